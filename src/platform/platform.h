@@ -1,0 +1,213 @@
+// Every operating-system service the game uses, behind one header.
+//
+// Game code includes this and never SDL, POSIX or GL headers. The program
+// speaks Windows-style paths (".\system\stone.ini"); every path argument here
+// is such a program path and is turned into a host path by hostPath().
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// ---------------------------------------------------------------- paths
+
+// Host path of a program path: '\' becomes '/', and each component that does
+// not exist under its exact name is matched without regard to case. A
+// component that exists in no case is kept as written (so a file or folder
+// about to be created keeps the name it was given), and so is the rest.
+std::string hostPath(const char* programPath);
+
+// fopen() of a program path.
+FILE* openFile(const char* programPath, const char* mode);
+
+struct FileStat {
+  int64_t size = 0;      // bytes
+  int64_t mtime = 0;     // last write, seconds since 1970
+  int64_t atime = 0;     // last access, seconds since 1970
+  bool isFolder = false;
+  bool readOnly = false;  // not writable by this process
+  bool hidden = false;    // name starts with '.'
+};
+bool statFile(const char* programPath, FileStat& out);  // false when absent
+bool makeFolder(const char* programPath);                // one level; true if created
+bool removeFile(const char* programPath);
+// Renames, replacing the destination atomically when it exists.
+bool renameFile(const char* fromProgramPath, const char* toProgramPath);
+bool setFileTimes(const char* programPath, int64_t mtime, int64_t atime);
+// Absolute host path of a program path; false when it cannot be made.
+bool absolutePath(const char* programPath, std::string& out);
+std::string currentFolder();
+bool setCurrentFolder(const char* programPath);
+std::string executablePath();  // absolute host path of the running program
+
+// Entries of the folder named by the pattern's folder part whose names match
+// the pattern's last component ('*' and '?', without regard to case), sorted
+// by name. "." and ".." are never listed.
+struct FolderEntry {
+  std::string name;
+  FileStat stat;
+};
+bool listFolder(const char* programPattern, std::vector<FolderEntry>& out);
+
+// '*' and '?' matching of a whole name.
+bool wildcardMatchName(const char* pattern, const char* name, bool ignoreCase);
+
+// ---------------------------------------------------------------- clock
+
+uint64_t counterNow();        // monotonic high-resolution counter
+uint64_t counterFrequency();  // counts per second
+uint32_t millisecondsNow();   // monotonic milliseconds (wraps at 2^32)
+void sleepMilliseconds(uint32_t ms);
+void yieldThread();
+
+// ---------------------------------------------------------------- threads
+
+using ThreadRoutine = unsigned (*)(void* parameter);
+void* createThread(ThreadRoutine routine, void* parameter);  // null on failure
+bool setThreadPriority(void* thread, int level);              // 0 below normal .. 3 highest
+void closeThread(void* thread);                               // detaches and frees the handle
+
+// Recursive mutexes with timed waits.
+void* createMutex();
+bool lockMutex(void* mutex);
+bool lockMutexFor(void* mutex, uint32_t milliseconds);
+bool unlockMutex(void* mutex);
+void closeMutex(void* mutex);
+// True when the handle came from createMutex (closeSystemHandle needs to know).
+bool isMutex(void* handle);
+
+// ---------------------------------------------------------------- libraries
+
+// Loads a shared library by absolute host path only; anything else is refused.
+void* loadLibrary(const char* absoluteHostPath);
+void* libraryFunction(void* library, const char* name);
+void freeLibrary(void* library);
+
+// ---------------------------------------------------------------- system
+
+struct MemoryStatus {
+  uint64_t totalPhysical = 0;
+  uint64_t availablePhysical = 0;
+  uint64_t totalSwap = 0;
+  uint64_t availableSwap = 0;
+};
+bool memoryStatus(MemoryStatus& out);
+
+std::string userName();      // empty when unknown
+std::string computerName();  // empty when unknown
+const char* environment(const char* name);  // null when unset
+
+// Debug output: standard error, or the file named by DUNECREST_DEBUG_LOG.
+void debugOutput(const char* text);
+bool debuggerAttached();
+void debugBreak();
+
+// Processor identification (family, model, stepping, vendor flag, MMX).
+struct CpuInfo {
+  int family = 6;
+  int model = 0;
+  int stepping = 0;
+  bool intel = false;
+  bool mmx = false;
+};
+CpuInfo cpuInfo();
+
+// Single-instance lock keyed by name. The first holder keeps it until exit.
+// When another process holds it, asks that process to come to the front and
+// returns false.
+bool acquireInstanceLock(const char* name);
+
+// Called from SIGTERM and SIGINT: the next pump reports a close request.
+void installTerminationHandler();
+
+[[noreturn]] void exitProcess(int code);   // flushes stdio, then _exit
+[[noreturn]] void abortProcess();          // "ABNORMAL TERMINATION", exit 255
+
+// ---------------------------------------------------------------- window
+
+// Windows-style message numbers that the window procedure understands.
+enum : uint32_t {
+  kMsgDestroy = 0x0002,
+  kMsgPaint = 0x000F,
+  kMsgClose = 0x0010,
+  kMsgQuit = 0x0012,
+  kMsgActivateApp = 0x001C,
+  kMsgSetCursor = 0x0020,
+  kMsgDisplayChange = 0x007E,
+  kMsgKeyDown = 0x0100,
+  kMsgKeyUp = 0x0101,
+  kMsgChar = 0x0102,
+  kMsgSysKeyDown = 0x0104,
+  kMsgSysKeyUp = 0x0105,
+  kMsgSysCommand = 0x0112,
+  kMsgMouseMove = 0x0200,
+  kMsgLButtonDown = 0x0201,
+  kMsgLButtonUp = 0x0202,
+  kMsgRButtonDown = 0x0204,
+  kMsgRButtonUp = 0x0205,
+  kMsgMButtonDown = 0x0207,
+  kMsgMButtonUp = 0x0208,
+  kMsgQueryNewPalette = 0x030F,
+  kMsgPaletteChanged = 0x0311,
+  kMsgMediaNotify = 0x03B9,
+};
+
+using WindowHandle = void*;
+using WindowProcedure = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t first,
+                                     intptr_t second);
+
+struct Message {
+  WindowHandle window = nullptr;
+  uint32_t message = 0;
+  uintptr_t first = 0;
+  intptr_t second = 0;
+};
+
+// Starts the window system (SDL video, or its offscreen or dummy driver when
+// no display exists). False when none can be started.
+bool startWindowSystem();
+void stopWindowSystem();
+bool hasRealDisplay();  // false under the offscreen and dummy drivers
+
+// Creates the one main window with the given caption; null on failure.
+WindowHandle createWindow(const char* caption, WindowProcedure procedure);
+void destroyWindow(WindowHandle window);  // delivers kMsgDestroy first
+void raiseWindow(WindowHandle window);
+void setWindowSize(WindowHandle window, int width, int height, bool fullscreen);
+void* sdlWindow(WindowHandle window);     // for the screen and GL parts of this layer
+
+// Message queue: translates pending system events into messages. peekMessage
+// removes and returns the next one; false when the queue is empty.
+bool peekMessage(Message& out);
+void postMessage(WindowHandle window, uint32_t message, uintptr_t first, intptr_t second);
+void postQuitMessage(int code);
+// Calls the window's procedure (or the default one for other windows).
+intptr_t dispatchMessage(const Message& msg);
+// What the system does with a message the procedure did not consume.
+intptr_t defaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t first,
+                                intptr_t second);
+
+// Display name of a key whose set-1 scan code (bit 8 = extended) is given; empty when unknown.
+std::string keyName(int scanCode);
+// System toggle state of Caps Lock / Num Lock.
+bool capsLockOn();
+bool numLockOn();
+
+// ---------------------------------------------------------------- dialogs, cursor, clipboard
+
+enum : int { kBoxOk = 0, kBoxOkCancel = 1 };
+enum : int { kIconNone = 0, kIconWarning = 0x30, kIconError = 0x10, kIconInfo = 0x40 };
+enum : int { kAnswerOk = 1, kAnswerCancel = 2 };
+// A modal message box; with no display (or DUNECREST_MESSAGES=stderr) the
+// text goes to standard error and the first button is the answer.
+int messageBox(const char* text, const char* title, int buttons, int icon);
+
+void showCursor(bool show);
+void setCursorPosition(int x, int y);  // in window pixels
+bool getClipboardText(std::string& out);
+bool setClipboardText(const char* text);
+
+}  // namespace plat
