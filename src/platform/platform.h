@@ -178,6 +178,8 @@ void destroyWindow(WindowHandle window);  // delivers kMsgDestroy first
 void raiseWindow(WindowHandle window);
 void setWindowSize(WindowHandle window, int width, int height, bool fullscreen);
 void* sdlWindow(WindowHandle window);     // for the screen and GL parts of this layer
+// Shows a black frame in the window (used before the screen module draws).
+void presentBlankFrame(WindowHandle window);
 
 // Message queue: translates pending system events into messages. peekMessage
 // removes and returns the next one; false when the queue is empty.
