@@ -1,0 +1,34 @@
+// The translated message table (".\msglist.txt").
+//
+// Every English text the program shows passes through translateMessage,
+// which gives the loaded translation or the text itself. A translation is
+// shown as text and never used as a format string.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kMaxMessages = 2000;
+constexpr int kMaxMessageLength = 1024;
+
+// Set when the loaded table declares a double-byte language.
+extern int gMessageFileDoubleByte;
+// Face name of the Windows font a double-byte language needs (Shift-JIS
+// text); the loaded table's font line replaces the default.
+extern char gMessageFontName[256];
+
+// Loads the table from a file found through the lookup hooks. A missing or
+// empty file leaves the table empty; a malformed one is fatal, naming the line.
+void loadMessageFile(const char* path);
+// The translation of text, or text itself; never null.
+const char* translateMessage(const char* text);
+// Frees the table and clears the double-byte and loaded flags.
+void freeMessageFile();
+// Number of messages loaded.
+int messageCount();
+// True when the table is double-byte and byte leads a double-byte character.
+bool isDoubleByteLead(uint8_t byte);
+
+// Unscrambles, in place, a text the program stores scrambled (a two-byte
+// header, then the text) and returns the plain text after the header. A text
+// already plain is returned as it is.
+char* decryptMessage(char* stored);
