@@ -1,0 +1,78 @@
+// The program's contact with the window system: the process entry, the main
+// window and its procedure, the message pump, and the small operating-system
+// wrappers (threads, mutexes, sleeping, libraries, debug output, names).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Process-wide state of the entry point.
+extern plat::WindowHandle gMainWindow;  // the one main window; null before creation
+extern int gQuitRequested;              // 1 once the window is destroyed
+extern int gAppActive;                  // 1 active, 0 inactive, -1 unknown (treated as active)
+extern int gPauseWhenInactive;          // while set an inactive program sleeps in the pump
+extern int gArgc;                       // the split command line
+extern char* gArgv[];
+extern int64_t gTotalPhysicalMemory;    // bytes, at start
+extern int64_t gAvailablePageFile;      // free swap bytes, at start
+
+// What the multimedia completion notification left for the CD-audio player.
+struct SMediaNotify {
+  int32_t flag;
+  int32_t code;
+  int32_t device;
+};
+extern SMediaNotify gMediaNotify;
+
+// The process entry: runs start-up, the front end and shutdown; returns the exit code.
+int gameEntryPoint(int argc, char** argv);
+
+// Splits a command line in place into at most maxArgs tokens (no quoting:
+// a token ends at the first byte of value 32 or below). Returns the count.
+int splitCommandLine(char* line, char** argv, int maxArgs);
+
+// Creates the main window (ends the process with exit code 1 on failure).
+void createGameWindow();
+// Destroys the main window and clears gMainWindow.
+bool destroyGameWindow();
+// The main window's procedure.
+intptr_t windowProc(plat::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second);
+// Drains the message queue (and sleeps while inactive, see gPauseWhenInactive).
+void pumpMessages();
+
+// Window-message hooks (at most 3): non-zero when the hook consumed the message.
+using WindowsMessageHook = int (*)(plat::WindowHandle window, uint32_t message, uintptr_t first,
+                                   intptr_t second);
+void addWindowsMessageHook(WindowsMessageHook hook);
+// Forgets every hook (tests only).
+void clearWindowsMessageHooks();
+
+// Thread and mutex wrappers, safe to call from any thread.
+void* createMutex();
+bool lockMutex(void* mutex);
+bool lockMutexTimeout(void* mutex, double seconds);
+bool unlockMutex(void* mutex);
+void* createThread(unsigned (*routine)(void*), void* parameter);
+void setThreadPriorityLevel(void* thread, int level);
+void closeSystemHandle(void* handle);
+void sleepSeconds(double seconds);
+
+// Writes the user name into buffer[0..255] and the computer name into buffer[256..511].
+void getComputerAndUserName(char* buffer512);
+// Debug output.
+void debugPrint(const char* text);
+void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool isDebuggerAttached();
+
+// Shared libraries (absolute paths only).
+void* loadDynamicLibrary(const char* fileName);
+void* getLibraryFunction(void* library, const char* name);
+void freeDynamicLibrary(void* library);
+
+// Plays a movie into the back buffer; 1 when one played, 0 when none could be opened.
+int playMovie(const char* folder, const char* fileName);
+
+// The folder that holds the executable and the working folder at start.
+const char* getProgramFolder();
+const char* getStartFolder();

@@ -1,0 +1,23 @@
+// The start-up and shutdown sequences that bring every module up after the
+// window exists and take them down after the front end returns.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t gVersion;  // the program's version number
+
+// Runs the start-up sequence and interprets the command line.
+void gameMain(int argc, char** argv);
+// Runs the shutdown sequence.
+void shutdownGame();
+
+// The memory warnings of start-up: the text shown for the given figures, or
+// empty when there is nothing to warn about.
+struct SMemoryWarnings {
+  char ram[1024];
+  char swap[1024];
+};
+void composeMemoryWarnings(int64_t totalPhysical, int64_t availablePageFile, SMemoryWarnings& out);
+
+// Interprets the command-line options (after the program path).
+void parseCommandLine(int argc, char** argv);

@@ -1,0 +1,13 @@
+#include "race/race_hooks.h"
+
+int32_t gLiveRaceFlag = 0;
+int32_t gRaceModeFlag = 0;
+int32_t gSceneRunningFlag = 0;
+int32_t gReplayState = 0;
+int32_t raceLoopActive = 0;
+
+int perfTestInit() { return 1; }
+void perfTestKill() {}
+void aiResetHook() {}
+void sceneResetHook() {}
+void gameUiHook() {}

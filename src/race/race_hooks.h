@@ -1,0 +1,16 @@
+// Hooks and flags of the race module that other modules call or read.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t gLiveRaceFlag;      // set while a race or replay simulates the scene
+extern int32_t gRaceModeFlag;
+extern int32_t gSceneRunningFlag;  // set at the start of a race and by replay playback
+extern int32_t gReplayState;       // 0 when no replay is playing
+extern int32_t raceLoopActive;     // set while the race loop runs
+
+int perfTestInit();   // the performance test's start (returns 1)
+void perfTestKill();
+void aiResetHook();   // the computer drivers' reset hook
+void sceneResetHook();// after a scene is loaded and at the end of start-up
+void gameUiHook();    // called by the UI frame while the game hook is on

@@ -1,0 +1,16 @@
+#include "ui/editor_tools.h"
+
+#include <cstdarg>
+
+#include "foundation/text_format.h"
+#include "platform/platform.h"
+
+void CEditorTools::warningBox(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  formatTextV(text, sizeof text, format, args);
+  va_end(args);
+  // Until the toolkit draws its own windows the system's box stands in.
+  plat::messageBox(text, "Warning", plat::kBoxOk, plat::kIconWarning);
+}

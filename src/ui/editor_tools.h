@@ -1,0 +1,8 @@
+// The modal dialog kit any module may open.
+#pragma once
+
+class CEditorTools {
+ public:
+  // A modal box titled "Warning" with the formatted text; returns when dismissed.
+  static void warningBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+};

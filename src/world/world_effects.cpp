@@ -1,0 +1,74 @@
+#include "world/world_effects.h"
+
+#include "foundation/text_format.h"
+#include "render/mini3d.h"
+
+CEnvLight gEnvLight;
+
+namespace {
+
+// One reserved block per effect.
+struct EffectBlock {
+  int vertices;
+  void* block = nullptr;
+  void reserve() {
+    if (!block) block = CMini3D::alloc32(vertices);
+  }
+  void release() {
+    CMini3D::free32(block);
+    block = nullptr;
+  }
+};
+
+EffectBlock gSmoke{800};
+EffectBlock gSkidMarks{100};
+EffectBlock gWeatherBlock{1600};
+EffectBlock gRipples{8192};
+EffectBlock gMirror{200};
+EffectBlock gDriveShaft{304};
+EffectBlock gRunningGear{24};
+char gStadiumModel[64] = "none";
+
+}  // namespace
+
+void initSmoke() { gSmoke.reserve(); }
+void killSmoke() { gSmoke.release(); }
+void initSkidMarks() { gSkidMarks.reserve(); }
+void killSkidMarks() { gSkidMarks.release(); }
+void initWeather() { gWeatherBlock.reserve(); }
+void killWeather() { gWeatherBlock.release(); }
+void initRipples() { gRipples.reserve(); }
+void killRipples() { gRipples.release(); }
+void initMirror() { gMirror.reserve(); }
+void killMirror() { gMirror.release(); }
+
+void initDriveLineVisuals() {
+  gDriveShaft.reserve();
+  gRunningGear.reserve();
+}
+
+void killDriveLineVisuals() {
+  gDriveShaft.release();
+  gRunningGear.release();
+}
+
+void initStadium() { copyText(gStadiumModel, sizeof gStadiumModel, "none"); }
+void killStadium() { copyText(gStadiumModel, sizeof gStadiumModel, "none"); }
+const char* stadiumModelName() { return gStadiumModel; }
+void resetSky() {}
+
+void CEnvLight::init() {
+  if (!mVertices) mVertices = CMini3D::alloc32(20);
+}
+
+void CEnvLight::kill() {
+  CMini3D::free32(mVertices);
+  mVertices = nullptr;
+}
+
+int worldEffectBlocksHeld() {
+  int n = 0;
+  for (const EffectBlock* b : {&gSmoke, &gSkidMarks, &gWeatherBlock, &gRipples, &gMirror, &gDriveShaft, &gRunningGear})
+    n += b->block != nullptr;
+  return n;
+}

@@ -1,0 +1,36 @@
+// Start and stop of the world effects: each reserves its vertex block from the
+// 3D front end at start-up and returns it at shutdown.
+#pragma once
+
+void initSmoke();            // 800 vertices for smoke puffs
+void killSmoke();
+void initSkidMarks();        // 100 vertices for skid marks
+void killSkidMarks();
+void initWeather();          // 1600 vertices for precipitation
+void killWeather();
+void initRipples();          // 8192 vertices for ripples and wakes
+void killRipples();
+void initMirror();           // 200 vertices for the rear-view mirror
+void killMirror();
+void initDriveLineVisuals(); // 304 + 24 vertices for drive shafts and running gear
+void killDriveLineVisuals();
+void initStadium();          // the stadium model name becomes "none"
+void killStadium();
+void resetSky();             // the sky's start and shutdown hook
+
+// The name of the loaded stadium model ("none" when there is none).
+const char* stadiumModelName();
+
+// Environment lights (light cones, sources and flares).
+class CEnvLight {
+ public:
+  void init();  // reserves 20 vertices
+  void kill();
+
+ private:
+  void* mVertices = nullptr;
+};
+extern CEnvLight gEnvLight;
+
+// Vertex blocks the world effects hold now (for checks at shutdown).
+int worldEffectBlocksHeld();
