@@ -46,6 +46,11 @@ int32_t getTicks() {
   if (!gTimerStarted) initTimer();
   if (gFallback) return int32_t(uint32_t(plat::millisecondsNow()) * 1180u);
   advanceTicksTo(plat::counterNow());
+  return ticksSoFar();
+}
+
+int32_t ticksSoFar() {
+  if (!gFrequency) return 0;
   // The total is computed from every count seen so far, so no fraction of a
   // unit is lost between readings; it wraps at 2^32 units.
   unsigned __int128 units = (unsigned __int128)gElapsedCounts * kTicksPerSecond;

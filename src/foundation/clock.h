@@ -20,6 +20,8 @@ int32_t getTicks();
 void advanceTicksTo(uint64_t counterReading);
 // Starts the running total over for a counter of the given frequency.
 void resetTicks(uint64_t counterFrequency, uint64_t firstReading);
+// The running total as of the last reading, without reading the counter.
+int32_t ticksSoFar();
 
 // Fills gCpuFamily and gMmxAvailable.
 void detectProcessor();

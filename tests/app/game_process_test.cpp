@@ -1,0 +1,108 @@
+// Starts the real game executable from a temporary install folder and checks
+// how it starts and ends.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  std::string errFile;
+};
+
+class GameProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(DC_GAME_EXECUTABLE, dir.file("dunecrest"));
+    fs::permissions(dir.file("dunecrest"), fs::perms::owner_all, fs::perm_options::add);
+    fs::create_directories(dir.file("lock"));
+  }
+
+  Child start(const std::string& tag) {
+    Child c;
+    c.errFile = dir.file(tag + ".err");
+    c.pid = fork();
+    if (c.pid == 0) {
+      int fd = ::open(c.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(fd, 2);
+      ::dup2(fd, 1);
+      ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::setenv("DUNECREST_LOCK_DIR", dir.file("lock").c_str(), 1);
+      ::setenv("DUNECREST_MESSAGES", "stderr", 1);
+      std::string exe = dir.file("dunecrest");
+      ::execl(exe.c_str(), exe.c_str(), (char*)nullptr);
+      ::_exit(127);
+    }
+    return c;
+  }
+
+  // Exit code, or -1 when the process did not end within the time.
+  int waitFor(const Child& c, int seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      pid_t r = ::waitpid(c.pid, &status, WNOHANG);
+      if (r == c.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(c.pid, SIGKILL);
+    ::waitpid(c.pid, nullptr, 0);
+    return -1;
+  }
+
+  bool stderrContains(const Child& c, const std::string& text) {
+    return dir.read(fs::path(c.errFile).filename().string()).find(text) != std::string::npos;
+  }
+
+  void install() {
+    std::string cmd = std::string(DC_SAMPLE_INSTALL_TOOL) + " " + dir.path() + " >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(GameProcess, WithoutTheSettingsFileAsksForInstallationAndExitsWithOne) {
+  Child c = start("noinstall");
+  EXPECT_EQ(waitFor(c, 60), 1);
+  EXPECT_TRUE(stderrContains(c, "Please install Dunecrest to your hard disk."));
+}
+
+TEST_F(GameProcess, TerminationRunsShutdownAndExitsWithZero) {
+  install();
+  Child c = start("run");
+  // Wait until start-up reached the menu.
+  for (int i = 0; i < 600 && !stderrContains(c, "going to menu"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(stderrContains(c, "going to menu"));
+  ::kill(c.pid, SIGTERM);
+  EXPECT_EQ(waitFor(c, 60), 0);
+}
+
+TEST_F(GameProcess, ASecondCopyExitsWithOneWhileTheFirstRuns) {
+  install();
+  Child first = start("first");
+  for (int i = 0; i < 600 && !stderrContains(first, "going to menu"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Child second = start("second");
+  EXPECT_EQ(waitFor(second, 60), 1);
+  ::kill(first.pid, SIGTERM);
+  EXPECT_EQ(waitFor(first, 60), 0);
+}
+
+}  // namespace

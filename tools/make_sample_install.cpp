@@ -1,0 +1,50 @@
+// Lays out the sample install the game runs from: every data file the built
+// modules read, written by the project's own makers (no original data).
+//
+//   make_sample_install <game folder>
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "make_sample_install: cannot write %s\n", path.c_str());
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+bool ensureFolder(const std::string& path) {
+  plat::FileStat st;
+  if (plat::statFile(path.c_str(), st)) return st.isFolder;
+  return plat::makeFolder(path.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_sample_install <game folder>\n");
+    return 2;
+  }
+  const std::string game = argv[1];
+  if (!ensureFolder(game) || !ensureFolder(game + "/system")) {
+    std::fprintf(stderr, "make_sample_install: cannot create %s/system\n", game.c_str());
+    return 1;
+  }
+
+  // The settings file must exist for the game to start; an existing one is
+  // the player's and is kept.
+  plat::FileStat st;
+  const std::string settings = game + "/system/stone.ini";
+  if (!plat::statFile(settings.c_str(), st) && !writeFile(settings, "")) return 1;
+
+  std::printf("sample install ready in %s\n", game.c_str());
+  return 0;
+}
