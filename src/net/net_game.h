@@ -1,0 +1,43 @@
+// The network game. This is its least form: the start and shutdown entries,
+// the Network settings and the fields the command line sets.
+#pragma once
+
+#include <cstdint>
+
+class CIniFile;
+
+// An IPv4 address, first octet first.
+struct IpAddr {
+  uint8_t bytes[4] = {0, 0, 0, 0};
+
+  // Parses a dotted-decimal address: exactly four decimal numbers 0..255
+  // separated by dots and nothing else. The address is unchanged on failure.
+  static bool parse(IpAddr& address, const char* text);
+};
+
+// Network settings (section "Network").
+extern int lanPortNumber;          // UDP port of LAN games, 1024..65535
+extern int inetPortRangeLo;        // ports tried by Internet hosts, 1024..65535
+extern int inetPortRangeHi;
+extern int allowedVehicleClasses;  // bit set of the vehicle classes a game allows
+extern int allowLateJoin;          // players may join a running game
+
+class CNetGame {
+ public:
+  void init();      // start-up entry
+  void shutdown();  // shutdown entry
+
+  // The Network keys of the ini's current section; port keys outside
+  // 1024..65535 are ignored.
+  void readSettings(CIniFile& ini);
+  void writeSettings(CIniFile& ini);
+
+  int startMode = 0;           // from the command line: 0 none, 1 host, 2 join
+  IpAddr serverAddress;        // the server to join
+  uint16_t serverPort = 0;     // its port, 0 when none was given
+  int postEnterLeaveMessages = 1;  // chat shows players entering and leaving
+  int chatClientListFormat = 0;    // 0 by game, 1 games first, 2 users first
+  bool initialised = false;
+};
+
+extern CNetGame gNetGame;  // the network game

@@ -1,0 +1,27 @@
+// The key bindings of the race: 46 named variables, each holding the key code
+// that triggers its function, with their default codes. A binding's index is
+// also its function number (controller buttons are given functions by it).
+#pragma once
+
+constexpr int kKeyBindingCount = 46;
+
+extern int keyAccelerate, keyBrake, keyTurnRight, keyTurnLeft;
+extern int keyViewLeft, keyViewRight, keyViewForward, keyViewBack;
+extern int keyUpShift, keyDownShift, keyAutoStage, keyNextView, keyCockpitView;
+extern int keyFinder, keyDashboard, keyMap, keyNames, keyChat, keyViewNextChat, keyViewPrevChat;
+extern int keyPitboard, keyCamera, keyHorn, keyHelicopter, keyNextCDTrack, keyPrevCDTrack;
+extern int keyCrashDamage, keyPause, keyEscape, keyControl, keyRadio, keyHeadlights, keyEBrake;
+extern int keyDriveMode, keyShiftToGearP, keyShiftToGearR, keyShiftToGearN;
+extern int keyShiftToGear1, keyShiftToGear2, keyShiftToGear3, keyShiftToGear4, keyShiftToGear5,
+    keyShiftToGear6;
+extern int keyWinch, keyLookBack, keyNone;
+
+// The binding table, walked in index order by the settings reader and writer.
+struct SKeyBindings {
+  int count;                             // kKeyBindingCount
+  const char* names[kKeyBindingCount];   // variable name, also the settings key
+  int* keys[kKeyBindingCount];           // the binding variables
+  int defaults[kKeyBindingCount];        // default key codes
+};
+
+extern SKeyBindings gKeyBindings;

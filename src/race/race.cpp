@@ -1,0 +1,111 @@
+#include "race/race.h"
+
+#include "foundation/fatal_error.h"
+#include "foundation/ini_file.h"
+#include "foundation/text_format.h"
+
+CRace gRace;
+int lapCount = 3;
+int newAI = 1;
+
+void CRace::initProfileRecord(int playerNumber, SProfile& profile) {
+  profile = SProfile{};
+  formatText(profile.name, sizeof profile.name, "Player %d", playerNumber);
+  profile.nameIsDefault = 1;
+  profile.dash = 1;
+  profile.networkTutorialsOn = 1;
+  profile.conversionUnits = 0;
+}
+
+void CRace::init() {
+  currentTrack[0] = 0;
+  currentSeries = 0;
+  currentEvent = 0;
+  if (profileCount == 0) {
+    initProfileRecord(1, profiles[0]);
+    profileCount = 1;
+  }
+  if (localPlayerCount == 0) {
+    localPlayerCount = 1;
+    localPlayerProfile = 0;
+  }
+}
+
+void CRace::kill() {}
+
+void CRace::readRaceSettings(CIniFile& ini) {
+  ini.getString("currentTrack", currentTrack, sizeof currentTrack);
+  ini.getInt("lapCount", lapCount);
+}
+
+void CRace::writeRaceSettings(CIniFile& ini) {
+  ini.setString("currentTrack", currentTrack);
+  ini.setInt("lapCount", lapCount);
+}
+
+void CRace::readProfiles(CIniFile& ini) {
+  int count = 0;
+  int current = -1;
+  ini.getInt("profileCount", count);
+  ini.getInt("currentProfile", current);
+  if (count < 0) count = 0;
+  if (count > kMaxProfiles) count = kMaxProfiles;
+
+  profileCount = 0;
+  for (int i = 0; i < count; ++i) {
+    char section[32];
+    formatText(section, sizeof section, "Profile_%d", i);
+    ini.setSection(section);
+    SProfile& profile = profiles[profileCount++];
+    initProfileRecord(1, profile);
+    char name[kProfileNameSize] = "";
+    ini.getString("name", name, sizeof name);
+    if (name[0]) {
+      copyText(profile.name, sizeof profile.name, name);
+      profile.nameIsDefault = 0;
+    }
+  }
+
+  if (current < 0 || current >= profileCount) current = -1;
+  if (current < 0) {
+    if (profileCount == 0) {
+      initProfileRecord(1, profiles[0]);
+      profileCount = 1;
+    }
+    current = 0;
+  }
+  localPlayerCount = 1;
+  localPlayerProfile = current;
+}
+
+void CRace::writeProfiles(CIniFile& ini) {
+  ini.setInt("profileCount", profileCount);
+  ini.setInt("currentProfile", localPlayerProfile);
+  for (int i = 0; i < profileCount; ++i) {
+    char section[32];
+    formatText(section, sizeof section, "Profile_%d", i);
+    ini.setSection(section);
+    ini.setString("name", profiles[i].name);
+  }
+}
+
+SProfile& CRace::currentProfile(int player) {
+  if (player < 0 || player >= localPlayerCount)
+    FATAL_ERROR("currentProfile - invalid player index");
+  if (localPlayerProfile < 0 || localPlayerProfile >= profileCount)
+    FATAL_ERROR("currentProfile - current profile index is invalid");
+  return profiles[localPlayerProfile];
+}
+
+int CRace::getMyConversionUnits(int player) { return currentProfile(player).conversionUnits; }
+
+void CRace::setMyNetworkTutorialsOn(int player, int value) {
+  currentProfile(player).networkTutorialsOn = value;
+}
+
+int CRace::getMyDash(int player) { return currentProfile(player).dash; }
+
+void resetRaceSelection() {
+  gRace.currentSeries = 0;
+  gRace.currentEvent = 0;
+}

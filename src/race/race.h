@@ -1,0 +1,57 @@
+// The race object. This is its least form: the race settings and the player
+// profiles as far as the settings file reads and writes them, and the
+// per-player accessors that the foundation calls.
+#pragma once
+
+class CIniFile;
+
+constexpr int kMaxProfiles = 20;
+constexpr int kProfileNameSize = 20;  // at most 19 characters
+
+// One player profile.
+struct SProfile {
+  char name[kProfileNameSize];
+  int nameIsDefault;       // 1 while the name is the generated "Player %d"
+  int dash;                // dashboard setting; 2 selects digital gauges
+  int networkTutorialsOn;  // network tutorials shown
+  int conversionUnits;     // display units: 0 imperial, non-zero metric
+};
+
+class CRace {
+ public:
+  void init();  // start-up: the default profile and the local player
+  void kill();  // shutdown entry
+
+  // "currentTrack" and "lapCount" of the ini's current section.
+  void readRaceSettings(CIniFile& ini);
+  void writeRaceSettings(CIniFile& ini);
+  // "profileCount" and "currentProfile" of the current section, then every
+  // "Profile_%d" section.
+  void readProfiles(CIniFile& ini);
+  void writeProfiles(CIniFile& ini);
+
+  int getMyConversionUnits(int player);                 // the local player's display units
+  void setMyNetworkTutorialsOn(int player, int value);  // the local player's tutorials flag
+  int getMyDash(int player);                            // the local player's dashboard setting
+
+  // Defaults of a profile; the name is "Player %d" with the player number.
+  static void initProfileRecord(int playerNumber, SProfile& profile);
+  // The profile of a local player; an invalid player or profile is fatal.
+  SProfile& currentProfile(int player);
+
+  char currentTrack[100] = "";  // file name of the selected track, empty when none
+  int currentSeries = 0;        // selection of the single-player menus
+  int currentEvent = 0;
+
+  int profileCount = 0;
+  SProfile profiles[kMaxProfiles] = {};
+  int localPlayerCount = 0;
+  int localPlayerProfile = -1;  // profile index of local player 0
+};
+
+extern CRace gRace;  // the race object
+extern int lapCount;  // lap count of the next race
+extern int newAI;     // computer drivers drive while it is above 0
+
+// Clears the race module's current selection after the profiles are read.
+void resetRaceSelection();

@@ -1,0 +1,7 @@
+#include "world/weather.h"
+
+CWeather gWeather;
+
+void CWeather::setWeather(int weatherType) { type = weatherType; }
+
+void CWeather::setTimeOfDay(int value) { timeOfDay = value; }
