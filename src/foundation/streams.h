@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct SFileInfo;
 class CCodec;
@@ -186,7 +187,9 @@ class COutStream {
   virtual int32_t tell() = 0;
 };
 
-// Output to a disk file (a C stream).
+// Output to a disk file (a C stream). A file opened with a "w" mode is written
+// beside its final name and takes that name at close, so a failed write or a
+// crash leaves the earlier file as it was.
 class COutStreamFile : public COutStream {
  public:
   COutStreamFile();
@@ -209,7 +212,11 @@ class COutStreamFile : public COutStream {
   virtual bool openInDir(const char* folder, const char* name, const char* mode);
 
  private:
+  bool openReplacing(const std::string& path, const char* mode);
+
   FILE* mFile = nullptr;
+  std::string mTargetPath;  // final name of a replaced file, empty otherwise
+  std::string mTempPath;    // where it is written until close
 };
 
 // Output into memory: growable (owned, malloc'ed) or a fixed caller buffer.
@@ -237,6 +244,7 @@ class COutStreamMemory : public COutStream {
   const uint8_t* data() const { return mData; }
   int32_t size() const { return mSize; }  // highest position written
   int32_t capacity() const { return mCapacity; }
+  bool isGrowable() const { return mGrowable; }
 
  private:
   bool grow(int64_t needed);
