@@ -39,7 +39,6 @@ class CMessageReader {
  public:
   CMessageReader(CInStream* stream, int32_t end) : mStream(stream), mEnd(end) {}
 
-  int line() const { return mLine; }
   bool atEnd() { return mStream->tell() >= mEnd || mStream->peekChar() < 0; }
 
   int get() {
@@ -59,28 +58,29 @@ class CMessageReader {
   // One header line (lines 1 to 6), cut to the buffer.
   std::string headerLine() {
     char buffer[kMaxMessageLength + 1];
-    if (streamReadLine(mStream, buffer, sizeof buffer) < 0) fail();
+    if (streamReadLine(mStream, buffer, sizeof buffer) < 0) failOnLine(mLine);
     ++mLine;
     return buffer;
   }
 
   // A quoted string with escapes; the opening quote comes after white space.
+  // A string never spans lines, so its characters are not counted.
   std::string quoted() {
     skipSpace();
-    if (get() != '"') fail();
+    if (mStream->getChar() != '"') fail();
     std::string text;
     for (;;) {
-      int c = get();
+      int c = mStream->getChar();
       if (c < 0) fail();
       if (gMessageFileDoubleByte && isDoubleByteLead(static_cast<uint8_t>(c))) {
-        int trail = get();
+        int trail = mStream->getChar();
         if (trail < 0) fail();
         text += static_cast<char>(c);
         text += static_cast<char>(trail);
       } else if (c == '"') {
         return text;
       } else if (c == '\\') {
-        int e = get();
+        int e = mStream->getChar();
         switch (e) {
           case 't': text += '\t'; break;
           case 'n': text += '\n'; break;
@@ -91,7 +91,7 @@ class CMessageReader {
           default:
             if (e < 0) fail();
             FATAL_ERROR("Unknown character excape sequence \\%c in message file on line %d", e,
-                        mLine);
+                        mMessageLine);
         }
       } else if (c < 32) {
         fail();
@@ -99,12 +99,14 @@ class CMessageReader {
         text += static_cast<char>(c);
       }
       if (text.size() > static_cast<size_t>(kMaxMessageLength)) {
-        FATAL_ERROR("Message too long on line %d", mLine);
+        FATAL_ERROR("Message too long on line %d", mMessageLine);
       }
     }
   }
 
-  [[noreturn]] void fail() { failOnLine(mLine); }
+  // Errors inside a message name the line the message starts on.
+  void startMessage() { mMessageLine = mLine; }
+  [[noreturn]] void fail() { failOnLine(mMessageLine); }
   [[noreturn]] void failOnLine(int line) {
     FATAL_ERROR("Error reading message file on line %d", line);
   }
@@ -113,6 +115,7 @@ class CMessageReader {
   CInStream* mStream;
   int32_t mEnd;
   int mLine = 1;
+  int mMessageLine = 1;
 };
 
 // An integer header value ("0", " 1 "); false when the line holds none.
@@ -161,6 +164,7 @@ void loadMessageFile(const char* path) {
   for (;;) {
     reader.skipSpace();
     if (reader.atEnd()) break;
+    reader.startMessage();
     std::string key = reader.quoted();
     reader.skipSpace();
     if (in.peekChar() == ',') reader.get();
