@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/pod_writer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,6 +45,19 @@ int main(int argc, char** argv) {
   plat::FileStat st;
   const std::string settings = game + "/system/stone.ini";
   if (!plat::statFile(settings.c_str(), st) && !writeFile(settings, "")) return 1;
+
+  // The archive list and the game's archive.
+  if (!writeFile(game + "/pod.ini", "1\ndunecrest.pod\n")) return 1;
+  SPodWriteOptions options;
+  options.comment = "Dunecrest 2 sample data";
+  std::vector<SPodSourceFile> files;
+  const std::string readme = "Dunecrest 2 sample install: data written by tools/make_sample_install.\n";
+  files.push_back({"DATA\\README.TXT", std::vector<uint8_t>(readme.begin(), readme.end()), 0});
+  std::string error;
+  if (!writePodFile((game + "/dunecrest.pod").c_str(), options, files, error)) {
+    std::fprintf(stderr, "make_sample_install: dunecrest.pod: %s\n", error.c_str());
+    return 1;
+  }
 
   std::printf("sample install ready in %s\n", game.c_str());
   return 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/clock.h"
 #include "foundation/fatal_error.h"
 #include "foundation/input_state.h"
 #include "foundation/startup.h"
@@ -302,6 +303,7 @@ int gameEntryPoint(int argc, char** argv) {
     gAvailablePageFile = int64_t(mem.availablePhysical + mem.availableSwap);
   }
 
+  setFatalCleanupHooks(kill2d, releaseTimer);
   gameMain(gArgc, gArgv);
   runGameMenu();
   shutdownGame();

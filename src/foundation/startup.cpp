@@ -5,9 +5,21 @@
 #include <strings.h>
 
 #include "foundation/clock.h"
+#include "foundation/controller_manager.h"
 #include "foundation/entry_point.h"
 #include "foundation/fatal_error.h"
+#include "foundation/file_layer.h"
+#include "foundation/ini_file.h"
+#include "foundation/message_table.h"
+#include "foundation/pod_manager.h"
+#include "foundation/settings.h"
 #include "foundation/text_format.h"
+#include "foundation/truck_force.h"
+#include "net/net_game.h"
+#include "race/race.h"
+#include "sound/sound.h"
+#include "world/ai_life.h"
+#include "world/ground.h"
 #include "race/course.h"
 #include "race/overlay.h"
 #include "race/race_hooks.h"
@@ -30,7 +42,26 @@ constexpr int64_t kLowRam = 29360128;        // 28 MB
 constexpr int64_t kLowSwap = 104857600;      // 100 MB
 constexpr double kBytesToMB = 1.0 / 1048576.0;
 
-const char* tr(const char* english) { return english; }
+const char* tr(const char* english) { return translateMessage(english); }
+
+// The port after "address:" of the client option: a whole decimal number 1..65535.
+bool parsePort(const char* text, uint16_t& port) {
+  if (!text || !*text) return false;
+  long value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+    if (value > 65535) return false;
+  }
+  if (value < 1) return false;
+  port = uint16_t(value);
+  return true;
+}
+
+void refuseServerAddress(const char* text) {
+  debugPrintf("client: \"%s\" is not an address of the form a.b.c.d[:port]\n", text);
+  CEditorTools::warningBox("%s \"%s\"", tr("Invalid server address:"), text);
+}
 
 }  // namespace
 
@@ -56,10 +87,28 @@ void parseCommandLine(int argc, char** argv) {
     if (!arg || (arg[0] != '-' && arg[0] != '/')) continue;
     const char* option = arg + 1;
     if (strcasecmp(option, "server") == 0) {
-      // hosting: wired to the network game below
+      gNetGame.startMode = 1;
     } else if (strcasecmp(option, "client") == 0) {
       if (i + 1 >= argc) break;
-      ++i;
+      const char* target = argv[++i];
+      char address[256];
+      copyText(address, sizeof address, target);
+      uint16_t port = 0;
+      if (char* colon = std::strchr(address, ':')) {
+        *colon = 0;
+        if (!parsePort(colon + 1, port)) {
+          refuseServerAddress(target);
+          continue;
+        }
+      }
+      IpAddr ip;
+      if (!IpAddr::parse(ip, address)) {
+        refuseServerAddress(target);
+        continue;
+      }
+      gNetGame.serverAddress = ip;
+      gNetGame.serverPort = port;
+      gNetGame.startMode = 2;
     }
   }
 }
@@ -74,6 +123,20 @@ void gameMain(int argc, char** argv) {
   initTimer();
   detectProcessor();
 
+  readSettings();
+  CPod::init(gPod);
+
+  // While the message table loads a loose file wins over an archived one;
+  // from then on the archives are asked first.
+  addGetFileInfoHook(getDiskFileInfo);
+  addGetFileInfoHook(getArchiveFileInfo);
+  loadMessageFile(".\\msglist.txt");
+  removeGetFileInfoHook(getArchiveFileInfo);
+  removeGetFileInfoHook(getDiskFileInfo);
+  addGetFileInfoHook(getArchiveFileInfo);
+  addGetFileInfoHook(getDiskFileInfo);
+
+  gSound.openDevice();
   perfTestInit();
   initTexture(1500);
 
@@ -83,6 +146,8 @@ void gameMain(int argc, char** argv) {
 
   initStadium();
   initFonts();
+  gAILife.init();
+  gGround->init();
 
   SMemoryWarnings warnings;
   composeMemoryWarnings(gTotalPhysicalMemory, gAvailablePageFile, warnings);
@@ -90,6 +155,14 @@ void gameMain(int argc, char** argv) {
   if (warnings.swap[0]) CEditorTools::warningBox("%s", warnings.swap);
 
   initDesktop();
+  gTruckForce.init();
+
+  gRace.init();
+  gSettings.setSection("Game");
+  gRace.readRaceSettings(gSettings);
+  gSettings.setSection("Players");
+  gRace.readProfiles(gSettings);
+  resetRaceSelection();
 
   initSmoke();
   initSkidMarks();
@@ -99,6 +172,13 @@ void gameMain(int argc, char** argv) {
   initMirror();
   initDriveLineVisuals();
   CCourse::init();
+
+  // The controllers start, the network game starts, and the controllers
+  // start once more (closing writes their settings file, then they reopen).
+  gControllerManager.start();
+  gNetGame.init();
+  gControllerManager.shutdown();
+  gControllerManager.start();
 
   setpal();
 
@@ -113,9 +193,16 @@ void gameMain(int argc, char** argv) {
 }
 
 void shutdownGame() {
+  writeSettings();
+  gAILife.kill();
   gOverlay.kill();
+  gNetGame.shutdown();
+  gTruckForce.release();
+  gSound.shutdown();
+  gRace.kill();
   killWeather();
   gEnvLight.kill();
+  gControllerManager.shutdown();
   killSmoke();
   killSkidMarks();
   killRipples();
@@ -123,14 +210,19 @@ void shutdownGame() {
   killMirror();
   killDriveLineVisuals();
   releaseTimer();
+  gControllerManager.shutdown();
   kill2d();
   killTexture();
   CMini3D::kill();
   killModelVertexPool();
   disableMmx();
+  gGround->kill();
   killStadium();
   killDesktop();
   freeFonts();
   killSimulation();
   aiResetHook();
+  writeSettings();
+  if (gPod) gPod->close();
+  freeMessageFile();
 }

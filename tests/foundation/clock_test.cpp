@@ -29,7 +29,7 @@ TEST_F(Ticks, CountIn1179648UnitsPerSecondWhateverTheCounter) {
 }
 
 TEST_F(Ticks, ACounterRunningBackwardsLeavesTheTotal) {
-  resetTicks(1000000000ull, 5000);
+  resetTicks(1000ull, 5000);  // a millisecond counter
   advanceTicksTo(6000);
   int32_t before = ticksSoFar();
   advanceTicksTo(4000);  // backwards: ignored
