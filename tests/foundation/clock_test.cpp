@@ -35,7 +35,7 @@ TEST_F(Ticks, ACounterRunningBackwardsLeavesTheTotal) {
   advanceTicksTo(4000);  // backwards: ignored
   EXPECT_EQ(ticksSoFar(), before);
   advanceTicksTo(4500);  // forward again from the low reading
-  EXPECT_EQ(ticksSoFar(), 1769);  // 1500 counts
+  EXPECT_EQ(ticksSoFar(), 1769472);  // 1500 counts: 1.5 s
 }
 
 TEST_F(Ticks, ReadingsCloserThanOneUnitAreNotLost) {
