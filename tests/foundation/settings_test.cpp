@@ -257,7 +257,6 @@ TEST_F(SettingsTest, EveryKeyRoundTrips) {
   gWeather.setTimeOfDay(1);
   gAILife.setEnabled(0);  // differs from newAI
   std::strcpy(gLanguage, "GER");
-  std::strcpy(gRace.currentTrack, "canyon.lvl");
   gControllerManager.setFileName("pads.txt");
   steeringResponse = 1.7f;
   gTruckForce.setEnabled(0);
@@ -272,6 +271,7 @@ TEST_F(SettingsTest, EveryKeyRoundTrips) {
   std::strcpy(gRace.profiles[1].name, "Bob");
   std::strcpy(gRace.profiles[2].name, "Cy");
   gRace.localPlayerProfile = 2;
+  std::strcpy(gRace.currentTrack, "canyon.lvl");
 
   SettingsSnapshot chosen;
   chosen.take();
@@ -341,10 +341,16 @@ TEST_F(SettingsTest, OutOfRangeValuesAreIgnoredOrClamped) {
       {"Network", "lanPortNumber", "65536", "7647"},
       {"Network", "lanPortNumber", "1024", "1024"},
   };
+  // A complete file, so that each case rewrites only its own key.
+  writeFile("");
+  startUp();
+  writeSettings();
+  const std::string complete = readFile();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);
     initial.restore();
-    writeFile(std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n");
+    writeFile(complete);
+    ASSERT_EQ(gIni.writeProfileString(c.section, c.key, c.value, gSettings.getFilename()), 1);
     startUp();
     writeSettings();
     EXPECT_EQ(stored(c.section, c.key), c.writtenBack);
@@ -360,7 +366,13 @@ TEST_F(SettingsTest, StoredStrengthPercentagesSurviveEveryRun) {
   writeFile("");
   startUp();
   writeSettings();
-  for (int percent = 0; percent <= 100; ++percent) {
+  // The percentages whose strength, multiplied back and cut toward zero,
+  // would lose one on every run; and the ends of the range.
+  std::vector<int> percents = {0, 100};
+  for (int p = 1; p < 100; ++p)
+    if (static_cast<int>(static_cast<float>(p) / 100.0f * 100.0f) != p) percents.push_back(p);
+  ASSERT_GT(percents.size(), 2u);
+  for (int percent : percents) {
     std::string text = std::to_string(percent);
     ASSERT_EQ(gIni.writeProfileString("Control", "forceFeedbackStrength", text.c_str(),
                                       gSettings.getFilename()), 1);
