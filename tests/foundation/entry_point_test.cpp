@@ -214,3 +214,27 @@ TEST(Wrappers, ComputerAndUserNameFillTheirHalves) {
 TEST(Movie, NoFileMeansNoMovie) { EXPECT_EQ(playMovie("video", "missing.bik"), 0); }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowProc, WaitingForAKeyEndsWithZeroWhenTheWindowCloses) {
+  plat::postMessage(gMainWindow, plat::kMsgClose, 0, 0);
+  EXPECT_EQ(waitTypedKey(), 0);
+  EXPECT_EQ(gQuitRequested, 1);
+}
+
+TEST_F(WindowProc, WaitingForAKeyReturnsTheTypedCharacter) {
+  plat::postMessage(gMainWindow, plat::kMsgChar, 'k', 0);
+  EXPECT_EQ(waitTypedKey(), 'k');
+}
+
+TEST_F(WindowProc, AltF4ThroughTheDefaultHandlingWouldClose) {
+  // The window system itself treats Alt+F4 as a close request; the game's
+  // procedure keeps it from getting there (see AltF4NeverClosesTheWindow).
+  intptr_t altF4 = keyParam(62) | (intptr_t(1) << 29);
+  plat::defaultWindowProcedure(gMainWindow, plat::kMsgSysKeyDown, 0, altF4);
+  pumpMessages();
+  EXPECT_EQ(gQuitRequested, 1);
+}
+
+}  // namespace
