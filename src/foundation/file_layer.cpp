@@ -46,6 +46,19 @@ void joinPath(char* out, size_t size, const char* folder, const char* name) {
   gJoinRoutine(out, size, folder, name);
 }
 
+bool joinPathFits(char* out, size_t size, const char* folder, const char* name) {
+  if (!out || size == 0) return false;
+  char joined[4 * kMaxPathLength];
+  joinPath(joined, folder, name);
+  size_t length = std::strlen(joined);
+  if (length + 1 >= sizeof joined || length >= size) {
+    out[0] = 0;
+    return false;
+  }
+  copyText(out, size, joined);
+  return true;
+}
+
 void setPathJoinHook(PathJoinRoutine routine) { gJoinRoutine = routine ? routine : defaultJoinPath; }
 
 void addGetFileInfoHook(GetFileInfoHook hook) {
@@ -90,27 +103,26 @@ int getDiskFileInfo(SFileInfo* info) {
 
 int32_t getFileSize(const char* folder, const char* name) {
   SFileInfo info;
-  joinPath(info.name, folder, name);
+  if (!joinPathFits(info.name, folder, name)) return -1;
   return getFileInfo(&info) ? info.size : -1;
 }
 
 int32_t getFileTime(const char* folder, const char* name) {
   SFileInfo info;
-  joinPath(info.name, folder, name);
+  if (!joinPathFits(info.name, folder, name)) return 0;
   return getFileInfo(&info) ? info.time : 0;
 }
 
 FILE* openFile(const char* folder, const char* name, const char* mode) {
   if (!mode) return nullptr;
   if (isWriteMode(mode)) {
-    if (folder && *folder) createFolders(folder);
     char path[kMaxPathLength];
-    joinPath(path, folder, name);
+    if (!joinPathFits(path, folder, name)) return nullptr;
+    if (folder && *folder) createFolders(folder);
     return plat::openFile(path, mode);
   }
   SFileInfo info;
-  joinPath(info.name, folder, name);
-  if (!getFileInfo(&info)) return nullptr;
+  if (!joinPathFits(info.name, folder, name) || !getFileInfo(&info)) return nullptr;
   FILE* f = plat::openFile(info.physicalPath, mode);
   if (f && info.offset != 0 && std::fseek(f, info.offset, SEEK_SET) != 0) {
     std::fclose(f);
@@ -122,7 +134,7 @@ FILE* openFile(const char* folder, const char* name, const char* mode) {
 bool readWholeFile(const char* folder, const char* name, std::vector<uint8_t>& out) {
   out.clear();
   SFileInfo info;
-  joinPath(info.name, folder, name);
+  if (!joinPathFits(info.name, folder, name)) return false;
   if (!getFileInfo(&info) || info.size < 0 || info.offset < 0) return false;
   FILE* f = plat::openFile(info.physicalPath, "rb");
   if (!f) return false;

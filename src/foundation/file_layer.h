@@ -49,6 +49,12 @@ template <size_t N>
 inline void joinPath(char (&out)[N], const char* folder, const char* name) {
   joinPath(out, N, folder, name);
 }
+// joinPath that refuses to cut: false and an empty out when the path does not fit.
+bool joinPathFits(char* out, size_t size, const char* folder, const char* name);
+template <size_t N>
+inline bool joinPathFits(char (&out)[N], const char* folder, const char* name) {
+  return joinPathFits(out, N, folder, name);
+}
 // Replaces the join routine; null restores the default.
 void setPathJoinHook(PathJoinRoutine routine);
 

@@ -151,8 +151,7 @@ int CInStreamFile::open(const char* path, bool binary) {
 int CInStreamFile::openInDir(const char* folder, const char* name, bool binary) {
   close();
   SFileInfo info;
-  joinPath(info.name, folder, name);
-  if (!getFileInfo(&info)) return 0;
+  if (!joinPathFits(info.name, folder, name) || !getFileInfo(&info)) return 0;
   return openEntry(&info, binary);
 }
 
@@ -390,10 +389,10 @@ bool COutStreamFile::openInDir(const char* folder, const char* name, const char*
   closeCachedFileHandles();
   if (!mode) return false;
   if (isReplacingMode(mode)) {
-    if (folder && *folder) createFolders(folder);
     char path[kMaxPathLength];
-    joinPath(path, folder, name);
-    return path[0] && openReplacing(path, mode);
+    if (!joinPathFits(path, folder, name) || !path[0]) return false;
+    if (folder && *folder) createFolders(folder);
+    return openReplacing(path, mode);
   }
   mFile = openFile(folder, name, mode);
   return mFile != nullptr;
@@ -1001,7 +1000,10 @@ int32_t streamPrintf(COutStream* stream, const char* format, ...) {
       ++f;
       if (*f == '*') {
         int p = va_arg(args, int);
-        if (p >= 0) spec += "." + std::to_string(p);
+        if (p >= 0) {
+          spec += '.';
+          spec += std::to_string(p);
+        }
         ++f;
       } else {
         spec += '.';

@@ -233,6 +233,31 @@ TEST_F(FileLayer, WritersGoToTheDiskEvenWhenAnArchiveHoldsTheName) {
   EXPECT_EQ(mTemp.read("pods/fake.pod").substr(5000, 16), "from the archive");
 }
 
+TEST_F(FileLayer, APathTooLongToJoinFindsNothingRatherThanAnotherFile) {
+  // Cut to 255 characters, "<folder>\\abcdXYZ" would name "<folder>\\abcd".
+  std::string folder(250, 'f');
+  makeArchive(folder + "\\abcd", "archived");
+  addHook(fakeArchiveHook);
+  mTemp.write(folder + "/abcd", "on disk");
+  EXPECT_EQ(getFileSize(folder.c_str(), "abcd"), 8);
+  EXPECT_EQ(getFileSize(folder.c_str(), "abcdXYZ"), -1);
+  EXPECT_EQ(openFile(folder.c_str(), "abcdXYZ", "rb"), nullptr);
+  CInStreamFile in;
+  EXPECT_EQ(in.openInDir(folder.c_str(), "abcdXYZ", true), 0);
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(readWholeFile(folder.c_str(), "abcdXYZ", bytes));
+
+  EXPECT_EQ(openFile(folder.c_str(), "abcdXYZ", "wb"), nullptr);
+  COutStreamFile out;
+  EXPECT_FALSE(out.openInDir(folder.c_str(), "abcdXYZ", "wb"));
+  EXPECT_EQ(mTemp.read(folder + "/abcd"), "on disk") << "not overwritten";
+
+  char joined[kMaxPathLength];
+  EXPECT_FALSE(joinPathFits(joined, folder.c_str(), "abcdXYZ"));
+  EXPECT_STREQ(joined, "");
+  EXPECT_TRUE(joinPathFits(joined, folder.c_str(), "abcd"));
+}
+
 TEST_F(FileLayer, JoinPathUsesTheCurrentRoutine) {
   char out[16];
   joinPath(out, "data", "file.txt");
