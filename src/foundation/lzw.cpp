@@ -34,8 +34,13 @@ void CLZWDictionary::init(int32_t size, int width) {
   if (width < 1 || width > 8 || size <= (int32_t(1) << width) || size > kMaxDictionarySize)
     FATAL_ERROR("CLZWDictionary::init - invalid size %d or width %d", size, width);
   std::vector<SEntry>().swap(mEntries);
+  std::vector<int32_t>().swap(mChildren);
+  // At most half the slots are ever taken, so probe chains stay short.
+  size_t slots = 1;
+  while (slots < size_t(size) * 2) slots <<= 1;
   try {
     mEntries.resize(size_t(size));
+    mChildren.resize(slots);
   } catch (const std::bad_alloc&) {
     FATAL_ERROR("CLZWDictionary::init - out of memory");
   }
@@ -46,7 +51,8 @@ void CLZWDictionary::init(int32_t size, int width) {
 
 void CLZWDictionary::reset() {
   const int32_t roots = int32_t(1) << mInitialWidth;
-  for (int32_t i = 0; i < roots && i < mSize; ++i) mEntries[size_t(i)] = SEntry{uint8_t(i), -1, -1, -1};
+  for (int32_t i = 0; i < roots && i < mSize; ++i) mEntries[size_t(i)] = SEntry{uint8_t(i), -1};
+  std::fill(mChildren.begin(), mChildren.end(), -1);
   mCount = roots;
   mWidth = mInitialWidth;
 }
@@ -58,21 +64,29 @@ bool CLZWDictionary::push(int value, int32_t prefix) {
   }
   if (isPowerOfTwo(mCount)) ++mWidth;
   SEntry& e = mEntries[size_t(mCount)];
-  SEntry& parent = mEntries[size_t(prefix)];
   e.value = uint8_t(value);
   e.prefix = prefix;
-  e.firstChild = -1;
-  e.nextSibling = parent.firstChild;
-  parent.firstChild = mCount;
+  // The same string can be added twice (a code that repeats the string just
+  // added); the newest entry answers later look-ups.
+  mChildren[slotOf(prefix, value)] = mCount;
   ++mCount;
   return true;
 }
 
+size_t CLZWDictionary::slotOf(int32_t prefix, int value) const {
+  const size_t mask = mChildren.size() - 1;
+  size_t slot = size_t((uint32_t(prefix) * 256u + uint32_t(value & 0xFF)) * 2654435761u) & mask;
+  for (;;) {
+    int32_t c = mChildren[slot];
+    if (c < 0 || (mEntries[size_t(c)].prefix == prefix && mEntries[size_t(c)].value == (value & 0xFF))) return slot;
+    slot = (slot + 1) & mask;
+  }
+}
+
 int32_t CLZWDictionary::findChild(int32_t entry, int value) const {
   if (entry < 0) return value >= 0 && value < (int32_t(1) << mInitialWidth) ? value : -1;
-  for (int32_t c = mEntries[size_t(entry)].firstChild; c >= 0; c = mEntries[size_t(c)].nextSibling)
-    if (mEntries[size_t(c)].value == value) return c;
-  return -1;
+  if (value < 0 || value > 0xFF) return -1;
+  return mChildren[slotOf(entry, value)];
 }
 
 // ---------------------------------------------------------------- compressor

@@ -9,14 +9,14 @@
 
 #include "foundation/codecs.h"
 
-// The shared dictionary: 2^width root entries, then one entry per string.
+// The shared dictionary: 2^width root entries, then one entry per string
+// (a byte value and the entry of the string it extends). Children are found
+// through a hash of (prefix, value).
 class CLZWDictionary {
  public:
   struct SEntry {
     uint8_t value = 0;
-    int32_t prefix = -1;       // -1 for a root
-    int32_t firstChild = -1;
-    int32_t nextSibling = -1;
+    int32_t prefix = -1;  // -1 for a root
   };
 
   // Allocates size entries with 2^width roots (fatal when out of memory or
@@ -36,7 +36,10 @@ class CLZWDictionary {
   const SEntry& entry(int32_t index) const { return mEntries[size_t(index)]; }
 
  private:
+  size_t slotOf(int32_t prefix, int value) const;
+
   std::vector<SEntry> mEntries;
+  std::vector<int32_t> mChildren;  // open-addressing hash: entry index or -1
   int32_t mSize = 0;
   int mInitialWidth = 8;
   int mWidth = 8;

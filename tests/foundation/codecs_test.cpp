@@ -167,8 +167,11 @@ TEST(Lzw, DictionaryResetsWhenFull) {
   EXPECT_TRUE(d.push('c', 'a'));
   EXPECT_EQ(d.findChild('a', 'c'), 257);
   EXPECT_EQ(d.findChild('a', 'b'), 256);  // siblings stay reachable
-  EXPECT_TRUE(d.push('d', 256));
-  EXPECT_TRUE(d.push('e', 258));
+  EXPECT_TRUE(d.push('b', 'a'));          // the same pair again: the newest answers
+  EXPECT_EQ(d.findChild('a', 'b'), 258);
+  EXPECT_EQ(d.count(), 259);
+  EXPECT_TRUE(d.push('d', 258));
+  EXPECT_EQ(d.findChild(258, 'd'), 259);
   EXPECT_EQ(d.count(), 260);
   EXPECT_FALSE(d.push('f', 259));  // full: reset instead of adding
   EXPECT_EQ(d.count(), 256);

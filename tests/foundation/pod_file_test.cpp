@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct SLayout {
   const char* label;
 };
 const SLayout kLayouts[] = {{300, "POD3"}, {200, "POD2"}, {1, "version 1"}, {0, "epd"}};
+
+void PrintTo(const SLayout& layout, std::ostream* os) { *os << layout.label; }
 
 class PodFileLayouts : public ::testing::TestWithParam<SLayout> {
  protected:
