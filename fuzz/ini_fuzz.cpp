@@ -58,7 +58,8 @@ void checkDisk(const std::string& text, const std::string& section, const std::s
   char buf[300];
   gIni.getProfileString(section.c_str(), key.c_str(), "d", buf, sizeof buf, path.c_str());
   gIni.getProfileString(section.c_str(), key.c_str(), buf, buf, 8, path.c_str());
-  CIniFile ini(path.c_str(), section.empty() ? "S" : section.c_str());
+  // A CIniFile needs a section; an empty one is a fatal error by design.
+  CIniFile ini(path.c_str(), section.c_str()[0] ? section.c_str() : "S");
   int i = 1;
   float f = 1.0f;
   double d = 1.0;
