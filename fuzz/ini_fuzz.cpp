@@ -16,16 +16,25 @@
 
 namespace {
 
-// A file in a folder of this process's own.
-const std::string& fuzzFile() {
-  static const std::string path = [] {
+// A file in a folder of this process's own, removed when the process exits.
+struct FuzzFolder {
+  FuzzFolder() {
     std::random_device random;
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("ini_fuzz_" + std::to_string(random()));
-    std::filesystem::create_directories(dir);
-    return (dir / "fuzz.ini").string();
-  }();
-  return path;
+    folder = std::filesystem::temp_directory_path() / ("ini_fuzz_" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    file = (folder / "fuzz.ini").string();
+  }
+  ~FuzzFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::filesystem::path folder;
+  std::string file;
+};
+
+const std::string& fuzzFile() {
+  static const FuzzFolder folder;
+  return folder.file;
 }
 
 // The first "[name]" of the input and the first key before an "=", so that
