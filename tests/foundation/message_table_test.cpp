@@ -8,6 +8,7 @@
 
 #include "foundation/file_layer.h"
 #include "foundation/message_table.h"
+#include "platform/platform.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -218,10 +219,16 @@ TEST(StoredText, UnscramblesInPlace) {
 }
 
 TEST(StoredText, TheScrambleToolMakesWhatTheProgramReads) {
-  const char* tools = std::getenv("DC_TEST_TOOLS");
-  if (!tools) GTEST_SKIP() << "DC_TEST_TOOLS is not set";
+  // The tools sit in DC_TEST_TOOLS, else beside this test program.
+  std::string tools;
+  if (const char* folder = std::getenv("DC_TEST_TOOLS"); folder && *folder) {
+    tools = folder;
+  } else {
+    tools = plat::executablePath();
+    tools = tools.substr(0, tools.find_last_of('/'));
+  }
   const std::string text = "REGISTER dunecrest 139 \"quoted\" 100%";
-  std::string command = std::string(tools) + "/scramble_text '" + text + "' 0xC3 0x11";
+  std::string command = tools + "/scramble_text '" + text + "' 0xC3 0x11";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char line[1024] = {};
