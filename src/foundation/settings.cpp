@@ -60,8 +60,6 @@ char gLanguage[7] = "";
 
 namespace {
 
-constexpr int kRendererPathRead = 64;  // at most 63 characters are taken
-
 // The nearest integer of a scaled setting, kept within the int range.
 int roundToInt(double value) {
   if (std::isnan(value)) return 0;
@@ -79,71 +77,128 @@ float readStrength(const char* key, float current) {
   return static_cast<float>(clampInt(percent, 0, 100)) / 100.0f;
 }
 
+// A plain setting: a key and the one variable it is read into and written
+// from. Tables list them in the writer's order.
+struct SSettingKey {
+  const char* key;
+  int* intValue = nullptr;
+  float* floatValue = nullptr;
+  char* text = nullptr;
+  int textSize = 0;      // for text: at most textSize - 1 characters are read
+  bool written = true;   // false: read, never written
+};
+
+template <size_t N>
+void readKeys(const SSettingKey (&table)[N]) {
+  for (const SSettingKey& s : table) {
+    if (s.intValue) gSettings.getInt(s.key, *s.intValue);
+    if (s.floatValue) gSettings.getFloat(s.key, *s.floatValue);
+    if (s.text) gSettings.getString(s.key, s.text, s.textSize);
+  }
+}
+
+template <size_t N>
+void writeKeys(const SSettingKey (&table)[N]) {
+  for (const SSettingKey& s : table) {
+    if (!s.written) continue;
+    if (s.intValue) gSettings.setInt(s.key, *s.intValue);
+    if (s.floatValue) gSettings.setFloat(s.key, *s.floatValue);
+    if (s.text) gSettings.setString(s.key, s.text);
+  }
+}
+
+// Graphics: these keys, then visibleTiles, then the second table.
+const SSettingKey kGraphicsKeys[] = {
+    {"groundShadowFlag", &groundShadowFlag},
+    {"airShadowFlag", &airShadowFlag},
+    {"gamePIXX", &gamePIXX},
+    {"gamePIXY", &gamePIXY},
+    {"gameBPP", &gameBPP},
+    {"useDirect3D", &useDirect3D},
+    {"reflectionFlag", &reflectionFlag},
+    {"truckReflectionFlag", &truckReflectionFlag},
+    {"waterWakeFlag", &waterWakeFlag},
+    {"lensFlareFlag", &lensFlareFlag},
+    {"headlightFlag", &headlightFlag},
+    {"useRandomWeather", &useRandomWeather},
+    {"rendererDLLPath", nullptr, nullptr, rendererDLLPath, 64},  // at most 63 characters
+    {"useAGPFlag", &useAGPFlag},
+    {"currentBoard", &currentBoard},
+};
+const SSettingKey kGraphicsKeysAfterView[] = {
+    {"drawDetailTexture", &drawDetailTexture},
+    {"useBumpMappedWater", &useBumpMappedWater},
+    {"bigVisFlag", &bigVisFlag},
+    {"gBigGroundVis", nullptr, &gBigGroundVis},
+    {"gBigObjectVis", nullptr, &gBigObjectVis},
+    {"rearViewFlag", &rearViewFlag, nullptr, nullptr, 0, false},
+};
+
+// Game: these keys, then weather, time, newAI and ailife, then the second
+// table; the writer adds the race settings.
+const SSettingKey kGameKeys[] = {
+    {"showDemoFlag", &showDemoFlag},
+    {"detailLevel", &detailLevel},
+    {"defaultOpponents", &defaultOpponents},
+    {"partsFlag", &partsFlag},
+    {"gViewPan", &gViewPan},
+    {"smokeEffectFlag", &smokeEffectFlag},
+    {"tireTrackFlag", &tireTrackFlag},
+    {"stickyView", &stickyView},
+    {"stickyViewP", &stickyViewP},
+    {"stickyViewH", &stickyViewH},
+    {"showInfoOverlay", &showInfoOverlay},
+};
+const SSettingKey kGameKeysAfterWorld[] = {
+    {"gUnitFlag", &gUnitFlag},
+    {"gMapRotateFlag", &gMapRotateFlag},
+    {"gComputerDrivers", &gComputerDrivers},
+    {"useRedBookAudio", &useRedBookAudio},
+    {"truckDetailFlag", &truckDetailFlag},
+    {"firstTimeFlag", &firstTimeFlag},
+    {"language", nullptr, nullptr, gLanguage, sizeof gLanguage},
+};
+
+// Control: controllerType and the controller manager's keys, this table, the
+// button functions, then steering response and force feedback.
+const SSettingKey kControlKeys[] = {
+    {"nullZone", &nullZone},
+    {"swapBrakeAndThrottle", &swapBrakeAndThrottle},
+    {"useThrottleFlag", &useThrottleFlag},
+    {"useRSShifter", &useRSShifter},
+};
+
+void buttonFunctionKey(char (&key)[32], const char* prefix, int index) {
+  formatText(key, sizeof key, "%s%d", prefix, index);
+}
+
 void readGraphics(int& storedFirstTime) {
   gSettings.setSection("Graphics");
-  gSettings.getInt("groundShadowFlag", groundShadowFlag);
-  gSettings.getInt("airShadowFlag", airShadowFlag);
-  gSettings.getInt("gamePIXX", gamePIXX);
-  gSettings.getInt("gamePIXY", gamePIXY);
-  gSettings.getInt("gameBPP", gameBPP);
-  gSettings.getInt("useDirect3D", useDirect3D);
-  gSettings.getInt("reflectionFlag", reflectionFlag);
-  gSettings.getInt("truckReflectionFlag", truckReflectionFlag);
-  gSettings.getInt("waterWakeFlag", waterWakeFlag);
-  gSettings.getInt("lensFlareFlag", lensFlareFlag);
-  gSettings.getInt("headlightFlag", headlightFlag);
-  gSettings.getInt("useRandomWeather", useRandomWeather);
-  gSettings.getString("rendererDLLPath", rendererDLLPath, kRendererPathRead);
-  gSettings.getInt("useAGPFlag", useAGPFlag);
-  gSettings.getInt("currentBoard", currentBoard);
+  readKeys(kGraphicsKeys);
   int tiles = gGround->getVisibleTiles();
   gSettings.getInt("visibleTiles", tiles);
   gGround->setVisibleTiles(tiles);
-  gSettings.getFloat("gBigGroundVis", gBigGroundVis);
-  gSettings.getFloat("gBigObjectVis", gBigObjectVis);
-  gSettings.getInt("drawDetailTexture", drawDetailTexture);
-  gSettings.getInt("useBumpMappedWater", useBumpMappedWater);
-  gSettings.getInt("bigVisFlag", bigVisFlag);
-  gSettings.getInt("rearViewFlag", rearViewFlag);
+  readKeys(kGraphicsKeysAfterView);
   // Earlier versions kept the program's own first-start state here.
   gSettings.getInt("firstTimeFlag", storedFirstTime);
 }
 
 void readGame(int storedFirstTime) {
   gSettings.setSection("Game");
-  gSettings.getInt("showDemoFlag", showDemoFlag);
-  gSettings.getInt("detailLevel", detailLevel);
-  gSettings.getInt("partsFlag", partsFlag);
-  gSettings.getInt("defaultOpponents", defaultOpponents);
-  gSettings.getInt("gViewPan", gViewPan);
-  gSettings.getInt("smokeEffectFlag", smokeEffectFlag);
-  gSettings.getInt("tireTrackFlag", tireTrackFlag);
-  gSettings.getInt("stickyView", stickyView);
-  gSettings.getInt("stickyViewP", stickyViewP);
-  gSettings.getInt("stickyViewH", stickyViewH);
-  gSettings.getInt("showInfoOverlay", showInfoOverlay);
-  gSettings.getInt("truckDetailFlag", truckDetailFlag);
-  gSettings.getInt("firstTimeFlag", firstTimeFlag);
-  // Once either copy says the first start is over, it is over.
-  if (!storedFirstTime) firstTimeFlag = 0;
-
+  readKeys(kGameKeys);
   int weather = gWeather.type;
   gSettings.getInt("weather", weather);
   if (weather >= 0 && weather <= 3) gWeather.setWeather(weather);
   int timeOfDay = gWeather.timeOfDay;
   gSettings.getInt("time", timeOfDay);
   if (timeOfDay == 0 || timeOfDay == 1) gWeather.setTimeOfDay(timeOfDay);
-
   gSettings.getInt("newAI", newAI);
   int wildlife = newAI;
   gSettings.getInt("ailife", wildlife);
   gAILife.setEnabled(wildlife);
-
-  gSettings.getInt("gUnitFlag", gUnitFlag);
-  gSettings.getInt("gMapRotateFlag", gMapRotateFlag);
-  gSettings.getInt("gComputerDrivers", gComputerDrivers);
-  gSettings.getInt("useRedBookAudio", useRedBookAudio);
-  gSettings.getString("language", gLanguage, sizeof gLanguage);
+  readKeys(kGameKeysAfterWorld);
+  // Once either copy says the first start is over, it is over.
+  if (!storedFirstTime) firstTimeFlag = 0;
 }
 
 void readControl() {
@@ -151,13 +206,10 @@ void readControl() {
   controllerType = 4;
   gSettings.getInt("controllerType", controllerType);
   readControllerSettings(gSettings);
-  gSettings.getInt("nullZone", nullZone);
-  gSettings.getInt("swapBrakeAndThrottle", swapBrakeAndThrottle);
-  gSettings.getInt("useThrottleFlag", useThrottleFlag);
-  gSettings.getInt("useRSShifter", useRSShifter);
+  readKeys(kControlKeys);
   for (int i = 0; i < kButtonFunctionCount; ++i) {
     char key[32];
-    formatText(key, sizeof key, "buttonFunction%d", i);
+    buttonFunctionKey(key, "buttonFunction", i);
     gSettings.getInt(key, buttonFunction[i]);
   }
   readDefaultButtonFunctions(0);
@@ -174,7 +226,7 @@ void readControl() {
       readStrength("forceFeedbackSpringStrength", gTruckForce.springStrength));
 }
 
-void readKeys() {
+void readKeyBindings() {
   gSettings.setSection("Keys");
   for (int i = 0; i < gKeyBindings.count; ++i)
     gSettings.getInt(gKeyBindings.names[i], *gKeyBindings.keys[i]);
@@ -183,53 +235,19 @@ void readKeys() {
 
 void writeGraphics() {
   gSettings.setSection("Graphics");
-  gSettings.setInt("groundShadowFlag", groundShadowFlag);
-  gSettings.setInt("airShadowFlag", airShadowFlag);
-  gSettings.setInt("gamePIXX", gamePIXX);
-  gSettings.setInt("gamePIXY", gamePIXY);
-  gSettings.setInt("gameBPP", gameBPP);
-  gSettings.setInt("useDirect3D", useDirect3D);
-  gSettings.setInt("reflectionFlag", reflectionFlag);
-  gSettings.setInt("truckReflectionFlag", truckReflectionFlag);
-  gSettings.setInt("waterWakeFlag", waterWakeFlag);
-  gSettings.setInt("lensFlareFlag", lensFlareFlag);
-  gSettings.setInt("headlightFlag", headlightFlag);
-  gSettings.setInt("useRandomWeather", useRandomWeather);
-  gSettings.setString("rendererDLLPath", rendererDLLPath);
-  gSettings.setInt("useAGPFlag", useAGPFlag);
-  gSettings.setInt("currentBoard", currentBoard);
+  writeKeys(kGraphicsKeys);
   gSettings.setInt("visibleTiles", gGround->getVisibleTiles());
-  gSettings.setInt("drawDetailTexture", drawDetailTexture);
-  gSettings.setInt("useBumpMappedWater", useBumpMappedWater);
-  gSettings.setInt("bigVisFlag", bigVisFlag);
-  gSettings.setFloat("gBigGroundVis", gBigGroundVis);
-  gSettings.setFloat("gBigObjectVis", gBigObjectVis);
+  writeKeys(kGraphicsKeysAfterView);
 }
 
 void writeGame() {
   gSettings.setSection("Game");
-  gSettings.setInt("showDemoFlag", showDemoFlag);
-  gSettings.setInt("detailLevel", detailLevel);
-  gSettings.setInt("defaultOpponents", defaultOpponents);
-  gSettings.setInt("partsFlag", partsFlag);
-  gSettings.setInt("gViewPan", gViewPan);
-  gSettings.setInt("smokeEffectFlag", smokeEffectFlag);
-  gSettings.setInt("tireTrackFlag", tireTrackFlag);
-  gSettings.setInt("stickyView", stickyView);
-  gSettings.setInt("stickyViewP", stickyViewP);
-  gSettings.setInt("stickyViewH", stickyViewH);
-  gSettings.setInt("showInfoOverlay", showInfoOverlay);
+  writeKeys(kGameKeys);
   gSettings.setInt("weather", gWeather.type);
   gSettings.setInt("time", gWeather.timeOfDay);
   gSettings.setInt("newAI", newAI);
   gSettings.setInt("ailife", gAILife.isEnabled());
-  gSettings.setInt("gUnitFlag", gUnitFlag);
-  gSettings.setInt("gMapRotateFlag", gMapRotateFlag);
-  gSettings.setInt("gComputerDrivers", gComputerDrivers);
-  gSettings.setInt("useRedBookAudio", useRedBookAudio);
-  gSettings.setInt("truckDetailFlag", truckDetailFlag);
-  gSettings.setInt("firstTimeFlag", firstTimeFlag);
-  gSettings.setString("language", gLanguage);
+  writeKeys(kGameKeysAfterWorld);
   gRace.writeRaceSettings(gSettings);
 }
 
@@ -237,13 +255,10 @@ void writeControl() {
   gSettings.setSection("Control");
   gSettings.setInt("controllerType", controllerType);
   writeControllerSettings(gSettings);
-  gSettings.setInt("nullZone", nullZone);
-  gSettings.setInt("swapBrakeAndThrottle", swapBrakeAndThrottle);
-  gSettings.setInt("useThrottleFlag", useThrottleFlag);
-  gSettings.setInt("useRSShifter", useRSShifter);
+  writeKeys(kControlKeys);
   for (int i = 0; i < kButtonFunctionCount; ++i) {
     char key[32];
-    formatText(key, sizeof key, "buttonFunction%d", i);
+    buttonFunctionKey(key, "buttonFunction", i);
     gSettings.setInt(key, buttonFunction[i]);
   }
   gSettings.setInt("steeringResponse", roundToInt(static_cast<double>(steeringResponse) * 10.0));
@@ -254,7 +269,7 @@ void writeControl() {
                    roundToInt(static_cast<double>(gTruckForce.springStrength) * 100.0));
 }
 
-void writeKeys() {
+void writeKeyBindings() {
   gSettings.setSection("Keys");
   for (int i = 0; i < gKeyBindings.count; ++i)
     gSettings.setInt(gKeyBindings.names[i], *gKeyBindings.keys[i]);
@@ -266,7 +281,7 @@ void readDefaultButtonFunctions(int copy) {
   gSettings.setSection("Control");
   for (int i = 0; i < kButtonFunctionCount; ++i) {
     char key[32];
-    formatText(key, sizeof key, "defButtonFunction%d", i);
+    buttonFunctionKey(key, "defButtonFunction", i);
     gSettings.getInt(key, defButtonFunction[i]);
     if (copy) buttonFunction[i] = defButtonFunction[i];
   }
@@ -287,7 +302,7 @@ void readSettings() {
   readGraphics(storedFirstTime);
   readGame(storedFirstTime);
   readControl();
-  readKeys();
+  readKeyBindings();
   gSound.loadSettings(gSettings.getFilename(), "Sound");
   gSettings.setSection("Network");
   gNetGame.readSettings(gSettings);
@@ -297,7 +312,7 @@ void writeSettings() {
   writeGraphics();
   writeGame();
   writeControl();
-  writeKeys();
+  writeKeyBindings();
   gSound.saveSettings(gSettings.getFilename(), "Sound");
   gSettings.setSection("Network");
   gNetGame.writeSettings(gSettings);
