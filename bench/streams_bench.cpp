@@ -17,15 +17,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of this process's own with the benchmark's files.
-const fs::path& benchFolder() {
-  static const fs::path dir = [] {
+// A folder of this process's own with the benchmark's files, removed at exit.
+struct SBenchFolder {
+  SBenchFolder() {
     std::random_device random;
-    fs::path d = fs::temp_directory_path() / ("streams_bench_" + std::to_string(random()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+    folder = fs::temp_directory_path() / ("streams_bench_" + std::to_string(random()));
+    fs::create_directories(folder);
+  }
+  ~SBenchFolder() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  fs::path folder;
+};
+
+const fs::path& benchFolder() {
+  static const SBenchFolder folder;
+  return folder.folder;
 }
 
 std::string makeFile(const std::string& name, const std::string& bytes) {

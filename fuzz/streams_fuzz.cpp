@@ -15,15 +15,25 @@
 
 namespace {
 
-const std::string& fuzzFile() {
-  static const std::string path = [] {
+// A file in a folder of this process's own, removed when the process exits.
+struct SFuzzFolder {
+  SFuzzFolder() {
     std::random_device random;
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("streams_fuzz_" + std::to_string(random()));
-    std::filesystem::create_directories(dir);
-    return (dir / "fuzz.txt").string();
-  }();
-  return path;
+    folder = std::filesystem::temp_directory_path() / ("streams_fuzz_" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    file = (folder / "fuzz.txt").string();
+  }
+  ~SFuzzFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::filesystem::path folder;
+  std::string file;
+};
+
+const std::string& fuzzFile() {
+  static const SFuzzFolder folder;
+  return folder.file;
 }
 
 std::string textModeOf(const std::string& bytes) {

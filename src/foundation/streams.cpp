@@ -126,6 +126,7 @@ CInStreamFile::~CInStreamFile() { close(); }
 void CInStreamFile::close() {
   if (mHandle) {
     if (mBaseOffset != 0) {
+      std::clearerr(mHandle);
       cacheHandle(mHandle, mPath);
     } else {
       std::fclose(mHandle);
@@ -367,6 +368,11 @@ const char kTempSuffix[] = ".tmp~";
 }  // namespace
 
 bool COutStreamFile::openReplacing(const std::string& path, const char* mode) {
+  // A file that may not be written stays as it is.
+  plat::FileStat existing;
+  if (plat::statFile(path.c_str(), existing) && (existing.readOnly || existing.isFolder)) {
+    return false;
+  }
   std::string temp = path + kTempSuffix;
   mFile = plat::openFile(temp.c_str(), mode);
   if (!mFile) return false;

@@ -8,6 +8,7 @@
 
 #include "foundation/file_layer.h"
 #include "foundation/streams.h"
+#include "platform/platform.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -358,6 +359,16 @@ TEST_F(StreamFiles, ARewrittenFileKeepsItsOldContentUntilTheNewOneIsComplete) {
     names.push_back(e.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"stone.ini"}) << "no second file, no temporary left";
+  plat::FileStat st;
+
+  // A read-only file is not replaced.
+  mTemp.write("locked.txt", "keep me");
+  fs::permissions(mTemp.file("locked.txt"), fs::perms::owner_read);
+  ASSERT_TRUE(plat::statFile("locked.txt", st));
+  if (st.readOnly) {  // (an administrator may write anything)
+    EXPECT_FALSE(out.open("locked.txt", "wb"));
+    EXPECT_EQ(mTemp.read("locked.txt"), "keep me");
+  }
 
   // Appending writes in place.
   ASSERT_TRUE(out.open("system\\stone.ini", "ab"));
