@@ -198,6 +198,7 @@ bool createScreenSurfaces() {
   gScreen.front.locked = gScreen.back.locked = false;
   gScreen.surfaces = true;
   gScreen.lost = false;
+  showFront();
   return true;
 }
 
