@@ -1,6 +1,7 @@
 #include "foundation/pod_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -52,16 +53,24 @@ bool insideFile(int64_t offset, int64_t size, int64_t fileSize) {
   return offset >= 0 && size >= 0 && offset + size <= fileSize;
 }
 
-char foldCase(unsigned char c) { return char((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c); }
+// ASCII letters folded to lower case; every other byte unchanged.
+constexpr std::array<unsigned char, 256> makeFoldTable() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[size_t(c)] = static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
+  return t;
+}
+constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
 
 void trace(const std::string& text) { gDebugStream.write(text.data(), int32_t(text.size())); }
 
 }  // namespace
 
 int comparePodNames(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char ca = static_cast<unsigned char>(foldCase(static_cast<unsigned char>(*a)));
-    unsigned char cb = static_cast<unsigned char>(foldCase(static_cast<unsigned char>(*b)));
+  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++pa, ++pb) {
+    unsigned char ca = kFold[*pa];
+    unsigned char cb = kFold[*pb];
     if (ca != cb) return ca < cb ? -1 : 1;
     if (!ca) return 0;
   }

@@ -1,4 +1,5 @@
 #include "foundation/crc32.h"
+#include "foundation/crc32_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,10 @@ TEST(Crc32, TableVersionMatchesBitwiseDefinitionAtEveryLengthAndAlignment) {
     for (size_t align = 0; align < 16; ++align) {
       uint32_t start = (align % 2) ? kCrc32Start : uint32_t(rng());
       const uint8_t* p = data.data() + align;
-      ASSERT_EQ(crc32Update(start, p, length), bitwiseCrc(start, p, length))
-          << "length " << length << " alignment " << align;
+      const uint32_t expected = bitwiseCrc(start, p, length);
+      ASSERT_EQ(crc32Update(start, p, length), expected) << "length " << length << " alignment " << align;
+      // The byte-table fallback, used whole where the processor lacks carry-less multiply.
+      ASSERT_EQ(crc32UpdateTables(start, p, length), expected) << "length " << length << " alignment " << align;
     }
   }
 }
