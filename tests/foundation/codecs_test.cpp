@@ -87,6 +87,7 @@ Bytes runCodecInPieces(CCodec& codec, const Bytes& input, int32_t chunk, size_t 
 struct SSample {
   const char* label;
   Bytes data;
+  bool compressible = false;  // long and repetitive: must shrink well
 };
 
 std::vector<SSample> samples() {
@@ -94,8 +95,8 @@ std::vector<SSample> samples() {
       {"empty", {}},
       {"one byte", {0x41}},
       {"two bytes", {0x00, 0xFF}},
-      {"long run of one byte", Bytes(300000, 0x20)},
-      {"text", wordySample(100000, 5)},
+      {"long run of one byte", Bytes(300000, 0x20), true},
+      {"text", wordySample(100000, 5), true},
       {"random data longer than the dictionary", randomBytes(200000, 11)},
       {"every byte value", [] {
          Bytes b(256);
@@ -116,7 +117,9 @@ TEST(Lzw, RoundTripsEverySample) {
     Bytes packed = runCodec(compress, s.data);
     Bytes back = runCodec(expand, packed);
     EXPECT_EQ(back, s.data) << s.label;
-    if (s.data.size() >= 100000 && s.label[0] != 'r') EXPECT_LT(packed.size(), s.data.size() / 3) << s.label;
+    if (s.compressible) {
+      EXPECT_LT(packed.size(), s.data.size() / 3) << s.label;
+    }
   }
 }
 

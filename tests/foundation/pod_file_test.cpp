@@ -63,7 +63,9 @@ int mountBytes(const TempDir& dir, const std::string& name, const std::vector<ui
   CPodFile pod;
   error.clear();
   int r = pod.mount(dir.file(name).c_str(), &error);
-  if (r) EXPECT_TRUE(error.empty());
+  if (r) {
+    EXPECT_TRUE(error.empty());
+  }
   return r;
 }
 

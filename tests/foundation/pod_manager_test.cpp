@@ -78,7 +78,9 @@ class PodManagerTest : public ::testing::Test {
     CInStreamFile in;
     if (!in.openInDir(folder, name, true)) return "<not found>";
     std::string out(size_t(in.size()), '\0');
-    if (in.size() > 0) EXPECT_EQ(in.read(out.data(), in.size()), in.size());
+    if (in.size() > 0) {
+      EXPECT_EQ(in.read(out.data(), in.size()), in.size());
+    }
     EXPECT_EQ(in.getChar(), kStreamEnd);
     return out;
   }

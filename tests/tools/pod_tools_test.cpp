@@ -68,7 +68,9 @@ TEST(PodTools, PackListAndCheckEveryLayout) {
     EXPECT_NE(list.output.find(c.layout), std::string::npos) << list.output;
     EXPECT_NE(list.output.find("comment: made by test"), std::string::npos) << list.output;
     EXPECT_NE(list.output.find("Data\\Truck.ini"), std::string::npos) << list.output;
-    if (c.checkable) EXPECT_NE(list.output.find("check: OK"), std::string::npos) << list.output;
+    if (c.checkable) {
+      EXPECT_NE(list.output.find("check: OK"), std::string::npos) << list.output;
+    }
 
     CPodFile pod;
     ASSERT_EQ(pod.mount(dir.file(c.archive).c_str()), 1) << c.format;
