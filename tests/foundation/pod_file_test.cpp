@@ -387,6 +387,9 @@ TEST(PodFile, MissingAndUnreadableFiles) {
   EXPECT_EQ(pod.mount("", &error), 0);
   EXPECT_EQ(error, "File not found");
   EXPECT_EQ(pod.mount(nullptr, nullptr), 0);
+  // A folder is no archive.
+  EXPECT_EQ(pod.mount(dir.path().c_str(), &error), 0);
+  EXPECT_FALSE(error.empty());
 }
 
 // ---------------------------------------------------------------- checksums
