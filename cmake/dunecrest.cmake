@@ -30,8 +30,8 @@ function(dc_test_suite name dir)
   endif()
   add_executable(test_${name} ${srcs})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(test_${name} PRIVATE dc_game dc_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(test_${name}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;DC_TEST_TOOLS=${CMAKE_BINARY_DIR}/bin")
+  target_link_libraries(test_${name} PRIVATE dc_game dc_testsupport GTest::gtest GTest::gmock)
+  # The suites' own main (tests/support/test_main.cpp) sets the headless
+  # drivers and DC_TEST_TOOLS before any test runs.
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120)
 endfunction()
