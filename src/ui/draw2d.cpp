@@ -222,7 +222,7 @@ void init2d() {
 }
 
 void kill2d() {
-  gMapping = Mapping{};
+  if (gMapping.active) unmapFrameBuffer();
   freeScreenBuffers();
   // Driver branch: the renderer driver is shut down and unloaded here
   // (APIkill); no driver binding exists in this program yet.

@@ -30,24 +30,29 @@ void init2d();
 // Shutdown (also on a fatal error): buffers, display and renderer driver.
 void kill2d();
 
-// Pixels and lines in gCurrentColor. putPixel and drawLine do not clip.
+// Writes gCurrentColor at (x, y); no clipping (pixels off the drawing target are skipped).
 void putPixel(int x, int y);
+// A line in gCurrentColor from end to end, without clipping.
 void drawLine(int x1, int y1, int x2, int y2);
+// A line in gCurrentColor clipped to the clip window.
 void drawClippedLine(int x1, int y1, int x2, int y2);
+// A horizontal line from x1 to x2 in gCurrentColor, clipped.
 void hLine(int x1, int y, int x2);
+// A vertical line from y1 to y2 in gCurrentColor, clipped.
 void vLine(int x, int y1, int y2);
-// Depth-tested pixel and line (unclipped): drawn where the 32-bit depth is
-// larger than the depth buffer's, which then takes it.
+// A pixel drawn only where its 32-bit depth is larger than the depth buffer's, which then takes it.
 void putPixelZ(int x, int y, uint32_t z);
+// A depth-tested line, the depth running from the first end to the second.
 void drawLineZ(int x1, int y1, uint32_t z1, int x2, int y2, uint32_t z2);
-// A point projected through the clip window's projection, drawn when z > 0
-// and |x|, |y| <= z.
+// A point projected through the clip window's projection; drawn when z > 0 and |x|, |y| <= z.
 void drawProjectedPoint(int32_t x, int32_t y, int32_t z);
 
-// Rectangles, clipped; the current colour is restored afterwards.
+// A filled rectangle in colour, clipped; gCurrentColor is kept.
 void fillRect(int x1, int y1, int x2, int y2, int colour);
+// A filled rectangle with a one-pixel border in a second colour.
 void fillRectBordered(int x1, int y1, int x2, int y2, int colour, int borderColour);
-void drawRect(int x1, int y1, int x2, int y2);  // outline in gCurrentColor
+// A rectangle's outline in gCurrentColor, clipped.
+void drawRect(int x1, int y1, int x2, int y2);
 
 // Sets the clip window and its projection values.
 void setViewport(int left, int top, int right, int bottom);
@@ -86,14 +91,15 @@ int drawGlyph(int character, int x, int y);
 int drawGlyphTransparent(int character, int x, int y, int colour);
 int drawGlyphTwoColor(int character, int x, int y);
 
-// Text settings.
+// Text settings: wrapping at the clip window's right edge and the colour of transparent text.
 void setTextWrap(int wrap);
 void textWrapOn();
 void textWrapOff();
 int getTextWrap();
 void setTextColor(int colour);
 int getTextColor();
-void resetTextColor();  // back to 248
+// Sets the text colour back to 248.
+void resetTextColor();
 
 // A one-line text input at (x, y) behind a prompt: Enter ends, Escape clears,
 // Backspace deletes, characters 32 to 127 are added up to maxLength. Returns
