@@ -1,5 +1,7 @@
 #include "foundation/pod_manager.h"
 
+#include "foundation/entry_point.h"
+
 #include <new>
 #include <string_view>
 #include <utility>
@@ -263,7 +265,12 @@ void CTruckPod::init() {
   if (!list.open("pod.ini", false)) FATAL_ERROR("Right now, you need a POD.INI file.");
 
   std::string reason;
-  if (gLanguage[0]) {
+  // The language code names a file beside the program: letters and digits only.
+  bool plainCode = gLanguage[0] != 0;
+  for (const char* c = gLanguage; *c; ++c)
+    if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) plainCode = false;
+  if (gLanguage[0] && !plainCode) debugPrintf("Ignoring language \"%s\": not a language code\n", gLanguage);
+  if (plainCode) {
     std::string archive = formatString("%stxt.pod", gLanguage);
     if (!mount(archive.c_str(), &reason)) FATAL_ERROR("Error mounting %s: %s", archive.c_str(), reason.c_str());
   }

@@ -312,6 +312,18 @@ TEST_F(PodManagerTest, TruckPodWithAnEmptyListMountsOnlyTheLanguageArchive) {
   }
 }
 
+TEST_F(PodManagerTest, TruckPodIgnoresALanguageThatIsNoPlainCode) {
+  ScopedCurrentFolder here(dir.path());
+  dir.write("pod.ini", "0\n");
+  archive("sub/../GERtxt.pod", {file("MSGLIST.TXT", "german")});
+  for (const char* code : {"../GER", "a/b", "x\\y", "G.R"}) {
+    ScopedLanguage language(code);
+    CTruckPod game;
+    game.init();
+    EXPECT_EQ(game.count(), 0) << code;
+  }
+}
+
 TEST_F(PodManagerTest, TruckPodStartFailuresAreFatal) {
   ScopedCurrentFolder here(dir.path());
   ScopedLanguage language("");
