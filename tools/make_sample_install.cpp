@@ -7,6 +7,7 @@
 
 #include "foundation/pod_writer.h"
 #include "platform/platform.h"
+#include "ui/draw2d.h"
 
 namespace {
 
@@ -45,6 +46,12 @@ int main(int argc, char** argv) {
   plat::FileStat st;
   const std::string settings = game + "/system/stone.ini";
   if (!plat::statFile(settings.c_str(), st) && !writeFile(settings, "")) return 1;
+
+  // The VGA palette the 2D layer starts with.
+  if (!writeDefaultPalette((game + "/art").c_str(), "vga.act")) {
+    std::fprintf(stderr, "make_sample_install: cannot write %s/art/vga.act\n", game.c_str());
+    return 1;
+  }
 
   // The archive list and the game's archive.
   if (!writeFile(game + "/pod.ini", "1\ndunecrest.pod\n")) return 1;
