@@ -37,12 +37,13 @@ inline void transformPointInPlace(CVector& p, const CXform& x) { p = transformPo
 
 // A first, then B: R = R_B·R_A, t = R_B·t_A + t_B.
 inline CXform multiplyXforms(const CXform& a, const CXform& b) {
+  // Written as four-wide rows (the translation column adds t_B) so that
+  // compilers keep each row in one vector register.
   CXform r;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 4; ++j)
-      r.m[i][j] = b.m[i][0] * a.m[0][j] + b.m[i][1] * a.m[1][j] + b.m[i][2] * a.m[2][j];
-    r.m[i][3] += b.m[i][3];
-  }
+      r.m[i][j] = b.m[i][0] * a.m[0][j] + b.m[i][1] * a.m[1][j] + b.m[i][2] * a.m[2][j] +
+                  (j == 3 ? b.m[i][3] : 0.0f);
   return r;
 }
 void concatXform(CXform& x, const CXform& b);  // x = multiplyXforms(x, b)
