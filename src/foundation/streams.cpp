@@ -989,31 +989,31 @@ int32_t streamPrintf(COutStream* stream, const char* format, ...) {
     }
     // One conversion, printed alone: %[flags][width][.precision][size]letter.
     const char* start = f++;
-    std::string spec = "%";
-    while (*f && std::strchr("-+ #0'", *f)) spec += *f++;
+    std::string directive = "%";
+    while (*f && std::strchr("-+ #0'", *f)) directive += *f++;
     if (*f == '*') {
       int w = va_arg(args, int);
       if (w < 0) {
-        spec += '-';
+        directive += '-';
         w = -w;
       }
-      spec += std::to_string(w);
+      directive += std::to_string(w);
       ++f;
     } else {
-      while (*f >= '0' && *f <= '9') spec += *f++;
+      while (*f >= '0' && *f <= '9') directive += *f++;
     }
     if (*f == '.') {
       ++f;
       if (*f == '*') {
         int p = va_arg(args, int);
         if (p >= 0) {
-          spec += '.';
-          spec += std::to_string(p);
+          directive += '.';
+          directive += std::to_string(p);
         }
         ++f;
       } else {
-        spec += '.';
-        while (*f >= '0' && *f <= '9') spec += *f++;
+        directive += '.';
+        while (*f >= '0' && *f <= '9') directive += *f++;
       }
     }
     ESize size = ESize::kNone;
@@ -1048,7 +1048,7 @@ int32_t streamPrintf(COutStream* stream, const char* format, ...) {
           case ESize::kShort: v = static_cast<short>(va_arg(args, int)); break;
           default: v = va_arg(args, int); break;
         }
-        text = formatString((spec + "ll" + conversion).c_str(), v);
+        text = formatString((directive + "ll" + conversion).c_str(), v);
         break;
       }
       case 'u':
@@ -1067,19 +1067,19 @@ int32_t streamPrintf(COutStream* stream, const char* format, ...) {
           case ESize::kShort: v = static_cast<unsigned short>(va_arg(args, unsigned)); break;
           default: v = va_arg(args, unsigned); break;
         }
-        text = formatString((spec + "ll" + conversion).c_str(), v);
+        text = formatString((directive + "ll" + conversion).c_str(), v);
         break;
       }
       case 'c':
-        text = formatString((spec + 'c').c_str(), va_arg(args, int));
+        text = formatString((directive + 'c').c_str(), va_arg(args, int));
         break;
       case 's': {
         const char* s = va_arg(args, const char*);
-        text = formatString((spec + 's').c_str(), s ? s : "(null)");
+        text = formatString((directive + 's').c_str(), s ? s : "(null)");
         break;
       }
       case 'p':
-        text = formatString((spec + 'p').c_str(), va_arg(args, void*));
+        text = formatString((directive + 'p').c_str(), va_arg(args, void*));
         break;
       case 'e':
       case 'E':
@@ -1090,9 +1090,9 @@ int32_t streamPrintf(COutStream* stream, const char* format, ...) {
       case 'a':
       case 'A':
         if (size == ESize::kLongDouble) {
-          text = formatString((spec + 'L' + conversion).c_str(), va_arg(args, long double));
+          text = formatString((directive + 'L' + conversion).c_str(), va_arg(args, long double));
         } else {
-          text = formatString((spec + conversion).c_str(), va_arg(args, double));
+          text = formatString((directive + conversion).c_str(), va_arg(args, double));
         }
         break;
       case 'n':
