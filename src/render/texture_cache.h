@@ -94,6 +94,9 @@ class CTextureCache {
 
 extern CTextureCache* gTextureCache;   // the one cache, null before initTexture
 extern char gTextureFailReason[256];   // why the last load failed
+// The loaded situation's default-palette flag, or null: while it holds 1, a
+// raw texture of 32 to 256 texels without its own palette takes "default.act".
+extern const int32_t* gSituationDefaultPalette;
 
 // Current-texture globals, written by every select and read by the software
 // drawing routines. Before any select (and after the cache is cleared) the
