@@ -1,51 +1,132 @@
+// The 3D front end's module state, its start and stop, and the frame
+// operations (scene brackets, present, clears, frame lock).
 #include "render/mini3d.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "foundation/entry_point.h"
+#include "render/driver_binding.h"
+#include "render/mini3d_internal.h"
+#include "render/pixel_routines.h"
+#include "render/screen.h"
 
-#include "foundation/fatal_error.h"
+void* gScratchVertices = nullptr;
+
+float CMini3D::resolutionFactor = 1.0f;
+float CMini3D::opacity = 1.0f;
+int32_t CMini3D::alphaBlendingEnabled = 0;
+int32_t CMini3D::fogEnabled = 0;
+int32_t CMini3D::cullingMode = 0;
+int32_t CMini3D::lightingEnabled = 1;
+int32_t CMini3D::memoryTargetActive = 0;
+int32_t CMini3D::statListDraws = 0;
+int32_t CMini3D::statVertices = 0;
+int32_t CMini3D::statTriangles = 0;
+
+namespace mini3d {
+
+SCamera gCamera;
+SViewport gViewport;
+SViewTransform gStack[kMini3DStackDepth];
+int32_t gStackDepth = 0;
+SViewTransform* gCurrent = &gStack[0];
+SRenderState gState;
+SLightState gLights;
+SUserClip gUserClip;
 
 namespace {
 
-constexpr int kVertexSize = 32;
-constexpr int kMaxVertices = 500000;
-constexpr uint32_t kGuard = 0x33444D56;  // marks a live block's header
+// The base record: identity rotation at the origin, no directional light.
+void resetBaseRecord() {
+  SViewTransform& base = gStack[0];
+  base = SViewTransform{};
+  base.R[0] = base.R[4] = base.R[8] = 1.0f;
+  rebuildMatrix(base);
+  gStackDepth = 0;
+  gCurrent = &gStack[0];
+}
 
-// Each block starts with a 32-byte header: guard word and vertex count.
-struct BlockHeader {
-  uint32_t guard;
-  int32_t count;
-  uint8_t pad[24];
+// The state of a freshly started program.
+struct SStartState {
+  SStartState() { resetModuleState(); }
 };
-static_assert(sizeof(BlockHeader) == 32);
-
-int gBlocksInUse = 0;
+SStartState gStartState;
 
 }  // namespace
 
-void CMini3D::init() {}
-void CMini3D::kill() {}
-
-void* CMini3D::alloc32(int count) {
-  if (count < 1 || count > kMaxVertices) FATAL_ERROR("CMini3D::alloc32 - bad vertex count %d", count);
-  size_t bytes = sizeof(BlockHeader) + size_t(count) * kVertexSize;
-  void* raw = std::aligned_alloc(32, bytes);
-  if (!raw) FATAL_ERROR("CMini3D::alloc32 - out of memory for %d vertices", count);
-  std::memset(raw, 0, bytes);
-  BlockHeader* h = static_cast<BlockHeader*>(raw);
-  h->guard = kGuard;
-  h->count = count;
-  ++gBlocksInUse;
-  return h + 1;
+void resetModuleState() {
+  gCamera = SCamera{};
+  gViewport = SViewport{};
+  gState = SRenderState{};
+  gLights = SLightState{};
+  gUserClip = SUserClip{};
+  resetBaseRecord();
+  CMini3D::resolutionFactor = 1.0f;
+  CMini3D::opacity = 1.0f;
+  CMini3D::alphaBlendingEnabled = 0;
+  CMini3D::fogEnabled = 0;
+  CMini3D::cullingMode = 0;
+  CMini3D::lightingEnabled = 1;
+  CMini3D::memoryTargetActive = 0;
+  CMini3D::statListDraws = 0;
+  CMini3D::statVertices = 0;
+  CMini3D::statTriangles = 0;
 }
 
-void CMini3D::free32(void* block) {
-  if (!block) return;
-  BlockHeader* h = static_cast<BlockHeader*>(block) - 1;
-  if (h->guard != kGuard) FATAL_ERROR("CMini3D::free32 - bad block");
-  h->guard = 0;
-  --gBlocksInUse;
-  std::free(h);
+}  // namespace mini3d
+
+using namespace mini3d;
+
+int CMini3D::init() {
+  debugPrint("CMini3D::init\n");
+  if (!gScratchVertices) gScratchVertices = alloc32(kScratchVertexCount);
+  return 1;
 }
 
-int CMini3D::blocksInUse() { return gBlocksInUse; }
+void CMini3D::kill() {
+  free32(gScratchVertices);
+  gScratchVertices = nullptr;
+  freeListBuffers();
+}
+
+int CMini3D::enableAcceleration() {
+  setAccelerationMode();
+  resetTextureCache();
+  return 1;
+}
+
+void CMini3D::disableAcceleration() { clearAccelerationMode(); }
+
+void CMini3D::beginScene() {
+  if (driverHas(gDriverTable.APIDLLbeginScene)) gDriverTable.APIDLLbeginScene();
+}
+
+void CMini3D::endScene() {
+  if (driverHas(gDriverTable.APIDLLendScene)) gDriverTable.APIDLLendScene();
+}
+
+void CMini3D::toggle() {
+  if (gDriverActive) {
+    APItoggle(1);
+    pumpMessages();
+  } else {
+    presentScreen();
+  }
+  gState.depth2D = 3.0f;
+}
+
+int CMini3D::lockFrame() { return APIlockFrame(); }
+
+int CMini3D::unlockFrame() { return APIunlockFrame(0); }
+
+void CMini3D::clear() {
+  if (gDriverActive)
+    APIclear();
+  else
+    clearScreen();
+}
+
+void CMini3D::clearZBuffer() {
+  if (gDriverActive)
+    APIclearZBuffer();
+  else
+    clearZBufferRows();
+}

@@ -1,19 +1,236 @@
-// The entry to 3D drawing. The camera, projection and draw lists come with the
-// 3D front end; for now this holds its start and stop and the vertex blocks
-// that modules reserve at start-up.
+// The 3D front end: the game's single entry to 3D drawing. It keeps the
+// camera, projection and viewport, a stack of object transforms, the render
+// state, the lights and the current colour, and turns every draw request
+// either into calls of the bound renderer driver (driver_binding.h) or into
+// its own transformation, lighting, fog, clipping and projection, handed to
+// the software rasteriser (soft_raster.h) that draws into the screen's frame
+// and depth buffers. It also hands out the 32-byte aligned vertex blocks that
+// modules reserve at start-up.
+//
+// Conventions: row vectors. A point v in the current object's coordinates is
+// in camera space at c = (v - T) x R; camera x points right, y up, z forward.
+// The projection's x and y scales are folded into R, so the view frustum's
+// side planes are x = +-z and y = +-z. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "drivers/common/driver_interface.h"
+#include "foundation/dir_matrix.h"
+#include "foundation/vector.h"
+
+struct STextureRef;
+struct SCompactTextureRef;
+
+// One level of the transform stack.
+struct SViewTransform {
+  float R[9];   // object-to-camera rotation with the x column times the x scale, the y column times the y scale
+  float T[3];   // the eye position in the object's own coordinates
+  float L[3];   // the directional light (direction times intensity) in the object's coordinates
+  float M[16];  // object-to-camera matrix for the driver: unscaled rotation, translation in the fourth row
+};
+
+// A dynamic spot light. In light space z runs along the light's axis; the
+// cone is -z < x < z, -z < y < z after the spread is applied.
+struct SDynamicLight {
+  float position[3];      // world coordinates
+  float orientation[9];   // rotation of the light's angles, first two columns times the spread
+  float worldToLight[16]; // row vectors: rows 0..2 the rotation rows, row 3 -(position x columns)
+  float objectToLight[16];// the drawn object's object-to-world times worldToLight
+  float range;            // distance at which the light ends
+  float inverseRange;
+  float spread;           // the cone's half-angle has tangent 1 / spread
+  float red, green, blue;
+};
+
+constexpr int kMini3DStackDepth = 10;          // transform records, the base included
+constexpr int kMaxDynamicLights = 50;
+constexpr int kMaxVertexBlockCount = 500000;   // vertices in one block
+constexpr int kScratchVertexCount = 1024;      // vertices in gScratchVertices
+constexpr int kMaxListVertices = 10000;        // vertices in one software-path draw
+constexpr int kMaxTextureStage = 7;            // texture stages 0 .. 7
+
+// Clip codes of a work vertex (STLVertex::unused16 holds them).
+enum : int32_t {
+  kClipRight = 1,    // x > z (orthographic: x > half width)
+  kClipLeft = 2,     // x < -z
+  kClipTop = 4,      // y > z
+  kClipBottom = 8,   // y < -z
+  kClipNear = 16,    // in front of the near plane
+};
+
+// The shared scratch block of kScratchVertexCount 32-byte vertices that the
+// overlay drawing and some UI and world modules fill and draw within one call.
+extern void* gScratchVertices;
+
 class CMini3D {
  public:
-  // Starts and stops the 3D front end.
-  static void init();
+  // ---- life cycle and frame
+  // Reserves the scratch block; 1.
+  static int init();
+  // Returns the scratch block and frees the software vertex and clip buffers.
   static void kill();
-  // A block of count 32-byte vertices, 32-byte aligned (1 to 500000 vertices).
+  // Switches the screen to the renderer driver's mode and empties the texture cache; 1.
+  static int enableAcceleration();
+  static void disableAcceleration();
+  // Scene brackets of the driver (nothing without an active driver).
+  static void beginScene();
+  static void endScene();
+  // Presents the frame and starts the 2D depth again at 3.0.
+  static void toggle();
+  // Lends the driver's frame to software drawing / takes it back.
+  static int lockFrame();
+  static int unlockFrame();
+  // Clears the frame / the depth buffer (driver or software).
+  static void clear();
+  static void clearZBuffer();
+
+  // ---- camera and projection
+  static void setCameraPosition(const CVector& position);
+  static void setZoom(float zoom);
+  // zoom = value / 18, and back.
+  static void setZoomScaled(float value);
+  static float getZoomScaled();
+  // Camera matrix from angles (pitch, heading, roll) / from a rotation whose
+  // columns are the camera axes. Set the viewport and zoom first.
+  static void setCameraMatrix(const CVector& angles);
+  static void setCameraFromMatrix(const CMatrix& matrix);
+  // Places a world-aligned object whose origin is at origin.
+  static void setPosition(const CVector& origin);
+  static CVector getCameraPosition();
+  static CVector getCameraAngles();
+  static CVector getPosition();  // T of the current record
+  // The 4x4 object-to-camera matrix of the current record.
+  static const float* getTransform();
+  static void setNearFar(float nearZ, float farZ);
+  static void setOrthographic(int flag);
+
+  // ---- viewport (inclusive pixels, in units of the resolution factor)
+  static void setViewport(float left, float top, float right, float bottom);
+  static void getViewport(float* left, float* top, float* right, float* bottom);
+
+  // ---- transform stack (at most kMini3DStackDepth - 1 pushes)
+  // A child whose coordinates map into the parent's as matrix x v + pivot.
+  static void pushMatrix(const CMatrix& matrix, const CVector& pivot);
+  static void pushRotation(const CVector& angles, const CVector& pivot);
+  static void pushTranslation(const CVector& pivot);
+  static void pushTransform(const SViewTransform& record);
+  static void pushCurrent();
+  static void popMatrix();
+  static void popTranslation();
+
+  // ---- vertex blocks of 32-byte vertices (1 .. kMaxVertexBlockCount), 32-byte aligned
   static void* alloc32(int count);
-  // Returns a block from alloc32; null is ignored.
   static void free32(void* block);
-  // Number of blocks handed out and not yet returned.
-  static int blocksInUse();
+  static void* realloc32(void* block, int count);
+
+  // ---- draw lists (results: the driver's, or 1 when the game drew itself, 0 for nothing)
+  static int polyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount);
+  static int polyListD3DL(const SLitVertex* vertices, int vertexCount, const uint16_t* indices,
+                          int triangleCount);
+  // Pre-transformed vertices in overlay pixels.
+  static int polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                           int triangleCount);
+  // Line strips and points.
+  static void lineListD3DL(const SLitVertex* vertices, int count);
+  static void lineListD3DTL(SD3DTLVertex* vertices, int count);
+  static void dotListD3DL(const SLitVertex* vertices, int count);
+  static void dotListD3DTL(SD3DTLVertex* vertices, int count);
+  // A point of the current object into camera space, with clip code and projection.
+  static void transformVertex(const CVector& position, STLVertex& work);
+  // The user clip plane a x + b y + c z + d > 0 (world coordinates).
+  static void setUserClipPlane(float a, float b, float c, float d);
+  static void enableUserClip();
+  static void disableUserClip();
+
+  // ---- lights
+  static void setLightVector(const CVector& vector, float intensity);
+  static void getLightVector(CVector* direction, float* intensity);
+  static void setAmbientLight(float level);
+  static void setLightConstants(float diffuse, float specular, float power);
+  static void setLightColor(float red, float green, float blue);
+  static void enableLighting(int on);
+  static void resetDynamicLights();
+  static void addDynamicLight(const CVector& position, const CVector& angles, float range, float spread,
+                              float red, float green, float blue);
+  // Enables only the lights whose cone holds a corner of the box (all lights for a null position).
+  static void dynamicLightHint(const CVector* position, const CMatrix& orientation, const CVector& extents);
+  // Carries the dynamic lights into the current object's coordinates.
+  static void updateDynamicLights(int force);
+  // Software lighting of one vertex: blue, green, red, alpha, each 0..1.
+  static void lightVertex(const SVertex& vertex, float colour[4]);
+  static int dynamicLightCount();
+
+  // ---- render state
+  static void setZBufferMode(uint32_t bits);
+  static void setPolygonFlags(int32_t flags);  // -1 restores the default
+  static uint32_t polygonFlags();               // the flag word of the next draw
+  static void enableAlphaBlending();
+  static void disableAlphaBlending();
+  static void setSrcBlend(int type);
+  static void setDestBlend(int type);
+  static void setAlphaRef(int value);
+  static int getAlphaRef();
+  static void setOpacity(float level);
+  static void setGloss(float level);
+  static void enableCulling(int mode);
+  static void enableClipping();
+  static void disableClipping();
+  static int getClipping();
+  // Passes the current record's matrix, scales, light and eye to the driver.
+  static void sendTransform();
+
+  // ---- fog (colour 0..255, distances in feet)
+  static void setFog(int red, int green, int blue, float start, float end);
+  static void enableFog();
+  static void disableFog();
+  static uint32_t getFogColor();
+  static float fogFactor(const CVector& point);
+
+  // ---- textures
+  static void selectTexture(STextureRef& ref, int stage);
+  static void selectTexture(SCompactTextureRef& ref, int stage);
+  static void selectWhiteTexture(int stage);
+  static void selectWhiteTexture();
+  static void cacheTextureAtFullSize(STextureRef& ref, const char* name);
+  static void reloadTexture(STextureRef& ref);
+  static void updateTexture(STextureRef& ref, int size, uint8_t* pixels, uint8_t* palette, uint8_t* opacity);
+  static void updateTextureBGRA(STextureRef& ref, int size, uint32_t* texels, int hasAlpha);
+  static int setMultiTextureBlend(int type);
+  static int multiTextureBlend();
+  static void resetTextureCache();
+  static int setTextureClamp(int clampU, int clampV, int slot);
+  static int getTextureHandle();
+  static int selectTextureByHandle(int handle, int slot);
+  static int isTextureCached(const STextureRef& ref);
+
+  // ---- colour (levels 0..1; packed 0xAARRGGBB with the opacity as alpha)
+  static void setColorF(float red, float green, float blue);
+  static void setColorAlphaF(float alpha, float red, float green, float blue);
+  static void setColor(uint32_t rgb);
+  static void setColorARGB(uint32_t argb);
+  static uint32_t getColor();
+  static void getColorF(float* alpha, float* red, float* green, float* blue);
+
+  // ---- overlay drawing in overlay pixels, each primitive 0.01 nearer than the last
+  static float next2DDepth();
+  static void fillRect(int left, int top, int right, int bottom);
+  static void drawPixel(int x, int y);
+  static void drawHLine(int x1, int y, int x2);
+  static void drawVLine(int x, int y1, int y2);
+  static void drawRect(int left, int top, int right, int bottom);
+  static void drawLine(int x1, int y1, int x2, int y2);
+
+  // ---- state that other modules read or set directly
+  static float resolutionFactor;       // viewport and overlay coordinates are multiplied by it
+  static float opacity;                // 0..1
+  static int32_t alphaBlendingEnabled;
+  static int32_t fogEnabled;
+  static int32_t cullingMode;          // 0, 1 or 2 (soft_raster.h)
+  static int32_t lightingEnabled;
+  static int32_t memoryTargetActive;   // drawing into a caller's bitmap
+  // Statistics of the triangle draws (the race frame zeroes them each frame).
+  static int32_t statListDraws;
+  static int32_t statVertices;
+  static int32_t statTriangles;
 };
