@@ -46,7 +46,8 @@ extern uint32_t gSpanFlags;        // polygon flags of the current polygon
 extern int32_t gSpanShadingType;   // 0 from the 3D front end; 5 divides u and v by z per edge
 extern int32_t gSpanBlendType;     // 0 .. 3: how an alpha pixel meets the frame
 extern uint32_t gSpanFogColor;     // fog colour as a screen pixel at 32 bpp, else 0x00RRGGBB
-// Levels of the legacy renderer (0 .. 0xFFFF alpha level, 0x100-based intensity).
+// Levels of the legacy renderer: the alpha level (0 .. 255) and the flat
+// intensity (0x100 is black, each 16 above it one step of 255 brighter).
 extern int32_t gLegacyAlphaLevel;
 extern int32_t gLegacyIntensity;
 
