@@ -5,6 +5,7 @@ int32_t gRaceModeFlag = 0;
 int32_t gSceneRunningFlag = 0;
 int32_t gReplayState = 0;
 int32_t raceLoopActive = 0;
+CVehicle* gPlayerTruck = nullptr;
 
 int perfTestInit() { return 1; }
 void perfTestKill() {}

@@ -3,11 +3,14 @@
 
 #include <cstdint>
 
+class CVehicle;
+
 extern int32_t gLiveRaceFlag;      // set while a race or replay simulates the scene
 extern int32_t gRaceModeFlag;
 extern int32_t gSceneRunningFlag;  // set at the start of a race and by replay playback
 extern int32_t gReplayState;       // 0 when no replay is playing
 extern int32_t raceLoopActive;     // set while the race loop runs
+extern CVehicle* gPlayerTruck;     // the local player's truck, null when there is none
 
 int perfTestInit();   // the performance test's start (returns 1)
 void perfTestKill();

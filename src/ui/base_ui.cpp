@@ -1,0 +1,3 @@
+#include "ui/base_ui.h"
+
+int32_t gFrameTime = 0;
