@@ -556,6 +556,8 @@ void initTexture(int capacity) {
   gTextureCache->capacity = capacity;
   gTextureCache->clear();
   gFrozen = 0;
+  std::memset(gSelectCounts, 0, sizeof gSelectCounts);
+  gStatFrame = 0;
   debugPrint("} initTexture\n");
 }
 
