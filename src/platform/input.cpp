@@ -364,7 +364,7 @@ struct InputDevice::Impl {
         break;
       case Source::padTrigger: {
         int32_t t = SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(m.index));
-        v = 65535 - std::clamp(t, 0, 32767) * 2;
+        v = 65535 - static_cast<int32_t>(int64_t(std::clamp(t, 0, 32767)) * 65535 / 32767);
         break;
       }
       default: break;
