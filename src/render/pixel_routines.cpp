@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/driver_binding.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
@@ -234,23 +238,188 @@ uint32_t currentColourChannels() {
 
 enum class Src { kTexture8, kTextureBgra, kWhite, kCurrent };
 
+// The texel addressing of the current texture, held in locals for a span.
+struct TexelAddress {
+  uint32_t shiftU = uint32_t(gTextureShiftU) & 31, shiftV = uint32_t(gTextureShiftV) & 31;
+  uint32_t maskU = uint32_t(gTextureMaskU), maskV = uint32_t(gTextureMaskV);
+  uint32_t operator()(int32_t u, int32_t v) const {
+    return ((uint32_t(u) >> shiftU) & maskU) + ((uint32_t(v) >> shiftV) & maskV);
+  }
+};
+
+#if defined(__SSE2__)
+// Four pixels at a time for 32-bit spans whose intensities stay within
+// 0 .. 0x7FFF and, on alpha spans, whose alpha stays within 0 .. 0xFFFF
+// across the span: then no value is ever clamped and each is its start plus
+// i steps, as in the one-pixel loops. Returns the pixels done (a multiple
+// of 4); the values of s are moved past them.
+template <Src S, bool Fog, bool DepthTest, bool Alpha>
+int span32x4(SpanValues& s, const SpanTarget& t, bool depthWrite) {
+  const int quads = t.count / 4;
+  if (quads == 0) return 0;
+  auto stays = [&](int32_t start, int32_t step, int32_t high) {
+    const int64_t last = int64_t(start) + int64_t(t.count - 1) * step;
+    return start >= 0 && start <= high && last >= 0 && last <= high;
+  };
+  for (int c = 0; c < 3; ++c)
+    if (!stays(s.lane[c], s.dlane[c], 0x7FFF)) return 0;
+  if (Alpha && !stays(s.alpha, s.dalpha, 0xFFFF)) return 0;
+
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c255 = _mm_set1_epi16(255);
+  auto ramp = [](int32_t start, int32_t step) {  // start + i x step for i = 0 .. 3, wrapping
+    const uint32_t d = uint32_t(step);
+    return _mm_add_epi32(_mm_set1_epi32(start), _mm_set_epi32(int32_t(3 * d), int32_t(2 * d), int32_t(d), 0));
+  };
+  auto times4 = [](int32_t step) { return _mm_set1_epi32(int32_t(uint32_t(step) * 4)); };
+  // Four 16-bit values (one a pixel, in the low words of 32-bit cells) spread
+  // over the colour channels of pixels 0 and 1 (lo) and 2 and 3 (hi).
+  auto spread = [](__m128i words, __m128i& lo, __m128i& hi) {
+    const __m128i w = _mm_unpacklo_epi16(words, words);  // w0 w0 w1 w1 w2 w2 w3 w3
+    lo = _mm_unpacklo_epi32(w, w);
+    hi = _mm_unpackhi_epi32(w, w);
+  };
+  auto lowWords = [](__m128i dwords) {  // low 16 bits of each cell, as four words
+    const __m128i signExtended = _mm_srai_epi32(_mm_slli_epi32(dwords, 16), 16);
+    return _mm_packs_epi32(signExtended, signExtended);
+  };
+
+  __m128i u = ramp(s.u, s.du), v = ramp(s.v, s.dv), z = ramp(s.z, s.dz), fog = ramp(s.fog, s.dfog);
+  __m128i alpha = ramp(s.alpha, s.dalpha);
+  const __m128i du = times4(s.du), dv = times4(s.dv), dz = times4(s.dz), dfog = times4(s.dfog);
+  const __m128i dalpha = times4(s.dalpha);
+  auto lanesOf = [&](int i) {  // blue, green, red, 0 of pixels i and i + 1
+    auto at = [&](int c, int k) { return int16_t(s.lane[c] + k * s.dlane[c]); };
+    return _mm_set_epi16(0, at(2, i + 1), at(1, i + 1), at(0, i + 1), 0, at(2, i), at(1, i), at(0, i));
+  };
+  __m128i lanesLo = lanesOf(0), lanesHi = lanesOf(2);
+  const __m128i dLanes = _mm_set_epi16(0, int16_t(4 * s.dlane[2]), int16_t(4 * s.dlane[1]), int16_t(4 * s.dlane[0]), 0,
+                                       int16_t(4 * s.dlane[2]), int16_t(4 * s.dlane[1]), int16_t(4 * s.dlane[0]));
+  const __m128i fogColour = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(gSpanFogColor & 0x00FFFFFF)), zero);
+  const __m128i shiftU = _mm_cvtsi32_si128(gTextureShiftU & 31), shiftV = _mm_cvtsi32_si128(gTextureShiftV & 31);
+  const __m128i maskU = _mm_set1_epi32(gTextureMaskU), maskV = _mm_set1_epi32(gTextureMaskV);
+  const uint8_t* texels = gTextureTexels;
+  const uint8_t* opacityPlane = gTextureOpacity;
+  const uint32_t* bgra = reinterpret_cast<const uint32_t*>(gTextureTexels);
+  const uint32_t* colours = gTextureColors32;
+  const int type = gSpanBlendType;
+  uint32_t* frame = reinterpret_cast<uint32_t*>(t.row) + t.x;
+  int32_t* zrow = t.zrow ? t.zrow + t.x : nullptr;
+
+  for (int q = 0; q < quads; ++q, frame += 4) {
+    __m128i stored = zero, skip = zero;
+    if constexpr (DepthTest) {
+      stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zrow + 4 * q));
+      skip = _mm_cmplt_epi32(z, stored);
+    }
+    if (!DepthTest || _mm_movemask_epi8(skip) != 0xFFFF) {
+      __m128i colour, opacity = _mm_set1_epi32(255);
+      if constexpr (S == Src::kWhite) {
+        colour = _mm_set1_epi32(0x00FFFFFF);
+      } else {
+        const __m128i offset = _mm_add_epi32(_mm_and_si128(_mm_srl_epi32(u, shiftU), maskU),
+                                             _mm_and_si128(_mm_srl_epi32(v, shiftV), maskV));
+        alignas(16) uint32_t o[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(o), offset);
+        if constexpr (S == Src::kTexture8) {
+          colour = _mm_set_epi32(int32_t(colours[texels[o[3]]]), int32_t(colours[texels[o[2]]]),
+                                 int32_t(colours[texels[o[1]]]), int32_t(colours[texels[o[0]]]));
+          if (Alpha && opacityPlane)
+            opacity = _mm_set_epi32(opacityPlane[o[3]], opacityPlane[o[2]], opacityPlane[o[1]], opacityPlane[o[0]]);
+        } else {
+          colour = _mm_set_epi32(int32_t(bgra[o[3]]), int32_t(bgra[o[2]]), int32_t(bgra[o[1]]), int32_t(bgra[o[0]]));
+          if (Alpha) opacity = _mm_srli_epi32(colour, 24);
+        }
+      }
+      // c x lane / 32768 per channel: the high word of (16 c) x (lane >> 3); the
+      // fourth channel has lane 0 and comes out 0.
+      __m128i lo = _mm_mulhi_epu16(_mm_slli_epi16(_mm_unpacklo_epi8(colour, zero), 4), _mm_srli_epi16(lanesLo, 3));
+      __m128i hi = _mm_mulhi_epu16(_mm_slli_epi16(_mm_unpackhi_epi8(colour, zero), 4), _mm_srli_epi16(lanesHi, 3));
+      if constexpr (Fog) {
+        const __m128i w4 = _mm_srai_epi32(fog, 8);
+        const __m128i w = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(w4, w4), zero), c255);
+        __m128i wLo, wHi;
+        spread(w, wLo, wHi);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, _mm_sub_epi16(c255, wLo)), _mm_mullo_epi16(fogColour, wLo)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, _mm_sub_epi16(c255, wHi)), _mm_mullo_epi16(fogColour, wHi)), 8);
+      }
+      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame));
+      if constexpr (Alpha) {
+        skip = _mm_or_si128(skip, _mm_cmpeq_epi32(opacity, zero));
+        // a = (opacity x alpha) >> 16 (at most 254), the weight of the source.
+        const __m128i a = _mm_mulhi_epu16(_mm_packs_epi32(opacity, opacity), lowWords(alpha));
+        __m128i wLo, wHi;
+        spread(a, wLo, wHi);
+        const __m128i rgb = _mm_and_si128(old, _mm_set1_epi32(0x00FFFFFF));  // the fourth byte comes out 0
+        const __m128i dLo = _mm_unpacklo_epi8(rgb, zero), dHi = _mm_unpackhi_epi8(rgb, zero);
+        auto mix = [&](__m128i src, __m128i dst, __m128i w) {
+          const __m128i sw = _mm_mullo_epi16(src, w);
+          switch (type) {
+            case 1: return _mm_srli_epi16(_mm_adds_epu16(sw, _mm_slli_epi16(dst, 8)), 8);
+            case 2: return _mm_srli_epi16(_mm_mullo_epi16(dst, src), 8);
+            case 3: return _mm_srli_epi16(_mm_adds_epu16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, src)), sw), 8);
+            default: return _mm_srli_epi16(_mm_add_epi16(sw, _mm_mullo_epi16(dst, _mm_sub_epi16(c255, w))), 8);
+          }
+        };
+        lo = mix(lo, dLo, wLo);
+        hi = mix(hi, dHi, wHi);
+      }
+      __m128i pixels = _mm_packus_epi16(lo, hi);
+      if (DepthTest || Alpha) pixels = _mm_or_si128(_mm_andnot_si128(skip, pixels), _mm_and_si128(skip, old));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(frame), pixels);
+      if (depthWrite) {
+        if constexpr (!DepthTest)
+          if (Alpha) stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zrow + 4 * q));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(zrow + 4 * q),
+                         _mm_or_si128(_mm_andnot_si128(skip, z), _mm_and_si128(skip, stored)));
+      }
+    }
+    u = _mm_add_epi32(u, du);
+    v = _mm_add_epi32(v, dv);
+    z = _mm_add_epi32(z, dz);
+    fog = _mm_add_epi32(fog, dfog);
+    alpha = _mm_add_epi32(alpha, dalpha);
+    lanesLo = _mm_add_epi16(lanesLo, dLanes);
+    lanesHi = _mm_add_epi16(lanesHi, dLanes);
+  }
+
+  const int done = quads * 4;
+  auto skipAhead = [done](int32_t& value, int32_t step) {
+    value = int32_t(uint32_t(value) + uint32_t(step) * uint32_t(done));
+  };
+  skipAhead(s.u, s.du);
+  skipAhead(s.v, s.dv);
+  skipAhead(s.z, s.dz);
+  skipAhead(s.fog, s.dfog);
+  skipAhead(s.alpha, s.dalpha);
+  skipAhead(s.red, s.dred);
+  for (int c = 0; c < 3; ++c) s.lane[c] = int16_t(s.lane[c] + done * s.dlane[c]);
+  return done;
+}
+#endif
+
 // Opaque spans: the texel, white or the current colour, shading, fog, depth.
 template <Pix P, Src S, bool Fog, bool DepthTest>
 void opaqueSpan(SpanValues& s, const SpanTarget& t, bool depthWrite) {
+  int x = t.x;
+  const int end = t.x + t.count;
+#if defined(__SSE2__)
+  if constexpr (P == Pix::k32 && S != Src::kCurrent) x += span32x4<S, Fog, DepthTest, false>(s, t, depthWrite);
+#endif
   const Frame<P> frame(t.row);
+  const TexelAddress address;
   const uint8_t* texels = gTextureTexels;
   const uint32_t* bgra = reinterpret_cast<const uint32_t*>(gTextureTexels);
   const uint32_t fog = gSpanFogColor;
   const uint32_t current = S == Src::kCurrent ? currentColourChannels() : 0;
   int32_t* zrow = t.zrow;
-  const int end = t.x + t.count;
-  for (int x = t.x; x < end; ++x, s.step()) {
+  for (; x < end; ++x, s.step()) {
     if (DepthTest && s.z < zrow[x]) continue;
     uint32_t c;
     if constexpr (S == Src::kTexture8)
-      c = shade(gTextureColors32[texels[texelOffset(s.u, s.v)]], s.lane);
+      c = shade(gTextureColors32[texels[address(s.u, s.v)]], s.lane);
     else if constexpr (S == Src::kTextureBgra)
-      c = shade(bgra[texelOffset(s.u, s.v)], s.lane);
+      c = shade(bgra[address(s.u, s.v)], s.lane);
     else if constexpr (S == Src::kWhite)
       c = shade(0x00FFFFFF, s.lane);
     else
@@ -263,38 +432,48 @@ void opaqueSpan(SpanValues& s, const SpanTarget& t, bool depthWrite) {
 
 // Alpha spans: the texel's opacity times the alpha value weighs the shaded
 // and fogged texel against the frame.
-template <Pix P, bool Bgra>
-void alphaSpan(SpanValues& s, const SpanTarget& t, bool depthTest, bool depthWrite, bool fogOn) {
+template <Pix P, Src S, bool Fog, bool DepthTest>
+void alphaSpan(SpanValues& s, const SpanTarget& t, bool depthWrite) {
+  int x = t.x;
+  const int end = t.x + t.count;
+#if defined(__SSE2__)
+  if constexpr (P == Pix::k32) x += span32x4<S, Fog, DepthTest, true>(s, t, depthWrite);
+#endif
   const Frame<P> frame(t.row);
+  const TexelAddress address;
   const uint8_t* texels = gTextureTexels;
   const uint32_t* bgra = reinterpret_cast<const uint32_t*>(gTextureTexels);
   const uint8_t* opacity = gTextureOpacity;
   const uint32_t fog = gSpanFogColor;
   const int type = gSpanBlendType;
   int32_t* zrow = t.zrow;
-  const int end = t.x + t.count;
-  for (int x = t.x; x < end; ++x, s.step()) {
-    if (depthTest && s.z < zrow[x]) continue;
-    uint32_t colour, texelOpacity;
-    if (!texels) {
-      colour = 0x00FFFFFF;
-      texelOpacity = 255;
-    } else if constexpr (Bgra) {
-      const uint32_t texel = bgra[texelOffset(s.u, s.v)];
-      colour = texel;
-      texelOpacity = texel >> 24;
-    } else {
-      const uint32_t offset = texelOffset(s.u, s.v);
+  for (; x < end; ++x, s.step()) {
+    if (DepthTest && s.z < zrow[x]) continue;
+    uint32_t colour = 0x00FFFFFF, texelOpacity = 255;
+    if constexpr (S == Src::kTextureBgra) {
+      colour = bgra[address(s.u, s.v)];
+      texelOpacity = colour >> 24;
+    } else if constexpr (S == Src::kTexture8) {
+      const uint32_t offset = address(s.u, s.v);
       colour = gTextureColors32[texels[offset]];
-      texelOpacity = opacity ? opacity[offset] : 255;
+      if (opacity) texelOpacity = opacity[offset];
     }
     if (texelOpacity == 0) continue;
     const uint32_t a = (texelOpacity * uint32_t(std::clamp(s.alpha, 0, 0xFFFF))) >> 16;
     uint32_t src = shade(colour, s.lane);
-    if (fogOn) src = fogColour(src, fog, fogWeight(s.fog));
+    if constexpr (Fog) src = fogColour(src, fog, fogWeight(s.fog));
     frame.write(x, blend<P>(src, frame.read(x), std::min<uint32_t>(a, 255), type));
     if (depthWrite) zrow[x] = s.z;
   }
+}
+
+template <Pix P, Src S>
+void alphaByFlags(SpanValues& s, const SpanTarget& t, uint32_t flags) {
+  const bool fog = flags & kSpanFog, test = flags & kSpanDepthTest, write = flags & kSpanDepthWrite;
+  if (fog)
+    test ? alphaSpan<P, S, true, true>(s, t, write) : alphaSpan<P, S, true, false>(s, t, write);
+  else
+    test ? alphaSpan<P, S, false, true>(s, t, write) : alphaSpan<P, S, false, false>(s, t, write);
 }
 
 template <Pix P, Src S>
@@ -318,8 +497,9 @@ void fullSpan(int row, const SScanEdge& a, const SScanEdge& b) {
   const bool bgra = gTextureIsBgra && gTextureTexels;
 
   if (flags & kSpanAlpha) {
-    const bool test = flags & kSpanDepthTest, write = flags & kSpanDepthWrite, fog = flags & kSpanFog;
-    return bgra ? alphaSpan<P, true>(s, t, test, write, fog) : alphaSpan<P, false>(s, t, test, write, fog);
+    // The texture is always sampled; without texels the surface is white.
+    if (!gTextureTexels) return alphaByFlags<P, Src::kWhite>(s, t, flags);
+    return bgra ? alphaByFlags<P, Src::kTextureBgra>(s, t, flags) : alphaByFlags<P, Src::kTexture8>(s, t, flags);
   }
   // Without texels (no texture selected yet) a textured surface is white.
   if ((flags & kSpanTextured) && gTextureTexels)

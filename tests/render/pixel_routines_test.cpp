@@ -213,7 +213,7 @@ TEST(PixelRoutines, AlphaPixelsBlendByTypeAtEachDepth) {
     SCOPED_TRACE(std::to_string(c.bpp) + " type " + std::to_string(c.type));
     SoftFrame f(4, 1, c.bpp);
     f.useBgraTexture(0x80FF8000);
-    f.fill(c.bpp == 32 ? 0x00643296 : rgb565(96, 48, 144));
+    f.fill(c.bpp == 32 ? 0xFF643296 : rgb565(96, 48, 144));  // the fourth byte is not a channel
     f.fillDepth(0);
     gSpanFlags = kGameAlphaFlags;
     gSpanBlendType = c.type;
@@ -222,6 +222,150 @@ TEST(PixelRoutines, AlphaPixelsBlendByTypeAtEachDepth) {
     EXPECT_EQ(rowPixels(f, 0), std::vector<uint32_t>(4, c.pixel));
     EXPECT_EQ(f.depths, std::vector<int32_t>(4, 10));
   }
+}
+
+// The full-path filler at 32 bits per pixel as its steps read, one pixel at
+// a time, for the comparison below: the values at pixel i are the left
+// edge's plus i steps; the intensity lanes are stepped and clamped at zero.
+struct ReferenceSpan {
+  static uint32_t ch(uint32_t c, int k) { return (c >> (8 * k)) & 0xFF; }
+
+  static void fill(std::vector<uint32_t>& frame, std::vector<int32_t>& depth, const SScanEdge& a, const SScanEdge& b) {
+    const SScanEdge& l = a.x <= b.x ? a : b;
+    const SScanEdge& r = a.x <= b.x ? b : a;
+    const int x0 = l.x >> 16, n = (r.x >> 16) - x0;
+    if (n <= 0) return;
+    const uint32_t rec = 0xFFFFFFFFu / uint32_t(n + 1);
+    auto step = [rec](int32_t from, int32_t to) {
+      return int32_t((int64_t(int32_t(uint32_t(to) - uint32_t(from))) * int64_t(rec)) >> 32);
+    };
+    auto at = [](int32_t start, int32_t d, int i) { return int32_t(uint32_t(start) + uint32_t(d) * uint32_t(i)); };
+    const uint32_t flags = gSpanFlags;
+    const int32_t du = step(l.u, r.u), dv = step(l.v, r.v), dz = step(l.z, r.z);
+    const int32_t dfog = step(l.fog, r.fog), dalpha = step(l.alpha, r.alpha);
+    const int32_t lv[3] = {l.blue >> 1, l.green >> 1, l.red >> 1}, rv[3] = {r.blue >> 1, r.green >> 1, r.red >> 1};
+    int16_t lane[3], dlane[3];
+    for (int c = 0; c < 3; ++c) lane[c] = int16_t(lv[c]), dlane[c] = int16_t(step(lv[c], rv[c]));
+
+    for (int i = 0; i < n; ++i) {
+      const int x = x0 + i;
+      const int32_t z = at(l.z, dz, i), u = at(l.u, du, i), v = at(l.v, dv, i);
+      const int32_t fog = (flags & kSpanFog) ? at(l.fog, dfog, i) : 0;
+      const int32_t alpha = at(l.alpha, dalpha, i);
+      int16_t now[3] = {lane[0], lane[1], lane[2]};
+      for (int c = 0; c < 3; ++c) {
+        const int16_t next = int16_t(uint16_t(lane[c] + dlane[c]));
+        lane[c] = next < 0 ? 0 : next;
+      }
+      if (flags == kSpanDepthWrite) {
+        depth[x] = z;
+        continue;
+      }
+      if ((flags & kSpanDepthTest) && z < depth[x]) continue;
+      const uint32_t offset = ((uint32_t(u) >> gTextureShiftU) & uint32_t(gTextureMaskU)) +
+                              ((uint32_t(v) >> gTextureShiftV) & uint32_t(gTextureMaskV));
+      uint32_t texel, opacity;
+      if (gTextureIsBgra) {
+        texel = reinterpret_cast<const uint32_t*>(gTextureTexels)[offset];
+        opacity = texel >> 24;
+      } else {
+        texel = gTextureColors32[gTextureTexels[offset]];
+        opacity = gTextureOpacity ? gTextureOpacity[offset] : 255;
+      }
+      auto shade = [&](uint32_t c) {
+        uint32_t out = 0;
+        for (int k = 0; k < 3; ++k)
+          out |= std::min<uint32_t>(255, ((16 * ch(c, k)) * (uint32_t(uint16_t(now[k])) >> 3)) >> 16) << (8 * k);
+        return out;
+      };
+      auto fogged = [&](uint32_t c) {
+        if (!(flags & kSpanFog)) return c;
+        const uint32_t w = uint32_t(std::min(std::max(fog >> 8, 0), 255));
+        uint32_t out = 0;
+        for (int k = 0; k < 3; ++k) out |= ((ch(c, k) * (255 - w) + ch(gSpanFogColor, k) * w) >> 8) << (8 * k);
+        return out;
+      };
+      uint32_t result;
+      if (flags & kSpanAlpha) {
+        if (opacity == 0) continue;
+        const uint32_t w = std::min<uint32_t>((opacity * uint32_t(std::min(std::max(alpha, 0), 0xFFFF))) >> 16, 255);
+        const uint32_t src = fogged(shade(texel)), d = frame[x];
+        result = 0;
+        for (int k = 0; k < 3; ++k) {
+          const uint32_t sc = ch(src, k), dc = ch(d, k);
+          uint32_t sum;
+          switch (gSpanBlendType) {
+            case 1: sum = sc * w + 256 * dc; break;
+            case 2: sum = dc * sc; break;
+            case 3: sum = dc * (255 - sc) + sc * w; break;
+            default: sum = sc * w + dc * (255 - w); break;
+          }
+          result |= (std::min<uint32_t>(sum, 0xFFFF) >> 8) << (8 * k);
+        }
+      } else if (flags & kSpanTextured) {
+        result = fogged(shade(texel));
+      } else if (flags & kSpanShaded) {
+        result = fogged(shade(0x00FFFFFF));
+      } else {
+        result = (flags & kSpanFog) ? fogged(gColorTable32[gCurrentColor & 0xFF]) : gColorTable32[gCurrentColor & 0xFF];
+      }
+      frame[x] = result;
+      if (flags & kSpanDepthWrite) depth[x] = z;
+    }
+  }
+};
+
+// Spans of every kind with random values drawn by the filler and by the
+// reference agree pixel for pixel (the filler takes four pixels at a time
+// where the values allow it).
+TEST(PixelRoutines, FullPathMatchesTheOnePixelReference) {
+  constexpr int kWidth = 64;
+  uint32_t seed = 2024;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  auto below = [&](uint32_t n) { return uint32_t((uint64_t(next()) * n) >> 32); };
+  std::vector<uint8_t> opacity(32 * 32);
+  for (auto& o : opacity) o = below(4) == 0 ? 0 : uint8_t(next() >> 24);
+  const uint32_t flagChoices[] = {kSpanTextured, kSpanShaded, kSpanFog, kSpanAlpha, kSpanDepthTest, kSpanDepthWrite};
+  for (int trial = 0; trial < 3000; ++trial) {
+    SoftFrame f(kWidth, 1, 32);
+    const int texture = int(below(3));
+    if (texture == 2) {
+      f.useBgraTexture(0);
+      for (auto& t : f.bgra) t = below(4) == 0 ? next() & 0x00FFFFFF : next();
+    } else {
+      f.useIndexTexture(texture == 1 ? opacity.data() : nullptr);
+    }
+    gSpanFlags = 0;
+    for (uint32_t flag : flagChoices)
+      if (below(2)) gSpanFlags |= flag;
+    gSpanBlendType = int(below(5));
+    gSpanFogColor = next() & 0x00FFFFFF;
+    gCurrentColor = int(below(256));
+    for (int x = 0; x < kWidth; ++x) f.setPixel(x, 0, next()), f.depths[x] = int32_t(next() >> 2);
+    SScanEdge e[2];
+    for (SScanEdge& edge : e) {
+      edge = {};
+      edge.x = int32_t(below(kWidth << 16));
+      // Mostly in range; now and then an intensity or alpha beyond it.
+      const bool wild = below(8) == 0;
+      edge.red = wild ? int32_t(next()) >> 12 : int32_t(below(0x10000));
+      edge.green = int32_t(below(0x10000));
+      edge.blue = int32_t(below(0x10000));
+      edge.alpha = wild ? int32_t(next()) >> 12 : int32_t(below(0x10000));
+      edge.fog = int32_t(below(0x10000));
+      edge.u = int32_t(next());
+      edge.v = int32_t(next());
+      edge.z = int32_t(next() >> 2);
+    }
+    std::vector<uint32_t> expected(kWidth);
+    for (int x = 0; x < kWidth; ++x) expected[x] = f.pixel(x, 0);
+    std::vector<int32_t> expectedDepth = f.depths;
+    ReferenceSpan::fill(expected, expectedDepth, e[0], e[1]);
+    fillSpan32(0, e[0], e[1]);
+    ASSERT_EQ(rowPixels(f, 0), expected) << "trial " << trial << " flags " << std::hex << gSpanFlags;
+    ASSERT_EQ(f.depths, expectedDepth) << "trial " << trial << " flags " << std::hex << gSpanFlags;
+  }
+  gSpanBlendType = 0;
 }
 
 TEST(PixelRoutines, FullyTransparentTexelsLeaveFrameAndDepth) {

@@ -1,0 +1,122 @@
+// Fill rate of the software rasteriser against the memory bandwidth of the
+// same frame buffer. Each iteration covers the whole 32-bit screen once with
+// triangles (two per square tile, with varying texture coordinates, colours
+// and depths) through the span fillers; Mpix/s counts the pixels filled.
+// The arguments are width, height and the tile side: 160 measures the fill
+// rate of large triangles, 16 shows the set-up cost of small ones.
+// The memset line writes the same frame with memset: its Mpix/s is its
+// bandwidth divided by 4 bytes a pixel, the yardstick for the fill rates.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "foundation/clock.h"
+#include "render/pixel_routines.h"
+#include "render/screen.h"
+#include "render/soft_raster.h"
+#include "render/texture_cache.h"
+#include "ui/draw2d.h"
+
+namespace {
+
+
+// The 32-bit screen of the given size with a 256 x 256 palettised texture selected.
+void useScreen(int width, int height) {
+  gScreenWidth = width;
+  gScreenHeight = height;
+  gScreenBpp = 32;
+  gRedShift = 16, gRedScale = 1, gGreenShift = 8, gGreenScale = 1, gBlueShift = 0, gBlueScale = 1;
+  allocateScreenBuffers();
+  gReciprocals[0] = 0xFFFFFFFFu;
+  for (uint32_t k = 1; k < 1920; ++k) gReciprocals[k] = 0xFFFFFFFFu / k;
+  if (!gTextureCache) initTexture(kTextureCacheSlots);
+  static STextureRef ref = {kTextureRefKind, 0, "bench"};
+  uint8_t* pixels = new uint8_t[256 * 256];
+  uint8_t* palette = new uint8_t[768];
+  uint32_t seed = 7;
+  for (int i = 0; i < 256 * 256; ++i) pixels[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i * 37);
+  createTexture(ref, 256, pixels, palette, nullptr);
+  std::memset(gZBuffer, 0, size_t(width) * height * 4);
+}
+
+// Two triangles for each tile of the screen.
+std::vector<STLVertex> screenTriangles(int width, int height, int tile) {
+  std::vector<STLVertex> out;
+  uint32_t seed = 99;
+  auto next = [&seed] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1 << 24); };
+  for (int y = 0; y < height; y += tile)
+    for (int x = 0; x < width; x += tile) {
+      STLVertex corner[4] = {};
+      const float cx[4] = {0, 1, 1, 0}, cy[4] = {0, 0, 1, 1};
+      for (int i = 0; i < 4; ++i) {
+        STLVertex& v = corner[i];
+        v.sx = std::min(float(x) + cx[i] * float(tile), float(width));
+        v.sy = std::min(float(y) + cy[i] * float(tile), float(height));
+        v.rhw = 0.1f + 0.05f * next();
+        v.z = 1 / v.rhw;
+        v.u = cx[i] * (0.5f + next());
+        v.v = cy[i] * (0.5f + next());
+        v.r = next(), v.g = next(), v.b = next(), v.a = 0.5f + 0.5f * next();
+        v.fog = next();
+      }
+      for (int i : {0, 1, 2, 0, 2, 3}) out.push_back(corner[i]);
+    }
+  return out;
+}
+
+void setRate(benchmark::State& state, int64_t pixelsPerIteration) {
+  state.counters["Mpix/s"] = benchmark::Counter(double(pixelsPerIteration) * double(state.iterations()) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+void fill(benchmark::State& state, uint32_t flags, int blendType, int mmx) {
+  const int width = int(state.range(0)), height = int(state.range(1));
+  useScreen(width, height);
+  const std::vector<STLVertex> triangles = screenTriangles(width, height, int(state.range(2)));
+  gSpanFlags = flags;
+  gSpanBlendType = blendType;
+  gSpanFogColor = 0x00406080;
+  const int32_t savedMmx = gMmxAvailable;
+  gMmxAvailable = mmx;
+  for (auto _ : state) {
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+      rasteriseTriangle(triangles[i], triangles[i + 1], triangles[i + 2], kCullNone);
+    benchmark::ClobberMemory();
+  }
+  gMmxAvailable = savedMmx;
+  setRate(state, int64_t(width) * height);
+}
+
+constexpr uint32_t kDepth = kSpanDepthTest | kSpanDepthWrite;
+
+void BM_FillTextured(benchmark::State& state) { fill(state, 0x205 | kDepth, 0, 1); }
+void BM_FillShaded(benchmark::State& state) { fill(state, kSpanShaded | kDepth, 0, 1); }
+void BM_FillTexturedFogged(benchmark::State& state) { fill(state, 0x205 | kSpanFog | kDepth, 0, 1); }
+void BM_FillTexturedBlended(benchmark::State& state) { fill(state, 0x205 | 0x122 | kDepth, 0, 1); }
+void BM_FillTexturedPlain(benchmark::State& state) { fill(state, kSpanTextured | kDepth, 0, 0); }
+
+void BM_MemsetFrame(benchmark::State& state) {
+  const int width = int(state.range(0)), height = int(state.range(1));
+  useScreen(width, height);
+  const size_t bytes = size_t(width) * height * 4;
+  int value = 0;
+  for (auto _ : state) {
+    std::memset(gFrameBuffer, ++value & 0xFF, bytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(bytes) * state.iterations());
+  setRate(state, int64_t(width) * height);
+}
+
+#define SCREEN_SIZES ->Args({640, 480, 160})->Args({1024, 768, 160})
+BENCHMARK(BM_MemsetFrame) SCREEN_SIZES;
+BENCHMARK(BM_FillTextured) SCREEN_SIZES->Args({640, 480, 16});
+BENCHMARK(BM_FillShaded) SCREEN_SIZES;
+BENCHMARK(BM_FillTexturedFogged) SCREEN_SIZES;
+BENCHMARK(BM_FillTexturedBlended) SCREEN_SIZES;
+BENCHMARK(BM_FillTexturedPlain) SCREEN_SIZES;
+
+}  // namespace
