@@ -6,6 +6,7 @@
 // rate of large triangles, 16 shows the set-up cost of small ones.
 // The memset line writes the same frame with memset: its Mpix/s is its
 // bandwidth divided by 4 bytes a pixel, the yardstick for the fill rates.
+// The lines ending in 16 fill a 16-bit (5-6-5) screen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,16 +19,24 @@
 #include "render/soft_raster.h"
 #include "render/texture_cache.h"
 #include "ui/draw2d.h"
+#include "ui/palette_tables.h"
 
 namespace {
 
-
-// The 32-bit screen of the given size with a 256 x 256 palettised texture selected.
-void useScreen(int width, int height) {
+// A screen of the given size (32 bits per pixel, or 16 in 5-6-5) with a
+// 256 x 256 palettised texture selected.
+void useScreen(int width, int height, int bpp = 32) {
   gScreenWidth = width;
   gScreenHeight = height;
-  gScreenBpp = 32;
-  gRedShift = 16, gRedScale = 1, gGreenShift = 8, gGreenScale = 1, gBlueShift = 0, gBlueScale = 1;
+  gScreenBpp = bpp;
+  if (bpp == 16) {
+    gRedShift = 11, gRedScale = 8, gRedLoss = 3, gGreenShift = 5, gGreenScale = 4, gGreenLoss = 2;
+    gBlueShift = 0, gBlueScale = 8, gBlueLoss = 3;
+    buildColorTable16();
+  } else {
+    gRedShift = 16, gRedScale = 1, gRedLoss = 0, gGreenShift = 8, gGreenScale = 1, gGreenLoss = 0;
+    gBlueShift = 0, gBlueScale = 1, gBlueLoss = 0;
+  }
   allocateScreenBuffers();
   gReciprocals[0] = 0xFFFFFFFFu;
   for (uint32_t k = 1; k < 1920; ++k) gReciprocals[k] = 0xFFFFFFFFu / k;
@@ -68,13 +77,13 @@ std::vector<STLVertex> screenTriangles(int width, int height, int tile) {
 }
 
 void setRate(benchmark::State& state, int64_t pixelsPerIteration) {
-  state.counters["Mpix/s"] = benchmark::Counter(double(pixelsPerIteration) * double(state.iterations()) / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(pixelsPerIteration) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void fill(benchmark::State& state, uint32_t flags, int blendType, int mmx) {
+void fill(benchmark::State& state, uint32_t flags, int blendType, int mmx, int bpp = 32) {
   const int width = int(state.range(0)), height = int(state.range(1));
-  useScreen(width, height);
+  useScreen(width, height, bpp);
   const std::vector<STLVertex> triangles = screenTriangles(width, height, int(state.range(2)));
   gSpanFlags = flags;
   gSpanBlendType = blendType;
@@ -97,6 +106,8 @@ void BM_FillShaded(benchmark::State& state) { fill(state, kSpanShaded | kDepth, 
 void BM_FillTexturedFogged(benchmark::State& state) { fill(state, 0x205 | kSpanFog | kDepth, 0, 1); }
 void BM_FillTexturedBlended(benchmark::State& state) { fill(state, 0x205 | 0x122 | kDepth, 0, 1); }
 void BM_FillTexturedPlain(benchmark::State& state) { fill(state, kSpanTextured | kDepth, 0, 0); }
+void BM_FillTextured16(benchmark::State& state) { fill(state, 0x205 | kDepth, 0, 1, 16); }
+void BM_FillTexturedBlended16(benchmark::State& state) { fill(state, 0x205 | 0x122 | kDepth, 0, 1, 16); }
 
 void BM_MemsetFrame(benchmark::State& state) {
   const int width = int(state.range(0)), height = int(state.range(1));
@@ -118,5 +129,7 @@ BENCHMARK(BM_FillShaded) SCREEN_SIZES;
 BENCHMARK(BM_FillTexturedFogged) SCREEN_SIZES;
 BENCHMARK(BM_FillTexturedBlended) SCREEN_SIZES;
 BENCHMARK(BM_FillTexturedPlain) SCREEN_SIZES;
+BENCHMARK(BM_FillTextured16) SCREEN_SIZES;
+BENCHMARK(BM_FillTexturedBlended16) SCREEN_SIZES;
 
 }  // namespace

@@ -216,10 +216,18 @@ inline uint32_t blend(uint32_t s, uint32_t d, uint32_t w, int type) {
     const uint32_t sc = channel(s, c), dc = channel(d, c);
     uint32_t sum;
     switch (type) {
-      case 1: sum = sc * w + 256 * dc; break;
-      case 2: sum = P == Pix::k32 ? dc * sc : dc * sc + sc * w; break;
-      case 3: sum = dc * (255 - sc) + sc * w; break;
-      default: sum = sc * w + dc * (255 - w); break;
+      case 1:
+        sum = sc * w + 256 * dc;
+        break;
+      case 2:
+        sum = P == Pix::k32 ? dc * sc : dc * sc + sc * w;
+        break;
+      case 3:
+        sum = dc * (255 - sc) + sc * w;
+        break;
+      default:
+        sum = sc * w + dc * (255 - w);
+        break;
     }
     out |= (std::min<uint32_t>(sum, 0xFFFF) >> 8) << (8 * c);
   }
@@ -248,13 +256,14 @@ struct TexelAddress {
 };
 
 #if defined(__SSE2__)
-// Four pixels at a time for 32-bit spans whose intensities stay within
+// Four pixels at a time for 32- and 16-bit spans whose intensities stay within
 // 0 .. 0x7FFF and, on alpha spans, whose alpha stays within 0 .. 0xFFFF
 // across the span: then no value is ever clamped and each is its start plus
 // i steps, as in the one-pixel loops. Returns the pixels done (a multiple
 // of 4); the values of s are moved past them.
-template <Src S, bool Fog, bool DepthTest, bool Alpha>
-int span32x4(SpanValues& s, const SpanTarget& t, bool depthWrite) {
+template <Pix P, Src S, bool Fog, bool DepthTest, bool Alpha>
+int spanX4(SpanValues& s, const SpanTarget& t, bool depthWrite) {
+  static_assert(P == Pix::k32 || P == Pix::k16);
   const int quads = t.count / 4;
   if (quads == 0) return 0;
   auto stays = [&](int32_t start, int32_t step, int32_t high) {
@@ -303,10 +312,28 @@ int span32x4(SpanValues& s, const SpanTarget& t, bool depthWrite) {
   const uint32_t* bgra = reinterpret_cast<const uint32_t*>(gTextureTexels);
   const uint32_t* colours = gTextureColors32;
   const int type = gSpanBlendType;
-  uint32_t* frame = reinterpret_cast<uint32_t*>(t.row) + t.x;
+  constexpr int kBytes = P == Pix::k32 ? 4 : 2;
+  uint8_t* frame = t.row + size_t(t.x) * kBytes;
   int32_t* zrow = t.zrow ? t.zrow + t.x : nullptr;
+  // 16-bit pixels: the channels' masks and shifts that spread a pixel to 0x00RRGGBB and fold it back.
+  __m128i unpack[3], pack[3], shift[3];
+  for (int c = 0; c < 3; ++c) {
+    unpack[c] = _mm_set1_epi32(int32_t(gPixelUnpackMask[c]));
+    pack[c] = _mm_set1_epi32(int32_t(gPixelPackMask[c]));
+    shift[c] = _mm_cvtsi32_si128(int(gPixelShift[c] & 31));
+  }
+  auto loadFrame = [&]() {  // four pixels as 0x00RRGGBB (32 bits: as stored)
+    if constexpr (P == Pix::k32) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame));
+    } else {
+      const __m128i p = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)), zero);
+      return _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_and_si128(p, unpack[0]), shift[0]),
+                                       _mm_sll_epi32(_mm_and_si128(p, unpack[1]), shift[1])),
+                          _mm_sll_epi32(_mm_and_si128(p, unpack[2]), shift[2]));
+    }
+  };
 
-  for (int q = 0; q < quads; ++q, frame += 4) {
+  for (int q = 0; q < quads; ++q, frame += 4 * kBytes) {
     __m128i stored = zero, skip = zero;
     if constexpr (DepthTest) {
       stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zrow + 4 * q));
@@ -340,10 +367,12 @@ int span32x4(SpanValues& s, const SpanTarget& t, bool depthWrite) {
         const __m128i w = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(w4, w4), zero), c255);
         __m128i wLo, wHi;
         spread(w, wLo, wHi);
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, _mm_sub_epi16(c255, wLo)), _mm_mullo_epi16(fogColour, wLo)), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, _mm_sub_epi16(c255, wHi)), _mm_mullo_epi16(fogColour, wHi)), 8);
+        lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(lo, _mm_sub_epi16(c255, wLo)), _mm_mullo_epi16(fogColour, wLo)), 8);
+        hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(hi, _mm_sub_epi16(c255, wHi)), _mm_mullo_epi16(fogColour, wHi)), 8);
       }
-      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame));
+      const __m128i old = loadFrame();
       if constexpr (Alpha) {
         skip = _mm_or_si128(skip, _mm_cmpeq_epi32(opacity, zero));
         // a = (opacity x alpha) >> 16 (at most 254), the weight of the source.
@@ -355,18 +384,36 @@ int span32x4(SpanValues& s, const SpanTarget& t, bool depthWrite) {
         auto mix = [&](__m128i src, __m128i dst, __m128i w) {
           const __m128i sw = _mm_mullo_epi16(src, w);
           switch (type) {
-            case 1: return _mm_srli_epi16(_mm_adds_epu16(sw, _mm_slli_epi16(dst, 8)), 8);
-            case 2: return _mm_srli_epi16(_mm_mullo_epi16(dst, src), 8);
-            case 3: return _mm_srli_epi16(_mm_adds_epu16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, src)), sw), 8);
-            default: return _mm_srli_epi16(_mm_add_epi16(sw, _mm_mullo_epi16(dst, _mm_sub_epi16(c255, w))), 8);
+            case 1:
+              return _mm_srli_epi16(_mm_adds_epu16(sw, _mm_slli_epi16(dst, 8)), 8);
+            case 2:
+              if constexpr (P == Pix::k32) return _mm_srli_epi16(_mm_mullo_epi16(dst, src), 8);
+              return _mm_srli_epi16(_mm_adds_epu16(_mm_mullo_epi16(dst, src), sw), 8);
+            case 3:
+              return _mm_srli_epi16(_mm_adds_epu16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, src)), sw), 8);
+            default:
+              return _mm_srli_epi16(_mm_add_epi16(sw, _mm_mullo_epi16(dst, _mm_sub_epi16(c255, w))), 8);
           }
         };
         lo = mix(lo, dLo, wLo);
         hi = mix(hi, dHi, wHi);
       }
       __m128i pixels = _mm_packus_epi16(lo, hi);
-      if (DepthTest || Alpha) pixels = _mm_or_si128(_mm_andnot_si128(skip, pixels), _mm_and_si128(skip, old));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(frame), pixels);
+      if constexpr (P == Pix::k32) {
+        if (DepthTest || Alpha) pixels = _mm_or_si128(_mm_andnot_si128(skip, pixels), _mm_and_si128(skip, old));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frame), pixels);
+      } else {
+        const __m128i folded = _mm_or_si128(_mm_or_si128(_mm_srl_epi32(_mm_and_si128(pixels, pack[0]), shift[0]),
+                                                         _mm_srl_epi32(_mm_and_si128(pixels, pack[1]), shift[1])),
+                                            _mm_srl_epi32(_mm_and_si128(pixels, pack[2]), shift[2]));
+        __m128i words = lowWords(folded);
+        if (DepthTest || Alpha) {
+          const __m128i keep = _mm_packs_epi32(skip, skip);
+          const __m128i before = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame));
+          words = _mm_or_si128(_mm_andnot_si128(keep, words), _mm_and_si128(keep, before));
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(frame), words);
+      }
       if (depthWrite) {
         if constexpr (!DepthTest)
           if (Alpha) stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zrow + 4 * q));
@@ -404,7 +451,7 @@ void opaqueSpan(SpanValues& s, const SpanTarget& t, bool depthWrite) {
   int x = t.x;
   const int end = t.x + t.count;
 #if defined(__SSE2__)
-  if constexpr (P == Pix::k32 && S != Src::kCurrent) x += span32x4<S, Fog, DepthTest, false>(s, t, depthWrite);
+  if constexpr (P != Pix::k8 && S != Src::kCurrent) x += spanX4<P, S, Fog, DepthTest, false>(s, t, depthWrite);
 #endif
   const Frame<P> frame(t.row);
   const TexelAddress address;
@@ -437,7 +484,7 @@ void alphaSpan(SpanValues& s, const SpanTarget& t, bool depthWrite) {
   int x = t.x;
   const int end = t.x + t.count;
 #if defined(__SSE2__)
-  if constexpr (P == Pix::k32) x += span32x4<S, Fog, DepthTest, true>(s, t, depthWrite);
+  if constexpr (P != Pix::k8) x += spanX4<P, S, Fog, DepthTest, true>(s, t, depthWrite);
 #endif
   const Frame<P> frame(t.row);
   const TexelAddress address;
@@ -542,9 +589,11 @@ void plainSpan(int row, const SScanEdge& a, const SScanEdge& b) {
   for (int x = t.x; x < end; ++x, s.step()) {
     if (test && s.z < t.zrow[x]) continue;
     if constexpr (P == Pix::k32) {
-      reinterpret_cast<uint32_t*>(t.row)[x] = texels ? gTextureColors32[texels[texelOffset(s.u, s.v)]] : gColorTable32[index];
+      reinterpret_cast<uint32_t*>(t.row)[x] =
+          texels ? gTextureColors32[texels[texelOffset(s.u, s.v)]] : gColorTable32[index];
     } else if constexpr (P == Pix::k16) {
-      reinterpret_cast<uint16_t*>(t.row)[x] = texels ? gTextureColors16[texels[texelOffset(s.u, s.v)]] : gColorTable16[index];
+      reinterpret_cast<uint16_t*>(t.row)[x] =
+          texels ? gTextureColors16[texels[texelOffset(s.u, s.v)]] : gColorTable16[index];
     } else {
       t.row[x] = texels ? nearestIndex(gTextureColors32[texels[texelOffset(s.u, s.v)]]) : uint8_t(index);
     }

@@ -12,40 +12,40 @@
 // filler: twenty 32-bit words. Values are fixed point; each has its change
 // per scan line.
 struct SScanEdge {
-  int32_t firstRow;           // first scan line the edge covers
-  int32_t endRow;             // scan line at which the edge ends (exclusive)
-  int32_t x, xStep;           // 16.16 pixels
-  int32_t red, redStep;       // intensity 16.16, below 0x10000
-  int32_t u, uStep;           // 8.24 fraction of the texture width (0x1000000 = one width)
-  int32_t v, vStep;           // 8.24 fraction of the texture height
-  int32_t z, zStep;           // depth as stored in the depth buffer (nearest 2^31)
-  int32_t fog, fogStep;       // fog amount 0 .. 0xFFFF
-  int32_t green, greenStep;   // as red
-  int32_t blue, blueStep;     // as red
-  int32_t alpha, alphaStep;   // alpha scale 0 .. 0xFFFF
+  int32_t firstRow;          // first scan line the edge covers
+  int32_t endRow;            // scan line at which the edge ends (exclusive)
+  int32_t x, xStep;          // 16.16 pixels
+  int32_t red, redStep;      // intensity 16.16, below 0x10000
+  int32_t u, uStep;          // 8.24 fraction of the texture width (0x1000000 = one width)
+  int32_t v, vStep;          // 8.24 fraction of the texture height
+  int32_t z, zStep;          // depth as stored in the depth buffer (nearest 2^31)
+  int32_t fog, fogStep;      // fog amount 0 .. 0xFFFF
+  int32_t green, greenStep;  // as red
+  int32_t blue, blueStep;    // as red
+  int32_t alpha, alphaStep;  // alpha scale 0 .. 0xFFFF
 };
 static_assert(sizeof(SScanEdge) == 80);
 
 // Polygon flags the fillers read (the bits of the driver interface's polygon flag word).
 enum : uint32_t {
-  kSpanTextured = 0x001,     // sample the current texture
-  kSpanBlend = 0x002,        // blended surface
-  kSpanOneIntensity = 0x004, // legacy fillers: one intensity in the red field
-  kSpanFog = 0x008,          // fog
-  kSpanFlatIntensity = 0x010,// legacy fillers: the flat intensity of gLegacyIntensity
-  kSpanAlpha = 0x020,        // opacity from the texture and the alpha field
-  kSpanDepthTest = 0x040,    // skip pixels farther than the depth buffer
-  kSpanDepthWrite = 0x080,   // store depth
-  kSpanFogAlpha = 0x100,     // legacy fillers: the alpha level runs in the fog field
-  kSpanShaded = 0x200,       // shade by the three intensities
+  kSpanTextured = 0x001,       // sample the current texture
+  kSpanBlend = 0x002,          // blended surface
+  kSpanOneIntensity = 0x004,   // legacy fillers: one intensity in the red field
+  kSpanFog = 0x008,            // fog
+  kSpanFlatIntensity = 0x010,  // legacy fillers: the flat intensity of gLegacyIntensity
+  kSpanAlpha = 0x020,          // opacity from the texture and the alpha field
+  kSpanDepthTest = 0x040,      // skip pixels farther than the depth buffer
+  kSpanDepthWrite = 0x080,     // store depth
+  kSpanFogAlpha = 0x100,       // legacy fillers: the alpha level runs in the fog field
+  kSpanShaded = 0x200,         // shade by the three intensities
 };
 
 // Span state, set by the 3D front end before it draws (and by the legacy
 // renderer per polygon).
-extern uint32_t gSpanFlags;        // polygon flags of the current polygon
-extern int32_t gSpanShadingType;   // 0 from the 3D front end; 5 divides u and v by z per edge
-extern int32_t gSpanBlendType;     // 0 .. 3: how an alpha pixel meets the frame
-extern uint32_t gSpanFogColor;     // fog colour as a screen pixel at 32 bpp, else 0x00RRGGBB
+extern uint32_t gSpanFlags;       // polygon flags of the current polygon
+extern int32_t gSpanShadingType;  // 0 from the 3D front end; 5 divides u and v by z per edge
+extern int32_t gSpanBlendType;    // 0 .. 3: how an alpha pixel meets the frame
+extern uint32_t gSpanFogColor;    // fog colour as a screen pixel at 32 bpp, else 0x00RRGGBB
 // Levels of the legacy renderer: the alpha level (0 .. 255) and the flat
 // intensity (0x100 is black, each 16 above it one step of 255 brighter).
 extern int32_t gLegacyAlphaLevel;

@@ -14,7 +14,7 @@ constexpr float kMaxScreenCoordinate = 16384.0f;
 
 constexpr double kScaleX = 65536.0;
 constexpr double kScaleLevel = 65535.0;
-constexpr double kScaleUV = 16777216.0;   // 2^24
+constexpr double kScaleUV = 16777216.0;       // 2^24
 constexpr double kScaleDepth = 2147483648.0;  // 2^31
 
 // Truncates toward zero; values beyond the 32-bit range saturate, not-a-number gives 0.
@@ -55,11 +55,16 @@ double planeDistance(const STLVertex& v, int plane, const SRasterView& view) {
   const double sideX = view.orthographic ? view.halfWidth : v.z;
   const double sideY = view.orthographic ? view.halfHeight : v.z;
   switch (plane) {
-    case 0: return sideX - v.x;
-    case 1: return v.x + sideX;
-    case 2: return sideY - v.y;
-    case 3: return v.y + sideY;
-    default: return double(v.z) - view.nearZ;
+    case 0:
+      return sideX - v.x;
+    case 1:
+      return v.x + sideX;
+    case 2:
+      return sideY - v.y;
+    case 3:
+      return v.y + sideY;
+    default:
+      return double(v.z) - view.nearZ;
   }
 }
 

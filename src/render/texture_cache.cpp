@@ -60,12 +60,18 @@ int sideLog2(int size) {
 // Index of a size in the statistics, or -1.
 int statIndex(int size) {
   switch (size) {
-    case 64: return 0;
-    case 128: return 1;
-    case 256: return 2;
-    case 512: return 3;
-    case 1024: return 4;
-    default: return -1;
+    case 64:
+      return 0;
+    case 128:
+      return 1;
+    case 256:
+      return 2;
+    case 512:
+      return 3;
+    case 1024:
+      return 4;
+    default:
+      return -1;
   }
 }
 
@@ -331,7 +337,7 @@ int32_t loadByName(int32_t handle, const char* field, size_t fieldSize, int stag
     return handle;
   }
   const char* name = field;
-  int slot = gTextureCache->find(handle, name);
+  int slot = gTextureCache->find(handle & 0xFFFF, name);  // the handle is a hint only
   int mode = kTextureSelect;
   if (slot < 0) {
     slot = gTextureCache->load(name);
@@ -501,11 +507,12 @@ void CTextureCache::report(char* text, size_t textSize) {
     ++total[stat][alpha];
     if (slot.lastFrame == gStatFrame) ++unique[stat][alpha];
   }
-  auto row = [](const uint32_t (&c)[kStatSizes][2]) {
-    return formatString("64: %4u,%4u 128: %4u,%4u 256: %4u,%4u 512: %4u,%4u 1024:%4u,%4u\n", c[0][0], c[0][1],
-                        c[1][0], c[1][1], c[2][0], c[2][1], c[3][0], c[3][1], c[4][0], c[4][1]);
+  auto row = [](const uint32_t(&c)[kStatSizes][2]) {
+    return formatString("64: %4u,%4u 128: %4u,%4u 256: %4u,%4u 512: %4u,%4u 1024:%4u,%4u\n", c[0][0], c[0][1], c[1][0],
+                        c[1][1], c[2][0], c[2][1], c[3][0], c[3][1], c[4][0], c[4][1]);
   };
-  const std::string all = "Total (o,t) " + row(total) + "Max Hits    " + row(gSelectCounts) + "Unique Hits " + row(unique);
+  const std::string all =
+      "Total (o,t) " + row(total) + "Max Hits    " + row(gSelectCounts) + "Unique Hits " + row(unique);
   copyText(text, textSize, all.c_str());
   std::memset(gSelectCounts, 0, sizeof gSelectCounts);
   ++gStatFrame;
@@ -568,9 +575,7 @@ void killTexture() {
   gTextureCache = nullptr;
 }
 
-void loadTexture(STextureRef& ref, int stage) {
-  ref.handle = loadByName(ref.handle, ref.name, sizeof ref.name, stage);
-}
+void loadTexture(STextureRef& ref, int stage) { ref.handle = loadByName(ref.handle, ref.name, sizeof ref.name, stage); }
 
 void loadTexture(SCompactTextureRef& ref, int stage) {
   ref.handle = loadByName(ref.handle, ref.name, sizeof ref.name, stage);
@@ -673,12 +678,12 @@ void cacheTextureAtFullSize(STextureRef& ref, const char* name) {
 
 int isTextureCached(const STextureRef& ref) {
   if (!gTextureCache || !ref.name[0] || strnlen(ref.name, sizeof ref.name) >= sizeof ref.name) return 0;
-  return gTextureCache->find(ref.handle, ref.name) >= 0;
+  return gTextureCache->find(ref.handle & 0xFFFF, ref.name) >= 0;
 }
 
 int isTextureCached(const SCompactTextureRef& ref) {
   if (!gTextureCache || !ref.name[0] || strnlen(ref.name, sizeof ref.name) >= sizeof ref.name) return 0;
-  return gTextureCache->find(ref.handle, ref.name) >= 0;
+  return gTextureCache->find(ref.handle & 0xFFFF, ref.name) >= 0;
 }
 
 void resetTextureCache() {

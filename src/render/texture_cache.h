@@ -43,17 +43,17 @@ static_assert(sizeof(SCompactTextureRef) == 24);
 // optional opacity plane), or 32-bit texels; never both. The slot owns its
 // blocks.
 struct STextureSlot {
-  int32_t size;           // side in texels: 32 .. 2048, a power of two
+  int32_t size;  // side in texels: 32 .. 2048, a power of two
   char name[kTextureNameSize];
-  uint8_t* pixels;        // size x size palette indices, row by row
-  uint8_t* opacity;       // size x size opacities (0 transparent .. 255 opaque) or null
-  uint8_t* palette;       // 768 bytes: red, green, blue of 256 entries, or null
-  uint32_t* texels;       // size x size texels, bytes blue, green, red, alpha, or null
-  uint32_t stamp;         // select counter at the last select
-  int32_t fromMemory;     // filled by createTexture rather than from a file
-  int32_t driverHandle;   // handle for selectTextureByHandle
-  int32_t hasAlpha;       // the 32-bit texels carry opacity
-  uint32_t lastFrame;     // statistics frame of the last select
+  uint8_t* pixels;       // size x size palette indices, row by row
+  uint8_t* opacity;      // size x size opacities (0 transparent .. 255 opaque) or null
+  uint8_t* palette;      // 768 bytes: red, green, blue of 256 entries, or null
+  uint32_t* texels;      // size x size texels, bytes blue, green, red, alpha, or null
+  uint32_t stamp;        // select counter at the last select
+  int32_t fromMemory;    // filled by createTexture rather than from a file
+  int32_t driverHandle;  // handle for selectTextureByHandle
+  int32_t hasAlpha;      // the 32-bit texels carry opacity
+  uint32_t lastFrame;    // statistics frame of the last select
 };
 
 // Select modes of CTextureCache::select.
@@ -85,15 +85,15 @@ class CTextureCache {
   // Writes the names of the textures of one size, or for size 0 the memory they use.
   void list(FILE* output, int size) const;
 
-  int32_t capacity;       // slots used as the cache (at most kTextureCacheSlots)
-  int32_t wrapped;        // every slot has been handed out once
+  int32_t capacity;  // slots used as the cache (at most kTextureCacheSlots)
+  int32_t wrapped;   // every slot has been handed out once
   STextureSlot slots[kTextureCacheSlots];
-  int32_t nextFree;       // next never-used slot; also the number of slots to search
-  uint32_t selectCounter; // stamps the slots at each select
+  int32_t nextFree;        // next never-used slot; also the number of slots to search
+  uint32_t selectCounter;  // stamps the slots at each select
 };
 
-extern CTextureCache* gTextureCache;   // the one cache, null before initTexture
-extern char gTextureFailReason[256];   // why the last load failed
+extern CTextureCache* gTextureCache;  // the one cache, null before initTexture
+extern char gTextureFailReason[256];  // why the last load failed
 // The loaded situation's default-palette flag, or null: while it holds 1, a
 // raw texture of 32 to 256 texels without its own palette takes "default.act".
 extern const int32_t* gSituationDefaultPalette;
@@ -101,13 +101,13 @@ extern const int32_t* gSituationDefaultPalette;
 // Current-texture globals, written by every select and read by the software
 // drawing routines. Before any select (and after the cache is cleared) the
 // texels are null and the mapping values are those of a 256 x 256 texture.
-extern int32_t gTextureSize;           // side of the current texture
-extern uint8_t* gTextureTexels;        // its palette indices, or its 32-bit texels (bytes B, G, R, A)
-extern uint8_t* gTextureOpacity;       // its opacity plane or null
-extern uint8_t* gTexturePalette;       // its palette or null
-extern int32_t gTextureIsBgra;         // gTextureTexels holds 32-bit texels
-extern uint32_t gTextureColors32[256]; // the palette as screen pixels (32 bpp) or 0x00RRGGBB
-extern uint16_t gTextureColors16[256]; // the palette as 16-bit screen pixels
+extern int32_t gTextureSize;            // side of the current texture
+extern uint8_t* gTextureTexels;         // its palette indices, or its 32-bit texels (bytes B, G, R, A)
+extern uint8_t* gTextureOpacity;        // its opacity plane or null
+extern uint8_t* gTexturePalette;        // its palette or null
+extern int32_t gTextureIsBgra;          // gTextureTexels holds 32-bit texels
+extern uint32_t gTextureColors32[256];  // the palette as screen pixels (32 bpp) or 0x00RRGGBB
+extern uint16_t gTextureColors16[256];  // the palette as 16-bit screen pixels
 // Texel addressing: offset = ((u >> shiftU) & maskU) + ((v >> shiftV) & maskV)
 // for 8.24 coordinates; log2 is the log2 of the side.
 extern int32_t gTextureShiftU, gTextureShiftV, gTextureMaskU, gTextureMaskV, gTextureLog2;

@@ -31,9 +31,9 @@ TEST(PixelRoutines, SpanCoversFromTheLeftEdgeToBeforeTheRightEdge) {
     int first, count;  // covered pixels of the 16-pixel row
   };
   const Case cases[] = {
-      {2.0, 7.0, 2, 5},   {7.0, 2.0, 2, 5},    // either order
-      {2.9, 3.1, 2, 1},   {5.1, 5.9, 0, 0},    // truncated ends; one integer part draws nothing
-      {0.0, 16.0, 0, 16}, {-3.5, 4.0, 0, 4},   // whole row; a span starting left of the screen is cut
+      {2.0, 7.0, 2, 5},    {7.0, 2.0, 2, 5},   // either order
+      {2.9, 3.1, 2, 1},    {5.1, 5.9, 0, 0},   // truncated ends; one integer part draws nothing
+      {0.0, 16.0, 0, 16},  {-3.5, 4.0, 0, 4},  // whole row; a span starting left of the screen is cut
       {12.0, 40.0, 12, 4}, {-5000.0, 5000.0, 0, 16},
   };
   for (const Case& c : cases) {
@@ -153,9 +153,8 @@ TEST(PixelRoutines, IntensitiesShadeEachChannel) {
     uint32_t pixel;
   };
   const Case cases[] = {
-      {0xFFFF, 0xFFFF, 0xFFFF, 0x00FEFEFE}, {0x8000, 0x8000, 0x8000, 0x007F7F7F},
-      {0, 0, 0, 0},                         {0x1234, 0x1234, 0x1234, 0x00121212},
-      {0xFFFF, 0x8000, 0, 0x00FE7F00},
+      {0xFFFF, 0xFFFF, 0xFFFF, 0x00FEFEFE}, {0x8000, 0x8000, 0x8000, 0x007F7F7F}, {0, 0, 0, 0},
+      {0x1234, 0x1234, 0x1234, 0x00121212}, {0xFFFF, 0x8000, 0, 0x00FE7F00},
   };
   for (const Case& c : cases) {
     SoftFrame f(4, 1, 32);
@@ -224,13 +223,17 @@ TEST(PixelRoutines, AlphaPixelsBlendByTypeAtEachDepth) {
   }
 }
 
-// The full-path filler at 32 bits per pixel as its steps read, one pixel at
-// a time, for the comparison below: the values at pixel i are the left
-// edge's plus i steps; the intensity lanes are stepped and clamped at zero.
+// The full-path filler as its steps read, one pixel at a time, for the
+// comparison below: the values at pixel i are the left edge's plus i steps;
+// the intensity lanes are stepped and clamped at zero. At 16 bits per pixel
+// the frame is 5-6-5.
 struct ReferenceSpan {
   static uint32_t ch(uint32_t c, int k) { return (c >> (8 * k)) & 0xFF; }
+  static uint32_t spread565(uint32_t p) { return (p & 0xF800) << 8 | (p & 0x07E0) << 5 | (p & 0x001F) << 3; }
+  static uint32_t fold565(uint32_t c) { return (c & 0xF80000) >> 8 | (c & 0x00FC00) >> 5 | (c & 0x0000F8) >> 3; }
 
-  static void fill(std::vector<uint32_t>& frame, std::vector<int32_t>& depth, const SScanEdge& a, const SScanEdge& b) {
+  static void fill(int bpp, std::vector<uint32_t>& frame, std::vector<int32_t>& depth, const SScanEdge& a,
+                   const SScanEdge& b) {
     const SScanEdge& l = a.x <= b.x ? a : b;
     const SScanEdge& r = a.x <= b.x ? b : a;
     const int x0 = l.x >> 16, n = (r.x >> 16) - x0;
@@ -289,16 +292,24 @@ struct ReferenceSpan {
       if (flags & kSpanAlpha) {
         if (opacity == 0) continue;
         const uint32_t w = std::min<uint32_t>((opacity * uint32_t(std::min(std::max(alpha, 0), 0xFFFF))) >> 16, 255);
-        const uint32_t src = fogged(shade(texel)), d = frame[x];
+        const uint32_t src = fogged(shade(texel)), d = bpp == 32 ? frame[x] : spread565(frame[x]);
         result = 0;
         for (int k = 0; k < 3; ++k) {
           const uint32_t sc = ch(src, k), dc = ch(d, k);
           uint32_t sum;
           switch (gSpanBlendType) {
-            case 1: sum = sc * w + 256 * dc; break;
-            case 2: sum = dc * sc; break;
-            case 3: sum = dc * (255 - sc) + sc * w; break;
-            default: sum = sc * w + dc * (255 - w); break;
+            case 1:
+              sum = sc * w + 256 * dc;
+              break;
+            case 2:
+              sum = bpp == 32 ? dc * sc : dc * sc + sc * w;
+              break;
+            case 3:
+              sum = dc * (255 - sc) + sc * w;
+              break;
+            default:
+              sum = sc * w + dc * (255 - w);
+              break;
           }
           result |= (std::min<uint32_t>(sum, 0xFFFF) >> 8) << (8 * k);
         }
@@ -307,9 +318,12 @@ struct ReferenceSpan {
       } else if (flags & kSpanShaded) {
         result = fogged(shade(0x00FFFFFF));
       } else {
-        result = (flags & kSpanFog) ? fogged(gColorTable32[gCurrentColor & 0xFF]) : gColorTable32[gCurrentColor & 0xFF];
+        const uint8_t* e = gPalette[gCurrentColor & 0xFF];
+        const uint32_t current =
+            bpp == 32 ? gColorTable32[gCurrentColor & 0xFF] : uint32_t(e[0]) << 16 | e[1] << 8 | e[2];
+        result = (flags & kSpanFog) ? fogged(current) : current;
       }
-      frame[x] = result;
+      frame[x] = bpp == 32 ? result : fold565(result);
       if (flags & kSpanDepthWrite) depth[x] = z;
     }
   }
@@ -319,51 +333,56 @@ struct ReferenceSpan {
 // reference agree pixel for pixel (the filler takes four pixels at a time
 // where the values allow it).
 TEST(PixelRoutines, FullPathMatchesTheOnePixelReference) {
-  constexpr int kWidth = 64;
-  uint32_t seed = 2024;
-  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-  auto below = [&](uint32_t n) { return uint32_t((uint64_t(next()) * n) >> 32); };
-  std::vector<uint8_t> opacity(32 * 32);
-  for (auto& o : opacity) o = below(4) == 0 ? 0 : uint8_t(next() >> 24);
-  const uint32_t flagChoices[] = {kSpanTextured, kSpanShaded, kSpanFog, kSpanAlpha, kSpanDepthTest, kSpanDepthWrite};
-  for (int trial = 0; trial < 3000; ++trial) {
-    SoftFrame f(kWidth, 1, 32);
-    const int texture = int(below(3));
-    if (texture == 2) {
-      f.useBgraTexture(0);
-      for (auto& t : f.bgra) t = below(4) == 0 ? next() & 0x00FFFFFF : next();
-    } else {
-      f.useIndexTexture(texture == 1 ? opacity.data() : nullptr);
+  for (int bpp : {32, 16}) {
+    SCOPED_TRACE(bpp);
+    constexpr int kWidth = 64;
+    uint32_t seed = 2024;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto below = [&](uint32_t n) { return uint32_t((uint64_t(next()) * n) >> 32); };
+    std::vector<uint8_t> opacity(32 * 32);
+    for (auto& o : opacity) o = below(4) == 0 ? 0 : uint8_t(next() >> 24);
+    const uint32_t flagChoices[] = {kSpanTextured, kSpanShaded, kSpanFog, kSpanAlpha, kSpanDepthTest, kSpanDepthWrite};
+    for (int trial = 0; trial < 3000; ++trial) {
+      SoftFrame f(kWidth, 1, bpp);
+      const int texture = int(below(3));
+      if (texture == 2) {
+        f.useBgraTexture(0);
+        for (auto& t : f.bgra) t = below(4) == 0 ? next() & 0x00FFFFFF : next();
+      } else {
+        f.useIndexTexture(texture == 1 ? opacity.data() : nullptr);
+      }
+      gSpanFlags = 0;
+      for (uint32_t flag : flagChoices)
+        if (below(2)) gSpanFlags |= flag;
+      gSpanBlendType = int(below(5));
+      gSpanFogColor = next() & 0x00FFFFFF;
+      gCurrentColor = int(below(256));
+      for (int x = 0; x < kWidth; ++x) f.setPixel(x, 0, next()), f.depths[x] = int32_t(next() >> 2);
+      for (int i = 0; i < 256; ++i)
+        gPalette[i][0] = uint8_t(i), gPalette[i][1] = uint8_t(i * 3), gPalette[i][2] = uint8_t(i * 7);
+      SScanEdge e[2];
+      for (SScanEdge& edge : e) {
+        edge = {};
+        edge.x = int32_t(below(kWidth << 16));
+        // Mostly in range; now and then an intensity or alpha beyond it.
+        const bool wild = below(8) == 0;
+        edge.red = wild ? int32_t(next()) >> 12 : int32_t(below(0x10000));
+        edge.green = int32_t(below(0x10000));
+        edge.blue = int32_t(below(0x10000));
+        edge.alpha = wild ? int32_t(next()) >> 12 : int32_t(below(0x10000));
+        edge.fog = int32_t(below(0x10000));
+        edge.u = int32_t(next());
+        edge.v = int32_t(next());
+        edge.z = int32_t(next() >> 2);
+      }
+      std::vector<uint32_t> expected(kWidth);
+      for (int x = 0; x < kWidth; ++x) expected[x] = f.pixel(x, 0);
+      std::vector<int32_t> expectedDepth = f.depths;
+      ReferenceSpan::fill(bpp, expected, expectedDepth, e[0], e[1]);
+      (bpp == 32 ? fillSpan32 : fillSpan16)(0, e[0], e[1]);
+      ASSERT_EQ(rowPixels(f, 0), expected) << "trial " << trial << " flags " << std::hex << gSpanFlags;
+      ASSERT_EQ(f.depths, expectedDepth) << "trial " << trial << " flags " << std::hex << gSpanFlags;
     }
-    gSpanFlags = 0;
-    for (uint32_t flag : flagChoices)
-      if (below(2)) gSpanFlags |= flag;
-    gSpanBlendType = int(below(5));
-    gSpanFogColor = next() & 0x00FFFFFF;
-    gCurrentColor = int(below(256));
-    for (int x = 0; x < kWidth; ++x) f.setPixel(x, 0, next()), f.depths[x] = int32_t(next() >> 2);
-    SScanEdge e[2];
-    for (SScanEdge& edge : e) {
-      edge = {};
-      edge.x = int32_t(below(kWidth << 16));
-      // Mostly in range; now and then an intensity or alpha beyond it.
-      const bool wild = below(8) == 0;
-      edge.red = wild ? int32_t(next()) >> 12 : int32_t(below(0x10000));
-      edge.green = int32_t(below(0x10000));
-      edge.blue = int32_t(below(0x10000));
-      edge.alpha = wild ? int32_t(next()) >> 12 : int32_t(below(0x10000));
-      edge.fog = int32_t(below(0x10000));
-      edge.u = int32_t(next());
-      edge.v = int32_t(next());
-      edge.z = int32_t(next() >> 2);
-    }
-    std::vector<uint32_t> expected(kWidth);
-    for (int x = 0; x < kWidth; ++x) expected[x] = f.pixel(x, 0);
-    std::vector<int32_t> expectedDepth = f.depths;
-    ReferenceSpan::fill(expected, expectedDepth, e[0], e[1]);
-    fillSpan32(0, e[0], e[1]);
-    ASSERT_EQ(rowPixels(f, 0), expected) << "trial " << trial << " flags " << std::hex << gSpanFlags;
-    ASSERT_EQ(f.depths, expectedDepth) << "trial " << trial << " flags " << std::hex << gSpanFlags;
   }
   gSpanBlendType = 0;
 }
@@ -397,8 +416,10 @@ TEST(PixelRoutines, PlainFillersDrawTransparentAndBlendedSurfacesThroughTheFullP
       f.fill(bpp == 32 ? 0x00406080 : 0x4208);
       gSpanFlags = kGameAlphaFlags;
       SScanEdge l = spanEdge(0, 0xC000, 9, 0, 0, 0xFFFF), r = spanEdge(8, 0x4000, 9, 1 << 24, 0, 0x8000);
-      if (bpp == 32) (pass ? fillSpanPlain32 : fillSpan32)(0, l, r);
-      else (pass ? fillSpanPlain16 : fillSpan16)(0, l, r);
+      if (bpp == 32)
+        (pass ? fillSpanPlain32 : fillSpan32)(0, l, r);
+      else
+        (pass ? fillSpanPlain16 : fillSpan16)(0, l, r);
       (pass ? plain : full) = rowPixels(f, 0);
       EXPECT_NE(f.pixel(3, 0), bpp == 32 ? 0x00406080u : 0x4208u);
     }
@@ -519,7 +540,7 @@ TEST(PixelRoutines, BitmapBlendsSkipFaintAndStoreSolidPixels) {
       {1, 255, 0x00E6A380},  // additive with w = 254: (s 254 + 256 d) >> 8
   };
   for (int bpp : {32, 16}) {
-    SoftFrame f(1, 1, bpp);  // the screen's pixel layout
+    SoftFrame f(1, 1, bpp);            // the screen's pixel layout
     gTextureColors32[3] = 0x00C86400;  // (200, 100, 0)
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(bpp) + ": " + std::to_string(c.type * 1000 + c.opacity));
@@ -552,7 +573,7 @@ TEST(PixelRoutines, LegacyFillersShadeByTheirIntensityFlags) {
   };
   const uint32_t white = 0x00FFFFFF;
   const Case cases[] = {
-      {kSpanFlatIntensity, 0, 0x007F7F7F},            // flat: (0x900 - 0x100) >> 4 = 128 -> lane 16384
+      {kSpanFlatIntensity, 0, 0x007F7F7F},             // flat: (0x900 - 0x100) >> 4 = 128 -> lane 16384
       {kSpanOneIntensity, 0x100 + 0x800, 0x007F7F7F},  // one intensity 0x800 x 8 = 16384
       {kSpanOneIntensity, 0x50, 0},                    // below 0x100: black
       {0, 0, 0x00FEFEFE},                              // full intensity 255 x 128

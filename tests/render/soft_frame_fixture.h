@@ -17,7 +17,11 @@
 class SoftFrame {
  public:
   SoftFrame(int width, int height, int bpp)
-      : width(width), height(height), bpp(bpp), frameBytes(size_t(width) * height * (bpp / 8)), depths(size_t(width) * height) {
+      : width(width),
+        height(height),
+        bpp(bpp),
+        frameBytes(size_t(width) * height * (bpp / 8)),
+        depths(size_t(width) * height) {
     saved.width = gScreenWidth, saved.height = gScreenHeight, saved.bpp = gScreenBpp;
     saved.rows = gScreenRows, saved.zrows = gZRows, saved.rowCount = gScreenRowCount;
     std::memcpy(saved.palette, gPalette, sizeof gPalette);
@@ -92,7 +96,8 @@ class SoftFrame {
   }
   void setPixel(int x, int y, uint32_t value) {
     uint8_t* p = rows[y] + size_t(x) * (bpp / 8);
-    if (bpp == 32) std::memcpy(p, &value, 4);
+    if (bpp == 32)
+      std::memcpy(p, &value, 4);
     else if (bpp == 16) {
       const uint16_t v = uint16_t(value);
       std::memcpy(p, &v, 2);
@@ -131,9 +136,7 @@ class SoftFrame {
     gTextureIsBgra = 1;
     map32();
   }
-  static void map32() {
-    gTextureShiftU = 19, gTextureShiftV = 14, gTextureMaskU = 31, gTextureMaskV = 992;
-  }
+  static void map32() { gTextureShiftU = 19, gTextureShiftV = 14, gTextureMaskU = 31, gTextureMaskV = 992; }
 
   const int width, height, bpp;
   std::vector<uint8_t> frameBytes;

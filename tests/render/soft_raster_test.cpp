@@ -158,9 +158,9 @@ TEST_F(SoftRaster, NearerTriangleWinsWhicheverIsDrawnFirst) {
       const STLVertex* t = (pass == 0) == nearFirst ? nearRed : farBlue;
       rasteriseTriangle(t[0], t[1], t[2], kCullNone);
     }
-    EXPECT_EQ(f.pixel(4, 4), 0x00FE0000u) << nearFirst;  // both cover it: the nearer is red
+    EXPECT_EQ(f.pixel(4, 4), 0x00FE0000u) << nearFirst;   // both cover it: the nearer is red
     EXPECT_EQ(f.pixel(10, 3), 0x000000FEu) << nearFirst;  // only the far one
-    EXPECT_EQ(f.depth(4, 4), 0x40000000) << nearFirst;   // 0.5 x 2^31
+    EXPECT_EQ(f.depth(4, 4), 0x40000000) << nearFirst;    // 0.5 x 2^31
   }
 }
 

@@ -93,7 +93,7 @@ class TextureCache : public ::testing::Test {
   }
 
   static int32_t* formatVariables() {
-    static int32_t* vars[9] = {&gRedShift, &gRedScale, &gRedLoss, &gGreenShift, &gGreenScale,
+    static int32_t* vars[9] = {&gRedShift,  &gRedScale,  &gRedLoss,   &gGreenShift, &gGreenScale,
                                &gGreenLoss, &gBlueShift, &gBlueScale, &gBlueLoss};
     static int32_t copy[9];
     for (int i = 0; i < 9; ++i) copy[i] = *vars[i];
@@ -147,15 +147,16 @@ class TextureCache : public ::testing::Test {
 TEST_F(TextureCache, RawSizeAndDepthFollowFromLengthAndPalette) {
   struct Case {
     const char* name;
-    int side;         // texels a side of the file as written
-    bool palette;     // an .ACT beside it
-    int32_t size;     // expected texture side
-    bool bgra;        // expected 32-bit texels
+    int side;      // texels a side of the file as written
+    bool palette;  // an .ACT beside it
+    int32_t size;  // expected texture side
+    bool bgra;     // expected 32-bit texels
   };
   const Case cases[] = {
-      {"PAL32", 32, true, 32, false},     {"PAL256", 256, true, 256, false},
-      {"BGRA128", 128, false, 64, true},  // 16384 bytes without palette: 64 x 64 x 4
-      {"BGRA256", 256, false, 128, true}, // 65536 bytes without palette: 128 x 128 x 4
+      {"PAL32", 32, true, 32, false},
+      {"PAL256", 256, true, 256, false},
+      {"BGRA128", 128, false, 64, true},   // 16384 bytes without palette: 64 x 64 x 4
+      {"BGRA256", 256, false, 128, true},  // 65536 bytes without palette: 128 x 128 x 4
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,8 +169,10 @@ TEST_F(TextureCache, RawSizeAndDepthFollowFromLengthAndPalette) {
     EXPECT_EQ(slot(index).pixels != nullptr, !c.bgra);
     EXPECT_EQ(gTextureIsBgra, c.bgra ? 1 : 0);
     EXPECT_EQ(gTextureSize, c.size);
-    if (c.bgra) EXPECT_EQ(slot(index).hasAlpha, 1);
-    else EXPECT_EQ(slot(index).pixels[1], uint8_t(10));
+    if (c.bgra)
+      EXPECT_EQ(slot(index).hasAlpha, 1);
+    else
+      EXPECT_EQ(slot(index).pixels[1], uint8_t(10));
   }
 }
 
@@ -278,8 +281,8 @@ TEST_F(TextureCache, FindUsesTheHintThenSearchesWithoutRegardToCase) {
   STextureRef a = makeRef("A.RAW"), b = makeRef("B.RAW");
   const int ia = loadOn0(a), ib = loadOn0(b);
   EXPECT_EQ(gTextureCache->find(ib, "b.raw"), ib);
-  EXPECT_EQ(gTextureCache->find(ib, "a.Raw"), ia);   // wrong hint: found by the search
-  EXPECT_EQ(gTextureCache->find(-5, "A.RAW"), ia);   // hint out of range
+  EXPECT_EQ(gTextureCache->find(ib, "a.Raw"), ia);  // wrong hint: found by the search
+  EXPECT_EQ(gTextureCache->find(-5, "A.RAW"), ia);  // hint out of range
   EXPECT_EQ(gTextureCache->find(100000, "A.RAW"), ia);
   EXPECT_EQ(gTextureCache->find(ia, "C.RAW"), -1);
 
@@ -374,8 +377,8 @@ TEST_F(TextureCache, SelectSetsTheMappingParametersOfTheSize) {
   const struct {
     int size, shiftU, shiftV, maskU, maskV, log2;
   } cases[] = {
-      {32, 19, 14, 31, 992, 5},        {64, 18, 12, 63, 4032, 6},       {128, 17, 10, 127, 16256, 7},
-      {256, 16, 8, 255, 65280, 8},     {512, 15, 6, 511, 261632, 9},    {1024, 14, 4, 1023, 1047552, 10},
+      {32, 19, 14, 31, 992, 5},         {64, 18, 12, 63, 4032, 6},    {128, 17, 10, 127, 16256, 7},
+      {256, 16, 8, 255, 65280, 8},      {512, 15, 6, 511, 261632, 9}, {1024, 14, 4, 1023, 1047552, 10},
       {2048, 13, 2, 2047, 4192256, 11},
   };
   for (const auto& c : cases) {
@@ -408,7 +411,7 @@ TEST_F(TextureCache, ClearingLeavesNoCurrentTexture) {
 TEST_F(TextureCache, PaletteBecomesScreenColoursForTheSoftwareRenderer) {
   writeRaw8("A", 32);
   STextureRef a = makeRef("A.RAW");
-  loadOn0(a);  // 32 bits per pixel, shifts 16, 8, 0
+  loadOn0(a);                                     // 32 bits per pixel, shifts 16, 8, 0
   EXPECT_EQ(gTextureColors32[200], 0x00C83764u);  // (200, 55, 100)
 
   setFormat(16, 11, 8, 5, 4, 0, 8);  // 5-6-5
@@ -471,9 +474,8 @@ TEST_F(TextureCache, DriverReceivesUploadsOfNewTexturesAndSelectsOfCachedOnes) {
   const struct {
     const char* entry;
     int32_t handle, size, stage;
-  } expected[] = {{"update", pal.handle, 32, 2},     {"select", pal.handle, 32, 0},
-                  {"updateBGRA", bgra.handle, 32, 1}, {"selectBGRA", bgra.handle, 32, 1},
-                  {"select", pal.handle, 32, 0},     {"update", pal.handle, 32, 0}};
+  } expected[] = {{"update", pal.handle, 32, 2},      {"select", pal.handle, 32, 0}, {"updateBGRA", bgra.handle, 32, 1},
+                  {"selectBGRA", bgra.handle, 32, 1}, {"select", pal.handle, 32, 0}, {"update", pal.handle, 32, 0}};
   for (size_t i = 0; i < gCalls.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(gCalls[i].entry, expected[i].entry);
