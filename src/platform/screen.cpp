@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -61,23 +62,33 @@ void freeStaging() {
   gScreen.staging = nullptr;
 }
 
-// 0x00RRGGBB of one pixel of the front surface.
-uint32_t shownColour(const uint8_t* p, int depth) {
+// One row of the front surface as 0x00RRGGBB words.
+void convertRow(const uint8_t* src, uint32_t* dst, int width, int depth) {
   switch (depth) {
-    case 8: {
-      const uint8_t* c = gScreen.paletteAttached ? gScreen.shownPalette[*p] : nullptr;
-      return c ? (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2] : 0;
-    }
-    case 16: {
-      uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
-      uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-      r = (r << 3) | (r >> 2);
-      g = (g << 2) | (g >> 4);
-      b = (b << 3) | (b >> 2);
-      return (r << 16) | (g << 8) | b;
-    }
-    case 24: return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-    default: return (uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16));
+    case 8:
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* c = gScreen.shownPalette[src[x]];
+        dst[x] = gScreen.paletteAttached ? (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2] : 0;
+      }
+      break;
+    case 16:
+      for (int x = 0; x < width; ++x) {
+        const uint32_t v = uint32_t(src[2 * x]) | (uint32_t(src[2 * x + 1]) << 8);
+        uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+        r = (r << 3) | (r >> 2);  // the channel's top bits repeated below it
+        g = (g << 2) | (g >> 4);
+        b = (b << 3) | (b >> 2);
+        dst[x] = (r << 16) | (g << 8) | b;
+      }
+      break;
+    case 24:
+      for (int x = 0; x < width; ++x)
+        dst[x] = uint32_t(src[3 * x]) | (uint32_t(src[3 * x + 1]) << 8) | (uint32_t(src[3 * x + 2]) << 16);
+      break;
+    default:
+      for (int x = 0; x < width; ++x)
+        dst[x] = uint32_t(src[4 * x]) | (uint32_t(src[4 * x + 1]) << 8) | (uint32_t(src[4 * x + 2]) << 16);
+      break;
   }
 }
 
@@ -96,11 +107,10 @@ void showFront() {
   }
   SDL_Surface* s = gScreen.staging;
   if (SDL_LockSurface(s) != 0) return;
-  const int bpp = bytesPerPixel(m.depth);
   for (int y = 0; y < m.height; ++y) {
     const uint8_t* src = gScreen.front.bytes.data() + size_t(y) * gScreen.front.pitch;
     uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
-    for (int x = 0; x < m.width; ++x) dst[x] = shownColour(src + size_t(x) * bpp, m.depth);
+    convertRow(src, dst, m.width, m.depth);
   }
   SDL_UnlockSurface(s);
 
@@ -156,6 +166,10 @@ void closeScreen() {
 }
 
 bool isScreenOpen() { return gScreen.open; }
+
+void minimizeScreenWindow(WindowHandle window) {
+  if (SDL_Window* w = sdlOf(window)) SDL_MinimizeWindow(w);
+}
 
 bool screenModeOffered(int width, int height, int depth) {
   if (width < 1 || height < 1 || width > kMaxScreenWidth || height > kMaxScreenHeight) return false;

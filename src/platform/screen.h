@@ -56,6 +56,8 @@ enum class FlipResult {
 
 // Takes the display for the window (nothing is shown until a mode is set).
 bool openScreen(WindowHandle window);
+// Minimises the window (the program gives the display up while it is not active).
+void minimizeScreenWindow(WindowHandle window);
 // Leaves the display mode and releases the palette, surfaces and display.
 void closeScreen();
 bool isScreenOpen();

@@ -10,7 +10,11 @@
 
 #include "foundation/entry_point.h"
 #include "foundation/fatal_error.h"
+#include "foundation/input_state.h"
+#include "foundation/settings.h"
 #include "platform/screen.h"
+#include "render/driver_binding.h"
+#include "render/texture_cache.h"
 #include "ui/draw2d.h"
 #include "ui/palette_tables.h"
 
@@ -148,6 +152,18 @@ void copyFrameTo24BitBackBuffer() {
   closeScreenDevice();
 }
 
+// The OpenGL driver keeps its state through a focus change by itself.
+bool openGLDriverChosen() {
+  const char* file = knownDriverFile(rendererDLLPath);
+  return file && std::strcmp(file, knownDriverFile("fwrgl.dll")) == 0;
+}
+
+// The software screen again at the current size after the driver's mode was left.
+void backToSoftwareScreen() {
+  recreateDirectDraw();
+  setScreenResolution(gScreenWidth, gScreenHeight, gScreenBpp);
+}
+
 }  // namespace
 
 int32_t highestSetBit(uint32_t value) { return value ? 31 - __builtin_clz(value) : 32; }
@@ -207,9 +223,8 @@ int initVideo() {
   allocateScreenBuffers();
   releaseDirectDraw();
   if (!plat::openScreen(gMainWindow)) debugPrint("initVideo - no display for the main window\n");
-  // Driver branch: the renderer driver named by the settings is bound for the
-  // main window here (initRenderDriver). No driver binding exists in this
-  // program yet, so the software screen is the only renderer.
+  // Binding point of the renderer driver for the main window
+  // (initRenderDriver(gMainWindow)); the start-up does not bind it here yet.
   return 1;
 }
 
@@ -271,20 +286,36 @@ int setScreenResolution(int width, int height, int bpp) {
 
 void setAccelerationMode() {
   gAccelerationRequested = 1;
-  // Driver branch: with `useDirect3D` set, the renderer driver's video mode
-  // replaces this screen here (a screen at 8 bits is first forced to 16). No
-  // driver binding exists in this program yet, so the software screen stays.
+  if (!useDirect3D) return;
+  if (gScreenBpp < 16) {
+    setScreenResolution(gScreenWidth, gScreenHeight, 16);
+    clearScreen();
+    drawText("You have hit a kludge in the program.", 0, 0);
+    drawText("You are setting acceleration mode without setting", 0, 22);
+    drawText("the appropriate bit depth first.", 0, 33);
+    drawText("I am forcing the screen to switch to 16bpp mode.", 0, 44);
+    drawText("Press any key to continue.", 0, 66);
+    presentScreen();
+    waitTypedKey();
+  }
+  clearScreen();
+  releaseDirectDraw();
+  if (APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp)) return;
+  // The driver cannot show this mode: back to the software screen for good.
+  useDirect3D = 0;
+  gDriverActive = 0;
+  backToSoftwareScreen();
 }
 
 void clearAccelerationMode() {
   gAccelerationRequested = 0;
-  // Driver branch: with `useDirect3D` set, the driver's video mode is left and
-  // this screen is made again at the current size (no driver binding yet).
+  if (!useDirect3D) return;
+  APIrestoreVideoMode();
+  backToSoftwareScreen();
 }
 
 void openScreenDevice() {
-  if (gMode.is24) return;
-  // Driver branch: nothing to lend while a renderer driver is active.
+  if (gMode.is24 || gDriverActive) return;
   if (!plat::hasScreenSurfaces() || gBackBufferLocked) return;
   plat::SurfaceLock lock;
   if (!plat::lockScreenSurface(plat::ScreenSurface::back, lock)) {
@@ -302,7 +333,10 @@ void openScreenDevice() {
 
 void closeScreenDevice() {
   if (gMode.is24) return;
-  // Driver branch: while a renderer driver is active only gBackBufferDirty is set.
+  if (gDriverActive) {
+    gBackBufferDirty = 1;
+    return;
+  }
   buildRowTables();
   if (gBackBufferLocked) {
     gBackBufferLocked = false;
@@ -321,8 +355,12 @@ void setColorTable16() {
 }
 
 void setpal() {
-  // Driver branch: an active renderer driver takes gPalette and gColorTable16
-  // through its colour-table entry instead (no driver binding yet).
+  if (gDriverActive) {
+    // The driver fills the colour-format variables and the 16-bit table.
+    gDriverTable.APIDLLsetColorTable16(&gPalette[0][0], gColorTable16);
+    rebuildPixelLookupTables();
+    return;
+  }
   plat::releaseScreenPalette();
   if (gScreenBpp == 8) {
     if (!plat::createScreenPalette(gPalette)) FATAL_ERROR("setpal - Unable to create palette object");
@@ -333,9 +371,9 @@ void setpal() {
 }
 
 void presentScreen() {
-  if (gAppActive != 0) {
-    // Driver branch: with a renderer driver active its toggle presents the
-    // frame (APItoggle with 0); no driver binding exists yet.
+  if (gAppActive != 0 && gDriverActive) {
+    APItoggle(0);
+  } else if (gAppActive != 0) {
     bool flip = gBackBufferDirty != 0;
     if (!flip && gMode.is24) {
       gMode.is24 = false;
@@ -352,7 +390,10 @@ void presentScreen() {
 }
 
 void clearScreen() {
-  // Driver branch: an active renderer driver clears its own frame (APIclear).
+  if (gDriverActive) {
+    APIclear();
+    return;
+  }
   const size_t rowBytes = size_t(std::max(gScreenWidth, 0)) * size_t(std::max(gScreenBpp, 0) / 8);
   const int rows = std::min(gScreenHeight, gScreenRowCount);
   for (int y = 0; y < rows; ++y)
@@ -360,15 +401,34 @@ void clearScreen() {
 }
 
 void videoMinimize() {
-  // Driver branch: with `useDirect3D` and gAccelerationRequested set, the
-  // driver's video state is saved or left and the window minimised. The
-  // software screen needs nothing: its surfaces are lost and restored by the
-  // display itself.
+  // The software screen needs nothing here: its surfaces are lost and
+  // restored by the display itself.
+  if (!useDirect3D || !gAccelerationRequested) return;
+  if (gDriverTable.APIDLLvideoSave) {
+    gDriverTable.APIDLLvideoSave();
+    gDriverActive = 0;
+    return;
+  }
+  if (!openGLDriverChosen()) APIrestoreVideoMode();
+  plat::minimizeScreenWindow(gMainWindow);
 }
 
 void videoRestore() {
-  // Driver branch: with `useDirect3D` and gAccelerationRequested set, the
-  // driver's video state is restored (no driver binding yet).
+  if (useDirect3D && gAccelerationRequested) {
+    if (gDriverTable.APIDLLvideoRestore) {
+      gDriverTable.APIDLLvideoRestore();
+      plat::raiseWindow(gMainWindow);
+      gDriverActive = 1;
+      restoreTextureCache();
+      return;
+    }
+    if (!openGLDriverChosen() && !APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp)) {
+      useDirect3D = 0;
+      backToSoftwareScreen();
+    }
+    plat::raiseWindow(gMainWindow);
+    return;
+  }
   if (!plat::hasScreenSurfaces()) return;
   if (!plat::restoreScreenSurfaces()) return;
   if (plat::hasScreenPalette() && !plat::attachScreenPalette())

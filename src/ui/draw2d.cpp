@@ -16,6 +16,7 @@
 #include "foundation/streams.h"
 #include "foundation/text_format.h"
 #include "platform/platform.h"
+#include "render/driver_binding.h"
 #include "render/screen.h"
 #include "ui/palette_tables.h"
 
@@ -224,8 +225,7 @@ void init2d() {
 void kill2d() {
   if (gMapping.active) unmapFrameBuffer();
   freeScreenBuffers();
-  // Driver branch: the renderer driver is shut down and unloaded here
-  // (APIkill); no driver binding exists in this program yet.
+  APIkill();
   releaseDirectDraw();
 }
 

@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "foundation/entry_point.h"
+#include "foundation/input_state.h"
+#include "foundation/settings.h"
+#include "foundation/text_format.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "render/driver_binding.h"
+#include "support/temp_dir.h"
 #include "ui/draw2d.h"
 #include "ui/palette_tables.h"
 
@@ -239,6 +247,112 @@ TEST_F(Screen, ClearScreenBlanksTheDrawingTarget) {
   fillRect(0, 0, 639, 479, kWhite);
   clearScreen();
   for (size_t i = 0; i < size_t(640) * 480 * 4; ++i) ASSERT_EQ(gFrameBuffer[i], 0);
+}
+
+// The screen with the stand-in renderer driver of the binding's tests
+// installed as "fwrdx8.so" in a temporary program folder.
+class ScreenWithDriver : public Screen {
+ protected:
+  ScreenWithDriver() : mCwd(mDir.path()) {}
+
+  void SetUp() override {
+    Screen::SetUp();
+    std::filesystem::copy_file(std::string(DC_FAKE_DRIVER_FOLDER) + "/fake_required_only.so", mDir.file("fwrdx8.so"));
+    mSavedFolder = getProgramFolder();
+    setProgramFolder(mDir.path().c_str());
+    copyText(rendererDLLPath, sizeof rendererDLLPath, "fwrdx8.dll");
+    useDirect3D = 1;
+    ASSERT_EQ(setScreenResolution(64, 32, 32), 1);
+    ASSERT_EQ(initRenderDriver(gMainWindow), 1);
+    calls();
+  }
+
+  void TearDown() override {
+    clearAccelerationMode();
+    Screen::TearDown();  // the 2D shutdown unloads the driver
+    EXPECT_EQ(gDriverBound, 0);
+    useDirect3D = 0;
+    setProgramFolder(mSavedFolder.c_str());
+  }
+
+  static void setProgramFolder(const char* folder) { copyText(const_cast<char*>(getProgramFolder()), 256, folder); }
+
+  // What the driver was asked since the last call, oldest first.
+  std::vector<std::string> calls() {
+    std::vector<std::string> lines;
+    std::ifstream in(mDir.file("fake_driver.log"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::filesystem::remove(mDir.file("fake_driver.log"));
+    return lines;
+  }
+
+  TempDir mDir;
+  ScopedCurrentFolder mCwd;
+  std::string mSavedFolder;
+};
+
+TEST_F(ScreenWithDriver, AccelerationHandsTheDisplayToTheDriverAndBack) {
+  setAccelerationMode();
+  EXPECT_EQ(gAccelerationRequested, 1);
+  EXPECT_EQ(gDriverActive, 1);
+  EXPECT_FALSE(plat::hasScreenSurfaces());
+  EXPECT_EQ(calls(), (std::vector<std::string>{"setVideoMode2 64 32 32", "setColorTable16", "lockFrame", "unlockFrame"}));
+  // Frames, clears and palettes now go to the driver.
+  presentScreen();
+  clearScreen();
+  setpal();
+  openScreenDevice();
+  closeScreenDevice();
+  EXPECT_EQ(gBackBufferDirty, 1);
+  // The mode change left the driver's frame marked as drawn into, so the
+  // first present does not copy the software frame; the next one does.
+  EXPECT_EQ(calls(), (std::vector<std::string>{"toggle", "clear", "setColorTable16"}));
+  presentScreen();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"lockFrame", "unlockFrame", "toggle"}));
+
+  clearAccelerationMode();
+  EXPECT_EQ(gAccelerationRequested, 0);
+  EXPECT_EQ(gDriverActive, 0);
+  EXPECT_EQ(calls(), std::vector<std::string>{"restoreVideoMode"});
+  EXPECT_TRUE(plat::hasScreenSurfaces());
+  EXPECT_EQ(gScreenWidth, 64);
+  drawPresentAndCheck(64, 32);
+}
+
+TEST_F(ScreenWithDriver, EightBitScreenIsRaisedToSixteenBeforeTheDriverTakesOver) {
+  ASSERT_EQ(setScreenResolution(64, 32, 8), 1);
+  pushTypedKey('x');  // answers the notice's key wait
+  setAccelerationMode();
+  EXPECT_EQ(gScreenBpp, 16);
+  EXPECT_EQ(gDriverActive, 1);
+  EXPECT_EQ(calls().front(), "setVideoMode2 64 32 16");
+}
+
+TEST_F(ScreenWithDriver, ModeTheDriverRefusesFallsBackToTheSoftwareScreen) {
+  ASSERT_EQ(setScreenResolution(1, 32, 32), 1);  // the stand-in cannot set a width of 1
+  setAccelerationMode();
+  EXPECT_EQ(useDirect3D, 0);
+  EXPECT_EQ(gDriverActive, 0);
+  EXPECT_TRUE(plat::hasScreenSurfaces());
+  EXPECT_EQ(gScreenWidth, 1);
+  EXPECT_EQ(gScreenBpp, 32);
+}
+
+TEST_F(ScreenWithDriver, FocusLossLeavesTheDriversModeAndFocusReturnSetsItAgain) {
+  setAccelerationMode();
+  calls();
+  videoMinimize();
+  EXPECT_EQ(gDriverActive, 0);
+  EXPECT_EQ(calls(), std::vector<std::string>{"restoreVideoMode"});
+  videoRestore();
+  EXPECT_EQ(gDriverActive, 1);
+  EXPECT_EQ(calls().front(), "setVideoMode2 64 32 32");
+  // Without acceleration asked for, focus changes leave the driver alone.
+  clearAccelerationMode();
+  calls();
+  videoMinimize();
+  videoRestore();
+  EXPECT_TRUE(calls().empty());
 }
 
 TEST(ScreenBits, HighestSetBit) {
