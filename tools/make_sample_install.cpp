@@ -53,6 +53,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The plain white texture of overlays: a 64 x 64 palettised raw picture
+  // with its palette.
+  if (!writeFile(game + "/art/BBWHITE.RAW", std::string(64 * 64, char(255))) ||
+      !writeFile(game + "/art/BBWHITE.ACT", std::string(768, char(255))))
+    return 1;
+
   // The archive list and the game's archive.
   if (!writeFile(game + "/pod.ini", "1\ndunecrest.pod\n")) return 1;
   SPodWriteOptions options;
