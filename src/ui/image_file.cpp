@@ -206,23 +206,24 @@ int CImageFile::loadFromStream(CImageFileFormat& handler, CInStream& in, char* e
   return handler.load(*this, in, error, errorSize);
 }
 
-int CImageFile::load(char* error, size_t errorSize) {
+int CImageFile::openForReading(CInStreamFile& in, char* error, size_t errorSize) {
   if (!file.name[0]) return imageError(error, errorSize, "No filename specified");
   if (!getFileInfo(&file)) return imageError(error, errorSize, "File not found");
   if (!format) format = CImageFileFormat::find(file.name);
   if (!format) return imageError(error, errorSize, "Unknown file format");
-  CInStreamFile in;
   if (!in.openEntry(&file, true)) return imageError(error, errorSize, "Can't open file");
+  return 1;
+}
+
+int CImageFile::load(char* error, size_t errorSize) {
+  CInStreamFile in;
+  if (!openForReading(in, error, errorSize)) return 0;
   return loadFromStream(*format, in, error, errorSize);
 }
 
 int CImageFile::readInfo(char* error, size_t errorSize) {
-  if (!file.name[0]) return imageError(error, errorSize, "No filename specified");
-  if (!getFileInfo(&file)) return imageError(error, errorSize, "File not found");
-  if (!format) format = CImageFileFormat::find(file.name);
-  if (!format) return imageError(error, errorSize, "Unknown file format");
   CInStreamFile in;
-  if (!in.openEntry(&file, true)) return imageError(error, errorSize, "Can't open file");
+  if (!openForReading(in, error, errorSize)) return 0;
   if (!format->readInfo(*this, in, error, errorSize)) return 0;
   pitch = opacityPitch = 0;
   return 1;

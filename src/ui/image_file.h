@@ -14,6 +14,7 @@
 #include "foundation/file_layer.h"
 
 class CInStream;
+class CInStreamFile;
 class COutStream;
 class CImageFile;
 
@@ -107,6 +108,8 @@ class CImageFile {
 
  private:
   void freeBlocks();
+  // Finds the named file and its handler and opens it; 1 or 0 with a text.
+  int openForReading(CInStreamFile& in, char* error, size_t errorSize);
   size_t mPixelBytes = 0;    // size of owned blocks
   size_t mOpacityBytes = 0;
 };

@@ -348,51 +348,29 @@ TEST_F(ImageFiles, PalettedPictureWithOpacityIsNotSavedAsTga) {
 // ---------------------------------------------------------------- TIFF errors
 
 TEST_F(ImageFiles, TiffDirectoryErrorsGiveTheirTexts) {
-  auto base = [] {
-    TiffSpec s;
-    s.data.assign(s.width * s.height * 3, 0x42);
-    return s;
-  };
   struct Case {
     const char* what;
-    TiffSpec spec;
+    void (*change)(TiffSpec&);
     const char* error;
+  } cases[] = {
+      {"lzw", [](TiffSpec& s) { s.compression = 5; }, "Unsupported Compression: 5"},
+      {"planar", [](TiffSpec& s) { s.planar = 2; }, "Unsupported PlanarConfiguration: 2"},
+      {"grey", [](TiffSpec& s) { s.photometric = 1; }, "Unsupported PhotometricInterpretation: 1"},
+      {"16 bits", [](TiffSpec& s) { s.bitsPerSample = 16; }, "Unsupported BitsPerSample/count"},
+      {"palette without a colour map",
+       [](TiffSpec& s) {
+         s.photometric = 3;
+         s.samples = 1;
+         s.data.resize(s.width * s.height);
+       },
+       "File is corrupt."},
+      {"strip outside the file", [](TiffSpec& s) { s.stripOffsetShift = 4000; }, "File is corrupt."},
   };
-  std::vector<Case> cases;
-  {
-    TiffSpec s = base();
-    s.compression = 5;
-    cases.push_back({"lzw", s, "Unsupported Compression: 5"});
-  }
-  {
-    TiffSpec s = base();
-    s.planar = 2;
-    cases.push_back({"planar", s, "Unsupported PlanarConfiguration: 2"});
-  }
-  {
-    TiffSpec s = base();
-    s.photometric = 1;
-    cases.push_back({"grey", s, "Unsupported PhotometricInterpretation: 1"});
-  }
-  {
-    TiffSpec s = base();
-    s.bitsPerSample = 16;
-    cases.push_back({"16 bits", s, "Unsupported BitsPerSample/count"});
-  }
-  {
-    TiffSpec s = base();
-    s.photometric = 3;  // palette without a colour map
-    s.samples = 1;
-    s.data.resize(s.width * s.height);
-    cases.push_back({"no map", s, "File is corrupt."});
-  }
-  {
-    TiffSpec s = base();
-    s.stripOffsetShift = 4000;
-    cases.push_back({"strip outside", s, "File is corrupt."});
-  }
-  for (Case& c : cases) {
-    mTemp.write("bad.tif", makeTiff(c.spec));
+  for (const Case& c : cases) {
+    TiffSpec spec;
+    spec.data.assign(spec.width * spec.height * 3, 0x42);
+    c.change(spec);
+    mTemp.write("bad.tif", makeTiff(spec));
     CImageFile image;
     EXPECT_EQ(load(image, "bad.tif"), c.error) << c.what;
   }
