@@ -304,7 +304,9 @@ TEST_F(Draw2dText, EveryGlyphHasTheFontsShape) {
       ASSERT_TRUE(g[1 + i] == 0 || g[1 + i] == kGlyphInk) << c;
       ink += g[1 + i] != 0;
     }
-    if (c > ' ' && c < 127) EXPECT_GT(ink, 0) << char(c);
+    if (c > ' ' && c < 127) {
+      EXPECT_GT(ink, 0) << char(c);
+    }
   }
   EXPECT_EQ(builtInGlyph(31), nullptr);
   EXPECT_EQ(builtInGlyph(256), nullptr);

@@ -237,9 +237,13 @@ TEST_F(ImageFiles, TiffInBothByteOrdersReadsTheSamePicture) {
     ASSERT_EQ(load(be, "be.tif"), "") << samples;
     expectSamePixels(le, be);
     // The samples land where they belong: red, green, blue (and alpha) of pixel 1.
-    if (samples == 3) EXPECT_EQ(le.getPixel(1, 0), 0xFF000000u | (uint32_t(uint8_t(3 * 37 + 5)) << 16) |
-                                                      (uint32_t(uint8_t(4 * 37 + 5)) << 8) | uint8_t(5 * 37 + 5));
-    if (samples == 2) EXPECT_EQ(le.getPixel(0, 0) >> 24, uint8_t(1 * 37 + 5));
+    if (samples == 3) {
+      EXPECT_EQ(le.getPixel(1, 0), 0xFF000000u | (uint32_t(uint8_t(3 * 37 + 5)) << 16) |
+                                       (uint32_t(uint8_t(4 * 37 + 5)) << 8) | uint8_t(5 * 37 + 5));
+    }
+    if (samples == 2) {
+      EXPECT_EQ(le.getPixel(0, 0) >> 24, uint8_t(1 * 37 + 5));
+    }
     EXPECT_EQ(le.formatWords[4], 0);
     EXPECT_EQ(be.formatWords[4], 1);
   }
