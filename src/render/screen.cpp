@@ -223,8 +223,7 @@ int initVideo() {
   allocateScreenBuffers();
   releaseDirectDraw();
   if (!plat::openScreen(gMainWindow)) debugPrint("initVideo - no display for the main window\n");
-  // Binding point of the renderer driver for the main window
-  // (initRenderDriver(gMainWindow)); the start-up does not bind it here yet.
+  initRenderDriver(gMainWindow);
   return 1;
 }
 
