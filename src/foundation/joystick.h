@@ -70,7 +70,6 @@ struct SElement {
   virtual const char* kindName() const = 0;
   virtual bool writeValues(COutStream* file);
   virtual bool readValues(CInStream* file);
-  friend struct SDevice;
 };
 
 // A button: 0 released, 1 pressed.
@@ -131,7 +130,6 @@ struct SHat : SElement {
 
  protected:
   const char* kindName() const override;
-  friend struct SPOVButton;
 };
 
 // ---------------------------------------------------------------- devices
