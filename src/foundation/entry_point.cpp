@@ -8,6 +8,7 @@
 #include "foundation/clock.h"
 #include "foundation/fatal_error.h"
 #include "foundation/input_state.h"
+#include "foundation/random_number.h"
 #include "foundation/startup.h"
 #include "foundation/text_format.h"
 #include "frontend/game_menu.h"
@@ -277,6 +278,7 @@ int gameEntryPoint(int argc, char** argv) {
   if (!plat::acquireInstanceLock("dunecrest2")) return 1;
 
   std::srand(plat::millisecondsNow());
+  seedRandomNumbers(plat::millisecondsNow());
 
   // The command line as one text, split the way the game always has.
   gCommandLine[0] = 0;

@@ -175,10 +175,9 @@ void gameMain(int argc, char** argv) {
 
   // The controllers start, the network game starts, and the controllers
   // start once more (closing writes their settings file, then they reopen).
-  gControllerManager.start();
+  initControllers();
   gNetGame.init();
-  gControllerManager.shutdown();
-  gControllerManager.start();
+  gControllerManager.init();
 
   setpal();
 
@@ -202,7 +201,7 @@ void shutdownGame() {
   gRace.kill();
   killWeather();
   gEnvLight.kill();
-  gControllerManager.shutdown();
+  releaseControllers();
   killSmoke();
   killSkidMarks();
   killRipples();
@@ -210,7 +209,7 @@ void shutdownGame() {
   killMirror();
   killDriveLineVisuals();
   releaseTimer();
-  gControllerManager.shutdown();
+  releaseControllers();
   kill2d();
   killTexture();
   CMini3D::kill();
