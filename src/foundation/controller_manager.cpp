@@ -188,10 +188,6 @@ bool CManager::poll() {
   return ok;
 }
 
-bool CManager::start() { return initControllers(); }
-
-void CManager::shutdown() { releaseControllers(); }
-
 // ---------------------------------------------------------------- interfaces and elements
 
 bool CManager::addInterface(CJoyInterface* joyInterface) {

@@ -98,10 +98,6 @@ class CManager {
   bool poll();     // polls every interface and fills the shared control values
   bool isInitialised() const { return initialised != 0; }
 
-  // Start-up and shutdown entries: initControllers and releaseControllers.
-  bool start();
-  void shutdown();
-
   bool addInterface(CJoyInterface* joyInterface);
   bool removeInterface(CJoyInterface* joyInterface);
   CJoyInterface* getInterface(int index) const;
