@@ -17,7 +17,7 @@ namespace {
 
 // A TIFF written by hand in either byte order: the test's own reference
 // writer, independent of the handler's.
-struct TiffSpec {
+struct TiffLayout {
   bool bigEndian = false;
   uint32_t width = 3;
   uint32_t height = 2;
@@ -63,7 +63,7 @@ class ByteSink {
   bool mBig;
 };
 
-std::string makeTiff(const TiffSpec& s) {
+std::string makeTiff(const TiffLayout& s) {
   const uint32_t strips = s.strips ? s.strips : (s.height + s.rowsPerStrip - 1) / s.rowsPerStrip;
   const uint32_t rowBytes = s.width * uint32_t(s.samples);
   // Layout: header, data, strip offsets, bits per sample, colour map, directory.
@@ -219,18 +219,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImageFiles, TiffInBothByteOrdersReadsTheSamePicture) {
   for (int samples : {1, 2, 3, 4}) {
-    TiffSpec spec;
-    spec.samples = samples;
-    spec.photometric = samples <= 2 ? 3 : 2;
-    spec.colorMap = samples <= 2;
-    spec.width = 5;
-    spec.height = 3;
-    spec.rowsPerStrip = 2;
-    for (uint32_t i = 0; i < spec.width * spec.height * uint32_t(samples); ++i) spec.data.push_back(uint8_t(i * 37 + 5));
-    for (int i = 0; i < 768; ++i) spec.mapValues.push_back(uint16_t(i * 85));
-    mTemp.write("le.tif", makeTiff(spec));
-    spec.bigEndian = true;
-    mTemp.write("be.tif", makeTiff(spec));
+    TiffLayout layout;
+    layout.samples = samples;
+    layout.photometric = samples <= 2 ? 3 : 2;
+    layout.colorMap = samples <= 2;
+    layout.width = 5;
+    layout.height = 3;
+    layout.rowsPerStrip = 2;
+    for (uint32_t i = 0; i < layout.width * layout.height * uint32_t(samples); ++i) layout.data.push_back(uint8_t(i * 37 + 5));
+    for (int i = 0; i < 768; ++i) layout.mapValues.push_back(uint16_t(i * 85));
+    mTemp.write("le.tif", makeTiff(layout));
+    layout.bigEndian = true;
+    mTemp.write("be.tif", makeTiff(layout));
 
     CImageFile le, be;
     ASSERT_EQ(load(le, "le.tif"), "") << samples;
@@ -250,18 +250,18 @@ TEST_F(ImageFiles, TiffInBothByteOrdersReadsTheSamePicture) {
 }
 
 TEST_F(ImageFiles, TiffColourMapIsScaledToBytes) {
-  TiffSpec spec;
-  spec.samples = 1;
-  spec.photometric = 3;
-  spec.colorMap = true;
-  spec.width = 2;
-  spec.height = 1;
-  spec.data = {7, 9};
-  spec.mapValues.assign(768, 0);
-  spec.mapValues[7] = 65535;        // red of 7
-  spec.mapValues[256 + 7] = 32896;  // green of 7
-  spec.mapValues[512 + 9] = 257;    // blue of 9
-  mTemp.write("map.tif", makeTiff(spec));
+  TiffLayout layout;
+  layout.samples = 1;
+  layout.photometric = 3;
+  layout.colorMap = true;
+  layout.width = 2;
+  layout.height = 1;
+  layout.data = {7, 9};
+  layout.mapValues.assign(768, 0);
+  layout.mapValues[7] = 65535;        // red of 7
+  layout.mapValues[256 + 7] = 32896;  // green of 7
+  layout.mapValues[512 + 9] = 257;    // blue of 9
+  mTemp.write("map.tif", makeTiff(layout));
   CImageFile image;
   ASSERT_EQ(load(image, "map.tif"), "");
   EXPECT_EQ(image.getPixel(0, 0), 0xFFFF8000u);
@@ -354,27 +354,27 @@ TEST_F(ImageFiles, PalettedPictureWithOpacityIsNotSavedAsTga) {
 TEST_F(ImageFiles, TiffDirectoryErrorsGiveTheirTexts) {
   struct Case {
     const char* what;
-    void (*change)(TiffSpec&);
+    void (*change)(TiffLayout&);
     const char* error;
   } cases[] = {
-      {"lzw", [](TiffSpec& s) { s.compression = 5; }, "Unsupported Compression: 5"},
-      {"planar", [](TiffSpec& s) { s.planar = 2; }, "Unsupported PlanarConfiguration: 2"},
-      {"grey", [](TiffSpec& s) { s.photometric = 1; }, "Unsupported PhotometricInterpretation: 1"},
-      {"16 bits", [](TiffSpec& s) { s.bitsPerSample = 16; }, "Unsupported BitsPerSample/count"},
+      {"lzw", [](TiffLayout& s) { s.compression = 5; }, "Unsupported Compression: 5"},
+      {"planar", [](TiffLayout& s) { s.planar = 2; }, "Unsupported PlanarConfiguration: 2"},
+      {"grey", [](TiffLayout& s) { s.photometric = 1; }, "Unsupported PhotometricInterpretation: 1"},
+      {"16 bits", [](TiffLayout& s) { s.bitsPerSample = 16; }, "Unsupported BitsPerSample/count"},
       {"palette without a colour map",
-       [](TiffSpec& s) {
+       [](TiffLayout& s) {
          s.photometric = 3;
          s.samples = 1;
          s.data.resize(s.width * s.height);
        },
        "File is corrupt."},
-      {"strip outside the file", [](TiffSpec& s) { s.stripOffsetShift = 4000; }, "File is corrupt."},
+      {"strip outside the file", [](TiffLayout& s) { s.stripOffsetShift = 4000; }, "File is corrupt."},
   };
   for (const Case& c : cases) {
-    TiffSpec spec;
-    spec.data.assign(spec.width * spec.height * 3, 0x42);
-    c.change(spec);
-    mTemp.write("bad.tif", makeTiff(spec));
+    TiffLayout layout;
+    layout.data.assign(layout.width * layout.height * 3, 0x42);
+    c.change(layout);
+    mTemp.write("bad.tif", makeTiff(layout));
     CImageFile image;
     EXPECT_EQ(load(image, "bad.tif"), c.error) << c.what;
   }
@@ -384,7 +384,7 @@ TEST_F(ImageFiles, TiffDirectoryErrorsGiveTheirTexts) {
 }
 
 TEST_F(ImageFiles, TooFewStripsForTheHeightAreRefused) {
-  TiffSpec s;
+  TiffLayout s;
   s.height = 3;
   s.rowsPerStrip = 1;
   s.data.assign(s.width * s.height * 3, 1);
