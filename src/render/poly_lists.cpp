@@ -190,8 +190,8 @@ void clipTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, ui
   const int n = clipPolygonToView(triangle, 3, clipped, view);
   if (n < 3) return;
   for (int i = 0; i < n; ++i) {
-    projectVertex(clipped[i], view);
     if (!finite(clipped[i].sx) || !finite(clipped[i].sy) || !finite(clipped[i].rhw)) return;
+    clipCode(clipped[i]) = 0;  // inside now, and projected
   }
   for (int i = 1; i + 1 < n; ++i) appendTriangle(clipped[0], clipped[i], clipped[i + 1], flags);
 }

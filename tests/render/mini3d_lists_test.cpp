@@ -1,0 +1,348 @@
+// The 3D front end's draw lists against a recording driver: what reaches
+// the driver unchanged, what the front end transforms, lights, fogs, clips
+// and projects itself, and the limits of the software vertex list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "render/mini3d.h"
+#include "render/mini3d_internal.h"
+#include "render/mini3d_recording_driver.h"
+
+namespace {
+
+class Lists : public Mini3DTest {
+ protected:
+  void SetUp() override {
+    Mini3DTest::SetUp();
+    standardView();
+  }
+};
+using ListsDeathTest = Lists;
+
+SVertex vtx(float x, float y, float z, float u = 0, float v = 0) { return SVertex{x, y, z, 0, 0, -1, u, v}; }
+const uint16_t kTriangle[3] = {0, 1, 2};
+
+TEST_F(Lists, ADriverThatTakesUntransformedListsGetsThemUnchanged) {
+  installDriver(kRecordPolyList | kRecordTransformed | kRecordState);
+  const SVertex v[3] = {vtx(0, 0, 5), vtx(1, 0, 5), vtx(0, 1, 5)};
+  EXPECT_EQ(CMini3D::polyList(v, 3, kTriangle, 1), 7);
+  EXPECT_EQ(gRecorder.lastListVertices, v);
+  EXPECT_EQ(gRecorder.lastListVertexCount, 3);
+  EXPECT_EQ(gRecorder.lastListTriangles, 1);
+  EXPECT_EQ(gRecorder.lastFlags, 0x2C5u);
+  EXPECT_EQ(gRecorder.count("APIDLLpolyListTL"), 0);
+  // The transform went first.
+  ASSERT_GE(gRecorder.calls.size(), 2u);
+  EXPECT_EQ(gRecorder.calls[gRecorder.calls.size() - 2], "APIDLLsetTransform");
+  EXPECT_EQ(CMini3D::statListDraws, 1);
+  EXPECT_EQ(CMini3D::statVertices, 3);
+  EXPECT_EQ(CMini3D::statTriangles, 1);
+
+  const SLitVertex lit[3] = {{0, 0, 5, 0, 0xFFFFFFFF, 0, 0, 0}, {1, 0, 5, 0, 0, 0, 0, 0}, {0, 1, 5, 0, 0, 0, 0, 0}};
+  EXPECT_EQ(CMini3D::polyListD3DL(lit, 3, kTriangle, 1), 7);
+  EXPECT_EQ(gRecorder.lastListVertices, lit);
+}
+
+TEST_F(Lists, WithOnlyTheTransformedEntryListsArriveLitAndProjected) {
+  installDriver(kRecordTransformed);
+  CMini3D::setLightVector(CVector(0, 0, 1), 1.0f);
+  CMini3D::setAmbientLight(0.25f);
+  const SVertex v[3] = {vtx(0, 0, 10, 0.5f, 0.75f), vtx(10, 0, 10), SVertex{0, 7.5f, 10, 0, 1, 0, 0, 0}};
+  EXPECT_EQ(CMini3D::polyList(v, 3, kTriangle, 1), 1);
+  ASSERT_EQ(gRecorder.transformedLists.size(), 1u);
+  const SRecordedList& l = gRecorder.transformedLists[0];
+  ASSERT_EQ(l.vertices.size(), 3u);
+  EXPECT_EQ(l.flags, 0x2C5u);
+  const STLVertex& a = l.vertices[0];
+  EXPECT_FLOAT_EQ(a.z, 10.0f);
+  EXPECT_FLOAT_EQ(a.rhw, 0.1f);
+  EXPECT_FLOAT_EQ(a.sx, 319.5f);
+  EXPECT_FLOAT_EQ(a.sy, 239.5f);
+  EXPECT_EQ(a.u, 0.5f);
+  EXPECT_EQ(a.v, 0.75f);
+  EXPECT_FLOAT_EQ(a.r, 1.0f);  // facing the light: 0.25 + 1, clamped
+  EXPECT_EQ(a.fog, 0.0f);
+  EXPECT_EQ(a.unused16, 0u);
+  EXPECT_NEAR(l.vertices[1].sx, 639.0f, 1e-3);
+  EXPECT_NEAR(l.vertices[2].sy, 0.0f, 1e-3);
+  EXPECT_FLOAT_EQ(l.vertices[2].g, 0.25f);  // across the light: the ambient level
+}
+
+TEST_F(Lists, LightingOffGivesWhiteAndPreLitVerticesTheirColourWord) {
+  installDriver(kRecordTransformed);
+  CMini3D::enableLighting(0);
+  const SVertex v[3] = {vtx(0, 0, 5), vtx(1, 0, 5), vtx(0, 1, 5)};
+  CMini3D::polyList(v, 3, kTriangle, 1);
+  const STLVertex& w = gRecorder.transformedLists.at(0).vertices.at(0);
+  EXPECT_EQ(w.r, 1.0f);
+  EXPECT_EQ(w.g, 1.0f);
+  EXPECT_EQ(w.b, 1.0f);
+  EXPECT_EQ(w.a, 1.0f);
+
+  const SLitVertex lit[3] = {{0, 0, 5, 0, 0x80402010, 0, 0.25f, 0.5f}, {1, 0, 5, 0, 0, 0, 0, 0}, {0, 1, 5, 0, 0, 0, 0, 0}};
+  CMini3D::polyListD3DL(lit, 3, kTriangle, 1);
+  const STLVertex& p = gRecorder.transformedLists.at(1).vertices.at(0);
+  EXPECT_FLOAT_EQ(p.b, 0x10 / 255.0f);
+  EXPECT_FLOAT_EQ(p.g, 0x20 / 255.0f);
+  EXPECT_FLOAT_EQ(p.r, 0x40 / 255.0f);
+  EXPECT_FLOAT_EQ(p.a, 0x80 / 255.0f);
+  EXPECT_EQ(p.u, 0.25f);
+}
+
+TEST_F(Lists, FogGrowsFromTheStartToTheEnd) {
+  installDriver(kRecordTransformed | kRecordState);
+  CMini3D::setFog(0, 0, 255, 10.0f, 30.0f);
+  CMini3D::enableFog();
+  const SVertex v[3] = {vtx(0, 0, 8), vtx(1, 0, 20), vtx(0, 1, 40)};
+  CMini3D::polyList(v, 3, kTriangle, 1);
+  const SRecordedList& l = gRecorder.transformedLists.at(0);
+  EXPECT_EQ(l.flags, 0x2CDu);
+  EXPECT_EQ(l.vertices[0].fog, 0.0f);
+  EXPECT_FLOAT_EQ(l.vertices[1].fog, 0.5f);
+  EXPECT_EQ(l.vertices[2].fog, 1.0f);
+}
+
+TEST_F(Lists, TrianglesOutsideTheFrustumAreDropped) {
+  installDriver(kRecordTransformed);
+  const SVertex right[3] = {vtx(20, 0, 10), vtx(30, 0, 10), vtx(20, 1, 10)};
+  const SVertex behind[3] = {vtx(0, 0, -5), vtx(1, 0, -5), vtx(0, 1, -5)};
+  const SVertex above[3] = {vtx(-5, 20, 10), vtx(5, 20, 10), vtx(0, 30, 10)};
+  for (const SVertex* v : {right, behind, above}) EXPECT_EQ(CMini3D::polyList(v, 3, kTriangle, 1), 1);
+  EXPECT_EQ(gRecorder.transformedTriangles(), 0);
+}
+
+TEST_F(Lists, ATriangleCrossingTheNearPlaneIsCutThereAndFanned) {
+  installDriver(kRecordTransformed);
+  CMini3D::setNearFar(1.0f, 1600.0f);
+  CMini3D::enableCulling(2);
+  const SVertex v[3] = {vtx(-1, -0.5f, 5, 0), vtx(1, -0.5f, 5, 0), vtx(0, -0.5f, -5, 1)};
+  CMini3D::polyList(v, 3, kTriangle, 1);
+  ASSERT_EQ(gRecorder.transformedLists.size(), 1u);
+  const SRecordedList& l = gRecorder.transformedLists[0];
+  EXPECT_EQ(l.indices.size(), 6u);  // a four-sided remainder as two triangles
+  int onNear = 0;
+  for (const STLVertex& w : l.vertices) {
+    EXPECT_GE(w.z, 1.0f - 1e-5f);
+    EXPECT_EQ(w.unused16, 0u);
+    EXPECT_GE(w.sx, 0.0f);
+    EXPECT_LE(w.sx, 639.0f);
+    EXPECT_GE(w.sy, 0.0f);
+    EXPECT_LE(w.sy, 479.0f + 1e-3f);
+    EXPECT_NEAR(w.rhw, 1.0f / w.z, 1e-6);
+    if (std::fabs(w.z - 1.0f) < 1e-5f) {
+      ++onNear;
+      EXPECT_NEAR(w.u, 0.4f, 1e-5);  // 4 of the 10 feet from the far end toward the cut
+    }
+  }
+  EXPECT_GE(onNear, 2);
+}
+
+// Triangles that clipping touches go through the front end's own culling.
+TEST_F(Lists, CullingModesChooseTheWindingThatIsDrawn) {
+  installDriver(kRecordTransformed);
+  // Both cross the left edge, so both are clipped; screen winding clockwise / anticlockwise.
+  const SVertex clockwise[3] = {vtx(-12, 1, 10), vtx(1, 1, 10), vtx(1, -1, 10)};
+  const SVertex anticlockwise[3] = {vtx(-12, 1, 10), vtx(1, -1, 10), vtx(1, 1, 10)};
+  struct Case {
+    int mode;
+    int clockwiseDrawn, anticlockwiseDrawn;
+  } cases[] = {{0, 1, 0}, {1, 0, 1}, {2, 1, 1}};
+  for (const Case& c : cases) {
+    CMini3D::enableCulling(c.mode);
+    gRecorder.transformedLists.clear();
+    CMini3D::polyList(clockwise, 3, kTriangle, 1);
+    EXPECT_EQ(gRecorder.transformedTriangles() > 0, c.clockwiseDrawn == 1) << "mode " << c.mode;
+    gRecorder.transformedLists.clear();
+    CMini3D::polyList(anticlockwise, 3, kTriangle, 1);
+    EXPECT_EQ(gRecorder.transformedTriangles() > 0, c.anticlockwiseDrawn == 1) << "mode " << c.mode;
+  }
+}
+
+TEST_F(Lists, IndicesBeyondTheVerticesDropTheirTriangleOnly) {
+  installDriver(kRecordPolyList | kRecordTransformed);
+  const SVertex v[3] = {vtx(0, 0, 5), vtx(1, 0, 5), vtx(0, 1, 5)};
+  const uint16_t indices[6] = {0, 1, 2, 0, 1, 3};
+  CMini3D::enableCulling(2);
+  EXPECT_EQ(CMini3D::polyList(v, 3, indices, 2), 1);
+  EXPECT_EQ(gRecorder.count("APIDLLpolyList"), 0);  // the driver never sees index 3
+  EXPECT_EQ(gRecorder.transformedTriangles(), 1);
+  const uint16_t allBad[3] = {7, 8, 9};
+  gRecorder.transformedLists.clear();
+  EXPECT_EQ(CMini3D::polyListD3DL(reinterpret_cast<const SLitVertex*>(v), 3, allBad, 1), 1);
+  EXPECT_EQ(gRecorder.transformedTriangles(), 0);
+}
+
+TEST_F(Lists, EmptyOrMissingListsDrawNothing) {
+  installDriver(kRecordPolyList | kRecordTransformed);
+  const SVertex v[3] = {vtx(0, 0, 5), vtx(1, 0, 5), vtx(0, 1, 5)};
+  EXPECT_EQ(CMini3D::polyList(nullptr, 3, kTriangle, 1), 0);
+  EXPECT_EQ(CMini3D::polyList(v, 3, nullptr, 1), 0);
+  EXPECT_EQ(CMini3D::polyList(v, -1, kTriangle, 1), 0);
+  EXPECT_EQ(CMini3D::polyList(v, 3, kTriangle, -4), 0);
+  EXPECT_EQ(CMini3D::polyListD3DTL(nullptr, 4, kTriangle, 1), 0);
+  EXPECT_TRUE(gRecorder.calls.empty());
+}
+
+// Every call of a full list clips: the batch of projected triangles must
+// stay inside its buffers and reach the driver whole, in driver-sized parts.
+TEST_F(Lists, AFullListOfClippedTrianglesNeverOverrunsTheVertexList) {
+  installDriver(kRecordTransformed);
+  CMini3D::enableCulling(2);
+  std::vector<SVertex> v;
+  std::vector<uint16_t> indices;
+  const int triangles = kMaxListVertices / 3;
+  for (int t = 0; t < triangles; ++t) {
+    const float x = float(t % 7) * 0.3f - 1.0f;
+    v.push_back(vtx(x, -1, 6, 0));
+    v.push_back(vtx(x + 0.5f, -1, 6, 0));
+    v.push_back(vtx(x + 0.2f, -1, -4, 1));
+    for (int k = 0; k < 3; ++k) indices.push_back(uint16_t(t * 3 + k));
+  }
+  v.push_back(vtx(0, 0, 5));  // the list's last vertex, at the limit
+  ASSERT_EQ(int(v.size()), kMaxListVertices);
+  EXPECT_EQ(CMini3D::polyList(v.data(), int(v.size()), indices.data(), triangles), 1);
+  EXPECT_EQ(gRecorder.transformedTriangles(), triangles * 2);
+  EXPECT_GT(gRecorder.transformedLists.size(), 1u);
+  for (const SRecordedList& l : gRecorder.transformedLists) {
+    EXPECT_LE(l.vertices.size(), 5000u);
+    for (uint16_t i : l.indices) EXPECT_LT(i, l.vertices.size());
+  }
+}
+
+TEST_F(ListsDeathTest, MoreVerticesThanTheListHoldsStopTheProgram) {
+  installDriver(kRecordTransformed);
+  std::vector<SVertex> v(kMaxListVertices + 1, vtx(0, 0, 5));
+  EXPECT_EXIT(CMini3D::polyList(v.data(), int(v.size()), kTriangle, 1), ::testing::ExitedWithCode(1),
+              "CMini3D::polyList - Too many verticies : 10001");
+}
+
+TEST_F(Lists, PreTransformedVerticesAreScaledByTheResolutionFactor) {
+  installDriver(kRecordTransformed);
+  CMini3D::resolutionFactor = 2.0f;
+  CMini3D::setViewport(0, 0, 319.5f, 239.5f);
+  const SD3DTLVertex v[3] = {{10, 20, 2, 0.5f, 0xFF00FF00, 0, 0, 0},
+                             {50, 20, 2, 0.5f, 0xFF00FF00, 0, 1, 0},
+                             {50, 60, 2, 0.5f, 0xFF00FF00, 0, 1, 1}};
+  EXPECT_EQ(CMini3D::polyListD3DTL(v, 3, kTriangle, 1), 1);
+  const STLVertex& w = gRecorder.transformedLists.at(0).vertices.at(0);
+  EXPECT_FLOAT_EQ(w.sx, 20.0f);
+  EXPECT_FLOAT_EQ(w.sy, 40.0f);
+  EXPECT_FLOAT_EQ(w.z, 2.0f);
+  EXPECT_FLOAT_EQ(w.rhw, 0.5f);
+  EXPECT_NEAR(w.x, (20.0f - 319.5f) * 2.0f / 319.5f, 1e-5);
+  EXPECT_NEAR(w.y, (40.0f - 239.5f) * 2.0f / -239.5f, 1e-5);
+  EXPECT_FLOAT_EQ(w.g, 1.0f);
+  EXPECT_EQ(w.r, 0.0f);
+}
+
+TEST_F(Lists, PreTransformedTrianglesOffTheViewportAreCutToIt) {
+  installDriver(kRecordTransformed);
+  CMini3D::enableCulling(2);
+  const SD3DTLVertex v[3] = {{-100, 100, 2, 0.5f, 0xFFFFFFFF, 0, 0, 0},
+                             {300, 100, 2, 0.5f, 0xFFFFFFFF, 0, 1, 0},
+                             {300, 300, 2, 0.5f, 0xFFFFFFFF, 0, 1, 1}};
+  CMini3D::polyListD3DTL(v, 3, kTriangle, 1);
+  ASSERT_GT(gRecorder.transformedTriangles(), 0);
+  for (const SRecordedList& l : gRecorder.transformedLists)
+    for (const STLVertex& w : l.vertices) {
+      EXPECT_GE(w.sx, -1e-3f);
+      EXPECT_LE(w.sx, 639.001f);
+      EXPECT_NEAR(w.z, 2.0f, 1e-5);
+    }
+}
+
+TEST_F(Lists, AFilledOverlayPixelIsAQuadFromItsCornerToTheNextPixel) {
+  installDriver(kRecordTransformed);
+  CMini3D::setColorARGB(0xFF102030);
+  CMini3D::fillRect(10, 20, 10, 20);
+  const SRecordedList& l = gRecorder.transformedLists.at(0);
+  ASSERT_EQ(l.vertices.size(), 4u);
+  EXPECT_EQ(l.flags, 0x204u);  // no depth, no texture bit
+  const float expected[4][2] = {{10, 20}, {11, 20}, {11, 21}, {10, 21}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(l.vertices[i].sx, expected[i][0]);
+    EXPECT_FLOAT_EQ(l.vertices[i].sy, expected[i][1]);
+    EXPECT_FLOAT_EQ(l.vertices[i].z, 2.99f);
+    EXPECT_FLOAT_EQ(l.vertices[i].b, 0x30 / 255.0f);
+  }
+  const std::vector<uint16_t> quad = {0, 1, 2, 0, 2, 3};
+  EXPECT_EQ(l.indices, quad);
+  // The state returns to what it was.
+  EXPECT_EQ(CMini3D::polygonFlags(), 0x2C5u);
+}
+
+TEST_F(Lists, ALineStripStopsWhereItGoesBehindTheCamera) {
+  installDriver(kRecordLines);
+  const SLitVertex strip[4] = {{-1, 0, 5, 0, 0xFFFF0000, 0, 0, 0},
+                               {0, 0, 5, 0, 0xFF00FF00, 0, 0, 0},
+                               {0, 0, -5, 0, 0xFF0000FF, 0, 0, 0},
+                               {-1, 1, 5, 0, 0xFFFFFFFF, 0, 0, 0}};
+  CMini3D::lineListD3DL(strip, 4);
+  ASSERT_EQ(gRecorder.lines.size(), 1u);
+  const auto& segment = gRecorder.lines[0];
+  EXPECT_NEAR(segment[0].sx, 319.5f - 63.9f, 1e-3);
+  EXPECT_NEAR(segment[1].sx, 319.5f, 1e-3);
+  EXPECT_FLOAT_EQ(segment[0].z, 5.0f);
+  EXPECT_FLOAT_EQ(segment[0].rhw, 0.2f);
+  EXPECT_EQ(segment[0].diffuse, 0xFFFF0000u);
+  EXPECT_EQ(segment[1].diffuse, 0xFF00FF00u);
+}
+
+TEST_F(Lists, ALineLeavingTheViewEndsOnItsEdge) {
+  installDriver(kRecordLines);
+  const SLitVertex line[2] = {{0, 0, 10, 0, 0xFFFFFFFF, 0, 0, 0}, {40, 0, 10, 0, 0xFFFFFFFF, 0, 0, 0}};
+  CMini3D::lineListD3DL(line, 2);
+  ASSERT_EQ(gRecorder.lines.size(), 1u);
+  EXPECT_NEAR(gRecorder.lines[0][1].sx, 638.0f, 1e-3);  // right - 1
+  EXPECT_NEAR(gRecorder.lines[0][1].sy, 239.5f, 1e-3);
+}
+
+TEST_F(Lists, PreTransformedLinesNeedTheDriversEntry) {
+  installDriver(kRecordTransformed);
+  SD3DTLVertex line[2] = {{0, 0, 1, 1, 0xFFFFFFFF, 0, 0, 0}, {10, 10, 1, 1, 0xFFFFFFFF, 0, 0, 0}};
+  CMini3D::lineListD3DTL(line, 2);
+  CMini3D::drawLine(0, 0, 10, 10);
+  EXPECT_TRUE(gRecorder.lines.empty());
+  installDriver(kRecordLines);
+  CMini3D::resolutionFactor = 2.0f;
+  CMini3D::drawLine(1, 2, 3, 4);
+  ASSERT_EQ(gRecorder.lines.size(), 1u);
+  EXPECT_FLOAT_EQ(gRecorder.lines[0][1].sx, 6.0f);
+  EXPECT_FLOAT_EQ(gRecorder.lines[0][1].sy, 8.0f);
+}
+
+TEST_F(Lists, OnlyVisiblePointsAreHandedOn) {
+  installDriver(kRecordLines);
+  const SLitVertex points[3] = {{0, 0, 10, 0, 0xFF123456, 0, 0, 0},
+                                {0, 0, -10, 0, 0xFFFFFFFF, 0, 0, 0},
+                                {30, 0, 10, 0, 0xFFFFFFFF, 0, 0, 0}};
+  CMini3D::dotListD3DL(points, 3);
+  ASSERT_EQ(gRecorder.dots.size(), 1u);
+  EXPECT_FLOAT_EQ(gRecorder.dots[0].sx, 319.5f);
+  EXPECT_EQ(gRecorder.dots[0].diffuse, 0xFF123456u);
+}
+
+TEST_F(Lists, TheUserClipPlaneKeepsItsPositiveSide) {
+  installDriver(kRecordTransformed);
+  CMini3D::enableCulling(2);
+  CMini3D::setCameraPosition(CVector(0, 0, -10));
+  CMini3D::setCameraMatrix(CVector(0, 0, 0));
+  CMini3D::setPosition(CVector(0, 0, 0));
+  CMini3D::setUserClipPlane(0, 1, 0, -0.5f);  // keeps y > 0.5
+  CMini3D::enableUserClip();
+  const SVertex v[3] = {vtx(-1, -1, 0), vtx(1, -1, 0), vtx(0, 2, 0)};
+  CMini3D::polyList(v, 3, kTriangle, 1);
+  ASSERT_GT(gRecorder.transformedTriangles(), 0);
+  for (const STLVertex& w : gRecorder.transformedLists[0].vertices) {
+    const float worldY = w.y / (640.0f / 480.0f);
+    EXPECT_GE(worldY, 0.5f - 1e-4f);
+  }
+  CMini3D::disableUserClip();
+  gRecorder.transformedLists.clear();
+  CMini3D::polyList(v, 3, kTriangle, 1);
+  EXPECT_NEAR(gRecorder.transformedLists.at(0).vertices.at(0).y, -1.0f * 640.0f / 480.0f, 1e-4);
+}
+
+}  // namespace
