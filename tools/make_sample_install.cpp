@@ -41,11 +41,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The settings file must exist for the game to start; an existing one is
-  // the player's and is kept.
+  // The settings file must exist for the game to start; a new one asks for
+  // a 640 x 480 window, an existing one is the player's and is kept.
   plat::FileStat st;
   const std::string settings = game + "/system/stone.ini";
-  if (!plat::statFile(settings.c_str(), st) && !writeFile(settings, "")) return 1;
+  if (!plat::statFile(settings.c_str(), st) && !writeFile(settings, "[Graphics]\ngamePIXX=640\ngamePIXY=480\n"))
+    return 1;
 
   // The VGA palette the 2D layer starts with.
   if (!writeDefaultPalette((game + "/art").c_str(), "vga.act")) {
