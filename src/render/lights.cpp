@@ -23,9 +23,6 @@ void multiply4(const float* a, const float* b, float* out) {
   std::memcpy(out, r, sizeof r);
 }
 
-// A level limited to 0..1; anything that is not a number counts as 0.
-float unitClamp(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-
 // Whether a world point lies inside the cone and range of a light.
 bool lightReaches(const SDynamicLight& light, const CVector& p) {
   const float* m = light.worldToLight;

@@ -48,16 +48,6 @@ constexpr int kMaxDynamicLights = 50;
 constexpr int kMaxVertexBlockCount = 500000;   // vertices in one block
 constexpr int kScratchVertexCount = 1024;      // vertices in gScratchVertices
 constexpr int kMaxListVertices = 10000;        // vertices in one software-path draw
-constexpr int kMaxTextureStage = 7;            // texture stages 0 .. 7
-
-// Clip codes of a work vertex (STLVertex::unused16 holds them).
-enum : int32_t {
-  kClipRight = 1,    // x > z (orthographic: x > half width)
-  kClipLeft = 2,     // x < -z
-  kClipTop = 4,      // y > z
-  kClipBottom = 8,   // y < -z
-  kClipNear = 16,    // in front of the near plane
-};
 
 // The shared scratch block of kScratchVertexCount 32-byte vertices that the
 // overlay drawing and some UI and world modules fill and draw within one call.
@@ -136,7 +126,9 @@ class CMini3D {
   static void lineListD3DTL(SD3DTLVertex* vertices, int count);
   static void dotListD3DL(const SLitVertex* vertices, int count);
   static void dotListD3DTL(SD3DTLVertex* vertices, int count);
-  // A point of the current object into camera space, with clip code and projection.
+  // A point of the current object into camera space, with its clip code
+  // (kClipXAboveZ .. kClipBehind of fixed_point.h, in the word at offset 16)
+  // and, when that is 0, its projection.
   static void transformVertex(const CVector& position, STLVertex& work);
   // The user clip plane a x + b y + c z + d > 0 (world coordinates).
   static void setUserClipPlane(float a, float b, float c, float d);

@@ -77,6 +77,9 @@ extern SRenderState gState;
 extern SLightState gLights;
 extern SUserClip gUserClip;
 
+// A level limited to 0..1; anything that is not a number counts as 0.
+inline float unitClamp(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
 // True when a call goes to the driver: the entry is filled and the driver active.
 template <typename Entry>
 inline bool driverHas(Entry entry) {

@@ -17,6 +17,7 @@
 #include <new>
 
 #include "foundation/fatal_error.h"
+#include "foundation/fixed_point.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
@@ -36,7 +37,7 @@ constexpr int kListRoom = kMaxListVertices + kBatchVertexRoom;
 constexpr int kUserClipVertexRoom = 10000;
 constexpr int kUserClipIndexRoom = 30000;
 // Marks a work vertex whose values are not finite numbers; its triangles are dropped.
-constexpr int32_t kClipInvalid = 0x100;
+constexpr uint32_t kClipInvalid = 0x100;
 
 STLVertex* gList = nullptr;  // the software vertex list (kListRoom vertices)
 uint16_t gBatchIndices[kBatchIndexRoom];
@@ -45,8 +46,8 @@ int gBatchIndexCount = 0;
 STLVertex* gUserClipVertices = nullptr;
 uint16_t* gUserClipIndices = nullptr;
 
-inline int32_t& clipCode(STLVertex& v) { return reinterpret_cast<int32_t&>(v.unused16); }
-inline int32_t clipCode(const STLVertex& v) { return int32_t(v.unused16); }
+inline uint32_t& clipCode(STLVertex& v) { return v.unused16; }
+inline uint32_t clipCode(const STLVertex& v) { return v.unused16; }
 
 STLVertex* batchStart() { return gList + kMaxListVertices; }
 
@@ -59,9 +60,6 @@ void ensureList() {
 void checkListCount(int count) {
   if (count > kMaxListVertices) FATAL_ERROR("CMini3D::polyList - Too many verticies : %d", count);
 }
-
-// A level limited to 0..1; anything that is not a number counts as 0.
-float unitClamp(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 // Colour word 0xAARRGGBB into the work vertex's levels.
 void colourFromWord(STLVertex& w, uint32_t colour) {
@@ -79,53 +77,57 @@ float fogAmount(float z) {
 
 bool finite(float v) { return std::isfinite(v); }
 
-// Camera position, clip code and projection of a point of the current object.
-void transformInto(float px, float py, float pz, STLVertex& w, const SRasterView& view) {
-  const float* R = gCurrent->R;
-  const float* T = gCurrent->T;
-  const float dx = px - T[0], dy = py - T[1], dz = pz - T[2];
-  const float x = dx * R[0] + dy * R[3] + dz * R[6];
-  const float y = dx * R[1] + dy * R[4] + dz * R[7];
-  const float z = dx * R[2] + dy * R[5] + dz * R[8];
-  w.x = x;
-  w.y = y;
-  w.z = z;
+// Clip code of a camera-space point: perspective views test the sides
+// against |z|, orthographic views against the half sizes.
+uint32_t frustumCode(float x, float y, float z, const SRasterView& view) {
+  const float sideX = view.orthographic ? view.halfWidth : std::fabs(z);
+  const float sideY = view.orthographic ? view.halfHeight : std::fabs(z);
+  uint32_t code = 0;
+  if (x > sideX) code |= kClipXAboveZ;
+  if (x < -sideX) code |= kClipXBelowNegZ;
+  if (y > sideY) code |= kClipYAboveZ;
+  if (y < -sideY) code |= kClipYBelowNegZ;
+  if (view.orthographic ? z < view.nearZ : z <= view.nearZ) code |= kClipBehind;
+  return code;
+}
+
+// Clip code of a camera-space work vertex and, when it is inside, its
+// projection; values that are not finite numbers mark it invalid.
+void recode(STLVertex& w, const SRasterView& view) {
   w.rhw = 0.0f;
   w.sx = w.sy = 0.0f;
-  int32_t code = 0;
-  if (!finite(x) || !finite(y) || !finite(z)) {
-    clipCode(w) = kClipInvalid | kClipNear;
+  if (!finite(w.x) || !finite(w.y) || !finite(w.z)) {
+    clipCode(w) = kClipInvalid | kClipBehind;
     return;
   }
-  if (!view.orthographic) {
-    const float az = std::fabs(z);
-    if (x > az) code |= kClipRight;
-    if (x < -az) code |= kClipLeft;
-    if (y > az) code |= kClipTop;
-    if (y < -az) code |= kClipBottom;
-    if (z <= view.nearZ) code |= kClipNear;
-  } else {
-    if (x > view.halfWidth) code |= kClipRight;
-    if (x < -view.halfWidth) code |= kClipLeft;
-    if (y > view.halfHeight) code |= kClipTop;
-    if (y < -view.halfHeight) code |= kClipBottom;
-    if (z < view.nearZ) code |= kClipNear;
-  }
+  uint32_t code = frustumCode(w.x, w.y, w.z, view);
   if (code == 0) {
     projectVertex(w, view);
-    if (!finite(w.sx) || !finite(w.sy) || !finite(w.rhw)) code = kClipInvalid | kClipNear;
+    if (!finite(w.sx) || !finite(w.sy) || !finite(w.rhw)) code = kClipInvalid | kClipBehind;
   }
   clipCode(w) = code;
 }
 
-// Clip code of a camera-space work vertex against the frustum (pre-transformed input).
-int32_t frustumCode(const STLVertex& w) {
-  int32_t code = 0;
-  if (w.x > w.z) code |= kClipRight;
-  if (w.x < -w.z) code |= kClipLeft;
-  if (w.y > w.z) code |= kClipTop;
-  if (w.y < -w.z) code |= kClipBottom;
-  if (w.z <= 0.0f) code |= kClipNear;
+// A point of the current object into a work vertex: d = p - T, camera
+// coordinates d x R, clip code and projection.
+void transformInto(float px, float py, float pz, STLVertex& w, const SRasterView& view) {
+  const float* R = gCurrent->R;
+  const float* T = gCurrent->T;
+  const float dx = px - T[0], dy = py - T[1], dz = pz - T[2];
+  w.x = dx * R[0] + dy * R[3] + dz * R[6];
+  w.y = dx * R[1] + dy * R[4] + dz * R[7];
+  w.z = dx * R[2] + dy * R[5] + dz * R[8];
+  recode(w, view);
+}
+
+// Clip code of a pre-transformed vertex brought back into camera space.
+uint32_t preTransformedCode(const STLVertex& w) {
+  uint32_t code = 0;
+  if (w.x > w.z) code |= kClipXAboveZ;
+  if (w.x < -w.z) code |= kClipXBelowNegZ;
+  if (w.y > w.z) code |= kClipYAboveZ;
+  if (w.y < -w.z) code |= kClipYBelowNegZ;
+  if (w.z <= 0.0f) code |= kClipBehind;
   return code;
 }
 
@@ -139,6 +141,15 @@ bool indicesInRange(const uint16_t* indices, int triangleCount, int vertexCount)
 
 bool usableCall(const void* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
   return vertices && indices && vertexCount > 0 && triangleCount > 0;
+}
+
+// The step every draw starts with: the transform to the driver, the flag
+// word, and the span state for the software path.
+uint32_t beginDraw() {
+  CMini3D::sendTransform();
+  const uint32_t flags = CMini3D::polygonFlags();
+  setSpanState(flags);
+  return flags;
 }
 
 void countDraw(int vertexCount, int triangleCount) {
@@ -178,7 +189,7 @@ void appendTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, 
 
 // Clips one triangle against the frustum and appends what is left.
 void clipTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, uint32_t flags, const SRasterView& view) {
-  const int32_t ca = clipCode(a), cb = clipCode(b), cc = clipCode(c);
+  const uint32_t ca = clipCode(a), cb = clipCode(b), cc = clipCode(c);
   if ((ca | cb | cc) & kClipInvalid) return;
   if (ca & cb & cc) return;
   if ((ca | cb | cc) == 0) {
@@ -198,7 +209,7 @@ void clipTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, ui
 
 // Submits a list of work vertices: clipped through the batch when any clip
 // code is set or an index is out of range, else in one step.
-int submit(STLVertex* work, int count, const uint16_t* indices, int triangleCount, int32_t anyCode, bool indicesValid,
+int submit(STLVertex* work, int count, const uint16_t* indices, int triangleCount, uint32_t anyCode, bool indicesValid,
            uint32_t flags) {
   const SRasterView view = rasterView();
   if (anyCode != 0 || !indicesValid) {
@@ -249,28 +260,13 @@ STLVertex lerpWork(const STLVertex& p, const STLVertex& q, float t) {
   return r;
 }
 
-// Clip code and projection of a camera-space work vertex.
-void recode(STLVertex& w, const SRasterView& view) {
-  const float x = w.x, y = w.y, z = w.z;
-  int32_t code = 0;
-  const float sideX = view.orthographic ? view.halfWidth : std::fabs(z);
-  const float sideY = view.orthographic ? view.halfHeight : std::fabs(z);
-  if (x > sideX) code |= kClipRight;
-  if (x < -sideX) code |= kClipLeft;
-  if (y > sideY) code |= kClipTop;
-  if (y < -sideY) code |= kClipBottom;
-  if (view.orthographic ? z < view.nearZ : z <= view.nearZ) code |= kClipNear;
-  if (code == 0) projectVertex(w, view);
-  clipCode(w) = code;
-}
-
 int userClipPolyList(STLVertex* work, int count, const uint16_t* indices, int triangleCount, uint32_t flags) {
   ensureUserClipBuffers();
   const SRasterView view = rasterView();
   float plane[4];
   cameraSpacePlane(plane);
   int vertices = 0, indexCount = 0;
-  int32_t anyCode = 0;
+  uint32_t anyCode = 0;
   for (int t = 0; t < triangleCount; ++t) {
     const uint16_t* tri = indices + t * 3;
     if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
@@ -312,7 +308,7 @@ int userClipPolyList(STLVertex* work, int count, const uint16_t* indices, int tr
 }
 
 // Software path shared by the two lists of untransformed vertices.
-int submitOrUserClip(int count, const uint16_t* indices, int triangleCount, int32_t anyCode, bool indicesValid,
+int submitOrUserClip(int count, const uint16_t* indices, int triangleCount, uint32_t anyCode, bool indicesValid,
                      uint32_t flags) {
   if (gUserClip.enabled) return userClipPolyList(gList, count, indices, triangleCount, flags);
   return submit(gList, count, indices, triangleCount, anyCode, indicesValid, flags);
@@ -409,11 +405,9 @@ void CMini3D::transformVertex(const CVector& position, STLVertex& work) {
 // ---------------------------------------------------------------- triangles
 
 int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
-  sendTransform();
-  const uint32_t flags = polygonFlags();
-  setSpanState(flags);
-  countDraw(vertexCount, triangleCount);
+  const uint32_t flags = beginDraw();
   if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
+  countDraw(vertexCount, triangleCount);
   updateDynamicLights(0);
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
   if (indicesValid && driverHas(gDriverTable.APIDLLpolyList))
@@ -421,7 +415,7 @@ int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* 
   ensureList();
   checkListCount(vertexCount);
   const SRasterView view = rasterView();
-  int32_t anyCode = 0;
+  uint32_t anyCode = 0;
   float colour[4];
   for (int i = 0; i < vertexCount; ++i) {
     const SVertex& s = vertices[i];
@@ -429,7 +423,7 @@ int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* 
     transformInto(s.x, s.y, s.z, w, view);
     w.u = s.u;
     w.v = s.v;
-    if (!finite(s.u) || !finite(s.v)) clipCode(w) = kClipInvalid | kClipNear;
+    if (!finite(s.u) || !finite(s.v)) clipCode(w) = kClipInvalid | kClipBehind;
     if (lightingEnabled) {
       lightVertex(s, colour);
       w.b = colour[0];
@@ -448,25 +442,23 @@ int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* 
 }
 
 int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
-  sendTransform();
-  const uint32_t flags = polygonFlags();
-  setSpanState(flags);
-  countDraw(vertexCount, triangleCount);
+  const uint32_t flags = beginDraw();
   if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
+  countDraw(vertexCount, triangleCount);
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
   if (indicesValid && driverHas(gDriverTable.APIDLLpolyListD3DL))
     return gDriverTable.APIDLLpolyListD3DL(vertices, vertexCount, indices, triangleCount, flags);
   ensureList();
   checkListCount(vertexCount);
   const SRasterView view = rasterView();
-  int32_t anyCode = 0;
+  uint32_t anyCode = 0;
   for (int i = 0; i < vertexCount; ++i) {
     const SLitVertex& s = vertices[i];
     STLVertex& w = gList[i];
     transformInto(s.x, s.y, s.z, w, view);
     w.u = s.u;
     w.v = s.v;
-    if (!finite(s.u) || !finite(s.v)) clipCode(w) = kClipInvalid | kClipNear;
+    if (!finite(s.u) || !finite(s.v)) clipCode(w) = kClipInvalid | kClipBehind;
     colourFromWord(w, s.color);
     w.fog = fogAmount(w.z);
     w.projectiveW = 0.0f;
@@ -478,11 +470,9 @@ int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uin
 
 int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices,
                            int triangleCount) {
-  sendTransform();
-  const uint32_t flags = polygonFlags();
-  setSpanState(flags);
-  countDraw(vertexCount, triangleCount);
+  const uint32_t flags = beginDraw();
   if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
+  countDraw(vertexCount, triangleCount);
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
   if (indicesValid && driverHas(gDriverTable.APIDLLpolyListD3DTL))
     return gDriverTable.APIDLLpolyListD3DTL(vertices, vertexCount, indices, triangleCount, flags);
@@ -490,7 +480,7 @@ int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const 
   checkListCount(vertexCount);
   const float f = resolutionFactor;
   const SViewport& vp = gViewport;
-  int32_t anyCode = 0;
+  uint32_t anyCode = 0;
   for (int i = 0; i < vertexCount; ++i) {
     const SD3DTLVertex& s = vertices[i];
     STLVertex& w = gList[i];
@@ -507,10 +497,10 @@ int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const 
     w.fog = 0.0f;
     w.projectiveW = 0.0f;
     w.unused60 = 0;
-    int32_t code = frustumCode(w);
+    uint32_t code = preTransformedCode(w);
     if (!finite(w.x) || !finite(w.y) || !finite(w.z) || !finite(sx) || !finite(sy) || !finite(s.rhw) ||
         !finite(s.u) || !finite(s.v))
-      code = kClipInvalid | kClipNear;
+      code = kClipInvalid | kClipBehind;
     clipCode(w) = code;
     anyCode |= code;
   }
@@ -534,9 +524,7 @@ int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const 
 // ---------------------------------------------------------------- lines
 
 void CMini3D::lineListD3DL(const SLitVertex* vertices, int count) {
-  sendTransform();
-  const uint32_t flags = polygonFlags();
-  setSpanState(flags);
+  const uint32_t flags = beginDraw();
   if (!vertices || count < 2) return;
   if (driverHas(gDriverTable.APIDLLlineListD3DL)) {
     gDriverTable.APIDLLlineListD3DL(vertices, count, flags);
@@ -551,7 +539,7 @@ void CMini3D::lineListD3DL(const SLitVertex* vertices, int count) {
     transformInto(vertices[i + 1].x, vertices[i + 1].y, vertices[i + 1].z, current, view);
     STLVertex a = previous, b = current;
     previous = current;
-    const int32_t ca = clipCode(a), cb = clipCode(b);
+    const uint32_t ca = clipCode(a), cb = clipCode(b);
     if ((ca | cb) & kClipInvalid) return;
     if (ca & cb) continue;
     if (ca | cb) {
@@ -568,9 +556,7 @@ void CMini3D::lineListD3DL(const SLitVertex* vertices, int count) {
 }
 
 void CMini3D::lineListD3DTL(SD3DTLVertex* vertices, int count) {
-  sendTransform();
-  const uint32_t flags = polygonFlags();
-  setSpanState(flags);
+  const uint32_t flags = beginDraw();
   if (!vertices || count < 2) return;
   if (gDriverActive) {
     if (gDriverTable.APIDLLlineListD3DTL) gDriverTable.APIDLLlineListD3DTL(vertices, count, flags);
@@ -583,9 +569,7 @@ void CMini3D::lineListD3DTL(SD3DTLVertex* vertices, int count) {
 // ---------------------------------------------------------------- points
 
 void CMini3D::dotListD3DL(const SLitVertex* vertices, int count) {
-  sendTransform();
-  const uint32_t flags = polygonFlags();
-  setSpanState(flags);
+  const uint32_t flags = beginDraw();
   if (!vertices || count < 1) return;
   if (driverHas(gDriverTable.APIDLLdotListD3DL)) {
     gDriverTable.APIDLLdotListD3DL(vertices, count, flags);
@@ -606,9 +590,7 @@ void CMini3D::dotListD3DL(const SLitVertex* vertices, int count) {
 }
 
 void CMini3D::dotListD3DTL(SD3DTLVertex* vertices, int count) {
-  sendTransform();
-  const uint32_t flags = polygonFlags();
-  setSpanState(flags);
+  const uint32_t flags = beginDraw();
   if (!vertices || count < 1) return;
   if (gDriverActive) {
     if (gDriverTable.APIDLLdotListD3DTL) gDriverTable.APIDLLdotListD3DTL(vertices, count, flags);

@@ -25,13 +25,10 @@ constexpr float k2DDepthStep = 0.01f;
 // The white texture that untextured drawing selects.
 STextureRef gWhiteTexture = {kTextureRefKind, 0, "BBWHITE.RAW"};
 
-// A level limited to 0..1; anything that is not a number counts as 0.
-float unitClamp(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-
 // A level 0..1 as a byte (truncated).
 uint32_t levelByte(float level) { return uint32_t(unitClamp(level) * 255.0f); }
 
-bool validStage(int stage) { return stage >= 0 && stage <= kMaxTextureStage; }
+bool validStage(int stage) { return stage >= 0 && stage < kTextureStages; }
 
 uint32_t shifted(uint32_t value, int32_t shift) { return shift >= 0 && shift < 32 ? value << shift : 0; }
 

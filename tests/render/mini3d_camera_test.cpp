@@ -67,9 +67,9 @@ TEST_F(Camera, ClipCodesNameTheSidesAPointLiesBeyond) {
     CVector point;
     uint32_t code;
   } cases[] = {
-      {{11, 0, 10}, kClipRight},  {{-11, 0, 10}, kClipLeft},          {{0, 8, 10}, kClipTop},
-      {{0, -8, 10}, kClipBottom}, {{0, 0, 0.5f}, kClipNear},          {{0, 0, -10}, kClipNear},
-      {{20, 20, 10}, kClipRight | kClipTop}, {{-20, 0, -10}, kClipLeft | kClipNear},
+      {{11, 0, 10}, kClipXAboveZ},  {{-11, 0, 10}, kClipXBelowNegZ},          {{0, 8, 10}, kClipYAboveZ},
+      {{0, -8, 10}, kClipYBelowNegZ}, {{0, 0, 0.5f}, kClipBehind},          {{0, 0, -10}, kClipBehind},
+      {{20, 20, 10}, kClipXAboveZ | kClipYAboveZ}, {{-20, 0, -10}, kClipXBelowNegZ | kClipBehind},
   };
   for (const Case& c : cases) EXPECT_EQ(transformed(c.point).unused16, c.code) << c.point.x << "," << c.point.z;
 }
