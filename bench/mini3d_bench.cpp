@@ -133,8 +133,8 @@ void DynamicLights(benchmark::State& state) {
   installDriver(false);
   setView();
   for (int i = 0; i < 8; ++i)
-    CMini3D::addDynamicLight(CVector(float(i) - 4.0f, 3.0f, 8.0f), CVector(0.6f, 0.1f * float(i), 0), 20.0f, 1.5f,
-                             1.0f, 0.9f, 0.7f);
+    CMini3D::addDynamicLight(CVector(float(i) - 4.0f, 3.0f, 8.0f), CVector(0.6f, 0.1f * float(i), 0), 20.0f, 1.5f, 1.0f,
+                             0.9f, 0.7f);
   const SMesh mesh = makeGrid(int(state.range(0)), 8.0f, CVector(0, 0, 14));
   runMesh(state, mesh);
   removeDriver();

@@ -142,8 +142,8 @@ void CMini3D::dynamicLightHint(const CVector* position, const CMatrix& orientati
 
 void CMini3D::updateDynamicLights(int force) {
   const int blend = gState.multiTextureBlend;
-  const bool blendNeedsWorld = blend == kBlendCubeReflection || blend == kBlendBumpCubeReflection ||
-                               blend == kBlendGloss;
+  const bool blendNeedsWorld =
+      blend == kBlendCubeReflection || blend == kBlendBumpCubeReflection || blend == kBlendGloss;
   if (gLights.count == 0 && !force && !blendNeedsWorld) return;
   float* W = gLights.objectToWorld;
   const float* T = gCurrent->T;

@@ -33,24 +33,24 @@ struct SViewTransform {
 // A dynamic spot light. In light space z runs along the light's axis; the
 // cone is -z < x < z, -z < y < z after the spread is applied.
 struct SDynamicLight {
-  float position[3];      // world coordinates
-  float orientation[9];   // rotation of the light's angles, first two columns times the spread
-  float worldToLight[16]; // row vectors: rows 0..2 the rotation rows, row 3 -(position x columns)
-  float objectToLight[16];// the drawn object's object-to-world times worldToLight
-  float range;            // distance at which the light ends
+  float position[3];        // world coordinates
+  float orientation[9];     // rotation of the light's angles, first two columns times the spread
+  float worldToLight[16];   // row vectors: rows 0..2 the rotation rows, row 3 -(position x columns)
+  float objectToLight[16];  // the drawn object's object-to-world times worldToLight
+  float range;              // distance at which the light ends
   float inverseRange;
-  float spread;           // the cone's half-angle has tangent 1 / spread
+  float spread;  // the cone's half-angle has tangent 1 / spread
   float red, green, blue;
 };
 
-constexpr int kMini3DStackDepth = 10;          // transform records, the base included
+constexpr int kMini3DStackDepth = 10;  // transform records, the base included
 constexpr int kMaxDynamicLights = 50;
-constexpr int kMaxVertexBlockCount = 500000;   // vertices in one block
-constexpr int kScratchVertexCount = 1024;      // vertices in gScratchVertices
-constexpr int kMaxListVertices = 10000;        // vertices in one software-path draw
+constexpr int kMaxVertexBlockCount = 500000;  // vertices in one block
+constexpr int kScratchVertexCount = 1024;     // vertices in gScratchVertices
+constexpr int kMaxListVertices = 10000;       // vertices in one software-path draw
 
-// The shared scratch block of kScratchVertexCount 32-byte vertices that the
-// overlay drawing and some UI and world modules fill and draw within one call.
+// The shared scratch block of kScratchVertexCount 32-byte vertices that UI
+// and world modules fill and draw within one call.
 extern void* gScratchVertices;
 
 class CMini3D {
@@ -116,11 +116,9 @@ class CMini3D {
 
   // ---- draw lists (results: the driver's, or 1 when the game drew itself, 0 for nothing)
   static int polyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount);
-  static int polyListD3DL(const SLitVertex* vertices, int vertexCount, const uint16_t* indices,
-                          int triangleCount);
+  static int polyListD3DL(const SLitVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount);
   // Pre-transformed vertices in overlay pixels.
-  static int polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices,
-                           int triangleCount);
+  static int polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount);
   // Line strips and points.
   static void lineListD3DL(const SLitVertex* vertices, int count);
   static void lineListD3DTL(SD3DTLVertex* vertices, int count);
@@ -143,8 +141,8 @@ class CMini3D {
   static void setLightColor(float red, float green, float blue);
   static void enableLighting(int on);
   static void resetDynamicLights();
-  static void addDynamicLight(const CVector& position, const CVector& angles, float range, float spread,
-                              float red, float green, float blue);
+  static void addDynamicLight(const CVector& position, const CVector& angles, float range, float spread, float red,
+                              float green, float blue);
   // Enables only the lights whose cone holds a corner of the box (all lights for a null position).
   static void dynamicLightHint(const CVector* position, const CMatrix& orientation, const CVector& extents);
   // Carries the dynamic lights into the current object's coordinates.
@@ -156,7 +154,7 @@ class CMini3D {
   // ---- render state
   static void setZBufferMode(uint32_t bits);
   static void setPolygonFlags(int32_t flags);  // -1 restores the default
-  static uint32_t polygonFlags();               // the flag word of the next draw
+  static uint32_t polygonFlags();              // the flag word of the next draw
   static void enableAlphaBlending();
   static void disableAlphaBlending();
   static void setSrcBlend(int type);
@@ -214,13 +212,13 @@ class CMini3D {
   static void drawLine(int x1, int y1, int x2, int y2);
 
   // ---- state that other modules read or set directly
-  static float resolutionFactor;       // viewport and overlay coordinates are multiplied by it
-  static float opacity;                // 0..1
+  static float resolutionFactor;  // viewport and overlay coordinates are multiplied by it
+  static float opacity;           // 0..1
   static int32_t alphaBlendingEnabled;
   static int32_t fogEnabled;
-  static int32_t cullingMode;          // 0, 1 or 2 (soft_raster.h)
+  static int32_t cullingMode;  // 0, 1 or 2 (soft_raster.h)
   static int32_t lightingEnabled;
-  static int32_t memoryTargetActive;   // drawing into a caller's bitmap
+  static int32_t memoryTargetActive;  // drawing into a caller's bitmap
   // Statistics of the triangle draws (the race frame zeroes them each frame).
   static int32_t statListDraws;
   static int32_t statVertices;

@@ -18,7 +18,7 @@ struct SCamera {
   CVector position;
   CVector angles;
   float zoom = 1.0f;
-  float scaleX = 1.0f, scaleY = 1.0f;        // projection scales folded into R
+  float scaleX = 1.0f, scaleY = 1.0f;  // projection scales folded into R
   float invScaleX = 1.0f, invScaleY = 1.0f;
   float inverse[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // inverse of the scaled camera rotation
   float nearZ = 1.0f;
@@ -98,4 +98,3 @@ void freeListBuffers();
 void resetModuleState();
 
 }  // namespace mini3d
-

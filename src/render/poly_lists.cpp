@@ -348,10 +348,14 @@ void plot2D(float x, float y, uint32_t colour) {
 // Signed distance of a camera point outside side plane k (x = z, x = -z, y = z, y = -z); positive outside.
 float outside(const STLVertex& v, int k) {
   switch (k) {
-    case 0: return v.x - v.z;
-    case 1: return -v.x - v.z;
-    case 2: return v.y - v.z;
-    default: return -v.y - v.z;
+    case 0:
+      return v.x - v.z;
+    case 1:
+      return -v.x - v.z;
+    case 2:
+      return v.y - v.z;
+    default:
+      return -v.y - v.z;
   }
 }
 
@@ -468,8 +472,7 @@ int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uin
   return submitOrUserClip(vertexCount, indices, triangleCount, anyCode, indicesValid, flags);
 }
 
-int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices,
-                           int triangleCount) {
+int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
   const uint32_t flags = beginDraw();
   if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);
@@ -498,8 +501,8 @@ int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const 
     w.projectiveW = 0.0f;
     w.unused60 = 0;
     uint32_t code = preTransformedCode(w);
-    if (!finite(w.x) || !finite(w.y) || !finite(w.z) || !finite(sx) || !finite(sy) || !finite(s.rhw) ||
-        !finite(s.u) || !finite(s.v))
+    if (!finite(w.x) || !finite(w.y) || !finite(w.z) || !finite(sx) || !finite(sy) || !finite(s.rhw) || !finite(s.u) ||
+        !finite(s.v))
       code = kClipInvalid | kClipBehind;
     clipCode(w) = code;
     anyCode |= code;

@@ -16,9 +16,9 @@ using namespace mini3d;
 
 namespace {
 
-constexpr uint32_t kDefaultBaseFlags = 0x205;   // textured | 0x004 | shaded
-constexpr uint32_t kOverlayBaseFlags = 0x204;   // as the default, without the texture
-constexpr uint32_t kBlendFlags = 0x122;         // blend | source alpha | 0x100
+constexpr uint32_t kDefaultBaseFlags = 0x205;  // textured | 0x004 | shaded
+constexpr uint32_t kOverlayBaseFlags = 0x204;  // as the default, without the texture
+constexpr uint32_t kBlendFlags = 0x122;        // blend | source alpha | 0x100
 constexpr int kClipAllPlanes = 31;
 constexpr float k2DDepthStep = 0.01f;
 

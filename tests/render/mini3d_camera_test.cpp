@@ -45,10 +45,10 @@ TEST_F(Camera, PointsProjectThroughTheViewportCentreAndToItsEdges) {
     CVector point;
     float sx, sy;
   } cases[] = {
-      {{0, 0, 10}, 319.5f, 239.5f},                        // straight ahead: the centre
-      {{10, 0, 10}, 639.0f, 239.5f},                       // on x = z: the right edge
-      {{-5, 0, 10}, 159.75f, 239.5f},                      // half-way to the left edge
-      {{0, 7.5f, 10}, 319.5f, 0.0f},                       // y scaled by 4/3 reaches the top edge
+      {{0, 0, 10}, 319.5f, 239.5f},                       // straight ahead: the centre
+      {{10, 0, 10}, 639.0f, 239.5f},                      // on x = z: the right edge
+      {{-5, 0, 10}, 159.75f, 239.5f},                     // half-way to the left edge
+      {{0, 7.5f, 10}, 319.5f, 0.0f},                      // y scaled by 4/3 reaches the top edge
       {{0, -3.75f, 10}, 319.5f, 239.5f + 239.5f * 0.5f},  // half-way down
   };
   for (const Case& c : cases) {
@@ -67,9 +67,14 @@ TEST_F(Camera, ClipCodesNameTheSidesAPointLiesBeyond) {
     CVector point;
     uint32_t code;
   } cases[] = {
-      {{11, 0, 10}, kClipXAboveZ},  {{-11, 0, 10}, kClipXBelowNegZ},          {{0, 8, 10}, kClipYAboveZ},
-      {{0, -8, 10}, kClipYBelowNegZ}, {{0, 0, 0.5f}, kClipBehind},          {{0, 0, -10}, kClipBehind},
-      {{20, 20, 10}, kClipXAboveZ | kClipYAboveZ}, {{-20, 0, -10}, kClipXBelowNegZ | kClipBehind},
+      {{11, 0, 10}, kClipXAboveZ},
+      {{-11, 0, 10}, kClipXBelowNegZ},
+      {{0, 8, 10}, kClipYAboveZ},
+      {{0, -8, 10}, kClipYBelowNegZ},
+      {{0, 0, 0.5f}, kClipBehind},
+      {{0, 0, -10}, kClipBehind},
+      {{20, 20, 10}, kClipXAboveZ | kClipYAboveZ},
+      {{-20, 0, -10}, kClipXBelowNegZ | kClipBehind},
   };
   for (const Case& c : cases) EXPECT_EQ(transformed(c.point).unused16, c.code) << c.point.x << "," << c.point.z;
 }

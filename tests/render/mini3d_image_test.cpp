@@ -83,8 +83,8 @@ struct SFace {
   CVector normal, up, right;  // local axes of a face: out, and two across it
 };
 const SFace kFaces[6] = {
-    {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-    {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}},
+    {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},  {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}},
 };
 
 void drawCube() {
@@ -95,7 +95,13 @@ void drawCube() {
     const float corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     for (int c = 0; c < 4; ++c) {
       const CVector p = face.normal + face.right * corners[c][0] + face.up * corners[c][1];
-      v[f * 4 + c] = SVertex{p.x, p.y, p.z, face.normal.x, face.normal.y, face.normal.z, corners[c][0] * 0.5f + 0.5f,
+      v[f * 4 + c] = SVertex{p.x,
+                             p.y,
+                             p.z,
+                             face.normal.x,
+                             face.normal.y,
+                             face.normal.z,
+                             corners[c][0] * 0.5f + 0.5f,
                              0.5f - corners[c][1] * 0.5f};
     }
     const uint16_t base = uint16_t(f * 4);
@@ -115,8 +121,8 @@ constexpr float kQuadZ = 6.0f, kQuadLeft = 0.4f, kQuadTop = 2.6f, kQuadSize = 2.
 
 void drawTexturedQuad() {
   const float l = kQuadLeft, r = kQuadLeft + kQuadSize, t = kQuadTop, b = kQuadTop - kQuadSize, z = kQuadZ;
-  const SVertex v[4] = {{l, t, z, 0, 0, -1, 0, 0}, {r, t, z, 0, 0, -1, 1, 0}, {r, b, z, 0, 0, -1, 1, 1},
-                        {l, b, z, 0, 0, -1, 0, 1}};
+  const SVertex v[4] = {
+      {l, t, z, 0, 0, -1, 0, 0}, {r, t, z, 0, 0, -1, 1, 0}, {r, b, z, 0, 0, -1, 1, 1}, {l, b, z, 0, 0, -1, 0, 1}};
   const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
   CMini3D::setAmbientLight(1.0f);
   CMini3D::selectTexture(gQuadrants, 0);
@@ -143,8 +149,10 @@ void drawFoggedStrip() {
       return CVector((float(sx) - 319.5f) * p.z / 319.5f, -(float(sy) - 239.5f) * p.z / (319.5f * 4.0f / 3.0f), p.z);
     };
     const CVector a = world(p.left, kPanelTop), c = world(p.right, kPanelBottom);
-    const SVertex v[4] = {{a.x, a.y, p.z, 0, 0, -1, 0, 0}, {c.x, a.y, p.z, 0, 0, -1, 1, 0},
-                          {c.x, c.y, p.z, 0, 0, -1, 1, 1}, {a.x, c.y, p.z, 0, 0, -1, 0, 1}};
+    const SVertex v[4] = {{a.x, a.y, p.z, 0, 0, -1, 0, 0},
+                          {c.x, a.y, p.z, 0, 0, -1, 1, 0},
+                          {c.x, c.y, p.z, 0, 0, -1, 1, 1},
+                          {a.x, c.y, p.z, 0, 0, -1, 0, 1}};
     const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
     CMini3D::polyList(v, 4, idx, 2);
   }
@@ -221,7 +229,9 @@ void expectScene(const Frame& frame, const char* renderer) {
   struct Quadrant {
     float u, v;
     Rgb colour;
-  } quadrants[] = {{0.25f, 0.25f, {255, 0, 0}}, {0.75f, 0.25f, {0, 255, 0}}, {0.25f, 0.75f, {0, 0, 255}},
+  } quadrants[] = {{0.25f, 0.25f, {255, 0, 0}},
+                   {0.75f, 0.25f, {0, 255, 0}},
+                   {0.25f, 0.75f, {0, 0, 255}},
                    {0.75f, 0.75f, {255, 255, 255}}};
   for (const Quadrant& q : quadrants) {
     const Pixel p = project(CVector(kQuadLeft + q.u * kQuadSize, kQuadTop - q.v * kQuadSize, kQuadZ));
@@ -369,8 +379,10 @@ TEST_F(SoftwareRenderer, TheNearerSurfaceWinsWhateverTheOrder) {
   // The textured quad drawn a second time behind a white quad: the white stays.
   drawScene();
   const float z = kQuadZ - 1.0f;
-  const SVertex front[4] = {{0.6f, 2.0f, z, 0, 0, -1, 0.5f, 0.5f}, {1.6f, 2.0f, z, 0, 0, -1, 0.5f, 0.5f},
-                            {1.6f, 1.0f, z, 0, 0, -1, 0.5f, 0.5f}, {0.6f, 1.0f, z, 0, 0, -1, 0.5f, 0.5f}};
+  const SVertex front[4] = {{0.6f, 2.0f, z, 0, 0, -1, 0.5f, 0.5f},
+                            {1.6f, 2.0f, z, 0, 0, -1, 0.5f, 0.5f},
+                            {1.6f, 1.0f, z, 0, 0, -1, 0.5f, 0.5f},
+                            {0.6f, 1.0f, z, 0, 0, -1, 0.5f, 0.5f}};
   const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
   CMini3D::selectTexture(gWhite, 0);
   CMini3D::polyList(front, 4, idx, 2);
@@ -388,7 +400,8 @@ TEST_F(SoftwareRenderer, OverlayRectanglesCoverExactlyTheirPixels) {
   EXPECT_RGB_NEAR(f.at(10, 20), 0, 255, 0, 2, "the pixel");
   for (const Pixel& p : {Pixel{9, 20}, Pixel{11, 20}, Pixel{10, 19}, Pixel{10, 21}})
     EXPECT_RGB_NEAR(f.at(p.x, p.y), 0, 0, 0, 0, "beside the pixel " << p.x << "," << p.y);
-  for (const Pixel& p : {Pixel{600, 10}, Pixel{630, 10}, Pixel{600, 40}, Pixel{630, 40}, Pixel{615, 10}, Pixel{630, 25}})
+  for (const Pixel& p :
+       {Pixel{600, 10}, Pixel{630, 10}, Pixel{600, 40}, Pixel{630, 40}, Pixel{615, 10}, Pixel{630, 25}})
     EXPECT_RGB_NEAR(f.at(p.x, p.y), 0, 255, 0, 2, "outline " << p.x << "," << p.y);
   EXPECT_RGB_NEAR(f.at(615, 25), 0, 0, 0, 0, "inside the outline");
   EXPECT_RGB_NEAR(f.at(631, 25), 0, 0, 0, 0, "right of the outline");

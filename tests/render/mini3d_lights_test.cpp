@@ -41,12 +41,12 @@ TEST_F(Lights, DirectionalAndAmbientTerms) {
     Rgb colour;
     float expected;  // brightness before the light colour
   } cases[] = {
-      {1.0f, 0.5f, {0, 1, 0}, {1, 1, 1}, 1.0f},             // facing the light: clamped to 1
-      {1.0f, 0.5f, {0, -1, 0}, {1, 1, 1}, 0.5f},            // facing away: the ambient level
-      {1.0f, 0.2f, {0, 0.6f, 0.8f}, {1, 1, 1}, 0.8f},       // oblique: ambient + 0.6
-      {1.0f, 0.5f, {0, 1, 0}, {0.2f, 0.4f, 0.6f}, 1.0f},    // the light's colour
-      {0.5f, 0.2f, {0, 0.6f, 0.8f}, {1, 1, 1}, 0.4f},       // diffuse constant scales the result
-      {0.0f, 0.5f, {0, 1, 0}, {1, 1, 1}, 0.0f},             // no diffuse constant: black
+      {1.0f, 0.5f, {0, 1, 0}, {1, 1, 1}, 1.0f},           // facing the light: clamped to 1
+      {1.0f, 0.5f, {0, -1, 0}, {1, 1, 1}, 0.5f},          // facing away: the ambient level
+      {1.0f, 0.2f, {0, 0.6f, 0.8f}, {1, 1, 1}, 0.8f},     // oblique: ambient + 0.6
+      {1.0f, 0.5f, {0, 1, 0}, {0.2f, 0.4f, 0.6f}, 1.0f},  // the light's colour
+      {0.5f, 0.2f, {0, 0.6f, 0.8f}, {1, 1, 1}, 0.4f},     // diffuse constant scales the result
+      {0.0f, 0.5f, {0, 1, 0}, {1, 1, 1}, 0.0f},           // no diffuse constant: black
   };
   for (const Case& c : cases) {
     CMini3D::setLightVector(CVector(0, -1, 0), 1.0f);
@@ -121,7 +121,7 @@ TEST_F(Lights, SpotLightsAddUpAndClampAtOne) {
   dynamicOnly();
   for (int i = 0; i < 3; ++i) CMini3D::addDynamicLight(CVector(0, 0, 0), CVector(0, 0, 0), 10.0f, 1.0f, 1, 1, 1);
   CMini3D::updateDynamicLights(0);
-  EXPECT_FLOAT_EQ(lit(CVector(0, 0, 5), CVector(0, 0, -1)).r, 1.0f);   // 3 x 0.5
+  EXPECT_FLOAT_EQ(lit(CVector(0, 0, 5), CVector(0, 0, -1)).r, 1.0f);    // 3 x 0.5
   EXPECT_NEAR(lit(CVector(0, 0, 8), CVector(0, 0, -1)).r, 0.6f, 1e-4);  // 3 x 0.2
 }
 
@@ -132,8 +132,8 @@ TEST_F(Lights, AimedAndPlacedLightsAndTheirDriverMatrix) {
   CMini3D::addDynamicLight(CVector(1, 2, 3), CVector(0, 1.5707964f, 0), 8.0f, 2.0f, 1, 1, 1);
   EXPECT_EQ(gRecorder.count("APIDLLaddDynamicLight"), 1);
   const float* w = gRecorder.worldToLight;
-  EXPECT_NEAR(w[2], 1.0f, 1e-6);   // light z = world x
-  EXPECT_NEAR(w[14], -1.0f, 1e-6); // minus the position along the axis
+  EXPECT_NEAR(w[2], 1.0f, 1e-6);    // light z = world x
+  EXPECT_NEAR(w[14], -1.0f, 1e-6);  // minus the position along the axis
   EXPECT_EQ(w[3], 0.0f);
   EXPECT_EQ(w[15], 0.0f);
   CMini3D::updateDynamicLights(0);
@@ -171,8 +171,8 @@ TEST_F(Lights, BothLightsFollowTheObjectThroughTheStack) {
   CMini3D::updateDynamicLights(0);
   // The child's +x is the world's -z: it faces both the light vector and the spot light.
   const Rgb got = lit(CVector(0, 0, 0), CVector(1, 0, 0));
-  EXPECT_NEAR(got.r, 1.0f, 1e-4);  // directional only
-  EXPECT_NEAR(got.g, 1.0f, 1e-4);  // directional plus the spot light's 0.5, clamped
+  EXPECT_NEAR(got.r, 1.0f, 1e-4);                            // directional only
+  EXPECT_NEAR(got.g, 1.0f, 1e-4);                            // directional plus the spot light's 0.5, clamped
   const Rgb side = lit(CVector(0, 0, 0), CVector(0, 0, 1));  // world +x: lit by neither
   EXPECT_NEAR(side.r, 0.0f, 1e-4);
   EXPECT_NEAR(side.g, 0.0f, 1e-4);
@@ -190,7 +190,7 @@ TEST_F(Lights, BothLightsFollowTheObjectThroughTheStack) {
 
 TEST_F(Lights, HintEnablesOnlyTheLightsThatReachTheBox) {
   dynamicOnly();
-  CMini3D::addDynamicLight(CVector(0, 0, 0), CVector(0, 0, 0), 10.0f, 1.0f, 1, 1, 1);    // along +z
+  CMini3D::addDynamicLight(CVector(0, 0, 0), CVector(0, 0, 0), 10.0f, 1.0f, 1, 1, 1);            // along +z
   CMini3D::addDynamicLight(CVector(0, 0, 0), CVector(0, 3.14159265f, 0), 10.0f, 1.0f, 1, 1, 1);  // along -z
   const CVector centre(0, 0, 5);
   CMini3D::dynamicLightHint(&centre, CMatrix(), CVector(0.5f, 0.5f, 0.5f));
@@ -209,7 +209,7 @@ TEST_F(Lights, HintEnablesOnlyTheLightsThatReachTheBox) {
 TEST_F(Lights, DriverEntriesTheLightsUse) {
   installDriver(kRecordState);
   gDriverActive = 0;
-  CMini3D::setLightColor(1, 1, 1);          // passed on without an active driver
+  CMini3D::setLightColor(1, 1, 1);                  // passed on without an active driver
   CMini3D::setLightVector(CVector(1, 0, 0), 1.0f);  // only with one
   CMini3D::addDynamicLight(CVector(), CVector(), 1, 1, 1, 1, 1);
   EXPECT_EQ(gRecorder.count("APIDLLsetLightColor"), 1);

@@ -81,7 +81,8 @@ TEST_F(Lists, LightingOffGivesWhiteAndPreLitVerticesTheirColourWord) {
   EXPECT_EQ(w.b, 1.0f);
   EXPECT_EQ(w.a, 1.0f);
 
-  const SLitVertex lit[3] = {{0, 0, 5, 0, 0x80402010, 0, 0.25f, 0.5f}, {1, 0, 5, 0, 0, 0, 0, 0}, {0, 1, 5, 0, 0, 0, 0, 0}};
+  const SLitVertex lit[3] = {
+      {0, 0, 5, 0, 0x80402010, 0, 0.25f, 0.5f}, {1, 0, 5, 0, 0, 0, 0, 0}, {0, 1, 5, 0, 0, 0, 0, 0}};
   CMini3D::polyListD3DL(lit, 3, kTriangle, 1);
   const STLVertex& p = gRecorder.transformedLists.at(1).vertices.at(0);
   EXPECT_FLOAT_EQ(p.b, 0x10 / 255.0f);
@@ -315,9 +316,8 @@ TEST_F(Lists, PreTransformedLinesNeedTheDriversEntry) {
 
 TEST_F(Lists, OnlyVisiblePointsAreHandedOn) {
   installDriver(kRecordLines);
-  const SLitVertex points[3] = {{0, 0, 10, 0, 0xFF123456, 0, 0, 0},
-                                {0, 0, -10, 0, 0xFFFFFFFF, 0, 0, 0},
-                                {30, 0, 10, 0, 0xFFFFFFFF, 0, 0, 0}};
+  const SLitVertex points[3] = {
+      {0, 0, 10, 0, 0xFF123456, 0, 0, 0}, {0, 0, -10, 0, 0xFFFFFFFF, 0, 0, 0}, {30, 0, 10, 0, 0xFFFFFFFF, 0, 0, 0}};
   CMini3D::dotListD3DL(points, 3);
   ASSERT_EQ(gRecorder.dots.size(), 1u);
   EXPECT_FLOAT_EQ(gRecorder.dots[0].sx, 319.5f);

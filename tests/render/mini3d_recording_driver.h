@@ -21,13 +21,13 @@ struct SRecordedList {
 };
 
 struct SDriverRecorder {
-  std::vector<std::string> calls;              // entry names in call order
-  std::vector<SRecordedList> transformedLists; // APIDLLpolyListTL
-  const void* lastListVertices = nullptr;      // APIDLLpolyList / D3DL
+  std::vector<std::string> calls;               // entry names in call order
+  std::vector<SRecordedList> transformedLists;  // APIDLLpolyListTL
+  const void* lastListVertices = nullptr;       // APIDLLpolyList / D3DL
   int32_t lastListVertexCount = 0;
   int32_t lastListTriangles = 0;
   uint32_t lastFlags = 0;
-  int32_t listResult = 7;                      // what APIDLLpolyList answers
+  int32_t listResult = 7;  // what APIDLLpolyList answers
   std::vector<std::array<SD3DTLVertex, 2>> lines;
   std::vector<SD3DTLVertex> dots;
   float transform[16] = {};
@@ -39,7 +39,7 @@ struct SDriverRecorder {
   float fog[5] = {};
   float lightConstants[4] = {};
   int32_t cullingMode = -1;
-  int32_t textureHandle = 0;                   // what APIDLLgetTextureHandle answers
+  int32_t textureHandle = 0;  // what APIDLLgetTextureHandle answers
 
   int count(const std::string& name) const {
     int n = 0;
@@ -161,10 +161,10 @@ inline int32_t selectTextureByHandle(int32_t, int32_t) {
 
 // The entries a recording driver exports.
 enum : unsigned {
-  kRecordPolyList = 1,      // APIDLLpolyList and APIDLLpolyListD3DL
-  kRecordTransformed = 2,   // APIDLLpolyListTL
-  kRecordLines = 4,         // APIDLLlineListD3DTL and APIDLLdotListD3DTL
-  kRecordState = 8,         // transform, viewport, lights, fog, culling, texture handles
+  kRecordPolyList = 1,     // APIDLLpolyList and APIDLLpolyListD3DL
+  kRecordTransformed = 2,  // APIDLLpolyListTL
+  kRecordLines = 4,        // APIDLLlineListD3DTL and APIDLLdotListD3DTL
+  kRecordState = 8,        // transform, viewport, lights, fog, culling, texture handles
 };
 
 // Starts every test from the front end's start state with no driver.

@@ -5,9 +5,9 @@
 
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
+#include "render/mini3d_recording_driver.h"
 #include "render/pixel_routines.h"
 #include "render/screen.h"
-#include "render/mini3d_recording_driver.h"
 
 namespace {
 
