@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -217,10 +218,16 @@ TEST(Movie, NoFileMeansNoMovie) { EXPECT_EQ(playMovie("video", "missing.bik"), 0
 
 namespace {
 
+// Closing the window cannot be undone, so it happens in a child process.
 TEST_F(WindowProc, WaitingForAKeyEndsWithZeroWhenTheWindowCloses) {
-  plat::postMessage(gMainWindow, plat::kMsgClose, 0, 0);
-  EXPECT_EQ(waitTypedKey(), 0);
-  EXPECT_EQ(gQuitRequested, 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        plat::postMessage(gMainWindow, plat::kMsgClose, 0, 0);
+        int key = waitTypedKey();
+        std::exit(key == 0 && gQuitRequested == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WindowProc, WaitingForAKeyReturnsTheTypedCharacter) {
@@ -231,10 +238,15 @@ TEST_F(WindowProc, WaitingForAKeyReturnsTheTypedCharacter) {
 TEST_F(WindowProc, AltF4ThroughTheDefaultHandlingWouldClose) {
   // The window system itself treats Alt+F4 as a close request; the game's
   // procedure keeps it from getting there (see AltF4NeverClosesTheWindow).
-  intptr_t altF4 = keyParam(62) | (intptr_t(1) << 29);
-  plat::defaultWindowProcedure(gMainWindow, plat::kMsgSysKeyDown, 0, altF4);
-  pumpMessages();
-  EXPECT_EQ(gQuitRequested, 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        intptr_t altF4 = keyParam(62) | (intptr_t(1) << 29);
+        plat::defaultWindowProcedure(gMainWindow, plat::kMsgSysKeyDown, 0, altF4);
+        pumpMessages();
+        std::exit(gQuitRequested == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
