@@ -4,13 +4,9 @@
 
 #include <cmath>
 
-namespace {
+#include "support/math_expect.h"
 
-void expectNear(const CVector& got, const CVector& want, float tolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
+namespace {
 
 SBoundingBox box(CVector min, CVector max) {
   SBoundingBox b;

@@ -5,20 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/math_expect.h"
+
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-void expectNear(const CVector& got, const CVector& want, float tolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
-
-void expectNear(const CMatrix& got, const CMatrix& want, float tolerance) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(got.m[i][j], want.m[i][j], tolerance) << i << "," << j;
-}
 
 // The elementary right-handed rotation about axis 0 (x), 1 (y) or 2 (z).
 CMatrix elementary(int axis, float angle) {

@@ -5,20 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/math_expect.h"
+
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-void expectNear(const CVector& got, const CVector& want, float tolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
-
-void expectNear(const CXform& got, const CXform& want, float tolerance) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 4; ++j) EXPECT_NEAR(got.m[i][j], want.m[i][j], tolerance) << i << "," << j;
-}
 
 // q and -q are the same rotation.
 void expectSameRotation(const CQuaternion& got, const CQuaternion& want, float tolerance) {
