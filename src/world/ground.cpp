@@ -1,12 +1,17 @@
 #include "world/ground.h"
 
+#include "render/texture_list.h"
+
 namespace {
 CGround gGroundObject;
 }
 
 CGround* gGround = &gGroundObject;
 
-void CGround::init() { initialised = true; }
+void CGround::init() {
+  initialised = true;
+  textureList = &gTextureList;
+}
 
 void CGround::kill() { initialised = false; }
 

@@ -1,0 +1,145 @@
+// Texture lists: both file formats, the shadow entries, selection by
+// index, writing and reading back, and malformed files.
+#include "render/texture_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "foundation/settings.h"
+#include "render/driver_binding.h"
+#include "support/temp_dir.h"
+#include "world/ground.h"
+
+namespace {
+
+class TextureList : public ::testing::Test {
+ protected:
+  TextureList() : folder(dir.path()) {}
+
+  void SetUp() override {
+    savedShadowFlag = groundShadowFlag;
+    gDriverActive = 0;
+    initTexture(kTextureCacheSlots);
+    list = new CTextureList;
+  }
+  void TearDown() override {
+    delete list;
+    killTexture();
+    groundShadowFlag = savedShadowFlag;
+    gGround->secondTextures.clear();
+  }
+
+  void load(const std::string& text) {
+    dir.write("data/level.txt", text);
+    list->load("level.txt");
+  }
+
+  TempDir dir;
+  ScopedCurrentFolder folder;
+  CTextureList* list = nullptr;
+  int savedShadowFlag = 1;
+};
+
+using TextureListDeathTest = TextureList;
+
+const char kVersion1[] =
+    "Version\n1\ntextureCount,shadowTextureCount\n2,1\n200,1,GRASS.RAW\n1200,0,ROCK.RAW\n200,0,SHADOW.RAW\n";
+
+TEST_F(TextureList, VersionOneReadsSurfaceScrubAndNameWithShadowsWhenSwitchedOn) {
+  groundShadowFlag = 1;
+  load(kVersion1);
+  ASSERT_EQ(list->count, 3);
+  const struct {
+    const char* name;
+    int surface, scrub;
+  } expected[] = {{"GRASS.RAW", 200, 1}, {"ROCK.RAW", 1200, 0}, {"SHADOW.RAW", 200, 0}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(list->entries[i].name, expected[i].name);
+    EXPECT_EQ(list->entries[i].handle, 0);
+    EXPECT_EQ(list->surfaceTypes[i], expected[i].surface);
+    EXPECT_EQ(list->scrubTypes[i], expected[i].scrub);
+  }
+
+  groundShadowFlag = 0;
+  load(kVersion1);
+  EXPECT_EQ(list->count, 2);
+  EXPECT_EQ(list->surfaceTypes[2], 0);  // cleared before reading
+}
+
+TEST_F(TextureList, OldFormatUpperCasesNamesAndTakesTheNumberAfterTheComma) {
+  groundShadowFlag = 1;
+  load("2,1\r\ngrass.raw,1200\r\nrock.raw\r\nshade.raw,300\r\n");
+  ASSERT_EQ(list->count, 3);
+  EXPECT_STREQ(list->entries[0].name, "GRASS.RAW");
+  EXPECT_EQ(list->surfaceTypes[0], 1200);
+  EXPECT_STREQ(list->entries[1].name, "ROCK.RAW");
+  EXPECT_EQ(list->surfaceTypes[1], 0);
+  EXPECT_EQ(list->scrubTypes[0], 0);
+  EXPECT_STREQ(list->entries[2].name, "SHADE.RAW");
+}
+
+TEST_F(TextureList, WrittenListsReadBackTheSame) {
+  groundShadowFlag = 1;
+  load(kVersion1);
+  // Cells name entry 2 as their shadow layer (several times) and carry the markers.
+  gGround->secondTextures = {2, 2, 0x8000, 0x4000, 2, 7};
+  list->save("copy.txt");
+  EXPECT_EQ(dir.read("data/copy.txt"), kVersion1);
+
+  CTextureList* again = new CTextureList;
+  again->load("copy.txt");
+  ASSERT_EQ(again->count, list->count);
+  for (int i = 0; i < list->count; ++i) {
+    EXPECT_STREQ(again->entries[i].name, list->entries[i].name);
+    EXPECT_EQ(again->surfaceTypes[i], list->surfaceTypes[i]);
+    EXPECT_EQ(again->scrubTypes[i], list->scrubTypes[i]);
+  }
+  delete again;
+
+  // Without cells naming a shadow texture every entry is an ordinary one.
+  gGround->secondTextures.clear();
+  list->save("plain.txt");
+  EXPECT_NE(dir.read("data/plain.txt").find("\n3,0\n"), std::string::npos);
+}
+
+TEST_F(TextureList, SelectUsesTheLowTwelveBits) {
+  load(kVersion1);
+  list->select(4096 + 1);
+  EXPECT_STREQ(getCurrentTexture(0).name, "ROCK.RAW");
+  list->selectAll();
+  EXPECT_STREQ(getCurrentTexture(0).name, "SHADOW.RAW");
+  EXPECT_EQ(isTextureCached(list->entries[0]), 1);
+  list->modify(0);
+  EXPECT_STREQ(getCurrentTexture(0).name, "GRASS.RAW");
+}
+
+TEST_F(TextureListDeathTest, BadFilesAndIndicesStopWithAClearMessage) {
+  struct Case {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"Version\n2\nlabel\n1,0\n", "Bad version : 2"},
+      {"Version\n", "Unexpected end of file"},
+      {"Version\n1\nlabel\n3,0\n200,0,A.RAW\n", "Unexpected end of file"},
+      {"Version\n1\nlabel\n-1,0\n", "Bad counts"},
+      {"Version\n1\nlabel\n1000,1000\n", "Too many textures"},
+      {"2000,0\n", "Bad counts"},
+      {"nothing\n", "Bad counts"},
+      {"Version\n1\nlabel\n1,0\n200,A.RAW\n", "Bad entry"},
+      {"Version\n1\nlabel\n1,0\n200,0,ANAMEOFSIXTEEN01.RAW\n", "Texture name too long"},
+      {"1,0\nfifteencharsxxxlonger,100\n", "Texture name too long"},
+  };
+  groundShadowFlag = 1;
+  for (const Case& c : cases) {
+    dir.write("data/bad.txt", c.file);
+    EXPECT_EXIT(list->load("bad.txt"), ::testing::ExitedWithCode(1), c.message) << c.file;
+  }
+  EXPECT_EXIT(list->load("missing.txt"), ::testing::ExitedWithCode(1), "CTextureList::load - Bad filename : missing.txt");
+  load(kVersion1);
+  EXPECT_EXIT(list->select(3), ::testing::ExitedWithCode(1), "CTextureList::select - invalid index 3, count = 3");
+  EXPECT_EXIT(list->modify(4095), ::testing::ExitedWithCode(1), "CTextureList::modify - invalid index 4095, count = 3");
+}
+
+}  // namespace
