@@ -1,0 +1,63 @@
+#include "render/material.h"
+
+#include <cstring>
+
+#include "foundation/fatal_error.h"
+#include "foundation/streams.h"
+#include "foundation/text_format.h"
+
+SMaterial::SMaterial()
+    : diffuse(1.0f),
+      specular(1.0f),
+      power(32.0f),
+      transparent(0),
+      shiny(0),
+      glossMode(0),
+      texture{kTextureRefKind, 0, ""},
+      secondTexture{kTextureRefKind, 0, ""},
+      reserved(0) {}
+
+namespace {
+
+void skipBlanks(CInStream* stream) {
+  for (;;) {
+    const int c = stream->peekChar();
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return;
+    stream->getChar();
+  }
+}
+
+}  // namespace
+
+bool SMaterial::read(CInStream* stream, SModelError& error) {
+  int version = 0;
+  skipBlanks(stream);
+  if (stream->peekChar() == 'v') {
+    if (streamScanf(stream, "v%d", &version) != 1 || version <= 0) return error.fail("SMaterial::load - corrupt");
+    if (version > kMaterialVersion)
+      return error.fail("SMaterial::load - version %d, I can only handle up to version %d", version, kMaterialVersion);
+  }
+  if (streamScanf(stream, "%f,%f,%f,%d,%d,", &diffuse, &specular, &power, &transparent, &shiny) != 5)
+    return error.fail("SMaterial::load - corrupt");
+  char line[kTextureNameSize + 1] = {};
+  if (streamReadLine(stream, line, sizeof line) < 0) return error.fail("SMaterial::load - corrupt");
+  const char* name = line;
+  while (*name == ' ' || *name == '\t') ++name;
+  if (!*name) return error.fail("SMaterial::load - corrupt");
+  copyText(texture.name, sizeof texture.name, name);
+  if (version == 1) {
+    char second[kTextureNameSize + 1] = {};
+    if (streamReadLine(stream, second, sizeof second) < 0 || second[0] != '"') return error.fail("SMaterial::load - corrupt");
+    char* close = std::strchr(second + 1, '"');
+    if (!close) return error.fail("SMaterial::load - corrupt");
+    *close = 0;
+    copyText(secondTexture.name, sizeof secondTexture.name, second + 1);
+  }
+  texture.handle = 0;
+  return true;
+}
+
+void SMaterial::load(CInStream* stream) {
+  SModelError error;
+  if (!read(stream, error)) FATAL_ERROR("%s", error.text);
+}

@@ -1,0 +1,150 @@
+#include "render/model_writer.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "foundation/byte_order.h"
+
+namespace {
+
+void append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void append(std::string& out, const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  out += line;
+}
+
+void appendWord(std::vector<uint8_t>& out, int32_t value) {
+  uint8_t bytes[4];
+  writeLE32(bytes, uint32_t(value));
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+void appendName(std::vector<uint8_t>& out, const std::string& name, size_t size) {
+  for (size_t i = 0; i < size; ++i) out.push_back(i < name.size() ? uint8_t(name[i]) : 0);
+}
+
+}  // namespace
+
+std::string writeSimpleModelText(const SMeshDescription& mesh) {
+  std::string out;
+  append(out, "1\n%d,%d,%d,0\n", mesh.vertexCount(), mesh.frames, int(mesh.faces.size() / 3));
+  if (!mesh.secondTexture.empty()) out += "v1\n";
+  append(out, "%.9g,%.9g,%.9g,%d,%d,%s\n", mesh.diffuse, mesh.specular, mesh.power, mesh.transparent, mesh.shiny,
+         mesh.texture.c_str());
+  if (!mesh.secondTexture.empty()) append(out, "\"%s\"\n", mesh.secondTexture.c_str());
+  for (const SVertex& v : mesh.vertices)
+    append(out, "%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v);
+  for (size_t k = 0; k + 2 < mesh.faces.size(); k += 3)
+    append(out, "%d,%d,%d\n", mesh.faces[k], mesh.faces[k + 1], mesh.faces[k + 2]);
+  return out;
+}
+
+std::string writeMultiPartText(const std::vector<SMeshDescription>& parts, int version, float threshold) {
+  std::string out = "// model\n";
+  append(out, "%d\n%d\n", version, int(parts.size()));
+  if (version > 3) append(out, "0,%.9g\n", threshold);
+  for (const SMeshDescription& part : parts) {
+    append(out, "%s\n", part.name.c_str());
+    if (version >= 2) append(out, "%d\n", part.visible);
+    out += writeSimpleModelText(part);
+  }
+  return out;
+}
+
+std::vector<uint8_t> writeBinaryModel(const SBinModel& model) {
+  std::vector<uint8_t> out;
+  appendWord(out, model.firstType);
+  if (model.firstType == 32) {
+    // A group record is 344 bytes in all.
+    for (int i = 1; i < 344 / 4; ++i) appendWord(out, 0);
+    appendWord(out, 0);
+    return out;
+  }
+  appendWord(out, model.magnify);
+  const int32_t count = int32_t(model.positions.size() / 3);
+  appendWord(out, 2);
+  appendWord(out, model.indexBase);
+  appendWord(out, count);
+  for (size_t i = 0; i < size_t(count) * 3; ++i) appendWord(out, model.positions[i]);
+  if (!model.normals.empty()) {
+    appendWord(out, 3);
+    appendWord(out, 0);
+    appendWord(out, int32_t(model.normals.size() / 3));
+    for (int32_t n : model.normals) appendWord(out, n);
+  }
+  for (const std::vector<int32_t>& record : model.otherRecords)
+    for (int32_t word : record) appendWord(out, word);
+  for (const SBinGroup& group : model.groups) {
+    if (!group.texture.empty()) {
+      appendWord(out, 13);
+      appendWord(out, 0);
+      appendName(out, group.texture, 16);
+    }
+    for (const SBinPolygon& polygon : group.polygons) {
+      appendWord(out, polygon.type);
+      appendWord(out, int32_t(polygon.corners.size()));
+      for (int32_t n : polygon.normal) appendWord(out, n);
+      appendWord(out, 0);  // plane distance
+      for (size_t c = 0; c < polygon.corners.size(); ++c) {
+        appendWord(out, polygon.corners[c]);
+        if (polygon.type != 25) {
+          appendWord(out, c < polygon.u.size() ? polygon.u[c] : 0);
+          appendWord(out, c < polygon.v.size() ? polygon.v[c] : 0);
+        }
+      }
+    }
+  }
+  appendWord(out, 0);
+  return out;
+}
+
+std::string writeKeyFrameModel(const SKfmModel& model) {
+  std::string out = "// key-frame model\n";
+  const int vertexCount = model.frames > 0 ? int(model.positions.size() / 3) / model.frames : 0;
+  append(out, "%d\n", model.version);
+  out += "// vertices, polygons, parts, unused, frames\n";
+  append(out, "%d,%d,%d,0,%d\n", vertexCount, int(model.polygons.size()), int(model.partTextures.size()),
+         model.frames);
+  out += "//\n//\n";
+  if (model.version >= 6) out += "//\n//\n";
+  if (model.version >= 8) out += "//\n//\n";
+  if (model.version >= 7) append(out, "// extra lines\n%d\n", model.extraLines);
+  out += "// vertices\n";
+  for (size_t i = 0; i + 2 < model.positions.size(); i += 3) {
+    if (model.version >= 9) {
+      append(out, "%.9g,%.9g,%.9g\n", model.positions[i], model.positions[i + 1], model.positions[i + 2]);
+    } else {
+      append(out, "%d,%d,%d\n", int(model.positions[i]), int(model.positions[i + 1]), int(model.positions[i + 2]));
+    }
+  }
+  out += "// polygons\n";
+  for (const SKfmPolygon& polygon : model.polygons) {
+    append(out, "%d,%d", int(polygon.corners.size()), polygon.part);
+    for (size_t c = 0; c < polygon.corners.size(); ++c)
+      append(out, ", %d,%d,%d", polygon.corners[c], c < polygon.u.size() ? polygon.u[c] : 0,
+             c < polygon.v.size() ? polygon.v[c] : 0);
+    out += "\n";
+  }
+  if (model.extraLines) {
+    out += "// extra\n";
+    for (size_t i = 0; i < model.polygons.size(); ++i) out += "0\n";
+  }
+  out += "// textures\n";
+  for (const std::string& texture : model.partTextures) append(out, "%s\n", texture.c_str());
+  return out;
+}
+
+bool writeModelFile(const std::string& path, const std::string& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+bool writeModelFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  return writeModelFile(path, std::string(bytes.begin(), bytes.end()));
+}

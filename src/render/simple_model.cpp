@@ -1,0 +1,546 @@
+#include "render/simple_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "foundation/fatal_error.h"
+#include "foundation/streams.h"
+#include "foundation/text_format.h"
+#include "foundation/xform.h"
+#include "render/driver_binding.h"
+#include "render/mini3d.h"
+#include "render/mini3d_internal.h"
+#include "render/model.h"
+
+namespace {
+
+constexpr float kFarBound = 99999.0f;
+
+int faceUnits(int faces) { return faces * 6 / 32 + 1; }
+
+bool sameVertex(const SVertex& a, const SVertex& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz && a.u == b.u &&
+         a.v == b.v;
+}
+
+CVector position(const SVertex& v) { return {v.x, v.y, v.z}; }
+CVector normal(const SVertex& v) { return {v.nx, v.ny, v.nz}; }
+
+// Unit length through the bit-pattern reciprocal root; a zero vector stays zero.
+CVector fastNormalise(const CVector& v) {
+  const float l = v.lengthSquared();
+  return l > 0.0f ? v * approxInvSqrt(l) : v;
+}
+
+CVector normalise(const CVector& v) {
+  const float l = v.length();
+  return l > 0.0f ? v / l : v;
+}
+
+}  // namespace
+
+CSimpleModel::CSimpleModel() = default;
+
+CSimpleModel::~CSimpleModel() { freeMemory(); }
+
+// ---------------------------------------------------------------- memory
+
+void CSimpleModel::freeMemory() {
+  if (meshHandle && gDriverTable.APIDLLfreeOptimizedMesh) gDriverTable.APIDLLfreeOptimizedMesh(meshHandle);
+  meshHandle = 0;
+  meshCurrent = 0;
+  CMini3D::free32(vertices);
+  CMini3D::free32(faces);
+  delete[] basis;
+  vertices = nullptr;
+  faces = nullptr;
+  basis = nullptr;
+  vertexCount = vertexCapacity = frameCount = faceCount = faceCapacity = 0;
+}
+
+void CSimpleModel::remakeMesh() {
+  if (meshHandle && gDriverTable.APIDLLfreeOptimizedMesh) gDriverTable.APIDLLfreeOptimizedMesh(meshHandle);
+  meshHandle = 0;
+  if (gDriverTable.APIDLLallocOptimizedMesh && gDriverActive && vertexCapacity > 0 && frameCount > 0 &&
+      faceCapacity > 0)
+    meshHandle = gDriverTable.APIDLLallocOptimizedMesh(vertexCapacity, frameCount, faceCapacity, basis ? 1 : 0);
+  meshCurrent = 0;
+}
+
+void CSimpleModel::allocMemory(int vertexRequest, int faceRequest) {
+  if (vertexRequest < vertexCount) vertexRequest = vertexCount;
+  if (vertexRequest < vertexCapacity) vertexRequest = vertexCapacity;
+  if (faceRequest < faceCount) faceRequest = faceCount;
+  if (faceRequest < faceCapacity) faceRequest = faceCapacity;
+  const int64_t slots = int64_t(vertexRequest) * frameCount;
+  if (slots > kMaxVertexBlockCount) FATAL_ERROR("CSimpleModel::allocMemory - too many vertices (%lld)", (long long)slots);
+  if (slots > 0) {
+    vertices = static_cast<SVertex*>(CMini3D::realloc32(vertices, int(slots)));
+    if (material.hasSecondTexture()) {
+      SUVBasisVectors* fresh = new (std::nothrow) SUVBasisVectors[size_t(slots)]();
+      if (!fresh) FATAL_ERROR("CSimpleModel::allocMemory - out of memory for basis vectors");
+      delete[] basis;
+      basis = fresh;
+    }
+    vertexCapacity = vertexRequest;
+  }
+  if (faceRequest > 0) {
+    if (faceUnits(faceRequest) > kMaxVertexBlockCount) FATAL_ERROR("CSimpleModel::allocMemory - too many faces (%d)", faceRequest);
+    faces = static_cast<uint16_t*>(CMini3D::realloc32(faces, faceUnits(faceRequest)));
+    faceCapacity = faceRequest;
+  }
+  remakeMesh();
+}
+
+void CSimpleModel::resize(int newVertices, int newFrames, int newFaces) {
+  const SMaterial keep = material;
+  freeMemory();
+  material = keep;
+  if (newVertices >= 0) vertexCount = newVertices;
+  if (newFrames >= 0) frameCount = newFrames;
+  if (newFaces >= 0) faceCount = newFaces;
+  allocMemory(vertexCount, faceCount);
+}
+
+SVertex* CSimpleModel::getVertexList(int frame) {
+  if (frame < 0 || frame >= frameCount) FATAL_ERROR("CSimpleModel::getVertexList - frame %d is invalid", frame);
+  return vertices + size_t(frame) * vertexCapacity;
+}
+
+void CSimpleModel::shrinkLists() {
+  const int slots = vertexCount * frameCount;
+  vertices = static_cast<SVertex*>(CMini3D::realloc32(vertices, slots));
+  faces = static_cast<uint16_t*>(CMini3D::realloc32(faces, faceUnits(faceCount)));
+  if (!faces) FATAL_ERROR("shrinkLists - realloc failed?");
+  if (basis && slots > 0) {
+    SUVBasisVectors* fresh = new SUVBasisVectors[size_t(slots)];
+    for (int f = 0; f < frameCount; ++f)
+      std::memcpy(fresh + size_t(f) * vertexCount, basis + size_t(f) * vertexCapacity,
+                  size_t(vertexCount) * sizeof(SUVBasisVectors));
+    delete[] basis;
+    basis = fresh;
+  }
+  vertexCapacity = vertexCount;
+  faceCapacity = faceCount;
+  remakeMesh();
+}
+
+// ---------------------------------------------------------------- text form
+
+bool CSimpleModel::read(CInStream* stream, SModelError& error) {
+  freeMemory();
+  int version = 0;
+  if (streamScanf(stream, "%d", &version) != 1) return error.fail("CSimpleModel::load - corrupt");
+  if (version != kModelVersion) return error.fail("CSimpleModel::load - Bad version : %d", version);
+  int counts[4] = {};
+  if (streamScanf(stream, "%d,%d,%d,%d", &counts[0], &counts[1], &counts[2], &counts[3]) != 4)
+    return error.fail("CSimpleModel::load - corrupt");
+  const int newVertices = counts[0], newFrames = counts[1], newFaces = counts[2];
+  // The counts come from files that players pass around: they must fit the
+  // 16-bit indices and one vertex block before anything is allocated.
+  if (newVertices < 0 || newVertices > kMaxMeshIndex || newFrames < 1 || newFaces < 0 ||
+      int64_t(newVertices) * newFrames > kMaxVertexBlockCount || faceUnits(newFaces) > kMaxVertexBlockCount)
+    return error.fail("CSimpleModel::load - bad counts (%d, %d, %d)", newVertices, newFrames, newFaces);
+  if (!material.read(stream, error)) return false;
+  material.secondTexture.name[0] = 0;
+  resize(newVertices, newFrames, newFaces);
+  for (int f = 0; f < frameCount; ++f) {
+    SVertex* list = getVertexList(f);
+    for (int i = 0; i < vertexCount; ++i) {
+      SVertex& v = list[i];
+      if (streamScanf(stream, "%f,%f,%f,%f,%f,%f,%f,%f", &v.x, &v.y, &v.z, &v.nx, &v.ny, &v.nz, &v.u, &v.v) != 8)
+        return error.fail("CSimpleModel::load - corrupt");
+    }
+  }
+  for (int i = 0; i < faceCount; ++i) {
+    int a = 0, b = 0, c = 0;
+    if (streamScanf(stream, "%d,%d,%d", &a, &b, &c) != 3) return error.fail("CSimpleModel::load - corrupt");
+    if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount)
+      return error.fail("CSimpleModel::load - face %d uses a vertex out of range", i);
+    faces[i * 3] = uint16_t(a);
+    faces[i * 3 + 1] = uint16_t(b);
+    faces[i * 3 + 2] = uint16_t(c);
+  }
+  geometryChanged();
+  computeBasis();
+  return true;
+}
+
+void CSimpleModel::load(CInStream* stream) {
+  SModelError error;
+  if (!read(stream, error)) FATAL_ERROR("%s", error.text);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void CSimpleModel::renderOptimized() {
+  if (meshHandle && mini3d::driverHas(gDriverTable.APIDLLrenderOptimizedMesh)) {
+    CMini3D::sendTransform();
+    CMini3D::updateDynamicLights(0);
+    gDriverTable.APIDLLrenderOptimizedMesh(&meshHandle, &meshCurrent, vertices, vertexCount, faces, faceCount, basis,
+                                           CMini3D::polygonFlags());
+    return;
+  }
+  CMini3D::polyList(vertices, vertexCount, faces, faceCount);
+}
+
+void CSimpleModel::render(float frame) {
+  if (vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return;
+  CMini3D::selectTexture(material.texture, 0);
+  CMini3D::setLightConstants(material.diffuse, material.specular, material.power);
+  bool blendingSwitchedOn = false;
+  if (material.transparent && !CMini3D::alphaBlendingEnabled) {
+    CMini3D::enableAlphaBlending();
+    blendingSwitchedOn = true;
+  }
+
+  if (frameCount == 1) {
+    frame = 0.0f;
+  } else {
+    if (frame < 0.0f) frame = 0.0f;
+    if (frame >= float(frameCount)) frame -= float(frameCount);
+    if (!(frame >= 0.0f && frame < float(frameCount))) frame = 0.0f;
+  }
+  const int current = int(frame);
+  const SVertex* list = getVertexList(current);
+  if (frame != 0.0f) {
+    if (vertexCount > kModelScratchVertices) FATAL_ERROR("CSimpleModel::render - Too many vertices");
+    const int next = current + 1 < frameCount ? current + 1 : 0;
+    const SVertex* a = list;
+    const SVertex* b = getVertexList(next);
+    const float t = frame - float(current);
+    SVertex* out = modelScratchVertices();
+    for (int i = 0; i < vertexCount; ++i) {
+      out[i].x = a[i].x + t * (b[i].x - a[i].x);
+      out[i].y = a[i].y + t * (b[i].y - a[i].y);
+      out[i].z = a[i].z + t * (b[i].z - a[i].z);
+      out[i].nx = a[i].nx + t * (b[i].nx - a[i].nx);
+      out[i].ny = a[i].ny + t * (b[i].ny - a[i].ny);
+      out[i].nz = a[i].nz + t * (b[i].nz - a[i].nz);
+      out[i].u = a[i].u;
+      out[i].v = a[i].v;
+    }
+    list = out;
+  }
+
+  if (material.hasSecondTexture() && (basis || material.glossMode) && CMini3D::lightingEnabled) {
+    if (material.glossMode) {
+      CMini3D::setMultiTextureBlend(7);
+      CMini3D::selectTexture(material.secondTexture, 1);
+      renderOptimized();
+      CMini3D::setMultiTextureBlend(0);
+    } else {
+      CMini3D::setMultiTextureBlend(1);
+      CMini3D::selectTexture(material.secondTexture, 1);
+      renderOptimized();
+      const int32_t blending = CMini3D::alphaBlendingEnabled;
+      CMini3D::enableAlphaBlending();
+      CMini3D::setDestBlend(1);
+      CMini3D::setMultiTextureBlend(2);
+      renderOptimized();
+      if (!blending) CMini3D::disableAlphaBlending();
+      CMini3D::setMultiTextureBlend(0);
+      CMini3D::setDestBlend(0);
+    }
+  } else if (gDriverTable.APIDLLrenderOptimizedMesh && list == vertices) {
+    renderOptimized();
+  } else {
+    CMini3D::polyList(list, vertexCount, faces, faceCount);
+  }
+  if (blendingSwitchedOn) CMini3D::disableAlphaBlending();
+}
+
+void CSimpleModel::renderMaterial() {
+  CMini3D::selectTexture(material.texture, 0);
+  CMini3D::setLightConstants(material.diffuse, material.specular, material.power);
+  const int32_t blending = CMini3D::alphaBlendingEnabled;
+  if (material.shiny) CMini3D::enableAlphaBlending();
+  renderOptimized();
+  if (blending) {
+    CMini3D::enableAlphaBlending();
+  } else {
+    CMini3D::disableAlphaBlending();
+  }
+}
+
+void CSimpleModel::glossMap() {
+  if (!material.shiny || vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return;
+  if (vertexCount > kModelScratchVertices) FATAL_ERROR("CSimpleModel::glossMap - Too many vertices");
+  const CVector eye(mini3d::gCurrent->T[0], mini3d::gCurrent->T[1], mini3d::gCurrent->T[2]);
+  const float* m = mini3d::gCurrent->M;
+  const CVector row0(m[0], m[1], m[2]), row1(m[4], m[5], m[6]);
+  SVertex* out = modelScratchVertices();
+  for (int i = 0; i < vertexCount; ++i) {
+    const SVertex& v = vertices[i];
+    out[i] = v;
+    const CVector n = normal(v);
+    const CVector d = fastNormalise(position(v) - eye);
+    const CVector r = n * (2.0f * dot(d, n)) - d;
+    out[i].u = 1.0f - 0.5f * (dot(r, row0) + 1.0f);
+    out[i].v = 1.0f - 0.5f * (1.0f - dot(r, row1));
+  }
+  CMini3D::polyList(out, vertexCount, faces, faceCount);
+}
+
+void CSimpleModel::highlight() {
+  if (!material.shiny || vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return;
+  if (vertexCount > kModelScratchVertices) FATAL_ERROR("CSimpleModel::highlight - Too many vertices");
+  const CVector light(mini3d::gCurrent->L[0], mini3d::gCurrent->L[1], mini3d::gCurrent->L[2]);
+  const CVector eye(mini3d::gCurrent->T[0], mini3d::gCurrent->T[1], mini3d::gCurrent->T[2]);
+  const float strength = light.length() * 63.0f * (1.0f - CMini3D::fogFactor(CVector(0, 0, 0)));
+  if (strength < 0.05f) return;
+  static_assert(sizeof(SLitVertex) == sizeof(SVertex));
+  SLitVertex* out = reinterpret_cast<SLitVertex*>(modelScratchVertices());
+  for (int i = 0; i < vertexCount; ++i) {
+    const SVertex& v = vertices[i];
+    const CVector n = normal(v);
+    uint32_t colour = 0xFF000000u;
+    if (dot(n, light) < 0.0f) {
+      const CVector h = normalise(light + normalise(position(v) - eye));
+      const float c = dot(n, h);
+      if (c < 0.0f) {
+        const float level = std::round(strength * std::pow(std::fabs(c), 6.0f));
+        const uint32_t g = level > 255.0f ? 255u : uint32_t(level);
+        colour |= g | g << 8 | g << 16;
+      }
+    }
+    out[i] = SLitVertex{v.x, v.y, v.z, 0, colour, 0, 0.5f, 0.5f};
+  }
+  CMini3D::polyListD3DL(out, vertexCount, faces, faceCount);
+}
+
+// ---------------------------------------------------------------- material
+
+void CSimpleModel::setMaterial(float diffuse, float specular, float power, int transparent, int shiny) {
+  material.diffuse = diffuse;
+  material.specular = specular;
+  material.power = power;
+  material.transparent = transparent;
+  material.shiny = shiny;
+}
+
+void CSimpleModel::setTextureName(const char* name) {
+  copyText(material.texture.name, sizeof material.texture.name, name);
+  material.texture.handle = 0;
+  meshCurrent = 0;
+}
+
+void CSimpleModel::setSecondTextureName(const char* name) {
+  copyText(material.secondTexture.name, sizeof material.secondTexture.name, name);
+  material.secondTexture.handle = 0;
+  meshCurrent = 0;
+}
+
+void CSimpleModel::setGlossMode(int mode) {
+  material.glossMode = mode;
+  if (mode == 1) {
+    delete[] basis;
+    basis = nullptr;
+  }
+}
+
+void CSimpleModel::loadTextures() {
+  CMini3D::selectTexture(material.texture, 0);
+  if (material.hasSecondTexture()) CMini3D::selectTexture(material.secondTexture, 0);
+  meshCurrent = 0;
+}
+
+// ---------------------------------------------------------------- geometry
+
+void CSimpleModel::computeBounds(CVector& min, CVector& max) const {
+  for (int f = 0; f < frameCount; ++f) {
+    const SVertex* list = vertices + size_t(f) * vertexCapacity;
+    for (int i = 0; i < vertexCount; ++i) {
+      const CVector p = position(list[i]);
+      for (int axis = 0; axis < 3; ++axis) {
+        if (p[axis] < min[axis]) min[axis] = p[axis];
+        if (p[axis] > max[axis]) max[axis] = p[axis];
+      }
+    }
+  }
+}
+
+void CSimpleModel::geometryChanged() {
+  boundsMin = CVector(kFarBound, kFarBound, kFarBound);
+  boundsMax = CVector(-kFarBound, -kFarBound, -kFarBound);
+  computeBounds(boundsMin, boundsMax);
+  meshCurrent = 0;
+}
+
+void CSimpleModel::computeBasis() {
+  if (!basis) return;
+  for (int f = 0; f < frameCount; ++f) {
+    const SVertex* list = vertices + size_t(f) * vertexCapacity;
+    SUVBasisVectors* out = basis + size_t(f) * vertexCapacity;
+    std::vector<CVector> tangents(static_cast<size_t>(vertexCount)), binormals(static_cast<size_t>(vertexCount));
+    for (int k = 0; k < faceCount; ++k) {
+      const int i0 = faces[k * 3], i1 = faces[k * 3 + 1], i2 = faces[k * 3 + 2];
+      if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
+      const CVector e1 = position(list[i1]) - position(list[i0]);
+      const CVector e2 = position(list[i2]) - position(list[i0]);
+      const float du1 = list[i1].u - list[i0].u, dv1 = list[i1].v - list[i0].v;
+      const float du2 = list[i2].u - list[i0].u, dv2 = list[i2].v - list[i0].v;
+      const float det = du1 * dv2 - du2 * dv1;
+      if (det == 0.0f) continue;
+      const CVector t = (e1 * dv2 - e2 * dv1) / det;
+      const CVector b = (e2 * du1 - e1 * du2) / det;
+      for (int i : {i0, i1, i2}) {
+        tangents[size_t(i)] += t;
+        binormals[size_t(i)] += b;
+      }
+    }
+    for (int i = 0; i < vertexCount; ++i) {
+      const CVector t = normalise(tangents[size_t(i)]), b = normalise(binormals[size_t(i)]);
+      out[i] = SUVBasisVectors{{t.x, t.y, t.z}, {b.x, b.y, b.z}};
+    }
+  }
+  meshCurrent = 0;
+}
+
+void CSimpleModel::positionsChanged(void (*change)(SVertex&, const void*), const void* argument) {
+  for (int f = 0; f < frameCount; ++f) {
+    SVertex* list = vertices + size_t(f) * vertexCapacity;
+    for (int i = 0; i < vertexCount; ++i) change(list[i], argument);
+  }
+  geometryChanged();
+}
+
+void CSimpleModel::scale(float factor) {
+  positionsChanged(
+      [](SVertex& v, const void* a) {
+        const float s = *static_cast<const float*>(a);
+        v.x *= s, v.y *= s, v.z *= s;
+      },
+      &factor);
+}
+
+void CSimpleModel::scaleXYZ(const CVector& factors) {
+  positionsChanged(
+      [](SVertex& v, const void* a) {
+        const CVector& s = *static_cast<const CVector*>(a);
+        v.x *= s.x, v.y *= s.y, v.z *= s.z;
+      },
+      &factors);
+}
+
+void CSimpleModel::translate(const CVector& offset) {
+  positionsChanged(
+      [](SVertex& v, const void* a) {
+        const CVector& d = *static_cast<const CVector*>(a);
+        v.x += d.x, v.y += d.y, v.z += d.z;
+      },
+      &offset);
+}
+
+void CSimpleModel::recentre(const CVector& min, const CVector& max) { translate(-(min + (max - min) * 0.5f)); }
+
+void CSimpleModel::transform(const CXform& xform) {
+  positionsChanged(
+      [](SVertex& v, const void* a) {
+        const CXform& x = *static_cast<const CXform*>(a);
+        const CVector p = transformPoint(position(v), x);
+        const CVector n = normalise(rotateVector(x, normal(v)));
+        v.x = p.x, v.y = p.y, v.z = p.z;
+        v.nx = n.x, v.ny = n.y, v.nz = n.z;
+      },
+      &xform);
+}
+
+void CSimpleModel::findNearestVertex(const CVector& point, CVector& best, float& bestDistance) const {
+  if (frameCount <= 0) return;
+  for (int i = 0; i < vertexCount; ++i) {
+    const CVector p = position(vertices[i]);
+    const float d = distanceSquared(p, point);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = p;
+    }
+  }
+}
+
+void CSimpleModel::removeBackFaces() {
+  if (frameCount > 1) FATAL_ERROR("CSimpleModel::removeBackFaces - Model has more than one frame");
+  if (frameCount < 1) return;
+  std::vector<SVertex> kept;
+  std::vector<uint16_t> renumbered;
+  for (int k = 0; k < faceCount * 3; ++k) {
+    const int index = faces[k];
+    if (index >= vertexCount) continue;
+    const SVertex& v = vertices[index];
+    size_t found = 0;
+    while (found < kept.size() && !(kept[found].x == v.x && kept[found].y == v.y && kept[found].z == v.z &&
+                                    kept[found].u == v.u && kept[found].v == v.v))
+      ++found;
+    if (found == kept.size()) {
+      SVertex fresh = v;
+      fresh.nx = fresh.ny = fresh.nz = 0.0f;
+      kept.push_back(fresh);
+    }
+    renumbered.push_back(uint16_t(found));
+  }
+  std::vector<uint16_t> keptFaces;
+  for (size_t k = 0; k + 2 < renumbered.size(); k += 3) {
+    uint16_t a[3] = {renumbered[k], renumbered[k + 1], renumbered[k + 2]};
+    std::sort(a, a + 3);
+    bool duplicate = false;
+    for (size_t j = 0; j < keptFaces.size() && !duplicate; j += 3) {
+      uint16_t b[3] = {keptFaces[j], keptFaces[j + 1], keptFaces[j + 2]};
+      std::sort(b, b + 3);
+      duplicate = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    }
+    if (!duplicate) keptFaces.insert(keptFaces.end(), renumbered.begin() + long(k), renumbered.begin() + long(k) + 3);
+  }
+  resize(int(kept.size()), 1, int(keptFaces.size() / 3));
+  if (!kept.empty()) std::memcpy(vertices, kept.data(), kept.size() * sizeof(SVertex));
+  if (!keptFaces.empty()) std::memcpy(faces, keptFaces.data(), keptFaces.size() * sizeof(uint16_t));
+  geometryChanged();
+}
+
+// ---------------------------------------------------------------- import
+
+void CSimpleModel::beginQVTLImport(const char* textureName) {
+  freeMemory();
+  material = SMaterial();
+  material.specular = 0.0f;
+  material.power = 1.0f;
+  copyText(material.texture.name, sizeof material.texture.name, textureName);
+  frameCount = 1;
+  allocMemory(kImportCapacity, kImportCapacity);
+}
+
+int CSimpleModel::logVertex(const SVertex& vertex) {
+  for (int i = 0; i < vertexCount; ++i)
+    if (sameVertex(vertices[i], vertex)) return i;
+  if (vertexCount > kImportCapacity - 1 || vertexCount >= vertexCapacity)
+    FATAL_ERROR("CSimpleModel::logVertex - too many");
+  vertices[vertexCount] = vertex;
+  return vertexCount++;
+}
+
+void CSimpleModel::addFan(const int* corners, int count, const char* tooManyMessage) {
+  for (int i = 1; i + 1 < count; ++i) {
+    if (faceCount > kImportCapacity - 1 || faceCount >= faceCapacity) FATAL_ERROR("%s", tooManyMessage);
+    faces[faceCount * 3] = uint16_t(corners[0]);
+    faces[faceCount * 3 + 1] = uint16_t(corners[i]);
+    faces[faceCount * 3 + 2] = uint16_t(corners[i + 1]);
+    ++faceCount;
+  }
+}
+
+void CSimpleModel::endQVTLImport() {
+  if (vertexCount < 3 || faceCount < 3) FATAL_ERROR("CSimpleModel::endQVTLImport - empty!");
+  if (vertexCount > kImportCapacity) FATAL_ERROR("CSimpleModel::endQVTLImport - Too many verticies");
+  if (faceCount > kImportCapacity) FATAL_ERROR("CSimpleModel::endQVTLImport - Too many faces");
+  shrinkLists();
+  geometryChanged();
+}
+
+int CSimpleModel::checkIndices() const {
+  if (vertexCount < 3 || vertexCount > kMaxMeshIndex || faceCount < 1 || faceCount > kMaxMeshIndex) return 0;
+  for (int k = 0; k < faceCount * 3; ++k)
+    if (faces[k] >= vertexCount) return 0;
+  return 1;
+}
