@@ -1,0 +1,218 @@
+// Tagged binary model files: record sizes, whole-file reading, conversion
+// into parts (one per texture record, welded vertices, fans), and the
+// refusal of files whose counts, offsets or vertex numbers do not fit.
+#include "render/binary_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/model_3d.h"
+#include "render/model_test_support.h"
+
+namespace {
+
+constexpr int32_t kOne = 1 << 24;  // u, v of 1.0
+
+// A 2 x 2 square of positions (in 1/256 units) around the origin, numbered
+// from index base 10, and a pentagon's worth of extra points.
+SBinModel squareModel() {
+  SBinModel model;
+  model.indexBase = 10;
+  model.positions = {-256, 256, 0, 256, 256, 0, 256, -256, 0, -256, -256, 0, 0, 512, 0};
+  SBinGroup first;
+  first.texture = "PAINT.RAW";
+  SBinPolygon quad;
+  quad.corners = {10, 11, 12, 13};
+  quad.u = {0, kOne, kOne, 0};
+  quad.v = {0, 0, kOne, kOne};
+  quad.normal[2] = -65536;
+  first.polygons.push_back(quad);
+  SBinPolygon pentagon = quad;
+  pentagon.corners = {14, 11, 12, 13, 10};
+  pentagon.u = {kOne / 2, kOne, kOne, 0, 0};
+  pentagon.v = {0, 0, kOne, kOne, 0};
+  first.polygons.push_back(pentagon);
+  SBinGroup glass;
+  glass.texture = "GLASS.RAW";
+  SBinPolygon see = quad;
+  see.type = 17;
+  glass.polygons.push_back(see);
+  SBinPolygon back = quad;
+  back.corners = {13, 12, 11};
+  glass.polygons.push_back(back);
+  model.groups = {first, glass};
+  model.otherRecords = {{1, 0, 0, 0}};  // a record the loader steps over
+  return model;
+}
+
+TEST(BinaryModel, EachTextureRecordBecomesAWeldedPart) {
+  ModelFolder folder;
+  folder.write("square.bin", writeBinaryModel(squareModel()));
+  C3DModel model;
+  model.load("square.bin");
+  ASSERT_EQ(model.partCount, 2);
+  EXPECT_STREQ(model.partNames[0], "qvtlp1");
+  EXPECT_STREQ(model.partNames[1], "qvtlp2");
+  const CSimpleModel& paint = *model.parts[0];
+  EXPECT_STREQ(paint.material.texture.name, "PAINT.RAW");
+  EXPECT_EQ(paint.material.transparent, 0);
+  EXPECT_FLOAT_EQ(paint.material.specular, 0.0f);
+  // Quad (2 triangles) and pentagon (3 triangles); the pentagon's corners
+  // equal to the quad's in position, normal, u and v are shared.
+  EXPECT_EQ(paint.faceCount, 5);
+  EXPECT_EQ(paint.vertexCount, 5);
+  EXPECT_SAME_VERTEX(paint.vertices[0], (SVertex{-1, 1, 0, 0, 0, -1, 0, 0}));
+  EXPECT_SAME_VERTEX(paint.vertices[2], (SVertex{1, -1, 0, 0, 0, -1, 1, 1}));
+  const CSimpleModel& glass = *model.parts[1];
+  EXPECT_STREQ(glass.material.texture.name, "GLASS.RAW");
+  EXPECT_EQ(glass.material.transparent, 1);
+  EXPECT_EQ(glass.faceCount, 3);
+  EXPECT_EQ(model.visible[0], 1);
+  EXPECT_FLOAT_EQ(model.boundsMax.y, 2.0f);
+  EXPECT_FLOAT_EQ(model.boundsMin.x, -1.0f);
+}
+
+TEST(BinaryModel, NormalsRecordWinsOverThePlaneNormal) {
+  SBinModel file = squareModel();
+  for (int i = 0; i < 5; ++i) file.normals.insert(file.normals.end(), {0, 65536, 0});
+  ModelFolder folder;
+  folder.write("normals.BIN", writeBinaryModel(file));
+  C3DModel model;
+  model.load("normals.BIN");
+  ASSERT_EQ(model.partCount, 2);
+  EXPECT_FLOAT_EQ(model.parts[0]->vertices[0].ny, 1.0f);
+  EXPECT_FLOAT_EQ(model.parts[0]->vertices[0].nz, 0.0f);
+}
+
+TEST(BinaryModel, UntexturedPolygonsFirstGetAWhitePartAndTheIndexBase) {
+  SBinModel file = squareModel();
+  SBinGroup plain;
+  SBinPolygon polygon;
+  polygon.type = 25;
+  polygon.corners = {10, 11, 12, 13, 14};
+  plain.polygons = {polygon};
+  file.groups = {plain};
+  ModelFolder folder;
+  folder.write("plain.bin", writeBinaryModel(file));
+  C3DModel model;
+  model.load("plain.bin");
+  ASSERT_EQ(model.partCount, 1);
+  const CSimpleModel& part = *model.parts[0];
+  EXPECT_STREQ(part.material.texture.name, "BBWHITE.RAW");
+  EXPECT_EQ(part.faceCount, 3);
+  // Vertex number 10 is the first position once the index base is taken off.
+  EXPECT_SAME_VERTEX(part.vertices[0], (SVertex{-1, 1, 0, 0, 0, 1, 0.5f, 0.5f}));
+}
+
+TEST(BinaryModel, AGroupLoadsAsAModelWithoutParts) {
+  SBinModel file;
+  file.firstType = kQVTLGroup;
+  ModelFolder folder;
+  folder.write("group.bin", writeBinaryModel(file));
+  C3DModel model;
+  model.load("group.bin");
+  EXPECT_EQ(model.partCount, 0);
+}
+
+TEST(BinaryModel, RecordSizes) {
+  const struct {
+    std::vector<int32_t> words;
+    int64_t size;
+  } cases[] = {
+      {{0}, 4},
+      {{1, 0, 0, 0}, 16},
+      {{2, 0, 2, 0, 0, 0, 0, 0, 0}, 36},
+      {{4, 0, 1, 0, 0}, 20},
+      {{25, 2, 0, 0, 0, 0, 0, 0}, 32},
+      {{20, 1}, 8},
+      {{13, 0, 0, 0, 0, 0}, 24},
+      {{14, 1, 0, 0, 0, 0, 0, 0, 0}, 36},
+      {{22, 1, 0}, 12},
+      {{29, 0, 0, 0, 0, 0, 0}, 28},
+      {{31, 0, 1, 0}, 16},
+      {{7, 99, 0, 0, 0, 0}, -2},   // runs past the end
+      {{14, -1, 0, 0, 0, 0}, -2},  // negative count
+      {{9, 0}, -1},                // unknown type
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes(c.words.size() * 4);
+    for (size_t i = 0; i < c.words.size(); ++i) writeLE32(&bytes[i * 4], uint32_t(c.words[i]));
+    EXPECT_EQ(QVTLSize(bytes.data(), bytes.size()), c.size) << "type " << c.words[0];
+  }
+}
+
+TEST(BinaryModel, TruckPartNames) {
+  EXPECT_EQ(getTruckPartCount(), 57);
+  EXPECT_STREQ(getTruckPartName(0), "ANTENNA");
+  EXPECT_STREQ(getTruckPartName(4), "BODY");
+  EXPECT_STREQ(getTruckPartName(56), "XHAUST");
+  EXPECT_STREQ(getTruckPartName(57), "NOTFOUND");
+  EXPECT_STREQ(getTruckPartName(-1), "NOTFOUND");
+}
+
+struct BadBinary {
+  const char* what;
+  std::vector<uint8_t> bytes;
+  const char* message;
+};
+
+std::vector<uint8_t> words(std::initializer_list<int32_t> list) {
+  std::vector<uint8_t> bytes(list.size() * 4);
+  size_t i = 0;
+  for (int32_t w : list) writeLE32(&bytes[4 * i++], uint32_t(w));
+  return bytes;
+}
+
+TEST(BinaryModel, MalformedFilesStopWithAClearError) {
+  SBinModel farCorner = squareModel();
+  farCorner.groups[0].polygons[0].corners[2] = 15;
+  SBinModel belowBase = squareModel();
+  belowBase.groups[0].polygons[0].corners[0] = 9;
+  std::vector<uint8_t> truncated = writeBinaryModel(squareModel());
+  truncated.resize(truncated.size() - 12);
+  std::vector<uint8_t> noEnd = writeBinaryModel(squareModel());
+  noEnd.resize(noEnd.size() - 4);
+  SBinModel lonely = squareModel();
+  lonely.groups.resize(1);
+  lonely.groups[0].polygons.resize(1);
+  lonely.groups[0].polygons[0].corners.resize(3);
+  const BadBinary cases[] = {
+      {"first record neither model nor group", words({21, 0}), "Invalid model: bad.bin"},
+      {"no vertex record", words({20, 1, 13, 0, 0, 0, 0, 0, 0}), "C3DModel::load - Bad QVTL model"},
+      {"vertex count past the end", words({20, 1, 2, 0, 1000, 0}), "C3DModel::load - Bad QVTL model"},
+      {"corner past the positions", writeBinaryModel(farCorner), "vertex 5 out of range"},
+      {"corner below the index base", writeBinaryModel(belowBase), "vertex -1 out of range"},
+      {"record cut short", truncated, "a record of type 14 runs past the end"},
+      {"no end record", noEnd, "has no end record"},
+      {"unknown record", words({20, 1, 2, 0, 0, 9, 0}), "QVTLSize: Bad type : 9"},
+      {"part of one triangle", writeBinaryModel(lonely), "CSimpleModel::endQVTLImport - empty!"},
+  };
+  for (const BadBinary& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelFolder folder;
+    folder.write("bad.bin", c.bytes);
+    C3DModel model;
+    SModelError error;
+    EXPECT_FALSE(model.read("bad.bin", error));
+    EXPECT_EXIT(model.load("bad.bin"), ::testing::ExitedWithCode(1), c.message);
+  }
+}
+
+TEST(BinaryModel, ModelFileReading) {
+  ModelFolder folder;
+  folder.write("empty.bin", std::string());
+  int32_t size = 0;
+  EXPECT_EXIT(loadModelFile("missing.bin", &size), ::testing::ExitedWithCode(1), "Unable to get file size: missing.bin");
+  EXPECT_EXIT(loadModelFile("empty.bin", &size), ::testing::ExitedWithCode(1), "Unable to get file size: empty.bin");
+  EXPECT_EXIT(loadModelFile("truck.tri", &size), ::testing::ExitedWithCode(1), "modelStruct is no more!");
+  const std::vector<uint8_t> bytes = writeBinaryModel(squareModel());
+  folder.write("square.bin", bytes);
+  uint8_t* block = loadModelFile("square.bin", &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(size, int32_t(bytes.size()));
+  EXPECT_EQ(std::memcmp(block, bytes.data(), bytes.size()), 0);
+  freeModelFile(block);
+}
+
+}  // namespace
