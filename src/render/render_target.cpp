@@ -1,0 +1,329 @@
+// Render targets, cube maps, optimised meshes, stencil, the shadow
+// projection and memory targets of the 3D front end.
+#include "render/render_target.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "foundation/fatal_error.h"
+#include "render/driver_binding.h"
+#include "render/mini3d.h"
+#include "render/mini3d_internal.h"
+#include "render/screen.h"
+#include "render/soft_raster.h"
+
+using namespace mini3d;
+
+int32_t gCubeMapRendering = 0;
+
+namespace {
+
+// Rows and 16.16 positions far outside any bitmap are held at these limits.
+constexpr double kRowLimit = 1 << 20;
+constexpr double kFixedLimit = double(int64_t(1) << 46);
+
+float gShadowProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct SMemoryTarget {
+  std::vector<uint8_t*> savedRows;
+  int width = 0;
+  int bitsPerPixel = 32;
+};
+SMemoryTarget gTarget;
+
+CVector normalised(const CVector& v) {
+  const float length = v.length();
+  return length > 0.0f ? v / length : v;
+}
+
+int beginMemoryTarget(int width, int height, uint8_t* pixels, int bytesPerPixel, int orthographic) {
+  if (CMini3D::memoryTargetActive || !pixels || width <= 0 || height <= 0 || height > gScreenRowCount) return 0;
+  gCamera.orthographic = orthographic;
+  CMini3D::memoryTargetActive = 1;
+  CMini3D::setViewport(0.0f, 0.0f, float(width - 1), float(height - 1));
+  gTarget.savedRows.assign(gScreenRows, gScreenRows + height);
+  gTarget.bitsPerPixel = bytesPerPixel * 8;
+  gTarget.width = width;
+  for (int y = 0; y < height; ++y) gScreenRows[y] = pixels + size_t(y) * width * bytesPerPixel;
+  return 1;
+}
+
+// One byte scaled by a fraction of 256, truncated.
+inline uint8_t scaled(uint8_t byte, int numerator) { return static_cast<uint8_t>(byte * numerator / 256); }
+
+// Scales the colour bytes of a 32-bit pixel by colour / 256 and its alpha by 255 / 256.
+void shadeEdgePixel(uint8_t* p, int colour) {
+  p[0] = scaled(p[0], colour);
+  p[1] = scaled(p[1], colour);
+  p[2] = scaled(p[2], colour);
+  p[3] = scaled(p[3], 255);
+}
+
+struct SSpanLimits {
+  int topRow, bottomRow;
+  int64_t left, right;  // 16.16
+  int rightPixel;
+};
+
+void fillSpan(int row, int64_t a, int64_t b, const SSpanLimits& limits) {
+  if (a > b) std::swap(a, b);
+  if (a < limits.left) a = limits.left;
+  if (b > limits.right) b = limits.right;
+  if (a >= b) return;
+  uint8_t* line = gScreenRows[row];
+  if (gTarget.bitsPerPixel == 8) {
+    for (int64_t x = a >> 16; x < (b >> 16); ++x) line[x] = 0;
+    return;
+  }
+  const int64_t s = a >> 8, e = b >> 8;  // 24.8
+  if (s >= 256) shadeEdgePixel(line + ((s >> 8) - 1) * 4, int(s & 255));
+  for (int64_t x = s >> 8; x < (e >> 8); ++x) {
+    const uint32_t black = 0xFF000000u;
+    std::memcpy(line + x * 4, &black, 4);
+  }
+  if ((e >> 8) < limits.rightPixel) shadeEdgePixel(line + (e >> 8) * 4, int(255 - (e & 255)));
+}
+
+// x in 16.16 (plus one half) of the edge p -> q at the row, for rows p.y <= row < q.y.
+struct SEdge {
+  float x0, y0, slope;
+  int firstRow, endRow;
+};
+
+SEdge makeEdge(const STLVertex& p, const STLVertex& q) {
+  SEdge e;
+  e.x0 = p.sx;
+  e.y0 = p.sy;
+  e.slope = q.sy != p.sy ? (q.sx - p.sx) / (q.sy - p.sy) : 0.0f;
+  e.firstRow = static_cast<int>(std::fmax(-kRowLimit, std::fmin(kRowLimit, std::ceil(double(p.sy)))));
+  e.endRow = static_cast<int>(std::fmax(-kRowLimit, std::fmin(kRowLimit, std::ceil(double(q.sy)))));
+  return e;
+}
+
+int64_t edgeX(const SEdge& e, int row) {
+  const double x = (double(e.x0) + (double(row) - double(e.y0)) * double(e.slope)) * 65536.0;
+  if (!(x > -kFixedLimit)) return int64_t(-kFixedLimit);
+  if (!(x < kFixedLimit)) return int64_t(kFixedLimit);
+  return static_cast<int64_t>(x) + 0x8000;
+}
+
+void fillTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, const SSpanLimits& limits) {
+  const STLVertex* v[3] = {&a, &b, &c};
+  if (v[0]->sy > v[1]->sy) std::swap(v[0], v[1]);
+  if (v[1]->sy > v[2]->sy) std::swap(v[1], v[2]);
+  if (v[0]->sy > v[1]->sy) std::swap(v[0], v[1]);
+  const SEdge longEdge = makeEdge(*v[0], *v[2]);
+  const SEdge upper = makeEdge(*v[0], *v[1]);
+  const SEdge lower = makeEdge(*v[1], *v[2]);
+  int first = longEdge.firstRow > limits.topRow ? longEdge.firstRow : limits.topRow;
+  int end = longEdge.endRow < limits.bottomRow ? longEdge.endRow : limits.bottomRow;
+  for (int row = first; row < end; ++row) {
+    const SEdge& shortEdge = row < upper.endRow ? upper : lower;
+    fillSpan(row, edgeX(longEdge, row), edgeX(shortEdge, row), limits);
+  }
+}
+
+// The viewport's corner coordinates within the screen's limits.
+float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- render textures and cube maps
+
+int beginRenderToTexture(int index) {
+  if (!gDriverTable.APIDLLbeginRenderToTexture) return 0;
+  return gDriverTable.APIDLLbeginRenderToTexture(index);
+}
+
+void endRenderToTexture() {
+  if (gDriverTable.APIDLLendRenderToTexture) gDriverTable.APIDLLendRenderToTexture();
+}
+
+int selectRenderTexture(int index) {
+  return gDriverTable.APIDLLselectRenderTexture ? gDriverTable.APIDLLselectRenderTexture(index) : 0;
+}
+
+void beginCubeMapRender(int cube, int face) {
+  if (gDriverTable.APIDLLbeginCubeMapRender) gDriverTable.APIDLLbeginCubeMapRender(cube, face);
+  gCubeMapRendering = 1;
+}
+
+void endCubeMapRender() {
+  if (gDriverTable.APIDLLendCubeMapRender) gDriverTable.APIDLLendCubeMapRender();
+  gCubeMapRendering = 0;
+}
+
+void selectCubeTexture(int cube, int slot) {
+  if (gDriverTable.APIDLLselectCubeTexture) gDriverTable.APIDLLselectCubeTexture(cube, slot);
+}
+
+// ---------------------------------------------------------------- optimised meshes
+
+int renderOptimizedMesh(int32_t* handle, int32_t* uploadState, const SVertex* vertices, int vertexCount,
+                        const uint16_t* indices, int triangleCount, const SUVBasisVectors* basis) {
+  if (CMini3D::memoryTargetActive) return memoryTargetPolyList(vertices, vertexCount, indices, triangleCount);
+  if (!handle || *handle == 0 || !driverHas(gDriverTable.APIDLLrenderOptimizedMesh))
+    return CMini3D::polyList(vertices, vertexCount, indices, triangleCount);
+  ++CMini3D::statListDraws;
+  CMini3D::statVertices += vertexCount;
+  CMini3D::statTriangles += triangleCount;
+  CMini3D::sendTransform();
+  const uint32_t flags = CMini3D::polygonFlags();
+  CMini3D::updateDynamicLights(0);
+  return gDriverTable.APIDLLrenderOptimizedMesh(handle, uploadState, vertices, vertexCount, indices, triangleCount,
+                                                basis, flags);
+}
+
+void triangleBasis(CVector* u, CVector* v, const SVertex& a, const SVertex& b, const SVertex& c) {
+  const float du1 = b.u - a.u, dv1 = b.v - a.v, du2 = c.u - a.u, dv2 = c.v - a.v;
+  const float det = du1 * dv2 - du2 * dv1;
+  const CVector p1{b.x - a.x, b.y - a.y, b.z - a.z}, p2{c.x - a.x, c.y - a.y, c.z - a.z};
+  CVector du, dv;
+  if (std::fabs(det) > 1e-20f) {
+    for (int k = 0; k < 3; ++k) {
+      du[k] = (p1[k] * dv2 - p2[k] * dv1) / det;
+      dv[k] = (du1 * p2[k] - du2 * p1[k]) / det;
+    }
+  }
+  if (u) *u = normalised(du);
+  if (v) *v = normalised(dv);
+}
+
+int computeUVBasisVectors(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount,
+                          SUVBasisVectors* basis) {
+  if (!basis || !vertices || vertexCount <= 0) return 0;
+  std::vector<CVector> us(static_cast<size_t>(vertexCount)), vs(static_cast<size_t>(vertexCount));
+  for (int t = 0; indices && t < triangleCount; ++t) {
+    const uint16_t* tri = indices + t * 3;
+    if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount) continue;
+    CVector u, v;
+    triangleBasis(&u, &v, vertices[tri[0]], vertices[tri[1]], vertices[tri[2]]);
+    for (int k = 0; k < 3; ++k) {
+      us[tri[k]] += u;
+      vs[tri[k]] += v;
+    }
+  }
+  for (int i = 0; i < vertexCount; ++i) {
+    CVector u = normalised(us[i]), v = normalised(vs[i]);
+    CVector n{vertices[i].nx, vertices[i].ny, vertices[i].nz};
+    if (dot(n, cross(u, v)) < 0.0f) n = -n;
+    if (std::fabs(dot(v, n)) > std::fabs(dot(u, n))) {
+      v = cross(n, u);
+      u = cross(v, n);
+    } else {
+      u = cross(v, n);
+      v = cross(n, u);
+    }
+    u = normalised(u);
+    v = normalised(v);
+    for (int k = 0; k < 3; ++k) {
+      basis[i].uDirection[k] = u[k];
+      basis[i].vDirection[k] = v[k];
+    }
+  }
+  return vertexCount;
+}
+
+// ---------------------------------------------------------------- stencil
+
+void setStencilEnable(int on) {
+  if (driverHas(gDriverTable.APIDLLsetStencilEnable)) gDriverTable.APIDLLsetStencilEnable(on);
+}
+
+void setStencilPass(int type) {
+  if (driverHas(gDriverTable.APIDLLsetStencilPass)) gDriverTable.APIDLLsetStencilPass(type);
+}
+
+void setStencilFunc(int function) {
+  if (driverHas(gDriverTable.APIDLLsetStencilFunc)) gDriverTable.APIDLLsetStencilFunc(function);
+}
+
+// ---------------------------------------------------------------- projected shadow texture
+
+void setShadowProjection(const float* worldToLight, float nearZ, float farZ) {
+  if (!worldToLight) return;
+  CMini3D::sendTransform();
+  CMini3D::updateDynamicLights(1);
+  const float* w = gLights.objectToWorld;
+  float product[16];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += w[i * 4 + k] * worldToLight[k * 4 + j];
+      product[i * 4 + j] = sum;
+    }
+  std::memcpy(gShadowProjection, product, sizeof product);
+  if (driverHas(gDriverTable.APIDLLsetTransformW2L)) gDriverTable.APIDLLsetTransformW2L(gShadowProjection, nearZ, farZ);
+}
+
+const float* getShadowProjection() { return gShadowProjection; }
+
+// ---------------------------------------------------------------- memory targets
+
+int beginMemoryTarget32(int width, int height, uint32_t* pixels, int orthographic) {
+  return beginMemoryTarget(width, height, reinterpret_cast<uint8_t*>(pixels), 4, orthographic);
+}
+
+int beginMemoryTarget8(int width, int height, uint8_t* pixels, int orthographic) {
+  return beginMemoryTarget(width, height, pixels, 1, orthographic);
+}
+
+void endMemoryTarget() {
+  if (CMini3D::memoryTargetActive)
+    std::copy(gTarget.savedRows.begin(), gTarget.savedRows.end(), gScreenRows);
+  gTarget.savedRows.clear();
+  CMini3D::memoryTargetActive = 0;
+  gCamera.orthographic = 0;
+}
+
+int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
+  if (!CMini3D::memoryTargetActive || !vertices || !indices || vertexCount <= 0 || triangleCount <= 0) return 0;
+  ++CMini3D::statListDraws;
+  CMini3D::statVertices += vertexCount;
+  CMini3D::statTriangles += triangleCount;
+  if (vertexCount > kMaxListVertices) FATAL_ERROR("CMini3D::polyList - Too many verticies : %d", vertexCount);
+
+  const int rows = static_cast<int>(gTarget.savedRows.size());
+  SSpanLimits limits;
+  limits.topRow = static_cast<int>(finiteOr(gViewport.top, 0.0f));
+  limits.bottomRow = static_cast<int>(finiteOr(gViewport.bottom, 0.0f));
+  limits.left = static_cast<int64_t>(finiteOr(gViewport.left, 0.0f) * 65536.0f);
+  limits.right = static_cast<int64_t>(finiteOr(gViewport.right, 0.0f) * 65536.0f);
+  limits.rightPixel = static_cast<int>(finiteOr(gViewport.right, 0.0f));
+  // Never outside the bitmap, whatever the viewport says.
+  if (limits.topRow < 0) limits.topRow = 0;
+  if (limits.bottomRow > rows) limits.bottomRow = rows;
+  if (limits.left < 0) limits.left = 0;
+  if (limits.rightPixel > gTarget.width - 1) limits.rightPixel = gTarget.width - 1;
+  if (limits.right > int64_t(gTarget.width - 1) << 16) limits.right = int64_t(gTarget.width - 1) << 16;
+
+  const SViewTransform& r = *gCurrent;
+  const float hw = gViewport.halfWidth, nhh = gViewport.negHalfHeight;
+  std::vector<STLVertex> projected(static_cast<size_t>(vertexCount));
+  for (int i = 0; i < vertexCount; ++i) {
+    const float d[3] = {vertices[i].x - r.T[0], vertices[i].y - r.T[1], vertices[i].z - r.T[2]};
+    const float x = d[0] * r.R[0] + d[1] * r.R[3] + d[2] * r.R[6];
+    const float y = d[0] * r.R[1] + d[1] * r.R[4] + d[2] * r.R[7];
+    STLVertex& w = projected[i];
+    w = STLVertex{};
+    if (gCamera.orthographic) {
+      w.sx = x + gViewport.centreX;
+      w.sy = gViewport.centreY - y;
+    } else {
+      const float z = d[0] * r.R[2] + d[1] * r.R[5] + d[2] * r.R[8];
+      if (!(z > 1.0f)) return 0;
+      w.sx = x * hw / z + gViewport.centreX;
+      w.sy = y * nhh / z + gViewport.centreY;
+    }
+    if (!std::isfinite(w.sx) || !std::isfinite(w.sy)) return 0;
+  }
+  for (int t = 0; t < triangleCount; ++t) {
+    const uint16_t* tri = indices + t * 3;
+    if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount) continue;
+    const STLVertex &a = projected[tri[0]], &b = projected[tri[1]], &c = projected[tri[2]];
+    if (cullsPrimitive(a, b, c, CMini3D::cullingMode)) continue;
+    fillTriangle(a, b, c, limits);
+  }
+  return 1;
+}

@@ -1,0 +1,261 @@
+// Render textures, cube maps, optimised meshes, stencil, the shadow
+// projection and black silhouettes in memory targets.
+#include "render/render_target.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "render/mini3d_recording_driver.h"
+#include "render/screen.h"
+
+namespace {
+
+using RenderTarget = Mini3DTest;
+using RenderTargetDeathTest = Mini3DTest;
+
+struct SCalls {
+  int begin = 0, end = 0, select = 0, cubeBegin = 0, cubeEnd = 0, cubeSelect = 0, mesh = 0;
+  int stencil[3] = {-1, -1, -1};
+  uint32_t meshFlags = 0;
+  int32_t meshHandle = 0;
+  float w2l[16] = {};
+  float nearZ = 0, farZ = 0;
+};
+SCalls gCalls;
+
+void installTargetEntries() {
+  SDriverTable& t = gDriverTable;
+  t.APIDLLbeginRenderToTexture = [](int32_t index) -> int32_t { return ++gCalls.begin, index + 100; };
+  t.APIDLLendRenderToTexture = []() -> int32_t { return ++gCalls.end, 1; };
+  t.APIDLLselectRenderTexture = [](int32_t index) -> int32_t { return ++gCalls.select, index + 200; };
+  t.APIDLLbeginCubeMapRender = [](int32_t, int32_t) -> int32_t { return ++gCalls.cubeBegin, 1; };
+  t.APIDLLendCubeMapRender = []() -> int32_t { return ++gCalls.cubeEnd, 1; };
+  t.APIDLLselectCubeTexture = [](int32_t, int32_t) -> int32_t { return ++gCalls.cubeSelect, 1; };
+  t.APIDLLsetStencilEnable = [](int32_t v) -> int32_t { return gCalls.stencil[0] = v, 1; };
+  t.APIDLLsetStencilPass = [](int32_t v) -> int32_t { return gCalls.stencil[1] = v, 1; };
+  t.APIDLLsetStencilFunc = [](int32_t v) -> int32_t { return gCalls.stencil[2] = v, 1; };
+  t.APIDLLrenderOptimizedMesh = [](int32_t* handle, int32_t*, const SVertex*, int32_t, const uint16_t*, int32_t,
+                                   const SUVBasisVectors*, uint32_t flags) -> int32_t {
+    ++gCalls.mesh;
+    gCalls.meshFlags = flags;
+    gCalls.meshHandle = *handle;
+    return 55;
+  };
+  t.APIDLLsetTransformW2L = [](const float* m, float n, float f) -> int32_t {
+    std::memcpy(gCalls.w2l, m, sizeof gCalls.w2l);
+    gCalls.nearZ = n, gCalls.farZ = f;
+    return 1;
+  };
+}
+
+TEST_F(RenderTarget, RenderTexturesAskTheDriverAndFailWithoutIt) {
+  gCalls = {};
+  EXPECT_EQ(beginRenderToTexture(3), 0);  // no driver: the caller skips the effect
+  EXPECT_EQ(selectRenderTexture(3), 0);
+  endRenderToTexture();
+  beginCubeMapRender(1, 2);
+  EXPECT_EQ(gCubeMapRendering, 1);  // set even without a driver
+  endCubeMapRender();
+  EXPECT_EQ(gCubeMapRendering, 0);
+
+  installTargetEntries();
+  EXPECT_EQ(beginRenderToTexture(3), 103);
+  EXPECT_EQ(selectRenderTexture(4), 204);
+  endRenderToTexture();
+  beginCubeMapRender(1, 2);
+  selectCubeTexture(1, 0);
+  EXPECT_EQ(gCubeMapRendering, 1);
+  endCubeMapRender();
+  EXPECT_EQ(gCubeMapRendering, 0);
+  EXPECT_EQ(gCalls.begin + gCalls.end + gCalls.select, 3);
+  EXPECT_EQ(gCalls.cubeBegin + gCalls.cubeEnd + gCalls.cubeSelect, 3);
+}
+
+TEST_F(RenderTarget, StencilSwitchesReachOnlyAnActiveDriver) {
+  gCalls = {};
+  installTargetEntries();
+  gDriverActive = 1;
+  setStencilEnable(1);
+  setStencilPass(2);
+  setStencilFunc(3);
+  EXPECT_EQ(gCalls.stencil[0], 1);
+  EXPECT_EQ(gCalls.stencil[1], 2);
+  EXPECT_EQ(gCalls.stencil[2], 3);
+  gDriverActive = 0;
+  setStencilEnable(0);
+  EXPECT_EQ(gCalls.stencil[0], 1);
+}
+
+TEST_F(RenderTarget, OptimisedMeshesFallBackToThePolygonList) {
+  gCalls = {};
+  standardView();
+  installDriver(kRecordPolyList);
+  installTargetEntries();
+  const SVertex v[3] = {{0, 0, 5, 0, 0, -1, 0, 0}, {1, 0, 5, 0, 0, -1, 1, 0}, {0, 1, 5, 0, 0, -1, 0, 1}};
+  const uint16_t idx[3] = {0, 1, 2};
+  int32_t handle = 0, upload = 0;
+  EXPECT_EQ(renderOptimizedMesh(&handle, &upload, v, 3, idx, 1, nullptr), gRecorder.listResult);
+  EXPECT_EQ(gRecorder.count("APIDLLpolyList"), 1);
+  EXPECT_EQ(gRecorder.lastListVertices, v);
+  EXPECT_EQ(gCalls.mesh, 0);
+
+  handle = 9;
+  CMini3D::statTriangles = 0;
+  EXPECT_EQ(renderOptimizedMesh(&handle, &upload, v, 3, idx, 1, nullptr), 55);
+  EXPECT_EQ(gCalls.mesh, 1);
+  EXPECT_EQ(gCalls.meshHandle, 9);
+  EXPECT_EQ(gCalls.meshFlags, CMini3D::polygonFlags());
+  EXPECT_EQ(CMini3D::statTriangles, 1);
+
+  gDriverTable.APIDLLrenderOptimizedMesh = nullptr;
+  renderOptimizedMesh(&handle, &upload, v, 3, idx, 1, nullptr);
+  EXPECT_EQ(gRecorder.count("APIDLLpolyList"), 2);
+}
+
+TEST_F(RenderTarget, ShadowProjectionIsObjectToWorldTimesWorldToLight) {
+  gCalls = {};
+  standardView();
+  installDriver(kRecordState);
+  installTargetEntries();
+  CMini3D::setPosition(CVector(2, 3, 4));  // the object's origin in the world
+  float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1, 1};
+  setShadowProjection(scale, 0.5f, 90.0f);
+  const float* m = getShadowProjection();
+  EXPECT_FLOAT_EQ(m[0], 2.0f);
+  EXPECT_FLOAT_EQ(m[12], 2 * 2 + 1.0f);  // origin (2, 3, 4) x 2 + 1
+  EXPECT_FLOAT_EQ(m[13], 3 * 2 + 1.0f);
+  EXPECT_FLOAT_EQ(m[14], 4 * 2 + 1.0f);
+  EXPECT_EQ(0, std::memcmp(gCalls.w2l, m, sizeof gCalls.w2l));
+  EXPECT_FLOAT_EQ(gCalls.farZ, 90.0f);
+}
+
+TEST(UVBasis, DirectionsFollowTheTextureAndStandPerpendicularToTheNormal) {
+  // A quad in the x-y plane, facing -z; u grows along x, v along -y.
+  const SVertex v[4] = {{0, 0, 0, 0, 0, -1, 0, 1}, {2, 0, 0, 0, 0, -1, 1, 1}, {2, 2, 0, 0, 0, -1, 1, 0},
+                        {0, 2, 0, 0, 0, -1, 0, 0}};
+  const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+  SUVBasisVectors basis[4];
+  EXPECT_EQ(computeUVBasisVectors(v, 4, idx, 2, basis), 4);
+  for (const SUVBasisVectors& b : basis) {
+    EXPECT_NEAR(b.uDirection[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(b.uDirection[1], 0.0f, 1e-5f);
+    EXPECT_NEAR(b.vDirection[1], -1.0f, 1e-5f);
+    EXPECT_NEAR(b.vDirection[2], 0.0f, 1e-5f);
+  }
+  CVector u, w;
+  triangleBasis(&u, &w, v[0], v[1], v[2]);
+  EXPECT_NEAR(u.x, 1.0f, 1e-6f);
+  EXPECT_NEAR(w.y, -1.0f, 1e-6f);
+  // A triangle whose texture is one point has no directions.
+  const SVertex flat[3] = {{0, 0, 0, 0, 0, 1, 0.5f, 0.5f}, {1, 0, 0, 0, 0, 1, 0.5f, 0.5f}, {0, 1, 0, 0, 0, 1, 0.5f, 0.5f}};
+  triangleBasis(&u, &w, flat[0], flat[1], flat[2]);
+  EXPECT_EQ(u, CVector(0, 0, 0));
+  EXPECT_EQ(computeUVBasisVectors(v, 4, idx, 2, nullptr), 0);
+}
+
+// An 8 x 8 bitmap of a known colour for the silhouette tests.
+class MemoryTarget : public Mini3DTest {
+ protected:
+  static constexpr uint32_t kPaper = 0x80402010u;
+  void SetUp() override {
+    Mini3DTest::SetUp();
+    bitmap.assign(64, kPaper);
+    savedRows.assign(gScreenRows, gScreenRows + 8);
+  }
+  void TearDown() override {
+    endMemoryTarget();
+    Mini3DTest::TearDown();
+  }
+  // Triangles given in screen pixels (orthographic view at the bitmap's centre).
+  void draw(const std::vector<std::array<float, 2>>& corners, const std::vector<uint16_t>& indices) {
+    CMini3D::setCameraPosition(CVector(0, 0, 0));
+    CMini3D::setZoom(1.0f);
+    CMini3D::setCameraMatrix(CVector(0, 0, 0));
+    CMini3D::setPosition(CVector(0, 0, 0));
+    const float cx = mini3d::gViewport.centreX, cy = mini3d::gViewport.centreY;
+    const float sx = mini3d::gCamera.scaleX, sy = mini3d::gCamera.scaleY;
+    std::vector<SVertex> v;
+    for (const auto& c : corners) v.push_back(SVertex{(c[0] - cx) / sx, (cy - c[1]) / sy, 5, 0, 0, 0, 0, 0});
+    CMini3D::enableCulling(kCullNone);
+    EXPECT_EQ(memoryTargetPolyList(v.data(), int(v.size()), indices.data(), int(indices.size() / 3)), 1);
+  }
+  void drawRect(float x0, float y0, float x1, float y1) {
+    draw({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, {0, 1, 2, 0, 2, 3});
+  }
+  std::vector<uint32_t> bitmap;
+  std::vector<uint8_t*> savedRows;
+};
+
+TEST_F(MemoryTarget, SpansTurnBlackAndOnlyTheirEdgePixelsAreScaled) {
+  ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
+  EXPECT_EQ(gScreenRows[3], reinterpret_cast<uint8_t*>(bitmap.data() + 24));
+  // Left edge x = 2, right edge x = 6 - y / 2; both half a pixel on in fixed point.
+  draw({{2, 0}, {6, 0}, {2, 8}}, {0, 1, 2});
+  auto shaded = [](int k) {
+    return uint32_t(0x80 * 255 / 256) << 24 | uint32_t(0x40 * k / 256) << 16 | uint32_t(0x20 * k / 256) << 8 |
+           uint32_t(0x10 * k / 256);
+  };
+  for (int y = 0; y < 8; ++y) {
+    const int s = 640;                           // 2.5 in 24.8
+    const int e = int((6.5f - y * 0.5f) * 256);  // the right edge in 24.8
+    for (int x = 0; x < 8; ++x) {
+      uint32_t expected = kPaper;
+      if (y < 7) {  // row 7 is the viewport's bottom row
+        if (x >= (s >> 8) && x < (e >> 8))
+          expected = 0xFF000000u;
+        else if (x == (s >> 8) - 1)
+          expected = shaded(s & 255);
+        else if (x == (e >> 8) && x < 7)
+          expected = shaded(255 - (e & 255));
+      }
+      EXPECT_EQ(bitmap[y * 8 + x], expected) << x << "," << y;
+    }
+  }
+  endMemoryTarget();
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(gScreenRows[y], savedRows[y]);
+  EXPECT_EQ(CMini3D::memoryTargetActive, 0);
+}
+
+TEST_F(MemoryTarget, RowsOutsideTheViewportAndNearVerticesDrawNothing) {
+  ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
+  EXPECT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 0);  // one target at a time
+  CMini3D::setViewport(0, 2, 7, 5);
+  drawRect(-10.0f, -10.0f, 20.0f, 20.0f);
+  for (int y = 0; y < 8; ++y)
+    EXPECT_EQ(bitmap[y * 8], y >= 2 && y < 5 ? 0xFF000000u : kPaper) << y;
+  endMemoryTarget();
+
+  // Perspective with a vertex at depth 1: nothing.
+  bitmap.assign(64, kPaper);
+  ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 0), 1);
+  const SVertex v[3] = {{0, 0, 1, 0, 0, 0, 0, 0}, {5, 0, 10, 0, 0, 0, 0, 0}, {0, 5, 10, 0, 0, 0, 0, 0}};
+  const uint16_t idx[3] = {0, 1, 2};
+  EXPECT_EQ(memoryTargetPolyList(v, 3, idx, 1), 0);
+  const uint16_t bad[3] = {0, 1, 7};
+  EXPECT_EQ(memoryTargetPolyList(v + 1, 2, bad, 1), 1);  // an index past the vertices is skipped
+  for (uint32_t p : bitmap) EXPECT_EQ(p, kPaper);
+}
+
+TEST_F(MemoryTarget, EightBitTargetsClearTheirSpans) {
+  std::vector<uint8_t> bytes(64, 9);
+  ASSERT_EQ(beginMemoryTarget8(8, 8, bytes.data(), 1), 1);
+  drawRect(2.0f, 2.0f, 5.0f, 4.0f);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(bytes[y * 8 + x], (y == 2 || y == 3) && x >= 2 && x < 5 ? 0 : 9) << x << "," << y;
+}
+
+TEST_F(RenderTargetDeathTest, TooManyVerticesInAMemoryTargetIsFatal) {
+  std::vector<uint32_t> bitmap(16);
+  ASSERT_EQ(beginMemoryTarget32(4, 4, bitmap.data(), 1), 1);
+  std::vector<SVertex> v(kMaxListVertices + 1);
+  const uint16_t idx[3] = {0, 1, 2};
+  EXPECT_EXIT(memoryTargetPolyList(v.data(), int(v.size()), idx, 1), ::testing::ExitedWithCode(1),
+              "CMini3D::polyList - Too many verticies : 10001");
+  endMemoryTarget();
+}
+
+}  // namespace
