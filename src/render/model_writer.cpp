@@ -1,5 +1,6 @@
 #include "render/model_writer.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -147,4 +148,135 @@ bool writeModelFile(const std::string& path, const std::string& bytes) {
 
 bool writeModelFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return writeModelFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+SBinModel binaryModelFromParts(const std::vector<SMeshDescription>& parts) {
+  SBinModel model;
+  int32_t base = 0;
+  for (const SMeshDescription& part : parts) {
+    const int count = part.vertexCount();
+    for (int i = 0; i < count; ++i) {
+      const SVertex& v = part.vertices[size_t(i)];
+      model.positions.insert(model.positions.end(), {int32_t(std::lround(v.x * 256.0f)),
+                                                     int32_t(std::lround(v.y * 256.0f)),
+                                                     int32_t(std::lround(v.z * 256.0f))});
+      model.normals.insert(model.normals.end(), {int32_t(std::lround(v.nx * 65536.0f)),
+                                                 int32_t(std::lround(v.ny * 65536.0f)),
+                                                 int32_t(std::lround(v.nz * 65536.0f))});
+    }
+    SBinGroup group;
+    group.texture = part.texture.substr(0, 15);
+    for (size_t k = 0; k + 2 < part.faces.size(); k += 3) {
+      SBinPolygon polygon;
+      polygon.type = part.transparent ? 17 : 14;
+      for (size_t c = 0; c < 3; ++c) {
+        const SVertex& v = part.vertices[part.faces[k + c]];
+        polygon.corners.push_back(base + part.faces[k + c]);
+        polygon.u.push_back(int32_t(std::lround(std::ldexp(v.u, 24))));
+        polygon.v.push_back(int32_t(std::lround(std::ldexp(v.v, 24))));
+      }
+      group.polygons.push_back(polygon);
+    }
+    model.groups.push_back(group);
+    base += count;
+  }
+  return model;
+}
+
+SKfmModel keyFrameModelFromParts(const std::vector<SMeshDescription>& parts) {
+  SKfmModel model;
+  int base = 0;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    const SMeshDescription& part = parts[p];
+    const int count = part.vertexCount();
+    for (int i = 0; i < count; ++i) {
+      const SVertex& v = part.vertices[size_t(i)];
+      model.positions.insert(model.positions.end(), {v.x, v.y, v.z});
+    }
+    for (size_t k = 0; k + 2 < part.faces.size(); k += 3) {
+      SKfmPolygon polygon;
+      polygon.part = int(p);
+      for (size_t c = 0; c < 3; ++c) {
+        const SVertex& v = part.vertices[part.faces[k + c]];
+        polygon.corners.push_back(base + part.faces[k + c]);
+        polygon.u.push_back(int(std::lround(std::ldexp(v.u, 24))));
+        polygon.v.push_back(int(std::lround(std::ldexp(v.v, 24))));
+      }
+      model.polygons.push_back(polygon);
+    }
+    model.partTextures.push_back(part.texture);
+    base += count;
+  }
+  return model;
+}
+
+bool parseMeshDescription(const std::string& text, std::vector<SMeshDescription>& parts, std::string& error) {
+  parts.clear();
+  size_t start = 0;
+  int lineNumber = 0;
+  auto current = [&]() -> SMeshDescription& {
+    if (parts.empty()) parts.emplace_back();
+    return parts.back();
+  };
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    char word[32] = {}, name[128] = {};
+    if (std::sscanf(line.c_str(), "%31s", word) != 1) continue;
+    const std::string key = word;
+    const char* rest = line.c_str() + line.find(key) + key.size();
+    bool ok = true;
+    if (key == "part") {
+      ok = std::sscanf(rest, "%127s", name) == 1;
+      if (ok) {
+        parts.emplace_back();
+        parts.back().name = name;
+      }
+    } else if (key == "texture") {
+      ok = std::sscanf(rest, "%127s", name) == 1;
+      if (ok) current().texture = name;
+    } else if (key == "material") {
+      SMeshDescription& m = current();
+      ok = std::sscanf(rest, "%f %f %f %d %d", &m.diffuse, &m.specular, &m.power, &m.transparent, &m.shiny) == 5;
+    } else if (key == "frames") {
+      ok = std::sscanf(rest, "%d", &current().frames) == 1 && current().frames > 0;
+    } else if (key == "v") {
+      SVertex v;
+      ok = std::sscanf(rest, "%f %f %f %f %f %f %f %f", &v.x, &v.y, &v.z, &v.nx, &v.ny, &v.nz, &v.u, &v.v) == 8;
+      if (ok) current().vertices.push_back(v);
+    } else if (key == "f") {
+      int a = 0, b = 0, c = 0;
+      ok = std::sscanf(rest, "%d %d %d", &a, &b, &c) == 3 && a >= 0 && b >= 0 && c >= 0 && a < 65536 && b < 65536 &&
+           c < 65536;
+      if (ok) current().faces.insert(current().faces.end(), {uint16_t(a), uint16_t(b), uint16_t(c)});
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      error = "line " + std::to_string(lineNumber) + ": cannot read \"" + line + "\"";
+      return false;
+    }
+  }
+  for (const SMeshDescription& part : parts) {
+    const int count = part.vertexCount();
+    if (count * part.frames != int(part.vertices.size())) {
+      error = "part " + part.name + ": the vertices do not divide into its frames";
+      return false;
+    }
+    for (uint16_t index : part.faces)
+      if (index >= count) {
+        error = "part " + part.name + ": a face uses vertex " + std::to_string(index) + " of " + std::to_string(count);
+        return false;
+      }
+  }
+  if (parts.empty()) {
+    error = "no mesh";
+    return false;
+  }
+  return true;
 }

@@ -75,3 +75,16 @@ std::string writeKeyFrameModel(const SKfmModel& model);
 // Writes bytes to a file; true on success.
 bool writeModelFile(const std::string& path, const std::string& bytes);
 bool writeModelFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// ---- conversions for the model tool
+
+// The parts as a binary model: every part's first frame in one position
+// list (1/256 units) with a normals record, one texture record per part and
+// one textured polygon per face (type 17 for transparent parts).
+SBinModel binaryModelFromParts(const std::vector<SMeshDescription>& parts);
+// The parts as a version-9 key-frame model of their first frames.
+SKfmModel keyFrameModelFromParts(const std::vector<SMeshDescription>& parts);
+// Reads a mesh description: lines "part NAME", "texture NAME", "material
+// diffuse specular power transparent shiny", "frames N", "v x y z nx ny nz u v",
+// "f a b c"; "#" starts a comment. False with the reason in error.
+bool parseMeshDescription(const std::string& text, std::vector<SMeshDescription>& parts, std::string& error);
