@@ -3,6 +3,24 @@
 
 #include <cmath>
 
+#include "foundation/fatal_error.h"
+#include "render/mini3d.h"
+#include "render/model_3d.h"
+#include "render/texture_cache.h"
+
+namespace {
+
+// Opacity 0..255 of texel x, y of the current texture.
+int currentTexelOpacity(int x, int y, int useTexels) {
+  if (!gTextureTexels) return 255;
+  const size_t at = size_t(y) * size_t(gTextureSize) + size_t(x);
+  if (gTextureIsBgra) return gTextureTexels[at * 4 + 3];
+  if (useTexels) return gTextureTexels[at] != 0 ? 255 : 0;  // palette index 0 is the clear colour
+  return gTextureOpacity ? gTextureOpacity[at] : 255;
+}
+
+}  // namespace
+
 void fitPlaneMapping(int count, const CVector* points, const float* values, const CVector& n, CVector* gradient,
                      float* offset) {
   // Two in-plane directions from a vector that is not along the normal.
@@ -111,4 +129,71 @@ float CTriangleModel::intersectSegment(const CVector& start, const CVector& end,
     if (triangle) *triangle = k;
   }
   return result;
+}
+
+int CTriangleModel::setup(C3DModel* source) {
+  clear();
+  if (!source) return 0;
+  for (int p = 0; p < source->partCount; ++p) {
+    const CSimpleModel* part = source->parts[p];
+    if (!part || !part->vertices || !part->faces) continue;
+    for (int f = 0; f < part->faceCount; ++f) {
+      const uint16_t* face = part->faces + f * 3;
+      if (face[0] >= part->vertexCount || face[1] >= part->vertexCount || face[2] >= part->vertexCount)
+        FATAL_ERROR("CTriangleModel::setup - Face unbalance!");
+      const SVertex* v = part->vertices;
+      auto at = [&](int k) { return CVector{v[face[k]].x, v[face[k]].y, v[face[k]].z}; };
+      addTriangle(at(2), at(1), at(0));
+    }
+  }
+  if (triangles.empty()) return 0;
+  model = source;
+  uvsKnown = 1;
+  return 1;
+}
+
+void CTriangleModel::getTriangleUVs(int triangle, float u[3], float v[3]) {
+  int first = 0;
+  for (int p = 0; model && triangle >= 0 && p < model->partCount; ++p) {
+    CSimpleModel* part = model->parts[p];
+    if (!part || !part->vertices || !part->faces) continue;
+    if (triangle < first + part->faceCount) {
+      CMini3D::selectTexture(part->getTexture(), 0);
+      const uint16_t* face = part->faces + (triangle - first) * 3;
+      for (int k = 0; k < 3; ++k) {
+        u[k] = part->vertices[face[2 - k]].u;
+        v[k] = part->vertices[face[2 - k]].v;
+      }
+      return;
+    }
+    first += part->faceCount;
+  }
+  FATAL_ERROR("CTriangleModel::getTriangleUVs - Face unbalance!");
+}
+
+float CTriangleModel::segmentOpacity(const CVector& start, const CVector& end, int stopAtOpaque) {
+  if (!uvsKnown) return 0.0f;
+  float sum = 0.0f;
+  for (int k = 0; k < count(); ++k) {
+    CVector p;
+    const STriangle& t = triangles[k];
+    if (t.intersectSegment(start, end, &p) < 0.0f) continue;
+    float us[3], vs[3];
+    getTriangleUVs(k, us, vs);
+    CVector gu, gv;
+    float cu = 0.0f, cv = 0.0f;
+    fitPlaneMapping(3, t.corners, us, t.normal, &gu, &cu);
+    fitPlaneMapping(3, t.corners, vs, t.normal, &gv, &cv);
+    const int size = gTextureSize > 0 ? gTextureSize : 1;
+    const float fx = (dot(gu, p) + cu) * float(size), fy = (dot(gv, p) + cv) * float(size);
+    const int x = fx > 0.0f ? (fx < float(size - 1) ? int(fx) : size - 1) : 0;
+    const int y = fy > 0.0f ? (fy < float(size - 1) ? int(fy) : size - 1) : 0;
+    const int opacity = currentTexelOpacity(x, y, useTexels);
+    if (stopAtOpaque) {
+      if (opacity >= 255) return 1.0f;
+    } else {
+      sum += float(opacity) / 255.0f;
+    }
+  }
+  return stopAtOpaque ? 0.0f : sum;
 }

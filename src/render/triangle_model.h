@@ -8,6 +8,8 @@
 
 #include "foundation/vector.h"
 
+class C3DModel;
+
 // Finds the gradient g (in the plane of normal) and offset c so that
 // values[i] is approximated by g . points[i] + c in the least-squares sense.
 // When the points do not span the plane, g is zero and c the mean value.
@@ -30,7 +32,25 @@ struct STriangle {
 
 class CTriangleModel {
  public:
-  void clear() { triangles.clear(); }
+  // One triangle for every face of the first frame of every part (corners
+  // in the order 2, 1, 0); 0 for no model or no faces. A face naming a
+  // vertex past its part's is fatal.
+  int setup(C3DModel* model);
+  // Selects the owning part's texture (stage 0) and gives the triangle's
+  // corners' u, v in the triangle's corner order.
+  void getTriangleUVs(int triangle, float u[3], float v[3]);
+  // Opacity along the segment through the model's textures: for each
+  // triangle crossed, the texel under the crossing (clamped to the texture)
+  // found by a plane mapping of its corners' u and v. stopAtOpaque 1: 1 at
+  // the first fully opaque texel, else 0; otherwise the sum of the
+  // opacities (each 0..1).
+  float segmentOpacity(const CVector& start, const CVector& end, int stopAtOpaque);
+
+  void clear() {
+    triangles.clear();
+    model = nullptr;
+    uvsKnown = 0;
+  }
   void addTriangle(const CVector& c0, const CVector& c1, const CVector& c2);
   // Two triangles: c0, c1, c2 and c0, c2, c3.
   void addQuad(const CVector& c0, const CVector& c1, const CVector& c2, const CVector& c3);
@@ -41,4 +61,7 @@ class CTriangleModel {
   float intersectSegment(const CVector& start, const CVector& end, CVector* point, int* triangle) const;
 
   std::vector<STriangle> triangles;
+  int uvsKnown = 0;           // the triangles come from a model's faces
+  C3DModel* model = nullptr;  // the source of the faces
+  int useTexels = 0;          // opacity from the texture's texels instead of its opacity plane
 };

@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "render/driver_binding.h"
+#include "render/model_3d.h"
+#include "render/texture_cache.h"
 
 namespace {
 
@@ -129,6 +135,92 @@ TEST(TriangleModel, QuadsSplitIntoTwoAndTheLastHitIsKept) {
   EXPECT_FLOAT_EQ(point.z, -1.0f);
   EXPECT_FLOAT_EQ(model.intersectSegment({1.5f, 0.5f, 1}, {1.5f, 0.5f, -0.5f}, &point, &which), 2.0f / 3.0f);
   EXPECT_EQ(which, 0);
+}
+
+// A one-part model: the square 0..2 x 0..2 at z = 0 as two faces, u = x / 2,
+// v = y / 2, textured with a 32 x 32 texture opaque for texel x < 20 only.
+class TriangleModelFromParts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gDriverActive = 0;
+    initTexture(kTextureCacheSlots);
+    model.allocMemory(1);
+    CSimpleModel& part = *model.parts[0];
+    part.resize(4, 1, 2);
+    const float corners[4][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    SVertex* v = part.getVertexList(0);
+    for (int i = 0; i < 4; ++i)
+      v[i] = SVertex{corners[i][0], corners[i][1], 0, 0, 0, 1, corners[i][0] / 2, corners[i][1] / 2};
+    const uint16_t faces[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(part.faces, faces, sizeof faces);
+    model.setTextureName("SQUARE.RAW");
+
+    STextureRef ref{};
+    std::snprintf(ref.name, sizeof ref.name, "SQUARE.RAW");
+    uint8_t* pixels = new uint8_t[32 * 32]();
+    uint8_t* palette = new uint8_t[768]();
+    uint8_t* opacity = new uint8_t[32 * 32]();
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 20; ++x) opacity[y * 32 + x] = 255;
+    createTexture(ref, 32, pixels, palette, opacity);
+  }
+  void TearDown() override {
+    model.freeParts();
+    killTexture();
+  }
+  C3DModel model;
+};
+
+using TriangleModelFromPartsDeathTest = TriangleModelFromParts;
+
+TEST_F(TriangleModelFromParts, FacesBecomeTrianglesWithTheirCornersReversed) {
+  CTriangleModel triangles;
+  EXPECT_EQ(triangles.setup(nullptr), 0);
+  ASSERT_EQ(triangles.setup(&model), 1);
+  ASSERT_EQ(triangles.count(), 2);
+  EXPECT_EQ(triangles.triangles[0].corners[0], CVector(2, 2, 0));
+  EXPECT_EQ(triangles.triangles[0].corners[2], CVector(0, 0, 0));
+  EXPECT_EQ(triangles.triangles[0].normal, CVector(0, 0, 1));
+  float u[3], v[3];
+  triangles.getTriangleUVs(1, u, v);
+  EXPECT_FLOAT_EQ(u[0], 0.0f);  // face corner 2: (0, 2)
+  EXPECT_FLOAT_EQ(v[0], 1.0f);
+  EXPECT_FLOAT_EQ(u[2], 0.0f);  // face corner 0: (0, 0)
+  EXPECT_FLOAT_EQ(v[2], 0.0f);
+  EXPECT_STREQ(getCurrentTexture(0).name, "SQUARE.RAW");
+
+  C3DModel empty;
+  EXPECT_EQ(triangles.setup(&empty), 0);
+}
+
+TEST_F(TriangleModelFromParts, OpacityIsSampledWhereTheSegmentCrosses) {
+  CTriangleModel triangles;
+  ASSERT_EQ(triangles.setup(&model), 1);
+  struct Case {
+    float x, y;
+    float first, sum;
+  } cases[] = {
+      {0.5f, 1.0f, 1, 1},   // texel x 8: opaque
+      {1.5f, 1.0f, 0, 0},   // texel x 24: clear
+      {1.0f, 1.0f, 1, 2},   // on the diagonal: both faces, texel x 16
+      {3.0f, 1.0f, 0, 0},   // beside the model
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(triangles.segmentOpacity({c.x, c.y, -1}, {c.x, c.y, 1}, 1), c.first) << c.x << "," << c.y;
+    EXPECT_FLOAT_EQ(triangles.segmentOpacity({c.x, c.y, -1}, {c.x, c.y, 1}, 0), c.sum) << c.x << "," << c.y;
+  }
+  // From the other side nothing is crossed.
+  EXPECT_FLOAT_EQ(triangles.segmentOpacity({0.5f, 1, 1}, {0.5f, 1, -1}, 0), 0.0f);
+}
+
+TEST_F(TriangleModelFromPartsDeathTest, FacesBeyondTheModelAreFatal) {
+  CTriangleModel triangles;
+  ASSERT_EQ(triangles.setup(&model), 1);
+  float u[3], v[3];
+  EXPECT_EXIT(triangles.getTriangleUVs(2, u, v), ::testing::ExitedWithCode(1),
+              "CTriangleModel::getTriangleUVs - Face unbalance!");
+  model.parts[0]->faces[4] = 9;
+  EXPECT_EXIT(triangles.setup(&model), ::testing::ExitedWithCode(1), "CTriangleModel::setup - Face unbalance!");
 }
 
 }  // namespace
