@@ -1,7 +1,8 @@
 // Module state of the 3D front end, shared by its source files (camera,
-// vertex blocks, render state, draw lists and lights). Nothing outside
-// src/render/mini3d*.cpp, vertex_blocks.cpp, render_state.cpp,
-// poly_lists.cpp and lights.cpp includes this.
+// vertex blocks, render state, draw lists, lights, picking and render
+// targets). Nothing outside src/render/mini3d*.cpp, vertex_blocks.cpp,
+// render_state.cpp, poly_lists.cpp, lights.cpp, picking.cpp and
+// render_target.cpp (and their tests) includes this.
 #pragma once
 
 #include <cstdint>

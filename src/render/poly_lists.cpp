@@ -15,12 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "foundation/fatal_error.h"
 #include "foundation/fixed_point.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
+#include "render/render_target.h"
 #include "render/soft_raster.h"
 #include "ui/draw2d.h"
 
@@ -409,6 +411,7 @@ void CMini3D::transformVertex(const CVector& position, STLVertex& work) {
 // ---------------------------------------------------------------- triangles
 
 int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
+  if (memoryTargetActive) return memoryTargetPolyList(vertices, vertexCount, indices, triangleCount);
   const uint32_t flags = beginDraw();
   if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);
@@ -446,6 +449,13 @@ int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* 
 }
 
 int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
+  if (memoryTargetActive) {
+    // The silhouette needs positions only.
+    if (!vertices || vertexCount <= 0) return 0;
+    std::vector<SVertex> positions(static_cast<size_t>(vertexCount));
+    for (int i = 0; i < vertexCount; ++i) positions[size_t(i)] = SVertex{vertices[i].x, vertices[i].y, vertices[i].z, 0, 0, 0, 0, 0};
+    return memoryTargetPolyList(positions.data(), vertexCount, indices, triangleCount);
+  }
   const uint32_t flags = beginDraw();
   if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);

@@ -219,6 +219,34 @@ TEST_F(MemoryTarget, SpansTurnBlackAndOnlyTheirEdgePixelsAreScaled) {
   EXPECT_EQ(CMini3D::memoryTargetActive, 0);
 }
 
+TEST_F(MemoryTarget, TheFrontEndsTriangleListsDrawIntoTheTarget) {
+  ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
+  CMini3D::setCameraPosition(CVector(0, 0, 0));
+  CMini3D::setZoom(1.0f);
+  CMini3D::setCameraMatrix(CVector(0, 0, 0));
+  CMini3D::setPosition(CVector(0, 0, 0));
+  CMini3D::enableCulling(kCullNone);
+  const float cx = mini3d::gViewport.centreX, cy = mini3d::gViewport.centreY;
+  const float sx = mini3d::gCamera.scaleX, sy = mini3d::gCamera.scaleY;
+  auto at = [&](float x, float y) { return CVector((x - cx) / sx, (cy - y) / sy, 5); };
+  const uint16_t idx[] = {0, 1, 2, 0, 2, 3};
+  // A plain list covering the left half, a pre-lit list covering the right half.
+  const CVector left[4] = {at(0, 0), at(4, 0), at(4, 7), at(0, 7)};
+  SVertex plain[4];
+  for (int i = 0; i < 4; ++i) plain[i] = SVertex{left[i].x, left[i].y, left[i].z, 0, 0, 0, 0, 0};
+  EXPECT_EQ(CMini3D::polyList(plain, 4, idx, 2), 1);
+  const CVector right[4] = {at(4, 0), at(8, 0), at(8, 7), at(4, 7)};
+  SLitVertex lit[4];
+  for (int i = 0; i < 4; ++i) lit[i] = SLitVertex{right[i].x, right[i].y, right[i].z, 0, 0xFFFFFFFFu, 0, 0, 0};
+  EXPECT_EQ(CMini3D::polyListD3DL(lit, 4, idx, 2), 1);
+  // Inside both halves the paper turned black (shared edges may scale the
+  // opacity of a pixel already drawn).
+  for (int x : {1, 6}) {
+    EXPECT_EQ(bitmap[2 * 8 + x] & 0x00FFFFFFu, 0u) << x;
+    EXPECT_GE(bitmap[2 * 8 + x] >> 24, 0xF0u) << x;
+  }
+}
+
 TEST_F(MemoryTarget, RowsOutsideTheViewportAndNearVerticesDrawNothing) {
   ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
   EXPECT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 0);  // one target at a time
