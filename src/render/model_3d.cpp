@@ -11,7 +11,7 @@
 #include "foundation/streams.h"
 #include "foundation/text_format.h"
 #include "render/mini3d.h"
-#include "render/mini3d_internal.h"
+#include "render/picking.h"
 
 namespace {
 
@@ -43,14 +43,6 @@ bool nextNonEmptyLine(CInStream* stream, char* line, int size) {
       return true;
     }
   }
-}
-
-// The camera depth of the current object's origin; the height it spans in a
-// 480-line screen, or the viewport height when the origin is nearer than 1.
-float projectedSize(float size) {
-  const float z = mini3d::gCurrent->M[14];
-  if (z >= 1.0f) return size / z * 240.0f * mini3d::gCamera.zoom;
-  return mini3d::gViewport.bottom - mini3d::gViewport.top;
 }
 
 }  // namespace
@@ -306,7 +298,7 @@ bool C3DModel::readKFM(const char* name, SModelError& error) {
 
 void C3DModel::render(float frame) {
   if (detailSwitch) {
-    const float s = projectedSize(boundsMax.y - boundsMin.y);
+    const float s = projectedRadius(boundsMax.y - boundsMin.y, nullptr);
     const bool far = s > detailThreshold;
     auto show = [&](int detail, bool on) {
       if (detailParts[detail] >= 0) visible[detailParts[detail]] = on ? 1 : 0;
@@ -384,4 +376,21 @@ CVector C3DModel::findNearestVertex(const CVector& point) const {
   float bestDistance = floatFromBits(0x47C34FF3u);
   for (int i = 0; i < partCount; ++i) parts[i]->findNearestVertex(point, best, bestDistance);
   return best;
+}
+
+int C3DModel::isVisible() const { return boxVisibility(boundsMin, boundsMax) ? 1 : 0; }
+
+int gRayHitPart = -1;
+
+float C3DModel::rayIntersect(const CVector& origin, const CVector& direction, float frame, SRayHit* hit,
+                             float limit) const {
+  float nearest = kNoHit;
+  for (int i = 0; i < partCount; ++i) {
+    const float t = parts[i]->rayIntersect(origin, direction, frame, hit, nearest < limit ? nearest : limit);
+    if (t < nearest) {
+      nearest = t;
+      gRayHitPart = i;
+    }
+  }
+  return nearest;
 }

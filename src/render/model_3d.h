@@ -18,6 +18,9 @@ constexpr int kModelPartNameSize = 32;
 // Detail parts, by their index in C3DModel::detailParts.
 enum : int { kDetailOpaqueNear = 0, kDetailOpaque = 1, kDetailTransparentNear = 2, kDetailTransparent = 3 };
 
+// The part of the last nearest hit of C3DModel::rayIntersect.
+extern int gRayHitPart;
+
 class C3DModel {
  public:
   C3DModel();
@@ -68,6 +71,10 @@ class C3DModel {
   CVector findNearestVertex(const CVector& point) const;
   // Finds the detail parts and sets the detail switch.
   void findDetailParts();
+  // 0 when the bounds lie wholly outside one plane of the view.
+  int isVisible() const;
+  // The nearest hit over all parts (kNoHit for none); the part hit goes to gRayHitPart.
+  float rayIntersect(const CVector& origin, const CVector& direction, float frame, SRayHit* hit, float limit) const;
   void computeBounds();
 
   int32_t partCount = 0;

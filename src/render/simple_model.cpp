@@ -14,6 +14,8 @@
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/model.h"
+#include "render/picking.h"
+#include "render/render_target.h"
 
 namespace {
 
@@ -177,14 +179,7 @@ void CSimpleModel::load(CInStream* stream) {
 // ---------------------------------------------------------------- drawing
 
 void CSimpleModel::renderOptimized() {
-  if (meshHandle && mini3d::driverHas(gDriverTable.APIDLLrenderOptimizedMesh)) {
-    CMini3D::sendTransform();
-    CMini3D::updateDynamicLights(0);
-    gDriverTable.APIDLLrenderOptimizedMesh(&meshHandle, &meshCurrent, vertices, vertexCount, faces, faceCount, basis,
-                                           CMini3D::polygonFlags());
-    return;
-  }
-  CMini3D::polyList(vertices, vertexCount, faces, faceCount);
+  renderOptimizedMesh(&meshHandle, &meshCurrent, vertices, vertexCount, faces, faceCount, basis);
 }
 
 void CSimpleModel::render(float frame) {
@@ -226,7 +221,8 @@ void CSimpleModel::render(float frame) {
     list = out;
   }
 
-  if (material.hasSecondTexture() && (basis || material.glossMode) && CMini3D::lightingEnabled) {
+  if (material.hasSecondTexture() && (basis || material.glossMode) && CMini3D::lightingEnabled &&
+      !gCubeMapRendering) {
     if (material.glossMode) {
       CMini3D::setMultiTextureBlend(7);
       CMini3D::selectTexture(material.secondTexture, 1);
@@ -372,32 +368,28 @@ void CSimpleModel::geometryChanged() {
 
 void CSimpleModel::computeBasis() {
   if (!basis) return;
-  for (int f = 0; f < frameCount; ++f) {
-    const SVertex* list = vertices + size_t(f) * vertexCapacity;
-    SUVBasisVectors* out = basis + size_t(f) * vertexCapacity;
-    std::vector<CVector> tangents(static_cast<size_t>(vertexCount)), binormals(static_cast<size_t>(vertexCount));
-    for (int k = 0; k < faceCount; ++k) {
-      const int i0 = faces[k * 3], i1 = faces[k * 3 + 1], i2 = faces[k * 3 + 2];
-      if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
-      const CVector e1 = position(list[i1]) - position(list[i0]);
-      const CVector e2 = position(list[i2]) - position(list[i0]);
-      const float du1 = list[i1].u - list[i0].u, dv1 = list[i1].v - list[i0].v;
-      const float du2 = list[i2].u - list[i0].u, dv2 = list[i2].v - list[i0].v;
-      const float det = du1 * dv2 - du2 * dv1;
-      if (det == 0.0f) continue;
-      const CVector t = (e1 * dv2 - e2 * dv1) / det;
-      const CVector b = (e2 * du1 - e1 * du2) / det;
-      for (int i : {i0, i1, i2}) {
-        tangents[size_t(i)] += t;
-        binormals[size_t(i)] += b;
-      }
-    }
-    for (int i = 0; i < vertexCount; ++i) {
-      const CVector t = normalise(tangents[size_t(i)]), b = normalise(binormals[size_t(i)]);
-      out[i] = SUVBasisVectors{{t.x, t.y, t.z}, {b.x, b.y, b.z}};
+  for (int f = 0; f < frameCount; ++f)
+    computeUVBasisVectors(vertices + size_t(f) * vertexCapacity, vertexCount, faces, faceCount,
+                          basis + size_t(f) * vertexCapacity);
+  meshCurrent = 0;
+}
+
+float CSimpleModel::rayIntersect(const CVector& origin, const CVector& direction, float frame, SRayHit* hit,
+                                 float limit) const {
+  if (vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return kNoHit;
+  if (segmentBox(origin, direction, boundsMin, boundsMax, nullptr) > limit) return kNoHit;
+  const int whole = int(frame);
+  const SVertex* list = vertices + size_t(whole > 0 && whole < frameCount ? whole : 0) * vertexCapacity;
+  float nearest = kNoHit;
+  for (int k = 0; k < faceCount; ++k) {
+    const float t = rayTriangle(origin, direction, list[faces[k * 3]], list[faces[k * 3 + 1]],
+                                list[faces[k * 3 + 2]], hit, limit);
+    if (t < limit) {
+      nearest = t;
+      limit = t;
     }
   }
-  meshCurrent = 0;
+  return nearest;
 }
 
 void CSimpleModel::positionsChanged(void (*change)(SVertex&, const void*), const void* argument) {

@@ -12,6 +12,7 @@
 #include "drivers/common/driver_interface.h"
 #include "foundation/vector.h"
 #include "render/material.h"
+#include "render/picking.h"
 
 class CInStream;
 struct CXform;
@@ -70,6 +71,9 @@ class CSimpleModel {
   // Replaces best and bestDistance (squared) with a nearer vertex of frame 0.
   void findNearestVertex(const CVector& point, CVector& best, float& bestDistance) const;
   void removeBackFaces();
+  // The ray parameter (in lengths of direction) of the nearest front-facing
+  // hit below limit, kNoHit for none; hit holds the last accepted hit.
+  float rayIntersect(const CVector& origin, const CVector& direction, float frame, SRayHit* hit, float limit) const;
 
   // ---- import of the binary and key-frame forms
   void beginQVTLImport(const char* textureName);

@@ -230,3 +230,37 @@ TEST(KeyFrameModel, MalformedFilesStopWithAClearError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultiPartModel, RayHitsTheNearestPart) {
+  SMeshDescription back = quadMesh("BACK", 4.0f);
+  for (SVertex& v : back.vertices) v.z = 3.0f;
+  SMeshDescription front = quadMesh("FRONT", 1.0f);
+  for (SVertex& v : front.vertices) v.z = 1.0f, v.x += 1.0f;
+  ModelFolder folder;
+  folder.write("pair.mod", writeMultiPartText({back, front}));
+  C3DModel model;
+  model.load("pair.mod");
+  const struct {
+    CVector origin;
+    float distance;
+    int part;
+  } cases[] = {
+      {CVector(1, 0, -4), 0.05f, 1},    // through the front quad
+      {CVector(-1, 0, -4), 0.07f, 0},   // past it, onto the back one
+      {CVector(5, 0, -4), kNoHit, -1},  // beside both
+  };
+  for (const auto& c : cases) {
+    gRayHitPart = -1;
+    SRayHit hit{};
+    // The ray is a segment 100 long; distances are in its length.
+    EXPECT_FLOAT_EQ(model.rayIntersect(c.origin, CVector(0, 0, 100), 0.0f, &hit, 1.0f), c.distance);
+    EXPECT_EQ(gRayHitPart, c.part);
+    if (c.part >= 0) EXPECT_FLOAT_EQ(hit.point[2], c.part == 1 ? 1.0f : 3.0f);
+  }
+  // A limit short of every hit finds nothing.
+  EXPECT_EQ(model.rayIntersect(CVector(1, 0, -4), CVector(0, 0, 100), 0.0f, nullptr, 0.04f), kNoHit);
+}
+
+}  // namespace
