@@ -10,8 +10,5 @@ int main(int argc, char** argv) {
   setenv("DUNECREST_MESSAGES", "stderr", 0);
   setenv("DC_TEST_TOOLS", DC_TEST_TOOLS_DIR, 0);
   ::testing::InitGoogleTest(&argc, argv);
-  // Renderer and window tests leave threads running (Mesa, SDL): death tests
-  // start a fresh copy of the program instead of forking this one.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   return RUN_ALL_TESTS();
 }
