@@ -23,6 +23,7 @@
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/screen.h"
+#include "render/software_screen_fixture.h"
 #include "render/texture_cache.h"
 #include "support/temp_dir.h"
 #include "ui/draw2d.h"
@@ -283,19 +284,7 @@ void openWindow() {
 // scene's textures.
 void startSoftware() {
   openWindow();
-  plat::setOfferedScreenModes({});
-  {
-    TempDir dir;
-    ASSERT_TRUE(writeDefaultPalette(dir.file("art").c_str(), "vga.act"));
-    ScopedCurrentFolder inDir(dir.path());
-    init2d();
-  }
-  ASSERT_EQ(gScreenWidth, kWidth);
-  ASSERT_EQ(gScreenBpp, 32);
-  ASSERT_EQ(gDriverActive, 0);
-  detectProcessor();
-  mini3d::resetModuleState();
-  initTexture(16);
+  startSoftwareScreen();
   makeTextures();
 }
 

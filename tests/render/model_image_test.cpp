@@ -17,6 +17,7 @@
 #include "render/model_3d.h"
 #include "render/model_test_support.h"
 #include "render/screen.h"
+#include "render/software_screen_fixture.h"
 #include "render/texture_cache.h"
 #include "ui/draw2d.h"
 #include "ui/palette_tables.h"
@@ -54,19 +55,7 @@ class ModelPicture : public ::testing::Test {
     ASSERT_NE(gMainWindow, nullptr);
     gAppActive = 1;
     gPauseWhenInactive = 0;
-    plat::setOfferedScreenModes({});
-    {
-      TempDir dir;
-      ASSERT_TRUE(writeDefaultPalette(dir.file("art").c_str(), "vga.act"));
-      ScopedCurrentFolder inDir(dir.path());
-      init2d();
-    }
-    ASSERT_EQ(gScreenWidth, kWidth);
-    ASSERT_EQ(gScreenBpp, 32);
-    ASSERT_EQ(gDriverActive, 0);
-    detectProcessor();
-    mini3d::resetModuleState();
-    initTexture(16);
+    startSoftwareScreen();
     initModelVertexPool();
     makeTexture("RED.RAW", 0xFFFF0000);
     makeTexture("GREEN.RAW", 0xFF00FF00);
