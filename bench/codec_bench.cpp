@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "foundation/codecs.h"
-#include "foundation/lzw.h"
-#include "foundation/streams.h"
+#include "foundation/io/codecs.h"
+#include "foundation/io/lzw.h"
+#include "foundation/io/streams.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/dir_matrix.h"
-#include "foundation/fixed_point.h"
-#include "foundation/quaternion.h"
-#include "foundation/vector.h"
-#include "foundation/xform.h"
+#include "foundation/math/dir_matrix.h"
+#include "foundation/math/fixed_point.h"
+#include "foundation/math/quaternion.h"
+#include "foundation/math/vector.h"
+#include "foundation/math/xform.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/crc32.h"
-#include "foundation/pod_file.h"
-#include "foundation/pod_writer.h"
-#include "foundation/text_format.h"
+#include "foundation/io/crc32.h"
+#include "foundation/files/pod_file.h"
+#include "foundation/files/pod_writer.h"
+#include "foundation/system/text_format.h"
 
 namespace {
 

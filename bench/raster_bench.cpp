@@ -13,13 +13,13 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/clock.h"
+#include "foundation/system/clock.h"
 #include "render/pixel_routines.h"
 #include "render/screen.h"
 #include "render/soft_raster.h"
 #include "render/texture_cache.h"
-#include "ui/draw2d.h"
-#include "ui/palette_tables.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/palette_tables.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "foundation/file_layer.h"
-#include "foundation/message_table.h"
-#include "foundation/streams.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/config/message_table.h"
+#include "foundation/io/streams.h"
 
 namespace fs = std::filesystem;
 

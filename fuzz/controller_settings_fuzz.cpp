@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/controller_manager.h"
-#include "foundation/controller_settings.h"
+#include "foundation/input/controller_manager.h"
+#include "foundation/input/controller_settings.h"
 
 namespace {
 

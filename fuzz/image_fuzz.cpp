@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/streams.h"
-#include "ui/image_file.h"
+#include "foundation/io/streams.h"
+#include "gfx2d/image_file.h"
 
 namespace {
 

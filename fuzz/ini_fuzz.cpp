@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "foundation/ini_file.h"
-#include "foundation/memory_ini.h"
+#include "foundation/config/ini_file.h"
+#include "foundation/config/memory_ini.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "foundation/pod_file.h"
+#include "foundation/files/pod_file.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "foundation/streams.h"
+#include "foundation/io/streams.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/pod_writer.h"
+#include "foundation/files/pod_writer.h"
 #include "platform/platform.h"
-#include "ui/draw2d.h"
+#include "gfx2d/draw2d.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/pod_file.h"
+#include "foundation/files/pod_file.h"
 
 namespace {
 

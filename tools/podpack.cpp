@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/pod_writer.h"
+#include "foundation/files/pod_writer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "frontend/game_menu.h"
 
-#include "foundation/entry_point.h"
-#include "foundation/input_state.h"
-#include "foundation/settings.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/input_state.h"
+#include "foundation/config/settings.h"
 #include "render/mini3d.h"
 #include "render/screen.h"
 

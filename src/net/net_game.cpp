@@ -1,6 +1,6 @@
 #include "net/net_game.h"
 
-#include "foundation/ini_file.h"
+#include "foundation/config/ini_file.h"
 
 CNetGame gNetGame;
 

@@ -1,8 +1,8 @@
 #include "race/race.h"
 
-#include "foundation/fatal_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/text_format.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/config/ini_file.h"
+#include "foundation/system/text_format.h"
 
 CRace gRace;
 int lapCount = 3;

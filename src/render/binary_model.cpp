@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/byte_order.h"
-#include "foundation/fatal_error.h"
-#include "foundation/file_layer.h"
-#include "foundation/streams.h"
-#include "foundation/text_format.h"
+#include "foundation/io/byte_order.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
 #include "render/model_3d.h"
 
 namespace {

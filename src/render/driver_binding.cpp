@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/entry_point.h"
-#include "foundation/fatal_error.h"
-#include "foundation/settings.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/config/settings.h"
 #include "platform/gl_context.h"
 #include "render/screen.h"
-#include "ui/draw2d.h"
-#include "ui/palette_tables.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/palette_tables.h"
 
 SDriverTable gDriverTable = {};
 void* gDriverLibrary = nullptr;

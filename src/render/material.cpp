@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "foundation/fatal_error.h"
-#include "foundation/streams.h"
-#include "foundation/text_format.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
 
 SMaterial::SMaterial()
     : diffuse(1.0f),

@@ -2,7 +2,7 @@
 // operations (scene brackets, present, clears, frame lock).
 #include "render/mini3d.h"
 
-#include "foundation/entry_point.h"
+#include "foundation/system/entry_point.h"
 #include "render/driver_binding.h"
 #include "render/mini3d_internal.h"
 #include "render/pixel_routines.h"

@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "drivers/common/driver_interface.h"
-#include "foundation/dir_matrix.h"
-#include "foundation/vector.h"
+#include "foundation/math/dir_matrix.h"
+#include "foundation/math/vector.h"
 
 struct STextureRef;
 struct SCompactTextureRef;

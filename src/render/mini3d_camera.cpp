@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/fatal_error.h"
-#include "foundation/fixed_point.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/math/fixed_point.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"

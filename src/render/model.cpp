@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "foundation/text_format.h"
+#include "foundation/system/text_format.h"
 #include "render/mini3d.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "foundation/fatal_error.h"
-#include "foundation/streams.h"
-#include "foundation/text_format.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
 #include "render/mini3d.h"
 #include "render/picking.h"
 

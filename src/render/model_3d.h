@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "render/model.h"
 #include "render/simple_model.h"
 

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "foundation/byte_order.h"
+#include "foundation/io/byte_order.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "foundation/bounding_box.h"
+#include "foundation/math/bounding_box.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"

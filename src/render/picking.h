@@ -9,7 +9,7 @@
 #pragma once
 
 #include "drivers/common/driver_interface.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 // The distance of "no hit".
 constexpr float kNoHit = 1.0e30f;

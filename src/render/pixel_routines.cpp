@@ -10,8 +10,8 @@
 #include "render/driver_binding.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
-#include "ui/draw2d.h"
-#include "ui/palette_tables.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/palette_tables.h"
 
 uint32_t gSpanFlags = 0;
 int32_t gSpanShadingType = 0;

@@ -17,14 +17,14 @@
 #include <new>
 #include <vector>
 
-#include "foundation/fatal_error.h"
-#include "foundation/fixed_point.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/math/fixed_point.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/render_target.h"
 #include "render/soft_raster.h"
-#include "ui/draw2d.h"
+#include "gfx2d/draw2d.h"
 
 using namespace mini3d;
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/fatal_error.h"
-#include "foundation/file_layer.h"
-#include "foundation/settings.h"
-#include "foundation/text_format.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/config/settings.h"
+#include "foundation/system/text_format.h"
 #include "render/mini3d.h"
-#include "ui/image_file.h"
+#include "gfx2d/image_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/fatal_error.h"
+#include "foundation/system/fatal_error.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"

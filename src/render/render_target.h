@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "drivers/common/driver_interface.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 // ---- render textures and cube maps
 // The driver's result; 0 when the driver cannot render to a texture, and

@@ -8,15 +8,15 @@
 #include <new>
 #include <vector>
 
-#include "foundation/entry_point.h"
-#include "foundation/fatal_error.h"
-#include "foundation/input_state.h"
-#include "foundation/settings.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/input_state.h"
+#include "foundation/config/settings.h"
 #include "platform/screen.h"
 #include "render/driver_binding.h"
 #include "render/texture_cache.h"
-#include "ui/draw2d.h"
-#include "ui/palette_tables.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/palette_tables.h"
 
 int32_t gScreenWidth = 320;
 int32_t gScreenHeight = 200;

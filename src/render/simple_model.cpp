@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "foundation/fatal_error.h"
-#include "foundation/streams.h"
-#include "foundation/text_format.h"
-#include "foundation/xform.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
+#include "foundation/math/xform.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"

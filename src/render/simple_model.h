@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "drivers/common/driver_interface.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "render/material.h"
 #include "render/picking.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/clock.h"
+#include "foundation/system/clock.h"
 #include "render/screen.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/entry_point.h"
-#include "foundation/fatal_error.h"
-#include "foundation/file_layer.h"
-#include "foundation/settings.h"
-#include "foundation/text_format.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/config/settings.h"
+#include "foundation/system/text_format.h"
 #include "render/driver_binding.h"
 #include "render/screen.h"
-#include "ui/image_file.h"
+#include "gfx2d/image_file.h"
 
 CTextureCache* gTextureCache = nullptr;
 char gTextureFailReason[256] = {};

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/fatal_error.h"
-#include "foundation/settings.h"
-#include "foundation/streams.h"
-#include "foundation/text_format.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/config/settings.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
 #include "render/mini3d.h"
 #include "world/ground.h"
 

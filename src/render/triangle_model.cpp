@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "foundation/fatal_error.h"
+#include "foundation/system/fatal_error.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
 #include "render/texture_cache.h"

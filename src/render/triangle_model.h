@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 class C3DModel;
 

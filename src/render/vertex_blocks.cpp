@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/fatal_error.h"
+#include "foundation/system/fatal_error.h"
 #include "render/mini3d.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "foundation/dir_matrix.h"
-#include "foundation/vector.h"
+#include "foundation/math/dir_matrix.h"
+#include "foundation/math/vector.h"
 
 // One wheel, as the force effects see it.
 struct tireStruct {

@@ -1,6 +1,6 @@
 #include "world/world_effects.h"
 
-#include "foundation/text_format.h"
+#include "foundation/system/text_format.h"
 #include "render/mini3d.h"
 
 CEnvLight gEnvLight;

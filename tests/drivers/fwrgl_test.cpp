@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/entry_point.h"
-#include "foundation/settings.h"
-#include "foundation/text_format.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/config/settings.h"
+#include "foundation/system/text_format.h"
 #include "platform/gl_context.h"
 #include "platform/platform.h"
 #include "render/driver_binding.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/ini_file.h"
+#include "foundation/config/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/entry_point.h"
-#include "foundation/settings.h"
-#include "foundation/text_format.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/config/settings.h"
+#include "foundation/system/text_format.h"
 #include "platform/platform.h"
 #include "render/screen.h"
 #include "support/temp_dir.h"
-#include "ui/palette_tables.h"
+#include "gfx2d/palette_tables.h"
 
 namespace {
 

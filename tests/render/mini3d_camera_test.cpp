@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "foundation/fixed_point.h"
+#include "foundation/math/fixed_point.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/mini3d_recording_driver.h"

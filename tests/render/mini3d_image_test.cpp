@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/clock.h"
-#include "foundation/entry_point.h"
-#include "foundation/settings.h"
-#include "foundation/text_format.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/config/settings.h"
+#include "foundation/system/text_format.h"
 #include "platform/gl_context.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -26,8 +26,8 @@
 #include "render/software_screen_fixture.h"
 #include "render/texture_cache.h"
 #include "support/temp_dir.h"
-#include "ui/draw2d.h"
-#include "ui/palette_tables.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/palette_tables.h"
 
 namespace {
 

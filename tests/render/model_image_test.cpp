@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/clock.h"
-#include "foundation/entry_point.h"
-#include "foundation/text_format.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/text_format.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "render/driver_binding.h"
@@ -19,8 +19,8 @@
 #include "render/screen.h"
 #include "render/software_screen_fixture.h"
 #include "render/texture_cache.h"
-#include "ui/draw2d.h"
-#include "ui/palette_tables.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/palette_tables.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "foundation/streams.h"
+#include "foundation/io/streams.h"
 #include "render/model_test_support.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "foundation/settings.h"
+#include "foundation/config/settings.h"
 #include "render/driver_binding.h"
 #include "support/temp_dir.h"
-#include "ui/image_file.h"
+#include "gfx2d/image_file.h"
 
 namespace {
 

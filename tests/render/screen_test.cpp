@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "foundation/entry_point.h"
-#include "foundation/input_state.h"
-#include "foundation/settings.h"
-#include "foundation/text_format.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/input_state.h"
+#include "foundation/config/settings.h"
+#include "foundation/system/text_format.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "render/driver_binding.h"
 #include "support/temp_dir.h"
-#include "ui/draw2d.h"
-#include "ui/palette_tables.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/palette_tables.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "render/pixel_routines.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
-#include "ui/draw2d.h"
-#include "ui/palette_tables.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/palette_tables.h"
 
 class SoftFrame {
  public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/clock.h"
+#include "foundation/system/clock.h"
 #include "render/soft_frame_fixture.h"
 
 namespace {

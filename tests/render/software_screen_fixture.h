@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/clock.h"
+#include "foundation/system/clock.h"
 #include "platform/screen.h"
 #include "render/driver_binding.h"
 #include "render/mini3d_internal.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "support/temp_dir.h"
-#include "ui/draw2d.h"
+#include "gfx2d/draw2d.h"
 
 inline void startSoftwareScreen() {
   plat::setOfferedScreenModes({});

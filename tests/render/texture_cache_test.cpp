@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/settings.h"
+#include "foundation/config/settings.h"
 #include "render/driver_binding.h"
 #include "render/screen.h"
 #include "support/temp_dir.h"
-#include "ui/image_file.h"
+#include "gfx2d/image_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/settings.h"
+#include "foundation/config/settings.h"
 #include "render/driver_binding.h"
 #include "support/temp_dir.h"
 #include "world/ground.h"

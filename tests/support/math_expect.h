@@ -5,9 +5,9 @@
 
 #include <numbers>
 
-#include "foundation/dir_matrix.h"
-#include "foundation/vector.h"
-#include "foundation/xform.h"
+#include "foundation/math/dir_matrix.h"
+#include "foundation/math/vector.h"
+#include "foundation/math/xform.h"
 
 constexpr float kPi = std::numbers::pi_v<float>;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "foundation/pod_file.h"
+#include "foundation/files/pod_file.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
 

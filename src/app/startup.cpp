@@ -1,0 +1,227 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "foundation/system/clock.h"
+#include "foundation/input/controller_manager.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/config/ini_file.h"
+#include "foundation/config/message_table.h"
+#include "foundation/files/pod_manager.h"
+#include "foundation/config/settings.h"
+#include "foundation/system/text_format.h"
+#include "foundation/input/truck_force.h"
+#include "net/net_game.h"
+#include "race/race.h"
+#include "sound/sound.h"
+#include "world/ai_life.h"
+#include "world/ground.h"
+#include "race/course.h"
+#include "race/overlay.h"
+#include "race/race_hooks.h"
+#include "render/mini3d.h"
+#include "render/model.h"
+#include "render/screen.h"
+#include "render/texture_cache.h"
+#include "sim/simulation.h"
+#include "ui/desktop.h"
+#include "gfx2d/draw2d.h"
+#include "ui/editor_tools.h"
+#include "ui/fonts.h"
+#include "world/world_effects.h"
+
+int32_t gVersion = 0;
+
+namespace {
+
+constexpr int64_t kLowRam = 29360128;        // 28 MB
+constexpr int64_t kLowSwap = 104857600;      // 100 MB
+constexpr double kBytesToMB = 1.0 / 1048576.0;
+
+const char* tr(const char* english) { return translateMessage(english); }
+
+// The port after "address:" of the client option: a whole decimal number 1..65535.
+bool parsePort(const char* text, uint16_t& port) {
+  if (!text || !*text) return false;
+  long value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+    if (value > 65535) return false;
+  }
+  if (value < 1) return false;
+  port = uint16_t(value);
+  return true;
+}
+
+void refuseServerAddress(const char* text) {
+  debugPrintf("client: \"%s\" is not an address of the form a.b.c.d[:port]\n", text);
+  CEditorTools::warningBox("%s \"%s\"", tr("Invalid server address:"), text);
+}
+
+}  // namespace
+
+void composeMemoryWarnings(int64_t totalPhysical, int64_t availablePageFile, SMemoryWarnings& out) {
+  out.ram[0] = out.swap[0] = 0;
+  if (totalPhysical < kLowRam) {
+    formatText(out.ram, sizeof out.ram, "%s%.1f%s\n%s\n%s\n%s\n%s", tr("Windows is reporting "),
+               double(totalPhysical) * kBytesToMB, tr("MB of system RAM."),
+               tr("Dunecrest requires at least 32MB of system RAM."),
+               tr("If you think you have at least 32MB of system RAM"), tr("then ignore this message."),
+               tr("See README.TXT for more information."));
+  }
+  if (availablePageFile < kLowSwap) {
+    formatText(out.swap, sizeof out.swap, "%s%.1f%s\n%s\n%s", tr("Windows is reporting "),
+               double(availablePageFile) * kBytesToMB, tr("MB of free swap disk space."),
+               tr("Dunecrest runs best with at least 100MB free."), tr("See README.TXT for more information."));
+  }
+}
+
+void parseCommandLine(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!arg || (arg[0] != '-' && arg[0] != '/')) continue;
+    const char* option = arg + 1;
+    if (strcasecmp(option, "server") == 0) {
+      gNetGame.startMode = 1;
+    } else if (strcasecmp(option, "client") == 0) {
+      if (i + 1 >= argc) break;
+      const char* target = argv[++i];
+      char address[256];
+      copyText(address, sizeof address, target);
+      uint16_t port = 0;
+      if (char* colon = std::strchr(address, ':')) {
+        *colon = 0;
+        if (!parsePort(colon + 1, port)) {
+          refuseServerAddress(target);
+          continue;
+        }
+      }
+      IpAddr ip;
+      if (!IpAddr::parse(ip, address)) {
+        refuseServerAddress(target);
+        continue;
+      }
+      gNetGame.serverAddress = ip;
+      gNetGame.serverPort = port;
+      gNetGame.startMode = 2;
+    }
+  }
+}
+
+void gameMain(int argc, char** argv) {
+  gVersion = 139;
+
+  FILE* settings = plat::openFile("system\\stone.ini", "r+b");
+  if (!settings) FATAL_ERROR("%s", tr("Please install Dunecrest to your hard disk."));
+  std::fclose(settings);
+
+  initTimer();
+  detectProcessor();
+
+  readSettings();
+  CPod::init(gPod);
+
+  // While the message table loads a loose file wins over an archived one;
+  // from then on the archives are asked first.
+  addGetFileInfoHook(getDiskFileInfo);
+  addGetFileInfoHook(getArchiveFileInfo);
+  loadMessageFile(".\\msglist.txt");
+  removeGetFileInfoHook(getArchiveFileInfo);
+  removeGetFileInfoHook(getDiskFileInfo);
+  addGetFileInfoHook(getArchiveFileInfo);
+  addGetFileInfoHook(getDiskFileInfo);
+
+  gSound.openDevice();
+  perfTestInit();
+  initTexture(1500);
+
+  init2d();
+  CMini3D::init();
+  initModelVertexPool();
+
+  initStadium();
+  initFonts();
+  gAILife.init();
+  gGround->init();
+
+  SMemoryWarnings warnings;
+  composeMemoryWarnings(gTotalPhysicalMemory, gAvailablePageFile, warnings);
+  if (warnings.ram[0]) CEditorTools::warningBox("%s", warnings.ram);
+  if (warnings.swap[0]) CEditorTools::warningBox("%s", warnings.swap);
+
+  initDesktop();
+  gTruckForce.init();
+
+  gRace.init();
+  gSettings.setSection("Game");
+  gRace.readRaceSettings(gSettings);
+  gSettings.setSection("Players");
+  gRace.readProfiles(gSettings);
+  resetRaceSelection();
+
+  initSmoke();
+  initSkidMarks();
+  initWeather();
+  gEnvLight.init();
+  initRipples();
+  initMirror();
+  initDriveLineVisuals();
+  CCourse::init();
+
+  // The controllers start, the network game starts, and the controllers
+  // start once more (closing writes their settings file, then they reopen).
+  initControllers();
+  gNetGame.init();
+  gControllerManager.init();
+
+  setpal();
+
+  initSimulation();
+  gOverlay.init();
+  resetStats();
+  resetSky();
+  sceneResetHook();
+
+  parseCommandLine(argc, argv);
+  debugPrint("going to menu\n");
+}
+
+void shutdownGame() {
+  writeSettings();
+  gAILife.kill();
+  gOverlay.kill();
+  gNetGame.shutdown();
+  gTruckForce.release();
+  gSound.shutdown();
+  gRace.kill();
+  killWeather();
+  gEnvLight.kill();
+  releaseControllers();
+  killSmoke();
+  killSkidMarks();
+  killRipples();
+  CCourse::kill();
+  killMirror();
+  killDriveLineVisuals();
+  releaseTimer();
+  releaseControllers();
+  kill2d();
+  killTexture();
+  CMini3D::kill();
+  killModelVertexPool();
+  disableMmx();
+  gGround->kill();
+  killStadium();
+  killDesktop();
+  freeFonts();
+  killSimulation();
+  aiResetHook();
+  writeSettings();
+  if (gPod) gPod->close();
+  freeMessageFile();
+}

@@ -1,0 +1,321 @@
+#include "foundation/config/settings.h"
+
+#include <climits>
+#include <cmath>
+
+#include "foundation/input/controller_manager.h"
+#include "foundation/system/text_format.h"
+#include "foundation/input/truck_force.h"
+#include "net/net_game.h"
+#include "race/key_bindings.h"
+#include "race/race.h"
+#include "sound/sound.h"
+#include "world/ai_life.h"
+#include "world/ground.h"
+#include "world/weather.h"
+
+CIniFile gSettings(".\\system\\stone.ini");
+
+// Graphics
+int groundShadowFlag = 1;
+int airShadowFlag = 1;
+int gamePIXX = 320;
+int gamePIXY = 240;
+int gameBPP = 32;
+int useDirect3D = 0;
+int reflectionFlag = 1;
+int truckReflectionFlag = 1;
+int waterWakeFlag = 1;
+int lensFlareFlag = 1;
+int headlightFlag = 1;
+int useRandomWeather = 0;
+char rendererDLLPath[256] = "fwrgl";
+int useAGPFlag = 0;
+int currentBoard = 0;
+float gBigGroundVis = 80.0f;
+float gBigObjectVis = 32.0f;
+int drawDetailTexture = 1;
+int useBumpMappedWater = 1;
+int bigVisFlag = 1;
+int rearViewFlag = 0;
+// Game
+int showDemoFlag = 1;
+int detailLevel = 2;
+int partsFlag = 1;
+int defaultOpponents = 3;
+int gViewPan = 1;
+int smokeEffectFlag = 1;
+int tireTrackFlag = 1;
+int stickyView = 0;
+int stickyViewP = 0;
+int stickyViewH = 0;
+int showInfoOverlay = 1;
+int truckDetailFlag = 1;
+int firstTimeFlag = 0;
+int gUnitFlag = 0;
+int gMapRotateFlag = 1;
+int gComputerDrivers = 3;
+int useRedBookAudio = 1;
+char gLanguage[7] = "";
+
+namespace {
+
+// The nearest integer of a scaled setting, kept within the int range.
+int roundToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(std::lround(value));
+}
+
+int clampInt(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+// A force-feedback strength (0..1) is stored as a percentage.
+float readStrength(const char* key, float current) {
+  int percent = roundToInt(static_cast<double>(current) * 100.0);
+  gSettings.getInt(key, percent);
+  return static_cast<float>(clampInt(percent, 0, 100)) / 100.0f;
+}
+
+// A plain setting: a key and the one variable it is read into and written
+// from. Tables list them in the writer's order.
+struct SSettingKey {
+  const char* key;
+  int* intValue = nullptr;
+  float* floatValue = nullptr;
+  char* text = nullptr;
+  int textSize = 0;      // for text: at most textSize - 1 characters are read
+  bool written = true;   // false: read, never written
+};
+
+template <size_t N>
+void readKeys(const SSettingKey (&table)[N]) {
+  for (const SSettingKey& s : table) {
+    if (s.intValue) gSettings.getInt(s.key, *s.intValue);
+    if (s.floatValue) gSettings.getFloat(s.key, *s.floatValue);
+    if (s.text) gSettings.getString(s.key, s.text, s.textSize);
+  }
+}
+
+template <size_t N>
+void writeKeys(const SSettingKey (&table)[N]) {
+  for (const SSettingKey& s : table) {
+    if (!s.written) continue;
+    if (s.intValue) gSettings.setInt(s.key, *s.intValue);
+    if (s.floatValue) gSettings.setFloat(s.key, *s.floatValue);
+    if (s.text) gSettings.setString(s.key, s.text);
+  }
+}
+
+// Graphics: these keys, then visibleTiles, then the second table.
+const SSettingKey kGraphicsKeys[] = {
+    {"groundShadowFlag", &groundShadowFlag},
+    {"airShadowFlag", &airShadowFlag},
+    {"gamePIXX", &gamePIXX},
+    {"gamePIXY", &gamePIXY},
+    {"gameBPP", &gameBPP},
+    {"useDirect3D", &useDirect3D},
+    {"reflectionFlag", &reflectionFlag},
+    {"truckReflectionFlag", &truckReflectionFlag},
+    {"waterWakeFlag", &waterWakeFlag},
+    {"lensFlareFlag", &lensFlareFlag},
+    {"headlightFlag", &headlightFlag},
+    {"useRandomWeather", &useRandomWeather},
+    {"rendererDLLPath", nullptr, nullptr, rendererDLLPath, 64},  // at most 63 characters
+    {"useAGPFlag", &useAGPFlag},
+    {"currentBoard", &currentBoard},
+};
+const SSettingKey kGraphicsKeysAfterView[] = {
+    {"drawDetailTexture", &drawDetailTexture},
+    {"useBumpMappedWater", &useBumpMappedWater},
+    {"bigVisFlag", &bigVisFlag},
+    {"gBigGroundVis", nullptr, &gBigGroundVis},
+    {"gBigObjectVis", nullptr, &gBigObjectVis},
+    {"rearViewFlag", &rearViewFlag, nullptr, nullptr, 0, false},
+};
+
+// Game: these keys, then weather, time, newAI and ailife, then the second
+// table; the writer adds the race settings.
+const SSettingKey kGameKeys[] = {
+    {"showDemoFlag", &showDemoFlag},
+    {"detailLevel", &detailLevel},
+    {"defaultOpponents", &defaultOpponents},
+    {"partsFlag", &partsFlag},
+    {"gViewPan", &gViewPan},
+    {"smokeEffectFlag", &smokeEffectFlag},
+    {"tireTrackFlag", &tireTrackFlag},
+    {"stickyView", &stickyView},
+    {"stickyViewP", &stickyViewP},
+    {"stickyViewH", &stickyViewH},
+    {"showInfoOverlay", &showInfoOverlay},
+};
+const SSettingKey kGameKeysAfterWorld[] = {
+    {"gUnitFlag", &gUnitFlag},
+    {"gMapRotateFlag", &gMapRotateFlag},
+    {"gComputerDrivers", &gComputerDrivers},
+    {"useRedBookAudio", &useRedBookAudio},
+    {"truckDetailFlag", &truckDetailFlag},
+    {"firstTimeFlag", &firstTimeFlag},
+    {"language", nullptr, nullptr, gLanguage, sizeof gLanguage},
+};
+
+// Control: controllerType and the controller manager's keys, this table, the
+// button functions, then steering response and force feedback.
+const SSettingKey kControlKeys[] = {
+    {"nullZone", &nullZone},
+    {"swapBrakeAndThrottle", &swapBrakeAndThrottle},
+    {"useThrottleFlag", &useThrottleFlag},
+    {"useRSShifter", &useRSShifter},
+};
+
+void buttonFunctionKey(char (&key)[32], const char* prefix, int index) {
+  formatText(key, sizeof key, "%s%d", prefix, index);
+}
+
+void readGraphics(int& storedFirstTime) {
+  gSettings.setSection("Graphics");
+  readKeys(kGraphicsKeys);
+  int tiles = gGround->getVisibleTiles();
+  gSettings.getInt("visibleTiles", tiles);
+  gGround->setVisibleTiles(tiles);
+  readKeys(kGraphicsKeysAfterView);
+  // Earlier versions kept the program's own first-start state here.
+  gSettings.getInt("firstTimeFlag", storedFirstTime);
+}
+
+void readGame(int storedFirstTime) {
+  gSettings.setSection("Game");
+  readKeys(kGameKeys);
+  int weather = gWeather.type;
+  gSettings.getInt("weather", weather);
+  if (weather >= 0 && weather <= 3) gWeather.setWeather(weather);
+  int timeOfDay = gWeather.timeOfDay;
+  gSettings.getInt("time", timeOfDay);
+  if (timeOfDay == 0 || timeOfDay == 1) gWeather.setTimeOfDay(timeOfDay);
+  gSettings.getInt("newAI", newAI);
+  int wildlife = newAI;
+  gSettings.getInt("ailife", wildlife);
+  gAILife.setEnabled(wildlife);
+  readKeys(kGameKeysAfterWorld);
+  // Once either copy says the first start is over, it is over.
+  if (!storedFirstTime) firstTimeFlag = 0;
+}
+
+void readControl() {
+  gSettings.setSection("Control");
+  controllerType = 4;
+  gSettings.getInt("controllerType", controllerType);
+  readControllerSettings(gSettings);
+  readKeys(kControlKeys);
+  for (int i = 0; i < kButtonFunctionCount; ++i) {
+    char key[32];
+    buttonFunctionKey(key, "buttonFunction", i);
+    gSettings.getInt(key, buttonFunction[i]);
+  }
+  readDefaultButtonFunctions(0);
+
+  int response = roundToInt(static_cast<double>(steeringResponse) * 10.0);
+  gSettings.getInt("steeringResponse", response);
+  steeringResponse = static_cast<float>(response) / 10.0f;
+
+  int forceFeedback = gTruckForce.enabled;
+  gSettings.getInt("useForceFeedback", forceFeedback);
+  gTruckForce.setEnabled(forceFeedback != 0 ? 1 : 0);
+  gTruckForce.setStrength(readStrength("forceFeedbackStrength", gTruckForce.strength));
+  gTruckForce.setSpringStrength(
+      readStrength("forceFeedbackSpringStrength", gTruckForce.springStrength));
+}
+
+void readKeyBindings() {
+  gSettings.setSection("Keys");
+  for (int i = 0; i < gKeyBindings.count; ++i)
+    gSettings.getInt(gKeyBindings.names[i], *gKeyBindings.keys[i]);
+  readDefaultKeyBindings(0);
+}
+
+void writeGraphics() {
+  gSettings.setSection("Graphics");
+  writeKeys(kGraphicsKeys);
+  gSettings.setInt("visibleTiles", gGround->getVisibleTiles());
+  writeKeys(kGraphicsKeysAfterView);
+}
+
+void writeGame() {
+  gSettings.setSection("Game");
+  writeKeys(kGameKeys);
+  gSettings.setInt("weather", gWeather.type);
+  gSettings.setInt("time", gWeather.timeOfDay);
+  gSettings.setInt("newAI", newAI);
+  gSettings.setInt("ailife", gAILife.isEnabled());
+  writeKeys(kGameKeysAfterWorld);
+  gRace.writeRaceSettings(gSettings);
+}
+
+void writeControl() {
+  gSettings.setSection("Control");
+  gSettings.setInt("controllerType", controllerType);
+  writeControllerSettings(gSettings);
+  writeKeys(kControlKeys);
+  for (int i = 0; i < kButtonFunctionCount; ++i) {
+    char key[32];
+    buttonFunctionKey(key, "buttonFunction", i);
+    gSettings.setInt(key, buttonFunction[i]);
+  }
+  gSettings.setInt("steeringResponse", roundToInt(static_cast<double>(steeringResponse) * 10.0));
+  gSettings.setInt("useForceFeedback", gTruckForce.enabled ? 1 : 0);
+  gSettings.setInt("forceFeedbackStrength",
+                   roundToInt(static_cast<double>(gTruckForce.strength) * 100.0));
+  gSettings.setInt("forceFeedbackSpringStrength",
+                   roundToInt(static_cast<double>(gTruckForce.springStrength) * 100.0));
+}
+
+void writeKeyBindings() {
+  gSettings.setSection("Keys");
+  for (int i = 0; i < gKeyBindings.count; ++i)
+    gSettings.setInt(gKeyBindings.names[i], *gKeyBindings.keys[i]);
+}
+
+}  // namespace
+
+void readDefaultButtonFunctions(int copy) {
+  gSettings.setSection("Control");
+  for (int i = 0; i < kButtonFunctionCount; ++i) {
+    char key[32];
+    buttonFunctionKey(key, "defButtonFunction", i);
+    gSettings.getInt(key, defButtonFunction[i]);
+    if (copy) buttonFunction[i] = defButtonFunction[i];
+  }
+}
+
+void readDefaultKeyBindings(int copy) {
+  gSettings.setSection("Keys");
+  for (int i = 0; i < gKeyBindings.count; ++i) {
+    char key[64];
+    formatText(key, sizeof key, "%s_default", gKeyBindings.names[i]);
+    gSettings.getInt(key, gKeyBindings.defaults[i]);
+    if (copy) *gKeyBindings.keys[i] = gKeyBindings.defaults[i];
+  }
+}
+
+void readSettings() {
+  int storedFirstTime = 1;
+  readGraphics(storedFirstTime);
+  readGame(storedFirstTime);
+  readControl();
+  readKeyBindings();
+  gSound.loadSettings(gSettings.getFilename(), "Sound");
+  gSettings.setSection("Network");
+  gNetGame.readSettings(gSettings);
+}
+
+void writeSettings() {
+  writeGraphics();
+  writeGame();
+  writeControl();
+  writeKeyBindings();
+  gSound.saveSettings(gSettings.getFilename(), "Sound");
+  gSettings.setSection("Network");
+  gNetGame.writeSettings(gSettings);
+  gSettings.setSection("Players");
+  gRace.writeProfiles(gSettings);
+}

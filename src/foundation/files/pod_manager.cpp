@@ -1,0 +1,286 @@
+#include "foundation/files/pod_manager.h"
+
+#include "foundation/system/entry_point.h"
+
+#include <new>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "foundation/system/fatal_error.h"
+#include "foundation/config/message_table.h"
+#include "foundation/config/settings.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
+#include "platform/platform.h"
+
+CTruckPod gTruckPod;
+CPod* gPod = &gTruckPod;
+
+namespace {
+
+constexpr int kMaxOrderingRules = 500;
+
+// File name of a path without folder and extension.
+std::string baseName(const char* path) {
+  std::string name;
+  splitPath(path, nullptr, nullptr, &name, nullptr);
+  return name;
+}
+
+// Disk paths of the same file, compared without regard to case.
+bool samePath(const char* a, const char* b) { return comparePodNames(a, b) == 0; }
+
+}  // namespace
+
+int getArchiveFileInfo(SFileInfo* info) { return gPod ? gPod->find(info) : 0; }
+
+CPod::CPod() = default;
+
+CPod::~CPod() { close(); }
+
+void CPod::init(CPod* pod) {
+  if (!pod) FATAL_ERROR("CPod::init - No .POD to init!");
+  if (pod->mCount == 0) pod->init();
+}
+
+void CPod::init() {}
+
+int CPod::find(SFileInfo* info) {
+  if (!info) return 0;
+  for (int i = 0; i < mCount; ++i) {
+    int index = mArchives[i]->lookup(info->name);
+    if (index >= 0) {
+      mArchives[i]->fillInfo(index, info);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CPod::mount(const char* path, std::string* error) {
+  CPodFile* pod = new (std::nothrow) CPodFile;
+  if (!pod) {
+    if (error) *error = translateMessage("Out of memory");
+    return 0;
+  }
+  if (!pod->mount(path, error)) {
+    delete pod;
+    return 0;
+  }
+  // Mounting a file again moves it to the end of the list.
+  dismount(path);
+  if (mCount >= kMaxMountedPods) {
+    delete pod;
+    if (error) *error = translateMessage("Too many PODs already mounted");
+    return 0;
+  }
+  mArchives[mCount++] = pod;
+  return 1;
+}
+
+void CPod::dismount(const char* path) {
+  SFileInfo info;
+  copyText(info.name, sizeof info.name, path);
+  if (!path || !getDiskFileInfo(&info)) return;
+  for (int i = mCount - 1; i >= 0; --i)
+    if (samePath(mArchives[i]->path(), info.physicalPath)) dismountPod(i);
+}
+
+void CPod::dismountPod(int index) {
+  if (index < 0 || index >= mCount) FATAL_ERROR("CPod::dismountPod - invalid index");
+  delete mArchives[index];
+  for (int i = index; i + 1 < mCount; ++i) mArchives[i] = mArchives[i + 1];
+  mArchives[--mCount] = nullptr;
+}
+
+void CPod::remount() {
+  for (int i = 0; i < mCount; ++i) {
+    std::string path = mArchives[i]->path();
+    std::string reason;
+    if (!mArchives[i]->mount(path.c_str(), &reason))
+      FATAL_ERROR("Can't re-mount %s: %s", path.c_str(), reason.c_str());
+  }
+}
+
+void CPod::close() {
+  for (int i = 0; i < mCount; ++i) {
+    delete mArchives[i];
+    mArchives[i] = nullptr;
+  }
+  mCount = 0;
+}
+
+bool CPod::findFirst(const char* patternList, SPodSearch* search) {
+  if (!search) return false;
+  copyText(search->patternList, sizeof search->patternList, patternList);
+  search->patternIndex = 0;
+  search->archiveIndex = 0;
+  search->entryIndex = 0;
+  if (!getPathListItem(search->patternList, 0, search->pattern)) {
+    search->info.name[0] = 0;
+    return false;
+  }
+  return findNext(search);
+}
+
+bool CPod::findNext(SPodSearch* search) {
+  if (!search) return false;
+  for (;;) {
+    if (!search->pattern[0]) break;
+    for (; search->archiveIndex < mCount; ++search->archiveIndex, search->entryIndex = 0) {
+      const CPodFile* pod = mArchives[search->archiveIndex];
+      while (search->entryIndex < pod->entryCount()) {
+        int index = search->entryIndex++;
+        const char* name = pod->entry(index).name;
+        if (plat::wildcardMatchName(search->pattern, name, true)) {
+          copyText(search->info.name, sizeof search->info.name, name);
+          pod->fillInfo(index, &search->info);
+          return true;
+        }
+      }
+    }
+    if (!nextPattern(search)) break;
+  }
+  search->info.name[0] = 0;
+  return false;
+}
+
+bool CPod::nextPattern(SPodSearch* search) {
+  if (!search) return false;
+  ++search->patternIndex;
+  search->archiveIndex = 0;
+  search->entryIndex = 0;
+  return getPathListItem(search->patternList, search->patternIndex, search->pattern);
+}
+
+CPodFile* CPod::findArchive(const char* folder, const char* name, int* index) {
+  char path[kMaxPathLength];
+  joinPath(path, folder, name);
+  for (int i = 0; i < mCount; ++i) {
+    int at = mArchives[i]->lookup(path);
+    if (at >= 0) {
+      if (index) *index = at;
+      return mArchives[i];
+    }
+  }
+  return nullptr;
+}
+
+int CPod::listFilesWithSuffix(const char* suffix, char* table, int tableSize, int width) {
+  if (!table || tableSize <= 0 || width <= 0) return 0;
+  std::string upper = suffix ? suffix : "";
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - ('a' - 'A'));
+  int found = 0;
+  for (int a = 0; a < mCount; ++a) {
+    const CPodFile* pod = mArchives[a];
+    for (int e = 0; e < pod->entryCount(); ++e) {
+      const char* name = pod->entry(e).name;
+      std::string_view view(name);
+      if (view.size() < upper.size() || view.substr(view.size() - upper.size()) != upper) continue;
+      bool earlier = false;
+      for (int b = 0; b < a && !earlier; ++b) earlier = mArchives[b]->lookup(name) >= 0;
+      if (earlier) continue;
+      copyText(table + size_t(found) * size_t(width), size_t(width), name);
+      if (++found >= tableSize) return found;
+    }
+  }
+  return found;
+}
+
+void CPod::orderByDependencies() {
+  auto mountedByName = [this](const char* name) -> CPodFile* {
+    std::string wanted = baseName(name);
+    for (int i = 0; i < mCount; ++i)
+      if (comparePodNames(baseName(mArchives[i]->path()).c_str(), wanted.c_str()) == 0) return mArchives[i];
+    return nullptr;
+  };
+
+  // 1. Drop archives whose required archives are missing, until nothing changes.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = 0; i < mCount && !changed; ++i) {
+      for (int d = 0; d < mArchives[i]->dependencyCount(); ++d) {
+        SPodDependencyRecord record;
+        mArchives[i]->getDependencyRecord(d, &record);
+        if (record.required && !mountedByName(record.name)) {
+          dismountPod(i);
+          changed = true;
+          break;
+        }
+      }
+    }
+  }
+
+  // 2. Sort by the second order value; a bubble sort keeps equal values in order.
+  for (int pass = 0; pass < mCount; ++pass)
+    for (int i = 0; i + 1 < mCount - pass; ++i)
+      if (mArchives[i]->secondOrder() > mArchives[i + 1]->secondOrder()) std::swap(mArchives[i], mArchives[i + 1]);
+
+  // 3. Ordering rules: first must come before second.
+  struct SRule {
+    CPodFile* first;
+    CPodFile* second;
+  };
+  std::vector<SRule> rules;
+  for (int i = 0; i < mCount; ++i) {
+    for (int d = 0; d < mArchives[i]->dependencyCount(); ++d) {
+      SPodDependencyRecord record;
+      mArchives[i]->getDependencyRecord(d, &record);
+      CPodFile* other = mountedByName(record.name);
+      if (!other || other == mArchives[i] || record.order == 0) continue;
+      if (int(rules.size()) >= kMaxOrderingRules) FATAL_ERROR("Too many POD dependency ordering rules");
+      if (record.order < 0)
+        rules.push_back({other, mArchives[i]});
+      else
+        rules.push_back({mArchives[i], other});
+    }
+  }
+
+  // 4. Fill the positions from the first with the first archive nothing must precede.
+  std::vector<CPodFile*> remaining(mArchives, mArchives + mCount);
+  for (int position = 0; position < mCount; ++position) {
+    size_t pick = remaining.size();
+    for (size_t r = 0; r < remaining.size() && pick == remaining.size(); ++r) {
+      bool blocked = false;
+      for (const SRule& rule : rules) {
+        if (rule.second != remaining[r] || rule.first == remaining[r]) continue;
+        for (CPodFile* other : remaining)
+          if (other == rule.first) blocked = true;
+        if (blocked) break;
+      }
+      if (!blocked) pick = r;
+    }
+    if (pick == remaining.size()) FATAL_ERROR("Circular POD mount order dependency detected.");
+    mArchives[position] = remaining[pick];
+    remaining.erase(remaining.begin() + long(pick));
+  }
+}
+
+CTruckPod::~CTruckPod() { close(); }
+
+void CTruckPod::init() {
+  CInStreamFile list;
+  if (!list.open("pod.ini", false)) FATAL_ERROR("Right now, you need a POD.INI file.");
+
+  std::string reason;
+  // The language code names a file beside the program: letters and digits only.
+  bool plainCode = gLanguage[0] != 0;
+  for (const char* c = gLanguage; *c; ++c)
+    if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) plainCode = false;
+  if (gLanguage[0] && !plainCode) debugPrintf("Ignoring language \"%s\": not a language code\n", gLanguage);
+  if (plainCode) {
+    std::string archive = formatString("%stxt.pod", gLanguage);
+    if (!mount(archive.c_str(), &reason)) FATAL_ERROR("Error mounting %s: %s", archive.c_str(), reason.c_str());
+  }
+
+  int count = 0;
+  if (streamScanf(&list, "%d\n", &count) != 1) FATAL_ERROR("Error reading POD.INI");
+  for (int i = 0; i < count; ++i) {
+    char line[256];
+    if (streamReadLine(&list, line, sizeof line) < 0) FATAL_ERROR("Error reading POD.INI");
+    if (!mount(line, &reason)) FATAL_ERROR("Error mounting %s: %s", line, reason.c_str());
+  }
+  list.close();
+}

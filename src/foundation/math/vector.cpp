@@ -1,0 +1,3 @@
+#include "foundation/math/vector.h"
+
+const CVector gZeroVector{0.0f, 0.0f, 0.0f};

@@ -1,3 +1,0 @@
-#include "foundation/vector.h"
-
-const CVector gZeroVector{0.0f, 0.0f, 0.0f};

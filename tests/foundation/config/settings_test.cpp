@@ -1,0 +1,498 @@
+#include "foundation/config/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/input/controller_manager.h"
+#include "foundation/input/truck_force.h"
+#include "net/net_game.h"
+#include "race/key_bindings.h"
+#include "race/race.h"
+#include "support/temp_dir.h"
+#include "world/ai_life.h"
+#include "world/ground.h"
+#include "world/weather.h"
+
+namespace {
+
+// Integer settings that are written under their own name.
+struct IntKey {
+  const char* section;
+  const char* key;
+  int* var;
+};
+
+const IntKey kIntKeys[] = {
+    {"Graphics", "groundShadowFlag", &groundShadowFlag},
+    {"Graphics", "airShadowFlag", &airShadowFlag},
+    {"Graphics", "gamePIXX", &gamePIXX},
+    {"Graphics", "gamePIXY", &gamePIXY},
+    {"Graphics", "gameBPP", &gameBPP},
+    {"Graphics", "useDirect3D", &useDirect3D},
+    {"Graphics", "reflectionFlag", &reflectionFlag},
+    {"Graphics", "truckReflectionFlag", &truckReflectionFlag},
+    {"Graphics", "waterWakeFlag", &waterWakeFlag},
+    {"Graphics", "lensFlareFlag", &lensFlareFlag},
+    {"Graphics", "headlightFlag", &headlightFlag},
+    {"Graphics", "useRandomWeather", &useRandomWeather},
+    {"Graphics", "useAGPFlag", &useAGPFlag},
+    {"Graphics", "currentBoard", &currentBoard},
+    {"Graphics", "drawDetailTexture", &drawDetailTexture},
+    {"Graphics", "useBumpMappedWater", &useBumpMappedWater},
+    {"Graphics", "bigVisFlag", &bigVisFlag},
+    {"Game", "showDemoFlag", &showDemoFlag},
+    {"Game", "detailLevel", &detailLevel},
+    {"Game", "partsFlag", &partsFlag},
+    {"Game", "defaultOpponents", &defaultOpponents},
+    {"Game", "gViewPan", &gViewPan},
+    {"Game", "smokeEffectFlag", &smokeEffectFlag},
+    {"Game", "tireTrackFlag", &tireTrackFlag},
+    {"Game", "stickyView", &stickyView},
+    {"Game", "stickyViewP", &stickyViewP},
+    {"Game", "stickyViewH", &stickyViewH},
+    {"Game", "showInfoOverlay", &showInfoOverlay},
+    {"Game", "truckDetailFlag", &truckDetailFlag},
+    {"Game", "firstTimeFlag", &firstTimeFlag},
+    {"Game", "newAI", &newAI},
+    {"Game", "gUnitFlag", &gUnitFlag},
+    {"Game", "gMapRotateFlag", &gMapRotateFlag},
+    {"Game", "gComputerDrivers", &gComputerDrivers},
+    {"Game", "useRedBookAudio", &useRedBookAudio},
+    {"Game", "lapCount", &lapCount},
+    {"Control", "controllerType", &controllerType},
+    {"Control", "nullZone", &nullZone},
+    {"Control", "swapBrakeAndThrottle", &swapBrakeAndThrottle},
+    {"Control", "useThrottleFlag", &useThrottleFlag},
+    {"Control", "useRSShifter", &useRSShifter},
+    {"Network", "postEnterLeaveMessages", &gNetGame.postEnterLeaveMessages},
+    {"Network", "chatClientListFormat", &gNetGame.chatClientListFormat},
+    {"Network", "allowedVehicleClasses", &allowedVehicleClasses},
+    {"Network", "allowLateJoin", &allowLateJoin},
+};
+
+// Every key the writer puts into an empty file, as "Section/key".
+std::set<std::string> expectedWrittenKeys() {
+  std::set<std::string> keys;
+  for (const IntKey& k : kIntKeys) keys.insert(std::string(k.section) + "/" + k.key);
+  for (const char* k : {"rendererDLLPath", "visibleTiles", "gBigGroundVis", "gBigObjectVis"})
+    keys.insert(std::string("Graphics/") + k);
+  for (const char* k : {"weather", "time", "ailife", "language", "currentTrack"})
+    keys.insert(std::string("Game/") + k);
+  for (const char* k : {"controlSettingsFile", "steeringResponse", "useForceFeedback",
+                        "forceFeedbackStrength", "forceFeedbackSpringStrength"})
+    keys.insert(std::string("Control/") + k);
+  for (int i = 0; i < 32; ++i) keys.insert("Control/buttonFunction" + std::to_string(i));
+  for (int i = 0; i < gKeyBindings.count; ++i) keys.insert(std::string("Keys/") + gKeyBindings.names[i]);
+  for (const char* k : {"lanPortNumber", "inetPortRangeLo", "inetPortRangeHi"})
+    keys.insert(std::string("Network/") + k);
+  keys.insert("Players/profileCount");
+  keys.insert("Players/currentProfile");
+  keys.insert("Profile_0/name");
+  return keys;
+}
+
+// "Section/key" of every value line of an INI text, in file order.
+std::vector<std::string> keysInFile(const std::string& text) {
+  std::vector<std::string> keys;
+  std::istringstream in(text);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.front() == '[') {
+      section = line.substr(1, line.size() - 2);
+    } else if (size_t eq = line.find('='); eq != std::string::npos) {
+      keys.push_back(section + "/" + line.substr(0, eq));
+    }
+  }
+  return keys;
+}
+
+// Every module value the settings touch, so that each test starts from the
+// program's initial values and leaves them as it found them.
+struct SettingsSnapshot {
+  std::vector<int> ints;
+  std::vector<int> keys;
+  char renderer[256], language[7];
+  float bigGround, bigObject, steering;
+  CWeather weather;
+  CAILife aiLife;
+  CGround ground;
+  CRace race;
+  CTruckForce force;
+  CNetGame net;
+  Joystick::CManager controllers;
+  int buttons[32], defButtons[32], keyDefaults[kKeyBindingCount];
+  int rearView, lanPort, portLo, portHi;
+
+  void take() {
+    ints.clear();
+    for (const IntKey& k : kIntKeys) ints.push_back(*k.var);
+    keys.clear();
+    for (int i = 0; i < gKeyBindings.count; ++i) keys.push_back(*gKeyBindings.keys[i]);
+    std::memcpy(renderer, rendererDLLPath, sizeof renderer);
+    std::memcpy(language, gLanguage, sizeof language);
+    bigGround = gBigGroundVis;
+    bigObject = gBigObjectVis;
+    steering = steeringResponse;
+    weather = gWeather;
+    aiLife = gAILife;
+    ground = *gGround;
+    race = gRace;
+    force = gTruckForce;
+    net = gNetGame;
+    controllers = gControllerManager;
+    std::memcpy(buttons, buttonFunction, sizeof buttons);
+    std::memcpy(defButtons, defButtonFunction, sizeof defButtons);
+    std::memcpy(keyDefaults, gKeyBindings.defaults, sizeof keyDefaults);
+    rearView = rearViewFlag;
+    lanPort = lanPortNumber;
+    portLo = inetPortRangeLo;
+    portHi = inetPortRangeHi;
+  }
+
+  void restore() const {
+    // The network game first: some of its fields are in kIntKeys.
+    gNetGame = net;
+    for (size_t i = 0; i < ints.size(); ++i) *kIntKeys[i].var = ints[i];
+    for (int i = 0; i < gKeyBindings.count; ++i) *gKeyBindings.keys[i] = keys[i];
+    std::memcpy(rendererDLLPath, renderer, sizeof renderer);
+    std::memcpy(gLanguage, language, sizeof language);
+    gBigGroundVis = bigGround;
+    gBigObjectVis = bigObject;
+    steeringResponse = steering;
+    gWeather = weather;
+    gAILife = aiLife;
+    *gGround = ground;
+    gRace = race;
+    gTruckForce = force;
+    gControllerManager = controllers;
+    std::memcpy(buttonFunction, buttons, sizeof buttons);
+    std::memcpy(defButtonFunction, defButtons, sizeof defButtons);
+    std::memcpy(gKeyBindings.defaults, keyDefaults, sizeof keyDefaults);
+    rearViewFlag = rearView;
+    lanPortNumber = lanPort;
+    inetPortRangeLo = portLo;
+    inetPortRangeHi = portHi;
+  }
+};
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  SettingsTest() : cwd(dir.path()) {
+    initial.take();
+    std::filesystem::create_directories(dir.file("system"));
+  }
+  ~SettingsTest() override { initial.restore(); }
+
+  void writeFile(const std::string& text) { dir.write("system/stone.ini", text); }
+  std::string readFile() const { return dir.read("system/stone.ini"); }
+
+  // What the start-up sequence does with the settings file.
+  static void startUp() {
+    readSettings();
+    gRace.init();
+    gSettings.setSection("Game");
+    gRace.readRaceSettings(gSettings);
+    gSettings.setSection("Players");
+    gRace.readProfiles(gSettings);
+    resetRaceSelection();
+  }
+
+  std::string stored(const char* section, const char* key) {
+    char buf[256];
+    gIni.getProfileString(section, key, "<absent>", buf, sizeof buf, gSettings.getFilename());
+    return buf;
+  }
+
+  TempDir dir;
+  ScopedCurrentFolder cwd;
+  SettingsSnapshot initial;
+};
+
+TEST_F(SettingsTest, MissingOrEmptyFileKeepsInitialValuesAndGetsEveryWrittenKey) {
+  for (bool present : {false, true}) {
+    SCOPED_TRACE(present ? "empty file" : "no file");
+    initial.restore();
+    std::filesystem::remove(dir.file("system/stone.ini"));
+    if (present) writeFile("");
+    startUp();
+    SettingsSnapshot after;
+    after.take();
+    EXPECT_EQ(after.ints, initial.ints);
+    EXPECT_EQ(after.keys, initial.keys);
+    EXPECT_STREQ(rendererDLLPath, "fwrgl");
+    EXPECT_EQ(gBigGroundVis, 80.0f);
+    EXPECT_EQ(gGround->getVisibleTiles(), 20);
+    EXPECT_EQ(gTruckForce.strength, 0.7f);
+    EXPECT_EQ(controllerType, 4);
+
+    writeSettings();
+    std::vector<std::string> written = keysInFile(readFile());
+    std::set<std::string> unique(written.begin(), written.end());
+    EXPECT_EQ(unique.size(), written.size()) << "a key was written twice";
+    // Exactly the written keys: never rearViewFlag, the default tables or a
+    // Graphics firstTimeFlag.
+    EXPECT_EQ(unique, expectedWrittenKeys());
+    EXPECT_EQ(stored("Profile_0", "name"), "Player 1");
+    EXPECT_EQ(stored("Control", "controlSettingsFile"), "control.txt");
+  }
+}
+
+TEST_F(SettingsTest, EveryKeyRoundTrips) {
+  int n = 0;
+  for (const IntKey& k : kIntKeys) *k.var = 1000 + n++;
+  for (int i = 0; i < gKeyBindings.count; ++i) *gKeyBindings.keys[i] = 200 + i;
+  for (int i = 0; i < 32; ++i) buttonFunction[i] = 45 - i;
+  std::strcpy(rendererDLLPath, "fwrdx8tl");
+  gBigGroundVis = 55.5f;
+  gBigObjectVis = 24.25f;
+  gGround->setVisibleTiles(33);
+  gWeather.setWeather(2);
+  gWeather.setTimeOfDay(1);
+  gAILife.setEnabled(0);  // differs from newAI
+  std::strcpy(gLanguage, "GER");
+  gControllerManager.setFileName("pads.txt");
+  steeringResponse = 1.7f;
+  gTruckForce.setEnabled(0);
+  gTruckForce.setStrength(0.53f);
+  gTruckForce.setSpringStrength(0.25f);
+  lanPortNumber = 2000;
+  inetPortRangeLo = 3000;
+  inetPortRangeHi = 4000;
+  gRace.init();
+  gRace.profileCount = 3;
+  std::strcpy(gRace.profiles[0].name, "Ann");
+  std::strcpy(gRace.profiles[1].name, "Bob");
+  std::strcpy(gRace.profiles[2].name, "Cy");
+  gRace.localPlayerProfile = 2;
+  std::strcpy(gRace.currentTrack, "canyon.lvl");
+
+  SettingsSnapshot chosen;
+  chosen.take();
+  writeSettings();
+  initial.restore();
+  startUp();
+
+  SettingsSnapshot back;
+  back.take();
+  for (size_t i = 0; i < std::size(kIntKeys); ++i)
+    EXPECT_EQ(back.ints[i], chosen.ints[i]) << kIntKeys[i].key;
+  EXPECT_EQ(back.keys, chosen.keys);
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(buttonFunction[i], 45 - i) << i;
+  EXPECT_STREQ(rendererDLLPath, "fwrdx8tl");
+  EXPECT_EQ(gBigGroundVis, 55.5f);
+  EXPECT_EQ(gBigObjectVis, 24.25f);
+  EXPECT_EQ(gGround->getVisibleTiles(), 33);
+  EXPECT_EQ(gGround->visibleTilesSquared, 33 * 33);
+  EXPECT_EQ(gWeather.type, 2);
+  EXPECT_EQ(gWeather.timeOfDay, 1);
+  EXPECT_EQ(gAILife.isEnabled(), 0);
+  EXPECT_STREQ(gLanguage, "GER");
+  EXPECT_STREQ(gRace.currentTrack, "canyon.lvl");
+  char controlFile[64];
+  gControllerManager.getFileName(controlFile, sizeof controlFile);
+  EXPECT_STREQ(controlFile, "pads.txt");
+  EXPECT_EQ(steeringResponse, 1.7f);
+  EXPECT_EQ(gTruckForce.enabled, 0);
+  EXPECT_EQ(gTruckForce.strength, 0.53f);
+  EXPECT_EQ(gTruckForce.springStrength, 0.25f);
+  EXPECT_EQ(lanPortNumber, 2000);
+  EXPECT_EQ(inetPortRangeLo, 3000);
+  EXPECT_EQ(inetPortRangeHi, 4000);
+  ASSERT_EQ(gRace.profileCount, 3);
+  EXPECT_STREQ(gRace.profiles[0].name, "Ann");
+  EXPECT_STREQ(gRace.profiles[1].name, "Bob");
+  EXPECT_STREQ(gRace.profiles[2].name, "Cy");
+  EXPECT_EQ(gRace.localPlayerProfile, 2);
+
+  // A second write of the same values changes nothing.
+  std::string first = readFile();
+  writeSettings();
+  EXPECT_EQ(readFile(), first);
+}
+
+TEST_F(SettingsTest, OutOfRangeValuesAreIgnoredOrClamped) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* writtenBack;
+  };
+  const Case cases[] = {
+      {"Game", "weather", "7", "0"},
+      {"Game", "weather", "-1", "0"},
+      {"Game", "weather", "3", "3"},
+      {"Game", "time", "2", "0"},
+      {"Game", "time", "1", "1"},
+      {"Control", "forceFeedbackStrength", "150", "100"},
+      {"Control", "forceFeedbackStrength", "-20", "0"},
+      {"Control", "forceFeedbackSpringStrength", "101", "100"},
+      {"Control", "useForceFeedback", "5", "1"},
+      {"Control", "steeringResponse", "2147483647", "2147483647"},
+      {"Graphics", "visibleTiles", "99", "40"},
+      {"Graphics", "visibleTiles", "-3", "10"},
+      {"Network", "lanPortNumber", "80", "7647"},
+      {"Network", "lanPortNumber", "65536", "7647"},
+      {"Network", "lanPortNumber", "1024", "1024"},
+  };
+  // A complete file, so that each case rewrites only its own key.
+  writeFile("");
+  startUp();
+  writeSettings();
+  const std::string complete = readFile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    initial.restore();
+    writeFile(complete);
+    ASSERT_EQ(gIni.writeProfileString(c.section, c.key, c.value, gSettings.getFilename()), 1);
+    startUp();
+    writeSettings();
+    EXPECT_EQ(stored(c.section, c.key), c.writtenBack);
+  }
+  // The clamped strength is the full one.
+  initial.restore();
+  writeFile("[Control]\nforceFeedbackStrength=150\n");
+  startUp();
+  EXPECT_EQ(gTruckForce.strength, 1.0f);
+}
+
+TEST_F(SettingsTest, StoredStrengthPercentagesSurviveEveryRun) {
+  writeFile("");
+  startUp();
+  writeSettings();
+  // The percentages whose strength, multiplied back and cut toward zero,
+  // would lose one on every run; and the ends of the range.
+  std::vector<int> percents = {0, 100};
+  for (int p = 1; p < 100; ++p)
+    if (static_cast<int>(static_cast<float>(p) / 100.0f * 100.0f) != p) percents.push_back(p);
+  ASSERT_GT(percents.size(), 2u);
+  for (int percent : percents) {
+    std::string text = std::to_string(percent);
+    ASSERT_EQ(gIni.writeProfileString("Control", "forceFeedbackStrength", text.c_str(),
+                                      gSettings.getFilename()), 1);
+    readSettings();
+    writeSettings();
+    EXPECT_EQ(stored("Control", "forceFeedbackStrength"), text);
+  }
+}
+
+TEST_F(SettingsTest, ProfileMissingAKeyLeavesTheOtherProfilesUntouched) {
+  const std::string others = "[Profile_1]\nname=Bob\n[Profile_2]\nname=Cy\n";
+  writeFile("[Players]\nprofileCount=3\ncurrentProfile=1\n[Profile_0]\n" + others);
+  startUp();
+  ASSERT_EQ(gRace.profileCount, 3);
+  EXPECT_STREQ(gRace.profiles[0].name, "Player 1");  // not Bob's name
+  EXPECT_EQ(gRace.profiles[0].nameIsDefault, 1);
+  EXPECT_STREQ(gRace.profiles[1].name, "Bob");
+  EXPECT_EQ(gRace.localPlayerProfile, 1);
+
+  std::strcpy(gRace.profiles[0].name, "Ann");
+  writeSettings();
+  std::string text = readFile();
+  EXPECT_NE(text.find("[Profile_0]\nname=Ann\n" + others), std::string::npos) << text;
+}
+
+TEST_F(SettingsTest, ProfileCountAndCurrentProfileAreChecked) {
+  struct Case {
+    const char* players;
+    int count;
+    int current;
+  };
+  const Case cases[] = {
+      {"profileCount=25\ncurrentProfile=19\n", 20, 19},
+      {"profileCount=2\ncurrentProfile=2\n", 2, 0},
+      {"profileCount=-4\ncurrentProfile=-1\n", 1, 0},
+      {"", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.players);
+    initial.restore();
+    writeFile(std::string("[Players]\n") + c.players);
+    startUp();
+    EXPECT_EQ(gRace.profileCount, c.count);
+    EXPECT_EQ(gRace.localPlayerProfile, c.current);
+    EXPECT_STREQ(gRace.currentProfile(0).name, "Player 1");
+  }
+}
+
+TEST_F(SettingsTest, FirstTimeFlagIsKeptInGame) {
+  struct Case {
+    const char* file;
+    int expected;
+  };
+  const Case cases[] = {
+      {"[Game]\nfirstTimeFlag=1\n", 1},  // a fresh installation
+      {"[Graphics]\nfirstTimeFlag=0\n[Game]\nfirstTimeFlag=1\n", 0},  // older version cleared it
+      {"[Graphics]\nfirstTimeFlag=1\n[Game]\nfirstTimeFlag=1\n", 1},
+      {"[Graphics]\nfirstTimeFlag=1\n[Game]\nfirstTimeFlag=0\n", 0},
+      {"[Game]\nfirstTimeFlag=0\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    initial.restore();
+    writeFile(c.file);
+    startUp();
+    EXPECT_EQ(firstTimeFlag, c.expected);
+  }
+  // The setup screen clears it; the next start reads it back from Game.
+  initial.restore();
+  writeFile("[Game]\nfirstTimeFlag=1\n");
+  startUp();
+  firstTimeFlag = 0;
+  writeSettings();
+  EXPECT_EQ(stored("Game", "firstTimeFlag"), "0");
+  EXPECT_EQ(stored("Graphics", "firstTimeFlag"), "<absent>");
+  firstTimeFlag = 1;
+  startUp();
+  EXPECT_EQ(firstTimeFlag, 0);
+}
+
+TEST_F(SettingsTest, DefaultTablesAreReadButNeverWritten) {
+  writeFile("[Control]\ndefButtonFunction3=7\nbuttonFunction3=12\n[Keys]\nkeyBrake_default=99\nkeyBrake=50\n");
+  startUp();
+  EXPECT_EQ(defButtonFunction[3], 7);
+  EXPECT_EQ(buttonFunction[3], 12);
+  EXPECT_EQ(gKeyBindings.defaults[1], 99);
+  EXPECT_EQ(keyBrake, 50);
+  writeSettings();
+  // Only the keys that were there already; no other default is added.
+  std::vector<std::string> written = keysInFile(readFile());
+  std::set<std::string> expected = expectedWrittenKeys();
+  expected.insert("Control/defButtonFunction3");
+  expected.insert("Keys/keyBrake_default");
+  EXPECT_EQ(std::set<std::string>(written.begin(), written.end()), expected);
+  readDefaultButtonFunctions(1);
+  readDefaultKeyBindings(1);
+  EXPECT_EQ(buttonFunction[3], 7);
+  EXPECT_EQ(keyBrake, 99);
+  EXPECT_EQ(keyAccelerate, 328);
+}
+
+TEST(KeyBindings, TableHoldsTheFortySixBindings) {
+  ASSERT_EQ(gKeyBindings.count, 46);
+  std::set<std::string> names;
+  std::set<int*> vars;
+  for (int i = 0; i < gKeyBindings.count; ++i) {
+    names.insert(gKeyBindings.names[i]);
+    vars.insert(gKeyBindings.keys[i]);
+  }
+  EXPECT_EQ(names.size(), 46u);
+  EXPECT_EQ(vars.size(), 46u);
+  EXPECT_STREQ(gKeyBindings.names[43], "keyWinch");
+  EXPECT_EQ(gKeyBindings.keys[45], &keyNone);
+  EXPECT_EQ(gKeyBindings.defaults[45], 599);
+  EXPECT_EQ(gKeyBindings.defaults[4], 82);  // keyViewLeft starts elsewhere than its default
+  EXPECT_EQ(keyViewLeft, 338);
+  // Default button functions name bindings by index.
+  EXPECT_EQ(defButtonFunction[0], 9);
+  EXPECT_STREQ(gKeyBindings.names[defButtonFunction[0]], "keyDownShift");
+  EXPECT_STREQ(gKeyBindings.names[defButtonFunction[31]], "keyWinch");
+}
+
+}  // namespace

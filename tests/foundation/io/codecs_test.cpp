@@ -1,0 +1,427 @@
+#include "foundation/io/codecs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/io/crc32.h"
+#include "foundation/io/lzw.h"
+#include "foundation/io/streams.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes randomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes out(n);
+  for (uint8_t& b : out) b = uint8_t(rng());
+  return out;
+}
+
+// Text-like data with repeats: words drawn from a small vocabulary.
+Bytes wordySample(size_t n, uint32_t seed) {
+  static const char* const kWords[] = {"truck ", "mud ", "winch ", "gear ", "dune ", "crest ", "race\n", "lap "};
+  std::mt19937 rng(seed);
+  Bytes out;
+  while (out.size() < n) {
+    const char* w = kWords[rng() % 8];
+    out.insert(out.end(), w, w + std::strlen(w));
+  }
+  out.resize(n);
+  return out;
+}
+
+// Runs a codec over all of input into a growable memory stream.
+Bytes runCodec(CCodec& codec, const Bytes& input) {
+  codec.reset();
+  CInStreamMemory in;
+  in.open(input.empty() ? "" : static_cast<const void*>(input.data()), int32_t(input.size()));
+  COutStreamMemory out;
+  EXPECT_EQ(codec.process(in, out), CCodec::kCodecDone);
+  EXPECT_EQ(codec.finish(out), CCodec::kCodecDone);
+  return Bytes(out.data(), out.data() + out.size());
+}
+
+// Runs a codec with a fixed output buffer of `chunk` bytes and with the
+// input handed over `inputChunk` bytes at a time, collecting what each call
+// produced: every resumption path is taken.
+Bytes runCodecInPieces(CCodec& codec, const Bytes& input, int32_t chunk, size_t inputChunk) {
+  codec.reset();
+  Bytes result;
+  std::vector<uint8_t> buffer(static_cast<size_t>(chunk));
+  size_t fed = 0;
+  CInStreamMemory in;
+  for (int guard = 0; guard < 10000000; ++guard) {
+    if (in.isEof() != 0 && fed < input.size()) {
+      size_t n = std::min(inputChunk, input.size() - fed);
+      in.open(input.data() + fed, int32_t(n));
+      fed += n;
+    }
+    COutStreamMemory out;
+    out.open(buffer.data(), chunk);
+    int r = codec.process(in, out);
+    result.insert(result.end(), buffer.begin(), buffer.begin() + out.tell());
+    EXPECT_NE(r, CCodec::kCodecError);
+    if (r == CCodec::kCodecDone && fed == input.size()) break;
+  }
+  for (int guard = 0; guard < 10000000; ++guard) {
+    COutStreamMemory out;
+    out.open(buffer.data(), chunk);
+    int r = codec.finish(out);
+    result.insert(result.end(), buffer.begin(), buffer.begin() + out.tell());
+    EXPECT_NE(r, CCodec::kCodecError);
+    if (r == CCodec::kCodecDone) break;
+  }
+  return result;
+}
+
+struct SSample {
+  const char* label;
+  Bytes data;
+  bool compressible = false;  // long and repetitive: must shrink well
+};
+
+std::vector<SSample> samples() {
+  return {
+      {"empty", {}},
+      {"one byte", {0x41}},
+      {"two bytes", {0x00, 0xFF}},
+      {"long run of one byte", Bytes(300000, 0x20), true},
+      {"text", wordySample(100000, 5), true},
+      {"random data longer than the dictionary", randomBytes(200000, 11)},
+      {"every byte value", [] {
+         Bytes b(256);
+         for (int i = 0; i < 256; ++i) b[size_t(i)] = uint8_t(i);
+         return b;
+       }()},
+  };
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- LZW
+
+TEST(Lzw, RoundTripsEverySample) {
+  CLZWCompress compress(32768, 8);
+  CLZWDecompress expand(32768, 8);
+  for (const SSample& s : samples()) {
+    Bytes packed = runCodec(compress, s.data);
+    Bytes back = runCodec(expand, packed);
+    EXPECT_EQ(back, s.data) << s.label;
+    if (s.compressible) {
+      EXPECT_LT(packed.size(), s.data.size() / 3) << s.label;
+    }
+  }
+}
+
+TEST(Lzw, SmallDictionariesResetOftenAndStayInStep) {
+  for (int32_t size : {257, 300, 512, 513, 4096}) {
+    CLZWCompress compress(size, 8);
+    CLZWDecompress expand(size, 8);
+    Bytes data = wordySample(50000, uint32_t(size));
+    EXPECT_EQ(runCodec(expand, runCodec(compress, data)), data) << size;
+  }
+}
+
+TEST(Lzw, CodesFollowingTheBoundTakeFewerBits) {
+  // "AAAA": 'A' in 8 bits, 'A' in 8 bits (adding entry 256 = "AA"), then at
+  // finish code 256 against the bound 256 in a single 1 bit. A code's bits go
+  // most significant first into the least-significant-first bit buffer, so
+  // 'A' (01000001) leaves as the byte 10000010.
+  CLZWCompress compress(32768, 8);
+  Bytes packed = runCodec(compress, bytesOf("AAAA"));
+  EXPECT_EQ(packed, (Bytes{0x82, 0x82, 0x01}));
+  CLZWDecompress expand(32768, 8);
+  EXPECT_EQ(runCodec(expand, packed), bytesOf("AAAA"));
+}
+
+TEST(Lzw, ResumesWhenOutputFillsOrInputRunsOutMidCode) {
+  CLZWCompress compress(32768, 8);
+  CLZWDecompress expand(32768, 8);
+  const Bytes data = wordySample(40000, 3);
+  const Bytes packed = runCodec(compress, data);
+  for (int32_t chunk : {1, 2, 7, 1000}) {
+    for (size_t inputChunk : {size_t(1), size_t(3), size_t(4096)}) {
+      EXPECT_EQ(runCodecInPieces(compress, data, chunk, inputChunk), packed) << chunk << "/" << inputChunk;
+      EXPECT_EQ(runCodecInPieces(expand, packed, chunk, inputChunk), data) << chunk << "/" << inputChunk;
+    }
+  }
+}
+
+TEST(Lzw, DictionaryResetsWhenFull) {
+  CLZWDictionary d;
+  d.init(260, 8);
+  EXPECT_EQ(d.count(), 256);
+  EXPECT_EQ(d.width(), 8);
+  EXPECT_EQ(d.findChild(-1, 'x'), 'x');
+  EXPECT_TRUE(d.push('b', 'a'));
+  EXPECT_EQ(d.width(), 9);  // the count was 256, a power of two
+  EXPECT_EQ(d.findChild('a', 'b'), 256);
+  EXPECT_EQ(d.findChild('a', 'c'), -1);
+  EXPECT_TRUE(d.push('c', 'a'));
+  EXPECT_EQ(d.findChild('a', 'c'), 257);
+  EXPECT_EQ(d.findChild('a', 'b'), 256);  // siblings stay reachable
+  EXPECT_TRUE(d.push('b', 'a'));          // the same pair again: the newest answers
+  EXPECT_EQ(d.findChild('a', 'b'), 258);
+  EXPECT_EQ(d.count(), 259);
+  EXPECT_TRUE(d.push('d', 258));
+  EXPECT_EQ(d.findChild(258, 'd'), 259);
+  EXPECT_EQ(d.count(), 260);
+  EXPECT_FALSE(d.push('f', 259));  // full: reset instead of adding
+  EXPECT_EQ(d.count(), 256);
+  EXPECT_EQ(d.width(), 8);
+  EXPECT_EQ(d.findChild('a', 'b'), -1);
+}
+
+TEST(Lzw, GarbageExpandsWithoutCrashing) {
+  CLZWDecompress expand(32768, 8);
+  for (uint32_t seed = 0; seed < 20; ++seed) {
+    Bytes junk = randomBytes(5000 + seed * 100, seed);
+    Bytes out = runCodec(expand, junk);
+    EXPECT_GE(out.size(), junk.size() / 2);  // every code yields at least one byte
+  }
+}
+
+TEST(LzwDeathTest, DictionaryMustHoldMoreThanItsRoots) {
+  EXPECT_EXIT(CLZWDecompress(256, 8), ::testing::ExitedWithCode(1), "CLZWDictionary::init");
+}
+
+// ---------------------------------------------------------------- pipe
+
+TEST(CodecPipe, ReadsAcrossRefillsThenEnds) {
+  const Bytes data = wordySample(60000, 9);
+  CLZWCompress compress(32768, 8);
+  const Bytes packed = runCodec(compress, data);
+
+  for (int32_t bufferSize : {1, 5, 2048}) {
+    auto* source = new CInStreamMemory;
+    source->open(packed.data(), int32_t(packed.size()));
+    CInStreamPipe pipe(new CLZWDecompress(32768, 8), source, true, bufferSize);
+    EXPECT_TRUE(pipe.isOpen());
+    Bytes got(data.size() + 10);
+    // Mix read, getChar, peekChar and ungetChar.
+    int32_t n = pipe.read(got.data(), 3000);
+    ASSERT_EQ(n, 3000) << bufferSize;
+    int c = pipe.getChar();
+    ASSERT_EQ(c, data[3000]);
+    EXPECT_EQ(pipe.ungetChar(c), 1);
+    EXPECT_EQ(pipe.peekChar(), data[3000]);
+    int32_t rest = pipe.read(got.data() + 3000, int32_t(got.size()) - 3000);
+    ASSERT_EQ(rest, int32_t(data.size()) - 3000) << bufferSize;
+    got.resize(data.size());
+    EXPECT_EQ(got, data) << bufferSize;
+    EXPECT_EQ(pipe.getChar(), kStreamEnd);
+    EXPECT_EQ(pipe.peekChar(), kStreamEnd);
+    EXPECT_EQ(pipe.read(got.data(), 10), kStreamEnd);
+    EXPECT_EQ(pipe.isEof(), 1);
+  }
+}
+
+TEST(CodecPipe, EmptySourceAndClosedPipe) {
+  auto* source = new CInStreamMemory;
+  source->open("", 0);
+  CInStreamPipe pipe(new CCodec, source, true, 16);
+  EXPECT_EQ(pipe.getChar(), kStreamEnd);
+  pipe.close();
+  EXPECT_FALSE(pipe.isOpen());
+  EXPECT_EQ(pipe.isEof(), -1);
+  EXPECT_EQ(pipe.getChar(), kStreamError);
+  EXPECT_EQ(pipe.read(nullptr, 4), kStreamError);
+}
+
+TEST(CodecPipeDeathTest, SeekAndTellAreRefused) {
+  CInStreamMemory source;
+  source.open("abc", 3);
+  CCodec copy;
+  CInStreamPipe pipe(&copy, &source, false, 8);
+  EXPECT_EXIT(pipe.seek(0, kSeekSet), ::testing::ExitedWithCode(1), "CInStreamPipe::seek - not allowed");
+  EXPECT_EXIT(pipe.tell(), ::testing::ExitedWithCode(1), "CInStreamPipe::tell - not allowed");
+}
+
+// ---------------------------------------------------------------- base codec and memory helpers
+
+TEST(Codec, CopyStopsWhenTheOutputIsFullAndLosesNothing) {
+  CCodec copy;
+  const Bytes data = bytesOf("abcdef");
+  CInStreamMemory in;
+  in.open(data.data(), 6);
+  uint8_t buffer[4];
+  int32_t size = 4;
+  EXPECT_EQ(copy.processToMemory(in, buffer, size, true), 0);  // the output ran out
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "abcd");
+  size = 4;
+  EXPECT_EQ(copy.processToMemory(in, buffer, size, true), 1);
+  EXPECT_EQ(size, 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "ef");
+}
+
+TEST(Codec, MemoryToMemoryReportsWhatWasUsed) {
+  CAsciiArmor armor;
+  const Bytes data = randomBytes(30, 4);
+  char text[64];
+  int32_t inputSize = 30;
+  int32_t outputSize = sizeof text;
+  ASSERT_EQ(armor.processMemory(data.data(), inputSize, text, outputSize, true), 1);
+  EXPECT_EQ(inputSize, 0);
+  EXPECT_EQ(int32_t(sizeof text) - outputSize, asciiArmorSize(30));
+
+  CAsciiUnarmor unarmor;
+  COutStreamMemory out;
+  int32_t textSize = asciiArmorSize(30);
+  EXPECT_TRUE(unarmor.processFromMemory(text, textSize, out));
+  EXPECT_EQ(textSize, 0);
+  EXPECT_EQ(Bytes(out.data(), out.data() + out.size()), data);
+}
+
+TEST(Codec, ProcessFileWritesTheWholeResult) {
+  TempDir dir;
+  const Bytes data = wordySample(20000, 8);
+  dir.write("plain.bin", std::string(data.begin(), data.end()));
+  CLZWCompress compress(32768, 8);
+  CLZWDecompress expand(32768, 8);
+  ASSERT_EQ(compress.processFile(dir.file("plain.bin").c_str(), dir.file("packed.lzw").c_str()), 1);
+  ASSERT_EQ(expand.processFile(dir.file("packed.lzw").c_str(), dir.file("back.bin").c_str()), 1);
+  EXPECT_EQ(dir.read("back.bin"), dir.read("plain.bin"));
+  EXPECT_LT(dir.read("packed.lzw").size(), data.size());
+  EXPECT_EQ(compress.processFile(dir.file("missing.bin").c_str(), dir.file("out.bin").c_str()), 0);
+}
+
+// ---------------------------------------------------------------- armour
+
+TEST(Armor, SizesFollowSixBitsPerCharacter) {
+  CAsciiArmor armor;
+  struct SCase {
+    size_t bytes;
+    size_t chars;
+  };
+  for (SCase c : {SCase{0, 0}, SCase{1, 2}, SCase{2, 3}, SCase{3, 4}, SCase{4, 6}, SCase{100, 134}}) {
+    Bytes text = runCodec(armor, randomBytes(c.bytes, 1));
+    EXPECT_EQ(text.size(), c.chars) << c.bytes;
+    EXPECT_EQ(size_t(asciiArmorSize(int32_t(c.bytes))), c.chars) << c.bytes;
+    for (uint8_t ch : text) EXPECT_TRUE(ch > ' ' && ch < 127 && ch != ';' && ch != '=') << int(ch);
+  }
+}
+
+TEST(Armor, UnarmourSkipsLineBreaksAndReadsLookAlikesAsDigits) {
+  CAsciiArmor armor;
+  CAsciiUnarmor unarmor;
+  for (size_t n : {size_t(1), size_t(2), size_t(3), size_t(57), size_t(1000)}) {
+    const Bytes data = randomBytes(n, uint32_t(n));
+    Bytes text = runCodec(armor, data);
+    Bytes wrapped;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (i % 7 == 6) wrapped.push_back('\n');
+      if (i % 13 == 12) wrapped.insert(wrapped.end(), {'\r', '\n', ' '});
+      uint8_t c = text[i];
+      if (c == '0') c = (i % 2) ? 'O' : 'o';
+      if (c == '1') c = (i % 2) ? 'I' : 'l';
+      wrapped.push_back(c);
+    }
+    EXPECT_EQ(runCodec(unarmor, wrapped), data) << n;
+  }
+  EXPECT_EQ(runCodecInPieces(armor, randomBytes(500, 2), 3, 5), runCodec(armor, randomBytes(500, 2)));
+}
+
+// ---------------------------------------------------------------- cipher
+
+TEST(Cipher, DecodesWhatItEncodedAndDependsOnTheKey) {
+  const Bytes data = wordySample(5000, 1);
+  for (uint32_t key : {0u, 1u, 12345u, 0xFFFFFFFFu}) {
+    CCheesyCipher encode(CCheesyCipher::kEncode, key);
+    CCheesyCipher decode(CCheesyCipher::kDecode, key);
+    Bytes coded = runCodec(encode, data);
+    ASSERT_EQ(coded.size(), data.size());
+    EXPECT_NE(coded, data);
+    EXPECT_EQ(runCodec(decode, coded), data) << key;
+    EXPECT_EQ(runCodec(encode, data), coded) << "reset starts again from the key";
+    EXPECT_EQ(runCodecInPieces(decode, coded, 3, 7), data) << key;
+  }
+  CCheesyCipher a(CCheesyCipher::kEncode, 1), b(CCheesyCipher::kEncode, 2);
+  EXPECT_NE(runCodec(a, data), runCodec(b, data));
+  CCheesyCipher wrongKey(CCheesyCipher::kDecode, 2);
+  EXPECT_NE(runCodec(wrongKey, runCodec(a, data)), data);
+}
+
+TEST(CipherDeathTest, OnlyTwoModes) {
+  EXPECT_EXIT(CCheesyCipher(2, 0), ::testing::ExitedWithCode(1), "Invalid mode\\.");
+}
+
+// ---------------------------------------------------------------- running CRC
+
+TEST(Crc, AddsValuesAsTheirBytes) {
+  auto crcOf = [](const Bytes& b) { return crc32Update(0, b.data(), b.size()); };
+  CCrc empty;
+  empty.addString("");
+  EXPECT_EQ(empty.value, 0u);
+
+  CCrc text;
+  text.addString("Dune");
+  EXPECT_EQ(text.value, crcOf({'D', 'u', 'n', 'e', 0}));
+  CCrc folded;
+  folded.addStringNoCase("dUne-9z");
+  CCrc upper;
+  upper.addString("DUNE-9Z");
+  EXPECT_EQ(folded.value, upper.value);
+
+  CCrc number;
+  number.addInt(0x04030201);
+  EXPECT_EQ(number.value, crcOf({1, 2, 3, 4}));
+  CCrc real;
+  real.addDouble(1.0);  // 0x3FF0000000000000
+  EXPECT_EQ(real.value, crcOf({0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+
+  CCrc bytes;
+  bytes.addByte(1);
+  bytes.addBuffer("\x02\x03\x04", 3);
+  EXPECT_EQ(bytes.value, number.value);
+}
+
+TEST(Crc, StreamsFilesAndNamedFiles) {
+  TempDir dir;
+  const Bytes data = randomBytes(10000, 21);
+  dir.write("data/blob.bin", std::string(data.begin(), data.end()));
+  const uint32_t whole = crc32Update(0, data.data(), data.size());
+
+  CInStreamMemory in;
+  in.open(data.data(), int32_t(data.size()));
+  CCrc part;
+  EXPECT_TRUE(part.addStream(in, 100));
+  EXPECT_EQ(part.value, crc32Update(0, data.data(), 100));
+  EXPECT_TRUE(part.addStream(in));  // the rest
+  EXPECT_EQ(part.value, whole);
+  // Reading to the end of the stream counts as success; only a failing stream does not.
+  CCrc past;
+  in.seek(9990, kSeekSet);
+  EXPECT_TRUE(past.addStream(in, 20));
+  EXPECT_EQ(past.value, crc32Update(0, data.data() + 9990, 10));
+  CInStreamMemory closed;
+  CCrc failing;
+  EXPECT_FALSE(failing.addStream(closed, 20));
+
+  FILE* f = std::fopen(dir.file("data/blob.bin").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  CCrc cfile;
+  EXPECT_TRUE(cfile.addCFile(f, 5000));
+  EXPECT_TRUE(cfile.addCFile(f, -1));
+  EXPECT_EQ(cfile.value, whole);
+  std::fclose(f);
+  EXPECT_FALSE(cfile.addCFile(nullptr));
+
+  ScopedCurrentFolder here(dir.path());
+  CCrc named;
+  EXPECT_TRUE(named.addNamedFile("data", "BLOB.BIN"));
+  EXPECT_EQ(named.value, whole);
+  CCrc missing;
+  EXPECT_FALSE(missing.addNamedFile("data", "none.bin"));
+  EXPECT_EQ(missing.value, 0u);
+}
