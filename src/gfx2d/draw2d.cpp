@@ -12,6 +12,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/files/file_layer.h"
+#include "foundation/math/fixed_point.h"
 #include "foundation/system/input_state.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
@@ -194,12 +195,6 @@ int nearestIndex(int r, int g, int b) {
   return best;
 }
 
-void clearInputState() {
-  clearTypedKeys();
-  clearMouseButtons();
-  clearKeyTables();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- start and stop
@@ -373,6 +368,11 @@ void setViewport(int left, int top, int right, int bottom) {
   gProjCentreX = int32_t(uint32_t(gClipLeft + halfWidth) << 16);
   gProjScaleY = int32_t(uint32_t(1 - halfHeight) << 16);
   gProjCentreY = int32_t(uint32_t(gClipTop + halfHeight) << 16);
+}
+
+void connectFixedScreen() {
+  setFixedScreen({&gScreenWidth, &gScreenHeight, &gClipLeft, &gClipTop, &gClipRight, &gClipBottom,
+                  &gProjScaleX, &gProjScaleY, &gProjCentreX, &gProjCentreY, setViewport});
 }
 
 // ---------------------------------------------------------------- glyphs and text
@@ -638,18 +638,6 @@ void loadQuickColorMap(const char* paletteName) {
     written = out.close() && written;
   }
   if (!written) debugPrint("Unable to write quick map!\n");
-}
-
-// ---------------------------------------------------------------- keyboard
-
-void flushKeyboard() {
-  clearInputState();
-  const uint32_t tick = uint32_t(getTicks()) >> 16;
-  while ((uint32_t(getTicks()) >> 16) == tick) {
-    clearTypedKeys();
-    plat::sleepMilliseconds(1);
-  }
-  clearInputState();
 }
 
 // ---------------------------------------------------------------- default palette

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "foundation/system/input_state.h"  // flushKeyboard
 #include "gfx2d/draw2d_font.h"
 
 // Layer state.
@@ -56,6 +57,9 @@ void drawRect(int x1, int y1, int x2, int y2);
 
 // Sets the clip window and its projection values.
 void setViewport(int left, int top, int right, int bottom);
+// Lets the fixed-point module project into this layer's screen and clip
+// window and open its 3D windows through setViewport (start-up calls it).
+void connectFixedScreen();
 
 // Text in the built-in font (11 rows high).
 int textWidth(const char* text);  // sum of glyph width + 1 over characters 32 and above
@@ -121,10 +125,6 @@ void unmapFrameBuffer();
 void loadQuickColorMap(const char* paletteName);
 // Builds gQuickColorMap (and gPaletteBrightness) from gPalette.
 void buildQuickColorMap();
-
-// Empties the typed-character ring, the mouse buttons and the key tables,
-// waits one clock tick and empties them again.
-void flushKeyboard();
 
 // The default 256-colour palette of the sample install.
 void makeDefaultPalette(uint8_t palette[256][3]);

@@ -1,5 +1,8 @@
 #include "race/key_bindings.h"
 
+#include "foundation/config/settings.h"
+#include "foundation/system/text_format.h"
+
 // Current bindings; they start at the defaults except three view keys, which
 // start on the grey keys beside the keypad.
 int keyAccelerate = 328, keyBrake = 336, keyTurnRight = 333, keyTurnLeft = 331;
@@ -42,3 +45,22 @@ SKeyBindings gKeyBindings = {
      49,  20,  52,  51,  24,  37,  57,  35,  88,  87,  45,  25,  1,   29,  19,  38,
      18,  5,   532, 533, 534, 535, 536, 537, 538, 539, 540, 17,  48,  599},
 };
+
+void readKeyBindingSettings(CIniFile& ini) {
+  for (int i = 0; i < gKeyBindings.count; ++i) ini.getInt(gKeyBindings.names[i], *gKeyBindings.keys[i]);
+  readDefaultKeyBindings(0);
+}
+
+void writeKeyBindingSettings(CIniFile& ini) {
+  for (int i = 0; i < gKeyBindings.count; ++i) ini.setInt(gKeyBindings.names[i], *gKeyBindings.keys[i]);
+}
+
+void readDefaultKeyBindings(int copy) {
+  gSettings.setSection("Keys");
+  for (int i = 0; i < gKeyBindings.count; ++i) {
+    char key[64];
+    formatText(key, sizeof key, "%s_default", gKeyBindings.names[i]);
+    gSettings.getInt(key, gKeyBindings.defaults[i]);
+    if (copy) *gKeyBindings.keys[i] = gKeyBindings.defaults[i];
+  }
+}

@@ -25,3 +25,12 @@ struct SKeyBindings {
 };
 
 extern SKeyBindings gKeyBindings;
+
+class CIniFile;
+// The Keys section of the settings file: every binding by its name, then the
+// defaults ("<name>_default").
+void readKeyBindingSettings(CIniFile& ini);
+void writeKeyBindingSettings(CIniFile& ini);
+// Reads the default key bindings again from the settings file's Keys section;
+// with copy set the current bindings become equal to them.
+void readDefaultKeyBindings(int copy);

@@ -10,7 +10,6 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
-#include "world/ground.h"
 
 CTextureList gTextureList;
 
@@ -108,25 +107,23 @@ void CTextureList::read(CInStream* input) {
   }
 }
 
-void CTextureList::save(const char* fileName) {
+void CTextureList::save(const char* fileName, std::span<const uint16_t> secondTextures) {
   COutStreamFile output;
   if (!fileName || !output.openInDir("data", fileName, "w")) FATAL_ERROR("CTextureList::save - Bad filename!");
-  write(&output);
+  write(&output, secondTextures);
   output.close();
 }
 
-void CTextureList::write(COutStream* output) {
+void CTextureList::write(COutStream* output, std::span<const uint16_t> secondTextures) {
   // The shadow textures are the entries that some cell names as its second
   // (shadow-layer) texture; they follow the ordinary ones in the list.
   bool isShadow[kTextureListCapacity] = {};
   int shadows = 0;
-  if (gGround) {
-    for (uint16_t second : gGround->secondTextures) {
-      if (second == kShadowMarkerA || second == kShadowMarkerB || second >= count) continue;
-      if (!isShadow[second]) {
-        isShadow[second] = true;
-        ++shadows;
-      }
+  for (uint16_t second : secondTextures) {
+    if (second == kShadowMarkerA || second == kShadowMarkerB || second >= count) continue;
+    if (!isShadow[second]) {
+      isShadow[second] = true;
+      ++shadows;
     }
   }
   streamPrintf(output, "Version\n1\ntextureCount,shadowTextureCount\n%d,%d\n", count - shadows, shadows);

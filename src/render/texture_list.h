@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "render/texture_cache.h"
 
@@ -19,9 +20,11 @@ class CTextureList {
   // Reads a list from the folder "data"; a missing or malformed file is fatal.
   void load(const char* fileName);
   void read(CInStream* input);
-  // Writes the list (version 1) into the folder "data".
-  void save(const char* fileName);
-  void write(COutStream* output);
+  // Writes the list (version 1) into the folder "data". secondTextures are
+  // the terrain cells' second (shadow-layer) texture numbers: the entries
+  // they name are written as the shadow textures.
+  void save(const char* fileName, std::span<const uint16_t> secondTextures = {});
+  void write(COutStream* output, std::span<const uint16_t> secondTextures = {});
 
   // Loads every entry into the texture cache (stage 0).
   void selectAll();

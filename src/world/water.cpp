@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "race/race_hooks.h"
-
 namespace {
 
 float gWaterLevel = 0.0f;
@@ -18,7 +16,7 @@ void setWaterLevel(float level, bool alsoBase) {
   if (alsoBase) gBaseWaterLevel = level;
 }
 
-int32_t getWaterHeight() {
-  double height = 256.0 * (gLiveRaceFlag ? gWaterLevel : gBaseWaterLevel);
+int32_t getWaterHeight(int32_t liveRace) {
+  double height = 256.0 * (liveRace ? gWaterLevel : gBaseWaterLevel);
   return static_cast<int32_t>(std::clamp(height, -2147483648.0, 2147483647.0));
 }

@@ -7,6 +7,6 @@
 // The current level in feet (float); setting with alsoBase sets the base level too.
 float getWaterLevel();
 void setWaterLevel(float level, bool alsoBase);
-// trunc(256 x level): the current level while the live-race flag is set, the
-// base level otherwise.
-int32_t getWaterHeight();
+// trunc(256 x level): the current level while a race is live (the race's
+// live-race flag), the base level otherwise.
+int32_t getWaterHeight(int32_t liveRace);

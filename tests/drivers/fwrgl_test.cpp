@@ -15,13 +15,13 @@
 #include "platform/gl_context.h"
 #include "platform/platform.h"
 #include "render/driver_binding.h"
+#include "support/gl_driver.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 // Points the entry point's program folder (a 256-byte buffer, filled at
 // start-up in the game) at the folder the drivers are built into.
-void useDriverFolder(const char* folder) { copyText(const_cast<char*>(getProgramFolder()), 256, folder); }
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -74,16 +74,8 @@ const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 class OpenGLDriver : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(plat::startWindowSystem());
-    if (!gMainWindow) createGameWindow();
-    ASSERT_TRUE(plat::glAvailable()) << "no OpenGL for this video driver";
-    useDriverFolder(DC_DRIVER_FOLDER);
-    copyText(rendererDLLPath, sizeof rendererDLLPath, "fwrgl.dll");
-    useDirect3D = 1;
-    useAGPFlag = 1;
-    ASSERT_EQ(initRenderDriver(gMainWindow), 1);
-    ASSERT_EQ(APIsetVideoMode(kWidth, kHeight, 32), 1);
-    ASSERT_EQ(gDriverActive, 1);
+    ASSERT_NO_FATAL_FAILURE(openTestWindow());
+    ASSERT_NO_FATAL_FAILURE(bindTestDriver("fwrgl.dll", kWidth, kHeight));
     SDriverTable& t = gDriverTable;
     ASSERT_EQ(t.APIDLLsetViewport(0, 0, kWidth, kHeight, 1.0f, 100.0f), 1);
     t.APIDLLenableCulling(2);

@@ -450,19 +450,7 @@ TEST_F(QuickColourMap, NameWithoutExtensionIsFatal) {
   EXPECT_EXIT(loadQuickColorMap("vga"), ::testing::ExitedWithCode(1), "hose!");
 }
 
-// ---------------------------------------------------------------- keyboard and palette file
-
-TEST(Draw2dKeyboard, FlushEmptiesKeysMouseAndTypedCharacters) {
-  pushTypedKey('a');
-  gKeyDown[30] = 1;
-  gKeyReleased[30] = 1;
-  gMouseButtons = 3;
-  flushKeyboard();
-  EXPECT_FALSE(isTypedKeyWaiting());
-  EXPECT_EQ(gKeyDown[30], 0);
-  EXPECT_EQ(gKeyReleased[30], 0);
-  EXPECT_EQ(gMouseButtons, 0);
-}
+// ---------------------------------------------------------------- palette file
 
 TEST(Draw2dPalette, DefaultPaletteFileHoldsTheDefaultPalette) {
   TempDir temp;

@@ -6,31 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/virtual_joystick.h"
+
 namespace {
 
 using plat::InputObjectKind;
-
-// A virtual joystick for the length of a test.
-class ScopedVirtualJoystick {
- public:
-  explicit ScopedVirtualJoystick(const plat::VirtualJoystick& description)
-      : id(plat::attachVirtualJoystick(description)) {}
-  ~ScopedVirtualJoystick() { detach(); }
-  void detach() {
-    if (id >= 0) plat::detachVirtualJoystick(id);
-    id = -1;
-  }
-  int id;
-};
-
-plat::VirtualJoystick stick(const char* name, int axes, int buttons, int hats) {
-  plat::VirtualJoystick v;
-  v.name = name;
-  v.axes = axes;
-  v.buttons = buttons;
-  v.hats = hats;
-  return v;
-}
 
 std::optional<plat::InputDeviceInfo> findByName(const std::vector<plat::InputDeviceInfo>& list,
                                                const std::string& name) {

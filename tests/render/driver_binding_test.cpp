@@ -17,6 +17,8 @@
 #include "foundation/system/text_format.h"
 #include "platform/platform.h"
 #include "render/screen.h"
+#include "support/fake_driver_log.h"
+#include "support/gl_driver.h"
 #include "support/temp_dir.h"
 #include "gfx2d/palette_tables.h"
 
@@ -24,7 +26,6 @@ namespace {
 
 // Points the entry point's program folder (a 256-byte buffer, filled at
 // start-up in the game) at a folder of the test's.
-void useProgramFolder(const char* folder) { copyText(const_cast<char*>(getProgramFolder()), 256, folder); }
 
 bool noSlotFilled() {
   for (int slot = 0; slot < kDriverEntryCount; ++slot)
@@ -91,13 +92,7 @@ class DriverBinding : public ::testing::Test {
   }
 
   // The calls the stand-in driver logged, oldest first; emptied afterwards.
-  std::vector<std::string> calls() {
-    std::vector<std::string> lines;
-    std::ifstream in(mDir.file("fake_driver.log"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::filesystem::remove(mDir.file("fake_driver.log"));
-    return lines;
-  }
+  std::vector<std::string> calls() { return takeFakeDriverCalls(mDir.path()); }
 
   template <typename T>
   T* driverExport(const char* name) {

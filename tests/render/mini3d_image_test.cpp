@@ -25,6 +25,7 @@
 #include "render/screen.h"
 #include "render/software_screen_fixture.h"
 #include "render/texture_cache.h"
+#include "support/gl_driver.h"
 #include "support/temp_dir.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
@@ -269,21 +270,12 @@ void expectScene(const Frame& frame, const char* renderer) {
 
 // ---------------------------------------------------------------- the two renderers
 
-void useDriverFolder(const char* folder) { copyText(const_cast<char*>(getProgramFolder()), 256, folder); }
-
-void openWindow() {
-  ASSERT_TRUE(plat::startWindowSystem());
-  if (!gMainWindow) createGameWindow();
-  ASSERT_NE(gMainWindow, nullptr);
-  gAppActive = 1;
-  gPauseWhenInactive = 0;
-}
 
 // The software screen as the start-up makes it (640 x 480 x 32, with the
 // sample install's palette read from a folder of the test's own), with the
 // scene's textures.
 void startSoftware() {
-  openWindow();
+  ASSERT_NO_FATAL_FAILURE(openTestWindow());
   startSoftwareScreen();
   makeTextures();
 }
@@ -305,15 +297,8 @@ Frame readSoftwareFrame() {
 // The OpenGL driver bound through the game's own loading path, in a
 // 640 x 480 x 32 mode, with the scene's textures.
 void startOpenGL() {
-  openWindow();
-  ASSERT_TRUE(plat::glAvailable()) << "no OpenGL for this video driver";
-  useDriverFolder(DC_DRIVER_FOLDER);
-  copyText(rendererDLLPath, sizeof rendererDLLPath, "fwrgl.dll");
-  useDirect3D = 1;
-  useAGPFlag = 1;
-  ASSERT_EQ(initRenderDriver(gMainWindow), 1);
-  ASSERT_EQ(APIsetVideoMode(kWidth, kHeight, 32), 1);
-  ASSERT_EQ(gDriverActive, 1);
+  ASSERT_NO_FATAL_FAILURE(openTestWindow());
+  ASSERT_NO_FATAL_FAILURE(bindTestDriver("fwrgl.dll", kWidth, kHeight));
   mini3d::resetModuleState();
   initTexture(16);
   makeTextures();

@@ -15,6 +15,8 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "render/driver_binding.h"
+#include "support/fake_driver_log.h"
+#include "support/gl_driver.h"
 #include "support/temp_dir.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
@@ -259,7 +261,7 @@ class ScreenWithDriver : public Screen {
     Screen::SetUp();
     std::filesystem::copy_file(std::string(DC_FAKE_DRIVER_FOLDER) + "/fake_required_only.so", mDir.file("fwrdx8.so"));
     mSavedFolder = getProgramFolder();
-    setProgramFolder(mDir.path().c_str());
+    useProgramFolder(mDir.path().c_str());
     copyText(rendererDLLPath, sizeof rendererDLLPath, "fwrdx8.dll");
     useDirect3D = 1;
     ASSERT_EQ(setScreenResolution(64, 32, 32), 1);
@@ -272,19 +274,12 @@ class ScreenWithDriver : public Screen {
     Screen::TearDown();  // the 2D shutdown unloads the driver
     EXPECT_EQ(gDriverBound, 0);
     useDirect3D = 0;
-    setProgramFolder(mSavedFolder.c_str());
+    useProgramFolder(mSavedFolder.c_str());
   }
 
-  static void setProgramFolder(const char* folder) { copyText(const_cast<char*>(getProgramFolder()), 256, folder); }
 
   // What the driver was asked since the last call, oldest first.
-  std::vector<std::string> calls() {
-    std::vector<std::string> lines;
-    std::ifstream in(mDir.file("fake_driver.log"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::filesystem::remove(mDir.file("fake_driver.log"));
-    return lines;
-  }
+  std::vector<std::string> calls() { return takeFakeDriverCalls(mDir.path()); }
 
   TempDir mDir;
   ScopedCurrentFolder mCwd;

@@ -28,7 +28,6 @@ class TextureList : public ::testing::Test {
     delete list;
     killTexture();
     groundShadowFlag = savedShadowFlag;
-    gGround->secondTextures.clear();
   }
 
   void load(const std::string& text) {
@@ -84,8 +83,8 @@ TEST_F(TextureList, WrittenListsReadBackTheSame) {
   groundShadowFlag = 1;
   load(kVersion1);
   // Cells name entry 2 as their shadow layer (several times) and carry the markers.
-  gGround->secondTextures = {2, 2, 0x8000, 0x4000, 2, 7};
-  list->save("copy.txt");
+  const uint16_t secondTextures[] = {2, 2, 0x8000, 0x4000, 2, 7};
+  list->save("copy.txt", secondTextures);
   EXPECT_EQ(dir.read("data/copy.txt"), kVersion1);
 
   CTextureList* again = new CTextureList;
@@ -99,7 +98,6 @@ TEST_F(TextureList, WrittenListsReadBackTheSame) {
   delete again;
 
   // Without cells naming a shadow texture every entry is an ordinary one.
-  gGround->secondTextures.clear();
   list->save("plain.txt");
   EXPECT_NE(dir.read("data/plain.txt").find("\n3,0\n"), std::string::npos);
 }

@@ -6,13 +6,6 @@
 #include "foundation/input/controller_manager.h"
 #include "foundation/system/text_format.h"
 #include "foundation/input/truck_force.h"
-#include "net/net_game.h"
-#include "race/key_bindings.h"
-#include "race/race.h"
-#include "sound/sound.h"
-#include "world/ai_life.h"
-#include "world/ground.h"
-#include "world/weather.h"
 
 CIniFile gSettings(".\\system\\stone.ini");
 
@@ -59,6 +52,12 @@ int useRedBookAudio = 1;
 char gLanguage[7] = "";
 
 namespace {
+
+SSettingsHooks gHooks;
+
+void callHook(void (*hook)(CIniFile&)) {
+  if (hook) hook(gSettings);
+}
 
 // The nearest integer of a scaled setting, kept within the int range.
 int roundToInt(double value) {
@@ -175,9 +174,7 @@ void buttonFunctionKey(char (&key)[32], const char* prefix, int index) {
 void readGraphics(int& storedFirstTime) {
   gSettings.setSection("Graphics");
   readKeys(kGraphicsKeys);
-  int tiles = gGround->getVisibleTiles();
-  gSettings.getInt("visibleTiles", tiles);
-  gGround->setVisibleTiles(tiles);
+  callHook(gHooks.readViewRange);
   readKeys(kGraphicsKeysAfterView);
   // Earlier versions kept the program's own first-start state here.
   gSettings.getInt("firstTimeFlag", storedFirstTime);
@@ -186,16 +183,7 @@ void readGraphics(int& storedFirstTime) {
 void readGame(int storedFirstTime) {
   gSettings.setSection("Game");
   readKeys(kGameKeys);
-  int weather = gWeather.type;
-  gSettings.getInt("weather", weather);
-  if (weather >= 0 && weather <= 3) gWeather.setWeather(weather);
-  int timeOfDay = gWeather.timeOfDay;
-  gSettings.getInt("time", timeOfDay);
-  if (timeOfDay == 0 || timeOfDay == 1) gWeather.setTimeOfDay(timeOfDay);
-  gSettings.getInt("newAI", newAI);
-  int wildlife = newAI;
-  gSettings.getInt("ailife", wildlife);
-  gAILife.setEnabled(wildlife);
+  callHook(gHooks.readWorld);
   readKeys(kGameKeysAfterWorld);
   // Once either copy says the first start is over, it is over.
   if (!storedFirstTime) firstTimeFlag = 0;
@@ -226,29 +214,19 @@ void readControl() {
       readStrength("forceFeedbackSpringStrength", gTruckForce.springStrength));
 }
 
-void readKeyBindings() {
-  gSettings.setSection("Keys");
-  for (int i = 0; i < gKeyBindings.count; ++i)
-    gSettings.getInt(gKeyBindings.names[i], *gKeyBindings.keys[i]);
-  readDefaultKeyBindings(0);
-}
-
 void writeGraphics() {
   gSettings.setSection("Graphics");
   writeKeys(kGraphicsKeys);
-  gSettings.setInt("visibleTiles", gGround->getVisibleTiles());
+  callHook(gHooks.writeViewRange);
   writeKeys(kGraphicsKeysAfterView);
 }
 
 void writeGame() {
   gSettings.setSection("Game");
   writeKeys(kGameKeys);
-  gSettings.setInt("weather", gWeather.type);
-  gSettings.setInt("time", gWeather.timeOfDay);
-  gSettings.setInt("newAI", newAI);
-  gSettings.setInt("ailife", gAILife.isEnabled());
+  callHook(gHooks.writeWorld);
   writeKeys(kGameKeysAfterWorld);
-  gRace.writeRaceSettings(gSettings);
+  callHook(gHooks.writeRaceSettings);
 }
 
 void writeControl() {
@@ -269,12 +247,6 @@ void writeControl() {
                    roundToInt(static_cast<double>(gTruckForce.springStrength) * 100.0));
 }
 
-void writeKeyBindings() {
-  gSettings.setSection("Keys");
-  for (int i = 0; i < gKeyBindings.count; ++i)
-    gSettings.setInt(gKeyBindings.names[i], *gKeyBindings.keys[i]);
-}
-
 }  // namespace
 
 void readDefaultButtonFunctions(int copy) {
@@ -287,35 +259,31 @@ void readDefaultButtonFunctions(int copy) {
   }
 }
 
-void readDefaultKeyBindings(int copy) {
-  gSettings.setSection("Keys");
-  for (int i = 0; i < gKeyBindings.count; ++i) {
-    char key[64];
-    formatText(key, sizeof key, "%s_default", gKeyBindings.names[i]);
-    gSettings.getInt(key, gKeyBindings.defaults[i]);
-    if (copy) *gKeyBindings.keys[i] = gKeyBindings.defaults[i];
-  }
-}
+void setSettingsHooks(const SSettingsHooks& hooks) { gHooks = hooks; }
 
 void readSettings() {
   int storedFirstTime = 1;
   readGraphics(storedFirstTime);
   readGame(storedFirstTime);
   readControl();
-  readKeyBindings();
-  gSound.loadSettings(gSettings.getFilename(), "Sound");
+  gSettings.setSection("Keys");
+  callHook(gHooks.readKeys);
+  gSettings.setSection("Sound");
+  callHook(gHooks.readSound);
   gSettings.setSection("Network");
-  gNetGame.readSettings(gSettings);
+  callHook(gHooks.readNetwork);
 }
 
 void writeSettings() {
   writeGraphics();
   writeGame();
   writeControl();
-  writeKeyBindings();
-  gSound.saveSettings(gSettings.getFilename(), "Sound");
+  gSettings.setSection("Keys");
+  callHook(gHooks.writeKeys);
+  gSettings.setSection("Sound");
+  callHook(gHooks.writeSound);
   gSettings.setSection("Network");
-  gNetGame.writeSettings(gSettings);
+  callHook(gHooks.writeNetwork);
   gSettings.setSection("Players");
-  gRace.writeProfiles(gSettings);
+  callHook(gHooks.writePlayers);
 }

@@ -14,10 +14,33 @@ extern CIniFile gSettings;  // the settings file
 void readSettings();   // reads Graphics, Game, Control, Keys, Sound, Network
 void writeSettings();  // writes them with the race settings, Players and the profiles
 
-// Read the default button functions / key bindings again; with copy set the
-// current tables become equal to them.
+// Read the default button functions again; with copy set the current table
+// becomes equal to them.
 void readDefaultButtonFunctions(int copy);
-void readDefaultKeyBindings(int copy);
+
+// The keys of modules above this library, each read and written at its place
+// in the file by the module that owns it. The game registers them once at
+// start-up; a null entry is skipped. Each is called with gSettings, its
+// section already selected.
+struct SSettingsHooks {
+  // Graphics, after currentBoard: the view range ("visibleTiles").
+  void (*readViewRange)(CIniFile& ini) = nullptr;
+  void (*writeViewRange)(CIniFile& ini) = nullptr;
+  // Game, after showInfoOverlay: weather, time of day and the computer drivers.
+  void (*readWorld)(CIniFile& ini) = nullptr;
+  void (*writeWorld)(CIniFile& ini) = nullptr;
+  // Game, at its end: the race settings (written only; the race reads them itself).
+  void (*writeRaceSettings)(CIniFile& ini) = nullptr;
+  // The sections Keys, Sound and Network; Players is written only.
+  void (*readKeys)(CIniFile& ini) = nullptr;
+  void (*writeKeys)(CIniFile& ini) = nullptr;
+  void (*readSound)(CIniFile& ini) = nullptr;
+  void (*writeSound)(CIniFile& ini) = nullptr;
+  void (*readNetwork)(CIniFile& ini) = nullptr;
+  void (*writeNetwork)(CIniFile& ini) = nullptr;
+  void (*writePlayers)(CIniFile& ini) = nullptr;
+};
+void setSettingsHooks(const SSettingsHooks& hooks);
 
 // Settings whose modules keep them here until those modules exist.
 // Graphics

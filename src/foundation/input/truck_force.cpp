@@ -6,11 +6,7 @@
 #include "foundation/input/controller_manager.h"
 #include "foundation/input/force_feedback.h"
 #include "foundation/system/random_number.h"
-#include "race/race_hooks.h"
-#include "sim/vehicle.h"
-#include "ui/base_ui.h"
-#include "world/water.h"
-#include "world/weather.h"
+#include "foundation/system/clock.h"
 
 CTruckForce gTruckForce;
 
@@ -36,11 +32,28 @@ double randomSign(double v) { return randomNumber() > 16383 ? -v : v; }
 
 CForceJoystick& forceDevice() { return CForceJoystick::current(); }
 
+TruckForceSource gSource = nullptr;
+
+// The race and truck as they are now.
+void readInput(STruckForceInput& input) {
+  input = STruckForceInput();
+  if (gSource) gSource(input);
+}
+
+bool conditionsHoldFor(const STruckForceInput& in) {
+  return in.liveRace && !in.raceMode && in.sceneRunning && in.truckPresent && !(in.ffHold > 0.0f) &&
+         gControlRecords[0].type != kControllerKeyboard && in.replayState == 0 &&
+         Joystick::gBindings.axisPresent[0] >= 2;
+}
+
 }  // namespace
 
+void setTruckForceSource(TruckForceSource source) { gSource = source; }
+
 bool CTruckForce::conditionsHold() {
-  return gLiveRaceFlag && !gRaceModeFlag && gSceneRunningFlag && gPlayerTruck && !(gPlayerTruck->ffHold > 0.0f) &&
-         gControlRecords[0].type != kControllerKeyboard && gReplayState == 0 && Joystick::gBindings.axisPresent[0] >= 2;
+  STruckForceInput in;
+  readInput(in);
+  return conditionsHoldFor(in);
 }
 
 bool CTruckForce::init() {
@@ -111,8 +124,8 @@ void CTruckForce::setSpringStrength(float value) {
 
 // One wheel's water, grip and surface.
 void CTruckForce::addWheel(int wheel) {
-  const CVehicle& truck = *gPlayerTruck;
-  const tireStruct& tire = truck.tire[wheel];
+  const STruckForceInput& truck = input;
+  const STruckForceWheel& tire = truck.tire[wheel];
   int code = kWater2;
   if (tire.on_gnd) {
     ++wheelsTouching;
@@ -121,8 +134,8 @@ void CTruckForce::addWheel(int wheel) {
   double v = 0.0;
   int weight = 1;
   if (code == kWater2 || code == kWater) {
-    if (gWeather.type == kSnow) return;
-    double depth = getWaterHeight() / 256.0 - (double(truck.position.y) + tire.ipos.y - tire.radius);
+    if (truck.weather == kSnow) return;
+    double depth = truck.waterHeight / 256.0 - (double(truck.position.y) + tire.ipos.y - tire.radius);
     if (tire.htUnderSurf > depth) depth = tire.htUnderSurf;
     if (!(depth > 0.0)) return;
     v = std::fmin(depth / tire.radius + 0.1, 1.0);
@@ -146,7 +159,7 @@ void CTruckForce::addWheel(int wheel) {
 
 // Crashes and landings: a short constant push, renewed by a harder one.
 void CTruckForce::addImpact() {
-  const CVehicle& truck = *gPlayerTruck;
+  const STruckForceInput& truck = input;
   int32_t t = gFrameTime;
   // No time passed: the per-step push of the stack-cancel vector counts nothing.
   double rate = t > 0 ? 65536.0 / t : 0.0;
@@ -180,7 +193,7 @@ void CTruckForce::addImpact() {
 
 // The weight, the centring spring and the vibration of the ground.
 void CTruckForce::addGround() {
-  const CVehicle& truck = *gPlayerTruck;
+  const STruckForceInput& truck = input;
   bool wheelMode = gControlRecords[0].type == kControllerWheel;
   CVector w = truck.orientation.multiplyTransposed(CVector(0.0f, -0.25f * wheelsTouching, 0.0f));
   current.forceX += w.x * std::fabs(w.x) * 2.0f;
@@ -242,7 +255,7 @@ void CTruckForce::send() {
     case 3: device.modifyFriction(handles[3], c.friction, 0.0f); break;
     default: device.modifyPeriodic(handles[4], c.vibrationX, c.vibrationY, c.vibrationFrequency); break;
   }
-  const CVehicle& truck = *gPlayerTruck;
+  const STruckForceInput& truck = input;
   const CVector vectors[3] = {truck.ffCrash, truck.ffGround, truck.ffStackCancel};
   bool quiet = true;
   for (const CVector& v : vectors) quiet = quiet && v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
@@ -252,7 +265,8 @@ void CTruckForce::send() {
 
 bool CTruckForce::update() {
   current = SForceValues();
-  if (!enabled || !conditionsHold()) {
+  readInput(input);
+  if (!enabled || !conditionsHoldFor(input)) {
     reset();
     return false;
   }

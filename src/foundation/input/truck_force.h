@@ -7,6 +7,43 @@
 
 #include <cstdint>
 
+#include "foundation/math/dir_matrix.h"
+#include "foundation/math/vector.h"
+
+// What the effects read of the race and the player's truck. The game
+// registers the function that fills it (setTruckForceSource); it is read
+// whenever the effects check their conditions or update.
+struct STruckForceWheel {
+  int32_t on_gnd = 0;        // non-zero while the wheel touches the ground
+  uint32_t terrainType = 0;  // the surface code under the wheel in the high 16 bits
+  float grip = 0.0f;
+  CVector ipos;              // wheel centre's offset from the truck's position (world axes)
+  float radius = 0.0f;       // feet
+  float htUnderSurf = 0.0f;  // depth of the wheel under the ground or water surface
+};
+struct STruckForceInput {
+  // The race.
+  int32_t liveRace = 0;      // a race or replay simulates the scene
+  int32_t raceMode = 0;
+  int32_t sceneRunning = 0;
+  int32_t replayState = 0;   // 0 when no replay is playing
+  int32_t weather = 0;       // weather type (4 is snow)
+  int32_t waterHeight = 0;   // trunc(256 x the water level the race uses)
+  // The player's truck.
+  bool truckPresent = false;
+  float ffHold = 0.0f;       // positive while the truck must not produce forces
+  CVector position;          // feet; y is the height
+  CMatrix orientation;       // body to world
+  CVector bodyVelocity;      // feet per second, body axes
+  CVector ffCrash;           // force vectors the simulation fills on impacts and landings
+  CVector ffGround;
+  CVector ffStackCancel;
+  STruckForceWheel tire[4];  // front right, front left, rear right, rear left
+};
+// Fills the record; a null source means there is never a race to feel.
+using TruckForceSource = void (*)(STruckForceInput& input);
+void setTruckForceSource(TruckForceSource source);
+
 class CTruckForce {
  public:
   bool init();     // initialises the force device; true when it is ready
@@ -49,6 +86,7 @@ class CTruckForce {
   int surfaceCode[4] = {};
   int nextEffect = 0;           // which effect is sent this frame
   int32_t updateCountdown = 0;
+  STruckForceInput input;       // the race and truck as last read
 
  private:
   void addWheel(int wheel);

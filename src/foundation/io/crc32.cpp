@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "foundation/io/byte_order.h"
 #include "platform/platform.h"
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
@@ -36,10 +37,6 @@ constexpr CrcTables makeTables() {
 
 constexpr CrcTables kTables = makeTables();
 
-inline uint32_t loadBE32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 constexpr size_t kFileBlock = 1 << 16;
 
 }  // namespace
@@ -51,10 +48,10 @@ uint32_t crc32AddByte(uint32_t crc, uint8_t byte) {
 uint32_t crc32UpdateTables(uint32_t crc, const uint8_t* p, size_t length) {
   const auto& t = kTables;
   while (length >= 16) {
-    uint32_t a = crc ^ loadBE32(p);
-    uint32_t b = loadBE32(p + 4);
-    uint32_t c = loadBE32(p + 8);
-    uint32_t d = loadBE32(p + 12);
+    uint32_t a = crc ^ readBE32(p);
+    uint32_t b = readBE32(p + 4);
+    uint32_t c = readBE32(p + 8);
+    uint32_t d = readBE32(p + 12);
     crc = t[15][a >> 24] ^ t[14][(a >> 16) & 0xFF] ^ t[13][(a >> 8) & 0xFF] ^ t[12][a & 0xFF] ^
           t[11][b >> 24] ^ t[10][(b >> 16) & 0xFF] ^ t[9][(b >> 8) & 0xFF] ^ t[8][b & 0xFF] ^
           t[7][c >> 24] ^ t[6][(c >> 16) & 0xFF] ^ t[5][(c >> 8) & 0xFF] ^ t[4][c & 0xFF] ^

@@ -5,8 +5,6 @@
 
 #include "foundation/math/dir_matrix.h"
 #include "foundation/system/fatal_error.h"
-#include "render/screen.h"
-#include "gfx2d/draw2d.h"
 
 int32_t g3DZoom = kFixedOne;
 SFixedVector gCameraFixedPos;
@@ -16,6 +14,22 @@ SFixedVector gFixedLight;
 int32_t gFixedViewMatrix[9] = {kFixedOne, 0, 0, 0, kFixedOne, 0, 0, 0, kFixedOne};
 int32_t gFixedInverseViewMatrix[9] = {kFixedOne, 0, 0, 0, kFixedOne, 0, 0, 0, kFixedOne};
 SFixedVertex gFixedVertices[kFixedVertexCount];
+
+namespace {
+
+// The window used until the 2D layer registers its own.
+int32_t gOwnScreen[10];
+SFixedScreen gScreen = {&gOwnScreen[0], &gOwnScreen[1], &gOwnScreen[2], &gOwnScreen[3],
+                        &gOwnScreen[4], &gOwnScreen[5], &gOwnScreen[6], &gOwnScreen[7],
+                        &gOwnScreen[8], &gOwnScreen[9], nullptr};
+
+void openViewport(int left, int top, int right, int bottom) {
+  if (gScreen.setViewport) gScreen.setViewport(left, top, right, bottom);
+}
+
+}  // namespace
+
+void setFixedScreen(const SFixedScreen& screen) { gScreen = screen; }
 
 namespace {
 
@@ -124,8 +138,8 @@ void markOutside(SFixedVertex& v, uint32_t code) { v.screenX = int32_t(code | kC
 // Perspective projection of a record's camera co-ordinates (z non-zero).
 void projectRecord(SFixedVertex& v) {
   v.invZ = 0x7FFFFFFF / v.z;
-  v.screenX = int32_t(int64_t(v.x) * gProjScaleX / v.z + gProjCentreX);
-  v.screenY = int32_t(int64_t(v.y) * gProjScaleY / v.z + gProjCentreY);
+  v.screenX = int32_t(int64_t(v.x) * *gScreen.scaleX / v.z + *gScreen.centreX);
+  v.screenY = int32_t(int64_t(v.y) * *gScreen.scaleY / v.z + *gScreen.centreY);
 }
 
 void cameraRecord(SFixedVertex& record, const SFixedVector& d) {
@@ -208,11 +222,11 @@ SFixedVector getFixedViewerPosition() { return gCameraFixedPos; }
 void setFixedViewMatrix(int32_t a, int32_t b, int32_t c) {
   int32_t* e = gFixedViewMatrix;
   fixedRotationMatrix(a, b, c, e);
-  const int64_t width = gScreenWidth, height = gScreenHeight;
+  const int64_t width = *gScreen.width, height = *gScreen.height;
 
   // Aspect of the projection scales; the sign mirrors x.
-  if (gProjScaleX != 0 && height != 0) {
-    const int64_t ratio = int64_t(kFixedOne) * gProjScaleY / gProjScaleX;
+  if (*gScreen.scaleX != 0 && height != 0) {
+    const int64_t ratio = int64_t(kFixedOne) * *gScreen.scaleY / *gScreen.scaleX;
     const int32_t k = int32_t(width * -ratio * 3 / (height * 4));
     e[0] = fixedMul(e[0], k);
     e[3] = fixedMul(e[3], k);
@@ -221,8 +235,8 @@ void setFixedViewMatrix(int32_t a, int32_t b, int32_t c) {
 
   // The clip window's share of a 640 x 480 screen, and the zoom.
   if (width != 0 && height != 0 && g3DZoom != 0) {
-    const int64_t across = int64_t(gClipRight - gClipLeft) * 640 / width * 3 * kFixedOne;
-    const int64_t down = int64_t(gClipBottom - gClipTop) * 480 / height;
+    const int64_t across = int64_t(*gScreen.clipRight - *gScreen.clipLeft) * 640 / width * 3 * kFixedOne;
+    const int64_t down = int64_t(*gScreen.clipBottom - *gScreen.clipTop) * 480 / height;
     if (down != 0) {
       const int64_t j = across / down / 4;
       for (int i : {0, 1, 3, 4, 6, 7}) e[i] = int32_t(e[i] * j / g3DZoom);
@@ -298,22 +312,22 @@ void fixedPopTranslation() {
 int fixedMatrixDepth() { return gMatrixDepth; }
 
 void push3DWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
-  gWindowStack[gWindowCount] = {gProjScaleX, gProjScaleY, gProjCentreX, gProjCentreY,
-                                g3DZoom,     gClipLeft,   gClipTop,     gClipRight,
-                                gClipBottom, gCameraFixedPos, gCameraFixedAngles, gFixedLight};
+  gWindowStack[gWindowCount] = {*gScreen.scaleX, *gScreen.scaleY, *gScreen.centreX, *gScreen.centreY,
+                                g3DZoom,     *gScreen.clipLeft,   *gScreen.clipTop,     *gScreen.clipRight,
+                                *gScreen.clipBottom, gCameraFixedPos, gCameraFixedAngles, gFixedLight};
   if (++gWindowCount >= kStackSlots) FATAL_ERROR("Too many 3D windows");
-  setViewport(x, y, x + width - 1, y + height - 1);
+  openViewport(x, y, x + width - 1, y + height - 1);
   g3DZoom = kFixedOne;
 }
 
 void pop3DWindow() {
   if (--gWindowCount < 0) FATAL_ERROR("3D Window unbalance");
   const SWindowSlot& s = gWindowStack[gWindowCount];
-  setViewport(s.clipLeft, s.clipTop, s.clipRight, s.clipBottom);
-  gProjScaleX = s.scaleX;
-  gProjScaleY = s.scaleY;
-  gProjCentreX = s.centreX;
-  gProjCentreY = s.centreY;
+  openViewport(s.clipLeft, s.clipTop, s.clipRight, s.clipBottom);
+  *gScreen.scaleX = s.scaleX;
+  *gScreen.scaleY = s.scaleY;
+  *gScreen.centreX = s.centreX;
+  *gScreen.centreY = s.centreY;
   g3DZoom = s.zoom;
   gCameraFixedPos = s.viewer;
   gCameraFixedAngles = s.angles;
@@ -372,7 +386,7 @@ void projectVertex(int i) {
 int32_t projectedHeightFixed(int32_t h) {
   const SFixedVector c = transformPointFixed({0, h, 0});
   if (c.z <= 0) return -1;
-  return truncToInt32(double(gProjScaleY) * -double(h) / c.z / g3DZoom);
+  return truncToInt32(double(*gScreen.scaleY) * -double(h) / c.z / g3DZoom);
 }
 
 // ---------------------------------------------------------------- roots and lengths

@@ -57,10 +57,25 @@ void fixedRotationMatrix(int32_t a, int32_t b, int32_t c, int32_t r[9]);
 
 // ---------------------------------------------------------------- screen values
 
-// The module reads the screen size (gScreenWidth, gScreenHeight) and the 2D
-// layer's clip window and projection values (gClipLeft .. gClipBottom,
-// gProjScaleX, gProjScaleY, gProjCentreX, gProjCentreY, all 16.16) where
-// they live, and opens 3D windows through the 2D layer's setViewport.
+// The screen window the module projects into: the screen size, the clip
+// window (inclusive), the projection values (16.16) and the function that
+// opens a window and sets its projection. They belong to the 2D layer, which
+// registers where they live (connectFixedScreen); until then the module
+// works on a zero-sized window of its own whose opening does nothing.
+struct SFixedScreen {
+  int32_t* width;
+  int32_t* height;
+  int32_t* clipLeft;
+  int32_t* clipTop;
+  int32_t* clipRight;
+  int32_t* clipBottom;
+  int32_t* scaleX;
+  int32_t* scaleY;
+  int32_t* centreX;
+  int32_t* centreY;
+  void (*setViewport)(int left, int top, int right, int bottom);
+};
+void setFixedScreen(const SFixedScreen& screen);
 
 // The 3D zoom (16.16): 1.0 at start and in every new 3D window; the race
 // loop writes it too.

@@ -3,6 +3,7 @@
 #include "foundation/system/entry_point.h"
 #include "platform/platform.h"
 
+int32_t gFrameTime = 0;
 int32_t gCpuFamily = 0;
 int32_t gMmxAvailable = 0;
 

@@ -9,11 +9,7 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/input_state.h"
 #include "foundation/system/random_number.h"
-#include "app/startup.h"
 #include "foundation/system/text_format.h"
-#include "frontend/game_menu.h"
-#include "render/screen.h"
-#include "gfx2d/draw2d.h"
 
 plat::WindowHandle gMainWindow = nullptr;
 int gQuitRequested = 0;
@@ -37,6 +33,12 @@ char gProgramFolder[256];
 
 constexpr uintptr_t kScreenSaveCommand = 0xF140;
 constexpr uintptr_t kMonitorPowerCommand = 0xF170;
+
+SDisplayHooks gDisplay;
+
+void repaintDisplay() {
+  if (gDisplay.repaint) gDisplay.repaint();
+}
 
 }  // namespace
 
@@ -85,6 +87,8 @@ void mouseButton(int bit, int keyCode, bool down, intptr_t second) {
 
 }  // namespace
 
+void setDisplayHooks(const SDisplayHooks& hooks) { gDisplay = hooks; }
+
 intptr_t windowProc(plat::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second) {
   if (window != gMainWindow) return plat::defaultWindowProcedure(window, message, first, second);
   for (int i = 0; i < gHookCount; ++i)
@@ -96,17 +100,17 @@ intptr_t windowProc(plat::WindowHandle window, uint32_t message, uintptr_t first
       gQuitRequested = 1;
       break;
     case plat::kMsgPaint:
-      videoRepaint();
+      repaintDisplay();
       break;
     case plat::kMsgActivateApp: {
       int previous = gAppActive;
       gAppActive = first ? 1 : 0;
       if (gAppActive == previous) break;
       if (gAppActive) {
-        videoRestore();
+        if (gDisplay.restore) gDisplay.restore();
         if (previous != -1) flushKeyboard();
       } else {
-        videoMinimize();
+        if (gDisplay.minimize) gDisplay.minimize();
       }
       break;
     }
@@ -147,10 +151,10 @@ intptr_t windowProc(plat::WindowHandle window, uint32_t message, uintptr_t first
     case plat::kMsgRButtonUp: mouseButton(2, kKeyMouseRight, false, second); return 0;
     case plat::kMsgMButtonUp: mouseButton(4, kKeyMouseMiddle, false, second); return 0;
     case plat::kMsgQueryNewPalette:
-      videoRepaint();
+      repaintDisplay();
       break;
     case plat::kMsgPaletteChanged:
-      if (reinterpret_cast<plat::WindowHandle>(first) != gMainWindow) videoRepaint();
+      if (reinterpret_cast<plat::WindowHandle>(first) != gMainWindow) repaintDisplay();
       break;
     case plat::kMsgMediaNotify:
       gMediaNotify.flag = 1;
@@ -274,8 +278,8 @@ int playMovie(const char* folder, const char* fileName) {
 
 // ---------------------------------------------------------------- entry
 
-int gameEntryPoint(int argc, char** argv) {
-  if (!plat::acquireInstanceLock("dunecrest2")) return 1;
+bool prepareProcess(int argc, char** argv) {
+  if (!plat::acquireInstanceLock("dunecrest2")) return false;
 
   std::srand(plat::millisecondsNow());
   seedRandomNumbers(plat::millisecondsNow());
@@ -304,11 +308,5 @@ int gameEntryPoint(int argc, char** argv) {
     // Like the page-file figure of the original platform: memory that can still be committed.
     gAvailablePageFile = int64_t(mem.availablePhysical + mem.availableSwap);
   }
-
-  setFatalCleanupHooks(kill2d, releaseTimer);
-  gameMain(gArgc, gArgv);
-  runGameMenu();
-  shutdownGame();
-
-  plat::exitProcess(0);
+  return true;
 }

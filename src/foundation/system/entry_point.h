@@ -25,8 +25,21 @@ struct SMediaNotify {
 };
 extern SMediaNotify gMediaNotify;
 
-// The process entry: runs start-up, the front end and shutdown; returns the exit code.
-int gameEntryPoint(int argc, char** argv);
+// The process side of the entry: refuses a second instance (false), seeds the
+// random numbers, splits the command line into gArgc/gArgv, makes the
+// program's folder the working folder, creates the main window and reads the
+// memory status. The game's entry (src/app) runs it first.
+bool prepareProcess(int argc, char** argv);
+
+// What the window procedure asks of the display: repaint the window, and
+// restore or minimise the display when the program gains or loses focus.
+// The screen registers them; a null entry does nothing.
+struct SDisplayHooks {
+  void (*repaint)() = nullptr;
+  void (*restore)() = nullptr;
+  void (*minimize)() = nullptr;
+};
+void setDisplayHooks(const SDisplayHooks& hooks);
 
 // Splits a command line in place into at most maxArgs tokens (no quoting:
 // a token ends at the first byte of value 32 or below). Returns the count.

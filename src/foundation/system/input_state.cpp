@@ -4,7 +4,8 @@
 
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
-#include "render/screen.h"
+#include "foundation/system/clock.h"
+#include "platform/platform.h"
 
 uint8_t gKeyDown[kKeyCodeCount];
 int32_t gKeyReleased[kKeyCodeCount];
@@ -59,12 +60,36 @@ int takeTypedKey() {
   return c;
 }
 
+namespace {
+void (*gWaitFrame)() = nullptr;
+}  // namespace
+
+void setWaitFrameHook(void (*presentFrame)()) { gWaitFrame = presentFrame; }
+
 int waitTypedKey() {
   while (!isTypedKeyWaiting()) {
     if (gQuitRequested) return 0;
-    presentScreen();
+    if (gWaitFrame)
+      gWaitFrame();
+    else
+      pumpMessages();
   }
   return takeTypedKey();
+}
+
+void flushKeyboard() {
+  const auto clearAll = [] {
+    clearTypedKeys();
+    clearMouseButtons();
+    clearKeyTables();
+  };
+  clearAll();
+  const uint32_t tick = uint32_t(getTicks()) >> 16;
+  while ((uint32_t(getTicks()) >> 16) == tick) {
+    clearTypedKeys();
+    plat::sleepMilliseconds(1);
+  }
+  clearAll();
 }
 
 const char* builtInKeyName(int code) {

@@ -26,12 +26,19 @@ void clearMouseButtons();
 // Moves the system pointer and sets gMouseX, gMouseY.
 void setMousePosition(int x, int y);
 
+// Empties the typed-character ring, the mouse buttons and the key tables,
+// waits one clock tick and empties them again.
+void flushKeyboard();
+
 // The typed-character ring (holds at most 19 characters; a full ring drops its oldest).
 void clearTypedKeys();
 void pushTypedKey(int character);
 bool isTypedKeyWaiting();
 // The next typed character; presents frames while none waits; 0 when quitting.
 int waitTypedKey();
+// What waitTypedKey does while it waits: the display registers its frame
+// present; without one it only pumps the window messages.
+void setWaitFrameHook(void (*presentFrame)());
 // The oldest typed character without waiting (0 when none).
 int takeTypedKey();
 

@@ -7,7 +7,7 @@
 
 #include "foundation/input/controller_manager.h"
 #include "foundation/io/streams.h"
-#include "ui/base_ui.h"
+#include "foundation/system/clock.h"
 
 namespace {
 

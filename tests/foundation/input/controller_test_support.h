@@ -11,38 +11,9 @@
 #include "foundation/input/controller_manager.h"
 #include "platform/input.h"
 #include "support/temp_dir.h"
+#include "support/virtual_joystick.h"
 
 namespace controller_test {
-
-class ScopedVirtualJoystick {
- public:
-  explicit ScopedVirtualJoystick(const plat::VirtualJoystick& description)
-      : id(plat::attachVirtualJoystick(description)) {
-    EXPECT_GE(id, 0) << description.name;
-  }
-  ~ScopedVirtualJoystick() { detach(); }
-  ScopedVirtualJoystick(const ScopedVirtualJoystick&) = delete;
-  ScopedVirtualJoystick& operator=(const ScopedVirtualJoystick&) = delete;
-
-  void detach() {
-    if (id >= 0) plat::detachVirtualJoystick(id);
-    id = -1;
-  }
-  void axis(int index, int16_t value) const { plat::setVirtualAxis(id, index, value); }
-  void button(int index, bool down) const { plat::setVirtualButton(id, index, down); }
-  void hat(int index, int degrees) const { plat::setVirtualHat(id, index, degrees); }
-
-  int id;
-};
-
-inline plat::VirtualJoystick stick(const char* name, int axes, int buttons, int hats) {
-  plat::VirtualJoystick v;
-  v.name = name;
-  v.axes = axes;
-  v.buttons = buttons;
-  v.hats = hats;
-  return v;
-}
 
 // The controller manager in a temporary working folder, released (which
 // writes "control.txt" there) and reset after the test.

@@ -11,11 +11,7 @@
 #include "foundation/input/controller_manager.h"
 #include "foundation/input/force_feedback.h"
 #include "foundation/system/random_number.h"
-#include "race/race_hooks.h"
-#include "sim/vehicle.h"
-#include "ui/base_ui.h"
-#include "world/water.h"
-#include "world/weather.h"
+#include "foundation/system/clock.h"
 
 namespace {
 
@@ -23,6 +19,12 @@ using plat::ForceCall;
 
 constexpr int kDirtWord = 200 << 16;
 constexpr float kStrength = 0.7f;
+
+// The race and truck the effects read: the fixture's record.
+const STruckForceInput* gTestInput = nullptr;
+void readTestInput(STruckForceInput& input) {
+  if (gTestInput) input = *gTestInput;
+}
 
 // A race in progress with the player's truck standing upright on dirt, the
 // recording force device behind the real one, a sixteenth of a second a frame.
@@ -33,17 +35,19 @@ class TruckForce : public ::testing::Test {
     plat::clearRecordedForceCalls();
     gDirectForceJoystick.nextId = 1;
     gTruckForce = CTruckForce();
-    gLiveRaceFlag = 1;
-    gRaceModeFlag = 0;
-    gSceneRunningFlag = 1;
-    gReplayState = 0;
-    gPlayerTruck = &truck;
+    truck.liveRace = 1;
+    truck.raceMode = 0;
+    truck.sceneRunning = 1;
+    truck.replayState = 0;
+    truck.truckPresent = true;
+    gTestInput = &truck;
+    setTruckForceSource(readTestInput);
     gControlRecords[0].type = kControllerJoystick;
     Joystick::gBindings.axisPresent[0] = 2;
     gFrameTime = 4096;
-    gWeather.type = 0;
-    setWaterLevel(-100.0f, true);
-    for (tireStruct& t : truck.tire) {
+    truck.weather = 0;
+    truck.waterHeight = -100 * 256;
+    for (STruckForceWheel& t : truck.tire) {
       t.on_gnd = 1;
       t.terrainType = kDirtWord;
       t.grip = 1.2f;
@@ -55,13 +59,11 @@ class TruckForce : public ::testing::Test {
   ~TruckForce() override {
     gTruckForce.release();
     gTruckForce = CTruckForce();
-    gLiveRaceFlag = gSceneRunningFlag = 0;
-    gPlayerTruck = nullptr;
+    setTruckForceSource(nullptr);
+    gTestInput = nullptr;
     Joystick::gBindings = Joystick::SBindings();
     std::memset(gControlRecords, 0, sizeof gControlRecords);
     gFrameTime = 0;
-    gWeather.type = 0;
-    setWaterLevel(0.0f, true);
     plat::useRecordingForceDevice(false);
     plat::clearRecordedForceCalls();
   }
@@ -112,7 +114,7 @@ class TruckForce : public ::testing::Test {
     return frames;
   }
 
-  CVehicle truck;
+  STruckForceInput truck;
   const CTruckForce::SForceValues& now = gTruckForce.current;
 };
 
@@ -146,13 +148,13 @@ TEST_F(TruckForce, NoEffectWhileAnyConditionFails) {
   } cases[] = {
       {"keyboard", [] { gControlRecords[0].type = kControllerKeyboard; },
        [] { gControlRecords[0].type = kControllerJoystick; }},
-      {"not live", [] { gLiveRaceFlag = 0; }, [] { gLiveRaceFlag = 1; }},
-      {"race mode", [] { gRaceModeFlag = 1; }, [] { gRaceModeFlag = 0; }},
-      {"scene stopped", [] { gSceneRunningFlag = 0; }, [] { gSceneRunningFlag = 1; }},
-      {"replay", [] { gReplayState = 2; }, [] { gReplayState = 0; }},
+      {"not live", [this] { truck.liveRace = 0; }, [this] { truck.liveRace = 1; }},
+      {"race mode", [this] { truck.raceMode = 1; }, [this] { truck.raceMode = 0; }},
+      {"scene stopped", [this] { truck.sceneRunning = 0; }, [this] { truck.sceneRunning = 1; }},
+      {"replay", [this] { truck.replayState = 2; }, [this] { truck.replayState = 0; }},
       {"one steering axis", [] { Joystick::gBindings.axisPresent[0] = 1; },
        [] { Joystick::gBindings.axisPresent[0] = 2; }},
-      {"no truck", [] { gPlayerTruck = nullptr; }, [this] { gPlayerTruck = &truck; }},
+      {"no truck", [this] { truck.truckPresent = false; }, [this] { truck.truckPresent = true; }},
       {"truck held", [this] { truck.ffHold = 0.5f; }, [this] { truck.ffHold = 0.0f; }},
   };
   ASSERT_TRUE(gTruckForce.init());
@@ -236,7 +238,7 @@ TEST_F(TruckForce, TheVerticalPartOfAnImpactStrengthensTheLevelPart) {
 
 TEST_F(TruckForce, WaterDampsAndSnowDoesNot) {
   begin();
-  for (tireStruct& t : truck.tire) {
+  for (STruckForceWheel& t : truck.tire) {
     t.on_gnd = 0;  // afloat
     t.ipos = CVector(0.0f, 0.0f, 0.0f);
   }
@@ -255,9 +257,9 @@ TEST_F(TruckForce, WaterDampsAndSnowDoesNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    setWaterLevel(c.level, true);
-    gWeather.type = c.weather;
-    for (tireStruct& t : truck.tire) t.htUnderSurf = c.submersion;
+    truck.waterHeight = int32_t(c.level * 256.0f);
+    truck.weather = c.weather;
+    for (STruckForceWheel& t : truck.tire) t.htUnderSurf = c.submersion;
     const ForceCall* damper = sendUntil(2);
     ASSERT_NE(damper, nullptr);
     EXPECT_NEAR(now.damper, c.damper, 1e-5);
@@ -320,13 +322,13 @@ TEST_F(TruckForce, TheDominantSurfaceChoosesTheVibration) {
   EXPECT_FLOAT_EQ(now.vibrationX, 0.3f * kStrength) << "a wheel feels the buzz in x";
   EXPECT_FLOAT_EQ(now.vibrationY, 0.0f);
 
-  for (tireStruct& t : truck.tire) t.terrainType = 700 << 16;  // gravel, fast
+  for (STruckForceWheel& t : truck.tire) t.terrainType = 700 << 16;  // gravel, fast
   truck.bodyVelocity = CVector(0.0f, 0.0f, 200.0f);
   ASSERT_TRUE(gTruckForce.update());
   EXPECT_FLOAT_EQ(now.vibrationFrequency, 12.0f) << "capped";
   EXPECT_FLOAT_EQ(now.vibrationY, 0.0f) << "no y on a wheel";
 
-  for (tireStruct& t : truck.tire) t.terrainType = 900 << 16;  // a quiet surface
+  for (STruckForceWheel& t : truck.tire) t.terrainType = 900 << 16;  // a quiet surface
   ASSERT_TRUE(gTruckForce.update());
   EXPECT_FLOAT_EQ(now.vibrationFrequency, 0.0f);
   EXPECT_FLOAT_EQ(now.vibrationX, 0.0f);

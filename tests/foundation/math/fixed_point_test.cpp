@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "render/screen.h"
-#include "gfx2d/draw2d.h"
-
 #include <cmath>
 #include <numbers>
 
@@ -12,15 +9,36 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+// The screen window the module projects into, kept here the way the 2D layer
+// keeps its own: opening a window sets the clip rectangle and a projection
+// whose scale is half the window less one (negative for y, which grows
+// downward) and whose centre is the window's middle pixel.
+int32_t gScreenWidth, gScreenHeight;
+int32_t gClipLeft, gClipTop, gClipRight, gClipBottom;
+int32_t gProjScaleX, gProjScaleY, gProjCentreX, gProjCentreY;
+
+void setViewport(int left, int top, int right, int bottom) {
+  gClipLeft = left;
+  gClipTop = top;
+  gClipRight = right;
+  gClipBottom = bottom;
+  const int32_t halfWidth = (right - left + 1) / 2;
+  const int32_t halfHeight = (bottom - top + 1) / 2;
+  gProjScaleX = (halfWidth - 1) * 65536;
+  gProjCentreX = (left + halfWidth) * 65536;
+  gProjScaleY = (1 - halfHeight) * 65536;
+  gProjCentreY = (top + halfHeight) * 65536;
+}
+
 // Every test runs on a 640 x 480 screen with the whole screen as clip
 // window; the screen, 2D and module state are put back afterwards.
 class FixedPoint : public testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    mWidth = gScreenWidth;
-    mHeight = gScreenHeight;
-    mClip[0] = gClipLeft, mClip[1] = gClipTop, mClip[2] = gClipRight, mClip[3] = gClipBottom;
+    setFixedScreen({&gScreenWidth, &gScreenHeight, &gClipLeft, &gClipTop, &gClipRight,
+                    &gClipBottom, &gProjScaleX, &gProjScaleY, &gProjCentreX, &gProjCentreY,
+                    setViewport});
     gScreenWidth = 640;
     gScreenHeight = 480;
     setViewport(0, 0, 639, 479);
@@ -32,19 +50,12 @@ class FixedPoint : public testing::Test {
     g3DZoom = kFixedOne;
     gFixedEye = gFixedLight = gCameraFixedPos = gCameraFixedAngles = {};
     setFixedViewMatrix(0, 0, 0);
-    gScreenWidth = mWidth;
-    gScreenHeight = mHeight;
-    setViewport(mClip[0], mClip[1], mClip[2], mClip[3]);
   }
 
   static void setIdentityView() {
     const int32_t identity[9] = {kFixedOne, 0, 0, 0, kFixedOne, 0, 0, 0, kFixedOne};
     for (int i = 0; i < 9; ++i) gFixedViewMatrix[i] = identity[i];
   }
-
- private:
-  int32_t mWidth = 0, mHeight = 0;
-  int32_t mClip[4] = {};
 };
 
 using FixedPointDeathTest = FixedPoint;

@@ -43,4 +43,16 @@ TEST(KeyNames, MouseCodesNeverAskTheSystem) {
   EXPECT_STRNE(getKeyName(30), "");
 }
 
+TEST(InputState, FlushEmptiesKeysMouseAndTypedCharacters) {
+  pushTypedKey('a');
+  gKeyDown[30] = 1;
+  gKeyReleased[30] = 1;
+  gMouseButtons = 3;
+  flushKeyboard();
+  EXPECT_FALSE(isTypedKeyWaiting());
+  EXPECT_EQ(gKeyDown[30], 0);
+  EXPECT_EQ(gKeyReleased[30], 0);
+  EXPECT_EQ(gMouseButtons, 0);
+}
+
 }  // namespace

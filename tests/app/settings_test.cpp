@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_hooks.h"
 #include "foundation/input/controller_manager.h"
 #include "foundation/input/truck_force.h"
 #include "net/net_game.h"
@@ -185,6 +186,7 @@ struct SettingsSnapshot {
 class SettingsTest : public ::testing::Test {
  protected:
   SettingsTest() : cwd(dir.path()) {
+    registerGameHooks();  // the game's sections of the file
     initial.take();
     std::filesystem::create_directories(dir.file("system"));
   }

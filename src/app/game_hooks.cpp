@@ -1,0 +1,120 @@
+#include "app/game_hooks.h"
+
+#include "foundation/config/ini_file.h"
+#include "foundation/config/settings.h"
+#include "foundation/input/truck_force.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/input_state.h"
+#include "gfx2d/draw2d.h"
+#include "net/net_game.h"
+#include "race/key_bindings.h"
+#include "race/race.h"
+#include "race/race_hooks.h"
+#include "render/screen.h"
+#include "sim/vehicle.h"
+#include "sound/sound.h"
+#include "world/ai_life.h"
+#include "world/ground.h"
+#include "world/water.h"
+#include "world/weather.h"
+
+namespace {
+
+// ---------------------------------------------------------------- settings sections
+
+void readViewRange(CIniFile& ini) {
+  int tiles = gGround->getVisibleTiles();
+  ini.getInt("visibleTiles", tiles);
+  gGround->setVisibleTiles(tiles);
+}
+
+void writeViewRange(CIniFile& ini) { ini.setInt("visibleTiles", gGround->getVisibleTiles()); }
+
+void readWorld(CIniFile& ini) {
+  int weather = gWeather.type;
+  ini.getInt("weather", weather);
+  if (weather >= 0 && weather <= 3) gWeather.setWeather(weather);
+  int timeOfDay = gWeather.timeOfDay;
+  ini.getInt("time", timeOfDay);
+  if (timeOfDay == 0 || timeOfDay == 1) gWeather.setTimeOfDay(timeOfDay);
+  ini.getInt("newAI", newAI);
+  int wildlife = newAI;
+  ini.getInt("ailife", wildlife);
+  gAILife.setEnabled(wildlife);
+}
+
+void writeWorld(CIniFile& ini) {
+  ini.setInt("weather", gWeather.type);
+  ini.setInt("time", gWeather.timeOfDay);
+  ini.setInt("newAI", newAI);
+  ini.setInt("ailife", gAILife.isEnabled());
+}
+
+void writeRaceSettings(CIniFile& ini) { gRace.writeRaceSettings(ini); }
+void readSound(CIniFile& ini) { gSound.loadSettings(ini.getFilename(), "Sound"); }
+void writeSound(CIniFile& ini) { gSound.saveSettings(ini.getFilename(), "Sound"); }
+void readNetwork(CIniFile& ini) { gNetGame.readSettings(ini); }
+void writeNetwork(CIniFile& ini) { gNetGame.writeSettings(ini); }
+void writePlayers(CIniFile& ini) { gRace.writeProfiles(ini); }
+
+}  // namespace
+
+void readTruckForceInput(STruckForceInput& input) {
+  input.liveRace = gLiveRaceFlag;
+  input.raceMode = gRaceModeFlag;
+  input.sceneRunning = gSceneRunningFlag;
+  input.replayState = gReplayState;
+  input.weather = gWeather.type;
+  input.waterHeight = getWaterHeight(gLiveRaceFlag);
+  const CVehicle* truck = gPlayerTruck;
+  input.truckPresent = truck != nullptr;
+  if (!truck) return;
+  input.ffHold = truck->ffHold;
+  input.position = truck->position;
+  input.orientation = truck->orientation;
+  input.bodyVelocity = truck->bodyVelocity;
+  input.ffCrash = truck->ffCrash;
+  input.ffGround = truck->ffGround;
+  input.ffStackCancel = truck->ffStackCancel;
+  for (int i = 0; i < 4; ++i) {
+    const tireStruct& from = truck->tire[i];
+    STruckForceWheel& to = input.tire[i];
+    to.on_gnd = from.on_gnd;
+    to.terrainType = from.terrainType;
+    to.grip = from.grip;
+    to.ipos = from.ipos;
+    to.radius = from.radius;
+    to.htUnderSurf = from.htUnderSurf;
+  }
+}
+
+void registerGameHooks() {
+  SSettingsHooks settings;
+  settings.readViewRange = readViewRange;
+  settings.writeViewRange = writeViewRange;
+  settings.readWorld = readWorld;
+  settings.writeWorld = writeWorld;
+  settings.writeRaceSettings = writeRaceSettings;
+  settings.readKeys = readKeyBindingSettings;
+  settings.writeKeys = writeKeyBindingSettings;
+  settings.readSound = readSound;
+  settings.writeSound = writeSound;
+  settings.readNetwork = readNetwork;
+  settings.writeNetwork = writeNetwork;
+  settings.writePlayers = writePlayers;
+  setSettingsHooks(settings);
+
+  SDisplayHooks display;
+  display.repaint = videoRepaint;
+  display.restore = videoRestore;
+  display.minimize = videoMinimize;
+  setDisplayHooks(display);
+  setWaitFrameHook(presentScreen);
+
+  setTruckForceSource(readTruckForceInput);
+  connectFixedScreen();
+}
+
+void registerFatalCleanup() { setFatalCleanupHooks(kill2d, releaseTimer); }

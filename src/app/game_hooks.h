@@ -1,0 +1,17 @@
+// The wiring of the engine's hooks to the game: every place where a lower
+// library lets a higher one act (the settings sections of the game's modules,
+// the display the window procedure repaints, the frame a waiting loop
+// presents, the truck the force effects feel, the screen the fixed-point
+// module projects into, the fatal-error clean-up).
+#pragma once
+
+struct STruckForceInput;
+
+// Registers every hook; the game's entry runs it before anything else.
+void registerGameHooks();
+// What a fatal error shuts down (the 2D layer, the clock); registered once
+// the window exists.
+void registerFatalCleanup();
+
+// The race and the player's truck as the force effects read them.
+void readTruckForceInput(STruckForceInput& input);

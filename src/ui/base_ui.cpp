@@ -1,3 +1,0 @@
-#include "ui/base_ui.h"
-
-int32_t gFrameTime = 0;

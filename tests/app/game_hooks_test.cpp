@@ -1,0 +1,86 @@
+// The game's answers to the engine's hooks.
+#include "app/game_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/input/truck_force.h"
+#include "race/race_hooks.h"
+#include "sim/vehicle.h"
+#include "world/water.h"
+#include "world/weather.h"
+
+namespace {
+
+class TruckForceInput : public ::testing::Test {
+ protected:
+  ~TruckForceInput() override {
+    gPlayerTruck = nullptr;
+    gLiveRaceFlag = gRaceModeFlag = gSceneRunningFlag = gReplayState = 0;
+    gWeather.type = 0;
+    setWaterLevel(0.0f, true);
+  }
+};
+
+TEST_F(TruckForceInput, CarriesTheRaceFlagsWeatherAndTheWaterTheRaceUses) {
+  setWaterLevel(2.0f, true);
+  setWaterLevel(3.5f, false);  // the tide moved the level during the race
+  gWeather.type = 4;
+  gRaceModeFlag = 1;
+  gSceneRunningFlag = 1;
+  gReplayState = 2;
+
+  STruckForceInput input;
+  gLiveRaceFlag = 0;
+  readTruckForceInput(input);
+  EXPECT_EQ(input.waterHeight, 512) << "the base level outside a live race";
+  EXPECT_FALSE(input.truckPresent);
+
+  gLiveRaceFlag = 1;
+  readTruckForceInput(input);
+  EXPECT_EQ(input.waterHeight, 896) << "the current level in a live race";
+  EXPECT_EQ(input.liveRace, 1);
+  EXPECT_EQ(input.raceMode, 1);
+  EXPECT_EQ(input.sceneRunning, 1);
+  EXPECT_EQ(input.replayState, 2);
+  EXPECT_EQ(input.weather, 4);
+}
+
+TEST_F(TruckForceInput, CopiesThePlayersTruckAndEveryWheel) {
+  CVehicle truck;
+  truck.position = CVector(1.0f, 2.0f, 3.0f);
+  truck.bodyVelocity = CVector(0.0f, 0.0f, 40.0f);
+  truck.ffCrash = CVector(6000.0f, 0.0f, 0.0f);
+  truck.ffGround = CVector(0.0f, 10.0f, 0.0f);
+  truck.ffStackCancel = CVector(0.0f, 0.0f, -5.0f);
+  truck.ffHold = 0.25f;
+  for (int i = 0; i < 4; ++i) {
+    truck.tire[i].on_gnd = i & 1;
+    truck.tire[i].terrainType = uint32_t(200 + 100 * i) << 16;
+    truck.tire[i].grip = 1.0f + i;
+    truck.tire[i].ipos = CVector(float(i), -0.5f, 0.0f);
+    truck.tire[i].radius = 1.5f;
+    truck.tire[i].htUnderSurf = 0.1f * i;
+  }
+  gPlayerTruck = &truck;
+
+  STruckForceInput input;
+  readTruckForceInput(input);
+  ASSERT_TRUE(input.truckPresent);
+  EXPECT_EQ(input.position.y, 2.0f);
+  EXPECT_EQ(input.bodyVelocity.z, 40.0f);
+  EXPECT_EQ(input.ffCrash.x, 6000.0f);
+  EXPECT_EQ(input.ffGround.y, 10.0f);
+  EXPECT_EQ(input.ffStackCancel.z, -5.0f);
+  EXPECT_EQ(input.ffHold, 0.25f);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(input.tire[i].on_gnd, i & 1);
+    EXPECT_EQ(input.tire[i].terrainType >> 16, uint32_t(200 + 100 * i));
+    EXPECT_EQ(input.tire[i].grip, 1.0f + i);
+    EXPECT_EQ(input.tire[i].ipos.x, float(i));
+    EXPECT_EQ(input.tire[i].radius, 1.5f);
+    EXPECT_FLOAT_EQ(input.tire[i].htUnderSurf, 0.1f * i);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Starting a renderer driver in a test the way the game does: the main
+// window, then the driver library bound through the game's own loading path
+// from the build's driver folder (DC_DRIVER_FOLDER), in a 32-bit video mode.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "foundation/config/settings.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/text_format.h"
+#include "platform/gl_context.h"
+#include "platform/platform.h"
+#include "render/driver_binding.h"
+
+// Points the program folder, where the game looks for driver libraries, at
+// another folder (the build's driver folder, or a test's own).
+inline void useProgramFolder(const char* folder) {
+  copyText(const_cast<char*>(getProgramFolder()), 256, folder);
+}
+
+// Opens the main window (once) and keeps the program active.
+inline void openTestWindow() {
+  ASSERT_TRUE(plat::startWindowSystem());
+  if (!gMainWindow) createGameWindow();
+  ASSERT_NE(gMainWindow, nullptr);
+  gAppActive = 1;
+  gPauseWhenInactive = 0;
+}
+
+#ifdef DC_DRIVER_FOLDER
+// Binds the named driver ("fwrgl.dll" …) and sets a width x height x 32 mode.
+inline void bindTestDriver(const char* rendererName, int width, int height) {
+  ASSERT_TRUE(plat::glAvailable()) << "no OpenGL for this video driver";
+  useProgramFolder(DC_DRIVER_FOLDER);
+  copyText(rendererDLLPath, sizeof rendererDLLPath, rendererName);
+  useDirect3D = 1;
+  useAGPFlag = 1;
+  ASSERT_EQ(initRenderDriver(gMainWindow), 1);
+  ASSERT_EQ(APIsetVideoMode(width, height, 32), 1);
+  ASSERT_EQ(gDriverActive, 1);
+}
+#endif
