@@ -472,10 +472,34 @@ int gInstanceFd = -1;
 void onTerminate(int) { gCloseRequested.store(true); }
 void onRaise(int) { gRaiseRequested.store(true); }
 
+// A folder that only this user can write: the one named by
+// DUNECREST_LOCK_DIR or XDG_RUNTIME_DIR, else "dunecrest-<uid>" under
+// TMPDIR (or /tmp), made with mode 0700. A shared folder is never used: a
+// lock there could be planted by another user. Empty when there is none.
 std::string lockFolder() {
   if (const char* d = std::getenv("DUNECREST_LOCK_DIR"); d && *d) return d;
   if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) return d;
-  return "/tmp";
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/dunecrest-" + std::to_string(::getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return "";
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return "";
+  return dir;
+}
+
+// True when the process is another copy of this program: the same user's
+// process whose executable is the one running here.
+bool isThisProgram(pid_t pid) {
+  if (pid <= 0 || pid == ::getpid()) return false;
+  struct stat st;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  if (::stat(proc.c_str(), &st) != 0 || st.st_uid != ::getuid()) return false;
+  char mine[PATH_MAX], theirs[PATH_MAX];
+  ssize_t a = ::readlink("/proc/self/exe", mine, sizeof mine - 1);
+  ssize_t b = ::readlink((proc + "/exe").c_str(), theirs, sizeof theirs - 1);
+  if (a <= 0 || b <= 0) return false;
+  return a == b && std::memcmp(mine, theirs, size_t(a)) == 0;
 }
 
 }  // namespace
@@ -489,17 +513,25 @@ bool acquireInstanceLock(const char* name) {
   sa.sa_handler = onRaise;
   ::sigaction(SIGUSR1, &sa, nullptr);
 
-  std::string path = lockFolder() + "/" + (name ? name : "dunecrest") + "-" +
-                     std::to_string(::getuid()) + ".lock";
+  const std::string folder = lockFolder();
+  if (folder.empty()) return true;  // no safe place for a lock: do not stop the game for it
+  std::string path = folder + "/" + (name ? name : "dunecrest") + "-" + std::to_string(::getuid()) + ".lock";
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return true;  // no lock can be made: do not stop the game for it
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+    ::close(fd);  // not a lock of ours
+    return true;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     char buf[32] = {0};
     ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
     ::close(fd);
     if (n > 0) {
-      long pid = std::strtol(buf, nullptr, 10);
-      if (pid > 0) ::kill(pid_t(pid), SIGUSR1);  // bring the running copy to the front
+      char* end = nullptr;
+      long pid = std::strtol(buf, &end, 10);
+      // Bring the running copy to the front; a stale or foreign id is left alone.
+      if (end != buf && pid > 0 && pid <= INT_MAX && isThisProgram(pid_t(pid))) ::kill(pid_t(pid), SIGUSR1);
     }
     return false;
   }
