@@ -23,24 +23,28 @@
 
 namespace {
 
-// Integer settings that are written under their own name.
+// Integer settings that are written under their own name. A key with a
+// range of allowed values round-trips a value of its own (none of them the
+// initial one); the others any number.
 struct IntKey {
   const char* section;
   const char* key;
   int* var;
+  bool ranged = false;  // only a few values are allowed
+  int value = 0;        // the one to round-trip when ranged
 };
 
 const IntKey kIntKeys[] = {
-    {"Graphics", "groundShadowFlag", &groundShadowFlag},
-    {"Graphics", "airShadowFlag", &airShadowFlag},
+    {"Graphics", "groundShadowFlag", &groundShadowFlag, true, 0},
+    {"Graphics", "airShadowFlag", &airShadowFlag, true, 2},
     {"Graphics", "gamePIXX", &gamePIXX},
     {"Graphics", "gamePIXY", &gamePIXY},
-    {"Graphics", "gameBPP", &gameBPP},
+    {"Graphics", "gameBPP", &gameBPP, true, 16},
     {"Graphics", "useDirect3D", &useDirect3D},
     {"Graphics", "reflectionFlag", &reflectionFlag},
-    {"Graphics", "truckReflectionFlag", &truckReflectionFlag},
+    {"Graphics", "truckReflectionFlag", &truckReflectionFlag, true, 3},
     {"Graphics", "waterWakeFlag", &waterWakeFlag},
-    {"Graphics", "lensFlareFlag", &lensFlareFlag},
+    {"Graphics", "lensFlareFlag", &lensFlareFlag, true, 0},
     {"Graphics", "headlightFlag", &headlightFlag},
     {"Graphics", "useRandomWeather", &useRandomWeather},
     {"Graphics", "useAGPFlag", &useAGPFlag},
@@ -49,17 +53,17 @@ const IntKey kIntKeys[] = {
     {"Graphics", "useBumpMappedWater", &useBumpMappedWater},
     {"Graphics", "bigVisFlag", &bigVisFlag},
     {"Game", "showDemoFlag", &showDemoFlag},
-    {"Game", "detailLevel", &detailLevel},
+    {"Game", "detailLevel", &detailLevel, true, 1},
     {"Game", "partsFlag", &partsFlag},
     {"Game", "defaultOpponents", &defaultOpponents},
     {"Game", "gViewPan", &gViewPan},
-    {"Game", "smokeEffectFlag", &smokeEffectFlag},
-    {"Game", "tireTrackFlag", &tireTrackFlag},
+    {"Game", "smokeEffectFlag", &smokeEffectFlag, true, 0},
+    {"Game", "tireTrackFlag", &tireTrackFlag, true, 0},
     {"Game", "stickyView", &stickyView},
     {"Game", "stickyViewP", &stickyViewP},
     {"Game", "stickyViewH", &stickyViewH},
     {"Game", "showInfoOverlay", &showInfoOverlay},
-    {"Game", "truckDetailFlag", &truckDetailFlag},
+    {"Game", "truckDetailFlag", &truckDetailFlag, true, 0},
     {"Game", "firstTimeFlag", &firstTimeFlag},
     {"Game", "newAI", &newAI},
     {"Game", "gUnitFlag", &gUnitFlag},
@@ -67,7 +71,7 @@ const IntKey kIntKeys[] = {
     {"Game", "gComputerDrivers", &gComputerDrivers},
     {"Game", "useRedBookAudio", &useRedBookAudio},
     {"Game", "lapCount", &lapCount},
-    {"Control", "controllerType", &controllerType},
+    {"Control", "controllerType", &controllerType, true, 3},
     {"Control", "nullZone", &nullZone},
     {"Control", "swapBrakeAndThrottle", &swapBrakeAndThrottle},
     {"Control", "useThrottleFlag", &useThrottleFlag},
@@ -248,7 +252,7 @@ TEST_F(SettingsTest, MissingOrEmptyFileKeepsInitialValuesAndGetsEveryWrittenKey)
 
 TEST_F(SettingsTest, EveryKeyRoundTrips) {
   int n = 0;
-  for (const IntKey& k : kIntKeys) *k.var = 1000 + n++;
+  for (const IntKey& k : kIntKeys) *k.var = k.ranged ? k.value : 1000 + n++;
   for (int i = 0; i < gKeyBindings.count; ++i) *gKeyBindings.keys[i] = 200 + i;
   for (int i = 0; i < 32; ++i) buttonFunction[i] = 45 - i;
   std::strcpy(rendererDLLPath, "fwrdx8tl");
@@ -336,7 +340,27 @@ TEST_F(SettingsTest, OutOfRangeValuesAreIgnoredOrClamped) {
       {"Control", "forceFeedbackStrength", "-20", "0"},
       {"Control", "forceFeedbackSpringStrength", "101", "100"},
       {"Control", "useForceFeedback", "5", "1"},
-      {"Control", "steeringResponse", "2147483647", "2147483647"},
+      {"Control", "steeringResponse", "2147483647", "10"},
+      {"Control", "steeringResponse", "21", "10"},
+      {"Control", "steeringResponse", "15", "15"},
+      {"Control", "controllerType", "9", "4"},
+      {"Control", "controllerType", "3", "3"},
+      {"Graphics", "gBigGroundVis", "nan", "80"},
+      {"Graphics", "gBigGroundVis", "inf", "80"},
+      {"Graphics", "gBigObjectVis", "-inf", "32"},
+      {"Graphics", "gBigObjectVis", "81", "32"},
+      {"Graphics", "gBigGroundVis", "50.5", "50.5"},
+      {"Graphics", "gBigObjectVis", "24", "24"},
+      {"Graphics", "gameBPP", "24", "32"},
+      {"Graphics", "gameBPP", "16", "16"},
+      {"Graphics", "airShadowFlag", "3", "1"},
+      {"Graphics", "airShadowFlag", "2", "2"},
+      {"Graphics", "truckReflectionFlag", "4", "1"},
+      {"Graphics", "truckReflectionFlag", "3", "3"},
+      {"Graphics", "groundShadowFlag", "-1", "1"},
+      {"Game", "detailLevel", "999999", "2"},
+      {"Game", "detailLevel", "0", "0"},
+      {"Game", "smokeEffectFlag", "2", "1"},
       {"Graphics", "visibleTiles", "99", "40"},
       {"Graphics", "visibleTiles", "-3", "10"},
       {"Network", "lanPortNumber", "80", "7647"},

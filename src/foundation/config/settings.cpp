@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/input/controller_manager.h"
+#include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
 #include "foundation/input/truck_force.h"
 
@@ -78,6 +79,8 @@ float readStrength(const char* key, float current) {
 
 // A plain setting: a key and the one variable it is read into and written
 // from. Tables list them in the writer's order.
+// A number outside low..high (or one that accepts refuses) is refused: the
+// variable keeps the value it held, and that is what the writer writes back.
 struct SSettingKey {
   const char* key;
   int* intValue = nullptr;
@@ -85,13 +88,45 @@ struct SSettingKey {
   char* text = nullptr;
   int textSize = 0;      // for text: at most textSize - 1 characters are read
   bool written = true;   // false: read, never written
+  double low = -HUGE_VAL;
+  double high = HUGE_VAL;
+  bool (*accepts)(int value) = nullptr;
 };
+
+bool isScreenDepth(int bpp) { return bpp == 8 || bpp == 16 || bpp == 32; }
+
+void refuse(const char* key) { debugPrintf("settings: the stored %s is not allowed; the current value is kept\n", key); }
+
+// Reads an int key; the variable changes only to an allowed value.
+void readInt(const char* key, int& variable, double low, double high, bool (*accepts)(int) = nullptr) {
+  int value = variable;
+  gSettings.getInt(key, value);
+  if (value == variable) return;
+  if (value < low || value > high || (accepts && !accepts(value))) {
+    refuse(key);
+    return;
+  }
+  variable = value;
+}
+
+// Reads a float key; not-a-number, the infinities and values outside
+// low..high are refused.
+void readFloat(const char* key, float& variable, double low, double high) {
+  float value = variable;
+  gSettings.getFloat(key, value);
+  if (value == variable) return;
+  if (!std::isfinite(value) || value < low || value > high) {
+    refuse(key);
+    return;
+  }
+  variable = value;
+}
 
 template <size_t N>
 void readKeys(const SSettingKey (&table)[N]) {
   for (const SSettingKey& s : table) {
-    if (s.intValue) gSettings.getInt(s.key, *s.intValue);
-    if (s.floatValue) gSettings.getFloat(s.key, *s.floatValue);
+    if (s.intValue) readInt(s.key, *s.intValue, s.low, s.high, s.accepts);
+    if (s.floatValue) readFloat(s.key, *s.floatValue, s.low, s.high);
     if (s.text) gSettings.getString(s.key, s.text, s.textSize);
   }
 }
@@ -108,16 +143,16 @@ void writeKeys(const SSettingKey (&table)[N]) {
 
 // Graphics: these keys, then visibleTiles, then the second table.
 const SSettingKey kGraphicsKeys[] = {
-    {"groundShadowFlag", &groundShadowFlag},
-    {"airShadowFlag", &airShadowFlag},
+    {.key = "groundShadowFlag", .intValue = &groundShadowFlag, .low = 0, .high = 1},
+    {.key = "airShadowFlag", .intValue = &airShadowFlag, .low = 0, .high = 2},
     {"gamePIXX", &gamePIXX},
     {"gamePIXY", &gamePIXY},
-    {"gameBPP", &gameBPP},
+    {.key = "gameBPP", .intValue = &gameBPP, .accepts = isScreenDepth},
     {"useDirect3D", &useDirect3D},
     {"reflectionFlag", &reflectionFlag},
-    {"truckReflectionFlag", &truckReflectionFlag},
+    {.key = "truckReflectionFlag", .intValue = &truckReflectionFlag, .low = 0, .high = 3},
     {"waterWakeFlag", &waterWakeFlag},
-    {"lensFlareFlag", &lensFlareFlag},
+    {.key = "lensFlareFlag", .intValue = &lensFlareFlag, .low = 0, .high = 1},
     {"headlightFlag", &headlightFlag},
     {"useRandomWeather", &useRandomWeather},
     {"rendererDLLPath", nullptr, nullptr, rendererDLLPath, 64},  // at most 63 characters
@@ -128,8 +163,8 @@ const SSettingKey kGraphicsKeysAfterView[] = {
     {"drawDetailTexture", &drawDetailTexture},
     {"useBumpMappedWater", &useBumpMappedWater},
     {"bigVisFlag", &bigVisFlag},
-    {"gBigGroundVis", nullptr, &gBigGroundVis},
-    {"gBigObjectVis", nullptr, &gBigObjectVis},
+    {.key = "gBigGroundVis", .floatValue = &gBigGroundVis, .low = 24, .high = 80},
+    {.key = "gBigObjectVis", .floatValue = &gBigObjectVis, .low = 24, .high = 80},
     {"rearViewFlag", &rearViewFlag, nullptr, nullptr, 0, false},
 };
 
@@ -137,12 +172,12 @@ const SSettingKey kGraphicsKeysAfterView[] = {
 // table; the writer adds the race settings.
 const SSettingKey kGameKeys[] = {
     {"showDemoFlag", &showDemoFlag},
-    {"detailLevel", &detailLevel},
+    {.key = "detailLevel", .intValue = &detailLevel, .low = 0, .high = 2},
     {"defaultOpponents", &defaultOpponents},
     {"partsFlag", &partsFlag},
     {"gViewPan", &gViewPan},
-    {"smokeEffectFlag", &smokeEffectFlag},
-    {"tireTrackFlag", &tireTrackFlag},
+    {.key = "smokeEffectFlag", .intValue = &smokeEffectFlag, .low = 0, .high = 1},
+    {.key = "tireTrackFlag", .intValue = &tireTrackFlag, .low = 0, .high = 1},
     {"stickyView", &stickyView},
     {"stickyViewP", &stickyViewP},
     {"stickyViewH", &stickyViewH},
@@ -153,7 +188,7 @@ const SSettingKey kGameKeysAfterWorld[] = {
     {"gMapRotateFlag", &gMapRotateFlag},
     {"gComputerDrivers", &gComputerDrivers},
     {"useRedBookAudio", &useRedBookAudio},
-    {"truckDetailFlag", &truckDetailFlag},
+    {.key = "truckDetailFlag", .intValue = &truckDetailFlag, .low = 0, .high = 1},
     {"firstTimeFlag", &firstTimeFlag},
     {"language", nullptr, nullptr, gLanguage, sizeof gLanguage},
 };
@@ -192,7 +227,7 @@ void readGame(int storedFirstTime) {
 void readControl() {
   gSettings.setSection("Control");
   controllerType = 4;
-  gSettings.getInt("controllerType", controllerType);
+  readInt("controllerType", controllerType, 1, 4);
   readControllerSettings(gSettings);
   readKeys(kControlKeys);
   for (int i = 0; i < kButtonFunctionCount; ++i) {
@@ -202,8 +237,9 @@ void readControl() {
   }
   readDefaultButtonFunctions(0);
 
+  // The response factor is kept in tenths, 0 to 2.
   int response = roundToInt(static_cast<double>(steeringResponse) * 10.0);
-  gSettings.getInt("steeringResponse", response);
+  readInt("steeringResponse", response, 0, 20);
   steeringResponse = static_cast<float>(response) / 10.0f;
 
   int forceFeedback = gTruckForce.enabled;
