@@ -7,6 +7,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace plat {
@@ -59,9 +60,27 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+FcConfig* gFontConfig = nullptr;
+
+// Fontconfig's configuration, loaded on first use and given back at exit.
+FcConfig* fontConfig() {
+  static const bool loaded = [] {
+    gFontConfig = FcInitLoadConfigAndFonts();
+    if (gFontConfig)
+      std::atexit([] {
+        FcConfigDestroy(gFontConfig);
+        gFontConfig = nullptr;
+        FcFini();
+      });
+    return true;
+  }();
+  (void)loaded;
+  return gFontConfig;
+}
+
 // The file (and face index) fontconfig gives for a family name.
 bool matchFontFile(const std::string& familyUtf8, std::string& file, int& index) {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
+  FcConfig* config = fontConfig();
   if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;

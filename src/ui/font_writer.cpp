@@ -91,13 +91,15 @@ bool layoutFont(const SFontLayout& layout, const std::vector<SFontGlyphCell>& ce
         const uint8_t cover = c < cell.width && at < cell.coverage.size() ? cell.coverage[at] : 0;
         if (cover == 0) continue;
         const size_t pixel = size_t(markerRow + 1 + r) * W + column + c;
+        uint8_t alpha = 0;
         if (layout.opacityMapped) {
           out.pixels[pixel] = uint8_t(std::max(1, cover * 253 / 255));
-          out.opacity[pixel] = cover;
+          alpha = cover;
         } else if (cover >= 128) {
           out.pixels[pixel] = out.ink;
-          out.opacity[pixel] = 255;
+          alpha = 255;
         }
+        if (pixel < out.opacity.size()) out.opacity[pixel] = alpha;  // the map is W x W
       }
     column += w + 1;
     ++out.glyphCount;
