@@ -451,21 +451,6 @@ TEST_F(FixedFontTest, FitTextToWidthEndsCutTextsInDots) {
 
 // ---------------------------------------------------------------- the delegate
 
-class RecordingQueue : public CQueuedFont {
- public:
-  struct Drawn {
-    std::string text;
-    int x, y;
-  };
-  int drawText(const char* text, int x, int y, uint32_t, int) override {
-    drawn.push_back({text, x, y});
-    return 0;
-  }
-  int getTextWidth(const char* text) override { return int(std::strlen(text)) * 10; }
-  int getTextHeight(const char*) override { return 18; }
-  std::vector<Drawn> drawn;
-};
-
 TEST_F(BitFontTest, TheDelegateDrawsEveryLineAndLeavesTheTextAlone) {
   Frame f(64, 64, 32);
   CBitFont font;

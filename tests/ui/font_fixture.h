@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
 #include "ui/bit_font.h"
 #include "ui/font_writer.h"
+#include "ui/queued_font.h"
 
 struct SHandGlyph {
   char code;
@@ -69,3 +71,21 @@ inline const SHandGlyph* handGlyph(char code) {
     if (g.code == code) return &g;
   return nullptr;
 }
+
+// A queued font that records what it is asked to draw; texts are 10 pixels
+// a character wide and 18 high.
+class RecordingQueue : public CQueuedFont {
+ public:
+  struct Drawn {
+    std::string text;
+    int x, y;
+    uint32_t colour;
+  };
+  int drawText(const char* text, int x, int y, uint32_t colour, int) override {
+    drawn.push_back({text, x, y, colour});
+    return 0;
+  }
+  int getTextWidth(const char* text) override { return int(std::strlen(text)) * 10; }
+  int getTextHeight(const char*) override { return 18; }
+  std::vector<Drawn> drawn;
+};
