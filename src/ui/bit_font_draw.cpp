@@ -27,6 +27,8 @@ namespace {
 // software renderer is the only one that would change it.
 constexpr uint32_t kOpacityWord = 0x00FFFFFF;
 constexpr int kVertexBlockBytes = kFontVertexCount * 32 + 32;
+constexpr int kMinTextureSide = 32;    // the texture cache's smallest side
+constexpr int kMaxTextureSide = 2048;  // and its largest
 
 struct Channel {
   int32_t shift, scale, loss;
@@ -300,6 +302,14 @@ void CBitFont::setAcceleration(int on) {
   if (on && bitmapCount > 0) {
     const int w = bitmapWidths[0];
     const int side = useAGPFlag ? w : 2 * w;
+    if (side < kMinTextureSide || side > kMaxTextureSide || (side & (side - 1)) != 0) {
+      // No texture can hold this bitmap: the font keeps drawing in software.
+      plat::debugOutput(formatString("CBitFont::setAcceleration - %s: %d is not a texture size\n", bitmapNames[0],
+                                     side).c_str());
+      accelerated = 0;
+      setScale(1.1f);
+      return;
+    }
     const size_t texels = size_t(side) * size_t(side);
     uint8_t* palette = new (std::nothrow) uint8_t[768];
     uint8_t* pixels = new (std::nothrow) uint8_t[texels];
