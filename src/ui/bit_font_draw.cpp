@@ -43,14 +43,6 @@ Channel channel(int c) {
 
 uint32_t shiftedRight(uint32_t value, int32_t shift) { return shift >= 0 && shift < 32 ? value >> shift : 0; }
 
-// The 8-bit value of channel c of a screen pixel.
-uint32_t unpack(uint32_t pixel, int c, int bpp) {
-  const Channel ch = channel(c);
-  if (bpp == 32) return shiftedRight(pixel, ch.shift) & 255;
-  const uint32_t mask = shifted(shiftedRight(255, ch.loss), ch.shift);
-  return shifted(shiftedRight(pixel & mask, ch.shift), ch.loss) & 255;
-}
-
 // The software opacity level 0..255 of the 3D front end.
 uint32_t opacityLevel() { return uint32_t(std::clamp(CMini3D::opacity, 0.0f, 1.0f) * 255.0f); }
 
@@ -128,25 +120,40 @@ int CBitFont::drawGlyph(int code, int x, int y, int colour, int shadow) {
     return advance;
   }
 
+  // The channels' layout, read once per glyph.
+  int32_t shift[3], loss[3];
+  uint32_t unpackMask[3], scale[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    const Channel k = channel(ch);
+    shift[ch] = k.shift;
+    loss[ch] = bpp == 32 ? 0 : k.loss;
+    scale[ch] = uint32_t(std::max(k.scale, 1));
+    unpackMask[ch] = shifted(shiftedRight(255, loss[ch]), shift[ch]);
+  }
+  const auto channelOf = [&](uint32_t pixel, int ch) {
+    return shifted(shiftedRight(pixel & unpackMask[ch], shift[ch]), loss[ch]) & 255;
+  };
+
   if (bpp == 16) {
     // Opacity from the red component of the glyph pixel's palette colour,
     // times the software opacity level.
     const uint32_t level = opacityLevel();
     const uint8_t* palette = palettes[b];
+    uint32_t fixedChannels[3];
+    for (int ch = 0; ch < 3; ++ch) fixedChannels[ch] = channelOf(fixed, ch);
     for (int r = r0; r < r1; ++r) {
       const uint8_t* src = glyph + size_t(r) * stride;
       uint8_t* row = gScreenRows[y + r];
       for (int c = c0; c < c1; ++c) {
         const uint32_t a = uint32_t(palette[src[c] * 3]) * level / 256;
         if (a == 0) continue;
-        const uint32_t source = own ? ownColors[src[c]] : fixed;
         uint16_t dest;
         std::memcpy(&dest, row + size_t(x + c) * 2, 2);
         uint32_t out = 0;
         for (int ch = 0; ch < 3; ++ch) {
-          const uint32_t mixed = (unpack(source, ch, 16) * a + unpack(dest, ch, 16) * (255 - a)) >> 8;
-          const Channel k = channel(ch);
-          out |= shifted(mixed / uint32_t(std::max(k.scale, 1)), k.shift);
+          const uint32_t source = own ? channelOf(ownColors[src[c]], ch) : fixedChannels[ch];
+          const uint32_t mixed = (source * a + channelOf(dest, ch) * (255 - a)) >> 8;
+          out |= shifted(mixed / scale[ch], shift[ch]);
         }
         const uint16_t p = uint16_t(out);
         std::memcpy(row + size_t(x + c) * 2, &p, 2);
@@ -156,11 +163,16 @@ int CBitFont::drawGlyph(int code, int x, int y, int colour, int shadow) {
   }
 
   // 32 bits: per channel, opacity = the palette colour's channel times the
-  // opacity word's; index 0 is left alone.
+  // opacity word's; index 0 is left alone. With the glyphs' own colours the
+  // source of a whole row is the colour of the row's first pixel.
+  uint32_t word[3];
+  for (int ch = 0; ch < 3; ++ch) word[ch] = kOpacityWord >> (16 - 8 * ch) & 255;
   for (int r = r0; r < r1; ++r) {
     const uint8_t* src = glyph + size_t(r) * stride;
     uint8_t* row = gScreenRows[y + r];
     const uint32_t source = own ? ownColors[src[0]] : fixed;
+    uint32_t sourceChannels[3];
+    for (int ch = 0; ch < 3; ++ch) sourceChannels[ch] = channelOf(source, ch);
     for (int c = c0; c < c1; ++c) {
       if (src[c] == 0) continue;
       const uint32_t weights = ownColors[src[c]];
@@ -168,11 +180,9 @@ int CBitFont::drawGlyph(int code, int x, int y, int colour, int shadow) {
       std::memcpy(&dest, row + size_t(x + c) * 4, 4);
       uint32_t out = dest;
       for (int ch = 0; ch < 3; ++ch) {
-        const uint32_t word = kOpacityWord >> (16 - 8 * ch) & 255;
-        const uint32_t a = (unpack(weights, ch, 32) * word) >> 8;
-        const uint32_t mixed = std::min<uint32_t>(255, (unpack(source, ch, 32) * a + unpack(dest, ch, 32) * (255 - a)) >> 8);
-        const int32_t shift = channel(ch).shift;
-        out = (out & ~shifted(255, shift)) | shifted(mixed, shift);
+        const uint32_t a = (channelOf(weights, ch) * word[ch]) >> 8;
+        const uint32_t mixed = std::min<uint32_t>(255, (sourceChannels[ch] * a + channelOf(dest, ch) * (255 - a)) >> 8);
+        out = (out & ~unpackMask[ch]) | shifted(mixed, shift[ch]);
       }
       std::memcpy(row + size_t(x + c) * 4, &out, 4);
     }
