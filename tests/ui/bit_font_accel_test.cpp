@@ -154,9 +154,11 @@ TEST_F(AcceleratedFont, QuadsThroughTheDriverMatchTheSoftwareGlyphs) {
   EXPECT_NEAR(double(acceleratedSum), double(softwareSum), 0.1 * double(softwareSum));
   EXPECT_LE(mismatched, inked / 50) << "of " << inked << " inked pixels";
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      if (y < 195 || y > 240 || x < 95)
+    for (int x = 0; x < kWidth; ++x) {
+      if (y < 195 || y > 240 || x < 95) {
         ASSERT_EQ(accelerated[size_t(y) * kWidth + x], 0) << "stray ink at " << x << "," << y;
+      }
+    }
 }
 
 }  // namespace
