@@ -8,6 +8,7 @@
 #include "foundation/files/pod_writer.h"
 #include "platform/platform.h"
 #include "gfx2d/draw2d.h"
+#include "ui/font_writer.h"
 
 namespace {
 
@@ -51,6 +52,13 @@ int main(int argc, char** argv) {
   // The VGA palette the 2D layer starts with.
   if (!writeDefaultPalette((game + "/art").c_str(), "vga.act")) {
     std::fprintf(stderr, "make_sample_install: cannot write %s/art/vga.act\n", game.c_str());
+    return 1;
+  }
+
+  // The on-screen fonts, made from the system's sans-serif face.
+  std::string fontError;
+  if (!writeScreenFonts(game + "/art", "DejaVu Sans", fontError)) {
+    std::fprintf(stderr, "make_sample_install: fonts: %s\n", fontError.c_str());
     return 1;
   }
 

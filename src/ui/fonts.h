@@ -1,6 +1,34 @@
-// The game's fonts.
+// The on-screen fonts: one bitmap font chosen by the screen height, shared by
+// every font role, and the system font that double-byte languages need.
 #pragma once
 
-// Loads / frees the menu and display fonts.
+class CBitFont;
+class CWinFont;
+
+// The on-screen font (created by initFonts, destroyed by freeFonts).
+extern CBitFont* gSmallLCDFont;
+// The font roles, all the on-screen font: the menus and the in-race display,
+// further roles other modules read, and the editor toolkit's font.
+extern CBitFont* gOSFont;
+extern CBitFont* gOSFont2;
+extern CBitFont* gOSFont3;
+extern CBitFont* gOSFont4;
+extern CBitFont* gEdFont;
+// The system font of a double-byte language, owned by the on-screen font; null otherwise.
+extern CWinFont* gMediumOSFont;
+
+// Loads the on-screen font for the current screen height (and the system
+// font when the message table is double-byte) / frees them and clears every
+// font pointer.
 void initFonts();
 void freeFonts();
+
+// The on-screen font file and settings for a screen height.
+struct SScreenFontChoice {
+  const char* file;
+  int width, height, background;
+  bool keepDefaults;  // the constructed space width, shadow and offsets stay
+  int spaceWidth, shadowDx, shadowDy, yOffset;  // y offset of the characters 32..126
+  bool opacityMapped;
+};
+SScreenFontChoice screenFontChoice(int screenHeight);
