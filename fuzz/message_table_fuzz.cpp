@@ -9,36 +9,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "foundation/config/message_table.h"
 #include "foundation/files/file_layer.h"
+#include "fuzz_folder.h"
 
 namespace {
 
-// A folder of this process's own, removed when the process exits.
-struct SFuzzFolder {
-  SFuzzFolder() {
-    std::random_device random;
-    folder = std::filesystem::temp_directory_path() / ("message_table_fuzz_" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
-    loose = (folder / "msglist.txt").string();
-    archive = (folder / "lang.pod").string();
-  }
-  ~SFuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-  std::string loose;
-  std::string archive;
+// The loose table and the archive that holds it as an entry.
+struct SFuzzFiles {
+  CFuzzFolder folder{"message_table_fuzz"};
+  std::string loose = folder.file("msglist.txt");
+  std::string archive = folder.file("lang.pod");
 };
 
-const SFuzzFolder& fuzzFolder() {
-  static const SFuzzFolder folder;
-  return folder;
+const SFuzzFiles& fuzzFolder() {
+  static const SFuzzFiles files;
+  return files;
 }
 
 // What comes before and after the entry in the archive file.
@@ -97,7 +85,7 @@ SReading readThrough(GetFileInfoHook hook) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const SFuzzFolder& folder = fuzzFolder();
+  const SFuzzFiles& folder = fuzzFolder();
   writeFile(folder.loose, text);
   writeFile(folder.archive, kBefore + text + kAfter);
   gEntrySize = int32_t(size);

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "foundation/files/pod_file.h"
 #include "foundation/files/pod_manager.h"
 #include "foundation/files/pod_writer.h"
+#include "fuzz_folder.h"
 
 namespace {
 
@@ -36,23 +36,9 @@ constexpr int kRecords = 3;
 constexpr size_t kArchiveBytes = 2 + 3 * kRecords;
 constexpr size_t kDescriptionBytes = 1 + kArchives * kArchiveBytes;
 
-// A folder of this process's own, removed when the process exits.
-struct SFuzzFolder {
-  SFuzzFolder() {
-    std::random_device random;
-    folder = std::filesystem::temp_directory_path() / ("pod_list_fuzz_" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
-  }
-  ~SFuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-};
-
 const std::filesystem::path& fuzzFolder() {
-  static const SFuzzFolder folder;
-  return folder.folder;
+  static const CFuzzFolder folder("pod_list_fuzz");
+  return folder.path();
 }
 
 // The working folder for one input ("pod.ini" is read from it).
