@@ -483,7 +483,9 @@ TEST_F(FileLayer, FileFinderWalksThePatternList) {
     EXPECT_EQ((finder.attributes & CFileFinder::kArchive) != 0,
               (finder.attributes & CFileFinder::kFolder) == 0)
         << finder.name;
-    if (std::string(finder.name) == "lap.hot") EXPECT_EQ(finder.size, 4);
+    if (std::string(finder.name) == "lap.hot") {
+      EXPECT_EQ(finder.size, 4);
+    }
     EXPECT_GT(finder.time, 0);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"B.RPL", "a.rpl", "folder.rpl", "lap.hot"}));
