@@ -8,34 +8,28 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "foundation/input/controller_manager.h"
 #include "foundation/input/controller_settings.h"
+#include "fuzz_folder.h"
 
 namespace {
 
-// A working folder of this process's own, removed when the process exits.
-struct FuzzFolder {
-  FuzzFolder() {
-    std::random_device random;
-    folder = std::filesystem::temp_directory_path() / ("controller_fuzz_" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-  }
-  ~FuzzFolder() {
+// The process works in a folder of its own, left (and removed) at exit.
+struct SWorkingFolder {
+  SWorkingFolder() { std::filesystem::current_path(folder.path()); }
+  ~SWorkingFolder() {
     std::error_code ignored;
     std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-    std::filesystem::remove_all(folder, ignored);
   }
-  std::filesystem::path folder;
+  CFuzzFolder folder{"controller_fuzz"};
 };
 
 // The model: one device in the manager's own interface, built once.
 void setUp() {
-  static const FuzzFolder folder;
+  static const SWorkingFolder folder;
   static bool built = false;
   if (built) return;
   built = true;

@@ -6,35 +6,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "foundation/config/ini_file.h"
 #include "foundation/config/memory_ini.h"
+#include "fuzz_folder.h"
 
 namespace {
 
-// A file in a folder of this process's own, removed when the process exits.
-struct FuzzFolder {
-  FuzzFolder() {
-    std::random_device random;
-    folder = std::filesystem::temp_directory_path() / ("ini_fuzz_" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
-    file = (folder / "fuzz.ini").string();
-  }
-  ~FuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-  std::string file;
-};
-
 const std::string& fuzzFile() {
-  static const FuzzFolder folder;
-  return folder.file;
+  static const CFuzzFolder folder("ini_fuzz");
+  static const std::string file = folder.file("fuzz.ini");
+  return file;
 }
 
 // The first "[name]" of the input and the first key before an "=", so that

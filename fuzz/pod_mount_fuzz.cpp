@@ -5,35 +5,29 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "foundation/files/pod_file.h"
+#include "fuzz_folder.h"
 
 namespace {
 
-std::string gFolder;
+const CFuzzFolder& fuzzFolder() {
+  static const CFuzzFolder folder("pod_mount_fuzz");
+  return folder;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Mount traces would flood the fuzzer's output.
   setenv("DUNECREST_DEBUG_LOG", "/dev/null", 1);
-  gFolder = (std::filesystem::temp_directory_path() /
-             ("pod_mount_fuzz_" + std::to_string(std::random_device{}())))
-                .string();
-  std::filesystem::create_directories(gFolder);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(gFolder, ec);
-  });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const std::string path = gFolder + ((data[0] & 1) ? "/archive.epd" : "/archive.pod");
+  const std::string path = fuzzFolder().file((data[0] & 1) ? "archive.epd" : "archive.pod");
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) std::abort();
   if (size > 1 && std::fwrite(data + 1, 1, size - 1, f) != size - 1) std::abort();

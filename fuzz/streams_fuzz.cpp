@@ -5,35 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "foundation/io/streams.h"
+#include "fuzz_folder.h"
 
 namespace {
 
-// A file in a folder of this process's own, removed when the process exits.
-struct SFuzzFolder {
-  SFuzzFolder() {
-    std::random_device random;
-    folder = std::filesystem::temp_directory_path() / ("streams_fuzz_" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
-    file = (folder / "fuzz.txt").string();
-  }
-  ~SFuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-  std::string file;
-};
-
 const std::string& fuzzFile() {
-  static const SFuzzFolder folder;
-  return folder.file;
+  static const CFuzzFolder folder("streams_fuzz");
+  static const std::string file = folder.file("fuzz.txt");
+  return file;
 }
 
 std::string textModeOf(const std::string& bytes) {

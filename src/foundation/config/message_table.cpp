@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "foundation/system/fatal_error.h"
 #include "foundation/files/file_layer.h"
@@ -27,58 +28,50 @@ SMessage gMessages[kMaxMessages];
 int gMessageCount = 0;
 bool gMessagesLoaded = false;
 
-char* copyMessage(const std::string& text, const std::string& key) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (!copy) FATAL_ERROR("Out of memory mallocing message tag : %s", key.c_str());
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-// Reads the message file, counting lines for the error reports.
+// Reads the message file. Every fault stops the reading with its report
+// text; line numbers are counted as the file's readers know them: the six
+// header lines, then one message a line from line 7.
 class CMessageReader {
  public:
-  CMessageReader(CInStream* stream, int32_t end) : mStream(stream), mEnd(end) {}
+  explicit CMessageReader(CInStream* stream) : mStream(stream) {}
 
-  bool atEnd() { return mStream->tell() >= mEnd || mStream->peekChar() < 0; }
+  const std::string& error() const { return mError; }
 
-  int get() {
-    int c = mStream->getChar();
-    if (c == '\n') ++mLine;
-    return c;
-  }
+  int peek() { return mStream->peekChar(); }
+  int get() { return mStream->getChar(); }
 
   void skipSpace() {
     for (;;) {
       int c = mStream->peekChar();
       if (c < 0 || !std::isspace(c)) return;
-      get();
+      mStream->getChar();
     }
   }
 
   // One header line (lines 1 to 6), cut to the buffer.
-  std::string headerLine() {
+  bool headerLine(std::string& line) {
     char buffer[kMaxMessageLength + 1];
-    if (streamReadLine(mStream, buffer, sizeof buffer) < 0) failOnLine(mLine);
-    ++mLine;
-    return buffer;
+    if (streamReadLine(mStream, buffer, sizeof buffer) < 0) return failOnLine(mHeaderLine);
+    ++mHeaderLine;
+    line = buffer;
+    return true;
   }
 
   // A quoted string with escapes; the opening quote comes after white space.
-  // A string never spans lines, so its characters are not counted.
-  std::string quoted() {
+  bool quoted(std::string& text) {
+    text.clear();
     skipSpace();
-    if (mStream->getChar() != '"') fail();
-    std::string text;
+    if (mStream->getChar() != '"') return fail();
     for (;;) {
       int c = mStream->getChar();
-      if (c < 0) fail();
+      if (c < 0) return fail();
       if (gMessageFileDoubleByte && isDoubleByteLead(static_cast<uint8_t>(c))) {
         int trail = mStream->getChar();
-        if (trail < 0) fail();
+        if (trail < 0) return fail();
         text += static_cast<char>(c);
         text += static_cast<char>(trail);
       } else if (c == '"') {
-        return text;
+        return true;
       } else if (c == '\\') {
         int e = mStream->getChar();
         switch (e) {
@@ -89,33 +82,41 @@ class CMessageReader {
           case '"': text += '"'; break;
           case '\\': text += '\\'; break;
           default:
-            if (e < 0) fail();
-            FATAL_ERROR("Unknown character excape sequence \\%c in message file on line %d", e,
-                        mMessageLine);
+            if (e < 0) return fail();
+            mError = formatString("Unknown character excape sequence \\%c in message file on line %d", e,
+                                  mMessageLine);
+            return false;
         }
       } else if (c < 32) {
-        fail();
+        return fail();
       } else {
         text += static_cast<char>(c);
       }
       if (text.size() > static_cast<size_t>(kMaxMessageLength)) {
-        FATAL_ERROR("Message too long on line %d", mMessageLine);
+        mError = formatString("Message too long on line %d", mMessageLine);
+        return false;
       }
     }
   }
 
-  // Errors inside a message name the line the message starts on.
-  void startMessage() { mMessageLine = mLine; }
-  [[noreturn]] void fail() { failOnLine(mMessageLine); }
-  [[noreturn]] void failOnLine(int line) {
-    FATAL_ERROR("Error reading message file on line %d", line);
+  // The message with this index (from 0) is reported on line 7 + index.
+  void startMessage(int index) { mMessageLine = kFirstMessageLine + index; }
+  bool fail() { return failOnLine(mMessageLine); }
+  bool failOnLine(int line) {
+    mError = formatString("Error reading message file on line %d", line);
+    return false;
+  }
+  bool failWith(std::string text) {
+    mError = std::move(text);
+    return false;
   }
 
  private:
+  static constexpr int kFirstMessageLine = 7;
   CInStream* mStream;
-  int32_t mEnd;
-  int mLine = 1;
-  int mMessageLine = 1;
+  int mHeaderLine = 1;
+  int mMessageLine = kFirstMessageLine;
+  std::string mError;
 };
 
 // An integer header value ("0", " 1 "); false when the line holds none.
@@ -129,57 +130,81 @@ bool parseHeaderNumber(const std::string& line, int& value) {
   return true;
 }
 
+// A separately allocated copy of a key or translation; null when out of memory.
+char* copyMessage(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+// Reads the header and the messages into the (empty) table.
+bool readMessages(CMessageReader& reader, CInStream& in, int32_t end, const char* path) {
+  std::string line;
+  if (!reader.headerLine(line) || !reader.headerLine(line)) return false;
+  int version = -1;
+  if (!parseHeaderNumber(line, version) || version != 0) return reader.failWith("Unknown message file version");
+  if (!reader.headerLine(line) || !reader.headerLine(line)) return false;
+  int doubleByte = 0;
+  if (!parseHeaderNumber(line, doubleByte)) return reader.failOnLine(4);
+  gMessageFileDoubleByte = doubleByte != 0 ? 1 : 0;
+  if (!reader.headerLine(line) || !reader.headerLine(line)) return false;
+  size_t open = line.find('"');
+  size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+  if (close == std::string::npos) return reader.failOnLine(6);
+  // An empty name ("") names no face: the one already chosen stays.
+  if (close > open + 1) {
+    copyText(gMessageFontName, sizeof gMessageFontName, line.substr(open + 1, close - open - 1).c_str());
+  }
+
+  std::string key;
+  std::string translation;
+  for (;;) {
+    reader.skipSpace();
+    if (in.tell() >= end || reader.peek() < 0) return true;
+    reader.startMessage(gMessageCount);
+    if (!reader.quoted(key)) return false;
+    reader.skipSpace();
+    if (reader.peek() == ',') reader.get();
+    if (!reader.quoted(translation)) return false;
+    if (gMessageCount >= kMaxMessages) return reader.failWith(formatString("Too many messages in %s", path));
+    SMessage& m = gMessages[gMessageCount];
+    m.key = copyMessage(key);
+    m.translation = copyMessage(translation);
+    ++gMessageCount;  // counted at once, so that a failure below frees both copies
+    if (!m.key || !m.translation) {
+      return reader.failWith(formatString("Out of memory mallocing message tag : %s", key.c_str()));
+    }
+  }
+}
+
 }  // namespace
 
-void loadMessageFile(const char* path) {
+bool readMessageFile(const char* path, std::string& error) {
+  error.clear();
   freeMessageFile();
   SFileInfo info;
   copyText(info.name, sizeof info.name, path);
-  if (!getFileInfo(&info) || info.size <= 0) return;
+  if (!getFileInfo(&info) || info.size <= 0) return true;
 
   CInStreamFile in;
-  if (!in.openEntry(&info, false)) return;
+  if (!in.openEntry(&info, false)) return true;
   const int32_t end = in.tell() + info.size;
-  CMessageReader reader(&in, end);
-
-  reader.headerLine();
-  int version = -1;
-  if (!parseHeaderNumber(reader.headerLine(), version) || version != 0) {
-    FATAL_ERROR("Unknown message file version");
+  CMessageReader reader(&in);
+  if (!readMessages(reader, in, end, path)) {
+    error = reader.error();
+    freeMessageFile();
+    return false;
   }
-  reader.headerLine();
-  int doubleByte = 0;
-  if (!parseHeaderNumber(reader.headerLine(), doubleByte)) reader.failOnLine(4);
-  gMessageFileDoubleByte = doubleByte != 0 ? 1 : 0;
-  reader.headerLine();
-  std::string fontLine = reader.headerLine();
-  size_t open = fontLine.find('"');
-  size_t close = open == std::string::npos ? open : fontLine.find('"', open + 1);
-  if (close == std::string::npos) reader.failOnLine(6);
-  if (close > open + 1) {
-    copyText(gMessageFontName, sizeof gMessageFontName,
-             fontLine.substr(open + 1, close - open - 1).c_str());
-  }
-
-  for (;;) {
-    reader.skipSpace();
-    if (reader.atEnd()) break;
-    reader.startMessage();
-    std::string key = reader.quoted();
-    reader.skipSpace();
-    if (in.peekChar() == ',') reader.get();
-    std::string translation = reader.quoted();
-    if (gMessageCount >= kMaxMessages) FATAL_ERROR("Too many messages in %s", path);
-    SMessage& m = gMessages[gMessageCount];
-    m.key = copyMessage(key, key);
-    m.translation = copyMessage(translation, key);
-    ++gMessageCount;
-  }
-
   std::sort(gMessages, gMessages + gMessageCount, [](const SMessage& a, const SMessage& b) {
     return std::strcmp(a.key, b.key) < 0;
   });
   gMessagesLoaded = true;
+  return true;
+}
+
+void loadMessageFile(const char* path) {
+  std::string error;
+  if (!readMessageFile(path, error)) FATAL_ERROR("%s", error.c_str());
 }
 
 const char* translateMessage(const char* text) {

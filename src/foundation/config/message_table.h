@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int kMaxMessages = 2000;
 constexpr int kMaxMessageLength = 1024;
@@ -19,6 +20,9 @@ extern char gMessageFontName[256];
 // Loads the table from a file found through the lookup hooks. A missing or
 // empty file leaves the table empty; a malformed one is fatal, naming the line.
 void loadMessageFile(const char* path);
+// loadMessageFile without the stop: false with the report's text (and the
+// table left empty) when the file is malformed.
+bool readMessageFile(const char* path, std::string& error);
 // The translation of text, or text itself; never null.
 const char* translateMessage(const char* text);
 // Frees the table and clears the double-byte and loaded flags.

@@ -32,10 +32,12 @@ int32_t clampTime(int64_t t) {
   return static_cast<int32_t>(t);
 }
 
-bool isWriteMode(const char* mode) {
-  // Writers go to the disk: "w" creates, "a" appends (and creates).
-  return mode && (std::strpbrk(mode, "wWaA") != nullptr);
-}
+// "w" (either case) creates the file on the disk; every other mode opens a
+// file the look-up hooks know.
+bool isCreateMode(const char* mode) { return std::strpbrk(mode, "wW") != nullptr; }
+
+// Appending and "+" modes change the file they open.
+bool changesFile(const char* mode) { return std::strpbrk(mode, "aA+") != nullptr; }
 
 }  // namespace
 
@@ -115,7 +117,7 @@ int32_t getFileTime(const char* folder, const char* name) {
 
 FILE* openFile(const char* folder, const char* name, const char* mode) {
   if (!mode) return nullptr;
-  if (isWriteMode(mode)) {
+  if (isCreateMode(mode)) {
     char path[kMaxPathLength];
     if (!joinPathFits(path, folder, name)) return nullptr;
     if (folder && *folder) createFolders(folder);
@@ -123,6 +125,9 @@ FILE* openFile(const char* folder, const char* name, const char* mode) {
   }
   SFileInfo info;
   if (!joinPathFits(info.name, folder, name) || !getFileInfo(&info)) return nullptr;
+  // An archived file's bytes lie inside the archive among other files':
+  // opening them for changing would damage the archive.
+  if (info.inArchive && changesFile(mode)) return nullptr;
   FILE* f = plat::openFile(info.physicalPath, mode);
   if (f && info.offset != 0 && std::fseek(f, info.offset, SEEK_SET) != 0) {
     std::fclose(f);
@@ -394,8 +399,10 @@ bool CFileFinder::takeMatch() {
   const plat::FolderEntry& e = mEntries[mNextEntry++];
   if (e.stat.size > INT32_MAX) FATAL_ERROR("CFileFinder::convertStruct - file too big!");
   copyText(name, sizeof name, e.name.c_str());
-  // There is no archive bit here; the other attributes come from the entry.
-  attributes = (e.stat.hidden ? kHidden : 0) | (e.stat.isFolder ? kFolder : 0) |
+  // The file systems here keep no archive bit: every file is taken as one
+  // changed since its last backup (as a new or written file is marked),
+  // a folder never.
+  attributes = (e.stat.isFolder ? kFolder : kArchive) | (e.stat.hidden ? kHidden : 0) |
                (e.stat.readOnly ? kReadOnly : 0);
   size = static_cast<int32_t>(e.stat.size);
   time = clampTime(e.stat.mtime);
@@ -416,12 +423,8 @@ int copyFailure(std::string* errorText, int code, const char* format, const char
 int copyFile(const SFileInfo* source, const char* destination, std::string* errorText) {
   if (!source) return copyFailure(errorText, -1, "Error opening %s", "");
   if (!destination) return copyFailure(errorText, -2, "Error creating %s", "");
-  // The record says where the bytes are: open its physical file at the data.
-  FILE* in = plat::openFile(source->physicalPath, "rb");
-  if (in && std::fseek(in, source->offset, SEEK_SET) != 0) {
-    std::fclose(in);
-    in = nullptr;
-  }
+  // The file the record names, read from its start for the record's size.
+  FILE* in = plat::openFile(source->name, "rb");
   if (!in) return copyFailure(errorText, -1, "Error opening %s", source->name);
   FILE* out = plat::openFile(destination, "wb");
   if (!out) {

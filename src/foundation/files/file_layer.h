@@ -70,8 +70,9 @@ int getDiskFileInfo(SFileInfo* info);
 int32_t getFileSize(const char* folder, const char* name);
 // Modification time of a file found through the hooks, 0 when unknown.
 int32_t getFileTime(const char* folder, const char* name);
-// Opens a file: write modes create the folder's folders and go to the disk;
-// read modes go through the hooks and are positioned at the data. Null on failure.
+// Opens a file: "w" modes create the folder's folders and go to the disk;
+// other modes go through the hooks and are positioned at the data (an
+// archived file is never opened for appending or updating). Null on failure.
 FILE* openFile(const char* folder, const char* name, const char* mode);
 // Reads a whole file found through the hooks into out; false when unknown or unreadable.
 bool readWholeFile(const char* folder, const char* name, std::vector<uint8_t>& out);
@@ -182,7 +183,8 @@ class CFileFinder {
 
 // ---------------------------------------------------------------- copying
 
-// Copies the file of the record to destination (binary, keeps the time).
+// Copies the file the record names (the record's size of it) to destination
+// (binary, keeps the time).
 // 1 on success; -1 open, -2 create, -3 read, -4 write, -5 time failures with
 // the reason in errorText (optional).
 int copyFile(const SFileInfo* source, const char* destination, std::string* errorText);

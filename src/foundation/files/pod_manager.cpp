@@ -2,6 +2,7 @@
 
 #include "foundation/system/entry_point.h"
 
+#include <algorithm>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -190,6 +191,12 @@ int CPod::listFilesWithSuffix(const char* suffix, char* table, int tableSize, in
 }
 
 void CPod::orderByDependencies() {
+  std::string error;
+  if (!tryOrderByDependencies(error)) FATAL_ERROR("%s", error.c_str());
+}
+
+bool CPod::tryOrderByDependencies(std::string& error) {
+  error.clear();
   auto mountedByName = [this](const char* name) -> CPodFile* {
     std::string wanted = baseName(name);
     for (int i = 0; i < mCount; ++i)
@@ -230,7 +237,10 @@ void CPod::orderByDependencies() {
       mArchives[i]->getDependencyRecord(d, &record);
       CPodFile* other = mountedByName(record.name);
       if (!other || other == mArchives[i] || record.order == 0) continue;
-      if (int(rules.size()) >= kMaxOrderingRules) FATAL_ERROR("Too many POD dependency ordering rules");
+      if (int(rules.size()) >= kMaxOrderingRules) {
+        error = "Too many POD dependency ordering rules";
+        return false;
+      }
       if (record.order < 0)
         rules.push_back({other, mArchives[i]});
       else
@@ -238,9 +248,12 @@ void CPod::orderByDependencies() {
     }
   }
 
-  // 4. Fill the positions from the first with the first archive nothing must precede.
+  // 4. Fill the positions from the first with the first archive nothing must
+  // precede; the list changes only once every position is filled.
   std::vector<CPodFile*> remaining(mArchives, mArchives + mCount);
-  for (int position = 0; position < mCount; ++position) {
+  std::vector<CPodFile*> ordered;
+  ordered.reserve(remaining.size());
+  while (!remaining.empty()) {
     size_t pick = remaining.size();
     for (size_t r = 0; r < remaining.size() && pick == remaining.size(); ++r) {
       bool blocked = false;
@@ -252,17 +265,31 @@ void CPod::orderByDependencies() {
       }
       if (!blocked) pick = r;
     }
-    if (pick == remaining.size()) FATAL_ERROR("Circular POD mount order dependency detected.");
-    mArchives[position] = remaining[pick];
+    if (pick == remaining.size()) {
+      error = "Circular POD mount order dependency detected.";
+      return false;
+    }
+    ordered.push_back(remaining[pick]);
     remaining.erase(remaining.begin() + long(pick));
   }
+  std::copy(ordered.begin(), ordered.end(), mArchives);
+  return true;
 }
 
 CTruckPod::~CTruckPod() { close(); }
 
 void CTruckPod::init() {
+  std::string error;
+  if (!mountAll(error)) FATAL_ERROR("%s", error.c_str());
+}
+
+bool CTruckPod::mountAll(std::string& error) {
+  error.clear();
   CInStreamFile list;
-  if (!list.open("pod.ini", false)) FATAL_ERROR("Right now, you need a POD.INI file.");
+  if (!list.open("pod.ini", false)) {
+    error = "Right now, you need a POD.INI file.";
+    return false;
+  }
 
   std::string reason;
   // The language code names a file beside the program: letters and digits only.
@@ -272,15 +299,28 @@ void CTruckPod::init() {
   if (gLanguage[0] && !plainCode) debugPrintf("Ignoring language \"%s\": not a language code\n", gLanguage);
   if (plainCode) {
     std::string archive = formatString("%stxt.pod", gLanguage);
-    if (!mount(archive.c_str(), &reason)) FATAL_ERROR("Error mounting %s: %s", archive.c_str(), reason.c_str());
+    if (!mount(archive.c_str(), &reason)) {
+      error = formatString("Error mounting %s: %s", archive.c_str(), reason.c_str());
+      return false;
+    }
   }
 
   int count = 0;
-  if (streamScanf(&list, "%d\n", &count) != 1) FATAL_ERROR("Error reading POD.INI");
+  if (streamScanf(&list, "%d\n", &count) != 1) {
+    error = "Error reading POD.INI";
+    return false;
+  }
   for (int i = 0; i < count; ++i) {
     char line[256];
-    if (streamReadLine(&list, line, sizeof line) < 0) FATAL_ERROR("Error reading POD.INI");
-    if (!mount(line, &reason)) FATAL_ERROR("Error mounting %s: %s", line, reason.c_str());
+    if (streamReadLine(&list, line, sizeof line) < 0) {
+      error = "Error reading POD.INI";
+      return false;
+    }
+    if (!mount(line, &reason)) {
+      error = formatString("Error mounting %s: %s", line, reason.c_str());
+      return false;
+    }
   }
   list.close();
+  return true;
 }

@@ -60,6 +60,9 @@ class CPod {
   int listFilesWithSuffix(const char* suffix, char* table, int tableSize, int width);
   // Reorders the archives by their dependency records (fatal on a cycle).
   void orderByDependencies();
+  // orderByDependencies without the stop: false with the report's text, the
+  // archives then still each mounted once, in their order by order value.
+  bool tryOrderByDependencies(std::string& error);
 
   int count() const { return mCount; }
   CPodFile* archive(int index) const { return index >= 0 && index < mCount ? mArchives[index] : nullptr; }
@@ -76,6 +79,9 @@ class CTruckPod : public CPod {
   // Mounts the language archive ("%stxt.pod" of gLanguage, when set), then
   // every archive listed in "pod.ini" in the working folder; any failure is fatal.
   void init() override;
+  // init without the stop: false with the report's text when a step fails
+  // (the archives mounted before it stay mounted).
+  bool mountAll(std::string& error);
 };
 
 extern CTruckPod gTruckPod;  // the one game archive manager

@@ -41,11 +41,11 @@ void decrement(int& counter) {
   if (counter > 0) --counter;
 }
 
-// The settings file name, or the default when it would leave the program's folder.
-void storeFileName(char (&fileName)[1024], const char* name) {
-  const char* fallback = translateMessage("control.txt");
-  if (!isPlainFileName(fallback)) fallback = "control.txt";
-  copyText(fileName, sizeof fileName, isPlainFileName(name) ? name : fallback);
+// The default settings file name: the translation of "control.txt", unless
+// that would leave the program's folder.
+void storeDefaultFileName(char (&fileName)[1024]) {
+  const char* name = translateMessage("control.txt");
+  copyText(fileName, sizeof fileName, isPlainFileName(name) ? name : "control.txt");
 }
 
 int hatCodeOf(int degrees) {
@@ -118,7 +118,7 @@ int roleSlot(int role) {
 // ---------------------------------------------------------------- construction
 
 CManager::CManager() {
-  storeFileName(fileName, "control.txt");
+  storeDefaultFileName(fileName);
   ownInterface = new CDIInterface();
   addInterface(ownInterface);
 }
@@ -509,7 +509,9 @@ void CManager::getFileName(char* buffer, int size) const {
 }
 
 void CManager::setFileName(const char* name) {
-  if (name && name[0]) storeFileName(fileName, name);
+  // Only a file of the program's folder: any other name (empty, or one that
+  // holds a folder or drive) is ignored and the name in use stays.
+  if (isPlainFileName(name)) copyText(fileName, sizeof fileName, name);
 }
 
 void CManager::setGameSettingsHandler(CGameSettingsHandler* handler) { gameSettingsHandler = handler; }

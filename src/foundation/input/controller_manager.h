@@ -142,7 +142,7 @@ class CManager {
   void rescanDevices(bool deleteMissing);
 
   void getFileName(char* buffer, int size) const;
-  void setFileName(const char* name);  // a plain file name; others fall back to the default
+  void setFileName(const char* name);  // a plain file name; any other is ignored
 
   void setGameSettingsHandler(CGameSettingsHandler* handler);
   void clearGameSettingsHandler();

@@ -66,20 +66,36 @@ TEST_F(IniFileTest, MissingFileSectionOrKeyLeavesEveryTypedValue) {
 }
 
 TEST_F(IniFileTest, TypedValuesConvertLikeTheCLibrary) {
-  writeFile("[S]\na=12abc\nb= -7\nc=1e3\nd=2.5x\ne=99999999999\n");
+  writeFile("[S]\nc=1e3\nd=2.5x\n");
   CIniFile ini(kFile, "S");
-  int a = 0, b = 0, e = 0;
   float c = 0, d = 0;
-  ini.getInt("a", a);
-  ini.getInt("b", b);
   ini.getFloat("c", c);
   ini.getFloat("d", d);
-  ini.getInt("e", e);
-  EXPECT_EQ(a, 12);
-  EXPECT_EQ(b, -7);
   EXPECT_EQ(c, 1000.0f);
   EXPECT_EQ(d, 2.5f);
-  EXPECT_EQ(e, 2147483647);  // out of range saturates instead of wrapping
+
+  // Integers: the leading number; out of range saturates instead of wrapping.
+  struct Case {
+    const char* stored;
+    int expected;
+  };
+  const Case cases[] = {
+      {"12abc", 12},
+      {" -7", -7},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"99999999999", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"-2147483649", -2147483647 - 1},
+      {"-99999999999", -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    writeFile(std::string("[S]\nn=") + c.stored + "\n");
+    int n = 5;
+    ini.getInt("n", n);
+    EXPECT_EQ(n, c.expected);
+  }
 }
 
 TEST_F(IniFileTest, FloatsAreWrittenInShortestForm) {
@@ -162,16 +178,30 @@ TEST_F(IniFileTest, WritingTheStoredValueLeavesTheFileUntouched) {
 }
 
 TEST_F(IniFileTest, FileIsReplacedWholeThroughTemporaryFile) {
-  writeFile("[A]\nx=1\n");
-  std::ifstream before(dir.file("system/test.ini"), std::ios::binary);  // held open
-  dir.write("system/test.inx", "stale leftover of an earlier crash");
-  EXPECT_EQ(gIni.writeProfileString("A", "x", "2", kFile), 1);
-  // The old file was never written in place: a reader that had it open still
-  // sees the complete old text, and the new one arrived complete.
-  std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(old, "[A]\nx=1\n");
-  EXPECT_EQ(readFile(), "[A]\nx=2\n");
-  EXPECT_FALSE(fileExists("system/test.inx"));
+  // The temporary file is the name with its last character replaced by "x";
+  // a name that already ends in "x" (either case) gets one added instead.
+  struct Case {
+    const char* file;
+    const char* temporary;
+  };
+  const Case cases[] = {
+      {"system/test.ini", "system/test.inx"},
+      {"system/prefs.inx", "system/prefs.inxx"},
+      {"system/OPTIONS.INX", "system/OPTIONS.INXx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.write(c.file, "[A]\nx=1\n");
+    std::ifstream before(dir.file(c.file), std::ios::binary);  // held open
+    dir.write(c.temporary, "stale leftover of an earlier crash");
+    EXPECT_EQ(gIni.writeProfileString("A", "x", "2", c.file), 1);
+    // The old file was never written in place: a reader that had it open
+    // still sees the complete old text, and the new one arrived complete.
+    std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(old, "[A]\nx=1\n");
+    EXPECT_EQ(dir.read(c.file), "[A]\nx=2\n");
+    EXPECT_FALSE(fileExists(c.temporary)) << "the temporary became the file";
+  }
 }
 
 TEST_F(IniFileTest, FileThatCannotBeCreatedReportsFailure) {

@@ -114,6 +114,17 @@ TEST(MessageFont, TheDefaultIsTheJapaneseGothicFace) {
   EXPECT_STREQ(gMessageFontName, "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e");
 }
 
+TEST_F(MessageTable, AnEmptyFontNameKeepsTheFaceAlreadyChosen) {
+  const std::string before = gMessageFontName;
+  load(header("0", 1, "") + entry("Yes", "Hai"));
+  EXPECT_EQ(std::string(gMessageFontName), before);
+  EXPECT_EQ(messageCount(), 1) << "the messages after it load";
+  EXPECT_STREQ(translateMessage("Yes"), "Hai");
+
+  load(header("0", 1, "M") + entry("Yes", "Hai"));
+  EXPECT_STREQ(gMessageFontName, "M") << "a one-letter name is a name";
+}
+
 TEST_F(MessageTable, LimitsAreReachedExactly) {
   std::string longest(1024, 'k');
   std::string text = header() + entry(longest, "1024");
@@ -150,6 +161,21 @@ TEST_F(MessageTable, AnArchivedTableIsReadToTheEndOfItsEntry) {
   removeGetFileInfoHook(archiveHook);
   EXPECT_EQ(messageCount(), 1);
   EXPECT_STREQ(translateMessage("Quit"), "Beenden");
+}
+
+TEST_F(MessageTable, TheReadingEntryReportsWhatLoadingStopsWith) {
+  load(header() + entry("A", "1"));
+  mTemp.write("msglist.txt", header() + entry("B", "2") + "\n" + "\"C\", \"3");
+  std::string error;
+  EXPECT_FALSE(readMessageFile(".\\msglist.txt", error));
+  EXPECT_EQ(error, "Error reading message file on line 8");
+  EXPECT_EQ(messageCount(), 0) << "nothing of a malformed table stays";
+  EXPECT_STREQ(translateMessage("B"), "B");
+
+  mTemp.write("msglist.txt", header() + entry("B", "2"));
+  EXPECT_TRUE(readMessageFile(".\\msglist.txt", error));
+  EXPECT_EQ(error, "");
+  EXPECT_STREQ(translateMessage("B"), "2");
 }
 
 TEST_F(MessageTable, LoadingAgainReplacesTheTable) {
@@ -189,8 +215,15 @@ TEST_F(MessageTableDeathTest, MalformedFilesStopWithTheLineAtFault) {
        "Unknown character excape sequence \\\\q in message file on line 7"},
       {"second message bad", header() + entry("a", "b") + "\"c\" \"d\n",
        "Error reading message file on line 8"},
+      // Messages are counted from line 7, one a line, whatever lies between them.
       {"after blank lines", header() + entry("a", "b") + "\n\n" + "x\n",
-       "Error reading message file on line 10"},
+       "Error reading message file on line 8"},
+      {"after a message spread over two lines", header() + "\"a\",\n   \"b\"\n" + entry("c", "d") + "\"e\" \x02\n",
+       "Error reading message file on line 9"},
+      {"too long after a blank line", header() + "\n" + entry("a", "b") + entry(std::string(1025, 'k'), "x"),
+       "Message too long on line 8"},
+      {"unknown escape after blank lines", header() + entry("a", "b") + "\r\n\r\n" + "\"\\z\", \"x\"\n",
+       "Unknown character excape sequence \\\\z in message file on line 8"},
       {"message too long", header() + entry(std::string(1025, 'k'), "x"), "Message too long on line 7"},
       {"too many messages", many, "Too many messages in .*msglist.txt"},
       {"binary after the header", header() + std::string("\0\xff\xfe\x80", 4),
@@ -227,26 +260,31 @@ TEST(StoredText, TheScrambleToolMakesWhatTheProgramReads) {
     tools = plat::executablePath();
     tools = tools.substr(0, tools.find_last_of('/'));
   }
-  const std::string text = "REGISTER dunecrest 139 \"quoted\" 100%";
-  std::string command = tools + "/scramble_text '" + text + "' 0xC3 0x11";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char line[1024] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
-  ASSERT_EQ(pclose(pipe), 0);
-  // Turn the printed literal "\xC3\x11..." back into bytes.
-  std::string bytes;
-  for (const char* p = std::strstr(line, "\\x"); p && p[0] == '\\'; p += 4) {
-    bytes += static_cast<char>(std::strtol(std::string(p + 2, 2).c_str(), nullptr, 16));
+  // Stored texts hold 1 to 1024 characters; the tool makes each length.
+  const std::string texts[] = {"REGISTER dunecrest 139 \"quoted\" 100%", "A", std::string(1024, 'm')};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    std::string command = tools + "/scramble_text '" + text + "' 0xC3 0x11";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string line;
+    char chunk[1024];
+    while (std::fgets(chunk, sizeof chunk, pipe)) line += chunk;
+    ASSERT_EQ(pclose(pipe), 0);
+    // Turn the printed literal "\xC3\x11..." back into bytes.
+    std::string bytes;
+    for (const char* p = std::strstr(line.c_str(), "\\x"); p && p[0] == '\\'; p += 4) {
+      bytes += static_cast<char>(std::strtol(std::string(p + 2, 2).c_str(), nullptr, 16));
+    }
+    ASSERT_EQ(bytes.size(), text.size() + 3);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xC3);
+    for (size_t i = 2; i < bytes.size(); ++i) {
+      EXPECT_GE(static_cast<unsigned char>(bytes[i]), 0x80) << "scrambled bytes hide the text";
+    }
+    std::vector<char> stored(bytes.begin(), bytes.end());
+    stored.push_back(0);
+    EXPECT_EQ(std::string(decryptMessage(stored.data())), text);
   }
-  ASSERT_EQ(bytes.size(), text.size() + 3);
-  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xC3);
-  for (size_t i = 2; i < bytes.size(); ++i) {
-    EXPECT_GE(static_cast<unsigned char>(bytes[i]), 0x80) << "scrambled bytes hide the text";
-  }
-  std::vector<char> stored(bytes.begin(), bytes.end());
-  stored.push_back(0);
-  EXPECT_EQ(std::string(decryptMessage(stored.data())), text);
 }
 
 TEST(StoredTextDeathTest, DamagedTextsAreFatal) {
@@ -255,11 +293,12 @@ TEST(StoredTextDeathTest, DamagedTextsAreFatal) {
     std::string stored;
     const char* message;
   };
-  // 1100 scrambled letters: longer than any stored text may be.
+  // 1025 scrambled letters and their scrambled terminator: one letter more
+  // than a stored text may hold (the tool refuses to make it).
   std::string tooLong = "\xA7\x3B";
   unsigned char mask = 0xA7;
-  for (int i = 0; i < 1100; ++i) {
-    tooLong += static_cast<char>('a' ^ mask);
+  for (int i = 0; i <= 1025; ++i) {
+    tooLong += static_cast<char>((i < 1025 ? 'a' : 0) ^ mask);
     mask = static_cast<unsigned char>((mask * 29 + 0x3B) | 0x80);
   }
   const std::vector<Case> cases = {

@@ -215,11 +215,56 @@ TEST_F(FileLayer, OpeningForWritingCreatesTheMissingFolders) {
   std::fclose(f);
   EXPECT_TRUE(fs::exists(mTemp.file("saves/Profiles/deep/second.txt")));
 
-  // Append goes to the disk as well and creates the file.
-  f = openFile("logs", "run.log", "a");
+}
+
+TEST_F(FileLayer, AppendingOpensOnlyAFileTheLookUpKnows) {
+  // Only "w" modes create: an append to an unknown file finds nothing and
+  // makes no folder.
+  for (const char* mode : {"a", "ab", "AB", "a+", "at"}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(openFile("logs", "run.log", mode), nullptr);
+    EXPECT_FALSE(fs::exists(mTemp.file("logs")));
+  }
+
+  // A known loose file is appended to.
+  mTemp.write("logs/run.log", "first\n");
+  FILE* f = openFile("LOGS", "run.log", "ab");
   ASSERT_NE(f, nullptr);
+  std::fputs("second\n", f);
   std::fclose(f);
-  EXPECT_TRUE(fs::exists(mTemp.file("logs/run.log")));
+  EXPECT_EQ(mTemp.read("logs/run.log"), "first\nsecond\n");
+
+  // Through the hooks: with the disk hook first the loose copy is found.
+  makeArchive("data\\shared.txt", "from the archive");
+  mTemp.write("data/shared.txt", "loose");
+  addHook(getDiskFileInfo);
+  addHook(fakeArchiveHook);
+  f = openFile("data", "shared.txt", "a");
+  ASSERT_NE(f, nullptr);
+  std::fputs("+", f);
+  std::fclose(f);
+  EXPECT_EQ(mTemp.read("data/shared.txt"), "loose+");
+}
+
+TEST_F(FileLayer, AnArchivedFileIsNeverOpenedForChanging) {
+  makeArchive("data\\shared.txt", "from the archive");
+  const std::string archive = mTemp.read("pods/fake.pod");
+  addHook(fakeArchiveHook);
+  for (const char* mode : {"a", "ab", "r+", "rb+", "a+b"}) {
+    SCOPED_TRACE(mode);
+    FILE* f = openFile("data", "shared.txt", mode);
+    EXPECT_EQ(f, nullptr) << "its bytes belong to the archive";
+    if (f) {
+      std::fputs("damage", f);
+      std::fclose(f);
+    }
+  }
+  EXPECT_EQ(mTemp.read("pods/fake.pod"), archive);
+  EXPECT_FALSE(fs::exists(mTemp.file("data/shared.txt")));
+  FILE* f = openFile("data", "shared.txt", "rb");
+  ASSERT_NE(f, nullptr) << "reading it still works";
+  EXPECT_EQ(readAll(f, 16), "from the archive");
+  std::fclose(f);
 }
 
 TEST_F(FileLayer, WritersGoToTheDiskEvenWhenAnArchiveHoldsTheName) {
@@ -434,7 +479,13 @@ TEST_F(FileLayer, FileFinderWalksThePatternList) {
        more = finder.open()) {
     names.push_back(finder.name);
     if (finder.attributes & CFileFinder::kFolder) folders.insert(finder.name);
-    if (std::string(finder.name) == "lap.hot") EXPECT_EQ(finder.size, 4);
+    // Every file carries the archive attribute; a folder does not.
+    EXPECT_EQ((finder.attributes & CFileFinder::kArchive) != 0,
+              (finder.attributes & CFileFinder::kFolder) == 0)
+        << finder.name;
+    if (std::string(finder.name) == "lap.hot") {
+      EXPECT_EQ(finder.size, 4);
+    }
     EXPECT_GT(finder.time, 0);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"B.RPL", "a.rpl", "folder.rpl", "lap.hot"}));
@@ -484,14 +535,23 @@ TEST_F(FileLayer, CopyingKeepsTheTimeAndReportsFailures) {
   EXPECT_FALSE(fs::exists(mTemp.file("short.bin")));
 }
 
-TEST_F(FileLayer, CopyingAnArchivedFileTakesItsBytes) {
+TEST_F(FileLayer, CopyingOpensTheRecordsNameNotItsPhysicalFile) {
+  // The record's physical file and offset point into an archive; the copy
+  // reads the file the record names, the record's size of it.
   makeArchive("data\\inside.txt", "archived bytes");
   addHook(fakeArchiveHook);
   SFileInfo info;
   std::snprintf(info.name, sizeof info.name, "data\\inside.txt");
   ASSERT_EQ(getFileInfo(&info), 1);
-  EXPECT_EQ(copyFile(&info, "out.txt", nullptr), 1);
-  EXPECT_EQ(mTemp.read("out.txt"), "archived bytes");
+  ASSERT_EQ(info.inArchive, 1);
+  std::string error;
+  EXPECT_EQ(copyFile(&info, "out.txt", &error), -1) << "no such file on disk";
+  EXPECT_EQ(error, "Error opening data\\inside.txt");
+  EXPECT_FALSE(fs::exists(mTemp.file("out.txt")));
+
+  mTemp.write("Data/Inside.TXT", "loose bytes of the named file");
+  EXPECT_EQ(copyFile(&info, "out.txt", &error), 1);
+  EXPECT_EQ(mTemp.read("out.txt"), "loose bytes of") << "14 bytes, from the start";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <random>
 #include <string>
@@ -345,6 +346,7 @@ const SFault kFaults[] = {
      },
      kCorrupt},
     {"POD3 dependency records past the end", 300, [](auto& b) { setLE32(b, 276, 1000); }, kCorrupt},
+    {"POD3 negative dependency count", 300, [](auto& b) { setLE32(b, 276, uint32_t(-1)); }, kCorrupt},
     {"POD3 negative audit count", 300, [](auto& b) { setLE32(b, 92, uint32_t(-1)); }, kCorrupt},
     {"POD2 count above the limit", 200, [](auto& b) { setLE32(b, 88, 10000001); }, kCorrupt},
     {"POD2 huge count in a small file", 200, [](auto& b) { setLE32(b, 88, 9999999); }, kIoError},
@@ -375,6 +377,33 @@ TEST(PodFile, MalformedArchivesFailWithTheirReason) {
     std::string error;
     EXPECT_EQ(mountBytes(dir, archiveName(fault.version), bytes, error), 0) << fault.label;
     EXPECT_EQ(error, fault.reason) << fault.label;
+  }
+}
+
+TEST(PodFile, Version1EntriesHoldAtMost999999999Bytes) {
+  // A sparse archive large enough for the biggest entry: only the header
+  // and the directory are read at mount.
+  TempDir dir;
+  struct Case {
+    int32_t size;
+    bool mounts;
+  };
+  for (const Case& c : {Case{999999999, true}, Case{1000000000, false}}) {
+    SCOPED_TRACE(c.size);
+    std::vector<uint8_t> bytes = image(1, {file("BIG.DAT", "x")});
+    const int32_t offset = int32_t(getLE32(bytes, 84 + 36));
+    setLE32(bytes, 84 + 32, uint32_t(c.size));
+    dir.write("big.pod", asString(bytes));
+    std::filesystem::resize_file(dir.file("big.pod"), uintmax_t(offset) + uintmax_t(c.size));
+    CPodFile pod;
+    std::string error;
+    EXPECT_EQ(pod.mount(dir.file("big.pod").c_str(), &error), c.mounts ? 1 : 0);
+    if (c.mounts) {
+      ASSERT_EQ(pod.entryCount(), 1);
+      EXPECT_EQ(pod.entry(0).size, 999999999);
+    } else {
+      EXPECT_EQ(error, kCorrupt);
+    }
   }
 }
 

@@ -363,6 +363,32 @@ TEST_F(PodManagerTest, TruckPodStartFailuresAreFatal) {
   }
 }
 
+TEST_F(PodManagerTest, TheStartsWithoutStopReportWhatWouldStop) {
+  ScopedCurrentFolder here(dir.path());
+  ScopedLanguage language("");
+  archive("ok.pod", {file("A", "1")});
+  dir.write("pod.ini", "2\nok.pod\nmissing.pod\n");
+  CTruckPod game;
+  std::string error;
+  EXPECT_FALSE(game.mountAll(error));
+  EXPECT_EQ(error, "Error mounting missing.pod: File not found");
+  EXPECT_EQ(order(game), (Names{"ok.pod"})) << "what was mounted before stays";
+
+  // A cycle leaves every archive listed once, in order-value order.
+  auto rule = [](const char* other, int32_t second) {
+    SPodWriteOptions o;
+    o.secondOrder = second;
+    o.dependencies = {{other, 0, -1}};
+    return o;
+  };
+  ASSERT_EQ(pods.mount(archive("x.pod", {file("X", "1")}, rule("y.pod", 2)).c_str()), 1);
+  ASSERT_EQ(pods.mount(archive("y.pod", {file("Y", "1")}, rule("x.pod", 1)).c_str()), 1);
+  ASSERT_EQ(pods.mount(archive("z.pod", {file("Z", "1")}, rule("none.pod", 0)).c_str()), 1);
+  EXPECT_FALSE(pods.tryOrderByDependencies(error));
+  EXPECT_EQ(error, "Circular POD mount order dependency detected.");
+  EXPECT_EQ(order(pods), (Names{"z.pod", "y.pod", "x.pod"}));
+}
+
 TEST_F(PodManagerTest, ManagerMisuseIsFatal) {
   EXPECT_EXIT(CPod::init(nullptr), ::testing::ExitedWithCode(1), "CPod::init - No .POD to init!");
   EXPECT_EXIT(pods.dismountPod(0), ::testing::ExitedWithCode(1), "CPod::dismountPod - invalid index");

@@ -172,7 +172,9 @@ TEST_F(ControlRecords, HatDiagonalsReadAsUpOrDownAndKeepTheIdleTimerAtZero) {
     readControls(0);
     EXPECT_EQ(record.currentPadX, c.padX) << c.degrees;
     EXPECT_EQ(record.currentPadY, c.padY) << c.degrees;
-    if (c.degrees >= 0) EXPECT_EQ(record.idleTime, 0.0f) << c.degrees;
+    if (c.degrees >= 0) {
+      EXPECT_EQ(record.idleTime, 0.0f) << c.degrees;
+    }
   }
   EXPECT_EQ(record.idleTime, 2.0f) << "centred: the timer runs";
   hat->setValue(90);

@@ -98,13 +98,54 @@ TEST_F(Manager, HatAndItsDirectionButtonsExcludeEachOther) {
   EXPECT_EQ(m.getHatBinding(0), nullptr) << "binding a direction button unbinds the hat";
   EXPECT_EQ(gBindings.hatPresent, 0);
   EXPECT_EQ(m.bindHat(-1, pad.hat), 0);
+  EXPECT_EQ(gBindings.hatPresent, 1);
   EXPECT_EQ(m.getButtonForFunction(3), nullptr) << "binding the hat empties its direction buttons' slots";
   EXPECT_EQ(m.getButtonForFunction(0), pad.buttons[0]);
   EXPECT_EQ(m.bindHat(-1, pad.hat), 0) << "already bound";
+  EXPECT_EQ(gBindings.hatPresent, 1) << "an automatic binding of the bound hat counts nothing";
   EXPECT_EQ(m.bindHat(1, pad.hat), -1);
+  EXPECT_EQ(gBindings.hatPresent, 1);
+  // Binding to slot 0 always counts, like every binding of an element.
+  EXPECT_EQ(m.bindHat(0, pad.hat), 0);
+  EXPECT_EQ(gBindings.hatPresent, 2);
   EXPECT_FALSE(m.clearHat(1));
   EXPECT_TRUE(m.clearHat(0));
   EXPECT_EQ(m.getHatBinding(0), nullptr);
+  EXPECT_EQ(gBindings.hatPresent, 1);
+  EXPECT_TRUE(m.clearHat(0)) << "nothing bound";
+  EXPECT_EQ(gBindings.hatPresent, 1);
+}
+
+TEST_F(Manager, HoldingAllFreezesEveryElementUntilTheLastRelease) {
+  Pad pad = addPad("Pad", {kRoleX}, 1, true);
+  pad.axes[0]->setValue(1000);
+  pad.buttons[0]->setValue(1);
+  pad.hat->setValue(90);
+  EXPECT_EQ(m.holdNesting, 0);
+  m.holdAll(true);
+  m.holdAll(true);
+  EXPECT_EQ(m.holdNesting, 2);
+  pad.axes[0]->setValue(60000);
+  pad.buttons[0]->setValue(0);
+  pad.hat->setValue(270);
+  m.holdAll(false);
+  EXPECT_EQ(m.holdNesting, 1);
+  EXPECT_EQ(pad.axes[0]->reported(), 1000) << "still held once";
+  EXPECT_EQ(pad.buttons[0]->reported(), 1);
+  EXPECT_EQ(pad.hat->reported(), 90);
+  m.holdAll(false);
+  EXPECT_EQ(m.holdNesting, 0);
+  EXPECT_EQ(pad.axes[0]->reported(), 60000);
+  EXPECT_EQ(pad.buttons[0]->reported(), 0);
+  EXPECT_EQ(pad.hat->reported(), 270);
+  // A release without a hold changes nothing, like an element's own.
+  m.holdAll(false);
+  EXPECT_EQ(m.holdNesting, 0);
+  m.holdAll(true);
+  EXPECT_EQ(m.holdNesting, 1);
+  pad.axes[0]->setValue(5000);
+  EXPECT_EQ(pad.axes[0]->reported(), 60000) << "one hold freezes again";
+  m.holdAll(false);
 }
 
 TEST_F(Manager, SeparateBrakeNeedsAThrottleAxisOtherThanY) {
@@ -181,9 +222,11 @@ TEST_F(Manager, LearningBindsWhatMoved) {
   EXPECT_FALSE(m.learnButton());
 
   m.clearHat(0);
+  EXPECT_EQ(gBindings.hatPresent, 0);
   pad.hat->setValue(90);
   EXPECT_TRUE(m.learnHat());
   EXPECT_EQ(m.getHatBinding(0), pad.hat);
+  EXPECT_EQ(gBindings.hatPresent, 1);
 }
 
 TEST_F(Manager, DisabledElementsAreNeitherAssignedNorLearned) {
@@ -235,9 +278,10 @@ TEST(ControllerFileName, OnlyPlainNamesInTheProgramsFolderAreTaken) {
     const char* given;
     const char* kept;
   } cases[] = {
-      {"pads.txt", "pads.txt"},          {"..", "control.txt"},           {".", "control.txt"},
-      {"../stone.ini", "control.txt"},   {"sub/pads.txt", "control.txt"}, {"..\\pads.txt", "control.txt"},
-      {"C:pads.txt", "control.txt"},     {"/etc/passwd", "control.txt"},  {"my..pads", "my..pads"},
+      // A name that is not a plain file name is ignored: the previous one stays.
+      {"pads.txt", "pads.txt"},        {"..", "start.txt"},           {".", "start.txt"},
+      {"../stone.ini", "start.txt"},   {"sub/pads.txt", "start.txt"}, {"..\\pads.txt", "start.txt"},
+      {"C:pads.txt", "start.txt"},     {"/etc/passwd", "start.txt"},  {"my..pads", "my..pads"},
   };
   char name[64];
   for (const Case& c : cases) {

@@ -265,6 +265,13 @@ TEST_F(ControllerSettings, TheSettingsKeyNamesAPlainFileOnly) {
   gControllerManager.getFileName(name, sizeof name);
   EXPECT_STREQ(name, "pads.txt");
 
+  // A name that is not plain is ignored: the name in use stays.
+  dir.write("stone.ini", "[Control]\ncontrolSettingsFile=C:\\pads.txt\n");
+  readControllerSettings(ini);
+  gControllerManager.getFileName(name, sizeof name);
+  EXPECT_STREQ(name, "pads.txt");
+  dir.write("stone.ini", "[Control]\ncontrolSettingsFile=pads.txt\n");
+
   ScopedVirtualJoystick joystick(stick("Named Stick", 1, 1, 0));
   ASSERT_TRUE(initControllers());
   writeControllerSettings(ini);

@@ -407,7 +407,9 @@ TEST(StreamDebug, WritesEveryByteToTheTrace) {
   EXPECT_EQ(gDebugStream.write(block.data(), 600), 600);
   EXPECT_EQ(streamPrintf(&gDebugStream, ">%d", 5), 2);
   std::string trace = ::testing::internal::GetCapturedStderr();
-  if (!std::getenv("DUNECREST_DEBUG_LOG")) EXPECT_EQ(trace, "<" + block + ">5");
+  if (!std::getenv("DUNECREST_DEBUG_LOG")) {
+    EXPECT_EQ(trace, "<" + block + ">5");
+  }
 }
 
 // ---------------------------------------------------------------- line functions
