@@ -55,30 +55,33 @@ int64_t QVTLSize(const uint8_t* record, size_t available) {
   const int32_t type = wordAt(record, available, 0);
   const int64_t n = wordAt(record, available, 1);
   const int64_t m = wordAt(record, available, 2);
-  int64_t size = -1;
+  // Only the word a type counts with is a count: the third word of a polygon
+  // is its plane normal's x, the second word of a vertex record its index base.
+  int64_t count = 0, fixed = 0, each = 0;
   switch (type) {
-    case 0: size = 4; break;
-    case 1: size = 16; break;
-    case 2: case 3: size = 12 + 12 * m; break;
-    case 4: size = 12 + 8 * m; break;
+    case 0: fixed = 4; break;
+    case 1: fixed = 16; break;
+    case 2: case 3: fixed = 12, each = 12, count = m; break;
+    case 4: fixed = 12, each = 8, count = m; break;
     case 5: case 6: case 7: case 8: case 15: case 21: case 25: case 26: case 27: case 33: case 36: case 37:
     case 46: case 47: case 59:
-      size = 24 + 4 * n;
+      fixed = 24, each = 4, count = n;
       break;
-    case 10: case 20: case 61: size = 8; break;
-    case 13: size = 24; break;
+    case 10: case 20: case 61: fixed = 8; break;
+    case 13: fixed = 24; break;
     case 14: case 17: case 24: case 30: case 34: case 41: case 51: case 52: case 56: case 62: case 65: case 66:
-      size = 24 + 12 * n;
+      fixed = 24, each = 12, count = n;
       break;
-    case 22: size = 8 + 4 * n; break;
-    case 29: size = 28 + 32 * m; break;
-    case 31: size = 12 + 4 * m; break;
-    case 32: size = 344; break;
-    case 64: size = 72; break;
+    case 22: fixed = 8, each = 4, count = n; break;
+    case 29: fixed = 28, each = 32, count = m; break;
+    case 31: fixed = 12, each = 4, count = m; break;
+    case 32: fixed = 344; break;
+    case 64: fixed = 72; break;
     default: return -1;
   }
-  // A count below zero or a record running past the end of the file is no record.
-  if (n < 0 || m < 0 || size > int64_t(available)) return -2;
+  // A negative count or a record running past the end of the file is no record.
+  const int64_t size = fixed + each * count;
+  if (count < 0 || size > int64_t(available)) return -2;
   return size;
 }
 
@@ -205,7 +208,10 @@ bool C3DModel::readBin(const char* name, SModelError& error) {
       const int stride = type == kUntexturedPolygon ? 1 : 3;
       std::vector<int> corners;
       for (int32_t c = 0; c < count; ++c) {
-        const int64_t number = int64_t(word(record, 6 + int64_t(c) * stride)) - indexBase;
+        // Untextured polygons number their vertices from 0 whatever the index
+        // base; the textured ones count from the index base.
+        const int64_t number =
+            int64_t(word(record, 6 + int64_t(c) * stride)) - (type == kUntexturedPolygon ? 0 : indexBase);
         if (number < 0 || number >= positionCount)
           return error.fail("C3DModel::loadBin - %s: vertex %lld out of range", name, (long long)number);
         SVertex v;

@@ -483,6 +483,7 @@ int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uin
 }
 
 int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
+  if (memoryTargetActive) return memoryTargetPolyListTL(vertices, vertexCount, indices, triangleCount);
   const uint32_t flags = beginDraw();
   if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);

@@ -277,15 +277,18 @@ void endMemoryTarget() {
   gCamera.orthographic = 0;
 }
 
-int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
-  if (!CMini3D::memoryTargetActive || !vertices || !indices || vertexCount <= 0 || triangleCount <= 0) return 0;
+namespace {
+
+// Statistics, the vertex limit and the span limits of a memory-target draw.
+bool beginMemoryTargetDraw(const void* vertices, int vertexCount, const uint16_t* indices, int triangleCount,
+                           SSpanLimits& limits) {
+  if (!CMini3D::memoryTargetActive || !vertices || !indices || vertexCount <= 0 || triangleCount <= 0) return false;
   ++CMini3D::statListDraws;
   CMini3D::statVertices += vertexCount;
   CMini3D::statTriangles += triangleCount;
   if (vertexCount > kMaxListVertices) FATAL_ERROR("CMini3D::polyList - Too many verticies : %d", vertexCount);
 
   const int rows = static_cast<int>(gTarget.savedRows.size());
-  SSpanLimits limits;
   limits.topRow = static_cast<int>(finiteOr(gViewport.top, 0.0f));
   limits.bottomRow = static_cast<int>(finiteOr(gViewport.bottom, 0.0f));
   limits.left = static_cast<int64_t>(finiteOr(gViewport.left, 0.0f) * 65536.0f);
@@ -297,7 +300,27 @@ int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_
   if (limits.left < 0) limits.left = 0;
   if (limits.rightPixel > gTarget.width - 1) limits.rightPixel = gTarget.width - 1;
   if (limits.right > int64_t(gTarget.width - 1) << 16) limits.right = int64_t(gTarget.width - 1) << 16;
+  return true;
+}
 
+// Fills the culled triangles of projected vertices (screen x and y set).
+void fillTriangles(const std::vector<STLVertex>& projected, const uint16_t* indices, int triangleCount,
+                   const SSpanLimits& limits) {
+  const int vertexCount = static_cast<int>(projected.size());
+  for (int t = 0; t < triangleCount; ++t) {
+    const uint16_t* tri = indices + t * 3;
+    if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount) continue;
+    const STLVertex &a = projected[tri[0]], &b = projected[tri[1]], &c = projected[tri[2]];
+    if (cullsPrimitive(a, b, c, CMini3D::cullingMode)) continue;
+    fillTriangle(a, b, c, limits);
+  }
+}
+
+}  // namespace
+
+int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
+  SSpanLimits limits;
+  if (!beginMemoryTargetDraw(vertices, vertexCount, indices, triangleCount, limits)) return 0;
   const SViewTransform& r = *gCurrent;
   const float hw = gViewport.halfWidth, nhh = gViewport.negHalfHeight;
   std::vector<STLVertex> projected(static_cast<size_t>(vertexCount));
@@ -318,12 +341,22 @@ int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_
     }
     if (!std::isfinite(w.sx) || !std::isfinite(w.sy)) return 0;
   }
-  for (int t = 0; t < triangleCount; ++t) {
-    const uint16_t* tri = indices + t * 3;
-    if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount) continue;
-    const STLVertex &a = projected[tri[0]], &b = projected[tri[1]], &c = projected[tri[2]];
-    if (cullsPrimitive(a, b, c, CMini3D::cullingMode)) continue;
-    fillTriangle(a, b, c, limits);
+  fillTriangles(projected, indices, triangleCount, limits);
+  return 1;
+}
+
+int memoryTargetPolyListTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                           int triangleCount) {
+  SSpanLimits limits;
+  if (!beginMemoryTargetDraw(vertices, vertexCount, indices, triangleCount, limits)) return 0;
+  std::vector<STLVertex> projected(static_cast<size_t>(vertexCount));
+  for (int i = 0; i < vertexCount; ++i) {
+    STLVertex& w = projected[i];
+    w = STLVertex{};
+    w.sx = vertices[i].sx;
+    w.sy = vertices[i].sy;
+    if (!std::isfinite(w.sx) || !std::isfinite(w.sy)) return 0;
   }
+  fillTriangles(projected, indices, triangleCount, limits);
   return 1;
 }

@@ -55,3 +55,6 @@ int beginMemoryTarget8(int width, int height, uint8_t* pixels, int orthographic)
 void endMemoryTarget();
 // Draws the triangles as silhouettes into the memory target (1), or nothing (0).
 int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount);
+// The same for pre-transformed vertices, whose screen positions are the
+// bitmap's own pixels (the target's viewport is not scaled).
+int memoryTargetPolyListTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount);

@@ -21,7 +21,16 @@ namespace {
 
 constexpr float kFarBound = 99999.0f;
 
-int faceUnits(int faces) { return faces * 6 / 32 + 1; }
+// Faces live in a vertex block: three 16-bit indices each, in 32-byte units.
+constexpr int64_t kFaceBytes = 6;
+// The most faces whose units (faces x 6 / 32 + 1) fit one vertex block.
+constexpr int64_t kMaxFaces = (int64_t(kMaxVertexBlockCount) * 32 - 1) / kFaceBytes;
+
+// Whether a face count fits one block; counts from files are checked with it
+// before anything multiplies them.
+bool faceCountFits(int64_t faces) { return faces >= 0 && faces <= kMaxFaces; }
+
+int faceUnits(int faces) { return int(int64_t(faces) * kFaceBytes / 32 + 1); }
 
 bool sameVertex(const SVertex& a, const SVertex& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz && a.u == b.u &&
@@ -90,7 +99,7 @@ void CSimpleModel::allocMemory(int vertexRequest, int faceRequest) {
     vertexCapacity = vertexRequest;
   }
   if (faceRequest > 0) {
-    if (faceUnits(faceRequest) > kMaxVertexBlockCount) FATAL_ERROR("CSimpleModel::allocMemory - too many faces (%d)", faceRequest);
+    if (!faceCountFits(faceRequest)) FATAL_ERROR("CSimpleModel::allocMemory - too many faces (%d)", faceRequest);
     faces = static_cast<uint16_t*>(CMini3D::realloc32(faces, faceUnits(faceRequest)));
     faceCapacity = faceRequest;
   }
@@ -144,7 +153,7 @@ bool CSimpleModel::read(CInStream* stream, SModelError& error) {
   // The counts come from files that players pass around: they must fit the
   // 16-bit indices and one vertex block before anything is allocated.
   if (newVertices < 0 || newVertices > kMaxMeshIndex || newFrames < 1 || newFaces < 0 ||
-      int64_t(newVertices) * newFrames > kMaxVertexBlockCount || faceUnits(newFaces) > kMaxVertexBlockCount)
+      int64_t(newVertices) * newFrames > kMaxVertexBlockCount || !faceCountFits(newFaces))
     return error.fail("CSimpleModel::load - bad counts (%d, %d, %d)", newVertices, newFrames, newFaces);
   if (!material.read(stream, error)) return false;
   material.secondTexture.name[0] = 0;

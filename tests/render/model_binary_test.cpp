@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "render/model_3d.h"
@@ -85,12 +87,12 @@ TEST(BinaryModel, NormalsRecordWinsOverThePlaneNormal) {
   EXPECT_FLOAT_EQ(model.parts[0]->vertices[0].nz, 0.0f);
 }
 
-TEST(BinaryModel, UntexturedPolygonsFirstGetAWhitePartAndTheIndexBase) {
+TEST(BinaryModel, UntexturedPolygonsFirstGetAWhitePartAndIgnoreTheIndexBase) {
   SBinModel file = squareModel();
   SBinGroup plain;
   SBinPolygon polygon;
   polygon.type = 25;
-  polygon.corners = {10, 11, 12, 13, 14};
+  polygon.corners = {0, 1, 2, 3, 4};
   plain.polygons = {polygon};
   file.groups = {plain};
   ModelFolder folder;
@@ -101,8 +103,65 @@ TEST(BinaryModel, UntexturedPolygonsFirstGetAWhitePartAndTheIndexBase) {
   const CSimpleModel& part = *model.parts[0];
   EXPECT_STREQ(part.material.texture.name, "BBWHITE.RAW");
   EXPECT_EQ(part.faceCount, 3);
-  // Vertex number 10 is the first position once the index base is taken off.
+  // Vertex number 0 is the first position although the index base is 10.
   EXPECT_SAME_VERTEX(part.vertices[0], (SVertex{-1, 1, 0, 0, 0, 1, 0.5f, 0.5f}));
+  EXPECT_SAME_VERTEX(part.vertices[4], (SVertex{0, 2, 0, 0, 0, 1, 0.5f, 0.5f}));
+
+  // Numbered from the index base, the last corners lie past the five positions.
+  file.groups[0].polygons[0].corners = {10, 11, 12, 13, 14};
+  folder.write("based.bin", writeBinaryModel(file));
+  SModelError error;
+  EXPECT_FALSE(model.read("based.bin", error));
+  EXPECT_STREQ(error.text, "C3DModel::loadBin - based.bin: vertex 10 out of range");
+}
+
+TEST(BinaryModel, PolygonsFacingAnyWayLoad) {
+  // One five-corner polygon whose plane normal points along -x (its third
+  // word is negative), and the same with a negative normal in every axis.
+  for (const auto& normal : {std::array<int32_t, 3>{-65536, 0, 0}, std::array<int32_t, 3>{-1, -2, -65536}}) {
+    SCOPED_TRACE(normal[0]);
+    SBinModel file;
+    file.positions = {0, 0, 0, 0, 256, 0, 0, 256, 256, 0, 128, 512, 0, -128, 256};
+    SBinGroup group;
+    group.texture = "SIDE.RAW";
+    SBinPolygon side;
+    side.corners = {0, 1, 2, 3, 4};
+    side.u = {0, kOne, kOne, 0, 0};
+    side.v = {0, 0, kOne, kOne, kOne / 2};
+    std::copy(normal.begin(), normal.end(), side.normal);
+    group.polygons = {side};
+    file.groups = {group};
+    ModelFolder folder;
+    folder.write("side.bin", writeBinaryModel(file));
+    C3DModel model;
+    SModelError error;
+    ASSERT_TRUE(model.read("side.bin", error)) << error.text;
+    ASSERT_EQ(model.partCount, 1);
+    EXPECT_EQ(model.parts[0]->faceCount, 3);
+    EXPECT_EQ(model.parts[0]->vertexCount, 5);
+    EXPECT_FLOAT_EQ(model.parts[0]->vertices[0].nx, float(normal[0]) / 65536.0f);
+  }
+}
+
+TEST(BinaryModel, TheTransparentPolygonTypesMakeTheirPartTransparent) {
+  const struct {
+    int32_t type;
+    int transparent;
+  } cases[] = {{14, 0}, {17, 1}, {24, 0}, {30, 0}, {34, 0}, {41, 0}, {51, 1}, {52, 0}, {56, 1}, {62, 1}, {65, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    SBinModel file = squareModel();
+    file.groups.resize(1);
+    for (SBinPolygon& polygon : file.groups[0].polygons) polygon.type = c.type;
+    ModelFolder folder;
+    folder.write("typed.bin", writeBinaryModel(file));
+    C3DModel model;
+    SModelError error;
+    ASSERT_TRUE(model.read("typed.bin", error)) << error.text;
+    ASSERT_EQ(model.partCount, 1);
+    EXPECT_EQ(model.parts[0]->material.transparent, c.transparent);
+    EXPECT_EQ(model.parts[0]->faceCount, 5);
+  }
 }
 
 TEST(BinaryModel, AGroupLoadsAsAModelWithoutParts) {
@@ -134,6 +193,20 @@ TEST(BinaryModel, RecordSizes) {
       {{7, 99, 0, 0, 0, 0}, -2},   // runs past the end
       {{14, -1, 0, 0, 0, 0}, -2},  // negative count
       {{9, 0}, -1},                // unknown type
+      // A five-corner polygon whose normal's x (the third word) is negative.
+      {{14, 5, -65536, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 84},
+      {{25, 1, -65536, -1, -1, -7, 3}, 28},
+      {{2, -10, 1, 0, 0, 0}, 24},  // a negative index base is no count
+      {{2, 0, -1}, -2},
+      // Type 29 counts frame names with its third word, not its second.
+      {{29, 5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 60},
+      {{29, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, -2},
+      // The count is the buffer's last word.
+      {{22, 0}, 8},
+      {{2, 0, 0}, 12},
+      {{31, 7, 0}, 12},
+      {{14, 0}, -2},
+      {{22, 1}, -2},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes(c.words.size() * 4);
@@ -177,6 +250,14 @@ TEST(BinaryModel, MalformedFilesStopWithAClearError) {
   lonely.groups.resize(1);
   lonely.groups[0].polygons.resize(1);
   lonely.groups[0].polygons[0].corners.resize(3);
+  SBinModel twoTriangles = squareModel();
+  twoTriangles.groups.resize(1);
+  twoTriangles.groups[0].polygons.resize(1);  // the quad: four vertices, two faces
+  SBinModel plainFar = squareModel();
+  plainFar.groups.resize(1);
+  plainFar.groups[0].polygons.resize(1);
+  plainFar.groups[0].polygons[0].type = 25;
+  plainFar.groups[0].polygons[0].corners = {0, 1, 2, 5};
   const BadBinary cases[] = {
       {"first record neither model nor group", words({21, 0}), "Invalid model: bad.bin"},
       {"no vertex record", words({20, 1, 13, 0, 0, 0, 0, 0, 0}), "C3DModel::load - Bad QVTL model"},
@@ -187,6 +268,8 @@ TEST(BinaryModel, MalformedFilesStopWithAClearError) {
       {"no end record", noEnd, "has no end record"},
       {"unknown record", words({20, 1, 2, 0, 0, 9, 0}), "QVTLSize: Bad type : 9"},
       {"part of one triangle", writeBinaryModel(lonely), "CSimpleModel::endQVTLImport - empty!"},
+      {"part of two triangles", writeBinaryModel(twoTriangles), "CSimpleModel::endQVTLImport - empty!"},
+      {"untextured corner past the positions", writeBinaryModel(plainFar), "vertex 5 out of range"},
   };
   for (const BadBinary& c : cases) {
     SCOPED_TRACE(c.what);

@@ -96,6 +96,11 @@ TEST(SimpleModelText, MalformedFilesStopWithAClearError) {
       {"no frames", "1\n3,0,1,0\n" + material, "bad counts"},
       {"more vertices than 16-bit indices reach", "1\n70000,1,1,0\n" + material, "bad counts"},
       {"frames beyond a vertex block", "1\n60000,60000,1,0\n" + material, "bad counts"},
+      // Face counts whose size in block units (faces x 6 / 32 + 1) passes the
+      // range of an int, once negative and once wrapping round to 1.
+      {"face count whose size turns negative", "1\n3,1,400000000,0\n" + material, "bad counts"},
+      {"face count whose size wraps round", "1\n3,1,715827883,0\n" + material, "bad counts"},
+      {"one face more than a vertex block holds", "1\n3,1,2666667,0\n" + material, "bad counts"},
       {"material version 2", "1\n3,1,1,0\nv2\n" + material, "SMaterial::load - version 2, I can only handle up to version 1"},
       {"material version 0", "1\n3,1,1,0\nv0\n" + material, "SMaterial::load - corrupt"},
       {"material without a name", "1\n3,1,1,0\n1,1,32,0,0,\n", "SMaterial::load - corrupt"},

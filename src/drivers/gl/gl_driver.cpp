@@ -35,7 +35,6 @@ float gAmbient = 0.5f;
 float gVertexAlpha = 1.0f;
 
 float gColors[kMaxListVertices * 4];     // per draw: red, green, blue, alpha of each vertex
-float gPositions[kMaxListVertices * 3];  // per transformed draw: the moved positions
 
 void releaseContext() {
   if (!gContext) return;
@@ -387,16 +386,12 @@ int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const u
                          int32_t triangleCount, uint32_t flags) {
   if (!listIsDrawable(vertices, vertexCount, indices, triangleCount) || !useGLContext()) return 0;
   if (triangleCount == 0) return 1;
-  // The positions move by their depth over the screen size (half a pixel
-  // once projected); the moved copy is the driver's, the caller's array stays.
-  const float width = float(gWidth > 0 ? gWidth : 1);
-  const float height = float(gHeight > 0 ? gHeight : 1);
+  // The positions stand as they are: OpenGL samples pixel centres, so a
+  // screen position on a pixel's corner already covers that pixel the way
+  // the software rasteriser does; a half-pixel move would put every edge on
+  // a centre and shift overlays by a pixel.
   for (int32_t i = 0; i < vertexCount; ++i) {
     const STLVertex& v = vertices[i];
-    float* p = gPositions + size_t(i) * 3;
-    p[0] = v.x - v.z / width;
-    p[1] = v.y - v.z / height;
-    p[2] = v.z;
     float* c = gColors + size_t(i) * 4;
     c[0] = v.r;
     c[1] = v.g;
@@ -410,7 +405,7 @@ int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const u
   glLoadIdentity();
   loadProjection(1.0f, 1.0f);
 
-  glVertexPointer(3, GL_FLOAT, 0, gPositions);
+  glVertexPointer(3, GL_FLOAT, sizeof(STLVertex), &vertices[0].x);
   glTexCoordPointer(2, GL_FLOAT, sizeof(STLVertex), &vertices[0].u);
   drawTriangles(flags, indices, triangleCount);
 
