@@ -1,5 +1,6 @@
 #include "render/binary_model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
+#include "render/mini3d.h"
 #include "render/model_3d.h"
+#include "render/texture_cache.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ const char* const kTruckPartNames[kTruckPartCount] = {
 
 constexpr int32_t kModelStructType = 38;
 constexpr int32_t kUntexturedPolygon = 25;
+constexpr int32_t kMaxPartialModelBytes = 1 << 24;  // the most a partial read takes
 
 int32_t wordAt(const uint8_t* record, size_t available, size_t index) {
   return (index + 1) * 4 <= available ? int32_t(readLE32(record + index * 4)) : 0;
@@ -132,6 +136,196 @@ void freeModelFile(uint8_t* block) {
   if (!block) return;
   if (int32_t(readLE32(block)) == kModelStructType) FATAL_ERROR("modelStruct is no more!");
   std::free(block);
+}
+
+uint8_t* readPartialModelFile(const char* name, int32_t bytes, int32_t* size, SModelError& error) {
+  CInStreamFile stream;
+  if (!stream.openInDir("models", name, true)) {
+    error.fail("Unable to open model: %s", name);
+    return nullptr;
+  }
+  if (bytes < 4 || bytes > kMaxPartialModelBytes) {
+    error.fail("Out of partial model mem : %s", name);
+    return nullptr;
+  }
+  uint8_t* block = static_cast<uint8_t*>(std::calloc(size_t(bytes) + 4, 1));
+  if (!block) {
+    error.fail("Out of partial model mem : %s", name);
+    return nullptr;
+  }
+  const int32_t got = stream.read(block, bytes);
+  if (got < 4) {
+    std::free(block);
+    error.fail("Model read hose");
+    return nullptr;
+  }
+  const int32_t first = int32_t(readLE32(block));
+  if (first != kQVTLSingleModel && first != kQVTLGroup) {
+    std::free(block);
+    error.fail("Bad model!");
+    return nullptr;
+  }
+  writeLE32(block + got, 0);  // the end record
+  *size = got + 4;
+  return block;
+}
+
+uint8_t* loadPartialModelFile(const char* name, int32_t bytes, int32_t* size) {
+  SModelError error;
+  uint8_t* block = readPartialModelFile(name, bytes, size, error);
+  if (!block) FATAL_ERROR("%s", error.text);
+  return block;
+}
+
+// ---------------------------------------------------------------- record lists in memory
+
+namespace {
+
+// The size of the record at position, fatal when there is no whole record.
+size_t recordSizeOrStop(const uint8_t* block, size_t size, size_t position, const char* what) {
+  if (position >= size) FATAL_ERROR("%s - the records have no end record", what);
+  const int64_t length = QVTLSize(block + position, size - position);
+  if (length == -1) FATAL_ERROR("QVTLSize: Bad type : %d", wordAt(block + position, size - position, 0));
+  if (length < 0) FATAL_ERROR("%s - a record of type %d runs past the end", what, wordAt(block + position, size - position, 0));
+  return size_t(length);
+}
+
+bool needsNewByteSwap(int32_t type) {
+  switch (type) {
+    case 9: case 11: case 12: case 16: case 18: case 19: case 28: case 58: case 59: case 60: case 63:
+      return true;
+    default:
+      return type > 66;
+  }
+}
+
+}  // namespace
+
+int byteSwapModel(uint8_t* block, size_t size) {
+  int records = 0;
+  for (size_t at = 0;;) {
+    const int32_t type = wordAt(block + at, at < size ? size - at : 0, 0);
+    if (at < size && needsNewByteSwap(type)) FATAL_ERROR("Need a new byteswap!");
+    const size_t length = recordSizeOrStop(block, size, at, "byteSwapModel");
+    ++records;
+    if (type == 0) return records;
+    at += length;
+  }
+}
+
+SModelSize modelSize(const uint8_t* block, size_t size) {
+  SModelSize result;
+  const int32_t first = wordAt(block, size, 0);
+  if (first == kQVTLGroup) return result;
+  const int32_t magnify = wordAt(block, size, 1);
+  if (size < 8 || first != kQVTLSingleModel || magnify <= 0) FATAL_ERROR("Unable to read magnify!");
+  const int64_t length = size > 8 ? QVTLSize(block + 8, size - 8) : -1;
+  const int32_t count = wordAt(block + 8, size - 8, 2);
+  if (wordAt(block + 8, size - 8, 0) != 2 || length < 0 || count <= 0)
+    FATAL_ERROR("Unable to read verticies in model!");
+  const double scale = 2.0 * double(2147483647 / magnify) / 65536.0;
+  const uint8_t* positions = block + 8 + 12;
+  int64_t low[3], high[3], sum[3] = {0, 0, 0};
+  for (int axis = 0; axis < 3; ++axis) low[axis] = high[axis] = int32_t(readLE32(positions + axis * 4));
+  for (int32_t i = 0; i < count; ++i)
+    for (int axis = 0; axis < 3; ++axis) {
+      const int64_t v = int32_t(readLE32(positions + (size_t(i) * 3 + size_t(axis)) * 4));
+      low[axis] = std::min(low[axis], v);
+      high[axis] = std::max(high[axis], v);
+      sum[axis] += v;
+    }
+  for (int axis = 0; axis < 3; ++axis) {
+    result.extent[axis] = float(double(high[axis] - low[axis]) * scale);
+    result.average[axis] = float(double(sum[axis]) / count * scale);
+  }
+  return result;
+}
+
+int preloadModelTextures(uint8_t* block, size_t size) {
+  if (wordAt(block, size, 0) == kQVTLGroup) FATAL_ERROR("QVTL_KEYFRAME is no longer");
+  int selected = 0;
+  for (size_t at = 0;;) {
+    const size_t length = recordSizeOrStop(block, size, at, "preloadModelTextures");
+    uint8_t* record = block + at;
+    const int32_t type = int32_t(readLE32(record));
+    if (type == 0) return selected;
+    if (type == 13) {
+      SCompactTextureRef ref = {13, int32_t(readLE32(record + 4)), {}};
+      std::memcpy(ref.name, record + 8, sizeof ref.name - 1);
+      CMini3D::selectTexture(ref, 0);
+      writeLE32(record + 4, uint32_t(ref.handle));
+      ++selected;
+    } else if (type == 64) {
+      STextureRef ref = {kTextureRefKind, int32_t(readLE32(record + 4)), {}};
+      std::memcpy(ref.name, record + 8, sizeof ref.name - 1);
+      CMini3D::selectTexture(ref, 0);
+      writeLE32(record + 4, uint32_t(ref.handle));
+      ++selected;
+    } else if (type == 29) {
+      const int32_t frames = int32_t(readLE32(record + 8));
+      for (int32_t f = 0; f < frames; ++f) {
+        STextureRef ref = {kTextureRefKind, 0, {}};
+        std::memcpy(ref.name, record + 28 + size_t(f) * 32, 31);
+        CMini3D::selectTexture(ref, 0);
+        ++selected;
+      }
+    }
+    at += length;
+  }
+}
+
+// ---------------------------------------------------------------- part name report
+
+namespace {
+
+const char* const kReportNames[] = {"OPAQUE", "OPAQUEL", "TRANSP", "TRANSPL", "TRANSPE", "TRANSPI"};
+enum : int { kOpaque, kOpaqueNear, kTransparent, kTransparentNear, kTransparentOutside, kTransparentInside };
+
+}  // namespace
+
+int reportModelParts(const C3DModel& model, std::vector<std::string>& lines) {
+  const size_t before = lines.size();
+  for (int i = 0; i < model.partCount; ++i) {
+    std::string upper = model.partNames[i];
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("QVTLP") != std::string::npos) {
+      // Generated names: the file has no detail parts to check.
+      lines.push_back(" Created from .BIN file");
+      return int(lines.size() - before);
+    }
+  }
+  if (model.partCount > 4) lines.push_back(" More than four parts");
+  int uses[6] = {};
+  for (int i = 0; i < model.partCount; ++i) {
+    int known = -1;
+    for (int k = 0; k < 6 && known < 0; ++k)
+      if (sameNameNoCase(model.partNames[i], kReportNames[k])) known = k;
+    if (known < 0) {
+      lines.push_back(formatString(" Invalid part name %s", model.partNames[i]));
+    } else if (++uses[known] == 2) {
+      lines.push_back(formatString(" More than one part named %s", kReportNames[known]));
+    }
+  }
+  auto has = [&uses](int k) { return uses[k] > 0; };
+  auto needs = [&](int part, int partner) {
+    if (has(part) && !has(partner))
+      lines.push_back(formatString(" %s can only be used with %s", kReportNames[part], kReportNames[partner]));
+  };
+  // Near-detail parts stand beside their far parts; the outside and inside
+  // transparent parts come as a pair, beside an opaque part and instead of
+  // the single transparent part.
+  needs(kOpaqueNear, kOpaque);
+  needs(kTransparentNear, kTransparent);
+  needs(kTransparentOutside, kTransparentInside);
+  needs(kTransparentInside, kTransparentOutside);
+  if (has(kTransparentOutside) && has(kTransparentInside) && !has(kOpaque))
+    lines.push_back(formatString(" %s and %s used without %s", kReportNames[kTransparentOutside],
+                                 kReportNames[kTransparentInside], kReportNames[kOpaque]));
+  for (int pair : {kTransparentOutside, kTransparentInside})
+    if (has(kTransparent) && has(pair))
+      lines.push_back(
+          formatString(" %s and %s are mutually exclusive", kReportNames[kTransparent], kReportNames[pair]));
+  return int(lines.size() - before);
 }
 
 // ---------------------------------------------------------------- C3DModel::loadBin

@@ -259,6 +259,83 @@ void setShadowProjection(const float* worldToLight, float nearZ, float farZ) {
 
 const float* getShadowProjection() { return gShadowProjection; }
 
+bool invertMatrix4(const float* in, float* out) {
+  // Cofactors of the transposed matrix (the adjugate), from the 2 x 2 minors.
+  double m[16];
+  for (int i = 0; i < 16; ++i) m[i] = in[i];
+  double a[16];
+  a[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] -
+         m[13] * m[7] * m[10];
+  a[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] +
+         m[12] * m[7] * m[10];
+  a[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] -
+         m[12] * m[7] * m[9];
+  a[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] +
+          m[12] * m[6] * m[9];
+  a[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] +
+         m[13] * m[3] * m[10];
+  a[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] -
+         m[12] * m[3] * m[10];
+  a[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] +
+         m[12] * m[3] * m[9];
+  a[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] -
+          m[12] * m[2] * m[9];
+  a[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] -
+         m[13] * m[3] * m[6];
+  a[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] +
+         m[12] * m[3] * m[6];
+  a[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] -
+          m[12] * m[3] * m[5];
+  a[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] +
+          m[12] * m[2] * m[5];
+  a[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] +
+         m[9] * m[3] * m[6];
+  a[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] -
+         m[8] * m[3] * m[6];
+  a[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] +
+          m[8] * m[3] * m[5];
+  a[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+          m[8] * m[2] * m[5];
+  const double det = m[0] * a[0] + m[1] * a[4] + m[2] * a[8] + m[3] * a[12];
+  if (det == 0.0 || !std::isfinite(det)) return false;
+  float result[16];
+  for (int i = 0; i < 16; ++i) {
+    result[i] = float(a[i] / det);
+    if (!std::isfinite(result[i])) return false;
+  }
+  std::memcpy(out, result, sizeof result);
+  return true;
+}
+
+void generateProjectedTexture(STLVertex* work, int count) {
+  // The object-to-camera transform of the current record: c = p x R + (-T x R).
+  const float* R = gCurrent->R;
+  const float* T = gCurrent->T;
+  const float objectToCamera[16] = {R[0], R[1], R[2], 0, R[3], R[4], R[5], 0, R[6], R[7], R[8], 0,
+                                    -(T[0] * R[0] + T[1] * R[3] + T[2] * R[6]),
+                                    -(T[0] * R[1] + T[1] * R[4] + T[2] * R[7]),
+                                    -(T[0] * R[2] + T[1] * R[5] + T[2] * R[8]),
+                                    1};
+  float cameraToObject[16];
+  if (!invertMatrix4(objectToCamera, cameraToObject)) return;
+  // Camera to texture space in one matrix: cameraToObject x the shadow projection.
+  float toTexture[16];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += cameraToObject[i * 4 + k] * gShadowProjection[k * 4 + j];
+      toTexture[i * 4 + j] = sum;
+    }
+  const float* m = toTexture;
+  for (int i = 0; i < count; ++i) {
+    STLVertex& w = work[i];
+    const float x = w.x, y = w.y, z = w.z;
+    w.u = x * m[0] + y * m[4] + z * m[8] + m[12];
+    w.v = x * m[1] + y * m[5] + z * m[9] + m[13];
+    w.projectiveW = x * m[2] + y * m[6] + z * m[10] + m[14];
+  }
+}
+
 // ---------------------------------------------------------------- memory targets
 
 int beginMemoryTarget32(int width, int height, uint32_t* pixels, int orthographic) {
