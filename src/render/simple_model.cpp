@@ -676,8 +676,9 @@ int CSimpleModel::addVertex(const SVertex& vertex) {
   if (frameCount < 1) frameCount = 1;
   if (vertexCount >= vertexCapacity) allocMemory(vertexCount + kListGrowth, -1);
   vertices[vertexCount] = vertex;
+  const int index = vertexCount++;
   geometryChanged();
-  return vertexCount++;
+  return index;
 }
 
 int CSimpleModel::addFace(int a, int b, int c) {
