@@ -156,6 +156,22 @@ TEST(UVBasis, DirectionsFollowTheTextureAndStandPerpendicularToTheNormal) {
   EXPECT_EQ(computeUVBasisVectors(v, 4, idx, 2, nullptr), 0);
 }
 
+TEST(ShadowProjection, TheCofactorInverseUndoesAMatrixAndRefusesASingularOne) {
+  const float m[16] = {2, 0, 1, 0, 1, 3, 0, 0, 0, 1, 4, 0, 5, -2, 7, 1};
+  float inverse[16];
+  ASSERT_TRUE(invertMatrix4(m, inverse));
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += m[i * 4 + k] * inverse[k * 4 + j];
+      EXPECT_NEAR(sum, i == j ? 1.0f : 0.0f, 1e-5f) << i << "," << j;
+    }
+  float singular[16] = {1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 0, 0, 0, 0, 1};  // rows 0 and 1 in proportion
+  float untouched[16] = {9};
+  EXPECT_FALSE(invertMatrix4(singular, untouched));
+  EXPECT_EQ(untouched[0], 9.0f);
+}
+
 // An 8 x 8 bitmap of a known colour for the silhouette tests.
 class MemoryTarget : public Mini3DTest {
  protected:
