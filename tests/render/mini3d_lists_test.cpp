@@ -392,7 +392,9 @@ TEST_F(UserClip, CornersOnThePlaneStayAndNothingIsDoubled) {
       for (const STLVertex& w : l.vertices) EXPECT_GE(worldY(w), 0.5f - 1e-4f);
     }
     EXPECT_EQ(received, c.vertices);
-    if (c.vertices) EXPECT_EQ(gRecorder.transformedTriangles(), c.vertices - 2);
+    if (c.vertices) {
+      EXPECT_EQ(gRecorder.transformedTriangles(), c.vertices - 2);
+    }
   }
 }
 

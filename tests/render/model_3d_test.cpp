@@ -260,7 +260,9 @@ TEST(MultiPartModel, RayHitsTheNearestPart) {
     // The ray is a segment 100 long; distances are in its length.
     EXPECT_FLOAT_EQ(model.rayIntersect(c.origin, CVector(0, 0, 100), 0.0f, &hit, 1.0f), c.distance);
     EXPECT_EQ(gRayHitPart, c.part);
-    if (c.part >= 0) EXPECT_FLOAT_EQ(hit.point[2], c.part == 1 ? 1.0f : 3.0f);
+    if (c.part >= 0) {
+      EXPECT_FLOAT_EQ(hit.point[2], c.part == 1 ? 1.0f : 3.0f);
+    }
   }
   // A limit short of every hit finds nothing.
   EXPECT_EQ(model.rayIntersect(CVector(1, 0, -4), CVector(0, 0, 100), 0.0f, nullptr, 0.04f), kNoHit);
