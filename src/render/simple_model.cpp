@@ -629,32 +629,32 @@ void CSimpleModel::removeBackFaces() {
   std::vector<uint16_t> renumbered;
   std::vector<uint16_t> keptFaces;
   try {
-  for (int k = 0; k < faceCount * 3; ++k) {
-    const int index = faces[k];
-    if (index >= vertexCount) continue;
-    const SVertex& v = vertices[index];
-    size_t found = 0;
-    while (found < kept.size() && !(kept[found].x == v.x && kept[found].y == v.y && kept[found].z == v.z &&
-                                    kept[found].u == v.u && kept[found].v == v.v))
-      ++found;
-    if (found == kept.size()) {
-      SVertex fresh = v;
-      fresh.nx = fresh.ny = fresh.nz = 0.0f;
-      kept.push_back(fresh);
+    for (int k = 0; k < faceCount * 3; ++k) {
+      const int index = faces[k];
+      if (index >= vertexCount) continue;
+      const SVertex& v = vertices[index];
+      size_t found = 0;
+      while (found < kept.size() && !(kept[found].x == v.x && kept[found].y == v.y && kept[found].z == v.z &&
+                                      kept[found].u == v.u && kept[found].v == v.v))
+        ++found;
+      if (found == kept.size()) {
+        SVertex fresh = v;
+        fresh.nx = fresh.ny = fresh.nz = 0.0f;
+        kept.push_back(fresh);
+      }
+      renumbered.push_back(uint16_t(found));
     }
-    renumbered.push_back(uint16_t(found));
-  }
-  for (size_t k = 0; k + 2 < renumbered.size(); k += 3) {
-    uint16_t a[3] = {renumbered[k], renumbered[k + 1], renumbered[k + 2]};
-    std::sort(a, a + 3);
-    bool duplicate = false;
-    for (size_t j = 0; j < keptFaces.size() && !duplicate; j += 3) {
-      uint16_t b[3] = {keptFaces[j], keptFaces[j + 1], keptFaces[j + 2]};
-      std::sort(b, b + 3);
-      duplicate = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    for (size_t k = 0; k + 2 < renumbered.size(); k += 3) {
+      uint16_t a[3] = {renumbered[k], renumbered[k + 1], renumbered[k + 2]};
+      std::sort(a, a + 3);
+      bool duplicate = false;
+      for (size_t j = 0; j < keptFaces.size() && !duplicate; j += 3) {
+        uint16_t b[3] = {keptFaces[j], keptFaces[j + 1], keptFaces[j + 2]};
+        std::sort(b, b + 3);
+        duplicate = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+      }
+      if (!duplicate) keptFaces.insert(keptFaces.end(), renumbered.begin() + long(k), renumbered.begin() + long(k) + 3);
     }
-    if (!duplicate) keptFaces.insert(keptFaces.end(), renumbered.begin() + long(k), renumbered.begin() + long(k) + 3);
-  }
   } catch (const std::bad_alloc&) {
     FATAL_ERROR("CSimpleModel::removeBackFaces - Out of memory");
   }
