@@ -7,23 +7,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "render/model_3d.h"
 
 namespace {
 
-// A temporary install that the process runs in.
+std::filesystem::path gFolder;
+
+void removeFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+  std::filesystem::remove_all(gFolder, ignored);
+}
+
+// A temporary install that the process runs in, removed when the run ends.
 const std::filesystem::path& installFolder() {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "dc_model_fuzz";
-    dir += std::to_string(std::hash<std::string>()(std::filesystem::current_path().string()));
-    std::filesystem::create_directories(dir / "models");
-    std::filesystem::current_path(dir);
-    return dir;
-  }();
-  return folder;
+  if (gFolder.empty()) {
+    gFolder = std::filesystem::temp_directory_path() / ("dc_model_fuzz_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(gFolder / "models");
+    std::filesystem::current_path(gFolder);
+    std::atexit(removeFolder);
+  }
+  return gFolder;
 }
 
 void writeFile(const char* name, const uint8_t* data, size_t size) {

@@ -1,5 +1,6 @@
 #include "render/binary_model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
+#include "render/mini3d.h"
 #include "render/model_3d.h"
+#include "render/texture_cache.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ const char* const kTruckPartNames[kTruckPartCount] = {
 
 constexpr int32_t kModelStructType = 38;
 constexpr int32_t kUntexturedPolygon = 25;
+constexpr int32_t kMaxPartialModelBytes = 1 << 24;  // the most a partial read takes
 
 int32_t wordAt(const uint8_t* record, size_t available, size_t index) {
   return (index + 1) * 4 <= available ? int32_t(readLE32(record + index * 4)) : 0;
@@ -55,30 +59,33 @@ int64_t QVTLSize(const uint8_t* record, size_t available) {
   const int32_t type = wordAt(record, available, 0);
   const int64_t n = wordAt(record, available, 1);
   const int64_t m = wordAt(record, available, 2);
-  int64_t size = -1;
+  // Only the word a type counts with is a count: the third word of a polygon
+  // is its plane normal's x, the second word of a vertex record its index base.
+  int64_t count = 0, fixed = 0, each = 0;
   switch (type) {
-    case 0: size = 4; break;
-    case 1: size = 16; break;
-    case 2: case 3: size = 12 + 12 * m; break;
-    case 4: size = 12 + 8 * m; break;
+    case 0: fixed = 4; break;
+    case 1: fixed = 16; break;
+    case 2: case 3: fixed = 12, each = 12, count = m; break;
+    case 4: fixed = 12, each = 8, count = m; break;
     case 5: case 6: case 7: case 8: case 15: case 21: case 25: case 26: case 27: case 33: case 36: case 37:
     case 46: case 47: case 59:
-      size = 24 + 4 * n;
+      fixed = 24, each = 4, count = n;
       break;
-    case 10: case 20: case 61: size = 8; break;
-    case 13: size = 24; break;
+    case 10: case 20: case 61: fixed = 8; break;
+    case 13: fixed = 24; break;
     case 14: case 17: case 24: case 30: case 34: case 41: case 51: case 52: case 56: case 62: case 65: case 66:
-      size = 24 + 12 * n;
+      fixed = 24, each = 12, count = n;
       break;
-    case 22: size = 8 + 4 * n; break;
-    case 29: size = 28 + 32 * m; break;
-    case 31: size = 12 + 4 * m; break;
-    case 32: size = 344; break;
-    case 64: size = 72; break;
+    case 22: fixed = 8, each = 4, count = n; break;
+    case 29: fixed = 28, each = 32, count = m; break;
+    case 31: fixed = 12, each = 4, count = m; break;
+    case 32: fixed = 344; break;
+    case 64: fixed = 72; break;
     default: return -1;
   }
-  // A count below zero or a record running past the end of the file is no record.
-  if (n < 0 || m < 0 || size > int64_t(available)) return -2;
+  // A negative count or a record running past the end of the file is no record.
+  const int64_t size = fixed + each * count;
+  if (count < 0 || size > int64_t(available)) return -2;
   return size;
 }
 
@@ -129,6 +136,196 @@ void freeModelFile(uint8_t* block) {
   if (!block) return;
   if (int32_t(readLE32(block)) == kModelStructType) FATAL_ERROR("modelStruct is no more!");
   std::free(block);
+}
+
+uint8_t* readPartialModelFile(const char* name, int32_t bytes, int32_t* size, SModelError& error) {
+  CInStreamFile stream;
+  if (!stream.openInDir("models", name, true)) {
+    error.fail("Unable to open model: %s", name);
+    return nullptr;
+  }
+  if (bytes < 4 || bytes > kMaxPartialModelBytes) {
+    error.fail("Out of partial model mem : %s", name);
+    return nullptr;
+  }
+  uint8_t* block = static_cast<uint8_t*>(std::calloc(size_t(bytes) + 4, 1));
+  if (!block) {
+    error.fail("Out of partial model mem : %s", name);
+    return nullptr;
+  }
+  const int32_t got = stream.read(block, bytes);
+  if (got < 4) {
+    std::free(block);
+    error.fail("Model read hose");
+    return nullptr;
+  }
+  const int32_t first = int32_t(readLE32(block));
+  if (first != kQVTLSingleModel && first != kQVTLGroup) {
+    std::free(block);
+    error.fail("Bad model!");
+    return nullptr;
+  }
+  writeLE32(block + got, 0);  // the end record
+  *size = got + 4;
+  return block;
+}
+
+uint8_t* loadPartialModelFile(const char* name, int32_t bytes, int32_t* size) {
+  SModelError error;
+  uint8_t* block = readPartialModelFile(name, bytes, size, error);
+  if (!block) FATAL_ERROR("%s", error.text);
+  return block;
+}
+
+// ---------------------------------------------------------------- record lists in memory
+
+namespace {
+
+// The size of the record at position, fatal when there is no whole record.
+size_t recordSizeOrStop(const uint8_t* block, size_t size, size_t position, const char* what) {
+  if (position >= size) FATAL_ERROR("%s - the records have no end record", what);
+  const int64_t length = QVTLSize(block + position, size - position);
+  if (length == -1) FATAL_ERROR("QVTLSize: Bad type : %d", wordAt(block + position, size - position, 0));
+  if (length < 0) FATAL_ERROR("%s - a record of type %d runs past the end", what, wordAt(block + position, size - position, 0));
+  return size_t(length);
+}
+
+bool needsNewByteSwap(int32_t type) {
+  switch (type) {
+    case 9: case 11: case 12: case 16: case 18: case 19: case 28: case 58: case 59: case 60: case 63:
+      return true;
+    default:
+      return type > 66;
+  }
+}
+
+}  // namespace
+
+int byteSwapModel(uint8_t* block, size_t size) {
+  int records = 0;
+  for (size_t at = 0;;) {
+    const int32_t type = wordAt(block + at, at < size ? size - at : 0, 0);
+    if (at < size && needsNewByteSwap(type)) FATAL_ERROR("Need a new byteswap!");
+    const size_t length = recordSizeOrStop(block, size, at, "byteSwapModel");
+    ++records;
+    if (type == 0) return records;
+    at += length;
+  }
+}
+
+SModelSize modelSize(const uint8_t* block, size_t size) {
+  SModelSize result;
+  const int32_t first = wordAt(block, size, 0);
+  if (first == kQVTLGroup) return result;
+  const int32_t magnify = wordAt(block, size, 1);
+  if (size < 8 || first != kQVTLSingleModel || magnify <= 0) FATAL_ERROR("Unable to read magnify!");
+  const int64_t length = size > 8 ? QVTLSize(block + 8, size - 8) : -1;
+  const int32_t count = wordAt(block + 8, size - 8, 2);
+  if (wordAt(block + 8, size - 8, 0) != 2 || length < 0 || count <= 0)
+    FATAL_ERROR("Unable to read verticies in model!");
+  const double scale = 2.0 * double(2147483647 / magnify) / 65536.0;
+  const uint8_t* positions = block + 8 + 12;
+  int64_t low[3], high[3], sum[3] = {0, 0, 0};
+  for (int axis = 0; axis < 3; ++axis) low[axis] = high[axis] = int32_t(readLE32(positions + axis * 4));
+  for (int32_t i = 0; i < count; ++i)
+    for (int axis = 0; axis < 3; ++axis) {
+      const int64_t v = int32_t(readLE32(positions + (size_t(i) * 3 + size_t(axis)) * 4));
+      low[axis] = std::min(low[axis], v);
+      high[axis] = std::max(high[axis], v);
+      sum[axis] += v;
+    }
+  for (int axis = 0; axis < 3; ++axis) {
+    result.extent[axis] = float(double(high[axis] - low[axis]) * scale);
+    result.average[axis] = float(double(sum[axis]) / count * scale);
+  }
+  return result;
+}
+
+int preloadModelTextures(uint8_t* block, size_t size) {
+  if (wordAt(block, size, 0) == kQVTLGroup) FATAL_ERROR("QVTL_KEYFRAME is no longer");
+  int selected = 0;
+  for (size_t at = 0;;) {
+    const size_t length = recordSizeOrStop(block, size, at, "preloadModelTextures");
+    uint8_t* record = block + at;
+    const int32_t type = int32_t(readLE32(record));
+    if (type == 0) return selected;
+    if (type == 13) {
+      SCompactTextureRef ref = {13, int32_t(readLE32(record + 4)), {}};
+      std::memcpy(ref.name, record + 8, sizeof ref.name - 1);
+      CMini3D::selectTexture(ref, 0);
+      writeLE32(record + 4, uint32_t(ref.handle));
+      ++selected;
+    } else if (type == 64) {
+      STextureRef ref = {kTextureRefKind, int32_t(readLE32(record + 4)), {}};
+      std::memcpy(ref.name, record + 8, sizeof ref.name - 1);
+      CMini3D::selectTexture(ref, 0);
+      writeLE32(record + 4, uint32_t(ref.handle));
+      ++selected;
+    } else if (type == 29) {
+      const int32_t frames = int32_t(readLE32(record + 8));
+      for (int32_t f = 0; f < frames; ++f) {
+        STextureRef ref = {kTextureRefKind, 0, {}};
+        std::memcpy(ref.name, record + 28 + size_t(f) * 32, 31);
+        CMini3D::selectTexture(ref, 0);
+        ++selected;
+      }
+    }
+    at += length;
+  }
+}
+
+// ---------------------------------------------------------------- part name report
+
+namespace {
+
+const char* const kReportNames[] = {"OPAQUE", "OPAQUEL", "TRANSP", "TRANSPL", "TRANSPE", "TRANSPI"};
+enum : int { kOpaque, kOpaqueNear, kTransparent, kTransparentNear, kTransparentOutside, kTransparentInside };
+
+}  // namespace
+
+int reportModelParts(const C3DModel& model, std::vector<std::string>& lines) {
+  const size_t before = lines.size();
+  for (int i = 0; i < model.partCount; ++i) {
+    std::string upper = model.partNames[i];
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("QVTLP") != std::string::npos) {
+      // Generated names: the file has no detail parts to check.
+      lines.push_back(" Created from .BIN file");
+      return int(lines.size() - before);
+    }
+  }
+  if (model.partCount > 4) lines.push_back(" More than four parts");
+  int uses[6] = {};
+  for (int i = 0; i < model.partCount; ++i) {
+    int known = -1;
+    for (int k = 0; k < 6 && known < 0; ++k)
+      if (sameNameNoCase(model.partNames[i], kReportNames[k])) known = k;
+    if (known < 0) {
+      lines.push_back(formatString(" Invalid part name %s", model.partNames[i]));
+    } else if (++uses[known] == 2) {
+      lines.push_back(formatString(" More than one part named %s", kReportNames[known]));
+    }
+  }
+  auto has = [&uses](int k) { return uses[k] > 0; };
+  auto needs = [&](int part, int partner) {
+    if (has(part) && !has(partner))
+      lines.push_back(formatString(" %s can only be used with %s", kReportNames[part], kReportNames[partner]));
+  };
+  // Near-detail parts stand beside their far parts; the outside and inside
+  // transparent parts come as a pair, beside an opaque part and instead of
+  // the single transparent part.
+  needs(kOpaqueNear, kOpaque);
+  needs(kTransparentNear, kTransparent);
+  needs(kTransparentOutside, kTransparentInside);
+  needs(kTransparentInside, kTransparentOutside);
+  if (has(kTransparentOutside) && has(kTransparentInside) && !has(kOpaque))
+    lines.push_back(formatString(" %s and %s used without %s", kReportNames[kTransparentOutside],
+                                 kReportNames[kTransparentInside], kReportNames[kOpaque]));
+  for (int pair : {kTransparentOutside, kTransparentInside})
+    if (has(kTransparent) && has(pair))
+      lines.push_back(
+          formatString(" %s and %s are mutually exclusive", kReportNames[kTransparent], kReportNames[pair]));
+  return int(lines.size() - before);
 }
 
 // ---------------------------------------------------------------- C3DModel::loadBin
@@ -205,7 +402,10 @@ bool C3DModel::readBin(const char* name, SModelError& error) {
       const int stride = type == kUntexturedPolygon ? 1 : 3;
       std::vector<int> corners;
       for (int32_t c = 0; c < count; ++c) {
-        const int64_t number = int64_t(word(record, 6 + int64_t(c) * stride)) - indexBase;
+        // Untextured polygons number their vertices from 0 whatever the index
+        // base; the textured ones count from the index base.
+        const int64_t number =
+            int64_t(word(record, 6 + int64_t(c) * stride)) - (type == kUntexturedPolygon ? 0 : indexBase);
         if (number < 0 || number >= positionCount)
           return error.fail("C3DModel::loadBin - %s: vertex %lld out of range", name, (long long)number);
         SVertex v;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/io/byte_order.h"
+
 #include "foundation/system/fatal_error.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
@@ -60,4 +62,35 @@ bool SMaterial::read(CInStream* stream, SModelError& error) {
 void SMaterial::load(CInStream* stream) {
   SModelError error;
   if (!read(stream, error)) FATAL_ERROR("%s", error.text);
+}
+
+namespace {
+
+void readTextureRef(CByteReader& in, STextureRef& ref) {
+  ref.kind = in.s32();
+  ref.handle = in.s32();
+  in.bytes(ref.name, sizeof ref.name);
+  ref.name[sizeof ref.name - 1] = 0;
+}
+
+}  // namespace
+
+bool SMaterial::readBlock(CByteReader& in) {
+  diffuse = in.f32();
+  specular = in.f32();
+  power = in.f32();
+  transparent = in.s32();
+  shiny = in.s32();
+  glossMode = in.s32();
+  readTextureRef(in, texture);
+  readTextureRef(in, secondTexture);
+  reserved = in.s32();
+  texture.handle = 0;
+  return in.ok();
+}
+
+bool sameMaterial(const SMaterial& a, const SMaterial& b) {
+  return a.diffuse == b.diffuse && a.specular == b.specular && a.power == b.power && a.transparent == b.transparent &&
+         a.shiny == b.shiny && sameNameNoCase(a.texture.name, b.texture.name) &&
+         sameNameNoCase(a.secondTexture.name, b.secondTexture.name);
 }

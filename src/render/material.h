@@ -7,6 +7,7 @@
 #include "render/model.h"
 #include "render/texture_cache.h"
 
+class CByteReader;
 class CInStream;
 
 constexpr int kMaterialVersion = 1;     // newest material line understood
@@ -28,5 +29,11 @@ struct SMaterial {
   void load(CInStream* stream);
   bool read(CInStream* stream, SModelError& error);
   bool hasSecondTexture() const { return secondTexture.name[0] != 0; }
+  // The block form (kMaterialBlockSize bytes, fields in order); the
+  // texture's handle is read as 0. False when the bytes run out.
+  bool readBlock(CByteReader& in);
 };
 static_assert(sizeof(SMaterial) == kMaterialBlockSize);
+
+// Equal light constants and flags, and texture names equal without regard to case.
+bool sameMaterial(const SMaterial& a, const SMaterial& b);

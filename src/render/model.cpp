@@ -1,5 +1,6 @@
 #include "render/model.h"
 
+#include <cctype>
 #include <cstdarg>
 
 #include "foundation/system/text_format.h"
@@ -29,4 +30,10 @@ bool SModelError::fail(const char* format, ...) {
   formatTextV(text, sizeof text, format, args);
   va_end(args);
   return false;
+}
+
+bool sameNameNoCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
 }

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <new>
 #include <vector>
 
 #include "foundation/system/fatal_error.h"
+#include "foundation/io/byte_order.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
@@ -17,13 +19,9 @@ namespace {
 
 constexpr float kFarBound = 99999.0f;
 constexpr int kLineSize = 256;
+constexpr int32_t kBinaryModelVersion = 1;
+constexpr int kModelBaseSize = 3864;  // bytes of a model without its parts
 const char* const kDetailNames[4] = {"OPAQUEL", "OPAQUE", "TRANSPL", "TRANSP"};
-
-bool sameTextNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}
 
 // The extension of a name (from its last dot), or "".
 const char* extensionOf(const char* name) {
@@ -85,7 +83,7 @@ int C3DModel::addPart(const char* name) {
 
 int C3DModel::findPart(const char* name) const {
   for (int i = 0; i < partCount; ++i)
-    if (sameTextNoCase(partNames[i], name)) return i;
+    if (sameNameNoCase(partNames[i], name)) return i;
   return -1;
 }
 
@@ -99,7 +97,7 @@ void C3DModel::findDetailParts() {
   if (partCount != 2 && partCount != 4) return;
   for (int i = 0; i < partCount; ++i)
     for (int d = 0; d < 4; ++d)
-      if (sameTextNoCase(partNames[i], kDetailNames[d])) detailParts[d] = i;
+      if (sameNameNoCase(partNames[i], kDetailNames[d])) detailParts[d] = i;
   if (detailParts[kDetailOpaqueNear] >= 0 || detailParts[kDetailTransparentNear] >= 0) detailSwitch = 1;
 }
 
@@ -123,8 +121,8 @@ void C3DModel::load(const char* name) {
 
 bool C3DModel::read(const char* name, SModelError& error) {
   const char* extension = extensionOf(name);
-  if (sameTextNoCase(extension, ".BIN") || sameTextNoCase(extension, ".KFM")) {
-    const bool ok = sameTextNoCase(extension, ".BIN") ? readBin(name, error) : readKFM(name, error);
+  if (sameNameNoCase(extension, ".BIN") || sameNameNoCase(extension, ".KFM")) {
+    const bool ok = sameNameNoCase(extension, ".BIN") ? readBin(name, error) : readKFM(name, error);
     if (!ok) return false;
     findDetailParts();
     computeBounds();
@@ -294,6 +292,79 @@ bool C3DModel::readKFM(const char* name, SModelError& error) {
   return true;
 }
 
+// ---------------------------------------------------------------- version-1 binary form
+
+void C3DModel::loadBinary(CInStream* stream) {
+  SModelError error;
+  if (!readBinary(stream, error)) FATAL_ERROR("%s", error.text);
+}
+
+bool C3DModel::readBinary(CInStream* stream, SModelError& error) {
+  freeParts();
+  uint8_t head[16];
+  if (stream->read(head, sizeof head) != int32_t(sizeof head)) return error.fail("C3DModel::loadBinary - corrupt");
+  CByteReader in(head, sizeof head);
+  const int32_t version = in.s32(), count = in.s32(), detail = in.s32();
+  const float threshold = in.f32();
+  if (version != kBinaryModelVersion) return error.fail("C3DModel::loadBinary - Wrong version");
+  if (count < 0) return error.fail("C3DModel::loadBinary - bad part count (%d)", count);
+  if (count > kMaxModelParts)
+    return error.fail("C3DModel::allocMemory - too many parts (%d, max is %d)", count, kMaxModelParts);
+  allocMemory(count);
+  detailSwitch = detail;
+  detailThreshold = threshold;
+  for (int i = 0; i < partCount; ++i) {
+    uint8_t part[kModelPartNameSize + 4];
+    if (stream->read(part, sizeof part) != int32_t(sizeof part)) return error.fail("C3DModel::loadBinary - corrupt");
+    char name[kModelPartNameSize + 1] = {};
+    std::memcpy(name, part, kModelPartNameSize);
+    copyText(partNames[i], kModelPartNameSize, name);
+    visible[i] = readLE32(part + kModelPartNameSize) ? 1 : 0;
+    if (!parts[i]->readBlock(stream, error)) return false;
+  }
+  findDetailParts();
+  detailSwitch = detail;
+  computeBounds();
+  return true;
+}
+
+void C3DModel::copyFrom(const C3DModel& other) {
+  if (&other == this) return;
+  allocMemory(other.partCount);
+  for (int i = 0; i < partCount; ++i) {
+    parts[i]->copyFrom(*other.parts[i]);
+    copyText(partNames[i], kModelPartNameSize, other.partNames[i]);
+    visible[i] = other.visible[i];
+  }
+  detailSwitch = other.detailSwitch;
+  detailThreshold = other.detailThreshold;
+  std::memcpy(detailParts, other.detailParts, sizeof detailParts);
+  boundsMin = other.boundsMin;
+  boundsMax = other.boundsMax;
+}
+
+void C3DModel::swapParts(int a, int b) {
+  if (a < 0 || b < 0 || a >= partCount || b >= partCount) FATAL_ERROR("C3DModel::swapParts - Invalid indices");
+  std::swap(parts[a], parts[b]);
+  char name[kModelPartNameSize];
+  std::memcpy(name, partNames[a], sizeof name);
+  std::memcpy(partNames[a], partNames[b], sizeof name);
+  std::memcpy(partNames[b], name, sizeof name);
+  std::swap(visible[a], visible[b]);
+}
+
+int C3DModel::findMaterial(const SMaterial& material) const {
+  for (int i = 0; i < partCount; ++i)
+    if (sameMaterial(parts[i]->material, material)) return i;
+  return -1;
+}
+
+int C3DModel::memorySize() const {
+  int size = kModelBaseSize;
+  for (int i = 0; i < partCount; ++i) size += parts[i]->memorySize();
+  return size;
+}
+
 // ---------------------------------------------------------------- drawing
 
 void C3DModel::render(float frame) {
@@ -326,6 +397,28 @@ void C3DModel::highlight() {
 void C3DModel::renderMaterial() {
   for (int i = 0; i < partCount; ++i)
     if (visible[i]) parts[i]->renderMaterial();
+}
+
+void C3DModel::envMap() {
+  for (int i = 0; i < partCount; ++i)
+    if (visible[i]) parts[i]->envMap();
+}
+
+void C3DModel::projectedTexture() {
+  for (int i = 0; i < partCount; ++i)
+    if (visible[i]) parts[i]->projectedTexture();
+}
+
+void C3DModel::redrawShiny() {
+  for (int i = 0; i < partCount; ++i)
+    if (visible[i]) parts[i]->redrawShiny();
+}
+
+int C3DModel::shadowVolume(const CVector& light, int fromPoint, float length) {
+  int extruded = 0;
+  for (int i = 0; i < partCount; ++i)
+    if (visible[i]) extruded += parts[i]->shadowVolume(light, fromPoint, length);
+  return extruded;
 }
 
 // ---------------------------------------------------------------- forwarding
@@ -361,6 +454,18 @@ void C3DModel::translate(const CVector& offset) {
   for (int i = 0; i < partCount; ++i) parts[i]->translate(offset);
   computeBounds();
 }
+void C3DModel::recentre() {
+  const CVector min = boundsMin, max = boundsMax;
+  for (int i = 0; i < partCount; ++i) parts[i]->recentre(min, max);
+  computeBounds();
+}
+void C3DModel::transform(const CXform& xform) {
+  for (int i = 0; i < partCount; ++i) parts[i]->transform(xform);
+  computeBounds();
+}
+void C3DModel::computeBasis() {
+  for (int i = 0; i < partCount; ++i) parts[i]->computeBasis();
+}
 STextureRef* C3DModel::getTexture() { return partCount > 0 ? &parts[0]->getTexture() : nullptr; }
 STextureRef* C3DModel::getSecondTexture() { return partCount > 0 ? &parts[0]->getSecondTexture() : nullptr; }
 
@@ -370,6 +475,8 @@ void C3DModel::getBoundingBox(CVector& min, CVector& max) const {
   min = boundsMin;
   max = boundsMax;
 }
+
+CVector C3DModel::getBoundsSize() const { return boundsMax - boundsMin; }
 
 CVector C3DModel::findNearestVertex(const CVector& point) const {
   CVector best;

@@ -12,6 +12,9 @@
 #include "render/model.h"
 #include "render/simple_model.h"
 
+class CInStream;
+struct CXform;
+
 constexpr int kMaxModelParts = 100;
 constexpr int kModelPartNameSize = 32;
 
@@ -35,6 +38,13 @@ class C3DModel {
   bool readKFM(const char* name, SModelError& error);
   void loadBin(const char* name);
   bool readBin(const char* name, SModelError& error);
+  // The version-1 binary form: int32 version (1), part count and detail
+  // switch, float detail threshold, then per part 32 name bytes, an int32
+  // visible flag and the part in the simple model's block form.
+  void loadBinary(CInStream* stream);
+  bool readBinary(CInStream* stream, SModelError& error);
+  // Makes this model a deep copy of another (parts, names, flags, bounds).
+  void copyFrom(const C3DModel& other);
 
   // ---- parts
   // Frees all parts and creates count empty ones (at most kMaxModelParts).
@@ -45,12 +55,24 @@ class C3DModel {
   // The first part named name (without regard to case), or -1.
   int findPart(const char* name) const;
   void setPartName(int index, const char* name);
+  // Exchanges two parts with their names and visible flags.
+  void swapParts(int a, int b);
+  // The first part whose material equals material (sameMaterial), or -1.
+  int findMaterial(const SMaterial& material) const;
+  // Bytes the model takes: 3864 plus each part's memorySize.
+  int memorySize() const;
 
   // ---- drawing
   void render(float frame);
   void glossMap();
   void highlight();
   void renderMaterial();
+  // The environment-map, projected-texture, plain-redraw and shadow-volume
+  // passes of every visible part (simple_model.h); the volume's triangles.
+  void envMap();
+  void projectedTexture();
+  void redrawShiny();
+  int shadowVolume(const CVector& light, int fromPoint, float length);
 
   // ---- forwarded to every part
   void setMaterial(float diffuse, float specular, float power, int transparent, int shiny);
@@ -62,11 +84,17 @@ class C3DModel {
   void scale(float factor);
   void scaleXYZ(const CVector& factors);
   void translate(const CVector& offset);
+  // Moves every part so that the model's bounds are centred on the origin.
+  void recentre();
+  void transform(const CXform& xform);
+  void computeBasis();
   STextureRef* getTexture();
   STextureRef* getSecondTexture();
 
   // ---- geometry
   void getBoundingBox(CVector& min, CVector& max) const;
+  // Maximum minus minimum corner.
+  CVector getBoundsSize() const;
   // The nearest vertex of every part's first frame within about 316.2, else (0, 0, 0).
   CVector findNearestVertex(const CVector& point) const;
   // Finds the detail parts and sets the detail switch.

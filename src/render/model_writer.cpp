@@ -56,6 +56,59 @@ std::string writeMultiPartText(const std::vector<SMeshDescription>& parts, int v
   return out;
 }
 
+namespace {
+
+void appendTextureRef(CByteWriter& out, const std::string& name) {
+  out.s32(13);  // the reference's kind
+  out.s32(0);   // no cache handle
+  char bytes[64] = {};
+  name.copy(bytes, sizeof bytes - 1);
+  out.bytes(bytes, sizeof bytes);
+}
+
+void appendBlock(CByteWriter& out, const SMeshDescription& mesh) {
+  out.s32(mesh.vertexCount());
+  out.s32(mesh.frames);
+  out.s32(int32_t(mesh.faces.size() / 3));
+  out.f32(mesh.diffuse);
+  out.f32(mesh.specular);
+  out.f32(mesh.power);
+  out.s32(mesh.transparent);
+  out.s32(mesh.shiny);
+  out.s32(0);  // gloss mode
+  appendTextureRef(out, mesh.texture);
+  appendTextureRef(out, mesh.secondTexture);
+  out.s32(0);  // reserved
+  for (const SVertex& v : mesh.vertices)
+    for (float f : {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v}) out.f32(f);
+  for (size_t k = 0; k + 2 < mesh.faces.size(); k += 3)
+    for (size_t i = 0; i < 3; ++i) out.u16(mesh.faces[k + i]);
+}
+
+}  // namespace
+
+std::vector<uint8_t> writeBlockModel(const SMeshDescription& mesh) {
+  CByteWriter out;
+  appendBlock(out, mesh);
+  return out.data();
+}
+
+std::vector<uint8_t> writeBinaryParts(const std::vector<SMeshDescription>& parts, int detailSwitch, float threshold) {
+  CByteWriter out;
+  out.s32(1);
+  out.s32(int32_t(parts.size()));
+  out.s32(detailSwitch);
+  out.f32(threshold);
+  for (const SMeshDescription& part : parts) {
+    char name[32] = {};
+    part.name.copy(name, sizeof name - 1);
+    out.bytes(name, sizeof name);
+    out.s32(part.visible);
+    appendBlock(out, part);
+  }
+  return out.data();
+}
+
 std::vector<uint8_t> writeBinaryModel(const SBinModel& model) {
   std::vector<uint8_t> out;
   appendWord(out, model.firstType);

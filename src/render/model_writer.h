@@ -28,6 +28,14 @@ std::string writeSimpleModelText(const SMeshDescription& mesh);
 // The multi-part text form (version 1 .. 4; version 4 writes the detail line).
 std::string writeMultiPartText(const std::vector<SMeshDescription>& parts, int version = 4, float threshold = 50.0f);
 
+// ---- block forms
+// One mesh in the simple model's block form (counts, 172-byte material, vertices, faces).
+std::vector<uint8_t> writeBlockModel(const SMeshDescription& mesh);
+// The multi-part version-1 binary form: version, part count, detail switch,
+// threshold, then each part's 32-byte name, visible flag and block form.
+std::vector<uint8_t> writeBinaryParts(const std::vector<SMeshDescription>& parts, int detailSwitch = 0,
+                                      float threshold = 50.0f);
+
 // ---- tagged binary form
 
 // One polygon: corners index the positions (plus the index base); u, v in

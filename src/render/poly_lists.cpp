@@ -214,6 +214,7 @@ void clipTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, ui
 int submit(STLVertex* work, int count, const uint16_t* indices, int triangleCount, uint32_t anyCode, bool indicesValid,
            uint32_t flags) {
   const SRasterView view = rasterView();
+  if (flags & kPolyProjectedTexture) generateProjectedTexture(work, count);
   if (anyCode != 0 || !indicesValid) {
     for (int t = 0; t < triangleCount; ++t) {
       const uint16_t i0 = indices[t * 3], i1 = indices[t * 3 + 1], i2 = indices[t * 3 + 2];
@@ -272,19 +273,34 @@ int userClipPolyList(STLVertex* work, int count, const uint16_t* indices, int tr
   for (int t = 0; t < triangleCount; ++t) {
     const uint16_t* tri = indices + t * 3;
     if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
+    // The part of the triangle on the kept side, the plane itself included:
+    // a corner on the plane stays as it is, an edge emits its crossing only
+    // where its ends lie strictly on opposite sides. One triangle keeps at
+    // most four corners (a crossing pair needs an inside-to-outside edge,
+    // and a triangle has at most one).
     STLVertex kept[4];
     int n = 0;
+    float distance[3];
+    bool strictlyInside = false, invalid = false;
+    for (int e = 0; e < 3; ++e) {
+      const STLVertex& p = work[tri[e]];
+      invalid = invalid || (clipCode(p) & kClipInvalid);
+      distance[e] = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+      strictlyInside = strictlyInside || distance[e] > 0.0f;
+    }
+    if (invalid || !strictlyInside) continue;
     for (int e = 0; e < 3; ++e) {
       const STLVertex& p = work[tri[e]];
       const STLVertex& q = work[tri[(e + 1) % 3]];
-      if (clipCode(p) & kClipInvalid) {
-        n = 0;
-        break;
+      const float dp = distance[e], dq = distance[(e + 1) % 3];
+      if (dp >= 0.0f) kept[n++] = p;
+      if ((dp > 0.0f && dq < 0.0f) || (dp < 0.0f && dq > 0.0f)) {
+        // An edge that crosses the plane and yet runs parallel to it in
+        // floating point (distances too large to compare) has no crossing.
+        const float t = dp / (dp - dq);
+        if (!(t >= 0.0f && t <= 1.0f)) FATAL_ERROR("Bad clip!");
+        kept[n++] = lerpWork(p, q, t);
       }
-      const float dp = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
-      const float dq = plane[0] * q.x + plane[1] * q.y + plane[2] * q.z + plane[3];
-      if (dp > 0.0f) kept[n++] = p;
-      if ((dp > 0.0f) != (dq > 0.0f)) kept[n++] = lerpWork(p, q, dp / (dp - dq));
     }
     if (n < 3) continue;
     if (vertices + n > kUserClipVertexRoom || indexCount + (n - 2) * 3 > kUserClipIndexRoom) {
@@ -483,6 +499,7 @@ int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uin
 }
 
 int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
+  if (memoryTargetActive) return memoryTargetPolyListTL(vertices, vertexCount, indices, triangleCount);
   const uint32_t flags = beginDraw();
   if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);

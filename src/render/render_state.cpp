@@ -89,7 +89,7 @@ void CMini3D::setOpacity(float level) {
     gDriverTable.APIDLLsetLightConstants(gLights.diffuse, gLights.specular, gLights.power, level);
   const uint32_t alpha = levelByte(level);
   gState.packedColour = (gState.packedColour & 0x00FFFFFF) | alpha << 24;
-  gLegacyAlphaLevel = int32_t(alpha << 8);
+  gLegacyAlphaLevel = int32_t(alpha);
 }
 
 void CMini3D::setGloss(float level) {

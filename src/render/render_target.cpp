@@ -259,6 +259,83 @@ void setShadowProjection(const float* worldToLight, float nearZ, float farZ) {
 
 const float* getShadowProjection() { return gShadowProjection; }
 
+bool invertMatrix4(const float* in, float* out) {
+  // Cofactors of the transposed matrix (the adjugate), from the 2 x 2 minors.
+  double m[16];
+  for (int i = 0; i < 16; ++i) m[i] = in[i];
+  double a[16];
+  a[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] -
+         m[13] * m[7] * m[10];
+  a[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] +
+         m[12] * m[7] * m[10];
+  a[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] -
+         m[12] * m[7] * m[9];
+  a[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] +
+          m[12] * m[6] * m[9];
+  a[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] +
+         m[13] * m[3] * m[10];
+  a[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] -
+         m[12] * m[3] * m[10];
+  a[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] +
+         m[12] * m[3] * m[9];
+  a[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] -
+          m[12] * m[2] * m[9];
+  a[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] -
+         m[13] * m[3] * m[6];
+  a[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] +
+         m[12] * m[3] * m[6];
+  a[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] -
+          m[12] * m[3] * m[5];
+  a[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] +
+          m[12] * m[2] * m[5];
+  a[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] +
+         m[9] * m[3] * m[6];
+  a[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] -
+         m[8] * m[3] * m[6];
+  a[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] +
+          m[8] * m[3] * m[5];
+  a[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+          m[8] * m[2] * m[5];
+  const double det = m[0] * a[0] + m[1] * a[4] + m[2] * a[8] + m[3] * a[12];
+  if (det == 0.0 || !std::isfinite(det)) return false;
+  float result[16];
+  for (int i = 0; i < 16; ++i) {
+    result[i] = float(a[i] / det);
+    if (!std::isfinite(result[i])) return false;
+  }
+  std::memcpy(out, result, sizeof result);
+  return true;
+}
+
+void generateProjectedTexture(STLVertex* work, int count) {
+  // The object-to-camera transform of the current record: c = p x R + (-T x R).
+  const float* R = gCurrent->R;
+  const float* T = gCurrent->T;
+  const float objectToCamera[16] = {R[0], R[1], R[2], 0, R[3], R[4], R[5], 0, R[6], R[7], R[8], 0,
+                                    -(T[0] * R[0] + T[1] * R[3] + T[2] * R[6]),
+                                    -(T[0] * R[1] + T[1] * R[4] + T[2] * R[7]),
+                                    -(T[0] * R[2] + T[1] * R[5] + T[2] * R[8]),
+                                    1};
+  float cameraToObject[16];
+  if (!invertMatrix4(objectToCamera, cameraToObject)) return;
+  // Camera to texture space in one matrix: cameraToObject x the shadow projection.
+  float toTexture[16];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += cameraToObject[i * 4 + k] * gShadowProjection[k * 4 + j];
+      toTexture[i * 4 + j] = sum;
+    }
+  const float* m = toTexture;
+  for (int i = 0; i < count; ++i) {
+    STLVertex& w = work[i];
+    const float x = w.x, y = w.y, z = w.z;
+    w.u = x * m[0] + y * m[4] + z * m[8] + m[12];
+    w.v = x * m[1] + y * m[5] + z * m[9] + m[13];
+    w.projectiveW = x * m[2] + y * m[6] + z * m[10] + m[14];
+  }
+}
+
 // ---------------------------------------------------------------- memory targets
 
 int beginMemoryTarget32(int width, int height, uint32_t* pixels, int orthographic) {
@@ -277,15 +354,18 @@ void endMemoryTarget() {
   gCamera.orthographic = 0;
 }
 
-int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
-  if (!CMini3D::memoryTargetActive || !vertices || !indices || vertexCount <= 0 || triangleCount <= 0) return 0;
+namespace {
+
+// Statistics, the vertex limit and the span limits of a memory-target draw.
+bool beginMemoryTargetDraw(const void* vertices, int vertexCount, const uint16_t* indices, int triangleCount,
+                           SSpanLimits& limits) {
+  if (!CMini3D::memoryTargetActive || !vertices || !indices || vertexCount <= 0 || triangleCount <= 0) return false;
   ++CMini3D::statListDraws;
   CMini3D::statVertices += vertexCount;
   CMini3D::statTriangles += triangleCount;
   if (vertexCount > kMaxListVertices) FATAL_ERROR("CMini3D::polyList - Too many verticies : %d", vertexCount);
 
   const int rows = static_cast<int>(gTarget.savedRows.size());
-  SSpanLimits limits;
   limits.topRow = static_cast<int>(finiteOr(gViewport.top, 0.0f));
   limits.bottomRow = static_cast<int>(finiteOr(gViewport.bottom, 0.0f));
   limits.left = static_cast<int64_t>(finiteOr(gViewport.left, 0.0f) * 65536.0f);
@@ -297,7 +377,27 @@ int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_
   if (limits.left < 0) limits.left = 0;
   if (limits.rightPixel > gTarget.width - 1) limits.rightPixel = gTarget.width - 1;
   if (limits.right > int64_t(gTarget.width - 1) << 16) limits.right = int64_t(gTarget.width - 1) << 16;
+  return true;
+}
 
+// Fills the culled triangles of projected vertices (screen x and y set).
+void fillTriangles(const std::vector<STLVertex>& projected, const uint16_t* indices, int triangleCount,
+                   const SSpanLimits& limits) {
+  const int vertexCount = static_cast<int>(projected.size());
+  for (int t = 0; t < triangleCount; ++t) {
+    const uint16_t* tri = indices + t * 3;
+    if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount) continue;
+    const STLVertex &a = projected[tri[0]], &b = projected[tri[1]], &c = projected[tri[2]];
+    if (cullsPrimitive(a, b, c, CMini3D::cullingMode)) continue;
+    fillTriangle(a, b, c, limits);
+  }
+}
+
+}  // namespace
+
+int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
+  SSpanLimits limits;
+  if (!beginMemoryTargetDraw(vertices, vertexCount, indices, triangleCount, limits)) return 0;
   const SViewTransform& r = *gCurrent;
   const float hw = gViewport.halfWidth, nhh = gViewport.negHalfHeight;
   std::vector<STLVertex> projected(static_cast<size_t>(vertexCount));
@@ -318,12 +418,22 @@ int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_
     }
     if (!std::isfinite(w.sx) || !std::isfinite(w.sy)) return 0;
   }
-  for (int t = 0; t < triangleCount; ++t) {
-    const uint16_t* tri = indices + t * 3;
-    if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount) continue;
-    const STLVertex &a = projected[tri[0]], &b = projected[tri[1]], &c = projected[tri[2]];
-    if (cullsPrimitive(a, b, c, CMini3D::cullingMode)) continue;
-    fillTriangle(a, b, c, limits);
+  fillTriangles(projected, indices, triangleCount, limits);
+  return 1;
+}
+
+int memoryTargetPolyListTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                           int triangleCount) {
+  SSpanLimits limits;
+  if (!beginMemoryTargetDraw(vertices, vertexCount, indices, triangleCount, limits)) return 0;
+  std::vector<STLVertex> projected(static_cast<size_t>(vertexCount));
+  for (int i = 0; i < vertexCount; ++i) {
+    STLVertex& w = projected[i];
+    w = STLVertex{};
+    w.sx = vertices[i].sx;
+    w.sy = vertices[i].sy;
+    if (!std::isfinite(w.sx) || !std::isfinite(w.sy)) return 0;
   }
+  fillTriangles(projected, indices, triangleCount, limits);
   return 1;
 }

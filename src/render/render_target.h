@@ -45,6 +45,13 @@ void setStencilFunc(int function);
 // (4 x 4, row vectors) and passes it to the driver.
 void setShadowProjection(const float* worldToLight, float nearZ, float farZ);
 const float* getShadowProjection();
+// General inverse of a 4 x 4 matrix by cofactors; false (out untouched) when
+// the determinant is 0 or the result is not finite.
+bool invertMatrix4(const float* in, float* out);
+// The projected texture coordinates of work vertices in the current object's
+// camera space: (u, v, projective w) = c x inverse(object-to-camera) x the
+// shadow projection.
+void generateProjectedTexture(STLVertex* work, int count);
 
 // ---- memory targets (black silhouettes into width x height pixels)
 // 1 when set: the viewport becomes the bitmap and the screen's rows point
@@ -55,3 +62,6 @@ int beginMemoryTarget8(int width, int height, uint8_t* pixels, int orthographic)
 void endMemoryTarget();
 // Draws the triangles as silhouettes into the memory target (1), or nothing (0).
 int memoryTargetPolyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount);
+// The same for pre-transformed vertices, whose screen positions are the
+// bitmap's own pixels (the target's viewport is not scaled).
+int memoryTargetPolyListTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/system/fatal_error.h"
+#include "foundation/io/byte_order.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "foundation/math/xform.h"
@@ -20,8 +21,18 @@
 namespace {
 
 constexpr float kFarBound = 99999.0f;
+constexpr int kListGrowth = 100;  // vertices or faces added at a time by addVertex and addFace
 
-int faceUnits(int faces) { return faces * 6 / 32 + 1; }
+// Faces live in a vertex block: three 16-bit indices each, in 32-byte units.
+constexpr int64_t kFaceBytes = 6;
+// The most faces whose units (faces x 6 / 32 + 1) fit one vertex block.
+constexpr int64_t kMaxFaces = (int64_t(kMaxVertexBlockCount) * 32 - 1) / kFaceBytes;
+
+// Whether a face count fits one block; counts from files are checked with it
+// before anything multiplies them.
+bool faceCountFits(int64_t faces) { return faces >= 0 && faces <= kMaxFaces; }
+
+int faceUnits(int faces) { return int(int64_t(faces) * kFaceBytes / 32 + 1); }
 
 bool sameVertex(const SVertex& a, const SVertex& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz && a.u == b.u &&
@@ -90,7 +101,7 @@ void CSimpleModel::allocMemory(int vertexRequest, int faceRequest) {
     vertexCapacity = vertexRequest;
   }
   if (faceRequest > 0) {
-    if (faceUnits(faceRequest) > kMaxVertexBlockCount) FATAL_ERROR("CSimpleModel::allocMemory - too many faces (%d)", faceRequest);
+    if (!faceCountFits(faceRequest)) FATAL_ERROR("CSimpleModel::allocMemory - too many faces (%d)", faceRequest);
     faces = static_cast<uint16_t*>(CMini3D::realloc32(faces, faceUnits(faceRequest)));
     faceCapacity = faceRequest;
   }
@@ -144,7 +155,7 @@ bool CSimpleModel::read(CInStream* stream, SModelError& error) {
   // The counts come from files that players pass around: they must fit the
   // 16-bit indices and one vertex block before anything is allocated.
   if (newVertices < 0 || newVertices > kMaxMeshIndex || newFrames < 1 || newFaces < 0 ||
-      int64_t(newVertices) * newFrames > kMaxVertexBlockCount || faceUnits(newFaces) > kMaxVertexBlockCount)
+      int64_t(newVertices) * newFrames > kMaxVertexBlockCount || !faceCountFits(newFaces))
     return error.fail("CSimpleModel::load - bad counts (%d, %d, %d)", newVertices, newFrames, newFaces);
   if (!material.read(stream, error)) return false;
   material.secondTexture.name[0] = 0;
@@ -174,6 +185,68 @@ bool CSimpleModel::read(CInStream* stream, SModelError& error) {
 void CSimpleModel::load(CInStream* stream) {
   SModelError error;
   if (!read(stream, error)) FATAL_ERROR("%s", error.text);
+}
+
+bool CSimpleModel::readBlock(CInStream* stream, SModelError& error) {
+  freeMemory();
+  auto readBytes = [stream](std::vector<uint8_t>& bytes, int64_t count) {
+    bytes.resize(size_t(count));
+    return count == 0 || stream->read(bytes.data(), int32_t(count)) == int32_t(count);
+  };
+  std::vector<uint8_t> head;
+  if (!readBytes(head, 12 + kMaterialBlockSize)) return error.fail("CSimpleModel::loadBlock - corrupt");
+  CByteReader in(head.data(), head.size());
+  const int32_t newVertices = in.s32(), newFrames = in.s32(), newFaces = in.s32();
+  if (newVertices < 0 || newVertices > kMaxMeshIndex || newFrames < 1 ||
+      int64_t(newVertices) * newFrames > kMaxVertexBlockCount || !faceCountFits(newFaces))
+    return error.fail("CSimpleModel::loadBlock - bad counts (%d, %d, %d)", newVertices, newFrames, newFaces);
+  if (!material.readBlock(in)) return error.fail("CSimpleModel::loadBlock - corrupt");
+  resize(newVertices, newFrames, newFaces);
+  std::vector<uint8_t> bytes;
+  if (!readBytes(bytes, int64_t(newVertices) * newFrames * 32)) return error.fail("CSimpleModel::loadBlock - corrupt");
+  CByteReader list(bytes.data(), bytes.size());
+  for (int f = 0; f < frameCount; ++f) {
+    SVertex* out = getVertexList(f);
+    for (int i = 0; i < vertexCount; ++i) {
+      SVertex& v = out[i];
+      v.x = list.f32(), v.y = list.f32(), v.z = list.f32();
+      v.nx = list.f32(), v.ny = list.f32(), v.nz = list.f32();
+      v.u = list.f32(), v.v = list.f32();
+    }
+  }
+  if (!readBytes(bytes, int64_t(newFaces) * kFaceBytes)) return error.fail("CSimpleModel::loadBlock - corrupt");
+  CByteReader faceList(bytes.data(), bytes.size());
+  for (int k = 0; k < faceCount * 3; ++k) {
+    faces[k] = faceList.u16();
+    if (faces[k] >= vertexCount) return error.fail("CSimpleModel::loadBlock - face %d uses a vertex out of range", k / 3);
+  }
+  if (material.hasSecondTexture()) allocMemory(vertexCapacity, faceCapacity);  // the basis block
+  geometryChanged();
+  computeBasis();
+  return true;
+}
+
+void CSimpleModel::loadBlock(CInStream* stream) {
+  SModelError error;
+  if (!readBlock(stream, error)) FATAL_ERROR("%s", error.text);
+}
+
+void CSimpleModel::copyFrom(const CSimpleModel& other) {
+  if (&other == this) return;
+  freeMemory();
+  material = other.material;
+  vertexCount = other.vertexCount;
+  frameCount = other.frameCount;
+  faceCount = other.faceCount;
+  allocMemory(other.vertexCapacity, other.faceCapacity);
+  if (vertices && other.vertices)
+    std::memcpy(vertices, other.vertices, size_t(vertexCapacity) * frameCount * sizeof(SVertex));
+  if (faces && other.faces) std::memcpy(faces, other.faces, size_t(faceCount) * 3 * sizeof(uint16_t));
+  if (basis && other.basis)
+    std::memcpy(basis, other.basis, size_t(vertexCapacity) * frameCount * sizeof(SUVBasisVectors));
+  boundsMin = other.boundsMin;
+  boundsMax = other.boundsMax;
+  meshCurrent = 0;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -247,6 +320,96 @@ void CSimpleModel::render(float frame) {
     CMini3D::polyList(list, vertexCount, faces, faceCount);
   }
   if (blendingSwitchedOn) CMini3D::disableAlphaBlending();
+}
+
+int CSimpleModel::renderFaces(const uint16_t* faceList, int count) {
+  if (vertexCount <= 0 || frameCount <= 0 || !faceList || count <= 0) return 0;
+  return renderOptimizedMesh(&meshHandle, &meshCurrent, vertices, vertexCount, faceList, count, basis);
+}
+
+void CSimpleModel::envMap() {
+  if (!material.shiny || vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return;
+  if (vertexCount > kModelScratchVertices) FATAL_ERROR("CSimpleModel::envMap - Too many vertices");
+  const float* m = mini3d::gCurrent->M;
+  SVertex* out = modelScratchVertices();
+  for (int i = 0; i < vertexCount; ++i) {
+    const SVertex& v = vertices[i];
+    out[i] = v;
+    // The normal turned into camera space (rows of M are the object's axes there).
+    const CVector n = normal(v);
+    const float cx = n.x * m[0] + n.y * m[4] + n.z * m[8];
+    const float cy = n.x * m[1] + n.y * m[5] + n.z * m[9];
+    out[i].u = 0.5f + 0.5f * cx;
+    out[i].v = 0.5f - 0.5f * cy;
+  }
+  CMini3D::polyList(out, vertexCount, faces, faceCount);
+}
+
+void CSimpleModel::projectedTexture() {
+  if (!material.shiny || vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return;
+  const int32_t base = int32_t(mini3d::gState.baseFlags);
+  CMini3D::setPolygonFlags(base | kPolyProjectedTexture);
+  CMini3D::polyList(vertices, vertexCount, faces, faceCount);
+  CMini3D::setPolygonFlags(base);
+}
+
+void CSimpleModel::redrawShiny() {
+  if (!material.shiny || vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return;
+  renderOptimized();
+}
+
+int CSimpleModel::shadowVolume(const CVector& light, int fromPoint, float length) {
+  if (vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return 0;
+  constexpr int kPrismVertices = 6, kPrismTriangles = 8;
+  constexpr int kBatchFaces = kModelScratchVertices / kPrismVertices;
+  // Outward prism triangles over cap a b c (0 1 2) and its extruded copy (3 4 5).
+  static const uint16_t kPrism[kPrismTriangles * 3] = {0, 1, 2, 3, 5, 4, 0, 4, 1, 0, 3, 4,
+                                                       1, 5, 2, 1, 4, 5, 2, 3, 0, 2, 5, 3};
+  std::vector<uint16_t> indices;
+  SVertex* out = modelScratchVertices();
+  int batch = 0, extruded = 0;
+  const int32_t culling = CMini3D::cullingMode;
+  auto flush = [&]() {
+    if (batch == 0) return;
+    setStencilEnable(1);
+    setStencilFunc(1);
+    CMini3D::enableCulling(kCullModeA);
+    setStencilPass(1);
+    CMini3D::polyList(out, batch * kPrismVertices, indices.data(), batch * kPrismTriangles);
+    CMini3D::enableCulling(kCullModeB);
+    setStencilPass(0);
+    CMini3D::polyList(out, batch * kPrismVertices, indices.data(), batch * kPrismTriangles);
+    setStencilEnable(0);
+    CMini3D::enableCulling(culling);
+    batch = 0;
+    indices.clear();
+  };
+  const CVector along = normalise(light);
+  for (int k = 0; k < faceCount; ++k) {
+    const uint16_t* face = faces + k * 3;
+    if (face[0] >= vertexCount || face[1] >= vertexCount || face[2] >= vertexCount) continue;
+    const SVertex* corner[3] = {&vertices[face[0]], &vertices[face[1]], &vertices[face[2]]};
+    const CVector a = position(*corner[0]), b = position(*corner[1]), c = position(*corner[2]);
+    const CVector centre = (a + b + c) * (1.0f / 3.0f);
+    const CVector direction = fromPoint ? normalise(centre - light) : along;
+    const CVector shading = normal(*corner[0]) + normal(*corner[1]) + normal(*corner[2]);
+    if (!(dot(shading, direction) < 0.0f)) continue;  // turned away from the light
+    // The cap faces against the light so that every prism triangle faces out.
+    if (dot(cross(b - a, c - a), direction) > 0.0f) std::swap(corner[1], corner[2]);
+    SVertex* prism = out + batch * kPrismVertices;
+    for (int i = 0; i < 3; ++i) {
+      const CVector p = position(*corner[i]);
+      const CVector push = (fromPoint ? normalise(p - light) : along) * length;
+      prism[i] = SVertex{p.x, p.y, p.z, 0, 0, 0, 0.5f, 0.5f};
+      prism[i + 3] = SVertex{p.x + push.x, p.y + push.y, p.z + push.z, 0, 0, 0, 0.5f, 0.5f};
+    }
+    for (uint16_t index : kPrism) indices.push_back(uint16_t(batch * kPrismVertices + index));
+    ++batch;
+    ++extruded;
+    if (batch == kBatchFaces) flush();
+  }
+  flush();
+  return extruded;
 }
 
 void CSimpleModel::renderMaterial() {
@@ -336,6 +499,12 @@ void CSimpleModel::setGlossMode(int mode) {
     delete[] basis;
     basis = nullptr;
   }
+}
+
+void CSimpleModel::selectTextures() {
+  CMini3D::selectTexture(material.texture, 0);
+  if (material.hasSecondTexture()) CMini3D::selectTexture(material.secondTexture, 1);
+  CMini3D::setLightConstants(material.diffuse, material.specular, material.power);
 }
 
 void CSimpleModel::loadTextures() {
@@ -458,37 +627,84 @@ void CSimpleModel::removeBackFaces() {
   if (frameCount < 1) return;
   std::vector<SVertex> kept;
   std::vector<uint16_t> renumbered;
-  for (int k = 0; k < faceCount * 3; ++k) {
-    const int index = faces[k];
-    if (index >= vertexCount) continue;
-    const SVertex& v = vertices[index];
-    size_t found = 0;
-    while (found < kept.size() && !(kept[found].x == v.x && kept[found].y == v.y && kept[found].z == v.z &&
-                                    kept[found].u == v.u && kept[found].v == v.v))
-      ++found;
-    if (found == kept.size()) {
-      SVertex fresh = v;
-      fresh.nx = fresh.ny = fresh.nz = 0.0f;
-      kept.push_back(fresh);
-    }
-    renumbered.push_back(uint16_t(found));
-  }
   std::vector<uint16_t> keptFaces;
-  for (size_t k = 0; k + 2 < renumbered.size(); k += 3) {
-    uint16_t a[3] = {renumbered[k], renumbered[k + 1], renumbered[k + 2]};
-    std::sort(a, a + 3);
-    bool duplicate = false;
-    for (size_t j = 0; j < keptFaces.size() && !duplicate; j += 3) {
-      uint16_t b[3] = {keptFaces[j], keptFaces[j + 1], keptFaces[j + 2]};
-      std::sort(b, b + 3);
-      duplicate = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+  try {
+    for (int k = 0; k < faceCount * 3; ++k) {
+      const int index = faces[k];
+      if (index >= vertexCount) continue;
+      const SVertex& v = vertices[index];
+      size_t found = 0;
+      while (found < kept.size() && !(kept[found].x == v.x && kept[found].y == v.y && kept[found].z == v.z &&
+                                      kept[found].u == v.u && kept[found].v == v.v))
+        ++found;
+      if (found == kept.size()) {
+        SVertex fresh = v;
+        fresh.nx = fresh.ny = fresh.nz = 0.0f;
+        kept.push_back(fresh);
+      }
+      renumbered.push_back(uint16_t(found));
     }
-    if (!duplicate) keptFaces.insert(keptFaces.end(), renumbered.begin() + long(k), renumbered.begin() + long(k) + 3);
+    for (size_t k = 0; k + 2 < renumbered.size(); k += 3) {
+      uint16_t a[3] = {renumbered[k], renumbered[k + 1], renumbered[k + 2]};
+      std::sort(a, a + 3);
+      bool duplicate = false;
+      for (size_t j = 0; j < keptFaces.size() && !duplicate; j += 3) {
+        uint16_t b[3] = {keptFaces[j], keptFaces[j + 1], keptFaces[j + 2]};
+        std::sort(b, b + 3);
+        duplicate = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+      }
+      if (!duplicate) keptFaces.insert(keptFaces.end(), renumbered.begin() + long(k), renumbered.begin() + long(k) + 3);
+    }
+  } catch (const std::bad_alloc&) {
+    FATAL_ERROR("CSimpleModel::removeBackFaces - Out of memory");
   }
   resize(int(kept.size()), 1, int(keptFaces.size() / 3));
   if (!kept.empty()) std::memcpy(vertices, kept.data(), kept.size() * sizeof(SVertex));
   if (!keptFaces.empty()) std::memcpy(faces, keptFaces.data(), keptFaces.size() * sizeof(uint16_t));
   geometryChanged();
+}
+
+int CSimpleModel::findVertex(const SVertex& vertex) const {
+  if (frameCount <= 0) return -1;
+  for (int i = 0; i < vertexCount; ++i)
+    if (sameVertex(vertices[i], vertex)) return i;
+  return -1;
+}
+
+int CSimpleModel::addVertex(const SVertex& vertex) {
+  if (frameCount > 1) FATAL_ERROR("CSimpleModel::addVertex - must be single frame");
+  if (frameCount < 1) frameCount = 1;
+  if (vertexCount >= vertexCapacity) allocMemory(vertexCount + kListGrowth, -1);
+  vertices[vertexCount] = vertex;
+  const int index = vertexCount++;
+  geometryChanged();
+  return index;
+}
+
+int CSimpleModel::addFace(int a, int b, int c) {
+  if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount)
+    FATAL_ERROR("CSimpleModel::addFace - bogus indices");
+  if (faceCount >= faceCapacity) allocMemory(-1, faceCount + kListGrowth);
+  faces[faceCount * 3] = uint16_t(a);
+  faces[faceCount * 3 + 1] = uint16_t(b);
+  faces[faceCount * 3 + 2] = uint16_t(c);
+  meshCurrent = 0;
+  return faceCount++;
+}
+
+int CSimpleModel::memorySize() const { return 236 + frameCount * vertexCount * 32 + faceCount * 6; }
+
+int CSimpleModel::boundsVisibility() const {
+  int allOutside = ~0, anyOutside = 0;
+  for (int i = 0; i < 8; ++i) {
+    const CVector corner((i & 1) ? boundsMax.x : boundsMin.x, (i & 2) ? boundsMax.y : boundsMin.y,
+                         (i & 4) ? boundsMax.z : boundsMin.z);
+    const int code = fullClipCode(corner);
+    allOutside &= code;
+    anyOutside |= code;
+  }
+  if (allOutside) return 0;
+  return anyOutside ? 1 : 2;
 }
 
 // ---------------------------------------------------------------- import
@@ -504,8 +720,8 @@ void CSimpleModel::beginQVTLImport(const char* textureName) {
 }
 
 int CSimpleModel::logVertex(const SVertex& vertex) {
-  for (int i = 0; i < vertexCount; ++i)
-    if (sameVertex(vertices[i], vertex)) return i;
+  const int found = findVertex(vertex);
+  if (found >= 0) return found;
   if (vertexCount > kImportCapacity - 1 || vertexCount >= vertexCapacity)
     FATAL_ERROR("CSimpleModel::logVertex - too many");
   vertices[vertexCount] = vertex;

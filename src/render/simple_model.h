@@ -42,6 +42,13 @@ class CSimpleModel {
   // The simple model text form (fatal on a malformed stream).
   void load(CInStream* stream);
   bool read(CInStream* stream, SModelError& error);
+  // The block form: int32 vertex, frame and face counts, the 172-byte
+  // material (its texture handle read as 0), the vertices of every frame
+  // (32 bytes each) and the faces (6 bytes each).
+  void loadBlock(CInStream* stream);
+  bool readBlock(CInStream* stream, SModelError& error);
+  // Makes this model a deep copy of another (a fresh optimized mesh).
+  void copyFrom(const CSimpleModel& other);
 
   // ---- drawing
   void render(float frame);
@@ -49,6 +56,19 @@ class CSimpleModel {
   void renderMaterial();
   void glossMap();
   void highlight();
+  // The optimized mesh drawn with the caller's faces.
+  int renderFaces(const uint16_t* faceList, int count);
+  // Shiny meshes only: texture coordinates from the camera-space normals (a
+  // sphere map of the texture the caller selected), the texture coordinates
+  // of the projected shadow texture, and a plain redraw.
+  void envMap();
+  void projectedTexture();
+  void redrawShiny();
+  // Stencil shadow volume of frame 0: each triangle facing the light becomes
+  // a closed prism pushed length along the light vector (fromPoint 0) or away
+  // from the point light (fromPoint 1), drawn once counting its back faces
+  // up and once counting its front faces down. The triangles extruded.
+  int shadowVolume(const CVector& light, int fromPoint, float length);
 
   // ---- material
   void setMaterial(float diffuse, float specular, float power, int transparent, int shiny);
@@ -58,6 +78,11 @@ class CSimpleModel {
   STextureRef& getTexture() { return material.texture; }
   STextureRef& getSecondTexture() { return material.secondTexture; }
   void loadTextures();
+  // The texture on stage 0 and, when named, the second texture on stage 1,
+  // with the light constants.
+  void selectTextures();
+  void clearTextureHandle() { material.texture.handle = 0; }
+  bool hasSecondTexture() const { return material.hasSecondTexture(); }
 
   // ---- geometry
   // Widens min and max by every vertex of every frame.
@@ -71,6 +96,16 @@ class CSimpleModel {
   // Replaces best and bestDistance (squared) with a nearer vertex of frame 0.
   void findNearestVertex(const CVector& point, CVector& best, float& bestDistance) const;
   void removeBackFaces();
+  // Index of a vertex of frame 0 equal in all eight values, or -1.
+  int findVertex(const SVertex& vertex) const;
+  // Appends a vertex / a face (single-frame models), growing the lists by
+  // 100 when full; the new index.
+  int addVertex(const SVertex& vertex);
+  int addFace(int a, int b, int c);
+  // Bytes the model takes: 236 + frames x vertices x 32 + faces x 6.
+  int memorySize() const;
+  // The bounds against the view's six planes: 0 outside, 1 partly inside, 2 inside.
+  int boundsVisibility() const;
   // The ray parameter (in lengths of direction) of the nearest front-facing
   // hit below limit, kNoHit for none; hit holds the last accepted hit.
   float rayIntersect(const CVector& origin, const CVector& direction, float frame, SRayHit* hit, float limit) const;

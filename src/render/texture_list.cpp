@@ -2,6 +2,8 @@
 #include "render/texture_list.h"
 
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,24 +23,40 @@ constexpr int kNameLimit = static_cast<int>(sizeof(SCompactTextureRef::name)) - 
 constexpr uint16_t kShadowMarkerA = 0x8000;
 constexpr uint16_t kShadowMarkerB = 0x4000;
 
-// The next line; a file that ends early is fatal.
-void readLine(CInStream* input, char* line) {
-  if (streamReadLine(input, line, kLineSize) < 0) FATAL_ERROR("CTextureList::load - Unexpected end of file");
+// The reason a list was refused, formatted into the caller's buffer; always false.
+struct SListError {
+  char* text;
+  size_t size;
+  bool fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    formatTextV(text, size, format, args);
+    va_end(args);
+    return false;
+  }
+};
+
+// The next line; a file that ends early is refused.
+bool readLine(CInStream* input, char* line, SListError& error) {
+  if (streamReadLine(input, line, kLineSize) < 0) return error.fail("CTextureList::load - Unexpected end of file");
+  return true;
 }
 
 // "%d,%d" of the counts line.
-void parseCounts(const char* line, int* textures, int* shadows) {
-  if (std::sscanf(line, "%d,%d", textures, shadows) != 2) FATAL_ERROR("CTextureList::load - Bad counts : %s", line);
+bool parseCounts(const char* line, int* textures, int* shadows, SListError& error) {
+  if (std::sscanf(line, "%d,%d", textures, shadows) != 2) return error.fail("CTextureList::load - Bad counts : %s", line);
   if (*textures < 0 || *shadows < 0 || *textures > kTextureListCapacity || *shadows > kTextureListCapacity)
-    FATAL_ERROR("CTextureList::load - Bad counts : %d,%d", *textures, *shadows);
+    return error.fail("CTextureList::load - Bad counts : %d,%d", *textures, *shadows);
+  return true;
 }
 
-void setEntryName(SCompactTextureRef& entry, const char* name) {
+bool setEntryName(SCompactTextureRef& entry, const char* name, SListError& error) {
   if (static_cast<int>(std::strlen(name)) > kNameLimit)
-    FATAL_ERROR("CTextureList::load - Texture name too long : %s", name);
+    return error.fail("CTextureList::load - Texture name too long : %s", name);
   entry.kind = kTextureRefKind;
   entry.handle = 0;
   copyText(entry.name, sizeof entry.name, name);
+  return true;
 }
 
 // The masked index, fatal when it is not below count.
@@ -60,36 +78,41 @@ void CTextureList::load(const char* fileName) {
 }
 
 void CTextureList::read(CInStream* input) {
+  char error[256];
+  if (!read(input, error, sizeof error)) FATAL_ERROR("%s", error);
+}
+
+bool CTextureList::read(CInStream* input, char* errorText, size_t errorSize) {
   count = 0;
   std::memset(surfaceTypes, 0, sizeof surfaceTypes);
   std::memset(scrubTypes, 0, sizeof scrubTypes);
+  SListError error{errorText, errorSize};
 
   char line[kLineSize];
-  readLine(input, line);
+  if (!readLine(input, line, error)) return false;
   int version = 0;
   int textures = 0, shadows = 0;
   if (line[0] == 'V') {
-    readLine(input, line);
-    if (std::sscanf(line, "%d", &version) != 1) FATAL_ERROR("CTextureList::load - Bad version : %s", line);
-    if (version != 1) FATAL_ERROR("CTextureList::load - Bad version : %d", version);
-    readLine(input, line);  // the label line
-    readLine(input, line);
+    if (!readLine(input, line, error)) return false;
+    if (std::sscanf(line, "%d", &version) != 1) return error.fail("CTextureList::load - Bad version : %s", line);
+    if (version != 1) return error.fail("CTextureList::load - Bad version : %d", version);
+    if (!readLine(input, line, error) || !readLine(input, line, error)) return false;  // the label line, the counts
   }
-  parseCounts(line, &textures, &shadows);
+  if (!parseCounts(line, &textures, &shadows, error)) return false;
   const int total = groundShadowFlag ? textures + shadows : textures;
   if (total > kTextureListCapacity)
-    FATAL_ERROR("CTextureList::load - Too many textures : %d, at most %d", total, kTextureListCapacity);
+    return error.fail("CTextureList::load - Too many textures : %d, at most %d", total, kTextureListCapacity);
 
   for (int i = 0; i < total; ++i) {
-    readLine(input, line);
+    if (!readLine(input, line, error)) return false;
     SCompactTextureRef& entry = entries[i];
     if (version == 1) {
       int surface = 0, scrub = 0, used = 0;
       if (std::sscanf(line, "%d,%d,%n", &surface, &scrub, &used) < 2 || used == 0)
-        FATAL_ERROR("CTextureList::load - Bad entry : %s", line);
+        return error.fail("CTextureList::load - Bad entry : %s", line);
       char name[kLineSize];
-      if (std::sscanf(line + used, "%80s", name) != 1) FATAL_ERROR("CTextureList::load - Bad entry : %s", line);
-      setEntryName(entry, name);
+      if (std::sscanf(line + used, "%80s", name) != 1) return error.fail("CTextureList::load - Bad entry : %s", line);
+      if (!setEntryName(entry, name, error)) return false;
       surfaceTypes[i] = surface;
       scrubTypes[i] = static_cast<uint8_t>(scrub & 0xFF);
     } else {
@@ -100,11 +123,12 @@ void CTextureList::read(CInStream* input) {
         *comma = '\0';
         surface = std::atoi(comma + 1);
       }
-      setEntryName(entry, line);
+      if (!setEntryName(entry, line, error)) return false;
       surfaceTypes[i] = surface;
     }
     count = i + 1;
   }
+  return true;
 }
 
 void CTextureList::save(const char* fileName, std::span<const uint16_t> secondTextures) {

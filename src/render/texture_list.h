@@ -5,6 +5,7 @@
 // One global list exists; the terrain holds a pointer to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -20,6 +21,8 @@ class CTextureList {
   // Reads a list from the folder "data"; a missing or malformed file is fatal.
   void load(const char* fileName);
   void read(CInStream* input);
+  // The same, refusing a malformed list with the reason in error (false).
+  bool read(CInStream* input, char* error, size_t errorSize);
   // Writes the list (version 1) into the folder "data". secondTextures are
   // the terrain cells' second (shadow-layer) texture numbers: the entries
   // they name are written as the shadow textures.

@@ -369,6 +369,12 @@ TEST_F(ImageFiles, TiffDirectoryErrorsGiveTheirTexts) {
        },
        "File is corrupt."},
       {"strip outside the file", [](TiffLayout& s) { s.stripOffsetShift = 4000; }, "File is corrupt."},
+      {"five bits-per-sample values",
+       [](TiffLayout& s) {
+         s.samples = 5;
+         s.data.resize(s.width * s.height * 5);
+       },
+       "Unsupported BitsPerSample/count"},
   };
   for (const Case& c : cases) {
     TiffLayout layout;
@@ -381,6 +387,21 @@ TEST_F(ImageFiles, TiffDirectoryErrorsGiveTheirTexts) {
   mTemp.write("bad.tif", "XX*\0\0\0\0\0");
   CImageFile image;
   EXPECT_EQ(load(image, "bad.tif"), "File is corrupt.");
+}
+
+TEST_F(ImageFiles, ALastStripEndingExactlyAtTheEndOfTheFileIsValid) {
+  TiffLayout s;
+  s.rowsPerStrip = s.height;  // one strip of every row
+  s.data.assign(s.width * s.height * 3, 7);
+  const size_t fileSize = makeTiff(s).size();
+  const int32_t stripBytes = int32_t(s.width * s.height * 3);
+  for (int32_t past : {0, 1}) {
+    // The strip moved to the file's last bytes, or one byte beyond.
+    s.stripOffsetShift = int32_t(fileSize) - stripBytes - 8 + past;
+    mTemp.write("end.tif", makeTiff(s));
+    CImageFile image;
+    EXPECT_EQ(load(image, "end.tif"), past ? "File is corrupt." : "") << past;
+  }
 }
 
 TEST_F(ImageFiles, TooFewStripsForTheHeightAreRefused) {

@@ -193,6 +193,20 @@ void drawScene() {
   CMini3D::endScene();
 }
 
+// An outline and one pixel over the cleared frame, in opaque green.
+void drawOverlays() {
+  CMini3D::setNearFar(1.0f, 1600.0f);
+  CMini3D::setViewport(0, 0, kWidth - 1, kHeight - 1);
+  CMini3D::enableCulling(2);
+  CMini3D::beginScene();
+  CMini3D::clear();
+  CMini3D::clearZBuffer();
+  CMini3D::setColorARGB(0xFF00FF00);
+  CMini3D::drawRect(8, 8, 120, 40);
+  CMini3D::fillRect(10, 20, 10, 20);
+  CMini3D::endScene();
+}
+
 // ---------------------------------------------------------------- what must be seen
 
 #define EXPECT_RGB_NEAR(actual, er, eg, eb, tolerance, what) \
@@ -266,6 +280,24 @@ void expectScene(const Frame& frame, const char* renderer) {
   const Pixel farEdge = project(floorPoint(5.0f, 0.5f));
   EXPECT_RGB_NEAR(frame.at(farEdge.x, farEdge.y - 12), 0, 0, 0, tolerance, renderer << " above the floor");
   EXPECT_RGB_NEAR(frame.at(350, 250), 0, 0, 0, tolerance, renderer << " toward the mirrored corner");
+}
+
+// Exactly the outline's pixels (x 8 .. 120, y 8 .. 40, one pixel wide) and
+// pixel (10, 20) are green; every other pixel of the corner stays black.
+void expectOverlays(const Frame& frame, const char* renderer) {
+  int wrong = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 140; ++x) {
+      const bool outline = x >= 8 && x <= 120 && y >= 8 && y <= 40 && (x == 8 || x == 120 || y == 8 || y == 40);
+      const bool green = outline || (x == 10 && y == 20);
+      const Rgb c = frame.at(x, y);
+      const bool isGreen = c.r < 8 && c.g > 247 && c.b < 8;
+      const bool isBlack = c.r < 8 && c.g < 8 && c.b < 8;
+      if (green ? !isGreen : !isBlack) {
+        if (++wrong <= 8) ADD_FAILURE() << renderer << ": pixel " << x << "," << y << " is " << c.r << "," << c.g << "," << c.b;
+      }
+    }
+  EXPECT_EQ(wrong, 0) << renderer;
 }
 
 // ---------------------------------------------------------------- the two renderers
@@ -384,6 +416,11 @@ TEST_F(SoftwareRenderer, OverlayRectanglesCoverExactlyTheirPixels) {
   EXPECT_FLOAT_EQ(CMini3D::next2DDepth(), 2.99f);
 }
 
+TEST_F(SoftwareRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
+  drawOverlays();
+  expectOverlays(readFrame(), "software");
+}
+
 TEST_F(SoftwareRenderer, HalfTransparentOverlayBlendsWithThePicture) {
   drawScene();
   CMini3D::enableAlphaBlending();
@@ -414,6 +451,11 @@ TEST_F(SoftwareRenderer, LineStripsAreDrawnInTheNearestPaletteColour) {
 TEST_F(OpenGLRenderer, DrawsTheSceneThroughTheDriver) {
   drawScene();
   expectScene(presentAndReadOpenGL(), "OpenGL");
+}
+
+TEST_F(OpenGLRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
+  drawOverlays();
+  expectOverlays(presentAndReadOpenGL(), "OpenGL");
 }
 
 // Software first, then the driver, on the same scene: the pictures match

@@ -9,6 +9,7 @@
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/mini3d_recording_driver.h"
+#include "render/render_target.h"
 
 namespace {
 
@@ -343,6 +344,126 @@ TEST_F(Lists, TheUserClipPlaneKeepsItsPositiveSide) {
   gRecorder.transformedLists.clear();
   CMini3D::polyList(v, 3, kTriangle, 1);
   EXPECT_NEAR(gRecorder.transformedLists.at(0).vertices.at(0).y, -1.0f * 640.0f / 480.0f, 1e-4);
+}
+
+// The user clip plane y > 0.5 in a view from 10 feet back; each triangle of
+// the world's z = 0 plane, and what reaches the driver.
+class UserClip : public Lists {
+ protected:
+  void SetUp() override {
+    Lists::SetUp();
+    installDriver(kRecordTransformed);
+    CMini3D::enableCulling(2);
+    CMini3D::setCameraPosition(CVector(0, 0, -10));
+    CMini3D::setCameraMatrix(CVector(0, 0, 0));
+    CMini3D::setPosition(CVector(0, 0, 0));
+    CMini3D::setUserClipPlane(0, 1, 0, -0.5f);
+    CMini3D::enableUserClip();
+  }
+  void TearDown() override {
+    CMini3D::disableUserClip();
+    Lists::TearDown();
+  }
+  // World y of a received vertex (the camera's y scale is 640 / 480).
+  static float worldY(const STLVertex& w) { return w.y / (640.0f / 480.0f); }
+};
+
+TEST_F(UserClip, CornersOnThePlaneStayAndNothingIsDoubled) {
+  const struct {
+    const char* what;
+    SVertex v[3];
+    int vertices;  // what reaches the driver
+  } cases[] = {
+      {"one corner on, two inside", {vtx(-1, 0.5f, 0), vtx(1, 2, 0), vtx(-1, 2, 0)}, 3},
+      {"two corners on, one inside", {vtx(-1, 0.5f, 0), vtx(1, 0.5f, 0), vtx(0, 2, 0)}, 3},
+      {"two corners on, one outside", {vtx(-1, 0.5f, 0), vtx(1, 0.5f, 0), vtx(0, -2, 0)}, 0},
+      {"one on, one inside, one outside", {vtx(-1, 0.5f, 0), vtx(1, 2, 0), vtx(1, -1, 0)}, 3},
+      {"all three on", {vtx(-1, 0.5f, 0), vtx(0, 0.5f, 1), vtx(1, 0.5f, 0)}, 0},
+      {"two inside, one outside", {vtx(-1, 2, 0), vtx(1, 2, 0), vtx(0, -2, 0)}, 4},
+      {"one inside, two outside", {vtx(0, 2, 0), vtx(1, -1, 0), vtx(-1, -1, 0)}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gRecorder.transformedLists.clear();
+    CMini3D::polyList(c.v, 3, kTriangle, 1);
+    int received = 0;
+    for (const SRecordedList& l : gRecorder.transformedLists) {
+      received += int(l.vertices.size());
+      for (const STLVertex& w : l.vertices) EXPECT_GE(worldY(w), 0.5f - 1e-4f);
+    }
+    EXPECT_EQ(received, c.vertices);
+    if (c.vertices) {
+      EXPECT_EQ(gRecorder.transformedTriangles(), c.vertices - 2);
+    }
+  }
+}
+
+TEST_F(UserClip, ABadIndexInTheFirstCornerDropsOnlyItsTriangle) {
+  const SVertex v[3] = {vtx(-1, 1, 0), vtx(1, 1, 0), vtx(0, 2, 0)};
+  const uint16_t idx[6] = {9, 1, 2, 0, 1, 2};
+  CMini3D::polyList(v, 3, idx, 2);
+  EXPECT_EQ(gRecorder.transformedTriangles(), 1);
+  CMini3D::disableUserClip();
+  gRecorder.transformedLists.clear();
+  CMini3D::polyList(v, 3, idx, 2);
+  EXPECT_EQ(gRecorder.transformedTriangles(), 1);
+}
+
+using UserClipDeathTest = UserClip;
+
+TEST_F(UserClipDeathTest, AnEdgeWhoseCrossingCannotBeFoundIsABadClip) {
+  // Distances too large for a float: the crossing's parameter is no number.
+  CMini3D::setUserClipPlane(3.0e38f, 0, 0, 0);
+  const SVertex v[3] = {vtx(-2, 0, 0), vtx(2, 0, 0), vtx(0, 2, 0)};
+  EXPECT_EXIT(CMini3D::polyList(v, 3, kTriangle, 1), ::testing::ExitedWithCode(1), "Bad clip!");
+}
+
+TEST_F(Lists, AVertexAtTheNearDistanceIsBehindInPerspectiveAndInsideOrthographically) {
+  CMini3D::setNearFar(2.0f, 1600.0f);
+  STLVertex w;
+  CMini3D::transformVertex(CVector(0, 0, 2.0f), w);
+  EXPECT_EQ(w.unused16 & 16, 16u);
+  CMini3D::transformVertex(CVector(0, 0, 2.001f), w);
+  EXPECT_EQ(w.unused16, 0u);
+  CMini3D::setOrthographic(1);
+  CMini3D::transformVertex(CVector(0, 0, 2.0f), w);
+  EXPECT_EQ(w.unused16, 0u);
+  CMini3D::transformVertex(CVector(0, 0, 1.999f), w);
+  EXPECT_EQ(w.unused16 & 16, 16u);
+  CMini3D::setOrthographic(0);
+}
+
+TEST_F(Lists, ProjectedTextureCoordinatesComeFromTheShadowProjection) {
+  installDriver(kRecordTransformed);
+  // World to light: u = x / 2 + 0.1, v = y / 4 + 0.2, w = z.
+  const float worldToLight[16] = {0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1, 0, 0.1f, 0.2f, 0, 1};
+  const CVector world[3] = {{2, 4, 10}, {3, 4, 10}, {2, 5, 12}};
+  // The same world points drawn as a world object and as an object placed one foot to the right.
+  for (float offset : {0.0f, 1.0f}) {
+    SCOPED_TRACE(offset);
+    gRecorder.transformedLists.clear();
+    CMini3D::pushTranslation(CVector(offset, 0, 0));
+    setShadowProjection(worldToLight, 1.0f, 100.0f);
+    CMini3D::setPolygonFlags(0x605);
+    SVertex v[3];
+    for (int i = 0; i < 3; ++i) v[i] = vtx(world[i].x - offset, world[i].y, world[i].z, 7, 7);
+    CMini3D::polyList(v, 3, kTriangle, 1);
+    CMini3D::setPolygonFlags(-1);
+    CMini3D::popMatrix();
+    ASSERT_EQ(gRecorder.transformedLists.size(), 1u);
+    const SRecordedList& l = gRecorder.transformedLists[0];
+    EXPECT_EQ(l.flags & 0x400, 0x400u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(l.vertices[i].u, world[i].x * 0.5f + 0.1f, 1e-4f) << i;
+      EXPECT_NEAR(l.vertices[i].v, world[i].y * 0.25f + 0.2f, 1e-4f) << i;
+      EXPECT_NEAR(l.vertices[i].projectiveW, world[i].z, 1e-4f) << i;
+    }
+  }
+  // Without the flag the vertices keep their own coordinates.
+  gRecorder.transformedLists.clear();
+  const SVertex plain[3] = {vtx(2, 4, 10, 7, 7), vtx(3, 4, 10), vtx(2, 5, 12)};
+  CMini3D::polyList(plain, 3, kTriangle, 1);
+  EXPECT_FLOAT_EQ(gRecorder.transformedLists.at(0).vertices[0].u, 7.0f);
 }
 
 }  // namespace

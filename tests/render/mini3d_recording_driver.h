@@ -157,6 +157,19 @@ inline int32_t selectTextureByHandle(int32_t, int32_t) {
   return 1;
 }
 
+inline int32_t setStencilEnable(int32_t on) {
+  gRecorder.calls.push_back(on ? "APIDLLsetStencilEnable(1)" : "APIDLLsetStencilEnable(0)");
+  return 1;
+}
+inline int32_t setStencilPass(int32_t type) {
+  gRecorder.calls.push_back("APIDLLsetStencilPass(" + std::to_string(type) + ")");
+  return 1;
+}
+inline int32_t setStencilFunc(int32_t always) {
+  gRecorder.calls.push_back("APIDLLsetStencilFunc(" + std::to_string(always) + ")");
+  return 1;
+}
+
 }  // namespace recording
 
 // The entries a recording driver exports.
@@ -165,6 +178,7 @@ enum : unsigned {
   kRecordTransformed = 2,  // APIDLLpolyListTL
   kRecordLines = 4,        // APIDLLlineListD3DTL and APIDLLdotListD3DTL
   kRecordState = 8,        // transform, viewport, lights, fog, culling, texture handles
+  kRecordStencil = 16,     // the three stencil entries
 };
 
 // Starts every test from the front end's start state with no driver.
@@ -206,6 +220,11 @@ class Mini3DTest : public ::testing::Test {
       t.APIDLLsetTextureClamp = recording::setTextureClamp;
       t.APIDLLgetTextureHandle = recording::getTextureHandle;
       t.APIDLLselectTextureByHandle = recording::selectTextureByHandle;
+    }
+    if (entries & kRecordStencil) {
+      t.APIDLLsetStencilEnable = recording::setStencilEnable;
+      t.APIDLLsetStencilPass = recording::setStencilPass;
+      t.APIDLLsetStencilFunc = recording::setStencilFunc;
     }
     gDriverActive = 1;
   }

@@ -61,7 +61,7 @@ TEST_F(RenderState, OpacityIsClampedAndSetsTheColoursAlpha) {
     EXPECT_FLOAT_EQ(CMini3D::opacity, c.stored);
     EXPECT_EQ(CMini3D::getColor() >> 24, c.alphaByte) << c.given;
     EXPECT_FLOAT_EQ(gRecorder.lightConstants[3], c.stored);
-    EXPECT_EQ(gLegacyAlphaLevel, int32_t(c.alphaByte << 8));
+    EXPECT_EQ(gLegacyAlphaLevel, int32_t(c.alphaByte));  // the 2D layer's level, 0..255
   }
 }
 

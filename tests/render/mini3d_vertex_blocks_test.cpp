@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "render/mini3d.h"
@@ -30,7 +31,17 @@ TEST(VertexBlocks, EveryAllowedSizeIsAlignedWithItsHeaderAndFullyWritable) {
   }
 }
 
-TEST(VertexBlocks, NullIsNotABlockToFree) { CMini3D::free32(nullptr); }
+TEST(VertexBlocks, NullIsNotABlockToFree) {
+  // Releasing nothing neither stops the program nor touches memory: the
+  // child runs on to its own exit.
+  EXPECT_EXIT(
+      {
+        CMini3D::free32(nullptr);
+        const bool none = CMini3D::realloc32(nullptr, 0) == nullptr;
+        std::exit(none ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
 
 TEST(VertexBlocks, GrowingKeepsTheFirstVerticesAndTheSameSizeKeepsTheBlock) {
   void* block = CMini3D::alloc32(4);

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+#include "foundation/io/byte_order.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
 #include "render/model_test_support.h"
 
 namespace {
@@ -257,10 +260,94 @@ TEST(MultiPartModel, RayHitsTheNearestPart) {
     // The ray is a segment 100 long; distances are in its length.
     EXPECT_FLOAT_EQ(model.rayIntersect(c.origin, CVector(0, 0, 100), 0.0f, &hit, 1.0f), c.distance);
     EXPECT_EQ(gRayHitPart, c.part);
-    if (c.part >= 0) EXPECT_FLOAT_EQ(hit.point[2], c.part == 1 ? 1.0f : 3.0f);
+    if (c.part >= 0) {
+      EXPECT_FLOAT_EQ(hit.point[2], c.part == 1 ? 1.0f : 3.0f);
+    }
   }
   // A limit short of every hit finds nothing.
   EXPECT_EQ(model.rayIntersect(CVector(1, 0, -4), CVector(0, 0, 100), 0.0f, nullptr, 0.04f), kNoHit);
+}
+
+}  // namespace
+
+namespace {
+
+bool readBinaryBytes(C3DModel& model, const std::vector<uint8_t>& bytes, SModelError& error) {
+  CInStreamMemory stream;
+  stream.open(bytes.data(), int32_t(bytes.size()));
+  return model.readBinary(&stream, error);
+}
+
+TEST(MultiPartBinary, ReadsBackPartsNamesFlagsAndTheDetailSettings) {
+  const std::vector<SMeshDescription> parts = threeParts();
+  C3DModel model;
+  SModelError error;
+  ASSERT_TRUE(readBinaryBytes(model, writeBinaryParts(parts, 1, 75.0f), error)) << error.text;
+  ASSERT_EQ(model.partCount, 3);
+  EXPECT_STREQ(model.partNames[1], "GLASSE");
+  EXPECT_EQ(model.visible[0], 1);
+  EXPECT_EQ(model.visible[1], 0);
+  EXPECT_EQ(model.detailSwitch, 1);
+  EXPECT_FLOAT_EQ(model.detailThreshold, 75.0f);
+  EXPECT_EQ(model.parts[2]->frameCount, 2);
+  EXPECT_EQ(model.parts[1]->material.transparent, 1);
+  EXPECT_STREQ(model.parts[1]->material.texture.name, "GLASS.RAW");
+  EXPECT_FLOAT_EQ(model.boundsMax.y, 3.5f);
+  EXPECT_EQ(model.getBoundsSize(), CVector(2.0f, 4.5f, 1.0f));
+
+  std::vector<uint8_t> version2 = writeBinaryParts(parts);
+  writeLE32(version2.data(), 2);
+  EXPECT_FALSE(readBinaryBytes(model, version2, error));
+  EXPECT_STREQ(error.text, "C3DModel::loadBinary - Wrong version");
+  CInStreamMemory stream;
+  stream.open(version2.data(), int32_t(version2.size()));
+  EXPECT_EXIT(model.loadBinary(&stream), ::testing::ExitedWithCode(1), "C3DModel::loadBinary - Wrong version");
+  std::vector<uint8_t> cut = writeBinaryParts(parts);
+  cut.resize(cut.size() - 10);
+  EXPECT_FALSE(readBinaryBytes(model, cut, error));
+  std::vector<uint8_t> many = writeBinaryParts(parts);
+  writeLE32(many.data() + 4, 101);
+  EXPECT_FALSE(readBinaryBytes(model, many, error));
+  EXPECT_STREQ(error.text, "C3DModel::allocMemory - too many parts (101, max is 100)");
+}
+
+TEST(MultiPartBinary, CopiesSwapsFindsMaterialsAndSizes) {
+  ModelFolder folder;
+  folder.write("truck.txt", writeMultiPartText(threeParts()));
+  C3DModel model;
+  model.load("truck.txt");
+  C3DModel copy;
+  copy.copyFrom(model);
+  ASSERT_EQ(copy.partCount, 3);
+  EXPECT_NE(copy.parts[0], model.parts[0]);
+  EXPECT_STREQ(copy.partNames[2], "WHEEL");
+  EXPECT_EQ(copy.visible[1], 0);
+  EXPECT_EQ(copy.boundsMax, model.boundsMax);
+  EXPECT_EQ(copy.parts[2]->vertexCount, 4);
+
+  copy.swapParts(0, 1);
+  EXPECT_STREQ(copy.partNames[0], "GLASSE");
+  EXPECT_STREQ(copy.partNames[1], "BODY");
+  EXPECT_EQ(copy.visible[0], 0);
+  EXPECT_EQ(copy.visible[1], 1);
+  EXPECT_STREQ(copy.parts[0]->material.texture.name, "GLASS.RAW");
+  EXPECT_EXIT(copy.swapParts(0, 3), ::testing::ExitedWithCode(1), "C3DModel::swapParts - Invalid indices");
+  EXPECT_EXIT(copy.swapParts(-1, 0), ::testing::ExitedWithCode(1), "C3DModel::swapParts - Invalid indices");
+
+  SMaterial glass = model.parts[1]->material;
+  copyText(glass.texture.name, sizeof glass.texture.name, "glass.raw");
+  EXPECT_EQ(model.findMaterial(glass), 1);
+  EXPECT_EQ(copy.findMaterial(glass), 0);
+  glass.shiny = 1;
+  EXPECT_EQ(model.findMaterial(glass), -1);
+
+  // 3864, and per part 236 + frames x vertices x 32 + faces x 6.
+  EXPECT_EQ(model.memorySize(), 3864 + (236 + 128 + 12) * 2 + (236 + 256 + 12));
+
+  model.translate(CVector(10, 0, 0));
+  model.recentre();
+  EXPECT_FLOAT_EQ(model.boundsMin.x + model.boundsMax.x, 0.0f);
+  EXPECT_FLOAT_EQ(model.boundsMin.y + model.boundsMax.y, 0.0f);
 }
 
 }  // namespace

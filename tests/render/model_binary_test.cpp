@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "render/model_3d.h"
+#include "foundation/io/byte_order.h"
+#include "foundation/system/text_format.h"
 #include "render/model_test_support.h"
+#include "render/texture_cache.h"
 
 namespace {
 
@@ -85,12 +90,12 @@ TEST(BinaryModel, NormalsRecordWinsOverThePlaneNormal) {
   EXPECT_FLOAT_EQ(model.parts[0]->vertices[0].nz, 0.0f);
 }
 
-TEST(BinaryModel, UntexturedPolygonsFirstGetAWhitePartAndTheIndexBase) {
+TEST(BinaryModel, UntexturedPolygonsFirstGetAWhitePartAndIgnoreTheIndexBase) {
   SBinModel file = squareModel();
   SBinGroup plain;
   SBinPolygon polygon;
   polygon.type = 25;
-  polygon.corners = {10, 11, 12, 13, 14};
+  polygon.corners = {0, 1, 2, 3, 4};
   plain.polygons = {polygon};
   file.groups = {plain};
   ModelFolder folder;
@@ -101,8 +106,65 @@ TEST(BinaryModel, UntexturedPolygonsFirstGetAWhitePartAndTheIndexBase) {
   const CSimpleModel& part = *model.parts[0];
   EXPECT_STREQ(part.material.texture.name, "BBWHITE.RAW");
   EXPECT_EQ(part.faceCount, 3);
-  // Vertex number 10 is the first position once the index base is taken off.
+  // Vertex number 0 is the first position although the index base is 10.
   EXPECT_SAME_VERTEX(part.vertices[0], (SVertex{-1, 1, 0, 0, 0, 1, 0.5f, 0.5f}));
+  EXPECT_SAME_VERTEX(part.vertices[4], (SVertex{0, 2, 0, 0, 0, 1, 0.5f, 0.5f}));
+
+  // Numbered from the index base, the last corners lie past the five positions.
+  file.groups[0].polygons[0].corners = {10, 11, 12, 13, 14};
+  folder.write("based.bin", writeBinaryModel(file));
+  SModelError error;
+  EXPECT_FALSE(model.read("based.bin", error));
+  EXPECT_STREQ(error.text, "C3DModel::loadBin - based.bin: vertex 10 out of range");
+}
+
+TEST(BinaryModel, PolygonsFacingAnyWayLoad) {
+  // One five-corner polygon whose plane normal points along -x (its third
+  // word is negative), and the same with a negative normal in every axis.
+  for (const auto& normal : {std::array<int32_t, 3>{-65536, 0, 0}, std::array<int32_t, 3>{-1, -2, -65536}}) {
+    SCOPED_TRACE(normal[0]);
+    SBinModel file;
+    file.positions = {0, 0, 0, 0, 256, 0, 0, 256, 256, 0, 128, 512, 0, -128, 256};
+    SBinGroup group;
+    group.texture = "SIDE.RAW";
+    SBinPolygon side;
+    side.corners = {0, 1, 2, 3, 4};
+    side.u = {0, kOne, kOne, 0, 0};
+    side.v = {0, 0, kOne, kOne, kOne / 2};
+    std::copy(normal.begin(), normal.end(), side.normal);
+    group.polygons = {side};
+    file.groups = {group};
+    ModelFolder folder;
+    folder.write("side.bin", writeBinaryModel(file));
+    C3DModel model;
+    SModelError error;
+    ASSERT_TRUE(model.read("side.bin", error)) << error.text;
+    ASSERT_EQ(model.partCount, 1);
+    EXPECT_EQ(model.parts[0]->faceCount, 3);
+    EXPECT_EQ(model.parts[0]->vertexCount, 5);
+    EXPECT_FLOAT_EQ(model.parts[0]->vertices[0].nx, float(normal[0]) / 65536.0f);
+  }
+}
+
+TEST(BinaryModel, TheTransparentPolygonTypesMakeTheirPartTransparent) {
+  const struct {
+    int32_t type;
+    int transparent;
+  } cases[] = {{14, 0}, {17, 1}, {24, 0}, {30, 0}, {34, 0}, {41, 0}, {51, 1}, {52, 0}, {56, 1}, {62, 1}, {65, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    SBinModel file = squareModel();
+    file.groups.resize(1);
+    for (SBinPolygon& polygon : file.groups[0].polygons) polygon.type = c.type;
+    ModelFolder folder;
+    folder.write("typed.bin", writeBinaryModel(file));
+    C3DModel model;
+    SModelError error;
+    ASSERT_TRUE(model.read("typed.bin", error)) << error.text;
+    ASSERT_EQ(model.partCount, 1);
+    EXPECT_EQ(model.parts[0]->material.transparent, c.transparent);
+    EXPECT_EQ(model.parts[0]->faceCount, 5);
+  }
 }
 
 TEST(BinaryModel, AGroupLoadsAsAModelWithoutParts) {
@@ -134,6 +196,20 @@ TEST(BinaryModel, RecordSizes) {
       {{7, 99, 0, 0, 0, 0}, -2},   // runs past the end
       {{14, -1, 0, 0, 0, 0}, -2},  // negative count
       {{9, 0}, -1},                // unknown type
+      // A five-corner polygon whose normal's x (the third word) is negative.
+      {{14, 5, -65536, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 84},
+      {{25, 1, -65536, -1, -1, -7, 3}, 28},
+      {{2, -10, 1, 0, 0, 0}, 24},  // a negative index base is no count
+      {{2, 0, -1}, -2},
+      // Type 29 counts frame names with its third word, not its second.
+      {{29, 5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 60},
+      {{29, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, -2},
+      // The count is the buffer's last word.
+      {{22, 0}, 8},
+      {{2, 0, 0}, 12},
+      {{31, 7, 0}, 12},
+      {{14, 0}, -2},
+      {{22, 1}, -2},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes(c.words.size() * 4);
@@ -177,6 +253,14 @@ TEST(BinaryModel, MalformedFilesStopWithAClearError) {
   lonely.groups.resize(1);
   lonely.groups[0].polygons.resize(1);
   lonely.groups[0].polygons[0].corners.resize(3);
+  SBinModel twoTriangles = squareModel();
+  twoTriangles.groups.resize(1);
+  twoTriangles.groups[0].polygons.resize(1);  // the quad: four vertices, two faces
+  SBinModel plainFar = squareModel();
+  plainFar.groups.resize(1);
+  plainFar.groups[0].polygons.resize(1);
+  plainFar.groups[0].polygons[0].type = 25;
+  plainFar.groups[0].polygons[0].corners = {0, 1, 2, 5};
   const BadBinary cases[] = {
       {"first record neither model nor group", words({21, 0}), "Invalid model: bad.bin"},
       {"no vertex record", words({20, 1, 13, 0, 0, 0, 0, 0, 0}), "C3DModel::load - Bad QVTL model"},
@@ -187,6 +271,8 @@ TEST(BinaryModel, MalformedFilesStopWithAClearError) {
       {"no end record", noEnd, "has no end record"},
       {"unknown record", words({20, 1, 2, 0, 0, 9, 0}), "QVTLSize: Bad type : 9"},
       {"part of one triangle", writeBinaryModel(lonely), "CSimpleModel::endQVTLImport - empty!"},
+      {"part of two triangles", writeBinaryModel(twoTriangles), "CSimpleModel::endQVTLImport - empty!"},
+      {"untextured corner past the positions", writeBinaryModel(plainFar), "vertex 5 out of range"},
   };
   for (const BadBinary& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,6 +299,134 @@ TEST(BinaryModel, ModelFileReading) {
   EXPECT_EQ(size, int32_t(bytes.size()));
   EXPECT_EQ(std::memcmp(block, bytes.data(), bytes.size()), 0);
   freeModelFile(block);
+}
+
+}  // namespace
+
+namespace {
+
+// Words of a record with names of the given size packed in after the fixed words.
+std::vector<int32_t> recordWithNames(std::vector<int32_t> fixed, const std::vector<std::string>& names,
+                                     size_t nameSize) {
+  for (const std::string& name : names) {
+    std::vector<uint8_t> bytes(nameSize, 0);
+    std::copy(name.begin(), name.end(), bytes.begin());
+    for (size_t i = 0; i < nameSize; i += 4) fixed.push_back(int32_t(readLE32(&bytes[i])));
+  }
+  return fixed;
+}
+
+TEST(BinaryModelRecords, TheByteOrderWalkStopsAtTypesWithoutARule) {
+  std::vector<uint8_t> square = writeBinaryModel(squareModel());
+  // 20, 2, 1, two texture records with two polygons each, the end record.
+  EXPECT_EQ(byteSwapModel(square.data(), square.size()), 10);
+  for (int32_t type : {9, 11, 12, 16, 18, 19, 28, 58, 59, 60, 63, 67, 1000}) {
+    SCOPED_TRACE(type);
+    std::vector<uint8_t> bytes = words({20, 1, type, 0, 0, 0, 0, 0, 0});
+    EXPECT_EXIT(byteSwapModel(bytes.data(), bytes.size()), ::testing::ExitedWithCode(1), "Need a new byteswap!");
+  }
+  std::vector<uint8_t> noEnd = words({20, 1, 1, 0, 0, 0});
+  EXPECT_EXIT(byteSwapModel(noEnd.data(), noEnd.size()), ::testing::ExitedWithCode(1), "have no end record");
+}
+
+TEST(BinaryModelRecords, ModelSizeScalesTheExtentAndAverageByTheMagnification) {
+  for (int32_t magnify : {1, 4, 1000}) {
+    SCOPED_TRACE(magnify);
+    SBinModel file = squareModel();
+    file.magnify = magnify;
+    const std::vector<uint8_t> bytes = writeBinaryModel(file);
+    const SModelSize size = modelSize(bytes.data(), bytes.size());
+    const double scale = 2.0 * double(2147483647 / magnify) / 65536.0;
+    // Positions run from -256 to 256 in x, -256 to 512 in y; y averages 512 / 5.
+    EXPECT_FLOAT_EQ(size.extent.x, float(512 * scale));
+    EXPECT_FLOAT_EQ(size.extent.y, float(768 * scale));
+    EXPECT_FLOAT_EQ(size.extent.z, 0.0f);
+    EXPECT_FLOAT_EQ(size.average.x, 0.0f);
+    EXPECT_FLOAT_EQ(size.average.y, float(512.0 / 5.0 * scale));
+  }
+  SBinModel group;
+  group.firstType = kQVTLGroup;
+  const std::vector<uint8_t> groupBytes = writeBinaryModel(group);
+  EXPECT_EQ(modelSize(groupBytes.data(), groupBytes.size()).extent, CVector(0, 0, 0));
+  const std::vector<uint8_t> notAModel = words({21, 1, 2, 0, 0, 0});
+  EXPECT_EXIT(modelSize(notAModel.data(), notAModel.size()), ::testing::ExitedWithCode(1), "Unable to read magnify!");
+  const std::vector<uint8_t> noMagnify = words({20, 0, 2, 0, 1, 0, 0, 0, 0});
+  EXPECT_EXIT(modelSize(noMagnify.data(), noMagnify.size()), ::testing::ExitedWithCode(1), "Unable to read magnify!");
+  const std::vector<uint8_t> noVertices = words({20, 1, 13, 0, 0, 0, 0, 0, 0});
+  EXPECT_EXIT(modelSize(noVertices.data(), noVertices.size()), ::testing::ExitedWithCode(1),
+              "Unable to read verticies in model!");
+}
+
+TEST(BinaryModelRecords, PreloadingSelectsEveryTextureTheRecordsName) {
+  SBinModel file = squareModel();
+  file.otherRecords.push_back(recordWithNames({64, 0}, {"LONG/PAINT_NAME.RAW"}, 64));
+  file.otherRecords.push_back(recordWithNames({29, 0, 2, 0, 0, 0, 0}, {"FLAG1.RAW", "FLAG2.RAW"}, 32));
+  std::vector<uint8_t> bytes = writeBinaryModel(file);
+  initTexture(16);
+  EXPECT_EQ(preloadModelTextures(bytes.data(), bytes.size()), 5);
+  for (const char* name : {"PAINT.RAW", "GLASS.RAW", "LONG/PAINT_NAME.RAW", "FLAG1.RAW", "FLAG2.RAW"}) {
+    STextureRef ref = {kTextureRefKind, 0, {}};
+    copyText(ref.name, sizeof ref.name, name);
+    EXPECT_EQ(isTextureCached(ref), 1) << name;
+  }
+  killTexture();
+  SBinModel group;
+  group.firstType = kQVTLGroup;
+  std::vector<uint8_t> groupBytes = writeBinaryModel(group);
+  EXPECT_EXIT(preloadModelTextures(groupBytes.data(), groupBytes.size()), ::testing::ExitedWithCode(1),
+              "QVTL_KEYFRAME is no longer");
+}
+
+TEST(BinaryModelRecords, APartialReadEndsWithAnEndRecord) {
+  ModelFolder folder;
+  const std::vector<uint8_t> bytes = writeBinaryModel(squareModel());
+  folder.write("square.bin", bytes);
+  folder.write("bad.bin", words({21, 0, 0}));
+  folder.write("empty.bin", std::string());
+  int32_t size = 0;
+  uint8_t* block = loadPartialModelFile("square.bin", 20, &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(size, 24);
+  EXPECT_EQ(std::memcmp(block, bytes.data(), 20), 0);
+  EXPECT_EQ(readLE32(block + 20), 0u);
+  freeModelFile(block);
+  // Asking for more than the file holds gives the whole file.
+  block = loadPartialModelFile("square.bin", 100000, &size);
+  EXPECT_EQ(size, int32_t(bytes.size()) + 4);
+  freeModelFile(block);
+  EXPECT_EXIT(loadPartialModelFile("missing.bin", 20, &size), ::testing::ExitedWithCode(1),
+              "Unable to open model: missing.bin");
+  EXPECT_EXIT(loadPartialModelFile("bad.bin", 20, &size), ::testing::ExitedWithCode(1), "Bad model!");
+  EXPECT_EXIT(loadPartialModelFile("empty.bin", 20, &size), ::testing::ExitedWithCode(1), "Model read hose");
+  EXPECT_EXIT(loadPartialModelFile("square.bin", -4, &size), ::testing::ExitedWithCode(1),
+              "Out of partial model mem : square.bin");
+}
+
+TEST(BinaryModelRecords, ThePartNameReportNamesEachProblemOnce) {
+  const struct {
+    std::vector<const char*> names;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"OPAQUE", "TRANSP"}, {}},
+      {{"opaquel", "OPAQUE", "TRANSPL", "TRANSP"}, {}},
+      {{"qvtlp1", "qvtlp2"}, {" Created from .BIN file"}},
+      {{"OPAQUE", "BODY"}, {" Invalid part name BODY"}},
+      {{"OPAQUE", "OPAQUE", "TRANSP", "TRANSPL", "OPAQUEL"}, {" More than four parts", " More than one part named OPAQUE"}},
+      {{"OPAQUEL", "TRANSP"}, {" OPAQUEL can only be used with OPAQUE"}},
+      {{"OPAQUE", "TRANSPL"}, {" TRANSPL can only be used with TRANSP"}},
+      {{"OPAQUE", "TRANSPE"}, {" TRANSPE can only be used with TRANSPI"}},
+      {{"TRANSPE", "TRANSPI"}, {" TRANSPE and TRANSPI used without OPAQUE"}},
+      {{"OPAQUE", "TRANSP", "TRANSPE", "TRANSPI"},
+       {" TRANSP and TRANSPE are mutually exclusive", " TRANSP and TRANSPI are mutually exclusive"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names[0]);
+    C3DModel model;
+    for (const char* name : c.names) model.addPart(name);
+    std::vector<std::string> lines = {"header"};
+    EXPECT_EQ(reportModelParts(model, lines), int(c.lines.size()));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.lines);
+  }
 }
 
 }  // namespace

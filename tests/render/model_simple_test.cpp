@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "foundation/io/byte_order.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
 #include "render/model_test_support.h"
 
 namespace {
@@ -96,6 +98,11 @@ TEST(SimpleModelText, MalformedFilesStopWithAClearError) {
       {"no frames", "1\n3,0,1,0\n" + material, "bad counts"},
       {"more vertices than 16-bit indices reach", "1\n70000,1,1,0\n" + material, "bad counts"},
       {"frames beyond a vertex block", "1\n60000,60000,1,0\n" + material, "bad counts"},
+      // Face counts whose size in block units (faces x 6 / 32 + 1) passes the
+      // range of an int, once negative and once wrapping round to 1.
+      {"face count whose size turns negative", "1\n3,1,400000000,0\n" + material, "bad counts"},
+      {"face count whose size wraps round", "1\n3,1,715827883,0\n" + material, "bad counts"},
+      {"one face more than a vertex block holds", "1\n3,1,2666667,0\n" + material, "bad counts"},
       {"material version 2", "1\n3,1,1,0\nv2\n" + material, "SMaterial::load - version 2, I can only handle up to version 1"},
       {"material version 0", "1\n3,1,1,0\nv0\n" + material, "SMaterial::load - corrupt"},
       {"material without a name", "1\n3,1,1,0\n1,1,32,0,0,\n", "SMaterial::load - corrupt"},
@@ -223,6 +230,132 @@ TEST(SimpleModelGeometry, RemoveBackFacesKeepsAQuadAndDropsTheBackOfADoubleSided
   loadText(animated, writeSimpleModelText(twoFrameMesh()));
   EXPECT_EXIT(animated.removeBackFaces(), ::testing::ExitedWithCode(1),
               "CSimpleModel::removeBackFaces - Model has more than one frame");
+}
+
+}  // namespace
+
+namespace {
+
+bool readBlockBytes(CSimpleModel& model, const std::vector<uint8_t>& bytes, SModelError& error) {
+  CInStreamMemory stream;
+  stream.open(bytes.data(), int32_t(bytes.size()));
+  return model.readBlock(&stream, error);
+}
+
+TEST(SimpleModelBlock, ReadsBackWhatTheWriterWrote) {
+  SMeshDescription mesh = twoFrameMesh();
+  mesh.secondTexture = "GLOSS.RAW";
+  const std::vector<uint8_t> bytes = writeBlockModel(mesh);
+  // Counts, material, 2 x 4 vertices of 32 bytes, 2 faces of 6 bytes.
+  ASSERT_EQ(bytes.size(), 12u + 172u + 256u + 12u);
+  CSimpleModel model;
+  SModelError error;
+  ASSERT_TRUE(readBlockBytes(model, bytes, error)) << error.text;
+  ASSERT_EQ(model.vertexCount, 4);
+  ASSERT_EQ(model.frameCount, 2);
+  ASSERT_EQ(model.faceCount, 2);
+  for (int f = 0; f < 2; ++f)
+    for (int i = 0; i < 4; ++i) EXPECT_SAME_VERTEX(model.getVertexList(f)[i], mesh.vertices[size_t(f * 4 + i)]);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(model.faces[k], mesh.faces[size_t(k)]);
+  EXPECT_FLOAT_EQ(model.material.diffuse, 0.75f);
+  EXPECT_EQ(model.material.shiny, 1);
+  EXPECT_STREQ(model.material.texture.name, "TRUCK.RAW");
+  EXPECT_EQ(model.material.texture.handle, 0);
+  // Unlike the text form, the block form keeps the second texture and its basis.
+  EXPECT_STREQ(model.material.secondTexture.name, "GLOSS.RAW");
+  EXPECT_NE(model.basis, nullptr);
+  EXPECT_FLOAT_EQ(model.boundsMax.x, 2.5f);
+}
+
+TEST(SimpleModelBlock, MalformedBlocksAreRefused) {
+  const std::vector<uint8_t> good = writeBlockModel(quadMesh());
+  std::vector<uint8_t> shortFaces = good;
+  shortFaces.resize(good.size() - 2);
+  std::vector<uint8_t> farFace = good;
+  writeLE16(&farFace[good.size() - 2], 4);  // the last index names a fifth vertex
+  std::vector<uint8_t> hugeFaces = good;
+  writeLE32(&hugeFaces[8], 400000000);
+  std::vector<uint8_t> noFrames = good;
+  writeLE32(&noFrames[4], 0);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"cut in the faces", shortFaces, "CSimpleModel::loadBlock - corrupt"},
+      {"cut in the material", std::vector<uint8_t>(good.begin(), good.begin() + 100), "CSimpleModel::loadBlock - corrupt"},
+      {"face past the vertices", farFace, "uses a vertex out of range"},
+      {"face count past a block", hugeFaces, "bad counts"},
+      {"no frames", noFrames, "bad counts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSimpleModel model;
+    SModelError error;
+    EXPECT_FALSE(readBlockBytes(model, c.bytes, error));
+    EXPECT_NE(std::strstr(error.text, c.message), nullptr) << error.text;
+  }
+}
+
+TEST(SimpleModelBlock, ACopyOwnsItsOwnLists) {
+  CSimpleModel original;
+  loadText(original, writeSimpleModelText(twoFrameMesh()));
+  CSimpleModel copy;
+  copy.copyFrom(original);
+  ASSERT_EQ(copy.vertexCount, 4);
+  ASSERT_EQ(copy.frameCount, 2);
+  ASSERT_EQ(copy.faceCount, 2);
+  EXPECT_NE(copy.vertices, original.vertices);
+  EXPECT_SAME_VERTEX(copy.getVertexList(1)[2], original.getVertexList(1)[2]);
+  EXPECT_EQ(copy.faces[4], original.faces[4]);
+  EXPECT_TRUE(sameMaterial(copy.material, original.material));
+  EXPECT_FLOAT_EQ(copy.boundsMax.x, original.boundsMax.x);
+  original.scale(3.0f);
+  EXPECT_FLOAT_EQ(copy.getVertexList(1)[2].x, 2.5f);
+  EXPECT_EQ(copy.memorySize(), 236 + 2 * 4 * 32 + 2 * 6);
+}
+
+TEST(SimpleModelBlock, MaterialsCompareConstantsFlagsAndNamesWithoutCase) {
+  SMaterial a, b;
+  copyText(a.texture.name, sizeof a.texture.name, "Truck.raw");
+  copyText(b.texture.name, sizeof b.texture.name, "TRUCK.RAW");
+  b.texture.handle = 12;  // where the texture sits in the cache is no part of the material
+  EXPECT_TRUE(sameMaterial(a, b));
+  SMaterial c = b;
+  c.power = 16.0f;
+  EXPECT_FALSE(sameMaterial(a, c));
+  c = b;
+  c.transparent = 1;
+  EXPECT_FALSE(sameMaterial(a, c));
+  c = b;
+  copyText(c.secondTexture.name, sizeof c.secondTexture.name, "BUMP.RAW");
+  EXPECT_FALSE(sameMaterial(a, c));
+}
+
+TEST(SimpleModelEditing, VerticesAndFacesAreAddedAHundredAtATime) {
+  CSimpleModel model;
+  const SVertex a{0, 0, 0, 0, 0, 1, 0, 0}, b{1, 0, 0, 0, 0, 1, 1, 0}, c{0, 1, 0, 0, 0, 1, 0, 1};
+  EXPECT_EQ(model.addVertex(a), 0);
+  EXPECT_EQ(model.vertexCapacity, 100);
+  EXPECT_EQ(model.addVertex(b), 1);
+  EXPECT_EQ(model.addVertex(c), 2);
+  EXPECT_EQ(model.findVertex(c), 2);
+  SVertex other = c;
+  other.v = 0.5f;
+  EXPECT_EQ(model.findVertex(other), -1);
+  EXPECT_EQ(model.addFace(0, 1, 2), 0);
+  EXPECT_EQ(model.faceCapacity, 100);
+  for (int i = 3; i < 101; ++i) model.addVertex(SVertex{float(i), 0, 0, 0, 0, 1, 0, 0});
+  EXPECT_EQ(model.vertexCount, 101);
+  EXPECT_EQ(model.vertexCapacity, 200);
+  EXPECT_SAME_VERTEX(model.vertices[2], c);
+  EXPECT_EQ(model.faces[2], 2);
+  EXPECT_FLOAT_EQ(model.boundsMax.x, 100.0f);
+  EXPECT_EXIT(model.addFace(0, 1, 101), ::testing::ExitedWithCode(1), "CSimpleModel::addFace - bogus indices");
+  EXPECT_EXIT(model.addFace(-1, 1, 2), ::testing::ExitedWithCode(1), "CSimpleModel::addFace - bogus indices");
+  CSimpleModel animated;
+  loadText(animated, writeSimpleModelText(twoFrameMesh()));
+  EXPECT_EXIT(animated.addVertex(a), ::testing::ExitedWithCode(1), "CSimpleModel::addVertex - must be single frame");
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "render/driver_binding.h"
+#include "render/mini3d.h"
 #include "render/soft_frame_fixture.h"
 
 namespace {
@@ -607,6 +610,29 @@ TEST(PixelRoutines, LegacyBlendedSurfacesSkipPaletteColourZero) {
   EXPECT_NE(f.pixel(2, 0), 0x00102030u);
   gLegacyAlphaLevel = 255;
   gLegacyIntensity = 0x100 + 255 * 16;
+}
+
+TEST(PixelRoutines, LegacyFillersBlendByTheOpacityOfTheFrontEnd) {
+  uint8_t opacity[32 * 32];
+  std::fill(std::begin(opacity), std::end(opacity), uint8_t(255));
+  SoftFrame f(4, 1, 32);
+  f.useIndexTexture(opacity);
+  gSpanFlags = kSpanTextured;
+  gSpanBlendType = 0;
+  // Texel 0 is pure green; the frame is black, so the green channel is the weight.
+  auto green = [&f](float level) {
+    f.fill(0);
+    CMini3D::setOpacity(level);
+    SScanEdge l = spanEdge(0), r = spanEdge(4);
+    fillSpanLegacy32(0, l, r);
+    return int(f.pixel(1, 0) >> 8 & 0xFF);
+  };
+  const int full = green(1.0f), half = green(0.5f), none = green(0.0f);
+  CMini3D::setOpacity(1.0f);
+  EXPECT_GT(full, 240);
+  // Weights (255 x level x 256) >> 16: 254 at full opacity, 126 at 0.5 (level 127).
+  EXPECT_NEAR(half, full * 126 / 254, 2);
+  EXPECT_EQ(none, 0);
 }
 
 TEST(PixelRoutines, SpanRoutineEntryCallsTheCurrentRoutine) {

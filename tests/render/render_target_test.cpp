@@ -156,6 +156,22 @@ TEST(UVBasis, DirectionsFollowTheTextureAndStandPerpendicularToTheNormal) {
   EXPECT_EQ(computeUVBasisVectors(v, 4, idx, 2, nullptr), 0);
 }
 
+TEST(ShadowProjection, TheCofactorInverseUndoesAMatrixAndRefusesASingularOne) {
+  const float m[16] = {2, 0, 1, 0, 1, 3, 0, 0, 0, 1, 4, 0, 5, -2, 7, 1};
+  float inverse[16];
+  ASSERT_TRUE(invertMatrix4(m, inverse));
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += m[i * 4 + k] * inverse[k * 4 + j];
+      EXPECT_NEAR(sum, i == j ? 1.0f : 0.0f, 1e-5f) << i << "," << j;
+    }
+  float singular[16] = {1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 0, 0, 0, 0, 1};  // rows 0 and 1 in proportion
+  float untouched[16] = {9};
+  EXPECT_FALSE(invertMatrix4(singular, untouched));
+  EXPECT_EQ(untouched[0], 9.0f);
+}
+
 // An 8 x 8 bitmap of a known colour for the silhouette tests.
 class MemoryTarget : public Mini3DTest {
  protected:
@@ -274,6 +290,53 @@ TEST_F(MemoryTarget, EightBitTargetsClearTheirSpans) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
       EXPECT_EQ(bytes[y * 8 + x], (y == 2 || y == 3) && x >= 2 && x < 5 ? 0 : 9) << x << "," << y;
+}
+
+TEST_F(MemoryTarget, PreTransformedListsDrawSilhouettesInTheTargetsOwnPixels) {
+  // Overlay rectangles in bitmap pixels; the second runs far past the bitmap.
+  CMini3D::enableCulling(kCullNone);
+  const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+  auto rect = [](float x0, float y0, float x1, float y1) {
+    return std::array<SD3DTLVertex, 4>{SD3DTLVertex{x0, y0, 3, 1.0f / 3, 0xFFFFFFFF, 0, 0.5f, 0.5f},
+                                       SD3DTLVertex{x1, y0, 3, 1.0f / 3, 0xFFFFFFFF, 0, 0.5f, 0.5f},
+                                       SD3DTLVertex{x1, y1, 3, 1.0f / 3, 0xFFFFFFFF, 0, 0.5f, 0.5f},
+                                       SD3DTLVertex{x0, y1, 3, 1.0f / 3, 0xFFFFFFFF, 0, 0.5f, 0.5f}};
+  };
+  // An 8-bit target in a block of its own: nothing beyond its 64 bytes is touched.
+  std::vector<uint8_t> bytes(64, 9);
+  ASSERT_EQ(beginMemoryTarget8(8, 8, bytes.data(), 1), 1);
+  const auto small = rect(2, 2, 5, 4);
+  EXPECT_EQ(CMini3D::polyListD3DTL(small.data(), 4, idx, 2), 1);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(bytes[y * 8 + x], (y == 2 || y == 3) && x >= 2 && x < 5 ? 0 : 9) << x << "," << y;
+  const auto large = rect(-50, -50, 400, 300);
+  EXPECT_EQ(CMini3D::polyListD3DTL(large.data(), 4, idx, 2), 1);
+  for (int y = 0; y < 7; ++y) EXPECT_EQ(bytes[y * 8], 0) << y;  // row 7 is the viewport's bottom
+  endMemoryTarget();
+
+  // A 32-bit target: black silhouette pixels, the paper at the edges scaled.
+  ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
+  const auto square = rect(2, 2, 5, 4);
+  EXPECT_EQ(CMini3D::polyListD3DTL(square.data(), 4, idx, 2), 1);
+  auto shaded = [](int k) {
+    return uint32_t(0x80 * 255 / 256) << 24 | uint32_t(0x40 * k / 256) << 16 | uint32_t(0x20 * k / 256) << 8 |
+           uint32_t(0x10 * k / 256);
+  };
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      // Edges at 2.5 and 5.5 in 24.8: black from 2 to 4 (the shared diagonal
+      // may scale the alpha of a pixel already black), pixels 1 and 5 scaled
+      // by 128 and 127.
+      const uint32_t p = bitmap[y * 8 + x];
+      if ((y == 2 || y == 3) && x >= 2 && x < 5) {
+        EXPECT_EQ(p & 0x00FFFFFFu, 0u) << x << "," << y;
+        EXPECT_GE(p >> 24, 0xFEu) << x << "," << y;
+      } else {
+        const uint32_t expected = (y == 2 || y == 3) && x == 1 ? shaded(128) : (y == 2 || y == 3) && x == 5 ? shaded(127) : kPaper;
+        EXPECT_EQ(p, expected) << x << "," << y;
+      }
+    }
 }
 
 TEST_F(RenderTargetDeathTest, TooManyVerticesInAMemoryTargetIsFatal) {

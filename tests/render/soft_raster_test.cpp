@@ -100,6 +100,27 @@ TEST_F(SoftRaster, TriangleWithinOneRowAddsNoEdgesAndDrawsNothing) {
   EXPECT_TRUE(drawn(f).empty());
 }
 
+TEST_F(SoftRaster, AnEdgeExactlyOnePixelTallStepsAndAShorterOneDoesNot) {
+  // From x 2 to x 8: one row tall, the edge steps by its whole slope and its
+  // first row takes the value at the row's bottom (y = 6); a hair shorter,
+  // it does not step and keeps the value at its top.
+  const struct {
+    float y0;
+    int32_t x, xStep;
+  } cases[] = {{5.0f, int32_t(8.5 * 65536), 6 * 65536}, {5.0005f, int32_t(2.5 * 65536), 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y0);
+    SEdgeTable table;
+    resetEdgeTable(table);
+    addEdge(table, vertex(2, c.y0), vertex(8, 6.0f));
+    ASSERT_EQ(table.count, 1);
+    EXPECT_EQ(table.edges[0].firstRow, 5);
+    EXPECT_EQ(table.edges[0].endRow, 6);
+    EXPECT_EQ(table.edges[0].x, c.x);
+    EXPECT_EQ(table.edges[0].xStep, c.xStep);
+  }
+}
+
 TEST_F(SoftRaster, CullingKeepsOneWindingPerMode) {
   const STLVertex p0 = vertex(2, 2), p1 = vertex(10, 2), p2 = vertex(2, 10);
   struct Case {

@@ -206,6 +206,23 @@ TEST_F(TextureCache, DefaultPaletteOnlyWhileTheSituationAsksForIt) {
   EXPECT_NE(slot(index).texels, nullptr);
 }
 
+TEST_F(TextureCache, TheDefaultPaletteServesEveryRawSizeFrom32To256) {
+  dir.write("art/default.act", rampPalette());
+  int32_t flag = 1;
+  gSituationDefaultPalette = &flag;
+  for (int side : {32, 64, 128, 256}) {
+    SCOPED_TRACE(side);
+    const std::string name = "SIDE" + std::to_string(side);
+    writeRaw8(name, side, false);
+    STextureRef ref = makeRef((name + ".RAW").c_str());
+    const int index = loadOn0(ref);
+    EXPECT_EQ(slot(index).size, side);
+    ASSERT_NE(slot(index).palette, nullptr);
+    EXPECT_EQ(slot(index).palette[3 * 7], 7);  // the ramp of default.act
+  }
+  gSituationDefaultPalette = nullptr;
+}
+
 TEST_F(TextureCache, LoadFailuresGiveTheirReasons) {
   dir.write("art/ODD.RAW", std::string(1000, 'x'));
   dir.write("art/ODD.ACT", rampPalette());

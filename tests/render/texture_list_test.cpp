@@ -10,7 +10,6 @@
 #include "foundation/config/settings.h"
 #include "render/driver_binding.h"
 #include "support/temp_dir.h"
-#include "world/ground.h"
 
 namespace {
 

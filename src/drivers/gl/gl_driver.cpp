@@ -387,15 +387,19 @@ int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const u
                          int32_t triangleCount, uint32_t flags) {
   if (!listIsDrawable(vertices, vertexCount, indices, triangleCount) || !useGLContext()) return 0;
   if (triangleCount == 0) return 1;
-  // The positions move by their depth over the screen size (half a pixel
-  // once projected); the moved copy is the driver's, the caller's array stays.
+  // The positions move half a pixel (their depth over the screen size)
+  // toward +x and +y of the projection: the callers put pixel centres on
+  // whole screen positions, where OpenGL has pixel corners. Unmoved, or
+  // moved the other way, the edges of overlays and glyph quads land on
+  // pixel centres and the pictures shift by a pixel against the software
+  // renderer's. The moved copy is the driver's; the caller's array stays.
   const float width = float(gWidth > 0 ? gWidth : 1);
   const float height = float(gHeight > 0 ? gHeight : 1);
   for (int32_t i = 0; i < vertexCount; ++i) {
     const STLVertex& v = vertices[i];
     float* p = gPositions + size_t(i) * 3;
-    p[0] = v.x - v.z / width;
-    p[1] = v.y - v.z / height;
+    p[0] = v.x + v.z / width;
+    p[1] = v.y + v.z / height;
     p[2] = v.z;
     float* c = gColors + size_t(i) * 4;
     c[0] = v.r;

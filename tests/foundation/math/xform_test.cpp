@@ -131,6 +131,31 @@ TEST(Xform, NearThePoleTheAnglesTakeThePolarBranch) {
   EXPECT_FLOAT_EQ(a.y, std::atan2(-x.m[2][0], x.m[0][0]));
 }
 
+TEST(Xform, ThePoleThresholdLiesBetweenTheTwoBranches) {
+  // Row 1 a unit row whose last element is minus the pitch's sine v and
+  // whose first two give a roll of 0.4 away from the poles.
+  const struct {
+    float v;
+    bool pole;
+  } cases[] = {{0.99998f, false}, {0.999995f, true}, {-0.99998f, false}, {-0.999995f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v);
+    CXform x;
+    const float rest = std::sqrt(1.0f - c.v * c.v);
+    x.m[1][0] = std::sin(0.4f) * rest;
+    x.m[1][1] = std::cos(0.4f) * rest;
+    x.m[1][2] = -c.v;
+    const CVector a = getXformAngles(x);
+    if (c.pole) {
+      EXPECT_FLOAT_EQ(a.x, c.v > 0 ? 1.5707964f : -1.5707964f);
+      EXPECT_EQ(a.z, 0.0f);
+    } else {
+      EXPECT_NEAR(a.x, std::asin(c.v), 1e-3f);
+      EXPECT_NEAR(a.z, 0.4f, 1e-4f);
+    }
+  }
+}
+
 TEST(Xform, ElementaryBuildersFollowTheAngleConvention) {
   for (float angle : {-2.0f, 0.3f, 1.0f}) {
     expectNear(rotationXformX(angle), xformFromAngles(gZeroVector, {angle, 0, 0}), 0);
@@ -172,6 +197,10 @@ TEST(Xform, MirrorsReflectAcrossTheirPlanes) {
     EXPECT_TRUE(isXformMirrored(c.mirror));
   }
   EXPECT_FALSE(isXformMirrored(xformFromAngles({1, 2, 3}, {0.3f, 0.2f, 0.1f})));
+  // A flattened transform (determinant 0) is not a mirror, whatever its signs.
+  EXPECT_FALSE(isXformMirrored(scaleXform({1, 0, -1})));
+  EXPECT_FALSE(isXformMirrored(scaleXform({0, 0, 0})));
+  EXPECT_TRUE(isXformMirrored(scaleXform({1, 0.001f, -1})));
 }
 
 TEST(Xform, PlaneReflectionMirrorsPointsAcrossTheGivenPlane) {
