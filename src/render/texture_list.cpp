@@ -120,8 +120,9 @@ void CTextureList::write(COutStream* output) {
   // (shadow-layer) texture; they follow the ordinary ones in the list.
   bool isShadow[kTextureListCapacity] = {};
   int shadows = 0;
-  if (gGround) {
-    for (uint16_t second : gGround->secondTextures) {
+  if (gGround && gGround->tiles) {
+    for (int i = 0; i < gGround->width * gGround->depth; ++i) {
+      const uint16_t second = gGround->tiles[i].shadowTexture;
       if (second == kShadowMarkerA || second == kShadowMarkerB || second >= count) continue;
       if (!isShadow[second]) {
         isShadow[second] = true;

@@ -28,7 +28,7 @@ class TextureList : public ::testing::Test {
     delete list;
     killTexture();
     groundShadowFlag = savedShadowFlag;
-    gGround->secondTextures.clear();
+    gGround->kill();
   }
 
   void load(const std::string& text) {
@@ -84,7 +84,9 @@ TEST_F(TextureList, WrittenListsReadBackTheSame) {
   groundShadowFlag = 1;
   load(kVersion1);
   // Cells name entry 2 as their shadow layer (several times) and carry the markers.
-  gGround->secondTextures = {2, 2, 0x8000, 0x4000, 2, 7};
+  gGround->init();
+  const uint16_t seconds[] = {2, 2, 0x8000, 0x4000, 2, 7};
+  for (int i = 0; i < gGround->width * gGround->depth; ++i) gGround->tiles[i].shadowTexture = i < 6 ? seconds[i] : 0x8000;
   list->save("copy.txt");
   EXPECT_EQ(dir.read("data/copy.txt"), kVersion1);
 
@@ -99,7 +101,7 @@ TEST_F(TextureList, WrittenListsReadBackTheSame) {
   delete again;
 
   // Without cells naming a shadow texture every entry is an ordinary one.
-  gGround->secondTextures.clear();
+  gGround->kill();
   list->save("plain.txt");
   EXPECT_NE(dir.read("data/plain.txt").find("\n3,0\n"), std::string::npos);
 }

@@ -122,7 +122,7 @@ void CTruckForce::addWheel(int wheel) {
   int weight = 1;
   if (code == kWater2 || code == kWater) {
     if (gWeather.type == kSnow) return;
-    double depth = getWaterHeight() / 256.0 - (double(truck.position.y) + tire.ipos.y - tire.radius);
+    double depth = getWaterHeight() / 256.0 - (double(truck.wPos.y) + tire.ipos.y - tire.radius);
     if (tire.htUnderSurf > depth) depth = tire.htUnderSurf;
     if (!(depth > 0.0)) return;
     v = std::fmin(depth / tire.radius + 0.1, 1.0);
@@ -186,7 +186,7 @@ void CTruckForce::addGround() {
   current.forceX += w.x * std::fabs(w.x) * 2.0f;
   current.forceY += w.z * std::fabs(w.z) * 1.7f;
 
-  double vx = truck.bodyVelocity.x, vz = truck.bodyVelocity.z;
+  double vx = truck.simData->bvel.x, vz = truck.simData->bvel.z;
   double speed = std::sqrt(5.0 * vx * vx + vz * vz);
   double spring = speed * gripSum / 500.0 - 0.3;
   if (spring >= 0.0) current.springCoefficient = static_cast<float>(strength * spring * spring);

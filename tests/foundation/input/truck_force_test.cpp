@@ -50,7 +50,7 @@ class TruckForce : public ::testing::Test {
       t.radius = 1.0f;
       t.ipos = CVector(0.0f, -0.5f, 0.0f);
     }
-    truck.position = CVector(0.0f, 1.5f, 0.0f);
+    truck.wPos = CVector(0.0f, 1.5f, 0.0f);
   }
   ~TruckForce() override {
     gTruckForce.release();
@@ -240,7 +240,7 @@ TEST_F(TruckForce, WaterDampsAndSnowDoesNot) {
     t.on_gnd = 0;  // afloat
     t.ipos = CVector(0.0f, 0.0f, 0.0f);
   }
-  truck.position.y = 1.0f;  // wheel bottoms at 0
+  truck.wPos.y = 1.0f;  // wheel bottoms at 0
   struct Case {
     float level;
     float submersion;
@@ -271,7 +271,7 @@ TEST_F(TruckForce, WaterDampsAndSnowDoesNot) {
 
 TEST_F(TruckForce, DrivingOnDirtVibratesWithTheSpeed) {
   begin();
-  truck.bodyVelocity = CVector(0.0f, 0.0f, 40.0f);
+  truck.simData->bvel = CVector(0.0f, 0.0f, 40.0f);
   seedRandomNumbers(99);
   double r1 = randomNumber() / 32767.0;
   bool flipX = randomNumber() > 16383;
@@ -298,7 +298,7 @@ TEST_F(TruckForce, DrivingOnDirtVibratesWithTheSpeed) {
                {100.0f, 7.0f, kStrength}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
-    truck.bodyVelocity = CVector(0.0f, 0.0f, c.speed);
+    truck.simData->bvel = CVector(0.0f, 0.0f, c.speed);
     ASSERT_TRUE(gTruckForce.update());
     EXPECT_NEAR(now.vibrationFrequency, c.frequency, 1e-5);
     EXPECT_LE(std::fabs(now.vibrationX), 0.23f * c.scale + 1e-6);
@@ -308,7 +308,7 @@ TEST_F(TruckForce, DrivingOnDirtVibratesWithTheSpeed) {
 
 TEST_F(TruckForce, TheDominantSurfaceChoosesTheVibration) {
   begin();
-  truck.bodyVelocity = CVector(0.0f, 0.0f, 16.0f);
+  truck.simData->bvel = CVector(0.0f, 0.0f, 16.0f);
   truck.tire[3].terrainType = 1100 << 16;  // one wheel on wood outweighs three on dirt
   ASSERT_TRUE(gTruckForce.update());
   EXPECT_FLOAT_EQ(now.vibrationFrequency, 1.6f * 16.0f * 0.125f);
@@ -321,7 +321,7 @@ TEST_F(TruckForce, TheDominantSurfaceChoosesTheVibration) {
   EXPECT_FLOAT_EQ(now.vibrationY, 0.0f);
 
   for (tireStruct& t : truck.tire) t.terrainType = 700 << 16;  // gravel, fast
-  truck.bodyVelocity = CVector(0.0f, 0.0f, 200.0f);
+  truck.simData->bvel = CVector(0.0f, 0.0f, 200.0f);
   ASSERT_TRUE(gTruckForce.update());
   EXPECT_FLOAT_EQ(now.vibrationFrequency, 12.0f) << "capped";
   EXPECT_FLOAT_EQ(now.vibrationY, 0.0f) << "no y on a wheel";
@@ -334,10 +334,10 @@ TEST_F(TruckForce, TheDominantSurfaceChoosesTheVibration) {
 
 TEST_F(TruckForce, SpeedAndGripMakeTheSpringAndTiltMakesWeight) {
   begin();
-  truck.bodyVelocity = CVector(0.0f, 0.0f, 10.0f);
+  truck.simData->bvel = CVector(0.0f, 0.0f, 10.0f);
   ASSERT_TRUE(gTruckForce.update());
   EXPECT_EQ(now.springCoefficient, 0.0f) << "10 x 4.8 / 500 - 0.3 is below 0";
-  truck.bodyVelocity = CVector(0.0f, 0.0f, 100.0f);
+  truck.simData->bvel = CVector(0.0f, 0.0f, 100.0f);
   const ForceCall* spring = sendUntil(1);
   ASSERT_NE(spring, nullptr);
   double s = 100.0 * 4.8 / 500.0 - 0.3;
@@ -348,7 +348,7 @@ TEST_F(TruckForce, SpeedAndGripMakeTheSpringAndTiltMakesWeight) {
             spring->parameters.condition[0].positiveCoefficient);
 
   // Rolled: part of the weight pulls sideways.
-  truck.bodyVelocity = CVector();
+  truck.simData->bvel = CVector();
   truck.orientation.setAngles(CVector(0.0f, 0.0f, 0.5f));
   ASSERT_TRUE(gTruckForce.update());
   CVector w = truck.orientation.multiplyTransposed(CVector(0.0f, -1.0f, 0.0f));
@@ -361,7 +361,7 @@ TEST_F(TruckForce, AFrameWithoutTimeGivesFiniteForces) {
   gFrameTime = 0;
   truck.ffStackCancel = CVector(50.0f, 80.0f, -20.0f);
   truck.ffCrash = CVector(100.0f, 0.0f, 0.0f);
-  truck.bodyVelocity = CVector(3.0f, 0.0f, 5.0f);
+  truck.simData->bvel = CVector(3.0f, 0.0f, 5.0f);
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(gTruckForce.update());
     for (float v : {now.forceX, now.forceY, now.springCoefficient, now.damper, now.friction, now.vibrationX,
