@@ -451,11 +451,13 @@ class CLegacyRecord {
     if (!skip(1) || !read() || std::sscanf(mLine, "%f", &out) != 1 || !std::isfinite(out)) return corrupt();
     return true;
   }
-  // True (with the label consumed) when the next label starts with c.
+  // True (with the label skipped) when the next label starts with c.
   bool optional(char c) {
     if (mFailed || mStream->peekChar() != c) return false;
-    return skip(1) && read();
+    return skip(1);
   }
+  // An optional part of one value line: true with the line read.
+  bool optionalValue(char c) { return optional(c) && read(); }
   bool corrupt() {
     if (!mFailed) formatText(mError, sizeof mError, "Box %d corrupt", mNumber);
     mFailed = true;
@@ -547,24 +549,24 @@ int tryReadLegacyBoxRecord(CInStream* stream, int objectIndex, int situationVers
   record.vector(unused);
 
   int type = 0, unusedNumber = 0;
-  if (record.optional('!')) std::sscanf(record.line(), "%d,%d", &type, &unusedNumber);
+  if (record.optionalValue('!')) std::sscanf(record.line(), "%d,%d", &type, &unusedNumber);
   int priority = 0;
-  if (record.optional('p') && std::sscanf(record.line(), "%d", &priority) == 1)
+  if (record.optionalValue('p') && std::sscanf(record.line(), "%d", &priority) == 1)
     temp.priority = static_cast<uint8_t>(priority);
   if (record.optional('@')) {
     if (soundName(record, props.soundEffectWavName, "Sound effect wav name %s is too long!"))
       if (soundName(record, props.continuousWavName, "Continuous wav name %s is too long!"))
         if (situationVersion < 6) record.read();
   }
-  if (record.optional('#')) std::sscanf(record.line(), "%d", parentNumber);
+  if (record.optionalValue('#')) std::sscanf(record.line(), "%d", parentNumber);
   float timePerFrame = kDefaultTimePerFrame;
-  if (record.optional('$')) {
+  if (record.optionalValue('$')) {
     float value = 0.0f;
     if (std::sscanf(record.line(), "%f", &value) == 1 && std::isfinite(value) && value > 0.0f)
       timePerFrame = value;
   }
   int castShadow = 0;
-  if (record.optional('%')) std::sscanf(record.line(), "%d", &castShadow);
+  if (record.optionalValue('%')) std::sscanf(record.line(), "%d", &castShadow);
 
   if (record.failed()) {
     copyText(error, errorSize, record.error());
