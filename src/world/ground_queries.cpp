@@ -191,9 +191,9 @@ int CGround::vegetationLevel(const CVector& position) const {
 }
 
 int CGround::lineBlocked(const CVector& from, const CVector& to) const {
-  constexpr float kMaxSamples = 65536.0f;  // a segment of 256k feet; longer ones are sampled more sparsely
+  constexpr double kMaxSamples = 65536.0;  // a segment of 256k feet; longer ones are sampled more sparsely
   const CVector d = to - from;
-  const float samples = std::sqrt(d.x * d.x + d.z * d.z) * 0.25f;
+  const double samples = std::sqrt(double(d.x) * d.x + double(d.z) * d.z) * 0.25;
   if (!std::isfinite(samples) || !std::isfinite(from.y) || !std::isfinite(d.y)) return 0;
   const int n = int(samples < kMaxSamples ? samples : kMaxSamples);
   if (n == 0) return 0;
