@@ -109,11 +109,19 @@ TEST_F(BoxFile, EveryClassReadsBackWhatItWrote) {
     EXPECT_EQ(copy->priority, 2);
     EXPECT_STREQ(copy->props->soundEffectWavName, "crash.wav");
     EXPECT_EQ(copy->props->ownedByObject, 0);
-    if (source->getName()) EXPECT_STREQ(copy->getName(), "N1");
+    if (source->getName()) {
+      EXPECT_STREQ(copy->getName(), "N1");
+    }
     EXPECT_NEAR(copy->getTimePerFrame(), source->getTimePerFrame(), 1e-6f);  // written with six digits
-    if (auto* t = boxCast<CTree>(copy.get())) EXPECT_EQ(t->alphaBitCount, 4);
-    if (auto* t = boxCast<CTrain>(copy.get())) EXPECT_EQ(t->trainVelocity, CVector(0, 0, -25));
-    if (auto* c = boxCast<CCollide>(copy.get())) EXPECT_EQ(c->collisionType * 10 + c->castShadowOnMe, 31);
+    if (auto* t = boxCast<CTree>(copy.get())) {
+      EXPECT_EQ(t->alphaBitCount, 4);
+    }
+    if (auto* t = boxCast<CTrain>(copy.get())) {
+      EXPECT_EQ(t->trainVelocity, CVector(0, 0, -25));
+    }
+    if (auto* c = boxCast<CCollide>(copy.get())) {
+      EXPECT_EQ(c->collisionType * 10 + c->castShadowOnMe, 31);
+    }
     gBoxProperties.resetProperties();
   }
 }
@@ -151,7 +159,9 @@ TEST_F(BoxFile, OlderVersionsLackTheLaterProperties) {
       EXPECT_EQ(collide->collisionType, c.extra);
       EXPECT_EQ(collide->timePerFrame, 0.5f);
     }
-    if (auto* tree = boxCast<CTree>(object.get())) EXPECT_EQ(tree->alphaBitCount, c.extra);
+    if (auto* tree = boxCast<CTree>(object.get())) {
+      EXPECT_EQ(tree->alphaBitCount, c.extra);
+    }
     gBoxProperties.resetProperties();
   }
 }
@@ -336,10 +346,16 @@ TEST_F(LegacyRecord, TheTypeChoosesTheClass) {
     EXPECT_EQ(object->mass, 2.0f);
     EXPECT_EQ(object->objectIndex, 2);
     EXPECT_STREQ(object->props->staticName, c.model ? "barrel.smf" : "");
-    if (!c.model) EXPECT_EQ(object->props->size, CVector(5, 6, 4));  // the file gives z, x, y
+    if (!c.model) {
+      EXPECT_EQ(object->props->size, CVector(5, 6, 4));  // the file gives z, x, y
+    }
     EXPECT_EQ(object->props->scrapePoints, object->props->scrape);
-    if (auto* t = boxCast<CTrain>(object.get())) EXPECT_EQ(t->trainVelocity, CVector(0, 0, 10));
-    if (object->getTimePerFrame() != 0.0f) EXPECT_EQ(object->getTimePerFrame(), kDefaultTimePerFrame);
+    if (auto* t = boxCast<CTrain>(object.get())) {
+      EXPECT_EQ(t->trainVelocity, CVector(0, 0, 10));
+    }
+    if (object->getTimePerFrame() != 0.0f) {
+      EXPECT_EQ(object->getTimePerFrame(), kDefaultTimePerFrame);
+    }
     object.reset();
     gBoxProperties.resetProperties();
   }

@@ -56,8 +56,11 @@ TEST(BoxRegistry, HoldsTheFourteenClassesThenTheVehicleInTableOrder) {
     EXPECT_EQ(record->currentVersion, row.version);
     EXPECT_EQ(record->create != nullptr, row.creatable);
     EXPECT_EQ(record->nameHash, boxNameHash(row.name));
-    if (row.parent) EXPECT_STREQ(record->parent->name, row.parent);
-    else EXPECT_EQ(record->parent, nullptr);
+    if (row.parent) {
+      EXPECT_STREQ(record->parent->name, row.parent);
+    } else {
+      EXPECT_EQ(record->parent, nullptr);
+    }
   }
 }
 
