@@ -25,18 +25,6 @@ const T* sameClass(const T& target, const CBox& source) {
   return source.getClassRecord() == target.getClassRecord() ? static_cast<const T*>(&source) : nullptr;
 }
 
-template <class T>
-void copyName(T& target, const T& source) {
-  std::memcpy(target.name, source.name, sizeof target.name);
-  target.name[sizeof target.name - 1] = 0;
-}
-
-template <class T>
-void copyAnimation(T& target, const T& source) {
-  target.animationTime = source.animationTime;
-  target.timePerFrame = source.timePerFrame;
-}
-
 }  // namespace
 
 void setDisplayListAddHook(DisplayListAddHook hook) { gDisplayListAdd = hook; }
@@ -194,92 +182,45 @@ void CLinkableBox::moveChildren() {
 
 // ---------------------------------------------------------------- typed copies
 
-bool CGroundBox::assignFirstLevel(const CBox& source) {
-  if (!boxCast<CGroundBox>(&source)) return false;
-  CBox::operator=(source);
-  return true;
-}
+namespace {
 
-bool CTree::assignFirstLevel(const CBox& source) {
-  const CTree* s = boxCast<CTree>(&source);
+// The first-level copy of a class that is not linkable: the box copy, then
+// the class's own fields.
+template <class T>
+bool copyFirstLevel(T& target, const CBox& source) {
+  const T* s = boxCast<T>(&source);
   if (!s) return false;
-  CBox::operator=(source);
-  copyName(*this, *s);
-  alphaBitCount = s->alphaBitCount;
+  target.CBox::operator=(source);
+  target.copyOwnFields(*s);
   return true;
 }
 
-bool CCollide::assignSecondLevel(const CBox& source) {
-  const CCollide* s = sameClass(*this, source);
-  if (!s || !assignFirstLevel(source)) return false;
-  copyName(*this, *s);
-  copyAnimation(*this, *s);
-  castShadowOnMe = s->castShadowOnMe;
-  collisionType = s->collisionType;
+// The second-level copy: the first-level copy, then the class's own fields;
+// only from an object of the same class.
+template <class T>
+bool copySameClass(T& target, const CBox& source) {
+  const T* s = sameClass(target, source);
+  if (!s || !target.assignFirstLevel(source)) return false;
+  target.copyOwnFields(*s);
   return true;
 }
 
-bool CNonCollide::assignSecondLevel(const CBox& source) {
-  const CNonCollide* s = sameClass(*this, source);
-  if (!s || !assignFirstLevel(source)) return false;
-  copyName(*this, *s);
-  copyAnimation(*this, *s);
-  castShadowOnMe = s->castShadowOnMe;
-  return true;
-}
+}  // namespace
 
-bool CNonCollideFacing::assignSecondLevel(const CBox& source) {
-  const CNonCollideFacing* s = sameClass(*this, source);
-  if (!s || !assignFirstLevel(source)) return false;
-  copyName(*this, *s);
-  copyAnimation(*this, *s);
-  castShadowOnMe = s->castShadowOnMe;
-  return true;
-}
+bool CGroundBox::assignFirstLevel(const CBox& source) { return copyFirstLevel(*this, source); }
+bool CTree::assignFirstLevel(const CBox& source) { return copyFirstLevel(*this, source); }
 
-bool CFlyingObject::assignSecondLevel(const CBox& source) {
-  const CFlyingObject* s = sameClass(*this, source);
-  if (!s || !assignFirstLevel(source)) return false;
-  copyName(*this, *s);
-  copyAnimation(*this, *s);
-  return true;
-}
+#define DC_SECOND_LEVEL_COPY(Class) \
+  bool Class::assignSecondLevel(const CBox& source) { return copySameClass(*this, source); }
 
-bool CTreasure::assignSecondLevel(const CBox& source) {
-  const CTreasure* s = sameClass(*this, source);
-  if (!s || !assignFirstLevel(source)) return false;
-  copyName(*this, *s);
-  copyAnimation(*this, *s);
-  return true;
-}
+DC_SECOND_LEVEL_COPY(CCollide)
+DC_SECOND_LEVEL_COPY(CNonCollide)
+DC_SECOND_LEVEL_COPY(CNonCollideFacing)
+DC_SECOND_LEVEL_COPY(CCollisionBox)
+DC_SECOND_LEVEL_COPY(CCheckpoint)
+DC_SECOND_LEVEL_COPY(CFlyingObject)
+DC_SECOND_LEVEL_COPY(CTreasure)
+DC_SECOND_LEVEL_COPY(CTrain)
+DC_SECOND_LEVEL_COPY(CTriggerBox)
 
-bool CTrain::assignSecondLevel(const CBox& source) {
-  const CTrain* s = sameClass(*this, source);
-  if (!s || !assignFirstLevel(source)) return false;
-  copyName(*this, *s);
-  copyAnimation(*this, *s);
-  trainVelocity = s->trainVelocity;
-  trainFlags = s->trainFlags;
-  return true;
-}
-
-bool CCollisionBox::assignSecondLevel(const CBox& source) {
-  const CCollisionBox* s = sameClass(*this, source);
-  if (!s || !assignFirstLevel(source)) return false;
-  copyName(*this, *s);
-  return true;
-}
-
-bool CCheckpoint::assignSecondLevel(const CBox& source) {
-  const CCheckpoint* s = sameClass(*this, source);
-  if (!s || !assignFirstLevel(source)) return false;
-  copyName(*this, *s);
-  return true;
-}
-
-bool CTriggerBox::assignSecondLevel(const CBox& source) {
-  const CTriggerBox* s = sameClass(*this, source);
-  if (!s || !assignFirstLevel(source)) return false;
-  copyName(*this, *s);
-  return true;
-}
+#undef DC_SECOND_LEVEL_COPY

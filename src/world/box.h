@@ -192,6 +192,12 @@ class TNamedBox : public Base {
   using Base::Base;
   using Base::operator=;
   const char* getName() const override { return name; }
+  // The fields that the typed copies take over, here the name.
+  void copyOwnFields(const TNamedBox& source) {
+    for (int i = 0; i < kBoxNameSize - 1; ++i) name[i] = source.name[i];
+    name[kBoxNameSize - 1] = 0;
+  }
+
   char name[kBoxNameSize] = {};
 };
 
@@ -206,10 +212,31 @@ class TAnimatedBox : public TNamedBox<Base> {
   float getTimePerFrame() const override { return timePerFrame; }
   bool isStopped() const override { return stopped != 0; }
   void setStopped(uint8_t value) override { stopped = value; }
+  // stopped is never copied.
+  void copyOwnFields(const TAnimatedBox& source) {
+    TNamedBox<Base>::copyOwnFields(source);
+    animationTime = source.animationTime;
+    timePerFrame = source.timePerFrame;
+  }
 
   float animationTime = 0.0f;  // frames
   float timePerFrame = kDefaultTimePerFrame;
   uint8_t stopped = 0;
+};
+
+// An animated class that truck shadows may fall on.
+template <class Base>
+class TShadedBox : public TAnimatedBox<Base> {
+ public:
+  using TAnimatedBox<Base>::TAnimatedBox;
+  using TAnimatedBox<Base>::operator=;
+  bool castsShadowOnMe() const override { return castShadowOnMe != 0; }
+  void copyOwnFields(const TShadedBox& source) {
+    TAnimatedBox<Base>::copyOwnFields(source);
+    castShadowOnMe = source.castShadowOnMe;
+  }
+
+  uint8_t castShadowOnMe = 0;
 };
 
 // The frame count of the first part of the object's model (0 without one).
@@ -225,10 +252,11 @@ void TAnimatedBox<Base>::animate(float dt) {
 
 // ---------------------------------------------------------------- the classes
 
-// Declares what every creatable class overrides.
-// typedCopy is the class's typed copy: assignSecondLevel for the linkable
-// classes, assignFirstLevel for the others.
-#define DC_BOX_CLASS_OPERATIONS(Class, typedCopy)            \
+// What every creatable class declares. typedCopy is the class's typed copy:
+// assignSecondLevel for the linkable classes, assignFirstLevel for the others.
+#define DC_BOX_CLASS_OPERATIONS(Class, Base, typedCopy)     \
+  using Base::Base;                                          \
+  using Base::operator=;                                     \
   static const SBoxClassRecord& classRecord();               \
   const SBoxClassRecord* getClassRecord() const override;    \
   void serializeProperties() override;                       \
@@ -240,86 +268,69 @@ void TAnimatedBox<Base>::animate(float dt) {
 
 // Named, animated scenery with a collision type; the only class that can
 // enter the complex-collision grid.
-class CCollide : public TAnimatedBox<CLinkableBox> {
+class CCollide : public TShadedBox<CLinkableBox> {
  public:
-  using TAnimatedBox::TAnimatedBox;
-  using TAnimatedBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CCollide, assignSecondLevel)
-  bool castsShadowOnMe() const override { return castShadowOnMe != 0; }
+  DC_BOX_CLASS_OPERATIONS(CCollide, TShadedBox, assignSecondLevel)
+  void copyOwnFields(const CCollide& source) {
+    TShadedBox::copyOwnFields(source);
+    collisionType = source.collisionType;
+  }
 
   int32_t collisionType = 0;
-  CCollide* collisionNext = nullptr;  // next object of the same collision-grid cell
-  uint8_t castShadowOnMe = 0;
+  CCollide* collisionNext = nullptr;  // next object of the same collision-grid cell; never copied
 };
 
 // Named, animated scenery that never becomes a physics candidate.
-class CNonCollide : public TAnimatedBox<CLinkableBox> {
+class CNonCollide : public TShadedBox<CLinkableBox> {
  public:
-  using TAnimatedBox::TAnimatedBox;
-  using TAnimatedBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CNonCollide, assignSecondLevel)
-  bool castsShadowOnMe() const override { return castShadowOnMe != 0; }
-
-  uint8_t castShadowOnMe = 0;
+  DC_BOX_CLASS_OPERATIONS(CNonCollide, TShadedBox, assignSecondLevel)
 };
 
 // As CNonCollide, drawn turned to the camera's heading.
-class CNonCollideFacing : public TAnimatedBox<CLinkableBox> {
+class CNonCollideFacing : public TShadedBox<CLinkableBox> {
  public:
-  using TAnimatedBox::TAnimatedBox;
-  using TAnimatedBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CNonCollideFacing, assignSecondLevel)
-  bool castsShadowOnMe() const override { return castShadowOnMe != 0; }
-
-  uint8_t castShadowOnMe = 0;
+  DC_BOX_CLASS_OPERATIONS(CNonCollideFacing, TShadedBox, assignSecondLevel)
 };
 
 // A named volume.
 class CCollisionBox : public TNamedBox<CLinkableBox> {
  public:
-  using TNamedBox::TNamedBox;
-  using TNamedBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CCollisionBox, assignSecondLevel)
+  DC_BOX_CLASS_OPERATIONS(CCollisionBox, TNamedBox, assignSecondLevel)
 };
 
 // A race checkpoint; never drawn.
 class CCheckpoint : public TNamedBox<CLinkableBox> {
  public:
-  using TNamedBox::TNamedBox;
-  using TNamedBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CCheckpoint, assignSecondLevel)
+  DC_BOX_CLASS_OPERATIONS(CCheckpoint, TNamedBox, assignSecondLevel)
 };
 
 // Named and animated; never culled by distance.
 class CFlyingObject : public TAnimatedBox<CLinkableBox> {
  public:
-  using TAnimatedBox::TAnimatedBox;
-  using TAnimatedBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CFlyingObject, assignSecondLevel)
+  DC_BOX_CLASS_OPERATIONS(CFlyingObject, TAnimatedBox, assignSecondLevel)
 };
 
 // A named, animated pick-up.
 class CTreasure : public TAnimatedBox<CLinkableBox> {
  public:
-  using TAnimatedBox::TAnimatedBox;
-  using TAnimatedBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CTreasure, assignSecondLevel)
+  DC_BOX_CLASS_OPERATIONS(CTreasure, TAnimatedBox, assignSecondLevel)
 };
 
 // A block of raised ground.
 class CGroundBox : public CBox {
  public:
-  using CBox::CBox;
-  using CBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CGroundBox, assignFirstLevel)
+  DC_BOX_CLASS_OPERATIONS(CGroundBox, CBox, assignFirstLevel)
+  void copyOwnFields(const CGroundBox&) {}
 };
 
 // A tree placed as an object.
 class CTree : public TNamedBox<CBox> {
  public:
-  using TNamedBox::TNamedBox;
-  using TNamedBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CTree, assignFirstLevel)
+  DC_BOX_CLASS_OPERATIONS(CTree, TNamedBox, assignFirstLevel)
+  void copyOwnFields(const CTree& source) {
+    TNamedBox::copyOwnFields(source);
+    alphaBitCount = source.alphaBitCount;
+  }
 
   uint8_t alphaBitCount = 8;
 };
@@ -327,9 +338,12 @@ class CTree : public TNamedBox<CBox> {
 // An object that moves at a constant velocity.
 class CTrain : public TAnimatedBox<CLinkableBox> {
  public:
-  using TAnimatedBox::TAnimatedBox;
-  using TAnimatedBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CTrain, assignSecondLevel)
+  DC_BOX_CLASS_OPERATIONS(CTrain, TAnimatedBox, assignSecondLevel)
+  void copyOwnFields(const CTrain& source) {
+    TAnimatedBox::copyOwnFields(source);
+    trainVelocity = source.trainVelocity;
+    trainFlags = source.trainFlags;
+  }
 
   CVector trainVelocity;  // feet per second
   // Bit 0: no other train within 120 feet ahead; bit 1: none behind or beside.
@@ -339,9 +353,7 @@ class CTrain : public TAnimatedBox<CLinkableBox> {
 // A named volume for event scripts.
 class CTriggerBox : public TNamedBox<CLinkableBox> {
  public:
-  using TNamedBox::TNamedBox;
-  using TNamedBox::operator=;
-  DC_BOX_CLASS_OPERATIONS(CTriggerBox, assignSecondLevel)
+  DC_BOX_CLASS_OPERATIONS(CTriggerBox, TNamedBox, assignSecondLevel)
 };
 
 // The collision box of a terrain tree.

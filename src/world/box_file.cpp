@@ -264,6 +264,27 @@ void nameProperty(T* b, int since2) {
   if (since(b, since2)) boxPropertyString(b->name, sizeof b->name, "name");
 }
 
+// A named linkable class: the name from version 2, the linkable properties.
+template <class T>
+void namedProperties(T* b) {
+  nameProperty(b, 2);
+  linkableProperties(b);
+}
+
+// ... and for the animated ones the time per frame.
+template <class T>
+void animatedProperties(T* b) {
+  namedProperties(b);
+  boxPropertyFloat(&b->timePerFrame, "timePerFrame");
+}
+
+// ... and for the shaded ones the shadow flag.
+template <class T>
+void shadedProperties(T* b) {
+  animatedProperties(b);
+  boxPropertyByte(&b->castShadowOnMe, "castShadowOnMe");
+}
+
 }  // namespace
 
 void CBox::serializeProperties() { boxProperties(this); }
@@ -271,58 +292,14 @@ void CBox::serializeProperties() { boxProperties(this); }
 void CLinkableBox::serializeProperties() { linkableProperties(this); }
 
 void CCollide::serializeProperties() {
-  nameProperty(this, 2);
-  linkableProperties(this);
-  boxPropertyFloat(&timePerFrame, "timePerFrame");
-  boxPropertyByte(&castShadowOnMe, "castShadowOnMe");
+  shadedProperties(this);
   if (since(this, 3)) boxPropertyInt(&collisionType, "collisionType");
   boxLoadedSound(this);
 }
 
-void CNonCollide::serializeProperties() {
-  nameProperty(this, 2);
-  linkableProperties(this);
-  boxPropertyFloat(&timePerFrame, "timePerFrame");
-  boxPropertyByte(&castShadowOnMe, "castShadowOnMe");
-  boxLoadedSound(this);
-}
-
-void CNonCollideFacing::serializeProperties() {
-  nameProperty(this, 2);
-  linkableProperties(this);
-  boxPropertyFloat(&timePerFrame, "timePerFrame");
-  boxPropertyByte(&castShadowOnMe, "castShadowOnMe");
-  boxLoadedSound(this);
-}
-
-void CCollisionBox::serializeProperties() {
-  nameProperty(this, 2);
-  linkableProperties(this);
-  boxLoadedSound(this);
-}
-
-void CCheckpoint::serializeProperties() {
-  nameProperty(this, 2);
-  linkableProperties(this);
-  boxLoadedSound(this);
-}
-
-void CFlyingObject::serializeProperties() {
-  nameProperty(this, 2);
-  linkableProperties(this);
-  boxPropertyFloat(&timePerFrame, "timePerFrame");
-  boxLoadedSound(this);
-}
-
-void CTreasure::serializeProperties() {
-  nameProperty(this, 2);
-  linkableProperties(this);
-  boxPropertyFloat(&timePerFrame, "timePerFrame");
-  boxLoadedSound(this);
-}
-
-void CGroundBox::serializeProperties() {
-  boxProperties(this);
+void CTrain::serializeProperties() {
+  animatedProperties(this);
+  boxPropertyVector(&trainVelocity, "trainVelocity");
   boxLoadedSound(this);
 }
 
@@ -333,28 +310,61 @@ void CTree::serializeProperties() {
   boxLoadedSound(this);
 }
 
-void CTrain::serializeProperties() {
-  nameProperty(this, 2);
-  linkableProperties(this);
-  boxPropertyFloat(&timePerFrame, "timePerFrame");
-  boxPropertyVector(&trainVelocity, "trainVelocity");
-  boxLoadedSound(this);
-}
-
 void CTriggerBox::serializeProperties() {
   nameProperty(this, 1);
   linkableProperties(this);
   boxLoadedSound(this);
 }
 
+void CGroundBox::serializeProperties() {
+  boxProperties(this);
+  boxLoadedSound(this);
+}
+
+#define DC_BOX_PROPERTIES(Class, list) \
+  void Class::serializeProperties() {  \
+    list(this);                        \
+    boxLoadedSound(this);              \
+  }
+
+DC_BOX_PROPERTIES(CNonCollide, shadedProperties)
+DC_BOX_PROPERTIES(CNonCollideFacing, shadedProperties)
+DC_BOX_PROPERTIES(CFlyingObject, animatedProperties)
+DC_BOX_PROPERTIES(CTreasure, animatedProperties)
+DC_BOX_PROPERTIES(CCollisionBox, namedProperties)
+DC_BOX_PROPERTIES(CCheckpoint, namedProperties)
+
+#undef DC_BOX_PROPERTIES
+
 // ---------------------------------------------------------------- blocks
 
+namespace {
+
+// One read or write of a block: the state of an enclosing one is kept and
+// put back at the end, with the outcome copied out.
+class CBoxFileSession {
+ public:
+  CBoxFileSession(CBox* object, CInStream* input, COutStream* output) : mSaved(gFile) {
+    gFile = SBoxFileState();
+    gFile.indent = mSaved.indent;
+    gFile.input = input;
+    gFile.output = output;
+    gFile.object = object;
+  }
+  ~CBoxFileSession() { gFile = mSaved; }
+  bool finish(char* error, size_t errorSize) const {
+    if (gFile.failed) copyText(error, errorSize, gFile.error);
+    return !gFile.failed;
+  }
+
+ private:
+  const SBoxFileState mSaved;
+};
+
+}  // namespace
+
 bool tryReadBoxFile(CBox* object, CInStream* stream, char* error, size_t errorSize) {
-  const SBoxFileState saved = gFile;
-  gFile = SBoxFileState();
-  gFile.indent = saved.indent;
-  gFile.input = stream;
-  gFile.object = object;
+  const CBoxFileSession session(object, stream, nullptr);
   const char* name = className(object);
 
   char text[kErrorSize];
@@ -378,10 +388,7 @@ bool tryReadBoxFile(CBox* object, CInStream* stream, char* error, size_t errorSi
       failWith(text);
     }
   }
-  const bool ok = !gFile.failed;
-  if (!ok) copyText(error, errorSize, gFile.error);
-  gFile = saved;
-  return ok;
+  return session.finish(error, errorSize);
 }
 
 void readBoxFile(CBox* object, CInStream* stream) {
@@ -390,11 +397,7 @@ void readBoxFile(CBox* object, CInStream* stream) {
 }
 
 bool tryWriteBoxFile(CBox* object, COutStream* stream, char* error, size_t errorSize) {
-  const SBoxFileState saved = gFile;
-  gFile = SBoxFileState();
-  gFile.indent = saved.indent;
-  gFile.output = stream;
-  gFile.object = object;
+  const CBoxFileSession session(object, nullptr, stream);
   gFile.mode = kBoxFileSaving;
   const char* name = className(object);
 
@@ -406,10 +409,7 @@ bool tryWriteBoxFile(CBox* object, COutStream* stream, char* error, size_t error
   changeIndent(-1);
   if (!gFile.failed && streamPrintf(stream, "%s} %s\n", indentText(), name) < 0)
     propertyFailed(nullptr, kStringType);
-  const bool ok = !gFile.failed;
-  if (!ok) copyText(error, errorSize, gFile.error);
-  gFile = saved;
-  return ok;
+  return session.finish(error, errorSize);
 }
 
 void writeBoxFile(CBox* object, COutStream* stream) {
