@@ -6,7 +6,8 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 
-CBoxPropertiesManager gBoxProperties;
+// gBoxProperties is defined with the situation (situation.cpp), before it, so
+// that the situation's inline objects find the idle record built.
 
 bool sameBoxName(const char* a, const char* b) {
   for (;; ++a, ++b) {

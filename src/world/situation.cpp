@@ -20,6 +20,9 @@
 #include "world/ground.h"
 #include "world/world_effects.h"
 
+// The property-set manager comes first: the situation's inline checkpoints
+// and vehicles take its idle record while they are built.
+CBoxPropertiesManager gBoxProperties;
 CSituation gSituation;
 CVehicle* gPlayerVehicle = nullptr;
 int32_t checkpointCount = 0;
