@@ -24,6 +24,12 @@ constexpr float kNormalY = 256.0f;  // 8 feet across a cell at 32 raw to the foo
 // x or z brought into [0, 8192): far positions by floor, non-finite ones to 0.
 inline float wrapCoordinate(float v) {
   if (v >= 0.0f && v < kWorldSize) return v;
+  // Within one world size outside: one step, as most callers need.
+  if (v >= kWorldSize && v < 2.0f * kWorldSize) return v - kWorldSize;
+  if (v < 0.0f && v >= -kWorldSize) {
+    const float w = v + kWorldSize;
+    return w >= kWorldSize ? w - kWorldSize : w;
+  }
   if (!std::isfinite(v)) return 0.0f;
   const double d = double(v);
   const float w = float(d - double(kWorldSize) * std::floor(d / double(kWorldSize)));
