@@ -72,9 +72,9 @@ void readTruckForceInput(STruckForceInput& input) {
   input.truckPresent = truck != nullptr;
   if (!truck) return;
   input.ffHold = truck->ffHold;
-  input.position = truck->position;
+  input.position = truck->wPos;
   input.orientation = truck->orientation;
-  input.bodyVelocity = truck->bodyVelocity;
+  input.bodyVelocity = truck->simData ? truck->simData->bvel : CVector();
   input.ffCrash = truck->ffCrash;
   input.ffGround = truck->ffGround;
   input.ffStackCancel = truck->ffStackCancel;

@@ -3,6 +3,7 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/config/ini_file.h"
 #include "foundation/system/text_format.h"
+#include "world/box_properties.h"
 
 CRace gRace;
 int lapCount = 3;
@@ -104,6 +105,23 @@ void CRace::setMyNetworkTutorialsOn(int player, int value) {
 }
 
 int CRace::getMyDash(int player) { return currentProfile(player).dash; }
+
+int CRace::getMyMoney(int player) { return currentProfile(player).money; }
+
+void CRace::setMyMoney(int player, int amount) { currentProfile(player).money = amount < 0 ? 0 : amount; }
+
+int CRace::getMyTreasureFound(int player, const char* situationName) {
+  const SProfile& profile = currentProfile(player);
+  for (int i = 0; i < profile.treasureCount; ++i)
+    if (sameBoxName(profile.treasureFound[i], situationName)) return 1;
+  return 0;
+}
+
+void CRace::setMyTreasureFound(int player, const char* situationName) {
+  SProfile& profile = currentProfile(player);
+  if (getMyTreasureFound(player, situationName) || profile.treasureCount >= kMaxTreasures) return;
+  copyText(profile.treasureFound[profile.treasureCount++], kTreasureNameSize, situationName);
+}
 
 void resetRaceSelection() {
   gRace.currentSeries = 0;

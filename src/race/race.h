@@ -7,6 +7,8 @@ class CIniFile;
 
 constexpr int kMaxProfiles = 20;
 constexpr int kProfileNameSize = 20;  // at most 19 characters
+constexpr int kMaxTreasures = 60;     // situations whose treasure a profile remembers
+constexpr int kTreasureNameSize = 40;
 
 // One player profile.
 struct SProfile {
@@ -15,6 +17,9 @@ struct SProfile {
   int dash;                // dashboard setting; 2 selects digital gauges
   int networkTutorialsOn;  // network tutorials shown
   int conversionUnits;     // display units: 0 imperial, non-zero metric
+  int money;               // the player's money
+  int treasureCount;       // situations whose treasure was found
+  char treasureFound[kMaxTreasures][kTreasureNameSize];
 };
 
 class CRace {
@@ -33,6 +38,11 @@ class CRace {
   int getMyConversionUnits(int player);                 // the local player's display units
   void setMyNetworkTutorialsOn(int player, int value);  // the local player's tutorials flag
   int getMyDash(int player);                            // the local player's dashboard setting
+  int getMyMoney(int player);                           // the local player's money
+  void setMyMoney(int player, int amount);              // a negative amount is stored as 0
+  // Whether the local player collected the treasure of a situation (by file name).
+  int getMyTreasureFound(int player, const char* situationName);
+  void setMyTreasureFound(int player, const char* situationName);
 
   // Defaults of a profile; the name is "Player %d" with the player number.
   static void initProfileRecord(int playerNumber, SProfile& profile);

@@ -1,11 +1,14 @@
-// One simulated truck. This is its least form: the fields the truck force
-// effects read from the player's truck.
+// One simulated truck: a world object of class "CVehicle" (version 6,
+// derived from CBox) with a property set, simulation record, 17 contact
+// records and 17 scrape points of its own. This is its least form: what the
+// world, the situation and the truck force effects read and write.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/math/dir_matrix.h"
 #include "foundation/math/vector.h"
+#include "world/box.h"
 
 // One wheel, as the force effects see it.
 struct tireStruct {
@@ -17,15 +20,50 @@ struct tireStruct {
   float htUnderSurf = 0.0f; // depth of the wheel under the ground or water surface
 };
 
-class CVehicle {
+// One wheel of the display: its contact points of this and the previous
+// drawn frame, kept for the skid marks.
+struct SWheelRecord {
+  CVector offset;        // from the vehicle position
+  float radius = 0.0f;
+  int32_t skidding = 0;  // skidding flag and skid value of the last step
+  float skid = 0.0f;
+  int32_t inUse = 0;
+  CVector display[2];    // [0] the current ground contact, [1] that of the previous frame
+};
+
+class CVehicle : public CBox {
  public:
-  CVector position;         // feet; y is the height
-  CMatrix orientation;      // body to world
-  CVector bodyVelocity;     // feet per second, body axes
+  CVehicle();
+  explicit CVehicle(int ownProperties);  // the registry's form; the vehicle's sets are always its own
+  using CBox::operator=;
+
+  // [32] the box copy, then the simulation record, contact records, property
+  // set and scrape list pointed back at the vehicle's own.
+  CVehicle& operator=(const CVehicle& source);
+  bool assignFirstLevel(const CBox& source) override;
+  // [7] the truck file name: at most 15 characters into the property set.
+  void setName(const char* name) override;
+  const SBoxClassRecord* getClassRecord() const override;
+  static const SBoxClassRecord& classRecord();
+
   // Force-feedback vectors the simulation fills when the truck hits or lands.
   CVector ffCrash;
   CVector ffGround;
   CVector ffStackCancel;
-  float ffHold = 0.0f;      // positive while the truck must not produce forces
-  tireStruct tire[4];       // front right, front left, rear right, rear left
+  float ffHold = 0.0f;       // positive while the truck must not produce forces
+  tireStruct tire[4];        // front right, front left, rear right, rear left
+  float heliTimer = 0.0f;    // seconds left of the helicopter recovery
+  SWheelRecord wheelRecords[4];
+
+  // The vehicle's own records.
+  propsStruct ownProps{};
+  CVector ownScrapePoints[kVehicleContactCount];
+  simDataStruct ownSimData;
+  simDataScrape ownContacts[kVehicleContactCount];
+
+ private:
+  void pointAtOwnRecords();
 };
+
+// Registers "CVehicle" in the box class registry (done by the registry's start).
+void registerVehicleClass();

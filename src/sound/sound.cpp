@@ -1,5 +1,8 @@
 #include "sound/sound.h"
 
+#include "foundation/math/vector.h"
+#include "foundation/system/text_format.h"
+
 CSound gSound;
 
 // No output device is configured: the system stays stopped.
@@ -21,3 +24,29 @@ void soundThreadStep() {
 
 // No sample slot streams data yet.
 void pollSoundStreams(int) {}
+
+void CSound::addContinuousSound(const char* name, const CBox* object, const CVector* velocity, float minDistance,
+                                float volume, float maxDistance, int flags) {
+  if (!name || continuousCount >= kMaxContinuousSounds) return;
+  SContinuousSound& sound = continuous[continuousCount++];
+  sound = SContinuousSound{};
+  copyText(sound.name, sizeof sound.name, name);
+  sound.object = object;
+  sound.velocity = velocity;
+  sound.minDistance = minDistance;
+  sound.volume = volume;
+  sound.maxDistance = maxDistance;
+  sound.flags = flags;
+}
+
+void CSound::addFixedContinuousSound(const char* name, const CVector& position, float minDistance, float volume,
+                                     float maxDistance, int flags) {
+  if (!name || continuousCount >= kMaxContinuousSounds) return;
+  addContinuousSound(name, nullptr, nullptr, minDistance, volume, maxDistance, flags);
+  SContinuousSound& sound = continuous[continuousCount - 1];
+  sound.position[0] = position.x;
+  sound.position[1] = position.y;
+  sound.position[2] = position.z;
+}
+
+void CSound::clearContinuousSounds() { continuousCount = 0; }

@@ -3,6 +3,26 @@
 // device exists yet, so nothing is opened, played or polled.
 #pragma once
 
+#include <cstdint>
+
+class CBox;
+struct CVector;
+
+constexpr int kMaxContinuousSounds = 32;
+constexpr int kSoundNameSize = 64;
+
+// A looping world sound: attached to a moving object, or at a fixed place.
+struct SContinuousSound {
+  char name[kSoundNameSize];
+  const CBox* object;        // the object it follows, or null for a fixed sound
+  const CVector* velocity;   // the object's velocity, or null
+  float position[3];         // the fixed place (feet)
+  float minDistance;
+  float volume;
+  float maxDistance;
+  int32_t flags;
+};
+
 class CSound {
  public:
   void openDevice();  // opens the configured output device
@@ -12,6 +32,18 @@ class CSound {
   void saveSettings(const char* fileName, const char* section);
   void resumeMenuBGM();  // restarts menu music that should be playing
   bool isRunning() const { return running; }
+
+  // Adds a looping sound that follows an object (a 33rd is ignored).
+  void addContinuousSound(const char* name, const CBox* object, const CVector* velocity, float minDistance,
+                          float volume, float maxDistance, int flags);
+  // Adds a looping sound at a fixed place (a 33rd is ignored).
+  void addFixedContinuousSound(const char* name, const CVector& position, float minDistance, float volume,
+                               float maxDistance, int flags);
+  // Removes every continuous world sound.
+  void clearContinuousSounds();
+
+  int continuousCount = 0;
+  SContinuousSound continuous[kMaxContinuousSounds] = {};
 
  private:
   bool running = false;

@@ -5,12 +5,28 @@
 #include "foundation/system/text_format.h"
 #include "platform/platform.h"
 
-void CEditorTools::warningBox(const char* format, ...) {
+namespace {
+
+// Until the toolkit draws its own windows the system's box stands in; with no
+// display it prints the text and takes the default answer.
+void showBox(const char* title, int icon, const char* format, va_list args) {
   char text[1024];
+  formatTextV(text, sizeof text, format, args);
+  plat::messageBox(text, title, plat::kBoxOk, icon);
+}
+
+}  // namespace
+
+void CEditorTools::warningBox(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  formatTextV(text, sizeof text, format, args);
+  showBox("Warning", plat::kIconWarning, format, args);
   va_end(args);
-  // Until the toolkit draws its own windows the system's box stands in.
-  plat::messageBox(text, "Warning", plat::kBoxOk, plat::kIconWarning);
+}
+
+void CEditorTools::errorBox(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  showBox("Error", plat::kIconError, format, args);
+  va_end(args);
 }

@@ -5,4 +5,6 @@ class CEditorTools {
  public:
   // A modal box titled "Warning" with the formatted text; returns when dismissed.
   static void warningBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  // A modal box titled "Error" with the formatted text; returns when dismissed.
+  static void errorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 };

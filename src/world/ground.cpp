@@ -1,25 +1,137 @@
+// The terrain object's life, settings, texture loading and the ground colour map.
 #include "world/ground.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/config/settings.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/text_format.h"
+#include "gfx2d/image_file.h"
+#include "render/mini3d.h"
 #include "render/texture_list.h"
+#include "world/box_properties.h"
+#include "world/situation.h"
 
 namespace {
 CGround gGroundObject;
-}
+CGroundColor gGroundColorObject;
+CImageFile gTrackImage;
+
+constexpr int kBlockSizes[4] = {500, 500, 25, 25600};
+constexpr int kCacheSlotVertices = 25;
+}  // namespace
 
 CGround* gGround = &gGroundObject;
+CGroundColor* gGroundColor = &gGroundColorObject;
+
+uint8_t gGroundShadowMap[kShadowMapBytes];
+STextureRef gDetailTexture = {kTextureRefKind, 0, "DETAIL.RAW"};
+char gScrubTextureName[16] = "defscrub.raw";
+char gFarTreeTextureName[16] = "deftree4.raw";
+char gGroundBaseName[80] = {};
+SSplineWeights gGroundSplineWeights[3];
+SGroundCaches gGroundCaches;
 
 void CGround::init() {
-  initialised = true;
+  if (tiles) kill();
+  tiles = static_cast<SGroundTile*>(std::calloc(size_t(width) * size_t(depth), sizeof(SGroundTile)));
+  if (!tiles) FATAL_ERROR("CGround::init - Out of memory");
   textureList = &gTextureList;
+  for (int i = 0; i < 3; ++i) gGroundSplineWeights[i] = computeSplineWeights(0.25f * float(i + 1), 0.0f);
+  for (int i = 0; i < 4; ++i) gGroundCaches.blocks[i] = CMini3D::alloc32(kBlockSizes[i]);
+  auto* cacheVertices = static_cast<uint8_t*>(gGroundCaches.blocks[3]);
+  for (int i = 0; i < kGroundCacheSlots; ++i) {
+    gGroundCaches.tileKeys[i] = -1;
+    gGroundCaches.scrubKeys[i] = -1;
+    gGroundCaches.tileVertices[i] = cacheVertices + size_t(i) * kCacheSlotVertices * 32;
+  }
+  copyText(gScrubTextureName, sizeof gScrubTextureName, "defscrub.raw");
+  copyText(gFarTreeTextureName, sizeof gFarTreeTextureName, "deftree4.raw");
 }
 
-void CGround::kill() { initialised = false; }
+void CGround::kill() {
+  std::free(tiles);
+  tiles = nullptr;
+  textureList = nullptr;
+  for (void*& block : gGroundCaches.blocks) {
+    CMini3D::free32(block);
+    block = nullptr;
+  }
+  for (void*& slot : gGroundCaches.tileVertices) slot = nullptr;
+}
 
-void CGround::setVisibleTiles(int tiles) {
-  if (tiles < minVisibleTiles) tiles = minVisibleTiles;
-  if (tiles > maxVisibleTiles) tiles = maxVisibleTiles;
-  visibleTilesX = tiles;
-  visibleTilesZ = tiles;
-  visibleTilesSquared = tiles * tiles;
-  clipGridRowLength = 2 * tiles + 2;
+void CGround::setDetailTexture(const char* name) {
+  if (sameBoxName(gSituation.baseName, "shtartc")) name = "det7.raw";
+  if (!name) FATAL_ERROR("CGround::setDetailTexture - Null texture name pointer");
+  if (!name[0] && gSituation.version > 2) name = "DETAIL.RAW";
+  // The detail texture's name field keeps at most 15 characters.
+  char shortName[16];
+  copyText(shortName, sizeof shortName, name);
+  copyText(gDetailTexture.name, sizeof gDetailTexture.name, shortName);
+  gDetailTexture.handle = 0;
+}
+
+void CGround::setScrubTexture(const char* name) {
+  if (!name) FATAL_ERROR("CGround::setScrubTexture - Null texture name pointer");
+}
+
+void CGround::setVisibleTiles(int tiles_) {
+  if (tiles_ < minVisibleTiles) tiles_ = minVisibleTiles;
+  if (tiles_ > maxVisibleTiles) tiles_ = maxVisibleTiles;
+  visibleTilesX = tiles_;
+  visibleTilesZ = tiles_;
+  visibleTilesSquared = tiles_ * tiles_;
+  clipGridRowLength = 2 * tiles_ + 2;
+}
+
+void CGround::setMidRadius(int radius) {
+  if (radius > maxVisibleTiles) radius = maxVisibleTiles;
+  if (radius < nearRadius + 1) radius = nearRadius + 1;
+  if (radius < 1) radius = 1;
+  midRadius = radius;
+}
+
+void CGround::setNearRadius(int radius) {
+  if (radius > maxVisibleTiles) radius = maxVisibleTiles;
+  if (radius > midRadius - 1) radius = midRadius - 1;
+  if (radius < 1) radius = 1;
+  nearRadius = radius;
+}
+
+void CGround::loadTextures() {
+  if (textureList) textureList->selectAll();
+  if (gDetailTexture.name[0]) CMini3D::cacheTextureAtFullSize(gDetailTexture, gDetailTexture.name);
+  if (bigVisFlag) {
+    static STextureRef overview = {kTextureRefKind, 0, ""};
+    char name[kTextureNameSize];
+    formatText(name, sizeof name, "big_%s.raw", gGroundBaseName);
+    CMini3D::cacheTextureAtFullSize(overview, name);
+  }
+}
+
+// ---------------------------------------------------------------- colour map
+
+uint32_t CGroundColor::getColor(const CVector& position) const {
+  if (!loaded) return 0;
+  // trunc(x) / 32 modulo 2^21; coordinates that no int holds count as 0.
+  auto cell = [](float v) {
+    const int32_t whole = std::isfinite(v) && std::fabs(v) < 2.0e9f ? static_cast<int32_t>(v) : 0;
+    return (whole / 32) & 0x1FFFFF;
+  };
+  return gTrackImage.getPixelClamped(cell(position.x), cell(position.z));
+}
+
+void loadTrackImage(CGroundColor* groundColor, const char* situationFileName) {
+  gTrackImage.clear();
+  char name[kMaxPathLength];
+  formatText(name, sizeof name, "DT_%s", situationFileName ? situationFileName : "");
+  // The extension from the last "." becomes ".TIF" (added when there is none).
+  char* dot = std::strrchr(name, '.');
+  if (dot) *dot = 0;
+  appendText(name, sizeof name, ".TIF");
+  gTrackImage.setFile("art", name);
+  char error[256];
+  groundColor->loaded = gTrackImage.load(error, sizeof error) ? 1 : 0;
 }

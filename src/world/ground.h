@@ -1,39 +1,183 @@
-// The terrain. This is its least form: the start and shutdown entries and the
-// view range that the settings file reads and writes.
+// The terrain: a height field of 256 x 256 tiles over a world of 8192 feet
+// square that wraps at its edges (x and z modulo 8192, tile indices modulo
+// 256). Each tile is 32 feet on a side and carries a 4 x 4 block of height
+// samples 8 feet apart, a texture index into the level's texture list, a
+// shadow entry and level-of-detail bookkeeping.
+//
+// Heights are raw unsigned 16-bit values, 32 raw to the foot; the terrain
+// files give one sample per tile (word 0) and the other fifteen are refined
+// from them. The queries are plain arithmetic on the tile records: no
+// allocation, no files; any position, however far outside the world or not
+// finite, reads a valid tile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "foundation/math/spline.h"
+#include "foundation/math/vector.h"
+#include "render/texture_cache.h"
+
+class CBox;
+class CInStream;
+class COutStream;
 class CTextureList;
+
+constexpr int kGroundTiles = 256;                 // tiles each way
+constexpr float kGroundTileSize = 32.0f;          // feet
+constexpr float kWorldSize = 8192.0f;             // feet each way
+constexpr int kHeightCells = 1024;                // 8-foot height cells each way
+constexpr uint16_t kNoShadowTexture = 0x8000;     // shadow entry: no shadow
+constexpr uint16_t kDarkenedTile = 0x4000;        // shadow entry: vertex lighting darkened
+constexpr int kMaxRefinedHeight = 0xFFE0;         // refined samples stay within 0 .. 65504
+constexpr int kShadowMapBytes = 131072;           // one bit per height cell
+constexpr int kGroundCacheSlots = 1024;           // tile-mesh and scrub cache slots
+constexpr int kWaterSurfaceCode = 1300;           // surface code at or below the water surface
+
+// One tile: 19 words.
+struct SGroundTile {
+  uint16_t heights[16];    // index row * 4 + column (row along z); word 0 is the corner at lowest x, z
+  uint16_t texture;        // low 12 bits the texture index, top 4 orientation flags (old situations)
+  uint16_t shadowTexture;  // a shadow texture index, kNoShadowTexture or kDarkenedTile
+  uint8_t lod;             // detail chosen this frame (0 far, 1 middle, 2 near)
+  uint8_t lastLod;         // detail of the cached mesh (255 forces a rebuild)
+};
+static_assert(sizeof(SGroundTile) == 38);
 
 class CGround {
  public:
-  void init();  // start-up entry, after the 3D front end
-  void kill();  // shutdown entry
+  // ---- life
+  // Allocates the tile records (zeroed), takes the level texture list and
+  // reserves the terrain draw's vertex blocks.
+  void init();
+  void kill();
 
+  // ---- files (in the folder "data")
+  // The terrain of a level: heights (".raw"), texture list (".tex"), texture
+  // indices (".clr"), shadow entries (".sdw", optional) and shadow bits
+  // (".rtd", optional), named after terrainName. Fatal on a missing or
+  // malformed height or index file; tryLoad returns false with the message.
+  void load(const char* terrainName);
+  bool tryLoad(const char* terrainName, char* error, size_t errorSize);
+  // The terrain block of a light level, read from the level stream.
+  void readTerrainBlock(CInStream* stream);
+  bool tryReadTerrainBlock(CInStream* stream, char* error, size_t errorSize);
+  // Writes the terrain block (heights scaled between their extremes, texture
+  // index low bytes, then high bits); false when the stream fails.
+  bool writeTerrainBlock(COutStream* stream) const;
+  // Computes the 15 refined samples of every tile from word 0: a cubic
+  // spline from situation version 3 on, planar triangles before.
+  void refineHeights(int situationVersion);
+
+  // ---- settings
+  void setDetailTexture(const char* name);  // "det7.raw" for the situation "shtartc"
+  void setScrubTexture(const char* name);
   // Clamps the view range (in tiles) to minVisibleTiles..maxVisibleTiles and
   // stores it with its square and the clip-grid row length 2n + 2.
   void setVisibleTiles(int tiles);
-  int getVisibleTiles() const { return visibleTilesX; }  // the current view range
+  int getVisibleTiles() const { return visibleTilesX; }
+  void setMidRadius(int radius);
+  void setNearRadius(int radius);
+  // Loads the level texture list's textures, the detail and overview textures.
+  void loadTextures();
 
-  int minVisibleTiles = 10;
-  int maxVisibleTiles = 40;
-  int visibleTilesX = 20;
-  int visibleTilesZ = 20;
-  int visibleTilesSquared = 400;
-  int clipGridRowLength = 42;  // corners per row of the clip-code grid
-  bool initialised = false;
+  // ---- queries
+  float groundHeight(const CVector& position) const;
+  // Height in 1/256 foot at z and x in 1/256 foot (wrapped by the masks).
+  int32_t groundHeightFixed(uint32_t z, uint32_t x) const;
+  // Unit normal of the terrain triangle under the position.
+  CVector groundNormal(const CVector& position) const;
+  // Height and unit normal; withObjects includes the complex collision
+  // objects near the point.
+  void groundHeightAndNormal(const CVector& position, CVector* normalOut, float* heightOut, int withObjects) const;
+  // x and z brought into the world (non-finite values become 0); y unchanged.
+  CVector wrapPosition(const CVector& position) const;
+  // The water code at or below the water surface, else the texture's surface code.
+  int getSurfaceType(const CVector& position) const;
+  // Packed: grip class in the low byte, variant / 2 in the next, class in the high word.
+  uint32_t surfaceProperties(const CVector& position) const;
+  // The vegetation level (0..3) of the tile's texture.
+  int vegetationLevel(const CVector& position) const;
+  // 1 when the terrain rises above the segment at a sample every 4 feet.
+  int lineBlocked(const CVector& from, const CVector& to) const;
+  // The shadow bit of the height cell under the object.
+  int isInShadow(const CBox* object) const;
 
-  // The loaded level's cells and their texture list.
-  int cellsAcross = 0;
-  int cellsDown = 0;
-  int cellMaskX = 0;  // wraps a cell x into 0 .. cellsAcross - 1
-  int cellMaskY = 0;  // wraps a cell y into 0 .. cellsDown - 1
-  // Each cell's second texture number (the shadow layer), row by row;
-  // 0x8000 and 0x4000 are markers, not texture numbers.
-  std::vector<uint16_t> secondTextures;
-  CTextureList* textureList = nullptr;  // the global list
+  SGroundTile& tileAt(int x, int z) const { return tiles[(z & zMask) * width + (x & xMask)]; }
+
+  // ---- fields
+  int32_t width = kGroundTiles;
+  int32_t depth = kGroundTiles;
+  int32_t tileSizeFixed = 32;
+  float tileSize = kGroundTileSize;
+  int32_t heightScaleFixed = 8;
+  float heightScale = 1.0f / 32.0f;
+  uint32_t xMask = kGroundTiles - 1;
+  uint32_t zMask = kGroundTiles - 1;
+  SGroundTile* tiles = nullptr;
+  CTextureList* textureList = nullptr;
+  int32_t cameraTileX = 0;
+  int32_t cameraTileZ = 0;
+  int32_t windowMinX = 0, windowMaxX = 0, windowMinZ = 0, windowMaxZ = 0;
+  int32_t cornerIndex[4] = {};
+  int32_t minVisibleTiles = 10;
+  int32_t maxVisibleTiles = 40;
+  int32_t visibleTilesX = 20;
+  int32_t visibleTilesZ = 20;
+  int32_t visibleTilesSquared = 400;
+  int32_t clipGridRowLength = 42;  // corners per row of the clip-code grid
+  int32_t optionFlag = 0;
+  int32_t midRadius = 10;
+  int32_t nearRadius = 5;
+  uint8_t classicWater = 1;
+  float waterCycleSpeedU = 0.0f, waterCycleSpeedV = 0.0f;
+  float waterScaleU = 0.0f, waterScaleV = 0.0f;
+  float waterOffsetU = 0.0f, waterOffsetV = 0.0f;
+  float waterSpecAlpha = 0.0f;
+  char waterBumpName[24] = {};
+
+ private:
+  bool readTextureIndices(const char* terrainName, char* error, size_t errorSize);
+  void readShadowEntries(const char* terrainName);
+  void readShadowBits(const char* stem);
+  int textureCount() const;
 };
 
 extern CGround* gGround;  // the terrain
+
+// ---- the module's state beside the terrain object
+
+// The shadow bit map: bit (cx & 7) of byte cz * 128 + cx / 8 is set when
+// height cell (cx, cz) lies in a cast shadow.
+extern uint8_t gGroundShadowMap[kShadowMapBytes];
+extern STextureRef gDetailTexture;     // "DETAIL.RAW" at start; at most 15 characters
+extern char gScrubTextureName[16];     // "defscrub.raw"
+extern char gFarTreeTextureName[16];   // "deftree4.raw"
+extern char gGroundBaseName[80];       // terrain file name without folder and extension
+// Spline weights at 0.25, 0.5 and 0.75 (tension 0).
+extern SSplineWeights gGroundSplineWeights[3];
+
+// The terrain draw's caches: keys (-1 empty) and each tile slot's 25 vertices.
+struct SGroundCaches {
+  int32_t tileKeys[kGroundCacheSlots];
+  void* tileVertices[kGroundCacheSlots];
+  int32_t scrubKeys[kGroundCacheSlots];
+  void* blocks[4];  // 500, 500, 25 and 25600 vertices
+};
+extern SGroundCaches gGroundCaches;
+
+// ---- the ground colour map: one picture pixel per tile ("DT_" pictures in "art")
+
+class CGroundColor {
+ public:
+  // 0 without a picture; else the pixel (clamped) at column trunc(x) / 32,
+  // row trunc(z) / 32, each modulo 2^21.
+  uint32_t getColor(const CVector& position) const;
+
+  int32_t loaded = 0;  // 1 while a picture is loaded
+};
+extern CGroundColor* gGroundColor;
+
+// Loads "DT_" + the situation file name with its extension ".TIF" from the
+// folder "art"; the colour map's flag tells whether it loaded.
+void loadTrackImage(CGroundColor* groundColor, const char* situationFileName);

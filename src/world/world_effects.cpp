@@ -3,8 +3,6 @@
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
 
-CEnvLight gEnvLight;
-
 namespace {
 
 // One reserved block per effect.
@@ -56,15 +54,6 @@ void initStadium() { copyText(gStadiumModel, sizeof gStadiumModel, "none"); }
 void killStadium() { copyText(gStadiumModel, sizeof gStadiumModel, "none"); }
 const char* stadiumModelName() { return gStadiumModel; }
 void resetSky() {}
-
-void CEnvLight::init() {
-  if (!mVertices) mVertices = CMini3D::alloc32(20);
-}
-
-void CEnvLight::kill() {
-  CMini3D::free32(mVertices);
-  mVertices = nullptr;
-}
 
 int worldEffectBlocksHeld() {
   int n = 0;

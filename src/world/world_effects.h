@@ -2,6 +2,8 @@
 // 3D front end at start-up and returns it at shutdown.
 #pragma once
 
+#include "world/env_light.h"  // the environment lights start and stop with the effects
+
 void initSmoke();            // 800 vertices for smoke puffs
 void killSmoke();
 void initSkidMarks();        // 100 vertices for skid marks
@@ -20,17 +22,6 @@ void resetSky();             // the sky's start and shutdown hook
 
 // The name of the loaded stadium model ("none" when there is none).
 const char* stadiumModelName();
-
-// Environment lights (light cones, sources and flares).
-class CEnvLight {
- public:
-  void init();  // reserves 20 vertices
-  void kill();
-
- private:
-  void* mVertices = nullptr;
-};
-extern CEnvLight gEnvLight;
 
 // Vertex blocks the world effects hold now (for checks at shutdown).
 int worldEffectBlocksHeld();

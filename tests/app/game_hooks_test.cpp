@@ -47,8 +47,9 @@ TEST_F(TruckForceInput, CarriesTheRaceFlagsWeatherAndTheWaterTheRaceUses) {
 
 TEST_F(TruckForceInput, CopiesThePlayersTruckAndEveryWheel) {
   CVehicle truck;
-  truck.position = CVector(1.0f, 2.0f, 3.0f);
-  truck.bodyVelocity = CVector(0.0f, 0.0f, 40.0f);
+  truck.wPos = CVector(1.0f, 2.0f, 3.0f);
+  ASSERT_NE(truck.simData, nullptr);
+  truck.simData->bvel = CVector(0.0f, 0.0f, 40.0f);
   truck.ffCrash = CVector(6000.0f, 0.0f, 0.0f);
   truck.ffGround = CVector(0.0f, 10.0f, 0.0f);
   truck.ffStackCancel = CVector(0.0f, 0.0f, -5.0f);

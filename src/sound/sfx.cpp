@@ -1,0 +1,41 @@
+#include "sound/sfx.h"
+
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/text_format.h"
+
+namespace {
+
+constexpr int kOptionDepth = 8;
+
+SSfxOptions gNext;
+SSfxOptions gSaved[kOptionDepth];
+int gSavedCount = 0;
+SStartedSfx gLast{};
+int gNextHandle = 1;
+
+}  // namespace
+
+int startSfx(const char* fileName) {
+  copyText(gLast.name, sizeof gLast.name, fileName ? fileName : "");
+  gLast.options = gNext;
+  gLast.handle = gNextHandle++;
+  if (gNextHandle <= 0) gNextHandle = 1;
+  gNext = SSfxOptions();
+  return gLast.handle;
+}
+
+void pushSfxOptions() {
+  if (gSavedCount >= kOptionDepth) FATAL_ERROR("pushSfxOptions - too many saved options");
+  gSaved[gSavedCount++] = gNext;
+}
+
+void popSfxOptions() {
+  if (gSavedCount <= 0) FATAL_ERROR("popSfxOptions - nothing saved");
+  gNext = gSaved[--gSavedCount];
+}
+
+void setNextSfxVol(float volume) { gNext.volume = volume; }
+void setNextSfxPitch(float factor) { gNext.pitch = factor; }
+void setNextSfxFlag(int flags) { gNext.flags = flags; }
+
+const SStartedSfx& lastStartedSfx() { return gLast; }

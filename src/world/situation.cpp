@@ -1,0 +1,411 @@
+#include "world/situation.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "foundation/config/message_table.h"
+#include "foundation/config/settings.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/random_number.h"
+#include "foundation/system/text_format.h"
+#include "race/game_message.h"
+#include "race/race.h"
+#include "race/race_hooks.h"
+#include "sim/simulation.h"
+#include "sound/sfx.h"
+#include "ui/base_ui.h"
+#include "ui/editor_tools.h"
+#include "world/env_light.h"
+#include "world/ground.h"
+#include "world/world_effects.h"
+
+// The property-set manager comes first: the situation's inline checkpoints
+// and vehicles take its idle record while they are built.
+CBoxPropertiesManager gBoxProperties;
+CSituation gSituation;
+CVehicle* gPlayerVehicle = nullptr;
+int32_t checkpointCount = 0;
+char gAltitudeFileName[80] = {};
+
+namespace {
+
+constexpr float kTreasureReach = 10.0f;
+constexpr float kTrainSpacing = 120.0f;
+
+uint8_t gMarks[kMaxBoxes];  // scratch marks while a derived list is built
+
+float boundRadius(const CBox* object) { return object->props ? object->props->boundRadius : 0.0f; }
+
+// Marks the objects that pass the test, then allocates an array of exactly
+// that many pointers (none for a count of 0) and fills it in list order.
+template <class T, class Test>
+void buildList(const CSituation& s, int32_t& count, T**& list, Test test) {
+  delete[] list;
+  list = nullptr;
+  count = 0;
+  for (int i = 0; i < s.boxCount; ++i) {
+    gMarks[i] = test(s.boxes[i]) ? 1 : 0;
+    count += gMarks[i];
+  }
+  if (count == 0) return;
+  list = new (std::nothrow) T*[size_t(count)];
+  if (!list) FATAL_ERROR("Out of memory");
+  int n = 0;
+  for (int i = 0; i < s.boxCount; ++i)
+    if (gMarks[i]) list[n++] = static_cast<T*>(s.boxes[i]);
+}
+
+// Removes one pointer from a list of count entries, keeping the order.
+template <class T>
+void dropFromList(T** list, int32_t& count, const void* object) {
+  int n = 0;
+  for (int i = 0; i < count; ++i)
+    if (list[i] != object) list[n++] = list[i];
+  count = n;
+}
+
+// The collision-grid cell of a world coordinate (positive modulo 32).
+int collisionCell(float coordinate) {
+  const CVector wrapped = gGround->wrapPosition(CVector(coordinate, 0.0f, 0.0f));
+  return static_cast<int>(wrapped.x / 256.0f) & (kCollisionGridSize - 1);
+}
+
+// Appends to an 8-entry child array, allocating it for the first child; a
+// full array shows the warning and links nothing.
+template <class T>
+void appendChild(T**& array, uint8_t& count, T* child, const char* invalid, const char* tooMany) {
+  if (count == 0) {
+    if (array) FATAL_ERROR("%s", invalid);
+    array = new (std::nothrow) T*[kMaxChildren]();
+    if (!array) FATAL_ERROR("Out of memory");
+  }
+  if (count >= kMaxChildren) {
+    CEditorTools::warningBox("%s", tooMany);
+    return;
+  }
+  array[count++] = child;
+}
+
+}  // namespace
+
+float groundHeightAt(float z, float x) { return gGround->groundHeight(CVector(x, 0.0f, z)); }
+float terrainHeightAt(float z, float x) { return groundHeightAt(z, x); }
+CVector groundNormalAt(float z, float x) { return gGround->groundNormal(CVector(x, 0.0f, z)); }
+
+void wrapIntoWorld(CBox* object) {
+  const CVector p = gGround->wrapPosition(object->wPos);
+  object->wPos.x = p.x;
+  object->wPos.z = p.z;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+CSituation::CSituation() { altitudeFileName = gAltitudeFileName; }
+
+CSituation::~CSituation() { freeDerivedLists(); }
+
+void CSituation::init() {
+  version = 0;
+  fileName[0] = raceTrackName[0] = description[0] = authorName[0] = trackLogo[0] = baseName[0] = 0;
+  altitudeFileName = gAltitudeFileName;
+  boxCount = debugCount = trainCount = vehicleCount = 0;
+  checkpointCount = 0;
+  nearCollisionCount = 0;
+  loadObjectModels = 1;
+  setupTrucks = 0;
+  emptyHookSwitch = 1;
+  initParticles = 1;
+  setupWildlife = 1;
+  oldTextureMode = 0;
+}
+
+void CSituation::kill() { reset(0); }
+
+void CSituation::freeDerivedLists() {
+  delete[] physicsCandidates;
+  delete[] animatedObjects;
+  delete[] linkRoots;
+  delete[] selfShadowingObjects;
+  physicsCandidates = animatedObjects = selfShadowingObjects = nullptr;
+  linkRoots = nullptr;
+  physicsCandidateCount = animatedObjectCount = linkRootCount = selfShadowingCount = 0;
+}
+
+void CSituation::reset(int keepObjects) {
+  resetSky();
+  if (!keepObjects) {
+    for (int i = 0; i < boxCount; ++i) delete boxes[i];
+    std::memset(boxes, 0, sizeof boxes);
+    boxCount = debugCount = trainCount = vehicleCount = 0;
+    std::memset(trains, 0, sizeof trains);
+    gEnvLight.count = 0;
+    gBoxProperties.resetPool();
+    gBoxProperties.resetProperties();
+    freeDerivedLists();
+    treasure = nullptr;
+    // The grid and the last query pointed at the objects just destroyed, and
+    // the checkpoint copies belong to the level that is going.
+    std::memset(collisionGrid, 0, sizeof collisionGrid);
+    nearCollisionCount = 0;
+    checkpointCount = 0;
+    for (int i = 0; i < kMaxCheckpoints; ++i) {
+      checkpoints[i].props->clear();
+      wideCheckpoints[i].props->clear();
+    }
+  }
+  aiResetHook();
+}
+
+// ---------------------------------------------------------------- per frame
+
+void CSituation::addToSimList(int kind, CBox* object) {
+  if (gSimList.count >= kMaxSimObjects) FATAL_ERROR("CSituation::addToSimList - Too many sim objects");
+  SSimEntry& entry = gSimList.entries[gSimList.count++];
+  entry.kind = kind == kSimKindVehicle ? kSimKindVehicle : kSimKindObject;
+  entry.object = object;
+}
+
+void CSituation::buildSimList() {
+  for (int i = 0; i < vehicleCount; ++i) wrapIntoWorld(&vehicles[i]);
+  gSimList.count = 0;
+  debugCount = 0;
+  for (int i = 0; i < vehicleCount; ++i) addToSimList(kSimKindVehicle, &vehicles[i]);
+
+  simDataStruct* idle = gBoxProperties.idleRecord();
+  for (int i = 0; i < physicsCandidateCount; ++i) {
+    CBox* object = physicsCandidates[i];
+    bool listed = object->isDynamic == 1 && object->simData->wvel.lengthSquared() > 0.01f;
+    for (int v = 0; !listed && v < vehicleCount; ++v) {
+      const CVehicle& vehicle = vehicles[v];
+      const float reach = 10.0f + boundRadius(object) + boundRadius(&vehicle);
+      listed = std::fabs(object->wPos.z - vehicle.wPos.z) <= reach && std::fabs(object->wPos.x - vehicle.wPos.x) <= reach;
+    }
+    if (listed) {
+      addToSimList(kSimKindObject, object);
+      if (object->simData == idle) object->simData = gBoxProperties.allocSimData(0);
+    } else if (object->simData != idle) {
+      gBoxProperties.releaseSimData(object->simData);
+      object->simData = idle;
+    }
+  }
+
+  if (gWorldActive && raceStartTime > 0.0f && gReplayState != 1 && gReplayState != 2) {
+    const float t = static_cast<float>(gFrameTime) / 65536.0f;
+    for (int i = 0; i < trainCount; ++i) {
+      CTrain* train = trains[i];
+      train->wPos.x += t * train->trainVelocity.x;
+      train->wPos.z += t * train->trainVelocity.z;
+      if (version < 3) train->wPos.y = gGround->groundHeight(train->wPos) + 0.5f * train->props->size.y;
+      wrapIntoWorld(train);
+    }
+  }
+}
+
+void CSituation::updateLinkedObjects() {
+  for (int i = 0; i < trainCount; ++i)
+    if (!trains[i]->parent) trains[i]->moveChildren();
+  for (int i = 0; i < linkRootCount; ++i) linkRoots[i]->moveChildren();
+}
+
+void CSituation::updateObjects(float dt) {
+  for (int i = 0; i < animatedObjectCount; ++i) animatedObjects[i]->animate(dt);
+  if (!treasure || !gPlayerVehicle) return;
+  if (distanceSquared(gPlayerVehicle->wPos, treasure->wPos) >= kTreasureReach * kTreasureReach) return;
+  treasure->wPos = CVector();
+  treasure = nullptr;
+  const int amount = 100 + randomNumber() % 2401;
+  gRace.setMyMoney(0, gRace.getMyMoney(0) + amount);
+  char text[96];
+  formatText(text, sizeof text, translateMessage("You found a treasure worth $%d!"), amount);
+  gGameMessages.addMessage(1, text, nullptr);
+  gRace.setMyTreasureFound(0, fileName);
+  pushSfxOptions();
+  setNextSfxVol(2.0f);
+  setNextSfxFlag(1);
+  startSfx("cash1.wav");
+  popSfxOptions();
+}
+
+// ---------------------------------------------------------------- queries
+
+CBox* CSituation::findObjectByName(const char* name) {
+  for (int i = 0; i < boxCount; ++i) {
+    const char* own = boxes[i]->getName();
+    if (own && sameBoxName(own, name)) return boxes[i];
+  }
+  return nullptr;
+}
+
+void CSituation::findNearCollisionObjects(const CVector& position) {
+  nearCollisionCount = 0;
+  const int cx = collisionCell(position.x);
+  const int cz = collisionCell(position.z);
+  for (int row = cz - 2; row <= cz + 2; ++row) {
+    for (int column = cx - 2; column <= cx + 2; ++column) {
+      CCollide* object = collisionGrid[row & (kCollisionGridSize - 1)][column & (kCollisionGridSize - 1)];
+      for (; object; object = object->collisionNext) {
+        if (nearCollisionCount >= kMaxNearCollisionObjects) FATAL_ERROR("Too many complex collision objects");
+        nearCollisionObjects[nearCollisionCount++] = object;
+      }
+    }
+  }
+}
+
+void CSituation::wheelRecordUpdate(CVehicle*, SWheelRecord* record) {
+  const bool carried = gPlayerVehicle && gPlayerVehicle->heliTimer != 0.0f;
+  record->display[0] = !carried && record->inUse && gWorldActive ? record->display[1] : CVector();
+}
+
+// ---------------------------------------------------------------- removal
+
+void CSituation::clearLinksTo(CBox* object) { replaceLinksTo(object, nullptr); }
+
+void CSituation::replaceLinksTo(CBox* oldObject, CBox* newObject) {
+  CLinkableBox* replacement = boxCast<CLinkableBox>(newObject);
+  for (int i = 0; i < boxCount; ++i) {
+    CLinkableBox* linkable = boxCast<CLinkableBox>(boxes[i]);
+    if (linkable && linkable->parent == oldObject) linkable->parent = replacement;
+  }
+  for (int i = 0; i < gEnvLight.count && i < kMaxEnvLights; ++i)
+    if (gEnvLight.lights[i].parent == oldObject) gEnvLight.lights[i].parent = replacement;
+}
+
+// Drops every reference that the lists, grid, trains, treasure and parents
+// hold to an object that is about to go.
+void CSituation::forgetObject(CBox* object) {
+  dropFromList(physicsCandidates, physicsCandidateCount, object);
+  dropFromList(animatedObjects, animatedObjectCount, object);
+  dropFromList(linkRoots, linkRootCount, object);
+  dropFromList(selfShadowingObjects, selfShadowingCount, object);
+  dropFromList(trains, trainCount, object);
+  dropFromList(nearCollisionObjects, nearCollisionCount, object);
+  if (treasure == object) treasure = nullptr;
+  for (auto& row : collisionGrid)
+    for (CCollide*& head : row)
+      for (CCollide** link = &head; *link; link = &(*link)->collisionNext)
+        if (*link == object) {
+          *link = (*link)->collisionNext;
+          break;
+        }
+  if (CLinkableBox* linkable = boxCast<CLinkableBox>(object); linkable && linkable->parent) {
+    CLinkableBox* parent = linkable->parent;
+    if (parent->childBoxes) {
+      int32_t count = parent->childBoxCount;
+      dropFromList(parent->childBoxes, count, object);
+      parent->childBoxCount = static_cast<uint8_t>(count);
+    }
+  }
+  clearLinksTo(object);
+}
+
+void CSituation::removeObjectByPointer(CBox* object) {
+  for (int i = 0; i < boxCount; ++i) {
+    if (boxes[i] == object) {
+      removeObject(i);
+      return;
+    }
+  }
+  FATAL_ERROR("Invalid object pointer!");
+}
+
+void CSituation::removeObject(int index) {
+  if (index < 0 || index >= boxCount) FATAL_ERROR("Invalid object index!");
+  CBox* object = boxes[index];
+  const int removed = object->objectIndex;
+  if (boxCast<CCheckpoint>(object) && checkpointCount > 0) {
+    for (int i = 0; i < checkpointCount; ++i) {
+      if (checkpoints[i].objectIndex != removed) continue;
+      for (int k = i; k + 1 < checkpointCount; ++k) {
+        checkpoints[k] = checkpoints[k + 1];
+        wideCheckpoints[k] = wideCheckpoints[k + 1];
+        checkpoints[k].props->scrapePoints = checkpoints[k].props->scrape;
+        wideCheckpoints[k].props->scrapePoints = wideCheckpoints[k].props->scrape;
+      }
+      --checkpointCount;
+      break;
+    }
+  }
+  for (int i = 0; i < checkpointCount; ++i) {
+    if (checkpoints[i].objectIndex > removed) --checkpoints[i].objectIndex;
+    if (wideCheckpoints[i].objectIndex > removed) --wideCheckpoints[i].objectIndex;
+  }
+  forgetObject(object);
+  delete object;
+  for (int i = index; i + 1 < boxCount; ++i) {
+    boxes[i] = boxes[i + 1];
+    boxes[i]->objectIndex = static_cast<int16_t>(i);
+  }
+  boxes[--boxCount] = nullptr;
+}
+
+// ---------------------------------------------------------------- level set-up
+
+void CSituation::buildPhysicsCandidates() {
+  buildList(*this, physicsCandidateCount, physicsCandidates, [](CBox* o) {
+    if (boxCast<CTree>(o) || boxCast<CNonCollide>(o) || boxCast<CNonCollideFacing>(o) || boxCast<CCheckpoint>(o) ||
+        boxCast<CFlyingObject>(o) || boxCast<CTreasure>(o) || boxCast<CTriggerBox>(o))
+      return false;
+    if (o->priority > detailLevel) return false;
+    const CCollide* collide = boxCast<CCollide>(o);
+    return !(collide && collide->collisionType == 1);
+  });
+}
+
+void CSituation::buildAnimatedObjects() {
+  buildList(*this, animatedObjectCount, animatedObjects, [](CBox* o) { return boxModelFrameCount(*o) > 1; });
+}
+
+void CSituation::buildLinkRoots() {
+  buildList(*this, linkRootCount, linkRoots, [](CBox* o) {
+    const CLinkableBox* l = boxCast<CLinkableBox>(o);
+    return l && !l->parent && l->mass > 0.0f && (l->childBoxCount > 0 || l->childLightCount > 0);
+  });
+}
+
+void CSituation::buildSelfShadowingObjects() {
+  buildList(*this, selfShadowingCount, selfShadowingObjects, [](CBox* o) { return o->castsShadowOnMe(); });
+}
+
+void CSituation::buildCollisionGrid() {
+  std::memset(collisionGrid, 0, sizeof collisionGrid);
+  for (int i = 0; i < boxCount; ++i) {
+    CCollide* object = boxCast<CCollide>(boxes[i]);
+    if (!object || object->mass > 0.0f || object->isDynamic == 1 || !object->props || !object->props->model ||
+        object->priority > detailLevel || object->collisionType == 0)
+      continue;
+    CCollide** link = &collisionGrid[collisionCell(object->wPos.z)][collisionCell(object->wPos.x)];
+    while (*link) link = &(*link)->collisionNext;
+    *link = object;
+    object->collisionNext = nullptr;
+  }
+}
+
+void CSituation::buildChildLists() {
+  for (int i = 0; i < boxCount; ++i)
+    if (CLinkableBox* l = boxCast<CLinkableBox>(boxes[i])) l->childBoxCount = l->childLightCount = 0;
+  for (int i = 0; i < boxCount; ++i) {
+    CLinkableBox* l = boxCast<CLinkableBox>(boxes[i]);
+    if (l && l->parent)
+      appendChild(l->parent->childBoxes, l->parent->childBoxCount, l, "Invalid box pointer", "Too many child boxes");
+  }
+  for (int i = 0; i < gEnvLight.count && i < kMaxEnvLights; ++i) {
+    envLightStruct& light = gEnvLight.lights[i];
+    if (light.parent)
+      appendChild(light.parent->childLights, light.parent->childLightCount, &light, "Invalid light pointer",
+                  "Too many child lights");
+  }
+}
+
+void CSituation::setTrainDirections() {
+  for (int i = 0; i < trainCount; ++i) {
+    CTrain* train = trains[i];
+    train->trainFlags = 3;
+    for (int k = 0; k < trainCount; ++k) {
+      if (k == i) continue;
+      const CVector offset = trains[k]->wPos - train->wPos;
+      if (offset.lengthSquared() > kTrainSpacing * kTrainSpacing) continue;
+      train->trainFlags &= dot(offset, train->trainVelocity) > 0.0f ? ~1 : ~2;
+    }
+  }
+}

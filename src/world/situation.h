@@ -1,0 +1,143 @@
+// The situation: the loaded level as the simulation and the scene see it.
+//
+// It holds up to ten vehicles inline, up to 3000 world objects in file order,
+// two arrays of checkpoint copies (as placed and widened), the trains, and the
+// lists that level set-up derives from the objects: physics candidates,
+// animated objects, link roots, self-shadowing objects and a 32 x 32 grid of
+// the complex collision objects. Every frame the race loop rebuilds the sim
+// list (what the simulation steps), moves linked objects with their parents,
+// animates objects and checks the treasure pick-up. One global object exists.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/math/vector.h"
+#include "sim/vehicle.h"
+#include "world/box.h"
+
+constexpr int kMaxBoxes = 3000;
+constexpr int kMaxVehicles = 10;
+constexpr int kMaxCheckpoints = 32;
+constexpr int kMaxTrains = 32;
+constexpr int kCollisionGridSize = 32;       // cells each way, 256 feet each
+constexpr int kMaxNearCollisionObjects = 128;
+
+class CSituation {
+ public:
+  CSituation();
+  ~CSituation();
+  CSituation(const CSituation&) = delete;
+  CSituation& operator=(const CSituation&) = delete;
+
+  // ---- life cycle
+  // Empties every count and text and sets the switches to their start values.
+  void init();
+  // reset without keeping the objects.
+  void kill();
+  // Releases the level's models; unless keepObjects, destroys the objects and
+  // empties every count, list, pool and property set, and forgets the
+  // checkpoint copies so that the next level starts without gates.
+  void reset(int keepObjects);
+
+  // ---- per frame, in this order
+  // Wraps the vehicles into the world and lists what the simulation steps:
+  // every vehicle, then the moving physics candidates and those near a
+  // vehicle (others give their simulation record back); moves the trains.
+  void buildSimList();
+  // Children follow their moving parents.
+  void updateLinkedObjects();
+  // Animates the animated objects and checks the treasure pick-up.
+  void updateObjects(float dt);
+
+  // Appends to the sim list (kinds other than 2 are stored as 1); a 139th
+  // entry is fatal.
+  static void addToSimList(int kind, CBox* object);
+  // The first object whose script name equals name (without regard to case).
+  CBox* findObjectByName(const char* name);
+  // Gathers the complex collision objects of the 5 x 5 grid cells around a
+  // position into nearCollisionObjects (a 129th is fatal).
+  void findNearCollisionObjects(const CVector& position);
+  // The first display vector of a wheel takes the second while the player is
+  // not carried by the helicopter, the wheel is in use and the world active.
+  static void wheelRecordUpdate(CVehicle* vehicle, SWheelRecord* record);
+  // Removes one object, its checkpoint copy and every reference to it.
+  void removeObject(int index);
+  void removeObjectByPointer(CBox* object);
+  // Forgets every link to an object (parents, child entries, light parents) /
+  // moves them to another object.
+  void clearLinksTo(CBox* object);
+  void replaceLinksTo(CBox* oldObject, CBox* newObject);
+
+  // ---- level set-up, in this order
+  void buildPhysicsCandidates();
+  void buildAnimatedObjects();
+  void buildLinkRoots();
+  void buildSelfShadowingObjects();
+  void buildCollisionGrid();
+  void buildChildLists();
+  void setTrainDirections();
+
+  // ---- the level
+  int32_t version = 0;        // format version of the situation file read (1..7)
+  char fileName[40] = {};     // with extension, without folder
+  char raceTrackName[80] = {};
+  char description[256] = {};
+  char authorName[40] = {};
+  char trackLogo[80] = {};
+  const char* altitudeFileName = nullptr;  // the level's terrain file name
+
+  int32_t boxCount = 0;
+  CBox* boxes[kMaxBoxes] = {};  // objectIndex is the index here
+  int32_t debugCount = 0;
+
+  CCheckpoint checkpoints[kMaxCheckpoints];      // copies of the checkpoints in box-list order
+  CCheckpoint wideCheckpoints[kMaxCheckpoints];  // the same, size x times 3 and y times 2
+
+  int32_t trainCount = 0;
+  CTrain* trains[kMaxTrains] = {};
+
+  int32_t vehicleCount = 0;
+  CVehicle vehicles[kMaxVehicles];
+
+  int32_t physicsCandidateCount = 0;
+  CBox** physicsCandidates = nullptr;
+  int32_t animatedObjectCount = 0;
+  CBox** animatedObjects = nullptr;
+  int32_t linkRootCount = 0;
+  CLinkableBox** linkRoots = nullptr;
+  int32_t selfShadowingCount = 0;
+  CBox** selfShadowingObjects = nullptr;
+
+  CTreasure* treasure = nullptr;
+  CCollide* collisionGrid[kCollisionGridSize][kCollisionGridSize] = {};
+  int32_t nearCollisionCount = 0;
+  CCollide* nearCollisionObjects[kMaxNearCollisionObjects] = {};
+
+  // Switches of the level set-up.
+  int32_t loadObjectModels = 1;
+  int32_t setupTrucks = 0;
+  int32_t emptyHookSwitch = 1;
+  int32_t initParticles = 1;
+  int32_t setupWildlife = 1;
+  int32_t oldTextureMode = 0;
+
+  char baseName[256] = {};  // the file name without folder and extension
+
+ private:
+  void freeDerivedLists();
+  void forgetObject(CBox* object);
+};
+
+extern CSituation gSituation;
+extern CVehicle* gPlayerVehicle;  // the local player's vehicle
+extern int32_t checkpointCount;   // copies in checkpoints and wideCheckpoints (0..32)
+// The level's terrain file name that altitudeFileName points at.
+extern char gAltitudeFileName[80];
+
+// Terrain height at (x, 0, z); note the argument order, z first.
+float groundHeightAt(float z, float x);
+float terrainHeightAt(float z, float x);
+// Terrain normal at (x, 0, z).
+CVector groundNormalAt(float z, float x);
+// Brings an object's x and z into the world (the vehicles each frame).
+void wrapIntoWorld(CBox* object);
