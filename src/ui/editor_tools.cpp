@@ -1,6 +1,7 @@
 #include "ui/editor_tools.h"
 
 #include <cstdarg>
+#include <string>
 
 #include "foundation/system/text_format.h"
 #include "platform/platform.h"
@@ -13,4 +14,12 @@ void CEditorTools::warningBox(const char* format, ...) {
   va_end(args);
   // Until the toolkit draws its own windows the system's box stands in.
   plat::messageBox(text, "Warning", plat::kBoxOk, plat::kIconWarning);
+}
+
+void CEditorTools::setClipboardText(const char* text) { plat::setClipboardText(text ? text : ""); }
+
+const char* CEditorTools::getClipboardText() {
+  static std::string text;
+  if (!plat::getClipboardText(text)) text.clear();
+  return text.c_str();
 }
