@@ -14,6 +14,9 @@
 class CComponent;
 class CContainer;
 
+// Forgets every reference into the component's branch (desktop.h).
+void forgetComponent(CComponent* component, bool destroyed);
+
 constexpr int kMaxChildren = 100;
 
 // Mouse event kinds (one bit each).
@@ -187,6 +190,30 @@ class CComponent : public CDrawSurface {
   int32_t focusable = 1;
   CContainer* parent = nullptr;
   char* text = nullptr;
+};
+
+// A pointer that names a component without owning it: it becomes null when
+// that component (or a branch holding it) leaves the tree or is destroyed.
+class CComponentRef {
+ public:
+  CComponentRef();
+  explicit CComponentRef(CComponent* component);
+  ~CComponentRef();
+  CComponentRef(const CComponentRef&) = delete;
+  CComponentRef& operator=(const CComponentRef&) = delete;
+  CComponentRef& operator=(CComponent* component) {
+    mTarget = component;
+    return *this;
+  }
+  CComponent* get() const { return mTarget; }
+  operator CComponent*() const { return mTarget; }
+  CComponent* operator->() const { return mTarget; }
+
+ private:
+  friend void forgetComponent(CComponent* component, bool destroyed);
+  CComponent* mTarget = nullptr;
+  CComponentRef* mNext = nullptr;
+  CComponentRef* mPrevious = nullptr;
 };
 
 class CContainer : public CComponent {

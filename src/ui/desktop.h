@@ -54,30 +54,6 @@ float secondsSince(int32_t a);
 CComponent* getComponentUnderPointer();
 CComponent* getPressedComponent(int button);
 
-// A pointer that names a component without owning it: it becomes null when
-// that component (or a branch holding it) leaves the tree or is destroyed.
-class CComponentRef {
- public:
-  CComponentRef();
-  explicit CComponentRef(CComponent* component);
-  ~CComponentRef();
-  CComponentRef(const CComponentRef&) = delete;
-  CComponentRef& operator=(const CComponentRef&) = delete;
-  CComponentRef& operator=(CComponent* component) {
-    mTarget = component;
-    return *this;
-  }
-  CComponent* get() const { return mTarget; }
-  operator CComponent*() const { return mTarget; }
-  CComponent* operator->() const { return mTarget; }
-
- private:
-  friend void forgetComponent(CComponent* component, bool destroyed);
-  CComponent* mTarget = nullptr;
-  CComponentRef* mNext = nullptr;
-  CComponentRef* mPrevious = nullptr;
-};
-
 // Forgets every reference into the component's branch (the component left
 // the tree); a destroyed modal component also hands modality back.
 void forgetComponent(CComponent* component, bool destroyed);
