@@ -15,6 +15,7 @@
 #include "render/screen.h"
 #include "sim/vehicle.h"
 #include "sound/sound.h"
+#include "ui/ui_services.h"
 #include "world/ai_life.h"
 #include "world/ground.h"
 #include "world/water.h"
@@ -58,6 +59,16 @@ void writeSound(CIniFile& ini) { gSound.saveSettings(ini.getFilename(), "Sound")
 void readNetwork(CIniFile& ini) { gNetGame.readSettings(ini); }
 void writeNetwork(CIniFile& ini) { gNetGame.writeSettings(ini); }
 void writePlayers(CIniFile& ini) { gRace.writeProfiles(ini); }
+
+// ---------------------------------------------------------------- the UI's services
+
+int playerConversionUnits(int player) { return gRace.getMyConversionUnits(player); }
+void setPlayerTutorialsOn(int player, int value) { gRace.setMyNetworkTutorialsOn(player, value); }
+void serveMenuSound() {
+  soundThreadStep();
+  pollSoundStreams(1);
+  gSound.resumeMenuBGM();
+}
 
 }  // namespace
 
@@ -112,6 +123,13 @@ void registerGameHooks() {
   display.minimize = videoMinimize;
   setDisplayHooks(display);
   setWaitFrameHook(presentScreen);
+
+  SUiServices ui;
+  ui.conversionUnits = playerConversionUnits;
+  ui.setTutorialsOn = setPlayerTutorialsOn;
+  ui.gameUi = gameUiHook;
+  ui.serveMenuSound = serveMenuSound;
+  setUiServices(ui);
 
   setTruckForceSource(readTruckForceInput);
   connectFixedScreen();

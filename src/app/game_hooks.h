@@ -1,7 +1,8 @@
 // The wiring of the engine's hooks to the game: every place where a lower
 // library lets a higher one act (the settings sections of the game's modules,
 // the display the window procedure repaints, the frame a waiting loop
-// presents, the truck the force effects feel, the screen the fixed-point
+// presents, the UI's services (units, tutorials, the game's UI hook, menu
+// sound), the truck the force effects feel, the screen the fixed-point
 // module projects into, the fatal-error clean-up).
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "race/overlay.h"
 
 #include "render/mini3d.h"
+#include "ui/overlay_rect.h"
 
 COverlay gOverlay;
 
@@ -12,4 +13,8 @@ void COverlay::init() {
 void COverlay::kill() {
   CMini3D::free32(mVertices);
   mVertices = nullptr;
+}
+
+void COverlay::drawRect(int x1, int y1, int x2, int y2, uint32_t colour, float depth) {
+  drawOverlayRect(x1, y1, x2, y2, colour, depth);
 }

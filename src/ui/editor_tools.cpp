@@ -1,6 +1,7 @@
 #include "ui/editor_tools.h"
 
 #include <cstdarg>
+#include <string>
 
 #include "foundation/system/text_format.h"
 #include "platform/platform.h"
@@ -29,4 +30,12 @@ void CEditorTools::errorBox(const char* format, ...) {
   va_start(args, format);
   showBox("Error", plat::kIconError, format, args);
   va_end(args);
+}
+
+void CEditorTools::setClipboardText(const char* text) { plat::setClipboardText(text ? text : ""); }
+
+const char* CEditorTools::getClipboardText() {
+  static std::string text;
+  if (!plat::getClipboardText(text)) text.clear();
+  return text.c_str();
 }

@@ -296,8 +296,10 @@ TEST_F(OpenGLDriver, CullingModesHideTheFacesTheyName) {
     const uint16_t* indices;
     bool drawn;
   } cases[] = {
-      {2, clockwise, true}, {2, counterClockwise, true}, {0, clockwise, false},
-      {0, counterClockwise, true}, {1, clockwise, true}, {1, counterClockwise, false},
+      // As in the software renderer: mode 0 hides counter-clockwise faces,
+      // mode 1 clockwise ones.
+      {2, clockwise, true}, {2, counterClockwise, true}, {0, clockwise, true},
+      {0, counterClockwise, false}, {1, clockwise, false}, {1, counterClockwise, true},
   };
   for (const Case& c : cases) {
     APIclear();

@@ -185,7 +185,7 @@ int32_t APIDLLsetVideoMode2(int32_t width, int32_t height, int32_t bitsPerPixel,
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DITHER);
   glFrontFace(GL_CW);
-  glCullFace(GL_FRONT);
+  glCullFace(GL_BACK);  // culling mode 0
   glEnable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -277,14 +277,16 @@ int32_t APIDLLsetAlphaRef(int32_t reference) {
 int32_t APIDLLenableCulling(int32_t mode) {
   if (!useGLContext()) return 0;
   switch (mode) {
+    // The same faces as the other renderers hide: mode 0 the ones that run
+    // counter-clockwise as the picture is seen, mode 1 the clockwise ones.
     case 0:
       glFrontFace(GL_CW);
-      glCullFace(GL_FRONT);
+      glCullFace(GL_BACK);
       glEnable(GL_CULL_FACE);
       break;
     case 1:
       glFrontFace(GL_CW);
-      glCullFace(GL_BACK);
+      glCullFace(GL_FRONT);
       glEnable(GL_CULL_FACE);
       break;
     case 2: glDisable(GL_CULL_FACE); break;

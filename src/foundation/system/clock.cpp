@@ -14,6 +14,7 @@ uint64_t gLastReading = 0;   // the latest counter reading
 uint64_t gElapsedCounts = 0; // counts that went forward since the start
 bool gFallback = false;      // no counter: milliseconds x 1180
 bool gTimerStarted = false;
+bool gHeld = false;          // the total moves only through advanceTicksTo
 
 }  // namespace
 
@@ -43,7 +44,10 @@ void initTimer() {
 
 void releaseTimer() {}
 
+void holdTicks(bool held) { gHeld = held; }
+
 int32_t getTicks() {
+  if (gHeld) return ticksSoFar();
   if (!gTimerStarted) initTimer();
   if (gFallback) return int32_t(uint32_t(plat::millisecondsNow()) * 1180u);
   advanceTicksTo(plat::counterNow());

@@ -26,6 +26,9 @@ void advanceTicksTo(uint64_t counterReading);
 void resetTicks(uint64_t counterFrequency, uint64_t firstReading);
 // The running total as of the last reading, without reading the counter.
 int32_t ticksSoFar();
+// While held, getTicks reads no counter: the total moves only through
+// advanceTicksTo, so that a test can set the time it needs.
+void holdTicks(bool held);
 
 // Fills gCpuFamily and gMmxAvailable.
 void detectProcessor();

@@ -1,0 +1,235 @@
+// Help pages: each tag's effect on the laid-out runs, wrapping at the page
+// width, the platform filter, comments, and faults that become error lines.
+// The fonts measure every character 5 pixels (normal, 10 high) or 7 pixels
+// (big, 20 high) wide with one pixel of spacing, so a text of n characters is
+// 6n - 1 (normal) or 8n - 1 (big) pixels wide.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+#include "ui/bit_font.h"
+#include "ui/help_page.h"
+#include "ui_fixture.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kHead = 0xFF1EC8C8;
+constexpr uint32_t kNormal = 0xFFC8C8C8;
+
+int normalWidth(const std::string& text) { return text.empty() ? 0 : 6 * int(text.size()) - 1; }
+
+struct LaidRun {
+  std::string text;
+  int x, y;
+  uint32_t colour;
+  bool big;
+};
+
+class HelpPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    makeFixedFont(normal, 5, 10);
+    makeFixedFont(big, 7, 20);
+  }
+  // Lays out the source lines on a page of the given width.
+  std::vector<LaidRun> layout(const std::vector<std::string>& lines, int width = 200) {
+    page.clear();
+    page.setFonts(&normal, &big);
+    page.reset(width);
+    copyText(page.fileName, sizeof page.fileName, "test.txt");
+    page.lineNumber = 0;
+    for (const std::string& line : lines) {
+      ++page.lineNumber;
+      page.parseLine(line.c_str());
+    }
+    page.flushPendingText();
+    return runs();
+  }
+  std::vector<LaidRun> runs() const {
+    std::vector<LaidRun> out;
+    for (int i = 0; i < page.itemCount; ++i) {
+      const SHelpItem& item = page.items[i];
+      out.push_back({item.text, item.x, item.y, item.colour, item.font == &big});
+    }
+    return out;
+  }
+  void expectRuns(const std::vector<LaidRun>& got, const std::vector<LaidRun>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE("run " + std::to_string(i) + " \"" + got[i].text + "\"");
+      EXPECT_EQ(got[i].text, expected[i].text);
+      EXPECT_EQ(got[i].x, expected[i].x);
+      EXPECT_EQ(got[i].y, expected[i].y);
+      EXPECT_EQ(got[i].colour, expected[i].colour);
+      EXPECT_EQ(got[i].big, expected[i].big);
+    }
+  }
+
+  CBitFont normal, big;
+  CHelpPage page;
+};
+
+TEST_F(HelpPage, SourceLinesContinueTheLineAndBreakOnlyAtBrAndWraps) {
+  expectRuns(layout({"First words", "go on.", "<br>New line"}),
+             {{"First words go on.", 0, 0, kWhite, false}, {"New line", 0, 10, kWhite, false}});
+}
+
+TEST_F(HelpPage, WordsWrapAtThePageWidth) {
+  // "aaaa bbbb" is 53 pixels; with " cccc" it would be 83, past 60.
+  expectRuns(layout({"aaaa bbbb cccc dd"}, 60),
+             {{"aaaa bbbb", 0, 0, kWhite, false}, {"cccc dd", 0, 10, kWhite, false}});
+}
+
+TEST_F(HelpPage, HeadingsSubheadingsAndNormalTextSetFontAndColour) {
+  // After the heading's run x has advanced by "Title" and one space in the big font.
+  const int afterTitle = 8 * 5 - 1 + 7;
+  expectRuns(layout({"<head>Title<subhead>Sub<normal>Body"}),
+             {{"Title", 0, 0, kHead, true},
+              {"Sub", afterTitle, 0, kHead, false},
+              {"Body", afterTitle + normalWidth("Sub") + 5, 0, kNormal, false}});
+  expectRuns(layout({"<font=big>Big<br><font = normal>Small"}),
+             {{"Big", 0, 0, kWhite, true}, {"Small", 0, 20, kWhite, false}});
+}
+
+TEST_F(HelpPage, IndentTakesEffectAtTheNextLine) {
+  expectRuns(layout({"one <indent 4>two<br>three<br><indent 0>four"}),
+             {{"one", 0, 0, kWhite, false},
+              {"two", normalWidth("one") + 5, 0, kWhite, false},
+              {"three", 20, 10, kWhite, false},
+              {"four", 20, 20, kWhite, false}});
+}
+
+TEST_F(HelpPage, ASentenceEndIsFollowedByTwoSpacesWhateverTheSource) {
+  for (const char* source : {"End. Next", "End.  Next", "End.   Next"}) {
+    SCOPED_TRACE(source);
+    expectRuns(layout({source}), {{"End.  Next", 0, 0, kWhite, false}});
+  }
+  expectRuns(layout({"Why? \"Quoted.\" Then! x"}), {{"Why?  \"Quoted.\"  Then!  x", 0, 0, kWhite, false}});
+}
+
+TEST_F(HelpPage, AColourChangeInMidLineStartsARunAtTheAdvancedX) {
+  const std::vector<LaidRun> got = layout({"red <color=255,0,0>alert <color = 1 , 2, 3>x"});
+  ASSERT_GE(got.size(), 3u);
+  expectRuns({got[0], got[1]}, {{"red", 0, 0, kWhite, false},
+                                {"alert", normalWidth("red") + 5, 0, 0xFFFF0000, false}});
+  // "color = 1 , 2, 3": the pattern wants the comma straight after the number.
+  EXPECT_EQ(got[2].text.rfind("!Invalid tag 'color", 0), 0u) << got[2].text;
+}
+
+TEST_F(HelpPage, TagsAndTheirValues) {
+  struct Case {
+    const char* line;
+    const char* title;
+    int tutorial;
+    const char* firstRun;
+  } cases[] = {
+      {"<title=Controls>", "Controls", 0, nullptr},
+      {"<title = Controls>", "Controls", 0, nullptr},
+      {"<title=  Two words >", "Two words", 0, nullptr},
+      {"<tutorial>", "", 1, nullptr},
+      {"Press <ok>", "", 0, "Press ENTER"},
+      {"Press <BACK> or <cancel>", "", 0, "Press ESC or ESC"},
+      {"<help> <cycle>", "", 0, "F1 CTRL+TAB"},
+      {"<BR>x", "", 0, "x"},
+      {"<COLOR=255,0,0>x", "", 0, "!Invalid tag 'COLOR=255,0,0'!  in test.txt line 1 x"},
+      {"<blink>x", "", 0, "!Invalid tag 'blink'!  in test.txt line 1 x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    // A wide page keeps each case on one run (at most 63 characters).
+    layout({c.line}, 1000);
+    EXPECT_STREQ(page.title, c.title);
+    EXPECT_EQ(page.tutorial, c.tutorial);
+    if (!c.firstRun) {
+      EXPECT_EQ(page.itemCount, 0);
+      continue;
+    }
+    std::string all;
+    for (const LaidRun& r : runs()) all += (all.empty() ? "" : " ") + r.text;
+    EXPECT_EQ(all, c.firstRun);
+  }
+  layout({"<BR>x"});
+  EXPECT_EQ(runs()[0].y, 10);
+}
+
+TEST_F(HelpPage, ThePlatformFilterSkipsTextForOtherMachines) {
+  expectRuns(layout({"a <platform=ps2>b <font=big> c", "<platform = xbox,PC>d <platform=all>e"}),
+             {{"a", 0, 0, kWhite, false}, {"d", normalWidth("a") + 5, 0, kWhite, false},
+              {"e", normalWidth("a") + 5 + normalWidth("d") + 5, 0, kWhite, false}});
+}
+
+TEST_F(HelpPage, FaultsBecomeErrorLinesAndDropTheRestOfTheLine) {
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"a <br", "!Markup tag spans multiple lines at test.txt line 1"},
+      {"a > b", "!Mismatched end-of-tag marker in test.txt line 1"},
+      {"a <font=huge> b", "!Invalid font huge in test.txt line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string all;
+    for (const LaidRun& r : layout({c.line}, 1000)) all += (all.empty() ? "" : " ") + r.text;
+    EXPECT_EQ(all.rfind("a", 0), 0u);
+    EXPECT_NE(all.find(c.error), std::string::npos) << all;
+  }
+  // A word wider than the page.
+  const std::vector<LaidRun> wide = layout({"x", std::string(40, 'w') + " lost"}, 100);
+  ASSERT_GE(wide.size(), 2u);
+  EXPECT_EQ(wide[0].text, "x");
+  EXPECT_EQ(wide[1].y, 10);
+  std::string rest;
+  for (size_t i = 1; i < wide.size(); ++i) rest += wide[i].text + " ";
+  EXPECT_EQ(rest.rfind("!Unwrappable", 0), 0u) << rest;
+  EXPECT_EQ(rest.find("lost"), std::string::npos);
+}
+
+TEST_F(HelpPage, ErrorLinesThatAreFaultyThemselvesEndTheLine) {
+  // The file name reappears in every error line: here it is itself an
+  // unterminated tag, an unwrappable word and a stray '>'.
+  const std::string names[] = {"bad<name", std::string(300, 'n'), "x>y"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 20));
+    page.clear();
+    page.setFonts(&normal, &big);
+    page.reset(100);
+    copyText(page.fileName, sizeof page.fileName, name.c_str());
+    page.parseLine("<unknown> > <open");
+    page.parseLine(std::string(50, 'q').c_str());
+    page.flushPendingText();
+    EXPECT_LT(page.itemCount, 50);
+  }
+}
+
+TEST_F(HelpPage, FilesAreReadFromTheHelpFolderWithComments) {
+  TempDir dir;
+  dir.write("help/keys.txt",
+            "<title=Keys>  // the page title\r\n"
+            "Steer with the // arrows are not shown\n"
+            "wheel.\n"
+            "<br>  <tutorial>\n");
+  ScopedCurrentFolder in(dir.path());
+  page.setFonts(&normal, &big);
+  page.open("keys.txt", 300);
+  EXPECT_STREQ(page.title, "Keys");
+  EXPECT_EQ(page.tutorial, 1);
+  EXPECT_EQ(page.lineNumber, 4);
+  const std::vector<LaidRun> got = runs();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].text, "Steer with the wheel.");
+  EXPECT_EQ(page.contentHeight(), 30);
+
+  page.open("missing.txt", 300);
+  EXPECT_STREQ(page.title, "No Help Available");
+  ASSERT_EQ(page.itemCount, 1);
+  EXPECT_STREQ(page.items[0].text, "Can't open help file missing.txt");
+  EXPECT_EQ(page.items[0].colour, 0xFF823232u);
+  page.clear();
+  EXPECT_EQ(page.itemCount, 0);
+  EXPECT_STREQ(page.title, "");
+}
+
+}  // namespace

@@ -1,0 +1,509 @@
+// Buttons, text fields, scroll bars, the slider, the virtual keyboard and the
+// base UI's helpers, driven by scripted input where the input matters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ui/editor_tools.h"
+#include "ui/virtual_keyboard.h"
+#include "ui/widgets.h"
+#include "ui/widgets_3d.h"
+#include "ui_fixture.h"
+
+namespace {
+
+class Screen : public CContainer {
+ public:
+  void onChildMessage(const SComponentMessage& m) override { heard.push_back(m); }
+  std::vector<SComponentMessage> heard;
+};
+
+class Widgets : public UiBench {
+ protected:
+  void SetUp() override {
+    UiBench::SetUp();
+    screen.setBounds(0, 0, 640, 480);
+    ui->add(&screen);
+  }
+  void TearDown() override {
+    ui->remove(&screen);
+    UiBench::TearDown();
+  }
+  // Keys pressed with Shift (or Ctrl) held; the modifier goes down and up in
+  // frames of its own, as the key table follows the pump.
+  void withModifier(int modifier, const std::vector<int>& keys) {
+    keyDown(modifier);
+    runFrame();
+    for (int k : keys) keyPress(k);
+    runFrame();
+    keyUp(modifier);
+    runFrame();
+    runFrame();
+  }
+  Screen screen;
+};
+
+TEST_F(Widgets, AButtonActivatedByEnterReportsAfterItsFlash) {
+  CTextButton button;
+  button.setBounds(10, 10, 80, 30);
+  screen.add(&button);
+  button.requestFocus();
+  keyPress(kScanEnter);
+  runFrame();
+  EXPECT_TRUE(screen.heard.empty());
+  EXPECT_TRUE(button.isLit());
+  double elapsed = 0;
+  while (screen.heard.empty() && elapsed < 1.0) {
+    runFrame(0.02);
+    elapsed += 0.02;
+  }
+  ASSERT_EQ(screen.heard.size(), 1u);
+  EXPECT_EQ(screen.heard[0].sender, &button);
+  EXPECT_EQ(screen.heard[0].code, kMsgActivated);
+  // The frame time of the frame before an update is what it counts down.
+  EXPECT_GE(elapsed, 0.1);
+  EXPECT_LE(elapsed, 0.1 + 2 * 0.02 + 1e-9);
+}
+
+TEST_F(Widgets, AMousePressActivatesOnReleaseOverTheButton) {
+  CTextButton button;
+  button.setBounds(100, 100, 80, 30);
+  screen.add(&button);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> path;  // moves while the button is held
+    size_t messages;
+  } cases[] = {
+      {"released on it", {}, 1},
+      {"moved off", {{300, 300}}, 0},
+      {"moved off and back", {{300, 300}, {120, 110}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.heard.clear();
+    mouseMove(110, 110);
+    mouseDown(110, 110);
+    runFrame();
+    EXPECT_TRUE(button.isLit());
+    int x = 110, y = 110;
+    for (auto [px, py] : c.path) {
+      mouseMove(px, py);
+      x = px, y = py;
+    }
+    runFrame();
+    EXPECT_TRUE(screen.heard.empty()) << "nothing before the release";
+    mouseUp(x, y);
+    runFrame();
+    EXPECT_EQ(screen.heard.size(), c.messages);
+    EXPECT_FALSE(button.isLit());
+  }
+}
+
+TEST_F(Widgets, ADefaultButtonTakesEnterWhenTheKeyReachesIt) {
+  CTextField field;
+  CTextButton ok;
+  field.setBounds(10, 10, 100, 20);
+  ok.setBounds(10, 50, 80, 30);
+  ok.isDefault = 1;
+  ok.setHotKey(kScanEsc);
+  screen.add(&field);
+  screen.add(&ok);
+  field.requestFocus();
+  keyPress(kScanEnter);
+  runFrame();
+  runFrame(0.2);
+  runFrame(0.2);
+  ASSERT_EQ(screen.heard.size(), 1u);
+  EXPECT_EQ(screen.heard[0].sender, &ok);
+  keyPress(kScanEsc);
+  runFrame();
+  runFrame(0.2);
+  runFrame(0.2);
+  EXPECT_EQ(screen.heard.size(), 2u) << "the hot key";
+  EXPECT_EQ(getFocusComponent(), &field);
+}
+
+class TextFieldInput : public Widgets {
+ protected:
+  void SetUp() override {
+    Widgets::SetUp();
+    field.setBounds(10, 10, 200, 20);
+    screen.add(&field);
+    field.requestFocus();
+    typeText("Dunecrest");
+    runFrame();
+  }
+  std::string text() const { return field.getFieldText(); }
+  CTextField field;
+};
+
+TEST_F(TextFieldInput, TypingInsertsAllowedCharactersAtTheCaret) {
+  EXPECT_EQ(text(), "Dunecrest");
+  EXPECT_EQ(field.cursor, 9);
+  keyPress(kScanHome);
+  typeText("The ");
+  runFrame();
+  EXPECT_EQ(text(), "The Dunecrest");
+  field.setCharRangeAllowed('a', 'z', 0);
+  typeText("x2");
+  runFrame();
+  EXPECT_EQ(text(), "The 2Dunecrest") << "letters are now refused, digits taken";
+  field.setCharAllowed(0, 1);
+  field.setCharAllowed(256, 1);
+  EXPECT_FALSE(field.isCharAllowed(0));
+  EXPECT_FALSE(field.isCharAllowed(256));
+}
+
+TEST_F(TextFieldInput, SelectionAndClipboard) {
+  // Shift+Left twice selects "st"; Ctrl+C copies it, End, Ctrl+V pastes it.
+  withModifier(42, {kScanLeft, kScanLeft});
+  EXPECT_EQ(field.selectionStart(), 7);
+  EXPECT_EQ(field.selectionEnd(), 9);
+  withModifier(29, {kScanC});
+  EXPECT_STREQ(CEditorTools::getClipboardText(), "st");
+  keyPress(kScanEnd);
+  runFrame();
+  withModifier(29, {kScanV});
+  EXPECT_EQ(text(), "Dunecrestst");
+  // Shift+Delete on a selection cuts it.
+  withModifier(42, {kScanHome});
+  EXPECT_EQ(field.selectionStart(), 0);
+  EXPECT_EQ(field.selectionEnd(), 11);
+  withModifier(42, {kScanDelete});
+  EXPECT_EQ(text(), "");
+  EXPECT_STREQ(CEditorTools::getClipboardText(), "Dunecrestst");
+  // Ctrl+X on a whole selection, Shift+Insert pastes.
+  typeText("abc");
+  runFrame();
+  field.anchor = 0;
+  withModifier(29, {kScanX});
+  EXPECT_EQ(text(), "");
+  withModifier(42, {kScanInsert});
+  EXPECT_EQ(text(), "abc");
+}
+
+TEST_F(TextFieldInput, DeleteAndBackspace) {
+  keyPress(kScanHome);
+  keyPress(kScanDelete);
+  runFrame();
+  EXPECT_EQ(text(), "unecrest") << "Delete without a selection takes the character at the caret";
+  field.anchor = 2;
+  field.cursor = 5;
+  keyPress(kScanBackspace);
+  runFrame();
+  EXPECT_EQ(text(), "unecest") << "Backspace removes only the character before the caret";
+  EXPECT_EQ(field.cursor, 4);
+  EXPECT_EQ(field.anchor, 4);
+}
+
+TEST_F(TextFieldInput, HiddenUntilEditedClearsOnTheFirstEdit) {
+  field.setEditMode(kEditHiddenUntilEdited);
+  keyPress(kScanLeft);
+  runFrame();
+  EXPECT_EQ(text(), "");
+  EXPECT_EQ(field.editMode, kEditNormal);
+  typeText("new");
+  runFrame();
+  EXPECT_EQ(text(), "new");
+  field.setEditMode(kEditHidden);
+  field.anchor = 0;
+  withModifier(29, {kScanC});
+  EXPECT_STREQ(CEditorTools::getClipboardText(), "") << "a hidden text is never copied";
+}
+
+TEST(TextField, LimitsKeepTheTextInBounds) {
+  struct Case {
+    int limit;
+    const char* text;
+    const char* kept;
+    int effectiveLimit;
+  } cases[] = {{0, "abc", "", 0},  {1, "abc", "", 1}, {3, "abc", "ab", 3},
+               {-5, "abc", "abc", 300}, {1000, "abc", "abc", 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    CTextField field;
+    field.setTextAndLimit(c.text, c.limit);
+    EXPECT_STREQ(field.getFieldText(), c.kept);
+    EXPECT_EQ(field.limit, c.effectiveLimit);
+    field.insertChar('z');
+    EXPECT_LE(field.length, field.limit > 0 ? field.limit - 1 : 0);
+    field.resetCursor(c.limit);
+    EXPECT_LE(field.length, field.limit > 0 ? field.limit - 1 : 0);
+    EXPECT_EQ(field.getFieldText()[field.length], 0);
+  }
+  CTextField full;
+  full.setTextAndLimit("abcd", 5);
+  full.cursor = 1;
+  full.insertChar('X');
+  EXPECT_STREQ(full.getFieldText(), "aXbc") << "a full field pushes its last character out";
+  full.cursor = 4;
+  full.insertChar('Y');
+  EXPECT_STREQ(full.getFieldText(), "aXbc") << "nothing goes in at the very end";
+}
+
+TEST(ScrollBar, GeometryFollowsTotalPageAndPosition) {
+  struct Case {
+    int w, h, arrows, total, page, position;
+    int trackStart, trackEnd, thumbStart, thumbEnd, finalPosition;
+  } cases[] = {
+      {100, 20, 1, 100, 25, 0, 20, 80, 20, 40, 0},
+      {100, 20, 1, 100, 25, 90, 20, 80, 60, 80, 75},
+      {100, 20, 0, 100, 25, 0, 0, 100, 0, 25, 0},
+      {20, 200, 1, 10, 20, 5, 20, 180, 20, 180, 0},
+      {20, 30, 1, 100, 10, 50, 20, 10, 20, 20, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    CScrollBar bar;
+    bar.setShowArrows(c.arrows);
+    bar.setBounds(0, 0, c.w, c.h);
+    bar.setTotal(c.total);
+    bar.setPageSize(c.page);
+    bar.setPosition(c.position);
+    EXPECT_EQ(bar.trackStart, c.trackStart);
+    EXPECT_EQ(bar.trackEnd, c.trackEnd);
+    EXPECT_EQ(bar.thumbStart, c.thumbStart);
+    EXPECT_EQ(bar.thumbEnd, c.thumbEnd);
+    EXPECT_EQ(bar.position, c.finalPosition);
+  }
+}
+
+TEST_F(Widgets, ScrollBarThumbDragsToThePosition) {
+  CScrollBar bar;
+  screen.add(&bar);
+  bar.setBounds(100, 200, 100, 20);
+  bar.setTotal(100);
+  bar.setPageSize(25);
+  EXPECT_EQ(bar.partAt(10, 10), kPartFirstArrow);
+  EXPECT_EQ(bar.partAt(30, 10), kPartThumb);
+  EXPECT_EQ(bar.partAt(60, 10), kPartTrackAfter);
+  EXPECT_EQ(bar.partAt(90, 10), kPartSecondArrow);
+  mouseMove(130, 210);
+  mouseDown(130, 210);
+  runFrame();
+  EXPECT_EQ(bar.pressedPart, kPartThumb);
+  // Thumb from 20 moved 20 pixels to 40 over a free run of 60 - 20 pixels: 20 x 75 / 40.
+  mouseMove(150, 215);
+  runFrame();
+  EXPECT_EQ(bar.position, 37);
+  ASSERT_FALSE(screen.heard.empty());
+  EXPECT_EQ(screen.heard.back().sender, &bar);
+  EXPECT_EQ(screen.heard.back().code, kMsgPositionChanged);
+  mouseMove(199, 210);
+  runFrame();
+  EXPECT_EQ(bar.position, 75);
+  mouseMove(40, 210);
+  runFrame();
+  EXPECT_EQ(bar.position, 0);
+  mouseMove(130, 210);
+  runFrame();
+  EXPECT_EQ(bar.position, 0) << "back where it started: the position at the press";
+  mouseUp(130, 210);
+  runFrame();
+  EXPECT_EQ(bar.pressedPart, kPartNone);
+  bar.ensureVisible(60);
+  EXPECT_EQ(bar.position, 36);
+  EXPECT_EQ(bar.clampToView(10), 36);
+  EXPECT_EQ(bar.clampToView(90), 60);
+}
+
+TEST(Slider3D, ValuesSnapToStepsInsideTheRange) {
+  struct Case {
+    float minimum, maximum, step, asked, expected;
+  } cases[] = {
+      {0, 1, 0.3f, 1.0f, 0.9f},   {0, 1, 0, 0.37f, 0.37f},  {0, 1, 0.05f, -2, 0},
+      {0, 1, 0.4f, 1.0f, 0.8f},   // rounding up would pass the end
+      {10, 20, 5, 18, 20},        {0, 1, 0.25f, 0.3f, 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    CSlider3D slider;
+    slider.minimum = c.minimum;
+    slider.maximum = c.maximum;
+    slider.setStep(c.step);
+    slider.setValue(c.asked);
+    EXPECT_NEAR(slider.value, c.expected, 1e-5);
+    EXPECT_GE(slider.value, c.minimum);
+    EXPECT_LE(slider.value, c.maximum + 1e-6f);
+  }
+}
+
+TEST_F(Widgets, SliderFollowsTheMouseAndStepsOnArrowsWhileSelected) {
+  CSlider3D slider;
+  slider.setBounds(100, 100, 200, 20);
+  slider.setStep(0.1f);
+  screen.add(&slider);
+  mouseMove(140, 110);
+  mouseDown(140, 110);
+  runFrame();
+  EXPECT_NEAR(slider.value, 0.2f, 1e-5);  // 40 of 200 pixels
+  mouseMove(400, 110);                    // beyond the bar: a drag outside the slider is ignored
+  runFrame();
+  EXPECT_NEAR(slider.value, 0.2f, 1e-5);
+  mouseMove(299, 110);
+  runFrame();
+  EXPECT_NEAR(slider.value, 1.0f, 1e-5);
+  mouseUp(299, 110);
+  slider.selected = 1;
+  slider.locked = 1;
+  EXPECT_EQ(slider.onKey(SKeyEvent{kKeyDown, kScanLeft, 0, 0}), 0);
+  EXPECT_NEAR(slider.value, 0.9f, 1e-5) << "a locked slider still steps on arrows";
+  mouseMove(120, 110);
+  mouseDown(120, 110);
+  runFrame();
+  EXPECT_NEAR(slider.value, 0.9f, 1e-5) << "but ignores the mouse";
+  mouseUp(120, 110);
+  runFrame();
+}
+
+TEST_F(Widgets, TextField3DShowsHiddenTextAsAsterisksAndScrollsLines) {
+  CTextField3D field;
+  field.setBounds(10, 10, 66, 20);  // 11 characters of 6 pixels fit
+  screen.add(&field);
+  field.requestFocus();
+  runFrame();
+  EXPECT_EQ(field.editing, 1) << "a focused field edits: a keyboard is present";
+  field.setText("abcdefghijklmnopqrstuvwxyz");
+  field.cursor = field.length;
+  runFrame();
+  EXPECT_EQ(field.firstVisible, 26 - 11);
+  keyPress(kScanHome);
+  runFrame();  // the key arrives at the end of the frame, the next one draws it
+  runFrame();
+  EXPECT_EQ(field.firstVisible, 0) << "Home shows the start again";
+  field.setEditMode(kEditHidden);
+  field.setText("0123456789");
+  runFrame();
+  EXPECT_EQ(field.lastVisible - field.firstVisible, 10);
+
+  CTextField3D lines;
+  lines.setEditMode(kEditNormal);
+  lines.setBounds(10, 100, 16 + 29, 60);  // "aaaa " (29 pixels) fills a line
+  lines.setLineCount(3);
+  screen.add(&lines);
+  lines.requestFocus();
+  lines.setText("aaaa bbbb cccc dddd eeee ffff");
+  lines.cursor = 26;  // inside "ffff", the sixth line
+  lines.anchor = 26;
+  runFrame();
+  EXPECT_EQ(lines.firstVisible, 3);
+  EXPECT_EQ(lines.lastVisible, 5);
+  keyPress(kScanUp);
+  runFrame();
+  EXPECT_EQ(lines.cursor, 21) << "the same column one line up";
+  keyPress(kScanHome);
+  runFrame();
+  EXPECT_EQ(lines.cursor, 20);
+  screen.remove(&lines);
+  screen.remove(&field);
+}
+
+TEST(VirtualKeyboard, SelectionWalksKeysAndWraps) {
+  CVirtualKeyboard keyboard;
+  struct Case {
+    int column, row, key, column2, row2;
+  } cases[] = {
+      {12, 0, kScanRight, 0, 1},  // from BackSpc to CAPS
+      {2, 1, kScanUp, 0, 0},      // from a up onto Cancel
+      {0, 0, kScanLeft, 14, 5},   // before the first key: the last cell
+      {0, 5, kScanDown, 0, 0},
+      {3, 0, kScanRight, 5, 0},   // OK is two cells wide
+  };
+  CTextField3D field;
+  keyboard.field = &field;
+  keyboard.visible = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+    keyboard.column = c.column;
+    keyboard.row = c.row;
+    EXPECT_EQ(keyboard.onKey(SKeyEvent{kKeyDown, c.key, 0, 0}), 1);
+    EXPECT_EQ(keyboard.column, c.column2);
+    EXPECT_EQ(keyboard.row, c.row2);
+  }
+  keyboard.field = nullptr;
+}
+
+TEST_F(Widgets, VirtualKeyboardTypesShiftsAndCancels) {
+  CVirtualKeyboard keyboard;
+  ui->add(&keyboard);
+  CTextField3D field;
+  field.setBounds(10, 400, 200, 20);
+  screen.add(&field);
+  field.requestFocus();
+  field.setText("old");
+  keyboard.attach(&field);
+  EXPECT_EQ(keyboard.y, 48) << "a field near the bottom puts the keyboard at the top";
+  EXPECT_EQ(keyboard.x, (640 - 480) / 2);
+  const auto press = [&](int column, int row) {
+    keyboard.column = column;
+    keyboard.row = row;
+    keyboard.pressSelected();
+  };
+  press(0, 2);  // SHIFT
+  press(2, 1);  // a
+  press(3, 1);  // b
+  press(0, 1);  // CAPS
+  press(0, 2);  // SHIFT
+  press(4, 1);  // c
+  EXPECT_STREQ(field.getFieldText(), "oldAbc");
+  field.setCharAllowed('d', 0);
+  press(0, 1);  // CAPS off
+  press(5, 1);  // d: sent, refused by the field
+  press(12, 0);  // BackSpc
+  EXPECT_STREQ(field.getFieldText(), "oldAb");
+  EXPECT_EQ(keyboard.flashColumn, 12);
+  press(0, 0);  // Cancel
+  EXPECT_STREQ(field.getFieldText(), "old");
+  EXPECT_EQ(keyboard.getField(), nullptr);
+  EXPECT_EQ(keyboard.visible, 0);
+  field.setBounds(10, 10, 200, 20);
+  keyboard.attach(&field);
+  EXPECT_EQ(keyboard.y, 480 - 48 - 192);
+  runFrame();
+  EXPECT_EQ(keyboard.getField(), nullptr) << "with a keyboard present it detaches itself";
+  screen.remove(&field);
+  ui->remove(&keyboard);
+}
+
+TEST(BaseUI, FrameTimeIsHeldToAQuarterSecond) {
+  struct Case {
+    int32_t last, now, expected;
+  } cases[] = {{0, 18 * 1000, 1000}, {0, kTicksPerSecond, 0x4000}, {100, 50, 0}, {0, 17, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    EXPECT_EQ(frameTimeBetween(c.last, c.now), c.expected);
+  }
+}
+
+TEST(BaseUI, UnitsTimesAndFittedTexts) {
+  SUiServices services;
+  services.conversionUnits = [](int) { return 1; };
+  setUiServices(services);
+  EXPECT_NEAR(CBaseUI::convertDistance(3281.0f), 1000.0f, 0.01f);
+  EXPECT_STREQ(CBaseUI::getDistanceUnit(), "m");
+  EXPECT_NEAR(CBaseUI::convertSpeed(100.0f), 109.728f, 0.001f);
+  setUiServices(SUiServices());
+  EXPECT_EQ(CBaseUI::convertDistance(3281.0f), 3281.0f);
+  EXPECT_STREQ(CBaseUI::getSpeedUnit(), "mph");
+  char out[64];
+  CBaseUI::formatClockTime(out, sizeof out, 0, 5, 9);
+  EXPECT_STREQ(out, "12:05:09 AM");
+  CBaseUI::formatClockTime(out, sizeof out, 13, 0, 0);
+  EXPECT_STREQ(out, "1:00:00 PM");
+  CBaseUI::formatCalendarDate(out, sizeof out, 2004, 3, 7);
+  EXPECT_STREQ(out, "Mar  7 2004");
+  CBaseUI ui;
+  CBitFont font;
+  makeFixedFont(font);
+  ui.mainFont = &font;
+  EXPECT_EQ(gBaseUI, &ui);
+  ui.fitText("Championship", out, sizeof out, 8 * 6 - 1);
+  EXPECT_STREQ(out, "Champ...");
+  char text[] = " \tSteer\nwith  the\r wheel \n";
+  trimWhitespace(text);
+  EXPECT_STREQ(text, "Steer with  the  wheel");
+}
+
+}  // namespace
