@@ -1,5 +1,6 @@
 // A demo screen with each 3D-drawn widget, drawn by one UI frame through the
-// OpenGL driver (Mesa under the offscreen video driver). The picture must
+// OpenGL driver (Mesa under the offscreen video driver) and by the software
+// renderer. Each picture must
 // show what the widgets draw: the colours and rectangles their geometry
 // gives, checked pixel by pixel within the rasteriser's tolerance, and ink
 // where their texts are.
@@ -13,6 +14,7 @@
 
 #include "platform/gl_context.h"
 #include "render/driver_binding.h"
+#include "render/software_screen_fixture.h"
 #include "support/gl_driver.h"
 #include "support/temp_dir.h"
 #include "ui/font_writer.h"
@@ -130,13 +132,30 @@ class DemoScreenPicture : public ::testing::Test {
     return frame;
   }
 
+  std::vector<uint32_t> softwarePicture() {
+    // The software screen at 640 x 480 x 32, as start-up makes it.
+    std::vector<uint32_t> frame;
+    openTestWindow();
+    startSoftwareScreen();
+    if (::testing::Test::HasFatalFailure()) return frame;
+    drawDemo(false);
+    frame.resize(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        frame[size_t(y) * kWidth + x] = reinterpret_cast<const uint32_t*>(gScreenRows[y])[x] & 0xFFFFFF;
+    killTexture();
+    mini3d::resetModuleState();
+    kill2d();
+    return frame;
+  }
+
   TempDir dir;
   std::unique_ptr<ScopedCurrentFolder> inDir;
 };
 
-TEST_F(DemoScreenPicture, TheDriverDrawsWhatTheWidgetsGeometryGives) {
-  const std::vector<uint32_t> gl = driverPicture();
-  ASSERT_FALSE(HasFatalFailure());
+// The picture of either renderer must show what the widgets draw.
+void expectDemoPicture(const std::vector<uint32_t>& gl) {
+  ASSERT_EQ(gl.size(), size_t(kWidth) * kHeight);
   const auto at = [](const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kWidth + x]; };
   const auto near = [](uint32_t got, uint32_t want) {
     for (int shift = 0; shift <= 16; shift += 8)
@@ -187,6 +206,18 @@ TEST_F(DemoScreenPicture, TheDriverDrawsWhatTheWidgetsGeometryGives) {
   EXPECT_GT(countInk(41, 91, 158, 118, false), 20) << "highlighted button's label";
   EXPECT_GT(countInk(42, 42, 157, 67, true), 20) << "button label";
   EXPECT_EQ(countInk(300, 300, 500, 470, false), 0) << "nothing below the widgets";
+}
+
+TEST_F(DemoScreenPicture, TheDriverDrawsWhatTheWidgetsGeometryGives) {
+  const std::vector<uint32_t> picture = driverPicture();
+  ASSERT_FALSE(HasFatalFailure());
+  expectDemoPicture(picture);
+}
+
+TEST_F(DemoScreenPicture, TheSoftwareRendererDrawsTheSame) {
+  const std::vector<uint32_t> picture = softwarePicture();
+  ASSERT_FALSE(HasFatalFailure());
+  expectDemoPicture(picture);
 }
 
 }  // namespace
