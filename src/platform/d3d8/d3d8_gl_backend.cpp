@@ -5,9 +5,9 @@
 //
 // Direct3D's rows run top to bottom where OpenGL's run bottom to top: the
 // back buffer is drawn upright in OpenGL's sense (target row r is OpenGL row
-// height - 1 - r), so winding as seen on the screen is reversed, and reads
-// and writes of the back buffer turn the rows over. Texture rows are stored
-// as given (row 0 at v = 0 in both).
+// height - 1 - r), so the picture and the winding of a face as seen are the
+// same in both, and reads and writes of the back buffer turn the rows over.
+// Texture rows are stored as given (row 0 at v = 0 in both).
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
@@ -618,14 +618,14 @@ void GLBackend::draw(const DeviceState& s, const DrawCall& call) {
   }
   const uint32_t write = rs[kRsColorWriteEnable];
   glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);
-  // Seen on the screen, OpenGL's winding is the reverse of the target's.
+  // Faces counter-clockwise as seen are OpenGL's front faces.
   glFrontFace(GL_CCW);
   if (rs[kRsCullMode] == kCullCounterClockwise) {
     glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    glCullFace(GL_FRONT);
   } else if (rs[kRsCullMode] == kCullClockwise) {
     glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
+    glCullFace(GL_BACK);
   } else {
     glDisable(GL_CULL_FACE);
   }
