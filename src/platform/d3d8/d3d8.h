@@ -26,9 +26,9 @@
 //   dot3=0|1               the dot-product texture operation (default 1)
 //   cube=0|1               cube textures (default 1)
 //   texmem=BYTES           texture memory (default 64 MiB)
-//   fail=METHOD[:N][@CODE] the method (named as in this header) fails with the
-//                          hexadecimal code (default kErrInvalidCall), the next N
-//                          times or always
+//   fail=METHOD[+S][:N][@CODE]  after S calls that succeed, the method (named
+//                          as in this header) fails with the hexadecimal code
+//                          (default kErrInvalidCall), N times or always
 //
 // One device at a time; every call on the thread that made it.
 #pragma once
@@ -352,8 +352,8 @@ class Direct3D {
   uint32_t adapterCount() const;
   Result adapterIdentifier(uint32_t adapter, uint32_t flags, AdapterIdentifier& out);
   uint32_t adapterModeCount(uint32_t adapter) const;
-  Result enumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode& out) const;
-  Result adapterDisplayMode(uint32_t adapter, DisplayMode& out) const;
+  Result enumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode& out);
+  Result adapterDisplayMode(uint32_t adapter, DisplayMode& out);
   // kOk when a resource of the format and usage can be made for a display format.
   Result checkDeviceFormat(uint32_t adapter, DeviceType type, Format adapterFormat, uint32_t usage,
                            ResourceType resourceType, Format format);

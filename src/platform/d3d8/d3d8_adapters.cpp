@@ -47,6 +47,10 @@ void recordLine(const char* text) {
 bool AdapterSet::fail(const char* method, Result& code) {
   auto it = failures.find(method);
   if (it == failures.end() || it->second.remaining == 0) return false;
+  if (it->second.skip > 0) {
+    --it->second.skip;
+    return false;
+  }
   if (it->second.remaining > 0) --it->second.remaining;
   code = it->second.code;
   return true;
@@ -267,6 +271,13 @@ std::shared_ptr<AdapterSet> simulatedAdapters(const char* text) {
         if (!parseUnsigned(method.substr(colon + 1), n) || n > 1000000) return nullptr;
         f.remaining = int(n);
         method.resize(colon);
+      }
+      const size_t plus = method.find('+');
+      if (plus != std::string::npos) {
+        uint32_t n = 0;
+        if (!parseUnsigned(method.substr(plus + 1), n) || n > 1000000) return nullptr;
+        f.skip = int(n);
+        method.resize(plus);
       }
       if (method.empty()) return nullptr;
       failures[method] = f;

@@ -27,9 +27,11 @@ struct AdapterInfo {
   uint32_t textureMemory = 0;
 };
 
-// One failure planted in a simulation: the next `remaining` calls (or every
-// call when it is negative) of a method return `code`.
+// One failure planted in a simulation: after `skip` calls that succeed, the
+// next `remaining` calls (or every call when it is negative) of a method
+// return `code`.
 struct PlantedFailure {
+  int skip = 0;
   int remaining = -1;
   Result code = kErrInvalidCall;
 };

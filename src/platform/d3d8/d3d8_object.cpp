@@ -73,7 +73,8 @@ uint32_t Direct3D::adapterModeCount(uint32_t adapter) const {
   return adapter < adapterCount() ? uint32_t(mAdapters->adapters[adapter].modes.size()) : 0;
 }
 
-Result Direct3D::enumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode& out) const {
+Result Direct3D::enumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode& out) {
+  record("enumAdapterModes %u %u", adapter, mode);
   if (adapter >= adapterCount() || mode >= adapterModeCount(adapter)) return kErrInvalidCall;
   Result code = kOk;
   if (mAdapters->fail("enumAdapterModes", code)) return code;
@@ -81,7 +82,8 @@ Result Direct3D::enumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode& 
   return kOk;
 }
 
-Result Direct3D::adapterDisplayMode(uint32_t adapter, DisplayMode& out) const {
+Result Direct3D::adapterDisplayMode(uint32_t adapter, DisplayMode& out) {
+  record("adapterDisplayMode %u", adapter);
   if (adapter >= adapterCount()) return kErrInvalidCall;
   Result code = kOk;
   if (mAdapters->fail("adapterDisplayMode", code)) return code;
@@ -108,6 +110,7 @@ Result Direct3D::checkDeviceFormat(uint32_t adapter, DeviceType type, Format ada
 }
 
 Result Direct3D::getDeviceCaps(uint32_t adapter, DeviceType type, DeviceCaps& out) {
+  record("getDeviceCaps %u type %u", adapter, uint32_t(type));
   if (adapter >= adapterCount()) return kErrInvalidCall;
   if (type != kDeviceHardware) return kErrNotAvailable;
   Result code = kOk;
