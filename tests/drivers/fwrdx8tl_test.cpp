@@ -299,7 +299,9 @@ TEST_F(Direct3DDriver, ModesDepthFormatsAndDeviceCreationFollowTheAdapter) {
       EXPECT_EQ(only(all, {"adapterDisplayMode"}).size(), 1u);
     }
     // At 16 bits the depth format is never asked about.
-    if (c.bits == 16) EXPECT_TRUE(only(all, {"checkDeviceFormat"}).empty());
+    if (c.bits == 16) {
+      EXPECT_TRUE(only(all, {"checkDeviceFormat"}).empty());
+    }
     t.APIDLLkill();
   }
 }
@@ -629,7 +631,9 @@ TEST_F(Direct3DDriver, EachBlendTypeBindsItsSlotsAndSetsItsStages) {
     ASSERT_EQ(drawQuad(kPolyTextured), 1);
     const std::vector<std::string> l = lines();
     EXPECT_EQ(only(l, {"setTexture"}), c.expected);
-    if (c.type == 1) EXPECT_EQ(only(l, {"setRenderState textureFactor"}).size(), 1u);
+    if (c.type == 1) {
+      EXPECT_EQ(only(l, {"setRenderState textureFactor"}).size(), 1u);
+    }
     t.APIDLLkill();
   }
 }

@@ -110,7 +110,9 @@ class SimulatedDevice : public ::testing::Test {
   }
   void SetUp() override { mRecord = mDir.file("calls.txt"); }
   void TearDown() override {
-    if (mDevice) EXPECT_EQ(mDevice->release(), 0u);
+    if (mDevice) {
+      EXPECT_EQ(mDevice->release(), 0u);
+    }
     if (mD3D) mD3D->release();
   }
   // The lines recorded since the last call.
@@ -152,7 +154,9 @@ TEST_F(SimulatedDevice, CreationChecksTheModeTheDepthFormatAndTheProcessing) {
     SCOPED_TRACE(c.what);
     Device* d = nullptr;
     EXPECT_EQ(mD3D->createDevice(0, kDeviceHardware, nullptr, c.flags, c.p, &d) == kOk, c.made);
-    if (d) EXPECT_EQ(d->release(), 0u);
+    if (d) {
+      EXPECT_EQ(d->release(), 0u);
+    }
   }
   // In a window: the window's size, a format of the layer's choosing among the display's.
   PresentParameters window;
@@ -330,7 +334,9 @@ TEST_F(SimulatedDevice, BuffersLockWithinTheirLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << " " << c.size);
     EXPECT_EQ(vb->lock(c.offset, c.size, &data, kLockNoOverwrite) == kOk, c.locks);
-    if (c.locks) EXPECT_EQ(vb->unlock(), kOk);
+    if (c.locks) {
+      EXPECT_EQ(vb->unlock(), kOk);
+    }
   }
   ASSERT_EQ(vb->lock(0, 0, &data, kLockDiscard), kOk);
   EXPECT_EQ(vb->lock(0, 0, &data, 0), kErrInvalidCall);

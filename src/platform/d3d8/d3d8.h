@@ -87,7 +87,7 @@ class Resource {
   Pool mPool;
   bool mListed;
   uint32_t mRefs = 1;
-  char mName[32] = {};
+  char mName[48] = {};
   Resource* mNext = nullptr;  // the device's list of live resources
   Resource* mPrev = nullptr;
 };

@@ -149,7 +149,7 @@ Texture::Texture(Device* device, uint32_t width, uint32_t height, uint32_t level
     Surface* s = new Surface(device, Surface::Kind::textureLevel, format, w, h, pool, usage, false);
     s->mContainer = this;
     s->mLevel = level;
-    std::snprintf(s->mName, sizeof s->mName, "%s/%u", mName, level);
+    std::snprintf(s->mName, sizeof s->mName, "%.24s/%u", mName, level);
     mSurfaces.push_back(s);
   }
 }
@@ -175,7 +175,7 @@ CubeTexture::CubeTexture(Device* device, uint32_t edge, uint32_t levels, uint32_
       s->mContainer = this;
       s->mLevel = level;
       s->mFace = face;
-      std::snprintf(s->mName, sizeof s->mName, "%s/%u/%u", mName, face, level);
+      std::snprintf(s->mName, sizeof s->mName, "%.24s/%u/%u", mName, face, level);
       mSurfaces.push_back(s);
     }
 }
