@@ -1,11 +1,12 @@
 # Helpers shared by the project's CMake files.
 
-# dc_library(name DIRS dir... [DEPS lib...] [EXCLUDE file...]): a static
-# library dc_<name> from every .cpp below the given folders, linked to the
-# libraries it names (only ones below it). A library with no sources yet gets
-# one empty unit, so that every library can be linked the same way.
+# dc_library(name DIRS dir... [DEPS lib...] [EXCLUDE file...] [EXCLUDE_DIRS dir...]):
+# a static library dc_<name> from every .cpp below the given folders (less
+# the excluded files and folders), linked to the libraries it names (only
+# ones below it). A library with no sources yet gets one empty unit, so that
+# every library can be linked the same way.
 function(dc_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;EXCLUDE;EXCLUDE_DIRS" ${ARGN})
   set(srcs "")
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -13,6 +14,9 @@ function(dc_library name)
   endforeach()
   foreach(ex ${ARG_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${ex})
+  endforeach()
+  foreach(ex ${ARG_EXCLUDE_DIRS})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ex}/")
   endforeach()
   if(NOT srcs)
     set(empty ${CMAKE_BINARY_DIR}/empty/${name}_empty.cpp)

@@ -1,11 +1,13 @@
 // Pictures drawn through the 3D front end: a lit cube, a textured quad, a
 // strip of panels in fog and a triangle crossing the near plane, once with
 // the game's own software renderer into the screen's frame and depth
-// buffers and once through the OpenGL driver (Mesa under the offscreen video
-// driver). Each picture must have the right colours at the right pixels, and
-// the two renderers must agree.
+// buffers, once through the OpenGL driver and once through the Direct3D
+// driver with hardware transform and lighting (both over Mesa under the
+// offscreen video driver). Each picture must have the right colours at the
+// right pixels, and the renderers must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -128,7 +130,9 @@ void drawTexturedQuad() {
   const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
   CMini3D::setAmbientLight(1.0f);
   CMini3D::selectTexture(gQuadrants, 0);
+  CMini3D::setTextureClamp(1, 1, 0);  // no texels from the far edge along the quad's edges
   CMini3D::polyList(v, 4, idx, 2);
+  CMini3D::setTextureClamp(0, 0, 0);
 }
 
 // Four white panels in blue fog from 10 to 30, lower left, each at its own
@@ -197,7 +201,9 @@ void drawScene() {
 void drawOverlays() {
   CMini3D::setNearFar(1.0f, 1600.0f);
   CMini3D::setViewport(0, 0, kWidth - 1, kHeight - 1);
-  CMini3D::enableCulling(2);
+  // Overlay quads run clockwise on the screen: culling mode 0 keeps them in
+  // every renderer.
+  CMini3D::enableCulling(0);
   CMini3D::beginScene();
   CMini3D::clear();
   CMini3D::clearZBuffer();
@@ -326,24 +332,24 @@ Frame readSoftwareFrame() {
   return f;
 }
 
-// The OpenGL driver bound through the game's own loading path, in a
-// 640 x 480 x 32 mode, with the scene's textures.
-void startOpenGL() {
+// A driver bound through the game's own loading path, in a 640 x 480 x 32
+// mode, with the scene's textures.
+void startDriver(const char* renderer) {
   ASSERT_NO_FATAL_FAILURE(openTestWindow());
-  ASSERT_NO_FATAL_FAILURE(bindTestDriver("fwrgl.dll", kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(bindTestDriver(renderer, kWidth, kHeight));
   mini3d::resetModuleState();
   initTexture(16);
   makeTextures();
 }
 
-void stopOpenGL() {
+void stopDriver() {
   killTexture();
   mini3d::resetModuleState();
   APIrestoreVideoMode();
   APIkill();
 }
 
-Frame presentAndReadOpenGL() {
+Frame presentAndReadDriver() {
   CMini3D::toggle();
   Frame f;
   int w = 0, h = 0;
@@ -364,8 +370,14 @@ class SoftwareRenderer : public ::testing::Test {
 
 class OpenGLRenderer : public ::testing::Test {
  protected:
-  void SetUp() override { startOpenGL(); }
-  void TearDown() override { stopOpenGL(); }
+  void SetUp() override { startDriver("fwrgl.dll"); }
+  void TearDown() override { stopDriver(); }
+};
+
+class Direct3DRenderer : public ::testing::Test {
+ protected:
+  void SetUp() override { startDriver("fwrdx8tl.dll"); }
+  void TearDown() override { stopDriver(); }
 };
 
 TEST_F(SoftwareRenderer, DrawsTheSceneIntoTheScreensFrameAndDepthBuffers) {
@@ -450,12 +462,82 @@ TEST_F(SoftwareRenderer, LineStripsAreDrawnInTheNearestPaletteColour) {
 
 TEST_F(OpenGLRenderer, DrawsTheSceneThroughTheDriver) {
   drawScene();
-  expectScene(presentAndReadOpenGL(), "OpenGL");
+  expectScene(presentAndReadDriver(), "OpenGL");
+}
+
+TEST_F(Direct3DRenderer, DrawsTheSceneThroughTheDriver) {
+  drawScene();
+  expectScene(presentAndReadDriver(), "Direct3D");
+}
+
+// Two pictures of the same scene match except along edges, where two
+// rasterisers may round differently: away from edges (where the reference
+// picture is flat over a 7 x 7 neighbourhood) the colours must match
+// closely; edges may move by a pixel, and texture filtering may differ.
+void expectPicturesAgree(const Frame& reference, const Frame& other) {
+  auto channelsDiffer = [](uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return true;
+    return false;
+  };
+  auto flat = [&reference, &channelsDiffer](int x, int y) {
+    const uint32_t centre = reference.pixels[size_t(y) * kWidth + x];
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (channelsDiffer(reference.pixels[size_t(y + dy) * kWidth + x + dx], centre, 2)) return false;
+    return true;
+  };
+  int drawn = 0, flatDrawn = 0, flatDiffering = 0, edgeDiffering = 0;
+  for (int y = 3; y < kHeight - 3; ++y)
+    for (int x = 3; x < kWidth - 3; ++x) {
+      const uint32_t a = reference.pixels[size_t(y) * kWidth + x], b = other.pixels[size_t(y) * kWidth + x];
+      if (a || b) ++drawn;
+      if (flat(x, y)) {
+        flatDrawn += a != 0;
+        flatDiffering += channelsDiffer(a, b, 12);
+      } else {
+        // Along an edge each channel must lie within what the reference
+        // has within a pixel of the place.
+        bool outside = false;
+        for (int shift : {0, 8, 16}) {
+          int lo = 255, hi = 0;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int v = int(reference.pixels[size_t(y + dy) * kWidth + x + dx] >> shift & 0xFF);
+              lo = std::min(lo, v);
+              hi = std::max(hi, v);
+            }
+          const int v = int(b >> shift & 0xFF);
+          outside = outside || v < lo - 24 || v > hi + 24;
+        }
+        edgeDiffering += outside ? 1 : 0;
+      }
+    }
+  ::testing::Test::RecordProperty("flatDiffering", flatDiffering);
+  ::testing::Test::RecordProperty("edgeDiffering", edgeDiffering);
+  EXPECT_GT(flatDrawn, 50000);
+  EXPECT_EQ(flatDiffering, 0) << "of " << flatDrawn << " pixels inside the shapes";
+  EXPECT_LT(edgeDiffering, drawn / 40) << edgeDiffering << " pixels along edges of " << drawn << " drawn pixels";
+}
+
+// The scene through a driver bound through the game's loading path.
+Frame driverPicture(const char* renderer) {
+  startDriver(renderer);
+  if (::testing::Test::HasFatalFailure()) return Frame{};
+  drawScene();
+  const Frame picture = presentAndReadDriver();
+  stopDriver();
+  return picture;
 }
 
 TEST_F(OpenGLRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
   drawOverlays();
-  expectOverlays(presentAndReadOpenGL(), "OpenGL");
+  expectOverlays(presentAndReadDriver(), "OpenGL");
+}
+
+TEST_F(Direct3DRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
+  drawOverlays();
+  expectOverlays(presentAndReadDriver(), "Direct3D");
 }
 
 // Software first, then the driver, on the same scene: the pictures match
@@ -466,43 +548,17 @@ TEST(Mini3DRenderers, SoftwareAndOpenGLAgree) {
   drawScene();
   const Frame software = readSoftwareFrame();
   stopSoftware();
-  startOpenGL();
+  const Frame opengl = driverPicture("fwrgl.dll");
   if (HasFatalFailure()) return;
-  drawScene();
-  const Frame opengl = presentAndReadOpenGL();
-  stopOpenGL();
-  // Away from edges (where the software picture is flat over a 7 x 7
-  // neighbourhood) the colours must match closely. Edges may move by a pixel,
-  // and the driver filters textures where the software renderer does not.
-  auto channelsDiffer = [](uint32_t a, uint32_t b, int tolerance) {
-    for (int shift : {0, 8, 16})
-      if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return true;
-    return false;
-  };
-  auto flat = [&software, &channelsDiffer](int x, int y) {
-    const uint32_t centre = software.pixels[size_t(y) * kWidth + x];
-    for (int dy = -3; dy <= 3; ++dy)
-      for (int dx = -3; dx <= 3; ++dx)
-        if (channelsDiffer(software.pixels[size_t(y + dy) * kWidth + x + dx], centre, 2)) return false;
-    return true;
-  };
-  int drawn = 0, flatDrawn = 0, flatDiffering = 0, edgeDiffering = 0;
-  for (int y = 3; y < kHeight - 3; ++y)
-    for (int x = 3; x < kWidth - 3; ++x) {
-      const uint32_t a = software.pixels[size_t(y) * kWidth + x], b = opengl.pixels[size_t(y) * kWidth + x];
-      if (a || b) ++drawn;
-      if (flat(x, y)) {
-        flatDrawn += a != 0;
-        flatDiffering += channelsDiffer(a, b, 12);
-      } else {
-        edgeDiffering += channelsDiffer(a, b, 24);
-      }
-    }
-  RecordProperty("flatDiffering", flatDiffering);
-  RecordProperty("edgeDiffering", edgeDiffering);
-  EXPECT_GT(flatDrawn, 50000);
-  EXPECT_EQ(flatDiffering, 0) << "of " << flatDrawn << " pixels inside the shapes";
-  EXPECT_LT(edgeDiffering, drawn / 40) << edgeDiffering << " pixels along edges of " << drawn << " drawn pixels";
+  expectPicturesAgree(software, opengl);
+}
+
+TEST(Mini3DRenderers, OpenGLAndDirect3DAgree) {
+  const Frame opengl = driverPicture("fwrgl.dll");
+  if (HasFatalFailure()) return;
+  const Frame direct3d = driverPicture("fwrdx8tl.dll");
+  if (HasFatalFailure()) return;
+  expectPicturesAgree(opengl, direct3d);
 }
 
 }  // namespace

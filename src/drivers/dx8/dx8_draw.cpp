@@ -1,0 +1,232 @@
+// The Direct3D drivers' primitive submission: indexed triangle lists of
+// untransformed, pre-lit and transformed vertices, point and line lists.
+// Batches are appended to dynamic vertex and index buffers filled front to
+// back (no-overwrite locks) and restarted with a discarding lock when a
+// batch does not fit.
+#include <cmath>
+#include <cstring>
+
+#include "drivers/dx8/dx8_driver_internal.h"
+
+namespace dx8 {
+
+namespace {
+
+// The vertex format of each buffer, the vertex shaders' stand-ins without shader programs.
+constexpr uint32_t kFormatSVertex = kFvfXyz | kFvfNormal | (1u << kFvfTexCountShift);
+constexpr uint32_t kFormatLitVertex = kFvfXyz | kFvfDiffuse | (1u << kFvfTexCountShift);
+constexpr uint32_t kFormatTLVertex = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | (1u << kFvfTexCountShift);
+constexpr int32_t kTLStagingVertices = 10000;
+
+VertexBuffer* gSVertexBuffer = nullptr;
+VertexBuffer* gLitBuffer = nullptr;
+VertexBuffer* gTLBuffer = nullptr;
+IndexBuffer* gIndexBuffer = nullptr;
+// Fill positions: P1, P2 (vertices) and T (triangles); they live across device set-ups.
+int32_t gSVertexPosition = 0;
+int32_t gLitPosition = 0;
+int32_t gTrianglePosition = 0;
+SD3DTLVertex gTLStaging[kTLStagingVertices];
+
+uint32_t lockFlags(int32_t position) { return position == 0 ? kLockDiscard : kLockNoOverwrite; }
+
+// Counts and indices a draw can use: every index names a vertex of the call.
+bool drawable(const void* vertices, int32_t vertexCount, const uint16_t* indices, int32_t triangleCount) {
+  if (!vertices || !indices || vertexCount <= 0 || triangleCount <= 0) return false;
+  const int64_t n = int64_t(triangleCount) * 3;
+  for (int64_t i = 0; i < n; ++i)
+    if (indices[i] >= vertexCount) return false;
+  return true;
+}
+
+// Appends the triangles' indices at T; T is advanced by the draw that follows.
+void appendIndices(const uint16_t* indices, int32_t triangleCount) {
+  if (triangleCount > gSettings.kMaxIndex) driverFatal("Too many indices");
+  if (gTrianglePosition + triangleCount > gSettings.kMaxIndex) gTrianglePosition = 0;
+  uint8_t* data = nullptr;
+  checkResult(gIndexBuffer->lock(uint32_t(gTrianglePosition) * 6, uint32_t(triangleCount) * 6, &data,
+                                 lockFlags(gTrianglePosition)),
+              "Can't lock index buffer");
+  std::memcpy(data, indices, size_t(triangleCount) * 6);
+  checkResult(gIndexBuffer->unlock(), "Can't unlock index buffer");
+}
+
+// The transformed vertex format and, with shaders, the plain decal pixel shader.
+void useTransformedFormat() {
+  checkResult(gDevice->setVertexShader(kFormatTLVertex), "Set vertex shader");
+  if (!gFixedFunction) checkResult(gDevice->setPixelShader(0), "Set pixel shader");
+}
+
+// A colour channel 0..1 as a byte: rounded to the nearest integer, low 8 bits kept.
+uint32_t channelByte(float v) {
+  const float scaled = v * 255.0f;
+  if (!(std::fabs(scaled) < 1.0e9f)) return 0;
+  return uint32_t(int64_t(std::lround(scaled))) & 0xFF;
+}
+
+// Point and line lists: the game's screen vertices copied with z = 1 - 1/w, drawn in order.
+int32_t drawScreenList(SD3DTLVertex* vertices, int32_t count, uint32_t flags, PrimitiveType type) {
+  if (!gDevice || !vertices || count <= 0 || count > gSettings.kMaxVertexD3DTL || count > gSettings.kMaxIndex * 3)
+    return 0;
+  applyPolygonFlags(flags);
+  uint8_t* data = nullptr;
+  checkResult(gTLBuffer->lock(0, uint32_t(count) * 32, &data, kLockDiscard), "Can't lock TL vertex buffer");
+  SD3DTLVertex* to = reinterpret_cast<SD3DTLVertex*>(data);
+  std::memcpy(to, vertices, size_t(count) * sizeof(SD3DTLVertex));
+  for (int32_t i = 0; i < count; ++i) to[i].z = 1.0f - to[i].rhw;
+  checkResult(gTLBuffer->unlock(), "Can't unlock TL vertex buffer");
+  checkResult(gIndexBuffer->lock(0, uint32_t(count) * 2, &data, kLockDiscard), "Can't lock index buffer");
+  uint16_t* index = reinterpret_cast<uint16_t*>(data);
+  for (int32_t i = 0; i < count; ++i) index[i] = uint16_t(i);
+  checkResult(gIndexBuffer->unlock(), "Can't unlock index buffer");
+  checkResult(gDevice->setStreamSource(0, gTLBuffer, 32), "Can't set stream source to SD3DTLVertex buffer");
+  checkResult(gDevice->setIndices(gIndexBuffer, 0), "Can't set index source");
+  useTransformedFormat();
+  const uint32_t primitives = type == kPrimitivePointList ? uint32_t(count) : uint32_t(count - 1);
+  if (primitives) gDevice->drawIndexedPrimitive(type, 0, uint32_t(count), 0, primitives);
+  return 1;
+}
+
+}  // namespace
+
+void createDynamicBuffers() {
+  const uint32_t usage = kUsageWriteOnly | kUsageDynamic;
+  checkResult(gDevice->createVertexBuffer(uint32_t(gSettings.kMaxVertex) * 32, usage, kFormatSVertex, kPoolDefault,
+                                          &gSVertexBuffer),
+              "Unable to create a SVertex buffer");
+  checkResult(gDevice->createVertexBuffer(uint32_t(gSettings.kMaxVertexDX8L) * 24, usage, kFormatLitVertex,
+                                          kPoolDefault, &gLitBuffer),
+              "Unable to create a SDX8LVertex buffer");
+  checkResult(gDevice->createVertexBuffer(uint32_t(gSettings.kMaxVertexD3DTL) * 32, usage, kFormatTLVertex,
+                                          kPoolDefault, &gTLBuffer),
+              "Unable to create a SD3DTLVertex buffer");
+  checkResult(gDevice->createIndexBuffer(uint32_t(gSettings.kMaxIndex) * 6, usage, kFormatIndex16, kPoolDefault,
+                                         &gIndexBuffer),
+              "Cannot create index buffer");
+}
+
+namespace {
+
+template <typename T>
+void releaseBuffer(T*& buffer) {
+  if (buffer) buffer->release();
+  buffer = nullptr;
+}
+
+}  // namespace
+
+void releaseDynamicBuffers() {
+  releaseBuffer(gSVertexBuffer);
+  releaseBuffer(gLitBuffer);
+  releaseBuffer(gTLBuffer);
+  releaseBuffer(gIndexBuffer);
+}
+
+}  // namespace dx8
+
+using namespace dx8;
+
+int32_t APIDLLpolyList(const SVertex* vertices, int32_t vertexCount, const uint16_t* indices, int32_t triangleCount,
+                       uint32_t flags) {
+  if (!gInScene || !gDevice) return 0;
+  if (!drawable(vertices, vertexCount, indices, triangleCount)) return 0;
+  applyPolygonFlags(flags);
+  applyCullMode();
+  applyLighting(lightingEnabled());
+  if (vertexCount > gSettings.kMaxVertex) driverFatal("Too many vertices!");
+  if (triangleCount > gSettings.kMaxIndex) driverFatal("Too many indices!");
+  if (gSVertexPosition + vertexCount > gSettings.kMaxVertex) gSVertexPosition = 0;
+  uint8_t* data = nullptr;
+  checkResult(gSVertexBuffer->lock(uint32_t(gSVertexPosition) * 32, uint32_t(vertexCount) * 32, &data,
+                                   lockFlags(gSVertexPosition)),
+              "Can't lock vertex buffer");
+  std::memcpy(data, vertices, size_t(vertexCount) * sizeof(SVertex));
+  checkResult(gSVertexBuffer->unlock(), "Can't lock vertex buffer");
+  appendIndices(indices, triangleCount);
+  checkResult(gDevice->setStreamSource(0, gSVertexBuffer, 32), "Can't set stream source to SVertex buffer");
+  checkResult(gDevice->setIndices(gIndexBuffer, uint32_t(gSVertexPosition)), "Can't set index source");
+  checkResult(gDevice->setVertexShader(kFormatSVertex), "Set vertex shader");
+  checkResult(gDevice->drawIndexedPrimitive(kPrimitiveTriangleList,
+                                            gSettings.vertexIndexFormat ? uint32_t(gSVertexPosition) : 0,
+                                            uint32_t(vertexCount), uint32_t(gTrianglePosition) * 3,
+                                            uint32_t(triangleCount)),
+              "DrawIndexedPrimitive SVertex failed");
+  gTrianglePosition += triangleCount;
+  gSVertexPosition += vertexCount;
+  return 1;
+}
+
+int32_t APIDLLpolyListD3DL(const SLitVertex* vertices, int32_t vertexCount, const uint16_t* indices,
+                           int32_t triangleCount, uint32_t flags) {
+  if (!gInScene || !gDevice) return 0;
+  if (!drawable(vertices, vertexCount, indices, triangleCount)) return 0;
+  applyPolygonFlags(flags);
+  applyCullMode();
+  applyLighting(false);
+  if (vertexCount + 1 > gSettings.kMaxVertexDX8L) driverFatal("Too many vertices!");
+  if (triangleCount > gSettings.kMaxIndex) driverFatal("Too many indices!");
+  if (gLitPosition + vertexCount + 1 > gSettings.kMaxVertexDX8L) gLitPosition = 0;
+  uint8_t* data = nullptr;
+  checkResult(gLitBuffer->lock(uint32_t(gLitPosition) * 24, uint32_t(vertexCount + 1) * 24, &data,
+                               lockFlags(gLitPosition)),
+              "Can't lock vertex buffer");
+  // The first record of the range stays as it was; the vertices follow it.
+  SDX8LVertex* to = reinterpret_cast<SDX8LVertex*>(data) + 1;
+  for (int32_t i = 0; i < vertexCount; ++i) {
+    const SLitVertex& v = vertices[i];
+    to[i] = SDX8LVertex{v.x, v.y, v.z, v.color, v.u, v.v};
+  }
+  checkResult(gLitBuffer->unlock(), "Can't lock vertex buffer");
+  appendIndices(indices, triangleCount);
+  checkResult(gDevice->setStreamSource(0, gLitBuffer, 24), "Can't set stream source to SDX8LVertex buffer");
+  checkResult(gDevice->setIndices(gIndexBuffer, uint32_t(gLitPosition + 1)), "Can't set index source");
+  checkResult(gDevice->setVertexShader(kFormatLitVertex), "Set vertex shader");
+  checkResult(gDevice->drawIndexedPrimitive(kPrimitiveTriangleList,
+                                            gSettings.vertexIndexFormat ? uint32_t(gLitPosition) : 0,
+                                            uint32_t(vertexCount), uint32_t(gTrianglePosition) * 3,
+                                            uint32_t(triangleCount)),
+              "DrawIndexedPrimitive SDX8LVertex failed");
+  gTrianglePosition += triangleCount;
+  gLitPosition += vertexCount + 1;
+  return 1;
+}
+
+int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const uint16_t* indices,
+                         int32_t triangleCount, uint32_t flags) {
+  if (!gInScene || !gDevice || blendType() != kBlendPlain) return 0;
+  if (vertexCount > kTLStagingVertices || !drawable(vertices, vertexCount, indices, triangleCount)) return 0;
+  applyPolygonFlags(flags);
+  applyCullMode();
+  applyLighting(false);
+  const bool projected = (flags & kPolyProjectedTexture) != 0;
+  for (int32_t i = 0; i < vertexCount; ++i) {
+    const STLVertex& v = vertices[i];
+    SD3DTLVertex& t = gTLStaging[i];
+    t.sx = v.sx;
+    t.sy = v.sy;
+    t.z = 1.0f - v.rhw;
+    t.rhw = v.rhw;
+    t.diffuse = channelByte(v.a) << 24 | channelByte(v.r) << 16 | channelByte(v.g) << 8 | channelByte(v.b);
+    t.specular = channelByte(1.0f - v.fog) << 24;
+    t.u = v.u;
+    t.v = v.v;
+    if (projected) {
+      t.rhw = v.projectiveW * v.rhw;
+      t.u = (v.u / v.projectiveW + 1.0f) * 0.5f;
+      t.v = 0.5f - (v.v / v.projectiveW) * 0.5f;
+    }
+  }
+  useTransformedFormat();
+  checkResult(gDevice->drawIndexedPrimitiveUP(kPrimitiveTriangleList, 0, uint32_t(vertexCount),
+                                              uint32_t(triangleCount), indices, kFormatIndex16, gTLStaging, 32),
+              "DrawIndexedPrimitiveUP SD3DTLVertex failed");
+  return 1;
+}
+
+int32_t APIDLLdotListD3DTL(SD3DTLVertex* vertices, int32_t count, uint32_t flags) {
+  return drawScreenList(vertices, count, flags, kPrimitivePointList);
+}
+
+int32_t APIDLLlineListD3DTL(SD3DTLVertex* vertices, int32_t count, uint32_t flags) {
+  return drawScreenList(vertices, count, flags, kPrimitiveLineStrip);
+}
