@@ -44,6 +44,8 @@ TEST(AlphaBitmap, WithoutAnOpacityFileBlackIsTransparentAndTheRestOpaque) {
 }
 
 TEST(AlphaBitmap, MissingOrShortFilesAreFatal) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ArtFolder art;
   writePicture(art, "glow");
   art.write("cut.raw", std::string(3, '\1'));

@@ -174,6 +174,8 @@ TEST(CockpitFiles, BitmapFilesAreReadIntoAGivenOrANewBuffer) {
 }
 
 TEST(CockpitFiles, MissingOrShortBitmapFilesAreFatal) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ArtFolder art;
   art.write("short.raw", std::string(3, 'x'));
   EXPECT_EXIT(loadBitmapFile("absent.raw", nullptr, 4), ::testing::ExitedWithCode(1),
@@ -234,6 +236,8 @@ TEST(CockpitEdges, ListsAreReadFromTheBinaryFileAndWrittenAsText) {
 }
 
 TEST(CockpitEdges, BadEdgeFilesAreRefused) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ArtFolder art;
   art.write("two.edg", edgeFile({{1, 2, 3, 4}, {5, 6, 7, 8}}));
   std::vector<uint8_t> overlong = edgeFile({{1, 2, 3, 4}});
@@ -265,6 +269,8 @@ TEST(CockpitEdges, BadEdgeFilesAreRefused) {
 }
 
 TEST(CockpitEdges, MarkingSetsBothEndsAndRefusesEndsOutsideTheBuffer) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   SEdgeList list;
   list.edges = {{1, 0, 3, SEdge::packY2(2, 0)}, {0, 3, 2, SEdge::packY2(1, 1)}};
   std::vector<uint8_t> buffer(4 * 4, 0);

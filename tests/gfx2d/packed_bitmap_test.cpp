@@ -91,6 +91,8 @@ TEST(PackedBitmap, APBMReadsWritesAndDrawsTheSameBytes) {
 }
 
 TEST(PackedBitmap, DrawingGoesThroughTheColoursOfTheScreenDepth) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   CPackedBitmap bitmap;
   bitmap.load(kExamplePixels, 4, 2, 0, 4);
   gTextureColors32[5] = 0x00AA0000, gTextureColors32[7] = 0x000000BB;
@@ -157,6 +159,8 @@ TEST(PackedBitmap, UnclippedDrawingStaysOnTheTarget) {
 }
 
 TEST(PackedBitmap, DamagedPBMsAreRefusedWithTheReason) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const char* kCorrupt = "Corrupt data detected reading PBM.";
   const char* kShort = "IO error reading PBM (possibly corrupt file).";
   auto withWord = [](int word, int64_t value) {
@@ -301,6 +305,8 @@ TEST(PackedBitmapSet, APBGWritesBackByteForByte) {
 }
 
 TEST(PackedBitmapSet, DamagedPBGsAreRefused) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<uint8_t> wrongTag = pbg({examplePBM()});
   wrongTag[2] = 'M';
   std::vector<uint8_t> badImage = pbg({examplePBM()});
@@ -334,6 +340,8 @@ TEST(PackedBitmapSet, DamagedPBGsAreRefused) {
 }
 
 TEST(PackedBitmapSet, AFrameWithoutPixelsIsReloadedAlone) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<std::vector<uint8_t>> images;
   for (int i = 0; i < 3; ++i) images.push_back(spanPBM(4, 0, 4, uint8_t(20 + i)));
   ArtFolder art;
@@ -351,6 +359,8 @@ TEST(PackedBitmapSet, AFrameWithoutPixelsIsReloadedAlone) {
 }
 
 TEST(PackedBitmapSet, JoinedRawFilesSplitIntoFramesOfTheGivenSize) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ArtFolder art;
   std::string frames;
   for (int f = 0; f < 3; ++f) frames += std::string(64 * 64, char(f + 1));
@@ -377,6 +387,8 @@ TEST(PackedBitmapSet, JoinedRawFilesSplitIntoFramesOfTheGivenSize) {
 }
 
 TEST(PackedBitmapSet, NumberedFilesMakeOneBitmapEach) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ArtFolder art;
   for (int i = 3; i <= 5; ++i) {
     art.write("light" + std::to_string(i) + ".pbm", spanPBM(3, 0, 3, uint8_t(i)));

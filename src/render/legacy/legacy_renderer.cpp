@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -114,7 +115,8 @@ Polygon parsePolygon(const uint8_t* record, Layout layout) {
   p.drawable = p.count <= kMaxLegacyPolygonVertices;
   if (!p.drawable) return p;
   for (int i = 0; i < p.count; ++i) {
-    const size_t at = layout == Layout::kPlane ? 6 + size_t(i) : 6 + 3 * size_t(i);
+    // Plane records and the slots-only mapped record list the slots first.
+    const size_t at = layout == Layout::kMapped ? 6 + 3 * size_t(i) : 6 + size_t(i);
     p.indices[i] = word(record, at);
     if (layout == Layout::kMapped) p.u[i] = word(record, at + 1), p.v[i] = word(record, at + 2);
     if (p.indices[i] < 0 || p.indices[i] >= kLegacyVertexSlots) p.drawable = false;
@@ -197,7 +199,21 @@ void translucentPolygon(const Polygon& p) {
     gDeferred.push_back(entry);
     return;
   }
+  // Drawn at once, the corners' colour values (the alpha level of flag
+  // 0x100) are inverted as the deferred drawing inverts them, so that the
+  // polygon looks the same whether it waited or not.
+  bool seen[kLegacyVertexSlots] = {};
+  auto invert = [&] {
+    std::fill(std::begin(seen), std::end(seen), false);
+    for (int i = 0; i < p.count; ++i)
+      if (!seen[p.indices[i]]) {
+        seen[p.indices[i]] = true;
+        gFixedVertices[p.indices[i]].colour ^= 0xFFFF;
+      }
+  };
+  invert();
   drawPolygon(p, {0x1E7, 1});
+  invert();
 }
 
 // The drawing of each polygon opcode.

@@ -163,6 +163,8 @@ TEST_F(Clipper, AVertexOnAPlaneIsReplacedByANewOneAtTheSamePlace) {
 }
 
 TEST_F(Clipper, APolygonNeedingAThirteenthNewVertexIsFatal) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Fourteen corners zigzagging across x = z: every edge crosses it.
   std::vector<int32_t> indices;
   for (int i = 0; i < 14; ++i) {
@@ -188,6 +190,8 @@ TEST_F(Clipper, SlotsOutsideTheListOrTooManyCornersAreRefused) {
 }
 
 TEST_F(Clipper, ADriverRefusesTheOldPathUnlessTheWindingDropsThePolygon) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   putVertex(0, 0, 0, 1000);
   putVertex(1, 500, 0, 1000);
   putVertex(2, 0, 500, 1000);

@@ -209,6 +209,8 @@ TEST_F(Raster, TheIndexedIntensityFormTakesDepthAsItStands) {
 }
 
 TEST_F(Raster, AnActiveDriverRefusesTheOldPath) {
+  // The fatal report shuts the screen down: the child is a fresh copy of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const SFixedVertex square[4] = {screenVertex(10, 10), screenVertex(30, 10), screenVertex(30, 30),
                                   screenVertex(10, 30)};
   for (int i = 0; i < 4; ++i) gFixedVertices[i] = square[i];
