@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "app/engine_hooks.h"
 #include "foundation/system/clock.h"
 #include "foundation/input/controller_manager.h"
 #include "foundation/system/entry_point.h"
@@ -115,6 +116,7 @@ void parseCommandLine(int argc, char** argv) {
 
 void gameMain(int argc, char** argv) {
   gVersion = 139;
+  registerEngineHooks();
 
   FILE* settings = plat::openFile("system\\stone.ini", "r+b");
   if (!settings) FATAL_ERROR("%s", tr("Please install Dunecrest to your hard disk."));

@@ -1,5 +1,5 @@
 // One simulated truck. This is its least form: the fields the truck force
-// effects read from the player's truck.
+// effects and the gauge line read from the player's truck.
 #pragma once
 
 #include <cstdint>
@@ -28,4 +28,8 @@ class CVehicle {
   CVector ffStackCancel;
   float ffHold = 0.0f;      // positive while the truck must not produce forces
   tireStruct tire[4];       // front right, front left, rear right, rear left
+  // Read by the debug gauge line of small screens.
+  float engineSpeed = 0.0f; // revolutions per minute
+  int32_t gearIndex = 3;    // 3 is neutral
+  float speed = 0.0f;       // feet per second along the truck's path
 };
