@@ -28,11 +28,16 @@ uint32_t colour(int i) {
   return uint32_t((10 * i) & 0xFF) << 16 | uint32_t((20 * i) & 0xFF) << 8 | uint32_t((30 * i) & 0xFF);
 }
 
-TEST(AlphaBitmap, WithoutAnOpacityFileBlackIsTransparentAndTheRestOpaque) {
+// The picture "glow" in an art folder the test runs in.
+class AlphaBitmap : public ::testing::Test {
+ protected:
+  AlphaBitmap() { writePicture(art, "glow"); }
   ArtFolder art;
-  writePicture(art, "glow");
-  SoftFrame frame(8, 8, 32);
   CAlphaBitmap bitmap;
+};
+
+TEST_F(AlphaBitmap, WithoutAnOpacityFileBlackIsTransparentAndTheRestOpaque) {
+  SoftFrame frame(8, 8, 32);
   bitmap.load("glow", 4, 2);
   // Index 0 is black as well: (0, 0, 0).
   EXPECT_EQ(bitmap.opacity(), (std::vector<uint8_t>{0, 255, 0, 255, 255, 255, 255, 255}));
@@ -43,25 +48,19 @@ TEST(AlphaBitmap, WithoutAnOpacityFileBlackIsTransparentAndTheRestOpaque) {
   EXPECT_EQ(bitmap.opacity(), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-TEST(AlphaBitmap, MissingOrShortFilesAreFatal) {
+TEST_F(AlphaBitmap, MissingOrShortFilesAreFatal) {
   // The fatal report shuts the screen down: the child is a fresh copy of the program.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  ArtFolder art;
-  writePicture(art, "glow");
   art.write("cut.raw", std::string(3, '\1'));
   art.write("cut.act", std::string(768, '\1'));
-  CAlphaBitmap bitmap;
   EXPECT_EXIT(bitmap.load("absent", 4, 2), ::testing::ExitedWithCode(1), "CAlphaBitmap::load - Can't open absent.raw");
   EXPECT_EXIT(bitmap.load("cut", 4, 2), ::testing::ExitedWithCode(1), "CAlphaBitmap::load - Can't read cut.raw");
   EXPECT_EXIT(bitmap.allocate(0, 4), ::testing::ExitedWithCode(1), "CAlphaBitmap::allocate");
 }
 
-TEST(AlphaBitmap, DrawingAtANegativeXShowsOnlyThePartOnTheScreen) {
-  ArtFolder art;
-  writePicture(art, "glow");
+TEST_F(AlphaBitmap, DrawingAtANegativeXShowsOnlyThePartOnTheScreen) {
   SoftFrame frame(4, 4, 32);
   frame.fill(0x00010101);
-  CAlphaBitmap bitmap;
   bitmap.load("glow", 4, 2);
   gSpanBlendType = 0;
   bitmap.draw(-2, 1, 0xFFFF);
@@ -76,12 +75,9 @@ TEST(AlphaBitmap, DrawingAtANegativeXShowsOnlyThePartOnTheScreen) {
   EXPECT_EQ(gTextureColors32[7], colour(7));  // the picture's palette is the current one
 }
 
-TEST(AlphaBitmap, PartsAreDrawnFromTheirSourceRectangle) {
-  ArtFolder art;
-  writePicture(art, "glow");
+TEST_F(AlphaBitmap, PartsAreDrawnFromTheirSourceRectangle) {
   SoftFrame frame(4, 4, 16);
   frame.fill(0);
-  CAlphaBitmap bitmap;
   bitmap.load("glow", 4, 2);
   bitmap.drawPart(3, 3, 1, 1, 2, 1, 0xFFFF);  // pixel (1, 1), index 5, and (2, 1) off the screen
   const uint32_t c = colour(5);
@@ -91,11 +87,8 @@ TEST(AlphaBitmap, PartsAreDrawnFromTheirSourceRectangle) {
   EXPECT_EQ(frame.pixel(3, 2), 0u);
 }
 
-TEST(AlphaBitmap, ShrinkingKeepsEveryNthPixelAndOpacity) {
-  ArtFolder art;
-  writePicture(art, "glow");
+TEST_F(AlphaBitmap, ShrinkingKeepsEveryNthPixelAndOpacity) {
   SoftFrame frame(4, 4, 32);
-  CAlphaBitmap bitmap;
   bitmap.load("glow", 4, 2);
   bitmap.shrink(2, 2);
   EXPECT_EQ(bitmap.getWidth(), 2);
@@ -108,12 +101,9 @@ TEST(AlphaBitmap, ShrinkingKeepsEveryNthPixelAndOpacity) {
   EXPECT_EQ(bitmap.opacity(), (std::vector<uint8_t>{77, 77}));
 }
 
-TEST(AlphaBitmap, TheFullScreenDrawStretchesWithoutBlending) {
-  ArtFolder art;
-  writePicture(art, "glow");
+TEST_F(AlphaBitmap, TheFullScreenDrawStretchesWithoutBlending) {
   SoftFrame frame(8, 4, 32);
   frame.fill(0);
-  CAlphaBitmap bitmap;
   bitmap.load("glow", 4, 2);
   bitmap.drawFullScreen();
   for (int y = 0; y < 4; ++y)

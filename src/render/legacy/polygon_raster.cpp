@@ -73,19 +73,6 @@ void addEdge(const SFixedVertex& p, int32_t pDepth, const SFixedVertex& q, int32
   ++gTable.count;
 }
 
-void advance(SScanEdge& e) {
-  auto step = [](int32_t& value, int32_t delta) { value = int32_t(uint32_t(value) + uint32_t(delta)); };
-  step(e.x, e.xStep);
-  step(e.red, e.redStep);
-  step(e.u, e.uStep);
-  step(e.v, e.vStep);
-  step(e.z, e.zStep);
-  step(e.fog, e.fogStep);
-  step(e.green, e.greenStep);
-  step(e.blue, e.blueStep);
-  step(e.alpha, e.alphaStep);
-}
-
 // An edge that starts at row and is neither retired nor the other active one; -1 when none.
 int edgeStartingAt(int32_t row, int other) {
   for (int i = 0; i < gTable.count; ++i)
@@ -106,8 +93,8 @@ void scan() {
       if (*active < 0) return;
     }
     callSpanRoutine(y, gTable.edges[left], gTable.edges[right]);
-    advance(gTable.edges[left]);
-    advance(gTable.edges[right]);
+    advanceScanEdge(gTable.edges[left]);
+    advanceScanEdge(gTable.edges[right]);
   }
 }
 
