@@ -242,7 +242,9 @@ TEST_F(LegacyRenderer, EachPolygonOpcodeDrawsWithItsFlagsAndShadingType) {
     EXPECT_EQ(gSpanFlags, c.flags);
     EXPECT_EQ(gSpanShadingType, c.type);
     EXPECT_EQ(gLegacyIntensity != 0, c.flatLight);
-    if (c.flatLight) EXPECT_EQ(gLegacyIntensity, lightVertex(0, 0, -kFixedOne));
+    if (c.flatLight) {
+      EXPECT_EQ(gLegacyIntensity, lightVertex(0, 0, -kFixedOne));
+    }
   }
 }
 

@@ -95,7 +95,9 @@ TEST_F(Clipper, ATriangleAcrossEachSidePlaneBecomesAQuadrilateralWithTwoNewCorne
     abI.green = a.green, abI.blue = a.blue, cbI.green = c.green, cbI.blue = c.blue;
     EXPECT_TRUE(sameCycle(output(), {a, abI, cbI, c}));
     // Crossing the first plane: [C, A, AB, CB], then turned by the three passes after it.
-    if (&f == &kFrames[0]) EXPECT_EQ(output(), (std::vector<Carried>{a, abI, cbI, c}));
+    if (&f == &kFrames[0]) {
+      EXPECT_EQ(output(), (std::vector<Carried>{a, abI, cbI, c}));
+    }
   }
 }
 
