@@ -7,6 +7,11 @@
 // The memset line writes the same frame with memset: its Mpix/s is its
 // bandwidth divided by 4 bytes a pixel, the yardstick for the fill rates.
 // The lines ending in 16 fill a 16-bit (5-6-5) screen.
+// The Legacy lines draw the same triangles through the legacy renderer's
+// rasteriser (projected fixed-point vertex records, edges at row boundaries)
+// into its span fillers: the legacy filler with one intensity a vertex and a
+// depth test (its opcodes 41 and 42), the plain filler, and the perspective
+// shading type whose filler divides u and v by the depth at each span's ends.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "foundation/system/clock.h"
+#include "render/legacy/polygon_raster.h"
 #include "render/pixel_routines.h"
 #include "render/screen.h"
 #include "render/soft_raster.h"
@@ -99,7 +105,46 @@ void fill(benchmark::State& state, uint32_t flags, int blendType, int mmx, int b
   setRate(state, int64_t(width) * height);
 }
 
+// The same triangles as fixed-point vertex records: 16.16 screen positions,
+// camera z 256 / rhw, u and v in 8.24, the red level as a shade index.
+std::vector<SFixedVertex> legacyTriangles(const std::vector<STLVertex>& triangles) {
+  std::vector<SFixedVertex> out;
+  for (const STLVertex& t : triangles) {
+    SFixedVertex v;
+    v.screenX = int32_t(t.sx * 65536.0f);
+    v.screenY = int32_t(t.sy * 65536.0f);
+    v.z = int32_t(256.0f / t.rhw);
+    v.invZ = 0x7FFFFFFF / v.z;
+    v.u = int32_t(t.u * 16777216.0f);
+    v.v = int32_t(t.v * 16777216.0f);
+    v.red = 0x100 + int32_t(t.r * 4095.0f);
+    out.push_back(v);
+  }
+  return out;
+}
+
+void legacyFill(benchmark::State& state, uint32_t flags, int shadingType, SpanRoutine filler) {
+  const int width = int(state.range(0)), height = int(state.range(1));
+  useScreen(width, height);
+  const std::vector<SFixedVertex> triangles = legacyTriangles(screenTriangles(width, height, int(state.range(2))));
+  gSpanFlags = flags;
+  gSpanShadingType = shadingType;
+  gSpanBlendType = 0;
+  gSpanRoutine = filler;
+  for (auto _ : state) {
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) rasterisePolygon(&triangles[i], 3);
+    benchmark::ClobberMemory();
+  }
+  gSpanRoutine = nullptr;
+  gSpanShadingType = 0;
+  setRate(state, int64_t(width) * height);
+}
+
 constexpr uint32_t kDepth = kSpanDepthTest | kSpanDepthWrite;
+
+void BM_LegacyFillTextured(benchmark::State& state) { legacyFill(state, 0x05 | kDepth, 1, fillSpanLegacy32); }
+void BM_LegacyFillTexturedPlain(benchmark::State& state) { legacyFill(state, 0x01 | kDepth, 1, fillSpanPlain32); }
+void BM_LegacyFillPerspective(benchmark::State& state) { legacyFill(state, 0x05 | kDepth, 5, fillSpanLegacy32); }
 
 void BM_FillTextured(benchmark::State& state) { fill(state, 0x205 | kDepth, 0, 1); }
 void BM_FillShaded(benchmark::State& state) { fill(state, kSpanShaded | kDepth, 0, 1); }
@@ -131,5 +176,8 @@ BENCHMARK(BM_FillTexturedBlended) SCREEN_SIZES;
 BENCHMARK(BM_FillTexturedPlain) SCREEN_SIZES;
 BENCHMARK(BM_FillTextured16) SCREEN_SIZES;
 BENCHMARK(BM_FillTexturedBlended16) SCREEN_SIZES;
+BENCHMARK(BM_LegacyFillTextured) SCREEN_SIZES->Args({640, 480, 16});
+BENCHMARK(BM_LegacyFillTexturedPlain) SCREEN_SIZES;
+BENCHMARK(BM_LegacyFillPerspective) SCREEN_SIZES;
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/input_state.h"
+#include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
 #include "net/net_game.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "render/legacy/legacy_renderer.h"
 #include "render/screen.h"
 #include "sim/vehicle.h"
 #include "sound/sound.h"
@@ -59,6 +61,18 @@ void writeSound(CIniFile& ini) { gSound.saveSettings(ini.getFilename(), "Sound")
 void readNetwork(CIniFile& ini) { gNetGame.readSettings(ini); }
 void writeNetwork(CIniFile& ini) { gNetGame.writeSettings(ini); }
 void writePlayers(CIniFile& ini) { gRace.writeProfiles(ini); }
+
+// ---------------------------------------------------------------- cockpit gauges
+
+int localDashSetting() { return gRace.localPlayerCount > 0 ? gRace.getMyDash(0) : 0; }
+
+bool playerTruckGauges(SGaugeReadings& out) {
+  if (!gPlayerTruck) return false;
+  out.engineSpeed = gPlayerTruck->engineSpeed;
+  out.speed = gPlayerTruck->speed;
+  out.gearIndex = gPlayerTruck->gearIndex;
+  return true;
+}
 
 // ---------------------------------------------------------------- the UI's services
 
@@ -132,6 +146,16 @@ void registerGameHooks() {
   setUiServices(ui);
 
   setTruckForceSource(readTruckForceInput);
+
+  SCockpitHooks cockpit;
+  cockpit.dashSetting = localDashSetting;
+  cockpit.playerGauges = playerTruckGauges;
+  setCockpitHooks(cockpit);
+
+  SLegacyRendererHooks legacy;
+  legacy.raceLoopActive = [] { return int(raceLoopActive); };
+  legacy.frameTime = [] { return gFrameTime; };
+  setLegacyRendererHooks(legacy);
   connectFixedScreen();
 }
 

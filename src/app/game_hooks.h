@@ -3,7 +3,8 @@
 // the display the window procedure repaints, the frame a waiting loop
 // presents, the UI's services (units, tutorials, the game's UI hook, menu
 // sound), the truck the force effects feel, the screen the fixed-point
-// module projects into, the fatal-error clean-up).
+// module projects into, the cockpit gauges, the legacy renderer's race state,
+// the fatal-error clean-up).
 #pragma once
 
 struct STruckForceInput;

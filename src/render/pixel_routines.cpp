@@ -614,7 +614,8 @@ void legacySpan(int row, const SScanEdge& a, const SScanEdge& b) {
   SpanValues s;
   SpanTarget t;
   if (!setUpSpan(row, ea, eb, test || write, s, t)) return;
-  if (!(flags & kSpanFog)) s.fog = s.dfog = 0;
+  // The fog field carries the fog, or the alpha level when flag 0x100 says so.
+  if (!(flags & (kSpanFog | kSpanFogAlpha))) s.fog = s.dfog = 0;
 
   // The shading lanes: three intensities, one from the red field, a flat one or full.
   const int16_t flat = int16_t(std::clamp((gLegacyIntensity - 0x100) >> 4, 0, 255) * 128);

@@ -26,6 +26,20 @@ struct SScanEdge {
 };
 static_assert(sizeof(SScanEdge) == 80);
 
+// Moves every value of an edge on by its step: the edge one scan line lower.
+inline void advanceScanEdge(SScanEdge& e) {
+  auto add = [](int32_t& value, int32_t step) { value = int32_t(uint32_t(value) + uint32_t(step)); };
+  add(e.x, e.xStep);
+  add(e.red, e.redStep);
+  add(e.u, e.uStep);
+  add(e.v, e.vStep);
+  add(e.z, e.zStep);
+  add(e.fog, e.fogStep);
+  add(e.green, e.greenStep);
+  add(e.blue, e.blueStep);
+  add(e.alpha, e.alphaStep);
+}
+
 // Polygon flags the fillers read (the bits of the driver interface's polygon flag word).
 enum : uint32_t {
   kSpanTextured = 0x001,       // sample the current texture

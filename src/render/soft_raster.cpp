@@ -161,21 +161,6 @@ SScanEdge* findEdgeStartingAt(SEdgeTable& table, int row, const SScanEdge* exclu
   return nullptr;
 }
 
-namespace {
-void advance(SScanEdge& e) {
-  auto add = [](int32_t& value, int32_t step) { value = int32_t(uint32_t(value) + uint32_t(step)); };
-  add(e.x, e.xStep);
-  add(e.red, e.redStep);
-  add(e.u, e.uStep);
-  add(e.v, e.vStep);
-  add(e.z, e.zStep);
-  add(e.fog, e.fogStep);
-  add(e.green, e.greenStep);
-  add(e.blue, e.blueStep);
-  add(e.alpha, e.alphaStep);
-}
-}  // namespace
-
 void scanEdges(SEdgeTable& table, SpanRoutine filler) {
   SScanEdge* left = findEdgeStartingAt(table, table.lowestRow, nullptr);
   SScanEdge* right = left ? findEdgeStartingAt(table, table.lowestRow, left) : nullptr;
@@ -184,8 +169,8 @@ void scanEdges(SEdgeTable& table, SpanRoutine filler) {
     if (row >= left->endRow && !(left = findEdgeStartingAt(table, row, right))) return;
     if (row >= right->endRow && !(right = findEdgeStartingAt(table, row, left))) return;
     filler(row, *left, *right);
-    advance(*left);
-    advance(*right);
+    advanceScanEdge(*left);
+    advanceScanEdge(*right);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/system/text_format.h"
 #include "render/driver_binding.h"
 #include "render/screen.h"
+#include "gfx2d/cockpit_utils.h"
 #include "gfx2d/image_file.h"
 
 CTextureCache* gTextureCache = nullptr;
@@ -275,23 +276,8 @@ void resetCurrentTexture() {
 
 // Screen colours of a 256-entry palette for the software drawing routines.
 void buildTextureColors(const uint8_t* palette) {
-  auto scaled = [](int component, int32_t scale, int32_t shift) -> uint32_t {
-    if (scale <= 0 || shift < 0 || shift > 31) return 0;
-    return uint32_t(component / scale) << shift;
-  };
-  auto shifted = [](int component, int32_t shift) -> uint32_t {
-    return shift < 0 || shift > 31 ? 0 : uint32_t(component) << shift;
-  };
-  for (int i = 0; i < 256; ++i) {
-    const int r = palette[i * 3], g = palette[i * 3 + 1], b = palette[i * 3 + 2];
-    if (gScreenBpp == 32) {
-      gTextureColors32[i] = shifted(r, gRedShift) | shifted(g, gGreenShift) | shifted(b, gBlueShift);
-    } else {
-      gTextureColors16[i] = uint16_t(scaled(r, gRedScale, gRedShift) | scaled(g, gGreenScale, gGreenShift) |
-                                     scaled(b, gBlueScale, gBlueShift));
-      gTextureColors32[i] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-    }
-  }
+  fillTextureColors32(palette);
+  if (gScreenBpp != 32) fillTextureColors16(palette);
 }
 
 bool slotHolds(const STextureSlot& slot) { return slot.pixels || slot.texels; }

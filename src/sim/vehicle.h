@@ -1,7 +1,8 @@
 // One simulated truck: a world object of class "CVehicle" (version 6,
 // derived from CBox) with a property set, simulation record, 17 contact
 // records and 17 scrape points of its own. This is its least form: what the
-// world, the situation and the truck force effects read and write.
+// world, the situation, the truck force effects and the gauge line read
+// and write.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,10 @@ class CVehicle : public CBox {
   float ffHold = 0.0f;       // positive while the truck must not produce forces
   tireStruct tire[4];        // front right, front left, rear right, rear left
   float heliTimer = 0.0f;    // seconds left of the helicopter recovery
+  // Read by the debug gauge line of small screens.
+  float engineSpeed = 0.0f;  // revolutions per minute
+  int32_t gearIndex = 3;     // 3 is neutral
+  float speed = 0.0f;        // feet per second along the truck's path
   SWheelRecord wheelRecords[4];
 
   // The vehicle's own records.

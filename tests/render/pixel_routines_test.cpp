@@ -649,3 +649,32 @@ TEST(PixelRoutines, SpanRoutineEntryCallsTheCurrentRoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PixelRoutines, LegacyAlphaLevelRidesInTheFogFieldWithoutFog) {
+  // Flag 0x100 without flag 0x08: the interpolated fog field is the level of
+  // a blended surface (0xFFFF opaque, 0 invisible), and no fog is applied.
+  const struct {
+    int32_t level;
+    bool drawn;
+  } cases[] = {{0xFFFF, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    SoftFrame f(4, 1, 32);
+    f.useIndexTexture();
+    f.fill(0);
+    gSpanFlags = kSpanTextured | kSpanBlend | kSpanFogAlpha;
+    gSpanFogColor = 0x00FF00FF;
+    SScanEdge l = spanEdge(0, 0, 0, 3 << 19, c.level), r = spanEdge(4, 0, 0, 3 << 19, c.level);
+    fillSpanLegacy32(0, l, r);
+    // Texel column 3 is palette index 3: (3, 252, 6), at full intensity 255 x 128.
+    const uint32_t full = (((3 * 16) * 4080) >> 16) << 16 | (((252 * 16) * 4080) >> 16) << 8 | (((6 * 16) * 4080) >> 16);
+    const uint32_t want = c.drawn ? (((full >> 16) * 255 >> 8) << 16 | (((full >> 8) & 0xFF) * 255 >> 8) << 8 |
+                                     ((full & 0xFF) * 255 >> 8))
+                                  : 0u;
+    EXPECT_EQ(f.pixel(1, 0), want);
+  }
+}
+
+}  // namespace
