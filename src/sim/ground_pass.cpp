@@ -1,0 +1,83 @@
+#include "sim/ground_pass.h"
+
+#include "sim/ground_contact.h"
+#include "sim/sim_data.h"
+#include "sim/sim_work.h"
+#include "sim/vehicle.h"
+#include "world/box.h"
+#include "world/ground.h"
+#include "world/water.h"
+
+namespace {
+
+constexpr float kSettleForce = 5.0f;  // a pending force at least this long settles a resting object
+constexpr float kSettleSpeed = 1.0f;  // ft/s
+constexpr float kProbeLowering = 0.95f;
+constexpr float kVariantsPerFoot = 12.0f;  // a soft surface lets a point sink a foot per 12 steps of its variant
+
+float surfaceFriction(int surfaceClass) {
+  switch (surfaceClass) {
+    case 100: return 1.0f;   // cement
+    case 200: return 0.9f;   // dirt
+    case 300: return 0.5f;   // water
+    case 400: return 0.5f;   // mud
+    case 500: return 0.7f;   // sand
+    case 600: return 0.7f;   // grass
+    case 700: return 0.6f;   // gravel
+    case 800: return 0.3f;   // ice
+    case 900: return 0.5f;   // snow
+    case 1000: return 0.8f;  // metal
+    case 1100: return 0.8f;  // wood
+    case 1200: return 0.6f;  // rock
+    case 1300: return 0.5f;  // under the water surface
+    default: return 1.0f;
+  }
+}
+
+}  // namespace
+
+void groundContactPass() {
+  for (int i = 0; i < gSimList.count; ++i) {
+    const SSimEntry& entry = gSimList.entries[i];
+    CBox* object = entry.object;
+    if (!object) continue;
+    if (entry.kind == kSimKindObject) {
+      if (object->isDynamic == 0) {
+        object->orientation.setAngles(object->wOrient);
+        continue;
+      }
+      gSimOrient = object->orientation;
+      const simDataStruct* s = object->simData;
+      if (s->extForce.length() >= kSettleForce || s->wvel.length() >= kSettleSpeed) settleOnGround(object);
+    } else if (entry.kind == kSimKindVehicle) {
+      CVehicle* vehicle = boxCast<CVehicle>(object);
+      if (!vehicle) continue;
+      gSimOrient = vehicle->orientation;
+      vehicle->resetAxleContacts();
+      if (vehicle->heliTimer > 0.0f) continue;
+      vehicle->bodyContact();
+      vehicle->axleContact();
+    }
+  }
+}
+
+void groundProbe(const CVector& position, int withObjects) {
+  const CMatrix& m = gSimOrient;
+  const CVector offset = m.multiply(gSimVecA);
+  gSimVecB = offset;
+  const CVector p = position + offset + m.multiply(CVector(0.0f, -kProbeLowering * gSimTmp, 0.0f));
+  gSimVecA = p;
+  float height = 0.0f;
+  gGround->groundHeightAndNormal(p, &gSimVecB, &height, withObjects);
+  gSimGroundPoint = CVector(p.x, height, p.z);
+  gSimSurfaceCode = gGround->surfaceProperties(gSimGroundPoint);
+  const float depth = height - p.y;
+  gSimImmersion = int(gSimSurfaceCode >> 16) == kWaterSurfaceCode ? getWaterLevel() - p.y : depth;
+  gSimTmp = depth - float((gSimSurfaceCode >> 8) & 0xFF) / kVariantsPerFoot;
+}
+
+void setSurfaceFriction(const CVector& position) {
+  const int surfaceClass = int(gGround->surfaceProperties(position) >> 16);
+  gSimFriction = surfaceFriction(surfaceClass);
+  gSimMediumDensity = surfaceClass == 300 || surfaceClass == kWaterSurfaceCode ? kWaterDensity : kAirDensity;
+}
