@@ -119,11 +119,11 @@ class CGround {
   // ---- trees: 16 x 16 meshes, mesh (mx, mz) covering x in [512 mx, 512 mx + 512), z likewise
   int getMeshCount() const { return kTreeMeshes; }
   // The trees of mesh row mz, column mx; an index outside 0..15 is fatal.
-  STreeGrid& getMeshTreeGrid(int mz, int mx) const;
+  STreeGrid& getMeshTreeGrid(int mz, int mx);
   // The knocked-tree slot of one tree (kStandingTree while it stands); a tree
   // index outside the mesh's count is fatal.
   int getMeshTreeSlot(int mz, int mx, int index) const;
-  void setMeshTreeSlot(int mz, int mx, int index, int slot) const;
+  void setMeshTreeSlot(int mz, int mx, int index, int slot);
   // The vertical offset of a tree kind's model base from its stored position.
   float getTreeBase(int kind) const;
 

@@ -20,14 +20,14 @@ int checkedTree(const STreeGrid& grid, int index) {
 
 }  // namespace
 
-STreeGrid& CGround::getMeshTreeGrid(int mz, int mx) const { return meshAt(mz, mx); }
+STreeGrid& CGround::getMeshTreeGrid(int mz, int mx) { return meshAt(mz, mx); }
 
 int CGround::getMeshTreeSlot(int mz, int mx, int index) const {
   const STreeGrid& grid = meshAt(mz, mx);
   return grid.simSlots[checkedTree(grid, index)];
 }
 
-void CGround::setMeshTreeSlot(int mz, int mx, int index, int slot) const {
+void CGround::setMeshTreeSlot(int mz, int mx, int index, int slot) {
   STreeGrid& grid = meshAt(mz, mx);
   grid.simSlots[checkedTree(grid, index)] = uint8_t(slot);
 }
