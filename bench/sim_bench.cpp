@@ -8,10 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench_support.h"
 #include "foundation/system/clock.h"
 #include "render/texture_list.h"
 #include "sim/sim_data.h"
@@ -20,38 +19,12 @@
 #include "world/ground.h"
 #include "world/situation.h"
 
-// Every allocation of the program passes here and is counted.
-namespace {
-uint64_t gAllocations = 0;
-}
-
-void* operator new(size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  ++gAllocations;
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-
 namespace {
 
 constexpr int kBoxes = 50;
 constexpr int kTrees = 64;
 constexpr int kLandingFrames = 22;  // frames of 1/60 s from the drop to the moment every frame starts from
 const CVector kCentre(4000, 0, 4000);
-
-float unit(uint32_t& seed) {
-  seed = seed * 1664525u + 1013904223u;
-  return float(seed >> 8) / float(1 << 24);
-}
 
 struct SBoxStart {
   CBox* box;
@@ -95,7 +68,8 @@ SScene& scene() {
     vehicle.wPos = kCentre + CVector(0, gGround->groundHeight(kCentre) + 2.0f, 0);
     vehicle.props->boundRadius = 8.0f;
     for (int i = 1; i <= 16; ++i)
-      vehicle.ownScrapePoints[i] = CVector(unit(seed) * 6 - 3, unit(seed) * 3 - 2.5f, unit(seed) * 12 - 6);
+      vehicle.ownScrapePoints[i] =
+          CVector(unitRandom(seed) * 6 - 3, unitRandom(seed) * 3 - 2.5f, unitRandom(seed) * 12 - 6);
     for (int w = 0; w < 4; ++w) {
       vehicle.tire[w].ipos = CVector(w & 1 ? -3.0f : 3.0f, -1.0f, w < 2 ? 5.0f : -5.0f);
       vehicle.tire[w].radius = 1.6f;
@@ -104,7 +78,7 @@ SScene& scene() {
 
     for (int i = 0; i < kBoxes; ++i) {
       CBox* box = createBox("CCollide", 1);
-      box->props->size = CVector(2 + unit(seed) * 4, 1 + unit(seed) * 2, 2 + unit(seed) * 4);
+      box->props->size = CVector(2 + unitRandom(seed) * 4, 1 + unitRandom(seed) * 2, 2 + unitRandom(seed) * 4);
       const CVector h = box->props->size * 0.5f;
       const float xs[4] = {-h.x, h.x, h.x, -h.x}, zs[4] = {-h.z, -h.z, h.z, h.z};
       for (int c = 0; c < 4; ++c) {
@@ -112,16 +86,16 @@ SScene& scene() {
         box->props->scrape[5 + c] = CVector(xs[c], h.y, zs[c]);
       }
       box->props->boundRadius = h.length();
-      box->mass = 2 + unit(seed) * 20;
+      box->mass = 2 + unitRandom(seed) * 20;
       box->isDynamic = 1;
       const CVector at = kCentre + CVector(float(i % 10) * 8 - 40, 0, float(i / 10) * 8 - 20);
-      box->wPos = at + CVector(0, gGround->groundHeight(at) + h.y + unit(seed) * 3, 0);
-      box->wOrient = CVector(unit(seed) * 0.6f - 0.3f, unit(seed) * 6.28f, unit(seed) * 0.6f - 0.3f);
+      box->wPos = at + CVector(0, gGround->groundHeight(at) + h.y + unitRandom(seed) * 3, 0);
+      box->wOrient = CVector(unitRandom(seed) * 0.6f - 0.3f, unitRandom(seed) * 6.28f, unitRandom(seed) * 0.6f - 0.3f);
       box->orientation.setAngles(box->wOrient);
       box->simData = gBoxProperties.allocSimData(0);
-      box->simData->wvel = CVector(unit(seed) * 16 - 8, -2, unit(seed) * 16 - 8);
+      box->simData->wvel = CVector(unitRandom(seed) * 16 - 8, -2, unitRandom(seed) * 16 - 8);
       box->simData->bvel = box->orientation.multiplyTransposed(box->simData->wvel);
-      box->simData->rates = CVector(unit(seed) - 0.5f, unit(seed) - 0.5f, unit(seed) - 0.5f);
+      box->simData->rates = CVector(unitRandom(seed) - 0.5f, unitRandom(seed) - 0.5f, unitRandom(seed) - 0.5f);
       box->objectIndex = int16_t(gSituation.boxCount);
       gSituation.boxes[gSituation.boxCount++] = box;
       made.boxes.push_back({box, box->wPos, box->wOrient, box->orientation, *box->simData});
@@ -179,13 +153,14 @@ void BM_SimulateFrame(benchmark::State& state) {
   uint64_t allocations = 0;
   for (auto _ : state) {
     restart(s);
-    const uint64_t before = gAllocations;
+    const uint64_t before = allocationCount();
     simulateFrame(gSimList);
-    allocations += gAllocations - before;
+    allocations += allocationCount() - before;
   }
   const double objectSteps = double(state.iterations()) * double(gSimList.count) * steps;
   state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
-  state.counters["object-step"] = benchmark::Counter(objectSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["object-step"] =
+      benchmark::Counter(objectSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["landed"] = s.landed;
   state.counters["moving"] = s.moving;
 }
@@ -210,9 +185,9 @@ void BM_SimulateFrameAtRest(benchmark::State& state) {
   for (SBoxStart& b : s.boxes) resting += b.box->simData->wvel.lengthSquared() == 0.0f;
   uint64_t allocations = 0;
   for (auto _ : state) {
-    const uint64_t before = gAllocations;
+    const uint64_t before = allocationCount();
     simulateFrame(gSimList);
-    allocations += gAllocations - before;
+    allocations += allocationCount() - before;
   }
   state.counters["resting"] = resting;
   state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));

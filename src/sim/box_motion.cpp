@@ -13,18 +13,18 @@
 
 namespace {
 
-constexpr float kRestForce = 5.0f;         // a pending force at least this long wakes an object
-constexpr float kRestSpeed = 1.0f;         // ft/s
-constexpr float kRestRate = 0.005f;        // rad/s
-constexpr float kSlenderRatio = 10.0f;     // longest over shortest side above which inertia halves
-constexpr float kForceLimit = 500000.0f;   // lbf
-constexpr float kRateDotLimit = 25.0f;     // rad/s²
-constexpr float kRateLimit = 10.0f;        // rad/s
+constexpr float kRestForce = 5.0f;        // a pending force at least this long wakes an object
+constexpr float kRestSpeed = 1.0f;        // ft/s
+constexpr float kRestRate = 0.005f;       // rad/s
+constexpr float kSlenderRatio = 10.0f;    // longest over shortest side above which inertia halves
+constexpr float kForceLimit = 500000.0f;  // lbf
+constexpr float kRateDotLimit = 25.0f;    // rad/s²
+constexpr float kRateLimit = 10.0f;       // rad/s
 constexpr float kHalfAirDensity = 0.0011885f;
 constexpr float kMinDynamicPressure = 11.885f;  // the pressure at 100 ft/s
-constexpr float kStopSpeed = 0.1f;         // ft/s: below it an object stops
-constexpr float kStopSpeedOnGround = 2.0f; // ... and below this while three points touch
-constexpr float kNearVertical = 1.05f;     // pitch (rad) beyond which the angles are re-derived
+constexpr float kStopSpeed = 0.1f;              // ft/s: below it an object stops
+constexpr float kStopSpeedOnGround = 2.0f;      // ... and below this while three points touch
+constexpr float kNearVertical = 1.05f;          // pitch (rad) beyond which the angles are re-derived
 
 // Drag of one axis: half of v·|v| times the coefficient.
 float axisDrag(float v, float coefficient) {

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr float kFrictionFactor = 1.5f;
-constexpr float kImpactSpeed = 3.0f;     // ft/s at which the impact takes its full share
+constexpr float kImpactSpeed = 3.0f;  // ft/s at which the impact takes its full share
 constexpr float kImpactShare = 0.75f;
 constexpr float kTinyLength = 1e-6f;     // feet: points closer than this coincide
 constexpr float kTinyCosine = 1e-6f;     // lines closer to parallel never meet
@@ -185,9 +185,12 @@ void solveThree(CBox* object, int slotA, int slotB, int slotC) {
   if (collinear(pA, pB, pC)) {
     // Points on one line: the two farthest apart carry the object.
     const float ab = (pB - pA).length(), ac = (pC - pA).length(), bc = (pC - pB).length();
-    if (ab >= ac && ab >= bc) solveTwo(object, slotA, slotB);
-    else if (ac >= bc) solveTwo(object, slotA, slotC);
-    else solveTwo(object, slotB, slotC);
+    if (ab >= ac && ab >= bc)
+      solveTwo(object, slotA, slotB);
+    else if (ac >= bc)
+      solveTwo(object, slotA, slotC);
+    else
+      solveTwo(object, slotB, slotC);
     return;
   }
   const CVector n = upwardNormal(pA, pB, pC);
@@ -326,13 +329,9 @@ void CBox::groundContact() {
     }
   }
   gSimStopForce = 0.0f;
-  switch (gSimContactCount) {
-    case 0: break;
-    case 1: solveContact1(this); break;
-    case 2: solveContact2(this); break;
-    case 3: solveContact3(this); break;
-    default: solveContact4(this); break;
-  }
+  // With more than four touching points the first four carry the object.
+  static void (*const kSolvers[])(CBox*) = {solveContact1, solveContact2, solveContact3, solveContact4};
+  if (gSimContactCount > 0) kSolvers[(gSimContactCount < 4 ? gSimContactCount : 4) - 1](this);
 }
 
 // ---------------------------------------------------------------- the solvers

@@ -13,8 +13,8 @@
 class CBox;
 struct CVector;
 
-constexpr float kSettleAllowance = 0.25f;  // feet a point may lie in the ground before it lifts the object
-constexpr float kTouchingHeight = -0.25f;  // a recorded depth at least this counts as touching
+constexpr float kSettleAllowance = 0.25f;      // feet a point may lie in the ground before it lifts the object
+constexpr float kTouchingHeight = -0.25f;      // a recorded depth at least this counts as touching
 constexpr float kImpactForceLimit = 20000.0f;  // lbf per point
 
 // The ground pass of one box object (gSimOrient must hold its orientation).

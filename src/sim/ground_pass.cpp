@@ -15,23 +15,31 @@ constexpr float kSettleSpeed = 1.0f;  // ft/s
 constexpr float kProbeLowering = 0.95f;
 constexpr float kVariantsPerFoot = 12.0f;  // a soft surface lets a point sink a foot per 12 steps of its variant
 
+// Friction coefficients of the surface classes; any other class grips as 1.0.
+struct SSurfaceGrip {
+  int surfaceClass;
+  float friction;
+};
+constexpr SSurfaceGrip kSurfaceGrips[] = {
+    {100, 1.0f},   // cement
+    {200, 0.9f},   // dirt
+    {300, 0.5f},   // water
+    {400, 0.5f},   // mud
+    {500, 0.7f},   // sand
+    {600, 0.7f},   // grass
+    {700, 0.6f},   // gravel
+    {800, 0.3f},   // ice
+    {900, 0.5f},   // snow
+    {1000, 0.8f},  // metal
+    {1100, 0.8f},  // wood
+    {1200, 0.6f},  // rock
+    {1300, 0.5f},  // at or below the water surface
+};
+
 float surfaceFriction(int surfaceClass) {
-  switch (surfaceClass) {
-    case 100: return 1.0f;   // cement
-    case 200: return 0.9f;   // dirt
-    case 300: return 0.5f;   // water
-    case 400: return 0.5f;   // mud
-    case 500: return 0.7f;   // sand
-    case 600: return 0.7f;   // grass
-    case 700: return 0.6f;   // gravel
-    case 800: return 0.3f;   // ice
-    case 900: return 0.5f;   // snow
-    case 1000: return 0.8f;  // metal
-    case 1100: return 0.8f;  // wood
-    case 1200: return 0.6f;  // rock
-    case 1300: return 0.5f;  // under the water surface
-    default: return 1.0f;
-  }
+  for (const SSurfaceGrip& grip : kSurfaceGrips)
+    if (grip.surfaceClass == surfaceClass) return grip.friction;
+  return 1.0f;
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ void startRace();
 // bonusLapFlag 0 and every vehicle's race state cleared.
 void resetRaceClock();
 
-extern float gSimTimeScale;  // simulated time per frame time; 1.25 at start
-extern float gSimGrip;       // weather grip of every contact friction: 0.8 in rain, else 1.0
-extern float racetime;       // seconds of the race clock ("racetime" in situation files)
-extern float raceStartTime;  // racetime at the start, 0 until then ("raceStartTime")
-extern int32_t bonusLapFlag; // the leader keeps a bonus lap going ("bonusLapFlag"); 1 at start
+extern float gSimTimeScale;   // simulated time per frame time; 1.25 at start
+extern float gSimGrip;        // weather grip of every contact friction: 0.8 in rain, else 1.0
+extern float racetime;        // seconds of the race clock ("racetime" in situation files)
+extern float raceStartTime;   // racetime at the start, 0 until then ("raceStartTime")
+extern int32_t bonusLapFlag;  // the leader keeps a bonus lap going ("bonusLapFlag"); 1 at start

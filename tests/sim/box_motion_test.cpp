@@ -41,7 +41,7 @@ TEST_F(BoxMotion, ObjectsAtRestAreNotStepped) {
       {1, {0, 0.6f, 0.8f}, {0, 0, 0}, {0, 0, 0}, true},  // |wvel| = 1
       {1, {0, 0, 0}, {0, 0, 0}, {3, 0, 4}, true},        // a pending force of 5
       {1, {0, 0, 0}, {0, 0, 0}, {0, 4.99f, 0}, false},
-      {0, {0, 0, 5}, {0, 0, 0}, {0, 50, 0}, false},      // a static object moving without rotation
+      {0, {0, 0, 5}, {0, 0, 0}, {0, 50, 0}, false},  // a static object moving without rotation
       {0, {0, 0, 0}, {0, 0.005f, 0}, {0, 0, 0}, true},
   };
   for (const Case& c : cases) {
@@ -54,7 +54,9 @@ TEST_F(BoxMotion, ObjectsAtRestAreNotStepped) {
     data().extForce = c.extForce;
     const CVector before = box->wPos;
     EXPECT_EQ(stepped(), c.stepped);
-    if (!c.stepped) EXPECT_EQ(box->wPos, before);
+    if (!c.stepped) {
+      EXPECT_EQ(box->wPos, before);
+    }
   }
 }
 
@@ -75,7 +77,8 @@ TEST_F(BoxMotion, SlenderObjectsTurnWithHalfTheirInertia) {
     CVector size;
     float k;
   };
-  const Case cases[] = {{{20, 1, 1}, 0.5f}, {{10, 1, 1}, 1.0f}, {{1, -30, 2}, 0.5f}, {{0, 1, 1}, 0.5f}, {{0, 0, 0}, 1.0f}};
+  const Case cases[] = {
+      {{20, 1, 1}, 0.5f}, {{10, 1, 1}, 1.0f}, {{1, -30, 2}, 0.5f}, {{0, 1, 1}, 0.5f}, {{0, 0, 0}, 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size.x << "," << c.size.y << "," << c.size.z);
     box->props->size = c.size;
@@ -291,7 +294,9 @@ TEST_F(BoxMotion, AnglesFollowTheBodyRates) {
   const Case cases[] = {
       {{0.0f, 6.28f, 0.0f}, {0, 1, 0}, {0.0f, 6.29f - 6.2831853f, 0.0f}},
       {{0.0f, 1.0f, 3.14f}, {0, 0, 1}, {0.0f, 1.0f, 3.15f - 6.2831853f}},
-      {{0.0f, 0.005f, -3.14f}, {0, 1, -1}, {0.0f, 6.2831853f - 0.005f, 6.2831853f - 3.15f}},  // upside down: yaw turns back
+      {{0.0f, 0.005f, -3.14f},
+       {0, 1, -1},
+       {0.0f, 6.2831853f - 0.005f, 6.2831853f - 3.15f}},  // upside down: yaw turns back
   };
   for (const Case& c : cases) {
     box->wOrient = c.angles;

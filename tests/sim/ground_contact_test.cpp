@@ -47,10 +47,18 @@ class GroundContact : public SimScene {
   }
   void solveFor(int count) {
     switch (count) {
-      case 1: solveContact1(box); break;
-      case 2: solveContact2(box); break;
-      case 3: solveContact3(box); break;
-      default: solveContact4(box); break;
+      case 1:
+        solveContact1(box);
+        break;
+      case 2:
+        solveContact2(box);
+        break;
+      case 3:
+        solveContact3(box);
+        break;
+      default:
+        solveContact4(box);
+        break;
     }
   }
 
@@ -61,17 +69,16 @@ class GroundContact : public SimScene {
 
 TEST_F(GroundContact, APointMoreThanAQuarterFootDeepLiftsTheObject) {
   struct Case {
-    float depth;      // of the four bottom corners
+    float depth;  // of the four bottom corners
     int contacts;
     float rise;
-    float recorded;   // depth recorded for the bottom corners
+    float recorded;  // depth recorded for the bottom corners
   };
   const Case cases[] = {
-      {0.25f, 4, 0.0f, 0.25f},   // exactly the allowance: touching, not moved
-      {0.3f, 4, 0.05f, 0.25f},   // lifted once, the other corners measured from there
-      {0.0f, 4, 0.0f, 0.0f},     // at the surface: touching
-      {2.0f, 4, 1.75f, 0.25f},
-      {-0.1f, 0, 0.0f, -0.1f},   // above the ground
+      {0.25f, 4, 0.0f, 0.25f},                           // exactly the allowance: touching, not moved
+      {0.3f, 4, 0.05f, 0.25f},                           // lifted once, the other corners measured from there
+      {0.0f, 4, 0.0f, 0.0f},                             // at the surface: touching
+      {2.0f, 4, 1.75f, 0.25f}, {-0.1f, 0, 0.0f, -0.1f},  // above the ground
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
@@ -146,9 +153,7 @@ TEST_F(GroundContact, TheSettlePassLeavesTheSharedIdleRecordAlone) {
 struct SShares {
   float total, torqueX, torqueZ;
 };
-SShares observedTotals() {
-  return {gSimContactForce.y, gSimContactTorque.x, gSimContactTorque.z};
-}
+SShares observedTotals() { return {gSimContactForce.y, gSimContactTorque.x, gSimContactTorque.z}; }
 
 TEST_F(GroundContact, TwoPointsShareTheWeightByTheLever) {
   struct Case {
@@ -295,15 +300,14 @@ TEST_F(GroundContact, AnObjectHeldOnASlopeByOnePoint) {
     float slope;  // radians
     int surface;
     float grip;
-    bool held;    // friction holds it in full
+    bool held;  // friction holds it in full
   };
   const Case cases[] = {
       {0.3f, 100, 1.0f, true},   // cement: up to 1.5 x the normal force
       {1.2f, 100, 1.0f, false},  // steeper than tan = 1.5
       {1.2f, 100, 0.8f, false},  // in rain 80 % of that
       {0.3f, 800, 1.0f, true},   // ice: 1.5 x 0.3
-      {0.5f, 800, 1.0f, false},
-      {0.5f, 810, 0.8f, false},
+      {0.5f, 800, 1.0f, false}, {0.5f, 810, 0.8f, false},
   };
   const float friction[] = {1.0f, 1.0f, 1.0f, 0.3f, 0.3f, 0.3f};
   int k = 0;

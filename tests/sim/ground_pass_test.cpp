@@ -21,7 +21,7 @@ TEST_F(GroundProbe, SoftSurfacesLetAPointSinkBeforeItTouches) {
     float contact;
   };
   const Case cases[] = {
-      {224, 0.3f, 0.3f - 1.0f},   // variant 24: byte 1 is 12, a foot of sink
+      {224, 0.3f, 0.3f - 1.0f},  // variant 24: byte 1 is 12, a foot of sink
       {200, 0.3f, 0.3f},
       {599, 0.3f, 0.3f - 49.0f / 12.0f},  // the softest: 49/12 ft
       {101, -2.0f, -2.0f},
@@ -79,10 +79,10 @@ TEST_F(GroundProbe, EachSurfaceHasItsGripAndWaterIsDenser) {
     float friction, density;
   };
   const Case cases[] = {
-      {0, 1.0f, 0.002377f},    {100, 1.0f, 0.002377f},  {205, 0.9f, 0.002377f},  {300, 0.5f, 0.15f},
-      {400, 0.5f, 0.002377f},  {500, 0.7f, 0.002377f},  {600, 0.7f, 0.002377f},  {700, 0.6f, 0.002377f},
-      {800, 0.3f, 0.002377f},  {900, 0.5f, 0.002377f},  {1000, 0.8f, 0.002377f}, {1100, 0.8f, 0.002377f},
-      {1200, 0.6f, 0.002377f}, {1300, 0.5f, 0.15f},     {1400, 1.0f, 0.002377f}, {1550, 1.0f, 0.002377f},
+      {0, 1.0f, 0.002377f},    {100, 1.0f, 0.002377f}, {205, 0.9f, 0.002377f},  {300, 0.5f, 0.15f},
+      {400, 0.5f, 0.002377f},  {500, 0.7f, 0.002377f}, {600, 0.7f, 0.002377f},  {700, 0.6f, 0.002377f},
+      {800, 0.3f, 0.002377f},  {900, 0.5f, 0.002377f}, {1000, 0.8f, 0.002377f}, {1100, 0.8f, 0.002377f},
+      {1200, 0.6f, 0.002377f}, {1300, 0.5f, 0.15f},    {1400, 1.0f, 0.002377f}, {1550, 1.0f, 0.002377f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.surface);
@@ -125,11 +125,9 @@ TEST_F(GroundPass, OnlyMovingObjectsOrOnesWithAPendingForceSettle) {
     bool settles;
   };
   const Case cases[] = {
-      {1, {0, 0.9f, 0}, {0, 0, 0}, false},
-      {1, {0, 0.6f, 0.8f}, {0, 0, 0}, true},
-      {1, {0, 0, 0}, {3, 4, 0}, true},    // a pending force of 5 from a crash
-      {1, {0, 0, 0}, {0, 4.9f, 0}, false},
-      {0, {0, 9, 0}, {0, 90, 0}, false},  // static: never
+      {1, {0, 0.9f, 0}, {0, 0, 0}, false}, {1, {0, 0.6f, 0.8f}, {0, 0, 0}, true},
+      {1, {0, 0, 0}, {3, 4, 0}, true},                                         // a pending force of 5 from a crash
+      {1, {0, 0, 0}, {0, 4.9f, 0}, false}, {0, {0, 9, 0}, {0, 90, 0}, false},  // static: never
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.dynamic) << " " << c.wvel.length() << " " << c.extForce.length());

@@ -20,7 +20,7 @@
 #include "world/weather.h"
 #include "world/world_test_support.h"
 
-constexpr int kFlatRaw = 3200;          // 100 feet
+constexpr int kFlatRaw = 3200;  // 100 feet
 constexpr float kFlatHeight = 100.0f;
 
 class SimScene : public ::testing::Test {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "sim_test_support.h"
@@ -18,7 +17,7 @@ class KnockedTrees : public SimScene {
   KnockedTrees() {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     STreeGrid& grid = gGround->getMeshTreeGrid(kRow, kColumn);
-    std::memset(&grid, 0, sizeof grid);
+    grid = STreeGrid{};
     grid.count = 6;
     for (int i = 0; i < grid.count; ++i) {
       grid.positions[i] = CVector(2560.0f + 10.0f * float(i), 95.0f + float(i), 1536.0f + 5.0f * float(i));
@@ -35,7 +34,7 @@ class KnockedTrees : public SimScene {
     vehicle.simData->wvel = CVector(30, 0, 40);
   }
   ~KnockedTrees() override {
-    std::memset(&gGround->getMeshTreeGrid(kRow, kColumn), 0, sizeof(STreeGrid));
+    gGround->getMeshTreeGrid(kRow, kColumn) = STreeGrid{};
     for (float& bias : gTreeBiasY) bias = -28.0f;
   }
   void knock(int tree, const CVector& velocity = CVector(30, 0, 40)) {

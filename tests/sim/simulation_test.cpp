@@ -28,15 +28,15 @@ TEST_F(SimulationFrame, TheFrameIsCutIntoEqualSubStepsOfAtMostATenth) {
   };
   const float justAbove = std::nextafter(0.1f, 1.0f);
   const Case cases[] = {
-      {0, 1.25f, 1, 0.0f},                     // a stopped clock still runs one (empty) step
+      {0, 1.25f, 1, 0.0f},  // a stopped clock still runs one (empty) step
       {1092, 1.25f, 1, 1092.0f / 65536.0f * 1.25f},
-      {5242, 1.25f, 1, 5242.0f / 65536.0f * 1.25f},  // 0.09998 s
+      {5242, 1.25f, 1, 5242.0f / 65536.0f * 1.25f},         // 0.09998 s
       {5243, 1.25f, 2, 5243.0f / 65536.0f * 1.25f / 2.0f},  // 0.10000 s and a little
-      {65536, 0.1f, 1, 0.1f},                  // exactly a tenth: one step
-      {65536, justAbove, 2, justAbove / 2.0f}, // the next float above: two halves
+      {65536, 0.1f, 1, 0.1f},                               // exactly a tenth: one step
+      {65536, justAbove, 2, justAbove / 2.0f},              // the next float above: two halves
       {65536, 0.16f, 2, 0.08f},
-      {65536, 0.2f, 3, 0.2f / 3.0f},           // trunc(2) + 1
-      {16384, 1.25f, 4, 0.078125f},            // the capped clock: 0.3125 s
+      {65536, 0.2f, 3, 0.2f / 3.0f},  // trunc(2) + 1
+      {16384, 1.25f, 4, 0.078125f},   // the capped clock: 0.3125 s
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.clock << " x " << c.scale);
@@ -208,12 +208,12 @@ TEST_F(RaceStart, TimeLimitedRacesGetTheirTimeAtTheStart) {
     int32_t timeLeft;  // 1/65536 s; -1 untouched
   };
   const Case cases[] = {
-      {2, 0, 0, -1},                  // circuit: no limit
-      {4, 0, 0, 300 * 65536},         // king of the hill: the race's limit
-      {5, 1, 9, 9 * 60 * 65536},      // bomb tag during a mission: the mission's
-      {6, 1, 7, 7 * 60 * 65536},      // a mission with a limit
-      {6, 1, 0, -1},                  // a mission without one
-      {6, 0, 7, -1},                  // no mission running
+      {2, 0, 0, -1},              // circuit: no limit
+      {4, 0, 0, 300 * 65536},     // king of the hill: the race's limit
+      {5, 1, 9, 9 * 60 * 65536},  // bomb tag during a mission: the mission's
+      {6, 1, 7, 7 * 60 * 65536},  // a mission with a limit
+      {6, 1, 0, -1},              // a mission without one
+      {6, 0, 7, -1},              // no mission running
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " mission " << c.missionActive << "/" << c.missionMinutes);
