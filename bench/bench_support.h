@@ -12,3 +12,7 @@ inline float unitRandom(uint32_t& seed) {
   seed = seed * 1664525u + 1013904223u;
   return float(seed >> 8) / float(1 << 24);
 }
+
+// Once per program: terrain of rolling hills (refined by spline) whose tiles
+// take four surfaces in turn: cement, water, gravel and rock.
+void prepareRollingTerrain();

@@ -1,18 +1,16 @@
 // The simulation frame: µs per simulateFrame of a fixed scene (one vehicle,
-// 50 dynamic boxes landing and sliding on rolling terrain of mixed surfaces,
+// 50 dynamic boxes landing and sliding on rolling terrain of four surfaces,
 // 64 knocked-tree slots in use) for frames of 1, 2 and 4 sub-steps, the cost
 // per object and sub-step, and the allocations a frame makes; the same scene
 // once every box has come to rest. Every timed frame starts from the same
 // moment of the landing (the copy back is timed on its own).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "bench_support.h"
 #include "foundation/system/clock.h"
-#include "render/texture_list.h"
 #include "sim/sim_data.h"
 #include "sim/sim_trees.h"
 #include "sim/simulation.h"
@@ -40,25 +38,10 @@ struct SScene {
   std::vector<CTreeCollisionBox*> trees;
 };
 
-// Rolling terrain of four surfaces.
-void prepareTerrain() {
-  gGround->init();
-  gTextureList.count = 4;
-  const int codes[4] = {200, 524, 700, 1200};
-  for (int i = 0; i < 4; ++i) gTextureList.surfaceTypes[i] = codes[i];
-  for (int z = 0; z < kGroundTiles; ++z)
-    for (int x = 0; x < kGroundTiles; ++x) {
-      SGroundTile& t = gGround->tileAt(x, z);
-      t.heights[0] = uint16_t(8000 + 600 * std::sin(x * 0.3) * std::cos(z * 0.2));
-      t.texture = uint16_t((x * 7 + z) % 4);
-    }
-  gGround->refineHeights(3);
-}
-
 SScene& scene() {
   static SScene s = [] {
     SScene made;
-    prepareTerrain();
+    prepareRollingTerrain();
     gSituation.reset(0);
     gSituation.init();
     uint32_t seed = 5;

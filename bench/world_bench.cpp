@@ -5,38 +5,18 @@
 // 3000 objects, counting the allocations it makes.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "bench_support.h"
 #include "render/model_3d.h"
-#include "render/texture_list.h"
 #include "world/ground.h"
 #include "world/situation.h"
 
 namespace {
 
 constexpr int kBatch = 4096;
-
-// Rolling terrain of the spline refinement with a few surface types.
-void prepareTerrain() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  gGround->init();
-  gTextureList.count = 4;
-  const int codes[4] = {100, 302, 700, 1200};
-  for (int i = 0; i < 4; ++i) gTextureList.surfaceTypes[i] = codes[i];
-  for (int z = 0; z < kGroundTiles; ++z)
-    for (int x = 0; x < kGroundTiles; ++x) {
-      SGroundTile& t = gGround->tileAt(x, z);
-      t.heights[0] = uint16_t(20000 + 8000 * std::sin(x * 0.07) * std::cos(z * 0.05));
-      t.texture = uint16_t((x * 7 + z) % 4);
-    }
-  gGround->refineHeights(3);
-}
 
 const std::vector<CVector>& positions() {
   static const std::vector<CVector> list = [] {
@@ -50,7 +30,7 @@ const std::vector<CVector>& positions() {
 }
 
 void BM_GroundHeight(benchmark::State& state) {
-  prepareTerrain();
+  prepareRollingTerrain();
   const auto& p = positions();
   for (auto _ : state)
     for (const CVector& v : p) benchmark::DoNotOptimize(gGround->groundHeight(v));
@@ -59,7 +39,7 @@ void BM_GroundHeight(benchmark::State& state) {
 BENCHMARK(BM_GroundHeight);
 
 void BM_GroundNormal(benchmark::State& state) {
-  prepareTerrain();
+  prepareRollingTerrain();
   const auto& p = positions();
   for (auto _ : state)
     for (const CVector& v : p) benchmark::DoNotOptimize(gGround->groundNormal(v));
@@ -68,7 +48,7 @@ void BM_GroundNormal(benchmark::State& state) {
 BENCHMARK(BM_GroundNormal);
 
 void BM_SurfaceProperties(benchmark::State& state) {
-  prepareTerrain();
+  prepareRollingTerrain();
   const auto& p = positions();
   for (auto _ : state)
     for (const CVector& v : p) benchmark::DoNotOptimize(gGround->surfaceProperties(v));
@@ -103,7 +83,7 @@ void clearSituation() {
 }
 
 void BM_HeightAndNormalWithObjects(benchmark::State& state) {
-  prepareTerrain();
+  prepareRollingTerrain();
   clearSituation();
   uint32_t seed = 7;
   const CVector centre(4000, 0, 4000);
@@ -138,7 +118,7 @@ void BM_HeightAndNormalWithObjects(benchmark::State& state) {
 BENCHMARK(BM_HeightAndNormalWithObjects)->Arg(0)->Arg(16)->Arg(128);
 
 void BM_BuildSimList(benchmark::State& state) {
-  prepareTerrain();
+  prepareRollingTerrain();
   clearSituation();
   uint32_t seed = 11;
   gSituation.vehicleCount = 10;
