@@ -114,7 +114,7 @@ void CVehicle::bodyContact() {
 
 void CVehicle::axleContact() {
   for (tireStruct& t : tire) {
-    // The wheel centre in body axes, lowered to the bottom of the tyre.
+    // The wheel centre in body axes, probed 0.95 of the radius below it.
     probe(*this, orientation.multiplyTransposed(t.ipos), t.radius, 1);
     t.on_gnd = gSimTmp >= 0.0f ? 1 : 0;
     t.terrainType = gSimSurfaceCode;
