@@ -5,79 +5,32 @@
 // 3000 objects, counting the allocations it makes.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench_support.h"
 #include "render/model_3d.h"
-#include "render/texture_list.h"
 #include "world/ground.h"
 #include "world/situation.h"
-
-// Every allocation of the program passes here and is counted.
-namespace {
-uint64_t gAllocations = 0;
-}
-
-void* operator new(size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  ++gAllocations;
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
 constexpr int kBatch = 4096;
-
-float unit(uint32_t& seed) {
-  seed = seed * 1664525u + 1013904223u;
-  return float(seed >> 8) / float(1 << 24);
-}
-
-// Rolling terrain of the spline refinement with a few surface types.
-void prepareTerrain() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  gGround->init();
-  gTextureList.count = 4;
-  const int codes[4] = {100, 302, 700, 1200};
-  for (int i = 0; i < 4; ++i) gTextureList.surfaceTypes[i] = codes[i];
-  for (int z = 0; z < kGroundTiles; ++z)
-    for (int x = 0; x < kGroundTiles; ++x) {
-      SGroundTile& t = gGround->tileAt(x, z);
-      t.heights[0] = uint16_t(20000 + 8000 * std::sin(x * 0.07) * std::cos(z * 0.05));
-      t.texture = uint16_t((x * 7 + z) % 4);
-    }
-  gGround->refineHeights(3);
-}
 
 const std::vector<CVector>& positions() {
   static const std::vector<CVector> list = [] {
     std::vector<CVector> p;
     uint32_t seed = 99;
     for (int i = 0; i < kBatch; ++i)
-      p.push_back({unit(seed) * 3 * 8192 - 8192, unit(seed) * 1000, unit(seed) * 3 * 8192 - 8192});
+      p.push_back({unitRandom(seed) * 3 * 8192 - 8192, unitRandom(seed) * 1000, unitRandom(seed) * 3 * 8192 - 8192});
     return p;
   }();
   return list;
 }
 
 void BM_GroundHeight(benchmark::State& state) {
-  prepareTerrain();
+  prepareRollingTerrain();
   const auto& p = positions();
   for (auto _ : state)
     for (const CVector& v : p) benchmark::DoNotOptimize(gGround->groundHeight(v));
@@ -86,7 +39,7 @@ void BM_GroundHeight(benchmark::State& state) {
 BENCHMARK(BM_GroundHeight);
 
 void BM_GroundNormal(benchmark::State& state) {
-  prepareTerrain();
+  prepareRollingTerrain();
   const auto& p = positions();
   for (auto _ : state)
     for (const CVector& v : p) benchmark::DoNotOptimize(gGround->groundNormal(v));
@@ -95,7 +48,7 @@ void BM_GroundNormal(benchmark::State& state) {
 BENCHMARK(BM_GroundNormal);
 
 void BM_SurfaceProperties(benchmark::State& state) {
-  prepareTerrain();
+  prepareRollingTerrain();
   const auto& p = positions();
   for (auto _ : state)
     for (const CVector& v : p) benchmark::DoNotOptimize(gGround->surfaceProperties(v));
@@ -130,14 +83,14 @@ void clearSituation() {
 }
 
 void BM_HeightAndNormalWithObjects(benchmark::State& state) {
-  prepareTerrain();
+  prepareRollingTerrain();
   clearSituation();
   uint32_t seed = 7;
   const CVector centre(4000, 0, 4000);
   for (int i = 0; i < state.range(0); ++i) {
     CBox* object = createBox("CCollide", 1);
     auto* c = static_cast<CCollide*>(object);
-    c->wPos = centre + CVector(unit(seed) * 40 - 20, gGround->groundHeight(centre), unit(seed) * 40 - 20);
+    c->wPos = centre + CVector(unitRandom(seed) * 40 - 20, gGround->groundHeight(centre), unitRandom(seed) * 40 - 20);
     c->props->model = &platform();
     c->props->boundRadius = 8.5f;
     c->collisionType = 2;
@@ -147,7 +100,7 @@ void BM_HeightAndNormalWithObjects(benchmark::State& state) {
   gSituation.buildCollisionGrid();
   std::vector<CVector> points;
   for (int i = 0; i < 256; ++i) {
-    CVector p = centre + CVector(unit(seed) * 30 - 15, 0, unit(seed) * 30 - 15);
+    CVector p = centre + CVector(unitRandom(seed) * 30 - 15, 0, unitRandom(seed) * 30 - 15);
     p.y = gGround->groundHeight(p) + 2.0f;
     points.push_back(p);
   }
@@ -165,20 +118,20 @@ void BM_HeightAndNormalWithObjects(benchmark::State& state) {
 BENCHMARK(BM_HeightAndNormalWithObjects)->Arg(0)->Arg(16)->Arg(128);
 
 void BM_BuildSimList(benchmark::State& state) {
-  prepareTerrain();
+  prepareRollingTerrain();
   clearSituation();
   uint32_t seed = 11;
   gSituation.vehicleCount = 10;
   for (int i = 0; i < 10; ++i) {
-    gSituation.vehicles[i].wPos = CVector(unit(seed) * 8192, 0, unit(seed) * 8192);
+    gSituation.vehicles[i].wPos = CVector(unitRandom(seed) * 8192, 0, unitRandom(seed) * 8192);
     gSituation.vehicles[i].props->boundRadius = 6.0f;
   }
   for (int i = 0; i < kMaxBoxes; ++i) {
     CBox* object = createBox("CCollide", 1);
     // One in a hundred objects lies by a vehicle, so that some borrow a record.
     const CVector& near = gSituation.vehicles[(i / 100) % 10].wPos;
-    object->wPos = i % 100 == 0 ? near + CVector(unit(seed) * 20 - 10, 0, unit(seed) * 20 - 10)
-                               : CVector(unit(seed) * 8192, 0, unit(seed) * 8192);
+    object->wPos = i % 100 == 0 ? near + CVector(unitRandom(seed) * 20 - 10, 0, unitRandom(seed) * 20 - 10)
+                               : CVector(unitRandom(seed) * 8192, 0, unitRandom(seed) * 8192);
     object->props->boundRadius = 2.0f;
     object->isDynamic = 1;
     object->objectIndex = int16_t(gSituation.boxCount);
@@ -192,9 +145,9 @@ void BM_BuildSimList(benchmark::State& state) {
     // Half the vehicles move back and forth so that records are lent and given back.
     const float step = (++frame & 1) ? 30.0f : -30.0f;
     for (int i = 0; i < 5; ++i) gSituation.vehicles[i].wPos.x += step;
-    const uint64_t before = gAllocations;
+    const uint64_t before = allocationCount();
     gSituation.buildSimList();
-    allocations += gAllocations - before;
+    allocations += allocationCount() - before;
     benchmark::DoNotOptimize(gSimList.count);
   }
   state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));

@@ -45,6 +45,11 @@ void CNetGame::init() { initialised = true; }
 
 void CNetGame::shutdown() { initialised = false; }
 
+void CNetGame::sendGoPacket() {
+  if (role == 0) return;
+  goPacketPending = 1;
+}
+
 void CNetGame::readSettings(CIniFile& ini) {
   ini.getInt("postEnterLeaveMessages", postEnterLeaveMessages);
   ini.getInt("chatClientListFormat", chatClientListFormat);

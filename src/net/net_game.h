@@ -27,11 +27,18 @@ class CNetGame {
   void init();      // start-up entry
   void shutdown();  // shutdown entry
 
+  // In a network game, asks for the start packet (type 14) to every player;
+  // nothing otherwise.
+  void sendGoPacket();
+  bool isActive() const { return role != 0; }  // a network game runs
+
   // The Network keys of the ini's current section; port keys outside
   // 1024..65535 are ignored.
   void readSettings(CIniFile& ini);
   void writeSettings(CIniFile& ini);
 
+  int role = 0;                // 0 no network game, 1 host, 2 client
+  int goPacketPending = 0;     // a start packet waits for the protocol to send it
   int startMode = 0;           // from the command line: 0 none, 1 host, 2 join
   IpAddr serverAddress;        // the server to join
   uint16_t serverPort = 0;     // its port, 0 when none was given

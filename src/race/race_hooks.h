@@ -15,6 +15,33 @@ extern int32_t gRealTimeFlag;      // set at the head of every race-loop iterati
 extern int32_t gWorldActive;       // set while a race runs; the world stands still while it is 0
 extern int32_t gLevelType;         // the level file's first value
 
+// The race's clocks and settings that the simulation reads.
+extern float gStartCountdown;   // seconds of the start countdown; 3.0 at start
+extern int32_t gRaceTimeLeft;   // 1/65536 s left of a time-limited race
+extern int32_t gRaceTimeLimit;  // the race's time limit in seconds; 300 at start
+// The track's race type: 0 none, 1, 2 circuit, 3 rally, 4 king of the hill,
+// 5 bomb tag, 6 mission.
+extern int32_t raceType;
+extern int32_t gVcrPlayback;    // 1 while a replay plays back under the VCR controls
+
+// The mission manager. This is its least form: whether a mission runs and
+// its time limit.
+class CMissionManager {
+ public:
+  int getTimeLimit() const { return timeLimit; }  // minutes, 0 for none
+
+  int32_t active = 0;     // 1 while a mission runs
+  int32_t timeLimit = 0;
+};
+extern CMissionManager gMissionManager;
+
+// 1 for king of the hill, bomb tag, and a mission while one runs with a time limit.
+int isTimeLimitedRaceType(int type);
+// Reads the local players' controls into their vehicles (once per simulation sub-step).
+void readControllerInput();
+// The computer drivers' per-sub-step hook.
+void aiFrameHook(float dt);
+
 int perfTestInit();   // the performance test's start (returns 1)
 void perfTestKill();
 void aiResetHook();   // the computer drivers' reset hook

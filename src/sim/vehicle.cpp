@@ -5,6 +5,8 @@
 
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "sim/ground_pass.h"
+#include "sim/sim_work.h"
 
 namespace {
 
@@ -61,3 +63,63 @@ const SBoxClassRecord& CVehicle::classRecord() {
 }
 
 const SBoxClassRecord* CVehicle::getClassRecord() const { return &classRecord(); }
+
+// ---------------------------------------------------------------- the step and the ground pass
+
+namespace {
+
+constexpr int kProbedFirst = 13;  // contact records the step probes itself
+constexpr int kBodyPoints = 12;   // body points 1..12
+
+// The ground probe at one body point of the vehicle, lowered by `lower`.
+void probe(const CVehicle& vehicle, const CVector& bodyPoint, float lower, int withObjects) {
+  gSimVecA = bodyPoint;
+  gSimTmp = lower;
+  groundProbe(vehicle.wPos, withObjects);
+}
+
+}  // namespace
+
+void CVehicle::simulate(float dt) {
+  for (tireStruct& t : tire) {
+    t.objectLift = kNoContactHeight;
+    t.swingradius = 0.0f;
+  }
+  simDataScrape* records = simData->contactPoints;
+  for (int i = 1; i < kVehicleContactCount; ++i) records[i].height = kNoContactHeight;
+  gSimOrient = orientation;
+  for (int i = kProbedFirst; i < kVehicleContactCount; ++i) {
+    probe(*this, props->scrapePoints[i], 0.0f, 1);
+    records[i].height = gSimTmp;
+    records[i].normal = gSimVecB;
+  }
+  if (heliTimer > 0.0f && dt > 0.0f) heliTimer = heliTimer > dt ? heliTimer - dt : 0.0f;
+}
+
+void CVehicle::resetAxleContacts() { faxle = raxle = axleStruct(); }
+
+void CVehicle::bodyContact() {
+  simDataScrape* records = simData->contactPoints;
+  simData->groundContacts = 0;
+  for (int i = 1; i <= kBodyPoints; ++i) {
+    probe(*this, props->scrapePoints[i], 0.0f, 0);
+    simDataScrape& record = records[i];
+    if (gSimTmp > record.height) {
+      record.height = gSimTmp;
+      record.normal = gSimVecB;
+    }
+    if (record.height >= 0.0f) simData->groundContacts += 1;
+  }
+}
+
+void CVehicle::axleContact() {
+  for (tireStruct& t : tire) {
+    // The wheel centre in body axes, probed 0.95 of the radius below it.
+    probe(*this, orientation.multiplyTransposed(t.ipos), t.radius, 1);
+    t.on_gnd = gSimTmp >= 0.0f ? 1 : 0;
+    t.terrainType = gSimSurfaceCode;
+    t.htUnderSurf = gSimImmersion;
+  }
+}
+
+void CVehicle::resetRaceState() { progressCount = 0; }

@@ -1,8 +1,10 @@
 // One simulated truck: a world object of class "CVehicle" (version 6,
 // derived from CBox) with a property set, simulation record, 17 contact
 // records and 17 scrape points of its own. This is its least form: what the
-// world, the situation, the truck force effects and the gauge line read
-// and write.
+// world, the situation, the simulation frame, the truck force effects and
+// the gauge line read and write. Until its own dynamics exist a vehicle does
+// not move: its step keeps its contact state current, and the ground pass
+// probes the terrain under its body points and wheels.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,24 @@ struct tireStruct {
   CVector ipos;             // wheel centre's offset from the truck's position (world axes)
   float radius = 0.0f;      // feet
   float htUnderSurf = 0.0f; // depth of the wheel under the ground or water surface
+  float objectLift = kNoContactHeight;  // largest lift of the tyre by a world object this step
+  float swingradius = 0.0f;
+};
+
+// The contact state of one axle.
+struct axleStruct {
+  float contactDepth = 0.0f;  // depth of its last ground contact
+  float contactForce = 0.0f;
+  CVector contactNormal{0.0f, 1.0f, 0.0f};
+};
+
+struct transmissionStruct {
+  int32_t gear = 1;  // 1 holds the vehicle at the start line, 4 is the first forward gear
+};
+
+struct autopilotStruct {
+  int32_t autopilot = 0;  // the computer driver drives
+  int32_t autoShift = 0;  // gears change by themselves
 };
 
 // One wheel of the display: its contact points of this and the previous
@@ -47,6 +67,20 @@ class CVehicle : public CBox {
   const SBoxClassRecord* getClassRecord() const override;
   static const SBoxClassRecord& classRecord();
 
+  // [17] one step: clears the per-step contact state of the tyres and the
+  // contact records 1..16, gives records 13..16 the depth the ground probe
+  // finds there and counts the helicopter recovery down.
+  void simulate(float dt) override;
+  // The ground pass (gSimOrient holds the vehicle's orientation):
+  // the axles' contact state back to none,
+  void resetAxleContacts();
+  // the body points 1..12 against the terrain into the contact records,
+  void bodyContact();
+  // each wheel's ground, surface and immersion under its centre.
+  void axleContact();
+  // Clears the race state: the progress count.
+  void resetRaceState();
+
   // Force-feedback vectors the simulation fills when the truck hits or lands.
   CVector ffCrash;
   CVector ffGround;
@@ -58,6 +92,11 @@ class CVehicle : public CBox {
   float engineSpeed = 0.0f;  // revolutions per minute
   int32_t gearIndex = 3;     // 3 is neutral
   float speed = 0.0f;        // feet per second along the truck's path
+  int32_t control = 0;       // 0 computer driver, 1 local player, 2 remote player, 3 ghost
+  int32_t progressCount = 0; // race progress count
+  transmissionStruct xm;
+  autopilotStruct ap;
+  axleStruct faxle, raxle;
   SWheelRecord wheelRecords[4];
 
   // The vehicle's own records.

@@ -34,6 +34,19 @@ constexpr int kShadowMapBytes = 131072;           // one bit per height cell
 constexpr int kGroundCacheSlots = 1024;           // tile-mesh and scrub cache slots
 constexpr int kWaterSurfaceCode = 1300;           // surface code at or below the water surface
 
+constexpr int kTreeMeshes = 16;               // tree meshes each way, 512 feet each
+constexpr int kMaxMeshTrees = 100;            // trees of one mesh
+constexpr int kTreeKinds = 4;                 // a tree's kind is its index in its mesh & 3
+constexpr uint8_t kStandingTree = 255;        // knocked-tree slot of a tree that stands
+
+// The trees of one 512-foot mesh.
+struct STreeGrid {
+  int32_t count;
+  CVector positions[kMaxMeshTrees];  // y is the base height before the kind's bias
+  uint8_t headings[kMaxMeshTrees];   // turn about y in 1/256 of a turn
+  uint8_t simSlots[kMaxMeshTrees];   // position in the knocked-tree list, kStandingTree while standing
+};
+
 // One tile: 19 words.
 struct SGroundTile {
   uint16_t heights[16];    // index row * 4 + column (row along z); word 0 is the corner at lowest x, z
@@ -103,6 +116,17 @@ class CGround {
   // The shadow bit of the height cell under the object.
   int isInShadow(const CBox* object) const;
 
+  // ---- trees: 16 x 16 meshes, mesh (mx, mz) covering x in [512 mx, 512 mx + 512), z likewise
+  int getMeshCount() const { return kTreeMeshes; }
+  // The trees of mesh row mz, column mx; an index outside 0..15 is fatal.
+  STreeGrid& getMeshTreeGrid(int mz, int mx);
+  // The knocked-tree slot of one tree (kStandingTree while it stands); a tree
+  // index outside the mesh's count is fatal.
+  int getMeshTreeSlot(int mz, int mx, int index) const;
+  void setMeshTreeSlot(int mz, int mx, int index, int slot);
+  // The vertical offset of a tree kind's model base from its stored position.
+  float getTreeBase(int kind) const;
+
   SGroundTile& tileAt(int x, int z) const { return tiles[(z & zMask) * width + (x & xMask)]; }
 
   // ---- fields
@@ -156,6 +180,10 @@ extern char gFarTreeTextureName[16];   // "deftree4.raw"
 extern char gGroundBaseName[80];       // terrain file name without folder and extension
 // Spline weights at 0.25, 0.5 and 0.75 (tension 0).
 extern SSplineWeights gGroundSplineWeights[3];
+
+// Tree meshes by row (z) and column (x), and each kind's base offset (-28 at start).
+extern STreeGrid gTreeGrids[kTreeMeshes][kTreeMeshes];
+extern float gTreeBiasY[kTreeKinds];
 
 // The terrain draw's caches: keys (-1 empty) and each tile slot's 25 vertices.
 struct SGroundCaches {

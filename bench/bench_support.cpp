@@ -1,0 +1,47 @@
+#include "bench_support.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "render/texture_list.h"
+#include "world/ground.h"
+
+namespace {
+uint64_t gAllocations = 0;
+}
+
+uint64_t allocationCount() { return gAllocations; }
+
+void* operator new(size_t size) {
+  ++gAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  ++gAllocations;
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+void prepareRollingTerrain() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  gGround->init();
+  gTextureList.count = 4;
+  const int codes[4] = {100, 302, 700, 1200};
+  for (int i = 0; i < 4; ++i) gTextureList.surfaceTypes[i] = codes[i];
+  for (int z = 0; z < kGroundTiles; ++z)
+    for (int x = 0; x < kGroundTiles; ++x) {
+      SGroundTile& t = gGround->tileAt(x, z);
+      t.heights[0] = uint16_t(20000 + 8000 * std::sin(x * 0.07) * std::cos(z * 0.05));
+      t.texture = uint16_t((x * 7 + z) % 4);
+    }
+  gGround->refineHeights(3);
+}

@@ -1,0 +1,18 @@
+// Helpers shared by the benchmark programs.
+#pragma once
+
+#include <cstdint>
+
+// Allocations the program has made so far: every operator new of a benchmark
+// program is counted (bench_support.cpp replaces them).
+uint64_t allocationCount();
+
+// A repeatable number in [0, 1) from a linear congruential sequence.
+inline float unitRandom(uint32_t& seed) {
+  seed = seed * 1664525u + 1013904223u;
+  return float(seed >> 8) / float(1 << 24);
+}
+
+// Once per program: terrain of rolling hills (refined by spline) whose tiles
+// take four surfaces in turn: cement, water, gravel and rock.
+void prepareRollingTerrain();

@@ -1,0 +1,10 @@
+#include "sim/winch.h"
+
+CWinch gWinch;
+int32_t gWinchReelInput = 0;
+
+void CWinch::applyReelInput() {
+  if (!engaged) return;
+  reel = gWinchReelInput == 1 || gWinchReelInput == -1 ? gWinchReelInput : 0;
+  gWinchReelInput = 0;
+}

@@ -1,0 +1,280 @@
+#include "sim/simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "sim_test_support.h"
+
+namespace {
+
+// An object that records the steps it is given.
+class CStepCounter : public CBox {
+ public:
+  CStepCounter() : CBox(1) {}
+  void simulate(float dt) override { steps.push_back(dt); }
+  std::vector<float> steps;
+};
+
+using SimulationFrame = SimScene;
+
+TEST_F(SimulationFrame, TheFrameIsCutIntoEqualSubStepsOfAtMostATenth) {
+  struct Case {
+    int32_t clock;  // 1/65536 s
+    float scale;
+    int steps;
+    float length;
+  };
+  const float justAbove = std::nextafter(0.1f, 1.0f);
+  const Case cases[] = {
+      {0, 1.25f, 1, 0.0f},  // a stopped clock still runs one (empty) step
+      {1092, 1.25f, 1, 1092.0f / 65536.0f * 1.25f},
+      {5242, 1.25f, 1, 5242.0f / 65536.0f * 1.25f},         // 0.09998 s
+      {5243, 1.25f, 2, 5243.0f / 65536.0f * 1.25f / 2.0f},  // 0.10000 s and a little
+      {65536, 0.1f, 1, 0.1f},                               // exactly a tenth: one step
+      {65536, justAbove, 2, justAbove / 2.0f},              // the next float above: two halves
+      {65536, 0.16f, 2, 0.08f},
+      {65536, 0.2f, 3, 0.2f / 3.0f},  // trunc(2) + 1
+      {16384, 1.25f, 4, 0.078125f},   // the capped clock: 0.3125 s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clock << " x " << c.scale);
+    CStepCounter counter;
+    listOnly({&counter});
+    gSimTimeScale = c.scale;
+    frames(1, c.clock);
+    ASSERT_EQ(int(counter.steps.size()), c.steps);
+    for (float dt : counter.steps) EXPECT_FLOAT_EQ(dt, c.length);
+    EXPECT_FLOAT_EQ(gSimList.dt, c.length);  // the block keeps the step after the frame
+  }
+}
+
+TEST_F(SimulationFrame, ANegativeClockSimulatesNoTime) {
+  CStepCounter counter;
+  listOnly({&counter});
+  frames(1, -4096);
+  ASSERT_EQ(counter.steps.size(), 1u);
+  EXPECT_EQ(counter.steps[0], 0.0f);
+}
+
+TEST_F(SimulationFrame, OnlyObjectAndVehicleEntriesAreStepped) {
+  CStepCounter object, vehicleKind, other, none;
+  gSimList.count = 4;
+  gSimList.entries[0] = {kSimKindObject, &object};
+  gSimList.entries[1] = {kSimKindVehicle, &vehicleKind};
+  gSimList.entries[2] = {3, &other};
+  gSimList.entries[3] = {0, &none};
+  frames(1, 1092);
+  EXPECT_EQ(object.steps.size(), 1u);
+  EXPECT_EQ(vehicleKind.steps.size(), 1u);
+  EXPECT_TRUE(other.steps.empty());
+  EXPECT_TRUE(none.steps.empty());
+  EXPECT_EQ(gSimList.count, 4);
+  EXPECT_EQ(gSimList.entries[2].object, &other);
+}
+
+TEST_F(SimulationFrame, RainLowersTheGripOfEveryContact) {
+  const float grips[] = {1.0f, 1.0f, 1.0f, 0.8f};
+  for (int weather = 0; weather < 4; ++weather) {
+    SCOPED_TRACE(weather);
+    gWeather.type = weather;
+    gSimGrip = 0.5f;
+    frames(1, 1092);
+    EXPECT_EQ(gSimGrip, grips[weather]);
+  }
+}
+
+TEST_F(SimulationFrame, TheWinchTakesTheReelInputOncePerFrameWhileEngaged) {
+  gWinchReelInput = -1;
+  frames(1, 1092);
+  EXPECT_EQ(gWinch.reel, 0);
+  EXPECT_EQ(gWinchReelInput, -1);  // kept for when the winch is attached
+  gWinch.engaged = 1;
+  frames(1, 1092);
+  EXPECT_EQ(gWinch.reel, -1);
+  EXPECT_EQ(gWinchReelInput, 0);
+  gWinchReelInput = 7;  // not a direction
+  frames(1, 1092);
+  EXPECT_EQ(gWinch.reel, 0);
+}
+
+// ---------------------------------------------------------------- the countdown and the start
+
+class RaceStart : public SimScene {
+ protected:
+  RaceStart() {
+    raceType = 2;
+    gSituation.vehicleCount = 3;
+    player().control = 1;
+    computer().control = 0;
+    ghost().control = 3;
+    for (int i = 0; i < 3; ++i) {
+      gSituation.vehicles[i].ap = autopilotStruct();
+      gSituation.vehicles[i].xm.gear = 1;
+    }
+  }
+  static CVehicle& player() { return gSituation.vehicles[0]; }
+  static CVehicle& computer() { return gSituation.vehicles[1]; }
+  static CVehicle& ghost() { return gSituation.vehicles[2]; }
+};
+
+TEST_F(RaceStart, TheCountdownHoldsEveryVehicleAndStartsTheRaceAtTheStepItRunsOut) {
+  // The capped clock: 4 steps of 0.078125 s simulated, each 0.0625 s of race clock.
+  for (int frame = 1; frame <= 12; ++frame) {
+    SCOPED_TRACE(frame);
+    for (int i = 0; i < 3; ++i) {
+      gSituation.vehicles[i].xm.gear = 5;  // whatever the drivers select
+      gSituation.vehicles[i].progressCount = 9;
+    }
+    frames(1, 16384);
+    EXPECT_FLOAT_EQ(racetime, 0.25f * float(frame));
+    EXPECT_EQ(isRaceStarted(), 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(gSituation.vehicles[i].xm.gear, 1);
+      EXPECT_EQ(gSituation.vehicles[i].progressCount, 0);
+    }
+  }
+  // racetime is now exactly 3.0, not above the countdown: the 49th step
+  // still holds, the 50th finds 3.0625 and starts the race.
+  bonusLapFlag = 0;
+  frames(1, 16384);
+  EXPECT_EQ(isRaceStarted(), 1);
+  EXPECT_FLOAT_EQ(raceStartTime, 3.0625f);
+  EXPECT_FLOAT_EQ(racetime, 3.25f);
+  EXPECT_EQ(bonusLapFlag, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(gSituation.vehicles[i].xm.gear, 4);
+  // The computer driver takes over its vehicle; the others keep their flags.
+  EXPECT_EQ(computer().ap.autopilot, 1);
+  EXPECT_EQ(computer().ap.autoShift, 1);
+  EXPECT_EQ(player().ap.autopilot, 0);
+  EXPECT_EQ(player().ap.autoShift, 0);
+  EXPECT_EQ(ghost().ap.autopilot, 0);
+  // After the start nothing is held any more.
+  player().xm.gear = 6;
+  frames(3, 16384);
+  EXPECT_EQ(player().xm.gear, 6);
+  EXPECT_FLOAT_EQ(raceStartTime, 3.0625f);
+}
+
+TEST_F(RaceStart, ASecondStartChangesNothing) {
+  racetime = 4.0f;
+  startRace();
+  EXPECT_EQ(raceStartTime, 4.0f);
+  player().xm.gear = 2;
+  computer().ap.autopilot = 0;
+  bonusLapFlag = 0;
+  racetime = 9.0f;
+  raceType = 4;
+  startRace();  // the host's packet after the local expiry
+  EXPECT_EQ(raceStartTime, 4.0f);
+  EXPECT_EQ(player().xm.gear, 2);
+  EXPECT_EQ(computer().ap.autopilot, 0);
+  EXPECT_EQ(bonusLapFlag, 0);
+  EXPECT_EQ(gRaceTimeLeft, 0);
+}
+
+TEST_F(RaceStart, RaceTypeNoneNeverStartsByItself) {
+  raceType = 0;
+  gStartCountdown = 0.0f;
+  frames(100, 16384);
+  EXPECT_EQ(racetime, 0.0f);
+  EXPECT_EQ(isRaceStarted(), 0);
+  EXPECT_EQ(player().xm.gear, 1);
+  // A start from outside (the network host) still starts it.
+  racetime = 2.0f;
+  startRace();
+  EXPECT_EQ(isRaceStarted(), 1);
+  EXPECT_EQ(player().xm.gear, 4);
+}
+
+TEST_F(RaceStart, TheRaceHasStartedExactlyWhenTheStartTimeIsNotZero) {
+  struct Case {
+    float start;
+    int started;
+  };
+  const Case cases[] = {{0.0f, 0}, {-0.0f, 0}, {0.5f, 1}, {-2.0f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    raceStartTime = c.start;
+    EXPECT_EQ(isRaceStarted(), c.started);
+  }
+}
+
+TEST_F(RaceStart, TimeLimitedRacesGetTheirTimeAtTheStart) {
+  struct Case {
+    int type;
+    int missionActive, missionMinutes;
+    int32_t timeLeft;  // 1/65536 s; -1 untouched
+  };
+  const Case cases[] = {
+      {2, 0, 0, -1},              // circuit: no limit
+      {4, 0, 0, 300 * 65536},     // king of the hill: the race's limit
+      {5, 1, 9, 9 * 60 * 65536},  // bomb tag during a mission: the mission's
+      {6, 1, 7, 7 * 60 * 65536},  // a mission with a limit
+      {6, 1, 0, -1},              // a mission without one
+      {6, 0, 7, -1},              // no mission running
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " mission " << c.missionActive << "/" << c.missionMinutes);
+    raceStartTime = 0.0f;
+    racetime = 1.0f;
+    raceType = c.type;
+    gMissionManager.active = c.missionActive;
+    gMissionManager.timeLimit = c.missionMinutes;
+    gRaceTimeLeft = -1;
+    startRace();
+    EXPECT_EQ(gRaceTimeLeft, c.timeLeft);
+  }
+}
+
+TEST_F(RaceStart, ComputerDriversTakeOverUnlessAReplayPlaysOutsideANetworkGame) {
+  struct Case {
+    int role, replay;
+    int autopilot;
+    int goPacket;
+  };
+  const Case cases[] = {{0, 0, 1, 0}, {0, 1, 0, 0}, {0, 2, 0, 0}, {1, 0, 1, 1}, {2, 1, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "role " << c.role << " replay " << c.replay);
+    raceStartTime = 0.0f;
+    racetime = 1.0f;
+    computer().ap = autopilotStruct();
+    gNetGame.role = c.role;
+    gNetGame.goPacketPending = 0;
+    gReplayState = c.replay;
+    startRace();
+    EXPECT_EQ(computer().ap.autopilot, c.autopilot);
+    EXPECT_EQ(computer().ap.autoShift, 1);
+    EXPECT_EQ(gNetGame.goPacketPending, c.goPacket);
+  }
+}
+
+TEST_F(RaceStart, TheRaceClockRunsInRealSecondsWhateverTheScale) {
+  struct Case {
+    float scale;
+    float perFrame;  // race clock per frame of 4096 units (1/16 s)
+  };
+  const Case cases[] = {{1.25f, 0.0625f}, {2.0f, 0.0625f}, {0.5f, 0.0625f}, {0.0f, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    racetime = 0.0f;
+    gSimTimeScale = c.scale;
+    frames(4, 4096);
+    EXPECT_FLOAT_EQ(racetime, 4.0f * c.perFrame);
+  }
+}
+
+TEST_F(RaceStart, ASituationWithoutARaceClockStartsItAtZero) {
+  racetime = 12.0f;
+  raceStartTime = 3.0f;
+  bonusLapFlag = 1;
+  computer().progressCount = 5;
+  resetRaceClock();
+  EXPECT_EQ(racetime, 0.0f);
+  EXPECT_EQ(raceStartTime, 0.0f);
+  EXPECT_EQ(bonusLapFlag, 0);
+  EXPECT_EQ(computer().progressCount, 0);
+}
+
+}  // namespace
