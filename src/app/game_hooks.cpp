@@ -13,10 +13,12 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "render/screen.h"
+#include "render/texture_cache.h"
 #include "sim/vehicle.h"
 #include "sound/sound.h"
 #include "world/ai_life.h"
 #include "world/ground.h"
+#include "world/situation.h"
 #include "world/water.h"
 #include "world/weather.h"
 
@@ -115,6 +117,9 @@ void registerGameHooks() {
 
   setTruckForceSource(readTruckForceInput);
   connectFixedScreen();
+  // Raw textures without a palette of their own take the default palette
+  // while an old situation loads its object textures.
+  gSituationDefaultPalette = &gSituation.oldTextureMode;
 }
 
 void registerFatalCleanup() { setFatalCleanupHooks(kill2d, releaseTimer); }

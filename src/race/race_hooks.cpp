@@ -9,6 +9,12 @@ CVehicle* gPlayerTruck = nullptr;
 int32_t gRealTimeFlag = 0;
 int32_t gWorldActive = 0;
 int32_t gLevelType = 0;
+int32_t gInPlay = 0;
+int32_t raceType = 0;
+int32_t gCdTrack = 0;
+int32_t gAmbientSound = 0;
+float gTrackLength = 0.0f;
+int32_t gWeatherMask = 0xFFFF;
 
 int perfTestInit() { return 1; }
 void perfTestKill() {}

@@ -6,6 +6,7 @@
 SSimList gSimList;
 float racetime = 0.0f;
 float raceStartTime = 0.0f;
+int bonusLapFlag = 0;
 
 namespace {
 bool gStarted = false;

@@ -11,3 +11,4 @@ bool simulationStarted();
 
 extern float racetime;       // seconds of the race so far
 extern float raceStartTime;  // positive once the race has started
+extern int bonusLapFlag;     // the race gives bonus laps
