@@ -221,6 +221,10 @@ void boxPropertyStaticName(CBox* object, const char* description) {
     formatText(text, sizeof text, "Object %d model name is not a plain file name: %s", object->objectIndex + 1, name);
     return failWith(text);
   }
+  // The vehicle keeps its set of its own; the other classes take one from the tables.
+  char full[kErrorSize];
+  if (!boxCast<CVehicle>(object) && !gBoxProperties.hasRoomFor(length ? name : nullptr, full, sizeof full))
+    return failWith(full);
   object->setName(length ? name : nullptr);
   object->props->ownedByObject = 0;
 }
@@ -597,6 +601,7 @@ int tryReadLegacyBoxRecord(CInStream* stream, int objectIndex, int situationVers
     return kLegacyRecordFailed;
   }
   if (!name[0]) return kLegacyRecordDropped;
+  if (!gBoxProperties.hasRoomFor(hasModel ? props.staticName : nullptr, error, errorSize)) return kLegacyRecordFailed;
 
   CBox* object = createBox(name, 0);
   const CVector* soundVelocity = nullptr;

@@ -25,6 +25,8 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "render/model_3d.h"
+#include "render/model_writer.h"
+#include "render/texture_cache.h"
 #include "sim/simulation.h"
 #include "sound/sound.h"
 #include "support/math_expect.h"
@@ -72,12 +74,12 @@ std::string collideBlock(int number, const char* model, const CVector& p, int pa
 }
 
 // A legacy box record of type 1 (CCollide with a model).
-std::string legacyRecord(int number, const CVector& p, int parent) {
+std::string legacyRecord(int number, const CVector& p, int parent, const char* model = "rock.smf") {
   char text[512];
   formatText(text, sizeof text,
-             "Box %d\nwPos\n%g,%g,%g\nwOrient\n0,0,0\nmodel\nrock.smf\nmass\n0\nvelocity\n0,0,0\nangular\n0,0,0\n"
+             "Box %d\nwPos\n%g,%g,%g\nwOrient\n0,0,0\nmodel\n%s\nmass\n0\nvelocity\n0,0,0\nangular\n0,0,0\n"
              "!type\n1,0\n#parent\n%d\n",
-             number, double(p.x), double(p.y), double(p.z), parent);
+             number, double(p.x), double(p.y), double(p.z), model, parent);
   return text;
 }
 
@@ -736,6 +738,45 @@ TEST_F(SituationFiles, TheFoundTreasureWaitsAtTheOriginAndTheLevelsScriptLoads) 
   EXPECT_EQ(gEventScript.text, "say hello\n");
   EXPECT_EQ(checkpointCount, 0) << "no gates are left from another level";
   gRace.currentProfile(0).treasureCount = 0;
+}
+
+TEST_F(SituationFiles, OldSituationsKeyTheirBlendedModelsTexturesOnColourZero) {
+  SMeshDescription mesh;
+  mesh.texture = "KEY.RAW";
+  mesh.transparent = 1;
+  mesh.vertices = {{0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 1, 0}, {0, 0, 1, 0, 1, 0, 0, 1}};
+  mesh.faces = {0, 1, 2};
+  sInstall->write("models/key.smf", writeMultiPartText({mesh}));
+  std::string pixels(64 * 64, '\0');
+  for (size_t i = 0; i < pixels.size(); i += 3) pixels[i] = 5;
+  sInstall->write("art/KEY.RAW", pixels);
+  sInstall->write("art/KEY.act", std::string(768, '\x40'));
+  SSituationText t;
+  t.version = 2;
+  t.first = "";
+  t.boxCount = 2;
+  t.blocks = legacyRecord(1, {10, 0, 10}, 0, "key.smf") + legacyRecord(2, {20, 0, 10}, 0, "fence.smf");
+  writeWorldFile("keyed.sit", t.text());
+
+  initTexture(64);
+  gSituation.load("keyed.sit", 1);
+  gSituation.loadTextures();
+  EXPECT_EQ(gSituation.oldTextureMode, 0);
+  const int slot = gTextureCache->find(-1, "KEY.RAW");
+  ASSERT_GE(slot, 0);
+  const STextureSlot& key = gTextureCache->slots[slot];
+  ASSERT_NE(key.opacity, nullptr) << "a blended model's texture is keyed";
+  ASSERT_NE(key.pixels, nullptr);
+  int transparent = 0;
+  for (int i = 0; i < key.size * key.size; ++i) {
+    ASSERT_EQ(key.opacity[i], key.pixels[i] ? 255 : 0) << i;
+    transparent += key.opacity[i] == 0;
+  }
+  EXPECT_GT(transparent, 0);
+  const int fence = gTextureCache->find(-1, "FENCE.RAW");
+  ASSERT_GE(fence, 0) << "every object model's textures load";
+  EXPECT_EQ(gTextureCache->slots[fence].opacity, nullptr);
+  killTexture();
 }
 
 // A version-2 situation on the sample terrain with ground-box layers.
