@@ -33,7 +33,7 @@ class CLevelReader {
   CLevelReader(CInStream* stream, const char* fileName) : mLines(stream), mText(&mLines), mFileName(fileName) {}
 
   [[noreturn]] void fail(const char* what) {
-    FATAL_ERROR("%s line %d: %s", mFileName, int(mLines.line()), what);
+    FATAL_ERROR("%s line %d: %s", mFileName, int(mLines.lastLine()), what);
   }
   void skip(int lines) {
     if (!mText.skip(lines)) fail("the file ends early");
