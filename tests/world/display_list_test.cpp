@@ -98,32 +98,9 @@ TEST_F(DisplayList, SortsFarToNearWithTreesAndAlphaModelsAfterTheRest) {
   glassBox->props->model = nullptr;
 }
 
-TEST_F(DisplayList, FadesByProjectedSizeBetweenTwoAndThreePixels) {
-  // 240 feet ahead a reach of r projects to r pixels.
-  struct Case {
-    float radius;
-    const char* className;
-    int result;
-    float fade;
-    const char* why;
-  };
-  const Case cases[] = {
-      {1.5f, "CCollide", 2, 0.0f, "below two pixels: too small"},
-      {2.5f, "CCollide", 1, 0.5f, "half way"},
-      {3.5f, "CCollide", 1, 1.0f, "above three pixels: opaque"},
-      {2.5f, "CFlyingObject", 1, 1.0f, "flying objects do not fade by size"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    gDisplayList.beginFrame();
-    CBox* o = object({4000, 10, 4240}, c.radius, c.className);
-    EXPECT_EQ(gDisplayList.add(o), c.result);
-    if (c.result == 1) EXPECT_NEAR(gDisplayList.entries[0].fade, c.fade, 1e-5f);
-  }
-}
-
-TEST_F(DisplayList, FadesOutOverTheLastReachBeforeTheFadeEnd) {
-  // The view range and the fade end are 1000 feet; the reach counts at most 64.
+TEST_F(DisplayList, FadesBySizeBetweenTwoAndThreePixelsAndOverTheLastReachBeforeTheFadeEnd) {
+  // 240 feet ahead a reach of r projects to r pixels. The view range and the
+  // fade end are 1000 feet; the reach counts at most 64 there.
   struct Case {
     float distance;
     float radius;
@@ -133,6 +110,10 @@ TEST_F(DisplayList, FadesOutOverTheLastReachBeforeTheFadeEnd) {
     const char* why;
   };
   const Case cases[] = {
+      {240.0f, 1.5f, "CCollide", 2, 0.0f, "below two pixels: too small"},
+      {240.0f, 2.5f, "CCollide", 1, 0.5f, "half way from two to three pixels"},
+      {240.0f, 3.5f, "CCollide", 1, 1.0f, "above three pixels: opaque"},
+      {240.0f, 2.5f, "CFlyingObject", 1, 1.0f, "flying objects do not fade by size"},
       {968.0f, 100.0f, "CCollide", 1, 0.5f, "half way through the last 64 feet"},
       {936.0f, 100.0f, "CCollide", 1, 1.0f, "where the fade starts"},
       {995.0f, 10.0f, "CCollide", 1, 0.5f, "a small reach fades over its own length"},
