@@ -125,7 +125,9 @@ TEST_F(DisplayList, FadesBySizeBetweenTwoAndThreePixelsAndOverTheLastReachBefore
     gDisplayList.beginFrame();
     CBox* o = object({4000, 10, 4000 + c.distance}, c.radius, c.className);
     EXPECT_EQ(gDisplayList.add(o), c.result);
-    if (c.result == 1) EXPECT_NEAR(gDisplayList.entries[0].fade, c.fade, 1e-4f);
+    if (c.result == 1) {
+      EXPECT_NEAR(gDisplayList.entries[0].fade, c.fade, 1e-4f);
+    }
   }
 }
 

@@ -700,8 +700,11 @@ TEST_F(SituationFiles, ALightLevelStartsWithItsVersionAndABaseName) {
     char name[256] = "", error[256] = "";
     const bool ok = tryReadLightLevelHeader(&in, "x.lte", name, sizeof name, error, sizeof error);
     EXPECT_EQ(ok, c.error[0] == 0);
-    if (ok) EXPECT_STREQ(name, "sample");
-    else EXPECT_THAT(error, HasSubstr(c.error));
+    if (ok) {
+      EXPECT_STREQ(name, "sample");
+    } else {
+      EXPECT_THAT(error, HasSubstr(c.error));
+    }
   }
 }
 
