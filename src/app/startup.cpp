@@ -32,6 +32,7 @@
 #include "gfx2d/draw2d.h"
 #include "ui/editor_tools.h"
 #include "ui/fonts.h"
+#include "world/stadium.h"
 #include "world/world_effects.h"
 
 int32_t gVersion = 0;
@@ -144,7 +145,7 @@ void gameMain(int argc, char** argv) {
   CMini3D::init();
   initModelVertexPool();
 
-  initStadium();
+  CStadium::init();
   initFonts();
   gAILife.init();
   gGround->init();
@@ -216,7 +217,7 @@ void shutdownGame() {
   killModelVertexPool();
   disableMmx();
   gGround->kill();
-  killStadium();
+  CStadium::kill();
   killDesktop();
   freeFonts();
   killSimulation();

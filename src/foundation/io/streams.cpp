@@ -352,6 +352,38 @@ int CInStreamMemory::isEof() {
   return mPosition >= mSize ? 1 : 0;
 }
 
+// ================================================================ CInStreamLines
+
+int CInStreamLines::getChar() {
+  const int c = mSource->getChar();
+  if (c >= 0) mAfterLineEnd = c == '\n';
+  if (c == '\n') ++mLineEnds;
+  return c;
+}
+
+int CInStreamLines::ungetChar(int c) {
+  if (!mSource->ungetChar(c)) return 0;
+  if (c == '\n') --mLineEnds;
+  mAfterLineEnd = false;
+  return 1;
+}
+
+int CInStreamLines::peekChar() { return mSource->peekChar(); }
+
+int32_t CInStreamLines::read(void* buffer, int32_t length) {
+  const int32_t n = mSource->read(buffer, length);
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  for (int32_t i = 0; i < n; ++i)
+    if (bytes[i] == '\n') ++mLineEnds;
+  if (n > 0) mAfterLineEnd = bytes[n - 1] == '\n';
+  return n;
+}
+
+bool CInStreamLines::seek(int32_t, int) { return false; }
+int32_t CInStreamLines::tell() { return mSource->tell(); }
+bool CInStreamLines::isOpen() { return mSource->isOpen(); }
+int CInStreamLines::isEof() { return mSource->isEof(); }
+
 // ================================================================ COutStreamFile
 
 COutStreamFile::COutStreamFile() = default;
