@@ -11,8 +11,9 @@
 // Codes travel most significant bit first through a least-significant-first
 // bit buffer, so the first bit of the stream is bit 0 of its first byte.
 // Both codecs keep their bits in stream order instead (the first bit
-// highest) and reverse the bits of each word as it leaves or arrives: a code
-// is then a plain run of bits, written and read in a few word operations.
+// highest, bytes big-endian) and turn the bits of every byte round a block
+// at a time as it leaves or arrives: a code is then a plain run of bits,
+// written and read in a few word operations.
 
 namespace {
 
@@ -20,29 +21,25 @@ constexpr int32_t kMaxDictionarySize = 1 << 24;  // keeps every code within 24 b
 constexpr size_t kInputBlock = 16384;
 constexpr size_t kOutputBlock = 65536;
 
-uint32_t reverseBits32(uint32_t v) {
-#if defined(__has_builtin) && __has_builtin(__builtin_bitreverse32)
-  return __builtin_bitreverse32(v);
-#else
-  v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
-  v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
-  v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
-  return __builtin_bswap32(v);
-#endif
+// The bits of every byte of a block turned round (a loop compilers run many
+// bytes at a time).
+void reverseBitsOfBytes(uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t v = p[i];
+    v = ((v >> 1) & 0x55u) | ((v & 0x55u) << 1);
+    v = ((v >> 2) & 0x33u) | ((v & 0x33u) << 2);
+    p[i] = uint8_t((v >> 4) | (v << 4));
+  }
 }
 
-uint64_t reverseBits64(uint64_t v) {
-#if defined(__has_builtin) && __has_builtin(__builtin_bitreverse64)
-  return __builtin_bitreverse64(v);
-#else
-  v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
-  v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
-  v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
-  return __builtin_bswap64(v);
-#endif
-}
+uint64_t readBE64(const uint8_t* p) { return uint64_t(readBE32(p)) << 32 | readBE32(p + 4); }
 
-uint8_t reverseBits8(uint32_t v) { return uint8_t(reverseBits32(v) >> 24); }
+void writeBE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
 
 // The bits that send code against the bound, first bit highest, and their
 // count. The code follows the bound's 1 bits from the top while it has 1s
@@ -151,10 +148,18 @@ void CLZWCompress::reset() {
 }
 
 void CLZWCompress::encode(const uint8_t* data, size_t length) {
+  using SSlot = CLZWDictionary::SSlot;
   const uint8_t* p = data;
   const uint8_t* const end = data + length;
   const uint8_t mask = mMask;
   CLZWDictionary& dictionary = mDictionary;
+  // The dictionary's moving parts in locals for the length of the block.
+  const SSlot* const slots = dictionary.mSlots.data();
+  const size_t slotMask = dictionary.mSlots.size() - 1;
+  const int slotShift = dictionary.mSlotShift;
+  const int32_t size = dictionary.mSize;
+  int32_t entries = dictionary.mCount;
+  SLZWBound bound = dictionary.mBound;
   uint8_t* out = mOutput.bytes.data() + mOutput.end;
   uint64_t bits = mBits;
   int bitCount = mBitCount;
@@ -169,33 +174,48 @@ void CLZWCompress::encode(const uint8_t* data, size_t length) {
   }
   while (p != end) {
     const int c = *p++ & mask;
-    size_t freeSlot;
-    const int32_t child = dictionary.findChildSlot(current, c, freeSlot);
+    // The child of the current string, or the free slot that ends its chain.
+    size_t slot = CLZWDictionary::slotOf(uint32_t(current), uint32_t(c), slotShift);
+    const int32_t child = CLZWDictionary::probe(slots, slotMask, uint32_t(current) << 8 | uint32_t(c), slot);
     if (child >= 0) {
       current = child;
       continue;
     }
-    // Send the current code; each whole word leaves with its bits reversed.
+    // Send the current code; whole words leave in stream order.
     int count;
-    const uint32_t code = codeBits(dictionary.bound(), uint32_t(current), count);
+    const uint32_t code = codeBits(bound, uint32_t(current), count);
     bits = bits << count | code;
     bitCount += count;
     if (bitCount >= 32) {
       bitCount -= 32;
-      writeLE32(out, reverseBits32(uint32_t(bits >> bitCount)));
+      writeBE32(out, uint32_t(bits >> bitCount));
       out += 4;
     }
     // Then add (its first byte, the code sent before it): the pair whose
     // look-up failed when that code was sent, so its free slot is known.
-    if (previous >= 0 && !dictionary.pushChild(firstByte, previous, pendingSlot))
-      previous = -1;
-    else
+    if (previous >= 0) {
+      if (entries >= size) {
+        dictionary.reset();
+        entries = dictionary.mCount;
+        bound = dictionary.mBound;
+        previous = -1;
+      } else {
+        dictionary.insert(uint32_t(previous) << 8 | uint32_t(firstByte), pendingSlot, entries);
+        ++entries;
+        bound.increment();
+        previous = current;
+      }
+    } else {
       previous = current;
-    pendingSlot = freeSlot;
+    }
+    pendingSlot = slot;
     current = c;
     firstByte = c;
   }
 
+  dictionary.mCount = entries;
+  dictionary.mBound = bound;
+  reverseBitsOfBytes(mOutput.bytes.data() + mOutput.end, size_t(out - mOutput.bytes.data()) - mOutput.end);
   mOutput.end = size_t(out - mOutput.bytes.data());
   mBits = bits;
   mBitCount = bitCount;
@@ -206,16 +226,18 @@ void CLZWCompress::encode(const uint8_t* data, size_t length) {
 }
 
 void CLZWCompress::moveWholeBytes(bool pad) {
-  uint8_t* out = mOutput.bytes.data() + mOutput.end;
+  uint8_t* const start = mOutput.bytes.data() + mOutput.end;
+  uint8_t* out = start;
   while (mBitCount >= 8) {
     mBitCount -= 8;
-    *out++ = reverseBits8(uint32_t(mBits >> mBitCount) & 0xFF);
+    *out++ = uint8_t(mBits >> mBitCount);
   }
   if (pad && mBitCount > 0) {
     // The last bits with zeros after them (above them once reversed).
-    *out++ = reverseBits8(uint32_t(mBits << (8 - mBitCount)) & 0xFF);
+    *out++ = uint8_t(mBits << (8 - mBitCount));
     mBitCount = 0;
   }
+  reverseBitsOfBytes(start, size_t(out - start));
   mOutput.end = size_t(out - mOutput.bytes.data());
 }
 
@@ -278,19 +300,21 @@ int CLZWDecompress::topUp(CInStream& in) {
     const size_t left = mInputEnd - mInputPosition;
     const uint8_t* p = mInput.data() + mInputPosition;
     if (left >= 8) {
-      const uint64_t word = uint64_t(readLE32(p)) | uint64_t(readLE32(p + 4)) << 32;
-      mWindow |= reverseBits64(word) >> mWindowBits;
+      mWindow |= readBE64(p) >> mWindowBits;
       const int take = (64 - mWindowBits) >> 3;
       mInputPosition += size_t(take);
       mWindowBits += take * 8;
     } else if (left > 0) {
-      mWindow |= uint64_t(reverseBits8(*p)) << (56 - mWindowBits);
+      mWindow |= uint64_t(*p) << (56 - mWindowBits);
       ++mInputPosition;
       mWindowBits += 8;
     } else {
       const int32_t got = in.read(mInput.data(), int32_t(mInput.size()));
       if (got == kStreamEnd || got == 0) return kStreamEnd;
       if (got < 0) return kStreamError;
+      // Each byte's bits turned round once here, so that the stream reads
+      // in order from the top of big-endian words.
+      reverseBitsOfBytes(mInput.data(), size_t(got));
       mInputPosition = 0;
       mInputEnd = size_t(got);
     }
@@ -299,9 +323,14 @@ int CLZWDecompress::topUp(CInStream& in) {
 }
 
 int CLZWDecompress::decodeBlock(CInStream& in) {
+  using SString = CLZWDictionary::SString;
   // The state lives in locals while the loop runs: the byte stores through
   // the output pointer would otherwise make the compiler reload it each time.
   CLZWDictionary& dictionary = mDictionary;
+  SString* const strings = dictionary.mStrings.data();
+  const int32_t size = dictionary.mSize;
+  int32_t entries = dictionary.mCount;
+  SLZWBound bound = dictionary.mBound;
   uint8_t* const base = mOutput.bytes.data();
   const uint8_t* const input = mInput.data();
   size_t fill = mOutput.end;
@@ -310,39 +339,36 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   int32_t previous = mPrevious;
   int result = 1;
   while (fill < kOutputBlock) {
-    if (windowBits < 24) {
-      if (mInputEnd - mInputPosition >= 8) {
-        const uint8_t* p = input + mInputPosition;
-        const uint64_t word = uint64_t(readLE32(p)) | uint64_t(readLE32(p + 4)) << 32;
-        window |= reverseBits64(word) >> windowBits;
-        const int take = (64 - windowBits) >> 3;
-        mInputPosition += size_t(take);
-        windowBits += take * 8;
-      } else {
-        mWindow = window;
-        mWindowBits = windowBits;
-        const int r = topUp(in);
-        window = mWindow;
-        windowBits = mWindowBits;
-        if (r == kStreamError) {
-          result = r;
-          break;
-        }
+    // Topped up before every code while eight input bytes remain: cheaper
+    // than the branch that would ask whether it is needed.
+    if (mInputEnd - mInputPosition >= 8) {
+      window |= readBE64(input + mInputPosition) >> windowBits;
+      const int take = (63 - windowBits) >> 3;
+      mInputPosition += size_t(take);
+      windowBits += take * 8;
+    } else if (windowBits < 24) {
+      mWindow = window;
+      mWindowBits = windowBits;
+      const int r = topUp(in);
+      window = mWindow;
+      windowBits = mWindowBits;
+      if (r == kStreamError) {
+        result = r;
+        break;
       }
     }
     // The read mirrors codeBits: the 1s that follow the bound, then the 0
     // where the code departs from it and the bits below in full.
-    const SLZWBound& b = dictionary.bound();
     const int following = std::countl_one(window);
     uint32_t code;
     int count;
-    if (following >= b.ones) {
-      code = b.m;
-      count = b.ones;
+    if (following >= bound.ones) {
+      code = bound.m;
+      count = bound.ones;
     } else {
-      const int k = b.bitAt[following];
+      const int k = bound.bitAt[following];
       count = following + 1 + k;
-      code = (b.m & ~((uint32_t(2) << k) - 1)) | uint32_t((window << (following + 1)) >> 1 >> (63 - k));
+      code = (bound.m & ~((uint32_t(2) << k) - 1)) | uint32_t((window << (following + 1)) >> 1 >> (63 - k));
     }
     if (count > windowBits) {
       // The input ended inside a code: its bits stay for the next call.
@@ -352,13 +378,25 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
     window <<= count;
     windowBits -= count;
 
-    const int first = dictionary.firstByte(int32_t(code));
-    fill += size_t(dictionary.writeString(int32_t(code), base + fill));
-    if (previous >= 0 && !dictionary.push(first, previous))
-      previous = -1;
-    else
-      previous = int32_t(code);
+    fill += size_t(CLZWDictionary::writeString(strings, int32_t(code), base + fill));
+
+    // Then add (this string's first byte, the code before it).
+    if (previous >= 0) {
+      if (entries >= size) {
+        dictionary.reset();
+        entries = dictionary.mCount;
+        bound = dictionary.mBound;
+        previous = -1;
+        continue;
+      }
+      strings[entries] = CLZWDictionary::extend(strings[previous], uint32_t(previous) << 8 | uint32_t(strings[code].link >> 56));
+      ++entries;
+      bound.increment();
+    }
+    previous = int32_t(code);
   }
+  dictionary.mCount = entries;
+  dictionary.mBound = bound;
   mOutput.end = fill;
   mWindow = window;
   mWindowBits = windowBits;

@@ -55,8 +55,8 @@ class CLZWDictionary {
       return false;
     }
     const uint32_t link = uint32_t(prefix) << 8 | uint32_t(value & 0xFF);
-    if (mTables & kLookup) insert(link, kNoSlot);
-    if (mTables & kStrings) addString(link);
+    if (mTables & kLookup) insert(link, kNoSlot, mCount);
+    if (mTables & kStrings) mStrings[size_t(mCount)] = extend(mStrings[link >> 8], link);
     ++mCount;
     mBound.increment();
     return true;
@@ -75,45 +75,13 @@ class CLZWDictionary {
   // Writes the string of an entry into out and returns its length; out
   // must have room for 8 bytes more than that, which a short string's
   // write may touch (kStrings).
-  int32_t writeString(int32_t entry, uint8_t* out) const {
-    const SString* strings = mStrings.data();
-    const SString& s = strings[entry];
-    const int32_t length = int32_t(s.link >> 32 & 0xFFFFFF);
-    // The first eight bytes in one store (the order of a little-endian word),
-    // then the rest last byte first along the prefix chain.
-    uint8_t head[8];
-    for (int i = 0; i < 8; ++i) head[i] = uint8_t(s.head >> (8 * i));
-    std::memcpy(out, head, 8);
-    uint8_t* p = out + length;
-    for (uint64_t link = s.link; p > out + 8; link = strings[uint32_t(link) >> 8].link) *--p = uint8_t(link);
-    return length;
-  }
+  int32_t writeString(int32_t entry, uint8_t* out) const { return writeString(mStrings.data(), entry, out); }
 
-  // The compressor's fast path (kLookup only): the child of an entry (not a
-  // root look-up), or -1 with the free slot where that pair would go; and
-  // push with such a slot from a look-up made since the last push, which
-  // saves probing for it again (kNoSlot: none).
+  // The compressor's look-up (kLookup only): the child of an entry (not a
+  // root), or -1 with the free slot where that pair would go.
   int32_t findChildSlot(int32_t entry, int value, size_t& freeSlot) const {
-    const uint32_t key = uint32_t(entry) << 8 | uint32_t(value);
-    const size_t mask = mSlots.size() - 1;
-    for (size_t slot = slotOf(key);; slot = (slot + 1) & mask) {
-      const SSlot& s = mSlots[slot];
-      if (s.key == key && s.code >= 0) return s.code;
-      if (s.code < 0) {
-        freeSlot = slot;
-        return -1;
-      }
-    }
-  }
-  bool pushChild(int value, int32_t prefix, size_t freeSlot) {
-    if (mCount >= mSize) {
-      reset();
-      return false;
-    }
-    insert(uint32_t(prefix) << 8 | uint32_t(value), freeSlot);
-    ++mCount;
-    mBound.increment();
-    return true;
+    freeSlot = slotOf(uint32_t(entry), uint32_t(value));
+    return probe(mSlots.data(), mSlots.size() - 1, uint32_t(entry) << 8 | uint32_t(value), freeSlot);
   }
 
   int32_t count() const { return mCount; }
@@ -122,17 +90,58 @@ class CLZWDictionary {
   const SLZWBound& bound() const { return mBound; }
 
  private:
+  // The codecs' loops keep the count and the bound in locals while a block
+  // runs (stores through their byte pointers would otherwise make the
+  // compiler reload them at every code) and push through the helpers below.
+  friend class CLZWCompress;
+  friend class CLZWDecompress;
+
   struct SSlot {
     uint32_t key;  // prefix << 8 | value; 0xFFFFFFFF with code -1 when free
     int32_t code;
   };
+  struct SString {
+    uint64_t head;  // the first eight bytes (fewer for a shorter string), the first lowest
+    uint64_t link;  // first byte << 56 | length << 32 | prefix << 8 | value
+  };
+  static int32_t writeString(const SString* strings, int32_t entry, uint8_t* out) {
+    // The first eight bytes in one store (the order of a little-endian
+    // word), then the rest last byte first along the prefix chain.
+    const SString& s = strings[entry];
+    const int32_t length = int32_t(s.link >> 32 & 0xFFFFFF);
+    uint8_t head[8];
+    for (int i = 0; i < 8; ++i) head[i] = uint8_t(s.head >> (8 * i));
+    std::memcpy(out, head, 8);
+    uint8_t* p = out + length;
+    for (uint64_t link = s.link; p > out + 8; link = strings[uint32_t(link) >> 8].link) *--p = uint8_t(link);
+    return length;
+  }
+  // The string of prefix followed by the link's value: the prefix's first
+  // byte and length, one longer, over the new link; its first eight bytes,
+  // with the value added while there is room.
+  static SString extend(const SString& prefix, uint32_t link) {
+    const uint64_t length = prefix.link >> 32 & 0xFFFFFF;
+    const uint64_t head = length < 8 ? prefix.head | uint64_t(link & 0xFF) << (8 * length) : prefix.head;
+    return SString{head, ((prefix.link >> 32) + 1) << 32 | link};
+  }
+  // Walks from slot to the pair's code, or to the free slot that ends its
+  // chain (-1); slot is left where the walk stopped.
+  static int32_t probe(const SSlot* slots, size_t mask, uint32_t key, size_t& slot) {
+    for (;; slot = (slot + 1) & mask) {
+      const SSlot s = slots[slot];
+      if (s.key == key && s.code >= 0) return s.code;
+      if (s.code < 0) return -1;
+    }
+  }
   // The prefix itself, its bits flipped by a hash of the byte: each byte
   // value scatters its pairs over the whole table, while pairs with the same
   // byte and nearby prefixes (strings made one after another) stay close.
-  size_t slotOf(uint32_t key) const {
-    return size_t(((key >> 8) ^ ((key & 0xFF) * 0x9E3779B1u >> mSlotShift)) & (mSlots.size() - 1));
+  size_t slotOf(uint32_t prefix, uint32_t value) const { return slotOf(prefix, value, mSlotShift); }
+  static size_t slotOf(uint32_t prefix, uint32_t value, int shift) {
+    // Both parts are below the slot count (twice the size at least).
+    return size_t(prefix ^ (value * 0x9E3779B1u >> shift));
   }
-  void insert(uint32_t key, size_t freeSlot) {
+  void insert(uint32_t key, size_t freeSlot, int32_t code) {
     // A slot from the look-up of this pair is still right while it is free:
     // the one push since then did not take it, so the pair is still absent
     // and that slot still ends its probe chain.
@@ -140,26 +149,13 @@ class CLZWDictionary {
       // The same string can be added twice (a code that repeats the string
       // just added); the newest entry answers later look-ups.
       const size_t mask = mSlots.size() - 1;
-      freeSlot = slotOf(key);
+      freeSlot = slotOf(key >> 8, key & 0xFF);
       while (mSlots[freeSlot].code >= 0 && mSlots[freeSlot].key != key) freeSlot = (freeSlot + 1) & mask;
     }
-    mSlots[freeSlot] = SSlot{key, mCount};
-  }
-  void addString(uint32_t link) {
-    // The prefix's first byte and length, one longer, over the new link; its
-    // first eight bytes, with the value added while there is room.
-    const SString& prefix = mStrings[link >> 8];
-    const uint64_t length = prefix.link >> 32 & 0xFFFFFF;
-    const uint64_t head = length < 8 ? prefix.head | uint64_t(link & 0xFF) << (8 * length) : prefix.head;
-    mStrings[size_t(mCount)] = SString{head, ((prefix.link >> 32) + 1) << 32 | link};
+    mSlots[freeSlot] = SSlot{key, code};
   }
 
-  std::vector<SSlot> mSlots;       // open addressing, at most half full
-  struct SString {
-    uint64_t head;  // the first eight bytes (fewer for a shorter string), the first lowest
-    uint64_t link;  // first byte << 56 | length << 32 | prefix << 8 | value
-  };
-
+  std::vector<SSlot> mSlots;  // open addressing, at most half full
   std::vector<SString> mStrings;
   int mSlotShift = 32;
   int mTables = kBoth;
