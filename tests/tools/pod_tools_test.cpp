@@ -2,47 +2,11 @@
 // list and check it, and refuse bad input with a message.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 #include "foundation/files/pod_file.h"
-#include "platform/platform.h"
 #include "support/temp_dir.h"
-
-namespace {
-
-struct SRun {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error
-};
-
-// The tools folder: DC_TEST_TOOLS, else the folder of this test program
-// (the build puts tools and test programs side by side).
-std::string toolsFolder() {
-  if (const char* folder = std::getenv("DC_TEST_TOOLS"); folder && *folder) return folder;
-  std::string self = plat::executablePath();
-  return self.substr(0, self.find_last_of('/'));
-}
-
-SRun runTool(const std::string& tool, const std::string& arguments) {
-  std::string command = toolsFolder() + "/" + tool + " " + arguments + " 2>&1";
-  SRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
-}  // namespace
+#include "support/tool_runner.h"
 
 TEST(PodTools, PackListAndCheckEveryLayout) {
   TempDir dir;
@@ -59,11 +23,11 @@ TEST(PodTools, PackListAndCheckEveryLayout) {
                          {"v1", "out1.pod", "version 1 archive, 2 files", true},
                          {"epd", "out.epd", "EPD archive, 2 files", false}};
   for (const SCase& c : cases) {
-    SRun pack = runTool("podpack", std::string("--format ") + c.format + " --comment 'made by test' " +
+    SToolRun pack = runTool("podpack", std::string("--format ") + c.format + " --comment 'made by test' " +
                                        quoted(dir.file(c.archive)) + " " + quoted(dir.file("src")));
     ASSERT_EQ(pack.exitCode, 0) << c.format << ": " << pack.output;
 
-    SRun list = runTool("podlist", std::string(c.checkable ? "--check " : "") + quoted(dir.file(c.archive)));
+    SToolRun list = runTool("podlist", std::string(c.checkable ? "--check " : "") + quoted(dir.file(c.archive)));
     EXPECT_EQ(list.exitCode, 0) << c.format << ": " << list.output;
     EXPECT_NE(list.output.find(c.layout), std::string::npos) << list.output;
     EXPECT_NE(list.output.find("comment: made by test"), std::string::npos) << list.output;
@@ -98,7 +62,7 @@ TEST(PodTools, BadInputGivesAMessageAndAFailingExitCode) {
       {"podlist", quoted(dir.file("broken.pod")), 1, "I/O Error accessing file, or file is corrupt"},
   };
   for (const SCase& c : cases) {
-    SRun run = runTool(c.tool, c.arguments);
+    SToolRun run = runTool(c.tool, c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.tool << " " << c.arguments << ": " << run.output;
     EXPECT_NE(run.output.find(c.text), std::string::npos) << run.output;
   }
