@@ -336,22 +336,27 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   size_t fill = mOutput.end;
   uint64_t window = mWindow;
   int windowBits = mWindowBits;
+  size_t position = mInputPosition;
+  size_t inputEnd = mInputEnd;
   int32_t previous = mPrevious;
   int result = 1;
   while (fill < kOutputBlock) {
     // Topped up before every code while eight input bytes remain: cheaper
     // than the branch that would ask whether it is needed.
-    if (mInputEnd - mInputPosition >= 8) {
-      window |= readBE64(input + mInputPosition) >> windowBits;
+    if (inputEnd - position >= 8) {
+      window |= readBE64(input + position) >> windowBits;
       const int take = (63 - windowBits) >> 3;
-      mInputPosition += size_t(take);
+      position += size_t(take);
       windowBits += take * 8;
     } else if (windowBits < 24) {
       mWindow = window;
       mWindowBits = windowBits;
+      mInputPosition = position;
       const int r = topUp(in);
       window = mWindow;
       windowBits = mWindowBits;
+      position = mInputPosition;
+      inputEnd = mInputEnd;
       if (r == kStreamError) {
         result = r;
         break;
@@ -400,6 +405,7 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   mOutput.end = fill;
   mWindow = window;
   mWindowBits = windowBits;
+  mInputPosition = position;
   mPrevious = previous;
   return result;
 }
