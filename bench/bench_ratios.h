@@ -68,12 +68,12 @@ class CReferenceRatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> mMedians;             // the median of repetitions, when reported
 };
 
-#define DC_BENCHMARK_MAIN_WITH_REFERENCES(...)                       \
-  int main(int argc, char** argv) {                                  \
-    benchmark::Initialize(&argc, argv);                              \
+#define DC_BENCHMARK_MAIN_WITH_REFERENCES(...)                        \
+  int main(int argc, char** argv) {                                   \
+    benchmark::Initialize(&argc, argv);                               \
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
-    CReferenceRatioReporter reporter({__VA_ARGS__});                 \
-    benchmark::RunSpecifiedBenchmarks(&reporter);                    \
-    benchmark::Shutdown();                                           \
-    return 0;                                                        \
+    CReferenceRatioReporter reporter({__VA_ARGS__});                  \
+    benchmark::RunSpecifiedBenchmarks(&reporter);                     \
+    benchmark::Shutdown();                                            \
+    return 0;                                                         \
   }

@@ -32,7 +32,9 @@ std::vector<uint8_t> levelSample() {
   out.reserve(kSampleSize);
   while (out.size() < kSampleSize) {
     switch (rng() % 3) {
-      case 0: out.insert(out.end(), 16 + rng() % 64, uint8_t(rng() % 4)); break;
+      case 0:
+        out.insert(out.end(), 16 + rng() % 64, uint8_t(rng() % 4));
+        break;
       case 1: {
         static const char kRecord[] = "object tree 12 34 heading 90 scale 1.0\n";
         out.insert(out.end(), kRecord, kRecord + sizeof kRecord - 1);
@@ -278,8 +280,8 @@ void BM_LzwExpandClassic(benchmark::State& state) {
   const std::vector<uint8_t>& data = sample(int(state.range(0)));
   CClassicLzw codec;
   std::vector<uint8_t> scratch = touchedBuffer(data.size() * 2 + 16);
-  const std::vector<uint8_t> packed(scratch.begin(),
-                                    scratch.begin() + int64_t(codec.compress(data.data(), data.size(), scratch.data())));
+  const std::vector<uint8_t> packed(
+      scratch.begin(), scratch.begin() + int64_t(codec.compress(data.data(), data.size(), scratch.data())));
   std::vector<uint8_t> output = touchedBuffer(data.size() + 1);
   size_t size = 0;
   for (auto _ : state) size = codec.expand(packed.data(), packed.size(), output.data());

@@ -14,7 +14,7 @@
 
 // One option: a flag (flag set, value null) or an option with a value.
 struct SToolOption {
-  const char* name;            // "--format", "-f"
+  const char* name;  // "--format", "-f"
   const char** value = nullptr;
   bool* flag = nullptr;
 };

@@ -2,11 +2,11 @@
 // printed and how it ended.
 #pragma once
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 #include "platform/platform.h"
 

@@ -157,7 +157,6 @@ void CLZWCompress::encode(const uint8_t* data, size_t length) {
   const SSlot* const slots = dictionary.mSlots.data();
   const size_t slotMask = dictionary.mSlots.size() - 1;
   const int slotShift = dictionary.mSlotShift;
-  const int32_t size = dictionary.mSize;
   int32_t entries = dictionary.mCount;
   SLZWBound bound = dictionary.mBound;
   uint8_t* out = mOutput.bytes.data() + mOutput.end;
@@ -194,10 +193,7 @@ void CLZWCompress::encode(const uint8_t* data, size_t length) {
     // Then add (its first byte, the code sent before it): the pair whose
     // look-up failed when that code was sent, so its free slot is known.
     if (previous >= 0) {
-      if (entries >= size) {
-        dictionary.reset();
-        entries = dictionary.mCount;
-        bound = dictionary.mBound;
+      if (dictionary.resetIfFull(entries, bound)) {
         previous = -1;
       } else {
         dictionary.insert(uint32_t(previous) << 8 | uint32_t(firstByte), pendingSlot, entries);
@@ -328,7 +324,6 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   // the output pointer would otherwise make the compiler reload it each time.
   CLZWDictionary& dictionary = mDictionary;
   SString* const strings = dictionary.mStrings.data();
-  const int32_t size = dictionary.mSize;
   int32_t entries = dictionary.mCount;
   SLZWBound bound = dictionary.mBound;
   uint8_t* const base = mOutput.bytes.data();
@@ -387,14 +382,12 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
 
     // Then add (this string's first byte, the code before it).
     if (previous >= 0) {
-      if (entries >= size) {
-        dictionary.reset();
-        entries = dictionary.mCount;
-        bound = dictionary.mBound;
+      if (dictionary.resetIfFull(entries, bound)) {
         previous = -1;
         continue;
       }
-      strings[entries] = CLZWDictionary::extend(strings[previous], uint32_t(previous) << 8 | uint32_t(strings[code].link >> 56));
+      const uint32_t first = uint32_t(strings[code].link >> 56);
+      strings[entries] = CLZWDictionary::extend(strings[previous], uint32_t(previous) << 8 | first);
       ++entries;
       bound.increment();
     }

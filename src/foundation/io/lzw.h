@@ -116,6 +116,15 @@ class CLZWDictionary {
     for (uint64_t link = s.link; p > out + 8; link = strings[uint32_t(link) >> 8].link) *--p = uint8_t(link);
     return length;
   }
+  // When the count has reached the size: resets the dictionary, gives the
+  // caller's count and bound their new values and answers true.
+  bool resetIfFull(int32_t& entries, SLZWBound& bound) {
+    if (entries < mSize) return false;
+    reset();
+    entries = mCount;
+    bound = mBound;
+    return true;
+  }
   // The string of prefix followed by the link's value: the prefix's first
   // byte and length, one longer, over the new link; its first eight bytes,
   // with the value added while there is room.
@@ -192,9 +201,9 @@ class CLZWCompress : public CCodec {
   uint64_t mBits = 0;  // pending code bits, the oldest highest
   int mBitCount = 0;   // below 32 between codes
   uint8_t mMask;
-  int32_t mCurrent = -1;   // code of the string matched so far
-  int mFirstByte = 0;      // first byte of that string
-  int32_t mPrevious = -1;  // code emitted before, -1 after a reset
+  int32_t mCurrent = -1;                          // code of the string matched so far
+  int mFirstByte = 0;                             // first byte of that string
+  int32_t mPrevious = -1;                         // code emitted before, -1 after a reset
   size_t mPendingSlot = CLZWDictionary::kNoSlot;  // free slot of (mPrevious, mFirstByte)
 };
 
