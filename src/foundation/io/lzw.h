@@ -138,7 +138,7 @@ class CLZWDictionary {
   static int32_t probe(const SSlot* slots, size_t mask, uint32_t key, size_t& slot) {
     for (;; slot = (slot + 1) & mask) {
       const SSlot s = slots[slot];
-      if (s.key == key && s.code >= 0) return s.code;
+      if (s.key == key) return s.code;  // -1 from a free slot: only the pair 0xFFFFFF, 0xFF looks like one
       if (s.code < 0) return -1;
     }
   }
