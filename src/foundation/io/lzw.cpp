@@ -20,6 +20,10 @@ namespace {
 constexpr int32_t kMaxDictionarySize = 1 << 24;  // keeps every code within 24 bits
 constexpr size_t kInputBlock = 16384;
 constexpr size_t kOutputBlock = 65536;
+// The expander keeps this much of its latest output for long strings to be
+// copied from, and moves it back to the start of its buffer past kSlideAt.
+constexpr size_t kHistory = 128 << 10;
+constexpr size_t kSlideAt = kHistory + 2 * kOutputBlock;
 
 // The bits of every byte of a block turned round (a loop compilers run many
 // bytes at a time).
@@ -122,7 +126,6 @@ int SLZWPending::drain(COutStream& out) {
     start += size_t(wrote);
     if (wrote < want) return CCodec::kCodecOutputFull;
   }
-  start = end = 0;
   return CCodec::kCodecDone;
 }
 
@@ -237,15 +240,21 @@ void CLZWCompress::moveWholeBytes(bool pad) {
   mOutput.end = size_t(out - mOutput.bytes.data());
 }
 
+int CLZWCompress::flush(COutStream& out) {
+  const int drained = mOutput.drain(out);
+  if (drained == kCodecDone) mOutput.start = mOutput.end = 0;
+  return drained;
+}
+
 int CLZWCompress::process(CInStream& in, COutStream& out) {
   for (;;) {
     // What was made before leaves first, so nothing waits on more than a block.
-    const int drained = mOutput.drain(out);
+    const int drained = flush(out);
     if (drained != kCodecDone) return drained;
     const int32_t got = in.read(mInput.data(), int32_t(mInput.size()));
     if (got == kStreamEnd || got == 0) {
       moveWholeBytes(false);
-      return mOutput.drain(out);
+      return flush(out);
     }
     if (got < 0) return kCodecError;
     encode(mInput.data(), size_t(got));
@@ -253,7 +262,7 @@ int CLZWCompress::process(CInStream& in, COutStream& out) {
 }
 
 int CLZWCompress::finish(COutStream& out) {
-  const int drained = mOutput.drain(out);
+  const int drained = flush(out);
   if (drained != kCodecDone) return drained;
   if (mCurrent >= 0) {
     // The last string's code, with no entry added after it.
@@ -265,7 +274,7 @@ int CLZWCompress::finish(COutStream& out) {
     mPendingSlot = CLZWDictionary::kNoSlot;  // the next push is not that look-up's pair
   }
   moveWholeBytes(true);
-  return mOutput.drain(out);
+  return flush(out);
 }
 
 // ---------------------------------------------------------------- decompressor
@@ -273,9 +282,9 @@ int CLZWCompress::finish(COutStream& out) {
 CLZWDecompress::CLZWDecompress(int32_t size, int width) {
   mDictionary.init(size, width, CLZWDictionary::kStrings);
   mInput.resize(kInputBlock);
-  // A block, and room for one more string of the longest length and the
-  // eight bytes a string's write may touch past its end.
-  mOutput.bytes.resize(kOutputBlock + size_t(size) + 8);
+  // The recent output, a block, and room for one more string of the longest
+  // length and the eight bytes a short string's write may touch past its end.
+  mOutput.bytes.resize(kSlideAt + kOutputBlock + size_t(size) + 8);
   reset();
 }
 
@@ -283,6 +292,8 @@ void CLZWDecompress::reset() {
   mDictionary.reset();
   mInputPosition = mInputEnd = 0;
   mOutput.start = mOutput.end = 0;
+  mOrigin = 0;
+  mPreviousAt = 0;
   mWindow = 0;
   mWindowBits = 0;
   mPrevious = -1;
@@ -329,13 +340,16 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   uint8_t* const base = mOutput.bytes.data();
   const uint8_t* const input = mInput.data();
   size_t fill = mOutput.end;
+  const size_t blockEnd = fill + kOutputBlock;
+  const int64_t origin = mOrigin;
+  uint64_t previousAt = mPreviousAt;
   uint64_t window = mWindow;
   int windowBits = mWindowBits;
   size_t position = mInputPosition;
   size_t inputEnd = mInputEnd;
   int32_t previous = mPrevious;
   int result = 1;
-  while (fill < kOutputBlock) {
+  while (fill < blockEnd) {
     // Topped up before every code while eight input bytes remain: cheaper
     // than the branch that would ask whether it is needed.
     if (inputEnd - position >= 8) {
@@ -378,20 +392,37 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
     window <<= count;
     windowBits -= count;
 
-    fill += size_t(CLZWDictionary::writeString(strings, int32_t(code), base + fill));
+    // A long string still in the recent output is copied from there; the
+    // others are written from the dictionary.
+    const SString& string = strings[code];
+    const int32_t length = CLZWDictionary::length(string);
+    const uint64_t at = uint64_t(origin) + fill;
+    if (length <= 8) {
+      uint8_t head[8];
+      for (int i = 0; i < 8; ++i) head[i] = uint8_t(string.head >> (8 * i));
+      std::memcpy(base + fill, head, 8);
+    } else if (const int64_t from = int64_t(string.head) - origin;
+               string.head != CLZWDictionary::kNowhere && from >= 0) {
+      std::memcpy(base + fill, base + from, size_t(length));
+    } else {
+      CLZWDictionary::writeString(strings, int32_t(code), base + fill);
+    }
+    fill += size_t(length);
 
-    // Then add (this string's first byte, the code before it).
+    // Then add (this string's first byte, the code before it): that string
+    // stands where the code before it was written.
     if (previous >= 0) {
       if (dictionary.resetIfFull(entries, bound)) {
         previous = -1;
         continue;
       }
-      const uint32_t first = uint32_t(strings[code].link >> 56);
-      strings[entries] = CLZWDictionary::extend(strings[previous], uint32_t(previous) << 8 | first);
+      const uint32_t first = uint32_t(string.link >> 56);
+      strings[entries] = CLZWDictionary::extend(strings[previous], uint32_t(previous) << 8 | first, previousAt);
       ++entries;
       bound.increment();
     }
     previous = int32_t(code);
+    previousAt = at;
   }
   dictionary.mCount = entries;
   dictionary.mBound = bound;
@@ -400,6 +431,7 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   mWindowBits = windowBits;
   mInputPosition = position;
   mPrevious = previous;
+  mPreviousAt = previousAt;
   return result;
 }
 
@@ -407,6 +439,13 @@ int CLZWDecompress::process(CInStream& in, COutStream& out) {
   for (;;) {
     const int drained = mOutput.drain(out);
     if (drained != kCodecDone) return drained;
+    if (mOutput.end >= kSlideAt) {
+      // The latest output back to the start of the buffer.
+      const size_t keep = mOutput.end - kHistory;
+      std::memmove(mOutput.bytes.data(), mOutput.bytes.data() + keep, kHistory);
+      mOrigin += int64_t(keep);
+      mOutput.start = mOutput.end = kHistory;
+    }
     const int r = decodeBlock(in);
     if (r == kStreamError) {
       mOutput.drain(out);  // what was read before the error still goes out

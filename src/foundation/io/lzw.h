@@ -56,7 +56,7 @@ class CLZWDictionary {
     }
     const uint32_t link = uint32_t(prefix) << 8 | uint32_t(value & 0xFF);
     if (mTables & kLookup) insert(link, kNoSlot, mCount);
-    if (mTables & kStrings) mStrings[size_t(mCount)] = extend(mStrings[link >> 8], link);
+    if (mTables & kStrings) mStrings[size_t(mCount)] = extend(mStrings[link >> 8], link, kNowhere);
     ++mCount;
     mBound.increment();
     return true;
@@ -70,7 +70,7 @@ class CLZWDictionary {
     return findChildSlot(entry, value, freeSlot);
   }
   // Bytes in the string of an entry, and its first byte (kStrings).
-  int32_t length(int32_t entry) const { return int32_t(mStrings[size_t(entry)].link >> 32 & 0xFFFFFF); }
+  int32_t length(int32_t entry) const { return length(mStrings[size_t(entry)]); }
   int firstByte(int32_t entry) const { return int(mStrings[size_t(entry)].link >> 56); }
   // Writes the string of an entry into out and returns its length; out
   // must have room for 8 bytes more than that, which a short string's
@@ -100,20 +100,30 @@ class CLZWDictionary {
     uint32_t key;  // prefix << 8 | value; 0xFFFFFFFF with code -1 when free
     int32_t code;
   };
+  // Where a string was last written out whole is known only to the
+  // expanding loop; kNowhere elsewhere.
+  static constexpr uint64_t kNowhere = ~uint64_t(0);
   struct SString {
-    uint64_t head;  // the first eight bytes (fewer for a shorter string), the first lowest
+    // A string of at most eight bytes: those bytes, the first lowest. A
+    // longer one: where it was last written out whole (a position in the
+    // expander's output since its reset), or kNowhere.
+    uint64_t head;
     uint64_t link;  // first byte << 56 | length << 32 | prefix << 8 | value
   };
+  static int32_t length(const SString& s) { return int32_t(s.link >> 32 & 0xFFFFFF); }
+  // A string of up to eight bytes in one store (the order of a
+  // little-endian word); a longer one last byte first along the prefix chain.
   static int32_t writeString(const SString* strings, int32_t entry, uint8_t* out) {
-    // The first eight bytes in one store (the order of a little-endian
-    // word), then the rest last byte first along the prefix chain.
     const SString& s = strings[entry];
-    const int32_t length = int32_t(s.link >> 32 & 0xFFFFFF);
-    uint8_t head[8];
-    for (int i = 0; i < 8; ++i) head[i] = uint8_t(s.head >> (8 * i));
-    std::memcpy(out, head, 8);
+    const int32_t length = CLZWDictionary::length(s);
+    if (length <= 8) {
+      uint8_t head[8];
+      for (int i = 0; i < 8; ++i) head[i] = uint8_t(s.head >> (8 * i));
+      std::memcpy(out, head, 8);
+      return length;
+    }
     uint8_t* p = out + length;
-    for (uint64_t link = s.link; p > out + 8; link = strings[uint32_t(link) >> 8].link) *--p = uint8_t(link);
+    for (uint64_t link = s.link; p != out; link = strings[uint32_t(link) >> 8].link) *--p = uint8_t(link);
     return length;
   }
   // When the count has reached the size: resets the dictionary, gives the
@@ -126,11 +136,12 @@ class CLZWDictionary {
     return true;
   }
   // The string of prefix followed by the link's value: the prefix's first
-  // byte and length, one longer, over the new link; its first eight bytes,
-  // with the value added while there is room.
-  static SString extend(const SString& prefix, uint32_t link) {
+  // byte and length, one longer, over the new link; its bytes while there
+  // are at most eight, else where it stands (the prefix's string there,
+  // followed by the string that began with the value).
+  static SString extend(const SString& prefix, uint32_t link, uint64_t where) {
     const uint64_t length = prefix.link >> 32 & 0xFFFFFF;
-    const uint64_t head = length < 8 ? prefix.head | uint64_t(link & 0xFF) << (8 * length) : prefix.head;
+    const uint64_t head = length < 8 ? prefix.head | uint64_t(link & 0xFF) << (8 * length) : where;
     return SString{head, ((prefix.link >> 32) + 1) << 32 | link};
   }
   // Walks from slot to the pair's code, or to the free slot that ends its
@@ -180,7 +191,8 @@ struct SLZWPending {
   size_t start = 0;
   size_t end = 0;
 
-  // Writes what it can: kCodecDone when empty, else kCodecOutputFull or kCodecError.
+  // Writes what it can: kCodecDone when all is written (start reaches end),
+  // else kCodecOutputFull or kCodecError.
   int drain(COutStream& out);
 };
 
@@ -194,6 +206,7 @@ class CLZWCompress : public CCodec {
  private:
   void encode(const uint8_t* data, size_t length);
   void moveWholeBytes(bool pad);  // pending bits to the pending bytes
+  int flush(COutStream& out);     // drains the pending bytes and empties the buffer
 
   CLZWDictionary mDictionary;
   std::vector<uint8_t> mInput;
@@ -224,8 +237,10 @@ class CLZWDecompress : public CCodec {
   std::vector<uint8_t> mInput;
   size_t mInputPosition = 0;
   size_t mInputEnd = 0;
-  SLZWPending mOutput;
-  uint64_t mWindow = 0;  // unread bits, the next one highest
+  SLZWPending mOutput;       // the recent output stays before start, for strings to copy
+  int64_t mOrigin = 0;       // output position of mOutput.bytes[0]
+  uint64_t mPreviousAt = 0;  // output position of the previous code's string
+  uint64_t mWindow = 0;      // unread bits, the next one highest
   int mWindowBits = 0;
   int32_t mPrevious = -1;
 };

@@ -226,6 +226,8 @@ TEST(Lzw, CompressedBytesStayExactlyAsStored) {
     // back as that many more root-0 codes (there is no end code).
     masked.insert(masked.end(), c.paddingZeros, 0);
     EXPECT_EQ(runCodec(expand, packed), masked);
+    // Taken a little at a time, the long outputs too.
+    EXPECT_EQ(runCodecInPieces(expand, packed, 4093, 3001), masked);
   }
 
   // A short stream byte for byte.
