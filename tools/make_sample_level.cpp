@@ -28,6 +28,7 @@
 #include "race/race_hooks.h"
 #include "render/model_writer.h"
 #include "render/texture_list.h"
+#include "tool_options.h"
 #include "world/backdrop.h"
 #include "world/env_light.h"
 #include "world/ground.h"
@@ -420,16 +421,19 @@ bool writeSeeds(const fs::path& folder, const std::vector<uint8_t>& situation) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--fuzz-seeds") == 0)) {
-    std::fprintf(stderr, "usage: make_sample_level <game folder> [--fuzz-seeds <folder>]\n");
-    return 2;
-  }
-  const fs::path seeds = argc == 4 ? fs::absolute(argv[3]) : fs::path();
+  const char* seedsText = nullptr;
+  std::vector<const char*> arguments;
+  const int done = readToolArguments(argc, argv, "make_sample_level",
+                                     "usage: make_sample_level [--fuzz-seeds <folder>] <game folder>\n",
+                                     {{"--fuzz-seeds", &seedsText}}, arguments, 1, 1);
+  if (done >= 0) return done;
+  const char* gameFolder = arguments[0];
+  const fs::path seeds = seedsText ? fs::absolute(seedsText) : fs::path();
   std::error_code error;
   for (const char* folder : {"world", "levels", "data", "art", "models", "customtracks"})
-    fs::create_directories(fs::path(argv[1]) / folder, error);
-  fs::current_path(argv[1], error);
-  if (error) return fail(std::string("cannot enter ") + argv[1]), 1;
+    fs::create_directories(fs::path(gameFolder) / folder, error);
+  fs::current_path(gameFolder, error);
+  if (error) return fail(std::string("cannot enter ") + gameFolder), 1;
 
   buildTerrain();
   bool ok = writeTerrainFiles() && writeColourMap() && writeModels() && writeLevelFile();
@@ -446,6 +450,6 @@ int main(int argc, char** argv) {
       !lightLevel(situation, true, compressed) || !writeBytes("customtracks/sample.lte", compressed))
     return 1;
   if (!seeds.empty() && !writeSeeds(seeds, situation)) return 1;
-  std::printf("sample level written in %s\n", argv[1]);
+  std::printf("sample level written in %s\n", gameFolder);
   return 0;
 }
