@@ -409,13 +409,12 @@ TEST_F(TruckCrash, ThePlayerHearsTheSlowerTruck) {
 }
 
 TEST_F(TruckCrash, TrucksCollideAcrossTheWorldsEdge) {
-  slow->wPos = CVector(2, 100, 1000);
-  fast->wPos = CVector(8194 - 8192 + 0.0f, 100, 990.5f);
-  fast->wPos.x = 8192.0f + 2.0f - 8192.0f;  // the same x, seen from the other side below
-  fast->wPos.x = 8194.0f - 8192.0f;
-  slow->wPos.x = 8194.0f;  // beyond the edge: x 2 when wrapped
+  // The slower truck just short of the edge, the faster one just past it, 1 ft apart.
+  slow->wPos.x = 8191.5f;
+  fast->wPos.x = 0.5f;
   crashResponse(1, 0);
-  expectNear(fast->wPos, CVector(2, 100, 990.5f - 1.01f * 0.5f), 1e-3f);
+  expectNear(fast->wPos, CVector(0.5f, 100, 990.5f - 1.01f * 0.5f), 1e-3f);
+  expectNear(slow->simData->extForce, CVector(0, 0, 35.1f * 10.0f / kStep), 0.05f);
 }
 
 // ---------------------------------------------------------------- whole frames
