@@ -56,12 +56,6 @@ SCrashEntry crashEntry(const SSimEntry& entry) {
 
 uint16_t stored(int index) { return index == 0 ? kCrashIndexZero : uint16_t(index); }
 
-bool rowHolds(const uint16_t* row, uint16_t value) {
-  for (int j = 0; j < kCrashRowSize && row[j] != 0; ++j)
-    if (row[j] == value) return true;
-  return false;
-}
-
 // ---------------------------------------------------------------- the guard
 
 // What a response may change of one object, kept so that a result that is
@@ -188,6 +182,7 @@ void vehicleAndObject(CVehicle* vehicle, CBox* object, bool vehicleFirst) {
     gCollideMode = 1;
   }
   gCollideProbeOnly = 0;
+  gCollideForceA = gCollideTorqueA = gCollideForceB = gCollideTorqueB = gZeroVector;
   collideVehicleBox(vehicle, object);
   addPending(vehicle, gCollideForceA, gCollideTorqueA);
   addPending(object, gCollideForceB, gCollideTorqueB);
@@ -285,7 +280,11 @@ void detectCrashes() {
     uint16_t* row = gCrashArray[i];
     int fill = 0;
     for (int k = 0; k < n; ++k) {
-      if (k == i || rowHolds(gCrashArray[k], stored(i))) continue;
+      // A pair with an earlier entry that heads a row was settled in that
+      // row: it holds this entry when the two overlap (the test is the same
+      // both ways, and an entry that may head a row may also be a partner).
+      // Later rows are still empty.
+      if (k == i || (k < i && entries[k].head)) continue;
       const SCrashEntry& other = entries[k];
       if (!other.partner) continue;
       const float reach = e.radius + other.radius;

@@ -54,13 +54,9 @@ inline int tileIndex(const CGround& g, const CVector& position) {
 
 }  // namespace
 
-float nearestOffset(float d) {
+float farOffset(float d) {
   const float w = wrapCoordinate(d);
   return w >= kWorldSize / 2.0f ? w - kWorldSize : w;
-}
-
-CVector wrappedDifference(const CVector& a, const CVector& b) {
-  return {nearestOffset(a.x - b.x), a.y - b.y, nearestOffset(a.z - b.z)};
 }
 
 namespace {
