@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "../tests/sim/truck_fixture.h"
 #include "bench_support.h"
 #include "render/simple_model.h"
 #include "sim/crash.h"
@@ -25,15 +26,9 @@ namespace {
 const CVector kCentre(4000, 100, 4000);
 constexpr int kTrucks = 10;
 
-// Points 1..8 of a scrape list: the corners of the box lo..hi.
-void setCorners(CVector* p, const CVector& lo, const CVector& hi) {
-  p[1] = {lo.x, lo.y, hi.z}, p[2] = {hi.x, lo.y, hi.z}, p[3] = {lo.x, hi.y, hi.z}, p[4] = {hi.x, hi.y, hi.z};
-  p[5] = {lo.x, hi.y, lo.z}, p[6] = {hi.x, hi.y, lo.z}, p[7] = {lo.x, lo.y, lo.z}, p[8] = {hi.x, lo.y, lo.z};
-}
-
 CBox* makeBox(const CVector& at, const CVector& half, float mass) {
   CBox* box = createBox("CCollide", 1);
-  setCorners(box->props->scrapePoints, -half, half);
+  setBoxCorners(box->props->scrapePoints, -half, half);
   box->props->size = half * 2.0f;
   box->props->boundRadius = half.length();
   box->mass = mass;
@@ -43,64 +38,37 @@ CBox* makeBox(const CVector& at, const CVector& half, float mass) {
   return box;
 }
 
-// A truck: body box 6 x 3 x 12, tyres at rest, the given mass.
+// The standard truck of the tests in a vehicle slot.
 CVehicle& makeTruck(int slot, const CVector& at, float mass) {
   CVehicle& v = gSituation.vehicles[slot];
   if (gSituation.vehicleCount <= slot) gSituation.vehicleCount = slot + 1;
-  v.wPos = at;
-  v.props->boundRadius = 8.0f;
-  setCorners(v.ownScrapePoints, CVector(-3, -0.5f, -6), CVector(3, 2.5f, 6));
-  v.ownScrapePoints[9] = CVector(-3, 1, 6);
-  v.ownScrapePoints[10] = CVector(3, 1, 6);
-  v.ownScrapePoints[11] = CVector(-3, -0.5f, -6);
-  v.ownScrapePoints[12] = CVector(3, -0.5f, -6);
-  v.mass = mass;
-  v.dry_weight = mass * kGravity;
-  simDataStruct& s = *v.simData;
-  s.wvel = s.bvel = s.rates = s.extForce = s.extTorque = CVector();
-  for (simDataScrape& record : v.ownContacts) record.height = kNoContactHeight;
-  for (int w = 0; w < 4; ++w) {
-    tireStruct& t = v.tire[w];
-    t.static_bpos = t.bpos = t.ipos = CVector(w & 1 ? 2.5f : -2.5f, -0.5f, w < 2 ? 4.0f : -4.0f);
-    t.last_ipos = at + t.ipos;
-    t.radius = 1.0f;
-    t.width = 0.8f;
-  }
+  setUpTruck(v, at, mass);
   return v;
 }
 
 // An ellipsoid body of 2 x slices x stacks triangles, or a 12-triangle box
 // for slices 0, about the size of the truck's body.
 std::unique_ptr<CSimpleModel> makeBody(int slices, int stacks) {
-  auto model = std::make_unique<CSimpleModel>();
   const CVector half(2.2f, 1.6f, 4.6f);
-  if (slices == 0) {
-    model->resize(8, 1, 12);
-    SVertex* v = model->getVertexList(0);
-    for (int i = 0; i < 8; ++i)
-      v[i] = {i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z, 0, 0, 0, 0, 0};
-    static const uint16_t kFaces[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2,
-                                        1, 3, 7, 1, 7, 5, 0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3};
-    for (int i = 0; i < 36; ++i) model->faces[i] = kFaces[i];
-  } else {
-    const int rings = stacks + 1;
-    model->resize(rings * slices, 1, 2 * slices * stacks);
-    SVertex* v = model->getVertexList(0);
-    for (int i = 0; i < rings; ++i)
-      for (int j = 0; j < slices; ++j) {
-        const float theta = 3.14159265f * float(i) / float(stacks), phi = 6.2831853f * float(j) / float(slices);
-        v[i * slices + j] = {half.x * std::sin(theta) * std::cos(phi), half.y * std::cos(theta),
-                             half.z * std::sin(theta) * std::sin(phi), 0, 0, 0, 0, 0};
-      }
-    int f = 0;
-    for (int i = 0; i < stacks; ++i)
-      for (int j = 0; j < slices; ++j) {
-        const uint16_t a = uint16_t(i * slices + j), b = uint16_t(i * slices + (j + 1) % slices);
-        const uint16_t c = uint16_t(a + slices), d = uint16_t(b + slices);
-        const uint16_t tri[6] = {a, b, c, b, d, c};  // facing out
-        for (uint16_t index : tri) model->faces[f++] = index;
-      }
-  }
+  if (slices == 0) return boxBody(-half, half);
+  auto model = std::make_unique<CSimpleModel>();
+  const int rings = stacks + 1;
+  model->resize(rings * slices, 1, 2 * slices * stacks);
+  SVertex* v = model->getVertexList(0);
+  for (int i = 0; i < rings; ++i)
+    for (int j = 0; j < slices; ++j) {
+      const float theta = 3.14159265f * float(i) / float(stacks), phi = 6.2831853f * float(j) / float(slices);
+      v[i * slices + j] = {half.x * std::sin(theta) * std::cos(phi), half.y * std::cos(theta),
+                           half.z * std::sin(theta) * std::sin(phi), 0, 0, 0, 0, 0};
+    }
+  int f = 0;
+  for (int i = 0; i < stacks; ++i)
+    for (int j = 0; j < slices; ++j) {
+      const uint16_t a = uint16_t(i * slices + j), b = uint16_t(i * slices + (j + 1) % slices);
+      const uint16_t c = uint16_t(a + slices), d = uint16_t(b + slices);
+      const uint16_t tri[6] = {a, b, c, b, d, c};  // facing out
+      for (uint16_t index : tri) model->faces[f++] = index;
+    }
   model->geometryChanged();
   return model;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "../tests/sim/truck_fixture.h"
 #include "render/simple_model.h"
 #include "sim/crash.h"
 #include "sim/sim_data.h"
@@ -47,13 +48,6 @@ struct SInput {
   }
 };
 
-// Points 1..8 of a scrape list: the corners of the box -half..half.
-void setCorners(CVector* p, const CVector& h) {
-  const CVector lo = -h;
-  p[1] = {lo.x, lo.y, h.z}, p[2] = {h.x, lo.y, h.z}, p[3] = {lo.x, h.y, h.z}, p[4] = {h.x, h.y, h.z};
-  p[5] = {lo.x, h.y, lo.z}, p[6] = {h.x, h.y, lo.z}, p[7] = {lo.x, lo.y, lo.z}, p[8] = {h.x, lo.y, lo.z};
-}
-
 struct SPool {
   CBox* boxes[kPoolBoxes];
   std::unique_ptr<CSimpleModel> body;
@@ -68,14 +62,7 @@ SPool& pool() {
       box->setName(nullptr);
     }
     // A 12-triangle box body for every truck.
-    made.body = std::make_unique<CSimpleModel>();
-    made.body->resize(8, 1, 12);
-    SVertex* v = made.body->getVertexList(0);
-    for (int i = 0; i < 8; ++i) v[i] = {i & 1 ? 2.0f : -2.0f, i & 2 ? 1.5f : -1.0f, i & 4 ? 5.0f : -5.0f, 0, 0, 0, 0, 0};
-    static const uint16_t kFaces[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2,
-                                        1, 3, 7, 1, 7, 5, 0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3};
-    for (int i = 0; i < 36; ++i) made.body->faces[i] = kFaces[i];
-    made.body->geometryChanged();
+    made.body = boxBody(CVector(-2, -1, -5), CVector(2, 1.5f, 5));
     return made;
   }();
   return p;
@@ -121,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind == 2 && gSituation.vehicleCount < kMaxVehicles) {
       CVehicle& v = gSituation.vehicles[gSituation.vehicleCount++];
       for (CVector& point : v.ownScrapePoints) point = CVector();
-      setCorners(v.ownScrapePoints, extent);
+      setBoxCorners(v.ownScrapePoints, -extent, extent);
       v.ownScrapePoints[9] = v.ownScrapePoints[1] * 0.5f;
       v.ownScrapePoints[10] = v.ownScrapePoints[2] * 0.5f;
       v.ownScrapePoints[11] = v.ownScrapePoints[7];
@@ -144,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       entryKind = kSimKindVehicle;
     } else {
       object = p.boxes[boxes++];
-      setCorners(object->props->scrapePoints, extent);
+      setBoxCorners(object->props->scrapePoints, -extent, extent);
       object->simData = kind == 1 ? gBoxProperties.allocSimData(0) : gBoxProperties.idleRecord();
       object->isDynamic = kind == 1 ? 1 : 0;
       for (int i = 1; i <= 8; ++i) object->simData->contactPoints[i] = simDataScrape();
