@@ -79,10 +79,11 @@ TEST(Sfx, AnObjectsImpactSoundFollowsItsNameAndStrength) {
       EXPECT_EQ(played, "before.wav");
       continue;
     }
-    if (std::string(c.played) == "foliage")
+    if (std::string(c.played) == "foliage") {
       EXPECT_TRUE(played == "foliage2.wav" || played == "foliage3.wav") << played;
-    else
+    } else {
       EXPECT_EQ(played, c.played);
+    }
     EXPECT_FLOAT_EQ(lastStartedSfx().options.volume, c.volume);
   }
   startSfx("before.wav");

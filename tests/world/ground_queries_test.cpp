@@ -298,7 +298,9 @@ TEST(WorldWrap, DifferencesAreTakenTheShortWayRound) {
     const float offset = nearestOffset(c.difference);
     EXPECT_GE(offset, -4096.0f);
     EXPECT_LT(offset, 4096.0f);
-    if (c.difference != 1e30f) EXPECT_FLOAT_EQ(offset, c.offset);
+    if (c.difference != 1e30f) {
+      EXPECT_FLOAT_EQ(offset, c.offset);
+    }
   }
   EXPECT_EQ(wrappedDifference(CVector(1, 50, 8191), CVector(8191, 20, 3)), CVector(2, 30, -4));
 }
