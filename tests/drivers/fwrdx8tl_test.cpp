@@ -40,6 +40,20 @@ struct TextureRef {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
+// Recorded lines without the lengths of shader programs ("(3 elements, 812
+// characters)" reads "(3 elements)").
+std::vector<std::string> withoutProgramLengths(std::vector<std::string> lines) {
+  for (std::string& l : lines) {
+    const size_t open = l.find('(');
+    const size_t words = l.find(" characters)");
+    if (open == std::string::npos || words == std::string::npos || words < open) continue;
+    const size_t comma = l.rfind(", ", words);
+    const size_t from = comma != std::string::npos && comma > open ? comma : open + 1;
+    l.erase(from, words + std::strlen(" characters") - from);
+  }
+  return lines;
+}
+
 // The lines of a recording that start with one of the prefixes, in order.
 std::vector<std::string> only(const std::vector<std::string>& lines, std::initializer_list<const char*> prefixes) {
   std::vector<std::string> out;
@@ -57,32 +71,46 @@ const SVertex kQuad[4] = {{-1, 1, 5, 0, 0, -1, 0, 0}, {1, 1, 5, 0, 0, -1, 1, 0},
                           {-1, -1, 5, 0, 0, -1, 0, 1}};
 const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
-const char* const kExported[] = {
-    "APIDLLinit", "APIDLLkill", "APIDLLtoggle", "APIDLLsetVideoMode2", "APIDLLrestoreVideoMode", "APIDLLbeginScene",
-    "APIDLLendScene", "APIDLLlockFrame", "APIDLLunlockFrame", "APIDLLselectTexture", "APIDLLupdateTexture",
-    "APIDLLselectTextureBGRA", "APIDLLupdateTextureBGRA", "APIDLLclear", "APIDLLclearZBuffer",
-    "APIDLLsetColorTable16", "APIDLLgetVideoMemory", "APIDLLselectCard", "APIDLLbuildCardList",
-    "APIDLLgetTextureInfo", "APIDLLsetViewport", "APIDLLsetLightConstants", "APIDLLsetLightVector",
-    "APIDLLsetAmbientLight", "APIDLLsetLightColor", "APIDLLsetTransform", "APIDLLsetTransformW2L",
-    "APIDLLsetTransformO2W", "APIDLLpolyList", "APIDLLpolyListD3DL", "APIDLLpolyListTL", "APIDLLdotListD3DTL",
-    "APIDLLlineListD3DTL", "APIDLLgetTextureHandle", "APIDLLselectTextureByHandle", "APIDLLresetTextureCache",
-    "APIDLLenableCulling", "APIDLLenableClipping", "APIDLLsetTextureClamp", "APIDLLsetFog",
-    "APIDLLresetDynamicLight", "APIDLLaddDynamicLight", "APIDLLdynamicLightHint", "APIDLLenableLighting",
-    "APIDLLdrawPixels", "APIDLLvideoSave", "APIDLLvideoRestore", "APIDLLsetMultiTextureBlend", "APIDLLsetAlphaRef",
-    "APIDLLsetSrcBlend", "APIDLLsetDestBlend", "APIDLLsetGloss"};
+// The names the software-vertex build leaves out of the hardware build's:
+// lights, transforms and the lists of untransformed vertices, the texture
+// handles, clipping, gloss, the lighting switch, dynamic lights, pixels,
+// optimised meshes and stencil.
+const char* const kHardwareOnly[] = {
+    "APIDLLsetViewport",         "APIDLLsetLightConstants",     "APIDLLsetLightVector",     "APIDLLsetAmbientLight",
+    "APIDLLsetLightColor",       "APIDLLsetTransform",          "APIDLLsetTransformW2L",    "APIDLLsetTransformO2W",
+    "APIDLLpolyList",            "APIDLLpolyListD3DL",          "APIDLLgetTextureHandle",   "APIDLLselectTextureByHandle",
+    "APIDLLenableClipping",      "APIDLLresetDynamicLight",     "APIDLLaddDynamicLight",    "APIDLLdynamicLightHint",
+    "APIDLLenableLighting",      "APIDLLdrawPixels",            "APIDLLallocOptimizedMesh", "APIDLLfreeOptimizedMesh",
+    "APIDLLrenderOptimizedMesh", "APIDLLsetStencilEnable",      "APIDLLsetStencilPass",     "APIDLLsetStencilFunc",
+    "APIDLLsetGloss"};
+// Exported by no driver.
+const char* const kNoDriver[] = {"APIDLLisInWindowMode",         "APIDLLtoggleWindowMode", "APIDLLlockFrameForScreenshot",
+                                 "APIDLLsetDirtyRect",           "APIDLLpolyListD3DTL",    "APIDLLdotListD3DL",
+                                 "APIDLLlineListD3DL"};
 
-TEST(Direct3DDriverExports, ItsEntriesBesideTheRenderTargetMeshAndStencilOnes) {
-  void* library = plat::loadLibrary(driverPath().c_str());
-  ASSERT_NE(library, nullptr);
-  int exported = 0;
-  for (const SDriverEntryInfo& e : kDriverEntries) {
-    bool expected = false;
-    for (const char* name : kExported) expected = expected || std::strcmp(name, e.name) == 0;
-    EXPECT_EQ(plat::libraryFunction(library, e.name) != nullptr, expected) << e.name;
-    exported += plat::libraryFunction(library, e.name) ? 1 : 0;
+TEST(Direct3DDriverExports, EachBuildExportsItsEntries) {
+  struct Case {
+    const char* library;
+    bool hardware;
+    int count;
+  } cases[] = {{"fwrdx8tl.so", true, 64}, {"fwrdx8.so", false, 39}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    void* library = plat::loadLibrary((std::string(DC_DRIVER_FOLDER) + "/" + c.library).c_str());
+    ASSERT_NE(library, nullptr);
+    int exported = 0;
+    for (const SDriverEntryInfo& e : kDriverEntries) {
+      bool expected = true;
+      for (const char* name : kNoDriver) expected = expected && std::strcmp(name, e.name) != 0;
+      if (!c.hardware)
+        for (const char* name : kHardwareOnly) expected = expected && std::strcmp(name, e.name) != 0;
+      const bool found = plat::libraryFunction(library, e.name) != nullptr;
+      EXPECT_EQ(found, expected) << e.name;
+      exported += found ? 1 : 0;
+    }
+    EXPECT_EQ(exported, c.count);
+    plat::freeLibrary(library);
   }
-  EXPECT_EQ(exported, 52);
-  plat::freeLibrary(library);
 }
 
 // ---------------------------------------------------------------- on simulated adapters
@@ -203,7 +231,7 @@ TEST_F(Direct3DDriver, VideoModeSetUpMakesTheDeviceAndItsResourcesInOrder) {
   ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
   lines();
   ASSERT_EQ(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), 1);
-  const std::vector<std::string> all = lines();
+  const std::vector<std::string> all = withoutProgramLengths(lines());
   std::vector<std::string> expected = {
       "createDirect3D8 120 -> 1 adapters (simulated)",
       "getDeviceCaps 0 type 1",
@@ -214,8 +242,22 @@ TEST_F(Direct3DDriver, VideoModeSetUpMakesTheDeviceAndItsResourcesInOrder) {
       "checkDeviceFormat 0 display X8R8G8B8 usage 0x2 type 1 D32 -> 0x00000000",
       "createDevice 0 type 1 flags 0x42 640x480 X8R8G8B8 buffers 2 swap 2 fullScreen depth D32 flags 0x1 refresh 60 "
       "interval 0x80000000",
-      "setViewport 0 0 640 480 0 1",
   };
+  // The 13 vertex shaders (two pre-lit ones and five bump ones among them) and the 8 pixel shaders.
+  const int declared[13] = {3, 3, 3, 3, 3, 5, 5, 5, 5, 5, 3, 3, 3};
+  char line[64];
+  for (int i = 0; i < 13; ++i) {
+    std::snprintf(line, sizeof line, "createVertexShader (%d elements)", declared[i]);
+    expected.push_back(line);
+    std::snprintf(line, sizeof line, "-> 0x%X", 0x10000 + i);
+    expected.push_back(line);
+  }
+  for (int i = 0; i < 8; ++i) {
+    expected.push_back("createPixelShader ()");
+    std::snprintf(line, sizeof line, "-> 0x%X", 0x1000D + i);
+    expected.push_back(line);
+  }
+  expected.push_back("setViewport 0 0 640 480 0 1");
   for (int i = 0; i <= 10; ++i) {
     const int side = 1 << i;
     expected.push_back("createImageSurface " + std::to_string(side) + "x" + std::to_string(side) + " A8R8G8B8");
@@ -242,14 +284,35 @@ TEST_F(Direct3DDriver, VideoModeSetUpMakesTheDeviceAndItsResourcesInOrder) {
     expected.push_back(l);
   ASSERT_GE(all.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + long(expected.size())), expected);
-  // Then the stored material and light, and three cleared frames shown.
+  // Then three cleared frames shown; with shaders the light and material
+  // reach the device as constants only.
   const std::vector<std::string> rest(all.begin() + long(expected.size()), all.end());
   const std::vector<std::string> frames = only(rest, {"clear", "present"});
   EXPECT_EQ(frames, (std::vector<std::string>{"clear target 0x00000000 1 0 (0 rectangles)", "present",
                                               "clear target 0x00000000 1 0 (0 rectangles)", "present",
                                               "clear target 0x00000000 1 0 (0 rectangles)", "present"}));
-  EXPECT_EQ(only(rest, {"setMaterial"}).size(), 1u);
-  EXPECT_EQ(only(rest, {"lightEnable 0 1"}).size(), 1u);
+  EXPECT_TRUE(only(rest, {"setMaterial", "setLight", "lightEnable"}).empty());
+  t.APIDLLkill();
+
+  // Without shaders (the card has none, or render.ini says so): no shader
+  // is made, and the stored material and light go to the device.
+  struct FixedFunction {
+    const char* simulation;
+    const char* renderIni;
+  } fixedCases[] = {{"shaders=0", nullptr}, {"", "[Graphics]\nuseFixedFunctionPipe=1\n"}};
+  for (const FixedFunction& f : fixedCases) {
+    SCOPED_TRACE(f.simulation);
+    setenv("DUNECREST_D3D_SIMULATE", f.simulation, 1);
+    if (f.renderIni) mDir.write("system/render.ini", f.renderIni);
+    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+    lines();
+    ASSERT_EQ(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), 1);
+    const std::vector<std::string> setUp = lines();
+    EXPECT_TRUE(only(setUp, {"createVertexShader", "createPixelShader"}).empty());
+    EXPECT_EQ(only(setUp, {"setMaterial"}).size(), 1u);
+    EXPECT_EQ(only(setUp, {"lightEnable 0 1"}).size(), 1u);
+    t.APIDLLkill();
+  }
 }
 
 TEST_F(Direct3DDriver, ModesDepthFormatsAndDeviceCreationFollowTheAdapter) {
@@ -356,7 +419,7 @@ TEST_F(Direct3DDriver, RenderIniSizesAndCountsAreClampedToWhatTheDriverCanUse) {
 }
 
 TEST_F(Direct3DDriver, FocusLossReleasesEveryResourceAndTheReturnMakesThemAgain) {
-  start("");
+  start("shaders=0");
   selectPalettised(1, "a.raw", 64, 0);
   selectPalettised(2, "b.raw", 32, 1, true);
   ASSERT_EQ(t.APIDLLbeginScene(), 1);
@@ -400,8 +463,9 @@ TEST_F(Direct3DDriver, TheLockedFrameLendsItsRowsToTheGame) {
   ASSERT_EQ(t.APIDLLlockFrame(), 1);
   EXPECT_TRUE(only(lines(), {"lockRect"}).empty());
   ASSERT_EQ(t.APIDLLunlockFrame(), 1);
+  // The device holds the back buffer as its target: one reference is left.
   EXPECT_EQ(only(lines(), {"unlockRect", "release"}),
-            (std::vector<std::string>{"unlockRect backBuffer", "release backBuffer -> 1"}));
+            (std::vector<std::string>{"unlockRect backBuffer", "release backBuffer -> 2"}));
   EXPECT_EQ(mRows, saved);
   EXPECT_EQ(t.APIDLLunlockFrame(), 0);
   EXPECT_EQ(mRows, saved);
@@ -639,7 +703,7 @@ TEST_F(Direct3DDriver, EachBlendTypeBindsItsSlotsAndSetsItsStages) {
 }
 
 TEST_F(Direct3DDriver, StagesAreSentAgainOnlyWhenTheirSetUpChanges) {
-  start("");
+  start("shaders=0");
   selectPalettised(1, "base.raw", 64, 0);
   ASSERT_EQ(t.APIDLLbeginScene(), 1);
   ASSERT_EQ(drawQuad(kPolyTextured), 1);
@@ -689,7 +753,7 @@ TEST_F(Direct3DDriver, PolygonFlagBitsBecomeRenderStatesWhenTheyChange) {
       {kPolyTextured | kPolyDepthTest, kPolyTextured,
        {"setRenderState zEnable 0", "setRenderState zWriteEnable 0", "setRenderState zFunc always"}},
   };
-  start("");
+  start("shaders=0");
   selectPalettised(1, "base.raw", 64, 0);
   ASSERT_EQ(t.APIDLLbeginScene(), 1);
   for (const Case& c : cases) {
@@ -749,7 +813,7 @@ TEST_F(Direct3DDriver, MultiTextureBlendAnswersByTheDotProductAndKeepsTheType) {
 }
 
 TEST_F(Direct3DDriver, TransformsBuildTheProjectionAndCarryTheLight) {
-  start("");
+  start("shaders=0");
   ASSERT_EQ(t.APIDLLsetViewport(0, 0, 640, 480, 2.0f, 502.0f), 1);
   lines();
   // A quarter turn about z: x goes to y.
@@ -785,7 +849,7 @@ TEST_F(Direct3DDriver, TransformsBuildTheProjectionAndCarryTheLight) {
 }
 
 TEST_F(Direct3DDriver, LightColourIntensityAmbientAndMaterial) {
-  start("");
+  start("shaders=0");
   ASSERT_EQ(t.APIDLLsetLightColor(1.0f, 0.5f, 0.25f), 1);
   ASSERT_EQ(t.APIDLLsetLightVector(nullptr, 2.0f), 1);
   EXPECT_TRUE(lines().empty());  // stored only
@@ -803,7 +867,7 @@ TEST_F(Direct3DDriver, LightColourIntensityAmbientAndMaterial) {
 }
 
 TEST_F(Direct3DDriver, TheLightProjectionBecomesStageZerosTextureTransform) {
-  start("");
+  start("shaders=0");
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const float light[3] = {0, 0, 1};
   ASSERT_EQ(t.APIDLLsetTransform(identity, 1.0f, 1.0f, 0, light, nullptr), 1);
@@ -843,7 +907,7 @@ TEST_F(Direct3DDriver, PolygonListsFillTheBuffersAndStartAgainWhenABatchDoesNotF
 }
 
 TEST_F(Direct3DDriver, PreLitListsLeaveOneRecordBeforeTheirVertices) {
-  start("");
+  start("shaders=0");
   ASSERT_EQ(t.APIDLLbeginScene(), 1);
   const SLitVertex v[3] = {{0, 0, 5, 0, 0xFFFF0000, 0, 0, 0}, {1, 0, 5, 0, 0xFFFF0000, 0, 1, 0},
                            {0, 1, 5, 0, 0xFFFF0000, 0, 0, 1}};
@@ -910,7 +974,7 @@ TEST_F(Direct3DDriver, FailedDeviceCallsReportTheDirectXErrorAndEndTheProgram) {
       {"fail=reset@88760869", kFocusReturn,
        "DirectX error\nCode: 88760869\nDescription: The device cannot be reset.\nWhile trying to do this: Can't reset "
        "the device"},
-      {"fail=setMaterial+1@8876017C", kMaterial,
+      {"shaders=0 fail=setMaterial+1@8876017C", kMaterial,
        "DirectX error\nCode: 8876017C\nDescription: Direct3D does not have enough display memory to perform the "
        "operation.\nWhile trying to do this: Can't set material"},
   };
