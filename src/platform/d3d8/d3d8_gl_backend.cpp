@@ -617,6 +617,23 @@ void GLBackend::createDepthSurface(Surface& surface) {
   glBindRenderbuffer(GL_RENDERBUFFER, surface.mGLRenderbuffer);
   glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(surface.mWidth), GLsizei(surface.mHeight));
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  // A new depth surface holds the far depth and a stencil of 0, as a new frame does.
+  GLuint frame = 0;
+  glGenFramebuffers(1, &frame);
+  glBindFramebuffer(GL_FRAMEBUFFER, frame);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                            GL_RENDERBUFFER, surface.mGLRenderbuffer);
+  glDrawBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_DEPTH_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0));
+  }
+  glDeleteFramebuffers(1, &frame);
+  mImpl->bindFrame();
 }
 
 void GLBackend::deleteDepthSurface(Surface& surface) {
