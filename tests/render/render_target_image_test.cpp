@@ -214,4 +214,16 @@ TEST_F(FrontEndThroughDriver, AnOptimisedMeshDrawsAsItsPolygonList) {
   gDriverTable.APIDLLfreeOptimizedMesh(handle);
 }
 
+TEST_F(FrontEndThroughDriver, TheStencilSwitchesAnswerWhetherTheDriverHasAStencil) {
+  // The machine's adapter gives a 32-bit mode a depth format with stencil bits.
+  start("fwrdx8tl.dll", "[Graphics]\n");
+  EXPECT_EQ(setStencilEnable(1), 1);
+  EXPECT_EQ(setStencilPass(1), 1);
+  EXPECT_EQ(setStencilFunc(1), 1);
+  EXPECT_EQ(setStencilEnable(0), 1);
+  stop();
+  start("fwrdx8.dll", "[Graphics]\n");
+  EXPECT_EQ(setStencilEnable(1), 0);
+}
+
 }  // namespace
