@@ -31,6 +31,8 @@ class CNetGame {
   // nothing otherwise.
   void sendGoPacket();
   bool isActive() const { return role != 0; }  // a network game runs
+  // The host's weather or time of day changed: the settings go to the players.
+  void localSettingsChanged() { settingsChanged = 1; }
 
   // The Network keys of the ini's current section; port keys outside
   // 1024..65535 are ignored.
@@ -39,6 +41,7 @@ class CNetGame {
 
   int role = 0;                // 0 no network game, 1 host, 2 client
   int goPacketPending = 0;     // a start packet waits for the protocol to send it
+  int settingsChanged = 0;     // the host's settings wait to be sent
   int startMode = 0;           // from the command line: 0 none, 1 host, 2 join
   IpAddr serverAddress;        // the server to join
   uint16_t serverPort = 0;     // its port, 0 when none was given

@@ -34,6 +34,11 @@ struct axleStruct {
   CVector contactNormal{0.0f, 1.0f, 0.0f};
 };
 
+// The driver's head: its rest point is the eye point of the interior cameras.
+struct SDriverHead {
+  CVector initBPos;  // body axes
+};
+
 struct transmissionStruct {
   int32_t gear = 1;  // 1 holds the vehicle at the start line, 4 is the first forward gear
 };
@@ -133,6 +138,7 @@ class CVehicle : public CBox {
   axleStruct faxle, raxle;
   SWheelRecord wheelRecords[4];
   SVehicleState state;
+  SDriverHead driverHead;
   int32_t inDisplayList = 0;  // set while the vehicle is in this frame's display list
 
   // The vehicle's own records.

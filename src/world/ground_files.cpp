@@ -228,6 +228,7 @@ bool CGround::tryLoad(const char* terrainName, char* error, size_t errorSize) {
   emptyCaches(true);
   readShadowBits(stem.c_str());
   copyText(gGroundBaseName, sizeof gGroundBaseName, stem.c_str());
+  rebuildBackgroundMeshes();
   return true;
 }
 
@@ -272,6 +273,7 @@ bool CGround::tryReadTerrainBlock(CInStream* stream, char* error, size_t errorSi
   refineHeights(gSituation.version);
   emptyCaches(false);
   std::memset(gGroundShadowMap, 0, sizeof gGroundShadowMap);
+  rebuildBackgroundMeshes();
   return true;
 }
 
