@@ -21,8 +21,6 @@ namespace {
 
 constexpr const char* kData = "data";
 constexpr size_t kNameSize = 80;  // derived file names
-constexpr int kWeatherDenseFog = 2;
-constexpr int kWeatherRain = 3;
 
 uint16_t clampRefined(int value) { return static_cast<uint16_t>(std::clamp(value, 0, kMaxRefinedHeight)); }
 

@@ -363,8 +363,6 @@ SViewState gMainView = startView();
 SViewState gSecondView = startView();
 SViewState* gCurrentView = &gMainView;
 CVehicle* gViewVehicle = nullptr;
-int32_t gCameraFixedPos[3] = {};
-int32_t gCameraFixedAngles[3] = {};
 int32_t gRaceCamStraight = 0;
 int32_t gRaceCamAltShot = 0;
 
@@ -521,10 +519,8 @@ void updateView(SViewState& view, float left, float top, float right, float bott
   if (view.mode != kViewLookBack) view.lastOutsideMode = view.mode;
   view.lastMode = view.mode;
 
-  for (int i = 0; i < 3; ++i) gCameraFixedPos[i] = toFixed(p[i]);
-  gCameraFixedAngles[0] = toAngleUnits(view.angles.x);
-  gCameraFixedAngles[1] = toAngleUnits(view.angles.z);
-  gCameraFixedAngles[2] = toAngleUnits(view.angles.y);
+  setFixedViewerPosition(toFixed(p[0]), toFixed(p[1]), toFixed(p[2]));
+  setFixedViewAngles(toAngleUnits(view.angles.x), toAngleUnits(view.angles.z), toAngleUnits(view.angles.y));
 
   const float nearZ = view.mode == kViewSuspensionFront || view.mode == kViewSuspensionRear ? 0.5f
                       : view.mode == kViewBlimpCam                                          ? 256.0f

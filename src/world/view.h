@@ -103,10 +103,6 @@ extern SViewState gMainView;
 extern SViewState gSecondView;
 extern SViewState* gCurrentView;  // the view being drawn
 extern CVehicle* gViewVehicle;    // the vehicle of the main view
-// Fixed-point copies of the camera, written by every updateView: position
-// in 1/256 ft, angles (pitch, bank, heading) in 65536 units per turn.
-extern int32_t gCameraFixedPos[3];
-extern int32_t gCameraFixedAngles[3];
 // RaceCam: the course point of the straight framed last, and the shot flag.
 extern int32_t gRaceCamStraight;
 extern int32_t gRaceCamAltShot;

@@ -17,6 +17,7 @@
 #include "render/picking.h"
 #include "render/render_target.h"
 #include "render/texture_cache.h"
+#include "sim/vehicle.h"
 #include "sound/sfx.h"
 #include "world/box.h"
 #include "world/display_list.h"
