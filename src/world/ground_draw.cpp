@@ -475,7 +475,7 @@ namespace {
 
 // The detail texture over the near tiles, fading out from 64 to 96 feet
 // from the followed vehicle.
-void drawDetailPass(const CGround& g, int nearCount) {
+void drawDetailPass(int nearCount) {
   CMini3D::selectTexture(gDetailTexture, 0);
   CMini3D::enableAlphaBlending();
   CMini3D::setTextureClamp(0, 0, 0);
@@ -639,5 +639,5 @@ void CGround::drawTerrain() {
   flushBatch();
 
   if (gDriverActive && drawDetailTexture && gDetailTexture.name[0] && mode != kViewSkyCam && detailed)
-    drawDetailPass(*this, nearCount);
+    drawDetailPass(nearCount);
 }

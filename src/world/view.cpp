@@ -519,7 +519,12 @@ void updateView(SViewState& view, float left, float top, float right, float bott
   if (view.mode != kViewLookBack) view.lastOutsideMode = view.mode;
   view.lastMode = view.mode;
 
-  setFixedViewerPosition(toFixed(p[0]), toFixed(p[1]), toFixed(p[2]));
+  handViewToFrontEnd(view, left, top, right, bottom);
+}
+
+void handViewToFrontEnd(const SViewState& view, float left, float top, float right, float bottom) {
+  const CVector& p = view.position;
+  setFixedViewerPosition(toFixed(p.x), toFixed(p.y), toFixed(p.z));
   setFixedViewAngles(toAngleUnits(view.angles.x), toAngleUnits(view.angles.z), toAngleUnits(view.angles.y));
 
   const float nearZ = view.mode == kViewSuspensionFront || view.mode == kViewSuspensionRear ? 0.5f

@@ -93,6 +93,11 @@ void onViewVehicleChanged();
 // front end set up for drawing this view in the rectangle (screen pixels).
 // A mode above 18, or 14, is fatal ("Bad view mode!").
 void updateView(SViewState& view, float left, float top, float right, float bottom);
+// The end of updateView: the fixed-point camera copy, then camera, zoom,
+// depth range, viewport and the weather's light to the 3D front end (a
+// tool that places the camera itself calls it after setting position,
+// angles and zoom).
+void handViewToFrontEnd(const SViewState& view, float left, float top, float right, float bottom);
 // The view keys of one view (once per drawn frame for the main view).
 void handleViewKeys(SViewState& view);
 // The mode's translated name; 14 or a value outside 0..18 is fatal
