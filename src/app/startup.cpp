@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <strings.h>
 
 #include "foundation/system/clock.h"
@@ -63,7 +65,20 @@ void refuseServerAddress(const char* text) {
   CEditorTools::warningBox("%s \"%s\"", tr("Invalid server address:"), text);
 }
 
+std::vector<std::string> gStartupNotices;
+
 }  // namespace
+
+void queueStartupNotice(const char* text) {
+  debugPrintf("%s\n", text ? text : "");
+  gStartupNotices.emplace_back(text ? text : "");
+}
+
+void showStartupNotices() {
+  std::vector<std::string> notices;
+  notices.swap(gStartupNotices);
+  for (const std::string& notice : notices) CEditorTools::warningBox("%s", notice.c_str());
+}
 
 void composeMemoryWarnings(int64_t totalPhysical, int64_t availablePageFile, SMemoryWarnings& out) {
   out.ram[0] = out.swap[0] = 0;
@@ -153,6 +168,7 @@ void gameMain(int argc, char** argv) {
   composeMemoryWarnings(gTotalPhysicalMemory, gAvailablePageFile, warnings);
   if (warnings.ram[0]) CEditorTools::warningBox("%s", warnings.ram);
   if (warnings.swap[0]) CEditorTools::warningBox("%s", warnings.swap);
+  showStartupNotices();
 
   initDesktop();
   gTruckForce.init();

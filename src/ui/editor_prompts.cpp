@@ -234,6 +234,7 @@ int CEditorTools::inputString(const char* title, char* buffer, int maxLength, in
       } else if (c >= 32 && c != 127) {
         field.deleteSelection();
         field.insertChar(c, 1);
+        field.collapseSelection();
       }
     }
     if (result >= 0) break;
@@ -391,6 +392,7 @@ int CEditorTools::promptFileName(const char* title, const char* folder, const ch
       } else if (c > 32 && c != 127 && c != '\\' && c != '/' && c != ':') {
         field.deleteSelection();
         field.insertChar(c, 1);
+        field.collapseSelection();
       }
     }
     if (cancelled) {

@@ -255,6 +255,7 @@ void CPickList::layout(const char* title, int flags) {
   typeAhead[0] = 0;
   gLastClickItem = -1;
   chosen = 0;
+  focus = -1;
 }
 
 void CPickList::normalise() {

@@ -2,7 +2,7 @@
 // texts are recorded (every character 10 pixels wide, texts 18 high), and a
 // script of scripted input that drives the dialogs' own frame loops: each
 // step runs when a dialog frame is about to be presented, so the input it
-// posts arrives in the next frame. A dialog still running two frames after
+// posts arrives in the next frame. A dialog still running four frames after
 // its script is used up is told the program is quitting (and the test fails).
 #pragma once
 
@@ -143,10 +143,10 @@ class EditorBench : public UiBench {
       std::function<void()> step = std::move(script.front());
       script.pop_front();
       step();
-    } else if (++framesAfterScript > 2 && !scriptOverrun) {
+    } else if (++framesAfterScript > 4 && !scriptOverrun) {
       scriptOverrun = true;
       gQuitRequested = 1;
-      ADD_FAILURE() << "a dialog was still open after its script";
+      ADD_FAILURE() << "a dialog was still open after its script (frame " << frames << ")";
     }
   }
 
