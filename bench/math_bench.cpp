@@ -2,12 +2,15 @@
 // transforming points, multiplying transforms and matrices, quaternion
 // slerp, the approximate square roots, and the fixed-point vertex transform.
 // Each iteration runs over a batch of inputs; items/s is per operation.
+// After the table, each operation's speed as a fraction of its plain float
+// counterpart's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "bench_ratios.h"
 #include "foundation/math/dir_matrix.h"
 #include "foundation/math/fixed_point.h"
 #include "foundation/math/quaternion.h"
@@ -274,3 +277,11 @@ void BM_FloatTransformProjectPlain(benchmark::State& state) {
 BENCHMARK(BM_FloatTransformProjectPlain);
 
 }  // namespace
+
+DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_TransformPoint", "BM_TransformPointPlainFloat"},
+                                  {"BM_MultiplyXforms", "BM_MultiplyXformsPlainFloat"},
+                                  {"BM_MatrixProduct", "BM_MatrixProductPlainFloat"},
+                                  {"BM_SlerpQuaternions", "BM_SlerpPlainFloat"},
+                                  {"BM_ApproxSqrt", "BM_SqrtPlainFloat"},
+                                  {"BM_ApproxInvSqrt", "BM_InvSqrtPlainFloat"},
+                                  {"BM_FixedTransformVertex", "BM_FloatTransformProjectPlain"})

@@ -18,16 +18,14 @@
 #include <string>
 
 #include "platform/system_font.h"
+#include "tool_options.h"
 #include "ui/font_writer.h"
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: make_font [-size N] [-width W] [-height H] [-first C] [-background B] [-opacity] "
-               "[-metrics] [-bundle FILE] <face> <output folder> <bitmap name>\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: make_font [-size N] [-width W] [-height H] [-first C] [-background B] [-opacity] "
+    "[-metrics] [-bundle FILE] <face> <output folder> <bitmap name>\n";
 
 bool number(const char* text, int& out) {
   char* end = nullptr;
@@ -44,32 +42,39 @@ int main(int argc, char** argv) {
   SFontLayout layout;
   SFontFileOptions options;
   std::string bundle;
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) {
-    const std::string opt = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (opt == "-opacity") {
-      layout.opacityMapped = true;
-      options.opacityMap = true;
-    } else if (opt == "-metrics") {
-      options.metrics = true;
-    } else if (opt == "-bundle" && hasValue) {
-      bundle = argv[++i];
-    } else if (hasValue && (opt == "-size" || opt == "-width" || opt == "-height" || opt == "-first" ||
-                            opt == "-background")) {
-      int v = 0;
-      if (!number(argv[++i], v)) return usage();
-      if (opt == "-size") size = v;
-      if (opt == "-width") layout.width = v;
-      if (opt == "-height") layout.height = v;
-      if (opt == "-first") layout.first = v;
-      if (opt == "-background") layout.background = v;
-    } else {
-      return usage();
+  const char *sizeText = nullptr, *widthText = nullptr, *heightText = nullptr, *firstText = nullptr,
+             *backgroundText = nullptr, *bundleText = nullptr;
+  bool opacity = false, metrics = false;
+  std::vector<const char*> arguments;
+  const int done = readToolArguments(argc, argv, "make_font", kUsage,
+                                     {{"-size", &sizeText},
+                                      {"-width", &widthText},
+                                      {"-height", &heightText},
+                                      {"-first", &firstText},
+                                      {"-background", &backgroundText},
+                                      {"-bundle", &bundleText},
+                                      {"-opacity", nullptr, &opacity},
+                                      {"-metrics", nullptr, &metrics}},
+                                     arguments, 3, 3);
+  if (done >= 0) return done;
+  const struct {
+    const char* text;
+    int* value;
+  } numbers[] = {{sizeText, &size},
+                 {widthText, &layout.width},
+                 {heightText, &layout.height},
+                 {firstText, &layout.first},
+                 {backgroundText, &layout.background}};
+  for (const auto& n : numbers)
+    if (n.text && !number(n.text, *n.value)) {
+      std::fprintf(stderr, "make_font: '%s' is not a number\n%s", n.text, kUsage);
+      return 2;
     }
-  }
-  if (argc - i != 3) return usage();
-  const std::string face = argv[i], folder = argv[i + 1], name = argv[i + 2];
+  layout.opacityMapped = opacity;
+  options.opacityMap = opacity;
+  options.metrics = metrics;
+  if (bundleText) bundle = bundleText;
+  const std::string face = arguments[0], folder = arguments[1], name = arguments[2];
 
   plat::SystemFont* font = openMakerFace(face, size);
   if (!font) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "render/model_writer.h"
+#include "tool_options.h"
 
 namespace {
 
@@ -26,31 +27,29 @@ std::string lowerExtension(const std::string& path) {
   return extension;
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: make_model [-f simple|multi|bin|kfm] <description> <output>\n");
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: make_model [-f simple|multi|bin|kfm] <description> <output>\n"
+    "Writes a model file from a mesh description; without -f the output's extension chooses the form.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string form;
-  std::vector<std::string> paths;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
-      form = argv[++i];
-    } else {
-      paths.push_back(argv[i]);
-    }
-  }
-  if (paths.size() != 2) return usage();
+  const char* formOption = nullptr;
+  std::vector<const char*> paths;
+  const int refused = readToolArguments(argc, argv, "make_model", kUsage, {{"-f", &formOption}}, paths, 2, 2);
+  if (refused >= 0) return refused;
+  std::string form = formOption ? formOption : "";
   if (form.empty()) {
     const std::string extension = lowerExtension(paths[1]);
     form = extension == "bin" ? "bin" : extension == "kfm" ? "kfm" : "multi";
   }
+  if (form != "simple" && form != "multi" && form != "bin" && form != "kfm") {
+    std::fprintf(stderr, "make_model: unknown form '%s'\n%s", form.c_str(), kUsage);
+    return 2;
+  }
   std::ifstream input(paths[0], std::ios::binary);
   if (!input) {
-    std::fprintf(stderr, "make_model: cannot read %s\n", paths[0].c_str());
+    std::fprintf(stderr, "make_model: cannot read %s\n", paths[0]);
     return 1;
   }
   std::stringstream text;
@@ -58,7 +57,7 @@ int main(int argc, char** argv) {
   std::vector<SMeshDescription> parts;
   std::string error;
   if (!parseMeshDescription(text.str(), parts, error)) {
-    std::fprintf(stderr, "make_model: %s: %s\n", paths[0].c_str(), error.c_str());
+    std::fprintf(stderr, "make_model: %s: %s\n", paths[0], error.c_str());
     return 1;
   }
   bool written = false;
@@ -68,13 +67,11 @@ int main(int argc, char** argv) {
     written = writeModelFile(paths[1], writeMultiPartText(parts));
   } else if (form == "bin") {
     written = writeModelFile(paths[1], writeBinaryModel(binaryModelFromParts(parts)));
-  } else if (form == "kfm") {
-    written = writeModelFile(paths[1], writeKeyFrameModel(keyFrameModelFromParts(parts)));
   } else {
-    return usage();
+    written = writeModelFile(paths[1], writeKeyFrameModel(keyFrameModelFromParts(parts)));
   }
   if (!written) {
-    std::fprintf(stderr, "make_model: cannot write %s\n", paths[1].c_str());
+    std::fprintf(stderr, "make_model: cannot write %s\n", paths[1]);
     return 1;
   }
   return 0;

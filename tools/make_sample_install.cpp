@@ -4,10 +4,12 @@
 //   make_sample_install <game folder>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "foundation/files/pod_writer.h"
 #include "platform/platform.h"
 #include "gfx2d/draw2d.h"
+#include "tool_options.h"
 #include "ui/font_writer.h"
 
 namespace {
@@ -32,11 +34,13 @@ bool ensureFolder(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample_install <game folder>\n");
-    return 2;
-  }
-  const std::string game = argv[1];
+  std::vector<const char*> arguments;
+  const int refused = readToolArguments(argc, argv, "make_sample_install",
+                                        "usage: make_sample_install <game folder>\n"
+                                        "Writes the data files the game reads into the folder (created when missing).\n",
+                                        {}, arguments, 1, 1);
+  if (refused >= 0) return refused;
+  const std::string game = arguments[0];
   if (!ensureFolder(game) || !ensureFolder(game + "/system")) {
     std::fprintf(stderr, "make_sample_install: cannot create %s/system\n", game.c_str());
     return 1;

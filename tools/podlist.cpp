@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/files/pod_file.h"
+#include "tool_options.h"
 
 namespace {
 
@@ -25,19 +27,13 @@ const char* layoutName(int version) {
 
 int main(int argc, char** argv) {
   bool check = false;
-  const char* path = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--check") == 0)
-      check = true;
-    else if (!path && argv[i][0] != '-')
-      path = argv[i];
-    else
-      path = nullptr, i = argc;
-  }
-  if (!path) {
-    std::fprintf(stderr, "usage: podlist [--check] <archive>\n");
-    return 2;
-  }
+  std::vector<const char*> arguments;
+  const int refused = readToolArguments(argc, argv, "podlist",
+                                        "usage: podlist [--check] <archive>\n"
+                                        "Lists a POD archive's files; --check also verifies their checksums.\n",
+                                        {{"--check", nullptr, &check}}, arguments, 1, 1);
+  if (refused >= 0) return refused;
+  const char* path = arguments[0];
 
   CPodFile pod;
   std::string error;

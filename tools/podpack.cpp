@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "foundation/files/pod_writer.h"
+#include "tool_options.h"
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: podpack [--format pod3|pod2|v1|epd] [--comment TEXT] [--author TEXT]\n"
-               "               [--copyright TEXT] <archive> <folder>\n");
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: podpack [--format pod3|pod2|v1|epd] [--comment TEXT] [--author TEXT]\n"
+    "               [--copyright TEXT] <archive> <folder>\n"
+    "Packs every file below the folder into a POD archive (POD3 unless --format says otherwise).\n";
 
 bool parseFormat(const char* text, int& version) {
   struct SFormat {
@@ -39,25 +38,23 @@ bool parseFormat(const char* text, int& version) {
 
 int main(int argc, char** argv) {
   SPodWriteOptions options;
+  const char* format = nullptr;
+  const char* comment = nullptr;
+  const char* author = nullptr;
+  const char* copyright = nullptr;
   std::vector<const char*> positional;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    bool hasValue = i + 1 < argc;
-    if (std::strcmp(arg, "--format") == 0 && hasValue) {
-      if (!parseFormat(argv[++i], options.version)) return usage();
-    } else if (std::strcmp(arg, "--comment") == 0 && hasValue) {
-      options.comment = argv[++i];
-    } else if (std::strcmp(arg, "--author") == 0 && hasValue) {
-      options.author = argv[++i];
-    } else if (std::strcmp(arg, "--copyright") == 0 && hasValue) {
-      options.copyright = argv[++i];
-    } else if (arg[0] == '-' && arg[1] == '-') {
-      return usage();
-    } else {
-      positional.push_back(arg);
-    }
+  const int refused = readToolArguments(
+      argc, argv, "podpack", kUsage,
+      {{"--format", &format}, {"--comment", &comment}, {"--author", &author}, {"--copyright", &copyright}},
+      positional, 2, 2);
+  if (refused >= 0) return refused;
+  if (format && !parseFormat(format, options.version)) {
+    std::fprintf(stderr, "podpack: unknown format '%s'\n%s", format, kUsage);
+    return 2;
   }
-  if (positional.size() != 2) return usage();
+  if (comment) options.comment = comment;
+  if (author) options.author = author;
+  if (copyright) options.copyright = copyright;
 
   std::vector<SPodSourceFile> files;
   std::string error;

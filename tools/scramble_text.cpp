@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "tool_options.h"
 
 namespace {
 
@@ -14,19 +17,32 @@ unsigned char nextMask(unsigned char mask, unsigned char step) {
   return static_cast<unsigned char>((mask * 29 + step) | 0x80);
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: scramble_text \"text\" [initial mask 128..255] [step 1..255]\n");
-  return 2;
+constexpr const char* kUsage =
+    "usage: scramble_text [--] \"text\" [initial mask 128..255] [step 1..255]\n"
+    "Prints the text's scrambled form as a C string literal (\"--\" before a text that begins with \"-\").\n";
+
+// A whole number in C notation (decimal, 0x hexadecimal, 0 octal) within
+// [low, high]; false for anything else.
+bool readNumber(const char* text, long low, long high, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text, &end, 0);
+  return end != text && *end == '\0' && value >= low && value <= high;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) return usage();
-  const char* text = argv[1];
-  long mask = argc > 2 ? std::strtol(argv[2], nullptr, 0) : 0xA7;
-  long step = argc > 3 ? std::strtol(argv[3], nullptr, 0) : 0x3B;
-  if (mask < 0x80 || mask > 0xFF || step < 1 || step > 0xFF) return usage();
+  std::vector<const char*> arguments;
+  const int refused = readToolArguments(argc, argv, "scramble_text", kUsage, {}, arguments, 1, 3);
+  if (refused >= 0) return refused;
+  const char* text = arguments[0];
+  long mask = 0xA7;
+  long step = 0x3B;
+  if ((arguments.size() > 1 && !readNumber(arguments[1], 0x80, 0xFF, mask)) ||
+      (arguments.size() > 2 && !readNumber(arguments[2], 1, 0xFF, step))) {
+    std::fprintf(stderr, "scramble_text: the mask must be 128 to 255 and the step 1 to 255\n%s", kUsage);
+    return 2;
+  }
   size_t length = std::strlen(text);
   if (length == 0 || length > 1024) {
     std::fprintf(stderr, "scramble_text: the text must hold 1 to 1024 characters\n");

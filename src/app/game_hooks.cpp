@@ -18,11 +18,13 @@
 #include "race/race_hooks.h"
 #include "render/legacy/legacy_renderer.h"
 #include "render/screen.h"
+#include "render/texture_cache.h"
 #include "sim/vehicle.h"
 #include "sound/sound.h"
 #include "ui/ui_services.h"
 #include "world/ai_life.h"
 #include "world/ground.h"
+#include "world/situation.h"
 #include "world/water.h"
 #include "world/weather.h"
 
@@ -161,6 +163,9 @@ void registerGameHooks() {
   legacy.frameTime = [] { return gFrameTime; };
   setLegacyRendererHooks(legacy);
   connectFixedScreen();
+  // Raw textures without a palette of their own take the default palette
+  // while an old situation loads its object textures.
+  gSituationDefaultPalette = &gSituation.oldTextureMode;
 }
 
 void registerFatalCleanup() { setFatalCleanupHooks(kill2d, releaseTimer); }

@@ -34,6 +34,7 @@
 #include "gfx2d/draw2d.h"
 #include "ui/editor_tools.h"
 #include "ui/fonts.h"
+#include "world/stadium.h"
 #include "world/world_effects.h"
 
 int32_t gVersion = 0;
@@ -159,7 +160,7 @@ void gameMain(int argc, char** argv) {
   CMini3D::init();
   initModelVertexPool();
 
-  initStadium();
+  CStadium::init();
   initFonts();
   gAILife.init();
   gGround->init();
@@ -232,7 +233,7 @@ void shutdownGame() {
   killModelVertexPool();
   disableMmx();
   gGround->kill();
-  killStadium();
+  CStadium::kill();
   killDesktop();
   freeFonts();
   killSimulation();

@@ -200,6 +200,11 @@ bool startWindowSystem() {
   if (gStarted) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A window surface is how the game shows what it drew in software; SDL
+  // would otherwise make it an OpenGL texture behind a renderer of its own,
+  // a whole GL context for a picture copied in memory. The OpenGL driver
+  // draws through its own context and does not use one.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
     gStarted = true;
   } else if (!std::getenv("SDL_VIDEODRIVER")) {

@@ -1,7 +1,12 @@
 #include "race/race.h"
 
-#include "foundation/system/fatal_error.h"
+#include <cstring>
+#include <string>
+#include <utility>
+
 #include "foundation/config/ini_file.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "world/box_properties.h"
 
@@ -126,4 +131,25 @@ void CRace::setMyTreasureFound(int player, const char* situationName) {
 void resetRaceSelection() {
   gRace.currentSeries = 0;
   gRace.currentEvent = 0;
+}
+
+void CRace::loadCurrentLiteLevelIntoMemory(const char* fileName) {
+  std::string extension;
+  splitPath(fileName ? fileName : "", nullptr, nullptr, nullptr, &extension);
+  if (!fileName || compareExtensions(extension.c_str(), ".lte") != 0)
+    FATAL_ERROR("CRace::loadCurrentLiteLevelIntoMemory - selected level '%s' is not a lite level",
+                fileName ? fileName : "(null)");
+  if (sameBoxName(liteLevelName, fileName)) return;
+  if (!isPlainFileName(fileName) || std::strlen(fileName) >= sizeof liteLevelName)
+    FATAL_ERROR("Can't open %s", fileName);
+  const int32_t size = getFileSize("customtracks", fileName);
+  if (size < 0) FATAL_ERROR("Can't open %s", fileName);
+  if (size == 0) FATAL_ERROR("Can't access %s", fileName);
+  if (size > kMaxLiteLevelSize) FATAL_ERROR("%s is too big! (max size is %d bytes)", fileName, kMaxLiteLevelSize);
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile("customtracks", fileName, bytes) || int32_t(bytes.size()) != size)
+    FATAL_ERROR("Error loading %s", fileName);
+  liteLevelData = std::move(bytes);
+  liteLevelSize = size;
+  copyText(liteLevelName, sizeof liteLevelName, fileName);
 }

@@ -3,12 +3,17 @@
 // per-player accessors that the foundation calls.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 class CIniFile;
 
 constexpr int kMaxProfiles = 20;
 constexpr int kProfileNameSize = 20;  // at most 19 characters
 constexpr int kMaxTreasures = 60;     // situations whose treasure a profile remembers
 constexpr int kTreasureNameSize = 40;
+constexpr int kMaxLiteLevelSize = 100352;  // bytes of a compressed light level
+constexpr int kLiteLevelNameSize = 32;
 
 // One player profile.
 struct SProfile {
@@ -44,6 +49,11 @@ class CRace {
   int getMyTreasureFound(int player, const char* situationName);
   void setMyTreasureFound(int player, const char* situationName);
 
+  // Reads the compressed light level of that name from "customtracks" into
+  // the cache (nothing when it is the one cached); fatal when the name is
+  // not a light level or the file cannot be read whole.
+  void loadCurrentLiteLevelIntoMemory(const char* fileName);
+
   // Defaults of a profile; the name is "Player %d" with the player number.
   static void initProfileRecord(int playerNumber, SProfile& profile);
   // The profile of a local player; an invalid player or profile is fatal.
@@ -57,6 +67,12 @@ class CRace {
   SProfile profiles[kMaxProfiles] = {};
   int localPlayerCount = 0;
   int localPlayerProfile = -1;  // profile index of local player 0
+  int noCheckpoints = 0;        // when set, level set-up makes no checkpoint copies
+
+  // The light-level cache.
+  char liteLevelName[kLiteLevelNameSize] = "";
+  int32_t liteLevelSize = 0;
+  std::vector<uint8_t> liteLevelData;
 };
 
 extern CRace gRace;  // the race object

@@ -9,11 +9,16 @@ CVehicle* gPlayerTruck = nullptr;
 int32_t gRealTimeFlag = 0;
 int32_t gWorldActive = 0;
 int32_t gLevelType = 0;
+int32_t gInPlay = 0;
+int32_t raceType = 0;
+int32_t gCdTrack = 0;
+int32_t gAmbientSound = 0;
+float gTrackLength = 0.0f;
+int32_t gWeatherMask = 0xFFFF;
 
 float gStartCountdown = 3.0f;
 int32_t gRaceTimeLeft = 0;
 int32_t gRaceTimeLimit = 300;
-int32_t raceType = 0;
 int32_t gVcrPlayback = 0;
 CMissionManager gMissionManager;
 

@@ -14,14 +14,19 @@ extern CVehicle* gPlayerTruck;     // the local player's truck, null when there 
 extern int32_t gRealTimeFlag;      // set at the head of every race-loop iteration, cleared when the loop ends
 extern int32_t gWorldActive;       // set while a race runs; the world stands still while it is 0
 extern int32_t gLevelType;         // the level file's first value
+extern int32_t gInPlay;            // set while a race is being played
+
+// The race values of the loaded situation's header.
+extern int32_t raceType;       // 0 none, 1, 2 circuit, 3 rally, 4 king of the hill, 5 bomb tag, 6 mission
+extern int32_t gCdTrack;       // the level's CD audio track
+extern int32_t gAmbientSound;  // kept and written back
+extern float gTrackLength;     // feet; the course length after level set-up
+extern int32_t gWeatherMask;   // bit n allows weather type n
 
 // The race's clocks and settings that the simulation reads.
 extern float gStartCountdown;   // seconds of the start countdown; 3.0 at start
 extern int32_t gRaceTimeLeft;   // 1/65536 s left of a time-limited race
 extern int32_t gRaceTimeLimit;  // the race's time limit in seconds; 300 at start
-// The track's race type: 0 none, 1, 2 circuit, 3 rally, 4 king of the hill,
-// 5 bomb tag, 6 mission.
-extern int32_t raceType;
 extern int32_t gVcrPlayback;    // 1 while a replay plays back under the VCR controls
 
 // The mission manager. This is its least form: whether a mission runs and

@@ -92,6 +92,8 @@ class CMini3D {
   static CVector getPosition();  // T of the current record
   // The 4x4 object-to-camera matrix of the current record.
   static const float* getTransform();
+  // The whole current record (a copy can be pushed again with pushTransform).
+  static const SViewTransform& currentTransform();
   static void setNearFar(float nearZ, float farZ);
   static void setOrthographic(int flag);
 
@@ -175,6 +177,7 @@ class CMini3D {
   static void enableFog();
   static void disableFog();
   static uint32_t getFogColor();
+  static float getFogEnd();
   static float fogFactor(const CVector& point);
 
   // ---- textures

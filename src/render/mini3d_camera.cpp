@@ -159,6 +159,8 @@ CVector CMini3D::getPosition() { return CVector(gCurrent->T[0], gCurrent->T[1], 
 
 const float* CMini3D::getTransform() { return gCurrent->M; }
 
+const SViewTransform& CMini3D::currentTransform() { return *gCurrent; }
+
 void CMini3D::setNearFar(float nearZ, float farZ) {
   gCamera.nearZ = nearZ;
   gCamera.farZ = farZ;

@@ -150,6 +150,8 @@ uint32_t CMini3D::getFogColor() {
   return levelByte(gState.fogRed) << 16 | levelByte(gState.fogGreen) << 8 | levelByte(gState.fogBlue);
 }
 
+float CMini3D::getFogEnd() { return gState.fogEnd; }
+
 float CMini3D::fogFactor(const CVector& point) {
   const float* R = gCurrent->R;
   const float* T = gCurrent->T;

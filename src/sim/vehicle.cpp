@@ -122,4 +122,3 @@ void CVehicle::axleContact() {
   }
 }
 
-void CVehicle::resetRaceState() { progressCount = 0; }

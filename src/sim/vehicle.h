@@ -13,6 +13,8 @@
 #include "foundation/math/vector.h"
 #include "world/box.h"
 
+class CInStream;
+
 // One wheel, as the force effects see it.
 struct tireStruct {
   int32_t on_gnd = 0;       // non-zero while the wheel touches the ground
@@ -52,6 +54,31 @@ struct SWheelRecord {
   CVector display[2];    // [0] the current ground contact, [1] that of the previous frame
 };
 
+constexpr int kMaxLaps = 20;
+constexpr int kLapCheckpoints = 32;
+
+// The vehicle's state as a situation file section holds it beyond the box
+// fields (kept here until the vehicle's own records take it over).
+struct SVehicleState {
+  int32_t body = 0;  // body index of a vehicle without a truck file name
+  float frontAxleAngle = 0.0f, frontSteeringAngle = 0.0f;
+  float rearAxleAngle = 0.0f, rearSteeringAngle = 0.0f;
+  int32_t gear = 4;  // 1 holds the vehicle at the start line, 4 is the first forward gear
+  int32_t autopilot = 0;
+  int32_t cnumber = 1;  // current course point
+  float speedControl = 0.0f, courseControl = 0.0f, lastError = 0.0f;
+  int32_t courseToFollow = 0;
+  uint32_t damageCode = 0;
+  float heliTheta = 0.0f, heliPhi = 0.0f, heliPsi = 0.0f;
+  CVector heliPos;
+  // Race progress.
+  int32_t segments = 0, laps = 0, staged = 0, bonusLaps = 0, nextcheckpoint = 0;
+  float totalracetime = 0.0f, fastestLap = 0.0f, dragTimer = 0.0f;
+  float lapTimes[kMaxLaps] = {};
+  float checkpointTimes[kMaxLaps][kLapCheckpoints] = {};
+  int32_t raceCheckpoint = 0;
+};
+
 class CVehicle : public CBox {
  public:
   CVehicle();
@@ -66,6 +93,15 @@ class CVehicle : public CBox {
   void setName(const char* name) override;
   const SBoxClassRecord* getClassRecord() const override;
   static const SBoxClassRecord& classRecord();
+  // [2] offers the vehicle to this frame's display list, notes whether it
+  // is in it and updates the wheel records.
+  int addToDisplayList() override;
+  // [5] / its reader: one vehicle section of a situation file. The reader
+  // has no checks: a section that ends early leaves the rest as it was.
+  void writeState(COutStream* out) override;
+  void readState(CInStream* in);
+  // Clears the race progress (laps, checkpoints, times, the progress count).
+  void resetRaceState();
 
   // [17] one step: clears the per-step contact state of the tyres and the
   // contact records 1..16, gives records 13..16 the depth the ground probe
@@ -78,8 +114,6 @@ class CVehicle : public CBox {
   void bodyContact();
   // each wheel's ground, surface and immersion under its centre.
   void axleContact();
-  // Clears the race state: the progress count.
-  void resetRaceState();
 
   // Force-feedback vectors the simulation fills when the truck hits or lands.
   CVector ffCrash;
@@ -98,6 +132,8 @@ class CVehicle : public CBox {
   autopilotStruct ap;
   axleStruct faxle, raxle;
   SWheelRecord wheelRecords[4];
+  SVehicleState state;
+  int32_t inDisplayList = 0;  // set while the vehicle is in this frame's display list
 
   // The vehicle's own records.
   propsStruct ownProps{};

@@ -13,11 +13,10 @@
 #include "render/model_3d.h"
 #include "sim/angle_helpers.h"
 #include "sound/sound.h"
+#include "world/display_list.h"
 #include "world/env_light.h"
 
 namespace {
-
-DisplayListAddHook gDisplayListAdd = nullptr;
 
 // The source when it is of exactly the target's class.
 template <class T>
@@ -26,8 +25,6 @@ const T* sameClass(const T& target, const CBox& source) {
 }
 
 }  // namespace
-
-void setDisplayListAddHook(DisplayListAddHook hook) { gDisplayListAdd = hook; }
 
 // ---------------------------------------------------------------- CBox
 
@@ -51,7 +48,7 @@ int CBox::addToDisplayList() {
   if (!named && !boxCast<CGroundBox>(this) && gLevelType != 4) return 0;
   if (boxCast<CCheckpoint>(this)) return 0;
   if (priority > detailLevel) return 0;
-  return gDisplayListAdd ? gDisplayListAdd(this) : 0;
+  return gDisplayList.add(this);
 }
 
 void CBox::loadDefinition() {}

@@ -70,11 +70,6 @@ void setDefaultBoxVersions();
 // The own-property-set switch (1 at start): new objects allocate a set of their own.
 int boxOwnPropertiesSwitch();
 
-// The display list's entry for an object that passed its own display test
-// (1 added, 0 outside the view, 2 too far or too small or the list full).
-using DisplayListAddHook = int (*)(CBox* object);
-void setDisplayListAddHook(DisplayListAddHook hook);
-
 // ---------------------------------------------------------------- CBox
 
 // The root: position, orientation, mass, property set and simulation data.
@@ -88,7 +83,7 @@ class CBox {
   // The virtual operations in their fixed order (slot numbers in brackets).
   virtual ~CBox();                            // [0] frees an owned property set
   virtual int reserved();                     // [1] returns 0
-  virtual int addToDisplayList();             // [2] offers the object to this frame's display list
+  virtual int addToDisplayList();             // [2] offers the object to this frame's display list (CDisplayList::add)
   virtual void loadDefinition();              // [3] the object's definition file; none for boxes
   virtual void saveDefinition();              // [4]
   virtual void writeState(COutStream* out);   // [5] the object's situation-file section; none for boxes

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/files/file_layer.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
@@ -215,8 +216,27 @@ void boxPropertyStaticName(CBox* object, const char* description) {
                kStaticNameSize - 1, name);
     return failWith(text);
   }
+  if (length && !isPlainFileName(name)) {
+    char text[kErrorSize];
+    formatText(text, sizeof text, "Object %d model name is not a plain file name: %s", object->objectIndex + 1, name);
+    return failWith(text);
+  }
+  // The vehicle keeps its set of its own; the other classes take one from the tables.
+  char full[kErrorSize];
+  if (!boxCast<CVehicle>(object) && !gBoxProperties.hasRoomFor(length ? name : nullptr, full, sizeof full))
+    return failWith(full);
   object->setName(length ? name : nullptr);
   object->props->ownedByObject = 0;
+}
+
+void boxPropertyFileName(char* value, size_t size, const char* description) {
+  boxPropertyString(value, size, description);
+  if (!active() || !loading() || !value[0] || isPlainFileName(value)) return;
+  char text[kErrorSize];
+  formatText(text, sizeof text, "Property %s is not a plain file name: %s", description ? description : "(unknown)",
+             value);
+  value[0] = 0;
+  failWith(text);
 }
 
 void boxPropertyParent(CBox* object, const char* description) {
@@ -250,8 +270,8 @@ void boxProperties(CBox* b) {
   boxPropertyAngles(&b->wOrient, "wOrient");
   boxPropertyFloat(&b->mass, "mass");
   boxPropertyByte(&b->priority, "priority");
-  boxPropertyString(p->soundEffectWavName, sizeof p->soundEffectWavName, "soundEffectWavName");
-  boxPropertyString(p->continuousWavName, sizeof p->continuousWavName, "continuousWavName");
+  boxPropertyFileName(p->soundEffectWavName, sizeof p->soundEffectWavName, "soundEffectWavName");
+  boxPropertyFileName(p->continuousWavName, sizeof p->continuousWavName, "continuousWavName");
 }
 
 void linkableProperties(CLinkableBox* b) {
@@ -502,6 +522,7 @@ bool soundName(CLegacyRecord& record, char* out, const char* tooLong) {
     return true;
   }
   if (std::strlen(record.line()) > size_t(kWavNameSize - 1)) return record.fail(tooLong, record.line());
+  if (!isPlainFileName(record.line())) return record.fail("Sound name %s is not a plain file name", record.line());
   copyText(out, kWavNameSize, record.line());
   return true;
 }
@@ -533,6 +554,8 @@ int tryReadLegacyBoxRecord(CInStream* stream, int objectIndex, int situationVers
           formatText(text, sizeof text, "Object %d filename longer than %d characters: %s", objectIndex + 1,
                      kStaticNameSize - 1, record.line());
           record.fail("%s", text);
+        } else if (record.line()[0] && !isPlainFileName(record.line())) {
+          record.fail("Model name %s is not a plain file name", record.line());
         } else {
           copyText(props.staticName, sizeof props.staticName, record.line());
         }
@@ -578,6 +601,7 @@ int tryReadLegacyBoxRecord(CInStream* stream, int objectIndex, int situationVers
     return kLegacyRecordFailed;
   }
   if (!name[0]) return kLegacyRecordDropped;
+  if (!gBoxProperties.hasRoomFor(hasModel ? props.staticName : nullptr, error, errorSize)) return kLegacyRecordFailed;
 
   CBox* object = createBox(name, 0);
   const CVector* soundVelocity = nullptr;

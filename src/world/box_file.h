@@ -46,6 +46,8 @@ void boxPropertyAngles(CVector* angles, const char* description);  // pitch, ban
 // A string field of size bytes; a longer string in the file is refused.
 void boxPropertyString(char* value, size_t size, const char* description);
 void boxPropertyLocalizedString(char* value, size_t size, const char* description);
+// A string field that names a file: on load it must be a plain file name.
+void boxPropertyFileName(char* value, size_t size, const char* description);
 // The object's model name: on load it attaches the property set (setName).
 void boxPropertyStaticName(CBox* object, const char* description);
 // A parent by its 1-based box-list number (0 none).

@@ -94,6 +94,21 @@ propsStruct* CBoxPropertiesManager::getProperties(const char* name) {
   return &named[index];
 }
 
+bool CBoxPropertiesManager::hasRoomFor(const char* name, char* error, size_t errorSize) const {
+  if (!name) {
+    if (anonymousCount + 1 < kMaxAnonymousProperties) return true;
+    copyText(error, errorSize, "CBoxPropertiesManager::getProperties - We have wrapped");
+    return false;
+  }
+  char key[kStaticNameSize];
+  copyText(key, sizeof key, name);
+  for (int i = 0; i < namedCount; ++i)
+    if (sameBoxName(names[i], key)) return true;
+  if (namedCount + 1 < kMaxNamedProperties) return true;
+  formatText(error, errorSize, "CBoxPropertiesManager::getProperties - We have wrapped on : %s", name);
+  return false;
+}
+
 simDataStruct* CBoxPropertiesManager::allocSimData(int shared) {
   if (shared) return &simData[0];
   for (int i = 1; i < kSimDataPoolSize; ++i) {

@@ -9,6 +9,7 @@
 // own. Everything is preallocated and reset with the situation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/math/vector.h"
@@ -53,6 +54,9 @@ class CBoxPropertiesManager {
   // on first use, the 128th name is fatal), or with a null name the next
   // anonymous set (the 1000th is fatal). Sets are not cleared when handed out.
   propsStruct* getProperties(const char* name);
+  // Whether getProperties of that name (null: an anonymous set) would find
+  // or make a set without overflowing its table; its overflow message when not.
+  bool hasRoomFor(const char* name, char* error, size_t errorSize) const;
   // Record 0 when shared is non-zero; otherwise the first free record, marked
   // in use and initialised, or record 0 when the pool is exhausted.
   simDataStruct* allocSimData(int shared);

@@ -1,8 +1,17 @@
 #include "world/env_light.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "foundation/files/file_layer.h"
+#include "foundation/io/labelled_text.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
+#include "foundation/system/entry_point.h"
 #include "render/mini3d.h"
 #include "sim/angle_helpers.h"
 #include "world/box.h"
+#include "world/situation.h"
 
 CEnvLight gEnvLight;
 
@@ -27,4 +36,109 @@ void CEnvLight::followParent(envLightStruct& light) {
       multiplyXforms(light.parentRelative, xformFromAngles(light.parent->wPos, light.parent->wOrient));
   light.wPos = getXformTranslation(world);
   light.angles = wrapAngles2Pi(getXformAngles(world));
+}
+
+// ---------------------------------------------------------------- the lights section
+
+namespace {
+
+constexpr int kLightHeaderWidth = 40;
+constexpr const char* kNoTexture = "NULL.RAW";
+
+// A texture name of the section: "NULL.RAW" (any case) is none; a name
+// must be a plain file name that fits the reference.
+bool textureName(const char* word, STextureRef& ref, char* error, size_t errorSize) {
+  if (sameBoxName(word, kNoTexture)) {
+    ref.name[0] = 0;
+    return true;
+  }
+  if (!isPlainFileName(word) || std::strlen(word) >= sizeof ref.name) {
+    formatText(error, errorSize, "Bad light texture name: %s", word);
+    return false;
+  }
+  copyText(ref.name, sizeof ref.name, word);
+  return true;
+}
+
+bool finite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// One light's lines into light; false with the reason.
+bool readLight(CLabelledText& text, envLightStruct& light, char* error, size_t errorSize) {
+  light = envLightStruct{};
+  CVector angles;
+  char source[kLabelledLineSize] = "", cone[kLabelledLineSize] = "";
+  int parent = 0;
+  const bool ok =
+      text.skip(1) && text.value(1, "%d", &light.type) &&
+      text.value(3, "%f,%f,%f", &light.wPos.x, &light.wPos.y, &light.wPos.z) &&
+      text.value(3, "%f,%f,%f", &angles.x, &angles.z, &angles.y) &&
+      text.value(1, "%f", &light.headingSpinSpeed) &&
+      text.value(3, "%d,%f,%255s", &light.sourceOrient, &light.sourceRadius, source) &&
+      text.value(4, "%f,%f,%f,%255s", &light.coneLength, &light.coneBaseRadius, &light.coneRimRadius, cone) &&
+      text.value(1, "%d", &light.intensity) && text.value(2, "%d,%d", &light.msOn, &light.msOff) &&
+      text.value(1, "%d", &light.createsLensFlare) && text.value(1, "%d", &parent);
+  if (!ok || !finite(light.wPos) || !finite(angles) || !std::isfinite(light.headingSpinSpeed) ||
+      !std::isfinite(light.sourceRadius) || !std::isfinite(light.coneLength) ||
+      !std::isfinite(light.coneBaseRadius) || !std::isfinite(light.coneRimRadius)) {
+    formatText(error, errorSize, "Bad environmental light: %s", text.lastLine());
+    return false;
+  }
+  if (!textureName(source, light.sourceTexture, error, errorSize) ||
+      !textureName(cone, light.coneTexture, error, errorSize))
+    return false;
+  light.initWOrient = angles;
+  light.parent = parent >= 1 && parent <= gSituation.boxCount ? boxCast<CLinkableBox>(gSituation.boxes[parent - 1])
+                                                              : nullptr;
+  return true;
+}
+
+}  // namespace
+
+bool CEnvLight::read(CInStream* stream, char* error, size_t errorSize) {
+  count = 0;
+  CLabelledText text(stream);
+  int total = 0;
+  if (!text.scan(1, "%d", &total) || total < 0) {
+    formatText(error, errorSize, "Bad environmental light count: %s", text.lastLine());
+    return false;
+  }
+  envLightStruct surplus;
+  for (int i = 0; i < total; ++i) {
+    envLightStruct& light = i < kMaxEnvLights ? lights[i] : surplus;
+    if (!readLight(text, light, error, errorSize)) return false;
+    if (i >= kMaxEnvLights) continue;
+    light.index = i;
+    light.angles = light.initWOrient;
+    light.orientation.setAngles(light.angles);
+    light.isOn = 1;
+    placeInParent(light);
+    count = i + 1;
+  }
+  if (total > kMaxEnvLights) debugPrintf("%d environmental lights: the first %d are kept\n", total, kMaxEnvLights);
+  return true;
+}
+
+bool CEnvLight::write(COutStream* stream) const {
+  if (streamPrintf(stream, "%d\n", count) < 0) return false;
+  for (int i = 0; i < count && i < kMaxEnvLights; ++i) {
+    const envLightStruct& l = lights[i];
+    char title[64], header[kLightHeaderWidth + 1];
+    formatText(title, sizeof title, "Environmental light %d of %d", i + 1, count);
+    formatTitle(header, sizeof header, kLightHeaderWidth, title);
+    const char* source = l.sourceTexture.name[0] ? l.sourceTexture.name : kNoTexture;
+    const char* cone = l.coneTexture.name[0] ? l.coneTexture.name : kNoTexture;
+    const int parent = l.parent ? l.parent->objectIndex + 1 : 0;
+    const int32_t written = streamPrintf(
+        stream,
+        "%s\ntype\n%d\nwPos\n%f,%f,%f\ninitWOrient\n%f,%f,%f\nheadingSpinSpeed\n%f\n"
+        "sourceOrient,sourceRadius,sourceTexture\n%d,%f,%s\n"
+        "coneLength,coneBaseRadius,coneRimRadius,coneTexture\n%f,%f,%f,%s\n"
+        "intensity\n%d\nmsOn,msOff\n%d,%d\ncreatesLensFlare\n%d\nparent\n%d\n",
+        header, l.type, double(l.wPos.x), double(l.wPos.y), double(l.wPos.z), double(l.initWOrient.x),
+        double(l.initWOrient.z), double(l.initWOrient.y), double(l.headingSpinSpeed), l.sourceOrient,
+        double(l.sourceRadius), source, double(l.coneLength), double(l.coneBaseRadius), double(l.coneRimRadius), cone,
+        l.intensity, l.msOn, l.msOff, l.createsLensFlare, parent);
+    if (written < 0) return false;
+  }
+  return true;
 }

@@ -9,7 +9,11 @@
 #include "foundation/math/xform.h"
 #include "render/texture_cache.h"
 
+#include <cstddef>
+
+class CInStream;
 class CLinkableBox;
+class COutStream;
 
 constexpr int kMaxEnvLights = 20;
 
@@ -42,6 +46,13 @@ class CEnvLight {
  public:
   void init();  // reserves the 20 vertices of the light sprites
   void kill();
+  // The lights section of a situation file (after its label): the count,
+  // then each light; lights beyond the twentieth are read and dropped. The
+  // parents are objects of the situation's box list. False with the reason
+  // when the section is malformed.
+  bool read(CInStream* stream, char* error, size_t errorSize);
+  // Writes the section in the same layout; false when the stream fails.
+  bool write(COutStream* stream) const;
   // parentRelative = the light's transform in its parent's frame.
   static void placeInParent(envLightStruct& light);
   // wPos and angles from the parent's transform and parentRelative.

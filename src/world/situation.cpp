@@ -9,6 +9,7 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
+#include "race/event_script.h"
 #include "race/game_message.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
@@ -16,8 +17,11 @@
 #include "sound/sfx.h"
 #include "ui/base_ui.h"
 #include "ui/editor_tools.h"
+#include "world/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
+#include "world/model_manager.h"
+#include "world/object_path.h"
 #include "world/world_effects.h"
 
 // The property-set manager comes first: the situation's inline checkpoints
@@ -106,6 +110,7 @@ CSituation::CSituation() { altitudeFileName = gAltitudeFileName; }
 CSituation::~CSituation() { freeDerivedLists(); }
 
 void CSituation::init() {
+  createModelCaches();
   version = 0;
   fileName[0] = raceTrackName[0] = description[0] = authorName[0] = trackLogo[0] = baseName[0] = 0;
   altitudeFileName = gAltitudeFileName;
@@ -120,7 +125,10 @@ void CSituation::init() {
   oldTextureMode = 0;
 }
 
-void CSituation::kill() { reset(0); }
+void CSituation::kill() {
+  reset(0);
+  freeModelCaches();
+}
 
 void CSituation::freeDerivedLists() {
   delete[] physicsCandidates;
@@ -133,6 +141,9 @@ void CSituation::freeDerivedLists() {
 }
 
 void CSituation::reset(int keepObjects) {
+  // The object models first; the trucks hold no models of their own yet.
+  for (CModelManager* cache : {gObjectModels, gWheelModels, gRunningGearModels})
+    if (cache) cache->releaseAll();
   resetSky();
   if (!keepObjects) {
     for (int i = 0; i < boxCount; ++i) delete boxes[i];
@@ -153,8 +164,13 @@ void CSituation::reset(int keepObjects) {
       checkpoints[i].props->clear();
       wideCheckpoints[i].props->clear();
     }
+    gObjectPaths.reset();
+    // The display grid pointed at the objects just destroyed.
+    gDisplayList.buildGrid();
+    gDisplayList.count = 0;
   }
   aiResetHook();
+  gEventScript.clear();
 }
 
 // ---------------------------------------------------------------- per frame
@@ -330,6 +346,8 @@ void CSituation::removeObject(int index) {
     if (checkpoints[i].objectIndex > removed) --checkpoints[i].objectIndex;
     if (wideCheckpoints[i].objectIndex > removed) --wideCheckpoints[i].objectIndex;
   }
+  forgetPathObject(&gObjectPaths, object);
+  gDisplayList.forget(object);
   forgetObject(object);
   delete object;
   for (int i = index; i + 1 < boxCount; ++i) {

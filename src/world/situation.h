@@ -30,14 +30,24 @@ class CSituation {
   CSituation& operator=(const CSituation&) = delete;
 
   // ---- life cycle
-  // Empties every count and text and sets the switches to their start values.
+  // Empties every count and text, sets the switches to their start values
+  // and creates the three model caches.
   void init();
-  // reset without keeping the objects.
+  // reset without keeping the objects, then frees the model caches.
   void kill();
   // Releases the level's models; unless keepObjects, destroys the objects and
-  // empties every count, list, pool and property set, and forgets the
-  // checkpoint copies so that the next level starts without gates.
+  // empties every count, list, pool and property set, the paths and the
+  // display grid, and forgets the checkpoint copies so that the next level
+  // starts without gates. Either way the level's event script goes.
   void reset(int keepObjects);
+
+  // ---- files (situation_file.h)
+  // Loads a situation: a text file of the folder "world" (or at the path as
+  // given), or the current track's compressed light level (".lte"); with
+  // runSetup the level is then set up. Fatal on any reading error.
+  void load(const char* path, int runSetup);
+  // The textures of the level's objects, vehicles and caches.
+  void loadTextures();
 
   // ---- per frame, in this order
   // Wraps the vehicles into the world and lists what the simulation steps:

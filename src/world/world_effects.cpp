@@ -1,6 +1,5 @@
 #include "world/world_effects.h"
 
-#include "foundation/system/text_format.h"
 #include "render/mini3d.h"
 
 namespace {
@@ -25,7 +24,6 @@ EffectBlock gRipples{8192};
 EffectBlock gMirror{200};
 EffectBlock gDriveShaft{304};
 EffectBlock gRunningGear{24};
-char gStadiumModel[64] = "none";
 
 }  // namespace
 
@@ -50,9 +48,6 @@ void killDriveLineVisuals() {
   gRunningGear.release();
 }
 
-void initStadium() { copyText(gStadiumModel, sizeof gStadiumModel, "none"); }
-void killStadium() { copyText(gStadiumModel, sizeof gStadiumModel, "none"); }
-const char* stadiumModelName() { return gStadiumModel; }
 void resetSky() {}
 
 int worldEffectBlocksHeld() {

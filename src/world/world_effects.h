@@ -16,12 +16,7 @@ void initMirror();           // 200 vertices for the rear-view mirror
 void killMirror();
 void initDriveLineVisuals(); // 304 + 24 vertices for drive shafts and running gear
 void killDriveLineVisuals();
-void initStadium();          // the stadium model name becomes "none"
-void killStadium();
 void resetSky();             // the sky's start and shutdown hook
-
-// The name of the loaded stadium model ("none" when there is none).
-const char* stadiumModelName();
 
 // Vertex blocks the world effects hold now (for checks at shutdown).
 int worldEffectBlocksHeld();

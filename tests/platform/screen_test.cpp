@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -86,6 +87,16 @@ TEST_F(PlatformScreen, FlipShowsTheBackBufferAndSwapsTheSurfaces) {
   plat::SurfaceLock again;
   EXPECT_FALSE(plat::lockScreenSurface(plat::ScreenSurface::back, again));
   EXPECT_TRUE(plat::unlockScreenSurface(plat::ScreenSurface::back));
+}
+
+TEST_F(PlatformScreen, ShowsWhatWasDrawnInSoftwareWithoutAnOpenGLContext) {
+  // The window's surface is made by the video driver itself, not as a
+  // texture behind an OpenGL renderer that SDL would make for it.
+  ASSERT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+  modeWithLockedBackBuffer(8, 4, 32);
+  ASSERT_TRUE(plat::unlockScreenSurface(plat::ScreenSurface::back));
+  ASSERT_EQ(plat::flipScreen(), plat::FlipResult::ok);
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
 }
 
 TEST_F(PlatformScreen, EachDepthIsShownInItsOwnFormat) {

@@ -2,21 +2,11 @@
 // list and check it, and refuse bad input with a message.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 #include "foundation/files/pod_file.h"
-#include "platform/platform.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
-
-namespace {
-
-
-}  // namespace
 
 TEST(PodTools, PackListAndCheckEveryLayout) {
   TempDir dir;

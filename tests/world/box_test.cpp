@@ -400,45 +400,6 @@ TEST(Box, ChildrenFollowAMovingParent) {
   child.childBoxes = nullptr;
 }
 
-TEST(Box, TheDisplayListOffersOnlyDrawableObjects) {
-  static CBox* offered = nullptr;
-  setDisplayListAddHook([](CBox* object) {
-    offered = object;
-    return 1;
-  });
-  const int savedDetail = detailLevel;
-  detailLevel = 2;
-  struct Case {
-    const char* className;
-    const char* model;
-    int priority;
-    int levelType;
-    bool offered;
-    const char* why;
-  };
-  const Case cases[] = {
-      {"CCollide", "rock.smf", 2, 0, true, "a model at the detail level"},
-      {"CCollide", "rock.smf", 3, 0, false, "priority above the detail level"},
-      {"CCollide", "", 0, 0, false, "no model"},
-      {"CCollide", "", 0, 4, true, "no model on a level of type 4"},
-      {"CGroundBox", "", 0, 0, true, "ground boxes have no model"},
-      {"CCheckpoint", "gate.smf", 0, 0, false, "checkpoints are never drawn"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    std::unique_ptr<CBox> object(createBox(c.className, 1));
-    copyText(object->props->staticName, sizeof object->props->staticName, c.model);
-    object->priority = uint8_t(c.priority);
-    gLevelType = c.levelType;
-    offered = nullptr;
-    EXPECT_EQ(object->addToDisplayList(), c.offered ? 1 : 0);
-    EXPECT_EQ(offered, c.offered ? object.get() : nullptr);
-  }
-  gLevelType = 0;
-  detailLevel = savedDetail;
-  setDisplayListAddHook(nullptr);
-}
-
 TEST(Box, SetNameSharesOneSetPerModelName) {
   std::unique_ptr<CBox> a(createBox("CCollide", 0)), b(createBox("CNonCollide", 0)), c(createBox("CCollide", 0));
   a->setName("Barrel.SMF");

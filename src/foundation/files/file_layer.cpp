@@ -254,6 +254,14 @@ void removeExtension(char* path) {
   if (dot) *dot = 0;
 }
 
+bool isPlainFileName(const char* name) {
+  if (!name || !name[0]) return false;
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  for (const char* p = name; *p; ++p)
+    if (*p == '/' || *p == '\\' || *p == ':') return false;
+  return true;
+}
+
 int compareExtensions(const char* a, const char* b) {
   if (!a) a = "";
   if (!b) b = "";

@@ -110,6 +110,9 @@ inline void changeExtension(char (&path)[N], const char* extension) {
 }
 // Cuts the extension off in place.
 void removeExtension(char* path);
+// True for a name that stays in the folder it is looked up in: no folder
+// separators, no drive, not "." or "..", not empty.
+bool isPlainFileName(const char* name);
 // Compares two extensions without regard to case, ignoring one leading "."; 0 when equal.
 int compareExtensions(const char* a, const char* b);
 // The absolute path; when it cannot be made, path copied unchanged and false.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "foundation/files/file_layer.h"
 #include "foundation/input/control_records.h"
 #include "foundation/input/direct_input.h"
 #include "foundation/config/message_table.h"

@@ -67,14 +67,6 @@ bool parseFloatLine(const char* line, const char* label, float& value) {
 
 }  // namespace Joystick
 
-bool isPlainFileName(const char* name) {
-  if (!name || !name[0]) return false;
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-  for (const char* p = name; *p; ++p)
-    if (*p == '/' || *p == '\\' || *p == ':') return false;
-  return true;
-}
-
 // ---------------------------------------------------------------- writing
 
 namespace {

@@ -27,6 +27,3 @@ bool writeBinding(COutStream* file, const Joystick::SElement* element);
 // Reads one triple into the three names (each of the given size).
 bool readBinding(CInStream* file, char* interfaceName, char* deviceName, char* elementName, int size);
 
-// True for a name that stays in the program's folder: no folder separators,
-// no drive, not "." or "..", not empty.
-bool isPlainFileName(const char* name);

@@ -1,238 +1,458 @@
 #include "foundation/io/lzw.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 
+#include "foundation/io/byte_order.h"
 #include "foundation/system/fatal_error.h"
+
+// Codes travel most significant bit first through a least-significant-first
+// bit buffer, so the first bit of the stream is bit 0 of its first byte.
+// Both codecs keep their bits in stream order instead (the first bit
+// highest, bytes big-endian) and turn the bits of every byte round a block
+// at a time as it leaves or arrives: a code is then a plain run of bits,
+// written and read in a few word operations.
 
 namespace {
 
 constexpr int32_t kMaxDictionarySize = 1 << 24;  // keeps every code within 24 bits
+constexpr size_t kInputBlock = 16384;
+constexpr size_t kOutputBlock = 65536;
+// The expander keeps this much of its latest output for long strings to be
+// copied from, and moves it back to the start of its buffer past kSlideAt.
+constexpr size_t kHistory = 128 << 10;
+constexpr size_t kSlideAt = kHistory + 2 * kOutputBlock;
 
-bool isPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
-
-// Sends code against the bound m = count - 1 in width bits, most significant
-// first. While the code follows m's bits, positions where m has a 0 are not
-// sent; from the first 0 where m has a 1, every bit is sent.
-void transmit(SLZWBits& bits, int32_t code, int32_t m, int width) {
-  bool following = true;
-  for (int i = width - 1; i >= 0; --i) {
-    int mBit = (m >> i) & 1;
-    int codeBit = (code >> i) & 1;
-    if (following && !mBit) continue;
-    bits.value |= uint64_t(codeBit) << bits.count;
-    ++bits.count;
-    if (following && !codeBit) following = false;
+// The bits of every byte of a block turned round (a loop compilers run many
+// bytes at a time).
+void reverseBitsOfBytes(uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t v = p[i];
+    v = ((v >> 1) & 0x55u) | ((v & 0x55u) << 1);
+    v = ((v >> 2) & 0x33u) | ((v & 0x33u) << 2);
+    p[i] = uint8_t((v >> 4) | (v << 4));
   }
+}
+
+uint64_t readBE64(const uint8_t* p) { return uint64_t(readBE32(p)) << 32 | readBE32(p + 4); }
+
+void writeBE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+// The bits that send code against the bound, first bit highest, and their
+// count. The code follows the bound's 1 bits from the top while it has 1s
+// there (one bit each, its 0 bits are skipped); at the first 1 bit of the
+// bound where the code has a 0, that 0 and every lower bit follow in full.
+// A code equal to the bound is its 1 bits alone.
+inline uint32_t codeBits(const SLZWBound& b, uint32_t code, int& count) {
+  const uint32_t differ = code ^ b.m;
+  if (differ == 0) {
+    count = b.ones;
+    return (uint32_t(1) << b.ones) - 1;
+  }
+  const int k = 31 - std::countl_zero(differ);  // the bound has 1 there, the code 0
+  const int above = b.rankOf[k];
+  count = above + 1 + k;
+  return (((uint32_t(1) << above) - 1) << (k + 1)) | (code & ((uint32_t(2) << k) - 1));
 }
 
 }  // namespace
 
+// ---------------------------------------------------------------- bound
+
+void SLZWBound::set(uint32_t bound) {
+  m = bound;
+  ones = 0;
+  for (int p = 24; p >= 0; --p)
+    if ((bound >> p) & 1) {
+      rankOf[p] = uint8_t(ones);
+      bitAt[ones++] = uint8_t(p);
+    }
+}
+
 // ---------------------------------------------------------------- dictionary
 
-void CLZWDictionary::init(int32_t size, int width) {
+void CLZWDictionary::init(int32_t size, int width, int tables) {
   if (width < 1 || width > 8 || size <= (int32_t(1) << width) || size > kMaxDictionarySize)
     FATAL_ERROR("CLZWDictionary::init - invalid size %d or width %d", size, width);
-  std::vector<SEntry>().swap(mEntries);
-  std::vector<int32_t>().swap(mChildren);
+  std::vector<SSlot>().swap(mSlots);
+  std::vector<SString>().swap(mStrings);
+  mTables = tables;
   // At most half the slots are ever taken, so probe chains stay short.
   size_t slots = 1;
-  while (slots < size_t(size) * 2) slots <<= 1;
+  int slotBits = 0;
+  while (slots < size_t(size) * 2) slots <<= 1, ++slotBits;
   try {
-    mEntries.resize(size_t(size));
-    mChildren.resize(slots);
+    if (tables & kLookup) mSlots.resize(slots);
+    if (tables & kStrings) mStrings.resize(size_t(size));
   } catch (const std::bad_alloc&) {
     FATAL_ERROR("CLZWDictionary::init - out of memory");
   }
+  mSlotShift = 32 - slotBits;
   mSize = size;
   mInitialWidth = width;
+  // The roots never change: each is its own value, one byte long.
+  const int32_t roots = int32_t(1) << width;
+  if (tables & kStrings)
+    for (int32_t i = 0; i < roots; ++i)
+      mStrings[size_t(i)] = SString{uint64_t(i), uint64_t(i) << 56 | uint64_t(1) << 32 | uint32_t(i)};
   reset();
 }
 
 void CLZWDictionary::reset() {
   const int32_t roots = int32_t(1) << mInitialWidth;
-  for (int32_t i = 0; i < roots && i < mSize; ++i) mEntries[size_t(i)] = SEntry{uint8_t(i), -1};
-  std::fill(mChildren.begin(), mChildren.end(), -1);
+  // A free slot is all ones: key 0xFFFFFFFF, code -1.
+  if (!mSlots.empty()) std::memset(static_cast<void*>(mSlots.data()), 0xFF, mSlots.size() * sizeof(SSlot));
   mCount = roots;
-  mWidth = mInitialWidth;
+  mBound.set(uint32_t(roots - 1));
 }
 
-bool CLZWDictionary::push(int value, int32_t prefix) {
-  if (mCount >= mSize) {
-    reset();
-    return false;
+int CLZWDictionary::width() const { return std::bit_width(uint32_t(mCount - 1)); }
+
+// ---------------------------------------------------------------- pending output
+
+int SLZWPending::drain(COutStream& out) {
+  while (start < end) {
+    const int32_t want = int32_t(std::min<size_t>(end - start, size_t(INT32_MAX)));
+    const int32_t wrote = out.write(bytes.data() + start, want);
+    if (wrote == kStreamEnd) return CCodec::kCodecOutputFull;
+    if (wrote < 0) return CCodec::kCodecError;
+    start += size_t(wrote);
+    if (wrote < want) return CCodec::kCodecOutputFull;
   }
-  if (isPowerOfTwo(mCount)) ++mWidth;
-  SEntry& e = mEntries[size_t(mCount)];
-  e.value = uint8_t(value);
-  e.prefix = prefix;
-  // The same string can be added twice (a code that repeats the string just
-  // added); the newest entry answers later look-ups.
-  mChildren[slotOf(prefix, value)] = mCount;
-  ++mCount;
-  return true;
-}
-
-size_t CLZWDictionary::slotOf(int32_t prefix, int value) const {
-  const size_t mask = mChildren.size() - 1;
-  size_t slot = size_t((uint32_t(prefix) * 256u + uint32_t(value & 0xFF)) * 2654435761u) & mask;
-  for (;;) {
-    int32_t c = mChildren[slot];
-    if (c < 0 || (mEntries[size_t(c)].prefix == prefix && mEntries[size_t(c)].value == (value & 0xFF))) return slot;
-    slot = (slot + 1) & mask;
-  }
-}
-
-int32_t CLZWDictionary::findChild(int32_t entry, int value) const {
-  if (entry < 0) return value >= 0 && value < (int32_t(1) << mInitialWidth) ? value : -1;
-  if (value < 0 || value > 0xFF) return -1;
-  return mChildren[slotOf(entry, value)];
+  return CCodec::kCodecDone;
 }
 
 // ---------------------------------------------------------------- compressor
 
-CLZWCompress::CLZWCompress(int32_t size, int width) : mMask((1 << width) - 1) {
-  mDictionary.init(size, width);
+CLZWCompress::CLZWCompress(int32_t size, int width) : mMask(uint8_t((1 << width) - 1)) {
+  mDictionary.init(size, width, CLZWDictionary::kLookup);
+  mInput.resize(kInputBlock);
+  // One code of at most 24 bits per input byte, and the bits pending before.
+  mOutput.bytes.resize(kInputBlock * 3 + 16);
   reset();
 }
 
 void CLZWCompress::reset() {
   mDictionary.reset();
-  mBits = SLZWBits{};
+  mOutput.start = mOutput.end = 0;
+  mBits = 0;
+  mBitCount = 0;
   mCurrent = -1;
   mFirstByte = 0;
   mPrevious = -1;
+  mPendingSlot = CLZWDictionary::kNoSlot;
 }
 
-void CLZWCompress::emit(int32_t code) {
-  transmit(mBits, code, mDictionary.count() - 1, mDictionary.width());
-  if (mPrevious >= 0 && !mDictionary.push(mFirstByte, mPrevious))
-    mPrevious = -1;
-  else
-    mPrevious = code;
-}
+void CLZWCompress::encode(const uint8_t* data, size_t length) {
+  using SSlot = CLZWDictionary::SSlot;
+  const uint8_t* p = data;
+  const uint8_t* const end = data + length;
+  const uint8_t mask = mMask;
+  CLZWDictionary& dictionary = mDictionary;
+  // The dictionary's moving parts in locals for the length of the block.
+  const SSlot* const slots = dictionary.mSlots.data();
+  const size_t slotMask = dictionary.mSlots.size() - 1;
+  const int slotShift = dictionary.mSlotShift;
+  int32_t entries = dictionary.mCount;
+  SLZWBound bound = dictionary.mBound;
+  uint8_t* out = mOutput.bytes.data() + mOutput.end;
+  uint64_t bits = mBits;
+  int bitCount = mBitCount;
+  int32_t current = mCurrent;
+  int firstByte = mFirstByte;
+  int32_t previous = mPrevious;
+  size_t pendingSlot = mPendingSlot;
 
-int CLZWCompress::flush(COutStream& out, bool pad) {
-  while (mBits.count >= 8 || (pad && mBits.count > 0)) {
-    int r = out.putChar(int(mBits.value & 0xFF));
-    if (r == kStreamEnd) return kCodecOutputFull;
-    if (r < 0) return kCodecError;
-    mBits.value >>= 8;
-    mBits.count = mBits.count >= 8 ? mBits.count - 8 : 0;
+  if (current < 0 && p != end) {
+    current = *p++ & mask;
+    firstByte = current;
   }
-  return kCodecDone;
+  while (p != end) {
+    const int c = *p++ & mask;
+    // The child of the current string, or the free slot that ends its chain.
+    size_t slot = CLZWDictionary::slotOf(uint32_t(current), uint32_t(c), slotShift);
+    const int32_t child = CLZWDictionary::probe(slots, slotMask, uint32_t(current) << 8 | uint32_t(c), slot);
+    if (child >= 0) {
+      current = child;
+      continue;
+    }
+    // Send the current code; whole words leave in stream order.
+    int count;
+    const uint32_t code = codeBits(bound, uint32_t(current), count);
+    bits = bits << count | code;
+    bitCount += count;
+    if (bitCount >= 32) {
+      bitCount -= 32;
+      writeBE32(out, uint32_t(bits >> bitCount));
+      out += 4;
+    }
+    // Then add (its first byte, the code sent before it): the pair whose
+    // look-up failed when that code was sent, so its free slot is known.
+    if (previous >= 0) {
+      if (dictionary.resetIfFull(entries, bound)) {
+        previous = -1;
+      } else {
+        dictionary.insert(uint32_t(previous) << 8 | uint32_t(firstByte), pendingSlot, entries);
+        ++entries;
+        bound.increment();
+        previous = current;
+      }
+    } else {
+      previous = current;
+    }
+    pendingSlot = slot;
+    current = c;
+    firstByte = c;
+  }
+
+  dictionary.mCount = entries;
+  dictionary.mBound = bound;
+  reverseBitsOfBytes(mOutput.bytes.data() + mOutput.end, size_t(out - mOutput.bytes.data()) - mOutput.end);
+  mOutput.end = size_t(out - mOutput.bytes.data());
+  mBits = bits;
+  mBitCount = bitCount;
+  mCurrent = current;
+  mFirstByte = firstByte;
+  mPrevious = previous;
+  mPendingSlot = pendingSlot;
+}
+
+void CLZWCompress::moveWholeBytes(bool pad) {
+  uint8_t* const start = mOutput.bytes.data() + mOutput.end;
+  uint8_t* out = start;
+  while (mBitCount >= 8) {
+    mBitCount -= 8;
+    *out++ = uint8_t(mBits >> mBitCount);
+  }
+  if (pad && mBitCount > 0) {
+    // The last bits with zeros after them (above them once reversed).
+    *out++ = uint8_t(mBits << (8 - mBitCount));
+    mBitCount = 0;
+  }
+  reverseBitsOfBytes(start, size_t(out - start));
+  mOutput.end = size_t(out - mOutput.bytes.data());
+}
+
+int CLZWCompress::flush(COutStream& out) {
+  const int drained = mOutput.drain(out);
+  if (drained == kCodecDone) mOutput.start = mOutput.end = 0;
+  return drained;
 }
 
 int CLZWCompress::process(CInStream& in, COutStream& out) {
   for (;;) {
-    // Whole bytes leave first, so a code is never sent while the output is full.
-    int f = flush(out, false);
-    if (f != kCodecDone) return f;
-    int c = in.getChar();
-    if (c == kStreamEnd) return kCodecDone;
-    if (c < 0) return kCodecError;
-    c &= mMask;
-    if (mCurrent < 0) {
-      mCurrent = c;
-      mFirstByte = c;
-      continue;
+    // What was made before leaves first, so nothing waits on more than a block.
+    const int drained = flush(out);
+    if (drained != kCodecDone) return drained;
+    const int32_t got = in.read(mInput.data(), int32_t(mInput.size()));
+    if (got == kStreamEnd || got == 0) {
+      moveWholeBytes(false);
+      return flush(out);
     }
-    int32_t child = mDictionary.findChild(mCurrent, c);
-    if (child >= 0) {
-      mCurrent = child;
-      continue;
-    }
-    emit(mCurrent);
-    mCurrent = c;
-    mFirstByte = c;
+    if (got < 0) return kCodecError;
+    encode(mInput.data(), size_t(got));
   }
 }
 
 int CLZWCompress::finish(COutStream& out) {
-  int f = flush(out, false);
-  if (f != kCodecDone) return f;
+  const int drained = flush(out);
+  if (drained != kCodecDone) return drained;
   if (mCurrent >= 0) {
-    transmit(mBits, mCurrent, mDictionary.count() - 1, mDictionary.width());
+    // The last string's code, with no entry added after it.
+    int count;
+    const uint32_t code = codeBits(mDictionary.bound(), uint32_t(mCurrent), count);
+    mBits = mBits << count | code;
+    mBitCount += count;
     mCurrent = -1;
+    mPendingSlot = CLZWDictionary::kNoSlot;  // the next push is not that look-up's pair
   }
-  return flush(out, true);
+  moveWholeBytes(true);
+  return flush(out);
 }
 
 // ---------------------------------------------------------------- decompressor
 
 CLZWDecompress::CLZWDecompress(int32_t size, int width) {
-  mDictionary.init(size, width);
-  mString.resize(size_t(size));
+  mDictionary.init(size, width, CLZWDictionary::kStrings);
+  mInput.resize(kInputBlock);
+  // The recent output, a block, and room for one more string of the longest
+  // length and the eight bytes a short string's write may touch past its end.
+  mOutput.bytes.resize(kSlideAt + kOutputBlock + size_t(size) + 8);
   reset();
 }
 
 void CLZWDecompress::reset() {
   mDictionary.reset();
-  mBits = SLZWBits{};
+  mInputPosition = mInputEnd = 0;
+  mOutput.start = mOutput.end = 0;
+  mOrigin = 0;
+  mPreviousAt = 0;
+  mWindow = 0;
+  mWindowBits = 0;
   mPrevious = -1;
-  mStringLength = 0;
-  mStringPosition = 0;
 }
 
-int CLZWDecompress::readCode(CInStream& in, int32_t& code) {
-  const int32_t m = mDictionary.count() - 1;
-  const int width = mDictionary.width();
-  int used = 0;  // bits of the buffer taken by this code; given back when the input runs out
-  bool following = true;
-  code = 0;
-  for (int i = width - 1; i >= 0; --i) {
-    int mBit = (m >> i) & 1;
-    if (following && !mBit) continue;
-    while (used >= mBits.count) {
-      int c = in.getChar();
-      if (c < 0) return c == kStreamEnd ? kStreamEnd : kStreamError;
-      mBits.value |= uint64_t(c) << mBits.count;
-      mBits.count += 8;
+int CLZWDecompress::topUp(CInStream& in) {
+  // Bits past mWindowBits are either zero or the next bits of the stream:
+  // an eight-byte load brings in more than it counts, and a later load puts
+  // the same bits in the same places.
+  while (mWindowBits <= 56) {
+    const size_t left = mInputEnd - mInputPosition;
+    const uint8_t* p = mInput.data() + mInputPosition;
+    if (left >= 8) {
+      mWindow |= readBE64(p) >> mWindowBits;
+      const int take = (64 - mWindowBits) >> 3;
+      mInputPosition += size_t(take);
+      mWindowBits += take * 8;
+    } else if (left > 0) {
+      mWindow |= uint64_t(*p) << (56 - mWindowBits);
+      ++mInputPosition;
+      mWindowBits += 8;
+    } else {
+      const int32_t got = in.read(mInput.data(), int32_t(mInput.size()));
+      if (got == kStreamEnd || got == 0) return kStreamEnd;
+      if (got < 0) return kStreamError;
+      // Each byte's bits turned round once here, so that the stream reads
+      // in order from the top of big-endian words.
+      reverseBitsOfBytes(mInput.data(), size_t(got));
+      mInputPosition = 0;
+      mInputEnd = size_t(got);
     }
-    int bit = int((mBits.value >> used) & 1);
-    ++used;
-    code |= bit << i;
-    if (following && !bit) following = false;
   }
-  mBits.value >>= used;
-  mBits.count -= used;
   return 1;
 }
 
-int CLZWDecompress::writePending(COutStream& out) {
-  while (mStringPosition < mStringLength) {
-    int32_t want = mStringLength - mStringPosition;
-    int32_t wrote = out.write(mString.data() + mStringPosition, want);
-    if (wrote == kStreamEnd) return kCodecOutputFull;
-    if (wrote < 0) return kCodecError;
-    mStringPosition += wrote;
-    if (wrote < want) return kCodecOutputFull;
+int CLZWDecompress::decodeBlock(CInStream& in) {
+  using SString = CLZWDictionary::SString;
+  // The state lives in locals while the loop runs: the byte stores through
+  // the output pointer would otherwise make the compiler reload it each time.
+  CLZWDictionary& dictionary = mDictionary;
+  SString* const strings = dictionary.mStrings.data();
+  int32_t entries = dictionary.mCount;
+  SLZWBound bound = dictionary.mBound;
+  uint8_t* const base = mOutput.bytes.data();
+  const uint8_t* const input = mInput.data();
+  size_t fill = mOutput.end;
+  const size_t blockEnd = fill + kOutputBlock;
+  const int64_t origin = mOrigin;
+  uint64_t previousAt = mPreviousAt;
+  uint64_t window = mWindow;
+  int windowBits = mWindowBits;
+  size_t position = mInputPosition;
+  size_t inputEnd = mInputEnd;
+  int32_t previous = mPrevious;
+  int result = 1;
+  while (fill < blockEnd) {
+    // Topped up before every code while eight input bytes remain: cheaper
+    // than the branch that would ask whether it is needed.
+    if (inputEnd - position >= 8) {
+      window |= readBE64(input + position) >> windowBits;
+      const int take = (63 - windowBits) >> 3;
+      position += size_t(take);
+      windowBits += take * 8;
+    } else if (windowBits < 24) {
+      mWindow = window;
+      mWindowBits = windowBits;
+      mInputPosition = position;
+      const int r = topUp(in);
+      window = mWindow;
+      windowBits = mWindowBits;
+      position = mInputPosition;
+      inputEnd = mInputEnd;
+      if (r == kStreamError) {
+        result = r;
+        break;
+      }
+    }
+    // The read mirrors codeBits: the 1s that follow the bound, then the 0
+    // where the code departs from it and the bits below in full.
+    const int following = std::countl_one(window);
+    uint32_t code;
+    int count;
+    if (following >= bound.ones) {
+      code = bound.m;
+      count = bound.ones;
+    } else {
+      const int k = bound.bitAt[following];
+      count = following + 1 + k;
+      code = (bound.m & ~((uint32_t(2) << k) - 1)) | uint32_t((window << (following + 1)) >> 1 >> (63 - k));
+    }
+    if (count > windowBits) {
+      // The input ended inside a code: its bits stay for the next call.
+      result = kStreamEnd;
+      break;
+    }
+    window <<= count;
+    windowBits -= count;
+
+    // A long string still in the recent output is copied from there; the
+    // others are written from the dictionary.
+    const SString& string = strings[code];
+    const int32_t length = CLZWDictionary::length(string);
+    const uint64_t at = uint64_t(origin) + fill;
+    if (length <= 8) {
+      uint8_t head[8];
+      for (int i = 0; i < 8; ++i) head[i] = uint8_t(string.head >> (8 * i));
+      std::memcpy(base + fill, head, 8);
+    } else if (const int64_t from = int64_t(string.head) - origin;
+               string.head != CLZWDictionary::kNowhere && from >= 0) {
+      std::memcpy(base + fill, base + from, size_t(length));
+    } else {
+      CLZWDictionary::writeString(strings, int32_t(code), base + fill);
+    }
+    fill += size_t(length);
+
+    // Then add (this string's first byte, the code before it): that string
+    // stands where the code before it was written.
+    if (previous >= 0) {
+      if (dictionary.resetIfFull(entries, bound)) {
+        previous = -1;
+        continue;
+      }
+      const uint32_t first = uint32_t(string.link >> 56);
+      strings[entries] = CLZWDictionary::extend(strings[previous], uint32_t(previous) << 8 | first, previousAt);
+      ++entries;
+      bound.increment();
+    }
+    previous = int32_t(code);
+    previousAt = at;
   }
-  return kCodecDone;
+  dictionary.mCount = entries;
+  dictionary.mBound = bound;
+  mOutput.end = fill;
+  mWindow = window;
+  mWindowBits = windowBits;
+  mInputPosition = position;
+  mPrevious = previous;
+  mPreviousAt = previousAt;
+  return result;
 }
 
 int CLZWDecompress::process(CInStream& in, COutStream& out) {
   for (;;) {
-    int w = writePending(out);
-    if (w != kCodecDone) return w;
-    int32_t code = 0;
-    int r = readCode(in, code);
-    if (r == kStreamEnd) return kCodecDone;
-    if (r < 0) return kCodecError;
-
-    // The string is the prefix chain from the root down to the entry;
-    // prefixes always have lower indices, so the walk ends.
-    int32_t length = 0;
-    for (int32_t e = code; e >= 0; e = mDictionary.entry(e).prefix) mString[size_t(length++)] = mDictionary.entry(e).value;
-    std::reverse(mString.begin(), mString.begin() + length);
-    mStringLength = length;
-    mStringPosition = 0;
-
-    if (mPrevious >= 0 && !mDictionary.push(mString[0], mPrevious))
-      mPrevious = -1;
-    else
-      mPrevious = code;
+    const int drained = mOutput.drain(out);
+    if (drained != kCodecDone) return drained;
+    if (mOutput.end >= kSlideAt) {
+      // The latest output back to the start of the buffer.
+      const size_t keep = mOutput.end - kHistory;
+      std::memmove(mOutput.bytes.data(), mOutput.bytes.data() + keep, kHistory);
+      mOrigin += int64_t(keep);
+      mOutput.start = mOutput.end = kHistory;
+    }
+    const int r = decodeBlock(in);
+    if (r == kStreamError) {
+      mOutput.drain(out);  // what was read before the error still goes out
+      return kCodecError;
+    }
+    if (r == kStreamEnd) return mOutput.drain(out);
   }
 }
 
-int CLZWDecompress::finish(COutStream& out) { return writePending(out); }
+int CLZWDecompress::finish(COutStream& out) { return mOutput.drain(out); }

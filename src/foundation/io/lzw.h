@@ -4,52 +4,196 @@
 // light levels are read through CLZWDecompress (32,768 entries, width 8).
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "foundation/io/codecs.h"
 
+// The bound M = count - 1 that a code is sent against, with the positions of
+// its 1 bits: a code that follows M's bits from the top leaves out M's 0
+// bits, so where it departs from M decides its length.
+struct SLZWBound {
+  uint32_t m = 0;
+  int ones = 0;             // 1 bits of m
+  uint8_t bitAt[25] = {};   // their positions, most significant first
+  uint8_t rankOf[25] = {};  // for a 1 bit of m at position p: the 1 bits above it
+
+  void set(uint32_t bound);
+  // m + 1: the trailing 1 bits (the end of the list) clear and the 0 above
+  // them becomes the lowest 1 bit.
+  void increment() {
+    const int trailing = std::countr_one(m);
+    ones -= trailing;
+    rankOf[trailing] = uint8_t(ones);
+    bitAt[ones++] = uint8_t(trailing);
+    ++m;
+  }
+};
+
 // The shared dictionary: 2^width root entries, then one entry per string
-// (a byte value and the entry of the string it extends). Children are found
-// through a hash of (prefix, value).
+// (a byte value and the entry of the string it extends). What it keeps
+// depends on the side: the compressor looks up the children of its current
+// string, the decompressor writes out the strings of the codes it reads.
 class CLZWDictionary {
  public:
-  struct SEntry {
-    uint8_t value = 0;
-    int32_t prefix = -1;  // -1 for a root
-  };
+  enum : int { kLookup = 1, kStrings = 2, kBoth = kLookup | kStrings };
+  static constexpr size_t kNoSlot = ~size_t(0);
 
-  // Allocates size entries with 2^width roots (fatal when out of memory or
-  // when the sizes make no dictionary).
-  void init(int32_t size, int width);
+  // Allocates size entries with 2^width roots and the given tables (fatal
+  // when out of memory or when the sizes make no dictionary).
+  void init(int32_t size, int width, int tables = kBoth);
   // Back to the roots only.
   void reset();
   // Adds (value, prefix). When the dictionary is full it resets instead and
   // returns false; true when the entry was added.
-  bool push(int value, int32_t prefix);
-  // The child of entry with the given value (a root when entry is -1), or -1.
-  int32_t findChild(int32_t entry, int value) const;
+  bool push(int value, int32_t prefix) {
+    if (mCount >= mSize) {
+      reset();
+      return false;
+    }
+    const uint32_t link = uint32_t(prefix) << 8 | uint32_t(value & 0xFF);
+    if (mTables & kLookup) insert(link, kNoSlot, mCount);
+    if (mTables & kStrings) mStrings[size_t(mCount)] = extend(mStrings[link >> 8], link, kNowhere);
+    ++mCount;
+    mBound.increment();
+    return true;
+  }
+  // The child of entry with the given value (a root when entry is -1), or
+  // -1; the newest entry answers when the same pair was added twice (kLookup).
+  int32_t findChild(int32_t entry, int value) const {
+    if (entry < 0) return value >= 0 && value < (int32_t(1) << mInitialWidth) ? value : -1;
+    if (value < 0 || value > 0xFF) return -1;
+    size_t freeSlot;
+    return findChildSlot(entry, value, freeSlot);
+  }
+  // Bytes in the string of an entry, and its first byte (kStrings).
+  int32_t length(int32_t entry) const { return length(mStrings[size_t(entry)]); }
+  int firstByte(int32_t entry) const { return int(mStrings[size_t(entry)].link >> 56); }
+  // Writes the string of an entry into out and returns its length; out
+  // must have room for 8 bytes more than that, which a short string's
+  // write may touch (kStrings).
+  int32_t writeString(int32_t entry, uint8_t* out) const { return writeString(mStrings.data(), entry, out); }
+
+  // The compressor's look-up (kLookup only): the child of an entry (not a
+  // root), or -1 with the free slot where that pair would go.
+  int32_t findChildSlot(int32_t entry, int value, size_t& freeSlot) const {
+    freeSlot = slotOf(uint32_t(entry), uint32_t(value));
+    return probe(mSlots.data(), mSlots.size() - 1, uint32_t(entry) << 8 | uint32_t(value), freeSlot);
+  }
 
   int32_t count() const { return mCount; }
-  int width() const { return mWidth; }
+  int width() const;  // bits of the largest code, count - 1
   int32_t size() const { return mSize; }
-  const SEntry& entry(int32_t index) const { return mEntries[size_t(index)]; }
+  const SLZWBound& bound() const { return mBound; }
 
  private:
-  size_t slotOf(int32_t prefix, int value) const;
+  // The codecs' loops keep the count and the bound in locals while a block
+  // runs (stores through their byte pointers would otherwise make the
+  // compiler reload them at every code) and push through the helpers below.
+  friend class CLZWCompress;
+  friend class CLZWDecompress;
 
-  std::vector<SEntry> mEntries;
-  std::vector<int32_t> mChildren;  // open-addressing hash: entry index or -1
+  struct SSlot {
+    uint32_t key;  // prefix << 8 | value; 0xFFFFFFFF with code -1 when free
+    int32_t code;
+  };
+  // Where a string was last written out whole is known only to the
+  // expanding loop; kNowhere elsewhere.
+  static constexpr uint64_t kNowhere = ~uint64_t(0);
+  struct SString {
+    // A string of at most eight bytes: those bytes, the first lowest. A
+    // longer one: where it was last written out whole (a position in the
+    // expander's output since its reset), or kNowhere.
+    uint64_t head;
+    uint64_t link;  // first byte << 56 | length << 32 | prefix << 8 | value
+  };
+  static int32_t length(const SString& s) { return int32_t(s.link >> 32 & 0xFFFFFF); }
+  // A string of up to eight bytes in one store (the order of a
+  // little-endian word); a longer one last byte first along the prefix chain.
+  static int32_t writeString(const SString* strings, int32_t entry, uint8_t* out) {
+    const SString& s = strings[entry];
+    const int32_t length = CLZWDictionary::length(s);
+    if (length <= 8) {
+      uint8_t head[8];
+      for (int i = 0; i < 8; ++i) head[i] = uint8_t(s.head >> (8 * i));
+      std::memcpy(out, head, 8);
+      return length;
+    }
+    uint8_t* p = out + length;
+    for (uint64_t link = s.link; p != out; link = strings[uint32_t(link) >> 8].link) *--p = uint8_t(link);
+    return length;
+  }
+  // When the count has reached the size: resets the dictionary, gives the
+  // caller's count and bound their new values and answers true.
+  bool resetIfFull(int32_t& entries, SLZWBound& bound) {
+    if (entries < mSize) return false;
+    reset();
+    entries = mCount;
+    bound = mBound;
+    return true;
+  }
+  // The string of prefix followed by the link's value: the prefix's first
+  // byte and length, one longer, over the new link; its bytes while there
+  // are at most eight, else where it stands (the prefix's string there,
+  // followed by the string that began with the value).
+  static SString extend(const SString& prefix, uint32_t link, uint64_t where) {
+    const uint64_t length = prefix.link >> 32 & 0xFFFFFF;
+    const uint64_t head = length < 8 ? prefix.head | uint64_t(link & 0xFF) << (8 * length) : where;
+    return SString{head, ((prefix.link >> 32) + 1) << 32 | link};
+  }
+  // Walks from slot to the pair's code, or to the free slot that ends its
+  // chain (-1); slot is left where the walk stopped.
+  static int32_t probe(const SSlot* slots, size_t mask, uint32_t key, size_t& slot) {
+    for (;; slot = (slot + 1) & mask) {
+      const SSlot s = slots[slot];
+      if (s.key == key) return s.code;  // -1 from a free slot: only the pair 0xFFFFFF, 0xFF looks like one
+      if (s.code < 0) return -1;
+    }
+  }
+  // The prefix itself, its bits flipped by a hash of the byte: each byte
+  // value scatters its pairs over the whole table, while pairs with the same
+  // byte and nearby prefixes (strings made one after another) stay close.
+  size_t slotOf(uint32_t prefix, uint32_t value) const { return slotOf(prefix, value, mSlotShift); }
+  static size_t slotOf(uint32_t prefix, uint32_t value, int shift) {
+    // Both parts are below the slot count (twice the size at least).
+    return size_t(prefix ^ (value * 0x9E3779B1u >> shift));
+  }
+  void insert(uint32_t key, size_t freeSlot, int32_t code) {
+    // A slot from the look-up of this pair is still right while it is free:
+    // the one push since then did not take it, so the pair is still absent
+    // and that slot still ends its probe chain.
+    if (freeSlot == kNoSlot || mSlots[freeSlot].code >= 0) {
+      // The same string can be added twice (a code that repeats the string
+      // just added); the newest entry answers later look-ups.
+      const size_t mask = mSlots.size() - 1;
+      freeSlot = slotOf(key >> 8, key & 0xFF);
+      while (mSlots[freeSlot].code >= 0 && mSlots[freeSlot].key != key) freeSlot = (freeSlot + 1) & mask;
+    }
+    mSlots[freeSlot] = SSlot{key, code};
+  }
+
+  std::vector<SSlot> mSlots;  // open addressing, at most half full
+  std::vector<SString> mStrings;
+  int mSlotShift = 32;
+  int mTables = kBoth;
   int32_t mSize = 0;
   int mInitialWidth = 8;
-  int mWidth = 8;
   int32_t mCount = 0;
+  SLZWBound mBound;
 };
 
-// Least-significant-first bit buffer shared by both directions.
-struct SLZWBits {
-  uint64_t value = 0;
-  int count = 0;
+// Bytes made by a codec and not yet taken by its output stream.
+struct SLZWPending {
+  std::vector<uint8_t> bytes;
+  size_t start = 0;
+  size_t end = 0;
+
+  // Writes what it can: kCodecDone when all is written (start reaches end),
+  // else kCodecOutputFull or kCodecError.
+  int drain(COutStream& out);
 };
 
 class CLZWCompress : public CCodec {
@@ -60,15 +204,20 @@ class CLZWCompress : public CCodec {
   int finish(COutStream& out) override;  // sends the current code and the last bits
 
  private:
-  void emit(int32_t code);
-  int flush(COutStream& out, bool pad);  // 1 done, 2 output full, 0 error
+  void encode(const uint8_t* data, size_t length);
+  void moveWholeBytes(bool pad);  // pending bits to the pending bytes
+  int flush(COutStream& out);     // drains the pending bytes and empties the buffer
 
   CLZWDictionary mDictionary;
-  SLZWBits mBits;
-  int mMask;
-  int32_t mCurrent = -1;   // code of the string matched so far
-  int mFirstByte = 0;      // first byte of that string
-  int32_t mPrevious = -1;  // code emitted before, -1 after a reset
+  std::vector<uint8_t> mInput;
+  SLZWPending mOutput;
+  uint64_t mBits = 0;  // pending code bits, the oldest highest
+  int mBitCount = 0;   // below 32 between codes
+  uint8_t mMask;
+  int32_t mCurrent = -1;                          // code of the string matched so far
+  int mFirstByte = 0;                             // first byte of that string
+  int32_t mPrevious = -1;                         // code emitted before, -1 after a reset
+  size_t mPendingSlot = CLZWDictionary::kNoSlot;  // free slot of (mPrevious, mFirstByte)
 };
 
 class CLZWDecompress : public CCodec {
@@ -76,16 +225,22 @@ class CLZWDecompress : public CCodec {
   CLZWDecompress(int32_t size, int width);
   void reset() override;
   int process(CInStream& in, COutStream& out) override;
-  int finish(COutStream& out) override;  // writes the rest of the last string
+  int finish(COutStream& out) override;  // writes the rest of the last strings
 
  private:
-  int readCode(CInStream& in, int32_t& code);  // 1 read, -1 input ended, -2 error
-  int writePending(COutStream& out);           // 1 done, 2 output full, 0 error
+  // Decodes into the pending bytes until a block is full or the input is
+  // used up: 1 block full, kStreamEnd input ended, kStreamError read error.
+  int decodeBlock(CInStream& in);
+  int topUp(CInStream& in);  // refills the bit window; kStreamError on a read error
 
   CLZWDictionary mDictionary;
-  SLZWBits mBits;
+  std::vector<uint8_t> mInput;
+  size_t mInputPosition = 0;
+  size_t mInputEnd = 0;
+  SLZWPending mOutput;       // the recent output stays before start, for strings to copy
+  int64_t mOrigin = 0;       // output position of mOutput.bytes[0]
+  uint64_t mPreviousAt = 0;  // output position of the previous code's string
+  uint64_t mWindow = 0;      // unread bits, the next one highest
+  int mWindowBits = 0;
   int32_t mPrevious = -1;
-  std::vector<uint8_t> mString;  // the string of the last code
-  int32_t mStringLength = 0;
-  int32_t mStringPosition = 0;   // next byte of mString to write
 };

@@ -1,5 +1,6 @@
 #include "foundation/io/streams.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -352,6 +353,38 @@ int CInStreamMemory::isEof() {
   return mPosition >= mSize ? 1 : 0;
 }
 
+// ================================================================ CInStreamLines
+
+int CInStreamLines::getChar() {
+  const int c = mSource->getChar();
+  if (c >= 0) mAfterLineEnd = c == '\n';
+  if (c == '\n') ++mLineEnds;
+  return c;
+}
+
+int CInStreamLines::ungetChar(int c) {
+  if (!mSource->ungetChar(c)) return 0;
+  if (c == '\n') --mLineEnds;
+  mAfterLineEnd = false;
+  return 1;
+}
+
+int CInStreamLines::peekChar() { return mSource->peekChar(); }
+
+int32_t CInStreamLines::read(void* buffer, int32_t length) {
+  const int32_t n = mSource->read(buffer, length);
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  for (int32_t i = 0; i < n; ++i)
+    if (bytes[i] == '\n') ++mLineEnds;
+  if (n > 0) mAfterLineEnd = bytes[n - 1] == '\n';
+  return n;
+}
+
+bool CInStreamLines::seek(int32_t, int) { return false; }
+int32_t CInStreamLines::tell() { return mSource->tell(); }
+bool CInStreamLines::isOpen() { return mSource->isOpen(); }
+int CInStreamLines::isEof() { return mSource->isEof(); }
+
 // ================================================================ COutStreamFile
 
 COutStreamFile::COutStreamFile() = default;
@@ -480,6 +513,8 @@ void* COutStreamMemory::detach(int32_t* size) {
 bool COutStreamMemory::grow(int64_t needed) {
   if (needed > INT32_MAX) return false;
   if (needed <= mCapacity) return true;
+  // Half as much again each time, so that writing n bytes copies O(n) in all.
+  needed = std::min<int64_t>(std::max<int64_t>(needed, int64_t(mCapacity) + mCapacity / 2), INT32_MAX);
   auto* bigger = static_cast<uint8_t*>(std::realloc(mData, static_cast<size_t>(needed)));
   if (!bigger) return false;
   // Positions skipped by a seek read back as zeros.

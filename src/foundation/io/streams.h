@@ -171,6 +171,33 @@ class CInStreamPipe : public CInStream {
   bool mFinished = false;
 };
 
+// Reads another stream (not owned) and counts the line ends passed, so that
+// a reader can name the line of a text file in its messages. Seeking is
+// refused: the count would no longer be known.
+class CInStreamLines : public CInStream {
+ public:
+  explicit CInStreamLines(CInStream* source) : mSource(source) {}
+
+  int getChar() override;
+  int ungetChar(int c) override;
+  int peekChar() override;
+  int32_t read(void* buffer, int32_t length) override;
+  bool seek(int32_t offset, int origin) override;  // false
+  int32_t tell() override;
+  bool isOpen() override;
+  int isEof() override;
+
+  // The number of the line being read, from 1.
+  int32_t line() const { return mLineEnds + 1; }
+  // The number of the line that holds the last character read.
+  int32_t lastLine() const { return mAfterLineEnd && mLineEnds > 0 ? mLineEnds : mLineEnds + 1; }
+
+ private:
+  CInStream* mSource;
+  int32_t mLineEnds = 0;
+  bool mAfterLineEnd = false;  // the last character read ended a line
+};
+
 // ---------------------------------------------------------------- output
 
 // The abstract output stream.

@@ -11,6 +11,7 @@
 // forward direction.
 #pragma once
 
+#include "foundation/math/float4.h"
 #include "foundation/math/vector.h"
 
 // Nine floats, row by row (36 bytes). A new matrix is the identity.
@@ -56,10 +57,15 @@ static_assert(sizeof(CMatrix) == 36, "CMatrix is nine packed floats");
 
 // The matrix product A·B (apply B first, then A).
 inline CMatrix operator*(const CMatrix& a, const CMatrix& b) {
+  // Row by row: r_i = a_i0·b_0 + a_i1·b_1 + a_i2·b_2, three lanes of four.
+  const float4 b0 = load3(b.m[0]), b1 = load3(b.m[1]), b2 = load3(b.m[2]);
   CMatrix r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+  for (int i = 0; i < 3; ++i) {
+    const float4 row = splat4(a.m[i][0]) * b0 + splat4(a.m[i][1]) * b1 + splat4(a.m[i][2]) * b2;
+    r.m[i][0] = row[0];
+    r.m[i][1] = row[1];
+    r.m[i][2] = row[2];
+  }
   return r;
 }
 

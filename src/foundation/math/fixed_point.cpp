@@ -122,15 +122,12 @@ void turnView(const int32_t r[9], const SFixedVector& d) {
                   fixedMul(old[i + 6], r[j + 6]));
 }
 
+// Worked out without branches: whether a point is inside is not something
+// a branch predictor can guess.
 uint32_t clipCode(int32_t x, int32_t y, int32_t z) {
   const int64_t negZ = -int64_t(z);
-  uint32_t code = 0;
-  if (x > z) code |= kClipXAboveZ;
-  if (x < negZ) code |= kClipXBelowNegZ;
-  if (y > z) code |= kClipYAboveZ;
-  if (y < negZ) code |= kClipYBelowNegZ;
-  if (z <= 0) code |= kClipBehind;
-  return code;
+  return uint32_t(x > z) * kClipXAboveZ | uint32_t(x < negZ) * kClipXBelowNegZ | uint32_t(y > z) * kClipYAboveZ |
+         uint32_t(y < negZ) * kClipYBelowNegZ | uint32_t(z <= 0) * kClipBehind;
 }
 
 void markOutside(SFixedVertex& v, uint32_t code) { v.screenX = int32_t(code | kClipOutside); }

@@ -156,10 +156,15 @@ CQuaternion slerpQuaternions(const CQuaternion& a, const CQuaternion& b, float t
     wa = 1.0f - t;
     wb = t;
   } else {
-    const float omega = std::atan2(std::sqrt(1.0f - c * c), c);
-    const float s = std::sin(omega);
-    wa = std::sin((1.0f - t) * omega) / s;
-    wb = std::sin(t * omega) / s;
+    // With the angle omega between them (sine s, cosine c):
+    // sin((1 - t)·omega) = s·cos(t·omega) - c·sin(t·omega), so one sine and
+    // cosine of t·omega (a single call where the library pairs them) and
+    // one division give both weights.
+    const float s = std::sqrt(1.0f - c * c);
+    const float omega = std::acos(c);
+    const float turned = t * omega;
+    wb = std::sin(turned) / s;
+    wa = std::cos(turned) - c * wb;
   }
   return {wa * a.w + wb * to.w, wa * a.x + wb * to.x, wa * a.y + wb * to.y, wa * a.z + wb * to.z};
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/math/dir_matrix.h"
+#include "foundation/math/float4.h"
 #include "foundation/math/vector.h"
 
 // Twelve floats, three rows of four: r00 r01 r02 tx / r10 r11 r12 ty /
@@ -37,13 +38,14 @@ inline void transformPointInPlace(CVector& p, const CXform& x) { p = transformPo
 
 // A first, then B: R = R_B·R_A, t = R_B·t_A + t_B.
 inline CXform multiplyXforms(const CXform& a, const CXform& b) {
-  // Written as four-wide rows (the translation column adds t_B) so that
-  // compilers keep each row in one vector register.
+  // Row by row: r_i = b_i0·a_0 + b_i1·a_1 + b_i2·a_2 + (0, 0, 0, t_Bi), with
+  // a's rows four wide (the translation column rides along).
+  const float4 a0 = load4(a.m[0]), a1 = load4(a.m[1]), a2 = load4(a.m[2]);
   CXform r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 4; ++j)
-      r.m[i][j] = b.m[i][0] * a.m[0][j] + b.m[i][1] * a.m[1][j] + b.m[i][2] * a.m[2][j] +
-                  (j == 3 ? b.m[i][3] : 0.0f);
+  for (int i = 0; i < 3; ++i) {
+    const float4 t = {0.0f, 0.0f, 0.0f, b.m[i][3]};
+    store4(r.m[i], splat4(b.m[i][0]) * a0 + splat4(b.m[i][1]) * a1 + splat4(b.m[i][2]) * a2 + t);
+  }
   return r;
 }
 void concatXform(CXform& x, const CXform& b);  // x = multiplyXforms(x, b)

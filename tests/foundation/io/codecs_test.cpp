@@ -182,6 +182,66 @@ TEST(Lzw, DictionaryResetsWhenFull) {
   EXPECT_EQ(d.findChild('a', 'b'), -1);
 }
 
+// Format guard. The expected sizes, CRCs and bytes below were taken from the
+// codec's own output when it was first written, not worked out by hand:
+// compressed light levels are stored files, and any change to the codec
+// must leave every one of these streams, and what they expand to, exactly
+// as they are. A failure here means the format changed, not that the
+// numbers need refreshing.
+TEST(Lzw, CompressedBytesStayExactlyAsStored) {
+  struct SCase {
+    const char* label;
+    int32_t size;
+    int width;
+    Bytes input;
+    size_t packedSize;
+    uint32_t packedCrc;
+    size_t paddingZeros = 0;  // zero bytes that the expansion adds past the input
+  };
+  Bytes everyValue;
+  for (int round = 0; round < 40; ++round)
+    for (int i = 0; i < 256; ++i) everyValue.push_back(uint8_t((i * 7 + round) & 0xFF));
+  const SCase cases[] = {
+      {"text", 32768, 8, wordySample(50000, 7), 7855, 0x658F3BE2},
+      {"text past one reset", 32768, 8, wordySample(1000000, 8), 130805, 0x22E44CEB},
+      {"random bytes, many resets", 32768, 8, randomBytes(100000, 3), 145219, 0xFB0995DE},
+      {"long run", 32768, 8, Bytes(300000, 0x20), 958, 0x4B5D4489},
+      {"every byte value", 32768, 8, everyValue, 2805, 0xE71B116B},
+      {"small dictionary", 300, 8, wordySample(20000, 9), 15143, 0x003FB4CB},
+      {"4096 entries, random", 4096, 8, randomBytes(30000, 4), 40923, 0xB4133D20},
+      {"4-bit codes, bytes masked", 100, 4, randomBytes(5000, 5), 3373, 0xB1EEA6D6, 1},
+      {"1-bit codes", 5, 1, randomBytes(3000, 6), 501, 0x801070DC, 2},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    CLZWCompress compress(c.size, c.width);
+    CLZWDecompress expand(c.size, c.width);
+    const Bytes packed = runCodec(compress, c.input);
+    const uint32_t crc = crc32Update(0, packed.data(), packed.size());
+    EXPECT_EQ(packed.size(), c.packedSize);
+    EXPECT_EQ(crc, c.packedCrc) << std::hex << "0x" << crc;
+    Bytes masked = c.input;
+    for (uint8_t& b : masked) b &= uint8_t((1 << c.width) - 1);
+    // Codes narrower than a byte: the zero bits that pad the last byte read
+    // back as that many more root-0 codes (there is no end code).
+    masked.insert(masked.end(), c.paddingZeros, 0);
+    EXPECT_EQ(runCodec(expand, packed), masked);
+    // Taken a little at a time, the long outputs too.
+    EXPECT_EQ(runCodecInPieces(expand, packed, 4093, 3001), masked);
+  }
+
+  // A short stream byte for byte.
+  CLZWCompress compress(32768, 8);
+  EXPECT_EQ(runCodec(compress, bytesOf("TOBEORNOTTOBEORTOBEORNOT#")),
+            (Bytes{0x2A, 0xF2, 0x84, 0x88, 0x92, 0xA7, 0x44, 0x8E, 0x3C, 0x95, 0x48, 0x65, 0x73, 0xED, 0x88, 0x01}));
+
+  // Input the compressor never made expands the same way too.
+  CLZWDecompress expand(32768, 8);
+  const Bytes junk = runCodec(expand, randomBytes(20000, 99));
+  EXPECT_EQ(junk.size(), 81268u);
+  EXPECT_EQ(crc32Update(0, junk.data(), junk.size()), 0x518C6A92u);
+}
+
 TEST(Lzw, GarbageExpandsWithoutCrashing) {
   CLZWDecompress expand(32768, 8);
   for (uint32_t seed = 0; seed < 20; ++seed) {

@@ -1,0 +1,197 @@
+#include "race/level.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "foundation/config/message_table.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/io/labelled_text.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/text_format.h"
+#include "race/level_indicator.h"
+#include "race/race_hooks.h"
+#include "render/texture_list.h"
+#include "world/box_properties.h"
+#include "world/ground.h"
+#include "world/situation.h"
+#include "world/water.h"
+#include "world/weather.h"
+
+SLevelRecord gLevel;
+
+namespace {
+
+constexpr const char* kLevels = "levels";
+constexpr const char* kNoTexture = "NULL.RAW";
+constexpr int kWeatherTypes = 4;
+
+// Reads a level file line by line, naming the file and line in its errors.
+class CLevelReader {
+ public:
+  CLevelReader(CInStream* stream, const char* fileName) : mLines(stream), mText(&mLines), mFileName(fileName) {}
+
+  [[noreturn]] void fail(const char* what) {
+    FATAL_ERROR("%s line %d: %s", mFileName, int(mLines.lastLine()), what);
+  }
+  void skip(int lines) {
+    if (!mText.skip(lines)) fail("the file ends early");
+  }
+  // The next line's first word into out (size bytes); a longer word is refused.
+  void word(char* out, size_t size, bool fileName) {
+    char text[kLabelledLineSize] = "";
+    if (!mText.scan(1, "%255s", text)) fail("a name is missing");
+    if (std::strlen(text) >= size) fail("the name is too long");
+    if (fileName && !isPlainFileName(text)) fail("the name is not a plain file name");
+    copyText(out, size, text);
+  }
+  int number() {
+    int value = 0;
+    if (!mText.scan(1, "%d", &value)) fail("a number is missing");
+    return value;
+  }
+  // A texture name of an optional section: "NULL.RAW" (any case) is none.
+  void textureName(char* out, size_t size) {
+    skip(1);
+    word(out, size, true);
+    if (sameBoxName(out, kNoTexture)) out[0] = 0;
+  }
+  CLabelledText& text() { return mText; }
+
+ private:
+  CInStreamLines mLines;
+  CLabelledText mText;
+  const char* mFileName;
+};
+
+void step(const char* name) { gLevelIndicator.step(translateMessage(name)); }
+
+}  // namespace
+
+void readLevel(const char* fileName, SLevelRecord& level) {
+  level = SLevelRecord{};
+  CInStreamFile file;
+  if (!isPlainFileName(fileName) || !file.openInDir(kLevels, fileName, false))
+    FATAL_ERROR("Unable to read level: %s", fileName ? fileName : "(null)");
+  CLevelReader in(&file, fileName);
+  int version = 0;
+  if (file.peekChar() == '/') {
+    in.skip(1);
+    version = in.number();
+    if (version != 1) FATAL_ERROR("%s is invalid version %d", fileName, version);
+  }
+  const bool old = version == 0;
+  level.kind = in.number();
+  if (old) in.skip(1);
+  in.word(level.terrainName, sizeof level.terrainName, true);
+  in.word(level.secondName, sizeof level.secondName, false);
+  if (old) in.skip(1);
+  in.word(level.textureListName, sizeof level.textureListName, true);
+  if (old) in.skip(4);
+  in.word(level.fourthName, sizeof level.fourthName, false);
+  if (old) in.skip(3);
+  in.word(level.levelMusic, sizeof level.levelMusic, true);
+  if (old) in.skip(7);
+
+  CLabelledText& text = in.text();
+  if (text.next('!')) {
+    if (!text.value(3, "%d,%f,%d", &level.waterHeight, &level.tideHeight, &level.tidePeriod))
+      in.fail("bad water line");
+  }
+  if (text.next('@')) {
+    level.hasWaterColour = 1;
+    if (!text.value(4, "%d,%d,%d,%d", &level.waterColour[0], &level.waterColour[1], &level.waterColour[2],
+                    &level.waterColour[3]))
+      in.fail("bad water colour line");
+  }
+  copyText(level.detailTexture, sizeof level.detailTexture, "DETAIL.RAW");
+  if (text.next('#')) in.textureName(level.detailTexture, sizeof level.detailTexture);
+  if (text.next('$')) {
+    level.hasLightVector = 1;
+    if (!text.value(3, "%f,%f,%f", &level.lightVector.x, &level.lightVector.y, &level.lightVector.z))
+      in.fail("bad light source line");
+  }
+  copyText(level.vegetationTexture, sizeof level.vegetationTexture, "MGRASS1.RAW");
+  if (text.next('%')) in.textureName(level.vegetationTexture, sizeof level.vegetationTexture);
+}
+
+void readTextureTypes(const char* textureListName) {
+  char name[kMaxPathLength];
+  copyText(name, sizeof name, textureListName);
+  changeExtension(name, ".tty");
+  CInStreamFile file;
+  if (!isPlainFileName(name) || !file.openInDir("data", name, false)) return;
+  int count = 0;
+  if (streamScanf(&file, "%d", &count) != 1) count = 0;
+  CTextureList& list = *gGround->textureList;
+  for (int i = 0; i < count; ++i) {
+    char token[256];
+    if (streamScanf(&file, "%255s", token) != 1)
+      FATAL_ERROR("Error reading textureName %d of %d from %s", i + 1, count, name);
+    char* comma = std::strchr(token, ',');
+    if (!comma) FATAL_ERROR("%s contains invalid filename %d of %d: %s", name, i + 1, count, token);
+    *comma = 0;
+    int type = 0;
+    std::sscanf(comma + 1, "%d", &type);
+    for (int k = 0; k < list.count && k < kTextureListCapacity; ++k)
+      if (std::strcmp(list.entries[k].name, token) == 0) list.surfaceTypes[k] = type;
+  }
+}
+
+void loadLevel(const char* fileName) {
+  readLevel(fileName, gLevel);
+  gLevel.cdTrack = gCdTrack;
+
+  if (!(gWeatherMask >> gWeather.type & 1)) {
+    int allowed = -1;
+    for (int type = 0; type < kWeatherTypes && allowed < 0; ++type)
+      if (gWeatherMask >> type & 1) allowed = type;
+    if (allowed < 0) FATAL_ERROR("Bad weather mask");
+    gWeather.setWeather(allowed);
+  }
+
+  step("Initializing phototexture system");
+  gLevelType = gLevel.kind;
+
+  step("Loading terrain database");
+  copyText(gAltitudeFileName, sizeof gAltitudeFileName, gLevel.terrainName);
+  setWaterLevel(float(gLevel.waterHeight) / 2.0f, true);
+  gGround->load(gLevel.terrainName);
+  gGround->setDetailTexture(gLevel.detailTexture);
+  gGround->setScrubTexture(gLevel.vegetationTexture);
+
+  const CTextureList& list = *gGround->textureList;
+  bool typed = false;
+  for (int i = 0; i < list.count && i < kTextureListCapacity && !typed; ++i) typed = list.surfaceTypes[i] != 0;
+  if (!typed) readTextureTypes(gLevel.textureListName);
+
+  if (gLevel.kind == 0) {
+    const char* dot = std::strchr(gLevel.levelMusic, '.');
+    if (!dot) FATAL_ERROR("Bad level music");
+    if (dot[1] != 'W' && dot[1] != 'w') copyText(gLevel.levelMusic, sizeof gLevel.levelMusic, "rockx.wav");
+  }
+  if (gLevel.kind == 4) {
+    if (gCdTrack == 4) gCdTrack = 10;
+    else if (gCdTrack > 10) gCdTrack = 7;
+    gLevel.cdTrack = gCdTrack;
+  }
+}
+
+bool writeLevel(const char* fileName, const SLevelRecord& level) {
+  auto named = [](const char* name) { return name[0] ? name : kNoTexture; };
+  COutStreamFile file;
+  if (!file.openInDir(kLevels, fileName, "wt")) return false;
+  const bool written =
+      streamPrintf(&file, "// .LVL version\n1\n%d\n%s\n%s\n%s\n%s\n%s\n", level.kind, level.terrainName,
+                   level.secondName, level.textureListName, level.fourthName, level.levelMusic) >= 0 &&
+      streamPrintf(&file, "!waterHeight,waterTideHeight,waterTidePeriod\n%d,%f,%d\n", level.waterHeight,
+                   double(level.tideHeight), level.tidePeriod) >= 0 &&
+      streamPrintf(&file, "@waterR,waterG,waterB,waterOpacity\n%d,%d,%d,%d\n", level.waterColour[0],
+                   level.waterColour[1], level.waterColour[2], level.waterColour[3]) >= 0 &&
+      streamPrintf(&file, "#detailTexture\n%s\n", named(level.detailTexture)) >= 0 &&
+      streamPrintf(&file, "$lightSourceVector\n%f,%f,%f\n", double(level.lightVector.x), double(level.lightVector.y),
+                   double(level.lightVector.z)) >= 0 &&
+      streamPrintf(&file, "%%vegTexture\n%s\n", named(level.vegetationTexture)) >= 0;
+  return file.close() && written;
+}

@@ -1,0 +1,52 @@
+#include "world/backdrop.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
+
+int32_t backdropType = 0;
+int32_t backdropCount = 0;
+char backdropModelName[kMaxBackdropNames][kBackdropNameSize] = {};
+
+bool readBackdrop(CInStream* stream, char* error, size_t errorSize) {
+  backdropType = 0;
+  backdropCount = 0;
+  if (!stream) return true;
+  char line[256];
+  int type = 0, count = 0;
+  if (streamSkipLines(stream, 1) != 1 || streamReadLine(stream, line, sizeof line) < 0 ||
+      std::sscanf(line, "%d,%d", &type, &count) != 2 || count < 0) {
+    copyText(error, errorSize, "Bad backdrop section");
+    return false;
+  }
+  if (streamSkipLines(stream, 1) != 1) {
+    copyText(error, errorSize, "The backdrop section ends early");
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (streamReadLine(stream, line, sizeof line) < 0) {
+      copyText(error, errorSize, "The backdrop section ends early");
+      return false;
+    }
+    if (i >= kMaxBackdropNames) continue;
+    char name[256] = "";
+    std::sscanf(line, "%255s", name);
+    if (std::strlen(name) >= size_t(kBackdropNameSize)) {
+      formatText(error, errorSize, "Backdrop model name longer than %d characters: %s", kBackdropNameSize - 1, name);
+      return false;
+    }
+    copyText(backdropModelName[i], kBackdropNameSize, name);
+    backdropCount = i + 1;
+  }
+  return true;
+}
+
+bool writeBackdrop(COutStream* stream) {
+  if (streamPrintf(stream, "backdropType,backdropCount\n%d,%d\nbackdropModelName\n", backdropType, backdropCount) < 0)
+    return false;
+  for (int i = 0; i < backdropCount && i < kMaxBackdropNames; ++i)
+    if (streamPrintf(stream, "%s\n", backdropModelName[i]) < 0) return false;
+  return true;
+}

@@ -1,0 +1,24 @@
+// The backdrop section at the end of a situation file: a small table of
+// backdrop model names, read with the situation and written back with it.
+// Nothing draws them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CInStream;
+class COutStream;
+
+constexpr int kMaxBackdropNames = 5;
+constexpr int kBackdropNameSize = 20;  // at most 19 characters
+
+extern int32_t backdropType;   // 0 after every read
+extern int32_t backdropCount;  // names in the table
+extern char backdropModelName[kMaxBackdropNames][kBackdropNameSize];
+
+// Reads the section after the "*** Backdrop ***" marker; with no stream the
+// table is emptied. Names beyond the fifth are read and dropped. False with
+// the reason when the section is malformed.
+bool readBackdrop(CInStream* stream, char* error, size_t errorSize);
+// Writes the section; false when the stream fails.
+bool writeBackdrop(COutStream* stream);

@@ -1,0 +1,192 @@
+#include "world/object_path.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "foundation/io/labelled_text.h"
+#include "foundation/io/streams.h"
+#include "foundation/math/spline.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/text_format.h"
+#include "race/race_hooks.h"
+#include "world/situation.h"
+
+CObjectPath gObjectPaths;
+
+namespace {
+
+constexpr int kTitleWidth = 40;
+constexpr const char* kNoSound = "NULL.WAV";
+
+bool finite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A sound name: "NULL.WAV" (exactly) is none.
+bool soundName(const char* word, char* out, char* error, size_t errorSize) {
+  if (std::strcmp(word, kNoSound) == 0) {
+    out[0] = 0;
+    return true;
+  }
+  if (std::strlen(word) >= size_t(kPathWavNameSize)) {
+    formatText(error, errorSize, "Path sound name longer than %d characters: %s", kPathWavNameSize - 1, word);
+    return false;
+  }
+  copyText(out, kPathWavNameSize, word);
+  return true;
+}
+
+bool readPoint(CLabelledText& text, objPointStruct& p, char* error, size_t errorSize) {
+  p = objPointStruct{};
+  char pointWav[kLabelledLineSize] = "", continuousWav[kLabelledLineSize] = "";
+  const bool ok = text.skip(1) && text.value(3, "%f,%f,%f", &p.wPos.x, &p.wPos.y, &p.wPos.z) &&
+                  text.value(3, "%f,%f,%f", &p.wOrient.x, &p.wOrient.z, &p.wOrient.y) &&
+                  text.value(1, "%f", &p.vel) && text.value(1, "%f", &p.time) && text.value(1, "%f", &p.pauseTime) &&
+                  text.value(1, "%d", &p.segmentFlag) && text.value(1, "%d", &p.orientFlag) &&
+                  text.value(1, "%d", &p.velFlag) && text.value(1, "%d", &p.followTerrainFlag) &&
+                  text.value(1, "%d", &p.animationFlag) && text.value(1, "%d", &p.lightFlag) &&
+                  text.value(1, "%d", &p.AIFlag) && text.value(1, "%255s", pointWav) &&
+                  text.value(1, "%255s", continuousWav);
+  if (!ok || !finite(p.wPos) || !finite(p.wOrient) || !std::isfinite(p.vel) || !std::isfinite(p.time) ||
+      !std::isfinite(p.pauseTime)) {
+    formatText(error, errorSize, "Bad path point: %s", text.lastLine());
+    return false;
+  }
+  return soundName(pointWav, p.pointWavName, error, errorSize) &&
+         soundName(continuousWav, p.continuousWavName, error, errorSize);
+}
+
+// The path's values up to its object number.
+bool readPathValues(CLabelledText& text, objPathStruct& path, int* objectNumber, char* error, size_t errorSize) {
+  const bool ok = text.skip(1) && text.value(1, "%d", &path.pointCount) && text.value(1, "%d", &path.type) &&
+                  text.value(1, "%d", &path.direction) && text.value(1, "%d", &path.cycles) &&
+                  text.value(1, "%f", &path.time) && text.value(1, "%f", &path.pauseTimeElapsed) &&
+                  text.value(1, "%f", &path.t) && text.value(1, "%f", &path.tension) &&
+                  text.value(1, "%d", &path.stopFlag) && text.value(1, "%d", &path.collisionType) &&
+                  text.value(1, "%d", objectNumber);
+  if (!ok || path.pointCount < 0 || !std::isfinite(path.time) || !std::isfinite(path.pauseTimeElapsed) ||
+      !std::isfinite(path.t) || !std::isfinite(path.tension)) {
+    formatText(error, errorSize, "Bad object path: %s", text.lastLine());
+    return false;
+  }
+  return true;
+}
+
+int wrapPoint(int i, int n) { return i < 0 ? n - 1 : (i > n - 1 ? i % n : i); }
+
+// The segment lengths, the total length and the total pause of a path.
+void measure(objPathStruct& path) {
+  const int n = path.pointCount;
+  const int segments = path.direction == 0 ? n : n - 1;
+  path.totalLength = 0.0f;
+  path.totalPauseTime = 0.0f;
+  for (int i = 0; i < n; ++i) path.totalPauseTime += path.points[i].pauseTime;
+  for (int i = 0; i < segments; ++i) {
+    objPointStruct& point = path.points[i];
+    const CVector& next = path.points[wrapPoint(i + 1, n)].wPos;
+    if (point.segmentFlag) {
+      point.segmentLength = (next - point.wPos).length();
+    } else {
+      const CVector& p0 = path.points[wrapPoint(i - 1, n)].wPos;
+      const CVector& p3 = path.points[wrapPoint(i + 2, n)].wPos;
+      CVector last = point.wPos;
+      float sum = 0.0f;
+      point.lengthTable[0] = 0.0f;
+      for (int k = 1; k <= kPathLengthSteps; ++k) {
+        const SSplineWeights w = computeSplineWeights(float(k) / float(kPathLengthSteps), path.tension);
+        const CVector at = splinePoint(w, p0, point.wPos, next, p3);
+        sum += (at - last).length();
+        point.lengthTable[k] = sum;
+        last = at;
+      }
+      point.segmentLength = sum;
+    }
+    path.totalLength += point.segmentLength;
+  }
+}
+
+}  // namespace
+
+void CObjectPath::reset() {
+  pathCount = 0;
+  for (objPathStruct& path : paths) path = objPathStruct{};
+}
+
+bool CObjectPath::isPathObject(const CBox* object) const {
+  if (!object) return false;
+  for (int i = 0; i < pathCount && i < kMaxObjectPaths; ++i)
+    if (paths[i].object == object) return true;
+  return false;
+}
+
+bool readPaths(CObjectPath* paths, CInStream* stream, char* error, size_t errorSize) {
+  paths->reset();
+  CLabelledText text(stream);
+  int total = 0;
+  if (!text.value(1, "%d", &total) || total < 0) {
+    formatText(error, errorSize, "Bad object path count: %s", text.lastLine());
+    return false;
+  }
+  objPathStruct surplusPath;
+  objPointStruct surplusPoint;
+  for (int i = 0; i < total; ++i) {
+    const bool kept = i < kMaxObjectPaths;
+    objPathStruct& path = kept ? paths->paths[i] : surplusPath;
+    path = objPathStruct{};
+    int number = 0;
+    if (!readPathValues(text, path, &number, error, errorSize)) return false;
+    const int points = path.pointCount;
+    for (int k = 0; k < points; ++k) {
+      objPointStruct& point = kept && k < kMaxPathPoints ? path.points[k] : surplusPoint;
+      if (!readPoint(text, point, error, errorSize)) return false;
+    }
+    if (points > kMaxPathPoints) {
+      debugPrintf("Object path %d has %d points: the first %d are kept\n", i + 1, points, kMaxPathPoints);
+      path.pointCount = kMaxPathPoints;
+    }
+    if (!kept) continue;
+    path.object = number >= 1 && number <= gSituation.boxCount ? gSituation.boxes[number - 1] : nullptr;
+    measure(path);
+    paths->pathCount = i + 1;
+  }
+  if (total > kMaxObjectPaths) debugPrintf("%d object paths: the first %d are kept\n", total, kMaxObjectPaths);
+  return true;
+}
+
+bool writePaths(const CObjectPath* paths, COutStream* stream) {
+  if (streamPrintf(stream, "pathCount\n%d\n", paths->pathCount) < 0) return false;
+  for (int i = 0; i < paths->pathCount && i < kMaxObjectPaths; ++i) {
+    const objPathStruct& path = paths->paths[i];
+    char title[64], line[kTitleWidth + 1];
+    formatText(title, sizeof title, "Path %d of %d", i + 1, paths->pathCount);
+    formatTitle(line, sizeof line, kTitleWidth, title);
+    const int object = path.object ? path.object->objectIndex + 1 : 0;
+    if (streamPrintf(stream,
+                     "%s\npointCount\n%d\ntype\n%d\ndirection\n%d\ncycles\n%d\ntime\n%g\npauseTimeElapsed\n%g\nt\n%g\n"
+                     "tension\n%g\nstopFlag\n%d\ncollisionType\n%d\nobject\n%d\n",
+                     line, path.pointCount, path.type, path.direction, path.cycles, double(path.time),
+                     double(path.pauseTimeElapsed), gInPlay ? double(path.t) : 0.0, double(path.tension),
+                     path.stopFlag, path.collisionType, object) < 0)
+      return false;
+    for (int k = 0; k < path.pointCount && k < kMaxPathPoints; ++k) {
+      const objPointStruct& p = path.points[k];
+      formatText(title, sizeof title, "Point %d of %d", k + 1, path.pointCount);
+      formatTitle(line, sizeof line, kTitleWidth, title);
+      if (streamPrintf(stream,
+                       "%s\nwPos\n%g,%g,%g\nwOrient\n%g,%g,%g\nvel\n%g\ntime\n%g\npauseTime\n%g\nsegmentFlag\n%d\n"
+                       "orientFlag\n%d\nvelFlag\n%d\nfollowTerrainFlag\n%d\nanimationFlag\n%d\nlightFlag\n%d\n"
+                       "AIFlag\n%d\npointWavName\n%s\ncontinuousWavName\n%s\n",
+                       line, double(p.wPos.x), double(p.wPos.y), double(p.wPos.z), double(p.wOrient.x),
+                       double(p.wOrient.z), double(p.wOrient.y), double(p.vel), double(p.time), double(p.pauseTime),
+                       p.segmentFlag, p.orientFlag, p.velFlag, p.followTerrainFlag, p.animationFlag, p.lightFlag,
+                       p.AIFlag, p.pointWavName[0] ? p.pointWavName : kNoSound,
+                       p.continuousWavName[0] ? p.continuousWavName : kNoSound) < 0)
+        return false;
+    }
+  }
+  return true;
+}
+
+void forgetPathObject(CObjectPath* paths, const CBox* object) {
+  if (!object) return;
+  for (objPathStruct& path : paths->paths)
+    if (path.object && path.object->objectIndex == object->objectIndex) path.object = nullptr;
+}

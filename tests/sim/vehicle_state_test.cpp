@@ -1,0 +1,114 @@
+// A vehicle's section of a situation file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/io/streams.h"
+#include "sim/vehicle.h"
+#include "world/situation.h"
+
+namespace {
+
+std::string section(const std::string& key, const std::string& value, const std::string& optional) {
+  return "Vehicle 1 of 1 ------------------------\n" + key + "\n" + value +
+         "\nwPos\n10,20,30\nbvel\n1,2,44\nwOrient\n0.1,0.3,0.2\np,q,r\n7,8,9\n"
+         "faxle.angle,faxle.steering_angle\n0.05,0.25\nfaxle.rtire.on_gnd,faxle.ltire.on_gnd\n1,-1\n"
+         "raxle.angle,raxle.steering_angle\n0.5,0\nraxle.rtire.on_gnd,raxle.ltire.on_gnd\n0,1\nxm.gear\n5\n"
+         "ap.autopilot,ap.cnumber\n1,0\nap.speed_control,ap.course_control,ap.lasterror\n0.5,0.25,0.125\n" +
+         optional + "next\n";
+}
+
+void readSection(CVehicle& vehicle, const std::string& text) {
+  CInStreamMemory in;
+  in.open(text.data(), int32_t(text.size()));
+  vehicle.readState(&in);
+  char rest[32] = "";
+  streamReadLine(&in, rest, sizeof rest);
+  EXPECT_STREQ(rest, "next") << "the section was read to its end";
+}
+
+TEST(VehicleSections, WithoutOptionalPartsTheVehicleStartsAfresh) {
+  CVehicle v;
+  v.state.courseToFollow = 3;
+  v.state.damageCode = 9;
+  v.heliTimer = 2.0f;
+  v.state.laps = 4;
+  v.state.lapTimes[3] = 60.0f;
+  readSection(v, section("staticName", "ram.trk", ""));
+  EXPECT_STREQ(v.props->staticName, "ram.trk");
+  EXPECT_EQ(v.wPos, CVector(10, 20, 30));
+  EXPECT_EQ(v.simData->bvel, CVector(1, 2, 44));
+  EXPECT_EQ(v.wOrient, CVector(0.1f, 0.2f, 0.3f)) << "the file gives pitch, bank, heading";
+  EXPECT_EQ(v.simData->rates, CVector(8, 9, 7)) << "the file gives the rates third, first, second";
+  EXPECT_EQ(v.tire[0].on_gnd, 1);
+  EXPECT_EQ(v.tire[1].on_gnd, -1);
+  EXPECT_EQ(v.tire[3].on_gnd, 1);
+  EXPECT_EQ(v.state.gear, 5);
+  EXPECT_FLOAT_EQ(v.state.frontSteeringAngle, 0.25f);
+  EXPECT_EQ(v.state.cnumber, 1) << "course point 0 reads as 1";
+  EXPECT_EQ(v.state.courseToFollow, 0);
+  EXPECT_EQ(v.state.damageCode, 0u);
+  EXPECT_EQ(v.heliTimer, 0.0f);
+  EXPECT_EQ(v.state.laps, 0);
+  EXPECT_EQ(v.state.lapTimes[3], 0.0f);
+}
+
+TEST(VehicleSections, ABodyIndexLeavesTheVehicleWithoutATruckName) {
+  CVehicle v;
+  v.setName("old.trk");
+  readSection(v, section("BODY", "7", ""));
+  EXPECT_EQ(v.state.body, 7);
+  EXPECT_STREQ(v.props->staticName, "");
+}
+
+TEST(VehicleSections, RaceProgressCountsCheckpointsOfEveryLap) {
+  const int saved = checkpointCount;
+  checkpointCount = 8;
+  std::string progress = "^segments,laps,staged,bonusLaps,finishedRace,nextcheckpoint\n5,2,1,0,1,3\n"
+                         "totalracetime,fastestLap,dragTimer\n100,45.5,0\n";
+  for (int lap = 0; lap < kMaxLaps; ++lap) {
+    progress += "***Lap time***\n" + std::to_string(lap + 40) + "\n*****Checkpoint times*****\n";
+    for (int c = 0; c < kLapCheckpoints; ++c) progress += std::to_string(lap * 100 + c) + "\n";
+  }
+  CVehicle v;
+  readSection(v, section("staticName", "ram.trk",
+                         "!ap.courseToFollow\n2\n@damageCode\n4000000000\n$heliTimer,heliTheta,heliPhi,heliPsi\n"
+                         "1.5,0.1,0.2,0.3\nheliPos\n4,5,6\n" + progress));
+  EXPECT_EQ(v.state.courseToFollow, 2);
+  EXPECT_EQ(v.state.damageCode, 4000000000u);
+  EXPECT_FLOAT_EQ(v.heliTimer, 1.5f);
+  EXPECT_EQ(v.state.heliPos, CVector(4, 5, 6));
+  EXPECT_EQ(v.state.laps, 2);
+  EXPECT_EQ(v.state.raceCheckpoint, 19);
+  EXPECT_FLOAT_EQ(v.state.fastestLap, 45.5f);
+  EXPECT_FLOAT_EQ(v.state.lapTimes[19], 59.0f);
+  EXPECT_FLOAT_EQ(v.state.checkpointTimes[19][31], 1931.0f);
+  checkpointCount = saved;
+}
+
+TEST(VehicleSections, AWrittenSectionReadsBack) {
+  CVehicle a;
+  a.setName("ram.trk");
+  a.wPos = CVector(1.5f, 2.25f, -3);
+  a.wOrient = CVector(0.5f, 1.25f, 0.125f);
+  a.simData->rates = CVector(1, 2, 3);
+  a.state.gear = 6;
+  a.state.courseToFollow = 1;
+  a.state.damageCode = 77;
+  a.heliTimer = 3.0f;
+  COutStreamMemory out;
+  a.writeState(&out);
+  streamPrintf(&out, "next\n");
+  CVehicle b;
+  readSection(b, std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size())));
+  EXPECT_STREQ(b.props->staticName, "ram.trk");
+  EXPECT_EQ(b.wPos, a.wPos);
+  EXPECT_EQ(b.wOrient, a.wOrient);
+  EXPECT_EQ(b.simData->rates, a.simData->rates);
+  EXPECT_EQ(b.state.gear, 6);
+  EXPECT_EQ(b.state.courseToFollow, 1);
+  EXPECT_EQ(b.state.damageCode, 77u);
+  EXPECT_FLOAT_EQ(b.heliTimer, 3.0f);
+}
+
+}  // namespace

@@ -1,0 +1,455 @@
+// Writes the sample level into an install folder, entirely with the game's
+// own writers: the situation "world\sample.sit" and its light-level twin
+// "customtracks\sample.lte", the level file "levels\sample.lvl", the terrain
+// (heights with hills around a circuit and a lake basin in its infield,
+// texture indices and the texture list) in "data", the ground colour map,
+// ground, detail and object textures in "art", and the models of its world
+// objects (checkpoints, a fence, barrels) in "models".
+//
+//   make_sample_level <game folder> [--fuzz-seeds <folder>]
+//
+// With --fuzz-seeds the situation reader's fuzz seeds are written too: the
+// situation text and its light-level form (without the terrain block).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/io/byte_order.h"
+#include "foundation/io/lzw.h"
+#include "foundation/io/streams.h"
+#include "gfx2d/image_file.h"
+#include "race/course.h"
+#include "race/level.h"
+#include "race/race_hooks.h"
+#include "render/model_writer.h"
+#include "render/texture_list.h"
+#include "tool_options.h"
+#include "world/backdrop.h"
+#include "world/env_light.h"
+#include "world/ground.h"
+#include "world/object_path.h"
+#include "world/situation.h"
+#include "world/situation_file.h"
+#include "world/stadium.h"
+#include "world/view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kCentre = 4096.0f;       // the circuit runs round the world's centre
+constexpr float kHalfSide = 400.0f;      // half the side of the square circuit
+constexpr float kGround = 20.0f;         // feet: the flat ground of the circuit
+constexpr float kLakeRadius = 250.0f;
+constexpr float kLakeDepth = 10.0f;
+constexpr int kWaterHalfFeet = 36;       // the lake's water at 18 feet
+constexpr float kRawPerFoot = 32.0f;
+
+// The ground textures, in texture-list order.
+struct SGroundTexture {
+  const char* name;
+  int surface;     // surface code
+  int vegetation;  // scrub level
+  uint8_t red, green, blue;
+};
+const SGroundTexture kGroundTextures[] = {
+    {"GRASS.RAW", 600, 2, 70, 120, 45},
+    {"DIRT.RAW", 200, 0, 120, 90, 60},
+    {"SAND.RAW", 500, 0, 200, 180, 130},
+    {"MUD.RAW", 400, 0, 80, 65, 50},
+};
+enum { kGrass, kDirt, kSand, kMud };
+
+uint32_t gSeed = 12345;
+int noise(int range) {
+  gSeed = gSeed * 1664525u + 1013904223u;
+  return int((gSeed >> 16) % uint32_t(range));
+}
+
+bool fail(const std::string& what) {
+  std::fprintf(stderr, "make_sample_level: %s\n", what.c_str());
+  return false;
+}
+
+// ---------------------------------------------------------------- terrain
+
+// How far outside the circuit's square a point lies (negative inside).
+float outsideCircuit(float x, float z) {
+  return std::max(std::fabs(x - kCentre), std::fabs(z - kCentre)) - kHalfSide;
+}
+
+float smoothStep(float edge0, float edge1, float v) {
+  const float t = std::clamp((v - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// Terrain height in feet: flat around the circuit, rolling hills (periodic
+// over the world) beyond it, and the lake basin in the infield.
+float terrainHeight(float x, float z) {
+  const float hills = 30.0f * (0.5f + 0.5f * std::sin(2.0f * kPi * 11.0f * x / kWorldSize) *
+                                         std::cos(2.0f * kPi * 13.0f * z / kWorldSize));
+  float h = kGround + hills * smoothStep(60.0f, 400.0f, outsideCircuit(x, z));
+  const float r = std::hypot(x - kCentre, z - kCentre);
+  if (r < kLakeRadius) h -= kLakeDepth * (1.0f - (r * r) / (kLakeRadius * kLakeRadius));
+  return h;
+}
+
+int groundTexture(float x, float z) {
+  const float h = terrainHeight(x, z);
+  const float r = std::hypot(x - kCentre, z - kCentre);
+  if (h < float(kWaterHalfFeet) / 2.0f) return kMud;
+  if (r < kLakeRadius + 10.0f) return kSand;
+  if (std::fabs(outsideCircuit(x, z)) < 30.0f) return kDirt;
+  return kGrass;
+}
+
+void buildTerrain() {
+  gGround->init();
+  for (int z = 0; z < kGroundTiles; ++z)
+    for (int x = 0; x < kGroundTiles; ++x) {
+      const float wx = float(x) * kGroundTileSize, wz = float(z) * kGroundTileSize;
+      SGroundTile& tile = gGround->tileAt(x, z);
+      tile.heights[0] = uint16_t(std::lround(terrainHeight(wx, wz) * kRawPerFoot));
+      tile.texture = uint16_t(groundTexture(wx, wz));
+    }
+  gSituation.version = kSituationVersion;
+  gGround->refineHeights(kSituationVersion);
+  CTextureList& list = gTextureList;
+  list.count = int32_t(std::size(kGroundTextures));
+  for (int i = 0; i < list.count; ++i) {
+    list.entries[i] = SCompactTextureRef{};
+    std::snprintf(list.entries[i].name, sizeof list.entries[i].name, "%s", kGroundTextures[i].name);
+    list.surfaceTypes[i] = kGroundTextures[i].surface;
+    list.scrubTypes[i] = uint8_t(kGroundTextures[i].vegetation);
+  }
+}
+
+bool writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) return fail("cannot write " + path.string());
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok || fail("cannot write " + path.string());
+}
+
+bool writeTerrainFiles() {
+  std::vector<uint8_t> heights(size_t(kGroundTiles) * kGroundTiles * 2), indices(heights.size());
+  for (int i = 0; i < kGroundTiles * kGroundTiles; ++i) {
+    writeLE16(&heights[size_t(i) * 2], gGround->tiles[i].heights[0]);
+    writeLE16(&indices[size_t(i) * 2], gGround->tiles[i].texture);
+  }
+  if (!writeBytes("data/sample.raw", heights) || !writeBytes("data/sample.clr", indices)) return false;
+  gTextureList.save("sample.tex");
+  return true;
+}
+
+// ---------------------------------------------------------------- pictures
+
+// A 64 x 64 palettised texture of one colour with a little grain.
+bool writeTexture(const char* name, uint8_t red, uint8_t green, uint8_t blue, int grain) {
+  CImageFile image;
+  image.setFile("art", name);
+  if (!image.create(64, 64, 8, 0)) return fail(std::string("cannot make ") + name);
+  for (int i = 0; i < 256; ++i) {
+    const int shade = i * 2 * grain / 255 - grain;
+    image.palette[i][0] = uint8_t(std::clamp(red + shade, 0, 255));
+    image.palette[i][1] = uint8_t(std::clamp(green + shade, 0, 255));
+    image.palette[i][2] = uint8_t(std::clamp(blue + shade, 0, 255));
+  }
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) image.pixels[size_t(y) * size_t(image.pitch) + size_t(x)] = uint8_t(noise(256));
+  char error[256];
+  return image.save(error, sizeof error) || fail(std::string(name) + ": " + error);
+}
+
+// The ground colour map: one pixel per tile, the colour of its texture
+// (the lake's water where the ground lies below it).
+bool writeColourMap() {
+  CImageFile image;
+  image.setFile("art", "DT_sample.TIF");
+  if (!image.create(kGroundTiles, kGroundTiles, 32, 0)) return fail("cannot make the colour map");
+  for (int z = 0; z < kGroundTiles; ++z)
+    for (int x = 0; x < kGroundTiles; ++x) {
+      const SGroundTexture& t = kGroundTextures[gGround->tileAt(x, z).texture];
+      const uint32_t colour = t.surface == 400 ? 0xFF305878u : 0xFF000000u | t.red << 16 | t.green << 8 | t.blue;
+      image.setPixel(x, z, colour);
+    }
+  char error[256];
+  return image.save(error, sizeof error) || fail(std::string("DT_sample.TIF: ") + error);
+}
+
+// ---------------------------------------------------------------- models
+
+SVertex vertex(float x, float y, float z, float nx, float ny, float nz, float u, float v) {
+  return SVertex{x, y, z, nx, ny, nz, u, v};
+}
+
+// A barrel: an eight-sided drum of radius 1 ft and height 3 ft about its centre.
+SMeshDescription barrelMesh() {
+  SMeshDescription mesh;
+  mesh.name = "BARREL";
+  mesh.texture = "BARREL.RAW";
+  constexpr int kSides = 8;
+  for (int i = 0; i <= kSides; ++i) {
+    const float a = 2.0f * kPi * float(i) / kSides;
+    const float c = std::cos(a), s = std::sin(a);
+    mesh.vertices.push_back(vertex(c, -1.5f, s, c, 0, s, float(i) / kSides, 1));
+    mesh.vertices.push_back(vertex(c, 1.5f, s, c, 0, s, float(i) / kSides, 0));
+  }
+  for (int i = 0; i < kSides; ++i) {
+    const uint16_t b = uint16_t(i * 2);
+    mesh.faces.insert(mesh.faces.end(), {b, uint16_t(b + 1), uint16_t(b + 3), b, uint16_t(b + 3), uint16_t(b + 2)});
+  }
+  for (int cap = 0; cap < 2; ++cap) {
+    const float y = cap ? 1.5f : -1.5f, ny = cap ? 1.0f : -1.0f;
+    const uint16_t first = uint16_t(mesh.vertices.size());
+    for (int i = 0; i < kSides; ++i) {
+      const float a = 2.0f * kPi * float(i) / kSides;
+      mesh.vertices.push_back(vertex(std::cos(a), y, std::sin(a), 0, ny, 0, 0.5f + 0.5f * std::cos(a),
+                                     0.5f + 0.5f * std::sin(a)));
+    }
+    for (int i = 1; i + 1 < kSides; ++i) {
+      if (cap) mesh.faces.insert(mesh.faces.end(), {first, uint16_t(first + i + 1), uint16_t(first + i)});
+      else mesh.faces.insert(mesh.faces.end(), {first, uint16_t(first + i), uint16_t(first + i + 1)});
+    }
+  }
+  return mesh;
+}
+
+// A fence panel: a box 20 ft long (x), 4 ft high and half a foot thick.
+SMeshDescription fenceMesh() {
+  SMeshDescription mesh;
+  mesh.name = "FENCE";
+  mesh.texture = "FENCE.RAW";
+  const float hx = 10.0f, hy = 2.0f, hz = 0.25f;
+  struct Face {
+    float n[3];
+    float corners[4][3];
+  };
+  const Face faces[] = {
+      {{0, 0, 1}, {{-hx, -hy, hz}, {hx, -hy, hz}, {hx, hy, hz}, {-hx, hy, hz}}},
+      {{0, 0, -1}, {{hx, -hy, -hz}, {-hx, -hy, -hz}, {-hx, hy, -hz}, {hx, hy, -hz}}},
+      {{1, 0, 0}, {{hx, -hy, hz}, {hx, -hy, -hz}, {hx, hy, -hz}, {hx, hy, hz}}},
+      {{-1, 0, 0}, {{-hx, -hy, -hz}, {-hx, -hy, hz}, {-hx, hy, hz}, {-hx, hy, -hz}}},
+      {{0, 1, 0}, {{-hx, hy, hz}, {hx, hy, hz}, {hx, hy, -hz}, {-hx, hy, -hz}}},
+      {{0, -1, 0}, {{-hx, -hy, -hz}, {hx, -hy, -hz}, {hx, -hy, hz}, {-hx, -hy, hz}}},
+  };
+  const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  for (const Face& f : faces) {
+    const uint16_t first = uint16_t(mesh.vertices.size());
+    for (int k = 0; k < 4; ++k)
+      mesh.vertices.push_back(
+          vertex(f.corners[k][0], f.corners[k][1], f.corners[k][2], f.n[0], f.n[1], f.n[2], uv[k][0], uv[k][1]));
+    mesh.faces.insert(mesh.faces.end(),
+                      {first, uint16_t(first + 2), uint16_t(first + 1), first, uint16_t(first + 3), uint16_t(first + 2)});
+  }
+  return mesh;
+}
+
+bool writeModels() {
+  return (writeModelFile("models/barrel.smf", writeMultiPartText({barrelMesh()})) &&
+          writeModelFile("models/fence.smf", writeMultiPartText({fenceMesh()}))) ||
+         fail("cannot write the models");
+}
+
+// ---------------------------------------------------------------- level file
+
+bool writeLevelFile() {
+  SLevelRecord level;
+  level.kind = 1;
+  std::snprintf(level.terrainName, sizeof level.terrainName, "sample.raw");
+  std::snprintf(level.secondName, sizeof level.secondName, "none");
+  std::snprintf(level.textureListName, sizeof level.textureListName, "sample.tex");
+  std::snprintf(level.fourthName, sizeof level.fourthName, "none");
+  std::snprintf(level.levelMusic, sizeof level.levelMusic, "sample.wav");
+  level.waterHeight = kWaterHalfFeet;
+  level.tideHeight = 0.5f;
+  level.tidePeriod = 60;
+  level.waterColour[0] = 48;
+  level.waterColour[1] = 88;
+  level.waterColour[2] = 120;
+  level.waterColour[3] = 160;
+  level.lightVector = CVector(-0.5f, -1.0f, 0.25f);
+  std::snprintf(level.detailTexture, sizeof level.detailTexture, "DETAIL.RAW");
+  std::snprintf(level.vegetationTexture, sizeof level.vegetationTexture, "MGRASS1.RAW");
+  return writeLevel("sample.lvl", level) || fail("cannot write levels/sample.lvl");
+}
+
+// ---------------------------------------------------------------- the situation
+
+float groundAt(float x, float z) { return gGround->groundHeight(CVector(x, 0.0f, z)); }
+
+template <class T>
+T* addObject(const char* className, const char* model, const CVector& position, float heading) {
+  CBox* object = createBox(className, 0);
+  object->setName(model);
+  object->objectIndex = int16_t(gSituation.boxCount);
+  object->wPos = position;
+  object->wOrient = CVector(0.0f, heading, 0.0f);
+  gSituation.boxes[gSituation.boxCount++] = object;
+  return static_cast<T*>(object);
+}
+
+void buildSituation() {
+  CSituation& s = gSituation;
+  std::snprintf(gSituationLevelLine, sizeof gSituationLevelLine, "sample.lvl");
+  std::snprintf(s.authorName, sizeof s.authorName, "Dunecrest tools");
+  std::snprintf(s.description, sizeof s.description, "A square circuit round a lake, with hills beyond it.");
+  std::snprintf(s.raceTrackName, sizeof s.raceTrackName, "Sample Lake");
+  std::snprintf(s.trackLogo, sizeof s.trackLogo, "sample.bmp");
+  raceType = 2;
+  gCdTrack = 2;
+  gAmbientSound = 1;
+  gWeatherMask = 0x0F;
+  gMainView.mode = 5;
+  gMainView.distance = 6500;
+  gMainView.zoom = 1.0f;
+
+  // The player's truck on the first straight, facing along it (+x).
+  s.vehicleCount = 1;
+  CVehicle& truck = s.vehicles[0];
+  truck.setName("sample.trk");
+  truck.wPos = CVector(3900.0f, groundAt(3900.0f, kCentre - kHalfSide) + 2.0f, kCentre - kHalfSide);
+  truck.wOrient = CVector(0.0f, kPi / 2.0f, 0.0f);
+
+  // The four sides in driving order: start, end, heading.
+  struct Side {
+    float x0, z0, x1, z1, heading;
+  };
+  const float lo = kCentre - kHalfSide, hi = kCentre + kHalfSide, gap = 50.0f;
+  const Side sides[4] = {{lo + gap, lo, hi - gap, lo, kPi / 2.0f},
+                         {hi, lo + gap, hi, hi - gap, 0.0f},
+                         {hi - gap, hi, lo + gap, hi, -kPi / 2.0f},
+                         {lo, hi - gap, lo, lo + gap, kPi}};
+
+  // A checkpoint gate across the middle of each side.
+  for (int i = 0; i < 4; ++i) {
+    const Side& side = sides[i];
+    const float x = (side.x0 + side.x1) / 2.0f, z = (side.z0 + side.z1) / 2.0f;
+    CCheckpoint* gate = addObject<CCheckpoint>("CCheckpoint", nullptr, CVector(x, groundAt(x, z) + 15.0f, z),
+                                               side.heading);
+    gate->props->size = CVector(60.0f, 30.0f, 4.0f);
+    std::snprintf(gate->name, sizeof gate->name, "CP%d", i + 1);
+  }
+  // A fence of three panels outside the first straight.
+  for (int i = 0; i < 3; ++i) {
+    const float x = kCentre - 20.0f + 20.0f * float(i), z = lo - 40.0f;
+    addObject<CCollide>("CCollide", "fence.smf", CVector(x, groundAt(x, z) + 2.0f, z), 0.0f);
+  }
+  // Four barrels beside the second gate, loose (dynamic).
+  for (int i = 0; i < 4; ++i) {
+    const float x = hi + 40.0f + 3.0f * float(i % 2), z = kCentre - 10.0f + 3.0f * float(i / 2);
+    CCollide* barrel = addObject<CCollide>("CCollide", "barrel.smf", CVector(x, groundAt(x, z) + 1.5f, z), 0.0f);
+    barrel->mass = 10.0f;
+    std::snprintf(barrel->props->soundEffectWavName, sizeof barrel->props->soundEffectWavName, "barrel.wav");
+  }
+
+  // A lamp over the fence.
+  gEnvLight.count = 1;
+  envLightStruct& lamp = gEnvLight.lights[0];
+  lamp = envLightStruct{};
+  lamp.wPos = CVector(kCentre, groundAt(kCentre, lo - 45.0f) + 15.0f, lo - 45.0f);
+  lamp.sourceRadius = 2.0f;
+  lamp.intensity = 100;
+  std::snprintf(lamp.sourceTexture.name, sizeof lamp.sourceTexture.name, "LAMP.RAW");
+
+  // The course: one straight per side.
+  CCourse::clear();
+  CCourse::segmentCount = 4;
+  for (int i = 0; i < 4; ++i) {
+    courseSegment& segment = CCourse::segments[i];
+    segment.ctype = 1;
+    segment.cspeed_type = 1;
+    segment.cstart = CVector(sides[i].x0, kGround, sides[i].z0);
+    segment.cend = CVector(sides[i].x1, kGround, sides[i].z1);
+    segment.cdec_point = 20.0f;
+    segment.cspeed = 60.0f;
+    segment.cSpeedLimit = 0.0f;
+    segment.cTrackWidth = 40.0f;
+  }
+  CCourse::courseCount = 1;
+
+  gObjectPaths.reset();
+  CStadium::init();
+  backdropType = 0;
+  backdropCount = 0;
+}
+
+bool situationText(std::vector<uint8_t>& out) {
+  COutStreamMemory memory;
+  if (!writeSituation(&gSituation, &memory)) return fail("cannot write the situation");
+  out.assign(memory.data(), memory.data() + memory.size());
+  return true;
+}
+
+// The light level: "LTE 1", the base name, the situation and, when asked,
+// the terrain block, LZW-compressed.
+bool lightLevel(const std::vector<uint8_t>& situation, bool withTerrain, std::vector<uint8_t>& out) {
+  COutStreamMemory plain;
+  streamPrintf(&plain, "LTE %d\nsample\n", kLightLevelVersion);
+  plain.write(situation.data(), int32_t(situation.size()));
+  if (withTerrain && !gGround->writeTerrainBlock(&plain)) return fail("cannot write the terrain block");
+  CInStreamMemory in;
+  in.open(plain.data(), plain.size());
+  COutStreamMemory packed;
+  CLZWCompress codec(32768, 8);
+  codec.reset();
+  if (codec.process(in, packed) != CCodec::kCodecDone || codec.finish(packed) != CCodec::kCodecDone)
+    return fail("cannot compress the light level");
+  out.assign(packed.data(), packed.data() + packed.size());
+  return true;
+}
+
+bool writeSeeds(const fs::path& folder, const std::vector<uint8_t>& situation) {
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  std::vector<uint8_t> text{'T'};
+  text.insert(text.end(), situation.begin(), situation.end());
+  std::vector<uint8_t> compressed;
+  if (!lightLevel(situation, false, compressed)) return false;
+  std::vector<uint8_t> lte{'L'};
+  lte.insert(lte.end(), compressed.begin(), compressed.end());
+  return writeBytes(folder / "sample_sit", text) && writeBytes(folder / "sample_lte", lte);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* seedsText = nullptr;
+  std::vector<const char*> arguments;
+  const int done = readToolArguments(argc, argv, "make_sample_level",
+                                     "usage: make_sample_level [--fuzz-seeds <folder>] <game folder>\n",
+                                     {{"--fuzz-seeds", &seedsText}}, arguments, 1, 1);
+  if (done >= 0) return done;
+  const char* gameFolder = arguments[0];
+  const fs::path seeds = seedsText ? fs::absolute(seedsText) : fs::path();
+  std::error_code error;
+  for (const char* folder : {"world", "levels", "data", "art", "models", "customtracks"})
+    fs::create_directories(fs::path(gameFolder) / folder, error);
+  fs::current_path(gameFolder, error);
+  if (error) return fail(std::string("cannot enter ") + gameFolder), 1;
+
+  buildTerrain();
+  bool ok = writeTerrainFiles() && writeColourMap() && writeModels() && writeLevelFile();
+  for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);
+  ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
+       writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&
+       writeTexture("LAMP.RAW", 255, 240, 200, 10);
+  if (!ok) return 1;
+
+  gSituation.init();
+  buildSituation();
+  std::vector<uint8_t> situation, compressed;
+  if (!situationText(situation) || !writeBytes("world/sample.sit", situation) ||
+      !lightLevel(situation, true, compressed) || !writeBytes("customtracks/sample.lte", compressed))
+    return 1;
+  if (!seeds.empty() && !writeSeeds(seeds, situation)) return 1;
+  std::printf("sample level written in %s\n", gameFolder);
+  return 0;
+}
