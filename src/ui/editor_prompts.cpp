@@ -335,8 +335,12 @@ int CEditorTools::promptVector(const char* title, CVector* vector, int flags) {
 
 namespace {
 
-// A name that stays in its folder: no parent reference, not the folder itself.
-bool staysInFolder(const char* name) { return std::strstr(name, "..") == nullptr && std::strcmp(name, ".") != 0; }
+// A name that stays in its folder: no separator or drive (a pasted or preset
+// text may hold one even though typing refuses them), no parent reference,
+// not the folder itself.
+bool staysInFolder(const char* name) {
+  return std::strpbrk(name, "\\/:") == nullptr && std::strstr(name, "..") == nullptr && std::strcmp(name, ".") != 0;
+}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "editor_fixture.h"
@@ -241,6 +242,17 @@ TEST_F(Prompts, FileNamesAreUpperCasedGetTheirExtensionAndStayInTheirFolder) {
   type("\r");
   EXPECT_EQ(CEditorTools::promptFileName("Save replay", "", "rpl", path, sizeof path, 1), 1);
   EXPECT_STREQ(path, "RACE1.RPL");
+
+  // A preset (or pasted) name that leaves the folder is not accepted either.
+  for (const char* outside : {"sub\\x", "sub/x", "c:x", "..", "."}) {
+    SCOPED_TRACE(outside);
+    char preset[64];
+    std::snprintf(preset, sizeof preset, "%s", outside);
+    type("\r");
+    type("\x1b");
+    EXPECT_EQ(CEditorTools::promptFileName("Save replay", "", "rpl", preset, sizeof preset, 1), 0);
+    EXPECT_STREQ(preset, "");
+  }
 }
 
 TEST_F(Prompts, OKAndCancelAnswerTheMouse) {
