@@ -30,6 +30,7 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
+#include "ui/console.h"
 #include "ui/desktop.h"
 #include "gfx2d/draw2d.h"
 #include "ui/editor_tools.h"
@@ -135,6 +136,9 @@ void gameMain(int argc, char** argv) {
   FILE* settings = plat::openFile("system\\stone.ini", "r+b");
   if (!settings) FATAL_ERROR("%s", tr("Please install Dunecrest to your hard disk."));
   std::fclose(settings);
+
+  // The console's log of the last run goes (nothing switches the log on).
+  gConsole->clear();
 
   initTimer();
   detectProcessor();

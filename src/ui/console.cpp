@@ -18,7 +18,7 @@ constexpr int kBuiltInCellWidth = 7;
 constexpr int kBuiltInCellHeight = 11;
 constexpr int kBuiltInColour = 248;
 
-CConsole gConsoleObject(40, 32, 1, 1);
+CConsole gConsoleObject(40, 32, 1, 1, false);
 
 int clampTo(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -26,12 +26,12 @@ int clampTo(int value, int low, int high) { return value < low ? low : value > h
 
 CConsole* gConsole = &gConsoleObject;
 
-CConsole::CConsole(int columnCount, int rowCount, int left, int top)
+CConsole::CConsole(int columnCount, int rowCount, int left, int top, bool deleteLog)
     : columns(clampTo(columnCount, 1, kConsoleMaxColumns)),
       rows(clampTo(rowCount, 1, kConsoleMaxRows)),
       x(left < 1 ? 1 : left),
       y(top < 1 ? 1 : top) {
-  clear();
+  if (deleteLog) clear();
 }
 
 void CConsole::clear() {

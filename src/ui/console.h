@@ -1,8 +1,9 @@
 // The on-screen text console: a scrolling grid of characters that code can
 // print to, drawn over the frame with a bitmap font or the 2D layer's
 // built-in font, and mirrored to the log "console.txt" while its log flag is
-// set. The global console (40 columns, 32 rows at 1, 1) deletes the log of
-// the last run when the program starts.
+// set. The global console (40 columns, 32 rows at 1, 1) is cleared by the
+// start-up once the program's folder is the working folder, which deletes
+// the log of the last run there (and nowhere else).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,10 @@ constexpr int kConsolePrintSize = 4096;  // texts of printf (longer ones are cut
 class CConsole {
  public:
   // A console of that grid size (at most 80 x 50) with its top-left corner
-  // at (x, y) (at least 1, 1): empty, log off, no font; deletes "console.txt".
-  CConsole(int columns, int rows, int x, int y);
+  // at (x, y) (at least 1, 1): empty, log off, no font; deletes "console.txt"
+  // unless told not to touch the disk (the global console, built before the
+  // working folder is known).
+  CConsole(int columns, int rows, int x, int y, bool deleteLog = true);
 
   // Empties the grid, puts the cursor at 0, 0 and deletes "console.txt".
   void clear();

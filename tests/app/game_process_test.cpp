@@ -130,6 +130,8 @@ TEST_F(GameProcess, TheSampleInstallCarriesTheEnglishLanguageArchive) {
   install();
   // Made by our own tools: an archive holding the English message table.
   EXPECT_TRUE(fs::exists(dir.file("ENGtxt.pod")));
+  // The console's log of an earlier run goes at the start, and nothing logs.
+  dir.write("console.txt", "an earlier run\n");
   Child c = start("english");
   for (int i = 0; i < 600 && !stderrContains(c, "going to menu"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -138,6 +140,7 @@ TEST_F(GameProcess, TheSampleInstallCarriesTheEnglishLanguageArchive) {
   EXPECT_FALSE(stderrContains(c, "language"));
   ::kill(c.pid, SIGTERM);
   EXPECT_EQ(waitFor(c, 60), 0);
+  EXPECT_FALSE(fs::exists(dir.file("console.txt")));
 }
 
 }  // namespace
