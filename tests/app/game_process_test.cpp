@@ -128,7 +128,8 @@ TEST_F(GameProcess, AnUnknownLanguageInTheSettingsGoesOnInEnglishAndIsCleared) {
 
 TEST_F(GameProcess, TheSampleInstallCarriesTheEnglishLanguageArchive) {
   install();
-  // Made by our own tools: an archive holding the English message table.
+  // Made by our own tools: an archive holding the English message table,
+  // which the start loads (a malformed table would stop it).
   EXPECT_TRUE(fs::exists(dir.file("ENGtxt.pod")));
   // The console's log of an earlier run goes at the start, and nothing logs.
   dir.write("console.txt", "an earlier run\n");
