@@ -363,7 +363,7 @@ void buildSituation() {
   CCourse::clear();
   CCourse::segmentCount = 4;
   for (int i = 0; i < 4; ++i) {
-    courseSegment& segment = CCourse::segments[i];
+    course& segment = CCourse::segments[i];
     segment.ctype = 1;
     segment.cspeed_type = 1;
     segment.cstart = CVector(sides[i].x0, kGround, sides[i].z0);
@@ -373,6 +373,7 @@ void buildSituation() {
     segment.cSpeedLimit = 0.0f;
     segment.cTrackWidth = 40.0f;
   }
+  CCourse::buildCourse(0);
   CCourse::courseCount = 1;
 
   gObjectPaths.reset();

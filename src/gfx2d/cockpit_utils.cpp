@@ -326,6 +326,17 @@ void drawAntialiasedLine(int x1, int y1, int x2, int y2, int colour) {
   antialiasedWalk(x1, y1, x2, y2, solidColour(colour), true);
 }
 
+void drawCockpitLine(int x1, int y1, int x2, int y2, int colour) {
+  if (gAntialias) {
+    drawAntialiasedLine(x1, y1, x2, y2, colour);
+    return;
+  }
+  const int32_t saved = gCurrentColor;
+  gCurrentColor = colour & 0xFF;
+  drawClippedLine(x1, y1, x2, y2);
+  gCurrentColor = saved;
+}
+
 void drawAntialiasedEdge(int x1, int y1, int x2, int y2, const uint8_t* picture, int width, int height) {
   LineColour colour;
   if (edgeColour(picture, width, height, x1, y1, x2, y2, colour)) antialiasedWalk(x1, y1, x2, y2, colour, !gNoClip);

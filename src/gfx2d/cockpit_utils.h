@@ -112,11 +112,16 @@ void drawAntialiasedEdge(int x1, int y1, int x2, int y2, const uint8_t* picture,
 // Every edge of a list moved by (a, b), coloured from the picture at its unmoved ends.
 void drawAntialiasedEdgeList(const SEdgeList& list, int a, int b, const uint8_t* picture, int width,
                              int height);
+// The cockpit's line in a palette colour within the clip window: anti-aliased
+// (as drawAntialiasedLine) while the anti-aliasing switch is on, else a plain
+// clipped line.
+void drawCockpitLine(int x1, int y1, int x2, int y2, int colour);
 // One pixel of colour mixed into the drawing target with weight (0 .. 256).
 void blendCockpitPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue, int weight);
 
 // The two switches: when the no-clip switch is set, anti-aliased edges skip
-// the clip-window test; the anti-aliasing switch is for the drawing surface's lines.
+// the clip-window test; the anti-aliasing switch chooses drawCockpitLine's
+// form (the drawing surface's cockpit line turns it on for its call).
 void setCockpitNoClip(int on);
 int getCockpitNoClip();
 void setCockpitAntialias(int on);

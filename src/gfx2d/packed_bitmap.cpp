@@ -355,6 +355,12 @@ void CPackedBitmap::drawPart(int x, int y, int left, int top, int width, int hei
   drawSpans(x, y, left, top, width, height, window);
 }
 
+void CPackedBitmap::drawInside(int x, int y, int clipLeft, int clipTop, int clipRight, int clipBottom) const {
+  const Clip window = {std::max(clipLeft, 0), std::max(clipTop, 0), std::min(clipRight + 1, gScreenWidth),
+                       std::min({clipBottom + 1, gScreenHeight, gScreenRowCount})};
+  drawSpans(x, y, 0, 0, mWidth, mHeight, window);
+}
+
 void CPackedBitmap::copyNoClip(void* destination, int stride, int destBitsPerPixel) const {
   const SpanConverter convert = spanConverterFor(destBitsPerPixel);
   if (!convert) FATAL_ERROR("CPackedBitmap::copyNoClip - invalid destBitsPerPixel: %d", destBitsPerPixel);

@@ -84,6 +84,9 @@ class CPackedBitmap {
   void draw(int x, int y) const;
   void drawClipped(int x, int y) const;
   void drawPart(int x, int y, int left, int top, int width, int height) const;
+  // At (x, y), clipped to the rectangle clipLeft..clipRight, clipTop..clipBottom
+  // (inclusive) within the target.
+  void drawInside(int x, int y, int clipLeft, int clipTop, int clipRight, int clipBottom) const;
   // Writes the opaque pixels into a buffer of width x height pixels at 8, 16
   // or 32 bits per pixel (other depths are fatal), rows stride bytes apart.
   void copyNoClip(void* destination, int stride, int destBitsPerPixel) const;

@@ -50,6 +50,11 @@ void CNetGame::sendGoPacket() {
   goPacketPending = 1;
 }
 
+void CNetGame::checkpointReached(int vehicleIndex) {
+  if (role == 0) return;
+  checkpointPending = vehicleIndex;
+}
+
 void CNetGame::readSettings(CIniFile& ini) {
   ini.getInt("postEnterLeaveMessages", postEnterLeaveMessages);
   ini.getInt("chatClientListFormat", chatClientListFormat);

@@ -31,6 +31,12 @@ class CNetGame {
   // nothing otherwise.
   void sendGoPacket();
   bool isActive() const { return role != 0; }  // a network game runs
+  // Whether vehicles collide in a network game (1 at start).
+  int getVehicleCollisions() const { return vehicleCollisions; }
+  // A vehicle crossed a checkpoint: in a network game its progress waits for
+  // the protocol to send it (the host the race progress, a client the
+  // checkpoint); nothing otherwise.
+  void checkpointReached(int vehicleIndex);
 
   // The Network keys of the ini's current section; port keys outside
   // 1024..65535 are ignored.
@@ -39,6 +45,8 @@ class CNetGame {
 
   int role = 0;                // 0 no network game, 1 host, 2 client
   int goPacketPending = 0;     // a start packet waits for the protocol to send it
+  int vehicleCollisions = 1;   // the vehicle-collision setting of the game
+  int checkpointPending = -1;  // the vehicle whose checkpoint waits to be sent, -1 for none
   int startMode = 0;           // from the command line: 0 none, 1 host, 2 join
   IpAddr serverAddress;        // the server to join
   uint16_t serverPort = 0;     // its port, 0 when none was given

@@ -39,6 +39,8 @@ void CRace::init() {
 
 void CRace::kill() {}
 
+int CRace::getLapCount() const { return lapCount > 1 ? lapCount : 1; }
+
 void CRace::readRaceSettings(CIniFile& ini) {
   ini.getString("currentTrack", currentTrack, sizeof currentTrack);
   ini.getInt("lapCount", lapCount);

@@ -40,6 +40,8 @@ class CRace {
   void readProfiles(CIniFile& ini);
   void writeProfiles(CIniFile& ini);
 
+  // The laps of the race: the lap count setting, at least 1.
+  int getLapCount() const;
   int getMyConversionUnits(int player);                 // the local player's display units
   void setMyNetworkTutorialsOn(int player, int value);  // the local player's tutorials flag
   int getMyDash(int player);                            // the local player's dashboard setting

@@ -1,5 +1,10 @@
 #include "race/race_hooks.h"
 
+#include "foundation/system/text_format.h"
+#include "race/game_message.h"
+#include "race/race.h"
+#include "sim/vehicle.h"
+
 int32_t gLiveRaceFlag = 0;
 int32_t gRaceModeFlag = 0;
 int32_t gSceneRunningFlag = 0;
@@ -25,6 +30,19 @@ CMissionManager gMissionManager;
 int isTimeLimitedRaceType(int type) {
   if (type == 4 || type == 5) return 1;
   return type == 6 && gMissionManager.active && gMissionManager.getTimeLimit() > 0 ? 1 : 0;
+}
+
+int isScoredRaceType(int type) { return type == 4 || type == 5 ? 1 : 0; }
+
+void announceRaceFinish(CVehicle* vehicle) {
+  constexpr int kCircuit = 2, kRally = 3;
+  constexpr int kRaceMessage = 256;
+  if (!vehicle || (raceType != kCircuit && raceType != kRally)) return;
+  if (vehicle->laps != gRace.getLapCount()) return;
+  const char* name = vehicle->props && vehicle->props->staticName[0] ? vehicle->props->staticName : "A truck";
+  char text[kGameMessageSize];
+  formatText(text, sizeof text, "%s has finished the race.", name);
+  gGameMessages.addMessage(kRaceMessage, text, nullptr);
 }
 
 // The vehicles take no controls yet: the driving controls come with the

@@ -42,6 +42,11 @@ extern CMissionManager gMissionManager;
 
 // 1 for king of the hill, bomb tag, and a mission while one runs with a time limit.
 int isTimeLimitedRaceType(int type);
+// 1 for the race types that are scored rather than timed: king of the hill and bomb tag.
+int isScoredRaceType(int type);
+// After every lap a vehicle completes: in circuit and rally races, once the
+// vehicle has done the race's laps, posts that it has finished.
+void announceRaceFinish(CVehicle* vehicle);
 // Reads the local players' controls into their vehicles (once per simulation sub-step).
 void readControllerInput();
 // The computer drivers' per-sub-step hook.

@@ -227,16 +227,16 @@ int computeUVBasisVectors(const SVertex* vertices, int vertexCount, const uint16
 
 // ---------------------------------------------------------------- stencil
 
-void setStencilEnable(int on) {
-  if (driverHas(gDriverTable.APIDLLsetStencilEnable)) gDriverTable.APIDLLsetStencilEnable(on);
+int setStencilEnable(int on) {
+  return driverHas(gDriverTable.APIDLLsetStencilEnable) ? gDriverTable.APIDLLsetStencilEnable(on) : 0;
 }
 
-void setStencilPass(int type) {
-  if (driverHas(gDriverTable.APIDLLsetStencilPass)) gDriverTable.APIDLLsetStencilPass(type);
+int setStencilPass(int type) {
+  return driverHas(gDriverTable.APIDLLsetStencilPass) ? gDriverTable.APIDLLsetStencilPass(type) : 0;
 }
 
-void setStencilFunc(int function) {
-  if (driverHas(gDriverTable.APIDLLsetStencilFunc)) gDriverTable.APIDLLsetStencilFunc(function);
+int setStencilFunc(int function) {
+  return driverHas(gDriverTable.APIDLLsetStencilFunc) ? gDriverTable.APIDLLsetStencilFunc(function) : 0;
 }
 
 // ---------------------------------------------------------------- projected shadow texture

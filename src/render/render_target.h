@@ -36,9 +36,11 @@ int computeUVBasisVectors(const SVertex* vertices, int vertexCount, const uint16
 void triangleBasis(CVector* u, CVector* v, const SVertex& a, const SVertex& b, const SVertex& c);
 
 // ---- stencil
-void setStencilEnable(int on);
-void setStencilPass(int type);
-void setStencilFunc(int function);
+// Each returns the driver's answer: 0 when there is no stencil to use (no
+// driver with stencil entries, or a depth format without stencil bits).
+int setStencilEnable(int on);
+int setStencilPass(int type);
+int setStencilFunc(int function);
 
 // ---- projected shadow texture
 // Stores the current object's object-to-world matrix times worldToLight

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "sim/sim_data.h"
+
 CMatrix gSimOrient;
 CMatrix gSimOrient2;
 CVector gSimForce;
@@ -29,6 +31,19 @@ CVector gSimGroundPoint;
 uint32_t gSimSurfaceCode = 0;
 float gSimImmersion = 0.0f;
 float gSimMediumDensity = kAirDensity;
+
+CMatrix gSimOrient3;
+int32_t gCollideMode = 2;
+float gCollideMass = 0.0f;
+int32_t gCollideProbeOnly = 0;
+int32_t gCollideSeparated = 0;
+CVector gCollideForceA, gCollideTorqueA;
+CVector gCollideForceB, gCollideTorqueB;
+float gProbeDepth = kNoContactHeight;
+CVector gProbePoint;
+float gWheelSide = -1.0f;
+int32_t gWheelContactIndex = 13;
+CVector gTyrePoint;
 
 CVector normalize(const CVector& v) {
   const float length = v.length();

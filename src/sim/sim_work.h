@@ -73,6 +73,20 @@ extern uint32_t gSimSurfaceCode;  // packed surface code there
 extern float gSimImmersion;       // ground (or water surface) height minus the probe point's y
 extern float gSimMediumDensity;   // density of the medium around the point
 
+// ---- the collision tests (a vehicle A against an object B)
+extern CMatrix gSimOrient3;                      // the vehicle's orientation (gSimOrient2 holds the object's)
+extern int32_t gCollideMode;                     // 1 the object is pushed out and takes forces, 2 it acts as ground
+extern float gCollideMass;                       // mass of the response, slugs
+extern int32_t gCollideProbeOnly;                // 1 while the vehicle-object test only detects (checkpoints)
+extern int32_t gCollideSeparated;                // 1 when the broad phase found the pair apart
+extern CVector gCollideForceA, gCollideTorqueA;  // left for the vehicle, its body axes
+extern CVector gCollideForceB, gCollideTorqueB;  // left for the object, its body axes
+extern float gProbeDepth;                        // deepest crossing of a checkpoint's back face
+extern CVector gProbePoint;                      // the vehicle point (body axes) that made it
+extern float gWheelSide;                         // -1 right tyre, +1 left; the sweep rewrites it
+extern int32_t gWheelContactIndex;               // contact point of the tyre being tested (13..16)
+extern CVector gTyrePoint;                       // the tyre's contact point, vehicle body axes
+
 // ---- vector functions of the simulation
 // v / |v|; the zero vector (and a vector without a finite length) gives (0, 1, 0).
 CVector normalize(const CVector& v);
@@ -80,6 +94,13 @@ CVector normalize(const CVector& v);
 CVector pointVelocity(const CVector& v, const CVector& r, const CVector& w);
 // sqrt(max(a, b)² - min(a, b)²), or 0 when that is not positive.
 float legOfRightTriangle(float a, float b);
+
+// The transpose of a rotation: its inverse.
+inline CMatrix transposed(const CMatrix& m) {
+  CMatrix t = m;
+  t.transpose();
+  return t;
+}
 
 // True when every component is finite.
 inline bool isFinite(const CVector& v) { return v.x - v.x == 0.0f && v.y - v.y == 0.0f && v.z - v.z == 0.0f; }

@@ -84,6 +84,9 @@ void CVehicle::simulate(float dt) {
   for (tireStruct& t : tire) {
     t.objectLift = kNoContactHeight;
     t.swingradius = 0.0f;
+    // Where the wheel centre is as the step starts.
+    t.bpos = orientation.multiplyTransposed(t.ipos);
+    t.last_ipos = wPos + t.ipos;
   }
   simDataScrape* records = simData->contactPoints;
   for (int i = 1; i < kVehicleContactCount; ++i) records[i].height = kNoContactHeight;
@@ -96,7 +99,12 @@ void CVehicle::simulate(float dt) {
   if (heliTimer > 0.0f && dt > 0.0f) heliTimer = heliTimer > dt ? heliTimer - dt : 0.0f;
 }
 
-void CVehicle::resetAxleContacts() { faxle = raxle = axleStruct(); }
+void CVehicle::resetAxleContacts() {
+  for (axleStruct* axle : {&faxle, &raxle}) {
+    axle->contactDepth = axle->contactForce = 0.0f;
+    axle->contactNormal = CVector(0.0f, 1.0f, 0.0f);
+  }
+}
 
 void CVehicle::bodyContact() {
   simDataScrape* records = simData->contactPoints;
@@ -122,3 +130,10 @@ void CVehicle::axleContact() {
   }
 }
 
+void CVehicle::setCourseLevel(int level) {
+  courseLevel = level;
+  const float factor = level == 1 ? 0.75f : level == 2 ? 1.0f : 0.5f;
+  courseSpeedFactor = courseDistanceFactor = factor;
+}
+
+float CVehicle::totalMass() const { return (dry_weight + fuel.weight + faxle.weight + raxle.weight) / kGravity; }

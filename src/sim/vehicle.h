@@ -14,24 +14,44 @@
 #include "world/box.h"
 
 class CInStream;
+class CSimpleModel;
 
-// One wheel, as the force effects see it.
+constexpr int kMaxRaceLaps = 20;         // laps whose times a vehicle records
+constexpr int kMaxLapCheckpoints = 32;   // checkpoints of a lap whose split times it records
+
+// One wheel, as the force effects and the object contacts see it.
 struct tireStruct {
   int32_t on_gnd = 0;       // non-zero while the wheel touches the ground
   uint32_t terrainType = 0; // the surface code under the wheel in the high 16 bits
   float grip = 0.0f;
   CVector ipos;             // wheel centre's offset from the truck's position (world axes)
+  CVector bpos;             // wheel centre, body axes
+  CVector static_bpos;      // its rest position, body axes
+  CVector last_ipos;        // world position of the wheel centre at the start of the step
+  CVector gvel;             // ground velocity at the contact, z forward
   float radius = 0.0f;      // feet
+  float width = 0.0f;       // feet
   float htUnderSurf = 0.0f; // depth of the wheel under the ground or water surface
+  // What the object contacts leave for the suspension:
   float objectLift = kNoContactHeight;  // largest lift of the tyre by a world object this step
-  float swingradius = 0.0f;
+  float swingradius = 0.0f;             // radius of the tyre edge that rides on the object
+  CVector surfnormal{0.0f, 1.0f, 0.0f}; // normal of the object face it stands on (world)
+  int32_t contactSide = 0;              // -1 or 1, the tyre side of the lifting contact
 };
 
-// The contact state of one axle.
+// One axle: its ground contact state, roll and weight.
 struct axleStruct {
   float contactDepth = 0.0f;  // depth of its last ground contact
   float contactForce = 0.0f;
   CVector contactNormal{0.0f, 1.0f, 0.0f};
+  float angle = 0.0f;         // roll of the axle, radians
+  float angleCos = 1.0f;      // its cosine and sine: the axle runs along (cos, sin, 0) in body axes
+  float angleSin = 0.0f;
+  float weight = 0.0f;        // pounds
+};
+
+struct fuelStruct {
+  float weight = 0.0f;  // pounds
 };
 
 struct transmissionStruct {
@@ -41,6 +61,9 @@ struct transmissionStruct {
 struct autopilotStruct {
   int32_t autopilot = 0;  // the computer driver drives
   int32_t autoShift = 0;  // gears change by themselves
+  int32_t cnumber = 1;         // the course point the vehicle is on
+  int32_t courseToFollow = 0;  // the course its position was last taken from
+  int32_t course_control = 0;
 };
 
 // One wheel of the display: its contact points of this and the previous
@@ -54,8 +77,6 @@ struct SWheelRecord {
   CVector display[2];    // [0] the current ground contact, [1] that of the previous frame
 };
 
-constexpr int kMaxLaps = 20;
-constexpr int kLapCheckpoints = 32;
 
 // The vehicle's state as a situation file section holds it beyond the box
 // fields (kept here until the vehicle's own records take it over).
@@ -71,12 +92,6 @@ struct SVehicleState {
   uint32_t damageCode = 0;
   float heliTheta = 0.0f, heliPhi = 0.0f, heliPsi = 0.0f;
   CVector heliPos;
-  // Race progress.
-  int32_t segments = 0, laps = 0, staged = 0, bonusLaps = 0, nextcheckpoint = 0;
-  float totalracetime = 0.0f, fastestLap = 0.0f, dragTimer = 0.0f;
-  float lapTimes[kMaxLaps] = {};
-  float checkpointTimes[kMaxLaps][kLapCheckpoints] = {};
-  int32_t raceCheckpoint = 0;
 };
 
 class CVehicle : public CBox {
@@ -114,6 +129,11 @@ class CVehicle : public CBox {
   void bodyContact();
   // each wheel's ground, surface and immersion under its centre.
   void axleContact();
+  // The course level (0, 1 or 2) and its speed and distance factors (0.5,
+  // 0.75, 1.0; 0.5 for any other level).
+  void setCourseLevel(int level);
+  // Total weight (dry, fuel and both axles) in slugs.
+  float totalMass() const;
 
   // Force-feedback vectors the simulation fills when the truck hits or lands.
   CVector ffCrash;
@@ -127,10 +147,33 @@ class CVehicle : public CBox {
   int32_t gearIndex = 3;     // 3 is neutral
   float speed = 0.0f;        // feet per second along the truck's path
   int32_t control = 0;       // 0 computer driver, 1 local player, 2 remote player, 3 ghost
-  int32_t progressCount = 0; // race progress count
   transmissionStruct xm;
   autopilotStruct ap;
-  axleStruct faxle, raxle;
+  axleStruct faxle, raxle;  // tyres 0 and 1 run on the front axle, 2 and 3 on the rear
+  float dry_weight = 0.0f;  // pounds
+  fuelStruct fuel;
+  CSimpleModel* bodyLow = nullptr;  // the body part of the least detailed truck model (what other trucks hit)
+
+  // Race progress.
+  int32_t progressCount = 0;   // laps x checkpoints + nextcheckpoint
+  int32_t segments = 0;        // course points passed
+  int32_t laps = 0;            // laps completed
+  int32_t staged = 0;          // checkpoint crossings, up to 90
+  int32_t bonusLaps = 0;       // laps completed as the undisputed leader
+  int32_t nextcheckpoint = 0;  // the checkpoint to cross next in this lap
+  int32_t racePosition = 0;    // 1 for the leader
+  float totalracetime = 0.0f;  // seconds of the completed laps
+  float fastestLap = 0.0f;     // 0 until a lap is done
+  float dragTimer = 0.0f;      // drag races: the clock of the run
+  float lapTimes[kMaxRaceLaps] = {};  // for scored races the score is in the first
+  float checkpointTimes[kMaxRaceLaps][kMaxLapCheckpoints] = {};  // split times
+  float segmentFraction = 0.0f;  // how far along its course point (0 start, 1 end)
+  float segmentTime = 0.0f;      // smoothed seconds to the end of the course point
+  int32_t courseLevel = 0;
+  float courseSpeedFactor = 0.5f;
+  float courseDistanceFactor = 0.5f;
+  float aiAccel = 0.0f;  // acceleration and braking rates, ft/s²
+  float aiDecel = 0.0f;
   SWheelRecord wheelRecords[4];
   SVehicleState state;
   int32_t inDisplayList = 0;  // set while the vehicle is in this frame's display list

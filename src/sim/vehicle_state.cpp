@@ -17,13 +17,13 @@ constexpr int kHeaderWidth = 39;
 }  // namespace
 
 void CVehicle::resetRaceState() {
-  SVehicleState& s = state;
-  s.segments = s.laps = s.staged = s.bonusLaps = s.nextcheckpoint = 0;
-  s.totalracetime = s.fastestLap = s.dragTimer = 0.0f;
-  std::memset(s.lapTimes, 0, sizeof s.lapTimes);
-  std::memset(s.checkpointTimes, 0, sizeof s.checkpointTimes);
-  s.raceCheckpoint = 0;
-  progressCount = 0;
+  progressCount = segments = laps = staged = bonusLaps = nextcheckpoint = racePosition = 0;
+  totalracetime = fastestLap = dragTimer = segmentFraction = segmentTime = 0.0f;
+  std::memset(lapTimes, 0, sizeof lapTimes);
+  std::memset(checkpointTimes, 0, sizeof checkpointTimes);
+  ap.cnumber = 1;
+  ap.courseToFollow = 0;
+  ap.course_control = 0;
 }
 
 void CVehicle::readState(CInStream* in) {
@@ -66,17 +66,17 @@ void CVehicle::readState(CInStream* in) {
   }
   if (text.next('^')) {
     int finished = 0;
-    text.value(6, "%d,%d,%d,%d,%d,%d", &s.segments, &s.laps, &s.staged, &s.bonusLaps, &finished, &s.nextcheckpoint);
-    text.value(3, "%f,%f,%f", &s.totalracetime, &s.fastestLap, &s.dragTimer);
-    for (int lap = 0; lap < kMaxLaps; ++lap) {
-      text.value(1, "%f", &s.lapTimes[lap]);
+    text.value(6, "%d,%d,%d,%d,%d,%d", &segments, &laps, &staged, &bonusLaps, &finished, &nextcheckpoint);
+    text.value(3, "%f,%f,%f", &totalracetime, &fastestLap, &dragTimer);
+    for (int lap = 0; lap < kMaxRaceLaps; ++lap) {
+      text.value(1, "%f", &lapTimes[lap]);
       text.skip(1);
-      for (int c = 0; c < kLapCheckpoints; ++c) text.scan(1, "%f", &s.checkpointTimes[lap][c]);
+      for (int c = 0; c < kMaxLapCheckpoints; ++c) text.scan(1, "%f", &checkpointTimes[lap][c]);
     }
   } else {
     resetRaceState();
   }
-  s.raceCheckpoint = checkpointCount * s.laps + s.nextcheckpoint;
+  progressCount = checkpointCount * laps + nextcheckpoint;
   if (s.cnumber == 0) s.cnumber = 1;
 }
 

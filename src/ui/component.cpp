@@ -16,6 +16,14 @@ void initComponentMessage(SComponentMessage& message, CComponent* sender, int co
   message.code = code;
 }
 
+void sendToParent(CComponent* sender, int code) {
+  CContainer* parent = sender ? sender->getParent() : nullptr;
+  if (!parent || parent == static_cast<CComponent*>(sender)) return;
+  SComponentMessage message;
+  initComponentMessage(message, sender, code);
+  parent->onChildMessage(message);
+}
+
 void initFocusMessage(SComponentMessage& message, CComponent* sender, int code) {
   initComponentMessage(message, sender, code);
 }

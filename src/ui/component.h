@@ -94,6 +94,8 @@ struct SComponentMessage {
 };
 
 void initComponentMessage(SComponentMessage& message, CComponent* sender, int code);
+// Gives the sender's parent (when it has one) the message (sender, code).
+void sendToParent(CComponent* sender, int code);
 void initFocusMessage(SComponentMessage& message, CComponent* sender, int code);
 void initMouseEvent(SMouseEvent& event, CComponent* target, int kind, int time, int button, int x, int y,
                     int clickCount);

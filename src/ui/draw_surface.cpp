@@ -7,7 +7,9 @@
 
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
+#include "gfx2d/packed_bitmap.h"
 #include "render/screen.h"
 #include "foundation/system/clock.h"
 #include "ui/bit_font.h"
@@ -110,6 +112,26 @@ bool dashOn(int m) {
 }
 
 int64_t floorDiv65536(int64_t v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); }
+
+// The 2D layer's clip window set to a surface's clip rectangle for the
+// lifetime of the object, and put back afterwards.
+class ScopedClipWindow {
+ public:
+  explicit ScopedClipWindow(const CDrawSurface& s)
+      : mSaved{gClipLeft, gClipTop, gClipRight, gClipBottom, gClipWidth, gClipHeight} {
+    gClipLeft = s.clipX0, gClipTop = s.clipY0, gClipRight = s.clipX1, gClipBottom = s.clipY1;
+    gClipWidth = s.clipX1 - s.clipX0 + 1, gClipHeight = s.clipY1 - s.clipY0 + 1;
+  }
+  ~ScopedClipWindow() {
+    gClipLeft = mSaved[0], gClipTop = mSaved[1], gClipRight = mSaved[2], gClipBottom = mSaved[3];
+    gClipWidth = mSaved[4], gClipHeight = mSaved[5];
+  }
+  ScopedClipWindow(const ScopedClipWindow&) = delete;
+  ScopedClipWindow& operator=(const ScopedClipWindow&) = delete;
+
+ private:
+  const int32_t mSaved[6];
+};
 
 }  // namespace
 
@@ -352,6 +374,22 @@ void CDrawSurface::drawPoly(int count, const int32_t* points) const {
   }
 }
 
+// ---------------------------------------------------------------- packed bitmaps and cockpit lines
+
+void CDrawSurface::drawPackedBitmap(int x, int y, const CPackedBitmap& bitmap) const {
+  if (clipX0 > clipX1 || clipY0 > clipY1) return;
+  bitmap.drawInside(x + originX, y + originY, clipX0, clipY0, clipX1, clipY1);
+}
+
+void CDrawSurface::drawCockpitLine(int x0, int y0, int x1, int y1) const {
+  if (clipX0 > clipX1 || clipY0 > clipY1) return;
+  const ScopedClipWindow window(*this);
+  const int antialias = getCockpitAntialias();
+  setCockpitAntialias(1);
+  ::drawCockpitLine(x0 + originX, y0 + originY, x1 + originX, y1 + originY, gState.colourIndex);
+  setCockpitAntialias(antialias);
+}
+
 // ---------------------------------------------------------------- circles
 
 void CDrawSurface::drawCircle(int cx, int cy, int r) const {
@@ -525,9 +563,7 @@ void CDrawSurface::fillPoly(int count, const int32_t* points) const {
 void CDrawSurface::drawText(const char* text, int x0, int x1, int y0, int y1, int alignment) const {
   if (!text || alignment < 0 || alignment > 7) return;
   x0 += originX, x1 += originX, y0 += originY, y1 += originY;
-  const int32_t saved[6] = {gClipLeft, gClipTop, gClipRight, gClipBottom, gClipWidth, gClipHeight};
-  gClipLeft = clipX0, gClipTop = clipY0, gClipRight = clipX1, gClipBottom = clipY1;
-  gClipWidth = clipX1 - clipX0 + 1, gClipHeight = clipY1 - clipY0 + 1;
+  const ScopedClipWindow window(*this);
   if (clipX0 <= clipX1 && clipY0 <= clipY1) {
     if (CBitFont* font = gState.font) {
       CBitFont::setSurfaceColor(gState.pixel);
@@ -563,8 +599,6 @@ void CDrawSurface::drawText(const char* text, int x0, int x1, int y0, int y1, in
       gTextWrap = wrap;
     }
   }
-  gClipLeft = saved[0], gClipTop = saved[1], gClipRight = saved[2], gClipBottom = saved[3];
-  gClipWidth = saved[4], gClipHeight = saved[5];
 }
 
 #define SURFACE_FORMAT(buffer, format)                  \

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CBitFont;
+class CPackedBitmap;
 
 // Frames counted by the frame loops (the UI frame and the race loop); the
 // dash patterns advance at most once per frame.
@@ -104,6 +105,11 @@ class CDrawSurface {
   void fillPoly(int count, const int32_t* points) const;
   // The closed outline of a polygon.
   void drawPoly(int count, const int32_t* points) const;
+  // A packed bitmap with its top-left corner at (x, y), clipped to the clip rectangle.
+  void drawPackedBitmap(int x, int y, const CPackedBitmap& bitmap) const;
+  // A line through the cockpit's line routine in the current colour index,
+  // anti-aliased, within the clip rectangle less its last column and row.
+  void drawCockpitLine(int x0, int y0, int x1, int y1) const;
 
   // ---- text in the current font and colour
   // The core: alignment 0 left at (x0, y0), 1 ending at x0, 2 centred on x0,

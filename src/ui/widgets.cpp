@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/system/clock.h"
@@ -58,9 +59,7 @@ void CInvisibleButton::press() {
 void CInvisibleButton::activate() {
   flash = 0.0f;
   if (mode == kToggleButton) checked = !checked;
-  SComponentMessage message;
-  initComponentMessage(message, this, kMsgActivated);
-  if (parent && parent != static_cast<CComponent*>(this)) parent->onChildMessage(message);
+  sendToParent(this, kMsgActivated);
 }
 
 bool CInvisibleButton::isLit() const {
@@ -428,9 +427,154 @@ void CScrollBar::onMouse(const SMouseEvent& event) {
   } else if (isLeftButtonUp(event)) {
     pressedPart = hotPart = kPartNone;
   }
-  if (position != before && parent) {
-    SComponentMessage message;
-    initComponentMessage(message, this, kMsgPositionChanged);
-    parent->onChildMessage(message);
+  if (position != before) sendToParent(this, kMsgPositionChanged);
+}
+
+// ---------------------------------------------------------------- CLabel
+
+CLabel::CLabel() { focusable = 0; }
+
+CLabel::CLabel(const char* labelText) : CLabel() {
+  setLabel(labelText);
+  setText("Label");
+}
+
+void CLabel::setLabel(const char* labelText) { copyText(label, sizeof label, labelText ? labelText : ""); }
+
+void CLabel::paint() {
+  if (!visible) return;
+  const int right = width - 1 - kLabelRightMargin;
+  const int top = (height - getFontHeight()) / 2;
+  setBlack();
+  printRight(label, right + 1, top + 1);
+  setWhite();
+  printRight(label, right, top);
+}
+
+// ---------------------------------------------------------------- CSlider
+
+namespace {
+
+int clampToInt(int64_t v, int lowest, int highest) {
+  return int(std::clamp<int64_t>(v, lowest, highest));
+}
+
+}  // namespace
+
+CSlider::CSlider() {
+  lessButton.setLabel("<");
+  moreButton.setLabel(">");
+  CContainer::add(&lessButton);
+  CContainer::add(&moreButton);
+  CContainer::add(&thumb);
+}
+
+void CSlider::setBounds(int nx, int ny, int w, int h) {
+  CContainer::setBounds(nx, ny, w, h);
+  layout();
+}
+
+int CSlider::thumbWidth() const {
+  const int length = trackEnd() - trackStart();
+  if (length <= 0) return 0;
+  return std::clamp(thumbSize, 1, length);
+}
+
+int CSlider::thumbLeftFor(int v) const {
+  const int64_t range = int64_t(maximum) - minimum;
+  const int64_t travel = int64_t(trackEnd() - trackStart()) - thumbWidth();
+  if (range <= 0 || travel <= 0) return trackStart();
+  const int64_t offset = std::clamp<int64_t>(int64_t(v) - minimum, 0, range);
+  return trackStart() + int(offset * travel / range);
+}
+
+int CSlider::valueForThumbLeft(int left) const {
+  const int64_t range = int64_t(maximum) - minimum;
+  const int64_t travel = int64_t(trackEnd() - trackStart()) - thumbWidth();
+  if (range <= 0 || travel <= 0) return minimum;
+  const int64_t offset = std::clamp<int64_t>(int64_t(left) - trackStart(), 0, travel);
+  return clampToInt(minimum + (offset * range + travel / 2) / travel, minimum, maximum);
+}
+
+void CSlider::layout() {
+  const int h = height;
+  lessButton.setBounds(0, 0, h, h);
+  moreButton.setBounds(width - h, 0, h, h);
+  thumb.setBounds(thumbLeftFor(value), 0, thumbWidth(), h);
+}
+
+void CSlider::setRange(int low, int high) {
+  minimum = std::min(low, high);
+  maximum = std::max(low, high);
+  setValue(value);
+}
+
+void CSlider::setValue(int v) {
+  const int before = value;
+  value = std::clamp(v, minimum, maximum);
+  layout();
+  if (value != before) sendToParent(this, kMsgPositionChanged);
+}
+
+void CSlider::setStep(int newStep) { step = newStep; }
+
+void CSlider::stepBy(int direction) {
+  const int64_t amount = step > 0 ? step : 1;
+  setValue(clampToInt(int64_t(value) + (direction < 0 ? -amount : amount), minimum, maximum));
+}
+
+void CSlider::setThumbSize(int pixels) {
+  thumbSize = std::max(pixels, 1);
+  layout();
+}
+
+void CSlider::setTickSpacing(int major, int minor) {
+  majorTicks = std::max(major, 0);
+  minorTicks = std::max(minor, 0);
+}
+
+void CSlider::paint() {
+  if (!visible) return;
+  const int first = trackStart(), last = trackEnd() - 1;
+  if (last >= first) {
+    setDarkGray();
+    fillBox(first, 0, last, height - 1);
+    setLightGray();
+    const auto ticks = [&](int spacing, int top, int bottom) {
+      if (spacing <= 0) return;
+      // Ticks closer than a pixel apart would only fill the track again.
+      const int64_t limit = int64_t(last - first + 1) * 4;
+      int64_t n = 0;
+      for (int64_t v = minimum; v <= maximum && n <= limit; v += spacing, ++n)
+        drawVLine(thumbLeftFor(int(v)) + thumbWidth() / 2, top, bottom);
+    };
+    ticks(minorTicks, height / 4, height - 1 - height / 4);
+    ticks(majorTicks, 1, height - 2);
   }
+  CContainer::paint();
+}
+
+void CSlider::onMouse(const SMouseEvent& event) {
+  if (isLeftButtonDown(event) && event.target == &thumb) {
+    dragging = 1;
+    dragStartX = event.x;
+    thumbAtPress = thumb.x;
+  } else if (isLeftDrag(event) && dragging && event.target == &thumb) {
+    setValue(valueForThumbLeft(thumbAtPress + event.x - dragStartX));
+  } else if (isLeftButtonUp(event)) {
+    dragging = 0;
+  }
+  if (event.target == this && (event.kind & kMouseClick) && event.button == kMouseLeft) {
+    const int lx = event.x - x;
+    if (lx >= trackStart() && lx < thumb.x)
+      stepBy(-1);
+    else if (lx >= thumb.x + thumb.width && lx < trackEnd())
+      stepBy(1);
+  }
+}
+
+void CSlider::onChildMessage(const SComponentMessage& message) {
+  if (message.code != kMsgActivated) return;
+  if (message.sender == &lessButton) stepBy(-1);
+  if (message.sender == &moreButton) stepBy(1);
 }

@@ -1,9 +1,12 @@
 // The basic widgets: CInvisibleButton (push or toggle behaviour without a
 // face), CTextButton (the same with a label and a software face), CTextField
 // (a one-line editor with caret, selection, clipboard, an allowed character
-// set and three edit modes) and CScrollBar (arrows, track and a draggable
-// thumb over a total, a page and a position). The 3D-drawn variants the
-// menus use are in widgets_3d.h.
+// set and three edit modes), CScrollBar (arrows, track and a draggable
+// thumb over a total, a page and a position), CLabel (a right-aligned text
+// with a shadow) and CSlider (an integer slider with tick marks, built from
+// three text buttons). The 3D-drawn variants the menus use are in
+// widgets_3d.h, the packed-bitmap widgets in packed_widgets.h and the
+// movable window in winder.h.
 #pragma once
 
 #include <cstdint>
@@ -146,4 +149,77 @@ class CScrollBar : public CComponent {
   int32_t hotPart = kPartNone;
   int32_t dragStart = 0;
   int32_t positionAtPress = 0, thumbAtPress = 0;
+};
+
+// ---------------------------------------------------------------- label
+
+constexpr int kLabelTextSize = 256;  // at most 255 characters
+constexpr int kLabelRightMargin = 7;  // clear columns between the text and the right edge
+
+class CLabel : public CComponent {
+ public:
+  CLabel();
+  // A label showing text; the component's own text becomes "Label".
+  explicit CLabel(const char* text);
+  // The text ending kLabelRightMargin columns short of the right edge,
+  // centred on the height: first one pixel right and down in black, then in
+  // white over it.
+  void paint() override;
+  void setLabel(const char* text);
+  const char* getLabel() const { return label; }
+
+  char label[kLabelTextSize] = {};
+};
+
+// ---------------------------------------------------------------- slider
+
+// An integer slider: a button at each end, a track between them with tick
+// marks, and a thumb (the third button) whose left edge runs over the track
+// less its own width as the value runs from the minimum to the maximum.
+class CSlider : public CContainer {
+ public:
+  CSlider();
+  // Square end buttons of the slider's height, the track between them.
+  void setBounds(int x, int y, int width, int height) override;
+  // The track in dark grey with the tick marks across it in light grey
+  // (minor ones over the middle half of the height, major ones over all
+  // but the outermost rows), then the buttons.
+  void paint() override;
+  // A click on the track left or right of the thumb steps the value down or
+  // up; pressing the thumb and dragging it with the left button moves it.
+  void onMouse(const SMouseEvent& event) override;
+  // The end buttons step the value down and up.
+  void onChildMessage(const SComponentMessage& message) override;
+
+  // The range (the ends in either order); the value is kept inside it.
+  void setRange(int minimum, int maximum);
+  // The value, held inside the range; a change tells the parent (this, kMsgPositionChanged).
+  void setValue(int value);
+  int getValue() const { return value; }
+  // The amount a click steps the value; 0 or less steps by 1.
+  void setStep(int step);
+  // Moves the value one step down (direction < 0) or up.
+  void stepBy(int direction);
+  void setThumbSize(int pixels);
+  // Values between major and between minor tick marks; 0 draws none of that kind.
+  void setTickSpacing(int major, int minor);
+
+  // Track geometry in local pixels: the track runs trackStart..trackEnd - 1.
+  int trackStart() const { return height; }
+  int trackEnd() const { return width - height; }
+  // The thumb's width (the thumb size, held to 1 .. track length).
+  int thumbWidth() const;
+  // The thumb's left edge for a value; the value for a left edge (rounded to nearest).
+  int thumbLeftFor(int v) const;
+  int valueForThumbLeft(int left) const;
+  // Places the buttons and the thumb.
+  void layout();
+
+  CTextButton lessButton, moreButton, thumb;
+  int32_t minimum = 0, maximum = 100, value = 0;
+  int32_t step = 0;
+  int32_t thumbSize = 8;
+  int32_t majorTicks = 0, minorTicks = 0;
+  int32_t dragging = 0;
+  int32_t dragStartX = 0, thumbAtPress = 0;
 };

@@ -39,6 +39,15 @@ constexpr int kMaxMeshTrees = 100;            // trees of one mesh
 constexpr int kTreeKinds = 4;                 // a tree's kind is its index in its mesh & 3
 constexpr uint8_t kStandingTree = 255;        // knocked-tree slot of a tree that stands
 
+// A difference of x or z brought within half a world of zero: the shorter
+// way round the wrapping world (a non-finite difference gives 0).
+float farOffset(float d);  // the same for a difference not already within half a world
+inline float nearestOffset(float d) { return d >= -kWorldSize / 2.0f && d < kWorldSize / 2.0f ? d : farOffset(d); }
+// a - b with x and z taken the shorter way round the world, y as it is.
+inline CVector wrappedDifference(const CVector& a, const CVector& b) {
+  return {nearestOffset(a.x - b.x), a.y - b.y, nearestOffset(a.z - b.z)};
+}
+
 // The trees of one 512-foot mesh.
 struct STreeGrid {
   int32_t count;

@@ -36,12 +36,6 @@ inline float wrapCoordinate(float v) {
   return w >= kWorldSize ? w - kWorldSize : w;
 }
 
-// Coordinates within half a world of zero (differences across the edge).
-inline float nearestOffset(float d) {
-  const float w = wrapCoordinate(d);
-  return w >= kWorldSize / 2.0f ? w - kWorldSize : w;
-}
-
 // The height cell under a point, its four corners and the point's fractions.
 struct SCell {
   int h00, h10, h01, h11;
@@ -59,6 +53,11 @@ inline int tileIndex(const CGround& g, const CVector& position) {
 }
 
 }  // namespace
+
+float farOffset(float d) {
+  const float w = wrapCoordinate(d);
+  return w >= kWorldSize / 2.0f ? w - kWorldSize : w;
+}
 
 namespace {
 

@@ -94,6 +94,34 @@ TEST_F(GameProcess, TerminationRunsShutdownAndExitsWithZero) {
   EXPECT_EQ(waitFor(c, 60), 0);
 }
 
+// Each renderer driver beside the executable is bound, sets the mode and
+// shows frames: the choice stands in the settings written at shutdown (a
+// driver that failed would have put the game back on its own renderer).
+TEST_F(GameProcess, EachRendererChoiceStartsAndIsKept) {
+  install();
+  const fs::path drivers = fs::path(DC_GAME_EXECUTABLE).parent_path();
+  for (const char* driver : {"fwrgl", "fwrdx8", "fwrdx8tl"}) {
+    fs::copy_file(drivers / (std::string(driver) + ".so"), dir.file(std::string(driver) + ".so"),
+                  fs::copy_options::overwrite_existing);
+  }
+  for (const char* driver : {"fwrgl", "fwrdx8", "fwrdx8tl"}) {
+    SCOPED_TRACE(driver);
+    dir.write("system/stone.ini", std::string("[Graphics]\ngamePIXX=640\ngamePIXY=480\nuseDirect3D=1\nrendererDLLPath=") +
+                                      driver + "\n");
+    Child c = start(driver);
+    for (int i = 0; i < 600 && !stderrContains(c, "going to menu"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(stderrContains(c, "going to menu"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // frames shown
+    ::kill(c.pid, SIGTERM);
+    EXPECT_EQ(waitFor(c, 60), 0);
+    EXPECT_FALSE(stderrContains(c, "Driver error"));
+    const std::string settings = dir.read("system/stone.ini");
+    EXPECT_NE(settings.find("useDirect3D=1"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(std::string("rendererDLLPath=") + driver + "\n"), std::string::npos) << settings;
+  }
+}
+
 TEST_F(GameProcess, ASecondCopyExitsWithOneWhileTheFirstRuns) {
   install();
   Child first = start("first");

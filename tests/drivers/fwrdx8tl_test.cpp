@@ -13,161 +13,54 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config/settings.h"
-#include "foundation/system/entry_point.h"
-#include "foundation/system/text_format.h"
-#include "platform/gl_context.h"
-#include "platform/platform.h"
-#include "render/driver_binding.h"
+#include "drivers/direct3d_driver_fixture.h"
 #include "render/screen.h"
-#include "support/temp_dir.h"
 
 namespace {
 
-std::string driverPath() { return std::string(DC_DRIVER_FOLDER) + "/fwrdx8tl.so"; }
+// The names the software-vertex build leaves out of the hardware build's:
+// lights, transforms and the lists of untransformed vertices, the texture
+// handles, clipping, gloss, the lighting switch, dynamic lights, pixels,
+// optimised meshes and stencil.
+const char* const kHardwareOnly[] = {
+    "APIDLLsetViewport",         "APIDLLsetLightConstants",     "APIDLLsetLightVector",     "APIDLLsetAmbientLight",
+    "APIDLLsetLightColor",       "APIDLLsetTransform",          "APIDLLsetTransformW2L",    "APIDLLsetTransformO2W",
+    "APIDLLpolyList",            "APIDLLpolyListD3DL",          "APIDLLgetTextureHandle",   "APIDLLselectTextureByHandle",
+    "APIDLLenableClipping",      "APIDLLresetDynamicLight",     "APIDLLaddDynamicLight",    "APIDLLdynamicLightHint",
+    "APIDLLenableLighting",      "APIDLLdrawPixels",            "APIDLLallocOptimizedMesh", "APIDLLfreeOptimizedMesh",
+    "APIDLLrenderOptimizedMesh", "APIDLLsetStencilEnable",      "APIDLLsetStencilPass",     "APIDLLsetStencilFunc",
+    "APIDLLsetGloss"};
+// Exported by no driver.
+const char* const kNoDriver[] = {"APIDLLisInWindowMode",         "APIDLLtoggleWindowMode", "APIDLLlockFrameForScreenshot",
+                                 "APIDLLsetDirtyRect",           "APIDLLpolyListD3DTL",    "APIDLLdotListD3DL",
+                                 "APIDLLlineListD3DL"};
 
-// A texture reference as the game lays it out: kind, cache handle, name.
-struct TextureRef {
-  alignas(4) uint8_t bytes[72] = {};
-  TextureRef(int32_t handle, const char* name) {
-    const int32_t kind = 13;
-    std::memcpy(bytes, &kind, 4);
-    std::memcpy(bytes + kTextureRefHandleOffset, &handle, 4);
-    copyText(reinterpret_cast<char*>(bytes + kTextureRefNameOffset), kTextureRefNameSize, name);
+TEST(Direct3DDriverExports, EachBuildExportsItsEntries) {
+  struct Case {
+    const char* library;
+    bool hardware;
+    int count;
+  } cases[] = {{"fwrdx8tl.so", true, 64}, {"fwrdx8.so", false, 39}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    void* library = plat::loadLibrary((std::string(DC_DRIVER_FOLDER) + "/" + c.library).c_str());
+    ASSERT_NE(library, nullptr);
+    int exported = 0;
+    for (const SDriverEntryInfo& e : kDriverEntries) {
+      bool expected = true;
+      for (const char* name : kNoDriver) expected = expected && std::strcmp(name, e.name) != 0;
+      if (!c.hardware)
+        for (const char* name : kHardwareOnly) expected = expected && std::strcmp(name, e.name) != 0;
+      const bool found = plat::libraryFunction(library, e.name) != nullptr;
+      EXPECT_EQ(found, expected) << e.name;
+      exported += found ? 1 : 0;
+    }
+    EXPECT_EQ(exported, c.count);
+    plat::freeLibrary(library);
   }
-  const STextureRef* ref() const { return reinterpret_cast<const STextureRef*>(bytes); }
-};
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-
-// The lines of a recording that start with one of the prefixes, in order.
-std::vector<std::string> only(const std::vector<std::string>& lines, std::initializer_list<const char*> prefixes) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines)
-    for (const char* p : prefixes)
-      if (startsWith(l, p)) {
-        out.push_back(l);
-        break;
-      }
-  return out;
-}
-
-// A quad of untransformed vertices facing the camera, for draws whose picture is not looked at.
-const SVertex kQuad[4] = {{-1, 1, 5, 0, 0, -1, 0, 0}, {1, 1, 5, 0, 0, -1, 1, 0}, {1, -1, 5, 0, 0, -1, 1, 1},
-                          {-1, -1, 5, 0, 0, -1, 0, 1}};
-const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-
-const char* const kExported[] = {
-    "APIDLLinit", "APIDLLkill", "APIDLLtoggle", "APIDLLsetVideoMode2", "APIDLLrestoreVideoMode", "APIDLLbeginScene",
-    "APIDLLendScene", "APIDLLlockFrame", "APIDLLunlockFrame", "APIDLLselectTexture", "APIDLLupdateTexture",
-    "APIDLLselectTextureBGRA", "APIDLLupdateTextureBGRA", "APIDLLclear", "APIDLLclearZBuffer",
-    "APIDLLsetColorTable16", "APIDLLgetVideoMemory", "APIDLLselectCard", "APIDLLbuildCardList",
-    "APIDLLgetTextureInfo", "APIDLLsetViewport", "APIDLLsetLightConstants", "APIDLLsetLightVector",
-    "APIDLLsetAmbientLight", "APIDLLsetLightColor", "APIDLLsetTransform", "APIDLLsetTransformW2L",
-    "APIDLLsetTransformO2W", "APIDLLpolyList", "APIDLLpolyListD3DL", "APIDLLpolyListTL", "APIDLLdotListD3DTL",
-    "APIDLLlineListD3DTL", "APIDLLgetTextureHandle", "APIDLLselectTextureByHandle", "APIDLLresetTextureCache",
-    "APIDLLenableCulling", "APIDLLenableClipping", "APIDLLsetTextureClamp", "APIDLLsetFog",
-    "APIDLLresetDynamicLight", "APIDLLaddDynamicLight", "APIDLLdynamicLightHint", "APIDLLenableLighting",
-    "APIDLLdrawPixels", "APIDLLvideoSave", "APIDLLvideoRestore", "APIDLLsetMultiTextureBlend", "APIDLLsetAlphaRef",
-    "APIDLLsetSrcBlend", "APIDLLsetDestBlend", "APIDLLsetGloss"};
-
-TEST(Direct3DDriverExports, ItsEntriesBesideTheRenderTargetMeshAndStencilOnes) {
-  void* library = plat::loadLibrary(driverPath().c_str());
-  ASSERT_NE(library, nullptr);
-  int exported = 0;
-  for (const SDriverEntryInfo& e : kDriverEntries) {
-    bool expected = false;
-    for (const char* name : kExported) expected = expected || std::strcmp(name, e.name) == 0;
-    EXPECT_EQ(plat::libraryFunction(library, e.name) != nullptr, expected) << e.name;
-    exported += plat::libraryFunction(library, e.name) ? 1 : 0;
-  }
-  EXPECT_EQ(exported, 52);
-  plat::freeLibrary(library);
 }
 
 // ---------------------------------------------------------------- on simulated adapters
-
-void standInErrorBox(const char* text, const char* title) { std::fprintf(stderr, "[%s] %s\n", title, text); }
-void standInShowCursor(int32_t) {}
-void standInExit(int32_t code) { plat::exitProcess(code); }
-const SDriverPlatform kStandInPlatform = {nullptr,         nullptr,          nullptr,       nullptr,    nullptr,
-                                          standInShowCursor, plat::openFile, standInErrorBox, standInExit};
-
-class Direct3DDriver : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mLibrary = plat::loadLibrary(driverPath().c_str());
-    ASSERT_NE(mLibrary, nullptr);
-    for (int slot = 0; slot < kDriverEntryCount; ++slot)
-      setDriverTableSlot(t, slot, plat::libraryFunction(mLibrary, kDriverEntries[slot].name));
-    mRecord = mDir.file("calls.txt");
-    setenv("DUNECREST_D3D_RECORD", mRecord.c_str(), 1);
-    mHere = std::make_unique<ScopedCurrentFolder>(mDir.path());
-    mBlock.redShift = &mColour[0];
-    mBlock.redScale = &mColour[1];
-    mBlock.redLoss = &mColour[2];
-    mBlock.greenShift = &mColour[3];
-    mBlock.greenScale = &mColour[4];
-    mBlock.greenLoss = &mColour[5];
-    mBlock.blueShift = &mColour[6];
-    mBlock.blueScale = &mColour[7];
-    mBlock.blueLoss = &mColour[8];
-    mBlock.useAGPFlag = &mUseAGP;
-    mBlock.platform = &kStandInPlatform;
-    for (size_t i = 0; i < mRows.size(); ++i) mRows[i] = mRowStore + i;
-  }
-
-  void TearDown() override {
-    if (t.APIDLLkill) t.APIDLLkill();
-    mHere.reset();
-    unsetenv("DUNECREST_D3D_RECORD");
-    unsetenv("DUNECREST_D3D_SIMULATE");
-    plat::freeLibrary(mLibrary);
-  }
-
-  // Starts the driver on simulated adapters and sets a 640 x 480 mode.
-  void start(const char* simulation, int32_t bitsPerPixel = 32, const char* renderIni = nullptr) {
-    setenv("DUNECREST_D3D_SIMULATE", simulation, 1);
-    if (renderIni) mDir.write("system/render.ini", renderIni);
-    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
-    ASSERT_EQ(t.APIDLLsetVideoMode2(640, 480, bitsPerPixel, mRows.data()), 1);
-    lines();
-  }
-
-  // The lines recorded since the last call.
-  std::vector<std::string> lines() {
-    std::ifstream in(mRecord);
-    std::vector<std::string> all;
-    for (std::string line; std::getline(in, line);) all.push_back(line);
-    std::vector<std::string> fresh(all.begin() + long(std::min(mSeen, all.size())), all.end());
-    mSeen = all.size();
-    return fresh;
-  }
-
-  int32_t drawQuad(uint32_t flags) { return t.APIDLLpolyList(kQuad, 4, kQuadIndices, 2, flags); }
-
-  // Selects a palettised picture of one palette entry.
-  void selectPalettised(int32_t handle, const char* name, int32_t size, int32_t slot, bool withOpacity = false) {
-    std::vector<uint8_t> indices(size_t(size) * size_t(size), 1), palette(768, 0x40), opacity(indices.size(), 0x80);
-    TextureRef ref(handle, name);
-    ASSERT_EQ(t.APIDLLselectTexture(ref.ref(), size, indices.data(), palette.data(), withOpacity ? opacity.data() : nullptr,
-                                    slot),
-              1);
-  }
-
-  SDriverTable t = {};
-  TempDir mDir;
-  std::string mRecord;
-  size_t mSeen = 0;
-  std::unique_ptr<ScopedCurrentFolder> mHere;
-  void* mLibrary = nullptr;
-  int mWindow = 0;
-  SDriverInitBlock mBlock = {};
-  int32_t mColour[9] = {};
-  int32_t mUseAGP = 1;
-  uint8_t mRowStore[2048] = {};
-  std::vector<uint8_t*> mRows = std::vector<uint8_t*>(1440);
-};
 
 TEST_F(Direct3DDriver, StartsOnlyWithAnAdapterAndListsTheCardsKeepingBogusOnesInPlace) {
   // No simulation and no OpenGL from the platform: nothing to start on.
@@ -203,7 +96,7 @@ TEST_F(Direct3DDriver, VideoModeSetUpMakesTheDeviceAndItsResourcesInOrder) {
   ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
   lines();
   ASSERT_EQ(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), 1);
-  const std::vector<std::string> all = lines();
+  const std::vector<std::string> all = withoutProgramLengths(lines());
   std::vector<std::string> expected = {
       "createDirect3D8 120 -> 1 adapters (simulated)",
       "getDeviceCaps 0 type 1",
@@ -214,8 +107,22 @@ TEST_F(Direct3DDriver, VideoModeSetUpMakesTheDeviceAndItsResourcesInOrder) {
       "checkDeviceFormat 0 display X8R8G8B8 usage 0x2 type 1 D32 -> 0x00000000",
       "createDevice 0 type 1 flags 0x42 640x480 X8R8G8B8 buffers 2 swap 2 fullScreen depth D32 flags 0x1 refresh 60 "
       "interval 0x80000000",
-      "setViewport 0 0 640 480 0 1",
   };
+  // The 13 vertex shaders (two pre-lit ones and five bump ones among them) and the 8 pixel shaders.
+  const int declared[13] = {3, 3, 3, 3, 3, 5, 5, 5, 5, 5, 3, 3, 3};
+  char line[64];
+  for (int i = 0; i < 13; ++i) {
+    std::snprintf(line, sizeof line, "createVertexShader (%d elements)", declared[i]);
+    expected.push_back(line);
+    std::snprintf(line, sizeof line, "-> 0x%X", 0x10000 + i);
+    expected.push_back(line);
+  }
+  for (int i = 0; i < 8; ++i) {
+    expected.push_back("createPixelShader ()");
+    std::snprintf(line, sizeof line, "-> 0x%X", 0x1000D + i);
+    expected.push_back(line);
+  }
+  expected.push_back("setViewport 0 0 640 480 0 1");
   for (int i = 0; i <= 10; ++i) {
     const int side = 1 << i;
     expected.push_back("createImageSurface " + std::to_string(side) + "x" + std::to_string(side) + " A8R8G8B8");
@@ -242,14 +149,35 @@ TEST_F(Direct3DDriver, VideoModeSetUpMakesTheDeviceAndItsResourcesInOrder) {
     expected.push_back(l);
   ASSERT_GE(all.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + long(expected.size())), expected);
-  // Then the stored material and light, and three cleared frames shown.
+  // Then three cleared frames shown; with shaders the light and material
+  // reach the device as constants only.
   const std::vector<std::string> rest(all.begin() + long(expected.size()), all.end());
   const std::vector<std::string> frames = only(rest, {"clear", "present"});
   EXPECT_EQ(frames, (std::vector<std::string>{"clear target 0x00000000 1 0 (0 rectangles)", "present",
                                               "clear target 0x00000000 1 0 (0 rectangles)", "present",
                                               "clear target 0x00000000 1 0 (0 rectangles)", "present"}));
-  EXPECT_EQ(only(rest, {"setMaterial"}).size(), 1u);
-  EXPECT_EQ(only(rest, {"lightEnable 0 1"}).size(), 1u);
+  EXPECT_TRUE(only(rest, {"setMaterial", "setLight", "lightEnable"}).empty());
+  t.APIDLLkill();
+
+  // Without shaders (the card has none, or render.ini says so): no shader
+  // is made, and the stored material and light go to the device.
+  struct FixedFunction {
+    const char* simulation;
+    const char* renderIni;
+  } fixedCases[] = {{"shaders=0", nullptr}, {"", "[Graphics]\nuseFixedFunctionPipe=1\n"}};
+  for (const FixedFunction& f : fixedCases) {
+    SCOPED_TRACE(f.simulation);
+    setenv("DUNECREST_D3D_SIMULATE", f.simulation, 1);
+    if (f.renderIni) mDir.write("system/render.ini", f.renderIni);
+    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+    lines();
+    ASSERT_EQ(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), 1);
+    const std::vector<std::string> setUp = lines();
+    EXPECT_TRUE(only(setUp, {"createVertexShader", "createPixelShader"}).empty());
+    EXPECT_EQ(only(setUp, {"setMaterial"}).size(), 1u);
+    EXPECT_EQ(only(setUp, {"lightEnable 0 1"}).size(), 1u);
+    t.APIDLLkill();
+  }
 }
 
 TEST_F(Direct3DDriver, ModesDepthFormatsAndDeviceCreationFollowTheAdapter) {
@@ -356,7 +284,7 @@ TEST_F(Direct3DDriver, RenderIniSizesAndCountsAreClampedToWhatTheDriverCanUse) {
 }
 
 TEST_F(Direct3DDriver, FocusLossReleasesEveryResourceAndTheReturnMakesThemAgain) {
-  start("");
+  start("shaders=0");
   selectPalettised(1, "a.raw", 64, 0);
   selectPalettised(2, "b.raw", 32, 1, true);
   ASSERT_EQ(t.APIDLLbeginScene(), 1);
@@ -400,8 +328,9 @@ TEST_F(Direct3DDriver, TheLockedFrameLendsItsRowsToTheGame) {
   ASSERT_EQ(t.APIDLLlockFrame(), 1);
   EXPECT_TRUE(only(lines(), {"lockRect"}).empty());
   ASSERT_EQ(t.APIDLLunlockFrame(), 1);
+  // The device holds the back buffer as its target: one reference is left.
   EXPECT_EQ(only(lines(), {"unlockRect", "release"}),
-            (std::vector<std::string>{"unlockRect backBuffer", "release backBuffer -> 1"}));
+            (std::vector<std::string>{"unlockRect backBuffer", "release backBuffer -> 2"}));
   EXPECT_EQ(mRows, saved);
   EXPECT_EQ(t.APIDLLunlockFrame(), 0);
   EXPECT_EQ(mRows, saved);
@@ -639,7 +568,7 @@ TEST_F(Direct3DDriver, EachBlendTypeBindsItsSlotsAndSetsItsStages) {
 }
 
 TEST_F(Direct3DDriver, StagesAreSentAgainOnlyWhenTheirSetUpChanges) {
-  start("");
+  start("shaders=0");
   selectPalettised(1, "base.raw", 64, 0);
   ASSERT_EQ(t.APIDLLbeginScene(), 1);
   ASSERT_EQ(drawQuad(kPolyTextured), 1);
@@ -689,7 +618,7 @@ TEST_F(Direct3DDriver, PolygonFlagBitsBecomeRenderStatesWhenTheyChange) {
       {kPolyTextured | kPolyDepthTest, kPolyTextured,
        {"setRenderState zEnable 0", "setRenderState zWriteEnable 0", "setRenderState zFunc always"}},
   };
-  start("");
+  start("shaders=0");
   selectPalettised(1, "base.raw", 64, 0);
   ASSERT_EQ(t.APIDLLbeginScene(), 1);
   for (const Case& c : cases) {
@@ -749,7 +678,7 @@ TEST_F(Direct3DDriver, MultiTextureBlendAnswersByTheDotProductAndKeepsTheType) {
 }
 
 TEST_F(Direct3DDriver, TransformsBuildTheProjectionAndCarryTheLight) {
-  start("");
+  start("shaders=0");
   ASSERT_EQ(t.APIDLLsetViewport(0, 0, 640, 480, 2.0f, 502.0f), 1);
   lines();
   // A quarter turn about z: x goes to y.
@@ -785,7 +714,7 @@ TEST_F(Direct3DDriver, TransformsBuildTheProjectionAndCarryTheLight) {
 }
 
 TEST_F(Direct3DDriver, LightColourIntensityAmbientAndMaterial) {
-  start("");
+  start("shaders=0");
   ASSERT_EQ(t.APIDLLsetLightColor(1.0f, 0.5f, 0.25f), 1);
   ASSERT_EQ(t.APIDLLsetLightVector(nullptr, 2.0f), 1);
   EXPECT_TRUE(lines().empty());  // stored only
@@ -803,7 +732,7 @@ TEST_F(Direct3DDriver, LightColourIntensityAmbientAndMaterial) {
 }
 
 TEST_F(Direct3DDriver, TheLightProjectionBecomesStageZerosTextureTransform) {
-  start("");
+  start("shaders=0");
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const float light[3] = {0, 0, 1};
   ASSERT_EQ(t.APIDLLsetTransform(identity, 1.0f, 1.0f, 0, light, nullptr), 1);
@@ -843,7 +772,7 @@ TEST_F(Direct3DDriver, PolygonListsFillTheBuffersAndStartAgainWhenABatchDoesNotF
 }
 
 TEST_F(Direct3DDriver, PreLitListsLeaveOneRecordBeforeTheirVertices) {
-  start("");
+  start("shaders=0");
   ASSERT_EQ(t.APIDLLbeginScene(), 1);
   const SLitVertex v[3] = {{0, 0, 5, 0, 0xFFFF0000, 0, 0, 0}, {1, 0, 5, 0, 0xFFFF0000, 0, 1, 0},
                            {0, 1, 5, 0, 0xFFFF0000, 0, 0, 1}};
@@ -910,7 +839,7 @@ TEST_F(Direct3DDriver, FailedDeviceCallsReportTheDirectXErrorAndEndTheProgram) {
       {"fail=reset@88760869", kFocusReturn,
        "DirectX error\nCode: 88760869\nDescription: The device cannot be reset.\nWhile trying to do this: Can't reset "
        "the device"},
-      {"fail=setMaterial+1@8876017C", kMaterial,
+      {"shaders=0 fail=setMaterial+1@8876017C", kMaterial,
        "DirectX error\nCode: 8876017C\nDescription: Direct3D does not have enough display memory to perform the "
        "operation.\nWhile trying to do this: Can't set material"},
   };
@@ -941,87 +870,6 @@ TEST_F(Direct3DDriver, FailedDeviceCallsReportTheDirectXErrorAndEndTheProgram) {
 }
 
 // ---------------------------------------------------------------- pictures, through the game's loading path
-
-void useDriverFolder(const char* folder) { copyText(const_cast<char*>(getProgramFolder()), 256, folder); }
-
-struct Rgb {
-  int r, g, b;
-};
-
-class Direct3DDriverPictures : public ::testing::Test {
- protected:
-  void SetUp() override {
-    unsetenv("DUNECREST_D3D_SIMULATE");
-    unsetenv("DUNECREST_D3D_RECORD");
-    ASSERT_TRUE(plat::startWindowSystem());
-    if (!gMainWindow) createGameWindow();
-    ASSERT_TRUE(plat::glAvailable()) << "no OpenGL for this video driver";
-    useDriverFolder(DC_DRIVER_FOLDER);
-    copyText(rendererDLLPath, sizeof rendererDLLPath, "fwrdx8tl");
-    useDirect3D = 1;
-    useAGPFlag = 1;
-  }
-  void TearDown() override {
-    APIrestoreVideoMode();
-    APIkill();
-    useAGPFlag = 1;
-  }
-
-  void mode(int32_t bits) {
-    ASSERT_EQ(initRenderDriver(gMainWindow), 1);
-    ASSERT_EQ(APIsetVideoMode(640, 480, bits), 1);
-    ASSERT_EQ(gDriverActive, 1);
-    t().APIDLLsetViewport(0, 0, 640, 480, 1.0f, 100.0f);
-    t().APIDLLenableCulling(2);
-    t().APIDLLsetSrcBlend(0);
-    t().APIDLLsetDestBlend(0);
-  }
-
-  SDriverTable& t() { return gDriverTable; }
-
-  // A texel-for-texel quad of screen vertices with its top left at (x, y).
-  void texturedQuad(float x, float y, float size, uint32_t flags) {
-    auto vertex = [](float sx, float sy, float u, float v) {
-      STLVertex w = {};
-      w.sx = sx;
-      w.sy = sy;
-      w.z = 2.0f;
-      w.rhw = 0.5f;
-      w.u = u;
-      w.v = v;
-      w.r = w.g = w.b = w.a = 1.0f;
-      return w;
-    };
-    // Half a pixel up and left: every pixel centre meets a texel centre.
-    const STLVertex q[4] = {vertex(x - 0.5f, y - 0.5f, 0, 0), vertex(x + size - 0.5f, y - 0.5f, 1, 0),
-                            vertex(x + size - 0.5f, y + size - 0.5f, 1, 1), vertex(x - 0.5f, y + size - 0.5f, 0, 1)};
-    ASSERT_EQ(t().APIDLLpolyListTL(q, 4, kQuadIndices, 2, flags), 1);
-  }
-
-  std::vector<uint32_t> present() {
-    EXPECT_EQ(APItoggle(1), 1);
-    std::vector<uint32_t> frame;
-    int w = 0, h = 0;
-    EXPECT_TRUE(plat::readGLFrame(frame, w, h));
-    EXPECT_EQ(w, 640);
-    return frame;
-  }
-
-  static Rgb at(const std::vector<uint32_t>& f, int x, int y) {
-    const uint32_t p = f[size_t(y) * 640 + size_t(x)];
-    return Rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
-  }
-};
-
-#define EXPECT_RGB_NEAR(actual, er, eg, eb, tolerance) \
-  do {                                                 \
-    const Rgb c_ = (actual);                           \
-    EXPECT_NEAR(c_.r, er, tolerance) << #actual;       \
-    EXPECT_NEAR(c_.g, eg, tolerance) << #actual;       \
-    EXPECT_NEAR(c_.b, eb, tolerance) << #actual;       \
-  } while (0)
-
-constexpr uint32_t kBlend = kPolyTextured | kPolyAlphaBlend | kPolySourceAlpha;
 
 TEST_F(Direct3DDriverPictures, AlphaTexturesArePackedForTheModesDepth) {
   struct Case {

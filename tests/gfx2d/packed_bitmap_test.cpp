@@ -36,13 +36,6 @@ std::vector<uint8_t> spanPBM(int width, int x, int n, uint8_t value) {
   return out;
 }
 
-std::vector<uint8_t> pbg(const std::vector<std::vector<uint8_t>>& images, int64_t count = -1) {
-  std::vector<uint8_t> out = {'P', 'B', 'G', 0x1A};
-  appendWords(out, {count < 0 ? int64_t(images.size()) : count});
-  for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
-  return out;
-}
-
 std::vector<uint8_t> written(const CPackedBitmap& bitmap) {
   COutStreamMemory out;
   EXPECT_TRUE(bitmap.write(out));

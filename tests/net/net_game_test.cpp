@@ -88,4 +88,19 @@ TEST_F(NetSettingsTest, PortsOutsideTheUsableRangeAreIgnored) {
   }
 }
 
+TEST(NetGame, VehiclesCollideUntilSwitchedOffAndCheckpointsWaitOnlyInANetworkGame) {
+  CNetGame game;
+  EXPECT_EQ(game.getVehicleCollisions(), 1);
+  game.vehicleCollisions = 0;
+  EXPECT_EQ(game.getVehicleCollisions(), 0);
+  game.checkpointReached(3);
+  EXPECT_EQ(game.checkpointPending, -1);  // no network game
+  for (const int role : {1, 2}) {
+    game.role = role;
+    game.checkpointReached(4);
+    EXPECT_EQ(game.checkpointPending, 4) << role;
+    game.checkpointPending = -1;
+  }
+}
+
 }  // namespace

@@ -45,7 +45,8 @@ constexpr uint32_t kCreateFlags = kCreateHardwareVertexProcessing | kCreateFpuPr
 
 TEST(Direct3DSimulation, DescribesAdaptersModesFormatsAndCapabilities) {
   Direct3D* d3d = createDirect3D8(kSdkVersion, simulatedHost(
-      "adapters=3 bogus=1 modes=640x480x16,800x600x32 desktop=1280x1024x32; depth=D24S8,D16 dot3=0 cube=0 texmem=4096"));
+      "adapters=3 bogus=1 modes=640x480x16,800x600x32 desktop=1280x1024x32; depth=D24S8,D16 dot3=0 cube=0 "
+      "shaders=0 tnl=0 texmem=4096"));
   ASSERT_NE(d3d, nullptr);
   EXPECT_EQ(d3d->adapterCount(), 3u);
   AdapterIdentifier id;
@@ -85,7 +86,33 @@ TEST(Direct3DSimulation, DescribesAdaptersModesFormatsAndCapabilities) {
   EXPECT_EQ(caps.textureOpCaps & kTexOpCapsDotProduct3, 0u);
   EXPECT_EQ(caps.textureCaps & kTextureCapsCubeMap, 0u);
   EXPECT_EQ(shaderMajorVersion(caps.vertexShaderVersion), 0u);
+  EXPECT_EQ(shaderMajorVersion(caps.pixelShaderVersion), 0u);
+  EXPECT_EQ(caps.devCaps & kDevCapsHardwareTransformAndLight, 0u);
   EXPECT_NE(d3d->getDeviceCaps(0, kDeviceReference, caps), kOk);
+  // Without transform and lighting only software vertex processing makes a device.
+  PresentParameters p = fullScreen(640, 480, kFormatR5G6B5, kFormatD16);
+  Device* device = nullptr;
+  EXPECT_EQ(d3d->createDevice(0, kDeviceHardware, nullptr, kCreateFlags, p, &device), kErrNotAvailable);
+  ASSERT_EQ(d3d->createDevice(0, kDeviceHardware, nullptr, kCreateSoftwareVertexProcessing | kCreateFpuPreserve, p,
+                              &device),
+            kOk);
+  uint32_t handle = 7;
+  const VertexElement position{0, 0, kDeclFloat3};
+  EXPECT_EQ(device->createVertexShader(&position, 1, "void shade() { oPos = v0; }", &handle), kErrNotAvailable);
+  EXPECT_EQ(handle, 0u);
+  EXPECT_EQ(device->createPixelShader("vec4 shade() { return v0; }", &handle), kErrNotAvailable);
+  EXPECT_EQ(device->release(), 0u);
+  d3d->release();
+
+  // By default an adapter runs shader programs, reads two streams and transforms vertices.
+  d3d = createDirect3D8(kSdkVersion, simulatedHost(""));
+  ASSERT_NE(d3d, nullptr);
+  ASSERT_EQ(d3d->getDeviceCaps(0, kDeviceHardware, caps), kOk);
+  EXPECT_EQ(caps.vertexShaderVersion, vertexShaderVersion(1, 1));
+  EXPECT_EQ(caps.pixelShaderVersion, pixelShaderVersion(1, 1));
+  EXPECT_EQ(caps.maxVertexShaderConst, 96u);
+  EXPECT_EQ(caps.maxStreams, 2u);
+  EXPECT_NE(caps.devCaps & kDevCapsHardwareTransformAndLight, 0u);
   d3d->release();
 }
 
@@ -218,7 +245,9 @@ TEST_F(SimulatedDevice, TexturesArePowersOfTwoWithinTheChainAndTheMemory) {
       {0, 64, 1, 0, kFormatR5G6B5, kErrInvalidCall, 0},
       {4096, 4096, 1, 0, kFormatR5G6B5, kErrInvalidCall, 0},
       {64, 64, 1, 0, kFormatD16, kErrInvalidCall, 0},
-      {64, 64, 1, kUsageRenderTarget, kFormatX8R8G8B8, kErrNotAvailable, 0},
+      {64, 64, 1, kUsageRenderTarget, kFormatX8R8G8B8, kOk, 1},
+      {64, 64, 1, kUsageRenderTarget, kFormatA4R4G4B4, kErrNotAvailable, 0},  // no back buffer has it
+      {64, 64, 1, kUsageDepthStencil, kFormatX8R8G8B8, kErrNotAvailable, 0},
       {256, 256, 1, 0, kFormatA8R8G8B8, kErrOutOfVideoMemory, 0},  // 262144 bytes
   };
   for (const Case& c : cases) {
@@ -361,7 +390,7 @@ TEST_F(SimulatedDevice, DrawsAreCheckedAgainstTheSceneTheFormatAndTheBuffers) {
   ASSERT_EQ(ib->unlock(), kOk);
   ASSERT_EQ(mDevice->setStreamSource(0, vb, 32), kOk);
   ASSERT_EQ(mDevice->setIndices(ib, 0), kOk);
-  EXPECT_EQ(mDevice->setVertexShader(0x20000), kErrInvalidCall);  // no shader programs
+  EXPECT_EQ(mDevice->setVertexShader(0x20000), kErrInvalidCall);  // no such shader
   ASSERT_EQ(mDevice->setVertexShader(fvf), kOk);
 
   EXPECT_EQ(mDevice->drawIndexedPrimitive(kPrimitiveTriangleList, 0, 4, 0, 2), kErrInvalidCall);  // no scene
@@ -390,6 +419,156 @@ TEST_F(SimulatedDevice, DrawsAreCheckedAgainstTheSceneTheFormatAndTheBuffers) {
   EXPECT_EQ(mDevice->endScene(), kErrInvalidCall);
   EXPECT_EQ(vb->release(), 0u);
   EXPECT_EQ(ib->release(), 0u);
+}
+
+TEST_F(SimulatedDevice, ShaderDeclarationsAndConstantsAreChecked) {
+  make("");
+  const char* kProgram = "void shade() { oPos = v0; }";
+  const VertexElement position{0, 0, kDeclFloat3}, normal{0, 3, kDeclFloat3}, uv{0, 7, kDeclFloat2};
+  const VertexElement basisU{1, 1, kDeclFloat3}, basisV{1, 2, kDeclFloat3};
+  struct Case {
+    const char* what;
+    std::vector<VertexElement> declaration;
+    const char* program;
+    bool made;
+  } cases[] = {
+      {"one stream", {position, normal, uv}, kProgram, true},
+      {"two streams", {position, normal, uv, basisU, basisV}, kProgram, true},
+      {"a register twice", {position, VertexElement{0, 0, kDeclColor}}, kProgram, false},
+      {"a third stream", {position, VertexElement{2, 1, kDeclFloat3}}, kProgram, false},
+      {"register 16", {position, VertexElement{0, 16, kDeclFloat3}}, kProgram, false},
+      {"an unknown type", {position, VertexElement{0, 1, DeclarationType(9)}}, kProgram, false},
+      {"no elements", {}, kProgram, false},
+      {"no program", {position}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t handle = 1;
+    EXPECT_EQ(mDevice->createVertexShader(c.declaration.data(), uint32_t(c.declaration.size()), c.program, &handle) ==
+                  kOk,
+              c.made);
+    EXPECT_EQ(handle != 0, c.made);
+    if (c.made) {
+      EXPECT_GE(handle, kFirstShaderHandle);
+    }
+  }
+  // Two-stream shaders need both streams, each with its stride.
+  const VertexElement bump[] = {position, normal, uv, basisU, basisV};
+  uint32_t vs = 0, ps = 0;
+  ASSERT_EQ(mDevice->createVertexShader(bump, 5, kProgram, &vs), kOk);
+  ASSERT_EQ(mDevice->createPixelShader("vec4 shade() { return v0; }", &ps), kOk);
+  EXPECT_NE(ps, 0u);
+  uint32_t none = 1;
+  EXPECT_EQ(mDevice->createPixelShader(nullptr, &none), kErrInvalidCall);
+  EXPECT_EQ(none, 0u);
+  VertexBuffer* vertices = nullptr;
+  VertexBuffer* basis = nullptr;
+  IndexBuffer* ib = nullptr;
+  ASSERT_EQ(mDevice->createVertexBuffer(3 * 32, 0, 0, kPoolDefault, &vertices), kOk);
+  ASSERT_EQ(mDevice->createVertexBuffer(3 * 24, 0, 0, kPoolDefault, &basis), kOk);
+  ASSERT_EQ(mDevice->createIndexBuffer(6, 0, kFormatIndex16, kPoolDefault, &ib), kOk);
+  uint8_t* data = nullptr;
+  ASSERT_EQ(ib->lock(0, 0, &data, 0), kOk);
+  const uint16_t triangle[3] = {0, 1, 2};
+  std::memcpy(data, triangle, sizeof triangle);
+  ASSERT_EQ(ib->unlock(), kOk);
+  ASSERT_EQ(mDevice->setVertexShader(vs), kOk);
+  ASSERT_EQ(mDevice->setPixelShader(ps), kOk);
+  EXPECT_EQ(mDevice->setPixelShader(vs), kErrInvalidCall);  // a vertex shader's handle
+  ASSERT_EQ(mDevice->setIndices(ib, 0), kOk);
+  ASSERT_EQ(mDevice->setStreamSource(0, vertices, 32), kOk);
+  EXPECT_EQ(mDevice->setStreamSource(2, basis, 24), kErrInvalidCall);
+  ASSERT_EQ(mDevice->beginScene(), kOk);
+  EXPECT_EQ(mDevice->drawIndexedPrimitive(kPrimitiveTriangleList, 0, 3, 0, 1), kErrInvalidCall);  // no stream 1
+  ASSERT_EQ(mDevice->setStreamSource(1, basis, 20), kOk);
+  EXPECT_EQ(mDevice->drawIndexedPrimitive(kPrimitiveTriangleList, 0, 3, 0, 1), kErrInvalidCall);  // stride too small
+  ASSERT_EQ(mDevice->setStreamSource(1, basis, 24), kOk);
+  EXPECT_EQ(mDevice->drawIndexedPrimitive(kPrimitiveTriangleList, 0, 3, 0, 1), kOk);
+  ASSERT_EQ(mDevice->setIndices(ib, 1), kOk);  // the last vertex would lie past both buffers
+  EXPECT_EQ(mDevice->drawIndexedPrimitive(kPrimitiveTriangleList, 0, 3, 0, 1), kErrInvalidCall);
+  float vertexArray[3 * 8] = {};
+  EXPECT_EQ(mDevice->drawPrimitiveUP(kPrimitiveTriangleList, 1, vertexArray, 32), kErrInvalidCall);  // memory is stream 0 only
+  ASSERT_EQ(mDevice->endScene(), kOk);
+
+  // Constants: 96 registers for vertex shaders, 8 for pixel shaders.
+  const float four[4 * 4] = {1, 2, 3, 4};
+  EXPECT_EQ(mDevice->setVertexShaderConstant(92, four, 4), kOk);
+  EXPECT_EQ(mDevice->setVertexShaderConstant(93, four, 4), kErrInvalidCall);
+  EXPECT_EQ(mDevice->setPixelShaderConstant(7, four, 1), kOk);
+  EXPECT_EQ(mDevice->setPixelShaderConstant(8, four, 1), kErrInvalidCall);
+  // A deleted shader is no longer the device's.
+  EXPECT_EQ(mDevice->deleteVertexShader(vs), kOk);
+  EXPECT_EQ(mDevice->deleteVertexShader(vs), kErrInvalidCall);
+  EXPECT_EQ(mDevice->setVertexShader(vs), kErrInvalidCall);
+  EXPECT_EQ(mDevice->deletePixelShader(ps), kOk);
+  mDevice->setStreamSource(0, nullptr, 0);
+  mDevice->setStreamSource(1, nullptr, 0);
+  mDevice->setIndices(nullptr, 0);
+  vertices->release();
+  basis->release();
+  ib->release();
+}
+
+TEST_F(SimulatedDevice, RenderTargetsAreTextureLevelsWithDepthSurfacesLargeEnough) {
+  make("depth=D16,D24S8");
+  Texture* target = nullptr;
+  Texture* plain = nullptr;
+  CubeTexture* cube = nullptr;
+  Surface* depth = nullptr;
+  Surface* small = nullptr;
+  ASSERT_EQ(mDevice->createTexture(128, 128, 1, kUsageRenderTarget, kFormatX8R8G8B8, kPoolDefault, &target), kOk);
+  EXPECT_EQ(mDevice->createTexture(128, 128, 1, kUsageRenderTarget, kFormatX8R8G8B8, kPoolManaged, &plain),
+            kErrInvalidCall);
+  ASSERT_EQ(mDevice->createTexture(128, 128, 1, 0, kFormatX8R8G8B8, kPoolDefault, &plain), kOk);
+  ASSERT_EQ(mDevice->createCubeTexture(64, 1, kUsageRenderTarget, kFormatR5G6B5, kPoolDefault, &cube), kOk);
+  ASSERT_EQ(mDevice->createDepthStencilSurface(128, 128, kFormatD16, 0, &depth), kOk);
+  ASSERT_EQ(mDevice->createDepthStencilSurface(64, 64, kFormatD24S8, 0, &small), kOk);
+  Surface* other = nullptr;
+  EXPECT_EQ(mDevice->createDepthStencilSurface(64, 64, kFormatD32, 0, &other), kErrNotAvailable);
+  EXPECT_EQ(mDevice->createDepthStencilSurface(64, 64, kFormatD16, 2, &other), kErrInvalidCall);
+
+  Surface* level = nullptr;
+  Surface* plainLevel = nullptr;
+  Surface* face = nullptr;
+  ASSERT_EQ(target->getSurfaceLevel(0, &level), kOk);
+  ASSERT_EQ(plain->getSurfaceLevel(0, &plainLevel), kOk);
+  ASSERT_EQ(cube->getCubeMapSurface(kCubeNegativeY, 0, &face), kOk);
+  Surface* back = nullptr;
+  Surface* backDepth = nullptr;
+  ASSERT_EQ(mDevice->getRenderTarget(&back), kOk);
+  ASSERT_EQ(mDevice->getDepthStencilSurface(&backDepth), kOk);
+
+  EXPECT_EQ(mDevice->setRenderTarget(plainLevel, depth), kErrInvalidCall);  // not made to be drawn into
+  EXPECT_EQ(mDevice->setRenderTarget(level, small), kErrInvalidCall);       // depth smaller than the target
+  EXPECT_EQ(mDevice->setRenderTarget(level, level), kErrInvalidCall);
+  EXPECT_EQ(mDevice->setRenderTarget(back, depth), kErrInvalidCall);  // the back buffer keeps its own
+  ASSERT_EQ(mDevice->setRenderTarget(level, depth), kOk);
+  Viewport v;
+  ASSERT_EQ(mDevice->getViewport(v), kOk);
+  EXPECT_EQ(v.width, 128u);
+  EXPECT_EQ(v.height, 128u);
+  Surface* current = nullptr;
+  ASSERT_EQ(mDevice->getRenderTarget(&current), kOk);
+  EXPECT_EQ(current, level);
+  current->release();
+  ASSERT_EQ(mDevice->setRenderTarget(face, small), kOk);
+  ASSERT_EQ(mDevice->getViewport(v), kOk);
+  EXPECT_EQ(v.width, 64u);
+  // While set, the target's texture is held: a reset must wait for it.
+  PresentParameters p = fullScreen(640, 480, kFormatX8R8G8B8, kFormatD24S8);
+  level->release();
+  plainLevel->release();
+  face->release();
+  target->release();
+  plain->release();
+  depth->release();
+  EXPECT_EQ(cube->release(), 1u);
+  EXPECT_EQ(small->release(), 1u);
+  EXPECT_EQ(mDevice->reset(p), kErrInvalidCall);
+  ASSERT_EQ(mDevice->setRenderTarget(back, backDepth), kOk);  // lets go of the cube face and the depth surface
+  back->release();
+  backDepth->release();
+  EXPECT_EQ(mDevice->reset(p), kOk);
 }
 
 TEST_F(SimulatedDevice, RecordsEveryCallAsOneLine) {

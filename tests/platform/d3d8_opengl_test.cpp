@@ -581,6 +581,236 @@ TEST_F(OpenGLDevice, AlphaTestComparesTheByteWithTheReference) {
   EXPECT_RGB_NEAR(at(p, 50, 20), 255, 255, 255, 0);
 }
 
+TEST_F(OpenGLDevice, ShaderProgramsReadTheirStreamsRegistersAndConstants) {
+  // Stream 0: a position in pixels; stream 1: a colour. The vertex shader
+  // turns pixels into clip space with c0 (2 / width, -2 / height) and scales
+  // the colour by c1; the pixel shader scales it by its own c0.
+  struct Position {
+    float x, y;
+  };
+  const Position positions[4] = {{10, 10}, {50, 10}, {50, 40}, {10, 40}};
+  const uint32_t colours[4] = {0xFF808080, 0xFF808080, 0xFF808080, 0xFF808080};
+  const VertexElement declaration[] = {{0, 0, kDeclFloat2}, {1, 5, kDeclColor}};
+  uint32_t vs = 0, ps = 0;
+  ASSERT_EQ(d().createVertexShader(declaration, 2,
+                                   "void shade() {\n"
+                                   "  oPos = vec4(v0.x * c[0].x - 1.0, 1.0 + v0.y * c[0].y, 0.5, 1.0);\n"
+                                   "  oD0 = v5 * c[1];\n"
+                                   "}\n",
+                                   &vs),
+            kOk);
+  ASSERT_EQ(d().createPixelShader("vec4 shade() { return v0 * c[0]; }", &ps), kOk);
+  uint32_t faulty = 1;
+  EXPECT_EQ(d().createPixelShader("vec4 shade() { return undefinedName; }", &faulty), kErrInvalidCall);
+  EXPECT_EQ(faulty, 0u);
+  VertexBuffer* stream0 = nullptr;
+  VertexBuffer* stream1 = nullptr;
+  ASSERT_EQ(d().createVertexBuffer(sizeof positions, 0, 0, kPoolDefault, &stream0), kOk);
+  ASSERT_EQ(d().createVertexBuffer(sizeof colours, 0, 0, kPoolDefault, &stream1), kOk);
+  uint8_t* data = nullptr;
+  ASSERT_EQ(stream0->lock(0, 0, &data, 0), kOk);
+  std::memcpy(data, positions, sizeof positions);
+  ASSERT_EQ(stream0->unlock(), kOk);
+  ASSERT_EQ(stream1->lock(0, 0, &data, 0), kOk);
+  std::memcpy(data, colours, sizeof colours);
+  ASSERT_EQ(stream1->unlock(), kOk);
+  const float vertexConstants[8] = {2.0f / kWidth, -2.0f / kHeight, 0, 0, 1.0f, 0.5f, 0.0f, 1.0f};
+  const float pixelConstants[4] = {2.0f, 1.0f, 1.0f, 1.0f};
+  ASSERT_EQ(d().setVertexShaderConstant(0, vertexConstants, 2), kOk);
+  ASSERT_EQ(d().setPixelShaderConstant(0, pixelConstants, 1), kOk);
+  ASSERT_EQ(d().setVertexShader(vs), kOk);
+  ASSERT_EQ(d().setPixelShader(ps), kOk);
+  ASSERT_EQ(d().setStreamSource(0, stream0, sizeof(Position)), kOk);
+  ASSERT_EQ(d().setStreamSource(1, stream1, 4), kOk);
+  ASSERT_EQ(d().drawPrimitive(kPrimitiveTriangleFan, 0, 2), kOk);
+  // Without the pixel shader, the stage combiner takes the vertex shader's colour.
+  ASSERT_EQ(d().setPixelShader(0), kOk);
+  const Position moved[4] = {{70, 10}, {110, 10}, {110, 40}, {70, 40}};
+  ASSERT_EQ(stream0->lock(0, 0, &data, kLockDiscard), kOk);
+  std::memcpy(data, moved, sizeof moved);
+  ASSERT_EQ(stream0->unlock(), kOk);
+  ASSERT_EQ(d().drawPrimitive(kPrimitiveTriangleFan, 0, 2), kOk);
+  const std::vector<uint32_t> p = picture();
+  // 0x80 x (1, 0.5, 0) x (2, 1, 1), then without the pixel shader's factor.
+  EXPECT_RGB_NEAR(at(p, 30, 25), 255, 64, 0, 2);
+  EXPECT_RGB_NEAR(at(p, 90, 25), 128, 64, 0, 2);
+  EXPECT_RGB_NEAR(at(p, 30, 45), 0, 0, 0, 0);
+  // Pixel centres: the quad covers columns 10..49 and rows 10..39.
+  EXPECT_EQ(span(p, true, 25, 60), (std::pair<int, int>{10, 49}));
+  EXPECT_EQ(span(p, false, 30, kHeight), (std::pair<int, int>{10, 39}));
+  d().setVertexShader(kTLFormat);
+  d().setStreamSource(0, nullptr, 0);
+  d().setStreamSource(1, nullptr, 0);
+  EXPECT_EQ(d().deleteVertexShader(vs), kOk);
+  EXPECT_EQ(d().deletePixelShader(ps), kOk);
+  stream0->release();
+  stream1->release();
+}
+
+TEST_F(OpenGLDevice, PixelShadersSampleTheStagesReadFurtherAndDiscard) {
+  // Stage 0 a red texture, stage 1 a cube texture whose +y face is green.
+  Texture* red = solidTexture(kFormatX8R8G8B8, 0xFFFF0000);
+  CubeTexture* cube = nullptr;
+  ASSERT_EQ(d().createCubeTexture(8, 1, 0, kFormatX8R8G8B8, kPoolDefault, &cube), kOk);
+  Surface* staging = nullptr;
+  ASSERT_EQ(d().createImageSurface(8, 8, kFormatX8R8G8B8, &staging), kOk);
+  for (uint32_t f = 0; f < 6; ++f) {
+    const uint32_t texel = f == kCubePositiveY ? 0xFF00FF00 : 0xFF0000FF;
+    LockedRect l;
+    ASSERT_EQ(staging->lockRect(l, nullptr, 0), kOk);
+    for (int i = 0; i < 64; ++i) std::memcpy(static_cast<uint8_t*>(l.bits) + i * 4, &texel, 4);
+    ASSERT_EQ(staging->unlockRect(), kOk);
+    Surface* face = nullptr;
+    ASSERT_EQ(cube->getCubeMapSurface(CubeFace(f), 0, &face), kOk);
+    ASSERT_EQ(d().copyRects(staging, nullptr, 0, face, nullptr), kOk);
+    face->release();
+  }
+  staging->release();
+  d().setTexture(0, red);
+  d().setTexture(1, cube);
+  uint32_t ps = 0;
+  // The first texture's red, the cube's green along +y, and no pixel where
+  // the first coordinate set's u is past 0.5.
+  ASSERT_EQ(d().createPixelShader("vec4 shade() {\n"
+                                  "  if (tc[0].x > 0.5) discard;\n"
+                                  "  return vec4(t0.r, sampleStage(1, vec3(0.0, 1.0, 0.0)).g, 0.0, 1.0);\n"
+                                  "}\n",
+                                  &ps),
+            kOk);
+  ASSERT_EQ(d().setPixelShader(ps), kOk);
+  quad(10, 10, 50, 50, 0xFFFFFFFF);
+  const std::vector<uint32_t> p = picture();
+  EXPECT_RGB_NEAR(at(p, 20, 30), 255, 255, 0, 2);
+  EXPECT_RGB_NEAR(at(p, 40, 30), 0, 0, 0, 0);
+  d().setPixelShader(0);
+  d().deletePixelShader(ps);
+  d().setTexture(0, nullptr);
+  d().setTexture(1, nullptr);
+  red->release();
+  cube->release();
+}
+
+TEST_F(OpenGLDevice, TexturesDrawnIntoReadBackAsDrawnRowsWindingAndDepth) {
+  Texture* target = nullptr;
+  ASSERT_EQ(d().createTexture(32, 32, 1, kUsageRenderTarget, kFormatX8R8G8B8, kPoolDefault, &target), kOk);
+  Surface* depth = nullptr;
+  ASSERT_EQ(d().createDepthStencilSurface(32, 32, kFormatD24S8, 0, &depth), kOk);
+  Surface* back = nullptr;
+  Surface* backDepth = nullptr;
+  ASSERT_EQ(d().getRenderTarget(&back), kOk);
+  ASSERT_EQ(d().getDepthStencilSurface(&backDepth), kOk);
+  Surface* level = nullptr;
+  ASSERT_EQ(target->getSurfaceLevel(0, &level), kOk);
+  ASSERT_EQ(d().setRenderTarget(level, depth), kOk);
+  ASSERT_EQ(d().clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF0000FF, 1.0f, 0), kOk);
+  // The top rows red, the bottom rows green; a nearer white square in the
+  // middle that a farther yellow one does not cover; faces clockwise as seen
+  // are kept with counter-clockwise ones culled.
+  d().setRenderState(kRsZEnable, kZBufferOn);
+  d().setRenderState(kRsZFunc, kCmpLessEqual);
+  d().setRenderState(kRsCullMode, kCullCounterClockwise);
+  quad(0, 0, 32, 8, 0xFFFF0000, 0.5f);
+  quad(0, 24, 32, 32, 0xFF00FF00, 0.5f);
+  quad(12, 12, 20, 20, 0xFFFFFFFF, 0.2f);
+  quad(10, 10, 22, 22, 0xFFFFFF00, 0.6f);
+  const TLVertex anticlockwise[3] = {{0, 8, 0.1f, 1, 0xFFFF00FF, 0, 0, 0},
+                                     {0, 24, 0.1f, 1, 0xFFFF00FF, 0, 0, 0},
+                                     {8, 16, 0.1f, 1, 0xFFFF00FF, 0, 0, 0}};
+  ASSERT_EQ(d().drawPrimitiveUP(kPrimitiveTriangleList, 1, anticlockwise, sizeof(TLVertex)), kOk);
+  d().setRenderState(kRsCullMode, kCullNone);
+  d().setRenderState(kRsZEnable, kZBufferOff);
+  ASSERT_EQ(d().setRenderTarget(back, backDepth), kOk);
+  Viewport v;
+  ASSERT_EQ(d().getViewport(v), kOk);
+  EXPECT_EQ(v.width, kWidth);
+
+  // The texture drawn texel for pixel at (40, 40).
+  stage0(kTopSelectArg1, kTaTexture, kTaDiffuse);
+  d().setTexture(0, target);
+  quad(39.5f, 39.5f, 71.5f, 71.5f, 0xFFFFFFFF);
+  d().setTexture(0, nullptr);
+  const std::vector<uint32_t> p = picture();
+  EXPECT_RGB_NEAR(at(p, 56, 42), 255, 0, 0, 2);      // top rows
+  EXPECT_RGB_NEAR(at(p, 56, 69), 0, 255, 0, 2);      // bottom rows
+  EXPECT_RGB_NEAR(at(p, 56, 56), 255, 255, 255, 2);  // the nearer square
+  EXPECT_RGB_NEAR(at(p, 51, 51), 255, 255, 0, 2);    // the farther one around it
+  EXPECT_RGB_NEAR(at(p, 42, 56), 0, 0, 255, 2);      // the culled triangle left the clear colour
+  level->release();
+  back->release();
+  backDepth->release();
+  depth->release();
+  target->release();
+}
+
+TEST_F(OpenGLDevice, CubeFacesDrawnIntoAreReadAlongTheirDirections) {
+  CubeTexture* cube = nullptr;
+  ASSERT_EQ(d().createCubeTexture(16, 1, kUsageRenderTarget, kFormatX8R8G8B8, kPoolDefault, &cube), kOk);
+  Surface* back = nullptr;
+  Surface* backDepth = nullptr;
+  ASSERT_EQ(d().getRenderTarget(&back), kOk);
+  ASSERT_EQ(d().getDepthStencilSurface(&backDepth), kOk);
+  const uint32_t colours[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+  for (uint32_t f = 0; f < 6; ++f) {
+    Surface* face = nullptr;
+    ASSERT_EQ(cube->getCubeMapSurface(CubeFace(f), 0, &face), kOk);
+    ASSERT_EQ(d().setRenderTarget(face, nullptr), kOk);
+    ASSERT_EQ(d().clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0), kOk);
+    // Each face's top half in its colour: read back from above the face's centre.
+    quad(0, 0, 16, 8, colours[f]);
+    face->release();
+  }
+  ASSERT_EQ(d().setRenderTarget(back, backDepth), kOk);
+  back->release();
+  backDepth->release();
+  d().setTexture(0, cube);
+  stage0(kTopSelectArg1, kTaTexture, kTaDiffuse);
+  d().setTextureStageState(0, kTssTexCoordIndex, kTciCameraSpaceNormal);
+  d().setVertexShader(kLitFormat);
+  // A face's top is toward +y for the side faces, -z for +y and +z for -y.
+  struct Case {
+    float nx, ny, nz;
+    uint32_t face;
+  } cases[] = {{1, 0.3f, 0, 0},  {-1, 0.3f, 0, 1}, {0, 1, -0.3f, 2}, {0, -1, 0.3f, 3},
+               {0, 0.3f, 1, 4},  {0, 0.3f, -1, 5}, {1, -0.3f, 0, 6}, {0, 1, 0.3f, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "normal " << c.nx << "," << c.ny << "," << c.nz);
+    ASSERT_EQ(d().clear(0, nullptr, kClearTarget, 0, 1.0f, 0), kOk);
+    const LitVertex q[4] = {{-0.5f, 0.5f, 0.5f, c.nx, c.ny, c.nz, 0, 0}, {0.5f, 0.5f, 0.5f, c.nx, c.ny, c.nz, 0, 0},
+                            {0.5f, -0.5f, 0.5f, c.nx, c.ny, c.nz, 0, 0}, {-0.5f, -0.5f, 0.5f, c.nx, c.ny, c.nz, 0, 0}};
+    ASSERT_EQ(d().drawPrimitiveUP(kPrimitiveTriangleFan, 2, q, sizeof(LitVertex)), kOk);
+    const uint32_t want = c.face < 6 ? colours[c.face] : 0;  // 6: a face's lower half, left black
+    EXPECT_RGB_NEAR(at(picture(), kWidth / 2, kHeight / 2), int(want >> 16 & 0xFF), int(want >> 8 & 0xFF),
+                    int(want & 0xFF), 2);
+  }
+  d().setTexture(0, nullptr);
+  cube->release();
+}
+
+TEST_F(OpenGLDevice, TheStencilCountsOverlapsAndSelectsByTheCount) {
+  // Three overlapping squares increment the stencil where drawn (colour
+  // writes off); then a white square where the count is 2 or more.
+  ASSERT_EQ(d().clear(0, nullptr, kClearStencil, 0, 1.0f, 0), kOk);
+  d().setRenderState(kRsStencilEnable, 1);
+  d().setRenderState(kRsStencilFunc, kCmpAlways);
+  d().setRenderState(kRsStencilPass, kStencilIncrement);
+  d().setRenderState(kRsColorWriteEnable, 0);
+  quad(10, 10, 50, 50, 0xFFFFFFFF);
+  quad(30, 10, 70, 50, 0xFFFFFFFF);
+  quad(60, 10, 100, 50, 0xFFFFFFFF);
+  d().setRenderState(kRsColorWriteEnable, 0xF);
+  d().setRenderState(kRsStencilPass, kStencilKeep);
+  d().setRenderState(kRsStencilFunc, kCmpLessEqual);
+  d().setRenderState(kRsStencilRef, 2);
+  quad(0, 0, float(kWidth), float(kHeight), 0xFFFFFFFF);
+  d().setRenderState(kRsStencilEnable, 0);
+  const std::vector<uint32_t> p = picture();
+  EXPECT_RGB_NEAR(at(p, 20, 30), 0, 0, 0, 0);        // one square
+  EXPECT_RGB_NEAR(at(p, 40, 30), 255, 255, 255, 0);  // two
+  EXPECT_RGB_NEAR(at(p, 55, 30), 0, 0, 0, 0);        // one
+  EXPECT_RGB_NEAR(at(p, 65, 30), 255, 255, 255, 0);  // two
+  EXPECT_RGB_NEAR(at(p, 120, 30), 0, 0, 0, 0);       // none
+}
+
 TEST_F(OpenGLDevice, AResetGivesTheBackBufferItsNewSize) {
   d().endScene();
   PresentParameters p;

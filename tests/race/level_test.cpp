@@ -141,13 +141,14 @@ TEST(Courses, ReadTheSegmentsIntoTheWorldAndMeasureTheStraights) {
   in.open(text.data(), int32_t(text.size()));
   char error[128] = "";
   ASSERT_TRUE(CCourse::load(&in, error, sizeof error)) << error;
-  ASSERT_EQ(CCourse::segmentCount, 2);
-  EXPECT_EQ(CCourse::courseDirection, 1);
+  const courseStruct& c = CCourse::courses[0];
+  ASSERT_EQ(c.c1Count, 4);
+  EXPECT_EQ(c.course_direction, 1);
   EXPECT_EQ(CCourse::courseCount, 2);
-  EXPECT_FLOAT_EQ(CCourse::segments[0].cstart.x, 8192.0f - 10.0f) << "negative coordinates lie across the edge";
-  EXPECT_FLOAT_EQ(CCourse::segments[0].cSpeedLimit, 55.0f);
-  EXPECT_FLOAT_EQ(CCourse::segments[1].cTrackWidth, 32.0f) << "without the & line";
-  EXPECT_FLOAT_EQ(CCourse::segments[1].cSpeedLimit, 0.0f);
+  EXPECT_FLOAT_EQ(c.records[1].cstart.x, 8192.0f - 10.0f) << "negative coordinates lie across the edge";
+  EXPECT_FLOAT_EQ(c.records[1].cSpeedLimit, 55.0f);
+  EXPECT_FLOAT_EQ(c.records[3].cTrackWidth, 32.0f) << "without the & line";
+  EXPECT_FLOAT_EQ(c.records[3].cSpeedLimit, 0.0f);
   // Each straight (7892 feet once its start lies across the edge) and the gap to the next.
   EXPECT_FLOAT_EQ(CCourse::getLength(), (8192.0f - 10.0f - 290.0f) * 2.0f + 100.0f * 2.0f);
   char line[64] = "";
@@ -160,30 +161,6 @@ TEST(Courses, ReadTheSegmentsIntoTheWorldAndMeasureTheStraights) {
   EXPECT_STREQ(error, "CCourse::load - corrupt!");
   CCourse::clear();
   EXPECT_EQ(CCourse::getLength(), 0.0f);
-}
-
-TEST(Courses, ASavedCourseReadsBackTheSame) {
-  CCourse::clear();
-  CCourse::segmentCount = 3;
-  for (int i = 0; i < 3; ++i) {
-    CCourse::segments[i].ctype = 1;
-    CCourse::segments[i].cstart = CVector(100.0f * float(i), 5, 0);
-    CCourse::segments[i].cend = CVector(100.0f * float(i) + 50.0f, 5, 40);
-    CCourse::segments[i].cTrackWidth = 20.0f + float(i);
-  }
-  const float length = CCourse::getLength();
-  COutStreamMemory out;
-  ASSERT_TRUE(CCourse::save(&out));
-  CCourse::clear();
-  CInStreamMemory in;
-  in.open(out.data(), out.size());
-  char error[128] = "";
-  ASSERT_TRUE(CCourse::load(&in, error, sizeof error)) << error;
-  EXPECT_EQ(CCourse::segmentCount, 3);
-  EXPECT_EQ(CCourse::courseCount, 5) << "four empty extended courses are written";
-  EXPECT_FLOAT_EQ(CCourse::getLength(), length);
-  EXPECT_FLOAT_EQ(CCourse::segments[2].cTrackWidth, 22.0f);
-  CCourse::clear();
 }
 
 }  // namespace

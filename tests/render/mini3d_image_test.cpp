@@ -470,6 +470,24 @@ TEST_F(Direct3DRenderer, DrawsTheSceneThroughTheDriver) {
   expectScene(presentAndReadDriver(), "Direct3D");
 }
 
+// fwrdx8 takes screen vertices only: the front end transforms, lights and
+// clips everything itself.
+class Direct3DSoftwareVertexRenderer : public ::testing::Test {
+ protected:
+  void SetUp() override { startDriver("fwrdx8.dll"); }
+  void TearDown() override { stopDriver(); }
+};
+
+TEST_F(Direct3DSoftwareVertexRenderer, DrawsTheSceneThroughTheDriver) {
+  drawScene();
+  expectScene(presentAndReadDriver(), "Direct3D software vertices");
+}
+
+TEST_F(Direct3DSoftwareVertexRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
+  drawOverlays();
+  expectOverlays(presentAndReadDriver(), "Direct3D software vertices");
+}
+
 // Two pictures of the same scene match except along edges, where two
 // rasterisers may round differently: away from edges (where the reference
 // picture is flat over a 7 x 7 neighbourhood) the colours must match
@@ -559,6 +577,9 @@ TEST(Mini3DRenderers, OpenGLAndDirect3DAgree) {
   const Frame direct3d = driverPicture("fwrdx8tl.dll");
   if (HasFatalFailure()) return;
   expectPicturesAgree(opengl, direct3d);
+  const Frame softwareVertices = driverPicture("fwrdx8.dll");
+  if (HasFatalFailure()) return;
+  expectPicturesAgree(opengl, softwareVertices);
 }
 
 }  // namespace

@@ -78,14 +78,17 @@ TEST_F(RenderTarget, StencilSwitchesReachOnlyAnActiveDriver) {
   gCalls = {};
   installTargetEntries();
   gDriverActive = 1;
-  setStencilEnable(1);
-  setStencilPass(2);
-  setStencilFunc(3);
+  EXPECT_EQ(setStencilEnable(1), 1);
+  EXPECT_EQ(setStencilPass(2), 1);
+  EXPECT_EQ(setStencilFunc(3), 1);
   EXPECT_EQ(gCalls.stencil[0], 1);
   EXPECT_EQ(gCalls.stencil[1], 2);
   EXPECT_EQ(gCalls.stencil[2], 3);
+  // A driver without stencil bits says so.
+  gDriverTable.APIDLLsetStencilEnable = [](int32_t) -> int32_t { return 0; };
+  EXPECT_EQ(setStencilEnable(1), 0);
   gDriverActive = 0;
-  setStencilEnable(0);
+  EXPECT_EQ(setStencilEnable(0), 0);
   EXPECT_EQ(gCalls.stencil[0], 1);
 }
 

@@ -32,8 +32,8 @@ TEST(VehicleSections, WithoutOptionalPartsTheVehicleStartsAfresh) {
   v.state.courseToFollow = 3;
   v.state.damageCode = 9;
   v.heliTimer = 2.0f;
-  v.state.laps = 4;
-  v.state.lapTimes[3] = 60.0f;
+  v.laps = 4;
+  v.lapTimes[3] = 60.0f;
   readSection(v, section("staticName", "ram.trk", ""));
   EXPECT_STREQ(v.props->staticName, "ram.trk");
   EXPECT_EQ(v.wPos, CVector(10, 20, 30));
@@ -49,8 +49,8 @@ TEST(VehicleSections, WithoutOptionalPartsTheVehicleStartsAfresh) {
   EXPECT_EQ(v.state.courseToFollow, 0);
   EXPECT_EQ(v.state.damageCode, 0u);
   EXPECT_EQ(v.heliTimer, 0.0f);
-  EXPECT_EQ(v.state.laps, 0);
-  EXPECT_EQ(v.state.lapTimes[3], 0.0f);
+  EXPECT_EQ(v.laps, 0);
+  EXPECT_EQ(v.lapTimes[3], 0.0f);
 }
 
 TEST(VehicleSections, ABodyIndexLeavesTheVehicleWithoutATruckName) {
@@ -66,9 +66,9 @@ TEST(VehicleSections, RaceProgressCountsCheckpointsOfEveryLap) {
   checkpointCount = 8;
   std::string progress = "^segments,laps,staged,bonusLaps,finishedRace,nextcheckpoint\n5,2,1,0,1,3\n"
                          "totalracetime,fastestLap,dragTimer\n100,45.5,0\n";
-  for (int lap = 0; lap < kMaxLaps; ++lap) {
+  for (int lap = 0; lap < kMaxRaceLaps; ++lap) {
     progress += "***Lap time***\n" + std::to_string(lap + 40) + "\n*****Checkpoint times*****\n";
-    for (int c = 0; c < kLapCheckpoints; ++c) progress += std::to_string(lap * 100 + c) + "\n";
+    for (int c = 0; c < kMaxLapCheckpoints; ++c) progress += std::to_string(lap * 100 + c) + "\n";
   }
   CVehicle v;
   readSection(v, section("staticName", "ram.trk",
@@ -78,11 +78,11 @@ TEST(VehicleSections, RaceProgressCountsCheckpointsOfEveryLap) {
   EXPECT_EQ(v.state.damageCode, 4000000000u);
   EXPECT_FLOAT_EQ(v.heliTimer, 1.5f);
   EXPECT_EQ(v.state.heliPos, CVector(4, 5, 6));
-  EXPECT_EQ(v.state.laps, 2);
-  EXPECT_EQ(v.state.raceCheckpoint, 19);
-  EXPECT_FLOAT_EQ(v.state.fastestLap, 45.5f);
-  EXPECT_FLOAT_EQ(v.state.lapTimes[19], 59.0f);
-  EXPECT_FLOAT_EQ(v.state.checkpointTimes[19][31], 1931.0f);
+  EXPECT_EQ(v.laps, 2);
+  EXPECT_EQ(v.progressCount, 19);
+  EXPECT_FLOAT_EQ(v.fastestLap, 45.5f);
+  EXPECT_FLOAT_EQ(v.lapTimes[19], 59.0f);
+  EXPECT_FLOAT_EQ(v.checkpointTimes[19][31], 1931.0f);
   checkpointCount = saved;
 }
 

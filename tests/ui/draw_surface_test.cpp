@@ -2,15 +2,19 @@
 // exactly its pixels in a memory frame.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
+#include "gfx2d/packed_bitmap.h"
 #include "gfx2d/palette_tables.h"
 #include "render/soft_frame_fixture.h"
+#include "render/texture_cache.h"
 #include "support/temp_dir.h"
 #include "ui/base_ui.h"
 #include "ui/bit_font.h"
@@ -314,6 +318,77 @@ TEST_F(SurfaceTest, ColoursPackForTheScreen) {
     SoftFrame f(4, 4, 24);
     EXPECT_EXIT(CDrawSurface::setColor(1), ::testing::ExitedWithCode(1), "Invalid bitsPerPixel in CDrawSurface::setColor");
   }
+}
+
+TEST_F(SurfaceTest, PackedBitmapsAreCutToTheClipRectangleAndItsLastColumnAndRowKept) {
+  // A 4 x 3 picture: index 1 everywhere but a transparent (0) hole at (1, 1).
+  const uint8_t pixels[12] = {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1};
+  CPackedBitmap bitmap;
+  bitmap.load(pixels, 4, 3, 0, 4);
+  gTextureColors32[1] = 0x00123456;
+  const CDrawSurface s(4, 3, 10, 8, nullptr);  // clip columns 4..13, rows 3..10
+  struct Case {
+    const char* what;
+    int x, y;
+    int left, top, right, bottom;  // the screen rectangle that must be covered
+  } cases[] = {
+      {"inside", 2, 2, 6, 5, 9, 7},
+      {"over the top-left corner", -2, -1, 4, 3, 5, 4},
+      {"over the bottom-right corner", 8, 6, 12, 9, 13, 10},
+      {"wholly outside", 20, 1, 0, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame.fill(0);
+    s.drawPackedBitmap(c.x, c.y, bitmap);
+    Points expected;
+    for (int y = c.top; y <= c.bottom; ++y)
+      for (int x = c.left; x <= c.right; ++x)
+        if (!(x == c.x + 4 + 1 && y == c.y + 3 + 1)) expected.insert({x, y});  // the hole stays
+    EXPECT_EQ(lit(), expected);
+    for (const auto& [x, y] : lit()) ASSERT_EQ(frame.pixel(x, y), 0x00123456u);
+  }
+  // A surface with an empty clip draws nothing.
+  frame.fill(0);
+  const CDrawSurface empty(20, 20, 5, 5, &s);
+  empty.drawPackedBitmap(0, 0, bitmap);
+  EXPECT_TRUE(lit().empty());
+}
+
+TEST_F(SurfaceTest, CockpitLinesAreAntialiasedInsideTheClipRectangle) {
+  // The palette is grey (i, i, i); colour 200 on black. A pixel of weight w
+  // out of 256 becomes 200 w / 256, truncated: 255 gives 199, 129 gives 100,
+  // 127 gives 99 and 1 gives 0.
+  auto grey = [](uint32_t v) { return v << 16 | v << 8 | v; };
+  CDrawSurface::setColor(200);
+  const CDrawSurface s(4, 3, 10, 8, nullptr);  // clip columns 4..13, rows 3..10
+  {
+    SCOPED_TRACE("slanted: the accumulator's fraction alternates 0 and one half");
+    s.drawCockpitLine(1, 1, 5, 3);  // screen (5, 4) to (9, 6)
+    const std::map<std::pair<int, int>, uint32_t> want = {
+        {{5, 4}, 199}, {{6, 4}, 99}, {{6, 5}, 100}, {{7, 5}, 199}, {{8, 5}, 99}, {{8, 6}, 100}, {{9, 6}, 199}};
+    Points expected;
+    for (const auto& [p, v] : want) {
+      expected.insert(p);
+      EXPECT_EQ(frame.pixel(p.first, p.second), grey(v)) << p.first << "," << p.second;
+    }
+    EXPECT_EQ(lit(), expected);
+  }
+  {
+    SCOPED_TRACE("horizontal, across the clip: the last column is left out");
+    frame.fill(0);
+    s.drawCockpitLine(-9, 2, 30, 2);  // screen row 5
+    EXPECT_EQ(lit(), row(5, 4, 12));
+    EXPECT_EQ(frame.pixel(4, 5), grey(199));
+  }
+  EXPECT_EQ(getCockpitAntialias(), 0) << "the switch is put back";
+  EXPECT_EQ(gClipLeft, 0);
+  EXPECT_EQ(gClipRight, 31) << "the 2D layer's clip window is put back";
+  // With the switch off the cockpit line routine itself draws a plain line.
+  frame.fill(0);
+  drawCockpitLine(0, 0, 3, 0, 200);
+  EXPECT_EQ(lit(), row(0, 0, 3));
+  EXPECT_EQ(frame.pixel(3, 0), gColorTable32[200]);
 }
 
 // Text through the drawing surface with the hand font (see font_fixture.h).

@@ -2,48 +2,24 @@
 // base UI's helpers, driven by scripted input where the input matters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "font_fixture.h"
+#include "render/soft_frame_fixture.h"
+#include "support/temp_dir.h"
 #include "ui/editor_tools.h"
 #include "ui/virtual_keyboard.h"
 #include "ui/widgets.h"
 #include "ui/widgets_3d.h"
-#include "ui_fixture.h"
+#include "widget_bench.h"
 
 namespace {
 
-class Screen : public CContainer {
- public:
-  void onChildMessage(const SComponentMessage& m) override { heard.push_back(m); }
-  std::vector<SComponentMessage> heard;
-};
-
-class Widgets : public UiBench {
- protected:
-  void SetUp() override {
-    UiBench::SetUp();
-    screen.setBounds(0, 0, 640, 480);
-    ui->add(&screen);
-  }
-  void TearDown() override {
-    ui->remove(&screen);
-    UiBench::TearDown();
-  }
-  // Keys pressed with Shift (or Ctrl) held; the modifier goes down and up in
-  // frames of its own, as the key table follows the pump.
-  void withModifier(int modifier, const std::vector<int>& keys) {
-    keyDown(modifier);
-    runFrame();
-    for (int k : keys) keyPress(k);
-    runFrame();
-    keyUp(modifier);
-    runFrame();
-    runFrame();
-  }
-  Screen screen;
-};
+class Widgets : public WidgetBench {};
 
 TEST_F(Widgets, AButtonActivatedByEnterReportsAfterItsFlash) {
   CTextButton button;
@@ -504,6 +480,183 @@ TEST(BaseUI, UnitsTimesAndFittedTexts) {
   char text[] = " \tSteer\nwith  the\r wheel \n";
   trimWhitespace(text);
   EXPECT_STREQ(text, "Steer with  the  wheel");
+}
+
+// ---------------------------------------------------------------- CSlider
+
+// A slider 120 x 20 at (100, 200) over 0..10 with a 10-pixel thumb: the end
+// buttons are 20 x 20, the track runs over local columns 20..99, and the
+// thumb's left edge is 20 + 7 v (70 pixels of travel for 10 units).
+class SliderTest : public Widgets {
+ protected:
+  void SetUp() override {
+    Widgets::SetUp();
+    slider.setRange(10, 0);  // either order
+    slider.setThumbSize(10);
+    slider.setBounds(100, 200, 120, 20);
+    screen.add(&slider);
+  }
+  void TearDown() override {
+    screen.remove(&slider);
+    Widgets::TearDown();
+  }
+  size_t changes() const {
+    size_t n = 0;
+    for (const SComponentMessage& m : screen.heard)
+      if (m.sender == &slider && m.code == kMsgPositionChanged) ++n;
+    return n;
+  }
+  CSlider slider;
+};
+
+TEST_F(SliderTest, ClicksBesideTheThumbAndOnTheEndButtonsStepTheValue) {
+  EXPECT_EQ(slider.minimum, 0);
+  EXPECT_EQ(slider.maximum, 10);
+  EXPECT_EQ(slider.thumb.getX(), 20);
+  slider.setStep(3);
+  struct Case {
+    const char* what;
+    int localX;
+    int value;
+  } cases[] = {
+      {"track right of the thumb", 60, 3},  {"again", 60, 6},
+      {"now left of the thumb", 60, 3},     {"the right button", 110, 6},
+      {"right button", 110, 9},             {"right button: held at the end", 110, 10},
+      {"right button at the end", 110, 10}, {"the left button", 5, 7},
+      {"track left of the thumb", 21, 4},   {"on the thumb", 20 + 7 * 4 + 5, 4},
+  };
+  size_t expectedChanges = 0;
+  int value = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    advance(1.0);
+    click(100 + c.localX, 210);
+    runFrame();
+    EXPECT_EQ(slider.getValue(), c.value);
+    EXPECT_EQ(slider.thumb.getX(), 20 + 7 * c.value);
+    if (c.value != value) ++expectedChanges;
+    value = c.value;
+    EXPECT_EQ(changes(), expectedChanges) << "the parent hears each change and only changes";
+  }
+  slider.setStep(0);
+  advance(1.0);
+  click(100 + 110, 210);
+  runFrame();
+  EXPECT_EQ(slider.getValue(), 5) << "a step of 0 steps by 1";
+  slider.setRange(0, 2);
+  EXPECT_EQ(slider.getValue(), 2) << "a narrower range holds the value";
+}
+
+TEST_F(SliderTest, DraggingTheThumbMovesItToTheNearestValue) {
+  mouseMove(125, 210);
+  mouseDown(125, 210);
+  runFrame();
+  struct Case {
+    int pointerX;
+    int value;
+  } cases[] = {
+      {125 + 35, 5},  // 35 of 70 pixels: half way
+      {125 + 38, 5},  // 5.43 rounds down
+      {125 + 39, 6},  // 5.57 rounds up
+      {600, 10},      // past the end
+      {0, 0},         // before the start
+      {125 + 14, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointerX);
+    mouseMove(c.pointerX, 210);
+    runFrame();
+    EXPECT_EQ(slider.getValue(), c.value);
+    EXPECT_EQ(slider.thumb.getX(), 20 + 7 * c.value) << "the thumb snaps to the value";
+  }
+  mouseUp(125 + 14, 210);
+  runFrame();
+  mouseMove(170, 210);
+  runFrame();
+  EXPECT_EQ(slider.getValue(), 2) << "released: moving no longer drags";
+  // The right button does not drag.
+  mouseMove(20 + 7 * 2 + 105, 210);
+  mouseDown(20 + 7 * 2 + 105, 210, kMouseRight);
+  mouseMove(190, 210);
+  runFrame();
+  EXPECT_EQ(slider.getValue(), 2);
+  mouseUp(190, 210, kMouseRight);
+  runFrame();
+}
+
+TEST_F(SliderTest, TheTrackShowsTickMarksAcrossIt) {
+  slider.setValue(10);  // the thumb over local columns 90..99
+  slider.setTickSpacing(5, 1);
+  frame->fill(0);
+  slider.paint();
+  const uint32_t dark = 0x00404040, light = 0x00C0C0C0;
+  // A tick for v sits under the thumb's centre: column 20 + 7 v + 5.
+  for (int x = 20; x < 90; ++x)
+    for (int y = 0; y < 20; ++y) {
+      const bool tick = (x - 25) % 7 == 0 && x >= 25;
+      const bool major = tick && ((x - 25) / 7) % 5 == 0;
+      const bool lit = major ? (y >= 1 && y <= 18) : tick && y >= 5 && y <= 14;
+      ASSERT_EQ(frame->pixel(100 + x, 200 + y), lit ? light : dark) << x << "," << y;
+    }
+  // The thumb and the end buttons are text-button faces over the track.
+  const uint32_t black = uint32_t(gPalette[0][0]) << 16 | uint32_t(gPalette[0][1]) << 8 | gPalette[0][2];
+  EXPECT_EQ(frame->pixel(100 + 95, 201), black) << "the thumb's dark inner frame over the last tick";
+  EXPECT_EQ(frame->pixel(101, 201), black);
+  EXPECT_EQ(frame->pixel(100 + 119 - 1, 201), black);
+  slider.setTickSpacing(0, 0);
+  frame->fill(0);
+  slider.paint();
+  for (int x = 20; x < 90; ++x) ASSERT_EQ(frame->pixel(100 + x, 210), dark) << x;
+}
+
+// ---------------------------------------------------------------- CLabel
+
+TEST(Label, RightAlignedWithAShadowCentredOnTheHeight) {
+  TempDir dir;
+  writeHandFont(dir, "HAND.RAW", false);
+  CBitFont font;
+  {
+    ScopedCurrentFolder in(dir.path());
+    font.loadRange("HAND.RAW", 32, 8, 'A', 255, 0);
+  }
+  SoftFrame frame(64, 32, 32);
+  const uint32_t green = 0x0000FF00, white = 0x00FFFFFF, black = 0;
+  frame.fill(green);
+  CDrawSurface::setFont(&font);
+  CLabel label("AB");
+  label.setBounds(10, 4, 40, 15);
+  label.paint();
+  CDrawSurface::setFont(nullptr);
+  std::set<std::pair<int, int>> whites, blacks;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const uint32_t p = frame.pixel(x, y);
+      if (p == white) whites.insert({x, y});
+      else if (p == black) blacks.insert({x, y});
+      else ASSERT_EQ(p, green) << x << "," << y;
+    }
+  ASSERT_FALSE(whites.empty());
+  // "AB" is 6 wide and 5 high: it ends 7 columns short of the right edge
+  // (column 40 - 1 - 7 = 32) and starts (15 - 5) / 2 = 5 rows down.
+  int right = 0, top = 99;
+  for (const auto& [x, y] : whites) right = std::max(right, x), top = std::min(top, y);
+  EXPECT_EQ(right, 10 + 32);
+  EXPECT_EQ(top, 4 + 5);
+  // The black copy lies one pixel right and down, under the white one.
+  std::set<std::pair<int, int>> shadow;
+  for (const auto& [x, y] : whites)
+    if (!whites.count({x + 1, y + 1})) shadow.insert({x + 1, y + 1});
+  EXPECT_EQ(blacks, shadow);
+  EXPECT_STREQ(label.getLabel(), "AB");
+  EXPECT_STREQ(label.getText(), "Label");
+  CLabel plain;
+  EXPECT_STREQ(plain.getText(), "");
+  // A label does not take the focus from the controls it names.
+  CContainer box;
+  CTextButton button;
+  box.add(&plain);
+  box.add(&button);
+  EXPECT_EQ(box.getFocus(), &button);
 }
 
 }  // namespace

@@ -283,4 +283,26 @@ TEST_F(GroundQueries, ComplexObjectsRaiseTheGroundUnderThem) {
   expectNear(normal, tilted->orientation.multiply(CVector(0, 1, 0)), 1e-5f);
 }
 
+TEST(WorldWrap, DifferencesAreTakenTheShortWayRound) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float difference, offset;
+  };
+  const Case cases[] = {
+      {10, 10},          {-10, -10},       {-0.001f, -0.001f}, {8190, -2},  {-8190, 2},
+      {4095, 4095},      {4096, -4096},    {-4096, -4096},     {4097, -4095}, {16385, 1},
+      {-24575, 1},       {nan, 0},         {1e30f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.difference);
+    const float offset = nearestOffset(c.difference);
+    EXPECT_GE(offset, -4096.0f);
+    EXPECT_LT(offset, 4096.0f);
+    if (c.difference != 1e30f) {
+      EXPECT_FLOAT_EQ(offset, c.offset);
+    }
+  }
+  EXPECT_EQ(wrappedDifference(CVector(1, 50, 8191), CVector(8191, 20, 3)), CVector(2, 30, -4));
+}
+
 }  // namespace

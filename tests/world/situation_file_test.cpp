@@ -268,7 +268,7 @@ void expectSampleLevel(const char* fileName) {
   EXPECT_STREQ(gEnvLight.lights[0].sourceTexture.name, "LAMP.RAW");
   EXPECT_STREQ(gEnvLight.lights[0].coneTexture.name, "");
   EXPECT_EQ(gEnvLight.lights[0].isOn, 1);
-  EXPECT_EQ(CCourse::segmentCount, 4);
+  EXPECT_EQ(CCourse::courses[0].c1Count, 8) << "four straights, each with its arc";
   EXPECT_NEAR(gTrackLength, 4.0f * 700.0f + 4.0f * std::sqrt(2.0f * 50.0f * 50.0f), 0.01f);
   EXPECT_EQ(CStadium::stadiumFlag, 0);
   EXPECT_STREQ(CStadium::stadiumModelName, "none");
@@ -486,7 +486,7 @@ TEST_F(SituationFiles, ObjectsExistBeforeTheirBlocksSoParentsMayComeLater) {
 TEST_F(SituationFiles, OptionalHeaderPartsTakeTheirDefaults) {
   racetime = 9.0f;
   raceStartTime = 9.0f;
-  gSituation.vehicles[0].state.laps = 3;
+  gSituation.vehicles[0].laps = 3;
   SSituationText t;
   t.racePart = false;
   t.raceClock = false;
@@ -500,7 +500,7 @@ TEST_F(SituationFiles, OptionalHeaderPartsTakeTheirDefaults) {
   EXPECT_EQ(racetime, 0.0f);
   EXPECT_EQ(raceStartTime, 0.0f);
   EXPECT_EQ(bonusLapFlag, 0);
-  EXPECT_EQ(gSituation.vehicles[0].state.laps, 0) << "each vehicle's race state is reset";
+  EXPECT_EQ(gSituation.vehicles[0].laps, 0) << "each vehicle's race state is reset";
 
   t = SSituationText{};
   ASSERT_EQ(read(t.text()), "");

@@ -20,6 +20,8 @@ bool gInScene = false;
 bool gFixedFunction = false;
 int32_t gDepthMode = 1;
 int32_t* gUseAGPFlag = nullptr;
+Format gDepthFormat = kFormatD16;
+Format gBackBufferFormat = kFormatR5G6B5;
 
 namespace {
 
@@ -169,10 +171,16 @@ void readRenderSettings() {
   readRenderSetting("Graphics", "useFixedFunctionPipe", &s.useFixedFunctionPipe);
   readRenderSetting("Graphics", "mipLevelCount", &s.mipLevelCount);
   readRenderSetting("Textures", "mipMapFlag", &s.mipMapFlag);
-  readRenderSetting("Graphics", "renderTextureCount", &s.renderTextureCount);
-  readRenderSetting("Graphics", "renderTextureSize", &s.renderTextureSize);
-  readRenderSetting("Graphics", "cubeMapCount", &s.cubeMapCount);
-  readRenderSetting("Graphics", "cubeMapSize", &s.cubeMapSize);
+  if (kHardwareTransform) {
+    readRenderSetting("Graphics", "renderTextureCount", &s.renderTextureCount);
+    readRenderSetting("Graphics", "renderTextureSize", &s.renderTextureSize);
+    readRenderSetting("Graphics", "cubeMapCount", &s.cubeMapCount);
+    readRenderSetting("Graphics", "cubeMapSize", &s.cubeMapSize);
+  } else {
+    // Nothing draws into textures without hardware transform and lighting.
+    s.renderTextureCount = 0;
+    s.cubeMapCount = 0;
+  }
   readRenderSetting("Graphics", "vertexIndexFormat", &s.vertexIndexFormat);
   readRenderSetting("Graphics", "kMaxVertex", &s.kMaxVertex);
   readRenderSetting("Graphics", "kMaxVertexDX8L", &s.kMaxVertexDX8L);
@@ -200,14 +208,14 @@ void createDeviceResources() {
   if (!gDevice) return;
   resetStageStateCache();
   clearConstantShadow();
-  // Without shader programs each vertex shader is replaced by the vertex
-  // format of the stream a draw fills, and no pixel shader is set.
+  createShaders();
   Viewport v;
   v.width = gPresent.backBufferWidth;
   v.height = gPresent.backBufferHeight;
   checkResult(gDevice->setViewport(v), "Set viewport");
   createStagingSurfaces();
   createDynamicBuffers();
+  createRenderTargets();
   resetRenderStates();
   // A new device knows no material and no light: the stored ones go to it.
   sendLightAndMaterial();
@@ -218,11 +226,14 @@ void releaseDeviceResources() {
     // What the device holds of the driver's resources is let go first, so
     // that releasing them drops their last reference.
     for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage) gDevice->setTexture(stage, nullptr);
-    gDevice->setStreamSource(0, nullptr, 0);
+    for (uint32_t stream = 0; stream < kMaxStreams; ++stream) gDevice->setStreamSource(stream, nullptr, 0);
     gDevice->setIndices(nullptr, 0);
   }
   forgetStageTextures();
+  releaseMeshBuffers();
+  deleteShaders();
   releaseStagingSurfaces();
+  releaseRenderTargets();
   releaseCachedTextures();
   releaseDynamicBuffers();
 }
@@ -312,7 +323,8 @@ int32_t APIDLLsetVideoMode2(int32_t width, int32_t height, int32_t bitsPerPixel,
   forgetLastFlags();
 
   readRenderSettings();
-  gDepthMode = gSettings.useWBuffer ? 2 : 1;
+  // Without hardware transform the depth buffer is always an ordinary Z-buffer.
+  gDepthMode = kHardwareTransform && gSettings.useWBuffer ? 2 : 1;
 
   gRowTable = rowTable;
   gSavedRowCount = 0;
@@ -365,6 +377,8 @@ int32_t APIDLLsetVideoMode2(int32_t width, int32_t height, int32_t bitsPerPixel,
         depth = f;
     if (depth == kFormatUnknown) driverFatal("Can't find a Z buffer format");
   }
+  gDepthFormat = depth;
+  gBackBufferFormat = mode.format;
 
   PresentParameters& p = gPresent;
   p = PresentParameters{};
@@ -382,17 +396,26 @@ int32_t APIDLLsetVideoMode2(int32_t width, int32_t height, int32_t bitsPerPixel,
   p.fullScreenRefreshRate = windowed ? 0 : mode.refreshRate;
   p.fullScreenPresentationInterval = windowed ? kPresentIntervalDefault : kPresentIntervalImmediate;
 
-  gFixedFunction = gSettings.useFixedFunctionPipe != 0 || shaderMajorVersion(gCaps.vertexShaderVersion) == 0 ||
-                   shaderMajorVersion(gCaps.pixelShaderVersion) == 0;
-  if (gFixedFunction) gCaps.vertexShaderVersion = gCaps.pixelShaderVersion = 0;
-
-  const uint32_t flags = kCreateHardwareVertexProcessing | kCreateFpuPreserve;
-  if (gD3D->createDevice(adapter, kDeviceHardware, gWindow, flags, p, &gDevice) != kOk) {
-    p.backBufferCount = 1;
+  if (kHardwareTransform) {
+    // A device without vertex or pixel shaders draws with the fixed-function pipeline.
+    gFixedFunction = gSettings.useFixedFunctionPipe != 0 || shaderMajorVersion(gCaps.vertexShaderVersion) == 0 ||
+                     shaderMajorVersion(gCaps.pixelShaderVersion) == 0;
+    if (gFixedFunction) gCaps.vertexShaderVersion = gCaps.pixelShaderVersion = 0;
+    const uint32_t flags = kCreateHardwareVertexProcessing | kCreateFpuPreserve;
+    if (gD3D->createDevice(adapter, kDeviceHardware, gWindow, flags, p, &gDevice) != kOk) {
+      p.backBufferCount = 1;
+      if (gD3D->createDevice(adapter, kDeviceHardware, gWindow, flags, p, &gDevice) != kOk)
+        driverFatal(
+            "Cannot create hardware vertex processing device.  Please check with your hardware manufacturer to make "
+            "sure that your video card indeed has hardware vertex processing.");
+    }
+  } else {
+    gFixedFunction = gSettings.useFixedFunctionPipe != 0;
+    const uint32_t flags = kCreateSoftwareVertexProcessing | kCreateFpuPreserve;
     if (gD3D->createDevice(adapter, kDeviceHardware, gWindow, flags, p, &gDevice) != kOk)
       driverFatal(
-          "Cannot create hardware vertex processing device.  Please check with your hardware manufacturer to make "
-          "sure that your video card indeed has hardware vertex processing.");
+          "Unable to create software vertex processing device.  If you see this message, you need an updated video "
+          "driver from your video card manufacturer.");
   }
   gTextureMemory = gDevice->availableTextureMemory();
   createDeviceResources();

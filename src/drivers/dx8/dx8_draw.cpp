@@ -1,5 +1,6 @@
 // The Direct3D drivers' primitive submission: indexed triangle lists of
-// untransformed, pre-lit and transformed vertices, point and line lists.
+// untransformed and pre-lit vertices (fwrdx8tl) and of transformed ones,
+// point and line lists.
 // Batches are appended to dynamic vertex and index buffers filled front to
 // back (no-overwrite locks) and restarted with a discarding lock when a
 // batch does not fit.
@@ -12,10 +13,6 @@ namespace dx8 {
 
 namespace {
 
-// The vertex format of each buffer, the vertex shaders' stand-ins without shader programs.
-constexpr uint32_t kFormatSVertex = kFvfXyz | kFvfNormal | (1u << kFvfTexCountShift);
-constexpr uint32_t kFormatLitVertex = kFvfXyz | kFvfDiffuse | (1u << kFvfTexCountShift);
-constexpr uint32_t kFormatTLVertex = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | (1u << kFvfTexCountShift);
 constexpr int32_t kTLStagingVertices = 10000;
 
 VertexBuffer* gSVertexBuffer = nullptr;
@@ -23,14 +20,64 @@ VertexBuffer* gLitBuffer = nullptr;
 VertexBuffer* gTLBuffer = nullptr;
 IndexBuffer* gIndexBuffer = nullptr;
 // Fill positions: P1, P2 (vertices) and T (triangles); they live across device set-ups.
+#ifndef DC_DX8_SOFTWARE_VERTEX_PROCESSING
 int32_t gSVertexPosition = 0;
 int32_t gLitPosition = 0;
+#endif
 int32_t gTrianglePosition = 0;
 SD3DTLVertex gTLStaging[kTLStagingVertices];
 
 uint32_t lockFlags(int32_t position) { return position == 0 ? kLockDiscard : kLockNoOverwrite; }
 
-// Counts and indices a draw can use: every index names a vertex of the call.
+// The transformed vertex format and, with shaders, the plain decal pixel shader.
+void useTransformedFormat() {
+  checkResult(gDevice->setVertexShader(kFormatTLVertex), "Set vertex shader");
+  if (!gFixedFunction) checkResult(gDevice->setPixelShader(pixelShader(kPsDecal)), "Set pixel shader");
+}
+
+// A colour channel 0..1 as a byte: rounded to the nearest integer, low 8 bits kept.
+uint32_t channelByte(float v) {
+  const float scaled = v * 255.0f;
+  if (!(std::fabs(scaled) < 1.0e9f)) return 0;
+  return uint32_t(int64_t(std::lround(scaled))) & 0xFF;
+}
+
+// Point and line lists: the game's screen vertices copied with z = 1 - 1/w,
+// drawn in order. A list longer than the screen-vertex buffer (or than the
+// index buffer holds indices) is drawn in pieces, a line strip's pieces
+// sharing their end vertices.
+int32_t drawScreenList(SD3DTLVertex* vertices, int32_t count, uint32_t flags, PrimitiveType type) {
+  if (!gDevice || !vertices || count <= 0) return 0;
+  applyPolygonFlags(flags);
+  int32_t piece = gSettings.kMaxVertexD3DTL;
+  if (piece > gSettings.kMaxIndex * 3) piece = gSettings.kMaxIndex * 3;
+  if (piece > 65536) piece = 65536;  // 16-bit indices
+  const bool strip = type == kPrimitiveLineStrip;
+  for (int32_t first = 0; first < count;) {
+    const int32_t n = count - first < piece ? count - first : piece;
+    uint8_t* data = nullptr;
+    checkResult(gTLBuffer->lock(0, uint32_t(n) * 32, &data, kLockDiscard), "Can't lock TL vertex buffer");
+    SD3DTLVertex* to = reinterpret_cast<SD3DTLVertex*>(data);
+    std::memcpy(to, vertices + first, size_t(n) * sizeof(SD3DTLVertex));
+    for (int32_t i = 0; i < n; ++i) to[i].z = 1.0f - to[i].rhw;
+    checkResult(gTLBuffer->unlock(), "Can't unlock TL vertex buffer");
+    checkResult(gIndexBuffer->lock(0, uint32_t(n) * 2, &data, kLockDiscard), "Can't lock index buffer");
+    uint16_t* index = reinterpret_cast<uint16_t*>(data);
+    for (int32_t i = 0; i < n; ++i) index[i] = uint16_t(i);
+    checkResult(gIndexBuffer->unlock(), "Can't unlock index buffer");
+    checkResult(gDevice->setStreamSource(0, gTLBuffer, 32), "Can't set stream source to SD3DTLVertex buffer");
+    checkResult(gDevice->setIndices(gIndexBuffer, 0), "Can't set index source");
+    useTransformedFormat();
+    const uint32_t primitives = strip ? uint32_t(n - 1) : uint32_t(n);
+    if (primitives) gDevice->drawIndexedPrimitive(type, 0, uint32_t(n), 0, primitives);
+    // The next piece of a strip starts at this one's last vertex.
+    first += strip && n > 1 && first + n < count ? n - 1 : n;
+  }
+  return 1;
+}
+
+}  // namespace
+
 bool drawable(const void* vertices, int32_t vertexCount, const uint16_t* indices, int32_t triangleCount) {
   if (!vertices || !indices || vertexCount <= 0 || triangleCount <= 0) return false;
   const int64_t n = int64_t(triangleCount) * 3;
@@ -39,7 +86,6 @@ bool drawable(const void* vertices, int32_t vertexCount, const uint16_t* indices
   return true;
 }
 
-// Appends the triangles' indices at T; T is advanced by the draw that follows.
 void appendIndices(const uint16_t* indices, int32_t triangleCount) {
   if (triangleCount > gSettings.kMaxIndex) driverFatal("Too many indices");
   if (gTrianglePosition + triangleCount > gSettings.kMaxIndex) gTrianglePosition = 0;
@@ -51,43 +97,9 @@ void appendIndices(const uint16_t* indices, int32_t triangleCount) {
   checkResult(gIndexBuffer->unlock(), "Can't unlock index buffer");
 }
 
-// The transformed vertex format and, with shaders, the plain decal pixel shader.
-void useTransformedFormat() {
-  checkResult(gDevice->setVertexShader(kFormatTLVertex), "Set vertex shader");
-  if (!gFixedFunction) checkResult(gDevice->setPixelShader(0), "Set pixel shader");
-}
-
-// A colour channel 0..1 as a byte: rounded to the nearest integer, low 8 bits kept.
-uint32_t channelByte(float v) {
-  const float scaled = v * 255.0f;
-  if (!(std::fabs(scaled) < 1.0e9f)) return 0;
-  return uint32_t(int64_t(std::lround(scaled))) & 0xFF;
-}
-
-// Point and line lists: the game's screen vertices copied with z = 1 - 1/w, drawn in order.
-int32_t drawScreenList(SD3DTLVertex* vertices, int32_t count, uint32_t flags, PrimitiveType type) {
-  if (!gDevice || !vertices || count <= 0 || count > gSettings.kMaxVertexD3DTL || count > gSettings.kMaxIndex * 3)
-    return 0;
-  applyPolygonFlags(flags);
-  uint8_t* data = nullptr;
-  checkResult(gTLBuffer->lock(0, uint32_t(count) * 32, &data, kLockDiscard), "Can't lock TL vertex buffer");
-  SD3DTLVertex* to = reinterpret_cast<SD3DTLVertex*>(data);
-  std::memcpy(to, vertices, size_t(count) * sizeof(SD3DTLVertex));
-  for (int32_t i = 0; i < count; ++i) to[i].z = 1.0f - to[i].rhw;
-  checkResult(gTLBuffer->unlock(), "Can't unlock TL vertex buffer");
-  checkResult(gIndexBuffer->lock(0, uint32_t(count) * 2, &data, kLockDiscard), "Can't lock index buffer");
-  uint16_t* index = reinterpret_cast<uint16_t*>(data);
-  for (int32_t i = 0; i < count; ++i) index[i] = uint16_t(i);
-  checkResult(gIndexBuffer->unlock(), "Can't unlock index buffer");
-  checkResult(gDevice->setStreamSource(0, gTLBuffer, 32), "Can't set stream source to SD3DTLVertex buffer");
-  checkResult(gDevice->setIndices(gIndexBuffer, 0), "Can't set index source");
-  useTransformedFormat();
-  const uint32_t primitives = type == kPrimitivePointList ? uint32_t(count) : uint32_t(count - 1);
-  if (primitives) gDevice->drawIndexedPrimitive(type, 0, uint32_t(count), 0, primitives);
-  return 1;
-}
-
-}  // namespace
+int32_t trianglePosition() { return gTrianglePosition; }
+void advanceTriangles(int32_t triangleCount) { gTrianglePosition += triangleCount; }
+IndexBuffer* indexBuffer() { return gIndexBuffer; }
 
 void createDynamicBuffers() {
   const uint32_t usage = kUsageWriteOnly | kUsageDynamic;
@@ -126,6 +138,8 @@ void releaseDynamicBuffers() {
 
 using namespace dx8;
 
+#ifndef DC_DX8_SOFTWARE_VERTEX_PROCESSING
+
 int32_t APIDLLpolyList(const SVertex* vertices, int32_t vertexCount, const uint16_t* indices, int32_t triangleCount,
                        uint32_t flags) {
   if (!gInScene || !gDevice) return 0;
@@ -145,7 +159,8 @@ int32_t APIDLLpolyList(const SVertex* vertices, int32_t vertexCount, const uint1
   appendIndices(indices, triangleCount);
   checkResult(gDevice->setStreamSource(0, gSVertexBuffer, 32), "Can't set stream source to SVertex buffer");
   checkResult(gDevice->setIndices(gIndexBuffer, uint32_t(gSVertexPosition)), "Can't set index source");
-  checkResult(gDevice->setVertexShader(kFormatSVertex), "Set vertex shader");
+  setShaders(EDrawKind::polyList, blendType(), flags);
+  uploadShaderConstants(flags);
   checkResult(gDevice->drawIndexedPrimitive(kPrimitiveTriangleList,
                                             gSettings.vertexIndexFormat ? uint32_t(gSVertexPosition) : 0,
                                             uint32_t(vertexCount), uint32_t(gTrianglePosition) * 3,
@@ -180,7 +195,8 @@ int32_t APIDLLpolyListD3DL(const SLitVertex* vertices, int32_t vertexCount, cons
   appendIndices(indices, triangleCount);
   checkResult(gDevice->setStreamSource(0, gLitBuffer, 24), "Can't set stream source to SDX8LVertex buffer");
   checkResult(gDevice->setIndices(gIndexBuffer, uint32_t(gLitPosition + 1)), "Can't set index source");
-  checkResult(gDevice->setVertexShader(kFormatLitVertex), "Set vertex shader");
+  setShaders(EDrawKind::preLit, blendType(), flags);
+  uploadShaderConstants(flags);
   checkResult(gDevice->drawIndexedPrimitive(kPrimitiveTriangleList,
                                             gSettings.vertexIndexFormat ? uint32_t(gLitPosition) : 0,
                                             uint32_t(vertexCount), uint32_t(gTrianglePosition) * 3,
@@ -190,6 +206,8 @@ int32_t APIDLLpolyListD3DL(const SLitVertex* vertices, int32_t vertexCount, cons
   gLitPosition += vertexCount + 1;
   return 1;
 }
+
+#endif
 
 int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const uint16_t* indices,
                          int32_t triangleCount, uint32_t flags) {

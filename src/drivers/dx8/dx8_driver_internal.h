@@ -1,7 +1,13 @@
-// Shared between the parts of the Direct3D drivers (fwrdx8tl; fwrdx8 is
-// built from the same sources): the device and its mode, the settings of
-// ".\system\render.ini", the error report, and what each part offers the
-// others.
+// Shared between the parts of the Direct3D drivers: the device and its
+// mode, the settings of ".\system\render.ini", the error report, and what
+// each part offers the others.
+//
+// Both drivers are built from these sources: fwrdx8tl, whose device
+// transforms and lights vertices with shaders (or the fixed-function
+// pipeline), and fwrdx8 (DC_DX8_SOFTWARE_VERTEX_PROCESSING), for cards
+// without hardware transform and lighting, which draws only the game's
+// pre-transformed vertices: no shaders, render targets, optimised meshes,
+// stencil, lights or transforms.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +18,17 @@
 namespace dx8 {
 
 using namespace plat::d3d8;
+
+#ifdef DC_DX8_SOFTWARE_VERTEX_PROCESSING
+constexpr bool kHardwareTransform = false;
+#else
+constexpr bool kHardwareTransform = true;
+#endif
+
+// The vertex formats of the dynamic buffers (also the vertex shaders' stand-ins without shaders).
+constexpr uint32_t kFormatSVertex = kFvfXyz | kFvfNormal | (1u << kFvfTexCountShift);
+constexpr uint32_t kFormatLitVertex = kFvfXyz | kFvfDiffuse | (1u << kFvfTexCountShift);
+constexpr uint32_t kFormatTLVertex = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | (1u << kFvfTexCountShift);
 
 // ---------------------------------------------------------------- settings
 
@@ -71,6 +88,8 @@ void releaseCachedTextures();
 BaseTexture* slotTexture(int32_t slot);
 // Empties all eight slots.
 void forgetSlots();
+// Puts a texture (a render target's) into a slot; false for a slot outside 0..7.
+bool setSlotTexture(int32_t slot, BaseTexture* texture);
 
 // ---------------------------------------------------------------- states
 
@@ -99,9 +118,76 @@ void forgetStageTextures();
 // The shader-constant shadow copy, emptied at every device set-up.
 void clearConstantShadow();
 
+// Sends the shader constants that changed since the last draw (shader mode only).
+void uploadShaderConstants(uint32_t flags);
+// The stencil switch (APIDLLsetStencilEnable): while on, the depth bits of the flags are not applied.
+void setStencilActive(bool on);
+// The blend type becomes type (the optimised meshes' fallback).
+void setBlendType(int32_t type);
+// The depth mode's Z-buffer state (1 Z, 2 W).
+uint32_t depthBufferState();
+
+// ---------------------------------------------------------------- shaders
+
+enum EVertexShader {
+  kVsDirLight,
+  kVsTexGen,
+  kVsCubic,
+  kVsPreLit,
+  kVsPreTex,
+  kVsBump,
+  kVsBumpSpec,
+  kVsBumpCube,
+  kVsBumpGen,
+  kVsBumpSpecGen,
+  kVsAlphaFog,
+  kVsGloss,
+  kVsShadowBackFace,
+  kVertexShaderCount
+};
+enum EPixelShader {
+  kPsDecal,
+  kPsDecalKill,
+  kPsBump,
+  kPsBumpSpec,
+  kPsBumpCube,
+  kPsBumpSpecGen,
+  kPsDetail,
+  kPsGloss,
+  kPixelShaderCount
+};
+enum class EDrawKind { polyList, preLit, optimizedMesh };
+
+// Makes the shaders on the device, or takes their fixed-function stand-ins.
+void createShaders();
+void deleteShaders();
+// Sets the vertex shader (or format) and, with shaders, the pixel shader for a draw.
+void setShaders(EDrawKind kind, int32_t blendType, uint32_t flags);
+// A pixel shader's handle (0 without shaders).
+uint32_t pixelShader(EPixelShader shader);
+
 // ---------------------------------------------------------------- drawing
 
 void createDynamicBuffers();
 void releaseDynamicBuffers();
+// Appends a batch's indices to the index buffer at the triangle position;
+// the draw that follows advances it (trianglePosition, advanceTriangles).
+void appendIndices(const uint16_t* indices, int32_t triangleCount);
+int32_t trianglePosition();
+void advanceTriangles(int32_t triangleCount);
+IndexBuffer* indexBuffer();
+// Counts and indices a draw can use: every index names a vertex of the call.
+bool drawable(const void* vertices, int32_t vertexCount, const uint16_t* indices, int32_t triangleCount);
+
+// ---------------------------------------------------------------- render targets, meshes, stencil
+
+// Cube maps and render textures with their depth surfaces (device set-up), and their release.
+void createRenderTargets();
+void releaseRenderTargets();
+// The optimised meshes' device buffers (their records stay).
+void releaseMeshBuffers();
+// The mode's back-buffer and depth formats.
+extern Format gBackBufferFormat;
+extern Format gDepthFormat;
 
 }  // namespace dx8

@@ -33,17 +33,19 @@ bool gStencilActive = false;
 float gFogColour[3] = {0, 0, 0};
 float gFogStart = 0.0f;
 float gFogEnd = 0.0f;
+#ifndef DC_DX8_SOFTWARE_VERTEX_PROCESSING
 float gNear = 1.0f;
 float gFar = 6400.0f;
 float gScaleA = 0.0f;
 float gScaleB = 0.0f;
 int32_t gOrthographic = 0;
 bool gProjectionDirty = true;
+float gLightColour[3] = {1, 1, 1};
+#endif
 Matrix gObjectToCamera = Matrix::identity();
 Matrix gObjectToWorld = Matrix::identity();
 Matrix gLightProjection = Matrix::identity();
 Matrix gProjection = Matrix::identity();
-float gLightColour[3] = {1, 1, 1};
 ColorValue gLightDiffuse;
 ColorValue gLightAmbient;
 float gLightDirection[3] = {0, 0, 0};        // object space, toward the light
@@ -58,7 +60,10 @@ float gMaterialPower = 0.0f;
 float gMaterialAlpha = 1.0f;
 float gGloss = 1.0f;
 bool gConstantsDirty = true;
-float gConstantShadow[19][4];
+// The light projection's registers wait for a draw with projected coordinates.
+bool gProjectionConstantsStale = true;
+constexpr uint32_t kConstantRegisters = 19;
+float gConstantShadow[kConstantRegisters][4];
 
 void setRenderState(RenderState state, uint32_t value) {
   if (gDevice) gDevice->setRenderState(state, value);
@@ -146,6 +151,7 @@ void setStageOperations(int32_t type, uint32_t flags) {
 }
 
 void setCoordinateGeneration(int32_t type, uint32_t flags) {
+  if (!kHardwareTransform) return;  // pre-transformed vertices only: nothing generates coordinates
   if (gFixedFunction && (flags & kPolyProjectedTexture)) {
     setStageState(0, kTssTextureTransformFlags, kTtfCount3 | kTtfProjected);
     setStageState(0, kTssTexCoordIndex, kTciCameraSpacePosition);
@@ -177,6 +183,8 @@ void bindStageTextures(int32_t type, uint32_t flags) {
 
 void markConstantsDirty() { gConstantsDirty = true; }
 
+#ifndef DC_DX8_SOFTWARE_VERTEX_PROCESSING
+
 // The projection (a, 0, 0, 0), (0, b, 0, 0), (0, 0, Q, 1), (0, 0, -near Q, 0)
 // with Q = far / (far - near); the last column (0, 0, 0, 1) when orthographic.
 void buildProjection() {
@@ -194,6 +202,8 @@ void buildProjection() {
   gProjection = p;
   if (gDevice) gDevice->setTransform(kTransformProjection, p);
 }
+
+#endif
 
 int32_t setUpLight() {
   if (!gDevice) return 0;
@@ -221,6 +231,8 @@ void sendMaterial() {
   m.power = gMaterialPower;
   checkResult(gDevice->setMaterial(m), "Can't set material");
 }
+
+#ifndef DC_DX8_SOFTWARE_VERTEX_PROCESSING
 
 // The general inverse of a four-by-four matrix by cofactors; false when it has none.
 bool invert(const Matrix& a, Matrix& out) {
@@ -271,6 +283,8 @@ Matrix matrixFrom(const float* values) {
   return m;
 }
 
+#endif
+
 }  // namespace
 
 // ---------------------------------------------------------------- for the other parts
@@ -306,6 +320,81 @@ int32_t blendType() { return gBlendType; }
 void clearConstantShadow() {
   std::memset(gConstantShadow, 0, sizeof gConstantShadow);
   gConstantsDirty = true;
+  gProjectionConstantsStale = true;
+}
+
+void setStencilActive(bool on) { gStencilActive = on; }
+
+void setBlendType(int32_t type) { gBlendType = type; }
+
+uint32_t depthBufferState() { return gDepthMode == 2 ? kZBufferW : kZBufferOn; }
+
+namespace {
+
+// Column j of a matrix as a register.
+void column(const Matrix& m, int j, float out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = m.m[i][j];
+}
+
+void setRegister(float out[4], float x, float y, float z, float w) {
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+  out[3] = w;
+}
+
+}  // namespace
+
+void uploadShaderConstants(uint32_t flags) {
+  if (gFixedFunction || !gDevice || !kHardwareTransform) return;
+  const bool lighting = gLightingEnabled != 0;
+  float ambient[4], diffuse[4];
+  if (lighting) {
+    setRegister(ambient, gLightAmbient.r, gLightAmbient.g, gLightAmbient.b, 0.0f);
+    setRegister(diffuse, gLightDiffuse.r, gLightDiffuse.g, gLightDiffuse.b, 0.0f);
+  } else {
+    setRegister(ambient, 1.0f, 1.0f, 1.0f, 0.0f);
+    setRegister(diffuse, 0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  if (gBlendType != kBlendPlain) {
+    float pixel[2][4];
+    setRegister(pixel[0], ambient[0], ambient[1], ambient[2], 0.0f);
+    setRegister(pixel[1], 0.0f, 0.0f, 0.0f, gGloss);
+    checkResult(gDevice->setPixelShaderConstant(0, pixel, 2), "Set pixel shader constants");
+  }
+  const bool projected = (flags & kPolyProjectedTexture) != 0;
+  if (!gConstantsDirty && !(projected && gProjectionConstantsStale)) return;
+  gConstantsDirty = false;
+
+  float c[kConstantRegisters][4] = {};
+  const Matrix toClip = multiply(gObjectToCamera, gProjection);
+  for (int j = 0; j < 4; ++j) column(toClip, j, c[j]);
+  if (lighting) setRegister(c[4], gLightDirection[0], gLightDirection[1], gLightDirection[2], 0.0f);
+  setRegister(c[5], 0.0f, 1.0f, 0.5f, gMaterialAlpha);
+  // The fog's start and scale measured in the projection's depth (the third
+  // clip coordinate, Q (z - near) for a camera depth z), so that the shaders
+  // fog as much as the fixed-function pipeline does at the same depth.
+  const float q = gProjection.m[2][2], depthAtStart = q * gFogStart + gProjection.m[3][2];
+  const float range = q * (gFogEnd - gFogStart);
+  setRegister(c[6], depthAtStart, range != 0.0f ? 1.0f / range : 1.0e20f, 0.0f, 0.0f);
+  std::memcpy(c[7], ambient, sizeof ambient);
+  std::memcpy(c[8], diffuse, sizeof diffuse);
+  setRegister(c[9], gEye[0], gEye[1], gEye[2], 0.0f);
+  setRegister(c[10], gFogColour[0], gFogColour[1], gFogColour[2], 0.0f);
+  for (int j = 0; j < 3; ++j) column(gObjectToWorld, j, c[12 + j]);
+  uint32_t last = 14;
+  if (projected) {
+    for (int j = 0; j < 4; ++j) column(gLightProjection, j, c[15 + j]);
+    last = 18;
+    gProjectionConstantsStale = false;
+  } else {
+    gProjectionConstantsStale = true;
+  }
+  for (uint32_t r = 0; r <= last; ++r) {
+    if (std::memcmp(c[r], gConstantShadow[r], sizeof c[r]) == 0) continue;
+    checkResult(gDevice->setVertexShaderConstant(r, c[r], 1), "Set vertex shader constants");
+    std::memcpy(gConstantShadow[r], c[r], sizeof c[r]);
+  }
 }
 
 void resetRenderStates() {
@@ -348,6 +437,8 @@ void resetRenderStates() {
   forgetStageTextures();
   forgetSlots();
   gLastFlags = 0;
+  // A new device's stencil test is off.
+  gStencilActive = false;
 }
 
 void applyPolygonFlags(uint32_t flags) {
@@ -391,7 +482,7 @@ void applyPolygonFlags(uint32_t flags) {
     }
   }
   if (!gStencilActive && (changed & kDepthBits)) {
-    const uint32_t zOn = gDepthMode == 2 ? kZBufferW : kZBufferOn;
+    const uint32_t zOn = depthBufferState();
     switch (flags & kDepthBits) {
       case 0:
         setRenderState(kRsZEnable, kZBufferOff);
@@ -419,6 +510,7 @@ void applyPolygonFlags(uint32_t flags) {
 }
 
 void sendLightAndMaterial() {
+  if (!kHardwareTransform) return;
   sendMaterial();
   if (gDevice) setUpLight();
 }
@@ -464,7 +556,9 @@ int32_t APIDLLenableCulling(int32_t mode) {
   return 1;
 }
 
+#ifndef DC_DX8_SOFTWARE_VERTEX_PROCESSING
 int32_t APIDLLenableClipping(int32_t /*mask*/) { return 1; }
+#endif
 
 int32_t APIDLLsetAlphaRef(int32_t reference) {
   setRenderState(kRsAlphaRef, uint32_t(reference));
@@ -502,9 +596,11 @@ int32_t APIDLLsetFog(float red, float green, float blue, float start, float end)
   gFogColour[2] = blue;
   gFogStart = start;
   gFogEnd = end;
-  markConstantsDirty();
+  if (kHardwareTransform) markConstantsDirty();
   return 1;
 }
+
+#ifndef DC_DX8_SOFTWARE_VERTEX_PROCESSING
 
 int32_t APIDLLsetViewport(float x1, float y1, float x2, float y2, float nearZ, float farZ) {
   const float width = x2 - x1, height = y2 - y1;
@@ -644,3 +740,5 @@ int32_t APIDLLaddDynamicLight(const float* /*worldToLight*/, float /*range*/, fl
 }
 int32_t APIDLLdynamicLightHint(const uint8_t* /*enabled*/) { return 0; }
 int32_t APIDLLdrawPixels() { return 0; }
+
+#endif

@@ -246,6 +246,12 @@ void releaseCachedTextures() {
 
 BaseTexture* slotTexture(int32_t slot) { return slot >= 0 && slot < kSlots ? gSlots[slot] : nullptr; }
 
+bool setSlotTexture(int32_t slot, BaseTexture* texture) {
+  if (slot < 0 || slot >= kSlots) return false;
+  gSlots[slot] = texture;
+  return true;
+}
+
 void forgetSlots() {
   for (BaseTexture*& s : gSlots) s = nullptr;
 }
@@ -274,6 +280,8 @@ int32_t APIDLLupdateTextureBGRA(const STextureRef* ref, int32_t size, const uint
   return serveBgra(ref, size, pixels, hasAlpha, slot, true);
 }
 
+#ifndef DC_DX8_SOFTWARE_VERTEX_PROCESSING
+
 int32_t APIDLLselectTextureByHandle(int32_t handle, int32_t slot) {
   if (handle < 0 || handle >= kTextureEntries || slot < 0 || slot >= kSlots) return 0;
   gSlots[slot] = gEntries[handle].texture;
@@ -281,6 +289,8 @@ int32_t APIDLLselectTextureByHandle(int32_t handle, int32_t slot) {
 }
 
 int32_t APIDLLgetTextureHandle() { return gLastHandle; }
+
+#endif
 
 int32_t APIDLLgetTextureInfo(int32_t size) {
   int32_t n = 0;

@@ -25,10 +25,28 @@
 //   depth=F[,F...]         depth formats a device may have: D16, D24S8, D24X8, D32 (default all)
 //   dot3=0|1               the dot-product texture operation (default 1)
 //   cube=0|1               cube textures (default 1)
+//   shaders=0|1            vertex and pixel shader programs (default 1)
+//   tnl=0|1                hardware transform and lighting (default 1; without
+//                          it only software vertex processing makes a device)
 //   texmem=BYTES           texture memory (default 64 MiB)
 //   fail=METHOD[+S][:N][@CODE]  after S calls that succeed, the method (named
 //                          as in this header) fails with the hexadecimal code
 //                          (default kErrInvalidCall), N times or always
+//
+// Shader programs are written in GLSL 3.30 (the layer's shader language):
+//   A vertex program defines `void shade()`, which reads the input registers
+//   v0..v15 (vec4; a register fills from its declaration element, missing
+//   components as (0, 0, 0, 1)) and the constants c[0..95], and writes oPos
+//   (the clip position with depth 0..w, as the projection of a fixed-function
+//   draw gives it), oD0 and oD1 (diffuse and specular, clamped to 0..1), the
+//   texture coordinate sets oT0..oT3 and oFog (the fog factor, 1 = no fog).
+//   A pixel program defines `vec4 shade()`, which reads v0 and v1 (diffuse
+//   and specular), the coordinate sets tc[0..3], the samples t0..t3 that
+//   each stage's texture gives for its own set, the constants c[0..7] and
+//   sampleStage(stage, coordinates) for further reads of a stage's texture
+//   (a cube texture reads the direction xyz), and may `discard` the pixel;
+//   fog and the alpha test follow its result as in a fixed-function draw.
+//   The name `c` is the layer's in both.
 //
 // One device at a time; every call on the thread that made it.
 #pragma once
@@ -110,6 +128,7 @@ class Surface : public Resource {
   Format format() const { return mFormat; }
   uint32_t width() const { return mWidth; }
   uint32_t height() const { return mHeight; }
+  uint32_t usage() const { return mUsage; }
 
  private:
   friend class Device;
@@ -138,6 +157,7 @@ class Surface : public Resource {
   bool mLocked = false;
   uint32_t mLockFlags = 0;
   Rect mLockRect;
+  uint32_t mGLRenderbuffer = 0;  // a depth-stencil surface of its own on an OpenGL device
 };
 
 class BaseTexture : public Resource {
@@ -234,6 +254,8 @@ class IndexBuffer : public Buffer {
 class GLBackend;
 struct DeviceState;
 struct DrawCall;
+struct VertexShaderProgram;
+struct PixelShaderProgram;
 class Direct3D;
 
 class Device {
@@ -269,6 +291,13 @@ class Device {
                    const Point* destinationPoints);
   Result getRenderTarget(Surface** out);
   Result getDepthStencilSurface(Surface** out);
+  // A depth-stencil surface to draw into textures with (no multisampling).
+  Result createDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
+                                   Surface** out);
+  // Draws go into the target (the back buffer or a level of a render-target
+  // texture; null keeps the current one) with the depth surface (null: none,
+  // else at least as large); the viewport becomes the whole target.
+  Result setRenderTarget(Surface* target, Surface* depthStencil);
 
   Result beginScene();
   Result endScene();
@@ -290,10 +319,21 @@ class Device {
   Result setTextureStageState(uint32_t stage, StageState state, uint32_t value);
   Result getTextureStageState(uint32_t stage, StageState state, uint32_t& out) const;
 
-  // The vertex format of the draws that follow (a fixed-function vertex
-  // format; this device runs no vertex shader programs).
+  // Shader programs (see above): a vertex shader with the declaration of
+  // what it reads, a pixel shader; handles are never 0.
+  Result createVertexShader(const VertexElement* declaration, uint32_t elementCount, const char* program,
+                            uint32_t* handle);
+  Result deleteVertexShader(uint32_t handle);
+  Result createPixelShader(const char* program, uint32_t* handle);
+  Result deletePixelShader(uint32_t handle);
+  // count registers of four floats from reg on.
+  Result setVertexShaderConstant(uint32_t reg, const void* data, uint32_t count);
+  Result setPixelShaderConstant(uint32_t reg, const void* data, uint32_t count);
+
+  // The vertex shader of the draws that follow: a handle, or a fixed-function
+  // vertex format (below kFirstShaderHandle).
   Result setVertexShader(uint32_t handle);
-  // 0: the fixed-function pixel pipeline (this device runs no pixel shader programs).
+  // A pixel shader handle, or 0: the fixed-function pixel pipeline.
   Result setPixelShader(uint32_t handle);
   Result setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride);
   Result setIndices(IndexBuffer* buffer, uint32_t baseVertexIndex);
@@ -325,6 +365,7 @@ class Device {
   Result open(const DeviceHost& host, void* window);
   void makeBuffers();
   void resetState();
+  void dropStateReferences();
   Result prepareDraw(PrimitiveType type, uint32_t primitiveCount, DrawCall& call);
   uint32_t defaultPoolResources() const;
 
@@ -339,6 +380,9 @@ class Device {
   Surface* mDepthStencil = nullptr;
   Resource* mResources = nullptr;  // live resources
   std::map<std::string, uint32_t> mIds;
+  std::map<uint32_t, std::unique_ptr<VertexShaderProgram>> mVertexShaders;
+  std::map<uint32_t, std::unique_ptr<PixelShaderProgram>> mPixelShaders;
+  uint32_t mNextShaderHandle = kFirstShaderHandle;
   uint32_t mTextureMemory = 0;
   uint32_t mTextureMemoryUsed = 0;
   bool mInScene = false;

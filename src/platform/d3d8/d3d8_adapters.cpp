@@ -71,13 +71,13 @@ DeviceCaps openGLCaps(uint32_t adapter) {
   c.maxTextureBlendStages = kStages;
   c.maxSimultaneousTextures = kStages;
   c.maxActiveLights = 1;
-  c.maxStreams = 1;
+  c.maxStreams = kMaxStreams;
   c.maxPrimitiveCount = 0xFFFFF;
   c.maxVertexIndex = 0xFFFFFF;
-  // No shader programs: a program reading these runs the fixed-function pipeline.
-  c.vertexShaderVersion = 0;
-  c.maxVertexShaderConst = 0;
-  c.pixelShaderVersion = 0;
+  // Shader programs in the layer's language.
+  c.vertexShaderVersion = vertexShaderVersion(1, 1);
+  c.maxVertexShaderConst = kVertexShaderConstants;
+  c.pixelShaderVersion = pixelShaderVersion(1, 1);
   return c;
 }
 
@@ -215,7 +215,7 @@ std::shared_ptr<AdapterSet> simulatedAdapters(const char* text) {
       modes.push_back(DisplayMode{s.first, s.second, 60, bits == 16 ? kFormatR5G6B5 : kFormatX8R8G8B8});
   DisplayMode desktop{1024, 768, 60, kFormatX8R8G8B8};
   std::vector<Format> depths = {kFormatD16, kFormatD24S8, kFormatD24X8, kFormatD32};
-  bool dot3 = true, cube = true;
+  bool dot3 = true, cube = true, shaders = true, transformAndLight = true;
   uint32_t textureMemory = kSimulatedTextureMemory;
   std::map<std::string, PlantedFailure> failures;
 
@@ -255,6 +255,10 @@ std::shared_ptr<AdapterSet> simulatedAdapters(const char* text) {
       dot3 = value != "0";
     } else if (key == "cube") {
       cube = value != "0";
+    } else if (key == "shaders") {
+      shaders = value != "0";
+    } else if (key == "tnl") {
+      transformAndLight = value != "0";
     } else if (key == "texmem") {
       if (!parseUnsigned(value, textureMemory)) return nullptr;
     } else if (key == "fail") {
@@ -306,6 +310,11 @@ std::shared_ptr<AdapterSet> simulatedAdapters(const char* text) {
     a.caps = openGLCaps(i);
     if (!dot3) a.caps.textureOpCaps &= ~kTexOpCapsDotProduct3;
     if (!cube) a.caps.textureCaps &= ~kTextureCapsCubeMap;
+    if (!shaders) {
+      a.caps.vertexShaderVersion = a.caps.pixelShaderVersion = 0;
+      a.caps.maxVertexShaderConst = 0;
+    }
+    if (!transformAndLight) a.caps.devCaps &= ~kDevCapsHardwareTransformAndLight;
     a.textureMemory = textureMemory;
     set->adapters.push_back(a);
   }

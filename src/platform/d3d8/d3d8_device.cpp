@@ -20,6 +20,14 @@ uint32_t fullChainLevels(uint32_t width, uint32_t height) {
   return levels;
 }
 
+// Textures drawn into are in video memory, in a format a back buffer may have.
+Result checkTargetUsage(uint32_t usage, Format format, Pool pool) {
+  if (usage & kUsageDepthStencil) return kErrNotAvailable;
+  if (!(usage & kUsageRenderTarget)) return kOk;
+  if (pool != kPoolDefault) return kErrInvalidCall;
+  return format == kFormatR5G6B5 || format == kFormatX8R8G8B8 || format == kFormatA8R8G8B8 ? kOk : kErrNotAvailable;
+}
+
 bool textureFormat(Format f) {
   return f == kFormatR5G6B5 || f == kFormatA4R4G4B4 || f == kFormatA8R8G8B8 || f == kFormatX8R8G8B8 ||
          f == kFormatA1R5G5B5 || f == kFormatX1R5G5B5;
@@ -83,29 +91,46 @@ void Device::makeBuffers() {
   }
 }
 
-void Device::resetState() {
+// Lets go of every resource the state holds.
+void Device::dropStateReferences() {
   DeviceState& s = *mState;
   for (BaseTexture*& t : s.textures) {
     if (t) t->release();
     t = nullptr;
   }
-  if (s.stream.buffer) s.stream.buffer->release();
-  s.stream = StreamSource{};
+  for (StreamSource& stream : s.streams) {
+    if (stream.buffer) stream.buffer->release();
+    stream = StreamSource{};
+  }
   if (s.indices) s.indices->release();
   s.indices = nullptr;
+  if (s.renderTarget) s.renderTarget->release();
+  if (s.depthStencil) s.depthStencil->release();
+  s.renderTarget = s.depthStencil = nullptr;
+}
+
+void Device::resetState() {
+  DeviceState& s = *mState;
+  dropStateReferences();
   s.baseVertexIndex = 0;
   setDefaultStates(s);
   s.renderStates[kRsZEnable] = mParameters.enableAutoDepthStencil ? kZBufferOn : kZBufferOff;
   s.viewport = Viewport{0, 0, mParameters.backBufferWidth, mParameters.backBufferHeight, 0.0f, 1.0f};
   s.vertexShader = 0;
   s.pixelShader = 0;
+  s.vertexProgram = nullptr;
+  s.pixelProgram = nullptr;
+  std::memset(s.vertexConstants, 0, sizeof s.vertexConstants);
+  std::memset(s.pixelConstants, 0, sizeof s.pixelConstants);
   s.renderTarget = mBackBuffer;
+  mBackBuffer->addRef();
   s.depthStencil = mDepthStencil;
+  if (mDepthStencil) mDepthStencil->addRef();
   mInScene = false;
 }
 
 Device::~Device() {
-  resetState();
+  dropStateReferences();
   // Resources the program still holds outlive the device without it.
   while (mResources) {
     Resource* r = mResources;
@@ -225,6 +250,7 @@ Result Device::reset(PresentParameters& p) {
   if (mGL && !mGL->resizeBackBuffer(n.backBufferWidth, n.backBufferHeight, n.backBufferFormat,
                                     n.enableAutoDepthStencil ? n.autoDepthStencilFormat : kFormatUnknown))
     return kErrOutOfVideoMemory;
+  dropStateReferences();
   p = n;
   mParameters = n;
   makeBuffers();
@@ -272,6 +298,51 @@ Result Device::getDepthStencilSurface(Surface** out) {
   return kOk;
 }
 
+Result Device::createDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
+                                         Surface** out) {
+  record("createDepthStencilSurface %ux%u %s", width, height, formatName(format));
+  if (!out) return kErrInvalidCall;
+  *out = nullptr;
+  Result code = kOk;
+  if (failing("createDepthStencilSurface", code)) return code;
+  if (width == 0 || height == 0 || width > 4096 || height > 4096 || multiSample != 0) return kErrInvalidCall;
+  bool accepted = false;
+  for (Format f : mAdapters->adapters[mAdapter].depthFormats) accepted = accepted || f == format;
+  if (!accepted) return kErrNotAvailable;
+  Surface* s = new Surface(this, Surface::Kind::depthStencil, format, width, height, kPoolDefault, kUsageDepthStencil,
+                           true);
+  if (mGL) mGL->createDepthSurface(*s);
+  *out = s;
+  record("-> %s", s->mName);
+  return kOk;
+}
+
+Result Device::setRenderTarget(Surface* target, Surface* depth) {
+  record("setRenderTarget %s %s", target ? target->mName : "current", depth ? depth->mName : "none");
+  Result code = kOk;
+  if (failing("setRenderTarget", code)) return code;
+  DeviceState& s = *mState;
+  Surface* colour = target ? target : s.renderTarget;
+  if (target && (target->mDevice != this || !(target->mUsage & kUsageRenderTarget) ||
+                 (target->mKind != Surface::Kind::backBuffer && target->mKind != Surface::Kind::textureLevel &&
+                  target->mKind != Surface::Kind::cubeFaceLevel)))
+    return kErrInvalidCall;
+  if (depth && (depth->mDevice != this || depth->mKind != Surface::Kind::depthStencil ||
+                depth->mWidth < colour->mWidth || depth->mHeight < colour->mHeight))
+    return kErrInvalidCall;
+  // The back buffer draws with its own depth-stencil surface or none.
+  if (colour->mKind == Surface::Kind::backBuffer && depth && depth != mDepthStencil) return kErrInvalidCall;
+  if (colour->mLocked) return kErrInvalidCall;
+  colour->addRef();
+  if (depth) depth->addRef();
+  if (s.renderTarget) s.renderTarget->release();
+  if (s.depthStencil) s.depthStencil->release();
+  s.renderTarget = colour;
+  s.depthStencil = depth;
+  s.viewport = Viewport{0, 0, colour->mWidth, colour->mHeight, 0.0f, 1.0f};
+  return kOk;
+}
+
 // ---------------------------------------------------------------- making resources
 
 Result Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
@@ -285,7 +356,7 @@ Result Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, u
   if (!textureFormat(format) || width == 0 || height == 0 || width > mCaps.maxTextureWidth ||
       height > mCaps.maxTextureHeight || !isPowerOfTwo(width) || !isPowerOfTwo(height) || pool > kPoolSystemMemory)
     return kErrInvalidCall;
-  if (usage & (kUsageRenderTarget | kUsageDepthStencil)) return kErrNotAvailable;
+  if (Result r = checkTargetUsage(usage, format, pool); r != kOk) return r;
   const uint32_t chain = fullChainLevels(width, height);
   if (levels == 0) levels = chain;
   if (levels > chain) return kErrInvalidCall;
@@ -309,7 +380,7 @@ Result Device::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
   if (!(mCaps.textureCaps & kTextureCapsCubeMap)) return kErrNotAvailable;
   if (!textureFormat(format) || !isPowerOfTwo(edge) || edge > mCaps.maxTextureWidth || pool > kPoolSystemMemory)
     return kErrInvalidCall;
-  if (usage & (kUsageRenderTarget | kUsageDepthStencil)) return kErrNotAvailable;
+  if (Result r = checkTargetUsage(usage, format, pool); r != kOk) return r;
   const uint32_t chain = fullChainLevels(edge, edge);
   if (levels == 0) levels = chain;
   if (levels > chain) return kErrInvalidCall;
@@ -462,7 +533,7 @@ Result Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
     if (r.bottom > port.bottom) r.bottom = port.bottom;
     if (r.left < r.right && r.top < r.bottom) areas.push_back(r);
   }
-  if (mGL && !areas.empty()) mGL->clear(areas, flags, color, z, stencil);
+  if (mGL && !areas.empty()) mGL->clear(*mState, areas, flags, color, z, stencil);
   return kOk;
 }
 
@@ -626,12 +697,137 @@ Result Device::getTextureStageState(uint32_t stage, StageState state, uint32_t& 
   return kOk;
 }
 
+// ---------------------------------------------------------------- shader programs
+
+Result Device::createVertexShader(const VertexElement* declaration, uint32_t elementCount, const char* program,
+                                  uint32_t* handle) {
+  record("createVertexShader (%u elements, %zu characters)", elementCount, program ? std::strlen(program) : size_t(0));
+  if (!handle) return kErrInvalidCall;
+  *handle = 0;
+  Result code = kOk;
+  if (failing("createVertexShader", code)) return code;
+  if (shaderMajorVersion(mCaps.vertexShaderVersion) == 0) return kErrNotAvailable;
+  if (!program || !*program || !declaration || elementCount == 0 || elementCount > kVertexInputRegisters)
+    return kErrInvalidCall;
+  auto shader = std::make_unique<VertexShaderProgram>();
+  for (uint32_t i = 0; i < elementCount; ++i) {
+    const VertexElement& e = declaration[i];
+    const uint32_t bytes = declarationTypeBytes(e.type);
+    if (e.stream >= kMaxStreams || e.reg >= kVertexInputRegisters || bytes == 0 || shader->offset[e.reg] >= 0)
+      return kErrInvalidCall;
+    shader->offset[e.reg] = int32_t(shader->streamBytes[e.stream]);
+    shader->stream[e.reg] = e.stream;
+    shader->type[e.reg] = e.type;
+    shader->streamBytes[e.stream] += bytes;
+    shader->elements.push_back(e);
+  }
+  shader->source = program;
+  shader->handle = mNextShaderHandle;
+  if (mGL && !mGL->checkVertexProgram(*shader)) return kErrInvalidCall;
+  ++mNextShaderHandle;
+  *handle = shader->handle;
+  mVertexShaders[shader->handle] = std::move(shader);
+  record("-> 0x%X", *handle);
+  return kOk;
+}
+
+Result Device::deleteVertexShader(uint32_t handle) {
+  record("deleteVertexShader 0x%X", handle);
+  auto it = mVertexShaders.find(handle);
+  if (it == mVertexShaders.end()) return kErrInvalidCall;
+  if (mState->vertexShader == handle) {
+    mState->vertexShader = 0;
+    mState->vertexProgram = nullptr;
+  }
+  if (mGL) mGL->forgetShader(handle);
+  mVertexShaders.erase(it);
+  return kOk;
+}
+
+Result Device::createPixelShader(const char* program, uint32_t* handle) {
+  record("createPixelShader (%zu characters)", program ? std::strlen(program) : size_t(0));
+  if (!handle) return kErrInvalidCall;
+  *handle = 0;
+  Result code = kOk;
+  if (failing("createPixelShader", code)) return code;
+  if (shaderMajorVersion(mCaps.pixelShaderVersion) == 0) return kErrNotAvailable;
+  if (!program || !*program) return kErrInvalidCall;
+  auto shader = std::make_unique<PixelShaderProgram>();
+  shader->source = program;
+  shader->handle = mNextShaderHandle;
+  if (mGL && !mGL->checkPixelProgram(*shader)) return kErrInvalidCall;
+  ++mNextShaderHandle;
+  *handle = shader->handle;
+  mPixelShaders[shader->handle] = std::move(shader);
+  record("-> 0x%X", *handle);
+  return kOk;
+}
+
+Result Device::deletePixelShader(uint32_t handle) {
+  record("deletePixelShader 0x%X", handle);
+  auto it = mPixelShaders.find(handle);
+  if (it == mPixelShaders.end()) return kErrInvalidCall;
+  if (mState->pixelShader == handle) {
+    mState->pixelShader = 0;
+    mState->pixelProgram = nullptr;
+  }
+  if (mGL) mGL->forgetShader(handle);
+  mPixelShaders.erase(it);
+  return kOk;
+}
+
+namespace {
+
+void recordConstants(Device& device, const char* what, uint32_t reg, const float* values, uint32_t count) {
+  if (!recordingOn()) return;
+  char numbers[640];
+  size_t used = 0;
+  for (uint32_t i = 0; i < count * 4 && used < sizeof numbers - 1; ++i) {
+    const int n = std::snprintf(numbers + used, sizeof numbers - used, "%s%g", i ? " " : "", double(values[i]));
+    if (n < 0) break;
+    used += size_t(n);
+  }
+  device.record("%s %u %s", what, reg, numbers);
+}
+
+}  // namespace
+
+Result Device::setVertexShaderConstant(uint32_t reg, const void* data, uint32_t count) {
+  const float* values = static_cast<const float*>(data);
+  if (values && count <= kVertexShaderConstants) recordConstants(*this, "setVertexShaderConstant", reg, values, count);
+  Result code = kOk;
+  if (failing("setVertexShaderConstant", code)) return code;
+  if (!data || count == 0 || reg >= kVertexShaderConstants || count > kVertexShaderConstants - reg)
+    return kErrInvalidCall;
+  std::memcpy(mState->vertexConstants[reg], data, size_t(count) * 16);
+  return kOk;
+}
+
+Result Device::setPixelShaderConstant(uint32_t reg, const void* data, uint32_t count) {
+  const float* values = static_cast<const float*>(data);
+  if (values && count <= kPixelShaderConstants) recordConstants(*this, "setPixelShaderConstant", reg, values, count);
+  Result code = kOk;
+  if (failing("setPixelShaderConstant", code)) return code;
+  if (!data || count == 0 || reg >= kPixelShaderConstants || count > kPixelShaderConstants - reg)
+    return kErrInvalidCall;
+  std::memcpy(mState->pixelConstants[reg], data, size_t(count) * 16);
+  return kOk;
+}
+
 Result Device::setVertexShader(uint32_t handle) {
   record("setVertexShader 0x%X", handle);
   Result code = kOk;
   if (failing("setVertexShader", code)) return code;
-  if (handle != 0 && vertexLayout(handle).size == 0) return kErrInvalidCall;
+  const VertexShaderProgram* program = nullptr;
+  if (handle >= kFirstShaderHandle) {
+    auto it = mVertexShaders.find(handle);
+    if (it == mVertexShaders.end()) return kErrInvalidCall;
+    program = it->second.get();
+  } else if (handle != 0 && vertexLayout(handle).size == 0) {
+    return kErrInvalidCall;
+  }
   mState->vertexShader = handle;
+  mState->vertexProgram = program;
   return kOk;
 }
 
@@ -639,8 +835,14 @@ Result Device::setPixelShader(uint32_t handle) {
   record("setPixelShader 0x%X", handle);
   Result code = kOk;
   if (failing("setPixelShader", code)) return code;
-  if (handle != 0) return kErrInvalidCall;
-  mState->pixelShader = 0;
+  const PixelShaderProgram* program = nullptr;
+  if (handle != 0) {
+    auto it = mPixelShaders.find(handle);
+    if (it == mPixelShaders.end()) return kErrInvalidCall;
+    program = it->second.get();
+  }
+  mState->pixelShader = handle;
+  mState->pixelProgram = program;
   return kOk;
 }
 
@@ -648,10 +850,13 @@ Result Device::setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t s
   record("setStreamSource %u %s %u", stream, buffer ? buffer->mName : "none", stride);
   Result code = kOk;
   if (failing("setStreamSource", code)) return code;
-  if (stream >= mCaps.maxStreams || (buffer && buffer->mDevice != this) || (buffer && stride == 0)) return kErrInvalidCall;
+  if (stream >= mCaps.maxStreams || stream >= kMaxStreams || (buffer && buffer->mDevice != this) ||
+      (buffer && stride == 0))
+    return kErrInvalidCall;
   if (buffer) buffer->addRef();
-  if (mState->stream.buffer) mState->stream.buffer->release();
-  mState->stream = StreamSource{buffer, stride};
+  StreamSource& s = mState->streams[stream];
+  if (s.buffer) s.buffer->release();
+  s = StreamSource{buffer, stride};
   return kOk;
 }
 
@@ -676,10 +881,24 @@ Result Device::prepareDraw(PrimitiveType type, uint32_t primitiveCount, DrawCall
     return kErrInvalidCall;
   call.type = type;
   call.vertexCount = primitiveVertexCount(type, primitiveCount);
-  call.layout = vertexLayout(mState->vertexShader);
-  if (call.layout.size == 0) return kErrInvalidCall;
+  call.vertexProgram = mState->vertexProgram;
+  call.pixelProgram = mState->pixelProgram;
+  if (!call.vertexProgram) {
+    call.layout = vertexLayout(mState->vertexShader);
+    if (call.layout.size == 0) return kErrInvalidCall;
+  }
   return kOk;
 }
+
+namespace {
+
+// The bytes a vertex of stream 0 needs, and of stream 1 (0: not read).
+uint32_t streamNeeds(const DrawCall& call, uint32_t stream) {
+  if (call.vertexProgram) return call.vertexProgram->streamBytes[stream];
+  return stream == 0 ? call.layout.size : 0;
+}
+
+}  // namespace
 
 Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
   record("drawPrimitive %s start %u count %u", primitiveName(type), startVertex, primitiveCount);
@@ -687,11 +906,17 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
   if (failing("drawPrimitive", code)) return code;
   DrawCall call;
   if (Result r = prepareDraw(type, primitiveCount, call); r != kOk) return r;
-  const StreamSource& stream = mState->stream;
-  if (!stream.buffer || stream.buffer->mLocked || stream.stride < call.layout.size) return kErrInvalidCall;
-  if ((uint64_t(startVertex) + call.vertexCount) * stream.stride > stream.buffer->mLength) return kErrInvalidCall;
-  call.stride = stream.stride;
-  call.vertexBuffer = stream.buffer;
+  for (uint32_t i = 0; i < kMaxStreams; ++i) {
+    const uint32_t needs = streamNeeds(call, i);
+    if (!needs) continue;
+    const StreamSource& stream = mState->streams[i];
+    if (!stream.buffer || stream.buffer->mLocked || stream.stride < needs) return kErrInvalidCall;
+    if ((uint64_t(startVertex) + call.vertexCount) * stream.stride > stream.buffer->mLength) return kErrInvalidCall;
+  }
+  call.stride = mState->streams[0].stride;
+  call.vertexBuffer = mState->streams[0].buffer;
+  call.stride1 = mState->streams[1].stride;
+  call.vertexBuffer1 = mState->streams[1].buffer;
   call.firstVertex = startVertex;
   if (mGL) mGL->draw(*mState, call);
   return kOk;
@@ -705,14 +930,20 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint3
   if (failing("drawIndexedPrimitive", code)) return code;
   DrawCall call;
   if (Result r = prepareDraw(type, primitiveCount, call); r != kOk) return r;
-  const StreamSource& stream = mState->stream;
   const IndexBuffer* ib = mState->indices;
-  if (!stream.buffer || !ib || stream.buffer->mLocked || ib->mLocked || stream.stride < call.layout.size)
-    return kErrInvalidCall;
+  if (!ib || ib->mLocked) return kErrInvalidCall;
+  // Every index, moved by the base vertex, must name a vertex of each stream read.
+  uint64_t vertices = ~uint64_t(0);
+  for (uint32_t i = 0; i < kMaxStreams; ++i) {
+    const uint32_t needs = streamNeeds(call, i);
+    if (!needs) continue;
+    const StreamSource& stream = mState->streams[i];
+    if (!stream.buffer || stream.buffer->mLocked || stream.stride < needs) return kErrInvalidCall;
+    const uint64_t n = stream.buffer->mLength / stream.stride;
+    if (n < vertices) vertices = n;
+  }
   const uint32_t indexSize = ib->mFormat == kFormatIndex32 ? 4 : 2;
   if ((uint64_t(startIndex) + call.vertexCount) * indexSize > ib->mLength) return kErrInvalidCall;
-  // Every index, moved by the base vertex, must name a vertex of the buffer.
-  const uint64_t vertices = stream.buffer->mLength / stream.stride;
   const uint8_t* first = ib->mData.data() + size_t(startIndex) * indexSize;
   for (uint32_t i = 0; i < call.vertexCount; ++i) {
     uint32_t index;
@@ -725,8 +956,10 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint3
     }
     if (uint64_t(index) + mState->baseVertexIndex >= vertices) return kErrInvalidCall;
   }
-  call.stride = stream.stride;
-  call.vertexBuffer = stream.buffer;
+  call.stride = mState->streams[0].stride;
+  call.vertexBuffer = mState->streams[0].buffer;
+  call.stride1 = mState->streams[1].stride;
+  call.vertexBuffer1 = mState->streams[1].buffer;
   call.baseVertex = int32_t(mState->baseVertexIndex);
   call.indexBuffer = ib;
   call.indexOffset = startIndex * indexSize;
@@ -741,7 +974,8 @@ Result Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
   if (failing("drawPrimitiveUP", code)) return code;
   DrawCall call;
   if (Result r = prepareDraw(type, primitiveCount, call); r != kOk) return r;
-  if (!vertices || stride < call.layout.size) return kErrInvalidCall;
+  // Vertices from memory fill stream 0 only.
+  if (!vertices || stride < streamNeeds(call, 0) || streamNeeds(call, 1)) return kErrInvalidCall;
   call.stride = stride;
   call.vertices = vertices;
   call.vertexBytes = call.vertexCount * stride;
@@ -760,7 +994,8 @@ Result Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
   if (failing("drawIndexedPrimitiveUP", code)) return code;
   DrawCall call;
   if (Result r = prepareDraw(type, primitiveCount, call); r != kOk) return r;
-  if (!vertices || !indices || stride < call.layout.size || (indexFormat != kFormatIndex16 && indexFormat != kFormatIndex32))
+  if (!vertices || !indices || stride < streamNeeds(call, 0) || streamNeeds(call, 1) ||
+      (indexFormat != kFormatIndex16 && indexFormat != kFormatIndex32))
     return kErrInvalidCall;
   const uint32_t indexSize = indexFormat == kFormatIndex32 ? 4 : 2;
   const uint64_t end = uint64_t(minIndex) + vertexCount;

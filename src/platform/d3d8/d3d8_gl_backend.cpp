@@ -13,7 +13,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "platform/d3d8/d3d8_gl_programs.h"
 #include "platform/d3d8/d3d8_internal.h"
@@ -154,17 +156,39 @@ void normalMatrix(const Matrix& a, float out[9], GLboolean& transpose) {
 // The uniforms of one program.
 struct Program {
   GLuint id = 0;
-  GLint transformed, worldView, projection, normalMatrixAt, viewport, depthRange, hasNormal, hasDiffuse, hasSpecular;
+  GLint transformed, worldView, projection, normalMatrixAt, viewport, flipY, depthRange, hasNormal, hasDiffuse,
+      hasSpecular;
   GLint lighting, lightEnabled, normalize, localViewer, specularEnable, colorVertex, materialSource;
   GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower, globalAmbient;
   GLint lightDiffuse, lightSpecular, lightAmbient, lightDirection;
   GLint fogVertexMode, rangeFog, fogParams, texSet, texSource, texCount, texProjected, texMatrix;
   GLint texKind, colorOp, colorArg0, colorArg1, colorArg2, alphaOp, alphaArg0, alphaArg1, alphaArg2, resultArg;
   GLint textureFactor, specularAdd, fogEnable, fogTableMode, fogColour, alphaTest, alphaFunc, alphaRef;
+  GLint vertexConstants, pixelConstants;
 };
 
-GLuint compile(GLenum kind, const char* shading, const char* body) {
-  const std::string source = std::string("#version 330 core\n#define SHADING ") + shading + "\n" + body;
+// The texts of one stage, in order after the version and shading lines.
+struct StageSource {
+  const char* parts[4] = {};
+};
+
+StageSource vertexStage(const VertexShaderProgram* shader) {
+  if (!shader) return StageSource{{kVertexInterface, kFixedVertexProgram}};
+  return StageSource{{kVertexInterface, kShaderVertexPrelude, shader->source.c_str(), kShaderVertexMain}};
+}
+
+StageSource fragmentStage(const PixelShaderProgram* shader) {
+  if (!shader) return StageSource{{kFragmentInterface, kFixedFragmentProgram}};
+  return StageSource{{kFragmentInterface, kShaderFragmentPrelude, shader->source.c_str(), kShaderFragmentMain}};
+}
+
+GLuint compile(GLenum kind, const char* shading, const StageSource& stage) {
+  std::string source = std::string("#version 330 core\n#define SHADING ") + shading + "\n";
+  for (const char* part : stage.parts)
+    if (part) {
+      source += part;
+      source += "\n";
+    }
   const char* text = source.c_str();
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &text, nullptr);
@@ -181,9 +205,10 @@ GLuint compile(GLenum kind, const char* shading, const char* body) {
   return shader;
 }
 
-bool link(Program& p, const char* shading) {
-  const GLuint vs = compile(GL_VERTEX_SHADER, shading, kVertexProgram);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, shading, kFragmentProgram);
+bool link(Program& p, const char* shading, const VertexShaderProgram* vertexShader,
+          const PixelShaderProgram* pixelShader) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, shading, vertexStage(vertexShader));
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, shading, fragmentStage(pixelShader));
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
@@ -211,6 +236,7 @@ bool link(Program& p, const char* shading) {
   p.projection = at("uProjection");
   p.normalMatrixAt = at("uNormalMatrix");
   p.viewport = at("uViewport");
+  p.flipY = at("uFlipY");
   p.depthRange = at("uDepthRange");
   p.hasNormal = at("uHasNormal");
   p.hasDiffuse = at("uHasDiffuse");
@@ -258,6 +284,8 @@ bool link(Program& p, const char* shading) {
   p.alphaTest = at("uAlphaTest");
   p.alphaFunc = at("uAlphaFunc");
   p.alphaRef = at("uAlphaRef");
+  p.vertexConstants = at("uVertexConstants");
+  p.pixelConstants = at("uPixelConstants");
   glUseProgram(p.id);
   static const char* const kSamplers[] = {"uTexture0", "uTexture1", "uTexture2", "uTexture3",
                                           "uCube0",    "uCube1",    "uCube2",    "uCube3"};
@@ -275,6 +303,22 @@ bool hasExtension(const char* name) {
   return false;
 }
 
+GLenum depthInternalFormat(Format d, bool& stencil) {
+  stencil = d == kFormatD24S8 || d == kFormatD24X8 || hasStencil(d);
+  return stencil ? GL_DEPTH24_STENCIL8 : d == kFormatD32 ? GL_DEPTH_COMPONENT32
+                                      : d == kFormatD16 ? GL_DEPTH_COMPONENT16
+                                                        : GL_DEPTH_COMPONENT24;
+}
+
+// Where a draw or clear goes: its framebuffer and size, and whether target
+// rows run with OpenGL's (textures) or against them (the back buffer).
+struct Target {
+  GLuint frame = 0;
+  uint32_t width = 0, height = 0;
+  bool flipped = false;
+  Format depthFormat = kFormatUnknown;
+};
+
 }  // namespace
 
 struct GLBackend::Impl {
@@ -287,11 +331,17 @@ struct GLBackend::Impl {
   Format format = kFormatUnknown;
   Format depthFormat = kFormatUnknown;
   GLuint frame = 0, colour = 0, depth = 0;
+  // Textures drawn into, through one framebuffer whose attachments follow the target.
+  GLuint targetFrame = 0;
+  GLuint attachedColour = 0, attachedDepth = 0;
+  GLenum attachedFace = 0;
+  bool attachedStencil = false;
   // Drawing.
   GLuint vertexArray = 0;
   GLuint streamVertices = 0, streamIndices = 0;  // for draws from memory
   GLuint samplers[kStages] = {};
-  Program smooth, flat;
+  // Linked programs by vertex shader, pixel shader (0: fixed-function) and shading.
+  std::map<std::tuple<uint32_t, uint32_t, bool>, Program> programs;
   // Writing the back buffer.
   GLuint transferTexture = 0, transferFrame = 0;
 
@@ -320,16 +370,25 @@ struct GLBackend::Impl {
       if (d != kFormatUnknown) {
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        const bool stencil = d == kFormatD24S8 || d == kFormatD24X8 || hasStencil(d);
-        const GLenum depthInternal = stencil ? GL_DEPTH24_STENCIL8 : d == kFormatD32 ? GL_DEPTH_COMPONENT32
-                                                                                      : d == kFormatD16 ? GL_DEPTH_COMPONENT16
-                                                                                                        : GL_DEPTH_COMPONENT24;
+        bool stencil = false;
+        const GLenum depthInternal = depthInternalFormat(d, stencil);
         glRenderbufferStorage(GL_RENDERBUFFER, depthInternal, GLsizei(w), GLsizei(h));
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                   GL_RENDERBUFFER, depth);
       }
       glBindRenderbuffer(GL_RENDERBUFFER, 0);
-      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        // A new frame starts black, at the far depth, with a stencil of 0.
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFF);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClearDepth(1.0);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        return true;
+      }
       deleteFrame();
     }
     return false;
@@ -338,6 +397,62 @@ struct GLBackend::Impl {
   void bindFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, frame);
     glBindVertexArray(vertexArray);
+  }
+
+  // Binds the state's target with its depth surface; false when it cannot be drawn into.
+  bool bindTarget(const DeviceState& s, Target& t) {
+    const Surface* colourSurface = s.renderTarget;
+    const Surface* depthSurface = s.depthStencil;
+    glBindVertexArray(vertexArray);
+    if (!colourSurface || colourSurface->kind() == Surface::Kind::backBuffer) {
+      // The back buffer draws with its own depth buffer, or without one
+      // (which is then left alone).
+      glBindFramebuffer(GL_FRAMEBUFFER, frame);
+      t = Target{frame, width, height, false, depthSurface ? depthFormat : kFormatUnknown};
+      return true;
+    }
+    const BaseTexture* texture = colourSurface->mContainer;
+    if (!texture || !texture->mGLTexture) return false;
+    if (!targetFrame) glGenFramebuffers(1, &targetFrame);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFrame);
+    const bool cube = texture->type() == kResourceCubeTexture;
+    const GLenum face = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + colourSurface->mFace : GL_TEXTURE_2D;
+    if (attachedColour != texture->mGLTexture || attachedFace != face) {
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face, texture->mGLTexture,
+                             GLint(colourSurface->mLevel));
+      attachedColour = texture->mGLTexture;
+      attachedFace = face;
+    }
+    GLuint depthBuffer = 0;
+    Format depthFormatHere = kFormatUnknown;
+    if (depthSurface) {
+      depthBuffer = depthSurface->kind() == Surface::Kind::depthStencil && depthSurface->mGLRenderbuffer
+                        ? depthSurface->mGLRenderbuffer
+                        : depth;
+      depthFormatHere = depthSurface->format();
+    }
+    bool stencil = false;
+    if (depthFormatHere != kFormatUnknown) depthInternalFormat(depthFormatHere, stencil);
+    if (attachedDepth != depthBuffer || attachedStencil != stencil) {
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+      if (depthBuffer)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, depthBuffer);
+      attachedDepth = depthBuffer;
+      attachedStencil = stencil;
+    }
+    t = Target{targetFrame, colourSurface->width(), colourSurface->height(), true, depthFormatHere};
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  // The program of a draw, linked the first time it is asked for; null when it does not link.
+  const Program* program(const VertexShaderProgram* vs, const PixelShaderProgram* ps, bool flat) {
+    const auto key = std::make_tuple(vs ? vs->handle : 0u, ps ? ps->handle : 0u, flat);
+    auto it = programs.find(key);
+    if (it != programs.end()) return it->second.id ? &it->second : nullptr;
+    Program& p = programs[key];
+    if (!link(p, flat ? "flat" : "smooth", vs, ps)) p.id = 0;
+    return p.id ? &p : nullptr;
   }
 };
 
@@ -362,7 +477,8 @@ std::unique_ptr<GLBackend> GLBackend::open(const DeviceHost& host, void* window,
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   if (major < 3 || (major == 3 && minor < 3)) return nullptr;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m.hostFramebuffer);
-  if (!link(m.smooth, "smooth") || !link(m.flat, "flat")) return nullptr;
+  // The fixed-function programs must link; shader programs link when first drawn with.
+  if (!m.program(nullptr, nullptr, false) || !m.program(nullptr, nullptr, true)) return nullptr;
   glGenVertexArrays(1, &m.vertexArray);
   glGenBuffers(1, &m.streamVertices);
   glGenBuffers(1, &m.streamIndices);
@@ -382,10 +498,11 @@ GLBackend::~GLBackend() {
   Impl& m = *mImpl;
   if (current()) {
     m.deleteFrame();
+    if (m.targetFrame) glDeleteFramebuffers(1, &m.targetFrame);
     if (m.transferFrame) glDeleteFramebuffers(1, &m.transferFrame);
     if (m.transferTexture) glDeleteTextures(1, &m.transferTexture);
-    if (m.smooth.id) glDeleteProgram(m.smooth.id);
-    if (m.flat.id) glDeleteProgram(m.flat.id);
+    for (auto& entry : m.programs)
+      if (entry.second.id) glDeleteProgram(entry.second.id);
     glDeleteSamplers(GLsizei(kStages), m.samplers);
     glDeleteBuffers(1, &m.streamVertices);
     glDeleteBuffers(1, &m.streamIndices);
@@ -492,6 +609,75 @@ void GLBackend::uploadBuffer(const Buffer& buffer, uint32_t offset, uint32_t siz
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
+void GLBackend::createDepthSurface(Surface& surface) {
+  if (!current()) return;
+  bool stencil = false;
+  const GLenum internal = depthInternalFormat(surface.mFormat, stencil);
+  glGenRenderbuffers(1, &surface.mGLRenderbuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, surface.mGLRenderbuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(surface.mWidth), GLsizei(surface.mHeight));
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  // A new depth surface holds the far depth and a stencil of 0, as a new frame does.
+  GLuint frame = 0;
+  glGenFramebuffers(1, &frame);
+  glBindFramebuffer(GL_FRAMEBUFFER, frame);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                            GL_RENDERBUFFER, surface.mGLRenderbuffer);
+  glDrawBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_DEPTH_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0));
+  }
+  glDeleteFramebuffers(1, &frame);
+  mImpl->bindFrame();
+}
+
+void GLBackend::deleteDepthSurface(Surface& surface) {
+  if (surface.mGLRenderbuffer && current()) {
+    Impl& m = *mImpl;
+    if (m.attachedDepth == surface.mGLRenderbuffer) {
+      glBindFramebuffer(GL_FRAMEBUFFER, m.targetFrame);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+      m.attachedDepth = 0;
+    }
+    glDeleteRenderbuffers(1, &surface.mGLRenderbuffer);
+  }
+  surface.mGLRenderbuffer = 0;
+}
+
+// ---------------------------------------------------------------- shader programs
+
+bool GLBackend::checkVertexProgram(const VertexShaderProgram& program) {
+  if (!current()) return false;
+  const GLuint shader = compile(GL_VERTEX_SHADER, "smooth", vertexStage(&program));
+  if (shader) glDeleteShader(shader);
+  return shader != 0;
+}
+
+bool GLBackend::checkPixelProgram(const PixelShaderProgram& program) {
+  if (!current()) return false;
+  const GLuint shader = compile(GL_FRAGMENT_SHADER, "smooth", fragmentStage(&program));
+  if (shader) glDeleteShader(shader);
+  return shader != 0;
+}
+
+void GLBackend::forgetShader(uint32_t handle) {
+  if (!current()) return;
+  Impl& m = *mImpl;
+  for (auto it = m.programs.begin(); it != m.programs.end();) {
+    if (std::get<0>(it->first) == handle || std::get<1>(it->first) == handle) {
+      if (it->second.id) glDeleteProgram(it->second.id);
+      it = m.programs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- back buffer
 
 void GLBackend::readBackBuffer(const Rect& r, uint8_t* pixels, uint32_t pitch) {
@@ -536,10 +722,12 @@ void GLBackend::writeBackBuffer(const Rect& r, const uint8_t* pixels, uint32_t p
   m.bindFrame();
 }
 
-void GLBackend::clear(const std::vector<Rect>& rects, uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+void GLBackend::clear(const DeviceState& state, const std::vector<Rect>& rects, uint32_t flags, uint32_t color,
+                      float z, uint32_t stencil) {
   if (!current()) return;
   Impl& m = *mImpl;
-  m.bindFrame();
+  Target t;
+  if (!m.bindTarget(state, t)) return;
   float c[4];
   colourOf(color, c);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -554,7 +742,8 @@ void GLBackend::clear(const std::vector<Rect>& rects, uint32_t flags, uint32_t c
   if (flags & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
   glEnable(GL_SCISSOR_TEST);
   for (const Rect& r : rects) {
-    glScissor(r.left, GLint(m.height) - r.bottom, r.right - r.left, r.bottom - r.top);
+    const GLint y = t.flipped ? r.top : GLint(t.height) - r.bottom;
+    glScissor(r.left, y, r.right - r.left, r.bottom - r.top);
     glClear(bits);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -577,73 +766,11 @@ void GLBackend::present() {
 
 // ---------------------------------------------------------------- drawing
 
-void GLBackend::draw(const DeviceState& s, const DrawCall& call) {
-  if (!current()) return;
-  Impl& m = *mImpl;
-  m.bindFrame();
+namespace {
+
+// The fixed-function vertex pipeline's uniforms.
+void fixedVertexUniforms(const Program& p, const DeviceState& s, const VertexLayout& l) {
   const uint32_t* rs = s.renderStates;
-  const Program& p = rs[kRsShadeMode] == kShadeFlat ? m.flat : m.smooth;
-  glUseProgram(p.id);
-  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-
-  // Viewport: target rows count from the top.
-  const Viewport& v = s.viewport;
-  glViewport(GLint(v.x), GLint(m.height) - GLint(v.y) - GLint(v.height), GLsizei(v.width), GLsizei(v.height));
-  glDepthRange(v.minZ, v.maxZ);
-
-  // Depth, stencil, blending, culling, fill.
-  const bool depthBuffer = m.depthFormat != kFormatUnknown;
-  if (depthBuffer && rs[kRsZEnable] != kZBufferOff) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(compareFunction(rs[kRsZFunc]));
-    glDepthMask(rs[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  if (rs[kRsStencilEnable] && (m.depthFormat == kFormatD24S8 || hasStencil(m.depthFormat))) {
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(compareFunction(rs[kRsStencilFunc]), GLint(rs[kRsStencilRef] & 0xFF), rs[kRsStencilMask]);
-    glStencilOp(stencilOperation(rs[kRsStencilFail]), stencilOperation(rs[kRsStencilZFail]),
-                stencilOperation(rs[kRsStencilPass]));
-    glStencilMask(rs[kRsStencilWriteMask]);
-  } else {
-    glDisable(GL_STENCIL_TEST);
-  }
-  if (rs[kRsAlphaBlendEnable]) {
-    glEnable(GL_BLEND);
-    glBlendFunc(blendFactor(rs[kRsSrcBlend]), blendFactor(rs[kRsDestBlend]));
-    glBlendEquation(blendEquation(rs[kRsBlendOp]));
-  } else {
-    glDisable(GL_BLEND);
-  }
-  const uint32_t write = rs[kRsColorWriteEnable];
-  glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);
-  // Faces counter-clockwise as seen are OpenGL's front faces.
-  glFrontFace(GL_CCW);
-  if (rs[kRsCullMode] == kCullCounterClockwise) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-  } else if (rs[kRsCullMode] == kCullClockwise) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-  } else {
-    glDisable(GL_CULL_FACE);
-  }
-  glPolygonMode(GL_FRONT_AND_BACK,
-                rs[kRsFillMode] == kFillPoint ? GL_POINT : rs[kRsFillMode] == kFillWireframe ? GL_LINE : GL_FILL);
-  if (rs[kRsDitherEnable])
-    glEnable(GL_DITHER);
-  else
-    glDisable(GL_DITHER);
-  if (rs[kRsZBias]) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(0.0f, -float(rs[kRsZBias] & 0xF));
-  } else {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-  }
-
-  // Vertex pipeline.
-  const VertexLayout& l = call.layout;
   glUniform1i(p.transformed, l.transformed);
   const Matrix worldView = multiply(s.world, s.view);
   glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &worldView.m[0][0]);
@@ -652,8 +779,7 @@ void GLBackend::draw(const DeviceState& s, const DrawCall& call) {
   GLboolean transpose = GL_FALSE;
   normalMatrix(worldView, normals, transpose);
   glUniformMatrix3fv(p.normalMatrixAt, 1, transpose, normals);
-  glUniform4f(p.viewport, float(v.x), float(v.y), float(v.width), float(v.height));
-  glUniform2f(p.depthRange, v.minZ, v.maxZ);
+  glUniform2f(p.depthRange, s.viewport.minZ, s.viewport.maxZ);
   glUniform1i(p.hasNormal, l.normal >= 0);
   glUniform1i(p.hasDiffuse, l.diffuse >= 0);
   glUniform1i(p.hasSpecular, l.specular >= 0);
@@ -684,13 +810,145 @@ void GLBackend::draw(const DeviceState& s, const DrawCall& call) {
   const float dy = lt.direction.x * vw.m[0][1] + lt.direction.y * vw.m[1][1] + lt.direction.z * vw.m[2][1];
   const float dz = lt.direction.x * vw.m[0][2] + lt.direction.y * vw.m[1][2] + lt.direction.z * vw.m[2][2];
   glUniform3f(p.lightDirection, dx, dy, dz);
-
-  // Fog: per pixel when a table mode is set, else per vertex.
   const bool fog = rs[kRsFogEnable] != 0;
   const uint32_t tableMode = rs[kRsFogTableMode];
-  const uint32_t vertexMode = rs[kRsFogVertexMode];
-  glUniform1i(p.fogVertexMode, !fog || tableMode != kFogNone ? -1 : GLint(vertexMode));
+  glUniform1i(p.fogVertexMode, !fog || tableMode != kFogNone ? -1 : GLint(rs[kRsFogVertexMode]));
   glUniform1i(p.rangeFog, rs[kRsRangeFogEnable] != 0);
+
+  GLint set[kStages], source[kStages], count[kStages];
+  for (uint32_t i = 0; i < kStages; ++i) {
+    const uint32_t* ts = s.stageStates[i];
+    const uint32_t tci = ts[kTssTexCoordIndex];
+    const GLint wantedSet = GLint(tci & 0xFFFF);
+    set[i] = wantedSet < l.texCoordSets && wantedSet < 4 ? wantedSet : 0;
+    source[i] = GLint((tci >> 16) & 0x3);
+    const uint32_t ttf = ts[kTssTextureTransformFlags];
+    count[i] = GLint(ttf & 0xFF) <= 4 ? GLint(ttf & 0xFF) : 0;
+  }
+  glUniform4iv(p.texSet, 1, set);
+  glUniform4iv(p.texSource, 1, source);
+  glUniform4iv(p.texCount, 1, count);
+  glUniformMatrix4fv(p.texMatrix, GLsizei(kStages), GL_FALSE, &s.textureTransforms[0].m[0][0]);
+}
+
+// The texture-stage combiner's uniforms.
+void fixedFragmentUniforms(const Program& p, const DeviceState& s) {
+  const uint32_t* rs = s.renderStates;
+  GLint colorOp[kStages], colorArg0[kStages], colorArg1[kStages], colorArg2[kStages];
+  GLint alphaOp[kStages], alphaArg0[kStages], alphaArg1[kStages], alphaArg2[kStages], result[kStages];
+  for (uint32_t i = 0; i < kStages; ++i) {
+    const uint32_t* ts = s.stageStates[i];
+    colorOp[i] = GLint(ts[kTssColorOp]);
+    colorArg0[i] = GLint(ts[kTssColorArg0]);
+    colorArg1[i] = GLint(ts[kTssColorArg1]);
+    colorArg2[i] = GLint(ts[kTssColorArg2]);
+    alphaOp[i] = GLint(ts[kTssAlphaOp]);
+    alphaArg0[i] = GLint(ts[kTssAlphaArg0]);
+    alphaArg1[i] = GLint(ts[kTssAlphaArg1]);
+    alphaArg2[i] = GLint(ts[kTssAlphaArg2]);
+    result[i] = GLint(ts[kTssResultArg]);
+  }
+  glUniform4iv(p.colorOp, 1, colorOp);
+  glUniform4iv(p.colorArg0, 1, colorArg0);
+  glUniform4iv(p.colorArg1, 1, colorArg1);
+  glUniform4iv(p.colorArg2, 1, colorArg2);
+  glUniform4iv(p.alphaOp, 1, alphaOp);
+  glUniform4iv(p.alphaArg0, 1, alphaArg0);
+  glUniform4iv(p.alphaArg1, 1, alphaArg1);
+  glUniform4iv(p.alphaArg2, 1, alphaArg2);
+  glUniform4iv(p.resultArg, 1, result);
+  float factor[4];
+  colourOf(rs[kRsTextureFactor], factor);
+  glUniform4fv(p.textureFactor, 1, factor);
+  glUniform1i(p.specularAdd, rs[kRsSpecularEnable] != 0);
+}
+
+}  // namespace
+
+void GLBackend::draw(const DeviceState& s, const DrawCall& call) {
+  if (!current()) return;
+  Impl& m = *mImpl;
+  Target target;
+  if (!m.bindTarget(s, target)) return;
+  const uint32_t* rs = s.renderStates;
+  const Program* program = m.program(call.vertexProgram, call.pixelProgram, rs[kRsShadeMode] == kShadeFlat);
+  if (!program) return;
+  const Program& p = *program;
+  glUseProgram(p.id);
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+
+  // Viewport: the back buffer's rows count from the top, a texture's from OpenGL's bottom.
+  const Viewport& v = s.viewport;
+  const GLint viewportY = target.flipped ? GLint(v.y) : GLint(target.height) - GLint(v.y) - GLint(v.height);
+  glViewport(GLint(v.x), viewportY, GLsizei(v.width), GLsizei(v.height));
+  glDepthRange(v.minZ, v.maxZ);
+  glUniform4f(p.viewport, float(v.x), float(v.y), float(v.width), float(v.height));
+  glUniform1f(p.flipY, target.flipped ? -1.0f : 1.0f);
+
+  // Depth, stencil, blending, culling, fill.
+  if (target.depthFormat != kFormatUnknown && rs[kRsZEnable] != kZBufferOff) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(compareFunction(rs[kRsZFunc]));
+    glDepthMask(rs[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  if (rs[kRsStencilEnable] && hasStencil(target.depthFormat)) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(compareFunction(rs[kRsStencilFunc]), GLint(rs[kRsStencilRef] & 0xFF), rs[kRsStencilMask]);
+    glStencilOp(stencilOperation(rs[kRsStencilFail]), stencilOperation(rs[kRsStencilZFail]),
+                stencilOperation(rs[kRsStencilPass]));
+    glStencilMask(rs[kRsStencilWriteMask]);
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
+  if (rs[kRsAlphaBlendEnable]) {
+    glEnable(GL_BLEND);
+    glBlendFunc(blendFactor(rs[kRsSrcBlend]), blendFactor(rs[kRsDestBlend]));
+    glBlendEquation(blendEquation(rs[kRsBlendOp]));
+  } else {
+    glDisable(GL_BLEND);
+  }
+  const uint32_t write = rs[kRsColorWriteEnable];
+  glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);
+  // Faces counter-clockwise as seen are OpenGL's front faces (clockwise ones
+  // on a target drawn the other way up).
+  glFrontFace(target.flipped ? GL_CW : GL_CCW);
+  if (rs[kRsCullMode] == kCullCounterClockwise) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+  } else if (rs[kRsCullMode] == kCullClockwise) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+  glPolygonMode(GL_FRONT_AND_BACK,
+                rs[kRsFillMode] == kFillPoint ? GL_POINT : rs[kRsFillMode] == kFillWireframe ? GL_LINE : GL_FILL);
+  if (rs[kRsDitherEnable])
+    glEnable(GL_DITHER);
+  else
+    glDisable(GL_DITHER);
+  if (rs[kRsZBias]) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0.0f, -float(rs[kRsZBias] & 0xF));
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  // The stages: vertex pipeline or shader, combiner or shader.
+  if (call.vertexProgram)
+    glUniform4fv(p.vertexConstants, GLsizei(kVertexShaderConstants), &s.vertexConstants[0][0]);
+  else
+    fixedVertexUniforms(p, s, call.layout);
+  if (call.pixelProgram)
+    glUniform4fv(p.pixelConstants, GLsizei(kPixelShaderConstants), &s.pixelConstants[0][0]);
+  else
+    fixedFragmentUniforms(p, s);
+
+  // Fog: per pixel when a table mode is set, else the vertex stage's factor.
+  const bool fog = rs[kRsFogEnable] != 0;
+  const uint32_t tableMode = rs[kRsFogTableMode];
   const float fogParams[3] = {bitsFloat(rs[kRsFogStart]), bitsFloat(rs[kRsFogEnd]), bitsFloat(rs[kRsFogDensity])};
   glUniform3fv(p.fogParams, 1, fogParams);
   glUniform1i(p.fogEnable, fog);
@@ -698,11 +956,12 @@ void GLBackend::draw(const DeviceState& s, const DrawCall& call) {
   float fogColour[4];
   colourOf(rs[kRsFogColor], fogColour);
   glUniform3fv(p.fogColour, 1, fogColour);
+  glUniform1i(p.alphaTest, rs[kRsAlphaTestEnable] != 0);
+  glUniform1i(p.alphaFunc, GLint(rs[kRsAlphaFunc]));
+  glUniform1i(p.alphaRef, GLint(rs[kRsAlphaRef] & 0xFF));
 
-  // Texture stages.
-  GLint kind[kStages], set[kStages], source[kStages], count[kStages], projected[kStages];
-  GLint colorOp[kStages], colorArg0[kStages], colorArg1[kStages], colorArg2[kStages];
-  GLint alphaOp[kStages], alphaArg0[kStages], alphaArg1[kStages], alphaArg2[kStages], result[kStages];
+  // Textures of the stages.
+  GLint kind[kStages], projected[kStages];
   for (uint32_t i = 0; i < kStages; ++i) {
     const uint32_t* ts = s.stageStates[i];
     const BaseTexture* t = s.textures[i];
@@ -737,55 +996,24 @@ void GLBackend::draw(const DeviceState& s, const DrawCall& call) {
       glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(ts[kTssMaxMipLevel]));
       glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, bitsFloat(ts[kTssMipMapLodBias]));
     }
-    const uint32_t tci = ts[kTssTexCoordIndex];
-    const GLint wantedSet = GLint(tci & 0xFFFF);
-    set[i] = wantedSet < l.texCoordSets && wantedSet < 4 ? wantedSet : 0;
-    source[i] = GLint((tci >> 16) & 0x3);
     const uint32_t ttf = ts[kTssTextureTransformFlags];
-    count[i] = GLint(ttf & 0xFF) <= 4 ? GLint(ttf & 0xFF) : 0;
-    projected[i] = (ttf & kTtfProjected) && count[i] >= 2 ? 1 : 0;
-    colorOp[i] = GLint(ts[kTssColorOp]);
-    colorArg0[i] = GLint(ts[kTssColorArg0]);
-    colorArg1[i] = GLint(ts[kTssColorArg1]);
-    colorArg2[i] = GLint(ts[kTssColorArg2]);
-    alphaOp[i] = GLint(ts[kTssAlphaOp]);
-    alphaArg0[i] = GLint(ts[kTssAlphaArg0]);
-    alphaArg1[i] = GLint(ts[kTssAlphaArg1]);
-    alphaArg2[i] = GLint(ts[kTssAlphaArg2]);
-    result[i] = GLint(ts[kTssResultArg]);
+    const uint32_t count = ttf & 0xFF;
+    projected[i] = (ttf & kTtfProjected) && count >= 2 && count <= 4 ? 1 : 0;
   }
   glUniform4iv(p.texKind, 1, kind);
-  glUniform4iv(p.texSet, 1, set);
-  glUniform4iv(p.texSource, 1, source);
-  glUniform4iv(p.texCount, 1, count);
   glUniform4iv(p.texProjected, 1, projected);
-  glUniformMatrix4fv(p.texMatrix, GLsizei(kStages), GL_FALSE, &s.textureTransforms[0].m[0][0]);
-  glUniform4iv(p.colorOp, 1, colorOp);
-  glUniform4iv(p.colorArg0, 1, colorArg0);
-  glUniform4iv(p.colorArg1, 1, colorArg1);
-  glUniform4iv(p.colorArg2, 1, colorArg2);
-  glUniform4iv(p.alphaOp, 1, alphaOp);
-  glUniform4iv(p.alphaArg0, 1, alphaArg0);
-  glUniform4iv(p.alphaArg1, 1, alphaArg1);
-  glUniform4iv(p.alphaArg2, 1, alphaArg2);
-  glUniform4iv(p.resultArg, 1, result);
-  float factor[4];
-  colourOf(rs[kRsTextureFactor], factor);
-  glUniform4fv(p.textureFactor, 1, factor);
-  glUniform1i(p.specularAdd, rs[kRsSpecularEnable] != 0);
-  glUniform1i(p.alphaTest, rs[kRsAlphaTestEnable] != 0);
-  glUniform1i(p.alphaFunc, GLint(rs[kRsAlphaFunc]));
-  glUniform1i(p.alphaRef, GLint(rs[kRsAlphaRef] & 0xFF));
 
   // Vertices and indices.
-  if (call.vertexBuffer) {
-    glBindBuffer(GL_ARRAY_BUFFER, call.vertexBuffer->mGLBuffer);
-  } else {
-    glBindBuffer(GL_ARRAY_BUFFER, m.streamVertices);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.vertexBytes), call.vertices, GL_STREAM_DRAW);
-  }
-  const GLsizei stride = GLsizei(call.stride);
-  auto attribute = [stride](GLuint location, int offset, GLint size, GLenum type, GLboolean normalized) {
+  auto bindStream = [&m, &call](uint32_t stream) {
+    const Buffer* buffer = stream == 0 ? call.vertexBuffer : call.vertexBuffer1;
+    if (buffer) {
+      glBindBuffer(GL_ARRAY_BUFFER, buffer->mGLBuffer);
+    } else {
+      glBindBuffer(GL_ARRAY_BUFFER, m.streamVertices);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.vertexBytes), call.vertices, GL_STREAM_DRAW);
+    }
+  };
+  auto attribute = [](GLuint location, int offset, GLint size, GLenum type, GLboolean normalized, GLsizei stride) {
     if (offset < 0) {
       glDisableVertexAttribArray(location);
       return;
@@ -793,13 +1021,38 @@ void GLBackend::draw(const DeviceState& s, const DrawCall& call) {
     glEnableVertexAttribArray(location);
     glVertexAttribPointer(location, size, type, normalized, stride, reinterpret_cast<const void*>(intptr_t(offset)));
   };
-  attribute(0, l.position, l.transformed ? 4 : 3, GL_FLOAT, GL_FALSE);
-  attribute(1, l.normal, 3, GL_FLOAT, GL_FALSE);
-  attribute(2, l.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
-  attribute(3, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
-  for (int i = 0; i < 4; ++i) attribute(GLuint(4 + i), i < l.texCoordSets ? l.texCoords[i] : -1, 2, GL_FLOAT, GL_FALSE);
-  glVertexAttrib4f(1, 0.0f, 0.0f, 1.0f, 0.0f);
-  for (GLuint i = 4; i < 8; ++i) glVertexAttrib4f(i, 0.0f, 0.0f, 0.0f, 1.0f);
+  if (const VertexShaderProgram* vs = call.vertexProgram) {
+    for (uint32_t stream = 0; stream < kMaxStreams; ++stream) {
+      if (!vs->streamBytes[stream]) continue;
+      bindStream(stream);
+      const GLsizei stride = GLsizei(stream == 0 ? call.stride : call.stride1);
+      for (uint32_t r = 0; r < kVertexInputRegisters; ++r) {
+        if (vs->offset[r] < 0 || vs->stream[r] != stream) continue;
+        if (vs->type[r] == kDeclColor)
+          attribute(r, vs->offset[r], GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride);
+        else
+          attribute(r, vs->offset[r], GLint(vs->type[r]) + 1, GL_FLOAT, GL_FALSE, stride);
+      }
+    }
+    for (uint32_t r = 0; r < kVertexInputRegisters; ++r)
+      if (vs->offset[r] < 0) {
+        glDisableVertexAttribArray(r);
+        glVertexAttrib4f(r, 0.0f, 0.0f, 0.0f, 1.0f);
+      }
+  } else {
+    const VertexLayout& l = call.layout;
+    const GLsizei stride = GLsizei(call.stride);
+    bindStream(0);
+    attribute(0, l.position, l.transformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride);
+    attribute(1, l.normal, 3, GL_FLOAT, GL_FALSE, stride);
+    attribute(2, l.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride);
+    attribute(3, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride);
+    for (int i = 0; i < 4; ++i)
+      attribute(GLuint(4 + i), i < l.texCoordSets ? l.texCoords[i] : -1, 2, GL_FLOAT, GL_FALSE, stride);
+    glVertexAttrib4f(1, 0.0f, 0.0f, 1.0f, 0.0f);
+    for (GLuint i = 4; i < 8; ++i) glVertexAttrib4f(i, 0.0f, 0.0f, 0.0f, 1.0f);
+    for (GLuint i = 8; i < kVertexInputRegisters; ++i) glDisableVertexAttribArray(i);
+  }
 
   const GLenum mode = primitiveMode(call.type);
   if (call.indexSize) {

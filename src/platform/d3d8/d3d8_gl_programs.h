@@ -1,14 +1,44 @@
-// The GLSL programs of the device layer's OpenGL backend: the fixed-function
-// vertex pipeline (transforms, one directional light with a material, vertex
-// fog, texture-coordinate generation and texture transforms) and the
-// texture-stage combiner with specular, fog and alpha test, both driven by
-// uniforms that the backend fills from the device's states before each draw.
+// The GLSL programs of the device layer's OpenGL backend. Each draw links a
+// vertex stage and a fragment stage:
+// - the fixed-function vertex pipeline (transforms, one directional light
+//   with a material, vertex fog, texture-coordinate generation and texture
+//   transforms), or a vertex shader program wrapped by the layer;
+// - the texture-stage combiner with specular, or a pixel shader program
+//   wrapped by the layer; fog and the alpha test follow either.
+// The fixed-function stages are driven by uniforms that the backend fills
+// from the device's states before each draw. Every stage is compiled after
+// "#version 330 core" and "#define SHADING smooth" (or "flat").
 #pragma once
 
 namespace plat::d3d8 {
 
-// Compiled once with "#define SHADING smooth" and once with "flat" after the version line.
-inline constexpr const char* kVertexProgram = R"GLSL(
+// What every vertex stage gives the fragment stage, and the step from a
+// clip position (depth 0..w) to OpenGL's on the draw's target.
+inline constexpr const char* kVertexInterface = R"GLSL(
+SHADING out vec4 vDiffuse;
+SHADING out vec4 vSpecular;
+out vec4 vTex[4];
+out float vFog;
+
+uniform vec4 uViewport;         // x, y, width, height in target pixels
+uniform float uFlipY;           // -1 when the target's rows run the other way up (textures)
+
+// Pixel centres lie on whole coordinates; an edge through a centre takes
+// the pixel to its right and below (the left and top edges are inside).
+const float kCentre = 0.5 - 1.0 / 128.0;
+
+vec4 onTarget(vec4 clip) {
+  // Depth 0..w here becomes -w..w; the viewport places pixel centres.
+  clip.z = 2.0 * clip.z - clip.w;
+  clip.x += clip.w * (2.0 * kCentre) / uViewport.z;
+  clip.y -= clip.w * (2.0 * kCentre) / uViewport.w;
+  clip.y *= uFlipY;
+  return clip;
+}
+)GLSL";
+
+// The fixed-function vertex pipeline.
+inline constexpr const char* kFixedVertexProgram = R"GLSL(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -22,7 +52,6 @@ uniform bool uTransformed;      // positions are x, y in target pixels, z 0..1 a
 uniform mat4 uWorldView;        // row-vector matrices as given (read here transposed)
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;
-uniform vec4 uViewport;         // x, y, width, height in target pixels
 uniform vec2 uDepthRange;       // minimum and maximum depth of the viewport
 uniform bool uHasNormal;
 uniform bool uHasDiffuse;
@@ -55,15 +84,6 @@ uniform ivec4 uTexSource;       // per stage: 0 the set, 1 camera-space normal, 
 uniform ivec4 uTexCount;        // per stage: components the texture transform keeps; 0 no transform
 uniform ivec4 uTexProjected;
 uniform mat4 uTexMatrix[4];
-
-SHADING out vec4 vDiffuse;
-SHADING out vec4 vSpecular;
-out vec4 vTex[4];
-out float vFog;
-
-// Pixel centres lie on whole coordinates; an edge through a centre takes
-// the pixel to its right and below (the left and top edges are inside).
-const float kCentre = 0.5 - 1.0 / 128.0;
 
 vec4 materialColour(int source, vec4 material) {
   if (uColorVertex) {
@@ -115,17 +135,12 @@ void main() {
                     1.0 - (aPosition.y + kCentre - uViewport.y) / uViewport.w * 2.0);
     float span = uDepthRange.y - uDepthRange.x;
     float z = span != 0.0 ? (aPosition.z - uDepthRange.x) / span : aPosition.z;
-    gl_Position = vec4(ndc * w, (2.0 * z - 1.0) * w, w);
+    gl_Position = vec4(ndc.x * w, ndc.y * w * uFlipY, (2.0 * z - 1.0) * w, w);
     eyePosition = vec3(0.0, 0.0, w);
   } else {
     vec4 eye = uWorldView * vec4(aPosition.xyz, 1.0);
     eyePosition = eye.xyz;
-    vec4 clip = uProjection * eye;
-    // Depth 0..w here becomes -w..w; the viewport places pixel centres.
-    clip.z = 2.0 * clip.z - clip.w;
-    clip.x += clip.w * (2.0 * kCentre) / uViewport.z;
-    clip.y -= clip.w * (2.0 * kCentre) / uViewport.w;
-    gl_Position = clip;
+    gl_Position = onTarget(uProjection * eye);
     if (uHasNormal) {
       eyeNormal = uNormalMatrix * aNormal;
       if (uNormalize) eyeNormal = normalize(eyeNormal);
@@ -178,7 +193,56 @@ void main() {
 }
 )GLSL";
 
-inline constexpr const char* kFragmentProgram = R"GLSL(
+// A vertex shader program between these two: its input registers and
+// constants before it, and the step from its outputs to the fragment stage after.
+inline constexpr const char* kShaderVertexPrelude = R"GLSL(
+layout(location = 0) in vec4 v0;
+layout(location = 1) in vec4 v1;
+layout(location = 2) in vec4 v2;
+layout(location = 3) in vec4 v3;
+layout(location = 4) in vec4 v4;
+layout(location = 5) in vec4 v5;
+layout(location = 6) in vec4 v6;
+layout(location = 7) in vec4 v7;
+layout(location = 8) in vec4 v8;
+layout(location = 9) in vec4 v9;
+layout(location = 10) in vec4 v10;
+layout(location = 11) in vec4 v11;
+layout(location = 12) in vec4 v12;
+layout(location = 13) in vec4 v13;
+layout(location = 14) in vec4 v14;
+layout(location = 15) in vec4 v15;
+uniform vec4 uVertexConstants[96];
+#define c uVertexConstants
+vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);
+vec4 oD0 = vec4(1.0);
+vec4 oD1 = vec4(0.0);
+vec4 oT0 = vec4(0.0, 0.0, 0.0, 1.0);
+vec4 oT1 = vec4(0.0, 0.0, 0.0, 1.0);
+vec4 oT2 = vec4(0.0, 0.0, 0.0, 1.0);
+vec4 oT3 = vec4(0.0, 0.0, 0.0, 1.0);
+float oFog = 1.0;
+#line 1
+)GLSL";
+
+inline constexpr const char* kShaderVertexMain = R"GLSL(
+#undef c
+void main() {
+  shade();
+  gl_Position = onTarget(oPos);
+  vDiffuse = clamp(oD0, 0.0, 1.0);
+  vSpecular = clamp(oD1, 0.0, 1.0);
+  vTex[0] = oT0;
+  vTex[1] = oT1;
+  vTex[2] = oT2;
+  vTex[3] = oT3;
+  vFog = clamp(oFog, 0.0, 1.0);
+}
+)GLSL";
+
+// What every fragment stage has: the interpolated values, the stages'
+// textures, and fog and the alpha test after the colour is made.
+inline constexpr const char* kFragmentInterface = R"GLSL(
 SHADING in vec4 vDiffuse;
 SHADING in vec4 vSpecular;
 in vec4 vTex[4];
@@ -195,18 +259,6 @@ uniform samplerCube uCube3;
 uniform ivec4 uTexKind;        // per stage: 0 no texture (reads white), 1 two-dimensional, 2 cube
 uniform ivec4 uTexProjected;
 
-uniform ivec4 uColorOp;
-uniform ivec4 uColorArg0;
-uniform ivec4 uColorArg1;
-uniform ivec4 uColorArg2;
-uniform ivec4 uAlphaOp;
-uniform ivec4 uAlphaArg0;
-uniform ivec4 uAlphaArg1;
-uniform ivec4 uAlphaArg2;
-uniform ivec4 uResultArg;
-uniform vec4 uTextureFactor;
-
-uniform bool uSpecularAdd;
 uniform bool uFogEnable;
 uniform int uFogTableMode;     // 0 vertex fog, 1 exp, 2 exp2, 3 linear per pixel
 uniform vec3 uFogParams;       // start, end, density
@@ -222,6 +274,56 @@ vec4 fetch(int kind, sampler2D flat2d, samplerCube cube, vec4 coordinates, int p
   if (kind == 2) return texture(cube, coordinates.xyz);
   return vec4(1.0);
 }
+
+// A stage's texture at coordinates (made projective by the stage's flags).
+vec4 stageTexture(int stage, vec4 coordinates) {
+  if (stage == 0) return fetch(uTexKind.x, uTexture0, uCube0, coordinates, uTexProjected.x);
+  if (stage == 1) return fetch(uTexKind.y, uTexture1, uCube1, coordinates, uTexProjected.y);
+  if (stage == 2) return fetch(uTexKind.z, uTexture2, uCube2, coordinates, uTexProjected.z);
+  return fetch(uTexKind.w, uTexture3, uCube3, coordinates, uTexProjected.w);
+}
+
+// Fog and the alpha test on a finished colour.
+vec4 finish(vec4 colour) {
+  if (uFogEnable) {
+    float f = vFog;
+    if (uFogTableMode != 0) {
+      float d = 1.0 / gl_FragCoord.w;  // distance along the view
+      if (uFogTableMode == 3) {
+        float span = uFogParams.y - uFogParams.x;
+        f = span != 0.0 ? (uFogParams.y - d) / span : (d < uFogParams.y ? 1.0 : 0.0);
+      } else if (uFogTableMode == 1) {
+        f = exp(-uFogParams.z * d);
+      } else {
+        f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
+      }
+    }
+    colour.rgb = mix(uFogColour, colour.rgb, clamp(f, 0.0, 1.0));
+  }
+  if (uAlphaTest) {
+    int a = int(clamp(colour.a, 0.0, 1.0) * 255.0 + 0.5);
+    bool pass = uAlphaFunc == 1 ? false : uAlphaFunc == 2 ? a < uAlphaRef : uAlphaFunc == 3 ? a == uAlphaRef
+              : uAlphaFunc == 4 ? a <= uAlphaRef : uAlphaFunc == 5 ? a > uAlphaRef : uAlphaFunc == 6 ? a != uAlphaRef
+              : uAlphaFunc == 7 ? a >= uAlphaRef : true;
+    if (!pass) discard;
+  }
+  return colour;
+}
+)GLSL";
+
+// The texture-stage combiner.
+inline constexpr const char* kFixedFragmentProgram = R"GLSL(
+uniform ivec4 uColorOp;
+uniform ivec4 uColorArg0;
+uniform ivec4 uColorArg1;
+uniform ivec4 uColorArg2;
+uniform ivec4 uAlphaOp;
+uniform ivec4 uAlphaArg0;
+uniform ivec4 uAlphaArg1;
+uniform ivec4 uAlphaArg2;
+uniform ivec4 uResultArg;
+uniform vec4 uTextureFactor;
+uniform bool uSpecularAdd;
 
 vec4 argument(int a, vec4 current, vec4 temp, vec4 tex) {
   int select = a & 15;
@@ -262,10 +364,7 @@ vec4 combine(int op, vec4 a1, vec4 a2, vec4 a0, vec4 current, vec4 tex) {
 
 void main() {
   vec4 t[4];
-  t[0] = fetch(uTexKind.x, uTexture0, uCube0, vTex[0], uTexProjected.x);
-  t[1] = fetch(uTexKind.y, uTexture1, uCube1, vTex[1], uTexProjected.y);
-  t[2] = fetch(uTexKind.z, uTexture2, uCube2, vTex[2], uTexProjected.z);
-  t[3] = fetch(uTexKind.w, uTexture3, uCube3, vTex[3], uTexProjected.w);
+  for (int i = 0; i < 4; ++i) t[i] = stageTexture(i, vTex[i]);
 
   vec4 current = vDiffuse;
   vec4 temp = vec4(0.0);
@@ -292,29 +391,37 @@ void main() {
 
   vec4 colour = current;
   if (uSpecularAdd) colour.rgb = clamp(colour.rgb + vSpecular.rgb, 0.0, 1.0);
-  if (uFogEnable) {
-    float f = vFog;
-    if (uFogTableMode != 0) {
-      float d = 1.0 / gl_FragCoord.w;  // distance along the view
-      if (uFogTableMode == 3) {
-        float span = uFogParams.y - uFogParams.x;
-        f = span != 0.0 ? (uFogParams.y - d) / span : (d < uFogParams.y ? 1.0 : 0.0);
-      } else if (uFogTableMode == 1) {
-        f = exp(-uFogParams.z * d);
-      } else {
-        f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
-      }
-    }
-    colour.rgb = mix(uFogColour, colour.rgb, clamp(f, 0.0, 1.0));
-  }
-  if (uAlphaTest) {
-    int a = int(clamp(colour.a, 0.0, 1.0) * 255.0 + 0.5);
-    bool pass = uAlphaFunc == 1 ? false : uAlphaFunc == 2 ? a < uAlphaRef : uAlphaFunc == 3 ? a == uAlphaRef
-              : uAlphaFunc == 4 ? a <= uAlphaRef : uAlphaFunc == 5 ? a > uAlphaRef : uAlphaFunc == 6 ? a != uAlphaRef
-              : uAlphaFunc == 7 ? a >= uAlphaRef : true;
-    if (!pass) discard;
-  }
-  fragColour = colour;
+  fragColour = finish(colour);
+}
+)GLSL";
+
+// A pixel shader program between these two: what it reads before it, and
+// the call of it after.
+inline constexpr const char* kShaderFragmentPrelude = R"GLSL(
+uniform vec4 uPixelConstants[8];
+#define c uPixelConstants
+vec4 v0;
+vec4 v1;
+vec4 tc[4];
+vec4 t0;
+vec4 t1;
+vec4 t2;
+vec4 t3;
+vec4 sampleStage(int stage, vec3 coordinates) { return stageTexture(stage, vec4(coordinates, 1.0)); }
+#line 1
+)GLSL";
+
+inline constexpr const char* kShaderFragmentMain = R"GLSL(
+#undef c
+void main() {
+  v0 = vDiffuse;
+  v1 = vSpecular;
+  for (int i = 0; i < 4; ++i) tc[i] = vTex[i];
+  t0 = stageTexture(0, vTex[0]);
+  t1 = stageTexture(1, vTex[1]);
+  t2 = stageTexture(2, vTex[2]);
+  t3 = stageTexture(3, vTex[3]);
+  fragColour = finish(clamp(shade(), 0.0, 1.0));
 }
 )GLSL";
 

@@ -77,6 +77,22 @@ struct StreamSource {
   uint32_t stride = 0;
 };
 
+// A vertex shader: where each input register is read from, and its program.
+struct VertexShaderProgram {
+  uint32_t handle = 0;
+  std::string source;
+  std::vector<VertexElement> elements;
+  int32_t offset[kVertexInputRegisters] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // byte offset in its stream; -1 for a register not read
+  uint32_t stream[kVertexInputRegisters] = {};
+  DeclarationType type[kVertexInputRegisters] = {};
+  uint32_t streamBytes[kMaxStreams] = {};  // the least stride of each stream; 0 for a stream not read
+};
+
+struct PixelShaderProgram {
+  uint32_t handle = 0;
+  std::string source;
+};
+
 struct DeviceState {
   uint32_t renderStates[kRenderStateCount] = {};
   uint32_t stageStates[kMaxTextureStages][kStageStateCount] = {};
@@ -90,11 +106,16 @@ struct DeviceState {
   Light light;
   bool lightSet = false;
   bool lightEnabled = false;
-  uint32_t vertexShader = 0;  // a fixed-function vertex format
+  uint32_t vertexShader = 0;  // a fixed-function vertex format or a shader handle
   uint32_t pixelShader = 0;
-  StreamSource stream;
+  const VertexShaderProgram* vertexProgram = nullptr;  // of a shader handle
+  const PixelShaderProgram* pixelProgram = nullptr;
+  float vertexConstants[kVertexShaderConstants][4] = {};
+  float pixelConstants[kPixelShaderConstants][4] = {};
+  StreamSource streams[kMaxStreams];
   IndexBuffer* indices = nullptr;
   uint32_t baseVertexIndex = 0;
+  // Both hold a reference while set.
   Surface* renderTarget = nullptr;
   Surface* depthStencil = nullptr;
 };
@@ -124,10 +145,14 @@ uint32_t primitiveVertexCount(PrimitiveType type, uint32_t primitiveCount);
 struct DrawCall {
   PrimitiveType type = kPrimitiveTriangleList;
   uint32_t vertexCount = 0;  // vertices (or indices) the primitives use
-  VertexLayout layout;
+  VertexLayout layout;       // of a fixed-function vertex format
+  const VertexShaderProgram* vertexProgram = nullptr;  // or of a vertex shader
+  const PixelShaderProgram* pixelProgram = nullptr;    // null: the fixed-function pixel pipeline
+  // Vertices from buffers (one per stream, with the base vertex) or from memory (stream 0).
   uint32_t stride = 0;
-  // Vertices from a buffer (with its base vertex) or from memory.
   const Buffer* vertexBuffer = nullptr;
+  uint32_t stride1 = 0;
+  const Buffer* vertexBuffer1 = nullptr;
   int32_t baseVertex = 0;
   const void* vertices = nullptr;
   uint32_t vertexBytes = 0;
@@ -161,12 +186,22 @@ class GLBackend {
   void createBuffer(Buffer& buffer);
   void deleteBuffer(Buffer& buffer);
   void uploadBuffer(const Buffer& buffer, uint32_t offset, uint32_t size, bool discard);
+  void createDepthSurface(Surface& surface);
+  void deleteDepthSurface(Surface& surface);
+
+  // Compiles a shader program on its own to find its faults; false (with the
+  // compiler's words on the debug output) when it does not compile.
+  bool checkVertexProgram(const VertexShaderProgram& program);
+  bool checkPixelProgram(const PixelShaderProgram& program);
+  // Lets go of the linked programs that use a shader being deleted.
+  void forgetShader(uint32_t handle);
 
   // The back buffer's pixels in its format, rows top to bottom, and back.
   void readBackBuffer(const Rect& rect, uint8_t* pixels, uint32_t pitch);
   void writeBackBuffer(const Rect& rect, const uint8_t* pixels, uint32_t pitch);
 
-  void clear(const std::vector<Rect>& rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+  void clear(const DeviceState& state, const std::vector<Rect>& rects, uint32_t flags, uint32_t color, float z,
+             uint32_t stencil);
   void present();
   void draw(const DeviceState& state, const DrawCall& call);
 

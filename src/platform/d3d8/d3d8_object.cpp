@@ -138,6 +138,9 @@ Result Direct3D::createDevice(uint32_t adapter, DeviceType type, void* window, u
       processing != kCreateMixedVertexProcessing)
     return kErrInvalidCall;
   const AdapterInfo& a = mAdapters->adapters[adapter];
+  // Vertices transformed by the adapter need its transform and lighting.
+  if (processing != kCreateSoftwareVertexProcessing && !(a.caps.devCaps & kDevCapsHardwareTransformAndLight))
+    return kErrNotAvailable;
   if (p.backBufferCount > 3 || p.multiSampleType != 0) return kErrInvalidCall;
   if (p.swapEffect == kSwapCopy && p.backBufferCount > 1) return kErrInvalidCall;
   if (p.backBufferCount == 0) p.backBufferCount = 1;

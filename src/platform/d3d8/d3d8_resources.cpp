@@ -32,7 +32,9 @@ uint32_t Resource::release() {
 
 Surface::Surface(Device* device, Kind kind, Format format, uint32_t width, uint32_t height, Pool pool, uint32_t usage,
                  bool listed)
-    : Resource(device, kResourceSurface, pool, kind == Kind::image ? "surface" : nullptr, listed),
+    : Resource(device, kResourceSurface, pool,
+               kind == Kind::image ? "surface" : kind == Kind::depthStencil && listed ? "depthSurface" : nullptr,
+               listed),
       mKind(kind),
       mFormat(format),
       mWidth(width),
@@ -43,7 +45,9 @@ Surface::Surface(Device* device, Kind kind, Format format, uint32_t width, uint3
     mMemory.assign(size_t(pitch()) * height, 0);
 }
 
-Surface::~Surface() = default;
+Surface::~Surface() {
+  if (mGLRenderbuffer && mDevice && mDevice->backend()) mDevice->backend()->deleteDepthSurface(*this);
+}
 
 uint32_t Surface::addRef() { return mContainer ? mContainer->addRef() : Resource::addRef(); }
 

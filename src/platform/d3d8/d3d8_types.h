@@ -197,8 +197,10 @@ enum : uint32_t {  // device capabilities
   kDevCapsHardwareTransformAndLight = 0x10000,
 };
 
-// The major version of a shader version in the capability record (0 when
-// the device runs no shader programs).
+// Shader versions in the capability record: a kind word over major and minor
+// version bytes; a major version of 0 means the device runs no shader programs.
+constexpr uint32_t vertexShaderVersion(uint32_t major, uint32_t minor) { return 0xFFFE0000u | major << 8 | minor; }
+constexpr uint32_t pixelShaderVersion(uint32_t major, uint32_t minor) { return 0xFFFF0000u | major << 8 | minor; }
 constexpr uint32_t shaderMajorVersion(uint32_t version) { return version >> 8 & 0xFF; }
 
 struct DeviceCaps {
@@ -505,6 +507,29 @@ enum : uint32_t {  // fixed-function vertex format bits
 };
 // Vertex shader handles below this value are fixed-function vertex formats.
 constexpr uint32_t kFirstShaderHandle = 0x10000;
+
+// ---------------------------------------------------------------- shader programs
+
+// What a vertex shader reads: each element fills one input register from
+// the next bytes of a stream (the elements of a stream follow each other in
+// the order given, from the start of the vertex).
+enum DeclarationType : uint32_t {
+  kDeclFloat1 = 0,
+  kDeclFloat2 = 1,
+  kDeclFloat3 = 2,
+  kDeclFloat4 = 3,
+  kDeclColor = 4,  // four bytes 0xAARRGGBB, read as (red, green, blue, alpha) 0..1
+};
+struct VertexElement {
+  uint32_t stream = 0;
+  uint32_t reg = 0;  // input register v0..v15
+  DeclarationType type = kDeclFloat3;
+};
+constexpr uint32_t kMaxStreams = 2;
+constexpr uint32_t kVertexInputRegisters = 16;
+constexpr uint32_t kVertexShaderConstants = 96;
+constexpr uint32_t kPixelShaderConstants = 8;
+uint32_t declarationTypeBytes(DeclarationType type);  // 0 for a type the layer does not know
 
 enum PrimitiveType : uint32_t {
   kPrimitivePointList = 1,

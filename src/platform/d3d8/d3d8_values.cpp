@@ -379,6 +379,17 @@ void setDefaultStates(DeviceState& s) {
 
 // ---------------------------------------------------------------- vertices
 
+uint32_t declarationTypeBytes(DeclarationType type) {
+  switch (type) {
+    case kDeclFloat1: return 4;
+    case kDeclFloat2: return 8;
+    case kDeclFloat3: return 12;
+    case kDeclFloat4: return 16;
+    case kDeclColor: return 4;
+  }
+  return 0;
+}
+
 VertexLayout vertexLayout(uint32_t fvf) {
   VertexLayout l;
   if (fvf >= kFirstShaderHandle) return l;

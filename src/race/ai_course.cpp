@@ -1,0 +1,19 @@
+#include "race/ai_course.h"
+
+#include "race/race_hooks.h"
+
+CAIManager gAIManager;
+
+const CAICoursePoint* CAICourse::getPointPtr(int index) const {
+  constexpr int kRally = 3;
+  const int count = pointCount < kMaxAICoursePoints ? pointCount : kMaxAICoursePoints;
+  if (count <= 0) return &points[0];
+  if (raceType == kRally) {
+    if (index >= count) index = count - 1;
+    if (index < 0) index = 0;
+    return &points[index];
+  }
+  index %= count;
+  if (index < 0) index += count;
+  return &points[index];
+}
