@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config/language.h"
+#include "foundation/config/message_table.h"
 #include "foundation/files/pod_writer.h"
 #include "platform/platform.h"
 #include "gfx2d/draw2d.h"
@@ -82,6 +84,35 @@ int main(int argc, char** argv) {
   std::string error;
   if (!writePodFile((game + "/dunecrest.pod").c_str(), options, files, error)) {
     std::fprintf(stderr, "make_sample_install: dunecrest.pod: %s\n", error.c_str());
+    return 1;
+  }
+
+  // The English language archive: its message table, made by the message
+  // table writer. English texts translate to themselves; the table lists the
+  // texts of the language choice and the dialogs every player meets.
+  std::vector<SMessagePair> messages;
+  for (int i = 0; i < kLanguageCount; ++i) {
+    const std::string name = languageName(i);
+    messages.push_back({name, name});
+  }
+  for (const char* text : {"OK", "Cancel", "Select language", "No files found", "Directory: ", "Filename: ",
+                           "Out of memory", "Too many PODs already mounted",
+                           "The program will be terminated and you will need to \nre-start the program to apply "
+                           "the new language."})
+    messages.push_back({text, text});
+  std::string table;
+  if (!formatMessageFile(messages, table, error)) {
+    std::fprintf(stderr, "make_sample_install: msglist.txt: %s\n", error.c_str());
+    return 1;
+  }
+  char languageArchive[32];
+  languageArchiveName(languageCode(kEnglishLanguage), languageArchive, sizeof languageArchive);
+  SPodWriteOptions languageOptions;
+  languageOptions.comment = "Dunecrest 2 English texts";
+  const std::vector<SPodSourceFile> languageFiles = {
+      {"MSGLIST.TXT", std::vector<uint8_t>(table.begin(), table.end()), 0}};
+  if (!writePodFile((game + "/" + languageArchive).c_str(), languageOptions, languageFiles, error)) {
+    std::fprintf(stderr, "make_sample_install: %s: %s\n", languageArchive, error.c_str());
     return 1;
   }
 

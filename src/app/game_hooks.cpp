@@ -1,6 +1,9 @@
 #include "app/game_hooks.h"
 
+#include "app/startup.h"
+
 #include "foundation/config/ini_file.h"
+#include "foundation/config/language.h"
 #include "foundation/config/settings.h"
 #include "foundation/input/truck_force.h"
 #include "foundation/system/clock.h"
@@ -148,6 +151,7 @@ void registerGameHooks() {
   setUiServices(ui);
 
   setTruckForceSource(readTruckForceInput);
+  setLanguageNoticeHook(queueStartupNotice);
 
   SCockpitHooks cockpit;
   cockpit.dashSetting = localDashSetting;

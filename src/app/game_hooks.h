@@ -2,7 +2,7 @@
 // library lets a higher one act (the settings sections of the game's modules,
 // the display the window procedure repaints, the frame a waiting loop
 // presents, the UI's services (units, tutorials, the game's UI hook, menu
-// sound), the truck the force effects feel, the screen the fixed-point
+// sound), the notices of the language choice, the truck the force effects feel, the screen the fixed-point
 // module projects into, the cockpit gauges, the legacy renderer's race state,
 // the fatal-error clean-up).
 #pragma once

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <strings.h>
 
 #include "foundation/system/clock.h"
@@ -28,6 +30,7 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
+#include "ui/console.h"
 #include "ui/desktop.h"
 #include "gfx2d/draw2d.h"
 #include "ui/editor_tools.h"
@@ -65,7 +68,20 @@ void refuseServerAddress(const char* text) {
   CEditorTools::warningBox("%s \"%s\"", tr("Invalid server address:"), text);
 }
 
+std::vector<std::string> gStartupNotices;
+
 }  // namespace
+
+void queueStartupNotice(const char* text) {
+  debugPrintf("%s\n", text ? text : "");
+  gStartupNotices.emplace_back(text ? text : "");
+}
+
+void showStartupNotices() {
+  std::vector<std::string> notices;
+  notices.swap(gStartupNotices);
+  for (const std::string& notice : notices) CEditorTools::warningBox("%s", notice.c_str());
+}
 
 void composeMemoryWarnings(int64_t totalPhysical, int64_t availablePageFile, SMemoryWarnings& out) {
   out.ram[0] = out.swap[0] = 0;
@@ -122,6 +138,9 @@ void gameMain(int argc, char** argv) {
   if (!settings) FATAL_ERROR("%s", tr("Please install Dunecrest to your hard disk."));
   std::fclose(settings);
 
+  // The console's log of the last run goes (nothing switches the log on).
+  gConsole->clear();
+
   initTimer();
   detectProcessor();
 
@@ -155,6 +174,7 @@ void gameMain(int argc, char** argv) {
   composeMemoryWarnings(gTotalPhysicalMemory, gAvailablePageFile, warnings);
   if (warnings.ram[0]) CEditorTools::warningBox("%s", warnings.ram);
   if (warnings.swap[0]) CEditorTools::warningBox("%s", warnings.swap);
+  showStartupNotices();
 
   initDesktop();
   gTruckForce.init();

@@ -1,6 +1,7 @@
 // Kernel services over POSIX: paths, files, clock, threads, libraries, system.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
@@ -27,6 +28,16 @@
 #endif
 
 #include "platform/platform.h"
+#if defined(__SANITIZE_ADDRESS__)
+#define DC_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DC_SANITIZER_HEAP 1
+#endif
+#endif
+#ifdef DC_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
 #include "platform/platform_internal.h"
 
 namespace plat {
@@ -391,6 +402,25 @@ bool memoryStatus(MemoryStatus& out) {
   out.totalSwap = uint64_t(si.totalswap) * unit;
   out.availableSwap = uint64_t(si.freeswap) * unit;
   return true;
+}
+
+bool heapRegions(std::vector<HeapRegion>& out) {
+  out.clear();
+#ifdef DC_SANITIZER_HEAP
+  // The sanitizer's allocator stands in for the C library's.
+  const uint64_t used = __sanitizer_get_current_allocated_bytes();
+  const uint64_t mapped = 0;
+  const uint64_t unused = __sanitizer_get_free_bytes();
+#else
+  const struct mallinfo2 info = ::mallinfo2();
+  const uint64_t used = info.uordblks;
+  const uint64_t mapped = info.hblkhd;
+  const uint64_t unused = info.fordblks;
+#endif
+  if (used) out.push_back({used, true});
+  if (mapped) out.push_back({mapped, true});
+  if (unused) out.push_back({unused, false});
+  return !out.empty();
 }
 
 std::string userName() {

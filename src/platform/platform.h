@@ -96,6 +96,17 @@ struct MemoryStatus {
 };
 bool memoryStatus(MemoryStatus& out);
 
+// The C heap as the system allocator reports it. No allocator here lets a
+// program walk its blocks one by one, so the report is in regions: the bytes
+// in use in the heap arenas, the bytes in use in blocks mapped on their own,
+// and the free bytes the arenas keep. The allocator checks its own lists as it
+// works (a broken one ends the process). False when it reports nothing.
+struct HeapRegion {
+  uint64_t size = 0;
+  bool used = false;
+};
+bool heapRegions(std::vector<HeapRegion>& out);
+
 std::string userName();      // empty when unknown
 std::string computerName();  // empty when unknown
 const char* environment(const char* name);  // null when unset

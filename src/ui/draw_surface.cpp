@@ -430,18 +430,12 @@ void CDrawSurface::drawBox(int x0, int y0, int x1, int y1) const {
 }
 
 void CDrawSurface::dashedBox(int x0, int y0, int x1, int y1) const {
-  if (x0 > x1) std::swap(x0, x1);
-  if (y0 > y1) std::swap(y0, y1);
   advanceDash(gState.box);
   int c = int(gState.box.phase);
-  const auto plot = [&](int x, int y) {
+  walkBoxBorder(x0, y0, x1, y1, [&](int x, int y) {
     if (dashOn(c)) putPixel(x, y);
     ++c;
-  };
-  for (int x = x0; x <= x1 - 1; ++x) plot(x, y0);
-  for (int y = y0; y <= y1 - 1; ++y) plot(x1, y);
-  for (int x = x1; x >= x0 + 1; --x) plot(x, y1);
-  for (int y = y1; y >= y0 + 1; --y) plot(x0, y);
+  });
 }
 
 void CDrawSurface::drawDashedBox(int x0, int y0, int x1, int y1) const { dashedBox(x0, y0, x1, y1); }

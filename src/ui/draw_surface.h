@@ -15,6 +15,28 @@ class CPackedBitmap;
 // dash patterns advance at most once per frame.
 extern uint32_t gFrameNumber;
 
+// Visits the border of a box clockwise, each position once, after ordering
+// the corners: the top edge x0..x1 - 1 at y0, the right edge y0..y1 - 1 at
+// x1, the bottom edge x1 down to x0 + 1 at y1, the left edge y1 down to
+// y0 + 1 at x0. The walk of the dashed and dotted boxes.
+template <typename Visit>
+void walkBoxBorder(int x0, int y0, int x1, int y1, Visit visit) {
+  if (x0 > x1) {
+    const int t = x0;
+    x0 = x1;
+    x1 = t;
+  }
+  if (y0 > y1) {
+    const int t = y0;
+    y0 = y1;
+    y1 = t;
+  }
+  for (int x = x0; x <= x1 - 1; ++x) visit(x, y0);
+  for (int y = y0; y <= y1 - 1; ++y) visit(x1, y);
+  for (int x = x1; x >= x0 + 1; --x) visit(x, y1);
+  for (int y = y1; y >= y0 + 1; --y) visit(x0, y);
+}
+
 constexpr int kMaxPolyEdges = 40;           // edges of one fillPoly
 constexpr int kSurfacePrintBufferSize = 4096;  // texts of the printf forms (longer ones are cut)
 

@@ -133,4 +133,43 @@ TEST_F(GameProcess, ASecondCopyExitsWithOneWhileTheFirstRuns) {
   EXPECT_EQ(waitFor(first, 60), 0);
 }
 
+TEST_F(GameProcess, AnUnknownLanguageInTheSettingsGoesOnInEnglishAndIsCleared) {
+  install();
+  // The player's settings name a language the game does not know.
+  dir.write("system/stone.ini", "[Graphics]\ngamePIXX=640\ngamePIXY=480\n[Game]\nlanguage=XYZ\n");
+  ASSERT_NE(dir.read("system/stone.ini").find("language=XYZ"), std::string::npos);
+
+  Child c = start("language");
+  for (int i = 0; i < 600 && !stderrContains(c, "going to menu"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(stderrContains(c, "going to menu"));
+  // The player is told, and the English texts are in use.
+  EXPECT_TRUE(stderrContains(c, "Unknown language in the settings: \"XYZ\""));
+  EXPECT_TRUE(stderrContains(c, "The game goes on in English"));
+  ::kill(c.pid, SIGTERM);
+  EXPECT_EQ(waitFor(c, 60), 0);
+
+  // The setting was cleared, so the next start does not complain again.
+  const std::string settings = dir.read("system/stone.ini");
+  EXPECT_EQ(settings.find("XYZ"), std::string::npos) << settings;
+}
+
+TEST_F(GameProcess, TheSampleInstallCarriesTheEnglishLanguageArchive) {
+  install();
+  // Made by our own tools: an archive holding the English message table,
+  // which the start loads (a malformed table would stop it).
+  EXPECT_TRUE(fs::exists(dir.file("ENGtxt.pod")));
+  // The console's log of an earlier run goes at the start, and nothing logs.
+  dir.write("console.txt", "an earlier run\n");
+  Child c = start("english");
+  for (int i = 0; i < 600 && !stderrContains(c, "going to menu"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(stderrContains(c, "going to menu"));
+  EXPECT_FALSE(stderrContains(c, "Error mounting"));
+  EXPECT_FALSE(stderrContains(c, "language"));
+  ::kill(c.pid, SIGTERM);
+  EXPECT_EQ(waitFor(c, 60), 0);
+  EXPECT_FALSE(fs::exists(dir.file("console.txt")));
+}
+
 }  // namespace

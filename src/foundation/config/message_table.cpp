@@ -239,6 +239,52 @@ bool isDoubleByteLead(uint8_t byte) {
   return gMessageFileDoubleByte != 0 && plat::isDoubleByteLeadByte(byte);
 }
 
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// A string in double quotes with its escapes; false for a character no escape covers.
+bool quoteMessage(const std::string& text, std::string& out) {
+  if (text.size() > static_cast<size_t>(kMaxMessageLength)) return false;
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 32) return false;
+        out += c;
+    }
+  }
+  out += '"';
+  return true;
+}
+
+}  // namespace
+
+bool formatMessageFile(const std::vector<SMessagePair>& messages, std::string& out, std::string& error) {
+  error.clear();
+  out = "Dunecrest message table\n0\nDouble-byte characters\n0\nFont\n\"\"\n";
+  if (messages.size() > static_cast<size_t>(kMaxMessages)) {
+    error = formatString("More than %d messages", kMaxMessages);
+    return false;
+  }
+  for (size_t i = 0; i < messages.size(); ++i) {
+    bool written = quoteMessage(messages[i].english, out);
+    out += ", ";
+    written = written && quoteMessage(messages[i].translation, out);
+    if (!written) {
+      error = formatString("Message %d cannot be written: too long or holding a control character", int(i + 1));
+      return false;
+    }
+    out += '\n';
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- stored texts
 
 // A stored text is two header bytes, the initial mask (high bit set) and the

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int kMaxMessages = 2000;
 constexpr int kMaxMessageLength = 1024;
@@ -36,3 +37,14 @@ bool isDoubleByteLead(uint8_t byte);
 // header, then the text) and returns the plain text after the header. A text
 // already plain is returned as it is.
 char* decryptMessage(char* stored);
+
+// One message of a message file: the English text and its translation.
+struct SMessagePair {
+  std::string english;
+  std::string translation;
+};
+// The text of a single-byte message file (version 0, no font name) holding
+// the messages, each string written with the escapes the reader knows. False
+// with the reason when a string cannot be written: longer than 1024
+// characters, or holding a control character no escape stands for.
+bool formatMessageFile(const std::vector<SMessagePair>& messages, std::string& out, std::string& error);

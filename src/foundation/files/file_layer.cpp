@@ -274,6 +274,10 @@ int compareExtensions(const char* a, const char* b) {
   }
 }
 
+int wildcardMatch(const char* pattern, const char* name, int caseSensitive) {
+  return plat::wildcardMatchName(pattern ? pattern : "", name ? name : "", caseSensitive == 0) ? 1 : 0;
+}
+
 bool makeFullPath(char* out, size_t size, const char* path) {
   if (!out || size == 0) return false;
   std::string full;

@@ -129,6 +129,10 @@ inline void resolvePath(const char* base, const char* path, char (&out)[N]) {
   resolvePath(base, path, out, N);
 }
 
+// '*' (any run, also empty) and '?' (any one character) matching of a whole
+// name; letters are compared exactly only when caseSensitive is non-zero. 1 or 0.
+int wildcardMatch(const char* pattern, const char* name, int caseSensitive);
+
 // ---------------------------------------------------------------- path lists
 
 // Path lists: items separated by ";" (starts a group with its own base

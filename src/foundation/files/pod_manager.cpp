@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/system/fatal_error.h"
+#include "foundation/config/language.h"
 #include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
@@ -134,7 +135,7 @@ bool CPod::findNext(SPodSearch* search) {
       while (search->entryIndex < pod->entryCount()) {
         int index = search->entryIndex++;
         const char* name = pod->entry(index).name;
-        if (plat::wildcardMatchName(search->pattern, name, true)) {
+        if (wildcardMatch(search->pattern, name, 0)) {
           copyText(search->info.name, sizeof search->info.name, name);
           pod->fillInfo(index, &search->info);
           return true;
@@ -278,6 +279,36 @@ bool CPod::tryOrderByDependencies(std::string& error) {
 
 CTruckPod::~CTruckPod() { close(); }
 
+void CTruckPod::mountLanguageArchive() {
+  pickLanguageFromMarker(gLanguage, sizeof gLanguage);
+  const char* goOn = translateMessage("The game goes on in English; the language can be chosen again in the setup screen.");
+  char archive[32];
+  std::string reason;
+  bool englishTried = false;
+  if (gLanguage[0]) {
+    if (!languageArchiveName(gLanguage, archive, sizeof archive)) {
+      reportLanguageNotice(
+          formatString("%s \"%s\"\n%s", translateMessage("Unknown language in the settings:"), gLanguage, goOn).c_str());
+    } else if (mount(archive, &reason)) {
+      return;
+    } else {
+      reportLanguageNotice(formatString("%s %s: %s\n%s", translateMessage("Error mounting language archive"), archive,
+                                        reason.c_str(), goOn)
+                               .c_str());
+      englishTried = languageIndex(gLanguage) == kEnglishLanguage;
+    }
+    // The setting is cleared, so that the setup screen offers the choice again.
+    gLanguage[0] = 0;
+  }
+  // No language (or none that can be used): the English archive when it is there.
+  languageArchiveName(languageCode(kEnglishLanguage), archive, sizeof archive);
+  plat::FileStat stat;
+  if (englishTried || !plat::statFile(archive, stat)) return;
+  if (!mount(archive, &reason))
+    reportLanguageNotice(
+        formatString("%s %s: %s", translateMessage("Error mounting language archive"), archive, reason.c_str()).c_str());
+}
+
 void CTruckPod::init() {
   std::string error;
   if (!mountAll(error)) FATAL_ERROR("%s", error.c_str());
@@ -291,20 +322,9 @@ bool CTruckPod::mountAll(std::string& error) {
     return false;
   }
 
-  std::string reason;
-  // The language code names a file beside the program: letters and digits only.
-  bool plainCode = gLanguage[0] != 0;
-  for (const char* c = gLanguage; *c; ++c)
-    if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) plainCode = false;
-  if (gLanguage[0] && !plainCode) debugPrintf("Ignoring language \"%s\": not a language code\n", gLanguage);
-  if (plainCode) {
-    std::string archive = formatString("%stxt.pod", gLanguage);
-    if (!mount(archive.c_str(), &reason)) {
-      error = formatString("Error mounting %s: %s", archive.c_str(), reason.c_str());
-      return false;
-    }
-  }
+  mountLanguageArchive();
 
+  std::string reason;
   int count = 0;
   if (streamScanf(&list, "%d\n", &count) != 1) {
     error = "Error reading POD.INI";

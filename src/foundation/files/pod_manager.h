@@ -76,12 +76,18 @@ class CPod {
 class CTruckPod : public CPod {
  public:
   ~CTruckPod() override;
-  // Mounts the language archive ("%stxt.pod" of gLanguage, when set), then
-  // every archive listed in "pod.ini" in the working folder; any failure is fatal.
+  // Mounts the language archive, then every archive listed in "pod.ini" in
+  // the working folder; a failure of the list is fatal.
   void init() override;
   // init without the stop: false with the report's text when a step fails
   // (the archives mounted before it stay mounted).
   bool mountAll(std::string& error);
+  // The language step: a marker file settles an empty language
+  // (pickLanguageFromMarker), then the language's archive ("%stxt.pod") is
+  // mounted. An unknown code or an archive that cannot be mounted is reported
+  // (reportLanguageNotice), the setting is cleared and the game goes on in
+  // English. Without a language the English archive is mounted when present.
+  void mountLanguageArchive();
 };
 
 extern CTruckPod gTruckPod;  // the one game archive manager

@@ -46,6 +46,8 @@ void releaseTimer() {}
 
 void holdTicks(bool held) { gHeld = held; }
 
+bool ticksHeld() { return gHeld; }
+
 int32_t getTicks() {
   if (gHeld) return ticksSoFar();
   if (!gTimerStarted) initTimer();

@@ -29,6 +29,8 @@ int32_t ticksSoFar();
 // While held, getTicks reads no counter: the total moves only through
 // advanceTicksTo, so that a test can set the time it needs.
 void holdTicks(bool held);
+// True while the clock is held.
+bool ticksHeld();
 
 // Fills gCpuFamily and gMmxAvailable.
 void detectProcessor();

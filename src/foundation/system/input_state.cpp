@@ -84,6 +84,8 @@ void flushKeyboard() {
     clearKeyTables();
   };
   clearAll();
+  // A held clock (a test's) never reaches the next tick: nothing to wait for.
+  if (ticksHeld()) return;
   const uint32_t tick = uint32_t(getTicks()) >> 16;
   while ((uint32_t(getTicks()) >> 16) == tick) {
     clearTypedKeys();

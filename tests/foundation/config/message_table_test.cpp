@@ -318,3 +318,35 @@ TEST(StoredTextDeathTest, DamagedTextsAreFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageTable, AWrittenTableReadsBackWithItsEscapes) {
+  const std::vector<SMessagePair> messages = {
+      {"OK", "OK"},
+      {"Line one\nline two", "Zeile eins\nZeile zwei"},
+      {"Say \"hi\"\t\\ back\\", "Sag \"hallo\"\r"},
+      {"B", "b"},
+      {"b", "small b"},
+  };
+  std::string text, error;
+  ASSERT_TRUE(formatMessageFile(messages, text, error)) << error;
+  load(text);
+  EXPECT_EQ(messageCount(), 5);
+  for (const SMessagePair& m : messages) {
+    SCOPED_TRACE(m.english);
+    EXPECT_EQ(std::string(translateMessage(m.english.c_str())), m.translation);
+  }
+  EXPECT_EQ(gMessageFileDoubleByte, 0);
+}
+
+TEST_F(MessageTable, TheWriterRefusesWhatTheReaderCannotRead) {
+  std::string text, error;
+  EXPECT_FALSE(formatMessageFile({{"bell\a", "x"}}, text, error));
+  EXPECT_NE(error.find("Message 1"), std::string::npos) << error;
+  EXPECT_FALSE(formatMessageFile({{"ok", "fine"}, {"x", std::string(1025, 'y')}}, text, error));
+  EXPECT_NE(error.find("Message 2"), std::string::npos) << error;
+  EXPECT_TRUE(formatMessageFile({{std::string(1024, 'k'), "long"}}, text, error)) << error;
+}
+
+}  // namespace

@@ -554,4 +554,25 @@ TEST_F(FileLayer, CopyingOpensTheRecordsNameNotItsPhysicalFile) {
   EXPECT_EQ(mTemp.read("out.txt"), "loose bytes of") << "14 bytes, from the start";
 }
 
+TEST(Wildcard, PatternsMatchWholeNamesWithOptionalCaseFolding) {
+  struct SCase {
+    const char* pattern;
+    const char* name;
+    int caseSensitive;
+    int match;
+  };
+  const SCase cases[] = {
+      {"*.TXT", "a.txt", 0, 1},     {"*.TXT", "a.txt", 1, 0},  {"a?c", "ac", 0, 0},
+      {"a?c", "abc", 1, 1},         {"*", "", 0, 1},           {"", "", 0, 1},
+      {"", "a", 0, 0},              {"*a*b", "xxaxxb", 0, 1},  {"*a*b", "xxaxxbc", 0, 0},
+      {"DATA\\*.INI", "data\\alpha.ini", 0, 1}, {"?", "", 0, 0}, {"**", "abc", 1, 1},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+    EXPECT_EQ(wildcardMatch(c.pattern, c.name, c.caseSensitive), c.match);
+  }
+  EXPECT_EQ(wildcardMatch(nullptr, "", 0), 1);
+  EXPECT_EQ(wildcardMatch("*", nullptr, 0), 1);
+}
+
 }  // namespace

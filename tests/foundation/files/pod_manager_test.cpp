@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/files/file_layer.h"
+#include "foundation/config/language.h"
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
@@ -312,16 +313,87 @@ TEST_F(PodManagerTest, TruckPodWithAnEmptyListMountsOnlyTheLanguageArchive) {
   }
 }
 
-TEST_F(PodManagerTest, TruckPodIgnoresALanguageThatIsNoPlainCode) {
-  ScopedCurrentFolder here(dir.path());
-  dir.write("pod.ini", "0\n");
-  archive("sub/../GERtxt.pod", {file("MSGLIST.TXT", "german")});
-  for (const char* code : {"../GER", "a/b", "x\\y", "G.R"}) {
-    ScopedLanguage language(code);
-    CTruckPod game;
-    game.init();
-    EXPECT_EQ(game.count(), 0) << code;
+// Collects the notices of the language step for one test.
+class ScopedNotices {
+ public:
+  ScopedNotices() {
+    texts().clear();
+    setLanguageNoticeHook([](const char* text) { texts().push_back(text); });
   }
+  ~ScopedNotices() { setLanguageNoticeHook(nullptr); }
+  static std::vector<std::string>& texts() {
+    static std::vector<std::string> collected;
+    return collected;
+  }
+};
+
+TEST_F(PodManagerTest, TruckPodGoesOnInEnglishWhenTheLanguageCannotBeUsed) {
+  ScopedCurrentFolder here(dir.path());
+  dir.write("pod.ini", "1\ngame.pod\n");
+  archive("game.pod", {file("LEVEL.DAT", "level")});
+  archive("sub/../GERtxt.pod", {file("MSGLIST.TXT", "german")});
+  archive("FREtxt.pod", {file("MSGLIST.TXT", "broken")});
+  dir.write("FREtxt.pod", "not an archive at all");
+  struct SCase {
+    const char* language;
+    bool englishArchive;  // an English archive is on disk
+    Names mounted;
+    const char* notice;   // part of the notice; null: none
+  };
+  const SCase cases[] = {
+      // Only the table's codes name files: these never reach the disk.
+      {"../GER", true, {"ENGtxt.pod", "game.pod"}, "Unknown language in the settings: \"../GER\""},
+      {"a/b", false, {"game.pod"}, "Unknown language in the settings: \"a/b\""},
+      {"XYZ", true, {"ENGtxt.pod", "game.pod"}, "Unknown language in the settings: \"XYZ\""},
+      // A known code whose archive is missing or unreadable.
+      {"ITA", true, {"ENGtxt.pod", "game.pod"}, "Error mounting language archive ITAtxt.pod: File not found"},
+      {"fre", false, {"game.pod"}, "Error mounting language archive FREtxt.pod"},
+      {"ENG", false, {"game.pod"}, "Error mounting language archive ENGtxt.pod: File not found"},
+      // No language: the English archive when it is there, quietly.
+      {"", true, {"ENGtxt.pod", "game.pod"}, nullptr},
+      {"", false, {"game.pod"}, nullptr},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::string("language \"") + c.language + "\", English archive " + (c.englishArchive ? "on disk" : "absent"));
+    if (c.englishArchive)
+      archive("ENGtxt.pod", {file("MSGLIST.TXT", "english")});
+    else
+      std::remove(dir.file("ENGtxt.pod").c_str());
+    ScopedLanguage language(c.language);
+    ScopedNotices notices;
+    CTruckPod game;
+    std::string error;
+    ASSERT_TRUE(game.mountAll(error)) << error;
+    EXPECT_EQ(order(game), c.mounted);
+    EXPECT_STREQ(gLanguage, "") << "the setting is cleared for the setup screen";
+    if (c.notice) {
+      ASSERT_EQ(ScopedNotices::texts().size(), 1u);
+      EXPECT_NE(ScopedNotices::texts()[0].find(c.notice), std::string::npos) << ScopedNotices::texts()[0];
+      EXPECT_NE(ScopedNotices::texts()[0].find("goes on in English"), std::string::npos);
+    } else {
+      EXPECT_TRUE(ScopedNotices::texts().empty());
+    }
+  }
+}
+
+TEST_F(PodManagerTest, TruckPodTakesTheLanguageOfAMarkerFileAndConsumesIt) {
+  ScopedCurrentFolder here(dir.path());
+  dir.write("pod.ini", "1\ngame.pod\n");
+  archive("game.pod", {file("HELP.TXT", "help"), file("MSGLIST.TXT", "english")});
+  archive("GERtxt.pod", {file("MSGLIST.TXT", "deutsch")});
+  dir.write("ger.lan", "");
+  ScopedLanguage language("");
+  CTruckPod game;
+  ScopedPodManager manager(&game);
+  ScopedHooks hooks({getArchiveFileInfo});
+  std::string error;
+  ASSERT_TRUE(game.mountAll(error)) << error;
+  EXPECT_STREQ(gLanguage, "GER");
+  EXPECT_EQ(order(game), (Names{"GERtxt.pod", "game.pod"}));
+  EXPECT_EQ(contentOf(nullptr, "msglist.txt"), "deutsch") << "the language archive is asked first";
+  EXPECT_EQ(contentOf(nullptr, "help.txt"), "help");
+  plat::FileStat stat;
+  EXPECT_FALSE(plat::statFile("ger.lan", stat)) << "the marker is consumed";
 }
 
 TEST_F(PodManagerTest, TruckPodStartFailuresAreFatal) {
@@ -344,7 +416,6 @@ TEST_F(PodManagerTest, TruckPodStartFailuresAreFatal) {
       {"1\nmissing.pod\n", "", "Error mounting missing.pod: File not found"},
       {"3\nok.pod\nok.pod\n", "", "Error reading POD.INI"},
       {"lots\n", "", "Error reading POD.INI"},
-      {"0\n", "ITA", "Error mounting ITAtxt.pod: File not found"},
       {many.c_str(), "", "Error mounting m100.pod: Too many PODs already mounted"},
   };
   for (const SCase& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/system/clock.h"
 #include "foundation/system/input_state.h"
 
 namespace {
@@ -41,6 +42,15 @@ TEST(KeyNames, MouseCodesNeverAskTheSystem) {
   EXPECT_STREQ(getKeyName(512), "Left Mouse Button");
   EXPECT_STREQ(getKeyName(524), "(invalid key)");
   EXPECT_STRNE(getKeyName(30), "");
+}
+
+TEST(InputState, FlushDoesNotWaitForAHeldClock) {
+  // A held clock never reaches the next tick: the flush must not wait for it.
+  holdTicks(true);
+  pushTypedKey('a');
+  flushKeyboard();
+  EXPECT_FALSE(isTypedKeyWaiting());
+  holdTicks(false);
 }
 
 TEST(InputState, FlushEmptiesKeysMouseAndTypedCharacters) {

@@ -1,0 +1,278 @@
+// The text field and the prompts built on it, answered by scripted input.
+#include "ui/input_string.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "editor_fixture.h"
+#include "ui/editor_tools.h"
+
+namespace {
+
+using Prompts = EditorBench;
+
+TEST_F(Prompts, TheFieldHoldsOneCharacterLessThanItsLimit) {
+  CInputString field;
+  field.init("", 5, 0);
+  for (char c : std::string("abcdef")) field.insertChar(c, 1);
+  EXPECT_STREQ(field.text, "abcd");
+  // In the middle of a full field the last character falls off.
+  field.cursor = 1;
+  field.insertChar('X', 1);
+  EXPECT_STREQ(field.text, "aXbc");
+  EXPECT_EQ(field.cursor, 2);
+  // The initial text is cut to the limit and selected whole.
+  field.init("0123456789", 5, 0);
+  EXPECT_STREQ(field.text, "01234");
+  EXPECT_EQ(field.anchor, 0);
+  EXPECT_EQ(field.cursor, 5);
+  field.init(nullptr, 400, 0);
+  EXPECT_EQ(field.maxLength, 299);
+}
+
+TEST_F(Prompts, DeletingBackspaceAndPaste) {
+  CInputString field;
+  field.init("hello world", 40, 0);
+  field.collapseSelection();
+  field.cursor = field.anchor = 5;
+  field.backspace();
+  EXPECT_STREQ(field.text, "hell world");
+  field.deleteRange(-3, 2);
+  EXPECT_STREQ(field.text, "ll world");
+  EXPECT_EQ(field.cursor, 4) << "still within the text";
+  field.deleteRange(6, 50);
+  EXPECT_STREQ(field.text, "ll wor");
+  field.anchor = 5;
+  field.cursor = 3;
+  field.deleteSelection();  // "wo", whichever end the cursor is at
+  EXPECT_STREQ(field.text, "ll r");
+  EXPECT_EQ(field.cursor, 3);
+  EXPECT_EQ(field.anchor, 3);
+  CEditorTools::setClipboardText("a\tb\x01" "c\xe9!");
+  field.paste();
+  EXPECT_STREQ(field.text, "ll abc!r") << "only the printable characters 32 to 126";
+  EXPECT_EQ(field.cursor, 7);
+  // A hidden field never gives its text to the clipboard.
+  field.init("secret", 40, 1);
+  CEditorTools::setClipboardText("before");
+  field.copySelection();
+  EXPECT_STREQ(CEditorTools::getClipboardText(), "before");
+}
+
+TEST_F(Prompts, EditingKeysCutCopyPasteAndDelete) {
+  struct SCase {
+    const char* what;
+    int modifier;  // 0: none
+    int key;
+    const char* text;
+    int cursor;
+    const char* clipboard;
+  };
+  // The field starts as "abcdef" with "cd" selected, the cursor after it.
+  const SCase cases[] = {
+      {"Delete removes the selection", 0, kGreyDelete, "abef", 2, "clip"},
+      {"Shift+Delete cuts", kScanShift, kGreyDelete, "abef", 2, "cd"},
+      {"Ctrl+X cuts", kScanCtrl, kScanX, "abef", 2, "cd"},
+      {"Ctrl+C copies", kScanCtrl, kScanC, "abcdef", 4, "cd"},
+      {"Ctrl+Insert copies", kScanCtrl, kGreyInsert, "abcdef", 4, "cd"},
+      {"Ctrl+V replaces the selection", kScanCtrl, kScanV, "abclipef", 6, "clip"},
+      {"Shift+Insert replaces the selection", kScanShift, kGreyInsert, "abclipef", 6, "clip"},
+      {"Left collapses and moves", 0, kGreyLeft, "abcdef", 3, "clip"},
+      {"Shift+Left extends the selection", kScanShift, kGreyLeft, "abcdef", 3, "clip"},
+      {"End", 0, kGreyEnd, "abcdef", 6, "clip"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEditorTools::setClipboardText("clip");
+    CInputString field;
+    field.init("abcdef", 20, 0);
+    field.anchor = 2;
+    field.cursor = 4;
+    clearKeyTables();
+    gScanCodeMask = 511;
+    if (c.modifier) gKeyDown[c.modifier] = 1;
+    gKeyDown[c.key] = 1;
+    field.processKeys();
+    gScanCodeMask = 0x7F;
+    clearKeyTables();
+    EXPECT_STREQ(field.text, c.text);
+    EXPECT_EQ(field.cursor, c.cursor);
+    EXPECT_STREQ(CEditorTools::getClipboardText(), c.clipboard);
+  }
+  // Delete without a selection removes the character under the cursor.
+  CInputString field;
+  field.init("abc", 20, 0);
+  field.cursor = field.anchor = 1;
+  gKeyDown[256 + kScanDelete] = 1;
+  field.processKeys();
+  EXPECT_STREQ(field.text, "ac");
+}
+
+TEST_F(Prompts, AStringPromptShowsTheOldTextSelectedSoTypingReplacesIt) {
+  char name[16] = "Driver";
+  type("Max\r");
+  EXPECT_EQ(CEditorTools::promptString("Your name", name, sizeof name, 1), 1);
+  EXPECT_STREQ(name, "Max");
+  EXPECT_TRUE(wasDrawn("Your name"));
+  EXPECT_TRUE(wasDrawn("Driver")) << "the first frame shows the old text";
+
+  // Without flags bit 0 the field starts empty; Escape cancels and keeps the buffer.
+  type("abc");
+  type("\x1b");
+  EXPECT_EQ(CEditorTools::promptString("Your name", name, sizeof name, 0), 0);
+  EXPECT_STREQ(name, "Max");
+
+  // Tab moves the focus to Cancel, where Enter cancels; Backspace erases.
+  press(kScanTab);
+  type("\r");
+  EXPECT_EQ(CEditorTools::promptString("Your name", name, sizeof name, 1), 0);
+  type("Joe\b\b");
+  type("o\r");
+  EXPECT_EQ(CEditorTools::promptString("Your name", name, sizeof name, 0), 1);
+  EXPECT_STREQ(name, "Jo");
+
+  // Hidden text is drawn as stars.
+  char password[8] = "";
+  type("pw");
+  type("\r");
+  EXPECT_EQ(CEditorTools::promptHidden("Password", password, sizeof password, 0), 1);
+  EXPECT_STREQ(password, "pw");
+  EXPECT_TRUE(wasDrawn("**"));
+  EXPECT_FALSE(wasDrawn("pw"));
+}
+
+TEST_F(Prompts, NumbersAreAskedAgainUntilValidAndInRange) {
+  int value = 42;
+  // The old value is selected: one digit replaces it. 0 and 11 lie outside
+  // 1..10, "abc" is no number; each error box is dismissed with a key.
+  type("0\r");
+  type(" ");
+  type("11\r");
+  type(" ");
+  type("abc\r");
+  type(" ");
+  type("10\r");
+  EXPECT_EQ(CEditorTools::promptInt("Laps", &value, 1, 1, 10, 1), 1);
+  EXPECT_EQ(value, 10);
+  EXPECT_TRUE(wasDrawn("42"));
+  EXPECT_TRUE(wasDrawn("Please enter a valid integer between 1 and 10."));
+  EXPECT_TRUE(wasDrawn("Please enter a valid integer."));
+  type("1\r");
+  EXPECT_EQ(CEditorTools::promptInt("Laps", &value, 1, 1, 10, 0), 1);
+  EXPECT_EQ(value, 1);
+
+  float f = 0.5f;
+  type("2.5\r");
+  type(" ");
+  type("0.75\r");
+  EXPECT_EQ(CEditorTools::promptFloat("Grip", &f, 1, 0.0f, 1.0f, 1), 1);
+  EXPECT_FLOAT_EQ(f, 0.75f);
+  EXPECT_TRUE(wasDrawn("0.5"));
+  EXPECT_TRUE(wasDrawn("Please enter a valid number between 0 and 1."));
+
+  double d = 0.0;
+  type("x\r");
+  type(" ");
+  type("\x1b");
+  EXPECT_EQ(CEditorTools::promptDouble("Scale", &d, 0, 0, 0, 0), 0) << "cancelled";
+  EXPECT_TRUE(wasDrawn("Please enter a valid number."));
+}
+
+TEST_F(Prompts, VectorsTakeSpacesCommasOrBoth) {
+  struct SCase {
+    const char* typed;
+    bool valid;
+  };
+  const SCase cases[] = {{"1 2 3", true}, {"1,2,3", true}, {"1, 2, 3", true}, {"1;2;3", false}, {"1 2", false}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CVector v(9, 9, 9);
+    type((std::string(c.typed) + "\r").c_str());
+    if (!c.valid) {
+      type(" ");
+      type("\x1b");
+    }
+    EXPECT_EQ(CEditorTools::promptVector("Position", &v, 0), c.valid ? 1 : 0);
+    if (c.valid) {
+      EXPECT_EQ(v, CVector(1, 2, 3));
+    } else {
+      EXPECT_EQ(v, CVector(9, 9, 9));
+      EXPECT_TRUE(wasDrawn("Please enter a valid vector."));
+    }
+  }
+  CVector v(1.5f, -2, 0.25f);
+  type("\r");
+  EXPECT_EQ(CEditorTools::promptVector("Position", &v, 1), 1);
+  EXPECT_TRUE(wasDrawn("1.5,-2,0.25"));
+}
+
+TEST_F(Prompts, FileNamesAreUpperCasedGetTheirExtensionAndStayInTheirFolder) {
+  struct SCase {
+    const char* what;
+    std::vector<const char*> typed;  // one frame each
+    const char* extension;
+    int result;
+    const char* path;
+  };
+  const SCase cases[] = {
+      {"extension added", {"notes\r"}, "txt", 1, "NOTES.TXT"},
+      {"a dotted default", {"notes\r"}, ".rpl", 1, "NOTES.RPL"},
+      {"a name with a dot keeps it", {"a.b\r"}, "txt", 1, "A.B"},
+      {"separators, drives and spaces are not typed", {"c:\\x/y z\r"}, "txt", 1, "CXYZ.TXT"},
+      {"a parent reference is refused", {"..\r", "\b\bok\r"}, "txt", 1, "OK.TXT"},
+      // (typed over two frames: the ring of typed characters holds 19)
+      {"at most 19 characters", {"abcdefghijklm", "nopqrstuvwxyz\r"}, "", 1, "ABCDEFGHIJKLMNOPQRS"},
+      {"Escape", {"abc", "\x1b"}, "txt", 0, ""},
+      {"Enter on nothing does nothing", {"\r", "\x1b"}, "txt", 0, ""},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* t : c.typed) type(t);
+    char path[64] = "previous";
+    EXPECT_EQ(CEditorTools::promptFileName("Save replay", "replay", c.extension, path, sizeof path, 0), c.result);
+    EXPECT_STREQ(path, c.path);
+  }
+  EXPECT_TRUE(wasDrawn("Directory: ") || wasDrawn("Directory:"));
+  EXPECT_TRUE(wasDrawn("replay"));
+
+  // With flags bit 0 the old name is the (selected) start.
+  char path[64] = "race1";
+  type("\r");
+  EXPECT_EQ(CEditorTools::promptFileName("Save replay", "", "rpl", path, sizeof path, 1), 1);
+  EXPECT_STREQ(path, "RACE1.RPL");
+
+  // A preset (or pasted) name that leaves the folder is not accepted either.
+  for (const char* outside : {"sub\\x", "sub/x", "c:x", "..", "."}) {
+    SCOPED_TRACE(outside);
+    char preset[64];
+    std::snprintf(preset, sizeof preset, "%s", outside);
+    type("\r");
+    type("\x1b");
+    EXPECT_EQ(CEditorTools::promptFileName("Save replay", "", "rpl", preset, sizeof preset, 1), 0);
+    EXPECT_STREQ(preset, "");
+  }
+}
+
+TEST_F(Prompts, OKAndCancelAnswerTheMouse) {
+  std::pair<int, int> at;
+  auto clickOn = [&](const char* label) {
+    then([&, label] {
+      for (const RecordingQueue::Drawn& d : queue->drawn)
+        if (d.text == label) at = {d.x + 2, d.y + 2};
+      mouseMove(at.first, at.second);
+      mouseDown(at.first, at.second);
+    });
+    then([&] { mouseUp(at.first, at.second); });
+  };
+  char text[16] = "keep";
+  clickOn("Cancel");
+  EXPECT_EQ(CEditorTools::promptString("Title", text, sizeof text, 1), 0);
+  type("new");
+  clickOn("OK");
+  EXPECT_EQ(CEditorTools::promptString("Title", text, sizeof text, 1), 1);
+  EXPECT_STREQ(text, "new");
+}
+
+}  // namespace

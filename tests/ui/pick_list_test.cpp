@@ -1,0 +1,301 @@
+// The pick list: its flags kept in step with the items, and the modal loop
+// answering scripted keys and clicks.
+#include "ui/pick_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor_fixture.h"
+
+namespace {
+
+class PickList : public EditorBench {
+ protected:
+  // Where an item's first field was drawn in the last frames (its top-left), or (-1, -1).
+  std::pair<int, int> placeOf(const std::string& text) {
+    std::pair<int, int> at{-1, -1};
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text == text) at = {d.x, d.y};
+    return at;
+  }
+  // One click on the item drawn as text, over two frames.
+  void clickItem(const std::string& text) {
+    then([this, text] {
+      const std::pair<int, int> at = placeOf(text);
+      ASSERT_NE(at.first, -1) << text << " is not on the screen";
+      mouseMove(at.first + 2, at.second + 2);
+      mouseDown(at.first + 2, at.second + 2);
+    });
+    then([this, text] {
+      const std::pair<int, int> at = placeOf(text);
+      mouseUp(at.first + 2, at.second + 2);
+    });
+  }
+};
+
+std::vector<int> enables(const CPickList& list) {
+  std::vector<int> out;
+  for (int i = 0; i < list.getCount(); ++i) out.push_back(list.isItemEnabled(i));
+  return out;
+}
+
+TEST_F(PickList, FlagsAndHotKeysMoveWithTheirItems) {
+  CPickList list;
+  for (const char* t : {"a", "b", "c"}) list.add(t);
+  list.enableItem(2, 0);
+  list.insert(0, "front");  // the disabled last item moves past the flag array's old end
+  EXPECT_EQ(enables(list), (std::vector<int>{1, 1, 1, 0}));
+  list.insert(3, "before c");
+  EXPECT_EQ(enables(list), (std::vector<int>{1, 1, 1, 1, 0}));
+  list.setItemHotKey(1, 'A');
+  list.remove(0, 0);
+  EXPECT_EQ(list.getItemHotKey(0), 'A');
+  EXPECT_EQ(enables(list), (std::vector<int>{1, 1, 1, 0}));
+  list.swap(0, 3);
+  EXPECT_STREQ(list.get(0), "c");
+  EXPECT_EQ(enables(list), (std::vector<int>{0, 1, 1, 1}));
+  EXPECT_EQ(list.getItemHotKey(3), 'A');
+  EXPECT_EQ(list.getItemHotKey(0), -1);
+  list.sortAll();  // a bubble sort through swap, carrying the flags
+  EXPECT_STREQ(list.get(0), "a");
+  EXPECT_EQ(list.getItemHotKey(0), 'A');
+  EXPECT_STREQ(list.get(3), "c");
+  EXPECT_EQ(list.isItemEnabled(3), 0);
+  EXPECT_EQ(list.enableItem(3, 7), 1);
+  EXPECT_EQ(list.isItemEnabled(3), 1);
+  list.clear();
+  list.add("fresh");
+  EXPECT_EQ(list.isItemEnabled(0), 1);
+  EXPECT_EQ(list.getItemHotKey(0), -1);
+}
+
+TEST_F(PickList, MisuseIsFatal) {
+  struct SCase {
+    const char* what;
+    void (*run)(CPickList&);
+    const char* message;
+  };
+  const SCase cases[] = {
+      {"enable", [](CPickList& l) { l.enableItem(1, 0); }, "CPickList::enableItem - invalid index"},
+      {"enabled", [](CPickList& l) { l.isItemEnabled(-1); }, "CPickList::isItemEnabled - invalid index"},
+      {"hot key", [](CPickList& l) { l.setItemHotKey(1, 'x'); }, "CPickList::setItemHotKey - invalid index"},
+      {"get hot key", [](CPickList& l) { l.getItemHotKey(5); }, "CPickList::getItemHotKey - invalid index"},
+      {"OK label", [](CPickList& l) { l.setOkButtonText(std::string(100, 'o').c_str()); },
+       "CPickList::setOkButtonText - too long!"},
+      {"Cancel label", [](CPickList& l) { l.setCancelButtonText(std::string(120, 'c').c_str()); },
+       "CPickList::setCancelButtonText - too long!"},
+      {"17 columns",
+       [](CPickList& l) {
+         std::string item = "0";
+         for (int i = 1; i < 17; ++i) item += "\t" + std::to_string(i);
+         l.add(item.c_str());
+         l.pick("Columns", 0, 0);
+       },
+       "Too many picklist columns!"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPickList list;
+    list.add("only");
+    EXPECT_EXIT(c.run(list), ::testing::ExitedWithCode(1), c.message);
+  }
+}
+
+TEST_F(PickList, OneItemWithoutButtonsAnswersEnterAndEscape) {
+  CPickList list;
+  list.add("only");
+  list.setOkButtonText(nullptr);
+  list.setCancelButtonText(nullptr);
+  type("\r");
+  EXPECT_EQ(list.pick("One", 0, 0), 0);
+  press(kScanEsc);
+  EXPECT_EQ(list.pick("One", 0, 0), -1);
+  EXPECT_FALSE(wasDrawn("OK"));
+  EXPECT_EQ(CEditorTools::windowCount(), 0);
+  CPickList empty;
+  EXPECT_EQ(empty.pick("Nothing", 0, 0), -1);
+  EXPECT_FALSE(scriptOverrun);
+}
+
+TEST_F(PickList, TypeAheadFindsTheFirstItemNotBelowTheTypedText) {
+  CPickList list;
+  for (const char* t : {"Zulu", "alpha", "Sierra", "sea", "Second", "Beta"}) list.add(t);
+  list.sortAll();  // alpha, Beta, sea, Second, Sierra, Zulu
+  struct SCase {
+    const char* typed;  // one frame each
+    int chosen;
+  };
+  const SCase cases[] = {
+      {"s", 2},        // sea
+      {"se", 2},       // "se" is not above "sea"
+      {"sec", 3},      // Second
+      {"si", 4},       // Sierra
+      {"z", 5},
+      {"zz", 6 - 1},   // past every item: the last
+      {"b", 1},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    for (const char* p = c.typed; *p; ++p) then([ch = *p] { typeChar(ch); });
+    type("\r");
+    EXPECT_EQ(list.pick("Sorted", 0, 0), c.chosen);
+  }
+  // Backspace empties the typed text: "s", then back to "a".
+  type("s");
+  type("\b");
+  type("a");
+  type("\r");
+  EXPECT_EQ(list.pick("Sorted", 4, 0), 0);
+}
+
+TEST_F(PickList, ArrowsPagesHomeAndEndMoveTheHighlight) {
+  CPickList list;
+  for (int i = 0; i < 100; ++i) list.addf("Item %02d", i);
+  list.setColumns(1);  // one column of 21 rows: (480 - 4 x 18) / 19
+  struct SCase {
+    const char* what;
+    std::vector<int> keys;
+    int start;
+    int chosen;
+  };
+  const SCase cases[] = {
+      {"down", {kGreyDown, kGreyDown}, 0, 2},
+      {"up stops at the first", {kGreyUp, kGreyUp}, 1, 0},
+      {"page down twice", {kGreyPageDown, kGreyPageDown}, 0, 42},
+      {"page up", {kGreyPageUp}, 50, 29},
+      {"end", {kGreyEnd}, 3, 99},
+      {"home", {kGreyHome}, 60, 0},
+      {"keypad down without Num Lock", {kScanDown}, 5, 6},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int key : c.keys) press(key);
+    type("\r");
+    EXPECT_EQ(list.pick("Many", c.start, 0), c.chosen);
+    EXPECT_TRUE(wasDrawn(formatString("Item %02d", c.chosen))) << "the chosen item is on the page";
+  }
+  // Left and right move by a cell column's rows.
+  CPickList wide;
+  for (int i = 0; i < 30; ++i) wide.addf("W%02d", i);
+  press(kGreyRight);
+  type("\r");
+  const int right = wide.pick("Wide", 0, 0);
+  EXPECT_GT(right, 1) << "one cell column to the right";
+  press(kGreyLeft);
+  type("\r");
+  EXPECT_EQ(wide.pick("Wide", right, 0), 0);
+}
+
+TEST_F(PickList, ADoubleClickChoosesASlowOneOnlyMovesTheHighlight) {
+  CPickList list;
+  for (const char* t : {"Alpine", "Badlands", "Canyon", "Dunes"}) list.add(t);
+  idle();
+  clickItem("Canyon");
+  then([this] { advance(0.1); });
+  clickItem("Canyon");
+  EXPECT_EQ(list.pick("Tracks", 0, 0), 2);
+
+  idle();
+  clickItem("Badlands");
+  then([this] { advance(0.3); });
+  clickItem("Badlands");
+  idle(2);
+  then([this] {
+    // Not chosen (the chosen colour is bright green), but highlighted.
+    const std::pair<int, int> at = placeOf("Badlands");
+    EXPECT_TRUE(pixelIs(at.first - 4, at.second + 2, 0x008000));
+    keyPress(kScanEsc);
+  });
+  EXPECT_EQ(list.pick("Tracks", 0, 0), -1);
+}
+
+TEST_F(PickList, ButtonsTabAndADisabledItem) {
+  CPickList list;
+  for (const char* t : {"Easy", "Hard", "Expert"}) list.add(t);
+  list.enableItem(2, 0);
+  // Enter, OK and a double click leave a disabled item unchosen.
+  type("\r");
+  idle();
+  then([this] {
+    const std::pair<int, int> ok = placeOf("OK");
+    mouseMove(ok.first + 2, ok.second + 2);
+    mouseDown(ok.first + 2, ok.second + 2);
+  });
+  then([this] {
+    const std::pair<int, int> ok = placeOf("OK");
+    mouseUp(ok.first + 2, ok.second + 2);
+  });
+  idle();
+  clickItem("Expert");
+  clickItem("Expert");
+  idle();
+  press(kScanEsc);
+  EXPECT_EQ(list.pick("Level", 2, 0), -1);
+
+  // OK accepts the highlighted enabled item; Cancel cancels.
+  idle();
+  then([this] {
+    const std::pair<int, int> ok = placeOf("OK");
+    mouseMove(ok.first + 2, ok.second + 2);
+    mouseDown(ok.first + 2, ok.second + 2);
+  });
+  then([this] {
+    const std::pair<int, int> ok = placeOf("OK");
+    mouseUp(ok.first + 2, ok.second + 2);
+  });
+  EXPECT_EQ(list.pick("Level", 1, 0), 1);
+  idle();
+  then([this] {
+    const std::pair<int, int> cancel = placeOf("Cancel");
+    mouseMove(cancel.first + 2, cancel.second + 2);
+    mouseDown(cancel.first + 2, cancel.second + 2);
+  });
+  then([this] {
+    const std::pair<int, int> cancel = placeOf("Cancel");
+    mouseUp(cancel.first + 2, cancel.second + 2);
+  });
+  EXPECT_EQ(list.pick("Level", 1, 0), -1);
+
+  // Tab twice puts the focus on Cancel, where Enter cancels.
+  press(kScanTab);
+  press(kScanTab);
+  type("\r");
+  EXPECT_EQ(list.pick("Level", 0, 0), -1);
+  press(kScanTab);
+  type("\r");
+  EXPECT_EQ(list.pick("Level", 0, 0), 0) << "Enter on OK accepts";
+}
+
+TEST_F(PickList, ColumnsOfFieldsAreAligned) {
+  CPickList list;
+  list.add("NOTES\tTXT\t120");
+  list.add("A\tDOC\t7");
+  idle();
+  press(kScanEsc);
+  list.pick("Files", 0, 0);
+  int notes = -1, txt = -1, doc = -1, a = -1;
+  for (const RecordingQueue::Drawn& d : queue->drawn) {
+    if (d.text == "NOTES") notes = d.x;
+    if (d.text == "TXT") txt = d.x;
+    if (d.text == "DOC") doc = d.x;
+    if (d.text == "A") a = d.x;
+  }
+  EXPECT_EQ(notes, a);
+  EXPECT_EQ(txt, doc) << "each field starts after the widest of the column before";
+  EXPECT_EQ(txt - notes, 50 + 640 / 40) << "NOTES is 50 pixels wide, and W / 40 is added";
+}
+
+TEST_F(PickList, WithoutADisplayThePreselectionIsTheAnswer) {
+  CEditorTools::setFrameHook({});
+  CPickList list;
+  for (const char* t : {"a", "b", "c"}) list.add(t);
+  EXPECT_EQ(list.pick("Headless", 2, 0), 2);
+  EXPECT_EQ(list.pick("Headless", -1, 0), -1);
+  list.enableItem(1, 0);
+  EXPECT_EQ(list.pick("Headless", 1, 0), -1);
+  EXPECT_EQ(frames, 0);
+}
+
+}  // namespace
