@@ -189,8 +189,8 @@ void CBox::integrateOrientation(float dt) {
     wOrient.x = std::asin(-s);
     if (s != 1.0f && s != -1.0f) {
       const float cosPitch = std::cos(wOrient.x);
-      wOrient.y = safeAtan2(c.m[0][2] / cosPitch, c.m[2][2] / cosPitch);
-      wOrient.z = safeAtan2(c.m[1][0] / cosPitch, c.m[1][1] / cosPitch);
+      wOrient.y = atan2Safe(c.m[0][2] / cosPitch, c.m[2][2] / cosPitch);
+      wOrient.z = atan2Safe(c.m[1][0] / cosPitch, c.m[1][1] / cosPitch);
     }
     wOrient = CVector(wrapAnglePi(wOrient.x), wrapAngle2Pi(wOrient.y), wrapAnglePi(wOrient.z));
     gSimOrient.setAngles(wOrient);

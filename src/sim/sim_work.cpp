@@ -15,6 +15,9 @@ SSimTorque gSimContactTorque;
 SSimInertia gSimInertia;
 int32_t gSimContactCount = 0;
 CVector gSimVecA, gSimVecB;
+float gSimTyreCapacity = 0.0f;
+float gSimTyreLateral = 0.0f;
+float gSimTyreLongitudinal = 0.0f;
 float gSimTmp = 0.0f, gSimTmp2 = 0.0f;
 
 CVector gSimPoints[kMaxSimPoints];

@@ -54,6 +54,9 @@ extern SSimTorque gSimContactTorque;       // ground-contact torque
 extern SSimInertia gSimInertia;            // principal moments of the object
 extern int32_t gSimContactCount;           // contact points touching the ground this step
 extern CVector gSimVecA, gSimVecB;         // scratch vectors of the contact and collision code
+extern float gSimTyreCapacity;             // total friction capacity of the four tyres
+extern float gSimTyreLateral;              // total lateral tyre force (body x)
+extern float gSimTyreLongitudinal;         // total longitudinal tyre force (body z)
 extern float gSimTmp, gSimTmp2;            // scratch values
 
 // ---- the contact solvers

@@ -327,10 +327,10 @@ class TruckCrash : public Crashes {
     body = boxBody(CVector(-2, -1, -4), CVector(2, 1.5f, 4));
     slow = &addTruck(0, CVector(1000, 100, 1000), 100.0f);
     slow->props->boundRadius = 5.0f;
-    slow->bodyLow = body.get();
+    slow->lowBodyPart = body.get();
     // The faster truck's front is 0.5 ft into the slower one's back.
     fast = &addTruck(1, CVector(1000, 100, 990.5f), 10.0f);
-    fast->bodyLow = body.get();
+    fast->lowBodyPart = body.get();
     fast->simData->wvel = CVector(0, 0, 30);
     list({slow, fast});
   }
