@@ -107,7 +107,7 @@ void readTruckForceInput(STruckForceInput& input) {
   input.ffStackCancel = truck->ffStackCancel;
   for (int i = 0; i < 4; ++i) {
     const tireStruct& from = truck->wheel(i);
-    STruckForceWheel& to = input.wheel(i);
+    STruckForceWheel& to = input.tire[i];
     to.on_gnd = from.on_gnd;
     to.terrainType = from.terrainType;
     to.grip = from.maxCF;

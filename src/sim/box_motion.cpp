@@ -32,12 +32,6 @@ float axisDrag(float v, float coefficient) {
   return v < 0.0f ? -d : d;
 }
 
-// One Euler equation; an axis without a positive moment gets no acceleration.
-float eulerAcceleration(float momentA, float momentB, float moment, float rateA, float rateB, float torque) {
-  if (!(moment > 0.0f)) return 0.0f;
-  return ((momentA - momentB) / moment) * rateA * rateB + torque / moment;
-}
-
 }  // namespace
 
 void CBox::simulate(float dt) {

@@ -62,3 +62,8 @@ float legOfRightTriangle(float a, float b) {
   const float square = hi * hi - lo * lo;
   return square > 0.0f ? std::sqrt(square) : 0.0f;
 }
+
+float eulerAcceleration(float momentA, float momentB, float moment, float rateA, float rateB, float torque) {
+  if (!(moment > 0.0f)) return 0.0f;
+  return ((momentA - momentB) / moment) * rateA * rateB + torque / moment;
+}

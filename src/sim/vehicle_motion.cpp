@@ -81,6 +81,9 @@ void CVehicle::simulate(float dt) {
     // A force or velocity that is no number would carry the truck anywhere:
     // it stays where it is, stopped, and is not integrated.
     simDataStruct& s = *simData;
+    wPos = before.position;
+    wOrient = before.angles;
+    orientation = before.orientation;
     s.wvel = s.bvel = s.rates = s.bacc = s.rateDot = s.extForce = s.extTorque = CVector();
     if (!haltedByNonFinite)
       debugPrintf("CVehicle::simulate - non-finite force or velocity of vehicle %d %s: stopped\n", int(objectIndex),
@@ -189,12 +192,14 @@ void CVehicle::bodyAngularAcceleration() {
   simDataStruct& s = *simData;
   const float q = s.rates.x, r = s.rates.y, p = s.rates.z;
   const CVector t = gSimTorque.vector();
-  const float qDot = ((izz - ixx) / iyy) * r * p + t.x / iyy;
-  const float pDot = ((iyy - izz) / ixx) * q * r + t.z / ixx;
-  const float rDot = ((ixx - iyy) / izz) * p * q + t.y / izz;
+  const float qDot = eulerAcceleration(izz, ixx, iyy, r, p, t.x);
+  const float pDot = eulerAcceleration(iyy, izz, ixx, q, r, t.z);
+  const float rDot = eulerAcceleration(ixx, iyy, izz, p, q, t.y);
   s.rateDot = CVector(std::clamp(qDot, -kRateDotLimit, kRateDotLimit), std::clamp(rDot, -kRateDotLimit, kRateDotLimit),
                       std::clamp(pDot, -kRateDotLimit, kRateDotLimit));
-  s.bacc = gSimForce / mass - cross(s.rates, s.bvel);
+  // A truck without weight (never set up) is moved by no force.
+  const CVector linear = mass > 0.0f ? gSimForce / mass : CVector();
+  s.bacc = linear - cross(s.rates, s.bvel);
   aiAccel = s.bacc.z;
 }
 

@@ -23,9 +23,9 @@ class EngineHooks : public ::testing::Test {
     gRace.localPlayerCount = 1;
     gRace.localPlayerProfile = 0;
     gRace.profiles[0].dash = 2;
-    truck.engineSpeed = 2500.0f;
-    truck.speed = 44.0f;
-    truck.gearIndex = 4;
+    truck.eng.rpm = 2500.0f;
+    truck.simData->bvel.z = 44.0f;
+    truck.xm.gear = 4;
     gPlayerVehicle = &truck;
     registerGameHooks();
   }

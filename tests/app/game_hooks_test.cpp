@@ -58,7 +58,7 @@ TEST_F(TruckForceInput, CopiesThePlayersTruckAndEveryWheel) {
   for (int i = 0; i < 4; ++i) {
     truck.wheel(i).on_gnd = i & 1;
     truck.wheel(i).terrainType = uint32_t(200 + 100 * i) << 16;
-    truck.wheel(i).grip = 1.0f + i;
+    truck.wheel(i).maxCF = 1.0f + i;
     truck.wheel(i).ipos = CVector(float(i), -0.5f, 0.0f);
     truck.wheel(i).radius = 1.5f;
     truck.wheel(i).htUnderSurf = 0.1f * i;
@@ -76,12 +76,12 @@ TEST_F(TruckForceInput, CopiesThePlayersTruckAndEveryWheel) {
   EXPECT_EQ(input.ffHold, 0.25f);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(input.wheel(i).on_gnd, i & 1);
-    EXPECT_EQ(input.wheel(i).terrainType >> 16, uint32_t(200 + 100 * i));
-    EXPECT_EQ(input.wheel(i).grip, 1.0f + i);
-    EXPECT_EQ(input.wheel(i).ipos.x, float(i));
-    EXPECT_EQ(input.wheel(i).radius, 1.5f);
-    EXPECT_FLOAT_EQ(input.wheel(i).htUnderSurf, 0.1f * i);
+    EXPECT_EQ(input.tire[i].on_gnd, i & 1);
+    EXPECT_EQ(input.tire[i].terrainType >> 16, uint32_t(200 + 100 * i));
+    EXPECT_EQ(input.tire[i].grip, 1.0f + i);
+    EXPECT_EQ(input.tire[i].ipos.x, float(i));
+    EXPECT_EQ(input.tire[i].radius, 1.5f);
+    EXPECT_FLOAT_EQ(input.tire[i].htUnderSurf, 0.1f * i);
   }
 }
 

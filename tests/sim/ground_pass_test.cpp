@@ -211,9 +211,10 @@ TEST_F(GroundPass, AVehicleStepClearsItsContactsAndProbesItsDerivedPoints) {
   vehicle.wPos = CVector(500, kFlatHeight + 2.0f, 500);
   vehicle.orientation = CMatrix();
   for (int i = 13; i <= 16; ++i) vehicle.ownScrapePoints[i] = CVector(0, -2.0f - 0.25f * float(i - 12), 0);
-  for (int i = 0; i < 17; ++i) vehicle.ownContacts[i].height = 1.0f;
+  // Records that touch nothing yet (above the touching depth), the reference point deep.
+  vehicle.ownContacts[0].height = 1.0f;
+  for (int i = 1; i < 17; ++i) vehicle.ownContacts[i].height = -0.5f;
   for (tireStruct& t : vehicle.wheels()) t.compr = t.swingradius = 3.0f;
-  vehicle.heliTimer = 0.5f;
   vehicle.simulate(0.2f);
   EXPECT_EQ(vehicle.ownContacts[0].height, 1.0f);  // the reference point is not a contact
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(vehicle.ownContacts[i].height, kNoContactHeight) << i;
@@ -222,10 +223,15 @@ TEST_F(GroundPass, AVehicleStepClearsItsContactsAndProbesItsDerivedPoints) {
     EXPECT_EQ(t.compr, -9999.0f);
     EXPECT_EQ(t.swingradius, 0.0f);
   }
+  EXPECT_EQ(vehicle.wPos, CVector(500, kFlatHeight + 2.0f, 500));  // a truck without weight does not move
+  // While the helicopter carries it, the step only counts the lift down.
+  for (int i = 0; i < 17; ++i) vehicle.ownContacts[i].height = 1.0f;
+  vehicle.heliTimer = 0.5f;
+  vehicle.simulate(0.2f);
   EXPECT_FLOAT_EQ(vehicle.heliTimer, 0.3f);
+  EXPECT_EQ(vehicle.ownContacts[14].height, 1.0f);
   vehicle.simulate(0.5f);
   EXPECT_EQ(vehicle.heliTimer, 0.0f);
-  EXPECT_EQ(vehicle.wPos, CVector(500, kFlatHeight + 2.0f, 500));  // it has no motion of its own yet
 }
 
 // ---------------------------------------------------------------- whole frames

@@ -30,7 +30,7 @@ void readSection(CVehicle& vehicle, const std::string& text) {
 TEST(VehicleSections, WithoutOptionalPartsTheVehicleStartsAfresh) {
   CVehicle v;
   v.ap.courseToFollow = 3;
-  vdamageCode = 9;
+  v.damageCode = 9;
   v.heliTimer = 2.0f;
   v.laps = 4;
   v.lapTimes[3] = 60.0f;
@@ -46,8 +46,10 @@ TEST(VehicleSections, WithoutOptionalPartsTheVehicleStartsAfresh) {
   EXPECT_EQ(v.xm.gear, 5);
   EXPECT_FLOAT_EQ(v.faxle.steering_angle, 0.25f);
   EXPECT_EQ(v.ap.cnumber, 1) << "course point 0 reads as 1";
+  EXPECT_FLOAT_EQ(v.ap.course_control, 0.25f) << "the section's course values outlast the race reset";
+  EXPECT_FLOAT_EQ(v.ap.lasterror, 0.125f);
   EXPECT_EQ(v.ap.courseToFollow, 0);
-  EXPECT_EQ(vdamageCode, 0u);
+  EXPECT_EQ(v.damageCode, 0u);
   EXPECT_EQ(v.heliTimer, 0.0f);
   EXPECT_EQ(v.laps, 0);
   EXPECT_EQ(v.lapTimes[3], 0.0f);
@@ -57,7 +59,7 @@ TEST(VehicleSections, ABodyIndexLeavesTheVehicleWithoutATruckName) {
   CVehicle v;
   v.setName("old.trk");
   readSection(v, section("BODY", "7", ""));
-  EXPECT_EQ(vbody, 7);
+  EXPECT_EQ(v.body, 7);
   EXPECT_STREQ(v.props->staticName, "");
 }
 
@@ -75,9 +77,9 @@ TEST(VehicleSections, RaceProgressCountsCheckpointsOfEveryLap) {
                          "!ap.courseToFollow\n2\n@damageCode\n4000000000\n$heliTimer,heliTheta,heliPhi,heliPsi\n"
                          "1.5,0.1,0.2,0.3\nheliPos\n4,5,6\n" + progress));
   EXPECT_EQ(v.ap.courseToFollow, 2);
-  EXPECT_EQ(vdamageCode, 4000000000u);
+  EXPECT_EQ(v.damageCode, 4000000000u);
   EXPECT_FLOAT_EQ(v.heliTimer, 1.5f);
-  EXPECT_EQ(vheliPos, CVector(4, 5, 6));
+  EXPECT_EQ(v.heliPos, CVector(4, 5, 6));
   EXPECT_EQ(v.laps, 2);
   EXPECT_EQ(v.raceCheckpoint, 19);
   EXPECT_FLOAT_EQ(v.fastestLap, 45.5f);
@@ -94,7 +96,7 @@ TEST(VehicleSections, AWrittenSectionReadsBack) {
   a.simData->rates = CVector(1, 2, 3);
   a.xm.gear = 6;
   a.ap.courseToFollow = 1;
-  adamageCode = 77;
+  a.damageCode = 77;
   a.heliTimer = 3.0f;
   COutStreamMemory out;
   a.writeState(&out);
@@ -107,7 +109,7 @@ TEST(VehicleSections, AWrittenSectionReadsBack) {
   EXPECT_EQ(b.simData->rates, a.simData->rates);
   EXPECT_EQ(b.xm.gear, 6);
   EXPECT_EQ(b.ap.courseToFollow, 1);
-  EXPECT_EQ(bdamageCode, 77u);
+  EXPECT_EQ(b.damageCode, 77u);
   EXPECT_FLOAT_EQ(b.heliTimer, 3.0f);
 }
 
