@@ -174,7 +174,7 @@ void BM_CrashResponse(benchmark::State& state) {
     case kTruckOnTruck: {
       body = makeBody(0, 0);
       CVehicle& slow = makeTruck(0, kCentre, 100.0f);
-      slow.bodyLow = body.get();
+      slow.lowBodyPart = body.get();
       CVehicle& fast = makeTruck(1, kCentre + CVector(0, 0, -10.1f), 100.0f);
       fast.simData->wvel = CVector(0, 0, 30);
       a = &slow;
@@ -232,7 +232,7 @@ void BM_TruckOnTruckByTriangles(benchmark::State& state) {
   gSimList.dt = 1.25f / 60.0f;
   gSituation.vehicleCount = 0;
   CVehicle& slow = makeTruck(0, kCentre, 100.0f);
-  slow.bodyLow = body.get();
+  slow.lowBodyPart = body.get();
   CVehicle& fast = makeTruck(1, kCentre + CVector(0, 0, -10.1f), 100.0f);
   fast.simData->wvel = CVector(0, 0, 30);
   gSimList.count = 2;

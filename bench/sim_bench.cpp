@@ -48,14 +48,15 @@ SScene& scene() {
 
     gSituation.vehicleCount = 1;
     CVehicle& vehicle = gSituation.vehicles[0];
+    vehicle.setDefaults();
     vehicle.wPos = kCentre + CVector(0, gGround->groundHeight(kCentre) + 2.0f, 0);
     vehicle.props->boundRadius = 8.0f;
     for (int i = 1; i <= 16; ++i)
       vehicle.ownScrapePoints[i] =
           CVector(unitRandom(seed) * 6 - 3, unitRandom(seed) * 3 - 2.5f, unitRandom(seed) * 12 - 6);
     for (int w = 0; w < 4; ++w) {
-      vehicle.tire[w].ipos = CVector(w & 1 ? -3.0f : 3.0f, -1.0f, w < 2 ? 5.0f : -5.0f);
-      vehicle.tire[w].radius = 1.6f;
+      vehicle.wheel(w).ipos = CVector(w & 1 ? -3.0f : 3.0f, -1.0f, w < 2 ? 5.0f : -5.0f);
+      vehicle.wheel(w).radius = 1.6f;
     }
     vehicle.simData->wvel = CVector(20, 0, 10);
 

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       v.ownScrapePoints[11] = v.ownScrapePoints[7];
       v.ownScrapePoints[12] = v.ownScrapePoints[8];
       for (int w = 0; w < 4; ++w) {
-        tireStruct& t = v.tire[w];
+        tireStruct& t = v.wheel(w);
         t = tireStruct();
         t.static_bpos = t.bpos = t.ipos = CVector(w & 1 ? extent.x : -extent.x, -extent.y, w < 2 ? extent.z : -extent.z);
         t.last_ipos = place + t.ipos - velocity * gSimList.dt;
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       v.dry_weight = mass * 32.174f;
       v.heliTimer = (flags & 64) ? 1.0f : 0.0f;
       v.control = (flags & 128) ? 3 : 1;
-      v.bodyLow = p.body.get();
+      v.lowBodyPart = p.body.get();
       for (simDataScrape& record : v.ownContacts) record = simDataScrape();
       if (gSituation.vehicleCount == 1) gPlayerVehicle = &v;
       object = &v;

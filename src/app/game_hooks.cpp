@@ -72,10 +72,10 @@ void writePlayers(CIniFile& ini) { gRace.writeProfiles(ini); }
 int localDashSetting() { return gRace.localPlayerCount > 0 ? gRace.getMyDash(0) : 0; }
 
 bool playerTruckGauges(SGaugeReadings& out) {
-  if (!gPlayerTruck) return false;
-  out.engineSpeed = gPlayerTruck->engineSpeed;
-  out.speed = gPlayerTruck->speed;
-  out.gearIndex = gPlayerTruck->gearIndex;
+  if (!gPlayerVehicle) return false;
+  out.engineSpeed = gPlayerVehicle->eng.rpm;
+  out.speed = gPlayerVehicle->simData->bvel.z;
+  out.gearIndex = gPlayerVehicle->xm.gear;
   return true;
 }
 
@@ -98,7 +98,7 @@ void readTruckForceInput(STruckForceInput& input) {
   input.replayState = gReplayState;
   input.weather = gWeather.type;
   input.waterHeight = getWaterHeight(gLiveRaceFlag);
-  const CVehicle* truck = gPlayerTruck;
+  const CVehicle* truck = gPlayerVehicle;
   input.truckPresent = truck != nullptr;
   if (!truck) return;
   input.ffHold = truck->ffHold;
@@ -109,11 +109,11 @@ void readTruckForceInput(STruckForceInput& input) {
   input.ffGround = truck->ffGround;
   input.ffStackCancel = truck->ffStackCancel;
   for (int i = 0; i < 4; ++i) {
-    const tireStruct& from = truck->tire[i];
+    const tireStruct& from = truck->wheel(i);
     STruckForceWheel& to = input.tire[i];
     to.on_gnd = from.on_gnd;
     to.terrainType = from.terrainType;
-    to.grip = from.grip;
+    to.grip = from.maxCF;
     to.ipos = from.ipos;
     to.radius = from.radius;
     to.htUnderSurf = from.htUnderSurf;

@@ -61,7 +61,7 @@ bool corrupt(char* error, size_t errorSize) {
   return false;
 }
 
-float heading(const CVector& d) { return safeAtan2(d.x, d.z); }
+float heading(const CVector& d) { return atan2Safe(d.x, d.z); }
 CVector flat(const CVector& v) { return {v.x, 0.0f, v.z}; }
 float groundLength(const CVector& v) { return flat(v).length(); }
 CVector flatDirection(const CVector& v) {

@@ -10,7 +10,6 @@ int32_t gRaceModeFlag = 0;
 int32_t gSceneRunningFlag = 0;
 int32_t gReplayState = 0;
 int32_t raceLoopActive = 0;
-CVehicle* gPlayerTruck = nullptr;
 int32_t gRealTimeFlag = 0;
 int32_t gWorldActive = 0;
 int32_t gLevelType = 0;

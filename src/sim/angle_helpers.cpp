@@ -21,20 +21,20 @@ CVector wrapAngles2Pi(const CVector& angles) {
   return {wrapAngle2Pi(angles.x), wrapAngle2Pi(angles.y), wrapAngle2Pi(angles.z)};
 }
 
-float safeAtan2(float y, float x) {
+float atan2Safe(float y, float x) {
   if (y == 0.0f) return x < 0.0f ? kSimPi : 0.0f;
   if (x == 0.0f) return y < 0.0f ? -kSimPi / 2.0f : kSimPi / 2.0f;
   return std::atan2(y, x);
 }
 
-float approachValue(float goal, float rate, float previous, float dt) {
-  const float k = rate * dt;
-  if (k < 1.0f && rate > 0.0f) return previous + (goal - previous) * k;
-  return goal;
+float smoothValue(float value, float k, float target, float dt) {
+  const float remain = k * dt;
+  if (k > 0.0f && remain < 1.0f) return target + (value - target) * remain;
+  return value;
 }
 
-float smoothAngle(float goal, float rate, float previous, float dt) {
-  const float k = rate * dt;
-  if (k < 1.0f && rate > 0.0f) return wrapAngle2Pi(previous + k * wrapAnglePi(goal - previous));
-  return wrapAngle2Pi(goal);
+float smoothAngle(float angle, float k, float target, float dt) {
+  const float remain = k * dt;
+  if (k > 0.0f && remain < 1.0f) angle = target + wrapAnglePi(angle - target) * remain;
+  return wrapAngle2Pi(angle);
 }

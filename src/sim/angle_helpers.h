@@ -1,4 +1,5 @@
-// Angle and value helpers of the vehicle dynamics (radians, seconds).
+// Angle and smoothing helpers of the vehicle dynamics, courses, cameras and
+// computer drivers (radians, seconds).
 #pragma once
 
 #include "foundation/math/vector.h"
@@ -12,10 +13,10 @@ float wrapAnglePi(float angle);
 float wrapAngle2Pi(float angle);
 // Each of three angles wrapped into [0, 2pi).
 CVector wrapAngles2Pi(const CVector& angles);
-// atan2(y, x), exact on the axes.
-float safeAtan2(float y, float x);
-// previous + (goal - previous) x rate x dt while 0 < rate x dt < 1, else the goal.
-float approachValue(float goal, float rate, float previous, float dt);
-// previous turned toward goal by rate x dt of the shorter way round, in
-// [0, 2pi); the goal itself when rate x dt is not in (0, 1).
-float smoothAngle(float goal, float rate, float previous, float dt);
+// atan2(y, x) with fixed results on the axes: (0, x >= 0) 0, (0, x < 0) pi, (y, 0) +-pi/2.
+float atan2Safe(float y, float x);
+// The value moved toward the target: target + (value - target) x k x dt while
+// k > 0 and k x dt < 1 (k x dt is the part of the difference that remains); else the value.
+float smoothValue(float value, float k, float target, float dt);
+// The same on angles the shorter way round; the result is always in [0, 2pi).
+float smoothAngle(float angle, float k, float target, float dt);

@@ -32,12 +32,6 @@ float axisDrag(float v, float coefficient) {
   return v < 0.0f ? -d : d;
 }
 
-// One Euler equation; an axis without a positive moment gets no acceleration.
-float eulerAcceleration(float momentA, float momentB, float moment, float rateA, float rateB, float torque) {
-  if (!(moment > 0.0f)) return 0.0f;
-  return ((momentA - momentB) / moment) * rateA * rateB + torque / moment;
-}
-
 }  // namespace
 
 void CBox::simulate(float dt) {
@@ -189,8 +183,8 @@ void CBox::integrateOrientation(float dt) {
     wOrient.x = std::asin(-s);
     if (s != 1.0f && s != -1.0f) {
       const float cosPitch = std::cos(wOrient.x);
-      wOrient.y = safeAtan2(c.m[0][2] / cosPitch, c.m[2][2] / cosPitch);
-      wOrient.z = safeAtan2(c.m[1][0] / cosPitch, c.m[1][1] / cosPitch);
+      wOrient.y = atan2Safe(c.m[0][2] / cosPitch, c.m[2][2] / cosPitch);
+      wOrient.z = atan2Safe(c.m[1][0] / cosPitch, c.m[1][1] / cosPitch);
     }
     wOrient = CVector(wrapAnglePi(wOrient.x), wrapAngle2Pi(wOrient.y), wrapAnglePi(wOrient.z));
     gSimOrient.setAngles(wOrient);

@@ -82,7 +82,7 @@ struct SCrashSnapshot {
     if (!vehicle) return;
     for (int i = 0; i < 4; ++i) {
       tyrePoints[i] = vehicle->props->scrapePoints[13 + i];
-      tyres[i] = vehicle->tire[i];
+      tyres[i] = vehicle->wheel(i);
     }
   }
   bool finite() const {
@@ -94,8 +94,8 @@ struct SCrashSnapshot {
       if (!std::isfinite(s->contactPoints[i].height) || !isFinite(s->contactPoints[i].normal)) return false;
     if (!vehicle) return true;
     for (int i = 0; i < 4; ++i) {
-      const tireStruct& t = vehicle->tire[i];
-      if (!isFinite(vehicle->props->scrapePoints[13 + i]) || !std::isfinite(t.objectLift) ||
+      const tireStruct& t = vehicle->wheel(i);
+      if (!isFinite(vehicle->props->scrapePoints[13 + i]) || !std::isfinite(t.compr) ||
           !std::isfinite(t.swingradius) || !isFinite(t.surfnormal))
         return false;
     }
@@ -111,7 +111,7 @@ struct SCrashSnapshot {
     if (!vehicle) return;
     for (int i = 0; i < 4; ++i) {
       vehicle->props->scrapePoints[13 + i] = tyrePoints[i];
-      vehicle->tire[i] = tyres[i];
+      vehicle->wheel(i) = tyres[i];
     }
   }
 };
@@ -174,7 +174,7 @@ void vehicleAndObject(CVehicle* vehicle, CBox* object, bool vehicleFirst) {
   }
   gSimOrient3 = vehicle->orientation;
   gCollideMode = 2;
-  gCollideMass = vehicleFirst ? vehicle->totalMass() : vehicle->mass;
+  gCollideMass = vehicleFirst ? vehicle->totalWeight() / kGravity : vehicle->mass;
   // A lighter object that moves is pushed out; a heavier one, or one that
   // does not move, is ground for the vehicle.
   if (canBeShoved(object) && object->mass < gCollideMass) {

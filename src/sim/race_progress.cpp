@@ -47,7 +47,7 @@ int nextRecord(const courseStruct& c, int index) {
   return c.records[index].lastentry != 0 || index >= last ? 1 : index + 1;
 }
 
-float heading(const CVector& d) { return safeAtan2(d.x, d.z); }
+float heading(const CVector& d) { return atan2Safe(d.x, d.z); }
 CVector flat(const CVector& v) { return {v.x, 0.0f, v.z}; }
 CVector onCircle(const CVector& centre, float angle, float radius) {
   return centre + CVector(std::sin(angle) * radius, 0.0f, std::cos(angle) * radius);
@@ -104,7 +104,7 @@ bool fractionAlong(const CVehicle& vehicle, const SCoursePoint& p, float& fracti
     const float length = (p.end - p.start).length();
     if (!(length > 0.0f)) return false;
     // The overhang is counted at the course level's distance factor.
-    const float factor = vehicle.courseDistanceFactor;
+    const float factor = vehicle.ap.courseDistanceFactor;
     const float overhang = factor > 0.0f ? s / factor : s;
     r = (wrappedDifference(vehicle.wPos, p.end).length() - overhang) / length;
   }
@@ -115,7 +115,7 @@ bool fractionAlong(const CVehicle& vehicle, const SCoursePoint& p, float& fracti
 
 float averageWheelSpeed(const CVehicle& vehicle) {
   float sum = 0.0f;
-  for (const tireStruct& t : vehicle.tire) sum += t.gvel.z;
+  for (const tireStruct& t : vehicle.wheels()) sum += t.gvel.z;
   return sum * 0.25f;
 }
 
@@ -237,7 +237,7 @@ void advanceCheckpoint(CVehicle* vehicle) {
   if (!vehicle || total <= 0) return;
   if (vehicle->nextcheckpoint < 0) vehicle->nextcheckpoint = 0;
   vehicle->nextcheckpoint += 1;
-  vehicle->progressCount = vehicle->laps * total + vehicle->nextcheckpoint;
+  vehicle->raceCheckpoint = vehicle->laps * total + vehicle->nextcheckpoint;
   if (vehicle->nextcheckpoint < total) return;
 
   // The lap is complete.
@@ -251,7 +251,7 @@ void advanceCheckpoint(CVehicle* vehicle) {
     lapTime = vehicle->lapTimes[lap];
   }
   if (lapTime != 0.0f && (vehicle->fastestLap == 0.0f || lapTime < vehicle->fastestLap)) vehicle->fastestLap = lapTime;
-  if (vehicle->racePosition == 1) {
+  if (vehicle->place == 1) {
     if (bonusLapFlag) vehicle->bonusLaps += 1;
     bonusLapFlag = 1;
   }
@@ -361,14 +361,14 @@ void advanceCoursePoint(CVehicle* vehicle) {
   // while the player trails.
   const int level = vehicle->courseLevel;
   float factor = level == 1 ? 0.75f : level == 2 ? 1.0f : 0.5f;
-  const int position = vehicle->racePosition;
+  const int position = vehicle->place;
   if (vehicle != gPlayerVehicle && gPlayerVehicle && (level == 0 || level == 1) && (position == 1 || position == 2) &&
-      gPlayerVehicle->racePosition != 1) {
+      gPlayerVehicle->place != 1) {
     const float speed = vehicle->simData->bvel.z;
     const float f = speed - std::floor(speed);
     if (std::isfinite(f)) factor -= std::trunc((5.0f / float(position)) * f) / 10.0f;
   }
-  vehicle->courseSpeedFactor = factor;
+  vehicle->ap.courseSpeedFactor = factor;
 }
 
 // ---------------------------------------------------------------- standings
@@ -387,7 +387,7 @@ int compareRaceOrder(const CVehicle& a, const CVehicle& b) {
     if (a.totalracetime > b.totalracetime) return 1;
     return 0;
   }
-  if (a.progressCount != b.progressCount) return a.progressCount > b.progressCount ? -1 : 1;
+  if (a.raceCheckpoint != b.raceCheckpoint) return a.raceCheckpoint > b.raceCheckpoint ? -1 : 1;
   if (a.segments != b.segments) return a.segments > b.segments ? -1 : 1;
   if (a.segmentFraction > b.segmentFraction) return -1;
   if (a.segmentFraction < b.segmentFraction) return 1;
@@ -404,7 +404,7 @@ void updateStandings() {
       if (compare(*order[j], *order[j + 1]) == 1) std::swap(order[j], order[j + 1]);
   for (int k = 1; k <= n; ++k) {
     CVehicle& vehicle = *order[k - 1];
-    if (vehicle.racePosition == 1 && k != 1) bonusLapFlag = 0;
-    vehicle.racePosition = k;
+    if (vehicle.place == 1 && k != 1) bonusLapFlag = 0;
+    vehicle.place = k;
   }
 }

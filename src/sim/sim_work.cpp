@@ -15,6 +15,9 @@ SSimTorque gSimContactTorque;
 SSimInertia gSimInertia;
 int32_t gSimContactCount = 0;
 CVector gSimVecA, gSimVecB;
+float gSimTyreCapacity = 0.0f;
+float gSimTyreLateral = 0.0f;
+float gSimTyreLongitudinal = 0.0f;
 float gSimTmp = 0.0f, gSimTmp2 = 0.0f;
 
 CVector gSimPoints[kMaxSimPoints];
@@ -58,4 +61,9 @@ float legOfRightTriangle(float a, float b) {
   const float lo = a > b ? b : a;
   const float square = hi * hi - lo * lo;
   return square > 0.0f ? std::sqrt(square) : 0.0f;
+}
+
+float eulerAcceleration(float momentA, float momentB, float moment, float rateA, float rateB, float torque) {
+  if (!(moment > 0.0f)) return 0.0f;
+  return ((momentA - momentB) / moment) * rateA * rateB + torque / moment;
 }

@@ -54,6 +54,9 @@ extern SSimTorque gSimContactTorque;       // ground-contact torque
 extern SSimInertia gSimInertia;            // principal moments of the object
 extern int32_t gSimContactCount;           // contact points touching the ground this step
 extern CVector gSimVecA, gSimVecB;         // scratch vectors of the contact and collision code
+extern float gSimTyreCapacity;             // total friction capacity of the four tyres
+extern float gSimTyreLateral;              // total lateral tyre force (body x)
+extern float gSimTyreLongitudinal;         // total longitudinal tyre force (body z)
 extern float gSimTmp, gSimTmp2;            // scratch values
 
 // ---- the contact solvers
@@ -92,6 +95,9 @@ extern CVector gTyrePoint;                       // the tyre's contact point, ve
 CVector normalize(const CVector& v);
 // v + w x r: the velocity of a body point.
 CVector pointVelocity(const CVector& v, const CVector& r, const CVector& w);
+// One Euler equation of a rigid body: ((momentA - momentB) / moment) x rateA x
+// rateB + torque / moment; an axis without a positive moment gets no acceleration.
+float eulerAcceleration(float momentA, float momentB, float moment, float rateA, float rateB, float torque);
 // sqrt(max(a, b)² - min(a, b)²), or 0 when that is not positive.
 float legOfRightTriangle(float a, float b);
 

@@ -74,7 +74,7 @@ void simulateStep(SSimList& list) {
     } else {
       for (int i = 0; i < gSituation.vehicleCount; ++i) {
         gSituation.vehicles[i].xm.gear = kStartLineGear;
-        gSituation.vehicles[i].progressCount = 0;
+        gSituation.vehicles[i].raceCheckpoint = 0;
       }
     }
   }

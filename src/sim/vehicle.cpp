@@ -1,21 +1,65 @@
 #include "sim/vehicle.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
-#include "sim/ground_pass.h"
+#include "sim/angle_helpers.h"
 #include "sim/sim_work.h"
+#include "world/box_properties.h"
+#include "world/display_list.h"
+#include "world/situation.h"
+#include "world/view.h"
 
 namespace {
 
 SBoxClassRecord gVehicleClass{};
 int gVehicleVersion = 1;
 
-CBox* createVehicle() { return new (std::nothrow) CVehicle; }
+constexpr int kCockpitView = 1;
+constexpr int kHelicopterView = 6;
+
+// The display's wheel records: front wheels on side 0, rear wheels on side 1.
+void updateWheelVisual(CVehicle& vehicle, int wheel) { CSituation::wheelRecordUpdate(&vehicle, &vehicle.wheelRecords[wheel]); }
+
+// The view mode the helicopter camera replaced, -1 while it is not in use.
+int gHeliRememberedMode = -1;
+
+void setTyreDefaults(tireStruct& t, const CVector& rest, float arm) {
+  t.static_bpos = rest;
+  t.radius = 1.9f;
+  t.width = 1.25f;
+  t.CF = t.origCF = t.initCF = 1.75f;
+  t.spring_arm = arm;
+  t.terrainType = 0x640000;
+  t.tireDirt = 0.0f;
+}
+
+void setAxleDefaults(axleStruct& a, float pivotZ, float designLoad, float torqueShare) {
+  a.pivotY = -4.0f;
+  a.pivotZ = pivotZ;
+  a.angle = 0.0f;
+  a.zeroed = 0.0f;
+  a.maxangle = 0.5f;
+  a.maxcompr = 2.0f;
+  a.damping_friction = 10.0f;
+  a.axleBias = 1.0f;
+  a.slipDiffType = 1;
+  a.designLoad = designLoad;
+  a.axleWeight = 500.0f;
+  a.torque_pct = torqueShare;
+}
+
+void setText(char* to, size_t size, const char* text) {
+  std::memset(to, 0, size);
+  copyText(to, size, text);
+}
 
 }  // namespace
+
+CBox* createVehicle() { return new (std::nothrow) CVehicle; }
 
 void registerVehicleClass() {
   registerBoxClass(&gVehicleClass, "CVehicle", createVehicle, &gVehicleVersion, 6, &CBox::classRecord());
@@ -23,8 +67,10 @@ void registerVehicleClass() {
 
 CVehicle::CVehicle() : CBox(0) {
   ownProps.clear();
+  ownProps.ownedByObject = 0;
   pointAtOwnRecords();
   CBoxPropertiesManager::resetSimData(simData);
+  reflectionMap = 0;
   isDynamic = 1;
 }
 
@@ -51,10 +97,22 @@ bool CVehicle::assignFirstLevel(const CBox& source) {
   return true;
 }
 
+void copyVehicle(CBox* destination, const CBox* source, int keepNumber) {
+  CVehicle* to = boxCast<CVehicle>(destination);
+  const CVehicle* from = boxCast<CVehicle>(source);
+  if (!to || !from) FATAL_ERROR("Different vehicle object types");
+  if (to == from) return;
+  const int16_t number = to->objectIndex;
+  to->CBox::operator=(*from);
+  to->drawPosition = from->drawPosition;
+  static_cast<SVehicleRecords&>(*to) = *from;
+  if (keepNumber) to->objectIndex = number;
+  to->pointAtOwnRecords();
+}
+
 void CVehicle::setName(const char* name) {
   if (!name) FATAL_ERROR("Null name pointer");
-  std::memset(props->staticName, 0, sizeof props->staticName);
-  copyText(props->staticName, sizeof props->staticName, name);
+  setText(props->staticName, sizeof props->staticName, name);
 }
 
 const SBoxClassRecord& CVehicle::classRecord() {
@@ -64,76 +122,144 @@ const SBoxClassRecord& CVehicle::classRecord() {
 
 const SBoxClassRecord* CVehicle::getClassRecord() const { return &classRecord(); }
 
-// ---------------------------------------------------------------- the step and the ground pass
+void CVehicle::setDefaults() {
+  setTyreDefaults(faxle.rtire, CVector(4, -4, 5.67f), 5.0f);
+  setTyreDefaults(faxle.ltire, CVector(-4, -4, 5.67f), -5.0f);
+  setTyreDefaults(raxle.rtire, CVector(4, -4, -4), 5.0f);
+  setTyreDefaults(raxle.ltire, CVector(-4, -4, -4), -5.0f);
+  setAxleDefaults(faxle, 5.67f, 3750.0f, 0.2f);
+  setAxleDefaults(raxle, -4.0f, 7500.0f, 0.8f);
+  faxle.wheelShareLeft = faxle.wheelShareRight = 0.5f;
 
-namespace {
+  cgPos = CVector(0.0f, 0.5f, 2.0f);
+  dry_weight = 3000.0f;
+  const float span = faxle.pivotZ - raxle.pivotZ;
+  const float load = (dry_weight + faxle.axleWeight + raxle.axleWeight) * 0.5f;
+  raxle.spring_rate = (faxle.pivotZ - cgPos.z) / span * load;
+  faxle.spring_rate = -(raxle.pivotZ - cgPos.z) / span * load;
+  faxle.damping_cf = std::sqrt(faxle.spring_rate) * 3.5f;
+  raxle.damping_cf = std::sqrt(raxle.spring_rate) * 3.5f;
 
-constexpr int kProbedFirst = 13;  // contact records the step probes itself
-constexpr int kBodyPoints = 12;   // body points 1..12
-
-// The ground probe at one body point of the vehicle, lowered by `lower`.
-void probe(const CVehicle& vehicle, const CVector& bodyPoint, float lower, int withObjects) {
-  gSimVecA = bodyPoint;
-  gSimTmp = lower;
-  groundProbe(vehicle.wPos, withObjects);
-}
-
-}  // namespace
-
-void CVehicle::simulate(float dt) {
-  for (tireStruct& t : tire) {
-    t.objectLift = kNoContactHeight;
-    t.swingradius = 0.0f;
-    // Where the wheel centre is as the step starts.
-    t.bpos = orientation.multiplyTransposed(t.ipos);
-    t.last_ipos = wPos + t.ipos;
+  xm.final_drive = xm.finalDriveStock = 5.86f;
+  xm.axle_ratio = 1.0f;
+  xm.xfrLowRatio = 2.72f;
+  xm.finalRatio = xm.final_drive * xm.axle_ratio * xm.xfrLowRatio;
+  xm.pct_loss = 0.0f;
+  xm.gear = 4;
+  xm.maxGear = 9;
+  xm.type = 0;
+  static const float kRatios[kGearCount] = {0, 0, -2.2f, 0, 4.01f, 2.32f, 1.4f, 1.0f, 0.73f, 0.4f};
+  static const float kInertias[kGearCount] = {0, 0, 1.3f, 0, 1.1f, 0.9f, 0.7f, 0.5f, 0.3f, 0.1f};
+  for (int g = 1; g < kGearCount; ++g) {
+    xm.gear_ratio[g] = kRatios[g];
+    xm.gearInertia[g] = kInertias[g];
   }
-  simDataScrape* records = simData->contactPoints;
-  for (int i = 1; i < kVehicleContactCount; ++i) records[i].height = kNoContactHeight;
-  gSimOrient = orientation;
-  for (int i = kProbedFirst; i < kVehicleContactCount; ++i) {
-    probe(*this, props->scrapePoints[i], 0.0f, 1);
-    records[i].height = gSimTmp;
-    records[i].normal = gSimVecB;
-  }
-  if (heliTimer > 0.0f && dt > 0.0f) heliTimer = heliTimer > dt ? heliTimer - dt : 0.0f;
-}
 
-void CVehicle::resetAxleContacts() {
-  for (axleStruct* axle : {&faxle, &raxle}) {
-    axle->contactDepth = axle->contactForce = 0.0f;
-    axle->contactNormal = CVector(0.0f, 1.0f, 0.0f);
-  }
-}
+  eng.rpm = eng.fuel_consum = eng.friction_cf = 0.0f;
+  eng.curve[0] = 1700.0f;
+  eng.curve[1] = -2.367e-08f;
+  eng.curve[2] = 9.467e-05f;
+  eng.curve[3] = 0.905f;
+  eng.redline = 8500.0f;
+  eng.redlineTimer = 30.0f;
+  eng.upshift_rpm = 4500.0f;
+  eng.dnshift_rpm = 2000.0f;
+  eng.maxHP = eng.maxHPRPM = eng.maxTorque = eng.maxTorqueRPM = 0.0f;
+  eng.torqueTableCount = eng.type = eng.aspiration = 0;
+  eng.displacement = 0.0f;
 
-void CVehicle::bodyContact() {
-  simDataScrape* records = simData->contactPoints;
-  simData->groundContacts = 0;
-  for (int i = 1; i <= kBodyPoints; ++i) {
-    probe(*this, props->scrapePoints[i], 0.0f, 0);
-    simDataScrape& record = records[i];
-    if (gSimTmp > record.height) {
-      record.height = gSimTmp;
-      record.normal = gSimVecB;
-    }
-    if (record.height >= 0.0f) simData->groundContacts += 1;
-  }
-}
+  zeroVector = CVector();
+  fuel.weight = 0.0f;
+  ap.autopilot = 0;
+  ap.cnumber = 0;
+  ap.speed_control = ap.course_control = ap.lasterror = 0.0f;
+  static const float kCourseWork[6] = {0.0f, 1.2f, 0.05f, 1.0f, 22.0f, 6.66f};
+  for (int i = 0; i < 6; ++i) ap.work[i] = kCourseWork[i];
+  ap.autoShift = 0;
+  ap.courseToFollow = 0;
 
-void CVehicle::axleContact() {
-  for (tireStruct& t : tire) {
-    // The wheel centre in body axes, probed 0.95 of the radius below it.
-    probe(*this, orientation.multiplyTransposed(t.ipos), t.radius, 1);
-    t.on_gnd = gSimTmp >= 0.0f ? 1 : 0;
-    t.terrainType = gSimSurfaceCode;
-    t.htUnderSurf = gSimImmersion;
-  }
+  refArea = CVector(125, 150, 75);
+  CL = 1.5f, CD = 1.5f, CY = 5.0f;
+  clp = -0.05f, cmq = -0.05f, cnr = -0.4f;
+  ixx = 2500.0f, iyy = 2500.0f, izz = 3750.0f;
+  drive_type = 1;
+  driveMode = 1;
+  tractionControlFlag = 0;
+  steering_scaler = 0.0f;
+  max_brake_force_pct = 1.0f;
+  brakeBalance = 0.5f;
+  ebrakeFlag = 0;
+  drawing[0] = drawing[1] = 2;
+  frontSuspType = 0, rearSuspType = 1, frontSuspSpringType = 0, rearSuspSpringType = 2;
+  tireCfModifier = 0.0f;
+  torqueFactor = tireGripFactor = 1.0f;
+  dirtiness = startDirtiness = 0.0f;
+  cgModifier = CVector();
+  driverHead.initBPos = CVector();
+  whipAntenna.bPos = CVector();
+  snorkelPos = CVector();
+  teamRequirement = 0;
+  hornOn = 0;
+  bodyDirtTexture.name[0] = 0;
+  for (int d = 0; d < 3; ++d) wheelDirtTextureL[d].name[0] = wheelDirtTextureR[d].name[0] = 0;
+  formatText(truckName, sizeof truckName, "Truck %d", objectIndex + 1);
+  setText(truckMake, sizeof truckMake, "Custom");
+  setText(truckModel, sizeof truckModel, "Custom");
+  setText(truckClass, sizeof truckClass, "Custom");
+  truckQuickClass = truckCost = 0;
+  truckModelYear = 2000;
+  truckLength = truckWidth = truckHeight = truckWheelbase = truckFrontTrack = truckRearTrack = 0.0f;
+  truckAcceleration = truckTopSpeed = truckHandling = 0.0f;
+  setText(instrumentCluster, sizeof instrumentCluster, "NULL");
+  for (char* wave : waveFile) setText(wave, sizeof waveFile[0], "default.wav");
+  drivingLights = fogLights = highDrivingLights = skidplates = bushguard = antenna = 0;
+  winchType = -1;
+  headlightBrightness = 3.5f;
+  headlightRange = 125.0f;
+  headlightBeam = 1.0f / std::tan(40.0f * kSimPi / 180.0f);
+
+  static const CVector kScrape[12] = {{-3.17f, 0, 8},       {3.17f, 0, 8},         {-3.17f, 2.33f, 8},
+                                      {3.17f, 2.33f, 8},    {-2.33f, 4.33f, 2},    {2.33f, 4.33f, 2},
+                                      {-3.17f, 4.67f, -1.33f}, {3.17f, 4.67f, -1.33f}, {-3.17f, 2.66f, -8},
+                                      {3.17f, 2.66f, -8},   {-3.17f, 0, -8},       {3.17f, 0, -8}};
+  for (int i = 0; i < 12; ++i) ownScrapePoints[i + 1] = kScrape[i];
+
+  setCourseLevel(courseLevel);
+  CBoxPropertiesManager::resetSimData(&ownSimData);
+  ownSimData.contactPoints = ownContacts;
 }
 
 void CVehicle::setCourseLevel(int level) {
   courseLevel = level;
   const float factor = level == 1 ? 0.75f : level == 2 ? 1.0f : 0.5f;
-  courseSpeedFactor = courseDistanceFactor = factor;
+  ap.courseSpeedFactor = ap.courseDistanceFactor = factor;
 }
 
-float CVehicle::totalMass() const { return (dry_weight + fuel.weight + faxle.weight + raxle.weight) / kGravity; }
+float CVehicle::totalWeight() const { return dry_weight + fuel.weight + faxle.axleWeight + raxle.axleWeight; }
+
+int CVehicle::addToDisplayList() {
+  const SViewState* view = gCurrentView;
+  if (view && view->vehicle == this && view->mode == kCockpitView) {
+    visibleInView = 0;
+    return kDisplayRejected;
+  }
+  const int result = gDisplayList.add(this);
+  if (result == kDisplayAdded) {
+    visibleInView = 1;
+    for (int w = 0; w < 4; ++w) updateWheelVisual(*this, w);
+  } else {
+    visibleInView = 0;
+    for (tireStruct& t : wheels()) t.oldpos = CVector();
+  }
+  // The helicopter camera follows the player's truck while it is carried.
+  if (this == gPlayerVehicle && heliTimer > 0.0f) {
+    if (gHeliRememberedMode < 0) {
+      gHeliRememberedMode = gMainView.mode;
+      if (gMainView.mode != kHelicopterView) gMainView.mode = kHelicopterView;
+    }
+  } else if (this == gPlayerVehicle && gHeliRememberedMode >= 0) {
+    gMainView.mode = gHeliRememberedMode;
+    gHeliRememberedMode = -1;
+  }
+  return result;
+}

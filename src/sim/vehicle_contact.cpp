@@ -73,7 +73,7 @@ void playerHitSound(const CVehicle* vehicle, CBox* object, float strength) {
 void collideVehicleVehicleRay(const CVehicle* vehicleA, const CVehicle* vehicleB, const CVector& point,
                               const CVector& direction, float& bestT, CVector& hitNormal, CVector& hitPoint,
                               CVector& hitOffset) {
-  if (vehicleA == vehicleB || !vehicleB || !vehicleB->bodyLow) return;
+  if (vehicleA == vehicleB || !vehicleB || !vehicleB->lowBodyPart) return;
   const float reach = kRayReachMargin + vehicleB->props->boundRadius;
   const CVector offset = wrappedDifference(point, vehicleB->wPos);
   if (std::fabs(offset.z) > reach || std::fabs(offset.x) > reach || std::fabs(offset.y) > reach) return;
@@ -83,7 +83,7 @@ void collideVehicleVehicleRay(const CVehicle* vehicleA, const CVehicle* vehicleB
   if (!(segment.lengthSquared() > 0.0f) || !isFinite(segment)) return;
   const CVector end = m.multiplyTransposed(offset);
   SRayHit hit{};
-  const float t = vehicleB->bodyLow->rayIntersect(end - segment, segment, 0.0f, &hit, 1.0f);
+  const float t = vehicleB->lowBodyPart->rayIntersect(end - segment, segment, 0.0f, &hit, 1.0f);
   if (!(t >= 0.0f) || t > 1.0f || t >= bestT) return;
   bestT = t;
   hitNormal = m.multiply(CVector(hit.normal[0], hit.normal[1], hit.normal[2]));
@@ -199,6 +199,6 @@ void collideVehicleBox(CVehicle* vehicle, CBox* object) {
   for (const SWheelPass& pass : kWheelPasses) {
     gWheelSide = pass.side;
     gWheelContactIndex = pass.contactPoint;
-    collideWheelBox(vehicle, object, pass.front ? vehicle->faxle : vehicle->raxle, vehicle->tire[pass.tyre]);
+    collideWheelBox(vehicle, object, pass.front ? vehicle->faxle : vehicle->raxle, vehicle->wheel(pass.tyre));
   }
 }

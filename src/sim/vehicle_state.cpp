@@ -1,5 +1,4 @@
-// A vehicle's section of a situation file, its race-progress reset and its
-// entry into the display list.
+// A vehicle's section of a situation file and its race-progress reset.
 #include <cstring>
 
 #include "foundation/io/labelled_text.h"
@@ -7,7 +6,6 @@
 #include "foundation/system/text_format.h"
 #include "sim/vehicle.h"
 #include "world/box_properties.h"
-#include "world/display_list.h"
 #include "world/situation.h"
 
 namespace {
@@ -17,26 +15,25 @@ constexpr int kHeaderWidth = 39;
 }  // namespace
 
 void CVehicle::resetRaceState() {
-  progressCount = segments = laps = staged = bonusLaps = nextcheckpoint = racePosition = 0;
+  raceCheckpoint = segments = laps = staged = bonusLaps = nextcheckpoint = place = finished = 0;
   totalracetime = fastestLap = dragTimer = segmentFraction = segmentTime = 0.0f;
   std::memset(lapTimes, 0, sizeof lapTimes);
   std::memset(checkpointTimes, 0, sizeof checkpointTimes);
   ap.cnumber = 1;
   ap.courseToFollow = 0;
-  ap.course_control = 0;
+  ap.course_control = 0.0f;
 }
 
 void CVehicle::readState(CInStream* in) {
   CLabelledText text(in);
-  SVehicleState& s = state;
   char key[80] = "";
   text.skip(1);
   text.line(key, sizeof key);
   if (sameBoxName(key, "body")) {
-    text.scan(1, "%d", &s.body);
+    text.scan(1, "%d", &body);
     props->staticName[0] = 0;
   } else {
-    s.body = 0;
+    body = 0;
     char name[kLabelledLineSize] = "";
     text.line(name, sizeof name);
     std::memset(props->staticName, 0, sizeof props->staticName);
@@ -46,26 +43,25 @@ void CVehicle::readState(CInStream* in) {
   text.value(3, "%f,%f,%f", &simData->bvel.x, &simData->bvel.y, &simData->bvel.z);
   text.value(3, "%f,%f,%f", &wOrient.x, &wOrient.z, &wOrient.y);
   text.value(3, "%f,%f,%f", &simData->rates.z, &simData->rates.x, &simData->rates.y);
-  text.value(2, "%f,%f", &s.frontAxleAngle, &s.frontSteeringAngle);
-  text.value(2, "%d,%d", &tire[0].on_gnd, &tire[1].on_gnd);
-  text.value(2, "%f,%f", &s.rearAxleAngle, &s.rearSteeringAngle);
-  text.value(2, "%d,%d", &tire[2].on_gnd, &tire[3].on_gnd);
-  text.value(1, "%d", &s.gear);
-  text.value(2, "%d,%d", &s.autopilot, &s.cnumber);
-  text.value(3, "%f,%f,%f", &s.speedControl, &s.courseControl, &s.lastError);
+  text.value(2, "%f,%f", &faxle.angle, &faxle.steering_angle);
+  text.value(2, "%d,%d", &faxle.rtire.on_gnd, &faxle.ltire.on_gnd);
+  text.value(2, "%f,%f", &raxle.angle, &raxle.steering_angle);
+  text.value(2, "%d,%d", &raxle.rtire.on_gnd, &raxle.ltire.on_gnd);
+  text.value(1, "%d", &xm.gear);
+  text.value(2, "%d,%d", &ap.autopilot, &ap.cnumber);
+  text.value(3, "%f,%f,%f", &ap.speed_control, &ap.course_control, &ap.lasterror);
 
-  if (text.next('!')) text.value(1, "%d", &s.courseToFollow);
-  else s.courseToFollow = 0;
-  if (text.next('@')) text.value(1, "%u", &s.damageCode);
-  else s.damageCode = 0;
+  if (text.next('!')) text.value(1, "%d", &ap.courseToFollow);
+  else ap.courseToFollow = 0;
+  if (text.next('@')) text.value(1, "%u", &damageCode);
+  else damageCode = 0;
   if (text.next('$')) {
-    text.value(4, "%f,%f,%f,%f", &heliTimer, &s.heliTheta, &s.heliPhi, &s.heliPsi);
-    text.value(3, "%f,%f,%f", &s.heliPos.x, &s.heliPos.y, &s.heliPos.z);
+    text.value(4, "%f,%f,%f,%f", &heliTimer, &heliTheta, &heliPhi, &heliPsi);
+    text.value(3, "%f,%f,%f", &heliPos.x, &heliPos.y, &heliPos.z);
   } else {
     heliTimer = 0.0f;
   }
   if (text.next('^')) {
-    int finished = 0;
     text.value(6, "%d,%d,%d,%d,%d,%d", &segments, &laps, &staged, &bonusLaps, &finished, &nextcheckpoint);
     text.value(3, "%f,%f,%f", &totalracetime, &fastestLap, &dragTimer);
     for (int lap = 0; lap < kMaxRaceLaps; ++lap) {
@@ -74,20 +70,25 @@ void CVehicle::readState(CInStream* in) {
       for (int c = 0; c < kMaxLapCheckpoints; ++c) text.scan(1, "%f", &checkpointTimes[lap][c]);
     }
   } else {
+    // A section without race progress starts the race afresh, on the course
+    // values it gave.
+    const autopilotStruct given = ap;
     resetRaceState();
+    ap.cnumber = given.cnumber;
+    ap.course_control = given.course_control;
+    ap.courseToFollow = given.courseToFollow;
   }
-  progressCount = checkpointCount * laps + nextcheckpoint;
-  if (s.cnumber == 0) s.cnumber = 1;
+  raceCheckpoint = checkpointCount * laps + nextcheckpoint;
+  if (ap.cnumber == 0) ap.cnumber = 1;
 }
 
 void CVehicle::writeState(COutStream* out) {
-  const SVehicleState& s = state;
   char title[64], header[kHeaderWidth + 1];
   formatText(title, sizeof title, "Vehicle %d of %d", objectIndex + 1, gSituation.vehicleCount);
   formatTitle(header, sizeof header, kHeaderWidth, title);
   streamPrintf(out, "%s\n", header);
   if (props->staticName[0]) streamPrintf(out, "staticName\n%s\n", props->staticName);
-  else streamPrintf(out, "body\n%d\n", s.body);
+  else streamPrintf(out, "body\n%d\n", body);
   streamPrintf(out, "wPos\n%g,%g,%g\nbvel\n%g,%g,%g\nwOrient\n%g,%g,%g\np,q,r\n%g,%g,%g\n", double(wPos.x),
                double(wPos.y), double(wPos.z), double(simData->bvel.x), double(simData->bvel.y),
                double(simData->bvel.z), double(wOrient.x), double(wOrient.z), double(wOrient.y),
@@ -95,18 +96,11 @@ void CVehicle::writeState(COutStream* out) {
   streamPrintf(out,
                "faxle.angle,faxle.steering_angle\n%g,%g\nfaxle.rtire.on_gnd,faxle.ltire.on_gnd\n%d,%d\n"
                "raxle.angle,raxle.steering_angle\n%g,%g\nraxle.rtire.on_gnd,raxle.ltire.on_gnd\n%d,%d\n",
-               double(s.frontAxleAngle), double(s.frontSteeringAngle), tire[0].on_gnd, tire[1].on_gnd,
-               double(s.rearAxleAngle), double(s.rearSteeringAngle), tire[2].on_gnd, tire[3].on_gnd);
+               double(faxle.angle), double(faxle.steering_angle), faxle.rtire.on_gnd, faxle.ltire.on_gnd,
+               double(raxle.angle), double(raxle.steering_angle), raxle.rtire.on_gnd, raxle.ltire.on_gnd);
   streamPrintf(out, "xm.gear\n%d\nap.autopilot,ap.cnumber\n%d,%d\nap.speed_control,ap.course_control,ap.lasterror\n%g,%g,%g\n",
-               s.gear, s.autopilot, s.cnumber, double(s.speedControl), double(s.courseControl), double(s.lastError));
+               xm.gear, ap.autopilot, ap.cnumber, double(ap.speed_control), double(ap.course_control), double(ap.lasterror));
   streamPrintf(out, "!ap.courseToFollow\n%d\n@damageCode\n%u\n$heliTimer,heliTheta,heliPhi,heliPsi\n%g,%g,%g,%g\nheliPos\n%g,%g,%g\n",
-               s.courseToFollow, s.damageCode, double(heliTimer), double(s.heliTheta), double(s.heliPhi),
-               double(s.heliPsi), double(s.heliPos.x), double(s.heliPos.y), double(s.heliPos.z));
-}
-
-int CVehicle::addToDisplayList() {
-  const int result = gDisplayList.add(this);
-  inDisplayList = result == kDisplayAdded ? 1 : 0;
-  for (SWheelRecord& record : wheelRecords) CSituation::wheelRecordUpdate(this, &record);
-  return result;
+               ap.courseToFollow, damageCode, double(heliTimer), double(heliTheta), double(heliPhi),
+               double(heliPsi), double(heliPos.x), double(heliPos.y), double(heliPos.z));
 }

@@ -53,14 +53,14 @@ void collideWheelBox(CVehicle* vehicle, CBox* object, axleStruct& axle, tireStru
     gTyrePoint = p;
     const CVector q = mB.multiplyTransposed(mA.multiply(p) + toVehicle);
     const float lift = faceDepth(corners, n, q) / -nA.y;
-    if (lift > tyre.objectLift) {
-      tyre.objectLift = lift;
+    if (lift > tyre.compr) {
+      tyre.compr = lift;
       const float edgeX = tyre.static_bpos.x + side * halfWidth;
       const float square = r * r + edgeX * edgeX;
       tyre.swingradius = square > 0.0f ? std::sqrt(square) : 0.0f;
       if (lift > 0.0f) {
         tyre.surfnormal = -mB.multiply(n);
-        tyre.contactSide = int(side);
+        tyre.on_gnd = int(side);
       }
     }
   }
@@ -78,8 +78,8 @@ void collideWheelBox(CVehicle* vehicle, CBox* object, axleStruct& axle, tireStru
   n = gBoxRay.normal;
   nA = bToA.multiply(n);
   const CVector contactNormal = -mB.multiply(n);
-  const float pitchOfFace = safeAtan2(-nA.z, -nA.y);
-  const float rollOfFace = safeAtan2(-nA.x, -nA.y);
+  const float pitchOfFace = atan2Safe(-nA.z, -nA.y);
+  const float rollOfFace = atan2Safe(-nA.x, -nA.y);
   const float reach = r * std::max(std::fabs(std::sin(pitchOfFace)), std::fabs(std::sin(rollOfFace)));
   side = nA.x > 0.0f ? 1.0f : -1.0f;
   gWheelSide = side;

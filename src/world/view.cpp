@@ -140,11 +140,11 @@ void inertiaUpdate(SViewState& view, const CVehicle& v) {
   const float heading = smoothAngle(v.wOrient.y, 3.5f, view.lastAngles.y, dt);
   const float forward = v.simData ? v.simData->bvel.z : 0.0f;
   const float goal = forward < 0.0f ? 0.0f : forward * 0.01f;
-  const float pull = approachValue(goal, 5.0f, view.inertiaPull, dt);
+  const float pull = smoothValue(goal, 5.0f, view.inertiaPull, dt);
   const CVector e = eyePoint(v);
   view.position = turnedPoint(v, CVector(0.0f, e.y + 5.0f, e.z - 1.0f - 40.0f * pull), heading);
   const CVector aim = v.wPos + CVector(0.0f, 5.0f, 0.0f);
-  const float pitch = approachValue(vectorToAngles(aim - view.position).x, 3.5f, view.lastAngles.x, dt);
+  const float pitch = smoothValue(vectorToAngles(aim - view.position).x, 3.5f, view.lastAngles.x, dt);
   view.angles = CVector(std::min(pitch, 0.6457718f), heading, 0.0f);
   view.inertiaPull = pull;
 }

@@ -105,7 +105,15 @@ void setupBoxObject(CBox* object) {
 CVehicle* setupTruck(CVehicle* vehicle) {
   vehicle->isDynamic = 1;
   if (!vehicle->props->staticName[0]) FATAL_ERROR("No .TRK filename!");
+  vehicle->setDefaults();
   vehicle->orientation.setAngles(vehicle->wOrient);
+  for (axleStruct* axle : {&vehicle->faxle, &vehicle->raxle}) {
+    axle->angleCos = 1.0f;
+    axle->angleSin = 0.0f;
+  }
+  vehicle->appliedDamageCode = 1;
+  vehicle->driverHead.setDefaults();
+  vehicle->whipAntenna.setDefaults();
   vehicle->props->model = nullptr;
   return vehicle;
 }

@@ -15,6 +15,7 @@ void setupBoxObject(CBox* object);
 CVector getModelSize(const CBox* object, const C3DModel* model);
 CVector getModelMaxCorner(const CBox* object, const C3DModel* model);
 CVector getModelMinCorner(const CBox* object, const C3DModel* model);
-// Makes a vehicle with a truck file name ready to drive: dynamic, the
-// orientation from its angles, no cached model. An empty name is fatal.
+// Makes a vehicle with a truck file name ready to drive: dynamic, the default
+// truck, the orientation from its angles, level axles, the head sway and
+// antenna at their defaults, no cached model. An empty name is fatal.
 CVehicle* setupTruck(CVehicle* vehicle);

@@ -10,6 +10,7 @@
 #include "render/legacy/legacy_renderer.h"
 #include "render/soft_frame_fixture.h"
 #include "sim/vehicle.h"
+#include "world/situation.h"
 
 namespace {
 
@@ -22,14 +23,14 @@ class EngineHooks : public ::testing::Test {
     gRace.localPlayerCount = 1;
     gRace.localPlayerProfile = 0;
     gRace.profiles[0].dash = 2;
-    truck.engineSpeed = 2500.0f;
-    truck.speed = 44.0f;
-    truck.gearIndex = 4;
-    gPlayerTruck = &truck;
+    truck.eng.rpm = 2500.0f;
+    truck.simData->bvel.z = 44.0f;
+    truck.xm.gear = 4;
+    gPlayerVehicle = &truck;
     registerGameHooks();
   }
   void TearDown() override {
-    gPlayerTruck = nullptr;
+    gPlayerVehicle = nullptr;
     raceLoopActive = 0;
     gRace = saved;
   }
@@ -57,7 +58,7 @@ TEST_F(EngineHooks, TheGaugeLineReadsThePlayersTruckAndDashboard) {
   drawTextGauges();
   EXPECT_EQ(inkedRows(frame), 0);
   gRace.profiles[0].dash = 2;
-  gPlayerTruck = nullptr;
+  gPlayerVehicle = nullptr;
   drawTextGauges();
   EXPECT_EQ(inkedRows(frame), 0);
 }

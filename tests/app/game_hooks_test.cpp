@@ -6,6 +6,7 @@
 #include "foundation/input/truck_force.h"
 #include "race/race_hooks.h"
 #include "sim/vehicle.h"
+#include "world/situation.h"
 #include "world/water.h"
 #include "world/weather.h"
 
@@ -14,7 +15,7 @@ namespace {
 class TruckForceInput : public ::testing::Test {
  protected:
   ~TruckForceInput() override {
-    gPlayerTruck = nullptr;
+    gPlayerVehicle = nullptr;
     gLiveRaceFlag = gRaceModeFlag = gSceneRunningFlag = gReplayState = 0;
     gWeather.type = 0;
     setWaterLevel(0.0f, true);
@@ -55,14 +56,14 @@ TEST_F(TruckForceInput, CopiesThePlayersTruckAndEveryWheel) {
   truck.ffStackCancel = CVector(0.0f, 0.0f, -5.0f);
   truck.ffHold = 0.25f;
   for (int i = 0; i < 4; ++i) {
-    truck.tire[i].on_gnd = i & 1;
-    truck.tire[i].terrainType = uint32_t(200 + 100 * i) << 16;
-    truck.tire[i].grip = 1.0f + i;
-    truck.tire[i].ipos = CVector(float(i), -0.5f, 0.0f);
-    truck.tire[i].radius = 1.5f;
-    truck.tire[i].htUnderSurf = 0.1f * i;
+    truck.wheel(i).on_gnd = i & 1;
+    truck.wheel(i).terrainType = uint32_t(200 + 100 * i) << 16;
+    truck.wheel(i).maxCF = 1.0f + i;
+    truck.wheel(i).ipos = CVector(float(i), -0.5f, 0.0f);
+    truck.wheel(i).radius = 1.5f;
+    truck.wheel(i).htUnderSurf = 0.1f * i;
   }
-  gPlayerTruck = &truck;
+  gPlayerVehicle = &truck;
 
   STruckForceInput input;
   readTruckForceInput(input);

@@ -12,6 +12,8 @@ TEST(AngleHelpers, WrapIntoTheirRanges) {
   };
   const Case cases[] = {
       {0, 0, 0},
+      {4.0f, -2.2831853f, 4.0f},
+      {-1.0f, -1.0f, 5.2831853f},
       {1, 1, 1},
       {-1, -1, kSimTwoPi - 1},
       {kSimPi, kSimPi, kSimPi},
@@ -32,22 +34,39 @@ TEST(AngleHelpers, WrapIntoTheirRanges) {
 }
 
 TEST(AngleHelpers, AtanIsExactOnTheAxes) {
-  EXPECT_EQ(safeAtan2(0, -1), kSimPi);
-  EXPECT_EQ(safeAtan2(0, 1), 0.0f);
-  EXPECT_EQ(safeAtan2(0, 0), 0.0f);
-  EXPECT_EQ(safeAtan2(-2, 0), -kSimPi / 2);
-  EXPECT_EQ(safeAtan2(2, 0), kSimPi / 2);
-  EXPECT_FLOAT_EQ(safeAtan2(1, 1), std::atan2(1.0f, 1.0f));
+  EXPECT_EQ(atan2Safe(0, -1), kSimPi);
+  EXPECT_EQ(atan2Safe(0, 1), 0.0f);
+  EXPECT_EQ(atan2Safe(0, 0), 0.0f);
+  EXPECT_EQ(atan2Safe(-2, 0), -kSimPi / 2);
+  EXPECT_EQ(atan2Safe(2, 0), kSimPi / 2);
+  EXPECT_FLOAT_EQ(atan2Safe(1, 1), std::atan2(1.0f, 1.0f));
 }
 
-TEST(AngleHelpers, ValuesAndAnglesApproachTheirGoals) {
-  EXPECT_FLOAT_EQ(approachValue(10, 2, 0, 0.25f), 5);
-  EXPECT_EQ(approachValue(10, 4, 0, 0.25f), 10);   // rate x dt = 1
-  EXPECT_EQ(approachValue(10, -1, 0, 0.25f), 10);  // no positive rate
-  // The shorter way round: from 0.1 toward 2pi - 0.3 goes down through 0.
-  EXPECT_NEAR(smoothAngle(kSimTwoPi - 0.3f, 2, 0.1f, 0.25f), kSimTwoPi - 0.1f, 1e-5f);
-  EXPECT_NEAR(smoothAngle(1.0f, 2, 0.0f, 0.25f), 0.5f, 1e-6f);
-  EXPECT_NEAR(smoothAngle(-1.0f, 5, 0.0f, 0.25f), kSimTwoPi - 1.0f, 1e-5f);
+TEST(AngleHelpers, ValuesAndAnglesKeepThePartThatRemains) {
+  struct Case {
+    float value, k, target, dt, result;
+  };
+  const Case values[] = {
+      {10, 5, 0, 0.1f, 5},    // k x dt = 0.5 of the difference remains
+      {10, 15, 0, 0.1f, 10},  // k x dt = 1.5: unchanged
+      {10, 10, 0, 0.1f, 10},  // k x dt = 1: unchanged
+      {10, -1, 0, 0.1f, 10},  // no positive k: unchanged
+      {0, 2, 8, 0.25f, 4},
+  };
+  for (const Case& c : values) {
+    SCOPED_TRACE(testing::Message() << c.value << " k " << c.k << " to " << c.target << " dt " << c.dt);
+    EXPECT_FLOAT_EQ(smoothValue(c.value, c.k, c.target, c.dt), c.result);
+  }
+  const Case angles[] = {
+      {0.1f, 2, kSimTwoPi - 0.3f, 0.25f, kSimTwoPi - 0.1f},  // the shorter way round, through 0
+      {1.0f, 2, 0.0f, 0.25f, 0.5f},
+      {-1.0f, 15, 0.0f, 0.1f, kSimTwoPi - 1.0f},  // unchanged, but wrapped
+      {7.0f, -1, 0.0f, 0.1f, 7.0f - kSimTwoPi},
+  };
+  for (const Case& c : angles) {
+    SCOPED_TRACE(testing::Message() << c.value << " k " << c.k << " to " << c.target << " dt " << c.dt);
+    EXPECT_NEAR(smoothAngle(c.value, c.k, c.target, c.dt), c.result, 1e-5f);
+  }
 }
 
 }  // namespace

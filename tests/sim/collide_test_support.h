@@ -37,7 +37,7 @@ inline CVehicle& addTruck(int slot, const CVector& position, float massSlugs) {
   v.aiAccel = v.aiDecel = 0.0f;
   v.heliTimer = 0.0f;
   v.control = 0;
-  v.bodyLow = nullptr;
+  v.lowBodyPart = nullptr;
   setUpTruck(v, position, massSlugs);
   return v;
 }

@@ -327,10 +327,10 @@ class TruckCrash : public Crashes {
     body = boxBody(CVector(-2, -1, -4), CVector(2, 1.5f, 4));
     slow = &addTruck(0, CVector(1000, 100, 1000), 100.0f);
     slow->props->boundRadius = 5.0f;
-    slow->bodyLow = body.get();
+    slow->lowBodyPart = body.get();
     // The faster truck's front is 0.5 ft into the slower one's back.
     fast = &addTruck(1, CVector(1000, 100, 990.5f), 10.0f);
-    fast->bodyLow = body.get();
+    fast->lowBodyPart = body.get();
     fast->simData->wvel = CVector(0, 0, 30);
     list({slow, fast});
   }
@@ -456,11 +456,9 @@ TEST_F(CrashFrames, ABoxPushedByAMovingTruckSlidesAway) {
   CVehicle& truck = addTruck(0, CVector(4000, kFlatHeight + 1.5f, 4000), 100.0f);
   CBox* box = addCrate(CVector(4000, kFlatHeight + 1.0f, 4010), CVector(-2, -1, -1), CVector(2, 1, 1), 5.0f);
   list({&truck, box});
-  const float frameStep = 1.25f / 60.0f;
   float fastest = 0.0f;
   for (int f = 0; f < 60; ++f) {
-    truck.simData->wvel = truck.simData->bvel = CVector(0, 0, 10);
-    truck.wPos.z += 10.0f * frameStep;
+    truck.simData->wvel = truck.simData->bvel = CVector(0, 0, 10);  // it drives on at 10 ft/s
     frames(1, kSixtieth);
     fastest = std::max(fastest, restSpeed(box));
     // The box stays ahead of the truck's front.

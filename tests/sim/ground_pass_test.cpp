@@ -171,8 +171,8 @@ TEST_F(GroundPass, VehiclesMeetTheGroundUnlessTheHelicopterCarriesThem) {
   vehicle.wPos = CVector(500, kFlatHeight + 2.0f, 500);
   vehicle.orientation = CMatrix();
   for (int i = 1; i <= 12; ++i) vehicle.ownScrapePoints[i] = CVector(float(i % 3) - 1.0f, -2.5f, float(i % 4));
-  vehicle.tire[0].ipos = CVector(2, -1, 3);
-  vehicle.tire[0].radius = 1.5f;
+  vehicle.wheel(0).ipos = CVector(2, -1, 3);
+  vehicle.wheel(0).radius = 1.5f;
   struct Case {
     float heli;
     bool contact;
@@ -184,7 +184,7 @@ TEST_F(GroundPass, VehiclesMeetTheGroundUnlessTheHelicopterCarriesThem) {
     vehicle.faxle.contactDepth = vehicle.raxle.contactForce = 3.0f;
     vehicle.faxle.contactNormal = CVector(1, 0, 0);
     for (int i = 1; i <= 16; ++i) vehicle.ownContacts[i].height = kNoContactHeight;
-    vehicle.tire[0].on_gnd = 7;
+    vehicle.wheel(0).on_gnd = 7;
     listOnly({&vehicle});
     groundContactPass();
     EXPECT_EQ(vehicle.faxle.contactDepth, 0.0f);
@@ -192,16 +192,16 @@ TEST_F(GroundPass, VehiclesMeetTheGroundUnlessTheHelicopterCarriesThem) {
     EXPECT_EQ(vehicle.faxle.contactNormal, CVector(0, 1, 0));
     if (!c.contact) {
       EXPECT_EQ(vehicle.ownContacts[1].height, kNoContactHeight);
-      EXPECT_EQ(vehicle.tire[0].on_gnd, 7);
+      EXPECT_EQ(vehicle.wheel(0).on_gnd, 7);
       continue;
     }
     // Body points 2.5 ft down from 2 ft above the ground: half a foot deep.
     for (int i = 1; i <= 12; ++i) EXPECT_NEAR(vehicle.ownContacts[i].height, 0.5f, 1e-4f) << i;
     EXPECT_EQ(vehicle.ownSimData.groundContacts, 12);
     // The wheel centre is 1 ft above the ground, its bottom 0.95 x 1.5 below the centre.
-    EXPECT_EQ(vehicle.tire[0].on_gnd, 1);
-    EXPECT_NEAR(vehicle.tire[0].htUnderSurf, 1.425f - 1.0f, 1e-4f);
-    EXPECT_EQ(vehicle.tire[0].terrainType >> 16, 200u);
+    EXPECT_EQ(vehicle.wheel(0).on_gnd, 1);
+    EXPECT_NEAR(vehicle.wheel(0).htUnderSurf, 1.425f - 1.0f, 1e-4f);
+    EXPECT_EQ(vehicle.wheel(0).terrainType >> 16, 200u);
   }
 }
 
@@ -211,21 +211,27 @@ TEST_F(GroundPass, AVehicleStepClearsItsContactsAndProbesItsDerivedPoints) {
   vehicle.wPos = CVector(500, kFlatHeight + 2.0f, 500);
   vehicle.orientation = CMatrix();
   for (int i = 13; i <= 16; ++i) vehicle.ownScrapePoints[i] = CVector(0, -2.0f - 0.25f * float(i - 12), 0);
-  for (int i = 0; i < 17; ++i) vehicle.ownContacts[i].height = 1.0f;
-  for (tireStruct& t : vehicle.tire) t.objectLift = t.swingradius = 3.0f;
-  vehicle.heliTimer = 0.5f;
+  // Records that touch nothing yet (above the touching depth), the reference point deep.
+  vehicle.ownContacts[0].height = 1.0f;
+  for (int i = 1; i < 17; ++i) vehicle.ownContacts[i].height = -0.5f;
+  for (tireStruct& t : vehicle.wheels()) t.compr = t.swingradius = 3.0f;
   vehicle.simulate(0.2f);
   EXPECT_EQ(vehicle.ownContacts[0].height, 1.0f);  // the reference point is not a contact
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(vehicle.ownContacts[i].height, kNoContactHeight) << i;
   for (int i = 13; i <= 16; ++i) EXPECT_NEAR(vehicle.ownContacts[i].height, 0.25f * float(i - 12), 1e-4f) << i;
-  for (const tireStruct& t : vehicle.tire) {
-    EXPECT_EQ(t.objectLift, -9999.0f);
+  for (const tireStruct& t : vehicle.wheels()) {
+    EXPECT_EQ(t.compr, -9999.0f);
     EXPECT_EQ(t.swingradius, 0.0f);
   }
+  EXPECT_EQ(vehicle.wPos, CVector(500, kFlatHeight + 2.0f, 500));  // a truck without weight does not move
+  // While the helicopter carries it, the step only counts the lift down.
+  for (int i = 0; i < 17; ++i) vehicle.ownContacts[i].height = 1.0f;
+  vehicle.heliTimer = 0.5f;
+  vehicle.simulate(0.2f);
   EXPECT_FLOAT_EQ(vehicle.heliTimer, 0.3f);
+  EXPECT_EQ(vehicle.ownContacts[14].height, 1.0f);
   vehicle.simulate(0.5f);
   EXPECT_EQ(vehicle.heliTimer, 0.0f);
-  EXPECT_EQ(vehicle.wPos, CVector(500, kFlatHeight + 2.0f, 500));  // it has no motion of its own yet
 }
 
 // ---------------------------------------------------------------- whole frames

@@ -80,7 +80,7 @@ TEST_F(RaceProgress, ALapThroughThreeGatesRecordsItsSplitsBackDatedToTheCrossing
   // 1299) at 1.86 s, 3.86 s and 5.86 s.
   drive(truck, 80);  // 4 s: through two gates
   EXPECT_EQ(truck.nextcheckpoint, 2);
-  EXPECT_EQ(truck.progressCount, 2);
+  EXPECT_EQ(truck.raceCheckpoint, 2);
   EXPECT_EQ(truck.staged, 2);
   EXPECT_NEAR(truck.checkpointTimes[0][0], 1.86f, 1e-3f);
   EXPECT_NEAR(truck.checkpointTimes[0][1], 2.0f, 1e-3f);
@@ -88,7 +88,7 @@ TEST_F(RaceProgress, ALapThroughThreeGatesRecordsItsSplitsBackDatedToTheCrossing
   drive(truck, 45);  // to 6.25 s
   EXPECT_EQ(truck.laps, 1);
   EXPECT_EQ(truck.nextcheckpoint, 0);
-  EXPECT_EQ(truck.progressCount, 3);
+  EXPECT_EQ(truck.raceCheckpoint, 3);
   EXPECT_NEAR(truck.checkpointTimes[0][2], 2.0f, 1e-3f);
   EXPECT_NEAR(truck.lapTimes[0], 5.86f, 2e-3f);
   EXPECT_NEAR(truck.totalracetime, 5.86f, 2e-3f);
@@ -207,7 +207,7 @@ struct SStanding {
 
 void setStanding(CVehicle& v, const SStanding& s) {
   v.laps = s.laps;
-  v.progressCount = s.progress;
+  v.raceCheckpoint = s.progress;
   v.segments = s.segments;
   v.segmentFraction = s.fraction;
   v.totalracetime = s.total;
@@ -242,7 +242,7 @@ TEST_F(RaceProgress, StandingsOrderByLapsProgressAndFractionAndKeepTiesInOrder) 
     setStanding(*trucks[1], c.b);
     setStanding(*trucks[2], c.c);
     updateStandings();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(trucks[i]->racePosition, c.positions[i]) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(trucks[i]->place, c.positions[i]) << i;
   }
 }
 
@@ -251,9 +251,9 @@ TEST_F(RaceProgress, ALeaderWhoKeepsTheLeadForAWholeLapEarnsABonusLap) {
   CVehicle& a = driver(0, 1000);
   CVehicle& b = driver(1, 1000);
   bonusLapFlag = 1;  // set by the race start
-  a.progressCount = 1;
+  a.raceCheckpoint = 1;
   updateStandings();
-  ASSERT_EQ(a.racePosition, 1);
+  ASSERT_EQ(a.place, 1);
   advanceCheckpoint(&a);  // the leader's lap since the start
   EXPECT_EQ(a.bonusLaps, 1);
   EXPECT_EQ(bonusLapFlag, 1);
@@ -263,7 +263,7 @@ TEST_F(RaceProgress, ALeaderWhoKeepsTheLeadForAWholeLapEarnsABonusLap) {
   // b takes the lead: the bonus lap is over; b's next lap only starts one.
   b.laps = 3;
   updateStandings();
-  EXPECT_EQ(b.racePosition, 1);
+  EXPECT_EQ(b.place, 1);
   EXPECT_EQ(bonusLapFlag, 0);
   advanceCheckpoint(&b);
   EXPECT_EQ(b.bonusLaps, 0);
@@ -420,7 +420,7 @@ TEST_F(CourseProgress, TheTimeEstimateAcceleratesThenBrakesToTheTargetSpeed) {
   // 10 ft/s² up and 20 down to 30 ft/s at the end.
   CVehicle& truck = truckAt(0, 350 - 120);
   truck.wPos.y = 500;  // measured on the ground under the truck
-  for (tireStruct& t : truck.tire) t.gvel = CVector(0, 0, 20);
+  for (tireStruct& t : truck.wheels()) t.gvel = CVector(0, 0, 20);
   truck.aiAccel = 10;
   truck.aiDecel = 20;
   const float x = (2 * 20 * 100.0f + 900 - 400) / (2 * 30.0f);
@@ -434,7 +434,7 @@ TEST_F(CourseProgress, TheTimeEstimateAcceleratesThenBrakesToTheTargetSpeed) {
   truck.ap.cnumber = 2;
   truck.wPos = CVector(50 - 50, kFlatHeight, 350);  // at the arc's start
   EXPECT_NEAR(timeToCoursePointEnd(&truck), (kPi / 2) * 50 / 20, 1e-4f);
-  for (tireStruct& t : truck.tire) t.gvel = CVector(0, 0, -3);
+  for (tireStruct& t : truck.wheels()) t.gvel = CVector(0, 0, -3);
   EXPECT_NEAR(timeToCoursePointEnd(&truck), (kPi / 2) * 50 / 0.1f, 1e-1f);
 }
 
@@ -455,14 +455,14 @@ TEST_F(CourseProgress, TheTwoLeadingComputerDriversEaseOffWhileThePlayerTrails) 
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.level << " " << c.position << " " << c.playerPosition);
     CVehicle& player = addTruck(1, CVector(0, kFlatHeight, 0), 100.0f);
-    player.racePosition = c.playerPosition;
+    player.place = c.playerPosition;
     gPlayerVehicle = &player;
     CVehicle& truck = truckAt(0, 100);  // on straight 1, far from its end
     truck.courseLevel = c.level;
-    truck.racePosition = c.position;
+    truck.place = c.position;
     truck.simData->bvel = CVector(0, 0, c.speed);
     advanceCoursePoint(&truck);
-    EXPECT_NEAR(truck.courseSpeedFactor, c.factor, 1e-5f);
+    EXPECT_NEAR(truck.ap.courseSpeedFactor, c.factor, 1e-5f);
   }
 }
 

@@ -125,14 +125,14 @@ TEST_F(RaceStart, TheCountdownHoldsEveryVehicleAndStartsTheRaceAtTheStepItRunsOu
     SCOPED_TRACE(frame);
     for (int i = 0; i < 3; ++i) {
       gSituation.vehicles[i].xm.gear = 5;  // whatever the drivers select
-      gSituation.vehicles[i].progressCount = 9;
+      gSituation.vehicles[i].raceCheckpoint = 9;
     }
     frames(1, 16384);
     EXPECT_FLOAT_EQ(racetime, 0.25f * float(frame));
     EXPECT_EQ(isRaceStarted(), 0);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(gSituation.vehicles[i].xm.gear, 1);
-      EXPECT_EQ(gSituation.vehicles[i].progressCount, 0);
+      EXPECT_EQ(gSituation.vehicles[i].raceCheckpoint, 0);
     }
   }
   // racetime is now exactly 3.0, not above the countdown: the 49th step
@@ -269,12 +269,12 @@ TEST_F(RaceStart, ASituationWithoutARaceClockStartsItAtZero) {
   racetime = 12.0f;
   raceStartTime = 3.0f;
   bonusLapFlag = 1;
-  computer().progressCount = 5;
+  computer().raceCheckpoint = 5;
   resetRaceClock();
   EXPECT_EQ(racetime, 0.0f);
   EXPECT_EQ(raceStartTime, 0.0f);
   EXPECT_EQ(bonusLapFlag, 0);
-  EXPECT_EQ(computer().progressCount, 0);
+  EXPECT_EQ(computer().raceCheckpoint, 0);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ inline void setUpTruck(CVehicle& v, const CVector& position, float massSlugs) {
   v.mass = massSlugs;
   v.dry_weight = massSlugs * kGravity;
   for (int w = 0; w < 4; ++w) {
-    tireStruct& t = v.tire[w];
+    tireStruct& t = v.wheel(w);
     t = tireStruct();
     t.static_bpos = CVector(w & 1 ? 2.5f : -2.5f, -0.5f, w < 2 ? 4.0f : -4.0f);
     t.bpos = t.ipos = t.static_bpos;

@@ -145,7 +145,7 @@ TEST_F(VehicleContact, ALighterObjectIsPushedOutByTheFirstPointAndTakesItsForce)
 
 TEST_F(VehicleContact, ADetectorFindsTheDeepestBackFaceCrossingAndChangesNothing) {
   const FrontIntoWall s = frontIntoWall(10.0f);
-  for (tireStruct& t : s.truck->tire) t.objectLift = 5.0f;
+  for (tireStruct& t : s.truck->wheels()) t.compr = 5.0f;
   gCollideProbeOnly = 1;
   gProbeDepth = -9999.0f;
   collide(*s.truck, s.wall, 1, 10.0f);
@@ -155,7 +155,7 @@ TEST_F(VehicleContact, ADetectorFindsTheDeepestBackFaceCrossingAndChangesNothing
   EXPECT_EQ(gCollideForceA, CVector());
   EXPECT_EQ(gCollideForceB, CVector());
   for (int i = 1; i <= 16; ++i) EXPECT_EQ(s.truck->ownContacts[i].height, kNoContactHeight) << i;
-  for (const tireStruct& t : s.truck->tire) EXPECT_EQ(t.objectLift, 5.0f);  // no tyre pass
+  for (const tireStruct& t : s.truck->wheels()) EXPECT_EQ(t.compr, 5.0f);  // no tyre pass
   // Through the front face it is no crossing.
   s.truck->wPos = CVector(1000, 101, 1027);
   s.truck->simData->wvel = s.truck->simData->bvel = CVector(0, 0, -20);
@@ -240,32 +240,32 @@ class WheelContact : public VehicleContact {
 TEST_F(WheelContact, ATyreStandingOnTheTopFaceIsLifted) {
   // The front right tyre rests 0.5 ft into the crate's top (y 102).
   CVehicle& truck = addTruck(0, CVector(1000, 103, 1000), 100.0f);
-  tireStruct& t = truck.tire[0];  // static (-2.5, -0.5, 4)
+  tireStruct& t = truck.wheel(0);  // static (-2.5, -0.5, 4)
   gWheelSide = -1.0f;
   gWheelContactIndex = 13;
   gCollideMode = 2;
   collideWheelBox(&truck, crate, truck.faxle, t);
   // The edge point: 0.4 ft outward along the axle and a radius down.
   EXPECT_EQ(gTyrePoint, CVector(-2.9f, -1.5f, 4));
-  EXPECT_FLOAT_EQ(t.objectLift, 0.5f);
+  EXPECT_FLOAT_EQ(t.compr, 0.5f);
   EXPECT_FLOAT_EQ(t.swingradius, std::sqrt(1.0f + 2.9f * 2.9f));
   EXPECT_EQ(t.surfnormal, CVector(0, 1, 0));
-  EXPECT_EQ(t.contactSide, -1);
+  EXPECT_EQ(t.on_gnd, -1);
   EXPECT_EQ(truck.ownContacts[13].height, kNoContactHeight);  // a tyre at rest sweeps nothing
 
   // A smaller lift than the one stored changes nothing; a lift of 0 or less
   // that is larger updates the lift but not the face.
-  t.objectLift = 0.7f;
+  t.compr = 0.7f;
   collideWheelBox(&truck, crate, truck.faxle, t);
-  EXPECT_FLOAT_EQ(t.objectLift, 0.7f);
+  EXPECT_FLOAT_EQ(t.compr, 0.7f);
   truck.wPos.y = 103.75f;
   t.last_ipos = truck.wPos + t.ipos;
-  t.objectLift = -1.0f;
-  t.contactSide = 0;
+  t.compr = -1.0f;
+  t.on_gnd = 0;
   t.surfnormal = CVector(1, 0, 0);
   collideWheelBox(&truck, crate, truck.faxle, t);
-  EXPECT_FLOAT_EQ(t.objectLift, -0.25f);
-  EXPECT_EQ(t.contactSide, 0);
+  EXPECT_FLOAT_EQ(t.compr, -0.25f);
+  EXPECT_EQ(t.on_gnd, 0);
   EXPECT_EQ(t.surfnormal, CVector(1, 0, 0));
 }
 
@@ -273,13 +273,13 @@ TEST_F(WheelContact, ALevelFaceAboveTheTyreIsIgnored) {
   // Under the crate: the line of the ray down from the tyre meets the bottom
   // face behind it first.
   CVehicle& truck = addTruck(0, CVector(1000, 94, 1000), 100.0f);
-  tireStruct& t = truck.tire[1];
+  tireStruct& t = truck.wheel(1);
   t.static_bpos = CVector(2.5f, 1.5f, 3);
   t.ipos = t.bpos = t.static_bpos;
   t.last_ipos = truck.wPos + t.ipos;
   gWheelSide = 1.0f;
   collideWheelBox(&truck, crate, truck.faxle, t);
-  EXPECT_EQ(t.objectLift, kNoContactHeight);
+  EXPECT_EQ(t.compr, kNoContactHeight);
 }
 
 TEST_F(WheelContact, ATyreSweptIntoASideIsAnsweredAtItsEdge) {
@@ -289,7 +289,7 @@ TEST_F(WheelContact, ATyreSweptIntoASideIsAnsweredAtItsEdge) {
     SCOPED_TRACE(mode);
     crate->wPos = CVector(1000, 100, 1000);
     CVehicle& truck = addTruck(0, CVector(996.5f, 101, 997), 100.0f);
-    tireStruct& t = truck.tire[2];
+    tireStruct& t = truck.wheel(2);
     t.ipos = t.bpos = CVector(0, -1, 3);
     t.last_ipos = CVector(995, 100, 1000);
     truck.simData->bvel = CVector(30, 0, 0);
@@ -327,7 +327,7 @@ TEST_F(VehicleContact, ARayIntoAnotherTrucksBodyKeepsTheNearestHit) {
   CVehicle& b = addTruck(1, CVector(1000, 100, 1000), 100.0f);
   b.props->boundRadius = 5.0f;
   auto body = boxBody(CVector(-2, -1, -4), CVector(2, 1, 4));
-  b.bodyLow = body.get();
+  b.lowBodyPart = body.get();
 
   float t = 1.0f;
   CVector normal = kSentinel, point = kSentinel, offset = kSentinel;
@@ -353,7 +353,7 @@ TEST_F(VehicleContact, ARayIntoAnotherTrucksBodyKeepsTheNearestHit) {
   // Beyond 5 ft plus the reach on any axis the body is not tested, however
   // far it reaches.
   auto longBody = boxBody(CVector(-2, -1, -30), CVector(2, 1, 4));
-  b.bodyLow = longBody.get();
+  b.lowBodyPart = longBody.get();
   t = 1.0f;
   collideVehicleVehicleRay(&a, &b, CVector(998.5f, 100, 988.9f), CVector(1, 0, 0), t, normal, point, offset);
   EXPECT_FLOAT_EQ(t, 1.0f);

@@ -29,8 +29,8 @@ void readSection(CVehicle& vehicle, const std::string& text) {
 
 TEST(VehicleSections, WithoutOptionalPartsTheVehicleStartsAfresh) {
   CVehicle v;
-  v.state.courseToFollow = 3;
-  v.state.damageCode = 9;
+  v.ap.courseToFollow = 3;
+  v.damageCode = 9;
   v.heliTimer = 2.0f;
   v.laps = 4;
   v.lapTimes[3] = 60.0f;
@@ -40,14 +40,16 @@ TEST(VehicleSections, WithoutOptionalPartsTheVehicleStartsAfresh) {
   EXPECT_EQ(v.simData->bvel, CVector(1, 2, 44));
   EXPECT_EQ(v.wOrient, CVector(0.1f, 0.2f, 0.3f)) << "the file gives pitch, bank, heading";
   EXPECT_EQ(v.simData->rates, CVector(8, 9, 7)) << "the file gives the rates third, first, second";
-  EXPECT_EQ(v.tire[0].on_gnd, 1);
-  EXPECT_EQ(v.tire[1].on_gnd, -1);
-  EXPECT_EQ(v.tire[3].on_gnd, 1);
-  EXPECT_EQ(v.state.gear, 5);
-  EXPECT_FLOAT_EQ(v.state.frontSteeringAngle, 0.25f);
-  EXPECT_EQ(v.state.cnumber, 1) << "course point 0 reads as 1";
-  EXPECT_EQ(v.state.courseToFollow, 0);
-  EXPECT_EQ(v.state.damageCode, 0u);
+  EXPECT_EQ(v.wheel(0).on_gnd, 1);
+  EXPECT_EQ(v.wheel(1).on_gnd, -1);
+  EXPECT_EQ(v.wheel(3).on_gnd, 1);
+  EXPECT_EQ(v.xm.gear, 5);
+  EXPECT_FLOAT_EQ(v.faxle.steering_angle, 0.25f);
+  EXPECT_EQ(v.ap.cnumber, 1) << "course point 0 reads as 1";
+  EXPECT_FLOAT_EQ(v.ap.course_control, 0.25f) << "the section's course values outlast the race reset";
+  EXPECT_FLOAT_EQ(v.ap.lasterror, 0.125f);
+  EXPECT_EQ(v.ap.courseToFollow, 0);
+  EXPECT_EQ(v.damageCode, 0u);
   EXPECT_EQ(v.heliTimer, 0.0f);
   EXPECT_EQ(v.laps, 0);
   EXPECT_EQ(v.lapTimes[3], 0.0f);
@@ -57,7 +59,7 @@ TEST(VehicleSections, ABodyIndexLeavesTheVehicleWithoutATruckName) {
   CVehicle v;
   v.setName("old.trk");
   readSection(v, section("BODY", "7", ""));
-  EXPECT_EQ(v.state.body, 7);
+  EXPECT_EQ(v.body, 7);
   EXPECT_STREQ(v.props->staticName, "");
 }
 
@@ -74,12 +76,12 @@ TEST(VehicleSections, RaceProgressCountsCheckpointsOfEveryLap) {
   readSection(v, section("staticName", "ram.trk",
                          "!ap.courseToFollow\n2\n@damageCode\n4000000000\n$heliTimer,heliTheta,heliPhi,heliPsi\n"
                          "1.5,0.1,0.2,0.3\nheliPos\n4,5,6\n" + progress));
-  EXPECT_EQ(v.state.courseToFollow, 2);
-  EXPECT_EQ(v.state.damageCode, 4000000000u);
+  EXPECT_EQ(v.ap.courseToFollow, 2);
+  EXPECT_EQ(v.damageCode, 4000000000u);
   EXPECT_FLOAT_EQ(v.heliTimer, 1.5f);
-  EXPECT_EQ(v.state.heliPos, CVector(4, 5, 6));
+  EXPECT_EQ(v.heliPos, CVector(4, 5, 6));
   EXPECT_EQ(v.laps, 2);
-  EXPECT_EQ(v.progressCount, 19);
+  EXPECT_EQ(v.raceCheckpoint, 19);
   EXPECT_FLOAT_EQ(v.fastestLap, 45.5f);
   EXPECT_FLOAT_EQ(v.lapTimes[19], 59.0f);
   EXPECT_FLOAT_EQ(v.checkpointTimes[19][31], 1931.0f);
@@ -92,9 +94,9 @@ TEST(VehicleSections, AWrittenSectionReadsBack) {
   a.wPos = CVector(1.5f, 2.25f, -3);
   a.wOrient = CVector(0.5f, 1.25f, 0.125f);
   a.simData->rates = CVector(1, 2, 3);
-  a.state.gear = 6;
-  a.state.courseToFollow = 1;
-  a.state.damageCode = 77;
+  a.xm.gear = 6;
+  a.ap.courseToFollow = 1;
+  a.damageCode = 77;
   a.heliTimer = 3.0f;
   COutStreamMemory out;
   a.writeState(&out);
@@ -105,9 +107,9 @@ TEST(VehicleSections, AWrittenSectionReadsBack) {
   EXPECT_EQ(b.wPos, a.wPos);
   EXPECT_EQ(b.wOrient, a.wOrient);
   EXPECT_EQ(b.simData->rates, a.simData->rates);
-  EXPECT_EQ(b.state.gear, 6);
-  EXPECT_EQ(b.state.courseToFollow, 1);
-  EXPECT_EQ(b.state.damageCode, 77u);
+  EXPECT_EQ(b.xm.gear, 6);
+  EXPECT_EQ(b.ap.courseToFollow, 1);
+  EXPECT_EQ(b.damageCode, 77u);
   EXPECT_FLOAT_EQ(b.heliTimer, 3.0f);
 }
 

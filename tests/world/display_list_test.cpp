@@ -10,6 +10,7 @@
 #include "race/race_hooks.h"
 #include "render/mini3d.h"
 #include "sim/vehicle.h"
+#include "world/view.h"
 #include "world_test_support.h"
 
 namespace {
@@ -269,9 +270,42 @@ TEST_F(DisplayList, VehiclesAreOfferedEveryFrameAndKnowWhetherTheyAreIn) {
   gDisplayList.build();
   EXPECT_FLOAT_EQ(ahead.drawPosition.x, 4000.0f);
   EXPECT_GE(indexOf(&ahead), 0);
-  EXPECT_EQ(ahead.inDisplayList, 1);
-  EXPECT_EQ(behind.inDisplayList, 0);
+  EXPECT_EQ(ahead.visibleInView, 1);
+  EXPECT_EQ(behind.visibleInView, 0);
   for (CVehicle* v : {&ahead, &behind}) v->props->staticName[0] = 0;
+}
+
+TEST_F(DisplayList, AVehicleWatchedFromItsOwnCockpitIsNeverInTheList) {
+  gSituation.vehicleCount = 1;
+  CVehicle& truck = gSituation.vehicles[0];
+  copyText(truck.props->staticName, sizeof truck.props->staticName, "truck.trk");
+  truck.props->boundRadius = 8.0f;
+  truck.props->minCorner = CVector(-3, -3, -8);
+  truck.props->maxCorner = CVector(3, 3, 8);
+  truck.wPos = CVector(4000, 10, 4100);
+  SViewState* const savedView = gCurrentView;
+  const SViewState savedMain = gMainView;
+  gCurrentView = &gMainView;
+  gMainView.vehicle = &truck;
+  struct Case {
+    int mode;
+    const CVehicle* watched;
+    int visible;
+  };
+  const Case cases[] = {{1, &truck, 0}, {0, &truck, 1}, {1, nullptr, 1}};  // cockpit, hood, another's cockpit
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.watched ? " watching it" : " watching another"));
+    gMainView.mode = c.mode;
+    gMainView.vehicle = const_cast<CVehicle*>(c.watched);
+    truck.visibleInView = 1 - c.visible;
+    gDisplayList.beginFrame();
+    gDisplayList.build();
+    EXPECT_EQ(truck.visibleInView, c.visible);
+    EXPECT_EQ(indexOf(&truck) >= 0, c.visible == 1);
+  }
+  gMainView = savedMain;
+  gCurrentView = savedView;
+  truck.props->staticName[0] = 0;
 }
 
 TEST_F(DisplayList, ObjectsOfferThemselvesOnlyWhenDrawable) {

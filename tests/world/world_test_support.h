@@ -37,7 +37,7 @@ inline std::unique_ptr<C3DModel> squareModel(float half, float top, int frames =
   return model;
 }
 
-// Empties the situation and its pools before and after a test.
+// Empties the situation and its pools, and makes its vehicle slots new, before and after a test.
 class CleanSituation {
  public:
   CleanSituation() { clear(); }
@@ -47,6 +47,9 @@ class CleanSituation {
     gSituation.init();
     gSimList.count = 0;
     gPlayerVehicle = nullptr;
+    // Every vehicle slot as the situation built it.
+    static const CVehicle fresh;
+    for (CVehicle& v : gSituation.vehicles) copyVehicle(&v, &fresh, 0);
   }
 };
 

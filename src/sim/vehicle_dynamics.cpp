@@ -1,0 +1,110 @@
+// The wheel, tyre, drive-train and body-contact steps in the form the motion
+// step needs until the suspension, tyre and engine models take them over:
+// wheels that follow the body, tyres that put no force on it, gears that
+// change only on request.
+#include "sim/vehicle_dynamics.h"
+
+#include "sim/ground_pass.h"
+#include "sim/simulation.h"
+#include "sim/sim_work.h"
+#include "sim/vehicle.h"
+
+namespace {
+
+constexpr int kFirstWheelRecord = 13;
+constexpr int kReverseGear = 2;
+
+}  // namespace
+
+void setEffectiveCornering(CVehicle& vehicle) {
+  for (tireStruct& t : vehicle.wheels()) t.CF = t.initCF * vehicle.tireGripFactor * gSimGrip;
+}
+
+void helicopterLift(CVehicle& vehicle, float dt) {
+  if (vehicle.heliTimer > 0.0f && dt > 0.0f) vehicle.heliTimer = vehicle.heliTimer > dt ? vehicle.heliTimer - dt : 0.0f;
+}
+
+void updateWheelGeometry(CVehicle& vehicle) {
+  for (tireStruct& t : vehicle.wheels()) {
+    t.bpos = t.static_bpos + CVector(0.0f, t.compression, 0.0f);
+    t.ipos = vehicle.orientation.multiply(t.bpos);
+  }
+}
+
+void changeGear(CVehicle& vehicle) {
+  transmissionStruct& xm = vehicle.xm;
+  if (xm.shiftRequest == 0) return;
+  const int gear = xm.gear + (xm.shiftRequest > 0 ? 1 : -1);
+  if (gear >= kReverseGear && gear <= xm.maxGear) xm.gear = gear;
+  xm.shiftRequest = 0;
+}
+
+void computeTyreForces(CVehicle& vehicle) {
+  gSimTyreCapacity = gSimTyreLateral = gSimTyreLongitudinal = 0.0f;
+  for (tireStruct& t : vehicle.wheels()) t.bforce = CVector();
+}
+
+void updateContactProbes(CVehicle& vehicle) {
+  simDataScrape* records = vehicle.simData->contactPoints;
+  for (tireStruct& t : vehicle.wheels()) {
+    t.compr = kNoContactHeight;
+    t.swingradius = 0.0f;
+  }
+  for (int i = 1; i < kVehicleContactCount; ++i) records[i].height = kNoContactHeight;
+  gSimOrient = vehicle.orientation;
+  for (int i = kFirstWheelRecord; i < kVehicleContactCount; ++i) {
+    gSimVecA = vehicle.props->scrapePoints[i];
+    gSimTmp = 0.0f;
+    groundProbe(vehicle.wPos, 1);
+    records[i].height = gSimTmp;
+    records[i].normal = gSimVecB;
+  }
+}
+
+// ---------------------------------------------------------------- the ground pass
+
+namespace {
+
+constexpr int kBodyPoints = 12;  // body points 1..12
+
+// The ground probe at one body point of the vehicle, lowered by `lower`.
+void probe(const CVehicle& vehicle, const CVector& bodyPoint, float lower, int withObjects) {
+  gSimVecA = bodyPoint;
+  gSimTmp = lower;
+  groundProbe(vehicle.wPos, withObjects);
+}
+
+}  // namespace
+
+void CVehicle::resetAxleContacts() {
+  for (axleStruct* axle : {&faxle, &raxle}) {
+    axle->contactDepth = axle->contactForce = 0.0f;
+    axle->contactNormal = CVector(0.0f, 1.0f, 0.0f);
+  }
+}
+
+void CVehicle::bodyContact() {
+  simDataScrape* records = simData->contactPoints;
+  simData->groundContacts = 0;
+  for (int i = 1; i <= kBodyPoints; ++i) {
+    probe(*this, props->scrapePoints[i], 0.0f, 0);
+    simDataScrape& record = records[i];
+    if (gSimTmp > record.height) {
+      record.height = gSimTmp;
+      record.normal = gSimVecB;
+    }
+    if (record.height >= 0.0f) simData->groundContacts += 1;
+  }
+}
+
+void CVehicle::axleContact() {
+  for (tireStruct& t : wheels()) {
+    // The wheel centre in body axes, probed 0.95 of the radius below it.
+    probe(*this, orientation.multiplyTransposed(t.ipos), t.radius, 1);
+    // A tyre that an object lifts stays on it.
+    if (gSimTmp >= 0.0f) t.on_gnd = 1;
+    else if (!(t.compr > 0.0f)) t.on_gnd = 0;
+    t.terrainType = gSimSurfaceCode;
+    t.htUnderSurf = gSimImmersion;
+  }
+}
