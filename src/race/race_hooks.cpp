@@ -25,7 +25,7 @@ float gStartCountdown = 3.0f;
 int32_t gRaceTimeLeft = 0;
 int32_t gRaceTimeLimit = 300;
 int32_t gVcrPlayback = 0;
-CMissionManager gMissionManager;
+int32_t gLeaderFinished = 0;
 
 int isTimeLimitedRaceType(int type) {
   if (type == 4 || type == 5) return 1;
@@ -52,6 +52,7 @@ void aiFrameHook(float) {}
 
 int perfTestInit() { return 1; }
 void perfTestKill() {}
+void perfTestReset() {}
 void aiResetHook() {}
 void sceneResetHook() {}
 void gameUiHook() {}

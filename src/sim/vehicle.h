@@ -147,6 +147,9 @@ class CVehicle : public CBox {
   int32_t gearIndex = 3;     // 3 is neutral
   float speed = 0.0f;        // feet per second along the truck's path
   int32_t control = 0;       // 0 computer driver, 1 local player, 2 remote player, 3 ghost
+  int32_t localPlayer = -1;  // local player index, -1 when none (set by the race set-up)
+  int32_t finished = 0;      // 1 once the vehicle has finished its race
+  float finishCameraTimer = 0.0f;  // seconds of finish camera left
   transmissionStruct xm;
   autopilotStruct ap;
   axleStruct faxle, raxle;  // tyres 0 and 1 run on the front axle, 2 and 3 on the rear
