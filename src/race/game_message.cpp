@@ -29,7 +29,8 @@ struct SMessageState {
 };
 SMessageState gState;
 
-constexpr int kWrapFlags = kWrapSkipLeading | kWrapTrimTrailing | kWrapSkipAfter | kWrapStopAtNewline;
+constexpr int kWrapFlags =
+    kWrapSkipLeading | kWrapTrimTrailing | kWrapSkipAfter | kWrapStopAtNewline | kWrapKeepLongWord;
 constexpr int kChatLineMenu = 6;
 
 void colourOfType(uint32_t type, SGameMessage& m) {
