@@ -14,6 +14,7 @@
 #include "race/course.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "race/race_loop.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"

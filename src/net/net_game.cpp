@@ -79,3 +79,9 @@ void CNetGame::writeSettings(CIniFile& ini) {
   ini.setInt("allowedVehicleClasses", allowedVehicleClasses);
   ini.setInt("allowLateJoin", allowLateJoin);
 }
+
+void CNetGame::syncPlayers(int, char* failureText, int failureTextSize) {
+  if (failureText && failureTextSize > 0) failureText[0] = 0;
+}
+
+void CNetGame::updateRace(char*, int) {}

@@ -40,6 +40,13 @@ class CNetGame {
   // The host's weather or time of day changed: the settings go to the players.
   void localSettingsChanged() { settingsChanged = 1; }
 
+  // Synchronisation point code (1..5) of a race: the failure text is
+  // cleared; in a network game every connection waits for the others there.
+  // The protocol is not built yet, so the point is passed at once.
+  void syncPlayers(int code, char* failureText, int failureTextSize);
+  // The network work of one race frame; nothing in a single-player race.
+  void updateRace(char* failureText, int failureTextSize);
+
   // The Network keys of the ini's current section; port keys outside
   // 1024..65535 are ignored.
   void readSettings(CIniFile& ini);

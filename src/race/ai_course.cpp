@@ -17,3 +17,8 @@ const CAICoursePoint* CAICourse::getPointPtr(int index) const {
   if (index < 0) index += count;
   return &points[index];
 }
+
+void CAIManager::loadCourses() {
+  for (CAICourse& course : courses) course.pointCount = 0;
+  courseCount = 0;
+}

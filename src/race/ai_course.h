@@ -38,6 +38,9 @@ class CAIManager {
  public:
   bool coursesLoaded() const { return courseCount > 0; }
   bool hasSecondCourse() const { return courseCount > 1; }
+  // The courses of the loaded track; the course files come with the
+  // computer drivers, so until then a race has none.
+  void loadCourses();
 
   CAICourse courses[kMaxAICourses];
   int32_t courseCount = 0;  // courses loaded (0..3)

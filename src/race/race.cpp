@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/config/ini_file.h"
+#include "foundation/config/settings.h"
 #include "foundation/files/file_layer.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
@@ -28,6 +29,7 @@ void CRace::initProfileRecord(int playerNumber, SProfile& profile) {
 
 void CRace::init() {
   currentTrack[0] = 0;
+  roaming = 0;
   currentSeries = 0;
   currentEvent = 0;
   if (profileCount == 0) {

@@ -61,6 +61,15 @@ class CRace {
   int getMyTreasureFound(int player, const char* situationName);
   void setMyTreasureFound(int player, const char* situationName);
 
+  // The race loop's entries (race_runners.cpp, race_rules.cpp): places the
+  // situation's trucks for the race, and applies the rules of the race type
+  // once per frame.
+  void setupTrucks();
+  void updateRaceRules();
+  // The player's mileage stops counting while frozen.
+  void setMileageFrozen(int frozen) { mileageFrozen = frozen; }
+  int getMileageFrozen() const { return mileageFrozen; }
+
   // Reads the compressed light level of that name from "customtracks" into
   // the cache (nothing when it is the one cached); fatal when the name is
   // not a light level or the file cannot be read whole.
@@ -80,6 +89,9 @@ class CRace {
   int localPlayerCount = 0;
   int localPlayerProfile = -1;  // profile index of local player 0
   int noCheckpoints = 0;        // when set, level set-up makes no checkpoint copies
+  int roaming = 0;              // the player roams the terrain or plays a mission
+  int qualifier = 0;            // the race is a qualifier
+  int mileageFrozen = 0;
 
   // The light-level cache.
   char liteLevelName[kLiteLevelNameSize] = "";

@@ -14,7 +14,6 @@ int32_t gRealTimeFlag = 0;
 int32_t gWorldActive = 0;
 int32_t gLevelType = 0;
 int32_t gInPlay = 0;
-int32_t gRealFrameTime = 0;
 int32_t gGamePaused = 0;
 int32_t gDrawingSecondaryView = 0;
 int32_t raceType = 0;
@@ -27,8 +26,8 @@ float gStartCountdown = 3.0f;
 int32_t gRaceTimeLeft = 0;
 int32_t gRaceTimeLimit = 300;
 int32_t gVcrPlayback = 0;
-CMissionManager gMissionManager;
 int32_t CShowroom::active = 0;
+int32_t gLeaderFinished = 0;
 
 int isTimeLimitedRaceType(int type) {
   if (type == 4 || type == 5) return 1;
@@ -55,6 +54,7 @@ void aiFrameHook(float) {}
 
 int perfTestInit() { return 1; }
 void perfTestKill() {}
+void perfTestReset() {}
 void aiResetHook() {}
 void sceneResetHook() {}
 void gameUiHook() {}

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "race/mission.h"  // the mission manager the race types ask
+
 class CVehicle;
 
 extern int32_t gLiveRaceFlag;      // set while a race or replay simulates the scene
@@ -14,7 +16,6 @@ extern int32_t gRealTimeFlag;      // set at the head of every race-loop iterati
 extern int32_t gWorldActive;       // set while a race runs; the world stands still while it is 0
 extern int32_t gLevelType;         // the level file's first value
 extern int32_t gInPlay;            // set while a race is being played
-extern int32_t gRealFrameTime;     // the last frame's time in 1/65536 s before a pause zeroes gFrameTime
 extern int32_t gGamePaused;        // set while the game is paused
 extern int32_t gDrawingSecondaryView;  // set while the mirror or another secondary view is drawn
 
@@ -31,16 +32,6 @@ extern int32_t gRaceTimeLeft;   // 1/65536 s left of a time-limited race
 extern int32_t gRaceTimeLimit;  // the race's time limit in seconds; 300 at start
 extern int32_t gVcrPlayback;    // 1 while a replay plays back under the VCR controls
 
-// The mission manager. This is its least form: whether a mission runs and
-// its time limit.
-class CMissionManager {
- public:
-  int getTimeLimit() const { return timeLimit; }  // minutes, 0 for none
-
-  int32_t active = 0;     // 1 while a mission runs
-  int32_t timeLimit = 0;
-};
-extern CMissionManager gMissionManager;
 
 // The truck showroom of the front end: active between its start and end.
 class CShowroom {
@@ -55,6 +46,7 @@ int isScoredRaceType(int type);
 // After every lap a vehicle completes: in circuit and rally races, once the
 // vehicle has done the race's laps, posts that it has finished.
 void announceRaceFinish(CVehicle* vehicle);
+extern int32_t gLeaderFinished;  // the first vehicle of the race has finished
 // Reads the local players' controls into their vehicles (once per simulation sub-step).
 void readControllerInput();
 // The computer drivers' per-sub-step hook.
@@ -62,6 +54,7 @@ void aiFrameHook(float dt);
 
 int perfTestInit();   // the performance test's start (returns 1)
 void perfTestKill();
+void perfTestReset();  // the performance test's entry at the race loop's fixed points
 void aiResetHook();   // the computer drivers' reset hook
 void sceneResetHook();// after a scene is loaded and at the end of start-up
 void gameUiHook();    // called by the UI frame while the game hook is on

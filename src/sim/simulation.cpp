@@ -9,6 +9,7 @@
 #include "sim/ground_pass.h"
 #include "sim/race_progress.h"
 #include "sim/sim_data.h"
+#include "sim/sim_guard.h"
 #include "sim/sim_trees.h"
 #include "sim/winch.h"
 #include "world/situation.h"
@@ -81,8 +82,16 @@ void simulateStep(SSimList& list) {
   updateRaceProgress(list);
   for (int i = 0; i < list.count; ++i) {
     const SSimEntry& entry = list.entries[i];
-    if ((entry.kind == kSimKindObject || entry.kind == kSimKindVehicle) && entry.object)
+    if (!entry.object) continue;
+    if (entry.kind == kSimKindObject) {
       entry.object->simulate(list.dt);
+    } else if (entry.kind == kSimKindVehicle) {
+      // A truck whose step leaves its force, velocity or position non-finite
+      // is stopped where the step found it, and never integrated from there.
+      const SSimPose before = SSimPose::of(*entry.object);
+      entry.object->simulate(list.dt);
+      stopIfNotFinite(*entry.object, before, "simulateStep");
+    }
   }
   detectCrashes();
   resolveCrashes();

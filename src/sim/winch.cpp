@@ -8,3 +8,9 @@ void CWinch::applyReelInput() {
   reel = gWinchReelInput == 1 || gWinchReelInput == -1 ? gWinchReelInput : 0;
   gWinchReelInput = 0;
 }
+
+void CWinch::setup() {
+  engaged = 0;
+  reel = 0;
+  gWinchReelInput = 0;
+}

@@ -9,6 +9,8 @@ class CWinch {
   // While engaged: takes the pending reel input (1 in, -1 out, anything else
   // 0) into the reel and clears it; otherwise nothing.
   void applyReelInput();
+  // Race start: detached, no reel input.
+  void setup();
 
   int32_t engaged = 0;  // the winch is attached
   int32_t reel = 0;     // reel direction of this frame

@@ -50,3 +50,14 @@ void CSound::addFixedContinuousSound(const char* name, const CVector& position, 
 }
 
 void CSound::clearContinuousSounds() { continuousCount = 0; }
+
+// No output device exists yet: the race's sound calls have nothing to start or stop.
+void CSound::start() {}
+void CSound::stop() {}
+void CSound::update() {}
+void CSound::startRaceMusic() {}
+void CSound::stopRaceMusic() {}
+void CSound::pauseRaceMusic() {}
+void CSound::resumeRaceMusic() {}
+void stopMenuBGM() {}
+void freeAllSamples() {}

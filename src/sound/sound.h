@@ -33,6 +33,16 @@ class CSound {
   void resumeMenuBGM();  // restarts menu music that should be playing
   bool isRunning() const { return running; }
 
+  // The race sounds and race music. No output device exists yet, so these
+  // play nothing.
+  void start();            // starts the race sounds
+  void stop();             // stops every race sound
+  void update();           // the race's per-frame sound update
+  void startRaceMusic();
+  void stopRaceMusic();
+  void pauseRaceMusic();
+  void resumeRaceMusic();
+
   // Adds a looping sound that follows an object (a 33rd is ignored).
   void addContinuousSound(const char* name, const CBox* object, const CVector* velocity, float minDistance,
                           float volume, float maxDistance, int flags);
@@ -50,6 +60,11 @@ class CSound {
 };
 
 extern CSound gSound;  // the sound system
+
+// Stops the menu background music.
+void stopMenuBGM();
+// Stops all sounds and frees the cached samples.
+void freeAllSamples();
 
 // One step of the sound thread, done on the main thread.
 void soundThreadStep();

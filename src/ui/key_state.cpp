@@ -47,3 +47,5 @@ void CKey::overrideToggles(int capsLock, int numLock) {
   gCapsOverride = capsLock;
   gNumOverride = numLock;
 }
+
+void CKey::setKeyMask(int on) { gScanCodeMask = on ? 0x1FF : 0x7F; }

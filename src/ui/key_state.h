@@ -21,6 +21,9 @@ class CKey {
   // 0 when the program is quitting. The upper-case form maps it with toupper.
   int getChar();
   int getCharUpper();
+  // On: key codes keep the extended keys (scan code + 256); off: they fold
+  // onto the plain keys.
+  static void setKeyMask(int on);
 
   // Tests: fixed toggle states in place of the system's (-1: the system's).
   static void overrideToggles(int capsLock, int numLock);

@@ -15,6 +15,7 @@
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "race/race_loop.h"
 #include "render/mini3d.h"
 #include "sim/angle_helpers.h"
 #include "sim/vehicle.h"

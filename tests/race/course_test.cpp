@@ -85,10 +85,10 @@ TEST(RaceRules, CircuitAndRallyRacesAnnounceTheFinish) {
     raceType = c.type;
     vehicle.laps = c.laps;
     announceRaceFinish(&vehicle);
-    ASSERT_EQ(gGameMessages.count, c.announced ? 1 : 0);
+    ASSERT_EQ(gGameMessages.getCount(), c.announced ? 1 : 0);
     if (c.announced) {
-      EXPECT_STREQ(gGameMessages.messages[0].text, "pickup.trk has finished the race.");
-      EXPECT_EQ(gGameMessages.messages[0].type, 256);
+      EXPECT_STREQ(gGameMessages.getMessage(0)->text, "pickup.trk has finished the race.");
+      EXPECT_EQ(gGameMessages.getMessage(0)->type, 256u);
     }
   }
   gGameMessages.clear();

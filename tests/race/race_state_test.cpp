@@ -7,17 +7,17 @@
 
 namespace {
 
-TEST(GameMessages, KeepTheNewestFiveHundred) {
+TEST(GameMessageList, KeepTheNewestFiveHundred) {
   CGameMessage list;
   for (int i = 0; i < 502; ++i) list.addMessage(4, std::to_string(i).c_str(), nullptr);
-  EXPECT_EQ(list.count, 500);
-  EXPECT_STREQ(list.messages[0].text, "2");
-  EXPECT_STREQ(list.messages[499].text, "501");
+  EXPECT_EQ(list.getCount(), 500);
+  EXPECT_STREQ(list.getMessage(0)->text, "2");
+  EXPECT_STREQ(list.getMessage(499)->text, "501");
   EXPECT_EQ(list.addMessage(8, "hello", "Ann"), 1);
-  EXPECT_STREQ(list.messages[499].text, "Ann> hello");
-  EXPECT_EQ(list.messages[499].type, 8);
+  EXPECT_STREQ(list.getMessage(499)->text, "Ann> hello");
+  EXPECT_EQ(list.getMessage(499)->type, 8u);
   list.addMessage(1, std::string(400, 'x').c_str(), "");
-  EXPECT_EQ(std::string(list.messages[499].text).size(), 255u);
+  EXPECT_EQ(std::string(list.getMessage(499)->text).size(), 255u);
 }
 
 TEST(RaceMoney, MoneyAndTreasuresBelongToTheProfile) {

@@ -282,10 +282,10 @@ TEST_F(RaceProgress, TheLastLapAnnouncesTheFinish) {
   CVehicle& a = driver(0, 1000);
   a.setName("pickup.trk");
   advanceCheckpoint(&a);
-  EXPECT_EQ(gGameMessages.count, 0);
+  EXPECT_EQ(gGameMessages.getCount(), 0);
   advanceCheckpoint(&a);
-  ASSERT_EQ(gGameMessages.count, 1);
-  EXPECT_STREQ(gGameMessages.messages[0].text, "pickup.trk has finished the race.");
+  ASSERT_EQ(gGameMessages.getCount(), 1);
+  EXPECT_STREQ(gGameMessages.getMessage(0)->text, "pickup.trk has finished the race.");
 }
 
 // ---------------------------------------------------------------- the course

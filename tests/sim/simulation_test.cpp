@@ -74,6 +74,43 @@ TEST_F(SimulationFrame, OnlyObjectAndVehicleEntriesAreStepped) {
   EXPECT_EQ(gSimList.entries[2].object, &other);
 }
 
+// A step that leaves a vehicle entry's state non-finite.
+class CRunaway : public CBox {
+ public:
+  CRunaway() : CBox(1) {}
+  void simulate(float) override {
+    ++steps;
+    if (poison == 1) simData->wvel.x = NAN;
+    if (poison == 2) wPos.y = INFINITY;
+    if (poison == 3) simData->extForce.z = NAN, simData->bvel.z = NAN;
+    if (poison == 0) wPos.x += 1.0f;
+  }
+  int poison = 0;
+  int steps = 0;
+};
+
+TEST_F(SimulationFrame, AVehicleLeftNonFiniteIsStoppedWhereTheStepFoundIt) {
+  for (int poison : {1, 2, 3}) {
+    SCOPED_TRACE(poison);
+    CRunaway truck;
+    truck.wPos = CVector(10, 20, 30);
+    truck.simData->wvel = CVector(1, 2, 3);
+    truck.simData->extForce = CVector(4, 5, 6);
+    gSimList.count = 1;
+    gSimList.entries[0] = {kSimKindVehicle, &truck};
+    truck.poison = poison;
+    frames(1, 1092);
+    EXPECT_EQ(truck.steps, 1);
+    EXPECT_EQ(truck.wPos, CVector(10, 20, 30));
+    EXPECT_EQ(truck.simData->wvel, CVector());
+    EXPECT_EQ(truck.simData->extForce, CVector());
+    // The next step starts from the finite state it was left in.
+    truck.poison = 0;
+    frames(1, 1092);
+    EXPECT_EQ(truck.wPos, CVector(11, 20, 30));
+  }
+}
+
 TEST_F(SimulationFrame, RainLowersTheGripOfEveryContact) {
   const float grips[] = {1.0f, 1.0f, 1.0f, 0.8f};
   for (int weather = 0; weather < 4; ++weather) {

@@ -193,9 +193,9 @@ TEST_F(Situation, TheTreasureIsCollectedOnceWithinTenFeet) {
   EXPECT_EQ(chest->wPos, CVector());
   EXPECT_EQ(gRace.getMyMoney(0), 1000 + expected);
   EXPECT_TRUE(gRace.getMyTreasureFound(0, "CANYON.SIT"));
-  ASSERT_EQ(gGameMessages.count, 1);
-  EXPECT_EQ(gGameMessages.messages[0].type, 1);
-  EXPECT_NE(std::string(gGameMessages.messages[0].text).find(std::to_string(expected)), std::string::npos);
+  ASSERT_EQ(gGameMessages.getCount(), 1);
+  EXPECT_EQ(gGameMessages.getMessage(0)->type, 1u);
+  EXPECT_NE(std::string(gGameMessages.getMessage(0)->text).find(std::to_string(expected)), std::string::npos);
   EXPECT_STREQ(lastStartedSfx().name, "cash1.wav");
   EXPECT_EQ(lastStartedSfx().options.volume, 2.0f);
   EXPECT_EQ(lastStartedSfx().options.flags, 1);

@@ -1,0 +1,102 @@
+// The race loop: µs per frame of a race on the sample level with its sample
+// truck, nothing drawn but the present of a small screen, on a clock that
+// moves 1/60 s a frame; and the allocations made per frame (there must be
+// none). Each iteration is one race of 600 frames; the load and the teardown
+// are not timed.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench_support.h"
+#include "foundation/system/entry_point.h"
+#include "platform/platform.h"
+#include "race/race.h"
+#include "race/race_loop.h"
+#include "race/track_list.h"
+#include "render/screen.h"
+#include "world/ground.h"
+#include "world/situation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFramesPerRace = 600;
+constexpr int32_t kTicks60th = 19661;  // 1/60 s of the tick count
+
+struct SFrameWatch {
+  int reads = 0;
+  int32_t now = 0;
+  Clock::time_point start, end;
+  uint64_t allocationsAtStart = 0, allocationsAtEnd = 0;
+} gWatch;
+
+// Read 2 is the end of the first frame; timing and counting run from there
+// to the last frame's reading, which asks the race to end.
+int32_t benchTicks() {
+  ++gWatch.reads;
+  if (gWatch.reads == 2) {
+    gWatch.allocationsAtStart = allocationCount();
+    gWatch.start = Clock::now();
+  }
+  if (gWatch.reads == kFramesPerRace + 2) {
+    gWatch.end = Clock::now();
+    gWatch.allocationsAtEnd = allocationCount();
+    gQuitRequested = 1;
+  }
+  gWatch.now += kTicks60th;
+  return gWatch.now;
+}
+
+bool enterSampleInstall() {
+  static int ready = -1;
+  if (ready >= 0) return ready == 1;
+  setenv("DUNECREST_MESSAGES", "stderr", 0);
+  setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);  // the loading steps' trace
+  const fs::path folder = fs::temp_directory_path() / ("dc_race_loop_bench_" + std::to_string(std::rand()));
+  const std::string self = plat::executablePath();
+  const std::string tool = self.substr(0, self.find_last_of('/')) + "/make_sample_level";
+  const std::string command = tool + " '" + folder.string() + "' >/dev/null";
+  ready = std::system(command.c_str()) == 0 ? 1 : 0;
+  if (!ready) return false;
+  fs::current_path(folder);
+  if (!plat::startWindowSystem()) return (ready = 0) == 1;
+  gMainWindow = plat::createWindow("Dunecrest2", windowProc);
+  gAppActive = 1;
+  gPauseWhenInactive = 0;
+  gScreenBpp = 32;
+  initVideo();
+  if (setScreenResolution(320, 240, 32) != 1) return (ready = 0) == 1;
+  gGround->init();
+  gSituation.init();
+  gRace.init();
+  return true;
+}
+
+void BM_RaceLoopFrame(benchmark::State& state) {
+  if (!enterSampleInstall()) {
+    state.SkipWithError("the sample install could not be made");
+    return;
+  }
+  STrackInfo track;
+  std::snprintf(track.fileName, sizeof track.fileName, "%s", "sample.sit");
+  setRaceTickSource(benchTicks);
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    gWatch = SFrameWatch{};
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    const double seconds = std::chrono::duration<double>(gWatch.end - gWatch.start).count();
+    state.SetIterationTime(seconds / kFramesPerRace);
+    allocations += gWatch.allocationsAtEnd - gWatch.allocationsAtStart;
+  }
+  setRaceTickSource(nullptr);
+  state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations() * kFramesPerRace);
+}
+BENCHMARK(BM_RaceLoopFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Hot laps: the ghost of the best lap that drives beside the player. This
+// is their least form: the one replay object of the program (it records
+// the race and plays the ghost) with its ghost flag; no ghost is loaded
+// yet, so the ghost step does nothing while the flag is clear.
+#pragma once
+
+#include <cstdint>
+
+#include "race/replay.h"
+
+class CHotLap : public CReplay {
+ public:
+  // Advances the ghost by dt seconds while one is active.
+  void step(float dt);
+
+  int32_t ghostActive = 0;  // a hot-lap ghost drives this race
+  float ghostTime = 0.0f;   // seconds the ghost has driven
+};
+
+extern CHotLap gHotLap;  // the replay recorder and hot-lap ghost

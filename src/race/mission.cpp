@@ -1,0 +1,7 @@
+#include "race/mission.h"
+
+CMissionManager gMissionManager;
+
+void CMissionManager::update() {
+  if (active) ++framesRun;
+}

@@ -1,0 +1,318 @@
+#include "race/race_loop.h"
+
+#include "foundation/config/settings.h"
+#include "foundation/input/control_records.h"
+#include "foundation/input/truck_force.h"
+#include "foundation/math/fixed_point.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/input_state.h"
+#include "foundation/system/text_format.h"
+#include "net/net_game.h"
+#include "race/ai_course.h"
+#include "race/game_frame.h"
+#include "race/game_menus.h"
+#include "race/game_message.h"
+#include "race/hot_lap.h"
+#include "race/in_play.h"
+#include "race/key_bindings.h"
+#include "race/level_indicator.h"
+#include "race/mission.h"
+#include "race/overlay.h"
+#include "race/race.h"
+#include "race/race_hooks.h"
+#include "race/scene_textures.h"
+#include "race/track_list.h"
+#include "render/mini3d.h"
+#include "render/screen.h"
+#include "render/texture_cache.h"
+#include "sim/sim_data.h"
+#include "sim/sim_trees.h"
+#include "sim/vehicle_stats.h"
+#include "sim/winch.h"
+#include "sound/sound.h"
+#include "ui/bit_font.h"
+#include "ui/fonts.h"
+#include "ui/key_state.h"
+#include "world/display_list.h"
+#include "world/ground.h"
+#include "world/situation.h"
+#include "world/view.h"
+
+int32_t gInGameMenuMode = 0;
+int32_t gRaceEndCode = kRaceNotStarted;
+int32_t gRaceRunning = 0;
+int32_t gRaceOver = 0;
+int32_t gRaceOverTimer = kRaceOverCountdown;
+int32_t gRaceEndTimer = 0;
+int32_t gFrameTimeCap = kFrameTimeCap;
+int32_t gRealFrameTime = 0;
+int32_t gRaceClock = 0;
+
+namespace {
+
+constexpr float kFrameUnit = 1.0f / 65536.0f;  // seconds per frame-clock unit
+constexpr int32_t kTicksPerFrameUnit = 18;     // tick count units per 1/65536 s
+constexpr int kPauseMenu = 1, kNetworkFailurePage = 2, kClientMenu = 3, kHostMenu = 4;
+constexpr float kNetworkStartCountdown = 7.0f;
+constexpr float kStartCountdown = 3.0f;
+constexpr int kFlipChainFrames = 3;
+
+RaceTickSource gTickSource = nullptr;
+
+int32_t readTicks() { return gTickSource ? gTickSource() : getTicks(); }
+
+// The wrap width of the messages: about 2 x width / 5.5 + 32 on a screen at
+// least 640 wide.
+int messageWrapWidth() {
+  const int width = gScreenWidth;
+  if (width < 640) return width - 32;
+  return int(float(width) - 2.0f * (float(width / 2) - (float(width) / 5.5f + 16.0f)));
+}
+
+void stopRaceSounds() {
+  gSound.stop();
+  gSound.stopRaceMusic();
+}
+
+// Load steps 1 to 17; returns the first tick reading of the frame clock.
+int32_t loadRace(const STrackInfo* track, char* failure) {
+  stopMenuBGM();
+  gRaceEndCode = kRaceNotStarted;
+  gReplayRecording = 1;
+  gRaceRunning = 0;
+  g3DZoom = 0x10000;
+  gRace.setMileageFrozen(0);
+  gLeaderFinished = 0;
+  gRaceEndTimer = 0;
+  gShowNetStats = 0;
+  gInGameMenuOwner = -1;
+
+  stopRaceSounds();
+  freeAllSamples();
+  gTruckForce.reset();
+  perfTestReset();
+  perfTestReset();
+
+  gNetGame.syncPlayers(1, failure, kRaceFailureTextSize);
+  gNetGame.syncPlayers(2, failure, kRaceFailureTextSize);
+
+  gSituation.load(track->fileName, 1);
+
+  gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
+  gHotLap.startRecording(track);
+  gRace.setupTrucks();
+  gAIManager.loadCourses();
+  for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleStats(&gSituation.vehicles[i]);
+  gOverlay.reset();
+
+  loadSceneTextures();
+  gLevelIndicator.end();
+  finishSceneLoad();
+
+  CMini3D::clear();
+  resetSimTrees(gSimList);
+  gWinch.setup();
+  if (gGroundColor) loadTrackImage(gGroundColor, gSituation.fileName);
+  gDisplayList.beginFrame();
+  flushKeyboard();
+
+  gRaceOver = 0;
+  gRaceOverTimer = kRaceOverCountdown;
+
+  gMainView.mode = stickyView;
+  gMainView.mode = gRace.getMyView(0, -1);
+  gSecondView.mode = stickyView;
+  gMainView.displacement = CVector();
+  gMainView.velocity = CVector();
+
+  gRaceRunning = 1;
+  gCheatMode = 0;
+  gSound.start();
+  gSound.startRaceMusic();
+  startTruckForce();
+  gNormalDisplay = 1;
+  perfTestReset();
+
+  gStartCountdown = gNetGame.isActive() ? kNetworkStartCountdown : gRace.roaming ? 0.0f : kStartCountdown;
+  recordTextureCounts();
+  if (!failure[0]) gNetGame.syncPlayers(3, failure, kRaceFailureTextSize);
+  freezeTextureCache();
+  gGameMessages.setDisplay(messageWrapWidth(), kRaceMessageMask, gOSFont, 0);
+
+  gRaceEndCode = kRaceRacing;
+  const int32_t ticks = readTicks();
+  gRaceClock = 0;
+
+  for (int i = 0; i < kFlipChainFrames; ++i) {
+    CMini3D::clear();
+    CMini3D::toggle();
+  }
+  return ticks;
+}
+
+void tearDown() {
+  stopRaceSounds();
+  gTruckForce.reset();
+  perfTestReset();
+  perfTestReset();
+  gHotLap.stop();
+
+  triggerInGameMenu(0);
+  CKey::setKeyMask(0);
+
+  CVehicle* player = gPlayerVehicle;
+  if (gRaceEndCode == kRaceFinished && player && player->finished && !gNetGame.isActive() &&
+      !gHotLap.ghostActive && !gRace.qualifier && gRace.localPlayerCount == 1) {
+    constexpr int kRaceCam = 9;
+    gMainView.mode = kRaceCam;
+    gHotLap.vcrPlayback();
+  }
+
+  stopRaceSounds();
+  freeAllSamples();
+  gRaceRunning = 0;
+
+  if (gEdFont) gEdFont->setAcceleration(0);
+  CMini3D::resetTextureCache();
+  gSituation.reset(0);
+  gSimList.count = 0;
+  gPlayerVehicle = gViewVehicle = nullptr;
+  gMainView.vehicle = gSecondView.vehicle = nullptr;
+
+  flushKeyboard();
+  gRaceOver = 0;
+}
+
+// Frame steps 1 to 10: everything before the frame is drawn.
+void updateWorld(float dt, bool firstFrame, char* failure) {
+  CKey::setKeyMask(gInGameMenuMode == 0 && gRaceRunning);
+
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    CVehicle& v = gSituation.vehicles[i];
+    if (v.finishCameraTimer <= 0.0f) continue;
+    v.finishCameraTimer -= dt;
+    if (v.finishCameraTimer >= 0.0f) continue;
+    v.finishCameraTimer = 0.0f;
+    if (!v.finished) continue;
+    if (v.localPlayer == 0) setFinishCamera(&gMainView);
+    else if (v.localPlayer == 1) setFinishCamera(&gSecondView);
+  }
+
+  if (gRaceRunning) gSituation.buildSimList();
+  gSituation.updateLinkedObjects();
+
+  gHotLap.record();
+  gHotLap.step(dt);
+
+  gRace.updateRaceRules();
+  gMissionManager.update();
+
+  gSituation.updateObjects(dt);
+  perfTestReset();
+
+  if (!firstFrame && !failure[0]) gNetGame.updateRace(failure, kRaceFailureTextSize);
+  if (failure[0]) {
+    gRaceEndCode = kRaceNetworkFailure;
+    triggerInGameMenu(0);
+    stopRaceSounds();
+    copyText(gInGameMenuTitle, sizeof gInGameMenuTitle, failure);
+    failure[0] = 0;
+    triggerInGameMenu(kNetworkFailurePage);
+  }
+
+  for (int i = 0; i < gSituation.vehicleCount; ++i) updateVehicleStats(&gSituation.vehicles[i], dt);
+
+  gOverlay.update(dt);
+  gGameMessages.update(dt);
+}
+
+// Frame step 12; false when a menu ended the race.
+bool handleMenus() {
+  if (gInGameMenuMode != 0) return processInGameMenus();
+  handleRaceKeys();
+  checkTypedCodes();
+  if (gKey->wasPressed(keyEscape)) {
+    gInGameMenuOwner = 0;
+    for (int32_t& flag : gMenuViewSlotFlags) flag = 0;
+    triggerInGameMenu(gNetGame.role == 1 ? kHostMenu : gNetGame.role == 2 ? kClientMenu : kPauseMenu);
+  } else {
+    gInGameMenuOwner = -1;
+  }
+  return true;
+}
+
+// Frame step 19; true when the race ends now.
+bool raceEnds() {
+  if (gQuitRequested) {
+    gRaceEndCode = kRaceLeft;
+    return true;
+  }
+  if (gRaceOver) {
+    gRaceOverTimer -= gFrameTime;
+    if (gRaceOverTimer <= 0) {
+      gRaceOverTimer = kRaceOverCountdown;
+      if (gRaceEndCode == kRaceRacing) gRaceEndCode = kRaceFinished;
+      return true;
+    }
+  }
+  if (gRaceEndTimer > 0) {
+    gRaceEndTimer -= gFrameTime;
+    if (gRaceEndTimer <= 0) {
+      gRaceOverTimer = 0;
+      gRaceEndTimer = 0;
+      gRaceOver = 1;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void setRaceTickSource(RaceTickSource source) { gTickSource = source; }
+
+bool isPausingMenuMode(int32_t mode) {
+  return mode == kPauseMenu || mode == kNetworkFailurePage || (mode >= 8 && mode <= 12);
+}
+
+void measureFrameTime(int32_t lastTicks, int32_t nowTicks) {
+  const int32_t elapsed = int32_t(uint32_t(nowTicks) - uint32_t(lastTicks));
+  int32_t frame = elapsed / kTicksPerFrameUnit;
+  if (frame > gFrameTimeCap) frame = gFrameTimeCap;
+  if (frame < 0) frame = 0;
+  gFrameTime = gRealFrameTime = frame;
+  if (isPausingMenuMode(gInGameMenuMode)) {
+    advanceIdleTimers(float(gFrameTime) * kFrameUnit);
+    gFrameTime = 0;
+  }
+}
+
+void runRaceSession(const STrackInfo* track) {
+  char failure[kRaceFailureTextSize] = {};
+  int32_t lastTicks = loadRace(track, failure);
+  float dt = 0.0f;
+  bool firstFrame = true;
+  for (;;) {
+    updateWorld(dt, firstFrame, failure);
+    drawGameFrame(dt);
+    if (!handleMenus()) break;
+    gSound.update();
+    perfTestReset();
+    if (firstFrame) {
+      if (!failure[0]) gNetGame.syncPlayers(4, failure, kRaceFailureTextSize);
+      if (!failure[0]) gNetGame.syncPlayers(5, failure, kRaceFailureTextSize);
+    }
+    CMini3D::toggle();
+
+    const int32_t now = readTicks();
+    measureFrameTime(lastTicks, now);
+    lastTicks = now;
+    dt = gRaceRunning ? float(gFrameTime) * kFrameUnit : 0.0f;
+    gRaceClock += gFrameTime;
+    if (raceEnds()) break;
+    if (firstFrame) {
+      debugPrint("End of first frame\n");
+      firstFrame = false;
+    }
+  }
+  tearDown();
+}

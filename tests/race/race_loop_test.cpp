@@ -1,0 +1,300 @@
+#include "race/race_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "foundation/config/settings.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/input_state.h"
+#include "gfx2d/draw2d.h"
+#include "net/net_game.h"
+#include "platform/platform.h"
+#include "race/game_menus.h"
+#include "race/game_message.h"
+#include "race/key_bindings.h"
+#include "race/race.h"
+#include "race/race_hooks.h"
+#include "race/track_list.h"
+#include "render/screen.h"
+#include "sim/sim_data.h"
+#include "sim/simulation.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+#include "world/ground.h"
+#include "world/situation.h"
+#include "world/view.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+constexpr int32_t kTicksPerSecond60th = 19661;  // 1/60 s of the tick count (1,179,648 a second)
+constexpr int32_t kFrame60th = kTicksPerSecond60th / 18;  // 1092 in 1/65536 s
+
+// ---------------------------------------------------------------- the frame clock
+
+TEST(FrameClock, ElapsedTicksBecomeTheFrameTime) {
+  struct Case {
+    const char* why;
+    int32_t last, now;
+    int32_t frameTime;
+  } cases[] = {
+      {"1/60 s", 1000, 1000 + kTicksPerSecond60th, kFrame60th},
+      {"a 2-s stall counts as a quarter second", 0, 2 * 1179648, 16384},
+      {"exactly a quarter second", 0, 16384 * 18, 16384},
+      {"one unit less than 18 ticks is nothing", 0, 17, 0},
+      {"a clock that goes backwards counts as 0", 5000, 4000, 0},
+      {"the tick count wrapping past 2^31", INT32_MAX - 17, INT32_MIN + 18, 2},
+  };
+  gInGameMenuMode = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    measureFrameTime(c.last, c.now);
+    EXPECT_EQ(gFrameTime, c.frameTime);
+    EXPECT_EQ(gRealFrameTime, c.frameTime);
+  }
+}
+
+TEST(FrameClock, PausingMenusStopTheFrameTimeButNotTheRealOne) {
+  for (int mode = 0; mode <= 12; ++mode) {
+    SCOPED_TRACE(mode);
+    const bool pauses = mode == 1 || mode == 2 || mode >= 8;
+    EXPECT_EQ(isPausingMenuMode(mode), pauses);
+    gInGameMenuMode = mode;
+    measureFrameTime(0, kTicksPerSecond60th);
+    EXPECT_EQ(gRealFrameTime, kFrame60th);
+    EXPECT_EQ(gFrameTime, pauses ? 0 : kFrame60th);
+  }
+  gInGameMenuMode = 0;
+}
+
+TEST(FrameClock, AStallIsSimulatedAsFourSubStepsOfAQuarterSecondScaled) {
+  CleanSituation clean;
+  gInGameMenuMode = 0;
+  measureFrameTime(0, 2 * 1179648);
+  ASSERT_EQ(gFrameTime, 16384);
+  simulateFrame(gSimList);
+  // 0.25 s x 1.25 = 0.3125 s of simulation, more than 0.1 s: four equal sub-steps.
+  EXPECT_FLOAT_EQ(gSimList.dt, 0.078125f);
+  gFrameTime = 0;
+}
+
+// ---------------------------------------------------------------- races on the sample level
+
+// The race runs on a scripted clock: every reading of the tick count moves
+// it on by 1/60 s (or by what the script asks) and first lets the script act;
+// reading 1 is the load's, reading n + 1 that of frame n.
+struct SClockScript {
+  int32_t now = 0;
+  int32_t step = kTicksPerSecond60th;
+  int reads = 0;
+  std::function<void(int read)> act;
+};
+SClockScript gScript;
+
+int32_t scriptedTicks() {
+  ++gScript.reads;
+  if (gScript.act) gScript.act(gScript.reads);
+  gScript.now += gScript.step;
+  return gScript.now;
+}
+
+class SampleRace : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sInstall = new TempDir;
+    const SRun run = runTool("make_sample_level", quoted(sInstall->path()));
+    if (run.exitCode != 0) ADD_FAILURE() << "make_sample_level failed: " << run.output;
+    ASSERT_TRUE(plat::startWindowSystem());
+    if (!gMainWindow) gMainWindow = plat::createWindow("Dunecrest2", windowProc);
+    ASSERT_NE(gMainWindow, nullptr);
+  }
+  static void TearDownTestSuite() {
+    delete sInstall;
+    sInstall = nullptr;
+  }
+
+  SampleRace() : inDir(sInstall->path()) {
+    gAppActive = 1;
+    gPauseWhenInactive = 0;
+    gScreenBpp = 32;
+    initVideo();
+    EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
+    gGround->init();
+    gRace.init();
+    gGameMessages.clear();
+    stickyView = 0;
+    gScript = SClockScript{};
+    setRaceTickSource(scriptedTicks);
+    std::strcpy(track.fileName, "sample.sit");
+  }
+  ~SampleRace() override {
+    setRaceTickSource(nullptr);
+    gQuitRequested = 0;
+    gNetGame.role = 0;
+    gRace.roaming = 0;
+    gInGameMenuMode = 0;
+    gFrameTime = 0;
+    gGround->kill();
+    kill2d();
+  }
+
+  // Frames the race ran (each reads the clock once after the load's reading).
+  static int framesRun() { return gScript.reads - 1; }
+
+  static TempDir* sInstall;
+  ScopedCurrentFolder inDir;
+  CleanSituation clean;
+  STrackInfo track;
+};
+TempDir* SampleRace::sInstall = nullptr;
+
+TEST_F(SampleRace, LoadsRunsAndEndsOneFrameAfterTheEndTimerWithAnEmptyWorld) {
+  int vehicles = -1, control = -1, codeWhileRacing = -1, running = -1;
+  bool playerIsFirstVehicle = false;
+  gScript.act = [&](int read) {
+    if (read != 2) return;
+    vehicles = gSituation.vehicleCount;
+    control = gSituation.vehicles[0].control;
+    playerIsFirstVehicle = gPlayerVehicle == &gSituation.vehicles[0] && gMainView.vehicle == gPlayerVehicle;
+    codeWhileRacing = gRaceEndCode;
+    running = gRaceRunning;
+    // Three frames of end timer: it runs out at the end of frame 3, whatever
+    // the race-over countdown holds.
+    gRaceEndTimer = 3 * kFrame60th;
+    gRaceOverTimer = 0x7FFFFFFF;
+  };
+  runRaceSession(&track);
+
+  EXPECT_EQ(vehicles, 1);
+  EXPECT_EQ(control, 1);
+  EXPECT_TRUE(playerIsFirstVehicle);
+  EXPECT_EQ(codeWhileRacing, kRaceRacing);
+  EXPECT_EQ(running, 1);
+  EXPECT_EQ(framesRun(), 4);
+  EXPECT_EQ(gRaceEndCode, kRaceFinished);
+  EXPECT_EQ(gRaceClock, 4 * kFrame60th);
+  EXPECT_EQ(gRaceEndTimer, 0);
+  EXPECT_EQ(gRaceOver, 0);
+  EXPECT_EQ(gRaceOverTimer, kRaceOverCountdown);
+  // Torn down to an empty world.
+  EXPECT_EQ(gRaceRunning, 0);
+  EXPECT_EQ(gSituation.vehicleCount, 0);
+  EXPECT_EQ(gSituation.boxCount, 0);
+  EXPECT_EQ(gSimList.count, 0);
+  EXPECT_EQ(gPlayerVehicle, nullptr);
+}
+
+TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
+  struct SSeen {
+    int32_t raceClock, frameTime, realFrameTime;
+    float simClock, messageAge;
+    CVector position;
+  };
+  std::vector<SSeen> seen(1);  // seen[read]
+  gScript.act = [&](int read) {
+    if (read == 1) {
+      seen.push_back({});
+      return;
+    }
+    seen.push_back({gRaceClock, gFrameTime, gRealFrameTime, racetime, gGameMessages.getMessage(0)->age,
+                    gSituation.vehicles[0].wPos});
+    if (read == 2) gGameMessages.addMessage(kMessageRace, "posted", nullptr);
+    // Read n is frame n - 1's: the menu is open for the clock of frames 3 to 7.
+    if (read == 4) triggerInGameMenu(1);
+    if (read == 9) triggerInGameMenu(0);
+    if (read == 12) gQuitRequested = 1;
+  };
+  gGameMessages.addMessage(kMessageGeneral, "before the race", nullptr);
+  runRaceSession(&track);
+  ASSERT_EQ(seen.size(), 13u);
+  EXPECT_EQ(gRaceEndCode, kRaceLeft);
+
+  EXPECT_GT(seen[4].simClock, 0.0f) << "the simulation ran before the pause";
+  EXPECT_GT(seen[4].messageAge, 0.0f);
+  for (int read = 5; read <= 9; ++read) {
+    SCOPED_TRACE(read);
+    EXPECT_EQ(seen[read].frameTime, 0);
+    EXPECT_EQ(seen[read].realFrameTime, kFrame60th);
+    EXPECT_EQ(seen[read].raceClock, seen[5].raceClock);
+    EXPECT_EQ(seen[read].simClock, seen[5].simClock);
+    EXPECT_EQ(seen[read].messageAge, seen[5].messageAge);
+    EXPECT_EQ(seen[read].position.x, seen[5].position.x);
+    EXPECT_EQ(seen[read].position.y, seen[5].position.y);
+    EXPECT_EQ(seen[read].position.z, seen[5].position.z);
+  }
+  EXPECT_EQ(seen[4].raceClock, 2 * kFrame60th) << "frames 1 and 2 counted";
+  // After the menu closed, time runs again.
+  EXPECT_EQ(seen[11].raceClock, seen[9].raceClock + 2 * kFrame60th);
+  EXPECT_GT(seen[11].simClock, seen[9].simClock);
+  EXPECT_GT(seen[11].messageAge, seen[9].messageAge);
+}
+
+TEST_F(SampleRace, TheEndDecidesTheInstantReplay) {
+  struct Case {
+    const char* why;
+    std::function<void()> end;
+    int32_t code;
+    bool replay;
+  } cases[] = {
+      {"closing the window", [] { gQuitRequested = 1; }, kRaceLeft, false},
+      {"the end timer", [] { gRaceEndTimer = 1; }, kRaceFinished, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    gScript = SClockScript{};
+    gQuitRequested = 0;
+    gMainView.mode = 0;
+    gScript.act = [&](int read) {
+      if (read != 2) return;
+      gSituation.vehicles[0].finished = 1;
+      c.end();
+    };
+    runRaceSession(&track);
+    EXPECT_EQ(gRaceEndCode, c.code);
+    EXPECT_EQ(gMainView.mode == 9, c.replay) << "the replay viewer starts in RaceCam";
+  }
+}
+
+TEST_F(SampleRace, StartCountdownAndMenuKeyByKindOfRace) {
+  struct Case {
+    const char* why;
+    int role, roaming;
+    float countdown;
+    int menu;
+  } cases[] = {
+      {"single player", 0, 0, 3.0f, 1},
+      {"roaming", 0, 1, 0.0f, 1},
+      {"hosting", 1, 0, 7.0f, 4},
+      {"network client", 2, 0, 7.0f, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    gScript = SClockScript{};
+    gNetGame.role = c.role;
+    gRace.roaming = c.roaming;
+    float countdown = -1.0f;
+    int menu = -1, owner = -5;
+    gScript.act = [&](int read) {
+      if (read == 2) {
+        countdown = gStartCountdown;
+        gKeyDown[keyEscape] = 1;
+      }
+      if (read == 3) {
+        menu = gInGameMenuMode;
+        owner = gInGameMenuOwner;
+        gQuitRequested = 1;
+      }
+    };
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    EXPECT_EQ(countdown, c.countdown);
+    EXPECT_EQ(menu, c.menu);
+    EXPECT_EQ(owner, 0);
+    EXPECT_EQ(gInGameMenuMode, 0) << "the teardown closes the menu";
+  }
+}
+
+}  // namespace
