@@ -687,7 +687,12 @@ TEST_F(VegetationFile, SurplusTreeLinesAreSkippedSoTheNextBlockReadsRight) {
   EXPECT_FLOAT_EQ(next.positions[2].x, 1002.0f);
   EXPECT_EQ(next.headings[2], 3);
   // A count far beyond its lines ends the file early: an error, not a hang.
-  EXPECT_NE(read(version3(2000000000)), "");
+  // The last block claims two thousand million trees and lists 101.
+  std::string endless = version3(0);
+  std::string claim = "treeGrid\n2000000000\n";
+  for (int i = 0; i < 101; ++i) claim += "1,2,3,4\n";
+  endless.replace(endless.rfind(empty), empty.size(), claim);
+  EXPECT_NE(read(endless), "");
 }
 
 TEST(WaterFile, ABumpNameThatIsNoPlainShortNameIsDropped) {
