@@ -70,6 +70,9 @@ bool startRenderer(const SLevelViewOptions& options, std::string& error) {
 }  // namespace
 
 bool openLevelView(const SLevelViewOptions& options, std::string& error) {
+  // As the game's start-up: the processor decides which span fillers the
+  // software renderer uses (those that shade and fog need MMX).
+  detectProcessor();
   if (!startRenderer(options, error)) return false;
   initTimer();
   gRace.init();

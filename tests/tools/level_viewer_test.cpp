@@ -135,17 +135,26 @@ Block block(const Picture& p, int bx, int by) {
   return Block{blueish(mean) ? 1 : (mean.g > mean.r && mean.g >= mean.b) ? 2 : 0, mean};
 }
 
+// The two renderers shade, light and fog alike: block by block the mean
+// colours stay close (the two rasterise and filter differently, most of all
+// at tree edges), and over the whole picture neither is brighter.
 void expectAgreement(const Picture& software, const Picture& gl) {
   int same = 0, blocks = 0;
+  Rgb sumA{0, 0, 0}, sumB{0, 0, 0};
   for (int by = 0; by < kHeight; by += 40)
     for (int bx = 0; bx < kWidth; bx += 40, ++blocks) {
       const Block a = block(software, bx, by), b = block(gl, bx, by);
       same += a.kind == b.kind;
-      EXPECT_NEAR(a.mean.r, b.mean.r, 64) << "block " << bx << "," << by;
-      EXPECT_NEAR(a.mean.g, b.mean.g, 64) << "block " << bx << "," << by;
-      EXPECT_NEAR(a.mean.b, b.mean.b, 64) << "block " << bx << "," << by;
+      EXPECT_NEAR(a.mean.r, b.mean.r, 32) << "block " << bx << "," << by;
+      EXPECT_NEAR(a.mean.g, b.mean.g, 32) << "block " << bx << "," << by;
+      EXPECT_NEAR(a.mean.b, b.mean.b, 32) << "block " << bx << "," << by;
+      sumA.r += a.mean.r, sumA.g += a.mean.g, sumA.b += a.mean.b;
+      sumB.r += b.mean.r, sumB.g += b.mean.g, sumB.b += b.mean.b;
     }
   EXPECT_GE(same * 100, blocks * 90) << same << " of " << blocks << " blocks show the same";
+  EXPECT_NEAR(sumA.r / blocks, sumB.r / blocks, 5);
+  EXPECT_NEAR(sumA.g / blocks, sumB.g / blocks, 5);
+  EXPECT_NEAR(sumA.b / blocks, sumB.b / blocks, 5);
 }
 
 TEST_F(LevelViewer, BothRenderersShowSkyTerrainWaterAndTreesAndAgree) {
