@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -62,6 +63,13 @@ bool openSampleLevel() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     char folder[] = "/tmp/dc_level_bench_XXXXXX";
     if (!mkdtemp(folder)) return false;
+    // The install is the run's own: it goes when the program ends.
+    static std::string installFolder;
+    installFolder = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(installFolder, ignored);
+    });
     const std::string game = std::string(folder) + "/game";
     const std::string tools = DC_TOOLS_DIR;
     for (const char* maker : {"make_sample_install", "make_sample_level"}) {
