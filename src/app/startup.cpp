@@ -34,6 +34,7 @@
 #include "ui/fonts.h"
 #include "world/stadium.h"
 #include "world/weather.h"
+#include "world/running_gear.h"
 #include "world/world_effects.h"
 
 int32_t gVersion = 0;
@@ -172,7 +173,7 @@ void gameMain(int argc, char** argv) {
   gEnvLight.init();
   initRipples();
   initMirror();
-  initDriveLineVisuals();
+  initRunningGearVisuals();
   CCourse::init();
 
   // The controllers start, the network game starts, and the controllers
@@ -209,7 +210,7 @@ void shutdownGame() {
   killRipples();
   CCourse::kill();
   killMirror();
-  killDriveLineVisuals();
+  freeRunningGearVisuals();
   releaseTimer();
   releaseControllers();
   kill2d();

@@ -18,6 +18,7 @@ int32_t gInPlay = 0;
 int32_t gRealFrameTime = 0;
 int32_t gGamePaused = 0;
 int32_t gDrawingSecondaryView = 0;
+int32_t gRenderingToTexture = 0;
 int32_t raceType = 0;
 int32_t gCdTrack = 0;
 int32_t gAmbientSound = 0;

@@ -97,6 +97,9 @@ void CVehicle::simulate(float dt) {
     records[i].normal = gSimVecB;
   }
   if (heliTimer > 0.0f && dt > 0.0f) heliTimer = heliTimer > dt ? heliTimer - dt : 0.0f;
+  // The antenna sways only while the truck is seen; out of view it is not drawn.
+  if (inDisplayList) whipAntenna.step(this, dt);
+  else whipAntenna.clearPoints();
 }
 
 void CVehicle::resetAxleContacts() {

@@ -11,8 +11,11 @@
 
 #include "foundation/math/dir_matrix.h"
 #include "foundation/math/vector.h"
+#include "sim/truck_light.h"
+#include "sim/whip_antenna.h"
 #include "world/box.h"
 
+class C3DModel;
 class CInStream;
 class CSimpleModel;
 
@@ -37,6 +40,7 @@ struct tireStruct {
   float swingradius = 0.0f;             // radius of the tyre edge that rides on the object
   CVector surfnormal{0.0f, 1.0f, 0.0f}; // normal of the object face it stands on (world)
   int32_t contactSide = 0;              // -1 or 1, the tyre side of the lifting contact
+  float theta = 0.0f;                   // spin angle, radians
 };
 
 // One axle: its ground contact state, roll and weight.
@@ -48,6 +52,8 @@ struct axleStruct {
   float angleCos = 1.0f;      // its cosine and sine: the axle runs along (cos, sin, 0) in body axes
   float angleSin = 0.0f;
   float weight = 0.0f;        // pounds
+  float centreX = 0.0f;       // the axle centre across the truck and its height, body axes
+  float centreHeight = 0.0f;
 };
 
 struct fuelStruct {
@@ -59,8 +65,11 @@ struct SDriverHead {
   CVector initBPos;  // body axes
 };
 
+constexpr int kGearSlots = 12;  // gear indices of the ratio table
+
 struct transmissionStruct {
   int32_t gear = 1;  // 1 holds the vehicle at the start line, 4 is the first forward gear
+  float ratio[kGearSlots] = {};  // by gear index; a negative ratio is reverse
 };
 
 struct autopilotStruct {
@@ -183,6 +192,30 @@ class CVehicle : public CBox {
   SVehicleState state;
   SDriverHead driverHead;
   int32_t inDisplayList = 0;  // set while the vehicle is in this frame's display list
+
+  // Running gear, lights and antenna: truck-file values under their key names.
+  int32_t formatVersion = 0;  // of the truck file
+  int32_t frontSuspType = 0;  // 0 independent, 1 solid axle
+  int32_t rearSuspType = 0;
+  int32_t frontSuspSpringType = 0;  // 2 leaf springs
+  int32_t rearSuspSpringType = 0;
+  STextureRef shockTextureName{};  // struts, springs and frame blocks
+  STextureRef barTextureName{};    // 4-link bars; a name selects the second running-gear form
+  char axleModelName[32] = {};
+  CVector axlebarOffset;  // frame end of the 4-link bars
+  CVector driveshaftPos;  // frame end of both drive shafts (x not used)
+  char truckClass[32] = {};
+  float truckLength = 0.0f;  // feet
+  float truckWidth = 0.0f;
+  C3DModel* runningGearModel = nullptr;  // drawn at the axle poses
+  int32_t lightSwitch = 0;     // 0 off, 1 parking lights, 2 headlights
+  float brakeInput = 0.0f;     // 0 .. 1
+  int32_t brakeLightMode = 0;  // brake lights need a firm press
+  int32_t highIntensityHeadlights = 0;  // the part is fitted
+  int32_t coneDetail = 1;      // 0, 1, 2: 6, 8 or 10 cone segments
+  int32_t lightCount = 0;      // lights of the truck file, at most kMaxTruckLights
+  truckLightStruct lights[kMaxTruckLights];
+  SWhipAntenna whipAntenna;
 
   // The vehicle's own records.
   propsStruct ownProps{};
