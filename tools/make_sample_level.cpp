@@ -4,7 +4,12 @@
 // (heights with hills around a circuit and a lake basin in its infield,
 // texture indices and the texture list) in "data", the ground colour map,
 // ground, detail and object textures in "art", and the models of its world
-// objects (checkpoints, a fence, barrels, a sign) and its lamps in "models".
+// objects (checkpoints, a fence, barrels, a sign) in "models"; the trees (the
+// vegetation file "data\sample.veg" with a grove in the infield and woods on
+// the hills, the tree model and the billboard pictures), the lake's water
+// file "data\sample.wat" with its two textures, the sky boxes of every
+// weather, the sun and the rain's pictures, and the overview picture of the
+// whole level.
 //
 //   make_sample_level <game folder> [--fuzz-seeds <folder>]
 //
@@ -36,6 +41,7 @@
 #include "world/situation.h"
 #include "world/situation_file.h"
 #include "world/stadium.h"
+#include "world/vegetation.h"
 #include "world/view.h"
 
 namespace {
@@ -184,6 +190,126 @@ bool writeColourMap() {
   return image.save(error, sizeof error) || fail(std::string("DT_sample.TIF: ") + error);
 }
 
+// A 32-bit picture (".tif") made by a function of the pixel: 0xAARRGGBB.
+template <class F>
+bool writePicture(const char* name, int size, F colour) {
+  CImageFile image;
+  image.setFile("art", name);
+  if (!image.create(size, size, 32, 1)) return fail(std::string("cannot make ") + name);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) image.setPixel(x, y, colour(x, y));
+  char error[256];
+  return image.save(error, sizeof error) || fail(std::string(name) + ": " + error);
+}
+
+// A 64 x 64 palettised picture whose palette runs from one colour (index 0)
+// to another (index 255) and whose pixels a function of the pixel chooses.
+template <class F>
+bool writeShadedTexture(const char* name, const uint8_t from[3], const uint8_t to[3], F index) {
+  CImageFile image;
+  image.setFile("art", name);
+  if (!image.create(64, 64, 8, 0)) return fail(std::string("cannot make ") + name);
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) image.palette[i][c] = uint8_t(from[c] + (to[c] - from[c]) * i / 255);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      image.pixels[size_t(y) * size_t(image.pitch) + size_t(x)] = uint8_t(std::clamp(index(x, y), 0, 255));
+  char error[256];
+  return image.save(error, sizeof error) || fail(std::string(name) + ": " + error);
+}
+
+// The overview picture of the whole level: one pixel per tile in the
+// colour of its texture, as a 256 x 256 palettised picture.
+bool writeOverview() {
+  CImageFile image;
+  image.setFile("art", "big_sample.raw");
+  if (!image.create(kGroundTiles, kGroundTiles, 8, 0)) return fail("cannot make the overview picture");
+  for (size_t i = 0; i < std::size(kGroundTextures); ++i) {
+    image.palette[i][0] = kGroundTextures[i].red;
+    image.palette[i][1] = kGroundTextures[i].green;
+    image.palette[i][2] = kGroundTextures[i].blue;
+  }
+  for (int z = 0; z < kGroundTiles; ++z)
+    for (int x = 0; x < kGroundTiles; ++x)
+      image.pixels[size_t(z) * size_t(image.pitch) + size_t(x)] = uint8_t(gGround->tileAt(x, z).texture);
+  char error[256];
+  return image.save(error, sizeof error) || fail(std::string("big_sample.raw: ") + error);
+}
+
+// The sky boxes: five pictures per weather and time (sides, then the top),
+// the sides fading from the sky's colour above to a paler horizon.
+bool writeSkies() {
+  struct Sky {
+    const char* prefix;
+    uint8_t top[3], horizon[3];
+  };
+  const Sky skies[] = {{"jclear", {40, 90, 200}, {170, 200, 235}},
+                       {"jdusk", {40, 30, 90}, {230, 130, 70}},
+                       {"fmid", {150, 150, 155}, {200, 200, 200}},
+                       {"dark", {50, 50, 60}, {110, 110, 115}}};
+  for (const Sky& sky : skies)
+    for (int face = 0; face < 5; ++face) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%s%d.raw", sky.prefix, face);
+      const bool top = face == 4;
+      if (!writeShadedTexture(name, sky.top, sky.horizon, [top](int, int y) { return top ? 0 : y * 255 / 63; }))
+        return false;
+    }
+  return true;
+}
+
+// The sun, the rain's drop and splashes, and the tree billboards.
+bool writeEffectPictures() {
+  const uint8_t black[3] = {0, 0, 0}, sun[3] = {255, 250, 220}, grey[3] = {150, 160, 175}, white[3] = {235, 240, 250};
+  auto disc = [](int x, int y) {
+    const float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f);
+    return int(std::clamp((30.0f - d) * 32.0f, 0.0f, 255.0f));
+  };
+  bool ok = writeShadedTexture("suncram.raw", black, sun, disc) &&
+            writeShadedTexture("RAINDRP1.RAW", grey, white, [](int x, int) { return x < 30 ? 255 : 0; }) &&
+            writeShadedTexture("RAINSPLT.RAW", grey, white, disc) &&
+            writeShadedTexture("RAINSPL2.RAW", grey, white, disc);
+  // Four trees in a 2 x 2 atlas: a brown trunk under a green crown, clear around them.
+  ok = ok && writePicture("trees.tif", 256, [](int x, int y) -> uint32_t {
+         const int qx = x % 128, qy = y % 128, kind = (y / 128) * 2 + (x / 128 == (y / 128) ? 0 : 1);
+         const bool trunk = qy >= 100 && std::abs(qx - 64) < 6;
+         const int halfWidth = (qy - 4) * (44 + 4 * kind) / 100;
+         const bool crown = qy >= 4 && qy < 104 && std::abs(qx - 64) <= halfWidth;
+         if (crown) return 0xFF1E5A1Eu + uint32_t(kind * 0x000A0400);
+         if (trunk) return 0xFF5A3C1Eu;
+         return 0x00000000u;
+       });
+  return ok;
+}
+
+// The lake's configured water: its file and its two textures.
+bool writeWater() {
+  FILE* f = std::fopen("data/sample.wat", "wb");
+  if (!f) return fail("cannot write data/sample.wat");
+  const int written = std::fprintf(f,
+                                   "VERSION\n1\nBUMPMAP BASE NAME\ndbmp\nCYCLE SPEED\n0.002\n0.001\nSCALE\n4.0\n4.0\n"
+                                   "SPEC ALPHA\n0.5\n");
+  const bool ok = std::fclose(f) == 0 && written > 0;
+  if (!ok) return fail("cannot write data/sample.wat");
+  // The bump frames "dbmp00.raw" .. "dbmp31.raw": ripples moving across.
+  const uint8_t low[3] = {96, 96, 96}, high[3] = {160, 160, 160};
+  for (int frame = 0; frame < 32; ++frame) {
+    char name[16];
+    std::snprintf(name, sizeof name, "dbmp%02d.raw", frame);
+    const float phase = 2.0f * kPi * float(frame) / 32.0f;
+    if (!writeShadedTexture(name, low, high, [phase](int x, int y) {
+          return int(127.5f + 127.5f * std::sin(2.0f * kPi * float(x + y) / 32.0f + phase));
+        }))
+      return false;
+  }
+  return writePicture("sample-df.tif", 64, [](int x, int y) {
+           return 0xFF000000u | uint32_t(40 + (x ^ y) % 8) << 16 | uint32_t(90 + (x * y) % 10) << 8 | 150u;
+         }) &&
+         writePicture("sample-dp.tif", 64, [](int x, int y) {
+           return 0xFF000000u | uint32_t(60 + (x + y) % 6) << 16 | uint32_t(110 + x % 8) << 8 | 170u;
+         });
+}
+
 // ---------------------------------------------------------------- models
 
 SVertex vertex(float x, float y, float z, float nx, float ny, float nz, float u, float v) {
@@ -252,11 +378,100 @@ SMeshDescription fenceMesh() {
   return mesh;
 }
 
+// A tree: a square trunk 1 ft across and 3 ft high under an eight-sided
+// cone of foliage 5 ft wide and 7 ft high (the vegetation file scales it).
+SMeshDescription treeMesh() {
+  SMeshDescription mesh;
+  mesh.name = "TREE";
+  mesh.texture = "LEAVES.RAW";
+  constexpr int kSides = 8;
+  const uint16_t apex = 0;
+  mesh.vertices.push_back(vertex(0, 10, 0, 0, 1, 0, 0.5f, 0));
+  for (int i = 0; i <= kSides; ++i) {
+    const float a = 2.0f * kPi * float(i) / kSides;
+    const float c = std::cos(a), s = std::sin(a);
+    mesh.vertices.push_back(vertex(2.5f * c, 3, 2.5f * s, c * 0.9f, 0.45f, s * 0.9f, float(i) / kSides, 1));
+  }
+  for (int i = 0; i < kSides; ++i) mesh.faces.insert(mesh.faces.end(), {apex, uint16_t(i + 2), uint16_t(i + 1)});
+  // The trunk's four sides.
+  const float t = 0.5f;
+  const float corners[4][2] = {{-t, -t}, {t, -t}, {t, t}, {-t, t}};
+  for (int side = 0; side < 4; ++side) {
+    const float* p = corners[side];
+    const float* q = corners[(side + 1) % 4];
+    const float nx = (p[0] + q[0]), nz = (p[1] + q[1]);
+    const uint16_t first = uint16_t(mesh.vertices.size());
+    mesh.vertices.push_back(vertex(p[0], 0, p[1], nx, 0, nz, 0.1f, 0.9f));
+    mesh.vertices.push_back(vertex(q[0], 0, q[1], nx, 0, nz, 0.2f, 0.9f));
+    mesh.vertices.push_back(vertex(q[0], 3, q[1], nx, 0, nz, 0.2f, 0.8f));
+    mesh.vertices.push_back(vertex(p[0], 3, p[1], nx, 0, nz, 0.1f, 0.8f));
+    mesh.faces.insert(mesh.faces.end(),
+                      {first, uint16_t(first + 2), uint16_t(first + 1), first, uint16_t(first + 3), uint16_t(first + 2)});
+  }
+  return mesh;
+}
+
 bool writeModels() {
   return (writeModelFile("models/barrel.smf", writeMultiPartText({barrelMesh()})) &&
           writeModelFile("models/fence.smf", writeMultiPartText({fenceMesh()})) &&
-          writeModelFile("models/sign.smf", writeMultiPartText({fenceMesh()}))) ||
+          writeModelFile("models/sign.smf", writeMultiPartText({fenceMesh()})) &&
+          writeModelFile("models/tree.smf", writeMultiPartText({treeMesh()}))) ||
          fail("cannot write the models");
+}
+
+float groundAt(float x, float z) { return gGround->groundHeight(CVector(x, 0.0f, z)); }
+
+// ---------------------------------------------------------------- trees
+
+// Where the trees stand: a grove in the infield between the lake and the
+// first straight, and a wood on the hills south-west of the circuit.
+struct SStand {
+  float x0, z0, x1, z1;
+  int count;
+};
+const SStand kStands[] = {{4160.0f, 3750.0f, 4460.0f, 3830.0f, 24}, {3300.0f, 3300.0f, 3560.0f, 3560.0f, 25}};
+
+// The vegetation file: the tree model at four sizes, the billboard atlas,
+// and the stands. A mesh's block keeps only the first half of the trees it
+// lists, so every block lists its trees and then as many again.
+bool writeVegetationFile() {
+  resetTreeSettings();
+  STreeSettings& s = gTreeSettings;
+  const float sizes[kTreeKinds][2] = {{22, 40}, {18, 34}, {26, 46}, {20, 38}};
+  for (int k = 0; k < kTreeKinds; ++k) {
+    std::snprintf(s.modelNames[k], sizeof s.modelNames[k], "tree.smf");
+    s.sizeX[k] = sizes[k][0];
+    s.sizeY[k] = sizes[k][1];
+    gTreeBiasY[k] = -1.0f;
+  }
+  std::snprintf(gFarTreeTextureName, sizeof gFarTreeTextureName, "trees.tif");
+  for (auto& row : gTreeGrids)
+    for (STreeGrid& grid : row) grid.count = 0;
+  for (const SStand& stand : kStands) {
+    int placed = 0;
+    for (int i = 0; placed < stand.count && i < stand.count * 4; ++i) {
+      const float x = stand.x0 + float(noise(1000)) * (stand.x1 - stand.x0) / 1000.0f;
+      const float z = stand.z0 + float(noise(1000)) * (stand.z1 - stand.z0) / 1000.0f;
+      STreeGrid& grid = gTreeGrids[int(z / 512.0f)][int(x / 512.0f)];
+      if (grid.count >= kMaxFileTrees) continue;
+      grid.positions[grid.count] = CVector(x, groundAt(x, z), z);
+      grid.headings[grid.count] = uint8_t(noise(256));
+      ++grid.count;
+      ++placed;
+    }
+  }
+  for (auto& row : gTreeGrids)
+    for (STreeGrid& grid : row) {
+      const int kept = grid.count;
+      for (int i = 0; i < kept; ++i) {
+        grid.positions[kept + i] = grid.positions[i];
+        grid.headings[kept + i] = grid.headings[i];
+      }
+      grid.count = kept * 2;
+    }
+  COutStreamMemory text;
+  if (!gGround->writeVegetation(&text)) return fail("cannot write the vegetation file");
+  return writeBytes("data/sample.veg", std::vector<uint8_t>(text.data(), text.data() + text.size()));
 }
 
 // ---------------------------------------------------------------- level file
@@ -283,8 +498,6 @@ bool writeLevelFile() {
 }
 
 // ---------------------------------------------------------------- the situation
-
-float groundAt(float x, float z) { return gGround->groundHeight(CVector(x, 0.0f, z)); }
 
 template <class T>
 T* addObject(const char* className, const char* model, const CVector& position, float heading) {
@@ -472,12 +685,13 @@ int main(int argc, char** argv) {
   if (error) return fail(std::string("cannot enter ") + gameFolder), 1;
 
   buildTerrain();
-  bool ok = writeTerrainFiles() && writeColourMap() && writeModels() && writeLevelFile();
+  bool ok = writeTerrainFiles() && writeColourMap() && writeOverview() && writeModels() && writeLevelFile() &&
+            writeVegetationFile() && writeWater() && writeSkies() && writeEffectPictures();
   for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);
   ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
        writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&
        writeTexture("LAMP.RAW", 255, 240, 200, 10) && writeTexture("LGTCONE.RAW", 200, 190, 150, 30) &&
-       writeTexture("BEACON.RAW", 255, 140, 20, 10);
+       writeTexture("BEACON.RAW", 255, 140, 20, 10) && writeTexture("LEAVES.RAW", 40, 95, 35, 20);
   if (!ok) return 1;
 
   gSituation.init();

@@ -201,15 +201,17 @@ void CWeather::setFogColorFromWeather() {
   static const int kBase[4][3] = {{140, 140, 140}, {140, 140, 140}, {139, 139, 139}, {72, 72, 74}};
   const float factor = timeOfDay == kTimeMidday ? getSunIntensity() : getAmbientLight();
   const int* base = kBase[std::clamp(type, 0, 3)];
-  for (int i = 0; i < 3; ++i) fogColor[i] = int(float(base[i]) * factor);
+  // The single-precision factor, the product kept wider before it is
+  // truncated: 140 x 0.65f gives 90, not the 91 a float product rounds to.
+  for (int i = 0; i < 3; ++i) fogColor[i] = int(double(base[i]) * double(factor));
 }
 
 void CWeather::updateFogColor() {
   if (getWaterLevel() >= CMini3D::getCameraPosition().y) {
     const float ambient = getAmbientLight();
-    fogColor[0] = int(float(getWaterRed()) * ambient);
-    fogColor[1] = int(float(getWaterGreen()) * ambient);
-    fogColor[2] = int(float(getWaterBlue()) * ambient);
+    fogColor[0] = int(double(getWaterRed()) * double(ambient));
+    fogColor[1] = int(double(getWaterGreen()) * double(ambient));
+    fogColor[2] = int(double(getWaterBlue()) * double(ambient));
   } else {
     setFogColorFromWeather();
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -28,6 +29,8 @@ struct SDriverRecorder {
   int32_t lastListTriangles = 0;
   uint32_t lastFlags = 0;
   int32_t listResult = 7;  // what APIDLLpolyList answers
+  int32_t largestList = 0;    // most vertices or triangles in one untransformed list
+  int32_t indexOutside = 0;   // indices of those lists that reached past their vertices
   std::vector<std::array<SD3DTLVertex, 2>> lines;
   std::vector<SD3DTLVertex> dots;
   float transform[16] = {};
@@ -57,16 +60,23 @@ inline SDriverRecorder gRecorder;
 
 namespace recording {
 
-inline int32_t polyList(const SVertex* v, int32_t n, const uint16_t*, int32_t t, uint32_t flags) {
+// Notes the list's size and any index past its vertices.
+inline void checkList(int32_t n, const uint16_t* idx, int32_t t) {
+  gRecorder.largestList = std::max({gRecorder.largestList, n, t});
+  for (int32_t i = 0; idx && i < t * 3; ++i) gRecorder.indexOutside += idx[i] >= n;
+}
+inline int32_t polyList(const SVertex* v, int32_t n, const uint16_t* idx, int32_t t, uint32_t flags) {
   gRecorder.calls.push_back("APIDLLpolyList");
+  checkList(n, idx, t);
   gRecorder.lastListVertices = v;
   gRecorder.lastListVertexCount = n;
   gRecorder.lastListTriangles = t;
   gRecorder.lastFlags = flags;
   return gRecorder.listResult;
 }
-inline int32_t polyListD3DL(const SLitVertex* v, int32_t n, const uint16_t*, int32_t t, uint32_t flags) {
+inline int32_t polyListD3DL(const SLitVertex* v, int32_t n, const uint16_t* idx, int32_t t, uint32_t flags) {
   gRecorder.calls.push_back("APIDLLpolyListD3DL");
+  checkList(n, idx, t);
   gRecorder.lastListVertices = v;
   gRecorder.lastListVertexCount = n;
   gRecorder.lastListTriangles = t;

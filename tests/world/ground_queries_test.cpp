@@ -16,7 +16,11 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 class GroundQueries : public ::testing::Test {
  protected:
-  GroundQueries() { gGround->init(); }
+  // init resets the water to its default level; these tests start dry.
+  GroundQueries() {
+    gGround->init();
+    setWaterLevel(0.0f, true);
+  }
   ~GroundQueries() override {
     setWaterLevel(0.0f, true);
     gTextureList.count = 0;

@@ -1,0 +1,197 @@
+// The level viewer as a program: the sample install and level written by
+// their makers, then frames drawn from fixed cameras through the software
+// renderer and through the OpenGL driver. Each picture must show sky, terrain,
+// water and trees where the camera puts them, and the two renderers must
+// agree within a tolerance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "gfx2d/image_file.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr float kPi = 3.14159265358979f;
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct Picture {
+  CImageFile image;
+  Rgb at(int x, int y) const {
+    const uint32_t p = image.getPixel(x, y);
+    return Rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+  }
+};
+
+bool blueish(const Rgb& c) { return c.b > c.r + 30 && c.b > c.g; }
+bool grassy(const Rgb& c) { return c.g > c.r && c.g >= c.b && c.g >= 70; }
+bool treeGreen(const Rgb& c) { return c.g > c.r + 10 && c.g > c.b + 10 && c.g < 70; }
+
+// Where a world point lands for a camera at eye with pitch (down) and
+// heading (degrees), zoom 1 on 640 x 480.
+struct Pixel {
+  int x, y;
+};
+Pixel project(const float eye[3], float pitchDegrees, float headingDegrees, float x, float y, float z) {
+  const float p = pitchDegrees * kPi / 180.0f, h = headingDegrees * kPi / 180.0f;
+  const float dx = x - eye[0], dy = y - eye[1], dz = z - eye[2];
+  // Heading about y, then pitch about x (positive looks down).
+  const float right = dx * std::cos(h) - dz * std::sin(h);
+  const float ahead = dx * std::sin(h) + dz * std::cos(h);
+  const float up = dy * std::cos(p) + ahead * std::sin(p);
+  const float depth = ahead * std::cos(p) - dy * std::sin(p);
+  return Pixel{int(319.5f + right * 319.5f / depth), int(239.5f - up * (640.0f / 480.0f) * 239.5f / depth)};
+}
+
+class LevelViewer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sInstall = new TempDir;
+    const std::string game = sInstall->file("game");
+    SRun run = runTool("make_sample_install", quoted(game));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = runTool("make_sample_level", quoted(game));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The driver lies beside the game in the install.
+    const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game);
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+  }
+  static void TearDownTestSuite() {
+    delete sInstall;
+    sInstall = nullptr;
+  }
+
+  // Draws one frame with the viewer's options into a picture of the test's own.
+  static void view(const std::string& options, const std::string& name, Picture& picture) {
+    const std::string file = sInstall->file(name);
+    const SRun run = runTool("level_viewer", options + " " + quoted(sInstall->file("game")) + " " + quoted(file));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    picture.image.setPath(file.c_str());
+    char error[256] = "";
+    ASSERT_EQ(picture.image.load(error, sizeof error), 1) << error;
+    ASSERT_EQ(picture.image.width, kWidth);
+    ASSERT_EQ(picture.image.height, kHeight);
+  }
+
+  static TempDir* sInstall;
+};
+TempDir* LevelViewer::sInstall = nullptr;
+
+// The camera south of the infield grove, 60 ft up, looking north over it to the lake.
+const float kGroveEye[3] = {4300.0f, 60.0f, 3550.0f};
+constexpr float kGrovePitch = 12.0f;
+const char* const kGroveCamera = "--camera 4300,60,3550,12,0";
+// North of the lake, 40 ft up, looking south across it.
+const float kLakeEye[3] = {4096.0f, 40.0f, 4500.0f};
+constexpr float kLakePitch = 10.0f;
+const char* const kLakeCamera = "--camera 4096,40,4500,10,180";
+
+void expectWorld(const Picture& grove, const Picture& lake, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  // Sky above the horizon, grass in front of the camera.
+  for (int x : {40, 320, 600}) {
+    EXPECT_TRUE(blueish(grove.at(x, 20))) << "sky at " << x;
+    EXPECT_TRUE(grassy(grove.at(x, 440))) << "grass at " << x;
+  }
+  // The lake's water 350 ft ahead of the second camera, where without water
+  // its muddy bed would show.
+  const Pixel water = project(kLakeEye, kLakePitch, 180.0f, 4096.0f, 18.0f, 4150.0f);
+  const Pixel horizon = project(kLakeEye, kLakePitch, 180.0f, 4096.0f, 40.0f, -100000.0f);
+  ASSERT_GT(water.y, horizon.y + 10);
+  for (int dx : {-60, 0, 60}) EXPECT_TRUE(blueish(lake.at(water.x + dx, water.y))) << "water at " << dx;
+  // The grove: the trunks and crowns around the middle of its stand fill
+  // much of the window around its projection; the grass in front has none.
+  const Pixel grove0 = project(kGroveEye, kGrovePitch, 0.0f, 4310.0f, 40.0f, 3790.0f);
+  int trees = 0, pixels = 0, trampled = 0;
+  for (int y = grove0.y - 30; y <= grove0.y + 30; ++y)
+    for (int x = grove0.x - 130; x <= grove0.x + 130; ++x, ++pixels) trees += treeGreen(grove.at(x, y));
+  for (int y = 380; y < 470; ++y)
+    for (int x = 100; x < 540; ++x) trampled += treeGreen(grove.at(x, y));
+  EXPECT_GT(trees, pixels / 8) << "tree pixels around " << grove0.x << "," << grove0.y;
+  EXPECT_EQ(trampled, 0);
+}
+
+// Per 40 x 40 block: what the block mostly shows, and its mean colour.
+struct Block {
+  int kind;  // 0 other, 1 blue, 2 green
+  Rgb mean;
+};
+Block block(const Picture& p, int bx, int by) {
+  int r = 0, g = 0, b = 0, n = 0;
+  for (int y = by; y < by + 40; y += 2)
+    for (int x = bx; x < bx + 40; x += 2, ++n) {
+      const Rgb c = p.at(x, y);
+      r += c.r, g += c.g, b += c.b;
+    }
+  const Rgb mean{r / n, g / n, b / n};
+  return Block{blueish(mean) ? 1 : (mean.g > mean.r && mean.g >= mean.b) ? 2 : 0, mean};
+}
+
+void expectAgreement(const Picture& software, const Picture& gl) {
+  int same = 0, blocks = 0;
+  for (int by = 0; by < kHeight; by += 40)
+    for (int bx = 0; bx < kWidth; bx += 40, ++blocks) {
+      const Block a = block(software, bx, by), b = block(gl, bx, by);
+      same += a.kind == b.kind;
+      EXPECT_NEAR(a.mean.r, b.mean.r, 64) << "block " << bx << "," << by;
+      EXPECT_NEAR(a.mean.g, b.mean.g, 64) << "block " << bx << "," << by;
+      EXPECT_NEAR(a.mean.b, b.mean.b, 64) << "block " << bx << "," << by;
+    }
+  EXPECT_GE(same * 100, blocks * 90) << same << " of " << blocks << " blocks show the same";
+}
+
+TEST_F(LevelViewer, BothRenderersShowSkyTerrainWaterAndTreesAndAgree) {
+  Picture softGrove, softLake, glGrove, glLake;
+  ASSERT_NO_FATAL_FAILURE(view(kGroveCamera, "soft_grove.tga", softGrove));
+  ASSERT_NO_FATAL_FAILURE(view(kLakeCamera, "soft_lake.tga", softLake));
+  ASSERT_NO_FATAL_FAILURE(view(std::string("--renderer fwrgl ") + kGroveCamera, "gl_grove.tga", glGrove));
+  ASSERT_NO_FATAL_FAILURE(view(std::string("--renderer fwrgl ") + kLakeCamera, "gl_lake.tga", glLake));
+  expectWorld(softGrove, softLake, "software");
+  expectWorld(glGrove, glLake, "fwrgl");
+  expectAgreement(softGrove, glGrove);
+  expectAgreement(softLake, glLake);
+}
+
+TEST_F(LevelViewer, FollowsTheSampleTruckInAChaseMode) {
+  Picture picture;
+  ASSERT_NO_FATAL_FAILURE(view("--mode 6", "chase.tga", picture));
+  // The sky at the top and the ground at the bottom.
+  EXPECT_TRUE(blueish(picture.at(320, 10)));
+  EXPECT_FALSE(blueish(picture.at(320, 470)));
+}
+
+TEST_F(LevelViewer, RefusesWhatItCannotDo) {
+  struct Case {
+    const char* options;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--mode 14", 2, "bad mode"},
+      {"--mode 19", 2, "bad mode"},
+      {"--renderer fwrdx9", 2, "bad renderer"},
+      {"--camera 1,2,3", 2, "bad camera"},
+      {"--at 1,x", 2, "bad place"},
+      {"--weather 4", 2, "bad weather"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const SRun run = runTool("level_viewer", std::string(c.options) + " " + quoted(sInstall->file("game")) + " " +
+                                                 quoted(sInstall->file("refused.tga")));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+  const SRun missing = runTool("level_viewer", quoted(sInstall->file("nowhere")) + " x.tga");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.output.find("cannot enter"), std::string::npos) << missing.output;
+}
+
+}  // namespace
