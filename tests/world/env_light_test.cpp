@@ -62,7 +62,9 @@ TEST(EnvLightSection, BlinkTimesThatCannotBlinkAreRefused) {
     SCOPED_TRACE(c.blink);
     std::string error;
     EXPECT_EQ(readSection("1\n" + lightLines(c.blink), error), c.accepted);
-    if (!c.accepted) EXPECT_NE(error.find("blink"), std::string::npos) << error;
+    if (!c.accepted) {
+      EXPECT_NE(error.find("blink"), std::string::npos) << error;
+    }
   }
 }
 
