@@ -23,6 +23,7 @@
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
+#include "world/env_light.h"
 #include "world/ground.h"
 #include "world/situation.h"
 #include "world/view.h"
@@ -76,6 +77,7 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   CCourse::init();
   gGround->init();
   gWeather.init();
+  gEnvLight.init();
   initSimulation();
   gWeather.setWeather(options.weather);
   gWeather.setTimeOfDay(options.timeOfDay);
@@ -84,6 +86,7 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   gSituation.loadTextures();
   gGround->loadTextures();
   gWeather.loadTextures();
+  gEnvLight.loadTextures();
   gLevelOpen = true;
 
   const int index = options.vehicle >= 0 && options.vehicle < gSituation.vehicleCount ? options.vehicle : 0;
@@ -106,6 +109,7 @@ void drawLevelViewFrame(const SLevelViewOptions& options) {
   gRealFrameTime = kOneFrame;
   gSituation.buildSimList();
   gWeather.updatePrecipitation(float(kOneFrame) / 65536.0f);
+  gEnvLight.update();
   const float right = float(kWidth - 1), bottom = float(kHeight - 1);
   updateView(gMainView, 0.0f, 0.0f, right, bottom);
   if (options.placeCamera) {
@@ -156,6 +160,7 @@ void closeLevelView() {
     gSituation.reset(0);
     killSimulation();
     gWeather.kill();
+    gEnvLight.kill();
     gGround->kill();
     gLevelOpen = false;
   }

@@ -15,6 +15,8 @@
 #include "foundation/math/vector.h"
 #include "render/texture_cache.h"
 #include "sim/head_sway.h"
+#include "sim/truck_light.h"
+#include "sim/whip_antenna.h"
 #include "world/box.h"
 
 class CInStream;
@@ -24,7 +26,6 @@ class CVehicle;
 
 constexpr int kMaxRaceLaps = 20;         // laps whose times a vehicle records
 constexpr int kMaxLapCheckpoints = 32;   // checkpoints of a lap whose split times it records
-constexpr int kMaxTruckLights = 14;
 constexpr int kMaxTruckColors = 16;
 constexpr int kMaxStockParts = 20;
 constexpr int kGearCount = 10;           // gear indexes 0..9
@@ -145,20 +146,6 @@ struct autopilotStruct {
   int32_t courseToFollow = 0;         // the course the autopilot follows
 };
 
-// One truck light.
-struct truckLightStruct {
-  int32_t type = 0;  // 0 headlight, 1 brake light, 3 fog light, 5 reverse light
-  CVector designPos, pos;
-  float bitmapRadius = 0.0f;
-  float designHeading = 0.0f, heading = 0.0f, designPitch = 0.0f, pitch = 0.0f, headingSpinSpeed = 0.0f;
-  float coneLength = 0.0f, coneRimRadius = 0.0f, coneBaseRadius = 0.0f;
-  float extra[2] = {};
-  char coneTexture[24] = {};
-  char sourceBitmap[16] = {};
-  int32_t msOn = 0, msOff = 0;  // both 0 for a steady light
-  int32_t color = 0;
-};
-
 // One paint colour: hue (degrees), saturation and value (percent), then red,
 // green and blue.
 struct SVehicleColor {
@@ -176,21 +163,6 @@ struct SWheelRecord {
   float skid = 0.0f;
   int32_t inUse = 0;
   CVector display[2];    // [0] the current ground contact, [1] that of the previous frame
-};
-
-// The whip antenna: a spring chain of five segments stepped by the simulation.
-struct whipAntennaStruct {
-  static constexpr int kSegments = 5;
-  whipAntennaStruct() { setDefaults(); }
-  // Mass and length values, segment count, stiffness and damping; bPos stays.
-  void setDefaults();
-
-  float massLength[5] = {};
-  int32_t segmentCount = 0;
-  float stiffness[2] = {}, damping[2] = {};
-  CVector bPos;                      // antenna base, body axes
-  CVector segment[kSegments];        // each segment's vector
-  CVector angles[kSegments], rates[kSegments];
 };
 
 // Everything a vehicle holds beyond its CBox part, in order; copied whole by copyVehicle.
@@ -320,6 +292,8 @@ struct SVehicleRecords {
   CVector lastExternalForce, lastContactForce;  // copies kept for display
   CVector finalAeroForce;
   int32_t haltedByNonFinite = 0;  // set while the step has stopped the vehicle for a non-finite state
+  int32_t brakeLightMode = 0;     // brake lights need a firm press
+  int32_t coneDetail = 1;         // 0, 1, 2: light cones of 6, 8 or 10 segments
 
   CVector ownScrapePoints[kVehicleContactCount];
   simDataScrape ownContacts[kVehicleContactCount];

@@ -1,6 +1,7 @@
 #include "world/world_scene.h"
 
 #include "world/display_list.h"
+#include "world/env_light.h"
 #include "world/ground.h"
 #include "world/weather.h"
 
@@ -15,4 +16,5 @@ void drawWorldScene(int withSky) {
   gDisplayList.draw();
   if (gGround->tiles) gGround->drawWater();
   gWeather.drawPrecipitation();
+  gEnvLight.draw();
 }
