@@ -33,6 +33,7 @@
 #include "ui/editor_tools.h"
 #include "ui/fonts.h"
 #include "world/stadium.h"
+#include "world/weather.h"
 #include "world/world_effects.h"
 
 int32_t gVersion = 0;
@@ -167,7 +168,7 @@ void gameMain(int argc, char** argv) {
 
   initSmoke();
   initSkidMarks();
-  initWeather();
+  gWeather.init();
   gEnvLight.init();
   initRipples();
   initMirror();
@@ -200,7 +201,7 @@ void shutdownGame() {
   gTruckForce.release();
   gSound.shutdown();
   gRace.kill();
-  killWeather();
+  gWeather.kill();
   gEnvLight.kill();
   releaseControllers();
   killSmoke();

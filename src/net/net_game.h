@@ -37,6 +37,8 @@ class CNetGame {
   // the protocol to send it (the host the race progress, a client the
   // checkpoint); nothing otherwise.
   void checkpointReached(int vehicleIndex);
+  // The host's weather or time of day changed: the settings go to the players.
+  void localSettingsChanged() { settingsChanged = 1; }
 
   // The Network keys of the ini's current section; port keys outside
   // 1024..65535 are ignored.
@@ -47,6 +49,7 @@ class CNetGame {
   int goPacketPending = 0;     // a start packet waits for the protocol to send it
   int vehicleCollisions = 1;   // the vehicle-collision setting of the game
   int checkpointPending = -1;  // the vehicle whose checkpoint waits to be sent, -1 for none
+  int settingsChanged = 0;     // the host's settings wait to be sent
   int startMode = 0;           // from the command line: 0 none, 1 host, 2 join
   IpAddr serverAddress;        // the server to join
   uint16_t serverPort = 0;     // its port, 0 when none was given

@@ -96,6 +96,7 @@ void readLevel(const char* fileName, SLevelRecord& level) {
 
   CLabelledText& text = in.text();
   if (text.next('!')) {
+    level.hasWater = 1;
     if (!text.value(3, "%d,%f,%d", &level.waterHeight, &level.tideHeight, &level.tidePeriod))
       in.fail("bad water line");
   }
@@ -139,6 +140,23 @@ void readTextureTypes(const char* textureListName) {
   }
 }
 
+void applyLevelEnvironment(const SLevelRecord& level) {
+  resetWater();
+  setWaterLevel(float(level.waterHeight) / 2.0f, true);
+  if (level.hasWater) {
+    setWaterTideHeight(level.tideHeight);
+    setWaterTidePeriod(level.tidePeriod);
+  }
+  if (level.hasWaterColour) {
+    setWaterRed(level.waterColour[0]);
+    setWaterGreen(level.waterColour[1]);
+    setWaterBlue(level.waterColour[2]);
+    setWaterOpacity(level.waterColour[3]);
+  }
+  if (level.hasLightVector) gWeather.setLightDirection(level.lightVector);
+  else gWeather.setDefaultLightDirection();
+}
+
 void loadLevel(const char* fileName) {
   readLevel(fileName, gLevel);
   gLevel.cdTrack = gCdTrack;
@@ -156,7 +174,7 @@ void loadLevel(const char* fileName) {
 
   step("Loading terrain database");
   copyText(gAltitudeFileName, sizeof gAltitudeFileName, gLevel.terrainName);
-  setWaterLevel(float(gLevel.waterHeight) / 2.0f, true);
+  applyLevelEnvironment(gLevel);
   gGround->load(gLevel.terrainName);
   gGround->setDetailTexture(gLevel.detailTexture);
   gGround->setScrubTexture(gLevel.vegetationTexture);

@@ -2,10 +2,9 @@
 // terrain database, the texture type list, water, music, detail and
 // vegetation textures, the light direction). This is their least form: the
 // file is read and written in full, and loading sets the level kind, the
-// weather within the situation's mask, the terrain with its textures and the
-// water height; the phototexture system, the tides, the water colour and
-// the light direction are kept in the record for the modules that will use
-// them.
+// weather within the situation's mask, the terrain with its textures, the
+// water with its tide and colour and the light direction; the phototexture
+// system is not kept.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +25,7 @@ struct SLevelRecord {
   char detailTexture[kLevelNameSize] = {};  // empty for none
   char vegetationTexture[44] = {};          // empty for none
   // The optional sections (kept for the water and weather modules).
+  int32_t hasWater = 0;
   int32_t waterHeight = 0;  // half feet
   float tideHeight = 0.0f;
   int32_t tidePeriod = 0;
@@ -43,6 +43,9 @@ void readLevel(const char* fileName, SLevelRecord& level);
 // readLevel into gLevel, then sets the level up: weather, level kind,
 // terrain, detail and vegetation textures, texture types, music and CD track.
 void loadLevel(const char* fileName);
+// The level's water (height, tide, colour) and light direction, each
+// section that the level lacks at its default.
+void applyLevelEnvironment(const SLevelRecord& level);
 // Writes the current layout (version 1, every section) into "levels"; false
 // when the file cannot be written.
 bool writeLevel(const char* fileName, const SLevelRecord& level);

@@ -21,6 +21,9 @@ void CRace::initProfileRecord(int playerNumber, SProfile& profile) {
   profile.dash = 1;
   profile.networkTutorialsOn = 1;
   profile.conversionUnits = 0;
+  profile.views[0] = 1;
+  profile.views[1] = 3;
+  profile.views[2] = 4;
 }
 
 void CRace::init() {
@@ -114,6 +117,38 @@ void CRace::setMyNetworkTutorialsOn(int player, int value) {
 int CRace::getMyDash(int player) { return currentProfile(player).dash; }
 
 int CRace::getMyMoney(int player) { return currentProfile(player).money; }
+
+namespace {
+
+// A slot number of a profile's three view slots; anything else is the first.
+int viewSlot(int slot) { return slot >= 0 && slot < 3 ? slot : 0; }
+
+}  // namespace
+
+int CRace::getMyView(int player, int slot) {
+  const SProfile& profile = currentProfile(player);
+  return profile.views[viewSlot(slot < 0 ? profile.lastView : slot)];
+}
+
+void CRace::setMyView(int player, int mode, int slot) {
+  SProfile& profile = currentProfile(player);
+  const int s = viewSlot(slot < 0 ? profile.currentViewSlot : slot);
+  profile.views[s] = mode;
+  profile.currentViewSlot = s;
+  profile.lastView = s;
+}
+
+int CRace::nextMyView(int player) {
+  SProfile& profile = currentProfile(player);
+  profile.currentViewSlot = profile.currentViewSlot >= 2 ? 0 : viewSlot(profile.currentViewSlot + 1);
+  return profile.views[profile.currentViewSlot];
+}
+
+int CRace::prevMyView(int player) {
+  SProfile& profile = currentProfile(player);
+  profile.currentViewSlot = profile.currentViewSlot <= 0 ? 2 : viewSlot(profile.currentViewSlot - 1);
+  return profile.views[profile.currentViewSlot];
+}
 
 void CRace::setMyMoney(int player, int amount) { currentProfile(player).money = amount < 0 ? 0 : amount; }
 

@@ -25,6 +25,9 @@ struct SProfile {
   int money;               // the player's money
   int treasureCount;       // situations whose treasure was found
   char treasureFound[kMaxTreasures][kTreasureNameSize];
+  int views[3];         // camera mode of each of the three view slots
+  int currentViewSlot;  // the slot chosen last (not stored)
+  int lastView;         // the view slot used last
 };
 
 class CRace {
@@ -46,6 +49,13 @@ class CRace {
   void setMyNetworkTutorialsOn(int player, int value);  // the local player's tutorials flag
   int getMyDash(int player);                            // the local player's dashboard setting
   int getMyMoney(int player);                           // the local player's money
+  // The camera mode of a view slot (0..2; -1 the slot used last).
+  int getMyView(int player, int slot);
+  // Stores a mode in a slot (-1 the current slot), which becomes the current and last one.
+  void setMyView(int player, int mode, int slot);
+  // The mode of the next / previous slot (wrapping 2 to 0 and 0 to 2), which becomes current.
+  int nextMyView(int player);
+  int prevMyView(int player);
   void setMyMoney(int player, int amount);              // a negative amount is stored as 0
   // Whether the local player collected the treasure of a situation (by file name).
   int getMyTreasureFound(int player, const char* situationName);

@@ -15,6 +15,9 @@ int32_t gRealTimeFlag = 0;
 int32_t gWorldActive = 0;
 int32_t gLevelType = 0;
 int32_t gInPlay = 0;
+int32_t gRealFrameTime = 0;
+int32_t gGamePaused = 0;
+int32_t gDrawingSecondaryView = 0;
 int32_t raceType = 0;
 int32_t gCdTrack = 0;
 int32_t gAmbientSound = 0;
@@ -26,6 +29,7 @@ int32_t gRaceTimeLeft = 0;
 int32_t gRaceTimeLimit = 300;
 int32_t gVcrPlayback = 0;
 CMissionManager gMissionManager;
+int32_t CShowroom::active = 0;
 
 int isTimeLimitedRaceType(int type) {
   if (type == 4 || type == 5) return 1;

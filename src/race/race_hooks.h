@@ -15,6 +15,9 @@ extern int32_t gRealTimeFlag;      // set at the head of every race-loop iterati
 extern int32_t gWorldActive;       // set while a race runs; the world stands still while it is 0
 extern int32_t gLevelType;         // the level file's first value
 extern int32_t gInPlay;            // set while a race is being played
+extern int32_t gRealFrameTime;     // the last frame's time in 1/65536 s before a pause zeroes gFrameTime
+extern int32_t gGamePaused;        // set while the game is paused
+extern int32_t gDrawingSecondaryView;  // set while the mirror or another secondary view is drawn
 
 // The race values of the loaded situation's header.
 extern int32_t raceType;       // 0 none, 1, 2 circuit, 3 rally, 4 king of the hill, 5 bomb tag, 6 mission
@@ -39,6 +42,12 @@ class CMissionManager {
   int32_t timeLimit = 0;
 };
 extern CMissionManager gMissionManager;
+
+// The truck showroom of the front end: active between its start and end.
+class CShowroom {
+ public:
+  static int32_t active;
+};
 
 // 1 for king of the hill, bomb tag, and a mission while one runs with a time limit.
 int isTimeLimitedRaceType(int type);

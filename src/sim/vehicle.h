@@ -54,6 +54,11 @@ struct fuelStruct {
   float weight = 0.0f;  // pounds
 };
 
+// The driver's head: its rest point is the eye point of the interior cameras.
+struct SDriverHead {
+  CVector initBPos;  // body axes
+};
+
 struct transmissionStruct {
   int32_t gear = 1;  // 1 holds the vehicle at the start line, 4 is the first forward gear
 };
@@ -176,6 +181,7 @@ class CVehicle : public CBox {
   float aiDecel = 0.0f;
   SWheelRecord wheelRecords[4];
   SVehicleState state;
+  SDriverHead driverHead;
   int32_t inDisplayList = 0;  // set while the vehicle is in this frame's display list
 
   // The vehicle's own records.

@@ -11,8 +11,12 @@
 #include "gfx2d/image_file.h"
 #include "render/mini3d.h"
 #include "render/texture_list.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/io/streams.h"
 #include "world/box_properties.h"
+#include "world/ground_draw_internal.h"
 #include "world/situation.h"
+#include "world/water.h"
 
 namespace {
 CGround gGroundObject;
@@ -47,6 +51,8 @@ void CGround::init() {
     gGroundCaches.scrubKeys[i] = -1;
     gGroundCaches.tileVertices[i] = cacheVertices + size_t(i) * kCacheSlotVertices * 32;
   }
+  resetWater();
+  initBackgroundMeshes();
   copyText(gScrubTextureName, sizeof gScrubTextureName, "defscrub.raw");
   copyText(gFarTreeTextureName, sizeof gFarTreeTextureName, "deftree4.raw");
 }
@@ -60,6 +66,8 @@ void CGround::kill() {
     block = nullptr;
   }
   for (void*& slot : gGroundCaches.tileVertices) slot = nullptr;
+  freeBackgroundMeshes();
+  freeTreeModels();
 }
 
 void CGround::setDetailTexture(const char* name) {
@@ -104,11 +112,21 @@ void CGround::loadTextures() {
   if (textureList) textureList->selectAll();
   if (gDetailTexture.name[0]) CMini3D::cacheTextureAtFullSize(gDetailTexture, gDetailTexture.name);
   if (bigVisFlag) {
-    static STextureRef overview = {kTextureRefKind, 0, ""};
     char name[kTextureNameSize];
     formatText(name, sizeof name, "big_%s.raw", gGroundBaseName);
-    CMini3D::cacheTextureAtFullSize(overview, name);
+    CMini3D::cacheTextureAtFullSize(gOverviewTexture, name);
   }
+  // The trees: from the level's vegetation file, else generated.
+  char name[kMaxPathLength];
+  formatText(name, sizeof name, "%s.veg", gSituation.baseName);
+  CInStreamFile file;
+  if (isPlainFileName(name) && file.openInDir("data", name, false)) {
+    readVegetation(&file);
+  } else {
+    generateTrees();
+    setupTrees();
+  }
+  loadWaterTextures();
 }
 
 // ---------------------------------------------------------------- colour map

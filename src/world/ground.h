@@ -18,10 +18,13 @@
 #include "foundation/math/vector.h"
 #include "render/texture_cache.h"
 
+class C3DModel;
 class CBox;
 class CInStream;
 class COutStream;
 class CTextureList;
+struct CMatrix;
+struct SVertex;
 
 constexpr int kGroundTiles = 256;                 // tiles each way
 constexpr float kGroundTileSize = 32.0f;          // feet
@@ -100,8 +103,38 @@ class CGround {
   int getVisibleTiles() const { return visibleTilesX; }
   void setMidRadius(int radius);
   void setNearRadius(int radius);
-  // Loads the level texture list's textures, the detail and overview textures.
+  // Loads the level texture list's textures, the detail and overview
+  // textures, the trees (the vegetation file, or generated) and the water's textures.
   void loadTextures();
+
+  // ---- drawing (ground_draw.cpp), per view
+  // The terrain pass of the scene: background meshes, then the tiles of the
+  // view in three levels of detail sorted by texture, then the detail texture.
+  void drawTerrain();
+  // The reduced terrain of the mirror and secondary views: the 3 x 3
+  // background meshes around the camera, then (unless skipTrees) the near trees.
+  void drawNearby(int skipTrees);
+  // The background meshes in range (all of them, or leaving the 2 x 2
+  // around the camera to the tiles); only while bigVisFlag is on.
+  void drawBackground(int all);
+  // The cached mesh of a tile: its vertices and triangle indices copied out
+  // (at most 25 and 32 x 3) and 1, or 0 when the cache does not hold it.
+  int getCachedTileMesh(int tileX, int tileZ, SVertex* vertexOut, int* vertexCountOut, uint16_t* indexOut,
+                        int* triangleCountOut) const;
+  // A dynamic light offered to the terrain: passed to the 3D front end only
+  // in the night lighting mode 2 and when it reaches into the view.
+  void addTerrainLight(const CVector& position, const CVector& angles, float range, float spread, float red,
+                       float green, float blue);
+  // The background meshes' vertices from the current heights.
+  void rebuildBackgroundMeshes();
+
+  // ---- water (ground_water.cpp)
+  // The water style (configured by "%s.wat" or "default.wat", else classic) and its textures.
+  void loadWaterTextures();
+  // Tide, surface animation and the configured style's sheets.
+  void updateWater();
+  // The water pass of the scene (nothing without water).
+  void drawWater();
 
   // ---- queries
   float groundHeight(const CVector& position) const;
@@ -135,6 +168,35 @@ class CGround {
   void setMeshTreeSlot(int mz, int mx, int index, int slot);
   // The vertical offset of a tree kind's model base from its stored position.
   float getTreeBase(int kind) const;
+  float getTreeSizeX(int kind) const;
+  float getTreeSizeY(int kind) const;
+  // The near model of a tree kind.
+  C3DModel* getTreeModel(int kind) const;
+  // The mesh (row mz, column mx) of a world position; outside 0..15 is fatal.
+  void getMeshIndices(const CVector& position, int* outZ, int* outX) const;
+  // A mesh's tree positions and count.
+  const CVector* getMeshTrees(int mz, int mx, int* outCount);
+  // The vegetation file: the tree and scrub settings and the trees of every
+  // mesh, then setupTrees. A malformed file is reported and the trees are
+  // generated instead; tryRead gives the reason.
+  void readVegetation(CInStream* stream);
+  bool tryReadVegetation(CInStream* stream, char* error, size_t errorSize);
+  // Writes the vegetation file (version 6); false when the stream fails.
+  bool writeVegetation(COutStream* stream) const;
+  // Random trees with the current settings (none on the level "vesk").
+  void generateTrees();
+  // Sizes, tree shadows, mesh boxes, the four models, collision shapes,
+  // standing trees and the scrub sizes.
+  void setupTrees();
+  // The tree pass of the scene: billboards far off, models near, cross-faded;
+  // nearOnly limits it to the 3 x 3 meshes around the camera without models.
+  void drawTrees(int nearOnly);
+  // The trees drawn as models this frame, entry i in draw order.
+  int getDrawnTreeCount() const;
+  int getDrawnTreeKind(int i) const;
+  CVector getDrawnTreePosition(int i) const;
+  CMatrix getDrawnTreeOrientation(int i) const;
+  C3DModel* getDrawnTreeModel(int i) const;
 
   SGroundTile& tileAt(int x, int z) const { return tiles[(z & zMask) * width + (x & xMask)]; }
 
@@ -184,6 +246,7 @@ extern CGround* gGround;  // the terrain
 // height cell (cx, cz) lies in a cast shadow.
 extern uint8_t gGroundShadowMap[kShadowMapBytes];
 extern STextureRef gDetailTexture;     // "DETAIL.RAW" at start; at most 15 characters
+extern STextureRef gOverviewTexture;   // "big_%s.raw" of the level's base name
 extern char gScrubTextureName[16];     // "defscrub.raw"
 extern char gFarTreeTextureName[16];   // "deftree4.raw"
 extern char gGroundBaseName[80];       // terrain file name without folder and extension

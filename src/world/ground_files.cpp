@@ -21,8 +21,6 @@ namespace {
 
 constexpr const char* kData = "data";
 constexpr size_t kNameSize = 80;  // derived file names
-constexpr int kWeatherDenseFog = 2;
-constexpr int kWeatherRain = 3;
 
 uint16_t clampRefined(int value) { return static_cast<uint16_t>(std::clamp(value, 0, kMaxRefinedHeight)); }
 
@@ -228,6 +226,7 @@ bool CGround::tryLoad(const char* terrainName, char* error, size_t errorSize) {
   emptyCaches(true);
   readShadowBits(stem.c_str());
   copyText(gGroundBaseName, sizeof gGroundBaseName, stem.c_str());
+  rebuildBackgroundMeshes();
   return true;
 }
 
@@ -272,6 +271,7 @@ bool CGround::tryReadTerrainBlock(CInStream* stream, char* error, size_t errorSi
   refineHeights(gSituation.version);
   emptyCaches(false);
   std::memset(gGroundShadowMap, 0, sizeof gGroundShadowMap);
+  rebuildBackgroundMeshes();
   return true;
 }
 

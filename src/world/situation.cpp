@@ -1,4 +1,5 @@
 #include "world/situation.h"
+#include "world/tree_collision.h"
 
 #include <cmath>
 #include <cstring>
@@ -205,6 +206,7 @@ void CSituation::buildSimList() {
       object->simData = idle;
     }
   }
+  placeTreeCollisionBoxes(*this);
 
   if (gWorldActive && raceStartTime > 0.0f && gReplayState != 1 && gReplayState != 2) {
     const float t = static_cast<float>(gFrameTime) / 65536.0f;

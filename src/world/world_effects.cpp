@@ -19,7 +19,6 @@ struct EffectBlock {
 
 EffectBlock gSmoke{800};
 EffectBlock gSkidMarks{100};
-EffectBlock gWeatherBlock{1600};
 EffectBlock gRipples{8192};
 EffectBlock gMirror{200};
 EffectBlock gDriveShaft{304};
@@ -31,8 +30,6 @@ void initSmoke() { gSmoke.reserve(); }
 void killSmoke() { gSmoke.release(); }
 void initSkidMarks() { gSkidMarks.reserve(); }
 void killSkidMarks() { gSkidMarks.release(); }
-void initWeather() { gWeatherBlock.reserve(); }
-void killWeather() { gWeatherBlock.release(); }
 void initRipples() { gRipples.reserve(); }
 void killRipples() { gRipples.release(); }
 void initMirror() { gMirror.reserve(); }
@@ -52,7 +49,7 @@ void resetSky() {}
 
 int worldEffectBlocksHeld() {
   int n = 0;
-  for (const EffectBlock* b : {&gSmoke, &gSkidMarks, &gWeatherBlock, &gRipples, &gMirror, &gDriveShaft, &gRunningGear})
+  for (const EffectBlock* b : {&gSmoke, &gSkidMarks, &gRipples, &gMirror, &gDriveShaft, &gRunningGear})
     n += b->block != nullptr;
   return n;
 }

@@ -8,8 +8,6 @@ void initSmoke();            // 800 vertices for smoke puffs
 void killSmoke();
 void initSkidMarks();        // 100 vertices for skid marks
 void killSkidMarks();
-void initWeather();          // 1600 vertices for precipitation
-void killWeather();
 void initRipples();          // 8192 vertices for ripples and wakes
 void killRipples();
 void initMirror();           // 200 vertices for the rear-view mirror

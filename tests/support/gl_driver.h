@@ -14,9 +14,7 @@
 
 // Points the program folder, where the game looks for driver libraries, at
 // another folder (the build's driver folder, or a test's own).
-inline void useProgramFolder(const char* folder) {
-  copyText(const_cast<char*>(getProgramFolder()), 256, folder);
-}
+inline void useProgramFolder(const char* folder) { setProgramFolder(folder); }
 
 // Opens the main window (once) and keeps the program active.
 inline void openTestWindow() {

@@ -43,6 +43,7 @@ void repaintDisplay() {
 }  // namespace
 
 const char* getProgramFolder() { return gProgramFolder; }
+void setProgramFolder(const char* folder) { copyText(gProgramFolder, sizeof gProgramFolder, folder); }
 const char* getStartFolder() { return gStartFolder; }
 
 int splitCommandLine(char* line, char** argv, int maxArgs) {

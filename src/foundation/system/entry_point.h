@@ -88,4 +88,7 @@ int playMovie(const char* folder, const char* fileName);
 
 // The folder that holds the executable and the working folder at start.
 const char* getProgramFolder();
+// Points the program folder elsewhere (a tool that loads the renderer
+// drivers of an install folder); cut to 255 characters.
+void setProgramFolder(const char* folder);
 const char* getStartFolder();

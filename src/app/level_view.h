@@ -1,0 +1,40 @@
+// A level on screen without a race: the level viewer's and the picture
+// tests' way to see the world. It opens the window and the chosen renderer
+// (the software renderer, or a renderer driver from the install folder),
+// loads a level from the install folder with its textures, trees, water and
+// weather, points the main view at a vehicle in a camera mode (or places
+// the camera itself), draws frames of the world and reads them back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/math/vector.h"
+
+struct SLevelViewOptions {
+  std::string situation = "sample.sit";  // in "world" (".lte" in "customtracks")
+  std::string renderer;                  // "" the software renderer, else a driver ("fwrgl.dll")
+  int mode = 5;                          // camera mode (Chase Near)
+  int vehicle = -1;                      // followed vehicle, -1 the player's
+  bool placeVehicle = false;             // put the followed vehicle at (x, z) on the ground, facing heading
+  float vehicleX = 0.0f, vehicleZ = 0.0f, vehicleHeading = 0.0f;
+  bool placeCamera = false;              // the camera at position with angles (pitch, heading, bank; radians)
+  CVector cameraPosition, cameraAngles;
+  int weather = 0;                       // 0 Clear .. 3 Rain
+  int timeOfDay = 0;                     // 0 Midday, 1 Dusk
+};
+
+// Everything up and the level loaded, run from the install folder (the
+// current folder). False with the reason when the renderer cannot start.
+bool openLevelView(const SLevelViewOptions& options, std::string& error);
+// One frame of the world: the view update, then the scene.
+void drawLevelViewFrame(const SLevelViewOptions& options);
+// The frame just drawn as 0xAARRGGBB pixels, top row first (presents it
+// when a driver draws).
+bool readLevelViewFrame(std::vector<uint32_t>& pixels, int& width, int& height);
+// Writes pixels as a picture (its kind by the extension: ".tga", ".tif").
+bool saveLevelViewFrame(const char* path, const std::vector<uint32_t>& pixels, int width, int height,
+                        std::string& error);
+// Frees the level and closes the renderer.
+void closeLevelView();

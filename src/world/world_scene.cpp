@@ -1,0 +1,18 @@
+#include "world/world_scene.h"
+
+#include "world/display_list.h"
+#include "world/ground.h"
+#include "world/weather.h"
+
+void drawWorldScene(int withSky) {
+  gWeather.updateFogColor();
+  if (withSky) gWeather.draw();
+  if (gGround->tiles) gGround->drawTerrain();
+  gWeather.drawSunGlare();
+  if (gGround->tiles) gGround->drawTrees(0);
+  gDisplayList.build();
+  gDisplayList.sort();
+  gDisplayList.draw();
+  if (gGround->tiles) gGround->drawWater();
+  gWeather.drawPrecipitation();
+}
