@@ -7,6 +7,7 @@
 #include "foundation/system/text_format.h"
 #include "sim/ground_pass.h"
 #include "sim/sim_work.h"
+#include "sim/truck_file.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ CVehicle::CVehicle() : CBox(0) {
 }
 
 CVehicle::CVehicle(int) : CVehicle() {}
+
+CVehicle::~CVehicle() { freeTruckModels(this); }
 
 void CVehicle::pointAtOwnRecords() {
   simData = &ownSimData;

@@ -11,13 +11,18 @@
 
 #include "foundation/math/dir_matrix.h"
 #include "foundation/math/vector.h"
+#include "render/texture_cache.h"
 #include "world/box.h"
 
+class C3DModel;
 class CInStream;
 class CSimpleModel;
 
 constexpr int kMaxRaceLaps = 20;         // laps whose times a vehicle records
 constexpr int kMaxLapCheckpoints = 32;   // checkpoints of a lap whose split times it records
+constexpr int kTruckDetailLevels = 3;    // truck and wheel models: 0 least .. 2 most detailed
+constexpr int kTruckNameSize = 32;       // model and texture names of the truck file
+constexpr int kMaxInstalledParts = 32;
 
 // One wheel, as the force effects and the object contacts see it.
 struct tireStruct {
@@ -37,6 +42,8 @@ struct tireStruct {
   float swingradius = 0.0f;             // radius of the tyre edge that rides on the object
   CVector surfnormal{0.0f, 1.0f, 0.0f}; // normal of the object face it stands on (world)
   int32_t contactSide = 0;              // -1 or 1, the tyre side of the lifting contact
+  float theta = 0.0f;                   // spin angle, radians
+  float rotationrate = 0.0f;            // spin rate, radians per second
 };
 
 // One axle: its ground contact state, roll and weight.
@@ -48,6 +55,9 @@ struct axleStruct {
   float angleCos = 1.0f;      // its cosine and sine: the axle runs along (cos, sin, 0) in body axes
   float angleSin = 0.0f;
   float weight = 0.0f;        // pounds
+  float centreX = 0.0f;       // lateral and vertical position of the axle centre, body axes
+  float centreY = 0.0f;
+  float steering_angle = 0.0f;  // front axle: the steering angle of its wheels, radians
 };
 
 struct fuelStruct {
@@ -57,6 +67,8 @@ struct fuelStruct {
 // The driver's head: its rest point is the eye point of the interior cameras.
 struct SDriverHead {
   CVector initBPos;  // body axes
+  CVector bPos;      // where the head is now, body axes
+  float yaw = 0.0f;  // its turn about the vertical, radians
 };
 
 struct transmissionStruct {
@@ -103,6 +115,8 @@ class CVehicle : public CBox {
  public:
   CVehicle();
   explicit CVehicle(int ownProperties);  // the registry's form; the vehicle's sets are always its own
+  ~CVehicle() override;                  // frees its truck models
+  CVehicle(const CVehicle&) = delete;
   using CBox::operator=;
 
   // [32] the box copy, then the simulation record, contact records, property
@@ -122,6 +136,20 @@ class CVehicle : public CBox {
   void readState(CInStream* in);
   // Clears the race progress (laps, checkpoints, times, the progress count).
   void resetRaceState();
+  // The truck set-up before a truck file is read: no models or names, clean.
+  void setDefaults();
+  // [3] reads the truck file named by the property set from the folder
+  // "truck" (truck_file.h); a missing or malformed file is fatal.
+  void loadDefinition() override;
+  // The axle centres from the wheels' rest positions.
+  void copyAxleHeights();
+  // Wheel sizes the file leaves 0 from the wheel models, length and width
+  // from the body; the scrape points of version-1 files.
+  void computeDimensions();
+  // [8] draws the truck in the current view (truck_draw.cpp).
+  void draw() override;
+  // The scrape points as a debug outline (truck_extras.cpp); nothing calls it.
+  void drawOutline();
 
   // [17] one step: clears the per-step contact state of the tyres and the
   // contact records 1..16, gives records 13..16 the depth the ground probe
@@ -183,6 +211,50 @@ class CVehicle : public CBox {
   SVehicleState state;
   SDriverHead driverHead;
   int32_t inDisplayList = 0;  // set while the vehicle is in this frame's display list
+  int32_t localPlayer = -1;   // local player number, -1 for none
+  char driverName[32] = "";
+
+  // ---- what the truck file gives the visuals (truck_file.h)
+  int32_t fileVersion = 0;            // format version of the truck file
+  char truckModel[kTruckNameSize] = "";  // the model's display name
+  char bodyModelNames[kTruckDetailLevels][kTruckNameSize] = {};  // least detailed first
+  char wheelModelNames[2][kTruckDetailLevels][kTruckNameSize] = {};  // [0 left, 1 right][level]
+  char axleModelName[kTruckNameSize] = "";
+  char barTextureName[kTruckNameSize] = "";
+  int32_t frontSuspType = 0;  // 1 a solid axle beam
+  int32_t rearSuspType = 0;
+  float lowAxleScale = 1.05f;  // axle roll scale at the least body detail
+  float truckLength = 0.0f, truckWidth = 0.0f;  // feet
+  int32_t hasAntenna = 0;      // the "Antenna" part is installed
+  CVector antennaMount;        // where the whip antenna stands, body axes
+  // The current lens colours of the seven light records the lenses show, in
+  // the order brake centre, brake left, brake right, headlight left,
+  // headlight right, reverse left, reverse right; null for a missing record.
+  const uint32_t* lensColours[7] = {};
+  int32_t installedParts[kMaxInstalledParts] = {};
+  int32_t installedPartCount = 0;
+  STextureRef bodyDirtTexture{};                       // an empty name: no body dirt
+  STextureRef wheelDirtTexture[2][kTruckDetailLevels]{};  // [0 left, 1 right][level]
+
+  // ---- the drawn truck (truck_draw.h)
+  int32_t bodyDetail = 0;    // 0 least .. 2 most detailed
+  int32_t wheelDetail = 0;   // at 0 no steering, spin or roll
+  float bodyDirt = 0.0f;     // 0..1
+  float wheelDirt[4] = {};   // 0..0.5
+  float sunFactor = 1.0f;    // 0.25..1: direct sunlight on the truck
+  float glossFactor = 1.0f;
+  int32_t visibleFlag = 0;   // in this frame's display list and not the cockpit's own truck
+  int32_t shadowDrawn = 0;   // this frame's ground shadow was drawn
+  int32_t damageRefresh = 0;
+  C3DModel* truckModels[kTruckDetailLevels] = {};  // owned; least detailed first
+  C3DModel* wheelModels[2][kTruckDetailLevels] = {};  // from the wheel cache: [0 left, 1 right][level]
+  C3DModel* runningGearModel = nullptr;             // from the running-gear cache
+  // Named parts of the truck models (-1 for none): the far body and bed
+  // cover of the least detailed model and the axle beams of each level.
+  int32_t bodyLowPart = -1;
+  int32_t bedCoverLowPart = -1;
+  int32_t frontAxlePart[kTruckDetailLevels] = {-1, -1, -1};
+  int32_t rearAxlePart[kTruckDetailLevels] = {-1, -1, -1};
 
   // The vehicle's own records.
   propsStruct ownProps{};

@@ -283,7 +283,7 @@ void raceCamUpdate(SViewState& view, const CVehicle& v) {
   if (straight != gRaceCamStraight) gRaceCamAltShot ^= 1;
   gRaceCamStraight = straight;
 
-  const courseSegment& segment = CCourse::segments[straight - 1];
+  const course& segment = CCourse::segments[straight - 1];
   const CVector s = segment.cstart, e = segment.cend;
   const CVector mid = (s + e) * 0.5f;
   CVector camera = s + (e - s) * 0.25f;

@@ -2,6 +2,7 @@
 
 #include "world/display_list.h"
 #include "world/ground.h"
+#include "world/truck_shadow.h"
 #include "world/weather.h"
 
 void drawWorldScene(int withSky) {
@@ -13,6 +14,7 @@ void drawWorldScene(int withSky) {
   gDisplayList.build();
   gDisplayList.sort();
   gDisplayList.draw();
+  markTruckShadows();
   if (gGround->tiles) gGround->drawWater();
   gWeather.drawPrecipitation();
 }
