@@ -214,10 +214,14 @@ void CVehicle::computeDimensions() {
       if (t.width <= 0.0f) t.width = size.x;
     }
   }
-  if (const C3DModel* body = truckModels[kTruckDetailLevels - 1]) {
+  if (const C3DModel* body = getTruckModel(this, kTruckDetailLevels - 1)) {
+    // The collision box and reach of the truck: its body's bounds.
     const CVector size = body->getBoundsSize();
     truckLength = size.z;
     truckWidth = size.x;
+    body->getBoundingBox(props->minCorner, props->maxCorner);
+    props->size = size;
+    props->boundRadius = (size * 0.5f).length();
   }
   if (fileVersion == 1) generateScrapePoints(this, 1);
 }
