@@ -22,10 +22,12 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
+#include "sim/truck_file.h"
 #include "sim/vehicle.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "world/truck_shadow.h"
 #include "world/view.h"
 #include "world/weather.h"
 #include "world/world_scene.h"
@@ -82,8 +84,10 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   gWeather.setWeather(options.weather);
   gWeather.setTimeOfDay(options.timeOfDay);
 
+  gSituation.setupTrucks = 1;
   gSituation.load(options.situation.c_str(), 1);
   gSituation.loadTextures();
+  loadTruckTextures();
   gGround->loadTextures();
   gWeather.loadTextures();
   gEnvLight.loadTextures();
@@ -99,6 +103,7 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   }
   initViewState(gMainView);
   setViewVehicle(gMainView, &vehicle);
+  cacheTruckShadows();
   setViewMode(gMainView, options.mode);
   gMainView.zoom = 1.0f;
   return true;
@@ -125,6 +130,7 @@ void drawLevelViewFrame(const SLevelViewOptions& options) {
   CMini3D::clearZBuffer();
   drawWorldScene(1);
   CMini3D::endScene();
+  renderTruckShadows();
 }
 
 bool readLevelViewFrame(std::vector<uint32_t>& pixels, int& width, int& height) {

@@ -32,6 +32,7 @@ constexpr int kGearCount = 10;           // gear indexes 0..9
 constexpr int kTorqueTableSize = 23;     // one value per 500 rpm from 0
 constexpr int kVehicleNameSize = 32;
 constexpr int kTruckNameSize = 80;
+constexpr int kTruckDetailLevels = 3;    // truck and wheel models: 0 least .. 2 most detailed
 
 // One wheel.
 struct tireStruct {
@@ -292,6 +293,13 @@ struct SVehicleRecords {
   CVector lastExternalForce, lastContactForce;  // copies kept for display
   CVector finalAeroForce;
   int32_t haltedByNonFinite = 0;  // set while the step has stopped the vehicle for a non-finite state
+  // The drawn truck (truck_draw.h).
+  int32_t bodyDetail = 0;   // 0 least .. 2 most detailed
+  int32_t wheelDetail = 0;  // at 0 no steering, spin or roll
+  float sunFactor = 1.0f;   // 0.25..1: direct sunlight on the truck
+  float glossFactor = 1.0f;
+  int32_t shadowDrawn = 0;  // this frame's ground shadow was drawn
+  int32_t damageRefresh = 0;
   int32_t brakeLightMode = 0;     // brake lights need a firm press
   int32_t coneDetail = 1;         // 0, 1, 2: light cones of 6, 8 or 10 segments
 
@@ -305,6 +313,7 @@ class CVehicle : public CBox, public SVehicleRecords {
  public:
   CVehicle();
   explicit CVehicle(int ownProperties);  // the registry's form; the vehicle's sets are always its own
+  ~CVehicle() override;  // frees its truck models
   CVehicle(const CVehicle&) = delete;
   using CBox::operator=;
 
@@ -394,8 +403,26 @@ class CVehicle : public CBox, public SVehicleRecords {
   // each wheel's ground, surface and immersion under its centre.
   void axleContact();
 
+  // [3] reads the truck file named by the property set from the folder
+  // "truck" (truck_file.h); a missing or malformed file is fatal.
+  void loadDefinition() override;
+  // The axle heights from the wheels' rest positions.
+  void copyAxleHeights();
+  // Wheel sizes the file leaves 0 from the wheel models, length and width
+  // from the body; the scrape points of version-1 files.
+  void computeDimensions();
+  // [8] draws the truck in the current view (truck_draw.cpp).
+  void draw() override;
+  // The scrape points as a debug outline (truck_extras.cpp); nothing calls it.
+  void drawOutline();
+
   // Points the base's record pointers and the records' list pointers at the vehicle's own.
   void pointAtOwnRecords();
+
+  // The truck models of the three detail levels, least detailed first; owned
+  // by this vehicle and never copied with it (the named parts among the
+  // records point into them).
+  C3DModel* truckModels[kTruckDetailLevels] = {};
 };
 
 // Copies a whole vehicle over another; both must be vehicles ("Different

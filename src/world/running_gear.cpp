@@ -134,7 +134,7 @@ void freeRunningGearVisuals() {
 }
 
 C3DModel* getRunningGearModel(const char* name) {
-  return gRunningGearModels ? gRunningGearModels->getModel(name) : nullptr;
+  return name && name[0] && gRunningGearModels ? gRunningGearModels->getModel(name) : nullptr;
 }
 
 // ---------------------------------------------------------------- batch builders

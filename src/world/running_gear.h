@@ -31,7 +31,8 @@ void freeRunningGearVisuals();
 // Once the trucks in play are set up: their strut and bar textures, their
 // axle models and the drive-shaft model.
 void loadRunningGearModels();
-// The running-gear model a truck file names, from the running-gear cache.
+// The running-gear model a truck file names, from the running-gear cache;
+// null for an empty name.
 C3DModel* getRunningGearModel(const char* name);
 
 // The point array of the first form (arms, shocks, leaf springs) and of the

@@ -3,6 +3,7 @@
 #include "world/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
+#include "world/truck_shadow.h"
 #include "world/weather.h"
 
 void drawWorldScene(int withSky) {
@@ -14,6 +15,7 @@ void drawWorldScene(int withSky) {
   gDisplayList.build();
   gDisplayList.sort();
   gDisplayList.draw();
+  markTruckShadows();
   if (gGround->tiles) gGround->drawWater();
   gWeather.drawPrecipitation();
   gEnvLight.draw();
