@@ -182,6 +182,29 @@ void findTruckParts(CVehicle* v) {
   }
 }
 
+void assignLightRoles(CVehicle* v) {
+  for (truckLightStruct*& role : v->lightRole) role = nullptr;
+  const int count = v->numberOfLights < 0 ? 0 : v->numberOfLights > kMaxTruckLights ? kMaxTruckLights : v->numberOfLights;
+  for (int i = 0; i < count; ++i) {
+    truckLightStruct& light = v->lights[i];
+    const bool left = light.designPos.x < 0.0f;
+    switch (light.type) {
+      case kTruckLightBrake:
+        if (light.designPos.x > -0.1f && light.designPos.x < 0.1f) v->lightRole[0] = &light;
+        else v->lightRole[left ? 1 : 2] = &light;
+        break;
+      case kTruckLightHead:
+        v->lightRole[left ? 3 : 4] = &light;
+        break;
+      case kTruckLightReverse:
+        v->lightRole[left ? 5 : 6] = &light;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 void clearTruckVisuals(CVehicle* v) {
   v->truckVersion = 0;
   std::memset(v->bodyModelName, 0, sizeof v->bodyModelName);

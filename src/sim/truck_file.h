@@ -41,6 +41,11 @@ C3DModel* getWheelModel(const char* name);
 void clearTruckVisuals(CVehicle* vehicle);
 // The named parts of the vehicle's own truck models (null where missing).
 void findTruckParts(CVehicle* vehicle);
+// Sorts the vehicle's lights into the seven lens roles (brake centre, brake
+// left, brake right, headlight left, headlight right, reverse left, reverse
+// right); a later light replaces an earlier one of the same role, a role
+// without a light stays null.
+void assignLightRoles(CVehicle* vehicle);
 // Frees one vehicle's truck models / those of every vehicle of the situation.
 void freeTruckModels(CVehicle* vehicle);
 void releaseTruckModels();

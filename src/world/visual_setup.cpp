@@ -131,6 +131,7 @@ CVehicle* setupTruck(CVehicle* vehicle, const int* partList, int partCount) {
   copyText(vehicle->barTexture.name, sizeof vehicle->barTexture.name, vehicle->barTextureName);
   vehicle->copyAxleHeights();
   vehicle->computeDimensions();
+  assignLightRoles(vehicle);
   vehicle->orientation.setAngles(vehicle->wOrient);
   for (axleStruct* axle : {&vehicle->faxle, &vehicle->raxle}) {
     axle->angleCos = 1.0f;
