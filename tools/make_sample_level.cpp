@@ -4,7 +4,7 @@
 // (heights with hills around a circuit and a lake basin in its infield,
 // texture indices and the texture list) in "data", the ground colour map,
 // ground, detail and object textures in "art", and the models of its world
-// objects (checkpoints, a fence, barrels) in "models"; the trees (the
+// objects (checkpoints, a fence, barrels, a sign) in "models"; the trees (the
 // vegetation file "data\sample.veg" with a grove in the infield and woods on
 // the hills, the tree model and the billboard pictures), the lake's water
 // file "data\sample.wat" with its two textures, the sky boxes of every
@@ -414,6 +414,7 @@ SMeshDescription treeMesh() {
 bool writeModels() {
   return (writeModelFile("models/barrel.smf", writeMultiPartText({barrelMesh()})) &&
           writeModelFile("models/fence.smf", writeMultiPartText({fenceMesh()})) &&
+          writeModelFile("models/sign.smf", writeMultiPartText({fenceMesh()})) &&
           writeModelFile("models/tree.smf", writeMultiPartText({treeMesh()}))) ||
          fail("cannot write the models");
 }
@@ -563,14 +564,48 @@ void buildSituation() {
     std::snprintf(barrel->props->soundEffectWavName, sizeof barrel->props->soundEffectWavName, "barrel.wav");
   }
 
-  // A lamp over the fence.
-  gEnvLight.count = 1;
+  // A sign turned to the camera and a barrel that never collides, beyond the fence.
+  // (The sign has a model of its own: a camera-facing object's set-up differs from a fence's.)
+  addObject<CNonCollideFacing>("CNonCollideFacing", "sign.smf",
+                               CVector(kCentre, groundAt(kCentre, lo - 70.0f) + 2.0f, lo - 70.0f), 0.0f);
+  addObject<CNonCollide>("CNonCollide", "barrel.smf",
+                         CVector(kCentre + 30.0f, groundAt(kCentre + 30.0f, lo - 40.0f) + 1.5f, lo - 40.0f), 0.0f);
+
+  // Lamps: one over the fence, one at each corner of the circuit throwing a
+  // cone down the next side, and a spinning beacon that
+  // blinks twice a second, on the barrel that stands beyond the fence.
+  gEnvLight.count = 6;
   envLightStruct& lamp = gEnvLight.lights[0];
   lamp = envLightStruct{};
   lamp.wPos = CVector(kCentre, groundAt(kCentre, lo - 45.0f) + 15.0f, lo - 45.0f);
   lamp.sourceRadius = 2.0f;
   lamp.intensity = 100;
   std::snprintf(lamp.sourceTexture.name, sizeof lamp.sourceTexture.name, "LAMP.RAW");
+  for (int i = 0; i < 4; ++i) {
+    envLightStruct& corner = gEnvLight.lights[1 + i];
+    corner = envLightStruct{};
+    const float x = sides[i].x0 - 40.0f * std::sin(sides[i].heading), z = sides[i].z0 - 40.0f * std::cos(sides[i].heading);
+    corner.type = 1;
+    corner.wPos = CVector(x, groundAt(x, z) + 20.0f, z);
+    corner.initWOrient = CVector(0.35f, sides[i].heading, 0.0f);
+    corner.sourceOrient = 1;
+    corner.sourceRadius = 3.0f;
+    corner.coneLength = 120.0f;
+    corner.coneBaseRadius = 1.5f;
+    corner.coneRimRadius = 25.0f;
+    corner.intensity = 80;
+    std::snprintf(corner.sourceTexture.name, sizeof corner.sourceTexture.name, "LAMP.RAW");
+    std::snprintf(corner.coneTexture.name, sizeof corner.coneTexture.name, "LGTCONE.RAW");
+  }
+  envLightStruct& beacon = gEnvLight.lights[5];
+  beacon = envLightStruct{};
+  beacon.wPos = gSituation.boxes[gSituation.boxCount - 1]->wPos + CVector(0.0f, 2.5f, 0.0f);
+  beacon.headingSpinSpeed = 3.0f;
+  beacon.sourceRadius = 1.0f;
+  beacon.intensity = 100;
+  beacon.msOn = 250;
+  beacon.msOff = 250;
+  std::snprintf(beacon.sourceTexture.name, sizeof beacon.sourceTexture.name, "BEACON.RAW");
 
   // The course: one straight per side.
   CCourse::clear();
@@ -655,7 +690,8 @@ int main(int argc, char** argv) {
   for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);
   ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
        writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&
-       writeTexture("LAMP.RAW", 255, 240, 200, 10) && writeTexture("LEAVES.RAW", 40, 95, 35, 20);
+       writeTexture("LAMP.RAW", 255, 240, 200, 10) && writeTexture("LGTCONE.RAW", 200, 190, 150, 30) &&
+       writeTexture("BEACON.RAW", 255, 140, 20, 10) && writeTexture("LEAVES.RAW", 40, 95, 35, 20);
   if (!ok) return 1;
 
   gSituation.init();

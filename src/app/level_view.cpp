@@ -22,9 +22,12 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
+#include "sim/truck_file.h"
 #include "sim/vehicle.h"
+#include "world/env_light.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "world/truck_shadow.h"
 #include "world/view.h"
 #include "world/weather.h"
 #include "world/world_scene.h"
@@ -79,14 +82,18 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   CCourse::init();
   gGround->init();
   gWeather.init();
+  gEnvLight.init();
   initSimulation();
   gWeather.setWeather(options.weather);
   gWeather.setTimeOfDay(options.timeOfDay);
 
+  gSituation.setupTrucks = 1;
   gSituation.load(options.situation.c_str(), 1);
   gSituation.loadTextures();
+  loadTruckTextures();
   gGround->loadTextures();
   gWeather.loadTextures();
+  gEnvLight.loadTextures();
   gLevelOpen = true;
 
   const int index = options.vehicle >= 0 && options.vehicle < gSituation.vehicleCount ? options.vehicle : 0;
@@ -99,6 +106,7 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   }
   initViewState(gMainView);
   setViewVehicle(gMainView, &vehicle);
+  cacheTruckShadows();
   setViewMode(gMainView, options.mode);
   gMainView.zoom = 1.0f;
   return true;
@@ -109,6 +117,7 @@ void drawLevelViewFrame(const SLevelViewOptions& options) {
   gRealFrameTime = kOneFrame;
   gSituation.buildSimList();
   gWeather.updatePrecipitation(float(kOneFrame) / 65536.0f);
+  gEnvLight.update();
   const float right = float(kWidth - 1), bottom = float(kHeight - 1);
   updateView(gMainView, 0.0f, 0.0f, right, bottom);
   if (options.placeCamera) {
@@ -124,6 +133,7 @@ void drawLevelViewFrame(const SLevelViewOptions& options) {
   CMini3D::clearZBuffer();
   drawWorldScene(1);
   CMini3D::endScene();
+  renderTruckShadows();
 }
 
 bool readLevelViewFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
@@ -159,6 +169,7 @@ void closeLevelView() {
     gSituation.reset(0);
     killSimulation();
     gWeather.kill();
+    gEnvLight.kill();
     gGround->kill();
     gLevelOpen = false;
   }

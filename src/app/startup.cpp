@@ -37,6 +37,7 @@
 #include "ui/fonts.h"
 #include "world/stadium.h"
 #include "world/weather.h"
+#include "world/running_gear.h"
 #include "world/world_effects.h"
 
 int32_t gVersion = 0;
@@ -192,7 +193,7 @@ void gameMain(int argc, char** argv) {
   gEnvLight.init();
   initRipples();
   initMirror();
-  initDriveLineVisuals();
+  initRunningGearVisuals();
   CCourse::init();
 
   // The controllers start, the network game starts, and the controllers
@@ -229,7 +230,7 @@ void shutdownGame() {
   killRipples();
   CCourse::kill();
   killMirror();
-  killDriveLineVisuals();
+  freeRunningGearVisuals();
   releaseTimer();
   releaseControllers();
   kill2d();

@@ -18,6 +18,7 @@ extern int32_t gLevelType;         // the level file's first value
 extern int32_t gInPlay;            // set while a race is being played
 extern int32_t gGamePaused;        // set while the game is paused
 extern int32_t gDrawingSecondaryView;  // set while the mirror or another secondary view is drawn
+extern int32_t gRenderingToTexture;    // set while the frame draw renders the scene into a texture
 
 // The race values of the loaded situation's header.
 extern int32_t raceType;       // 0 none, 1, 2 circuit, 3 rally, 4 king of the hill, 5 bomb tag, 6 mission

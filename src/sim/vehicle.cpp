@@ -12,6 +12,7 @@
 #include "world/display_list.h"
 #include "world/situation.h"
 #include "world/view.h"
+#include "sim/truck_file.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ CVehicle::CVehicle() : CBox(0) {
 
 CVehicle::CVehicle(int) : CVehicle() {}
 
+CVehicle::~CVehicle() { freeTruckModels(this); }
+
 void CVehicle::pointAtOwnRecords() {
   simData = &ownSimData;
   ownSimData.contactPoints = ownContacts;
@@ -106,6 +109,8 @@ void copyVehicle(CBox* destination, const CBox* source, int keepNumber) {
   to->CBox::operator=(*from);
   to->drawPosition = from->drawPosition;
   static_cast<SVehicleRecords&>(*to) = *from;
+  // The named parts must point into the destination's own models, not the source's.
+  findTruckParts(to);
   if (keepNumber) to->objectIndex = number;
   to->pointAtOwnRecords();
 }

@@ -15,6 +15,8 @@
 #include "foundation/math/vector.h"
 #include "render/texture_cache.h"
 #include "sim/head_sway.h"
+#include "sim/truck_light.h"
+#include "sim/whip_antenna.h"
 #include "world/box.h"
 
 class CInStream;
@@ -24,13 +26,13 @@ class CVehicle;
 
 constexpr int kMaxRaceLaps = 20;         // laps whose times a vehicle records
 constexpr int kMaxLapCheckpoints = 32;   // checkpoints of a lap whose split times it records
-constexpr int kMaxTruckLights = 14;
 constexpr int kMaxTruckColors = 16;
 constexpr int kMaxStockParts = 20;
 constexpr int kGearCount = 10;           // gear indexes 0..9
 constexpr int kTorqueTableSize = 23;     // one value per 500 rpm from 0
 constexpr int kVehicleNameSize = 32;
 constexpr int kTruckNameSize = 80;
+constexpr int kTruckDetailLevels = 3;    // truck and wheel models: 0 least .. 2 most detailed
 
 // One wheel.
 struct tireStruct {
@@ -145,20 +147,6 @@ struct autopilotStruct {
   int32_t courseToFollow = 0;         // the course the autopilot follows
 };
 
-// One truck light.
-struct truckLightStruct {
-  int32_t type = 0;  // 0 headlight, 1 brake light, 3 fog light, 5 reverse light
-  CVector designPos, pos;
-  float bitmapRadius = 0.0f;
-  float designHeading = 0.0f, heading = 0.0f, designPitch = 0.0f, pitch = 0.0f, headingSpinSpeed = 0.0f;
-  float coneLength = 0.0f, coneRimRadius = 0.0f, coneBaseRadius = 0.0f;
-  float extra[2] = {};
-  char coneTexture[24] = {};
-  char sourceBitmap[16] = {};
-  int32_t msOn = 0, msOff = 0;  // both 0 for a steady light
-  int32_t color = 0;
-};
-
 // One paint colour: hue (degrees), saturation and value (percent), then red,
 // green and blue.
 struct SVehicleColor {
@@ -176,21 +164,6 @@ struct SWheelRecord {
   float skid = 0.0f;
   int32_t inUse = 0;
   CVector display[2];    // [0] the current ground contact, [1] that of the previous frame
-};
-
-// The whip antenna: a spring chain of five segments stepped by the simulation.
-struct whipAntennaStruct {
-  static constexpr int kSegments = 5;
-  whipAntennaStruct() { setDefaults(); }
-  // Mass and length values, segment count, stiffness and damping; bPos stays.
-  void setDefaults();
-
-  float massLength[5] = {};
-  int32_t segmentCount = 0;
-  float stiffness[2] = {}, damping[2] = {};
-  CVector bPos;                      // antenna base, body axes
-  CVector segment[kSegments];        // each segment's vector
-  CVector angles[kSegments], rates[kSegments];
 };
 
 // Everything a vehicle holds beyond its CBox part, in order; copied whole by copyVehicle.
@@ -320,6 +293,15 @@ struct SVehicleRecords {
   CVector lastExternalForce, lastContactForce;  // copies kept for display
   CVector finalAeroForce;
   int32_t haltedByNonFinite = 0;  // set while the step has stopped the vehicle for a non-finite state
+  // The drawn truck (truck_draw.h).
+  int32_t bodyDetail = 0;   // 0 least .. 2 most detailed
+  int32_t wheelDetail = 0;  // at 0 no steering, spin or roll
+  float sunFactor = 1.0f;   // 0.25..1: direct sunlight on the truck
+  float glossFactor = 1.0f;
+  int32_t shadowDrawn = 0;  // this frame's ground shadow was drawn
+  int32_t damageRefresh = 0;
+  int32_t brakeLightMode = 0;     // brake lights need a firm press
+  int32_t coneDetail = 1;         // 0, 1, 2: light cones of 6, 8 or 10 segments
 
   CVector ownScrapePoints[kVehicleContactCount];
   simDataScrape ownContacts[kVehicleContactCount];
@@ -331,6 +313,7 @@ class CVehicle : public CBox, public SVehicleRecords {
  public:
   CVehicle();
   explicit CVehicle(int ownProperties);  // the registry's form; the vehicle's sets are always its own
+  ~CVehicle() override;  // frees its truck models
   CVehicle(const CVehicle&) = delete;
   using CBox::operator=;
 
@@ -420,8 +403,26 @@ class CVehicle : public CBox, public SVehicleRecords {
   // each wheel's ground, surface and immersion under its centre.
   void axleContact();
 
+  // [3] reads the truck file named by the property set from the folder
+  // "truck" (truck_file.h); a missing or malformed file is fatal.
+  void loadDefinition() override;
+  // The axle heights from the wheels' rest positions.
+  void copyAxleHeights();
+  // Wheel sizes the file leaves 0 from the wheel models, length and width
+  // from the body; the scrape points of version-1 files.
+  void computeDimensions();
+  // [8] draws the truck in the current view (truck_draw.cpp).
+  void draw() override;
+  // The scrape points as a debug outline (truck_extras.cpp); nothing calls it.
+  void drawOutline();
+
   // Points the base's record pointers and the records' list pointers at the vehicle's own.
   void pointAtOwnRecords();
+
+  // The truck models of the three detail levels, least detailed first; owned
+  // by this vehicle and never copied with it (the named parts among the
+  // records point into them).
+  C3DModel* truckModels[kTruckDetailLevels] = {};
 };
 
 // Copies a whole vehicle over another; both must be vehicles ("Different

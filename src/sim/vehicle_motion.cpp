@@ -104,9 +104,11 @@ void CVehicle::simulate(float dt) {
   updateContactProbes(*this);
   if (visibleInView) {
     driverHead.update(this, dt);
+    whipAntenna.step(this, dt);
   } else {
+    // Out of view the head rests and the antenna is not drawn; its swing stands still.
     driverHead.angles = CVector();
-    for (CVector& segment : whipAntenna.segment) segment = CVector();
+    whipAntenna.clearPoints();
   }
 }
 
@@ -273,10 +275,3 @@ void CVehicle::integrateOrientation(float dt) {
   orientation = gSimOrient;
 }
 
-void whipAntennaStruct::setDefaults() {
-  static const float kMassLength[5] = {4.0f, 0.0f, 4.0f, 1.0f, 4.0f};
-  for (int i = 0; i < 5; ++i) massLength[i] = kMassLength[i];
-  segmentCount = kSegments;
-  stiffness[0] = stiffness[1] = 500.0f;
-  damping[0] = damping[1] = std::sqrt(300.0f);
-}

@@ -83,7 +83,6 @@ void CBox::setName(const char* name) {
   if (name) copyText(props->staticName, sizeof props->staticName, name);
 }
 
-void CBox::draw() {}
 void CBox::drawExtra() {}
 void CBox::animate(float) {}
 const char* CBox::getName() const { return nullptr; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/files/file_layer.h"
+#include "foundation/system/clock.h"
 #include "foundation/io/labelled_text.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
@@ -15,8 +16,113 @@
 
 CEnvLight gEnvLight;
 
+namespace {
+constexpr float kPi = 3.14159265358979f;
+}  // namespace
+
+bool isBlinkDark(int32_t msOn, int32_t msOff, int64_t ms) {
+  if (msOff <= 0) return false;
+  const int64_t period = int64_t(msOn) + int64_t(msOff);
+  if (period <= 0) return false;
+  const int64_t phase = ms % period;
+  return (phase < 0 ? phase + period : phase) >= msOn;
+}
+
+bool blinkPhasesValid(int32_t msOn, int32_t msOff) { return msOn >= 0 && msOff >= 0 && (msOff == 0 || msOn > 0); }
+
 void CEnvLight::init() {
-  if (!mVertices) mVertices = CMini3D::alloc32(20);
+  if (!mVertices) mVertices = CMini3D::alloc32(kEnvLightVertices);
+  const int counts[3] = {6, 8, 10};
+  for (int t = 0; t < 3; ++t) {
+    SConeTable& table = mCones[t];
+    const int n = counts[t];
+    table.segments = n;
+    const float first = n % 2 == 0 ? kPi : 1.5f * kPi;
+    for (int i = 0; i < n; ++i) {
+      const float a = first + float(i) * (2.0f * kPi / float(n));
+      table.sine[i] = std::sin(a);
+      table.cosine[i] = std::cos(a);
+    }
+    // Base vertices 0 .. n-1, rim vertices n .. 2n-1; both faces.
+    uint16_t* out = table.indices;
+    for (int i = 0; i < n; ++i) {
+      const int c = i == 0 ? n - 1 : i - 1;
+      const int tri[12] = {i, n + i, n + c, i, n + c, c, c, n + c, n + i, c, n + i, i};
+      for (int k = 0; k < 12; ++k) *out++ = uint16_t(tri[k]);
+    }
+  }
+  copyText(flareTexture.name, sizeof flareTexture.name, "FLARE2.RAW");
+  reset();
+}
+
+const SConeTable& CEnvLight::coneTable(int segments) const {
+  return segments == 6 ? mCones[0] : segments == 10 ? mCones[2] : mCones[1];
+}
+
+void CEnvLight::reset() {
+  clock = 0;
+  trainFront = truckLightStruct{};
+  trainFront.type = kTruckLightTrain;
+  trainFront.designPos = trainFront.pos = CVector(0.0f, 8.0f, 15.5f);
+  trainFront.bitmapRadius = 6.0f;
+  trainFront.coneLength = 125.0f;
+  trainFront.coneRimRadius = 10.0f;
+  trainFront.coneBaseRadius = 3.5f;
+  copyText(trainFront.coneTexture.name, sizeof trainFront.coneTexture.name, "lgtcnew1.raw");
+  copyText(trainFront.sourceBitmap.name, sizeof trainFront.sourceBitmap.name, "lgtsrcw1.raw");
+  trainRear = truckLightStruct{};
+  trainRear.type = kTruckLightTrain;
+  trainRear.bitmapRadius = 1.0f;
+  trainRear.designHeading = trainRear.heading = kPi;
+  copyText(trainRear.coneTexture.name, sizeof trainRear.coneTexture.name, "lgtcner1.raw");
+  copyText(trainRear.sourceBitmap.name, sizeof trainRear.sourceBitmap.name, "lgtsrcr1.raw");
+}
+
+void CEnvLight::loadTextures() {
+  auto load = [](STextureRef& ref) {
+    if (ref.name[0]) CMini3D::selectTexture(ref, 0);
+  };
+  for (int i = 0; i < count && i < kMaxEnvLights; ++i) {
+    load(lights[i].sourceTexture);
+    load(lights[i].coneTexture);
+  }
+  for (int v = 0; v < gSituation.vehicleCount && v < kMaxVehicles; ++v) {
+    CVehicle& vehicle = gSituation.vehicles[v];
+    for (int i = 0; i < vehicle.numberOfLights && i < kMaxTruckLights; ++i) {
+      load(vehicle.lights[i].sourceBitmap);
+      load(vehicle.lights[i].coneTexture);
+    }
+  }
+  for (truckLightStruct* light : {&trainFront, &trainRear}) {
+    load(light->sourceBitmap);
+    load(light->coneTexture);
+  }
+  load(flareTexture);
+}
+
+void CEnvLight::update() {
+  const float seconds = float(gFrameTime) / 65536.0f;
+  clock += gFrameTime;
+  for (int i = 0; i < count && i < kMaxEnvLights; ++i) {
+    envLightStruct& light = lights[i];
+    if (light.headingSpinSpeed > 0.0f) {
+      CMatrix turn;
+      turn.setAngles(CVector(0.0f, light.headingSpinSpeed * seconds, 0.0f));
+      light.orientation = light.orientation * turn;
+      light.angles = light.orientation.getAngles();
+    } else if (light.parent && light.parent->mass > 0.0f) {
+      light.orientation.setAngles(light.angles);
+    }
+  }
+  auto spin = [seconds](truckLightStruct& light) {
+    if (light.headingSpinSpeed != 0.0f) light.heading = wrapAngle2Pi(light.heading + light.headingSpinSpeed * seconds);
+  };
+  for (int v = 0; v < gSituation.vehicleCount && v < kMaxVehicles; ++v) {
+    CVehicle& vehicle = gSituation.vehicles[v];
+    for (int i = 0; i < vehicle.numberOfLights && i < kMaxTruckLights; ++i) spin(vehicle.lights[i]);
+  }
+  spin(trainFront);
+  spin(trainRear);
 }
 
 void CEnvLight::kill() {
@@ -81,6 +187,10 @@ bool readLight(CLabelledText& text, envLightStruct& light, char* error, size_t e
       !std::isfinite(light.sourceRadius) || !std::isfinite(light.coneLength) ||
       !std::isfinite(light.coneBaseRadius) || !std::isfinite(light.coneRimRadius)) {
     formatText(error, errorSize, "Bad environmental light: %s", text.lastLine());
+    return false;
+  }
+  if (!blinkPhasesValid(light.msOn, light.msOff)) {
+    formatText(error, errorSize, "Bad environmental light blink times: %d,%d", light.msOn, light.msOff);
     return false;
   }
   if (!textureName(source, light.sourceTexture, error, errorSize) ||

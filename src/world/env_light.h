@@ -1,5 +1,10 @@
-// The level's fixed lights (lamps, beacons, searchlights): up to 20 records,
-// each of which may follow a parent object.
+// The lights of the scene: the level's fixed lights (lamps, beacons,
+// searchlights: up to 20 records from the situation file, each of which may
+// follow a parent object), the lights of the vehicles (from their truck
+// files) and two built-in train lights. A light glows as an additive sprite
+// at the lamp, may throw a faint textured cone at dusk and, for headlights,
+// a lens flare; lights blink, spin about their vertical axis and are
+// switched by the mission's script. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +13,20 @@
 #include "foundation/math/vector.h"
 #include "foundation/math/xform.h"
 #include "render/texture_cache.h"
+#include "sim/truck_light.h"
 
 #include <cstddef>
 
 class CInStream;
 class CLinkableBox;
 class COutStream;
+class CBox;
+class CVehicle;
 
 constexpr int kMaxEnvLights = 20;
+constexpr int kEnvLightVertices = 20;   // shared by every light of a frame
+constexpr int kMaxConeSegments = 10;    // cones of 6, 8 or 10 segments
+constexpr int kTrainConeSegments = 8;
 
 // One level light (distances in feet, angles in radians, times in ms).
 struct envLightStruct {
@@ -42,10 +53,39 @@ struct envLightStruct {
   CXform parentRelative;           // the light's placement in the parent's frame
 };
 
+// One cone's index list and angle table.
+struct SConeTable {
+  int32_t segments = 0;
+  float sine[kMaxConeSegments] = {};
+  float cosine[kMaxConeSegments] = {};
+  uint16_t indices[kMaxConeSegments * 12] = {};  // 4 triangles per segment
+};
+
+// Whether a light with these blink phases is dark at the time (ms): msOff 0
+// is steady; otherwise dark for the last msOff of every msOn + msOff.
+bool isBlinkDark(int32_t msOn, int32_t msOff, int64_t ms);
+// The phases a light may be given: neither negative, and a light that
+// blinks (msOff above 0) has an on phase too.
+bool blinkPhasesValid(int32_t msOn, int32_t msOff);
+// How strongly a vehicle light glows for its vehicle's state (0 for not at
+// all); ownView: the vehicle is watched from its driver's seat.
+float truckLightStrength(const CVehicle* vehicle, const truckLightStruct& light, bool ownView);
+// The fade of a lamp at depth d (feet) within the view range: 1 - d / range,
+// at least 0.2.
+float lightFade(float depth, float viewRange);
+
 class CEnvLight {
  public:
-  void init();  // reserves the 20 vertices of the light sprites
+  void init();  // reserves the 20 vertices, builds the cone tables, resets the built-in lights
   void kill();
+  // The textures of the level's, vehicles' and built-in lights, and the flare.
+  void loadTextures();
+  // At the start of each race: the built-in lights again, the clock to 0.
+  void reset();
+  // Once per frame (gFrameTime): the lights spin, the blink clock runs.
+  void update();
+  // After the rain and before the particles of each view's scene.
+  void draw();
   // The lights section of a situation file (after its label): the count,
   // then each light; lights beyond the twentieth are read and dropped. The
   // parents are objects of the situation's box list. False with the reason
@@ -58,10 +98,27 @@ class CEnvLight {
   // wPos and angles from the parent's transform and parentRelative.
   static void followParent(envLightStruct& light);
 
+  // The vehicle and train lights of a frame; a light of type 0 or above
+  // needs its vehicle. The transform of the vehicle or train is pushed.
+  void drawTruckLight(const CBox* owner, truckLightStruct& light, int coneSegments, bool ownView);
+  // The cone table of 6, 8 or 10 segments (another count gives 8).
+  const SConeTable& coneTable(int segments) const;
+
   int32_t count = 0;  // lights of the loaded level
   envLightStruct lights[kMaxEnvLights];
+  truckLightStruct trainFront;  // the built-in train lights
+  truckLightStruct trainRear;
+  STextureRef flareTexture{};   // "FLARE2.RAW"
+  int64_t clock = 0;            // the race clock of the blinking, 1/65536 s
 
  private:
+  void drawLevelLight(envLightStruct& light, float visibilityOn);
+  void drawCone(float baseRadius, float rimRadius, float length, const SConeTable& table, uint32_t baseColor,
+                uint32_t rimColor, float u0, STextureRef& texture);
+  int64_t clockMilliseconds() const;
+
   void* mVertices = nullptr;
+  SConeTable mCones[3];
+  int32_t mFogWasOn = 0;
 };
 extern CEnvLight gEnvLight;

@@ -21,8 +21,6 @@ EffectBlock gSmoke{800};
 EffectBlock gSkidMarks{100};
 EffectBlock gRipples{8192};
 EffectBlock gMirror{200};
-EffectBlock gDriveShaft{304};
-EffectBlock gRunningGear{24};
 
 }  // namespace
 
@@ -35,21 +33,11 @@ void killRipples() { gRipples.release(); }
 void initMirror() { gMirror.reserve(); }
 void killMirror() { gMirror.release(); }
 
-void initDriveLineVisuals() {
-  gDriveShaft.reserve();
-  gRunningGear.reserve();
-}
-
-void killDriveLineVisuals() {
-  gDriveShaft.release();
-  gRunningGear.release();
-}
-
 void resetSky() {}
 
 int worldEffectBlocksHeld() {
   int n = 0;
-  for (const EffectBlock* b : {&gSmoke, &gSkidMarks, &gRipples, &gMirror, &gDriveShaft, &gRunningGear})
+  for (const EffectBlock* b : {&gSmoke, &gSkidMarks, &gRipples, &gMirror})
     n += b->block != nullptr;
   return n;
 }

@@ -12,8 +12,6 @@ void initRipples();          // 8192 vertices for ripples and wakes
 void killRipples();
 void initMirror();           // 200 vertices for the rear-view mirror
 void killMirror();
-void initDriveLineVisuals(); // 304 + 24 vertices for drive shafts and running gear
-void killDriveLineVisuals();
 void resetSky();             // the sky's start and shutdown hook
 
 // Vertex blocks the world effects hold now (for checks at shutdown).

@@ -1,7 +1,9 @@
 #include "world/world_scene.h"
 
 #include "world/display_list.h"
+#include "world/env_light.h"
 #include "world/ground.h"
+#include "world/truck_shadow.h"
 #include "world/weather.h"
 
 void drawWorldScene(int withSky) {
@@ -13,6 +15,8 @@ void drawWorldScene(int withSky) {
   gDisplayList.build();
   gDisplayList.sort();
   gDisplayList.draw();
+  markTruckShadows();
   if (gGround->tiles) gGround->drawWater();
   gWeather.drawPrecipitation();
+  gEnvLight.draw();
 }

@@ -105,8 +105,10 @@ class SampleRace : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sInstall = new TempDir;
-    const SRun run = runTool("make_sample_level", quoted(sInstall->path()));
-    if (run.exitCode != 0) ADD_FAILURE() << "make_sample_level failed: " << run.output;
+    for (const char* tool : {"make_sample_level", "make_sample_truck"}) {
+      const SRun run = runTool(tool, quoted(sInstall->path()));
+      if (run.exitCode != 0) ADD_FAILURE() << tool << " failed: " << run.output;
+    }
     ASSERT_TRUE(plat::startWindowSystem());
     if (!gMainWindow) gMainWindow = plat::createWindow("Dunecrest2", windowProc);
     ASSERT_NE(gMainWindow, nullptr);

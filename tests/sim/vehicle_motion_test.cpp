@@ -300,10 +300,10 @@ TEST_F(VehicleMotion, TheHeadSwaysOnlyWhileTheTruckIsVisible) {
   truck().simulate(kStep);
   EXPECT_FLOAT_EQ(truck().driverHead.angles.y, 0.3f);
   truck().visibleInView = 0;
-  truck().whipAntenna.segment[2] = CVector(1, 2, 3);
+  truck().whipAntenna.points[2] = CVector(1, 2, 3);
   truck().simulate(kStep);
   EXPECT_EQ(truck().driverHead.angles, CVector());
-  EXPECT_EQ(truck().whipAntenna.segment[2], CVector());
+  EXPECT_EQ(truck().whipAntenna.points[2], CVector());
 }
 
 }  // namespace

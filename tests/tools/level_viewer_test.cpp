@@ -60,6 +60,8 @@ class LevelViewer : public ::testing::Test {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     run = runTool("make_sample_level", quoted(game));
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = runTool("make_sample_truck", quoted(game));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
     // The driver lies beside the game in the install.
     const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game);
     ASSERT_EQ(std::system(copy.c_str()), 0);

@@ -217,8 +217,8 @@ void expectSampleLevel(const char* fileName) {
   EXPECT_NEAR(s.vehicles[0].wPos.z, 3696.0f, 1e-3f);
   EXPECT_NEAR(s.vehicles[0].wOrient.y, kPi / 2.0f, 1e-4f);
 
-  // Four gates, three fence panels, four barrels.
-  ASSERT_EQ(s.boxCount, 11);
+  // Four gates, three fence panels, four barrels, a sign and a standing barrel.
+  ASSERT_EQ(s.boxCount, 13);
   const CVector gates[4] = {{4096, 0, 3696}, {4496, 0, 4096}, {4096, 0, 4496}, {3696, 0, 4096}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -264,24 +264,33 @@ void expectSampleLevel(const char* fileName) {
   EXPECT_EQ(s.physicsCandidateCount, 7);
 
   // The lamp, the course (700-foot sides, corners cut 50 feet each way).
-  ASSERT_EQ(gEnvLight.count, 1);
+  EXPECT_NE(boxCast<CNonCollideFacing>(s.boxes[11]), nullptr);
+  EXPECT_NE(boxCast<CNonCollide>(s.boxes[12]), nullptr);
+  EXPECT_EQ(s.boxes[12]->props, s.boxes[7]->props) << "one property set per model";
+
+  // The lamp over the fence, four corner lamps with cones, a blinking beacon.
+  ASSERT_EQ(gEnvLight.count, 6);
   EXPECT_STREQ(gEnvLight.lights[0].sourceTexture.name, "LAMP.RAW");
   EXPECT_STREQ(gEnvLight.lights[0].coneTexture.name, "");
-  EXPECT_EQ(gEnvLight.lights[0].isOn, 1);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(gEnvLight.lights[i].isOn, 1);
+  for (int i = 1; i < 5; ++i) EXPECT_STREQ(gEnvLight.lights[i].coneTexture.name, "LGTCONE.RAW");
+  EXPECT_EQ(gEnvLight.lights[5].msOn, 250);
+  EXPECT_EQ(gEnvLight.lights[5].msOff, 250);
+  EXPECT_GT(gEnvLight.lights[5].headingSpinSpeed, 0.0f);
   EXPECT_EQ(CCourse::courses[0].c1Count, 8) << "four straights, each with its arc";
   EXPECT_NEAR(gTrackLength, 4.0f * 700.0f + 4.0f * std::sqrt(2.0f * 50.0f * 50.0f), 0.01f);
   EXPECT_EQ(CStadium::stadiumFlag, 0);
   EXPECT_STREQ(CStadium::stadiumModelName, "none");
   EXPECT_EQ(backdropCount, 0);
 
-  // The display grid holds the fences; the barrels move.
+  // The display grid holds the fences, the sign and the standing barrel; the loose barrels move.
   int staticObjects = 0;
   for (auto& row : gDisplayList.grid)
     for (CBox* o = row[0]; o; o = o->gridNext) ++staticObjects;
   for (int row = 0; row < kDisplayGridSize; ++row)
     for (int column = 1; column < kDisplayGridSize; ++column)
       for (CBox* o = gDisplayList.grid[row][column]; o; o = o->gridNext) ++staticObjects;
-  EXPECT_EQ(staticObjects, 3);
+  EXPECT_EQ(staticObjects, 5);
   EXPECT_EQ(gDisplayList.movingCount, 4);
 }
 

@@ -1,0 +1,3 @@
+#include "frontend/single_ui.h"
+
+CSingleUI* gSingleUI = nullptr;

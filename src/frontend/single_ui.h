@@ -1,0 +1,13 @@
+// The single-player front end's menu object, as far as the world's truck
+// drawing reads it: whether a truck is on show (the garage and dealer).
+#pragma once
+
+#include <cstdint>
+
+class CSingleUI {
+ public:
+  int32_t showingTruck = 0;  // non-zero while the front end shows a truck
+};
+
+// The front end's menu object; null while the front end is torn down.
+extern CSingleUI* gSingleUI;
