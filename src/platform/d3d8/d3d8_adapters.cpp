@@ -42,6 +42,13 @@ void recordLine(const char* text) {
   std::fflush(gRecordFile);  // a fatal report ends the process without closing the file
 }
 
+void recordFormatted(const char* format, va_list args) {
+  if (!recordingOn()) return;
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, args);
+  recordLine(line);
+}
+
 // ---------------------------------------------------------------- planted failures
 
 bool AdapterSet::fail(const char* method, Result& code) {

@@ -152,13 +152,10 @@ uint32_t Device::release() {
 }
 
 void Device::record(const char* format, ...) {
-  if (!recordingOn()) return;
-  char line[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  recordFormatted(format, args);
   va_end(args);
-  recordLine(line);
 }
 
 bool Device::failing(const char* method, Result& code) { return mAdapters->fail(method, code); }

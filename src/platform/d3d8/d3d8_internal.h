@@ -2,6 +2,8 @@
 // the device's state, the recording, and the OpenGL backend.
 #pragma once
 
+#include <cstdarg>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,6 +63,8 @@ inline bool windowedFormat(Format f) { return f == kFormatR5G6B5 || f == kFormat
 void useRecording(const char* path);
 bool recordingOn();
 void recordLine(const char* text);
+// A formatted line (at most 1023 characters) when recording is on.
+void recordFormatted(const char* format, va_list args);
 
 // Names of values in recorded lines.
 const char* primitiveName(uint32_t type);

@@ -45,13 +45,10 @@ uint32_t Direct3D::release() {
 }
 
 void Direct3D::record(const char* format, ...) {
-  if (!recordingOn()) return;
-  char line[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  recordFormatted(format, args);
   va_end(args);
-  recordLine(line);
 }
 
 uint32_t Direct3D::adapterCount() const { return uint32_t(mAdapters->adapters.size()); }
