@@ -1,9 +1,11 @@
-// Writes the sample truck into an install folder with the game's own
-// writers: its truck file "truck\sample.trk", the body models of three
-// detail levels (the least detailed with its far parts BODYL and BEDCOVRL,
-// every level with its headlight, brake and reverse lenses), the wheel
-// models, the driver figure models, and the paint, tyre, light and dirt
-// textures in "art".
+// Writes the sample trucks into an install folder with the game's own
+// writers: the parts catalogue "parts\parts.txt" and "parts\parts.loc", the
+// truck files "truck\sample.trk" (a pickup) and "truck\hauler.trk" (a
+// longer, heavier truck), their body models of three detail levels (the
+// least detailed with its far parts BODYL and BEDCOVRL, every level with its
+// headlight, brake and reverse lenses, the most detailed with its skid plate
+// and fog lights for the parts), the wheel models, the driver figure models,
+// and the tyre, light and dirt textures in "art".
 //
 //   make_sample_truck <game folder>
 #include <algorithm>
@@ -14,8 +16,10 @@
 #include <vector>
 
 #include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
 #include "gfx2d/image_file.h"
 #include "render/model_writer.h"
+#include "sim/parts_catalogue.h"
 #include "sim/truck_file.h"
 #include "sim/vehicle.h"
 #include "tool_options.h"
@@ -90,20 +94,27 @@ SMeshDescription wheelMesh(int sides) {
   return mesh;
 }
 
-// The body of one detail level: a pickup of 6 x 16 ft with a cab, lenses
-// at the front and rear; the least detailed names its far parts.
-std::vector<SMeshDescription> bodyParts(int level) {
+// The body of one detail level: a truck of 6 ft wide and 2 x half long with
+// a cab, lenses at the front and rear; the least detailed names its far
+// parts, the most detailed carries the models of the catalogue's parts.
+std::vector<SMeshDescription> bodyParts(int level, float half) {
   std::vector<SMeshDescription> parts;
   const bool least = level == 0;
-  parts.push_back(boxMesh(least ? "BODYL" : "BODY", "TRUCK.RAW", {-3.0f, 1.0f, -8.0f}, {3.0f, 3.2f, 8.0f}));
-  parts.push_back(boxMesh(least ? "BEDCOVRL" : "CAB", "TRUCK.RAW", {-2.8f, 3.2f, -1.5f}, {2.8f, 5.4f, 3.0f}));
-  if (level == 2) parts.push_back(boxMesh("BUMPER", "TIRE.RAW", {-3.1f, 0.9f, 7.9f}, {3.1f, 1.5f, 8.4f}));
-  parts.push_back(boxMesh("LIGHTHL", "LIGHTS.RAW", {-2.6f, 2.4f, 8.0f}, {-1.6f, 2.9f, 8.15f}));
-  parts.push_back(boxMesh("LIGHTHR", "LIGHTS.RAW", {1.6f, 2.4f, 8.0f}, {2.6f, 2.9f, 8.15f}));
-  parts.push_back(boxMesh("LIGHTBL", "LIGHTS.RAW", {-2.8f, 2.4f, -8.15f}, {-2.2f, 2.9f, -8.0f}));
-  parts.push_back(boxMesh("LIGHTBR", "LIGHTS.RAW", {2.2f, 2.4f, -8.15f}, {2.8f, 2.9f, -8.0f}));
-  parts.push_back(boxMesh("LIGHTRL", "LIGHTS.RAW", {-2.1f, 2.4f, -8.15f}, {-1.7f, 2.9f, -8.0f}));
-  parts.push_back(boxMesh("LIGHTRR", "LIGHTS.RAW", {1.7f, 2.4f, -8.15f}, {2.1f, 2.9f, -8.0f}));
+  const float f = half, r = -half;
+  parts.push_back(boxMesh(least ? "BODYL" : "BODY", "TRUCK.RAW", {-3.0f, 1.0f, r}, {3.0f, 3.2f, f}));
+  parts.push_back(boxMesh(least ? "BEDCOVRL" : "GLASSE", "TRUCK.RAW", {-2.8f, 3.2f, -1.5f}, {2.8f, 5.4f, 3.0f}));
+  if (level == 2) {
+    parts.push_back(boxMesh("BUMPERF", "TIRE.RAW", {-3.1f, 0.9f, f - 0.1f}, {3.1f, 1.5f, f + 0.4f}));
+    parts.push_back(boxMesh("SKID", "TIRE.RAW", {-2.0f, 0.7f, f - 3.0f}, {2.0f, 0.9f, f}));
+    parts.push_back(boxMesh("FOGB1", "LIGHTS.RAW", {-2.0f, 1.0f, f + 0.4f}, {-1.7f, 1.3f, f + 0.5f}));
+    parts.push_back(boxMesh("FOGB2", "LIGHTS.RAW", {1.7f, 1.0f, f + 0.4f}, {2.0f, 1.3f, f + 0.5f}));
+  }
+  parts.push_back(boxMesh("LIGHTHL", "LIGHTS.RAW", {-2.6f, 2.4f, f}, {-1.6f, 2.9f, f + 0.15f}));
+  parts.push_back(boxMesh("LIGHTHR", "LIGHTS.RAW", {1.6f, 2.4f, f}, {2.6f, 2.9f, f + 0.15f}));
+  parts.push_back(boxMesh("LIGHTBL", "LIGHTS.RAW", {-2.8f, 2.4f, r - 0.15f}, {-2.2f, 2.9f, r}));
+  parts.push_back(boxMesh("LIGHTBR", "LIGHTS.RAW", {2.2f, 2.4f, r - 0.15f}, {2.8f, 2.9f, r}));
+  parts.push_back(boxMesh("LIGHTRL", "LIGHTS.RAW", {-2.1f, 2.4f, r - 0.15f}, {-1.7f, 2.9f, r}));
+  parts.push_back(boxMesh("LIGHTRR", "LIGHTS.RAW", {1.7f, 2.4f, r - 0.15f}, {2.1f, 2.9f, r}));
   return parts;
 }
 
@@ -124,46 +135,175 @@ bool writeTexture(const char* name, uint8_t red, uint8_t green, uint8_t blue) {
   return image.save(error, sizeof error) || fail(std::string(name) + ": " + error);
 }
 
-bool writeTruckFile() {
-  static CVehicle truck;
-  truck.truckVersion = 3;
-  std::snprintf(truck.truckModel, sizeof truck.truckModel, "Sample Pickup");
-  const char* bodies[3] = {"samplel.smf", "samplem.smf", "sampleh.smf"};
-  const char* wheels[3] = {"wheell.smf", "wheelm.smf", "wheelh.smf"};
-  for (int level = 0; level < kTruckDetailLevels; ++level) {
-    std::snprintf(truck.bodyModelName[level], sizeof truck.bodyModelName[level], "%s", bodies[level]);
-    std::snprintf(truck.tireModelNameL[level], sizeof truck.tireModelNameL[level], "%s", wheels[level]);
-    std::snprintf(truck.tireModelNameR[level], sizeof truck.tireModelNameR[level], "%s", wheels[level]);
-    for (STextureRef* dirt : {&truck.wheelDirtTextureL[level], &truck.wheelDirtTextureR[level]})
-      std::snprintf(dirt->name, sizeof dirt->name, "TDIRT.RAW");
+// One catalogue entry as the sample catalogue lists it.
+struct SSamplePart {
+  const char* code;
+  const char* category;
+  int price;
+  float mods[6];  // aero, brake, cg, tire CF, torque, weight
+  const char* models;
+  const char* prerequisites;
+  const char* incompatible;
+  const char* name;
+  const char* description;
+};
+
+const SSamplePart kParts[] = {
+    {"RaceBrakes", "Brakes", 900, {0, 0.2f, 0, 0, 0, 0}, "", "", "", "Race brakes", "Bigger discs all round."},
+    {"Skidplates", "Chassis", 400, {0, 0, 0, 0, 0, 120}, "SKID", "", "", "Skid plates", "Steel under the engine."},
+    {"Antenna", "Appearance", 60, {0, 0, 0, 0, 0, 0}, "ANTENNA", "", "", "Whip antenna", "A tall whip on the roof."},
+    {"FogLights", "Lights", 250, {0.01f, 0, 0, 0, 0, 15}, "FOGB1 FOGB2", "", "", "Fog lights",
+     "Two low lamps for fog and dust."},
+    {"DrivingLights", "Lights", 300, {0.01f, 0, 0, 0, 0, 20}, "", "", "", "Driving lights", "Wider headlight beams."},
+    {"Turbocharger", "Engine", 2500, {0, 0, 0, 0, 0.15f, 0.01f}, "", "", "Supercharger", "Turbocharger",
+     "More air, more torque."},
+    {"Supercharger", "Engine", 3000, {0, 0, 0, 0, 0.2f, 0.02f}, "", "", "Turbocharger", "Supercharger",
+     "Boost from the crankshaft."},
+    {"4LiftKit", "Suspension", 1200, {0.02f, 0, 0, 0, 0, 80}, "", "Skidplates", "DropKit", "4-inch lift kit",
+     "Stands the body 4 inches higher."},
+    {"DropKit", "Suspension", 700, {-0.02f, 0, 0, 0, 0, 20}, "", "", "*LiftKit", "Drop kit",
+     "Lowers the body 4 inches."},
+};
+
+bool writeCatalogue() {
+  COutStreamFile txt, loc;
+  if (!txt.openInDir("parts", "parts.txt", "wt") || !loc.openInDir("parts", "parts.loc", "wt"))
+    return fail("cannot write the parts catalogue");
+  const int count = int(sizeof kParts / sizeof kParts[0]);
+  bool ok = streamPrintf(&txt, "Dunecrest parts catalogue\n%d\n", count) > 0;
+  ok &= streamPrintf(&loc, "Dunecrest part names\n%d\n", count) > 0;
+  static const char* const kLabels[6] = {"Aero", "Brake", "CG", "Tire CF", "Torque", "Weight"};
+  for (int i = 0; i < count; ++i) {
+    const SSamplePart& p = kParts[i];
+    ok &= streamPrintf(&txt, "\n---- part %d\n\nCode\n%s\nCategory\n%s\nPrice\n%d\n", i + 1, p.code, p.category,
+                       p.price) > 0;
+    for (int m = 0; m < 6; ++m) ok &= streamPrintf(&txt, "%s\n%g\n", kLabels[m], double(p.mods[m])) > 0;
+    ok &= streamPrintf(&txt, "Models\n%s\nPrerequisites\n%s\nIncompatible parts\n%s\nIncompatible trucks\n\n"
+                             "Team\n\n\n\n",
+                       p.models, p.prerequisites, p.incompatible) > 0;
+    ok &= streamPrintf(&loc, "\n---- part %d\n%s\nDescription\n%s\n", i + 1, p.name, p.description) > 0;
   }
-  std::snprintf(truck.bodyDirtTexture.name, sizeof truck.bodyDirtTexture.name, "BODYDIRT.RAW");
+  return ok || fail("cannot write the parts catalogue");
+}
+
+// A truck on the catalogue: its body half-length, wheel places, engine and stock parts.
+bool writeTruck(const char* file, const char* name, const char* base, float half, float wheelZ, float weight,
+                std::initializer_list<const char*> stock) {
+  static CVehicle truck;
+  truck.setDefaults();
+  std::snprintf(truck.truckName, sizeof truck.truckName, "%s", name);
+  std::snprintf(truck.truckMake, sizeof truck.truckMake, "Dunecrest");
+  std::snprintf(truck.truckModel, sizeof truck.truckModel, "%s", name);
+  std::snprintf(truck.truckClass, sizeof truck.truckClass, "Stock");
+  truck.truckCost = 18000;
+  truck.truckModelYear = 2001;
+  std::snprintf(truck.truckModelBaseName, sizeof truck.truckModelBaseName, "%s.smf", base);
+  std::snprintf(truck.tireModelBaseName, sizeof truck.tireModelBaseName, "wheel");
+  truck.axleModelName[0] = truck.shockTextureName[0] = truck.barTextureName[0] = 0;
   truck.frontSuspType = truck.rearSuspType = 1;
-  truck.tireModelScale = 1.05f;
   // Front right, front left, rear right, rear left.
-  const float x[4] = {3.3f, -3.3f, 3.3f, -3.3f}, z[4] = {5.2f, 5.2f, -5.0f, -5.0f};
+  const float x[4] = {3.3f, -3.3f, 3.3f, -3.3f}, z[4] = {wheelZ, wheelZ, -wheelZ, -wheelZ};
   for (int i = 0; i < 4; ++i) {
     truck.wheel(i).static_bpos = CVector(x[i], 1.4f, z[i]);
-    truck.wheel(i).radius = 1.4f;
-    truck.wheel(i).width = 1.0f;
+    truck.staticZ[i] = z[i];
+    truck.wheel(i).origCF = truck.wheel(i).CF = 1.75f;
+    truck.wheel(i).spring_arm = 1.0f;
   }
+  truck.faxle.maxangle = truck.raxle.maxangle = 0.6f;
+  truck.faxle.maxcompr = truck.raxle.maxcompr = 1.0f;
+  truck.faxle.spring_rate = truck.raxle.spring_rate = 3000.0f;
+  truck.faxle.torque_pct = truck.raxle.torque_pct = 0.5f;
+  truck.faxle.axleBias = truck.raxle.axleBias = 0.5f;
+  truck.xm.final_drive = truck.xm.finalDriveStock = 1.0f;
+  truck.xm.axle_ratio = 4.1f;
+  truck.eng.maxHP = 300.0f;
+  truck.eng.maxHPRPM = 4800.0f;
+  truck.eng.maxTorque = 390.0f;
+  truck.eng.maxTorqueRPM = 3200.0f;
+  truck.eng.redline = 6000.0f;
+  truck.eng.torqueTableCount = 13;
+  static const float kTorque[13] = {150, 240, 300, 340, 370, 385, 390, 385, 370, 350, 320, 280, 230};
+  for (int k = 0; k < 13; ++k) truck.eng.torqueTable[k] = kTorque[k] * 1.5f;
+  truck.eng.maxHP *= 1.5f;
+  truck.eng.maxTorque *= 1.5f;
+  truck.fuel.weight = 150.0f;
+  truck.dry_weight = weight;
+  const CVector lo(-3.0f, 1.0f, -half), hi(3.0f, 5.4f, half);
+  const CVector scrape[12] = {{lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {lo.x, 3.2f, hi.z},  {hi.x, 3.2f, hi.z},
+                              {-2.8f, hi.y, 3.0f}, {2.8f, hi.y, 3.0f}, {-2.8f, hi.y, -1.5f}, {2.8f, hi.y, -1.5f},
+                              {lo.x, 3.2f, lo.z},  {hi.x, 3.2f, lo.z}, {lo.x, lo.y, lo.z},  {hi.x, lo.y, lo.z}};
+  for (int p = 0; p < 12; ++p) truck.ownScrapePoints[p + 1] = scrape[p];
   truck.driverHead.initBPos = CVector(-1.2f, 3.6f, 0.6f);
   truck.whipAntenna.bPos = CVector(2.6f, 5.4f, -1.3f);
-  truck.antenna = 1;
+  copyText(truck.instrumentCluster, sizeof truck.instrumentCluster, "");
+  // Headlights, brake and reverse lights at the lenses.
+  truck.numberOfLights = 0;
+  struct SLight {
+    int type;
+    CVector pos;
+    float heading;
+  };
+  const SLight lights[] = {{kTruckLightHead, {-2.1f, 2.65f, half + 0.2f}, 0.0f},
+                           {kTruckLightHead, {2.1f, 2.65f, half + 0.2f}, 0.0f},
+                           {kTruckLightBrake, {-2.5f, 2.65f, -half - 0.2f}, kPi},
+                           {kTruckLightBrake, {2.5f, 2.65f, -half - 0.2f}, kPi},
+                           {kTruckLightReverse, {-1.9f, 2.65f, -half - 0.2f}, kPi},
+                           {kTruckLightReverse, {1.9f, 2.65f, -half - 0.2f}, kPi}};
+  for (const SLight& l : lights) {
+    truckLightStruct& t = truck.lights[truck.numberOfLights++];
+    t = truckLightStruct{};
+    t.type = l.type;
+    t.designPos = l.pos;
+    t.bitmapRadius = l.type == kTruckLightHead ? 1.25f : 0.8f;
+    t.designHeading = l.heading;
+    t.designPitch = l.type == kTruckLightHead ? -0.17453f : 0.0f;
+    if (l.type == kTruckLightHead) {
+      t.coneLength = 75.0f;
+      t.coneBaseRadius = 0.7f;
+      t.coneRimRadius = 11.0f;
+      copyText(t.coneTexture.name, sizeof t.coneTexture.name, "lgtcnew1.raw");
+    }
+    copyText(t.sourceBitmap.name, sizeof t.sourceBitmap.name, l.type == kTruckLightHead ? "lgtsrcw1.raw" : "lgtsrcr1.raw");
+  }
+  truck.numStockParts = 0;
+  for (const char* code : stock) {
+    const int index = gPartsCatalogue.findPart(code);
+    if (index < 0) return fail(std::string("no part ") + code);
+    truck.stockPartList[truck.numStockParts++] = index;
+  }
+  truck.numColors = 0;
   COutStreamFile out;
-  if (!out.openInDir("truck", "sample.trk", "wt")) return fail("cannot write truck\\sample.trk");
-  return writeTruckDefinition(truck, &out) || fail("cannot write truck\\sample.trk");
+  if (!out.openInDir("truck", file, "wt")) return fail(std::string("cannot write truck\\") + file);
+  return writeTruckFile(truck, &out) || fail(std::string("cannot write truck\\") + file);
+}
+
+bool writeTrucks() {
+  loadParts(gPartsCatalogue);
+  if (gPartsCatalogue.partCount <= 0) return fail("the parts catalogue did not load");
+  return writeTruck("sample.trk", "Sample Pickup", "sample", 8.0f, 5.2f, 4200.0f, {"Antenna", "Skidplates"}) &&
+         writeTruck("hauler.trk", "Sample Hauler", "hauler", 9.5f, 6.2f, 5600.0f, {"FogLights", "DrivingLights"});
 }
 
 bool writeModels() {
   bool ok = true;
-  const char* bodies[3] = {"models/samplel.smf", "models/samplem.smf", "models/sampleh.smf"};
-  const char* wheels[3] = {"models/wheell.smf", "models/wheelm.smf", "models/wheelh.smf"};
+  struct SBody {
+    const char* base;
+    float half;
+  };
+  static const char* const kLevelSuffix[3] = {"0", "1", ""};
+  for (const SBody& body : {SBody{"sample", 8.0f}, SBody{"hauler", 9.5f}})
+    for (int level = 0; level < kTruckDetailLevels; ++level) {
+      const std::string file = std::string("models/") + body.base + kLevelSuffix[level] + ".smf";
+      ok = ok && writeModelFile(file.c_str(), writeMultiPartText(bodyParts(level, body.half)));
+    }
+  // Wheels of three detail levels, left and right alike.
+  const char* const sizes[3] = {"08", "12", "16"};
   const int sides[3] = {6, 10, 16};
-  for (int level = 0; level < kTruckDetailLevels; ++level) {
-    ok = ok && writeModelFile(bodies[level], writeMultiPartText(bodyParts(level)));
-    ok = ok && writeModelFile(wheels[level], writeMultiPartText({wheelMesh(sides[level])}));
-  }
+  for (int level = 0; level < kTruckDetailLevels; ++level)
+    for (const char* side : {"l", "r"}) {
+      const std::string file = std::string("models/wheel") + sizes[level] + side + ".smf";
+      ok = ok && writeModelFile(file.c_str(), writeMultiPartText({wheelMesh(sides[level])}));
+    }
   // The driver figure, seated facing backwards about its pivot (the draw turns it round).
   struct SFigure {
     const char* file;
@@ -191,14 +331,14 @@ int main(int argc, char** argv) {
                                      arguments, 1, 1);
   if (done >= 0) return done;
   std::error_code error;
-  for (const char* folder : {"truck", "art", "models"}) fs::create_directories(fs::path(arguments[0]) / folder, error);
+  for (const char* folder : {"truck", "art", "models", "parts"}) fs::create_directories(fs::path(arguments[0]) / folder, error);
   fs::current_path(arguments[0], error);
   if (error) return fail(std::string("cannot enter ") + arguments[0]), 1;
-  const bool ok = writeTruckFile() && writeModels() && writeTexture("TRUCK.RAW", 200, 60, 30) &&
+  const bool ok = writeCatalogue() && writeModels() && writeTrucks() && writeTexture("TRUCK.RAW", 200, 60, 30) &&
                   writeTexture("TIRE.RAW", 40, 40, 40) && writeTexture("LIGHTS.RAW", 255, 250, 220) &&
-                  writeTexture("DRIVER.RAW", 30, 60, 160) && writeTexture("BODYDIRT.RAW", 110, 85, 60) &&
-                  writeTexture("TDIRT.RAW", 100, 80, 55);
+                  writeTexture("DRIVER.RAW", 30, 60, 160) && writeTexture("sample_D.TIF", 110, 85, 60) &&
+                  writeTexture("hauler_D.TIF", 110, 85, 60) && writeTexture("TIRE_D.TIF", 100, 80, 55);
   if (!ok) return 1;
-  std::printf("sample truck written in %s\n", arguments[0]);
+  std::printf("sample trucks and parts written in %s\n", arguments[0]);
   return 0;
 }

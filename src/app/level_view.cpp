@@ -22,7 +22,7 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
-#include "sim/truck_file.h"
+#include "sim/truck_models.h"
 #include "sim/vehicle.h"
 #include "world/env_light.h"
 #include "world/ground.h"

@@ -9,6 +9,8 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "sim/parts_catalogue.h"
+#include "sim/vehicle_stats.h"
 #include "world/box_properties.h"
 
 CRace gRace;
@@ -28,6 +30,12 @@ void CRace::initProfileRecord(int playerNumber, SProfile& profile) {
 }
 
 void CRace::init() {
+  // The parts catalogue before any truck file: the trucks name their stock parts by code.
+  loadParts(gPartsCatalogue);
+  SStatsProfileHooks stats;
+  stats.lapCount = []() { return gRace.getLapCount(); };
+  stats.mileageFrozen = []() { return gRace.getMileageFrozen(); };
+  setStatsProfileHooks(stats);
   currentTrack[0] = 0;
   roaming = 0;
   currentSeries = 0;

@@ -3,311 +3,653 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <algorithm>
+#include <utility>
 
 #include "foundation/files/file_layer.h"
 #include "foundation/io/labelled_text.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
-#include "render/mini3d.h"
-#include "render/model_3d.h"
+#include "sim/parts_catalogue.h"
+#include "sim/truck_models.h"
 #include "sim/vehicle.h"
-#include "world/model_manager.h"
-#include "world/situation.h"
-#include "world/truck_extras.h"
-#include "world/visual_setup.h"
+#include "world/box_properties.h"
+#include "world/weather.h"
 
 namespace {
 
-constexpr int kTruckFileVersionMax = 99;
+constexpr float kTorqueFileScale = 1.5f;  // the file holds the engine's torque over 1.5
+constexpr int kMaxGearIndex = kGearCount - 1;
 
-bool failed(char* error, size_t size, const char* what, const char* line) {
-  formatText(error, size, "%s in \"%s\"", what, line);
-  return false;
-}
+const char* const kGearNames[kGearCount] = {"", "Park", "Reverse", "Neutral", "1st", "2nd", "3rd", "4th", "5th", "6th"};
 
-// One name field of a value line: where it goes and its room.
-struct SNameField {
-  char* text;
-  size_t size;
+bool finite(float f) { return std::isfinite(f); }
+bool finite(const CVector& v) { return finite(v.x) && finite(v.y) && finite(v.z); }
+
+bool fileExists(const char* folder, const char* name) { return getFileSize(folder, name) >= 0; }
+
+// The reader: one line at a time over the stream, the failure reason kept.
+class CTruckReader {
+ public:
+  CTruckReader(CVehicle* v, CInStream* in, char* error, size_t size)
+      : v(v), text(in), error(error), errorSize(size) {}
+
+  bool read();
+
+ private:
+  bool fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    if (error && errorSize) formatTextV(error, errorSize, format, args);
+    va_end(args);
+    return false;
+  }
+  // The value line after a key line, as text.
+  bool textLine(char* out, size_t size) { return text.skip() && text.line(out, size); }
+  // A whole text line cut to the field.
+  void textField(char* out, size_t size) {
+    char line[kLabelledLineSize];
+    if (textLine(line, sizeof line)) copyText(out, size, line);
+  }
+  // One float / int value line; an unconverted or non-finite value leaves the field.
+  void f(float& out) {
+    float x = 0.0f;
+    if (text.value(1, "%f", &x) && finite(x)) out = x;
+  }
+  void fNoKey(float& out) {
+    float x = 0.0f;
+    if (text.scan(1, "%f", &x) && finite(x)) out = x;
+  }
+  void i(int32_t& out) {
+    int x = 0;
+    if (text.value(1, "%d", &x)) out = x;
+  }
+  void vec(CVector& out, bool key = true) {
+    CVector x;
+    const bool ok = key ? text.value(3, "%f,%f,%f", &x.x, &x.y, &x.z) : text.scan(3, "%f,%f,%f", &x.x, &x.y, &x.z);
+    if (ok && finite(x)) out = x;
+  }
+  // A single-word name value; false (refused) when it does not fit or is no
+  // plain file name. noneName (ignoring case) gives an empty name.
+  bool name(char* out, size_t size, const char* what, const char* noneName, bool key = true) {
+    char line[kLabelledLineSize];
+    if (!(key ? textLine(line, sizeof line) : text.line(line, sizeof line))) return true;
+    char word[kLabelledLineSize] = "";
+    if (std::sscanf(line, "%255s", word) != 1) return true;
+    if (noneName && sameBoxName(word, noneName)) {
+      out[0] = 0;
+      return true;
+    }
+    if (std::strlen(word) >= size) return fail("%s name longer than %d characters: %s", what, int(size) - 1, word);
+    if (!isPlainFileName(word)) return fail("%s name is no plain file name: %s", what, word);
+    copyText(out, size, word);
+    return true;
+  }
+  bool entriesToTeam();
+  bool wheelsAndDriveLine();
+  bool optionalSections();
+  bool light(truckLightStruct& l, int n);
+  bool stockParts();
+  bool colors();
+  bool modelNames();
+
+  CVehicle* v;
+  CLabelledText text;
+  char* error;
+  size_t errorSize;
+  int version = 1;
 };
 
-// Splits a value line into count comma-separated names (each may be empty);
-// false when the count differs or a name does not fit its field.
-bool splitNames(const char* line, const SNameField* out, int count) {
-  const char* p = line;
-  for (int i = 0; i < count; ++i) {
-    const char* end = std::strchr(p, ',');
-    if (!end) end = p + std::strlen(p);
-    if (i < count - 1 && *end != ',') return false;
-    if (i == count - 1 && *end == ',') return false;
-    while (p < end && *p == ' ') ++p;
-    size_t length = size_t(end - p);
-    while (length > 0 && p[length - 1] == ' ') --length;
-    if (length >= out[i].size) return false;
-    std::memcpy(out[i].text, p, length);
-    out[i].text[length] = 0;
-    p = *end ? end + 1 : end;
+bool CTruckReader::read() {
+  // 1. The version, or the header line of an unversioned file.
+  char line[kLabelledLineSize];
+  const int first = text.peek();
+  if (first == 'V' || first == 'v') {
+    int value = 0;
+    if (!text.value(1, "%d", &value)) return fail("Unreadable truck version: %s", text.lastLine());
+    if (value > kTruckFileVersion)
+      return fail("Invalid truck version: %d, current version is %d.  (You probably have an old .exe)", value,
+                  kTruckFileVersion);
+    if (value < 1) return fail("Invalid truck version: %d", value);
+    version = value;
+    text.line(line, sizeof line);  // the truck name's key line
+  } else {
+    if (!text.line(line, sizeof line)) return fail("Empty truck file");
+    version = std::strchr(line, '2') ? 2 : 1;
+  }
+  v->truckVersion = version;
+
+  // 2. The truck name.
+  if (!text.line(line, sizeof line)) return fail("Truck file ends before the truck name");
+  if (std::strlen(line) > size_t(kTruckNameMax))
+    return fail("Truck name longer than %d characters: %s", kTruckNameMax, line);
+  copyText(v->truckName, sizeof v->truckName, line);
+
+  if (!entriesToTeam()) return false;
+  if (sameBoxName(v->props->staticName, "AMT.TRK")) {
+    copyText(v->shockTextureName, sizeof v->shockTextureName, "shock2.tif");
+    copyText(v->barTextureName, sizeof v->barTextureName, "axlebar2.tif");
+    v->axlebarOffset = CVector(1.3f, 0.1f, 0.55f);
+    v->driveshaftPos = CVector(0.0f, 0.6f, 0.55f);
+  }
+  if (!wheelsAndDriveLine() || !optionalSections() || !stockParts() || !colors() || !modelNames()) return false;
+
+  // 12.-17. Derived values.
+  tireStruct &rf = v->faxle.rtire, &lf = v->faxle.ltire, &rr = v->raxle.rtire, &lr = v->raxle.ltire;
+  if (v->truckWheelbase == 0.0f) v->truckWheelbase = rf.static_bpos.z - rr.static_bpos.z;
+  if (v->truckFrontTrack == 0.0f) v->truckFrontTrack = rf.static_bpos.x - lf.static_bpos.x;
+  if (v->truckRearTrack == 0.0f) v->truckRearTrack = rr.static_bpos.x - lr.static_bpos.x;
+  v->tireModelScale = 1.05f;
+  if (version <= 2) {
+    for (auto [front, rear] : {std::pair{&rf, &rr}, std::pair{&lf, &lr}}) {
+      const float excess = std::fabs(front->static_bpos.z) + std::fabs(rear->static_bpos.z) - 11.6f;
+      if (excess > 0.0f) {
+        front->static_bpos.z = std::max(front->static_bpos.z - excess * 0.5f, 0.0f);
+        rear->static_bpos.z = std::min(rear->static_bpos.z + excess * 0.5f, 0.0f);
+      }
+    }
+  }
+  for (int w = 0; w < 4; ++w) {
+    tireStruct& t = v->wheel(w);
+    v->staticZ[w] = t.static_bpos.z;
+    t.bpos = t.static_bpos;
+    t.origCF = t.initCF = t.CF;
+  }
+  v->faxle.pivotY = rf.static_bpos.y;
+  v->faxle.pivotZ = rf.static_bpos.z;
+  v->raxle.pivotY = rr.static_bpos.y;
+  v->raxle.pivotZ = rr.static_bpos.z;
+  v->xm.finalDriveStock = v->xm.final_drive;
+  v->xm.finalRatio = v->xm.final_drive * v->xm.xfrLowRatio * v->xm.axle_ratio;
+  if (version < 5 && v->xm.gear_ratio[8] == 0.0f) v->xm.type = 1;
+  for (int k = 0; k < v->eng.torqueTableCount; ++k) v->eng.torqueTable[k] *= kTorqueFileScale;
+  v->eng.maxHP *= kTorqueFileScale;
+  v->eng.maxTorque *= kTorqueFileScale;
+  v->driveMode = v->drive_type != 0 ? 1 : 0;
+  v->driverHead.bPos = v->driverHead.initBPos;
+  v->lightsMode = gWeather.timeOfDay != kTimeMidday ? 2 : 0;
+  return true;
+}
+
+// Entries 3 to 27.
+bool CTruckReader::entriesToTeam() {
+  if (version >= 4) {
+    textField(v->truckMake, sizeof v->truckMake);
+    textField(v->truckModel, sizeof v->truckModel);
+    textField(v->truckClass, sizeof v->truckClass);
+    i(v->truckCost);
+  }
+  if (version >= 5) {
+    i(v->truckModelYear);
+    for (float* value : {&v->truckLength, &v->truckWidth, &v->truckHeight, &v->truckWheelbase, &v->truckFrontTrack,
+                         &v->truckRearTrack, &v->truckAcceleration, &v->truckTopSpeed, &v->truckHandling})
+      f(*value);
+  }
+  if (version >= 6) i(v->truckQuickClass);
+  if (!name(v->truckModelBaseName, sizeof v->truckModelBaseName, "Truck model", nullptr) ||
+      !name(v->tireModelBaseName, sizeof v->tireModelBaseName, "Tire model", nullptr))
+    return false;
+  if (version == 1) {
+    copyText(v->axleModelName, sizeof v->axleModelName, "AXLE.BIN");
+    copyText(v->shockTextureName, sizeof v->shockTextureName, "SHOCK.RAW");
+    copyText(v->barTextureName, sizeof v->barTextureName, "AXLEBAR.RAW");
+  } else {
+    if (!name(v->axleModelName, sizeof v->axleModelName, "Axle model", "NULL.BIN") ||
+        !name(v->shockTextureName, sizeof v->shockTextureName, "Shock texture", "NULL.RAW") ||
+        !name(v->barTextureName, sizeof v->barTextureName, "Bar texture", "NULL.RAW"))
+      return false;
+    vec(v->axlebarOffset);
+    vec(v->driveshaftPos);
+  }
+  if (version >= 4) {
+    vec(v->driverHead.initBPos);
+    vec(v->whipAntenna.bPos);
+  }
+  if (version >= 7) {
+    char team[kLabelledLineSize] = "";
+    textLine(team, sizeof team);
+    const int index = team[0] ? findRacingTeam(team) : 0;
+    v->teamRequirement = index > 0 && index < 256 ? uint8_t(index) : 0;
   }
   return true;
 }
 
-// The value line after a label, as names.
-bool readNames(CLabelledText& text, const SNameField* out, int count) {
-  char line[kLabelledLineSize];
-  return text.skip() && text.line(line, sizeof line) && splitNames(line, out, count);
+// Entries 28 to 92.
+bool CTruckReader::wheelsAndDriveLine() {
+  if (version <= 2) {
+    for (int axis = 0; axis < 3; ++axis)
+      for (int w = 0; w < 4; ++w) {
+        CVector& p = v->wheel(w).static_bpos;
+        f(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+      }
+  } else {
+    for (tireStruct& t : v->wheels()) vec(t.static_bpos);
+    for (tireStruct& t : v->wheels()) f(t.spring_arm);
+    if (version >= 4)
+      for (tireStruct& t : v->wheels()) f(t.CF);
+    for (float* value : {&v->faxle.maxangle, &v->raxle.maxangle, &v->faxle.maxcompr, &v->raxle.maxcompr,
+                         &v->faxle.spring_rate, &v->raxle.spring_rate, &v->faxle.torque_pct, &v->raxle.torque_pct,
+                         &v->faxle.axleBias, &v->raxle.axleBias})
+      f(*value);
+    if (version >= 5) {
+      i(v->faxle.slipDiffType);
+      i(v->raxle.slipDiffType);
+    }
+    int32_t gears = v->xm.maxGear;
+    i(gears);
+    if (gears < 0 || gears > kMaxGearIndex)
+      return fail("Too many gears for %s!  Max = %d.  Gears = %d.", v->truckName, kMaxGearIndex, gears);
+    v->xm.maxGear = gears;
+    text.skip();
+    for (int g = 1; g <= gears; ++g) fNoKey(v->xm.gear_ratio[g]);
+    text.skip();
+    for (int g = 1; g <= gears; ++g) fNoKey(v->xm.gearInertia[g]);
+    f(v->xm.final_drive);
+    f(v->xm.axle_ratio);
+    f(v->xm.pct_loss);
+    if (version >= 5) {
+      f(v->xm.xfrLowRatio);
+      i(v->xm.type);
+    }
+    for (float* value : {&v->eng.maxHP, &v->eng.maxHPRPM, &v->eng.maxTorque, &v->eng.maxTorqueRPM, &v->eng.redline,
+                         &v->eng.redlineTimer})
+      f(*value);
+    int32_t count = 0;
+    if (version >= 4) i(count);
+    else count = int32_t(std::trunc((v->eng.redline + 499.0f) / 500.0f)) + 1;
+    if (count < 0 || count > kTorqueTableSize)
+      return fail("Too many torque values for %s!  Max = %d.  Count = %d.", v->truckName, kTorqueTableSize, count);
+    v->eng.torqueTableCount = count;
+    text.skip();
+    for (int k = 0; k < count; ++k) fNoKey(v->eng.torqueTable[k]);
+    for (float* value : {&v->eng.upshift_rpm, &v->eng.dnshift_rpm, &v->eng.friction_cf, &v->eng.fuel_consum}) f(*value);
+    if (version >= 5) {
+      i(v->eng.type);
+      i(v->eng.aspiration);
+      f(v->eng.displacement);
+    }
+    f(v->fuel.weight);
+  }
+  // 76. Scrape points 1..12.
+  if (version >= 3) text.skip();
+  for (int p = 1; p <= 12; ++p) vec(v->ownScrapePoints[p], version <= 2);
+  if (version >= 3) {
+    f(v->dry_weight);
+    CVector inertia(v->ixx, v->iyy, v->izz);
+    vec(inertia);
+    v->ixx = inertia.x, v->iyy = inertia.y, v->izz = inertia.z;
+    vec(v->refArea);
+    f(v->CL);
+    f(v->CD);
+    f(v->CY);
+    i(v->drive_type);
+    if (version >= 4) vec(v->cgModifier);
+    else f(v->cgModifier.y);
+    f(v->steering_scaler);
+    f(v->brakeBalance);
+    if (version >= 4) {
+      f(v->max_brake_force_pct);
+      CVector damping(v->clp, v->cmq, v->cnr);
+      vec(damping);
+      v->cnr = damping.z;
+      for (int32_t* value : {&v->frontSuspType, &v->rearSuspType, &v->frontSuspSpringType, &v->rearSuspSpringType})
+        i(*value);
+    }
+  }
+  v->clp = v->cmq = -0.05f;
+  return true;
 }
 
-template <size_t N>
-SNameField field(char (&text)[N]) {
-  return {text, N};
+bool CTruckReader::light(truckLightStruct& l, int n) {
+  int type = 0;
+  if (text.value(1, "%d", &type)) l.type = type;
+  CVector p;
+  float radius = 0.0f;
+  if (text.value(4, "%f,%f,%f,%f", &p.x, &p.y, &p.z, &radius) && finite(p) && finite(radius)) {
+    l.designPos = p;
+    l.bitmapRadius = radius;
+  }
+  float heading = 0.0f, pitch = 0.0f, spin = 0.0f;
+  if (text.value(3, "%f,%f,%f", &heading, &pitch, &spin) && finite(heading) && finite(pitch) && finite(spin)) {
+    l.designHeading = heading;
+    l.designPitch = pitch;
+    l.headingSpinSpeed = spin;
+  }
+  char line[kLabelledLineSize] = "";
+  char texture[kLabelledLineSize] = "";
+  float length = 0.0f, base = 0.0f, rim = 0.0f;
+  if (textLine(line, sizeof line) &&
+      std::sscanf(line, "%f,%f,%f,%255s", &length, &base, &rim, texture) == 4 && finite(length) && finite(base) &&
+      finite(rim)) {
+    l.coneLength = length;
+    l.coneBaseRadius = base;
+    l.coneRimRadius = rim;
+    if (sameBoxName(texture, "NULL.RAW")) texture[0] = 0;
+    if (texture[0] && (std::strlen(texture) >= sizeof l.coneTexture.name || !isPlainFileName(texture)))
+      return fail("Light %d cone texture of %s is no plain file name: %s", n, v->truckName, texture);
+    l.coneTexture = STextureRef{};
+    copyText(l.coneTexture.name, sizeof l.coneTexture.name, texture);
+  }
+  char bitmap[kTextureNameSize] = "";
+  if (!name(bitmap, sizeof bitmap, "Light source bitmap", "NULL.RAW")) return false;
+  l.sourceBitmap = STextureRef{};
+  copyText(l.sourceBitmap.name, sizeof l.sourceBitmap.name, bitmap);
+  int on = 0, off = 0;
+  if (text.value(2, "%d,%d", &on, &off)) {
+    l.msOn = on;
+    l.msOff = off;
+  }
+  return true;
 }
 
-bool finite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-void setTexture(STextureRef& ref, const char* name) {
-  ref = STextureRef{};
-  copyText(ref.name, sizeof ref.name, name);
+// The instrument cluster, wave files and lights.
+bool CTruckReader::optionalSections() {
+  v->instrumentCluster[0] = 0;
+  if (text.next('I') && !name(v->instrumentCluster, sizeof v->instrumentCluster, "Instrument cluster", "NULL"))
+    return false;
+  for (char* wave : v->waveFile) copyText(wave, sizeof v->waveFile[0], "default.wav");
+  if (text.next('W')) {
+    text.skip();
+    for (char* wave : v->waveFile)
+      if (!name(wave, sizeof v->waveFile[0], "Wave file", nullptr, false)) return false;
+  }
+  v->numberOfLights = 0;
+  for (truckLightStruct& l : v->lights) l = truckLightStruct{};
+  if (!text.next('N')) {
+    setDefaultTruckLights(v);
+    return true;
+  }
+  int count = 0;
+  if (!text.value(1, "%d", &count)) return fail("Unreadable light count for %s", v->truckName);
+  if (count > kMaxTruckLights) return fail("Too many lights on %s!  Max = %d.", v->truckName, kMaxTruckLights);
+  if (count < 0) return fail("Invalid light count for %s: %d", v->truckName, count);
+  v->numberOfLights = count;
+  for (int n = 0; n < count; ++n)
+    if (!light(v->lights[n], n)) return false;
+  resetTruckLights(v);
+  return true;
 }
 
-// A named part of a model, or the second name's; null for none.
-CSimpleModel* findEither(const C3DModel* model, const char* first, const char* second) {
-  if (!model) return nullptr;
-  int part = model->findPart(first);
-  if (part < 0 && second) part = model->findPart(second);
-  return part >= 0 ? model->parts[part] : nullptr;
+bool CTruckReader::stockParts() {
+  v->numStockParts = 0;
+  std::memset(v->stockPartList, 0, sizeof v->stockPartList);
+  if (version < 5) return true;
+  int count = 0;
+  text.value(1, "%d", &count);
+  text.skip();
+  if (count > kMaxStockParts) return fail("Too many stock parts for %s!  Max = %d.", v->truckName, kMaxStockParts);
+  if (count < 0) return fail("Invalid stock part count for %s: %d", v->truckName, count);
+  for (int k = 0; k < count; ++k) {
+    char line[kLabelledLineSize] = "", code[kLabelledLineSize] = "";
+    text.line(line, sizeof line);
+    std::sscanf(line, "%255s", code);
+    const int index = gPartsCatalogue.findPart(code);
+    if (index < 0) return fail("Invalid stock part for %s!  Part = %s.", v->truckName, code);
+    v->stockPartList[v->numStockParts++] = index;
+  }
+  return true;
 }
+
+bool CTruckReader::colors() {
+  v->currentColor = v->numColors = 0;
+  for (SVehicleColor& c : v->colorList) c = SVehicleColor{};
+  if (version < 3) return true;
+  int count = 0;
+  text.value(1, "%d", &count);
+  text.skip();
+  if (count > kMaxTruckColors) return fail("Too many colors for %s!  Max = %d.", v->truckName, kMaxTruckColors);
+  if (count < 0) return fail("Invalid color count for %s: %d", v->truckName, count);
+  for (int k = 0; k < count; ++k) {
+    SVehicleColor& c = v->colorList[k];
+    char line[kLabelledLineSize] = "";
+    text.line(line, sizeof line);
+    float x[6] = {};
+    int used = 0;
+    if (version == 3) {
+      std::sscanf(line, "%f,%f,%f", &x[0], &x[1], &x[2]);
+    } else if (version <= 5) {
+      std::sscanf(line, "%f,%f,%f,%f,%f,%f", &x[0], &x[1], &x[2], &x[3], &x[4], &x[5]);
+    } else {
+      std::sscanf(line, "%f,%f,%f,%f,%f,%f,%n", &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &used);
+      const char* colorName = used > 0 ? line + used : "";
+      if (std::strlen(colorName) > size_t(kTruckColorNameMax))
+        return fail("Color name longer than %d characters: %s", kTruckColorNameMax, colorName);
+      copyText(c.name, sizeof c.name, sameBoxName(colorName, "NULL") ? "" : colorName);
+    }
+    for (int j = 0; j < 6; ++j) (j < 3 ? c.hsv[j] : c.rgb[j - 3]) = finite(x[j]) ? x[j] : 0.0f;
+  }
+  v->numColors = count;
+  return true;
+}
+
+// 9.-11. The body dirt texture and the model names of the three detail levels.
+bool CTruckReader::modelNames() {
+  char base[kVehicleNameSize];
+  copyText(base, sizeof base, v->truckModelBaseName);
+  if (char* dot = std::strchr(base, '.')) *dot = 0;
+  char name[kTextureNameSize];
+  v->bodyDirtTexture = STextureRef{};
+  formatText(name, sizeof name, "%s_D.TIF", base);
+  if (base[0] && fileExists("ART", name)) copyText(v->bodyDirtTexture.name, sizeof v->bodyDirtTexture.name, name);
+
+  char smf[kTextureNameSize];
+  formatText(smf, sizeof smf, "%s.smf", base);
+  const char* ext = fileExists("models", smf) ? ".smf" : ".bin";
+  const size_t room = sizeof v->bodyModelName[0];
+  if (std::strlen(base) + 1 + std::strlen(ext) >= room)
+    return fail("Truck model name longer than %d characters: %s", int(room) - 6, base);
+  formatText(v->bodyModelName[2], room, "%s%s", base, ext);
+  for (int level = 1; level >= 0; --level) {
+    formatText(v->bodyModelName[level], room, "%s%d%s", base, level, ext);
+    if (!fileExists("models", v->bodyModelName[level]))
+      copyText(v->bodyModelName[level], room, v->bodyModelName[level + 1]);
+  }
+
+  const char* tire = v->tireModelBaseName;
+  const size_t tireRoom = sizeof v->tireModelNameL[0];
+  char probe[kTextureNameSize];
+  formatText(probe, sizeof probe, "%s16l.smf", tire);
+  auto set = [&](int level, const char* format, const char* size, const char* extension) {
+    char left[kTextureNameSize], right[kTextureNameSize];
+    formatText(left, sizeof left, format, tire, size, 'l', extension);
+    formatText(right, sizeof right, format, tire, size, 'r', extension);
+    if (std::strlen(left) >= tireRoom) return false;
+    copyText(v->tireModelNameL[level], tireRoom, left);
+    copyText(v->tireModelNameR[level], tireRoom, right);
+    return true;
+  };
+  bool ok = true;
+  if (version == 1) {
+    if (std::strlen(tire) >= tireRoom) ok = false;
+    for (int level = 0; level < 3 && ok; ++level) {
+      copyText(v->tireModelNameL[level], tireRoom, tire);
+      copyText(v->tireModelNameR[level], tireRoom, tire);
+    }
+  } else if (sameBoxName(v->props->staticName, "bigfoot.trk") || version == 2) {
+    ok = set(2, "%s%s%c%s", "16", ".bin") && set(1, "%s%s%c%s", "10", ".bin") && set(0, "%s%s%c%s", "08", ".bin");
+  } else if (fileExists("models", probe)) {
+    ok = set(2, "%s%s%c%s", "16", ".smf") && set(1, "%s%s%c%s", "12", ".smf") && set(0, "%s%s%c%s", "08", ".smf");
+  } else {
+    formatText(probe, sizeof probe, "%sl.smf", tire);
+    const char* extension = fileExists("models", probe) ? ".smf" : ".bin";
+    for (int level = 0; level < 3 && ok; ++level) ok = set(level, "%s%s%c%s", "", extension);
+  }
+  if (!ok) return fail("Tire model name too long for its field: %s", tire);
+  return true;
+}
+
+// Writes a name, or its stand-in when empty.
+const char* orNone(const char* name, const char* none) { return name && name[0] ? name : none; }
 
 }  // namespace
 
-bool readTruckDefinition(CVehicle* v, CInStream* stream, char* error, size_t errorSize) {
-  CLabelledText text(stream);
-  int version = 0;
-  if (!text.value(1, "%d", &version) || version < 1 || version > kTruckFileVersionMax)
-    return failed(error, errorSize, "bad version", text.lastLine());
-  v->truckVersion = version;
-
-  const SNameField model[] = {field(v->truckModel)};
-  if (!readNames(text, model, 1)) return failed(error, errorSize, "bad truck model name", text.lastLine());
-  const SNameField bodies[] = {field(v->bodyModelName[0]), field(v->bodyModelName[1]), field(v->bodyModelName[2])};
-  if (!readNames(text, bodies, 3)) return failed(error, errorSize, "bad body model names", text.lastLine());
-  const SNameField wheels[] = {field(v->tireModelNameL[0]), field(v->tireModelNameL[1]), field(v->tireModelNameL[2]),
-                               field(v->tireModelNameR[0]), field(v->tireModelNameR[1]), field(v->tireModelNameR[2])};
-  if (!readNames(text, wheels, 6)) return failed(error, errorSize, "bad wheel model names", text.lastLine());
-
-  char bodyDirt[sizeof v->bodyDirtTexture.name] = "";
-  const SNameField axle[] = {field(v->axleModelName), field(v->barTextureName), field(bodyDirt)};
-  if (!readNames(text, axle, 3)) return failed(error, errorSize, "bad axle and texture names", text.lastLine());
-  setTexture(v->bodyDirtTexture, bodyDirt);
-  STextureRef* dirtRefs[6] = {&v->wheelDirtTextureL[0], &v->wheelDirtTextureL[1], &v->wheelDirtTextureL[2],
-                              &v->wheelDirtTextureR[0], &v->wheelDirtTextureR[1], &v->wheelDirtTextureR[2]};
-  SNameField dirt[6];
-  for (int i = 0; i < 6; ++i) {
-    *dirtRefs[i] = STextureRef{};
-    dirt[i] = field(dirtRefs[i]->name);
-  }
-  if (!readNames(text, dirt, 6)) return failed(error, errorSize, "bad wheel dirt names", text.lastLine());
-
-  int front = 0, rear = 0;
-  float scale = 0.0f;
-  if (!text.value(3, "%d,%d,%f", &front, &rear, &scale) || !std::isfinite(scale) || scale <= 0.0f)
-    return failed(error, errorSize, "bad suspension line", text.lastLine());
-  v->frontSuspType = front;
-  v->rearSuspType = rear;
-  v->tireModelScale = scale;
-
-  if (!text.skip()) return failed(error, errorSize, "no wheels", text.lastLine());
-  for (tireStruct& t : v->wheels()) {
-    CVector p;
-    float radius = 0.0f, width = 0.0f;
-    if (!text.scan(5, "%f,%f,%f,%f,%f", &p.x, &p.y, &p.z, &radius, &width) || !finite(p) ||
-        !std::isfinite(radius) || !std::isfinite(width) || radius < 0.0f || width < 0.0f)
-      return failed(error, errorSize, "bad wheel line", text.lastLine());
-    t.static_bpos = t.bpos = p;
-    t.radius = radius;
-    t.width = width;
-  }
-  CVector head;
-  if (!text.value(3, "%f,%f,%f", &head.x, &head.y, &head.z) || !finite(head))
-    return failed(error, errorSize, "bad driver head line", text.lastLine());
-  v->driverHead.initBPos = head;
-  CVector mount;
-  int installed = 0;
-  if (!text.value(4, "%f,%f,%f,%d", &mount.x, &mount.y, &mount.z, &installed) || !finite(mount))
-    return failed(error, errorSize, "bad antenna line", text.lastLine());
-  v->whipAntenna.bPos = mount;
-  v->antenna = installed ? 1 : 0;
-  return true;
+bool tryReadTruckFile(CVehicle* vehicle, CInStream* stream, char* error, size_t errorSize) {
+  if (!vehicle) FATAL_ERROR("Null vehicle pointer!");
+  CTruckReader reader(vehicle, stream, error, errorSize);
+  return reader.read();
 }
 
-bool writeTruckDefinition(const CVehicle& v, COutStream* out) {
-  int ok = streamPrintf(out, "version\n%d\ntruckModel\n%s\n", v.truckVersion, v.truckModel) > 0;
-  ok &= streamPrintf(out, "bodyModelLow,bodyModelMid,bodyModelHigh\n%s,%s,%s\n", v.bodyModelName[0],
-                     v.bodyModelName[1], v.bodyModelName[2]) > 0;
-  ok &= streamPrintf(out,
-                     "wheelLeftLow,wheelLeftMid,wheelLeftHigh,wheelRightLow,wheelRightMid,wheelRightHigh\n"
-                     "%s,%s,%s,%s,%s,%s\n",
-                     v.tireModelNameL[0], v.tireModelNameL[1], v.tireModelNameL[2],
-                     v.tireModelNameR[0], v.tireModelNameR[1], v.tireModelNameR[2]) > 0;
-  ok &= streamPrintf(out, "axleModelName,barTextureName,bodyDirtTexture\n%s,%s,%s\n", v.axleModelName,
-                     v.barTextureName, v.bodyDirtTexture.name) > 0;
-  ok &= streamPrintf(out,
-                     "wheelDirtLeftLow,wheelDirtLeftMid,wheelDirtLeftHigh,"
-                     "wheelDirtRightLow,wheelDirtRightMid,wheelDirtRightHigh\n%s,%s,%s,%s,%s,%s\n",
-                     v.wheelDirtTextureL[0].name, v.wheelDirtTextureL[1].name, v.wheelDirtTextureL[2].name,
-                     v.wheelDirtTextureR[0].name, v.wheelDirtTextureR[1].name,
-                     v.wheelDirtTextureR[2].name) > 0;
-  ok &= streamPrintf(out, "frontSuspType,rearSuspType,tireModelScale\n%d,%d,%g\n", v.frontSuspType, v.rearSuspType,
-                     double(v.tireModelScale)) > 0;
-  ok &= streamPrintf(out, "wheel x,y,z,radius,width (front right, front left, rear right, rear left)\n") > 0;
-  for (const tireStruct& t : v.wheels())
-    ok &= streamPrintf(out, "%g,%g,%g,%g,%g\n", double(t.static_bpos.x), double(t.static_bpos.y),
-                       double(t.static_bpos.z), double(t.radius), double(t.width)) > 0;
-  const CVector& h = v.driverHead.initBPos;
-  ok &= streamPrintf(out, "driverHead x,y,z\n%g,%g,%g\n", double(h.x), double(h.y), double(h.z)) > 0;
-  const CVector& a = v.whipAntenna.bPos;
-  ok &= streamPrintf(out, "antenna x,y,z,installed\n%g,%g,%g,%d\n", double(a.x), double(a.y), double(a.z),
-                     v.antenna) > 0;
-  return ok != 0;
+void readTruckFile(CVehicle* vehicle, CInStream* stream) {
+  char error[kLabelledLineSize + 128] = "";
+  if (!tryReadTruckFile(vehicle, stream, error, sizeof error)) FATAL_ERROR("%s", error);
 }
 
-void findTruckParts(CVehicle* v) {
-  const C3DModel* low = v->truckModels[0];
-  v->lowBodyPart = findEither(low, "BODYL", nullptr);
-  v->lowBedCoverPart = findEither(low, "BEDCOVRL", nullptr);
-  for (int level = 0; level < kTruckDetailLevels; ++level) {
-    v->frontAxleModel[level] = findEither(v->truckModels[level], "AXLEF", "AXLEFL");
-    v->rearAxleModel[level] = findEither(v->truckModels[level], "AXLER", "AXLERL");
+bool writeTruckFile(const CVehicle& v, COutStream* out) {
+  bool ok = true;
+#define put(...) (ok &= streamPrintf(out, __VA_ARGS__) >= 0)
+  auto text = [&](const char* key, const char* value) { put("%s\n%s\n", key, value); };
+  auto number = [&](const char* key, float value) { put("%s\n%.9g\n", key, double(value)); };
+  auto integer = [&](const char* key, int value) { put("%s\n%d\n", key, value); };
+  auto vector = [&](const char* key, const CVector& p) {
+    put("%s\n%.9g,%.9g,%.9g\n", key, double(p.x), double(p.y), double(p.z));
+  };
+  integer("version", kTruckFileVersion);
+  text("truckName", v.truckName);
+  text("truckMake", v.truckMake);
+  text("truckModel", v.truckModel);
+  text("truckClass", v.truckClass);
+  integer("truckCost", v.truckCost);
+  integer("truckModelYear", v.truckModelYear);
+  number("truckLength", v.truckLength);
+  number("truckWidth", v.truckWidth);
+  number("truckHeight", v.truckHeight);
+  number("truckWheelbase", v.truckWheelbase);
+  number("truckFrontTrack", v.truckFrontTrack);
+  number("truckRearTrack", v.truckRearTrack);
+  number("truckAcceleration", v.truckAcceleration);
+  number("truckTopSpeed", v.truckTopSpeed);
+  number("truckHandling", v.truckHandling);
+  integer("truckQuickClass", v.truckQuickClass);
+  text("truckModelBaseName", v.truckModelBaseName);
+  text("tireModelBaseName", v.tireModelBaseName);
+  text("axleModelName", orNone(v.axleModelName, "NULL.BIN"));
+  text("shockTextureName", orNone(v.shockTextureName, "NULL.RAW"));
+  text("barTextureName", orNone(v.barTextureName, "NULL.RAW"));
+  vector("axlebarOffset", v.axlebarOffset);
+  vector("driveshaftPos", v.driveshaftPos);
+  vector("driverHead.initBPos", v.driverHead.initBPos);
+  vector("whipAntenna.bPos", v.whipAntenna.bPos);
+  text("teamRequirement", racingTeamName(v.teamRequirement));
+  static const char* const kWheelKeys[4] = {"faxle.rtire", "faxle.ltire", "raxle.rtire", "raxle.ltire"};
+  for (int w = 0; w < 4; ++w) {
+    const CVector& p = v.wheel(w).static_bpos;
+    put("%s.static_bpos\n%+f,%+f,%+f\n", kWheelKeys[w], double(p.x), double(p.y), double(v.staticZ[w]));
   }
-}
-
-void assignLightRoles(CVehicle* v) {
-  for (truckLightStruct*& role : v->lightRole) role = nullptr;
-  const int count = v->numberOfLights < 0 ? 0 : v->numberOfLights > kMaxTruckLights ? kMaxTruckLights : v->numberOfLights;
-  for (int i = 0; i < count; ++i) {
-    truckLightStruct& light = v->lights[i];
-    const bool left = light.designPos.x < 0.0f;
-    switch (light.type) {
-      case kTruckLightBrake:
-        if (light.designPos.x > -0.1f && light.designPos.x < 0.1f) v->lightRole[0] = &light;
-        else v->lightRole[left ? 1 : 2] = &light;
-        break;
-      case kTruckLightHead:
-        v->lightRole[left ? 3 : 4] = &light;
-        break;
-      case kTruckLightReverse:
-        v->lightRole[left ? 5 : 6] = &light;
-        break;
-      default:
-        break;
-    }
+  for (int w = 0; w < 4; ++w) put("%s.spring_arm\n%.9g\n", kWheelKeys[w], double(v.wheel(w).spring_arm));
+  for (int w = 0; w < 4; ++w) put("%s.CF\n%.9g\n", kWheelKeys[w], double(v.wheel(w).origCF));
+  number("faxle.maxangle", v.faxle.maxangle);
+  number("raxle.maxangle", v.raxle.maxangle);
+  number("faxle.maxcompr", v.faxle.maxcompr);
+  number("raxle.maxcompr", v.raxle.maxcompr);
+  number("faxle.spring_rate", v.faxle.spring_rate);
+  number("raxle.spring_rate", v.raxle.spring_rate);
+  number("faxle.torque_pct", v.faxle.torque_pct);
+  number("raxle.torque_pct", v.raxle.torque_pct);
+  number("faxle.axleBias", v.faxle.axleBias);
+  number("raxle.axleBias", v.raxle.axleBias);
+  integer("faxle.slipDiffType", v.faxle.slipDiffType);
+  integer("raxle.slipDiffType", v.raxle.slipDiffType);
+  const int gears = std::clamp(v.xm.maxGear, 0, kMaxGearIndex);
+  integer("xm.maxGear", gears);
+  put("xm.gear_ratio[] - ");
+  for (int g = 1; g <= gears; ++g) put("%s%s", g > 1 ? "/" : "", kGearNames[g]);
+  put("\n");
+  for (int g = 1; g <= gears; ++g) put("%.9g\n", double(v.xm.gear_ratio[g]));
+  put("xm.gearInertia[]\n");
+  for (int g = 1; g <= gears; ++g) put("%.9g\n", double(v.xm.gearInertia[g]));
+  number("xm.final_drive", v.xm.final_drive);
+  number("xm.axle_ratio", v.xm.axle_ratio);
+  number("xm.pct_loss", v.xm.pct_loss);
+  number("xm.xfrLowRatio", v.xm.xfrLowRatio);
+  integer("xm.type", v.xm.type);
+  number("eng.maxHP", v.eng.maxHP / kTorqueFileScale);
+  number("eng.maxHPRPM", v.eng.maxHPRPM);
+  number("eng.maxTorque", v.eng.maxTorque / kTorqueFileScale);
+  number("eng.maxTorqueRPM", v.eng.maxTorqueRPM);
+  number("eng.redline", v.eng.redline);
+  number("eng.redlineTimer", v.eng.redlineTimer);
+  const int count = std::clamp(v.eng.torqueTableCount, 0, kTorqueTableSize);
+  integer("eng.torqueTableCount", count);
+  put("eng.torqueTable[]\n");
+  for (int k = 0; k < count; ++k) put("%.9g\n", double(v.eng.torqueTable[k] / kTorqueFileScale));
+  number("eng.upshift_rpm", v.eng.upshift_rpm);
+  number("eng.dnshift_rpm", v.eng.dnshift_rpm);
+  number("eng.friction_cf", v.eng.friction_cf);
+  number("eng.fuel_consum", v.eng.fuel_consum);
+  integer("eng.type", v.eng.type);
+  integer("eng.aspiration", v.eng.aspiration);
+  number("eng.displacement", v.eng.displacement);
+  number("fuel.weight", v.fuel.weight);
+  put("sc[].pt\n");
+  for (int p = 1; p <= 12; ++p) {
+    const CVector& s = v.ownScrapePoints[p];
+    put("%+f,%+f,%+f\n", double(s.x), double(s.y), double(s.z));
   }
-}
-
-void clearTruckVisuals(CVehicle* v) {
-  v->truckVersion = 0;
-  std::memset(v->bodyModelName, 0, sizeof v->bodyModelName);
-  std::memset(v->tireModelNameL, 0, sizeof v->tireModelNameL);
-  std::memset(v->tireModelNameR, 0, sizeof v->tireModelNameR);
-  v->axleModelName[0] = v->barTextureName[0] = 0;
-  v->tireModelScale = 1.05f;
-  v->antenna = 0;
-  v->dirtiness = 0.0f;
-  for (tireStruct& t : v->wheels()) t.tireDirt = 0.0f;
-  freeTruckModels(v);
+  number("dry_weight", v.dry_weight);
+  vector("ixx,iyy,izz", CVector(v.ixx, v.iyy, v.izz));
+  vector("refArea", v.refArea);
+  number("CL", v.CL);
+  number("CD", v.CD);
+  number("CY", v.CY);
+  integer("drive_type", v.drive_type);
+  vector("cgModifier", v.cgModifier);
+  number("steering_scaler", v.steering_scaler);
+  number("brakeBalance", v.brakeBalance);
+  number("max_brake_force_pct", v.max_brake_force_pct);
+  vector("clp,cmq,cnr", CVector(v.clp, v.cmq, v.cnr));
+  integer("frontSuspType", v.frontSuspType);
+  integer("rearSuspType", v.rearSuspType);
+  integer("frontSuspSpringType", v.frontSuspSpringType);
+  integer("rearSuspSpringType", v.rearSuspSpringType);
+  text("Instrument Cluster", orNone(v.instrumentCluster, "NULL"));
+  put("Wave File\n%s\n%s\n%s\n", v.waveFile[0], v.waveFile[1], v.waveFile[2]);
+  const int lights = std::clamp(v.numberOfLights, 0, kMaxTruckLights);
+  integer("Number of Lights", lights);
+  for (int n = 0; n < lights; ++n) {
+    const truckLightStruct& l = v.lights[n];
+    put("Light %d type\n%d\n", n, l.type);
+    put("Light %d body axis pos x,y,z (ft), bitmap radius (ft)\n%.9g,%.9g,%.9g,%.9g\n", n, double(l.designPos.x),
+        double(l.designPos.y), double(l.designPos.z), double(l.bitmapRadius));
+    put("Light %d heading (rad), pitch (rad), heading spin speed (rad/sec)\n%.9g,%.9g,%.9g\n", n,
+        double(l.designHeading), double(l.designPitch), double(l.headingSpinSpeed));
+    put("Light %d cone: length (ft), base radius (ft), rim radius (ft), texture name\n%.9g,%.9g,%.9g,%s\n", n,
+        double(l.coneLength), double(l.coneBaseRadius), double(l.coneRimRadius),
+        orNone(l.coneTexture.name, "NULL.RAW"));
+    put("Light %d source: bitmap name\n%s\n", n, orNone(l.sourceBitmap.name, "NULL.RAW"));
+    put("Light %d ms on, ms off (0 if light doesn't blink)\n%d,%d\n", n, l.msOn, l.msOff);
+  }
+  const int parts = std::clamp(v.numStockParts, 0, kMaxStockParts);
+  integer("numStockParts", parts);
+  put("stockPartList[]\n");
+  for (int k = 0; k < parts; ++k) {
+    const int index = v.stockPartList[k];
+    put("%s\n", index >= 0 && index < gPartsCatalogue.partCount ? gPartsCatalogue.parts[index].code : "");
+  }
+  const int colors = std::clamp(v.numColors, 0, kMaxTruckColors);
+  integer("numColors", colors);
+  put("colorList[]\n");
+  for (int k = 0; k < colors; ++k) {
+    const SVehicleColor& c = v.colorList[k];
+    put("%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%s\n", double(c.hsv[0]), double(c.hsv[1]), double(c.hsv[2]), double(c.rgb[0]),
+        double(c.rgb[1]), double(c.rgb[2]), orNone(c.name, "NULL"));
+  }
+#undef put
+  return ok;
 }
 
 void CVehicle::loadDefinition() {
   CInStreamFile stream;
-  if (!stream.openInDir("truck", props->staticName, false))
-    FATAL_ERROR("CVehicle::loadDefinition - Can't open truck\\%s", props->staticName);
-  char error[kLabelledLineSize + 64] = "";
-  if (!readTruckDefinition(this, &stream, error, sizeof error))
-    FATAL_ERROR("CVehicle::loadDefinition - %s: %s", props->staticName, error);
-}
-
-void CVehicle::copyAxleHeights() {
-  faxle.pivotY = (faxle.rtire.static_bpos.y + faxle.ltire.static_bpos.y) * 0.5f;
-  raxle.pivotY = (raxle.rtire.static_bpos.y + raxle.ltire.static_bpos.y) * 0.5f;
-}
-
-void CVehicle::computeDimensions() {
-  for (int i = 0; i < 4; ++i) {
-    tireStruct& t = wheel(i);
-    // A wheel the file gives no size takes its model's.
-    const C3DModel* wheel = (i & 1 ? wheelModelL : wheelModelR)[kTruckDetailLevels - 1];
-    if (wheel && wheel->partCount > 0) {
-      const CVector size = wheel->getBoundsSize();
-      if (t.radius <= 0.0f) t.radius = size.y * 0.5f;
-      if (t.width <= 0.0f) t.width = size.x;
+  if (!stream.openInDir("truck", props->staticName, false)) {
+    // A truck that is gone is replaced by the first truck of the list.
+    const char* first = firstListedTruck();
+    if (first && first[0]) {
+      debugPrintf("Truck file %s not found, using %s", props->staticName, first);
+      copyText(props->staticName, sizeof props->staticName, first);
     }
+    if (!stream.openInDir("truck", props->staticName, false)) FATAL_ERROR("Unable to open truck : %s", props->staticName);
   }
-  if (const C3DModel* body = getTruckModel(this, kTruckDetailLevels - 1)) {
-    // The collision box and reach of the truck: its body's bounds.
-    const CVector size = body->getBoundsSize();
-    truckLength = size.z;
-    truckWidth = size.x;
-    body->getBoundingBox(props->minCorner, props->maxCorner);
-    props->size = size;
-    props->boundRadius = (size * 0.5f).length();
-  }
-  if (truckVersion == 1) generateScrapePoints(this, 1);
-}
-
-C3DModel* getTruckModel(CVehicle* v, int level) {
-  if (level < 0) level = 0;
-  if (level >= kTruckDetailLevels) level = kTruckDetailLevels - 1;
-  bool loaded = false;
-  for (int l = 0; l < kTruckDetailLevels; ++l) {
-    if (v->truckModels[l] || !v->bodyModelName[l][0]) continue;
-    C3DModel* model = new (std::nothrow) C3DModel;
-    if (!model) FATAL_ERROR("getTruckModel - Out of memory");
-    SModelError error;
-    if (!model->read(v->bodyModelName[l], error)) {
-      delete model;
-      FATAL_ERROR("getTruckModel - %s", error.text);
-    }
-    v->truckModels[l] = model;
-    loaded = true;
-  }
-  if (loaded) findTruckParts(v);
-  for (int l = level; l >= 0; --l)
-    if (v->truckModels[l]) return v->truckModels[l];
-  for (int l = level + 1; l < kTruckDetailLevels; ++l)
-    if (v->truckModels[l]) return v->truckModels[l];
-  return nullptr;
-}
-
-C3DModel* getWheelModel(const char* name) {
-  return name && name[0] && gWheelModels ? gWheelModels->getModel(name) : nullptr;
-}
-
-void freeTruckModels(CVehicle* v) {
-  for (C3DModel*& model : v->truckModels) {
-    delete model;
-    model = nullptr;
-  }
-  v->lowBodyPart = v->lowBedCoverPart = nullptr;
-  for (int l = 0; l < kTruckDetailLevels; ++l) v->frontAxleModel[l] = v->rearAxleModel[l] = nullptr;
-}
-
-void releaseTruckModels() {
-  for (CVehicle& v : gSituation.vehicles) freeTruckModels(&v);
-}
-
-void loadTruckTextures() {
-  for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i) {
-    CVehicle& v = gSituation.vehicles[i];
-    for (C3DModel* model : v.truckModels)
-      if (model) model->loadTextures();
-    for (int level = 0; level < kTruckDetailLevels; ++level)
-      for (C3DModel* model : {v.wheelModelL[level], v.wheelModelR[level]})
-        if (model) model->loadTextures();
-    if (v.bodyDirtTexture.name[0]) CMini3D::selectTexture(v.bodyDirtTexture, 0);
-    for (int level = 0; level < kTruckDetailLevels; ++level)
-      for (STextureRef* ref : {&v.wheelDirtTextureL[level], &v.wheelDirtTextureR[level]})
-        if (ref->name[0]) CMini3D::selectTexture(*ref, 0);
-  }
-  loadDriverFigureModels();
+  readTruckFile(this, &stream);
+  if (!stream.isOpen()) FATAL_ERROR("Unable to load truck : %s", props->staticName);
 }

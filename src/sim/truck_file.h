@@ -1,54 +1,37 @@
-// The truck file as the visuals need it, and the truck's models.
+// Truck definition files: the text file "truck\<name>.trk" that gives a
+// truck's catalogue data, model and texture names, wheel geometry,
+// suspension, drive line, engine, aerodynamics, scrape points, lights, stock
+// parts and paint colours.
 //
-// This is the least form of a truck file: what the truck set-up and the
-// truck drawing read (the model names of three detail levels, the wheel and
-// axle models, suspension types, dirt textures, the wheels' places and
-// sizes, the driver's eye point and the antenna mount). It is label-and-value
-// text in the folder "truck"; the name fields are comma-separated and may be
-// empty:
-//
-//   version / truckModel / bodyModelLow,bodyModelMid,bodyModelHigh /
-//   wheelLeftLow..High,wheelRightLow..High / axleModelName,barTextureName,
-//   bodyDirtTexture / wheelDirtLeftLow..High,wheelDirtRightLow..High /
-//   frontSuspType,rearSuspType,tireModelScale / then one line per wheel
-//   (0 front right .. 3 rear left): x,y,z,radius,width / driverHead x,y,z /
-//   antenna x,y,z,installed
+// The file is key lines and value lines: each value line follows a key line
+// naming it, and the reader skips key lines without looking at them, so the
+// order of the lines is the format. Files beginning with "version" carry a
+// version 1..7 (the writer writes 7); older files begin with one header line
+// (version 2 when it holds a "2", else 1). Each entry is present from its
+// version on; the stock parts name parts of the catalogue by code.
 #pragma once
 
 #include <cstddef>
 
-class C3DModel;
 class CInStream;
 class COutStream;
 class CVehicle;
 
-// Reads the truck file text into the vehicle; false with the reason (the
-// line that failed) when it is malformed. Values already read stay.
-bool readTruckDefinition(CVehicle* vehicle, CInStream* stream, char* error, size_t errorSize);
-// Writes the vehicle's truck file values in the same layout; false when the stream fails.
-bool writeTruckDefinition(const CVehicle& vehicle, COutStream* stream);
+constexpr int kTruckFileVersion = 7;   // the newest version, the one written
+constexpr int kTruckNameMax = 79;      // characters of a truck name
+constexpr int kTruckColorNameMax = 31;
 
-// The truck model of a detail level (0 least .. 2 most detailed), loading
-// every level on first use from the folder "models" and finding the named
-// parts (BODYL and BEDCOVRL of the least detailed model, the axle beams of
-// each). A level without a model name gives the next less detailed model;
-// null when the truck names none.
-C3DModel* getTruckModel(CVehicle* vehicle, int level);
-// A model of the wheel cache; null for an empty name.
-C3DModel* getWheelModel(const char* name);
-// The truck set-up's clean start of the visuals: no truck version, model or
-// wheel names, antenna or dirt, the low-detail axle scale 1.05, no models.
-void clearTruckVisuals(CVehicle* vehicle);
-// The named parts of the vehicle's own truck models (null where missing).
-void findTruckParts(CVehicle* vehicle);
-// Sorts the vehicle's lights into the seven lens roles (brake centre, brake
-// left, brake right, headlight left, headlight right, reverse left, reverse
-// right); a later light replaces an earlier one of the same role, a role
-// without a light stays null.
-void assignLightRoles(CVehicle* vehicle);
-// Frees one vehicle's truck models / those of every vehicle of the situation.
-void freeTruckModels(CVehicle* vehicle);
-void releaseTruckModels();
-// Loads the dirt textures and model textures of the trucks of the situation
-// and the driver figure models.
-void loadTruckTextures();
+// Reads a truck file over the vehicle's defaults (CVehicle::setDefaults
+// first). The vehicle's static name is the truck's file name. False with the
+// reason when the file is refused (a version above 7, an over-long truck or
+// colour name, more than 9 gears, 23 torque values, 14 lights, 20 stock parts
+// or 16 colours, a stock part missing from the catalogue, a name that is no
+// plain file name or does not fit its field).
+bool tryReadTruckFile(CVehicle* vehicle, CInStream* stream, char* error, size_t errorSize);
+// The same; a refused file is fatal with its reason.
+void readTruckFile(CVehicle* vehicle, CInStream* stream);
+// Writes the vehicle as a version-7 truck file, every entry with its key
+// line. The engine's torque values are written as the file holds them (the
+// reader multiplies them by 1.5), so a written file reads back the same
+// truck. False when the stream fails.
+bool writeTruckFile(const CVehicle& vehicle, COutStream* stream);

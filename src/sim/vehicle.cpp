@@ -12,7 +12,7 @@
 #include "world/display_list.h"
 #include "world/situation.h"
 #include "world/view.h"
-#include "sim/truck_file.h"
+#include "sim/truck_models.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "render/texture_cache.h"
 #include "sim/head_sway.h"
 #include "sim/truck_light.h"
+#include "sim/vehicle_stats.h"
 #include "sim/whip_antenna.h"
 #include "world/box.h"
 
@@ -307,6 +308,7 @@ struct SVehicleRecords {
   simDataScrape ownContacts[kVehicleContactCount];
   simDataStruct ownSimData;
   propsStruct ownProps{};
+  SVehicleStats stats;  // the race statistics (vehicle_stats.h)
 };
 
 class CVehicle : public CBox, public SVehicleRecords {
@@ -392,6 +394,25 @@ class CVehicle : public CBox, public SVehicleRecords {
   // The course level (0, 1 or 2) and its speed and distance factors (0.5,
   // 0.75, 1.0; 0.5 for any other level).
   void setCourseLevel(int level);
+  // The installed parts (catalogue indices): modifiers and part-code effects
+  // (truck_setup.cpp); nothing without a catalogue or parts.
+  void applyParts(const int* partList, int count);
+  // Tuning (truck_setup.cpp): tyre cut 0..3 of all four wheels; the transfer
+  // gearing (0..1); springs, damping and centre-of-gravity height (0..1);
+  // springs and damping only; shocks and suspension travel (kept by the
+  // profile, nothing on the truck); automatic gears; grip balance (0..1, the
+  // front tyres gain up to 75 per cent); brake balance and torque split
+  // (each clamped to 0..1, the split being the rear share).
+  void setTireCut(int cut);
+  void setTransferGear(float t);
+  void setSprings(float s);
+  void setSuspension(float s);
+  void setShocks(float value);
+  void setSuspensionTravel(float value);
+  void setAutoShift(int flag);
+  void setHandling(float h);
+  void setBrakeBalance(float b);
+  void setTorqueSplit(float t);
   // Total weight (dry, fuel and both axles) in pounds.
   float totalWeight() const;
 
@@ -406,11 +427,6 @@ class CVehicle : public CBox, public SVehicleRecords {
   // [3] reads the truck file named by the property set from the folder
   // "truck" (truck_file.h); a missing or malformed file is fatal.
   void loadDefinition() override;
-  // The axle heights from the wheels' rest positions.
-  void copyAxleHeights();
-  // Wheel sizes the file leaves 0 from the wheel models, length and width
-  // from the body; the scrape points of version-1 files.
-  void computeDimensions();
   // [8] draws the truck in the current view (truck_draw.cpp).
   void draw() override;
   // The scrape points as a debug outline (truck_extras.cpp); nothing calls it.

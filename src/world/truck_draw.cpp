@@ -14,7 +14,7 @@
 #include "render/model_3d.h"
 #include "render/render_target.h"
 #include "render/texture_cache.h"
-#include "sim/truck_file.h"
+#include "sim/truck_models.h"
 #include "sim/vehicle.h"
 #include "world/display_list.h"
 #include "world/ground.h"

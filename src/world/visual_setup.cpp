@@ -5,7 +5,8 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "render/model_3d.h"
-#include "sim/truck_file.h"
+#include "sim/truck_models.h"
+#include "sim/truck_setup.h"
 #include "sim/vehicle.h"
 #include "world/box.h"
 #include "world/ground.h"
@@ -112,14 +113,13 @@ CVehicle* setupTruck(CVehicle* vehicle, const int* partList, int partCount) {
   clearTruckVisuals(vehicle);
   vehicle->loadDefinition();
   getTruckModel(vehicle, 2);
-  // The installed parts: no parts catalogue exists yet, so the lists only
-  // choose which parts are installed.
   if (partCount <= 0 || !partList) {
     partList = vehicle->stockPartList;
     partCount = vehicle->numStockParts;
   }
-  (void)partList;
-  (void)partCount;
+  showPartModels(vehicle, partList, partCount);
+  vehicle->applyParts(partList, partCount);
+  addPartFogLights(vehicle, partList, partCount);
   for (int level = kTruckDetailLevels - 1; level >= 0; --level) {
     vehicle->wheelModelL[level] = getWheelModel(vehicle->tireModelNameL[level]);
     vehicle->wheelModelR[level] = getWheelModel(vehicle->tireModelNameR[level]);
@@ -129,8 +129,8 @@ CVehicle* setupTruck(CVehicle* vehicle, const int* partList, int partCount) {
     vehicle->axleModel = getRunningGearModel(vehicle->axleModelName);
   copyText(vehicle->shockTexture.name, sizeof vehicle->shockTexture.name, vehicle->shockTextureName);
   copyText(vehicle->barTexture.name, sizeof vehicle->barTexture.name, vehicle->barTextureName);
-  vehicle->copyAxleHeights();
-  vehicle->computeDimensions();
+  updateAxlePivots(vehicle);
+  fitVehicleToModels(vehicle);
   assignLightRoles(vehicle);
   vehicle->orientation.setAngles(vehicle->wOrient);
   for (axleStruct* axle : {&vehicle->faxle, &vehicle->raxle}) {

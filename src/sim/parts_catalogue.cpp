@@ -1,0 +1,359 @@
+#include "sim/parts_catalogue.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "foundation/io/streams.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/text_format.h"
+#include "render/binary_model.h"
+#include "ui/editor_tools.h"
+#include "world/box_properties.h"
+
+CPartsCatalogue gPartsCatalogue;
+
+namespace {
+
+constexpr int kLineSize = 1024;  // at most 1023 characters of a line are read
+
+SRaceLookups gLookups;
+bool gPoolOverflowShown = false;
+
+const char* const kCategoryNames[kPartCategoryCount] = {"Custom",     "Aerodynamics", "Appearance", "Brakes",
+                                                        "Chassis",    "Drivetrain",   "Electronics", "Engine",
+                                                        "Lights",     "Suspension",   "Tires"};
+
+// Calls fn with each white-space separated word of line until it returns false.
+template <class F>
+void forEachWord(const char* line, F fn) {
+  char word[kLineSize];
+  const char* p = line;
+  for (;;) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (!*p) return;
+    size_t n = 0;
+    while (p[n] && !std::isspace(static_cast<unsigned char>(p[n]))) ++n;
+    const size_t kept = n < sizeof word - 1 ? n : sizeof word - 1;
+    std::memcpy(word, p, kept);
+    word[kept] = 0;
+    p += n;
+    if (!fn(word)) return;
+  }
+}
+
+int32_t readLine(CInStream* in, char* line) {
+  const int32_t n = streamReadLine(in, line, kLineSize);
+  if (n < 0) line[0] = 0;
+  return n;
+}
+
+// A number as "%d\n" reads it: white space around it is consumed.
+void readInt(CInStream* in, int32_t& out) {
+  int value = 0;
+  if (streamScanf(in, " %d ", &value) == 1) out = value;
+}
+
+void readFloat(CInStream* in, float& out) {
+  float value = 0.0f;
+  if (streamScanf(in, " %f ", &value) == 1) out = value;
+}
+
+// The expression is well formed: operands and operators alternate, every
+// parenthesis is matched, and it neither starts nor ends with an operator.
+bool wellFormed(const uint8_t* tokens) {
+  int depth = 0;
+  bool wantOperand = true;
+  for (int i = 0; i < kMaxPrerequisiteTokens && tokens[i]; ++i) {
+    const uint8_t t = tokens[i];
+    if (t == kPrerequisiteOpen) {
+      if (!wantOperand) return false;
+      ++depth;
+    } else if (t == kPrerequisiteClose) {
+      if (wantOperand || depth == 0) return false;
+      --depth;
+    } else if (t == kPrerequisiteAnd || t == kPrerequisiteOr) {
+      if (wantOperand) return false;
+      wantOperand = true;
+    } else {
+      if (!wantOperand) return false;
+      wantOperand = false;
+    }
+  }
+  return depth == 0 && !wantOperand;
+}
+
+void copyCode(char* out, const char* text) {
+  std::memset(out, 0, kPartCodeSize);
+  std::strncpy(out, text, kPartCodeSize - 1);
+}
+
+// The first pass: the code of every part announced by a "Code" line, so that
+// the list lines can name parts that come later in the file.
+void collectCodes(CPartsCatalogue& c, CInStream* in) {
+  char line[kLineSize];
+  int slot = 0;
+  while (slot < kMaxParts && readLine(in, line) >= 0) {
+    if (line[0] != 'C' || !sameBoxName(line, "Code")) continue;
+    if (readLine(in, line) > 0) copyCode(c.parts[slot].code, line);
+    ++slot;
+  }
+}
+
+}  // namespace
+
+bool containsNoCase(const char* text, const char* pattern) {
+  const size_t n = std::strlen(pattern);
+  for (; *text; ++text) {
+    size_t i = 0;
+    while (i < n && std::toupper(static_cast<unsigned char>(text[i])) ==
+                        std::toupper(static_cast<unsigned char>(pattern[i])))
+      ++i;
+    if (i == n) return true;
+  }
+  return n == 0;
+}
+
+void setRaceLookups(const SRaceLookups& lookups) { gLookups = lookups; }
+
+int findRacingTeam(const char* name) { return name && gLookups.findTeam ? gLookups.findTeam(name) : 0; }
+
+const char* racingTeamName(int index) {
+  const char* name = gLookups.teamName ? gLookups.teamName(index) : nullptr;
+  return name ? name : "";
+}
+
+const char* firstListedTruck() {
+  const char *make = nullptr, *name = nullptr, *file = nullptr;
+  return gLookups.truckAt && gLookups.truckAt(0, &make, &name, &file) ? file : nullptr;
+}
+
+void CPartsCatalogue::clear() {
+  partCount = 0;
+  std::memset(parts, 0, sizeof parts);
+  std::memset(descriptionPool, 0, sizeof descriptionPool);
+  poolUsed = 0;
+  for (std::string& line : truckLines) line.clear();
+}
+
+int CPartsCatalogue::findPart(const char* code) const {
+  if (!code) return -1;
+  for (int i = 0; i < partCount && i < kMaxParts; ++i)
+    if (sameBoxName(parts[i].code, code)) return i;
+  return -1;
+}
+
+int findPartCategory(const char* text) {
+  for (int i = 0; i < kPartCategoryCount; ++i)
+    if (text && sameBoxName(text, kCategoryNames[i])) return i;
+  return 0;
+}
+
+const char* partCategoryName(int category) {
+  return category >= 0 && category < kPartCategoryCount ? kCategoryNames[category] : kCategoryNames[0];
+}
+
+void parsePartModels(SPartInfo& part, const char* line) {
+  part.modelCount = 0;
+  std::memset(part.models, 0, sizeof part.models);
+  forEachWord(line, [&](const char* word) {
+    if (part.modelCount >= kMaxPartModels) {
+      CEditorTools::warningBox("Reached max truck part model limit: %d", kMaxPartModels);
+      return false;
+    }
+    for (int i = 0; i < getTruckPartCount() && i < 256; ++i)
+      if (sameBoxName(word, getTruckPartName(i))) {
+        part.models[part.modelCount++] = uint8_t(i);
+        break;
+      }
+    return true;
+  });
+}
+
+bool parsePartPrerequisites(const CPartsCatalogue& c, SPartInfo& part, const char* line) {
+  part.prerequisitePartCount = 0;
+  std::memset(part.prerequisites, 0, sizeof part.prerequisites);
+  int count = 0;
+  forEachWord(line, [&](const char* word) {
+    if (count >= kMaxPrerequisiteTokens) {
+      CEditorTools::warningBox("Reached max truck prerequisite part token limit: %d", kMaxPrerequisiteTokens);
+      return false;
+    }
+    switch (word[0]) {
+      case '&': part.prerequisites[count++] = kPrerequisiteAnd; return true;
+      case '|': part.prerequisites[count++] = kPrerequisiteOr; return true;
+      case '(': part.prerequisites[count++] = kPrerequisiteOpen; return true;
+      case ')': part.prerequisites[count++] = kPrerequisiteClose; return true;
+      default: break;
+    }
+    for (int i = 0; i < kMaxParts; ++i)
+      if (c.parts[i].code[0] && sameBoxName(word, c.parts[i].code)) {
+        part.prerequisites[count++] = uint8_t(i);
+        ++part.prerequisitePartCount;
+        return true;
+      }
+    CEditorTools::warningBox("Invalid truck prerequisite part code: %s", word);
+    return true;
+  });
+  part.prerequisites[kMaxPrerequisiteTokens] = 0;
+  return part.prerequisitePartCount == 0 || wellFormed(part.prerequisites);
+}
+
+void parseIncompatibleParts(const CPartsCatalogue& c, SPartInfo& part, const char* line, const char* ownCode) {
+  part.incompatiblePartCount = 0;
+  std::memset(part.incompatibleParts, 0, sizeof part.incompatibleParts);
+  auto full = [&]() {
+    if (part.incompatiblePartCount < kMaxIncompatibleParts) return false;
+    CEditorTools::warningBox("Reached max truck incompatible part limit: %d", kMaxIncompatibleParts);
+    return true;
+  };
+  forEachWord(line, [&](const char* word) {
+    if (full()) return false;
+    if (word[0] == '*') {
+      bool matched = false;
+      for (int i = 0; i < kMaxParts; ++i) {
+        const char* code = c.parts[i].code;
+        if (!code[0] || !containsNoCase(code, word + 1) || (ownCode && sameBoxName(code, ownCode))) continue;
+        if (full()) return false;
+        part.incompatibleParts[part.incompatiblePartCount++] = uint8_t(i);
+        matched = true;
+      }
+      if (matched) return true;
+    }
+    for (int i = 0; i < kMaxParts; ++i)
+      if (c.parts[i].code[0] && sameBoxName(word, c.parts[i].code)) {
+        part.incompatibleParts[part.incompatiblePartCount++] = uint8_t(i);
+        return true;
+      }
+    CEditorTools::warningBox("Invalid truck incompatible part code: %s", word);
+    return true;
+  });
+}
+
+void parseIncompatibleTrucks(SPartInfo& part, const char* line) {
+  part.incompatibleTruckCount = 0;
+  std::memset(part.incompatibleTrucks, 0, sizeof part.incompatibleTrucks);
+  const char *make = nullptr, *name = nullptr, *file = nullptr;
+  const auto truckAt = gLookups.truckAt;
+  // Before the truck list exists nothing can match: the line waits for
+  // rematchIncompatibleTrucks.
+  if (!truckAt || !truckAt(0, &make, &name, &file)) return;
+  forEachWord(line, [&](const char* word) {
+    bool matched = false;
+    for (int t = 0; t < 256 && truckAt(t, &make, &name, &file); ++t) {
+      if (!(make && containsNoCase(make, word)) && !(name && containsNoCase(name, word))) continue;
+      if (part.incompatibleTruckCount >= kMaxIncompatibleTrucks) {
+        CEditorTools::warningBox("Reached max truck incompatible truck limit: %d", kMaxIncompatibleTrucks);
+        return false;
+      }
+      part.incompatibleTrucks[part.incompatibleTruckCount++] = uint8_t(t);
+      matched = true;
+    }
+    if (!matched) CEditorTools::warningBox("Invalid truck incompatible truck: %s", word);
+    return true;
+  });
+}
+
+void rematchIncompatibleTrucks(CPartsCatalogue& c) {
+  for (int i = 0; i < c.partCount && i < kMaxParts; ++i) parseIncompatibleTrucks(c.parts[i], c.truckLines[i].c_str());
+}
+
+bool loadPartsFrom(CPartsCatalogue& c, CInStream* txt, CInStream* loc, char* error, size_t errorSize) {
+  c.clear();
+  if (error && errorSize) error[0] = 0;
+  collectCodes(c, txt);
+
+  txt->seek(0, kSeekSet);
+  streamSkipLines(txt, 1);
+  int32_t count = 0;
+  readInt(txt, count);
+  if (count < 0 || count > kMaxParts) {
+    CEditorTools::errorBox("Invalid part count in parts\\parts.txt: %d (at most %d)", count, kMaxParts);
+    c.clear();
+    return true;
+  }
+  // Codes announced past the count belong to no record: none can be named.
+  for (int i = count; i < kMaxParts; ++i) std::memset(c.parts[i].code, 0, kPartCodeSize);
+  c.partCount = count;
+
+  char line[kLineSize];
+  for (int i = 0; i < count; ++i) {
+    SPartInfo& p = c.parts[i];
+    streamSkipLines(txt, 4);
+    readLine(txt, line);
+    if (std::strlen(line) >= kPartCodeSize)
+      CEditorTools::errorBox("Part code string longer than %d characters: %s", kPartCodeSize - 1, line);
+    copyCode(p.code, line);
+    streamSkipLines(txt, 1);
+    readLine(txt, line);
+    p.category = findPartCategory(line);
+    streamSkipLines(txt, 1);
+    readInt(txt, p.price);
+    for (float* mod : {&p.aeroMod, &p.brakeMod, &p.cgMod, &p.tireCfMod, &p.torqueMod, &p.weightMod}) {
+      streamSkipLines(txt, 1);
+      readFloat(txt, *mod);
+    }
+    streamSkipLines(txt, 1);
+    readLine(txt, line);
+    parsePartModels(p, line);
+    streamSkipLines(txt, 1);
+    readLine(txt, line);
+    if (!parsePartPrerequisites(c, p, line)) {
+      formatText(error, errorSize, "Invalid prerequisite expression for part %s: %s", p.code, line);
+      c.clear();
+      return false;
+    }
+    streamSkipLines(txt, 1);
+    readLine(txt, line);
+    parseIncompatibleParts(c, p, line, p.code);
+    streamSkipLines(txt, 1);
+    readLine(txt, line);
+    c.truckLines[i] = line;
+    parseIncompatibleTrucks(p, line);
+    streamSkipLines(txt, 1);
+    readLine(txt, line);
+    const int team = line[0] ? findRacingTeam(line) : 0;
+    p.team = team > 0 && team < 256 ? uint8_t(team) : 0;
+    streamSkipLines(txt, 2);
+  }
+
+  streamSkipLines(loc, 1);
+  int32_t locCount = -1;
+  readInt(loc, locCount);
+  if (locCount != count) {
+    CEditorTools::errorBox("Localized and non-localized part counts do not match");
+    c.clear();
+    return true;
+  }
+  for (int i = 0; i < count; ++i) {
+    SPartInfo& p = c.parts[i];
+    streamSkipLines(loc, 2);
+    readLine(loc, line);
+    if (std::strlen(line) >= kPartNameSize)
+      CEditorTools::errorBox("Part name string longer than %d characters: %s", kPartNameSize - 1, line);
+    copyText(p.name, sizeof p.name, line);
+    streamSkipLines(loc, 1);
+    const int32_t n = readLine(loc, line);
+    if (n <= 0) continue;
+    if (c.poolUsed + n + 1 > kPartDescriptionPoolSize) {
+      if (!gPoolOverflowShown) CEditorTools::errorBox("Part description pool overflow");
+      gPoolOverflowShown = true;
+      continue;
+    }
+    std::memcpy(c.descriptionPool + c.poolUsed, line, size_t(n) + 1);
+    p.description = c.descriptionPool + c.poolUsed;
+    c.poolUsed += n + 1;
+  }
+  return true;
+}
+
+void loadParts(CPartsCatalogue& c) {
+  c.clear();
+  CInStreamFile txt, loc;
+  if (!txt.openInDir("parts", "parts.txt", false)) return;  // no catalogue in this install
+  if (!loc.openInDir("parts", "parts.loc", false)) {
+    CEditorTools::warningBox("Unable to open parts\\parts.loc: the parts catalogue stays empty");
+    return;
+  }
+  char error[kLineSize + 128];
+  if (!loadPartsFrom(c, &txt, &loc, error, sizeof error)) FATAL_ERROR("%s", error);
+}
