@@ -175,13 +175,13 @@ bool writeCatalogue() {
   static const char* const kLabels[6] = {"Aero", "Brake", "CG", "Tire CF", "Torque", "Weight"};
   for (int i = 0; i < count; ++i) {
     const SSamplePart& p = kParts[i];
-    ok &= streamPrintf(&txt, "\n---- part %d\n\nCode\n%s\nCategory\n%s\nPrice\n%d\n", i + 1, p.code, p.category,
+    ok &= streamPrintf(&txt, "----\npart %d\n----\nCode\n%s\nCategory\n%s\nPrice\n%d\n", i + 1, p.code, p.category,
                        p.price) > 0;
     for (int m = 0; m < 6; ++m) ok &= streamPrintf(&txt, "%s\n%g\n", kLabels[m], double(p.mods[m])) > 0;
     ok &= streamPrintf(&txt, "Models\n%s\nPrerequisites\n%s\nIncompatible parts\n%s\nIncompatible trucks\n\n"
                              "Team\n\n\n\n",
                        p.models, p.prerequisites, p.incompatible) > 0;
-    ok &= streamPrintf(&loc, "\n---- part %d\n%s\nDescription\n%s\n", i + 1, p.name, p.description) > 0;
+    ok &= streamPrintf(&loc, "----\npart %d\n%s\nDescription\n%s\n", i + 1, p.name, p.description) > 0;
   }
   return ok || fail("cannot write the parts catalogue");
 }
