@@ -14,6 +14,7 @@
 #include "render/model_3d.h"
 #include "sim/vehicle.h"
 #include "world/model_manager.h"
+#include "world/env_light.h"
 #include "world/situation.h"
 #include "world/truck_extras.h"
 #include "world/visual_setup.h"
@@ -79,6 +80,45 @@ CSimpleModel* findEither(const C3DModel* model, const char* first, const char* s
   return part >= 0 ? model->parts[part] : nullptr;
 }
 
+// The optional lights section (its label starts with "N"): the count,
+// then six label-and-value pairs per light. Without it the truck has none.
+bool readTruckLights(CVehicle* v, CLabelledText& text, char* error, size_t errorSize) {
+  v->numberOfLights = 0;
+  for (truckLightStruct& light : v->lights) light = truckLightStruct{};
+  if (!text.next('N')) return true;
+  int count = 0;
+  if (!text.value(1, "%d", &count) || count < 0) return failed(error, errorSize, "bad light count", text.lastLine());
+  if (count > kMaxTruckLights) {
+    formatText(error, errorSize, "Too many lights on %s!  Max = %d.", v->truckModel, kMaxTruckLights);
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    truckLightStruct& l = v->lights[i];
+    char cone[kLabelledLineSize] = "", source[kLabelledLineSize] = "";
+    const bool ok =
+        text.value(1, "%d", &l.type) &&
+        text.value(4, "%f,%f,%f,%f", &l.designPos.x, &l.designPos.y, &l.designPos.z, &l.bitmapRadius) &&
+        text.value(3, "%f,%f,%f", &l.designHeading, &l.designPitch, &l.headingSpinSpeed) &&
+        text.value(4, "%f,%f,%f,%255s", &l.coneLength, &l.coneBaseRadius, &l.coneRimRadius, cone) &&
+        text.value(1, "%255s", source) && text.value(2, "%d,%d", &l.msOn, &l.msOff);
+    if (!ok || !finite(l.designPos) || !std::isfinite(l.bitmapRadius) || !std::isfinite(l.designHeading) ||
+        !std::isfinite(l.designPitch) || !std::isfinite(l.headingSpinSpeed) || !std::isfinite(l.coneLength) ||
+        !std::isfinite(l.coneBaseRadius) || !std::isfinite(l.coneRimRadius))
+      return failed(error, errorSize, "bad light", text.lastLine());
+    if (!blinkPhasesValid(l.msOn, l.msOff)) return failed(error, errorSize, "bad light blink times", text.lastLine());
+    if (!readLightTextureName(cone, l.coneTexture, error, errorSize) ||
+        !readLightTextureName(source, l.sourceBitmap, error, errorSize))
+      return false;
+    l.pos = l.designPos;
+    l.heading = l.designHeading;
+    l.pitch = l.designPitch;
+  }
+  v->numberOfLights = count;
+  return true;
+}
+
+const char* lightTextureName(const STextureRef& ref) { return ref.name[0] ? ref.name : "NULL.RAW"; }
+
 }  // namespace
 
 bool readTruckDefinition(CVehicle* v, CInStream* stream, char* error, size_t errorSize) {
@@ -138,7 +178,7 @@ bool readTruckDefinition(CVehicle* v, CInStream* stream, char* error, size_t err
     return failed(error, errorSize, "bad antenna line", text.lastLine());
   v->whipAntenna.bPos = mount;
   v->antenna = installed ? 1 : 0;
-  return true;
+  return readTruckLights(v, text, error, errorSize);
 }
 
 bool writeTruckDefinition(const CVehicle& v, COutStream* out) {
@@ -169,6 +209,22 @@ bool writeTruckDefinition(const CVehicle& v, COutStream* out) {
   const CVector& a = v.whipAntenna.bPos;
   ok &= streamPrintf(out, "antenna x,y,z,installed\n%g,%g,%g,%d\n", double(a.x), double(a.y), double(a.z),
                      v.antenna) > 0;
+  const int lights = v.numberOfLights < 0 ? 0 : v.numberOfLights > kMaxTruckLights ? kMaxTruckLights : v.numberOfLights;
+  if (lights > 0) ok &= streamPrintf(out, "Number of Lights\n%d\n", lights) > 0;
+  for (int i = 0; i < lights; ++i) {
+    const truckLightStruct& l = v.lights[i];
+    ok &= streamPrintf(out, "Light %d type\n%d\n", i, l.type) > 0;
+    ok &= streamPrintf(out, "Light %d body axis pos x,y,z (ft), bitmap radius (ft)\n%g,%g,%g,%g\n", i,
+                       double(l.designPos.x), double(l.designPos.y), double(l.designPos.z),
+                       double(l.bitmapRadius)) > 0;
+    ok &= streamPrintf(out, "Light %d heading (rad), pitch (rad), heading spin speed (rad/sec)\n%g,%g,%g\n", i,
+                       double(l.designHeading), double(l.designPitch), double(l.headingSpinSpeed)) > 0;
+    ok &= streamPrintf(out, "Light %d cone: length (ft), base radius (ft), rim radius (ft), texture name\n%g,%g,%g,%s\n",
+                       i, double(l.coneLength), double(l.coneBaseRadius), double(l.coneRimRadius),
+                       lightTextureName(l.coneTexture)) > 0;
+    ok &= streamPrintf(out, "Light %d source: bitmap name\n%s\n", i, lightTextureName(l.sourceBitmap)) > 0;
+    ok &= streamPrintf(out, "Light %d ms on, ms off (0 if light doesn't blink)\n%d,%d\n", i, l.msOn, l.msOff) > 0;
+  }
   return ok != 0;
 }
 

@@ -3,7 +3,7 @@
 // This is the least form of a truck file: what the truck set-up and the
 // truck drawing read (the model names of three detail levels, the wheel and
 // axle models, suspension types, dirt textures, the wheels' places and
-// sizes, the driver's eye point and the antenna mount). It is label-and-value
+// sizes, the driver's eye point, the antenna mount and the lights). It is label-and-value
 // text in the folder "truck"; the name fields are comma-separated and may be
 // empty:
 //
@@ -12,7 +12,11 @@
 //   bodyDirtTexture / wheelDirtLeftLow..High,wheelDirtRightLow..High /
 //   frontSuspType,rearSuspType,tireModelScale / then one line per wheel
 //   (0 front right .. 3 rear left): x,y,z,radius,width / driverHead x,y,z /
-//   antenna x,y,z,installed
+//   antenna x,y,z,installed / optionally "Number of Lights" and the count,
+//   then per light: type / x,y,z,bitmap radius / heading,pitch,spin speed /
+//   cone length,base radius,rim radius,cone texture / source bitmap /
+//   ms on,ms off ("NULL.RAW" names no texture; at most 14 lights; blink
+//   phases neither negative, and one that blinks has an on phase).
 #pragma once
 
 #include <cstddef>
