@@ -2,14 +2,16 @@
 // writers: its truck file "truck\sample.trk", the body models of three
 // detail levels (the least detailed with its far parts BODYL and BEDCOVRL,
 // every level with its headlight, brake and reverse lenses), the wheel
-// models, the driver figure models, and the paint, tyre, light and dirt
-// textures in "art".
+// models, the driver figure models, and the paint, tyre, lens, dirt and
+// light textures (glows, beams and the headlight flare) in "art"; its
+// headlights, brake and reverse lights sit in front of their lenses.
 //
 //   make_sample_truck <game folder>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,30 @@ std::vector<SMeshDescription> bodyParts(int level) {
   return parts;
 }
 
+// 64 x 64 light texture with an opacity plane: a glow whose brightness
+// and opacity fall from its middle to nothing at its rim, or (cone) a
+// light even haze along the beam.
+bool writeLightTexture(const char* name, uint8_t red, uint8_t green, uint8_t blue, bool cone) {
+  CImageFile image;
+  image.setFile("art", name);
+  if (!image.create(64, 64, 8, 1)) return fail(std::string("cannot make ") + name);
+  for (int i = 0; i < 256; ++i) {
+    image.palette[i][0] = uint8_t(red * i / 255);
+    image.palette[i][1] = uint8_t(green * i / 255);
+    image.palette[i][2] = uint8_t(blue * i / 255);
+  }
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float dx = (float(x) - 31.5f) / 31.5f, dy = (float(y) - 31.5f) / 31.5f;
+      const float glow = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+      const int level = cone ? 160 + (x * 7 + y * 13) % 48 : int(255.0f * glow * glow + 0.5f);
+      image.pixels[size_t(y) * size_t(image.pitch) + size_t(x)] = uint8_t(level);
+      image.opacity[size_t(y) * size_t(image.opacityPitch) + size_t(x)] = uint8_t(level);
+    }
+  char error[256];
+  return image.save(error, sizeof error) || fail(std::string(name) + ": " + error);
+}
+
 // 64 x 64 palettised texture of one colour, lighter towards its top.
 bool writeTexture(const char* name, uint8_t red, uint8_t green, uint8_t blue) {
   CImageFile image;
@@ -146,6 +172,38 @@ bool writeTruckFile() {
     truck.wheel(i).static_bpos = CVector(x[i], 1.4f, z[i]);
     truck.wheel(i).radius = 1.4f;
     truck.wheel(i).width = 1.0f;
+  }
+  // Headlights, brake lights (tail lights while not braking) and reverse
+  // lights in front of their lenses; the brake lights turn a little outwards.
+  struct SLight {
+    int type;
+    CVector place;
+    float radius, heading, pitch, coneLength, coneBase, coneRim;
+    const char *cone, *source;
+  };
+  const float aimDown = -10.0f * kPi / 180.0f, outwards = 15.0f * kPi / 180.0f;
+  const SLight lights[] = {
+      {kTruckLightHead, {-2.1f, 2.65f, 8.2f}, 1.25f, 0.0f, aimDown, 75.0f, 0.7f, 11.0f, "lgtcnew1.raw", "lgtsrcw1.raw"},
+      {kTruckLightHead, {2.1f, 2.65f, 8.2f}, 1.25f, 0.0f, aimDown, 75.0f, 0.7f, 11.0f, "lgtcnew1.raw", "lgtsrcw1.raw"},
+      {kTruckLightBrake, {-2.5f, 2.65f, -8.2f}, 0.8f, kPi + outwards, 0.0f, 0.0f, 0.0f, 0.0f, "", "lgtsrcr1.raw"},
+      {kTruckLightBrake, {2.5f, 2.65f, -8.2f}, 0.8f, kPi - outwards, 0.0f, 0.0f, 0.0f, 0.0f, "", "lgtsrcr1.raw"},
+      {kTruckLightReverse, {-1.9f, 2.65f, -8.2f}, 0.6f, kPi, 0.0f, 0.0f, 0.0f, 0.0f, "", "lgtsrcw1.raw"},
+      {kTruckLightReverse, {1.9f, 2.65f, -8.2f}, 0.6f, kPi, 0.0f, 0.0f, 0.0f, 0.0f, "", "lgtsrcw1.raw"},
+  };
+  truck.numberOfLights = int32_t(std::size(lights));
+  for (int i = 0; i < truck.numberOfLights; ++i) {
+    const SLight& from = lights[i];
+    truckLightStruct& light = truck.lights[i];
+    light.type = from.type;
+    light.designPos = from.place;
+    light.bitmapRadius = from.radius;
+    light.designHeading = from.heading;
+    light.designPitch = from.pitch;
+    light.coneLength = from.coneLength;
+    light.coneBaseRadius = from.coneBase;
+    light.coneRimRadius = from.coneRim;
+    std::snprintf(light.coneTexture.name, sizeof light.coneTexture.name, "%s", from.cone);
+    std::snprintf(light.sourceBitmap.name, sizeof light.sourceBitmap.name, "%s", from.source);
   }
   truck.driverHead.initBPos = CVector(-1.2f, 3.6f, 0.6f);
   truck.whipAntenna.bPos = CVector(2.6f, 5.4f, -1.3f);
@@ -197,7 +255,10 @@ int main(int argc, char** argv) {
   const bool ok = writeTruckFile() && writeModels() && writeTexture("TRUCK.RAW", 200, 60, 30) &&
                   writeTexture("TIRE.RAW", 40, 40, 40) && writeTexture("LIGHTS.RAW", 255, 250, 220) &&
                   writeTexture("DRIVER.RAW", 30, 60, 160) && writeTexture("BODYDIRT.RAW", 110, 85, 60) &&
-                  writeTexture("TDIRT.RAW", 100, 80, 55);
+                  writeTexture("TDIRT.RAW", 100, 80, 55) && writeLightTexture("lgtsrcw1.raw", 255, 250, 235, false) &&
+                  writeLightTexture("lgtsrcr1.raw", 255, 40, 20, false) &&
+                  writeLightTexture("lgtcnew1.raw", 255, 250, 225, true) &&
+                  writeLightTexture("lgtcner1.raw", 255, 60, 40, true) && writeLightTexture("FLARE2.RAW", 255, 240, 200, false);
   if (!ok) return 1;
   std::printf("sample truck written in %s\n", arguments[0]);
   return 0;

@@ -232,11 +232,6 @@ void drawGroundShadow(CVehicle* v, int projected) {
     CMini3D::selectTexture(shadowTexture(vehicleSlot(v)), 0);
     CMini3D::enableAlphaBlending();
   }
-  // The shadow's texels are translucent (the silhouette at 0x70 of the
-  // vertex alpha): a driver tests blended polygons against the alpha
-  // reference, which the tree pass leaves at 245, and would drop them all.
-  const int alphaRef = CMini3D::getAlphaRef();
-  CMini3D::setAlphaRef(0);
   CMini3D::setTextureClamp(1, 1, 0);
   CMini3D::setPosition(CVector());
 
@@ -259,7 +254,6 @@ void drawGroundShadow(CVehicle* v, int projected) {
   } else {
     CMini3D::disableAlphaBlending();
   }
-  CMini3D::setAlphaRef(alphaRef);
   v->shadowDrawn = 1;
 }
 
