@@ -691,7 +691,7 @@ int main(int argc, char** argv) {
   bool ok = writeTerrainFiles() && writeColourMap() && writeOverview() && writeModels() && writeLevelFile() &&
             writeVegetationFile() && writeWater() && writeSkies() && writeEffectPictures();
   for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);
-  ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40, 48) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
+  ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40, 24) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
        writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&
        writeTexture("LAMP.RAW", 255, 240, 200, 10) && writeTexture("LGTCONE.RAW", 200, 190, 150, 30) &&
        writeTexture("BEACON.RAW", 255, 140, 20, 10) && writeTexture("LEAVES.RAW", 40, 95, 35, 20);
