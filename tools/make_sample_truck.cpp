@@ -92,13 +92,23 @@ SMeshDescription wheelMesh(int sides) {
   return mesh;
 }
 
-// The body of one detail level: a pickup of 6 x 16 ft with a cab, lenses
-// at the front and rear; the least detailed names its far parts.
+// The body of one detail level: a pickup of 6 x 16 ft with a cab whose
+// windows show the driver, lenses at the front and rear; the least detailed
+// names its far parts (a closed cab).
 std::vector<SMeshDescription> bodyParts(int level) {
   std::vector<SMeshDescription> parts;
   const bool least = level == 0;
   parts.push_back(boxMesh(least ? "BODYL" : "BODY", "TRUCK.RAW", {-3.0f, 1.0f, -8.0f}, {3.0f, 3.2f, 8.0f}));
-  parts.push_back(boxMesh(least ? "BEDCOVRL" : "CAB", "TRUCK.RAW", {-2.8f, 3.2f, -1.5f}, {2.8f, 5.4f, 3.0f}));
+  if (least) {
+    parts.push_back(boxMesh("BEDCOVRL", "TRUCK.RAW", {-2.8f, 3.2f, -1.5f}, {2.8f, 5.4f, 3.0f}));
+  } else {
+    // The cab: its lower half, a roof on four pillars, open windows between.
+    parts.push_back(boxMesh("CAB", "TRUCK.RAW", {-2.8f, 3.2f, -1.5f}, {2.8f, 3.9f, 3.0f}));
+    parts.push_back(boxMesh("ROOF", "TRUCK.RAW", {-2.8f, 5.1f, -1.5f}, {2.8f, 5.4f, 3.0f}));
+    for (const float x : {-2.8f, 2.55f})
+      for (const float z : {-1.5f, 2.75f})
+        parts.push_back(boxMesh("PILLAR", "TRUCK.RAW", {x, 3.9f, z}, {x + 0.25f, 5.1f, z + 0.25f}));
+  }
   if (level == 2) parts.push_back(boxMesh("BUMPER", "TIRE.RAW", {-3.1f, 0.9f, 7.9f}, {3.1f, 1.5f, 8.4f}));
   parts.push_back(boxMesh("LIGHTHL", "LIGHTS.RAW", {-2.6f, 2.4f, 8.0f}, {-1.6f, 2.9f, 8.15f}));
   parts.push_back(boxMesh("LIGHTHR", "LIGHTS.RAW", {1.6f, 2.4f, 8.0f}, {2.6f, 2.9f, 8.15f}));

@@ -196,6 +196,8 @@ Pixel truckPoint(float x, float y, float z) {
 // The red paint, in sun or shade.
 bool paint(const Rgb& c) { return c.r >= 40 && c.r >= 2 * c.g && c.r >= 2 * c.b; }
 bool tyre(const Rgb& c) { return c.r < 70 && c.g < 70 && c.b < 70; }
+// The driver figure's blue overalls, in sun or shade.
+bool overalls(const Rgb& c) { return c.b >= 45 && c.b > 2 * c.r && c.b > c.g + 25; }
 int brightness(const Rgb& c) { return c.r + c.g + c.b; }
 
 // Share (percent) of the pixels between two truck points that pass a test.
@@ -222,6 +224,10 @@ void expectTruck(const Picture& p, const char* renderer) {
   // stand out beyond the body's back edge in black.
   EXPECT_GE(shareIn(p, truckPoint(3.6f, 1.0f, -6.0f), truckPoint(3.75f, 1.8f, -6.0f), tyre), 80);
   EXPECT_GE(shareIn(p, truckPoint(-3.75f, 1.0f, -6.0f), truckPoint(-3.6f, 1.8f, -6.0f), tyre), 80);
+  // The driver (seated at x -1.2, z 0.6) through the cab's back window,
+  // between its sill at 3.9 ft and its roof at 5.1 ft; below the eye the
+  // window shows no sky behind him.
+  EXPECT_GE(shareIn(p, truckPoint(-1.6f, 4.0f, 0.6f), truckPoint(-0.8f, 4.6f, 0.6f), overalls), 40);
   // Its shadow darkens the ground under it against the same ground beside it.
   const int under = meanBrightness(p, truckPoint(-1.0f, -2.0f, -6.5f), truckPoint(1.0f, -2.0f, -5.5f));
   const int beside = meanBrightness(p, truckPoint(-9.0f, -2.0f, -6.5f), truckPoint(-7.0f, -2.0f, -5.5f));
