@@ -5,7 +5,7 @@
 // through the OpenGL driver at 640 x 480 (frames per second; on a machine
 // without a GPU that is Mesa's llvmpipe).
 //
-// The sample install and level are written by their makers into a temporary
+// The sample install, level and truck are written by their makers into a temporary
 // folder first; the camera stands south of the infield grove looking north
 // over it to the lake.
 #include <benchmark/benchmark.h>
@@ -72,7 +72,7 @@ bool openSampleLevel() {
     });
     const std::string game = std::string(folder) + "/game";
     const std::string tools = DC_TOOLS_DIR;
-    for (const char* maker : {"make_sample_install", "make_sample_level"}) {
+    for (const char* maker : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
       const std::string command = quoted(tools + "/" + maker) + " " + quoted(game) + " > /dev/null";
       if (std::system(command.c_str()) != 0) return std::fprintf(stderr, "%s failed\n", maker), false;
     }

@@ -158,10 +158,13 @@ bool writeTerrainFiles() {
 // ---------------------------------------------------------------- pictures
 
 // A 64 x 64 palettised texture of one colour with a little grain.
-bool writeTexture(const char* name, uint8_t red, uint8_t green, uint8_t blue, int grain) {
+// opacity below 255 gives the texture an opacity plane of that value (the
+// detail texture lies over the ground's own as a faint grain).
+bool writeTexture(const char* name, uint8_t red, uint8_t green, uint8_t blue, int grain, int opacity = 255) {
   CImageFile image;
   image.setFile("art", name);
-  if (!image.create(64, 64, 8, 0)) return fail(std::string("cannot make ") + name);
+  if (!image.create(64, 64, 8, opacity < 255)) return fail(std::string("cannot make ") + name);
+  if (opacity < 255) std::memset(image.opacity, opacity, image.opacityBytesNeeded());
   for (int i = 0; i < 256; ++i) {
     const int shade = i * 2 * grain / 255 - grain;
     image.palette[i][0] = uint8_t(std::clamp(red + shade, 0, 255));
@@ -688,7 +691,7 @@ int main(int argc, char** argv) {
   bool ok = writeTerrainFiles() && writeColourMap() && writeOverview() && writeModels() && writeLevelFile() &&
             writeVegetationFile() && writeWater() && writeSkies() && writeEffectPictures();
   for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);
-  ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
+  ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40, 24) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
        writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&
        writeTexture("LAMP.RAW", 255, 240, 200, 10) && writeTexture("LGTCONE.RAW", 200, 190, 150, 30) &&
        writeTexture("BEACON.RAW", 255, 140, 20, 10) && writeTexture("LEAVES.RAW", 40, 95, 35, 20);

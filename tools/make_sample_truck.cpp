@@ -5,7 +5,8 @@
 // least detailed with its far parts BODYL and BEDCOVRL, every level with its
 // headlight, brake and reverse lenses, the most detailed with its skid plate
 // and fog lights for the parts), the wheel models, the driver figure models,
-// and the tyre, light and dirt textures in "art".
+// the tyre, dirt and lens textures, and the light textures (glows, beams and
+// the headlight flare) in "art".
 //
 //   make_sample_truck <game folder>
 #include <algorithm>
@@ -102,7 +103,17 @@ std::vector<SMeshDescription> bodyParts(int level, float half) {
   const bool least = level == 0;
   const float f = half, r = -half;
   parts.push_back(boxMesh(least ? "BODYL" : "BODY", "TRUCK.RAW", {-3.0f, 1.0f, r}, {3.0f, 3.2f, f}));
-  parts.push_back(boxMesh(least ? "BEDCOVRL" : "GLASSE", "TRUCK.RAW", {-2.8f, 3.2f, -1.5f}, {2.8f, 5.4f, 3.0f}));
+  if (least) {
+    parts.push_back(boxMesh("BEDCOVRL", "TRUCK.RAW", {-2.8f, 3.2f, -1.5f}, {2.8f, 5.4f, 3.0f}));
+  } else {
+    // The cab: its lower half, a roof on four pillars, open windows between
+    // them so the driver shows.
+    parts.push_back(boxMesh("CLADFR", "TRUCK.RAW", {-2.8f, 3.2f, -1.5f}, {2.8f, 3.9f, 3.0f}));
+    parts.push_back(boxMesh("RFRACK", "TRUCK.RAW", {-2.8f, 5.1f, -1.5f}, {2.8f, 5.4f, 3.0f}));
+    for (const float x : {-2.8f, 2.55f})
+      for (const float z : {-1.5f, 2.75f})
+        parts.push_back(boxMesh("SUPPORT", "TRUCK.RAW", {x, 3.9f, z}, {x + 0.25f, 5.1f, z + 0.25f}));
+  }
   if (level == 2) {
     parts.push_back(boxMesh("BUMPERF", "TIRE.RAW", {-3.1f, 0.9f, f - 0.1f}, {3.1f, 1.5f, f + 0.4f}));
     parts.push_back(boxMesh("SKID", "TIRE.RAW", {-2.0f, 0.7f, f - 3.0f}, {2.0f, 0.9f, f}));
@@ -116,6 +127,30 @@ std::vector<SMeshDescription> bodyParts(int level, float half) {
   parts.push_back(boxMesh("LIGHTRL", "LIGHTS.RAW", {-2.1f, 2.4f, r - 0.15f}, {-1.7f, 2.9f, r}));
   parts.push_back(boxMesh("LIGHTRR", "LIGHTS.RAW", {1.7f, 2.4f, r - 0.15f}, {2.1f, 2.9f, r}));
   return parts;
+}
+
+// 64 x 64 light texture with an opacity plane: a glow whose brightness
+// and opacity fall from its middle to nothing at its rim, or (cone) a
+// light even haze along the beam.
+bool writeLightTexture(const char* name, uint8_t red, uint8_t green, uint8_t blue, bool cone) {
+  CImageFile image;
+  image.setFile("art", name);
+  if (!image.create(64, 64, 8, 1)) return fail(std::string("cannot make ") + name);
+  for (int i = 0; i < 256; ++i) {
+    image.palette[i][0] = uint8_t(red * i / 255);
+    image.palette[i][1] = uint8_t(green * i / 255);
+    image.palette[i][2] = uint8_t(blue * i / 255);
+  }
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float dx = (float(x) - 31.5f) / 31.5f, dy = (float(y) - 31.5f) / 31.5f;
+      const float glow = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+      const int level = cone ? 160 + (x * 7 + y * 13) % 48 : int(255.0f * glow * glow + 0.5f);
+      image.pixels[size_t(y) * size_t(image.pitch) + size_t(x)] = uint8_t(level);
+      image.opacity[size_t(y) * size_t(image.opacityPitch) + size_t(x)] = uint8_t(level);
+    }
+  char error[256];
+  return image.save(error, sizeof error) || fail(std::string(name) + ": " + error);
 }
 
 // 64 x 64 palettised texture of one colour, lighter towards its top.
@@ -243,10 +278,12 @@ bool writeTruck(const char* file, const char* name, const char* base, float half
     CVector pos;
     float heading;
   };
+  // The brake lights turn a little outwards.
+  constexpr float kOutwards = 15.0f * kPi / 180.0f;
   const SLight lights[] = {{kTruckLightHead, {-2.1f, 2.65f, half + 0.2f}, 0.0f},
                            {kTruckLightHead, {2.1f, 2.65f, half + 0.2f}, 0.0f},
-                           {kTruckLightBrake, {-2.5f, 2.65f, -half - 0.2f}, kPi},
-                           {kTruckLightBrake, {2.5f, 2.65f, -half - 0.2f}, kPi},
+                           {kTruckLightBrake, {-2.5f, 2.65f, -half - 0.2f}, kPi + kOutwards},
+                           {kTruckLightBrake, {2.5f, 2.65f, -half - 0.2f}, kPi - kOutwards},
                            {kTruckLightReverse, {-1.9f, 2.65f, -half - 0.2f}, kPi},
                            {kTruckLightReverse, {1.9f, 2.65f, -half - 0.2f}, kPi}};
   for (const SLight& l : lights) {
@@ -263,7 +300,7 @@ bool writeTruck(const char* file, const char* name, const char* base, float half
       t.coneRimRadius = 11.0f;
       copyText(t.coneTexture.name, sizeof t.coneTexture.name, "lgtcnew1.raw");
     }
-    copyText(t.sourceBitmap.name, sizeof t.sourceBitmap.name, l.type == kTruckLightHead ? "lgtsrcw1.raw" : "lgtsrcr1.raw");
+    copyText(t.sourceBitmap.name, sizeof t.sourceBitmap.name, l.type == kTruckLightBrake ? "lgtsrcr1.raw" : "lgtsrcw1.raw");
   }
   truck.numStockParts = 0;
   for (const char* code : stock) {
@@ -337,7 +374,12 @@ int main(int argc, char** argv) {
   const bool ok = writeCatalogue() && writeModels() && writeTrucks() && writeTexture("TRUCK.RAW", 200, 60, 30) &&
                   writeTexture("TIRE.RAW", 40, 40, 40) && writeTexture("LIGHTS.RAW", 255, 250, 220) &&
                   writeTexture("DRIVER.RAW", 30, 60, 160) && writeTexture("sample_D.TIF", 110, 85, 60) &&
-                  writeTexture("hauler_D.TIF", 110, 85, 60) && writeTexture("TIRE_D.TIF", 100, 80, 55);
+                  writeTexture("hauler_D.TIF", 110, 85, 60) && writeTexture("TIRE_D.TIF", 100, 80, 55) &&
+                  writeLightTexture("lgtsrcw1.raw", 255, 250, 235, false) &&
+                  writeLightTexture("lgtsrcr1.raw", 255, 40, 20, false) &&
+                  writeLightTexture("lgtcnew1.raw", 255, 250, 225, true) &&
+                  writeLightTexture("lgtcner1.raw", 255, 60, 40, true) &&
+                  writeLightTexture("FLARE2.RAW", 255, 240, 200, false);
   if (!ok) return 1;
   std::printf("sample trucks and parts written in %s\n", arguments[0]);
   return 0;

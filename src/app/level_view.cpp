@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/config/settings.h"
+#include "foundation/math/fixed_point.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
@@ -109,6 +110,9 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   cacheTruckShadows();
   setViewMode(gMainView, options.mode);
   gMainView.zoom = 1.0f;
+  // A panning chase camera swings towards the vehicle's heading over many
+  // frames; the viewer starts it settled behind the vehicle instead.
+  gMainView.panHeading = gMainView.heading + fixedAngleFromRadians(vehicle.wOrient.y);
   return true;
 }
 

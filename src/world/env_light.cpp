@@ -18,6 +18,7 @@ CEnvLight gEnvLight;
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
+constexpr const char* kNoTexture = "NULL.RAW";
 }  // namespace
 
 bool isBlinkDark(int32_t msOn, int32_t msOff, int64_t ms) {
@@ -29,6 +30,19 @@ bool isBlinkDark(int32_t msOn, int32_t msOff, int64_t ms) {
 }
 
 bool blinkPhasesValid(int32_t msOn, int32_t msOff) { return msOn >= 0 && msOff >= 0 && (msOff == 0 || msOn > 0); }
+
+bool readLightTextureName(const char* word, STextureRef& ref, char* error, size_t errorSize) {
+  if (sameBoxName(word, kNoTexture)) {
+    ref.name[0] = 0;
+    return true;
+  }
+  if (!isPlainFileName(word) || std::strlen(word) >= sizeof ref.name) {
+    formatText(error, errorSize, "Bad light texture name: %s", word);
+    return false;
+  }
+  copyText(ref.name, sizeof ref.name, word);
+  return true;
+}
 
 void CEnvLight::init() {
   if (!mVertices) mVertices = CMini3D::alloc32(kEnvLightVertices);
@@ -149,22 +163,6 @@ void CEnvLight::followParent(envLightStruct& light) {
 namespace {
 
 constexpr int kLightHeaderWidth = 40;
-constexpr const char* kNoTexture = "NULL.RAW";
-
-// A texture name of the section: "NULL.RAW" (any case) is none; a name
-// must be a plain file name that fits the reference.
-bool textureName(const char* word, STextureRef& ref, char* error, size_t errorSize) {
-  if (sameBoxName(word, kNoTexture)) {
-    ref.name[0] = 0;
-    return true;
-  }
-  if (!isPlainFileName(word) || std::strlen(word) >= sizeof ref.name) {
-    formatText(error, errorSize, "Bad light texture name: %s", word);
-    return false;
-  }
-  copyText(ref.name, sizeof ref.name, word);
-  return true;
-}
 
 bool finite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -193,8 +191,8 @@ bool readLight(CLabelledText& text, envLightStruct& light, char* error, size_t e
     formatText(error, errorSize, "Bad environmental light blink times: %d,%d", light.msOn, light.msOff);
     return false;
   }
-  if (!textureName(source, light.sourceTexture, error, errorSize) ||
-      !textureName(cone, light.coneTexture, error, errorSize))
+  if (!readLightTextureName(source, light.sourceTexture, error, errorSize) ||
+      !readLightTextureName(cone, light.coneTexture, error, errorSize))
     return false;
   light.initWOrient = angles;
   light.parent = parent >= 1 && parent <= gSituation.boxCount ? boxCast<CLinkableBox>(gSituation.boxes[parent - 1])

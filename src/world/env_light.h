@@ -67,6 +67,10 @@ bool isBlinkDark(int32_t msOn, int32_t msOff, int64_t ms);
 // The phases a light may be given: neither negative, and a light that
 // blinks (msOff above 0) has an on phase too.
 bool blinkPhasesValid(int32_t msOn, int32_t msOff);
+// A light texture name as the light records of level and truck files give
+// it: "NULL.RAW" (any case) is none, else a plain file name that fits the
+// reference; false with the reason.
+bool readLightTextureName(const char* word, STextureRef& ref, char* error, size_t errorSize);
 // How strongly a vehicle light glows for its vehicle's state (0 for not at
 // all); ownView: the vehicle is watched from its driver's seat.
 float truckLightStrength(const CVehicle* vehicle, const truckLightStruct& light, bool ownView);

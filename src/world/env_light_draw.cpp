@@ -258,6 +258,11 @@ void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int c
 void CEnvLight::draw() {
   mFogWasOn = CMini3D::fogEnabled;
   CMini3D::disableFog();
+  // Glows, beams and flares fade to nothing at their rims and with
+  // distance: a renderer driver tests blended polygons against the alpha
+  // reference, which the tree pass leaves at 245, so it is 0 while they draw.
+  const int alphaRef = CMini3D::getAlphaRef();
+  CMini3D::setAlphaRef(0);
   if (gWeather.lightingMode != 0) {
     for (int i = 0; i < count && i < kMaxEnvLights; ++i) {
       envLightStruct& light = lights[i];
@@ -296,5 +301,6 @@ void CEnvLight::draw() {
       CMini3D::popMatrix();
     }
   }
+  CMini3D::setAlphaRef(alphaRef);
   if (mFogWasOn) CMini3D::enableFog();
 }

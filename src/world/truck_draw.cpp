@@ -436,6 +436,12 @@ void CVehicle::draw() {
     visibleInView = 0;
     return;
   }
+  // The truck's translucent passes (shadow, ghost, dirt, highlight, lenses)
+  // keep every texel that is not fully clear: a renderer driver tests
+  // blended polygons against the alpha reference, which the tree pass
+  // leaves at 245.
+  const int alphaRef = CMini3D::getAlphaRef();
+  CMini3D::setAlphaRef(0);
   if (control == kGhost) {
     CMini3D::setOpacity(0.5f);
     CMini3D::enableAlphaBlending();
@@ -450,4 +456,5 @@ void CVehicle::draw() {
   CMini3D::popMatrix();
   CMini3D::setOpacity(1.0f);
   CMini3D::disableAlphaBlending();
+  CMini3D::setAlphaRef(alphaRef);
 }

@@ -5,6 +5,7 @@
 // agree within a tolerance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -177,6 +178,78 @@ TEST_F(LevelViewer, FollowsTheSampleTruckInAChaseMode) {
   // The sky at the top and the ground at the bottom.
   EXPECT_TRUE(blueish(picture.at(320, 10)));
   EXPECT_FALSE(blueish(picture.at(320, 470)));
+}
+
+// The sample truck on the first straight of the sample level, heading +x,
+// seen from Chase Near: the pivot 7 ft above the truck, the camera 6500/256
+// ft behind it and moved 5 ft forward again, level, looking along the
+// truck's heading.
+const float kTruckPlace[3] = {3900.0f, 22.0f, 3696.0f};  // 2 ft above the flat 20-ft ground
+const char* const kTruckChase = "--mode 5 --at 3900,3696,90";
+const float kTruckEye[3] = {kTruckPlace[0] - 6500.0f / 256.0f + 5.0f, kTruckPlace[1] + 7.0f, kTruckPlace[2]};
+
+// Where a point of the truck's own frame (x right, y up, z forward) lands.
+Pixel truckPoint(float x, float y, float z) {
+  return project(kTruckEye, 0.0f, 90.0f, kTruckPlace[0] + z, kTruckPlace[1] + y, kTruckPlace[2] - x);
+}
+
+// The red paint, in sun or shade.
+bool paint(const Rgb& c) { return c.r >= 40 && c.r >= 2 * c.g && c.r >= 2 * c.b; }
+bool tyre(const Rgb& c) { return c.r < 70 && c.g < 70 && c.b < 70; }
+// The driver figure's blue overalls, in sun or shade.
+bool overalls(const Rgb& c) { return c.b >= 45 && c.b > 2 * c.r && c.b > c.g + 25; }
+int brightness(const Rgb& c) { return c.r + c.g + c.b; }
+
+// Share (percent) of the pixels between two truck points that pass a test.
+template <typename Test>
+int shareIn(const Picture& p, Pixel a, Pixel b, Test test) {
+  int hits = 0, all = 0;
+  for (int y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y)
+    for (int x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x, ++all) hits += test(p.at(x, y));
+  return all ? hits * 100 / all : 0;
+}
+
+int meanBrightness(const Picture& p, Pixel a, Pixel b) {
+  int sum = 0, all = 0;
+  for (int y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y)
+    for (int x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x, ++all) sum += brightness(p.at(x, y));
+  return all ? sum / all : 0;
+}
+
+void expectTruck(const Picture& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  // The body's back (6 ft wide from y 1 to 3.2, at z -8) in its paint.
+  EXPECT_GE(shareIn(p, truckPoint(-1.3f, 1.3f, -8.0f), truckPoint(1.3f, 2.2f, -8.0f), paint), 95);
+  // The rear wheels (centres 3.3 ft out, 1.05 ft wide, radius 1.47 ft)
+  // stand out beyond the body's back edge in black.
+  EXPECT_GE(shareIn(p, truckPoint(3.6f, 1.0f, -6.0f), truckPoint(3.75f, 1.8f, -6.0f), tyre), 80);
+  EXPECT_GE(shareIn(p, truckPoint(-3.75f, 1.0f, -6.0f), truckPoint(-3.6f, 1.8f, -6.0f), tyre), 80);
+  // The driver (seated at x -1.2, z 0.6) through the cab's back window,
+  // between its sill at 3.9 ft and its roof at 5.1 ft; below the eye the
+  // window shows no sky behind him.
+  EXPECT_GE(shareIn(p, truckPoint(-1.6f, 4.0f, 0.6f), truckPoint(-0.8f, 4.6f, 0.6f), overalls), 40);
+  // Its shadow darkens the ground under it against the same ground beside it.
+  const int under = meanBrightness(p, truckPoint(-1.0f, -2.0f, -6.5f), truckPoint(1.0f, -2.0f, -5.5f));
+  const int beside = meanBrightness(p, truckPoint(-9.0f, -2.0f, -6.5f), truckPoint(-7.0f, -2.0f, -5.5f));
+  EXPECT_LT(under * 100, beside * 80) << "under " << under << " beside " << beside;
+  // The sky above, no truck colour at the picture's sides.
+  EXPECT_TRUE(blueish(p.at(320, 20)));
+  EXPECT_EQ(shareIn(p, Pixel{0, 300}, Pixel{120, 470}, paint), 0);
+}
+
+TEST_F(LevelViewer, SampleTruckFromTheChaseCameraInBothRenderers) {
+  Picture software, gl;
+  ASSERT_NO_FATAL_FAILURE(view(kTruckChase, "soft_truck.tga", software));
+  ASSERT_NO_FATAL_FAILURE(view(std::string("--renderer fwrgl ") + kTruckChase, "gl_truck.tga", gl));
+  expectTruck(software, "software");
+  expectTruck(gl, "fwrgl");
+  expectAgreement(software, gl);
+  // The lit tail lights: the glow over a brake lens adds red to it in both.
+  const Pixel lens = truckPoint(2.5f, 2.65f, -8.15f);
+  for (const Picture* p : {&software, &gl}) {
+    const Rgb c = p->at(lens.x, lens.y);
+    EXPECT_GT(c.r, c.b + 40) << "lens " << c.r << "," << c.g << "," << c.b;
+  }
 }
 
 TEST_F(LevelViewer, RefusesWhatItCannotDo) {

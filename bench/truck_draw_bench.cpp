@@ -1,0 +1,179 @@
+// The sample truck on the sample level.
+//
+// BM_TruckDraw: the cost of drawing one truck (its shadow, running gear,
+// wheels, driver, body, highlight, axles, lenses and antenna) through the 3D
+// front end into a driver of the benchmark's own that only records the lists
+// and triangles it receives: the world code's own cost per truck. The camera
+// stands behind the truck at a distance that gives each detail level: the
+// far form (only the low body parts), then body detail 0, 1 and 2; the
+// counters give the levels chosen and what reached the driver.
+//
+// BM_TruckFrameOpenGL: whole frames of the sample level from the chase
+// camera behind the sample truck, with its lights and the level's lamps,
+// through the OpenGL driver at 640 x 480 (frames per second; on a machine
+// without a GPU that is Mesa's llvmpipe), at Midday and at Dusk (lamp cones
+// and the truck's lights on).
+//
+// The sample install, level and truck are written by their makers into a
+// temporary folder first.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/level_view.h"
+#include "bench_support.h"
+#include "render/driver_binding.h"
+#include "render/mini3d.h"
+#include "sim/vehicle.h"
+#include "world/situation.h"
+#include "world/truck_draw.h"
+#include "world/view.h"
+#include "world/weather.h"
+
+namespace {
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+struct SCounts {
+  int64_t lists = 0, triangles = 0;
+};
+SCounts gCounts;
+int32_t recordList(const SVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
+  ++gCounts.lists;
+  gCounts.triangles += t;
+  return 1;
+}
+int32_t recordLitList(const SLitVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
+  ++gCounts.lists;
+  gCounts.triangles += t;
+  return 1;
+}
+int32_t recordScreenList(const STLVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
+  ++gCounts.lists;
+  gCounts.triangles += t;
+  return 1;
+}
+int32_t acceptTransform(const float*, float, float, int32_t, const float*, const float*) { return 1; }
+
+// The chase camera behind the sample truck (its place as the level puts it).
+SLevelViewOptions chaseView(int timeOfDay) {
+  SLevelViewOptions options;
+  options.renderer = "fwrgl.so";
+  options.mode = kViewChaseNear;
+  options.timeOfDay = timeOfDay;
+  return options;
+}
+
+// The install, written once per program; false (with the reason printed)
+// when the makers fail.
+bool writeInstall() {
+  static const bool written = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    char folder[] = "/tmp/dc_truck_bench_XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    static std::string installFolder;
+    installFolder = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(installFolder, ignored);
+    });
+    const std::string game = std::string(folder) + "/game";
+    const std::string tools = DC_TOOLS_DIR;
+    for (const char* maker : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
+      const std::string command = quoted(tools + "/" + maker) + " " + quoted(game) + " > /dev/null";
+      if (std::system(command.c_str()) != 0) return std::fprintf(stderr, "%s failed\n", maker), false;
+    }
+    const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game);
+    return std::system(copy.c_str()) == 0 && chdir(game.c_str()) == 0;
+  }();
+  return written;
+}
+
+// The level open through the OpenGL driver at a time of day (reopened when
+// the time changes); one frame drawn.
+bool openLevel(int timeOfDay) {
+  static int openTime = -1;
+  if (openTime == timeOfDay) return true;
+  if (!writeInstall()) return false;
+  if (openTime >= 0) closeLevelView();
+  openTime = -1;
+  std::string error;
+  if (!openLevelView(chaseView(timeOfDay), error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    closeLevelView();
+    return false;
+  }
+  drawLevelViewFrame(chaseView(timeOfDay));
+  CMini3D::toggle();
+  openTime = timeOfDay;
+  return true;
+}
+
+// Swaps the OpenGL driver's table for the recording one while it lives.
+class RecordingDriver {
+ public:
+  RecordingDriver() : mSaved(gDriverTable) {
+    gDriverTable = SDriverTable{};
+    gDriverTable.APIDLLpolyList = recordList;
+    gDriverTable.APIDLLpolyListD3DL = recordLitList;
+    gDriverTable.APIDLLpolyListTL = recordScreenList;
+    gDriverTable.APIDLLsetTransform = acceptTransform;
+    gCounts = SCounts{};
+  }
+  ~RecordingDriver() { gDriverTable = mSaved; }
+
+ private:
+  SDriverTable mSaved;
+};
+
+// Distances (feet) behind the truck that give the far form and body detail 0, 1 and 2.
+constexpr float kDetailDistance[4] = {300.0f, 120.0f, 60.0f, 25.0f};
+
+void BM_TruckDraw(benchmark::State& state) {
+  if (!openLevel(kTimeMidday)) return state.SkipWithError("the sample level did not open");
+  CVehicle& truck = gSituation.vehicles[0];
+  RecordingDriver driver;
+  // Nobody watches the truck: the detail follows its size on screen alone.
+  SViewState* const view = gCurrentView;
+  CVehicle* const watched = gMainView.vehicle;
+  gCurrentView = nullptr;
+  gMainView.vehicle = nullptr;
+  const float distance = kDetailDistance[state.range(0)];
+  const float heading = truck.wOrient.y;
+  const CVector back(std::sin(heading), 0.0f, std::cos(heading));
+  CMini3D::setCameraPosition(truck.wPos - back * distance + CVector(0.0f, 6.0f, 0.0f));
+  CMini3D::setCameraMatrix(CVector(0.05f, heading, 0.0f));
+  const uint64_t before = allocationCount();
+  for (auto _ : state) truck.draw();
+  const double n = double(state.iterations());
+  state.counters["allocations/draw"] = double(allocationCount() - before) / n;
+  state.counters["lists/draw"] = double(gCounts.lists) / n;
+  state.counters["triangles/draw"] = double(gCounts.triangles) / n;
+  state.counters["far"] = gTruckPose.far;
+  state.counters["bodyDetail"] = truck.bodyDetail;
+  state.counters["wheelDetail"] = truck.wheelDetail;
+  gCurrentView = view;
+  gMainView.vehicle = watched;
+}
+BENCHMARK(BM_TruckDraw)->ArgName("level")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// Whole frames from the chase camera, presented each time.
+void BM_TruckFrameOpenGL(benchmark::State& state) {
+  const int timeOfDay = int(state.range(0));
+  if (!openLevel(timeOfDay)) return state.SkipWithError("the sample level did not open");
+  const SLevelViewOptions options = chaseView(timeOfDay);
+  for (auto _ : state) {
+    drawLevelViewFrame(options);
+    CMini3D::toggle();
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TruckFrameOpenGL)->ArgName("dusk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
