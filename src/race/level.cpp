@@ -85,11 +85,11 @@ void readLevel(const char* fileName, SLevelRecord& level) {
   level.kind = in.number();
   if (old) in.skip(1);
   in.word(level.terrainName, sizeof level.terrainName, true);
-  in.word(level.secondName, sizeof level.secondName, false);
+  in.word(level.secondName, sizeof level.secondName, true);
   if (old) in.skip(1);
   in.word(level.textureListName, sizeof level.textureListName, true);
   if (old) in.skip(4);
-  in.word(level.fourthName, sizeof level.fourthName, false);
+  in.word(level.fourthName, sizeof level.fourthName, true);
   if (old) in.skip(3);
   in.word(level.levelMusic, sizeof level.levelMusic, true);
   if (old) in.skip(7);
@@ -133,6 +133,8 @@ void readTextureTypes(const char* textureListName) {
     char* comma = std::strchr(token, ',');
     if (!comma) FATAL_ERROR("%s contains invalid filename %d of %d: %s", name, i + 1, count, token);
     *comma = 0;
+    if (std::strlen(token) >= kLevelNameSize || !isPlainFileName(token))
+      FATAL_ERROR("%s contains invalid filename %d of %d: %s", name, i + 1, count, token);
     int type = 0;
     std::sscanf(comma + 1, "%d", &type);
     for (int k = 0; k < list.count && k < kTextureListCapacity; ++k)
@@ -212,4 +214,56 @@ bool writeLevel(const char* fileName, const SLevelRecord& level) {
                    double(level.lightVector.z)) >= 0 &&
       streamPrintf(&file, "%%vegTexture\n%s\n", named(level.vegetationTexture)) >= 0;
   return file.close() && written;
+}
+
+// ---------------------------------------------------------------- race types
+
+namespace {
+
+struct SRaceTypeName {
+  const char* key;
+  const char* display;
+};
+// By type; 1 (the staged start) has no name of its own.
+constexpr SRaceTypeName kRaceTypeNames[] = {
+    {"none", "None"},          {"none", "None"},         {"circuit", "Circuit Race"}, {"rally", "Rally Race"},
+    {"king", "King of the Hill"}, {"bombtag", "Bomb Tag"}, {"mission", "Mission"},
+};
+constexpr int kRaceTypeCount = int(sizeof kRaceTypeNames / sizeof kRaceTypeNames[0]);
+
+const SRaceTypeName& raceTypeNames(int type) {
+  return kRaceTypeNames[type >= 0 && type < kRaceTypeCount ? type : kRaceTypeNone];
+}
+
+}  // namespace
+
+int raceTypeFromName(const char* name) {
+  if (!name) return kRaceTypeNone;
+  for (int type = kRaceTypeCircuit; type < kRaceTypeCount; ++type)
+    if (std::strcmp(name, kRaceTypeNames[type].key) == 0) return type;
+  return kRaceTypeNone;
+}
+
+const char* raceTypeName(int type) { return raceTypeNames(type).key; }
+
+const char* raceTypeDisplayName(int type) { return translateMessage(raceTypeNames(type).display); }
+
+int isArenaRaceType(int type) { return isScoredRaceType(type); }
+
+const char* difficultyName(int level) {
+  return translateMessage(level == 1 ? "Intermediate" : level == 2 ? "Professional" : "Rookie");
+}
+
+int terrainTextureCount() { return gGround->textureList->count; }
+
+const char* terrainTextureName(int index) {
+  const CTextureList& list = *gGround->textureList;
+  index &= 0xFFF;
+  return index < list.count && index < kTextureListCapacity ? list.entries[index].name : "";
+}
+
+void setTerrainTextureType(int index, int type) {
+  CTextureList& list = *gGround->textureList;
+  index &= 0xFFF;
+  if (index < list.count && index < kTextureListCapacity) list.surfaceTypes[index] = type;
 }

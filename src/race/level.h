@@ -37,8 +37,39 @@ struct SLevelRecord {
 
 extern SLevelRecord gLevel;  // the loaded level
 
+// Race types: the current one is the global raceType (race_hooks.h).
+enum : int32_t {
+  kRaceTypeNone = 0,
+  kRaceTypeStaged = 1,  // the staged start; it has no name of its own
+  kRaceTypeCircuit = 2,
+  kRaceTypeRally = 3,
+  kRaceTypeKing = 4,  // king of the hill
+  kRaceTypeBombTag = 5,
+  kRaceTypeMission = 6,
+};
+
+// 2..6 for the key names "circuit", "rally", "king", "bombtag", "mission"
+// (exact, with case); 0 for anything else.
+int raceTypeFromName(const char* name);
+// The key name of a type; "none" for any other value.
+const char* raceTypeName(int type);
+// The translated display name ("Circuit Race" ...); "None" for any other value.
+const char* raceTypeDisplayName(int type);
+// King of the hill and bomb tag: played in an arena (the same test as
+// isScoredRaceType, for the callers that ask it this way).
+int isArenaRaceType(int type);
+// "Rookie", "Intermediate" (1) or "Professional" (2), translated.
+const char* difficultyName(int level);
+
+// The terrain's texture table: its count, the name of entry i and the type
+// of entry i (the index is masked to 12 bits; outside the table nothing).
+int terrainTextureCount();
+const char* terrainTextureName(int index);
+void setTerrainTextureType(int index, int type);
+
 // Reads a level file of the folder "levels" (either layout); fatal on a
-// missing or malformed file.
+// missing or malformed file, or on a name that does not fit its field or is
+// not a plain file name.
 void readLevel(const char* fileName, SLevelRecord& level);
 // readLevel into gLevel, then sets the level up: weather, level kind,
 // terrain, detail and vegetation textures, texture types, music and CD track.
@@ -49,5 +80,7 @@ void applyLevelEnvironment(const SLevelRecord& level);
 // Writes the current layout (version 1, every section) into "levels"; false
 // when the file cannot be written.
 bool writeLevel(const char* fileName, const SLevelRecord& level);
-// The texture type list: the types of the terrain textures by name.
+// The texture type list: the types of the terrain textures by name. Every
+// token must be a plain texture name that fits a level name field, a comma
+// and a number; otherwise the list is refused (fatal, naming the file).
 void readTextureTypes(const char* textureListName);
