@@ -7,11 +7,15 @@
 // system is not kept.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/math/vector.h"
 
 constexpr int kLevelNameSize = 40;
+constexpr int kLevelErrorSize = 512;  // room for a fault text naming the file
+
+class CInStream;
 
 // One level (strings end with a zero).
 struct SLevelRecord {
@@ -71,6 +75,9 @@ void setTerrainTextureType(int index, int type);
 // missing or malformed file, or on a name that does not fit its field or is
 // not a plain file name.
 void readLevel(const char* fileName, SLevelRecord& level);
+// The reader over a stream: false with the fault's text (naming the file)
+// instead of stopping the program.
+bool tryReadLevel(CInStream* file, const char* fileName, SLevelRecord& level, char* error, size_t errorSize);
 // readLevel into gLevel, then sets the level up: weather, level kind,
 // terrain, detail and vegetation textures, texture types, music and CD track.
 void loadLevel(const char* fileName);
@@ -84,3 +91,6 @@ bool writeLevel(const char* fileName, const SLevelRecord& level);
 // token must be a plain texture name that fits a level name field, a comma
 // and a number; otherwise the list is refused (fatal, naming the file).
 void readTextureTypes(const char* textureListName);
+// The list's reader over a stream (name for the fault text); false with
+// the fault's text instead of stopping the program.
+bool tryReadTextureTypes(CInStream* file, const char* name, char* error, size_t errorSize);
