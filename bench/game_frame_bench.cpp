@@ -20,6 +20,7 @@
 #include "foundation/config/settings.h"
 #include "race/game_frame.h"
 #include "race/level.h"
+#include "race/race_loop.h"
 #include "race/race_hooks.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
