@@ -9,6 +9,7 @@
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
 #include "race/ai_course.h"
+#include "race/driving_controls.h"
 #include "race/game_frame.h"
 #include "race/game_menus.h"
 #include "race/game_message.h"
@@ -101,12 +102,14 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
   gHotLap.startRecording(track);
   gRace.setupTrucks();
+  // The helicopter's fallback on a course without checkpoints: the player's grid place.
+  if (gPlayerVehicle) setRaceStartPlacement(gPlayerVehicle->wPos, gPlayerVehicle->wOrient);
+  for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleResetMark(&gSituation.vehicles[i]);
   gAIManager.loadCourses();
   for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleStats(&gSituation.vehicles[i]);
   gOverlay.reset();
 
   loadSceneTextures();
-  gLevelIndicator.end();
   finishSceneLoad();
 
   CMini3D::clear();
@@ -170,6 +173,7 @@ void tearDown() {
 
   stopRaceSounds();
   freeAllSamples();
+  gLiveRaceFlag = 0;
   gRaceRunning = 0;
 
   if (gEdFont) gEdFont->setAcceleration(0);
@@ -186,6 +190,7 @@ void tearDown() {
 // Frame steps 1 to 10: everything before the frame is drawn.
 void updateWorld(float dt, bool firstFrame, char* failure) {
   CKey::setKeyMask(gInGameMenuMode == 0 && gRaceRunning);
+  gLiveRaceFlag = 1;  // the water follows the tide
 
   for (int i = 0; i < gSituation.vehicleCount; ++i) {
     CVehicle& v = gSituation.vehicles[i];
@@ -194,8 +199,8 @@ void updateWorld(float dt, bool firstFrame, char* failure) {
     if (v.finishCameraTimer >= 0.0f) continue;
     v.finishCameraTimer = 0.0f;
     if (!v.finished) continue;
-    if (v.localPlayer == 0) setFinishCamera(&gMainView);
-    else if (v.localPlayer == 1) setFinishCamera(&gSecondView);
+    if (v.localPlayer == 0) setFinishCamera(&gMainView, &v);
+    else if (v.localPlayer == 1) setFinishCamera(&gSecondView, &v);
   }
 
   if (gRaceRunning) gSituation.buildSimList();

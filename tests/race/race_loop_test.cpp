@@ -18,14 +18,20 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/track_list.h"
+#include "render/mini3d.h"
+#include "render/mini3d_internal.h"
+#include "render/model.h"
 #include "render/screen.h"
+#include "render/texture_cache.h"
 #include "sim/sim_data.h"
 #include "sim/simulation.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "world/env_light.h"
 #include "world/view.h"
+#include "world/weather.h"
 #include "world/world_test_support.h"
 
 namespace {
@@ -124,7 +130,14 @@ class SampleRace : public ::testing::Test {
     gScreenBpp = 32;
     initVideo();
     EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
+    // The 3D front end and the world's drawing, as the start-up makes them.
+    mini3d::resetModuleState();
+    initTexture(512);
+    CMini3D::init();
+    initModelVertexPool();
     gGround->init();
+    gWeather.init();
+    gEnvLight.init();
     gRace.init();
     gGameMessages.clear();
     stickyView = 0;
@@ -139,7 +152,13 @@ class SampleRace : public ::testing::Test {
     gRace.roaming = 0;
     gInGameMenuMode = 0;
     gFrameTime = 0;
+    gWeather.kill();
+    gEnvLight.kill();
     gGround->kill();
+    killModelVertexPool();
+    killTexture();
+    CMini3D::kill();
+    mini3d::resetModuleState();
     kill2d();
   }
 
@@ -232,6 +251,27 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
   EXPECT_EQ(seen[11].raceClock, seen[9].raceClock + 2 * kFrame60th);
   EXPECT_GT(seen[11].simClock, seen[9].simClock);
   EXPECT_GT(seen[11].messageAge, seen[9].messageAge);
+}
+
+TEST_F(SampleRace, ScriptedKeysReachThePlayersTruck) {
+  // Accelerator and right turn held from the first frame; 40 frames of 1/60 s.
+  float throttle = -1.0f, steering = -1.0f;
+  int32_t mask = 0;
+  gScript.act = [&](int read) {
+    gKeyDown[keyAccelerate] = 1;
+    gKeyDown[keyTurnRight] = 1;
+    if (read == 2) mask = gScanCodeMask;
+    if (read == 41) {
+      throttle = gSituation.vehicles[0].eng.Throttle;
+      steering = gSituation.vehicles[0].faxle.steering_angle;
+      gQuitRequested = 1;
+    }
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(mask, 0x1FF) << "the race keeps the extended keys";
+  EXPECT_EQ(throttle, 1.0f) << "full throttle after 0.57 s";
+  EXPECT_GT(steering, 0.2f) << "steering to the right";
+  EXPECT_LT(steering, 0.45f);
 }
 
 TEST_F(SampleRace, TheEndDecidesTheInstantReplay) {
