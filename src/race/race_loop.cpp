@@ -33,6 +33,7 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
+#include "world/ai_life.h"
 #include "world/display_list.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -207,6 +208,7 @@ void updateWorld(float dt, bool firstFrame, char* failure) {
   gRace.updateRaceRules();
   gMissionManager.update();
 
+  gAILife.simulate(dt);
   gSituation.updateObjects(dt);
   perfTestReset();
 
