@@ -43,6 +43,10 @@ bool readBackdrop(CInStream* stream, char* error, size_t errorSize) {
   return true;
 }
 
+void resetSky() {}
+void skyLevelReset() {}
+void skyAfterScene() {}
+
 bool writeBackdrop(COutStream* stream) {
   if (streamPrintf(stream, "backdropType,backdropCount\n%d,%d\nbackdropModelName\n", backdropType, backdropCount) < 0)
     return false;

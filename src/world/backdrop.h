@@ -1,6 +1,7 @@
 // The backdrop section at the end of a situation file: a small table of
-// backdrop model names, read with the situation and written back with it.
-// Nothing draws them.
+// backdrop model names, read with the situation and written back with it
+// (nothing draws them; the weather's sky box is the race's sky), and the
+// sky's three hooks, which have nothing to do.
 #pragma once
 
 #include <cstddef>
@@ -22,3 +23,9 @@ extern char backdropModelName[kMaxBackdropNames][kBackdropNameSize];
 bool readBackdrop(CInStream* stream, char* error, size_t errorSize);
 // Writes the section; false when the stream fails.
 bool writeBackdrop(COutStream* stream);
+
+// The sky's hooks: start-up and shutdown; the situation reset and the
+// level set-up; the frame draw after the scene.
+void resetSky();
+void skyLevelReset();
+void skyAfterScene();

@@ -19,6 +19,7 @@
 #include "ui/base_ui.h"
 #include "ui/editor_tools.h"
 #include "world/ai_life.h"
+#include "world/backdrop.h"
 #include "world/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
@@ -147,7 +148,7 @@ void CSituation::reset(int keepObjects) {
   for (CModelManager* cache : {gObjectModels, gWheelModels, gRunningGearModels})
     if (cache) cache->releaseAll();
   gAILife.releaseModel();
-  resetSky();
+  skyLevelReset();
   if (!keepObjects) {
     for (int i = 0; i < boxCount; ++i) delete boxes[i];
     std::memset(boxes, 0, sizeof boxes);

@@ -531,6 +531,7 @@ void setupLevel(CSituation* situation, CInStream* stream) {
   s.buildLinkRoots();
   s.buildSelfShadowingObjects();
   s.buildCollisionGrid();
+  skyLevelReset();
   if (s.setupWildlife) gAILife.setup();
 
   if (raceType != 6) {
