@@ -18,8 +18,8 @@ extern int32_t backdropCount;  // names in the table
 extern char backdropModelName[kMaxBackdropNames][kBackdropNameSize];
 
 // Reads the section after the "*** Backdrop ***" marker; with no stream the
-// table is emptied. Names beyond the fifth are read and dropped. False with
-// the reason when the section is malformed.
+// table is emptied. False with the reason when the section is malformed,
+// holds more than five names or a name longer than 19 characters.
 bool readBackdrop(CInStream* stream, char* error, size_t errorSize);
 // Writes the section; false when the stream fails.
 bool writeBackdrop(COutStream* stream);
