@@ -85,7 +85,7 @@ C3DModel* makeBirdModel() {
   for (int f = 0; f < 8; ++f) {
     SVertex* v = part.getVertexList(f);
     const float tip = float(f - 4) * 0.3f;
-    const float p[7][3] = {{0, 0, 1.2f}, {0, 0.1f, -1}, {-0.3f, 0.1f, 0.2f}, {0.3f, 0.1f, 0.2f},
+    const float p[7][3] = {{0, 0, 1.2f},      {0, 0.1f, -1},    {-0.3f, 0.1f, 0.2f}, {0.3f, 0.1f, 0.2f},
                            {0, -0.25f, 0.1f}, {-2, tip, -0.1f}, {2, tip, -0.1f}};
     for (int i = 0; i < 7; ++i) v[i] = SVertex{p[i][0], p[i][1], p[i][2], 0, 1, 0, 0.5f, 0.5f};
   }

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/level_view.h"
-#include "world/ai_life.h"
 #include "tool_options.h"
+#include "world/ai_life.h"
 
 namespace {
 

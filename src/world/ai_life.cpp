@@ -23,9 +23,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kLandingPitch = 1.2566371f;  // 0.4 pi added to the ground normal's pitch
-constexpr float kFlockSize = 74.0f;           // the flock's box before its first step
+constexpr float kFlockSize = 74.0f;          // the flock's box before its first step
 constexpr float kFlockHeight = 1000.0f;
-constexpr float kBirdRadius = 3.0f;           // culling and fading sphere
+constexpr float kBirdRadius = 3.0f;  // culling and fading sphere
 
 // A fresh number in [0, 1].
 float unitRandom() { return float(randomNumber()) / float(kRandomNumberMax); }
@@ -166,11 +166,15 @@ void CBoid::simulate(float t) {
   if (low) a += 1.0f - altitude / 7.0f;
   const float d = (2.0f + kBoidFlapGain * a) * n * t;
   if (flapUp == 1) {
-    if (flapPhase <= n - 0.5f) flapPhase += d;
-    else flapUp = 0;
+    if (flapPhase <= n - 0.5f)
+      flapPhase += d;
+    else
+      flapUp = 0;
   } else {
-    if (flapPhase >= 0.5f) flapPhase -= d;
-    else flapUp = 1;
+    if (flapPhase >= 0.5f)
+      flapPhase -= d;
+    else
+      flapUp = 1;
   }
 }
 
@@ -335,9 +339,7 @@ void CAILife::setAllModes(int mode) {
   for (CBoidGroup& flock : groups) flock.setMode(mode);
 }
 
-CBoidGroup* CAILife::getGroup(int index) {
-  return index >= 0 && index < kBoidGroupCount ? &groups[index] : nullptr;
-}
+CBoidGroup* CAILife::getGroup(int index) { return index >= 0 && index < kBoidGroupCount ? &groups[index] : nullptr; }
 
 int CAILife::frameCount() const {
   return birdModel && birdModel->partCount > 0 && birdModel->parts[0] ? birdModel->parts[0]->frameCount : 0;

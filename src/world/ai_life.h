@@ -30,7 +30,7 @@ enum : int32_t {
   kFlockBackward = 1,  // follows it backward
   kFlockHold = 2,      // 2 and 3 hold the target
   kFlockHoldToo = 3,
-  kFlockDescend = 4,   // the target comes down to the ground
+  kFlockDescend = 4,  // the target comes down to the ground
 };
 
 // The flocking constants.
@@ -47,11 +47,11 @@ constexpr float kBoidGatherTime = 0.15f;  // step period of a flock not yet draw
 
 // One bird.
 struct CBoid {
-  CVector position;      // world position
-  CVector bodyVelocity;  // velocity in the bird's own axes
-  CVector velocity;      // world velocity, ft/s
-  CVector angles;        // pitch, heading, bank, each in [-pi, pi]
-  CMatrix orientation;   // built from angles
+  CVector position;          // world position
+  CVector bodyVelocity;      // velocity in the bird's own axes
+  CVector velocity;          // world velocity, ft/s
+  CVector angles;            // pitch, heading, bank, each in [-pi, pi]
+  CMatrix orientation;       // built from angles
   float altitude = 0.0f;     // height of position above floorHeight
   float floorHeight = 0.0f;  // terrain under the bird, or the water where that is higher
   float radius = 0.0f;       // separation radius within the flock, 3 to 23
@@ -59,7 +59,7 @@ struct CBoid {
   int32_t landed = 0;        // 1 while the bird sits on the ground
   float groundTime = 0.0f;   // seconds left on the ground
   CBoidGroup* group = nullptr;
-  float flapPhase = 0.0f;    // wing animation frame
+  float flapPhase = 0.0f;  // wing animation frame
 
   // Random angles, a place within 40 ft of the flock's target, a random
   // separation radius and wing frame, a random climbing velocity.
@@ -112,14 +112,14 @@ class CBoidGroup : private SBoidGroupStorage, public CBox {
   void updateCentre();
   void updateVelocity();
 
-  int32_t drawn = 0;          // set by every draw
+  int32_t drawn = 0;  // set by every draw
   int32_t mode = kFlockForward;
-  float modeTime = 0.0f;      // seconds before a new mode is drawn
-  float segmentTime = 0.0f;   // seconds before the next course point is taken
-  int32_t courseIndex = 0;    // current course point
-  float flockSpeed = 0.0f;    // 20 to 39 on the course, 0 otherwise
+  float modeTime = 0.0f;     // seconds before a new mode is drawn
+  float segmentTime = 0.0f;  // seconds before the next course point is taken
+  int32_t courseIndex = 0;   // current course point
+  float flockSpeed = 0.0f;   // 20 to 39 on the course, 0 otherwise
   float timeAccumulator = 0.0f;
-  CVector target;             // the point the flock flies to
+  CVector target;  // the point the flock flies to
   CBoid boids[kBoidsPerGroup];
 };
 
@@ -134,8 +134,8 @@ class CAILife {
     return *this;
   }
 
-  void init() {}           // start-up entry; nothing to do
-  void kill();             // shutdown entry: releases the model
+  void init() {}  // start-up entry; nothing to do
+  void kill();    // shutdown entry: releases the model
   // Deletes the bird model (the situation reset calls it too).
   void releaseModel();
   // Level set-up: sets up the four flocks, then loads "bird.smf". Fatal

@@ -85,8 +85,10 @@ void updateFreeCamera(SFreeCamera* camera, int groups) {
 }
 
 void clampFreeCamera(SFreeCamera* camera) {
-  if (camera->heading > kPi) camera->heading -= 2.0f * kPi;
-  else if (camera->heading < -kPi) camera->heading += 2.0f * kPi;
+  if (camera->heading > kPi)
+    camera->heading -= 2.0f * kPi;
+  else if (camera->heading < -kPi)
+    camera->heading += 2.0f * kPi;
   camera->pitch = std::clamp(camera->pitch, -kPi / 2.0f, kPi / 2.0f);
   camera->distance = std::clamp(camera->distance, 0.1f, 10000.0f);
   camera->zoom = std::clamp(camera->zoom, 0.01f, 100.0f);

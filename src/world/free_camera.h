@@ -43,14 +43,14 @@ enum : int {
 struct SFreeCamera {
   float homeDistance;  // restored by a reset
   float homeZoom;
-  float homePitch;     // radians
+  float homePitch;  // radians
   float homeHeading;
-  float homePan[2];    // sideways, vertical
-  CVector target;      // the point looked at
-  float pitch;         // radians
+  float homePan[2];  // sideways, vertical
+  CVector target;    // the point looked at
+  float pitch;       // radians
   float heading;
-  float distance;      // feet
-  float pan[2];        // sideways and vertical pan in camera axes, feet
+  float distance;  // feet
+  float pan[2];    // sideways and vertical pan in camera axes, feet
   float zoom;
 };
 

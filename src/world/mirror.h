@@ -16,9 +16,9 @@
 
 class CVehicle;
 
-constexpr int kMirrorHalfWidth = 111;     // pixels each side of the screen's centre
-constexpr int kMirrorTop = 40;            // top of player 0's mirror
-constexpr int kMirrorHeight = 57;         // 42 in split screen
+constexpr int kMirrorHalfWidth = 111;  // pixels each side of the screen's centre
+constexpr int kMirrorTop = 40;         // top of player 0's mirror
+constexpr int kMirrorHeight = 57;      // 42 in split screen
 constexpr int kMirrorSplitHeight = 42;
 constexpr float kMirrorObjectVis = 10.0f;  // gBigObjectVis while a mirror draws
 

@@ -331,7 +331,9 @@ TEST_F(Wildlife, ATruckNearBySendsASittingBirdUp) {
     truck().wPos = bird.position + CVector(c.distance, 0, 0);
     bird.simulate(0.1f);
     EXPECT_EQ(bird.landed, c.startled ? 0 : 1);
-    if (!c.startled) EXPECT_NEAR(bird.groundTime, 9.9f, 1e-5f);
+    if (!c.startled) {
+      EXPECT_NEAR(bird.groundTime, 9.9f, 1e-5f);
+    }
   }
 }
 
@@ -342,7 +344,7 @@ TEST_F(Wildlife, AvoidancePushesFromNearTrucksElseFromFlockMates) {
   flock.boids[1].position = bird.position + CVector(3, 0, 0);  // a mate in reach
   flock.boids[2].position = bird.position + CVector(0, 0, 6);  // out of reach
   EXPECT_EQ(CBoid::avoidance(flock, bird), CVector(-3, 0, 0));
-  truck().wPos = bird.position + CVector(0, 4, 0);  // at rest, within 5 ft
+  truck().wPos = bird.position + CVector(0, 4, 0);              // at rest, within 5 ft
   EXPECT_EQ(CBoid::avoidance(flock, bird), CVector(0, -4, 0));  // the mates no longer count
 }
 
@@ -365,7 +367,9 @@ TEST_F(Wildlife, ADescendingFlockLandsAndBurstsUpWhenATruckPasses) {
     for (int i = 0; i < kBoidsPerGroup; ++i) {
       const CBoid& bird = flock.boids[i];
       landings += bird.landed && !before[i];
-      if (bird.landed) EXPECT_LE(bird.groundTime, 12.0f);
+      if (bird.landed) {
+        EXPECT_LE(bird.groundTime, 12.0f);
+      }
       if (bird.landed && bird.groundTime > 0.5f) sitting = &bird;
     }
   }
@@ -432,8 +436,8 @@ class WildlifeDraw : public WorldDrawTest {
 
 TEST_F(WildlifeDraw, NearBirdsInViewAreDrawnFarOnesAreNot) {
   CBoid* birds = gAILife.groups[0].boids;
-  birds[0].position = CVector(0, 0, 50);    // 3 / 50 x 240: 14 pixels
-  birds[1].position = CVector(0, 0, 400);   // 1.8 pixels: too small
+  birds[0].position = CVector(0, 0, 50);   // 3 / 50 x 240: 14 pixels
+  birds[1].position = CVector(0, 0, 400);  // 1.8 pixels: too small
   birds[2].position = CVector(0, 0, 60);
   gAILife.draw();
   EXPECT_EQ(gDrawnLists.size(), 2u);

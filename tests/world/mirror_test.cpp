@@ -196,8 +196,11 @@ TEST_F(MirrorDraw, NoMirrorWithoutTheSettingsOrDuringPlayback) {
     int rearView, bigVis, replay;
     size_t frames;
   };
-  const Case cases[] = {{"allowed", 1, 1, 0, 1}, {"no rear view", 0, 1, 0, 0}, {"no far visibility", 1, 0, 0, 0},
-                        {"replay", 1, 1, 1, 0},  {"hot lap", 1, 1, 2, 0}};
+  const Case cases[] = {{"allowed", 1, 1, 0, 1},
+                        {"no rear view", 0, 1, 0, 0},
+                        {"no far visibility", 1, 0, 0, 0},
+                        {"replay", 1, 1, 1, 0},
+                        {"hot lap", 1, 1, 2, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gFrames.clear();
