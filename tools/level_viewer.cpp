@@ -7,7 +7,8 @@
 //
 // The camera follows a vehicle in a camera mode, or stands where --camera
 // puts it. The picture's kind follows its extension (".tga", ".tif").
-// With --frames N it draws N frames and prints the frames per second.
+// With --frames N it draws N frames and prints the frames per second;
+// --mirror adds the rear-view mirror, --birds lets the flocks fly first.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "app/level_view.h"
 #include "tool_options.h"
+#include "world/ai_life.h"
 
 namespace {
 
@@ -34,7 +36,9 @@ const char* const kUsage =
     "  --camera <x,y,z,pitch,heading>  places the camera itself (angles in degrees, pitch down)\n"
     "  --weather <n>            0 Clear, 1 Foggy, 2 Dense Fog, 3 Rain\n"
     "  --time <n>               0 Midday, 1 Dusk\n"
-    "  --frames <n>             draws n frames and prints the frames per second\n";
+    "  --frames <n>             draws n frames and prints the frames per second\n"
+    "  --mirror                 draws the followed vehicle's rear-view mirror over the frame\n"
+    "  --birds <seconds>        lets the flocks fly that long before the frame and prints where they are\n";
 
 bool readFloats(const char* text, float* out, int minimum, int maximum, int& count) {
   count = 0;
@@ -59,6 +63,17 @@ bool readInt(const char* text, int low, int high, int& out) {
   return true;
 }
 
+// Where the flocks are, so that a camera can be aimed at them.
+void printFlocks() {
+  for (int i = 0; i < kBoidGroupCount; ++i) {
+    const CBoidGroup* flock = gAILife.getGroup(i);
+    int landed = 0;
+    for (const CBoid& bird : flock->boids) landed += bird.landed;
+    std::printf("flock %d: centre %.1f,%.1f,%.1f, mode %d, %d of %d birds landed\n", i, flock->wPos.x, flock->wPos.y,
+                flock->wPos.z, flock->mode, landed, kBoidsPerGroup);
+  }
+}
+
 int refuse(const char* what, const char* value) {
   std::fprintf(stderr, "level_viewer: bad %s '%s'\n%s", what, value, kUsage);
   return 2;
@@ -68,7 +83,8 @@ int refuse(const char* what, const char* value) {
 
 int main(int argc, char** argv) {
   const char *level = nullptr, *renderer = nullptr, *mode = nullptr, *vehicle = nullptr, *at = nullptr,
-             *camera = nullptr, *weather = nullptr, *time = nullptr, *frames = nullptr;
+             *camera = nullptr, *weather = nullptr, *time = nullptr, *frames = nullptr, *birds = nullptr;
+  bool mirror = false;
   std::vector<const char*> arguments;
   const int done = readToolArguments(argc, argv, "level_viewer", kUsage,
                                      {{"--level", &level},
@@ -79,7 +95,9 @@ int main(int argc, char** argv) {
                                       {"--camera", &camera},
                                       {"--weather", &weather},
                                       {"--time", &time},
-                                      {"--frames", &frames}},
+                                      {"--frames", &frames},
+                                      {"--mirror", nullptr, &mirror},
+                                      {"--birds", &birds}},
                                      arguments, 2, 2);
   if (done >= 0) return done;
 
@@ -93,6 +111,12 @@ int main(int argc, char** argv) {
   if (vehicle && !readInt(vehicle, 0, 9, options.vehicle)) return refuse("vehicle", vehicle);
   if (weather && !readInt(weather, 0, 3, options.weather)) return refuse("weather", weather);
   if (time && !readInt(time, 0, 1, options.timeOfDay)) return refuse("time", time);
+  options.mirror = mirror;
+  if (birds) {
+    int seconds = 0;
+    if (!readInt(birds, 0, 3600, seconds)) return refuse("bird time", birds);
+    options.birdSeconds = float(seconds);
+  }
   int frameCount = 1;
   if (frames && !readInt(frames, 1, 100000, frameCount)) return refuse("frame count", frames);
   float values[5];
@@ -127,6 +151,7 @@ int main(int argc, char** argv) {
     closeLevelView();
     return 1;
   }
+  if (birds) printFlocks();
   std::vector<uint32_t> pixels;
   int width = 0, height = 0;
   const auto start = std::chrono::steady_clock::now();

@@ -4,12 +4,12 @@
 // (heights with hills around a circuit and a lake basin in its infield,
 // texture indices and the texture list) in "data", the ground colour map,
 // ground, detail and object textures in "art", and the models of its world
-// objects (checkpoints, a fence, barrels, a sign) in "models"; the trees (the
-// vegetation file "data\sample.veg" with a grove in the infield and woods on
-// the hills, the tree model and the billboard pictures), the lake's water
-// file "data\sample.wat" with its two textures, the sky boxes of every
-// weather, the sun and the rain's pictures, and the overview picture of the
-// whole level.
+// objects (checkpoints, a fence, barrels, a sign) and the wildlife's bird
+// in "models"; the trees (the vegetation file "data\sample.veg" with a
+// grove in the infield and woods on the hills, the tree model and the
+// billboard pictures), the lake's water file "data\sample.wat" with its two
+// textures, the sky boxes of every weather, the sun and the rain's pictures,
+// and the overview picture of the whole level.
 //
 //   make_sample_level <game folder> [--fuzz-seeds <folder>]
 //
@@ -416,11 +416,39 @@ SMeshDescription treeMesh() {
   return mesh;
 }
 
+// A bird: a slim body along z with two wings whose tips beat through eight
+// frames, from raised to lowered and back (the wildlife steps the frames).
+SMeshDescription birdMesh() {
+  SMeshDescription mesh;
+  mesh.name = "BIRD";
+  mesh.texture = "BIRD.RAW";
+  constexpr int kFrames = 8;
+  mesh.frames = kFrames;
+  for (int f = 0; f < kFrames; ++f) {
+    const float tip = 1.2f * std::cos(2.0f * kPi * float(f) / kFrames);
+    // Body: nose, tail, the two shoulders and the belly.
+    mesh.vertices.push_back(vertex(0, 0, 1.2f, 0, 1, 0, 0.5f, 0));
+    mesh.vertices.push_back(vertex(0, 0.1f, -1.0f, 0, 1, 0, 0.5f, 1));
+    mesh.vertices.push_back(vertex(-0.3f, 0.1f, 0.2f, 0, 1, 0, 0.3f, 0.5f));
+    mesh.vertices.push_back(vertex(0.3f, 0.1f, 0.2f, 0, 1, 0, 0.7f, 0.5f));
+    mesh.vertices.push_back(vertex(0, -0.25f, 0.1f, 0, -1, 0, 0.5f, 0.5f));
+    // Wing tips, left and right.
+    mesh.vertices.push_back(vertex(-2.0f, tip, -0.1f, 0, 1, 0, 0, 0.6f));
+    mesh.vertices.push_back(vertex(2.0f, tip, -0.1f, 0, 1, 0, 1, 0.6f));
+  }
+  const uint16_t faces[] = {0, 3, 2, 2, 3, 1, 0, 2, 4, 0, 4, 3, 2, 1, 4, 3, 4, 1,
+                            // Each wing from both sides, so that it shows from below too.
+                            2, 0, 5, 2, 5, 0, 3, 6, 0, 3, 0, 6};
+  mesh.faces.assign(std::begin(faces), std::end(faces));
+  return mesh;
+}
+
 bool writeModels() {
   return (writeModelFile("models/barrel.smf", writeMultiPartText({barrelMesh()})) &&
           writeModelFile("models/fence.smf", writeMultiPartText({fenceMesh()})) &&
           writeModelFile("models/sign.smf", writeMultiPartText({fenceMesh()})) &&
-          writeModelFile("models/tree.smf", writeMultiPartText({treeMesh()}))) ||
+          writeModelFile("models/tree.smf", writeMultiPartText({treeMesh()})) &&
+          writeModelFile("models/bird.smf", writeMultiPartText({birdMesh()}))) ||
          fail("cannot write the models");
 }
 
@@ -713,7 +741,8 @@ int main(int argc, char** argv) {
   ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40, 24) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
        writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&
        writeTexture("LAMP.RAW", 255, 240, 200, 10) && writeTexture("LGTCONE.RAW", 200, 190, 150, 30) &&
-       writeTexture("BEACON.RAW", 255, 140, 20, 10) && writeTexture("LEAVES.RAW", 40, 95, 35, 20);
+       writeTexture("BEACON.RAW", 255, 140, 20, 10) && writeTexture("LEAVES.RAW", 40, 95, 35, 20) &&
+       writeTexture("BIRD.RAW", 45, 40, 40, 12);
   if (!ok) return 1;
 
   gSituation.init();

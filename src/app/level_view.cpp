@@ -25,8 +25,11 @@
 #include "sim/simulation.h"
 #include "sim/truck_models.h"
 #include "sim/vehicle.h"
+#include "world/ai_life.h"
+#include "world/backdrop.h"
 #include "world/env_light.h"
 #include "world/ground.h"
+#include "world/mirror.h"
 #include "world/situation.h"
 #include "world/truck_shadow.h"
 #include "world/view.h"
@@ -68,6 +71,7 @@ bool startRenderer(const SLevelViewOptions& options, std::string& error) {
   initTexture(kTextureCapacity);
   CMini3D::init();
   initModelVertexPool();
+  initVisuals();
   return true;
 }
 
@@ -95,6 +99,7 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   gGround->loadTextures();
   gWeather.loadTextures();
   gEnvLight.loadTextures();
+  gAILife.loadTextures();
   gLevelOpen = true;
 
   const int index = options.vehicle >= 0 && options.vehicle < gSituation.vehicleCount ? options.vehicle : 0;
@@ -113,7 +118,21 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   // A panning chase camera swings towards the vehicle's heading over many
   // frames; the viewer starts it settled behind the vehicle instead.
   gMainView.panHeading = gMainView.heading + fixedAngleFromRadians(vehicle.wOrient.y);
+  if (options.mirror) {
+    // The followed vehicle is the local player's, whose mirror is on.
+    for (int i = 0; i < gSituation.vehicleCount; ++i) gSituation.vehicles[i].localPlayer = -1;
+    vehicle.localPlayer = 0;
+    rearViewFlag = 1;
+    bigVisFlag = 1;
+    gMirror->enable(0);
+  }
+  stepLevelViewBirds(options.birdSeconds);
   return true;
+}
+
+void stepLevelViewBirds(float seconds) {
+  constexpr float kStep = 1.0f / 30.0f;
+  for (float t = 0.0f; t < seconds; t += kStep) gAILife.simulate(kStep);
 }
 
 void drawLevelViewFrame(const SLevelViewOptions& options) {
@@ -136,8 +155,14 @@ void drawLevelViewFrame(const SLevelViewOptions& options) {
   CMini3D::clear();
   CMini3D::clearZBuffer();
   drawWorldScene(1);
+  skyAfterScene();
   CMini3D::endScene();
   renderTruckShadows();
+  if (options.mirror) {
+    CMini3D::beginScene();
+    drawMirrors(gMirror);
+    CMini3D::endScene();
+  }
 }
 
 bool readLevelViewFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
@@ -177,6 +202,7 @@ void closeLevelView() {
     gGround->kill();
     gLevelOpen = false;
   }
+  killVisuals();
   killTexture();
   CMini3D::kill();
   mini3d::resetModuleState();

@@ -23,13 +23,17 @@ struct SLevelViewOptions {
   CVector cameraPosition, cameraAngles;
   int weather = 0;                       // 0 Clear .. 3 Rain
   int timeOfDay = 0;                     // 0 Midday, 1 Dusk
+  bool mirror = false;                   // the followed vehicle's rear-view mirror over the frame
+  float birdSeconds = 0.0f;              // the flocks are stepped this long (1/30 s steps) before the frame
 };
 
 // Everything up and the level loaded, run from the install folder (the
 // current folder). False with the reason when the renderer cannot start.
 bool openLevelView(const SLevelViewOptions& options, std::string& error);
-// One frame of the world: the view update, then the scene.
+// One frame of the world: the view update, then the scene (and the mirror).
 void drawLevelViewFrame(const SLevelViewOptions& options);
+// Steps the flocks for the given time in steps of 1/30 s.
+void stepLevelViewBirds(float seconds);
 // The frame just drawn as 0xAARRGGBB pixels, top row first (presents it
 // when a driver draws).
 bool readLevelViewFrame(std::vector<uint32_t>& pixels, int& width, int& height);

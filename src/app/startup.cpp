@@ -21,6 +21,7 @@
 #include "race/race.h"
 #include "sound/sound.h"
 #include "world/ai_life.h"
+#include "world/backdrop.h"
 #include "world/ground.h"
 #include "race/course.h"
 #include "race/overlay.h"
@@ -37,6 +38,7 @@
 #include "ui/fonts.h"
 #include "world/stadium.h"
 #include "world/weather.h"
+#include "world/mirror.h"
 #include "world/running_gear.h"
 #include "world/world_effects.h"
 
@@ -192,7 +194,7 @@ void gameMain(int argc, char** argv) {
   gWeather.init();
   gEnvLight.init();
   initRipples();
-  initMirror();
+  initVisuals();
   initRunningGearVisuals();
   CCourse::init();
 
@@ -229,7 +231,8 @@ void shutdownGame() {
   killSkidMarks();
   killRipples();
   CCourse::kill();
-  killMirror();
+  killVisuals();
+  resetSky();
   freeRunningGearVisuals();
   releaseTimer();
   releaseControllers();

@@ -101,6 +101,7 @@ class CRace {
   int roaming = 0;              // the player roams the terrain or plays a mission
   int qualifier = 0;            // the race is a qualifier
   int mileageFrozen = 0;
+  int splitScreen = 0;          // set during a race with more than one local player (so never here)
 
   // The light-level cache.
   char liteLevelName[kLiteLevelNameSize] = "";

@@ -16,6 +16,7 @@ int32_t gLevelType = 0;
 int32_t gInPlay = 0;
 int32_t gGamePaused = 0;
 int32_t gDrawingSecondaryView = 0;
+CVector gSecondaryViewPoint;
 int32_t gRenderingToTexture = 0;
 int32_t raceType = 0;
 int32_t gCdTrack = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "foundation/math/vector.h"
 #include "race/mission.h"  // the mission manager the race types ask
 
 class CVehicle;
@@ -18,6 +19,7 @@ extern int32_t gLevelType;         // the level file's first value
 extern int32_t gInPlay;            // set while a race is being played
 extern int32_t gGamePaused;        // set while the game is paused
 extern int32_t gDrawingSecondaryView;  // set while the mirror or another secondary view is drawn
+extern CVector gSecondaryViewPoint;    // that view's viewer point: the truck there is not drawn
 extern int32_t gRenderingToTexture;    // set while the frame draw renders the scene into a texture
 
 // The race values of the loaded situation's header.

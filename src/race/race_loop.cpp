@@ -34,6 +34,7 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
+#include "world/ai_life.h"
 #include "world/display_list.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -212,6 +213,7 @@ void updateWorld(float dt, bool firstFrame, char* failure) {
   gRace.updateRaceRules();
   gMissionManager.update();
 
+  gAILife.simulate(dt);
   gSituation.updateObjects(dt);
   perfTestReset();
 

@@ -18,6 +18,7 @@
 #include "sim/vehicle.h"
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
+#include "world/ai_life.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -54,6 +55,7 @@ void loadSceneTextures() {
   loadingStep("Loading smoke textures");
   loadingStep("Loading ripple textures");
   loadingStep("Loading life textures");
+  gAILife.loadTextures();
   loadingStep("Loading skidmark textures");
   CMini3D::selectTexture(gWhiteTexture, 0);
   loadingStep("Loading overlay textures");

@@ -535,12 +535,24 @@ int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const 
     anyCode |= code;
   }
   if (!gDriverActive && vertexCount == 4 && triangleCount == 2 && indicesValid) {
-    // A quad: one four-sided polygon, the first triangle's corners then the fourth.
+    // A quad: one four-sided polygon, the first triangle's corners with the
+    // fourth put into the edge that the second triangle shares with it.
     const uint16_t a = indices[0], b = indices[1], c = indices[2];
-    if (a != b && b != c && a != c) {
-      const int d = 6 - a - b - c;
+    const int d = 6 - a - b - c;
+    auto inSecond = [indices](int k) { return indices[3] == k || indices[4] == k || indices[5] == k; };
+    const int shared = int(inSecond(a)) + inSecond(b) + inSecond(c);
+    if (a != b && b != c && a != c && inSecond(d) && shared == 2) {
       if (anyCode & kClipInvalid) return 0;
-      const STLVertex polygon[4] = {gList[a], gList[b], gList[c], gList[d]};
+      int order[4] = {a, b, c, d};  // shared edge a-c
+      if (!inSecond(a)) {           // shared edge b-c: a, b, d, c
+        order[2] = d;
+        order[3] = c;
+      } else if (!inSecond(c)) {  // shared edge a-b: a, d, b, c
+        order[1] = d;
+        order[2] = b;
+        order[3] = c;
+      }
+      const STLVertex polygon[4] = {gList[order[0]], gList[order[1]], gList[order[2]], gList[order[3]]};
       if (anyCode)
         clipRasterisePolygon(polygon, 4, cullingMode, rasterView());
       else

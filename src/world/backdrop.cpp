@@ -21,6 +21,10 @@ bool readBackdrop(CInStream* stream, char* error, size_t errorSize) {
     copyText(error, errorSize, "Bad backdrop section");
     return false;
   }
+  if (count > kMaxBackdropNames) {
+    formatText(error, errorSize, "Too many backdrop model names: %d (at most %d)", count, kMaxBackdropNames);
+    return false;
+  }
   if (streamSkipLines(stream, 1) != 1) {
     copyText(error, errorSize, "The backdrop section ends early");
     return false;
@@ -30,7 +34,6 @@ bool readBackdrop(CInStream* stream, char* error, size_t errorSize) {
       copyText(error, errorSize, "The backdrop section ends early");
       return false;
     }
-    if (i >= kMaxBackdropNames) continue;
     char name[256] = "";
     std::sscanf(line, "%255s", name);
     if (std::strlen(name) >= size_t(kBackdropNameSize)) {
@@ -43,10 +46,16 @@ bool readBackdrop(CInStream* stream, char* error, size_t errorSize) {
   return true;
 }
 
+void resetSky() {}
+void skyLevelReset() {}
+void skyAfterScene() {}
+
 bool writeBackdrop(COutStream* stream) {
-  if (streamPrintf(stream, "backdropType,backdropCount\n%d,%d\nbackdropModelName\n", backdropType, backdropCount) < 0)
+  // The count written is the number of names that follow.
+  const int count = backdropCount < 0 ? 0 : backdropCount > kMaxBackdropNames ? kMaxBackdropNames : backdropCount;
+  if (streamPrintf(stream, "backdropType,backdropCount\n%d,%d\nbackdropModelName\n", backdropType, count) < 0)
     return false;
-  for (int i = 0; i < backdropCount && i < kMaxBackdropNames; ++i)
+  for (int i = 0; i < count; ++i)
     if (streamPrintf(stream, "%s\n", backdropModelName[i]) < 0) return false;
   return true;
 }

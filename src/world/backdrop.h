@@ -1,6 +1,7 @@
 // The backdrop section at the end of a situation file: a small table of
-// backdrop model names, read with the situation and written back with it.
-// Nothing draws them.
+// backdrop model names, read with the situation and written back with it
+// (nothing draws them; the weather's sky box is the race's sky), and the
+// sky's three hooks, which have nothing to do.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +18,14 @@ extern int32_t backdropCount;  // names in the table
 extern char backdropModelName[kMaxBackdropNames][kBackdropNameSize];
 
 // Reads the section after the "*** Backdrop ***" marker; with no stream the
-// table is emptied. Names beyond the fifth are read and dropped. False with
-// the reason when the section is malformed.
+// table is emptied. False with the reason when the section is malformed,
+// holds more than five names or a name longer than 19 characters.
 bool readBackdrop(CInStream* stream, char* error, size_t errorSize);
 // Writes the section; false when the stream fails.
 bool writeBackdrop(COutStream* stream);
+
+// The sky's hooks: start-up and shutdown; the situation reset and the
+// level set-up; the frame draw after the scene.
+void resetSky();
+void skyLevelReset();
+void skyAfterScene();

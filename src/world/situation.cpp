@@ -18,6 +18,8 @@
 #include "sound/sfx.h"
 #include "ui/base_ui.h"
 #include "ui/editor_tools.h"
+#include "world/ai_life.h"
+#include "world/backdrop.h"
 #include "world/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
@@ -145,7 +147,8 @@ void CSituation::reset(int keepObjects) {
   // The object models first; the trucks hold no models of their own yet.
   for (CModelManager* cache : {gObjectModels, gWheelModels, gRunningGearModels})
     if (cache) cache->releaseAll();
-  resetSky();
+  gAILife.releaseModel();
+  skyLevelReset();
   if (!keepObjects) {
     for (int i = 0; i < boxCount; ++i) delete boxes[i];
     std::memset(boxes, 0, sizeof boxes);

@@ -32,6 +32,7 @@
 #include "sim/simulation.h"
 #include "sound/sound.h"
 #include "ui/editor_tools.h"
+#include "world/ai_life.h"
 #include "world/backdrop.h"
 #include "world/box_file.h"
 #include "world/display_list.h"
@@ -530,6 +531,8 @@ void setupLevel(CSituation* situation, CInStream* stream) {
   s.buildLinkRoots();
   s.buildSelfShadowingObjects();
   s.buildCollisionGrid();
+  skyLevelReset();
+  if (s.setupWildlife) gAILife.setup();
 
   if (raceType != 6) {
     char script[kMaxPathLength];

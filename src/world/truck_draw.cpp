@@ -427,10 +427,7 @@ void drawTruck(CVehicle* v) {
 
 void CVehicle::draw() {
   if (!gRealTimeFlag) drawPosition = wPos;
-  if (gDrawingSecondaryView) {
-    const CVector eye = CMini3D::getCameraPosition();
-    if ((drawPosition - eye).length() < 1.0f) return;
-  }
+  if (gDrawingSecondaryView && (drawPosition - gSecondaryViewPoint).length() < 1.0f) return;
   if (gRealTimeFlag && !gDrawingSecondaryView && gCurrentView && gCurrentView->mode == kViewCockpit &&
       gCurrentView->vehicle == this) {
     visibleInView = 0;

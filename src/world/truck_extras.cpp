@@ -54,7 +54,7 @@ bool addLightLens(const CSimpleModel* part, const uint32_t* colour, const CVecto
   if (!part || !colour || part->vertexCount <= 0 || part->faceCount <= 0 || part->frameCount <= 0) return false;
   SVisualVertices& block = gVisualVertices;
   // The block is shared and fixed: a lens that does not fit is left out whole.
-  if (block.vertexCount + part->vertexCount > kVisualVertexCount ||
+  if (!block.vertices || block.vertexCount + part->vertexCount > kVisualVertexCount ||
       block.indexCount + part->faceCount * 3 > kVisualIndexCount)
     return false;
   const int base = block.vertexCount;
@@ -175,7 +175,7 @@ void drawWhipAntenna(CVehicle* v) {
   if (v->bodyDetail == 0 || !v->antenna) return;
   const CVector* points = v->whipAntenna.points;
   const int count = std::clamp(v->whipAntenna.segmentCount, 0, kWhipAntennaPoints);
-  if (count < 2) return;
+  if (count < 2 || !gVisualVertices.vertices) return;
   SVisualVertices& block = gVisualVertices;
   const int used = std::min(count, kVisualVertexCount / 3);
   block.vertexCount = block.indexCount = 0;

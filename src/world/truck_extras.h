@@ -28,9 +28,11 @@ enum : int {
   kLensReverseRight,
 };
 
-// The vertex block that lenses and the antenna are collected into.
+// The vertex block that lenses and the antenna are collected into: the
+// vertices are the 3D front end's pool block that initVisuals (mirror.h)
+// reserves; null outside initVisuals .. killVisuals.
 struct SVisualVertices {
-  SLitVertex vertices[kVisualVertexCount];
+  SLitVertex* vertices = nullptr;
   uint16_t indices[kVisualIndexCount];
   int vertexCount = 0;
   int indexCount = 0;

@@ -20,7 +20,6 @@ struct EffectBlock {
 EffectBlock gSmoke{800};
 EffectBlock gSkidMarks{100};
 EffectBlock gRipples{8192};
-EffectBlock gMirror{200};
 
 }  // namespace
 
@@ -30,14 +29,9 @@ void initSkidMarks() { gSkidMarks.reserve(); }
 void killSkidMarks() { gSkidMarks.release(); }
 void initRipples() { gRipples.reserve(); }
 void killRipples() { gRipples.release(); }
-void initMirror() { gMirror.reserve(); }
-void killMirror() { gMirror.release(); }
-
-void resetSky() {}
-
 int worldEffectBlocksHeld() {
   int n = 0;
-  for (const EffectBlock* b : {&gSmoke, &gSkidMarks, &gRipples, &gMirror})
+  for (const EffectBlock* b : {&gSmoke, &gSkidMarks, &gRipples})
     n += b->block != nullptr;
   return n;
 }

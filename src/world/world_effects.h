@@ -10,9 +10,6 @@ void initSkidMarks();        // 100 vertices for skid marks
 void killSkidMarks();
 void initRipples();          // 8192 vertices for ripples and wakes
 void killRipples();
-void initMirror();           // 200 vertices for the rear-view mirror
-void killMirror();
-void resetSky();             // the sky's start and shutdown hook
 
 // Vertex blocks the world effects hold now (for checks at shutdown).
 int worldEffectBlocksHeld();

@@ -1,5 +1,6 @@
 #include "world/world_scene.h"
 
+#include "world/ai_life.h"
 #include "world/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
@@ -19,4 +20,5 @@ void drawWorldScene(int withSky) {
   if (gGround->tiles) gGround->drawWater();
   gWeather.drawPrecipitation();
   gEnvLight.draw();
+  gAILife.draw();
 }

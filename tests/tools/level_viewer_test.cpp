@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -250,6 +251,64 @@ TEST_F(LevelViewer, SampleTruckFromTheChaseCameraInBothRenderers) {
     const Rgb c = p->at(lens.x, lens.y);
     EXPECT_GT(c.r, c.b + 40) << "lens " << c.r << "," << c.g << "," << c.b;
   }
+// The rear-view mirror: a black-framed inset 222 x 57 at the top middle
+// that shows the scene behind the truck; the rest of the picture is the
+// same as without it.
+TEST_F(LevelViewer, DrawsTheMirrorInsetOverTheFrame) {
+  Picture plain, mirrored;
+  const std::string options = std::string(kGroveCamera) + " --at 4096,4400,0";
+  ASSERT_NO_FATAL_FAILURE(view(options, "plain.tga", plain));
+  ASSERT_NO_FATAL_FAILURE(view(options + " --mirror", "mirror.tga", mirrored));
+  // The frame quad spans 209..431 x 40..97 and fills the pixels whose
+  // centres it holds; the scene inside leaves it one pixel wide.
+  const int left = 209, right = 431, top = 40, bottom = 97;
+  auto black = [&](int x, int y) {
+    const Rgb c = mirrored.at(x, y);
+    return c.r + c.g + c.b == 0;
+  };
+  for (int x : {left + 1, 320, right - 2}) {
+    EXPECT_TRUE(black(x, top)) << "frame at " << x << "," << top;
+    EXPECT_TRUE(black(x, bottom - 1)) << "frame at " << x << "," << bottom - 1;
+  }
+  for (int y : {top + 1, 68, bottom - 2}) {
+    EXPECT_TRUE(black(left, y)) << "frame at " << left << "," << y;
+    EXPECT_TRUE(black(right - 1, y)) << "frame at " << right - 1 << "," << y;
+  }
+  EXPECT_FALSE(black(320, 68)) << "the scene fills the inset";
+  int changedInside = 0, changedOutside = 0;
+  for (int y = 0; y < kHeight; y += 2)
+    for (int x = 0; x < kWidth; x += 2) {
+      const bool differs = plain.image.getPixel(x, y) != mirrored.image.getPixel(x, y);
+      if (x >= left && x <= right && y >= top && y <= bottom) changedInside += differs;
+      else changedOutside += differs;
+    }
+  EXPECT_GT(changedInside, (right - left) * (bottom - top) / 8);
+  EXPECT_EQ(changedOutside, 0);
+}
+
+// The flocks: stepped a while, their centres are told, and a camera 70 ft
+// south of the first flock sees its dark birds.
+TEST_F(LevelViewer, ShowsTheFlocksOfTheSampleLevel) {
+  const std::string game = quoted(sInstall->file("game"));
+  SRun run = runTool("level_viewer", "--birds 20 " + game + " " + quoted(sInstall->file("birds0.tga")));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  float centre[3] = {};
+  const size_t at = run.output.find("flock 0: centre ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + at, "flock 0: centre %f,%f,%f", &centre[0], &centre[1], &centre[2]), 3);
+  const float eye[3] = {centre[0], centre[1], centre[2] - 70.0f};
+  char camera[128];
+  std::snprintf(camera, sizeof camera, "--birds 20 --camera %.1f,%.1f,%.1f,0,0", eye[0], eye[1], eye[2]);
+  Picture picture;
+  ASSERT_NO_FATAL_FAILURE(view(camera, "birds.tga", picture));
+  const Pixel middle = project(eye, 0.0f, 0.0f, centre[0], centre[1], centre[2]);
+  int dark = 0;
+  for (int y = std::max(0, middle.y - 150); y < std::min(kHeight, middle.y + 150); ++y)
+    for (int x = std::max(0, middle.x - 200); x < std::min(kWidth, middle.x + 200); ++x) {
+      const Rgb c = picture.at(x, y);
+      dark += c.r < 60 && c.g < 60 && c.b < 60;
+    }
+  EXPECT_GT(dark, 40);
 }
 
 TEST_F(LevelViewer, RefusesWhatItCannotDo) {
@@ -265,6 +324,8 @@ TEST_F(LevelViewer, RefusesWhatItCannotDo) {
       {"--camera 1,2,3", 2, "bad camera"},
       {"--at 1,x", 2, "bad place"},
       {"--weather 4", 2, "bad weather"},
+      {"--birds -1", 2, "bad bird time"},
+      {"--birds soon", 2, "bad bird time"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);

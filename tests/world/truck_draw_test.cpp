@@ -11,6 +11,7 @@
 #include "render/mini3d.h"
 #include "render/screen.h"
 #include "sim/vehicle.h"
+#include "world/mirror.h"
 #include "world/truck_extras.h"
 #include "world/truck_shadow.h"
 #include "world/view.h"
@@ -261,7 +262,8 @@ TEST(TruckExtras, LensesStopAtTheBlockCapacity) {
   for (int i = 0; i < 60; ++i) lens.getVertexList(0)[i] = SVertex{float(i), 0, 0, 0, 0, 1, 0, 0};
   for (int i = 0; i < 60; ++i) lens.faces[i] = uint16_t(i);
   const uint32_t colour = 0xFFFF0000u;
-  gVisualVertices.vertexCount = gVisualVertices.indexCount = 0;
+  EXPECT_FALSE(addLightLens(&lens, &colour, CVector()));  // no block before start-up
+  initVisuals();
   EXPECT_TRUE(addLightLens(&lens, &colour, CVector(0, 0, 1)));
   EXPECT_TRUE(addLightLens(&lens, &colour, CVector()));
   EXPECT_TRUE(addLightLens(&lens, &colour, CVector()));
@@ -275,7 +277,7 @@ TEST(TruckExtras, LensesStopAtTheBlockCapacity) {
   EXPECT_EQ(gVisualVertices.vertices[5].color, colour);
   EXPECT_FALSE(addLightLens(&lens, nullptr, CVector()));  // no light record
   EXPECT_FALSE(addLightLens(nullptr, &colour, CVector()));
-  gVisualVertices.vertexCount = gVisualVertices.indexCount = 0;
+  killVisuals();
 }
 
 }  // namespace
