@@ -213,8 +213,11 @@ void sumTyreForces(CVehicle& vehicle) {
   const CMatrix& m = gSimOrient;
   float lateral = 0.0f, longitudinal = 0.0f;
   for (tireStruct& t : vehicle.wheels()) {
+    // Into the ground plane: along the same tangents that gvel was measured
+    // on, so that a body pitched or rolled on its springs is neither lifted
+    // nor pressed down by its own tyre forces.
     const CVector f = t.bforce;
-    CVector turned(f.x * std::cos(t.latang), f.z * std::sin(t.longang) + f.x * std::sin(t.latang),
+    CVector turned(f.x * std::cos(t.latang), -(f.z * std::sin(t.longang) + f.x * std::sin(t.latang)),
                    f.z * std::cos(t.longang));
     const CVector& n = t.surfnormal;
     const CVector spring = m.multiply(CVector(0.0f, t.spring_force * n.y, 0.0f));
