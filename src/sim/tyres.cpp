@@ -24,12 +24,12 @@ constexpr float kSpinningYawRate = 0.35f;     // rad/s
 constexpr float kRearGripSteering = 0.45f;    // rad of steering at which the spinning rear loses all grip
 constexpr float kBrakeLock = 0.3f;            // brake from which the braking axle loses grip
 constexpr float kHandBrakeGrip = 0.1f;
-constexpr float kBrakeShare = 0.8f;           // of the friction capacity the full brake gives
+constexpr float kBrakeShare = 0.8f;  // of the friction capacity the full brake gives
 constexpr float kRollingShare = 0.02f;
-constexpr float kFrictionLimit = 0.8f;        // of the friction capacity that brake and drive together may use
-constexpr float kLowSpeed = 14.67f;           // ft/s (10 mph): below it the tyres can hold the truck still
-constexpr float kSpinFromSlip = 0.3f;         // rad/s of wheel spin per unit of slipRatio
-constexpr float kSlipMinForward = 10.0f;      // ft/s: the least forward speed a slip angle is taken at
+constexpr float kFrictionLimit = 0.8f;    // of the friction capacity that brake and drive together may use
+constexpr float kLowSpeed = 14.67f;       // ft/s (10 mph): below it the tyres can hold the truck still
+constexpr float kSpinFromSlip = 0.3f;     // rad/s of wheel spin per unit of slipRatio
+constexpr float kSlipMinForward = 10.0f;  // ft/s: the least forward speed a slip angle is taken at
 constexpr float kSurfaceQueryHeight = 10000.0f;
 
 // Surface grip by type for the cuts shallow, medium, deep, studded.
@@ -47,11 +47,11 @@ constexpr SSurfaceGripRow kSurfaceGrip[] = {
 // The cornering curve for positive slip angles; the negative side mirrors it
 // (with its quarter-turn point at 1.5707).
 constexpr int kCurvePoints = 13;
-constexpr float kCurveAngle[kCurvePoints] = {0.0f,   0.0873f, 0.1745f, 0.2618f, 0.3491f, 0.4363f, 1.5708f,
+constexpr float kCurveAngle[kCurvePoints] = {0.0f,    0.0873f, 0.1745f, 0.2618f, 0.3491f, 0.4363f, 1.5708f,
                                              2.7053f, 2.7925f, 2.9248f, 2.9671f, 3.0543f, 3.1416f};
 constexpr int kQuarterTurnPoint = 6;
 constexpr float kCurveAngleNegative = 1.5707f;
-constexpr float kCurveValue[kCurvePoints] = {0.0f, -0.5f, -0.8f, -0.9f, -1.0f, -1.0f, -0.95f,
+constexpr float kCurveValue[kCurvePoints] = {0.0f,  -0.5f, -0.8f, -0.9f, -1.0f, -1.0f, -0.95f,
                                              -1.0f, -1.0f, -0.9f, -0.8f, -0.5f, 0.0f};
 
 // The part of the whole friction capacity that this tyre carries.
@@ -161,8 +161,10 @@ void longitudinalTyreForce(CVehicle& vehicle, axleStruct& axle, tireStruct& tyre
   // Brake and drive together stay within the friction limit; pulling back
   // is limited only while nothing else pushes the body.
   const float limit = kFrictionLimit * tyre.max_force;
-  if (brake + drive > limit) drive -= brake + drive - limit;
-  else if (brake + drive < -limit && vehicle.simData->extForce == CVector()) drive += -limit - (brake + drive);
+  if (brake + drive > limit)
+    drive -= brake + drive - limit;
+  else if (brake + drive < -limit && vehicle.simData->extForce == CVector())
+    drive += -limit - (brake + drive);
 
   const float force = brake + drive;
   tyre.bforce = CVector(force * std::sin(steering), 0.0f, force * std::cos(steering));
@@ -240,8 +242,8 @@ void updateWheelSpin(CVehicle& vehicle, tireStruct& tyre) {
     tyre.slipRatio *= 0.99f;
   } else if (vehicle.eng.effInertia > 0.0f) {
     const float k = tyre.slipRatio <= 50.0f ? 330.0f : 230.0f;
-    tyre.slipRatio += gSimList.dt * ((std::fabs(drive) - tyre.critlFx) + 0.001f * tyre.slipRatio) * k /
-                      vehicle.eng.effInertia;
+    tyre.slipRatio +=
+        gSimList.dt * ((std::fabs(drive) - tyre.critlFx) + 0.001f * tyre.slipRatio) * k / vehicle.eng.effInertia;
   }
   if (tyre.slipRatio > 100.0f) {
     tyre.slipRatio = 100.0f;

@@ -32,7 +32,7 @@ struct SRoughness {
   int chance;
 };
 constexpr SRoughness kRoughness[] = {
-    {200, 3, 0.6f, 40}, {400, 2, 0.4f, 20}, {500, 4, 0.5f, 20}, {600, 2, 0.6f, 20},
+    {200, 3, 0.6f, 40}, {400, 2, 0.4f, 20}, {500, 4, 0.5f, 20},  {600, 2, 0.6f, 20},
     {700, 5, 0.6f, 20}, {800, 4, 0.6f, 20}, {1100, 3, 0.6f, 20}, {1200, 7, 0.6f, 20},
 };
 
@@ -93,8 +93,7 @@ void updateContactProbes(CVehicle& vehicle) {
     // lowers its point.
     const float half = kProbeSide[i] * t.width * 0.5f;
     const CVector edge = t.bpos + CVector(axle.angleCos * half, axle.angleSin * half, 0.0f);
-    const float allowance =
-        t.radius * std::max(std::fabs(std::sin(t.longang)), std::fabs(std::sin(t.latang)));
+    const float allowance = t.radius * std::max(std::fabs(std::sin(t.longang)), std::fabs(std::sin(t.latang)));
     scrape[kFirstWheelRecord + i] = edge - CVector(0.0f, kProbeLowering * allowance, 0.0f);
   }
   simDataScrape* records = vehicle.simData->contactPoints;
@@ -283,7 +282,8 @@ void wheelContact(CVehicle& vehicle) {
     const float edgeX = t.static_bpos.x + side * t.width * 0.5f;
     const CVector probe(edgeX, t.static_bpos.y, t.static_bpos.z);
     const CVector world = vehicle.wPos + m.multiply(probe);
-    const float bump = roughSurfaceBump(t, gGround->surfaceProperties(CVector(world.x, 10000.0f, world.z)), t.bvel.z, dt);
+    const float bump =
+        roughSurfaceBump(t, gGround->surfaceProperties(CVector(world.x, 10000.0f, world.z)), t.bvel.z, dt);
     gSimVecA = probe;
     gSimTmp = t.radius;
     groundProbe(vehicle.wPos, 1);

@@ -3,8 +3,8 @@
 // stops within the distance its tyres' grip gives on each surface.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/system/random_number.h"

@@ -54,9 +54,9 @@ TEST_F(Tyres, EachSurfaceGripsEachTyreCutByTheTable) {
     float grip;
   };
   const Case cases[] = {
-      {800, 3, 1.0f},  {800, 0, 0.6f},  {100, 0, 1.0f}, {100, 1, 0.9f}, {100, 3, 0.7f}, {200, 1, 1.0f},
-      {300, 2, 1.0f},  {1000, 3, 0.6f}, {1200, 2, 1.0f}, {900, 0, 0.6f}, {1300, 0, 1.0f}, {1300, 3, 1.0f},
-      {800, 7, 0.123f},  // a cut outside 0..3 leaves the value
+      {800, 3, 1.0f},  {800, 0, 0.6f},  {100, 0, 1.0f},   {100, 1, 0.9f},  {100, 3, 0.7f},
+      {200, 1, 1.0f},  {300, 2, 1.0f},  {1000, 3, 0.6f},  {1200, 2, 1.0f}, {900, 0, 0.6f},
+      {1300, 0, 1.0f}, {1300, 3, 1.0f}, {800, 7, 0.123f},  // a cut outside 0..3 leaves the value
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.surface << " cut " << c.cut);
@@ -74,9 +74,8 @@ TEST_F(Tyres, TheCorneringCurveIsOddAndLinearBetweenItsPoints) {
     float slip, coefficient;
   };
   const Case cases[] = {
-      {0.0f, 0.0f},      {0.0873f, -0.5f},  {0.2f, -0.8292f},  {-0.2f, 0.8292f}, {0.4f, -1.0f},
-      {1.5708f, -0.95f}, {-1.5707f, 0.95f}, {2.0f, -0.9690f},  {3.0f, -0.6868f}, {3.1416f, 0.0f},
-      {-3.1416f, 0.0f},
+      {0.0f, 0.0f},      {0.0873f, -0.5f}, {0.2f, -0.8292f}, {-0.2f, 0.8292f}, {0.4f, -1.0f},    {1.5708f, -0.95f},
+      {-1.5707f, 0.95f}, {2.0f, -0.9690f}, {3.0f, -0.6868f}, {3.1416f, 0.0f},  {-3.1416f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slip);
@@ -91,7 +90,7 @@ TEST_F(Tyres, CorneringCoefficientsFollowSteeringYawBrakesAndTheHandBrake) {
     const char* name;
     float steering, speed, yaw, frontBrake, rearBrake, balance;
     int handBrake;
-    float grip;  // tireGripFactor
+    float grip;         // tireGripFactor
     float front, rear;  // expected CF over initCF
   };
   const Case cases[] = {

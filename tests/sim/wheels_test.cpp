@@ -16,7 +16,7 @@
 namespace {
 
 constexpr float kStep = 0.05f;
-constexpr float kRadius = 1.9f;     // the default tyres
+constexpr float kRadius = 1.9f;  // the default tyres
 constexpr float kHalfWidth = 0.625f;
 constexpr float kProbeDrop = 0.95f * kRadius;
 
@@ -83,7 +83,7 @@ TEST_F(Wheels, TheContactProbesTakeTheOuterTyreEdgesAndTheWheelRecordsTheGroundT
   CVehicle& v = truck();
   v.wPos.y = kFlatHeight + 4.5f;  // the rest centres half a foot above the ground
   v.updateWheelGeometry();
-  v.faxle.rtire.longang = 0.3f;   // sloped ground under the front right wheel lowers its probe
+  v.faxle.rtire.longang = 0.3f;  // sloped ground under the front right wheel lowers its probe
   v.raxle.ltire.latang = -0.2f;
   for (tireStruct& t : v.wheels()) t.compr = t.swingradius = 1.0f;
   for (int r = 1; r <= 16; ++r) v.ownContacts[r].height = 0.7f;
@@ -156,7 +156,8 @@ TEST_F(Wheels, AnAxleRollsAndRisesToMeetTheGroundUnderItsTyres) {
   const float limitedLeft = 1.5f - kSwing * std::sin(0.3f);
   const Case cases[] = {
       {"equal penetration", 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, -3.5f, 0.0f},
-      {"right tyre only", 0.3f, -0.5f, 0.5f, rightOnly, 5 * std::sin(rightOnly) + leftOver, 0.0f, -4.0f + leftOver, 0.0f},
+      {"right tyre only", 0.3f, -0.5f, 0.5f, rightOnly, 5 * std::sin(rightOnly) + leftOver, 0.0f, -4.0f + leftOver,
+       0.0f},
       {"roll limited", 1.5f, -1.0f, 0.3f, 0.3f, 5 * std::sin(0.3f) + limitedLeft, 0.0f, -4.0f + limitedLeft, 0.0f},
       {"beyond the travel", 2.5f, 2.5f, 0.5f, 0.0f, 2.0f, 2.0f, -2.0f, 0.5f},
       {"no ground", kNoContactHeight, kNoContactHeight, 0.5f, 0.1f, 5 * std::sin(0.1f), 0.0f, -4.0f, 0.0f},
@@ -248,10 +249,10 @@ TEST_F(Wheels, TyresAboveTheGroundOrLeftOutLoseTheGround) {
   CVehicle& v = truck();
   struct Case {
     const char* name;
-    float depth;      // of the probes
-    CVector angles;   // of the body
-    int noac;         // wheel 2 left out
-    bool found;       // the probe finds a penetration (negative when above)
+    float depth;     // of the probes
+    CVector angles;  // of the body
+    int noac;        // wheel 2 left out
+    bool found;      // the probe finds a penetration (negative when above)
   };
   const Case cases[] = {
       {"above the ground", -1.0f, CVector(), 0, true},
