@@ -153,9 +153,15 @@ class TruckBraking : public TruckOnGround {
     for (tireStruct& t : v.wheels()) t.tireCut = c.cut;
     gSimTimeScale = 1.25f;
     v.wPos = CVector(1000, heightWithProbesAbove(0.0f), 1000);
+    racetime = raceStartTime = 0.0f;
     run(3.0f, kSixtiethClock);
     EXPECT_TRUE(v.simData->bvel == CVector());
     const CVector start = v.wPos;
+    // Racing (so that the start line's Park no longer holds the brakes), in
+    // Neutral with the throttle shut: only the brakes act.
+    racetime = raceStartTime = 1.0f;
+    v.xm.gear = 3;
+    v.eng.Throttle = 0.0f;
     v.simData->bvel = CVector(0, 0, kSpeed);
     v.faxle.brake_pct = v.raxle.brake_pct = c.brake;
     for (int i = 0; i < 3000 && v.simData->bvel.length() > 0.0f; ++i) frames(1, kSixtiethClock);
