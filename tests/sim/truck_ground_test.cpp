@@ -19,16 +19,7 @@ constexpr float kRestCentreY = -4.0f;              // the default wheels' rest h
 class TruckOnGround : public SimScene {
  protected:
   TruckOnGround() {
-    gSituation.vehicleCount = 1;
-    CVehicle& v = truck();
-    v.setDefaults();
-    v.isDynamic = 1;
-    v.place = 1;
-    v.control = 0;
-    v.wOrient = CVector();
-    v.orientation = CMatrix();
-    for (tireStruct& t : v.wheels()) t.on_gnd = 0;
-    listOnly({&v});
+    defaultTruckAt(CVector(1000, heightWithProbesAbove(10.0f), 1000));
     gSimTimeScale = 1.0f;
     seedRandomNumbers(7);
   }

@@ -18,15 +18,9 @@ constexpr float kStep = 0.05f;
 class Tyres : public SimScene {
  protected:
   Tyres() {
-    gSituation.vehicleCount = 1;
-    CVehicle& v = truck();
-    v.setDefaults();
-    v.wPos = CVector(500, kFlatHeight + 5.0f, 500);
-    v.orientation = CMatrix();
+    CVehicle& v = defaultTruckAt(CVector(500, kFlatHeight + 5.0f, 500));
     v.mass = v.totalWeight() / 32.174f;
-    listOnly({&v});
     gSimList.dt = kStep;
-    gSimOrient = v.orientation;
     gSimWeight = v.totalWeight();
   }
   static CVehicle& truck() { return gSituation.vehicles[0]; }

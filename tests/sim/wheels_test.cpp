@@ -23,15 +23,8 @@ constexpr float kProbeDrop = 0.95f * kRadius;
 class Wheels : public SimScene {
  protected:
   Wheels() {
-    gSituation.vehicleCount = 1;
-    CVehicle& v = truck();
-    v.setDefaults();
-    v.wPos = CVector(500, kFlatHeight + 10.0f, 500);
-    v.wOrient = CVector();
-    v.orientation = CMatrix();
-    listOnly({&v});
+    defaultTruckAt(CVector(500, kFlatHeight + 10.0f, 500));
     gSimList.dt = kStep;
-    gSimOrient = v.orientation;
   }
   static CVehicle& truck() { return gSituation.vehicles[0]; }
   // Puts the body so that the wheel probes (0.95 of the radius under the
