@@ -1,8 +1,13 @@
 #include "bench_support.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <system_error>
+#include <vector>
 
 #include "render/texture_list.h"
 #include "world/ground.h"
@@ -44,4 +49,17 @@ void prepareRollingTerrain() {
       t.texture = uint16_t((x * 7 + z) % 4);
     }
   gGround->refineHeights(3);
+}
+
+std::string temporaryInstallFolder(const char* prefix) {
+  static std::vector<std::string> folders;
+  std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+  if (!mkdtemp(pattern.data())) return "";
+  if (folders.empty())
+    std::atexit([] {
+      std::error_code ignored;
+      for (const std::string& folder : folders) std::filesystem::remove_all(folder, ignored);
+    });
+  folders.push_back(pattern);
+  return pattern;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Allocations the program has made so far: every operator new of a benchmark
 // program is counted (bench_support.cpp replaces them).
@@ -16,3 +17,7 @@ inline float unitRandom(uint32_t& seed) {
 // Once per program: terrain of rolling hills (refined by spline) whose tiles
 // take four surfaces in turn: cement, water, gravel and rock.
 void prepareRollingTerrain();
+
+// A new folder under /tmp whose name starts with `prefix`, removed with all
+// it holds when the program ends; "" when it cannot be made.
+std::string temporaryInstallFolder(const char* prefix);

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -61,16 +60,10 @@ bool openSampleLevel() {
   static const bool open = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    char folder[] = "/tmp/dc_level_bench_XXXXXX";
-    if (!mkdtemp(folder)) return false;
     // The install is the run's own: it goes when the program ends.
-    static std::string installFolder;
-    installFolder = folder;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(installFolder, ignored);
-    });
-    const std::string game = std::string(folder) + "/game";
+    const std::string folder = temporaryInstallFolder("dc_level_bench_");
+    if (folder.empty()) return false;
+    const std::string game = folder + "/game";
     const std::string tools = DC_TOOLS_DIR;
     for (const char* maker : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
       const std::string command = quoted(tools + "/" + maker) + " " + quoted(game) + " > /dev/null";

@@ -4,6 +4,7 @@
 #include "sim/sim_data.h"
 #include "sim/sim_work.h"
 #include "sim/vehicle.h"
+#include "sim/wheels.h"
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/water.h"
@@ -61,10 +62,10 @@ void groundContactPass() {
       CVehicle* vehicle = boxCast<CVehicle>(object);
       if (!vehicle) continue;
       gSimOrient = vehicle->orientation;
-      vehicle->resetAxleContacts();
+      levelAxles(*vehicle);
       if (vehicle->heliTimer > 0.0f) continue;
       vehicle->bodyContact();
-      vehicle->axleContact();
+      wheelContact(*vehicle);
     }
   }
 }

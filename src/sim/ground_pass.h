@@ -8,8 +8,8 @@ struct CVector;
 
 // Lets every moving object of the sim list meet the ground: box objects that
 // move or have a pending force settle on it, static ones have their
-// orientation rebuilt from their angles, vehicles get their body and axle
-// contact (only the axle reset while the helicopter carries them).
+// orientation rebuilt from their angles, vehicles have their axles levelled
+// and then, unless the helicopter carries them, their body and wheel contact.
 void groundContactPass();
 
 // Probes the ground under a point of an object at `position` (its wPos):

@@ -68,7 +68,7 @@ struct tireStruct {
   float rotationrate = 0.0f;
   uint32_t terrainType = 0;  // the surface code under the wheel in the high 16 bits
   CVector oldpos;            // earlier position (zeroed while the vehicle is not drawn)
-  CVector work[4];           // working vectors of the wheel dynamics
+  CVector work[4];           // working vectors of the wheel dynamics: [0] the ground point under the wheel probe (world)
   float htUnderSurf = 0.0f;  // depth under the ground or water surface
   int32_t noise = 0, lastNoise = 0;
   float critlFx = 0.0f;      // traction limit
@@ -97,10 +97,6 @@ struct axleStruct {
   float wheelShareLeft = 0.0f, wheelShareRight = 0.0f;
   float axleBias = 0.0f, axleSplitAdjust = 0.0f, axleSplit = 0.0f;
   int32_t slipDiffType = 0;
-  // The ground pass's contact state of the axle.
-  float contactDepth = 0.0f;
-  float contactForce = 0.0f;
-  CVector contactNormal{0.0f, 1.0f, 0.0f};
 };
 
 struct engineStruct {
@@ -416,13 +412,12 @@ class CVehicle : public CBox, public SVehicleRecords {
   // Total weight (dry, fuel and both axles) in pounds.
   float totalWeight() const;
 
-  // The ground pass (gSimOrient holds the vehicle's orientation):
-  // the axles' contact state back to none,
-  void resetAxleContacts();
-  // the body points 1..12 against the terrain into the contact records,
+  // The body points 1..12 against the terrain into the contact records (the
+  // ground pass; gSimOrient holds the vehicle's orientation).
   void bodyContact();
-  // each wheel's ground, surface and immersion under its centre.
-  void axleContact();
+  // The four wheels from their axles, front right, front left, rear right,
+  // rear left (wheels.h); before and after each integration.
+  void updateWheelGeometry();
 
   // [3] reads the truck file named by the property set from the folder
   // "truck" (truck_file.h); a missing or malformed file is fatal.

@@ -1,34 +1,24 @@
-// The wheel, tyre, drive-train and body-contact steps in the form the motion
-// step needs until the suspension, tyre and engine models take them over:
-// wheels that follow the body, tyres that put no force on it, gears that
-// change only on request.
+// The drive-train, recovery and body-contact steps in the form the motion
+// step needs until the engine and body-contact models take them over: gears
+// that change only on request, an even torque split, wheels that pass on the
+// drive force they hold, a helicopter lift that only counts down, and body
+// points tested against the terrain alone.
 #include "sim/vehicle_dynamics.h"
 
 #include "sim/ground_pass.h"
 #include "sim/simulation.h"
 #include "sim/sim_work.h"
+#include "sim/tyres.h"
 #include "sim/vehicle.h"
 
 namespace {
 
-constexpr int kFirstWheelRecord = 13;
 constexpr int kReverseGear = 2;
 
 }  // namespace
 
-void setEffectiveCornering(CVehicle& vehicle) {
-  for (tireStruct& t : vehicle.wheels()) t.CF = t.initCF * vehicle.tireGripFactor * gSimGrip;
-}
-
 void helicopterLift(CVehicle& vehicle, float dt) {
   if (vehicle.heliTimer > 0.0f && dt > 0.0f) vehicle.heliTimer = vehicle.heliTimer > dt ? vehicle.heliTimer - dt : 0.0f;
-}
-
-void updateWheelGeometry(CVehicle& vehicle) {
-  for (tireStruct& t : vehicle.wheels()) {
-    t.bpos = t.static_bpos + CVector(0.0f, t.compression, 0.0f);
-    t.ipos = vehicle.orientation.multiply(t.bpos);
-  }
 }
 
 void changeGear(CVehicle& vehicle) {
@@ -39,27 +29,21 @@ void changeGear(CVehicle& vehicle) {
   xm.shiftRequest = 0;
 }
 
-void computeTyreForces(CVehicle& vehicle) {
-  gSimTyreCapacity = gSimTyreLateral = gSimTyreLongitudinal = 0.0f;
-  for (tireStruct& t : vehicle.wheels()) t.bforce = CVector();
+void splitAxleTorque(CVehicle& vehicle) {
+  for (axleStruct* axle : {&vehicle.faxle, &vehicle.raxle}) {
+    axle->axleSplit = axle->torque_pct;
+    axle->axleSplitAdjust = 0.0f;
+  }
 }
 
-void updateContactProbes(CVehicle& vehicle) {
-  simDataScrape* records = vehicle.simData->contactPoints;
-  for (tireStruct& t : vehicle.wheels()) {
-    t.compr = kNoContactHeight;
-    t.swingradius = 0.0f;
-  }
-  for (int i = 1; i < kVehicleContactCount; ++i) records[i].height = kNoContactHeight;
-  gSimOrient = vehicle.orientation;
-  for (int i = kFirstWheelRecord; i < kVehicleContactCount; ++i) {
-    gSimVecA = vehicle.props->scrapePoints[i];
-    gSimTmp = 0.0f;
-    groundProbe(vehicle.wPos, 1);
-    records[i].height = gSimTmp;
-    records[i].normal = gSimVecB;
-  }
+void driveWheel(CVehicle& vehicle, axleStruct& axle, tireStruct& tyre) {
+  if (tyre.on_gnd)
+    longitudinalTyreForce(vehicle, axle, tyre, tyre.drive_force);
+  else
+    tyre.bforce = CVector();
 }
+
+void updateDifferential(axleStruct& axle) { axle.wheelShareLeft = axle.wheelShareRight = 0.5f; }
 
 // ---------------------------------------------------------------- the ground pass
 
@@ -76,13 +60,6 @@ void probe(const CVehicle& vehicle, const CVector& bodyPoint, float lower, int w
 
 }  // namespace
 
-void CVehicle::resetAxleContacts() {
-  for (axleStruct* axle : {&faxle, &raxle}) {
-    axle->contactDepth = axle->contactForce = 0.0f;
-    axle->contactNormal = CVector(0.0f, 1.0f, 0.0f);
-  }
-}
-
 void CVehicle::bodyContact() {
   simDataScrape* records = simData->contactPoints;
   simData->groundContacts = 0;
@@ -94,17 +71,5 @@ void CVehicle::bodyContact() {
       record.normal = gSimVecB;
     }
     if (record.height >= 0.0f) simData->groundContacts += 1;
-  }
-}
-
-void CVehicle::axleContact() {
-  for (tireStruct& t : wheels()) {
-    // The wheel centre in body axes, probed 0.95 of the radius below it.
-    probe(*this, orientation.multiplyTransposed(t.ipos), t.radius, 1);
-    // A tyre that an object lifts stays on it.
-    if (gSimTmp >= 0.0f) t.on_gnd = 1;
-    else if (!(t.compr > 0.0f)) t.on_gnd = 0;
-    t.terrainType = gSimSurfaceCode;
-    t.htUnderSurf = gSimImmersion;
   }
 }

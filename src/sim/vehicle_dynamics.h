@@ -1,21 +1,21 @@
-// The parts of a truck's motion step that belong to its wheels, tyres,
-// drive train and body contact: what CVehicle::simulate calls besides its own
-// force and integration slots. Each works on the vehicle and the shared work
-// state (sim_work.h).
+// The drive-train and recovery steps of a truck's motion step in the form
+// the motion step needs until the engine, drive train and recovery models
+// take them over. Each works on the vehicle and the shared work state
+// (sim_work.h). The wheels are in wheels.h, the tyre forces in tyres.h.
 #pragma once
 
 class CVehicle;
+struct axleStruct;
+struct tireStruct;
 
-// Every tyre's cornering coefficient for this step from its tuned value and the grip factor.
-void setEffectiveCornering(CVehicle& vehicle);
 // While the helicopter carries the vehicle: counts its timer down.
 void helicopterLift(CVehicle& vehicle, float dt);
-// Each wheel's body position (its rest position raised by its compression) and world offset.
-void updateWheelGeometry(CVehicle& vehicle);
 // A pending one-step gear request within Reverse .. the top gear.
 void changeGear(CVehicle& vehicle);
-// The tyre forces of this step: each tyre's body force and the totals.
-void computeTyreForces(CVehicle& vehicle);
-// After integration: every tyre's contact state reset and the four wheel
-// records 13..16 probed at the wheel centres.
-void updateContactProbes(CVehicle& vehicle);
+// Each axle's share of the engine torque for this step.
+void splitAxleTorque(CVehicle& vehicle);
+// One wheel's drive: on the ground its longitudinal force with the drive
+// force it holds (drive_force), in the air no force.
+void driveWheel(CVehicle& vehicle, axleStruct& axle, tireStruct& tyre);
+// The two wheels' shares of the axle's torque.
+void updateDifferential(axleStruct& axle);

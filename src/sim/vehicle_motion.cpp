@@ -14,8 +14,10 @@
 #include "sim/sim_guard.h"
 #include "sim/sim_work.h"
 #include "sim/simulation.h"
+#include "sim/tyres.h"
 #include "sim/vehicle.h"
 #include "sim/vehicle_dynamics.h"
+#include "sim/wheels.h"
 #include "world/situation.h"
 
 namespace {
@@ -68,7 +70,7 @@ void CVehicle::simulate(float dt) {
     helicopterLift(*this, dt);
     return;
   }
-  updateWheelGeometry(*this);
+  updateWheelGeometry();
   xm.finalRatio = xm.final_drive * xm.axle_ratio;
   if (driveMode == kLowRange) xm.finalRatio *= xm.xfrLowRatio;
   changeGear(*this);
@@ -100,7 +102,7 @@ void CVehicle::simulate(float dt) {
   }
   haltedByNonFinite = 0;
 
-  updateWheelGeometry(*this);
+  updateWheelGeometry();
   updateContactProbes(*this);
   if (visibleInView) {
     driverHead.update(this, dt);
@@ -222,7 +224,7 @@ void CVehicle::integratePosition(float dt) {
     }
   }
   s.wvel = gSimOrient.multiply(velocity);
-  for (tireStruct& t : wheels()) t.last_ipos = wPos + t.ipos;
+  for (tireStruct& t : wheels()) t.last_ipos = wPos;  // the wheel refresh adds each offset
   if (gNetGame.isActive()) {
     wPos += netPositionCorrection;
     netPositionCorrection = CVector();

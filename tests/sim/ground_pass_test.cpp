@@ -165,14 +165,16 @@ TEST_F(GroundPass, TheSettlePassUsesTheObjectsOrientation) {
   }
 }
 
-TEST_F(GroundPass, VehiclesMeetTheGroundUnlessTheHelicopterCarriesThem) {
+TEST_F(GroundPass, VehiclesHaveTheirAxlesLevelledAndMeetTheGroundUnlessTheHelicopterCarriesThem) {
   CVehicle& vehicle = gSituation.vehicles[0];
   gSituation.vehicleCount = 1;
-  vehicle.wPos = CVector(500, kFlatHeight + 2.0f, 500);
+  vehicle.setDefaults();
+  // The wheel probes (0.95 of the radius under the tyres' rest centres) lie
+  // half a foot under the ground; the hull points are well above it.
+  const float probeBelowOrigin = -4.0f - 0.95f * 1.9f;
+  vehicle.wPos = CVector(500, kFlatHeight - probeBelowOrigin - 0.5f, 500);
   vehicle.orientation = CMatrix();
-  for (int i = 1; i <= 12; ++i) vehicle.ownScrapePoints[i] = CVector(float(i % 3) - 1.0f, -2.5f, float(i % 4));
-  vehicle.wheel(0).ipos = CVector(2, -1, 3);
-  vehicle.wheel(0).radius = 1.5f;
+  gSimList.dt = 0.05f;
   struct Case {
     float heli;
     bool contact;
@@ -181,36 +183,53 @@ TEST_F(GroundPass, VehiclesMeetTheGroundUnlessTheHelicopterCarriesThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heli);
     vehicle.heliTimer = c.heli;
-    vehicle.faxle.contactDepth = vehicle.raxle.contactForce = 3.0f;
-    vehicle.faxle.contactNormal = CVector(1, 0, 0);
+    for (axleStruct* axle : {&vehicle.faxle, &vehicle.raxle}) {
+      axle->angle = 0.3f;
+      axle->angleCos = std::cos(0.3f);
+      axle->angleSin = std::sin(0.3f);
+      axle->pivotY = -3.0f;
+    }
     for (int i = 1; i <= 16; ++i) vehicle.ownContacts[i].height = kNoContactHeight;
-    vehicle.wheel(0).on_gnd = 7;
+    for (tireStruct& t : vehicle.wheels()) {
+      t.on_gnd = 7;
+      t.compr = kNoContactHeight;
+      t.compression = 0.0f;
+    }
     listOnly({&vehicle});
     groundContactPass();
-    EXPECT_EQ(vehicle.faxle.contactDepth, 0.0f);
-    EXPECT_EQ(vehicle.raxle.contactForce, 0.0f);
-    EXPECT_EQ(vehicle.faxle.contactNormal, CVector(0, 1, 0));
+    for (const axleStruct* axle : {&vehicle.faxle, &vehicle.raxle}) {
+      EXPECT_EQ(axle->angle, 0.0f);
+      EXPECT_EQ(axle->angleCos, 1.0f);
+      EXPECT_EQ(axle->angleSin, 0.0f);
+    }
     if (!c.contact) {
+      EXPECT_EQ(vehicle.faxle.pivotY, -4.0f);
       EXPECT_EQ(vehicle.ownContacts[1].height, kNoContactHeight);
-      EXPECT_EQ(vehicle.wheel(0).on_gnd, 7);
+      for (const tireStruct& t : vehicle.wheels()) EXPECT_EQ(t.on_gnd, 7);
       continue;
     }
-    // Body points 2.5 ft down from 2 ft above the ground: half a foot deep.
-    for (int i = 1; i <= 12; ++i) EXPECT_NEAR(vehicle.ownContacts[i].height, 0.5f, 1e-4f) << i;
-    EXPECT_EQ(vehicle.ownSimData.groundContacts, 12);
-    // The wheel centre is 1 ft above the ground, its bottom 0.95 x 1.5 below the centre.
-    EXPECT_EQ(vehicle.wheel(0).on_gnd, 1);
-    EXPECT_NEAR(vehicle.wheel(0).htUnderSurf, 1.425f - 1.0f, 1e-4f);
-    EXPECT_EQ(vehicle.wheel(0).terrainType >> 16, 200u);
+    for (int w = 0; w < 4; ++w) {
+      SCOPED_TRACE(w);
+      const tireStruct& t = vehicle.wheel(w);
+      EXPECT_EQ(t.on_gnd, w % 2 == 0 ? -1 : 1);  // the side of the probed edge
+      EXPECT_NEAR(t.compression, 0.5f, 1e-4f);
+      // Half a foot under at the probe, less the half foot the spring took.
+      EXPECT_NEAR(t.htUnderSurf, 0.0f, 1e-4f);
+    }
+    EXPECT_NEAR(vehicle.faxle.pivotY, -3.5f, 1e-4f);
+    EXPECT_NEAR(vehicle.raxle.pivotY, -3.5f, 1e-4f);
+    EXPECT_EQ(vehicle.ownSimData.groundContacts, 0);
   }
 }
 
-TEST_F(GroundPass, AVehicleStepClearsItsContactsAndProbesItsDerivedPoints) {
+TEST_F(GroundPass, AVehicleStepClearsItsContactsAndProbesItsWheelEdges) {
   CVehicle& vehicle = gSituation.vehicles[0];
   gSituation.vehicleCount = 1;
   vehicle.wPos = CVector(500, kFlatHeight + 2.0f, 500);
   vehicle.orientation = CMatrix();
-  for (int i = 13; i <= 16; ++i) vehicle.ownScrapePoints[i] = CVector(0, -2.0f - 0.25f * float(i - 12), 0);
+  // Wheels without size whose axle centres are 2.25 and 2.75 ft under the body.
+  vehicle.faxle.pivotY = -2.25f;
+  vehicle.raxle.pivotY = -2.75f;
   // Records that touch nothing yet (above the touching depth), the reference point deep.
   vehicle.ownContacts[0].height = 1.0f;
   for (int i = 1; i < 17; ++i) vehicle.ownContacts[i].height = -0.5f;
@@ -218,7 +237,7 @@ TEST_F(GroundPass, AVehicleStepClearsItsContactsAndProbesItsDerivedPoints) {
   vehicle.simulate(0.2f);
   EXPECT_EQ(vehicle.ownContacts[0].height, 1.0f);  // the reference point is not a contact
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(vehicle.ownContacts[i].height, kNoContactHeight) << i;
-  for (int i = 13; i <= 16; ++i) EXPECT_NEAR(vehicle.ownContacts[i].height, 0.25f * float(i - 12), 1e-4f) << i;
+  for (int i = 13; i <= 16; ++i) EXPECT_NEAR(vehicle.ownContacts[i].height, i < 15 ? 0.25f : 0.75f, 1e-4f) << i;
   for (const tireStruct& t : vehicle.wheels()) {
     EXPECT_EQ(t.compr, -9999.0f);
     EXPECT_EQ(t.swingradius, 0.0f);

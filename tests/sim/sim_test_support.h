@@ -15,6 +15,7 @@
 #include "sim/sim_trees.h"
 #include "sim/sim_work.h"
 #include "sim/simulation.h"
+#include "sim/vehicle.h"
 #include "sim/winch.h"
 #include "world/water.h"
 #include "world/weather.h"
@@ -87,6 +88,25 @@ class SimScene : public ::testing::Test {
     box->orientation.setAngles(box->wOrient);
     box->simData = gBoxProperties.allocSimData(0);
     return box;
+  }
+
+  // The situation's one vehicle: the default truck at `position`, level,
+  // active, at rest with no tyre on the ground, the only entry of the sim
+  // list, its orientation in the work state.
+  static CVehicle& defaultTruckAt(const CVector& position) {
+    gSituation.vehicleCount = 1;
+    CVehicle& v = gSituation.vehicles[0];
+    v.setDefaults();
+    v.wPos = position;
+    v.wOrient = CVector();
+    v.orientation = CMatrix();
+    v.isDynamic = 1;
+    v.place = 1;
+    v.control = 0;
+    for (tireStruct& t : v.wheels()) t.on_gnd = 0;
+    listOnly({&v});
+    gSimOrient = v.orientation;
+    return v;
   }
 
   static void listOnly(std::initializer_list<CBox*> objects) {
