@@ -251,6 +251,8 @@ TEST_F(LevelViewer, SampleTruckFromTheChaseCameraInBothRenderers) {
     const Rgb c = p->at(lens.x, lens.y);
     EXPECT_GT(c.r, c.b + 40) << "lens " << c.r << "," << c.g << "," << c.b;
   }
+}
+
 // The rear-view mirror: a black-framed inset 222 x 57 at the top middle
 // that shows the scene behind the truck; the rest of the picture is the
 // same as without it.
