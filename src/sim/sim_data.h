@@ -24,6 +24,7 @@ struct simDataScrape {
   CVector normal{0.0f, 1.0f, 0.0f};
   float height = kNoContactHeight;
   int32_t contactWord = 0;  // free for the contact code
+  float surfaceDepth = 0.0f;  // depth under the ground or water surface (positive below)
 };
 
 // One object's rigid-body state. A pooled record points contactPoints at

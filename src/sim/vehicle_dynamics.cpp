@@ -1,7 +1,6 @@
-// The wheel, tyre, drive-train and body-contact steps in the form the motion
-// step needs until the suspension, tyre and engine models take them over:
-// wheels that follow the body, tyres that put no force on it, gears that
-// change only on request.
+// The wheel and tyre steps in the form the motion step needs until the
+// suspension and tyre models take them over: wheels that follow the body,
+// tyres that put no force on it.
 #include "sim/vehicle_dynamics.h"
 
 #include "sim/ground_pass.h"
@@ -12,7 +11,6 @@
 namespace {
 
 constexpr int kFirstWheelRecord = 13;
-constexpr int kReverseGear = 2;
 
 }  // namespace
 
@@ -20,23 +18,11 @@ void setEffectiveCornering(CVehicle& vehicle) {
   for (tireStruct& t : vehicle.wheels()) t.CF = t.initCF * vehicle.tireGripFactor * gSimGrip;
 }
 
-void helicopterLift(CVehicle& vehicle, float dt) {
-  if (vehicle.heliTimer > 0.0f && dt > 0.0f) vehicle.heliTimer = vehicle.heliTimer > dt ? vehicle.heliTimer - dt : 0.0f;
-}
-
 void updateWheelGeometry(CVehicle& vehicle) {
   for (tireStruct& t : vehicle.wheels()) {
     t.bpos = t.static_bpos + CVector(0.0f, t.compression, 0.0f);
     t.ipos = vehicle.orientation.multiply(t.bpos);
   }
-}
-
-void changeGear(CVehicle& vehicle) {
-  transmissionStruct& xm = vehicle.xm;
-  if (xm.shiftRequest == 0) return;
-  const int gear = xm.gear + (xm.shiftRequest > 0 ? 1 : -1);
-  if (gear >= kReverseGear && gear <= xm.maxGear) xm.gear = gear;
-  xm.shiftRequest = 0;
 }
 
 void computeTyreForces(CVehicle& vehicle) {
@@ -65,8 +51,6 @@ void updateContactProbes(CVehicle& vehicle) {
 
 namespace {
 
-constexpr int kBodyPoints = 12;  // body points 1..12
-
 // The ground probe at one body point of the vehicle, lowered by `lower`.
 void probe(const CVehicle& vehicle, const CVector& bodyPoint, float lower, int withObjects) {
   gSimVecA = bodyPoint;
@@ -80,20 +64,6 @@ void CVehicle::resetAxleContacts() {
   for (axleStruct* axle : {&faxle, &raxle}) {
     axle->contactDepth = axle->contactForce = 0.0f;
     axle->contactNormal = CVector(0.0f, 1.0f, 0.0f);
-  }
-}
-
-void CVehicle::bodyContact() {
-  simDataScrape* records = simData->contactPoints;
-  simData->groundContacts = 0;
-  for (int i = 1; i <= kBodyPoints; ++i) {
-    probe(*this, props->scrapePoints[i], 0.0f, 0);
-    simDataScrape& record = records[i];
-    if (gSimTmp > record.height) {
-      record.height = gSimTmp;
-      record.normal = gSimVecB;
-    }
-    if (record.height >= 0.0f) simData->groundContacts += 1;
   }
 }
 

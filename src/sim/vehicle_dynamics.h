@@ -8,12 +8,8 @@ class CVehicle;
 
 // Every tyre's cornering coefficient for this step from its tuned value and the grip factor.
 void setEffectiveCornering(CVehicle& vehicle);
-// While the helicopter carries the vehicle: counts its timer down.
-void helicopterLift(CVehicle& vehicle, float dt);
 // Each wheel's body position (its rest position raised by its compression) and world offset.
 void updateWheelGeometry(CVehicle& vehicle);
-// A pending one-step gear request within Reverse .. the top gear.
-void changeGear(CVehicle& vehicle);
 // The tyre forces of this step: each tyre's body force and the totals.
 void computeTyreForces(CVehicle& vehicle);
 // After integration: every tyre's contact state reset and the four wheel

@@ -180,6 +180,7 @@ TEST_F(GroundPass, VehiclesMeetTheGroundUnlessTheHelicopterCarriesThem) {
   const Case cases[] = {{1.0f, false}, {0.0f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heli);
+    vehicle.wPos = CVector(500, kFlatHeight + 2.0f, 500);
     vehicle.heliTimer = c.heli;
     vehicle.faxle.contactDepth = vehicle.raxle.contactForce = 3.0f;
     vehicle.faxle.contactNormal = CVector(1, 0, 0);
@@ -196,11 +197,14 @@ TEST_F(GroundPass, VehiclesMeetTheGroundUnlessTheHelicopterCarriesThem) {
       continue;
     }
     // Body points 2.5 ft down from 2 ft above the ground: half a foot deep.
-    for (int i = 1; i <= 12; ++i) EXPECT_NEAR(vehicle.ownContacts[i].height, 0.5f, 1e-4f) << i;
-    EXPECT_EQ(vehicle.ownSimData.groundContacts, 12);
-    // The wheel centre is 1 ft above the ground, its bottom 0.95 x 1.5 below the centre.
+    // The first lifts the body by what lies beyond the quarter foot allowed;
+    // then every point lies a quarter foot deep and pushes no more.
+    for (int i = 1; i <= 12; ++i) EXPECT_NEAR(vehicle.ownContacts[i].height, 0.25f, 1e-4f) << i;
+    EXPECT_EQ(vehicle.ownSimData.groundContacts, 1);
+    EXPECT_NEAR(vehicle.wPos.y, kFlatHeight + 2.25f, 1e-4f);
+    // The wheel centre is now 1.25 ft above the ground, its bottom 0.95 x 1.5 below the centre.
     EXPECT_EQ(vehicle.wheel(0).on_gnd, 1);
-    EXPECT_NEAR(vehicle.wheel(0).htUnderSurf, 1.425f - 1.0f, 1e-4f);
+    EXPECT_NEAR(vehicle.wheel(0).htUnderSurf, 1.425f - 1.25f, 1e-4f);
     EXPECT_EQ(vehicle.wheel(0).terrainType >> 16, 200u);
   }
 }
