@@ -75,8 +75,12 @@ TEST_F(BodyContact, PointsWithinAQuarterFootAreListedAndHullPointsReportDamage) 
     truck().lastImpact = 60000.0f;  // the previous step's strength: level 1
     truck().groundContact();
     EXPECT_EQ(gSimContactCount, c.listed);
-    if (c.listed) EXPECT_EQ(gSimContactIndex[0], c.point);
-    if (c.point <= 12) EXPECT_EQ(getZoneDamage(truck().damageCode, c.point), c.zoneLevel);
+    if (c.listed) {
+      EXPECT_EQ(gSimContactIndex[0], c.point);
+    }
+    if (c.point <= 12) {
+      EXPECT_EQ(getZoneDamage(truck().damageCode, c.point), c.zoneLevel);
+    }
     EXPECT_EQ(truck().damageCode & ~(3u << (2 * (c.point - 1))), 0u) << "no other zone";
     EXPECT_FLOAT_EQ(truck().lastImpact, gSimContactForce.vector().length());
   }
@@ -380,7 +384,9 @@ TEST_F(BodyContact, AHelicopterLiftRunsFifteenSecondsAndEndsWhenItsTimePassesZer
       EXPECT_NEAR(truck().heliViewPos.z, 500.0f + d * std::cos(kPi / 4.0f), 1e-2f);
       EXPECT_NEAR(truck().heliViewPos.y, kFlatHeight + 10.0f + d, 1e-2f);
     }
-    if (steps == 59) EXPECT_GT(truck().heliTimer, 0.0f);
+    if (steps == 59) {
+      EXPECT_GT(truck().heliTimer, 0.0f);
+    }
   }
   EXPECT_EQ(steps, 60);
   EXPECT_EQ(truck().heliTimer, 0.0f);

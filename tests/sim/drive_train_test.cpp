@@ -387,3 +387,69 @@ TEST_F(DriveTrain, TheDifferentialsShareTheAxleTorqueByForceOrBySpin) {
 }
 
 }  // namespace
+
+namespace {
+
+// Full throttle from rest on flat mud with the automatic box: the truck
+// shifts 1st to 5th at the shift road speeds and settles at the speed where
+// the drive force meets rolling resistance and air drag. Mud (surface factor
+// 0.5, shallow cut 0.8) keeps the default truck's wheels on the ground: on
+// a grippier surface it would stand up on its rear wheels. The torque split
+// follows the axle loads (0.62 front), so that no wheel slips at the end.
+// Needs the tyre model's forces: the stand-in tyres here put none on the body.
+TEST_F(DriveTrain, DISABLED_FullThrottleFromRestShiftsUpToFifthAndReachesTheBalanceSpeed) {
+  constexpr float kTorque = 850.0f;  // lb ft, the same at every speed
+  constexpr float kFrameClock = 1092;  // 1/60 s
+  setSurface(400);
+  CVehicle& v = truck();
+  for (float& t : v.eng.torqueTable) t = kTorque;
+  v.faxle.torque_pct = 0.62f;
+  v.raxle.torque_pct = 0.38f;
+  v.eng.upshift_rpm = 3000.0f;
+  v.eng.dnshift_rpm = 1500.0f;
+  v.wPos = CVector(500, kFlatHeight + 6.0f, 500);
+  v.isDynamic = 1;
+  v.xm.gear = 4;
+  v.ap.autoShift = 1;
+  v.eng.Throttle = 1.0f;
+  v.eng.rpm = 800.0f;
+  raceStartTime = racetime = 1.0f;
+  listOnly({&v});
+
+  // Let it settle on its wheels with the throttle shut first.
+  v.eng.Throttle = 0.0f;
+  frames(int(2.0f / (kFrameClock / 65536.0f * 1.25f)), int32_t(kFrameClock));
+  v.eng.Throttle = 1.0f;
+
+  const float radius = v.wheel(3).radius;
+  auto upshiftSpeed = [&](int gear) {
+    return 2.0f * kPi * radius * v.eng.upshift_rpm / (v.xm.gear_ratio[gear] * 60.0f * kFinal);
+  };
+  int gear = v.xm.gear;
+  int shifts = 0;
+  const int count = int(90.0f / (kFrameClock / 65536.0f * 1.25f));
+  for (int f = 0; f < count; ++f) {
+    frames(1, int32_t(kFrameClock));
+    ASSERT_LT(v.eng.rpm, v.eng.redline) << "the limiter keeps the engine under its redline";
+    if (v.eng.targetRpm == v.eng.redline - 250.0f) {
+      EXPECT_EQ(v.eng.rpm, v.eng.redline - 250.0f);
+    }
+    if (v.xm.gear == gear) continue;
+    ASSERT_EQ(v.xm.gear, gear + 1) << "one gear up at a time, never down";
+    const float expected = upshiftSpeed(gear);
+    EXPECT_NEAR(v.simData->bvel.z, expected, expected * 0.05f) << "shift from gear index " << gear;
+    gear = v.xm.gear;
+    ++shifts;
+  }
+  EXPECT_EQ(gear, 8) << "5th, never 6th";
+  EXPECT_EQ(shifts, 4);
+
+  float capacity = 0.0f;
+  for (const tireStruct& t : v.wheels()) capacity += t.max_force;
+  const float drive = v.xm.gear_ratio[8] * kFinal * kTorque / radius;
+  const float k = kAirDensity * v.refArea.z;
+  const float balance = std::sqrt((drive - 0.02f * capacity) / (k * 0.5f * v.CD));
+  EXPECT_NEAR(v.simData->bvel.z, balance, balance * 0.1f);
+}
+
+}  // namespace
