@@ -21,7 +21,7 @@ float gSimTyreLongitudinal = 0.0f;
 float gSimTmp = 0.0f, gSimTmp2 = 0.0f;
 
 CVector gSimPoints[kMaxSimPoints];
-int32_t gSimContactIndex[kMaxBoxContactPoints] = {};
+int32_t gSimContactIndex[kMaxContactList] = {};
 CVector gSimBodyVel;
 CVector gSimRates;
 CVector gSimNormal;
@@ -29,6 +29,7 @@ float gSimStopForce = 0.0f;
 float gSimFriction = 1.0f;
 CVector gSimSlipDir;
 CVector gSimWeightVector;
+CVector gSimGravityForce;
 
 CVector gSimGroundPoint;
 uint32_t gSimSurfaceCode = 0;

@@ -19,6 +19,7 @@ constexpr float kWaterDensity = 0.15f;        // slug/ft³, the medium under wat
 constexpr float kInertiaTwelfth = 0.083333f;  // a box's moment is mass x this x (a² + b²)
 constexpr int kMaxSimPoints = 17;             // [0] the position, then up to 16 contact points
 constexpr int kMaxBoxContactPoints = 8;       // contact points 1..8 of a box object
+constexpr int kMaxContactList = kMaxSimPoints - 1;  // a vehicle lists up to 16
 
 // A torque as the work state keeps it: about x, then about z, then about y.
 struct SSimTorque {
@@ -61,7 +62,7 @@ extern float gSimTmp, gSimTmp2;            // scratch values
 
 // ---- the contact solvers
 extern CVector gSimPoints[kMaxSimPoints];  // [0] world position, [1..n] body points of the touching contacts
-extern int32_t gSimContactIndex[kMaxBoxContactPoints];  // their contact point numbers, ascending
+extern int32_t gSimContactIndex[kMaxContactList];  // their contact point numbers, ascending
 extern CVector gSimBodyVel;                             // the object's body velocity
 extern CVector gSimRates;                               // its angular rates (about x, y, z)
 extern CVector gSimNormal;                              // normal of the contact being solved (world)
@@ -69,6 +70,7 @@ extern float gSimStopForce;                             // normal force that sto
 extern float gSimFriction;                              // friction coefficient of the surface at the current point
 extern CVector gSimSlipDir;                             // sliding direction of the current point (world)
 extern CVector gSimWeightVector;                        // (0, mass x gravity, 0), world
+extern CVector gSimGravityForce;                        // the vehicle's weight force of this step, body axes
 
 // ---- the ground probe and the surface query
 extern CVector gSimGroundPoint;   // terrain point under the probe point

@@ -9,7 +9,7 @@
 #include "sim/sim_work.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
-#include "sim/vehicle_dynamics.h"
+#include "sim/drive_train.h"
 #include "sim/wheels.h"
 #include "world/ground.h"
 

@@ -289,6 +289,8 @@ struct SVehicleRecords {
   CVector netOrientationCorrection;
   CVector lastExternalForce, lastContactForce;  // copies kept for display
   CVector finalAeroForce;
+  CVector dragLever;              // area x density weighted lever arms of the wading drag about cgPos
+  int32_t bodyContactIndex[4] = {};  // the first four records the body contact found in the ground
   int32_t haltedByNonFinite = 0;  // set while the step has stopped the vehicle for a non-finite state
   // The drawn truck (truck_draw.h).
   int32_t bodyDetail = 0;   // 0 least .. 2 most detailed
@@ -412,8 +414,9 @@ class CVehicle : public CBox, public SVehicleRecords {
   // Total weight (dry, fuel and both axles) in pounds.
   float totalWeight() const;
 
-  // The body points 1..12 against the terrain into the contact records (the
-  // ground pass; gSimOrient holds the vehicle's orientation).
+  // The ground pass (gSimOrient holds the vehicle's orientation): the
+  // contact records 1..16 against the ground (the body pushed out of it) and
+  // the body's obstacle points against the complex collision objects.
   void bodyContact();
   // The four wheels from their axles, front right, front left, rear right,
   // rear left (wheels.h); before and after each integration.

@@ -10,13 +10,13 @@
 #include "race/course.h"
 #include "race/race_hooks.h"
 #include "sim/angle_helpers.h"
-#include "sim/ground_contact.h"
+#include "sim/body_contact.h"
+#include "sim/drive_train.h"
 #include "sim/sim_guard.h"
 #include "sim/sim_work.h"
 #include "sim/simulation.h"
 #include "sim/tyres.h"
 #include "sim/vehicle.h"
-#include "sim/vehicle_dynamics.h"
 #include "sim/wheels.h"
 #include "world/situation.h"
 
@@ -30,9 +30,9 @@ constexpr float kCatchUpPerFoot = 0.00005f;
 constexpr float kRestSpeed = 0.1f;            // ft/s
 constexpr float kRestSpeedOnGround = 0.5f;    // ft/s, with more than two contact points
 constexpr float kNearVertical = 1.05f;        // rad of pitch beyond which the angles are re-extracted
-constexpr int kBodyPoints = 12;
 constexpr int kLowRange = 2;
 constexpr int kGhostControl = 3;
+constexpr int kPlayerControl = 1;
 
 bool anyTyreOnGround(const CVehicle& v) {
   for (int i = 0; i < 4; ++i)
@@ -67,7 +67,7 @@ void CVehicle::simulate(float dt) {
   if (ebrakeFlag == 1) raxle.brake_pct = 1.0f;
   setEffectiveCornering(*this);
   if (heliTimer > 0.0f) {
-    helicopterLift(*this, dt);
+    liftByHelicopter(*this, dt);
     return;
   }
   updateWheelGeometry();
@@ -121,6 +121,7 @@ void CVehicle::computeForces() {
   addAngularDrag(refArea.x, refArea.y, refArea.z);
   groundContact();
   sumForces();
+  applyWinchCoupling(*this);
 }
 
 void CVehicle::addGravity() {
@@ -128,34 +129,8 @@ void CVehicle::addGravity() {
   gSimWeight = w;
   mass = w / (anyTyreOnGround(*this) ? kGravity : kAirborneGravity);
   const CVector up(gSimOrient.m[1][0], gSimOrient.m[1][1], gSimOrient.m[1][2]);  // world y in body axes
-  gSimForce = up * -w;
-}
-
-void CVehicle::addDrag(float, float, float, float, float, float) {
-  gSimAeroForce = CVector();
-  finalAeroForce = gSimAeroForce;
-}
-
-void CVehicle::addAngularDrag(float, float, float) { gSimTorque = {}; }
-
-void CVehicle::groundContact() {
-  gSimContactForce = {};
-  gSimContactTorque = {};
-  gSimContactCount = 0;
-  const simDataStruct& s = *simData;
-  gSimPoints[0] = wPos;
-  gSimBodyVel = s.bvel;
-  gSimRates = s.rates;
-  gSimInertia = {ixx, iyy, izz};
-  gSimStopForce = 0.0f;
-  for (int i = 1; i <= kBodyPoints && gSimContactCount < kMaxBoxContactPoints; ++i) {
-    if (s.contactPoints[i].height < kTouchingHeight) continue;
-    gSimContactIndex[gSimContactCount] = i;
-    gSimPoints[gSimContactCount + 1] = props->scrapePoints[i];
-    ++gSimContactCount;
-  }
-  static void (*const kSolvers[])(CBox*) = {solveContact1, solveContact2, solveContact3, solveContact4};
-  if (gSimContactCount > 0) kSolvers[std::min(gSimContactCount, 4) - 1](this);
+  gSimGravityForce = up * -w;
+  gSimForce = gSimGravityForce;
 }
 
 void CVehicle::sumForces() {
@@ -225,13 +200,16 @@ void CVehicle::integratePosition(float dt) {
   }
   s.wvel = gSimOrient.multiply(velocity);
   for (tireStruct& t : wheels()) t.last_ipos = wPos;  // the wheel refresh adds each offset
+  if (control == kPlayerControl) stuckRecovery(*this);
   if (gNetGame.isActive()) {
     wPos += netPositionCorrection;
     netPositionCorrection = CVector();
   }
   const float speed = s.wvel.length();
-  if (speed < kRestSpeed || (speed < kRestSpeedOnGround && gSimContactCount > 2))
+  if (speed < kRestSpeed || (speed < kRestSpeedOnGround && gSimContactCount > 2)) {
     s.bvel = s.wvel = s.rates = CVector();
+    if (control == kPlayerControl) stuckRecovery(*this);
+  }
   if (gVcrPlayback || control == kGhostControl) return;
   wPos += s.wvel * dt;
 }

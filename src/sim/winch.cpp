@@ -14,3 +14,8 @@ void CWinch::setup() {
   reel = 0;
   gWinchReelInput = 0;
 }
+
+void CWinch::stepCable() {
+  active = 0;
+  cableForce = cableTorque = CVector();
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "foundation/system/random_number.h"
 #include "sim/sim_test_support.h"
@@ -85,12 +86,10 @@ TEST_F(TruckOnGround, TwoDropsFromTheSameStartEndBitForBitAlike) {
   SBoxState ends[2];
   float compressions[2][4];
   for (int round = 0; round < 2; ++round) {
-    CVehicle& v = truck();
-    v.setDefaults();
-    v.wPos = CVector(1000, heightWithProbesAbove(10.0f), 1000);
-    v.wOrient = CVector();
-    v.orientation = CMatrix();
-    for (tireStruct& t : v.wheels()) t.on_gnd = 0;
+    // Each drop starts from a newly made truck, as a race start makes one.
+    truck().~CVehicle();
+    new (&truck()) CVehicle();
+    CVehicle& v = defaultTruckAt(CVector(1000, heightWithProbesAbove(10.0f), 1000));
     seedRandomNumbers(7);
     run(12.0f, kTenthClock);
     ends[round] = SBoxState::of(v);

@@ -274,10 +274,16 @@ TEST_F(VehicleMotion, OnlyAnActiveTruckMovesAndTheHelicopterTakesOverTheStep) {
   truck().simulate(kStep);
   EXPECT_EQ(truck().wPos, CVector(500, 300, 500));
   truck().isDynamic = 1;
+  // The lift places the truck over the ground by its own values alone (here
+  // no drift, and coming down from the height it has).
   truck().heliTimer = 1.0f;
+  truck().heliPos = CVector(0, 200, 0);
   truck().simulate(kStep);
-  EXPECT_EQ(truck().wPos, CVector(500, 300, 500));
+  EXPECT_EQ(truck().wPos.x, 500.0f);
+  EXPECT_EQ(truck().wPos.z, 500.0f);
+  EXPECT_NEAR(truck().wPos.y, kFlatHeight + 200.0f - 5.0f * kStep, 1e-3f);
   EXPECT_FLOAT_EQ(truck().heliTimer, 1.0f - kStep);
+  truck().wPos = CVector(500, 300, 500);
   truck().heliTimer = 0.0f;
   truck().simulate(kStep);
   EXPECT_NEAR(truck().wPos.z, 500.0f + 30.0f * kStep, 1e-3f);
