@@ -1,6 +1,9 @@
 #include "world/world_effects.h"
 
 #include "render/mini3d.h"
+#include "world/ripple.h"
+#include "world/skid.h"
+#include "world/smoke.h"
 
 namespace {
 
@@ -17,27 +20,19 @@ struct EffectBlock {
   }
 };
 
-EffectBlock gSmoke{800};
-EffectBlock gSkidMarks{100};
-EffectBlock gRipples{8192};
 EffectBlock gMirror{200};
 
 }  // namespace
 
-void initSmoke() { gSmoke.reserve(); }
-void killSmoke() { gSmoke.release(); }
-void initSkidMarks() { gSkidMarks.reserve(); }
-void killSkidMarks() { gSkidMarks.release(); }
-void initRipples() { gRipples.reserve(); }
-void killRipples() { gRipples.release(); }
+void initSkidMarks() { CSkid::init(); }
+void killSkidMarks() { CSkid::kill(); }
+void initRipples() { CRipple::init(); }
+void killRipples() { CRipple::kill(); }
 void initMirror() { gMirror.reserve(); }
 void killMirror() { gMirror.release(); }
 
 void resetSky() {}
 
 int worldEffectBlocksHeld() {
-  int n = 0;
-  for (const EffectBlock* b : {&gSmoke, &gSkidMarks, &gRipples, &gMirror})
-    n += b->block != nullptr;
-  return n;
+  return int(smokeBlockHeld()) + int(CSkid::blockHeld()) + int(CRipple::blockHeld()) + int(gMirror.block != nullptr);
 }
