@@ -2,6 +2,7 @@
 
 #include "race/level_indicator.h"
 #include "render/driver_binding.h"
+#include "world/effects_frame.h"
 #include "world/situation.h"
 #include "world/view.h"
 
@@ -11,7 +12,10 @@ namespace {
 constexpr int kRaceCam = 9;
 }
 
-void loadSceneTextures() { gSituation.loadTextures(); }
+void loadSceneTextures() {
+  gSituation.loadTextures();
+  loadEffectTextures();
+}
 
 void finishSceneLoad() { gLevelIndicator.end(); }
 

@@ -23,6 +23,7 @@
 #include "world/ground.h"
 #include "world/model_manager.h"
 #include "world/object_path.h"
+#include "world/particle.h"
 #include "world/world_effects.h"
 
 // The property-set manager comes first: the situation's inline checkpoints
@@ -146,6 +147,7 @@ void CSituation::reset(int keepObjects) {
   for (CModelManager* cache : {gObjectModels, gWheelModels, gRunningGearModels})
     if (cache) cache->releaseAll();
   resetSky();
+  gParticles->kill();
   if (!keepObjects) {
     for (int i = 0; i < boxCount; ++i) delete boxes[i];
     std::memset(boxes, 0, sizeof boxes);

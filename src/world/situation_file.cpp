@@ -39,6 +39,7 @@
 #include "world/ground.h"
 #include "world/model_manager.h"
 #include "world/object_path.h"
+#include "world/particle.h"
 #include "world/situation.h"
 #include "world/stadium.h"
 #include "world/view.h"
@@ -530,6 +531,7 @@ void setupLevel(CSituation* situation, CInStream* stream) {
   s.buildLinkRoots();
   s.buildSelfShadowingObjects();
   s.buildCollisionGrid();
+  if (s.initParticles) gParticles->initialize();
 
   if (raceType != 6) {
     char script[kMaxPathLength];

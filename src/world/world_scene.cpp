@@ -1,6 +1,7 @@
 #include "world/world_scene.h"
 
 #include "world/display_list.h"
+#include "world/effects_frame.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/truck_shadow.h"
@@ -16,7 +17,10 @@ void drawWorldScene(int withSky) {
   gDisplayList.sort();
   gDisplayList.draw();
   markTruckShadows();
+  drawEffectsAfterObjects();
   if (gGround->tiles) gGround->drawWater();
+  drawEffectsAfterWater();
   gWeather.drawPrecipitation();
   gEnvLight.draw();
+  drawEffectsAfterLights();
 }
