@@ -34,7 +34,9 @@ const char* const kUsage =
     "  --camera <x,y,z,pitch,heading>  places the camera itself (angles in degrees, pitch down)\n"
     "  --weather <n>            0 Clear, 1 Foggy, 2 Dense Fog, 3 Rain\n"
     "  --time <n>               0 Midday, 1 Dusk\n"
-    "  --frames <n>             draws n frames and prints the frames per second\n";
+    "  --frames <n>             draws n frames and prints the frames per second\n"
+    "  --run <x0,z0,x1,z1,s>    drives the followed vehicle from (x0, z0) to (x1, z1) over s seconds,\n"
+    "                           sliding, one frame per 1/60 s, and writes the last frame\n";
 
 bool readFloats(const char* text, float* out, int minimum, int maximum, int& count) {
   count = 0;
@@ -68,7 +70,7 @@ int refuse(const char* what, const char* value) {
 
 int main(int argc, char** argv) {
   const char *level = nullptr, *renderer = nullptr, *mode = nullptr, *vehicle = nullptr, *at = nullptr,
-             *camera = nullptr, *weather = nullptr, *time = nullptr, *frames = nullptr;
+             *camera = nullptr, *weather = nullptr, *time = nullptr, *frames = nullptr, *run = nullptr;
   std::vector<const char*> arguments;
   const int done = readToolArguments(argc, argv, "level_viewer", kUsage,
                                      {{"--level", &level},
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
                                       {"--camera", &camera},
                                       {"--weather", &weather},
                                       {"--time", &time},
-                                      {"--frames", &frames}},
+                                      {"--frames", &frames},
+                                      {"--run", &run}},
                                      arguments, 2, 2);
   if (done >= 0) return done;
 
@@ -111,6 +114,15 @@ int main(int argc, char** argv) {
     options.cameraAngles = CVector(values[3] * kDegrees, values[4] * kDegrees, 0.0f);
   }
 
+  if (run) {
+    if (!readFloats(run, values, 5, 5, count) || !(values[4] > 0.0f) || values[4] > 600.0f) return refuse("run", run);
+    options.scriptedRun = true;
+    options.runFrom = CVector(values[0], 0.0f, values[1]);
+    options.runTo = CVector(values[2], 0.0f, values[3]);
+    options.runSeconds = values[4];
+    if (!frames) frameCount = scriptedRunFrames(options);
+  }
+
   // The picture's path is taken before the tool moves into the install folder.
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -133,7 +145,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (int i = 0; i < frameCount && ok; ++i) {
     drawLevelViewFrame(options);
-    ok = readLevelViewFrame(pixels, width, height);
+    // A scripted run reads back only its last frame.
+    if (!options.scriptedRun || i == frameCount - 1) ok = readLevelViewFrame(pixels, width, height);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (ok) ok = saveLevelViewFrame(picture.c_str(), pixels, width, height, error);

@@ -23,12 +23,23 @@ struct SLevelViewOptions {
   CVector cameraPosition, cameraAngles;
   int weather = 0;                       // 0 Clear .. 3 Rain
   int timeOfDay = 0;                     // 0 Midday, 1 Dusk
+  // A scripted run: each frame moves the followed vehicle on along the line
+  // from (runFrom x, z) to (runTo x, z) on the ground, sliding on all four
+  // wheels, so the effects it leaves (dust, debris, tread marks, a wake
+  // through water) show; runSeconds of 60 frames each take it to the end.
+  bool scriptedRun = false;
+  CVector runFrom, runTo;
+  float runSeconds = 0.0f;
 };
+
+// Frames a scripted run takes (0 without one).
+int scriptedRunFrames(const SLevelViewOptions& options);
 
 // Everything up and the level loaded, run from the install folder (the
 // current folder). False with the reason when the renderer cannot start.
 bool openLevelView(const SLevelViewOptions& options, std::string& error);
-// One frame of the world: the view update, then the scene.
+// One frame of the world: the scripted run's step and the effects, the view
+// update, then the scene.
 void drawLevelViewFrame(const SLevelViewOptions& options);
 // The frame just drawn as 0xAARRGGBB pixels, top row first (presents it
 // when a driver draws).
