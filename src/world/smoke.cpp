@@ -41,7 +41,8 @@ uint32_t dustColor(int alpha) {
 
 // Covers the whole view: all four sides of the view lie within the puff.
 bool coversView(const CVector& c, float size) {
-  const float r = size * 1.414f * CMini3D::getZoomScaled() / 18.0f;
+  // The radius factor of the front end's sphere test: the camera's zoom (getZoomScaled gives zoom / 18).
+  const float r = size * 1.414f * CMini3D::getZoomScaled() * 18.0f;
   const float d = c.z;
   return c.x + r > d && c.x - r < -d && c.y + r > d && c.y - r < -d;
 }
