@@ -172,9 +172,11 @@ void CGround::crushVegetation() {
     const int count = scrubPointCount(std::min(level, 3));
     for (int p = 0; p < count; ++p) {
       const SScrubPoint& s = scrubPoint(tx, tz, p);
-      const CVector at(float(tx) * kGroundTileSize + s.x, 0.0f, float(tz) * kGroundTileSize + s.z);
+      // The scrub's foot on the ground, tested against the vehicle's box.
+      CVector at(float(tx) * kGroundTileSize + s.x, 0.0f, float(tz) * kGroundTileSize + s.z);
+      at.y = groundHeight(at);
       if (!vehicle.containsPoint(at)) continue;
-      gScrubHeights[slot][p] = groundHeight(at) + gTreeSettings.vegBias[s.kind] * s.size * 0.25f;
+      gScrubHeights[slot][p] = at.y + gTreeSettings.vegBias[s.kind] * s.size * 0.25f;
     }
   }
 }
