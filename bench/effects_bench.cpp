@@ -180,14 +180,19 @@ void SmokeDraw(benchmark::State& state) {
 }
 BENCHMARK(SmokeDraw)->Unit(benchmark::kMicrosecond);
 
-void SkidUpdate(benchmark::State& state) {
-  prepare();
+// Ten trucks skidding long enough to have filled every ring.
+void fillSkids() {
   placeTrucks(0.0f);
   gSkid = CSkid{};
   for (int i = 0; i < 200; ++i) {
     moveTrucks();
     gSkid.update();
   }
+}
+
+void SkidUpdate(benchmark::State& state) {
+  prepare();
+  fillSkids();
   const uint64_t before = allocationCount();
   for (auto _ : state) {
     moveTrucks();
@@ -199,12 +204,7 @@ BENCHMARK(SkidUpdate)->Unit(benchmark::kMicrosecond);
 
 void SkidDraw(benchmark::State& state) {
   prepare();
-  placeTrucks(0.0f);
-  gSkid = CSkid{};
-  for (int i = 0; i < 200; ++i) {
-    moveTrucks();
-    gSkid.update();
-  }
+  fillSkids();
   const uint64_t before = allocationCount();
   for (auto _ : state) gSkid.draw();
   finish(state, before);

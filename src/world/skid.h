@@ -31,7 +31,7 @@ struct CSkidList {
 
 class CSkid {
  public:
-  // Reserves / frees the 100 pool vertices.
+  // Reserves / frees the pool vertices of one wheel's quads (26 x 4).
   static void init();
   static void kill();
   static bool blockHeld();
