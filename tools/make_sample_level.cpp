@@ -556,6 +556,7 @@ bool writeVegetationFile() {
   }
   std::snprintf(gFarTreeTextureName, sizeof gFarTreeTextureName, "trees.tif");
   std::snprintf(gScrubTextureName, sizeof gScrubTextureName, "SCRUB.TIF");
+  s.scrubColor = 1.0f;  // the tufts in their own colours
   for (auto& row : gTreeGrids)
     for (STreeGrid& grid : row) grid.count = 0;
   for (const SStand& stand : kStands) {
