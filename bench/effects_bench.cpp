@@ -152,7 +152,7 @@ void fillPuffs() {
     CVector p = kCentre + CVector(float(i % 20) * 3.0f - 30.0f, 0, float(i / 20) * 4.0f);
     p.y = groundAt(p) + 1.0f;
     spawnSmokePuff(&gSmokePuffs, p, 200u << 16);
-    gSmokePuffs.puffs[i].rate = 0.001f;  // they stay alive through the run
+    gSmokePuffs.puffs[i].rate = 0.0f;  // they stay alive through the run
     gSmokePuffs.puffs[i].age = float(i % 16);
     gSmokePuffs.puffs[i].frame = i % 16;
   }
@@ -223,7 +223,7 @@ void fillRipples() {
   for (int i = 0; i < kMaxWaterSprays; ++i) {
     gRipple.addSpray(kCentre + CVector(float(i % 32) * 2.0f - 32.0f, 0, float(i / 32) * 3.0f), CMatrix(), 20.0f,
                      i & 1, i & 2);
-    gRipple.sprays[i].rate = 0.001f;
+    gRipple.sprays[i].rate = 0.0f;  // alive through the run
   }
 }
 
