@@ -36,6 +36,20 @@ inline CVector cameraSpace(const CVector& p) {
           d.x * t.R[2] + d.y * t.R[5] + d.z * t.R[8]};
 }
 
+// The alpha test passes every fragment while an effect draws its faded,
+// blended quads (the tree pass leaves the reference high), and takes back
+// its earlier reference afterwards.
+class CEffectAlphaRef {
+ public:
+  CEffectAlphaRef() : mSaved(CMini3D::getAlphaRef()) { CMini3D::setAlphaRef(0); }
+  ~CEffectAlphaRef() { CMini3D::setAlphaRef(mSaved); }
+  CEffectAlphaRef(const CEffectAlphaRef&) = delete;
+  CEffectAlphaRef& operator=(const CEffectAlphaRef&) = delete;
+
+ private:
+  int mSaved;
+};
+
 // The colour with its alpha byte replaced.
 inline uint32_t withAlphaByte(uint32_t color, int alpha) {
   return (color & 0x00FFFFFFu) | uint32_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha) << 24;

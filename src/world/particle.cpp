@@ -302,6 +302,7 @@ void CParticleManager::update(float seconds) {
 
 void CParticleManager::draw() {
   if (!initialised || !vertices) return;
+  const CEffectAlphaRef alphaTest;
   CMini3D::setPosition(CVector());
   SLitVertex* out = static_cast<SLitVertex*>(vertices);
   int vertexCount = 0, indexCount = 0;
@@ -421,6 +422,7 @@ void drawLeaves(SLeafList* list) {
     ++n;
   }
   if (n == 0) return;
+  const CEffectAlphaRef alphaTest;
   const int fog = CMini3D::fogEnabled;
   CMini3D::setPosition(CVector());
   CMini3D::disableFog();

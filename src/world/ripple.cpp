@@ -131,6 +131,7 @@ void CWake::draw() {
     ++n;
   }
   if (n == 0) return;
+  const CEffectAlphaRef alphaTest;
   CMini3D::setPosition(CVector());
   CMini3D::setZBufferMode(kPolyDepthTest);
   CMini3D::enableCulling(2);
@@ -280,6 +281,7 @@ void CRipple::draw() {
   const int fog = CMini3D::fogEnabled;
   CMini3D::setPosition(CVector());
   CMini3D::disableClipping();
+  const CEffectAlphaRef alphaTest;
   CMini3D::enableAlphaBlending();
   CMini3D::setZBufferMode(kPolyDepthTest);
   CMini3D::disableFog();

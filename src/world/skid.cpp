@@ -158,6 +158,7 @@ void CSkid::step(CSkidList& list, const CVehicle& vehicle, int wheel, int v, con
 
 void CSkid::draw() {
   if (!tireTrackFlag || !gVertices) return;
+  const CEffectAlphaRef alphaTest;
   CMini3D::setPosition(CVector());
   CMini3D::selectTexture(gTread, 0);
   CMini3D::setTextureClamp(0, 0, 0);

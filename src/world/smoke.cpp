@@ -149,6 +149,7 @@ void drawSmokePuffs(SSmokePool* pool) {
 
   const int fog = CMini3D::fogEnabled;
   CMini3D::disableClipping();
+  const CEffectAlphaRef alphaTest;
   CMini3D::enableAlphaBlending();
   CMini3D::setZBufferMode(kPolyDepthTest);
   CMini3D::disableFog();

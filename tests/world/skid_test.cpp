@@ -54,7 +54,9 @@ TEST_F(SkidMarks, AQuadIsFinishedOnceTheMarkPassesItsMinimumLength) {
     EXPECT_EQ(list().next, c.finished);
     const SSkidQuad& quad = c.finished ? list().quads[0] : list().liveQuad;
     EXPECT_FLOAT_EQ(quad.vSpan, c.speed > 20 ? 4.0f : 1.0f);
-    if (c.finished) EXPECT_EQ(list().lastQuad, &list().quads[0]);
+    if (c.finished) {
+      EXPECT_EQ(list().lastQuad, &list().quads[0]);
+    }
   }
 }
 
