@@ -38,7 +38,9 @@ const char* const kUsage =
     "  --time <n>               0 Midday, 1 Dusk\n"
     "  --frames <n>             draws n frames and prints the frames per second\n"
     "  --mirror                 draws the followed vehicle's rear-view mirror over the frame\n"
-    "  --birds <seconds>        lets the flocks fly that long before the frame and prints where they are\n";
+    "  --birds <seconds>        lets the flocks fly that long before the frame and prints where they are\n"
+    "  --run <x0,z0,x1,z1,s>    drives the followed vehicle from (x0, z0) to (x1, z1) over s seconds,\n"
+    "                           sliding, one frame per 1/60 s, and writes the last frame\n";
 
 bool readFloats(const char* text, float* out, int minimum, int maximum, int& count) {
   count = 0;
@@ -83,7 +85,8 @@ int refuse(const char* what, const char* value) {
 
 int main(int argc, char** argv) {
   const char *level = nullptr, *renderer = nullptr, *mode = nullptr, *vehicle = nullptr, *at = nullptr,
-             *camera = nullptr, *weather = nullptr, *time = nullptr, *frames = nullptr, *birds = nullptr;
+             *camera = nullptr, *weather = nullptr, *time = nullptr, *frames = nullptr, *birds = nullptr,
+             *run = nullptr;
   bool mirror = false;
   std::vector<const char*> arguments;
   const int done = readToolArguments(argc, argv, "level_viewer", kUsage,
@@ -97,7 +100,8 @@ int main(int argc, char** argv) {
                                       {"--time", &time},
                                       {"--frames", &frames},
                                       {"--mirror", nullptr, &mirror},
-                                      {"--birds", &birds}},
+                                      {"--birds", &birds},
+                                      {"--run", &run}},
                                      arguments, 2, 2);
   if (done >= 0) return done;
 
@@ -135,6 +139,15 @@ int main(int argc, char** argv) {
     options.cameraAngles = CVector(values[3] * kDegrees, values[4] * kDegrees, 0.0f);
   }
 
+  if (run) {
+    if (!readFloats(run, values, 5, 5, count) || !(values[4] > 0.0f) || values[4] > 600.0f) return refuse("run", run);
+    options.scriptedRun = true;
+    options.runFrom = CVector(values[0], 0.0f, values[1]);
+    options.runTo = CVector(values[2], 0.0f, values[3]);
+    options.runSeconds = values[4];
+    if (!frames) frameCount = scriptedRunFrames(options);
+  }
+
   // The picture's path is taken before the tool moves into the install folder.
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -158,7 +171,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (int i = 0; i < frameCount && ok; ++i) {
     drawLevelViewFrame(options);
-    ok = readLevelViewFrame(pixels, width, height);
+    // A scripted run reads back only its last frame.
+    if (!options.scriptedRun || i == frameCount - 1) ok = readLevelViewFrame(pixels, width, height);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (ok) ok = saveLevelViewFrame(picture.c_str(), pixels, width, height, error);

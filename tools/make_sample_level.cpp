@@ -443,12 +443,122 @@ SMeshDescription birdMesh() {
   return mesh;
 }
 
+// ---------------------------------------------------------------- effects
+
+// A 64 x 64 texture of 32-bit texels with alpha (".RAW" without a palette
+// beside it), made by a function of the pixel: 0xAARRGGBB.
+template <class F>
+bool writeRawPicture(const char* name, F colour) {
+  std::vector<uint8_t> bytes;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const uint32_t c = colour(x, y);
+      for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(c >> (8 * k)));
+    }
+  return writeBytes(fs::path("art") / name, bytes);
+}
+
+// Opacity of a soft disc of radius r round the picture's centre.
+float softDisc(int x, int y, float r) {
+  const float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f);
+  return std::clamp((r - d) / 8.0f, 0.0f, 1.0f);
+}
+
+// The puffs' 16 frames (a soft cloud that loosens as it ages), the tyre
+// tread, the water spray's 15 frames and the wake, the particles' composite
+// picture and the two particle models, and the scrub atlas.
+bool writeEffectTextures() {
+  bool ok = true;
+  for (int frame = 0; ok && frame < 16; ++frame) {
+    char name[16];
+    std::snprintf(name, sizeof name, "puff%02d.RAW", 2 * frame);
+    const float radius = 22.0f + float(frame) * 0.5f;
+    ok = writeRawPicture(name, [radius, frame](int x, int y) {
+      const float lumps = 0.75f + 0.25f * std::sin(float(x) * 0.4f + float(frame)) * std::cos(float(y) * 0.35f);
+      const uint32_t a = uint32_t(255.0f * softDisc(x, y, radius) * lumps);
+      return a << 24 | 0xFFFFFFu;
+    });
+  }
+  ok = ok && writeRawPicture("TREAD.RAW", [](int x, int y) -> uint32_t {
+         const bool lug = (y / 8) % 2 == 0 ? x > 6 && x < 28 : x > 36 && x < 58;
+         const bool edge = x < 3 || x > 60;
+         return edge ? 0x00000000u : lug ? 0xFF201810u : 0xB0302820u;
+       });
+  for (int frame = 0; ok && frame < 15; ++frame) {
+    char name[20];
+    std::snprintf(name, sizeof name, "WTRSPT%04d.TIF", frame);
+    ok = writePicture(name, 64, [frame](int x, int y) -> uint32_t {
+      // A fan of water rising from the bottom edge, thinning as it ages.
+      const float fx = (float(x) - 31.5f) / 32.0f, fy = 1.0f - float(y) / 63.0f;
+      const float body = std::clamp(1.0f - std::fabs(fx) / (0.3f + 0.6f * fy), 0.0f, 1.0f);
+      const float a = body * (1.0f - float(frame) / 16.0f) * (0.6f + 0.4f * std::sin(float(x * 7 + y * 3 + frame)));
+      return uint32_t(std::clamp(a, 0.0f, 1.0f) * 255.0f) << 24 | 0xF0F8FFu;
+    });
+  }
+  ok = ok && writePicture("WAKE.TIF", 64, [](int x, int y) -> uint32_t {
+         // Foam along the two outer edges, clear water between.
+         const float edge = std::min(float(x), float(63 - x)) / 32.0f;
+         const float foam = std::clamp(1.0f - edge * 2.5f, 0.0f, 1.0f) * (0.7f + 0.3f * std::sin(float(y) * 0.8f));
+         return uint32_t(foam * 255.0f) << 24 | 0xFFFFFFu;
+       });
+  // The composite: earth and stone (left), grass and gravel (right half),
+  // snow flakes in the strip at u 0.70 .. 0.83.
+  ok = ok && writePicture("PTCLCOMP.TIF", 128, [](int x, int y) -> uint32_t {
+         if (x >= 90 && x < 106 && y < 96) return softDisc((x - 90) * 4, (y % 32) * 2, 28.0f) > 0.0f ? 0xFFFFFFFFu : 0u;
+         const uint32_t grain = uint32_t((x * 13 + y * 7) % 24);
+         return x < 64 ? 0xFF000000u | (110u + grain) << 16 | (85u + grain) << 8 | (60u + grain)
+                       : 0xFF000000u | (90u + grain) << 16 | (100u + grain) << 8 | (70u + grain);
+       });
+  // The scrub: four tufts of grass in a 2 x 2 atlas, clear around them.
+  ok = ok && writePicture("SCRUB.TIF", 128, [](int x, int y) -> uint32_t {
+         const int qx = x % 64, qy = y % 64, kind = (y / 64) * 2 + x / 64;
+         const int blade = (qx * (3 + kind)) % 9;
+         const bool tuft = qy > 8 && std::abs(qx - 32) < (qy - 8) * 3 / 5 && blade < 5;
+         return tuft ? 0xFF000000u | uint32_t(50 + 10 * kind) << 16 | uint32_t(110 + 8 * kind) << 8 | 40u : 0u;
+       });
+  return ok || fail("cannot write the effect textures");
+}
+
+// A particle: a lump of n sides round a centre, the texture's whole square
+// over it (the draw maps it into the composite's sub-rectangle).
+SMeshDescription particleMesh(int sides, float height) {
+  SMeshDescription mesh;
+  mesh.name = "PTCLE";
+  mesh.texture = "PTCLCOMP.TIF";
+  mesh.vertices.push_back(vertex(0, height, 0, 0, 1, 0, 0.5f, 0.0f));
+  mesh.vertices.push_back(vertex(0, -height, 0, 0, -1, 0, 0.5f, 1.0f));
+  for (int i = 0; i < sides; ++i) {
+    const float a = 2.0f * kPi * float(i) / float(sides);
+    mesh.vertices.push_back(vertex(std::cos(a), 0, std::sin(a), std::cos(a), 0, std::sin(a), float(i) / float(sides), 0.5f));
+  }
+  for (int i = 0; i < sides; ++i) {
+    const uint16_t a = uint16_t(2 + i), b = uint16_t(2 + (i + 1) % sides);
+    mesh.faces.insert(mesh.faces.end(), {0, b, a, 1, a, b});
+  }
+  return mesh;
+}
+
+// The boat that follows the lake's path: a hull 12 ft long under a cabin.
+SMeshDescription boatMesh() {
+  SMeshDescription mesh;
+  mesh.name = "BOAT";
+  mesh.texture = "BARREL.RAW";
+  const float hull[8][3] = {{-3, 0, -6}, {3, 0, -6}, {3, 0, 4}, {0, 0, 7}, {-3, 0, 4}, {-2, -1.5f, -5}, {2, -1.5f, -5}, {0, -1.5f, 4}};
+  for (const auto& p : hull) mesh.vertices.push_back(vertex(p[0], p[1], p[2], 0, 1, 0, (p[0] + 3) / 6, (p[2] + 6) / 13));
+  const uint16_t faces[] = {0, 2, 1, 0, 4, 2, 4, 3, 2, 0, 1, 6, 0, 6, 5, 1, 2, 7, 1, 7, 6, 4, 0, 5, 4, 5, 7, 2, 3, 7, 3, 4, 7};
+  mesh.faces.assign(std::begin(faces), std::end(faces));
+  return mesh;
+}
+
 bool writeModels() {
   return (writeModelFile("models/barrel.smf", writeMultiPartText({barrelMesh()})) &&
           writeModelFile("models/fence.smf", writeMultiPartText({fenceMesh()})) &&
           writeModelFile("models/sign.smf", writeMultiPartText({fenceMesh()})) &&
           writeModelFile("models/tree.smf", writeMultiPartText({treeMesh()})) &&
-          writeModelFile("models/bird.smf", writeMultiPartText({birdMesh()}))) ||
+          writeModelFile("models/bird.smf", writeMultiPartText({birdMesh()})) &&
+          writeModelFile("models/ptcle1.smf", writeMultiPartText({particleMesh(4, 0.8f)})) &&
+          writeModelFile("models/ptcle2.smf", writeMultiPartText({particleMesh(6, 0.5f)})) &&
+          writeModelFile("models/boat.smf", writeMultiPartText({boatMesh()}))) ||
          fail("cannot write the models");
 }
 
@@ -478,6 +588,8 @@ bool writeVegetationFile() {
     gTreeBiasY[k] = -1.0f;
   }
   std::snprintf(gFarTreeTextureName, sizeof gFarTreeTextureName, "trees.tif");
+  std::snprintf(gScrubTextureName, sizeof gScrubTextureName, "SCRUB.TIF");
+  s.scrubColor = 1.0f;  // the tufts in their own colours
   for (auto& row : gTreeGrids)
     for (STreeGrid& grid : row) grid.count = 0;
   for (const SStand& stand : kStands) {
@@ -526,7 +638,7 @@ bool writeLevelFile() {
   level.waterColour[3] = 160;
   level.lightVector = CVector(-0.5f, -1.0f, 0.25f);
   std::snprintf(level.detailTexture, sizeof level.detailTexture, "DETAIL.RAW");
-  std::snprintf(level.vegetationTexture, sizeof level.vegetationTexture, "MGRASS1.RAW");
+  std::snprintf(level.vegetationTexture, sizeof level.vegetationTexture, "SCRUB.TIF");
   return writeLevel("sample.lvl", level) || fail("cannot write levels/sample.lvl");
 }
 
@@ -657,7 +769,21 @@ void buildSituation() {
   CCourse::buildCourse(0);
   CCourse::courseCount = 1;
 
+  // A boat round the lake on a closed spline path at the water's level.
   gObjectPaths.reset();
+  CNonCollide* boat = addObject<CNonCollide>("CNonCollide", "boat.smf",
+                                             CVector(kCentre + 150.0f, kWaterHalfFeet / 2.0f + 0.5f, kCentre), 0.0f);
+  gObjectPaths.pathCount = 1;
+  objPathStruct& path = gObjectPaths.paths[0];
+  path.pointCount = 6;
+  path.object = boat;
+  for (int i = 0; i < path.pointCount; ++i) {
+    const float a = 2.0f * kPi * float(i) / float(path.pointCount);
+    objPointStruct& point = path.points[i];
+    point.wPos = CVector(kCentre + 150.0f * std::cos(a), kWaterHalfFeet / 2.0f + 0.5f, kCentre + 150.0f * std::sin(a));
+    point.vel = 15.0f;
+    point.followTerrainFlag = 0;
+  }
   CStadium::init();
   backdropType = 0;
   backdropCount = 0;
@@ -736,7 +862,7 @@ int main(int argc, char** argv) {
 
   buildTerrain();
   bool ok = writeTerrainFiles() && writeColourMap() && writeOverview() && writeModels() && writeLevelFile() &&
-            writeVegetationFile() && writeWater() && writeSkies() && writeEffectPictures();
+            writeVegetationFile() && writeWater() && writeSkies() && writeEffectPictures() && writeEffectTextures();
   for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);
   ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40, 24) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
        writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&

@@ -1,5 +1,6 @@
 #include "app/level_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -27,6 +28,7 @@
 #include "sim/vehicle.h"
 #include "world/ai_life.h"
 #include "world/backdrop.h"
+#include "world/effects_frame.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/mirror.h"
@@ -34,6 +36,7 @@
 #include "world/truck_shadow.h"
 #include "world/view.h"
 #include "world/weather.h"
+#include "world/world_effects.h"
 #include "world/world_scene.h"
 
 namespace {
@@ -45,6 +48,58 @@ constexpr int32_t kOneFrame = 65536 / 60;  // the frame time the view and water 
 
 bool gDriverOpen = false;
 bool gLevelOpen = false;
+int gRunFrame = 0;                 // frames of the scripted run done
+CVector gRunContacts[4];           // each wheel's contact of the last frame
+
+// One frame of the scripted run: the vehicle on the ground at its place
+// along the line, heading along it at the run's speed, its wheels touching
+// the ground and sliding.
+void stepScriptedRun(const SLevelViewOptions& options, CVehicle& vehicle) {
+  const int frames = scriptedRunFrames(options);
+  const float f = float(std::min(gRunFrame, frames)) / float(frames);
+  const CVector line = options.runTo - options.runFrom;
+  const float length = std::hypot(line.x, line.z);
+  const float seconds = float(kOneFrame) / 65536.0f;
+  const float speed = length / options.runSeconds;
+  vehicle.wPos = options.runFrom + line * f;
+  vehicle.wOrient = CVector(0.0f, std::atan2(line.x, line.z), 0.0f);
+  vehicle.orientation.setAngles(vehicle.wOrient);
+  const float lowest = vehicle.props ? vehicle.props->minCorner.y : -2.0f;
+  vehicle.wPos.y = gGround->groundHeight(vehicle.wPos) - lowest;
+  if (vehicle.simData) {
+    vehicle.simData->bvel = CVector(0.0f, 0.0f, speed);
+    vehicle.simData->wvel = vehicle.orientation.multiply(vehicle.simData->bvel);
+  }
+  const uint32_t surface = gGround->surfaceProperties(vehicle.wPos);
+  for (int w = 0; w < 4; ++w) {
+    tireStruct& tyre = vehicle.wheel(w);
+    SWheelRecord& record = vehicle.wheelRecords[w];
+    const CVector offset = vehicle.orientation.multiply(tyre.static_bpos);
+    const float radius = tyre.radius > 0.0f ? tyre.radius : 1.5f;
+    CVector contact = vehicle.wPos + offset;
+    contact.y = gGround->groundHeight(contact);
+    // The wheel stands on the ground under it.
+    record.offset = CVector(offset.x, contact.y + radius - vehicle.wPos.y, offset.z);
+    record.radius = radius;
+    record.inUse = 1;
+    record.skidding = 1;
+    record.skid = 1.0f;
+    record.display[1] = gRunFrame > 0 ? gRunContacts[w] : contact;
+    record.display[0] = contact;
+    gRunContacts[w] = contact;
+    tyre.ipos = record.offset;
+    tyre.radius = radius;
+    tyre.on_gnd = 1;
+    tyre.terrainType = surface;
+    tyre.rotationrate = speed / radius * 1.5f;
+    tyre.slipRatio = 50.0f;
+    tyre.gvel = CVector(0.0f, 0.0f, speed);
+    tyre.bvel = CVector(w % 2 == 0 ? 12.0f : -12.0f, 0.0f, speed);
+    tyre.oldpos = record.display[1];
+  }
+  gSimList.dt = seconds;
+  ++gRunFrame;
+}
 
 bool startRenderer(const SLevelViewOptions& options, std::string& error) {
   if (!plat::startWindowSystem()) return error = "no window system", false;
@@ -101,6 +156,13 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   gEnvLight.loadTextures();
   gAILife.loadTextures();
   gLevelOpen = true;
+  initSmoke();
+  initSkidMarks();
+  initRipples();
+  loadEffectTextures();
+  clearEffects();
+  if (gGroundColor) loadTrackImage(gGroundColor, gSituation.fileName);
+  gRunFrame = 0;
 
   const int index = options.vehicle >= 0 && options.vehicle < gSituation.vehicleCount ? options.vehicle : 0;
   CVehicle& vehicle = gSituation.vehicles[index];
@@ -135,10 +197,22 @@ void stepLevelViewBirds(float seconds) {
   for (float t = 0.0f; t < seconds; t += kStep) gAILife.simulate(kStep);
 }
 
+int scriptedRunFrames(const SLevelViewOptions& options) {
+  return options.scriptedRun ? std::max(1, int(options.runSeconds * 60.0f)) : 0;
+}
+
 void drawLevelViewFrame(const SLevelViewOptions& options) {
   gFrameTime = kOneFrame;
   gRealFrameTime = kOneFrame;
   gSituation.buildSimList();
+  const float seconds = float(kOneFrame) / 65536.0f;
+  if (options.scriptedRun && gSituation.vehicleCount > 0 && gMainView.vehicle) {
+    gWorldActive = 1;
+    stepScriptedRun(options, *gMainView.vehicle);
+  }
+  updateEffectsEarly();
+  updateEffects(seconds);
+  throwVehicleDebris(seconds);
   gWeather.updatePrecipitation(float(kOneFrame) / 65536.0f);
   gEnvLight.update();
   const float right = float(kWidth - 1), bottom = float(kHeight - 1);
@@ -195,6 +269,9 @@ bool saveLevelViewFrame(const char* path, const std::vector<uint32_t>& pixels, i
 
 void closeLevelView() {
   if (gLevelOpen) {
+    killSmoke();
+    killSkidMarks();
+    killRipples();
     gSituation.reset(0);
     killSimulation();
     gWeather.kill();

@@ -25,12 +25,23 @@ struct SLevelViewOptions {
   int timeOfDay = 0;                     // 0 Midday, 1 Dusk
   bool mirror = false;                   // the followed vehicle's rear-view mirror over the frame
   float birdSeconds = 0.0f;              // the flocks are stepped this long (1/30 s steps) before the frame
+  // A scripted run: each frame moves the followed vehicle on along the line
+  // from (runFrom x, z) to (runTo x, z) on the ground, sliding on all four
+  // wheels, so the effects it leaves (dust, debris, tread marks, a wake
+  // through water) show; runSeconds of 60 frames each take it to the end.
+  bool scriptedRun = false;
+  CVector runFrom, runTo;
+  float runSeconds = 0.0f;
 };
+
+// Frames a scripted run takes (0 without one).
+int scriptedRunFrames(const SLevelViewOptions& options);
 
 // Everything up and the level loaded, run from the install folder (the
 // current folder). False with the reason when the renderer cannot start.
 bool openLevelView(const SLevelViewOptions& options, std::string& error);
-// One frame of the world: the view update, then the scene (and the mirror).
+// One frame of the world: the scripted run's step and the effects, the view
+// update, then the scene (and the mirror).
 void drawLevelViewFrame(const SLevelViewOptions& options);
 // Steps the flocks for the given time in steps of 1/30 s.
 void stepLevelViewBirds(float seconds);

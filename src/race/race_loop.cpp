@@ -36,6 +36,7 @@
 #include "ui/key_state.h"
 #include "world/ai_life.h"
 #include "world/display_list.h"
+#include "world/effects_frame.h"
 #include "world/ground.h"
 #include "world/situation.h"
 #include "world/view.h"
@@ -115,6 +116,7 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
 
   CMini3D::clear();
   resetSimTrees(gSimList);
+  clearEffects();
   gWinch.setup();
   if (gGroundColor) loadTrackImage(gGroundColor, gSituation.fileName);
   gDisplayList.beginFrame();
@@ -205,7 +207,9 @@ void updateWorld(float dt, bool firstFrame, char* failure) {
   }
 
   if (gRaceRunning) gSituation.buildSimList();
+  updateEffectsEarly();
   gSituation.updateLinkedObjects();
+  updateEffects(dt);
 
   gHotLap.record();
   gHotLap.step(dt);
@@ -228,6 +232,7 @@ void updateWorld(float dt, bool firstFrame, char* failure) {
   }
 
   for (int i = 0; i < gSituation.vehicleCount; ++i) updateVehicleStats(&gSituation.vehicles[i], dt);
+  throwVehicleDebris(dt);
 
   gOverlay.update(dt);
   gGameMessages.update(dt);

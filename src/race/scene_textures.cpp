@@ -19,6 +19,7 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "world/ai_life.h"
+#include "world/effects_frame.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -57,6 +58,7 @@ void loadSceneTextures() {
   loadingStep("Loading life textures");
   gAILife.loadTextures();
   loadingStep("Loading skidmark textures");
+  loadEffectTextures();
   CMini3D::selectTexture(gWhiteTexture, 0);
   loadingStep("Loading overlay textures");
   loadingStep("Loading replay textures");

@@ -1,5 +1,10 @@
 #include "sim/sim_trees.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/math/dir_matrix.h"
+#include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
 #include "sim/vehicle.h"
 #include "world/box.h"
@@ -84,6 +89,49 @@ void resetSimTrees(SSimList& list) {
   for (SSimTree& slot : list.trees) slot.inUse = 0;
 }
 
-// The knocked trees keep the pose of their knock until their sway is built on
-// this pass.
-void updateSimTrees(SSimList&) {}
+namespace {
+
+constexpr float kFullLeanSpeed = 44.0f;  // ft/s of knock for the full lean
+constexpr float kStiffWidth = 3.0f;      // half-width at which a tree no longer leans
+constexpr float kFullLean = 0.174533f;   // 10 degrees
+constexpr float kLeanRate = 7.0f;        // 1/s, taking up the lean
+constexpr float kSpringRate = 3.0f;      // 1/s, springing back
+constexpr float kUpright = 0.0174533f;   // 1 degree
+
+// previous moved towards goal at rate over dt; the goal itself when rate x dt reaches 1.
+float approachTilt(float goal, float rate, float previous, float dt) {
+  return rate * dt < 1.0f && rate > 0.0f ? previous + (goal - previous) * rate * dt : goal;
+}
+
+}  // namespace
+
+int swaySimTree(SSimList& list, SSimTree* tree) {
+  const float s = std::min(tree->knockVelocity.length() / kFullLeanSpeed, 1.0f);
+  const float w = std::min(tree->halfWidth / kStiffWidth, 1.0f);
+  float target = 0.0f, rate = kSpringRate;
+  if (tree->state == 1) {
+    target = kFullLean * s * (1.0f - w);
+    rate = kLeanRate;
+    tree->state = 2;
+  }
+  tree->tilt = approachTilt(target, rate, tree->tilt, list.dt);
+  const float heading = vectorToAngles(tree->knockVelocity).y;
+  const float a = tree->angles.y - heading;
+  tree->angles.x = std::cos(a) * tree->tilt;
+  tree->angles.z = std::sin(a) * tree->tilt;
+  CMatrix r;
+  r.setAngles(tree->angles);
+  const CVector pivot = r.multiply(CVector(0.0f, tree->pivotHeight, 0.0f));
+  tree->position = tree->basePosition + CVector(pivot.x, tree->pivotHeight - pivot.y, pivot.z);
+  return tree->state == 2 && tree->tilt < kUpright ? 1 : 0;
+}
+
+void updateSimTrees(SSimList& list) {
+  int i = 0;
+  while (i < list.treeCount) {
+    SSimTree* tree = list.treeList[i];
+    tree->life -= gFrameTime;
+    if (swaySimTree(list, tree)) releaseSimTree(list, i);
+    else i += 1;
+  }
+}

@@ -23,5 +23,10 @@ SSimTree* getSimTree(SSimList& list, int i);
 void releaseSimTree(SSimList& list, int i);
 // Before a race: no active slot, every slot free.
 void resetSimTrees(SSimList& list);
-// The knocked-tree pass at the end of each frame.
+// The knocked-tree pass at the end of each frame: every active tree counts
+// down its life by the frame time and sways; a tree upright again is released.
 void updateSimTrees(SSimList& list);
+// One tree's sway over the last sub-step (list.dt): a fresh knock leans it
+// away from the knock (up to 10 degrees, less for slower knocks and wide
+// trunks), later updates spring it back. 1 when it stands upright again.
+int swaySimTree(SSimList& list, SSimTree* tree);

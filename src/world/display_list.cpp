@@ -9,6 +9,7 @@
 #include "render/picking.h"
 #include "world/box.h"
 #include "world/ground.h"
+#include "world/object_path.h"
 #include "world/situation.h"
 
 CDisplayList gDisplayList;
@@ -73,7 +74,8 @@ void CDisplayList::buildGrid() {
     if (!object || !object->props) continue;
     if (!object->props->staticName[0] && !boxCast<CGroundBox>(object)) continue;
     if (boxCast<CCheckpoint>(object)) continue;
-    if (object->mass <= 0.0f && !boxCast<CTrain>(object)) {
+    // Trains and objects that a path moves are found wherever they are.
+    if (object->mass <= 0.0f && !boxCast<CTrain>(object) && !gObjectPaths.isPathObject(object)) {
       // Static objects lie inside the world; one that does not is filed
       // by its wrapped position.
       const CVector p = gGround->wrapPosition(object->wPos);

@@ -1,5 +1,6 @@
 // The terrain object's life, settings, texture loading and the ground colour map.
 #include "world/ground.h"
+#include "world/scrub.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +53,7 @@ void CGround::init() {
     gGroundCaches.tileVertices[i] = cacheVertices + size_t(i) * kCacheSlotVertices * 32;
   }
   resetWater();
+  initScrubTable();
   initBackgroundMeshes();
   copyText(gScrubTextureName, sizeof gScrubTextureName, "defscrub.raw");
   copyText(gFarTreeTextureName, sizeof gFarTreeTextureName, "deftree4.raw");

@@ -136,6 +136,12 @@ class CGround {
   // The water pass of the scene (nothing without water).
   void drawWater();
 
+  // ---- scrub (scrub.cpp)
+  // The scrub pass of the scene over the tiles the terrain draw listed.
+  void drawScrub();
+  // Presses the scrub down under every vehicle (once a frame).
+  void crushVegetation();
+
   // ---- queries
   float groundHeight(const CVector& position) const;
   // Height in 1/256 foot at z and x in 1/256 foot (wrapped by the masks).

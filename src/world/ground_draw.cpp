@@ -34,6 +34,8 @@ STextureRef gOverviewTexture = {kTextureRefKind, 0, ""};
 STileMeshCache gTileMeshCache[kGroundCacheSlots];
 STerrainFrame gTerrainFrame;
 
+uint32_t gTileList[kMaxTileList];
+
 namespace {
 
 constexpr int kMaxWindowTiles = 40;                   // the largest view range
@@ -43,7 +45,6 @@ constexpr int kMeshSide = kMeshTiles + 1;             // its vertices each way
 constexpr int kMeshTriangles = kMeshTiles * kMeshTiles * 2;
 constexpr float kShadowScale = 0.35f;
 
-uint32_t gTileList[kMaxTileList];
 uint16_t gNearTiles[kMaxNearTiles];
 uint8_t gClipGrid[kGridRow * kGridRow];
 uint16_t gBatchIndices[kTerrainBatchLimit * 3];

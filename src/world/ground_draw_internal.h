@@ -31,6 +31,9 @@ struct STerrainFrame {
   int32_t meshesBuilt;   // meshes that were not in the cache
 };
 extern STerrainFrame gTerrainFrame;
+// The tiles the last terrain draw listed (gTerrainFrame.tilesListed of them),
+// sorted: drawn texture << 16 | tile z << 8 | tile x.
+extern uint32_t gTileList[kMaxTileList];
 
 // The background meshes' triangle lists (at start-up) and their blocks (at shutdown).
 void initBackgroundMeshes();

@@ -25,6 +25,7 @@
 #include "ui/editor_tools.h"
 #include "world/box.h"
 #include "world/ground.h"
+#include "world/scrub.h"
 #include "world/ground_draw_internal.h"
 #include "world/situation.h"
 #include "world/tree_collision.h"
@@ -496,6 +497,7 @@ void CGround::setupTrees() {
     gScrubTexture.handle = 0;
     loadTexture(gScrubTexture, 0);
   }
+  redrawScrubKinds();
 }
 
 // ---------------------------------------------------------------- drawing

@@ -5,13 +5,19 @@
 
 #include "foundation/io/labelled_text.h"
 #include "foundation/io/streams.h"
+#include "foundation/math/dir_matrix.h"
+#include "foundation/math/quaternion.h"
 #include "foundation/math/spline.h"
+#include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
 #include "race/race_hooks.h"
+#include "sim/angle_helpers.h"
+#include "world/ground.h"
 #include "world/situation.h"
 
 CObjectPath gObjectPaths;
+CVector gPathGroundNormal;
 
 namespace {
 
@@ -70,7 +76,7 @@ bool readPathValues(CLabelledText& text, objPathStruct& path, int* objectNumber,
   return true;
 }
 
-int wrapPoint(int i, int n) { return i < 0 ? n - 1 : (i > n - 1 ? i % n : i); }
+int wrapPoint(int i, int n) { return wrapPathPoint(i, n); }
 
 // The segment lengths, the total length and the total pause of a path.
 void measure(objPathStruct& path) {
@@ -189,4 +195,218 @@ void forgetPathObject(CObjectPath* paths, const CBox* object) {
   if (!object) return;
   for (objPathStruct& path : paths->paths)
     if (path.object && path.object->objectIndex == object->objectIndex) path.object = nullptr;
+}
+
+// ---------------------------------------------------------------- travel
+
+namespace {
+
+constexpr float kMphToFeet = 1.4666667f;
+
+CVector unitOrZero(const CVector& v) {
+  const float length = v.length();
+  return length > 0.0f ? v * (1.0f / length) : CVector();
+}
+
+// The stretch of path the object travels now: a back-and-forth path comes
+// back along the segments it went out on, each run from its end to its start.
+struct SPathLeg {
+  int segment;  // the segment travelled (from point segment to the next)
+  float u;      // fraction along that segment in its own direction
+  bool back;    // travelled from its end to its start
+  int from, to; // the point left and the point ahead
+};
+
+bool onReturn(const objPathStruct& path) {
+  const int n = path.pointCount;
+  if (path.direction != 1 || n < 2) return false;
+  const long c = long(std::trunc(path.t));
+  return c % (2L * (n - 1)) >= n - 1;
+}
+
+SPathLeg legOf(const objPathStruct& path, int i, float f) {
+  const int n = path.pointCount;
+  if (onReturn(path) && i >= 1) return {i - 1, 1.0f - f, true, i, i - 1};
+  return {i, f, false, i, wrapPathPoint(i + 1, n)};
+}
+
+// The spline parameter at a distance along the spline segment.
+float parameterAt(const objPointStruct& point, float s) {
+  const float* table = point.lengthTable;
+  int lo = 0, hi = kPathLengthSteps;
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (s >= table[mid]) lo = mid;
+    else hi = mid - 1;
+  }
+  float u = float(lo) / float(kPathLengthSteps);
+  if (lo < kPathLengthSteps) {
+    const float step = table[lo + 1] - table[lo];
+    if (step > 0.0f) u += (s - table[lo]) / step / float(kPathLengthSteps);
+  }
+  return u;
+}
+
+SSplineWeights weightsAt(const objPathStruct& path, const SPathLeg& leg) {
+  const objPointStruct& point = path.points[leg.segment];
+  return computeSplineWeights(parameterAt(point, leg.u * point.segmentLength), path.tension);
+}
+
+// The four control points of the spline segment.
+void controlPoints(const objPathStruct& path, int i, const CVector* out[4]) {
+  const int n = path.pointCount;
+  out[0] = &path.points[wrapPathPoint(i - 1, n)].wPos;
+  out[1] = &path.points[i].wPos;
+  out[2] = &path.points[wrapPathPoint(i + 1, n)].wPos;
+  out[3] = &path.points[wrapPathPoint(i + 2, n)].wPos;
+}
+
+CVector wrapAngles(const CVector& a) { return {wrapAngle2Pi(a.x), wrapAngle2Pi(a.y), wrapAngle2Pi(a.z)}; }
+
+// Pitch and bank from the terrain under the object, heading from the direction.
+CVector terrainAngles(const CVector& position, const CVector& direction, float dt) {
+  const CVector normal = gGround->groundNormal(position);
+  gPathGroundNormal = unitOrZero(gPathGroundNormal * (1.0f - dt) + normal * dt);
+  const CVector right = unitOrZero(cross(gPathGroundNormal, direction));
+  const CVector forward = unitOrZero(cross(right, gPathGroundNormal));
+  CMatrix m;
+  for (int r = 0; r < 3; ++r) {
+    m.m[r][0] = (&right.x)[r];
+    m.m[r][1] = (&gPathGroundNormal.x)[r];
+    m.m[r][2] = (&forward.x)[r];
+  }
+  const CVector tilt = m.getAngles();
+  return {tilt.x, vectorToAngles(direction).y, tilt.z};
+}
+
+}  // namespace
+
+int wrapPathPoint(int i, int n) {
+  if (n <= 0) return 0;
+  return i < 0 ? n - 1 : (i > n - 1 ? i % n : i);
+}
+
+int currentPathPoint(const objPathStruct& path) {
+  const int n = path.pointCount;
+  if (n <= 0) return 0;
+  const long c = long(std::trunc(path.t));
+  if (path.direction == 0) return int(c % n);
+  if (path.direction == 1) {
+    if (n < 2) return 0;
+    const long k = c % (2L * (n - 1));
+    return int(k <= n - 1 ? k : 2L * (n - 1) - k);
+  }
+  return 0;
+}
+
+float pathEnd(const objPathStruct& path) {
+  const int n = path.pointCount;
+  return path.direction == 1 ? float(path.cycles) * float(2 * (n - 1)) : float(path.cycles) * float(n);
+}
+
+int getPathCycle(const objPathStruct& path) {
+  const int n = path.pointCount;
+  if (n <= 0) return 0;
+  if (path.direction == 0) return int(std::trunc(path.t / float(n)));
+  return n > 1 ? int(std::trunc(path.t / float(2 * (n - 1)))) : 0;
+}
+
+int getPathAIFlag(const CObjectPath* paths, const CBox* object) {
+  if (!object) return 1;
+  for (int i = 0; i < paths->pathCount && i < kMaxObjectPaths; ++i) {
+    const objPathStruct& path = paths->paths[i];
+    if (path.object == object && path.pointCount > 0) return path.points[currentPathPoint(path)].AIFlag;
+  }
+  return 1;
+}
+
+void replacePathObject(CObjectPath* paths, const CBox* oldObject, CBox* newObject) {
+  if (!oldObject) return;
+  for (objPathStruct& path : paths->paths)
+    if (path.object && path.object->objectIndex == oldObject->objectIndex) path.object = newObject;
+}
+
+CVector pathPosition(const objPathStruct& path, int i, float f) {
+  const SPathLeg leg = legOf(path, i, f);
+  const objPointStruct& point = path.points[leg.segment];
+  const CVector* p[4];
+  controlPoints(path, leg.segment, p);
+  if (point.segmentFlag) return *p[1] + (*p[2] - *p[1]) * leg.u;
+  return splinePoint(weightsAt(path, leg), *p[0], *p[1], *p[2], *p[3]);
+}
+
+CVector pathOrientation(const objPathStruct& path, int i, float f, float dt) {
+  const SPathLeg leg = legOf(path, i, f);
+  const objPointStruct& from = path.points[leg.from];
+  if (from.orientFlag == 1) {
+    const CQuaternion a = quaternionFromAngles(from.wOrient);
+    const CQuaternion b = quaternionFromAngles(path.points[leg.to].wOrient);
+    return wrapAngles(quaternionToAngles(slerpQuaternions(a, b, f)));
+  }
+  const objPointStruct& point = path.points[leg.segment];
+  const CVector* p[4];
+  controlPoints(path, leg.segment, p);
+  CVector direction = point.segmentFlag ? *p[2] - *p[1]
+                                        : splinePointSlope(weightsAt(path, leg), *p[0], *p[1], *p[2], *p[3]);
+  if (leg.back) direction = direction * -1.0f;
+  if (!from.followTerrainFlag) return wrapAngles(vectorToAngles(direction));
+  return wrapAngles(terrainAngles(pathPosition(path, i, f), direction, dt));
+}
+
+void advancePath(objPathStruct& path, int i, float f, float dt) {
+  const SPathLeg leg = legOf(path, i, f);
+  const float length = path.points[leg.segment].segmentLength;
+  const objPointStruct& from = path.points[leg.from];
+  if (path.time > path.totalPauseTime) {
+    const float speed = path.totalLength / (path.time - path.totalPauseTime);
+    if (length > 0.0f) path.t += speed * dt / length;
+  } else if (from.time > 0.0f) {
+    path.t += dt / from.time;
+  } else {
+    const float vel = from.velFlag ? from.vel : from.vel + (path.points[leg.to].vel - from.vel) * f;
+    if (length > 0.0f) path.t += vel * kMphToFeet * dt / length;
+  }
+}
+
+void CObjectPath::update() { update(float(gFrameTime) / 65536.0f); }
+
+void CObjectPath::update(float dt) {
+  for (int k = 0; k < pathCount && k < kMaxObjectPaths; ++k) {
+    objPathStruct& path = paths[k];
+    if (path.type == 0 && !(pathEnd(path) > path.t)) path.stopFlag = 1;
+    if (path.pointCount < 4 || path.pointCount > kMaxPathPoints || !path.object || path.stopFlag) continue;
+    const int i = currentPathPoint(path);
+    const float f = path.t - std::trunc(path.t);
+    const objPointStruct& point = path.points[i];
+
+    CBox* object = path.object;
+    object->wPos = pathPosition(path, i, f);
+    if (point.followTerrainFlag) {
+      const float lift = object->props ? std::fabs(object->props->minCorner.y) : 0.0f;
+      object->wPos.y = gGround->groundHeight(object->wPos) + lift;
+    }
+    object->wOrient = pathOrientation(path, i, f, dt);
+    object->orientation.setAngles(object->wOrient);
+
+    float step = dt;
+    if (point.pauseTime > 0.0f && f == 0.0f) {
+      path.pauseTimeElapsed += dt;
+      if (path.pauseTimeElapsed <= point.pauseTime) continue;
+      step = path.pauseTimeElapsed - point.pauseTime;
+    }
+    const float oldT = path.t;
+    const float whole = std::trunc(oldT);
+    advancePath(path, i, f, step);
+    if (path.t >= whole + 1.0f) {
+      const float over = path.t > oldT ? (path.t - (whole + 1.0f)) / (path.t - oldT) * step : 0.0f;
+      path.t = std::trunc(path.t);
+      const int next = currentPathPoint(path);
+      if (path.points[next].pauseTime > 0.0f) {
+        path.pauseTimeElapsed = over;
+      } else {
+        path.pauseTimeElapsed = 0.0f;
+        advancePath(path, next, 0.0f, over);
+      }
+    }
+  }
 }

@@ -1,8 +1,8 @@
 // Object paths: world objects that travel along fixed courses of control
 // points (a boat, a plane), read from the path section of the situation
 // file. Up to 20 paths of up to 50 points each; path numbers of event
-// scripts count from 1. This module reads, measures and writes the paths;
-// the frame update that moves the objects is not built yet.
+// scripts count from 1. This module reads, measures and writes the paths,
+// and once a frame moves every running path's object along its path.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +61,12 @@ class CObjectPath {
   void reset();
   // True when the object is not null and some path moves it.
   bool isPathObject(const CBox* object) const;
+  // Once a frame: places every running path's object on its path at the
+  // state of the frame's start and moves the path on by the frame time
+  // (gFrameTime; nothing moves while it is 0).
+  void update();
+  // The same with the frame time given in seconds.
+  void update(float dt);
 
   int32_t pathCount = 0;
   objPathStruct paths[kMaxObjectPaths];
@@ -77,3 +83,27 @@ bool readPaths(CObjectPath* paths, CInStream* stream, char* error, size_t errorS
 bool writePaths(const CObjectPath* paths, COutStream* stream);
 // Every path that moves an object of the same index loses its object.
 void forgetPathObject(CObjectPath* paths, const CBox* object);
+
+// ---- travel along the paths
+
+// The point index wrapped into the path: n - 1 below 0, i mod n above n - 1.
+int wrapPathPoint(int i, int n);
+// The point the path's object is at or leaving now, from its t.
+int currentPathPoint(const objPathStruct& path);
+// The t at which a path of a fixed number of cycles stops.
+float pathEnd(const objPathStruct& path);
+// Completed cycles (0 for an empty path).
+int getPathCycle(const objPathStruct& path);
+// The AIFlag of the current point of the path that moves the object; 1 when none does.
+int getPathAIFlag(const CObjectPath* paths, const CBox* object);
+// Every path whose object has the same object index as oldObject moves newObject instead.
+void replacePathObject(CObjectPath* paths, const CBox* oldObject, CBox* newObject);
+// Where a path's object stands at fraction f of the segment from point i,
+// and how it is turned (pitch, heading, bank in [0, 2 pi)). Turning to the
+// terrain blends the terrain normal into the shared smoothed normal by dt.
+CVector pathPosition(const objPathStruct& path, int i, float f);
+CVector pathOrientation(const objPathStruct& path, int i, float f, float dt);
+// Moves the path's t on by dt seconds from fraction f of the segment from point i.
+void advancePath(objPathStruct& path, int i, float f, float dt);
+// The shared smoothed ground normal of the terrain-following paths (zero at start).
+extern CVector gPathGroundNormal;

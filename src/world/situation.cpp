@@ -25,6 +25,7 @@
 #include "world/ground.h"
 #include "world/model_manager.h"
 #include "world/object_path.h"
+#include "world/particle.h"
 #include "world/world_effects.h"
 
 // The property-set manager comes first: the situation's inline checkpoints
@@ -149,6 +150,7 @@ void CSituation::reset(int keepObjects) {
     if (cache) cache->releaseAll();
   gAILife.releaseModel();
   skyLevelReset();
+  gParticles->kill();
   if (!keepObjects) {
     for (int i = 0; i < boxCount; ++i) delete boxes[i];
     std::memset(boxes, 0, sizeof boxes);

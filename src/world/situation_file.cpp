@@ -40,6 +40,7 @@
 #include "world/ground.h"
 #include "world/model_manager.h"
 #include "world/object_path.h"
+#include "world/particle.h"
 #include "world/situation.h"
 #include "world/stadium.h"
 #include "world/view.h"
@@ -533,6 +534,7 @@ void setupLevel(CSituation* situation, CInStream* stream) {
   s.buildCollisionGrid();
   skyLevelReset();
   if (s.setupWildlife) gAILife.setup();
+  if (s.initParticles) gParticles->initialize();
 
   if (raceType != 6) {
     char script[kMaxPathLength];

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "world/env_light.h"  // the environment lights start and stop with the effects
+#include "world/smoke.h"
 
-void initSmoke();            // 800 vertices for smoke puffs
-void killSmoke();
-void initSkidMarks();        // 100 vertices for skid marks
+// initSmoke / killSmoke (800 vertices for smoke puffs) are in smoke.h.
+void initSkidMarks();        // 104 vertices for skid marks
 void killSkidMarks();
 void initRipples();          // 8192 vertices for ripples and wakes
 void killRipples();

@@ -2,6 +2,7 @@
 
 #include "world/ai_life.h"
 #include "world/display_list.h"
+#include "world/effects_frame.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/truck_shadow.h"
@@ -17,8 +18,11 @@ void drawWorldScene(int withSky) {
   gDisplayList.sort();
   gDisplayList.draw();
   markTruckShadows();
+  drawEffectsAfterObjects();
   if (gGround->tiles) gGround->drawWater();
+  drawEffectsAfterWater();
   gWeather.drawPrecipitation();
   gEnvLight.draw();
+  drawEffectsAfterLights();
   gAILife.draw();
 }

@@ -1,6 +1,7 @@
 // The world passes of one view's scene, in the order the frame drawing
 // runs them: fog colour, sky, terrain, sun glare, trees, the display list
-// of world objects and vehicles, water and rain. The race loop's scene draw
+// of world objects and vehicles, skid marks, water, scrub, wakes and spray,
+// rain, lights, particles and smoke. The race loop's scene draw
 // and the level viewer both draw the world through it; the camera is the
 // one updateView handed to the 3D front end.
 #pragma once

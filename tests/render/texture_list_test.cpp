@@ -125,6 +125,9 @@ TEST_F(TextureListDeathTest, BadFilesAndIndicesStopWithAClearMessage) {
       {"2000,0\n", "Bad counts"},
       {"nothing\n", "Bad counts"},
       {"Version\n1\nlabel\n1,0\n200,A.RAW\n", "Bad entry"},
+      {"Version\n1\nlabel\n2,0\n200,3,A.RAW\n200,4,B.RAW\n", "Bad vegetation level : 200,4,B.RAW"},
+      {"Version\n1\nlabel\n1,0\n200,-1,A.RAW\n", "Bad vegetation level"},
+      {"Version\n1\nlabel\n1,0\n200,259,A.RAW\n", "Bad vegetation level"},
       {"Version\n1\nlabel\n1,0\n200,0,ANAMEOFSIXTEEN01.RAW\n", "Texture name too long"},
       {"1,0\nfifteencharsxxxlonger,100\n", "Texture name too long"},
   };

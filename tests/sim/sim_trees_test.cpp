@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "sim_test_support.h"
+#include "support/math_expect.h"
 
 namespace {
 
@@ -167,6 +168,121 @@ TEST_F(KnockedTrees, TheTreeMeshesCheckTheirIndices) {
   EXPECT_EXIT(gGround->getMeshTreeSlot(0, 16, 0), ExitedWithCode(1), "Invalid mesh index");
   EXPECT_EXIT(gGround->getMeshTreeSlot(kRow, kColumn, 6), ExitedWithCode(1), "Invalid list index");
   EXPECT_EXIT(gGround->setMeshTreeSlot(kRow, kColumn, -1, 0), ExitedWithCode(1), "Invalid list index");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr float kFullLean = 0.174533f;  // 10 degrees
+
+class SwayingTrees : public KnockedTrees {
+ protected:
+  SwayingTrees() { gSimList.dt = 0.1f; }
+  ~SwayingTrees() override {
+    gSimList.dt = 0.0f;
+    gFrameTime = 0;
+  }
+  // A knocked tree of the given half-width, struck at the given velocity.
+  SSimTree* knocked(int tree, float halfWidth, const CVector& velocity) {
+    knock(tree, velocity);
+    SSimTree* slot = getSimTree(gSimList, gSimList.treeCount - 1);
+    slot->halfWidth = halfWidth;
+    slot->tilt = 0.0f;  // a reused slot keeps the lean it had
+    return slot;
+  }
+};
+
+TEST_F(SwayingTrees, AKnockLeansTheTreeTowardsItsTargetAtItsRate) {
+  struct Case {
+    float speed, halfWidth, dt, expected;
+  };
+  // Target: 10 degrees x min(speed / 44, 1) x (1 - min(halfWidth / 3, 1)); the
+  // first update takes rate 7 x dt of it, or all of it when that reaches 1.
+  const Case cases[] = {{44.0f, 0.0f, 0.1f, 0.7f * kFullLean},
+                        {88.0f, 0.0f, 0.1f, 0.7f * kFullLean},
+                        {22.0f, 0.0f, 0.1f, 0.7f * kFullLean * 0.5f},
+                        {44.0f, 1.5f, 0.1f, 0.7f * kFullLean * 0.5f},
+                        {44.0f, 0.0f, 0.2f, kFullLean},
+                        {44.0f, 0.0f, 1.0f / 7.0f, kFullLean}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.speed << " ft/s, half-width " << c.halfWidth << ", dt " << c.dt);
+    resetSimTrees(gSimList);
+    for (int i = 0; i < 6; ++i) gGround->setMeshTreeSlot(kRow, kColumn, i, kStandingTree);
+    gSimList.dt = c.dt;
+    SSimTree* tree = knocked(0, c.halfWidth, CVector(c.speed, 0, 0));
+    tree->tilt = 0.0f;
+    EXPECT_EQ(swaySimTree(gSimList, tree), 0);
+    EXPECT_NEAR(tree->tilt, c.expected, 1e-6f);
+    EXPECT_EQ(tree->state, 2);
+  }
+}
+
+TEST_F(SwayingTrees, TheLeanSplitsByTheKnocksHeadingAndMovesTheTreeAboutItsPivot) {
+  SSimTree* tree = knocked(0, 0.0f, CVector(0, 0, 44));  // a knock along +z: heading 0
+  tree->tilt = 0.0f;
+  tree->angles.y = 0.0f;
+  tree->pivotHeight = -10.0f;
+  swaySimTree(gSimList, tree);
+  const float lean = 0.7f * kFullLean;
+  // Heading difference 0: all of the lean goes to pitch.
+  EXPECT_NEAR(tree->angles.x, lean, 1e-6f);
+  EXPECT_NEAR(tree->angles.z, 0.0f, 1e-6f);
+  // Turned about the point 10 ft below the stored base, it sits as R x (0, -10, 0) says.
+  CMatrix r;
+  r.setAngles(tree->angles);
+  const CVector pivot = r.multiply(CVector(0, -10, 0));
+  expectNear(tree->position, tree->basePosition + CVector(pivot.x, -10.0f - pivot.y, pivot.z), 1e-4f);
+  // A quarter turn between the tree and the knock moves the lean to bank.
+  tree->state = 1;
+  tree->tilt = 0.0f;
+  tree->angles = CVector(0, 3.14159265f / 2.0f, 0);
+  swaySimTree(gSimList, tree);
+  EXPECT_NEAR(tree->angles.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(tree->angles.z, lean, 1e-6f);
+}
+
+TEST_F(SwayingTrees, ATreeSpringsBackAndIsReleasedOnceUnderOneDegree) {
+  SSimTree* tree = knocked(0, 0.0f, CVector(44, 0, 0));
+  tree->tilt = 0.0f;
+  gFrameTime = 6553;  // a tenth of a second
+  const int32_t life = tree->life;
+  updateSimTrees(gSimList);
+  EXPECT_EQ(tree->life, life - 6553);
+  ASSERT_EQ(gSimList.treeCount, 1);
+  float last = tree->tilt;
+  int updates = 1;
+  // Rate 3 over 0.1 s keeps 0.7 of the lean each update.
+  while (gSimList.treeCount == 1 && updates < 100) {
+    updateSimTrees(gSimList);
+    ++updates;
+    if (gSimList.treeCount == 1) {
+      EXPECT_NEAR(tree->tilt, last * 0.7f, 1e-6f);
+      EXPECT_GE(tree->tilt, 0.0174533f);
+      last = tree->tilt;
+    }
+  }
+  EXPECT_EQ(gSimList.treeCount, 0);
+  EXPECT_EQ(slotOf(0), kStandingTree);
+  // 7 degrees x 0.7^k first drops under one degree at k = 6 (0.82 degrees).
+  EXPECT_EQ(updates, 7);
+}
+
+TEST_F(SwayingTrees, AWideTrunkDoesNotLeanAndIsReleasedAtOnce) {
+  knocked(0, 3.0f, CVector(60, 0, 0));
+  knocked(1, 0.0f, CVector(60, 0, 0));
+  knocked(2, 5.0f, CVector(60, 0, 0));
+  SSimTree* thin = getSimTree(gSimList, 1);
+  thin->tilt = 0.0f;
+  updateSimTrees(gSimList);
+  // Both wide trees go; the thin one that moved into the first place is not skipped.
+  ASSERT_EQ(gSimList.treeCount, 1);
+  EXPECT_EQ(getSimTree(gSimList, 0), thin);
+  EXPECT_EQ(thin->state, 2);
+  EXPECT_NEAR(thin->tilt, 0.7f * kFullLean, 1e-6f);
+  EXPECT_EQ(slotOf(0), kStandingTree);
+  EXPECT_EQ(slotOf(1), 0);
+  EXPECT_EQ(slotOf(2), kStandingTree);
 }
 
 }  // namespace

@@ -217,8 +217,8 @@ void expectSampleLevel(const char* fileName) {
   EXPECT_NEAR(s.vehicles[0].wPos.z, 3696.0f, 1e-3f);
   EXPECT_NEAR(s.vehicles[0].wOrient.y, kPi / 2.0f, 1e-4f);
 
-  // Four gates, three fence panels, four barrels, a sign and a standing barrel.
-  ASSERT_EQ(s.boxCount, 13);
+  // Four gates, three fence panels, four barrels, a sign, a standing barrel and a boat.
+  ASSERT_EQ(s.boxCount, 14);
   const CVector gates[4] = {{4096, 0, 3696}, {4496, 0, 4096}, {4096, 0, 4496}, {3696, 0, 4096}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -267,6 +267,12 @@ void expectSampleLevel(const char* fileName) {
   EXPECT_NE(boxCast<CNonCollideFacing>(s.boxes[11]), nullptr);
   EXPECT_NE(boxCast<CNonCollide>(s.boxes[12]), nullptr);
   EXPECT_EQ(s.boxes[12]->props, s.boxes[7]->props) << "one property set per model";
+  // The boat circles the lake on a closed path of six spline points.
+  EXPECT_NE(boxCast<CNonCollide>(s.boxes[13]), nullptr);
+  ASSERT_EQ(gObjectPaths.pathCount, 1);
+  EXPECT_EQ(gObjectPaths.paths[0].object, s.boxes[13]);
+  EXPECT_EQ(gObjectPaths.paths[0].pointCount, 6);
+  EXPECT_NEAR(gObjectPaths.paths[0].totalLength, 2.0f * kPi * 150.0f, 15.0f);
 
   // The lamp over the fence, four corner lamps with cones, a blinking beacon.
   ASSERT_EQ(gEnvLight.count, 6);
@@ -283,7 +289,7 @@ void expectSampleLevel(const char* fileName) {
   EXPECT_STREQ(CStadium::stadiumModelName, "none");
   EXPECT_EQ(backdropCount, 0);
 
-  // The display grid holds the fences, the sign and the standing barrel; the loose barrels move.
+  // The display grid holds the fences, the sign and the standing barrel; the loose barrels and the boat move.
   int staticObjects = 0;
   for (auto& row : gDisplayList.grid)
     for (CBox* o = row[0]; o; o = o->gridNext) ++staticObjects;
@@ -291,7 +297,7 @@ void expectSampleLevel(const char* fileName) {
     for (int column = 1; column < kDisplayGridSize; ++column)
       for (CBox* o = gDisplayList.grid[row][column]; o; o = o->gridNext) ++staticObjects;
   EXPECT_EQ(staticObjects, 5);
-  EXPECT_EQ(gDisplayList.movingCount, 4);
+  EXPECT_EQ(gDisplayList.movingCount, 5) << "the loose barrels and the boat its path moves";
 }
 
 // ---------------------------------------------------------------- the sample level

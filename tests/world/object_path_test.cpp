@@ -1,0 +1,332 @@
+#include "world/object_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "foundation/io/streams.h"
+#include "support/math_expect.h"
+#include "world/box.h"
+#include "world/ground.h"
+#include "world/water.h"
+#include "world_test_support.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kGroundRaw = 3200;  // flat ground at 100 feet
+
+struct SPointSpec {
+  CVector position;
+  float vel = 10.0f;
+  float time = 0.0f;
+  float pause = 0.0f;
+  int straight = 1;
+  int velFlag = 0;
+  int followTerrain = 0;
+};
+
+class ObjectPaths : public ::testing::Test {
+ protected:
+  ObjectPaths() {
+    gGround->init();
+    setWaterLevel(0.0f, true);
+    setCorners([](int, int) { return int(kGroundRaw); }, 1);
+    gObjectPaths.reset();
+    gPathGroundNormal = CVector();
+    boat = addBox<CNonCollide>("CNonCollide", CVector(0, 0, 0));
+    boat->props->minCorner = CVector(-2, -1.5f, -6);
+  }
+  ~ObjectPaths() override {
+    gObjectPaths.reset();
+    gGround->kill();
+  }
+
+  // Reads one path of the given points through the path section, so that
+  // its segments are measured as a situation file's are.
+  objPathStruct& load(const std::vector<SPointSpec>& points, int direction = 0, int type = 1, int cycles = 0,
+                      float time = 0.0f, float tension = 0.0f) {
+    CObjectPath source;
+    source.pathCount = 1;
+    objPathStruct& p = source.paths[0];
+    p.pointCount = int(points.size());
+    p.direction = direction;
+    p.type = type;
+    p.cycles = cycles;
+    p.time = time;
+    p.tension = tension;
+    p.object = boat;
+    for (size_t i = 0; i < points.size(); ++i) {
+      objPointStruct& q = p.points[i];
+      q.wPos = points[i].position;
+      q.vel = points[i].vel;
+      q.time = points[i].time;
+      q.pauseTime = points[i].pause;
+      q.segmentFlag = points[i].straight;
+      q.velFlag = points[i].velFlag;
+      q.followTerrainFlag = points[i].followTerrain;
+    }
+    COutStreamMemory out;
+    EXPECT_TRUE(writePaths(&source, &out));
+    CInStreamMemory in;
+    in.open(out.data(), out.size());
+    char error[256] = "";
+    EXPECT_TRUE(readPaths(&gObjectPaths, &in, error, sizeof error)) << error;
+    return gObjectPaths.paths[0];
+  }
+
+  // A square of four straight sides of the given length along +x, +z, -x, -z.
+  static std::vector<SPointSpec> square(float side, float y = 110.0f) {
+    return {{CVector(1000, y, 1000)}, {CVector(1000 + side, y, 1000)}, {CVector(1000 + side, y, 1000 + side)},
+            {CVector(1000, y, 1000 + side)}};
+  }
+
+  CleanSituation clean;
+  CNonCollide* boat = nullptr;
+};
+
+TEST_F(ObjectPaths, TheCurrentPointRunsRoundALoopOrBackAndForth) {
+  struct Case {
+    int direction, points;
+    std::vector<int> expected;  // for t = 0, 1, 2, ...
+  };
+  const Case cases[] = {{1, 4, {0, 1, 2, 3, 2, 1, 0, 1}},
+                        {0, 4, {0, 1, 2, 3, 0, 1, 2}},
+                        {1, 5, {0, 1, 2, 3, 4, 3, 2, 1, 0}},
+                        {2, 4, {0, 0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", " << c.points << " points");
+    objPathStruct path;
+    path.pointCount = c.points;
+    path.direction = c.direction;
+    for (size_t t = 0; t < c.expected.size(); ++t) {
+      path.t = float(t) + 0.25f;
+      EXPECT_EQ(currentPathPoint(path), c.expected[t]) << "t " << path.t;
+    }
+  }
+  // Index wrap: below 0 the last point, beyond the end from the start.
+  EXPECT_EQ(wrapPathPoint(-1, 5), 4);
+  EXPECT_EQ(wrapPathPoint(5, 5), 0);
+  EXPECT_EQ(wrapPathPoint(7, 5), 2);
+  EXPECT_EQ(wrapPathPoint(3, 5), 3);
+}
+
+TEST_F(ObjectPaths, AClosedPathMeasuresTheSegmentBackToTheStartAndABackAndForthOneDoesNot) {
+  const objPathStruct& loop = load(square(100.0f), 0);
+  EXPECT_FLOAT_EQ(loop.totalLength, 400.0f);
+  const objPathStruct& line = load(square(100.0f), 1);
+  EXPECT_FLOAT_EQ(line.totalLength, 300.0f);
+  EXPECT_FLOAT_EQ(line.points[3].segmentLength, 0.0f);
+}
+
+TEST_F(ObjectPaths, APathOfFixedCyclesStopsAtItsEnd) {
+  struct Case {
+    int direction, points, cycles;
+    float end;
+  };
+  // A loop of 5 points runs 5 segments a cycle; back and forth 2 x 4.
+  for (const Case& c : {Case{0, 5, 2, 10.0f}, Case{1, 5, 2, 16.0f}, Case{0, 4, 0, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", cycles " << c.cycles);
+    std::vector<SPointSpec> points;
+    for (int i = 0; i < c.points; ++i) points.push_back({CVector(1000.0f + 50.0f * float(i), 110, 1000)});
+    objPathStruct& path = load(points, c.direction, 0, c.cycles);
+    EXPECT_FLOAT_EQ(pathEnd(path), c.end);
+    if (c.end > 0.0f) {
+      path.t = c.end - 0.01f;
+      gObjectPaths.update(0.0f);
+      EXPECT_EQ(path.stopFlag, 0);
+    }
+    path.t = c.end;
+    gObjectPaths.update(0.0f);
+    EXPECT_EQ(path.stopFlag, 1);
+    // A stopped path does not move.
+    const float t = path.t;
+    gObjectPaths.update(1.0f);
+    EXPECT_EQ(path.t, t);
+  }
+  // Completed cycles.
+  objPathStruct path;
+  EXPECT_EQ(getPathCycle(path), 0);
+  path.pointCount = 5;
+  path.t = 12.5f;
+  EXPECT_EQ(getPathCycle(path), 2);
+  path.direction = 1;
+  EXPECT_EQ(getPathCycle(path), 1);
+}
+
+TEST_F(ObjectPaths, SpeedComesFromTheLapTimeThePointTimeOrThePointSpeeds) {
+  struct Case {
+    const char* what;
+    float lapTime;
+    SPointSpec first, second;
+    float expectedFeetPerSecond;
+  };
+  // Sides of 250 feet: 1000 feet a lap. A pause of 10 s at the third point
+  // leaves 50 s of a 60 s lap for the 1000 feet: 20 ft/s whatever the speeds.
+  const Case cases[] = {
+      {"lap time", 60.0f, {CVector(), 99.0f}, {CVector(), 5.0f}, 20.0f},
+      {"a point's own speed", 0.0f, {CVector(), 30.0f, 0, 0, 1, 1}, {CVector(), 90.0f}, 44.0f},
+      {"speeds blended", 0.0f, {CVector(), 10.0f}, {CVector(), 30.0f}, 20.0f * 1.4666667f},
+      {"a point's time", 0.0f, {CVector(), 10.0f, 5.0f}, {CVector(), 10.0f}, 50.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<SPointSpec> points = square(250.0f);
+    points[0].vel = c.first.vel;
+    points[0].velFlag = c.first.velFlag;
+    points[0].time = c.first.time;
+    points[1].vel = c.second.vel;
+    points[2].pause = c.lapTime > 0.0f ? 10.0f : 0.0f;
+    objPathStruct& path = load(points, 0, 1, 0, c.lapTime);
+    path.t = 0.5f;  // halfway along the first side
+    gObjectPaths.update(0.5f);
+    EXPECT_NEAR(boat->wPos.x, 1125.0f, 1e-3f) << "drawn where the frame began";
+    EXPECT_NEAR((path.t - 0.5f) * 250.0f, c.expectedFeetPerSecond * 0.5f, 1e-3f);
+  }
+}
+
+TEST_F(ObjectPaths, ArrivingAtAPointThePathWaitsItsPauseCountingTheArrivalFramesExcess) {
+  // Sides of 44 feet at 30 mph (44 ft/s): one second a side; two at the second point.
+  std::vector<SPointSpec> points = square(44.0f);
+  for (SPointSpec& p : points) {
+    p.vel = 30.0f;
+    p.velFlag = 1;
+  }
+  points[1].pause = 2.0f;
+  objPathStruct& path = load(points);
+  path.t = 0.5f;
+  gObjectPaths.update(0.75f);  // reaches the point 0.25 s before the frame ends
+  EXPECT_FLOAT_EQ(path.t, 1.0f);
+  EXPECT_FLOAT_EQ(path.pauseTimeElapsed, 0.25f);
+  for (float elapsed : {0.75f, 1.25f, 1.75f}) {
+    SCOPED_TRACE(elapsed);
+    gObjectPaths.update(0.5f);
+    EXPECT_FLOAT_EQ(path.pauseTimeElapsed, elapsed);
+    EXPECT_FLOAT_EQ(path.t, 1.0f);
+    expectNear(boat->wPos, CVector(1044, 110, 1000), 1e-3f);
+  }
+  // The fourth half second passes the pause by a quarter second, which is travelled.
+  gObjectPaths.update(0.5f);
+  EXPECT_NEAR(path.t, 1.25f, 1e-5f);
+}
+
+TEST_F(ObjectPaths, TheObjectSitsOnTheTerrainAndFacesItsWay) {
+  std::vector<SPointSpec> points = square(200.0f);
+  for (SPointSpec& p : points) p.followTerrain = 1;
+  objPathStruct& path = load(points);
+  path.t = 0.25f;
+  gObjectPaths.update(0.0f);
+  // The box's lowest corner 1.5 feet down rests on the ground at 100 feet.
+  expectNear(boat->wPos, CVector(1050, 101.5f, 1000), 1e-3f);
+  EXPECT_NEAR(boat->wOrient.y, kPi / 2.0f, 1e-5f) << "heading along +x";
+  // Without terrain following: the point's own height and the direction's angles.
+  for (int i = 0; i < 4; ++i) path.points[i].followTerrainFlag = 0;
+  path.t = 1.5f;
+  gObjectPaths.update(0.0f);
+  expectNear(boat->wPos, CVector(1200, 110, 1100), 1e-3f);
+  EXPECT_NEAR(boat->wOrient.y, 0.0f, 1e-5f) << "heading along +z";
+  EXPECT_NEAR(boat->orientation.m[2][2], 1.0f, 1e-5f);
+  path.t = 2.5f;
+  gObjectPaths.update(0.0f);
+  EXPECT_NEAR(boat->wOrient.y, 3.0f * kPi / 2.0f, 1e-4f) << "heading along -x, wrapped into [0, 2 pi)";
+}
+
+TEST_F(ObjectPaths, ABackAndForthPathComesBackThroughItsPointsFacingBack) {
+  std::vector<SPointSpec> points;
+  for (int i = 0; i < 4; ++i) points.push_back({CVector(1000.0f + 100.0f * float(i), 110, 1000), 45.0f / 1.4666667f});
+  for (SPointSpec& p : points) p.velFlag = 1;
+  objPathStruct& path = load(points, 1);
+  // 100-foot segments at 45 ft/s; sample every whole and half segment.
+  const float expectedX[] = {1000, 1050, 1100, 1150, 1200, 1250, 1300, 1250, 1200, 1150, 1100, 1050, 1000, 1050};
+  for (size_t k = 0; k < std::size(expectedX); ++k) {
+    SCOPED_TRACE(testing::Message() << "t " << float(k) * 0.5f);
+    path.t = float(k) * 0.5f;
+    gObjectPaths.update(0.0f);
+    EXPECT_NEAR(boat->wPos.x, expectedX[k], 1e-3f);
+    const bool back = k >= 6 && k < 12;
+    EXPECT_NEAR(boat->wOrient.y, back ? 3.0f * kPi / 2.0f : kPi / 2.0f, 1e-4f);
+  }
+  // Travelling back moves t on at the same speed over the segment it runs back along.
+  path.t = 4.5f;
+  gObjectPaths.update(1.0f);
+  EXPECT_NEAR(path.t, 4.95f, 1e-5f);
+  EXPECT_NEAR(boat->wPos.x, 1150.0f, 1e-3f);
+}
+
+TEST_F(ObjectPaths, ASplineSegmentIsTravelledByArcLength) {
+  // Points on a line 100 feet apart with tension 0: the spline is the line,
+  // and half of the arc length is the segment's middle.
+  std::vector<SPointSpec> points;
+  for (int i = 0; i < 4; ++i) points.push_back({CVector(1000.0f + 100.0f * float(i), 110, 1000)});
+  for (SPointSpec& p : points) p.straight = 0;
+  objPathStruct& path = load(points, 1);
+  EXPECT_NEAR(path.points[1].segmentLength, 100.0f, 0.01f);
+  for (float f : {0.0f, 0.25f, 0.5f, 0.9f}) {
+    SCOPED_TRACE(f);
+    expectNear(pathPosition(path, 1, f), CVector(1100.0f + 100.0f * f, 110, 1000), 0.05f);
+  }
+  // A round path: the object keeps to the circle through its points.
+  std::vector<SPointSpec> ring;
+  for (int i = 0; i < 8; ++i) {
+    const float a = 2.0f * kPi * float(i) / 8.0f;
+    ring.push_back({CVector(2000.0f + 100.0f * std::cos(a), 110, 2000.0f + 100.0f * std::sin(a))});
+    ring.back().straight = 0;
+  }
+  objPathStruct& round = load(ring, 0, 1, 0, 0.0f, 0.0f);
+  EXPECT_NEAR(round.totalLength, 2.0f * kPi * 100.0f, 10.0f);
+  for (float f : {0.2f, 0.5f, 0.8f}) {
+    const CVector p = pathPosition(round, 3, f);
+    EXPECT_NEAR(std::hypot(p.x - 2000.0f, p.z - 2000.0f), 100.0f, 3.0f);
+  }
+}
+
+TEST_F(ObjectPaths, TurnedPointsAreBlendedByQuaternions) {
+  std::vector<SPointSpec> points = square(100.0f);
+  objPathStruct& path = load(points);
+  path.points[0].orientFlag = 1;
+  path.points[0].wOrient = CVector(0, 0, 0);
+  path.points[1].wOrient = CVector(0, kPi / 2.0f, 0);
+  const CVector half = pathOrientation(path, 0, 0.5f, 0.0f);
+  EXPECT_NEAR(half.y, kPi / 4.0f, 1e-5f);
+  EXPECT_NEAR(half.x, 0.0f, 1e-5f);
+}
+
+TEST_F(ObjectPaths, ShortPathsPathsWithoutObjectsAndZeroLengthSegmentsDoNotMove) {
+  std::vector<SPointSpec> three = square(100.0f);
+  three.pop_back();
+  objPathStruct& shortPath = load(three);
+  boat->wPos = CVector(1, 2, 3);
+  gObjectPaths.update(1.0f);
+  EXPECT_EQ(shortPath.t, 0.0f);
+  EXPECT_EQ(boat->wPos, CVector(1, 2, 3));
+
+  objPathStruct& free = load(square(100.0f));
+  free.object = nullptr;
+  gObjectPaths.update(1.0f);
+  EXPECT_EQ(free.t, 0.0f);
+
+  std::vector<SPointSpec> same(4, SPointSpec{CVector(500, 110, 500)});
+  objPathStruct& still = load(same);
+  gObjectPaths.update(1.0f);
+  EXPECT_EQ(still.t, 0.0f);
+  expectNear(boat->wPos, CVector(500, 110, 500), 1e-4f);
+}
+
+TEST_F(ObjectPaths, QueriesFollowTheObjectsIndex) {
+  objPathStruct& path = load(square(100.0f));
+  path.points[2].AIFlag = 0;
+  path.t = 2.5f;
+  EXPECT_TRUE(gObjectPaths.isPathObject(boat));
+  EXPECT_EQ(getPathAIFlag(&gObjectPaths, boat), 0);
+  EXPECT_EQ(getPathAIFlag(&gObjectPaths, nullptr), 1);
+  CNonCollide* other = addBox<CNonCollide>("CNonCollide", CVector());
+  EXPECT_EQ(getPathAIFlag(&gObjectPaths, other), 1);
+  replacePathObject(&gObjectPaths, boat, other);
+  EXPECT_EQ(path.object, other);
+  EXPECT_FALSE(gObjectPaths.isPathObject(boat));
+  forgetPathObject(&gObjectPaths, other);
+  EXPECT_EQ(path.object, nullptr);
+}
+
+}  // namespace
