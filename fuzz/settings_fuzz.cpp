@@ -16,6 +16,7 @@
 #include "app/game_hooks.h"
 #include "foundation/config/settings.h"
 #include "foundation/input/controller_manager.h"
+#include "race/key_bindings.h"
 
 namespace {
 
@@ -58,6 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(truckReflectionFlag >= 0 && truckReflectionFlag <= 3);
   check(controllerType >= 1 && controllerType <= 4);
   check(within(steeringResponse, 0.0f, 2.0f));
+  // The key table has 600 entries, the binding list 46, and the controls divide by 1 - nullZone / 65536.
+  for (int i = 0; i < gKeyBindings.count; ++i) {
+    check(*gKeyBindings.keys[i] >= 0 && *gKeyBindings.keys[i] < kKeyBindingCodeLimit);
+    check(gKeyBindings.defaults[i] >= 0 && gKeyBindings.defaults[i] < kKeyBindingCodeLimit);
+  }
+  for (int i = 0; i < kButtonFunctionCount; ++i) {
+    check(buttonFunction[i] >= 0 && buttonFunction[i] < kButtonFunctionLimit);
+    check(defButtonFunction[i] >= 0 && defButtonFunction[i] < kButtonFunctionLimit);
+  }
+  check(nullZone >= 0 && nullZone < kNullZoneLimit);
   writeSettings();
   return 0;
 }

@@ -14,7 +14,9 @@
 //   make_sample_level <game folder> [--fuzz-seeds <folder>]
 //
 // With --fuzz-seeds the situation reader's fuzz seeds are written too: the
-// situation text and its light-level form (without the terrain block).
+// situation text and its light-level form (without the terrain block); and
+// beside that folder the level file reader's: the level file and a texture
+// type list.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -655,6 +657,22 @@ bool lightLevel(const std::vector<uint8_t>& situation, bool withTerrain, std::ve
   return true;
 }
 
+// The level file reader's seeds: the sample level's file as the program
+// wrote it ("V" first) and a texture type list of the sample's textures ("T").
+bool writeLevelSeeds(const fs::path& folder) {
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  FILE* f = std::fopen("levels/sample.lvl", "rb");
+  if (!f) return fail("cannot read levels/sample.lvl");
+  std::vector<uint8_t> level{'V'};
+  for (int c; (c = std::fgetc(f)) != EOF;) level.push_back(uint8_t(c));
+  std::fclose(f);
+  std::string types = "T" + std::to_string(std::size(kGroundTextures)) + "\n";
+  for (const SGroundTexture& t : kGroundTextures) types += std::string(t.name) + "," + std::to_string(t.surface) + "\n";
+  return writeBytes(folder / "sample_lvl", level) &&
+         writeBytes(folder / "sample_tty", std::vector<uint8_t>(types.begin(), types.end()));
+}
+
 bool writeSeeds(const fs::path& folder, const std::vector<uint8_t>& situation) {
   std::error_code ignored;
   fs::create_directories(folder, ignored);
@@ -664,7 +682,8 @@ bool writeSeeds(const fs::path& folder, const std::vector<uint8_t>& situation) {
   if (!lightLevel(situation, false, compressed)) return false;
   std::vector<uint8_t> lte{'L'};
   lte.insert(lte.end(), compressed.begin(), compressed.end());
-  return writeBytes(folder / "sample_sit", text) && writeBytes(folder / "sample_lte", lte);
+  if (!writeBytes(folder / "sample_sit", text) || !writeBytes(folder / "sample_lte", lte)) return false;
+  return writeLevelSeeds(folder.parent_path() / "level_file_fuzz");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ int32_t gShowNetStats = 0;
 int32_t gDebugReadout = 0;
 int32_t gNormalDisplay = 1;
 
-void drawGameFrame(float dt) {
+void drawGameFrame([[maybe_unused]] float dt) {
   gGameMessages.draw();
-  if (gFrameTime != 0) inPlayFrameStep(dt);
+  if (gFrameTime != 0) inPlayFrameStep();
 }

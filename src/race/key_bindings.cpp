@@ -1,6 +1,7 @@
 #include "race/key_bindings.h"
 
 #include "foundation/config/settings.h"
+#include "foundation/input/controller_manager.h"
 #include "foundation/system/text_format.h"
 
 // Current bindings; they start at the defaults except three view keys, which
@@ -46,8 +47,15 @@ SKeyBindings gKeyBindings = {
      18,  5,   532, 533, 534, 535, 536, 537, 538, 539, 540, 17,  48,  599},
 };
 
+static_assert(kButtonFunctionLimit == kKeyBindingCount, "a button function is a binding index");
+
+int keyForFunction(int function) {
+  if (function < 0 || function >= gKeyBindings.count) return -1;
+  return *gKeyBindings.keys[function];
+}
+
 void readKeyBindingSettings(CIniFile& ini) {
-  for (int i = 0; i < gKeyBindings.count; ++i) ini.getInt(gKeyBindings.names[i], *gKeyBindings.keys[i]);
+  for (int i = 0; i < gKeyBindings.count; ++i) readSettingInt(ini, gKeyBindings.names[i], *gKeyBindings.keys[i], 0, kKeyBindingCodeLimit - 1);
   readDefaultKeyBindings(0);
 }
 
@@ -60,7 +68,7 @@ void readDefaultKeyBindings(int copy) {
   for (int i = 0; i < gKeyBindings.count; ++i) {
     char key[64];
     formatText(key, sizeof key, "%s_default", gKeyBindings.names[i]);
-    gSettings.getInt(key, gKeyBindings.defaults[i]);
+    readSettingInt(gSettings, key, gKeyBindings.defaults[i], 0, kKeyBindingCodeLimit - 1);
     if (copy) *gKeyBindings.keys[i] = gKeyBindings.defaults[i];
   }
 }

@@ -4,6 +4,24 @@
 #pragma once
 
 constexpr int kKeyBindingCount = 46;
+constexpr int kKeyBindingCodeLimit = 600;  // binding codes run 0..599 (the key table's size)
+
+// Function numbers (binding indexes) that the controls name.
+enum : int {
+  kFnAccelerate = 0,
+  kFnBrake = 1,
+  kFnTurnRight = 2,
+  kFnTurnLeft = 3,
+  kFnUpShift = 8,
+  kFnDownShift = 9,
+  kFnHorn = 22,
+  kFnHelicopter = 23,
+  kFnEBrake = 32,
+  kFnShiftToGearP = 34,
+  kFnShiftToGear6 = 42,
+  kFnWinch = 43,
+  kFnLookBack = 44,
+};
 
 extern int keyAccelerate, keyBrake, keyTurnRight, keyTurnLeft;
 extern int keyViewLeft, keyViewRight, keyViewForward, keyViewBack;
@@ -26,9 +44,14 @@ struct SKeyBindings {
 
 extern SKeyBindings gKeyBindings;
 
+// The key code bound to a function number (a binding's index); -1 for a
+// number outside 0..45.
+int keyForFunction(int function);
+
 class CIniFile;
 // The Keys section of the settings file: every binding by its name, then the
-// defaults ("<name>_default").
+// defaults ("<name>_default"). A stored code outside 0..599 is refused and
+// the binding keeps its value.
 void readKeyBindingSettings(CIniFile& ini);
 void writeKeyBindingSettings(CIniFile& ini);
 // Reads the default key bindings again from the settings file's Keys section;

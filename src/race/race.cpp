@@ -22,6 +22,7 @@ void CRace::initProfileRecord(int playerNumber, SProfile& profile) {
   formatText(profile.name, sizeof profile.name, "Player %d", playerNumber);
   profile.nameIsDefault = 1;
   profile.dash = 1;
+  profile.finder = profile.map = profile.overlay = 1;
   profile.networkTutorialsOn = 1;
   profile.conversionUnits = 0;
   profile.views[0] = 1;
@@ -125,6 +126,13 @@ void CRace::setMyNetworkTutorialsOn(int player, int value) {
 }
 
 int CRace::getMyDash(int player) { return currentProfile(player).dash; }
+void CRace::setMyDash(int player, int mode) { currentProfile(player).dash = mode; }
+int CRace::getMyFinder(int player) { return currentProfile(player).finder; }
+void CRace::setMyFinder(int player, int on) { currentProfile(player).finder = on; }
+int CRace::getMyMap(int player) { return currentProfile(player).map; }
+void CRace::setMyMap(int player, int on) { currentProfile(player).map = on; }
+int CRace::getMyOverlay(int player) { return currentProfile(player).overlay; }
+void CRace::setMyOverlay(int player, int on) { currentProfile(player).overlay = on; }
 
 int CRace::getMyMoney(int player) { return currentProfile(player).money; }
 

@@ -20,6 +20,7 @@ struct SProfile {
   char name[kProfileNameSize];
   int nameIsDefault;       // 1 while the name is the generated "Player %d"
   int dash;                // dashboard setting; 2 selects digital gauges
+  int finder, map, overlay;  // display choices: finder arrow, minimap, timing panel (1 on)
   int networkTutorialsOn;  // network tutorials shown
   int conversionUnits;     // display units: 0 imperial, non-zero metric
   int money;               // the player's money
@@ -48,6 +49,14 @@ class CRace {
   int getMyConversionUnits(int player);                 // the local player's display units
   void setMyNetworkTutorialsOn(int player, int value);  // the local player's tutorials flag
   int getMyDash(int player);                            // the local player's dashboard setting
+  void setMyDash(int player, int mode);
+  // The local player's display choices (0 off, 1 on).
+  int getMyFinder(int player);
+  void setMyFinder(int player, int on);
+  int getMyMap(int player);
+  void setMyMap(int player, int on);
+  int getMyOverlay(int player);
+  void setMyOverlay(int player, int on);
   int getMyMoney(int player);                           // the local player's money
   // The camera mode of a view slot (0..2; -1 the slot used last).
   int getMyView(int player, int slot);

@@ -48,9 +48,6 @@ void announceRaceFinish(CVehicle* vehicle) {
   gGameMessages.addMessage(kRaceMessage, text, nullptr);
 }
 
-// The vehicles take no controls yet: the driving controls come with the
-// vehicle dynamics.
-void readControllerInput() {}
 void aiFrameHook(float) {}
 
 int perfTestInit() { return 1; }

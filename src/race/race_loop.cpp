@@ -9,6 +9,7 @@
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
 #include "race/ai_course.h"
+#include "race/driving_controls.h"
 #include "race/game_frame.h"
 #include "race/game_menus.h"
 #include "race/game_message.h"
@@ -101,6 +102,9 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
   gHotLap.startRecording(track);
   gRace.setupTrucks();
+  // The helicopter's fallback on a course without checkpoints: the player's grid place.
+  if (gPlayerVehicle) setRaceStartPlacement(gPlayerVehicle->wPos, gPlayerVehicle->wOrient);
+  for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleResetMark(&gSituation.vehicles[i]);
   gAIManager.loadCourses();
   for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleStats(&gSituation.vehicles[i]);
   gOverlay.reset();

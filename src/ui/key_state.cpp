@@ -9,25 +9,37 @@ namespace {
 CKey gKeyObject;
 int gCapsOverride = -1;
 int gNumOverride = -1;
+
+// Codes outside the table read as released and are never written.
+bool inTable(int code) { return code >= 0 && code < kKeyCodeCount; }
 }  // namespace
 
 CKey* gKey = &gKeyObject;
 
-int CKey::isDown(int code) {
-  if (code < 0 || code >= kKeyCodeCount) return 0;
-  return gKeyDown[code];
-}
+int CKey::isDown(int code) { return inTable(code) && gKeyDown[code] ? 1 : 0; }
 
 int CKey::wasPressed(int code) {
-  if (code < 0 || code >= kKeyCodeCount) return 0;
+  if (!inTable(code)) return 0;
   const int flag = gKeyDown[code] ? 1 : 0;
   gKeyDown[code] = 0;
   return flag;
 }
 
-int CKey::isShiftDown() { return gKeyDown[42] || gKeyDown[54] ? 1 : 0; }
+void CKey::flushTyped() { clearTypedKeys(); }
 
-int CKey::isCtrlDown() { return gKeyDown[29] || gKeyDown[285] ? 1 : 0; }
+void CKey::press(int code) {
+  if (inTable(code)) gKeyDown[code] = 1;
+}
+
+void CKey::release(int code) {
+  if (inTable(code)) gKeyDown[code] = 0;
+}
+
+int CKey::isShiftDown() { return gKeyDown[0x2A] || gKeyDown[0x36] ? 1 : 0; }
+
+int CKey::isCtrlDown() { return gKeyDown[0x1D] || gKeyDown[0x11D] ? 1 : 0; }
+
+int CKey::isAltDown() { return gKeyDown[0x38] || gKeyDown[0x138] ? 1 : 0; }
 
 int CKey::isCapsLockOn() {
   if (gCapsOverride >= 0) return gCapsOverride;

@@ -366,6 +366,17 @@ TEST_F(SettingsTest, OutOfRangeValuesAreIgnoredOrClamped) {
       {"Network", "lanPortNumber", "80", "7647"},
       {"Network", "lanPortNumber", "65536", "7647"},
       {"Network", "lanPortNumber", "1024", "1024"},
+      // Key codes index the 600-entry key table; button functions name one of the 46 bindings;
+      // the dead zone is a fraction of 65536 that the controls divide by one minus.
+      {"Keys", "keyAccelerate", "600", "328"},
+      {"Keys", "keyAccelerate", "-5", "328"},
+      {"Keys", "keyAccelerate", "599", "599"},
+      {"Control", "buttonFunction0", "46", "9"},
+      {"Control", "buttonFunction0", "-1", "9"},
+      {"Control", "buttonFunction0", "45", "45"},
+      {"Control", "nullZone", "65536", "0"},
+      {"Control", "nullZone", "-1", "0"},
+      {"Control", "nullZone", "65535", "65535"},
   };
   // A complete file, so that each case rewrites only its own key.
   writeFile("");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "foundation/io/streams.h"
@@ -111,7 +112,113 @@ TEST_F(LevelFiles, TextureTypesComeFromTheTypeListWhenTheTexturesHaveNone) {
   EXPECT_EQ(gTextureList.surfaceTypes[2], 0) << "names are compared with their case";
 }
 
+TEST_F(LevelFiles, AWrittenLevelReadsBackTheSame) {
+  SLevelRecord written;
+  written.kind = 2;
+  std::strcpy(written.terrainName, "level.raw");
+  std::strcpy(written.secondName, "none");
+  std::strcpy(written.textureListName, "level.tex");
+  std::strcpy(written.fourthName, "none");
+  std::strcpy(written.levelMusic, "song.wav");
+  written.waterHeight = 37;
+  written.tideHeight = 1.5f;
+  written.tidePeriod = 90;
+  written.waterColour[0] = 10;
+  written.waterColour[1] = 20;
+  written.waterColour[2] = 30;
+  written.waterColour[3] = 200;
+  written.lightVector = CVector(-0.5f, -1.0f, 0.25f);
+  std::strcpy(written.vegetationTexture, "SCRUB.RAW");  // and no detail texture
+  ASSERT_TRUE(writeLevel("round.lvl", written));
+  const std::string text = folder.dir.read("levels/round.lvl");
+  EXPECT_EQ(text.rfind("// .LVL version\n1\n2\n", 0), 0u) << text;
+  EXPECT_NE(text.find("#detailTexture\nNULL.RAW\n"), std::string::npos) << "an empty name is written NULL.RAW";
+
+  SLevelRecord back;
+  readLevel("round.lvl", back);
+  EXPECT_EQ(back.kind, 2);
+  EXPECT_STREQ(back.terrainName, "level.raw");
+  EXPECT_STREQ(back.secondName, "none");
+  EXPECT_STREQ(back.textureListName, "level.tex");
+  EXPECT_STREQ(back.fourthName, "none");
+  EXPECT_STREQ(back.levelMusic, "song.wav");
+  EXPECT_EQ(back.waterHeight, 37);
+  EXPECT_FLOAT_EQ(back.tideHeight, 1.5f);
+  EXPECT_EQ(back.tidePeriod, 90);
+  EXPECT_EQ(back.waterColour[3], 200);
+  EXPECT_FLOAT_EQ(back.lightVector.z, 0.25f);
+  EXPECT_STREQ(back.detailTexture, "");
+  EXPECT_STREQ(back.vegetationTexture, "SCRUB.RAW");
+}
+
+TEST(RaceTypes, NamesAndTests) {
+  struct Case {
+    int type;
+    const char* key;
+    const char* display;
+    int scored, timeLimited;
+  } cases[] = {
+      {0, "none", "None", 0, 0},          {1, "none", "None", 0, 0},
+      {2, "circuit", "Circuit Race", 0, 0}, {3, "rally", "Rally Race", 0, 0},
+      {4, "king", "King of the Hill", 1, 1}, {5, "bombtag", "Bomb Tag", 1, 1},
+      {6, "mission", "Mission", 0, 0},    {7, "none", "None", 0, 0},
+      {-1, "none", "None", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_STREQ(raceTypeName(c.type), c.key);
+    EXPECT_STREQ(raceTypeDisplayName(c.type), c.display);
+    EXPECT_EQ(isScoredRaceType(c.type), c.scored);
+    EXPECT_EQ(isArenaRaceType(c.type), c.scored);
+    EXPECT_EQ(isTimeLimitedRaceType(c.type), c.timeLimited) << "no mission runs";
+    if (c.type >= 2 && c.type <= 6) EXPECT_EQ(raceTypeFromName(c.key), c.type);
+  }
+  EXPECT_EQ(raceTypeFromName("Circuit"), 0) << "names are exact";
+  EXPECT_EQ(raceTypeFromName("none"), 0);
+  EXPECT_EQ(raceTypeFromName(""), 0);
+  EXPECT_EQ(raceTypeFromName(nullptr), 0);
+  EXPECT_STREQ(difficultyName(1), "Intermediate");
+  EXPECT_STREQ(difficultyName(2), "Professional");
+  EXPECT_STREQ(difficultyName(0), "Rookie");
+  EXPECT_STREQ(difficultyName(9), "Rookie");
+}
+
 using LevelFilesDeathTest = LevelFiles;
+
+TEST_F(LevelFilesDeathTest, NamesThatLeaveTheirFolderOrFieldAreRefused) {
+  struct Case {
+    const char* names;
+    const char* message;
+  } cases[] = {
+      {"level.raw\nsub/second\nlevel.tex\nfourth\nsong.wav\n", "bad.lvl line 5: the name is not a plain file name"},
+      {"level.raw\nsecond\nlevel.tex\nC:fourth\nsong.wav\n", "bad.lvl line 7: the name is not a plain file name"},
+      {"level.raw\nsecond\nlevel.tex\nfourth\n..\n", "bad.lvl line 8: the name is not a plain file name"},
+      {"level.raw\nsecond\nlevel.tex\nfourth\n0123456789012345678901234567890123456789.wav\n",
+       "bad.lvl line 8: the name is too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    level("bad.lvl", std::string(kHead) + "1\n" + c.names);
+    EXPECT_EXIT(loadLevel("bad.lvl"), ExitedWithCode(1), c.message);
+  }
+  // The texture type list: each name before the comma is a plain texture name.
+  folder.writeTextureList("level.tex", {0, 0, 0});
+  level("test.lvl", std::string(kHead) + "1\n" + kNames);
+  const struct {
+    const char* list;
+    const char* message;
+  } lists[] = {
+      {"1\n..\\tex1.raw,7\n", "level.tty contains invalid filename 1 of 1: ..\\\\tex1.raw,7"},
+      {"2\nTEX1.RAW,7 TEX2.RAW\n", "level.tty contains invalid filename 2 of 2: TEX2.RAW"},
+      {"1\n0123456789012345678901234567890123456789.RAW,7\n", "invalid filename 1 of 1"},
+      {"3\nTEX1.RAW,7\n", "Error reading textureName 2 of 3 from level.tty"},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.list);
+    folder.write("level.tty", l.list);
+    EXPECT_EXIT(loadLevel("test.lvl"), ExitedWithCode(1), l.message);
+  }
+}
 
 TEST_F(LevelFilesDeathTest, MalformedLevelsStopTheProgram) {
   EXPECT_EXIT(loadLevel("missing.lvl"), ExitedWithCode(1), "Unable to read level: missing.lvl");

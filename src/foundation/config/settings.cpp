@@ -98,15 +98,19 @@ bool isScreenDepth(int bpp) { return bpp == 8 || bpp == 16 || bpp == 32; }
 void refuse(const char* key) { debugPrintf("settings: the stored %s is not allowed; the current value is kept\n", key); }
 
 // Reads an int key; the variable changes only to an allowed value.
-void readInt(const char* key, int& variable, double low, double high, bool (*accepts)(int) = nullptr) {
+void readIntFrom(CIniFile& ini, const char* key, int& variable, double low, double high, bool (*accepts)(int)) {
   int value = variable;
-  gSettings.getInt(key, value);
+  ini.getInt(key, value);
   if (value == variable) return;
   if (value < low || value > high || (accepts && !accepts(value))) {
     refuse(key);
     return;
   }
   variable = value;
+}
+
+void readInt(const char* key, int& variable, double low, double high, bool (*accepts)(int) = nullptr) {
+  readIntFrom(gSettings, key, variable, low, high, accepts);
 }
 
 // Reads a float key; not-a-number, the infinities and values outside
@@ -196,7 +200,8 @@ const SSettingKey kGameKeysAfterWorld[] = {
 // Control: controllerType and the controller manager's keys, this table, the
 // button functions, then steering response and force feedback.
 const SSettingKey kControlKeys[] = {
-    {"nullZone", &nullZone},
+    // The controls divide by 1 - nullZone / 65536: a full-travel dead zone is refused.
+    {.key = "nullZone", .intValue = &nullZone, .low = 0, .high = kNullZoneLimit - 1},
     {"swapBrakeAndThrottle", &swapBrakeAndThrottle},
     {"useThrottleFlag", &useThrottleFlag},
     {"useRSShifter", &useRSShifter},
@@ -233,7 +238,7 @@ void readControl() {
   for (int i = 0; i < kButtonFunctionCount; ++i) {
     char key[32];
     buttonFunctionKey(key, "buttonFunction", i);
-    gSettings.getInt(key, buttonFunction[i]);
+    readInt(key, buttonFunction[i], 0, kButtonFunctionLimit - 1);
   }
   readDefaultButtonFunctions(0);
 
@@ -290,9 +295,13 @@ void readDefaultButtonFunctions(int copy) {
   for (int i = 0; i < kButtonFunctionCount; ++i) {
     char key[32];
     buttonFunctionKey(key, "defButtonFunction", i);
-    gSettings.getInt(key, defButtonFunction[i]);
+    readInt(key, defButtonFunction[i], 0, kButtonFunctionLimit - 1);
     if (copy) buttonFunction[i] = defButtonFunction[i];
   }
+}
+
+void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high) {
+  readIntFrom(ini, key, variable, low, high, nullptr);
 }
 
 void setSettingsHooks(const SSettingsHooks& hooks) { gHooks = hooks; }

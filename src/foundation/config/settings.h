@@ -14,6 +14,11 @@ extern CIniFile gSettings;  // the settings file
 void readSettings();   // reads Graphics, Game, Control, Keys, Sound, Network
 void writeSettings();  // writes them with the race settings, Players and the profiles
 
+// Reads an int key of the ini's current section into variable; a stored
+// value outside low..high is refused (with a debug line) and the variable
+// keeps the value it held.
+void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high);
+
 // Read the default button functions again; with copy set the current table
 // becomes equal to them.
 void readDefaultButtonFunctions(int copy);

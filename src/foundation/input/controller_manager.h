@@ -15,6 +15,10 @@
 class CIniFile;
 
 constexpr int kButtonFunctionCount = 32;
+// A button's function is the index of a key binding of the race: 0..45.
+constexpr int kButtonFunctionLimit = 46;
+// The dead zone setting is a fraction of full travel in 1/65536.
+constexpr int kNullZoneLimit = 65536;
 
 // Control settings (section "Control").
 extern int controllerType;        // 0 none, 1 joystick or analogue gamepad, 2 digital gamepad, 3 wheel, 4 keyboard
