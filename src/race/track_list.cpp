@@ -392,13 +392,15 @@ void CRace::loadCurrentLiteLevelIntoMemory(const char* fileName) {
 int CRace::addToTrackList(const char* fileName) {
   if (!fileName) return 0;
   CInStreamFile in;
-  if (in.openInDir(kCustomFolder, kTrackListFile, false)) {
+  const bool exists = in.openInDir(kCustomFolder, kTrackListFile, false);
+  if (exists) {
     char line[kHeaderLineSize];
     while (streamReadLine(&in, line, sizeof line) >= 0)
       if (sameName(line, fileName)) return 1;
     in.close();
   }
-  FILE* out = openFile(kCustomFolder, kTrackListFile, "at");
+  // A new list is created; an existing one is appended to.
+  FILE* out = openFile(kCustomFolder, kTrackListFile, exists ? "at" : "wt");
   if (!out) return 0;
   const bool ok = std::fprintf(out, "%s\n", fileName) >= 0;
   return std::fclose(out) == 0 && ok ? 1 : 0;
