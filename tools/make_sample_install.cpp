@@ -2,6 +2,8 @@
 // modules read, written by the project's own makers (no original data).
 //
 //   make_sample_install <game folder>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,6 +33,49 @@ bool ensureFolder(const std::string& path) {
   plat::FileStat st;
   if (plat::statFile(path.c_str(), st)) return st.isFolder;
   return plat::makeFolder(path.c_str());
+}
+
+// The loading pictures "loading1" .. "loading15": 640 x 480 palettised raw
+// pictures with their palettes, a dusk sky over dune ridges whose light
+// turns a little further round the colour wheel in each. Index 0 is black
+// (the bar's frame) and 252 the bar's amber.
+bool writeLoadingPictures(const std::string& art) {
+  constexpr int kWidth = 640, kHeight = 480, kPictures = 15;
+  for (int n = 1; n <= kPictures; ++n) {
+    std::string palette(768, '\0');
+    const double turn = double(n - 1) / kPictures;
+    auto set = [&](int i, double r, double g, double b) {
+      palette[size_t(i) * 3] = char(std::lround(std::clamp(r, 0.0, 255.0)));
+      palette[size_t(i) * 3 + 1] = char(std::lround(std::clamp(g, 0.0, 255.0)));
+      palette[size_t(i) * 3 + 2] = char(std::lround(std::clamp(b, 0.0, 255.0)));
+    };
+    for (int i = 1; i < 128; ++i) {  // sky, dark blue at the top to the horizon's glow
+      const double t = double(i) / 127.0;
+      set(i, 20 + 200 * t * (0.6 + 0.4 * std::sin(6.283 * turn)), 30 + 120 * t, 90 + 60 * (1 - t));
+    }
+    for (int i = 128; i < 251; ++i) {  // sand, lit to shaded
+      const double t = double(i - 128) / 122.0;
+      set(i, 230 - 150 * t, 180 - 120 * t + 20 * std::cos(6.283 * turn), 110 - 80 * t);
+    }
+    set(252, 255, 170, 30);
+    std::string pixels(size_t(kWidth) * kHeight, '\0');
+    for (int x = 0; x < kWidth; ++x) {
+      const double ridge = 300 + 40 * std::sin(x * 0.011 + n) + 25 * std::sin(x * 0.029 + 2.0 * n);
+      for (int y = 0; y < kHeight; ++y) {
+        int index;
+        if (y < ridge) {
+          index = 1 + int(126.0 * y / ridge);
+        } else {
+          const double slope = std::cos(x * 0.011 + n) * 0.5 + 0.5;
+          index = 128 + int(std::clamp(slope * 60.0 + (y - ridge) * 0.3, 0.0, 122.0));
+        }
+        pixels[size_t(y) * kWidth + size_t(x)] = char(index);
+      }
+    }
+    const std::string name = art + "/loading" + std::to_string(n);
+    if (!writeFile(name + ".raw", pixels) || !writeFile(name + ".act", palette)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -73,6 +118,9 @@ int main(int argc, char** argv) {
   if (!writeFile(game + "/art/BBWHITE.RAW", std::string(64 * 64, char(255))) ||
       !writeFile(game + "/art/BBWHITE.ACT", std::string(768, char(255))))
     return 1;
+
+  // The loading indicator's pictures.
+  if (!writeLoadingPictures(game + "/art")) return 1;
 
   // The archive list and the game's archive.
   if (!writeFile(game + "/pod.ini", "1\ndunecrest.pod\n")) return 1;

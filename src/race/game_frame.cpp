@@ -1,14 +1,181 @@
 #include "race/game_frame.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/config/settings.h"
+#include "foundation/input/truck_force.h"
+#include "foundation/math/dir_matrix.h"
+#include "foundation/system/text_format.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/palette_tables.h"
 #include "race/game_message.h"
 #include "race/in_play.h"
+#include "race/overlay.h"
+#include "race/race.h"
+#include "race/race_hooks.h"
 #include "race/race_loop.h"
+#include "race/scene_textures.h"
+#include "render/driver_binding.h"
+#include "render/mini3d.h"
+#include "render/render_target.h"
+#include "render/screen.h"
+#include "sim/vehicle.h"
+#include "ui/bit_font.h"
+#include "ui/fonts.h"
+#include "ui/key_state.h"
+#include "world/display_list.h"
+#include "world/env_light.h"
+#include "world/ground.h"
+#include "world/situation.h"
+#include "world/truck_shadow.h"
+#include "world/view.h"
+#include "world/water.h"
+#include "world/weather.h"
+#include "world/world_scene.h"
 
 int32_t gShowNetStats = 0;
 int32_t gDebugReadout = 0;
 int32_t gNormalDisplay = 1;
 
-void drawGameFrame([[maybe_unused]] float dt) {
+namespace {
+
+constexpr float kNear = 1.0f, kFar = 8192.0f;
+constexpr float kReflectionObjectVis = 10.0f;
+constexpr uint32_t kBandColour = 0x80000000;  // translucent black
+constexpr int kScreenshotKey = 5;
+constexpr uint32_t kFpsMessage = 256;
+
+float gReplayBlink = 0.0f;
+int32_t gFramesCounted = 0;
+int64_t gFrameTimeSum = 0;
+bool gFpsReportDue = false;
+
+struct SCandidate {
+  CVehicle* vehicle;
+  float distance;
+};
+
+void fullScreenViewport() { CMini3D::setViewport(0.0f, 0.0f, float(gScreenWidth - 1), float(gScreenHeight - 1)); }
+
+// One reflection map: the world round the vehicle seen from it toward the camera.
+void renderReflectionMap(int index, CVehicle* vehicle, const SViewState& view, bool ownVehicle) {
+  beginRenderToTexture(index);
+  CMini3D::setViewport(0.0f, 0.0f, float(kReflectionMapSize - 1), float(kReflectionMapSize - 1));
+  CMini3D::setNearFar(kNear, kFar);
+  CMini3D::setZoom(1.0f);
+  CMini3D::setCameraPosition(vehicle->wPos);
+  CMini3D::setCameraMatrix(vectorToAngles(view.position - vehicle->wPos));
+  CMini3D::clearZBuffer();
+  gWeather.updateFogColor();
+  gWeather.draw();
+  if (gGround->tiles) gGround->drawNearby(ownVehicle ? 0 : 1);
+  if (index == 0) {
+    gDisplayList.build();
+    gDisplayList.sort();
+    gDisplayList.draw();
+    if (gGround->tiles && getWaterLevel() > vehicle->wPos.y) gGround->drawWater();
+    gEnvLight.draw();
+  }
+  endRenderToTexture();
+}
+
+void replayDressing(float dt) {
+  if (gReplayState == 1) {
+    const int band = gScreenHeight * 64 / 480;
+    gOverlay.drawTopBand(band, kBandColour);
+    gOverlay.drawBottomBand(band, kBandColour);
+    gReplayBlink += dt;
+    if (gReplayBlink > 1.0f) gReplayBlink -= 1.0f;
+    if (gReplayBlink > 0.5f && gOSFont) gOSFont->print(32, 32, 255, 0, "Replay");
+  }
+}
+
+void countFrame() {
+  if (!gRaceRunning && gKey->wasPressed(kScreenshotKey)) saveSnapshot();
+  ++gFramesCounted;
+  gFrameTimeSum += gFrameTime;
+  gFpsReportDue = true;
+}
+
+void debugDisplay() {
+  const bool locked = gDriverActive && CMini3D::lockFrame();
+  if (gDriverActive && !locked) return;  // the frame cannot be drawn into
+  perfTestKill();
+  if (!gRaceRunning && gKey->wasPressed(kScreenshotKey)) saveSnapshot();
+  if (gDebugFlag) drawSecondDebugReadout();
+  if (locked) CMini3D::unlockFrame();
+  if (gFpsReportDue && gFrameTimeSum > 0) {
+    char text[kGameMessageSize];
+    formatText(text, sizeof text, "fps : %f", double(gFramesCounted) / (double(gFrameTimeSum) / 65536.0));
+    gGameMessages.addMessage(kFpsMessage, text, nullptr);
+  }
+  gFramesCounted = 0;
+  gFrameTimeSum = 0;
+  gFpsReportDue = false;
+}
+
+}  // namespace
+
+int renderTruckReflectionMaps() {
+  SViewState& view = gCurrentView ? *gCurrentView : gMainView;
+  if (truckReflectionFlag <= 2 || !(gLiveRaceFlag || gReplayState != 0) || view.mode == kViewSkyCam) return 0;
+  const int32_t keptMode = view.mode;
+  const float keptVis = gBigObjectVis;
+  view.mode = kViewCockpit;
+  gBigObjectVis = kReflectionObjectVis;
+
+  SCandidate candidates[kMaxVehicles];
+  int count = 0;
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    CVehicle& v = gSituation.vehicles[i];
+    if (!v.visibleInView) continue;
+    const float distance = &v == view.vehicle && keptMode != kViewCockpit ? 0.0f : (v.wPos - view.position).length();
+    candidates[count++] = {&v, distance};
+  }
+  if (count == 0 && view.vehicle) candidates[count++] = {view.vehicle, 0.0f};
+  std::stable_sort(candidates, candidates + count,
+                   [](const SCandidate& a, const SCandidate& b) { return a.distance < b.distance; });
+  for (int i = 0; i < gSituation.vehicleCount; ++i) gSituation.vehicles[i].reflectionMap = -1;
+  const int maps = std::min(count, kMaxReflectionMaps);
+  gRenderingToTexture = 1;
+  for (int i = 0; i < maps; ++i) {
+    candidates[i].vehicle->reflectionMap = i;
+    renderReflectionMap(i, candidates[i].vehicle, view, candidates[i].vehicle == view.vehicle);
+  }
+  gRenderingToTexture = 0;
+  view.mode = keptMode;
+  gBigObjectVis = keptVis;
+  fullScreenViewport();
+  for (int i = 0; i < gSituation.vehicleCount; ++i)
+    if (gSituation.vehicles[i].reflectionMap < 0) gSituation.vehicles[i].reflectionMap = maps - 1;
+  return maps;
+}
+
+void drawScene() {
+  drawWorldScene(1);
+  CMini3D::setNearFar(kNear, kFar);
+  fullScreenViewport();
+}
+
+void drawGameFrame(float dt) {
+  if (airShadowFlag == 2) renderTruckShadows();
+  gCurrentView = &gMainView;
+  renderTruckReflectionMaps();
+  CMini3D::clearZBuffer();
+  updateView(gMainView, 0.0f, 0.0f, float(gScreenWidth - 1), float(gScreenHeight - 1));
+  CMini3D::beginScene();
+  drawScene();
+  if (gReplayState != 0) fullScreenViewport();
   gGameMessages.draw();
+  if (gDebugReadout) drawDebugReadout();
+  replayDressing(dt);
+  flushAllFonts();
+  CMini3D::endScene();
+
   if (gFrameTime != 0) inPlayFrameStep();
+  updateTruckForce();
+
+  if (gNormalDisplay == 1) countFrame();
+  else debugDisplay();
 }

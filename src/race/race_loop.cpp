@@ -110,7 +110,6 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gOverlay.reset();
 
   loadSceneTextures();
-  gLevelIndicator.end();
   finishSceneLoad();
 
   CMini3D::clear();
@@ -174,6 +173,7 @@ void tearDown() {
 
   stopRaceSounds();
   freeAllSamples();
+  gLiveRaceFlag = 0;
   gRaceRunning = 0;
 
   if (gEdFont) gEdFont->setAcceleration(0);
@@ -190,6 +190,7 @@ void tearDown() {
 // Frame steps 1 to 10: everything before the frame is drawn.
 void updateWorld(float dt, bool firstFrame, char* failure) {
   CKey::setKeyMask(gInGameMenuMode == 0 && gRaceRunning);
+  gLiveRaceFlag = 1;  // the water follows the tide
 
   for (int i = 0; i < gSituation.vehicleCount; ++i) {
     CVehicle& v = gSituation.vehicles[i];
@@ -198,8 +199,8 @@ void updateWorld(float dt, bool firstFrame, char* failure) {
     if (v.finishCameraTimer >= 0.0f) continue;
     v.finishCameraTimer = 0.0f;
     if (!v.finished) continue;
-    if (v.localPlayer == 0) setFinishCamera(&gMainView);
-    else if (v.localPlayer == 1) setFinishCamera(&gSecondView);
+    if (v.localPlayer == 0) setFinishCamera(&gMainView, &v);
+    else if (v.localPlayer == 1) setFinishCamera(&gSecondView, &v);
   }
 
   if (gRaceRunning) gSituation.buildSimList();

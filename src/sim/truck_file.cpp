@@ -87,6 +87,14 @@ class CTruckReader {
     copyText(out, size, word);
     return true;
   }
+  // A list's count and its key line; false when it is above max or below 0.
+  bool listCount(int& count, int max, const char* tooMany, const char* what) {
+    text.value(1, "%d", &count);
+    text.skip();
+    if (count > max) return fail("%s for %s!  Max = %d.", tooMany, v->truckName, max);
+    if (count < 0) return fail("Invalid %s count for %s: %d", what, v->truckName, count);
+    return true;
+  }
   bool entriesToTeam();
   bool wheelsAndDriveLine();
   bool optionalSections();
@@ -377,10 +385,7 @@ bool CTruckReader::stockParts() {
   std::memset(v->stockPartList, 0, sizeof v->stockPartList);
   if (version < 5) return true;
   int count = 0;
-  text.value(1, "%d", &count);
-  text.skip();
-  if (count > kMaxStockParts) return fail("Too many stock parts for %s!  Max = %d.", v->truckName, kMaxStockParts);
-  if (count < 0) return fail("Invalid stock part count for %s: %d", v->truckName, count);
+  if (!listCount(count, kMaxStockParts, "Too many stock parts", "stock part")) return false;
   for (int k = 0; k < count; ++k) {
     char line[kLabelledLineSize] = "", code[kLabelledLineSize] = "";
     text.line(line, sizeof line);
@@ -397,10 +402,7 @@ bool CTruckReader::colors() {
   for (SVehicleColor& c : v->colorList) c = SVehicleColor{};
   if (version < 3) return true;
   int count = 0;
-  text.value(1, "%d", &count);
-  text.skip();
-  if (count > kMaxTruckColors) return fail("Too many colors for %s!  Max = %d.", v->truckName, kMaxTruckColors);
-  if (count < 0) return fail("Invalid color count for %s: %d", v->truckName, count);
+  if (!listCount(count, kMaxTruckColors, "Too many colors", "color")) return false;
   for (int k = 0; k < count; ++k) {
     SVehicleColor& c = v->colorList[k];
     char line[kLabelledLineSize] = "";

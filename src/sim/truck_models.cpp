@@ -149,39 +149,42 @@ C3DModel* getTruckModel(CVehicle* v, int level) {
   return v->truckModels[level];
 }
 
-void showTruckBodyParts(CVehicle* v) {
+namespace {
+
+// Calls fn(model, level, part index, part name) for every part of every loaded level.
+template <class F>
+void forEachTruckPart(CVehicle* v, F fn) {
   vehicleCheck(v);
-  for (int level = 0; level < kTruckDetailLevels; ++level) {
-    C3DModel* m = v->truckModels[level];
-    if (!m) continue;
-    for (int i = 0; i < m->partCount; ++i) {
-      const char* name = m->partNames[i];
-      bool shown = false;
-      for (const char* body : kBodyParts) {
-        char wanted[16];
-        formatText(wanted, sizeof wanted, "%s%s", body, level == 0 ? "L" : "");
-        shown |= sameBoxName(name, wanted);
-      }
-      if (level == 2) shown |= sameBoxName(name, "COCKPIT") || sameBoxName(name, "GLASSI");
-      m->visible[i] = shown ? 1 : 0;
-      if (CSimpleModel* part = m->parts[i]; part && level < 2) part->material.transparent = 0;
+  for (int level = 0; level < kTruckDetailLevels; ++level)
+    if (C3DModel* m = v->truckModels[level])
+      for (int i = 0; i < m->partCount; ++i) fn(m, level, i, m->partNames[i]);
+}
+
+}  // namespace
+
+void showTruckBodyParts(CVehicle* v) {
+  forEachTruckPart(v, [](C3DModel* m, int level, int i, const char* name) {
+    bool shown = false;
+    for (const char* body : kBodyParts) {
+      char wanted[16];
+      formatText(wanted, sizeof wanted, "%s%s", body, level == 0 ? "L" : "");
+      shown |= sameBoxName(name, wanted);
     }
-    if (containsNoCase(v->bodyModelName[level], ".BIN")) m->setMaterial(1.0f, 0.0f, 0.0f, 0, 1);
-  }
+    if (level == 2) shown |= sameBoxName(name, "COCKPIT") || sameBoxName(name, "GLASSI");
+    m->visible[i] = shown ? 1 : 0;
+    if (CSimpleModel* part = m->parts[i]; part && level < 2) part->material.transparent = 0;
+  });
+  for (int level = 0; level < kTruckDetailLevels; ++level)
+    if (v->truckModels[level] && containsNoCase(v->bodyModelName[level], ".BIN"))
+      v->truckModels[level]->setMaterial(1.0f, 0.0f, 0.0f, 0, 1);
 }
 
 void showAllTruckParts(CVehicle* v) {
-  vehicleCheck(v);
-  for (int level = 0; level < kTruckDetailLevels; ++level) {
-    C3DModel* m = v->truckModels[level];
-    if (!m) continue;
-    for (int i = 0; i < m->partCount; ++i) {
-      const char* name = m->partNames[i];
-      bool shown = !containsNoCase(name, "SNORKEL") && !containsNoCase(name, "AX") && !containsNoCase(name, "LIGHT");
-      if (level < 2 && (containsNoCase(name, "COCKPIT") || containsNoCase(name, "GLASSI"))) shown = false;
-      m->visible[i] = shown ? 1 : 0;
-    }
-  }
+  forEachTruckPart(v, [](C3DModel* m, int level, int i, const char* name) {
+    bool shown = !containsNoCase(name, "SNORKEL") && !containsNoCase(name, "AX") && !containsNoCase(name, "LIGHT");
+    if (level < 2 && (containsNoCase(name, "COCKPIT") || containsNoCase(name, "GLASSI"))) shown = false;
+    m->visible[i] = shown ? 1 : 0;
+  });
 }
 
 void placeLightLenses(CVehicle* v) {

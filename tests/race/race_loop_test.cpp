@@ -18,14 +18,20 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/track_list.h"
+#include "render/mini3d.h"
+#include "render/mini3d_internal.h"
+#include "render/model.h"
 #include "render/screen.h"
+#include "render/texture_cache.h"
 #include "sim/sim_data.h"
 #include "sim/simulation.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "world/env_light.h"
 #include "world/view.h"
+#include "world/weather.h"
 #include "world/world_test_support.h"
 
 namespace {
@@ -124,7 +130,14 @@ class SampleRace : public ::testing::Test {
     gScreenBpp = 32;
     initVideo();
     EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
+    // The 3D front end and the world's drawing, as the start-up makes them.
+    mini3d::resetModuleState();
+    initTexture(512);
+    CMini3D::init();
+    initModelVertexPool();
     gGround->init();
+    gWeather.init();
+    gEnvLight.init();
     gRace.init();
     gGameMessages.clear();
     stickyView = 0;
@@ -139,7 +152,13 @@ class SampleRace : public ::testing::Test {
     gRace.roaming = 0;
     gInGameMenuMode = 0;
     gFrameTime = 0;
+    gWeather.kill();
+    gEnvLight.kill();
     gGround->kill();
+    killModelVertexPool();
+    killTexture();
+    CMini3D::kill();
+    mini3d::resetModuleState();
     kill2d();
   }
 

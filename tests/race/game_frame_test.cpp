@@ -1,0 +1,274 @@
+#include "race/game_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/config/settings.h"
+#include "foundation/system/input_state.h"
+#include "net/net_game.h"
+#include "race/game_message.h"
+#include "race/key_bindings.h"
+#include "race/race.h"
+#include "race/race_hooks.h"
+#include "race/race_loop.h"
+#include "race/scene_textures.h"
+#include "render/mini3d_recording_driver.h"
+#include "sim/sim_data.h"
+#include "sim/simulation.h"
+#include "ui/key_state.h"
+#include "world/ground.h"
+#include "world/situation.h"
+#include "world/view.h"
+#include "world/weather.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+std::vector<int> gMapsRendered;  // the render-target index of each map, in order
+
+// Vehicles on a flat world drawn through a recording driver that also
+// records its render-to-texture calls.
+class FrameDrawing : public Mini3DTest {
+ protected:
+  void SetUp() override {
+    Mini3DTest::SetUp();
+    CMini3D::init();
+    gGround->init();
+    gWeather.init();
+    gRace.init();
+    installDriver(kRecordPolyList | kRecordState);
+    gDriverTable.APIDLLbeginRenderToTexture = [](int32_t index) -> int32_t {
+      gMapsRendered.push_back(index);
+      return 1;
+    };
+    gDriverTable.APIDLLendRenderToTexture = []() -> int32_t { return 1; };
+    // The frame's brackets, clears and texture selections succeed.
+    SDriverTable& t = gDriverTable;
+    t.APIDLLbeginScene = t.APIDLLendScene = t.APIDLLclear = t.APIDLLclearZBuffer = t.APIDLLtoggle =
+        []() -> int32_t { return 1; };
+    t.APIDLLlockFrame = t.APIDLLunlockFrame = []() -> int32_t { return 0; };
+    t.APIDLLselectTexture = t.APIDLLupdateTexture = [](const STextureRef*, int32_t, const uint8_t*, const uint8_t*,
+                                                       const uint8_t*, int32_t) -> int32_t { return 1; };
+    t.APIDLLgetTextureInfo = [](int32_t) -> int32_t { return 0; };
+    gMapsRendered.clear();
+    standardView();
+    initViewState(gMainView);
+    gCurrentView = &gMainView;
+    gMainView.mode = kViewChaseNear;
+    gMainView.position = CVector(0.0f, 10.0f, 0.0f);
+    truckReflectionFlag = 3;
+    gLiveRaceFlag = 1;
+    gReplayState = 0;
+  }
+  void TearDown() override {
+    truckReflectionFlag = 1;
+    gLiveRaceFlag = 0;
+    gMainView.vehicle = nullptr;
+    gWeather.kill();
+    gGround->kill();
+    CMini3D::kill();
+    Mini3DTest::TearDown();
+  }
+  // n visible trucks at 100, 200, ... ft along x from the camera.
+  void trucks(int n) {
+    gSituation.vehicleCount = n;
+    for (int i = 0; i < n; ++i) {
+      gSituation.vehicles[i].wPos = CVector(100.0f * float(i + 1), 0.0f, 0.0f);
+      gSituation.vehicles[i].visibleInView = 1;
+      gSituation.vehicles[i].reflectionMap = 7;
+    }
+  }
+  static int map(int i) { return gSituation.vehicles[i].reflectionMap; }
+
+  CleanSituation clean;
+};
+
+TEST_F(FrameDrawing, OneMapATruckUpToThreeAndTheFarthestShareTheLast) {
+  struct Case {
+    int trucks, maps;
+    std::vector<int> indices;
+  } cases[] = {
+      {1, 1, {0}},
+      {2, 2, {0, 1}},
+      {5, 3, {0, 1, 2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trucks);
+    gMapsRendered.clear();
+    trucks(c.trucks);
+    EXPECT_EQ(renderTruckReflectionMaps(), c.maps);
+    EXPECT_EQ(int(gMapsRendered.size()), c.maps);
+    for (int i = 0; i < c.trucks; ++i) EXPECT_EQ(map(i), c.indices[size_t(i)]) << "truck " << i;
+  }
+  EXPECT_EQ(gMainView.mode, kViewChaseNear) << "the view's mode comes back";
+  EXPECT_EQ(gBigObjectVis, 32.0f);
+  EXPECT_EQ(gRenderingToTexture, 0);
+}
+
+TEST_F(FrameDrawing, TheViewsOwnTruckTakesTheFirstMapExceptFromTheCockpit) {
+  trucks(5);
+  gMainView.vehicle = &gSituation.vehicles[4];  // the farthest
+  renderTruckReflectionMaps();
+  EXPECT_EQ(map(4), 0) << "chase view: its own truck first";
+  EXPECT_EQ(map(0), 1);
+  EXPECT_EQ(map(1), 2);
+  EXPECT_EQ(map(2), 2);
+  trucks(5);  // the first map's display list marks what it drew
+  gMainView.mode = kViewCockpit;
+  renderTruckReflectionMaps();
+  EXPECT_EQ(map(0), 0) << "from the cockpit by distance like the others";
+  EXPECT_EQ(map(4), 2);
+}
+
+TEST_F(FrameDrawing, NoMapsFromSkyCamOrWithoutTheSettingAndInvisibleTrucksFallBackToTheView) {
+  trucks(3);
+  gMainView.mode = kViewSkyCam;
+  EXPECT_EQ(renderTruckReflectionMaps(), 0);
+  EXPECT_TRUE(gMapsRendered.empty());
+  EXPECT_EQ(map(0), 7) << "every truck keeps its map index";
+  gMainView.mode = kViewChaseNear;
+  truckReflectionFlag = 2;
+  EXPECT_EQ(renderTruckReflectionMaps(), 0);
+  truckReflectionFlag = 3;
+  gLiveRaceFlag = 0;
+  EXPECT_EQ(renderTruckReflectionMaps(), 0) << "neither a race nor a replay";
+  gReplayState = 1;
+  EXPECT_EQ(renderTruckReflectionMaps(), 3);
+  gReplayState = 0;
+  gLiveRaceFlag = 1;
+
+  for (int i = 0; i < 3; ++i) gSituation.vehicles[i].visibleInView = 0;
+  gMainView.vehicle = &gSituation.vehicles[1];
+  EXPECT_EQ(renderTruckReflectionMaps(), 1);
+  EXPECT_EQ(map(1), 0);
+  EXPECT_EQ(map(0), 0) << "the others take the last map";
+}
+
+// ---------------------------------------------------------------- the frame
+
+class GameFrame : public FrameDrawing {
+ protected:
+  void SetUp() override {
+    FrameDrawing::SetUp();
+    trucks(1);
+    v = &gSituation.vehicles[0];
+    gPlayerVehicle = v;
+    v->control = 1;
+    v->orientation.setAngles(v->wOrient);
+    setViewVehicle(gMainView, v);
+    setViewMode(gMainView, kViewChaseNear);
+    gGameMessages.clear();
+    clearKeyTables();
+    raceType = 2;
+    racetime = 0.0f;
+    gRaceRunning = 1;
+    gInGameMenuMode = 0;
+    gNormalDisplay = 1;
+    gDebugReadout = 0;
+    clearFrameRateHistory();
+  }
+  void TearDown() override {
+    clearKeyTables();
+    raceType = 0;
+    racetime = raceStartTime = 0.0f;
+    gRaceRunning = 0;
+    gFrameTime = 0;
+    gNormalDisplay = 1;
+    gDebugReadout = 0;
+    FrameDrawing::TearDown();
+  }
+  CVehicle* v = nullptr;
+};
+
+TEST_F(GameFrame, APausedFrameDrawsButNeitherSimulatesNorReadsTheControls) {
+  gFrameTime = 0;
+  gKey->press(keyAccelerate);
+  drawGameFrame(0.0f);
+  EXPECT_EQ(racetime, 0.0f);
+  EXPECT_EQ(v->eng.Throttle, 0.0f);
+  EXPECT_GT(gRecorder.calls.size(), 0u) << "the scene was drawn";
+  gFrameTime = 1024;
+  drawGameFrame(1.0f / 64.0f);
+  EXPECT_GT(racetime, 0.0f);
+  EXPECT_GT(v->eng.Throttle, 0.0f);
+}
+
+TEST_F(GameFrame, LeavingTheNormalDisplayPostsTheAverageFrameRate) {
+  gDriverActive = 0;  // the software frame: nothing to lock
+  gNormalDisplay = 0;  // a report of what earlier frames counted starts the count afresh
+  drawGameFrame(0.0f);
+  gGameMessages.clear();
+  gNormalDisplay = 1;
+  gDriverActive = 1;
+  gFrameTime = 1024;  // 64 frames a second
+  for (int i = 0; i < 120; ++i) drawGameFrame(1.0f / 64.0f);
+  EXPECT_EQ(gGameMessages.getCount(), 0);
+  gNormalDisplay = 0;
+  gDriverActive = 0;  // the software frame: nothing to lock
+  drawGameFrame(1.0f / 64.0f);
+  ASSERT_EQ(gGameMessages.getCount(), 1);
+  EXPECT_STREQ(gGameMessages.getMessage(0)->text, "fps : 64.000000");
+  EXPECT_EQ(gGameMessages.getMessage(0)->type, 256u);
+  drawGameFrame(1.0f / 64.0f);
+  EXPECT_EQ(gGameMessages.getCount(), 1) << "one report";
+}
+
+TEST(DebugReadout, TheAverageCoversTheLastTwentyFrameRates) {
+  clearFrameRateHistory();
+  float rates[kFrameRateRingSize];
+  gFrameTime = 0;
+  drawDebugReadout();
+  ASSERT_EQ(frameRateHistory(rates), 1);
+  EXPECT_EQ(rates[0], 0.0f) << "a paused frame's rate is 0";
+  clearFrameRateHistory();
+  for (int i = 1; i <= 25; ++i) {
+    gFrameTime = 65536 / i;
+    drawDebugReadout();
+    if (i == 5) {
+      ASSERT_EQ(frameRateHistory(rates), 5);
+      EXPECT_NEAR(rates[0], 1.0f, 1e-5f);
+    }
+  }
+  ASSERT_EQ(frameRateHistory(rates), 20);
+  EXPECT_NEAR(rates[0], 65536.0f / float(65536 / 6), 1e-4f) << "frames 6 to 25";
+  EXPECT_NEAR(rates[19], 65536.0f / float(65536 / 25), 1e-4f);
+  gFrameTime = 0;
+}
+
+TEST(FinishCamera, FollowsTheRaceOnceTheVehicleHasFinished) {
+  CleanSituation clean;
+  gRace.init();
+  SViewState view;
+  initViewState(view);
+  gSituation.vehicleCount = 3;
+  CVehicle* v = gSituation.vehicles;
+  gPlayerVehicle = &v[0];
+  view.mode = kViewChaseNear;
+  setFinishCamera(&view, &v[0]);
+  EXPECT_EQ(view.mode, kViewChaseNear) << "not finished: untouched";
+
+  v[0].finished = 1;
+  setFinishCamera(&view, &v[0]);
+  EXPECT_EQ(view.mode, kViewRaceCam);
+  EXPECT_EQ(view.vehicle, &v[0]) << "a single-player race follows the player";
+
+  gNetGame.role = 1;
+  const int laps = gRace.getLapCount();
+  v[0].laps = laps;
+  v[1].laps = laps - 1;
+  v[1].place = 3;
+  v[2].laps = laps - 1;
+  v[2].place = 2;
+  setFinishCamera(&view, &v[0]);
+  EXPECT_EQ(view.vehicle, &v[2]) << "the later one still racing in a better place";
+  v[2].place = 4;
+  setFinishCamera(&view, &v[0]);
+  EXPECT_EQ(view.vehicle, &v[1]) << "the first one still racing";
+  v[1].laps = v[2].laps = laps;
+  setFinishCamera(&view, &v[0]);
+  EXPECT_EQ(view.vehicle, &v[0]) << "every one finished";
+  gNetGame.role = 0;
+}
+
+}  // namespace

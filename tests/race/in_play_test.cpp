@@ -1,0 +1,311 @@
+#include "race/in_play.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "foundation/system/input_state.h"
+#include "net/net_game.h"
+#include "race/game_frame.h"
+#include "race/game_message.h"
+#include "race/key_bindings.h"
+#include "race/race.h"
+#include "race/race_hooks.h"
+#include "race/race_loop.h"
+#include "sim/sim_data.h"
+#include "sim/simulation.h"
+#include "support/temp_dir.h"
+#include "ui/key_state.h"
+#include "world/ground.h"
+#include "world/situation.h"
+#include "world/view.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+constexpr int32_t kFrame64th = 1024;
+
+// One truck, the player's, on an empty course; a scripted key table, typed
+// characters and frame clock.
+class InPlay : public ::testing::Test {
+ protected:
+  InPlay() : inDir(dir.path()) {
+    gGround->init();
+    gRace.init();
+    gGameMessages.clear();
+    v = &gSituation.vehicles[0];
+    gSituation.vehicleCount = 1;
+    gPlayerVehicle = v;
+    v->control = 1;
+    gMainView.vehicle = v;
+    gSimList.count = 0;
+    clearKeyTables();
+    clearTypedKeys();
+    clearTypedCodeHistory();
+    gFrameTime = kFrame64th;
+    gInGameMenuMode = 0;
+    gRaceRunning = 1;
+    gCheatMode = 0;
+    gShowNames = 0;
+    gDebugReadout = 0;
+    gNormalDisplay = 1;
+    gShowNetStats = 0;
+    gNetGame.role = 0;
+    racetime = 0.0f;
+    raceType = 2;  // a circuit race: the race clock runs with the simulation
+  }
+  ~InPlay() override {
+    clearKeyTables();
+    clearTypedKeys();
+    gFrameTime = 0;
+    gRaceRunning = 0;
+    gCheatMode = 0;
+    gNetGame.role = 0;
+    raceType = 0;
+    racetime = raceStartTime = 0.0f;
+    gMainView.vehicle = nullptr;
+    gGround->kill();
+  }
+  static void type(const std::string& text) {
+    for (char c : text) pushTypedKey(static_cast<unsigned char>(c));
+  }
+  static std::string word(int code) {
+    char text[32];
+    typedCodeWord(code, text, sizeof text);
+    return text;
+  }
+
+  TempDir dir;
+  ScopedCurrentFolder inDir;
+  CleanSituation clean;
+  CVehicle* v = nullptr;
+};
+
+TEST_F(InPlay, NineDistinctCodeWordsOfCapitalLettersKeptOutOfPlainView) {
+  for (int code = 1; code <= kTypedCodeCount; ++code) {
+    SCOPED_TRACE(code);
+    const std::string w = word(code);
+    ASSERT_FALSE(w.empty());
+    EXPECT_LE(w.size(), 20u);
+    for (char c : w) EXPECT_TRUE(c >= 'A' && c <= 'Z');
+    for (int other = 1; other < code; ++other) EXPECT_NE(word(other), w);
+  }
+  EXPECT_EQ(word(0), "");
+  EXPECT_EQ(word(10), "");
+}
+
+TEST_F(InPlay, FrozenTheTruckTakesNoControlsAndTheSimulationStopsButTheKeysWork) {
+  inPlayFrameStep();
+  EXPECT_GT(racetime, 0.0f) << "running, the simulation advances";
+  const float clock = racetime;
+  gRaceRunning = 0;
+  gKey->press(keyAccelerate);
+  gKey->press(keyNames);
+  gKey->press(keyMap);
+  inPlayFrameStep();
+  EXPECT_EQ(racetime, clock) << "frozen, it does not";
+  EXPECT_EQ(v->eng.Throttle, 0.0f) << "nor are the controls read";
+  EXPECT_EQ(gShowNames, 1) << "the display toggles still work";
+  EXPECT_EQ(gRace.getMyMap(0), 0);
+  type(word(1));
+  checkTypedCodes();
+  EXPECT_EQ(gDebugReadout, 1) << "and the typed codes";
+}
+
+TEST_F(InPlay, FrozenTheKeypadMovesAndTurnsTheWatchedTruck) {
+  gRaceRunning = 0;
+  gFrameTime = 65536 / 4;  // a quarter second
+  v->wPos = CVector(100.0f, 10.0f, 100.0f);
+  gKey->press(0x48);  // keypad 8: forward, 128 ft/s
+  inPlayFrameStep();
+  EXPECT_FLOAT_EQ(v->wPos.z, 132.0f);
+  gKey->release(0x48);
+  gKey->press(0x2A);  // Shift: 8 times faster
+  gKey->press(0x10);  // Q: up
+  inPlayFrameStep();
+  EXPECT_FLOAT_EQ(v->wPos.y, 10.0f + 256.0f);
+  clearKeyTables();
+  gKey->press(0x51);  // keypad 3: heading up by pi/2 a second
+  inPlayFrameStep();
+  EXPECT_NEAR(v->wOrient.y, 1.5708f / 4.0f, 1e-5f);
+  // Turned, forward follows the heading.
+  clearKeyTables();
+  v->wOrient = CVector(0.0f, 1.5707964f, 0.0f);
+  const CVector before = v->wPos;
+  gKey->press(0x48);
+  inPlayFrameStep();
+  EXPECT_NEAR(v->wPos.x, before.x + 32.0f, 1e-3f);
+  EXPECT_NEAR(v->wPos.z, before.z, 1e-3f);
+}
+
+TEST_F(InPlay, DisplayKeysToggleOnceAPressAndTheDashboardWaitsForTheControlKey) {
+  gKey->press(keyDashboard);
+  inPlayFrameStep();
+  EXPECT_EQ(gRace.getMyDash(0), 2) << "1 to 2";
+  gKey->press(keyDashboard);
+  inPlayFrameStep();
+  EXPECT_EQ(gRace.getMyDash(0), 0) << "2 wraps to 0";
+  gKey->press(keyDashboard);
+  gKey->press(keyControl);
+  inPlayFrameStep();
+  EXPECT_EQ(gRace.getMyDash(0), 0) << "nothing while the control key is held";
+  clearKeyTables();
+  for (int* key : {&keyFinder, &keyPitboard, &keyNames}) gKey->press(*key);
+  inPlayFrameStep();
+  inPlayFrameStep();  // the presses were consumed
+  EXPECT_EQ(gRace.getMyFinder(0), 0);
+  EXPECT_EQ(gRace.getMyOverlay(0), 0);
+  EXPECT_EQ(gShowNames, 1);
+}
+
+TEST_F(InPlay, TheFreezeKeyNeedsCheatModeAndTheControlKey) {
+  gKey->press(0x15);  // Y
+  gKey->press(keyControl);
+  inPlayFrameStep();
+  EXPECT_EQ(gRaceRunning, 1) << "no cheat mode";
+  gCheatMode = 1;
+  inPlayFrameStep();
+  EXPECT_EQ(gRaceRunning, 0);
+  EXPECT_EQ(gRace.getMileageFrozen(), 1);
+  EXPECT_EQ(gKey->isDown(0x15), 0) << "Y cleared";
+  gKey->press(0x15);
+  inPlayFrameStep();
+  EXPECT_EQ(gRaceRunning, 1);
+}
+
+TEST_F(InPlay, NoKeysWhileAMenuIsOpenButTheSimulationGoesOn) {
+  gInGameMenuMode = 6;  // the chat line does not pause
+  gKey->press(keyAccelerate);
+  gKey->press(keyNames);
+  inPlayFrameStep();
+  EXPECT_GT(racetime, 0.0f);
+  EXPECT_EQ(v->eng.Throttle, 0.0f);
+  EXPECT_EQ(gShowNames, 0);
+  gKey->press(keyHeadlights);
+  handleRaceKeys();
+  EXPECT_EQ(v->lightsMode, 0);
+}
+
+TEST_F(InPlay, TypedCodesToggleEachTimeAndFireAtTheEndOfLongerText) {
+  type(word(2));
+  checkTypedCodes();
+  EXPECT_EQ(gNormalDisplay, 0);
+  type(word(2));
+  checkTypedCodes();
+  EXPECT_EQ(gNormalDisplay, 1) << "typed twice, toggled twice";
+  type("hello " + word(3));
+  checkTypedCodes();
+  EXPECT_EQ(gShowNetStats, 1) << "a longer text ending with the word";
+  std::string lower = word(3);
+  for (char& c : lower) c = char(c - 'A' + 'a');
+  type(lower);
+  checkTypedCodes();
+  EXPECT_EQ(gShowNetStats, 0) << "the case of the typing does not matter";
+  const std::string w = word(1);
+  type(w.substr(0, w.size() - 1) + "x" + w.back());
+  checkTypedCodes();
+  EXPECT_EQ(gDebugReadout, 0) << "a wrong letter inside breaks the word";
+  EXPECT_FALSE(isTypedKeyWaiting()) << "every typed character is taken";
+}
+
+TEST_F(InPlay, CheatCodesNeedCodeFiveAndNoNetworkGame) {
+  gRace.setMyMoney(0, 100);
+  type(word(6) + word(7));
+  checkTypedCodes();
+  EXPECT_EQ(gRace.getMyMoney(0), 100) << "codes 6 to 9 wait for code 5";
+  EXPECT_EQ(gAllMissionsAvailable, 0);
+
+  gNetGame.role = 2;
+  type(word(5));
+  checkTypedCodes();
+  EXPECT_EQ(gCheatMode, 0) << "code 5 does nothing in a network game";
+  type(word(1));
+  checkTypedCodes();
+  EXPECT_EQ(gDebugReadout, 1) << "codes 1 to 4 still work";
+  gNetGame.role = 0;
+
+  gShowNames = 1;
+  type(word(5));
+  checkTypedCodes();
+  EXPECT_EQ(gCheatMode, 1);
+  EXPECT_EQ(gShowNames, 0) << "the display is cleared";
+  EXPECT_EQ(gRace.getMyMap(0), 0);
+  EXPECT_EQ(gRace.getMyFinder(0), 0);
+  EXPECT_EQ(gRace.getMyOverlay(0), 0);
+  EXPECT_EQ(gRace.getMyDash(0), 0);
+  EXPECT_EQ(gRace.getMileageFrozen(), 1);
+
+  type(word(6));
+  checkTypedCodes();
+  EXPECT_EQ(gRace.getMyMoney(0), 1000000);
+  EXPECT_EQ(v->hornOn, 1);
+  const SGameMessage* message = gGameMessages.getMessage(gGameMessages.getCount() - 1);
+  ASSERT_NE(message, nullptr);
+  EXPECT_STREQ(message->text, "You now have $1,000,000!");
+  EXPECT_EQ(message->type, 0x80u);
+  type(word(7));
+  checkTypedCodes();
+  EXPECT_EQ(gAllMissionsAvailable, 1);
+  type(word(9));
+  checkTypedCodes();
+  EXPECT_EQ(v->ap.autopilot, 1);
+  gAllMissionsAvailable = 0;
+}
+
+TEST_F(InPlay, TheSimulationDumpAppendsOrPostsAMessage) {
+  gKey->press(0x1D);
+  gKey->press(0x24);  // left Ctrl + J
+  inPlayFrameStep();
+  const std::string text = dir.read("simData.txt");
+  EXPECT_EQ(text.find("\nSTART " + std::string(60, '#') + "\n"), 0u);
+  EXPECT_NE(text.find("\n>>> Sim data   Build date: "), std::string::npos);
+  EXPECT_NE(text.find("**********************CONTROLS*************************************\n"), std::string::npos);
+  EXPECT_NE(text.find("control\nplayer\n"), std::string::npos);
+  EXPECT_NE(text.find("Front Right on Ground?\n"), std::string::npos);
+  EXPECT_NE(text.find("Rear  Left bforce\n"), std::string::npos);
+  EXPECT_NE(text.find("\nEND " + std::string(60, '#') + "\n"), std::string::npos);
+  dumpSimData();
+  EXPECT_EQ(dir.read("simData.txt").size(), 2 * text.size()) << "appended";
+
+  // A folder in the file's place: the race goes on with a message.
+  std::filesystem::remove(std::filesystem::path(dir.path()) / "simData.txt");
+  std::filesystem::create_directory(std::filesystem::path(dir.path()) / "simData.txt");
+  const int before = gGameMessages.getCount();
+  dumpSimData();
+  ASSERT_EQ(gGameMessages.getCount(), before + 1);
+  EXPECT_STREQ(gGameMessages.getMessage(before)->text, "Unable to create simData.txt");
+}
+
+TEST_F(InPlay, RaceKeysHeadlightsMuteAndChat) {
+  gKey->press(keyHeadlights);
+  handleRaceKeys();
+  EXPECT_EQ(v->lightsMode, 2);
+  gKey->press(keyHeadlights);
+  handleRaceKeys();
+  EXPECT_EQ(v->lightsMode, 0);
+  gKey->press(keyHeadlights);
+  gKey->press(keyControl);
+  handleRaceKeys();
+  EXPECT_EQ(v->lightsMode, 0) << "not with the control key";
+  clearKeyTables();
+
+  gKey->press(0x1D);
+  gKey->press(0x32);  // left Ctrl + M
+  handleRaceKeys();
+  EXPECT_EQ(gRaceSoundMuted, 1);
+  gKey->press(0x32);
+  handleRaceKeys();
+  EXPECT_EQ(gRaceSoundMuted, 0);
+
+  gKey->press(keyChat);
+  handleRaceKeys();
+  EXPECT_EQ(gInGameMenuMode, 0) << "no chat line without a network game";
+  gNetGame.role = 1;
+  gKey->press(keyChat);
+  handleRaceKeys();
+  EXPECT_EQ(gInGameMenuMode, 6);
+}
+
+}  // namespace

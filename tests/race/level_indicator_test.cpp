@@ -1,0 +1,174 @@
+#include "race/level_indicator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "foundation/system/entry_point.h"
+#include "frontend/front_end_services.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/image_file.h"
+#include "gfx2d/palette_tables.h"
+#include "platform/platform.h"
+#include "render/screen.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A 640 x 480 loading picture: pixel (x, y) holds index (x / 3 + y) % 250;
+// the bar colour 252 and black 0 do not occur in it.
+int pictureIndex(int x, int y) { return (x / 3 + y) % 250 + 1; }
+
+class LoadingIndicator : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(plat::startWindowSystem());
+    if (!gMainWindow) createGameWindow();
+    ASSERT_NE(gMainWindow, nullptr);
+  }
+  LoadingIndicator() {
+    gAppActive = 1;
+    gPauseWhenInactive = 0;
+    gScreenBpp = 32;
+    initVideo();
+    EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
+    writePicture("loading7");
+  }
+  ~LoadingIndicator() override {
+    gLevelIndicator.active = 0;
+    kill2d();
+  }
+  void writePicture(const char* name) const {
+    CImageFile image;
+    image.setFile("art", (std::string(name) + ".raw").c_str());
+    ASSERT_EQ(image.create(640, 480, 8, 0), 1);
+    for (int i = 0; i < 256; ++i) {
+      image.palette[i][0] = uint8_t(i);
+      image.palette[i][1] = uint8_t(255 - i);
+      image.palette[i][2] = uint8_t(i / 2);
+    }
+    image.palette[252][0] = 250;  // the bar: bright orange
+    image.palette[252][1] = 160;
+    image.palette[252][2] = 20;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) image.pixels[size_t(y) * size_t(image.pitch) + size_t(x)] = uint8_t(pictureIndex(x, y));
+    char error[256];
+    ASSERT_EQ(image.save(error, sizeof error), 1) << error;
+  }
+  static void start(int total) {
+    gLevelIndicator.start(total);
+    std::strcpy(gLevelIndicator.pictureName, "loading7");
+  }
+  static uint32_t pixel(int x, int y) {
+    uint32_t p;
+    std::memcpy(&p, gScreenRows[y] + size_t(x) * 4, 4);
+    return p;
+  }
+  static uint32_t colour(int index) { return gColorTable32[index]; }
+
+  TempDir dir;
+  ScopedCurrentFolder inDir{(dir.write("art/.keep", ""), dir.path())};
+};
+
+TEST(LevelBar, GeometryScalesWithTheScreen) {
+  struct Case {
+    int w, h;
+    SLevelBar bar;
+  } cases[] = {
+      {640, 480, {34, 440, 570, 8}},
+      {800, 600, {42, 550, 712, 10}},
+      {1024, 768, {54, 704, 912, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    const SLevelBar bar = levelBarGeometry(c.w, c.h);
+    EXPECT_EQ(bar.left, c.bar.left);
+    EXPECT_EQ(bar.top, c.bar.top);
+    EXPECT_EQ(bar.fullWidth, c.bar.fullWidth);
+    EXPECT_EQ(bar.height, c.bar.height);
+  }
+}
+
+TEST_F(LoadingIndicator, TheBarRunsFrom34To604At440EightPixelsHighOverThePicture) {
+  start(24);
+  // Fill the bar to the end: the last of 24 steps.
+  for (int i = 0; i < 24; ++i) gLevelIndicator.step("step");
+  const uint32_t bar = colour(252), black = colour(0);
+  EXPECT_EQ(pixel(34, 440), bar);
+  EXPECT_EQ(pixel(603, 447), bar);
+  EXPECT_EQ(pixel(604, 447), black) << "the black frame round the bar";
+  EXPECT_EQ(pixel(603, 448), black);
+  EXPECT_EQ(pixel(33, 439), black);
+  EXPECT_NE(pixel(605, 447), black) << "the picture beyond the frame";
+  EXPECT_NE(pixel(34, 450), black);
+  // The picture, drawn on the first steps, and the black border 3 pixels wide.
+  EXPECT_EQ(pixel(300, 200), colour(pictureIndex(300, 200)));
+  EXPECT_EQ(pixel(2, 200), black);
+  EXPECT_EQ(pixel(3, 200), colour(pictureIndex(3, 200)));
+  EXPECT_EQ(pixel(637, 100), black);
+  EXPECT_EQ(pixel(300, 477), black);
+  EXPECT_EQ(pixel(300, 476), colour(pictureIndex(300, 476)));
+}
+
+TEST_F(LoadingIndicator, TheBarFillsStepByStepAndStaysFullPastTheTotal) {
+  start(24);
+  for (int step = 1; step <= 30; ++step) {
+    SCOPED_TRACE(step);
+    gLevelIndicator.step("step");
+    const int done = step < 24 ? step : 24;
+    EXPECT_EQ(gLevelIndicator.stepsDone, done);
+    const int end = 34 + 570 * done / 24;  // first column after the filled part
+    EXPECT_EQ(pixel(end - 1, 444), colour(252));
+    if (end < 604) EXPECT_EQ(pixel(end, 444), colour(0));
+  }
+}
+
+TEST_F(LoadingIndicator, StepsOutsideASequenceDrawNothing) {
+  const uint32_t marker = 0x00123456;
+  auto markScreen = [&] {
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) std::memcpy(gScreenRows[y] + size_t(x) * 4, &marker, 4);
+  };
+  gLevelIndicator.active = 0;
+  markScreen();
+  gLevelIndicator.step("before the start");
+  EXPECT_EQ(pixel(34, 440), marker);
+  EXPECT_EQ(pixel(300, 200), marker);
+  start(4);
+  gLevelIndicator.end();
+  markScreen();
+  gLevelIndicator.step("after the end");
+  EXPECT_EQ(pixel(34, 440), marker);
+  EXPECT_EQ(gLevelIndicator.stepsDone, 0);
+}
+
+TEST_F(LoadingIndicator, ThePictureIsDrawnOnTheFirstThreeStepsOnly) {
+  start(24);
+  const uint32_t marker = 0x00123456;
+  for (int step = 1; step <= 5; ++step) {
+    SCOPED_TRACE(step);
+    std::memcpy(gScreenRows[200] + 300 * 4, &marker, 4);
+    gLevelIndicator.step("step");
+    EXPECT_EQ(pixel(300, 200) == marker, step >= 4);
+  }
+}
+
+TEST_F(LoadingIndicator, ShowOnceDrawsThePictureWithoutABar) {
+  // Any of the fifteen pictures may be chosen: write them all.
+  for (int i = 1; i <= kLoadingPictureCount; ++i) writePicture(("loading" + std::to_string(i)).c_str());
+  gLevelIndicator.showOnce();
+  EXPECT_EQ(gLevelIndicator.active, 0);
+  EXPECT_EQ(gLevelIndicator.stepsDone, 1);
+  EXPECT_EQ(pixel(34, 440), colour(pictureIndex(34, 440)));
+  EXPECT_EQ(pixel(33, 439), colour(pictureIndex(33, 439)));
+  EXPECT_EQ(pixel(0, 0), colour(0));
+}
+
+TEST_F(LoadingIndicator, AMissingPictureLeavesTheFrameAsItWas) {
+  EXPECT_EQ(loadActRawPicture("nothing"), 0);
+  EXPECT_EQ(loadActRawPicture("..\\loading7"), 0) << "only pictures of the folder art";
+  EXPECT_EQ(loadActRawPicture("loading7"), 1);
+  EXPECT_EQ(gPalette[252][0], 250) << "the picture's palette is the current one";
+}
+
+}  // namespace
