@@ -22,7 +22,11 @@
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
+#include "render/mini3d.h"
+#include "render/mini3d_internal.h"
+#include "render/model.h"
 #include "render/screen.h"
+#include "render/texture_cache.h"
 #include "sim/simulation.h"
 #include "tool_options.h"
 #include "race/course.h"
@@ -117,6 +121,11 @@ int main(int argc, char** argv) {
   gScreenBpp = 32;
   initVideo();
   if (setScreenResolution(640, 480, 32) != 1) return fail("cannot set the screen");
+  // The 3D front end draws each frame in software.
+  mini3d::resetModuleState();
+  initTexture(1500);
+  CMini3D::init();
+  initModelVertexPool();
   gGround->init();
   gSituation.init();
   gRace.init();
