@@ -253,6 +253,27 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
   EXPECT_GT(seen[11].messageAge, seen[9].messageAge);
 }
 
+TEST_F(SampleRace, ScriptedKeysReachThePlayersTruck) {
+  // Accelerator and right turn held from the first frame; 40 frames of 1/60 s.
+  float throttle = -1.0f, steering = -1.0f;
+  int32_t mask = 0;
+  gScript.act = [&](int read) {
+    gKeyDown[keyAccelerate] = 1;
+    gKeyDown[keyTurnRight] = 1;
+    if (read == 2) mask = gScanCodeMask;
+    if (read == 41) {
+      throttle = gSituation.vehicles[0].eng.Throttle;
+      steering = gSituation.vehicles[0].faxle.steering_angle;
+      gQuitRequested = 1;
+    }
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(mask, 0x1FF) << "the race keeps the extended keys";
+  EXPECT_EQ(throttle, 1.0f) << "full throttle after 0.57 s";
+  EXPECT_GT(steering, 0.2f) << "steering to the right";
+  EXPECT_LT(steering, 0.45f);
+}
+
 TEST_F(SampleRace, TheEndDecidesTheInstantReplay) {
   struct Case {
     const char* why;

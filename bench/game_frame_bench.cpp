@@ -1,0 +1,111 @@
+// The race frame on the sample level: µs per drawGameFrame of a paused frame
+// (the reflection maps, the scene, the messages and the dressing, without
+// the simulation step) with the OpenGL driver's polygon lists swapped for
+// ones that only count what reaches them, and the same frame through the
+// OpenGL driver in full; and the load time of the sample level file and of
+// the whole situation with its level.
+//
+// The sample install and level are written by their makers into a temporary
+// folder first.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/level_view.h"
+#include "bench_support.h"
+#include "foundation/config/settings.h"
+#include "race/game_frame.h"
+#include "race/level.h"
+#include "race/race_loop.h"
+#include "race/race_hooks.h"
+#include "render/driver_binding.h"
+#include "render/mini3d.h"
+#include "world/situation.h"
+#include "world/view.h"
+
+namespace {
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+int64_t gTriangles = 0;
+int32_t countPolyList(const SVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return gTriangles += t, 1; }
+int32_t countPolyListD3DL(const SLitVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
+  return gTriangles += t, 1;
+}
+
+bool openSampleRace() {
+  static const bool open = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    char folder[] = "/tmp/dc_game_frame_bench_XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    static std::string installFolder;
+    installFolder = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(installFolder, ignored);
+    });
+    const std::string game = std::string(folder) + "/game";
+    const std::string tools = DC_TOOLS_DIR;
+    for (const char* maker : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
+      const std::string command = quoted(tools + "/" + maker) + " " + quoted(game) + " > /dev/null";
+      if (std::system(command.c_str()) != 0) return std::fprintf(stderr, "%s failed\n", maker), false;
+    }
+    const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game);
+    if (std::system(copy.c_str()) != 0 || chdir(game.c_str()) != 0) return false;
+    SLevelViewOptions options;
+    options.renderer = "fwrgl.so";
+    options.situation = "sample.sit";
+    std::string error;
+    if (!openLevelView(options, error)) return std::fprintf(stderr, "%s\n", error.c_str()), false;
+    truckReflectionFlag = 3;
+    gLiveRaceFlag = 1;
+    gFrameTime = 0;  // a paused frame: the drawing alone
+    return true;
+  }();
+  return open;
+}
+
+void BM_GameFrameCounting(benchmark::State& state) {
+  if (!openSampleRace()) return state.SkipWithError("the sample race did not open");
+  const SDriverTable saved = gDriverTable;
+  gDriverTable.APIDLLpolyList = countPolyList;
+  gDriverTable.APIDLLpolyListD3DL = countPolyListD3DL;
+  gTriangles = 0;
+  const uint64_t before = allocationCount();
+  for (auto _ : state) drawGameFrame(0.0f);
+  const double n = double(state.iterations());
+  state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / n);
+  state.counters["triangles/frame"] = benchmark::Counter(double(gTriangles) / n);
+  gDriverTable = saved;
+}
+BENCHMARK(BM_GameFrameCounting)->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameOpenGL(benchmark::State& state) {
+  if (!openSampleRace()) return state.SkipWithError("the sample race did not open");
+  for (auto _ : state) {
+    drawGameFrame(0.0f);
+    CMini3D::toggle();
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GameFrameOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadLevelFile(benchmark::State& state) {
+  if (!openSampleRace()) return state.SkipWithError("the sample race did not open");
+  SLevelRecord level;
+  for (auto _ : state) readLevel("sample.lvl", level);
+}
+BENCHMARK(BM_ReadLevelFile)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadSituation(benchmark::State& state) {
+  if (!openSampleRace()) return state.SkipWithError("the sample race did not open");
+  for (auto _ : state) gSituation.load("sample.sit", 1);
+}
+BENCHMARK(BM_LoadSituation)->Unit(benchmark::kMillisecond);
+
+}  // namespace
