@@ -676,6 +676,12 @@ void buildSituation() {
   truck.setName("sample.trk");
   truck.wPos = CVector(3900.0f, groundAt(3900.0f, kCentre - kHalfSide) + 2.0f, kCentre - kHalfSide);
   truck.wOrient = CVector(0.0f, kPi / 2.0f, 0.0f);
+  // The second grid place: behind the first and to its left, for a computer driver.
+  s.vehicleCount = 2;
+  CVehicle& second = s.vehicles[1];
+  second.setName("hauler.trk");
+  second.wPos = CVector(3870.0f, groundAt(3870.0f, kCentre - kHalfSide + 10.0f) + 2.0f, kCentre - kHalfSide + 10.0f);
+  second.wOrient = truck.wOrient;
 
   // The four sides in driving order: start, end, heading.
   struct Side {

@@ -1,210 +1,242 @@
 #include "race/race.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
-#include <utility>
 
 #include "foundation/config/ini_file.h"
-#include "foundation/config/settings.h"
+#include "foundation/config/message_table.h"
 #include "foundation/files/file_layer.h"
+#include "foundation/files/pod_file.h"
+#include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "net/net_game.h"
+#include "race/category_names.h"
 #include "sim/parts_catalogue.h"
+#include "sim/simulation.h"
 #include "sim/vehicle_stats.h"
-#include "world/box_properties.h"
+#include "ui/editor_tools.h"
+#include "ui/str_list.h"
 
 CRace gRace;
 int lapCount = 3;
 int newAI = 1;
 
-void CRace::initProfileRecord(int playerNumber, SProfile& profile) {
-  profile = SProfile{};
-  formatText(profile.name, sizeof profile.name, "Player %d", playerNumber);
-  profile.nameIsDefault = 1;
-  profile.dash = 1;
-  profile.finder = profile.map = profile.overlay = 1;
-  profile.networkTutorialsOn = 1;
-  profile.conversionUnits = 0;
-  profile.views[0] = 1;
-  profile.views[1] = 3;
-  profile.views[2] = 4;
+namespace {
+
+bool truckAt(int index, const char** makeKey, const char** name, const char** fileName) {
+  if (index < 0 || index >= gRace.truckCount) return false;
+  const STruckInfo& truck = gRace.trucks[index];
+  *makeKey = truckMakeName(truck.make);
+  *name = truck.name;
+  *fileName = truck.fileName;
+  return true;
 }
 
+// The scratch vehicle that reads every truck file at start-up.
+CVehicle& scratchVehicle() {
+  static std::unique_ptr<CVehicle> vehicle(new CVehicle);
+  return *vehicle;
+}
+
+}  // namespace
+
+CRace::CRace() = default;
+
 void CRace::init() {
-  // The parts catalogue before any truck file: the trucks name their stock parts by code.
-  loadParts(gPartsCatalogue);
+  currentTrackIndex = -1;
+  currentSeries = currentEvent = seriesEventFlag = 0;
+  savedGameName[0] = 0;
+  teamCount = 0;
+  raceRecord = 0;
+  severalLocalPlayers = roaming = qualifier = qualifierTeam = 0;
+  raceTeamCount = 0;
+  teamTotals[0] = teamTotals[1] = 0.0f;
+  startPosition = startOrientation = CVector();
+
+  SRaceLookups lookups;
+  lookups.findTeam = [](const char*) { return 0; };  // no racing teams are listed
+  lookups.teamName = [](int) { return ""; };
+  lookups.truckAt = truckAt;
+  setRaceLookups(lookups);
   SStatsProfileHooks stats;
   stats.lapCount = []() { return gRace.getLapCount(); };
   stats.mileageFrozen = []() { return gRace.getMileageFrozen(); };
+  stats.getOdometer = [](int player) { return gRace.getMyOdometer(player); };
+  stats.setOdometer = [](int player, float miles) { gRace.setMyOdometer(player, miles); };
+  stats.setDirtiness = [](int player, float dirt) { gRace.setMyDirtiness(player, dirt); };
   setStatsProfileHooks(stats);
-  currentTrack[0] = 0;
-  roaming = 0;
-  currentSeries = 0;
-  currentEvent = 0;
+
+  loadWorldTracks();
+  loadParts(gPartsCatalogue);
+  loadTrucks();
+  // Incompatible-truck lines could match nothing before the truck list existed.
+  rematchIncompatibleTrucks(gPartsCatalogue);
+
   if (profileCount == 0) {
     initProfileRecord(1, profiles[0]);
     profileCount = 1;
   }
-  if (localPlayerCount == 0) {
-    localPlayerCount = 1;
-    localPlayerProfile = 0;
+  if (localPlayerCount == 0) addLocalPlayer(-1);
+
+  const SProfile& player = currentProfile(0);
+  driverCount = 0;
+  for (SDriverInfo& driver : drivers) {
+    driver = SDriverInfo{};
+    driver.human = 1;
+    driver.tireCut = player.tireCut;
+    driver.springs = player.springs;
+    driver.shocks = player.shocks;
+    driver.transferGear = player.transferGear;
+    driver.autoShift = player.autoShift;
+    driver.handling = player.handling;
+    driver.suspensionTravel = player.suspensionTravel;
+    driver.brakeBalance = player.brakeBalance;
+    driver.torqueSplit = player.torqueSplit;
+    clearDriverResult(driver);
   }
+  liteLevelName[0] = 0;
+  liteLevelSize = 0;
 }
 
 void CRace::kill() {}
 
+void CRace::loadTrucks() {
+  CStrList names;
+  names.addFileNames("truck", "*.trk");
+  truckCount = 0;
+  for (int i = 0; i < names.getCount(); ++i) {
+    if (truckCount >= kMaxTrucks) {
+      CEditorTools::warningBox("%s", translateMessage("Maximum number of trucks exceeded - discarding extra trucks"));
+      break;
+    }
+    const char* listed = names.get(i);
+    const char* slash = std::strchr(listed, '\\');
+    const char* fileName = slash ? slash + 1 : listed;
+    STruckInfo& info = trucks[truckCount];
+    info = STruckInfo{};
+    if (std::strlen(fileName) >= sizeof info.fileName) {
+      CEditorTools::warningBox("Truck file name too long: %s", fileName);
+      continue;
+    }
+    copyText(info.fileName, sizeof info.fileName, fileName);
+    CVehicle& vehicle = scratchVehicle();
+    vehicle.setName(info.fileName);
+    vehicle.setDefaults();
+    vehicle.loadDefinition();
+    vehicle.applyParts(vehicle.stockPartList, vehicle.numStockParts);
+    fillTruckInfo(info, vehicle);
+    info.useTag = 0;
+    info.checksum = 0;
+    info.colourCount = vehicle.numColors > 0 ? vehicle.numColors : 1;
+    for (int c = 0; c < vehicle.numColors && c < kMaxTruckColors; ++c) info.colours[c] = vehicle.colorList[c];
+    info.stockPartCount = vehicle.numStockParts;
+    for (int p = 0; p < vehicle.numStockParts && p < kMaxStockParts; ++p) info.stockParts[p] = vehicle.stockPartList[p];
+    ++truckCount;
+  }
+}
+
+void CRace::fillTruckInfo(STruckInfo& info, const CVehicle& v) {
+  const bool custom = comparePodNames(v.truckModel, "Custom") == 0;
+  copyText(info.name, sizeof info.name, custom ? v.truckName : v.truckModel);
+  info.price = v.truckCost;
+  info.quickClass = v.truckQuickClass;
+  info.truckClass = findTruckClass(v.truckClass);
+  info.make = findTruckMake(v.truckMake);
+  info.modelYear = v.truckModelYear;
+  info.length = v.truckLength;
+  info.width = v.truckWidth;
+  info.height = v.truckHeight;
+  info.wheelbase = v.truckWheelbase;
+  info.frontTrack = v.truckFrontTrack;
+  info.rearTrack = v.truckRearTrack;
+  info.engineType = v.eng.type;
+  info.aspiration = v.eng.aspiration;
+  info.displacement = v.eng.displacement;
+  info.maxHP = v.eng.maxHP / 1.5f;
+  info.maxHPRPM = v.eng.maxHPRPM;
+  info.maxTorque = v.eng.maxTorque / 1.5f;
+  info.maxTorqueRPM = v.eng.maxTorqueRPM;
+  info.weight = int(v.dry_weight + v.faxle.axleWeight + v.raxle.axleWeight);
+  info.driveType = v.drive_type < 0 ? 0 : v.drive_type > 2 ? 2 : v.drive_type;
+  info.transmissionType = v.xm.type != 0 ? 1 : 0;
+  info.finalDrive = v.xm.final_drive;
+  info.rearTorquePct = v.raxle.torque_pct;
+  info.acceleration = v.truckAcceleration;
+  info.topSpeed = v.truckTopSpeed;
+  info.handling = v.truckHandling;
+  info.teamRequirement = v.teamRequirement;
+}
+
+int CRace::findTruck(const char* fileName) const {
+  if (!fileName) return -1;
+  for (int i = 0; i < truckCount; ++i)
+    if (comparePodNames(trucks[i].fileName, fileName) == 0) return i;
+  return -1;
+}
+
+int CRace::findPart(const char* code) const { return code ? gPartsCatalogue.findPart(code) : -1; }
+
+int CRace::findClosestTruckColor(int truck, const SVehicleColor& colour) const {
+  if (truck < 0 || truck >= truckCount) FATAL_ERROR("CRace::findClosestTruckColor - invalid truck index");
+  const STruckInfo& info = trucks[truck];
+  float best = 1e30f;
+  int found = 0;
+  for (int i = 0; i < info.colourCount && i < kMaxTruckColors; ++i) {
+    const float dr = info.colours[i].rgb[0] - colour.rgb[0];
+    const float dg = info.colours[i].rgb[1] - colour.rgb[1];
+    const float db = info.colours[i].rgb[2] - colour.rgb[2];
+    const float distance = 0.3f * dr * dr + 0.59f * dg * dg + 0.11f * db * db;
+    if (distance < best) {
+      best = distance;
+      found = i;
+    }
+  }
+  return found;
+}
+
+void CRace::markLocalPlayerTrucks() {
+  if (gNetGame.isActive()) return;
+  for (int i = 0; i < truckCount; ++i) trucks[i].useTag = 0;
+  for (int player = 0; player < localPlayerCount; ++player) {
+    const int truck = getMyTruck(player);
+    if (truck >= 0 && truck < truckCount) trucks[truck].useTag = 2 + player;
+  }
+}
+
+void CRace::setLapCount(int laps) {
+  if (laps == lapCount) return;
+  lapCount = laps;
+  if (gNetGame.role == 1) gNetGame.localSettingsChanged();
+}
+
 int CRace::getLapCount() const { return lapCount > 1 ? lapCount : 1; }
 
 void CRace::readRaceSettings(CIniFile& ini) {
-  ini.getString("currentTrack", currentTrack, sizeof currentTrack);
-  ini.getInt("lapCount", lapCount);
+  char name[100] = "";
+  ini.getString("currentTrack", name, sizeof name);
+  const int index = findTrack(name);
+  if (index >= 0) setCurrentTrack(index);
+  int laps = lapCount;
+  ini.getInt("lapCount", laps);
+  // A lap count outside the vehicles' lap slots keeps the value it had.
+  if (laps >= 1 && laps <= kMaxLapCount) lapCount = laps;
+  else if (laps != lapCount) debugPrintf("lapCount %d is outside 1..%d; kept %d\n", laps, kMaxLapCount, lapCount);
 }
 
 void CRace::writeRaceSettings(CIniFile& ini) {
-  ini.setString("currentTrack", currentTrack);
+  const STrackInfo* track = currentTrackInfo();
+  ini.setString("currentTrack", track ? track->fileName : "");
   ini.setInt("lapCount", lapCount);
 }
 
-void CRace::readProfiles(CIniFile& ini) {
-  int count = 0;
-  int current = -1;
-  ini.getInt("profileCount", count);
-  ini.getInt("currentProfile", current);
-  if (count < 0) count = 0;
-  if (count > kMaxProfiles) count = kMaxProfiles;
-
-  profileCount = 0;
-  for (int i = 0; i < count; ++i) {
-    char section[32];
-    formatText(section, sizeof section, "Profile_%d", i);
-    ini.setSection(section);
-    SProfile& profile = profiles[profileCount++];
-    initProfileRecord(1, profile);
-    char name[kProfileNameSize] = "";
-    ini.getString("name", name, sizeof name);
-    if (name[0]) {
-      copyText(profile.name, sizeof profile.name, name);
-      profile.nameIsDefault = 0;
-    }
-  }
-
-  if (current < 0 || current >= profileCount) current = -1;
-  if (current < 0) {
-    if (profileCount == 0) {
-      initProfileRecord(1, profiles[0]);
-      profileCount = 1;
-    }
-    current = 0;
-  }
-  localPlayerCount = 1;
-  localPlayerProfile = current;
-}
-
-void CRace::writeProfiles(CIniFile& ini) {
-  ini.setInt("profileCount", profileCount);
-  ini.setInt("currentProfile", localPlayerProfile);
-  for (int i = 0; i < profileCount; ++i) {
-    char section[32];
-    formatText(section, sizeof section, "Profile_%d", i);
-    ini.setSection(section);
-    ini.setString("name", profiles[i].name);
-  }
-}
-
-SProfile& CRace::currentProfile(int player) {
-  if (player < 0 || player >= localPlayerCount)
-    FATAL_ERROR("currentProfile - invalid player index");
-  if (localPlayerProfile < 0 || localPlayerProfile >= profileCount)
-    FATAL_ERROR("currentProfile - current profile index is invalid");
-  return profiles[localPlayerProfile];
-}
-
-int CRace::getMyConversionUnits(int player) { return currentProfile(player).conversionUnits; }
-
-void CRace::setMyNetworkTutorialsOn(int player, int value) {
-  currentProfile(player).networkTutorialsOn = value;
-}
-
-int CRace::getMyDash(int player) { return currentProfile(player).dash; }
-void CRace::setMyDash(int player, int mode) { currentProfile(player).dash = mode; }
-int CRace::getMyFinder(int player) { return currentProfile(player).finder; }
-void CRace::setMyFinder(int player, int on) { currentProfile(player).finder = on; }
-int CRace::getMyMap(int player) { return currentProfile(player).map; }
-void CRace::setMyMap(int player, int on) { currentProfile(player).map = on; }
-int CRace::getMyOverlay(int player) { return currentProfile(player).overlay; }
-void CRace::setMyOverlay(int player, int on) { currentProfile(player).overlay = on; }
-
-int CRace::getMyMoney(int player) { return currentProfile(player).money; }
-
-namespace {
-
-// A slot number of a profile's three view slots; anything else is the first.
-int viewSlot(int slot) { return slot >= 0 && slot < 3 ? slot : 0; }
-
-}  // namespace
-
-int CRace::getMyView(int player, int slot) {
-  const SProfile& profile = currentProfile(player);
-  return profile.views[viewSlot(slot < 0 ? profile.lastView : slot)];
-}
-
-void CRace::setMyView(int player, int mode, int slot) {
-  SProfile& profile = currentProfile(player);
-  const int s = viewSlot(slot < 0 ? profile.currentViewSlot : slot);
-  profile.views[s] = mode;
-  profile.currentViewSlot = s;
-  profile.lastView = s;
-}
-
-int CRace::nextMyView(int player) {
-  SProfile& profile = currentProfile(player);
-  profile.currentViewSlot = profile.currentViewSlot >= 2 ? 0 : viewSlot(profile.currentViewSlot + 1);
-  return profile.views[profile.currentViewSlot];
-}
-
-int CRace::prevMyView(int player) {
-  SProfile& profile = currentProfile(player);
-  profile.currentViewSlot = profile.currentViewSlot <= 0 ? 2 : viewSlot(profile.currentViewSlot - 1);
-  return profile.views[profile.currentViewSlot];
-}
-
-void CRace::setMyMoney(int player, int amount) { currentProfile(player).money = amount < 0 ? 0 : amount; }
-
-int CRace::getMyTreasureFound(int player, const char* situationName) {
-  const SProfile& profile = currentProfile(player);
-  for (int i = 0; i < profile.treasureCount; ++i)
-    if (sameBoxName(profile.treasureFound[i], situationName)) return 1;
-  return 0;
-}
-
-void CRace::setMyTreasureFound(int player, const char* situationName) {
-  SProfile& profile = currentProfile(player);
-  if (getMyTreasureFound(player, situationName) || profile.treasureCount >= kMaxTreasures) return;
-  copyText(profile.treasureFound[profile.treasureCount++], kTreasureNameSize, situationName);
+float CRace::getRaceTime() const {
+  if (raceStartTime <= 0.0f) return 0.0f;
+  return racetime - raceStartTime;
 }
 
 void resetRaceSelection() {
   gRace.currentSeries = 0;
   gRace.currentEvent = 0;
-}
-
-void CRace::loadCurrentLiteLevelIntoMemory(const char* fileName) {
-  std::string extension;
-  splitPath(fileName ? fileName : "", nullptr, nullptr, nullptr, &extension);
-  if (!fileName || compareExtensions(extension.c_str(), ".lte") != 0)
-    FATAL_ERROR("CRace::loadCurrentLiteLevelIntoMemory - selected level '%s' is not a lite level",
-                fileName ? fileName : "(null)");
-  if (sameBoxName(liteLevelName, fileName)) return;
-  if (!isPlainFileName(fileName) || std::strlen(fileName) >= sizeof liteLevelName)
-    FATAL_ERROR("Can't open %s", fileName);
-  const int32_t size = getFileSize("customtracks", fileName);
-  if (size < 0) FATAL_ERROR("Can't open %s", fileName);
-  if (size == 0) FATAL_ERROR("Can't access %s", fileName);
-  if (size > kMaxLiteLevelSize) FATAL_ERROR("%s is too big! (max size is %d bytes)", fileName, kMaxLiteLevelSize);
-  std::vector<uint8_t> bytes;
-  if (!readWholeFile("customtracks", fileName, bytes) || int32_t(bytes.size()) != size)
-    FATAL_ERROR("Error loading %s", fileName);
-  liteLevelData = std::move(bytes);
-  liteLevelSize = size;
-  copyText(liteLevelName, sizeof liteLevelName, fileName);
 }

@@ -1,63 +1,248 @@
-// The race object. This is its least form: the race settings and the player
-// profiles as far as the settings file reads and writes them, and the
-// per-player accessors that the foundation calls.
+// The race object: the one record of the race and career state. It holds
+// the truck list found in the truck folder, the track list, the drivers of
+// the current race and their results, the race settings, and beside it the
+// player profiles with their trucks, tuning and money. Filled once by
+// CRace::init at start-up; everything reaches it through gRace.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-class CIniFile;
+#include "race/track_list.h"
+#include "sim/parts_catalogue.h"
+#include "sim/vehicle.h"
 
+class CIniFile;
+class CInStream;
+
+constexpr int kMaxTrucks = 214;
+constexpr int kMaxDrivers = 8;
 constexpr int kMaxProfiles = 20;
 constexpr int kProfileNameSize = 20;  // at most 19 characters
-constexpr int kMaxTreasures = 60;     // situations whose treasure a profile remembers
+constexpr int kMaxCareerTrucks = 8;
+constexpr int kMaxSeries = 70;
+constexpr int kMaxMissions = 32;
+constexpr int kMaxRacingTeams = 16;
+constexpr int kMaxTreasures = 60;     // tracks whose treasure a profile remembers
 constexpr int kTreasureNameSize = 40;
-constexpr int kMaxLiteLevelSize = 100352;  // bytes of a compressed light level
-constexpr int kLiteLevelNameSize = 32;
+constexpr int kTreasureFlagsSize = 201;
+constexpr int kMaxLapCount = 20;      // laps a vehicle records times for
+constexpr int kLapTimeLimitSeconds = 60;  // a time-limited race runs 60 s a lap
+
+// One truck model of the truck folder: its file name and the summary of its truck file.
+struct STruckInfo {
+  char fileName[32];
+  char name[80];        // the model name, or the truck name when the model is "Custom"
+  int useTag;           // 0 free for computer drivers, 1 kept from them, 2 + n local player n's
+  int price;
+  int truckClass;       // 0..8 (category_names.h)
+  int quickClass;       // race class 0..3
+  int make;             // 0..29
+  int modelYear;
+  float length, width, height, wheelbase, frontTrack, rearTrack;
+  int engineType;
+  int aspiration;       // 0 normal, 1 turbocharged, 2 supercharged
+  float displacement;
+  float maxHP, maxHPRPM, maxTorque, maxTorqueRPM;  // power and torque as the file holds them / 1.5
+  int weight;           // dry weight and both axles, pounds
+  int driveType;        // 0 2WD, 1 4WD, 2 AWD
+  int transmissionType; // 0 manual, 1 automatic
+  float finalDrive;
+  float rearTorquePct;  // the default torque split
+  float acceleration, topSpeed, handling;
+  uint8_t teamRequirement;
+  int colourCount;      // at least 1
+  SVehicleColor colours[kMaxTruckColors];
+  int stockPartCount;
+  int stockParts[kMaxStockParts];
+  int checksum;         // 0 until computed
+};
+
+// One vehicle slot of the race: who drives it, with what, and the result.
+struct SDriverInfo {
+  char name[kVehicleNameSize];
+  int human, remote, localPlayer, team, grid, truck;
+  int tireCut;
+  float springs, shocks, transferGear;
+  int autoShift;
+  float handling, suspensionTravel, brakeBalance, torqueSplit;
+  int colour;
+  int partCount;
+  int parts[kMaxParts];
+  int rosterIndex;  // the roster's driver, -1 for none
+  // The result (clearDriverResult).
+  int place;        // 1..count; -1 cleared, 0 before ranking
+  int money, points;
+  int lapsDone;
+  float raceTime;   // 0 when not finished
+  float bestLap;    // the score in scored races
+  int bestLapFlag, longestJumpFlag, longestHangFlag, mostFastestLapsFlag, mostImprovedFlag;
+  int trackRecord;
+  float averageLap, hangTime, jumpLength, topSpeed, averageSpeed, fullBrakeShare, fullThrottleShare;
+  float shortestLapDistance;
+};
+
+// One owned truck of a profile.
+struct SProfileTruck {
+  char fileName[32];
+  SVehicleColor colour;
+  double odometer;
+  float dirtiness;
+  int partCount;
+  int parts[kMaxParts][2];  // catalogue index, installed flag
+  int truckIndex;           // the truck list's index of fileName
+};
 
 // One player profile.
 struct SProfile {
   char name[kProfileNameSize];
   int nameIsDefault;       // 1 while the name is the generated "Player %d"
+  int identity[2];         // set once, at the first race with a completed lap
+  int truckType;           // 0 stock, 1 career, 2 custom
+  int currentStock, currentCareer, currentCustom;
+  int stockCount, careerCount, customCount;
+  SProfileTruck stockTruck;
+  SProfileTruck careerTrucks[kMaxCareerTrucks];
+  SProfileTruck customTruck;
+  int tireCut;             // 0 shallow, 1 medium, 2 deep, 3 studded
+  float springs, shocks, transferGear;
+  int autoShift;
+  float handling, suspensionTravel, brakeBalance, torqueSplit;
+  int money;               // encoded (getMyMoney decodes it)
+  int spare;
+  struct SSeriesProgress {
+    int eventsDone;
+    int driverIndex[kMaxDrivers];
+    int driverPoints[kMaxDrivers];
+  } seriesProgress[kMaxSeries];
+  int seriesCompleted[kMaxSeries];
+  int missionCompleted[kMaxMissions];
+  int missionUnlocked[kMaxMissions];
+  float teamRating[kMaxRacingTeams];
   int dash;                // dashboard setting; 2 selects digital gauges
   int finder, map, overlay;  // display choices: finder arrow, minimap, timing panel (1 on)
-  int networkTutorialsOn;  // network tutorials shown
-  int conversionUnits;     // display units: 0 imperial, non-zero metric
-  int money;               // the player's money
+  int views[3];            // camera mode of each of the three view slots
+  int currentViewSlot;     // the slot chosen last (not stored)
+  int lastView;            // the view slot used last
   int treasureCount;       // situations whose treasure was found
   char treasureFound[kMaxTreasures][kTreasureNameSize];
-  int views[3];         // camera mode of each of the three view slots
-  int currentViewSlot;  // the slot chosen last (not stored)
-  int lastView;         // the view slot used last
+  char email[256];
+  char gameSpyPassword[32];
+  int networkTutorialsOn;
+  int conversionUnits;     // display units: 0 imperial, non-zero metric
+  int aiDifficulty;
+  int team;                // racing team index
+  int raceRecord;          // last eight places, four bits each
+};
+
+// One player of a network game as the race set-up reads it.
+struct SNetRacePlayer {
+  char name[kVehicleNameSize];
+  char truckFile[32];
+  SVehicleColor colour;
+  int tireCut;
+  float springs, shocks, transferGear;
+  int autoShift;
+  float handling, suspensionTravel, brakeBalance, torqueSplit;
+  int partCount;
+  int parts[kMaxParts];
+  int grid;
+  int localIndex;        // the local player of this machine, -1 for another machine's
+  int computerDriven;    // asked for the computer to drive
+  int lateJoin;          // joined after the start
+  int team;
+  int driverSlot;        // learnt from the set-up; -1 when dropped
 };
 
 class CRace {
  public:
-  void init();  // start-up: the default profile and the local player
+  CRace();
+  void init();  // start-up fill: tracks, parts, trucks, the default profile and player
   void kill();  // shutdown entry
 
+  // ---------------------------------------------------------------- trucks and parts
+  // Reads every "truck\*.trk" into the truck list (at most 214).
+  void loadTrucks();
+  void fillTruckInfo(STruckInfo& info, const CVehicle& vehicle);
+  int findTruck(const char* fileName) const;  // ignoring case; -1 when none
+  int findPart(const char* code) const;       // ignoring case; -1 when none
+  int findClosestTruckColor(int truck, const SVehicleColor& colour) const;
+  void markLocalPlayerTrucks();
+
+  // ---------------------------------------------------------------- settings
+  void setLapCount(int laps);
+  int getLapCount() const;  // the race's laps, at least 1
   // "currentTrack" and "lapCount" of the ini's current section.
   void readRaceSettings(CIniFile& ini);
   void writeRaceSettings(CIniFile& ini);
+  float getRaceTime() const;
+  void setMileageFrozen(int frozen) { mileageFrozen = frozen; }
+  int getMileageFrozen() const { return mileageFrozen; }
+
+  // ---------------------------------------------------------------- tracks (track_list.cpp)
+  void loadWorldTracks();
+  // Adds a custom track ("customtracks\<name>.lte" or ".pod"); content type
+  // -1 detects it from the extension, 1 lite level, 2 pod. 1, or 0 with the reason.
+  int addCustomTrack(const char* path, int contentType, char* reason, int reasonSize);
+  void removeTrack(int index);
+  void setCurrentTrack(int index);
+  int getCurrentTrack() const { return currentTrackIndex; }
+  const STrackInfo* currentTrackInfo() const;
+  int findTrack(const char* fileName) const;
+  int getTrackChecksum(int index);
+  // Reads the compressed lite level of that name from "customtracks" into
+  // the cache (nothing when it is the one cached); fatal when the name is
+  // not a lite level or the file cannot be read whole.
+  void loadCurrentLiteLevelIntoMemory(const char* fileName);
+  int addToTrackList(const char* fileName);
+  void loadTrackList();
+
+  // ---------------------------------------------------------------- profiles (profiles.cpp)
   // "profileCount" and "currentProfile" of the current section, then every
   // "Profile_%d" section.
   void readProfiles(CIniFile& ini);
   void writeProfiles(CIniFile& ini);
+  void readProfile(int index, CIniFile& ini);  // -1 appends
+  void writeProfile(int index, CIniFile& ini);
+  // Defaults of a profile; the name is "Player %d" with the player number.
+  void initProfileRecord(int playerNumber, SProfile& profile) const;
+  // The profile of a local player; an invalid player or profile is fatal.
+  SProfile& currentProfile(int player);
+  int getLocalPlayerCount() const;
+  void addLocalPlayer(int profile);
+  int getLocalPlayerProfile(int player) const;
+  void selectProfile(int player, int profile);
+  int findLocalPlayerDriver(int player) const;
+  int createProfile(const char* name);
+  void resetProfile(int index, int playerNumber);
+  void deleteProfile(int index);
+  int getProfileCount() const { return profileCount; }
+  const char* getProfileName(int index) const;
+  int hasDefaultProfileName(int index) const;
+  void setMyName(int player, const char* name);
+  void setMyDefaultName(int player);
+  static int isValidPlayerName(const char* text);
+  void relinkProfileTrucks(int player);
+  // The token of the "cash" key: the money and the identity words, armoured.
+  void writeProfileToken(const SProfile& profile, char* out, int size) const;
+  bool readProfileToken(const char* text, SProfile& profile, int& money) const;
 
-  // The laps of the race: the lap count setting, at least 1.
-  int getLapCount() const;
-  int getMyConversionUnits(int player);                 // the local player's display units
-  void setMyNetworkTutorialsOn(int player, int value);  // the local player's tutorials flag
-  int getMyDash(int player);                            // the local player's dashboard setting
+  // The local player's current truck and its set-up.
+  SProfileTruck& myTruck(int player);
+  void setMyTruck(int player, int truckIndex);
+  int getMyTruck(int player);  // truck list index
+  int getMyConversionUnits(int player);
+  void setMyNetworkTutorialsOn(int player, int value);
+  int getMyDash(int player);
   void setMyDash(int player, int mode);
-  // The local player's display choices (0 off, 1 on).
   int getMyFinder(int player);
   void setMyFinder(int player, int on);
   int getMyMap(int player);
   void setMyMap(int player, int on);
   int getMyOverlay(int player);
   void setMyOverlay(int player, int on);
-  int getMyMoney(int player);                           // the local player's money
+  int getMyMoney(int player);
+  void setMyMoney(int player, int amount);  // a negative amount is stored as 0
   // The camera mode of a view slot (0..2; -1 the slot used last).
   int getMyView(int player, int slot);
   // Stores a mode in a slot (-1 the current slot), which becomes the current and last one.
@@ -65,53 +250,92 @@ class CRace {
   // The mode of the next / previous slot (wrapping 2 to 0 and 0 to 2), which becomes current.
   int nextMyView(int player);
   int prevMyView(int player);
-  void setMyMoney(int player, int amount);              // a negative amount is stored as 0
   // Whether the local player collected the treasure of a situation (by file name).
   int getMyTreasureFound(int player, const char* situationName);
   void setMyTreasureFound(int player, const char* situationName);
+  float getMyOdometer(int player);
+  void setMyOdometer(int player, float miles);
+  void setMyDirtiness(int player, float dirt);
 
-  // The race loop's entries (race_runners.cpp, race_rules.cpp): places the
-  // situation's trucks for the race, and applies the rules of the race type
-  // once per frame.
-  void setupTrucks();
+  // ---------------------------------------------------------------- races (race_runners.cpp)
+  void runSingleRace();
+  void runQualifier(int team);
+  void runSeriesEvent();
+  void timeTrial();
+  // The driver list and the grid: from the race loop with 0, from the replay player with 1.
+  void setupTrucks(int keepVehicles = 0);
+  // The drivers from a network game's player list; an entry that fails the
+  // grid or late-join checks is dropped (driverSlot -1) with a debug line.
+  void addNetworkDrivers(SNetRacePlayer* players, int count);
+  void collectResults();
+  void recordDriverResult(int driver, const CVehicle& vehicle);
+  void rankDrivers();
+  void rankByScore();
+  void scoreSingleRace();
+  void recordMyRaceResult(int player, int place);
+  void recordRaceResult(int place);
+  int getMyRaceResult(int player, int n);
+  int getRaceResult(int n) const;
+  // The rules of the scored race types, once per frame (race_rules.cpp).
   void updateRaceRules();
-  // The player's mileage stops counting while frozen.
-  void setMileageFrozen(int frozen) { mileageFrozen = frozen; }
-  int getMileageFrozen() const { return mileageFrozen; }
+  // The saved game nothing in this build reads or writes.
+  bool writeSavedGame(const char* path, char* error, int errorSize);
+  bool readSavedGame(const char* path, int readSituation, char* error, int errorSize);
 
-  // Reads the compressed light level of that name from "customtracks" into
-  // the cache (nothing when it is the one cached); fatal when the name is
-  // not a light level or the file cannot be read whole.
-  void loadCurrentLiteLevelIntoMemory(const char* fileName);
-
-  // Defaults of a profile; the name is "Player %d" with the player number.
-  static void initProfileRecord(int playerNumber, SProfile& profile);
-  // The profile of a local player; an invalid player or profile is fatal.
-  SProfile& currentProfile(int player);
-
-  char currentTrack[100] = "";  // file name of the selected track, empty when none
+  // ---------------------------------------------------------------- state
+  int truckCount = 0;
+  STruckInfo trucks[kMaxTrucks] = {};
+  int trackCount = 0;
+  STrackInfo tracks[kMaxTracks] = {};
+  int driverCount = 0;
+  SDriverInfo drivers[kMaxDrivers] = {};
+  int teamCount = 0;
+  int raceTeamCount = 0;
+  float teamTotals[2] = {};
+  int bombFuse = 0, bombHolder = -1, bombGuard = 0;
+  CVector startPosition, startOrientation;
+  int startTrack = -1, startLapCount = 0, startRaceType = 0;
+  char liteLevelName[kLiteLevelNameSize] = "";
+  int32_t liteLevelSize = 0;
+  std::vector<uint8_t> liteLevelData;
+  int currentTrackIndex = -1;
   int currentSeries = 0;        // selection of the single-player menus
   int currentEvent = 0;
+  int seriesEventFlag = 0;
+  char savedGameName[256] = "";
+  int severalLocalPlayers = 0;
+  int roaming = 0;              // the player roams the terrain or plays a mission
+  int qualifier = 0;            // the race is a qualifier
+  int qualifierTeam = 0;
+  int raceRecord = 0;           // the last eight places outside profiles
+  int computerDrivers = 1;      // computer drivers of a single race
+  int raceTimeLimit = 0;        // seconds of a time-limited race
+  int noCheckpoints = 0;        // when set, level set-up makes no checkpoint copies
+  int mileageFrozen = 0;
+  int demoMode = 0;             // the front end's demo: the player's truck is computer driven
 
   int profileCount = 0;
   SProfile profiles[kMaxProfiles] = {};
   int localPlayerCount = 0;
   int localPlayerProfile = -1;  // profile index of local player 0
-  int noCheckpoints = 0;        // when set, level set-up makes no checkpoint copies
-  int roaming = 0;              // the player roams the terrain or plays a mission
-  int qualifier = 0;            // the race is a qualifier
-  int mileageFrozen = 0;
   int splitScreen = 0;          // set during a race with more than one local player (so never here)
 
-  // The light-level cache.
-  char liteLevelName[kLiteLevelNameSize] = "";
-  int32_t liteLevelSize = 0;
-  std::vector<uint8_t> liteLevelData;
+ private:
+  void clearTrucksForRace(int keepVehicles);
+  void placeGrid();
 };
 
-extern CRace gRace;  // the race object
+extern CRace gRace;   // the race object
 extern int lapCount;  // lap count of the next race
 extern int newAI;     // computer drivers drive while it is above 0
 
+// Clears one driver's result fields (place -1).
+void clearDriverResult(SDriverInfo& driver);
 // Clears the race module's current selection after the profiles are read.
 void resetRaceSelection();
+// The money transform of the profiles.
+int encodeMoney(int amount);
+int decodeMoney(int stored);
+constexpr int kStartingMoney = 20000;
+constexpr int kFallbackMoney = 5000;
+constexpr int kMaxTokenMoney = 100000000;

@@ -1,19 +1,535 @@
-// The race set-up of the race object. This is its least form: the driver
-// list and the grid are not built yet, so the situation's trucks race where
-// the level placed them; vehicle 0 is the local player's, the others are
-// computer driven.
-#include "race/race.h"
+// The race runners, the driver list and grid of a race, and its results:
+// places, points and the record of the last finishing places.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "foundation/config/message_table.h"
+#include "foundation/io/codecs.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/random_number.h"
+#include "foundation/system/text_format.h"
+#include "net/net_game.h"
+#include "race/hot_lap.h"
+#include "race/level.h"
+#include "race/race.h"
+#include "race/race_hooks.h"
+#include "race/race_loop.h"
+#include "sim/vehicle_stats.h"
 #include "world/situation.h"
 #include "world/visual_setup.h"
+#include "world/weather.h"
 
-void CRace::setupTrucks() {
+namespace {
+
+constexpr int kPlacePoints[kMaxDrivers] = {900, 700, 500, 400, 300, 200, 150, 100};
+constexpr int kBestLapBonus = 100;
+constexpr const char* kSavedGameSignature = "StoneBreak3SavedGame";
+
+void copyTuning(SDriverInfo& d, const SProfile& p) {
+  d.tireCut = p.tireCut;
+  d.springs = p.springs;
+  d.shocks = p.shocks;
+  d.transferGear = p.transferGear;
+  d.autoShift = p.autoShift;
+  d.handling = p.handling;
+  d.suspensionTravel = p.suspensionTravel;
+  d.brakeBalance = p.brakeBalance;
+  d.torqueSplit = p.torqueSplit;
+}
+
+void defaultTuning(SDriverInfo& d) {
+  d.tireCut = 1;
+  d.springs = d.shocks = d.transferGear = d.handling = d.suspensionTravel = d.brakeBalance = d.torqueSplit = 0.5f;
+  d.autoShift = 1;
+}
+
+void applyTuning(CVehicle& v, const SDriverInfo& d) {
+  v.setTireCut(d.tireCut);
+  v.setSprings(d.springs);
+  v.setShocks(d.shocks);
+  v.setTransferGear(d.transferGear);
+  v.setAutoShift(d.autoShift);
+  v.setHandling(d.handling);
+  v.setSuspensionTravel(d.suspensionTravel);
+  v.setBrakeBalance(d.brakeBalance);
+  v.setTorqueSplit(d.torqueSplit);
+}
+
+// The number of vehicle sections the loaded situation placed.
+int placedVehicles() { return gSituation.vehicleCount; }
+
+}  // namespace
+
+void clearDriverResult(SDriverInfo& d) {
+  d.place = -1;
+  d.money = d.points = d.lapsDone = 0;
+  d.raceTime = d.bestLap = 0.0f;
+  d.bestLapFlag = d.longestJumpFlag = d.longestHangFlag = d.mostFastestLapsFlag = d.mostImprovedFlag = 0;
+  d.trackRecord = 0;
+  d.averageLap = d.hangTime = d.jumpLength = d.topSpeed = d.averageSpeed = 0.0f;
+  d.fullBrakeShare = d.fullThrottleShare = d.shortestLapDistance = 0.0f;
+}
+
+// ---------------------------------------------------------------- runners
+
+void CRace::runSingleRace() {
+  const STrackInfo* track = currentTrackInfo();
+  if (!track) FATAL_ERROR("CRace::runSingleRace - no current track");
+  if (lapCount <= 0) lapCount = track->defaultLaps;
+  if (track->raceType == kRaceTypeRally) lapCount = 1;
+  if (isTimeLimitedRaceType(track->raceType)) raceTimeLimit = lapCount * kLapTimeLimitSeconds;
+  bombFuse = 0;
+  bombHolder = -1;
+  bombGuard = 0;
+  severalLocalPlayers = localPlayerCount > 1;
+  runRaceSession(track);
+  collectResults();
+  severalLocalPlayers = 0;
+}
+
+void CRace::runQualifier(int team) {
+  qualifier = 1;
+  qualifierTeam = team;
+  lapCount = computerDrivers;
+  if (team < 0 || team >= teamCount) FATAL_ERROR("Invalid team %d. Cannot run qualifier.\n", team);
+  runSingleRace();
+  qualifier = 0;
+}
+
+void CRace::runSeriesEvent() {
+  if (localPlayerCount != 1) FATAL_ERROR("Invalid number of local players");
+  // No career series is listed: there is no current event to run.
+  FATAL_ERROR("CRace::runSeriesEvent - invalid series %d", currentSeries);
+}
+
+void CRace::timeTrial() {
+  if (localPlayerCount != 1) FATAL_ERROR("CRace::timeTrial - Called with more than one local player");
+  const int kept = lapCount;
+  setLapCount(kMaxLapCount);
+  gHotLap.ghostActive = 1;
+  const int mine = getMyTruck(0);
+  for (int i = 0; i < truckCount; ++i) trucks[i].useTag = i == mine ? 2 : 1;
+  runSingleRace();
+  gHotLap.ghostActive = 0;
+  setLapCount(kept);
+}
+
+// ---------------------------------------------------------------- driver list and grid
+
+void CRace::clearTrucksForRace(int) {
   for (int i = 0; i < gSituation.vehicleCount; ++i) {
-    CVehicle& vehicle = gSituation.vehicles[i];
-    if (vehicle.props && vehicle.props->staticName[0]) setupTruck(&vehicle);
-    vehicle.localPlayer = i == 0 ? 0 : -1;
-    vehicle.control = i == 0 ? 1 : 0;
-    vehicle.finished = 0;
-    vehicle.finishCameraTimer = 0.0f;
+    CVehicle& v = gSituation.vehicles[i];
+    v.setCourseLevel(2);
+    v.finished = 0;
+    v.finishCameraTimer = 0.0f;
   }
+  raceTeamCount = 0;
+  teamTotals[0] = teamTotals[1] = 0.0f;
+}
+
+void CRace::addNetworkDrivers(SNetRacePlayer* players, int count) {
+  driverCount = 0;
+  bool lateSeen = false;
+  for (int i = 0; i < count; ++i) players[i].driverSlot = -1;
+  for (int i = 0; i < count && driverCount < kMaxDrivers; ++i) {
+    SNetRacePlayer& entry = players[i];
+    // A peer's list is outside input: an entry out of order or off the grid
+    // is dropped, not the program.
+    if (entry.lateJoin) lateSeen = true;
+    else if (lateSeen) {
+      debugPrintf("Late joiners not at the end of the list! Player %d dropped\n", i);
+      continue;
+    }
+    if (entry.grid < 0 || entry.grid >= count) {
+      debugPrintf("Grid %d = %d: player dropped\n", i, entry.grid);
+      continue;
+    }
+    bool taken = false;
+    for (int d = 0; d < driverCount; ++d) taken = taken || drivers[d].grid == entry.grid;
+    if (taken) {
+      debugPrintf("Duplicate grid %d: player %d dropped\n", entry.grid, i);
+      continue;
+    }
+    SDriverInfo& d = drivers[driverCount];
+    d = SDriverInfo{};
+    clearDriverResult(d);
+    const bool local = entry.localIndex >= 0;
+    d.human = local && entry.localIndex < localPlayerCount && !entry.computerDriven;
+    d.remote = !local;
+    d.localPlayer = local ? entry.localIndex : -1;
+    d.grid = entry.grid;
+    d.tireCut = entry.tireCut >= 0 && entry.tireCut <= 3 ? entry.tireCut : 1;
+    d.springs = entry.springs;
+    d.shocks = entry.shocks;
+    d.transferGear = entry.transferGear;
+    d.autoShift = entry.autoShift;
+    d.handling = entry.handling;
+    d.suspensionTravel = entry.suspensionTravel;
+    d.brakeBalance = entry.brakeBalance;
+    d.torqueSplit = entry.torqueSplit;
+    d.partCount = 0;
+    for (int p = 0; p < entry.partCount && p < kMaxParts; ++p)
+      if (entry.parts[p] >= 0 && entry.parts[p] < gPartsCatalogue.partCount) d.parts[d.partCount++] = entry.parts[p];
+    d.team = entry.team;
+    // Only a truck of the list: the name from the peer is never a path.
+    const int truck = findTruck(entry.truckFile);
+    d.truck = truck >= 0 ? truck : 0;
+    d.colour = truckCount > 0 ? findClosestTruckColor(d.truck, entry.colour) : 0;
+    copyText(d.name, sizeof d.name, entry.name);
+    d.rosterIndex = -1;
+    entry.driverSlot = driverCount++;
+  }
+  // The grid must be 0..count-1 without gaps once players were dropped.
+  int order[kMaxDrivers];
+  for (int i = 0; i < driverCount; ++i) order[i] = i;
+  std::stable_sort(order, order + driverCount, [&](int a, int b) { return drivers[a].grid < drivers[b].grid; });
+  for (int k = 0; k < driverCount; ++k) drivers[order[k]].grid = k;
+}
+
+void CRace::setupTrucks(int keepVehicles) {
+  clearTrucksForRace(keepVehicles);
+  if (keepVehicles) {
+    if (gSituation.vehicleCount > kMaxDrivers) FATAL_ERROR("CRace::setupTrucks - Driver overflow");
+    driverCount = gSituation.vehicleCount;
+    for (int n = 0; n < driverCount; ++n) {
+      SDriverInfo& d = drivers[n];
+      d = SDriverInfo{};
+      clearDriverResult(d);
+      copyTuning(d, currentProfile(0));
+      if (n == 0) {
+        d.human = !demoMode;
+        d.truck = getMyTruck(0);
+        copyText(d.name, sizeof d.name, currentProfile(0).name);
+      } else {
+        formatText(d.name, sizeof d.name, translateMessage("BotRacer %d"), n);
+        d.truck = n;
+        d.team = n;
+        d.autoShift = 1;
+      }
+      CVehicle& v = gSituation.vehicles[n];
+      copyText(v.driverName, sizeof v.driverName, d.name);
+      applyTuning(v, d);
+    }
+    return;
+  }
+
+  const int sections = placedVehicles();
+  driverCount = 0;
+  if (!gNetGame.isActive()) {
+    for (int player = 0; player < localPlayerCount && driverCount < kMaxDrivers; ++player) {
+      SDriverInfo& d = drivers[driverCount];
+      d = SDriverInfo{};
+      clearDriverResult(d);
+      const SProfile& profile = currentProfile(player);
+      d.human = !demoMode;
+      d.localPlayer = player;
+      d.grid = player;
+      d.truck = getMyTruck(player);
+      copyTuning(d, profile);
+      const SProfileTruck& truck = myTruck(player);
+      d.colour = d.truck >= 0 && d.truck < truckCount ? findClosestTruckColor(d.truck, truck.colour) : 0;
+      copyText(d.name, sizeof d.name, profile.name);
+      d.team = profile.team;
+      for (int p = 0; p < truck.partCount && d.partCount < kMaxParts; ++p)
+        if (truck.parts[p][1]) d.parts[d.partCount++] = truck.parts[p][0];
+      d.rosterIndex = -1;
+      ++driverCount;
+    }
+  }
+  if (gHotLap.ghostActive && driverCount < kMaxDrivers) {
+    SDriverInfo& d = drivers[driverCount];
+    d = drivers[0];
+    clearDriverResult(d);
+    d.human = 0;
+    d.grid = d.localPlayer = driverCount;
+    ++driverCount;
+  }
+  // Computer drivers, each on a truck that no local player keeps.
+  int bots = 0;
+  while (!gHotLap.ghostActive && driverCount - localPlayerCount < computerDrivers && driverCount < kMaxDrivers) {
+    if (driverCount >= sections) {
+      debugPrintf("No vehicle section of the situation for driver %d; %d drivers race\n", driverCount, driverCount);
+      break;
+    }
+    SDriverInfo& d = drivers[driverCount];
+    d = SDriverInfo{};
+    clearDriverResult(d);
+    defaultTuning(d);
+    d.human = 0;
+    d.grid = d.localPlayer = driverCount;
+    formatText(d.name, sizeof d.name, translateMessage("BotRacer %d"), ++bots);
+    int free[kMaxTrucks], freeCount = 0;
+    for (int t = 0; t < truckCount; ++t)
+      if (trucks[t].useTag == 0) free[freeCount++] = t;
+    d.truck = freeCount > 0 ? free[randomNumber() % freeCount] : 0;
+    d.colour = truckCount > 0 ? randomNumber() % trucks[d.truck].colourCount : 0;
+    d.rosterIndex = -1;
+    ++driverCount;
+  }
+  if (driverCount > sections) {
+    debugPrintf("%d drivers but %d vehicle sections: the drivers beyond them get no slot\n", driverCount, sections);
+    driverCount = sections;
+  }
+
+  // Grid: the computer drivers by their truck's top speed, then the local players.
+  if (!gHotLap.ghostActive && !gNetGame.isActive()) {
+    int order[kMaxDrivers], count = 0;
+    for (int n = 0; n < driverCount; ++n)
+      if (!drivers[n].human && drivers[n].localPlayer >= localPlayerCount) order[count++] = n;
+    std::stable_sort(order, order + count, [&](int a, int b) {
+      return trucks[drivers[a].truck].topSpeed > trucks[drivers[b].truck].topSpeed;
+    });
+    int slot = 0;
+    for (int k = 0; k < count; ++k) drivers[order[k]].grid = slot++;
+    for (int n = 0; n < driverCount; ++n)
+      if (drivers[n].localPlayer >= 0 && drivers[n].localPlayer < localPlayerCount) drivers[n].grid = slot++;
+  }
+
+  gSituation.vehicleCount = driverCount;
+  for (int n = 0; n < driverCount; ++n) {
+    SDriverInfo& d = drivers[n];
+    CVehicle& v = gSituation.vehicles[n];
+    if (d.truck < 0 || d.truck >= truckCount) d.truck = 0;
+    if (truckCount > 0) {
+      v.setName(trucks[d.truck].fileName);
+      setupTruck(&v, d.parts, d.partCount);
+    }
+    v.damageCode = 0;
+    applyTuning(v, d);
+    v.currentColor = d.colour;
+    copyText(v.driverName, sizeof v.driverName, d.name);
+    v.driverIndex = n;
+    v.localPlayer = -1;
+    if (d.remote) {
+      v.control = 2;
+    } else if (d.human) {
+      v.control = 1;
+      v.localPlayer = d.localPlayer;
+      if (currentProfile(0).truckType == 1) v.dirtiness = myTruck(d.localPlayer).dirtiness;
+    } else {
+      v.control = gHotLap.ghostActive && n == driverCount - 1 ? 3 : 0;
+      v.dirtiness = 0.0f;
+    }
+  }
+  for (int n = 0; n < driverCount; ++n) {
+    if (drivers[n].grid < 0 || drivers[n].grid >= driverCount) FATAL_ERROR("Grid %d = %d", n, drivers[n].grid);
+    for (int m = 0; m < n; ++m)
+      if (drivers[m].grid == drivers[n].grid)
+        FATAL_ERROR("Duplicate grids, %d and %d = %d", m, n, drivers[n].grid);
+  }
+  placeGrid();
+  startTrack = currentTrackIndex;
+  startLapCount = lapCount;
+  startRaceType = raceType;
+}
+
+void CRace::placeGrid() {
+  if (driverCount <= 0) return;
+  startPosition = gSituation.vehicles[0].wPos;
+  startOrientation = gSituation.vehicles[0].wOrient;
+  CVector positions[kMaxDrivers], orientations[kMaxDrivers];
+  for (int n = 0; n < driverCount; ++n) {
+    positions[n] = gSituation.vehicles[n].wPos;
+    orientations[n] = gSituation.vehicles[n].wOrient;
+  }
+  for (int n = 0; n < driverCount; ++n) {
+    CVehicle& v = gSituation.vehicles[n];
+    v.wPos = positions[drivers[n].grid];
+    v.wOrient = orientations[drivers[n].grid];
+    v.orientation.setAngles(v.wOrient);
+  }
+}
+
+// ---------------------------------------------------------------- results
+
+void CRace::recordDriverResult(int driver, const CVehicle& v) {
+  SDriverInfo& d = drivers[driver];
+  clearDriverResult(d);
+  if (isScoredRaceType(raceType)) {
+    d.lapsDone = 1;
+    d.bestLap = v.lapTimes[0];
+  } else {
+    d.lapsDone = v.laps;
+    d.raceTime = v.finished ? getVehicleRaceTime(&v) : 0.0f;
+    d.bestLap = v.fastestLap;
+    d.averageLap = getAverageLapTime(&v);
+  }
+  d.hangTime = v.stats.longestAirTime;
+  d.jumpLength = v.stats.longestJump;
+  d.topSpeed = v.stats.topSpeed;
+  d.averageSpeed = getAverageSpeed(&v);
+  d.fullBrakeShare = getFullBrakeShare(&v);
+  d.fullThrottleShare = getFullThrottleShare(&v);
+  d.shortestLapDistance = v.stats.firstLapDistance;
+  if (d.human && !d.remote && d.localPlayer >= 0 && d.localPlayer < localPlayerCount && v.laps >= 1) {
+    SProfile& p = currentProfile(d.localPlayer);
+    if (p.identity[0] == 0 && p.identity[1] == 0) {
+      CCrc first, second;
+      first.addInt(randomNumber());
+      first.addDouble(d.hangTime);
+      first.addDouble(d.raceTime);
+      first.addDouble(d.jumpLength);
+      second.addInt(randomNumber());
+      second.addDouble(d.topSpeed);
+      second.addDouble(d.bestLap);
+      second.addDouble(d.averageSpeed);
+      p.identity[0] = int32_t(first.value);
+      p.identity[1] = int32_t(second.value);
+    }
+  }
+}
+
+void CRace::rankByScore() {
+  int order[kMaxDrivers];
+  for (int i = 0; i < driverCount; ++i) order[i] = i;
+  std::stable_sort(order, order + driverCount, [&](int a, int b) { return drivers[a].bestLap > drivers[b].bestLap; });
+  for (int k = 0; k < driverCount; ++k) drivers[order[k]].place = k + 1;
+}
+
+void CRace::rankDrivers() {
+  int order[kMaxDrivers];
+  for (int i = 0; i < driverCount; ++i) order[i] = i;
+  for (int i = 0; i < driverCount; ++i) {
+    for (int j = i + 1; j < driverCount; ++j) {
+      const SDriverInfo& a = drivers[order[i]];
+      const SDriverInfo& b = drivers[order[j]];
+      if (b.raceTime == 0.0f) continue;  // no time is never ranked ahead
+      if (a.raceTime == 0.0f || a.lapsDone < b.lapsDone || (a.lapsDone == b.lapsDone && a.raceTime > b.raceTime))
+        std::swap(order[i], order[j]);
+    }
+  }
+  for (int k = 0; k < driverCount; ++k) drivers[order[k]].place = k + 1;
+}
+
+void CRace::scoreSingleRace() {
+  for (int n = 0; n < driverCount; ++n) {
+    const int place = drivers[n].place;
+    drivers[n].points = place >= 1 && place <= kMaxDrivers ? kPlacePoints[place - 1] : 0;
+  }
+  if (getLapCount() > 1) {
+    // A driver without a completed lap has no best lap to compare.
+    int best = -1;
+    for (int n = 0; n < driverCount; ++n)
+      if (drivers[n].bestLap > 0.0f && (best < 0 || drivers[n].bestLap < drivers[best].bestLap)) best = n;
+    bool unique = best >= 0;
+    for (int n = 0; n < driverCount && unique; ++n)
+      if (n != best && drivers[n].bestLap == drivers[best].bestLap) unique = false;
+    if (unique) {
+      drivers[best].bestLapFlag = 1;
+      drivers[best].points += kBestLapBonus;
+    }
+  }
+  if (driverCount > 0 && drivers[0].lapsDone >= getLapCount()) recordRaceResult(drivers[0].place);
+}
+
+void CRace::collectResults() {
+  const bool scored = isScoredRaceType(raceType);
+  for (int n = 0; n < driverCount; ++n) {
+    CVehicle& v = gSituation.vehicles[n];
+    if (scored) v.finished = 1;
+    recordDriverResult(n, v);
+    drivers[n].place = 0;
+    drivers[n].bestLapFlag = 0;
+  }
+  if (scored) {
+    rankByScore();
+  } else {
+    rankDrivers();
+    scoreSingleRace();
+  }
+  for (int t = 0; t < raceTeamCount && t < 2; ++t) {
+    teamTotals[t] = 0.0f;
+    for (int n = 0; n < driverCount; ++n)
+      if (drivers[n].team == t) teamTotals[t] += scored ? drivers[n].bestLap : float(drivers[n].points);
+  }
+  if (driverCount > 0 && drivers[0].lapsDone < getLapCount()) drivers[0].raceTime = 0.0f;
+}
+
+void CRace::recordMyRaceResult(int player, int place) {
+  SProfile& p = currentProfile(player);
+  p.raceRecord = int32_t(uint32_t(p.raceRecord) << 4 | uint32_t(place & 0xF));
+}
+
+void CRace::recordRaceResult(int place) { raceRecord = int32_t(uint32_t(raceRecord) << 4 | uint32_t(place & 0xF)); }
+
+namespace {
+int recordPlace(int record, int n) { return n < 1 || n > 8 ? 0 : int(uint32_t(record) >> (4 * (n - 1)) & 0xF); }
+}  // namespace
+
+int CRace::getMyRaceResult(int player, int n) { return recordPlace(currentProfile(player).raceRecord, n); }
+int CRace::getRaceResult(int n) const { return recordPlace(raceRecord, n); }
+
+// ---------------------------------------------------------------- the saved game
+
+bool CRace::writeSavedGame(const char* path, char* error, int errorSize) {
+  FILE* f = path ? std::fopen(path, "w") : nullptr;
+  if (!f) {
+    formatText(error, size_t(errorSize), "Cannot open file %s - %s %s", path ? path : "", translateMessage("The file could not be saved."),
+               translateMessage("Please try a different name or drive."));
+    return false;
+  }
+  const STrackInfo* track = currentTrackInfo();
+  std::fprintf(f, "%s\n%s\n%d\n%d\n%d\n", kSavedGameSignature, myTruck(0).fileName, track ? currentTrackIndex : -1,
+               lapCount, driverCount);
+  for (int n = 0; n < driverCount; ++n)
+    std::fprintf(f, "%s\n%d\n%g\n", truckCount > 0 ? trucks[drivers[n].truck].fileName : "", drivers[n].tireCut,
+                 double(drivers[n].transferGear));
+  std::fprintf(f, "%d\n", gWeather.type);
+  const bool full = std::ferror(f) && errno == ENOSPC;
+  const bool ok = !std::ferror(f);
+  if (std::fclose(f) != 0 || !ok) {
+    if (full)
+      formatText(error, size_t(errorSize), "Disk full trying to save file %s - %s %s", path,
+                 translateMessage("The file could not be saved because the disk is full."),
+                 translateMessage("Please try a different drive."));
+    else
+      formatText(error, size_t(errorSize), "Cannot open file %s - %s %s", path, translateMessage("The file could not be saved."),
+                 translateMessage("Please try a different name or drive."));
+    return false;
+  }
+  return true;
+}
+
+bool CRace::readSavedGame(const char* path, int, char* error, int errorSize) {
+  FILE* f = path ? std::fopen(path, "r") : nullptr;
+  if (!f) FATAL_ERROR("Cannot open file %s", path ? path : "");
+  char line[256] = "";
+  auto next = [&]() {
+    line[0] = 0;
+    if (!std::fgets(line, sizeof line, f)) return false;
+    line[std::strcspn(line, "\r\n")] = 0;
+    return true;
+  };
+  next();
+  if (std::strcmp(line, kSavedGameSignature) != 0) {
+    std::fclose(f);
+    FATAL_ERROR("Invalid saved game version string %s", line);
+  }
+  bool ok = next();
+  // Truck names resolve through the truck list or the file is refused.
+  const int mine = findTruck(line);
+  int trackIndex = -1, laps = 0, count = 0, weather = 0;
+  ok = ok && mine >= 0 && next() && std::sscanf(line, "%d", &trackIndex) == 1 && next() &&
+       std::sscanf(line, "%d", &laps) == 1 && next() && std::sscanf(line, "%d", &count) == 1 && count >= 0 &&
+       count <= kMaxDrivers;
+  int driverTrucks[kMaxDrivers] = {};
+  for (int n = 0; ok && n < count; ++n) {
+    ok = next() && (driverTrucks[n] = findTruck(line)) >= 0 && next() && next();
+  }
+  ok = ok && next() && std::sscanf(line, "%d", &weather) == 1 && weather >= 0 && weather <= 3;
+  std::fclose(f);
+  if (!ok) {
+    formatText(error, size_t(errorSize), "%s: a truck is not listed or a value is malformed", path);
+    return false;
+  }
+  for (int i = 0; i < truckCount; ++i) trucks[i].useTag = 0;
+  for (int n = 0; n < count; ++n) trucks[driverTrucks[n]].useTag = 1;
+  trucks[mine].useTag = 2;
+  gWeather.setWeather(weather);
+  copyText(savedGameName, sizeof savedGameName, path);
+  return true;
 }

@@ -1,12 +1,20 @@
-// The track list's record of one track. This is its least form: the record
-// the race runners pass to the race loop; the list that fills it from the
-// situation headers comes with its issue.
+// The track list: every situation file of "world" and the custom tracks of
+// "customtracks" (compressed lite levels and pod archives holding a
+// situation), with what the menus, race runners and network lobby need to
+// know of each without loading it. The list itself lives in the race object.
 #pragma once
 
 #include <cstdint>
 
+class CInStream;
+
+constexpr int kMaxTracks = 200;
 constexpr int kTrackFileNameSize = 32;
 constexpr int kTrackDisplayNameSize = 80;
+constexpr int kMaxLiteLevelSize = 100352;  // bytes of a compressed lite level
+constexpr int kLiteLevelNameSize = 32;
+constexpr int kTrackReasonSize = 256;
+constexpr int kTrackChecksumLifetime = 60;  // seconds a computed checksum is reused
 
 struct STrackInfo {
   int32_t raceType = 0;     // 2..6
@@ -18,3 +26,17 @@ struct STrackInfo {
   int32_t custom = 0;       // added from "customtracks"
   int32_t checksum = 0;     // 0 = not computed
 };
+
+// Reads a situation header from the stream into the record: 1, or 0 with the
+// reason (size bytes). The version goes to *version when asked.
+int readTrackHeader(CInStream* in, STrackInfo* track, char* reason, int size, int* version = nullptr);
+// The same for an open lite level: the compressed file, at most 100352 bytes.
+int readLiteTrackHeader(CInStream* file, STrackInfo* track, char* reason, int size);
+// Opens the track's file (the record's file name) and reads its header.
+int readTrackFile(STrackInfo* track, char* reason, int size);
+
+// What the track list asks of its neighbours (registered by the program):
+// whether computer drivers have course files for a track, and the clock in
+// seconds that ages checksums. Tests script the clock.
+void setTrackCourseCounter(int (*countCourseFiles)(const char* trackFile));
+void setTrackClock(long (*seconds)());

@@ -70,7 +70,7 @@ const IntKey kIntKeys[] = {
     {"Game", "gMapRotateFlag", &gMapRotateFlag},
     {"Game", "gComputerDrivers", &gComputerDrivers},
     {"Game", "useRedBookAudio", &useRedBookAudio},
-    {"Game", "lapCount", &lapCount},
+    {"Game", "lapCount", &lapCount, true, 7},
     {"Control", "controllerType", &controllerType, true, 3},
     {"Control", "nullZone", &nullZone},
     {"Control", "swapBrakeAndThrottle", &swapBrakeAndThrottle},
@@ -99,7 +99,14 @@ std::set<std::string> expectedWrittenKeys() {
     keys.insert(std::string("Network/") + k);
   keys.insert("Players/profileCount");
   keys.insert("Players/currentProfile");
-  keys.insert("Profile_0/name");
+  for (const char* k :
+       {"WARNING", "name", "email", "gameSpyPassword", "curTruckType", "curCareerTruck", "stt_0_Name", "stt_0_ColorR",
+        "stt_0_ColorG", "stt_0_ColorB", "stt_0_Dirtiness", "stt_0_Odometer", "stt_0_PartCount", "careerTruckCount",
+        "customTruckCount", "tireCut", "springs", "shocks", "transferGear", "suspensionTravel", "brakeBalance",
+        "torqueSplit", "autoShift", "handling", "finder", "map", "dash", "view1", "view2", "view3", "lastView",
+        "networkTutorialsOn", "overlay", "conversionUnits", "aiDifficulty", "raceRecord", "team", "seriesCount",
+        "racingTeamCount", "missionCount", "missionULCount", "treasure", "cash"})
+    keys.insert(std::string("Profile_0/") + k);
   return keys;
 }
 
@@ -277,7 +284,14 @@ TEST_F(SettingsTest, EveryKeyRoundTrips) {
   std::strcpy(gRace.profiles[1].name, "Bob");
   std::strcpy(gRace.profiles[2].name, "Cy");
   gRace.localPlayerProfile = 2;
-  std::strcpy(gRace.currentTrack, "canyon.lvl");
+  // Two tracks in "world"; the one the list does not make current at start is chosen.
+  std::filesystem::create_directories(dir.file("world"));
+  dir.write("world/canyon.sit", "canyon.lvl\n");
+  dir.write("world/alpine.sit", "alpine.lvl\n");
+  gRace.loadWorldTracks();
+  ASSERT_EQ(gRace.trackCount, 2);
+  const std::string chosenTrack = gRace.tracks[1].fileName;
+  gRace.setCurrentTrack(1);
 
   SettingsSnapshot chosen;
   chosen.take();
@@ -300,7 +314,8 @@ TEST_F(SettingsTest, EveryKeyRoundTrips) {
   EXPECT_EQ(gWeather.timeOfDay, 1);
   EXPECT_EQ(gAILife.isEnabled(), 0);
   EXPECT_STREQ(gLanguage, "GER");
-  EXPECT_STREQ(gRace.currentTrack, "canyon.lvl");
+  ASSERT_NE(gRace.currentTrackInfo(), nullptr);
+  EXPECT_EQ(gRace.currentTrackInfo()->fileName, chosenTrack);
   char controlFile[64];
   gControllerManager.getFileName(controlFile, sizeof controlFile);
   EXPECT_STREQ(controlFile, "pads.txt");
@@ -317,10 +332,18 @@ TEST_F(SettingsTest, EveryKeyRoundTrips) {
   EXPECT_STREQ(gRace.profiles[2].name, "Cy");
   EXPECT_EQ(gRace.localPlayerProfile, 2);
 
-  // A second write of the same values changes nothing.
+  // A second write of the same values changes nothing but the money tokens,
+  // whose seed is new at every write.
+  const auto withoutTokens = [](const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("cash=", 0) != 0) out += line + "\n";
+    return out;
+  };
   std::string first = readFile();
   writeSettings();
-  EXPECT_EQ(readFile(), first);
+  EXPECT_EQ(withoutTokens(readFile()), withoutTokens(first));
 }
 
 TEST_F(SettingsTest, OutOfRangeValuesAreIgnoredOrClamped) {
@@ -431,8 +454,9 @@ TEST_F(SettingsTest, ProfileMissingAKeyLeavesTheOtherProfilesUntouched) {
 
   std::strcpy(gRace.profiles[0].name, "Ann");
   writeSettings();
-  std::string text = readFile();
-  EXPECT_NE(text.find("[Profile_0]\nname=Ann\n" + others), std::string::npos) << text;
+  EXPECT_EQ(stored("Profile_0", "name"), "Ann");
+  EXPECT_EQ(stored("Profile_1", "name"), "Bob");
+  EXPECT_EQ(stored("Profile_2", "name"), "Cy");
 }
 
 TEST_F(SettingsTest, ProfileCountAndCurrentProfileAreChecked) {

@@ -189,7 +189,7 @@ TEST_F(SampleRace, LoadsRunsAndEndsOneFrameAfterTheEndTimerWithAnEmptyWorld) {
   };
   runRaceSession(&track);
 
-  EXPECT_EQ(vehicles, 1);
+  EXPECT_EQ(vehicles, 2) << "the player and one computer driver";
   EXPECT_EQ(control, 1);
   EXPECT_TRUE(playerIsFirstVehicle);
   EXPECT_EQ(codeWhileRacing, kRaceRacing);

@@ -210,12 +210,17 @@ void expectSampleLevel(const char* fileName) {
   EXPECT_EQ(gMainView.mode, 5);
 
   // The player's truck at the start of the first straight, facing +x.
-  ASSERT_EQ(s.vehicleCount, 1);
+  // A second grid place behind it and to its left.
+  ASSERT_EQ(s.vehicleCount, 2);
   EXPECT_EQ(gPlayerVehicle, &s.vehicles[0]);
   EXPECT_STREQ(s.vehicles[0].props->staticName, "sample.trk");
   EXPECT_NEAR(s.vehicles[0].wPos.x, 3900.0f, 1e-3f);
   EXPECT_NEAR(s.vehicles[0].wPos.z, 3696.0f, 1e-3f);
   EXPECT_NEAR(s.vehicles[0].wOrient.y, kPi / 2.0f, 1e-4f);
+  EXPECT_STREQ(s.vehicles[1].props->staticName, "hauler.trk");
+  EXPECT_NEAR(s.vehicles[1].wPos.x, 3870.0f, 1e-3f);
+  EXPECT_NEAR(s.vehicles[1].wPos.z, 3706.0f, 1e-3f);
+  EXPECT_NEAR(s.vehicles[1].wOrient.y, kPi / 2.0f, 1e-4f);
 
   // Four gates, three fence panels, four barrels, a sign, a standing barrel and a boat.
   ASSERT_EQ(s.boxCount, 14);

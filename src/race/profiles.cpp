@@ -1,0 +1,647 @@
+// Player profiles: the table of 20 beside the race object, their sections
+// "Profile_%d" of the settings file, the integrity token of the money, and
+// the local player that races with one of them.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/config/ini_file.h"
+#include "foundation/config/message_table.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/files/pod_file.h"
+#include "foundation/io/codecs.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/random_number.h"
+#include "foundation/system/text_format.h"
+#include "net/net_game.h"
+#include "race/race.h"
+#include "sim/parts_catalogue.h"
+#include "world/box_properties.h"
+
+namespace {
+
+constexpr uint32_t kMoneyMask = 0x6D2B79F5u;
+constexpr int kMoneyRotation = 11;
+constexpr int kTokenSize = 20;
+constexpr int kTokenTextSize = 100;  // at most 99 characters
+constexpr int kIniValueSize = 256;
+constexpr const char* kDefaultTruck = "frsc43.trk";
+
+uint32_t rotateLeft(uint32_t v, int n) { return v << n | v >> (32 - n); }
+
+void putWord(uint8_t* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (8 * i));
+}
+uint32_t getWord(const uint8_t* in) {
+  return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+}
+
+void defaultTruck(SProfileTruck& truck, int playerIndex) {
+  truck = SProfileTruck{};
+  const int index = gRace.findTruck(kDefaultTruck);
+  const int chosen = index >= 0 ? index : 0;
+  copyText(truck.fileName, sizeof truck.fileName,
+           index >= 0 ? kDefaultTruck : gRace.truckCount > 0 ? gRace.trucks[0].fileName : kDefaultTruck);
+  truck.truckIndex = gRace.truckCount > 0 ? chosen : -1;
+  truck.colour.rgb[2] = playerIndex % 2 == 1 ? 255.0f : 0.0f;
+}
+
+float unitValue(CIniFile& ini, const char* key, float value) {
+  ini.getFloat(key, value);
+  return value < 0.0f || value > 1.0f ? 0.5f : value;
+}
+
+void readTruck(CIniFile& ini, const char* prefix, int index, SProfileTruck& truck) {
+  char key[64], value[kIniValueSize];
+  auto name = [&](const char* field) {
+    formatText(key, sizeof key, "%s_%d_%s", prefix, index, field);
+    return key;
+  };
+  value[0] = 0;
+  ini.getString(name("Name"), value, sizeof value);
+  // Only a name of the truck list is kept (relinkProfileTrucks); no path comes from the file.
+  if (std::strlen(value) < sizeof truck.fileName) copyText(truck.fileName, sizeof truck.fileName, value);
+  else truck.fileName[0] = 0;
+  ini.getFloat(name("ColorR"), truck.colour.rgb[0]);
+  ini.getFloat(name("ColorG"), truck.colour.rgb[1]);
+  ini.getFloat(name("ColorB"), truck.colour.rgb[2]);
+  ini.getFloat(name("Dirtiness"), truck.dirtiness);
+  int odometer = int(truck.odometer * 100.0 + 0.5);
+  ini.getInt(name("Odometer"), odometer);
+  truck.odometer = double(odometer) / 100.0;
+  int count = 0;
+  ini.getInt(name("PartCount"), count);
+  truck.partCount = 0;
+  for (int i = 0; i < count && truck.partCount < kMaxParts; ++i) {
+    char partKey[64];
+    formatText(partKey, sizeof partKey, "%s_%d", name("Part"), i);
+    value[0] = 0;
+    ini.getString(partKey, value, sizeof value);
+    char code[kPartCodeSize] = "";
+    int installed = -1;
+    if (!value[0] || std::sscanf(value, "%31s %d", code, &installed) != 2 || installed < 0) continue;
+    const int part = gRace.findPart(code);
+    if (part < 0) continue;
+    truck.parts[truck.partCount][0] = part;
+    truck.parts[truck.partCount][1] = installed;
+    ++truck.partCount;
+  }
+}
+
+void writeTruck(CIniFile& ini, const char* prefix, int index, const SProfileTruck& truck) {
+  char key[64];
+  auto name = [&](const char* field) {
+    formatText(key, sizeof key, "%s_%d_%s", prefix, index, field);
+    return key;
+  };
+  ini.setString(name("Name"), truck.fileName);
+  ini.setFloat(name("ColorR"), truck.colour.rgb[0]);
+  ini.setFloat(name("ColorG"), truck.colour.rgb[1]);
+  ini.setFloat(name("ColorB"), truck.colour.rgb[2]);
+  ini.setFloat(name("Dirtiness"), truck.dirtiness);
+  ini.setInt(name("Odometer"), int(truck.odometer * 100.0 + 0.5));
+  ini.setInt(name("PartCount"), truck.partCount);
+  for (int i = 0; i < truck.partCount; ++i) {
+    char partKey[64], value[64];
+    formatText(partKey, sizeof partKey, "%s_%d", name("Part"), i);
+    const int part = truck.parts[i][0];
+    formatText(value, sizeof value, "%s %d",
+               part >= 0 && part < gPartsCatalogue.partCount ? gPartsCatalogue.parts[part].code : "", truck.parts[i][1]);
+    ini.setString(partKey, value);
+  }
+}
+
+void addTruckToCrc(CCrc& crc, const SProfileTruck& truck) {
+  crc.addStringNoCase(truck.fileName);
+  crc.addDouble(truck.odometer);
+  for (float c : truck.colour.rgb) crc.addInt(int32_t(c));
+  crc.addInt(truck.partCount);
+  for (int i = 0; i < truck.partCount; ++i) {
+    const int part = truck.parts[i][0];
+    crc.addString(part >= 0 && part < gPartsCatalogue.partCount ? gPartsCatalogue.parts[part].code : "");
+    crc.addInt(truck.parts[i][1]);
+  }
+}
+
+uint32_t careerCheck(const SProfile& p) {
+  CCrc crc;
+  crc.addInt(p.money);
+  crc.addInt(p.truckType);
+  addTruckToCrc(crc, p.stockTruck);
+  for (int i = 0; i < p.careerCount; ++i) addTruckToCrc(crc, p.careerTrucks[i]);
+  if (p.customCount) addTruckToCrc(crc, p.customTruck);
+  for (const auto& series : p.seriesProgress) crc.addInt(series.eventsDone);
+  for (int done : p.seriesCompleted) crc.addInt(done);
+  for (int done : p.missionCompleted) crc.addInt(done);
+  crc.addInt(p.identity[0]);
+  crc.addInt(p.identity[1]);
+  for (int i = 0; i < p.treasureCount; ++i) crc.addStringNoCase(p.treasureFound[i]);
+  return crc.value;
+}
+
+// The treasure flags of the first 60 tracks as the "treasure" key holds them.
+void treasureText(const SProfile& p, char* out, int size) {
+  int n = gRace.trackCount < kMaxTreasures ? gRace.trackCount : kMaxTreasures;
+  if (n < kMaxTreasures) n = kMaxTreasures;
+  if (n >= size) n = size - 1;
+  for (int i = 0; i < n; ++i) {
+    out[i] = '0';
+    if (i < gRace.trackCount)
+      for (int t = 0; t < p.treasureCount; ++t)
+        if (sameBoxName(p.treasureFound[t], gRace.tracks[i].fileName)) out[i] = '1';
+  }
+  out[n] = 0;
+}
+
+}  // namespace
+
+int encodeMoney(int amount) { return int32_t(rotateLeft(uint32_t(amount) ^ kMoneyMask, kMoneyRotation)); }
+int decodeMoney(int stored) { return int32_t(rotateLeft(uint32_t(stored), 32 - kMoneyRotation) ^ kMoneyMask); }
+
+void CRace::initProfileRecord(int playerNumber, SProfile& profile) const {
+  profile = SProfile{};
+  formatText(profile.name, sizeof profile.name, translateMessage("Player %d"), playerNumber);
+  profile.nameIsDefault = 1;
+  profile.stockCount = 1;
+  defaultTruck(profile.stockTruck, playerNumber - 1);
+  profile.tireCut = 1;
+  profile.springs = profile.shocks = profile.transferGear = 0.5f;
+  profile.autoShift = 1;
+  profile.handling = profile.suspensionTravel = profile.brakeBalance = profile.torqueSplit = 0.5f;
+  profile.money = encodeMoney(kStartingMoney);
+  profile.dash = 1;
+  profile.finder = profile.map = profile.overlay = 1;
+  profile.views[0] = 1;
+  profile.views[1] = 3;
+  profile.views[2] = 4;
+  profile.networkTutorialsOn = 1;
+  profile.aiDifficulty = 2;
+}
+
+// ---------------------------------------------------------------- the token
+
+void CRace::writeProfileToken(const SProfile& profile, char* out, int size) const {
+  uint8_t plain[kTokenSize];
+  const uint32_t seed = uint32_t(randomNumber()) << 16 ^ uint32_t(randomNumber());
+  // The seed first and in the clear; then check, second identity, money, first identity.
+  putWord(plain, seed);
+  putWord(plain + 4, careerCheck(profile));
+  putWord(plain + 8, uint32_t(profile.identity[1]));
+  putWord(plain + 12, uint32_t(decodeMoney(profile.money)));
+  putWord(plain + 16, uint32_t(profile.identity[0]));
+  uint8_t coded[kTokenSize];
+  std::memcpy(coded, plain, 4);
+  CCheesyCipher cipher(CCheesyCipher::kEncode, seed);
+  int32_t inSize = kTokenSize - 4, outSize = kTokenSize - 4;
+  cipher.processMemory(plain + 4, inSize, coded + 4, outSize, true);
+  char text[kTokenTextSize] = "";
+  CAsciiArmor armour;
+  int32_t armourIn = kTokenSize, armourOut = kTokenTextSize - 1;
+  armour.processMemory(coded, armourIn, text, armourOut, true);
+  text[kTokenTextSize - 1 - armourOut] = 0;
+  copyText(out, size_t(size), text);
+}
+
+bool CRace::readProfileToken(const char* text, SProfile& profile, int& money) const {
+  if (!text) return false;
+  uint8_t coded[kTokenSize + 8] = {};
+  CAsciiUnarmor unarmour;
+  int32_t inSize = int32_t(std::strlen(text)), outSize = int32_t(sizeof coded);
+  unarmour.processMemory(text, inSize, coded, outSize, true);
+  if (int32_t(sizeof coded) - outSize != kTokenSize) return false;
+  uint8_t plain[kTokenSize];
+  std::memcpy(plain, coded, 4);
+  CCheesyCipher cipher(CCheesyCipher::kDecode, getWord(coded));
+  int32_t cipherIn = kTokenSize - 4, cipherOut = kTokenSize - 4;
+  cipher.processMemory(coded + 4, cipherIn, plain + 4, cipherOut, true);
+  if (cipherOut != 0) return false;
+  const int32_t amount = int32_t(getWord(plain + 12));
+  if (amount < 0 || amount > kMaxTokenMoney) return false;
+  profile.identity[1] = int32_t(getWord(plain + 8));
+  profile.identity[0] = int32_t(getWord(plain + 16));
+  money = amount;
+  return true;
+}
+
+// ---------------------------------------------------------------- sections
+
+void CRace::readProfiles(CIniFile& ini) {
+  int count = 0;
+  int current = -1;
+  ini.getInt("profileCount", count);
+  ini.getInt("currentProfile", current);
+  if (count < 0) count = 0;
+  if (count > kMaxProfiles) count = kMaxProfiles;
+  const std::string players = ini.getSection() ? ini.getSection() : "";
+
+  profileCount = 0;
+  localPlayerCount = 0;
+  localPlayerProfile = -1;
+  for (int i = 0; i < count; ++i) {
+    char section[32];
+    formatText(section, sizeof section, "Profile_%d", i);
+    ini.setSection(section);
+    readProfile(-1, ini);
+  }
+  ini.setSection(players.c_str());
+
+  if (current < 0 || current >= profileCount) current = -1;
+  localPlayerCount = 1;
+  if (current < 0) {
+    if (profileCount == 0) {
+      initProfileRecord(1, profiles[0]);
+      profileCount = 1;
+    }
+    current = 0;
+  }
+  localPlayerProfile = -1;
+  selectProfile(0, current);
+}
+
+void CRace::writeProfiles(CIniFile& ini) {
+  ini.setInt("profileCount", profileCount);
+  ini.setInt("currentProfile", localPlayerProfile);
+  const std::string players = ini.getSection() ? ini.getSection() : "";
+  for (int i = 0; i < profileCount; ++i) {
+    char section[32];
+    formatText(section, sizeof section, "Profile_%d", i);
+    ini.setSection(section);
+    writeProfile(i, ini);
+  }
+  ini.setSection(players.c_str());
+}
+
+void CRace::readProfile(int index, CIniFile& ini) {
+  if (index == -1) {
+    if (profileCount >= kMaxProfiles) FATAL_ERROR("Profile list full!");
+    index = profileCount++;
+  }
+  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::readProfile - invalid index");
+  SProfile& p = profiles[index];
+  initProfileRecord(1, p);
+  char value[kIniValueSize] = "";
+
+  ini.getString("name", value, sizeof value);
+  if (value[0]) {
+    copyText(p.name, sizeof p.name, value);
+    p.nameIsDefault = 0;
+  }
+  ini.getString("email", p.email, sizeof p.email);
+  ini.getString("gameSpyPassword", p.gameSpyPassword, sizeof p.gameSpyPassword);
+  ini.getInt("curTruckType", p.truckType);
+  ini.getInt("curCareerTruck", p.currentCareer);
+  readTruck(ini, "stt", 0, p.stockTruck);
+  p.stockTruck.partCount = 0;
+  ini.getInt("careerTruckCount", p.careerCount);
+  if (p.careerCount < 0) p.careerCount = 0;
+  if (p.careerCount > kMaxCareerTrucks) p.careerCount = kMaxCareerTrucks;
+  for (int i = 0; i < p.careerCount; ++i) readTruck(ini, "crt", i, p.careerTrucks[i]);
+  ini.getInt("customTruckCount", p.customCount);
+  if (p.customCount != 1) p.customCount = 0;
+  if (p.customCount == 1) {
+    readTruck(ini, "cst", 0, p.customTruck);
+    p.customTruck.partCount = 0;
+  }
+  ini.getInt("tireCut", p.tireCut);
+  if (p.tireCut < 0 || p.tireCut > 3) {
+    debugPrintf("Profile %s: tireCut %d is outside 0..3; medium cut used\n", p.name, p.tireCut);
+    p.tireCut = 1;
+  }
+  p.springs = unitValue(ini, "springs", p.springs);
+  p.shocks = unitValue(ini, "shocks", p.shocks);
+  p.transferGear = unitValue(ini, "transferGear", p.transferGear);
+  p.suspensionTravel = unitValue(ini, "suspensionTravel", p.suspensionTravel);
+  p.brakeBalance = unitValue(ini, "brakeBalance", p.brakeBalance);
+  p.torqueSplit = unitValue(ini, "torqueSplit", p.torqueSplit);
+  ini.getInt("autoShift", p.autoShift);
+  p.handling = unitValue(ini, "handling", p.handling);
+  ini.getInt("finder", p.finder);
+  ini.getInt("map", p.map);
+  ini.getInt("dash", p.dash);
+  ini.getInt("view1", p.views[0]);
+  ini.getInt("view2", p.views[1]);
+  ini.getInt("view3", p.views[2]);
+  ini.getInt("lastView", p.lastView);
+  if (p.lastView < 0 || p.lastView > 2) p.lastView = 0;
+  ini.getInt("networkTutorialsOn", p.networkTutorialsOn);
+  ini.getInt("overlay", p.overlay);
+  ini.getInt("conversionUnits", p.conversionUnits);
+  ini.getInt("aiDifficulty", p.aiDifficulty);
+  ini.getInt("raceRecord", p.raceRecord);
+  value[0] = 0;
+  ini.getString("team", value, sizeof value);
+  p.team = value[0] ? findRacingTeam(value) : 0;
+
+  // Series progress: each "Series_%d" is read within its fields; a series the
+  // list does not hold is skipped.
+  int seriesCount = 0;
+  ini.getInt("seriesCount", seriesCount);
+  if (seriesCount < 0) seriesCount = 0;
+  if (seriesCount > kMaxSeries) seriesCount = kMaxSeries;
+  for (int i = 0; i < seriesCount; ++i) {
+    char key[48], series[32] = "";
+    int done = 0, completed = 0;
+    formatText(key, sizeof key, "Series_%d", i);
+    value[0] = 0;
+    ini.getString(key, value, sizeof value);
+    if (std::sscanf(value, "%31s %d %d", series, &done, &completed) != 3) continue;
+    debugPrintf("Profile %s: series %s is not listed; its progress is skipped\n", p.name, series);
+  }
+
+  value[0] = 0;
+  ini.getString("treasure", value, sizeof value);
+  if (value[0] && std::strcmp(value, "0") != 0) {
+    p.treasureCount = 0;
+    for (int i = 0; value[i] && i < kMaxTreasures && i < trackCount; ++i)
+      if (value[i] == '1') copyText(p.treasureFound[p.treasureCount++], kTreasureNameSize, tracks[i].fileName);
+  }
+
+  value[0] = 0;
+  ini.getString("cash", value, sizeof value);
+  int money = 0;
+  if (readProfileToken(value, p, money)) {
+    p.money = encodeMoney(money);
+  } else {
+    debugPrintf("Profile %s: the cash token is missing or damaged; the money is set to %d\n", p.name, kFallbackMoney);
+    p.money = encodeMoney(kFallbackMoney);
+  }
+  for (int player = 0; player < localPlayerCount; ++player)
+    if (localPlayerProfile == index) relinkProfileTrucks(player);
+  gNetGame.localSettingsChanged();
+}
+
+void CRace::writeProfile(int index, CIniFile& ini) {
+  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::writeProfile - invalid index!");
+  const SProfile& p = profiles[index];
+  ini.setString("WARNING", "Do not edit this profile");
+  ini.setString("name", p.name);
+  ini.setString("email", p.email);
+  ini.setString("gameSpyPassword", p.gameSpyPassword);
+  ini.setInt("curTruckType", p.truckType);
+  ini.setInt("curCareerTruck", p.currentCareer);
+  writeTruck(ini, "stt", 0, p.stockTruck);
+  ini.setInt("careerTruckCount", p.careerCount);
+  for (int i = 0; i < p.careerCount; ++i) writeTruck(ini, "crt", i, p.careerTrucks[i]);
+  ini.setInt("customTruckCount", p.customCount);
+  if (p.customCount == 1) writeTruck(ini, "cst", 0, p.customTruck);
+  ini.setInt("tireCut", p.tireCut);
+  ini.setFloat("springs", p.springs);
+  ini.setFloat("shocks", p.shocks);
+  ini.setFloat("transferGear", p.transferGear);
+  ini.setFloat("suspensionTravel", p.suspensionTravel);
+  ini.setFloat("brakeBalance", p.brakeBalance);
+  ini.setFloat("torqueSplit", p.torqueSplit);
+  ini.setInt("autoShift", p.autoShift);
+  ini.setFloat("handling", p.handling);
+  ini.setInt("finder", p.finder);
+  ini.setInt("map", p.map);
+  ini.setInt("dash", p.dash);
+  ini.setInt("view1", p.views[0]);
+  ini.setInt("view2", p.views[1]);
+  ini.setInt("view3", p.views[2]);
+  ini.setInt("lastView", p.lastView);
+  ini.setInt("networkTutorialsOn", p.networkTutorialsOn);
+  ini.setInt("overlay", p.overlay);
+  ini.setInt("conversionUnits", p.conversionUnits);
+  ini.setInt("aiDifficulty", p.aiDifficulty);
+  ini.setInt("raceRecord", p.raceRecord);
+  ini.setString("team", racingTeamName(p.team));
+  ini.setInt("seriesCount", 0);
+  ini.setInt("racingTeamCount", teamCount);
+  ini.setInt("missionCount", 0);
+  ini.setInt("missionULCount", 0);
+  char treasure[kTreasureFlagsSize];
+  treasureText(p, treasure, sizeof treasure);
+  ini.setString("treasure", treasure);
+  char token[kTokenTextSize];
+  writeProfileToken(p, token, sizeof token);
+  ini.setString("cash", token);
+}
+
+// ---------------------------------------------------------------- profiles and players
+
+SProfile& CRace::currentProfile(int player) {
+  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("currentProfile - invalid player index");
+  if (localPlayerProfile < 0 || localPlayerProfile >= profileCount)
+    FATAL_ERROR("currentProfile - current profile index is invalid");
+  return profiles[localPlayerProfile];
+}
+
+int CRace::getLocalPlayerCount() const {
+  if (localPlayerCount != 1) FATAL_ERROR("localPlayerCount = %d", localPlayerCount);
+  return localPlayerCount;
+}
+
+void CRace::addLocalPlayer(int profile) {
+  if (localPlayerCount >= 1) FATAL_ERROR("CRace::addLocalPlayer - we're full!");
+  if (profile == -1) {
+    // With no local player every profile is free: the first, or a new one.
+    if (profileCount == 0) {
+      if (profileCount >= kMaxProfiles) FATAL_ERROR("too many profiles");
+      initProfileRecord(profileCount + 1, profiles[profileCount]);
+      ++profileCount;
+    }
+    profile = 0;
+  }
+  if (profile < 0 || profile >= profileCount) FATAL_ERROR("CRace::addLocalPlayer - invalid profile index %d", profile);
+  localPlayerCount = 1;
+  localPlayerProfile = -1;
+  selectProfile(0, profile);
+}
+
+int CRace::getLocalPlayerProfile(int player) const {
+  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("Invalid local player index: %d", player);
+  return localPlayerProfile;
+}
+
+void CRace::selectProfile(int player, int profile) {
+  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("Invalid local player index: %d", player);
+  if (profile < 0 || profile >= profileCount) FATAL_ERROR("CRace::selectProfile - invalid index");
+  localPlayerProfile = profile;
+  relinkProfileTrucks(player);
+  gNetGame.localSettingsChanged();
+}
+
+int CRace::findLocalPlayerDriver(int player) const {
+  for (int i = 0; i < driverCount; ++i)
+    if (!drivers[i].remote && drivers[i].localPlayer == player) return i;
+  return -1;
+}
+
+int CRace::createProfile(const char* name) {
+  if (profileCount >= kMaxProfiles) FATAL_ERROR("too many profiles");
+  const int index = profileCount++;
+  initProfileRecord(1, profiles[index]);
+  copyText(profiles[index].name, sizeof profiles[index].name, name ? name : "");
+  profiles[index].nameIsDefault = 0;
+  return index;
+}
+
+void CRace::resetProfile(int index, int playerNumber) {
+  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::resetProfile - invalid index");
+  initProfileRecord(playerNumber, profiles[index]);
+}
+
+void CRace::deleteProfile(int index) {
+  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::deleteProfile - invalid index");
+  if (localPlayerCount > 0 && localPlayerProfile == index) FATAL_ERROR("Can't delete profile currently in use.");
+  for (int i = index; i + 1 < profileCount; ++i) profiles[i] = profiles[i + 1];
+  --profileCount;
+  if (localPlayerProfile > index) --localPlayerProfile;
+}
+
+const char* CRace::getProfileName(int index) const {
+  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::getProfileName - invalid index");
+  return profiles[index].name;
+}
+
+int CRace::hasDefaultProfileName(int index) const {
+  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::getProfileName - invalid index");
+  return profiles[index].nameIsDefault;
+}
+
+void CRace::setMyName(int player, const char* name) {
+  SProfile& p = currentProfile(player);
+  if (!name || std::strcmp(p.name, name) == 0) return;
+  std::memset(p.name, 0, sizeof p.name);
+  copyText(p.name, sizeof p.name, name);
+  p.nameIsDefault = 0;
+  gNetGame.localSettingsChanged();
+}
+
+void CRace::setMyDefaultName(int player) {
+  SProfile& p = currentProfile(player);
+  formatText(p.name, sizeof p.name, translateMessage("Player %d"), player + 1);
+  p.nameIsDefault = 1;
+  gNetGame.localSettingsChanged();
+}
+
+int CRace::isValidPlayerName(const char* text) {
+  if (!text) return 0;
+  const size_t n = std::strlen(text);
+  if (n < 1 || n > 19) return 0;
+  auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+  if (space(uint8_t(text[0])) || space(uint8_t(text[n - 1]))) return 0;
+  bool letter = false;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = uint8_t(text[i]);
+    if (c < 32 || c == 255 || c == '^' || (space(c) && c != ' ')) return 0;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letter = true;
+  }
+  return letter ? 1 : 0;
+}
+
+void CRace::relinkProfileTrucks(int player) {
+  SProfile& p = currentProfile(player);
+  const int type = p.truckType, career = p.currentCareer;
+  int stock = findTruck(p.stockTruck.fileName);
+  if (stock < 0 && truckCount > 0) {
+    debugPrintf("Profile %s: truck %s is not listed; %s used\n", p.name, p.stockTruck.fileName, trucks[0].fileName);
+    copyText(p.stockTruck.fileName, sizeof p.stockTruck.fileName, trucks[0].fileName);
+    stock = 0;
+  }
+  p.stockTruck.truckIndex = stock;
+  int kept = 0;
+  for (int i = 0; i < p.careerCount; ++i) {
+    const int index = findTruck(p.careerTrucks[i].fileName);
+    if (index < 0) {
+      debugPrintf("Profile %s: career truck %s is not listed; removed\n", p.name, p.careerTrucks[i].fileName);
+      continue;
+    }
+    if (kept != i) p.careerTrucks[kept] = p.careerTrucks[i];
+    p.careerTrucks[kept++].truckIndex = index;
+  }
+  p.careerCount = kept;
+  if (p.customCount == 1) {
+    const int index = findTruck(p.customTruck.fileName);
+    if (index < 0) p.customCount = 0;
+    else p.customTruck.truckIndex = index;
+  }
+  p.truckType = type;
+  p.currentCareer = career;
+  if ((p.truckType == 1 && p.careerCount == 0) || (p.truckType == 2 && p.customCount == 0)) p.truckType = 0;
+  if (p.currentCareer >= p.careerCount || p.currentCareer < 0) p.currentCareer = 0;
+}
+
+// ---------------------------------------------------------------- per-player accessors
+
+SProfileTruck& CRace::myTruck(int player) {
+  SProfile& p = currentProfile(player);
+  if (p.truckType == 1 && p.currentCareer >= 0 && p.currentCareer < p.careerCount) return p.careerTrucks[p.currentCareer];
+  if (p.truckType == 2 && p.customCount == 1) return p.customTruck;
+  return p.stockTruck;
+}
+
+int CRace::getMyTruck(int player) { return myTruck(player).truckIndex; }
+
+void CRace::setMyTruck(int player, int truckIndex) {
+  if (truckIndex < 0 || truckIndex >= truckCount) FATAL_ERROR("CRace::setMyTruck - invalid truck index");
+  SProfileTruck& truck = myTruck(player);
+  copyText(truck.fileName, sizeof truck.fileName, trucks[truckIndex].fileName);
+  truck.truckIndex = truckIndex;
+}
+
+int CRace::getMyConversionUnits(int player) { return currentProfile(player).conversionUnits; }
+void CRace::setMyNetworkTutorialsOn(int player, int value) { currentProfile(player).networkTutorialsOn = value; }
+int CRace::getMyDash(int player) { return currentProfile(player).dash; }
+void CRace::setMyDash(int player, int mode) { currentProfile(player).dash = mode; }
+int CRace::getMyFinder(int player) { return currentProfile(player).finder; }
+void CRace::setMyFinder(int player, int on) { currentProfile(player).finder = on; }
+int CRace::getMyMap(int player) { return currentProfile(player).map; }
+void CRace::setMyMap(int player, int on) { currentProfile(player).map = on; }
+int CRace::getMyOverlay(int player) { return currentProfile(player).overlay; }
+void CRace::setMyOverlay(int player, int on) { currentProfile(player).overlay = on; }
+int CRace::getMyMoney(int player) { return decodeMoney(currentProfile(player).money); }
+void CRace::setMyMoney(int player, int amount) { currentProfile(player).money = encodeMoney(amount < 0 ? 0 : amount); }
+
+float CRace::getMyOdometer(int player) { return float(myTruck(player).odometer); }
+void CRace::setMyOdometer(int player, float miles) { myTruck(player).odometer = miles; }
+void CRace::setMyDirtiness(int player, float dirt) { myTruck(player).dirtiness = dirt; }
+
+namespace {
+
+// A slot number of a profile's three view slots; anything else is the first.
+int viewSlot(int slot) { return slot >= 0 && slot < 3 ? slot : 0; }
+
+}  // namespace
+
+int CRace::getMyView(int player, int slot) {
+  const SProfile& profile = currentProfile(player);
+  return profile.views[viewSlot(slot < 0 ? profile.lastView : slot)];
+}
+
+void CRace::setMyView(int player, int mode, int slot) {
+  SProfile& profile = currentProfile(player);
+  const int s = viewSlot(slot < 0 ? profile.currentViewSlot : slot);
+  profile.views[s] = mode;
+  profile.currentViewSlot = s;
+  profile.lastView = s;
+}
+
+int CRace::nextMyView(int player) {
+  SProfile& profile = currentProfile(player);
+  profile.currentViewSlot = profile.currentViewSlot >= 2 ? 0 : viewSlot(profile.currentViewSlot + 1);
+  return profile.views[profile.currentViewSlot];
+}
+
+int CRace::prevMyView(int player) {
+  SProfile& profile = currentProfile(player);
+  profile.currentViewSlot = profile.currentViewSlot <= 0 ? 2 : viewSlot(profile.currentViewSlot - 1);
+  return profile.views[profile.currentViewSlot];
+}
+
+int CRace::getMyTreasureFound(int player, const char* situationName) {
+  const SProfile& profile = currentProfile(player);
+  for (int i = 0; i < profile.treasureCount; ++i)
+    if (sameBoxName(profile.treasureFound[i], situationName)) return 1;
+  return 0;
+}
+
+void CRace::setMyTreasureFound(int player, const char* situationName) {
+  SProfile& profile = currentProfile(player);
+  if (getMyTreasureFound(player, situationName) || profile.treasureCount >= kMaxTreasures) return;
+  copyText(profile.treasureFound[profile.treasureCount++], kTreasureNameSize, situationName);
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "foundation/config/memory_ini.h"
+#include "race/race.h"
+
+namespace {
+
+// A race object with three trucks and two parts, and the settings text.
+class Profiles : public ::testing::Test {
+ protected:
+  Profiles() {
+    gRace.truckCount = 3;
+    const char* names[] = {"alpha.trk", "frsc43.trk", "gamma.trk"};
+    for (int i = 0; i < 3; ++i) {
+      gRace.trucks[i] = STruckInfo{};
+      std::strcpy(gRace.trucks[i].fileName, names[i]);
+      gRace.trucks[i].colourCount = 1;
+    }
+    gPartsCatalogue.clear();
+    gPartsCatalogue.partCount = 2;
+    std::strcpy(gPartsCatalogue.parts[0].code, "SKID");
+    std::strcpy(gPartsCatalogue.parts[1].code, "WINCH");
+    gRace.profileCount = 0;
+    gRace.localPlayerCount = 0;
+    gRace.localPlayerProfile = -1;
+    gRace.trackCount = 0;
+  }
+  ~Profiles() override {
+    gRace.truckCount = 0;
+    gPartsCatalogue.clear();
+  }
+  void read(const std::string& text) {
+    ini.setText(text.c_str());
+    ini.setSection("Players");
+    gRace.readProfiles(ini);
+  }
+  std::string written() {
+    CMemoryIni out;
+    out.setSection("Players");
+    gRace.writeProfiles(out);
+    return out.getText() ? out.getText() : "";
+  }
+  CMemoryIni ini;
+};
+
+TEST_F(Profiles, CountIsCappedAndDefaultsFillAMissingTable) {
+  std::string text = "[Players]\nprofileCount=25\ncurrentProfile=22\n";
+  for (int i = 0; i < 25; ++i) text += "[Profile_" + std::to_string(i) + "]\nname=P" + std::to_string(i) + "\n";
+  read(text);
+  EXPECT_EQ(gRace.profileCount, 20);
+  EXPECT_EQ(gRace.localPlayerProfile, 0) << "a current profile outside the table";
+  EXPECT_STREQ(gRace.profiles[19].name, "P19");
+
+  read("[Players]\n");
+  EXPECT_EQ(gRace.profileCount, 1);
+  const SProfile& p = gRace.currentProfile(0);
+  EXPECT_STREQ(p.name, "Player 1");
+  EXPECT_EQ(p.nameIsDefault, 1);
+  EXPECT_STREQ(p.stockTruck.fileName, "frsc43.trk");
+  EXPECT_EQ(p.stockTruck.truckIndex, 1);
+  EXPECT_EQ(p.tireCut, 1);
+  EXPECT_EQ(p.autoShift, 1);
+  EXPECT_EQ(p.springs, 0.5f);
+  EXPECT_EQ(gRace.getMyMoney(0), kStartingMoney);
+}
+
+TEST_F(Profiles, ValuesOutOfRangeFallBack) {
+  struct Case {
+    const char* key;
+    const char* value;
+    float SProfile::*field;
+  } floats[] = {
+      {"springs", "1.5", &SProfile::springs},          {"shocks", "-0.1", &SProfile::shocks},
+      {"transferGear", "7", &SProfile::transferGear},  {"handling", "2", &SProfile::handling},
+      {"suspensionTravel", "1.01", &SProfile::suspensionTravel}, {"brakeBalance", "-3", &SProfile::brakeBalance},
+      {"torqueSplit", "9", &SProfile::torqueSplit},
+  };
+  for (const Case& c : floats) {
+    SCOPED_TRACE(c.key);
+    read(std::string("[Players]\nprofileCount=1\n[Profile_0]\n") + c.key + "=" + c.value + "\n");
+    EXPECT_EQ(gRace.profiles[0].*c.field, 0.5f);
+  }
+  read("[Players]\nprofileCount=1\n[Profile_0]\nsprings=0.25\ntireCut=3\n");
+  EXPECT_EQ(gRace.profiles[0].springs, 0.25f);
+  EXPECT_EQ(gRace.profiles[0].tireCut, 3);
+  for (const char* cut : {"4", "-1", "99"}) {
+    SCOPED_TRACE(cut);
+    read(std::string("[Players]\nprofileCount=1\n[Profile_0]\ntireCut=") + cut + "\n");
+    EXPECT_EQ(gRace.profiles[0].tireCut, 1);
+  }
+}
+
+TEST_F(Profiles, TrucksResolveThroughTheTruckList) {
+  read("[Players]\nprofileCount=1\n[Profile_0]\nstt_0_Name=gone.trk\ncareerTruckCount=9\n"
+       "crt_0_Name=gamma.trk\ncrt_1_Name=..\\..\\system\\stone.ini\ncrt_2_Name=alpha.trk\n"
+       "crt_2_PartCount=4\ncrt_2_Part_0=WINCH 1\ncrt_2_Part_1=NOPE 1\ncrt_2_Part_2=SKID -1\ncrt_2_Part_3=skid 0\n"
+       "customTruckCount=1\ncst_0_Name=missing.trk\ncurTruckType=1\ncurCareerTruck=1\n");
+  const SProfile& p = gRace.profiles[0];
+  EXPECT_STREQ(p.stockTruck.fileName, "alpha.trk") << "a missing stock truck becomes the first truck";
+  // careerTruckCount 9 reads 8; six empty names and the path are removed.
+  ASSERT_EQ(p.careerCount, 2);
+  EXPECT_STREQ(p.careerTrucks[0].fileName, "gamma.trk");
+  EXPECT_EQ(p.careerTrucks[0].truckIndex, 2);
+  EXPECT_STREQ(p.careerTrucks[1].fileName, "alpha.trk") << "the truck after a missing one takes its place";
+  ASSERT_EQ(p.careerTrucks[1].partCount, 2);
+  EXPECT_EQ(p.careerTrucks[1].parts[0][0], 1);
+  EXPECT_EQ(p.careerTrucks[1].parts[1][0], 0);
+  EXPECT_EQ(p.careerTrucks[1].parts[1][1], 0);
+  EXPECT_EQ(p.customCount, 0);
+  EXPECT_EQ(gRace.getMyTruck(0), 0) << "career truck 1 is alpha.trk";
+}
+
+TEST_F(Profiles, WriteThenReadKeepsTheProfile) {
+  read("[Players]\n");
+  SProfile& p = gRace.profiles[0];
+  std::strcpy(p.name, "Ann");
+  p.nameIsDefault = 0;
+  p.careerCount = 1;
+  p.careerTrucks[0] = p.stockTruck;
+  std::strcpy(p.careerTrucks[0].fileName, "gamma.trk");
+  p.careerTrucks[0].odometer = 1234.567;
+  p.careerTrucks[0].colour.rgb[0] = 200.0f;
+  p.careerTrucks[0].partCount = 1;
+  p.careerTrucks[0].parts[0][0] = 1;
+  p.careerTrucks[0].parts[0][1] = 1;
+  p.truckType = 1;
+  p.springs = 0.75f;
+  p.identity[0] = 11;
+  p.identity[1] = -22;
+  p.raceRecord = 0x321;
+  gRace.setMyMoney(0, 98765);
+  const std::string text = written();
+  EXPECT_NE(text.find("crt_0_Odometer=123457"), std::string::npos) << text;
+
+  read("[Players]\n" + text.substr(text.find('\n', text.find("[Players]")) + 1));
+  const SProfile& back = gRace.profiles[0];
+  EXPECT_STREQ(back.name, "Ann");
+  EXPECT_EQ(back.nameIsDefault, 0);
+  ASSERT_EQ(back.careerCount, 1);
+  EXPECT_NEAR(back.careerTrucks[0].odometer, 1234.57, 1e-9) << "kept to the hundredth";
+  EXPECT_EQ(back.careerTrucks[0].colour.rgb[0], 200.0f);
+  EXPECT_EQ(back.careerTrucks[0].partCount, 1);
+  EXPECT_EQ(back.springs, 0.75f);
+  EXPECT_EQ(back.identity[0], 11);
+  EXPECT_EQ(back.identity[1], -22);
+  EXPECT_EQ(back.raceRecord, 0x321);
+  EXPECT_EQ(gRace.getMyMoney(0), 98765) << "the money comes from the token";
+}
+
+TEST_F(Profiles, ADamagedTokenGivesTheFallbackMoney) {
+  for (const char* token : {"", "abc", "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"}) {
+    SCOPED_TRACE(token);
+    read(std::string("[Players]\nprofileCount=1\n[Profile_0]\ncash=") + token + "\n");
+    EXPECT_EQ(gRace.getMyMoney(0), kFallbackMoney);
+  }
+  // Money beyond the token's range is refused too.
+  SProfile p{};
+  p.money = encodeMoney(kMaxTokenMoney + 1);
+  char token[100];
+  gRace.writeProfileToken(p, token, sizeof token);
+  int money = 0;
+  EXPECT_FALSE(gRace.readProfileToken(token, p, money));
+  p.money = encodeMoney(kMaxTokenMoney);
+  gRace.writeProfileToken(p, token, sizeof token);
+  EXPECT_TRUE(gRace.readProfileToken(token, p, money));
+  EXPECT_EQ(money, kMaxTokenMoney);
+}
+
+TEST(PlayerNames, Validity) {
+  struct Case {
+    const char* name;
+    int valid;
+  } cases[] = {
+      {"", 0},         {" Ann", 0},       {"Ann ", 0},       {"An^n", 0}, {"12345", 0},
+      {"Ann\tB", 0},   {"Twenty characters!!", 1}, {"Twenty characters!!x", 0}, {"R2 D2", 1},
+      {"\x7f" "A", 1}, {"A\xff", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CRace::isValidPlayerName(c.name), c.valid);
+  }
+}
+
+}  // namespace

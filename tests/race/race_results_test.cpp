@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "foundation/config/memory_ini.h"
+#include "net/net_game.h"
+#include "race/category_names.h"
+#include "race/level.h"
+#include "race/race.h"
+#include "race/race_hooks.h"
+#include "world/situation.h"
+
+namespace {
+
+struct Finisher {
+  int laps;
+  float time;
+  float best;
+};
+
+// Places and points of a lap race from the drivers' laps, times and best laps.
+void score(const std::vector<Finisher>& field, int laps) {
+  lapCount = laps;
+  gRace.driverCount = int(field.size());
+  for (size_t i = 0; i < field.size(); ++i) {
+    SDriverInfo& d = gRace.drivers[i];
+    d = SDriverInfo{};
+    clearDriverResult(d);
+    d.lapsDone = field[i].laps;
+    d.raceTime = field[i].time;
+    d.bestLap = field[i].best;
+  }
+  gRace.rankDrivers();
+  gRace.scoreSingleRace();
+}
+
+TEST(RaceResults, PlacesByLapsThenTimeAndZeroTimeNeverAhead) {
+  struct Case {
+    const char* why;
+    std::vector<Finisher> field;
+    std::vector<int> places;
+  } cases[] = {
+      {"by time", {{3, 200, 60}, {3, 180, 55}, {3, 190, 58}}, {3, 1, 2}},
+      {"more laps first", {{2, 150, 60}, {3, 300, 70}}, {2, 1}},
+      {"more laps but no time stays behind", {{3, 200, 60}, {4, 0, 50}}, {1, 2}},
+      {"no time behind a time", {{0, 0, 0}, {3, 250, 70}, {3, 240, 75}}, {3, 2, 1}},
+      {"all without a time keep their order", {{1, 0, 0}, {2, 0, 0}, {0, 0, 0}}, {1, 2, 3}},
+      {"eight drivers reversed",
+       {{3, 80, 9}, {3, 70, 9}, {3, 60, 9}, {3, 50, 9}, {3, 40, 9}, {3, 30, 9}, {3, 20, 9}, {3, 10, 9}},
+       {8, 7, 6, 5, 4, 3, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    score(c.field, 3);
+    for (size_t i = 0; i < c.places.size(); ++i) EXPECT_EQ(gRace.drivers[i].place, c.places[i]) << "driver " << i;
+  }
+}
+
+TEST(RaceResults, PointsAndTheBestLapBonus) {
+  struct Case {
+    const char* why;
+    int laps;
+    std::vector<Finisher> field;
+    std::vector<int> points;
+  } cases[] = {
+      {"eight places",
+       3,
+       {{3, 10, 5}, {3, 20, 6}, {3, 30, 7}, {3, 40, 8}, {3, 50, 9}, {3, 60, 9.5f}, {3, 70, 9.6f}, {3, 80, 9.7f}},
+       {1000, 700, 500, 400, 300, 200, 150, 100}},
+      {"the best lap of the last driver", 3, {{3, 10, 9}, {3, 20, 8}, {3, 30, 4}}, {900, 700, 600}},
+      {"an equal best lap: no bonus", 3, {{3, 10, 5}, {3, 20, 5}, {3, 30, 6}}, {900, 700, 500}},
+      {"one lap: no bonus", 1, {{1, 10, 10}, {1, 20, 9}}, {900, 700}},
+      {"no completed lap is no best lap", 3, {{3, 10, 6}, {0, 0, 0}}, {1000, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    score(c.field, c.laps);
+    for (size_t i = 0; i < c.points.size(); ++i) EXPECT_EQ(gRace.drivers[i].points, c.points[i]) << "driver " << i;
+  }
+  lapCount = 3;
+}
+
+TEST(RaceResults, TheRecordKeepsTheLastEightPlaces) {
+  CRace race;
+  EXPECT_EQ(race.getRaceResult(1), 0);
+  for (int place : {1, 2, 3, 4, 5, 6, 7, 8, 3, 5}) race.recordRaceResult(place);
+  // Latest first: 5, 3, 8, 7, 6, 5, 4, 3 (the first two places were pushed out).
+  const int expected[] = {5, 3, 8, 7, 6, 5, 4, 3};
+  for (int n = 1; n <= 8; ++n) EXPECT_EQ(race.getRaceResult(n), expected[n - 1]) << n;
+  EXPECT_EQ(race.getRaceResult(0), 0);
+  EXPECT_EQ(race.getRaceResult(9), 0);
+
+  // A finished player's place is pushed; an unfinished one is not.
+  gRace.raceRecord = 0;
+  score({{3, 30, 9}, {3, 20, 8}}, 3);
+  EXPECT_EQ(gRace.getRaceResult(1), 2);
+  score({{2, 0, 9}, {3, 20, 8}}, 3);
+  EXPECT_EQ(gRace.getRaceResult(1), 2);
+  EXPECT_EQ(gRace.getRaceResult(2), 0);
+}
+
+TEST(RaceResults, AnUnfinishedPlayerHasNoRaceTime) {
+  gRace.profileCount = 0;
+  gRace.localPlayerCount = 0;
+  gRace.addLocalPlayer(-1);
+  raceType = kRaceTypeCircuit;
+  lapCount = 2;
+  gSituation.vehicleCount = 2;
+  gRace.driverCount = 2;
+  for (int n = 0; n < 2; ++n) {
+    gRace.drivers[n] = SDriverInfo{};
+    gRace.drivers[n].localPlayer = n == 0 ? 0 : 1;
+    CVehicle& v = gSituation.vehicles[n];
+    v.resetRaceState();
+    v.laps = n == 0 ? 1 : 2;
+    v.finished = n == 1;
+    v.lapTimes[0] = 40.0f;
+    v.lapTimes[1] = 41.0f;
+    v.fastestLap = 40.0f;
+  }
+  gSituation.vehicles[0].stats.statsTime = 90.0f;
+  gRace.collectResults();
+  EXPECT_EQ(gRace.drivers[0].raceTime, 0.0f);
+  EXPECT_EQ(gRace.drivers[0].lapsDone, 1);
+  EXPECT_EQ(gRace.drivers[0].place, 2);
+  EXPECT_EQ(gRace.drivers[1].place, 1);
+  EXPECT_EQ(gRace.drivers[1].raceTime, 81.0f);
+  EXPECT_EQ(gRace.drivers[1].points, 900) << "equal best laps: no bonus";
+  gSituation.vehicleCount = 0;
+  lapCount = 3;
+}
+
+TEST(NetworkGrid, APlayerFailingTheChecksIsDroppedNotTheProgram) {
+  gRace.truckCount = 1;
+  gRace.trucks[0] = STruckInfo{};
+  std::strcpy(gRace.trucks[0].fileName, "alpha.trk");
+  gRace.trucks[0].colourCount = 1;
+  SNetRacePlayer players[5] = {};
+  const struct {
+    const char* truck;
+    int grid, lateJoin;
+  } entries[] = {{"alpha.trk", 1, 0}, {"..\\..\\evil.trk", 0, 0}, {"alpha.trk", 1, 0}, {"alpha.trk", 9, 0},
+                 {"alpha.trk", 2, 1}};
+  for (int i = 0; i < 5; ++i) {
+    std::strcpy(players[i].truckFile, entries[i].truck);
+    players[i].grid = entries[i].grid;
+    players[i].lateJoin = entries[i].lateJoin;
+    players[i].localIndex = -1;
+  }
+  gRace.addNetworkDrivers(players, 5);
+  EXPECT_EQ(gRace.driverCount, 3);
+  EXPECT_EQ(players[0].driverSlot, 0);
+  EXPECT_EQ(players[1].driverSlot, 1);
+  EXPECT_EQ(gRace.drivers[1].truck, 0) << "an unknown truck name is the first truck, never a path";
+  EXPECT_EQ(players[2].driverSlot, -1) << "duplicate grid";
+  EXPECT_EQ(players[3].driverSlot, -1) << "grid outside the list";
+  EXPECT_EQ(players[4].driverSlot, 2);
+  // The grid left after the drops is 0..count-1.
+  EXPECT_EQ(gRace.drivers[0].grid, 1);
+  EXPECT_EQ(gRace.drivers[1].grid, 0);
+  EXPECT_EQ(gRace.drivers[2].grid, 2);
+
+  // A player in the late-join state followed by one that is not.
+  players[0].lateJoin = 1;
+  players[1].lateJoin = 0;
+  players[1].grid = 0;
+  players[0].grid = 1;
+  gRace.addNetworkDrivers(players, 2);
+  EXPECT_EQ(gRace.driverCount, 1);
+  EXPECT_EQ(players[1].driverSlot, -1);
+  gRace.truckCount = 0;
+}
+
+TEST(RaceObject, TrucksColoursAndSettings) {
+  CRace race;
+  race.truckCount = 2;
+  std::strcpy(race.trucks[0].fileName, "alpha.trk");
+  std::strcpy(race.trucks[1].fileName, "Beta.TRK");
+  EXPECT_EQ(race.findTruck("beta.trk"), 1);
+  EXPECT_EQ(race.findTruck("gamma.trk"), -1);
+  EXPECT_EQ(race.findTruck(nullptr), -1);
+
+  STruckInfo& t = race.trucks[1];
+  t.colourCount = 3;
+  const float rgb[3][3] = {{0, 0, 0}, {100, 0, 0}, {0, 0, 100}};
+  for (int i = 0; i < 3; ++i) std::memcpy(t.colours[i].rgb, rgb[i], sizeof rgb[i]);
+  SVehicleColor want{};
+  want.rgb[0] = 90;
+  EXPECT_EQ(race.findClosestTruckColor(1, want), 1);
+  // Two black colours at the same distance: the first wins.
+  t.colourCount = 2;
+  std::memcpy(t.colours[1].rgb, rgb[0], sizeof rgb[0]);
+  EXPECT_EQ(race.findClosestTruckColor(1, want), 0);
+  race.trucks[0].colourCount = 0;
+  EXPECT_EQ(race.findClosestTruckColor(0, want), 0);
+  EXPECT_EXIT(race.findClosestTruckColor(2, want), testing::ExitedWithCode(1),
+              "CRace::findClosestTruckColor - invalid truck index");
+
+  gNetGame.role = 1;
+  gNetGame.settingsChanged = 0;
+  race.setLapCount(lapCount);
+  EXPECT_EQ(gNetGame.settingsChanged, 0) << "the same lap count sends no notice";
+  race.setLapCount(lapCount + 1);
+  EXPECT_EQ(gNetGame.settingsChanged, 1);
+  gNetGame.role = 0;
+  lapCount = 3;
+
+  CMemoryIni ini;
+  ini.setSection("Game");
+  race.writeRaceSettings(ini);
+  EXPECT_NE(std::string(ini.getText()).find("currentTrack=\n"), std::string::npos) << ini.getText();
+  for (const char* laps : {"0", "21", "-3"}) {
+    ini.setText((std::string("[Game]\nlapCount=") + laps + "\n").c_str());
+    ini.setSection("Game");
+    race.readRaceSettings(ini);
+    EXPECT_EQ(lapCount, 3) << laps;
+  }
+  ini.setText("[Game]\nlapCount=20\n");
+  ini.setSection("Game");
+  race.readRaceSettings(ini);
+  EXPECT_EQ(lapCount, 20);
+  lapCount = 3;
+}
+
+TEST(CategoryNames, KeyNamesAndFallbacks) {
+  EXPECT_STREQ(truckClassName(9), "Custom");
+  EXPECT_STREQ(truckMakeName(30), "Custom");
+  EXPECT_STREQ(partCategoryDisplayName(11), "Custom");
+  EXPECT_STREQ(engineLayoutDisplayName(17), "Unknown");
+  EXPECT_STREQ(driveTypeName(3), "4WD");
+  EXPECT_STREQ(raceClassDisplayName(2), "Class 2");
+  EXPECT_STREQ(truckMakeName(29), "Toyota");
+  EXPECT_EQ(findTruckMake("land rover"), 18);
+  EXPECT_EQ(findTruckClass("RACE SUV"), 8);
+  EXPECT_EQ(findTruckClass("Tractor"), 0);
+  EXPECT_STREQ(tireCutDisplayName(3), "Studded");
+  EXPECT_EXIT(tireCutDisplayName(4), testing::ExitedWithCode(1), "Hell froze!");
+  EXPECT_EXIT(gearboxDisplayName(2), testing::ExitedWithCode(1), "Hell froze!");
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// Runs one single race headless on an install folder and prints its result:
+// each driver's place, laps, race time, best lap and points, and the race
+// record of the last finishing places. No one sits at the keys: a script
+// holds the accelerator and steers the player's truck toward the gate it
+// must pass next, on a clock that moves 1/60 s each frame.
+//
+//   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/config/message_table.h"
+#include "foundation/config/settings.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/files/pod_manager.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/input_state.h"
+#include "platform/platform.h"
+#include "race/key_bindings.h"
+#include "race/race.h"
+#include "race/race_loop.h"
+#include "render/mini3d.h"
+#include "render/mini3d_internal.h"
+#include "render/model.h"
+#include "render/screen.h"
+#include "render/texture_cache.h"
+#include "sim/simulation.h"
+#include "tool_options.h"
+#include "race/course.h"
+#include "world/env_light.h"
+#include "world/ground.h"
+#include "world/mirror.h"
+#include "world/running_gear.h"
+#include "world/weather.h"
+#include "world/world_effects.h"
+#include "world/situation.h"
+
+namespace {
+
+constexpr int32_t kTicksPerFrame = 19661;  // 1/60 s of the tick clock (18 x 65536 a second)
+constexpr float kPi = 3.14159265f;
+
+int fail(const std::string& what) {
+  std::fprintf(stderr, "run_race: %s\n", what.c_str());
+  return 1;
+}
+
+bool readNumber(const char* text, int low, int high, int& out) {
+  if (!text) return true;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end || v < low || v > high) return false;
+  out = int(v);
+  return true;
+}
+
+int32_t gTicks = 0;
+int gFrames = 0;
+int gFrameLimit = 0;
+
+// The script: full throttle, and the wheel turned toward the next gate.
+void drive() {
+  CVehicle* player = gPlayerVehicle;
+  for (int key : {keyAccelerate, keyTurnLeft, keyTurnRight}) gKeyDown[key] = 0;
+  if (!player || player->finished) return;
+  const int gate = player->nextcheckpoint;
+  if (gate < 0 || gate >= checkpointCount) return;
+  const CVector to = gSituation.checkpoints[gate].wPos - player->wPos;
+  float turn = std::atan2(to.x, to.z) - player->wOrient.y;
+  while (turn > kPi) turn -= 2.0f * kPi;
+  while (turn < -kPi) turn += 2.0f * kPi;
+  gKeyDown[keyAccelerate] = 1;
+  if (getenv("RUN_RACE_TRACE") && gFrames % 60 == 0)
+    std::fprintf(stderr, "t=%d pos %.0f %.0f %.0f head %.2f gate %d turn %.2f gear %d rpm %.0f\n", gFrames / 60, double(player->wPos.x), double(player->wPos.y), double(player->wPos.z), double(player->wOrient.y), gate, double(turn), player->xm.gear, double(player->eng.rpm));
+  if (turn > 0.05f) gKeyDown[keyTurnRight] = 1;
+  if (turn < -0.05f) gKeyDown[keyTurnLeft] = 1;
+}
+
+int32_t scriptedTicks() {
+  ++gFrames;
+  if (gFrames > gFrameLimit) gQuitRequested = 1;
+  drive();
+  gTicks += kTicksPerFrame;
+  return gTicks;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr;
+  std::vector<const char*> arguments;
+  const int refused = readToolArguments(
+      argc, argv, "run_race",
+      "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>] <game folder>\n"
+      "Runs one single race headless on the install and prints places, points and the race record.\n",
+      {{"--track", &trackText}, {"--laps", &lapsText}, {"--opponents", &opponentsText}, {"--seconds", &secondsText}},
+      arguments, 1, 1);
+  if (refused >= 0) return refused;
+  int laps = 1, opponents = 1, seconds = 600;
+  if (!readNumber(lapsText, 1, kMaxLapCount, laps)) return fail("--laps must be 1..20");
+  if (!readNumber(opponentsText, 0, kMaxDrivers - 1, opponents)) return fail("--opponents must be 0..7");
+  if (!readNumber(secondsText, 1, 24 * 3600, seconds)) return fail("--seconds must be a positive number");
+  gFrameLimit = seconds * 60;
+  if (!plat::setCurrentFolder(arguments[0])) return fail(std::string("cannot enter ") + arguments[0]);
+  // Headless: no screen and no sound device are needed.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+  readSettings();
+  CPod::init(gPod);
+  addGetFileInfoHook(getArchiveFileInfo);
+  addGetFileInfoHook(getDiskFileInfo);
+  loadMessageFile(".\\msglist.txt");
+  if (!plat::startWindowSystem()) return fail("no window system");
+  gMainWindow = plat::createWindow("Dunecrest2", windowProc);
+  if (!gMainWindow) return fail("cannot open the window");
+  gAppActive = 1;
+  gPauseWhenInactive = 0;
+  gScreenBpp = 32;
+  initVideo();
+  if (setScreenResolution(640, 480, 32) != 1) return fail("cannot set the screen");
+  // The 3D front end draws each frame in software.
+  mini3d::resetModuleState();
+  initTexture(1500);
+  CMini3D::init();
+  initModelVertexPool();
+  gGround->init();
+  gSituation.init();
+  gRace.init();
+  gSettings.setSection("Game");
+  gRace.readRaceSettings(gSettings);
+  gSettings.setSection("Players");
+  gRace.readProfiles(gSettings);
+  initSmoke();
+  initSkidMarks();
+  gWeather.init();
+  gEnvLight.init();
+  initRipples();
+  initVisuals();
+  initRunningGearVisuals();
+  CCourse::init();
+  initSimulation();
+
+  if (trackText) {
+    const int index = gRace.findTrack(trackText);
+    if (index < 0) return fail(std::string("the track ") + trackText + " is not listed");
+    gRace.setCurrentTrack(index);
+  }
+  const STrackInfo* track = gRace.currentTrackInfo();
+  if (!track) return fail("the install lists no track");
+  gRace.setLapCount(laps);
+  gRace.computerDrivers = opponents;
+  gRace.markLocalPlayerTrucks();
+  setRaceTickSource(scriptedTicks);
+  std::printf("track %s (%s), %d lap%s, %d computer driver%s\n", track->fileName, track->displayName, laps,
+              laps == 1 ? "" : "s", opponents, opponents == 1 ? "" : "s");
+  gRace.runSingleRace();
+  setRaceTickSource(nullptr);
+
+  const float simulated = float(gFrames) / 60.0f;
+  std::printf("race ended after %.1f s (%s)\n", double(simulated),
+              gRaceEndCode == kRaceFinished ? "finished" : gQuitRequested ? "time limit reached" : "left");
+  std::printf("place  driver                truck              laps  race time  best lap  points\n");
+  for (int place = 1; place <= gRace.driverCount; ++place)
+    for (int n = 0; n < gRace.driverCount; ++n) {
+      const SDriverInfo& d = gRace.drivers[n];
+      if (d.place != place) continue;
+      std::printf("%5d  %-20s  %-17s  %4d  %9.2f  %8.2f  %6d%s\n", d.place, d.name,
+                  gRace.truckCount > 0 ? gRace.trucks[d.truck].fileName : "", d.lapsDone, double(d.raceTime),
+                  double(d.bestLap), d.points, d.bestLapFlag ? "  best lap" : "");
+    }
+  std::printf("race record (latest first):");
+  for (int n = 1; n <= 8; ++n) std::printf(" %d", gRace.getRaceResult(n));
+  std::printf("\n");
+  return 0;
+}
