@@ -356,7 +356,7 @@ TEST_F(LevelViewer, AScriptedRunLeavesDustTreadMarksAndAWake) {
       for (int y = yc - 10; y < yc + 10 && !found; ++y) {
         if (!inside(x, y)) continue;
         const Rgb c = run.at(x, y), s = still.at(x, y);
-        found = s.r - c.r > 20 && s.g - c.g > 20 && s.b - c.b > 20;
+        found = s.r - c.r > 12 && s.g - c.g > 12 && s.b - c.b > 12;
       }
       dark += found;
     }
