@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "render/model.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
+#include "sim/angle_helpers.h"
 #include "sim/sim_data.h"
 #include "sim/simulation.h"
 #include "support/run_tool.h"
@@ -272,6 +275,46 @@ TEST_F(SampleRace, ScriptedKeysReachThePlayersTruck) {
   EXPECT_EQ(throttle, 1.0f) << "full throttle after 0.57 s";
   EXPECT_GT(steering, 0.2f) << "steering to the right";
   EXPECT_LT(steering, 0.45f);
+}
+
+// The player's truck on the sample level under held keys, at 1/60 s a frame:
+// through the 3 s start countdown and 4 s more on the accelerator it drives
+// off and shifts up; a second with the right turn held turns it; then the
+// brake slows it.
+TEST_F(SampleRace, HeldKeysDriveSteerShiftAndBrakeTheTruck) {
+  constexpr int kDriven = 420, kTurned = kDriven + 60, kBraked = kTurned + 120;
+  CVector start, driven;
+  float drivenSpeed = 0.0f, drivenHeading = 0.0f, turnedHeading = 0.0f, brakedSpeed = 0.0f;
+  int startGear = 0, drivenGear = 0;
+  gScript.act = [&](int read) {
+    const CVehicle& v = gSituation.vehicles[0];
+    if (read == 2) {
+      start = v.wPos;
+      startGear = v.xm.gear;
+    }
+    gKeyDown[keyAccelerate] = read <= kTurned;
+    gKeyDown[keyTurnRight] = read > kDriven && read <= kTurned;
+    gKeyDown[keyBrake] = read > kTurned;
+    if (read == kDriven) {
+      driven = v.wPos;
+      drivenSpeed = v.simData->bvel.z;
+      drivenGear = v.xm.gear;
+      drivenHeading = v.wOrient.y;
+    }
+    if (read == kTurned) turnedHeading = v.wOrient.y;
+    if (read == kBraked) {
+      brakedSpeed = v.simData->bvel.z;
+      gQuitRequested = 1;
+    }
+  };
+  runRaceSession(&track);
+  ASSERT_GE(framesRun(), kBraked - 1);
+  const CVector moved = driven - start;
+  EXPECT_GT(std::hypot(moved.x, moved.z), 40.0f) << "driven off";
+  EXPECT_GT(drivenSpeed, 20.0f);
+  EXPECT_GT(drivenGear, startGear) << "shifted up";
+  EXPECT_GT(std::fabs(wrapAnglePi(turnedHeading - drivenHeading)), 0.1f) << "turned";
+  EXPECT_LT(brakedSpeed, drivenSpeed * 0.5f) << "braked";
 }
 
 TEST_F(SampleRace, TheEndDecidesTheInstantReplay) {
