@@ -277,7 +277,8 @@ TEST_F(RaceProgress, ALeaderWhoKeepsTheLeadForAWholeLapEarnsABonusLap) {
   EXPECT_EQ(a.bonusLaps, 2);
 }
 
-TEST_F(RaceProgress, TheLastLapAnnouncesTheFinish) {
+  checkpointCount = 1;
+  gLeaderFinished = 0;  // no one has won yet
   checkpointCount = 1;
   lapCount = 2;
   CVehicle& a = driver(0, 1000);
