@@ -4,6 +4,7 @@
 // that left it, moving on at an end line, the time estimate and the computer
 // drivers' speed.
 #include "foundation/system/text_format.h"
+#include "race/race_hooks.h"
 #include "sim/race_progress.h"
 
 #include <gtest/gtest.h>
@@ -277,9 +278,9 @@ TEST_F(RaceProgress, ALeaderWhoKeepsTheLeadForAWholeLapEarnsABonusLap) {
   EXPECT_EQ(a.bonusLaps, 2);
 }
 
+TEST_F(RaceProgress, TheLastLapAnnouncesTheFinish) {
   checkpointCount = 1;
   gLeaderFinished = 0;  // no one has won yet
-  checkpointCount = 1;
   lapCount = 2;
   CVehicle& a = driver(0, 1000);
   copyText(a.driverName, sizeof a.driverName, "Ann");
