@@ -42,6 +42,11 @@ namespace {
 
 constexpr int32_t kTicksPerFrame = 19661;  // 1/60 s of the tick clock (18 x 65536 a second)
 constexpr float kPi = 3.14159265f;
+// Above this turn (radians) the script lifts off the accelerator so that the
+// truck slows and its turning circle shrinks instead of circling a gate that
+// lies inside it; below the crawl speed it keeps going whatever the turn.
+constexpr float kLiftOffTurn = 0.8f;
+constexpr float kCrawlSpeed = 15.0f;
 
 int fail(const std::string& what) {
   std::fprintf(stderr, "run_race: %s\n", what.c_str());
@@ -61,7 +66,8 @@ int32_t gTicks = 0;
 int gFrames = 0;
 int gFrameLimit = 0;
 
-// The script: full throttle, and the wheel turned toward the next gate.
+// The script: full throttle, and the wheel turned toward the next gate; off
+// the throttle in a sharp turn. A finished truck is left to the autopilot.
 void drive() {
   CVehicle* player = gPlayerVehicle;
   for (int key : {keyAccelerate, keyTurnLeft, keyTurnRight}) gKeyDown[key] = 0;
@@ -72,9 +78,10 @@ void drive() {
   float turn = std::atan2(to.x, to.z) - player->wOrient.y;
   while (turn > kPi) turn -= 2.0f * kPi;
   while (turn < -kPi) turn += 2.0f * kPi;
-  gKeyDown[keyAccelerate] = 1;
+  const float speed = player->simData ? player->simData->bvel.length() : 0.0f;
+  gKeyDown[keyAccelerate] = std::fabs(turn) < kLiftOffTurn || speed < kCrawlSpeed ? 1 : 0;
   if (getenv("RUN_RACE_TRACE") && gFrames % 60 == 0)
-    std::fprintf(stderr, "t=%d pos %.0f %.0f %.0f head %.2f gate %d turn %.2f gear %d rpm %.0f\n", gFrames / 60, double(player->wPos.x), double(player->wPos.y), double(player->wPos.z), double(player->wOrient.y), gate, double(turn), player->xm.gear, double(player->eng.rpm));
+    std::fprintf(stderr, "t=%d pos %.0f %.0f %.0f head %.2f gate %d turn %.2f gear %d rpm %.0f speed %.0f\n", gFrames / 60, double(player->wPos.x), double(player->wPos.y), double(player->wPos.z), double(player->wOrient.y), gate, double(turn), player->xm.gear, double(player->eng.rpm), double(speed));
   if (turn > 0.05f) gKeyDown[keyTurnRight] = 1;
   if (turn < -0.05f) gKeyDown[keyTurnLeft] = 1;
 }

@@ -2,8 +2,13 @@
 
 #include "foundation/system/text_format.h"
 #include "race/game_message.h"
+#include "net/net_game.h"
 #include "race/race.h"
+#include "race/race_loop.h"
+#include "race/scene_textures.h"
 #include "sim/vehicle.h"
+#include "world/situation.h"
+#include "world/view.h"
 
 int32_t gLiveRaceFlag = 0;
 int32_t gRaceModeFlag = 0;
@@ -38,15 +43,63 @@ int isTimeLimitedRaceType(int type) {
 
 int isScoredRaceType(int type) { return type == 4 || type == 5 ? 1 : 0; }
 
+namespace {
+
+// A finished local player's truck is driven home by the autopilot.
+void handToAutopilot(CVehicle& v) {
+  if (v.control != 1) return;
+  v.ap.autoShift = 1;
+  v.ap.autopilot = 1;
+}
+
+}  // namespace
+
 void announceRaceFinish(CVehicle* vehicle) {
   constexpr int kCircuit = 2, kRally = 3;
   constexpr int kRaceMessage = 256;
+  constexpr int kRaceCam = 9;
+  constexpr int32_t kEndDelay = 0x30000;  // 3 s
   if (!vehicle || (raceType != kCircuit && raceType != kRally)) return;
-  if (vehicle->laps != gRace.getLapCount()) return;
-  const char* name = vehicle->props && vehicle->props->staticName[0] ? vehicle->props->staticName : "A truck";
+  CVehicle& v = *vehicle;
+  v.finishCameraTimer = 5.0f;
+  if (gReplayState != 0) return;
+  const char* name = v.driverName[0] ? v.driverName : "A truck";
   char text[kGameMessageSize];
-  formatText(text, sizeof text, "%s has finished the race.", name);
-  gGameMessages.addMessage(kRaceMessage, text, nullptr);
+  if (gLeaderFinished) {
+    // A later finisher.
+    handToAutopilot(v);
+    if (!v.finished) {
+      v.finished = 1;
+      static const char* const kPlaces[] = {"2nd", "3rd", "4th", "5th", "6th", "7th", "8th"};
+      if (gNetGame.isActive())
+        formatText(text, sizeof text, "%s has finished the race.", name);
+      else if (v.place >= 2 && v.place <= 8)
+        formatText(text, sizeof text, "%s has finished in %s place.", name, kPlaces[v.place - 2]);
+      else
+        formatText(text, sizeof text, "%s", name);
+      if (!gRace.qualifier) gGameMessages.addMessage(kRaceMessage, text, nullptr);
+    }
+    if (gPlayerVehicle) setFinishCamera(&gMainView, gPlayerVehicle);
+    for (int i = 0; i < gSituation.vehicleCount; ++i)
+      if (gSituation.vehicles[i].localPlayer == 1) setFinishCamera(&gSecondView, &gSituation.vehicles[i]);
+  } else if (v.laps == gRace.getLapCount()) {
+    // The winner.
+    gRaceEndTimer = 0;
+    gLeaderFinished = 1;
+    v.finished = 1;
+    handToAutopilot(v);
+    formatText(text, sizeof text, "%s has finished in 1st place.", name);
+    gGameMessages.addMessage(kRaceMessage, text, nullptr);
+    if (v.localPlayer == 0) gMainView.mode = kRaceCam;
+    if (v.localPlayer == 1) gSecondView.mode = kRaceCam;
+  }
+  if (!gLeaderFinished) return;
+  // Once every driver at the keys is home the race ends a little later.
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    const CVehicle& other = gSituation.vehicles[i];
+    if (other.control != 0 && other.control != 3 && !other.finished) return;
+  }
+  gRaceEndTimer = kEndDelay;
 }
 
 void aiFrameHook(float) {}

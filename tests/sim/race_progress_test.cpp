@@ -3,6 +3,8 @@
 // numbers from files outside the tables, and the course: re-placing a truck
 // that left it, moving on at an end line, the time estimate and the computer
 // drivers' speed.
+#include "foundation/system/text_format.h"
+#include "race/race_hooks.h"
 #include "sim/race_progress.h"
 
 #include <gtest/gtest.h>
@@ -278,14 +280,16 @@ TEST_F(RaceProgress, ALeaderWhoKeepsTheLeadForAWholeLapEarnsABonusLap) {
 
 TEST_F(RaceProgress, TheLastLapAnnouncesTheFinish) {
   checkpointCount = 1;
+  gLeaderFinished = 0;  // no one has won yet
   lapCount = 2;
   CVehicle& a = driver(0, 1000);
-  a.setName("pickup.trk");
+  copyText(a.driverName, sizeof a.driverName, "Ann");
   advanceCheckpoint(&a);
   EXPECT_EQ(gGameMessages.getCount(), 0);
   advanceCheckpoint(&a);
   ASSERT_EQ(gGameMessages.getCount(), 1);
-  EXPECT_STREQ(gGameMessages.getMessage(0)->text, "pickup.trk has finished the race.");
+  EXPECT_STREQ(gGameMessages.getMessage(0)->text, "Ann has finished in 1st place.");
+  EXPECT_EQ(a.finished, 1);
 }
 
 // ---------------------------------------------------------------- the course
