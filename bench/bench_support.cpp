@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -62,4 +63,23 @@ std::string temporaryInstallFolder(const char* prefix) {
     });
   folders.push_back(pattern);
   return pattern;
+}
+
+std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::initializer_list<const char*> makers,
+                            const char* driverFile) {
+  const std::string folder = temporaryInstallFolder(prefix);
+  if (folder.empty()) return "";
+  const std::string game = folder + "/game";
+  for (const char* maker : makers) {
+    const std::string command =
+        shellQuoted(std::string(toolsFolder) + "/" + maker) + " " + shellQuoted(game) + " > /dev/null";
+    if (std::system(command.c_str()) != 0) return std::fprintf(stderr, "%s failed\n", maker), "";
+  }
+  if (driverFile) {
+    const std::string copy = "cp " + shellQuoted(driverFile) + " " + shellQuoted(game);
+    if (std::system(copy.c_str()) != 0) return std::fprintf(stderr, "cannot copy %s\n", driverFile), "";
+  }
+  return game;
 }

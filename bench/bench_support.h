@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // Allocations the program has made so far: every operator new of a benchmark
@@ -21,3 +22,13 @@ void prepareRollingTerrain();
 // A new folder under /tmp whose name starts with `prefix`, removed with all
 // it holds when the program ends; "" when it cannot be made.
 std::string temporaryInstallFolder(const char* prefix);
+
+// `text` in single quotes for the shell.
+std::string shellQuoted(const std::string& text);
+
+// A sample game folder "game" in a new temporary folder (see above), written
+// by the named makers of `toolsFolder`, with `driverFile` (a renderer driver
+// path, or nullptr) copied into it. Returns the game folder, or "" with the
+// reason printed.
+std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::initializer_list<const char*> makers,
+                            const char* driverFile);

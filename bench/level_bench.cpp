@@ -25,7 +25,6 @@
 
 namespace {
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // Lists, vertices and triangles that reached the counting driver.
 struct SCounts {
@@ -61,16 +60,10 @@ bool openSampleLevel() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The install is the run's own: it goes when the program ends.
-    const std::string folder = temporaryInstallFolder("dc_level_bench_");
-    if (folder.empty()) return false;
-    const std::string game = folder + "/game";
-    const std::string tools = DC_TOOLS_DIR;
-    for (const char* maker : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
-      const std::string command = quoted(tools + "/" + maker) + " " + quoted(game) + " > /dev/null";
-      if (std::system(command.c_str()) != 0) return std::fprintf(stderr, "%s failed\n", maker), false;
-    }
-    const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game);
-    if (std::system(copy.c_str()) != 0 || chdir(game.c_str()) != 0) return false;
+    const std::string game = writeSampleGame("dc_level_bench_", DC_TOOLS_DIR,
+                                             {"make_sample_install", "make_sample_level", "make_sample_truck"},
+                                             DC_DRIVER_FOLDER "/fwrgl.so");
+    if (game.empty() || chdir(game.c_str()) != 0) return false;
     std::string error;
     if (!openLevelView(groveCamera(), error)) return std::fprintf(stderr, "%s\n", error.c_str()), false;
     drawLevelViewFrame(groveCamera());

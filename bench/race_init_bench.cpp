@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "bench_support.h"
 #include "race/race.h"
 
 namespace {
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,17 +41,8 @@ std::string widen(const std::string& text, const char* entry) {
 
 bool prepareInstall() {
   static const bool ready = [] {
-    char folder[] = "/tmp/dc_race_init_bench_XXXXXX";
-    if (!mkdtemp(folder)) return false;
-    static std::string installFolder;
-    installFolder = folder;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(installFolder, ignored);
-    });
-    const std::string game = installFolder + "/game";
-    const std::string command = quoted(std::string(DC_TOOLS_DIR) + "/make_sample_truck") + " " + quoted(game) + " > /dev/null";
-    if (std::system(command.c_str()) != 0) return false;
+    const std::string game = writeSampleGame("dc_race_init_bench_", DC_TOOLS_DIR, {"make_sample_truck"}, nullptr);
+    if (game.empty()) return false;
     namespace fs = std::filesystem;
     const std::string truck = readAll(game + "/truck/sample.trk");
     for (int i = 2; i < kMaxTrucks; ++i) std::ofstream(game + "/truck/t" + std::to_string(1000 + i) + ".trk") << truck;

@@ -37,7 +37,6 @@
 
 namespace {
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 struct SCounts {
   int64_t lists = 0, triangles = 0;
@@ -75,22 +74,11 @@ bool writeInstall() {
   static const bool written = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    char folder[] = "/tmp/dc_truck_bench_XXXXXX";
-    if (!mkdtemp(folder)) return false;
-    static std::string installFolder;
-    installFolder = folder;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(installFolder, ignored);
-    });
-    const std::string game = std::string(folder) + "/game";
-    const std::string tools = DC_TOOLS_DIR;
-    for (const char* maker : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
-      const std::string command = quoted(tools + "/" + maker) + " " + quoted(game) + " > /dev/null";
-      if (std::system(command.c_str()) != 0) return std::fprintf(stderr, "%s failed\n", maker), false;
-    }
-    const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game);
-    return std::system(copy.c_str()) == 0 && chdir(game.c_str()) == 0;
+    // The install is the run's own: it goes when the program ends.
+    const std::string game = writeSampleGame("dc_truck_bench_", DC_TOOLS_DIR,
+                                             {"make_sample_install", "make_sample_level", "make_sample_truck"},
+                                             DC_DRIVER_FOLDER "/fwrgl.so");
+    return !game.empty() && chdir(game.c_str()) == 0;
   }();
   return written;
 }
