@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "render/driver_binding.h"
 #include "render/texture_list.h"
 #include "world/ground.h"
 
@@ -82,4 +83,32 @@ std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::in
     if (std::system(copy.c_str()) != 0) return std::fprintf(stderr, "cannot copy %s\n", driverFile), "";
   }
   return game;
+}
+
+SDrawCount gDrawCount;
+
+namespace {
+
+int32_t countList(int32_t triangles) {
+  ++gDrawCount.lists;
+  gDrawCount.triangles += triangles;
+  return 1;
+}
+int32_t countPlainList(const SVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return countList(t); }
+int32_t countLitList(const SLitVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return countList(t); }
+int32_t countScreenList(const SD3DTLVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return countList(t); }
+int32_t acceptTransform(const float*, float, float, int32_t, const float*, const float*) { return 1; }
+int32_t acceptClear() { return 1; }
+
+}  // namespace
+
+void installCountingDriver() {
+  gDriverTable = SDriverTable{};
+  gDriverTable.APIDLLpolyList = countPlainList;
+  gDriverTable.APIDLLpolyListD3DL = countLitList;
+  gDriverTable.APIDLLpolyListD3DTL = countScreenList;
+  gDriverTable.APIDLLsetTransform = acceptTransform;
+  gDriverTable.APIDLLclearZBuffer = acceptClear;
+  gDriverActive = 1;
+  gDrawCount = SDrawCount{};
 }

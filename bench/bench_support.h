@@ -32,3 +32,13 @@ std::string shellQuoted(const std::string& text);
 // reason printed.
 std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::initializer_list<const char*> makers,
                             const char* driverFile);
+
+// A renderer driver that draws nothing: it counts the polygon lists (plain,
+// lit and screen) and their triangles, and accepts transforms and clears.
+struct SDrawCount {
+  int64_t lists = 0;
+  int64_t triangles = 0;
+};
+extern SDrawCount gDrawCount;
+// Binds that driver as the active one and zeroes the counts.
+void installCountingDriver();

@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "bench_support.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "sim/vehicle.h"
@@ -26,34 +27,15 @@
 
 namespace {
 
-int64_t gLists = 0;
-int64_t gTriangles = 0;
-
-int32_t countList(const SVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
-  ++gLists;
-  gTriangles += t;
-  return 1;
-}
-int32_t countLitList(const SLitVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
-  ++gLists;
-  gTriangles += t;
-  return 1;
-}
-int32_t acceptTransform(const float*, float, float, int32_t, const float*, const float*) { return 1; }
-
 void installDriver() {
-  gDriverTable = SDriverTable{};
-  gDriverTable.APIDLLpolyList = countList;
-  gDriverTable.APIDLLpolyListD3DL = countLitList;
-  gDriverTable.APIDLLsetTransform = acceptTransform;
-  gDriverActive = 1;
+  installCountingDriver();
   CMini3D::setViewport(0, 0, 639, 479);
   CMini3D::setZoom(1.0f);
   CMini3D::setNearFar(1.0f, 8192.0f);
   CMini3D::setCameraPosition(CVector(0, 5, 0));
   CMini3D::setCameraMatrix(CVector(0, 0, 0));
   CMini3D::setPosition(CVector(0, 0, 0));
-  gLists = gTriangles = 0;
+  gDrawCount = SDrawCount{};
 }
 
 void removeDriver() {
@@ -62,8 +44,8 @@ void removeDriver() {
 }
 
 void report(benchmark::State& state) {
-  state.counters["lists/draw"] = double(gLists) / double(state.iterations());
-  state.counters["triangles/draw"] = double(gTriangles) / double(state.iterations());
+  state.counters["lists/draw"] = double(gDrawCount.lists) / double(state.iterations());
+  state.counters["triangles/draw"] = double(gDrawCount.triangles) / double(state.iterations());
 }
 
 CBox* makeBox(const char* className) {
