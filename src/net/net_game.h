@@ -46,6 +46,9 @@ class CNetGame {
   void syncPlayers(int code, char* failureText, int failureTextSize);
   // The network work of one race frame; nothing in a single-player race.
   void updateRace(char* failureText, int failureTextSize);
+  // Keeps a network game alive while a level loads; each loading step calls
+  // it. The protocol is not built yet, so only the calls are counted.
+  void pollWhileLoading() { ++loadingPolls; }
 
   // The Network keys of the ini's current section; port keys outside
   // 1024..65535 are ignored.
@@ -57,6 +60,7 @@ class CNetGame {
   int vehicleCollisions = 1;   // the vehicle-collision setting of the game
   int checkpointPending = -1;  // the vehicle whose checkpoint waits to be sent, -1 for none
   int settingsChanged = 0;     // the host's settings wait to be sent
+  int loadingPolls = 0;        // loading steps that kept the game alive
   int startMode = 0;           // from the command line: 0 none, 1 host, 2 join
   IpAddr serverAddress;        // the server to join
   uint16_t serverPort = 0;     // its port, 0 when none was given

@@ -18,6 +18,7 @@
 #include "race/game_frame.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
+#include "sound/sfx.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
 #include "render/driver_binding.h"
@@ -92,12 +93,16 @@ void hornForFrame() {
 
 void applyCode(int code) {
   switch (code) {
-    case 1: gDebugReadout = !gDebugReadout; break;
+    case 1:
+      gDebugReadout = !gDebugReadout;
+      startSfx("chkclick.wav");
+      break;
     case 2: gNormalDisplay = !gNormalDisplay; break;
     case 3: gShowNetStats = !gShowNetStats; break;
     case 4: gVegetationSwitch = !gVegetationSwitch; break;
     case 5:
       gCheatMode = !gCheatMode;
+      startSfx("chkclick.wav");
       plainDisplay();
       break;
     case 6:

@@ -6,6 +6,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
 #include "frontend/front_end_services.h"
+#include "net/net_game.h"
 #include "gfx2d/draw2d.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
@@ -44,6 +45,7 @@ void CLevelIndicator::start(int total) {
 
 void CLevelIndicator::step(const char* name) {
   if (!active) return;
+  gNetGame.pollWhileLoading();
   if (stepsDone < totalSteps) ++stepsDone;
   draw(name != nullptr);
   if (!name) return;

@@ -16,6 +16,7 @@
 #include "race/race_loop.h"
 #include "sim/sim_data.h"
 #include "sim/simulation.h"
+#include "sound/sfx.h"
 #include "support/temp_dir.h"
 #include "ui/key_state.h"
 #include "world/ground.h"
@@ -221,15 +222,20 @@ TEST_F(InPlay, CheatCodesNeedCodeFiveAndNoNetworkGame) {
   type(word(5));
   checkTypedCodes();
   EXPECT_EQ(gCheatMode, 0) << "code 5 does nothing in a network game";
+  startSfx("marker.wav");
   type(word(1));
   checkTypedCodes();
   EXPECT_EQ(gDebugReadout, 1) << "codes 1 to 4 still work";
+  EXPECT_STREQ(lastStartedSfx().name, "chkclick.wav") << "code 1 clicks";
   gNetGame.role = 0;
 
   gShowNames = 1;
+  setNextSfxVol(1.0f);
+  startSfx("marker.wav");
   type(word(5));
   checkTypedCodes();
   EXPECT_EQ(gCheatMode, 1);
+  EXPECT_STREQ(lastStartedSfx().name, "chkclick.wav") << "code 5 clicks";
   EXPECT_EQ(gShowNames, 0) << "the display is cleared";
   EXPECT_EQ(gRace.getMyMap(0), 0);
   EXPECT_EQ(gRace.getMyFinder(0), 0);

@@ -9,6 +9,7 @@
 #include "gfx2d/draw2d.h"
 #include "gfx2d/image_file.h"
 #include "gfx2d/palette_tables.h"
+#include "net/net_game.h"
 #include "platform/platform.h"
 #include "render/screen.h"
 #include "support/temp_dir.h"
@@ -129,17 +130,21 @@ TEST_F(LoadingIndicator, StepsOutsideASequenceDrawNothing) {
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) std::memcpy(gScreenRows[y] + size_t(x) * 4, &marker, 4);
   };
+  const int polls = gNetGame.loadingPolls;
   gLevelIndicator.active = 0;
   markScreen();
   gLevelIndicator.step("before the start");
   EXPECT_EQ(pixel(34, 440), marker);
   EXPECT_EQ(pixel(300, 200), marker);
   start(4);
+  gLevelIndicator.step("one step");
+  EXPECT_EQ(gNetGame.loadingPolls, polls + 1) << "a loading step keeps the network game alive";
   gLevelIndicator.end();
   markScreen();
   gLevelIndicator.step("after the end");
   EXPECT_EQ(pixel(34, 440), marker);
-  EXPECT_EQ(gLevelIndicator.stepsDone, 0);
+  EXPECT_EQ(gLevelIndicator.stepsDone, 1);
+  EXPECT_EQ(gNetGame.loadingPolls, polls + 1) << "nor outside a sequence";
 }
 
 TEST_F(LoadingIndicator, ThePictureIsDrawnOnTheFirstThreeStepsOnly) {
