@@ -397,8 +397,10 @@ int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const u
   // renderer's. The moved copy is the driver's; the caller's array stays.
   const float width = float(gWidth > 0 ? gWidth : 1);
   const float height = float(gHeight > 0 ? gHeight : 1);
+  bool fogged = false;
   for (int32_t i = 0; i < vertexCount; ++i) {
     const STLVertex& v = vertices[i];
+    fogged = fogged || v.fog > 0.0f;
     float* p = gPositions + size_t(i) * 3;
     p[0] = v.x + v.z / width;
     p[1] = v.y + v.z / height;
@@ -415,6 +417,13 @@ int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const u
   glPushMatrix();
   glLoadIdentity();
   loadProjection(1.0f, 1.0f);
+
+  // Screen vertices carry their own fog amount. Those of overlays and
+  // frames carry none, whatever their depth: fogged by their depth they
+  // would take the fog colour. The front end's own screen vertices carry
+  // the amount of their depth across the fog range, which is what OpenGL's
+  // fog gives them.
+  if (!fogged) flags &= ~uint32_t(kPolyFog);
 
   glVertexPointer(3, GL_FLOAT, 0, gPositions);
   glTexCoordPointer(2, GL_FLOAT, sizeof(STLVertex), &vertices[0].u);
