@@ -178,9 +178,12 @@ void drawClippedTriangle() {
   CMini3D::polyListD3DL(v, 3, idx, 1);
 }
 
-void drawScene() {
-  CMini3D::setNearFar(1.0f, 1600.0f);
-  CMini3D::setViewport(0, 0, kWidth - 1, kHeight - 1);
+// Starts a scene of a camera at the origin looking along +z at zoom 1 into
+// the view left .. right x top .. bottom (inclusive), both sides drawn, on a
+// cleared frame and depth buffer.
+void beginView(float farZ, int left, int top, int right, int bottom) {
+  CMini3D::setNearFar(1.0f, farZ);
+  CMini3D::setViewport(float(left), float(top), float(right), float(bottom));
   CMini3D::setZoom(1.0f);
   CMini3D::setCameraPosition(CVector(0, 0, 0));
   CMini3D::setCameraMatrix(CVector(0, 0, 0));
@@ -190,6 +193,10 @@ void drawScene() {
   CMini3D::beginScene();
   CMini3D::clear();
   CMini3D::clearZBuffer();
+}
+
+void drawScene() {
+  beginView(1600.0f, 0, 0, kWidth - 1, kHeight - 1);
   drawCube();
   drawTexturedQuad();
   drawFoggedStrip();
@@ -265,17 +272,7 @@ constexpr float kYellowLeft = 240.0f, kYellowTop = 320.7f, kYellowRight = 260.0f
 constexpr int kFrameLeft = 210, kFrameTop = 250, kFrameRight = 230, kFrameBottom = 260;  // right, bottom exclusive
 
 void drawViewScene() {
-  CMini3D::setNearFar(1.0f, 8192.0f);
-  CMini3D::setViewport(kViewLeft, kViewTop, kViewRight, kViewBottom);
-  CMini3D::setZoom(1.0f);
-  CMini3D::setCameraPosition(CVector(0, 0, 0));
-  CMini3D::setCameraMatrix(CVector(0, 0, 0));
-  CMini3D::setPosition(CVector(0, 0, 0));
-  CMini3D::enableCulling(2);
-  CMini3D::setZBufferMode(0xC0);
-  CMini3D::beginScene();
-  CMini3D::clear();
-  CMini3D::clearZBuffer();
+  beginView(8192.0f, kViewLeft, kViewTop, kViewRight, kViewBottom);
   CMini3D::selectTexture(gWhite, 0);
   drawLitQuad(-200.0f, -200.0f, 200.0f, 200.0f, 50.0f, kBlue);
   drawLitQuad(kMarkerX0, kMarkerY0, kMarkerX1, kMarkerY1, kMarkerZ, kRed);
@@ -669,13 +666,23 @@ void expectPicturesAgree(const Frame& reference, const Frame& other) {
   EXPECT_LT(edgeDiffering, drawn / 40) << edgeDiffering << " pixels along edges of " << drawn << " drawn pixels";
 }
 
-// The scene through a driver bound through the game's loading path.
-Frame driverPicture(const char* renderer) {
+// A scene through a driver bound through the game's loading path.
+Frame driverPicture(const char* renderer, void (*draw)() = drawScene) {
   startDriver(renderer);
   if (::testing::Test::HasFatalFailure()) return Frame{};
-  drawScene();
+  draw();
   const Frame picture = presentAndReadDriver();
   stopDriver();
+  return picture;
+}
+
+// A scene through the software renderer.
+Frame softwarePicture(void (*draw)()) {
+  startSoftware();
+  if (::testing::Test::HasFatalFailure()) return Frame{};
+  draw();
+  const Frame picture = readSoftwareFrame();
+  stopSoftware();
   return picture;
 }
 
@@ -698,16 +705,10 @@ TEST_F(OpenGLRenderer, DrawsIntoAViewInsideTheScreen) {
 // fills the same rows and columns as the software renderer, inside a view
 // as on the whole screen.
 TEST(Mini3DRenderers, SoftwareAndOpenGLPlaceScreenQuadsInAViewAlike) {
-  startSoftware();
+  const Frame software = softwarePicture(drawViewScene);
   if (HasFatalFailure()) return;
-  drawViewScene();
-  const Frame software = readSoftwareFrame();
-  stopSoftware();
-  startDriver("fwrgl.dll");
+  const Frame opengl = driverPicture("fwrgl.dll", drawViewScene);
   if (HasFatalFailure()) return;
-  drawViewScene();
-  const Frame opengl = presentAndReadDriver();
-  stopDriver();
   auto yellow = [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b < 60; };
   int softwareRows = 0;
   const int column = int(kYellowLeft + kYellowRight) / 2, row = int(kYellowTop + kYellowBottom) / 2;
@@ -728,11 +729,8 @@ TEST_F(Direct3DRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
 // Software first, then the driver, on the same scene: the pictures match
 // except along edges, where the two rasterisers may round differently.
 TEST(Mini3DRenderers, SoftwareAndOpenGLAgree) {
-  startSoftware();
+  const Frame software = softwarePicture(drawScene);
   if (HasFatalFailure()) return;
-  drawScene();
-  const Frame software = readSoftwareFrame();
-  stopSoftware();
   const Frame opengl = driverPicture("fwrgl.dll");
   if (HasFatalFailure()) return;
   expectPicturesAgree(software, opengl);
