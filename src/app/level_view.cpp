@@ -118,7 +118,14 @@ bool startRenderer(const SLevelViewOptions& options, std::string& error) {
     copyText(rendererDLLPath, sizeof rendererDLLPath, options.renderer.c_str());
     useDirect3D = 1;
     useAGPFlag = 1;
-    if (initRenderDriver(gMainWindow) != 1 || APIsetVideoMode(kWidth, kHeight, 32) != 1 || !gDriverActive)
+    // As the game's acceleration mode: the driver's mode is the screen's
+    // size, which every drawing routine reads (the mirror's inset is centred
+    // in it, full-screen viewports span it).
+    gScreenWidth = kWidth;
+    gScreenHeight = kHeight;
+    gScreenBpp = 32;
+    if (initRenderDriver(gMainWindow) != 1 || APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp) != 1 ||
+        !gDriverActive)
       return error = "the renderer " + options.renderer + " did not start", false;
     gDriverOpen = true;
   }

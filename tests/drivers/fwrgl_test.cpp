@@ -71,6 +71,12 @@ std::vector<STLVertex> quad(float x0, float y0, float x1, float y1, float z, flo
 }
 const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
+// The vertices with the fog amount they carry.
+std::vector<STLVertex> withFog(std::vector<STLVertex> vertices, float fog) {
+  for (STLVertex& v : vertices) v.fog = fog;
+  return vertices;
+}
+
 class OpenGLDriver : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -198,9 +204,10 @@ TEST_F(OpenGLDriver, DrawsAKnownSceneWithTexturesBlendingFogAndLighting) {
   const uint16_t triIndices[3] = {0, 1, 2};
   EXPECT_EQ(t.APIDLLpolyListTL(tri, 3, triIndices, 1, kBlend), 1);
 
-  // Bottom left: a red quad at depth 2 in green linear fog from 1 to 3.
+  // Bottom left: a red quad at depth 2 in green linear fog from 1 to 3,
+  // its vertices carrying the fog of that depth.
   ASSERT_EQ(t.APIDLLsetFog(0, 1, 0, 1.0f, 3.0f), 1);
-  EXPECT_EQ(drawQuad(quad(-0.9f, -0.9f, -0.1f, -0.1f, 2.0f, 1, 0, 0), kPolyFog), 1);
+  EXPECT_EQ(drawQuad(withFog(quad(-0.9f, -0.9f, -0.1f, -0.1f, 2.0f, 1, 0, 0), 0.5f), kPolyFog), 1);
 
   // Bottom right: untransformed vertices lit by the driver, ambient 0.5 and
   // the light along +z: a normal against the light (d = -0.8) is at full
@@ -329,6 +336,78 @@ TEST_F(OpenGLDriver, DepthFlagsDecideWhatTheNearerPolygonKeeps) {
     EXPECT_EQ(drawQuad(quad(-0.5f, -0.5f, 0.5f, 0.5f, 10.0f, 0, 1, 0), c.secondFlags), 1);
     present();
     EXPECT_RGB_NEAR(at(0.0f, 0.0f), c.expected.r, c.expected.g, c.expected.b);
+  }
+}
+
+// Screen vertices carry their own fog amount: a quad whose vertices carry
+// none keeps its colour under the fog flag whatever its depth (overlays and
+// the mirror's frame lie far beyond the fog), and one whose vertices carry
+// the fog of their depth takes that much of the fog colour.
+TEST_F(OpenGLDriver, ScreenVerticesAreFoggedByTheFogTheyCarry) {
+  selectWhite();
+  ASSERT_EQ(gDriverTable.APIDLLsetFog(0, 1, 0, 1.0f, 3.0f), 1);
+  struct Case {
+    float depth, fog;
+    Rgb expected;
+  } cases[] = {
+      {2.0f, 0.0f, {255, 0, 0}},
+      {50.0f, 0.0f, {255, 0, 0}},  // beyond the fog's end, as a frame at the far plane
+      {2.0f, 0.5f, {128, 128, 0}},
+      {3.0f, 1.0f, {0, 255, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth " << c.depth << " fog " << c.fog);
+    APIclear();
+    EXPECT_EQ(drawQuad(withFog(quad(-0.5f, -0.5f, 0.5f, 0.5f, c.depth, 1, 0, 0), c.fog), kPolyFog), 1);
+    present();
+    EXPECT_RGB_NEAR(at(0.0f, 0.0f), c.expected.r, c.expected.g, c.expected.b);
+  }
+}
+
+// A viewport away from the screen's origin: the projection's -1 .. 1 spans
+// it, from its left column and top row (the screen's y runs down), for
+// screen vertices and for vertices the driver transforms alike.
+TEST_F(OpenGLDriver, AViewportInsideTheScreenTakesTheProjectionsSquare) {
+  SDriverTable& t = gDriverTable;
+  selectWhite();
+  constexpr int left = 200, top = 240, right = 440, bottom = 360;  // 240 x 120 pixels
+  ASSERT_EQ(t.APIDLLsetViewport(float(left), float(top), float(right), float(bottom), 1.0f, 100.0f), 1);
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float light[3] = {0, 0, 1};
+  ASSERT_EQ(t.APIDLLsetTransform(identity, 1.0f, 1.0f, 0, light, nullptr), 1);
+  ASSERT_EQ(t.APIDLLsetAmbientLight(1.0f), 1);
+  // Blue over the whole view; red screen vertices over its upper left
+  // quarter; green transformed vertices over its lower right quarter.
+  EXPECT_EQ(drawQuad(quad(-1.5f, -1.5f, 1.5f, 1.5f, 4.0f, 0, 0, 1), kNoDepth), 1);
+  EXPECT_EQ(drawQuad(quad(-1.0f, 0.0f, 0.0f, 1.0f, 2.0f, 1, 0, 0), kNoDepth), 1);
+  const float z = 2.0f;
+  const SLitVertex green[4] = {{0, 0, z, 0, 0xFF00FF00, 0, 0.5f, 0.5f},
+                               {z, 0, z, 0, 0xFF00FF00, 0, 0.5f, 0.5f},
+                               {z, -z, z, 0, 0xFF00FF00, 0, 0.5f, 0.5f},
+                               {0, -z, z, 0, 0xFF00FF00, 0, 0.5f, 0.5f}};
+  EXPECT_EQ(t.APIDLLpolyListD3DL(green, 4, kQuadIndices, 2, kNoDepth), 1);
+  present();
+  auto pixel = [this](int x, int y) {
+    const uint32_t p = mFrame[size_t(y) * kWidth + size_t(x)];
+    return Rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+  };
+  const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+  struct Case {
+    int x, y;
+    Rgb expected;
+  } cases[] = {
+      // The view's corners a pixel in, and the screen a pixel outside it.
+      {left + 1, top + 1, {255, 0, 0}},        {right - 2, top + 1, {0, 0, 255}},
+      {left + 1, bottom - 2, {0, 0, 255}},     {right - 2, bottom - 2, {0, 255, 0}},
+      {left - 2, midY, {0, 0, 0}},             {right + 1, midY, {0, 0, 0}},
+      {midX, top - 2, {0, 0, 0}},              {midX, bottom + 1, {0, 0, 0}},
+      // The quarters, each a few pixels from the view's middle.
+      {midX - 4, midY - 4, {255, 0, 0}},       {midX + 4, midY - 4, {0, 0, 255}},
+      {midX - 4, midY + 4, {0, 0, 255}},       {midX + 4, midY + 4, {0, 255, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pixel " << c.x << "," << c.y);
+    EXPECT_RGB_NEAR(pixel(c.x, c.y), c.expected.r, c.expected.g, c.expected.b);
   }
 }
 

@@ -178,9 +178,12 @@ void drawClippedTriangle() {
   CMini3D::polyListD3DL(v, 3, idx, 1);
 }
 
-void drawScene() {
-  CMini3D::setNearFar(1.0f, 1600.0f);
-  CMini3D::setViewport(0, 0, kWidth - 1, kHeight - 1);
+// Starts a scene of a camera at the origin looking along +z at zoom 1 into
+// the view left .. right x top .. bottom (inclusive), both sides drawn, on a
+// cleared frame and depth buffer.
+void beginView(float farZ, int left, int top, int right, int bottom) {
+  CMini3D::setNearFar(1.0f, farZ);
+  CMini3D::setViewport(float(left), float(top), float(right), float(bottom));
   CMini3D::setZoom(1.0f);
   CMini3D::setCameraPosition(CVector(0, 0, 0));
   CMini3D::setCameraMatrix(CVector(0, 0, 0));
@@ -190,6 +193,10 @@ void drawScene() {
   CMini3D::beginScene();
   CMini3D::clear();
   CMini3D::clearZBuffer();
+}
+
+void drawScene() {
+  beginView(1600.0f, 0, 0, kWidth - 1, kHeight - 1);
   drawCube();
   drawTexturedQuad();
   drawFoggedStrip();
@@ -210,6 +217,76 @@ void drawOverlays() {
   CMini3D::setColorARGB(0xFF00FF00);
   CMini3D::drawRect(8, 8, 120, 40);
   CMini3D::fillRect(10, 20, 10, 20);
+  CMini3D::endScene();
+}
+
+// ---------------------------------------------------------------- a view inside the screen
+
+// A view of 240 x 120 pixels (inclusive 200 .. 439, 240 .. 359) in the lower
+// middle of the screen, away from its origin, near 1 and far 8192 as the
+// mirror's.
+constexpr int kViewLeft = 200, kViewTop = 240, kViewRight = 439, kViewBottom = 359;
+
+// Where a camera-space point lands in that view at zoom 1: the view's
+// centre plus its half-size times x / z, and y scaled by the view's aspect
+// (240 / 120) with the screen's y running down.
+struct Point {
+  float x, y;
+};
+Point projectInView(const CVector& p) {
+  const float centreX = (kViewLeft + kViewRight) * 0.5f, centreY = (kViewTop + kViewBottom) * 0.5f;
+  const float halfWidth = (kViewRight - kViewLeft) * 0.5f, halfHeight = (kViewBottom - kViewTop) * 0.5f;
+  const float aspect = float(kViewRight - kViewLeft + 1) / float(kViewBottom - kViewTop + 1);
+  return Point{centreX + halfWidth * p.x / p.z, centreY - halfHeight * aspect * p.y / p.z};
+}
+
+// A pre-lit quad of camera space at depth z, in one colour.
+void drawLitQuad(float x0, float y0, float x1, float y1, float z, uint32_t colour) {
+  const SLitVertex v[4] = {{x0, y1, z, 0, colour, 0, 0.5f, 0.5f},
+                           {x1, y1, z, 0, colour, 0, 0.5f, 0.5f},
+                           {x1, y0, z, 0, colour, 0, 0.5f, 0.5f},
+                           {x0, y0, z, 0, colour, 0, 0.5f, 0.5f}};
+  const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+  CMini3D::polyListD3DL(v, 4, idx, 2);
+}
+
+// A quad of screen pixels, left .. right x top .. bottom, at depth z (rhw 1 / z).
+void drawScreenQuad(float left, float top, float right, float bottom, float z, float rhw, uint32_t colour) {
+  const SD3DTLVertex v[4] = {{left, top, z, rhw, colour, 0, 0.5f, 0.5f},
+                             {right, top, z, rhw, colour, 0, 0.5f, 0.5f},
+                             {right, bottom, z, rhw, colour, 0, 0.5f, 0.5f},
+                             {left, bottom, z, rhw, colour, 0, 0.5f, 0.5f}};
+  const uint16_t idx[6] = {0, 2, 3, 0, 1, 2};
+  CMini3D::polyListD3DTL(v, 4, idx, 2);
+}
+
+// The view's scene: a blue backdrop wider than the view at depth 50, a red
+// marker up and left of its middle at depth 10; then, in screen pixels, a
+// green overlay rectangle, a yellow quad whose top and bottom lie 0.7 into
+// a row, and a black quad as the mirror draws its frame (at the far plane,
+// depth writes only) with the fog on.
+constexpr uint32_t kBlue = 0xFF0000C0, kRed = 0xFFFF0000, kYellow = 0xFFFFFF00;
+constexpr float kMarkerX0 = -6.0f, kMarkerY0 = 0.5f, kMarkerX1 = -2.0f, kMarkerY1 = 2.5f, kMarkerZ = 10.0f;
+constexpr int kGreenLeft = 360, kGreenTop = 300, kGreenRight = 399, kGreenBottom = 329;
+constexpr float kYellowLeft = 240.0f, kYellowTop = 320.7f, kYellowRight = 260.0f, kYellowBottom = 340.7f;
+constexpr int kFrameLeft = 210, kFrameTop = 250, kFrameRight = 230, kFrameBottom = 260;  // right, bottom exclusive
+
+void drawViewScene() {
+  beginView(8192.0f, kViewLeft, kViewTop, kViewRight, kViewBottom);
+  CMini3D::selectTexture(gWhite, 0);
+  drawLitQuad(-200.0f, -200.0f, 200.0f, 200.0f, 50.0f, kBlue);
+  drawLitQuad(kMarkerX0, kMarkerY0, kMarkerX1, kMarkerY1, kMarkerZ, kRed);
+  CMini3D::setColorARGB(0xFF00FF00);
+  CMini3D::fillRect(kGreenLeft, kGreenTop, kGreenRight, kGreenBottom);
+  CMini3D::selectTexture(gWhite, 0);
+  drawScreenQuad(kYellowLeft, kYellowTop, kYellowRight, kYellowBottom, 2.0f, 0.5f, kYellow);
+  CMini3D::setFog(128, 128, 128, 10.0f, 30.0f);
+  CMini3D::enableFog();
+  CMini3D::setZBufferMode(0x80);
+  CMini3D::selectWhiteTexture();
+  drawScreenQuad(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, 8191.0f, 0.008f, 0xFF000000);
+  CMini3D::setZBufferMode(0xC0);
+  CMini3D::disableFog();
   CMini3D::endScene();
 }
 
@@ -304,6 +381,57 @@ void expectOverlays(const Frame& frame, const char* renderer) {
       }
     }
   EXPECT_EQ(wrong, 0) << renderer;
+}
+
+// The view's scene: the backdrop fills the view and nothing outside it; the
+// marker lands where the view's projection puts it (not mirrored in x or
+// y); the overlay rectangle covers exactly its pixels; the frame quad is
+// black over exactly its pixels, unfogged.
+void expectViewScene(const Frame& frame, const char* renderer) {
+  const int tolerance = 6;
+  const int midX = (kViewLeft + kViewRight) / 2, midY = (kViewTop + kViewBottom) / 2;
+  // The view's edges: a pixel inside is drawn, a pixel outside is not (the
+  // last column and row of an inclusive view may go either way).
+  for (const Pixel& p : {Pixel{kViewLeft + 1, midY}, Pixel{kViewRight - 2, midY}, Pixel{midX, kViewTop + 1},
+                         Pixel{midX, kViewBottom - 2}, Pixel{kViewRight - 2, kViewBottom - 2}})
+    EXPECT_RGB_NEAR(frame.at(p.x, p.y), 0, 0, 0xC0, tolerance, renderer << " inside the view at " << p.x << "," << p.y);
+  for (const Pixel& p : {Pixel{kViewLeft - 1, midY}, Pixel{kViewRight + 1, midY}, Pixel{midX, kViewTop - 1},
+                         Pixel{midX, kViewBottom + 1}, Pixel{kViewLeft - 1, kViewTop - 1}})
+    EXPECT_RGB_NEAR(frame.at(p.x, p.y), 0, 0, 0, 0, renderer << " outside the view at " << p.x << "," << p.y);
+
+  // The marker, and where it would land mirrored about the view's middle.
+  const Point a = projectInView(CVector(kMarkerX0, kMarkerY1, kMarkerZ));
+  const Point b = projectInView(CVector(kMarkerX1, kMarkerY0, kMarkerZ));
+  const int markerX = int((a.x + b.x) * 0.5f), markerY = int((a.y + b.y) * 0.5f);
+  EXPECT_RGB_NEAR(frame.at(markerX, markerY), 255, 0, 0, tolerance, renderer << " the marker");
+  EXPECT_RGB_NEAR(frame.at(int(a.x) + 2, int(a.y) + 2), 255, 0, 0, tolerance, renderer << " the marker's top left");
+  EXPECT_RGB_NEAR(frame.at(int(b.x) - 2, int(b.y) - 2), 255, 0, 0, tolerance, renderer << " its bottom right");
+  EXPECT_RGB_NEAR(frame.at(2 * midX - markerX, markerY), 0, 0, 0xC0, tolerance, renderer << " mirrored in x");
+  EXPECT_RGB_NEAR(frame.at(markerX, 2 * midY - markerY), 0, 0, 0xC0, tolerance, renderer << " mirrored in y");
+
+  // The overlay rectangle and the frame quad, pixel by pixel with a ring of
+  // two pixels round each.
+  struct Rect {
+    const char* name;
+    int left, top, right, bottom;  // inclusive
+    Rgb colour;
+  } rects[] = {{"overlay", kGreenLeft, kGreenTop, kGreenRight, kGreenBottom, {0, 255, 0}},
+               {"frame", kFrameLeft, kFrameTop, kFrameRight - 1, kFrameBottom - 1, {0, 0, 0}}};
+  for (const Rect& r : rects) {
+    int wrong = 0;
+    for (int y = r.top - 2; y <= r.bottom + 2; ++y)
+      for (int x = r.left - 2; x <= r.right + 2; ++x) {
+        const bool inside = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+        const Rgb expected = inside ? r.colour : Rgb{0, 0, 0xC0};
+        const Rgb c = frame.at(x, y);
+        if (std::abs(c.r - expected.r) > 8 || std::abs(c.g - expected.g) > 8 || std::abs(c.b - expected.b) > 8) {
+          if (++wrong <= 4)
+            ADD_FAILURE() << renderer << " " << r.name << ": pixel " << x << "," << y << " is " << c.r << "," << c.g
+                          << "," << c.b;
+        }
+      }
+    EXPECT_EQ(wrong, 0) << renderer << " " << r.name;
+  }
 }
 
 // ---------------------------------------------------------------- the two renderers
@@ -538,19 +666,59 @@ void expectPicturesAgree(const Frame& reference, const Frame& other) {
   EXPECT_LT(edgeDiffering, drawn / 40) << edgeDiffering << " pixels along edges of " << drawn << " drawn pixels";
 }
 
-// The scene through a driver bound through the game's loading path.
-Frame driverPicture(const char* renderer) {
+// A scene through a driver bound through the game's loading path.
+Frame driverPicture(const char* renderer, void (*draw)() = drawScene) {
   startDriver(renderer);
   if (::testing::Test::HasFatalFailure()) return Frame{};
-  drawScene();
+  draw();
   const Frame picture = presentAndReadDriver();
   stopDriver();
+  return picture;
+}
+
+// A scene through the software renderer.
+Frame softwarePicture(void (*draw)()) {
+  startSoftware();
+  if (::testing::Test::HasFatalFailure()) return Frame{};
+  draw();
+  const Frame picture = readSoftwareFrame();
+  stopSoftware();
   return picture;
 }
 
 TEST_F(OpenGLRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
   drawOverlays();
   expectOverlays(presentAndReadDriver(), "OpenGL");
+}
+
+TEST_F(SoftwareRenderer, DrawsIntoAViewInsideTheScreen) {
+  drawViewScene();
+  expectViewScene(readFrame(), "software");
+}
+
+TEST_F(OpenGLRenderer, DrawsIntoAViewInsideTheScreen) {
+  drawViewScene();
+  expectViewScene(presentAndReadDriver(), "OpenGL");
+}
+
+// The screen quad whose top and bottom lie inside rows: the OpenGL driver
+// fills the same rows and columns as the software renderer, inside a view
+// as on the whole screen.
+TEST(Mini3DRenderers, SoftwareAndOpenGLPlaceScreenQuadsInAViewAlike) {
+  const Frame software = softwarePicture(drawViewScene);
+  if (HasFatalFailure()) return;
+  const Frame opengl = driverPicture("fwrgl.dll", drawViewScene);
+  if (HasFatalFailure()) return;
+  auto yellow = [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b < 60; };
+  int softwareRows = 0;
+  const int column = int(kYellowLeft + kYellowRight) / 2, row = int(kYellowTop + kYellowBottom) / 2;
+  for (int y = int(kYellowTop) - 3; y <= int(kYellowBottom) + 3; ++y) {
+    softwareRows += yellow(software.at(column, y));
+    EXPECT_EQ(yellow(opengl.at(column, y)), yellow(software.at(column, y))) << "row " << y;
+  }
+  EXPECT_EQ(softwareRows, 20);
+  for (int x = int(kYellowLeft) - 3; x <= int(kYellowRight) + 3; ++x)
+    EXPECT_EQ(yellow(opengl.at(x, row)), yellow(software.at(x, row))) << "column " << x;
 }
 
 TEST_F(Direct3DRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
@@ -561,11 +729,8 @@ TEST_F(Direct3DRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
 // Software first, then the driver, on the same scene: the pictures match
 // except along edges, where the two rasterisers may round differently.
 TEST(Mini3DRenderers, SoftwareAndOpenGLAgree) {
-  startSoftware();
+  const Frame software = softwarePicture(drawScene);
   if (HasFatalFailure()) return;
-  drawScene();
-  const Frame software = readSoftwareFrame();
-  stopSoftware();
   const Frame opengl = driverPicture("fwrgl.dll");
   if (HasFatalFailure()) return;
   expectPicturesAgree(software, opengl);

@@ -11,6 +11,7 @@
 #include "platform/gl_context.h"
 #include "platform/platform.h"
 #include "render/driver_binding.h"
+#include "render/screen.h"
 
 // Points the program folder, where the game looks for driver libraries, at
 // another folder (the build's driver folder, or a test's own).
@@ -26,7 +27,8 @@ inline void openTestWindow() {
 }
 
 #ifdef DC_DRIVER_FOLDER
-// Binds the named driver ("fwrgl.dll" …) and sets a width x height x 32 mode.
+// Binds the named driver ("fwrgl.dll" …) and sets a width x height x 32
+// mode, which becomes the screen's size as in the game.
 inline void bindTestDriver(const char* rendererName, int width, int height) {
   ASSERT_TRUE(plat::glAvailable()) << "no OpenGL for this video driver";
   useProgramFolder(DC_DRIVER_FOLDER);
@@ -34,7 +36,10 @@ inline void bindTestDriver(const char* rendererName, int width, int height) {
   useDirect3D = 1;
   useAGPFlag = 1;
   ASSERT_EQ(initRenderDriver(gMainWindow), 1);
-  ASSERT_EQ(APIsetVideoMode(width, height, 32), 1);
+  gScreenWidth = width;
+  gScreenHeight = height;
+  gScreenBpp = 32;
+  ASSERT_EQ(APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp), 1);
   ASSERT_EQ(gDriverActive, 1);
 }
 #endif

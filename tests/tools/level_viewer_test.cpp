@@ -257,37 +257,41 @@ TEST_F(LevelViewer, SampleTruckFromTheChaseCameraInBothRenderers) {
 
 // The rear-view mirror: a black-framed inset 222 x 57 at the top middle
 // that shows the scene behind the truck; the rest of the picture is the
-// same as without it.
+// same as without it. Through the OpenGL driver the inset sits where it
+// sits on the software screen: the screen is the driver's 640 x 480.
 TEST_F(LevelViewer, DrawsTheMirrorInsetOverTheFrame) {
-  Picture plain, mirrored;
-  const std::string options = std::string(kGroveCamera) + " --at 4096,4400,0";
-  ASSERT_NO_FATAL_FAILURE(view(options, "plain.tga", plain));
-  ASSERT_NO_FATAL_FAILURE(view(options + " --mirror", "mirror.tga", mirrored));
-  // The frame quad spans 209..431 x 40..97 and fills the pixels whose
-  // centres it holds; the scene inside leaves it one pixel wide.
-  const int left = 209, right = 431, top = 40, bottom = 97;
-  auto black = [&](int x, int y) {
-    const Rgb c = mirrored.at(x, y);
-    return c.r + c.g + c.b == 0;
-  };
-  for (int x : {left + 1, 320, right - 2}) {
-    EXPECT_TRUE(black(x, top)) << "frame at " << x << "," << top;
-    EXPECT_TRUE(black(x, bottom - 1)) << "frame at " << x << "," << bottom - 1;
-  }
-  for (int y : {top + 1, 68, bottom - 2}) {
-    EXPECT_TRUE(black(left, y)) << "frame at " << left << "," << y;
-    EXPECT_TRUE(black(right - 1, y)) << "frame at " << right - 1 << "," << y;
-  }
-  EXPECT_FALSE(black(320, 68)) << "the scene fills the inset";
-  int changedInside = 0, changedOutside = 0;
-  for (int y = 0; y < kHeight; y += 2)
-    for (int x = 0; x < kWidth; x += 2) {
-      const bool differs = plain.image.getPixel(x, y) != mirrored.image.getPixel(x, y);
-      if (x >= left && x <= right && y >= top && y <= bottom) changedInside += differs;
-      else changedOutside += differs;
+  for (const char* renderer : {"", "--renderer fwrgl "}) {
+    SCOPED_TRACE(*renderer ? "fwrgl" : "software");
+    Picture plain, mirrored;
+    const std::string options = renderer + std::string(kGroveCamera) + " --at 4096,4400,0";
+    ASSERT_NO_FATAL_FAILURE(view(options, "plain.tga", plain));
+    ASSERT_NO_FATAL_FAILURE(view(options + " --mirror", "mirror.tga", mirrored));
+    // The frame quad spans 209..431 x 40..97 and fills the pixels whose
+    // centres it holds; the scene inside leaves it one pixel wide.
+    const int left = 209, right = 431, top = 40, bottom = 97;
+    auto black = [&](int x, int y) {
+      const Rgb c = mirrored.at(x, y);
+      return c.r + c.g + c.b == 0;
+    };
+    for (int x : {left + 1, 320, right - 2}) {
+      EXPECT_TRUE(black(x, top)) << "frame at " << x << "," << top;
+      EXPECT_TRUE(black(x, bottom - 1)) << "frame at " << x << "," << bottom - 1;
     }
-  EXPECT_GT(changedInside, (right - left) * (bottom - top) / 8);
-  EXPECT_EQ(changedOutside, 0);
+    for (int y : {top + 1, 68, bottom - 2}) {
+      EXPECT_TRUE(black(left, y)) << "frame at " << left << "," << y;
+      EXPECT_TRUE(black(right - 1, y)) << "frame at " << right - 1 << "," << y;
+    }
+    EXPECT_FALSE(black(320, 68)) << "the scene fills the inset";
+    int changedInside = 0, changedOutside = 0;
+    for (int y = 0; y < kHeight; y += 2)
+      for (int x = 0; x < kWidth; x += 2) {
+        const bool differs = plain.image.getPixel(x, y) != mirrored.image.getPixel(x, y);
+        if (x >= left && x <= right && y >= top && y <= bottom) changedInside += differs;
+        else changedOutside += differs;
+      }
+    EXPECT_GT(changedInside, (right - left) * (bottom - top) / 8);
+    EXPECT_EQ(changedOutside, 0);
+  }
 }
 
 // The flocks: stepped a while, their centres are told, and a camera 70 ft

@@ -22,6 +22,8 @@ int32_t gWidth = 640;
 int32_t gHeight = 480;
 int32_t gBitsPerPixel = 16;
 int32_t gWindowMode = 0;  // render.ini [Graphics] windowMode
+int32_t gViewportWidth = 640;   // the OpenGL viewport's size in pixels
+int32_t gViewportHeight = 480;
 
 GLenum gSrcBlend = GL_SRC_ALPHA;
 GLenum gDestBlend = GL_ONE_MINUS_SRC_ALPHA;
@@ -170,6 +172,8 @@ int32_t APIDLLsetVideoMode2(int32_t width, int32_t height, int32_t bitsPerPixel,
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glViewport(0, 0, width, height);
+  gViewportWidth = width;
+  gViewportHeight = height;
   glMatrixMode(GL_PROJECTION);
   glFrustum(-1, 1, -1, 1, 1, 1600);
   glMatrixMode(GL_MODELVIEW);
@@ -311,6 +315,8 @@ int32_t APIDLLsetViewport(float x1, float y1, float x2, float y2, float nearZ, f
   const int w = int(x2 - x1);
   if (w == 0) return 0;
   glViewport(int(x1), int(float(gHeight) - y1 - float(h)), w, h);
+  gViewportWidth = w;
+  gViewportHeight = h;
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glFrustum(-1, 1, -1, 1, 1, 8192);
@@ -389,16 +395,21 @@ int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const u
                          int32_t triangleCount, uint32_t flags) {
   if (!listIsDrawable(vertices, vertexCount, indices, triangleCount) || !useGLContext()) return 0;
   if (triangleCount == 0) return 1;
-  // The positions move half a pixel (their depth over the screen size)
-  // toward +x and +y of the projection: the callers put pixel centres on
-  // whole screen positions, where OpenGL has pixel corners. Unmoved, or
-  // moved the other way, the edges of overlays and glyph quads land on
-  // pixel centres and the pictures shift by a pixel against the software
-  // renderer's. The moved copy is the driver's; the caller's array stays.
-  const float width = float(gWidth > 0 ? gWidth : 1);
-  const float height = float(gHeight > 0 ? gHeight : 1);
+  // The positions move half a pixel (their depth over the viewport's size,
+  // which the projection's -1 .. 1 spans) toward +x and +y of the
+  // projection: the callers put pixel centres on whole screen positions,
+  // where OpenGL has pixel corners. Unmoved, or moved the other way, the
+  // edges of overlays and glyph quads land on pixel centres and the
+  // pictures shift by a pixel against the software renderer's; moved by the
+  // screen's size instead, a quad inside a smaller viewport moves by less
+  // than half a pixel. The moved copy is the driver's; the caller's array
+  // stays.
+  const float width = float(gViewportWidth > 0 ? gViewportWidth : 1);
+  const float height = float(gViewportHeight > 0 ? gViewportHeight : 1);
+  bool fogged = false;
   for (int32_t i = 0; i < vertexCount; ++i) {
     const STLVertex& v = vertices[i];
+    fogged = fogged || v.fog > 0.0f;
     float* p = gPositions + size_t(i) * 3;
     p[0] = v.x + v.z / width;
     p[1] = v.y + v.z / height;
@@ -415,6 +426,13 @@ int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const u
   glPushMatrix();
   glLoadIdentity();
   loadProjection(1.0f, 1.0f);
+
+  // Screen vertices carry their own fog amount. Those of overlays and
+  // frames carry none, whatever their depth: fogged by their depth they
+  // would take the fog colour. The front end's own screen vertices carry
+  // the amount of their depth across the fog range, which is what OpenGL's
+  // fog gives them.
+  if (!fogged) flags &= ~uint32_t(kPolyFog);
 
   glVertexPointer(3, GL_FLOAT, 0, gPositions);
   glTexCoordPointer(2, GL_FLOAT, sizeof(STLVertex), &vertices[0].u);
