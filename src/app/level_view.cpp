@@ -150,7 +150,6 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   gSituation.setupTrucks = 1;
   gSituation.load(options.situation.c_str(), 1);
   gSituation.loadTextures();
-  loadTruckTextures();
   gGround->loadTextures();
   gWeather.loadTextures();
   gEnvLight.loadTextures();
