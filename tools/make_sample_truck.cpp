@@ -6,13 +6,17 @@
 // headlight, brake and reverse lenses, the most detailed with its skid plate
 // and fog lights for the parts), the wheel models, the driver figure models,
 // the tyre, dirt and lens textures, and the light textures (glows, beams and
-// the headlight flare) in "art".
+// the headlight flare) in "art". Each truck carries paint colours; the
+// body's paint texture "TRUCK.RAW" (512 x 512 with its palette and opacity
+// plane, and the gloss map "TRUCK_BUMP.TIF") is what the game recolours in
+// the colour a truck is given.
 //
 //   make_sample_truck <game folder>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -170,6 +174,62 @@ bool writeTexture(const char* name, uint8_t red, uint8_t green, uint8_t blue) {
   return image.save(error, sizeof error) || fail(std::string(name) + ": " + error);
 }
 
+// The body paint of the sample trucks. Its base colour fills the texture but
+// for a shaded band at the bottom; every texel is painted (opaque), so the
+// whole body takes the colour a truck is given. Read at 256 x 256 for the
+// least detailed model, its first rows are all base colour.
+constexpr int kPaintSide = 512;
+constexpr int kPaintBase = 128;                 // palette index of the base colour
+const uint8_t kPaintColour[3] = {200, 60, 30};  // the base colour: hue 10.6, saturation 85, value 78
+
+bool writePaintTexture() {
+  CImageFile image;
+  image.setFile("art", "TRUCK.RAW");
+  if (!image.create(kPaintSide, kPaintSide, 8, 1)) return fail("cannot make TRUCK.RAW");
+  // Entry i is the base colour shaded by (i - 128) / 8, one hue for all.
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) image.palette[i][c] = uint8_t(std::clamp(kPaintColour[c] + (i - kPaintBase) / 8, 0, 255));
+  for (int y = 0; y < kPaintSide; ++y)
+    for (int x = 0; x < kPaintSide; ++x) {
+      const int shade = y < kPaintSide - 64 ? kPaintBase : kPaintBase - (y - (kPaintSide - 64)) * 2;
+      image.pixels[size_t(y) * size_t(image.pitch) + size_t(x)] = uint8_t(shade);
+      image.opacity[size_t(y) * size_t(image.opacityPitch) + size_t(x)] = 255;
+    }
+  char error[256];
+  if (!image.save(error, sizeof error)) return fail(std::string("TRUCK.RAW: ") + error);
+  // The gloss map the recolouring reads when reflections are switched on: an
+  // even, half-strong gloss.
+  CImageFile gloss;
+  gloss.setFile("art", "TRUCK_BUMP.TIF");
+  if (!gloss.create(32, 32, 32, 1)) return fail("cannot make TRUCK_BUMP.TIF");
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) gloss.setPixel(x, y, 0x80808080u);
+  return gloss.save(error, sizeof error) || fail(std::string("TRUCK_BUMP.TIF: ") + error);
+}
+
+// A paint colour: the turn of hue (degrees) and the changes of saturation
+// and value (percent) the recolouring applies to the base colour, the colour
+// that gives (red, green, blue) and its name.
+struct SPaint {
+  float hsv[3];
+  float rgb[3];
+  const char* name;
+};
+
+const SPaint kPickupPaints[] = {
+    {{0, 0, 0}, {200, 60, 30}, "Sunset Red"},
+    {{200, 0, 0}, {30, 113, 200}, "Lagoon Blue"},
+    {{110, -10, -10}, {43, 174, 44}, "Cactus Green"},
+    {{30, -45, 10}, {225, 196, 135}, "Desert Sand"},
+    {{220, -20, -50}, {25, 32, 72}, "Midnight"},
+};
+const SPaint kHaulerPaints[] = {
+    {{18, 0, 10}, {225, 125, 33}, "Canyon Orange"},
+    {{190, -25, 10}, {90, 179, 225}, "Sky Blue"},
+    {{0, -80, -45}, {85, 81, 80}, "Graphite"},
+    {{45, 0, 15}, {238, 223, 35}, "Dune Yellow"},
+};
+
 // One catalogue entry as the sample catalogue lists it.
 struct SSamplePart {
   const char* code;
@@ -223,7 +283,7 @@ bool writeCatalogue() {
 
 // A truck on the catalogue: its body half-length, wheel places, engine and stock parts.
 bool writeTruck(const char* file, const char* name, const char* base, float half, float wheelZ, float weight,
-                std::initializer_list<const char*> stock) {
+                std::initializer_list<const char*> stock, const SPaint* paints, int paintCount) {
   static CVehicle truck;
   truck.setDefaults();
   std::snprintf(truck.truckName, sizeof truck.truckName, "%s", name);
@@ -309,6 +369,15 @@ bool writeTruck(const char* file, const char* name, const char* base, float half
     truck.stockPartList[truck.numStockParts++] = index;
   }
   truck.numColors = 0;
+  for (int k = 0; k < paintCount && k < kMaxTruckColors; ++k) {
+    SVehicleColor& c = truck.colorList[truck.numColors++];
+    c = SVehicleColor{};
+    for (int n = 0; n < 3; ++n) {
+      c.hsv[n] = paints[k].hsv[n];
+      c.rgb[n] = paints[k].rgb[n];
+    }
+    copyText(c.name, sizeof c.name, paints[k].name);
+  }
   COutStreamFile out;
   if (!out.openInDir("truck", file, "wt")) return fail(std::string("cannot write truck\\") + file);
   return writeTruckFile(truck, &out) || fail(std::string("cannot write truck\\") + file);
@@ -317,8 +386,10 @@ bool writeTruck(const char* file, const char* name, const char* base, float half
 bool writeTrucks() {
   loadParts(gPartsCatalogue);
   if (gPartsCatalogue.partCount <= 0) return fail("the parts catalogue did not load");
-  return writeTruck("sample.trk", "Sample Pickup", "sample", 8.0f, 5.2f, 4200.0f, {"Antenna", "Skidplates"}) &&
-         writeTruck("hauler.trk", "Sample Hauler", "hauler", 9.5f, 6.2f, 5600.0f, {"FogLights", "DrivingLights"});
+  return writeTruck("sample.trk", "Sample Pickup", "sample", 8.0f, 5.2f, 4200.0f, {"Antenna", "Skidplates"}, kPickupPaints,
+                    int(std::size(kPickupPaints))) &&
+         writeTruck("hauler.trk", "Sample Hauler", "hauler", 9.5f, 6.2f, 5600.0f, {"FogLights", "DrivingLights"}, kHaulerPaints,
+                    int(std::size(kHaulerPaints)));
 }
 
 bool writeModels() {
@@ -371,7 +442,7 @@ int main(int argc, char** argv) {
   for (const char* folder : {"truck", "art", "models", "parts"}) fs::create_directories(fs::path(arguments[0]) / folder, error);
   fs::current_path(arguments[0], error);
   if (error) return fail(std::string("cannot enter ") + arguments[0]), 1;
-  const bool ok = writeCatalogue() && writeModels() && writeTrucks() && writeTexture("TRUCK.RAW", 200, 60, 30) &&
+  const bool ok = writeCatalogue() && writeModels() && writeTrucks() && writePaintTexture() &&
                   writeTexture("TIRE.RAW", 40, 40, 40) && writeTexture("LIGHTS.RAW", 255, 250, 220) &&
                   writeTexture("DRIVER.RAW", 30, 60, 160) && writeTexture("sample_D.TIF", 110, 85, 60) &&
                   writeTexture("hauler_D.TIF", 110, 85, 60) && writeTexture("TIRE_D.TIF", 100, 80, 55) &&

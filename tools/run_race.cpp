@@ -2,9 +2,12 @@
 // each driver's place, laps, race time, best lap and points, and the race
 // record of the last finishing places. No one sits at the keys: a script
 // holds the accelerator and steers the player's truck toward the gate it
-// must pass next, on a clock that moves 1/60 s each frame.
+// must pass next, on a clock that moves 1/60 s each frame. The frames are
+// not drawn (a renderer that draws nothing), so the race runs far faster
+// than real time; --renderer software draws each one in software.
 //
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
+//            [--renderer none|software]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,30 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config/message_table.h"
-#include "foundation/config/settings.h"
-#include "foundation/files/file_layer.h"
-#include "foundation/files/pod_manager.h"
+#include "app/tool_startup.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
 #include "platform/platform.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
-#include "render/mini3d.h"
-#include "render/mini3d_internal.h"
-#include "render/model.h"
-#include "render/screen.h"
-#include "render/texture_cache.h"
-#include "sim/simulation.h"
 #include "tool_options.h"
 #include "race/course.h"
-#include "world/env_light.h"
-#include "world/ground.h"
-#include "world/mirror.h"
-#include "world/running_gear.h"
-#include "world/weather.h"
-#include "world/world_effects.h"
 #include "world/situation.h"
 
 namespace {
@@ -97,13 +85,20 @@ int32_t scriptedTicks() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr;
+  const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
+             *rendererText = nullptr;
   std::vector<const char*> arguments;
   const int refused = readToolArguments(
       argc, argv, "run_race",
-      "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>] <game folder>\n"
-      "Runs one single race headless on the install and prints places, points and the race record.\n",
-      {{"--track", &trackText}, {"--laps", &lapsText}, {"--opponents", &opponentsText}, {"--seconds", &secondsText}},
+      "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
+      "                [--renderer none|software] <game folder>\n"
+      "Runs one single race headless on the install and prints places, points and the race record.\n"
+      "The frames are not drawn unless --renderer software asks for it.\n",
+      {{"--track", &trackText},
+       {"--laps", &lapsText},
+       {"--opponents", &opponentsText},
+       {"--seconds", &secondsText},
+       {"--renderer", &rendererText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
   int laps = 1, opponents = 1, seconds = 600;
@@ -111,53 +106,33 @@ int main(int argc, char** argv) {
   if (!readNumber(opponentsText, 0, kMaxDrivers - 1, opponents)) return fail("--opponents must be 0..7");
   if (!readNumber(secondsText, 1, 24 * 3600, seconds)) return fail("--seconds must be a positive number");
   gFrameLimit = seconds * 60;
+  SToolStartup startup;
+  startup.renderer = EToolRenderer::kNone;
+  if (rendererText && std::strcmp(rendererText, "software") == 0) startup.renderer = EToolRenderer::kSoftware;
+  else if (rendererText && std::strcmp(rendererText, "none") != 0) return fail("--renderer must be none or software");
   if (!plat::setCurrentFolder(arguments[0])) return fail(std::string("cannot enter ") + arguments[0]);
   // Headless: no screen and no sound device are needed.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-
-  readSettings();
-  CPod::init(gPod);
-  addGetFileInfoHook(getArchiveFileInfo);
-  addGetFileInfoHook(getDiskFileInfo);
-  loadMessageFile(".\\msglist.txt");
-  if (!plat::startWindowSystem()) return fail("no window system");
-  gMainWindow = plat::createWindow("Dunecrest2", windowProc);
-  if (!gMainWindow) return fail("cannot open the window");
-  gAppActive = 1;
-  gPauseWhenInactive = 0;
-  gScreenBpp = 32;
-  initVideo();
-  if (setScreenResolution(640, 480, 32) != 1) return fail("cannot set the screen");
-  // The 3D front end draws each frame in software.
-  mini3d::resetModuleState();
-  initTexture(1500);
-  CMini3D::init();
-  initModelVertexPool();
-  gGround->init();
-  gSituation.init();
-  gRace.init();
-  gSettings.setSection("Game");
-  gRace.readRaceSettings(gSettings);
-  gSettings.setSection("Players");
-  gRace.readProfiles(gSettings);
-  initSmoke();
-  initSkidMarks();
-  gWeather.init();
-  gEnvLight.init();
-  initRipples();
-  initVisuals();
-  initRunningGearVisuals();
-  CCourse::init();
-  initSimulation();
+  std::string error;
+  if (!startToolGame(startup, error)) {
+    shutdownToolGame();
+    return fail(error);
+  }
 
   if (trackText) {
     const int index = gRace.findTrack(trackText);
-    if (index < 0) return fail(std::string("the track ") + trackText + " is not listed");
+    if (index < 0) {
+      shutdownToolGame();
+      return fail(std::string("the track ") + trackText + " is not listed");
+    }
     gRace.setCurrentTrack(index);
   }
   const STrackInfo* track = gRace.currentTrackInfo();
-  if (!track) return fail("the install lists no track");
+  if (!track) {
+    shutdownToolGame();
+    return fail("the install lists no track");
+  }
   gRace.setLapCount(laps);
   gRace.computerDrivers = opponents;
   gRace.markLocalPlayerTrucks();
@@ -182,5 +157,6 @@ int main(int argc, char** argv) {
   std::printf("race record (latest first):");
   for (int n = 1; n <= 8; ++n) std::printf(" %d", gRace.getRaceResult(n));
   std::printf("\n");
+  shutdownToolGame();
   return 0;
 }

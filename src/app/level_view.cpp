@@ -1,35 +1,28 @@
 #include "app/level_view.h"
 
+#include "foundation/config/settings.h"
+#include "app/tool_startup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "foundation/config/settings.h"
 #include "foundation/math/fixed_point.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
-#include "foundation/system/text_format.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/image_file.h"
 #include "platform/gl_context.h"
 #include "platform/platform.h"
-#include "race/course.h"
-#include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
-#include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
-#include "render/model.h"
 #include "render/screen.h"
-#include "render/texture_cache.h"
-#include "sim/simulation.h"
-#include "sim/truck_models.h"
 #include "sim/vehicle.h"
 #include "world/ai_life.h"
 #include "world/backdrop.h"
 #include "world/effects_frame.h"
-#include "world/env_light.h"
 #include "world/ground.h"
 #include "world/mirror.h"
 #include "world/situation.h"
@@ -43,10 +36,8 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kTextureCapacity = 1500;
 constexpr int32_t kOneFrame = 65536 / 60;  // the frame time the view and water advance by
 
-bool gDriverOpen = false;
 bool gLevelOpen = false;
 int gRunFrame = 0;                 // frames of the scripted run done
 CVector gRunContacts[4];           // each wheel's contact of the last frame
@@ -101,63 +92,21 @@ void stepScriptedRun(const SLevelViewOptions& options, CVehicle& vehicle) {
   ++gRunFrame;
 }
 
-bool startRenderer(const SLevelViewOptions& options, std::string& error) {
-  if (!plat::startWindowSystem()) return error = "no window system", false;
-  if (!gMainWindow) createGameWindow();
-  if (!gMainWindow) return error = "cannot open the window", false;
-  gAppActive = 1;
-  gPauseWhenInactive = 0;
-  if (options.renderer.empty()) {
-    useDirect3D = 0;
-    init2d();
-    if (gDriverActive) return error = "the software renderer did not start", false;
-  } else {
-    if (!plat::glAvailable()) return error = "no OpenGL for this display", false;
-    // The drivers lie in the install folder, beside the game.
-    setProgramFolder(plat::currentFolder().c_str());
-    copyText(rendererDLLPath, sizeof rendererDLLPath, options.renderer.c_str());
-    useDirect3D = 1;
-    useAGPFlag = 1;
-    // As the game's acceleration mode: the driver's mode is the screen's
-    // size, which every drawing routine reads (the mirror's inset is centred
-    // in it, full-screen viewports span it).
-    gScreenWidth = kWidth;
-    gScreenHeight = kHeight;
-    gScreenBpp = 32;
-    if (initRenderDriver(gMainWindow) != 1 || APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp) != 1 ||
-        !gDriverActive)
-      return error = "the renderer " + options.renderer + " did not start", false;
-    gDriverOpen = true;
-  }
-  mini3d::resetModuleState();
-  initTexture(kTextureCapacity);
-  CMini3D::init();
-  initModelVertexPool();
-  initVisuals();
-  return true;
-}
-
 }  // namespace
 
 bool openLevelView(const SLevelViewOptions& options, std::string& error) {
-  // As the game's start-up: the processor decides which span fillers the
-  // software renderer uses (those that shade and fog need MMX).
-  detectProcessor();
-  if (!startRenderer(options, error)) return false;
-  initTimer();
-  gRace.init();
-  CCourse::init();
-  gGround->init();
-  gWeather.init();
-  gEnvLight.init();
-  initSimulation();
+  // The game's modules as the tools start them, without the race's files.
+  SToolStartup startup;
+  startup.race = false;
+  startup.renderer = options.renderer.empty() ? EToolRenderer::kSoftware : EToolRenderer::kDriver;
+  startup.driver = options.renderer;
+  if (!startToolGame(startup, error)) return false;
   gWeather.setWeather(options.weather);
   gWeather.setTimeOfDay(options.timeOfDay);
 
   gSituation.setupTrucks = 1;
   gSituation.load(options.situation.c_str(), 1);
   gSituation.loadTextures();
-  loadTruckTextures();
   gGround->loadTextures();
   gWeather.loadTextures();
   gEnvLight.loadTextures();
@@ -279,22 +228,7 @@ void closeLevelView() {
     killSmoke();
     killSkidMarks();
     killRipples();
-    gSituation.reset(0);
-    killSimulation();
-    gWeather.kill();
-    gEnvLight.kill();
-    gGround->kill();
     gLevelOpen = false;
   }
-  killVisuals();
-  killTexture();
-  CMini3D::kill();
-  mini3d::resetModuleState();
-  if (gDriverOpen) {
-    APIrestoreVideoMode();
-    APIkill();
-    gDriverOpen = false;
-  } else {
-    kill2d();
-  }
+  shutdownToolGame();
 }

@@ -134,6 +134,40 @@ void parseCommandLine(int argc, char** argv) {
   }
 }
 
+void openGameFiles() {
+  readSettings();
+  CPod::init(gPod);
+
+  // While the message table loads a loose file wins over an archived one;
+  // from then on the archives are asked first.
+  addGetFileInfoHook(getDiskFileInfo);
+  addGetFileInfoHook(getArchiveFileInfo);
+  loadMessageFile(".\\msglist.txt");
+  removeGetFileInfoHook(getArchiveFileInfo);
+  removeGetFileInfoHook(getDiskFileInfo);
+  addGetFileInfoHook(getArchiveFileInfo);
+  addGetFileInfoHook(getDiskFileInfo);
+}
+
+void startRaceObject() {
+  gRace.init();
+  gSettings.setSection("Game");
+  gRace.readRaceSettings(gSettings);
+  gSettings.setSection("Players");
+  gRace.readProfiles(gSettings);
+}
+
+void startWorldEffects() {
+  initSmoke();
+  initSkidMarks();
+  gWeather.init();
+  gEnvLight.init();
+  initRipples();
+  initVisuals();
+  initRunningGearVisuals();
+  CCourse::init();
+}
+
 void gameMain(int argc, char** argv) {
   gVersion = 139;
 
@@ -147,18 +181,7 @@ void gameMain(int argc, char** argv) {
   initTimer();
   detectProcessor();
 
-  readSettings();
-  CPod::init(gPod);
-
-  // While the message table loads a loose file wins over an archived one;
-  // from then on the archives are asked first.
-  addGetFileInfoHook(getDiskFileInfo);
-  addGetFileInfoHook(getArchiveFileInfo);
-  loadMessageFile(".\\msglist.txt");
-  removeGetFileInfoHook(getArchiveFileInfo);
-  removeGetFileInfoHook(getDiskFileInfo);
-  addGetFileInfoHook(getArchiveFileInfo);
-  addGetFileInfoHook(getDiskFileInfo);
+  openGameFiles();
 
   gSound.openDevice();
   perfTestInit();
@@ -182,21 +205,10 @@ void gameMain(int argc, char** argv) {
   initDesktop();
   gTruckForce.init();
 
-  gRace.init();
-  gSettings.setSection("Game");
-  gRace.readRaceSettings(gSettings);
-  gSettings.setSection("Players");
-  gRace.readProfiles(gSettings);
+  startRaceObject();
   resetRaceSelection();
 
-  initSmoke();
-  initSkidMarks();
-  gWeather.init();
-  gEnvLight.init();
-  initRipples();
-  initVisuals();
-  initRunningGearVisuals();
-  CCourse::init();
+  startWorldEffects();
 
   // The controllers start, the network game starts, and the controllers
   // start once more (closing writes their settings file, then they reopen).

@@ -11,6 +11,14 @@ void gameMain(int argc, char** argv);
 // Runs the shutdown sequence.
 void shutdownGame();
 
+// Steps of the start-up that the tools' start-up (tool_startup.h) shares:
+// the settings file, the archives and the message table (from the install
+// folder, the current folder); the race object with the race settings and
+// the player profiles; the world's effects, the vehicle visuals and the course.
+void openGameFiles();
+void startRaceObject();
+void startWorldEffects();
+
 // The memory warnings of start-up: the text shown for the given figures, or
 // empty when there is nothing to warn about.
 struct SMemoryWarnings {

@@ -401,5 +401,6 @@ void loadTruckTextures() {
       else CMini3D::selectTexture(v.bodyDirtTexture, 0);
     }
   }
-  loadDriverFigureModels();
+  // The driver figure sits in every truck; a situation without trucks needs none.
+  if (gSituation.vehicleCount > 0) loadDriverFigureModels();
 }

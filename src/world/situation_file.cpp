@@ -30,6 +30,7 @@
 #include "render/model_3d.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
+#include "sim/truck_models.h"
 #include "sound/sound.h"
 #include "ui/editor_tools.h"
 #include "world/ai_life.h"
@@ -644,6 +645,7 @@ void CSituation::loadTextures() {
     }
   }
   step("Loading vehicle textures");
+  loadTruckTextures();
   if (gWheelModels) gWheelModels->loadTextures();
   if (gRunningGearModels) gRunningGearModels->loadTextures();
   if (raceType == 5) getObjectModel("bomb.smf")->loadTextures();

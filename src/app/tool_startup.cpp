@@ -1,0 +1,181 @@
+#include "app/tool_startup.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "app/startup.h"
+#include "foundation/config/message_table.h"
+#include "foundation/config/settings.h"
+#include "foundation/files/pod_manager.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/text_format.h"
+#include "gfx2d/draw2d.h"
+#include "platform/gl_context.h"
+#include "platform/platform.h"
+#include "race/course.h"
+#include "race/race.h"
+#include "render/driver_binding.h"
+#include "render/mini3d.h"
+#include "render/mini3d_internal.h"
+#include "render/model.h"
+#include "render/screen.h"
+#include "render/texture_cache.h"
+#include "sim/simulation.h"
+#include "world/env_light.h"
+#include "world/ground.h"
+#include "world/mirror.h"
+#include "world/running_gear.h"
+#include "world/situation.h"
+#include "world/smoke.h"
+#include "world/weather.h"
+#include "world/world_effects.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kTextureCapacity = 1500;
+
+EToolRenderer gRenderer = EToolRenderer::kSoftware;
+bool gRaceStarted = false;
+bool gModulesStarted = false;
+
+// The renderer that draws nothing: every entry accepts its call. Its frame
+// is a block of memory of the video mode's size, so that software drawing
+// into a locked frame has somewhere to go.
+std::vector<uint8_t> gNoFrame;
+
+template <typename... Arguments>
+int32_t acceptCall(Arguments...) {
+  return 1;
+}
+int32_t noTextures(int32_t) { return 0; }
+int32_t noVideoMode(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t** rows) {
+  if (width <= 0 || height <= 0) return 0;
+  const size_t pitch = size_t(width) * size_t(bitsPerPixel / 8);
+  gNoFrame.assign(pitch * size_t(height), 0);
+  if (rows)
+    for (int32_t y = 0; y < height && y < gScreenRowCount; ++y) rows[y] = gNoFrame.data() + pitch * size_t(y);
+  return 1;
+}
+
+bool startNoRenderer(std::string& error) {
+  // The screen of the software renderer first: its row table is the one the
+  // frame is lent through.
+  gScreenBpp = 32;
+  initVideo();
+  if (setScreenResolution(kWidth, kHeight, 32) != 1) return error = "cannot set the screen", false;
+#define DC_ACCEPT_ENTRY(slot, name, required, params) gDriverTable.name = &acceptCall;
+  DC_APIDLL_ENTRIES(DC_ACCEPT_ENTRY)
+#undef DC_ACCEPT_ENTRY
+  gDriverTable.APIDLLsetVideoMode2 = noVideoMode;
+  gDriverTable.APIDLLgetTextureInfo = noTextures;
+  gDriverBound = 1;
+  useDirect3D = 1;
+  if (APIsetVideoMode(kWidth, kHeight, 32) != 1 || !gDriverActive) return error = "no renderer could start", false;
+  return true;
+}
+
+bool startRenderer(const SToolStartup& options, std::string& error) {
+  if (!plat::startWindowSystem()) return error = "no window system", false;
+  if (!gMainWindow) createGameWindow();
+  if (!gMainWindow) return error = "cannot open the window", false;
+  gAppActive = 1;
+  gPauseWhenInactive = 0;
+  gRenderer = options.renderer;
+  switch (options.renderer) {
+    case EToolRenderer::kSoftware:
+      useDirect3D = 0;
+      init2d();
+      if (gDriverActive) return error = "the software renderer did not start", false;
+      return true;
+    case EToolRenderer::kDriver:
+      if (!plat::glAvailable()) return error = "no OpenGL for this display", false;
+      // The drivers lie in the install folder, beside the game.
+      setProgramFolder(plat::currentFolder().c_str());
+      copyText(rendererDLLPath, sizeof rendererDLLPath, options.driver.c_str());
+      useDirect3D = 1;
+      useAGPFlag = 1;
+      // As the game's acceleration mode: the driver's mode is the screen's
+      // size, which every drawing routine reads (the mirror's inset is
+      // centred in it, full-screen viewports span it).
+      gScreenWidth = kWidth;
+      gScreenHeight = kHeight;
+      gScreenBpp = 32;
+      if (initRenderDriver(gMainWindow) != 1 || APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp) != 1 ||
+          !gDriverActive)
+        return error = "the renderer " + options.driver + " did not start", false;
+      return true;
+    case EToolRenderer::kNone:
+      return startNoRenderer(error);
+  }
+  return error = "unknown renderer", false;
+}
+
+}  // namespace
+
+bool startToolGame(const SToolStartup& options, std::string& error) {
+  // As the game's start-up: the processor decides which span fillers the
+  // software renderer uses (those that shade and fog need MMX).
+  initTimer();
+  detectProcessor();
+  if (options.race) openGameFiles();
+  if (!startRenderer(options, error)) return false;
+  mini3d::resetModuleState();
+  initTexture(kTextureCapacity);
+  CMini3D::init();
+  initModelVertexPool();
+  gGround->init();
+  if (options.race) gSituation.init();
+  gModulesStarted = true;
+  if (options.race) {
+    startRaceObject();
+    startWorldEffects();
+    gRaceStarted = true;
+  } else {
+    gRace.init();
+    CCourse::init();
+    gWeather.init();
+    gEnvLight.init();
+    initVisuals();
+  }
+  initSimulation();
+  return true;
+}
+
+void shutdownToolGame() {
+  if (gModulesStarted) {
+    gSituation.reset(0);
+    killSimulation();
+    if (gRaceStarted) {
+      killSmoke();
+      killSkidMarks();
+      killRipples();
+      freeRunningGearVisuals();
+      gRace.kill();
+    }
+    CCourse::kill();
+    gWeather.kill();
+    gEnvLight.kill();
+    killVisuals();
+    gGround->kill();
+    killModelVertexPool();
+    killTexture();
+    CMini3D::kill();
+    mini3d::resetModuleState();
+    gModulesStarted = false;
+  }
+  if (gRenderer != EToolRenderer::kSoftware && gDriverBound) {
+    APIrestoreVideoMode();
+    APIkill();
+  }
+  if (gRenderer != EToolRenderer::kDriver) kill2d();
+  gNoFrame.clear();
+  if (gRaceStarted) {
+    if (gPod) gPod->close();
+    freeMessageFile();
+    gRaceStarted = false;
+  }
+  gRenderer = EToolRenderer::kSoftware;
+}

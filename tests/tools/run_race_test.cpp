@@ -1,0 +1,160 @@
+// The headless race command as a program, on a sample install made by its
+// makers as a new user gets it: the script drives the player's truck round
+// one lap ahead of the computer driver, and the command prints the places,
+// the points by place and the race record; a time limit ends a race early;
+// bad options are refused with their reason.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// One row of the printed results.
+struct SResultRow {
+  int place = 0;
+  std::string name, truck;
+  int laps = -1;
+  float raceTime = -1.0f, bestLap = -1.0f;
+  int points = -1;
+  bool bestLapMark = false;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The rows of the results table: a place, a two-word driver name, the truck
+// file, laps, race time, best lap, points, and the best-lap mark.
+std::vector<SResultRow> resultRows(const std::string& output) {
+  std::vector<SResultRow> rows;
+  bool inTable = false;
+  for (const std::string& line : linesOf(output)) {
+    if (line.rfind("place  driver", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    std::istringstream in(line);
+    SResultRow row;
+    std::string first, second;
+    if (!(in >> row.place >> first >> second >> row.truck >> row.laps >> row.raceTime >> row.bestLap >> row.points))
+      break;
+    row.name = first + " " + second;
+    std::string rest;
+    std::getline(in, rest);
+    row.bestLapMark = rest.find("best lap") != std::string::npos;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string lineStarting(const std::string& output, const std::string& start) {
+  for (const std::string& line : linesOf(output))
+    if (line.rfind(start, 0) == 0) return line;
+  return "";
+}
+
+class RunRace : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The loading steps' trace stays out of the printed results.
+    setenv("DUNECREST_DEBUG_LOG", "/dev/null", 1);
+    sInstall = new TempDir;
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race"}) {
+      const SRun run = runTool(tool, quoted(game()));
+      ASSERT_EQ(run.exitCode, 0) << tool << ": " << run.output;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete sInstall;
+    sInstall = nullptr;
+    unsetenv("DUNECREST_DEBUG_LOG");
+  }
+  static std::string game() { return sInstall->file("game"); }
+
+  static TempDir* sInstall;
+};
+TempDir* RunRace::sInstall = nullptr;
+
+TEST_F(RunRace, ThePlayerWinsASingleRaceOnTheSampleInstall) {
+  const SRun run = runTool("run_race", quoted(game()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(lineStarting(run.output, "track "), "track SAMPLE.SIT (Sample Lake), 1 lap, 1 computer driver")
+      << run.output;
+  EXPECT_NE(lineStarting(run.output, "race ended after ").find("(finished)"), std::string::npos) << run.output;
+
+  const std::vector<SResultRow> rows = resultRows(run.output);
+  ASSERT_EQ(rows.size(), 2u) << run.output;
+  // The player finished the one lap first: 900 points, and a best lap that
+  // is the whole race (one lap earns no best-lap bonus).
+  const SResultRow& player = rows[0];
+  EXPECT_EQ(player.place, 1);
+  EXPECT_EQ(player.name, "Player 1");
+  EXPECT_EQ(player.laps, 1);
+  EXPECT_GT(player.raceTime, 0.0f);
+  EXPECT_FLOAT_EQ(player.bestLap, player.raceTime);
+  EXPECT_EQ(player.points, 900);
+  EXPECT_FALSE(player.bestLapMark);
+  // The computer driver did not finish: second place, 700 points, no time.
+  const SResultRow& bot = rows[1];
+  EXPECT_EQ(bot.place, 2);
+  EXPECT_EQ(bot.name, "BotRacer 1");
+  EXPECT_EQ(bot.laps, 0);
+  EXPECT_EQ(bot.raceTime, 0.0f);
+  EXPECT_EQ(bot.points, 700);
+  // The trucks are the install's two.
+  EXPECT_NE(player.truck, bot.truck);
+  for (const SResultRow* row : {&player, &bot})
+    EXPECT_TRUE(row->truck == "sample.trk" || row->truck == "hauler.trk") << row->truck;
+  // The record of the last eight places, latest first: this race's only.
+  EXPECT_EQ(lineStarting(run.output, "race record"), "race record (latest first): 1 0 0 0 0 0 0 0") << run.output;
+}
+
+TEST_F(RunRace, ATimeLimitEndsTheRaceUnfinished) {
+  const SRun run = runTool("run_race", "--seconds 2 --opponents 0 " + quoted(game()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(lineStarting(run.output, "track "), "track SAMPLE.SIT (Sample Lake), 1 lap, 0 computer drivers");
+  EXPECT_EQ(lineStarting(run.output, "race ended after "), "race ended after 2.0 s (time limit reached)")
+      << run.output;
+  const std::vector<SResultRow> rows = resultRows(run.output);
+  ASSERT_EQ(rows.size(), 1u) << run.output;
+  EXPECT_EQ(rows[0].laps, 0);
+  EXPECT_EQ(rows[0].raceTime, 0.0f);
+}
+
+TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
+  struct SCase {
+    const char* options;
+    int exitCode;
+    const char* text;
+  };
+  const SCase cases[] = {
+      {"--laps 0", 1, "--laps must be 1..20"},
+      {"--laps 21", 1, "--laps must be 1..20"},
+      {"--opponents 8", 1, "--opponents must be 0..7"},
+      {"--seconds 0", 1, "--seconds must be a positive number"},
+      {"--renderer fancy", 1, "--renderer must be none or software"},
+      {"--track nosuch.sit", 1, "the track nosuch.sit is not listed"},
+      {"--fast", 2, "unknown option '--fast'"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.options);
+    const SRun run = runTool("run_race", std::string(c.options) + " " + quoted(game()));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.text), std::string::npos) << run.output;
+  }
+  const SRun missing = runTool("run_race", quoted(sInstall->file("no such folder")));
+  EXPECT_EQ(missing.exitCode, 1) << missing.output;
+  EXPECT_NE(missing.output.find("cannot enter"), std::string::npos) << missing.output;
+}
+
+}  // namespace
