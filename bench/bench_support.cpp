@@ -10,7 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "render/driver_binding.h"
 #include "render/texture_list.h"
 #include "world/ground.h"
 
@@ -89,26 +88,52 @@ SDrawCount gDrawCount;
 
 namespace {
 
-int32_t countList(int32_t triangles) {
+int32_t countList(int32_t vertices, int32_t triangles) {
   ++gDrawCount.lists;
+  gDrawCount.vertices += vertices;
   gDrawCount.triangles += triangles;
   return 1;
 }
-int32_t countPlainList(const SVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return countList(t); }
-int32_t countLitList(const SLitVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return countList(t); }
-int32_t countScreenList(const SD3DTLVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return countList(t); }
+int32_t countPlainList(const SVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) { return countList(v, t); }
+int32_t countLitList(const SLitVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) { return countList(v, t); }
+int32_t countScreenList(const SD3DTLVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) {
+  return countList(v, t);
+}
+int32_t countProjectedList(const STLVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) {
+  return countList(v, t);
+}
 int32_t acceptTransform(const float*, float, float, int32_t, const float*, const float*) { return 1; }
 int32_t acceptClear() { return 1; }
 
+void setCountingLists(unsigned lists) {
+  gDriverTable.APIDLLpolyList = lists & kCountPlainLists ? countPlainList : nullptr;
+  gDriverTable.APIDLLpolyListD3DL = lists & kCountLitLists ? countLitList : nullptr;
+  gDriverTable.APIDLLpolyListD3DTL = lists & kCountScreenLists ? countScreenList : nullptr;
+  gDriverTable.APIDLLpolyListTL = lists & kCountProjectedLists ? countProjectedList : nullptr;
+  gDrawCount = SDrawCount{};
+}
+
 }  // namespace
 
-void installCountingDriver() {
+void installCountingDriver(unsigned lists) {
   gDriverTable = SDriverTable{};
-  gDriverTable.APIDLLpolyList = countPlainList;
-  gDriverTable.APIDLLpolyListD3DL = countLitList;
-  gDriverTable.APIDLLpolyListD3DTL = countScreenList;
+  setCountingLists(lists);
   gDriverTable.APIDLLsetTransform = acceptTransform;
   gDriverTable.APIDLLclearZBuffer = acceptClear;
   gDriverActive = 1;
-  gDrawCount = SDrawCount{};
+}
+
+void removeCountingDriver() {
+  gDriverTable = SDriverTable{};
+  gDriverActive = 0;
+}
+
+CCountingDriver::CCountingDriver(unsigned lists, bool listsOnly) : mSaved(gDriverTable), mSavedActive(gDriverActive) {
+  if (listsOnly) setCountingLists(lists);
+  else installCountingDriver(lists);
+}
+
+CCountingDriver::~CCountingDriver() {
+  gDriverTable = mSaved;
+  gDriverActive = mSavedActive;
 }

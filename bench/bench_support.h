@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "render/driver_binding.h"
+
 // Allocations the program has made so far: every operator new of a benchmark
 // program is counted (bench_support.cpp replaces them).
 uint64_t allocationCount();
@@ -33,12 +35,42 @@ std::string shellQuoted(const std::string& text);
 std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::initializer_list<const char*> makers,
                             const char* driverFile);
 
-// A renderer driver that draws nothing: it counts the polygon lists (plain,
-// lit and screen) and their triangles, and accepts transforms and clears.
+// A renderer driver that draws nothing: it counts the polygon lists it takes
+// and their vertices and triangles, and accepts transforms and depth clears.
+// Which lists it takes decides how much the 3D front end does before them:
+// with the plain lists it hands the untransformed vertices on; with only the
+// projected ones it transforms, lights, clips and projects every vertex itself.
+enum : unsigned {
+  kCountPlainLists = 1,      // untransformed vertices
+  kCountLitLists = 2,        // pre-lit vertices
+  kCountScreenLists = 4,     // screen vertices that are already transformed
+  kCountProjectedLists = 8,  // vertices the front end projected
+  kCountEveryList = 15,
+};
 struct SDrawCount {
   int64_t lists = 0;
+  int64_t vertices = 0;
   int64_t triangles = 0;
 };
 extern SDrawCount gDrawCount;
-// Binds that driver as the active one and zeroes the counts.
-void installCountingDriver();
+// Binds that driver, taking the lists named, as the active one and zeroes the counts.
+void installCountingDriver(unsigned lists = kCountPlainLists | kCountLitLists | kCountScreenLists);
+// Unbinds it: an empty driver table, and no driver active.
+void removeCountingDriver();
+
+// While it lives, the counting driver stands in for the bound one (whose table
+// and active flag come back at the end); with `listsOnly` only the bound
+// driver's polygon lists named are swapped and the rest of it (state,
+// transforms, render targets, present) goes on working.
+class CCountingDriver {
+ public:
+  explicit CCountingDriver(unsigned lists = kCountPlainLists | kCountLitLists | kCountScreenLists,
+                           bool listsOnly = false);
+  ~CCountingDriver();
+  CCountingDriver(const CCountingDriver&) = delete;
+  CCountingDriver& operator=(const CCountingDriver&) = delete;
+
+ private:
+  SDriverTable mSaved;
+  int32_t mSavedActive = 0;
+};
