@@ -102,8 +102,15 @@ int32_t countScreenList(const SD3DTLVertex*, int32_t v, const uint16_t*, int32_t
 int32_t countProjectedList(const STLVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) {
   return countList(v, t);
 }
-int32_t acceptTransform(const float*, float, float, int32_t, const float*, const float*) { return 1; }
-int32_t acceptClear() { return 1; }
+// Any entry, whatever it takes: done, or refused.
+template <typename... Arguments>
+int32_t acceptCall(Arguments...) {
+  return 1;
+}
+template <typename... Arguments>
+int32_t refuseCall(Arguments...) {
+  return 0;
+}
 
 void setCountingLists(unsigned lists) {
   gDriverTable.APIDLLpolyList = lists & kCountPlainLists ? countPlainList : nullptr;
@@ -118,8 +125,14 @@ void setCountingLists(unsigned lists) {
 void installCountingDriver(unsigned lists) {
   gDriverTable = SDriverTable{};
   setCountingLists(lists);
-  gDriverTable.APIDLLsetTransform = acceptTransform;
-  gDriverTable.APIDLLclearZBuffer = acceptClear;
+  // Every entry a driver must have is done at once, so that a whole race can
+  // run on it; only its frame cannot be lent out, so nothing is drawn in 2D.
+#define DC_ACCEPT_REQUIRED(slot, name, required, params) \
+  if (required) gDriverTable.name = acceptCall;
+  DC_APIDLL_ENTRIES(DC_ACCEPT_REQUIRED)
+#undef DC_ACCEPT_REQUIRED
+  gDriverTable.APIDLLlockFrame = refuseCall;
+  gDriverTable.APIDLLsetTransform = acceptCall;
   gDriverActive = 1;
 }
 

@@ -36,7 +36,9 @@ std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::in
                             const char* driverFile);
 
 // A renderer driver that draws nothing: it counts the polygon lists it takes
-// and their vertices and triangles, and accepts transforms and depth clears.
+// and their vertices and triangles, accepts transforms and every call a driver
+// must answer (clears, scenes, textures, present), and refuses to lend its
+// frame for drawing in 2D.
 // Which lists it takes decides how much the 3D front end does before them:
 // with the plain lists it hands the untransformed vertices on; with only the
 // projected ones it transforms, lights, clips and projects every vertex itself.
