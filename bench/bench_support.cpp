@@ -6,12 +6,17 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <system_error>
 #include <vector>
 
+#include "foundation/io/streams.h"
 #include "render/texture_list.h"
 #include "world/ground.h"
+#include "world/situation.h"
+#include "world/situation_file.h"
 
 namespace {
 uint64_t gAllocations = 0;
@@ -82,6 +87,31 @@ std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::in
     if (std::system(copy.c_str()) != 0) return std::fprintf(stderr, "cannot copy %s\n", driverFile), "";
   }
   return game;
+}
+
+bool rewriteSituation(const char* source, const char* target, const std::function<bool()>& change,
+                      std::vector<uint8_t>* written) {
+  std::ifstream in(source, std::ios::binary);
+  const std::vector<uint8_t> text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (text.empty()) return std::fprintf(stderr, "cannot read %s\n", source), false;
+  CInStreamMemory stream;
+  stream.open(text.data(), int32_t(text.size()));
+  char error[256] = "";
+  if (!tryReadSituation(&gSituation, &stream, error, sizeof error)) {
+    gSituation.reset(0);
+    return std::fprintf(stderr, "%s\n", error), false;
+  }
+  const bool changed = change();
+  COutStreamMemory out;
+  const bool ok = changed && writeSituation(&gSituation, &out);
+  gSituation.reset(0);
+  if (!ok) return std::fprintf(stderr, "cannot write %s\n", target), false;
+  std::vector<uint8_t> bytes(out.data(), out.data() + out.size());
+  std::ofstream file(target, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!file.flush()) return std::fprintf(stderr, "cannot write %s\n", target), false;
+  if (written) *written = std::move(bytes);
+  return true;
 }
 
 SDrawCount gDrawCount;

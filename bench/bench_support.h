@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "render/driver_binding.h"
 
@@ -34,6 +36,14 @@ std::string shellQuoted(const std::string& text);
 // reason printed.
 std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::initializer_list<const char*> makers,
                             const char* driverFile);
+
+// Reads the situation text at `source` into gSituation (the ground must be
+// made, as the stadium section reads it), lets `change` edit the world, and
+// writes it in the current version to `target` (and into `written` when
+// given); the world is emptied again. False with the reason printed when a
+// step fails.
+bool rewriteSituation(const char* source, const char* target, const std::function<bool()>& change,
+                      std::vector<uint8_t>* written = nullptr);
 
 // A renderer driver that draws nothing: it counts the polygon lists it takes
 // and their vertices and triangles, accepts transforms and every call a driver

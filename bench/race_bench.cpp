@@ -20,8 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,7 +29,6 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/files/pod_manager.h"
 #include "foundation/files/pod_writer.h"
-#include "foundation/io/streams.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
 #include "platform/platform.h"
@@ -49,7 +46,6 @@
 #include "world/mirror.h"
 #include "world/running_gear.h"
 #include "world/situation.h"
-#include "world/situation_file.h"
 #include "world/weather.h"
 #include "world/world_effects.h"
 
@@ -73,61 +69,39 @@ constexpr float kBackLaneGap = 25.0f;
 
 // ---------------------------------------------------------------- the install
 
-bool readFile(const char* path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return bool(in) || in.eof();
-}
-
-bool writeFile(const char* path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-  return bool(out);
-}
-
 // The sample situation with eight grid places: the two it has, then six more
 // behind them on the first straight, each with the second place's truck (the
 // last in a lane of its own, see above); written back and packed into the
 // sample's archive again.
 bool widenGrid() {
-  std::vector<uint8_t> text;
-  if (!readFile("world/sample.sit", text) || text.empty()) return std::fprintf(stderr, "no world/sample.sit\n"), false;
-  CInStreamMemory in;
-  in.open(text.data(), int32_t(text.size()));
-  char error[256] = "";
-  gGround->init();  // the stadium section reads the ground under its seats
-  gSituation.init();
-  if (!tryReadSituation(&gSituation, &in, error, sizeof error)) return std::fprintf(stderr, "%s\n", error), false;
-  if (gSituation.vehicleCount < 2) return std::fprintf(stderr, "the sample situation has no second grid place\n"), false;
-  const CVehicle& front = gSituation.vehicles[0];
-  const CVehicle& second = gSituation.vehicles[1];
-  const CVector along(std::sin(front.wOrient.y), 0.0f, std::cos(front.wOrient.y));
-  const CVector across(along.z, 0.0f, -along.x);
-  const CVector toSecond = second.wPos - front.wPos;
-  const float laneSide = toSecond.x * across.x + toSecond.z * across.z < 0.0f ? -1.0f : 1.0f;
-  for (int i = gSituation.vehicleCount; i < kTrucks; ++i) {
-    CVehicle& v = gSituation.vehicles[i];
-    v.setName(second.props->staticName);
-    v.objectIndex = int16_t(i);
-    const float lateral = i == kTrucks - 1 ? -laneSide * kBackLaneGap : laneSide * kGridLaneGap * float(i % 2);
-    v.wPos = front.wPos - along * (kGridRowGap * float(i)) + across * lateral;
-    v.wPos.y = second.wPos.y;
-    v.wOrient = front.wOrient;
-  }
-  gSituation.vehicleCount = kTrucks;
-  std::vector<uint8_t> widened(1 << 22);
-  COutStreamMemory out;
-  out.open(widened.data(), int32_t(widened.size()));
-  const bool written = writeSituation(&gSituation, &out);
-  gSituation.reset(0);
-  if (!written) return std::fprintf(stderr, "cannot write the widened situation\n"), false;
-  widened.resize(size_t(out.size()));
+  gGround->init();
+  std::vector<uint8_t> widened;
+  const bool written = rewriteSituation("world/sample.sit", "world/sample.sit", [] {
+    if (gSituation.vehicleCount < 2) return std::fprintf(stderr, "the sample situation has no second grid place\n"), false;
+    const CVehicle& front = gSituation.vehicles[0];
+    const CVehicle& second = gSituation.vehicles[1];
+    const CVector along(std::sin(front.wOrient.y), 0.0f, std::cos(front.wOrient.y));
+    const CVector across(along.z, 0.0f, -along.x);
+    const CVector toSecond = second.wPos - front.wPos;
+    const float laneSide = toSecond.x * across.x + toSecond.z * across.z < 0.0f ? -1.0f : 1.0f;
+    for (int i = gSituation.vehicleCount; i < kTrucks; ++i) {
+      CVehicle& v = gSituation.vehicles[i];
+      v.setName(second.props->staticName);
+      v.objectIndex = int16_t(i);
+      const float lateral = i == kTrucks - 1 ? -laneSide * kBackLaneGap : laneSide * kGridLaneGap * float(i % 2);
+      v.wPos = front.wPos - along * (kGridRowGap * float(i)) + across * lateral;
+      v.wPos.y = second.wPos.y;
+      v.wOrient = front.wOrient;
+    }
+    gSituation.vehicleCount = kTrucks;
+    return true;
+  }, &widened);
+  if (!written) return false;
   SPodWriteOptions options;
   options.comment = "Dunecrest 2 sample track, eight grid places";
-  std::string podError;
-  if (!writeFile("world/sample.sit", widened.data(), widened.size()) ||
-      !writePodFile("sample.pod", options, {{"WORLD\\SAMPLE.SIT", widened, 0}}, podError))
-    return std::fprintf(stderr, "cannot pack the widened situation %s\n", podError.c_str()), false;
+  std::string error;
+  if (!writePodFile("sample.pod", options, {{"WORLD\\SAMPLE.SIT", widened, 0}}, error))
+    return std::fprintf(stderr, "cannot pack the widened situation: %s\n", error.c_str()), false;
   return true;
 }
 
