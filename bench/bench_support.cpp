@@ -12,11 +12,29 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/config/message_table.h"
+#include "foundation/config/settings.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/files/pod_manager.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/entry_point.h"
+#include "platform/platform.h"
+#include "race/course.h"
+#include "race/race.h"
+#include "render/mini3d.h"
+#include "render/model.h"
+#include "render/screen.h"
+#include "render/texture_cache.h"
 #include "render/texture_list.h"
+#include "sim/simulation.h"
+#include "world/env_light.h"
 #include "world/ground.h"
+#include "world/mirror.h"
+#include "world/running_gear.h"
 #include "world/situation.h"
 #include "world/situation_file.h"
+#include "world/weather.h"
+#include "world/world_effects.h"
 
 namespace {
 uint64_t gAllocations = 0;
@@ -87,6 +105,48 @@ std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::in
     if (std::system(copy.c_str()) != 0) return std::fprintf(stderr, "cannot copy %s\n", driverFile), "";
   }
   return game;
+}
+
+bool startHeadlessGame(int width, int height) {
+  static int started = -1;
+  if (started >= 0) return started == 1;
+  started = 0;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  readSettings();
+  CPod::init(gPod);
+  addGetFileInfoHook(getArchiveFileInfo);
+  addGetFileInfoHook(getDiskFileInfo);
+  loadMessageFile(".\\msglist.txt");
+  if (!plat::startWindowSystem()) return std::fprintf(stderr, "no window system\n"), false;
+  gMainWindow = plat::createWindow("Dunecrest2", windowProc);
+  if (!gMainWindow) return std::fprintf(stderr, "cannot open the window\n"), false;
+  gAppActive = 1;
+  gPauseWhenInactive = 0;
+  gScreenBpp = 32;
+  initVideo();
+  if (setScreenResolution(width, height, 32) != 1) return std::fprintf(stderr, "cannot set the screen\n"), false;
+  initTexture(1500);
+  CMini3D::init();
+  initModelVertexPool();
+  gGround->init();
+  gSituation.init();
+  gRace.init();
+  gSettings.setSection("Game");
+  gRace.readRaceSettings(gSettings);
+  gSettings.setSection("Players");
+  gRace.readProfiles(gSettings);
+  initSmoke();
+  initSkidMarks();
+  gWeather.init();
+  gEnvLight.init();
+  initRipples();
+  initVisuals();
+  initRunningGearVisuals();
+  CCourse::init();
+  initSimulation();
+  started = 1;
+  return true;
 }
 
 bool rewriteSituation(const char* source, const char* target, const std::function<bool()>& change,

@@ -37,6 +37,13 @@ std::string shellQuoted(const std::string& text);
 std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::initializer_list<const char*> makers,
                             const char* driverFile);
 
+// Starts the game in the current folder (a sample install) as the headless
+// race command does, without a renderer driver: settings, archives, messages,
+// a hidden window with a software screen of the size given, the 3D front end,
+// the race object with its settings and profiles, the world's effects and the
+// simulation. Once per program; false with the reason printed when a step fails.
+bool startHeadlessGame(int width, int height);
+
 // Reads the situation text at `source` into gSituation (the ground must be
 // made, as the stadium section reads it), lets `change` edit the world, and
 // writes it in the current version to `target` (and into `written` when

@@ -24,30 +24,14 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "foundation/config/message_table.h"
-#include "foundation/config/settings.h"
-#include "foundation/files/file_layer.h"
-#include "foundation/files/pod_manager.h"
 #include "foundation/files/pod_writer.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
-#include "platform/platform.h"
-#include "race/course.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
-#include "render/mini3d.h"
-#include "render/model.h"
-#include "render/screen.h"
-#include "render/texture_cache.h"
-#include "sim/simulation.h"
-#include "world/env_light.h"
 #include "world/ground.h"
-#include "world/mirror.h"
-#include "world/running_gear.h"
 #include "world/situation.h"
-#include "world/weather.h"
-#include "world/world_effects.h"
 
 namespace {
 
@@ -106,49 +90,15 @@ bool widenGrid() {
 }
 
 // Once per program: the install written and entered, the game started up as
-// the headless race command starts it. False (the reason printed) when that fails.
+// the headless race command starts it (see the helpers). False (the reason printed) when that fails.
 bool startGame() {
   static const bool started = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("DUNECREST_MESSAGES", "stderr", 0);
     setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);  // the loading steps' trace
     const std::string game = writeSampleGame(
         "dc_race_bench_", DC_TOOLS_DIR,
         {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race"}, nullptr);
-    if (game.empty() || chdir(game.c_str()) != 0 || !widenGrid()) return false;
-    readSettings();
-    CPod::init(gPod);
-    addGetFileInfoHook(getArchiveFileInfo);
-    addGetFileInfoHook(getDiskFileInfo);
-    loadMessageFile(".\\msglist.txt");
-    if (!plat::startWindowSystem()) return std::fprintf(stderr, "no window system\n"), false;
-    gMainWindow = plat::createWindow("Dunecrest2", windowProc);
-    if (!gMainWindow) return std::fprintf(stderr, "cannot open the window\n"), false;
-    gAppActive = 1;
-    gPauseWhenInactive = 0;
-    gScreenBpp = 32;
-    initVideo();
-    if (setScreenResolution(640, 480, 32) != 1) return std::fprintf(stderr, "cannot set the screen\n"), false;
-    initTexture(1500);
-    CMini3D::init();
-    initModelVertexPool();
-    gGround->init();
-    gSituation.init();
-    gRace.init();
-    gSettings.setSection("Game");
-    gRace.readRaceSettings(gSettings);
-    gSettings.setSection("Players");
-    gRace.readProfiles(gSettings);
-    initSmoke();
-    initSkidMarks();
-    gWeather.init();
-    gEnvLight.init();
-    initRipples();
-    initVisuals();
-    initRunningGearVisuals();
-    CCourse::init();
-    initSimulation();
+    if (game.empty() || chdir(game.c_str()) != 0 || !widenGrid() || !startHeadlessGame(640, 480)) return false;
     if (!gRace.currentTrackInfo()) return std::fprintf(stderr, "the install lists no track\n"), false;
     return true;
   }();
