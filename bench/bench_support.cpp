@@ -6,13 +6,35 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <system_error>
 #include <vector>
 
-#include "render/driver_binding.h"
+#include "foundation/config/message_table.h"
+#include "foundation/config/settings.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/files/pod_manager.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/entry_point.h"
+#include "platform/platform.h"
+#include "race/course.h"
+#include "race/race.h"
+#include "render/mini3d.h"
+#include "render/model.h"
+#include "render/screen.h"
+#include "render/texture_cache.h"
 #include "render/texture_list.h"
+#include "sim/simulation.h"
+#include "world/env_light.h"
 #include "world/ground.h"
+#include "world/mirror.h"
+#include "world/running_gear.h"
+#include "world/situation.h"
+#include "world/situation_file.h"
+#include "world/weather.h"
+#include "world/world_effects.h"
 
 namespace {
 uint64_t gAllocations = 0;
@@ -85,30 +107,136 @@ std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::in
   return game;
 }
 
+bool startHeadlessGame(int width, int height) {
+  static int started = -1;
+  if (started >= 0) return started == 1;
+  started = 0;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  readSettings();
+  CPod::init(gPod);
+  addGetFileInfoHook(getArchiveFileInfo);
+  addGetFileInfoHook(getDiskFileInfo);
+  loadMessageFile(".\\msglist.txt");
+  if (!plat::startWindowSystem()) return std::fprintf(stderr, "no window system\n"), false;
+  gMainWindow = plat::createWindow("Dunecrest2", windowProc);
+  if (!gMainWindow) return std::fprintf(stderr, "cannot open the window\n"), false;
+  gAppActive = 1;
+  gPauseWhenInactive = 0;
+  gScreenBpp = 32;
+  initVideo();
+  if (setScreenResolution(width, height, 32) != 1) return std::fprintf(stderr, "cannot set the screen\n"), false;
+  initTexture(1500);
+  CMini3D::init();
+  initModelVertexPool();
+  gGround->init();
+  gSituation.init();
+  gRace.init();
+  gSettings.setSection("Game");
+  gRace.readRaceSettings(gSettings);
+  gSettings.setSection("Players");
+  gRace.readProfiles(gSettings);
+  initSmoke();
+  initSkidMarks();
+  gWeather.init();
+  gEnvLight.init();
+  initRipples();
+  initVisuals();
+  initRunningGearVisuals();
+  CCourse::init();
+  initSimulation();
+  started = 1;
+  return true;
+}
+
+bool rewriteSituation(const char* source, const char* target, const std::function<bool()>& change,
+                      std::vector<uint8_t>* written) {
+  std::ifstream in(source, std::ios::binary);
+  const std::vector<uint8_t> text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (text.empty()) return std::fprintf(stderr, "cannot read %s\n", source), false;
+  CInStreamMemory stream;
+  stream.open(text.data(), int32_t(text.size()));
+  char error[256] = "";
+  if (!tryReadSituation(&gSituation, &stream, error, sizeof error)) {
+    gSituation.reset(0);
+    return std::fprintf(stderr, "%s\n", error), false;
+  }
+  const bool changed = change();
+  COutStreamMemory out;
+  const bool ok = changed && writeSituation(&gSituation, &out);
+  gSituation.reset(0);
+  if (!ok) return std::fprintf(stderr, "cannot write %s\n", target), false;
+  std::vector<uint8_t> bytes(out.data(), out.data() + out.size());
+  std::ofstream file(target, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!file.flush()) return std::fprintf(stderr, "cannot write %s\n", target), false;
+  if (written) *written = std::move(bytes);
+  return true;
+}
+
 SDrawCount gDrawCount;
 
 namespace {
 
-int32_t countList(int32_t triangles) {
+int32_t countList(int32_t vertices, int32_t triangles) {
   ++gDrawCount.lists;
+  gDrawCount.vertices += vertices;
   gDrawCount.triangles += triangles;
   return 1;
 }
-int32_t countPlainList(const SVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return countList(t); }
-int32_t countLitList(const SLitVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return countList(t); }
-int32_t countScreenList(const SD3DTLVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return countList(t); }
-int32_t acceptTransform(const float*, float, float, int32_t, const float*, const float*) { return 1; }
-int32_t acceptClear() { return 1; }
+int32_t countPlainList(const SVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) { return countList(v, t); }
+int32_t countLitList(const SLitVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) { return countList(v, t); }
+int32_t countScreenList(const SD3DTLVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) {
+  return countList(v, t);
+}
+int32_t countProjectedList(const STLVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) {
+  return countList(v, t);
+}
+// Any entry, whatever it takes: done, or refused.
+template <typename... Arguments>
+int32_t acceptCall(Arguments...) {
+  return 1;
+}
+template <typename... Arguments>
+int32_t refuseCall(Arguments...) {
+  return 0;
+}
+
+void setCountingLists(unsigned lists) {
+  gDriverTable.APIDLLpolyList = lists & kCountPlainLists ? countPlainList : nullptr;
+  gDriverTable.APIDLLpolyListD3DL = lists & kCountLitLists ? countLitList : nullptr;
+  gDriverTable.APIDLLpolyListD3DTL = lists & kCountScreenLists ? countScreenList : nullptr;
+  gDriverTable.APIDLLpolyListTL = lists & kCountProjectedLists ? countProjectedList : nullptr;
+  gDrawCount = SDrawCount{};
+}
 
 }  // namespace
 
-void installCountingDriver() {
+void installCountingDriver(unsigned lists) {
   gDriverTable = SDriverTable{};
-  gDriverTable.APIDLLpolyList = countPlainList;
-  gDriverTable.APIDLLpolyListD3DL = countLitList;
-  gDriverTable.APIDLLpolyListD3DTL = countScreenList;
-  gDriverTable.APIDLLsetTransform = acceptTransform;
-  gDriverTable.APIDLLclearZBuffer = acceptClear;
+  setCountingLists(lists);
+  // Every entry a driver must have is done at once, so that a whole race can
+  // run on it; only its frame cannot be lent out, so nothing is drawn in 2D.
+#define DC_ACCEPT_REQUIRED(slot, name, required, params) \
+  if (required) gDriverTable.name = acceptCall;
+  DC_APIDLL_ENTRIES(DC_ACCEPT_REQUIRED)
+#undef DC_ACCEPT_REQUIRED
+  gDriverTable.APIDLLlockFrame = refuseCall;
+  gDriverTable.APIDLLsetTransform = acceptCall;
   gDriverActive = 1;
-  gDrawCount = SDrawCount{};
+}
+
+void removeCountingDriver() {
+  gDriverTable = SDriverTable{};
+  gDriverActive = 0;
+}
+
+CCountingDriver::CCountingDriver(unsigned lists, bool listsOnly) : mSaved(gDriverTable), mSavedActive(gDriverActive) {
+  if (listsOnly) setCountingLists(lists);
+  else installCountingDriver(lists);
+}
+
+CCountingDriver::~CCountingDriver() {
+  gDriverTable = mSaved;
+  gDriverActive = mSavedActive;
 }

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "render/driver_binding.h"
 
 // Allocations the program has made so far: every operator new of a benchmark
 // program is counted (bench_support.cpp replaces them).
@@ -33,12 +37,59 @@ std::string shellQuoted(const std::string& text);
 std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::initializer_list<const char*> makers,
                             const char* driverFile);
 
-// A renderer driver that draws nothing: it counts the polygon lists (plain,
-// lit and screen) and their triangles, and accepts transforms and clears.
+// Starts the game in the current folder (a sample install) as the headless
+// race command does, without a renderer driver: settings, archives, messages,
+// a hidden window with a software screen of the size given, the 3D front end,
+// the race object with its settings and profiles, the world's effects and the
+// simulation. Once per program; false with the reason printed when a step fails.
+bool startHeadlessGame(int width, int height);
+
+// Reads the situation text at `source` into gSituation (the ground must be
+// made, as the stadium section reads it), lets `change` edit the world, and
+// writes it in the current version to `target` (and into `written` when
+// given); the world is emptied again. False with the reason printed when a
+// step fails.
+bool rewriteSituation(const char* source, const char* target, const std::function<bool()>& change,
+                      std::vector<uint8_t>* written = nullptr);
+
+// A renderer driver that draws nothing: it counts the polygon lists it takes
+// and their vertices and triangles, accepts transforms and every call a driver
+// must answer (clears, scenes, textures, present), and refuses to lend its
+// frame for drawing in 2D.
+// Which lists it takes decides how much the 3D front end does before them:
+// with the plain lists it hands the untransformed vertices on; with only the
+// projected ones it transforms, lights, clips and projects every vertex itself.
+enum : unsigned {
+  kCountPlainLists = 1,      // untransformed vertices
+  kCountLitLists = 2,        // pre-lit vertices
+  kCountScreenLists = 4,     // screen vertices that are already transformed
+  kCountProjectedLists = 8,  // vertices the front end projected
+  kCountEveryList = 15,
+};
 struct SDrawCount {
   int64_t lists = 0;
+  int64_t vertices = 0;
   int64_t triangles = 0;
 };
 extern SDrawCount gDrawCount;
-// Binds that driver as the active one and zeroes the counts.
-void installCountingDriver();
+// Binds that driver, taking the lists named, as the active one and zeroes the counts.
+void installCountingDriver(unsigned lists = kCountPlainLists | kCountLitLists | kCountScreenLists);
+// Unbinds it: an empty driver table, and no driver active.
+void removeCountingDriver();
+
+// While it lives, the counting driver stands in for the bound one (whose table
+// and active flag come back at the end); with `listsOnly` only the bound
+// driver's polygon lists named are swapped and the rest of it (state,
+// transforms, render targets, present) goes on working.
+class CCountingDriver {
+ public:
+  explicit CCountingDriver(unsigned lists = kCountPlainLists | kCountLitLists | kCountScreenLists,
+                           bool listsOnly = false);
+  ~CCountingDriver();
+  CCountingDriver(const CCountingDriver&) = delete;
+  CCountingDriver& operator=(const CCountingDriver&) = delete;
+
+ private:
+  SDriverTable mSaved;
+  int32_t mSavedActive = 0;
+};

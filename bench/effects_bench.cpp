@@ -1,5 +1,5 @@
-// The scene effects at full pools, through a recording driver of the
-// benchmark's own that only counts what it receives: µs per update and per
+// The scene effects at full pools, through a driver that only counts what it
+// receives: µs per update and per
 // draw of each effect, with the allocations each makes per frame (none is
 // the aim).
 //
@@ -19,7 +19,6 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/random_number.h"
 #include "race/race_hooks.h"
-#include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
 #include "render/simple_model.h"
@@ -44,16 +43,6 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 const CVector kCentre(4000, 0, 4000);
 
-int64_t gLists = 0;
-int64_t gTriangles = 0;
-
-int32_t countLitList(const SLitVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
-  ++gLists;
-  gTriangles += t;
-  return 1;
-}
-int32_t acceptTransform(const float*, float, float, int32_t, const float*, const float*) { return 1; }
-
 float groundAt(const CVector& p) { return gGround->groundHeight(p); }
 
 // The driver, the camera 60 feet behind and above the centre looking at it,
@@ -67,10 +56,7 @@ void prepare() {
     initSkidMarks();
     initRipples();
   }
-  gDriverTable = SDriverTable{};
-  gDriverTable.APIDLLpolyListD3DL = countLitList;
-  gDriverTable.APIDLLsetTransform = acceptTransform;
-  gDriverActive = 1;
+  installCountingDriver(kCountLitLists);
   CMini3D::setViewport(0, 0, 639, 479);
   CMini3D::setZoom(1.0f);
   CMini3D::setNearFar(1.0f, 8192.0f);
@@ -81,16 +67,15 @@ void prepare() {
   gWorldActive = 1;
   gSimList.dt = kFrame;
   seedRandomNumbers(1);
-  gLists = gTriangles = 0;
+  gDrawCount = SDrawCount{};
 }
 
 void finish(benchmark::State& state, uint64_t allocationsBefore) {
   state.counters["allocations/frame"] =
       double(allocationCount() - allocationsBefore) / double(state.iterations());
-  state.counters["lists/draw"] = double(gLists) / double(state.iterations());
-  state.counters["triangles/draw"] = double(gTriangles) / double(state.iterations());
-  gDriverTable = SDriverTable{};
-  gDriverActive = 0;
+  state.counters["lists/draw"] = double(gDrawCount.lists) / double(state.iterations());
+  state.counters["triangles/draw"] = double(gDrawCount.triangles) / double(state.iterations());
+  removeCountingDriver();
 }
 
 // Ten trucks round the centre, moving forward at 40 ft/s, wheels on the ground.
@@ -336,7 +321,7 @@ void ScrubDraw(benchmark::State& state) {
   setWaterLevel(0.0f, true);
   listScrubTiles();
   gGround->drawScrub();  // fills the heights once, as the first frame over the tiles does
-  gLists = gTriangles = 0;
+  gDrawCount = SDrawCount{};
   const uint64_t before = allocationCount();
   for (auto _ : state) gGround->drawScrub();
   finish(state, before);
@@ -349,7 +334,7 @@ void ScrubCrush(benchmark::State& state) {
   placeTrucks(0.0f);
   listScrubTiles();
   gGround->drawScrub();
-  gLists = gTriangles = 0;
+  gDrawCount = SDrawCount{};
   const uint64_t before = allocationCount();
   for (auto _ : state) gGround->crushVegetation();
   finish(state, before);

@@ -22,19 +22,11 @@
 #include "race/level.h"
 #include "race/race_loop.h"
 #include "race/race_hooks.h"
-#include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "world/situation.h"
 #include "world/view.h"
 
 namespace {
-
-
-int64_t gTriangles = 0;
-int32_t countPolyList(const SVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) { return gTriangles += t, 1; }
-int32_t countPolyListD3DL(const SLitVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
-  return gTriangles += t, 1;
-}
 
 bool openSampleRace() {
   static const bool open = [] {
@@ -60,16 +52,12 @@ bool openSampleRace() {
 
 void BM_GameFrameCounting(benchmark::State& state) {
   if (!openSampleRace()) return state.SkipWithError("the sample race did not open");
-  const SDriverTable saved = gDriverTable;
-  gDriverTable.APIDLLpolyList = countPolyList;
-  gDriverTable.APIDLLpolyListD3DL = countPolyListD3DL;
-  gTriangles = 0;
+  const CCountingDriver counting(kCountPlainLists | kCountLitLists, true);
   const uint64_t before = allocationCount();
   for (auto _ : state) drawGameFrame(0.0f);
   const double n = double(state.iterations());
   state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / n);
-  state.counters["triangles/frame"] = benchmark::Counter(double(gTriangles) / n);
-  gDriverTable = saved;
+  state.counters["triangles/frame"] = benchmark::Counter(double(gDrawCount.triangles) / n);
 }
 BENCHMARK(BM_GameFrameCounting)->Unit(benchmark::kMicrosecond);
 

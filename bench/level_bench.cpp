@@ -17,32 +17,12 @@
 
 #include "app/level_view.h"
 #include "bench_support.h"
-#include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "world/ground.h"
 #include "world/ground_draw_internal.h"
 #include "world/view.h"
 
 namespace {
-
-
-// Lists, vertices and triangles that reached the counting driver.
-struct SCounts {
-  int64_t lists = 0, vertices = 0, triangles = 0;
-};
-SCounts gCounts;
-int32_t countPolyList(const SVertex*, int32_t n, const uint16_t*, int32_t t, uint32_t) {
-  ++gCounts.lists;
-  gCounts.vertices += n;
-  gCounts.triangles += t;
-  return 1;
-}
-int32_t countPolyListD3DL(const SLitVertex*, int32_t n, const uint16_t*, int32_t t, uint32_t) {
-  ++gCounts.lists;
-  gCounts.vertices += n;
-  gCounts.triangles += t;
-  return 1;
-}
 
 SLevelViewOptions groveCamera() {
   SLevelViewOptions options;
@@ -73,27 +53,11 @@ bool openSampleLevel() {
   return open;
 }
 
-// Swaps the OpenGL driver's table for the counting one while a draw pass is
-// measured by itself.
-class CountingDriver {
- public:
-  CountingDriver() : mSaved(gDriverTable) {
-    gDriverTable = SDriverTable{};
-    gDriverTable.APIDLLpolyList = countPolyList;
-    gDriverTable.APIDLLpolyListD3DL = countPolyListD3DL;
-    gCounts = SCounts{};
-  }
-  ~CountingDriver() { gDriverTable = mSaved; }
-
- private:
-  SDriverTable mSaved;
-};
-
 void report(benchmark::State& state, uint64_t allocations) {
   const double n = double(state.iterations());
   state.counters["allocations/draw"] = benchmark::Counter(double(allocations) / n);
-  state.counters["lists/draw"] = benchmark::Counter(double(gCounts.lists) / n);
-  state.counters["triangles/draw"] = benchmark::Counter(double(gCounts.triangles) / n);
+  state.counters["lists/draw"] = benchmark::Counter(double(gDrawCount.lists) / n);
+  state.counters["triangles/draw"] = benchmark::Counter(double(gDrawCount.triangles) / n);
 }
 
 // The camera of the grove view moved along x by dx feet.
@@ -106,7 +70,7 @@ void placeCamera(float dx) {
 void BM_TerrainDraw(benchmark::State& state) {
   if (!openSampleLevel()) return state.SkipWithError("the sample level did not open");
   const bool crossing = state.range(0) != 0;
-  CountingDriver driver;
+  const CCountingDriver counting(kCountPlainLists | kCountLitLists);  // the pass by itself
   placeCamera(0.0f);
   gGround->drawTerrain();
   uint64_t allocations = 0;
@@ -129,7 +93,7 @@ BENCHMARK(BM_TerrainDraw)->ArgName("crossing")->Arg(0)->Arg(1)->Unit(benchmark::
 
 void BM_TreeDraw(benchmark::State& state) {
   if (!openSampleLevel()) return state.SkipWithError("the sample level did not open");
-  CountingDriver driver;
+  const CCountingDriver counting(kCountPlainLists | kCountLitLists);  // the pass by itself
   placeCamera(0.0f);
   uint64_t allocations = 0;
   for (auto _ : state) {
@@ -144,7 +108,7 @@ BENCHMARK(BM_TreeDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_WaterDraw(benchmark::State& state) {
   if (!openSampleLevel()) return state.SkipWithError("the sample level did not open");
-  CountingDriver driver;
+  const CCountingDriver counting(kCountPlainLists | kCountLitLists);  // the pass by itself
   placeCamera(0.0f);
   uint64_t allocations = 0;
   for (auto _ : state) {

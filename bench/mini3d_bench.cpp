@@ -1,5 +1,5 @@
 // Triangles per second through the 3D front end's polygon list into a
-// driver table of the benchmark's own that only counts what it receives:
+// driver that only counts what it receives:
 // the front end's own cost, without any rasterising.
 //
 // PassThrough: a driver that takes untransformed lists (the front end only
@@ -14,25 +14,10 @@
 #include <cmath>
 #include <vector>
 
-#include "render/driver_binding.h"
+#include "bench_support.h"
 #include "render/mini3d.h"
 
 namespace {
-
-int64_t gReceivedTriangles = 0;
-int64_t gReceivedVertices = 0;
-
-int32_t countPolyList(const SVertex*, int32_t vertexCount, const uint16_t*, int32_t triangleCount, uint32_t) {
-  gReceivedVertices += vertexCount;
-  gReceivedTriangles += triangleCount;
-  return 1;
-}
-int32_t countTransformed(const STLVertex*, int32_t vertexCount, const uint16_t*, int32_t triangleCount, uint32_t) {
-  gReceivedVertices += vertexCount;
-  gReceivedTriangles += triangleCount;
-  return 1;
-}
-int32_t acceptTransform(const float*, float, float, int32_t, const float*, const float*) { return 1; }
 
 // A rolling grid of cells x cells quads, two triangles each, around centre.
 struct SMesh {
@@ -79,30 +64,24 @@ void setView() {
 }
 
 void installDriver(bool untransformed) {
-  gDriverTable = SDriverTable{};
-  if (untransformed) gDriverTable.APIDLLpolyList = countPolyList;
-  gDriverTable.APIDLLpolyListTL = countTransformed;
-  gDriverTable.APIDLLsetTransform = acceptTransform;
-  gDriverActive = 1;
+  installCountingDriver(untransformed ? kCountPlainLists | kCountProjectedLists : kCountProjectedLists);
 }
 
 void removeDriver() {
-  gDriverTable = SDriverTable{};
-  gDriverActive = 0;
+  removeCountingDriver();
   CMini3D::resetDynamicLights();
   CMini3D::disableFog();
 }
 
 void runMesh(benchmark::State& state, const SMesh& mesh) {
-  gReceivedTriangles = 0;
-  gReceivedVertices = 0;
+  gDrawCount = SDrawCount{};
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         CMini3D::polyList(mesh.vertices.data(), int(mesh.vertices.size()), mesh.indices.data(), mesh.triangles));
   }
   state.counters["triangles/s"] =
       benchmark::Counter(double(mesh.triangles) * double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["received/call"] = double(gReceivedTriangles) / double(state.iterations());
+  state.counters["received/call"] = double(gDrawCount.triangles) / double(state.iterations());
 }
 
 void PassThrough(benchmark::State& state) {

@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "bench_support.h"
-#include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "sim/vehicle.h"
 #include "world/box_draw.h"
@@ -38,10 +37,7 @@ void installDriver() {
   gDrawCount = SDrawCount{};
 }
 
-void removeDriver() {
-  gDriverTable = SDriverTable{};
-  gDriverActive = 0;
-}
+void removeDriver() { removeCountingDriver(); }
 
 void report(benchmark::State& state) {
   state.counters["lists/draw"] = double(gDrawCount.lists) / double(state.iterations());

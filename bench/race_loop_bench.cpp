@@ -1,28 +1,25 @@
 // The race loop: µs per frame of a race on the sample level with its sample
-// truck, nothing drawn but the present of a small screen, on a clock that
-// moves 1/60 s a frame; and the allocations made per frame (there must be
-// none). Each iteration is one race of 600 frames; the load and the teardown
+// trucks standing on the grid, drawn into the counting driver (nothing is
+// rasterised), on a clock that moves 1/60 s a frame; and the allocations made
+// per frame (there must be none). Each iteration is one race of 600 frames; the load and the teardown
 // are not timed.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "bench_support.h"
 #include "foundation/system/entry_point.h"
-#include "platform/platform.h"
-#include "race/race.h"
 #include "race/race_loop.h"
 #include "race/track_list.h"
-#include "render/screen.h"
-#include "world/ground.h"
 #include "world/situation.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFramesPerRace = 600;
@@ -52,29 +49,17 @@ int32_t benchTicks() {
   return gWatch.now;
 }
 
+// Once per program: the sample install written by its makers into a
+// temporary folder, entered, and the game started there headless.
 bool enterSampleInstall() {
-  static int ready = -1;
-  if (ready >= 0) return ready == 1;
-  setenv("DUNECREST_MESSAGES", "stderr", 0);
-  setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);  // the loading steps' trace
-  const fs::path folder = fs::temp_directory_path() / ("dc_race_loop_bench_" + std::to_string(std::rand()));
-  const std::string self = plat::executablePath();
-  const std::string tool = self.substr(0, self.find_last_of('/')) + "/make_sample_level";
-  const std::string command = tool + " '" + folder.string() + "' >/dev/null";
-  ready = std::system(command.c_str()) == 0 ? 1 : 0;
-  if (!ready) return false;
-  fs::current_path(folder);
-  if (!plat::startWindowSystem()) return (ready = 0) == 1;
-  gMainWindow = plat::createWindow("Dunecrest2", windowProc);
-  gAppActive = 1;
-  gPauseWhenInactive = 0;
-  gScreenBpp = 32;
-  initVideo();
-  if (setScreenResolution(320, 240, 32) != 1) return (ready = 0) == 1;
-  gGround->init();
-  gSituation.init();
-  gRace.init();
-  return true;
+  static const bool ready = [] {
+    setenv("DUNECREST_MESSAGES", "stderr", 0);
+    setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);  // the loading steps' trace
+    const std::string game = writeSampleGame("dc_race_loop_bench_", DC_TOOLS_DIR,
+                                             {"make_sample_install", "make_sample_level", "make_sample_truck"}, nullptr);
+    return !game.empty() && chdir(game.c_str()) == 0 && startHeadlessGame(320, 240);
+  }();
+  return ready;
 }
 
 void BM_RaceLoopFrame(benchmark::State& state) {
@@ -88,7 +73,9 @@ void BM_RaceLoopFrame(benchmark::State& state) {
   uint64_t allocations = 0;
   for (auto _ : state) {
     gWatch = SFrameWatch{};
+    installCountingDriver(kCountEveryList);
     runRaceSession(&track);
+    removeCountingDriver();
     gQuitRequested = 0;
     const double seconds = std::chrono::duration<double>(gWatch.end - gWatch.start).count();
     state.SetIterationTime(seconds / kFramesPerRace);

@@ -2,8 +2,8 @@
 //
 // BM_TruckDraw: the cost of drawing one truck (its shadow, running gear,
 // wheels, driver, body, highlight, axles, lenses and antenna) through the 3D
-// front end into a driver of the benchmark's own that only records the lists
-// and triangles it receives: the world code's own cost per truck. The camera
+// front end into a driver that only counts the lists and triangles it
+// receives: the world code's own cost per truck. The camera
 // stands behind the truck at a distance that gives each detail level: the
 // far form (only the low body parts), then body detail 0, 1 and 2; the
 // counters give the levels chosen and what reached the driver.
@@ -27,7 +27,6 @@
 
 #include "app/level_view.h"
 #include "bench_support.h"
-#include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "sim/vehicle.h"
 #include "world/situation.h"
@@ -36,28 +35,6 @@
 #include "world/weather.h"
 
 namespace {
-
-
-struct SCounts {
-  int64_t lists = 0, triangles = 0;
-};
-SCounts gCounts;
-int32_t recordList(const SVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
-  ++gCounts.lists;
-  gCounts.triangles += t;
-  return 1;
-}
-int32_t recordLitList(const SLitVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
-  ++gCounts.lists;
-  gCounts.triangles += t;
-  return 1;
-}
-int32_t recordScreenList(const STLVertex*, int32_t, const uint16_t*, int32_t t, uint32_t) {
-  ++gCounts.lists;
-  gCounts.triangles += t;
-  return 1;
-}
-int32_t acceptTransform(const float*, float, float, int32_t, const float*, const float*) { return 1; }
 
 // The chase camera behind the sample truck (its place as the level puts it).
 SLevelViewOptions chaseView(int timeOfDay) {
@@ -103,30 +80,13 @@ bool openLevel(int timeOfDay) {
   return true;
 }
 
-// Swaps the OpenGL driver's table for the recording one while it lives.
-class RecordingDriver {
- public:
-  RecordingDriver() : mSaved(gDriverTable) {
-    gDriverTable = SDriverTable{};
-    gDriverTable.APIDLLpolyList = recordList;
-    gDriverTable.APIDLLpolyListD3DL = recordLitList;
-    gDriverTable.APIDLLpolyListTL = recordScreenList;
-    gDriverTable.APIDLLsetTransform = acceptTransform;
-    gCounts = SCounts{};
-  }
-  ~RecordingDriver() { gDriverTable = mSaved; }
-
- private:
-  SDriverTable mSaved;
-};
-
 // Distances (feet) behind the truck that give the far form and body detail 0, 1 and 2.
 constexpr float kDetailDistance[4] = {300.0f, 120.0f, 60.0f, 25.0f};
 
 void BM_TruckDraw(benchmark::State& state) {
   if (!openLevel(kTimeMidday)) return state.SkipWithError("the sample level did not open");
   CVehicle& truck = gSituation.vehicles[0];
-  RecordingDriver driver;
+  const CCountingDriver counting(kCountPlainLists | kCountLitLists | kCountProjectedLists);
   // Nobody watches the truck: the detail follows its size on screen alone.
   SViewState* const view = gCurrentView;
   CVehicle* const watched = gMainView.vehicle;
@@ -141,8 +101,8 @@ void BM_TruckDraw(benchmark::State& state) {
   for (auto _ : state) truck.draw();
   const double n = double(state.iterations());
   state.counters["allocations/draw"] = double(allocationCount() - before) / n;
-  state.counters["lists/draw"] = double(gCounts.lists) / n;
-  state.counters["triangles/draw"] = double(gCounts.triangles) / n;
+  state.counters["lists/draw"] = double(gDrawCount.lists) / n;
+  state.counters["triangles/draw"] = double(gDrawCount.triangles) / n;
   state.counters["far"] = gTruckPose.far;
   state.counters["bodyDetail"] = truck.bodyDetail;
   state.counters["wheelDetail"] = truck.wheelDetail;

@@ -15,7 +15,6 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/random_number.h"
 #include "race/race_hooks.h"
-#include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
 #include "render/screen.h"
@@ -40,8 +39,7 @@ void installDriver() {
 
 void removeDriver() {
   CMini3D::kill();
-  gDriverTable = SDriverTable{};
-  gDriverActive = 0;
+  removeCountingDriver();
 }
 
 void report(benchmark::State& state) {

@@ -1,0 +1,189 @@
+// A headless race of eight trucks on the sample level, run by the race
+// object's single-race runner and the race loop's own frame step on a clock
+// that moves 1/60 s a frame: simulated seconds per wall second (the aim is at
+// least 200). Nothing is rasterised: the frames are drawn into the counting
+// driver, so the scene is still gathered, culled and handed on each frame.
+//
+// The player's truck is driven by a script, as the headless race command
+// drives it: full throttle toward the gate it must pass next, off the
+// accelerator in sharp turns. The seven computer drivers' trucks stand on the
+// grid. One iteration is one race of one lap, from the end of loading to the
+// race's end (the load and the teardown are not timed).
+//
+// The sample install is written by its makers into a temporary folder, and
+// its situation is given eight grid places before it is packed again.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "foundation/files/pod_writer.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/input_state.h"
+#include "race/key_bindings.h"
+#include "race/race.h"
+#include "race/race_loop.h"
+#include "world/ground.h"
+#include "world/situation.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTrucks = 8;
+constexpr int32_t kTicksPerFrame = 19661;  // 1/60 s of the tick count (18 x 65536 a second)
+constexpr int kFramesPerSecond = 60;
+constexpr int kFrameLimit = 300 * kFramesPerSecond;  // a race that has not ended after 5 minutes is stopped
+constexpr float kPi = 3.14159265f;
+constexpr float kLiftOffTurn = 0.8f;  // radians: above it the script lifts off the accelerator
+constexpr float kCrawlSpeed = 15.0f;  // ft/s: below it the script keeps going whatever the turn
+constexpr float kGridRowGap = 30.0f;  // feet between grid places along the straight
+constexpr float kGridLaneGap = 10.0f;  // feet between the two lanes of the grid
+// The back place, where the race puts the player's truck, lies this far to
+// the other side of the front lane, so that the truck passes the ones that
+// stand on the grid instead of pushing them down the straight.
+constexpr float kBackLaneGap = 25.0f;
+
+// ---------------------------------------------------------------- the install
+
+// The sample situation with eight grid places: the two it has, then six more
+// behind them on the first straight, each with the second place's truck (the
+// last in a lane of its own, see above); written back and packed into the
+// sample's archive again.
+bool widenGrid() {
+  gGround->init();
+  std::vector<uint8_t> widened;
+  const bool written = rewriteSituation("world/sample.sit", "world/sample.sit", [] {
+    if (gSituation.vehicleCount < 2) return std::fprintf(stderr, "the sample situation has no second grid place\n"), false;
+    const CVehicle& front = gSituation.vehicles[0];
+    const CVehicle& second = gSituation.vehicles[1];
+    const CVector along(std::sin(front.wOrient.y), 0.0f, std::cos(front.wOrient.y));
+    const CVector across(along.z, 0.0f, -along.x);
+    const CVector toSecond = second.wPos - front.wPos;
+    const float laneSide = toSecond.x * across.x + toSecond.z * across.z < 0.0f ? -1.0f : 1.0f;
+    for (int i = gSituation.vehicleCount; i < kTrucks; ++i) {
+      CVehicle& v = gSituation.vehicles[i];
+      v.setName(second.props->staticName);
+      v.objectIndex = int16_t(i);
+      const float lateral = i == kTrucks - 1 ? -laneSide * kBackLaneGap : laneSide * kGridLaneGap * float(i % 2);
+      v.wPos = front.wPos - along * (kGridRowGap * float(i)) + across * lateral;
+      v.wPos.y = second.wPos.y;
+      v.wOrient = front.wOrient;
+    }
+    gSituation.vehicleCount = kTrucks;
+    return true;
+  }, &widened);
+  if (!written) return false;
+  SPodWriteOptions options;
+  options.comment = "Dunecrest 2 sample track, eight grid places";
+  std::string error;
+  if (!writePodFile("sample.pod", options, {{"WORLD\\SAMPLE.SIT", widened, 0}}, error))
+    return std::fprintf(stderr, "cannot pack the widened situation: %s\n", error.c_str()), false;
+  return true;
+}
+
+// Once per program: the install written and entered, the game started up as
+// the headless race command starts it (see the helpers). False (the reason printed) when that fails.
+bool startGame() {
+  static const bool started = [] {
+    setenv("DUNECREST_MESSAGES", "stderr", 0);
+    setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);  // the loading steps' trace
+    const std::string game = writeSampleGame(
+        "dc_race_bench_", DC_TOOLS_DIR,
+        {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race"}, nullptr);
+    if (game.empty() || chdir(game.c_str()) != 0 || !widenGrid() || !startHeadlessGame(640, 480)) return false;
+    if (!gRace.currentTrackInfo()) return std::fprintf(stderr, "the install lists no track\n"), false;
+    return true;
+  }();
+  return started;
+}
+
+// ---------------------------------------------------------------- one race
+
+struct SRaceWatch {
+  int reads = 0;
+  int32_t ticks = 0;
+  int trucks = 0;  // trucks in the race, seen on the first frame
+  Clock::time_point start, last;
+  uint64_t allocationsAtStart = 0, allocationsAtLast = 0;
+} gWatch;
+
+// The script: full throttle, the wheel turned toward the next gate; off the
+// throttle in a sharp turn. A finished truck is left to the autopilot.
+void drivePlayer() {
+  CVehicle* player = gPlayerVehicle;
+  for (int key : {keyAccelerate, keyTurnLeft, keyTurnRight}) gKeyDown[key] = 0;
+  if (!player || player->finished) return;
+  const int gate = player->nextcheckpoint;
+  if (gate < 0 || gate >= checkpointCount) return;
+  const CVector to = gSituation.checkpoints[gate].wPos - player->wPos;
+  float turn = std::atan2(to.x, to.z) - player->wOrient.y;
+  while (turn > kPi) turn -= 2.0f * kPi;
+  while (turn < -kPi) turn += 2.0f * kPi;
+  const float speed = player->simData ? player->simData->bvel.length() : 0.0f;
+  gKeyDown[keyAccelerate] = std::fabs(turn) < kLiftOffTurn || speed < kCrawlSpeed ? 1 : 0;
+  if (turn > 0.05f) gKeyDown[keyTurnRight] = 1;
+  if (turn < -0.05f) gKeyDown[keyTurnLeft] = 1;
+}
+
+// Read 1 ends the load; every later read ends a frame.
+int32_t raceTicks() {
+  const Clock::time_point now = Clock::now();
+  ++gWatch.reads;
+  if (gWatch.reads == 1) {
+    gWatch.start = now;
+    gWatch.allocationsAtStart = allocationCount();
+    gWatch.trucks = gSituation.vehicleCount;
+  }
+  gWatch.last = now;
+  gWatch.allocationsAtLast = allocationCount();
+  if (gWatch.reads > kFrameLimit) gQuitRequested = 1;
+  drivePlayer();
+  gWatch.ticks += kTicksPerFrame;
+  return gWatch.ticks;
+}
+
+void BM_HeadlessRace(benchmark::State& state) {
+  if (!startGame()) return state.SkipWithError("the sample install could not be made ready");
+  double simulated = 0.0, wall = 0.0, frames = 0.0, allocations = 0.0;
+  int64_t finished = 0, trucks = 0, triangles = 0;
+  setRaceTickSource(raceTicks);
+  for (auto _ : state) {
+    gRace.setLapCount(1);
+    gRace.computerDrivers = kTrucks - 1;
+    gRace.markLocalPlayerTrucks();
+    installCountingDriver(kCountEveryList);
+    gWatch = SRaceWatch{};
+    gRace.runSingleRace();
+    triangles += gDrawCount.triangles;
+    removeCountingDriver();
+    gQuitRequested = 0;
+    const double seconds = std::chrono::duration<double>(gWatch.last - gWatch.start).count();
+    state.SetIterationTime(seconds);
+    wall += seconds;
+    frames += double(gWatch.reads - 1);
+    simulated += double(gWatch.reads - 1) / kFramesPerSecond;
+    allocations += double(gWatch.allocationsAtLast - gWatch.allocationsAtStart);
+    finished += gRaceEndCode == kRaceFinished;
+    trucks = gWatch.trucks;
+  }
+  setRaceTickSource(nullptr);
+  state.counters["sim_s_per_s"] = simulated / wall;
+  state.counters["frames/race"] = frames / double(state.iterations());
+  state.counters["us/frame"] = wall * 1e6 / frames;
+  state.counters["allocations/frame"] = allocations / frames;
+  state.counters["triangles/frame"] = double(triangles) / frames;
+  state.counters["trucks"] = double(trucks);
+  state.counters["races finished"] = double(finished);
+  if (trucks != kTrucks) state.SkipWithError("the race did not put eight trucks on the grid");
+}
+BENCHMARK(BM_HeadlessRace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
