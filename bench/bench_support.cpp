@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/tool_startup.h"
 #include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/files/file_layer.h"
@@ -107,46 +108,15 @@ std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::in
   return game;
 }
 
-bool startHeadlessGame(int width, int height) {
+bool startHeadlessGame() {
   static int started = -1;
   if (started >= 0) return started == 1;
-  started = 0;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  readSettings();
-  CPod::init(gPod);
-  addGetFileInfoHook(getArchiveFileInfo);
-  addGetFileInfoHook(getDiskFileInfo);
-  loadMessageFile(".\\msglist.txt");
-  if (!plat::startWindowSystem()) return std::fprintf(stderr, "no window system\n"), false;
-  gMainWindow = plat::createWindow("Dunecrest2", windowProc);
-  if (!gMainWindow) return std::fprintf(stderr, "cannot open the window\n"), false;
-  gAppActive = 1;
-  gPauseWhenInactive = 0;
-  gScreenBpp = 32;
-  initVideo();
-  if (setScreenResolution(width, height, 32) != 1) return std::fprintf(stderr, "cannot set the screen\n"), false;
-  initTexture(1500);
-  CMini3D::init();
-  initModelVertexPool();
-  gGround->init();
-  gSituation.init();
-  gRace.init();
-  gSettings.setSection("Game");
-  gRace.readRaceSettings(gSettings);
-  gSettings.setSection("Players");
-  gRace.readProfiles(gSettings);
-  initSmoke();
-  initSkidMarks();
-  gWeather.init();
-  gEnvLight.init();
-  initRipples();
-  initVisuals();
-  initRunningGearVisuals();
-  CCourse::init();
-  initSimulation();
-  started = 1;
-  return true;
+  std::string error;
+  started = startToolGame(SToolStartup{}, error) ? 1 : 0;
+  if (!started) std::fprintf(stderr, "%s\n", error.c_str());
+  return started == 1;
 }
 
 bool rewriteSituation(const char* source, const char* target, const std::function<bool()>& change,

@@ -38,11 +38,11 @@ std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::in
                             const char* driverFile);
 
 // Starts the game in the current folder (a sample install) as the headless
-// race command does, without a renderer driver: settings, archives, messages,
-// a hidden window with a software screen of the size given, the 3D front end,
-// the race object with its settings and profiles, the world's effects and the
+// race command does, through the tools' start-up with the software screen
+// (640 x 480): settings, archives, messages, the 3D front end, the race
+// object with its settings and profiles, the world's effects and the
 // simulation. Once per program; false with the reason printed when a step fails.
-bool startHeadlessGame(int width, int height);
+bool startHeadlessGame();
 
 // Reads the situation text at `source` into gSituation (the ground must be
 // made, as the stadium section reads it), lets `change` edit the world, and

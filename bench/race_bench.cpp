@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tool_startup.h"
 #include "bench_support.h"
 #include "foundation/files/pod_writer.h"
 #include "foundation/system/entry_point.h"
@@ -41,9 +42,6 @@ constexpr int kTrucks = 8;
 constexpr int32_t kTicksPerFrame = 19661;  // 1/60 s of the tick count (18 x 65536 a second)
 constexpr int kFramesPerSecond = 60;
 constexpr int kFrameLimit = 300 * kFramesPerSecond;  // a race that has not ended after 5 minutes is stopped
-constexpr float kPi = 3.14159265f;
-constexpr float kLiftOffTurn = 0.8f;  // radians: above it the script lifts off the accelerator
-constexpr float kCrawlSpeed = 15.0f;  // ft/s: below it the script keeps going whatever the turn
 constexpr float kGridRowGap = 30.0f;  // feet between grid places along the straight
 constexpr float kGridLaneGap = 10.0f;  // feet between the two lanes of the grid
 // The back place, where the race puts the player's truck, lies this far to
@@ -98,7 +96,7 @@ bool startGame() {
     const std::string game = writeSampleGame(
         "dc_race_bench_", DC_TOOLS_DIR,
         {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race"}, nullptr);
-    if (game.empty() || chdir(game.c_str()) != 0 || !widenGrid() || !startHeadlessGame(640, 480)) return false;
+    if (game.empty() || chdir(game.c_str()) != 0 || !widenGrid() || !startHeadlessGame()) return false;
     if (!gRace.currentTrackInfo()) return std::fprintf(stderr, "the install lists no track\n"), false;
     return true;
   }();
@@ -115,24 +113,6 @@ struct SRaceWatch {
   uint64_t allocationsAtStart = 0, allocationsAtLast = 0;
 } gWatch;
 
-// The script: full throttle, the wheel turned toward the next gate; off the
-// throttle in a sharp turn. A finished truck is left to the autopilot.
-void drivePlayer() {
-  CVehicle* player = gPlayerVehicle;
-  for (int key : {keyAccelerate, keyTurnLeft, keyTurnRight}) gKeyDown[key] = 0;
-  if (!player || player->finished) return;
-  const int gate = player->nextcheckpoint;
-  if (gate < 0 || gate >= checkpointCount) return;
-  const CVector to = gSituation.checkpoints[gate].wPos - player->wPos;
-  float turn = std::atan2(to.x, to.z) - player->wOrient.y;
-  while (turn > kPi) turn -= 2.0f * kPi;
-  while (turn < -kPi) turn += 2.0f * kPi;
-  const float speed = player->simData ? player->simData->bvel.length() : 0.0f;
-  gKeyDown[keyAccelerate] = std::fabs(turn) < kLiftOffTurn || speed < kCrawlSpeed ? 1 : 0;
-  if (turn > 0.05f) gKeyDown[keyTurnRight] = 1;
-  if (turn < -0.05f) gKeyDown[keyTurnLeft] = 1;
-}
-
 // Read 1 ends the load; every later read ends a frame.
 int32_t raceTicks() {
   const Clock::time_point now = Clock::now();
@@ -145,7 +125,7 @@ int32_t raceTicks() {
   gWatch.last = now;
   gWatch.allocationsAtLast = allocationCount();
   if (gWatch.reads > kFrameLimit) gQuitRequested = 1;
-  drivePlayer();
+  driveScriptedPlayer();
   gWatch.ticks += kTicksPerFrame;
   return gWatch.ticks;
 }

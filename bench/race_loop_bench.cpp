@@ -57,7 +57,7 @@ bool enterSampleInstall() {
     setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);  // the loading steps' trace
     const std::string game = writeSampleGame("dc_race_loop_bench_", DC_TOOLS_DIR,
                                              {"make_sample_install", "make_sample_level", "make_sample_truck"}, nullptr);
-    return !game.empty() && chdir(game.c_str()) == 0 && startHeadlessGame(320, 240);
+    return !game.empty() && chdir(game.c_str()) == 0 && startHeadlessGame();
   }();
   return ready;
 }

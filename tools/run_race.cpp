@@ -29,12 +29,6 @@
 namespace {
 
 constexpr int32_t kTicksPerFrame = 19661;  // 1/60 s of the tick clock (18 x 65536 a second)
-constexpr float kPi = 3.14159265f;
-// Above this turn (radians) the script lifts off the accelerator so that the
-// truck slows and its turning circle shrinks instead of circling a gate that
-// lies inside it; below the crawl speed it keeps going whatever the turn.
-constexpr float kLiftOffTurn = 0.8f;
-constexpr float kCrawlSpeed = 15.0f;
 
 int fail(const std::string& what) {
   std::fprintf(stderr, "run_race: %s\n", what.c_str());
@@ -54,30 +48,18 @@ int32_t gTicks = 0;
 int gFrames = 0;
 int gFrameLimit = 0;
 
-// The script: full throttle, and the wheel turned toward the next gate; off
-// the throttle in a sharp turn. A finished truck is left to the autopilot.
-void drive() {
-  CVehicle* player = gPlayerVehicle;
-  for (int key : {keyAccelerate, keyTurnLeft, keyTurnRight}) gKeyDown[key] = 0;
-  if (!player || player->finished) return;
-  const int gate = player->nextcheckpoint;
-  if (gate < 0 || gate >= checkpointCount) return;
-  const CVector to = gSituation.checkpoints[gate].wPos - player->wPos;
-  float turn = std::atan2(to.x, to.z) - player->wOrient.y;
-  while (turn > kPi) turn -= 2.0f * kPi;
-  while (turn < -kPi) turn += 2.0f * kPi;
-  const float speed = player->simData ? player->simData->bvel.length() : 0.0f;
-  gKeyDown[keyAccelerate] = std::fabs(turn) < kLiftOffTurn || speed < kCrawlSpeed ? 1 : 0;
-  if (getenv("RUN_RACE_TRACE") && gFrames % 60 == 0)
-    std::fprintf(stderr, "t=%d pos %.0f %.0f %.0f head %.2f gate %d turn %.2f gear %d rpm %.0f speed %.0f\n", gFrames / 60, double(player->wPos.x), double(player->wPos.y), double(player->wPos.z), double(player->wOrient.y), gate, double(turn), player->xm.gear, double(player->eng.rpm), double(speed));
-  if (turn > 0.05f) gKeyDown[keyTurnRight] = 1;
-  if (turn < -0.05f) gKeyDown[keyTurnLeft] = 1;
-}
-
 int32_t scriptedTicks() {
   ++gFrames;
   if (gFrames > gFrameLimit) gQuitRequested = 1;
-  drive();
+  const float turn = driveScriptedPlayer();
+  if (getenv("RUN_RACE_TRACE") && gFrames % 60 == 0 && gPlayerVehicle) {
+    const CVehicle* player = gPlayerVehicle;
+    const float speed = player->simData ? player->simData->bvel.length() : 0.0f;
+    std::fprintf(stderr, "t=%d pos %.0f %.0f %.0f head %.2f gate %d turn %.2f gear %d rpm %.0f speed %.0f\n",
+                 gFrames / 60, double(player->wPos.x), double(player->wPos.y), double(player->wPos.z),
+                 double(player->wOrient.y), player->nextcheckpoint, double(turn), player->xm.gear,
+                 double(player->eng.rpm), double(speed));
+  }
   gTicks += kTicksPerFrame;
   return gTicks;
 }

@@ -1,5 +1,6 @@
 #include "app/tool_startup.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "foundation/files/pod_manager.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
+#include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "gfx2d/draw2d.h"
 #include "platform/gl_context.h"
 #include "platform/platform.h"
 #include "race/course.h"
+#include "race/key_bindings.h"
 #include "race/race.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
@@ -22,6 +25,7 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
+#include "sim/vehicle.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/mirror.h"
@@ -178,4 +182,25 @@ void shutdownToolGame() {
     gRaceStarted = false;
   }
   gRenderer = EToolRenderer::kSoftware;
+}
+
+float driveScriptedPlayer() {
+  constexpr float kPi = 3.14159265f;
+  constexpr float kLiftOffTurn = 0.8f;  // radians: above it the script lifts off the accelerator
+  constexpr float kCrawlSpeed = 15.0f;  // ft/s: below it the script keeps going whatever the turn
+  constexpr float kDeadTurn = 0.05f;    // radians: a smaller turn leaves the wheel straight
+  CVehicle* player = gPlayerVehicle;
+  for (int key : {keyAccelerate, keyTurnLeft, keyTurnRight}) gKeyDown[key] = 0;
+  if (!player || player->finished) return 0.0f;
+  const int gate = player->nextcheckpoint;
+  if (gate < 0 || gate >= checkpointCount) return 0.0f;
+  const CVector to = gSituation.checkpoints[gate].wPos - player->wPos;
+  float turn = std::atan2(to.x, to.z) - player->wOrient.y;
+  while (turn > kPi) turn -= 2.0f * kPi;
+  while (turn < -kPi) turn += 2.0f * kPi;
+  const float speed = player->simData ? player->simData->bvel.length() : 0.0f;
+  gKeyDown[keyAccelerate] = std::fabs(turn) < kLiftOffTurn || speed < kCrawlSpeed ? 1 : 0;
+  if (turn > kDeadTurn) gKeyDown[keyTurnRight] = 1;
+  if (turn < -kDeadTurn) gKeyDown[keyTurnLeft] = 1;
+  return turn;
 }

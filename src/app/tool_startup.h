@@ -31,3 +31,11 @@ struct SToolStartup {
 bool startToolGame(const SToolStartup& options, std::string& error);
 // Takes down what startToolGame started, in the shutdown order.
 void shutdownToolGame();
+
+// The tools' scripted player, once a frame before the keys are read: full
+// throttle, the wheel turned toward the player's next checkpoint gate; off
+// the throttle in a sharp turn so that the truck slows and its turning circle
+// shrinks instead of circling a gate that lies inside it. It sets the
+// accelerator and steering keys only; a finished truck is left to the
+// autopilot. The turn toward the gate (radians, 0 without a gate) is returned.
+float driveScriptedPlayer();
