@@ -7,6 +7,7 @@
 #include "foundation/input/truck_force.h"
 #include "foundation/math/dir_matrix.h"
 #include "foundation/system/text_format.h"
+#include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
 #include "race/game_message.h"
@@ -22,12 +23,15 @@
 #include "render/screen.h"
 #include "sim/vehicle.h"
 #include "ui/bit_font.h"
+#include "ui/desktop.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
 #include "world/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
+#include "world/mirror.h"
 #include "world/situation.h"
+#include "world/truck_extras.h"
 #include "world/truck_shadow.h"
 #include "world/view.h"
 #include "world/water.h"
@@ -80,6 +84,15 @@ void renderReflectionMap(int index, CVehicle* vehicle, const SViewState& view, b
   endRenderToTexture();
 }
 
+// What a live race shows over its scene: the drivers' names over the trucks
+// (not while roaming), the text gauges of small screens and the UI
+// components shown over the race.
+void raceDressing() {
+  if (gShowNames && !gRace.roaming) updateAllTruckVisuals();
+  drawTextGauges();
+  gDesktop.CContainer::draw();
+}
+
 void replayDressing(float dt) {
   if (gReplayState == 1) {
     const int band = gScreenHeight * 64 / 480;
@@ -103,6 +116,7 @@ void debugDisplay() {
   if (gDriverActive && !locked) return;  // the frame cannot be drawn into
   perfTestKill();
   if (!gRaceRunning && gKey->wasPressed(kScreenshotKey)) saveSnapshot();
+  gDesktop.paint();
   if (gDebugFlag) drawSecondDebugReadout();
   if (locked) CMini3D::unlockFrame();
   if (gFpsReportDue && gFrameTimeSum > 0) {
@@ -159,6 +173,9 @@ void drawScene() {
 }
 
 void drawGameFrame(float dt) {
+  CMini3D::statListDraws = 0;
+  CMini3D::statVertices = 0;
+  CMini3D::statTriangles = 0;
   if (airShadowFlag == 2) renderTruckShadows();
   gCurrentView = &gMainView;
   renderTruckReflectionMaps();
@@ -166,6 +183,8 @@ void drawGameFrame(float dt) {
   updateView(gMainView, 0.0f, 0.0f, float(gScreenWidth - 1), float(gScreenHeight - 1));
   CMini3D::beginScene();
   drawScene();
+  if (gReplayState == 0) raceDressing();
+  drawMirrors(gMirror);
   if (gReplayState != 0) fullScreenViewport();
   gGameMessages.draw();
   if (gDebugReadout) drawDebugReadout();

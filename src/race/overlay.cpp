@@ -8,6 +8,7 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "ui/overlay_rect.h"
+#include "world/truck_extras.h"
 
 COverlay gOverlay;
 
@@ -38,6 +39,18 @@ STimeFields splitTime(float t) {
   return f;
 }
 
+// The name tags over the trucks are written in the in-race font, in white.
+int nameTagWidth(const char* text) { return gOverlay.getTextWidth(text); }
+int nameTagLineHeight() { return gOverlay.getLineHeight(); }
+void drawNameTagText(const char* text, float x, float y, float opacity) {
+  const int red = gOverlay.red, green = gOverlay.green, blue = gOverlay.blue;
+  const float keptOpacity = CMini3D::opacity;
+  gOverlay.setWhite();
+  gOverlay.print(text, int(x), int(y) - gOverlay.getLineHeight() / 2, opacity);
+  gOverlay.setColor(red, green, blue);
+  CMini3D::setOpacity(keptOpacity);
+}
+
 }  // namespace
 
 // The gauge models come with the model loader; the vertex block is reserved now.
@@ -56,6 +69,7 @@ void COverlay::reset() {
   charWidth = font ? font->maxWidth : 0;
   displayMode = 1;
   displayClock = 0.0f;
+  gNameTagText = SNameTagText{nameTagWidth, nameTagLineHeight, drawNameTagText, flushAllFonts};
 }
 
 void COverlay::update(float dt) { displayClock += dt; }
