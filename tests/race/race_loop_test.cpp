@@ -28,6 +28,7 @@
 #include "sim/angle_helpers.h"
 #include "sim/sim_data.h"
 #include "sim/simulation.h"
+#include "race/sample_race.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "world/ground.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr int32_t kTicksPerSecond60th = 19661;  // 1/60 s of the tick count (1,179,648 a second)
 constexpr int32_t kFrame60th = kTicksPerSecond60th / 18;  // 1092 in 1/65536 s
 
 // ---------------------------------------------------------------- the frame clock
@@ -92,24 +92,6 @@ TEST(FrameClock, AStallIsSimulatedAsFourSubStepsOfAQuarterSecondScaled) {
 
 // ---------------------------------------------------------------- races on the sample level
 
-// The race runs on a scripted clock: every reading of the tick count moves
-// it on by 1/60 s (or by what the script asks) and first lets the script act;
-// reading 1 is the load's, reading n + 1 that of frame n.
-struct SClockScript {
-  int32_t now = 0;
-  int32_t step = kTicksPerSecond60th;
-  int reads = 0;
-  std::function<void(int read)> act;
-};
-SClockScript gScript;
-
-int32_t scriptedTicks() {
-  ++gScript.reads;
-  if (gScript.act) gScript.act(gScript.reads);
-  gScript.now += gScript.step;
-  return gScript.now;
-}
-
 class SampleRace : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -133,17 +115,7 @@ class SampleRace : public ::testing::Test {
     gScreenBpp = 32;
     initVideo();
     EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
-    // The 3D front end and the world's drawing, as the start-up makes them.
-    mini3d::resetModuleState();
-    initTexture(512);
-    CMini3D::init();
-    initModelVertexPool();
-    gGround->init();
-    gWeather.init();
-    gEnvLight.init();
-    gRace.init();
-    gGameMessages.clear();
-    stickyView = 0;
+    startRaceWorld();
     gScript = SClockScript{};
     setRaceTickSource(scriptedTicks);
     std::strcpy(track.fileName, "sample.sit");
@@ -155,13 +127,7 @@ class SampleRace : public ::testing::Test {
     gRace.roaming = 0;
     gInGameMenuMode = 0;
     gFrameTime = 0;
-    gWeather.kill();
-    gEnvLight.kill();
-    gGround->kill();
-    killModelVertexPool();
-    killTexture();
-    CMini3D::kill();
-    mini3d::resetModuleState();
+    stopRaceWorld();
     kill2d();
   }
 
