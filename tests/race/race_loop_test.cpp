@@ -33,6 +33,7 @@
 #include "support/temp_dir.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "world/truck_shadow.h"
 #include "world/env_light.h"
 #include "world/view.h"
 #include "world/weather.h"
@@ -220,6 +221,24 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
   EXPECT_EQ(seen[11].raceClock, seen[9].raceClock + 2 * kFrame60th);
   EXPECT_GT(seen[11].simClock, seen[9].simClock);
   EXPECT_GT(seen[11].messageAge, seen[9].messageAge);
+}
+
+// Flat shadows: the load renders every truck's silhouette from above once,
+// so that the shadows under the trucks show it from the first frame.
+TEST_F(SampleRace, TheLoadRendersEveryTrucksShadowSilhouette) {
+  std::vector<bool> silhouettes;
+  gScript.act = [&](int read) {
+    if (read != 2) return;
+    for (int i = 0; i < gSituation.vehicleCount; ++i) {
+      const uint32_t* image = cachedShadowImage(i);
+      int dark = 0;
+      for (int t = 0; image && t < kShadowTextureSize * kShadowTextureSize; ++t) dark += (image[t] >> 24) >= 0x80;
+      silhouettes.push_back(dark > 0);
+    }
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(silhouettes, std::vector<bool>(2, true)) << "the player's truck and the computer driver's";
 }
 
 TEST_F(SampleRace, ScriptedKeysReachThePlayersTruck) {
