@@ -75,7 +75,10 @@ class RaceFramePicture : public ::testing::Test {
       ASSERT_EQ(gDriverActive, 1);
     }
     startRaceWorld();
-    // Each race starts from views as fresh as a new game's.
+    // Each race starts from vehicles, views and a frame clock as fresh as a
+    // new game's.
+    CleanSituation::clear();
+    gFrameTime = 0;
     initViewState(gMainView);
     initViewState(gSecondView);
   }
