@@ -3,13 +3,15 @@
 // the offscreen video driver): the race runs on the sample install that the
 // makers write, through its start countdown on a scripted clock, and then
 // one frame is drawn and read back. Each picture must show the sky above
-// the horizon, the ground below it and the player's truck ahead of the
-// chase camera, and the two pictures must agree within a tolerance.
+// the horizon, the ground below it, the player's truck ahead of the chase
+// camera and the player's rear-view mirror at the top, and the two pictures
+// must agree within a tolerance.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
@@ -27,6 +29,7 @@
 #include "support/picture.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
+#include "world/mirror.h"
 #include "world/view.h"
 #include "world/world_test_support.h"
 
@@ -157,15 +160,41 @@ void expectRaceFrame(const SPicture& p, const char* renderer) {
   EXPECT_EQ(shareIn(p, 250, 340, 350, 420, blueish), 0);
 }
 
+// The player's rear-view mirror: an inset 222 x 57 at the top middle,
+// x 209..431 and y 40..97, framed one pixel wide, over the sky.
+constexpr int kMirrorLeft = 209, kMirrorRight = 431, kMirrorTop = 40, kMirrorBottom = 97;
+
+bool sameColour(const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+void expectMirrorInset(const SPicture& p, const char* renderer, bool blackFrame) {
+  SCOPED_TRACE(renderer);
+  const int middle = (kMirrorTop + kMirrorBottom) / 2;
+  // Sky beside it; its frame in one colour on all four sides.
+  EXPECT_TRUE(blueish(p.at(kMirrorLeft - 2, middle)));
+  EXPECT_TRUE(blueish(p.at(kMirrorRight + 2, middle)));
+  const Rgb frame = p.at(kMirrorLeft, middle);
+  EXPECT_FALSE(blueish(frame));
+  for (const auto& [x, y] : {std::pair{kMirrorRight - 1, middle}, std::pair{320, kMirrorTop},
+                             std::pair{320, kMirrorBottom - 1}, std::pair{kMirrorLeft + 1, kMirrorTop}})
+    EXPECT_TRUE(sameColour(p.at(x, y), frame)) << "frame at " << x << "," << y;
+  if (blackFrame) EXPECT_TRUE(sameColour(frame, Rgb{0, 0, 0}));
+  EXPECT_FALSE(sameColour(p.at(320, middle), frame)) << "the scene fills the inset";
+}
+
 TEST_F(RaceFramePicture, SoftwareAndOpenGLShowTheSameRace) {
   // The software renderer draws the sun's glare fan wrongly where it
   // crosses the screen's edge (a hard-edged wedge instead of the round
   // glow); the comparison leaves the glare out until that is mended.
   const int lensFlare = lensFlareFlag;
   lensFlareFlag = 0;
+  rearViewFlag = 1;
+  bigVisFlag = 1;
+  gMirror->enable(0);
   const SPicture software = raceFrame(nullptr);
   const SPicture gl = raceFrame("fwrgl.dll");
   lensFlareFlag = lensFlare;
+  gMirror->disable(0);
+  rearViewFlag = 0;
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(software.pixels.size(), size_t(kWidth) * kHeight);
   ASSERT_EQ(gl.pixels.size(), size_t(kWidth) * kHeight);
@@ -175,13 +204,17 @@ TEST_F(RaceFramePicture, SoftwareAndOpenGLShowTheSameRace) {
   }
   expectRaceFrame(software, "software");
   expectRaceFrame(gl, "fwrgl");
+  expectMirrorInset(software, "software", true);
+  // The OpenGL driver does not draw the mirror's frame black yet (it comes
+  // out grey); its colour is checked here once the driver draws it so.
+  expectMirrorInset(gl, "fwrgl", false);
   // The two rasterise, filter and shade differently (most of all the
   // terrain's texture near the camera), so the pictures agree on the whole
   // and block by block, not pixel by pixel.
   const SPictureDifference d = comparePictures(software, gl, 40, 32);
-  for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 24.0) << "channel " << c;
-  EXPECT_GE(d.shareClose, 0.8);
-  EXPECT_GE(d.shareBlocksClose, 0.9);
+  for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 14.0) << "channel " << c;
+  EXPECT_GE(d.shareClose, 0.88);
+  EXPECT_GE(d.shareBlocksClose, 0.95);
   RecordProperty("meanRedDifference", int(d.meanDifference[0]));
   RecordProperty("percentClose", int(d.shareClose * 100));
   RecordProperty("percentBlocksClose", int(d.shareBlocksClose * 100));
