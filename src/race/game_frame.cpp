@@ -49,6 +49,8 @@ constexpr float kReflectionObjectVis = 10.0f;
 constexpr uint32_t kBandColour = 0x80000000;  // translucent black
 constexpr int kScreenshotKey = 5;
 constexpr uint32_t kFpsMessage = 256;
+constexpr float kLogoLeft = 32.0f, kLogoTop = 32.0f, kLogoRight = 232.0f, kLogoBottom = 159.0f;
+constexpr float kLogoHeightShown = 0.65f;  // of the logo picture
 
 float gReplayBlink = 0.0f;
 int32_t gFramesCounted = 0;
@@ -93,6 +95,27 @@ void raceDressing() {
   gDesktop.CContainer::draw();
 }
 
+// The logo over the automatic demo playback: a fixed quad of a 640 x 480
+// screen showing the top 65 % of the picture, blended, without depth test.
+void drawPlaybackLogo() {
+  const float depth = CMini3D::next2DDepth();
+  const SD3DTLVertex corner = {0.0f, 0.0f, depth, 1.0f / depth, 0xFFFFFFFFu, 0, 0.0f, 0.0f};
+  SD3DTLVertex quad[4] = {corner, corner, corner, corner};
+  quad[0].sx = kLogoLeft, quad[0].sy = kLogoTop;
+  quad[1].sx = kLogoRight, quad[1].sy = kLogoTop, quad[1].u = 1.0f;
+  quad[2].sx = kLogoRight, quad[2].sy = kLogoBottom, quad[2].u = 1.0f, quad[2].v = kLogoHeightShown;
+  quad[3].sx = kLogoLeft, quad[3].sy = kLogoBottom, quad[3].v = kLogoHeightShown;
+  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  CMini3D::selectTexture(gLogoTexture, 0);
+  const int32_t blending = CMini3D::alphaBlendingEnabled;
+  CMini3D::enableAlphaBlending();
+  CMini3D::setZBufferMode(0);
+  CMini3D::polyListD3DTL(quad, 4, kQuad, 2);
+  CMini3D::setZBufferMode(0xC0);
+  if (!blending) CMini3D::disableAlphaBlending();
+  CMini3D::selectWhiteTexture(0);
+}
+
 void replayDressing(float dt) {
   if (gReplayState == 1) {
     const int band = gScreenHeight * 64 / 480;
@@ -101,6 +124,8 @@ void replayDressing(float dt) {
     gReplayBlink += dt;
     if (gReplayBlink > 1.0f) gReplayBlink -= 1.0f;
     if (gReplayBlink > 0.5f && gOSFont) gOSFont->print(32, 32, 255, 0, "Replay");
+  } else if (gReplayState == 2) {
+    drawPlaybackLogo();
   }
 }
 

@@ -228,6 +228,7 @@ struct SFrameRecord {
   struct SQuad {
     uint32_t colour;
     float left, top, right, bottom;
+    float u, v;  // texture coordinates of the bottom right corner
   };
   std::vector<SQuad> quads;
 };
@@ -246,7 +247,7 @@ class GameFrameDressing : public GameFrame {
                                           uint32_t) -> int32_t {
       if (n == 4)
         gFrame.quads.push_back({v[0].diffuse, std::min(v[0].sx, v[2].sx), std::min(v[0].sy, v[2].sy),
-                                std::max(v[0].sx, v[2].sx), std::max(v[0].sy, v[2].sy)});
+                                std::max(v[0].sx, v[2].sx), std::max(v[0].sy, v[2].sy), v[2].u, v[2].v});
       return 1;
     };
   }
@@ -342,6 +343,41 @@ TEST_F(GameFrameDressing, TheMirrorInsetIsDrawnDuringTheRaceButNotDuringAReplay)
   gFrame = SFrameRecord{};
   drawGameFrame(0.0f);
   EXPECT_FALSE(insetDrawn()) << "a replay has no mirror";
+}
+
+// Over a replay in the viewer: two translucent black bands, the top and
+// bottom 64/480 of the screen across its whole width; over the automatic
+// demo playback: the logo quad from (32, 32) to (232, 159) showing the top
+// 65 % of its picture.
+TEST_F(GameFrameDressing, ReplaysGetTheirBandsAndTheDemoPlaybackItsLogo) {
+  raceScreen();
+  gFrameTime = 0;
+  auto bands = [] {
+    int n = 0;
+    for (const auto& q : gFrame.quads)
+      if (q.colour == 0x80000000u && q.left == 0.0f && q.right == 639.0f &&
+          ((q.top == 0.0f && q.bottom == 64.0f) || (q.top == 479.0f - 64.0f && q.bottom == 479.0f)))
+        ++n;
+    return n;
+  };
+  auto logos = [] {
+    int n = 0;
+    for (const auto& q : gFrame.quads)
+      n += q.left == 32.0f && q.top == 32.0f && q.right == 232.0f && q.bottom == 159.0f && q.u == 1.0f &&
+           q.v == 0.65f;
+    return n;
+  };
+  struct Case {
+    int replayState, bands, logos;
+  } cases[] = {{0, 0, 0}, {1, 2, 0}, {2, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replayState);
+    gReplayState = c.replayState;
+    gFrame = SFrameRecord{};
+    drawGameFrame(0.0f);
+    EXPECT_EQ(bands(), c.bands);
+    EXPECT_EQ(logos(), c.logos);
+  }
 }
 
 // A component over the race that counts how it is drawn.
