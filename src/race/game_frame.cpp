@@ -92,7 +92,7 @@ void renderReflectionMap(int index, CVehicle* vehicle, const SViewState& view, b
 void raceDressing() {
   if (gShowNames && !gRace.roaming) updateAllTruckVisuals();
   drawTextGauges();
-  gDesktop.CContainer::draw();
+  gDesktop.draw();
 }
 
 // The logo over the automatic demo playback: a fixed quad of a 640 x 480
