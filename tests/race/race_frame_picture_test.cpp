@@ -177,7 +177,9 @@ void expectMirrorInset(const SPicture& p, const char* renderer, bool blackFrame)
   for (const auto& [x, y] : {std::pair{kMirrorRight - 1, middle}, std::pair{320, kMirrorTop},
                              std::pair{320, kMirrorBottom - 1}, std::pair{kMirrorLeft + 1, kMirrorTop}})
     EXPECT_TRUE(sameColour(p.at(x, y), frame)) << "frame at " << x << "," << y;
-  if (blackFrame) EXPECT_TRUE(sameColour(frame, Rgb{0, 0, 0}));
+  if (blackFrame) {
+    EXPECT_TRUE(sameColour(frame, Rgb{0, 0, 0}));
+  }
   EXPECT_FALSE(sameColour(p.at(320, middle), frame)) << "the scene fills the inset";
 }
 
