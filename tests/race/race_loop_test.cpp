@@ -223,6 +223,28 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
   EXPECT_GT(seen[11].messageAge, seen[9].messageAge);
 }
 
+// What both views tracked in the last race (the previous mode, vehicle and
+// outside mode, the camera's movement) is forgotten when the next one loads.
+TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
+  for (SViewState* view : {&gMainView, &gSecondView}) {
+    view->lastMode = kViewChaseNear;
+    view->lastVehicleIndex = 1;
+    view->lastOutsideMode = kViewChaseFar;
+    view->displacement = CVector(1.0f, 2.0f, 3.0f);
+    view->velocity = CVector(4.0f, 5.0f, 6.0f);
+  }
+  std::vector<int> kept;
+  gScript.act = [&](int read) {
+    if (read != 1) return;
+    for (const SViewState* view : {&gMainView, &gSecondView})
+      kept.insert(kept.end(), {view->lastMode, view->lastVehicleIndex, view->lastOutsideMode,
+                               int(view->displacement.length()), int(view->velocity.length())});
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(kept, (std::vector<int>{-1, -1, -1, 0, 0, -1, -1, -1, 0, 0}));
+}
+
 // Flat shadows: the load renders every truck's silhouette from above once,
 // so that the shadows under the trucks show it from the first frame.
 TEST_F(SampleRace, TheLoadRendersEveryTrucksShadowSilhouette) {
