@@ -7,6 +7,7 @@
 #include "foundation/input/truck_force.h"
 #include "foundation/math/dir_matrix.h"
 #include "foundation/system/text_format.h"
+#include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
 #include "race/game_message.h"
@@ -22,12 +23,15 @@
 #include "render/screen.h"
 #include "sim/vehicle.h"
 #include "ui/bit_font.h"
+#include "ui/desktop.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
 #include "world/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
+#include "world/mirror.h"
 #include "world/situation.h"
+#include "world/truck_extras.h"
 #include "world/truck_shadow.h"
 #include "world/view.h"
 #include "world/water.h"
@@ -45,6 +49,8 @@ constexpr float kReflectionObjectVis = 10.0f;
 constexpr uint32_t kBandColour = 0x80000000;  // translucent black
 constexpr int kScreenshotKey = 5;
 constexpr uint32_t kFpsMessage = 256;
+constexpr float kLogoLeft = 32.0f, kLogoTop = 32.0f, kLogoRight = 232.0f, kLogoBottom = 159.0f;
+constexpr float kLogoHeightShown = 0.65f;  // of the logo picture
 
 float gReplayBlink = 0.0f;
 int32_t gFramesCounted = 0;
@@ -80,6 +86,36 @@ void renderReflectionMap(int index, CVehicle* vehicle, const SViewState& view, b
   endRenderToTexture();
 }
 
+// What a live race shows over its scene: the drivers' names over the trucks
+// (not while roaming), the text gauges of small screens and the UI
+// components shown over the race.
+void raceDressing() {
+  if (gShowNames && !gRace.roaming) updateAllTruckVisuals();
+  drawTextGauges();
+  gDesktop.draw();
+}
+
+// The logo over the automatic demo playback: a fixed quad of a 640 x 480
+// screen showing the top 65 % of the picture, blended, without depth test.
+void drawPlaybackLogo() {
+  const float depth = CMini3D::next2DDepth();
+  const SD3DTLVertex corner = {0.0f, 0.0f, depth, 1.0f / depth, 0xFFFFFFFFu, 0, 0.0f, 0.0f};
+  SD3DTLVertex quad[4] = {corner, corner, corner, corner};
+  quad[0].sx = kLogoLeft, quad[0].sy = kLogoTop;
+  quad[1].sx = kLogoRight, quad[1].sy = kLogoTop, quad[1].u = 1.0f;
+  quad[2].sx = kLogoRight, quad[2].sy = kLogoBottom, quad[2].u = 1.0f, quad[2].v = kLogoHeightShown;
+  quad[3].sx = kLogoLeft, quad[3].sy = kLogoBottom, quad[3].v = kLogoHeightShown;
+  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  CMini3D::selectTexture(gLogoTexture, 0);
+  const int32_t blending = CMini3D::alphaBlendingEnabled;
+  CMini3D::enableAlphaBlending();
+  CMini3D::setZBufferMode(0);
+  CMini3D::polyListD3DTL(quad, 4, kQuad, 2);
+  CMini3D::setZBufferMode(0xC0);
+  if (!blending) CMini3D::disableAlphaBlending();
+  CMini3D::selectWhiteTexture(0);
+}
+
 void replayDressing(float dt) {
   if (gReplayState == 1) {
     const int band = gScreenHeight * 64 / 480;
@@ -88,6 +124,8 @@ void replayDressing(float dt) {
     gReplayBlink += dt;
     if (gReplayBlink > 1.0f) gReplayBlink -= 1.0f;
     if (gReplayBlink > 0.5f && gOSFont) gOSFont->print(32, 32, 255, 0, "Replay");
+  } else if (gReplayState == 2) {
+    drawPlaybackLogo();
   }
 }
 
@@ -103,6 +141,7 @@ void debugDisplay() {
   if (gDriverActive && !locked) return;  // the frame cannot be drawn into
   perfTestKill();
   if (!gRaceRunning && gKey->wasPressed(kScreenshotKey)) saveSnapshot();
+  gDesktop.paint();
   if (gDebugFlag) drawSecondDebugReadout();
   if (locked) CMini3D::unlockFrame();
   if (gFpsReportDue && gFrameTimeSum > 0) {
@@ -159,6 +198,9 @@ void drawScene() {
 }
 
 void drawGameFrame(float dt) {
+  CMini3D::statListDraws = 0;
+  CMini3D::statVertices = 0;
+  CMini3D::statTriangles = 0;
   if (airShadowFlag == 2) renderTruckShadows();
   gCurrentView = &gMainView;
   renderTruckReflectionMaps();
@@ -166,6 +208,8 @@ void drawGameFrame(float dt) {
   updateView(gMainView, 0.0f, 0.0f, float(gScreenWidth - 1), float(gScreenHeight - 1));
   CMini3D::beginScene();
   drawScene();
+  if (gReplayState == 0) raceDressing();
+  drawMirrors(gMirror);
   if (gReplayState != 0) fullScreenViewport();
   gGameMessages.draw();
   if (gDebugReadout) drawDebugReadout();

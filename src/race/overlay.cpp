@@ -8,6 +8,7 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "ui/overlay_rect.h"
+#include "world/truck_extras.h"
 
 COverlay gOverlay;
 
@@ -38,6 +39,18 @@ STimeFields splitTime(float t) {
   return f;
 }
 
+// The name tags over the trucks are written in the in-race font, in white.
+int nameTagWidth(const char* text) { return gOverlay.getTextWidth(text); }
+int nameTagLineHeight() { return gOverlay.getLineHeight(); }
+void drawNameTagText(const char* text, float x, float y, float opacity) {
+  const int red = gOverlay.red, green = gOverlay.green, blue = gOverlay.blue;
+  const float keptOpacity = CMini3D::opacity;
+  gOverlay.setWhite();
+  gOverlay.print(text, int(x), int(y) - gOverlay.getLineHeight() / 2, opacity);
+  gOverlay.setColor(red, green, blue);
+  CMini3D::setOpacity(keptOpacity);
+}
+
 }  // namespace
 
 // The gauge models come with the model loader; the vertex block is reserved now.
@@ -51,11 +64,12 @@ void COverlay::kill() {
 }
 
 void COverlay::reset() {
-  font = gOSFont;
-  lineHeight = font ? font->maxHeight : 0;
-  charWidth = font ? font->maxWidth : 0;
+  const CBitFont* f = font();
+  lineHeight = f ? f->maxHeight : 0;
+  charWidth = f ? f->maxWidth : 0;
   displayMode = 1;
   displayClock = 0.0f;
+  gNameTagText = SNameTagText{nameTagWidth, nameTagLineHeight, drawNameTagText, flushAllFonts};
 }
 
 void COverlay::update(float dt) { displayClock += dt; }
@@ -79,31 +93,33 @@ float COverlay::fadeAlpha(float t, float p, float f) {
 }
 
 void COverlay::print(const char* text, int x, int y, float opacity) {
-  if (!font || !text) return;
+  if (!font() || !text) return;
   CMini3D::setOpacity(opacity);
   CBitFont::setTrueColor(red, green, blue);
-  font->drawString(text, x, y, kFontTrueColor, kFontNoShadow);
+  font()->drawString(text, x, y, kFontTrueColor, kFontNoShadow);
 }
 
 void COverlay::printRight(const char* text, int x, int y, float opacity) {
-  if (!font || !text) return;
+  if (!font() || !text) return;
   CMini3D::setOpacity(opacity);
   CBitFont::setTrueColor(red, green, blue);
-  font->printRight(x, y, kFontTrueColor, kFontNoShadow, text);
+  font()->printRight(x, y, kFontTrueColor, kFontNoShadow, text);
 }
 
 void COverlay::printCentered(const char* text, int x, int y, float opacity) {
-  if (!font || !text) return;
+  if (!font() || !text) return;
   CMini3D::setOpacity(opacity);
   CBitFont::setTrueColor(red, green, blue);
-  font->printCentered(x, y, kFontTrueColor, kFontNoShadow, text);
+  font()->printCentered(x, y, kFontTrueColor, kFontNoShadow, text);
 }
 
 void COverlay::drawText(const char* text, int x, int y, float opacity) {
   printCentered(text, x, y - lineHeight / 2, opacity);
 }
 
-int COverlay::getTextWidth(const char* text) const { return font && text ? font->getTextWidth(text) : 0; }
+int COverlay::getTextWidth(const char* text) const { return font() && text ? font()->getTextWidth(text) : 0; }
+
+CBitFont* COverlay::font() { return gOSFont; }
 
 void COverlay::printTime(float seconds, char* buffer, int signedTime) {
   const STimeFields f = splitTime(seconds);

@@ -16,7 +16,9 @@ class COverlay {
   // Loads the overlay models and reserves the vertex blocks / frees them.
   void init();
   void kill();
-  // Race start: the in-race font and its metrics, display mode 1.
+  // Race start: the in-race font's metrics, display mode 1. The text is
+  // written in the on-screen font of the moment (the end of loading makes
+  // the fonts again).
   void reset();
   // Once per race frame.
   void update(float dt);
@@ -69,7 +71,7 @@ class COverlay {
   float displayClock = 0.0f;  // seconds of race shown since the reset
 
  private:
-  CBitFont* font = nullptr;
+  static CBitFont* font();
   void* mVertices = nullptr;
 };
 extern COverlay gOverlay;

@@ -84,6 +84,8 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gReplayRecording = 1;
   gRaceRunning = 0;
   g3DZoom = 0x10000;
+  resetViewHistory(gMainView);
+  resetViewHistory(gSecondView);
   gRace.setMileageFrozen(0);
   gLeaderFinished = 0;
   gRaceEndTimer = 0;

@@ -27,6 +27,7 @@
 #include "world/weather.h"
 
 int32_t gStartTextureCounts[kTextureSizeClasses] = {};
+STextureRef gLogoTexture = {0, 0, "LOGO256.RAW"};
 
 namespace {
 
@@ -35,8 +36,6 @@ constexpr int kDebugLine = 11;  // the debug font's line spacing
 constexpr float kDegrees = 57.29578f;
 
 STextureRef gWhiteTexture = {0, 0, "BBWHITE.RAW"};
-STextureRef gLogoTexture = {0, 0, "LOGO256.RAW"};
-
 float gRates[kFrameRateRingSize] = {};
 int gRateCount = 0;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct SViewState;
+struct STextureRef;
 class CVehicle;
 
 constexpr int kTextureSizeClasses = 5;  // 32, 64, 128, 256 and 512 pixels
@@ -14,6 +15,8 @@ constexpr int kFrameRateRingSize = 20;  // frame rates the first read-out averag
 
 // The driver's cached textures of each size at race start.
 extern int32_t gStartTextureCounts[kTextureSizeClasses];
+// The logo shown over the automatic demo playback.
+extern STextureRef gLogoTexture;
 
 // Loads the textures of the loaded scene, group by group, each group a
 // step of the loading indicator.

@@ -43,6 +43,7 @@
 #include "world/object_path.h"
 #include "world/particle.h"
 #include "world/situation.h"
+#include "world/truck_shadow.h"
 #include "world/stadium.h"
 #include "world/view.h"
 #include "world/visual_setup.h"
@@ -649,6 +650,7 @@ void CSituation::loadTextures() {
   if (gWheelModels) gWheelModels->loadTextures();
   if (gRunningGearModels) gRunningGearModels->loadTextures();
   if (raceType == 5) getObjectModel("bomb.smf")->loadTextures();
+  cacheTruckShadows();
 }
 
 // ---------------------------------------------------------------- writing

@@ -12,6 +12,7 @@
 #include "render/render_target.h"
 #include "sim/vehicle.h"
 #include "world/model_manager.h"
+#include "world/situation.h"
 #include "world/truck_draw.h"
 #include "world/view.h"
 
@@ -227,6 +228,10 @@ void drawVehicleNameTag(CVehicle* v) {
   CMini3D::setColorARGB(colour);
   if (gNameTagText.draw) gNameTagText.draw(v->driverName, left + 4.0f, (top + bottom) / 2.0f, 0.75f);
   if (gNameTagText.flush) gNameTagText.flush();
+}
+
+void updateAllTruckVisuals() {
+  for (int i = 0; i < gSituation.vehicleCount; ++i) drawVehicleNameTag(&gSituation.vehicles[i]);
 }
 
 void CVehicle::drawOutline() {

@@ -74,6 +74,9 @@ float steeringFrame(float steeringAngle);
 void noteGearChange(int gear);
 // The driver-name tag of one truck in screen space.
 void drawVehicleNameTag(CVehicle* vehicle);
+// The name tags of every vehicle of the situation (the race frame calls it
+// while the names are switched on).
+void updateAllTruckVisuals();
 // Where the name tag goes: false when it is not drawn; else the box's
 // corners in pixels.
 bool nameTagPlacement(const CVehicle* vehicle, float& left, float& top, float& right, float& bottom);

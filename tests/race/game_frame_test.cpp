@@ -2,22 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <vector>
 
 #include "foundation/config/settings.h"
 #include "foundation/system/input_state.h"
 #include "net/net_game.h"
 #include "race/game_message.h"
+#include "race/in_play.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
 #include "race/scene_textures.h"
 #include "render/mini3d_recording_driver.h"
+#include "render/screen.h"
 #include "sim/sim_data.h"
 #include "sim/simulation.h"
+#include "ui/desktop.h"
 #include "ui/key_state.h"
 #include "world/ground.h"
+#include "world/mirror.h"
 #include "world/situation.h"
 #include "world/view.h"
 #include "world/weather.h"
@@ -212,6 +219,204 @@ TEST_F(GameFrame, LeavingTheNormalDisplayPostsTheAverageFrameRate) {
   EXPECT_EQ(gGameMessages.getMessage(0)->type, 256u);
   drawGameFrame(1.0f / 64.0f);
   EXPECT_EQ(gGameMessages.getCount(), 1) << "one report";
+}
+
+// What reaches the driver during a frame: every viewport and the colour of
+// every screen-space quad (name boxes, bands, rectangles).
+struct SFrameRecord {
+  std::vector<std::array<float, 4>> viewports;
+  struct SQuad {
+    uint32_t colour;
+    float left, top, right, bottom;
+    float u, v;  // texture coordinates of the bottom right corner
+  };
+  std::vector<SQuad> quads;
+};
+SFrameRecord gFrame;
+
+class GameFrameDressing : public GameFrame {
+ protected:
+  void SetUp() override {
+    GameFrame::SetUp();
+    gFrame = SFrameRecord{};
+    gDriverTable.APIDLLsetViewport = [](float x1, float y1, float x2, float y2, float, float) -> int32_t {
+      gFrame.viewports.push_back({x1, y1, x2, y2});
+      return 1;
+    };
+    gDriverTable.APIDLLpolyListD3DTL = [](const SD3DTLVertex* v, int32_t n, const uint16_t*, int32_t,
+                                          uint32_t) -> int32_t {
+      if (n == 4)
+        gFrame.quads.push_back({v[0].diffuse, std::min(v[0].sx, v[2].sx), std::min(v[0].sy, v[2].sy),
+                                std::max(v[0].sx, v[2].sx), std::max(v[0].sy, v[2].sy), v[2].u, v[2].v});
+      return 1;
+    };
+  }
+  void TearDown() override {
+    gScreenWidth = mKeptWidth;
+    gScreenHeight = mKeptHeight;
+    gShowNames = 0;
+    gRace.roaming = 0;
+    gReplayState = 0;
+    rearViewFlag = 0;
+    gMirror->disable(0);
+    GameFrame::TearDown();
+  }
+  // The frame drawn for a 640 x 480 driver mode (nothing is drawn into the
+  // software screen's buffers), the player's truck in the middle of the world.
+  void raceScreen() {
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    v->wPos = CVector(4096.0f, 0.0f, 4096.0f);
+    setViewVehicle(gMainView, v);
+    setViewMode(gMainView, kViewChaseNear);
+  }
+  // Translucent black boxes narrower than the screen: the name tags.
+  static std::vector<SFrameRecord::SQuad> nameBoxes() {
+    std::vector<SFrameRecord::SQuad> boxes;
+    for (const auto& q : gFrame.quads)
+      if (q.colour == 0x80000000u && q.right - q.left < float(gScreenWidth) / 2.0f) boxes.push_back(q);
+    return boxes;
+  }
+  int32_t mKeptWidth = gScreenWidth, mKeptHeight = gScreenHeight;
+};
+
+// The player's truck with three computer drivers round it: one 40 ft
+// ahead, one 600 ft ahead (too far for a name) and one behind the camera.
+TEST_F(GameFrameDressing, DriverNamesOverOtherTrucksDuringALiveRaceOnly) {
+  struct Case {
+    const char* why;
+    int showNames, roaming, replayState;
+    size_t tags;
+  } cases[] = {
+      {"names on: only the truck ahead within reach", 1, 0, 0, 1},
+      {"names off", 0, 0, 0, 0},
+      {"roaming the terrain", 1, 1, 0, 0},
+      {"a replay plays", 1, 0, 1, 0},
+  };
+  raceScreen();
+  gSituation.vehicleCount = 4;
+  const float ahead[4] = {0.0f, 40.0f, 600.0f, -100.0f};
+  for (int i = 1; i < 4; ++i) {
+    CVehicle& other = gSituation.vehicles[i];
+    other.wPos = v->wPos + CVector(0.0f, 0.0f, ahead[i]);
+    other.control = 0;
+    std::snprintf(other.driverName, sizeof other.driverName, "Driver %d", i);
+  }
+  std::snprintf(v->driverName, sizeof v->driverName, "Me");
+  gFrameTime = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    gShowNames = c.showNames;
+    gRace.roaming = c.roaming;
+    gReplayState = c.replayState;
+    gFrame = SFrameRecord{};
+    drawGameFrame(0.0f);
+    const auto boxes = nameBoxes();
+    ASSERT_EQ(boxes.size(), c.tags);
+    if (c.tags == 1) {
+      // Straight ahead of the chase camera: centred across the screen, and
+      // the player's own truck, nearer still, has none.
+      EXPECT_NEAR((boxes[0].left + boxes[0].right) / 2.0f, float(gScreenWidth) / 2.0f, 2.0f);
+      EXPECT_LT(boxes[0].bottom, float(gScreenHeight) / 2.0f + 20.0f);
+    }
+  }
+}
+
+TEST_F(GameFrameDressing, TheMirrorInsetIsDrawnDuringTheRaceButNotDuringAReplay) {
+  raceScreen();
+  rearViewFlag = 1;
+  bigVisFlag = 1;
+  v->localPlayer = 0;
+  gFrameTime = 0;
+  // The inset at 640 x 480 spans 209..431 x 40..97; its scene fills it within the frame.
+  const std::array<float, 4> inset = {210.0f, 41.0f, 430.0f, 96.0f};
+  auto insetDrawn = [&] {
+    return std::find(gFrame.viewports.begin(), gFrame.viewports.end(), inset) != gFrame.viewports.end();
+  };
+  drawGameFrame(0.0f);
+  EXPECT_FALSE(insetDrawn()) << "the mirror is off";
+  gMirror->enable(0);
+  gFrame = SFrameRecord{};
+  drawGameFrame(0.0f);
+  EXPECT_TRUE(insetDrawn());
+  gReplayState = 1;
+  gFrame = SFrameRecord{};
+  drawGameFrame(0.0f);
+  EXPECT_FALSE(insetDrawn()) << "a replay has no mirror";
+}
+
+// Over a replay in the viewer: two translucent black bands, the top and
+// bottom 64/480 of the screen across its whole width; over the automatic
+// demo playback: the logo quad from (32, 32) to (232, 159) showing the top
+// 65 % of its picture.
+TEST_F(GameFrameDressing, ReplaysGetTheirBandsAndTheDemoPlaybackItsLogo) {
+  raceScreen();
+  gFrameTime = 0;
+  auto bands = [] {
+    int n = 0;
+    for (const auto& q : gFrame.quads)
+      if (q.colour == 0x80000000u && q.left == 0.0f && q.right == 639.0f &&
+          ((q.top == 0.0f && q.bottom == 64.0f) || (q.top == 479.0f - 64.0f && q.bottom == 479.0f)))
+        ++n;
+    return n;
+  };
+  auto logos = [] {
+    int n = 0;
+    for (const auto& q : gFrame.quads)
+      n += q.left == 32.0f && q.top == 32.0f && q.right == 232.0f && q.bottom == 159.0f && q.u == 1.0f &&
+           q.v == 0.65f;
+    return n;
+  };
+  struct Case {
+    int replayState, bands, logos;
+  } cases[] = {{0, 0, 0}, {1, 2, 0}, {2, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replayState);
+    gReplayState = c.replayState;
+    gFrame = SFrameRecord{};
+    drawGameFrame(0.0f);
+    EXPECT_EQ(bands(), c.bands);
+    EXPECT_EQ(logos(), c.logos);
+  }
+}
+
+// A component over the race that counts how it is drawn.
+struct SCountingComponent : CComponent {
+  int draws = 0, paints = 0;
+  void draw() override { ++draws; }
+  void paint() override { ++paints; }
+};
+
+TEST_F(GameFrameDressing, TheDesktopsComponentsAreDrawnOverTheRaceAndPaintedInTheDebugDisplay) {
+  SCountingComponent component;
+  gDesktop.add(&component);
+  gFrameTime = 0;
+  drawGameFrame(0.0f);
+  EXPECT_EQ(component.draws, 1);
+  EXPECT_EQ(component.paints, 0) << "the normal display paints nothing";
+  gReplayState = 1;
+  drawGameFrame(0.0f);
+  EXPECT_EQ(component.draws, 1) << "not over a replay";
+  gReplayState = 0;
+  gNormalDisplay = 0;
+  gDriverActive = 0;  // the software frame: nothing to lock
+  drawGameFrame(0.0f);
+  EXPECT_EQ(component.paints, 1);
+  gDesktop.remove(&component);
+}
+
+TEST_F(GameFrameDressing, EachFrameCountsOnlyItsOwnDraws) {
+  gFrameTime = 0;
+  drawGameFrame(0.0f);  // the camera settles
+  CMini3D::statListDraws = 1000000;
+  CMini3D::statTriangles = 1000000;
+  drawGameFrame(0.0f);
+  const int32_t draws = CMini3D::statListDraws, triangles = CMini3D::statTriangles;
+  EXPECT_LT(draws, 1000000);
+  EXPECT_LT(triangles, 1000000);
+  drawGameFrame(0.0f);
+  EXPECT_EQ(CMini3D::statListDraws, draws) << "the same frame again counts the same";
+  EXPECT_EQ(CMini3D::statTriangles, triangles);
 }
 
 TEST(DebugReadout, TheAverageCoversTheLastTwentyFrameRates) {

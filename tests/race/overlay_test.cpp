@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include "ui/bit_font.h"
+#include "ui/fonts.h"
 
 namespace {
 
@@ -101,3 +105,20 @@ TEST(OverlayTimes, FadeAlpha) {
 }
 
 }  // namespace
+
+// The end of loading frees the on-screen fonts and makes them again after
+// the in-race display was reset: its text follows the font of the moment.
+TEST(OverlayText, FollowsTheOnScreenFontWhenItIsMadeAgain) {
+  auto first = std::make_unique<CBitFont>();
+  for (int32_t& w : first->charWidth) w = 5;
+  gOSFont = first.get();
+  gOverlay.reset();
+  gOSFont = nullptr;
+  first.reset();
+  CBitFont second;
+  for (int32_t& w : second.charWidth) w = 7;
+  gOSFont = &second;
+  EXPECT_EQ(gOverlay.getTextWidth("abc"), second.getTextWidth("abc"));
+  gOSFont = nullptr;
+  EXPECT_EQ(gOverlay.getTextWidth("abc"), 0);
+}

@@ -28,10 +28,12 @@
 #include "sim/angle_helpers.h"
 #include "sim/sim_data.h"
 #include "sim/simulation.h"
+#include "race/sample_race.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "world/truck_shadow.h"
 #include "world/env_light.h"
 #include "world/view.h"
 #include "world/weather.h"
@@ -39,7 +41,6 @@
 
 namespace {
 
-constexpr int32_t kTicksPerSecond60th = 19661;  // 1/60 s of the tick count (1,179,648 a second)
 constexpr int32_t kFrame60th = kTicksPerSecond60th / 18;  // 1092 in 1/65536 s
 
 // ---------------------------------------------------------------- the frame clock
@@ -92,24 +93,6 @@ TEST(FrameClock, AStallIsSimulatedAsFourSubStepsOfAQuarterSecondScaled) {
 
 // ---------------------------------------------------------------- races on the sample level
 
-// The race runs on a scripted clock: every reading of the tick count moves
-// it on by 1/60 s (or by what the script asks) and first lets the script act;
-// reading 1 is the load's, reading n + 1 that of frame n.
-struct SClockScript {
-  int32_t now = 0;
-  int32_t step = kTicksPerSecond60th;
-  int reads = 0;
-  std::function<void(int read)> act;
-};
-SClockScript gScript;
-
-int32_t scriptedTicks() {
-  ++gScript.reads;
-  if (gScript.act) gScript.act(gScript.reads);
-  gScript.now += gScript.step;
-  return gScript.now;
-}
-
 class SampleRace : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -133,17 +116,7 @@ class SampleRace : public ::testing::Test {
     gScreenBpp = 32;
     initVideo();
     EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
-    // The 3D front end and the world's drawing, as the start-up makes them.
-    mini3d::resetModuleState();
-    initTexture(512);
-    CMini3D::init();
-    initModelVertexPool();
-    gGround->init();
-    gWeather.init();
-    gEnvLight.init();
-    gRace.init();
-    gGameMessages.clear();
-    stickyView = 0;
+    startRaceWorld();
     gScript = SClockScript{};
     setRaceTickSource(scriptedTicks);
     std::strcpy(track.fileName, "sample.sit");
@@ -155,13 +128,7 @@ class SampleRace : public ::testing::Test {
     gRace.roaming = 0;
     gInGameMenuMode = 0;
     gFrameTime = 0;
-    gWeather.kill();
-    gEnvLight.kill();
-    gGround->kill();
-    killModelVertexPool();
-    killTexture();
-    CMini3D::kill();
-    mini3d::resetModuleState();
+    stopRaceWorld();
     kill2d();
   }
 
@@ -254,6 +221,46 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
   EXPECT_EQ(seen[11].raceClock, seen[9].raceClock + 2 * kFrame60th);
   EXPECT_GT(seen[11].simClock, seen[9].simClock);
   EXPECT_GT(seen[11].messageAge, seen[9].messageAge);
+}
+
+// What both views tracked in the last race (the previous mode, vehicle and
+// outside mode, the camera's movement) is forgotten when the next one loads.
+TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
+  for (SViewState* view : {&gMainView, &gSecondView}) {
+    view->lastMode = kViewChaseNear;
+    view->lastVehicleIndex = 1;
+    view->lastOutsideMode = kViewChaseFar;
+    view->displacement = CVector(1.0f, 2.0f, 3.0f);
+    view->velocity = CVector(4.0f, 5.0f, 6.0f);
+  }
+  std::vector<int> kept;
+  gScript.act = [&](int read) {
+    if (read != 1) return;
+    for (const SViewState* view : {&gMainView, &gSecondView})
+      kept.insert(kept.end(), {view->lastMode, view->lastVehicleIndex, view->lastOutsideMode,
+                               int(view->displacement.length()), int(view->velocity.length())});
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(kept, (std::vector<int>{-1, -1, -1, 0, 0, -1, -1, -1, 0, 0}));
+}
+
+// Flat shadows: the load renders every truck's silhouette from above once,
+// so that the shadows under the trucks show it from the first frame.
+TEST_F(SampleRace, TheLoadRendersEveryTrucksShadowSilhouette) {
+  std::vector<bool> silhouettes;
+  gScript.act = [&](int read) {
+    if (read != 2) return;
+    for (int i = 0; i < gSituation.vehicleCount; ++i) {
+      const uint32_t* image = cachedShadowImage(i);
+      int dark = 0;
+      for (int t = 0; image && t < kShadowTextureSize * kShadowTextureSize; ++t) dark += (image[t] >> 24) >= 0x80;
+      silhouettes.push_back(dark > 0);
+    }
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(silhouettes, std::vector<bool>(2, true)) << "the player's truck and the computer driver's";
 }
 
 TEST_F(SampleRace, ScriptedKeysReachThePlayersTruck) {

@@ -28,6 +28,7 @@
 #include "render/software_screen_fixture.h"
 #include "render/texture_cache.h"
 #include "support/gl_driver.h"
+#include "support/picture.h"
 #include "support/temp_dir.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
@@ -37,17 +38,7 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-struct Rgb {
-  int r, g, b;
-};
-
-struct Frame {
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
-  Rgb at(int x, int y) const {
-    const uint32_t p = pixels[size_t(y) * kWidth + x];
-    return Rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
-  }
-};
+using Frame = SPicture;
 
 // Where a camera-space point of the scene's view lands (zoom 1, 640 x 480).
 struct Pixel {
@@ -452,13 +443,7 @@ void stopSoftware() {
   kill2d();
 }
 
-Frame readSoftwareFrame() {
-  Frame f;
-  f.pixels.resize(size_t(kWidth) * kHeight);
-  for (int y = 0; y < kHeight; ++y) std::memcpy(&f.pixels[size_t(y) * kWidth], gScreenRows[y], kWidth * 4);
-  for (uint32_t& p : f.pixels) p &= 0xFFFFFF;
-  return f;
-}
+Frame readSoftwareFrame() { return readSoftwarePicture(kWidth, kHeight); }
 
 // A driver bound through the game's own loading path, in a 640 x 480 x 32
 // mode, with the scene's textures.
@@ -477,17 +462,7 @@ void stopDriver() {
   APIkill();
 }
 
-Frame presentAndReadDriver() {
-  CMini3D::toggle();
-  Frame f;
-  int w = 0, h = 0;
-  EXPECT_TRUE(plat::readGLFrame(f.pixels, w, h));
-  EXPECT_EQ(w, kWidth);
-  EXPECT_EQ(h, kHeight);
-  f.pixels.resize(size_t(kWidth) * kHeight);
-  for (uint32_t& p : f.pixels) p &= 0xFFFFFF;
-  return f;
-}
+Frame presentAndReadDriver() { return presentAndReadDriverPicture(kWidth, kHeight); }
 
 class SoftwareRenderer : public ::testing::Test {
  protected:

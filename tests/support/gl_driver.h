@@ -27,15 +27,21 @@ inline void openTestWindow() {
 }
 
 #ifdef DC_DRIVER_FOLDER
-// Binds the named driver ("fwrgl.dll" …) and sets a width x height x 32
-// mode, which becomes the screen's size as in the game.
-inline void bindTestDriver(const char* rendererName, int width, int height) {
+// Loads the named driver ("fwrgl.dll" …) from the build's driver folder the
+// way the start-up does; the video mode is the caller's to set.
+inline void loadTestDriver(const char* rendererName) {
   ASSERT_TRUE(plat::glAvailable()) << "no OpenGL for this video driver";
   useProgramFolder(DC_DRIVER_FOLDER);
   copyText(rendererDLLPath, sizeof rendererDLLPath, rendererName);
   useDirect3D = 1;
   useAGPFlag = 1;
   ASSERT_EQ(initRenderDriver(gMainWindow), 1);
+}
+
+// Binds the named driver and sets a width x height x 32 mode, which becomes
+// the screen's size as in the game.
+inline void bindTestDriver(const char* rendererName, int width, int height) {
+  ASSERT_NO_FATAL_FAILURE(loadTestDriver(rendererName));
   gScreenWidth = width;
   gScreenHeight = height;
   gScreenBpp = 32;

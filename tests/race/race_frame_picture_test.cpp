@@ -1,0 +1,225 @@
+// A frame of the sample race drawn by the race frame, once through the
+// game's software renderer and once through the OpenGL driver (Mesa under
+// the offscreen video driver): the race runs on the sample install that the
+// makers write, through its start countdown on a scripted clock, and then
+// one frame is drawn and read back. Each picture must show the sky above
+// the horizon, the ground below it, the player's truck ahead of the chase
+// camera and the player's rear-view mirror at the top, and the two pictures
+// must agree within a tolerance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "foundation/config/settings.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/entry_point.h"
+#include "gfx2d/draw2d.h"
+#include "platform/platform.h"
+#include "race/game_frame.h"
+#include "race/race_loop.h"
+#include "race/sample_race.h"
+#include "race/track_list.h"
+#include "render/driver_binding.h"
+#include "render/mini3d.h"
+#include "render/screen.h"
+#include "support/gl_driver.h"
+#include "support/picture.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+#include "world/mirror.h"
+#include "world/view.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+// The picture is taken half a second into the start countdown: the trucks
+// still stand on the grid and the chase camera has settled behind the player.
+constexpr int kPictureRead = 31;
+
+class RaceFramePicture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sInstall = new TempDir;
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
+      const SRun run = runTool(tool, quoted(sInstall->path()));
+      ASSERT_EQ(run.exitCode, 0) << tool << " failed: " << run.output;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete sInstall;
+    sInstall = nullptr;
+  }
+
+  RaceFramePicture() : inDir(sInstall->path()) {}
+  ~RaceFramePicture() override {
+    setRaceTickSource(nullptr);
+    gQuitRequested = 0;
+    gFrameTime = 0;
+  }
+
+  // The screen as the game sets it for a race: 640 x 480 x 32, switched to
+  // the renderer driver when one is named.
+  static void startRenderer(const char* driver) {
+    ASSERT_NO_FATAL_FAILURE(openTestWindow());
+    // As at start-up: the processor decides which span fillers the software
+    // renderer uses.
+    detectProcessor();
+    gScreenBpp = 32;
+    initVideo();
+    ASSERT_EQ(setScreenResolution(kWidth, kHeight, 32), 1);
+    if (driver) {
+      ASSERT_NO_FATAL_FAILURE(loadTestDriver(driver));
+      CMini3D::enableAcceleration();
+      ASSERT_EQ(gDriverActive, 1);
+    }
+    startRaceWorld();
+    // Each race starts from vehicles, views and a frame clock as fresh as a
+    // new game's.
+    CleanSituation::clear();
+    gFrameTime = 0;
+    initViewState(gMainView);
+    initViewState(gSecondView);
+  }
+
+  static void stopRenderer(const char* driver) {
+    stopRaceWorld();
+    if (driver) {
+      CMini3D::disableAcceleration();
+      APIkill();
+      useDirect3D = 0;
+    }
+    kill2d();
+  }
+
+  // Runs the sample race until the picture's frame and draws that frame
+  // (paused, so nothing moves while it is drawn); the race then ends.
+  static SPicture raceFrame(const char* driver) {
+    SPicture picture;
+    startRenderer(driver);
+    if (::testing::Test::HasFatalFailure()) return picture;
+    gScript = SClockScript{};
+    gScript.act = [&](int read) {
+      // Read 1 ends the load: the player watches from Chase Near.
+      if (read == 1) setViewMode(gMainView, kViewChaseNear);
+      if (read != kPictureRead) return;
+      gFrameTime = 0;
+      drawGameFrame(0.0f);
+      picture = driver ? presentAndReadDriverPicture(kWidth, kHeight) : readSoftwarePicture(kWidth, kHeight);
+      gQuitRequested = 1;
+    };
+    setRaceTickSource(scriptedTicks);
+    STrackInfo track;
+    std::strcpy(track.fileName, "sample.sit");
+    runRaceSession(&track);
+    setRaceTickSource(nullptr);
+    gQuitRequested = 0;
+    stopRenderer(driver);
+    return picture;
+  }
+
+  static TempDir* sInstall;
+  ScopedCurrentFolder inDir;
+  CleanSituation clean;
+};
+TempDir* RaceFramePicture::sInstall = nullptr;
+
+bool blueish(const Rgb& c) { return c.b > c.r + 30 && c.b > c.g; }
+// The player's truck: the default profile's black paint is the sample
+// truck's nearest colour "Graphite" (85, 81, 80), a grey in sun or shade, and
+// its tyres are black; the sand of the track is brown, the sky blue.
+bool truckColour(const Rgb& c) {
+  const int high = std::max({c.r, c.g, c.b}), low = std::min({c.r, c.g, c.b});
+  return high - low <= 12 && high < 130;
+}
+
+// Share (percent) of the pixels of a rectangle that pass a test.
+template <typename Test>
+int shareIn(const SPicture& p, int left, int top, int right, int bottom, Test test) {
+  int hits = 0, all = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x, ++all) hits += test(p.at(x, y));
+  return hits * 100 / all;
+}
+
+// The chase camera looks level along the track from 7 ft above the truck
+// and 25 ft behind it: the horizon lies near the middle row, the truck
+// stands in the lower half round the middle column.
+void expectRaceFrame(const SPicture& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  for (int x : {40, 200, 320}) {
+    EXPECT_TRUE(blueish(p.at(x, 20))) << "sky at " << x;
+    EXPECT_TRUE(blueish(p.at(x, 150))) << "sky at " << x;
+  }
+  for (int x : {20, 620}) {
+    EXPECT_FALSE(blueish(p.at(x, 460))) << "ground at " << x;
+    EXPECT_FALSE(truckColour(p.at(x, 460))) << "ground at " << x;
+  }
+  EXPECT_GE(shareIn(p, 250, 340, 350, 420, truckColour), 70) << "the player's truck";
+  EXPECT_EQ(shareIn(p, 250, 340, 350, 420, blueish), 0);
+}
+
+// The player's rear-view mirror: an inset 222 x 57 at the top middle,
+// x 209..431 and y 40..97, framed one pixel wide, over the sky.
+constexpr int kMirrorLeft = 209, kMirrorRight = 431, kMirrorTop = 40, kMirrorBottom = 97;
+
+bool sameColour(const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+void expectMirrorInset(const SPicture& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  const int middle = (kMirrorTop + kMirrorBottom) / 2;
+  // Sky beside it; its frame in one colour on all four sides.
+  EXPECT_TRUE(blueish(p.at(kMirrorLeft - 2, middle)));
+  EXPECT_TRUE(blueish(p.at(kMirrorRight + 2, middle)));
+  const Rgb frame = p.at(kMirrorLeft, middle);
+  EXPECT_FALSE(blueish(frame));
+  for (const auto& [x, y] : {std::pair{kMirrorRight - 1, middle}, std::pair{320, kMirrorTop},
+                             std::pair{320, kMirrorBottom - 1}, std::pair{kMirrorLeft + 1, kMirrorTop}})
+    EXPECT_TRUE(sameColour(p.at(x, y), frame)) << "frame at " << x << "," << y;
+  EXPECT_TRUE(sameColour(frame, Rgb{0, 0, 0})) << "the frame is black";
+  EXPECT_FALSE(sameColour(p.at(320, middle), frame)) << "the scene fills the inset";
+}
+
+TEST_F(RaceFramePicture, SoftwareAndOpenGLShowTheSameRace) {
+  // The software renderer draws the sun's glare fan wrongly where it
+  // crosses the screen's edge (a hard-edged wedge instead of the round
+  // glow); the comparison leaves the glare out until that is mended.
+  const int lensFlare = lensFlareFlag;
+  lensFlareFlag = 0;
+  rearViewFlag = 1;
+  bigVisFlag = 1;
+  gMirror->enable(0);
+  const SPicture software = raceFrame(nullptr);
+  const SPicture gl = raceFrame("fwrgl.dll");
+  lensFlareFlag = lensFlare;
+  gMirror->disable(0);
+  rearViewFlag = 0;
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(software.pixels.size(), size_t(kWidth) * kHeight);
+  ASSERT_EQ(gl.pixels.size(), size_t(kWidth) * kHeight);
+  if (const char* folder = std::getenv("DC_PICTURE_FOLDER")) {
+    savePicture(software, (std::string(folder) + "/race_software.tga").c_str());
+    savePicture(gl, (std::string(folder) + "/race_opengl.tga").c_str());
+  }
+  expectRaceFrame(software, "software");
+  expectRaceFrame(gl, "fwrgl");
+  expectMirrorInset(software, "software");
+  expectMirrorInset(gl, "fwrgl");
+  // The two rasterise, filter and shade differently (most of all the
+  // terrain's texture near the camera), so the pictures agree on the whole
+  // and block by block, not pixel by pixel.
+  const SPictureDifference d = comparePictures(software, gl, 40, 32);
+  for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 14.0) << "channel " << c;
+  EXPECT_GE(d.shareClose, 0.88);
+  EXPECT_GE(d.shareBlocksClose, 0.95);
+  RecordProperty("meanRedDifference", int(d.meanDifference[0]));
+  RecordProperty("percentClose", int(d.shareClose * 100));
+  RecordProperty("percentBlocksClose", int(d.shareBlocksClose * 100));
+}
+
+}  // namespace
