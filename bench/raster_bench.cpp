@@ -44,8 +44,6 @@ void useScreen(int width, int height, int bpp = 32) {
     gBlueShift = 0, gBlueScale = 1, gBlueLoss = 0;
   }
   allocateScreenBuffers();
-  gReciprocals[0] = 0xFFFFFFFFu;
-  for (uint32_t k = 1; k < 1920; ++k) gReciprocals[k] = 0xFFFFFFFFu / k;
   if (!gTextureCache) initTexture(kTextureCacheSlots);
   static STextureRef ref = {kTextureRefKind, 0, "bench"};
   uint8_t* pixels = new uint8_t[256 * 256];

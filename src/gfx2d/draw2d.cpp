@@ -28,7 +28,12 @@ int32_t gClipWidth = 320, gClipHeight = 200;
 int32_t gProjScaleX = 0, gProjCentreX = 0, gProjScaleY = 0, gProjCentreY = 0;
 uint8_t gQuickColorMap[32 * 32 * 32];
 float gPaletteBrightness[256];
-uint32_t gReciprocals[1920];
+constinit const std::array<uint32_t, 1920> gReciprocals = [] {
+  std::array<uint32_t, 1920> table{};
+  table[0] = 0xFFFFFFFFu;
+  for (uint32_t k = 1; k < table.size(); ++k) table[k] = 0xFFFFFFFFu / k;
+  return table;
+}();
 int32_t gTextWrap = 1;
 int32_t gTextColor = 248;
 
@@ -212,8 +217,6 @@ void init2d() {
 
   loadQuickColorMap("vga.act");
   setpal();
-  gReciprocals[0] = 0xFFFFFFFFu;
-  for (uint32_t k = 1; k < 1920; ++k) gReciprocals[k] = 0xFFFFFFFFu / k;
   debugPrint("} init2d\n");
 }
 

@@ -8,6 +8,7 @@
 // software screen, and flushes the keyboard.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "foundation/system/input_state.h"  // flushKeyboard
@@ -21,10 +22,13 @@ extern int32_t gClipWidth, gClipHeight;
 // Projection of the clip window, 16.16 fixed point.
 extern int32_t gProjScaleX, gProjCentreX, gProjScaleY, gProjCentreY;
 extern uint8_t gQuickColorMap[32 * 32 * 32];  // [r / 8 * 1024 + g / 8 * 32 + b / 8]: nearest index
-extern float gPaletteBrightness[256];          // brightness of each entry, for the quick map
-extern uint32_t gReciprocals[1920];            // 0xFFFFFFFF / k (entry 0: 0xFFFFFFFF)
-extern int32_t gTextWrap;                      // text wraps at the clip window's right edge
-extern int32_t gTextColor;                     // colour of transparent text
+extern float gPaletteBrightness[256];         // brightness of each entry, for the quick map
+// 0xFFFFFFFF / k (entry 0: 0xFFFFFFFF). Fixed when the program is built, so
+// that the span fillers, which step their values by it, draw right whatever
+// was started before them.
+extern const std::array<uint32_t, 1920> gReciprocals;
+extern int32_t gTextWrap;   // text wraps at the clip window's right edge
+extern int32_t gTextColor;  // colour of transparent text
 
 // Start-up: the first video mode, the VGA palette, the quick colour map.
 void init2d();

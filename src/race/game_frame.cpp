@@ -173,8 +173,14 @@ int renderTruckReflectionMaps() {
     candidates[count++] = {&v, distance};
   }
   if (count == 0 && view.vehicle) candidates[count++] = {view.vehicle, 0.0f};
-  std::stable_sort(candidates, candidates + count,
-                   [](const SCandidate& a, const SCandidate& b) { return a.distance < b.distance; });
+  // Nearest first, vehicles at one distance in their order in the situation.
+  // The list is a handful long: sorted in place, the frame allocates nothing.
+  for (int i = 1; i < count; ++i) {
+    const SCandidate next = candidates[i];
+    int j = i;
+    for (; j > 0 && next.distance < candidates[j - 1].distance; --j) candidates[j] = candidates[j - 1];
+    candidates[j] = next;
+  }
   for (int i = 0; i < gSituation.vehicleCount; ++i) gSituation.vehicles[i].reflectionMap = -1;
   const int maps = std::min(count, kMaxReflectionMaps);
   gRenderingToTexture = 1;

@@ -113,6 +113,17 @@ TEST_F(FrameDrawing, OneMapATruckUpToThreeAndTheFarthestShareTheLast) {
   EXPECT_EQ(gRenderingToTexture, 0);
 }
 
+TEST_F(FrameDrawing, MapsGoNearestFirstAndTrucksAtOneDistanceKeepTheirOrder) {
+  trucks(4);
+  const float along[4] = {300.0f, 100.0f, 200.0f, 100.0f};
+  for (int i = 0; i < 4; ++i) gSituation.vehicles[i].wPos = CVector(along[i], 10.0f, 0.0f);
+  EXPECT_EQ(renderTruckReflectionMaps(), 3);
+  EXPECT_EQ(map(1), 0) << "the first of the two nearest";
+  EXPECT_EQ(map(3), 1) << "the second of the two nearest";
+  EXPECT_EQ(map(2), 2);
+  EXPECT_EQ(map(0), 2) << "the farthest shares the last map";
+}
+
 TEST_F(FrameDrawing, TheViewsOwnTruckTakesTheFirstMapExceptFromTheCockpit) {
   trucks(5);
   gMainView.vehicle = &gSituation.vehicles[4];  // the farthest

@@ -186,17 +186,11 @@ void expectMirrorInset(const SPicture& p, const char* renderer) {
 }
 
 TEST_F(RaceFramePicture, SoftwareAndOpenGLShowTheSameRace) {
-  // The software renderer draws the sun's glare fan wrongly where it
-  // crosses the screen's edge (a hard-edged wedge instead of the round
-  // glow); the comparison leaves the glare out until that is mended.
-  const int lensFlare = lensFlareFlag;
-  lensFlareFlag = 0;
   rearViewFlag = 1;
   bigVisFlag = 1;
   gMirror->enable(0);
   const SPicture software = raceFrame(nullptr);
   const SPicture gl = raceFrame("fwrgl.dll");
-  lensFlareFlag = lensFlare;
   gMirror->disable(0);
   rearViewFlag = 0;
   ASSERT_FALSE(HasFatalFailure());

@@ -1,7 +1,6 @@
 // A small software frame and depth buffer for the pixel-routine and
-// rasteriser tests: the screen variables, row tables, colour format, the
-// reciprocal table and the current texture point at buffers of the test's
-// own; everything is put back when the frame goes.
+// rasteriser tests: the screen variables, row tables, colour format and
+// the current texture point at buffers of the test's own; everything is put back when the frame goes.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +53,6 @@ class SoftFrame {
       gRedShift = 16, gRedScale = 1, gGreenShift = 8, gGreenScale = 1, gBlueShift = 0, gBlueScale = 1;
       gRedLoss = 0, gGreenLoss = 0, gBlueLoss = 0;
     }
-    gReciprocals[0] = 0xFFFFFFFFu;
-    for (uint32_t k = 1; k < 1920; ++k) gReciprocals[k] = 0xFFFFFFFFu / k;
     gSpanFlags = 0;
     gSpanShadingType = 0;
     gSpanBlendType = 0;
