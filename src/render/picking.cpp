@@ -2,6 +2,7 @@
 #include "render/picking.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "foundation/math/bounding_box.h"
 #include "render/driver_binding.h"
@@ -72,6 +73,17 @@ int fullClipCode(const CVector& point) {
   if (c.z <= gCamera.nearZ) code |= 16;
   if (c.z >= gState.fogEnd) code |= 32;
   return code;
+}
+
+CClipView::CClipView()
+    : nearZ(gCamera.nearZ),
+      halfWidth(gViewport.halfWidth),
+      halfHeight(-gViewport.negHalfHeight),
+      zoom(gCamera.zoom),
+      screenHeight(gViewport.bottom - gViewport.top),
+      orthographic(gCamera.orthographic != 0) {
+  std::memcpy(R, gCurrent->R, sizeof R);
+  std::memcpy(T, gCurrent->T, sizeof T);
 }
 
 float getDepth(const CVector& point) { return toCamera(point).z; }

@@ -8,6 +8,8 @@
 // and CMini3D::setPosition(0, 0, 0) they are world points.
 #pragma once
 
+#include <cmath>
+
 #include "drivers/common/driver_interface.h"
 #include "foundation/math/vector.h"
 
@@ -27,6 +29,42 @@ void projectPoint(const CVector& point, STLVertex& work);
 // Side bits 1 (x > |z|), 2 (x < -|z|), 4 (y > |z|), 8 (y < -|z|) and 16 when
 // z < near; orthographic: the sides against the half viewport, 16 when z < 1.
 int clipCode(const CVector& point);
+// clipCode, getDepth and projectedRadius for many points in a row: the current transform and
+// camera are read once, when the view is made (remake it after they change),
+// and each point gives exactly what the functions give.
+class CClipView {
+ public:
+  CClipView();
+  CVector toCamera(const CVector& v) const {
+    const float d[3] = {v.x - T[0], v.y - T[1], v.z - T[2]};
+    return {d[0] * R[0] + d[1] * R[3] + d[2] * R[6], d[0] * R[1] + d[1] * R[4] + d[2] * R[7],
+            d[0] * R[2] + d[1] * R[5] + d[2] * R[8]};
+  }
+  int clipCode(const CVector& point) const {
+    const CVector c = toCamera(point);
+    const float sideX = orthographic ? halfWidth : std::fabs(c.z);
+    const float sideY = orthographic ? halfHeight : sideX;
+    int code = 0;
+    if (c.x > sideX) code |= 1;
+    if (c.x < -sideX) code |= 2;
+    if (c.y > sideY) code |= 4;
+    if (c.y < -sideY) code |= 8;
+    if (orthographic ? c.z < 1.0f : c.z < nearZ) code |= 16;
+    return code;
+  }
+  float depth(const CVector& point) const { return toCamera(point).z; }
+  float projectedRadius(float radius, const CVector& point) const {
+    const float z = depth(point);
+    if (z >= 1.0f) return radius / z * 240.0f * zoom;
+    return screenHeight;
+  }
+
+ private:
+  float R[9], T[3];
+  float nearZ, halfWidth, halfHeight;
+  float zoom, screenHeight;
+  bool orthographic;
+};
 // The side bits, 16 when z <= near and 32 when z >= the fog end.
 int fullClipCode(const CVector& point);
 // Camera z of a point.

@@ -133,12 +133,28 @@ uint32_t preTransformedCode(const STLVertex& w) {
   return code;
 }
 
-// Whether every index of the call names one of its vertices.
+// Whether every index of the call names one of its vertices. Every list
+// passes through here, so the indices are compared eight at a time and the
+// rest one by one.
+using Index8 = uint16_t __attribute__((vector_size(16)));
+
 bool indicesInRange(const uint16_t* indices, int triangleCount, int vertexCount) {
   const int n = triangleCount * 3;
-  uint16_t highest = 0;
-  for (int i = 0; i < n; ++i) highest = indices[i] > highest ? indices[i] : highest;
-  return n == 0 || int(highest) < vertexCount;
+  if (n <= 0 || vertexCount > 0xFFFF) return true;  // a 16-bit index always names one of them
+  if (vertexCount <= 0) return false;
+  const uint16_t limit = uint16_t(vertexCount);
+  const Index8 limits = {limit, limit, limit, limit, limit, limit, limit, limit};
+  Index8 outside8 = {};
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Index8 block;
+    std::memcpy(&block, indices + i, sizeof block);
+    outside8 |= (Index8)(block >= limits);
+  }
+  uint16_t outside = 0;
+  for (int k = 0; k < 8; ++k) outside |= outside8[k];
+  for (; i < n; ++i) outside |= uint16_t(indices[i] >= limit);
+  return outside == 0;
 }
 
 bool usableCall(const void* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {

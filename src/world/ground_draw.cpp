@@ -329,12 +329,26 @@ void flushBatch() {
   gBatchTriangles = 0;
 }
 
+// count indices moved up by base, eight at a time where they can be.
+using Index8 = uint16_t __attribute__((vector_size(16)));
+void offsetIndices(uint16_t* out, const uint16_t* indices, int count, int base) {
+  const uint16_t b = uint16_t(base);
+  const Index8 bases = {b, b, b, b, b, b, b, b};
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    Index8 block;
+    std::memcpy(&block, indices + i, sizeof block);
+    block += bases;
+    std::memcpy(out + i, &block, sizeof block);
+  }
+  for (; i < count; ++i) out[i] = uint16_t(indices[i] + b);
+}
+
 void appendMesh(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
   if (gBatchVertices + vertexCount >= kTerrainBatchLimit || gBatchTriangles + triangleCount >= kTerrainBatchLimit)
     flushBatch();
   std::memcpy(batchVertices() + gBatchVertices, vertices, sizeof(SVertex) * size_t(vertexCount));
-  uint16_t* out = gBatchIndices + gBatchTriangles * 3;
-  for (int i = 0; i < triangleCount * 3; ++i) out[i] = uint16_t(indices[i] + gBatchVertices);
+  offsetIndices(gBatchIndices + gBatchTriangles * 3, indices, triangleCount * 3, gBatchVertices);
   gBatchVertices += vertexCount;
   gBatchTriangles += triangleCount;
 }
@@ -342,7 +356,8 @@ void appendMesh(const SVertex* vertices, int vertexCount, const uint16_t* indice
 // ---------------------------------------------------------------- background
 
 // A background mesh (its index wrapped into 0..15, the world shifted the
-// other way) when its box is in view.
+// other way) when its box is in view. The object's origin must be the
+// world's when it is called, and is again when it returns.
 void drawBackgroundMesh(int j, int i) {
   CVector shift;
   if (j < 0) j += kMeshTiles, shift.x = -kWorldSize;
@@ -352,12 +367,14 @@ void drawBackgroundMesh(int j, int i) {
   if (j < 0 || j >= kMeshTiles || i < 0 || i >= kMeshTiles) return;
   CSimpleModel& mesh = gBackground[i][j];
   if (mesh.vertexCount == 0) return;
-  CMini3D::setPosition(shift);
+  const bool shifted = shift.x != 0.0f || shift.z != 0.0f;
+  if (shifted) CMini3D::setPosition(shift);
   const CVector& lo = gBackgroundMin[i][j];
   const CVector& hi = gBackgroundMax[i][j];
+  const CClipView view;
   int all = 0xFF, any = 0;
   for (int k = 0; k < 8; ++k) {
-    const int code = clipCode(CVector(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z));
+    const int code = view.clipCode(CVector(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z));
     all &= code;
     any |= code;
   }
@@ -366,7 +383,7 @@ void drawBackgroundMesh(int j, int i) {
     mesh.renderOptimized();
     CMini3D::disableClipping();
   }
-  CMini3D::setPosition(CVector());
+  if (shifted) CMini3D::setPosition(CVector());
 }
 
 // The mesh's vertices from the heights: tile corners two feet under the surface.
@@ -431,6 +448,7 @@ void CGround::rebuildBackgroundMeshes() {
 void CGround::drawBackground(int all) {
   if (!bigVisFlag) return;
   setVisibleTiles(23);
+  CMini3D::setPosition(CVector());
   CMini3D::selectTexture(gOverviewTexture, 0);
   const int mx = cameraTileX / kMeshTiles, mz = cameraTileZ / kMeshTiles;
   const int hx = (cameraTileX / 8) & 1, hz = (cameraTileZ / 8) & 1;
@@ -445,6 +463,7 @@ void CGround::drawBackground(int all) {
 void CGround::drawNearby(int skipTrees) {
   const CVector camera = CMini3D::getCameraPosition();
   const int mx = int(camera.x / 512.0f), mz = int(camera.z / 512.0f);
+  CMini3D::setPosition(CVector());
   CMini3D::selectTexture(gOverviewTexture, 0);
   for (int i = mz - 1; i <= mz + 1; ++i)
     for (int j = mx - 1; j <= mx + 1; ++j) drawBackgroundMesh(j, i);
@@ -474,6 +493,10 @@ void CGround::addTerrainLight(const CVector& position, const CVector& angles, fl
 
 namespace {
 
+// The remainder of d by the world's size: d itself within half a world of
+// zero (where the remainder is exactly d), without the library call.
+float aroundTheWorld(float d) { return std::fabs(d) < kWorldSize * 0.5f ? d : std::remainder(d, kWorldSize); }
+
 // The detail texture over the near tiles, fading out from 64 to 96 feet
 // from the followed vehicle.
 void drawDetailPass(int nearCount) {
@@ -495,8 +518,8 @@ void drawDetailPass(int nearCount) {
     uint8_t alpha[kCacheVertices];
     bool any = false;
     for (int i = 0; i < mesh.vertexCount; ++i) {
-      const float dx = std::remainder(source[i].x - gTerrainFrame.vehicleX, kWorldSize);
-      const float dz = std::remainder(source[i].z - gTerrainFrame.vehicleZ, kWorldSize);
+      const float dx = aroundTheWorld(source[i].x - gTerrainFrame.vehicleX);
+      const float dz = aroundTheWorld(source[i].z - gTerrainFrame.vehicleZ);
       const float d = std::sqrt(dx * dx + dz * dz) - 64.0f;
       alpha[i] = d <= 0.0f ? 255 : d < 32.0f ? uint8_t(int((32.0f - d) * 255.0f / 32.0f)) : 0;
       any = any || alpha[i];
@@ -513,8 +536,7 @@ void drawDetailPass(int nearCount) {
                                        0,
                                        (source[i].x - source[0].x) / 32.0f,
                                        (source[i].z - source[0].z) / 32.0f};
-    for (int i = 0; i < mesh.triangleCount * 3; ++i)
-      gBatchIndices[triangles * 3 + i] = uint16_t(mesh.indices[i] + vertices);
+    offsetIndices(gBatchIndices + triangles * 3, mesh.indices, mesh.triangleCount * 3, vertices);
     vertices += mesh.vertexCount;
     triangles += mesh.triangleCount;
   }
@@ -577,11 +599,12 @@ void CGround::drawTerrain() {
   const int firstX = std::max(-visX, windowMinX), lastX = std::min(windowMaxX, visX);
   const int firstZ = std::max(-visZ, windowMinZ), lastZ = std::min(windowMaxZ, visZ);
   auto gridAt = [visX, visZ](int dx, int dz) -> uint8_t& { return gClipGrid[(dz + visZ) * kGridRow + (dx + visX)]; };
+  const CClipView clipView;
   for (int dz = firstZ; dz <= lastZ + 1; ++dz)
     for (int dx = firstX; dx <= lastX + 1; ++dx) {
       const int tx = cameraTileX + dx, tz = cameraTileZ + dz;
       const float y = float(tileAt(tx, tz).heights[0]) * heightScale;
-      gridAt(dx, dz) = uint8_t(clipCode(CVector(float(tx) * tileSize, y, float(tz) * tileSize)));
+      gridAt(dx, dz) = uint8_t(clipView.clipCode(CVector(float(tx) * tileSize, y, float(tz) * tileSize)));
     }
 
   // The tiles in view with their level of detail.

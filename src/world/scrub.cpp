@@ -111,6 +111,7 @@ void CGround::drawScrub() {
   cameraRightUp(&right, &up);
   const float water = getWaterLevel();
   const float fogEnd = CMini3D::getFogEnd();
+  const CClipView view;
 
   int vertices = 0;
   auto flush = [&] {
@@ -127,7 +128,7 @@ void CGround::drawScrub() {
     if (gGroundCaches.tileKeys[meshSlot] != scrubKey(tx, tz)) continue;
     const SVertex& first = *static_cast<const SVertex*>(gGroundCaches.tileVertices[meshSlot]);
     const CVector corner(first.x, first.y, first.z);
-    if (projectedRadius(4.5f, &corner) < kMinProjectedRadius) continue;
+    if (view.projectedRadius(4.5f, corner) < kMinProjectedRadius) continue;
     const int count = scrubPointCount(level);
     if (gGroundCaches.scrubKeys[meshSlot] != scrubKey(tx, tz)) fillSlot(tx, tz);
     const float shiftX = first.x < 0.0f ? -kWorldSize : first.x >= kWorldSize ? kWorldSize : 0.0f;
@@ -138,7 +139,7 @@ void CGround::drawScrub() {
       if (water != 0.0f && height <= water) continue;
       const CVector centre(float(tx) * kGroundTileSize + s.x + shiftX, height,
                            float(tz) * kGroundTileSize + s.z + shiftZ);
-      const float depth = getDepth(centre);
+      const float depth = view.depth(centre);
       if (depth < 1.0f || depth > fogEnd) continue;
       if (vertices + 4 > kFlushVertices || (vertices + 4) / 2 > kFlushTriangles) flush();
       const CVector r = right * s.size, u = up * s.size;

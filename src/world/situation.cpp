@@ -121,6 +121,7 @@ void CSituation::init() {
   boxCount = debugCount = trainCount = vehicleCount = 0;
   checkpointCount = 0;
   nearCollisionCount = 0;
+  nearCollisionCell = -1;
   loadObjectModels = 1;
   setupTrucks = 0;
   emptyHookSwitch = 1;
@@ -165,6 +166,7 @@ void CSituation::reset(int keepObjects) {
     // the checkpoint copies belong to the level that is going.
     std::memset(collisionGrid, 0, sizeof collisionGrid);
     nearCollisionCount = 0;
+    nearCollisionCell = -1;
     checkpointCount = 0;
     for (int i = 0; i < kMaxCheckpoints; ++i) {
       checkpoints[i].props->clear();
@@ -261,9 +263,14 @@ CBox* CSituation::findObjectByName(const char* name) {
 }
 
 void CSituation::findNearCollisionObjects(const CVector& position) {
-  nearCollisionCount = 0;
   const int cx = collisionCell(position.x);
   const int cz = collisionCell(position.z);
+  // The list depends on the cell alone: a query from the cell of the last
+  // one, with the grid unchanged, finds the list it left.
+  const int32_t cell = cz * kCollisionGridSize + cx;
+  if (cell == nearCollisionCell) return;
+  nearCollisionCell = -1;
+  nearCollisionCount = 0;
   for (int row = cz - 2; row <= cz + 2; ++row) {
     for (int column = cx - 2; column <= cx + 2; ++column) {
       CCollide* object = collisionGrid[row & (kCollisionGridSize - 1)][column & (kCollisionGridSize - 1)];
@@ -273,6 +280,7 @@ void CSituation::findNearCollisionObjects(const CVector& position) {
       }
     }
   }
+  nearCollisionCell = cell;
 }
 
 void CSituation::wheelRecordUpdate(CVehicle*, SWheelRecord* record) {
@@ -303,6 +311,7 @@ void CSituation::forgetObject(CBox* object) {
   dropFromList(selfShadowingObjects, selfShadowingCount, object);
   dropFromList(trains, trainCount, object);
   dropFromList(nearCollisionObjects, nearCollisionCount, object);
+  nearCollisionCell = -1;
   if (treasure == object) treasure = nullptr;
   for (auto& row : collisionGrid)
     for (CCollide*& head : row)
@@ -394,6 +403,7 @@ void CSituation::buildSelfShadowingObjects() {
 
 void CSituation::buildCollisionGrid() {
   std::memset(collisionGrid, 0, sizeof collisionGrid);
+  nearCollisionCell = -1;
   for (int i = 0; i < boxCount; ++i) {
     CCollide* object = boxCast<CCollide>(boxes[i]);
     if (!object || object->mass > 0.0f || object->isDynamic == 1 || !object->props || !object->props->model ||

@@ -122,6 +122,10 @@ class CSituation {
   CCollide* collisionGrid[kCollisionGridSize][kCollisionGridSize] = {};
   int32_t nearCollisionCount = 0;
   CCollide* nearCollisionObjects[kMaxNearCollisionObjects] = {};
+  // The grid cell (row x 32 + column) that the near list was gathered
+  // around; -1 when there is none or the grid has changed since. Whatever
+  // changes the grid sets it back to -1.
+  int32_t nearCollisionCell = -1;
 
   // Switches of the level set-up.
   int32_t loadObjectModels = 1;

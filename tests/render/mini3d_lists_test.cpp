@@ -176,6 +176,33 @@ TEST_F(Lists, IndicesBeyondTheVerticesDropTheirTriangleOnly) {
   EXPECT_EQ(gRecorder.transformedTriangles(), 0);
 }
 
+// Seven triangles (21 indices) over a fan of nine vertices: a stray index
+// is found wherever it sits in the list, and the vertex count itself is
+// the first index that names no vertex.
+TEST_F(Lists, AStrayIndexAnywhereInALongListKeepsTheListFromTheDriver) {
+  std::vector<SVertex> v = {vtx(0, 0, 5)};  // the centre, then eight points around it
+  for (int i = 0; i < 8; ++i) v.push_back(vtx(std::cos(0.7f * float(i)), std::sin(0.7f * float(i)), 5));
+  std::vector<uint16_t> fan;
+  for (int t = 0; t < 7; ++t) fan.insert(fan.end(), {0, uint16_t(t + 1), uint16_t(t + 2)});
+  struct Case {
+    int position;
+    uint16_t index;
+    bool whole;  // the driver takes the list as it is
+  } cases[] = {{-1, 0, true},  {0, 9, false},   {7, 9, false},  {8, 200, false}, {15, 0xFFFF, false},
+               {16, 9, false}, {20, 9, false},  {20, 1, true},  {11, 8, true}};
+  CMini3D::enableCulling(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "index " << c.index << " at " << c.position);
+    gRecorder = SDriverRecorder{};
+    installDriver(kRecordPolyList | kRecordTransformed);
+    std::vector<uint16_t> indices = fan;
+    if (c.position >= 0) indices[size_t(c.position)] = c.index;
+    EXPECT_EQ(CMini3D::polyList(v.data(), 9, indices.data(), 7), c.whole ? 7 : 1);
+    EXPECT_EQ(gRecorder.count("APIDLLpolyList"), c.whole ? 1 : 0);
+    if (!c.whole) EXPECT_EQ(gRecorder.transformedTriangles(), 6);  // only the stray index's triangle is dropped
+  }
+}
+
 TEST_F(Lists, EmptyOrMissingListsDrawNothing) {
   installDriver(kRecordPolyList | kRecordTransformed);
   const SVertex v[3] = {vtx(0, 0, 5), vtx(1, 0, 5), vtx(0, 1, 5)};

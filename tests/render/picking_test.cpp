@@ -156,6 +156,45 @@ TEST_F(Picking, ClipCodesMarkEachSideAndTheNearAndFarPlanes) {
   EXPECT_FLOAT_EQ(getDepth({3, 4, 12}), 12.0f);
 }
 
+TEST_F(Picking, AClipViewAnswersAsThePointQueriesOfItsView) {
+  standardView();
+  CMini3D::setNearFar(1.0f, 1000.0f);
+  {
+    const CClipView view;
+    struct Case {
+      CVector point;
+      int code;
+    } cases[] = {{{0, 0, 10}, 0},  {{11, 0, 10}, 1},     {{-11, 0, 10}, 2}, {{0, 8, 10}, 4},   {{0, -8, 10}, 8},
+                 {{0, 0, 0.5f}, 16}, {{0, 0, 1}, 0},     {{0, 0, -10}, 16}, {{20, 20, 10}, 5}};
+    for (const Case& c : cases)
+      EXPECT_EQ(view.clipCode(c.point), c.code) << c.point.x << "," << c.point.y << "," << c.point.z;
+    EXPECT_FLOAT_EQ(view.depth({3, 4, 12}), 12.0f);
+    EXPECT_FLOAT_EQ(view.projectedRadius(1.0f, {0, 0, 0.5f}), 479.0f);
+    EXPECT_FLOAT_EQ(view.projectedRadius(1.0f, {0, 0, 10}), 24.0f);
+  }
+  // A turned camera away from the origin, a shifted object, a wider zoom,
+  // then the same orthographic: every point of a grid that reaches out of
+  // the view on all sides gets the one-point answers exactly.
+  CMini3D::setZoom(1.5f);
+  CMini3D::setCameraPosition(CVector(100, 20, -50));
+  CMini3D::setCameraMatrix(CVector(0.2f, 0.7f, 0.05f));
+  CMini3D::setPosition(CVector(8192, 0, 0));
+  for (int orthographic = 0; orthographic < 2; ++orthographic) {
+    CMini3D::setOrthographic(orthographic);
+    const CClipView view;
+    for (int i = 0; i < 9; ++i)
+      for (int j = 0; j < 9; ++j)
+        for (int k = 0; k < 9; ++k) {
+          const CVector p(-8092.0f + float(i) * 60.0f - 240.0f, float(j) * 30.0f - 100.0f, float(k) * 40.0f - 200.0f);
+          SCOPED_TRACE(testing::Message() << orthographic << ": " << p.x << "," << p.y << "," << p.z);
+          EXPECT_EQ(view.clipCode(p), clipCode(p));
+          EXPECT_EQ(view.depth(p), getDepth(p));
+          EXPECT_EQ(view.projectedRadius(4.5f, p), projectedRadius(4.5f, &p));
+        }
+  }
+  CMini3D::setOrthographic(0);
+}
+
 TEST_F(Picking, ProjectedRadiusAndSphereVisibility) {
   standardView();
   const CVector near{0, 0, 0.5f}, far{0, 0, 10};

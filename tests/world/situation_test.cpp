@@ -295,6 +295,20 @@ TEST_F(Situation, TheCollisionGridKeepsStaticModelledObjectsInFileOrder) {
   EXPECT_EQ(gSituation.nearCollisionCount, 4);
   gSituation.findNearCollisionObjects(CVector(4000, 0, 4000));
   EXPECT_EQ(gSituation.nearCollisionCount, 0);
+
+  // A second query from the same cell after the grid changed sees the
+  // change: an object removed, then one more in the grid.
+  gSituation.findNearCollisionObjects(CVector(300, 0, 600));
+  EXPECT_EQ(gSituation.nearCollisionCount, 4);  // a, b, edge and outside
+  gSituation.removeObjectByPointer(b);
+  gSituation.findNearCollisionObjects(CVector(310, 0, 610));
+  ASSERT_EQ(gSituation.nearCollisionCount, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(gSituation.nearCollisionObjects[i], b);
+  CCollide* late = place(CVector(320, 0, 620));
+  gSituation.buildCollisionGrid();
+  gSituation.findNearCollisionObjects(CVector(310, 0, 610));
+  ASSERT_EQ(gSituation.nearCollisionCount, 4);
+  EXPECT_EQ(gSituation.nearCollisionObjects[3], late);
   for (auto& row : gSituation.collisionGrid)
     for (CCollide*& head : row) head = nullptr;
 }

@@ -83,6 +83,8 @@ TEST_F(TerrainDraw, DrawsEachTextureOnceInBatchesThatStayWithinTheirLimits) {
   EXPECT_LE(lists(), 3 + maxTriangles / (kTerrainBatchLimit - kCacheTriangles) + 1);
   EXPECT_LT(gRecorder.largestList, kTerrainBatchLimit);
   EXPECT_EQ(gRecorder.indexOutside, 0);
+  // The list runs from the highest key (drawn texture, then row and column) down, each tile once.
+  for (int i = 1; i < tiles; ++i) EXPECT_GT(gTileList[i - 1], gTileList[i]) << "entry " << i;
 }
 
 TEST_F(TerrainDraw, TheSecondFrameFromTheSameCameraBuildsNoMesh) {
