@@ -167,7 +167,9 @@ void expectFan(const SPicture& picture, const SFanCase& fan, const char* rendere
   EXPECT_GT(lit, 200) << "the fan covers a good part of the screen";
   EXPECT_EQ(wrong, 0) << "of " << samples << " pixels";
   // On the whole the picture lies within a few levels of the fan's colours.
-  if (lit > 0) EXPECT_LE(double(differenceSum) / lit, 4.0);
+  if (lit > 0) {
+    EXPECT_LE(double(differenceSum) / lit, 4.0);
+  }
 }
 
 // The software screen as the race starts it: a window and a 32-bit video
