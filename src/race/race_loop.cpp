@@ -81,6 +81,9 @@ void stopRaceSounds() {
 int32_t loadRace(const STrackInfo* track, char* failure) {
   stopMenuBGM();
   gRaceEndCode = kRaceNotStarted;
+  // No frame of this race has passed: the first one runs with no frame time,
+  // whatever the last frame of the race before took.
+  gFrameTime = gRealFrameTime = 0;
   gReplayRecording = 1;
   gRaceRunning = 0;
   g3DZoom = 0x10000;

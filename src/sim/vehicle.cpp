@@ -115,6 +115,12 @@ void copyVehicle(CBox* destination, const CBox* source, int keepNumber) {
   to->pointAtOwnRecords();
 }
 
+void renewVehicle(CVehicle* vehicle) {
+  static const CVehicle fresh;
+  freeTruckModels(vehicle);
+  copyVehicle(vehicle, &fresh, 1);
+}
+
 void CVehicle::setName(const char* name) {
   if (!name) FATAL_ERROR("Null name pointer");
   setText(props->staticName, sizeof props->staticName, name);

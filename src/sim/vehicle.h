@@ -443,6 +443,21 @@ class CVehicle : public CBox, public SVehicleRecords {
 // vehicle object types" is fatal otherwise). With keepNumber the destination
 // keeps its object number. The inner pointers point into the destination.
 void copyVehicle(CBox* destination, const CBox* source, int keepNumber);
+// Between races (the situation's reset applies both to every vehicle slot):
+// resetRaceProgress zeroes the laps, checkpoints, bonus laps, staging, the
+// race and lap times, the checkpoint split times and the drag timer;
+// resetVehicleState does that and stops the vehicle: no body or wheel
+// motion, the right wheels' ground contact 1 and the left wheels' -1, no
+// steering, roll rate or axle load, first gear with no shift asked for, no
+// damage.
+void resetRaceProgress(CVehicle* vehicle);
+void resetVehicleState(CVehicle* vehicle);
+// The per-wheel and per-axle parts of resetVehicleState.
+void resetTireMotion(tireStruct* tire);
+void resetAxleMotion(axleStruct* axle);
+// Makes a vehicle slot as new for the next level: its truck models freed and
+// every value as a newly made vehicle has it; it keeps its object number.
+void renewVehicle(CVehicle* vehicle);
 // Registers "CVehicle" in the box class registry (done by the registry's start).
 void registerVehicleClass();
 // Allocates one vehicle (the registry's factory); null when memory runs out.

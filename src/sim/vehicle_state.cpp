@@ -4,6 +4,7 @@
 #include "foundation/io/labelled_text.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
+#include "sim/drive_train.h"
 #include "sim/vehicle.h"
 #include "world/box_properties.h"
 #include "world/situation.h"
@@ -14,11 +15,40 @@ constexpr int kHeaderWidth = 39;
 
 }  // namespace
 
+void resetRaceProgress(CVehicle* v) {
+  v->segments = v->laps = v->staged = v->bonusLaps = v->nextcheckpoint = v->raceCheckpoint = 0;
+  v->totalracetime = v->fastestLap = v->dragTimer = 0.0f;
+  std::memset(v->lapTimes, 0, sizeof v->lapTimes);
+  std::memset(v->checkpointTimes, 0, sizeof v->checkpointTimes);
+}
+
+void resetTireMotion(tireStruct* t) {
+  t->bvel = t->gvel = t->bforce = CVector();
+  t->htUnderSurf = 0.0f;
+}
+
+void resetAxleMotion(axleStruct* a) {
+  resetTireMotion(&a->rtire);
+  resetTireMotion(&a->ltire);
+  a->rtire.on_gnd = 1;
+  a->ltire.on_gnd = -1;
+  a->steering_angle = a->rollRate = a->spare = 0.0f;
+}
+
+void resetVehicleState(CVehicle* v) {
+  resetRaceProgress(v);
+  v->simData->bvel = v->simData->rates = CVector();
+  resetAxleMotion(&v->faxle);
+  resetAxleMotion(&v->raxle);
+  v->xm.gear = kFirstGear;
+  v->xm.shiftRequest = 0;
+  v->damageCode = 0;
+}
+
 void CVehicle::resetRaceState() {
-  raceCheckpoint = segments = laps = staged = bonusLaps = nextcheckpoint = place = finished = 0;
-  totalracetime = fastestLap = dragTimer = segmentFraction = segmentTime = 0.0f;
-  std::memset(lapTimes, 0, sizeof lapTimes);
-  std::memset(checkpointTimes, 0, sizeof checkpointTimes);
+  resetRaceProgress(this);
+  place = finished = 0;
+  segmentFraction = segmentTime = 0.0f;
   ap.cnumber = 1;
   ap.courseToFollow = 0;
   ap.course_control = 0.0f;
@@ -62,7 +92,8 @@ void CVehicle::readState(CInStream* in) {
     heliTimer = 0.0f;
   }
   if (text.next('^')) {
-    text.value(6, "%d,%d,%d,%d,%d,%d", &segments, &laps, &staged, &bonusLaps, &finished, &nextcheckpoint);
+    int finishedWritten = 0;  // the writer writes 0 here: whether the vehicle finished is the race's to say
+    text.value(6, "%d,%d,%d,%d,%d,%d", &segments, &laps, &staged, &bonusLaps, &finishedWritten, &nextcheckpoint);
     text.value(3, "%f,%f,%f", &totalracetime, &fastestLap, &dragTimer);
     for (int lap = 0; lap < kMaxRaceLaps; ++lap) {
       text.value(1, "%f", &lapTimes[lap]);

@@ -79,12 +79,6 @@ class RaceFramePicture : public ::testing::Test {
       ASSERT_EQ(gDriverActive, 1);
     }
     startRaceWorld();
-    // Each race starts from vehicles, views and a frame clock as fresh as a
-    // new game's.
-    CleanSituation::clear();
-    gFrameTime = 0;
-    initViewState(gMainView);
-    initViewState(gSecondView);
   }
 
   static void stopRenderer(const char* driver) {

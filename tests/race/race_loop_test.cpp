@@ -224,7 +224,8 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
 }
 
 // What both views tracked in the last race (the previous mode, vehicle and
-// outside mode, the camera's movement) is forgotten when the next one loads.
+// outside mode, the camera's movement, the chase camera's swing and the
+// inertia camera's pull) is forgotten when the next one loads.
 TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
   for (SViewState* view : {&gMainView, &gSecondView}) {
     view->lastMode = kViewChaseNear;
@@ -232,17 +233,21 @@ TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
     view->lastOutsideMode = kViewChaseFar;
     view->displacement = CVector(1.0f, 2.0f, 3.0f);
     view->velocity = CVector(4.0f, 5.0f, 6.0f);
+    view->panHeading = 12000;
+    view->lastPanHeading = 11000;
+    view->inertiaPull = 0.5f;
   }
   std::vector<int> kept;
   gScript.act = [&](int read) {
     if (read != 1) return;
     for (const SViewState* view : {&gMainView, &gSecondView})
       kept.insert(kept.end(), {view->lastMode, view->lastVehicleIndex, view->lastOutsideMode,
-                               int(view->displacement.length()), int(view->velocity.length())});
+                               int(view->displacement.length()), int(view->velocity.length()), view->panHeading,
+                               view->lastPanHeading, int(view->inertiaPull * 100.0f)});
     gQuitRequested = 1;
   };
   runRaceSession(&track);
-  EXPECT_EQ(kept, (std::vector<int>{-1, -1, -1, 0, 0, -1, -1, -1, 0, 0}));
+  EXPECT_EQ(kept, (std::vector<int>{-1, -1, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0}));
 }
 
 // Flat shadows: the load renders every truck's silhouette from above once,

@@ -73,6 +73,7 @@ TEST(VehicleSections, RaceProgressCountsCheckpointsOfEveryLap) {
     for (int c = 0; c < kMaxLapCheckpoints; ++c) progress += std::to_string(lap * 100 + c) + "\n";
   }
   CVehicle v;
+  v.finished = 0;
   readSection(v, section("staticName", "ram.trk",
                          "!ap.courseToFollow\n2\n@damageCode\n4000000000\n$heliTimer,heliTheta,heliPhi,heliPsi\n"
                          "1.5,0.1,0.2,0.3\nheliPos\n4,5,6\n" + progress));
@@ -85,7 +86,91 @@ TEST(VehicleSections, RaceProgressCountsCheckpointsOfEveryLap) {
   EXPECT_FLOAT_EQ(v.fastestLap, 45.5f);
   EXPECT_FLOAT_EQ(v.lapTimes[19], 59.0f);
   EXPECT_FLOAT_EQ(v.checkpointTimes[19][31], 1931.0f);
+  EXPECT_EQ(v.finished, 0) << "the section's finished value is read and dropped";
   checkpointCount = saved;
+}
+
+// A vehicle at the end of a race: on lap 3 past checkpoint 5 with its times,
+// moving, steering, in fifth gear with a shift asked for, and damaged.
+void raceWorn(CVehicle& v) {
+  v.segments = 70;
+  v.laps = 3;
+  v.staged = 12;
+  v.bonusLaps = 1;
+  v.nextcheckpoint = 5;
+  v.raceCheckpoint = 29;
+  v.totalracetime = 150.0f;
+  v.fastestLap = 48.0f;
+  v.dragTimer = 4.0f;
+  v.lapTimes[19] = 50.0f;
+  v.checkpointTimes[19][31] = 12.0f;
+  v.simData->bvel = CVector(1, 2, 60);
+  v.simData->rates = CVector(0.1f, 0.2f, 0.3f);
+  for (int i = 0; i < 4; ++i) {
+    tireStruct& t = v.wheel(i);
+    t.bvel = t.gvel = t.bforce = CVector(3, 4, 5);
+    t.htUnderSurf = 0.5f;
+    t.on_gnd = 0;
+  }
+  for (axleStruct* a : {&v.faxle, &v.raxle}) a->steering_angle = a->rollRate = a->spare = 0.4f;
+  v.xm.gear = 8;
+  v.xm.shiftRequest = -1;
+  v.damageCode = 0x2A;
+}
+
+TEST(VehicleResets, RaceProgressAloneOrWithTheMotion) {
+  CVehicle v;
+  raceWorn(v);
+  resetRaceProgress(&v);
+  for (int value : {v.segments, v.laps, v.staged, v.bonusLaps, v.nextcheckpoint, v.raceCheckpoint}) EXPECT_EQ(value, 0);
+  for (float value : {v.totalracetime, v.fastestLap, v.dragTimer, v.lapTimes[19], v.checkpointTimes[19][31]})
+    EXPECT_EQ(value, 0.0f);
+  EXPECT_EQ(v.xm.gear, 8) << "the motion is left as it was";
+  EXPECT_EQ(v.damageCode, 0x2Au);
+  EXPECT_EQ(v.simData->bvel.z, 60.0f);
+
+  raceWorn(v);
+  resetVehicleState(&v);
+  EXPECT_EQ(v.laps, 0);
+  EXPECT_EQ(v.lapTimes[19], 0.0f);
+  EXPECT_EQ(v.simData->bvel, CVector());
+  EXPECT_EQ(v.simData->rates, CVector());
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const tireStruct& t = v.wheel(i);
+    EXPECT_EQ(t.bvel, CVector());
+    EXPECT_EQ(t.gvel, CVector());
+    EXPECT_EQ(t.bforce, CVector());
+    EXPECT_EQ(t.htUnderSurf, 0.0f);
+    EXPECT_EQ(t.on_gnd, i % 2 == 0 ? 1 : -1) << "right wheels 1, left wheels -1";
+  }
+  for (const axleStruct* a : {&v.faxle, &v.raxle}) {
+    EXPECT_EQ(a->steering_angle, 0.0f);
+    EXPECT_EQ(a->rollRate, 0.0f);
+    EXPECT_EQ(a->spare, 0.0f);
+  }
+  EXPECT_EQ(v.xm.gear, 4) << "first gear";
+  EXPECT_EQ(v.xm.shiftRequest, 0);
+  EXPECT_EQ(v.damageCode, 0u);
+}
+
+// Between races the situation's reset leaves no vehicle slot with the last
+// race's progress or motion, counted or not.
+TEST(VehicleResets, TheSituationResetClearsEverySlot) {
+  gSituation.vehicleCount = 2;
+  for (CVehicle& v : gSituation.vehicles) raceWorn(v);
+  gSituation.reset(0);
+  for (int i = 0; i < kMaxVehicles; ++i) {
+    SCOPED_TRACE(i);
+    const CVehicle& v = gSituation.vehicles[i];
+    EXPECT_EQ(v.laps, 0);
+    EXPECT_EQ(v.raceCheckpoint, 0);
+    EXPECT_EQ(v.totalracetime, 0.0f);
+    EXPECT_EQ(v.simData->bvel, CVector());
+    EXPECT_EQ(v.xm.gear, 4);
+    EXPECT_EQ(v.damageCode, 0u);
+  }
+  EXPECT_EQ(gSituation.vehicleCount, 0);
 }
 
 TEST(VehicleSections, AWrittenSectionReadsBack) {
