@@ -179,11 +179,11 @@ void CSituation::reset(int keepObjects) {
   }
   aiResetHook();
   gEventScript.clear();
-  // Every vehicle slot starts the next race without the last one's progress
-  // and motion; emptied, the slots are as new (the last race's engine, wheels,
-  // driver, statistics and force effects are gone too).
+}
+
+void CSituation::resetVehicles() {
   for (CVehicle& vehicle : vehicles) {
-    if (!keepObjects) renewVehicle(&vehicle);
+    renewVehicle(&vehicle);
     resetRaceProgress(&vehicle);
     resetVehicleState(&vehicle);
   }

@@ -40,6 +40,10 @@ class CSituation {
   // display grid, and forgets the checkpoint copies so that the next level
   // starts without gates. Either way the level's event script goes.
   void reset(int keepObjects);
+  // Every vehicle slot as new, without race progress or motion, for the next
+  // level (the load does it; the race's results are read from the slots
+  // after the teardown's reset).
+  void resetVehicles();
 
   // ---- files (situation_file.h)
   // Loads a situation: a text file of the folder "world" (or at the path as

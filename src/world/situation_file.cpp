@@ -388,6 +388,7 @@ bool CSituationReader::sections() {
 
 bool tryReadSituation(CSituation* situation, CInStream* stream, char* error, size_t errorSize) {
   situation->reset(0);
+  situation->resetVehicles();
   gSound.clearContinuousSounds();
   if (gReplayState != 3) gLevelIndicator.start(24);
   CSituationReader reader(*situation, stream);

@@ -154,12 +154,11 @@ TEST(VehicleResets, RaceProgressAloneOrWithTheMotion) {
   EXPECT_EQ(v.damageCode, 0u);
 }
 
-// Between races the situation's reset leaves no vehicle slot with the last
+// Before the next level the situation leaves no vehicle slot with the last
 // race's progress or motion, counted or not.
-TEST(VehicleResets, TheSituationResetClearsEverySlot) {
-  gSituation.vehicleCount = 2;
+TEST(VehicleResets, TheSituationClearsEverySlot) {
   for (CVehicle& v : gSituation.vehicles) raceWorn(v);
-  gSituation.reset(0);
+  gSituation.resetVehicles();
   for (int i = 0; i < kMaxVehicles; ++i) {
     SCOPED_TRACE(i);
     const CVehicle& v = gSituation.vehicles[i];
@@ -170,7 +169,6 @@ TEST(VehicleResets, TheSituationResetClearsEverySlot) {
     EXPECT_EQ(v.xm.gear, 4);
     EXPECT_EQ(v.damageCode, 0u);
   }
-  EXPECT_EQ(gSituation.vehicleCount, 0);
 }
 
 TEST(VehicleSections, AWrittenSectionReadsBack) {
