@@ -42,20 +42,8 @@ constexpr int kHeight = 480;
 // still stand on the grid and the chase camera has settled behind the player.
 constexpr int kPictureRead = 31;
 
-class RaceFramePicture : public ::testing::Test {
+class RaceFramePicture : public SampleInstallSuite {
  protected:
-  static void SetUpTestSuite() {
-    sInstall = new TempDir;
-    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
-      const SRun run = runTool(tool, quoted(sInstall->path()));
-      ASSERT_EQ(run.exitCode, 0) << tool << " failed: " << run.output;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete sInstall;
-    sInstall = nullptr;
-  }
-
   RaceFramePicture() : inDir(sInstall->path()) {}
   ~RaceFramePicture() override {
     setRaceTickSource(nullptr);
@@ -117,11 +105,9 @@ class RaceFramePicture : public ::testing::Test {
     return picture;
   }
 
-  static TempDir* sInstall;
   ScopedCurrentFolder inDir;
   CleanSituation clean;
 };
-TempDir* RaceFramePicture::sInstall = nullptr;
 
 bool blueish(const Rgb& c) { return c.b > c.r + 30 && c.b > c.g; }
 // The player's truck: the default profile's black paint is the sample

@@ -116,20 +116,8 @@ std::string differences(const SFrameState& first, const SFrameState& second) {
   return text;
 }
 
-class RaceAfterRace : public ::testing::Test {
+class RaceAfterRace : public SampleInstallSuite {
  protected:
-  static void SetUpTestSuite() {
-    sInstall = new TempDir;
-    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
-      const SRun run = runTool(tool, quoted(sInstall->path()));
-      ASSERT_EQ(run.exitCode, 0) << tool << " failed: " << run.output;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete sInstall;
-    sInstall = nullptr;
-  }
-
   // The game as the start-up leaves it: a 640 x 480 x 32 screen, the 3D
   // front end, the world's drawing and the race object with the install's
   // track list.
@@ -149,11 +137,9 @@ class RaceAfterRace : public ::testing::Test {
     kill2d();
   }
 
-  static TempDir* sInstall;
   ScopedCurrentFolder inDir;
   CleanSituation clean;
 };
-TempDir* RaceAfterRace::sInstall = nullptr;
 
 // The player holds the accelerator through the 3 s start countdown and a
 // second more; the state of every frame is kept. The first race then ends

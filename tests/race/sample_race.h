@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <gtest/gtest.h>
+
 #include "foundation/config/settings.h"
 #include "race/game_message.h"
 #include "race/race.h"
@@ -18,6 +20,8 @@
 #include "render/mini3d_internal.h"
 #include "render/model.h"
 #include "render/texture_cache.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/mirror.h"
@@ -66,3 +70,21 @@ inline void stopRaceWorld() {
   CMini3D::kill();
   mini3d::resetModuleState();
 }
+
+// A suite over one sample install, written by the makers into a temporary
+// folder before its first test and removed after its last.
+class SampleInstallSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sInstall = new TempDir;
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
+      const SRun run = runTool(tool, quoted(sInstall->path()));
+      ASSERT_EQ(run.exitCode, 0) << tool << " failed: " << run.output;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete sInstall;
+    sInstall = nullptr;
+  }
+  inline static TempDir* sInstall = nullptr;
+};
