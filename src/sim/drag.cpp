@@ -153,7 +153,7 @@ CVector computeDragAreas(CVehicle& v, CVector area) {
       count(i, kSideAxis, wading[i].side);
     }
     for (int i = 0; i < 4; ++i) count(i, kVerticalAxis, wading[i].top);
-    for (int side : {0, 1}) {
+    for (int side = 0; side < 2; ++side) {
       const int i = deeper(side, side + 2);
       count(i, kForwardAxis, wading[i].front);
     }

@@ -38,7 +38,9 @@ class Input : public ::testing::Test {
     std::optional<plat::InputDeviceInfo> info = findByName(enumerate(), name);
     if (!info) return nullptr;
     auto device = system->openDevice(info->instance);
-    if (device) EXPECT_TRUE(device->acquire());
+    if (device) {
+      EXPECT_TRUE(device->acquire());
+    }
     return device;
   }
 

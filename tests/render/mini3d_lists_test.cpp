@@ -199,7 +199,9 @@ TEST_F(Lists, AStrayIndexAnywhereInALongListKeepsTheListFromTheDriver) {
     if (c.position >= 0) indices[size_t(c.position)] = c.index;
     EXPECT_EQ(CMini3D::polyList(v.data(), 9, indices.data(), 7), c.whole ? 7 : 1);
     EXPECT_EQ(gRecorder.count("APIDLLpolyList"), c.whole ? 1 : 0);
-    if (!c.whole) EXPECT_EQ(gRecorder.transformedTriangles(), 6);  // only the stray index's triangle is dropped
+    if (!c.whole) {
+      EXPECT_EQ(gRecorder.transformedTriangles(), 6);  // only the stray index's triangle is dropped
+    }
   }
 }
 

@@ -140,8 +140,9 @@ TEST_F(ModelPicture, AnimatedModelIsDrawnAtTheBlendOfItsFrames) {
     draw(model, 8.0f, c.frame);
     expectColourNear(pixelAt(screenX(c.centre, 8.0f), 240), 0x00FF00, "centre");
     for (float other : {-2.0f, 0.0f, 2.0f})
-      if (other < c.centre - 1.0f || other > c.centre + 1.0f)
+      if (other < c.centre - 1.0f || other > c.centre + 1.0f) {
         EXPECT_EQ(pixelAt(screenX(other, 8.0f), 240), background) << "empty at " << other;
+      }
   }
 }
 

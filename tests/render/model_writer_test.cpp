@@ -53,7 +53,9 @@ TEST(ModelWriter, EveryFormLoadsBackTheSameMesh) {
       EXPECT_STREQ(part.material.texture.name, expected.texture.c_str());
       const bool keyFrame = std::string(name) == "mesh.kfm";
       // The key-frame form has no transparency and computes its own normals.
-      if (!keyFrame) EXPECT_EQ(part.material.transparent, expected.transparent);
+      if (!keyFrame) {
+        EXPECT_EQ(part.material.transparent, expected.transparent);
+      }
       ASSERT_EQ(part.vertexCount, 4);
       ASSERT_EQ(part.faceCount, 3);
       for (int k = 0; k < 9; ++k) EXPECT_EQ(part.faces[k], expected.faces[size_t(k)]);
@@ -65,7 +67,9 @@ TEST(ModelWriter, EveryFormLoadsBackTheSameMesh) {
         EXPECT_FLOAT_EQ(v.z, e.z);
         EXPECT_FLOAT_EQ(v.u, e.u);
         EXPECT_FLOAT_EQ(v.v, e.v);
-        if (!keyFrame) EXPECT_FLOAT_EQ(v.nz, e.nz);
+        if (!keyFrame) {
+          EXPECT_FLOAT_EQ(v.nz, e.nz);
+        }
       }
     }
   }
