@@ -27,10 +27,27 @@ function(dc_library name)
   endif()
   add_library(dc_${name} STATIC ${srcs})
   target_include_directories(dc_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(DC_FUZZ)
+    target_compile_options(dc_${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  set_target_properties(dc_${name} PROPERTIES UNITY_BUILD ${DC_UNITY} UNITY_BUILD_BATCH_SIZE 8)
   if(ARG_DEPS)
     target_link_libraries(dc_${name} PUBLIC ${ARG_DEPS})
   endif()
 endfunction()
+
+# dc_test_code(target): code that only drives the libraries (tests, tools,
+# benchmarks) is built without optimisation in the test build: it compiles
+# in half the time and the work it starts runs in the optimised libraries.
+function(dc_test_code target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# The headers every test program reads, compiled once per program.
+set(DC_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <functional> <cstring> <cstdint>
+    <cstdio> <cstdlib> <algorithm> <map>)
 
 # dc_test_suite(name dir lib...): one GoogleTest program from every .cpp below
 # dir, linked only to the given libraries (and what they link).
@@ -42,7 +59,33 @@ function(dc_test_suite name dir)
   add_executable(test_${name} ${srcs})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${ARGN} dc_testsupport GTest::gtest GTest::gmock)
+  dc_test_code(test_${name})
+  target_precompile_headers(test_${name} PRIVATE ${DC_TEST_PCH})
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${DC_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 8)
   # The suites' own main (tests/support/test_main.cpp) sets the headless
   # drivers and DC_TEST_TOOLS before any test runs.
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120)
+  dc_discover_suites(test_${name} ${name})
+endfunction()
+
+# dc_discover_suites(target name): after each build of the test program,
+# lists its cases and gives CTest one entry per suite (discover_suites.cmake);
+# the suites in DC_PER_CASE_SUITES get one entry per case.
+function(dc_discover_suites target name)
+  set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  string(REPLACE ";" "," per_case "${DC_PER_CASE_SUITES}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+      -D PROGRAM=$<TARGET_FILE:${target}>
+      -D NAME=${name}
+      -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+      -D OUTPUT=${tests_file}
+      -D PER_CASE_SUITES=${per_case}
+      -D TIMEOUT=120
+      -P ${CMAKE_SOURCE_DIR}/cmake/discover_suites.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${tests_file}\")\n  include(\"${tests_file}\")\nelse()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kFrame64th = 1024;
+constexpr int32_t kInPlayFrame = 1024;
 
 // One truck, the player's, on an empty course; a scripted key table, typed
 // characters and frame clock.
@@ -45,7 +45,7 @@ class InPlay : public ::testing::Test {
     clearKeyTables();
     clearTypedKeys();
     clearTypedCodeHistory();
-    gFrameTime = kFrame64th;
+    gFrameTime = kInPlayFrame;
     gInGameMenuMode = 0;
     gRaceRunning = 1;
     gCheatMode = 0;

@@ -21,11 +21,11 @@
 #include "sim/truck_damage.h"
 #include "sim/vehicle.h"
 #include "sound/sfx.h"
+#include "support/math_expect.h"
 
 namespace {
 
-constexpr float kStep = 0.02f;
-constexpr float kPi = 3.14159265f;
+constexpr float kBodyStep = 0.02f;
 
 class BodyContact : public SimScene {
  protected:
@@ -39,7 +39,7 @@ class BodyContact : public SimScene {
     truck().mass = truck().totalWeight() / 32.174f;
     for (simDataScrape& r : truck().ownContacts) r.height = kNoContactHeight;
     listOnly({&truck()});
-    gSimList.dt = kStep;
+    gSimList.dt = kBodyStep;
     gSimOrient = truck().orientation;
   }
   ~BodyContact() override { CCourse::clear(); }
@@ -208,7 +208,7 @@ TEST_F(BodyContact, APointInsideACollisionObjectBouncesTheBodyBackOut) {
   EXPECT_NEAR(truck().wPos.z, 500.0f - 1.01f * 0.5f, 1e-3f);
   EXPECT_NEAR(truck().wPos.x, 500.0f, 1e-4f);
   // The velocity mirrored at the wall and quartered: 10 becomes -2.5.
-  const float force = (-2.5f - 10.0f) / kStep * truck().mass;
+  const float force = (-2.5f - 10.0f) / kBodyStep * truck().mass;
   EXPECT_NEAR(data().extForce.z, force, std::fabs(force) * 1e-4f);
   EXPECT_NEAR(data().extForce.x, 0.0f, 1e-2f);
   const CVector p = truck().ownScrapePoints[1];
@@ -351,7 +351,7 @@ TEST_F(StuckRecovery, ATruckDroppedOnItsRoofIsRightedOnceItComesToRest) {
   float before = 0.0f;
   for (int i = 0; i < 2000 && !righted; ++i) {
     before = truck().wPos.y;
-    truck().simulate(kStep);
+    truck().simulate(kBodyStep);
     righted = std::fabs(wrapAnglePi(truck().wOrient.z)) < 0.5f;
     groundContactPass();
   }

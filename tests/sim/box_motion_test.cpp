@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr float kG = 32.174f;
 constexpr float kRho = 0.002377f;
 
 class BoxMotion : public SimScene {

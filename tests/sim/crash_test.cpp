@@ -23,7 +23,7 @@ namespace {
 
 using ::testing::ExitedWithCode;
 
-constexpr float kStep = 0.05f;
+constexpr float kCrashStep = 0.05f;
 
 // The crash array's rows of the first `count` entries that are not empty.
 std::map<int, std::vector<int>> crashRows(int count) {
@@ -44,7 +44,7 @@ class Crashes : public SimScene {
  protected:
   Crashes() {
     std::memset(gCrashArray, 0, sizeof gCrashArray);
-    gSimList.dt = kStep;
+    gSimList.dt = kCrashStep;
   }
   ~Crashes() override {
     std::memset(gCrashArray, 0, sizeof gCrashArray);
@@ -118,7 +118,7 @@ TEST_F(Crashes, DetectionRecordsEachOverlappingPairOnceInTheFirstRowThatMayHoldI
     EXPECT_EQ(crashRows(gSimList.count), c.rows);
     gSimList.dt = 0.0f;  // empties the array without answering
     resolveCrashes();
-    gSimList.dt = kStep;
+    gSimList.dt = kCrashStep;
     EXPECT_TRUE(crashArrayEmpty());
   }
 }
@@ -310,7 +310,7 @@ TEST_F(Crashes, ATruckAndAnObjectAddTheForcesTheContactLeaves) {
   detectCrashes();
   EXPECT_EQ(crashRows(2), (std::map<int, std::vector<int>>{{0, {1}}}));
   resolveCrashes();
-  const float j = 10.0f * 20.0f / kStep;
+  const float j = 10.0f * 20.0f / kCrashStep;
   expectNear(truck.simData->extForce, CVector(1, 2, 3 - j), 1e-2f);
   expectNear(barrel->simData->extForce, CVector(0, 0, j), 1e-2f);
   EXPECT_EQ(barrel->wPos, CVector(1000, 101, 1021));
@@ -343,7 +343,7 @@ TEST_F(TruckCrash, AHeadOnHitReversesTheApproachToSeventeenPerCent) {
   crashResponse(1, 0);
   // Closing at 30 ft/s along the normal: the target is 5.1 ft/s apart, a
   // change of 35.1 ft/s in one step for the faster truck's mass.
-  const float force = 35.1f * 10.0f / kStep;
+  const float force = 35.1f * 10.0f / kCrashStep;
   expectNear(fast->simData->extForce, CVector(0, 0, -force), 0.05f);
   expectNear(slow->simData->extForce, CVector(0, 0, force), 0.05f);
   EXPECT_EQ(fast->simData->extTorque, CVector());
@@ -414,7 +414,7 @@ TEST_F(TruckCrash, TrucksCollideAcrossTheWorldsEdge) {
   fast->wPos.x = 0.5f;
   crashResponse(1, 0);
   expectNear(fast->wPos, CVector(0.5f, 100, 990.5f - 1.01f * 0.5f), 1e-3f);
-  expectNear(slow->simData->extForce, CVector(0, 0, 35.1f * 10.0f / kStep), 0.05f);
+  expectNear(slow->simData->extForce, CVector(0, 0, 35.1f * 10.0f / kCrashStep), 0.05f);
 }
 
 // ---------------------------------------------------------------- whole frames

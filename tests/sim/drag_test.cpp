@@ -9,10 +9,10 @@
 #include "sim/drag.h"
 #include "sim/sim_test_support.h"
 #include "sim/vehicle.h"
+#include "support/math_expect.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kAir = 0.002377f;
 constexpr float kWater = 0.15f;
 

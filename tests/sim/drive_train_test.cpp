@@ -12,12 +12,12 @@
 #include "sim/sim_test_support.h"
 #include "sim/truck_setup.h"
 #include "sim/vehicle.h"
+#include "support/math_expect.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kMph = 0.681818f;
-constexpr float kStep = 0.01f;
+constexpr float kDriveStep = 0.01f;
 constexpr float kFinal = 5.86f;  // the default final drive with an axle ratio of 1
 
 class DriveTrain : public SimScene {
@@ -29,7 +29,7 @@ class DriveTrain : public SimScene {
     truck().orientation = CMatrix();
     truck().xm.finalRatio = kFinal;
     for (float& t : truck().eng.torqueTable) t = 300.0f;  // a flat curve
-    gSimList.dt = kStep;
+    gSimList.dt = kDriveStep;
   }
   static CVehicle& truck() { return gSituation.vehicles[0]; }
 
@@ -222,7 +222,7 @@ TEST_F(DriveTrain, OnTheGroundTheEngineFollowsTheWheelsAndDrivesThroughTheSplitA
     const float before = truck().eng.rpm;
     driveWheel(truck(), truck().axleOf(w), truck().wheel(w));
     EXPECT_NEAR(truck().eng.targetRpm, base, 0.05f);
-    EXPECT_NEAR(truck().eng.rpm, before + (base - before) * kStep, 0.01f);
+    EXPECT_NEAR(truck().eng.rpm, before + (base - before) * kDriveStep, 0.01f);
     EXPECT_FLOAT_EQ(truck().eng.torque, 300.0f);
     const float d = 4.01f * kFinal * 300.0f / r;
     const float split = w < 2 ? 0.2f : 0.8f;
@@ -273,8 +273,8 @@ TEST_F(DriveTrain, AWheelInTheAirSpinsUpTowardTheThrottleWithNoForce) {
   driveWheel(truck(), truck().raxle, t);
   EXPECT_EQ(t.bforce, CVector());
   // Target: the throttle's 8500, pulled down by 3200 rpm/s over the step.
-  const float target = 8500.0f - 3200.0f * kStep;
-  EXPECT_NEAR(truck().eng.rpm, 800.0f + (target - 800.0f) * kStep, 0.01f);
+  const float target = 8500.0f - 3200.0f * kDriveStep;
+  EXPECT_NEAR(truck().eng.rpm, 800.0f + (target - 800.0f) * kDriveStep, 0.01f);
   EXPECT_NEAR(t.drive_force, 4.01f * kFinal * 200.0f / t.radius * 0.8f * 0.5f, 0.01f);
   EXPECT_NEAR(t.rotationrate, truck().eng.rpm * 2.0f * kPi / (4.01f * 60.0f * kFinal), 1e-3f);
   // In Neutral the wheel's spin dies away.

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float kG = 32.174f;
 constexpr float kMass = 10.0f;
 constexpr float kWeight = kMass * kG;
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr float kStep = 0.05f;
+constexpr float kProgressStep = 0.05f;
 constexpr float kSpeed = 50.0f;
 
 class RaceProgress : public SimScene {
@@ -30,7 +30,7 @@ class RaceProgress : public SimScene {
     raceType = 2;
     lapCount = 3;
     gSimTimeScale = 1.0f;  // the race clock then runs at the sub-step
-    gSimList.dt = kStep;
+    gSimList.dt = kProgressStep;
     CCourse::clear();
     gAIManager.courseCount = 0;
     gGameMessages.clear();
@@ -69,7 +69,7 @@ class RaceProgress : public SimScene {
   static void drive(CVehicle& truck, int steps) {
     for (int k = 0; k < steps; ++k) {
       updateRaceProgress(gSimList);
-      truck.wPos.z += kSpeed * kStep;
+      truck.wPos.z += kSpeed * kProgressStep;
     }
   }
 };
@@ -95,7 +95,7 @@ TEST_F(RaceProgress, ALapThroughThreeGatesRecordsItsSplitsBackDatedToTheCrossing
   EXPECT_NEAR(truck.lapTimes[0], 5.86f, 2e-3f);
   EXPECT_NEAR(truck.totalracetime, 5.86f, 2e-3f);
   EXPECT_FLOAT_EQ(truck.fastestLap, truck.lapTimes[0]);
-  EXPECT_NEAR(racetime, 125 * kStep, 1e-4f);
+  EXPECT_NEAR(racetime, 125 * kProgressStep, 1e-4f);
 
   // The second lap from the start line again: its splits count from the
   // end of the first.
@@ -130,7 +130,7 @@ TEST_F(RaceProgress, RaceTypesDecideTheGatesAndTheClock) {
     CleanSituation::clear();
     resetState();
     gSimTimeScale = 1.0f;
-    gSimList.dt = kStep;
+    gSimList.dt = kProgressStep;
     raceType = c.type;
     raceStartTime = c.startTime;
     placeGates();
@@ -495,7 +495,7 @@ TEST_F(CourseProgress, EverySubStepTheFractionAlongTheCoursePointIsKept) {
   const float estimate = timeToCoursePointEnd(&truck);
   truck.segmentTime = 0.0f;
   updateRaceProgress(gSimList);
-  EXPECT_NEAR(truck.segmentTime, estimate * 0.75f * kStep, 1e-4f);
+  EXPECT_NEAR(truck.segmentTime, estimate * 0.75f * kProgressStep, 1e-4f);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "world/weather.h"
 #include "world/world_test_support.h"
 
+constexpr float kG = 32.174f;  // gravity, ft/s²
 constexpr int kFlatRaw = 3200;  // 100 feet
 constexpr float kFlatHeight = 100.0f;
 

@@ -10,10 +10,10 @@
 
 #include "sim/parts_catalogue.h"
 #include "sim/vehicle.h"
+#include "support/math_expect.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 struct SPartSpec {
   const char* code;

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr float kStep = 0.05f;
+constexpr float kTyreStep = 0.05f;
 
 class Tyres : public SimScene {
  protected:
   Tyres() {
     CVehicle& v = defaultTruckAt(CVector(500, kFlatHeight + 5.0f, 500));
     v.mass = v.totalWeight() / 32.174f;
-    gSimList.dt = kStep;
+    gSimList.dt = kTyreStep;
     gSimWeight = v.totalWeight();
   }
   static CVehicle& truck() { return gSituation.vehicles[0]; }
@@ -255,7 +255,7 @@ TEST_F(Tyres, AtLowSpeedATyreStopsItsWheelWithinTheStepAndHoldsOnASlope) {
     float brake, along;
     float force;
   };
-  const float stop = 0.05f / kStep * v.mass * share;  // the force that stops 0.05 ft/s within the step
+  const float stop = 0.05f / kTyreStep * v.mass * share;  // the force that stops 0.05 ft/s within the step
   const Case cases[] = {
       {"creeping, no brake: rolling force", 0, 0.05f, -20},
       {"creeping, full brake: only the stopping force", 1, 0.05f, -stop},
@@ -364,7 +364,7 @@ TEST_F(Tyres, AWheelTouchingInTheBodyContactRollsWithTheBody) {
   rollWheelFromGround(v, 14);
   const float forward = 10 + (-5) * 0.2f - (-4) * 0.1f;
   EXPECT_NEAR(t.rotationrate, forward / 1.9f, 1e-5f);
-  EXPECT_NEAR(t.theta, 3.0f + forward / 1.9f * kStep - 2 * 3.14159265f, 1e-4f);
+  EXPECT_NEAR(t.theta, 3.0f + forward / 1.9f * kTyreStep - 2 * 3.14159265f, 1e-4f);
   // A hull point is no wheel.
   const float before = v.faxle.rtire.rotationrate;
   rollWheelFromGround(v, 12);

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr float kStep = 0.05f;
+constexpr float kContactStep = 0.05f;
 const CVector kSentinel(-7, -7, -7);
 
 class VehicleContact : public SimScene {
  protected:
   VehicleContact() {
-    gSimList.dt = kStep;
+    gSimList.dt = kContactStep;
     gCollideProbeOnly = 0;
     gCollideForceA = gCollideTorqueA = gCollideForceB = gCollideTorqueB = CVector();
   }
@@ -132,7 +132,7 @@ TEST_F(VehicleContact, ALighterObjectIsPushedOutByTheFirstPointAndTakesItsForce)
   const FrontIntoWall s = frontIntoWall(10.0f);
   collide(*s.truck, s.wall, 1, 10.0f);
   // Point 1 enters 1 ft deep at 20 ft/s: J = 10 x 20 / 0.05.
-  const float j = 10.0f * 20.0f / kStep;
+  const float j = 10.0f * 20.0f / kContactStep;
   expectNear(gCollideForceB, CVector(0, 0, j), 1e-2f);
   expectNear(gCollideTorqueB, cross(CVector(-3, -0.5f, -1), CVector(0, 0, j)), 1e-1f);
   expectNear(gCollideForceA, CVector(0, 0, -j), 1e-2f);
@@ -309,7 +309,7 @@ TEST_F(WheelContact, ATyreSweptIntoASideIsAnsweredAtItsEdge) {
       EXPECT_EQ(truck.ownScrapePoints[15], CVector(0.4f, 0, 3));
       EXPECT_EQ(crate->wPos, CVector(1000, 100, 1000));
     } else {
-      const float j = 10.0f * 30.0f / kStep;
+      const float j = 10.0f * 30.0f / kContactStep;
       expectNear(gCollideForceB, CVector(j, 0, 0), 1e-2f);
       expectNear(gCollideTorqueB, cross(CVector(-3.1f, 1, 0), CVector(j, 0, 0)), 1e-1f);
       expectNear(gCollideForceA, CVector(-j, 0, 0), 1e-2f);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kStep = 0.05f;
+constexpr float kWheelStep = 0.05f;
 constexpr float kRadius = 1.9f;  // the default tyres
 constexpr float kHalfWidth = 0.625f;
 constexpr float kProbeDrop = 0.95f * kRadius;
@@ -24,7 +24,7 @@ class Wheels : public SimScene {
  protected:
   Wheels() {
     defaultTruckAt(CVector(500, kFlatHeight + 10.0f, 500));
-    gSimList.dt = kStep;
+    gSimList.dt = kWheelStep;
   }
   static CVehicle& truck() { return gSituation.vehicles[0]; }
   // Puts the body so that the wheel probes (0.95 of the radius under the
@@ -181,7 +181,7 @@ TEST_F(Wheels, AnAxleRollsAndRisesToMeetTheGroundUnderItsTyres) {
     EXPECT_NEAR(carried, c.carried, 1e-4f);
     EXPECT_NEAR(v.wPos.y - start.y, c.carried, 1e-4f);
     // The damping rate: compression gained over the step, as a negative rate.
-    EXPECT_NEAR(a.rtire.damping_velocity, (0.25f - c.compressionR) / kStep, 1e-2f);
+    EXPECT_NEAR(a.rtire.damping_velocity, (0.25f - c.compressionR) / kWheelStep, 1e-2f);
     v.wPos = start;
   }
 }
@@ -340,7 +340,7 @@ TEST_F(Wheels, RoughSurfacesBumpByTheirLevelFactorAndChance) {
     const int chance = randomNumber() % 100;
     const int tenth = randomNumber() % 10;
     seedRandomNumbers(seed);
-    const float bump = roughSurfaceBump(t, 200u << 16, 20.0f, kStep);
+    const float bump = roughSurfaceBump(t, 200u << 16, 20.0f, kWheelStep);
     if (chance >= 40) {
       EXPECT_EQ(bump, 0.0f);
       continue;
@@ -355,10 +355,10 @@ TEST_F(Wheels, RoughSurfacesBumpByTheirLevelFactorAndChance) {
 
   // Smooth surfaces and slow or backward wheels never bump.
   for (int i = 0; i < 100; ++i) {
-    EXPECT_EQ(roughSurfaceBump(t, 300u << 16, 40.0f, kStep), 0.0f);
-    EXPECT_EQ(roughSurfaceBump(t, 100u << 16, 40.0f, kStep), 0.0f);
-    EXPECT_EQ(roughSurfaceBump(t, 1200u << 16, 2.0f, kStep), 0.0f);
-    EXPECT_EQ(roughSurfaceBump(t, 1200u << 16, -30.0f, kStep), 0.0f);
+    EXPECT_EQ(roughSurfaceBump(t, 300u << 16, 40.0f, kWheelStep), 0.0f);
+    EXPECT_EQ(roughSurfaceBump(t, 100u << 16, 40.0f, kWheelStep), 0.0f);
+    EXPECT_EQ(roughSurfaceBump(t, 1200u << 16, 2.0f, kWheelStep), 0.0f);
+    EXPECT_EQ(roughSurfaceBump(t, 1200u << 16, -30.0f, kWheelStep), 0.0f);
   }
 }
 

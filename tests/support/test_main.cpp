@@ -9,6 +9,12 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("DUNECREST_MESSAGES", "stderr", 0);
   setenv("DC_TEST_TOOLS", DC_TEST_TOOLS_DIR, 0);
+  // Mesa's software rasteriser draws on the calling thread: its rasteriser
+  // and compute threads never end, and while they ran the leak checker,
+  // stopping every thread at exit to read its stack, crashed now and then
+  // ("Tracer caught signal 11"). The implementation's queue threads (the
+  // shader cache's writer) are joined before the check.
+  setenv("LP_NUM_THREADS", "0", 0);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

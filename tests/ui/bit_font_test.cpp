@@ -28,8 +28,8 @@ uint32_t pack565(int r, int g, int b) { return uint32_t((r / 8) << 11 | (g / 4) 
 uint32_t pack888(int r, int g, int b) { return uint32_t(r << 16 | g << 8 | b); }
 
 // A memory frame with the test's palette entry 7 = (10, 200, 30) and the colour tables built.
-struct Frame : SoftFrame {
-  Frame(int w, int h, int bpp, uint32_t fillValue = 0) : SoftFrame(w, h, bpp) {
+struct FontFrame : SoftFrame {
+  FontFrame(int w, int h, int bpp, uint32_t fillValue = 0) : SoftFrame(w, h, bpp) {
     for (int i = 0; i < 256; ++i) gPalette[i][0] = gPalette[i][1] = gPalette[i][2] = uint8_t(i);
     gPalette[7][0] = 10, gPalette[7][1] = 200, gPalette[7][2] = 30;
     buildColorTable16();
@@ -68,7 +68,7 @@ class BitFontTest : public ::testing::Test {
 // ---------------------------------------------------------------- loading
 
 TEST_F(BitFontTest, CutsGlyphsUnderTheirMarkerRuns) {
-  Frame f(16, 16, 32);
+  FontFrame f(16, 16, 32);
   CBitFont font;
   font.loadRange("hand.raw", 32, 8, 'A', 255, 0);
   EXPECT_STREQ(font.bitmapNames[0], "HAND.RAW");
@@ -94,7 +94,7 @@ TEST_F(BitFontTest, CutsGlyphsUnderTheirMarkerRuns) {
 }
 
 TEST_F(BitFontTest, ASingleMarkerRowGivesNoGlyphs) {
-  Frame f(16, 16, 32);
+  FontFrame f(16, 16, 32);
   std::string raw(8 * 4, char(0));
   raw[0] = raw[1] = char(9);  // one marker run on the only marker row
   raw[8 + 3] = char(5);       // a pixel below it, of another colour
@@ -107,7 +107,7 @@ TEST_F(BitFontTest, ASingleMarkerRowGivesNoGlyphs) {
 }
 
 TEST_F(BitFontTest, BadFontFilesAreRefusedWithTheirReason) {
-  Frame f(16, 16, 32);
+  FontFrame f(16, 16, 32);
   dir.write("art/BLANK.RAW", std::string(64, char(0)));
   dir.write("art/BLANK.ACT", std::string(768, char(0)));
   dir.write("art/NOPAL.RAW", std::string(64, char(3)));
@@ -143,7 +143,7 @@ TEST_F(BitFontTest, BadFontFilesAreRefusedWithTheirReason) {
 }
 
 TEST_F(BitFontTest, FatalLoadsStopWithTheReason) {
-  Frame f(16, 16, 32);
+  FontFrame f(16, 16, 32);
   dir.write("art/BLANK.RAW", std::string(64, char(0)));
   dir.write("art/BLANK.ACT", std::string(768, char(0)));
   EXPECT_EXIT(
@@ -164,7 +164,7 @@ TEST_F(BitFontTest, FatalLoadsStopWithTheReason) {
 }
 
 TEST_F(BitFontTest, MetricsFileLoadsTheFontAndItsSpacing) {
-  Frame f(16, 16, 32);
+  FontFrame f(16, 16, 32);
   dir.write("art/HAND.FNT", "Bitmap file\nHAND.RAW\nBitmap size\n32,8\nCharacters\n65,255\nBackground\n0\n"
                             "Space width\n5\nShadow offset\n3,4\n");
   dir.write("art/UP.FNT", "Bitmap file\n..\\..\\HAND.RAW\nBitmap size\n32,8\nCharacters\n65,255\nBackground\n0\n"
@@ -203,7 +203,7 @@ TEST_F(BitFontTest, AStringLandsOnItsPixelsAtEveryDepthAndColourCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bpp << " bpp, colour " << c.colour);
-    Frame f(40, 12, c.bpp, fill);
+    FontFrame f(40, 12, c.bpp, fill);
     CBitFont::setTrueColor(40, 80, 120);
     CBitFont font;
     font.loadRange("HAND.RAW", 32, 8, 'A', 255, 0);
@@ -221,7 +221,7 @@ TEST_F(BitFontTest, AStringLandsOnItsPixelsAtEveryDepthAndColourCode) {
 TEST_F(BitFontTest, ClipsAtTheClipWindowWholeGlyphsOrCut) {
   for (int partial = 0; partial < 2; ++partial) {
     SCOPED_TRACE(partial ? "partial clip" : "whole glyphs");
-    Frame f(40, 12, 8, 0);
+    FontFrame f(40, 12, 8, 0);
     gClipLeft = 5, gClipTop = 0, gClipRight = 12, gClipBottom = 11;
     CBitFont font;
     font.loadRange("HAND.RAW", 32, 8, 'A', 255, 0);
@@ -242,7 +242,7 @@ TEST_F(BitFontTest, ClipsAtTheClipWindowWholeGlyphsOrCut) {
 }
 
 TEST_F(BitFontTest, NewlineReturnsToTheStartOneLineLower) {
-  Frame f(40, 30, 32, 0);
+  FontFrame f(40, 30, 32, 0);
   CBitFont font;
   font.loadRange("HAND.RAW", 32, 8, 'A', 255, 0);
   const int width = font.drawString("AB\nC", 10, 5, 7, kFontNoShadow);
@@ -253,7 +253,7 @@ TEST_F(BitFontTest, NewlineReturnsToTheStartOneLineLower) {
 }
 
 TEST_F(BitFontTest, ShadowGoesFirstAtTheShadowOffset) {
-  Frame f(20, 12, 8, 0);
+  FontFrame f(20, 12, 8, 0);
   CBitFont font;
   font.loadRange("HAND.RAW", 32, 8, 'A', 255, 0);
   font.drawString("C", 3, 2, 9, 4);
@@ -274,7 +274,7 @@ TEST_F(BitFontTest, OpacityMappedGlyphsBlendAt16And32Bits) {
   {
     SCOPED_TRACE("16 bits");
     const int dr = 200, dg = 100, db = 48;
-    Frame f(20, 10, 16, pack565(dr, dg, db));
+    FontFrame f(20, 10, 16, pack565(dr, dg, db));
     CBitFont font;
     font.loadRange("HANDOPA.RAW", 32, 8, 'A', 255, 0);
     font.setOpacityMapped();
@@ -295,7 +295,7 @@ TEST_F(BitFontTest, OpacityMappedGlyphsBlendAt16And32Bits) {
   {
     SCOPED_TRACE("32 bits");
     const uint32_t dest = pack888(200, 100, 50);
-    Frame f(20, 10, 32, dest);
+    FontFrame f(20, 10, 32, dest);
     CBitFont font;
     font.loadRange("HANDOPA.RAW", 32, 8, 'A', 255, 0);
     font.setOpacityMapped();
@@ -310,7 +310,7 @@ TEST_F(BitFontTest, OpacityMappedGlyphsBlendAt16And32Bits) {
   }
   {
     SCOPED_TRACE("8 bits: no blending");
-    Frame f(20, 10, 8, 0);
+    FontFrame f(20, 10, 8, 0);
     CBitFont font;
     font.loadRange("HANDOPA.RAW", 32, 8, 'A', 255, 0);
     font.setOpacityMapped();
@@ -323,7 +323,7 @@ TEST_F(BitFontTest, OpacityMappedGlyphsBlendAt16And32Bits) {
 // ---------------------------------------------------------------- metrics
 
 TEST_F(BitFontTest, TextWidthAndHeight) {
-  Frame f(16, 16, 32);
+  FontFrame f(16, 16, 32);
   CBitFont font;
   font.loadRange("HAND.RAW", 32, 8, 'A', 255, 0);
   EXPECT_EQ(font.getTextWidth(""), 0);
@@ -368,7 +368,7 @@ class FixedFontTest : public ::testing::Test {
   }
   static int widthOf(int characters) { return 4 * characters - 1; }
 
-  Frame frame{8, 8, 32};
+  FontFrame frame{8, 8, 32};
   TempDir dir;
   CBitFont font;
 };
@@ -452,7 +452,7 @@ TEST_F(FixedFontTest, FitTextToWidthEndsCutTextsInDots) {
 // ---------------------------------------------------------------- the delegate
 
 TEST_F(BitFontTest, TheDelegateDrawsEveryLineAndLeavesTheTextAlone) {
-  Frame f(64, 64, 32);
+  FontFrame f(64, 64, 32);
   CBitFont font;
   font.loadRange("HAND.RAW", 32, 8, 'A', 255, 0);
   RecordingQueue* queue = new RecordingQueue;

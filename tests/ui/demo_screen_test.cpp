@@ -23,14 +23,14 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kScreenWidth = 640, kScreenHeight = 480;
 
 // The demo screen: a button, a highlighted button, a label naming the text
 // field, the text field, a scroll bar and a slider.
 struct DemoScreen {
   DemoScreen(CBitFont* font) {
     ui.mainFont = font;
-    ui.setBounds(0, 0, kWidth, kHeight);
+    ui.setBounds(0, 0, kScreenWidth, kScreenHeight);
     button.setLabel("Race");
     button.setBounds(40, 40, 120, 30);
     lit.setLabel("Garage");
@@ -113,7 +113,7 @@ class DemoScreenPicture : public ::testing::Test {
   std::vector<uint32_t> driverPicture() {
     std::vector<uint32_t> frame;
     openTestWindow();
-    bindTestDriver("fwrgl.dll", kWidth, kHeight);
+    bindTestDriver("fwrgl.dll", kScreenWidth, kScreenHeight);
     if (::testing::Test::HasFatalFailure()) return frame;
     mini3d::resetModuleState();
     initTexture(16);
@@ -121,9 +121,9 @@ class DemoScreenPicture : public ::testing::Test {
     drawDemo(true);
     int w = 0, h = 0;
     EXPECT_TRUE(plat::readGLFrame(frame, w, h));
-    EXPECT_EQ(w, kWidth);
-    EXPECT_EQ(h, kHeight);
-    frame.resize(size_t(kWidth) * kHeight);
+    EXPECT_EQ(w, kScreenWidth);
+    EXPECT_EQ(h, kScreenHeight);
+    frame.resize(size_t(kScreenWidth) * kScreenHeight);
     for (uint32_t& p : frame) p &= 0xFFFFFF;
     killTexture();
     mini3d::resetModuleState();
@@ -139,10 +139,10 @@ class DemoScreenPicture : public ::testing::Test {
     startSoftwareScreen();
     if (::testing::Test::HasFatalFailure()) return frame;
     drawDemo(false);
-    frame.resize(size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        frame[size_t(y) * kWidth + x] = reinterpret_cast<const uint32_t*>(gScreenRows[y])[x] & 0xFFFFFF;
+    frame.resize(size_t(kScreenWidth) * kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x)
+        frame[size_t(y) * kScreenWidth + x] = reinterpret_cast<const uint32_t*>(gScreenRows[y])[x] & 0xFFFFFF;
     killTexture();
     mini3d::resetModuleState();
     kill2d();
@@ -155,8 +155,8 @@ class DemoScreenPicture : public ::testing::Test {
 
 // The picture of either renderer must show what the widgets draw.
 void expectDemoPicture(const std::vector<uint32_t>& gl) {
-  ASSERT_EQ(gl.size(), size_t(kWidth) * kHeight);
-  const auto at = [](const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kWidth + x]; };
+  ASSERT_EQ(gl.size(), size_t(kScreenWidth) * kScreenHeight);
+  const auto at = [](const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kScreenWidth + x]; };
   const auto near = [](uint32_t got, uint32_t want) {
     for (int shift = 0; shift <= 16; shift += 8)
       if (std::abs(int((got >> shift) & 255) - int((want >> shift) & 255)) > 3) return false;

@@ -12,10 +12,10 @@
 #include "sim/vehicle.h"
 #include "world/water.h"
 #include "world_test_support.h"
+#include "support/math_expect.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 float unit(int number) { return float(number) / 32767.0f; }
 

@@ -12,10 +12,10 @@
 #include "foundation/system/clock.h"
 #include "world/weather.h"
 #include "world_test_support.h"
+#include "support/math_expect.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2.0f * kPi;
 
 // One light of the section with the given blink phases and parent index.

@@ -10,10 +10,10 @@
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "ui/key_state.h"
+#include "support/math_expect.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 // A keyboard whose held and pressed keys the test chooses.
 class ScriptedKeys : public CKey {

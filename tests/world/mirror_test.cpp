@@ -12,10 +12,10 @@
 #include "world/truck_extras.h"
 #include "world/view.h"
 #include "world_test_support.h"
+#include "support/math_expect.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 // Settings of the mirror kept and restored around a test.
 struct SavedMirrorSettings {

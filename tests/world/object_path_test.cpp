@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kGroundRaw = 3200;  // flat ground at 100 feet
 
 struct SPointSpec {

@@ -47,7 +47,6 @@ namespace {
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 
-constexpr float kPi = 3.14159265358979f;
 
 // ---------------------------------------------------------------- situation texts
 

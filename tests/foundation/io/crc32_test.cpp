@@ -21,7 +21,7 @@ uint32_t bitwiseCrc(uint32_t crc, const uint8_t* data, size_t length) {
   return crc;
 }
 
-std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
+std::vector<uint8_t> randomCrcBytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> out(n);
   for (uint8_t& b : out) b = uint8_t(rng());
@@ -41,7 +41,7 @@ TEST(Crc32, PublishedCheckValues) {
 }
 
 TEST(Crc32, TableVersionMatchesBitwiseDefinitionAtEveryLengthAndAlignment) {
-  const std::vector<uint8_t> data = randomBytes(4096 + 64, 1234);
+  const std::vector<uint8_t> data = randomCrcBytes(4096 + 64, 1234);
   std::mt19937 rng(99);
   std::vector<size_t> lengths;
   for (size_t n = 0; n <= 100; ++n) lengths.push_back(n);
@@ -59,7 +59,7 @@ TEST(Crc32, TableVersionMatchesBitwiseDefinitionAtEveryLengthAndAlignment) {
 }
 
 TEST(Crc32, SplitUpdatesEqualOneUpdate) {
-  const std::vector<uint8_t> data = randomBytes(10000, 7);
+  const std::vector<uint8_t> data = randomCrcBytes(10000, 7);
   const uint32_t whole = crc32Update(kCrc32Start, data.data(), data.size());
   for (size_t cut : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(5000), size_t(9999)}) {
     uint32_t crc = crc32Update(kCrc32Start, data.data(), cut);
@@ -73,7 +73,7 @@ TEST(Crc32, SplitUpdatesEqualOneUpdate) {
 
 TEST(Crc32, FilesFromAnOffset) {
   TempDir dir;
-  const std::vector<uint8_t> data = randomBytes(200000, 3);
+  const std::vector<uint8_t> data = randomCrcBytes(200000, 3);
   dir.write("blob.bin", std::string(data.begin(), data.end()));
   const std::string path = dir.file("blob.bin");
 

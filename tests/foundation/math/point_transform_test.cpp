@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/math_expect.h"
+
 namespace {
 
-void expectNear(const CVector& got, const CVector& want) {
-  EXPECT_NEAR(got.x, want.x, 1e-5f);
-  EXPECT_NEAR(got.y, want.y, 1e-5f);
-  EXPECT_NEAR(got.z, want.z, 1e-5f);
-}
+void expectNear(const CVector& got, const CVector& want) { expectNear(got, want, 1e-5f); }
 
 TEST(PointTransform, AppliesTheLoadedRotationAndOffsetToEveryPoint) {
   initPointTransform();

@@ -25,7 +25,7 @@ CQuaternion unit(float w, float x, float y, float z) {
   return {w / n, x / n, y / n, z / n};
 }
 
-const CVector kAngles[] = {
+const CVector kQuaternionAngles[] = {
     {0, 0, 0},           {0.3f, 0, 0},          {0, 1.2f, 0},      {0, 0, -2.5f},
     {0.4f, -1.1f, 2.0f}, {-1.5f, 3.0f, -3.0f}, {1.2f, 2.5f, 0.1f}, {-0.7f, -2.9f, 2.2f},
 };
@@ -48,7 +48,7 @@ TEST(Quaternion, IsFourPackedFloatsScalarFirst) {
 }
 
 TEST(Quaternion, FromAnglesIsTheSameRotationAsTheMatrix) {
-  for (const CVector& a : kAngles) {
+  for (const CVector& a : kQuaternionAngles) {
     SCOPED_TRACE(testing::Message() << a.x << " " << a.y << " " << a.z);
     const CQuaternion q = quaternionFromAngles(a);
     EXPECT_NEAR(length(q), 1.0f, 1e-6f);
@@ -63,7 +63,7 @@ TEST(Quaternion, FromAnglesIsTheSameRotationAsTheMatrix) {
 }
 
 TEST(Quaternion, AnglesComeBackForPitchInsideThePoles) {
-  for (const CVector& a : kAngles) {
+  for (const CVector& a : kQuaternionAngles) {
     SCOPED_TRACE(testing::Message() << a.x << " " << a.y << " " << a.z);
     expectNear(quaternionToAngles(quaternionFromAngles(a)), a, 2e-4f);
     const CVector inv = inverseQuaternionToAngles(quaternionFromAngles(a));

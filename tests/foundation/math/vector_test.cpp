@@ -5,13 +5,9 @@
 #include <cmath>
 #include <cstddef>
 
-namespace {
+#include "support/math_expect.h"
 
-void expectNear(const CVector& got, const CVector& want, float tolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
+namespace {
 
 TEST(Vector, IsThreePackedFloatsInOrder) {
   EXPECT_EQ(sizeof(CVector), 12u);

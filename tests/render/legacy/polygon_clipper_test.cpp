@@ -44,18 +44,18 @@ bool sameCycle(const std::vector<Carried>& a, std::vector<Carried> b) {
 // A triangle with A and C inside and B beyond x = z (in the base frame).
 // Mapping (x, y) to the frame of another side plane turns the same numbers
 // into a crossing of that plane.
-struct Frame {
+struct ClipFrame {
   const char* plane;
   std::function<std::pair<int32_t, int32_t>(int32_t, int32_t)> map;
 };
-const Frame kFrames[] = {
+const ClipFrame kFrames[] = {
     {"x = z", [](int32_t x, int32_t y) { return std::pair{x, y}; }},
     {"x = -z", [](int32_t x, int32_t y) { return std::pair{-x, y}; }},
     {"y = z", [](int32_t x, int32_t y) { return std::pair{y, x}; }},
     {"y = -z", [](int32_t x, int32_t y) { return std::pair{y, -x}; }},
 };
 
-void putMapped(const Frame& f, int slot, int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t red,
+void putMapped(const ClipFrame& f, int slot, int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t red,
                int32_t green, int32_t blue, int32_t colour) {
   const auto [mx, my] = f.map(x, y);
   SFixedVertex& s = gFixedVertices[slot];
@@ -64,7 +64,7 @@ void putMapped(const Frame& f, int slot, int32_t x, int32_t y, int32_t z, int32_
   s.u = u, s.v = v, s.red = red, s.green = green, s.blue = blue, s.colour = colour;
 }
 
-Carried mapped(const Frame& f, Carried c) {
+Carried mapped(const ClipFrame& f, Carried c) {
   const auto [mx, my] = f.map(c.x, c.y);
   c.x = mx, c.y = my;
   return c;
@@ -72,7 +72,7 @@ Carried mapped(const Frame& f, Carried c) {
 
 TEST_F(Clipper, ATriangleAcrossEachSidePlaneBecomesAQuadrilateralWithTwoNewCorners) {
   const int32_t indices[3] = {0, 1, 2};
-  for (const Frame& f : kFrames) {
+  for (const ClipFrame& f : kFrames) {
     SCOPED_TRACE(f.plane);
     putMapped(f, 0, 0, 0, 1000, 0, 0, 0x1000, 0x100, 0x700, 0);                 // A
     putMapped(f, 1, 3000, 0, 1000, 0x300000, 0, 0x4000, 0x400, 0x100, 0x300);   // B, beyond the plane
