@@ -86,7 +86,7 @@ class CMP3Decoder {
   SMP3Reservoir reservoir;
   SMP3BitStream bitStream;
   int32_t frameStart = 0;  // reservoir byte count at the start of this frame's main data
-  float history[2][1024] = {};  // polyphase synthesis history per channel
+  alignas(16) float history[2][1024] = {};  // polyphase synthesis history per channel
   int32_t ringOffset[2] = {64, 64};
   int32_t scaleFactorArea[kMP3ScaleFactorArea] = {};
   float overlap[2][32][18] = {};  // IMDCT overlap of the previous granule

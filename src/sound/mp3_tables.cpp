@@ -126,10 +126,11 @@ const STableSource kTableSources[kHuffmanTables] = {
     {33, 1, 16, 0, -1, kHuffmanCodes33},
 };
 
-// Builds a decoding tree from a table's code words into nodes; returns the
+// Builds a decoding tree from a table's code words (x major, ylen values of
+// y to an x) into nodes, leaves holding x * 16 + y; returns the
 // number of node pairs used, or -1 when the codes need more than room pairs
 // or do not form a prefix code.
-int buildTree(const SHuffmanCode* codes, int count, int16_t (*nodes)[2], int room) {
+int buildTree(const SHuffmanCode* codes, int ylen, int count, int16_t (*nodes)[2], int room) {
   int used = 1;
   nodes[0][0] = nodes[0][1] = 0;  // 0 in a child slot: not yet set (the root is never a child)
   for (int v = 0; v < count; ++v) {
@@ -141,7 +142,7 @@ int buildTree(const SHuffmanCode* codes, int count, int16_t (*nodes)[2], int roo
       int16_t& slot = nodes[node][b];
       if (bit == 0) {
         if (slot != 0) return -1;
-        slot = int16_t(-1 - v);
+        slot = int16_t(-1 - ((v / ylen) * 16 + v % ylen));
       } else {
         if (slot < 0) return -1;
         if (slot == 0) {
@@ -183,7 +184,7 @@ void buildHuffmanTables(STables& t) {
       fault("huffman decodertable error at table %d.", n);
     } else if (source.codes) {
       const int count = source.xlen * source.ylen;
-      const int used = buildTree(source.codes, count, t.treeStore[n], kMaxTreePairs);
+      const int used = buildTree(source.codes, source.ylen, count, t.treeStore[n], kMaxTreePairs);
       if (used < 0) fault("MP3 Huffman tree overflow!");
       tree.treeLength = used;
       tree.nodes = t.treeStore[n];
