@@ -93,6 +93,14 @@ constexpr int kMaxTreePairs = 1024;
 // A Huffman decoding tree: node pairs; a value >= 0 is the index of the
 // pair to go on with, a negative value -1 - v is a leaf holding v (x * 16 + y,
 // or the count1 table's vwxy).
+// The first 8 bits of a code looked up at once: a leaf reached within them
+// (its value and length), or the node to walk on from.
+struct SHuffmanLookup {
+  int16_t value;   // the leaf's value, or the node pair after 8 bits
+  uint8_t length;  // bits the leaf took (0: not a leaf)
+  uint8_t unused;
+};
+
 struct SHuffmanTree {
   int32_t xlen = 0;
   int32_t ylen = 0;
@@ -100,19 +108,24 @@ struct SHuffmanTree {
   uint32_t linmax = 0;  // 2 to the linbits, minus 1
   int32_t treeLength = 0;  // node pairs; 0 for the tables that decode to 0 without bits
   const int16_t (*nodes)[2] = nullptr;  // this table's tree or the one it refers to
+  const SHuffmanLookup* lookup = nullptr;  // 256 entries over the same tree
 };
 
 struct STables {
   SHuffmanTree huffman[kHuffmanTables];
   int16_t treeStore[kHuffmanTables][kMaxTreePairs][2];
+  SHuffmanLookup lookupStore[kHuffmanTables][256];
   // The polyphase synthesis matrix cos((16 + i)(2k + 1) pi / 64), rounded to
   // 10^-9: [k][r] for the 32 distinct rows r (rows 0-15 and 33-48); the other
   // rows are these negated or repeated.
   alignas(16) float synthesisMatrix[32][32];
   // The synthesis window D.
   alignas(16) float window[512];
-  // IMDCT of long blocks, window folded in: [block type][input m][output p].
-  alignas(16) float imdctLong[4][18][36];
+  // IMDCT of long blocks: the 18 distinct outputs (0-8 and 18-26) of each
+  // input m, padded to 20; the others are these negated or repeated.
+  alignas(16) float imdctLong[18][20];
+  // The long-block windows by block type.
+  float imdctWindow[4][36];
   // IMDCT of one short window, window folded in: [input m][output p].
   alignas(16) float imdctShort[6][12];
   float aliasCs[8];

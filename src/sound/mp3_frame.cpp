@@ -258,8 +258,13 @@ void readScaleFactorsLsf(SMP3Reservoir& r, const SGranuleInfo& g, bool intensity
 // Walks a tree from the most significant bit of bits; the leaf's value and
 // the bits it took.
 inline int walkTree(const SHuffmanTree& h, uint64_t bits, int& used) {
-  int node = 0;
-  for (int depth = 0; depth < 32; ++depth) {
+  const SHuffmanLookup e = h.lookup[bits >> 56];
+  if (e.length) {
+    used = e.length;
+    return e.value;
+  }
+  int node = e.value;
+  for (int depth = 8; depth < 32; ++depth) {
     const int v = h.nodes[node][(bits >> (63 - depth)) & 1];
     if (v < 0) {
       used = depth + 1;
@@ -552,17 +557,33 @@ void aliasReduce(const STables& t, float* xr, int boundaries) {
 
 inline float4 loadA(const float* p) { return *reinterpret_cast<const float4*>(p); }
 
-// The IMDCT of one subband's 18 values into 36 (window applied).
+// The IMDCT of one subband's 18 values into 36, windowed. Of the 36 outputs
+// 9-17 are 8-0 negated and 27-35 are 26-18 repeated.
 void imdctLong(const STables& t, int blockType, const float* in, float* out) {
-  float4 acc[9];
-  for (int q = 0; q < 9; ++q) acc[q] = splat4(0.0f);
+  // Five sums held apart so that they stay in registers.
+  float4 a0 = splat4(0.0f), a1 = a0, a2 = a0, a3 = a0, a4 = a0;
   for (int m = 0; m < 18; ++m) {
-    if (in[m] == 0.0f) continue;
     const float4 v = splat4(in[m]);
-    const float* row = t.imdctLong[blockType][m];
-    for (int q = 0; q < 9; ++q) acc[q] += v * loadA(row + 4 * q);
+    const float* row = t.imdctLong[m];
+    a0 += v * loadA(row);
+    a1 += v * loadA(row + 4);
+    a2 += v * loadA(row + 8);
+    a3 += v * loadA(row + 12);
+    a4 += v * loadA(row + 16);
   }
-  for (int q = 0; q < 9; ++q) store4(out + 4 * q, acc[q]);
+  alignas(16) float y[20];
+  store4(y, a0);
+  store4(y + 4, a1);
+  store4(y + 8, a2);
+  store4(y + 12, a3);
+  store4(y + 16, a4);
+  const float* w = t.imdctWindow[blockType];
+  for (int p = 0; p < 9; ++p) {
+    out[p] = y[p] * w[p];
+    out[17 - p] = -y[p] * w[17 - p];
+    out[18 + p] = y[9 + p] * w[18 + p];
+    out[35 - p] = y[9 + p] * w[35 - p];
+  }
 }
 
 void imdctShort(const STables& t, const float* in, float* out) {

@@ -38,19 +38,33 @@ void synthesize(const float* samples, float* history, int32_t& ringOffset, int16
   ringOffset = (ringOffset - 64) & 1023;
   const int offset = ringOffset;
 
-  // Matrixing of the subbands above the threshold, the 32 distinct rows.
-  float4 rows[8];
-  for (int r = 0; r < 8; ++r) rows[r] = splat4(0.0f);
+  // Matrixing of the subbands above the threshold, the 32 distinct rows
+  // (eight sums of four, held apart so that they stay in registers).
+  float4 r0 = splat4(0.0f), r1 = r0, r2 = r0, r3 = r0, r4 = r0, r5 = r0, r6 = r0, r7 = r0;
   const float threshold = gThreshold;
   for (int k = 0; k < 32; ++k) {
     const float s = samples[k];
     if (!(s > threshold || s < -threshold)) continue;
     const float4 sv = splat4(s);
     const float* column = t.synthesisMatrix[k];
-    for (int r = 0; r < 8; ++r) rows[r] += sv * loadAligned(column + 4 * r);
+    r0 += sv * loadAligned(column);
+    r1 += sv * loadAligned(column + 4);
+    r2 += sv * loadAligned(column + 8);
+    r3 += sv * loadAligned(column + 12);
+    r4 += sv * loadAligned(column + 16);
+    r5 += sv * loadAligned(column + 20);
+    r6 += sv * loadAligned(column + 24);
+    r7 += sv * loadAligned(column + 28);
   }
   alignas(16) float distinct[32];
-  for (int r = 0; r < 8; ++r) storeAligned(distinct + 4 * r, rows[r]);
+  storeAligned(distinct, r0);
+  storeAligned(distinct + 4, r1);
+  storeAligned(distinct + 8, r2);
+  storeAligned(distinct + 12, r3);
+  storeAligned(distinct + 16, r4);
+  storeAligned(distinct + 20, r5);
+  storeAligned(distinct + 24, r6);
+  storeAligned(distinct + 28, r7);
 
   // The 64 history values: rows 0-15, row 16 zero, rows 17-32 the first
   // sixteen negated in reverse, rows 33-48, rows 49-63 those repeated in reverse.
@@ -63,17 +77,29 @@ void synthesize(const float* samples, float* history, int32_t& ringOffset, int16
 
   // Windowing: output j sums D[j + 64m] h[offset + j + 128m] and
   // D[j + 64m + 32] h[offset + j + 128m + 96] over m = 0..7.
-  float4 sums[8];
-  for (int q = 0; q < 8; ++q) sums[q] = splat4(0.0f);
+  float4 s0 = splat4(0.0f), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
   for (int m = 0; m < 8; ++m) {
     const float* d = t.window + 64 * m;
     const float* h1 = history + ((offset + 128 * m) & 1023);
     const float* h2 = history + ((offset + 128 * m + 96) & 1023);
-    for (int q = 0; q < 8; ++q) {
-      sums[q] += loadAligned(d + 4 * q) * loadAligned(h1 + 4 * q);
-      sums[q] += loadAligned(d + 32 + 4 * q) * loadAligned(h2 + 4 * q);
-    }
+    s0 += loadAligned(d) * loadAligned(h1);
+    s1 += loadAligned(d + 4) * loadAligned(h1 + 4);
+    s2 += loadAligned(d + 8) * loadAligned(h1 + 8);
+    s3 += loadAligned(d + 12) * loadAligned(h1 + 12);
+    s4 += loadAligned(d + 16) * loadAligned(h1 + 16);
+    s5 += loadAligned(d + 20) * loadAligned(h1 + 20);
+    s6 += loadAligned(d + 24) * loadAligned(h1 + 24);
+    s7 += loadAligned(d + 28) * loadAligned(h1 + 28);
+    s0 += loadAligned(d + 32) * loadAligned(h2);
+    s1 += loadAligned(d + 36) * loadAligned(h2 + 4);
+    s2 += loadAligned(d + 40) * loadAligned(h2 + 8);
+    s3 += loadAligned(d + 44) * loadAligned(h2 + 12);
+    s4 += loadAligned(d + 48) * loadAligned(h2 + 16);
+    s5 += loadAligned(d + 52) * loadAligned(h2 + 20);
+    s6 += loadAligned(d + 56) * loadAligned(h2 + 24);
+    s7 += loadAligned(d + 60) * loadAligned(h2 + 28);
   }
+  const float4 sums[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
   for (int q = 0; q < 8; ++q) {
     const int4 pcm = pcmSamples(sums[q]);
     for (int i = 0; i < 4; ++i) out[(4 * q + i) * stride] = int16_t(pcm[i]);

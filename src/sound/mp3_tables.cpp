@@ -160,6 +160,24 @@ int buildTree(const SHuffmanCode* codes, int ylen, int count, int16_t (*nodes)[2
   return used;
 }
 
+void buildLookup(const int16_t (*nodes)[2], SHuffmanLookup* lookup) {
+  for (int index = 0; index < 256; ++index) {
+    int node = 0;
+    SHuffmanLookup& e = lookup[index];
+    e = {0, 0, 0};
+    for (int depth = 0; depth < 8; ++depth) {
+      const int v = nodes[node][(index >> (7 - depth)) & 1];
+      if (v < 0) {
+        e.value = int16_t(-1 - v);
+        e.length = uint8_t(depth + 1);
+        break;
+      }
+      node = v;
+    }
+    if (e.length == 0) e.value = int16_t(node);
+  }
+}
+
 void buildHuffmanTables(STables& t) {
   int built = 0;
   for (int n = 0; n < kHuffmanTables; ++n) {
@@ -180,6 +198,7 @@ void buildHuffmanTables(STables& t) {
       if (other.xlen != tree.xlen || other.ylen != tree.ylen) fault("wrong table %u reference.", number);
       tree.treeLength = other.treeLength;
       tree.nodes = other.nodes;
+      tree.lookup = other.lookup;
     } else if (source.reference != -1) {
       fault("huffman decodertable error at table %d.", n);
     } else if (source.codes) {
@@ -188,6 +207,8 @@ void buildHuffmanTables(STables& t) {
       if (used < 0) fault("MP3 Huffman tree overflow!");
       tree.treeLength = used;
       tree.nodes = t.treeStore[n];
+      buildLookup(tree.nodes, t.lookupStore[n]);
+      tree.lookup = t.lookupStore[n];
     }
     ++built;
   }
@@ -229,10 +250,12 @@ void buildImdctTables(STables& t) {
   for (int i = 12; i < 36; ++i) window[2][i] = 0.0;
 
   for (int type = 0; type < 4; ++type)
-    for (int m = 0; m < 18; ++m)
-      for (int p = 0; p < 36; ++p)
-        t.imdctLong[type][m][p] =
-            float(window[type][p] * std::cos(kPi / 72 * ((2 * p + 1 + 18) * (2 * m + 1) % 144)));
+    for (int p = 0; p < 36; ++p) t.imdctWindow[type][p] = float(window[type][p]);
+  for (int m = 0; m < 18; ++m)
+    for (int j = 0; j < 20; ++j) {
+      const int p = j < 9 ? j : j + 9;
+      t.imdctLong[m][j] = j < 18 ? float(std::cos(kPi / 72 * ((2 * p + 1 + 18) * (2 * m + 1) % 144))) : 0.0f;
+    }
   for (int m = 0; m < 6; ++m)
     for (int p = 0; p < 12; ++p)
       t.imdctShort[m][p] = float(window[2][p] * std::cos(kPi / 24 * (2 * p + 1 + 6) * (2 * m + 1)));
