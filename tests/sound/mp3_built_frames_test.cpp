@@ -1,6 +1,7 @@
-// Intensity stereo and mixed blocks, which no encoder here writes: frames
-// built by the test (side information, scale factors and Huffman-coded
-// values), decoded by the decoder and by libmpg123 and compared.
+// Frames built by the test (side information, scale factors and
+// Huffman-coded values): intensity stereo and mixed blocks, which no encoder
+// here writes, decoded by the decoder and by libmpg123 and compared; and
+// side information that points past the granule.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,6 +40,9 @@ struct SGranuleData {
   std::vector<std::pair<int, int>> scaleFactors;  // value, bits, in the order they are read
   std::vector<int> values = std::vector<int>(576, 0);
   int bigValues = 0;  // pairs
+  int bigValuesField = -1;  // the side information's value, when not bigValues
+  int region0Count = 7;
+  int region1Count = 7;
 };
 
 struct SFrameSpec {
@@ -97,7 +101,7 @@ std::vector<uint8_t> buildFrame(const SFrameSpec& f) {
     for (int ch = 0; ch < 2; ++ch) {
       const SGranuleData& g = f.granule[gr][ch];
       w.put(uint32_t(part23[gr][ch]), 12);
-      w.put(uint32_t(g.bigValues), 9);
+      w.put(uint32_t(g.bigValuesField >= 0 ? g.bigValuesField : g.bigValues), 9);
       w.put(uint32_t(g.globalGain), 8);
       w.put(uint32_t(g.scalefacCompress), f.mpeg1 ? 4 : 9);
       if (g.blockType == 2) {
@@ -110,8 +114,8 @@ std::vector<uint8_t> buildFrame(const SFrameSpec& f) {
       } else {
         w.put(0, 1);
         for (int i = 0; i < 3; ++i) w.put(13, 5);
-        w.put(7, 4);
-        w.put(7, 3);
+        w.put(uint32_t(g.region0Count), 4);
+        w.put(uint32_t(g.region1Count), 3);
       }
       if (f.mpeg1) w.put(0, 1);  // preflag
       w.put(0, 1);               // scalefac_scale
@@ -168,7 +172,7 @@ void setScaleFactors(const SCase& c, SGranuleData& left, SGranuleData& right, in
   for (int i = 0; i < count; ++i) right.scaleFactors.push_back({(i + 5) % 8, 3});
 }
 
-TEST(MP3Stereo, IntensityStereoAndMixedBlocksDecodeAsLibmpg123Does) {
+TEST(MP3BuiltFrames, IntensityStereoAndMixedBlocksDecodeAsLibmpg123Does) {
   const SCase cases[] = {
       {"MPEG-1 long blocks, intensity", true, 0, 0, 1, 0},
       {"MPEG-1 long blocks, intensity and mid/side", true, 0, 0, 3, 0},
@@ -228,6 +232,39 @@ TEST(MP3Stereo, IntensityStereoAndMixedBlocksDecodeAsLibmpg123Does) {
     EXPECT_GT(right, 10.0 * double(ours.samples.size()) / 2);
   }
   setMP3SynthesisThreshold(saved);
+}
+
+TEST(MP3BuiltFrames, SideInformationPastTheGranuleIsHeldToIt) {
+  // Every line of both channels set: 288 pairs. The side information says
+  // 511 pairs and regions that end past the last band; the decoder reads
+  // the 288 pairs the granule holds, as it does for the frame that says so.
+  std::vector<uint8_t> honest, overlong;
+  uint32_t seed = 9;
+  for (int n = 0; n < 3; ++n) {
+    SFrameSpec f;
+    f.bitrateIndex = 14;  // 320 kbit/s
+    f.samplingIndex = 1;  // 48 kHz
+    f.modeExtension = 0;
+    for (int gr = 0; gr < 2; ++gr)
+      for (int ch = 0; ch < 2; ++ch) fillValues(f.granule[gr][ch], 576, 1, seed);
+    const std::vector<uint8_t> frame = buildFrame(f);
+    honest.insert(honest.end(), frame.begin(), frame.end());
+    for (int gr = 0; gr < 2; ++gr)
+      for (int ch = 0; ch < 2; ++ch) {
+        f.granule[gr][ch].bigValuesField = 511;
+        f.granule[gr][ch].region0Count = 15;
+        f.granule[gr][ch].region1Count = 7;
+      }
+    const std::vector<uint8_t> bad = buildFrame(f);
+    overlong.insert(overlong.end(), bad.begin(), bad.end());
+  }
+  const std::string honestPath = mp3test::fixtureFolder() + "/honest.mp3";
+  const std::string overlongPath = mp3test::fixtureFolder() + "/overlong.mp3";
+  mp3test::writeFile(honestPath, honest);
+  mp3test::writeFile(overlongPath, overlong);
+  const mp3test::SReference expected = mp3test::decodeAll(honestPath);
+  EXPECT_EQ(expected.samples.size(), 3u * 1152 * 2);
+  EXPECT_EQ(mp3test::decodeAll(overlongPath).samples, expected.samples);
 }
 
 }  // namespace
