@@ -86,7 +86,9 @@ void readSideInfo(SMP3BitStream& s, const SFrameHeader& h, SSideInfo& side) {
 
 // ---------------------------------------------------------------- the reservoir
 
-void reservoirAppend(SMP3Reservoir& r, const uint8_t* bytes, int32_t count) {
+// Appends count entries of entryBits bits each; the reservoir keeps bytes only.
+void reservoirAppend(SMP3Reservoir& r, const uint8_t* bytes, int32_t count, int entryBits) {
+  if (entryBits != 8) fault("hputbuf - Not Supported yet!!");
   while (count > 0) {
     const int32_t slot = r.writeCount & (kMP3ReservoirSize - 1);
     const int32_t n = count < kMP3ReservoirSize - slot ? count : kMP3ReservoirSize - slot;
@@ -694,7 +696,7 @@ int CMP3Decoder::decodeFrame(int16_t* output) {
   for (int32_t left = mainSlots; left > 0;) {
     const int32_t n = left < int32_t(sizeof bytes) ? left : int32_t(sizeof bytes);
     readBytes(s, bytes, n);
-    reservoirAppend(reservoir, bytes, n);
+    reservoirAppend(reservoir, bytes, n, 8);
     left -= n;
   }
   if (s.endOfStream) return 0;

@@ -259,6 +259,42 @@ TEST(MP3Decoder, ASoundInAnArchiveStopsAtItsOwnEnd) {
   gPod = saved;
 }
 
+TEST(MP3Decoder, FramesOfAnotherChannelCountKeepTheStreamsLayout) {
+  const std::string monoPath = fixturePath("sweep_mono.mp3");
+  const std::string stereoPath = fixturePath("sweep_js128.mp3");
+  const std::vector<uint8_t> mono = mp3test::readFile(monoPath);
+  const std::vector<uint8_t> stereo = mp3test::readFile(stereoPath);
+  const std::vector<int16_t> monoAlone = mp3test::decodeAll(monoPath).samples;
+  const std::vector<int16_t> stereoAlone = mp3test::decodeAll(stereoPath).samples;
+  const size_t monoFrames = monoAlone.size();
+  const size_t stereoFrames = stereoAlone.size() / 2;
+
+  // Stereo frames in a mono stream give their left channel. (One MPEG frame
+  // after the change the decoder's history holds that channel alone again.)
+  std::vector<uint8_t> joined = mono;
+  joined.insert(joined.end(), stereo.begin(), stereo.end());
+  const std::string monoFirst = mp3test::fixtureFolder() + "/mono_then_stereo.mp3";
+  mp3test::writeFile(monoFirst, joined);
+  mp3test::SReference decoded = mp3test::decodeAll(monoFirst);
+  EXPECT_EQ(decoded.channels, 1);
+  ASSERT_EQ(decoded.samples.size(), monoFrames + stereoFrames);
+  for (size_t i = 1152; i < stereoFrames; ++i)
+    ASSERT_EQ(decoded.samples[monoFrames + i], stereoAlone[2 * i]) << i;
+
+  // Mono frames in a stereo stream play on both channels.
+  joined = stereo;
+  joined.insert(joined.end(), mono.begin(), mono.end());
+  const std::string stereoFirst = mp3test::fixtureFolder() + "/stereo_then_mono.mp3";
+  mp3test::writeFile(stereoFirst, joined);
+  decoded = mp3test::decodeAll(stereoFirst);
+  EXPECT_EQ(decoded.channels, 2);
+  ASSERT_EQ(decoded.samples.size(), 2 * (stereoFrames + monoFrames));
+  for (size_t i = 1152; i < monoFrames; ++i) {
+    ASSERT_EQ(decoded.samples[2 * (stereoFrames + i)], monoAlone[i]) << i;
+    ASSERT_EQ(decoded.samples[2 * (stereoFrames + i) + 1], monoAlone[i]) << i;
+  }
+}
+
 TEST(MP3Decoder, LayerIFramesPlayAsSilence) {
   // Layer I, 32 kbit/s, 44.1 kHz, mono: (12 x 32000 / 44100) x 4 = 32 bytes a frame.
   std::vector<uint8_t> file;
