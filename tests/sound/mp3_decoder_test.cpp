@@ -222,7 +222,10 @@ TEST(MP3Decoder, AnID3TagBeforeTheFirstFrameIsSkipped) {
     body.push_back(uint8_t(0xE0 | (i & 0x1F)));
     body.push_back(uint8_t(i * 37));
   }
-  std::vector<uint8_t> tagged = {'I', 'D', '3', 4, 0, 0, 0, 0, uint8_t(body.size() >> 7), uint8_t(body.size() & 0x7F)};
+  const uint8_t header[10] = {'I', 'D', '3', 4, 0, 0, 0, 0, uint8_t(body.size() >> 7), uint8_t(body.size() & 0x7F)};
+  std::vector<uint8_t> tagged;
+  tagged.reserve(sizeof header + body.size() + file.size());
+  tagged.insert(tagged.end(), header, header + sizeof header);
   tagged.insert(tagged.end(), body.begin(), body.end());
   tagged.insert(tagged.end(), file.begin(), file.end());
   const std::string taggedPath = mp3test::fixtureFolder() + "/tagged.mp3";
