@@ -155,12 +155,12 @@ CMP3Decoder::~CMP3Decoder() { close(); }
 
 void CMP3Decoder::open(const char* fileName) {
   copyText(gMP3FileName, sizeof gMP3FileName, fileName ? fileName : "");
-  if (getFileSize("sound", fileName) <= 0) {
+  const int32_t size = getFileSize("sound", fileName);
+  if (size <= 0) {
     gErrorFile = kErrorFile;
     gErrorLine = 0;
     fatalError("Can't open %s", fileName ? fileName : "");
   }
-  const int32_t size = getFileSize("sound", fileName);
   FILE* stream = openFile("sound", fileName, "rb");
   if (!stream) {
     gErrorFile = kErrorFile;
