@@ -107,4 +107,4 @@ BENCHMARK(BM_RecvfromLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_PollNetwork", "BM_RecvfromLoop"})
+DC_BENCHMARK_MAIN_WITH_REFERENCES(SBenchReference{"BM_PollNetwork", "BM_RecvfromLoop"})

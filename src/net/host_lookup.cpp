@@ -99,7 +99,7 @@ unsigned dnsThreadProc(void*) {
 
 }  // namespace
 
-void clearHostEntry(SHostEntry& entry) { std::memset(&entry, 0, sizeof entry); }
+void clearHostEntry(SHostEntry& entry) { entry = SHostEntry{}; }
 
 // ---------------------------------------------------------------- synchronous lookups
 

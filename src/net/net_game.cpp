@@ -289,7 +289,8 @@ void pollNetwork(CNetGame& game) {
   updateNetClock();
   if (gHooks.checkConnections) gHooks.checkConnections(game);
   while (gUdpSocket.isOpen()) {
-    std::memset(&gRxPacket, 0, sizeof gRxPacket);
+    gRxPacket.length = 0;
+    std::memset(gRxPacket.wire, 0, sizeof gRxPacket.wire);
     IpAddrPort from;
     const int n = gUdpSocket.receive(gRxPacket.wire, kMaxReceiveSize, &from);
     if (n <= 0) break;

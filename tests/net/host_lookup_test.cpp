@@ -129,7 +129,7 @@ TEST_F(HostLookup, NamesResolveOrFailAndAnAnswerWithoutIpv4Fails) {
     request.lookupName(c.name);
     ASSERT_TRUE(workerEnded());
     SHostEntry entry;
-    memset(&entry, 0x55, sizeof entry);
+    std::memset(static_cast<void*>(&entry), 0x55, sizeof entry);
     EXPECT_EQ(request.getResult(entry), c.state);
     if (c.state == CGetHostInfo::kDone) {
       EXPECT_STREQ(entry.name, "host7.example");
