@@ -37,7 +37,7 @@ bool isOption(const char* arg, const char* name) {
 void checkAddress(const char* text) {
   IpAddr address;
   for (uint8_t& b : address.bytes) b = 77;
-  if (!IpAddr::parse(address, text)) {
+  if (!address.parse(text)) {
     for (uint8_t b : address.bytes)
       if (b != 77) std::abort();
     return;
@@ -52,7 +52,7 @@ void checkAddress(const char* text) {
   std::snprintf(printed, sizeof printed, "%u.%u.%u.%u", address.bytes[0], address.bytes[1], address.bytes[2],
                 address.bytes[3]);
   IpAddr again;
-  if (!IpAddr::parse(again, printed) || std::memcmp(again.bytes, address.bytes, 4) != 0) std::abort();
+  if (!again.parse(printed) || std::memcmp(again.bytes, address.bytes, 4) != 0) std::abort();
 }
 
 // The joining game's address and port come from "-client" and its argument.
@@ -67,7 +67,7 @@ bool joinTargetGiven(int argc, char** argv) {
       target.resize(colon);
     }
     IpAddr address;
-    if (IpAddr::parse(address, target.c_str()) && std::memcmp(address.bytes, gNetGame.serverAddress.bytes, 4) == 0 &&
+    if (address.parse(target.c_str()) && std::memcmp(address.bytes, gNetGame.serverAddress.bytes, 4) == 0 &&
         port == gNetGame.serverPort)
       return true;
   }

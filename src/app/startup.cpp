@@ -123,7 +123,7 @@ void parseCommandLine(int argc, char** argv) {
         }
       }
       IpAddr ip;
-      if (!IpAddr::parse(ip, address)) {
+      if (!ip.parse(address)) {
         refuseServerAddress(target);
         continue;
       }

@@ -1,31 +1,125 @@
-// The network game. This is its least form: the start and shutdown entries,
-// the Network settings and the fields the command line sets.
+// The network game: the one object that owns this machine's role in a game,
+// the game's state, the Internet link and the tables of connections, players
+// and chat, with the module values around it: the game socket and its
+// addresses, the network clock, the traffic counters and the Network settings.
+// pollNetwork runs it once per frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "net/net_records.h"
+#include "net/packet.h"
+#include "net/socket.h"
 
 class CIniFile;
 
-// An IPv4 address, first octet first.
-struct IpAddr {
-  uint8_t bytes[4] = {0, 0, 0, 0};
-
-  // Parses a dotted-decimal address: exactly four decimal numbers 0..255
-  // separated by dots and nothing else. The address is unchanged on failure.
-  static bool parse(IpAddr& address, const char* text);
-};
-
 // Network settings (section "Network").
+extern float networkReliability;   // percentage of small packets really sent
+extern int enableLog;              // netLog lines go to "netlog.txt"
+extern int showTestServers;        // the master list's test chat servers are used too
 extern int lanPortNumber;          // UDP port of LAN games, 1024..65535
 extern int inetPortRangeLo;        // ports tried by Internet hosts, 1024..65535
 extern int inetPortRangeHi;
 extern int allowedVehicleClasses;  // bit set of the vehicle classes a game allows
 extern int allowLateJoin;          // players may join a running game
 
+constexpr int kLanGame = 1;  // gGameKind of a LAN game
+extern int gGameKind;        // 1 LAN, another value Internet; 0 without a game
+
+// The game socket and its addresses.
+extern Socket gUdpSocket;
+extern IpAddrPort gLocalAddr;      // this machine's LAN address and the bound port
+extern IpAddrPort gPublicAddr;     // this machine as a chat server saw it; port 0 unknown
+extern IpAddrPort gBroadcastDest;  // gBroadcastAddr with lanPortNumber
+
+extern SNetPacket gRxPacket;  // the one received datagram
+
+// Traffic counters.
+enum : int {
+  kStatBytesSent,
+  kStatPacketsSent,
+  kStatBytesReceived,
+  kStatPacketsReceived,
+  kStatOverlayA,  // two counters of the statistics overlay
+  kStatOverlayB,
+  kNetStatCount
+};
+extern int32_t gNetStats[kNetStatCount];
+void resetNetStats();
+
+constexpr int kNetTextSize = 256;
+extern char gDisconnectText[kNetTextSize];  // why the Internet link was lost, "" when nothing waits
+extern char gKickText[kNetTextSize];        // why the server dropped this client, "" when nothing waits
+
+// ---------------------------------------------------------------- network clock
+
+// The network clock counts 1/65536 s (the system clock divided by 18). It
+// moves at most 2 s per reading and never backwards, and wraps at 2^32
+// without harm: compare times only through the differences below.
+constexpr int32_t kNetClockSecond = 65536;
+extern int32_t gNetClock;
+extern int32_t gNetClockLastTicks;  // the system clock reading counted so far
+void resetNetClock();               // 120 s
+int32_t updateNetClock();           // the units added
+// Seconds from `from` to `to`: 0 when `to` is earlier, at most 600.
+float netClockDiff(int32_t from, int32_t to);
+// Seconds from `from` to `to`, -600..600.
+float netClockSignedDiff(int32_t from, int32_t to);
+// The network clock `seconds` ago.
+int32_t netClockAgo(float seconds);
+
+// ---------------------------------------------------------------- what the protocol fills in
+
+// Work of the modules built over this one (the protocol's handlers, chat,
+// presence, track transfers). A null entry does nothing.
+struct SNetGameHooks {
+  // pollNetwork, in frame order.
+  void (*checkConnections)(CNetGame& game) = nullptr;
+  void (*handlePacket)(CNetGame& game, const IpAddrPort& from, SNetPacket& packet, bool fromWire,
+                       int32_t time) = nullptr;
+  void (*resendChatOut)(CNetGame& game) = nullptr;
+  void (*pollIrc)(CNetGame& game) = nullptr;
+  void (*pollGameSpy)(CNetGame& game) = nullptr;
+  void (*updateTrackTransfers)() = nullptr;
+  void (*pingChatUsers)(CNetGame& game) = nullptr;
+  // The game's life.
+  void (*clearChat)(CNetGame& game) = nullptr;     // start-up: the chat history and outgoing chat
+  void (*leftGame)(CNetGame& game) = nullptr;      // a game was left: the rest of the idle state
+  void (*goingOffline)(CNetGame& game) = nullptr;  // chat, presence, searches and transfers stop
+  void (*cancelTrackTransfers)() = nullptr;        // the game socket closes
+  void (*freeTrackTransfers)() = nullptr;          // shutdown
+};
+void setNetGameHooks(const SNetGameHooks& hooks);
+const SNetGameHooks& netGameHooks();
+
+// ---------------------------------------------------------------- the game object
+
 class CNetGame {
  public:
-  void init();      // start-up entry
-  void shutdown();  // shutdown entry
+  CNetGame() = default;
+
+  void init();      // start-up: sockets, lookups, clock, an idle game
+  void shutdown();  // shutdown: offline, lookups ended, sockets ended
+
+  // The Network keys of the ini's current section; port keys outside
+  // 1024..65535 keep the old value.
+  void readSettings(CIniFile& ini);
+  void writeSettings(CIniFile& ini);
+
+  // Opens and binds the game socket (six tries); on failure `message` holds
+  // the reason and the socket is closed.
+  bool createUdp(char* message, size_t size);
+  // Sends to a connection, or with -1 to every connection but this
+  // machine's own and the dropped ones.
+  void send(int connection, const SNetPacket& packet);
+  // Every field to its idle value. Notices to the other machines come with
+  // hosting and joining.
+  void leaveGame(bool notify);
+  // Stops every network activity and closes the socket.
+  void goOffline();
+  // Every chat server's ping state starts over.
+  void resetChatServerPings();
 
   // In a network game, asks for the start packet (type 14) to every player;
   // nothing otherwise.
@@ -34,28 +128,40 @@ class CNetGame {
   // Whether vehicles collide in a network game (1 at start).
   int getVehicleCollisions() const { return vehicleCollisions; }
   // A vehicle crossed a checkpoint: in a network game its progress waits for
-  // the protocol to send it (the host the race progress, a client the
-  // checkpoint); nothing otherwise.
+  // the protocol to send it; nothing otherwise.
   void checkpointReached(int vehicleIndex);
   // The host's weather or time of day changed: the settings go to the players.
   void localSettingsChanged() { settingsChanged = 1; }
-
   // Synchronisation point code (1..5) of a race: the failure text is
-  // cleared; in a network game every connection waits for the others there.
-  // The protocol is not built yet, so the point is passed at once.
+  // cleared; the protocol's meeting of the machines is not built yet, so the
+  // point is passed at once.
   void syncPlayers(int code, char* failureText, int failureTextSize);
   // The network work of one race frame; nothing in a single-player race.
   void updateRace(char* failureText, int failureTextSize);
-  // Keeps a network game alive while a level loads; each loading step calls
-  // it. The protocol is not built yet, so only the calls are counted.
-  void pollWhileLoading() { ++loadingPolls; }
+  // Keeps a network game alive while a level loads; each loading step calls it.
+  void pollWhileLoading();
 
-  // The Network keys of the ini's current section; port keys outside
-  // 1024..65535 are ignored.
-  void readSettings(CIniFile& ini);
-  void writeSettings(CIniFile& ini);
+  int32_t role = 0;              // 0 none, 1 server, 2 client
+  int32_t linkState = 0;         // 0 offline, 1 connecting, 2 network up
+  int32_t chatState = 0;         // 0 no chat connection .. 4 in a room
+  int32_t state = 0;             // 0 no game, 1 joining, 3 lobby, 4 synchronising, 5 racing, 6 scores, 7 results
+  int32_t connectStep = 0;       // bringing the Internet link up: 0 starting, 4 up, 5 master list
+  int32_t serverConnection = -1; // the server's entry in connections, -1 none
+  int32_t myConnection = -1;     // this machine's entry in connections, -1 none
+  int32_t commandLineMode = 0;   // 1 while a server started from the command line is pending
+  int32_t connectionCount = 0;
+  SNetConnection connections[kMaxNetConnections];
+  int32_t playerCount = 0;
+  SNetPlayer players[kMaxNetPlayers];
+  int32_t garageSyncCount = 0;   // players whose garage the server hands out at sync point 2
+  int32_t chatServerCount = 0;
+  SNetChatServer chatServers[kMaxChatServers];
+  int32_t chatClientCount = 0;
+  SNetChatClient chatClients[kMaxChatClients] = {};
+  int32_t postEnterLeaveMessages = 1;  // chat shows players entering and leaving
+  int32_t chatClientListFormat = 0;    // 0 by game, 1 games first, 2 users first
+  int32_t gridOrder = 2;               // the starting-grid rule
 
-  int role = 0;                // 0 no network game, 1 host, 2 client
   int goPacketPending = 0;     // a start packet waits for the protocol to send it
   int vehicleCollisions = 1;   // the vehicle-collision setting of the game
   int checkpointPending = -1;  // the vehicle whose checkpoint waits to be sent, -1 for none
@@ -64,9 +170,45 @@ class CNetGame {
   int startMode = 0;           // from the command line: 0 none, 1 host, 2 join
   IpAddr serverAddress;        // the server to join
   uint16_t serverPort = 0;     // its port, 0 when none was given
-  int postEnterLeaveMessages = 1;  // chat shows players entering and leaving
-  int chatClientListFormat = 0;    // 0 by game, 1 games first, 2 users first
   bool initialised = false;
 };
 
 extern CNetGame gNetGame;  // the network game
+
+// Closes the game socket ("killUDP {" and "} killUDP" on the debug output)
+// and cancels the track transfers.
+void killUDP();
+// Discards every datagram waiting on the socket.
+void drainUdp(CNetGame& game);
+// The per-frame poll: clock, connections, every waiting datagram, chat,
+// presence, transfers, chat pings, the chunk queue.
+void pollNetwork(CNetGame& game);
+
+// gPublicAddr once a chat server told it, else gLocalAddr.
+IpAddrPort getMyAddress();
+// True while the link is up; otherwise goes offline and hands the reason
+// ("Disconnected from Internet" when none was recorded) to `message` once.
+bool checkInternetConnection(CNetGame& game, char* message, size_t size);
+// True when a loss of the link was recorded and is reported now.
+bool isLinkLost(CNetGame& game, char* message, size_t size);
+// True with the reason when the server dropped this client.
+bool takeKickText(CNetGame& game, char* message, size_t size);
+
+// The CRC-32 of "parts\parts.txt" (never 0), read again at most once a
+// minute; 0 when it cannot be read.
+int32_t getPartsChecksum();
+// An identifier of this machine: the file-system id of the program's
+// folder, scrambled by a fixed value; 0 when none can be read.
+int32_t getMachineId();
+
+// Platform codes of the peers: 1 Intel (this program), 2 Mac, 3 Dreamcast,
+// 4 PX2, 5 XBox, anything else unknown.
+constexpr int kThisPlatform = 1;
+const char* platformName(int code);
+const char* platformCode(int code);
+const char* platformDisplayName(int code);
+int parsePlatformCode(const char* text);
+
+// printf-style trace lines to "netlog.txt" while enableLog is set (the first
+// line of a run starts the file again); 0 when nothing was written.
+int netLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

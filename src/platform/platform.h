@@ -137,6 +137,63 @@ void installTerminationHandler();
 [[noreturn]] void exitProcess(int code);   // flushes stdio, then _exit
 [[noreturn]] void abortProcess();          // "ABNORMAL TERMINATION", exit 255
 
+// ---------------------------------------------------------------- sockets
+
+// IPv4 sockets over handles (-1: none). Addresses are four bytes, first octet
+// first, and a port in host order. Nothing here waits unless the socket was
+// left blocking.
+struct NetAddress {
+  uint8_t bytes[4] = {0, 0, 0, 0};
+  uint16_t port = 0;
+};
+
+enum : int { kSocketStream = 1, kSocketDatagram = 2 };
+enum : int { kSocketReadable = 1, kSocketWritable = 2, kSocketError = 4 };
+
+int openSocket(int kind);                               // a new handle, -1 on failure
+bool closeSocket(int handle);
+bool bindSocket(int handle, uint16_t port);             // on 0.0.0.0; port 0 lets the system choose
+// 1 connected or under way (non-blocking), 0 failed.
+int connectSocket(int handle, const NetAddress& to);
+// Readiness right now (never waits): kSocketReadable | kSocketWritable, or
+// kSocketError alone for a failed connection or a bad handle.
+int socketReadiness(int handle);
+// Bytes received; 0 when nothing waits (or the socket is not connected); -2
+// when a stream ended or an empty datagram came; -1 on any other error. A
+// datagram longer than size is cut. With from, the sender is stored when
+// bytes arrived.
+int receiveSocket(int handle, void* buffer, int size, NetAddress* from);
+// Bytes sent (to the address, or on the connected stream), -1 on error.
+// Never raises a signal for a closed peer.
+int sendSocket(int handle, const void* data, int length, const NetAddress* to);
+bool listenSocket(int handle, int backlog);
+int acceptSocket(int handle, NetAddress* peer);         // the new handle, -1 on failure
+bool socketLocalAddress(int handle, NetAddress& out);
+bool setSocketNonBlocking(int handle, bool nonBlocking);
+bool setSocketBroadcast(int handle, int value);
+// The receive and send buffer sizes; false when they cannot be read.
+bool socketBufferSizes(int handle, int* receiveSize, int* sendSize);
+bool setSocketBufferSize(int handle, bool receiveBuffer, int size);
+int lastSocketError();                                  // the last error code of this thread
+bool localHostName(char* buffer, int size);
+
+// A host as the system's resolver gives it.
+constexpr int kAddressFamilyInet = 2;
+struct HostAnswer {
+  std::string name;                  // official (canonical) name
+  std::vector<std::string> aliases;  // the resolver here gives none
+  int addressType = kAddressFamilyInet;
+  int addressLength = 4;
+  std::vector<NetAddress> addresses;  // in the resolver's order (ports 0)
+};
+// Blocking IPv4 lookups; false when the name or address does not resolve.
+bool resolveHostName(const char* name, HostAnswer& out);
+bool resolveHostAddress(const NetAddress& address, HostAnswer& out);
+
+// An identifier of the file system that holds the folder (a host path); 0
+// when it cannot be read.
+uint32_t fileSystemId(const char* hostFolder);
+
 // ---------------------------------------------------------------- window
 
 // Windows-style message numbers that the window procedure understands.

@@ -85,13 +85,26 @@ TEST_F(GameProcess, WithoutTheSettingsFileAsksForInstallationAndExitsWithOne) {
 
 TEST_F(GameProcess, TerminationRunsShutdownAndExitsWithZero) {
   install();
+  // The network settings of a player, every key set.
+  const char* network[] = {"lanPortNumber=7700",         "inetPortRangeLo=6100",     "inetPortRangeHi=6200",
+                           "postEnterLeaveMessages=0",   "chatClientListFormat=2",   "allowedVehicleClasses=9",
+                           "allowLateJoin=0",            "networkReliability=80",    "enableLog=0",
+                           "showTestServers=1"};
+  std::string settings = dir.read("system/stone.ini") + "\n[Network]\n";
+  for (const char* line : network) settings += std::string(line) + "\n";
+  dir.write("system/stone.ini", settings);
   Child c = start("run");
   // Wait until start-up reached the menu.
   for (int i = 0; i < 600 && !stderrContains(c, "going to menu"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(stderrContains(c, "going to menu"));
+  EXPECT_TRUE(stderrContains(c, "initSockets")) << "the network game started";
   ::kill(c.pid, SIGTERM);
   EXPECT_EQ(waitFor(c, 60), 0);
+  EXPECT_TRUE(stderrContains(c, "killSockets")) << "and was shut down";
+  // The network keys are written back as they were read.
+  const std::string written = dir.read("system/stone.ini");
+  for (const char* line : network) EXPECT_NE(written.find(std::string(line) + "\n"), std::string::npos) << line;
 }
 
 // Each renderer driver beside the executable is bound, sets the mode and
