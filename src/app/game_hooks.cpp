@@ -22,7 +22,7 @@
 #include "sim/vehicle.h"
 #include "sound/sound.h"
 #include "ui/ui_services.h"
-#include "world/ai_life.h"
+#include "scene/ai_life.h"
 #include "world/ground.h"
 #include "world/situation.h"
 #include "world/water.h"

@@ -28,12 +28,12 @@
 #include "sim/vehicle.h"
 #include "world/env_light.h"
 #include "world/ground.h"
-#include "world/mirror.h"
-#include "world/running_gear.h"
+#include "scene/mirror.h"
+#include "scene/running_gear.h"
 #include "world/situation.h"
-#include "world/smoke.h"
+#include "scene/smoke.h"
 #include "world/weather.h"
-#include "world/world_effects.h"
+#include "scene/world_effects.h"
 
 namespace {
 

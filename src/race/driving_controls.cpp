@@ -15,7 +15,7 @@
 #include "sim/winch.h"
 #include "ui/key_state.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 int32_t gVehicleResetMark[kMaxVehicles] = {};
 

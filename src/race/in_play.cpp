@@ -32,7 +32,7 @@
 #include "world/box_properties.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 int32_t gCheatMode = 0;
 int32_t gShowNames = 0;

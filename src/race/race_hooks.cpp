@@ -8,7 +8,7 @@
 #include "race/scene_textures.h"
 #include "sim/vehicle.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 int32_t gLiveRaceFlag = 0;
 int32_t gRaceModeFlag = 0;

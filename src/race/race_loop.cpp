@@ -34,12 +34,12 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
-#include "world/ai_life.h"
-#include "world/display_list.h"
-#include "world/effects_frame.h"
+#include "scene/ai_life.h"
+#include "scene/display_list.h"
+#include "scene/effects_frame.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 int32_t gInGameMenuMode = 0;
 int32_t gRaceEndCode = kRaceNotStarted;

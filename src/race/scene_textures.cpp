@@ -18,12 +18,12 @@
 #include "sim/vehicle.h"
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
-#include "world/ai_life.h"
-#include "world/effects_frame.h"
+#include "scene/ai_life.h"
+#include "scene/effects_frame.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 #include "world/weather.h"
 
 int32_t gStartTextureCounts[kTextureSizeClasses] = {};

@@ -23,7 +23,7 @@
 #include "race/race_hooks.h"
 #include "ui/editor_tools.h"
 #include "ui/str_list.h"
-#include "world/situation_file.h"
+#include "race/situation_file.h"
 
 namespace {
 

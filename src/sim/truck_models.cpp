@@ -17,7 +17,7 @@
 #include "world/box_properties.h"
 #include "world/model_manager.h"
 #include "world/situation.h"
-#include "world/truck_extras.h"
+#include "scene/truck_extras.h"
 
 namespace {
 

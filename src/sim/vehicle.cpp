@@ -9,9 +9,9 @@
 #include "sim/angle_helpers.h"
 #include "sim/sim_work.h"
 #include "world/box_properties.h"
-#include "world/display_list.h"
+#include "scene/display_list.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 #include "sim/truck_models.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "render/model_3d.h"
 #include "sim/angle_helpers.h"
 #include "sound/sound.h"
-#include "world/display_list.h"
+#include "scene/display_list.h"
 #include "world/env_light.h"
 
 namespace {

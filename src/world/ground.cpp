@@ -1,6 +1,6 @@
 // The terrain object's life, settings, texture loading and the ground colour map.
 #include "world/ground.h"
-#include "world/scrub.h"
+#include "scene/scrub.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -15,7 +15,7 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/io/streams.h"
 #include "world/box_properties.h"
-#include "world/ground_draw_internal.h"
+#include "scene/ground_draw_internal.h"
 #include "world/situation.h"
 #include "world/water.h"
 

@@ -1,5 +1,5 @@
 #include "world/situation.h"
-#include "world/tree_collision.h"
+#include "sim/tree_collision.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,15 +18,15 @@
 #include "sound/sfx.h"
 #include "ui/base_ui.h"
 #include "ui/editor_tools.h"
-#include "world/ai_life.h"
+#include "scene/ai_life.h"
 #include "world/backdrop.h"
-#include "world/display_list.h"
+#include "scene/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/model_manager.h"
 #include "world/object_path.h"
-#include "world/particle.h"
-#include "world/world_effects.h"
+#include "scene/particle.h"
+#include "scene/world_effects.h"
 
 // The property-set manager comes first: the situation's inline checkpoints
 // and vehicles take its idle record while they are built.

@@ -11,7 +11,7 @@
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/model_manager.h"
-#include "world/running_gear.h"
+#include "scene/running_gear.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "sim/vehicle.h"
 #include "sound/sfx.h"
 #include "world/box.h"
-#include "world/display_list.h"
+#include "scene/display_list.h"
 #include "world/ground.h"
-#include "world/view.h"
+#include "scene/view.h"
 #include "world/water.h"
 
 CWeather gWeather;

@@ -24,9 +24,9 @@
 #include "ui/desktop.h"
 #include "ui/key_state.h"
 #include "world/ground.h"
-#include "world/mirror.h"
+#include "scene/mirror.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
 

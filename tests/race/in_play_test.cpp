@@ -21,7 +21,7 @@
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 #include "world/world_test_support.h"
 
 namespace {

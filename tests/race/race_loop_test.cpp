@@ -33,9 +33,9 @@
 #include "support/temp_dir.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/truck_shadow.h"
+#include "scene/truck_shadow.h"
 #include "world/env_light.h"
-#include "world/view.h"
+#include "scene/view.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
 

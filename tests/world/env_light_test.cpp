@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "draw_recorder.h"
+#include "scene/draw_recorder.h"
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
