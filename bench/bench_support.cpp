@@ -30,12 +30,12 @@
 #include "sim/simulation.h"
 #include "world/env_light.h"
 #include "world/ground.h"
-#include "world/mirror.h"
-#include "world/running_gear.h"
+#include "scene/mirror.h"
+#include "scene/running_gear.h"
 #include "world/situation.h"
-#include "world/situation_file.h"
+#include "race/situation_file.h"
 #include "world/weather.h"
-#include "world/world_effects.h"
+#include "scene/world_effects.h"
 
 namespace {
 uint64_t gAllocations = 0;

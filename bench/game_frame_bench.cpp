@@ -24,7 +24,7 @@
 #include "race/race_hooks.h"
 #include "render/mini3d.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "sound/sound.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/situation_file.h"
+#include "race/situation_file.h"
 
 namespace {
 

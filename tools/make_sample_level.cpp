@@ -41,10 +41,10 @@
 #include "world/ground.h"
 #include "world/object_path.h"
 #include "world/situation.h"
-#include "world/situation_file.h"
+#include "race/situation_file.h"
 #include "world/stadium.h"
 #include "world/vegetation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 namespace {
 
