@@ -23,7 +23,7 @@
 #include "scene/ai_life.h"
 #include "world/backdrop.h"
 #include "world/ground.h"
-#include "race/course.h"
+#include "world/course.h"
 #include "race/overlay.h"
 #include "race/race_hooks.h"
 #include "render/mini3d.h"

@@ -8,7 +8,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
-#include "race/ai_course.h"
+#include "world/ai_course.h"
 #include "race/driving_controls.h"
 #include "race/game_frame.h"
 #include "race/game_menus.h"
@@ -26,7 +26,7 @@
 #include "render/mini3d.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_trees.h"
 #include "sim/vehicle_stats.h"
 #include "sim/winch.h"
@@ -48,7 +48,6 @@ int32_t gRaceOver = 0;
 int32_t gRaceOverTimer = kRaceOverCountdown;
 int32_t gRaceEndTimer = 0;
 int32_t gFrameTimeCap = kFrameTimeCap;
-int32_t gRealFrameTime = 0;
 int32_t gRaceClock = 0;
 
 namespace {

@@ -14,7 +14,7 @@
 #include "render/mini3d.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/vehicle.h"
 #include "ui/bit_font.h"
 #include "ui/fonts.h"

@@ -20,9 +20,9 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
-#include "race/course.h"
+#include "world/course.h"
 #include "race/event_script.h"
-#include "race/level.h"
+#include "world/level.h"
 #include "race/level_indicator.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
@@ -31,6 +31,7 @@
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
 #include "sim/truck_models.h"
+#include "scene/truck_textures.h"
 #include "sound/sound.h"
 #include "ui/editor_tools.h"
 #include "scene/ai_life.h"
@@ -46,6 +47,7 @@
 #include "scene/truck_shadow.h"
 #include "world/stadium.h"
 #include "scene/view.h"
+#include "sim/truck_setup.h"
 #include "world/visual_setup.h"
 
 char gSituationLevelLine[kLevelLineSize] = {};

@@ -19,7 +19,7 @@
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
 #include "race/race.h"
-#include "race/level.h"
+#include "world/level.h"
 #include "race/race_hooks.h"
 #include "ui/editor_tools.h"
 #include "ui/str_list.h"

@@ -15,7 +15,7 @@
 
 #include "foundation/math/dir_matrix.h"
 #include "foundation/math/vector.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "world/box.h"
 
 class C3DModel;

@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "foundation/io/byte_order.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
 #include "render/texture_list.h"
+#include "foundation/config/settings.h"
+#include "sim/vehicle.h"
+#include "scene/truck_draw.h"
 #include "world/box.h"
 #include "scene/display_list.h"
 #include "world/ground.h"
@@ -118,40 +121,70 @@ void drawBoxFace(const SVertex* vertices, int c0, int c1, int c2, int c3, uint16
   CMini3D::polyList(face, 4, kFaceIndices, 2);
 }
 
-void CBox::draw() {
-  if (!gRealTimeFlag) drawPosition = wPos;
-  CMini3D::setPosition(drawPosition);
-  if (boxCast<CNonCollideFacing>(this)) {
+namespace {
+
+// Slot 2 of the world objects: the named ones, ground boxes and (on levels
+// of kind 4) every object but a checkpoint, within the detail level.
+int addBoxObjectToDisplayList(CBox& box) {
+  const bool named = box.props && box.props->staticName[0];
+  if (!named && !boxCast<CGroundBox>(&box) && gLevelType != 4) return 0;
+  if (boxCast<CCheckpoint>(&box)) return 0;
+  if (box.priority > detailLevel) return 0;
+  return gDisplayList.add(&box);
+}
+
+void drawBoxObject(CBox& box) {
+  if (!gRealTimeFlag) box.drawPosition = box.wPos;
+  CMini3D::setPosition(box.drawPosition);
+  if (boxCast<CNonCollideFacing>(&box)) {
     const CVector camera = CMini3D::getCameraAngles();
-    CMini3D::pushRotation(CVector(wOrient.x, camera.y, wOrient.z), CVector());
+    CMini3D::pushRotation(CVector(box.wOrient.x, camera.y, box.wOrient.z), CVector());
   } else if (gRealTimeFlag && gDisplayList.currentTransform) {
     CMini3D::pushTransform(*gDisplayList.currentTransform);
   } else {
-    CMini3D::pushMatrix(orientation, CVector());
+    CMini3D::pushMatrix(box.orientation, CVector());
   }
-  const bool tree = boxCast<CTree>(this) != nullptr;
+  const bool tree = boxCast<CTree>(&box) != nullptr;
   if (tree) {
     CMini3D::setLightVector(gWeather.getLightDirection(), kTreeSunIntensity);
     CMini3D::setAmbientLight(2.0f * gWeather.getAmbientLight());
   }
-  if (props && props->staticName[0]) {
+  if (box.props && box.props->staticName[0]) {
     const float fade = gDisplayList.currentFade;
-    if (props->model) {
+    if (box.props->model) {
       const bool blend = fade < 1.0f;
       if (blend) {
         CMini3D::enableAlphaBlending();
         CMini3D::setOpacity(fade);
       }
-      props->model->render(getAnimationTime());
+      box.props->model->render(box.getAnimationTime());
       if (blend) CMini3D::disableAlphaBlending();
     }
-  } else if (props) {
-    if (boxCast<CGroundBox>(this)) drawGroundBox(*props);
-    else drawPlainBox(*props);
+  } else if (box.props) {
+    if (boxCast<CGroundBox>(&box)) drawGroundBox(*box.props);
+    else drawPlainBox(*box.props);
   }
   CMini3D::popMatrix();
   if (tree) {
     CMini3D::setLightVector(gWeather.getLightDirection(), gWeather.getSunIntensity());
     CMini3D::setAmbientLight(gWeather.getAmbientLight());
   }
+}
+
+}  // namespace
+
+const SBoxDrawHooks& boxDrawHooks() {
+  static const SBoxDrawHooks kHooks = [] {
+    SBoxDrawHooks h;
+    h.addToDisplayList = [](CBox& box) {
+      CVehicle* vehicle = boxCast<CVehicle>(&box);
+      return vehicle ? addVehicleToDisplayList(*vehicle) : addBoxObjectToDisplayList(box);
+    };
+    h.draw = [](CBox& box) {
+      if (CVehicle* vehicle = boxCast<CVehicle>(&box)) drawVehicle(*vehicle);
+      else drawBoxObject(box);
+    };
+    return h;
+  }();
+  return kHooks;
 }

@@ -1,11 +1,17 @@
 // Drawing of world objects: a model at its animation time, a ground box with
 // a terrain texture on each face, any other object without a model as a
-// half-transparent white box. The draw operation itself is CBox::draw.
+// half-transparent white box; a vehicle is drawn as its truck (truck_draw.h).
 #pragma once
 
 #include <cstdint>
 
+#include "world/box.h"
+
 struct SVertex;
+
+// Box slots 2 (addToDisplayList) and 8 (draw) of every class as the world's
+// box drawing hooks take them (registerSceneHooks registers them).
+const SBoxDrawHooks& boxDrawHooks();
 
 // Face codes of a ground box: the terrain texture and how it is laid on the face.
 constexpr uint16_t kFaceTextureMask = 0x0FFF;  // index in the terrain's texture list

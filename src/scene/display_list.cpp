@@ -10,6 +10,7 @@
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/object_path.h"
+#include "sim/vehicle.h"
 #include "world/situation.h"
 
 CDisplayList gDisplayList;

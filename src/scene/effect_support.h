@@ -8,7 +8,7 @@
 #include "foundation/math/dir_matrix.h"
 #include "foundation/math/vector.h"
 #include "foundation/system/random_number.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/mini3d.h"
 
 // A fresh random number divided by 32767: 0..1.

@@ -5,6 +5,7 @@
 #include "world/object_path.h"
 #include "scene/particle.h"
 #include "scene/ripple.h"
+#include "sim/vehicle.h"
 #include "world/situation.h"
 #include "scene/skid.h"
 #include "scene/smoke.h"

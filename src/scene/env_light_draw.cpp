@@ -1,19 +1,24 @@
 // Drawing of the scene's lights: glow sprites, cones and lens flares.
+#include "scene/env_light_draw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "foundation/config/settings.h"
 #include "foundation/math/fixed_point.h"
+#include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
-#include "race/race_hooks.h"
+#include "foundation/system/text_format.h"
+#include "world/race_state.h"
 #include "render/mini3d.h"
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 #include "world/box.h"
 #include "scene/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "sim/vehicle.h"
 #include "scene/view.h"
 #include "world/weather.h"
 
@@ -123,6 +128,91 @@ float truckLightStrength(const CVehicle* vehicle, const truckLightStruct& light,
       return vehicle->lightsMode > 1 ? 1.0f : 0.0f;
   }
 }
+
+// ---------------------------------------------------------------- life and frame
+
+void CEnvLight::init() {
+  if (!mVertices) mVertices = CMini3D::alloc32(kEnvLightVertices);
+  const int counts[3] = {6, 8, 10};
+  for (int t = 0; t < 3; ++t) {
+    SConeTable& table = mCones[t];
+    const int n = counts[t];
+    table.segments = n;
+    const float first = n % 2 == 0 ? kPi : 1.5f * kPi;
+    for (int i = 0; i < n; ++i) {
+      const float a = first + float(i) * (2.0f * kPi / float(n));
+      table.sine[i] = std::sin(a);
+      table.cosine[i] = std::cos(a);
+    }
+    // Base vertices 0 .. n-1, rim vertices n .. 2n-1; both faces.
+    uint16_t* out = table.indices;
+    for (int i = 0; i < n; ++i) {
+      const int c = i == 0 ? n - 1 : i - 1;
+      const int tri[12] = {i, n + i, n + c, i, n + c, c, c, n + c, n + i, c, n + i, i};
+      for (int k = 0; k < 12; ++k) *out++ = uint16_t(tri[k]);
+    }
+  }
+  copyText(flareTexture.name, sizeof flareTexture.name, "FLARE2.RAW");
+  reset();
+}
+
+const SConeTable& CEnvLight::coneTable(int segments) const {
+  return segments == 6 ? mCones[0] : segments == 10 ? mCones[2] : mCones[1];
+}
+
+void CEnvLight::loadTextures() {
+  auto load = [](STextureRef& ref) {
+    if (ref.name[0]) CMini3D::selectTexture(ref, 0);
+  };
+  for (int i = 0; i < count && i < kMaxEnvLights; ++i) {
+    load(lights[i].sourceTexture);
+    load(lights[i].coneTexture);
+  }
+  for (int v = 0; v < gSituation.vehicleCount && v < kMaxVehicles; ++v) {
+    CVehicle& vehicle = gSituation.vehicles[v];
+    for (int i = 0; i < vehicle.numberOfLights && i < kMaxTruckLights; ++i) {
+      load(vehicle.lights[i].sourceBitmap);
+      load(vehicle.lights[i].coneTexture);
+    }
+  }
+  for (truckLightStruct* light : {&trainFront, &trainRear}) {
+    load(light->sourceBitmap);
+    load(light->coneTexture);
+  }
+  load(flareTexture);
+}
+
+void CEnvLight::update() {
+  const float seconds = float(gFrameTime) / 65536.0f;
+  clock += gFrameTime;
+  for (int i = 0; i < count && i < kMaxEnvLights; ++i) {
+    envLightStruct& light = lights[i];
+    if (light.headingSpinSpeed > 0.0f) {
+      CMatrix turn;
+      turn.setAngles(CVector(0.0f, light.headingSpinSpeed * seconds, 0.0f));
+      light.orientation = light.orientation * turn;
+      light.angles = light.orientation.getAngles();
+    } else if (light.parent && light.parent->mass > 0.0f) {
+      light.orientation.setAngles(light.angles);
+    }
+  }
+  auto spin = [seconds](truckLightStruct& light) {
+    if (light.headingSpinSpeed != 0.0f) light.heading = wrapAngle2Pi(light.heading + light.headingSpinSpeed * seconds);
+  };
+  for (int v = 0; v < gSituation.vehicleCount && v < kMaxVehicles; ++v) {
+    CVehicle& vehicle = gSituation.vehicles[v];
+    for (int i = 0; i < vehicle.numberOfLights && i < kMaxTruckLights; ++i) spin(vehicle.lights[i]);
+  }
+  spin(trainFront);
+  spin(trainRear);
+}
+
+void CEnvLight::kill() {
+  CMini3D::free32(mVertices);
+  mVertices = nullptr;
+}
+
+// ---------------------------------------------------------------- drawing
 
 int64_t CEnvLight::clockMilliseconds() const { return clock * 1000 / 65536; }
 

@@ -16,6 +16,8 @@
 #include <functional>
 
 #include "foundation/config/settings.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
@@ -25,6 +27,8 @@
 #include "sim/vehicle.h"
 #include "world/ground.h"
 #include "scene/ground_draw_internal.h"
+#include "scene/scrub.h"
+#include "world/vegetation.h"
 #include "world/situation.h"
 #include "scene/view.h"
 #include "world/water.h"
@@ -410,6 +414,64 @@ void buildBackgroundVertices(const CGround& g, int mx, int mz) {
 }  // namespace
 
 // ---------------------------------------------------------------- set-up
+
+// ---------------------------------------------------------------- the terrain draw's life
+
+namespace {
+
+constexpr int kBlockSizes[4] = {500, 500, 25, 25600};
+constexpr int kCacheSlotVertices = 25;
+
+// The terrain's init and kill, the draw's share: the vertex blocks and the
+// tile caches' vertices, the scrub table and the background meshes.
+void initTerrainDraw() {
+  for (int i = 0; i < 4; ++i) gGroundCaches.blocks[i] = CMini3D::alloc32(kBlockSizes[i]);
+  auto* cacheVertices = static_cast<uint8_t*>(gGroundCaches.blocks[3]);
+  for (int i = 0; i < kGroundCacheSlots; ++i)
+    gGroundCaches.tileVertices[i] = cacheVertices + size_t(i) * kCacheSlotVertices * 32;
+  initScrubTable();
+  initBackgroundMeshes();
+}
+
+void killTerrainDraw() {
+  for (void*& block : gGroundCaches.blocks) {
+    CMini3D::free32(block);
+    block = nullptr;
+  }
+  for (void*& slot : gGroundCaches.tileVertices) slot = nullptr;
+  freeBackgroundMeshes();
+}
+
+}  // namespace
+
+STerrainDrawHooks terrainDrawLife() {
+  STerrainDrawHooks hooks;
+  hooks.init = initTerrainDraw;
+  hooks.kill = killTerrainDraw;
+  hooks.terrainLoaded = [] { gGround->rebuildBackgroundMeshes(); };
+  return hooks;
+}
+
+void CGround::loadTextures() {
+  if (textureList) textureList->selectAll();
+  if (gDetailTexture.name[0]) CMini3D::cacheTextureAtFullSize(gDetailTexture, gDetailTexture.name);
+  if (bigVisFlag) {
+    char name[kTextureNameSize];
+    formatText(name, sizeof name, "big_%s.raw", gGroundBaseName);
+    CMini3D::cacheTextureAtFullSize(gOverviewTexture, name);
+  }
+  // The trees: from the level's vegetation file, else generated.
+  char name[kMaxPathLength];
+  formatText(name, sizeof name, "%s.veg", gSituation.baseName);
+  CInStreamFile file;
+  if (isPlainFileName(name) && file.openInDir("data", name, false)) {
+    readVegetation(&file);
+  } else {
+    generateTrees();
+    setupTrees();
+  }
+  loadWaterTextures();
+}
 
 void initBackgroundMeshes() {
   for (int mz = 0; mz < kMeshTiles; ++mz)

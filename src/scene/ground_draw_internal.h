@@ -38,5 +38,8 @@ extern uint32_t gTileList[kMaxTileList];
 // The background meshes' triangle lists (at start-up) and their blocks (at shutdown).
 void initBackgroundMeshes();
 void freeBackgroundMeshes();
-// The tree models (at shutdown).
-void freeTreeModels();
+// The terrain draw's share of the terrain's init and kill, as the world's
+// terrain takes it (registerSceneHooks registers it).
+STerrainDrawHooks terrainDrawLife();
+// The terrain's overview texture: "big_%s.raw" of the level's base name.
+extern STextureRef gOverviewTexture;

@@ -13,7 +13,7 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/picking.h"

@@ -2,8 +2,7 @@
 
 #include "foundation/config/settings.h"
 #include "foundation/math/dir_matrix.h"
-#include "race/race.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/mini3d.h"
 #include "render/screen.h"
 #include "sim/vehicle.h"
@@ -130,7 +129,7 @@ void undoMirrorCamera() {
 void drawMirror(CMirror*, int player) {
   if (!rearViewFlag) return;
   const int width = gScreenWidth, height = gScreenHeight;
-  const int split = gRace.splitScreen;
+  const int split = gSplitScreen;
   const SMirrorRect rect = mirrorRectangle(player, width, height, split);
   drawFrame(rect);
 
@@ -169,7 +168,7 @@ void drawMirrors(CMirror* mirror) {
   const int count = gSituation.vehicleCount < kMaxVehicles ? gSituation.vehicleCount : kMaxVehicles;
   for (int i = 0; i < count; ++i) drawn[i] = gSituation.vehicles[i].visibleInView ? 1 : 0;
   if (mirror->player0On) drawMirror(mirror, 0);
-  if (mirror->player1On && gRace.splitScreen) drawMirror(mirror, 1);
+  if (mirror->player1On && gSplitScreen) drawMirror(mirror, 1);
   for (int i = 0; i < count; ++i) gSituation.vehicles[i].visibleInView = drawn[i];
 }
 

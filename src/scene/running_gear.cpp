@@ -133,10 +133,6 @@ void freeRunningGearVisuals() {
   g.boxTemplate = nullptr;
 }
 
-C3DModel* getRunningGearModel(const char* name) {
-  return name && name[0] && gRunningGearModels ? gRunningGearModels->getModel(name) : nullptr;
-}
-
 // ---------------------------------------------------------------- batch builders
 
 void addStrut(int i, int j) {

@@ -10,6 +10,8 @@
 // right), y up, z along the truck; feet and radians. Main thread only.
 #pragma once
 
+#include "world/model_manager.h"  // getRunningGearModel
+
 #include <cstdint>
 
 #include "foundation/math/vector.h"
@@ -31,9 +33,6 @@ void freeRunningGearVisuals();
 // Once the trucks in play are set up: their strut and bar textures, their
 // axle models and the drive-shaft model.
 void loadRunningGearModels();
-// The running-gear model a truck file names, from the running-gear cache;
-// null for an empty name.
-C3DModel* getRunningGearModel(const char* name);
 
 // The point array of the first form (arms, shocks, leaf springs) and of the
 // second form (4-link bars and paired shocks), from each axle's pose

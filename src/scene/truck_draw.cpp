@@ -7,8 +7,7 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/text_format.h"
-#include "frontend/single_ui.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/mini3d.h"
 #include "render/model.h"
 #include "render/model_3d.h"
@@ -294,7 +293,14 @@ void drawShowroomBox() {
 
 }  // namespace
 
-int frontEndShowsTruck() { return gSingleUI && gSingleUI->showingTruck; }
+namespace {
+
+int (*gFrontEndShowsTruck)() = nullptr;
+
+}  // namespace
+
+void setFrontEndShowsTruckHook(int (*hook)()) { gFrontEndShowsTruck = hook; }
+int frontEndShowsTruck() { return gFrontEndShowsTruck ? gFrontEndShowsTruck() : 0; }
 
 void selectTruckDetail(CVehicle* v) {
   STruckPose& pose = gTruckPose;
@@ -425,12 +431,58 @@ void drawTruck(CVehicle* v) {
   restoreSunlight();
 }
 
-void CVehicle::draw() {
-  if (!gRealTimeFlag) drawPosition = wPos;
-  if (gDrawingSecondaryView && (drawPosition - gSecondaryViewPoint).length() < 1.0f) return;
+namespace {
+
+constexpr int kHelicopterView = 6;
+
+// The view mode the helicopter camera replaced, -1 while it is not in use.
+int gHeliRememberedMode = -1;
+
+// The display's wheel records: front wheels on side 0, rear wheels on side 1.
+void updateWheelVisual(CVehicle& vehicle, int wheel) {
+  CSituation::wheelRecordUpdate(&vehicle, &vehicle.wheelRecords[wheel]);
+}
+
+}  // namespace
+
+void CSituation::wheelRecordUpdate(CVehicle*, SWheelRecord* record) {
+  const bool carried = gPlayerVehicle && gPlayerVehicle->heliTimer != 0.0f;
+  record->display[0] = !carried && record->inUse && gWorldActive ? record->display[1] : CVector();
+}
+
+int addVehicleToDisplayList(CVehicle& vehicle) {
+  const SViewState* view = gCurrentView;
+  if (view && view->vehicle == &vehicle && view->mode == kViewCockpit) {
+    vehicle.visibleInView = 0;
+    return kDisplayRejected;
+  }
+  const int result = gDisplayList.add(&vehicle);
+  if (result == kDisplayAdded) {
+    vehicle.visibleInView = 1;
+    for (int w = 0; w < 4; ++w) updateWheelVisual(vehicle, w);
+  } else {
+    vehicle.visibleInView = 0;
+    for (tireStruct& t : vehicle.wheels()) t.oldpos = CVector();
+  }
+  // The helicopter camera follows the player's truck while it is carried.
+  if (&vehicle == gPlayerVehicle && vehicle.heliTimer > 0.0f) {
+    if (gHeliRememberedMode < 0) {
+      gHeliRememberedMode = gMainView.mode;
+      if (gMainView.mode != kHelicopterView) gMainView.mode = kHelicopterView;
+    }
+  } else if (&vehicle == gPlayerVehicle && gHeliRememberedMode >= 0) {
+    gMainView.mode = gHeliRememberedMode;
+    gHeliRememberedMode = -1;
+  }
+  return result;
+}
+
+void drawVehicle(CVehicle& vehicle) {
+  if (!gRealTimeFlag) vehicle.drawPosition = vehicle.wPos;
+  if (gDrawingSecondaryView && (vehicle.drawPosition - gSecondaryViewPoint).length() < 1.0f) return;
   if (gRealTimeFlag && !gDrawingSecondaryView && gCurrentView && gCurrentView->mode == kViewCockpit &&
-      gCurrentView->vehicle == this) {
-    visibleInView = 0;
+      gCurrentView->vehicle == &vehicle) {
+    vehicle.visibleInView = 0;
     return;
   }
   // The truck's translucent passes (shadow, ghost, dirt, highlight, lenses)
@@ -439,17 +491,17 @@ void CVehicle::draw() {
   // leaves at 245.
   const int alphaRef = CMini3D::getAlphaRef();
   CMini3D::setAlphaRef(0);
-  if (control == kGhost) {
+  if (vehicle.control == kGhost) {
     CMini3D::setOpacity(0.5f);
     CMini3D::enableAlphaBlending();
   } else {
-    drawTruckShadow(this);
+    drawTruckShadow(&vehicle);
   }
-  CMini3D::setPosition(drawPosition);
+  CMini3D::setPosition(vehicle.drawPosition);
   if (gRealTimeFlag && gDisplayList.currentTransform) CMini3D::pushTransform(*gDisplayList.currentTransform);
-  else CMini3D::pushRotation(wOrient, CVector());
-  prepareTruckPose(this, 0);
-  drawTruck(this);
+  else CMini3D::pushRotation(vehicle.wOrient, CVector());
+  prepareTruckPose(&vehicle, 0);
+  drawTruck(&vehicle);
   CMini3D::popMatrix();
   CMini3D::setOpacity(1.0f);
   CMini3D::disableAlphaBlending();

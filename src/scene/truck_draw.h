@@ -3,8 +3,9 @@
 // dirt and sunlight the truck keeps, and the draw passes in their fixed
 // order: running gear, wheels with their dirt, driver, reflection, body,
 // specular highlight, body dirt, axles, light lenses and antenna.
-// CVehicle::draw (slot 8) is defined here. Main thread only; the pose below
-// is module state valid for the truck being drawn.
+// A vehicle's box slots 2 and 8 are its entry into the display list and its
+// draw here (box_draw.h passes them on). Main thread only; the pose below is
+// module state valid for the truck being drawn.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,12 @@ struct STruckPose {
 };
 extern STruckPose gTruckPose;
 
+// Box slot 2 of a vehicle: enters it into the drawn view's display list
+// unless that view watches it from its own cockpit; updates the wheel
+// visuals and the helicopter camera of the player's truck.
+int addVehicleToDisplayList(CVehicle& vehicle);
+// Box slot 8 of a vehicle: draws the truck in the current view.
+void drawVehicle(CVehicle& vehicle);
 // Chooses bodyDetail and wheelDetail (and the far and body-detailed flags)
 // for the current camera; the truck's transform must be current.
 void selectTruckDetail(CVehicle* vehicle);
@@ -39,5 +46,7 @@ void selectTruckDetail(CVehicle* vehicle);
 void prepareTruckPose(CVehicle* vehicle, int skipDetail);
 // Draws the truck in the current transform from gTruckPose.
 void drawTruck(CVehicle* vehicle);
-// Whether the front end shows a truck (its garage and dealer display).
+// Whether the front end shows a truck (its garage and dealer display): the
+// front end answers through the hook src/app registers; 0 without one.
 int frontEndShowsTruck();
+void setFrontEndShowsTruckHook(int (*hook)());

@@ -234,15 +234,15 @@ void updateAllTruckVisuals() {
   for (int i = 0; i < gSituation.vehicleCount; ++i) drawVehicleNameTag(&gSituation.vehicles[i]);
 }
 
-void CVehicle::drawOutline() {
-  if (gCurrentView && gCurrentView->mode == kViewCockpit && gMainView.vehicle == this) return;
-  const CVector* p = props->scrapePoints;
+void drawOutline(CVehicle& vehicle) {
+  if (gCurrentView && gCurrentView->mode == kViewCockpit && gMainView.vehicle == &vehicle) return;
+  const CVector* p = vehicle.props->scrapePoints;
   const int fog = CMini3D::fogEnabled;
   CMini3D::disableFog();
   CMini3D::setZBufferMode(0);
   CMini3D::enableAlphaBlending();
-  CMini3D::setPosition(wPos);
-  CMini3D::pushMatrix(orientation, CVector());
+  CMini3D::setPosition(vehicle.wPos);
+  CMini3D::pushMatrix(vehicle.orientation, CVector());
   const auto strip = [&](std::initializer_list<int> points) {
     SLitVertex line[8];
     int n = 0;

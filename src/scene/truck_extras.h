@@ -2,7 +2,7 @@
 // lights' colours, the driver figure with its steering and gear-shift
 // animation and the helmet, the whip antenna, the driver-name tag over
 // other drivers' trucks and a debug outline of the scrape points. The lens,
-// driver and antenna passes draw in the truck's frame that CVehicle::draw
+// driver and antenna passes draw in the truck's frame that drawVehicle
 // sets up; the name tag in screen space. Main thread only.
 #pragma once
 
@@ -77,6 +77,8 @@ void drawVehicleNameTag(CVehicle* vehicle);
 // The name tags of every vehicle of the situation (the race frame calls it
 // while the names are switched on).
 void updateAllTruckVisuals();
+// The scrape points as a debug outline; nothing calls it.
+void drawOutline(CVehicle& vehicle);
 // Where the name tag goes: false when it is not drawn; else the box's
 // corners in pixels.
 bool nameTagPlacement(const CVehicle* vehicle, float& left, float& top, float& right, float& bottom);

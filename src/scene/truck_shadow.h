@@ -18,7 +18,7 @@ constexpr int kShadowCacheSize = 256;  // the work image of a silhouette
 constexpr int kShadowTextureSize = 128;
 constexpr int kShadowRenderSize = 256;
 
-// The ground shadow of one truck (from CVehicle::draw, before the truck).
+// The ground shadow of one truck (from drawVehicle, before the truck).
 void drawTruckShadow(CVehicle* vehicle);
 void drawTruckShadowProjected(CVehicle* vehicle);
 // Mode 1: the silhouettes of every vehicle of the situation (at level start).

@@ -11,13 +11,10 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/input_state.h"
-#include "race/course.h"
-#include "race/key_bindings.h"
-#include "race/race.h"
-#include "race/race_hooks.h"
-#include "race/race_loop.h"
+#include "world/course.h"
+#include "world/race_state.h"
 #include "render/mini3d.h"
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 #include "sim/vehicle.h"
 #include "world/box_properties.h"
 #include "world/ground.h"
@@ -30,7 +27,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoThirds = 0.6666667f;
 constexpr int32_t kSettleTime = 131072;  // 2 s
 constexpr int32_t kHalfTurn = 32768;
-constexpr int kKeyLeftCtrl = 29, kKeyLeftShift = 42, kKeyRightShift = 54;
 
 const char* const kViewNames[19] = {"Hood",
                                     "Cockpit",
@@ -351,16 +347,6 @@ void modeUpdate(SViewState& view, const CVehicle& v) {
   }
 }
 
-int viewPlayer(const SViewState& view) { return &view == &gMainView ? 0 : 1; }
-
-bool takeKey(int code) {
-  if (code < 0 || code >= kKeyCodeCount || !gKeyDown[code]) return false;
-  gKeyDown[code] = 0;
-  return true;
-}
-
-bool held(int code) { return code >= 0 && code < kKeyCodeCount && gKeyDown[code]; }
-
 }  // namespace
 
 SViewState gMainView = startView();
@@ -546,60 +532,6 @@ void handViewToFrontEnd(const SViewState& view, float left, float top, float rig
   CMini3D::setLightVector(gWeather.getLightDirection(), gWeather.getSunIntensity());
   CMini3D::setAmbientLight(gWeather.getAmbientLight());
   CMini3D::setLightConstants(1.0f, 0.0f, 1.0f);
-}
-
-void handleViewKeys(SViewState& view) {
-  if (gGamePaused) return;
-  const int player = viewPlayer(view);
-  const bool replay = replayPlaying();
-  const bool shift = gKeyDown[kKeyLeftShift] != 0;
-
-  if (!gKeyDown[kKeyLeftCtrl] && takeKey(keyNextView)) {
-    if (replay) {
-      if (shift) prevViewMode(view);
-      else nextViewMode(view);
-    } else {
-      view.mode = shift ? gRace.prevMyView(player) : gRace.nextMyView(player);
-      gRace.setMyView(player, view.mode, -1);
-      initViewMode(view);
-    }
-    if (&view == &gMainView) stickyView = view.mode;
-  }
-
-  if (gWorldActive && takeKey(keyCockpitView)) {
-    setViewMode(view, kViewCockpit);
-    if (!replay) {
-      if (&view == &gMainView) stickyView = view.mode;
-      int slot = -1;
-      for (int s = 0; s < 3 && slot < 0; ++s)
-        if (gRace.getMyView(player, s) == kViewCockpit) slot = s;
-      gRace.setMyView(player, view.mode, slot);
-    }
-  }
-
-  if (view.mode != kViewCockpit) {
-    // The look keys are read while held; the hat too.
-    const int32_t step = gFrameTime / 4;
-    const SControlRecord& pad = gControlRecords[player < kControlRecordCount ? player : 0];
-    const bool hatTurns = view.mode != kViewChaseNear && view.mode != kViewChaseFar;
-    const bool left = held(keyViewLeft) || (hatTurns && pad.currentPadX < 0);
-    const bool right = held(keyViewRight) || (hatTurns && pad.currentPadX > 0);
-    if (left) view.heading += step;
-    if (right) view.heading -= step;
-    if (left || right) view.heading &= 0xFFFF;
-    if (held(keyViewForward) || pad.currentPadY < 0) view.pitch = std::min(view.pitch + step, 16383);
-    if (held(keyViewBack) || pad.currentPadY > 0) view.pitch = std::max(view.pitch - step, -16383);
-  }
-
-  if (view.mode == kViewCockpit && !replay) return;
-  if (takeKey(keyCamera) && gSituation.vehicleCount > 0) {
-    const int count = gSituation.vehicleCount;
-    int index = view.vehicleIndex;
-    if (gKeyDown[kKeyLeftShift] || gKeyDown[kKeyRightShift]) index = index + 1 >= count ? 0 : index + 1;
-    else index = index - 1 < 0 ? count - 1 : index - 1;
-    view.vehicleIndex = index;
-    if (&view == &gMainView) view.vehicle = &gSituation.vehicles[index];
-  }
 }
 
 const char* getViewName(int mode) {

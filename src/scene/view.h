@@ -98,8 +98,6 @@ void updateView(SViewState& view, float left, float top, float right, float bott
 // tool that places the camera itself calls it after setting position,
 // angles and zoom).
 void handViewToFrontEnd(const SViewState& view, float left, float top, float right, float bottom);
-// The view keys of one view (once per drawn frame for the main view).
-void handleViewKeys(SViewState& view);
 // The mode's translated name; 14 or a value outside 0..18 is fatal
 // ("Can't get view name!").
 const char* getViewName(int mode);

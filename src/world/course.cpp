@@ -1,4 +1,4 @@
-#include "race/course.h"
+#include "world/course.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,7 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
-#include "sim/angle_helpers.h"
-#include "sim/vehicle.h"
+#include "world/angle_helpers.h"
 #include "world/ground.h"
 #include "world/situation.h"
 
@@ -284,9 +283,6 @@ float CCourse::getLength() {
   return length;
 }
 
-void CCourse::selectForVehicle(const CVehicle* vehicle) {
-  const int index = vehicle ? vehicle->ap.courseToFollow : 0;
-  gCurrentCourse = &courses[index >= 0 && index < kMaxCourses ? index : 0];
-}
+void CCourse::select(int index) { gCurrentCourse = &courses[index >= 0 && index < kMaxCourses ? index : 0]; }
 
 const courseStruct& CCourse::current() { return *gCurrentCourse; }

@@ -68,8 +68,10 @@ class CCourse {
   static float getLength();
   // Turns the segment list into course k's straights and arcs.
   static void buildCourse(int k);
-  // Makes course ap.courseToFollow of the vehicle (0..4; another number is
-  // taken as 0) the current course.
+  // Makes course k (0..4; another number is taken as 0) the current course.
+  static void select(int k);
+  // select of the vehicle's ap.courseToFollow (course 0 without a vehicle);
+  // the simulation's, which knows the vehicle (sim/race_progress.cpp).
   static void selectForVehicle(const CVehicle* vehicle);
   // The current course.
   static const courseStruct& current();

@@ -1,4 +1,4 @@
-#include "race/level.h"
+#include "world/level.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,8 +10,7 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
-#include "race/level_indicator.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/texture_list.h"
 #include "world/box_properties.h"
 #include "world/ground.h"
@@ -82,9 +81,15 @@ class CLevelReader {
   bool mOk = true;
 };
 
-void step(const char* name) { gLevelIndicator.step(translateMessage(name)); }
+void (*gLoadingStepHook)(const char*) = nullptr;
+
+void step(const char* name) {
+  if (gLoadingStepHook) gLoadingStepHook(translateMessage(name));
+}
 
 }  // namespace
+
+void setLoadingStepHook(void (*hook)(const char* stepName)) { gLoadingStepHook = hook; }
 
 bool tryReadLevel(CInStream* file, const char* fileName, SLevelRecord& level, char* error, size_t errorSize) {
   level = SLevelRecord{};

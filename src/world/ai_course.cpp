@@ -1,6 +1,6 @@
-#include "race/ai_course.h"
+#include "world/ai_course.h"
 
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 
 CAIManager gAIManager;
 

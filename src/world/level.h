@@ -80,7 +80,10 @@ void readLevel(const char* fileName, SLevelRecord& level);
 bool tryReadLevel(CInStream* file, const char* fileName, SLevelRecord& level, char* error, size_t errorSize);
 // readLevel into gLevel, then sets the level up: weather, level kind,
 // terrain, detail and vegetation textures, texture types, music and CD track.
+// Each of its loading steps passes its translated name to the loading-step
+// hook (the race's loading indicator; src/app registers it).
 void loadLevel(const char* fileName);
+void setLoadingStepHook(void (*hook)(const char* stepName));
 // The level's water (height, tide, colour) and light direction, each
 // section that the level lacks at its default.
 void applyLevelEnvironment(const SLevelRecord& level);
