@@ -19,7 +19,7 @@
 #include "bench_support.h"
 #include "foundation/config/settings.h"
 #include "race/game_frame.h"
-#include "race/level.h"
+#include "world/level.h"
 #include "race/race_loop.h"
 #include "race/race_hooks.h"
 #include "render/mini3d.h"

@@ -328,6 +328,13 @@ class CRace {
 extern CRace gRace;   // the race object
 extern int newAI;     // computer drivers drive while it is above 0
 
+class CSituation;
+// Once per frame after the objects' animation (race_rules.cpp): the player's
+// vehicle within ten feet of the level's treasure collects it once: $100 to
+// $2500 into profile 0, a message, the profile's note of the level's
+// treasure and the till's sound.
+void checkTreasurePickUp(CSituation& situation);
+
 // Clears one driver's result fields (place -1).
 void clearDriverResult(SDriverInfo& driver);
 // Clears the race module's current selection after the profiles are read.

@@ -223,6 +223,7 @@ void updateWorld(float dt, bool firstFrame, char* failure) {
 
   gAILife.simulate(dt);
   gSituation.updateObjects(dt);
+  checkTreasurePickUp(gSituation);
   perfTestReset();
 
   if (!firstFrame && !failure[0]) gNetGame.updateRace(failure, kRaceFailureTextSize);

@@ -1,6 +1,6 @@
 // The courses race progress follows, the computer drivers' courses, the lap
 // count, the scored race types and the finish announcement.
-#include "race/course.h"
+#include "world/course.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "foundation/io/streams.h"
 
-#include "race/ai_course.h"
+#include "world/ai_course.h"
 #include "race/game_message.h"
 #include "race/race.h"
 #include "race/race_hooks.h"

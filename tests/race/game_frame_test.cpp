@@ -19,7 +19,7 @@
 #include "race/scene_textures.h"
 #include "render/mini3d_recording_driver.h"
 #include "render/screen.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "ui/desktop.h"
 #include "ui/key_state.h"

@@ -14,7 +14,7 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "sound/sfx.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "foundation/system/entry_point.h"
-#include "frontend/front_end_services.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/image_file.h"
 #include "gfx2d/palette_tables.h"

@@ -1,4 +1,4 @@
-#include "race/level.h"
+#include "world/level.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/io/streams.h"
-#include "race/course.h"
+#include "world/course.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "render/texture_list.h"

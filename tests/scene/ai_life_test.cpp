@@ -7,7 +7,7 @@
 
 #include "scene/draw_recorder.h"
 #include "foundation/system/random_number.h"
-#include "race/ai_course.h"
+#include "world/ai_course.h"
 #include "render/model_3d.h"
 #include "sim/vehicle.h"
 #include "world/water.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/draw_recorder.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/texture_cache.h"
 #include "scene/display_list.h"
 #include "world/weather.h"

@@ -7,7 +7,7 @@
 
 #include "foundation/config/settings.h"
 #include "foundation/system/text_format.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/mini3d.h"
 #include "sim/vehicle.h"
 #include "scene/view.h"

@@ -10,7 +10,7 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/random_number.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "sim/simulation.h"
 #include "world/ground.h"
 #include "scene/ripple.h"

@@ -6,7 +6,7 @@
 
 #include "scene/draw_recorder.h"
 #include "foundation/config/settings.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/screen.h"
 #include "sim/vehicle.h"
 #include "scene/truck_extras.h"

@@ -13,7 +13,7 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
 #include "render/mini3d_recording_driver.h"
-#include "race/course.h"
+#include "world/course.h"
 #include "render/texture_list.h"
 #include "sim/vehicle.h"
 #include "scene/ground_draw_internal.h"
@@ -24,6 +24,16 @@
 #include "world/world_test_support.h"
 
 namespace {
+
+TEST(TerrainDrawLife, TheTerrainsStartReservesTheDrawsBlocks) {
+  gGround->init();
+  for (void* block : gGroundCaches.blocks) EXPECT_NE(block, nullptr);
+  EXPECT_EQ(static_cast<uint8_t*>(gGroundCaches.tileVertices[2]) - static_cast<uint8_t*>(gGroundCaches.blocks[3]),
+            2 * 25 * 32);
+  gGround->kill();
+  for (void* block : gGroundCaches.blocks) EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(gGroundCaches.tileVertices[2], nullptr);
+}
 
 // ---------------------------------------------------------------- terrain draw
 

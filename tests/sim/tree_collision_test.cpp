@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/tree_collision.h"
+#include "sim/vehicle.h"
 #include "world/world_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 
 #include <gtest/gtest.h>
 
