@@ -15,6 +15,7 @@
 #include "sim/sim_trees.h"
 #include "sim/simulation.h"
 #include "world/ground.h"
+#include "sim/vehicle.h"
 #include "world/situation.h"
 
 namespace {

@@ -31,7 +31,6 @@ constexpr int kWaterFrames = 32;
 constexpr int kSheetSide = 11;
 constexpr int kSheetVertices = kSheetSide * kSheetSide;
 constexpr int kSheetTriangles = (kSheetSide - 1) * (kSheetSide - 1) * 2;
-constexpr size_t kWaterTextureNameLimit = 15;  // the water's texture names keep at most 15 characters
 
 STextureRef gWaterFrames[kWaterFrames];  // classic frames, or the bump frames
 STextureRef gDiffuseTexture = {kTextureRefKind, 0, ""};
@@ -140,38 +139,6 @@ void drawWaterTiles(const CGround& g, float level, uint32_t colour) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- the configuration file
-
-bool readWaterFile(CInStream* stream, SWaterFile& out, char* error, size_t errorSize) {
-  CLabelledText text(stream);
-  char bump[256] = {};
-  if (!text.value(1, "%d", &out.version)) {
-    copyText(error, errorSize, "Error in water configuration file");
-    return false;
-  }
-  if (out.version != 1) {
-    copyText(error, errorSize, "Invalid water configuration version");
-    return false;
-  }
-  if (!text.value(1, "%255s", bump) || !text.value(1, "%f", &out.cycleSpeedU) || !text.scan(1, "%f", &out.cycleSpeedV) ||
-      !text.value(1, "%f", &out.scaleU) || !text.scan(1, "%f", &out.scaleV) || !text.value(1, "%f", &out.specAlpha)) {
-    copyText(error, errorSize, "Error in water configuration file");
-    return false;
-  }
-  // The bump base name makes texture names: a name that is not plain or too
-  // long for them is dropped (the default bump frames are used).
-  out.bumpName[0] = 0;
-  if (isPlainFileName(bump) && std::strlen(bump) + 6 <= kWaterTextureNameLimit)
-    copyText(out.bumpName, sizeof out.bumpName, bump);
-  return true;
-}
-
-bool writeWaterFile(COutStream* stream, const SWaterFile& in) {
-  return streamPrintf(stream, "VERSION\n1\nBUMPMAP BASE NAME\n%s\nCYCLE SPEED\n%f\n%f\nSCALE\n%f\n%f\nSPEC ALPHA\n%f\n",
-                      in.bumpName, double(in.cycleSpeedU), double(in.cycleSpeedV), double(in.scaleU),
-                      double(in.scaleV), double(in.specAlpha)) >= 0;
-}
 
 // ---------------------------------------------------------------- textures
 

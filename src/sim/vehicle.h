@@ -292,7 +292,7 @@ struct SVehicleRecords {
   CVector dragLever;              // area x density weighted lever arms of the wading drag about cgPos
   int32_t bodyContactIndex[4] = {};  // the first four records the body contact found in the ground
   int32_t haltedByNonFinite = 0;  // set while the step has stopped the vehicle for a non-finite state
-  // The drawn truck (truck_draw.h).
+  // The drawn truck (scene/truck_draw.h).
   int32_t bodyDetail = 0;   // 0 least .. 2 most detailed
   int32_t wheelDetail = 0;  // at 0 no steering, spin or roll
   float sunFactor = 1.0f;   // 0.25..1: direct sunlight on the truck

@@ -1,7 +1,8 @@
 // The computer drivers' courses: recorded driving lines of points. This is
 // their least form: the loaded courses and the point access that race
 // progress and the wildlife use; loading, recording and driving come with
-// the computer drivers.
+// the computer drivers. The courses are the world's data, which the
+// simulation and the scene read; the computer drivers are the race's.
 #pragma once
 
 #include <cstdint>

@@ -41,7 +41,7 @@ struct SLevelRecord {
 
 extern SLevelRecord gLevel;  // the loaded level
 
-// Race types: the current one is the global raceType (race_hooks.h).
+// Race types: the current one is the global raceType (race_state.h).
 enum : int32_t {
   kRaceTypeNone = 0,
   kRaceTypeStaged = 1,  // the staged start; it has no name of its own

@@ -51,4 +51,9 @@ TEST_F(RaceTimeLimit, TimeLimitedRacesGetTheirTimeAtTheStart) {
   }
 }
 
+TEST(RaceTypes, KingOfTheHillAndBombTagAreTimeLimitedWithoutAMission) {
+  for (int type = -1; type <= 7; ++type)
+    EXPECT_EQ(isTimeLimitedRaceType(type), type == 4 || type == 5 ? 1 : 0) << type;
+}
+
 }  // namespace

@@ -501,4 +501,19 @@ TEST_F(CourseProgress, EverySubStepTheFractionAlongTheCoursePointIsKept) {
   EXPECT_NEAR(truck.segmentTime, estimate * 0.75f * kStep, 1e-4f);
 }
 
+TEST(Course, AVehiclesCourseIsCurrentOtherNumbersTakeTheFirst) {
+  CCourse::clear();
+  CCourse::courses[2].c1Count = 6;
+  CVehicle vehicle;
+  for (const int number : {2, 4, 0, 5, -1, 99}) {
+    SCOPED_TRACE(number);
+    vehicle.ap.courseToFollow = number;
+    CCourse::selectForVehicle(&vehicle);
+    EXPECT_EQ(&CCourse::current(), &CCourse::courses[number >= 0 && number < kMaxCourses ? number : 0]);
+  }
+  CCourse::clear();
+  EXPECT_EQ(CCourse::courses[2].c1Count, 0);
+  EXPECT_EQ(&CCourse::current(), &CCourse::courses[0]);
+}
+
 }  // namespace

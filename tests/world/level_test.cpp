@@ -7,8 +7,7 @@
 
 #include "foundation/io/streams.h"
 #include "world/course.h"
-#include "race/race.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/texture_list.h"
 #include "world/ground.h"
 #include "world/water.h"
@@ -156,13 +155,13 @@ TEST(RaceTypes, NamesAndTests) {
     int type;
     const char* key;
     const char* display;
-    int scored, timeLimited;
+    int scored;
   } cases[] = {
-      {0, "none", "None", 0, 0},          {1, "none", "None", 0, 0},
-      {2, "circuit", "Circuit Race", 0, 0}, {3, "rally", "Rally Race", 0, 0},
-      {4, "king", "King of the Hill", 1, 1}, {5, "bombtag", "Bomb Tag", 1, 1},
-      {6, "mission", "Mission", 0, 0},    {7, "none", "None", 0, 0},
-      {-1, "none", "None", 0, 0},
+      {0, "none", "None", 0},          {1, "none", "None", 0},
+      {2, "circuit", "Circuit Race", 0}, {3, "rally", "Rally Race", 0},
+      {4, "king", "King of the Hill", 1}, {5, "bombtag", "Bomb Tag", 1},
+      {6, "mission", "Mission", 0},    {7, "none", "None", 0},
+      {-1, "none", "None", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -170,7 +169,6 @@ TEST(RaceTypes, NamesAndTests) {
     EXPECT_STREQ(raceTypeDisplayName(c.type), c.display);
     EXPECT_EQ(isScoredRaceType(c.type), c.scored);
     EXPECT_EQ(isArenaRaceType(c.type), c.scored);
-    EXPECT_EQ(isTimeLimitedRaceType(c.type), c.timeLimited) << "no mission runs";
     if (c.type >= 2 && c.type <= 6) EXPECT_EQ(raceTypeFromName(c.key), c.type);
   }
   EXPECT_EQ(raceTypeFromName("Circuit"), 0) << "names are exact";
