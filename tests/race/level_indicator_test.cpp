@@ -119,7 +119,9 @@ TEST_F(LoadingIndicator, TheBarFillsStepByStepAndStaysFullPastTheTotal) {
     EXPECT_EQ(gLevelIndicator.stepsDone, done);
     const int end = 34 + 570 * done / 24;  // first column after the filled part
     EXPECT_EQ(pixel(end - 1, 444), colour(252));
-    if (end < 604) EXPECT_EQ(pixel(end, 444), colour(0));
+    if (end < 604) {
+      EXPECT_EQ(pixel(end, 444), colour(0));
+    }
   }
 }
 

@@ -169,7 +169,9 @@ TEST(RaceTypes, NamesAndTests) {
     EXPECT_STREQ(raceTypeDisplayName(c.type), c.display);
     EXPECT_EQ(isScoredRaceType(c.type), c.scored);
     EXPECT_EQ(isArenaRaceType(c.type), c.scored);
-    if (c.type >= 2 && c.type <= 6) EXPECT_EQ(raceTypeFromName(c.key), c.type);
+    if (c.type >= 2 && c.type <= 6) {
+      EXPECT_EQ(raceTypeFromName(c.key), c.type);
+    }
   }
   EXPECT_EQ(raceTypeFromName("Circuit"), 0) << "names are exact";
   EXPECT_EQ(raceTypeFromName("none"), 0);
