@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/game_hooks.h"
 #include "app/tool_startup.h"
 #include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
@@ -20,7 +21,7 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/entry_point.h"
 #include "platform/platform.h"
-#include "race/course.h"
+#include "world/course.h"
 #include "race/race.h"
 #include "render/mini3d.h"
 #include "render/model.h"
@@ -30,15 +31,19 @@
 #include "sim/simulation.h"
 #include "world/env_light.h"
 #include "world/ground.h"
-#include "world/mirror.h"
-#include "world/running_gear.h"
+#include "scene/mirror.h"
+#include "scene/running_gear.h"
 #include "world/situation.h"
-#include "world/situation_file.h"
+#include "race/situation_file.h"
 #include "world/weather.h"
-#include "world/world_effects.h"
+#include "scene/world_effects.h"
 
 namespace {
 uint64_t gAllocations = 0;
+
+// Every benchmark program runs the game's libraries as the game does: they
+// reach each other through their hooks, registered before main.
+const bool gGameLibraryHooks = (registerGameLibraryHooks(), true);
 }
 
 uint64_t allocationCount() { return gAllocations; }

@@ -16,7 +16,7 @@
 #include "bench_support.h"
 #include "render/simple_model.h"
 #include "sim/crash.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_work.h"
 #include "world/box.h"
 #include "world/situation.h"

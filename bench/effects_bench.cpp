@@ -27,16 +27,16 @@
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "world/ground.h"
-#include "world/ground_draw_internal.h"
+#include "scene/ground_draw_internal.h"
 #include "world/object_path.h"
-#include "world/particle.h"
-#include "world/ripple.h"
-#include "world/scrub.h"
+#include "scene/particle.h"
+#include "scene/ripple.h"
+#include "scene/scrub.h"
 #include "world/situation.h"
-#include "world/skid.h"
-#include "world/smoke.h"
+#include "scene/skid.h"
+#include "scene/smoke.h"
 #include "world/water.h"
-#include "world/world_effects.h"
+#include "scene/world_effects.h"
 
 namespace {
 

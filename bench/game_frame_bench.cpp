@@ -19,12 +19,12 @@
 #include "bench_support.h"
 #include "foundation/config/settings.h"
 #include "race/game_frame.h"
-#include "race/level.h"
+#include "world/level.h"
 #include "race/race_loop.h"
 #include "race/race_hooks.h"
 #include "render/mini3d.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 namespace {
 

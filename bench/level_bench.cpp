@@ -19,8 +19,8 @@
 #include "bench_support.h"
 #include "render/mini3d.h"
 #include "world/ground.h"
-#include "world/ground_draw_internal.h"
-#include "world/view.h"
+#include "scene/ground_draw_internal.h"
+#include "scene/view.h"
 
 namespace {
 

@@ -11,10 +11,11 @@
 
 #include "bench_support.h"
 #include "foundation/system/clock.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_trees.h"
 #include "sim/simulation.h"
 #include "world/ground.h"
+#include "sim/vehicle.h"
 #include "world/situation.h"
 
 namespace {

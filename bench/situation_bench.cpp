@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "race/race.h"
 #include "render/mini3d.h"
-#include "world/display_list.h"
+#include "scene/display_list.h"
 #include "world/ground.h"
 #include "world/situation.h"
 

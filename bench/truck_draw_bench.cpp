@@ -30,8 +30,8 @@
 #include "render/mini3d.h"
 #include "sim/vehicle.h"
 #include "world/situation.h"
-#include "world/truck_draw.h"
-#include "world/view.h"
+#include "scene/truck_draw.h"
+#include "scene/view.h"
 #include "world/weather.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "foundation/system/random_number.h"
 #include "platform/platform.h"
 #include "race/race.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "world/ground.h"

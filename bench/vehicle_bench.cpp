@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 #include "foundation/system/clock.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "world/ground.h"

@@ -20,11 +20,11 @@
 #include "render/screen.h"
 #include "render/simple_model.h"
 #include "sim/vehicle.h"
-#include "world/ai_life.h"
+#include "scene/ai_life.h"
 #include "world/ground.h"
-#include "world/mirror.h"
+#include "scene/mirror.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "bench_support.h"
 #include "render/model_3d.h"
 #include "world/ground.h"
+#include "sim/vehicle.h"
 #include "world/situation.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/io/streams.h"
+#include "app/game_hooks.h"
 #include "sound/sound.h"
 #include "world/box.h"
 #include "world/box_file.h"
@@ -22,6 +23,7 @@ void prepareSituation() {
   if (done) return;
   done = true;
   setenv("DUNECREST_MESSAGES", "stderr", 0);
+  registerGameLibraryHooks();
   for (const char* name : {"CCollide", "CTree", "CTrain"}) {
     CBox* object = createBox(name, 1);
     object->objectIndex = int16_t(gSituation.boxCount);

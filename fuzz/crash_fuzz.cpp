@@ -14,9 +14,10 @@
 #include <memory>
 
 #include "../tests/sim/truck_fixture.h"
+#include "app/game_hooks.h"
 #include "render/simple_model.h"
 #include "sim/crash.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_work.h"
 #include "world/box.h"
 #include "world/situation.h"
@@ -56,6 +57,7 @@ struct SPool {
 SPool& pool() {
   static SPool p = [] {
     setenv("DUNECREST_MESSAGES", "stderr", 0);
+    registerGameLibraryHooks();
     SPool made;
     for (CBox*& box : made.boxes) {
       box = createBox("CCollide", 0);

@@ -10,7 +10,8 @@
 #include <cstring>
 
 #include "foundation/io/streams.h"
-#include "race/level.h"
+#include "app/game_hooks.h"
+#include "world/level.h"
 #include "render/texture_list.h"
 #include "world/ground.h"
 #include "fuzz_folder.h"
@@ -28,6 +29,7 @@ void prepare() {
   done = true;
   setenv("DUNECREST_MESSAGES", "stderr", 0);
   setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);
+  registerGameLibraryHooks();
   gGround->init();
   std::filesystem::create_directories(folder().path() / "levels");
   std::filesystem::current_path(folder().path());

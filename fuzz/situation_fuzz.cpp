@@ -9,10 +9,11 @@
 
 #include "foundation/io/lzw.h"
 #include "foundation/io/streams.h"
+#include "app/game_hooks.h"
 #include "sound/sound.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/situation_file.h"
+#include "race/situation_file.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void prepare() {
   done = true;
   setenv("DUNECREST_MESSAGES", "stderr", 0);
   setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);  // the loading steps' trace
+  registerGameLibraryHooks();
   gGround->init();
   gSituation.init();
 }

@@ -17,6 +17,7 @@
 #include "foundation/config/settings.h"
 #include "foundation/io/byte_order.h"
 #include "foundation/io/streams.h"
+#include "app/game_hooks.h"
 #include "world/ground.h"
 #include "world/situation.h"
 
@@ -41,6 +42,7 @@ const std::filesystem::path& installFolder() {
     std::filesystem::current_path(dir);
     const char* list = "Version\n1\ntextureCount,shadowTextureCount\n3,0\n100,0,A.RAW\n302,1,B.RAW\n1300,3,C.RAW\n";
     writeFile(dir / "data" / "level.tex", list, std::strlen(list));
+    registerGameLibraryHooks();
     gGround->init();
     groundShadowFlag = 1;
     return dir;

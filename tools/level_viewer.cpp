@@ -19,7 +19,7 @@
 
 #include "app/level_view.h"
 #include "tool_options.h"
-#include "world/ai_life.h"
+#include "scene/ai_life.h"
 
 namespace {
 

@@ -30,8 +30,9 @@
 #include "foundation/io/lzw.h"
 #include "foundation/io/streams.h"
 #include "gfx2d/image_file.h"
-#include "race/course.h"
-#include "race/level.h"
+#include "app/game_hooks.h"
+#include "world/course.h"
+#include "world/level.h"
 #include "race/race_hooks.h"
 #include "render/model_writer.h"
 #include "render/texture_list.h"
@@ -40,11 +41,12 @@
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/object_path.h"
+#include "sim/vehicle.h"
 #include "world/situation.h"
-#include "world/situation_file.h"
+#include "race/situation_file.h"
 #include "world/stadium.h"
 #include "world/vegetation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 namespace {
 
@@ -858,6 +860,7 @@ int main(int argc, char** argv) {
                                      "usage: make_sample_level [--fuzz-seeds <folder>] <game folder>\n",
                                      {{"--fuzz-seeds", &seedsText}}, arguments, 1, 1);
   if (done >= 0) return done;
+  registerGameLibraryHooks();  // the game's libraries reach each other through their hooks
   const char* gameFolder = arguments[0];
   const fs::path seeds = seedsText ? fs::absolute(seedsText) : fs::path();
   std::error_code error;

@@ -13,6 +13,7 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/files/pod_manager.h"
 #include "foundation/files/pod_writer.h"
+#include "app/game_hooks.h"
 #include "platform/platform.h"
 #include "race/race.h"
 #include "tool_options.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
                                         "Packs the sample situation into sample.pod and writes the default profile.\n",
                                         {}, arguments, 1, 1);
   if (refused >= 0) return refused;
+  registerGameLibraryHooks();  // the game's libraries reach each other through their hooks
   if (!plat::setCurrentFolder(arguments[0])) return fail(std::string("cannot enter ") + arguments[0]);
 
   std::string situation;

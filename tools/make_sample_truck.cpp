@@ -23,6 +23,7 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "gfx2d/image_file.h"
+#include "app/game_hooks.h"
 #include "render/model_writer.h"
 #include "sim/parts_catalogue.h"
 #include "sim/truck_file.h"
@@ -438,6 +439,7 @@ int main(int argc, char** argv) {
   const int done = readToolArguments(argc, argv, "make_sample_truck", "usage: make_sample_truck <game folder>\n", {},
                                      arguments, 1, 1);
   if (done >= 0) return done;
+  registerGameLibraryHooks();  // the game's libraries reach each other through their hooks
   std::error_code error;
   for (const char* folder : {"truck", "art", "models", "parts"}) fs::create_directories(fs::path(arguments[0]) / folder, error);
   fs::current_path(arguments[0], error);

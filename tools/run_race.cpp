@@ -23,7 +23,7 @@
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "tool_options.h"
-#include "race/course.h"
+#include "world/course.h"
 #include "world/situation.h"
 
 namespace {

@@ -12,17 +12,22 @@
 #include "foundation/system/input_state.h"
 #include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
+#include "frontend/single_ui.h"
+#include "game_sound/object_sounds.h"
 #include "net/net_game.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "scene/scene_hooks.h"
+#include "scene/truck_draw.h"
+#include "sim/sim_hooks.h"
 #include "render/legacy/legacy_renderer.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/vehicle.h"
 #include "sound/sound.h"
 #include "ui/ui_services.h"
-#include "world/ai_life.h"
+#include "scene/ai_life.h"
 #include "world/ground.h"
 #include "world/situation.h"
 #include "world/water.h"
@@ -120,7 +125,17 @@ void readTruckForceInput(STruckForceInput& input) {
   }
 }
 
+void registerGameLibraryHooks() {
+  registerSimHooks();
+  registerSceneHooks();
+  registerGameSoundHooks();
+  registerRaceHooks();
+  setFrontEndShowsTruckHook([] { return gSingleUI && gSingleUI->showingTruck ? 1 : 0; });
+}
+
 void registerGameHooks() {
+  registerGameLibraryHooks();
+
   SSettingsHooks settings;
   settings.readViewRange = readViewRange;
   settings.writeViewRange = writeViewRange;

@@ -20,10 +20,10 @@
 #include "net/net_game.h"
 #include "race/race.h"
 #include "sound/sound.h"
-#include "world/ai_life.h"
+#include "scene/ai_life.h"
 #include "world/backdrop.h"
 #include "world/ground.h"
-#include "race/course.h"
+#include "world/course.h"
 #include "race/overlay.h"
 #include "race/race_hooks.h"
 #include "render/mini3d.h"
@@ -38,9 +38,9 @@
 #include "ui/fonts.h"
 #include "world/stadium.h"
 #include "world/weather.h"
-#include "world/mirror.h"
-#include "world/running_gear.h"
-#include "world/world_effects.h"
+#include "scene/mirror.h"
+#include "scene/running_gear.h"
+#include "scene/world_effects.h"
 
 int32_t gVersion = 0;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/game_hooks.h"
 #include "app/startup.h"
 #include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
@@ -15,7 +16,7 @@
 #include "gfx2d/draw2d.h"
 #include "platform/gl_context.h"
 #include "platform/platform.h"
-#include "race/course.h"
+#include "world/course.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "render/driver_binding.h"
@@ -28,12 +29,12 @@
 #include "sim/vehicle.h"
 #include "world/env_light.h"
 #include "world/ground.h"
-#include "world/mirror.h"
-#include "world/running_gear.h"
+#include "scene/mirror.h"
+#include "scene/running_gear.h"
 #include "world/situation.h"
-#include "world/smoke.h"
+#include "scene/smoke.h"
 #include "world/weather.h"
-#include "world/world_effects.h"
+#include "scene/world_effects.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
 }  // namespace
 
 bool startToolGame(const SToolStartup& options, std::string& error) {
+  // The game's libraries reach each other through their hooks.
+  registerGameLibraryHooks();
   // As the game's start-up: the processor decides which span fillers the
   // software renderer uses (those that shade and fog need MMX).
   initTimer();

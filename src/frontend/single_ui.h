@@ -1,5 +1,6 @@
-// The single-player front end's menu object, as far as the world's truck
-// drawing reads it: whether a truck is on show (the garage and dealer).
+// The single-player front end's menu object, as far as the scene's truck
+// drawing asks it (through the hook src/app registers): whether a truck is on
+// show (the garage and dealer).
 #pragma once
 
 #include <cstdint>

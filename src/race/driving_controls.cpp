@@ -6,7 +6,7 @@
 #include "foundation/input/control_records.h"
 #include "foundation/input/controller_manager.h"
 #include "race/key_bindings.h"
-#include "race/level.h"
+#include "world/level.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
@@ -15,7 +15,7 @@
 #include "sim/winch.h"
 #include "ui/key_state.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 int32_t gVehicleResetMark[kMaxVehicles] = {};
 

@@ -26,17 +26,17 @@
 #include "ui/desktop.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
-#include "world/display_list.h"
+#include "scene/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
-#include "world/mirror.h"
+#include "scene/mirror.h"
 #include "world/situation.h"
-#include "world/truck_extras.h"
-#include "world/truck_shadow.h"
-#include "world/view.h"
+#include "scene/truck_extras.h"
+#include "scene/truck_shadow.h"
+#include "scene/view.h"
 #include "world/water.h"
 #include "world/weather.h"
-#include "world/world_scene.h"
+#include "scene/world_scene.h"
 
 int32_t gShowNetStats = 0;
 int32_t gDebugReadout = 0;

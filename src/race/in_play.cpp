@@ -21,10 +21,11 @@
 #include "sound/sfx.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
+#include "race/view_keys.h"
 #include "render/driver_binding.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "sound/sound.h"
@@ -32,7 +33,7 @@
 #include "world/box_properties.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 int32_t gCheatMode = 0;
 int32_t gShowNames = 0;

@@ -50,3 +50,9 @@ extern CLevelIndicator gLevelIndicator;
 // The tick count the indicator reads (18 x 65536 a second); tests script it,
 // null restores the program's clock.
 void setLevelIndicatorTickSource(int32_t (*source)());
+
+// Draws the picture "art\<name>.raw" with its palette "art\<name>.act" (a
+// 640 x 480 picture of palette indices) scaled to the whole screen, and
+// makes its palette the current one. 1 when drawn; 0, drawing nothing, when
+// the picture cannot be read.
+int loadActRawPicture(const char* name);

@@ -8,7 +8,7 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "ui/overlay_rect.h"
-#include "world/truck_extras.h"
+#include "scene/truck_extras.h"
 
 COverlay gOverlay;
 

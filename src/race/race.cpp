@@ -20,7 +20,6 @@
 #include "ui/str_list.h"
 
 CRace gRace;
-int lapCount = 3;
 int newAI = 1;
 
 namespace {
@@ -211,7 +210,7 @@ void CRace::setLapCount(int laps) {
   if (gNetGame.role == 1) gNetGame.localSettingsChanged();
 }
 
-int CRace::getLapCount() const { return lapCount > 1 ? lapCount : 1; }
+int CRace::getLapCount() const { return raceLapCount(); }
 
 void CRace::readRaceSettings(CIniFile& ini) {
   char name[100] = "";

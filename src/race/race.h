@@ -11,6 +11,7 @@
 #include "race/track_list.h"
 #include "sim/parts_catalogue.h"
 #include "sim/vehicle.h"
+#include "world/race_state.h"  // lapCount
 
 class CIniFile;
 class CInStream;
@@ -318,7 +319,6 @@ class CRace {
   SProfile profiles[kMaxProfiles] = {};
   int localPlayerCount = 0;
   int localPlayerProfile = -1;  // profile index of local player 0
-  int splitScreen = 0;          // set during a race with more than one local player (so never here)
 
  private:
   void clearTrucksForRace(int keepVehicles);
@@ -326,8 +326,14 @@ class CRace {
 };
 
 extern CRace gRace;   // the race object
-extern int lapCount;  // lap count of the next race
 extern int newAI;     // computer drivers drive while it is above 0
+
+class CSituation;
+// Once per frame after the objects' animation (race_rules.cpp): the player's
+// vehicle within ten feet of the level's treasure collects it once: $100 to
+// $2500 into profile 0, a message, the profile's note of the level's
+// treasure and the till's sound.
+void checkTreasurePickUp(CSituation& situation);
 
 // Clears one driver's result fields (place -1).
 void clearDriverResult(SDriverInfo& driver);

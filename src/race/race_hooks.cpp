@@ -1,47 +1,25 @@
 #include "race/race_hooks.h"
 
 #include "foundation/system/text_format.h"
+#include "race/event_script.h"
 #include "race/game_message.h"
+#include "race/level_indicator.h"
 #include "net/net_game.h"
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "race/scene_textures.h"
+#include "sim/sim_hooks.h"
 #include "sim/vehicle.h"
+#include "world/level.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
-int32_t gLiveRaceFlag = 0;
-int32_t gRaceModeFlag = 0;
-int32_t gSceneRunningFlag = 0;
-int32_t gReplayState = 0;
-int32_t raceLoopActive = 0;
-int32_t gRealTimeFlag = 0;
-int32_t gWorldActive = 0;
-int32_t gLevelType = 0;
-int32_t gInPlay = 0;
-int32_t gGamePaused = 0;
-int32_t gDrawingSecondaryView = 0;
-CVector gSecondaryViewPoint;
-int32_t gRenderingToTexture = 0;
-int32_t raceType = 0;
-int32_t gCdTrack = 0;
-int32_t gAmbientSound = 0;
-float gTrackLength = 0.0f;
-int32_t gWeatherMask = 0xFFFF;
-
-float gStartCountdown = 3.0f;
-int32_t gRaceTimeLeft = 0;
-int32_t gRaceTimeLimit = 300;
-int32_t gVcrPlayback = 0;
-int32_t CShowroom::active = 0;
 int32_t gLeaderFinished = 0;
 
 int isTimeLimitedRaceType(int type) {
   if (type == 4 || type == 5) return 1;
   return type == 6 && gMissionManager.active && gMissionManager.getTimeLimit() > 0 ? 1 : 0;
 }
-
-int isScoredRaceType(int type) { return type == 4 || type == 5 ? 1 : 0; }
 
 namespace {
 
@@ -110,3 +88,36 @@ void perfTestReset() {}
 void aiResetHook() {}
 void sceneResetHook() {}
 void gameUiHook() {}
+
+namespace {
+
+// A time-limited race lasts the running mission's limit, else the race's.
+bool raceTimeLimit(int64_t& seconds) {
+  if (!isTimeLimitedRaceType(raceType)) return false;
+  seconds = gMissionManager.active ? int64_t(gMissionManager.getTimeLimit()) * 60 : gRaceTimeLimit;
+  return true;
+}
+
+void afterSituationReset(int) {
+  aiResetHook();
+  gEventScript.clear();
+}
+
+const SSituationListener kSituationListener = [] {
+  SSituationListener l;
+  l.afterReset = afterSituationReset;
+  return l;
+}();
+
+}  // namespace
+
+void registerRaceHooks() {
+  SSimRaceHooks sim;
+  sim.readControls = readControllerInput;
+  sim.computerDrivers = aiFrameHook;
+  sim.raceTimeLimit = raceTimeLimit;
+  sim.lapCompleted = announceRaceFinish;
+  setSimRaceHooks(sim);
+  setLoadingStepHook([](const char* stepName) { gLevelIndicator.step(stepName); });
+  addSituationListener(&kSituationListener);
+}

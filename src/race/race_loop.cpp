@@ -8,7 +8,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
-#include "race/ai_course.h"
+#include "world/ai_course.h"
 #include "race/driving_controls.h"
 #include "race/game_frame.h"
 #include "race/game_menus.h"
@@ -26,7 +26,7 @@
 #include "render/mini3d.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_trees.h"
 #include "sim/vehicle_stats.h"
 #include "sim/winch.h"
@@ -34,12 +34,12 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
-#include "world/ai_life.h"
-#include "world/display_list.h"
-#include "world/effects_frame.h"
+#include "scene/ai_life.h"
+#include "scene/display_list.h"
+#include "scene/effects_frame.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 
 int32_t gInGameMenuMode = 0;
 int32_t gRaceEndCode = kRaceNotStarted;
@@ -48,7 +48,6 @@ int32_t gRaceOver = 0;
 int32_t gRaceOverTimer = kRaceOverCountdown;
 int32_t gRaceEndTimer = 0;
 int32_t gFrameTimeCap = kFrameTimeCap;
-int32_t gRealFrameTime = 0;
 int32_t gRaceClock = 0;
 
 namespace {
@@ -224,6 +223,7 @@ void updateWorld(float dt, bool firstFrame, char* failure) {
 
   gAILife.simulate(dt);
   gSituation.updateObjects(dt);
+  checkTreasurePickUp(gSituation);
   perfTestReset();
 
   if (!firstFrame && !failure[0]) gNetGame.updateRace(failure, kRaceFailureTextSize);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "foundation/system/clock.h"  // gFrameTime, the frame clock in 1/65536 s
+#include "world/race_state.h"         // gRealFrameTime
 
 struct STrackInfo;
 
@@ -35,7 +36,6 @@ extern int32_t gRaceOver;        // set when the race is over; the race-over cou
 extern int32_t gRaceOverTimer;   // 1/65536 s left of the race-over countdown
 extern int32_t gRaceEndTimer;    // 1/65536 s until the race is over; 0 = not running
 extern int32_t gFrameTimeCap;    // the longest frame the clock counts (a quarter second)
-extern int32_t gRealFrameTime;   // the frame time before a pausing menu zeroes it
 extern int32_t gRaceClock;       // 1/65536 s since the first frame: the sum of gFrameTime
 
 // Runs one race on the track (the current track of the race object).

@@ -14,13 +14,13 @@
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
 #include "race/hot_lap.h"
-#include "race/level.h"
+#include "world/level.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
 #include "sim/vehicle_stats.h"
 #include "world/situation.h"
-#include "world/visual_setup.h"
+#include "sim/truck_setup.h"
 #include "world/weather.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
 #include "race/race.h"
-#include "race/level.h"
+#include "world/level.h"
 #include "race/race_hooks.h"
 #include "ui/editor_tools.h"
 #include "ui/str_list.h"
-#include "world/situation_file.h"
+#include "race/situation_file.h"
 
 namespace {
 

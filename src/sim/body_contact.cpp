@@ -4,23 +4,23 @@
 #include <cmath>
 
 #include "foundation/system/text_format.h"
-#include "race/course.h"
-#include "race/race_hooks.h"
+#include "world/course.h"
+#include "world/race_state.h"
 #include "render/picking.h"
 #include "render/model_3d.h"
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 #include "sim/collide.h"
 #include "sim/drive_train.h"
 #include "sim/ground_contact.h"
 #include "sim/ground_pass.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_work.h"
 #include "sim/simulation.h"
 #include "sim/truck_damage.h"
 #include "sim/tyres.h"
 #include "sim/vehicle.h"
 #include "sim/winch.h"
-#include "sound/sfx.h"
+#include "sim/sim_hooks.h"
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -140,7 +140,7 @@ void CVehicle::groundContact() {
     char name[sizeof props->soundEffectWavName];
     copyText(name, sizeof name, props->soundEffectWavName);
     copyText(props->soundEffectWavName, sizeof props->soundEffectWavName, "IAMROLLING");
-    playObjectHitSound(this, 1.0f);
+    objectHitSound(this, 1.0f);
     copyText(props->soundEffectWavName, sizeof props->soundEffectWavName, name);
   }
   static void (*const kSolvers[])(CBox*) = {solveContact1, solveContact2, solveContact3, solveContact4};

@@ -11,7 +11,7 @@
 #include "sim/collide.h"
 #include "sim/sim_work.h"
 #include "sim/vehicle.h"
-#include "sound/sfx.h"
+#include "sim/sim_hooks.h"
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -263,7 +263,7 @@ void vehicleOnVehicle(CVehicle* first, CVehicle* second) {
   if (forceS.length() >= kVehicleForceLimit) forceS = direction * kVehicleForceLimit;
 
   if (&f == gPlayerVehicle || &slow == gPlayerVehicle)
-    playObjectHitSound(&slow, kStrengthScale * forceS.length());
+    objectHitSound(&slow, kStrengthScale * forceS.length());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 
 // The crash array: row i lists the partners found for sim-list entry i in
 // the order found; a partner's index is stored as is, index 0 as

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "foundation/system/random_number.h"
-#include "race/race_hooks.h"
-#include "sim/angle_helpers.h"
-#include "sim/sim_data.h"
+#include "world/race_state.h"
+#include "world/angle_helpers.h"
+#include "world/sim_data.h"
 #include "sim/truck_setup.h"
 #include "sim/tyres.h"
 #include "sim/vehicle.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "sim/ground_pass.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_guard.h"
 #include "sim/sim_work.h"
 #include "sim/simulation.h"
@@ -306,32 +306,32 @@ void settleOnGround(CBox* object) {
   stopIfNotFinite(*object, before, "settleOnGround");
 }
 
-// ---------------------------------------------------------------- slot 22
+// ---------------------------------------------------------------- slot 22 (the box's form)
 
-void CBox::groundContact() {
+void boxGroundContact(CBox& box) {
   gSimContactTorque = {};
   gSimContactForce = {};
   gSimContactCount = 0;
-  const simDataStruct& s = *simData;
-  gSimPoints[0] = wPos;
+  const simDataStruct& s = *box.simData;
+  gSimPoints[0] = box.wPos;
   gSimBodyVel = s.bvel;
   gSimRates = s.rates;
-  const CVector size = props ? props->size : CVector();
-  const float m = mass * kInertiaTwelfth;
+  const CVector size = box.props ? box.props->size : CVector();
+  const float m = box.mass * kInertiaTwelfth;
   gSimInertia = {m * (size.y * size.y + size.z * size.z), m * (size.x * size.x + size.z * size.z),
                  m * (size.x * size.x + size.y * size.y)};
-  if (s.groundContacts != 0 && props && props->scrapePoints) {
+  if (s.groundContacts != 0 && box.props && box.props->scrapePoints) {
     for (int i = 1; i <= kMaxBoxContactPoints; ++i) {
       if (s.contactPoints[i].height < kTouchingHeight) continue;
       gSimContactIndex[gSimContactCount] = i;
-      gSimPoints[gSimContactCount + 1] = props->scrapePoints[i];
+      gSimPoints[gSimContactCount + 1] = box.props->scrapePoints[i];
       ++gSimContactCount;
     }
   }
   gSimStopForce = 0.0f;
   // With more than four touching points the first four carry the object.
   static void (*const kSolvers[])(CBox*) = {solveContact1, solveContact2, solveContact3, solveContact4};
-  if (gSimContactCount > 0) kSolvers[(gSimContactCount < 4 ? gSimContactCount : 4) - 1](this);
+  if (gSimContactCount > 0) kSolvers[(gSimContactCount < 4 ? gSimContactCount : 4) - 1](&box);
 }
 
 // ---------------------------------------------------------------- the solvers

@@ -17,6 +17,9 @@ constexpr float kSettleAllowance = 0.25f;      // feet a point may lie in the gr
 constexpr float kTouchingHeight = -0.25f;      // a recorded depth at least this counts as touching
 constexpr float kImpactForceLimit = 20000.0f;  // lbf per point
 
+// Box slot 22, the object's ground contact, as the world's box motion hooks
+// take it (box_motion.h).
+void boxGroundContact(CBox& box);
 // The ground pass of one box object (gSimOrient must hold its orientation).
 void settleOnGround(CBox* object);
 

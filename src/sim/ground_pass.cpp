@@ -1,7 +1,7 @@
 #include "sim/ground_pass.h"
 
 #include "sim/ground_contact.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_work.h"
 #include "sim/vehicle.h"
 #include "sim/wheels.h"

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "net/net_game.h"
-#include "race/ai_course.h"
-#include "race/course.h"
-#include "race/race.h"
-#include "race/race_hooks.h"
-#include "sim/angle_helpers.h"
+#include "world/ai_course.h"
+#include "world/course.h"
+#include "sim/sim_hooks.h"
+#include "world/race_state.h"
+#include "world/angle_helpers.h"
 #include "sim/collide.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_work.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
@@ -161,9 +161,11 @@ struct SProbeOnly {
 
 }  // namespace
 
+void CCourse::selectForVehicle(const CVehicle* vehicle) { select(vehicle ? vehicle->ap.courseToFollow : 0); }
+
 void updateRaceProgress(const SSimList& list) {
   if (raceType != 0) {
-    const int lapCount = gRace.getLapCount();
+    const int lapCount = raceLapCount();
     for (int i = std::min(int(list.count), kMaxSimObjects) - 1; i >= 0; --i) {
       const SSimEntry& entry = list.entries[i];
       if (entry.kind != kSimKindVehicle) continue;
@@ -257,7 +259,7 @@ void advanceCheckpoint(CVehicle* vehicle) {
   }
   vehicle->nextcheckpoint = 0;
   vehicle->laps += 1;
-  announceRaceFinish(vehicle);
+  if (simRaceHooks().lapCompleted) simRaceHooks().lapCompleted(vehicle);
 }
 
 // ---------------------------------------------------------------- the course
@@ -381,7 +383,7 @@ int compareScores(const CVehicle& a, const CVehicle& b) {
 
 int compareRaceOrder(const CVehicle& a, const CVehicle& b) {
   if (a.laps != b.laps) return a.laps > b.laps ? -1 : 1;
-  const int lapCount = gRace.getLapCount();
+  const int lapCount = raceLapCount();
   if (a.laps >= lapCount && b.laps >= lapCount) {
     if (a.totalracetime < b.totalracetime) return -1;
     if (a.totalracetime > b.totalracetime) return 1;

@@ -5,7 +5,7 @@
 // (STreeGrid::simSlots) is its position in that list.
 #pragma once
 
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 
 class CBox;
 class CVehicle;

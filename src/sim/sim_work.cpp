@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 
 CMatrix gSimOrient;
 CMatrix gSimOrient2;

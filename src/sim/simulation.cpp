@@ -4,18 +4,19 @@
 
 #include "foundation/system/clock.h"
 #include "net/net_game.h"
-#include "race/race_hooks.h"
+#include "sim/sim_hooks.h"
+#include "world/race_state.h"
 #include "sim/crash.h"
 #include "sim/ground_pass.h"
 #include "sim/race_progress.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_guard.h"
 #include "sim/sim_trees.h"
+#include "sim/vehicle.h"
 #include "sim/winch.h"
 #include "world/situation.h"
 #include "world/weather.h"
 
-SSimList gSimList;
 float gSimTimeScale = 1.25f;
 float gSimGrip = 1.0f;
 float racetime = 0.0f;
@@ -60,10 +61,11 @@ void simulateFrame(SSimList& list) {
     list.dt = list.dt / float(steps);
   }
   gWinch.applyReelInput();
+  const SSimRaceHooks& race = simRaceHooks();
   for (int i = 0; i < steps; ++i) {
-    readControllerInput();
+    if (race.readControls) race.readControls();
     simulateStep(list);
-    aiFrameHook(list.dt);
+    if (race.computerDrivers) race.computerDrivers(list.dt);
   }
   updateSimTrees(list);
 }
@@ -103,8 +105,8 @@ int isRaceStarted() { return raceStartTime != 0.0f ? 1 : 0; }
 void startRace() {
   if (isRaceStarted()) return;
   gNetGame.sendGoPacket();
-  if (isTimeLimitedRaceType(raceType)) {
-    const int64_t seconds = gMissionManager.active ? int64_t(gMissionManager.getTimeLimit()) * 60 : gRaceTimeLimit;
+  int64_t seconds = 0;
+  if (simRaceHooks().raceTimeLimit && simRaceHooks().raceTimeLimit(seconds)) {
     const int64_t units = seconds * 65536;
     gRaceTimeLeft = int32_t(units > INT32_MAX ? INT32_MAX : units < 0 ? 0 : units);
   }

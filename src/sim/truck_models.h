@@ -2,8 +2,8 @@
 // (0 least .. 2 most detailed) loaded from the folder "models", which of
 // their sub-objects show, the axle sub-objects fitted to the track, the
 // light lenses, the truck lights (defaults, fog lights, roles), the size
-// queries of the set-up, and the trucks' textures (paint, dirt, driver).
-// Each vehicle owns the models of its own truck.
+// queries of the set-up (the trucks' textures are the scene's:
+// scene/truck_textures.h). Each vehicle owns the models of its own truck.
 #pragma once
 
 class C3DModel;
@@ -55,7 +55,3 @@ float getTruckHeight(CVehicle* vehicle);
 // Frees one vehicle's truck models / those of every vehicle of the situation.
 void freeTruckModels(CVehicle* vehicle);
 void releaseTruckModels();
-// Paints the trucks of the situation in their colours ("TRUCK%d512.RAW" and
-// "TRUCK%d256.RAW"), loads their wheel and body dirt textures and the driver
-// figure models.
-void loadTruckTextures();

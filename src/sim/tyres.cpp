@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 #include "sim/ground_pass.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_work.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"

@@ -6,27 +6,16 @@
 
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 #include "sim/sim_work.h"
 #include "world/box_properties.h"
-#include "world/display_list.h"
 #include "world/situation.h"
-#include "world/view.h"
 #include "sim/truck_models.h"
 
 namespace {
 
 SBoxClassRecord gVehicleClass{};
 int gVehicleVersion = 1;
-
-constexpr int kCockpitView = 1;
-constexpr int kHelicopterView = 6;
-
-// The display's wheel records: front wheels on side 0, rear wheels on side 1.
-void updateWheelVisual(CVehicle& vehicle, int wheel) { CSituation::wheelRecordUpdate(&vehicle, &vehicle.wheelRecords[wheel]); }
-
-// The view mode the helicopter camera replaced, -1 while it is not in use.
-int gHeliRememberedMode = -1;
 
 void setTyreDefaults(tireStruct& t, const CVector& rest, float arm) {
   t.static_bpos = rest;
@@ -60,9 +49,15 @@ void setText(char* to, size_t size, const char* text) {
 
 }  // namespace
 
+// The situation's vehicle slots (situation.h).
+CVehicle CSituation::vehicles[kMaxVehicles];
+
 CBox* createVehicle() { return new (std::nothrow) CVehicle; }
 
 void registerVehicleClass() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   registerBoxClass(&gVehicleClass, "CVehicle", createVehicle, &gVehicleVersion, 6, &CBox::classRecord());
 }
 
@@ -127,7 +122,7 @@ void CVehicle::setName(const char* name) {
 }
 
 const SBoxClassRecord& CVehicle::classRecord() {
-  CBox::classRecord();  // the registry registers the vehicle on its start
+  registerVehicleClass();  // after the registry's own classes
   return gVehicleClass;
 }
 
@@ -248,29 +243,3 @@ void CVehicle::setCourseLevel(int level) {
 
 float CVehicle::totalWeight() const { return dry_weight + fuel.weight + faxle.axleWeight + raxle.axleWeight; }
 
-int CVehicle::addToDisplayList() {
-  const SViewState* view = gCurrentView;
-  if (view && view->vehicle == this && view->mode == kCockpitView) {
-    visibleInView = 0;
-    return kDisplayRejected;
-  }
-  const int result = gDisplayList.add(this);
-  if (result == kDisplayAdded) {
-    visibleInView = 1;
-    for (int w = 0; w < 4; ++w) updateWheelVisual(*this, w);
-  } else {
-    visibleInView = 0;
-    for (tireStruct& t : wheels()) t.oldpos = CVector();
-  }
-  // The helicopter camera follows the player's truck while it is carried.
-  if (this == gPlayerVehicle && heliTimer > 0.0f) {
-    if (gHeliRememberedMode < 0) {
-      gHeliRememberedMode = gMainView.mode;
-      if (gMainView.mode != kHelicopterView) gMainView.mode = kHelicopterView;
-    }
-  } else if (this == gPlayerVehicle && gHeliRememberedMode >= 0) {
-    gMainView.mode = gHeliRememberedMode;
-    gHeliRememberedMode = -1;
-  }
-  return result;
-}

@@ -15,7 +15,7 @@
 #include "foundation/math/vector.h"
 #include "render/texture_cache.h"
 #include "sim/head_sway.h"
-#include "sim/truck_light.h"
+#include "world/truck_light.h"
 #include "sim/vehicle_stats.h"
 #include "sim/whip_antenna.h"
 #include "world/box.h"
@@ -292,7 +292,7 @@ struct SVehicleRecords {
   CVector dragLever;              // area x density weighted lever arms of the wading drag about cgPos
   int32_t bodyContactIndex[4] = {};  // the first four records the body contact found in the ground
   int32_t haltedByNonFinite = 0;  // set while the step has stopped the vehicle for a non-finite state
-  // The drawn truck (truck_draw.h).
+  // The drawn truck (scene/truck_draw.h).
   int32_t bodyDetail = 0;   // 0 least .. 2 most detailed
   int32_t wheelDetail = 0;  // at 0 no steering, spin or roll
   float sunFactor = 1.0f;   // 0.25..1: direct sunlight on the truck
@@ -340,10 +340,8 @@ class CVehicle : public CBox, public SVehicleRecords {
   axleStruct& axleOf(int i) { return i < 2 ? faxle : raxle; }
 
   // ---- the operations in slot order (slot numbers in brackets)
-  // [2] enters the vehicle into the drawn view's display list unless that
-  // view watches it from its own cockpit; updates the wheel visuals and the
-  // helicopter camera of the player's truck.
-  int addToDisplayList() override;
+  // [2] and [8], its entry into the display list and its draw, are the
+  // scene's (scene/truck_draw.h: addVehicleToDisplayList, drawVehicle).
   // [5] one vehicle section of a situation file; readState is its reader.
   void writeState(COutStream* out) override;
   // [7] the truck file name: at most 15 characters into the property set.
@@ -425,10 +423,6 @@ class CVehicle : public CBox, public SVehicleRecords {
   // [3] reads the truck file named by the property set from the folder
   // "truck" (truck_file.h); a missing or malformed file is fatal.
   void loadDefinition() override;
-  // [8] draws the truck in the current view (truck_draw.cpp).
-  void draw() override;
-  // The scrape points as a debug outline (truck_extras.cpp); nothing calls it.
-  void drawOutline();
 
   // Points the base's record pointers and the records' list pointers at the vehicle's own.
   void pointAtOwnRecords();
@@ -458,7 +452,9 @@ void resetAxleMotion(axleStruct* axle);
 // Makes a vehicle slot as new for the next level: its truck models freed and
 // every value as a newly made vehicle has it; it keeps its object number.
 void renewVehicle(CVehicle* vehicle);
-// Registers "CVehicle" in the box class registry (done by the registry's start).
+// Registers "CVehicle" in the box class registry, after the registry's own
+// classes; once (registerSimHooks does it at start-up, the vehicle's class
+// record on first use).
 void registerVehicleClass();
 // Allocates one vehicle (the registry's factory); null when memory runs out.
 CBox* createVehicle();

@@ -7,11 +7,11 @@
 #include "render/simple_model.h"
 #include "sim/box_ray.h"
 #include "sim/collide.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_trees.h"
 #include "sim/sim_work.h"
 #include "sim/vehicle.h"
-#include "sound/sfx.h"
+#include "sim/sim_hooks.h"
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -67,7 +67,7 @@ bool canBeShoved(const CBox* object) {
 
 void playerHitSound(const CVehicle* vehicle, CBox* object, float strength) {
   if (!vehicle || vehicle != gPlayerVehicle) return;
-  if (vehicle->simData->bvel.length() * kMphPerFps > kSoundSpeed) playObjectHitSound(object, strength);
+  if (vehicle->simData->bvel.length() * kMphPerFps > kSoundSpeed) objectHitSound(object, strength);
 }
 
 void collideVehicleVehicleRay(const CVehicle* vehicleA, const CVehicle* vehicleB, const CVector& point,
@@ -184,7 +184,7 @@ void collideVehicleBox(CVehicle* vehicle, CBox* object) {
       for (int j = 1; j <= 8; ++j) corners[j] = trunk[j];
       if (gBoxRay.depth > record.height) {
         copyText(b.props->soundEffectWavName, sizeof b.props->soundEffectWavName, "IAMFOLIAGE");
-        playObjectHitSound(object, gBoxRay.depth);
+        objectHitSound(object, gBoxRay.depth);
       }
     }
 

@@ -7,9 +7,9 @@
 
 #include "foundation/system/entry_point.h"
 #include "net/net_game.h"
-#include "race/course.h"
-#include "race/race_hooks.h"
-#include "sim/angle_helpers.h"
+#include "world/course.h"
+#include "world/race_state.h"
+#include "world/angle_helpers.h"
 #include "sim/body_contact.h"
 #include "sim/drive_train.h"
 #include "sim/sim_guard.h"

@@ -45,6 +45,14 @@ void resetVehicleState(CVehicle* v) {
   v->damageCode = 0;
 }
 
+void CSituation::resetVehicles() {
+  for (CVehicle& vehicle : vehicles) {
+    renewVehicle(&vehicle);
+    resetRaceProgress(&vehicle);
+    resetVehicleState(&vehicle);
+  }
+}
+
 void CVehicle::resetRaceState() {
   resetRaceProgress(this);
   place = finished = 0;

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 #include "sim/box_ray.h"
 #include "sim/collide.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_work.h"
 #include "sim/vehicle.h"
 #include "world/box.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/system/random_number.h"
 #include "sim/ground_pass.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_work.h"
 #include "sim/vehicle.h"
 #include "world/ground.h"

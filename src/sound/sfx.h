@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-class CBox;
-
 // Options that the next startSfx takes, then returns to the defaults.
 struct SSfxOptions {
   float volume = 1.0f;
@@ -55,11 +53,3 @@ struct SStartedSfx {
   int handle;
 };
 const SStartedSfx& lastStartedSfx();
-
-// The impact sound of a struck world object, from its property set's impact
-// sound name: "IAMATREE" a tree ("stump.wav" above strength 0.8, else
-// "decay-tree.wav"), "IAMFOLIAGE" rustling leaves ("foliage2.wav" or
-// "foliage3.wav"), "IAMROLLING" "roll2.wav", any other name as named. The
-// strength, clamped to 0..1, is the volume; below 0.3, or without a name,
-// nothing sounds. (No listener exists yet, so distance silences nothing.)
-void playObjectHitSound(const CBox* object, float strength);

@@ -6,14 +6,11 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/config/settings.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
-#include "race/race_hooks.h"
 #include "render/model_3d.h"
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 #include "sound/sound.h"
-#include "world/display_list.h"
 #include "world/env_light.h"
 
 namespace {
@@ -25,6 +22,50 @@ const T* sameClass(const T& target, const CBox& source) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the layers' slots
+
+namespace {
+
+SBoxMotionHooks gMotion;
+SBoxDrawHooks gDrawing;
+
+const SBoxMotionHooks& motionHooks(const char* slot) {
+  if (!gMotion.simulate) FATAL_ERROR("CBox::%s - the simulation's box motion is not registered", slot);
+  return gMotion;
+}
+
+const SBoxDrawHooks& drawHooks(const char* slot) {
+  if (!gDrawing.draw) FATAL_ERROR("CBox::%s - the scene's box drawing is not registered", slot);
+  return gDrawing;
+}
+
+}  // namespace
+
+void setBoxMotionHooks(const SBoxMotionHooks& hooks) { gMotion = hooks; }
+void setBoxDrawHooks(const SBoxDrawHooks& hooks) { gDrawing = hooks; }
+
+void CBox::simulate(float dt) { motionHooks("simulate").simulate(*this, dt); }
+void CBox::computeForces() { motionHooks("computeForces").computeForces(*this); }
+void CBox::addGravity() { motionHooks("addGravity").addGravity(*this); }
+void CBox::addDrag(float areaX, float areaY, float areaZ, float coefX, float coefY, float coefZ) {
+  motionHooks("addDrag").addDrag(*this, areaX, areaY, areaZ, coefX, coefY, coefZ);
+}
+void CBox::addAngularDrag(float areaX, float areaY, float areaZ) {
+  motionHooks("addAngularDrag").addAngularDrag(*this, areaX, areaY, areaZ);
+}
+void CBox::groundContact() { motionHooks("groundContact").groundContact(*this); }
+void CBox::sumForces() { motionHooks("sumForces").sumForces(*this); }
+void CBox::sumTorques() { motionHooks("sumTorques").sumTorques(*this); }
+void CBox::sumTorquesAbout(const CVector& leverArm) { motionHooks("sumTorquesAbout").sumTorquesAbout(*this, leverArm); }
+void CBox::angularAcceleration(float momentZ, float momentX, float momentY) {
+  motionHooks("angularAcceleration").angularAcceleration(*this, momentZ, momentX, momentY);
+}
+void CBox::integrateAngularVelocity(float dt) {
+  motionHooks("integrateAngularVelocity").integrateAngularVelocity(*this, dt);
+}
+void CBox::integratePosition(float dt) { motionHooks("integratePosition").integratePosition(*this, dt); }
+void CBox::integrateOrientation(float dt) { motionHooks("integrateOrientation").integrateOrientation(*this, dt); }
 
 // ---------------------------------------------------------------- CBox
 
@@ -43,13 +84,7 @@ CBox::~CBox() {
 
 int CBox::reserved() { return 0; }
 
-int CBox::addToDisplayList() {
-  const bool named = props && props->staticName[0];
-  if (!named && !boxCast<CGroundBox>(this) && gLevelType != 4) return 0;
-  if (boxCast<CCheckpoint>(this)) return 0;
-  if (priority > detailLevel) return 0;
-  return gDisplayList.add(this);
-}
+int CBox::addToDisplayList() { return drawHooks("addToDisplayList").addToDisplayList(*this); }
 
 void CBox::loadDefinition() {}
 void CBox::saveDefinition() {}
@@ -83,6 +118,7 @@ void CBox::setName(const char* name) {
   if (name) copyText(props->staticName, sizeof props->staticName, name);
 }
 
+void CBox::draw() { drawHooks("draw").draw(*this); }
 void CBox::drawExtra() {}
 void CBox::animate(float) {}
 const char* CBox::getName() const { return nullptr; }

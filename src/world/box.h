@@ -63,6 +63,11 @@ template <class T>
 const T* boxCast(const CBox* object) {
   return static_cast<const T*>(constBoxCast(object, T::classRecord().nameHash));
 }
+// The vehicle's class, which the simulation registers after the registry's
+// own classes: the world's data tells a vehicle by its name.
+constexpr char kVehicleClassName[] = "CVehicle";
+// True for an object of the vehicle class (or derived from it).
+bool isVehicleObject(const CBox* object);
 // Every class's version word to its current version (before writing box data).
 void setCurrentBoxVersions();
 // Every class's version word to 1 (before reading a situation).
@@ -83,13 +88,13 @@ class CBox {
   // The virtual operations in their fixed order (slot numbers in brackets).
   virtual ~CBox();                            // [0] frees an owned property set
   virtual int reserved();                     // [1] returns 0
-  virtual int addToDisplayList();             // [2] offers the object to this frame's display list (CDisplayList::add)
+  virtual int addToDisplayList();             // [2] offers the object to this frame's display list (the scene's)
   virtual void loadDefinition();              // [3] the object's definition file; none for boxes
   virtual void saveDefinition();              // [4]
   virtual void writeState(COutStream* out);   // [5] the object's situation-file section; none for boxes
   virtual CBox& operator=(const CBox& source);  // [6] position, angles, mass, records, priority
   virtual void setName(const char* name);     // [7] attaches the shared property set of a model name
-  virtual void draw();                        // [8]
+  virtual void draw();                        // [8] draws the object (the scene's; the vehicle's is the truck)
   virtual void drawExtra();                   // [9] empty in every class
   virtual void animate(float dt);             // [10] advances the animation
   virtual const char* getName() const;        // [11] the script name, or null
@@ -98,7 +103,7 @@ class CBox {
   virtual bool isStopped() const;             // [14]
   virtual bool castsShadowOnMe() const;       // [15] truck shadows fall on the object
   virtual void setStopped(uint8_t stopped);   // [16]
-  // [17..29] the rigid-body step; the simulation owns their bodies.
+  // [17..29] the rigid-body step; the simulation owns their bodies (SBoxMotionHooks).
   virtual void simulate(float dt);            // [17] one step
   virtual void computeForces();               // [18] calls 19 to 23
   virtual void addGravity();                  // [19]
@@ -143,6 +148,36 @@ class CBox {
   uint8_t priority = 0;      // drawn and simulated only while not above the detail level
   uint8_t isDynamic = 0;     // takes part in rigid-body motion
 };
+
+// ---------------------------------------------------------------- the layers above
+
+// The slots whose bodies belong to the layers above the world's data: the
+// simulation's rigid-body step (17 to 29) and the scene's drawing (2 and 8).
+// CBox's own forms pass the object to these hooks, which the simulation
+// (registerSimHooks) and the scene (registerSceneHooks) register; a class
+// with a form of its own (the vehicle's motion) overrides the slot as any
+// other. A slot whose layer has not registered its hooks is fatal.
+struct SBoxMotionHooks {
+  void (*simulate)(CBox& box, float dt) = nullptr;
+  void (*computeForces)(CBox& box) = nullptr;
+  void (*addGravity)(CBox& box) = nullptr;
+  void (*addDrag)(CBox& box, float areaX, float areaY, float areaZ, float coefX, float coefY, float coefZ) = nullptr;
+  void (*addAngularDrag)(CBox& box, float areaX, float areaY, float areaZ) = nullptr;
+  void (*groundContact)(CBox& box) = nullptr;
+  void (*sumForces)(CBox& box) = nullptr;
+  void (*sumTorques)(CBox& box) = nullptr;
+  void (*sumTorquesAbout)(CBox& box, const CVector& leverArm) = nullptr;
+  void (*angularAcceleration)(CBox& box, float momentZ, float momentX, float momentY) = nullptr;
+  void (*integrateAngularVelocity)(CBox& box, float dt) = nullptr;
+  void (*integratePosition)(CBox& box, float dt) = nullptr;
+  void (*integrateOrientation)(CBox& box, float dt) = nullptr;
+};
+struct SBoxDrawHooks {
+  int (*addToDisplayList)(CBox& box) = nullptr;
+  void (*draw)(CBox& box) = nullptr;
+};
+void setBoxMotionHooks(const SBoxMotionHooks& hooks);
+void setBoxDrawHooks(const SBoxDrawHooks& hooks);
 
 // ---------------------------------------------------------------- CLinkableBox
 

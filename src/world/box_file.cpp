@@ -223,7 +223,7 @@ void boxPropertyStaticName(CBox* object, const char* description) {
   }
   // The vehicle keeps its set of its own; the other classes take one from the tables.
   char full[kErrorSize];
-  if (!boxCast<CVehicle>(object) && !gBoxProperties.hasRoomFor(length ? name : nullptr, full, sizeof full))
+  if (!isVehicleObject(object) && !gBoxProperties.hasRoomFor(length ? name : nullptr, full, sizeof full))
     return failWith(full);
   object->setName(length ? name : nullptr);
   object->props->ownedByObject = 0;

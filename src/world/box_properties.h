@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "foundation/math/vector.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 
 class C3DModel;
 

@@ -1,12 +1,12 @@
 // The class registry: the fourteen box classes, registered in table order on
-// first use of the registry, then the vehicle class.
+// first use of the registry; the simulation registers the vehicle class after
+// them (registerVehicleClass).
 #include <bit>
 #include <cctype>
 #include <new>
 
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
-#include "sim/vehicle.h"
 #include "world/box.h"
 
 namespace {
@@ -64,7 +64,6 @@ void ensureRegistered() {
   add(gTrain, "CTrain", createObject<CTrain>, 2, &gLinkable);
   add(gTriggerBox, "CTriggerBox", createObject<CTriggerBox>, 1, &gLinkable);
   add(gTreeCollisionBox, "CTreeCollisionBox", createObject<CTreeCollisionBox>, 1, &gBox);
-  registerVehicleClass();
 }
 
 const SBoxClassRecord& recordOf(SBoxClass& c) {
@@ -128,6 +127,11 @@ bool classDerivesFrom(const SBoxClassRecord* record, uint32_t hash) {
 
 bool CBox::isKindOf(const CBox* object, uint32_t hash) {
   return object && classDerivesFrom(object->getClassRecord(), hash);
+}
+
+bool isVehicleObject(const CBox* object) {
+  static const uint32_t kVehicleHash = boxNameHash(kVehicleClassName);
+  return CBox::isKindOf(object, kVehicleHash);
 }
 
 CBox* boxCast(CBox* object, uint32_t hash) { return CBox::isKindOf(object, hash) ? object : nullptr; }

@@ -9,8 +9,7 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "foundation/system/entry_point.h"
-#include "render/mini3d.h"
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 #include "world/box.h"
 #include "world/situation.h"
 
@@ -44,35 +43,6 @@ bool readLightTextureName(const char* word, STextureRef& ref, char* error, size_
   return true;
 }
 
-void CEnvLight::init() {
-  if (!mVertices) mVertices = CMini3D::alloc32(kEnvLightVertices);
-  const int counts[3] = {6, 8, 10};
-  for (int t = 0; t < 3; ++t) {
-    SConeTable& table = mCones[t];
-    const int n = counts[t];
-    table.segments = n;
-    const float first = n % 2 == 0 ? kPi : 1.5f * kPi;
-    for (int i = 0; i < n; ++i) {
-      const float a = first + float(i) * (2.0f * kPi / float(n));
-      table.sine[i] = std::sin(a);
-      table.cosine[i] = std::cos(a);
-    }
-    // Base vertices 0 .. n-1, rim vertices n .. 2n-1; both faces.
-    uint16_t* out = table.indices;
-    for (int i = 0; i < n; ++i) {
-      const int c = i == 0 ? n - 1 : i - 1;
-      const int tri[12] = {i, n + i, n + c, i, n + c, c, c, n + c, n + i, c, n + i, i};
-      for (int k = 0; k < 12; ++k) *out++ = uint16_t(tri[k]);
-    }
-  }
-  copyText(flareTexture.name, sizeof flareTexture.name, "FLARE2.RAW");
-  reset();
-}
-
-const SConeTable& CEnvLight::coneTable(int segments) const {
-  return segments == 6 ? mCones[0] : segments == 10 ? mCones[2] : mCones[1];
-}
-
 void CEnvLight::reset() {
   clock = 0;
   trainFront = truckLightStruct{};
@@ -90,58 +60,6 @@ void CEnvLight::reset() {
   trainRear.designHeading = trainRear.heading = kPi;
   copyText(trainRear.coneTexture.name, sizeof trainRear.coneTexture.name, "lgtcner1.raw");
   copyText(trainRear.sourceBitmap.name, sizeof trainRear.sourceBitmap.name, "lgtsrcr1.raw");
-}
-
-void CEnvLight::loadTextures() {
-  auto load = [](STextureRef& ref) {
-    if (ref.name[0]) CMini3D::selectTexture(ref, 0);
-  };
-  for (int i = 0; i < count && i < kMaxEnvLights; ++i) {
-    load(lights[i].sourceTexture);
-    load(lights[i].coneTexture);
-  }
-  for (int v = 0; v < gSituation.vehicleCount && v < kMaxVehicles; ++v) {
-    CVehicle& vehicle = gSituation.vehicles[v];
-    for (int i = 0; i < vehicle.numberOfLights && i < kMaxTruckLights; ++i) {
-      load(vehicle.lights[i].sourceBitmap);
-      load(vehicle.lights[i].coneTexture);
-    }
-  }
-  for (truckLightStruct* light : {&trainFront, &trainRear}) {
-    load(light->sourceBitmap);
-    load(light->coneTexture);
-  }
-  load(flareTexture);
-}
-
-void CEnvLight::update() {
-  const float seconds = float(gFrameTime) / 65536.0f;
-  clock += gFrameTime;
-  for (int i = 0; i < count && i < kMaxEnvLights; ++i) {
-    envLightStruct& light = lights[i];
-    if (light.headingSpinSpeed > 0.0f) {
-      CMatrix turn;
-      turn.setAngles(CVector(0.0f, light.headingSpinSpeed * seconds, 0.0f));
-      light.orientation = light.orientation * turn;
-      light.angles = light.orientation.getAngles();
-    } else if (light.parent && light.parent->mass > 0.0f) {
-      light.orientation.setAngles(light.angles);
-    }
-  }
-  auto spin = [seconds](truckLightStruct& light) {
-    if (light.headingSpinSpeed != 0.0f) light.heading = wrapAngle2Pi(light.heading + light.headingSpinSpeed * seconds);
-  };
-  for (int v = 0; v < gSituation.vehicleCount && v < kMaxVehicles; ++v) {
-    CVehicle& vehicle = gSituation.vehicles[v];
-    for (int i = 0; i < vehicle.numberOfLights && i < kMaxTruckLights; ++i) spin(vehicle.lights[i]);
-  }
-  spin(trainFront);
-  spin(trainRear);
-}
-
-void CEnvLight::kill() {
-  CMini3D::free32(mVertices);
-  mVertices = nullptr;
 }
 
 void CEnvLight::placeInParent(envLightStruct& light) {

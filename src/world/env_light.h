@@ -5,6 +5,11 @@
 // at the lamp, may throw a faint textured cone at dusk and, for headlights,
 // a lens flare; lights blink, spin about their vertical axis and are
 // switched by the mission's script. Main thread only.
+//
+// The lights are the world's data (the records, their file section and
+// their parents); the scene defines what draws and animates them
+// (scene/env_light_draw.cpp: the life, frame, textures and drawing members
+// below), and the world calls none of it.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +18,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/math/xform.h"
 #include "render/texture_cache.h"
-#include "sim/truck_light.h"
+#include "world/truck_light.h"
 
 #include <cstddef>
 
@@ -71,25 +76,11 @@ bool blinkPhasesValid(int32_t msOn, int32_t msOff);
 // it: "NULL.RAW" (any case) is none, else a plain file name that fits the
 // reference; false with the reason.
 bool readLightTextureName(const char* word, STextureRef& ref, char* error, size_t errorSize);
-// How strongly a vehicle light glows for its vehicle's state (0 for not at
-// all); ownView: the vehicle is watched from its driver's seat.
-float truckLightStrength(const CVehicle* vehicle, const truckLightStruct& light, bool ownView);
-// The fade of a lamp at depth d (feet) within the view range: 1 - d / range,
-// at least 0.2.
-float lightFade(float depth, float viewRange);
 
 class CEnvLight {
  public:
-  void init();  // reserves the 20 vertices, builds the cone tables, resets the built-in lights
-  void kill();
-  // The textures of the level's, vehicles' and built-in lights, and the flare.
-  void loadTextures();
   // At the start of each race: the built-in lights again, the clock to 0.
   void reset();
-  // Once per frame (gFrameTime): the lights spin, the blink clock runs.
-  void update();
-  // After the rain and before the particles of each view's scene.
-  void draw();
   // The lights section of a situation file (after its label): the count,
   // then each light; lights beyond the twentieth are read and dropped. The
   // parents are objects of the situation's box list. False with the reason
@@ -101,6 +92,16 @@ class CEnvLight {
   static void placeInParent(envLightStruct& light);
   // wPos and angles from the parent's transform and parentRelative.
   static void followParent(envLightStruct& light);
+
+  // ---- the scene's (scene/env_light_draw.cpp)
+  void init();  // reserves the 20 vertices, builds the cone tables, resets the built-in lights
+  void kill();
+  // The textures of the level's, vehicles' and built-in lights, and the flare.
+  void loadTextures();
+  // Once per frame (gFrameTime): the lights spin, the blink clock runs.
+  void update();
+  // After the rain and before the particles of each view's scene.
+  void draw();
 
   // The vehicle and train lights of a frame; a light of type 0 or above
   // needs its vehicle. The transform of the vehicle or train is pushed.

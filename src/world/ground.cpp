@@ -1,6 +1,5 @@
-// The terrain object's life, settings, texture loading and the ground colour map.
+// The terrain object's life, settings and the ground colour map.
 #include "world/ground.h"
-#include "world/scrub.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,12 +9,11 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "gfx2d/image_file.h"
-#include "render/mini3d.h"
 #include "render/texture_list.h"
 #include "foundation/files/file_layer.h"
 #include "foundation/io/streams.h"
 #include "world/box_properties.h"
-#include "world/ground_draw_internal.h"
+#include "world/vegetation.h"
 #include "world/situation.h"
 #include "world/water.h"
 
@@ -24,8 +22,7 @@ CGround gGroundObject;
 CGroundColor gGroundColorObject;
 CImageFile gTrackImage;
 
-constexpr int kBlockSizes[4] = {500, 500, 25, 25600};
-constexpr int kCacheSlotVertices = 25;
+STerrainDrawHooks gTerrainDraw;
 }  // namespace
 
 CGround* gGround = &gGroundObject;
@@ -45,16 +42,12 @@ void CGround::init() {
   if (!tiles) FATAL_ERROR("CGround::init - Out of memory");
   textureList = &gTextureList;
   for (int i = 0; i < 3; ++i) gGroundSplineWeights[i] = computeSplineWeights(0.25f * float(i + 1), 0.0f);
-  for (int i = 0; i < 4; ++i) gGroundCaches.blocks[i] = CMini3D::alloc32(kBlockSizes[i]);
-  auto* cacheVertices = static_cast<uint8_t*>(gGroundCaches.blocks[3]);
   for (int i = 0; i < kGroundCacheSlots; ++i) {
     gGroundCaches.tileKeys[i] = -1;
     gGroundCaches.scrubKeys[i] = -1;
-    gGroundCaches.tileVertices[i] = cacheVertices + size_t(i) * kCacheSlotVertices * 32;
   }
+  if (gTerrainDraw.init) gTerrainDraw.init();
   resetWater();
-  initScrubTable();
-  initBackgroundMeshes();
   copyText(gScrubTextureName, sizeof gScrubTextureName, "defscrub.raw");
   copyText(gFarTreeTextureName, sizeof gFarTreeTextureName, "deftree4.raw");
 }
@@ -63,14 +56,12 @@ void CGround::kill() {
   std::free(tiles);
   tiles = nullptr;
   textureList = nullptr;
-  for (void*& block : gGroundCaches.blocks) {
-    CMini3D::free32(block);
-    block = nullptr;
-  }
-  for (void*& slot : gGroundCaches.tileVertices) slot = nullptr;
-  freeBackgroundMeshes();
+  if (gTerrainDraw.kill) gTerrainDraw.kill();
   freeTreeModels();
 }
+
+void setTerrainDrawHooks(const STerrainDrawHooks& hooks) { gTerrainDraw = hooks; }
+const STerrainDrawHooks& terrainDrawHooks() { return gTerrainDraw; }
 
 void CGround::setDetailTexture(const char* name) {
   if (sameBoxName(gSituation.baseName, "shtartc")) name = "det7.raw";
@@ -108,27 +99,6 @@ void CGround::setNearRadius(int radius) {
   if (radius > midRadius - 1) radius = midRadius - 1;
   if (radius < 1) radius = 1;
   nearRadius = radius;
-}
-
-void CGround::loadTextures() {
-  if (textureList) textureList->selectAll();
-  if (gDetailTexture.name[0]) CMini3D::cacheTextureAtFullSize(gDetailTexture, gDetailTexture.name);
-  if (bigVisFlag) {
-    char name[kTextureNameSize];
-    formatText(name, sizeof name, "big_%s.raw", gGroundBaseName);
-    CMini3D::cacheTextureAtFullSize(gOverviewTexture, name);
-  }
-  // The trees: from the level's vegetation file, else generated.
-  char name[kMaxPathLength];
-  formatText(name, sizeof name, "%s.veg", gSituation.baseName);
-  CInStreamFile file;
-  if (isPlainFileName(name) && file.openInDir("data", name, false)) {
-    readVegetation(&file);
-  } else {
-    generateTrees();
-    setupTrees();
-  }
-  loadWaterTextures();
 }
 
 // ---------------------------------------------------------------- colour map

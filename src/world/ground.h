@@ -9,6 +9,12 @@
 // from them. The queries are plain arithmetic on the tile records: no
 // allocation, no files; any position, however far outside the world or not
 // finite, reads a valid tile.
+//
+// The terrain is the world's data: its tiles, files, queries and trees. What
+// draws it (the terrain, water, scrub and tree passes, the textures, the
+// vegetation file that the tree set-up reads with them) is defined by the
+// scene in the files each section names, and the world calls none of it;
+// the scene's share of init and kill comes through the terrain draw hooks.
 #pragma once
 
 #include <cstddef>
@@ -72,8 +78,8 @@ static_assert(sizeof(SGroundTile) == 38);
 class CGround {
  public:
   // ---- life
-  // Allocates the tile records (zeroed), takes the level texture list and
-  // reserves the terrain draw's vertex blocks.
+  // Allocates the tile records (zeroed) and takes the level texture list;
+  // the terrain draw reserves its vertex blocks (the hooks below).
   void init();
   void kill();
 
@@ -104,10 +110,11 @@ class CGround {
   void setMidRadius(int radius);
   void setNearRadius(int radius);
   // Loads the level texture list's textures, the detail and overview
-  // textures, the trees (the vegetation file, or generated) and the water's textures.
+  // textures, the trees (the vegetation file, or generated) and the water's
+  // textures (the scene's: scene/ground_draw.cpp).
   void loadTextures();
 
-  // ---- drawing (ground_draw.cpp), per view
+  // ---- drawing (the scene's: scene/ground_draw.cpp), per view
   // The terrain pass of the scene: background meshes, then the tiles of the
   // view in three levels of detail sorted by texture, then the detail texture.
   void drawTerrain();
@@ -128,7 +135,7 @@ class CGround {
   // The background meshes' vertices from the current heights.
   void rebuildBackgroundMeshes();
 
-  // ---- water (ground_water.cpp)
+  // ---- water (the scene's: scene/ground_water.cpp)
   // The water style (configured by "%s.wat" or "default.wat", else classic) and its textures.
   void loadWaterTextures();
   // Tide, surface animation and the configured style's sheets.
@@ -136,7 +143,7 @@ class CGround {
   // The water pass of the scene (nothing without water).
   void drawWater();
 
-  // ---- scrub (scrub.cpp)
+  // ---- scrub (the scene's: scene/scrub.cpp)
   // The scrub pass of the scene over the tiles the terrain draw listed.
   void drawScrub();
   // Presses the scrub down under every vehicle (once a frame).
@@ -182,6 +189,8 @@ class CGround {
   void getMeshIndices(const CVector& position, int* outZ, int* outX) const;
   // A mesh's tree positions and count.
   const CVector* getMeshTrees(int mz, int mx, int* outCount);
+
+  // ---- the trees' file, set-up and draw (the scene's: scene/tree_draw.cpp)
   // The vegetation file: the tree and scrub settings and the trees of every
   // mesh, then setupTrees. A malformed file is reported and the trees are
   // generated instead; tryRead gives the reason.
@@ -246,13 +255,25 @@ class CGround {
 
 extern CGround* gGround;  // the terrain
 
+// The terrain draw's share of the terrain's life: init runs it after the
+// tile caches are emptied (the draw's vertex blocks, the scrub table, the
+// background meshes), kill after the tiles are freed, and a terrain's load
+// last (the background meshes follow the new heights). The scene registers
+// them (registerSceneHooks); without them nothing is reserved for drawing.
+struct STerrainDrawHooks {
+  void (*init)() = nullptr;
+  void (*kill)() = nullptr;
+  void (*terrainLoaded)() = nullptr;
+};
+void setTerrainDrawHooks(const STerrainDrawHooks& hooks);
+const STerrainDrawHooks& terrainDrawHooks();
+
 // ---- the module's state beside the terrain object
 
 // The shadow bit map: bit (cx & 7) of byte cz * 128 + cx / 8 is set when
 // height cell (cx, cz) lies in a cast shadow.
 extern uint8_t gGroundShadowMap[kShadowMapBytes];
 extern STextureRef gDetailTexture;     // "DETAIL.RAW" at start; at most 15 characters
-extern STextureRef gOverviewTexture;   // "big_%s.raw" of the level's base name
 extern char gScrubTextureName[16];     // "defscrub.raw"
 extern char gFarTreeTextureName[16];   // "deftree4.raw"
 extern char gGroundBaseName[80];       // terrain file name without folder and extension
@@ -263,7 +284,9 @@ extern SSplineWeights gGroundSplineWeights[3];
 extern STreeGrid gTreeGrids[kTreeMeshes][kTreeMeshes];
 extern float gTreeBiasY[kTreeKinds];
 
-// The terrain draw's caches: keys (-1 empty) and each tile slot's 25 vertices.
+// The terrain draw's caches: keys (-1 empty) and each tile slot's 25
+// vertices. The terrain empties the keys whenever its tiles change; the
+// scene's terrain draw owns the blocks and fills the caches.
 struct SGroundCaches {
   int32_t tileKeys[kGroundCacheSlots];
   void* tileVertices[kGroundCacheSlots];

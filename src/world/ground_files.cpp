@@ -189,6 +189,11 @@ void CGround::readShadowBits(const char* stem) {
 
 namespace {
 
+// The terrain draw follows the new heights (its background meshes).
+void terrainLoaded() {
+  if (terrainDrawHooks().terrainLoaded) terrainDrawHooks().terrainLoaded();
+}
+
 void emptyCaches(bool scrubToo) {
   for (int i = 0; i < kGroundCacheSlots; ++i) {
     gGroundCaches.tileKeys[i] = -1;
@@ -226,7 +231,7 @@ bool CGround::tryLoad(const char* terrainName, char* error, size_t errorSize) {
   emptyCaches(true);
   readShadowBits(stem.c_str());
   copyText(gGroundBaseName, sizeof gGroundBaseName, stem.c_str());
-  rebuildBackgroundMeshes();
+  terrainLoaded();
   return true;
 }
 
@@ -271,7 +276,7 @@ bool CGround::tryReadTerrainBlock(CInStream* stream, char* error, size_t errorSi
   refineHeights(gSituation.version);
   emptyCaches(false);
   std::memset(gGroundShadowMap, 0, sizeof gGroundShadowMap);
-  rebuildBackgroundMeshes();
+  terrainLoaded();
   return true;
 }
 

@@ -7,7 +7,7 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/model_3d.h"
 #include "world/situation.h"
 
@@ -113,6 +113,10 @@ void CModelManager::releaseAll() {
 C3DModel* getObjectModel(const char* name) {
   if (!gObjectModels) FATAL_ERROR("CModelManager::getModel - Out of memory");
   return gObjectModels->getModel(name);
+}
+
+C3DModel* getRunningGearModel(const char* name) {
+  return name && name[0] && gRunningGearModels ? gRunningGearModels->getModel(name) : nullptr;
 }
 
 void createModelCaches() {

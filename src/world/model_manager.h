@@ -52,6 +52,9 @@ extern CModelManager* gRunningGearModels;
 
 // A model of the object-model cache: every world object's model, the bomb.
 C3DModel* getObjectModel(const char* name);
+// A model of the running-gear cache (the old trucks' axle models); null for
+// an empty name or without the cache.
+C3DModel* getRunningGearModel(const char* name);
 // Creates the three caches that do not exist yet (a failed allocation leaves
 // one null) / frees them.
 void createModelCaches();

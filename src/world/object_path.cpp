@@ -11,8 +11,8 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
-#include "race/race_hooks.h"
-#include "sim/angle_helpers.h"
+#include "world/race_state.h"
+#include "world/angle_helpers.h"
 #include "world/ground.h"
 #include "world/situation.h"
 

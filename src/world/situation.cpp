@@ -1,49 +1,37 @@
 #include "world/situation.h"
-#include "world/tree_collision.h"
 
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/system/fatal_error.h"
-#include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
-#include "race/event_script.h"
-#include "race/game_message.h"
-#include "race/race.h"
-#include "race/race_hooks.h"
-#include "sim/simulation.h"
-#include "sound/sfx.h"
-#include "ui/base_ui.h"
 #include "ui/editor_tools.h"
-#include "world/ai_life.h"
 #include "world/backdrop.h"
-#include "world/display_list.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/model_manager.h"
 #include "world/object_path.h"
-#include "world/particle.h"
-#include "world/world_effects.h"
 
 // The property-set manager comes first: the situation's inline checkpoints
-// and vehicles take its idle record while they are built.
+// take its idle record while they are built.
 CBoxPropertiesManager gBoxProperties;
 CSituation gSituation;
 CVehicle* gPlayerVehicle = nullptr;
+SSimList gSimList;
 int32_t checkpointCount = 0;
 char gAltitudeFileName[80] = {};
 
 namespace {
 
-constexpr float kTreasureReach = 10.0f;
 constexpr float kTrainSpacing = 120.0f;
+constexpr int kMaxSituationListeners = 8;
+
+const SSituationListener* gListeners[kMaxSituationListeners] = {};
+int gListenerCount = 0;
 
 uint8_t gMarks[kMaxBoxes];  // scratch marks while a derived list is built
-
-float boundRadius(const CBox* object) { return object->props ? object->props->boundRadius : 0.0f; }
 
 // Marks the objects that pass the test, then allocates an array of exactly
 // that many pointers (none for a count of 0) and fills it in list order.
@@ -97,6 +85,13 @@ void appendChild(T**& array, uint8_t& count, T* child, const char* invalid, cons
 
 }  // namespace
 
+void addSituationListener(const SSituationListener* listener) {
+  for (int i = 0; i < gListenerCount; ++i)
+    if (gListeners[i] == listener) return;
+  if (gListenerCount >= kMaxSituationListeners) FATAL_ERROR("Too many situation listeners");
+  gListeners[gListenerCount++] = listener;
+}
+
 float groundHeightAt(float z, float x) { return gGround->groundHeight(CVector(x, 0.0f, z)); }
 float terrainHeightAt(float z, float x) { return groundHeightAt(z, x); }
 CVector groundNormalAt(float z, float x) { return gGround->groundNormal(CVector(x, 0.0f, z)); }
@@ -149,9 +144,9 @@ void CSituation::reset(int keepObjects) {
   // The object models first; the trucks hold no models of their own yet.
   for (CModelManager* cache : {gObjectModels, gWheelModels, gRunningGearModels})
     if (cache) cache->releaseAll();
-  gAILife.releaseModel();
+  for (int i = 0; i < gListenerCount; ++i)
+    if (gListeners[i]->releaseLevel) gListeners[i]->releaseLevel();
   skyLevelReset();
-  gParticles->kill();
   if (!keepObjects) {
     for (int i = 0; i < boxCount; ++i) delete boxes[i];
     std::memset(boxes, 0, sizeof boxes);
@@ -173,20 +168,9 @@ void CSituation::reset(int keepObjects) {
       wideCheckpoints[i].props->clear();
     }
     gObjectPaths.reset();
-    // The display grid pointed at the objects just destroyed.
-    gDisplayList.buildGrid();
-    gDisplayList.count = 0;
   }
-  aiResetHook();
-  gEventScript.clear();
-}
-
-void CSituation::resetVehicles() {
-  for (CVehicle& vehicle : vehicles) {
-    renewVehicle(&vehicle);
-    resetRaceProgress(&vehicle);
-    resetVehicleState(&vehicle);
-  }
+  for (int i = 0; i < gListenerCount; ++i)
+    if (gListeners[i]->afterReset) gListeners[i]->afterReset(keepObjects);
 }
 
 // ---------------------------------------------------------------- per frame
@@ -198,43 +182,6 @@ void CSituation::addToSimList(int kind, CBox* object) {
   entry.object = object;
 }
 
-void CSituation::buildSimList() {
-  for (int i = 0; i < vehicleCount; ++i) wrapIntoWorld(&vehicles[i]);
-  gSimList.count = 0;
-  debugCount = 0;
-  for (int i = 0; i < vehicleCount; ++i) addToSimList(kSimKindVehicle, &vehicles[i]);
-
-  simDataStruct* idle = gBoxProperties.idleRecord();
-  for (int i = 0; i < physicsCandidateCount; ++i) {
-    CBox* object = physicsCandidates[i];
-    bool listed = object->isDynamic == 1 && object->simData->wvel.lengthSquared() > 0.01f;
-    for (int v = 0; !listed && v < vehicleCount; ++v) {
-      const CVehicle& vehicle = vehicles[v];
-      const float reach = 10.0f + boundRadius(object) + boundRadius(&vehicle);
-      listed = std::fabs(object->wPos.z - vehicle.wPos.z) <= reach && std::fabs(object->wPos.x - vehicle.wPos.x) <= reach;
-    }
-    if (listed) {
-      addToSimList(kSimKindObject, object);
-      if (object->simData == idle) object->simData = gBoxProperties.allocSimData(0);
-    } else if (object->simData != idle) {
-      gBoxProperties.releaseSimData(object->simData);
-      object->simData = idle;
-    }
-  }
-  placeTreeCollisionBoxes(*this);
-
-  if (gWorldActive && raceStartTime > 0.0f && gReplayState != 1 && gReplayState != 2) {
-    const float t = static_cast<float>(gFrameTime) / 65536.0f;
-    for (int i = 0; i < trainCount; ++i) {
-      CTrain* train = trains[i];
-      train->wPos.x += t * train->trainVelocity.x;
-      train->wPos.z += t * train->trainVelocity.z;
-      if (version < 3) train->wPos.y = gGround->groundHeight(train->wPos) + 0.5f * train->props->size.y;
-      wrapIntoWorld(train);
-    }
-  }
-}
-
 void CSituation::updateLinkedObjects() {
   for (int i = 0; i < trainCount; ++i)
     if (!trains[i]->parent) trains[i]->moveChildren();
@@ -243,21 +190,6 @@ void CSituation::updateLinkedObjects() {
 
 void CSituation::updateObjects(float dt) {
   for (int i = 0; i < animatedObjectCount; ++i) animatedObjects[i]->animate(dt);
-  if (!treasure || !gPlayerVehicle) return;
-  if (distanceSquared(gPlayerVehicle->wPos, treasure->wPos) >= kTreasureReach * kTreasureReach) return;
-  treasure->wPos = CVector();
-  treasure = nullptr;
-  const int amount = 100 + randomNumber() % 2401;
-  gRace.setMyMoney(0, gRace.getMyMoney(0) + amount);
-  char text[96];
-  formatText(text, sizeof text, translateMessage("You found a treasure worth $%d!"), amount);
-  gGameMessages.addMessage(1, text, nullptr);
-  gRace.setMyTreasureFound(0, fileName);
-  pushSfxOptions();
-  setNextSfxVol(2.0f);
-  setNextSfxFlag(1);
-  startSfx("cash1.wav");
-  popSfxOptions();
 }
 
 // ---------------------------------------------------------------- queries
@@ -289,11 +221,6 @@ void CSituation::findNearCollisionObjects(const CVector& position) {
     }
   }
   nearCollisionCell = cell;
-}
-
-void CSituation::wheelRecordUpdate(CVehicle*, SWheelRecord* record) {
-  const bool carried = gPlayerVehicle && gPlayerVehicle->heliTimer != 0.0f;
-  record->display[0] = !carried && record->inUse && gWorldActive ? record->display[1] : CVector();
 }
 
 // ---------------------------------------------------------------- removal
@@ -371,7 +298,8 @@ void CSituation::removeObject(int index) {
     if (wideCheckpoints[i].objectIndex > removed) --wideCheckpoints[i].objectIndex;
   }
   forgetPathObject(&gObjectPaths, object);
-  gDisplayList.forget(object);
+  for (int i = 0; i < gListenerCount; ++i)
+    if (gListeners[i]->objectRemoved) gListeners[i]->objectRemoved(object);
   forgetObject(object);
   delete object;
   for (int i = index; i + 1 < boxCount; ++i) {

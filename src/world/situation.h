@@ -1,19 +1,31 @@
 // The situation: the loaded level as the simulation and the scene see it.
 //
-// It holds up to ten vehicles inline, up to 3000 world objects in file order,
+// It holds up to ten vehicles, up to 3000 world objects in file order,
 // two arrays of checkpoint copies (as placed and widened), the trains, and the
 // lists that level set-up derives from the objects: physics candidates,
 // animated objects, link roots, self-shadowing objects and a 32 x 32 grid of
 // the complex collision objects. Every frame the race loop rebuilds the sim
 // list (what the simulation steps), moves linked objects with their parents,
-// animates objects and checks the treasure pick-up. One global object exists.
+// animates objects (the race then checks the treasure pick-up). One global
+// object exists.
+//
+// The situation is the world's data; the parts of it that other layers own
+// are defined there and named here with their file: the vehicles and the
+// sim list's build are the simulation's, the wheel records the scene's, the
+// file's load and the textures the race's (they read and set up every layer).
+// The world calls none of them. The layers above that keep state pointing
+// into the situation hear of its reset and of removed objects through
+// situation listeners.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/math/vector.h"
-#include "sim/vehicle.h"
 #include "world/box.h"
+#include "world/sim_data.h"
+
+class CVehicle;
+struct SWheelRecord;
 
 constexpr int kMaxBoxes = 3000;
 constexpr int kMaxVehicles = 10;
@@ -38,14 +50,16 @@ class CSituation {
   // Releases the level's models; unless keepObjects, destroys the objects and
   // empties every count, list, pool and property set, the paths and the
   // display grid, and forgets the checkpoint copies so that the next level
-  // starts without gates. Either way the level's event script goes.
+  // starts without gates. The situation listeners release their share of
+  // the level (the scene's wildlife model, particles and display grid; the
+  // race's event script, which goes either way).
   void reset(int keepObjects);
   // Every vehicle slot as new, without race progress or motion, for the next
   // level (the load does it; the race's results are read from the slots
-  // after the teardown's reset).
+  // after the teardown's reset). The simulation's (sim/vehicle_state.cpp).
   void resetVehicles();
 
-  // ---- files (situation_file.h)
+  // ---- files: the race's (race/situation_file.h)
   // Loads a situation: a text file of the folder "world" (or at the path as
   // given), or the current track's compressed light level (".lte"); with
   // runSetup the level is then set up. Fatal on any reading error.
@@ -56,11 +70,12 @@ class CSituation {
   // ---- per frame, in this order
   // Wraps the vehicles into the world and lists what the simulation steps:
   // every vehicle, then the moving physics candidates and those near a
-  // vehicle (others give their simulation record back); moves the trains.
+  // vehicle (others give their simulation record back), the tree collision
+  // boxes; moves the trains. The simulation's (sim/sim_list.cpp).
   void buildSimList();
   // Children follow their moving parents.
   void updateLinkedObjects();
-  // Animates the animated objects and checks the treasure pick-up.
+  // Animates the animated objects (the race's checkTreasurePickUp follows).
   void updateObjects(float dt);
 
   // Appends to the sim list (kinds other than 2 are stored as 1); a 139th
@@ -73,6 +88,7 @@ class CSituation {
   void findNearCollisionObjects(const CVector& position);
   // The first display vector of a wheel takes the second while the player is
   // not carried by the helicopter, the wheel is in use and the world active.
+  // The scene's (scene/truck_draw.cpp).
   static void wheelRecordUpdate(CVehicle* vehicle, SWheelRecord* record);
   // Removes one object, its checkpoint copy and every reference to it.
   void removeObject(int index);
@@ -111,7 +127,9 @@ class CSituation {
   CTrain* trains[kMaxTrains] = {};
 
   int32_t vehicleCount = 0;
-  CVehicle vehicles[kMaxVehicles];
+  // The vehicle slots: made by the simulation, which defines them with the
+  // vehicle class (sim/vehicle.cpp); the world's data never reaches into them.
+  static CVehicle vehicles[kMaxVehicles];
 
   int32_t physicsCandidateCount = 0;
   CBox** physicsCandidates = nullptr;
@@ -148,6 +166,18 @@ class CSituation {
 
 extern CSituation gSituation;
 extern CVehicle* gPlayerVehicle;  // the local player's vehicle
+
+// A layer above that keeps state pointing into the situation (the scene's
+// display list, wildlife and particles; the race's event script and computer
+// drivers) hears of the situation's reset and of an object's removal: each
+// listener added (src/app adds them, lower layers first) is called in turn.
+struct SSituationListener {
+  void (*releaseLevel)() = nullptr;               // in reset, after the model caches are released
+  void (*afterReset)(int keepObjects) = nullptr;  // at the end of reset
+  void (*objectRemoved)(CBox* object) = nullptr;  // before a removed object is destroyed
+};
+// Adds a listener (kept by pointer; one added before is not added again; a ninth is fatal).
+void addSituationListener(const SSituationListener* listener);
 extern int32_t checkpointCount;   // copies in checkpoints and wideCheckpoints (0..32)
 // The level's terrain file name that altitudeFileName points at.
 extern char gAltitudeFileName[80];

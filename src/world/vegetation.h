@@ -1,6 +1,7 @@
 // The settings of the terrain's vegetation (trees and scrub), one set per
 // level from its vegetation file, and the trees drawn as models this frame.
-// The terrain (ground.h) reads, writes, generates and draws them.
+// The terrain (ground.h) keeps them; the scene reads, writes, generates and
+// draws them (scene/tree_draw.cpp).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ struct STreeSettings {
 extern STreeSettings gTreeSettings;
 // The settings of a level without a vegetation file read yet.
 void resetTreeSettings();
+// Frees the four tree models (the terrain's kill).
+void freeTreeModels();
 
 // One tree drawn as a model this frame.
 struct SDrawnTree {

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "foundation/files/file_layer.h"
+#include "foundation/io/labelled_text.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
 
 namespace {
 
@@ -63,4 +69,36 @@ void advanceTide(int32_t frameTime) {
   const int64_t h = std::isfinite(tide) ? int64_t(std::clamp(tide, -2147483648.0, 2147483647.0)) : 0;
   const int32_t q = int32_t(((h * s) >> 16) / 256) / 2;
   gWater.level = gWater.baseLevel + float(q) / 256.0f;
+}
+
+// ---------------------------------------------------------------- the configuration file
+
+bool readWaterFile(CInStream* stream, SWaterFile& out, char* error, size_t errorSize) {
+  CLabelledText text(stream);
+  char bump[256] = {};
+  if (!text.value(1, "%d", &out.version)) {
+    copyText(error, errorSize, "Error in water configuration file");
+    return false;
+  }
+  if (out.version != 1) {
+    copyText(error, errorSize, "Invalid water configuration version");
+    return false;
+  }
+  if (!text.value(1, "%255s", bump) || !text.value(1, "%f", &out.cycleSpeedU) || !text.scan(1, "%f", &out.cycleSpeedV) ||
+      !text.value(1, "%f", &out.scaleU) || !text.scan(1, "%f", &out.scaleV) || !text.value(1, "%f", &out.specAlpha)) {
+    copyText(error, errorSize, "Error in water configuration file");
+    return false;
+  }
+  // The bump base name makes texture names: a name that is not plain or too
+  // long for them is dropped (the default bump frames are used).
+  out.bumpName[0] = 0;
+  if (isPlainFileName(bump) && std::strlen(bump) + 6 <= kWaterTextureNameLimit)
+    copyText(out.bumpName, sizeof out.bumpName, bump);
+  return true;
+}
+
+bool writeWaterFile(COutStream* stream, const SWaterFile& in) {
+  return streamPrintf(stream, "VERSION\n1\nBUMPMAP BASE NAME\n%s\nCYCLE SPEED\n%f\n%f\nSCALE\n%f\n%f\nSPEC ALPHA\n%f\n",
+                      in.bumpName, double(in.cycleSpeedU), double(in.cycleSpeedV), double(in.scaleU),
+                      double(in.scaleV), double(in.specAlpha)) >= 0;
 }

@@ -54,8 +54,11 @@ SWaterMotion& waterMotion();
 // frameTime / period and the level swings round the base level.
 void advanceTide(int32_t frameTime);
 
+// The water's texture names keep at most this many characters.
+constexpr size_t kWaterTextureNameLimit = 15;
+
 // The water configuration file ("%s.wat" or "default.wat" in "DATA"): label
-// lines, each followed by its values.
+// lines, each followed by its values (read by the scene's water draw).
 struct SWaterFile {
   int32_t version = 0;    // must be 1
   char bumpName[24] = {};  // base name of the bump frames (empty: the default frames)

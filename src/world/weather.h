@@ -4,6 +4,9 @@
 // falling rain with its splashes, and the rain and thunder sounds. One
 // object exists for the whole run; the settings file, the front ends and the
 // network lobby choose the weather and time of day through its setters.
+// The weather and its light levels are the world's data; what the scene
+// draws and plays of it (sky, fog, glare, rain, sounds) is defined by the
+// scene (scene/weather_draw.cpp), and the world calls none of it.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,7 @@ enum : int32_t { kTimeMidday = 0, kTimeDusk = 1, kTimeNight = 2, kTimePitchBlack
 
 constexpr int kRainDrops = 400;
 constexpr int kGlareColors = 64;
+constexpr int32_t kThunderStep = 50000;  // 1/65536 s: the thunder's clock counts in these
 
 // One rain drop (feet, world).
 struct SPrecip {
@@ -34,6 +38,18 @@ class CWeather {
   // Stores the time of day (above 1 is fatal: night) with lighting mode 1.
   void setTimeOfDay(int value);
 
+  float getAmbientLight() const;  // 0.35 at Midday, 0.25 at Dusk
+  float getSunIntensity() const;  // 0.65 at Midday, 0.5 at Dusk
+  CVector getLightDirection() const { return lightDirection; }
+  // How wet the rain makes things (0 in this build).
+  float getRainWetness() const;
+  // The level's light vector, raised to a 45-degree sun outside the showroom, normalised.
+  void setLightDirection(const CVector& direction);
+  void setDefaultLightDirection();
+  // The view range in tiles that fog and sun use.
+  static float viewRangeTiles();
+
+  // ---- the scene's (scene/weather_draw.cpp)
   // Start-up / shutdown: the rain's vertex block and index list, the glare colours.
   void init();
   void kill();
@@ -57,16 +73,8 @@ class CWeather {
   void updateSounds();
   void stopSounds();
 
-  float getAmbientLight() const;  // 0.35 at Midday, 0.25 at Dusk
-  float getSunIntensity() const;  // 0.65 at Midday, 0.5 at Dusk
-  CVector getLightDirection() const { return lightDirection; }
-  // How wet the rain makes things (0 in this build).
-  float getRainWetness() const;
   // 1 when an object of the display list stands in the segment's way.
   int isSegmentBlocked(const CVector& from, const CVector& to) const;
-  // The level's light vector, raised to a 45-degree sun outside the showroom, normalised.
-  void setLightDirection(const CVector& direction);
-  void setDefaultLightDirection();
 
   // The fog colour set last (0..255 each).
   int fogRed() const { return fogColor[0]; }
@@ -74,8 +82,6 @@ class CWeather {
   int fogBlue() const { return fogColor[2]; }
   float glareIntensity() const { return sunGlare; }
   const SPrecip& drop(int i) const { return drops[i]; }
-  // The view range in tiles that fog and sun use.
-  static float viewRangeTiles();
 
   int32_t type = kWeatherClear;
   int32_t timeOfDay = kTimeMidday;

@@ -17,7 +17,7 @@
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "support/temp_dir.h"
-#include "world/ai_life.h"
+#include "scene/ai_life.h"
 #include "world/ground.h"
 #include "world/weather.h"
 

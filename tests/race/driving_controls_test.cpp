@@ -8,7 +8,7 @@
 #include "foundation/input/controller_manager.h"
 #include "foundation/system/input_state.h"
 #include "race/key_bindings.h"
-#include "race/level.h"
+#include "world/level.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
@@ -17,7 +17,7 @@
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 #include "world/world_test_support.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "sound/sfx.h"
 #include "support/temp_dir.h"
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 #include "world/world_test_support.h"
 
 namespace {

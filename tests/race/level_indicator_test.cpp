@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "foundation/system/entry_point.h"
-#include "frontend/front_end_services.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/image_file.h"
 #include "gfx2d/palette_tables.h"
@@ -120,7 +119,9 @@ TEST_F(LoadingIndicator, TheBarFillsStepByStepAndStaysFullPastTheTotal) {
     EXPECT_EQ(gLevelIndicator.stepsDone, done);
     const int end = 34 + 570 * done / 24;  // first column after the filled part
     EXPECT_EQ(pixel(end - 1, 444), colour(252));
-    if (end < 604) EXPECT_EQ(pixel(end, 444), colour(0));
+    if (end < 604) {
+      EXPECT_EQ(pixel(end, 444), colour(0));
+    }
   }
 }
 

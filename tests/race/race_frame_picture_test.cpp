@@ -30,8 +30,8 @@
 #include "support/picture.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
-#include "world/mirror.h"
-#include "world/view.h"
+#include "scene/mirror.h"
+#include "scene/view.h"
 #include "world/world_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "foundation/config/memory_ini.h"
 #include "net/net_game.h"
 #include "race/category_names.h"
-#include "race/level.h"
+#include "world/level.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "world/situation.h"

@@ -24,9 +24,9 @@
 #include "support/gl_driver.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
-#include "world/ai_life.h"
+#include "scene/ai_life.h"
 #include "world/situation.h"
-#include "world/view.h"
+#include "scene/view.h"
 #include "world/world_test_support.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "render/texture_cache.h"
 #include "sim/truck_file.h"
 #include "sim/truck_models.h"
+#include "scene/truck_textures.h"
 #include "sim/vehicle.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"

@@ -24,7 +24,7 @@
 #include "support/temp_dir.h"
 #include "world/env_light.h"
 #include "world/ground.h"
-#include "world/mirror.h"
+#include "scene/mirror.h"
 #include "world/weather.h"
 
 constexpr int32_t kTicksPerSecond60th = 19661;  // 1/60 s of the tick count (1,179,648 a second)

@@ -10,13 +10,14 @@
 #include <memory>
 
 #include "foundation/system/text_format.h"
-#include "race/course.h"
+#include "world/course.h"
 #include "render/model_3d.h"
 #include "render/simple_model.h"
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 #include "sim/body_contact.h"
 #include "sim/ground_contact.h"
 #include "sim/ground_pass.h"
+#include "sim/impact_sound_recorder.h"
 #include "sim/sim_test_support.h"
 #include "sim/truck_damage.h"
 #include "sim/vehicle.h"
@@ -126,17 +127,24 @@ TEST_F(BodyContact, ARoofCornerScrapingFastOnThePlayersTruckPlaysTheRollingSound
       {"a bottom corner at 20 ft/s", 1, 20.0f, true, false},
       {"another player's truck", 6, 20.0f, false, false},
   };
+  // The truck's impact sound under the rolling name at full strength (the
+  // game's sounds play "roll2.wav" for it).
   copyText(truck().props->soundEffectWavName, sizeof truck().props->soundEffectWavName, "truck.wav");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
+    ImpactSoundRecorder sounds;
     gPlayerVehicle = c.player ? &truck() : nullptr;
     for (simDataScrape& r : truck().ownContacts) r.height = kNoContactHeight;
     record(c.point).height = 0.0f;
     data().groundContacts = 1;
     data().wvel = CVector(0, 0, c.speed);
-    startSfx("marker.wav");
     truck().groundContact();
-    EXPECT_STREQ(lastStartedSfx().name, c.sound ? "roll2.wav" : "marker.wav");
+    ASSERT_EQ(sounds.calls(), c.sound ? 1 : 0);
+    if (c.sound) {
+      EXPECT_EQ(sounds.object(), &truck());
+      EXPECT_EQ(sounds.name(), "IAMROLLING");
+      EXPECT_EQ(sounds.strength(), 1.0f);
+    }
     EXPECT_STREQ(truck().props->soundEffectWavName, "truck.wav") << "the name is put back";
   }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "sim_test_support.h"
 #include "support/math_expect.h"
@@ -372,6 +373,38 @@ TEST_F(BoxMotion, ANonFiniteStateStopsTheObjectWhereItWas) {
   EXPECT_EQ(data().extForce, CVector());
   // It rests from then on.
   EXPECT_FALSE(stepped());
+}
+
+TEST(BoxForces, RunTheForceSlotsInOrder) {
+  // A class that records the order of the pipeline's calls.
+  class CRecorder : public CCollide {
+   public:
+    using CCollide::CCollide;
+    void addGravity() override { calls += "g"; }
+    void addDrag(float ax, float ay, float az, float cx, float cy, float cz) override {
+      calls += "d";
+      areas = CVector(ax, ay, az);
+      coefficients = CVector(cx, cy, cz);
+    }
+    void addAngularDrag(float, float, float) override { calls += "a"; }
+    void groundContact() override { calls += "c"; }
+    void sumForces() override { calls += "s"; }
+    void sumTorquesAbout(const CVector& arm) override {
+      calls += "t";
+      zeroArm = &arm == &gZeroVector;
+    }
+    std::string calls;
+    CVector areas, coefficients;
+    bool zeroArm = false;
+  };
+  CRecorder object(1);
+  object.props->size = CVector(2, 3, 4);
+  object.computeForces();
+  object.sumTorques();
+  EXPECT_EQ(object.calls, "gdacst");
+  EXPECT_EQ(object.areas, CVector(12, 8, 6));
+  EXPECT_EQ(object.coefficients, CVector(1, 1, 1));
+  EXPECT_TRUE(object.zeroArm);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "collide_test_support.h"
 #include "sim/sim_work.h"
+#include "impact_sound_recorder.h"
 #include "sim_test_support.h"
 #include "sound/sfx.h"
 #include "support/math_expect.h"
@@ -398,14 +399,16 @@ TEST_F(TruckCrash, NetworkGamesMayTurnVehicleCollisionsOff) {
 TEST_F(TruckCrash, ThePlayerHearsTheSlowerTruck) {
   std::strcpy(slow->props->soundEffectWavName, "crunch.wav");
   std::strcpy(fast->props->soundEffectWavName, "other.wav");
-  startSfx("before.wav");
+  ImpactSoundRecorder sounds;
   crashResponse(1, 0);
-  EXPECT_STREQ(lastStartedSfx().name, "before.wav");  // neither truck is the player's
+  EXPECT_EQ(sounds.calls(), 0);  // neither truck is the player's
   fast->wPos = CVector(1000, 100, 990.5f);
   gPlayerVehicle = fast;
   crashResponse(1, 0);
-  EXPECT_STREQ(lastStartedSfx().name, "crunch.wav");
-  EXPECT_EQ(lastStartedSfx().options.volume, 1.0f);
+  ASSERT_EQ(sounds.calls(), 1);
+  EXPECT_EQ(sounds.object(), slow);
+  EXPECT_EQ(sounds.name(), "crunch.wav");
+  EXPECT_GE(sounds.strength(), 1.0f);  // at full volume
 }
 
 TEST_F(TruckCrash, TrucksCollideAcrossTheWorldsEdge) {

@@ -4,18 +4,19 @@
 // that left it, moving on at an end line, the time estimate and the computer
 // drivers' speed.
 #include "foundation/system/text_format.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "sim/race_progress.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "collide_test_support.h"
-#include "race/ai_course.h"
-#include "race/course.h"
-#include "race/game_message.h"
-#include "race/race.h"
+#include "world/ai_course.h"
+#include "world/course.h"
+#include "sim/sim_hooks.h"
 #include "sim_test_support.h"
 #include "support/math_expect.h"
 
@@ -33,13 +34,11 @@ class RaceProgress : public SimScene {
     gSimList.dt = kProgressStep;
     CCourse::clear();
     gAIManager.courseCount = 0;
-    gGameMessages.clear();
   }
   ~RaceProgress() override {
     lapCount = 3;
     CCourse::clear();
     gAIManager.courseCount = 0;
-    gGameMessages.clear();
   }
 
   // Three gates across +z at 1100, 1200, 1300: 20 ft wide, 10 high, 2 deep
@@ -278,18 +277,22 @@ TEST_F(RaceProgress, ALeaderWhoKeepsTheLeadForAWholeLapEarnsABonusLap) {
   EXPECT_EQ(a.bonusLaps, 2);
 }
 
-TEST_F(RaceProgress, TheLastLapAnnouncesTheFinish) {
+TEST_F(RaceProgress, EveryCompletedLapIsReportedToTheRace) {
+  // The race posts the finish (race_hooks.h); here a recorder stands in for it.
+  static std::vector<std::pair<CVehicle*, int>> reported;
+  reported.clear();
+  SSimRaceHooks hooks;
+  hooks.lapCompleted = [](CVehicle* vehicle) { reported.emplace_back(vehicle, vehicle->laps); };
+  setSimRaceHooks(hooks);
   checkpointCount = 1;
-  gLeaderFinished = 0;  // no one has won yet
   lapCount = 2;
   CVehicle& a = driver(0, 1000);
-  copyText(a.driverName, sizeof a.driverName, "Ann");
   advanceCheckpoint(&a);
-  EXPECT_EQ(gGameMessages.getCount(), 0);
   advanceCheckpoint(&a);
-  ASSERT_EQ(gGameMessages.getCount(), 1);
-  EXPECT_STREQ(gGameMessages.getMessage(0)->text, "Ann has finished in 1st place.");
-  EXPECT_EQ(a.finished, 1);
+  setSimRaceHooks(SSimRaceHooks{});
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[0], std::make_pair(&a, 1));
+  EXPECT_EQ(reported[1], std::make_pair(&a, 2));
 }
 
 // ---------------------------------------------------------------- the course
@@ -496,6 +499,21 @@ TEST_F(CourseProgress, EverySubStepTheFractionAlongTheCoursePointIsKept) {
   truck.segmentTime = 0.0f;
   updateRaceProgress(gSimList);
   EXPECT_NEAR(truck.segmentTime, estimate * 0.75f * kProgressStep, 1e-4f);
+}
+
+TEST(Course, AVehiclesCourseIsCurrentOtherNumbersTakeTheFirst) {
+  CCourse::clear();
+  CCourse::courses[2].c1Count = 6;
+  CVehicle vehicle;
+  for (const int number : {2, 4, 0, 5, -1, 99}) {
+    SCOPED_TRACE(number);
+    vehicle.ap.courseToFollow = number;
+    CCourse::selectForVehicle(&vehicle);
+    EXPECT_EQ(&CCourse::current(), &CCourse::courses[number >= 0 && number < kMaxCourses ? number : 0]);
+  }
+  CCourse::clear();
+  EXPECT_EQ(CCourse::courses[2].c1Count, 0);
+  EXPECT_EQ(&CCourse::current(), &CCourse::courses[0]);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 
 #include "foundation/system/clock.h"
 #include "net/net_game.h"
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/texture_list.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_trees.h"
 #include "sim/sim_work.h"
 #include "sim/simulation.h"
@@ -49,7 +49,6 @@ class SimScene : public ::testing::Test {
     gStartCountdown = 3.0f;
     gRaceTimeLeft = 0;
     gRaceTimeLimit = 300;
-    gMissionManager = CMissionManager();
     gReplayState = 0;
     gVcrPlayback = 0;
     gNetGame.role = 0;

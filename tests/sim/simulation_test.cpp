@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "sim/sim_hooks.h"
 #include "sim_test_support.h"
 
 namespace {
@@ -239,30 +241,42 @@ TEST_F(RaceStart, TheRaceHasStartedExactlyWhenTheStartTimeIsNotZero) {
 }
 
 TEST_F(RaceStart, TimeLimitedRacesGetTheirTimeAtTheStart) {
+  // The race answers for the time limit (race_hooks.h); here a table stands in for it.
   struct Case {
-    int type;
-    int missionActive, missionMinutes;
+    bool limited;
+    int64_t seconds;
     int32_t timeLeft;  // 1/65536 s; -1 untouched
   };
-  const Case cases[] = {
-      {2, 0, 0, -1},              // circuit: no limit
-      {4, 0, 0, 300 * 65536},     // king of the hill: the race's limit
-      {5, 1, 9, 9 * 60 * 65536},  // bomb tag during a mission: the mission's
-      {6, 1, 7, 7 * 60 * 65536},  // a mission with a limit
-      {6, 1, 0, -1},              // a mission without one
-      {6, 0, 7, -1},              // no mission running
+  static const Case cases[] = {
+      {false, 0, -1},                          // no limit
+      {true, 300, 300 * 65536},                // the race's or the mission's seconds
+      {true, 9 * 60, 9 * 60 * 65536},
+      {true, -5, 0},                           // a negative limit leaves no time
+      {true, int64_t(1) << 40, INT32_MAX},     // one that no clock holds, the longest it holds
   };
+  static const Case* current = nullptr;
+  SSimRaceHooks hooks;
+  hooks.raceTimeLimit = [](int64_t& seconds) {
+    seconds = current->seconds;
+    return current->limited;
+  };
+  setSimRaceHooks(hooks);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type << " mission " << c.missionActive << "/" << c.missionMinutes);
+    SCOPED_TRACE(testing::Message() << c.limited << " " << c.seconds);
+    current = &c;
     raceStartTime = 0.0f;
     racetime = 1.0f;
-    raceType = c.type;
-    gMissionManager.active = c.missionActive;
-    gMissionManager.timeLimit = c.missionMinutes;
     gRaceTimeLeft = -1;
     startRace();
     EXPECT_EQ(gRaceTimeLeft, c.timeLeft);
   }
+  // Without the race's hook a race has no time limit.
+  setSimRaceHooks(SSimRaceHooks{});
+  raceStartTime = 0.0f;
+  gRaceTimeLeft = -1;
+  raceType = 4;
+  startRace();
+  EXPECT_EQ(gRaceTimeLeft, -1);
 }
 
 TEST_F(RaceStart, ComputerDriversTakeOverUnlessAReplayPlaysOutsideANetworkGame) {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "render/simple_model.h"
-#include "sim/sim_data.h"
+#include "world/sim_data.h"
 #include "sim/sim_work.h"
 #include "sim/vehicle.h"
 

@@ -13,6 +13,7 @@
 #include "sim/box_ray.h"
 #include "sim/sim_trees.h"
 #include "sim/sim_work.h"
+#include "impact_sound_recorder.h"
 #include "sim_test_support.h"
 #include "sound/sfx.h"
 #include "support/math_expect.h"
@@ -207,16 +208,20 @@ TEST_F(TreeContact, ThePlayersTruckRustlesTheCrownItDrivesInto) {
     truck.simData->wvel = CVector(0, 0, 20);
     for (simDataScrape& record : truck.ownContacts) record.height = -5.0f;
     gPlayerVehicle = player ? &truck : nullptr;
-    startSfx("before.wav");
+    ImpactSoundRecorder sounds;
     collide(truck, &tree, 2, 100.0f);
     EXPECT_EQ(gCollideSeparated, 0);
     if (player) {
+      // The tree's foliage sound, loud enough to be heard (0.3 is the least
+      // that the game's sounds play: "foliage2.wav" or "foliage3.wav").
       EXPECT_STREQ(tree.props->soundEffectWavName, "IAMFOLIAGE");
-      const std::string played = lastStartedSfx().name;
-      EXPECT_TRUE(played == "foliage2.wav" || played == "foliage3.wav") << played;
+      ASSERT_GE(sounds.calls(), 1);
+      EXPECT_EQ(sounds.object(), &tree);
+      EXPECT_EQ(sounds.name(), "IAMFOLIAGE");
+      EXPECT_GE(sounds.loudest(), 0.3f);
     } else {
       EXPECT_STREQ(tree.props->soundEffectWavName, "IAMATREE");
-      EXPECT_STREQ(lastStartedSfx().name, "before.wav");
+      EXPECT_EQ(sounds.calls(), 0);
     }
     // The trunk box is as it was, and the crown is no contact.
     EXPECT_EQ(tree.props->scrapePoints[3], CVector(-0.5f, 3, 0.5f));

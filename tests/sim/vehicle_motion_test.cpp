@@ -8,7 +8,7 @@
 #include <string>
 
 #include "sim/sim_test_support.h"
-#include "sim/angle_helpers.h"
+#include "world/angle_helpers.h"
 #include "sim/vehicle.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include "gfx2d/image_file.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
+#include "support/math_expect.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr float kPi = 3.14159265358979f;
 
 struct Rgb {
   int r, g, b;

@@ -8,11 +8,10 @@
 
 #include "foundation/config/settings.h"
 #include "foundation/system/text_format.h"
-#include "race/race_hooks.h"
-#include "sim/vehicle.h"
+#include "world/race_state.h"
 #include "support/math_expect.h"
 #include "world/env_light.h"
-#include "world_test_support.h"
+#include "world/world_test_support.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ TEST(BoxRegistry, NameHashSkipsAllButLettersAndDigitsAndIgnoresCase) {
   EXPECT_EQ(findBoxClass("CNoSuchBox"), nullptr);
 }
 
-TEST(BoxRegistry, HoldsTheFourteenClassesThenTheVehicleInTableOrder) {
+TEST(BoxRegistry, HoldsItsFourteenClassesInTableOrder) {
   struct Row {
     const char* name;
     const char* parent;
@@ -45,10 +44,10 @@ TEST(BoxRegistry, HoldsTheFourteenClassesThenTheVehicleInTableOrder) {
       {"CTreasure", "CLinkableBox", 2, true}, {"CGroundBox", "CBox", 1, true},
       {"CTree", "CBox", 3, true},            {"CTrain", "CLinkableBox", 2, true},
       {"CTriggerBox", "CLinkableBox", 1, true}, {"CTreeCollisionBox", "CBox", 1, true},
-      {"CVehicle", "CBox", 6, true},
   };
-  ASSERT_EQ(boxClassCount(), 15);
-  for (int i = 0; i < 15; ++i) {
+  // The vehicle class is the simulation's: it comes after these (vehicle_class_test).
+  ASSERT_EQ(boxClassCount(), 14);
+  for (int i = 0; i < 14; ++i) {
     const Row& row = rows[i];
     SCOPED_TRACE(row.name);
     const SBoxClassRecord* record = boxClassAt(i);
@@ -98,13 +97,15 @@ TEST(BoxRegistry, RefusesAbstractUnknownAndSeventeenthClasses) {
   EXPECT_EXIT(createBox("CBox", 0), ExitedWithCode(1), "Can't create instance of abstract type CBox");
   EXPECT_EXIT(createBox("CLinkableBox", 0), ExitedWithCode(1), "Can't create instance of abstract type CLinkableBox");
   EXPECT_EXIT(createBox("CSpaceship", 0), ExitedWithCode(1), "Can't create box of unknown class type: CSpaceship");
-  // Fifteen classes are registered: the sixteenth fits, the seventeenth does not.
-  static SBoxClassRecord extra[2];
-  static int words[2] = {1, 1};
+  // The registry's own fourteen classes: a fifteenth and a sixteenth fit,
+  // the seventeenth does not.
+  static SBoxClassRecord extra[3];
+  static int words[3] = {1, 1, 1};
   EXPECT_EXIT(
       {
         registerBoxClass(&extra[0], "CExtraOne", nullptr, &words[0], 1, &CBox::classRecord());
-        if (boxClassCount() == 16 && findBoxClass("CExtraOne") == &extra[0]) std::exit(0);
+        registerBoxClass(&extra[1], "CExtraTwo", nullptr, &words[1], 1, &CBox::classRecord());
+        if (boxClassCount() == 16 && findBoxClass("CExtraTwo") == &extra[1]) std::exit(0);
         std::exit(2);
       },
       ExitedWithCode(0), "");
@@ -112,6 +113,7 @@ TEST(BoxRegistry, RefusesAbstractUnknownAndSeventeenthClasses) {
       {
         registerBoxClass(&extra[0], "CExtraOne", nullptr, &words[0], 1, &CBox::classRecord());
         registerBoxClass(&extra[1], "CExtraTwo", nullptr, &words[1], 1, &CBox::classRecord());
+        registerBoxClass(&extra[2], "CExtraThree", nullptr, &words[2], 1, &CBox::classRecord());
       },
       ExitedWithCode(1), "Too many box types!");
 }
@@ -119,7 +121,6 @@ TEST(BoxRegistry, RefusesAbstractUnknownAndSeventeenthClasses) {
 TEST(BoxRegistry, CastsFollowTheClassTree) {
   CCollide collide(1);
   CTree tree(1);
-  CVehicle vehicle;
   struct Case {
     CBox* object;
     uint32_t hash;
@@ -132,8 +133,6 @@ TEST(BoxRegistry, CastsFollowTheClassTree) {
       {&collide, CTree::classRecord().nameHash, false},
       {&tree, CLinkableBox::classRecord().nameHash, false},
       {&tree, CBox::classRecord().nameHash, true},
-      {&vehicle, CVehicle::classRecord().nameHash, true},
-      {&vehicle, CLinkableBox::classRecord().nameHash, false},
       {nullptr, CBox::classRecord().nameHash, false},
   };
   for (const Case& c : cases) {
@@ -148,7 +147,6 @@ TEST(BoxRegistry, CastsFollowTheClassTree) {
 TEST(BoxRegistry, VersionWordsGoToOneForReadingAndToTheCurrentForWriting) {
   setCurrentBoxVersions();
   EXPECT_EQ(*CCollide::classRecord().versionBeingRead, 3);
-  EXPECT_EQ(*CVehicle::classRecord().versionBeingRead, 6);
   setDefaultBoxVersions();
   for (int i = 0; i < boxClassCount(); ++i) EXPECT_EQ(*boxClassAt(i)->versionBeingRead, 1);
 }
@@ -168,12 +166,6 @@ TEST(Box, ConstructorsSetTheDefaults) {
   CGroundBox ground(1);
   EXPECT_EQ(ground.getName(), nullptr);
   EXPECT_EQ(ground.getTimePerFrame(), 0.0f);
-  CVehicle vehicle;
-  EXPECT_EQ(vehicle.isDynamic, 1);
-  EXPECT_EQ(vehicle.simData, &vehicle.ownSimData);
-  EXPECT_EQ(vehicle.simData->contactPoints, vehicle.ownContacts);
-  EXPECT_EQ(vehicle.props->scrapePoints, vehicle.ownScrapePoints);
-  EXPECT_EQ(vehicle.ownContacts[16].height, kNoContactHeight);
 }
 
 TEST(Box, PerClassOperationsFollowTheSlotTable) {
@@ -435,38 +427,6 @@ TEST(Box, DestructionChecksItsPointers) {
         delete object;
       },
       ExitedWithCode(1), "Invalid light pointer");
-}
-
-TEST(Box, ComputeForcesRunsTheForceSlotsInOrder) {
-  // A class that records the order of the pipeline's calls.
-  class CRecorder : public CCollide {
-   public:
-    using CCollide::CCollide;
-    void addGravity() override { calls += "g"; }
-    void addDrag(float ax, float ay, float az, float cx, float cy, float cz) override {
-      calls += "d";
-      areas = CVector(ax, ay, az);
-      coefficients = CVector(cx, cy, cz);
-    }
-    void addAngularDrag(float, float, float) override { calls += "a"; }
-    void groundContact() override { calls += "c"; }
-    void sumForces() override { calls += "s"; }
-    void sumTorquesAbout(const CVector& arm) override {
-      calls += "t";
-      zeroArm = &arm == &gZeroVector;
-    }
-    std::string calls;
-    CVector areas, coefficients;
-    bool zeroArm = false;
-  };
-  CRecorder object(1);
-  object.props->size = CVector(2, 3, 4);
-  object.computeForces();
-  object.sumTorques();
-  EXPECT_EQ(object.calls, "gdacst");
-  EXPECT_EQ(object.areas, CVector(12, 8, 6));
-  EXPECT_EQ(object.coefficients, CVector(1, 1, 1));
-  EXPECT_TRUE(object.zeroArm);
 }
 
 }  // namespace

@@ -338,8 +338,7 @@ TEST_F(GroundFiles, StartingTheTerrainEmptiesItsCaches) {
   EXPECT_EQ(gGround->textureList, &gTextureList);
   EXPECT_EQ(gGroundCaches.tileKeys[1023], -1);
   EXPECT_EQ(gGroundCaches.scrubKeys[0], -1);
-  EXPECT_EQ(static_cast<uint8_t*>(gGroundCaches.tileVertices[2]) - static_cast<uint8_t*>(gGroundCaches.blocks[3]),
-            2 * 25 * 32);
+  // The terrain draw's blocks are the scene's (its tests reserve them).
   EXPECT_STREQ(gScrubTextureName, "defscrub.raw");
   EXPECT_STREQ(gFarTreeTextureName, "deftree4.raw");
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "race/race_hooks.h"
+#include "world/race_state.h"
 #include "render/model_3d.h"
 #include "render/model_writer.h"
 #include "world_test_support.h"

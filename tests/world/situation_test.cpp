@@ -7,17 +7,12 @@
 #include <string>
 
 #include "foundation/config/settings.h"
-#include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
-#include "race/game_message.h"
-#include "race/race.h"
-#include "race/race_hooks.h"
-#include "sim/simulation.h"
-#include "sound/sfx.h"
+#include "world/race_state.h"
 #include "support/math_expect.h"
 #include "ui/base_ui.h"
 #include "world/env_light.h"
-#include "world_test_support.h"
+#include "world/world_test_support.h"
 
 namespace {
 
@@ -27,12 +22,10 @@ class Situation : public ::testing::Test {
  protected:
   Situation() {
     gGround->init();
-    gRace.init();
     detailLevel = 2;
   }
   ~Situation() override {
     gWorldActive = 0;
-    raceStartTime = 0.0f;
     gReplayState = 0;
     gFrameTime = 0;
     gEnvLight.count = 0;
@@ -40,170 +33,8 @@ class Situation : public ::testing::Test {
     gGround->kill();
   }
 
-  // Places n vehicles at the given x (z 0), each of reach radius 2.
-  static void placeVehicles(int n, float x = 0.0f) {
-    gSituation.vehicleCount = n;
-    for (int i = 0; i < n; ++i) {
-      gSituation.vehicles[i].wPos = CVector(x + 100.0f * float(i), 0.0f, 0.0f);
-      gSituation.vehicles[i].props->boundRadius = 2.0f;
-    }
-  }
-
   CleanSituation clean;
 };
-
-TEST_F(Situation, TheSimListTakesVehiclesThenObjectsWithinReach) {
-  placeVehicles(2, 1000.0f);  // vehicles at x 1000 and 1100
-  // reach = 10 + 3 + 2 = 15 on x and on z; y is not compared.
-  struct Case {
-    CVector position;
-    bool listed;
-    const char* why;
-  };
-  const Case cases[] = {
-      {{1015, 0, 15}, true, "exactly at the reach on x and z"},
-      {{1015.01f, 0, 0}, false, "just beyond on x"},
-      {{1000, 0, -15.01f}, false, "just beyond on z"},
-      {{1000, 500, 0}, true, "far above"},
-      {{1090, 0, 0}, true, "near the second vehicle"},
-  };
-  for (const Case& c : cases) addBox<CCollide>("CCollide", c.position, 3.0f);
-  gSituation.buildPhysicsCandidates();
-  gSituation.buildSimList();
-  ASSERT_GE(gSimList.count, 2);
-  EXPECT_EQ(gSimList.entries[0].kind, kSimKindVehicle);
-  EXPECT_EQ(gSimList.entries[0].object, &gSituation.vehicles[0]);
-  EXPECT_EQ(gSimList.entries[1].object, &gSituation.vehicles[1]);
-  std::set<CBox*> listed;
-  for (int i = 2; i < gSimList.count; ++i) {
-    EXPECT_EQ(gSimList.entries[i].kind, kSimKindObject);
-    listed.insert(gSimList.entries[i].object);
-  }
-  for (int i = 0; i < 5; ++i) {
-    SCOPED_TRACE(cases[i].why);
-    CBox* object = gSituation.boxes[i];
-    EXPECT_EQ(listed.count(object) == 1, cases[i].listed);
-    EXPECT_EQ(object->simData != gBoxProperties.idleRecord(), cases[i].listed);
-  }
-}
-
-TEST_F(Situation, ARestingObjectOutOfReachGivesItsRecordBack) {
-  placeVehicles(1);
-  auto* crate = addBox<CCollide>("CCollide", CVector(5, 0, 0), 1.0f);
-  crate->isDynamic = 1;
-  gSituation.buildPhysicsCandidates();
-  gSituation.buildSimList();
-  simDataStruct* own = crate->simData;
-  ASSERT_NE(own, gBoxProperties.idleRecord());
-  own->wvel = CVector(0.05f, 0, 0.05f);  // squared speed 0.005: resting
-  own->rates = CVector(1, 1, 1);
-  crate->wPos = CVector(500, 0, 0);
-  gSituation.buildSimList();
-  EXPECT_EQ(crate->simData, gBoxProperties.idleRecord());
-  EXPECT_EQ(gSimList.count, 1);
-  // Back in reach it gets a cleared record.
-  crate->wPos = CVector(5, 0, 0);
-  gSituation.buildSimList();
-  ASSERT_NE(crate->simData, gBoxProperties.idleRecord());
-  EXPECT_EQ(crate->simData->rates, CVector());
-  // A moving dynamic object stays listed however far it is.
-  crate->simData->wvel = CVector(0.1f, 0, 0.1f);  // squared speed 0.02
-  crate->wPos = CVector(4000, 0, 4000);
-  gSituation.buildSimList();
-  EXPECT_EQ(gSimList.count, 2);
-}
-
-TEST_F(Situation, VehiclesAreWrappedIntoTheWorldFirst) {
-  placeVehicles(3);
-  gSituation.vehicles[0].wPos = CVector(-0.5f, 3, 8192.5f);
-  gSituation.vehicles[1].wPos = CVector(-20000.0f, 0, 1e30f);
-  gSituation.vehicles[2].wPos = CVector(NAN, 0, 100);
-  gSituation.buildSimList();
-  EXPECT_EQ(gSituation.vehicles[0].wPos, CVector(8191.5f, 3, 0.5f));
-  EXPECT_NEAR(gSituation.vehicles[1].wPos.x, 4576.0f, 1e-3f);  // -20000 + 3 x 8192
-  EXPECT_GE(gSituation.vehicles[1].wPos.z, 0.0f);
-  EXPECT_LT(gSituation.vehicles[1].wPos.z, 8192.0f);
-  EXPECT_EQ(gSituation.vehicles[2].wPos.x, 0.0f);
-}
-
-TEST_F(Situation, TheSimListHoldsAHundredAndThirtyEight) {
-  placeVehicles(10);
-  for (int i = 0; i < 128; ++i) addBox<CCollide>("CCollide", CVector(float(i % 10) * 100.0f, 0, 0));
-  gSituation.buildPhysicsCandidates();
-  gSituation.buildSimList();
-  EXPECT_EQ(gSimList.count, 138);
-  addBox<CCollide>("CCollide", CVector(0, 0, 0));
-  gSituation.buildPhysicsCandidates();
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(gSituation.buildSimList(), ExitedWithCode(1), "CSituation::addToSimList - Too many sim objects");
-}
-
-TEST_F(Situation, TrainsRunOnlyInARunningLiveRace) {
-  setCorners([](int, int) { return 3200; }, 3);  // flat ground 100 feet up
-  auto* train = addBox<CTrain>("CTrain", CVector(100, 50, 8190));
-  train->trainVelocity = CVector(40, 0, 20);
-  train->props->size = CVector(10, 12, 30);
-  gSituation.trains[gSituation.trainCount++] = train;
-  gFrameTime = 16384;  // a quarter of a second
-  struct Case {
-    int active;
-    float start;
-    int replay;
-    bool moves;
-  };
-  const Case cases[] = {
-      {1, 1.0f, 0, true}, {0, 1.0f, 0, false}, {1, 0.0f, 0, false}, {1, 1.0f, 1, false}, {1, 1.0f, 2, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.active << " " << c.start << " " << c.replay);
-    train->wPos = CVector(100, 50, 8190);
-    gWorldActive = c.active;
-    raceStartTime = c.start;
-    gReplayState = c.replay;
-    gSituation.version = 3;
-    gSituation.buildSimList();
-    EXPECT_EQ(train->wPos, c.moves ? CVector(110, 50, 3) : CVector(100, 50, 8190));  // z wraps past 8192
-  }
-  // An older situation keeps its trains on the ground: height + half the train's height.
-  gSituation.version = 2;
-  gWorldActive = 1;
-  raceStartTime = 1.0f;
-  gReplayState = 0;
-  gSituation.buildSimList();
-  EXPECT_FLOAT_EQ(train->wPos.y, 106.0f);
-  EXPECT_EQ(gSimList.count, 0);  // trains are not simulated
-}
-
-TEST_F(Situation, TheTreasureIsCollectedOnceWithinTenFeet) {
-  placeVehicles(1);
-  gPlayerVehicle = &gSituation.vehicles[0];
-  copyText(gSituation.fileName, sizeof gSituation.fileName, "canyon.sit");
-  auto* chest = addBox<CTreasure>("CTreasure", CVector(0, 6, 8.01f));  // 10.0006 feet away
-  gSituation.treasure = chest;
-  gRace.setMyMoney(0, 1000);
-  gGameMessages.clear();
-  gSituation.updateObjects(0.1f);
-  EXPECT_EQ(gSituation.treasure, chest);
-  chest->wPos = CVector(0, 6, 7.99f);
-  seedRandomNumbers(77);
-  const int expected = 100 + randomNumber() % 2401;
-  seedRandomNumbers(77);
-  gSituation.updateObjects(0.1f);
-  EXPECT_EQ(gSituation.treasure, nullptr);
-  EXPECT_EQ(chest->wPos, CVector());
-  EXPECT_EQ(gRace.getMyMoney(0), 1000 + expected);
-  EXPECT_TRUE(gRace.getMyTreasureFound(0, "CANYON.SIT"));
-  ASSERT_EQ(gGameMessages.getCount(), 1);
-  EXPECT_EQ(gGameMessages.getMessage(0)->type, 1u);
-  EXPECT_NE(std::string(gGameMessages.getMessage(0)->text).find(std::to_string(expected)), std::string::npos);
-  EXPECT_STREQ(lastStartedSfx().name, "cash1.wav");
-  EXPECT_EQ(lastStartedSfx().options.volume, 2.0f);
-  EXPECT_EQ(lastStartedSfx().options.flags, 1);
-  // Once: the vehicle at the origin finds nothing more.
-  gPlayerVehicle->wPos = CVector();
-  gSituation.updateObjects(0.1f);
-  EXPECT_EQ(gRace.getMyMoney(0), 1000 + expected);
-}
 
 TEST_F(Situation, ObjectsAreFoundByNameWithoutRegardToCase) {
   addBox<CGroundBox>("CGroundBox", CVector());
@@ -380,29 +211,6 @@ TEST_F(Situation, TrainsKnowWhetherOthersRunCloseAheadOrBehind) {
   EXPECT_EQ(a->trainFlags, 2);  // something ahead
   EXPECT_EQ(b->trainFlags, 1);  // something behind
   EXPECT_EQ(c->trainFlags, 3);
-}
-
-TEST_F(Situation, WheelRecordsKeepTheirContactWhileTheWorldRuns) {
-  placeVehicles(1);
-  gPlayerVehicle = &gSituation.vehicles[0];
-  struct Case {
-    float heli;
-    int inUse;
-    int active;
-    bool kept;
-  };
-  const Case cases[] = {{0, 1, 1, true}, {2.5f, 1, 1, false}, {0, 0, 1, false}, {0, 1, 0, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.heli << " " << c.inUse << " " << c.active);
-    SWheelRecord record;
-    record.display[0] = CVector(1, 1, 1);
-    record.display[1] = CVector(2, 2, 2);
-    record.inUse = c.inUse;
-    gPlayerVehicle->heliTimer = c.heli;
-    gWorldActive = c.active;
-    CSituation::wheelRecordUpdate(&gSituation.vehicles[0], &record);
-    EXPECT_EQ(record.display[0], c.kept ? CVector(2, 2, 2) : CVector());
-  }
 }
 
 TEST_F(Situation, ResettingForgetsTheLevelsGatesGridAndObjects) {

@@ -47,10 +47,12 @@ class CleanSituation {
     gSituation.init();
     gSimList.count = 0;
     gPlayerVehicle = nullptr;
-    // Every vehicle slot as the situation built it.
-    static const CVehicle fresh;
-    for (CVehicle& v : gSituation.vehicles) copyVehicle(&v, &fresh, 0);
+    if (renewVehicleSlots) renewVehicleSlots();
   }
+  // The vehicle slots are the simulation's: the suites of the simulation and
+  // above set this to make every slot as the simulation built it
+  // (sim/vehicle_slots.h); the world's suite has none.
+  static inline void (*renewVehicleSlots)() = nullptr;
 };
 
 // Creates an object of a class with a property set of its own (anonymous),

@@ -1,0 +1,197 @@
+#include "scene/skid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/config/settings.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/fatal_error.h"
+#include "render/mini3d.h"
+#include "render/picking.h"
+#include "render/texture_cache.h"
+#include "sim/vehicle.h"
+#include "scene/effect_support.h"
+#include "world/ground.h"
+#include "world/situation.h"
+
+CSkid gSkid;
+
+namespace {
+
+// Four vertices for each of a wheel's 25 finished quads and its live one.
+constexpr int kBlockVertices = (kSkidQuads + 1) * 4;
+constexpr float kMarkLift = 0.1f;
+constexpr float kPi = 3.14159265358979f;
+
+SLitVertex* gVertices = nullptr;
+uint16_t gIndices[(kSkidQuads + 1) * 6];
+STextureRef gTread{kTextureRefKind, 0, "TREAD.RAW"};
+
+// The two corners across the track at point, for a strip along direction.
+void cornersAt(const CVector& point, const CVector& direction, float width, int wheel, CVector* a, CVector* b) {
+  const float angle = std::atan2(direction.x, direction.z) + kPi / 2.0f;
+  const CVector offset(std::sin(angle) * width, 0.0f, std::cos(angle) * width);
+  const CVector side = wheel & 1 ? point - offset : point + offset;
+  if (width < 0.0f) {
+    *a = side;
+    *b = point;
+  } else {
+    *a = point;
+    *b = side;
+  }
+  a->y = gGround->groundHeight(*a) + kMarkLift;
+  b->y = gGround->groundHeight(*b) + kMarkLift;
+}
+
+}  // namespace
+
+float skidWidth(const CVehicle& vehicle, int wheel) {
+  const float width = const_cast<CVehicle&>(vehicle).wheel(wheel).width;
+  return width > 0.0f ? width : 1.0f;
+}
+
+void CSkid::init() {
+  if (!gVertices) gVertices = static_cast<SLitVertex*>(CMini3D::alloc32(kBlockVertices));
+  for (int q = 0; q <= kSkidQuads; ++q) {
+    const uint16_t b = uint16_t(q * 4);
+    const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 3), b, uint16_t(b + 3), uint16_t(b + 2)};
+    std::copy(quad, quad + 6, gIndices + q * 6);
+  }
+}
+
+void CSkid::kill() {
+  CMini3D::free32(gVertices);
+  gVertices = nullptr;
+}
+
+bool CSkid::blockHeld() { return gVertices != nullptr; }
+
+void CSkid::loadTextures() {
+  gTread.handle = 0;
+  loadTexture(gTread, 0);
+}
+
+CSkidList* CSkid::listOf(const CVehicle& vehicle, int wheel) {
+  const int row = vehicle.objectIndex;
+  if (row < 0 || row >= kSkidRows || wheel < 0 || wheel > 3) return nullptr;
+  return &lists[row * 4 + wheel];
+}
+
+void CSkid::clear() {
+  for (int i = 0; i < gSituation.vehicleCount; ++i)
+    for (int w = 0; w < 4; ++w)
+      if (CSkidList* list = listOf(gSituation.vehicles[i], w)) {
+        list->skidValue = 0;
+        list->next = 0;
+        list->wrapped = 0;
+        list->lastQuad = nullptr;
+      }
+}
+
+void CSkid::update() {
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    CVehicle& vehicle = gSituation.vehicles[i];
+    for (int wheel : {2, 3, 1, 0}) add(&vehicle, wheel, vehicle.wheelRecords[wheel].display[0]);
+  }
+}
+
+void CSkid::add(CVehicle* vehicle, int wheel, const CVector& contact) {
+  if (!tireTrackFlag) return;
+  if (wheel < 0 || wheel > 3) FATAL_ERROR("CSkid::add - Bad tire number");
+  const SWheelRecord& record = vehicle->wheelRecords[wheel];
+  int v = 0;
+  if (record.skidding) {
+    const float lowest = vehicle->wPos.y + record.offset.y - record.radius;
+    const float ground = groundHeightAt(vehicle->wPos.z + record.offset.z, vehicle->wPos.x + record.offset.x);
+    if (lowest > ground - 0.5f && lowest < ground + 0.5f) v = std::max(1, int(record.skid));
+  }
+  CSkidList* list = listOf(*vehicle, wheel);
+  if (!list) return;
+  step(*list, *vehicle, wheel, v, contact);
+}
+
+void CSkid::step(CSkidList& list, const CVehicle& vehicle, int wheel, int v, const CVector& point) {
+  if (v == 0) {
+    list.skidValue = 0;
+    return;
+  }
+  if (list.skidValue == 0) {
+    list.lastPoint = point;
+    list.lastQuad = nullptr;
+  }
+  list.skidValue = v;
+  const float d = (point - list.lastPoint).length();
+  if (d > kSkidMaxJump) return;
+  const float forward = vehicle.simData ? vehicle.simData->bvel.z : 0.0f;
+  const float minimum = forward > 20.0f ? 4.0f : 1.0f;
+  float width = skidWidth(vehicle, wheel);
+  if (forward < 0.0f) width = -width;
+  CVector end = point;
+  if (gReplayState != 0 && vehicle.simData)
+    end = end + vehicle.simData->wvel * (float(gFrameTime) / 65536.0f);
+
+  const bool finish = d > minimum;
+  SSkidQuad& quad = finish ? list.quads[list.next] : list.liveQuad;
+  const CVector start = list.lastPoint;
+  const CVector along = end - start;
+  const float length = along.length();
+  const CVector direction = length > 0.0f ? along * (1.0f / length) : CVector();
+  quad.vSpan = minimum;
+  cornersAt(end, direction, width, wheel, &quad.corners[2], &quad.corners[3]);
+  if (list.lastQuad) {
+    quad.corners[0] = list.lastQuad->corners[2];
+    quad.corners[1] = list.lastQuad->corners[3];
+  } else {
+    cornersAt(start, direction, width, wheel, &quad.corners[0], &quad.corners[1]);
+  }
+  if (finish) {
+    list.lastQuad = &quad;
+    list.lastPoint = point;
+    if (++list.next >= kSkidQuads) {
+      list.next = 0;
+      list.wrapped = 1;
+    }
+    // The live quad starts afresh from the finished one's end.
+    list.liveQuad = SSkidQuad{};
+  }
+}
+
+void CSkid::draw() {
+  if (!tireTrackFlag || !gVertices) return;
+  const CEffectAlphaRef alphaTest;
+  CMini3D::setPosition(CVector());
+  CMini3D::selectTexture(gTread, 0);
+  CMini3D::setTextureClamp(0, 0, 0);
+  CMini3D::enableAlphaBlending();
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    for (int w = 0; w < 4; ++w) {
+      const CSkidList* list = listOf(gSituation.vehicles[i], w);
+      if (!list) continue;
+      int order[kSkidQuads], count = 0;
+      if (list->wrapped)
+        for (int k = 1; k < kSkidQuads; ++k) order[count++] = (list->next + k) % kSkidQuads;
+      else
+        for (int k = 0; k < list->next; ++k) order[count++] = k;
+      int counter = list->wrapped ? 0 : 255, quads = 0;
+      for (int k = 0; k <= count; ++k) {
+        const SSkidQuad& quad = k < count ? list->quads[order[k]] : list->liveQuad;
+        counter = std::min(counter + 16, 255);
+        if (quad.vSpan == 0.0f) continue;  // no live quad
+        int shared = 0xFF;
+        for (const CVector& c : quad.corners) shared &= clipCode(c);
+        if (shared) continue;
+        const uint32_t colour = withAlphaByte(0xFFFFFF, counter / 4);
+        const float us[4] = {1.0f, 0.0f, 1.0f, 0.0f}, vs[4] = {quad.vSpan, quad.vSpan, 0.0f, 0.0f};
+        SLitVertex* v = gVertices + quads * 4;
+        for (int c = 0; c < 4; ++c)
+          v[c] = SLitVertex{quad.corners[c].x, quad.corners[c].y, quad.corners[c].z, 0, colour, 0, us[c], vs[c]};
+        ++quads;
+      }
+      if (quads == 0) continue;
+      CMini3D::setZBufferMode(kPolyDepthTest);
+      CMini3D::polyListD3DL(gVertices, quads * 4, gIndices, quads * 2);
+      CMini3D::setZBufferMode(kPolyDepthTest | kPolyDepthWrite);
+    }
+  }
+  CMini3D::disableAlphaBlending();
+}

@@ -1,0 +1,25 @@
+#include "sim/sim_hooks.h"
+
+#include "sim/box_motion.h"
+#include "sim/vehicle.h"
+
+namespace {
+
+SSimRaceHooks gRaceHooks;
+void (*gObjectHitSound)(const CBox*, float) = nullptr;
+
+}  // namespace
+
+void setSimRaceHooks(const SSimRaceHooks& hooks) { gRaceHooks = hooks; }
+const SSimRaceHooks& simRaceHooks() { return gRaceHooks; }
+
+void setObjectHitSoundHook(void (*hook)(const CBox* object, float strength)) { gObjectHitSound = hook; }
+
+void objectHitSound(const CBox* object, float strength) {
+  if (gObjectHitSound) gObjectHitSound(object, strength);
+}
+
+void registerSimHooks() {
+  registerVehicleClass();
+  setBoxMotionHooks(boxMotionHooks());
+}

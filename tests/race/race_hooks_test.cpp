@@ -1,0 +1,59 @@
+// The race's answers to the simulation (race_hooks.h): the time limit of a
+// race at its start, as the simulation's start of the race takes it.
+#include "race/race_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include "race/mission.h"
+#include "sim/simulation.h"
+#include "world/race_state.h"
+#include "world/situation.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+class RaceTimeLimit : public ::testing::Test {
+ protected:
+  ~RaceTimeLimit() override {
+    racetime = raceStartTime = 0.0f;
+    raceType = 0;
+    gRaceTimeLeft = 0;
+    gRaceTimeLimit = 300;
+    gMissionManager = CMissionManager();
+  }
+  CleanSituation clean;
+};
+
+TEST_F(RaceTimeLimit, TimeLimitedRacesGetTheirTimeAtTheStart) {
+  struct Case {
+    int type;
+    int missionActive, missionMinutes;
+    int32_t timeLeft;  // 1/65536 s; -1 untouched
+  };
+  const Case cases[] = {
+      {2, 0, 0, -1},              // circuit: no limit
+      {4, 0, 0, 300 * 65536},     // king of the hill: the race's limit
+      {5, 1, 9, 9 * 60 * 65536},  // bomb tag during a mission: the mission's
+      {6, 1, 7, 7 * 60 * 65536},  // a mission with a limit
+      {6, 1, 0, -1},              // a mission without one
+      {6, 0, 7, -1},              // no mission running
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " mission " << c.missionActive << "/" << c.missionMinutes);
+    raceStartTime = 0.0f;
+    racetime = 1.0f;
+    raceType = c.type;
+    gMissionManager.active = c.missionActive;
+    gMissionManager.timeLimit = c.missionMinutes;
+    gRaceTimeLeft = -1;
+    startRace();
+    EXPECT_EQ(gRaceTimeLeft, c.timeLeft);
+  }
+}
+
+TEST(RaceTypes, KingOfTheHillAndBombTagAreTimeLimitedWithoutAMission) {
+  for (int type = -1; type <= 7; ++type)
+    EXPECT_EQ(isTimeLimitedRaceType(type), type == 4 || type == 5 ? 1 : 0) << type;
+}
+
+}  // namespace

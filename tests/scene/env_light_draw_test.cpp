@@ -1,0 +1,274 @@
+#include "scene/env_light_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "foundation/config/settings.h"
+#include "foundation/system/clock.h"
+#include "scene/draw_recorder.h"
+#include "sim/vehicle.h"
+#include "world/env_light.h"
+#include "world/weather.h"
+#include "world/world_test_support.h"
+#include "support/math_expect.h"
+
+namespace {
+
+constexpr float kTwoPi = 2.0f * kPi;
+
+TEST(EnvLightFade, FallsWithDepthButNotBelowAFifth) {
+  EXPECT_FLOAT_EQ(lightFade(5.0f, 1000.0f), 0.995f);
+  EXPECT_FLOAT_EQ(lightFade(950.0f, 1000.0f), 0.2f);
+  EXPECT_FLOAT_EQ(lightFade(500.0f, 1000.0f), 0.5f);
+}
+
+TEST(TruckLightStrength, EachTypeGlowsForItsOwnReason) {
+  CVehicle truck;
+  truck.xm.gear_ratio[2] = -3.5f;  // reverse
+  truck.xm.gear_ratio[4] = 3.0f;
+  struct Case {
+    int type;
+    int lightSwitch;
+    float brake;
+    int brakeMode;
+    int gear;
+    float x;
+    bool ownView;
+    float strength;
+  } cases[] = {
+      {0, 2, 0, 0, 4, 1, false, 1.0f},     {0, 1, 0, 0, 4, 1, false, 0.0f},  {0, 2, 0, 0, 4, 1, true, 0.0f},
+      {3, 2, 0, 0, 4, 1, false, 1.0f},     {1, 0, 0.5f, 0, 4, 0, false, 1.0f}, {1, 0, 0.5f, 1, 4, 0, false, 0.0f},
+      {1, 0, 0.5f, 1, 4, -1, false, 0.5f}, {1, 0, 1.0f, 1, 4, 1, false, 1.0f}, {1, 0, 1.0f, 0, 4, 1, true, 0.0f},
+      {2, 1, 0, 0, 4, 1, false, 1.0f},     {2, 0, 0, 0, 4, 1, false, 0.0f},  {5, 0, 0, 0, 2, 0, false, 1.0f},
+      {5, 2, 0, 0, 4, 0, false, 0.0f},     {4, 2, 0, 0, 4, 0, false, 1.0f},  {4, 1, 0, 0, 4, 0, false, 0.0f},
+      {7, 2, 0, 0, 4, 0, true, 1.0f},      {-1, 0, 0, 0, 4, 0, false, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " switch " << c.lightSwitch << " brake " << c.brake
+                                    << " gear " << c.gear << " own " << c.ownView);
+    truck.lightsMode = c.lightSwitch;
+    truck.faxle.brake_pct = c.brake;
+    truck.brakeLightMode = c.brakeMode;
+    truck.xm.gear = c.gear;
+    truckLightStruct light;
+    light.type = c.type;
+    light.pos.x = c.x;
+    EXPECT_EQ(truckLightStrength(&truck, light, c.ownView), c.strength);
+  }
+}
+
+// The camera at the origin looking along +z, the view range 20 tiles of 32
+// feet (640 ft), no fog; one level light 100 ft ahead turned to the camera.
+class EnvLightDrawTest : public WorldDrawTest {
+ protected:
+  void SetUp() override {
+    WorldDrawTest::SetUp();
+    gGround->visibleTilesX = 20;
+    bigVisFlag = 0;
+    gWeather.timeOfDay = kTimeMidday;
+    gWeather.lightingMode = 1;
+    headlightFlag = 1;
+    gFrameTime = 0;
+    gEnvLight.init();
+    gEnvLight.count = 1;
+    envLightStruct& l = gEnvLight.lights[0];
+    l = envLightStruct{};
+    l.wPos = CVector(0, 0, 100);
+    l.angles = l.initWOrient = CVector(0, kPi, 0);
+    l.orientation.setAngles(l.angles);
+    l.sourceRadius = 2.0f;
+    std::strcpy(l.sourceTexture.name, "LAMP.RAW");
+    l.isOn = 1;
+  }
+  void TearDown() override {
+    gEnvLight.count = 0;
+    gEnvLight.kill();
+    gFrameTime = 0;
+    gWeather.timeOfDay = kTimeMidday;
+    WorldDrawTest::TearDown();
+  }
+  envLightStruct& light() { return gEnvLight.lights[0]; }
+  // The alpha of each list drawn by one light draw.
+  std::vector<int> drawAlphas() {
+    gDrawnLists.clear();
+    gEnvLight.draw();
+    std::vector<int> alphas;
+    for (const SDrawnList& l : gDrawnLists) alphas.push_back(l.litVertices.empty() ? -1 : int(l.litVertices[0].color >> 24));
+    return alphas;
+  }
+  CleanSituation situation;
+};
+
+TEST_F(EnvLightDrawTest, ASpriteGlowsByDepthAndFacing) {
+  // Fade 1 - 100/640, facing 1: alpha trunc(0.84375 x 255).
+  EXPECT_EQ(drawAlphas(), std::vector<int>{215});
+  ASSERT_EQ(gDrawnLists[0].vertexCount(), 4);
+  EXPECT_TRUE(gDrawnLists[0].flags & kPolyAlphaBlend);
+  EXPECT_FALSE(gDrawnLists[0].flags & kPolyDepthWrite);
+  EXPECT_FLOAT_EQ(gDrawnLists[0].litVertices[0].u, 0.03125f);
+  EXPECT_FLOAT_EQ(gDrawnLists[0].litVertices[2].v, 0.96875f);
+  light().wPos.z = 620.0f;  // far: the fade stops at 0.2
+  EXPECT_EQ(drawAlphas(), std::vector<int>{51});
+  light().wPos.z = 0.5f;  // nearer than 1 ft: nothing
+  EXPECT_TRUE(drawAlphas().empty());
+}
+
+TEST_F(EnvLightDrawTest, FacingDependsOnTheSourceOrientation) {
+  struct Case {
+    int orient;
+    float heading;
+    std::vector<int> alphas;
+  } cases[] = {
+      {0, 0.0f, {}},      // aligned, facing away: no sprite
+      {0, kPi, {215}},
+      {1, 0.0f, {215}},   // turned about the vertical to the camera
+      {2, 0.0f, {215}},   // always faces the camera at full brightness
+      {2, 1.0f, {215}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.orient << " " << c.heading);
+    light().sourceOrient = c.orient;
+    light().angles = CVector(0, c.heading, 0);
+    EXPECT_EQ(drawAlphas(), c.alphas);
+    EXPECT_FLOAT_EQ(light().angles.y, c.heading);  // its own heading is kept
+  }
+}
+
+TEST_F(EnvLightDrawTest, ALightBlinksWithTheRaceClock) {
+  light().msOn = 500;
+  light().msOff = 500;
+  gFrameTime = 65536 / 4;
+  const bool lit[] = {true, false, false, true, true, false, false};  // at 0.25, 0.5, ... s
+  for (bool expected : lit) {
+    gEnvLight.update();
+    SCOPED_TRACE(gEnvLight.clock);
+    EXPECT_EQ(!drawAlphas().empty(), expected);
+  }
+  light().isOn = 0;  // switched off by the script
+  gEnvLight.clock = 0;
+  EXPECT_TRUE(drawAlphas().empty());
+}
+
+TEST_F(EnvLightDrawTest, ConesOnlyAtDusk) {
+  light().coneLength = 50.0f;
+  light().coneRimRadius = 10.0f;
+  light().coneBaseRadius = 2.0f;
+  std::strcpy(light().coneTexture.name, "CONE.RAW");
+  EXPECT_EQ(drawAlphas().size(), 1u);
+  gWeather.timeOfDay = kTimeDusk;
+  // The base ring at 0.04 of the sprite's light, the rim clear; 8 segments, both faces.
+  EXPECT_EQ(drawAlphas(), (std::vector<int>{215, 8}));
+  const SDrawnList& cone = gDrawnLists[1];
+  EXPECT_EQ(cone.vertexCount(), 16);
+  EXPECT_EQ(cone.triangles(), 32);
+  EXPECT_EQ(cone.litVertices[8].color >> 24, 0u);
+  EXPECT_FLOAT_EQ(cone.litVertices[0].x, -2.0f);  // first angle pi for an even count
+  EXPECT_FLOAT_EQ(cone.litVertices[8].x, -10.0f);
+}
+
+TEST_F(EnvLightDrawTest, LevelLightsSpinAboutTheirVerticalAxis) {
+  light().angles = CVector(0, 0, 0);
+  light().orientation.setAngles(light().angles);
+  light().headingSpinSpeed = 1.0f;
+  gFrameTime = 65536 / 4;
+  for (int i = 0; i < 12; ++i) gEnvLight.update();  // 3 seconds
+  const CVector forward = light().orientation.multiply(CVector(0, 0, 1));
+  EXPECT_NEAR(forward.x, std::sin(3.0f), 1e-4f);
+  EXPECT_NEAR(forward.z, std::cos(3.0f), 1e-4f);
+  EXPECT_NEAR(forward.y, 0.0f, 1e-5f);
+  // Only positive speeds spin.
+  light().headingSpinSpeed = -1.0f;
+  const CVector before = light().angles;
+  gEnvLight.update();
+  EXPECT_EQ(light().angles.y, before.y);
+}
+
+TEST_F(EnvLightDrawTest, VehicleLightsSpinBothWaysWrappedToATurn) {
+  gSituation.vehicleCount = 1;
+  CVehicle& truck = gSituation.vehicles[0];
+  truck.numberOfLights = 2;
+  truck.lights[0].heading = 0.5f;
+  truck.lights[0].headingSpinSpeed = -1.0f;
+  truck.lights[1].heading = 6.0f;
+  truck.lights[1].headingSpinSpeed = 2.0f;
+  gFrameTime = 65536 / 4;
+  for (int i = 0; i < 4; ++i) gEnvLight.update();
+  EXPECT_NEAR(truck.lights[0].heading, kTwoPi - 0.5f, 1e-4f);
+  EXPECT_NEAR(truck.lights[1].heading, 8.0f - kTwoPi, 1e-4f);
+  truck.numberOfLights = 0;
+  gSituation.vehicleCount = 0;
+}
+
+// A truck 50 ft ahead braking, its brake lamp turned to its side: seen from
+// behind it keeps 0.7 of its facing brightness.
+TEST_F(EnvLightDrawTest, ABrakeLightSeenFromTheSideKeepsMostOfItsGlow) {
+  gEnvLight.count = 0;
+  gSituation.vehicleCount = 1;
+  CVehicle& truck = gSituation.vehicles[0];
+  truck.wPos = CVector(0, 0, 50);
+  truck.orientation = CMatrix();
+  truck.visibleInView = 1;
+  truck.faxle.brake_pct = 1.0f;
+  truck.numberOfLights = 1;
+  truckLightStruct& lamp = truck.lights[0];
+  lamp = truckLightStruct{};
+  lamp.type = kTruckLightBrake;
+  lamp.pos = CVector(0, 1, -6);
+  lamp.heading = kPi / 2;
+  lamp.bitmapRadius = 0.5f;
+  std::strcpy(lamp.sourceBitmap.name, "BRAKE.RAW");
+  // Depth 44: fade 1 - 44/640; facing 0 raised to 0.7.
+  EXPECT_EQ(drawAlphas(), std::vector<int>{int(0.93125f * 0.7f * 255.0f)});
+  EXPECT_EQ(lamp.color >> 24, uint32_t(0.93125f * 0.7f * 255.0f));
+  EXPECT_EQ(lamp.color & 0xFFFFFFu, 0xFFFFFFu);
+  // Out of the display list a light without a cone is not drawn.
+  truck.visibleInView = 0;
+  EXPECT_TRUE(drawAlphas().empty());
+  // More lights than a truck holds are not read past the table.
+  truck.visibleInView = 1;
+  truck.numberOfLights = 1000;
+  drawAlphas();
+  truck.numberOfLights = 0;
+  gSituation.vehicleCount = 0;
+}
+
+TEST_F(EnvLightDrawTest, AHeadlightDrawsItsFlareToo) {
+  gEnvLight.count = 0;
+  gSituation.vehicleCount = 1;
+  CVehicle& truck = gSituation.vehicles[0];
+  truck.wPos = CVector(0, 0, 50);
+  truck.orientation = CMatrix();
+  truck.visibleInView = 1;
+  truck.lightsMode = 2;
+  truck.numberOfLights = 1;
+  truckLightStruct& lamp = truck.lights[0];
+  lamp = truckLightStruct{};
+  lamp.type = kTruckLightHead;
+  lamp.pos = CVector(-1, 1, -6);
+  lamp.heading = kPi;  // facing the camera behind the truck
+  lamp.bitmapRadius = 0.5f;
+  std::strcpy(lamp.sourceBitmap.name, "HEAD.RAW");
+  const std::vector<int> alphas = drawAlphas();
+  ASSERT_EQ(alphas.size(), 2u);  // the glow, then the flare
+  EXPECT_NEAR(alphas[0], alphas[1], 2);  // facing almost 1: the flare about as bright as the glow
+  EXPECT_EQ(gDrawnLists[1].litVertices[0].color & 0xFFFFFFu, 0xFFC0B4u);  // the headlight's warm colour
+  truck.highDrivingLights = 1;
+  drawAlphas();
+  EXPECT_EQ(gDrawnLists[1].litVertices[0].color & 0xFFFFFFu, 0xC0C0FFu);
+  truck.numberOfLights = 0;
+  gSituation.vehicleCount = 0;
+}
+
+using EnvLightDeathTest = EnvLightDrawTest;
+
+TEST_F(EnvLightDeathTest, AVehicleLightWithoutItsVehicleStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  truckLightStruct lamp;
+  lamp.type = kTruckLightHead;
+  EXPECT_EXIT(gEnvLight.drawTruckLight(nullptr, lamp, 8, false), testing::ExitedWithCode(1), "NULL v!");
+}
+
+}  // namespace

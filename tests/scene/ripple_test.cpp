@@ -1,0 +1,281 @@
+#include "scene/ripple.h"
+
+#include <gtest/gtest.h>
+
+#include "scene/effects_test_support.h"
+#include "sim/vehicle.h"
+#include "support/math_expect.h"
+
+namespace {
+
+constexpr float kWater = kEffectsGround + 2.0f;
+
+class WakesAndSpray : public EffectsScene {
+ protected:
+  void SetUp() override {
+    EffectsScene::SetUp();
+    setWaterLevel(kWater, true);
+    setWaterRed(40);
+    setWaterGreen(80);
+    setWaterBlue(120);
+    gSimList.dt = 0.05f;
+    gSituation.vehicleCount = 1;
+    for (int i = 0; i < 10; ++i) {
+      CVehicle& v = truck(i);
+      v.objectIndex = int16_t(i);
+      v.props->maxCorner = CVector(3, 2, 8);
+      v.props->minCorner = CVector(-3, -1, -8);
+      v.wPos = CVector(1000 + 50.0f * float(i), kEffectsGround + 2.0f, 1000);
+      v.visibleInView = 1;
+      for (int w = 0; w < 4; ++w) {
+        SWheelRecord& r = v.wheelRecords[w];
+        r.offset = CVector(w % 2 == 0 ? 2.5f : -2.5f, -1.0f, w < 2 ? 5.0f : -5.0f);
+        r.radius = 1.0f;
+        r.display[0] = v.wPos + CVector(r.offset.x, -2.0f, r.offset.z);
+        r.display[1] = r.display[0] - CVector(0, 0, 1.5f);
+      }
+    }
+    gRipple.clear();
+    gRipple.spawnTimer = 0.0f;
+    speed(30.0f);
+  }
+  static CVehicle& truck(int i = 0) { return gSituation.vehicles[i]; }
+  static void speed(float forward, int i = 0) { truck(i).simData->bvel = CVector(0, 0, forward); }
+  static int quadsInUse(const CWake& wake) {
+    int n = 0;
+    for (const SWakeQuad& q : wake.quads) n += q.inUse;
+    return n;
+  }
+};
+
+TEST_F(WakesAndSpray, SpawningRunsAtMostThirtyTimesASecond) {
+  // 120 frames of 1/120 s: 30 passes, each a wake quad.
+  for (int i = 0; i < 120; ++i) gRipple.update(1.0f / 120.0f);
+  EXPECT_NEAR(gRipple.wakes[0].next, 30, 1);
+  // One long frame is one pass.
+  gRipple.clear();
+  gRipple.spawnTimer = 0.0f;
+  gRipple.update(0.5f);
+  EXPECT_EQ(gRipple.wakes[0].next, 1);
+  // A pass throws three sprays from each of the four wheels in the water.
+  gRipple.clear();
+  gRipple.spawnTimer = 0.0f;
+  gRipple.update(0.001f);
+  EXPECT_EQ(gRipple.spraysInUse(), 12);
+}
+
+TEST_F(WakesAndSpray, AWakeQuadStartsInsideTheLeadingEndOfTheTruck) {
+  seedRandomNumbers(5);
+  gRipple.wakes[0].extend(0x0F);
+  const SWakeQuad& q = gRipple.wakes[0].quads[0];
+  ASSERT_EQ(q.inUse, 1);
+  // 30 ft/s is 20.45 mph: f = 0.2324, k = 1 + f^3.
+  const float f = 30.0f * 15.0f / 22.0f / 88.0f, k = 1.0f + f * f * f;
+  seedRandomNumbers(5);
+  const float backSpread = (5.0f + 5.0f * float(randomNumber()) / 32767.0f) * k;
+  const float frontSpread = (5.0f + 5.0f * float(randomNumber()) / 32767.0f) * k;
+  expectNear(q.back.position, truck().wPos + CVector(0, 0, 6), 1e-4f);
+  expectNear(q.front.position, truck().wPos + CVector(0, 0, 6 + 30.0f * 0.05f), 1e-4f);
+  EXPECT_FLOAT_EQ(q.back.halfWidth, 3.0f);
+  EXPECT_FLOAT_EQ(q.back.spread, backSpread);
+  EXPECT_FLOAT_EQ(q.front.spread, frontSpread);
+  EXPECT_FLOAT_EQ(q.back.life, 2.0f);
+  EXPECT_EQ(q.back.color, 0x00DFDFDFu);
+  EXPECT_FLOAT_EQ(q.back.sideX, 1.0f);
+  EXPECT_FLOAT_EQ(q.back.sideZ, 0.0f);
+  // Reversing: two feet inside the rear of the box.
+  speed(-30.0f);
+  gRipple.wakes[0].extend(0x0F);
+  expectNear(gRipple.wakes[0].quads[1].back.position, truck().wPos + CVector(0, 0, -6), 1e-4f);
+}
+
+TEST_F(WakesAndSpray, ACrawlingTruckLaysNoQuadButKeepsItsStripToJoin) {
+  CWake& wake = gRipple.wakes[0];
+  wake.extend(0x0F);
+  ASSERT_EQ(wake.lastQuad, 0);
+  speed(5.0f);  // 3.4 mph
+  wake.extend(0x0F);
+  EXPECT_EQ(wake.next, 1);
+  EXPECT_EQ(wake.lastQuad, 0) << "the strip does not end";
+  speed(30.0f);
+  truck().wPos.z += 10.0f;
+  wake.extend(0x0F);
+  // The new quad's back edge replaced the old quad's front edge: no gap.
+  EXPECT_EQ(wake.quads[0].front.position, wake.quads[1].back.position);
+  EXPECT_EQ(wake.quads[0].front.spread, wake.quads[1].back.spread);
+}
+
+TEST_F(WakesAndSpray, LeavingTheWaterEndsTheStripAndComingBackStartsANewOne) {
+  CWake& wake = gRipple.wakes[0];
+  wake.extend(0x0F);
+  const SWakeEdge front = wake.quads[0].front;
+  wake.extend(0);
+  EXPECT_EQ(wake.lastQuad, -1);
+  wake.extend(0x0F);
+  EXPECT_EQ(wake.quads[0].front.position, front.position) << "no joining quad";
+  // Far apart or narrower than half: no join either.
+  wake.extend(0x0F);
+  truck().wPos.z += 25.0f;
+  const CVector before = wake.quads[2].front.position;
+  wake.extend(0x0F);
+  EXPECT_EQ(wake.quads[2].front.position, before);
+  // Nothing while the simulation's sub-step is 0.
+  gSimList.dt = 0.0f;
+  wake.extend(0x0F);
+  EXPECT_EQ(wake.next, 4);
+}
+
+TEST_F(WakesAndSpray, TheFortyFirstQuadReplacesTheOldest) {
+  CWake& wake = gRipple.wakes[0];
+  for (int i = 0; i < 40; ++i) {
+    truck().wPos.z = 1000.0f + 30.0f * float(i);  // no joining
+    wake.extend(0x0F);
+  }
+  EXPECT_EQ(wake.next, 0);
+  truck().wPos.z = 5000.0f;
+  wake.extend(0x0F);
+  EXPECT_EQ(wake.next, 1);
+  EXPECT_NEAR(wake.quads[0].back.position.z, 5006.0f, 1e-3f);
+  EXPECT_EQ(quadsInUse(wake), 40);
+}
+
+TEST_F(WakesAndSpray, AnEdgeFadesInThenOutAndNeverReaches128) {
+  CWake& wake = gRipple.wakes[0];
+  wake.extend(0x0F);
+  SWakeQuad& q = wake.quads[0];
+  const float width = q.back.halfWidth, spread = q.back.spread;
+  struct Case {
+    float t;   // simulated seconds of this update
+    float life;
+    uint32_t alpha;
+  };
+  // Life 2 at laying; (2 - L) / 0.6 above 1.4, (L - 0.4) / 1.4 below, times 128.
+  const Case cases[] = {{0.3f, 1.7f, 64}, {0.2999f, 1.4001f, 127}, {0.0001f, 1.4f, 91}, {0.7f, 0.7f, 27}, {0.3f, 0.4f, 0}};
+  float total = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.life);
+    wake.update(c.t);
+    total += c.t;
+    EXPECT_NEAR(q.back.life, c.life, 1e-4f);
+    // Within one step of the byte, as the edge's life is a float.
+    EXPECT_NEAR(double(q.back.color >> 24), double(c.alpha), 1.0);
+    EXPECT_LT(q.back.color >> 24, 128u);
+    EXPECT_EQ(q.back.color & 0xFFFFFF, 0xDFDFDFu);
+    EXPECT_NEAR(q.back.halfWidth, width + spread * total, 1e-3f);
+    EXPECT_EQ(wake.active, 1);
+  }
+  wake.update(0.4f);
+  EXPECT_EQ(q.inUse, 0) << "both edges' lives ran out";
+  EXPECT_EQ(wake.active, 0);
+}
+
+TEST_F(WakesAndSpray, SpraysComeFromWheelsInTheWaterAtTwoFeetASecondOrMore) {
+  struct Case {
+    float speed;
+    float minSize, maxSize;
+    int sprays;
+  };
+  // v = |speed| / 2; s = 2v; size 3f(1 + u) with f = s / 88, at least 0.5; above 88 ft/s 5.5 + 0.5u.
+  const Case cases[] = {{1.9f, 0, 0, 0}, {2.0f, 0.5f, 0.5f, 12}, {44.0f, 1.5f, 3.0f, 12}, {100.0f, 5.5f, 6.0f, 12},
+                        {300.0f, 5.5f, 6.0f, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    gRipple.clear();
+    gRipple.spawnTimer = 0.0f;
+    speed(c.speed);
+    gRipple.update(0.01f);
+    EXPECT_EQ(gRipple.spraysInUse(), c.sprays);
+    for (const SWaterSpray& s : gRipple.sprays) {
+      if (!s.inUse) continue;
+      EXPECT_GE(s.size, c.minSize);
+      EXPECT_LE(s.size, c.maxSize);
+      EXPECT_FLOAT_EQ(s.position.y, kWater + s.size * 0.5f);
+      EXPECT_GE(s.rate, 15.0f);
+      EXPECT_LE(s.rate, 30.0f);
+      // The water's colour taken 90% of the way to white.
+      EXPECT_EQ(s.color, 0xFF000000u | uint32_t(40 + 215 * 0.9f) << 16 | uint32_t(80 + 175 * 0.9f) << 8 |
+                             uint32_t(120 + 135 * 0.9f));
+    }
+  }
+}
+
+TEST_F(WakesAndSpray, EachWheelThrowsThreeSpraysAlongItsWayToItsOwnSide) {
+  // Only the front right wheel in the water: its contact lies below the surface, the others above.
+  for (int w = 1; w < 4; ++w) truck().wheelRecords[w].display[0].y = kWater + 1.0f;
+  seedRandomNumbers(3);
+  gRipple.update(0.01f);
+  ASSERT_EQ(gRipple.spraysInUse(), 3);
+  const SWheelRecord& r = truck().wheelRecords[0];
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const SWaterSpray& s = gRipple.sprays[i];
+    EXPECT_EQ(s.side, 1) << "wheel 0 throws to the positive side";
+    const CVector along = r.display[0] + (r.display[1] - r.display[0]) * (float(i) / 3.0f);
+    EXPECT_NEAR(s.position.x, along.x + s.size, 1e-4f);
+    EXPECT_NEAR(s.position.z, along.z, 1e-4f);
+    // The first and the third are turned 30 degrees.
+    EXPECT_NEAR(s.orientation.m[0][0], i % 2 == 0 ? 0.866025f : 1.0f, 1e-5f);
+  }
+  // A vehicle out of view, or sunk, throws nothing and ends its wake.
+  gRipple.clear();
+  gRipple.spawnTimer = 0.0f;
+  truck().visibleInView = 0;
+  gRipple.wakes[0].lastQuad = 7;
+  gRipple.update(0.01f);
+  EXPECT_EQ(gRipple.spraysInUse(), 0);
+  EXPECT_EQ(gRipple.wakes[0].lastQuad, -1);
+}
+
+TEST_F(WakesAndSpray, SpraysAgeOutAfterFifteenFrames) {
+  gRipple.update(0.01f);
+  ASSERT_GT(gRipple.spraysInUse(), 0);
+  for (SWaterSpray& s : gRipple.sprays) s.rate = 20.0f;
+  truck().visibleInView = 0;
+  gRipple.update(0.4f);  // 0.5 s scaled: age 10
+  EXPECT_EQ(gRipple.sprays[0].frame, 10);
+  EXPECT_EQ(gRipple.spraysAlive, 1);
+  gRipple.update(0.2f);  // age 15
+  EXPECT_EQ(gRipple.spraysInUse(), 0);
+  EXPECT_EQ(gRipple.spraysAlive, 0);
+}
+
+TEST_F(WakesAndSpray, EveryOneOfTenVehiclesLaysItsWake) {
+  gSituation.vehicleCount = 10;
+  for (int i = 0; i < 10; ++i) speed(30.0f, i);
+  gRipple.update(0.01f);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(gRipple.wakes[i].vehicleIndex, i);
+    EXPECT_EQ(gRipple.wakes[i].next, 1);
+    EXPECT_NEAR(gRipple.wakes[i].quads[0].back.position.x, truck(i).wPos.x, 1e-4f);
+  }
+}
+
+TEST_F(WakesAndSpray, TheWakeIsOneListOnTheWaterAndSpraysNearTheCameraAreLeftOut) {
+  CRipple::loadTextures();
+  CWake& wake = gRipple.wakes[0];
+  truck().wPos = CVector(0, kEffectsGround + 2.0f, 40);
+  wake.extend(0x0F);
+  truck().wPos.z += 10.0f;
+  wake.extend(0x0F);
+  wake.update(0.5f);
+  gRipple.addSpray(CVector(0, 0, 0.5f), CMatrix(), 10.0f, 1, 0);
+  gRipple.addSpray(CVector(0, 0, 60.0f), CMatrix(), 10.0f, 1, 0);
+  gRipple.sprays[0].position = CVector(0, 0, 0.5f);
+  gRipple.draw();
+  ASSERT_EQ(gDrawnLists.size(), 2u);
+  const SDrawnList& wakeList = gDrawnLists[0];
+  EXPECT_EQ(wakeList.vertexCount(), 8) << "both quads of the wake in one list";
+  for (const SLitVertex& v : wakeList.litVertices) EXPECT_FLOAT_EQ(v.y, kWater - 0.1f);
+  EXPECT_FLOAT_EQ(wakeList.litVertices[0].u, 1.0f / 64.0f);
+  EXPECT_FLOAT_EQ(wakeList.litVertices[0].v, 63.0f / 64.0f);
+  EXPECT_FLOAT_EQ(wakeList.litVertices[3].v, 1.0f / 64.0f);
+  EXPECT_GT(wakeList.litVertices[0].x, wakeList.litVertices[1].x) << "the plus corner first";
+  EXPECT_EQ(gDrawnLists[1].vertexCount(), 4) << "only the spray beyond the camera plane";
+  const SLitVertex* top = gDrawnLists[1].litVertices.data();
+  EXPECT_EQ(top[0].color, 0xFFDFDFDFu);
+  EXPECT_EQ(top[2].color >> 24, 0u);
+  EXPECT_FLOAT_EQ(top[0].u, 1.0f / 64.0f);
+}
+
+}  // namespace

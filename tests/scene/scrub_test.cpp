@@ -1,0 +1,219 @@
+#include "scene/scrub.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scene/effects_test_support.h"
+#include "render/texture_list.h"
+#include "sim/vehicle.h"
+#include "scene/ground_draw_internal.h"
+#include "world/vegetation.h"
+#include "scene/view.h"
+
+namespace {
+
+using ::testing::ExitedWithCode;
+
+constexpr int kTileX = 40, kTileZ = 50;  // the scrub tile, 1280..1312 x 1600..1632
+
+class Scrub : public EffectsScene {
+ protected:
+  void SetUp() override {
+    EffectsScene::SetUp();
+    resetTreeSettings();
+    gDenseScrub = 0;
+    gTextureList.count = 5;
+    for (int i = 0; i < 4; ++i) gTextureList.scrubTypes[i] = uint8_t(i);
+    gTextureList.scrubTypes[4] = 3;
+    gMainView = SViewState{};
+    gCurrentView = &gMainView;
+    gMainView.mode = 5;
+    level(3);
+    listTile(kTileX, kTileZ);
+    // The camera 40 feet south of the tile, a little above, looking north and down.
+    CMini3D::setCameraPosition(CVector(kTileX * 32 + 16, kEffectsGround + 15, kTileZ * 32 - 40));
+    CMini3D::setCameraMatrix(CVector(0.3f, 0, 0));
+    CMini3D::setPosition(CVector());
+  }
+  void TearDown() override {
+    gDenseScrub = 0;
+    gTextureList.count = 0;
+    gTerrainFrame.tilesListed = 0;
+    gCurrentView = nullptr;
+    resetTreeSettings();
+    EffectsScene::TearDown();
+  }
+  static void level(int v) { gGround->tileAt(kTileX, kTileZ).texture = uint16_t(v); }
+  // Puts a tile in the terrain draw's list and cache, as the terrain draw leaves it.
+  static void listTile(int tx, int tz) {
+    const int slot = (tz & 31) * 32 + (tx & 31);
+    gTerrainFrame.tilesListed = 1;
+    gTileList[0] = uint32_t(gGround->tileAt(tx, tz).texture) << 16 | uint32_t(tz) << 8 | uint32_t(tx);
+    gGroundCaches.tileKeys[slot] = tx + tz * 256;
+    gGroundCaches.scrubKeys[slot] = -1;
+    *static_cast<SVertex*>(gGroundCaches.tileVertices[slot]) = SVertex{float(tx * 32), kEffectsGround, float(tz * 32), 0, 1, 0, 0, 0};
+  }
+  static int slotOf(int tx, int tz) { return (tz & 31) * 32 + (tx & 31); }
+  static int quadsDrawn() {
+    int n = 0;
+    for (const SDrawnList& l : gDrawnLists) n += l.vertexCount() / 4;
+    return n;
+  }
+  // Every point of the tile made kind 0 of the given size.
+  static void uniformPoints(float size) {
+    for (int p = 0; p < kScrubPoints; ++p) {
+      SScrubPoint& s = gScrubTable[(kTileZ & 7) * 256 + (kTileX & 7) * 32 + p];
+      s.kind = 0;
+      s.size = size;
+    }
+  }
+};
+
+TEST_F(Scrub, TheStartTablesComeFromTheGeneratorSeededWith873) {
+  initScrubTable();
+  seedRandomNumbers(873);
+  std::vector<SScrubPoint> expected(kScrubTableSize);
+  for (int p = 0; p < 32; ++p)
+    for (int j = 0; j < 8; ++j)
+      for (int m = 0; m < 8; ++m) {
+        SScrubPoint& s = expected[size_t(p + 32 * m + 256 * j)];
+        s.x = float(randomNumber()) * 32.0f / 32767.0f;
+        s.z = float(randomNumber()) * 32.0f / 32767.0f;
+        s.size = 2.0f + float(randomNumber()) * 2.0f / 32767.0f;
+        s.kind = randomNumber() & 3;
+      }
+  for (int i : {0, 1, 31, 32, 255, 256, 1000, 2047}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(gScrubTable[i].x, expected[size_t(i)].x);
+    EXPECT_EQ(gScrubTable[i].z, expected[size_t(i)].z);
+    EXPECT_EQ(gScrubTable[i].size, expected[size_t(i)].size);
+    EXPECT_EQ(gScrubTable[i].kind, expected[size_t(i)].kind);
+  }
+  // A tree set-up draws new kinds and sizes within the kinds' bounds and keeps the offsets.
+  const float lo[4] = {1, 2, 3, 4}, hi[4] = {1.5f, 2.5f, 3.5f, 4.5f};
+  for (int k = 0; k < 4; ++k) {
+    gTreeSettings.vegMinSize[k] = lo[k];
+    gTreeSettings.vegMaxSize[k] = hi[k];
+  }
+  redrawScrubKinds();
+  for (int i = 0; i < kScrubTableSize; ++i) {
+    const SScrubPoint& s = gScrubTable[i];
+    ASSERT_GE(s.kind, 0);
+    ASSERT_LE(s.kind, 3);
+    ASSERT_GE(s.size, lo[s.kind]);
+    ASSERT_LE(s.size, hi[s.kind]);
+    ASSERT_EQ(s.x, expected[size_t(i)].x);
+  }
+}
+
+TEST_F(Scrub, ATileShowsTwoFourOrEightPointsAndFourTimesAsManyWhenDense) {
+  struct Case {
+    int level, dense, points;
+  };
+  const Case cases[] = {{1, 0, 2}, {2, 0, 4}, {3, 0, 8}, {1, 1, 8}, {2, 1, 16}, {3, 1, 32}, {0, 0, 0}, {0, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << (c.dense ? ", dense" : ""));
+    gDrawnLists.clear();
+    gDenseScrub = c.dense;
+    level(c.level);
+    listTile(kTileX, kTileZ);
+    uniformPoints(0.5f);
+    gGround->drawScrub();
+    EXPECT_EQ(scrubPointCount(std::max(c.level, 1)), c.level ? c.points : (c.dense ? 8 : 2));
+    EXPECT_EQ(quadsDrawn(), c.points);
+  }
+}
+
+TEST_F(Scrub, TheBiasLiftsTheQuadAndCrushingPressesItDown) {
+  struct Case {
+    float bias, size, drawn, crushed;  // heights above the ground
+  };
+  const Case cases[] = {{0.0f, 3.0f, 0.0f, 0.0f}, {-1.0f, 3.0f, 1.5f, -0.75f}, {1.0f, 2.0f, -1.0f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bias " << c.bias << ", size " << c.size);
+    gDrawnLists.clear();
+    gTreeSettings.vegBias[0] = c.bias;
+    listTile(kTileX, kTileZ);
+    uniformPoints(c.size);
+    gGround->drawScrub();
+    ASSERT_EQ(quadsDrawn(), 8);
+    const SLitVertex* v = gDrawnLists[0].litVertices.data();
+    // The quad's centre: half of it above and half below the point, size each way.
+    EXPECT_NEAR((v[0].y + v[2].y) / 2.0f, kEffectsGround + c.drawn, 1e-3f);
+    // Size along the camera's up axis, which the camera's pitch of 0.3 tilts.
+    EXPECT_NEAR(v[0].y - v[2].y, 2.0f * c.size * std::cos(0.3f), 1e-3f);
+    EXPECT_EQ(v[0].color, 0xFF3F3F3Fu) << "grey of 0.25";
+
+    // A truck over the whole tile presses every point down.
+    gSituation.vehicleCount = 1;
+    CVehicle& truck = gSituation.vehicles[0];
+    truck.wPos = CVector(kTileX * 32 + 16, kEffectsGround + 1, kTileZ * 32 + 16);
+    truck.props->minCorner = CVector(-17, -3, -17);
+    truck.props->maxCorner = CVector(17, 3, 17);
+    gGround->crushVegetation();
+    for (int p = 0; p < 8; ++p) EXPECT_NEAR(gScrubHeights[slotOf(kTileX, kTileZ)][p], kEffectsGround + c.crushed, 1e-4f);
+    gSituation.vehicleCount = 0;
+  }
+}
+
+TEST_F(Scrub, CrushingTouchesOnlyThePointsInsideAVehicleAndSkipsOnlyAVehicleOnAnUncachedTile) {
+  gTreeSettings.vegBias[0] = -1.0f;
+  uniformPoints(2.0f);
+  gGround->drawScrub();
+  const int slot = slotOf(kTileX, kTileZ);
+  gSituation.vehicleCount = 3;
+  // Vehicle 0 stands on a tile whose scrub was never drawn; vehicle 1 covers
+  // the western half of the scrub tile; vehicle 2 is watched from the cockpit.
+  gSituation.vehicles[0].wPos = CVector(100, kEffectsGround + 1, 100);
+  CVehicle& half = gSituation.vehicles[1];
+  half.wPos = CVector(kTileX * 32 + 8, kEffectsGround + 1, kTileZ * 32 + 16);
+  half.props->minCorner = CVector(-8, -3, -17);
+  half.props->maxCorner = CVector(8, 3, 17);
+  gGround->crushVegetation();
+  for (int p = 0; p < 8; ++p) {
+    SCOPED_TRACE(p);
+    const SScrubPoint& s = scrubPoint(kTileX, kTileZ, p);
+    EXPECT_NEAR(gScrubHeights[slot][p], kEffectsGround + (s.x <= 16.0f ? -0.5f : 1.0f), 1e-4f);
+  }
+  // From the cockpit the watched truck presses nothing.
+  listTile(kTileX, kTileZ);
+  gGround->drawScrub();
+  gSituation.vehicleCount = 1;
+  gSituation.vehicles[0] = half;
+  gMainView.mode = kViewCockpit;
+  gMainView.vehicle = &gSituation.vehicles[0];
+  gGround->crushVegetation();
+  for (int p = 0; p < 8; ++p) EXPECT_NEAR(gScrubHeights[slot][p], kEffectsGround + 1.0f, 1e-4f);
+  gMainView.vehicle = nullptr;
+  gSituation.vehicleCount = 0;
+}
+
+TEST_F(Scrub, PointsUnderWaterAndViewsFromTheBlimpShowNone) {
+  uniformPoints(0.5f);
+  setWaterLevel(kEffectsGround + 0.5f, true);
+  gGround->drawScrub();
+  EXPECT_EQ(quadsDrawn(), 0);
+  setWaterLevel(kEffectsGround - 0.5f, true);
+  listTile(kTileX, kTileZ);
+  gGround->drawScrub();
+  EXPECT_EQ(quadsDrawn(), 8);
+  gDrawnLists.clear();
+  gMainView.mode = kViewBlimpCam;
+  gGround->drawScrub();
+  EXPECT_EQ(quadsDrawn(), 0);
+}
+
+TEST_F(Scrub, FarTilesAreSkippedAndAnImpossibleLevelEndsTheProgram) {
+  CMini3D::setCameraPosition(CVector(kTileX * 32 + 16, kEffectsGround + 15, kTileZ * 32 - 3000));
+  CMini3D::setPosition(CVector());
+  uniformPoints(0.5f);
+  gGround->drawScrub();
+  EXPECT_EQ(quadsDrawn(), 0) << "scrub of under two pixels";
+  gTextureList.scrubTypes[4] = 4;
+  level(4);
+  listTile(kTileX, kTileZ);
+  EXPECT_EXIT(gGround->drawScrub(), ExitedWithCode(1), "Bad scrub type : 4 on tile : 40,50,43228");
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "scene/skid.h"
+
+#include <gtest/gtest.h>
+
+#include "scene/effects_test_support.h"
+#include "sim/vehicle.h"
+#include "support/math_expect.h"
+
+namespace {
+
+using ::testing::ExitedWithCode;
+
+class SkidMarks : public EffectsScene {
+ protected:
+  void SetUp() override {
+    EffectsScene::SetUp();
+    gSituation.vehicleCount = 1;
+    truck().objectIndex = 0;
+    truck().wPos = CVector(1000, kEffectsGround + 2.0f, 1000);
+    for (int w = 0; w < 4; ++w) truck().wheel(w).width = 1.0f;
+    speed(10.0f);
+  }
+  static CVehicle& truck(int i = 0) { return gSituation.vehicles[i]; }
+  static void speed(float forward) { truck().simData->bvel = CVector(0, 0, forward); }
+  // One frame of a wheel at a contact point, skidding (v) or not.
+  static void step(int wheel, int v, const CVector& p) {
+    gSkid.step(*gSkid.listOf(truck(), wheel), truck(), wheel, v, p);
+  }
+  static const CSkidList& list(int wheel = 0) { return *gSkid.listOf(truck(), wheel); }
+  static CVector ground(float x, float z) { return {x, kEffectsGround, z}; }
+};
+
+TEST_F(SkidMarks, AOneFrameSkidLeavesNoQuad) {
+  step(0, 3, ground(1000, 1000));
+  step(0, 0, ground(1000, 1000.5f));
+  EXPECT_EQ(list().next, 0);
+  EXPECT_EQ(list().wrapped, 0);
+  EXPECT_EQ(list().skidValue, 0);
+  EXPECT_EQ(list().lastQuad, nullptr);
+}
+
+TEST_F(SkidMarks, AQuadIsFinishedOnceTheMarkPassesItsMinimumLength) {
+  struct Case {
+    float speed, move;
+    int finished;
+  };
+  // One foot below 20 ft/s forward, four feet above.
+  for (const Case& c : {Case{10, 0.9f, 0}, Case{10, 1.1f, 1}, Case{30, 3.9f, 0}, Case{30, 4.1f, 1}, Case{-30, 1.1f, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.speed << " ft/s, " << c.move << " ft");
+    gSkid = CSkid{};
+    speed(c.speed);
+    step(0, 1, ground(1000, 1000));
+    step(0, 1, ground(1000, 1000 + c.move));
+    EXPECT_EQ(list().next, c.finished);
+    const SSkidQuad& quad = c.finished ? list().quads[0] : list().liveQuad;
+    EXPECT_FLOAT_EQ(quad.vSpan, c.speed > 20 ? 4.0f : 1.0f);
+    if (c.finished) {
+      EXPECT_EQ(list().lastQuad, &list().quads[0]);
+    }
+  }
+}
+
+TEST_F(SkidMarks, TheStripFollowsTheWheelOnTheGroundAndReversingSwapsItsSide) {
+  // Driving along +z: the side axis is +x or -x, one foot (the tread) wide.
+  struct Case {
+    int wheel;
+    float speed;
+    CVector end[2];
+  };
+  const Case cases[] = {{0, 10, {{1000, 0, 1002}, {1001, 0, 1002}}},
+                        {1, 10, {{1000, 0, 1002}, {999, 0, 1002}}},
+                        {0, -10, {{999, 0, 1002}, {1000, 0, 1002}}},
+                        {1, -10, {{1001, 0, 1002}, {1000, 0, 1002}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "wheel " << c.wheel << " at " << c.speed);
+    gSkid = CSkid{};
+    speed(c.speed);
+    step(c.wheel, 1, ground(1000, 1000));
+    step(c.wheel, 1, ground(1000, 1002));
+    const SSkidQuad& quad = list(c.wheel).quads[0];
+    for (int k = 0; k < 2; ++k) {
+      expectNear(quad.corners[2 + k], c.end[k] + CVector(0, kEffectsGround + 0.1f, 0), 1e-3f);
+      // The first quad of a mark starts at the mark's first point, built the same way.
+      expectNear(quad.corners[k], c.end[k] + CVector(0, kEffectsGround + 0.1f, -2), 1e-3f);
+    }
+    // The next quad starts where this one ended.
+    step(c.wheel, 1, ground(1000, 1004));
+    EXPECT_EQ(list(c.wheel).quads[1].corners[0], quad.corners[2]);
+    EXPECT_EQ(list(c.wheel).quads[1].corners[1], quad.corners[3]);
+  }
+}
+
+TEST_F(SkidMarks, AJumpOfMoreThanSixteenFeetLaysNothingUntilTheWheelStopsSkidding) {
+  step(0, 1, ground(1000, 1000));
+  step(0, 1, ground(1000, 1020));
+  step(0, 1, ground(1000, 1021.5f));
+  EXPECT_EQ(list().next, 0);
+  expectNear(list().lastPoint, ground(1000, 1000), 1e-6f);
+  step(0, 0, ground(1000, 1022));
+  step(0, 1, ground(1000, 1030));
+  step(0, 1, ground(1000, 1031.5f));
+  EXPECT_EQ(list().next, 1) << "a new mark starts where the wheel is";
+}
+
+TEST_F(SkidMarks, TheRingKeepsTheLastTwentyFiveQuadsAndTheOldestFadeOut) {
+  step(0, 1, ground(1000, 1000));
+  for (int i = 1; i <= 27; ++i) step(0, 1, ground(1000, 1000 + 1.5f * float(i)));
+  step(0, 1, ground(1000, 1000 + 1.5f * 27 + 0.5f));  // an unfinished quad
+  EXPECT_EQ(list().wrapped, 1);
+  EXPECT_EQ(list().next, 2);
+  // The 26th and 27th quads took the first two slots.
+  EXPECT_NEAR(list().quads[1].corners[3].z, 1000 + 1.5f * 27, 1e-3f);
+
+  CSkid::loadTextures();
+  CMini3D::setCameraPosition(CVector(1000, kEffectsGround + 30, 1000));
+  CMini3D::setCameraMatrix(CVector(1.2f, 0, 0));
+  CMini3D::setPosition(CVector());
+  gSkid.draw();
+  ASSERT_EQ(gDrawnLists.size(), 1u) << "one list for the wheel";
+  const SDrawnList& drawn = gDrawnLists[0];
+  ASSERT_EQ(drawn.vertexCount(), 25 * 4) << "24 finished quads from the one after next, then the live one";
+  for (int q = 0; q < 25; ++q) {
+    SCOPED_TRACE(q);
+    const uint32_t alpha = q < 15 ? uint32_t(4 * (q + 1)) : 63u;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(drawn.litVertices[size_t(q * 4 + k)].color, alpha << 24 | 0xFFFFFFu);
+  }
+  // The oldest drawn is the one in slot next + 1; the live quad comes last.
+  EXPECT_NEAR(drawn.litVertices[2].z, list().quads[3].corners[2].z, 1e-4f);
+  EXPECT_NEAR(drawn.litVertices[24 * 4 + 2].z, list().liveQuad.corners[2].z, 1e-4f);
+  const float u[4] = {1, 0, 1, 0};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(drawn.litVertices[size_t(k)].u, u[k]);
+    EXPECT_FLOAT_EQ(drawn.litVertices[size_t(k)].v, k < 2 ? 1.0f : 0.0f);
+  }
+  EXPECT_EQ(std::vector<uint16_t>(drawn.indices.begin(), drawn.indices.begin() + 6),
+            (std::vector<uint16_t>{0, 1, 3, 0, 3, 2}));
+}
+
+TEST_F(SkidMarks, AMarkNotYetWrappedIsDrawnWhole) {
+  step(0, 1, ground(1000, 1000));
+  for (int i = 1; i <= 3; ++i) step(0, 1, ground(1000, 1000 + 1.5f * float(i)));
+  CSkid::loadTextures();
+  CMini3D::setCameraPosition(CVector(1000, kEffectsGround + 30, 1000));
+  CMini3D::setCameraMatrix(CVector(1.2f, 0, 0));
+  CMini3D::setPosition(CVector());
+  gSkid.draw();
+  ASSERT_EQ(gDrawnLists.size(), 1u);
+  EXPECT_EQ(gDrawnLists[0].vertexCount(), 3 * 4) << "three finished quads, no live one";
+  for (const SLitVertex& v : gDrawnLists[0].litVertices) EXPECT_EQ(v.color >> 24, 63u);
+  // Behind the camera nothing is drawn; with the switch off neither.
+  gDrawnLists.clear();
+  CMini3D::setCameraMatrix(CVector(-1.2f, 3.14159f, 0));
+  CMini3D::setPosition(CVector());
+  gSkid.draw();
+  EXPECT_TRUE(gDrawnLists.empty());
+  tireTrackFlag = 0;
+  CMini3D::setCameraMatrix(CVector(1.2f, 0, 0));
+  CMini3D::setPosition(CVector());
+  gSkid.draw();
+  EXPECT_TRUE(gDrawnLists.empty());
+}
+
+TEST_F(SkidMarks, AWheelMarksOnlyWhileItSkidsOnTheGround) {
+  SWheelRecord& r = truck().wheelRecords[2];
+  r.offset = CVector(2, -1, 3);
+  r.radius = 1.0f;
+  struct Case {
+    const char* what;
+    int skidding;
+    float truckHeight;  // the wheel's lowest point is 2 feet below
+    int marks;
+  };
+  const Case cases[] = {{"skidding on the ground", 1, kEffectsGround + 2.0f, 1},
+                        {"0.4 above the ground", 1, kEffectsGround + 2.4f, 1},
+                        {"0.5 above the ground", 1, kEffectsGround + 2.5f, 0},
+                        {"0.4 in the ground", 1, kEffectsGround + 1.6f, 1},
+                        {"0.5 in the ground", 1, kEffectsGround + 1.5f, 0},
+                        {"rolling", 0, kEffectsGround + 2.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gSkid = CSkid{};
+    r.skidding = c.skidding;
+    truck().wPos.y = c.truckHeight;
+    gSkid.add(&truck(), 2, ground(1002, 1003));
+    EXPECT_EQ(list(2).skidValue != 0, c.marks != 0);
+  }
+  // Nothing at all with the switch off.
+  tireTrackFlag = 0;
+  truck().wPos.y = kEffectsGround + 2.0f;
+  r.skidding = 1;
+  gSkid = CSkid{};
+  gSkid.add(&truck(), 2, ground(1002, 1003));
+  EXPECT_EQ(list(2).skidValue, 0);
+}
+
+TEST_F(SkidMarks, EveryOneOfTenVehiclesHasItsRowAndABadWheelEndsTheProgram) {
+  for (int i = 0; i < 10; ++i) {
+    truck(i).objectIndex = int16_t(i);
+    EXPECT_EQ(gSkid.listOf(truck(i), 3), &gSkid.lists[i * 4 + 3]);
+  }
+  truck(9).objectIndex = 10;
+  EXPECT_EQ(gSkid.listOf(truck(9), 0), nullptr);
+  EXPECT_EXIT(gSkid.add(&truck(), 4, CVector()), ExitedWithCode(1), "CSkid::add - Bad tire number");
+  EXPECT_EXIT(gSkid.add(&truck(), -1, CVector()), ExitedWithCode(1), "CSkid::add - Bad tire number");
+}
+
+TEST_F(SkidMarks, ClearingEmptiesEveryVehiclesLists) {
+  gSituation.vehicleCount = 2;
+  truck(1).objectIndex = 1;
+  step(0, 1, ground(1000, 1000));
+  step(0, 1, ground(1000, 1002));
+  gSkid.step(*gSkid.listOf(truck(1), 3), truck(1), 3, 1, ground(900, 900));
+  gSkid.clear();
+  for (int v = 0; v < 2; ++v)
+    for (int w = 0; w < 4; ++w) {
+      const CSkidList& l = *gSkid.listOf(truck(v), w);
+      EXPECT_EQ(l.skidValue, 0);
+      EXPECT_EQ(l.next, 0);
+      EXPECT_EQ(l.wrapped, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include "scene/truck_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "foundation/config/settings.h"
+#include "foundation/system/clock.h"
+#include "render/mini3d.h"
+#include "render/screen.h"
+#include "sim/vehicle.h"
+#include "scene/mirror.h"
+#include "scene/truck_extras.h"
+#include "scene/truck_shadow.h"
+#include "scene/view.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+// A camera at (4000, 10, 4000) looking along +z, zoom 1 on a 640 x 480 view:
+// a sphere of radius r at distance d ahead projects to r / d x 240 pixels.
+class TruckDraw : public ::testing::Test {
+ protected:
+  TruckDraw() {
+    gGround->init();
+    CleanSituation::clear();
+    gSituation.vehicleCount = 1;
+    truckDetailFlag = 1;
+    gMainView.vehicle = nullptr;
+    gCurrentView = nullptr;
+  }
+  ~TruckDraw() override {
+    truckDetailFlag = 1;
+    gMainView.vehicle = nullptr;
+    gCurrentView = &gMainView;
+    CleanSituation::clear();
+    gGround->kill();
+  }
+  CVehicle& truck() { return gSituation.vehicles[0]; }
+
+  // Places the truck d feet ahead of the camera and pushes its transform.
+  void lookAtTruckFrom(float d) {
+    CMini3D::setViewport(0, 0, 639, 479);
+    CMini3D::setZoom(1.0f);
+    CMini3D::setNearFar(1.0f, 20000.0f);
+    CMini3D::setCameraPosition(CVector(4000, 10, 4000));
+    CMini3D::setCameraMatrix(CVector(0, 0, 0));
+    truck().wPos = CVector(4000, 10, 4000 + d);
+    CMini3D::setPosition(truck().wPos);
+    CMini3D::pushRotation(truck().wOrient, CVector());
+  }
+};
+
+TEST_F(TruckDraw, DetailFollowsProjectedSize) {
+  struct Case {
+    const char* what;
+    float distance;
+    bool watchedByFirstView, currentTarget;
+    int detailFlag;
+    int body, wheels, far;
+  };
+  // r16 = 3840 / d and r3 = 720 / d pixels.
+  const Case cases[] = {
+      {"far below 25 pixels", 200, false, false, 1, 0, 0, 1},
+      {"middle distance: r16 76.8, r3 14.4", 50, false, false, 1, 1, 1, 0},
+      {"near, wheels by angle (seen end on), not the target", 20, false, false, 1, 2, 1, 0},
+      {"close, r3 above 50 but not the view's target", 10, false, false, 1, 2, 1, 0},
+      {"close and the current view's target", 10, false, true, 1, 2, 2, 0},
+      {"first view's truck has its radii doubled", 100, true, false, 1, 1, 1, 0},
+      {"detail switch off keeps the least body", 10, false, true, 0, 0, 1, 0},
+  };
+  SViewState view{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    truckDetailFlag = c.detailFlag;
+    gMainView.vehicle = c.watchedByFirstView ? &truck() : nullptr;
+    view.vehicle = c.currentTarget ? &truck() : nullptr;
+    gCurrentView = &view;
+    lookAtTruckFrom(c.distance);
+    selectTruckDetail(&truck());
+    CMini3D::popMatrix();
+    EXPECT_EQ(truck().bodyDetail, c.body);
+    EXPECT_EQ(truck().wheelDetail, c.wheels);
+    EXPECT_EQ(gTruckPose.far, c.far);
+  }
+}
+
+TEST_F(TruckDraw, MemoryRenderingTakesTheLeastDetail) {
+  lookAtTruckFrom(5);
+  CMini3D::memoryTargetActive = 1;
+  selectTruckDetail(&truck());
+  CMini3D::memoryTargetActive = 0;
+  CMini3D::popMatrix();
+  EXPECT_EQ(truck().bodyDetail, 0);
+  EXPECT_EQ(truck().wheelDetail, 0);
+  EXPECT_EQ(gTruckPose.far, 1);
+  EXPECT_EQ(gTruckPose.bodyDetailed, 0);
+}
+
+// A known suspension state: front axle rolled 0.1 rad at height 1.2 and
+// steered 0.2 rad, rear rolled -0.05 rad at 1.0; wheels 1 ft wide, 3 ft
+// either side, at z 5 and -4.
+class WheelPose : public TruckDraw {
+ protected:
+  WheelPose() {
+    CVehicle& v = truck();
+    const float x[4] = {3, -3, 3, -3}, z[4] = {5, 5, -4, -4};
+    for (int i = 0; i < 4; ++i) {
+      v.wheel(i).static_bpos = CVector(x[i], 1.2f, z[i]);
+      v.wheel(i).width = 1.0f;
+      v.wheel(i).theta = 0.3f * float(i + 1);
+    }
+    v.faxle.angle = 0.1f;
+    v.faxle.pivotY = 1.2f;
+    v.faxle.steering_angle = 0.2f;
+    v.raxle.angle = -0.05f;
+    v.raxle.pivotY = 1.0f;
+    v.tireModelScale = 1.05f;
+  }
+};
+
+TEST_F(WheelPose, WheelsFollowAxleRollAndSteering) {
+  CVehicle& v = truck();
+  v.bodyDetail = 2;
+  v.wheelDetail = 2;
+  prepareTruckPose(&v, 1);
+  const float dz = 0.5f * std::sin(0.2f), dx = 0.5f * (1.0f - std::cos(0.2f));
+  const float c = std::cos(0.1f), s = std::sin(0.1f);
+  const CVector expected[4] = {{3 * c - dx, 3 * s + 1.2f, 5 - dz},
+                               {-3 * c + dx, -3 * s + 1.2f, 5 + dz},
+                               {3 * std::cos(-0.05f), 3 * std::sin(-0.05f) + 1.0f, -4},
+                               {-3 * std::cos(-0.05f), -3 * std::sin(-0.05f) + 1.0f, -4}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(gTruckPose.wheelPosition[i].x, expected[i].x, 1e-5f);
+    EXPECT_NEAR(gTruckPose.wheelPosition[i].y, expected[i].y, 1e-5f);
+    EXPECT_NEAR(gTruckPose.wheelPosition[i].z, expected[i].z, 1e-5f);
+    EXPECT_FLOAT_EQ(gTruckPose.wheelAngles[i].x, 0.3f * float(i + 1));
+    EXPECT_FLOAT_EQ(gTruckPose.wheelAngles[i].y, i < 2 ? 0.2f : 0.0f);
+    EXPECT_FLOAT_EQ(gTruckPose.wheelAngles[i].z, i < 2 ? 0.1f : -0.05f);
+  }
+  EXPECT_FLOAT_EQ(gTruckPose.axlePosition[0].z, 5.0f);
+  EXPECT_FLOAT_EQ(gTruckPose.axlePosition[1].y, 1.0f);
+}
+
+TEST_F(WheelPose, LeastDetailScalesRollAndDropsSteering) {
+  CVehicle& v = truck();
+  v.bodyDetail = 0;
+  v.wheelDetail = 0;
+  prepareTruckPose(&v, 1);
+  const float c = 1.05f * std::cos(0.1f), s = 1.05f * std::sin(0.1f);
+  EXPECT_NEAR(gTruckPose.wheelPosition[0].x, 3 * c, 1e-5f);
+  EXPECT_NEAR(gTruckPose.wheelPosition[0].y, 3 * s + 1.2f, 1e-5f);
+  EXPECT_NEAR(gTruckPose.wheelPosition[0].z, 5.0f, 1e-5f);
+  EXPECT_EQ(gTruckPose.wheelAngles[1].x, 0.0f);
+  EXPECT_EQ(gTruckPose.wheelAngles[1].y, 0.0f);
+}
+
+TEST_F(WheelPose, DirtBySurfaceUnderEachWheel) {
+  CVehicle& v = truck();
+  v.bodyDetail = v.wheelDetail = 2;
+  gFrameTime = 65536;  // one second
+  for (tireStruct& t : v.wheels()) t.rotationrate = 10.0f;
+  v.wheel(0).terrainType = 200u << 16;  // dirt: +|10 x 60| x 0.0005 = 0.3
+  v.wheel(1).terrainType = 300u << 16;  // water: clean at once
+  v.wheel(1).tireDirt = 0.4f;
+  v.wheel(2).terrainType = 100u << 16;  // cement washes: -600 x 0.00005
+  v.wheel(2).tireDirt = 0.2f;
+  v.wheel(3).terrainType = 200u << 16;
+  v.wheel(3).tireDirt = 0.45f;  // capped at 0.5
+  prepareTruckPose(&v, 1);
+  EXPECT_NEAR(v.wheel(0).tireDirt, 0.3f, 1e-6f);
+  EXPECT_EQ(v.wheel(1).tireDirt, 0.0f);
+  EXPECT_NEAR(v.wheel(2).tireDirt, 0.17f, 1e-6f);
+  EXPECT_EQ(v.wheel(3).tireDirt, 0.5f);
+  v.control = 3;  // a ghost keeps none
+  prepareTruckPose(&v, 1);
+  for (const tireStruct& t : v.wheels()) EXPECT_EQ(t.tireDirt, 0.0f);
+  gFrameTime = 0;
+}
+
+// The silhouette of a box-shaped truck (6 ft wide, 16 ft long) seen from
+// above at K = 8 pixels per foot on the 256 image, halved to 128: 24 x 64
+// texels of black, centred, and clear elsewhere.
+TEST_F(TruckDraw, ShadowSilhouetteOfABoxTruck) {
+  std::vector<uint8_t*> rows(256, nullptr);
+  uint8_t** savedRows = gScreenRows;
+  const int savedCount = gScreenRowCount;
+  gScreenRows = rows.data();
+  gScreenRowCount = 256;
+  const int savedShadows = airShadowFlag;
+  airShadowFlag = 1;
+  CVehicle& v = truck();
+  v.wPos = CVector(4000, 20, 4000);
+  auto model = std::make_unique<C3DModel>();
+  model->addPart("BODYL");
+  CSimpleModel& part = *model->parts[0];
+  part.resize(4, 1, 2);
+  SVertex* p = part.getVertexList(0);
+  p[0] = {-3, 2, -8, 0, 1, 0, 0, 0};
+  p[1] = {-3, 2, 8, 0, 1, 0, 0, 1};
+  p[2] = {3, 2, 8, 0, 1, 0, 1, 1};
+  p[3] = {3, 2, -8, 0, 1, 0, 1, 0};
+  const uint16_t faces[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; ++i) part.faces[i] = faces[i];
+  part.geometryChanged();
+  model->computeBounds();
+  v.truckModels[0] = model.release();
+  v.lowBodyPart = v.truckModels[0]->parts[0];
+  cacheTruckShadows();
+  gScreenRows = savedRows;
+  gScreenRowCount = savedCount;
+  airShadowFlag = savedShadows;
+  const uint32_t* image = cachedShadowImage(0);
+  ASSERT_NE(image, nullptr);
+  int dark = 0, minX = 128, maxX = -1, minY = 128, maxY = -1;
+  for (int y = 0; y < kShadowTextureSize; ++y)
+    for (int x = 0; x < kShadowTextureSize; ++x) {
+      if ((image[y * kShadowTextureSize + x] >> 24) < 0x80) continue;
+      ++dark;
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  // 6 ft x 8 / 2 = 24 texels across, 16 ft x 8 / 2 = 64 along, one texel of edge either way.
+  EXPECT_NEAR(maxX - minX + 1, 24, 2);
+  EXPECT_NEAR(maxY - minY + 1, 64, 2);
+  EXPECT_NEAR((minX + maxX) / 2.0, 63.5, 1.5);
+  EXPECT_NEAR((minY + maxY) / 2.0, 63.5, 1.5);
+  EXPECT_NEAR(dark, 24 * 64, 24 * 2 + 64 * 2 + 4);
+}
+
+TEST(TruckShadowImage, DownsamplingTruncatesEachChannel) {
+  std::vector<uint32_t> in(size_t(kShadowCacheSize) * kShadowCacheSize, 0), out(size_t(kShadowTextureSize) * kShadowTextureSize);
+  // One block: a, b above, c, d below.
+  in[0] = 0xFF000000u;
+  in[1] = 0xFF000003u;
+  in[kShadowCacheSize] = 0x01FF0000u;
+  in[kShadowCacheSize + 1] = 0x0000FF00u;
+  downsampleShadowImage(out.data(), in.data());
+  // Per channel: ((c/2 + d/2) / 2) + ((a/2 + b/2) / 2), each halving truncating.
+  const auto mix = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return (c / 2 + d / 2) / 2 + (a / 2 + b / 2) / 2; };
+  const uint32_t expected = mix(0xFF, 0xFF, 0x01, 0x00) << 24 | mix(0, 0, 0xFF, 0) << 16 | mix(0, 0, 0, 0xFF) << 8 |
+                            mix(0, 3, 0, 0);
+  EXPECT_EQ(out[0], expected);
+  EXPECT_EQ(out[1], 0u);
+}
+
+TEST(TruckExtras, SteeringFrames) {
+  const struct {
+    float angle, frame;
+  } cases[] = {{0.0f, 0.0f}, {0.45f, 18.0f}, {1.0f, 18.0f}, {-0.45f, 37.0f}, {-2.0f, 37.0f}, {0.225f, 9.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    EXPECT_FLOAT_EQ(steeringFrame(c.angle), c.frame);
+  }
+}
+
+TEST(TruckExtras, LensesStopAtTheBlockCapacity) {
+  CSimpleModel lens;
+  lens.resize(60, 1, 20);
+  for (int i = 0; i < 60; ++i) lens.getVertexList(0)[i] = SVertex{float(i), 0, 0, 0, 0, 1, 0, 0};
+  for (int i = 0; i < 60; ++i) lens.faces[i] = uint16_t(i);
+  const uint32_t colour = 0xFFFF0000u;
+  EXPECT_FALSE(addLightLens(&lens, &colour, CVector()));  // no block before start-up
+  initVisuals();
+  EXPECT_TRUE(addLightLens(&lens, &colour, CVector(0, 0, 1)));
+  EXPECT_TRUE(addLightLens(&lens, &colour, CVector()));
+  EXPECT_TRUE(addLightLens(&lens, &colour, CVector()));
+  EXPECT_EQ(gVisualVertices.vertexCount, 180);
+  // A fourth would need 240 of the 200 vertices: left out whole.
+  EXPECT_FALSE(addLightLens(&lens, &colour, CVector()));
+  EXPECT_EQ(gVisualVertices.vertexCount, 180);
+  EXPECT_EQ(gVisualVertices.indexCount, 180);
+  EXPECT_EQ(gVisualVertices.indices[60], 60);  // the second lens's indices follow the first
+  EXPECT_FLOAT_EQ(gVisualVertices.vertices[5].z, 1.0f);
+  EXPECT_EQ(gVisualVertices.vertices[5].color, colour);
+  EXPECT_FALSE(addLightLens(&lens, nullptr, CVector()));  // no light record
+  EXPECT_FALSE(addLightLens(nullptr, &colour, CVector()));
+  killVisuals();
+}
+
+}  // namespace

@@ -1,0 +1,665 @@
+// The world's draw passes and what they derive: the terrain draw against a
+// recording driver (texture runs, batches within their limits, the mesh
+// cache), the weather's fog tables, the tide, the camera modes' placement
+// with the world's wrap and the ground clearance, and the vegetation file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <string>
+
+#include "foundation/config/settings.h"
+#include "foundation/io/streams.h"
+#include "foundation/system/clock.h"
+#include "render/mini3d_recording_driver.h"
+#include "world/course.h"
+#include "render/texture_list.h"
+#include "sim/vehicle.h"
+#include "scene/ground_draw_internal.h"
+#include "world/vegetation.h"
+#include "scene/view.h"
+#include "world/water.h"
+#include "world/weather.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+TEST(TerrainDrawLife, TheTerrainsStartReservesTheDrawsBlocks) {
+  gGround->init();
+  for (void* block : gGroundCaches.blocks) EXPECT_NE(block, nullptr);
+  EXPECT_EQ(static_cast<uint8_t*>(gGroundCaches.tileVertices[2]) - static_cast<uint8_t*>(gGroundCaches.blocks[3]),
+            2 * 25 * 32);
+  gGround->kill();
+  for (void* block : gGroundCaches.blocks) EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(gGroundCaches.tileVertices[2], nullptr);
+}
+
+// ---------------------------------------------------------------- terrain draw
+
+// Flat terrain at 20 ft whose tiles take one of three textures in bands of
+// eight columns, seen by a camera 30 ft up looking along +z with the
+// followed vehicle under it.
+class TerrainDraw : public Mini3DTest {
+ protected:
+  void SetUp() override {
+    Mini3DTest::SetUp();
+    gGround->init();
+    setWaterLevel(0.0f, true);
+    gSituation.version = 3;
+    gTextureList.count = 3;
+    for (int z = 0; z < kGroundTiles; ++z)
+      for (int x = 0; x < kGroundTiles; ++x) {
+        SGroundTile& t = gGround->tileAt(x, z);
+        for (uint16_t& h : t.heights) h = 20 * 32;
+        t.texture = uint16_t((x / 8) % 3);
+      }
+    installDriver(kRecordPolyList | kRecordState);
+    standardView();
+    CMini3D::setNearFar(1.0f, 8192.0f);
+    initViewState(gMainView);
+    gMainView.mode = kViewChaseNear;
+    gMainView.vehicle = &gSituation.vehicles[0];
+    gCurrentView = &gMainView;
+    place(CVector(4100.0f, 50.0f, 4000.0f));
+  }
+  void TearDown() override {
+    gCurrentView = &gMainView;
+    gMainView.vehicle = nullptr;
+    gTextureList.count = 0;
+    gGround->kill();
+    Mini3DTest::TearDown();
+  }
+  static void place(const CVector& camera) {
+    gSituation.vehicles[0].wPos = CVector(camera.x, 20.0f, camera.z);
+    CMini3D::setCameraPosition(camera);
+    CMini3D::setCameraMatrix(CVector(0.2f, 0.0f, 0.0f));
+  }
+  static int lists() { return gRecorder.count("APIDLLpolyList"); }
+};
+
+TEST_F(TerrainDraw, DrawsEachTextureOnceInBatchesThatStayWithinTheirLimits) {
+  const int saved = bigVisFlag;
+  bigVisFlag = 0;
+  gGround->drawTerrain();
+  bigVisFlag = saved;
+  const int tiles = gTerrainFrame.tilesListed;
+  ASSERT_GT(tiles, 100);
+  EXPECT_GT(gTerrainFrame.nearTiles, 0);
+  // Three textures in view: at least one list each, and no more lists than
+  // the texture runs plus the batches their triangles need.
+  const int maxTriangles = tiles * kCacheTriangles;
+  EXPECT_GE(lists(), 3);
+  EXPECT_LE(lists(), 3 + maxTriangles / (kTerrainBatchLimit - kCacheTriangles) + 1);
+  EXPECT_LT(gRecorder.largestList, kTerrainBatchLimit);
+  EXPECT_EQ(gRecorder.indexOutside, 0);
+  // The list runs from the highest key (drawn texture, then row and column) down, each tile once.
+  for (int i = 1; i < tiles; ++i) EXPECT_GT(gTileList[i - 1], gTileList[i]) << "entry " << i;
+}
+
+TEST_F(TerrainDraw, TheSecondFrameFromTheSameCameraBuildsNoMesh) {
+  // A window narrower than the cache's 32 x 32 slots, so no two tiles in
+  // view share a slot.
+  const int saved = bigVisFlag;
+  bigVisFlag = 0;
+  gGround->setVisibleTiles(10);
+  gGround->drawTerrain();
+  EXPECT_GT(gTerrainFrame.meshesBuilt, 0);
+  const int first = lists();
+  gRecorder = SDriverRecorder{};
+  gGround->drawTerrain();
+  EXPECT_EQ(gTerrainFrame.meshesBuilt, 0);
+  EXPECT_EQ(lists(), first);
+  // Moving the vehicle on by one tile rebuilds only the tiles whose level
+  // of detail changed and their neighbours, not the whole window.
+  place(CVector(4132.0f, 50.0f, 4000.0f));
+  gGround->drawTerrain();
+  EXPECT_GT(gTerrainFrame.meshesBuilt, 0);
+  EXPECT_LT(gTerrainFrame.meshesBuilt, gTerrainFrame.tilesListed / 2);
+  bigVisFlag = saved;
+}
+
+TEST_F(TerrainDraw, TheCachedMeshOfATileComesOutAsBuilt) {
+  gGround->drawTerrain();
+  const int vx = int(4100.0f / 32.0f), vz = int(4000.0f / 32.0f);
+  SVertex vertices[kCacheVertices];
+  uint16_t indices[kCacheTriangles * 3];
+  int vertexCount = 0, triangleCount = 0;
+  ASSERT_EQ(gGround->getCachedTileMesh(vx, vz + 2, vertices, &vertexCount, indices, &triangleCount), 1);
+  // A near tile: 5 x 5 vertices 8 ft apart at the terrain's height, 32 triangles.
+  EXPECT_EQ(vertexCount, 25);
+  EXPECT_EQ(triangleCount, 32);
+  EXPECT_FLOAT_EQ(vertices[0].x, float(vx * 32));
+  EXPECT_FLOAT_EQ(vertices[24].z, float((vz + 2) * 32 + 32));
+  for (const SVertex& v : vertices) EXPECT_FLOAT_EQ(v.y, 20.0f);
+  for (int i = 0; i < triangleCount * 3; ++i) EXPECT_LT(indices[i], vertexCount);
+  // A tile far behind the camera was never built.
+  EXPECT_EQ(gGround->getCachedTileMesh(vx, vz - 60, vertices, &vertexCount, indices, &triangleCount), 0);
+}
+
+TEST_F(TerrainDraw, BlimpCamDrawsNoTile) {
+  gMainView.mode = kViewBlimpCam;
+  gGround->drawTerrain();
+  EXPECT_EQ(gTerrainFrame.tilesListed, 0);
+  EXPECT_EQ(gTerrainFrame.meshesBuilt, 0);
+}
+
+// A driver that keeps no record (so the test can count the draw's own
+// allocations): list calls, the largest list, indices outside their list.
+struct SCountingDriver {
+  int lists = 0, largest = 0, outside = 0;
+};
+SCountingDriver gCounting;
+void countList(int32_t n, const uint16_t* idx, int32_t t) {
+  ++gCounting.lists;
+  gCounting.largest = std::max({gCounting.largest, int(n), int(t)});
+  for (int i = 0; i < t * 3; ++i) gCounting.outside += idx[i] >= n;
+}
+int32_t countPolyList(const SVertex*, int32_t n, const uint16_t* idx, int32_t t, uint32_t) {
+  countList(n, idx, t);
+  return 1;
+}
+int32_t countPolyListD3DL(const SLitVertex*, int32_t n, const uint16_t* idx, int32_t t, uint32_t) {
+  countList(n, idx, t);
+  return 1;
+}
+
+// Allocations seen through the sanitizer's allocator hooks, when the test
+// runs under a sanitizer.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                          void (*)(const volatile void*)) __attribute__((weak));
+std::atomic<bool> gCountAllocations{false};
+std::atomic<int> gAllocations{0};
+void onAllocation(const volatile void*, size_t) {
+  if (gCountAllocations) ++gAllocations;
+}
+void onFree(const volatile void*) {}
+
+TEST_F(TerrainDraw, AWarmFrameAndATileCrossingAllocateNothingAndKeepTheirBatches) {
+  if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "allocations are counted under a sanitizer";
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(onAllocation, onFree) != 0;
+  ASSERT_TRUE(hooked);
+  gDriverTable = SDriverTable{};
+  gDriverTable.APIDLLpolyList = countPolyList;
+  gDriverTable.APIDLLpolyListD3DL = countPolyListD3DL;
+  gDriverActive = 1;
+  gCounting = SCountingDriver{};
+  gGround->drawTerrain();  // the first frame builds the cache
+  gAllocations = 0;
+  gCountAllocations = true;
+  gGround->drawTerrain();
+  const int warm = gAllocations;
+  for (int step = 1; step <= 4; ++step) {  // across four tiles
+    place(CVector(4100.0f + 32.0f * float(step), 50.0f, 4000.0f + 16.0f * float(step)));
+    gGround->drawTerrain();
+  }
+  gCountAllocations = false;
+  EXPECT_EQ(warm, 0);
+  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_GT(gTerrainFrame.meshesBuilt, 0);
+  EXPECT_GT(gCounting.lists, 0);
+  EXPECT_LT(gCounting.largest, kTerrainBatchLimit);
+  EXPECT_EQ(gCounting.outside, 0);
+}
+
+TEST_F(TerrainDraw, TheWidestViewStaysWithinTheTileListAndTheClipGrid) {
+  // The largest window the draw accepts, looking straight down from high up
+  // at every heading and from every corner of the world.
+  const int savedBigVis = bigVisFlag;
+  bigVisFlag = 0;  // the background pass would narrow the window
+  gGround->setVisibleTiles(1000);
+  for (const CVector& camera : {CVector(1.0f, 3000.0f, 1.0f), CVector(8190.0f, 3000.0f, 8190.0f),
+                                CVector(4096.0f, 25.0f, 8191.0f)})
+    for (float heading : {0.0f, 0.8f, 2.4f, 4.0f}) {
+      SCOPED_TRACE(std::to_string(camera.x) + "/" + std::to_string(heading));
+      gRecorder = SDriverRecorder{};
+      gSituation.vehicles[0].wPos = CVector(camera.x, 20.0f, camera.z);
+      CMini3D::setCameraPosition(camera);
+      CMini3D::setCameraMatrix(CVector(camera.y > 100.0f ? 1.5f : 0.1f, heading, 0.0f));
+      gGround->drawTerrain();
+      EXPECT_LE(gTerrainFrame.tilesListed, kMaxTileList);
+      EXPECT_LE(gTerrainFrame.nearTiles, kMaxNearTiles);
+      EXPECT_LT(gRecorder.largestList, kTerrainBatchLimit);
+      EXPECT_EQ(gRecorder.indexOutside, 0);
+    }
+  bigVisFlag = savedBigVis;
+}
+
+// ---------------------------------------------------------------- weather
+
+TEST(Weather, FogColourByWeatherAndTimeOfDay) {
+  struct Case {
+    int weather, time;
+    int r, g, b;
+  };
+  const Case cases[] = {{0, 0, 90, 90, 90}, {1, 0, 90, 90, 90}, {2, 0, 90, 90, 90}, {3, 0, 46, 46, 48},
+                        {0, 1, 35, 35, 35}, {1, 1, 35, 35, 35}, {2, 1, 34, 34, 34}, {3, 1, 18, 18, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.weather) + "/" + std::to_string(c.time));
+    gWeather.setWeather(c.weather);
+    gWeather.setTimeOfDay(c.time);
+    gWeather.setFogColorFromWeather();
+    EXPECT_EQ(gWeather.fogRed(), c.r);
+    EXPECT_EQ(gWeather.fogGreen(), c.g);
+    EXPECT_EQ(gWeather.fogBlue(), c.b);
+  }
+  gWeather.setWeather(0);
+  gWeather.setTimeOfDay(0);
+}
+
+// ---------------------------------------------------------------- views
+
+class Views : public ::testing::Test {
+ protected:
+  Views() {
+    gGround->init();
+    setWaterLevel(0.0f, true);
+    CleanSituation::clear();
+    gSituation.vehicleCount = 1;
+    initViewState(gMainView);
+  }
+  ~Views() override {
+    CVehicle& v = gSituation.vehicles[0];
+    v.wOrient = CVector();
+    v.orientation.setIdentity();
+    v.driverHead.initBPos = CVector();
+    initViewState(gMainView);
+    CleanSituation::clear();
+    gGround->kill();
+  }
+  static void flatGround(float feet) {
+    for (int z = 0; z < kGroundTiles; ++z)
+      for (int x = 0; x < kGroundTiles; ++x)
+        for (uint16_t& h : gGround->tileAt(x, z).heights) h = uint16_t(feet * 32.0f);
+  }
+};
+
+TEST_F(Views, ModesOutsideTheCycleComeBackIntoIt) {
+  struct Case {
+    int asked, got;
+  };
+  for (const Case& c : {Case{-1, kViewLookBack}, Case{14, kViewHood}, Case{40, kViewHood}, Case{5, 5}}) {
+    SCOPED_TRACE(c.asked);
+    setViewMode(gMainView, c.asked);
+    EXPECT_EQ(gMainView.mode, c.got);
+  }
+  setViewMode(gMainView, kViewLookBack);
+  nextViewMode(gMainView);
+  EXPECT_EQ(gMainView.mode, kViewHood);
+  prevViewMode(gMainView);
+  EXPECT_EQ(gMainView.mode, kViewLookBack);
+}
+
+TEST_F(Views, BlimpCamStandsAboveTheVehicleAndWrapsIntoTheWorld) {
+  flatGround(10.0f);
+  CVehicle& v = gSituation.vehicles[0];
+  v.wPos = CVector(-510.0f, 20.0f, 1000.0f);
+  setViewVehicle(gMainView, &v);
+  gMainView.mode = kViewBlimpCam;  // outside the key cycle: setViewMode would refuse it
+  initViewMode(gMainView);
+  updateView(gMainView, 0, 0, 639, 479);
+  // (x + 500, y + 500, z - 500): x = -10 is moved to 8182.
+  EXPECT_FLOAT_EQ(gMainView.position.x, 8182.0f);
+  EXPECT_FLOAT_EQ(gMainView.position.y, 520.0f);
+  EXPECT_FLOAT_EQ(gMainView.position.z, 500.0f);
+  EXPECT_NEAR(gMainView.angles.x, 3.14159265f / 4.0f, 1e-6f);
+  EXPECT_NEAR(gMainView.angles.y, -3.14159265f / 4.0f, 1e-6f);
+  // The first update after the change has no motion.
+  EXPECT_FLOAT_EQ(gMainView.displacement.x, 0.0f);
+  EXPECT_FLOAT_EQ(gMainView.velocity.y, 0.0f);
+}
+
+TEST_F(Views, TheCameraStaysTwoFeetAboveTheGround) {
+  flatGround(30.0f);
+  CVehicle& v = gSituation.vehicles[0];
+  v.wPos = CVector(1000.0f, 10.0f, 1000.0f);  // sunk into the ground
+  v.driverHead.initBPos = CVector(0.0f, 1.0f, 0.0f);
+  setViewVehicle(gMainView, &v);
+  setViewMode(gMainView, kViewHood);
+  updateView(gMainView, 0, 0, 639, 479);
+  EXPECT_FLOAT_EQ(gMainView.position.y, 32.0f);
+  // Hood: 2.9 ft ahead of the eye point, 2/3 ft above it.
+  EXPECT_FLOAT_EQ(gMainView.position.x, 1000.0f);
+  EXPECT_NEAR(gMainView.position.z, 1002.9f, 1e-3f);
+  v.wPos.y = 40.0f;
+  updateView(gMainView, 0, 0, 639, 479);
+  EXPECT_NEAR(gMainView.position.y, 40.0f + 1.0f + 0.6666667f, 1e-4f);
+}
+
+// A vehicle at (1000, 40, 1000) turned a quarter round (facing +x), its eye
+// point at (-1, 2, 0.5) in its body axes: a body point (a, b, c) lies at
+// (1000 + c, 40 + b, 1000 - a) in the world.
+TEST_F(Views, InteriorAndChaseCamerasOfATurnedVehicle) {
+  flatGround(10.0f);
+  const float quarter = 3.14159265f / 2.0f;
+  CVehicle& v = gSituation.vehicles[0];
+  v.wPos = CVector(1000.0f, 40.0f, 1000.0f);
+  v.wOrient = CVector(0.0f, quarter, 0.0f);
+  v.orientation.setAngles(v.wOrient);
+  v.driverHead.initBPos = CVector(-1.0f, 2.0f, 0.5f);
+  setViewVehicle(gMainView, &v);
+  const int savedPan = gViewPan;
+  gViewPan = 0;
+  struct Case {
+    int mode;
+    CVector position;
+    float heading;
+  };
+  // Chase Far, plain: 8191/256 ft from the pivot at a pitch of 2048 units
+  // (pi/16) behind the vehicle, then 3 ft on along the camera's axis.
+  const float sp = 12785.0f, cp = 64275.0f;  // trunc(sin, cos of pi/16 x 65535)
+  const float back = float((int64_t((int64_t(8191) * 65535) >> 16) * int64_t(cp)) >> 16) / 256.0f;
+  const float up = float((int64_t(8191) * int64_t(sp)) >> 16) / 256.0f;
+  const Case cases[] = {
+      {kViewHood, CVector(1003.4f, 42.6666667f, 1000.0f), quarter},
+      {kViewCockpit, CVector(1000.5f, 42.6666667f, 1001.0f), quarter},
+      {kViewLookBack, CVector(988.5f, 42.75f, 1000.0f), quarter + 3.14159265f},
+      {kViewSuspensionFront, CVector(1000.0f, 40.0f, 1005.0f), quarter},
+      {kViewChaseFar,
+       CVector(1000.0f - back + 3.0f * std::cos(3.14159265f / 16.0f), 40.0f + up - 3.0f * std::sin(3.14159265f / 16.0f),
+               1000.0f),
+       quarter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    setViewMode(gMainView, c.mode);
+    updateView(gMainView, 0, 0, 639, 479);
+    EXPECT_NEAR(gMainView.position.x, c.position.x, 2e-3f);
+    EXPECT_NEAR(gMainView.position.y, c.position.y, 2e-3f);
+    EXPECT_NEAR(gMainView.position.z, c.position.z, 2e-3f);
+    EXPECT_NEAR(gMainView.angles.y, c.heading, 1e-3f);
+  }
+  gViewPan = savedPan;
+}
+
+// RaceCam over flat ground at 10 ft along course 0: straight 1 from
+// (1000, 1000) to (1000, 1200) (200 ft), straight 3 from (1000, 1400) to
+// (1500, 1400) (500 ft), straight 5 from (3000, 1000) to (3000, 1200); the
+// even records are the arcs between them.
+class RaceCam : public Views {
+ protected:
+  RaceCam() {
+    flatGround(10.0f);
+    CCourse::clear();
+    courseStruct& c = CCourse::courses[0];
+    c.c1Count = 6;
+    const CVector ends[3][2] = {{CVector(1000, 0, 1000), CVector(1000, 0, 1200)},
+                                {CVector(1000, 0, 1400), CVector(1500, 0, 1400)},
+                                {CVector(3000, 0, 1000), CVector(3000, 0, 1200)}};
+    for (int k = 0; k < 3; ++k) {
+      c.records[2 * k + 1].ctype = kStraightRecord;
+      c.records[2 * k + 1].cstart = ends[k][0];
+      c.records[2 * k + 1].cend = ends[k][1];
+      c.records[2 * k + 2].ctype = kArcRecord;
+    }
+    c.records[6].lastentry = 1;
+    CCourse::centre = CVector(1000.0f, 0.0f, 1000.0f);
+    savedBigVis = bigVisFlag;
+    savedObjectVis = gBigObjectVis;
+    bigVisFlag = 1;
+    gBigObjectVis = 32.0f;
+    gSituation.vehicleCount = 1;
+    setViewVehicle(gMainView, &vehicle());
+    setViewMode(gMainView, kViewRaceCam);
+  }
+  ~RaceCam() override {
+    CCourse::clear();
+    CCourse::centre = CVector();
+    bigVisFlag = savedBigVis;
+    gBigObjectVis = savedObjectVis;
+    gRaceCamStraight = 0;
+    gRaceCamAltShot = 0;
+  }
+  static CVehicle& vehicle() { return gSituation.vehicles[0]; }
+  // One update with the vehicle at a course point and place; the shot flag
+  // as it will be after the cut to a new straight.
+  static void shoot(int cnumber, const CVector& at, int altShot = 0) {
+    vehicle().wPos = at;
+    vehicle().ap.cnumber = cnumber;
+    vehicle().ap.courseToFollow = 0;
+    gRaceCamStraight = -1;
+    gRaceCamAltShot = altShot ^ 1;
+    updateView(gMainView, 0, 0, 639, 479);
+  }
+  // The camera looks from its place at the vehicle.
+  static void expectAimedAtVehicle() {
+    const CVector d = gMainView.position - vehicle().wPos;
+    const float h = std::sqrt(d.x * d.x + d.z * d.z);
+    EXPECT_NEAR(std::sin(gMainView.angles.y), -d.x / h, 1e-3f);
+    EXPECT_NEAR(std::cos(gMainView.angles.y), -d.z / h, 1e-3f);
+    EXPECT_NEAR(gMainView.angles.x, std::atan2(d.y, h), 1e-3f);
+  }
+  int savedBigVis = 0;
+  float savedObjectVis = 0.0f;
+};
+
+TEST_F(RaceCam, StandsAQuarterOrHalfWayAlongTheNextStraight) {
+  struct Case {
+    const char* what;
+    int cnumber;
+    CVector vehicle;
+    int straight;
+    float x, z;
+  };
+  const Case cases[] = {
+      {"on straight 1, near its start", 1, CVector(1000, 12, 1010), 1, 1000, 1050},
+      {"short straight: never the midpoint", 1, CVector(1000, 12, 1150), 1, 1000, 1050},
+      {"on an arc: the straight after it", 2, CVector(1050, 12, 1400), 3, 1125, 1400},
+      {"long straight, nearer its midpoint", 2, CVector(1300, 12, 1400), 3, 1250, 1400},
+      {"last record: round to the first straight", 6, CVector(1000, 12, 1010), 1, 1000, 1050},
+      {"point beyond the course: from record 1", 40, CVector(1000, 12, 1010), 1, 1000, 1050},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shoot(c.cnumber, c.vehicle);
+    EXPECT_EQ(gMainView.mode, kViewRaceCam);
+    EXPECT_EQ(gRaceCamStraight, c.straight);
+    EXPECT_EQ(gRaceCamAltShot, 0);
+    EXPECT_NEAR(gMainView.position.x, c.x, 1e-3f);
+    EXPECT_NEAR(gMainView.position.z, c.z, 1e-3f);
+    // 14 ft above the highest ground along the straight.
+    EXPECT_NEAR(gMainView.position.y, 24.0f, 1e-3f);
+    expectAimedAtVehicle();
+    const CVector d = gMainView.position - c.vehicle;
+    EXPECT_NEAR(gMainView.zoom, std::clamp(std::sqrt(d.x * d.x + d.z * d.z) / 10.0f, 2.0f, 64.0f), 1e-4f);
+  }
+  // The same straight again keeps the shot; another one toggles it.
+  shoot(1, CVector(1000, 12, 1010));
+  updateView(gMainView, 0, 0, 639, 479);
+  EXPECT_EQ(gRaceCamAltShot, 0);
+  vehicle().ap.cnumber = 3;
+  updateView(gMainView, 0, 0, 639, 479);
+  EXPECT_EQ(gRaceCamAltShot, 1);
+  EXPECT_FLOAT_EQ(gMainView.zoom, 2.0f);
+}
+
+TEST_F(RaceCam, ACutToAnotherStraightIsNoCameraMotion) {
+  const int32_t savedFrameTime = gFrameTime;
+  gFrameTime = 2048;
+  shoot(1, CVector(1000, 12, 1010));
+  updateView(gMainView, 0, 0, 639, 479);
+  vehicle().ap.cnumber = 3;
+  updateView(gMainView, 0, 0, 639, 479);
+  EXPECT_NEAR(gMainView.position.x, 1125.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(gMainView.displacement.length(), 0.0f);
+  EXPECT_FLOAT_EQ(gMainView.velocity.length(), 0.0f);
+  gFrameTime = savedFrameTime;
+}
+
+TEST_F(RaceCam, ClearsTheHighestGroundAlongTheStraight) {
+  // A hill of 50 ft under the far end of straight 1, none under the camera.
+  for (int z = 34; z <= 39; ++z)
+    for (int x = 29; x <= 33; ++x)
+      for (uint16_t& h : gGround->tileAt(x, z).heights) h = 50 * 32;
+  shoot(1, CVector(1000, 12, 1010));
+  EXPECT_NEAR(gMainView.position.z, 1050.0f, 1e-3f);
+  EXPECT_NEAR(gMainView.position.y, 64.0f, 1e-3f);
+  expectAimedAtVehicle();
+}
+
+TEST_F(RaceCam, AFarStraightBringsTheCameraWithinTheVisibilityLimit) {
+  struct Case {
+    const char* what;
+    int bigVis, altShot;
+    float limit, zoom;
+  };
+  // The camera would stand at (3000, 24, 1050), 2000.6 ft off horizontally.
+  const Case cases[] = {{"near shot", 1, 0, 576.0f, 64.0f},
+                        {"far shot", 1, 1, 1024.0f, 2.0f},
+                        {"no far visibility: the far depth", 0, 0, 8160.0f, 64.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bigVisFlag = c.bigVis;
+    const CVector at(1000, 12, 1000);
+    shoot(5, at, c.altShot);
+    const CVector full = CVector(3000, 24, 1050) - at;
+    const float h = std::sqrt(full.x * full.x + full.z * full.z);
+    const float scale = std::min(1.0f, c.limit / h);
+    EXPECT_NEAR(gMainView.position.x, at.x + full.x * scale, 1e-2f);
+    EXPECT_NEAR(gMainView.position.y, at.y + full.y * scale, 1e-3f);
+    EXPECT_NEAR(gMainView.position.z, at.z + full.z * scale, 1e-2f);
+    EXPECT_FLOAT_EQ(gMainView.zoom, c.zoom);
+    // Turned to the vehicle; the pitch takes the height as limited over the
+    // horizontal distance as it was before the limit.
+    const CVector d = gMainView.position - at;
+    const float now = std::sqrt(d.x * d.x + d.z * d.z);
+    EXPECT_NEAR(std::sin(gMainView.angles.y), -d.x / now, 1e-3f);
+    EXPECT_NEAR(std::cos(gMainView.angles.y), -d.z / now, 1e-3f);
+    EXPECT_NEAR(gMainView.angles.x, std::atan2(full.y * scale, h), 1e-4f);
+  }
+}
+
+TEST_F(RaceCam, ACourseWithoutAStraightOrWithTheViewBlockedGivesTheHighShot) {
+  const CVector at(1000, 12, 960);
+  // From 1000 ft above the course centre, at most 100 ft from the vehicle.
+  const CVector d = CVector(1000, 1000, 1000) - at;
+  const CVector high = at + d * (100.0f / d.length());
+  {
+    SCOPED_TRACE("a wall of 100 ft between the straight and the vehicle");
+    for (int x = 28; x <= 34; ++x)
+      for (uint16_t& h : gGround->tileAt(x, 31).heights) h = 100 * 32;
+    shoot(1, at);
+    EXPECT_NEAR(gMainView.position.x, high.x, 1e-3f);
+    EXPECT_NEAR(gMainView.position.y, high.y, 1e-3f);
+    EXPECT_NEAR(gMainView.position.z, high.z, 1e-3f);
+    flatGround(10.0f);
+  }
+  {
+    SCOPED_TRACE("arcs only: one pass over the course, then the high shot");
+    for (int r = 1; r <= 6; ++r) CCourse::courses[0].records[r].ctype = kArcRecord;
+    for (int cnumber : {1, 4, 6}) {
+      shoot(cnumber, at);
+      EXPECT_EQ(gRaceCamStraight, -1);
+      EXPECT_NEAR(gMainView.position.x, high.x, 1e-3f);
+      EXPECT_NEAR(gMainView.position.y, high.y, 1e-3f);
+      EXPECT_NEAR(gMainView.position.z, high.z, 1e-3f);
+      // Looking down at the vehicle, the pitch held to 67.5 degrees.
+      EXPECT_NEAR(gMainView.angles.x, std::min(std::atan2(high.y - at.y, high.z - at.z), 1.1780972f), 1e-3f);
+    }
+  }
+}
+
+TEST_F(RaceCam, ACourseOfFewerThanTwoPointsTurnsTheViewIntoCockpit) {
+  CCourse::courses[0].c1Count = 1;
+  vehicle().driverHead.initBPos = CVector(0.0f, 1.0f, 0.0f);
+  shoot(1, CVector(500, 12, 500));
+  EXPECT_EQ(gMainView.mode, kViewCockpit);
+  EXPECT_NEAR(gMainView.position.x, 500.0f, 1e-4f);
+  EXPECT_NEAR(gMainView.position.y, 12.0f + 1.0f + 0.6666667f, 1e-4f);
+}
+
+// ---------------------------------------------------------------- vegetation file
+
+class VegetationFile : public ::testing::Test {
+ protected:
+  VegetationFile() {
+    gGround->init();
+    setWaterLevel(0.0f, true);
+    resetTreeSettings();
+  }
+  ~VegetationFile() override {
+    resetTreeSettings();
+    gGround->kill();
+  }
+  // A version-3 file whose mesh (0, 0) lists count trees.
+  static std::string version3(int count, const char* model = "pine.smf") {
+    std::string text = "Version\n3\nmaxTrees\n100\ntreeModel\n" + std::string(model) +
+                       "\ntreeTex\ntrees.tif\ntreeLine\n500\ntreeMinDist2 Dense\n400\ntreeMinDist2 Medium\n1600\n"
+                       "treeMinDist2 Sparse\n10000\ntreeSizeX,treeSizeY,treeBiasY\n20,40,-2\nwhackTrees\n0\n";
+    for (int mesh = 0; mesh < 256; ++mesh) {
+      const int n = mesh == 0 ? count : 0;
+      text += "treeGrid\n" + std::to_string(n) + "\n";
+      for (int i = 0; i < n; ++i) text += std::to_string(10 + i) + ",5," + std::to_string(20 + i) + ",300\n";
+    }
+    return text;
+  }
+  static std::string read(const std::string& text) {
+    CInStreamMemory in;
+    in.open(text.data(), int32_t(text.size()));
+    char error[256] = "";
+    return gGround->tryReadVegetation(&in, error, sizeof error) ? "" : error;
+  }
+};
+
+TEST_F(VegetationFile, ABlockKeepsTheFirstHalfOfItsTreesAndNoMoreThan25) {
+  struct Case {
+    int listed, kept;
+  };
+  for (const Case& c : {Case{60, 25}, Case{9, 4}, Case{100, 25}, Case{130, 25}}) {
+    SCOPED_TRACE(c.listed);
+    ASSERT_EQ(read(version3(c.listed)), "");
+    const STreeGrid& grid = gGround->getMeshTreeGrid(0, 0);
+    ASSERT_EQ(grid.count, c.kept);
+    // The trees as written: position, and the heading's low byte.
+    EXPECT_FLOAT_EQ(grid.positions[3].x, 13.0f);
+    EXPECT_FLOAT_EQ(grid.positions[3].z, 23.0f);
+    EXPECT_EQ(grid.headings[3], 300 & 255);
+    EXPECT_EQ(gTreeBiasY[3], -2.0f);
+  }
+}
+
+TEST_F(VegetationFile, NamesThatAreNoPlainFileNamesAreRefused) {
+  for (const char* model : {"..\\models\\pine.smf", "/etc/passwd", "a/b.smf"}) {
+    SCOPED_TRACE(model);
+    EXPECT_NE(read(version3(2, model)), "");
+  }
+}
+
+TEST_F(VegetationFile, WrittenTreesReadBack) {
+  ASSERT_EQ(read(version3(40)), "");
+  COutStreamMemory out;
+  ASSERT_TRUE(gGround->writeVegetation(&out));
+  const std::string text(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+  EXPECT_EQ(text.rfind("Version\n6\nmaxTrees\n100\ntreeModel\npine.smf\npine.smf\n", 0), 0u) << text.substr(0, 80);
+  resetTreeSettings();
+  ASSERT_EQ(read(text), "");
+  // Written with its 20 trees, the block keeps the first 10 of them.
+  EXPECT_EQ(gGround->getMeshTreeGrid(0, 0).count, 10);
+  EXPECT_FLOAT_EQ(gGround->getMeshTreeGrid(0, 0).positions[9].x, 19.0f);
+}
+
+TEST_F(VegetationFile, SurplusTreeLinesAreSkippedSoTheNextBlockReadsRight) {
+  // Mesh (0, 0) lists 130 trees, beyond the 100 a mesh holds; mesh (0, 1)
+  // follows with its own 6.
+  std::string text = version3(130);
+  const std::string empty = "treeGrid\n0\n";
+  const size_t second = text.find(empty, text.find("treeGrid\n130\n") + 1);
+  ASSERT_NE(second, std::string::npos);
+  text.replace(second, empty.size(), "treeGrid\n6\n1000,7,30,1\n1001,7,31,2\n1002,7,32,3\n1003,7,33,4\n1004,7,34,5\n"
+                                     "1005,7,35,6\n");
+  ASSERT_EQ(read(text), "");
+  EXPECT_EQ(gGround->getMeshTreeGrid(0, 0).count, 25);
+  const STreeGrid& next = gGround->getMeshTreeGrid(0, 1);
+  ASSERT_EQ(next.count, 3);
+  EXPECT_FLOAT_EQ(next.positions[2].x, 1002.0f);
+  EXPECT_EQ(next.headings[2], 3);
+  // A count far beyond its lines ends the file early: an error, not a hang.
+  // The last block claims two thousand million trees and lists 101.
+  std::string endless = version3(0);
+  std::string claim = "treeGrid\n2000000000\n";
+  for (int i = 0; i < 101; ++i) claim += "1,2,3,4\n";
+  endless.replace(endless.rfind(empty), empty.size(), claim);
+  EXPECT_NE(read(endless), "");
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The weather's light direction and the level's water: its tide, its
+// stored values and its configuration file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "foundation/io/streams.h"
+#include "world/water.h"
+#include "world/weather.h"
+
+namespace {
+
+// ---------------------------------------------------------------- weather
+
+TEST(Weather, ALevelLightStraightDownBecomesTheDefault) {
+  gWeather.setLightDirection(CVector(0, 5, 0));
+  const CVector d = gWeather.getLightDirection();
+  EXPECT_NEAR(d.x, 0.70710677f, 1e-6f);
+  EXPECT_NEAR(d.y, -0.70710677f, 1e-6f);
+  EXPECT_NEAR(d.z, 0.0f, 1e-6f);
+  // Any other direction is raised to 45 degrees.
+  gWeather.setLightDirection(CVector(3, 0, 4));
+  const CVector e = gWeather.getLightDirection();
+  EXPECT_NEAR(e.y, -0.70710677f, 1e-6f);
+  EXPECT_NEAR(e.x, 0.6f * 0.70710677f, 1e-6f);
+  gWeather.setDefaultLightDirection();
+}
+
+// ---------------------------------------------------------------- water
+
+TEST(Water, TheTideSwingsHalfItsHeightEitherWayOverItsPeriod) {
+  resetWater();
+  setWaterLevel(84.0f, true);
+  setWaterTideHeight(0.5f);
+  setWaterTidePeriod(8);
+  const int32_t step = 65536 / 32;  // frames of 1/32 s
+  float low = 84.0f, high = 84.0f;
+  for (int i = 0; i < 8 * 32; ++i) {
+    advanceTide(step);
+    low = std::min(low, getWaterLevel());
+    high = std::max(high, getWaterLevel());
+  }
+  EXPECT_NEAR(high, 84.25f, 0.01f);
+  EXPECT_NEAR(low, 83.75f, 0.01f);
+  EXPECT_NEAR(getWaterLevel(), 84.0f, 0.01f);  // back after one period
+  resetWater();
+}
+
+TEST(Water, ValuesAreStoredAsTheirFilesAndScriptsExpect) {
+  resetWater();
+  setWaterOpacity(300);
+  EXPECT_EQ(getWaterOpacity(), 44);
+  setWaterTidePeriod(0);
+  EXPECT_EQ(getWaterTidePeriod(), 1);
+  setWaterLevel(84.5f, true);
+  EXPECT_EQ(getWaterHeight(1), 21632);
+  resetWater();
+}
+
+TEST(WaterFile, ABumpNameThatIsNoPlainShortNameIsDropped) {
+  struct Case {
+    const char* name;
+    const char* kept;
+  };
+  const Case cases[] = {{"lakebmp", "lakebmp"},
+                        {"..\\..\\art\\x", ""},
+                        {"/tmp/bump", ""},
+                        {"a/b", ""},
+                        {"bump567890", ""},  // with "00.raw" it passes the 15 characters of a texture name
+                        {"bump56789", "bump56789"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("VERSION\n1\nBUMPMAP BASE NAME\n") + c.name +
+                             "\nCYCLE SPEED\n0.5\n0.25\nSCALE\n2\n3\nSPEC ALPHA\n0.75\n";
+    CInStreamMemory in;
+    in.open(text.data(), int32_t(text.size()));
+    SWaterFile water;
+    char error[128] = "";
+    ASSERT_TRUE(readWaterFile(&in, water, error, sizeof error)) << error;
+    EXPECT_STREQ(water.bumpName, c.kept);
+    EXPECT_FLOAT_EQ(water.cycleSpeedV, 0.25f);
+    EXPECT_FLOAT_EQ(water.specAlpha, 0.75f);
+  }
+}
+
+}  // namespace
