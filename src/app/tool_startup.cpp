@@ -23,6 +23,7 @@
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/model.h"
+#include "render/no_driver.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
@@ -46,38 +47,13 @@ EToolRenderer gRenderer = EToolRenderer::kSoftware;
 bool gRaceStarted = false;
 bool gModulesStarted = false;
 
-// The renderer that draws nothing: every entry accepts its call. Its frame
-// is a block of memory of the video mode's size, so that software drawing
-// into a locked frame has somewhere to go.
-std::vector<uint8_t> gNoFrame;
-
-template <typename... Arguments>
-int32_t acceptCall(Arguments...) {
-  return 1;
-}
-int32_t noTextures(int32_t) { return 0; }
-int32_t noVideoMode(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t** rows) {
-  if (width <= 0 || height <= 0) return 0;
-  const size_t pitch = size_t(width) * size_t(bitsPerPixel / 8);
-  gNoFrame.assign(pitch * size_t(height), 0);
-  if (rows)
-    for (int32_t y = 0; y < height && y < gScreenRowCount; ++y) rows[y] = gNoFrame.data() + pitch * size_t(y);
-  return 1;
-}
-
 bool startNoRenderer(std::string& error) {
   // The screen of the software renderer first: its row table is the one the
   // frame is lent through.
   gScreenBpp = 32;
   initVideo();
   if (setScreenResolution(kWidth, kHeight, 32) != 1) return error = "cannot set the screen", false;
-#define DC_ACCEPT_ENTRY(slot, name, required, params) gDriverTable.name = &acceptCall;
-  DC_APIDLL_ENTRIES(DC_ACCEPT_ENTRY)
-#undef DC_ACCEPT_ENTRY
-  gDriverTable.APIDLLsetVideoMode2 = noVideoMode;
-  gDriverTable.APIDLLgetTextureInfo = noTextures;
-  gDriverBound = 1;
-  useDirect3D = 1;
+  bindNoDriver();
   if (APIsetVideoMode(kWidth, kHeight, 32) != 1 || !gDriverActive) return error = "no renderer could start", false;
   return true;
 }
@@ -178,7 +154,6 @@ void shutdownToolGame() {
     APIkill();
   }
   if (gRenderer != EToolRenderer::kDriver) kill2d();
-  gNoFrame.clear();
   if (gRaceStarted) {
     if (gPod) gPod->close();
     freeMessageFile();
