@@ -36,11 +36,12 @@
 #include "scene/smoke.h"
 #include "world/weather.h"
 #include "scene/world_effects.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kToolWidth = 640;
+constexpr int kToolHeight = 480;
 constexpr int kTextureCapacity = 1500;
 
 EToolRenderer gRenderer = EToolRenderer::kSoftware;
@@ -52,9 +53,9 @@ bool startNoRenderer(std::string& error) {
   // frame is lent through.
   gScreenBpp = 32;
   initVideo();
-  if (setScreenResolution(kWidth, kHeight, 32) != 1) return error = "cannot set the screen", false;
+  if (setScreenResolution(kToolWidth, kToolHeight, 32) != 1) return error = "cannot set the screen", false;
   bindNoDriver();
-  if (APIsetVideoMode(kWidth, kHeight, 32) != 1 || !gDriverActive) return error = "no renderer could start", false;
+  if (APIsetVideoMode(kToolWidth, kToolHeight, 32) != 1 || !gDriverActive) return error = "no renderer could start", false;
   return true;
 }
 
@@ -81,8 +82,8 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
       // As the game's acceleration mode: the driver's mode is the screen's
       // size, which every drawing routine reads (the mirror's inset is
       // centred in it, full-screen viewports span it).
-      gScreenWidth = kWidth;
-      gScreenHeight = kHeight;
+      gScreenWidth = kToolWidth;
+      gScreenHeight = kToolHeight;
       gScreenBpp = 32;
       if (initRenderDriver(gMainWindow) != 1 || APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp) != 1 ||
           !gDriverActive)
@@ -163,7 +164,6 @@ void shutdownToolGame() {
 }
 
 float driveScriptedPlayer() {
-  constexpr float kPi = 3.14159265f;
   constexpr float kLiftOffTurn = 0.8f;  // radians: above it the script lifts off the accelerator
   constexpr float kCrawlSpeed = 15.0f;  // ft/s: below it the script keeps going whatever the turn
   constexpr float kDeadTurn = 0.05f;    // radians: a smaller turn leaves the wheel straight

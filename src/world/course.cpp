@@ -11,6 +11,7 @@
 #include "world/angle_helpers.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "foundation/math/vector.h"
 
 int32_t gAIGripFlag = 0;
 
@@ -22,7 +23,6 @@ CVector CCourse::centre;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kGravityFt = 32.174f;
 constexpr float kFixedCornerDistance = 30.0f;  // feet from the corner the fixed-rule arc touches its legs
 constexpr float kSmall = 1e-6f;
