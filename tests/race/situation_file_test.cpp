@@ -321,6 +321,29 @@ TEST_F(SituationFiles, TheSampleLevelLoadsWithEveryObjectInPlace) {
   EXPECT_STREQ(gLevelIndicator.lastStepName, "Loading truck models");
 }
 
+TEST_F(SituationFiles, CourseArcsStandOnTheLevelsOwnTerrainOnTheFirstLoad) {
+  // The course is read before the level's terrain comes in: a first load
+  // after a flat start and a second load give the same arcs, each centre at
+  // the height of the terrain under it (the sample circuit's 20 ft).
+  courseStruct loads[2];
+  for (courseStruct& c : loads) {
+    gSituation.load("sample.sit", 1);
+    c = CCourse::courses[0];
+    gGround->kill();
+    gGround->init();  // flat ground at 0 before the next load
+  }
+  ASSERT_GT(loads[0].c1Count, 0);
+  for (int r = 2; r <= loads[0].c1Count; r += 2) {
+    SCOPED_TRACE(r);
+    const course& first = loads[0].records[r];
+    ASSERT_EQ(first.ctype, kArcRecord);
+    EXPECT_NEAR(first.cstart.y, 20.0f, 1.0f / 32.0f);
+    EXPECT_EQ(first.cstart.y, loads[1].records[r].cstart.y);
+    EXPECT_EQ(first.cBank, loads[1].records[r].cBank);
+    EXPECT_EQ(first.cspeed, loads[1].records[r].cspeed);
+  }
+}
+
 TEST_F(SituationFiles, TheLightLevelCarriesTheSameWorldAndItsTerrain) {
   std::vector<uint8_t> raw;
   ASSERT_TRUE(readWholeFile("data", "sample.raw", raw));
