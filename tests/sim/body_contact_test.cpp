@@ -62,6 +62,7 @@ TEST_F(BodyContact, PointsWithinAQuarterFootAreListedAndHullPointsReportDamage) 
   const Case cases[] = {
       {"a hull point at -0.2", 3, -0.2f, 1, 0, 1, 1},
       {"a hull point at -0.3", 3, -0.3f, 1, 0, 0, 0},
+      {"a hull point at exactly -0.25", 3, -0.25f, 1, 0, 1, 1},
       {"a hull point while the replay viewer runs", 3, 0.1f, 1, 1, 1, 0},
       {"no body contact in the pass: nothing listed", 3, 0.5f, 0, 0, 0, 0},
       {"a wheel probe is listed but damages nothing", 14, 0.0f, 1, 0, 1, 0},
