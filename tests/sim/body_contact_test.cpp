@@ -383,9 +383,12 @@ TEST_F(StuckRecovery, ATruckThatStaysOnTheSpotASecondCountsAsStoppedWhateverItsS
       watchForStuck(truck(), kBodyStep);
       if (stuckRecovery(truck())) recoveredAt = step;
     }
-    if (c.recoveredAt < 0) EXPECT_EQ(recoveredAt, -1);
-    else EXPECT_TRUE(recoveredAt == c.recoveredAt || recoveredAt == c.recoveredAt + 1) << recoveredAt;
-    if (c.recoveredAt > 0) EXPECT_NEAR(truck().wPos.y, kFlatHeight + 15.0f, 1e-4f);
+    if (c.recoveredAt < 0) {
+      EXPECT_EQ(recoveredAt, -1);
+    } else {
+      EXPECT_TRUE(recoveredAt == c.recoveredAt || recoveredAt == c.recoveredAt + 1) << recoveredAt;
+      EXPECT_NEAR(truck().wPos.y, kFlatHeight + 15.0f, 1e-4f);
+    }
   }
 }
 

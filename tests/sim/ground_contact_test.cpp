@@ -399,7 +399,9 @@ TEST_F(GroundContact, WithFewerThanThreePointsFrictionTakesThePointVelocityOfATu
     solveFor(int(c.points.size()));
     if (c.turnCounts) {
       EXPECT_LT(gSimContactTorque.y, -1.0f) << "against the turn";
-      if (c.points.size() == 2) EXPECT_NEAR(gSimContactForce.z, 0.0f, 1e-3f) << "the two pulls cancel";
+      if (c.points.size() == 2) {
+        EXPECT_NEAR(gSimContactForce.z, 0.0f, 1e-3f) << "the two pulls cancel";
+      }
     } else {
       EXPECT_EQ(gSimContactTorque.y, 0.0f);
       EXPECT_EQ(gSimContactForce.x, 0.0f);
