@@ -163,12 +163,42 @@ void shutdownToolGame() {
   gRenderer = EToolRenderer::kSoftware;
 }
 
+namespace {
+
+// The scripted player's way out when it stops getting anywhere (wedged
+// against a tree or a wall): it backs off with the wheel turned, drives on
+// turned the other way, then heads for its gate again; each new attempt
+// goes round the other side.
+struct SScriptedEscape {
+  const CVehicle* player = nullptr;
+  float checkTime = 0.0f;     // race time of the last progress check
+  CVector checkPosition;      // where the truck was then
+  float backUntil = -1.0f;    // backing off until this race time
+  float swerveUntil = -1.0f;  // then steering round until this one
+  int side = 1;               // +1 round to the right, -1 to the left
+};
+SScriptedEscape gEscape;
+
+constexpr float kProgressWindow = 2.0f;    // s of race time between progress checks
+constexpr float kProgressDistance = 6.0f;  // ft the truck must cover in that time
+constexpr float kBackOffTime = 1.5f;       // s backing off
+constexpr float kSwerveTime = 1.5f;        // s steering round
+
+void steer(int side) { gKeyDown[side > 0 ? keyTurnRight : keyTurnLeft] = 1; }
+
+float groundDistance(const CVector& a, const CVector& b) {
+  const CVector d = wrappedDifference(a, b);
+  return std::sqrt(d.x * d.x + d.z * d.z);
+}
+
+}  // namespace
+
 float driveScriptedPlayer() {
   constexpr float kLiftOffTurn = 0.8f;  // radians: above it the script lifts off the accelerator
   constexpr float kCrawlSpeed = 15.0f;  // ft/s: below it the script keeps going whatever the turn
   constexpr float kDeadTurn = 0.05f;    // radians: a smaller turn leaves the wheel straight
   CVehicle* player = gPlayerVehicle;
-  for (int key : {keyAccelerate, keyTurnLeft, keyTurnRight}) gKeyDown[key] = 0;
+  for (int key : {keyAccelerate, keyBrake, keyTurnLeft, keyTurnRight}) gKeyDown[key] = 0;
   if (!player || player->finished) return 0.0f;
   const int gate = player->nextcheckpoint;
   if (gate < 0 || gate >= checkpointCount) return 0.0f;
@@ -176,6 +206,37 @@ float driveScriptedPlayer() {
   float turn = std::atan2(to.x, to.z) - player->wOrient.y;
   while (turn > kPi) turn -= 2.0f * kPi;
   while (turn < -kPi) turn += 2.0f * kPi;
+
+  // Progress: a new truck, a race not yet started or a race clock that went
+  // back starts the watch again.
+  const float now = racetime;
+  if (gEscape.player != player || !isRaceStarted() || now < gEscape.checkTime) {
+    gEscape = SScriptedEscape{player, now, player->wPos};
+  } else if (now < gEscape.backUntil) {
+    gKeyDown[keyBrake] = 1;  // stopped, the held brake reverses
+    steer(-gEscape.side);    // backing with the wheel one way swings the nose the other
+    return turn;
+  } else if (now < gEscape.swerveUntil) {
+    gKeyDown[keyAccelerate] = 1;
+    steer(gEscape.side);
+    return turn;
+  } else if (gEscape.swerveUntil >= 0.0f) {
+    gEscape.swerveUntil = gEscape.backUntil = -1.0f;  // round: watch again from here
+    gEscape.checkTime = now;
+    gEscape.checkPosition = player->wPos;
+  } else if (now - gEscape.checkTime >= kProgressWindow) {
+    if (groundDistance(player->wPos, gEscape.checkPosition) < kProgressDistance) {
+      gEscape.side = -gEscape.side;
+      gEscape.backUntil = now + kBackOffTime;
+      gEscape.swerveUntil = gEscape.backUntil + kSwerveTime;
+      gKeyDown[keyBrake] = 1;
+      steer(-gEscape.side);
+      return turn;
+    }
+    gEscape.checkTime = now;
+    gEscape.checkPosition = player->wPos;
+  }
+
   const float speed = player->simData ? player->simData->bvel.length() : 0.0f;
   gKeyDown[keyAccelerate] = std::fabs(turn) < kLiftOffTurn || speed < kCrawlSpeed ? 1 : 0;
   if (turn > kDeadTurn) gKeyDown[keyTurnRight] = 1;
