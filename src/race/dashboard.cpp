@@ -203,12 +203,20 @@ void COverlay::drawNeedle(float px, float py, float s, float t) {
   CMini3D::polyListD3DTL(out, count, part->faces, part->faceCount);
 }
 
-void COverlay::drawSpeedDigits(float x, float y, float size, float speed, uint32_t colour) {
+void COverlay::speedDigits(float speed, int digits[3]) {
   const int v = int(std::clamp(std::isnan(speed) ? 0.0f : speed, 0.0f, kTopSpeedShown));
+  digits[0] = v / 100;
+  digits[1] = v / 10 % 10;
+  digits[2] = v % 10;
+}
+
+void COverlay::drawSpeedDigits(float x, float y, float size, float speed, uint32_t colour) {
+  int d[3];
+  speedDigits(speed, d);
   drawGlyph(gMetric ? kGlyphMetricUnit : kGlyphImperialUnit, x + 46.0f, y - 5.0f, size, colour);
-  drawGlyph(kGlyphDigit0 + v / 100, x, y, 20.0f, colour);
-  drawGlyph(kGlyphDigit0 + v / 10 % 10, x + 14.0f, y, 20.0f, colour);
-  drawGlyph(kGlyphDigit0 + v % 10, x + 26.0f, y, 20.0f, colour);
+  drawGlyph(kGlyphDigit0 + d[0], x, y, 20.0f, colour);
+  drawGlyph(kGlyphDigit0 + d[1], x + 14.0f, y, 20.0f, colour);
+  drawGlyph(kGlyphDigit0 + d[2], x + 26.0f, y, 20.0f, colour);
 }
 
 void COverlay::drawRpmDigits(float x, float y, float size, float rpm, uint32_t colour) {

@@ -143,6 +143,8 @@ class COverlay {
   static int gearGlyph(int gear);
   // The regions dimmed over the drive indicator for a drive mode; their count.
   static int dimmedRegions(int mode, float x, float y, float halfSize, SDimmedRegion regions[3]);
+  // The hundreds, tens and units the speed digits show (the speed held to 0..170).
+  static void speedDigits(float speed, int digits[3]);
   // The speed shown (km/h with metric, else mph) of a speed in ft/s.
   static float displaySpeed(float feetPerSecond, int metric);
   const char* tachometerPicture() const { return tachometerName; }
