@@ -15,6 +15,7 @@
 #include "race/overlay.h"
 #include "race/race.h"
 #include "race/race_loop.h"
+#include "render/mini3d.h"
 #include "render/screen.h"
 #include "scene/mirror.h"
 #include "scene/view.h"
@@ -405,9 +406,26 @@ bool processInGameMenus() {
 
 // ---------------------------------------------------------------- drawing
 
+namespace {
+void drawMenuParts();
+}  // namespace
+
 void drawInGameMenu() {
+  if (gInGameMenuMode == kMenuNone) return;
+  // The menus blend their whole alpha range and draw without depth test.
+  const int alphaRef = CMini3D::getAlphaRef();
+  CMini3D::setAlphaRef(0);
+  CMini3D::setZBufferMode(0);
+  drawMenuParts();
+  if (gOSFont) gOSFont->flush();
+  CMini3D::setZBufferMode(0xC0);
+  CMini3D::setAlphaRef(alphaRef);
+}
+
+namespace {
+
+void drawMenuParts() {
   const int mode = gInGameMenuMode;
-  if (mode == kMenuNone) return;
   if (mode == kMenuContourMap || mode == kMenuMissionInfo || mode == kMenuEnlargedMap) {
     drawMapPage(mode);
     return;
@@ -462,3 +480,5 @@ void drawInGameMenu() {
   }
   font->setScale(kFontScale);
 }
+
+}  // namespace

@@ -210,6 +210,7 @@ class COverlay {
   static CVehicle* viewVehicle(int view);
   SOverlayVehicle* recordOf(const CVehicle* vehicle);
   void drawView(int view, CVehicle& vehicle);
+  void drawViewParts(int view, CVehicle& vehicle);
   void drawTimingPanel(int view);
   void drawStartCountdown();
   void drawFinderArrow(int view, const CVehicle& vehicle);

@@ -117,6 +117,15 @@ void COverlay::draw(int view) {
 void COverlay::drawView(int view, CVehicle& vehicle) {
   CMini3D::resolutionFactor = 1.0f;
   if (vehicle.finished) return;
+  // The display's pictures and text blend their whole alpha range, whatever
+  // the scene's cut-outs left as the alpha reference.
+  const int alphaRef = CMini3D::getAlphaRef();
+  CMini3D::setAlphaRef(0);
+  drawViewParts(view, vehicle);
+  CMini3D::setAlphaRef(alphaRef);
+}
+
+void COverlay::drawViewParts(int view, CVehicle& vehicle) {
   const int player = vehicle.localPlayer == 1 ? 1 : 0;
   // A vehicle with no local player's settings behind it shows nothing.
   if (player >= gRace.localPlayerCount || gRace.profileCount <= 0) return;
@@ -130,15 +139,23 @@ void COverlay::drawView(int view, CVehicle& vehicle) {
   if (!gRace.roaming && gRace.getMyFinder(player)) drawFinderArrow(view, vehicle);
   flushOverlayFont();
   if (gRace.severalLocalPlayers) CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
+  // Text over the scene: its shadow and its face at one depth, neither hiding the other.
+  CMini3D::setZBufferMode(0);
   if (ov.showPanel) drawTimingPanel(view);
   flushOverlayFont();
+  CMini3D::setZBufferMode(0xC0);
   if (gRace.getMyDash(player) && ov.record) {
     CMini3D::resolutionFactor = float(gScreenHeight) / 480.0f;
     drawDash(ov);
     flushOverlayFont();
     CMini3D::resolutionFactor = 1.0f;
   }
-  if (gStartCountdown + kCountdownFade - racetime > 0.0f) drawStartCountdown();
+  if (gStartCountdown + kCountdownFade - racetime > 0.0f) {
+    CMini3D::setZBufferMode(0);
+    drawStartCountdown();
+    flushOverlayFont();
+    CMini3D::setZBufferMode(0xC0);
+  }
 }
 
 void COverlay::layoutTimingPanel(int view, STimingPanel& panel) {
