@@ -139,7 +139,7 @@ inline uint32_t tachometerPixel(const STachArt& art, bool metric, int tx, int ty
       const bool major = k % 2 == 0;
       if (along > (major ? 60.0f : 65.0f) && along < 72.0f && across < (major ? 1.3f : 0.8f)) colour = tick;
       if (major) {
-        char label[8];
+        char label[16];
         std::snprintf(label, sizeof label, "%d", metric ? k * 15 : k * 10);
         float dx, dy;
         needleDirection((-0.2f - f) * kPi, dx, dy);
@@ -170,7 +170,7 @@ inline uint32_t tachometerPixel(const STachArt& art, bool metric, int tx, int ty
       float along, across;
       rayDistances(px, py, (-1.02f - art.needle[k]) * kPi, along, across);
       if (along > 46.0f && along < 52.0f && across < 1.2f) colour = tick;
-      char label[4];
+      char label[16];
       std::snprintf(label, sizeof label, "%d", k);
       float dx, dy;
       needleDirection((-1.02f - art.needle[k]) * kPi, dx, dy);
