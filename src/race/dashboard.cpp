@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/math/vector.h"
 #include "foundation/system/text_format.h"
 #include "race/overlay.h"
 #include "race/race.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kDepth = 2.0f, kReciprocalDepth = 0.5f;
 constexpr uint32_t kDayColour = 0xFFFFFFFFu, kNightColour = 0xFFEEAA66u;
 constexpr uint32_t kRedlineColour = 0xFFFF3333u, kNearRedlineColour = 0xFFD2FF00u;

@@ -40,7 +40,7 @@ int32_t gMenuPageScroll = 0;
 namespace {
 
 // Scan codes the menus read.
-constexpr int kKeyUp = 0x48, kKeyDown = 0x50, kKeyLeft = 0x4B, kKeyRight = 0x4D;
+constexpr int kMenuKeyUp = 0x48, kMenuKeyDown = 0x50, kMenuKeyLeft = 0x4B, kMenuKeyRight = 0x4D;
 constexpr int kKeyEquals = 0x0D, kKeyMinus = 0x0C, kKeyEnter = 0x1C;
 // Typed characters of the chat line.
 constexpr int kBackspace = 8, kReturn = 13, kEscapeChar = 27;
@@ -367,22 +367,22 @@ bool processInGameMenus() {
     return true;
   }
   if (mode == kMenuContourMap) {
-    if (gKey->wasPressed(kKeyUp)) gMapPanY += kMapStep;
-    if (gKey->wasPressed(kKeyDown)) gMapPanY -= kMapStep;
-    if (gKey->wasPressed(kKeyLeft)) gMapPanX += kMapStep;
-    if (gKey->wasPressed(kKeyRight)) gMapPanX -= kMapStep;
+    if (gKey->wasPressed(kMenuKeyUp)) gMapPanY += kMapStep;
+    if (gKey->wasPressed(kMenuKeyDown)) gMapPanY -= kMapStep;
+    if (gKey->wasPressed(kMenuKeyLeft)) gMapPanX += kMapStep;
+    if (gKey->wasPressed(kMenuKeyRight)) gMapPanX -= kMapStep;
     if (gKey->wasPressed(kKeyEquals)) gMapZoom += kMapStep;
     if (gKey->wasPressed(kKeyMinus)) gMapZoom -= kMapStep;
   }
-  if (gKey->wasPressed(kKeyLeft)) gMenuColumnFocus = 0;
-  else if (gKey->wasPressed(kKeyRight)) gMenuColumnFocus = 1;
+  if (gKey->wasPressed(kMenuKeyLeft)) gMenuColumnFocus = 0;
+  else if (gKey->wasPressed(kMenuKeyRight)) gMenuColumnFocus = 1;
   const bool scrolls = mode == kMenuMissionInfo && gMenuColumnFocus == 1;
   const int count = gInGameMenuLineCount;
-  if (gKey->wasPressed(kKeyUp)) {
+  if (gKey->wasPressed(kMenuKeyUp)) {
     if (scrolls) gMenuPageScroll = std::max(gMenuPageScroll - 1, 0);
     else if (count > 0) gInGameMenuSelection = gInGameMenuSelection <= 0 ? count - 1 : gInGameMenuSelection - 1;
   }
-  if (gKey->wasPressed(kKeyDown)) {
+  if (gKey->wasPressed(kMenuKeyDown)) {
     if (scrolls) ++gMenuPageScroll;
     else if (count > 0) gInGameMenuSelection = gInGameMenuSelection >= count - 1 ? 0 : gInGameMenuSelection + 1;
   }

@@ -18,6 +18,7 @@
 #include "sim/vehicle.h"
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
+#include "world/ground.h"
 #include "world/course.h"
 #include "world/situation.h"
 
@@ -26,7 +27,6 @@ int32_t gPageFadeLevel = 0;
 
 namespace {
 
-constexpr float kWorldSize = 8192.0f;  // the level map spans the world
 constexpr float kMinZoom = 1.0f, kMaxZoom = 3.0f;
 constexpr float kPanelDepth = 1.09f, kBarDepth = 1.08f;
 constexpr uint32_t kBarColour = 0xC8808080u;

@@ -38,7 +38,6 @@ constexpr int kMissionRace = 6, kKingOfTheHill = 4, kBombTag = 5;
 constexpr float kFinderTurnRate = 8.0f;
 constexpr float kQuarterTurn = 1.57f;
 constexpr float kCountdownFade = 0.5f;
-constexpr float kFrameUnit = 1.0f / 65536.0f;
 
 void flushOverlayFont() {
   if (gOSFont) gOSFont->flush();
