@@ -65,6 +65,16 @@ constexpr int32_t kPipeBuffer = 2048;
 
 void step(const char* name) { gLevelIndicator.step(translateMessage(name)); }
 
+bool finite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A vehicle section's place, angles, motion and axle angles are finite
+// numbers (a truck anywhere else could never move).
+bool finiteState(const CVehicle& v) {
+  return finite(v.wPos) && finite(v.wOrient) && finite(v.simData->bvel) && finite(v.simData->rates) &&
+         std::isfinite(v.faxle.angle) && std::isfinite(v.faxle.steering_angle) && std::isfinite(v.raxle.angle) &&
+         std::isfinite(v.raxle.steering_angle);
+}
+
 bool containsVersion(const char* line) {
   static const char kWord[] = "version";
   for (const char* p = line; *p; ++p) {
@@ -117,6 +127,13 @@ class CSituationReader {
     if (mFailed) return false;
     mFailed = true;
     formatText(mError, sizeof mError, "Corrupt sit file : %s (line %d)", fileName(), int(mLines.lastLine()));
+    return false;
+  }
+  // The same for a stretch of lines that begins at line, with the reason.
+  bool corrupt(int line, const char* why) {
+    if (mFailed) return false;
+    mFailed = true;
+    formatText(mError, sizeof mError, "Corrupt sit file : %s (line %d: %s)", fileName(), line, why);
     return false;
   }
   // A section reader's error, named by the line it stopped at.
@@ -255,7 +272,13 @@ bool CSituationReader::vehicles() {
   for (int i = 0; i < count; ++i) {
     CVehicle& vehicle = s.vehicles[i];
     vehicle.objectIndex = int16_t(i);
+    const int sectionLine = int(mLines.line());
     vehicle.readState(&mLines);
+    if (!finiteState(vehicle)) {
+      char why[64];
+      formatText(why, sizeof why, "vehicle %d's place, motion or axles are not finite", i + 1);
+      return corrupt(sectionLine, why);
+    }
     const char* name = vehicle.props->staticName;
     if (name[0] && !fileNameValue("Truck file name", name, kStaticNameSize)) return false;
   }
