@@ -18,6 +18,7 @@
 #include "foundation/io/labelled_text.h"
 #include "foundation/io/lzw.h"
 #include "foundation/io/streams.h"
+#include "foundation/math/vector.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "world/course.h"
@@ -65,12 +66,10 @@ constexpr int32_t kPipeBuffer = 2048;
 
 void step(const char* name) { gLevelIndicator.step(translateMessage(name)); }
 
-bool finite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // A vehicle section's place, angles, motion and axle angles are finite
 // numbers (a truck anywhere else could never move).
 bool finiteState(const CVehicle& v) {
-  return finite(v.wPos) && finite(v.wOrient) && finite(v.simData->bvel) && finite(v.simData->rates) &&
+  return isFinite(v.wPos) && isFinite(v.wOrient) && isFinite(v.simData->bvel) && isFinite(v.simData->rates) &&
          std::isfinite(v.faxle.angle) && std::isfinite(v.faxle.steering_angle) && std::isfinite(v.raxle.angle) &&
          std::isfinite(v.raxle.steering_angle);
 }
