@@ -65,12 +65,12 @@ int32_t noVideoMode(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t
   return 1;
 }
 
-bool startNoRenderer(std::string& error) {
+bool startNoRenderer(const SToolStartup& options, std::string& error) {
   // The screen of the software renderer first: its row table is the one the
   // frame is lent through.
   gScreenBpp = 32;
   initVideo();
-  if (setScreenResolution(kWidth, kHeight, 32) != 1) return error = "cannot set the screen", false;
+  if (setScreenResolution(options.width, options.height, 32) != 1) return error = "cannot set the screen", false;
 #define DC_ACCEPT_ENTRY(slot, name, required, params) gDriverTable.name = &acceptCall;
   DC_APIDLL_ENTRIES(DC_ACCEPT_ENTRY)
 #undef DC_ACCEPT_ENTRY
@@ -78,7 +78,8 @@ bool startNoRenderer(std::string& error) {
   gDriverTable.APIDLLgetTextureInfo = noTextures;
   gDriverBound = 1;
   useDirect3D = 1;
-  if (APIsetVideoMode(kWidth, kHeight, 32) != 1 || !gDriverActive) return error = "no renderer could start", false;
+  if (APIsetVideoMode(options.width, options.height, 32) != 1 || !gDriverActive)
+    return error = "no renderer could start", false;
   return true;
 }
 
@@ -94,6 +95,9 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
       useDirect3D = 0;
       init2d();
       if (gDriverActive) return error = "the software renderer did not start", false;
+      if ((options.width != kWidth || options.height != kHeight) &&
+          setScreenResolution(options.width, options.height, 32) != 1)
+        return error = "cannot set the screen", false;
       return true;
     case EToolRenderer::kDriver:
       if (!plat::glAvailable()) return error = "no OpenGL for this display", false;
@@ -105,15 +109,15 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
       // As the game's acceleration mode: the driver's mode is the screen's
       // size, which every drawing routine reads (the mirror's inset is
       // centred in it, full-screen viewports span it).
-      gScreenWidth = kWidth;
-      gScreenHeight = kHeight;
+      gScreenWidth = options.width;
+      gScreenHeight = options.height;
       gScreenBpp = 32;
       if (initRenderDriver(gMainWindow) != 1 || APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp) != 1 ||
           !gDriverActive)
         return error = "the renderer " + options.driver + " did not start", false;
       return true;
     case EToolRenderer::kNone:
-      return startNoRenderer(error);
+      return startNoRenderer(options, error);
   }
   return error = "unknown renderer", false;
 }
@@ -123,6 +127,7 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
 bool startToolGame(const SToolStartup& options, std::string& error) {
   // The game's libraries reach each other through their hooks.
   registerGameLibraryHooks();
+  gVersion = kProgramVersion;
   // As the game's start-up: the processor decides which span fillers the
   // software renderer uses (those that shade and fog need MMX).
   initTimer();
