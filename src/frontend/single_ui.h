@@ -182,6 +182,10 @@ class CSinglePlayerUI : public CBaseUI {
   void applyCalibrationTimers();
 };
 
+// The money of the career status line: "$" and the amount with thousands
+// separators, never more than $9,999,999.
+void formatShownMoney(int amount, char* out, int outSize);
+
 // The menu object while the menus run; null during races and other actions.
 extern CSinglePlayerUI* gSingleUI;
 

@@ -116,6 +116,10 @@ void missionMapName(const char* trackFile, char* out, size_t outSize) {
 
 }  // namespace
 
+void formatShownMoney(int amount, char* out, int outSize) {
+  CRace::formatMoney(amount > kMoneyShownLimit ? kMoneyShownLimit : amount, out, outSize);
+}
+
 // ---------------------------------------------------------------- the backdrop
 
 void CSinglePlayerUI::drawBackground() {
@@ -255,7 +259,7 @@ void CSinglePlayerUI::drawCareerBlock() {
   const int y1 = 416, y2 = 416 + getFontHeight() - 4;
   char money[32];
   const int amount = gCurrentState == 204 ? gShownMoney : gRace.getMyMoney(lp);
-  CRace::formatMoney(amount > kMoneyShownLimit ? kMoneyShownLimit : amount, money, sizeof money);
+  formatShownMoney(amount, money, sizeof money);
   char team[64];
   const int teamIndex = gRace.getMyTeam(lp);
   if (teamIndex > 0)

@@ -117,6 +117,8 @@ inline void writeMenuFixture(const TempDir& dir) {
   ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file("art/WaveBack.tif"), 64, 0xFFFFFF));
   ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file("art/BG_LOGO.tif"), 64, kFixtureLogo));
   ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file("art/cursor.RAW"), 64, kFixtureCursor));
+  for (const char* name : {"myIcons.RAW", "manulogo.RAW", "notrack.raw", "UI_TRUCK.tif", "UI_CASH.tif"})
+    ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file(std::string("art/") + name), 64, 0x808080));
 }
 
 // The actions the loop ran, by name, in order.
@@ -154,6 +156,34 @@ inline void prepareRaceObject() {
   gRace.fastLapCount = gRace.fastLapLoads = gRace.fastLapSaves = 0;
 }
 
+// A renderer driver that takes every call and draws nothing, for the tests
+// that look at the menus' state rather than at pixels: frames cost little.
+template <typename... Arguments>
+int32_t acceptMenuDriverCall(Arguments...) {
+  return 1;
+}
+inline std::vector<uint8_t> gQuietFrame;
+inline int32_t quietVideoMode(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t** rows) {
+  if (width <= 0 || height <= 0) return 0;
+  const size_t pitch = size_t(width) * size_t(bitsPerPixel / 8);
+  gQuietFrame.assign(pitch * size_t(height), 0);
+  if (rows)
+    for (int32_t y = 0; y < height && y < gScreenRowCount; ++y) rows[y] = gQuietFrame.data() + pitch * size_t(y);
+  return 1;
+}
+inline void installQuietDriver(int width, int height) {
+#define DC_MENU_ACCEPT_ENTRY(slot, name, required, params) gDriverTable.name = &acceptMenuDriverCall;
+  DC_APIDLL_ENTRIES(DC_MENU_ACCEPT_ENTRY)
+#undef DC_MENU_ACCEPT_ENTRY
+  gDriverTable.APIDLLsetVideoMode2 = quietVideoMode;
+  gDriverTable.APIDLLgetTextureInfo = [](int32_t) -> int32_t { return 0; };
+  gDriverBound = 1;
+  useDirect3D = 1;
+  ASSERT_EQ(APIsetVideoMode(width, height, 32), 1);
+  ASSERT_EQ(gDriverActive, 1);
+}
+constexpr const char* kQuietRenderer = "quiet";
+
 class FrontEndBench : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -165,7 +195,7 @@ class FrontEndBench : public ::testing::Test {
     sFixture = nullptr;
   }
 
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(startScreen(640, 480, nullptr)); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(startScreen(640, 480, kQuietRenderer)); }
   void TearDown() override { stopScreen(); }
 
   // The screen (a driver's mode when one is named), the 3D front end, the
@@ -178,9 +208,14 @@ class FrontEndBench : public ::testing::Test {
     }
     driverName = driver;
     detectProcessor();
+    gDriverTable = SDriverTable{};
     gScreenBpp = 32;
     initVideo();
     ASSERT_EQ(setScreenResolution(width, height, 32), 1);
+    if (driver && std::strcmp(driver, kQuietRenderer) == 0) {
+      ASSERT_NO_FATAL_FAILURE(installQuietDriver(width, height));
+      driver = nullptr;
+    }
 #ifdef DC_DRIVER_FOLDER
     if (driver) {
       ASSERT_NO_FATAL_FAILURE(loadTestDriver(driver));
@@ -234,6 +269,9 @@ class FrontEndBench : public ::testing::Test {
       useDirect3D = 0;
     }
     kill2d();
+    gDriverTable = SDriverTable{};
+    gDriverBound = 0;
+    gDriverActive = 0;
     setFrontEndRunner(raceFrontEndRunner());
     gQuitRequested = 0;
     gFrameTime = 0;
@@ -247,7 +285,7 @@ class FrontEndBench : public ::testing::Test {
     advanceTicksTo(now);
   }
   // One UI frame taking `seconds` of clock: the posted input arrives in it.
-  void frame(double seconds = 1.0 / 60.0) {
+  void frame(double seconds = 0.04) {
     advance(seconds);
     gSingleUI->runFrame();
   }
