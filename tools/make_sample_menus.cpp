@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -82,20 +83,33 @@ struct SMask {
   }
 };
 
-SMask textMask(const std::string& text, int size) {
-  SMask mask;
-  plat::SystemFont* font = openMakerFace(kFace, size);
-  if (!font) return mask;
+// The face's glyphs 32..126 at a character height, made once per height.
+struct SGlyphs {
   std::vector<SFontGlyphCell> cells;
   int cellHeight = 0;
-  std::string error;
-  const bool made = cellsFromSystemFont(font, 32, 126, cells, cellHeight, error);
-  plat::closeSystemFont(font);
-  if (!made) return mask;
+};
+const SGlyphs& glyphsAt(int size) {
+  static std::map<int, SGlyphs> made;
+  auto found = made.find(size);
+  if (found != made.end()) return found->second;
+  SGlyphs& g = made[size];
+  if (plat::SystemFont* font = openMakerFace(kFace, size)) {
+    std::string error;
+    if (!cellsFromSystemFont(font, 32, 126, g.cells, g.cellHeight, error)) g.cells.clear();
+    plat::closeSystemFont(font);
+  }
+  return g;
+}
+
+SMask textMask(const std::string& text, int size) {
+  SMask mask;
+  const SGlyphs& g = glyphsAt(size);
+  if (g.cells.empty()) return mask;
   const auto cellOf = [&](char c) -> const SFontGlyphCell& {
     const int code = c >= 32 && c <= 126 ? c : '?';
-    return cells[size_t(code - 32)];
+    return g.cells[size_t(code - 32)];
   };
+  const int cellHeight = g.cellHeight;
   const int gap = std::max(1, size / 12);
   for (char c : text) mask.width += (c == ' ' ? size / 3 : cellOf(c).width) + gap;
   mask.height = cellHeight;
@@ -150,16 +164,25 @@ int polygonCoverage(const std::vector<double>& xy, int px, int py) {
 }
 
 void fillPolygon(SArt& art, const std::vector<double>& xy, int i) {
-  for (int y = 0; y < art.height; ++y)
-    for (int x = 0; x < art.width; ++x) {
+  double x0 = art.width, y0 = art.height, x1 = 0, y1 = 0;
+  for (size_t k = 0; k + 1 < xy.size(); k += 2) {
+    x0 = std::min(x0, xy[k]), x1 = std::max(x1, xy[k]);
+    y0 = std::min(y0, xy[k + 1]), y1 = std::max(y1, xy[k + 1]);
+  }
+  const int left = std::max(0, int(x0) - 1), right = std::min(art.width, int(x1) + 2);
+  const int top = std::max(0, int(y0) - 1), bottom = std::min(art.height, int(y1) + 2);
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
       const int c = polygonCoverage(xy, x, y);
       if (c > 0) art.cover(x, y, i, c);
     }
 }
 
 void fillCircle(SArt& art, double cx, double cy, double r, int i) {
-  for (int y = 0; y < art.height; ++y)
-    for (int x = 0; x < art.width; ++x) {
+  const int left = std::max(0, int(cx - r) - 2), right = std::min(art.width, int(cx + r) + 3);
+  const int top = std::max(0, int(cy - r) - 2), bottom = std::min(art.height, int(cy + r) + 3);
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
       const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
       if (d < r + 0.5) art.cover(x, y, i, d < r - 0.5 ? 255 : int((r + 0.5 - d) * 255));
     }
