@@ -22,6 +22,7 @@
 #include "frontend/single_ui.h"
 #include "platform/platform.h"
 #include "support/run_tool.h"
+#include "support/sample_menus.h"
 #include "support/temp_dir.h"
 #include "ui/ui_services.h"
 
@@ -117,22 +118,13 @@ class MenuRun : public ::testing::Test {
   static void SetUpTestSuite() {
     sInstall = new TempDir;
     // What the menus read (the level, trucks and race of the sample are not needed here).
-    for (const char* tool : {"make_sample_install", "make_sample_menus"}) {
-      const SRun run = runTool(tool, quoted(sInstall->path()));
-      ASSERT_EQ(run.exitCode, 0) << tool << ": " << run.output;
-    }
+    const SRun run = runTool("make_sample_install", quoted(sInstall->path()));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string menus = writeSampleMenus(sInstall->path());
+    ASSERT_EQ(menus, "");
     // A player who has named his profile: the menus open on the title.
     sInstall->write("system/stone.ini", sInstall->read("system/stone.ini") +
                                             "[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\nname=Tester\n");
-    const SRun font = runTool("make_font", "-size 12 -opacity 'DejaVu Sans' " + quoted(sInstall->file("art")) +
-                                               " ui_small.raw");
-    ASSERT_EQ(font.exitCode, 0) << font.output;
-    sInstall->write("models/.keep", "");
-    for (const char* model : {"logo", "flag4"}) {
-      const SRun run = runTool("make_model", quoted(std::string(DC_MENU_MODELS) + "/" + model + ".mesh") + " " +
-                                                 quoted(sInstall->file(std::string("models/") + model + ".smf")));
-      ASSERT_EQ(run.exitCode, 0) << run.output;
-    }
   }
   static void TearDownTestSuite() {
     delete sInstall;

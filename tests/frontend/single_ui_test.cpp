@@ -175,8 +175,9 @@ TEST_F(MenuUpdate, VisibleDistancesStayInRangeAndTheObjectsWithinTheGround) {
   bigVisFlag = 1;
   struct Case {
     float ground, object, groundOut, objectOut;
+    bool movedBack;  // the object distance, within its range, passed the ground's
   } cases[] = {
-      {64, 40, 64, 40}, {90, 85, 80, 80}, {10, 12, 24, 24}, {40, 64, 40, 40},
+      {64, 40, 64, 40, false}, {90, 85, 80, 80, false}, {10, 30, 24, 24, true}, {40, 64, 40, 40, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ground << " " << c.object);
@@ -185,7 +186,7 @@ TEST_F(MenuUpdate, VisibleDistancesStayInRangeAndTheObjectsWithinTheGround) {
     updateIn(119);
     EXPECT_EQ(gBigGroundVis, c.groundOut);
     EXPECT_EQ(gBigObjectVis, c.objectOut);
-    if (c.object > c.ground) EXPECT_EQ(ui().objectVisSlider.value, c.groundOut) << "the object slider is moved back";
+    if (c.movedBack) EXPECT_EQ(ui().objectVisSlider.value, c.groundOut) << "the object slider is moved back";
   }
   bigVisFlag = 0;
   gBigGroundVis = 33.0f;

@@ -8,6 +8,7 @@
 
 #include "gfx2d/image_file.h"
 #include "support/run_tool.h"
+#include "support/sample_menus.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -17,18 +18,10 @@ class MenuViewer : public ::testing::Test {
   static void SetUpTestSuite() {
     sInstall = new TempDir;
     const std::string game = sInstall->file("game");
-    for (const char* tool : {"make_sample_install", "make_sample_menus"}) {
-      const SRun run = runTool(tool, quoted(game));
-      ASSERT_EQ(run.exitCode, 0) << tool << ": " << run.output;
-    }
-    SRun run = runTool("make_font", "-size 12 -opacity 'DejaVu Sans' " + quoted(game + "/art") + " ui_small.raw");
+    const SRun run = runTool("make_sample_install", quoted(game));
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    sInstall->write("game/models/.keep", "");
-    for (const char* model : {"logo", "flag4"}) {
-      run = runTool("make_model", quoted(std::string(DC_MENU_MODELS) + "/" + model + ".mesh") + " " +
-                                      quoted(game + "/models/" + model + ".smf"));
-      ASSERT_EQ(run.exitCode, 0) << run.output;
-    }
+    const std::string menus = writeSampleMenus(game);
+    ASSERT_EQ(menus, "");
     // A named profile, so that the menus open on the title.
     sInstall->write("game/system/stone.ini", sInstall->read("game/system/stone.ini") +
                                                  "[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\nname=Tester\n");
