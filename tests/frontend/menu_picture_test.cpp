@@ -175,24 +175,35 @@ TEST_F(MenuPictures, TheFadeHalfWayVeilsTheScreenAtHalfItsStrength) {
 
 TEST_F(MenuPictures, At1024By768TheMenusFillTheScreen) {
   // The window's pointer at (640, 480) is the menus' (400, 300); everything
-  // is drawn 1.6 times as large (the OpenGL driver takes the same scaled
-  // quads as the software renderer).
-  const STwoPictures p = pictures(nullptr, 1024, 768, 640, 480);
+  // is drawn 1.6 times as large, by the software renderer and by the OpenGL
+  // driver alike.
+  const STwoPictures software = pictures(nullptr, 1024, 768, 640, 480);
+  const STwoPictures gl = pictures("fwrgl.dll", 1024, 768, 640, 480);
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(p.title.width, 1024);
-  const Colour logo = over(kTitleBackground, fromRgb(kFixtureLogo), 253);
-  EXPECT_TRUE(near(p.title.at(200, 300), logo, 4)) << "the logo scaled by 1.6";
-  EXPECT_TRUE(near(p.title.at(480, 380), logo, 4));
-  EXPECT_TRUE(near(p.title.at(60, 300), kTitleBackground, 4)) << "left of the logo";
-  EXPECT_TRUE(near(p.title.at(1000, 700), kTitleBackground, 4)) << "the backdrop reaches the corner";
-  expectPointer(p.title, 640, 480, 32, kTitleBackground);
-  EXPECT_TRUE(near(p.menu.at(1000, 300), kMenuBackground, 4));
-  EXPECT_TRUE(near(p.menu.at(64, 745), {100, 100, 100}, 6)) << "the BACK button scaled";
-  // The first row's text lies in its scaled row: from x 51, y 128 on.
-  int rowText = 0;
-  for (int y = 128; y < 156; ++y)
-    for (int x = 51; x < 300; ++x) rowText += p.menu.at(x, y).r > 150;
-  EXPECT_GT(rowText, 40) << "the selected row, amber, scaled";
+  for (const auto& [p, renderer] : {std::pair{&software, "software"}, std::pair{&gl, "fwrgl"}}) {
+    SCOPED_TRACE(renderer);
+    ASSERT_EQ(p->title.width, 1024);
+    ASSERT_EQ(p->menu.height, 768);
+    const Colour logo = over(kTitleBackground, fromRgb(kFixtureLogo), 253);
+    EXPECT_TRUE(near(p->title.at(200, 300), logo, 4)) << "the logo scaled by 1.6";
+    EXPECT_TRUE(near(p->title.at(480, 380), logo, 4));
+    EXPECT_TRUE(near(p->title.at(60, 300), kTitleBackground, 4)) << "left of the logo";
+    EXPECT_TRUE(near(p->title.at(1000, 700), kTitleBackground, 4)) << "the backdrop reaches the corner";
+    expectPointer(p->title, 640, 480, 32, kTitleBackground);
+    EXPECT_TRUE(near(p->menu.at(1000, 300), kMenuBackground, 4));
+    EXPECT_TRUE(near(p->menu.at(64, 745), {100, 100, 100}, 6)) << "the BACK button scaled";
+    // The first row's text lies in its scaled row: from x 51, y 128 on.
+    int rowText = 0;
+    for (int y = 128; y < 156; ++y)
+      for (int x = 51; x < 300; ++x) rowText += p->menu.at(x, y).r > 150;
+    EXPECT_GT(rowText, 40) << "the selected row, amber, scaled";
+  }
+  for (const auto& [a, b] : {std::pair{&software.title, &gl.title}, std::pair{&software.menu, &gl.menu}}) {
+    const SPictureDifference d = comparePictures(*a, *b, 24, 12);
+    for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 4.0) << "channel " << c;
+    EXPECT_GE(d.shareClose, 0.97);
+    EXPECT_GE(d.shareBlocksClose, 0.9);
+  }
 }
 
 }  // namespace
