@@ -61,7 +61,9 @@ TEST_F(MenuObject, TheCatalogueTitlesItsItemsWithTheirHelpTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     EXPECT_STREQ(ui().item(c.item).title, c.title);
-    if (c.description) EXPECT_STREQ(ui().item(c.item).description, c.description);
+    if (c.description) {
+      EXPECT_STREQ(ui().item(c.item).description, c.description);
+    }
   }
   for (int i = kItemPartCategory1 + 1; i <= kItemPartCategory10; ++i)
     EXPECT_STRNE(ui().item(i).description, "placeholder...") << "categories but Aerodynamics are described";
@@ -186,7 +188,9 @@ TEST_F(MenuUpdate, VisibleDistancesStayInRangeAndTheObjectsWithinTheGround) {
     updateIn(119);
     EXPECT_EQ(gBigGroundVis, c.groundOut);
     EXPECT_EQ(gBigObjectVis, c.objectOut);
-    if (c.movedBack) EXPECT_EQ(ui().objectVisSlider.value, c.groundOut) << "the object slider is moved back";
+    if (c.movedBack) {
+      EXPECT_EQ(ui().objectVisSlider.value, c.groundOut) << "the object slider is moved back";
+    }
   }
   bigVisFlag = 0;
   gBigGroundVis = 33.0f;

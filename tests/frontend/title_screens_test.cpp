@@ -118,7 +118,9 @@ TEST_F(MenuScreens, TheMainMenuPreselectsByWhereItCameFrom) {
     EXPECT_EQ(ui().list.selection, c.row);
     EXPECT_EQ(gPlayersWritten, c.writes) << "the settings file is written";
     EXPECT_EQ(gGameMode, kModeMainMenu);
-    if (c.returned && c.row == 4) EXPECT_EQ(gReturnedFromMultiplayer, 0) << "only once";
+    if (c.returned && c.row == 4) {
+      EXPECT_EQ(gReturnedFromMultiplayer, 0) << "only once";
+    }
   }
   setSettingsHooks(SSettingsHooks{});
 }
