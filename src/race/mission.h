@@ -22,6 +22,12 @@ class CMissionManager {
   int getTimeLimit() const { return timeLimit; }  // minutes, 0 for none
   // Once per race frame: the running mission's checks.
   void update();
+  // Runs the current mission (none is loaded yet, so it returns at once).
+  void runMission();
+  // Whether every objective of the current mission is met (none without a mission).
+  int allObjectivesMet() const;
+  // Pays the current mission's rewards and marks it completed.
+  void grantRewards();
   // The running mission's description ("" when none).
   const char* getDescription() const { return description; }
 
