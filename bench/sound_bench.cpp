@@ -105,10 +105,12 @@ void BM_MixOneSecond(benchmark::State& state) {
     unlockSound();
     benchmark::DoNotOptimize(out.data());
   }
+  // Read before the counters below, which allocate their own entries.
+  const double allocations = double(allocationCount() - allocationsBefore);
   const double blocks = double(gMix.blockCounter - blocksBefore);
   state.counters["core"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate |
                                                                               benchmark::Counter::kInvert);
-  state.counters["allocs/block"] = blocks > 0 ? double(allocationCount() - allocationsBefore) / blocks : 0.0;
+  state.counters["allocs/block"] = blocks > 0 ? allocations / blocks : 0.0;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size() * sizeof(int16_t)));
   killAllSfx();
 }
