@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,7 +151,13 @@ TEST_F(SfxInterface, MisuseStopsTheProgramWithTheFunctionsText) {
     const char* text;
   };
   const SCase cases[] = {
-      {[] { for (int i = 0; i < 8; ++i) pushSfxOptions(); }, "pushSfxOptions - stack full"},
+      // Seven pushes fit beside the base level; the eighth does not.
+      {[] {
+         for (int i = 0; i < 7; ++i) pushSfxOptions();
+         std::fprintf(stderr, "seven pushes\n");
+         pushSfxOptions();
+       },
+       "seven pushes.*pushSfxOptions - stack full"},
       {[] { popSfxOptions(); }, "popSfxOptions - stack empty"},
       {[] { setNextSfxChannel(32); }, "setNextSfxChannel - invalid channel index: 32"},
       {[] { setSfxChannelVol(-1, 1.0f); }, "setSfxChannelVol - invalid channel index: -1"},
