@@ -48,7 +48,10 @@ class CReferenceRatioReporter : public benchmark::ConsoleReporter {
         std::printf("\nSpeed against the reference (time of the reference / time measured):\n");
         header = true;
       }
-      std::printf("  %-34s %5.2fx  %s\n", p.measured, reference / measured, p.reference);
+      // Two decimals, or two significant digits for an operation far slower
+      // than its reference (a mixer against memcpy).
+      const double ratio = reference / measured;
+      std::printf(ratio >= 0.01 ? "  %-34s %5.2fx  %s\n" : "  %-34s %5.2gx  %s\n", p.measured, ratio, p.reference);
     }
     std::fflush(stdout);
   }

@@ -17,3 +17,4 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 for model in logo flag4; do
   "$build/bin/make_model" "$here/tools/menu_models/$model.mesh" "$game/models/$model.smf"
 done
+"$build/bin/make_sample_sounds" "$game"

@@ -17,6 +17,7 @@
 #include "foundation/system/text_format.h"
 #include "platform/platform.h"
 #include "sound/mp3_decoder.h"
+#include "sound/wav_header.h"
 #include "tool_options.h"
 
 namespace {
@@ -27,24 +28,6 @@ const char kUsage[] =
     "  --full-synthesis  no subband sample is left out of the synthesis\n"
     "  --seek FRAME      the output starts at that frame of the sound\n"
     "  --count           prints the number of frames of the sound\n";
-
-std::vector<uint8_t> wavHeader(int32_t rate, int32_t channels, uint32_t dataBytes) {
-  CByteWriter w;
-  w.u32(0x46464952);  // "RIFF"
-  w.u32(36 + dataBytes);
-  w.u32(0x45564157);  // "WAVE"
-  w.u32(0x20746d66);  // "fmt "
-  w.u32(16);
-  w.u16(1);  // PCM
-  w.u16(uint16_t(channels));
-  w.u32(uint32_t(rate));
-  w.u32(uint32_t(rate) * uint32_t(channels) * 2);
-  w.u16(uint16_t(channels * 2));
-  w.u16(16);
-  w.u32(0x61746164);  // "data"
-  w.u32(dataBytes);
-  return w.data();
-}
 
 bool parseFrame(const char* text, int& frame) {
   char* end = nullptr;
@@ -106,7 +89,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mp3_to_wav: can't create %s\n", output);
     return 1;
   }
-  std::vector<uint8_t> header = wavHeader(decoder.rate, decoder.channels, 0);
+  std::vector<uint8_t> header = wavHeader(16, decoder.channels, decoder.rate, 0);
   bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
   std::vector<int16_t> samples(size_t(4608) * size_t(decoder.channels));
   std::vector<uint8_t> bytes(samples.size() * 2);
@@ -120,7 +103,7 @@ int main(int argc, char** argv) {
     dataBytes += 2 * n;
   }
   if (dataBytes > 0xFFFFFFFFull - 36) ok = false;
-  header = wavHeader(decoder.rate, decoder.channels, uint32_t(dataBytes));
+  header = wavHeader(16, decoder.channels, decoder.rate, uint32_t(dataBytes));
   ok = ok && std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), out) == header.size();
   ok = (std::fclose(out) == 0) && ok;
   if (!ok || !plat::renameFile(temporary.c_str(), output)) {

@@ -27,7 +27,9 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/vehicle.h"
+#include "sound/samples.h"
 #include "sound/sound.h"
+#include "sound/sound_lock.h"
 #include "ui/ui_services.h"
 #include "scene/ai_life.h"
 #include "world/ground.h"
@@ -92,7 +94,7 @@ int playerConversionUnits(int player) { return gRace.getMyConversionUnits(player
 void setPlayerTutorialsOn(int player, int value) { gRace.setMyNetworkTutorialsOn(player, value); }
 void serveMenuSound() {
   soundThreadStep();
-  pollSoundStreams(1);
+  pollStreams(1);
   gSound.resumeMenuBGM();
 }
 

@@ -5,6 +5,7 @@
 // is such a program path and is turned into a host path by hostPath().
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -193,6 +194,67 @@ bool resolveHostAddress(const NetAddress& address, HostAnswer& out);
 // An identifier of the file system that holds the folder (a host path); 0
 // when it cannot be read.
 uint32_t fileSystemId(const char* hostFolder);
+
+// ---------------------------------------------------------------- audio
+
+// Wave-out and wave-in devices over SDL audio playback and capture, shaped
+// the way the sound system's wave devices expect them: a device opens with an
+// exact PCM format (8-bit unsigned or 16-bit signed, interleaved channels,
+// frames per second) that nothing may change; buffers are prepared, queued in
+// turn and marked done by the driver once played (wave-out) or filled
+// (wave-in). No callback reaches the caller: it polls the done flags. A
+// playing device with nothing queued plays silence; a capturing device with
+// nothing queued drops what it hears. The audio service starts on first use
+// with the driver SDL_AUDIODRIVER names.
+
+enum : uint32_t {
+  kWaveDone = 0x1,      // played or filled
+  kWavePrepared = 0x2,  // prepared and not yet unprepared
+  kWaveQueued = 0x10,   // in the device's queue
+};
+
+// One buffer as the driver sees it.
+struct WaveHeader {
+  uint8_t* data = nullptr;
+  uint32_t length = 0;         // bytes to play, or room to fill
+  uint32_t bytesRecorded = 0;  // wave-in: bytes filled so far
+  uintptr_t user = 0;          // the caller's own value
+  std::atomic<uint32_t> flags{0};
+};
+
+using WaveHandle = void*;
+
+// The playback (capture false) or capture devices of the audio service; 0
+// when no audio service runs.
+int audioDeviceCount(bool capture);
+// The name of a device; index -1 is the system's default device. False when
+// the index names no device.
+bool audioDeviceName(bool capture, int index, std::string& out);
+// The capture formats a device declares, one bit per format in the order of
+// the wave-in format table (bit 0 8-bit mono 11025 Hz ... bit 11 16-bit
+// stereo 44100 Hz). Every format is declared (SDL converts), unless
+// declareWaveInFormats has narrowed them (tests; 0 declares all again).
+uint32_t waveInFormats(int device);
+void declareWaveInFormats(uint32_t flags);
+// Opens a device (-1 the default) with that exact format; null when the
+// device or the format is refused. A playback device plays at once.
+WaveHandle openWave(bool capture, int device, int bits, int channels, int rate);
+bool prepareWave(WaveHandle wave, WaveHeader* header);
+// False while the buffer is still queued.
+bool unprepareWave(WaveHandle wave, WaveHeader* header);
+// Queues a prepared buffer: wave-out plays it after the queued ones, wave-in
+// fills it after them. Clears its done flag.
+bool queueWave(WaveHandle wave, WaveHeader* header);
+// Wave-in: starts capturing into the queued buffers.
+bool startWave(WaveHandle wave);
+// Stops at once: every queued buffer is marked done and leaves the queue
+// (wave-in also stops capturing).
+bool resetWave(WaveHandle wave);
+// Closes the device; false while buffers are queued.
+bool closeWave(WaveHandle wave);
+// Stops the audio service when no device is open, so that the next use
+// starts it again with the driver SDL_AUDIODRIVER then names (tests).
+void stopAudioService();
 
 // ---------------------------------------------------------------- window
 

@@ -18,6 +18,7 @@
 #include "scene/display_list.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
+#include "sound/samples.h"
 #include "sound/sfx.h"
 #include "world/box.h"
 #include "world/ground.h"
@@ -434,14 +435,14 @@ void CWeather::updateSounds() {
     if (!isSfxPlaying(rainSound)) {
       pushSfxOptions();
       setNextSfxVol(0.25f);
-      setNextSfxPitch(1.0f);
+      setNextSfxFreq(1.0f);
       setNextSfxFlag(1 | 2);
       rainSound = startSfx("rain4.wav");
       popSfxOptions();
       rainStarted = 1;
     }
-    if (underWater && !wasUnderWater) setSfxPitch(rainSound, 0.6f);
-    if (!underWater && wasUnderWater) setSfxPitch(rainSound, 1.0f);
+    if (underWater && !wasUnderWater) setSfxFreq(rainSound, 0.6f);
+    if (!underWater && wasUnderWater) setSfxFreq(rainSound, 1.0f);
     wasUnderWater = underWater;
     thunderTimer -= gFrameTime;
     if (thunderTimer < 0) {
@@ -450,7 +451,7 @@ void CWeather::updateSounds() {
         pushSfxOptions();
         setNextSfxFlag(1);
         setNextSfxVol((u + 0.1f) * 0.5f);
-        setNextSfxPitch((1.0f + u) * 0.5f);
+        setNextSfxFreq((1.0f + u) * 0.5f);
         thunderSound = startSfx("thundr9b.wav");
         popSfxOptions();
         thunderStarted = 1;

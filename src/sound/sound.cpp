@@ -1,29 +1,37 @@
 #include "sound/sound.h"
 
+#include "foundation/config/ini_file.h"
 #include "foundation/math/vector.h"
 #include "foundation/system/text_format.h"
+#include "sound/sfx.h"
+#include "sound/sound_output.h"
 
 CSound gSound;
 
-// No output device is configured: the system stays stopped.
-void CSound::openDevice() { running = false; }
-
-void CSound::shutdown() { running = false; }
-
-// The sound keys belong to the sound system's own settings; none exist yet.
-void CSound::loadSettings(const char*, const char*) {}
-
-void CSound::saveSettings(const char*, const char*) {}
-
-void CSound::resumeMenuBGM() {}
-
-void soundThreadStep() {
-  if (!gSound.isRunning()) return;
-  pollSoundStreams(0);
+CSound::CSound() {
+  setNumberOfSfxChannels(kGameSfxChannels);
+  resetSoundDefaults();
 }
 
-// No sample slot streams data yet.
-void pollSoundStreams(int) {}
+void CSound::openDevice() {
+  openSoundDevice();
+  if (getHwSoundMixingLevel() >= 1 && isHwSoundMixingEnabled() >= 1) setSoundOutputMode(16, getSoundChannels(), 44100);
+  if (getSfxChannelVol(0) > kEffectsVolumeCap) setSfxChannelVol(0, kEffectsVolumeCap);
+}
+
+void CSound::shutdown() { shutdownSound(); }
+
+void CSound::loadSettings(const char* fileName, const char* section) {
+  CIniFile ini(fileName, section);
+  readSoundSettings(ini);
+}
+
+void CSound::saveSettings(const char* fileName, const char* section) {
+  CIniFile ini(fileName, section);
+  writeSoundSettings(ini);
+}
+
+void CSound::resumeMenuBGM() {}
 
 void CSound::addContinuousSound(const char* name, const CBox* object, const CVector* velocity, float minDistance,
                                 float volume, float maxDistance, int flags) {
@@ -51,7 +59,7 @@ void CSound::addFixedContinuousSound(const char* name, const CVector& position, 
 
 void CSound::clearContinuousSounds() { continuousCount = 0; }
 
-// No output device exists yet: the race's sound calls have nothing to start or stop.
+// The race's sounds are not played yet: these have nothing to start or stop.
 void CSound::start() {}
 void CSound::stop() {}
 void CSound::update() {}
@@ -69,4 +77,3 @@ void CSound::changeMenuBGM(const char* file) {
 void startMenuBGM() { gSound.menuMusicOn = true; }
 
 void stopMenuBGM() { gSound.menuMusicOn = false; }
-void freeAllSamples() {}

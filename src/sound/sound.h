@@ -1,15 +1,21 @@
-// The sound system. This is its least form: the entries that the start-up
-// and shutdown sequences, the settings file and the UI frame call. No output
-// device exists yet, so nothing is opened, played or polled.
+// The game's sound object: what the start-up and shutdown sequences and the
+// settings file call of the sound system (opening the output device, the
+// [Sound] section, the shutdown), and the race's and the world's sound entries.
+// The race sounds, the race and menu music and the world's continuous sounds
+// are not played yet: those entries keep what they are given and play nothing.
 #pragma once
 
 #include <cstdint>
+
+#include "sound/samples.h"  // loadSample, freeAllSamples, pollStreams
 
 class CBox;
 struct CVector;
 
 constexpr int kMaxContinuousSounds = 32;
 constexpr int kSoundNameSize = 64;
+constexpr int kGameSfxChannels = 3;   // 0 effects, 1 music, 2 unused
+constexpr float kEffectsVolumeCap = 0.2f;
 
 // A looping world sound: attached to a moving object, or at a fixed place.
 struct SContinuousSound {
@@ -25,21 +31,25 @@ struct SContinuousSound {
 
 class CSound {
  public:
-  void openDevice();  // opens the configured output device
-  void shutdown();    // closes devices, thread and buffers
-  // The sound keys of the section, read or written with a CIniFile of its own.
+  // Three sound channels and the sound system's defaults.
+  CSound();
+
+  // Opens the selected output device (the default one when none is chosen);
+  // with hardware mixing, 16-bit 44100 Hz output. The effects channel's
+  // volume is held to 0.2.
+  void openDevice();
+  void shutdown();  // closes devices, thread and buffers
+  // The [Sound] keys of the section, read or written with a CIniFile of its own.
   void loadSettings(const char* fileName, const char* section);
   void saveSettings(const char* fileName, const char* section);
-  void resumeMenuBGM();  // restarts menu music that should be playing
+  void resumeMenuBGM();  // restarts menu music that should be playing (none yet)
   // Stops the menu music, takes the new file (a null name changes nothing)
-  // and starts it. Without an output device the choice is only kept.
+  // and starts it. Until the menu music plays, the choice is only kept.
   void changeMenuBGM(const char* file);
   const char* menuMusic() const { return menuMusicFile; }
   bool isMenuMusicOn() const { return menuMusicOn; }
-  bool isRunning() const { return running; }
 
-  // The race sounds and race music. No output device exists yet, so these
-  // play nothing.
+  // The race sounds and race music: not played yet.
   void start();            // starts the race sounds
   void stop();             // stops every race sound
   void update();           // the race's per-frame sound update
@@ -63,20 +73,12 @@ class CSound {
  private:
   friend void startMenuBGM();
   friend void stopMenuBGM();
-  bool running = false;
   char menuMusicFile[32] = {};
   bool menuMusicOn = false;
 };
 
 extern CSound gSound;  // the sound system
 
-// Starts / stops the menu background music.
+// Starts / stops the menu background music (none plays yet: the state is kept).
 void startMenuBGM();
 void stopMenuBGM();
-// Stops all sounds and frees the cached samples.
-void freeAllSamples();
-
-// One step of the sound thread, done on the main thread.
-void soundThreadStep();
-// Polls the streamed samples of all sample slots (1 from the UI frame).
-void pollSoundStreams(int fromUiFrame);

@@ -120,6 +120,12 @@ TEST_F(GameProcess, TerminationRunsShutdownAndExitsWithZero) {
   // The network keys are written back as they were read.
   const std::string written = dir.read("system/stone.ini");
   for (const char* line : network) EXPECT_NE(written.find(std::string(line) + "\n"), std::string::npos) << line;
+  // Start-up opened the default sound device (the dummy driver's one) and
+  // shutdown wrote the [Sound] section back.
+  const size_t sound = written.find("[Sound]\n");
+  ASSERT_NE(sound, std::string::npos) << written;
+  EXPECT_NE(written.find("DeviceName=WavOutWrite: System audio output device\n", sound), std::string::npos) << written;
+  EXPECT_NE(written.find("SfxChannel0Vol=0.2\n", sound), std::string::npos) << "the effects held to a fifth";
 }
 
 // Each renderer driver beside the executable is bound, sets the mode and

@@ -97,6 +97,13 @@ std::set<std::string> expectedWrittenKeys() {
   for (int i = 0; i < gKeyBindings.count; ++i) keys.insert(std::string("Keys/") + gKeyBindings.names[i]);
   for (const char* k : {"lanPortNumber", "inetPortRangeLo", "inetPortRangeHi"})
     keys.insert(std::string("Network/") + k);
+  // The sound system's keys, for the game's three sound channels.
+  for (const char* k : {"DeviceName", "Bits", "Channels", "Hz", "AccelEnabled", "MaxSwLatency", "Mute"})
+    keys.insert(std::string("Sound/") + k);
+  for (int i = 0; i < 3; ++i) {
+    keys.insert("Sound/SfxChannel" + std::to_string(i) + "Enabled");
+    keys.insert("Sound/SfxChannel" + std::to_string(i) + "Vol");
+  }
   keys.insert("Players/profileCount");
   keys.insert("Players/currentProfile");
   for (const char* k :

@@ -163,7 +163,9 @@ TEST_F(FrontEndLoop, TheMenuMusicFollowsTheResumeState) {
     EXPECT_STREQ(gSound.menuMusic(), c.music);
     EXPECT_TRUE(gSound.isMenuMusicOn());
   }
-  EXPECT_STREQ(lastLoadedSample(), "burst.wav");
+  bool cached = false;
+  for (const SfxSample& entry : gSampleCache) cached = cached || std::string(entry.name) == "burst.wav";
+  EXPECT_TRUE(cached) << "the select sound is loaded with the menus";
 }
 
 TEST_F(FrontEndLoop, TheBestLapTableIsReadOnceAndWrittenAroundEveryAction) {

@@ -34,7 +34,9 @@
 #include "render/model_writer.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
+#include "sound/samples.h"
 #include "sound/sfx.h"
+#include "sound/wav_header.h"
 #include "sound/sound.h"
 #include "support/gl_driver.h"
 #include "support/picture.h"
@@ -95,6 +97,12 @@ inline void writeFixtureModel(const std::string& path) {
 inline void writeMenuFixture(const TempDir& dir) {
   dir.write("art/.keep", "");
   dir.write("models/.keep", "");
+  {
+    // The menu's select sound: a few frames of 8-bit silence.
+    std::vector<uint8_t> wav = wavHeader(8, 1, 22050, 64);
+    wav.insert(wav.end(), 64, 0x80);
+    dir.write("sound/burst.wav", std::string(wav.begin(), wav.end()));
+  }
   std::string error;
   ASSERT_TRUE(writeScreenFonts(dir.file("art"), "DejaVu Sans", error)) << error;
   ASSERT_NO_FATAL_FAILURE(writeSmallFont(dir.file("art")));

@@ -165,11 +165,11 @@ TEST_F(MenuUpdate, SoundVolumesFollowTheSlidersAndAChangeAboveAThousandthClicks)
     setSfxChannelVol(0, c.before);
     ui().effectsVolumeSlider.setValue(c.slider);
     ui().musicVolumeSlider.setValue(30);
-    const int sounds = lastStartedSfx().handle;
+    const uint32_t sounds = lastStartedSfx().asks;
     updateIn(114);
     EXPECT_NEAR(getSfxChannelVol(0), c.slider / 100.0f * 0.2f, 1e-6);
     EXPECT_NEAR(getSfxChannelVol(1), 0.3f, 1e-6);
-    EXPECT_EQ(lastStartedSfx().handle != sounds, c.clicks);
+    EXPECT_EQ(lastStartedSfx().asks != sounds, c.clicks);
   }
 }
 

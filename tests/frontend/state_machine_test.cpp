@@ -14,7 +14,7 @@ namespace {
 class StateMachine : public FrontEndBench {
  protected:
   // How many sounds were started so far.
-  static int soundsStarted() { return lastStartedSfx().handle; }
+  static int soundsStarted() { return int(lastStartedSfx().asks); }
 };
 
 TEST_F(StateMachine, ANewMenuObjectStartsBlackAndFadesIntoTheResumeState) {

@@ -1,0 +1,149 @@
+// The software mixer: one second of 16-bit stereo output at 22050 Hz mixed
+// from 1, 16 and 64 playing sounds (placed around the listener, moving, so
+// that every block works out doppler, ear distances and delays), held against
+// copying the same bytes with memcpy; the time per second of output is the
+// share of a core the mixer takes ("core" counter). Also: starting a sound
+// of a cached sample, and the allocations per mixed block (none).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_ratios.h"
+#include "bench_support.h"
+#include "platform/platform.h"
+#include "sound/mixer.h"
+#include "sound/samples.h"
+#include "sound/sfx.h"
+#include "sound/sound_device.h"
+#include "sound/sound_internal.h"
+#include "sound/sound_lock.h"
+#include "sound/sound_output.h"
+#include "sound/wav_header.h"
+
+namespace {
+
+constexpr int kRate = 22050;
+
+// An output device that takes the software mixer's blocks and plays nothing.
+class CSilentDevice : public SoundDevice {
+ public:
+  int close() override { return 1; }
+  int start() override { return 1; }
+  int stop() override { return 1; }
+  int setMode(int, int, int, int* mixFrames) override {
+    *mixFrames = 2048;
+    return 1;
+  }
+  void poll() override {}
+};
+
+CSilentDevice gSilentDevice;
+bool gReady = false;
+
+void writeWav(const std::string& path, int channels, double hertz) {
+  std::vector<uint8_t> bytes = wavHeader(16, channels, kRate, uint32_t(kRate * 2 * channels * 2));
+  for (int i = 0; i < kRate * 2; ++i)
+    for (int c = 0; c < channels; ++c) {
+      const int16_t v = int16_t(8000 * std::sin(2 * M_PI * hertz * (c + 1) * i / kRate));
+      bytes.push_back(uint8_t(uint16_t(v) & 0xFF));
+      bytes.push_back(uint8_t(uint16_t(v) >> 8));
+    }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// Once per program: two seconds of a mono and a stereo sample in a
+// temporary "sound" folder, and sound output through the silent device.
+bool prepareSound() {
+  if (gReady) return true;
+  const std::string folder = temporaryInstallFolder("dcsound");
+  if (folder.empty() || !plat::setCurrentFolder(folder.c_str())) return false;
+  plat::makeFolder("sound");
+  writeWav("sound/mono.wav", 1, 330.0);
+  writeWav("sound/stereo.wav", 2, 220.0);
+  resetSoundDefaults();
+  setSoundOutputMode(16, 2, kRate);
+  // The device is the silent one; the sound system takes it as if opened.
+  gSoundDevice = &gSilentDevice;
+  gReady = startSound() == 1 && loadSample("mono.wav") && loadSample("stereo.wav");
+  return gReady;
+}
+
+// Starts count looping sounds around the listener, half of them moving.
+void startSounds(int count) {
+  killAllSfx();
+  for (int i = 0; i < count; ++i) {
+    const double angle = 2 * M_PI * i / count;
+    pushSfxOptions();
+    setNextSfxFlags(kSfxLoop);
+    setNextSfxPos(40 * std::cos(angle), 2, 40 * std::sin(angle));
+    if (i % 2) setNextSfxVel(float(30 * std::sin(angle)), 0, float(-30 * std::cos(angle)));
+    setNextSfxFreq(0.8f + 0.01f * float(i % 40));
+    startSfx(i % 3 ? "mono.wav" : "stereo.wav");
+    popSfxOptions();
+  }
+}
+
+void BM_MixOneSecond(benchmark::State& state) {
+  if (!prepareSound()) return state.SkipWithError("sound output could not start");
+  const int count = int(state.range(0));
+  startSounds(count);
+  if (getNumActiveSfx() != count) return state.SkipWithError("not every sound started");
+  std::vector<int16_t> out(size_t(kRate) * 2);
+  void* outputs[2] = {out.data(), out.data() + 1};
+  const uint32_t blocksBefore = gMix.blockCounter;
+  const uint64_t allocationsBefore = allocationCount();
+  for (auto _ : state) {
+    lockSound();
+    pollSfx(outputs, 16, 2, kRate, kRate, 4);
+    unlockSound();
+    benchmark::DoNotOptimize(out.data());
+  }
+  // Read before the counters below, which allocate their own entries.
+  const double allocations = double(allocationCount() - allocationsBefore);
+  const double blocks = double(gMix.blockCounter - blocksBefore);
+  state.counters["core"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate |
+                                                                              benchmark::Counter::kInvert);
+  state.counters["allocs/block"] = blocks > 0 ? allocations / blocks : 0.0;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size() * sizeof(int16_t)));
+  killAllSfx();
+}
+BENCHMARK(BM_MixOneSecond)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// The reference: the same second of output copied.
+void BM_CopyOneSecond(benchmark::State& state) {
+  std::vector<int16_t> from(size_t(kRate) * 2, 7), to(size_t(kRate) * 2);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), to.size() * sizeof(int16_t));
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(to.size() * sizeof(int16_t)));
+}
+BENCHMARK(BM_CopyOneSecond)->Unit(benchmark::kMicrosecond);
+
+// Starting (and killing) a sound of a cached sample.
+void BM_StartCachedSfx(benchmark::State& state) {
+  if (!prepareSound()) return state.SkipWithError("sound output could not start");
+  killAllSfx();
+  for (auto _ : state) {
+    pushSfxOptions();
+    setNextSfxPos(10, 0, 5);
+    const SfxHandle handle = startSfx("mono.wav");
+    popSfxOptions();
+    benchmark::DoNotOptimize(handle);
+    killSfx(handle);
+  }
+}
+BENCHMARK(BM_StartCachedSfx);
+
+}  // namespace
+
+DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_MixOneSecond/1", "BM_CopyOneSecond"}, {"BM_MixOneSecond/16", "BM_CopyOneSecond"},
+                                  {"BM_MixOneSecond/64", "BM_CopyOneSecond"})

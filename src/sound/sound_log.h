@@ -1,0 +1,9 @@
+// The sound system's diagnostic log: soft failures and traces of the sound
+// interface, the samples, the mixer, the sound thread and the devices go to
+// the debug output, one line each, after "SOUND: ". Nothing of it reaches
+// the player or a file.
+#pragma once
+
+// Formats the text (at most 1023 characters) and writes "SOUND: ", the text
+// and "\n" to the debug output. Safe from any thread; never fails.
+void soundLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,144 @@
+// The sample sounds and play_sound: the sounds make_sample_sounds writes, and
+// a sound played through SDL's disk driver into a file, as the README shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct SWav {
+  int channels = 0, rate = 0, bits = 0;
+  std::vector<int16_t> samples;
+};
+
+// A WAV as make_sample_sounds writes it: one "fmt " and one "data" chunk.
+SWav readWav(const std::string& bytes) {
+  SWav wav;
+  auto u16 = [&](size_t at) { return int(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0) return wav;
+  wav.channels = u16(22);
+  wav.rate = u16(24) | u16(26) << 16;
+  wav.bits = u16(34);
+  for (size_t at = 44; at + 1 < bytes.size(); at += 2) wav.samples.push_back(int16_t(u16(at)));
+  return wav;
+}
+
+std::vector<int16_t> channel(const std::vector<int16_t>& interleaved, int channels, int which) {
+  std::vector<int16_t> out;
+  for (size_t i = size_t(which); i < interleaved.size(); i += size_t(channels)) out.push_back(interleaved[i]);
+  return out;
+}
+
+// Sets an environment variable for the object's lifetime.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : mName(name) {
+    if (const char* old = std::getenv(name)) mOld = old, mHad = true;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (mHad)
+      setenv(mName, mOld.c_str(), 1);
+    else
+      unsetenv(mName);
+  }
+
+ private:
+  const char* mName;
+  std::string mOld;
+  bool mHad = false;
+};
+
+class SoundTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const SRun run = runTool("make_sample_sounds", quoted(dir.path()));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+  }
+  TempDir dir;
+};
+
+TEST_F(SoundTools, TheSampleSoundsAreWavFilesTheMenuMusicLoopsWithoutASeam) {
+  for (const char* name : {"ui-09.wav", "ui-1.wav", "ui-2.wav", "ui-3.wav"}) {
+    SCOPED_TRACE(name);
+    const SWav wav = readWav(dir.read(std::string("sound/") + name));
+    ASSERT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.rate, 22050);
+    EXPECT_EQ(wav.bits, 16);
+    ASSERT_GT(wav.samples.size(), 22050u * 2 * 3) << "several seconds of music";
+    for (int c = 0; c < 2; ++c) {
+      const std::vector<int16_t> s = channel(wav.samples, 2, c);
+      // From the last frame to the first, the wave moves no more than it does between neighbours.
+      int largestStep = 0;
+      for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+      EXPECT_LE(std::abs(s.front() - s.back()), largestStep / 4 + 4);
+    }
+  }
+  const SWav tone = readWav(dir.read("sound/tone.wav"));
+  ASSERT_EQ(tone.channels, 1);
+  int crossings = 0, peak = 0;
+  for (size_t i = 1; i < tone.samples.size(); ++i) {
+    if (tone.samples[i - 1] < 0 && tone.samples[i] >= 0) ++crossings;
+    peak = std::max(peak, std::abs(int(tone.samples[i])));
+  }
+  EXPECT_NEAR(crossings * 22050.0 / double(tone.samples.size()), 1000.0, 2.0) << "1 kHz";
+  EXPECT_NEAR(peak, 16384, 200) << "at half of full scale";
+  const SWav noise = readWav(dir.read("sound/noise.wav"));
+  ASSERT_EQ(noise.channels, 1);
+  EXPECT_EQ(noise.samples.size(), 22050u);
+}
+
+TEST_F(SoundTools, PlaySoundWritesNoiseToTheRightLouderAndEarlierThere) {
+  dir.write("system/stone.ini", "[Sound]\nMaxSwLatency=0.05\n");
+  const std::string out = dir.file("out.raw");
+  ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnvironment file("SDL_DISKAUDIOFILE", out);
+  const SRun run = runTool("play_sound", quoted(dir.path()) + " noise.wav --pos 10,0,0 --seconds 0.3");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("play_sound: noise.wav (22050 Hz, 16-bit, 1 channel) on WavOutWrite: "), std::string::npos)
+      << run.output;
+  const std::string bytes = dir.read("out.raw");
+  std::vector<int16_t> stereo;
+  for (size_t at = 0; at + 1 < bytes.size(); at += 2)
+    stereo.push_back(int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8));
+  const std::vector<int16_t> left = channel(stereo, 2, 0), right = channel(stereo, 2, 1);
+  double sumLeft = 0, sumRight = 0;
+  for (size_t i = 0; i < left.size(); ++i) {
+    sumLeft += double(left[i]) * left[i];
+    sumRight += double(right[i]) * right[i];
+  }
+  ASSERT_GT(sumLeft, 0.0) << "something was played";
+  EXPECT_NEAR(std::sqrt(sumRight / sumLeft), 1.105, 0.01);
+  size_t firstLeft = 0, firstRight = 0;
+  while (firstLeft < left.size() && left[firstLeft] == 0) ++firstLeft;
+  while (firstRight < right.size() && right[firstRight] == 0) ++firstRight;
+  EXPECT_EQ(firstLeft - firstRight, 20u) << "the left ear hears it 20 frames later";
+}
+
+TEST_F(SoundTools, PlaySoundRefusesWhatItCannotPlay) {
+  ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+  struct SCase {
+    const char* arguments;
+    const char* message;
+  };
+  const SCase cases[] = {
+      {" missing.wav", "play_sound: cannot play missing.wav"},
+      {" noise.wav --pos 1,2", "play_sound: --pos needs three numbers: x,y,z"},
+      {" noise.wav --volume loud", "play_sound: --volume needs a number of 0 or more"},
+      {" noise.wav --seconds 0", "play_sound: --seconds needs a time above 0"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const SRun run = runTool("play_sound", quoted(dir.path()) + c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace
