@@ -14,6 +14,8 @@ bash scripts/make_sample_install.sh build
 
 cd build/game
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" ./dunecrest "$@"
+  # A virtual display has no window manager to give a full screen its size:
+  # the game runs in a window of its screen mode there.
+  DUNECREST_WINDOWED=1 exec xvfb-run -a -s "-screen 0 1024x768x24" ./dunecrest "$@"
 fi
 exec ./dunecrest "$@"
