@@ -266,20 +266,24 @@ TEST_F(LevelViewer, DrawsTheMirrorInsetOverTheFrame) {
     const std::string options = renderer + std::string(kGroveCamera) + " --at 4096,4400,0";
     ASSERT_NO_FATAL_FAILURE(view(options, "plain.tga", plain));
     ASSERT_NO_FATAL_FAILURE(view(options + " --mirror", "mirror.tga", mirrored));
-    // The frame quad spans 209..431 x 40..97 and fills the pixels whose
-    // centres it holds; the scene inside leaves it one pixel wide.
+    // The frame covers the pixels 209..431 x 40..97; the scene inside
+    // (210..430 x 41..96) leaves it one pixel wide on every side.
     const int left = 209, right = 431, top = 40, bottom = 97;
     auto black = [&](int x, int y) {
       const Rgb c = mirrored.at(x, y);
       return c.r + c.g + c.b == 0;
     };
-    for (int x : {left + 1, 320, right - 2}) {
+    for (int x : {left + 1, 320, right - 1}) {
       EXPECT_TRUE(black(x, top)) << "frame at " << x << "," << top;
-      EXPECT_TRUE(black(x, bottom - 1)) << "frame at " << x << "," << bottom - 1;
+      EXPECT_TRUE(black(x, bottom)) << "frame at " << x << "," << bottom;
+      EXPECT_FALSE(black(x, top + 1)) << "scene at " << x << "," << top + 1;
+      EXPECT_FALSE(black(x, bottom - 1)) << "scene at " << x << "," << bottom - 1;
     }
-    for (int y : {top + 1, 68, bottom - 2}) {
+    for (int y : {top + 1, 68, bottom - 1}) {
       EXPECT_TRUE(black(left, y)) << "frame at " << left << "," << y;
-      EXPECT_TRUE(black(right - 1, y)) << "frame at " << right - 1 << "," << y;
+      EXPECT_TRUE(black(right, y)) << "frame at " << right << "," << y;
+      EXPECT_FALSE(black(left + 1, y)) << "scene at " << left + 1 << "," << y;
+      EXPECT_FALSE(black(right - 1, y)) << "scene at " << right - 1 << "," << y;
     }
     EXPECT_FALSE(black(320, 68)) << "the scene fills the inset";
     int changedInside = 0, changedOutside = 0;
