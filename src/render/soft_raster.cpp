@@ -139,7 +139,12 @@ void addEdge(SEdgeTable& table, const STLVertex& p, const STLVertex& q) {
 
   const double dy = y1 - y0;
   const double inverse = dy >= 1.0 ? 1.0 / dy : 0.0;
-  const double g = (double(firstRow) + 1.0 - y0) * inverse;
+  // Every edge starts with its values at the bottom of its first row
+  // (y = first row + 1). An edge shorter than a row reaches that line too
+  // (it ends below it), so it takes them there as well, not at its top: a
+  // sliver of a far tile then holds its own depth, not its far corner's.
+  // It never steps.
+  const double g = (double(firstRow) + 1.0 - y0) * (dy >= 1.0 ? inverse : 1.0 / dy);
   SScanEdge& e = table.edges[table.count++];
   e.firstRow = firstRow;
   e.endRow = endRow;
