@@ -231,11 +231,22 @@ int clipPolygonToView(const STLVertex* vertices, int count, STLVertex* out, cons
     from = 1 - from;
     if (count < 3) return 0;
   }
+  // A corner cut onto a side plane lies on the view's edge: the rounding of
+  // the cut must not carry it past the edge, onto the row or column outside
+  // the view (a frame drawn round a small view lies there).
+  const float left = std::min(view.centreX - view.halfWidth, view.centreX + view.halfWidth);
+  const float right = std::max(view.centreX - view.halfWidth, view.centreX + view.halfWidth);
+  const float top = std::min(view.centreY - view.halfHeight, view.centreY + view.halfHeight);
+  const float bottom = std::max(view.centreY - view.halfHeight, view.centreY + view.halfHeight);
   for (int i = 0; i < count; ++i) {
     // A perspective view with its near plane at or behind the eye keeps nothing there.
     if (!view.orthographic && !(buffers[from][i].z > 0.0f)) return 0;
     out[i] = buffers[from][i];
     projectVertex(out[i], view);
+    if (out[i].sx < left) out[i].sx = left;
+    if (out[i].sx > right) out[i].sx = right;
+    if (out[i].sy < top) out[i].sy = top;
+    if (out[i].sy > bottom) out[i].sy = bottom;
   }
   return count;
 }

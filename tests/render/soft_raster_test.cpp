@@ -307,6 +307,31 @@ TEST_F(SoftRaster, ClipperCutsAtTheSidePlaneAndProjects) {
   EXPECT_EQ(f.pixel(4, 4), kSentinel);
 }
 
+// Whatever the rounding of the cut, the clipped polygon's corners lie within
+// the view's edges: nothing spills onto the row above the view or the column
+// left of it (the mirror's frame lies there).
+TEST_F(SoftRaster, ClippedCornersStayWithinTheViewsEdges) {
+  const SRasterView view = {110.5f, 28.0f, 320.5f, 69.0f, 1.0f, 0};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  int outside = 0;
+  for (int n = 0; n < 20000; ++n) {
+    STLVertex in[3];
+    for (STLVertex& v : in) v = cameraVertex(next() * 40 - 20, next() * 40 - 20, 1.5f + next() * 30);
+    STLVertex out[kMaxClippedVertices];
+    const int kept = clipPolygonToView(in, 3, out, view);
+    for (int i = 0; i < kept; ++i) {
+      const bool inside = out[i].sx >= view.centreX - view.halfWidth && out[i].sx <= view.centreX + view.halfWidth &&
+                          out[i].sy >= view.centreY - view.halfHeight && out[i].sy <= view.centreY + view.halfHeight;
+      outside += inside ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(outside, 0);
+}
+
 TEST_F(SoftRaster, ClipperDropsWhatLiesOutsideAndCutsAtTheNearPlane) {
   const SRasterView view = {8, 8, 8, 8, 1, 0};
   STLVertex out[kMaxClippedVertices];
