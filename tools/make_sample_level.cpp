@@ -541,10 +541,13 @@ bool writeEffectTextures() {
 // The art a level without its own falls back on: the tree model and the
 // far trees' atlas, the scrub atlas, the classic water's 32 frames, the
 // configured water's two textures, and the fog lamps' beams (a round and a
-// square lamp).
+// square lamp). The two 32-bit atlases are 256 x 256: a 32-bit raw picture
+// of 128 x 128 has the length of a palettised one of 256 x 256, which a
+// level with the default palette would read as such.
 bool writeDefaultArt() {
   bool ok = writeModelFile("models/deftree.smf", writeMultiPartText({treeMesh()})) &&
-            writeRawPicture("deftree4.raw", treeAtlasTexel, 256) && writeRawPicture("defscrub.raw", scrubAtlasTexel, 128);
+            writeRawPicture("deftree4.raw", treeAtlasTexel, 256) &&
+            writeRawPicture("defscrub.raw", [](int x, int y) { return scrubAtlasTexel(x / 2, y / 2); }, 256);
   // The classic water is drawn in the level's colour, so its frames are
   // pale ripples that drift across the picture from frame to frame.
   const uint8_t trough[3] = {170, 180, 190}, crest[3] = {250, 252, 255};
