@@ -11,8 +11,10 @@
 #include "foundation/config/language.h"
 #include "foundation/config/message_table.h"
 #include "foundation/files/pod_writer.h"
+#include "frontend/menu_catalogue.h"
 #include "platform/platform.h"
 #include "gfx2d/draw2d.h"
+#include "sample_gauges.h"
 #include "tool_options.h"
 #include "ui/font_writer.h"
 
@@ -122,6 +124,13 @@ int main(int argc, char** argv) {
   // The loading indicator's pictures.
   if (!writeLoadingPictures(game + "/art")) return 1;
 
+  // The in-race display's gauges and finder arrows: the tachometer
+  // pictures, the drive indicator, the glyph sheet, the needle and the arrows.
+  if (!ensureFolder(game + "/models") || !sample_gauges::writeGaugeArt(game)) {
+    std::fprintf(stderr, "make_sample_install: cannot write the gauges\n");
+    return 1;
+  }
+
   // The archive list and the game's archive.
   if (!writeFile(game + "/pod.ini", "1\ndunecrest.pod\n")) return 1;
   SPodWriteOptions options;
@@ -137,7 +146,8 @@ int main(int argc, char** argv) {
 
   // The English language archive: its message table, made by the message
   // table writer. English texts translate to themselves; the table lists the
-  // texts of the language choice and the dialogs every player meets.
+  // texts of the language choice, the dialogs every player meets and the
+  // single-player menus.
   std::vector<SMessagePair> messages;
   for (int i = 0; i < kLanguageCount; ++i) {
     const std::string name = languageName(i);
@@ -148,6 +158,14 @@ int main(int argc, char** argv) {
                            "The program will be terminated and you will need to \nre-start the program to apply "
                            "the new language."})
     messages.push_back({text, text});
+  // The texts of the single-player menus, each once.
+  std::vector<std::string> menuTexts;
+  listFrontEndTexts(menuTexts);
+  for (const std::string& text : menuTexts) {
+    bool listed = false;
+    for (const SMessagePair& m : messages) listed = listed || m.english == text;
+    if (!listed) messages.push_back({text, text});
+  }
   std::string table;
   if (!formatMessageFile(messages, table, error)) {
     std::fprintf(stderr, "make_sample_install: msglist.txt: %s\n", error.c_str());

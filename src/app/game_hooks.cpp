@@ -12,7 +12,9 @@
 #include "foundation/system/input_state.h"
 #include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
+#include "frontend/front_end_loop.h"
 #include "frontend/single_ui.h"
+#include "multiplayer/multiplayer_game.h"
 #include "game_sound/object_sounds.h"
 #include "net/net_game.h"
 #include "race/key_bindings.h"
@@ -164,6 +166,12 @@ void registerGameHooks() {
   ui.gameUi = gameUiHook;
   ui.serveMenuSound = serveMenuSound;
   setUiServices(ui);
+
+  // The single-player front end's actions run the race; its Multiplayer
+  // choice opens the multiplayer front end.
+  SFrontEndRunner runner = raceFrontEndRunner();
+  runner.multiplayerGame = multiplayerGame;
+  setFrontEndRunner(runner);
 
   setTruckForceSource(readTruckForceInput);
   setLanguageNoticeHook(queueStartupNotice);

@@ -42,7 +42,6 @@
 #include "scene/running_gear.h"
 #include "scene/world_effects.h"
 
-int32_t gVersion = 0;
 
 namespace {
 
@@ -169,7 +168,7 @@ void startWorldEffects() {
 }
 
 void gameMain(int argc, char** argv) {
-  gVersion = 139;
+  gVersion = kProgramVersion;
 
   FILE* settings = plat::openFile("system\\stone.ini", "r+b");
   if (!settings) FATAL_ERROR("%s", tr("Please install Dunecrest to your hard disk."));

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-extern int32_t gVersion;  // the program's version number
+// The program's version number (gVersion, shown on the title screen as 1.39).
+constexpr int32_t kProgramVersion = 139;
 
 // Runs the start-up sequence and interprets the command line.
 void gameMain(int argc, char** argv);

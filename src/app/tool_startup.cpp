@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "world/course.h"
 #include "race/key_bindings.h"
+#include "race/overlay.h"
 #include "race/race.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
@@ -28,6 +29,7 @@
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
+#include "ui/fonts.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "scene/mirror.h"
@@ -48,14 +50,15 @@ EToolRenderer gRenderer = EToolRenderer::kSoftware;
 bool gRaceStarted = false;
 bool gModulesStarted = false;
 
-bool startNoRenderer(std::string& error) {
+bool startNoRenderer(const SToolStartup& options, std::string& error) {
   // The screen of the software renderer first: its row table is the one the
   // frame is lent through.
   gScreenBpp = 32;
   initVideo();
-  if (setScreenResolution(kToolWidth, kToolHeight, 32) != 1) return error = "cannot set the screen", false;
+  if (setScreenResolution(options.width, options.height, 32) != 1) return error = "cannot set the screen", false;
   bindNoDriver();
-  if (APIsetVideoMode(kToolWidth, kToolHeight, 32) != 1 || !gDriverActive) return error = "no renderer could start", false;
+  if (APIsetVideoMode(options.width, options.height, 32) != 1 || !gDriverActive)
+    return error = "no renderer could start", false;
   return true;
 }
 
@@ -71,6 +74,9 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
       useDirect3D = 0;
       init2d();
       if (gDriverActive) return error = "the software renderer did not start", false;
+      if ((options.width != kToolWidth || options.height != kToolHeight) &&
+          setScreenResolution(options.width, options.height, 32) != 1)
+        return error = "cannot set the screen", false;
       return true;
     case EToolRenderer::kDriver:
       if (!plat::glAvailable()) return error = "no OpenGL for this display", false;
@@ -82,15 +88,15 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
       // As the game's acceleration mode: the driver's mode is the screen's
       // size, which every drawing routine reads (the mirror's inset is
       // centred in it, full-screen viewports span it).
-      gScreenWidth = kToolWidth;
-      gScreenHeight = kToolHeight;
+      gScreenWidth = options.width;
+      gScreenHeight = options.height;
       gScreenBpp = 32;
       if (initRenderDriver(gMainWindow) != 1 || APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp) != 1 ||
           !gDriverActive)
         return error = "the renderer " + options.driver + " did not start", false;
       return true;
     case EToolRenderer::kNone:
-      return startNoRenderer(error);
+      return startNoRenderer(options, error);
   }
   return error = "unknown renderer", false;
 }
@@ -100,6 +106,7 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
 bool startToolGame(const SToolStartup& options, std::string& error) {
   // The game's libraries reach each other through their hooks.
   registerGameLibraryHooks();
+  gVersion = kProgramVersion;
   // As the game's start-up: the processor decides which span fillers the
   // software renderer uses (those that shade and fog need MMX).
   initTimer();
@@ -116,6 +123,10 @@ bool startToolGame(const SToolStartup& options, std::string& error) {
   if (options.race) {
     startRaceObject();
     startWorldEffects();
+    gOverlay.init();
+    // The race's text (the in-race display, the messages, the menus) in the
+    // on-screen font, when the frames are drawn at all.
+    if (options.renderer != EToolRenderer::kNone) initFonts();
     gRaceStarted = true;
   } else {
     gRace.init();
@@ -133,6 +144,8 @@ void shutdownToolGame() {
     gSituation.reset(0);
     killSimulation();
     if (gRaceStarted) {
+      freeFonts();
+      gOverlay.kill();
       killSmoke();
       killSkidMarks();
       killRipples();

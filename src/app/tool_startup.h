@@ -23,6 +23,8 @@ struct SToolStartup {
   // and profiles, and the world's effects started. Without it the modules
   // start with their built-in settings and the race object without profiles.
   bool race = true;
+  // The screen's size (the software screen, the driver's video mode).
+  int width = 640, height = 480;
 };
 
 // Starts the window, the renderer and the game's modules in the start-up

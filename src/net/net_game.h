@@ -140,6 +140,16 @@ class CNetGame {
   void updateRace(char* failureText, int failureTextSize);
   // Keeps a network game alive while a level loads; each loading step calls it.
   void pollWhileLoading();
+  // A chat line for the other players (to -1: everyone; from -1: this
+  // machine), at most size - 1 characters of text. The protocol that sends
+  // it is not built yet: the line waits in lastChatOut.
+  void addChatOut(int to, const char* text, int from, int size);
+  // Drops a connection from the game (not this machine's own, nor one
+  // outside the table); the protocol's notice to it comes with the protocol.
+  void kickPlayer(int connection);
+  // The connections the host may kick: every connection but this machine's
+  // own and the dropped ones, in table order, at most max; their count.
+  int kickableConnections(int* out, int max) const;
 
   int32_t role = 0;              // 0 none, 1 server, 2 client
   int32_t linkState = 0;         // 0 offline, 1 connecting, 2 network up
@@ -168,6 +178,8 @@ class CNetGame {
   int settingsChanged = 0;     // the host's settings wait to be sent
   int loadingPolls = 0;        // loading steps that kept the game alive
   int startMode = 0;           // from the command line: 0 none, 1 host, 2 join
+  char lastChatOut[kNetTextSize] = {};  // the last chat line waiting to be sent
+  int chatOutCount = 0;                   // chat lines handed over
   IpAddr serverAddress;        // the server to join
   uint16_t serverPort = 0;     // its port, 0 when none was given
   bool initialised = false;

@@ -1,3 +1,4 @@
+#include "foundation/system/clock.h"
 #include "race/in_play.h"
 
 #include <cctype>
@@ -46,8 +47,6 @@ namespace {
 
 constexpr int kKeyY = 0x15, kKeyJ = 0x24, kKeyZ = 0x2C, kKeyM = 0x32, kInPlayLeftCtrl = 0x1D, kLeftAlt = 0x38;
 constexpr uint32_t kCodeMessage = 0x80;
-constexpr int kChatEntryMenu = 6;
-constexpr float kFrameUnit = 1.0f / 65536.0f;
 
 // The nine code words, scrambled (decryptMessage restores them).
 constexpr const char* kStoredCodes[kTypedCodeCount] = {
@@ -456,7 +455,7 @@ void handleRaceKeys() {
       startRaceSound();
     }
   }
-  if (gNetGame.isActive() && gKey->wasPressed(keyChat)) triggerInGameMenu(kChatEntryMenu);
+  if (gNetGame.isActive() && gKey->wasPressed(keyChat)) openChatEntry();
 }
 
 void checkTypedCodes() {

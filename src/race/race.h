@@ -155,6 +155,16 @@ struct SNetRacePlayer {
   int driverSlot;        // learnt from the set-up; -1 when dropped
 };
 
+// One best lap of a track: the lap time, the day it was driven ((month << 24) |
+// (day << 16) | year), the profile name and the track name.
+struct SFastLapRecord {
+  float time;
+  uint32_t date;
+  char player[kProfileNameSize];
+  char track[32];
+};
+constexpr int kMaxFastLaps = 600;
+
 class CRace {
  public:
   CRace();
@@ -257,6 +267,43 @@ class CRace {
   float getMyOdometer(int player);
   void setMyOdometer(int player, float miles);
   void setMyDirtiness(int player, float dirt);
+
+  // ---------------------------------------------------------------- truck type, tuning, money (profile_accessors.cpp)
+  // The truck type of the player's current truck: 0 stock, 1 career, 2 custom.
+  int getMyTruckType(int player);
+  void setMyTruckType(int player, int type);
+  // The player's trucks of a type (3: the current type); fatal for another type.
+  int getMyTruckCount(int player, int type);
+  // Opponent difficulty 1..4.
+  int getMyAIDifficulty(int player);
+  void setMyAIDifficulty(int player, int level);
+  // The racing team (0 none) and the team's rating of the player.
+  int getMyTeam(int player);
+  float getMyTeamRating(int player, int team);
+  // Tuning of the current truck, 0..1.
+  void setMySprings(int player, float value);
+  void setMyTransferGear(int player, float value);
+  void setMyBrakeBalance(int player, float value);
+  void setMyTorqueSplit(int player, float value);
+  void setMyHandling(int player, float value);
+  // Whether the current truck has the installed part that enables a setting.
+  int myTruckHasRaceSprings(int player);
+  int myTruckHasRaceGearbox(int player);
+  int myTruckHasBrakeBiasController(int player);
+  int myTruckHasRaceTransferCase(int player);
+  // "$" and the amount with "," before each group of three digits ("$1,234,567").
+  static void formatMoney(int amount, char* out, int outSize);
+
+  // ---------------------------------------------------------------- best laps (best_laps.cpp)
+  // Adds one lap to the best-lap table / reads the table from its file /
+  // writes it.
+  void addFastLap(const SFastLapRecord& lap);
+  void loadFastLaps();
+  void saveFastLaps();
+  int fastLapCount = 0;
+  SFastLapRecord fastLaps[kMaxFastLaps] = {};
+  int fastLapLoads = 0;  // reads and writes of the table so far
+  int fastLapSaves = 0;
 
   // ---------------------------------------------------------------- races (race_runners.cpp)
   void runSingleRace();

@@ -15,6 +15,9 @@ int gNextHandle = 1;
 SPlayingSfx gPlaying[kMaxLoopingSfx] = {};
 int gLoadedSamples = 0;
 char gLastSample[64] = {};
+constexpr int kSfxChannels = 32;
+float gChannelVolume[kSfxChannels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 SPlayingSfx* playing(int handle) {
   if (handle == 0) return nullptr;
@@ -60,6 +63,16 @@ const SPlayingSfx* findPlayingSfx(int handle) { return playing(handle); }
 
 void killAllSfx() {
   for (SPlayingSfx& p : gPlaying) p = SPlayingSfx{};
+}
+
+float getSfxChannelVol(int channel) {
+  if (channel < 0 || channel >= kSfxChannels) FATAL_ERROR("getSfxChannelVol - invalid channel index: %d", channel);
+  return gChannelVolume[channel];
+}
+
+void setSfxChannelVol(int channel, float volume) {
+  if (channel < 0 || channel >= kSfxChannels) FATAL_ERROR("setSfxChannelVol - invalid channel index: %d", channel);
+  gChannelVolume[channel] = volume;
 }
 
 void loadSample(const char* fileName) {

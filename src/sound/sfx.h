@@ -27,6 +27,10 @@ void setSfxPitch(int handle, float factor);
 int isSfxPlaying(int handle);
 // Stops a sound.
 void killSfx(int handle);
+// The volume of a sound channel 0..31 (channel 0 carries the effects,
+// channel 1 the music); 1 until set. Fatal for another channel.
+float getSfxChannelVol(int channel);
+void setSfxChannelVol(int channel, float volume);
 // Loads a sound file into the sample cache (recorded; nothing to load without a device).
 void loadSample(const char* fileName);
 

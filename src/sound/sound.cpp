@@ -59,5 +59,14 @@ void CSound::startRaceMusic() {}
 void CSound::stopRaceMusic() {}
 void CSound::pauseRaceMusic() {}
 void CSound::resumeRaceMusic() {}
-void stopMenuBGM() {}
+void CSound::changeMenuBGM(const char* file) {
+  if (!file) return;
+  stopMenuBGM();
+  copyText(menuMusicFile, sizeof menuMusicFile, file);
+  startMenuBGM();
+}
+
+void startMenuBGM() { gSound.menuMusicOn = true; }
+
+void stopMenuBGM() { gSound.menuMusicOn = false; }
 void freeAllSamples() {}

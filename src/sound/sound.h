@@ -31,6 +31,11 @@ class CSound {
   void loadSettings(const char* fileName, const char* section);
   void saveSettings(const char* fileName, const char* section);
   void resumeMenuBGM();  // restarts menu music that should be playing
+  // Stops the menu music, takes the new file (a null name changes nothing)
+  // and starts it. Without an output device the choice is only kept.
+  void changeMenuBGM(const char* file);
+  const char* menuMusic() const { return menuMusicFile; }
+  bool isMenuMusicOn() const { return menuMusicOn; }
   bool isRunning() const { return running; }
 
   // The race sounds and race music. No output device exists yet, so these
@@ -56,12 +61,17 @@ class CSound {
   SContinuousSound continuous[kMaxContinuousSounds] = {};
 
  private:
+  friend void startMenuBGM();
+  friend void stopMenuBGM();
   bool running = false;
+  char menuMusicFile[32] = {};
+  bool menuMusicOn = false;
 };
 
 extern CSound gSound;  // the sound system
 
-// Stops the menu background music.
+// Starts / stops the menu background music.
+void startMenuBGM();
 void stopMenuBGM();
 // Stops all sounds and frees the cached samples.
 void freeAllSamples();

@@ -194,7 +194,10 @@ int CBitFont::drawGlyph(int code, int x, int y, int colour, int shadow) {
 
 int CBitFont::drawString(const char* text, int x, int y, int colour, int shadow) {
   if (!text) return 0;
-  if (accelerated && gDriverActive) {
+  // A screen scaled from the UI's 640 x 480 (CMini3D::resolutionFactor)
+  // takes the accelerated quads through the software renderer too, so that
+  // the text scales with everything else on it.
+  if (accelerated && (gDriverActive || CMini3D::resolutionFactor != 1.0f)) {
     if (delegate) return delegate->queueText(text, x, y, colour, shadow);
     return drawAccelerated(text, x, y, colour);
   }

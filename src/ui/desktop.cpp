@@ -4,6 +4,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/input_state.h"
+#include "render/mini3d.h"
 #include "render/screen.h"
 #include "ui/key_state.h"
 #include "ui/tooltips.h"
@@ -219,7 +220,13 @@ void buttonStep(void (*step)(int, int, int, CComponent**), int x, int y, int but
 
 int desktopMessageHook(plat::WindowHandle, uint32_t message, uintptr_t first, intptr_t second) {
   if (!gDesktop.inputEnabled) return 0;
-  const int mx = int(uint32_t(second) & 0xFFFF), my = int((uint32_t(second) >> 16) & 0xFFFF);
+  int mx = int(uint32_t(second) & 0xFFFF), my = int((uint32_t(second) >> 16) & 0xFFFF);
+  // A front end drawn at 640 x 480 and scaled to the screen takes the pointer in its own coordinates.
+  const float scale = CMini3D::resolutionFactor;
+  if (scale > 0.0f && scale != 1.0f) {
+    mx = int(float(mx) / scale);
+    my = int(float(my) / scale);
+  }
   switch (message) {
     case plat::kMsgKeyDown:
     case plat::kMsgSysKeyDown:

@@ -28,6 +28,10 @@ int lapCount = 3;
 int32_t gSplitScreen = 0;
 int32_t CShowroom::active = 0;
 
+void CShowroom::init() {}
+
+void CShowroom::kill() { active = 0; }
+
 int raceLapCount() { return lapCount > 1 ? lapCount : 1; }
 
 int isScoredRaceType(int type) { return type == 4 || type == 5 ? 1 : 0; }

@@ -45,7 +45,11 @@ int raceLapCount();
 int isScoredRaceType(int type);
 
 // The truck showroom of the front end: active between its start and end.
+// Its model and its drawing come with the garage screens; so far the front
+// end only starts and ends it.
 class CShowroom {
  public:
+  static void init();  // loads the showroom (nothing to load yet)
+  static void kill();  // frees it and ends the display
   static int32_t active;
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "support/sample_menus.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -69,11 +70,25 @@ class GameProcess : public ::testing::Test {
     return dir.read(fs::path(c.errFile).filename().string()).find(text) != std::string::npos;
   }
 
-  void install() {
-    std::string cmd = std::string(DC_SAMPLE_INSTALL_TOOL) + " " + dir.path() + " >/dev/null";
+  // The sample install with the menus' data, laid out once for the suite.
+  static void SetUpTestSuite() {
+    sInstall = new TempDir;
+    const std::string cmd = std::string(DC_SAMPLE_INSTALL_TOOL) + " " + quoted(sInstall->path()) + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string menus = writeSampleMenus(sInstall->path());
+    ASSERT_EQ(menus, "");
+  }
+  static void TearDownTestSuite() {
+    delete sInstall;
+    sInstall = nullptr;
   }
 
+  void install() {
+    ASSERT_NE(sInstall, nullptr);
+    fs::copy(sInstall->path(), dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+
+  inline static TempDir* sInstall = nullptr;
   TempDir dir;
 };
 

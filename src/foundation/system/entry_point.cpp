@@ -19,6 +19,7 @@ int gArgc = 0;
 char* gArgv[129];
 int64_t gTotalPhysicalMemory = 0;
 int64_t gAvailablePageFile = 0;
+int32_t gVersion = 0;
 SMediaNotify gMediaNotify = {0, 0, 0};
 
 namespace {

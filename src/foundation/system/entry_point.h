@@ -16,6 +16,7 @@ extern int gArgc;                       // the split command line
 extern char* gArgv[];
 extern int64_t gTotalPhysicalMemory;    // bytes, at start
 extern int64_t gAvailablePageFile;      // free swap bytes, at start
+extern int32_t gVersion;                // the program's version number, set by the start-up
 
 // What the multimedia completion notification left for the CD-audio player.
 struct SMediaNotify {

@@ -1,0 +1,144 @@
+// The single-player main menu: µs per UI frame (update, backdrop, veil,
+// list, heading, profile block, BACK button, pointer, present) through the
+// game's software renderer and through a recording driver that takes every
+// call and draws nothing, each against a frame that only clears and presents
+// on the same renderer in the same run; and a whole screen change (the fade
+// out, the rebuild at black, the fade in). Allocations per frame and per
+// change are counted: there should be none.
+//
+// The menus' sample data (the install, its pictures, font and models) is
+// written by their makers into a temporary folder first.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "app/tool_startup.h"
+#include "bench_ratios.h"
+#include "bench_support.h"
+#include "foundation/system/clock.h"
+#include "frontend/front_end_loop.h"
+#include "frontend/front_end_state.h"
+#include "frontend/single_ui.h"
+#include "render/mini3d.h"
+#include "ui/desktop.h"
+#include "ui/fonts.h"
+
+namespace {
+
+uint64_t gClock = 0;
+
+void nextFrameClock() {
+  gClock += kTicksPerSecond / 60;
+  advanceTicksTo(gClock);
+}
+
+// The menus up on the main menu, once per program.
+bool openMainMenu() {
+  static const bool open = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string game =
+        writeSampleGame("dc_menu_bench_", DC_TOOLS_DIR, {"make_sample_install", "make_sample_menus"}, nullptr);
+    if (game.empty()) return false;
+    const std::string tools = DC_TOOLS_DIR;
+    std::string command = shellQuoted(tools + "/make_font") + " -size 12 -opacity 'DejaVu Sans' " +
+                          shellQuoted(game + "/art") + " ui_small.raw >/dev/null && mkdir -p " +
+                          shellQuoted(game + "/models");
+    for (const char* model : {"logo", "flag4"})
+      command += " && " + shellQuoted(tools + "/make_model") + " " +
+                 shellQuoted(std::string(DC_MENU_MODELS) + "/" + model + ".mesh") + " " +
+                 shellQuoted(game + "/models/" + model + ".smf");
+    if (std::system(command.c_str()) != 0 || chdir(game.c_str()) != 0) return false;
+    SToolStartup startup;
+    std::string error;
+    if (!startToolGame(startup, error)) return std::fprintf(stderr, "%s\n", error.c_str()), false;
+    initFonts();
+    initDesktop();
+    resetTicks(kTicksPerSecond, 0);
+    holdTicks(true);
+    resetFrontEndState();
+    gResumeState = kStateMainMenu;
+    createSingleUI();
+    for (int i = 0; i < 60; ++i) {
+      nextFrameClock();
+      gSingleUI->runFrame();
+    }
+    return gCurrentState == kStateMainMenu;
+  }();
+  return open;
+}
+
+void mainMenuFrames(benchmark::State& state) {
+  const uint64_t before = allocationCount();
+  for (auto _ : state) {
+    nextFrameClock();
+    gSingleUI->runFrame();
+  }
+  state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / double(state.iterations()));
+}
+
+void clearAndPresentFrames(benchmark::State& state) {
+  for (auto _ : state) {
+    nextFrameClock();
+    CMini3D::beginScene();
+    CMini3D::clear();
+    CMini3D::clearZBuffer();
+    CMini3D::endScene();
+    CMini3D::toggle();
+  }
+}
+
+void BM_MainMenuFrameSoftware(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  mainMenuFrames(state);
+}
+BENCHMARK(BM_MainMenuFrameSoftware)->Unit(benchmark::kMicrosecond);
+
+void BM_ClearAndPresentSoftware(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  clearAndPresentFrames(state);
+}
+BENCHMARK(BM_ClearAndPresentSoftware)->Unit(benchmark::kMicrosecond);
+
+void BM_MainMenuFrameRecordingDriver(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  const CCountingDriver counting(kCountEveryList);
+  mainMenuFrames(state);
+  state.counters["triangles/frame"] = benchmark::Counter(double(gDrawCount.triangles) / double(state.iterations()));
+}
+BENCHMARK(BM_MainMenuFrameRecordingDriver)->Unit(benchmark::kMicrosecond);
+
+void BM_ClearAndPresentRecordingDriver(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  const CCountingDriver counting(kCountEveryList);
+  clearAndPresentFrames(state);
+}
+BENCHMARK(BM_ClearAndPresentRecordingDriver)->Unit(benchmark::kMicrosecond);
+
+// One screen change: asked for, faded out, built at black, faded in again.
+void BM_ScreenChange(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  const CCountingDriver counting(kCountEveryList);
+  const uint64_t before = allocationCount();
+  int frames = 0;
+  for (auto _ : state) {
+    gSingleUI->changeState(kStateMainMenu);
+    do {
+      nextFrameClock();
+      gSingleUI->runFrame();
+      ++frames;
+    } while (gSingleUI->fadeActive || gSingleUI->rebuildPending);
+  }
+  const double n = double(state.iterations());
+  state.counters["allocations/change"] = benchmark::Counter(double(allocationCount() - before) / n);
+  state.counters["frames/change"] = benchmark::Counter(double(frames) / n);
+}
+BENCHMARK(BM_ScreenChange)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_MainMenuFrameSoftware", "BM_ClearAndPresentSoftware"},
+                                  {"BM_MainMenuFrameRecordingDriver", "BM_ClearAndPresentRecordingDriver"})

@@ -1,0 +1,269 @@
+#include "frontend/state_table.h"
+
+#include "frontend/front_end_state.h"
+
+namespace {
+
+// Every state: build, choice, back to, back move, frame, drawing. The
+// screens of later groups enter their steps here as they are built.
+const SStateEntry kStates[kStateCount] = {
+    // 0: start
+    {buildStart, nullptr, -1, nullptr, nullptr, nullptr},  // 0
+    // 1..2: never entered
+    {nullptr, chooseGoToTitle, -1, nullptr, nullptr, nullptr},  // 1
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 2
+    // 3: message, never entered
+    {buildLoseProfilesNotice, chooseGoToTitle, -1, nullptr, nullptr, nullptr},  // 3
+    // 4..5: never entered
+    {buildBlackBackdrop, nullptr, -1, nullptr, nullptr, nullptr},  // 4
+    {buildClearResults, nullptr, -1, nullptr, nullptr, nullptr},  // 5
+    // 6: message, never entered
+    {buildNotAvailable, chooseBack, 20, nullptr, nullptr, nullptr},  // 6
+    // 7: never entered
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 7
+    // 8: action: leave the program
+    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 8
+    // 9: exit question
+    {buildExitQuestion, chooseExitQuestion, -1, nullptr, nullptr, nullptr},  // 9
+    // 10: title screen
+    {buildTitle, chooseGoToMainMenu, 9, nullptr, nullptr, nullptr},  // 10
+    // 11: action: multiplayer
+    {buildMultiplayerAction, nullptr, -1, nullptr, nullptr, nullptr},  // 11
+    // 12: message, never entered
+    {buildNoModem, chooseGoToMainMenu, 20, nullptr, nullptr, nullptr},  // 12
+    // 13: built as 10
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 13
+    // 14: question, never entered
+    {buildMemoryUnitQuestion, chooseMemoryUnitQuestion, -1, nullptr, nullptr, nullptr},  // 14
+    // 15: replay list
+    {buildReplayList, chooseReplayList, 20, nullptr, nullptr, nullptr},  // 15
+    // 16: no replay files
+    {buildNoReplays, chooseGoToMainMenu, 20, nullptr, nullptr, nullptr},  // 16
+    // 17: action: play a replay file
+    {buildPlayReplayAction, chooseBack, 15, nullptr, nullptr, nullptr},  // 17
+    // 18: message: replay not loaded
+    {buildReplayFailed, chooseBack, 15, nullptr, nullptr, nullptr},  // 18
+    // 19: never entered
+    {buildReplayDevices, chooseReplayDevices, 20, nullptr, frameMemoryLocations, nullptr},  // 19
+    // 20: main menu
+    {buildMainMenu, chooseMainMenu, 9, nullptr, nullptr, nullptr},  // 20
+    // 21..27: race set-up, lists, pre-race menu, vehicle choice
+    {nullptr, nullptr, -1, backFromRaceSetup, frameRaceSetup, nullptr},  // 21
+    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 22
+    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 23
+    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 24
+    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 25
+    {nullptr, nullptr, 25, nullptr, nullptr, nullptr},  // 26
+    {nullptr, nullptr, 26, nullptr, nullptr, nullptr},  // 27
+    // 28..47: vehicle colour, tyres and settings, results, end of race, replay and hot-lap saving
+    {nullptr, nullptr, 26, nullptr, nullptr, nullptr},  // 28
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 29
+    {nullptr, nullptr, -1, backFromColours, nullptr, nullptr},  // 30
+    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 31
+    {nullptr, nullptr, -1, backFromVehicleSettings, frameVehicleSettings, nullptr},  // 32
+    {nullptr, nullptr, 21, nullptr, nullptr, nullptr},  // 33
+    {nullptr, nullptr, 21, nullptr, nullptr, nullptr},  // 34
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 35
+    {nullptr, nullptr, -1, backFromResults, nullptr, nullptr},  // 36
+    {nullptr, nullptr, -1, backFromRaceResults, nullptr, nullptr},  // 37
+    {nullptr, nullptr, -1, backFromEndOfRace, nullptr, nullptr},  // 38
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 39
+    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 40
+    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 41
+    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 42
+    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 43
+    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 44
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 45
+    {nullptr, nullptr, -1, backFromOverwrite, nullptr, nullptr},  // 46
+    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 47
+    // 48..51: career menu, exit question, garage menu, career race (action 51)
+    {nullptr, nullptr, 49, nullptr, nullptr, nullptr},  // 48
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 49
+    {nullptr, nullptr, 48, nullptr, frameGarageMenu, nullptr},  // 50
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 51
+    // 52..71: garage: current vehicle, statistics, parts, selling
+    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 52
+    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 53
+    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 54
+    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 55
+    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 56
+    {nullptr, nullptr, 56, nullptr, nullptr, nullptr},  // 57
+    {nullptr, nullptr, 57, nullptr, nullptr, nullptr},  // 58
+    {nullptr, nullptr, 57, nullptr, nullptr, nullptr},  // 59
+    {nullptr, nullptr, 57, nullptr, nullptr, nullptr},  // 60
+    {nullptr, nullptr, 57, nullptr, nullptr, nullptr},  // 61
+    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 62
+    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 63
+    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 64
+    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 65
+    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 66
+    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 67
+    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 68
+    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 69
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 70
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 71
+    // 72..97: vehicle dealer and parts shop
+    {nullptr, nullptr, 74, nullptr, nullptr, nullptr},  // 72
+    {nullptr, nullptr, 72, nullptr, nullptr, nullptr},  // 73
+    {nullptr, nullptr, 48, nullptr, nullptr, nullptr},  // 74
+    {nullptr, nullptr, 72, nullptr, nullptr, nullptr},  // 75
+    {nullptr, nullptr, 75, nullptr, nullptr, nullptr},  // 76
+    {nullptr, nullptr, 74, nullptr, nullptr, nullptr},  // 77
+    {nullptr, nullptr, 74, nullptr, nullptr, nullptr},  // 78
+    {nullptr, nullptr, 77, nullptr, nullptr, nullptr},  // 79
+    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 80
+    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 81
+    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 82
+    {nullptr, nullptr, 77, nullptr, nullptr, nullptr},  // 83
+    {nullptr, nullptr, 76, nullptr, nullptr, nullptr},  // 84
+    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 85
+    {nullptr, nullptr, 76, nullptr, nullptr, nullptr},  // 86
+    {nullptr, nullptr, 76, nullptr, nullptr, nullptr},  // 87
+    {nullptr, nullptr, 76, nullptr, nullptr, nullptr},  // 88
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 89
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 90
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 91
+    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 92
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 93
+    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 94
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 95
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 96
+    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 97
+    // 98..99: racing menu
+    {nullptr, nullptr, -1, backFromRacingMenu, nullptr, nullptr},  // 98
+    {nullptr, nullptr, -1, backFromRacingMenu, nullptr, nullptr},  // 99
+    // 100..110: series screens, vehicle wash, series statistics
+    {nullptr, nullptr, 98, nullptr, nullptr, nullptr},  // 100
+    {nullptr, nullptr, 98, nullptr, nullptr, nullptr},  // 101
+    {nullptr, nullptr, 101, nullptr, nullptr, nullptr},  // 102
+    {nullptr, nullptr, 101, nullptr, nullptr, nullptr},  // 103
+    {nullptr, nullptr, 103, nullptr, nullptr, nullptr},  // 104
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 105
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 106
+    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 107
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 108
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 109
+    {nullptr, nullptr, 37, nullptr, nullptr, nullptr},  // 110
+    // 111..119: rankings and options
+    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 111
+    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 112
+    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 113
+    {nullptr, nullptr, 112, nullptr, frameSoundOptions, nullptr},  // 114
+    {nullptr, nullptr, 114, nullptr, nullptr, nullptr},  // 115
+    {nullptr, nullptr, 114, nullptr, nullptr, nullptr},  // 116
+    {nullptr, nullptr, 114, nullptr, nullptr, nullptr},  // 117
+    {nullptr, nullptr, 114, nullptr, nullptr, nullptr},  // 118
+    {nullptr, nullptr, 112, nullptr, frameGraphicsOptions, nullptr},  // 119
+    // 120..133: controller set-up
+    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 120
+    {nullptr, nullptr, 120, nullptr, framePollControllers, nullptr},  // 121
+    {nullptr, nullptr, 121, nullptr, frameAssignControl, nullptr},  // 122
+    {nullptr, nullptr, 120, nullptr, framePollControllers, nullptr},  // 123
+    {nullptr, nullptr, 123, nullptr, frameAssignControl, nullptr},  // 124
+    {nullptr, nullptr, 120, nullptr, framePollControllers, nullptr},  // 125
+    {nullptr, nullptr, 125, nullptr, frameAssignControl, nullptr},  // 126
+    {nullptr, nullptr, 121, nullptr, frameAssignControl, nullptr},  // 127
+    {nullptr, nullptr, 120, nullptr, frameSensitivity, nullptr},  // 128
+    {nullptr, nullptr, 120, nullptr, frameForceFeedback, nullptr},  // 129
+    {nullptr, nullptr, 120, nullptr, nullptr, nullptr},  // 130
+    {nullptr, nullptr, 120, nullptr, frameCalibration, nullptr},  // 131
+    {nullptr, nullptr, 131, nullptr, frameCalibration, nullptr},  // 132
+    {nullptr, nullptr, 120, nullptr, nullptr, nullptr},  // 133
+    // 134..143: options, profile menu, credits, memory locations
+    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 134
+    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 135
+    {nullptr, nullptr, -1, backFromProfileMenu, nullptr, nullptr},  // 136
+    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 137
+    {nullptr, nullptr, 112, nullptr, frameOpponentDifficulty, nullptr},  // 138
+    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 139
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 140
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 141
+    {nullptr, nullptr, 136, nullptr, nullptr, nullptr},  // 142
+    {nullptr, nullptr, -1, backFromLoadLocation, nullptr, nullptr},  // 143
+    // 144..175: profiles
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 144
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 145
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 146
+    {nullptr, nullptr, -1, backFromSaveLocation, nullptr, nullptr},  // 147
+    {nullptr, nullptr, -1, backFromNameEntry, nullptr, nullptr},  // 148
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 149
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 150
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 151
+    {nullptr, nullptr, 148, nullptr, nullptr, nullptr},  // 152
+    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 153
+    {nullptr, nullptr, 152, nullptr, nullptr, nullptr},  // 154
+    {nullptr, nullptr, 152, nullptr, nullptr, nullptr},  // 155
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 156
+    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 157
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 158
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 159
+    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 160
+    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 161
+    {nullptr, nullptr, 157, nullptr, nullptr, nullptr},  // 162
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 163
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 164
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 165
+    {nullptr, nullptr, 167, nullptr, nullptr, nullptr},  // 166
+    {nullptr, nullptr, -1, backFromSaveQuestion, nullptr, nullptr},  // 167
+    {nullptr, nullptr, 167, nullptr, nullptr, nullptr},  // 168
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 169
+    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 170
+    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 171
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 172
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 173
+    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 174
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 175
+    // 176..191: time attack, hot laps, quick race and free roam (176, 177, 189, 191 actions)
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 176
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 177
+    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 178
+    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 179
+    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 180
+    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 181
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 182
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 183
+    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 184
+    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 185
+    {nullptr, nullptr, 185, nullptr, nullptr, nullptr},  // 186
+    {nullptr, nullptr, 184, nullptr, nullptr, nullptr},  // 187
+    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 188
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 189
+    {nullptr, nullptr, -1, backFromFreeRoamSetup, nullptr, nullptr},  // 190
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 191
+    // 192..199: garage set-up files
+    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 192
+    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 193
+    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 194
+    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 195
+    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 196
+    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 197
+    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 198
+    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 199
+    // 200..206: missions (203 action)
+    {nullptr, nullptr, 48, nullptr, nullptr, nullptr},  // 200
+    {nullptr, nullptr, 200, nullptr, nullptr, nullptr},  // 201
+    {nullptr, nullptr, 48, nullptr, nullptr, nullptr},  // 202
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 203
+    {nullptr, nullptr, -1, backFromMissionResults, nullptr, nullptr},  // 204
+    {nullptr, nullptr, 201, nullptr, nullptr, nullptr},  // 205
+    {nullptr, nullptr, 201, nullptr, nullptr, nullptr},  // 206
+    // 207..218: racing teams and qualifiers (207 action)
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 207
+    {nullptr, nullptr, 98, nullptr, nullptr, nullptr},  // 208
+    {nullptr, nullptr, 208, nullptr, nullptr, nullptr},  // 209
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 210
+    {nullptr, nullptr, 208, nullptr, nullptr, nullptr},  // 211
+    {nullptr, nullptr, 208, nullptr, nullptr, nullptr},  // 212
+    {nullptr, nullptr, 212, nullptr, nullptr, nullptr},  // 213
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 214
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 215
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 216
+    {nullptr, nullptr, 9, nullptr, frameStartPrompt, nullptr},  // 217
+    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 218
+};
+
+const SStateEntry kNoState{};
+
+}  // namespace
+
+const SStateEntry& stateEntry(int state) { return state >= 0 && state < kStateCount ? kStates[state] : kNoState; }

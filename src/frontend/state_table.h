@@ -1,0 +1,85 @@
+// The table of the single-player states: one row for each of the states 0
+// to 218, giving how its screen is built, what choosing a row does, where
+// going back leads, its work of every frame and its own part of the frame's
+// drawing. An empty entry does nothing: a state without a build shows an
+// empty screen, one without a choice ignores choices, one without a back
+// move ignores Esc and the BACK button. The screens of a group of states
+// live in a file of their own and are entered here.
+#pragma once
+
+class CSinglePlayerUI;
+
+using StateStep = void (*)(CSinglePlayerUI& ui);
+
+struct SStateEntry {
+  StateStep build = nullptr;   // fills the screen (the list is cleared before)
+  StateStep choose = nullptr;  // acts on the selected row
+  int backTo = -1;             // the state going back asks for (-1: see back)
+  StateStep back = nullptr;    // a back move with conditions or side effects
+  StateStep frame = nullptr;   // every frame, before the children's update
+  StateStep draw = nullptr;    // the state's part of the frame, between the frame's texts and headings
+};
+
+// The entry of a state; an empty one for a number outside 0..218.
+const SStateEntry& stateEntry(int state);
+
+// ---- the screens of the title, main menu, exit and replay states (title_screens.cpp)
+void buildStart(CSinglePlayerUI& ui);
+void chooseGoToTitle(CSinglePlayerUI& ui);      // asks for the title (10)
+void chooseGoToMainMenu(CSinglePlayerUI& ui);   // asks for the main menu (20)
+void chooseBack(CSinglePlayerUI& ui);           // goes back
+void buildLoseProfilesNotice(CSinglePlayerUI& ui);
+void buildBlackBackdrop(CSinglePlayerUI& ui);
+void buildClearResults(CSinglePlayerUI& ui);
+void buildNotAvailable(CSinglePlayerUI& ui);
+void buildExitQuestion(CSinglePlayerUI& ui);
+void chooseExitQuestion(CSinglePlayerUI& ui);
+void buildTitle(CSinglePlayerUI& ui);
+void buildMultiplayerAction(CSinglePlayerUI& ui);
+void buildNoModem(CSinglePlayerUI& ui);
+void buildMemoryUnitQuestion(CSinglePlayerUI& ui);
+void chooseMemoryUnitQuestion(CSinglePlayerUI& ui);
+void buildReplayList(CSinglePlayerUI& ui);
+void chooseReplayList(CSinglePlayerUI& ui);
+void buildNoReplays(CSinglePlayerUI& ui);
+void buildPlayReplayAction(CSinglePlayerUI& ui);
+void buildReplayFailed(CSinglePlayerUI& ui);
+void buildReplayDevices(CSinglePlayerUI& ui);
+void chooseReplayDevices(CSinglePlayerUI& ui);
+void buildMainMenu(CSinglePlayerUI& ui);
+void chooseMainMenu(CSinglePlayerUI& ui);
+
+// ---- back moves with conditions (state_machine.cpp)
+void backFromRaceSetup(CSinglePlayerUI& ui);      // 21
+void backFromSetupLists(CSinglePlayerUI& ui);     // 22 to 25
+void backFromColours(CSinglePlayerUI& ui);        // 30
+void backFromVehicleSettings(CSinglePlayerUI& ui);  // 32
+void backFromResults(CSinglePlayerUI& ui);        // 36
+void backFromRaceResults(CSinglePlayerUI& ui);    // 37
+void backFromEndOfRace(CSinglePlayerUI& ui);      // 38
+void backFromOverwrite(CSinglePlayerUI& ui);      // 46
+void backFromGarageLists(CSinglePlayerUI& ui);    // 52 to 56, 68, 69
+void backFromRacingMenu(CSinglePlayerUI& ui);     // 98, 99
+void backFromProfileMenu(CSinglePlayerUI& ui);    // 136
+void backFromLoadLocation(CSinglePlayerUI& ui);   // 143
+void backFromSaveLocation(CSinglePlayerUI& ui);   // 147
+void backFromNameEntry(CSinglePlayerUI& ui);      // 148
+void backFromProfileMessages(CSinglePlayerUI& ui);  // 153, 157, 160, 161, 170, 171, 174
+void backFromSaveQuestion(CSinglePlayerUI& ui);   // 167
+void backFromFreeRoamSetup(CSinglePlayerUI& ui);  // 190
+void backFromMissionResults(CSinglePlayerUI& ui);  // 204
+
+// ---- per-frame work (single_ui_update.cpp)
+void frameRaceSetup(CSinglePlayerUI& ui);         // 21
+void frameVehicleSettings(CSinglePlayerUI& ui);   // 32
+void frameGarageMenu(CSinglePlayerUI& ui);        // 50
+void frameSoundOptions(CSinglePlayerUI& ui);      // 114
+void frameGraphicsOptions(CSinglePlayerUI& ui);   // 119
+void framePollControllers(CSinglePlayerUI& ui);   // 121, 123, 125
+void frameAssignControl(CSinglePlayerUI& ui);     // 122, 124, 126, 127
+void frameSensitivity(CSinglePlayerUI& ui);       // 128
+void frameForceFeedback(CSinglePlayerUI& ui);     // 129
+void frameCalibration(CSinglePlayerUI& ui);       // 131, 132
+void frameOpponentDifficulty(CSinglePlayerUI& ui);  // 138
+void frameMemoryLocations(CSinglePlayerUI& ui);   // 19: the storage devices' poll
+void frameStartPrompt(CSinglePlayerUI& ui);       // 217

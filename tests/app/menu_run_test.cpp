@@ -1,0 +1,182 @@
+// The game's own run over the sample install, its start-up, the launcher,
+// the single-player menus and its shutdown, with the player scripted: keys
+// and clicks posted as the window's messages once each screen has settled,
+// on a clock that moves a thirtieth of a second a frame. The menus leave on
+// "Yes" to the exit question, or when the window is closed; either way the
+// shutdown writes the settings file. Each run is a child process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_hooks.h"
+#include "app/startup.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/entry_point.h"
+#include "frontend/front_end_state.h"
+#include "frontend/game_menu.h"
+#include "frontend/single_ui.h"
+#include "platform/platform.h"
+#include "support/run_tool.h"
+#include "support/sample_menus.h"
+#include "support/temp_dir.h"
+#include "ui/ui_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One step of the player: in a state, once the screen has settled, a check
+// (an empty text when it holds) and what the player does.
+struct SMenuStep {
+  int state;
+  std::function<std::string()> check;
+  std::function<void()> act;
+};
+
+std::vector<SMenuStep> gSteps;
+size_t gNextStep = 0;
+int gFrames = 0;
+uint64_t gClock = 0;
+void (*gServeSound)() = nullptr;
+
+void post(uint32_t message, uintptr_t first, intptr_t second) { plat::postMessage(gMainWindow, message, first, second); }
+void press(int scanCode, bool extended = false) {
+  const intptr_t param = intptr_t(1 | scanCode << 16 | (extended ? 1 << 24 : 0));
+  post(plat::kMsgKeyDown, 0, param);
+  post(plat::kMsgKeyUp, 0, param | intptr_t(3) << 30);
+}
+void clickRow(int row) {
+  const CComponentList& list = gSingleUI->list;
+  const int x = list.originX + 8, y = list.originY + row * list.rowHeight + list.rowHeight / 2;
+  const intptr_t at = intptr_t(uint32_t(y) << 16 | uint32_t(x));
+  post(plat::kMsgMouseMove, 0, at);
+  post(plat::kMsgLButtonDown, 0, at);
+  post(plat::kMsgLButtonUp, 0, at);
+}
+
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "menu run: %s (state %d, frame %d, step %zu)\n", why.c_str(), gCurrentState, gFrames, gNextStep);
+  std::fflush(stderr);
+  std::_Exit(3);
+}
+
+// After every UI frame: the clock moves on, and a settled screen gets the next step.
+void scriptStep() {
+  if (gServeSound) gServeSound();
+  gClock += kTicksPerSecond / 30;
+  advanceTicksTo(gClock);
+  if (++gFrames > 3000) fail("the script did not finish");
+  CSinglePlayerUI* ui = gSingleUI;
+  if (!ui || ui->fadeActive || ui->rebuildPending || ui->fadeTime > 0.0f || gNextStep >= gSteps.size()) return;
+  const SMenuStep& step = gSteps[gNextStep];
+  if (gCurrentState != step.state) fail("the screen is not state " + std::to_string(step.state));
+  if (step.check) {
+    const std::string problem = step.check();
+    if (!problem.empty()) fail(problem);
+  }
+  ++gNextStep;
+  step.act();
+}
+
+// Runs the game from the install folder as its entry does, with the steps.
+[[noreturn]] void runScriptedGame(const std::string& folder, std::vector<SMenuStep> steps) {
+  plat::setCurrentFolder(folder.c_str());
+  gSteps = std::move(steps);
+  registerGameHooks();
+  if (!plat::startWindowSystem()) fail("no window system");
+  createGameWindow();
+  gAppActive = 1;
+  gPauseWhenInactive = 0;
+  registerFatalCleanup();
+  char program[] = "dunecrest";
+  char* argv[] = {program, nullptr};
+  gameMain(1, argv);
+  resetTicks(kTicksPerSecond, 0);
+  holdTicks(true);
+  SUiServices services = uiServices();
+  gServeSound = services.serveMenuSound;
+  services.serveMenuSound = scriptStep;
+  setUiServices(services);
+  runGameMenu();
+  if (gNextStep != gSteps.size()) fail("the menus left before the script ended");
+  shutdownGame();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+std::string expectSelection(int row) {
+  return gSingleUI->list.selection == row ? "" : "row " + std::to_string(row) + " is not preselected";
+}
+
+class MenuRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sInstall = new TempDir;
+    // What the menus read (the level, trucks and race of the sample are not needed here).
+    const SRun run = runTool("make_sample_install", quoted(sInstall->path()));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string menus = writeSampleMenus(sInstall->path());
+    ASSERT_EQ(menus, "");
+    // A player who has named his profile: the menus open on the title.
+    sInstall->write("system/stone.ini", sInstall->read("system/stone.ini") +
+                                            "[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\nname=Tester\n");
+  }
+  static void TearDownTestSuite() {
+    delete sInstall;
+    sInstall = nullptr;
+  }
+  void SetUp() override {
+    fs::copy(sInstall->path(), game.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_EQ(game.read("system/stone.ini").find("[Network]"), std::string::npos);
+    GTEST_FLAG_SET(death_test_style, "fast");
+  }
+  // The shutdown wrote the settings file: the network section is new in it.
+  void expectSettingsWritten() {
+    const std::string settings = game.read("system/stone.ini");
+    EXPECT_NE(settings.find("[Network]"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("lanPortNumber="), std::string::npos);
+  }
+
+  inline static TempDir* sInstall = nullptr;
+  TempDir game;
+};
+
+TEST_F(MenuRun, TitleMainMenuReplayAndTheExitQuestion) {
+  const std::string folder = game.path();
+  EXPECT_EXIT(runScriptedGame(folder,
+                              {
+                                  {kStateTitle, nullptr, [] { press(28); }},  // Enter
+                                  {kStateMainMenu, [] { return expectSelection(0); }, [] { clickRow(5); }},  // Replay
+                                  {kStateNoReplays,
+                                   [] {
+                                     return std::string(gSingleUI->list.headerText) == "No replay files found."
+                                                ? ""
+                                                : "no message";
+                                   },
+                                   [] { press(28); }},  // Ok
+                                  {kStateMainMenu, [] { return expectSelection(5); }, [] { press(1); }},  // Esc
+                                  {kStateExitQuestion, [] { return expectSelection(0); },
+                                   [] {
+                                     press(80, true);  // Down to "No"
+                                     press(28);
+                                   }},
+                                  {kStateMainMenu, [] { return expectSelection(9); }, [] { press(1); }},  // Exit
+                                  {kStateExitQuestion, nullptr, [] { press(28); }},  // "Yes"
+                              }),
+              ::testing::ExitedWithCode(0), "");
+  expectSettingsWritten();
+}
+
+TEST_F(MenuRun, ClosingTheWindowLeavesTheMenusToo) {
+  const std::string folder = game.path();
+  EXPECT_EXIT(runScriptedGame(folder, {{kStateTitle, nullptr, [] { post(plat::kMsgClose, 0, 0); }}}),
+              ::testing::ExitedWithCode(0), "");
+  expectSettingsWritten();
+}
+
+}  // namespace

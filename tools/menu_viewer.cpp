@@ -1,0 +1,195 @@
+// Runs the single-player menus of an install folder on a held clock, feeds
+// them keys, and writes the last frame as a picture: the title screen with
+// no keys, the main menu after Enter, and so on.
+//
+//   menu_viewer [options] <game folder> <picture file>
+//
+// Each key is pressed once the screen has settled (no fade running), and
+// the picture is taken once the last screen has settled.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/level_view.h"
+#include "app/tool_startup.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/entry_point.h"
+#include "frontend/front_end_loop.h"
+#include "frontend/front_end_state.h"
+#include "frontend/single_ui.h"
+#include "platform/gl_context.h"
+#include "platform/platform.h"
+#include "render/driver_binding.h"
+#include "render/mini3d.h"
+#include "render/screen.h"
+#include "tool_options.h"
+#include "ui/desktop.h"
+#include "ui/fonts.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: menu_viewer [options] <game folder> <picture file>\n"
+    "Runs the single-player menus of the install folder, presses the keys and writes the last frame\n"
+    "as a picture (.tga or .tif).\n"
+    "  --renderer <name>   software (default) or fwrgl (a driver of the install folder)\n"
+    "  --keys <k1,k2,...>  keys pressed in turn: Enter, Esc, Up, Down, Left, Right, Tab, Home, End,\n"
+    "                      PageUp, PageDown, Space\n"
+    "  --size <WxH>        screen size (default 640x480)\n";
+
+struct SKeyName {
+  const char* name;
+  int scanCode;
+  bool extended;
+};
+constexpr SKeyName kKeys[] = {
+    {"Enter", 28, false}, {"Esc", 1, false},       {"Up", 72, true},        {"Down", 80, true},
+    {"Left", 75, true},   {"Right", 77, true},     {"Tab", 15, false},      {"Home", 71, true},
+    {"End", 79, true},    {"PageUp", 73, true},    {"PageDown", 81, true},  {"Space", 57, false},
+};
+
+const SKeyName* findKey(const std::string& name) {
+  for (const SKeyName& k : kKeys)
+    if (name == k.name) return &k;
+  return nullptr;
+}
+
+uint64_t gNow = 0;
+
+// One UI frame of 1/60 s of the held clock.
+void runFrame() {
+  gNow += kTicksPerSecond / 60;
+  advanceTicksTo(gNow);
+  gSingleUI->runFrame();
+}
+
+// Runs frames until no fade runs (at most ten seconds of frames).
+void settle() {
+  for (int i = 0; i < 600; ++i) {
+    runFrame();
+    if (!gSingleUI->fadeActive && !gSingleUI->rebuildPending && gSingleUI->fadeTime <= 0.0f) return;
+  }
+}
+
+void press(const SKeyName& key) {
+  const intptr_t param = intptr_t(1 | key.scanCode << 16 | (key.extended ? 1 << 24 : 0));
+  plat::postMessage(gMainWindow, plat::kMsgKeyDown, 0, param);
+  plat::postMessage(gMainWindow, plat::kMsgKeyUp, 0, param | intptr_t(3) << 30);
+}
+
+// The frame drawn again without presenting it, then read back.
+bool readFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
+  gDesktop.update();
+  CMini3D::beginScene();
+  CMini3D::clear();
+  CMini3D::clearZBuffer();
+  CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
+  gDesktop.draw();
+  gSingleUI->flushText();
+  CMini3D::endScene();
+  if (gDriverActive) {
+    CMini3D::toggle();
+    return plat::readGLFrame(pixels, width, height);
+  }
+  width = gScreenWidth;
+  height = gScreenHeight;
+  if (!gScreenRows || gScreenRowCount < height) return false;
+  pixels.resize(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y) std::memcpy(&pixels[size_t(y) * size_t(width)], gScreenRows[y], size_t(width) * 4);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char *renderer = nullptr, *keys = nullptr, *size = nullptr;
+  std::vector<const char*> arguments;
+  const int done = readToolArguments(argc, argv, "menu_viewer", kUsage,
+                                     {{"--renderer", &renderer}, {"--keys", &keys}, {"--size", &size}}, arguments,
+                                     2, 2);
+  if (done >= 0) return done;
+
+  SToolStartup startup;
+  if (renderer && std::string(renderer) != "software") {
+    if (std::string(renderer) != "fwrgl") {
+      std::fprintf(stderr, "menu_viewer: bad renderer '%s'\n%s", renderer, kUsage);
+      return 2;
+    }
+    startup.renderer = EToolRenderer::kDriver;
+    startup.driver = "fwrgl.dll";
+  }
+  if (size) {
+    int w = 0, h = 0;
+    if (std::sscanf(size, "%dx%d", &w, &h) != 2 || w < 320 || h < 240 || w > 4096 || h > 4096) {
+      std::fprintf(stderr, "menu_viewer: bad size '%s'\n%s", size, kUsage);
+      return 2;
+    }
+    startup.width = w;
+    startup.height = h;
+  }
+  std::vector<const SKeyName*> pressed;
+  if (keys) {
+    std::string list = keys;
+    size_t start = 0;
+    while (start <= list.size()) {
+      const size_t comma = list.find(',', start);
+      const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      const SKeyName* key = findKey(name);
+      if (!key) {
+        std::fprintf(stderr, "menu_viewer: unknown key '%s'\n%s", name.c_str(), kUsage);
+        return 2;
+      }
+      pressed.push_back(key);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string picture = fs::absolute(arguments[1], ec).string();
+  fs::current_path(arguments[0], ec);
+  if (ec) {
+    std::fprintf(stderr, "menu_viewer: cannot enter %s\n", arguments[0]);
+    return 1;
+  }
+  std::string error;
+  if (!startToolGame(startup, error)) {
+    std::fprintf(stderr, "menu_viewer: %s\n", error.c_str());
+    shutdownToolGame();
+    return 1;
+  }
+  initFonts();
+  initDesktop();
+  resetTicks(kTicksPerSecond, 0);
+  holdTicks(true);
+  resetFrontEndState();
+
+  createSingleUI();
+  settle();
+  for (const SKeyName* key : pressed) {
+    press(*key);
+    settle();
+  }
+  // Most of a second more, so that the selected row's highlight has risen.
+  for (int i = 0; i < 45; ++i) runFrame();
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  bool ok = readFrame(pixels, width, height);
+  destroySingleUI();
+  holdTicks(false);
+  killDesktop();
+  freeFonts();
+  shutdownToolGame();
+  if (ok) ok = saveLevelViewFrame(picture.c_str(), pixels, width, height, error);
+  else error = "cannot read the frame back";
+  if (!ok) {
+    std::fprintf(stderr, "menu_viewer: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s written (state %d)\n", picture.c_str(), gCurrentState);
+  return 0;
+}
