@@ -1,11 +1,12 @@
 // Codec benchmarks: LZW compression and expansion (in MB of uncompressed
-// data per second) over 64 MiB of level-like and of random data, each beside
-// classic LZW as the Unix compress program does it, written plainly over
-// memory; the LZW pipe the light levels are read through; the text armour.
+// data per second) over 64 MiB of level-like data, of random bytes and of
+// text made of short words, each beside classic LZW as the Unix compress
+// program does it, written plainly over memory; the LZW pipe the light
+// levels are read through; the text armour.
 //
-// With DC_LZW_SAMPLE_DIR set, the two samples are also written there
-// ("level-like.bin", "random.bin") so that other programs can be timed on
-// the very same bytes.
+// With DC_LZW_SAMPLE_DIR set, the three samples are also written there
+// ("level-like.bin", "random.bin", "words.bin") so that other programs (such
+// as compress itself) can be timed on the very same bytes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,6 +49,30 @@ std::vector<uint8_t> levelSample() {
   return out;
 }
 
+// Text made of short words: lower-case words of two to seven letters from a
+// vocabulary of 4096, picked at random, between spaces, with a full stop and
+// a line break now and then.
+std::vector<uint8_t> wordsSample() {
+  std::mt19937 rng(3);
+  std::vector<std::string> vocabulary(4096);
+  for (std::string& word : vocabulary) {
+    const size_t letters = 2 + rng() % 6;
+    for (size_t i = 0; i < letters; ++i) word.push_back(char('a' + rng() % 26));
+  }
+  std::vector<uint8_t> out;
+  out.reserve(kSampleSize + 16);
+  while (out.size() < kSampleSize) {
+    const std::string& word = vocabulary[rng() % vocabulary.size()];
+    out.insert(out.end(), word.begin(), word.end());
+    const uint32_t end = rng() % 32;
+    if (end == 0) out.insert(out.end(), {'.', '\n'});
+    else if (end == 1) out.insert(out.end(), {'.', ' '});
+    else out.push_back(' ');
+  }
+  out.resize(kSampleSize);
+  return out;
+}
+
 std::vector<uint8_t> randomSample() {
   std::mt19937 rng(2);
   std::vector<uint8_t> out(kSampleSize);
@@ -76,10 +101,15 @@ const std::vector<uint8_t>& sample(int kind) {
     saveSample("random.bin", s);
     return s;
   }();
-  return kind == 0 ? level : noise;
+  static const std::vector<uint8_t> words = [] {
+    std::vector<uint8_t> s = wordsSample();
+    saveSample("words.bin", s);
+    return s;
+  }();
+  return kind == 0 ? level : kind == 1 ? noise : words;
 }
 
-const char* sampleLabel(int kind) { return kind == 0 ? "level-like" : "random"; }
+const char* sampleLabel(int kind) { return kind == 0 ? "level-like" : kind == 1 ? "random" : "short words"; }
 
 // Runs a codec from memory into a fixed buffer (its pages already touched);
 // the bytes written, or -1 when the buffer was too small or the codec failed.
@@ -243,7 +273,7 @@ void BM_LzwCompress(benchmark::State& state) {
   state.counters["ratio"] = double(packed) / double(data.size());
   state.SetLabel(sampleLabel(int(state.range(0))));
 }
-BENCHMARK(BM_LzwCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwCompress)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_LzwCompressClassic(benchmark::State& state) {
   const std::vector<uint8_t>& data = sample(int(state.range(0)));
@@ -255,7 +285,7 @@ void BM_LzwCompressClassic(benchmark::State& state) {
   state.counters["ratio"] = double(packed) / double(data.size());
   state.SetLabel(sampleLabel(int(state.range(0))));
 }
-BENCHMARK(BM_LzwCompressClassic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwCompressClassic)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- expansion
 
@@ -274,7 +304,7 @@ void BM_LzwExpand(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
   state.SetLabel(sampleLabel(int(state.range(0))));
 }
-BENCHMARK(BM_LzwExpand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwExpand)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_LzwExpandClassic(benchmark::State& state) {
   const std::vector<uint8_t>& data = sample(int(state.range(0)));
@@ -290,7 +320,7 @@ void BM_LzwExpandClassic(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
   state.SetLabel(sampleLabel(int(state.range(0))));
 }
-BENCHMARK(BM_LzwExpandClassic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwExpandClassic)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the pipe and the armour
 
@@ -327,5 +357,7 @@ BENCHMARK(BM_AsciiArmor)->Unit(benchmark::kMillisecond);
 
 DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_LzwCompress/0", "BM_LzwCompressClassic/0"},
                                   {"BM_LzwCompress/1", "BM_LzwCompressClassic/1"},
+                                  {"BM_LzwCompress/2", "BM_LzwCompressClassic/2"},
                                   {"BM_LzwExpand/0", "BM_LzwExpandClassic/0"},
-                                  {"BM_LzwExpand/1", "BM_LzwExpandClassic/1"})
+                                  {"BM_LzwExpand/1", "BM_LzwExpandClassic/1"},
+                                  {"BM_LzwExpand/2", "BM_LzwExpandClassic/2"})

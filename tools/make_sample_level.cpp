@@ -9,7 +9,10 @@
 // grove in the infield and woods on the hills, the tree model and the
 // billboard pictures), the lake's water file "data\sample.wat" with its two
 // textures, the sky boxes of every weather, the sun and the rain's pictures,
-// and the overview picture of the whole level.
+// and the overview picture of the whole level; and the default art any level
+// without its own falls back on (the "deftree" model and billboards, the
+// "defscrub" atlas, the classic water's "WATERX" frames, the "def-" water
+// textures and the fog lamps' beams).
 //
 //   make_sample_level <game folder> [--fuzz-seeds <folder>]
 //
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/io/byte_order.h"
@@ -59,7 +63,10 @@ constexpr float kHalfSide = 400.0f;      // half the side of the square circuit
 constexpr float kGround = 20.0f;         // feet: the flat ground of the circuit
 constexpr float kLakeRadius = 250.0f;
 constexpr float kLakeDepth = 10.0f;
-constexpr int kWaterHalfFeet = 36;       // the lake's water at 18 feet
+// The lake's water at 17 feet: a foot under the coarse background meshes of
+// the flat ground (laid two feet under the surface), which the mirror draws,
+// so that no view finds the water and the ground in one plane.
+constexpr int kWaterHalfFeet = 34;
 constexpr float kRawPerFoot = 32.0f;
 
 // The ground textures, in texture-list order.
@@ -266,6 +273,18 @@ bool writeSkies() {
   return true;
 }
 
+// The far trees' billboards: four trees in a 2 x 2 atlas of 256 x 256, a
+// brown trunk under a green crown, clear around them.
+uint32_t treeAtlasTexel(int x, int y) {
+  const int qx = x % 128, qy = y % 128, kind = (y / 128) * 2 + (x / 128 == (y / 128) ? 0 : 1);
+  const bool trunk = qy >= 100 && std::abs(qx - 64) < 6;
+  const int halfWidth = (qy - 4) * (44 + 4 * kind) / 100;
+  const bool crown = qy >= 4 && qy < 104 && std::abs(qx - 64) <= halfWidth;
+  if (crown) return 0xFF1E5A1Eu + uint32_t(kind * 0x000A0400);
+  if (trunk) return 0xFF5A3C1Eu;
+  return 0x00000000u;
+}
+
 // The sun, the rain's drop and splashes, and the tree billboards.
 bool writeEffectPictures() {
   const uint8_t black[3] = {0, 0, 0}, sun[3] = {255, 250, 220}, grey[3] = {150, 160, 175}, white[3] = {235, 240, 250};
@@ -277,16 +296,7 @@ bool writeEffectPictures() {
             writeShadedTexture("RAINDRP1.RAW", grey, white, [](int x, int) { return x < 30 ? 255 : 0; }) &&
             writeShadedTexture("RAINSPLT.RAW", grey, white, disc) &&
             writeShadedTexture("RAINSPL2.RAW", grey, white, disc);
-  // Four trees in a 2 x 2 atlas: a brown trunk under a green crown, clear around them.
-  ok = ok && writePicture("trees.tif", 256, [](int x, int y) -> uint32_t {
-         const int qx = x % 128, qy = y % 128, kind = (y / 128) * 2 + (x / 128 == (y / 128) ? 0 : 1);
-         const bool trunk = qy >= 100 && std::abs(qx - 64) < 6;
-         const int halfWidth = (qy - 4) * (44 + 4 * kind) / 100;
-         const bool crown = qy >= 4 && qy < 104 && std::abs(qx - 64) <= halfWidth;
-         if (crown) return 0xFF1E5A1Eu + uint32_t(kind * 0x000A0400);
-         if (trunk) return 0xFF5A3C1Eu;
-         return 0x00000000u;
-       });
+  ok = ok && writePicture("trees.tif", 256, treeAtlasTexel);
   return ok;
 }
 
@@ -448,13 +458,13 @@ SMeshDescription birdMesh() {
 
 // ---------------------------------------------------------------- effects
 
-// A 64 x 64 texture of 32-bit texels with alpha (".RAW" without a palette
-// beside it), made by a function of the pixel: 0xAARRGGBB.
+// A texture of 32-bit texels with alpha (".RAW" without a palette beside
+// it), 64 x 64 unless said, made by a function of the pixel: 0xAARRGGBB.
 template <class F>
-bool writeRawPicture(const char* name, F colour) {
+bool writeRawPicture(const char* name, F colour, int size = 64) {
   std::vector<uint8_t> bytes;
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) {
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
       const uint32_t c = colour(x, y);
       for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(c >> (8 * k)));
     }
@@ -465,6 +475,18 @@ bool writeRawPicture(const char* name, F colour) {
 float softDisc(int x, int y, float r) {
   const float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f);
   return std::clamp((r - d) / 8.0f, 0.0f, 1.0f);
+}
+
+// The scrub: four tufts of grass in a 2 x 2 atlas of 128 x 128, clear
+// around them. The clear texels keep the tuft's colour, so that the smaller
+// levels a renderer averages from the picture stay green, not darkened
+// towards black.
+uint32_t scrubAtlasTexel(int x, int y) {
+  const int qx = x % 64, qy = y % 64, kind = (y / 64) * 2 + x / 64;
+  const int blade = (qx * (3 + kind)) % 9;
+  const bool tuft = qy > 8 && std::abs(qx - 32) < (qy - 8) * 3 / 5 && blade < 5;
+  const uint32_t colour = uint32_t(50 + 10 * kind) << 16 | uint32_t(110 + 8 * kind) << 8 | 40u;
+  return (tuft ? 0xFF000000u : 0u) | colour;
 }
 
 // The puffs' 16 frames (a soft cloud that loosens as it ages), the tyre
@@ -512,14 +534,47 @@ bool writeEffectTextures() {
          return x < 64 ? 0xFF000000u | (110u + grain) << 16 | (85u + grain) << 8 | (60u + grain)
                        : 0xFF000000u | (90u + grain) << 16 | (100u + grain) << 8 | (70u + grain);
        });
-  // The scrub: four tufts of grass in a 2 x 2 atlas, clear around them.
-  ok = ok && writePicture("SCRUB.TIF", 128, [](int x, int y) -> uint32_t {
-         const int qx = x % 64, qy = y % 64, kind = (y / 64) * 2 + x / 64;
-         const int blade = (qx * (3 + kind)) % 9;
-         const bool tuft = qy > 8 && std::abs(qx - 32) < (qy - 8) * 3 / 5 && blade < 5;
-         return tuft ? 0xFF000000u | uint32_t(50 + 10 * kind) << 16 | uint32_t(110 + 8 * kind) << 8 | 40u : 0u;
-       });
+  ok = ok && writePicture("SCRUB.TIF", 128, scrubAtlasTexel);
   return ok || fail("cannot write the effect textures");
+}
+
+// The art a level without its own falls back on: the tree model and the
+// far trees' atlas, the scrub atlas, the classic water's 32 frames, the
+// configured water's two textures, and the fog lamps' beams (a round and a
+// square lamp). The two 32-bit atlases are 256 x 256: a 32-bit raw picture
+// of 128 x 128 has the length of a palettised one of 256 x 256, which a
+// level with the default palette would read as such.
+bool writeDefaultArt() {
+  bool ok = writeModelFile("models/deftree.smf", writeMultiPartText({treeMesh()})) &&
+            writeRawPicture("deftree4.raw", treeAtlasTexel, 256) &&
+            writeRawPicture("defscrub.raw", [](int x, int y) { return scrubAtlasTexel(x / 2, y / 2); }, 256);
+  // The classic water is drawn in the level's colour, so its frames are
+  // pale ripples that drift across the picture from frame to frame.
+  const uint8_t trough[3] = {170, 180, 190}, crest[3] = {250, 252, 255};
+  for (int frame = 0; ok && frame < 32; ++frame) {
+    char name[16];
+    std::snprintf(name, sizeof name, "WATERX%02d.RAW", frame);
+    const float phase = 2.0f * kPi * float(frame) / 32.0f;
+    ok = writeShadedTexture(name, trough, crest, [phase](int x, int y) {
+      const float a = 2.0f * kPi * float(x) / 64.0f, b = 2.0f * kPi * float(y) / 64.0f;
+      return int(127.5f + 63.0f * std::sin(2.0f * a + b + phase) + 63.0f * std::sin(a - 3.0f * b - phase));
+    });
+  }
+  ok = ok && writePicture("def-df.tif", 64, [](int x, int y) {
+         return 0xFF000000u | uint32_t(45 + (x ^ y) % 8) << 16 | uint32_t(95 + (x * y) % 10) << 8 | 160u;
+       }) && writePicture("def-dp.tif", 64, [](int x, int y) {
+         return 0xFF000000u | uint32_t(60 + (x + y) % 6) << 16 | uint32_t(115 + x % 8) << 8 | 175u;
+       });
+  // A beam from the lamp at the bottom edge, widening and fading upwards:
+  // narrow from a round lamp, broad from a square one.
+  const uint8_t dark[3] = {0, 0, 0}, light[3] = {255, 250, 225};
+  for (const auto& [name, spread] : {std::pair{"FogR.raw", 0.35f}, std::pair{"FogS.raw", 0.6f}})
+    ok = ok && writeShadedTexture(name, dark, light, [spread = spread](int x, int y) {
+           const float along = 1.0f - float(y) / 63.0f, across = std::fabs(float(x) - 31.5f) / 32.0f;
+           const float width = 0.08f + spread * along;
+           return int(255.0f * std::clamp(1.0f - across / width, 0.0f, 1.0f) * (1.0f - 0.7f * along));
+         });
+  return ok || fail("cannot write the default art");
 }
 
 // A particle: a lump of n sides round a centre, the texture's whole square
@@ -873,7 +928,8 @@ int main(int argc, char** argv) {
 
   buildTerrain();
   bool ok = writeTerrainFiles() && writeColourMap() && writeOverview() && writeModels() && writeLevelFile() &&
-            writeVegetationFile() && writeWater() && writeSkies() && writeEffectPictures() && writeEffectTextures();
+            writeVegetationFile() && writeWater() && writeSkies() && writeEffectPictures() && writeEffectTextures() &&
+            writeDefaultArt();
   for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);
   ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40, 24) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
        writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&

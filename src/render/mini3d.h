@@ -97,7 +97,8 @@ class CMini3D {
   static void setNearFar(float nearZ, float farZ);
   static void setOrthographic(int flag);
 
-  // ---- viewport (inclusive pixels, in units of the resolution factor)
+  // ---- viewport (inclusive pixels, in units of the resolution factor: the
+  // picture covers the corner pixels whole)
   static void setViewport(float left, float top, float right, float bottom);
   static void getViewport(float* left, float* top, float* right, float* bottom);
 

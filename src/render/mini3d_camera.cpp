@@ -171,23 +171,31 @@ void CMini3D::setOrthographic(int flag) { gCamera.orthographic = flag; }
 // ---------------------------------------------------------------- viewport
 
 void CMini3D::setViewport(float left, float top, float right, float bottom) {
+  // The corner pixels belong to the picture: (0, 0, 639, 479) is the whole
+  // 640 x 480 screen, to the far edges of its last column and row, and the
+  // driver is handed that rectangle's far corner (its width is x2 - x1).
+  float farRight = right + 1.0f, farBottom = bottom + 1.0f;
   if (!memoryTargetActive) {
     left *= resolutionFactor;
     top *= resolutionFactor;
     right *= resolutionFactor;
     bottom *= resolutionFactor;
+    farRight *= resolutionFactor;
+    farBottom *= resolutionFactor;
   }
   SViewport& v = gViewport;
   v.left = limitViewportValue(left);
   v.top = limitViewportValue(top);
   v.right = limitViewportValue(right);
   v.bottom = limitViewportValue(bottom);
-  v.halfWidth = (v.right - v.left) * 0.5f;
-  v.negHalfHeight = -(v.bottom - v.top) * 0.5f;
+  farRight = limitViewportValue(farRight);
+  farBottom = limitViewportValue(farBottom);
+  v.halfWidth = (farRight - v.left) * 0.5f;
+  v.negHalfHeight = -(farBottom - v.top) * 0.5f;
   v.centreX = v.left + v.halfWidth;
   v.centreY = v.top - v.negHalfHeight;
   if (!memoryTargetActive && driverHas(gDriverTable.APIDLLsetViewport))
-    gDriverTable.APIDLLsetViewport(v.left, v.top, v.right, v.bottom, gCamera.nearZ, gCamera.farZ);
+    gDriverTable.APIDLLsetViewport(v.left, v.top, farRight, farBottom, gCamera.nearZ, gCamera.farZ);
   resetDynamicLights();
 }
 

@@ -27,12 +27,14 @@ struct SCamera {
   int32_t orthographic = 0;
 };
 
-// Viewport in screen pixels (already multiplied by the resolution factor).
+// Viewport in screen pixels (already multiplied by the resolution factor):
+// the rectangle names its corner pixels, and the picture spans them to their
+// far edges, right - left + 1 pixels across and bottom - top + 1 down.
 struct SViewport {
   float left = 0.0f, top = 0.0f, right = 639.0f, bottom = 479.0f;
-  float halfWidth = 319.5f;
-  float negHalfHeight = -239.5f;
-  float centreX = 319.5f, centreY = 239.5f;
+  float halfWidth = 320.0f;
+  float negHalfHeight = -240.0f;
+  float centreX = 320.0f, centreY = 240.0f;
 };
 
 // Render state.

@@ -11,8 +11,11 @@
 #include "foundation/math/vector.h"
 
 // ---- render textures and cube maps
-// The driver's result; 0 when the driver cannot render to a texture, and
-// the caller then skips the effect.
+// The driver's result; 0 when the driver cannot render to a texture (the
+// OpenGL driver has no entry for it, and no driver may be bound), and the
+// caller then skips the effect. The shadow and reflection settings that ask
+// for render textures are kept when the player changes renderer, so a driver
+// without them must not end the program at the next race.
 int beginRenderToTexture(int index);
 void endRenderToTexture();
 int selectRenderTexture(int index);  // the driver's result or 0

@@ -139,7 +139,12 @@ void addEdge(SEdgeTable& table, const STLVertex& p, const STLVertex& q) {
 
   const double dy = y1 - y0;
   const double inverse = dy >= 1.0 ? 1.0 / dy : 0.0;
-  const double g = (double(firstRow) + 1.0 - y0) * inverse;
+  // Every edge starts with its values at the bottom of its first row
+  // (y = first row + 1). An edge shorter than a row reaches that line too
+  // (it ends below it), so it takes them there as well, not at its top: a
+  // sliver of a far tile then holds its own depth, not its far corner's.
+  // It never steps.
+  const double g = (double(firstRow) + 1.0 - y0) * (dy >= 1.0 ? inverse : 1.0 / dy);
   SScanEdge& e = table.edges[table.count++];
   e.firstRow = firstRow;
   e.endRow = endRow;
@@ -226,11 +231,22 @@ int clipPolygonToView(const STLVertex* vertices, int count, STLVertex* out, cons
     from = 1 - from;
     if (count < 3) return 0;
   }
+  // A corner cut onto a side plane lies on the view's edge: the rounding of
+  // the cut must not carry it past the edge, onto the row or column outside
+  // the view (a frame drawn round a small view lies there).
+  const float left = std::min(view.centreX - view.halfWidth, view.centreX + view.halfWidth);
+  const float right = std::max(view.centreX - view.halfWidth, view.centreX + view.halfWidth);
+  const float top = std::min(view.centreY - view.halfHeight, view.centreY + view.halfHeight);
+  const float bottom = std::max(view.centreY - view.halfHeight, view.centreY + view.halfHeight);
   for (int i = 0; i < count; ++i) {
     // A perspective view with its near plane at or behind the eye keeps nothing there.
     if (!view.orthographic && !(buffers[from][i].z > 0.0f)) return 0;
     out[i] = buffers[from][i];
     projectVertex(out[i], view);
+    if (out[i].sx < left) out[i].sx = left;
+    if (out[i].sx > right) out[i].sx = right;
+    if (out[i].sy < top) out[i].sy = top;
+    if (out[i].sy > bottom) out[i].sy = bottom;
   }
   return count;
 }

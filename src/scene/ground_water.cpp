@@ -20,6 +20,7 @@
 #include "render/simple_model.h"
 #include "render/texture_cache.h"
 #include "world/ground.h"
+#include "scene/effect_support.h"
 #include "scene/ground_draw_internal.h"
 #include "world/situation.h"
 #include "world/water.h"
@@ -242,6 +243,11 @@ void CGround::updateWater() {
 void CGround::drawWater() {
   const float level = getWaterLevel();
   if (level == 0.0f) return;
+  // The water is translucent (the classic surface at its opacity, the
+  // configured style's specular sheet at the camera's height over it): the
+  // reference the tree pass leaves high would make a driver's alpha test
+  // throw those passes away, which the software renderer never does.
+  const CEffectAlphaRef passEverything;
   const CVector camera = CMini3D::getCameraPosition();
   const bool below = level > camera.y;
   const int savedCulling = CMini3D::cullingMode;

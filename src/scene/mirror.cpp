@@ -48,8 +48,11 @@ void setCameraAxes(const CVector& angles, bool mirrored) {
 
 CVector gMirrorAngles;  // the angles of the mirror camera being drawn
 
+// The frame covers the rectangle's pixels, its right column and bottom row
+// included: the scene's viewport inside covers its own corner pixels, so the
+// frame shows one pixel wide on every side.
 void drawFrame(const SMirrorRect& r) {
-  const float left = float(r.left), right = float(r.right), top = float(r.top), bottom = float(r.bottom);
+  const float left = float(r.left), right = float(r.right + 1), top = float(r.top), bottom = float(r.bottom + 1);
   const SD3DTLVertex quad[4] = {
       {left, top, kFrameDepth, kFrameRhw, kFrameColour, 0, 0, 0},
       {right, top, kFrameDepth, kFrameRhw, kFrameColour, 0, 0, 0},

@@ -467,6 +467,25 @@ TEST_F(OpenGLDriverTextures, UpdatingAndResettingLeaveNoTextureBehind) {
   EXPECT_GL_RGB_NEAR(show(ref, 32, 0xFF00FF00), 0, 255, 0);
 }
 
+// One texture unit: a picture given for another stage (a bump frame on
+// stage 1) leaves the stage-0 texture in place, selected or updated.
+TEST_F(OpenGLDriverTextures, PicturesForOtherStagesDoNotReplaceTheBaseTexture) {
+  TextureRef base(14, "lake.tga"), bump(15, "ripple.tga");
+  const std::vector<uint32_t> blue = solidPixels(32, 0xFF0000FF), grey = solidPixels(32, 0xFF808080);
+  ASSERT_EQ(gDriverTable.APIDLLselectTextureBGRA(base.ref(), 32, blue.data(), 0, 0), 1);
+  for (int update : {0, 1}) {
+    SCOPED_TRACE(update);
+    auto entry = update ? gDriverTable.APIDLLupdateTextureBGRA : gDriverTable.APIDLLselectTextureBGRA;
+    EXPECT_EQ(entry(bump.ref(), 32, grey.data(), 0, 1), 1);
+    APIclear();
+    drawQuad(quad(-0.5f, -0.5f, 0.5f, 0.5f, 2.0f, 1, 1, 1), kPolyTextured);
+    present();
+    EXPECT_GL_RGB_NEAR(at(0.0f, 0.0f), 0, 0, 255);
+  }
+  // On stage 0 the same picture is bound as ever.
+  EXPECT_GL_RGB_NEAR(show(bump, 32, 0xFF808080), 0x80, 0x80, 0x80);
+}
+
 TEST_F(OpenGLDriverTextures, PalettisedPicturesUseTheirPaletteAndOpacity) {
   std::vector<uint8_t> palette(768, 0);  // entry 0 is black
   palette[3 * 3 + 0] = 0x10;

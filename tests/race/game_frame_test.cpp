@@ -339,8 +339,9 @@ TEST_F(GameFrameDressing, TheMirrorInsetIsDrawnDuringTheRaceButNotDuringAReplay)
   bigVisFlag = 1;
   v->localPlayer = 0;
   gFrameTime = 0;
-  // The inset at 640 x 480 spans 209..431 x 40..97; its scene fills it within the frame.
-  const std::array<float, 4> inset = {210.0f, 41.0f, 430.0f, 96.0f};
+  // The inset at 640 x 480 spans 209..431 x 40..97; its scene fills it within
+  // the frame, pixels 210..430 x 41..96 (the driver takes the far corner).
+  const std::array<float, 4> inset = {210.0f, 41.0f, 431.0f, 97.0f};
   auto insetDrawn = [&] {
     return std::find(gFrame.viewports.begin(), gFrame.viewports.end(), inset) != gFrame.viewports.end();
   };

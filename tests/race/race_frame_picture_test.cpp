@@ -154,8 +154,8 @@ void expectMirrorInset(const SPicture& p, const char* renderer) {
   EXPECT_TRUE(blueish(p.at(kMirrorRight + 2, middle)));
   const Rgb frame = p.at(kMirrorLeft, middle);
   EXPECT_FALSE(blueish(frame));
-  for (const auto& [x, y] : {std::pair{kMirrorRight - 1, middle}, std::pair{320, kMirrorTop},
-                             std::pair{320, kMirrorBottom - 1}, std::pair{kMirrorLeft + 1, kMirrorTop}})
+  for (const auto& [x, y] : {std::pair{kMirrorRight, middle}, std::pair{320, kMirrorTop},
+                             std::pair{320, kMirrorBottom}, std::pair{kMirrorLeft + 1, kMirrorTop}})
     EXPECT_TRUE(sameColour(p.at(x, y), frame)) << "frame at " << x << "," << y;
   EXPECT_TRUE(sameColour(frame, Rgb{0, 0, 0})) << "the frame is black";
   EXPECT_FALSE(sameColour(p.at(320, middle), frame)) << "the scene fills the inset";

@@ -318,10 +318,10 @@ TEST_F(SituationFiles, TheSampleLevelLoadsWithEveryObjectInPlace) {
   gSituation.load("sample.sit", 1);
   expectSampleLevel("sample.sit");
   // Its terrain: flat ground at 20 feet round the circuit, the lake's
-  // bottom at 10 feet under water at 18.
+  // bottom at 10 feet under water at 17.
   EXPECT_NEAR(gGround->groundHeight(CVector(3900, 0, 3696)), 20.0f, 1.0f / 32.0f);
   EXPECT_NEAR(gGround->groundHeight(CVector(4096, 0, 4096)), 10.0f, 1.0f / 32.0f);
-  EXPECT_FLOAT_EQ(getWaterLevel(), 18.0f);
+  EXPECT_FLOAT_EQ(getWaterLevel(), 17.0f);
   EXPECT_STREQ(gAltitudeFileName, "sample.raw");
   EXPECT_STREQ(gLevel.detailTexture, "DETAIL.RAW");
   // Every named loading step was shown.

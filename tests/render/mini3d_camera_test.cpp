@@ -20,11 +20,21 @@ STLVertex transformed(const CVector& p) {
 }
 
 TEST_F(Camera, ViewportGivesHalfSizesAndCentreAndTheCameraItsScales) {
+  // The rectangle's corner pixels are inside the picture: it spans them to
+  // their far edges, right - left + 1 pixels across.
+  const struct {
+    float left, top, right, bottom;
+    float halfWidth, halfHeight, centreX, centreY;
+  } views[] = {{0, 0, 639, 479, 320, 240, 320, 240}, {10, 20, 329, 259, 160, 120, 170, 140}};
+  for (const auto& c : views) {
+    SCOPED_TRACE(c.left);
+    CMini3D::setViewport(c.left, c.top, c.right, c.bottom);
+    EXPECT_FLOAT_EQ(mini3d::gViewport.halfWidth, c.halfWidth);
+    EXPECT_FLOAT_EQ(mini3d::gViewport.negHalfHeight, -c.halfHeight);
+    EXPECT_FLOAT_EQ(mini3d::gViewport.centreX, c.centreX);
+    EXPECT_FLOAT_EQ(mini3d::gViewport.centreY, c.centreY);
+  }
   CMini3D::setViewport(0, 0, 639, 479);
-  EXPECT_FLOAT_EQ(mini3d::gViewport.halfWidth, 319.5f);
-  EXPECT_FLOAT_EQ(mini3d::gViewport.negHalfHeight, -239.5f);
-  EXPECT_FLOAT_EQ(mini3d::gViewport.centreX, 319.5f);
-  EXPECT_FLOAT_EQ(mini3d::gViewport.centreY, 239.5f);
 
   installDriver(kRecordState);
   CMini3D::setZoom(1.0f);
@@ -45,11 +55,11 @@ TEST_F(Camera, PointsProjectThroughTheViewportCentreAndToItsEdges) {
     CVector point;
     float sx, sy;
   } cases[] = {
-      {{0, 0, 10}, 319.5f, 239.5f},                       // straight ahead: the centre
-      {{10, 0, 10}, 639.0f, 239.5f},                      // on x = z: the right edge
-      {{-5, 0, 10}, 159.75f, 239.5f},                     // half-way to the left edge
-      {{0, 7.5f, 10}, 319.5f, 0.0f},                      // y scaled by 4/3 reaches the top edge
-      {{0, -3.75f, 10}, 319.5f, 239.5f + 239.5f * 0.5f},  // half-way down
+      {{0, 0, 10}, 320.0f, 240.0f},          // straight ahead: the centre
+      {{10, 0, 10}, 640.0f, 240.0f},         // on x = z: the right edge, beyond the last column's pixels
+      {{-5, 0, 10}, 160.0f, 240.0f},         // half-way to the left edge
+      {{0, 7.5f, 10}, 320.0f, 0.0f},         // y scaled by 4/3 reaches the top edge
+      {{0, -3.75f, 10}, 320.0f, 360.0f},     // half-way down
   };
   for (const Case& c : cases) {
     const STLVertex w = transformed(c.point);
@@ -94,8 +104,8 @@ TEST_F(Camera, HeadingTurnsTheViewAndTheAnglesReadBack) {
   const CVector forward(m.m[0][2], m.m[1][2], m.m[2][2]);
   const STLVertex w = transformed(CVector(100, 5, -50) + forward * 20.0f);
   EXPECT_NEAR(w.z, 20.0f, 1e-4);
-  EXPECT_NEAR(w.sx, 319.5f, 1e-3);
-  EXPECT_NEAR(w.sy, 239.5f, 1e-3);
+  EXPECT_NEAR(w.sx, 320.0f, 1e-3);
+  EXPECT_NEAR(w.sy, 240.0f, 1e-3);
 }
 
 TEST_F(Camera, SetPositionAtTheCameraLeavesNoTranslation) {
@@ -196,10 +206,10 @@ TEST_F(Camera, ZoomScaledIsEighteenthsAndNarrowsTheView) {
   EXPECT_FLOAT_EQ(CMini3D::getZoomScaled(), 1.0f / 18.0f);
   CMini3D::setCameraMatrix(CVector(0, 0, 0));
   CMini3D::setPosition(CVector(0, 0, 0));
-  EXPECT_NEAR(transformed(CVector(10, 0, 10)).sx, 639.0f, 1e-3);
+  EXPECT_NEAR(transformed(CVector(10, 0, 10)).sx, 640.0f, 1e-3);
   CMini3D::setZoomScaled(36.0f);
   CMini3D::setCameraMatrix(CVector(0, 0, 0));
-  EXPECT_NEAR(transformed(CVector(5, 0, 10)).sx, 639.0f, 1e-3);
+  EXPECT_NEAR(transformed(CVector(5, 0, 10)).sx, 640.0f, 1e-3);
 }
 
 TEST_F(Camera, ResolutionFactorScalesTheViewportAndReadsBackUnscaled) {
@@ -209,7 +219,8 @@ TEST_F(Camera, ResolutionFactorScalesTheViewportAndReadsBackUnscaled) {
   CMini3D::setViewport(10, 20, 329, 259);
   EXPECT_FLOAT_EQ(mini3d::gViewport.left, 20.0f);
   EXPECT_FLOAT_EQ(mini3d::gViewport.bottom, 518.0f);
-  const float expected[6] = {20, 40, 658, 518, 2, 900};
+  // The driver takes the far corner: (329 + 1) x 2 and (259 + 1) x 2.
+  const float expected[6] = {20, 40, 660, 520, 2, 900};
   for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(gRecorder.viewport[i], expected[i]);
   float l, t, r, b;
   CMini3D::getViewport(&l, &t, &r, &b);

@@ -40,13 +40,14 @@ constexpr int kHeight = 480;
 
 using Frame = SPicture;
 
-// Where a camera-space point of the scene's view lands (zoom 1, 640 x 480).
+// Where a camera-space point of the scene's view lands (zoom 1, 640 x 480:
+// x = z on the right edge of the last column, 640).
 struct Pixel {
   int x, y;
 };
 Pixel project(const CVector& p) {
-  const float sx = p.x * 319.5f / p.z + 319.5f;
-  const float sy = -p.y * (640.0f / 480.0f) * 239.5f / p.z + 239.5f;
+  const float sx = p.x * 320.0f / p.z + 320.0f;
+  const float sy = -p.y * (640.0f / 480.0f) * 240.0f / p.z + 240.0f;
   return Pixel{int(sx), int(sy)};
 }
 
@@ -143,7 +144,7 @@ void drawFoggedStrip() {
   CMini3D::selectTexture(gWhite, 0);
   for (const SPanel& p : kPanels) {
     auto world = [&p](int sx, int sy) {
-      return CVector((float(sx) - 319.5f) * p.z / 319.5f, -(float(sy) - 239.5f) * p.z / (319.5f * 4.0f / 3.0f), p.z);
+      return CVector((float(sx) - 320.0f) * p.z / 320.0f, -(float(sy) - 240.0f) * p.z / (240.0f * 4.0f / 3.0f), p.z);
     };
     const CVector a = world(p.left, kPanelTop), c = world(p.right, kPanelBottom);
     const SVertex v[4] = {{a.x, a.y, p.z, 0, 0, -1, 0, 0},
@@ -220,13 +221,14 @@ constexpr int kViewLeft = 200, kViewTop = 240, kViewRight = 439, kViewBottom = 3
 
 // Where a camera-space point lands in that view at zoom 1: the view's
 // centre plus its half-size times x / z, and y scaled by the view's aspect
-// (240 / 120) with the screen's y running down.
+// (240 / 120) with the screen's y running down. The view spans its corner
+// pixels to their far edges: 240 pixels across, x = z at 440.
 struct Point {
   float x, y;
 };
 Point projectInView(const CVector& p) {
-  const float centreX = (kViewLeft + kViewRight) * 0.5f, centreY = (kViewTop + kViewBottom) * 0.5f;
-  const float halfWidth = (kViewRight - kViewLeft) * 0.5f, halfHeight = (kViewBottom - kViewTop) * 0.5f;
+  const float halfWidth = (kViewRight - kViewLeft + 1) * 0.5f, halfHeight = (kViewBottom - kViewTop + 1) * 0.5f;
+  const float centreX = kViewLeft + halfWidth, centreY = kViewTop + halfHeight;
   const float aspect = float(kViewRight - kViewLeft + 1) / float(kViewBottom - kViewTop + 1);
   return Point{centreX + halfWidth * p.x / p.z, centreY - halfHeight * aspect * p.y / p.z};
 }
@@ -278,6 +280,14 @@ void drawViewScene() {
   drawScreenQuad(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, 8191.0f, 0.008f, 0xFF000000);
   CMini3D::setZBufferMode(0xC0);
   CMini3D::disableFog();
+  CMini3D::endScene();
+}
+
+// The backdrop alone on the whole screen, through the viewport (0, 0, 639, 479).
+void drawWholeScreenBackdrop() {
+  beginView(1600.0f, 0, 0, kWidth - 1, kHeight - 1);
+  CMini3D::selectTexture(gWhite, 0);
+  drawLitQuad(-200.0f, -200.0f, 200.0f, 200.0f, 50.0f, kBlue);
   CMini3D::endScene();
 }
 
@@ -381,10 +391,11 @@ void expectOverlays(const Frame& frame, const char* renderer) {
 void expectViewScene(const Frame& frame, const char* renderer) {
   const int tolerance = 6;
   const int midX = (kViewLeft + kViewRight) / 2, midY = (kViewTop + kViewBottom) / 2;
-  // The view's edges: a pixel inside is drawn, a pixel outside is not (the
-  // last column and row of an inclusive view may go either way).
-  for (const Pixel& p : {Pixel{kViewLeft + 1, midY}, Pixel{kViewRight - 2, midY}, Pixel{midX, kViewTop + 1},
-                         Pixel{midX, kViewBottom - 2}, Pixel{kViewRight - 2, kViewBottom - 2}})
+  // The view's edges: its corner pixels, its first and last columns and
+  // rows are drawn, a pixel outside is not.
+  for (const Pixel& p : {Pixel{kViewLeft, midY}, Pixel{kViewRight, midY}, Pixel{midX, kViewTop},
+                         Pixel{midX, kViewBottom}, Pixel{kViewLeft, kViewTop}, Pixel{kViewRight, kViewTop},
+                         Pixel{kViewLeft, kViewBottom}, Pixel{kViewRight, kViewBottom}})
     EXPECT_RGB_NEAR(frame.at(p.x, p.y), 0, 0, 0xC0, tolerance, renderer << " inside the view at " << p.x << "," << p.y);
   for (const Pixel& p : {Pixel{kViewLeft - 1, midY}, Pixel{kViewRight + 1, midY}, Pixel{midX, kViewTop - 1},
                          Pixel{midX, kViewBottom + 1}, Pixel{kViewLeft - 1, kViewTop - 1}})
@@ -423,6 +434,20 @@ void expectViewScene(const Frame& frame, const char* renderer) {
       }
     EXPECT_EQ(wrong, 0) << renderer << " " << r.name;
   }
+}
+
+// Every pixel of the screen's first and last columns and rows is the backdrop's.
+void expectWholeScreen(const Frame& frame, const char* renderer) {
+  int wrong = 0;
+  auto check = [&](int x, int y) {
+    const Rgb c = frame.at(x, y);
+    if (c.r > 8 || c.g > 8 || std::abs(c.b - 0xC0) > 8) {
+      if (++wrong <= 4) ADD_FAILURE() << renderer << ": pixel " << x << "," << y << " is " << c.r << "," << c.g << "," << c.b;
+    }
+  };
+  for (int x = 0; x < kWidth; ++x) check(x, 0), check(x, kHeight - 1);
+  for (int y = 0; y < kHeight; ++y) check(0, y), check(kWidth - 1, y);
+  EXPECT_EQ(wrong, 0) << renderer;
 }
 
 // ---------------------------------------------------------------- the two renderers
@@ -664,6 +689,26 @@ Frame softwarePicture(void (*draw)()) {
 TEST_F(OpenGLRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
   drawOverlays();
   expectOverlays(presentAndReadDriver(), "OpenGL");
+}
+
+TEST_F(SoftwareRenderer, AViewOfTheWholeScreenCoversItsLastColumnAndRow) {
+  drawWholeScreenBackdrop();
+  expectWholeScreen(readFrame(), "software");
+}
+
+TEST_F(OpenGLRenderer, AViewOfTheWholeScreenCoversItsLastColumnAndRow) {
+  drawWholeScreenBackdrop();
+  expectWholeScreen(presentAndReadDriver(), "OpenGL");
+}
+
+TEST_F(Direct3DRenderer, AViewOfTheWholeScreenCoversItsLastColumnAndRow) {
+  drawWholeScreenBackdrop();
+  expectWholeScreen(presentAndReadDriver(), "Direct3D");
+}
+
+TEST_F(Direct3DSoftwareVertexRenderer, AViewOfTheWholeScreenCoversItsLastColumnAndRow) {
+  drawWholeScreenBackdrop();
+  expectWholeScreen(presentAndReadDriver(), "Direct3D software vertices");
 }
 
 TEST_F(SoftwareRenderer, DrawsIntoAViewInsideTheScreen) {

@@ -59,14 +59,14 @@ TEST_F(Lists, WithOnlyTheTransformedEntryListsArriveLitAndProjected) {
   const STLVertex& a = l.vertices[0];
   EXPECT_FLOAT_EQ(a.z, 10.0f);
   EXPECT_FLOAT_EQ(a.rhw, 0.1f);
-  EXPECT_FLOAT_EQ(a.sx, 319.5f);
-  EXPECT_FLOAT_EQ(a.sy, 239.5f);
+  EXPECT_FLOAT_EQ(a.sx, 320.0f);
+  EXPECT_FLOAT_EQ(a.sy, 240.0f);
   EXPECT_EQ(a.u, 0.5f);
   EXPECT_EQ(a.v, 0.75f);
   EXPECT_FLOAT_EQ(a.r, 1.0f);  // facing the light: 0.25 + 1, clamped
   EXPECT_EQ(a.fog, 0.0f);
   EXPECT_EQ(a.unused16, 0u);
-  EXPECT_NEAR(l.vertices[1].sx, 639.0f, 1e-3);
+  EXPECT_NEAR(l.vertices[1].sx, 640.0f, 1e-3);
   EXPECT_NEAR(l.vertices[2].sy, 0.0f, 1e-3);
   EXPECT_FLOAT_EQ(l.vertices[2].g, 0.25f);  // across the light: the ambient level
 }
@@ -262,8 +262,9 @@ TEST_F(Lists, PreTransformedVerticesAreScaledByTheResolutionFactor) {
   EXPECT_FLOAT_EQ(w.sy, 40.0f);
   EXPECT_FLOAT_EQ(w.z, 2.0f);
   EXPECT_FLOAT_EQ(w.rhw, 0.5f);
-  EXPECT_NEAR(w.x, (20.0f - 319.5f) * 2.0f / 319.5f, 1e-5);
-  EXPECT_NEAR(w.y, (40.0f - 239.5f) * 2.0f / -239.5f, 1e-5);
+  // The view spans (0, 0) to the far corner (319.5 + 1, 239.5 + 1) x 2.
+  EXPECT_NEAR(w.x, (20.0f - 320.5f) * 2.0f / 320.5f, 1e-5);
+  EXPECT_NEAR(w.y, (40.0f - 240.5f) * 2.0f / -240.5f, 1e-5);
   EXPECT_FLOAT_EQ(w.g, 1.0f);
   EXPECT_EQ(w.r, 0.0f);
 }
@@ -279,7 +280,7 @@ TEST_F(Lists, PreTransformedTrianglesOffTheViewportAreCutToIt) {
   for (const SRecordedList& l : gRecorder.transformedLists)
     for (const STLVertex& w : l.vertices) {
       EXPECT_GE(w.sx, -1e-3f);
-      EXPECT_LE(w.sx, 639.001f);
+      EXPECT_LE(w.sx, 640.001f);  // the far edge of the last column
       EXPECT_NEAR(w.z, 2.0f, 1e-5);
     }
 }
@@ -313,8 +314,8 @@ TEST_F(Lists, ALineStripStopsWhereItGoesBehindTheCamera) {
   CMini3D::lineListD3DL(strip, 4);
   ASSERT_EQ(gRecorder.lines.size(), 1u);
   const auto& segment = gRecorder.lines[0];
-  EXPECT_NEAR(segment[0].sx, 319.5f - 63.9f, 1e-3);
-  EXPECT_NEAR(segment[1].sx, 319.5f, 1e-3);
+  EXPECT_NEAR(segment[0].sx, 320.0f - 64.0f, 1e-3);
+  EXPECT_NEAR(segment[1].sx, 320.0f, 1e-3);
   EXPECT_FLOAT_EQ(segment[0].z, 5.0f);
   EXPECT_FLOAT_EQ(segment[0].rhw, 0.2f);
   EXPECT_EQ(segment[0].diffuse, 0xFFFF0000u);
@@ -327,7 +328,7 @@ TEST_F(Lists, ALineLeavingTheViewEndsOnItsEdge) {
   CMini3D::lineListD3DL(line, 2);
   ASSERT_EQ(gRecorder.lines.size(), 1u);
   EXPECT_NEAR(gRecorder.lines[0][1].sx, 638.0f, 1e-3);  // right - 1
-  EXPECT_NEAR(gRecorder.lines[0][1].sy, 239.5f, 1e-3);
+  EXPECT_NEAR(gRecorder.lines[0][1].sy, 240.0f, 1e-3);
 }
 
 TEST_F(Lists, PreTransformedLinesNeedTheDriversEntry) {
@@ -350,7 +351,7 @@ TEST_F(Lists, OnlyVisiblePointsAreHandedOn) {
       {0, 0, 10, 0, 0xFF123456, 0, 0, 0}, {0, 0, -10, 0, 0xFFFFFFFF, 0, 0, 0}, {30, 0, 10, 0, 0xFFFFFFFF, 0, 0, 0}};
   CMini3D::dotListD3DL(points, 3);
   ASSERT_EQ(gRecorder.dots.size(), 1u);
-  EXPECT_FLOAT_EQ(gRecorder.dots[0].sx, 319.5f);
+  EXPECT_FLOAT_EQ(gRecorder.dots[0].sx, 320.0f);
   EXPECT_EQ(gRecorder.dots[0].diffuse, 0xFF123456u);
 }
 

@@ -30,7 +30,7 @@ constexpr int kHeight = 480;
 uint32_t pixelAt(int x, int y) { return reinterpret_cast<const uint32_t*>(gScreenRows[y])[x] & 0xFFFFFF; }
 
 // Where a point at camera depth z lands on the 640 x 480 screen (zoom 1).
-int screenX(float x, float z) { return int(x * 319.5f / z + 319.5f); }
+int screenX(float x, float z) { return int(x * 320.0f / z + 320.0f); }
 
 void expectColourNear(uint32_t actual, uint32_t expected, const char* what) {
   for (int shift : {0, 8, 16})

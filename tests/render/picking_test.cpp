@@ -232,7 +232,7 @@ TEST_F(Picking, ScreenPositionsBackToWorldRays) {
   standardView();
   CMini3D::setCameraPosition(CVector(1, 2, 3));
   CMini3D::setCameraMatrix(CVector(0, 1.0f, 0));  // turned by one radian
-  const CVector forward = screenToRay(319.5f, 239.5f);
+  const CVector forward = screenToRay(320.0f, 240.0f);  // the middle of the 640 x 480 view
   EXPECT_NEAR(forward.x, std::sin(1.0f), 1e-5f);
   EXPECT_NEAR(forward.y, 0.0f, 1e-5f);
   EXPECT_NEAR(forward.z, std::cos(1.0f), 1e-5f);
@@ -253,7 +253,7 @@ TEST_F(Picking, ScreenPositionsBackToWorldRays) {
   EXPECT_NEAR(back.x, world.x, 1e-3f);
   EXPECT_NEAR(back.y, world.y, 1e-3f);
   EXPECT_NEAR(back.z, world.z, 1e-3f);
-  const CVector onPlane = screenToWorld(319.5f, 239.5f);
+  const CVector onPlane = screenToWorld(320.0f, 240.0f);
   EXPECT_NEAR(onPlane.x, 1 + std::sin(1.0f), 1e-5f);
   EXPECT_NEAR(onPlane.z, 3 + std::cos(1.0f), 1e-5f);
   const CVector eyeAhead = cameraToWorld({0, 0, 2});

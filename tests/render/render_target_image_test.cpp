@@ -38,7 +38,7 @@ STextureRef gQuadrants = {kTextureRefKind, 0, "quadrants.tga"};
 
 // Where a camera-space point lands (zoom 1, 640 x 480).
 std::pair<int, int> project(float x, float y, float z) {
-  return {int(x * 319.5f / z + 319.5f), int(-y * (640.0f / 480.0f) * 239.5f / z + 239.5f)};
+  return {int(x * 320.0f / z + 320.0f), int(-y * (640.0f / 480.0f) * 240.0f / z + 240.0f)};
 }
 
 // A driver bound in a 640 x 480 x 32 mode with render.ini in a folder of the

@@ -101,24 +101,50 @@ TEST_F(SoftRaster, TriangleWithinOneRowAddsNoEdgesAndDrawsNothing) {
 }
 
 TEST_F(SoftRaster, AnEdgeExactlyOnePixelTallStepsAndAShorterOneDoesNot) {
-  // From x 2 to x 8: one row tall, the edge steps by its whole slope and its
-  // first row takes the value at the row's bottom (y = 6); a hair shorter,
-  // it does not step and keeps the value at its top.
+  // From x 2 to x 8 and depth 0.5 to 0.25: one row tall, the edge steps by
+  // its whole slope and its first row takes the values at the row's bottom
+  // (y = 6); a hair shorter, it does not step but takes its values there too
+  // (its bottom end), not at its top; so does one that ends half-way down
+  // the next row (y 5.5 to 6.5, at y = 6 half-way along).
   const struct {
-    float y0;
-    int32_t x, xStep;
-  } cases[] = {{5.0f, int32_t(8.5 * 65536), 6 * 65536}, {5.0005f, int32_t(2.5 * 65536), 0}};
+    float y0, y1;
+    int32_t x, xStep, z, zStep;
+  } cases[] = {{5.0f, 6.0f, int32_t(8.5 * 65536), 6 * 65536, int32_t(0.25 * 2147483648.0), int32_t(-0.25 * 2147483648.0)},
+               {5.0005f, 6.0f, int32_t(8.5 * 65536), 0, int32_t(0.25 * 2147483648.0), 0},
+               {5.5f, 6.5f, int32_t(5.5 * 65536), 6 * 65536, int32_t(0.375 * 2147483648.0), int32_t(-0.25 * 2147483648.0)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.y0);
     SEdgeTable table;
     resetEdgeTable(table);
-    addEdge(table, vertex(2, c.y0), vertex(8, 6.0f));
+    addEdge(table, vertex(2, c.y0, 0.5f), vertex(8, c.y1, 0.25f));
     ASSERT_EQ(table.count, 1);
     EXPECT_EQ(table.edges[0].firstRow, 5);
     EXPECT_EQ(table.edges[0].endRow, 6);
-    EXPECT_EQ(table.edges[0].x, c.x);
-    EXPECT_EQ(table.edges[0].xStep, c.xStep);
+    EXPECT_NEAR(table.edges[0].x, c.x, 2);
+    EXPECT_NEAR(table.edges[0].xStep, c.xStep, 2);
+    EXPECT_NEAR(table.edges[0].z, c.z, 2);
+    EXPECT_NEAR(table.edges[0].zStep, c.zStep, 2);
   }
+}
+
+// A thin far sliver (less than a row tall) in front of a farther surface
+// hides it: its depth on its row is its own, not that of its far corner.
+TEST_F(SoftRaster, ASliverShorterThanARowHidesWhatLiesBehindIt) {
+  SoftFrame f(16, 8, 32);
+  f.fill(kSentinel);
+  f.fillDepth(0);
+  gSpanFlags = kSpanShaded | kSpanDepthTest | kSpanDepthWrite;
+  // The sliver runs from its far corner (depth 1 / 0.010) at y 3.2 to its
+  // near edge (1 / 0.020) along y 4.0.
+  rasteriseTriangle(vertex(7.5f, 3.2f, 0.010f), vertex(14, 4.0f, 0.020f), vertex(1, 4.0f, 0.020f), kCullNone);
+  const int32_t sliver = f.depth(7, 3);
+  EXPECT_EQ(sliver, int32_t(0.020 * 2147483648.0)) << "the depth at the row's bottom";
+  // A surface at depth 1 / 0.015 behind it on that row stays hidden.
+  gSpanFlags = kSpanDepthTest;
+  gCurrentColor = 0;
+  rasteriseTriangle(vertex(0, 2.0f, 0.015f, 0, 0, 0), vertex(16, 2.0f, 0.015f, 0, 0, 0),
+                    vertex(8, 5.0f, 0.015f, 0, 0, 0), kCullNone);
+  EXPECT_EQ(f.pixel(7, 3) & 0xFFFFFF, 0xFEFEFEu);
 }
 
 TEST_F(SoftRaster, CullingKeepsOneWindingPerMode) {
@@ -279,6 +305,31 @@ TEST_F(SoftRaster, ClipperCutsAtTheSidePlaneAndProjects) {
   clipRasterisePolygon(in, 3, kCullNone, view);
   EXPECT_EQ(f.pixel(12, 6), 0x00FEFEFEu);
   EXPECT_EQ(f.pixel(4, 4), kSentinel);
+}
+
+// Whatever the rounding of the cut, the clipped polygon's corners lie within
+// the view's edges: nothing spills onto the row above the view or the column
+// left of it (the mirror's frame lies there).
+TEST_F(SoftRaster, ClippedCornersStayWithinTheViewsEdges) {
+  const SRasterView view = {110.5f, 28.0f, 320.5f, 69.0f, 1.0f, 0};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  int outside = 0;
+  for (int n = 0; n < 20000; ++n) {
+    STLVertex in[3];
+    for (STLVertex& v : in) v = cameraVertex(next() * 40 - 20, next() * 40 - 20, 1.5f + next() * 30);
+    STLVertex out[kMaxClippedVertices];
+    const int kept = clipPolygonToView(in, 3, out, view);
+    for (int i = 0; i < kept; ++i) {
+      const bool inside = out[i].sx >= view.centreX - view.halfWidth && out[i].sx <= view.centreX + view.halfWidth &&
+                          out[i].sy >= view.centreY - view.halfHeight && out[i].sy <= view.centreY + view.halfHeight;
+      outside += inside ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(outside, 0);
 }
 
 TEST_F(SoftRaster, ClipperDropsWhatLiesOutsideAndCutsAtTheNearPlane) {

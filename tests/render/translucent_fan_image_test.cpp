@@ -71,8 +71,8 @@ uint32_t colourWord(const SCorner& c) {
 // 640 x 480): x spans +-depth across the width, y +-depth x 3 / 4 across
 // the height, up.
 SLitVertex litVertex(const SCorner& c) {
-  const float x = (c.x - 319.5f) * kDepth / 319.5f;
-  const float y = -(c.y - 239.5f) * kDepth / (239.5f * 4.0f / 3.0f);
+  const float x = (c.x - 320.0f) * kDepth / 320.0f;
+  const float y = -(c.y - 240.0f) * kDepth / (240.0f * 4.0f / 3.0f);
   return SLitVertex{x, y, kDepth, 0, colourWord(c), 0, 0.5f, 0.5f};
 }
 

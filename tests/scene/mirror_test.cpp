@@ -217,7 +217,8 @@ TEST_F(MirrorDraw, TheFrameIsABlackQuadRoundTheInset) {
   ASSERT_EQ(gFrames.size(), 1u);
   const std::vector<SD3DTLVertex>& quad = gFrames[0];
   ASSERT_EQ(quad.size(), 4u);
-  const float corners[4][2] = {{209, 40}, {431, 40}, {431, 97}, {209, 97}};
+  // Over the pixels 209..431 x 40..97: to the far edges of the last column and row.
+  const float corners[4][2] = {{209, 40}, {432, 40}, {432, 98}, {209, 98}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(quad[size_t(i)].sx, corners[i][0]);
     EXPECT_EQ(quad[size_t(i)].sy, corners[i][1]);

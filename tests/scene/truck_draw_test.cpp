@@ -230,6 +230,26 @@ TEST_F(TruckDraw, ShadowSilhouetteOfABoxTruck) {
   EXPECT_NEAR(dark, 24 * 64, 24 * 2 + 64 * 2 + 4);
 }
 
+// The projected shadows kept from a renderer that has render textures, under
+// one that has none (no driver here): no shadow, no refresh, and play goes on.
+TEST_F(TruckDraw, ProjectedShadowsWithoutRenderTexturesAreSkipped) {
+  const int savedShadows = airShadowFlag;
+  airShadowFlag = 2;
+  CVehicle& v = truck();
+  v.visibleInView = 1;
+  v.shadowDrawn = 1;
+  markTruckShadows();
+  ASSERT_EQ(shadowRefreshMark(0), 1);
+  renderTruckShadows();
+  EXPECT_EQ(shadowRefreshMark(0), 0);
+  blankTruckShadows();
+  lookAtTruckFrom(20.0f);
+  drawTruckShadow(&v);
+  CMini3D::popMatrix();
+  EXPECT_EQ(v.shadowDrawn, 0);
+  airShadowFlag = savedShadows;
+}
+
 TEST(TruckShadowImage, DownsamplingTruncatesEachChannel) {
   std::vector<uint32_t> in(size_t(kShadowCacheSize) * kShadowCacheSize, 0), out(size_t(kShadowTextureSize) * kShadowTextureSize);
   // One block: a, b above, c, d below.

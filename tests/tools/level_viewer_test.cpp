@@ -75,10 +75,13 @@ class LevelViewer : public ::testing::Test {
   }
 
   // Draws one frame with the viewer's options into a picture of the test's own.
-  static void view(const std::string& options, const std::string& name, Picture& picture) {
+  // The viewer's messages go to output when asked for.
+  static void view(const std::string& options, const std::string& name, Picture& picture,
+                   std::string* output = nullptr) {
     const std::string file = sInstall->file(name);
     const SRun run = runTool("level_viewer", options + " " + quoted(sInstall->file("game")) + " " + quoted(file));
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    if (output) *output = run.output;
     picture.image.setPath(file.c_str());
     char error[256] = "";
     ASSERT_EQ(picture.image.load(error, sizeof error), 1) << error;
@@ -108,7 +111,7 @@ void expectWorld(const Picture& grove, const Picture& lake, const char* renderer
   }
   // The lake's water 350 ft ahead of the second camera, where without water
   // its muddy bed would show.
-  const Pixel water = project(kLakeEye, kLakePitch, 180.0f, 4096.0f, 18.0f, 4150.0f);
+  const Pixel water = project(kLakeEye, kLakePitch, 180.0f, 4096.0f, 17.0f, 4150.0f);
   const Pixel horizon = project(kLakeEye, kLakePitch, 180.0f, 4096.0f, 40.0f, -100000.0f);
   ASSERT_GT(water.y, horizon.y + 10);
   for (int dx : {-60, 0, 60}) EXPECT_TRUE(blueish(lake.at(water.x + dx, water.y))) << "water at " << dx;
@@ -163,6 +166,45 @@ void expectAgreement(const Picture& software, const Picture& gl) {
   EXPECT_NEAR(sumA.b / blocks, sumB.b / blocks, 5);
 }
 
+// The mean colour of a rectangle of a picture.
+Rgb meanColour(const Picture& p, int x0, int y0, int x1, int y1) {
+  int r = 0, g = 0, b = 0, n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++n) {
+      const Rgb c = p.at(x, y);
+      r += c.r, g += c.g, b += c.b;
+    }
+  return Rgb{r / n, g / n, b / n};
+}
+
+void expectSameColour(const Rgb& a, const Rgb& b, int tolerance) {
+  EXPECT_NEAR(a.r, b.r, tolerance);
+  EXPECT_NEAR(a.g, b.g, tolerance);
+  EXPECT_NEAR(a.b, b.b, tolerance);
+}
+
+// What both renderers must draw alike beyond the general agreement: the
+// lake's configured water in its own diffuse colour (not its bump frame's
+// grey), and the distant scrub as the green tufts of its atlas (not as dark
+// specks): between the lake's near shore and the camera no grass pixel is
+// that dark.
+void expectWaterAndScrubAlike(const Picture& software, const Picture& gl) {
+  const Pixel water = project(kLakeEye, kLakePitch, 180.0f, 4096.0f, 17.0f, 4150.0f);
+  SCOPED_TRACE("the lake");
+  expectSameColour(meanColour(software, water.x - 150, water.y - 2, water.x + 150, water.y + 3),
+                   meanColour(gl, water.x - 150, water.y - 2, water.x + 150, water.y + 3), 10);
+  for (const Picture* p : {&software, &gl}) {
+    SCOPED_TRACE(p == &software ? "software scrub" : "fwrgl scrub");
+    int dark = 0;
+    for (int y = water.y + 28; y < water.y + 126; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const Rgb c = p->at(x, y);
+        dark += c.g < 66 && c.g > c.r && c.g > c.b && c.r + c.g + c.b < 130;
+      }
+    EXPECT_LE(dark, 20);
+  }
+}
+
 TEST_F(LevelViewer, BothRenderersShowSkyTerrainWaterAndTreesAndAgree) {
   Picture softGrove, softLake, glGrove, glLake;
   ASSERT_NO_FATAL_FAILURE(view(kGroveCamera, "soft_grove.tga", softGrove));
@@ -173,6 +215,39 @@ TEST_F(LevelViewer, BothRenderersShowSkyTerrainWaterAndTreesAndAgree) {
   expectWorld(glGrove, glLake, "fwrgl");
   expectAgreement(softGrove, glGrove);
   expectAgreement(softLake, glLake);
+  expectWaterAndScrubAlike(softLake, glLake);
+}
+
+// A level with no art of its own (no vegetation file, water file or water
+// textures under its name) falls back on the install's defaults: nothing is
+// missing, and the lake shows the classic water in the level's colour where
+// its muddy bed would show.
+TEST_F(LevelViewer, ALevelWithoutItsOwnArtDrawsTheInstallsDefaults) {
+  const std::string world = sInstall->file("game") + "/world/";
+  const std::string copy = "cp " + quoted(world + "sample.sit") + " " + quoted(world + "bare.sit");
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  Picture grove, lake;
+  std::string groveOutput, lakeOutput;
+  ASSERT_NO_FATAL_FAILURE(view(std::string("--level bare.sit ") + kGroveCamera, "bare_grove.tga", grove, &groveOutput));
+  ASSERT_NO_FATAL_FAILURE(view(std::string("--level bare.sit ") + kLakeCamera, "bare_lake.tga", lake, &lakeOutput));
+  for (const std::string* output : {&groveOutput, &lakeOutput}) {
+    EXPECT_EQ(output->find("TEXTURE FAIL"), std::string::npos) << *output;
+    EXPECT_EQ(output->find("Tree model"), std::string::npos) << *output;
+  }
+  // The classic water in the level's blue-green (its generated trees stand
+  // where they fall, so along the row across the lake most of it shows).
+  const Pixel water = project(kLakeEye, kLakePitch, 180.0f, 4096.0f, 17.0f, 4150.0f);
+  int wet = 0, samples = 0;
+  for (int dx = -180; dx <= 180; dx += 4, ++samples) {
+    const Rgb c = lake.at(water.x + dx, water.y);
+    wet += c.b > c.r + 20 && c.g > c.r && c.b >= c.g;
+  }
+  EXPECT_GE(wet * 3, samples) << wet << " of " << samples << " along the lake";
+  // The sample level itself misses nothing either, the trucks' lamps included.
+  Picture sample;
+  std::string sampleOutput;
+  ASSERT_NO_FATAL_FAILURE(view("--mode 6", "sample_chase.tga", sample, &sampleOutput));
+  EXPECT_EQ(sampleOutput.find("TEXTURE FAIL"), std::string::npos) << sampleOutput;
 }
 
 TEST_F(LevelViewer, FollowsTheSampleTruckInAChaseMode) {
@@ -287,26 +362,32 @@ TEST_F(LevelViewer, TheCamerasBeyondTheViewKeysCycleAreSetAsAsked) {
 // same as without it. Through the OpenGL driver the inset sits where it
 // sits on the software screen: the screen is the driver's 640 x 480.
 TEST_F(LevelViewer, DrawsTheMirrorInsetOverTheFrame) {
+  Picture insets[2];
   for (const char* renderer : {"", "--renderer fwrgl "}) {
     SCOPED_TRACE(*renderer ? "fwrgl" : "software");
-    Picture plain, mirrored;
+    Picture plain;
+    Picture& mirrored = insets[*renderer ? 1 : 0];
     const std::string options = renderer + std::string(kGroveCamera) + " --at 4096,4400,0";
     ASSERT_NO_FATAL_FAILURE(view(options, "plain.tga", plain));
     ASSERT_NO_FATAL_FAILURE(view(options + " --mirror", "mirror.tga", mirrored));
-    // The frame quad spans 209..431 x 40..97 and fills the pixels whose
-    // centres it holds; the scene inside leaves it one pixel wide.
+    // The frame covers the pixels 209..431 x 40..97; the scene inside
+    // (210..430 x 41..96) leaves it one pixel wide on every side.
     const int left = 209, right = 431, top = 40, bottom = 97;
     auto black = [&](int x, int y) {
       const Rgb c = mirrored.at(x, y);
       return c.r + c.g + c.b == 0;
     };
-    for (int x : {left + 1, 320, right - 2}) {
+    for (int x : {left + 1, 320, right - 1}) {
       EXPECT_TRUE(black(x, top)) << "frame at " << x << "," << top;
-      EXPECT_TRUE(black(x, bottom - 1)) << "frame at " << x << "," << bottom - 1;
+      EXPECT_TRUE(black(x, bottom)) << "frame at " << x << "," << bottom;
+      EXPECT_FALSE(black(x, top + 1)) << "scene at " << x << "," << top + 1;
+      EXPECT_FALSE(black(x, bottom - 1)) << "scene at " << x << "," << bottom - 1;
     }
-    for (int y : {top + 1, 68, bottom - 2}) {
+    for (int y : {top + 1, 68, bottom - 1}) {
       EXPECT_TRUE(black(left, y)) << "frame at " << left << "," << y;
-      EXPECT_TRUE(black(right - 1, y)) << "frame at " << right - 1 << "," << y;
+      EXPECT_TRUE(black(right, y)) << "frame at " << right << "," << y;
+      EXPECT_FALSE(black(left + 1, y)) << "scene at " << left + 1 << "," << y;
+      EXPECT_FALSE(black(right - 1, y)) << "scene at " << right - 1 << "," << y;
     }
     EXPECT_FALSE(black(320, 68)) << "the scene fills the inset";
     int changedInside = 0, changedOutside = 0;
@@ -318,6 +399,12 @@ TEST_F(LevelViewer, DrawsTheMirrorInsetOverTheFrame) {
       }
     EXPECT_GT(changedInside, (right - left) * (bottom - top) / 8);
     EXPECT_EQ(changedOutside, 0);
+  }
+  // Both renderers show the same scene behind the truck: the lake beyond
+  // the road, and no water on the road in front of it.
+  for (int x = 210; x < 430; x += 44) {
+    SCOPED_TRACE("inset block at " + std::to_string(x));
+    expectSameColour(meanColour(insets[0], x, 70, x + 44, 97), meanColour(insets[1], x, 70, x + 44, 97), 8);
   }
 }
 
@@ -358,13 +445,13 @@ TEST_F(LevelViewer, AScriptedRunLeavesDustTreadMarksAndAWake) {
   // frames (the terrain's detail follows the truck, so it is the same in both):
   // the difference is what the run left.
   Picture run, still;
-  ASSERT_NO_FATAL_FAILURE(view(std::string("--run 3840,3946,3965,3946,1.7 ") + kRunCamera, "run.tga", run));
-  ASSERT_NO_FATAL_FAILURE(view(std::string("--at 3965,3946,90 --frames 102 ") + kRunCamera, "still.tga", still));
+  ASSERT_NO_FATAL_FAILURE(view(std::string("--run 3840,3946,3980,3946,1.7 ") + kRunCamera, "run.tga", run));
+  ASSERT_NO_FATAL_FAILURE(view(std::string("--at 3980,3946,90 --frames 102 ") + kRunCamera, "still.tga", still));
   auto at = [](float x, float y, float z) { return project(kRunEye, kRunPitch, kRunHeading, x, y, z); };
   auto inside = [](int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; };
 
   // The wake and the spray: water turned white around and behind the truck's last place.
-  const Pixel wake = at(3950.0f, 18.0f, kRunZ);
+  const Pixel wake = at(3965.0f, 17.0f, kRunZ);
   int white = 0;
   for (int y = wake.y - 30; y < wake.y + 30; ++y)
     for (int x = wake.x - 120; x < wake.x + 120; ++x) {

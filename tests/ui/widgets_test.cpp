@@ -160,6 +160,20 @@ TEST_F(TextFieldInput, SelectionAndClipboard) {
   EXPECT_EQ(text(), "abc");
 }
 
+TEST_F(TextFieldInput, TheEndsOfThePrintableRangeAreTakenTypedAndPasted) {
+  // Typed: the space (32) and the tilde (126) are in the set; 31 and 127 are not.
+  keyPress(kScanEnd);
+  typeText(" ~\x1f\x7f");
+  runFrame();
+  EXPECT_EQ(text(), "Dunecrest ~");
+  EXPECT_TRUE(field.isCharAllowed(126));
+  EXPECT_FALSE(field.isCharAllowed(127));
+  // Pasted: the same range, whatever codes surround it.
+  CEditorTools::setClipboardText("\x1f~ \x7f\t~");
+  withModifier(29, {kScanV});
+  EXPECT_EQ(text(), "Dunecrest ~~ ~");
+}
+
 TEST_F(TextFieldInput, DeleteAndBackspace) {
   keyPress(kScanHome);
   keyPress(kScanDelete);

@@ -112,10 +112,14 @@ void buildTexture(TextureEntry& entry, const char* name, int32_t size, const Pic
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, full ? 2 : 1);
 }
 
-// Select (update false) or update (true) of either picture form.
-int32_t serveTexture(const STextureRef* ref, int32_t size, const Picture& picture, bool update) {
+// Select (update false) or update (true) of either picture form, for a
+// texture stage. The driver draws with one texture: a picture meant for
+// another stage (a bump frame, a second texture) is never bound in place of
+// the stage-0 texture; an update for such a stage still renews the entry.
+int32_t serveTexture(const STextureRef* ref, int32_t size, const Picture& picture, bool update, int32_t slot) {
   const int32_t handle = textureRefHandle(ref);
   if (!ref || handle < 0 || handle >= kTextureEntries || !validSide(size)) return 0;
+  if (slot != 0 && !update) return 1;
   if (!useGLContext()) return 0;
   char name[kTextureRefNameSize] = {};
   copyTextureRefName(ref, name);
@@ -127,7 +131,10 @@ int32_t serveTexture(const STextureRef* ref, int32_t size, const Picture& pictur
     return 1;
   }
   if (!picture.present()) return 0;
+  GLint bound = 0;
+  if (slot != 0) glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   buildTexture(entry, name, size, picture);
+  if (slot != 0) glBindTexture(GL_TEXTURE_2D, GLuint(bound));
   return 1;
 }
 
@@ -142,35 +149,35 @@ void deleteGLTextures() {
 }
 
 int32_t APIDLLselectTexture(const STextureRef* ref, int32_t size, const uint8_t* indices, const uint8_t* palette,
-                            const uint8_t* opacity, int32_t /*slot*/) {
+                            const uint8_t* opacity, int32_t slot) {
   Picture p;
   p.indices = indices;
   p.palette = palette;
   p.opacity = opacity;
-  return serveTexture(ref, size, p, false);
+  return serveTexture(ref, size, p, false, slot);
 }
 
 int32_t APIDLLupdateTexture(const STextureRef* ref, int32_t size, const uint8_t* indices, const uint8_t* palette,
-                            const uint8_t* opacity, int32_t /*slot*/) {
+                            const uint8_t* opacity, int32_t slot) {
   Picture p;
   p.indices = indices;
   p.palette = palette;
   p.opacity = opacity;
-  return serveTexture(ref, size, p, true);
+  return serveTexture(ref, size, p, true, slot);
 }
 
 int32_t APIDLLselectTextureBGRA(const STextureRef* ref, int32_t size, const uint32_t* pixels, int32_t /*hasAlpha*/,
-                                int32_t /*slot*/) {
+                                int32_t slot) {
   Picture p;
   p.pixels = pixels;
-  return serveTexture(ref, size, p, false);
+  return serveTexture(ref, size, p, false, slot);
 }
 
 int32_t APIDLLupdateTextureBGRA(const STextureRef* ref, int32_t size, const uint32_t* pixels, int32_t /*hasAlpha*/,
-                                int32_t /*slot*/) {
+                                int32_t slot) {
   Picture p;
   p.pixels = pixels;
-  return serveTexture(ref, size, p, true);
+  return serveTexture(ref, size, p, true, slot);
 }
 
 int32_t APIDLLresetTextureCache() {

@@ -23,7 +23,7 @@ constexpr size_t kOutputBlock = 65536;
 // The expander keeps this much of its latest output for long strings to be
 // copied from, and moves it back to the start of its buffer past kSlideAt.
 constexpr size_t kHistory = 128 << 10;
-constexpr size_t kSlideAt = kHistory + 2 * kOutputBlock;
+constexpr size_t kSlideAt = kHistory + 8 * kOutputBlock;
 
 // The bits of every byte of a block turned round (a loop compilers run many
 // bytes at a time).
@@ -82,7 +82,8 @@ void CLZWDictionary::init(int32_t size, int width, int tables) {
   if (width < 1 || width > 8 || size <= (int32_t(1) << width) || size > kMaxDictionarySize)
     FATAL_ERROR("CLZWDictionary::init - invalid size %d or width %d", size, width);
   std::vector<SSlot>().swap(mSlots);
-  std::vector<SString>().swap(mStrings);
+  std::vector<uint64_t>().swap(mStrings);
+  std::vector<uint32_t>().swap(mLinks);
   mTables = tables;
   // At most half the slots are ever taken, so probe chains stay short.
   size_t slots = 1;
@@ -90,7 +91,10 @@ void CLZWDictionary::init(int32_t size, int width, int tables) {
   while (slots < size_t(size) * 2) slots <<= 1, ++slotBits;
   try {
     if (tables & kLookup) mSlots.resize(slots);
-    if (tables & kStrings) mStrings.resize(size_t(size));
+    if (tables & kStrings) {
+      mStrings.resize(size_t(size));
+      mLinks.resize(size_t(size));
+    }
   } catch (const std::bad_alloc&) {
     FATAL_ERROR("CLZWDictionary::init - out of memory");
   }
@@ -100,8 +104,10 @@ void CLZWDictionary::init(int32_t size, int width, int tables) {
   // The roots never change: each is its own value, one byte long.
   const int32_t roots = int32_t(1) << width;
   if (tables & kStrings)
-    for (int32_t i = 0; i < roots; ++i)
-      mStrings[size_t(i)] = SString{uint64_t(i), uint64_t(i) << 56 | uint64_t(1) << 32 | uint32_t(i)};
+    for (int32_t i = 0; i < roots; ++i) {
+      mStrings[size_t(i)] = uint64_t(1) << 60 | uint64_t(i);
+      mLinks[size_t(i)] = uint32_t(i);
+    }
   reset();
 }
 
@@ -111,6 +117,14 @@ void CLZWDictionary::reset() {
   if (!mSlots.empty()) std::memset(static_cast<void*>(mSlots.data()), 0xFF, mSlots.size() * sizeof(SSlot));
   mCount = roots;
   mBound.set(uint32_t(roots - 1));
+}
+
+int CLZWDictionary::firstByte(int32_t entry) const {
+  const int32_t roots = int32_t(1) << mInitialWidth;
+  if (length(mStrings[size_t(entry)]) <= kShortest) return int(mStrings[size_t(entry)] & 0xFF);
+  uint32_t e = uint32_t(entry);
+  while (e >= uint32_t(roots)) e = mLinks[e] >> 8;
+  return int(e);
 }
 
 int CLZWDictionary::width() const { return std::bit_width(uint32_t(mCount - 1)); }
@@ -283,8 +297,9 @@ CLZWDecompress::CLZWDecompress(int32_t size, int width) {
   mDictionary.init(size, width, CLZWDictionary::kStrings);
   mInput.resize(kInputBlock);
   // The recent output, a block, and room for one more string of the longest
-  // length and the eight bytes a short string's write may touch past its end.
-  mOutput.bytes.resize(kSlideAt + kOutputBlock + size_t(size) + 8);
+  // length and the sixteen bytes a short string's write may touch past its
+  // start.
+  mOutput.bytes.resize(kSlideAt + kOutputBlock + size_t(size) + 16);
   reset();
 }
 
@@ -330,11 +345,11 @@ int CLZWDecompress::topUp(CInStream& in) {
 }
 
 int CLZWDecompress::decodeBlock(CInStream& in) {
-  using SString = CLZWDictionary::SString;
   // The state lives in locals while the loop runs: the byte stores through
   // the output pointer would otherwise make the compiler reload it each time.
   CLZWDictionary& dictionary = mDictionary;
-  SString* const strings = dictionary.mStrings.data();
+  uint64_t* const strings = dictionary.mStrings.data();
+  uint32_t* const links = dictionary.mLinks.data();
   int32_t entries = dictionary.mCount;
   SLZWBound bound = dictionary.mBound;
   uint8_t* const base = mOutput.bytes.data();
@@ -348,6 +363,7 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   size_t position = mInputPosition;
   size_t inputEnd = mInputEnd;
   int32_t previous = mPrevious;
+  uint64_t previousString = previous >= 0 ? strings[previous] : 0;
   int result = 1;
   while (fill < blockEnd) {
     // Topped up before every code while eight input bytes remain: cheaper
@@ -392,21 +408,38 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
     window <<= count;
     windowBits -= count;
 
-    // A long string still in the recent output is copied from there; the
-    // others are written from the dictionary.
-    const SString& string = strings[code];
-    const int32_t length = CLZWDictionary::length(string);
+    // A string of up to seven bytes is written from its word, a longer one
+    // still in the recent output is copied from there (sixteen bytes at a
+    // time), the others are written along their prefix chains. The first
+    // byte, which the next entry takes, is read back from the output.
+    const uint64_t string = strings[code];
     const uint64_t at = uint64_t(origin) + fill;
-    if (length <= 8) {
+    uint8_t* const out = base + fill;
+    int32_t length;
+    if (string >> 60 != CLZWDictionary::kLong) {
+      length = int32_t(string >> 60);
       uint8_t head[8];
-      for (int i = 0; i < 8; ++i) head[i] = uint8_t(string.head >> (8 * i));
-      std::memcpy(base + fill, head, 8);
-    } else if (const int64_t from = int64_t(string.head) - origin;
-               string.head != CLZWDictionary::kNowhere && from >= 0) {
-      std::memcpy(base + fill, base + from, size_t(length));
+      for (int i = 0; i < 8; ++i) head[i] = uint8_t(string >> (8 * i));
+      std::memcpy(out, head, 8);
     } else {
-      CLZWDictionary::writeString(strings, int32_t(code), base + fill);
+      length = CLZWDictionary::length(string);
+      const uint64_t where = string & CLZWDictionary::kNowhere;
+      const int64_t from = int64_t(where) - origin;
+      if (where != CLZWDictionary::kNowhere && from >= 0) {
+        // The copy never overlaps: the string ends before this one starts.
+        const uint8_t* source = base + from;
+        if (length <= 16) {
+          uint8_t bytes[16];
+          std::memcpy(bytes, source, 16);
+          std::memcpy(out, bytes, 16);
+        } else {
+          std::memcpy(out, source, size_t(length));
+        }
+      } else {
+        CLZWDictionary::writeString(strings, links, int32_t(code), out);
+      }
     }
+    const uint8_t first = *out;
     fill += size_t(length);
 
     // Then add (this string's first byte, the code before it): that string
@@ -416,12 +449,13 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
         previous = -1;
         continue;
       }
-      const uint32_t first = uint32_t(string.link >> 56);
-      strings[entries] = CLZWDictionary::extend(strings[previous], uint32_t(previous) << 8 | first, previousAt);
+      strings[entries] = CLZWDictionary::extend(previousString, first, previousAt);
+      links[entries] = uint32_t(previous) << 8 | first;
       ++entries;
       bound.increment();
     }
     previous = int32_t(code);
+    previousString = string;
     previousAt = at;
   }
   dictionary.mCount = entries;

@@ -56,7 +56,10 @@ class CLZWDictionary {
     }
     const uint32_t link = uint32_t(prefix) << 8 | uint32_t(value & 0xFF);
     if (mTables & kLookup) insert(link, kNoSlot, mCount);
-    if (mTables & kStrings) mStrings[size_t(mCount)] = extend(mStrings[link >> 8], link, kNowhere);
+    if (mTables & kStrings) {
+      mStrings[size_t(mCount)] = extend(mStrings[link >> 8], uint8_t(link), kNowhere);
+      mLinks[size_t(mCount)] = link;
+    }
     ++mCount;
     mBound.increment();
     return true;
@@ -71,11 +74,13 @@ class CLZWDictionary {
   }
   // Bytes in the string of an entry, and its first byte (kStrings).
   int32_t length(int32_t entry) const { return length(mStrings[size_t(entry)]); }
-  int firstByte(int32_t entry) const { return int(mStrings[size_t(entry)].link >> 56); }
+  int firstByte(int32_t entry) const;
   // Writes the string of an entry into out and returns its length; out
   // must have room for 8 bytes more than that, which a short string's
   // write may touch (kStrings).
-  int32_t writeString(int32_t entry, uint8_t* out) const { return writeString(mStrings.data(), entry, out); }
+  int32_t writeString(int32_t entry, uint8_t* out) const {
+    return writeString(mStrings.data(), mLinks.data(), entry, out);
+  }
 
   // The compressor's look-up (kLookup only): the child of an entry (not a
   // root), or -1 with the free slot where that pair would go.
@@ -100,30 +105,37 @@ class CLZWDictionary {
     uint32_t key;  // prefix << 8 | value; 0xFFFFFFFF with code -1 when free
     int32_t code;
   };
-  // Where a string was last written out whole is known only to the
-  // expanding loop; kNowhere elsewhere.
-  static constexpr uint64_t kNowhere = ~uint64_t(0);
-  struct SString {
-    // A string of at most eight bytes: those bytes, the first lowest. A
-    // longer one: where it was last written out whole (a position in the
-    // expander's output since its reset), or kNowhere.
-    uint64_t head;
-    uint64_t link;  // first byte << 56 | length << 32 | prefix << 8 | value
-  };
-  static int32_t length(const SString& s) { return int32_t(s.link >> 32 & 0xFFFFFF); }
-  // A string of up to eight bytes in one store (the order of a
+  // A string in one word, so that the expander's table stays small enough
+  // to be quick to reach: the top four bits hold the length of a string of
+  // at most seven bytes, whose bytes fill the word from the bottom, the
+  // first lowest; a longer string has kLong there, then its length (24
+  // bits), then where it was last written out whole (36 bits: a position in
+  // the expander's output since its reset), or kNowhere. Where a string was
+  // written is known only to the expanding loop. Every entry's link (prefix
+  // << 8 | value) lies in a table of its own, read only to walk a long
+  // string back along its prefix chain.
+  static constexpr int kShortest = 7;  // the longest string held in its word
+  static constexpr uint64_t kLong = 0xF;
+  static constexpr uint64_t kNowhere = (uint64_t(1) << 36) - 1;
+  static int32_t length(uint64_t s) {
+    return s >> 60 == kLong ? int32_t(s >> 36 & 0xFFFFFF) : int32_t(s >> 60);
+  }
+  static uint64_t longString(int32_t length, uint64_t where) {
+    return kLong << 60 | uint64_t(length) << 36 | (where < kNowhere ? where : kNowhere);
+  }
+  // A string of up to seven bytes in one store of eight (the order of a
   // little-endian word); a longer one last byte first along the prefix chain.
-  static int32_t writeString(const SString* strings, int32_t entry, uint8_t* out) {
-    const SString& s = strings[entry];
+  static int32_t writeString(const uint64_t* strings, const uint32_t* links, int32_t entry, uint8_t* out) {
+    const uint64_t s = strings[entry];
     const int32_t length = CLZWDictionary::length(s);
-    if (length <= 8) {
+    if (length <= kShortest) {
       uint8_t head[8];
-      for (int i = 0; i < 8; ++i) head[i] = uint8_t(s.head >> (8 * i));
+      for (int i = 0; i < 8; ++i) head[i] = uint8_t(s >> (8 * i));
       std::memcpy(out, head, 8);
       return length;
     }
     uint8_t* p = out + length;
-    for (uint64_t link = s.link; p != out; link = strings[uint32_t(link) >> 8].link) *--p = uint8_t(link);
+    for (uint32_t link = links[entry]; p != out; link = links[link >> 8]) *--p = uint8_t(link);
     return length;
   }
   // When the count has reached the size: resets the dictionary, gives the
@@ -135,14 +147,13 @@ class CLZWDictionary {
     bound = mBound;
     return true;
   }
-  // The string of prefix followed by the link's value: the prefix's first
-  // byte and length, one longer, over the new link; its bytes while there
-  // are at most eight, else where it stands (the prefix's string there,
-  // followed by the string that began with the value).
-  static SString extend(const SString& prefix, uint32_t link, uint64_t where) {
-    const uint64_t length = prefix.link >> 32 & 0xFFFFFF;
-    const uint64_t head = length < 8 ? prefix.head | uint64_t(link & 0xFF) << (8 * length) : where;
-    return SString{head, ((prefix.link >> 32) + 1) << 32 | link};
+  // The string of a prefix followed by a byte: its bytes while there are at
+  // most seven, else its length and where it stands (the prefix's string
+  // there, followed by the string that began with the byte).
+  static uint64_t extend(uint64_t prefix, uint8_t value, uint64_t where) {
+    const uint64_t n = prefix >> 60;
+    if (n < uint64_t(kShortest)) return (prefix | uint64_t(value) << (8 * n)) + (uint64_t(1) << 60);
+    return longString(length(prefix) + 1, where);
   }
   // Walks from slot to the pair's code, or to the free slot that ends its
   // chain (-1); slot is left where the walk stopped.
@@ -176,7 +187,8 @@ class CLZWDictionary {
   }
 
   std::vector<SSlot> mSlots;  // open addressing, at most half full
-  std::vector<SString> mStrings;
+  std::vector<uint64_t> mStrings;
+  std::vector<uint32_t> mLinks;
   int mSlotShift = 32;
   int mTables = kBoth;
   int32_t mSize = 0;

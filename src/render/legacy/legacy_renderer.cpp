@@ -598,6 +598,37 @@ void drawFlaggedPolygonUV(const uint8_t* record, size_t size, uint32_t flags, in
   drawPolygon(p, {flags, type, (flags & 0x10) != 0, gState.intensityMode ? Path::kIntensity : Path::kColour});
 }
 
+size_t runLegacyHandler(ELegacyHandler handler, const uint8_t* record, size_t size) {
+  if (!record) return 0;
+  if (handler == ELegacyHandler::kPolylineZ) {
+    const size_t used = listSize(record, size, 2, 1, 4);
+    if (used == 0) return 0;
+    applyStreamColour();
+    const int32_t n = word(record, 1);
+    for (int32_t k = 0; k + 1 < n; ++k) drawStreamLineZ(word(record, 2 + size_t(k)), word(record, 3 + size_t(k)));
+    return used;
+  }
+  const bool mapped = handler == ELegacyHandler::kMappedFlatUnculled;
+  const Layout layout = mapped ? Layout::kMapped : Layout::kPlane;
+  const size_t used = polygonSize(record, size, layout);
+  if (used == 0) return 0;
+  const Polygon p = parsePolygon(record, layout);
+  if (!p.drawable) return used;
+  if (!mapped && !passesBackFaceTest(p)) return used;
+  const bool flat = true;
+  switch (handler) {
+    case ELegacyHandler::kPlaneFogType3: drawPolygon(p, {0x09, 3}); break;
+    case ELegacyHandler::kPlaneType3: drawPolygon(p, {0x01, 3}); break;
+    case ELegacyHandler::kPlaneFogType2: drawPolygon(p, {0x09, 2}); break;
+    case ELegacyHandler::kPlaneFlatType0: drawPolygon(p, {0x01, 0, flat}); break;
+    case ELegacyHandler::kPlaneFlatType2: drawPolygon(p, {0x01, 2, flat}); break;
+    case ELegacyHandler::kPlaneFogFlatType2: drawPolygon(p, {0x09, 2, flat}); break;
+    case ELegacyHandler::kMappedFlatUnculled: drawPolygon(p, {0x01, 0, flat}); break;
+    default: break;
+  }
+  return used;
+}
+
 void drawStreamLine(int i, int j) {
   if (!prepareLine(i, j)) return;
   const SFixedVertex& a = gFixedVertices[kFirstScratchSlot];

@@ -59,6 +59,26 @@ int getDeferredPolygonCount();
 void drawFlaggedPolygon(const uint8_t* record, size_t size, uint32_t flags, int perspective);
 void drawFlaggedPolygonUV(const uint8_t* record, size_t size, uint32_t flags, int perspective);
 
+// The handlers of the same record family that no opcode of the walk
+// selects: a caller that holds such a record draws it through
+// runLegacyHandler. The plane-polygon handlers make the back-face test
+// first; the mapped one stores u and v and draws without it; the polyline
+// (n, then n slot indices, as opcode 22) joins consecutive slots with
+// depth-tested lines in the stream colour. Polygons take the intensity path.
+enum class ELegacyHandler {
+  kPlaneFogType3,       // plane polygon: flags 0x09, shading type 3
+  kPlaneType3,          // plane polygon: 0x01, type 3
+  kPlaneFogType2,       // plane polygon: 0x09, type 2
+  kPlaneFlatType0,      // plane polygon: 0x01, type 0, flat light
+  kPlaneFlatType2,      // plane polygon: 0x01, type 2, flat light
+  kPlaneFogFlatType2,   // plane polygon: 0x09, type 2, flat light
+  kMappedFlatUnculled,  // mapped polygon: 0x01, type 0, flat light, no back-face test
+  kPolylineZ,           // n - 1 depth-tested lines
+};
+// Runs one record (of size bytes) through a handler; the record's size, or
+// 0 when it runs past size or holds a negative count (nothing drawn).
+size_t runLegacyHandler(ELegacyHandler handler, const uint8_t* record, size_t size);
+
 // A clipped line between two vertex slots in the current colour, plain or
 // tested against the depth buffer with the ends' camera z.
 void drawStreamLine(int i, int j);

@@ -488,6 +488,103 @@ TEST_F(LegacyRenderer, FlaggedPolygonsTakeTheirShadingTypeFromTheFlags) {
   drawFlaggedPolygon(record.bytes.data(), 20, 0x01, 0);
 }
 
+TEST_F(LegacyRenderer, TheHandlersNoOpcodeSelectsDrawTheirRecords) {
+  solidTexture("PLAIN", 0, 200, 0);
+  struct Case {
+    ELegacyHandler handler;
+    uint32_t flags;
+    int type;
+    bool flatLight, mapped;
+  };
+  const Case cases[] = {
+      {ELegacyHandler::kPlaneFogType3, 0x09, 3, false, false},
+      {ELegacyHandler::kPlaneType3, 0x01, 3, false, false},
+      {ELegacyHandler::kPlaneFogType2, 0x09, 2, false, false},
+      {ELegacyHandler::kPlaneFlatType0, 0x01, 0, true, false},
+      {ELegacyHandler::kPlaneFlatType2, 0x01, 2, true, false},
+      {ELegacyHandler::kPlaneFogFlatType2, 0x09, 2, true, false},
+      {ELegacyHandler::kMappedFlatUnculled, 0x01, 0, true, true},
+  };
+  setLightVector(0, 0, kFixedOne);
+  setSpecular(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.handler));
+    frame.fill(0);
+    frame.fillDepth(0);
+    Stream setUp;
+    squareVertices(setUp);
+    setUp.words({3, 0, 4, 0, 0, -kFixedOne, 0, 0, -kFixedOne, 0, 0, -kFixedOne, 0, 0, -kFixedOne});
+    setUp.words({13, 0}).name("PLAIN", 16).words({0});
+    setUp.render();
+    gLegacyIntensity = 0;
+    gSpanFlags = 0;
+    gSpanShadingType = -1;
+    const int tests = legacyRendererState().polygonTests;
+    Stream record;
+    if (c.mapped)
+      record.words({0, 4, 0, 0, -kFixedOne, -1, 0, 5, 6, 1, 0x800000, 0, 2, 0x800000, 0x800000, 3, 0, 0x800000});
+    else
+      squarePolygon(record, 0);
+    record.words({0});  // what follows the record is not read
+    const size_t size = record.bytes.size() - 4;
+    EXPECT_EQ(runLegacyHandler(c.handler, record.bytes.data(), record.bytes.size()), size);
+    EXPECT_EQ(gSpanFlags, c.flags);
+    EXPECT_EQ(gSpanShadingType, c.type);
+    EXPECT_EQ(gLegacyIntensity, c.flatLight ? lightVertex(0, 0, -kFixedOne) : 0);
+    // The square in the texture's green.
+    EXPECT_EQ(litPixels(), 31 * 31);
+    EXPECT_EQ(frame.pixel(32, 32) & 0x00FF00FFu, 0u);
+    EXPECT_NE(frame.pixel(32, 32) & 0x0000FF00u, 0u);
+    // Plane polygons are tested against the eye; the mapped one is not, and keeps its u and v.
+    EXPECT_EQ(legacyRendererState().polygonTests, tests + (c.mapped ? 0 : 1));
+    if (c.mapped) {
+      EXPECT_EQ(gFixedVertices[0].u, 5);
+      EXPECT_EQ(gFixedVertices[0].v, 6);
+    }
+    frame.fill(0);
+    Stream away;
+    if (c.mapped)
+      away.words({0, 4, 0, 0, -kFixedOne, 1, 0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0});
+    else
+      squarePolygon(away, 0, 1);
+    runLegacyHandler(c.handler, away.bytes.data(), away.bytes.size());
+    EXPECT_EQ(litPixels(), c.mapped ? 31 * 31 : 0);
+    // A record cut short is not drawn and ends nothing.
+    frame.fill(0);
+    EXPECT_EQ(runLegacyHandler(c.handler, record.bytes.data(), size - 4), 0u);
+    EXPECT_EQ(litPixels(), 0);
+  }
+}
+
+TEST_F(LegacyRenderer, TheDepthTestedPolylineJoinsItsSlotsBehindNearerPixels) {
+  putVertex(0, -500, 0, 1000);
+  putVertex(1, 500, 0, 1000);
+  putVertex(2, 500, 500, 1000);
+  // A nearer surface (a larger depth value) over the left half of the first segment.
+  for (int x = 0; x < 32; ++x) frame.depths[size_t(32) * kSize + x] = 5000;
+  Stream colour;
+  colour.words({10, 3, 0});
+  colour.render();
+  gCurrentColor = 0;
+  Stream polyline;
+  polyline.words({0, 3, 0, 1, 2, 0});
+  EXPECT_EQ(runLegacyHandler(ELegacyHandler::kPolylineZ, polyline.bytes.data(), polyline.bytes.size()), 20u);
+  EXPECT_EQ(gCurrentColor, legacyColourIndex(3));  // the stream colour
+  EXPECT_EQ(frame.pixel(40, 32), gColorTable32[legacyColourIndex(3)]);
+  EXPECT_EQ(frame.depth(40, 32), 1000);
+  EXPECT_EQ(frame.pixel(20, 32), 0u) << "hidden by the nearer surface";
+  EXPECT_EQ(frame.depth(20, 32), 5000);
+  EXPECT_EQ(frame.pixel(47, 24), gColorTable32[legacyColourIndex(3)]) << "the second segment, upward";
+  // A count beyond the record, or negative, draws nothing.
+  frame.fill(0);
+  Stream cut;
+  cut.words({0, 9, 0, 1});
+  EXPECT_EQ(runLegacyHandler(ELegacyHandler::kPolylineZ, cut.bytes.data(), cut.bytes.size()), 0u);
+  cut.bytes[4] = 0xFF, cut.bytes[5] = 0xFF, cut.bytes[6] = 0xFF, cut.bytes[7] = 0xFF;
+  EXPECT_EQ(runLegacyHandler(ELegacyHandler::kPolylineZ, cut.bytes.data(), cut.bytes.size()), 0u);
+  EXPECT_EQ(litPixels(), 0);
+}
+
 TEST_F(LegacyRenderer, LinesAreClippedToTheViewAndDropWhenBothEndsAreBeyondOneSide) {
   gCurrentColor = 251;
   putVertex(0, -5000, 0, 1000);  // far beyond x = -z
