@@ -29,6 +29,7 @@
 #include "sim/vehicle.h"
 #include "sound/samples.h"
 #include "sound/sound.h"
+#include "sound/sound_output.h"
 #include "sound/sound_lock.h"
 #include "ui/ui_services.h"
 #include "scene/ai_life.h"
@@ -70,8 +71,10 @@ void writeWorld(CIniFile& ini) {
 }
 
 void writeRaceSettings(CIniFile& ini) { gRace.writeRaceSettings(ini); }
-void readSound(CIniFile& ini) { gSound.loadSettings(ini.getFilename(), "Sound"); }
-void writeSound(CIniFile& ini) { gSound.saveSettings(ini.getFilename(), "Sound"); }
+// The settings reader stands in the [Sound] section of its INI, which may
+// live in memory only: the sound keys are read from it as they are.
+void readSound(CIniFile& ini) { readSoundSettings(ini); }
+void writeSound(CIniFile& ini) { writeSoundSettings(ini); }
 void readNetwork(CIniFile& ini) { gNetGame.readSettings(ini); }
 void writeNetwork(CIniFile& ini) { gNetGame.writeSettings(ini); }
 void writePlayers(CIniFile& ini) { gRace.writeProfiles(ini); }
