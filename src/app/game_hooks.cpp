@@ -14,6 +14,7 @@
 #include "gfx2d/draw2d.h"
 #include "frontend/single_ui.h"
 #include "game_sound/object_sounds.h"
+#include "multiplayer/net_race_services.h"
 #include "net/net_game.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
@@ -130,6 +131,7 @@ void registerGameLibraryHooks() {
   registerSceneHooks();
   registerGameSoundHooks();
   registerRaceHooks();
+  registerNetGameServices();
   setFrontEndShowsTruckHook([] { return gSingleUI && gSingleUI->showingTruck ? 1 : 0; });
 }
 
