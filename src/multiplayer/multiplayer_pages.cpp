@@ -1,5 +1,7 @@
 #include "multiplayer/multiplayer_pages.h"
 
+#include <cmath>
+
 #include "foundation/config/message_table.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
@@ -66,13 +68,14 @@ bool carriesOn() {
   return !gKeyDown[kEscapeKey];
 }
 
-bool leavePage(const char* title, int secondsElapsed) {
+bool leavePage(const char* title, float secondsElapsed) {
   clearLines();
   copyText(nextLine(), kPageLineSize, tr(title));
-  const int left = kLeaveTimeoutSeconds - secondsElapsed;
+  // Whole seconds left, counting a part of one as one.
+  const int left = int(std::ceil(float(kLeaveTimeoutSeconds) - secondsElapsed));
   formatText(nextLine(), kPageLineSize, tr("Timeout in %d seconds..."), left < 0 ? 0 : left);
   showPage();
-  return secondsElapsed <= kLeaveTimeoutSeconds && carriesOn();
+  return secondsElapsed <= float(kLeaveTimeoutSeconds) && carriesOn();
 }
 
 }  // namespace
@@ -110,8 +113,8 @@ bool drawSyncWaitScreen(int code) {
   return carriesOn();
 }
 
-bool drawLeaveServerScreen(int secondsElapsed) { return leavePage("Disconnecting from server.", secondsElapsed); }
-bool drawLeaveClientsScreen(int secondsElapsed) { return leavePage("Disconnecting from clients.", secondsElapsed); }
+bool drawLeaveServerScreen(float secondsElapsed) { return leavePage("Disconnecting from server.", secondsElapsed); }
+bool drawLeaveClientsScreen(float secondsElapsed) { return leavePage("Disconnecting from clients.", secondsElapsed); }
 
 void multiplayerGame() {}
 

@@ -16,8 +16,8 @@ bool drawSyncStageScreen(int code);
 bool drawSyncWaitScreen(int code);
 // "Disconnecting from server." / "Disconnecting from clients." with
 // "Timeout in %d seconds...".
-bool drawLeaveServerScreen(int secondsElapsed);
-bool drawLeaveClientsScreen(int secondsElapsed);
+bool drawLeaveServerScreen(float secondsElapsed);
+bool drawLeaveClientsScreen(float secondsElapsed);
 // The multiplayer front end: returns when the player leaves it (at once
 // until its screens exist).
 void multiplayerGame();

@@ -393,7 +393,7 @@ void CNetGame::leaveGame(bool notify) {
     float interval = kLeaveFirstInterval;
     while (role == 2 && serverConnection >= 0 && serverConnection < connectionCount) {
       updateNetClock();
-      if (!s.leaveServerPage(int(netClockDiff(start, gNetClock)))) break;
+      if (!s.leaveServerPage(netClockDiff(start, gNetClock))) break;
       if (netClockDiff(lastSent, gNetClock) > interval) {
         SNetPacket packet;
         buildValuePacket(packet, kNetDisconnect, kDisconnectLeaving);
@@ -419,7 +419,7 @@ void CNetGame::leaveGame(bool notify) {
       float interval = kLeaveFirstInterval;
       while (myConnection >= 0 && connectionCount > 1) {
         updateNetClock();
-        if (!s.leaveClientsPage(int(netClockDiff(start, gNetClock)))) break;
+        if (!s.leaveClientsPage(netClockDiff(start, gNetClock))) break;
         bool resend = false;
         if (netClockDiff(lastSent, gNetClock) > interval) {
           resend = true;

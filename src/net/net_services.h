@@ -63,8 +63,8 @@ struct SNetGameServices {
   // ---- the multiplayer front end's pages while a game is left
   void (*flushKeys)() = [] {};
   // Shows the page with the seconds waited so far; false ends the wait.
-  bool (*leaveServerPage)(int seconds) = [](int) { return false; };
-  bool (*leaveClientsPage)(int seconds) = [](int) { return false; };
+  bool (*leaveServerPage)(float seconds) = [](float) { return false; };
+  bool (*leaveClientsPage)(float seconds) = [](float) { return false; };
 };
 
 void setNetGameServices(const SNetGameServices& services);
