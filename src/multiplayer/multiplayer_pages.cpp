@@ -39,9 +39,13 @@ char* nextLine() {
 }
 
 // Draws the page's lines centred on a black screen and presents it, when a
-// screen exists; the window's messages are pumped either way.
+// screen exists; the window's messages are pumped either way, without the
+// pause of an inactive window: the network is polled between the pages.
 void showPage() {
+  const int pause = gPauseWhenInactive;
+  gPauseWhenInactive = 0;
   pumpMessages();
+  gPauseWhenInactive = pause;
   const int w = gScreenWidth, h = gScreenHeight;
   if (w > 0 && h > 0) {
     if (gDriverActive) {
