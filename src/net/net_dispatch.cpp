@@ -117,7 +117,12 @@ void onJoinRequest(CNetGame& game, const IpAddrPort& from, const SNetPacket& pac
     refuseJoin(game, from, kJoinLateNotAllowed, 0);
     return;
   }
-  if (game.myConnection >= 0 && game.connections[game.myConnection].address.ip == gAnyAddr)
+  // A request from this machine's own address is nobody's.
+  if (game.myConnection >= 0 && game.connections[game.myConnection].address == from) return;
+  // The server learns its own address as the client sees it, unless another
+  // machine of the game has that address.
+  if (game.myConnection >= 0 && game.connections[game.myConnection].address.ip == gAnyAddr &&
+      !(request.server == from) && game.findConnection(request.server) < 0)
     game.connections[game.myConnection].address = request.server;
 
   // A request above 255 players counts as 255: the connection keeps one byte.

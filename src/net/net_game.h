@@ -148,8 +148,6 @@ struct SNetKickEntry {
 class CNetGame {
  public:
   CNetGame() = default;
-  CNetGame(const CNetGame&) = delete;
-  CNetGame& operator=(const CNetGame&) = delete;
 
   void init();      // start-up: sockets, lookups, clock, an idle game
   void shutdown();  // shutdown: offline, lookups ended, sockets ended
