@@ -311,6 +311,24 @@ TEST_F(NetProtocolTest, TheKickMenuListsRemoteConnectionsAndBotsByName) {
   EXPECT_FALSE(gNetGame.isVehicleMine(1));
 }
 
+TEST_F(NetProtocolTest, TheConnectStatusFollowsTheConnectStep) {
+  struct Case {
+    int step;
+    const char* status;
+  };
+  const Case cases[] = {{0, "Connecting to Internet..."}, {4, "Connecting to Internet..."},
+                        {5, "Contacting the master server..."}, {6, "Connecting..."}, {-1, "Connecting..."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    gNetGame.connectStep = c.step;
+    char status[64] = "old", detail[64] = "old";
+    gNetGame.getConnectStatusText(status, sizeof status, detail, sizeof detail);
+    EXPECT_STREQ(status, c.status);
+    EXPECT_STREQ(detail, "") << "no master list's status without its module";
+  }
+  gNetGame.connectStep = 0;
+}
+
 using NetProtocolDeathTest = NetProtocolTest;
 
 TEST_F(NetProtocolDeathTest, TheTablesLimitsAndMisplacedCallsAreFatal) {
