@@ -33,6 +33,7 @@
 #include "app/game_hooks.h"
 #include "world/course.h"
 #include "world/level.h"
+#include "race/race.h"
 #include "race/race_hooks.h"
 #include "render/model_writer.h"
 #include "render/texture_list.h"
@@ -672,18 +673,19 @@ void buildSituation() {
   gMainView.distance = 6500;
   gMainView.zoom = 1.0f;
 
-  // The player's truck on the first straight, facing along it (+x).
-  s.vehicleCount = 1;
-  CVehicle& truck = s.vehicles[0];
-  truck.setName("sample.trk");
-  truck.wPos = CVector(3900.0f, groundAt(3900.0f, kCentre - kHalfSide) + 2.0f, kCentre - kHalfSide);
-  truck.wOrient = CVector(0.0f, kPi / 2.0f, 0.0f);
-  // The second grid place: behind the first and to its left, for a computer driver.
-  s.vehicleCount = 2;
-  CVehicle& second = s.vehicles[1];
-  second.setName("hauler.trk");
-  second.wPos = CVector(3870.0f, groundAt(3870.0f, kCentre - kHalfSide + 10.0f) + 2.0f, kCentre - kHalfSide + 10.0f);
-  second.wOrient = truck.wOrient;
+  // Eight grid places on the first straight, all facing along it (+x), so
+  // that a full field of eight trucks can race: the first at x 3900 on the
+  // straight's line, each next one 30 ft behind the one before it, in turn
+  // 10 ft to its left and back on the line. The install's two trucks take
+  // turns in them (a race gives each place its driver's truck).
+  s.vehicleCount = kMaxDrivers;
+  for (int i = 0; i < kMaxDrivers; ++i) {
+    CVehicle& place = s.vehicles[i];
+    place.setName(i % 2 ? "hauler.trk" : "sample.trk");
+    const float x = 3900.0f - 30.0f * float(i), z = kCentre - kHalfSide + (i % 2 ? 10.0f : 0.0f);
+    place.wPos = CVector(x, groundAt(x, z) + 2.0f, z);
+    place.wOrient = CVector(0.0f, kPi / 2.0f, 0.0f);
+  }
 
   // The four sides in driving order: start, end, heading.
   struct Side {

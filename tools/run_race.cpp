@@ -1,8 +1,10 @@
 // Runs one single race headless on an install folder and prints its result:
 // each driver's place, laps, race time, best lap and points, and the race
-// record of the last finishing places. No one sits at the keys: a script
-// holds the accelerator and steers the player's truck toward the gate it
-// must pass next, on a clock that moves 1/60 s each frame. The frames are
+// record of the last finishing places, after a line that says how many
+// trucks raced (the level's grid places may hold fewer than asked for). No
+// one sits at the keys: a script holds the accelerator and steers the
+// player's truck toward the gate it must pass next, backing off and going
+// round what it is wedged against, on a clock that moves 1/60 s each frame. The frames are
 // not drawn (a renderer that draws nothing), so the race runs far faster
 // than real time; --renderer software draws each one in software.
 //
@@ -282,6 +284,15 @@ int main(int argc, char** argv) {
               laps == 1 ? "" : "s", opponents, opponents == 1 ? "" : "s");
   gRace.runSingleRace();
   setRaceTickSource(nullptr);
+  // How many trucks raced: the level's grid places may hold fewer than asked for.
+  int computers = 0;
+  for (int n = 0; n < gRace.driverCount; ++n) computers += gRace.drivers[n].human || gRace.drivers[n].remote ? 0 : 1;
+  std::printf("%d truck%s raced: %d player%s and %d computer driver%s", gRace.driverCount,
+              gRace.driverCount == 1 ? "" : "s", gRace.driverCount - computers,
+              gRace.driverCount - computers == 1 ? "" : "s", computers, computers == 1 ? "" : "s");
+  // (Every grid place took a driver: there were as many as raced.)
+  if (computers < opponents) std::printf(" (the level has %d grid places)", gRace.driverCount);
+  std::printf("\n");
 
   const float simulated = float(gFrames) / 60.0f;
   std::printf("race ended after %.1f s (%s)\n", double(simulated),

@@ -131,7 +131,15 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
   initViewState(gMainView);
   setViewVehicle(gMainView, &vehicle);
   cacheTruckShadows();
-  setViewMode(gMainView, options.mode);
+  // Any camera mode the view draws, the ones beyond the view keys' cycle
+  // (Blimp Cam, the big chase cameras, the driver's eye) too: the player's
+  // view selection would take those to the hood view. (14 is no mode.)
+  if (options.mode >= 0 && options.mode <= kViewChaseBigFront && options.mode != 14) {
+    gMainView.mode = options.mode;
+    initViewMode(gMainView);
+  } else {
+    setViewMode(gMainView, options.mode);
+  }
   gMainView.zoom = 1.0f;
   // A panning chase camera swings towards the vehicle's heading over many
   // frames; the viewer starts it settled behind the vehicle instead.

@@ -15,7 +15,7 @@
 struct SLevelViewOptions {
   std::string situation = "sample.sit";  // in "world" (".lte" in "customtracks")
   std::string renderer;                  // "" the software renderer, else a driver ("fwrgl.dll")
-  int mode = 5;                          // camera mode (Chase Near)
+  int mode = 5;                          // camera mode 0..18 but 14 (5 Chase Near), set as it is
   int vehicle = -1;                      // followed vehicle, -1 the player's
   bool placeVehicle = false;             // put the followed vehicle at (x, z) on the ground, facing heading
   float vehicleX = 0.0f, vehicleZ = 0.0f, vehicleHeading = 0.0f;

@@ -23,6 +23,7 @@
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/model.h"
+#include "render/no_driver.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
@@ -35,50 +36,26 @@
 #include "scene/smoke.h"
 #include "world/weather.h"
 #include "scene/world_effects.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kToolWidth = 640;
+constexpr int kToolHeight = 480;
 constexpr int kTextureCapacity = 1500;
 
 EToolRenderer gRenderer = EToolRenderer::kSoftware;
 bool gRaceStarted = false;
 bool gModulesStarted = false;
 
-// The renderer that draws nothing: every entry accepts its call. Its frame
-// is a block of memory of the video mode's size, so that software drawing
-// into a locked frame has somewhere to go.
-std::vector<uint8_t> gNoFrame;
-
-template <typename... Arguments>
-int32_t acceptCall(Arguments...) {
-  return 1;
-}
-int32_t noTextures(int32_t) { return 0; }
-int32_t noVideoMode(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t** rows) {
-  if (width <= 0 || height <= 0) return 0;
-  const size_t pitch = size_t(width) * size_t(bitsPerPixel / 8);
-  gNoFrame.assign(pitch * size_t(height), 0);
-  if (rows)
-    for (int32_t y = 0; y < height && y < gScreenRowCount; ++y) rows[y] = gNoFrame.data() + pitch * size_t(y);
-  return 1;
-}
-
 bool startNoRenderer(std::string& error) {
   // The screen of the software renderer first: its row table is the one the
   // frame is lent through.
   gScreenBpp = 32;
   initVideo();
-  if (setScreenResolution(kWidth, kHeight, 32) != 1) return error = "cannot set the screen", false;
-#define DC_ACCEPT_ENTRY(slot, name, required, params) gDriverTable.name = &acceptCall;
-  DC_APIDLL_ENTRIES(DC_ACCEPT_ENTRY)
-#undef DC_ACCEPT_ENTRY
-  gDriverTable.APIDLLsetVideoMode2 = noVideoMode;
-  gDriverTable.APIDLLgetTextureInfo = noTextures;
-  gDriverBound = 1;
-  useDirect3D = 1;
-  if (APIsetVideoMode(kWidth, kHeight, 32) != 1 || !gDriverActive) return error = "no renderer could start", false;
+  if (setScreenResolution(kToolWidth, kToolHeight, 32) != 1) return error = "cannot set the screen", false;
+  bindNoDriver();
+  if (APIsetVideoMode(kToolWidth, kToolHeight, 32) != 1 || !gDriverActive) return error = "no renderer could start", false;
   return true;
 }
 
@@ -105,8 +82,8 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
       // As the game's acceleration mode: the driver's mode is the screen's
       // size, which every drawing routine reads (the mirror's inset is
       // centred in it, full-screen viewports span it).
-      gScreenWidth = kWidth;
-      gScreenHeight = kHeight;
+      gScreenWidth = kToolWidth;
+      gScreenHeight = kToolHeight;
       gScreenBpp = 32;
       if (initRenderDriver(gMainWindow) != 1 || APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp) != 1 ||
           !gDriverActive)
@@ -178,7 +155,6 @@ void shutdownToolGame() {
     APIkill();
   }
   if (gRenderer != EToolRenderer::kDriver) kill2d();
-  gNoFrame.clear();
   if (gRaceStarted) {
     if (gPod) gPod->close();
     freeMessageFile();
@@ -187,13 +163,42 @@ void shutdownToolGame() {
   gRenderer = EToolRenderer::kSoftware;
 }
 
+namespace {
+
+// The scripted player's way out when it stops getting anywhere (wedged
+// against a tree or a wall): it backs off with the wheel turned, drives on
+// turned the other way, then heads for its gate again; each new attempt
+// goes round the other side.
+struct SScriptedEscape {
+  const CVehicle* player = nullptr;
+  float checkTime = 0.0f;     // race time of the last progress check
+  CVector checkPosition;      // where the truck was then
+  float backUntil = -1.0f;    // backing off until this race time
+  float swerveUntil = -1.0f;  // then steering round until this one
+  int side = 1;               // +1 round to the right, -1 to the left
+};
+SScriptedEscape gEscape;
+
+constexpr float kProgressWindow = 2.0f;    // s of race time between progress checks
+constexpr float kProgressDistance = 6.0f;  // ft the truck must cover in that time
+constexpr float kBackOffTime = 1.5f;       // s backing off
+constexpr float kSwerveTime = 1.5f;        // s steering round
+
+void steer(int side) { gKeyDown[side > 0 ? keyTurnRight : keyTurnLeft] = 1; }
+
+float groundDistance(const CVector& a, const CVector& b) {
+  const CVector d = wrappedDifference(a, b);
+  return std::sqrt(d.x * d.x + d.z * d.z);
+}
+
+}  // namespace
+
 float driveScriptedPlayer() {
-  constexpr float kPi = 3.14159265f;
   constexpr float kLiftOffTurn = 0.8f;  // radians: above it the script lifts off the accelerator
   constexpr float kCrawlSpeed = 15.0f;  // ft/s: below it the script keeps going whatever the turn
   constexpr float kDeadTurn = 0.05f;    // radians: a smaller turn leaves the wheel straight
   CVehicle* player = gPlayerVehicle;
-  for (int key : {keyAccelerate, keyTurnLeft, keyTurnRight}) gKeyDown[key] = 0;
+  for (int key : {keyAccelerate, keyBrake, keyTurnLeft, keyTurnRight}) gKeyDown[key] = 0;
   if (!player || player->finished) return 0.0f;
   const int gate = player->nextcheckpoint;
   if (gate < 0 || gate >= checkpointCount) return 0.0f;
@@ -201,6 +206,37 @@ float driveScriptedPlayer() {
   float turn = std::atan2(to.x, to.z) - player->wOrient.y;
   while (turn > kPi) turn -= 2.0f * kPi;
   while (turn < -kPi) turn += 2.0f * kPi;
+
+  // Progress: a new truck, a race not yet started or a race clock that went
+  // back starts the watch again.
+  const float now = racetime;
+  if (gEscape.player != player || !isRaceStarted() || now < gEscape.checkTime) {
+    gEscape = SScriptedEscape{player, now, player->wPos};
+  } else if (now < gEscape.backUntil) {
+    gKeyDown[keyBrake] = 1;  // stopped, the held brake reverses
+    steer(-gEscape.side);    // backing with the wheel one way swings the nose the other
+    return turn;
+  } else if (now < gEscape.swerveUntil) {
+    gKeyDown[keyAccelerate] = 1;
+    steer(gEscape.side);
+    return turn;
+  } else if (gEscape.swerveUntil >= 0.0f) {
+    gEscape.swerveUntil = gEscape.backUntil = -1.0f;  // round: watch again from here
+    gEscape.checkTime = now;
+    gEscape.checkPosition = player->wPos;
+  } else if (now - gEscape.checkTime >= kProgressWindow) {
+    if (groundDistance(player->wPos, gEscape.checkPosition) < kProgressDistance) {
+      gEscape.side = -gEscape.side;
+      gEscape.backUntil = now + kBackOffTime;
+      gEscape.swerveUntil = gEscape.backUntil + kSwerveTime;
+      gKeyDown[keyBrake] = 1;
+      steer(-gEscape.side);
+      return turn;
+    }
+    gEscape.checkTime = now;
+    gEscape.checkPosition = player->wPos;
+  }
+
   const float speed = player->simData ? player->simData->bvel.length() : 0.0f;
   gKeyDown[keyAccelerate] = std::fabs(turn) < kLiftOffTurn || speed < kCrawlSpeed ? 1 : 0;
   if (turn > kDeadTurn) gKeyDown[keyTurnRight] = 1;

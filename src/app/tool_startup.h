@@ -35,7 +35,10 @@ void shutdownToolGame();
 // The tools' scripted player, once a frame before the keys are read: full
 // throttle, the wheel turned toward the player's next checkpoint gate; off
 // the throttle in a sharp turn so that the truck slows and its turning circle
-// shrinks instead of circling a gate that lies inside it. It sets the
-// accelerator and steering keys only; a finished truck is left to the
-// autopilot. The turn toward the gate (radians, 0 without a gate) is returned.
+// shrinks instead of circling a gate that lies inside it. When the truck
+// covers less than 6 ft in 2 s of the race (wedged against a tree), it backs
+// off for 1.5 s with the wheel turned, then drives on for 1.5 s turned the
+// other way, round the other side each time. It sets the accelerator, brake
+// and steering keys only; a finished truck is left to the autopilot. The
+// turn toward the gate (radians, 0 without a gate) is returned.
 float driveScriptedPlayer();

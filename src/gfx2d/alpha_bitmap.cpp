@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr char kArtFolder[] = "art";
 constexpr int kMaxSide = 16384;
 
 // Reads folder\name whole into out, which must then hold at least size bytes.

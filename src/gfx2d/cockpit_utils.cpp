@@ -18,29 +18,28 @@ namespace {
 constexpr int kEdgeColour = 251;
 constexpr int kGaugeColour = 7;
 constexpr int kBuiltInFontHeight = 11;
-constexpr char kArtFolder[] = "art";
 
 SCockpitHooks gHooks;
 int32_t gNoClip = 0;
 int32_t gAntialias = 0;
 
-uint32_t shiftLeft(uint32_t v, int32_t s) { return s < 0 || s > 31 ? 0 : v << s; }
-uint32_t shiftRight(uint32_t v, int32_t s) { return s < 0 || s > 31 ? 0 : v >> s; }
+uint32_t cockpitShiftLeft(uint32_t v, int32_t s) { return s < 0 || s > 31 ? 0 : v << s; }
+uint32_t cockpitShiftRight(uint32_t v, int32_t s) { return s < 0 || s > 31 ? 0 : v >> s; }
 uint32_t scaledDown(uint32_t component, int32_t scale) { return scale > 0 ? component / uint32_t(scale) : 0; }
 
 // A channel of a screen pixel brought back to 8 bits: the channel moved to
 // the bottom, multiplied by its scale, which also pushes the channels above
 // it out of the byte.
 uint32_t channelOf(uint32_t pixel, int32_t shift, int32_t scale) {
-  return (shiftRight(pixel, shift) * uint32_t(scale > 0 ? scale : 0)) & 0xFF;
+  return (cockpitShiftRight(pixel, shift) * uint32_t(scale > 0 ? scale : 0)) & 0xFF;
 }
 
 uint32_t packPixel(uint32_t r, uint32_t g, uint32_t b) {
-  return shiftLeft(scaledDown(r, gRedScale), gRedShift) | shiftLeft(scaledDown(g, gGreenScale), gGreenShift) |
-         shiftLeft(scaledDown(b, gBlueScale), gBlueShift);
+  return cockpitShiftLeft(scaledDown(r, gRedScale), gRedShift) | cockpitShiftLeft(scaledDown(g, gGreenScale), gGreenShift) |
+         cockpitShiftLeft(scaledDown(b, gBlueScale), gBlueShift);
 }
 
-bool onTarget(int x, int y) {
+bool onCockpitTarget(int x, int y) {
   return gScreenRows && x >= 0 && y >= 0 && x < gScreenWidth && y < gScreenHeight && y < gScreenRowCount &&
          gScreenRows[y];
 }
@@ -205,7 +204,7 @@ SpanConverter selectSpanConverter() { return spanConverterFor(gScreenBpp); }
 void paletteToPixels32(const uint8_t* palette, uint32_t out[256]) {
   for (int i = 0; i < 256; ++i) {
     const uint32_t r = palette[i * 3], g = palette[i * 3 + 1], b = palette[i * 3 + 2];
-    out[i] = gScreenBpp == 32 ? shiftLeft(r, gRedShift) | shiftLeft(g, gGreenShift) | shiftLeft(b, gBlueShift)
+    out[i] = gScreenBpp == 32 ? cockpitShiftLeft(r, gRedShift) | cockpitShiftLeft(g, gGreenShift) | cockpitShiftLeft(b, gBlueShift)
                               : r << 16 | g << 8 | b;
   }
 }
@@ -312,7 +311,7 @@ void markEdgeList(const SEdgeList& list, uint8_t* buffer, int width, int height)
 }
 
 void blendCockpitPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue, int weight) {
-  if (!onTarget(x, y)) return;
+  if (!onCockpitTarget(x, y)) return;
   weight = std::clamp(weight, 0, 256);
   uint32_t present[3];
   readTargetColour(x, y, present);

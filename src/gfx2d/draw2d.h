@@ -14,6 +14,9 @@
 #include "foundation/system/input_state.h"  // flushKeyboard
 #include "gfx2d/draw2d_font.h"
 
+// The folder the 2D layer reads its pictures from.
+constexpr char kArtFolder[] = "art";
+
 // Layer state.
 extern uint8_t gPalette[256][3];  // current palette: red, green, blue, 0 to 255
 extern int32_t gCurrentColor;     // index used by pixel, line and span drawing

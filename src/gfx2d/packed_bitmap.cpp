@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr char kArtFolder[] = "art";
 constexpr int kHeaderBytes = 28;
 constexpr uint32_t kChunk = 65536;
 

@@ -11,12 +11,12 @@
 #include "foundation/system/text_format.h"
 #include "gfx2d/packed_bitmap.h"
 #include "gfx2d/packed_bitmap_internal.h"
+#include "gfx2d/draw2d.h"
 
 using packed_bitmap::hasExtension;
 
 namespace {
 
-constexpr char kArtFolder[] = "art";
 
 // True when format holds exactly one integer conversion ("%d", "%03d", "%i")
 // and no other ("%%" is a plain percent sign): the numbered names are made

@@ -44,7 +44,7 @@ int32_t gRaceSoundMuted = 0;
 
 namespace {
 
-constexpr int kKeyY = 0x15, kKeyJ = 0x24, kKeyZ = 0x2C, kKeyM = 0x32, kLeftCtrl = 0x1D, kLeftAlt = 0x38;
+constexpr int kKeyY = 0x15, kKeyJ = 0x24, kKeyZ = 0x2C, kKeyM = 0x32, kInPlayLeftCtrl = 0x1D, kLeftAlt = 0x38;
 constexpr uint32_t kCodeMessage = 0x80;
 constexpr int kChatEntryMenu = 6;
 constexpr float kFrameUnit = 1.0f / 65536.0f;
@@ -410,7 +410,7 @@ void inPlayFrameStep() {
   }
   if (gInGameMenuMode != 0) return;
 
-  if (gKey->isDown(kLeftCtrl) && gKey->wasPressed(kKeyJ)) dumpSimData();
+  if (gKey->isDown(kInPlayLeftCtrl) && gKey->wasPressed(kKeyJ)) dumpSimData();
 
   if (gKey->isDown(kKeyY) && gKey->isDown(keyControl) && gCheatMode) {
     gKey->release(kKeyY);
@@ -426,7 +426,7 @@ void inPlayFrameStep() {
   const int playerIndex = gKey->isDown(keyControl) && gRace.localPlayerCount == 2 ? 1 : 0;
   handleViewKeys(gMainView);
 
-  if (gKey->isDown(kLeftCtrl) && gKey->isDown(kKeyZ) && gCheatMode) {
+  if (gKey->isDown(kInPlayLeftCtrl) && gKey->isDown(kKeyZ) && gCheatMode) {
     gDebugFlag = !gDebugFlag;
     gKey->release(kKeyZ);
   }
@@ -447,7 +447,7 @@ void handleRaceKeys() {
     gKey->release(keyHeadlights);
     if (gPlayerVehicle) gPlayerVehicle->lightsMode = gPlayerVehicle->lightsMode ? 0 : 2;
   }
-  if (gKey->isDown(kLeftCtrl) && gKey->wasPressed(kKeyM)) {
+  if (gKey->isDown(kInPlayLeftCtrl) && gKey->wasPressed(kKeyM)) {
     if (!gRaceSoundMuted) {
       stopRaceSound();
       gRaceSoundMuted = 1;

@@ -24,15 +24,15 @@ constexpr int kBorderWidth = 3;       // black border round the screen
 constexpr uint32_t kDriverBarColour = 0x000080;  // dark blue
 constexpr double kTicksPerSecond = 18.0 * 65536.0;
 
-int32_t (*gTickSource)() = nullptr;
+int32_t (*gIndicatorTickSource)() = nullptr;
 
-int32_t now() { return gTickSource ? gTickSource() : int32_t(getTicks()); }
+int32_t now() { return gIndicatorTickSource ? gIndicatorTickSource() : int32_t(getTicks()); }
 
 double secondsSince(int32_t ticks) { return double(int32_t(uint32_t(now()) - uint32_t(ticks))) / kTicksPerSecond; }
 
 }  // namespace
 
-void setLevelIndicatorTickSource(int32_t (*source)()) { gTickSource = source; }
+void setLevelIndicatorTickSource(int32_t (*source)()) { gIndicatorTickSource = source; }
 
 SLevelBar levelBarGeometry(int w, int h) { return {w * 34 / 640, h * 440 / 480, w * 570 / 640, h * 8 / 480}; }
 

@@ -1,6 +1,7 @@
 // The race runners, the driver list and grid of a race, and its results:
 // places, points and the record of the last finishing places.
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -391,18 +392,23 @@ void CRace::rankByScore() {
 }
 
 void CRace::rankDrivers() {
+  // A driver with a time goes ahead of one without; of two with times, more
+  // laps first, then the shorter time. Drivers alike on all of that keep
+  // their slot order (a stable sort: swapping a faster driver forward past
+  // two equal ones would turn them round).
+  const int count = std::clamp(driverCount, 0, kMaxDrivers);
   int order[kMaxDrivers];
-  for (int i = 0; i < driverCount; ++i) order[i] = i;
-  for (int i = 0; i < driverCount; ++i) {
-    for (int j = i + 1; j < driverCount; ++j) {
-      const SDriverInfo& a = drivers[order[i]];
-      const SDriverInfo& b = drivers[order[j]];
-      if (b.raceTime == 0.0f) continue;  // no time is never ranked ahead
-      if (a.raceTime == 0.0f || a.lapsDone < b.lapsDone || (a.lapsDone == b.lapsDone && a.raceTime > b.raceTime))
-        std::swap(order[i], order[j]);
-    }
-  }
-  for (int k = 0; k < driverCount; ++k) drivers[order[k]].place = k + 1;
+  for (int i = 0; i < count; ++i) order[i] = i;
+  std::stable_sort(order, order + count, [this](int ia, int ib) {
+    const SDriverInfo& a = drivers[ia];
+    const SDriverInfo& b = drivers[ib];
+    // (a time that is not a number counts as none, so that the order stays an order)
+    const bool aTimed = a.raceTime != 0.0f && std::isfinite(a.raceTime);
+    const bool bTimed = b.raceTime != 0.0f && std::isfinite(b.raceTime);
+    if (!aTimed || !bTimed) return aTimed && !bTimed;
+    return a.lapsDone > b.lapsDone || (a.lapsDone == b.lapsDone && a.raceTime < b.raceTime);
+  });
+  for (int k = 0; k < count; ++k) drivers[order[k]].place = k + 1;
 }
 
 void CRace::scoreSingleRace() {

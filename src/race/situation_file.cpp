@@ -470,6 +470,9 @@ void setupLevel(CSituation* situation, CInStream* stream) {
   } else {
     loadLevel(gSituationLevelLine);
   }
+  // The course was read before this level's terrain came in: its arcs take
+  // their heights and banks from it now.
+  CCourse::fitToTerrain();
   if (s.version == 2 && gLevelType == 4) s.version = 1;
 
   if (s.setupTrucks)

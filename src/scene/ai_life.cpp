@@ -16,19 +16,18 @@
 #include "world/situation.h"
 #include "world/visual_setup.h"
 #include "world/water.h"
+#include "foundation/math/vector.h"
 
 CAILife gAILife;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kLandingPitch = 1.2566371f;  // 0.4 pi added to the ground normal's pitch
 constexpr float kFlockSize = 74.0f;          // the flock's box before its first step
 constexpr float kFlockHeight = 1000.0f;
 constexpr float kBirdRadius = 3.0f;  // culling and fading sphere
 
 // A fresh number in [0, 1].
-float unitRandom() { return float(randomNumber()) / float(kRandomNumberMax); }
 
 // The startle reach of a vehicle, squared: twice its forward speed, at least 5 ft.
 float startleReachSquared(const CVehicle& vehicle) {

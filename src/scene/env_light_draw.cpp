@@ -21,10 +21,10 @@
 #include "sim/vehicle.h"
 #include "scene/view.h"
 #include "world/weather.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kSpriteLo = 0.03125f;
 constexpr float kSpriteHi = 0.96875f;
 constexpr uint32_t kWhite = 0x00FFFFFF;

@@ -6,10 +6,10 @@
 #include "foundation/system/clock.h"
 #include "render/mini3d.h"
 #include "ui/key_state.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kZoomScale = 18.0f;  // the front end's scaled zoom divides by it
 
 // The home pitch and heading the camera starts with.

@@ -20,10 +20,10 @@
 #include "scene/smoke.h"
 #include "world/water.h"
 #include "world/weather.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kDegree = kPi / 180.0f;
 constexpr float kThrowPeriod = 0.0666667f;
 constexpr int kTyreOrder[4] = {1, 0, 3, 2};  // front left, front right, rear left, rear right
@@ -32,7 +32,7 @@ constexpr CVector kLeafCorners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1,
 
 CParticleManager gParticleManager;
 STextureRef gCompositeTexture{kTextureRefKind, 0, "PTCLCOMP.TIF"};
-uint16_t gIndices[kParticleIndices];
+uint16_t gParticleIndices[kParticleIndices];
 
 // The tyre touches something: the contact code marks it while it is on the ground.
 bool tyreInContact(CVehicle& vehicle, int wheel) { return vehicle.wheel(wheel).on_gnd != 0; }
@@ -323,7 +323,7 @@ void CParticleManager::draw() {
                                           p.v + vs[i]};
       const uint16_t b = uint16_t(vertexCount);
       const uint16_t quad[6] = {b, uint16_t(b + 2), uint16_t(b + 1), b, uint16_t(b + 3), uint16_t(b + 2)};
-      std::copy(quad, quad + 6, gIndices + indexCount);
+      std::copy(quad, quad + 6, gParticleIndices + indexCount);
       vertexCount += 4;
       indexCount += 6;
       continue;
@@ -341,14 +341,14 @@ void CParticleManager::draw() {
       out[vertexCount + i] = SLitVertex{at.x, at.y, at.z, 0, p.color, 0, source[i].u * 0.34375f + p.u,
                                         source[i].v * 0.5f + p.v};
     }
-    for (int i = 0; i < part.faceCount * 3; ++i) gIndices[indexCount + i] = uint16_t(part.faces[i] + vertexCount);
+    for (int i = 0; i < part.faceCount * 3; ++i) gParticleIndices[indexCount + i] = uint16_t(part.faces[i] + vertexCount);
     vertexCount += part.vertexCount;
     indexCount += part.faceCount * 3;
   }
   if (vertexCount > 0 && indexCount > 0) {
     CMini3D::selectTexture(gCompositeTexture, 0);
     CMini3D::enableAlphaBlending();
-    CMini3D::polyListD3DL(out, vertexCount, gIndices, indexCount / 3);
+    CMini3D::polyListD3DL(out, vertexCount, gParticleIndices, indexCount / 3);
     CMini3D::disableAlphaBlending();
   }
   drawLeaves(&leaves);
@@ -418,7 +418,7 @@ void drawLeaves(SLeafList* list) {
     }
     const uint16_t b = uint16_t(n * 4);
     const uint16_t quad[6] = {b, uint16_t(b + 2), uint16_t(b + 1), b, uint16_t(b + 3), uint16_t(b + 2)};
-    std::copy(quad, quad + 6, gIndices + n * 6);
+    std::copy(quad, quad + 6, gParticleIndices + n * 6);
     ++n;
   }
   if (n == 0) return;
@@ -430,7 +430,7 @@ void drawLeaves(SLeafList* list) {
   CMini3D::selectTexture(gCompositeTexture, 0);
   CMini3D::setZBufferMode(kPolyDepthTest);
   CMini3D::enableCulling(2);
-  CMini3D::polyListD3DL(out, n * 4, gIndices, n * 2);
+  CMini3D::polyListD3DL(out, n * 4, gParticleIndices, n * 2);
   CMini3D::setZBufferMode(kPolyDepthTest | kPolyDepthWrite);
   CMini3D::enableCulling(0);
   CMini3D::disableAlphaBlending();

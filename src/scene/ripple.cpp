@@ -17,16 +17,16 @@ CRipple gRipple;
 
 namespace {
 
-constexpr int kBlockVertices = 8192;
+constexpr int kRippleBlockVertices = 8192;
 constexpr int kBatchVertexLimit = 8184;
 constexpr int kBatchIndexLimit = 4088;
 constexpr float kSpawnPeriod = 1.0f / 30.0f;
-constexpr float kTexLo = 1.0f / 64.0f, kTexHi = 63.0f / 64.0f;
+constexpr float kRippleTexLo = 1.0f / 64.0f, kRippleTexHi = 63.0f / 64.0f;
 constexpr uint32_t kWakeGrey = 0x00DFDFDF;
 
-SLitVertex* gVertices = nullptr;
-uint16_t gIndices[kBlockVertices / 4 * 6];
-SWaterSpray* gTaken[kMaxWaterSprays];
+SLitVertex* gRippleVertices = nullptr;
+uint16_t gRippleIndices[kRippleBlockVertices / 4 * 6];
+SWaterSpray* gTakenSprays[kMaxWaterSprays];
 STextureRef gSprayTextures[kSprayFrames];
 STextureRef gWakeTexture{kTextureRefKind, 0, "WAKE.TIF"};
 
@@ -113,21 +113,21 @@ void CWake::update(float t) {
 }
 
 void CWake::draw() {
-  if (!active || !gVertices) return;
+  if (!active || !gRippleVertices) return;
   const float height = getWaterLevel() - 0.1f;
   int n = 0;
   for (const SWakeQuad& quad : quads) {
     if (!quad.inUse) continue;
-    SLitVertex* v = gVertices + n * 4;
+    SLitVertex* v = gRippleVertices + n * 4;
     const SWakeEdge* edges[2] = {&quad.back, &quad.front};
     for (int e = 0; e < 2; ++e) {
       const SWakeEdge& edge = *edges[e];
       const float dx = edge.sideX * edge.halfWidth, dz = edge.sideZ * edge.halfWidth;
-      const float tv = e == 0 ? kTexHi : kTexLo;
-      v[e * 2] = SLitVertex{edge.position.x + dx, height, edge.position.z + dz, 0, edge.color, 0, kTexLo, tv};
-      v[e * 2 + 1] = SLitVertex{edge.position.x - dx, height, edge.position.z - dz, 0, edge.color, 0, kTexHi, tv};
+      const float tv = e == 0 ? kRippleTexHi : kRippleTexLo;
+      v[e * 2] = SLitVertex{edge.position.x + dx, height, edge.position.z + dz, 0, edge.color, 0, kRippleTexLo, tv};
+      v[e * 2 + 1] = SLitVertex{edge.position.x - dx, height, edge.position.z - dz, 0, edge.color, 0, kRippleTexHi, tv};
     }
-    quadIndices(gIndices + n * 6, n * 4, 0, 1, 3, 0, 3, 2);
+    quadIndices(gRippleIndices + n * 6, n * 4, 0, 1, 3, 0, 3, 2);
     ++n;
   }
   if (n == 0) return;
@@ -137,7 +137,7 @@ void CWake::draw() {
   CMini3D::enableCulling(2);
   CMini3D::enableAlphaBlending();
   CMini3D::selectTexture(gWakeTexture, 0);
-  CMini3D::polyListD3DL(gVertices, n * 4, gIndices, n * 2);
+  CMini3D::polyListD3DL(gRippleVertices, n * 4, gRippleIndices, n * 2);
   CMini3D::disableAlphaBlending();
   CMini3D::enableCulling(0);
   CMini3D::setZBufferMode(kPolyDepthTest | kPolyDepthWrite);
@@ -146,16 +146,16 @@ void CWake::draw() {
 // ---------------------------------------------------------------- the ripple object
 
 void CRipple::init() {
-  if (!gVertices) gVertices = static_cast<SLitVertex*>(CMini3D::alloc32(kBlockVertices));
+  if (!gRippleVertices) gRippleVertices = static_cast<SLitVertex*>(CMini3D::alloc32(kRippleBlockVertices));
   gRipple.clear();
 }
 
 void CRipple::kill() {
-  CMini3D::free32(gVertices);
-  gVertices = nullptr;
+  CMini3D::free32(gRippleVertices);
+  gRippleVertices = nullptr;
 }
 
-bool CRipple::blockHeld() { return gVertices != nullptr; }
+bool CRipple::blockHeld() { return gRippleVertices != nullptr; }
 
 void CRipple::loadTextures() {
   for (int k = 0; k < kSprayFrames; ++k) {
@@ -270,12 +270,12 @@ void CRipple::update(float dt) {
 
 void CRipple::draw() {
   for (int k = 0; k < gSituation.vehicleCount && k < kMaxWakes; ++k) wakes[k].draw();
-  if (!spraysAlive || !gVertices) return;
+  if (!spraysAlive || !gRippleVertices) return;
   int taken = 0;
   for (SWaterSpray& s : sprays) {
     if (!s.inUse) continue;
     s.depth = getDepth(s.position);
-    if (s.depth > 1.0f) gTaken[taken++] = &s;
+    if (s.depth > 1.0f) gTakenSprays[taken++] = &s;
   }
   if (taken == 0) return;
   const int fog = CMini3D::fogEnabled;
@@ -286,17 +286,17 @@ void CRipple::draw() {
   CMini3D::setZBufferMode(kPolyDepthTest);
   CMini3D::disableFog();
   CMini3D::enableCulling(2);
-  std::sort(gTaken, gTaken + taken, [](const SWaterSpray* a, const SWaterSpray* b) {
+  std::sort(gTakenSprays, gTakenSprays + taken, [](const SWaterSpray* a, const SWaterSpray* b) {
     return a->frame != b->frame ? a->frame > b->frame : a < b;
   });
   int vertices = 0, texture = -1;
   auto flush = [&] {
     if (vertices == 0) return;
-    CMini3D::polyListD3DL(gVertices, vertices, gIndices, vertices / 2);
+    CMini3D::polyListD3DL(gRippleVertices, vertices, gRippleIndices, vertices / 2);
     vertices = 0;
   };
   for (int k = 0; k < taken; ++k) {
-    const SWaterSpray& s = *gTaken[k];
+    const SWaterSpray& s = *gTakenSprays[k];
     const int frame = std::clamp(s.frame, 0, kSprayFrames - 1);
     if (frame != texture) {
       flush();
@@ -307,14 +307,14 @@ void CRipple::draw() {
     const CVector x = columnOf(s.orientation, 0) * (1.5f * s.size), y = columnOf(s.orientation, 1) * (1.3f * s.size);
     const CVector corners[4] = {s.position + x + y, s.position - x + y, s.position - x - y, s.position + x - y};
     const int alpha = int(255.0f * (1.0f - s.age / float(kSprayFrames)));
-    const float us1[4] = {kTexLo, kTexHi, kTexHi, kTexLo}, us0[4] = {kTexHi, kTexLo, kTexLo, kTexHi};
+    const float us1[4] = {kRippleTexLo, kRippleTexHi, kRippleTexHi, kRippleTexLo}, us0[4] = {kRippleTexHi, kRippleTexLo, kRippleTexLo, kRippleTexHi};
     const float* us = s.side == 1 ? us1 : us0;
-    SLitVertex* v = gVertices + vertices;
+    SLitVertex* v = gRippleVertices + vertices;
     for (int c = 0; c < 4; ++c) {
       const uint32_t colour = c < 2 ? withAlphaByte(kWakeGrey, alpha) : withAlphaByte(s.color, 0);
-      v[c] = SLitVertex{corners[c].x, corners[c].y, corners[c].z, 0, colour, 0, us[c], c < 2 ? kTexLo : kTexHi};
+      v[c] = SLitVertex{corners[c].x, corners[c].y, corners[c].z, 0, colour, 0, us[c], c < 2 ? kRippleTexLo : kRippleTexHi};
     }
-    quadIndices(gIndices + vertices / 4 * 6, vertices, 0, 2, 1, 0, 3, 2);
+    quadIndices(gRippleIndices + vertices / 4 * 6, vertices, 0, 2, 1, 0, 3, 2);
     vertices += 4;
   }
   flush();

@@ -10,12 +10,12 @@
 #include "sim/vehicle.h"
 #include "world/model_manager.h"
 #include "world/situation.h"
+#include "foundation/math/vector.h"
 
 SRunningGearState gRunningGear;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 // The six texture coordinate sets of a strut's four vertices, in sixty-fourths.
 constexpr int kUVSets[6][4][2] = {

@@ -13,18 +13,18 @@
 #include "scene/effect_support.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "foundation/math/vector.h"
 
 CSkid gSkid;
 
 namespace {
 
 // Four vertices for each of a wheel's 25 finished quads and its live one.
-constexpr int kBlockVertices = (kSkidQuads + 1) * 4;
+constexpr int kSkidBlockVertices = (kSkidQuads + 1) * 4;
 constexpr float kMarkLift = 0.1f;
-constexpr float kPi = 3.14159265358979f;
 
-SLitVertex* gVertices = nullptr;
-uint16_t gIndices[(kSkidQuads + 1) * 6];
+SLitVertex* gSkidVertices = nullptr;
+uint16_t gSkidIndices[(kSkidQuads + 1) * 6];
 STextureRef gTread{kTextureRefKind, 0, "TREAD.RAW"};
 
 // The two corners across the track at point, for a strip along direction.
@@ -51,20 +51,20 @@ float skidWidth(const CVehicle& vehicle, int wheel) {
 }
 
 void CSkid::init() {
-  if (!gVertices) gVertices = static_cast<SLitVertex*>(CMini3D::alloc32(kBlockVertices));
+  if (!gSkidVertices) gSkidVertices = static_cast<SLitVertex*>(CMini3D::alloc32(kSkidBlockVertices));
   for (int q = 0; q <= kSkidQuads; ++q) {
     const uint16_t b = uint16_t(q * 4);
     const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 3), b, uint16_t(b + 3), uint16_t(b + 2)};
-    std::copy(quad, quad + 6, gIndices + q * 6);
+    std::copy(quad, quad + 6, gSkidIndices + q * 6);
   }
 }
 
 void CSkid::kill() {
-  CMini3D::free32(gVertices);
-  gVertices = nullptr;
+  CMini3D::free32(gSkidVertices);
+  gSkidVertices = nullptr;
 }
 
-bool CSkid::blockHeld() { return gVertices != nullptr; }
+bool CSkid::blockHeld() { return gSkidVertices != nullptr; }
 
 void CSkid::loadTextures() {
   gTread.handle = 0;
@@ -157,7 +157,7 @@ void CSkid::step(CSkidList& list, const CVehicle& vehicle, int wheel, int v, con
 }
 
 void CSkid::draw() {
-  if (!tireTrackFlag || !gVertices) return;
+  if (!tireTrackFlag || !gSkidVertices) return;
   const CEffectAlphaRef alphaTest;
   CMini3D::setPosition(CVector());
   CMini3D::selectTexture(gTread, 0);
@@ -182,14 +182,14 @@ void CSkid::draw() {
         if (shared) continue;
         const uint32_t colour = withAlphaByte(0xFFFFFF, counter / 4);
         const float us[4] = {1.0f, 0.0f, 1.0f, 0.0f}, vs[4] = {quad.vSpan, quad.vSpan, 0.0f, 0.0f};
-        SLitVertex* v = gVertices + quads * 4;
+        SLitVertex* v = gSkidVertices + quads * 4;
         for (int c = 0; c < 4; ++c)
           v[c] = SLitVertex{quad.corners[c].x, quad.corners[c].y, quad.corners[c].z, 0, colour, 0, us[c], vs[c]};
         ++quads;
       }
       if (quads == 0) continue;
       CMini3D::setZBufferMode(kPolyDepthTest);
-      CMini3D::polyListD3DL(gVertices, quads * 4, gIndices, quads * 2);
+      CMini3D::polyListD3DL(gSkidVertices, quads * 4, gSkidIndices, quads * 2);
       CMini3D::setZBufferMode(kPolyDepthTest | kPolyDepthWrite);
     }
   }

@@ -18,15 +18,15 @@ SSmokePool gSmokePuffs;
 
 namespace {
 
-constexpr int kBlockVertices = 800;
+constexpr int kSmokeBlockVertices = 800;
 constexpr float kMaxAge = 16.0f;
 constexpr int kMaxFullViewPuffs = 4;
-constexpr float kTexLo = 0.015625f, kTexHi = 0.984375f;
+constexpr float kSmokeTexLo = 0.015625f, kSmokeTexHi = 0.984375f;
 
-SLitVertex* gVertices = nullptr;
-uint16_t gIndices[kSmokeBatchPuffs * 6];
+SLitVertex* gSmokeVertices = nullptr;
+uint16_t gSmokeIndices[kSmokeBatchPuffs * 6];
 STextureRef gPuffTextures[kSmokeFrames];
-SSmokePuff* gTaken[kMaxSmokePuffs];
+SSmokePuff* gTakenPuffs[kMaxSmokePuffs];
 
 bool dustySurface(int type) { return type == 200 || type == 400 || type == 500 || type == 600; }
 
@@ -50,20 +50,20 @@ bool coversView(const CVector& c, float size) {
 }  // namespace
 
 void initSmoke() {
-  if (!gVertices) gVertices = static_cast<SLitVertex*>(CMini3D::alloc32(kBlockVertices));
+  if (!gSmokeVertices) gSmokeVertices = static_cast<SLitVertex*>(CMini3D::alloc32(kSmokeBlockVertices));
   for (int p = 0; p < kSmokeBatchPuffs; ++p) {
     const uint16_t b = uint16_t(p * 4);
     const uint16_t quad[6] = {b, uint16_t(b + 2), uint16_t(b + 1), b, uint16_t(b + 3), uint16_t(b + 2)};
-    std::copy(quad, quad + 6, gIndices + p * 6);
+    std::copy(quad, quad + 6, gSmokeIndices + p * 6);
   }
 }
 
 void killSmoke() {
-  CMini3D::free32(gVertices);
-  gVertices = nullptr;
+  CMini3D::free32(gSmokeVertices);
+  gSmokeVertices = nullptr;
 }
 
-bool smokeBlockHeld() { return gVertices != nullptr; }
+bool smokeBlockHeld() { return gSmokeVertices != nullptr; }
 
 void loadSmokeTextures() {
   for (int k = 0; k < kSmokeFrames; ++k) {
@@ -129,7 +129,7 @@ void updateSmokePuffs(SSmokePool* pool, float seconds) {
 }
 
 void drawSmokePuffs(SSmokePool* pool) {
-  if (!gVertices) return;
+  if (!gSmokeVertices) return;
   int taken = 0, fullView = 0;
   for (SSmokePuff& puff : pool->puffs) {
     if (!puff.inUse) continue;
@@ -143,7 +143,7 @@ void drawSmokePuffs(SSmokePool* pool) {
       }
       ++fullView;
     }
-    gTaken[taken++] = &puff;
+    gTakenPuffs[taken++] = &puff;
   }
   if (taken == 0) return;
 
@@ -154,7 +154,7 @@ void drawSmokePuffs(SSmokePool* pool) {
   CMini3D::setZBufferMode(kPolyDepthTest);
   CMini3D::disableFog();
   CMini3D::setPosition(CVector());
-  std::sort(gTaken, gTaken + taken, [](const SSmokePuff* a, const SSmokePuff* b) {
+  std::sort(gTakenPuffs, gTakenPuffs + taken, [](const SSmokePuff* a, const SSmokePuff* b) {
     return a->frame != b->frame ? a->frame > b->frame : a < b;
   });
   CVector right, up;
@@ -164,11 +164,11 @@ void drawSmokePuffs(SSmokePool* pool) {
   auto flush = [&] {
     if (inBatch == 0) return;
     CMini3D::selectTexture(gPuffTextures[texture], 0);
-    CMini3D::polyListD3DL(gVertices, inBatch * 4, gIndices, inBatch * 2);
+    CMini3D::polyListD3DL(gSmokeVertices, inBatch * 4, gSmokeIndices, inBatch * 2);
     inBatch = 0;
   };
   for (int k = 0; k < taken; ++k) {
-    const SSmokePuff& puff = *gTaken[k];
+    const SSmokePuff& puff = *gTakenPuffs[k];
     const int frame = std::clamp(puff.frame, 0, kSmokeFrames - 1);
     if (frame != texture || inBatch == kSmokeBatchPuffs) {
       flush();
@@ -179,12 +179,12 @@ void drawSmokePuffs(SSmokePool* pool) {
     const CVector corners[4] = {puff.position + w + h, puff.position - w + h, puff.position - w - h,
                                 puff.position + w - h};
     const int alpha = int(float(puff.color >> 24) * (1.0f - puff.age / kMaxAge));
-    const float uOuter = puff.mirrored ? kTexHi : kTexLo, uInner = puff.mirrored ? kTexLo : kTexHi;
+    const float uOuter = puff.mirrored ? kSmokeTexHi : kSmokeTexLo, uInner = puff.mirrored ? kSmokeTexLo : kSmokeTexHi;
     const float us[4] = {uOuter, uInner, uInner, uOuter};
-    SLitVertex* v = gVertices + inBatch * 4;
+    SLitVertex* v = gSmokeVertices + inBatch * 4;
     for (int i = 0; i < 4; ++i) {
       v[i] = SLitVertex{corners[i].x, corners[i].y, corners[i].z, 0, withAlphaByte(puff.color, i < 2 ? alpha : 0),
-                        0, us[i], i < 2 ? kTexLo : kTexHi};
+                        0, us[i], i < 2 ? kSmokeTexLo : kSmokeTexHi};
     }
     ++inBatch;
   }

@@ -33,10 +33,10 @@
 #include "scene/view.h"
 #include "world/water.h"
 #include "world/weather.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kMeshSize = 512.0f;
 constexpr size_t kTextureNameLimit = 15;  // the terrain's texture names keep at most 15 characters
 constexpr int kBillboardVertexLimit = 492;    // the opaque batch is drawn when it holds more
@@ -62,7 +62,6 @@ int gDrawnCount = 0;
 uint16_t gQuadIndices[kMaxBillboards * 6];
 bool gQuadIndicesReady = false;
 
-float unitRandom() { return float(randomNumber()) / float(kRandomNumberMax); }
 
 bool sameName(const char* a, const char* b) { return sameBoxName(a, b); }
 

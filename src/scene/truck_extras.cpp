@@ -15,6 +15,7 @@
 #include "world/situation.h"
 #include "scene/truck_draw.h"
 #include "scene/view.h"
+#include "foundation/math/vector.h"
 
 SVisualVertices gVisualVertices;
 SDriverAnimation gDriverAnimation;
@@ -22,7 +23,6 @@ SNameTagText gNameTagText = {};
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kShiftTime = 0.7f;    // seconds of a gear-shift movement
 constexpr float kShiftFrames = 26.0f;
 constexpr float kMaxSteer = 0.45f;    // radians of full arm movement

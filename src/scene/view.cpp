@@ -20,10 +20,10 @@
 #include "world/ground.h"
 #include "world/situation.h"
 #include "world/weather.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoThirds = 0.6666667f;
 constexpr int32_t kSettleTime = 131072;  // 2 s
 constexpr int32_t kHalfTurn = 32768;

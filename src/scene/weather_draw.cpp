@@ -23,10 +23,10 @@
 #include "world/ground.h"
 #include "world/race_state.h"
 #include "world/water.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kRadiansToDegrees = 180.0f / kPi;
 constexpr int kDropVertices = kRainDrops * 4;
 constexpr int kDropIndices = kRainDrops * 6;
@@ -60,7 +60,6 @@ SLitVertex litVertex(const CVector& p, uint32_t colour, float u, float v) {
   return SLitVertex{p.x, p.y, p.z, 0, colour, 0, u, v};
 }
 
-float unitRandom() { return float(randomNumber()) / float(kRandomNumberMax); }
 
 int viewMode() { return gCurrentView ? gCurrentView->mode : 0; }
 

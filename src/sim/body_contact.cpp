@@ -45,6 +45,11 @@ constexpr float kQuarterTurn = 0.785398163f;
 constexpr int kPlayerControl = 1;
 constexpr int kKingOfTheHill = 4, kBombTag = 5;
 constexpr float kRestSpeed = 0.1f;
+// A truck that keeps within half a foot of one place for a second has come
+// to rest: on average it moves no faster than the 0.5 ft/s the rest check
+// allows a body on several contact points.
+constexpr float kStuckWander = 0.5f;  // ft
+constexpr float kStuckWatch = 1.0f;   // s
 
 bool anyTyreOnGround(const CVehicle& v) {
   for (const tireStruct& t : v.wheels())
@@ -241,10 +246,21 @@ CVector coursePointTarget(const CVehicle& vehicle) {
   return reversed ? record.cstart : record.cend;
 }
 
-void stuckRecovery(CVehicle& vehicle) {
+void watchForStuck(CVehicle& vehicle, float dt) {
+  const bool lying = vehicle.control == kPlayerControl && isRaceStarted() && !anyTyreOnGround(vehicle);
+  if (!lying || !(wrappedDifference(vehicle.wPos, vehicle.stuckAnchor).length() <= kStuckWander)) {
+    vehicle.stuckAnchor = vehicle.wPos;
+    vehicle.stuckTime = 0.0f;
+    return;
+  }
+  vehicle.stuckTime += dt;
+}
+
+bool stuckRecovery(CVehicle& vehicle) {
   simDataStruct& s = *vehicle.simData;
-  if (vehicle.control != kPlayerControl || s.wvel.length() > kRestSpeed || !isRaceStarted()) return;
-  if (gSimContactCount < 1 || anyTyreOnGround(vehicle)) return;
+  const bool stopped = s.wvel.length() <= kRestSpeed || vehicle.stuckTime >= kStuckWatch;
+  if (vehicle.control != kPlayerControl || !stopped || !isRaceStarted()) return false;
+  if (gSimContactCount < 1 || anyTyreOnGround(vehicle)) return false;
   vehicle.heliTimer = 0.0f;
   s.bvel = s.wvel = s.rates = CVector();
   vehicle.wOrient.x = vehicle.wOrient.z = 0.0f;
@@ -255,6 +271,9 @@ void stuckRecovery(CVehicle& vehicle) {
   }
   gSimOrient.setAngles(vehicle.wOrient);
   vehicle.orientation = gSimOrient;
+  vehicle.stuckAnchor = vehicle.wPos;
+  vehicle.stuckTime = 0.0f;
+  return true;
 }
 
 void liftByHelicopter(CVehicle& v, float dt) {

@@ -34,10 +34,16 @@ void rayTestObjects(const CVector& start, const CVector& end, SObstacleHit& best
 // The winch cable's force and torque for the first vehicle of the situation
 // (the player's), added to the accumulators while the winch is active.
 void applyWinchCoupling(CVehicle& vehicle);
+// Once a step before the recovery: how long the player's truck has lain on
+// its body (no tyre on the ground, the race started) within 0.5 ft of one
+// place. A truck on its roof rocks to and fro and creeps on the spot, and
+// its speed never drops to the rest speed; a second there counts as at rest.
+void watchForStuck(CVehicle& vehicle, float dt);
 // Puts a stopped player truck that rests on its body with no tyre on the
 // ground back on its wheels, 10 ft higher, facing its course point (except
-// in king of the hill and bomb tag).
-void stuckRecovery(CVehicle& vehicle);
+// in king of the hill and bomb tag). Stopped: a world speed of at most
+// 0.1 ft/s, or a second on the spot by watchForStuck. True when it did.
+bool stuckRecovery(CVehicle& vehicle);
 // One step of the helicopter lift, while heliTimer is above 0.
 void liftByHelicopter(CVehicle& vehicle, float dt);
 // The point the vehicle heads for: its current course point's end.

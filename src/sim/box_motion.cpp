@@ -18,7 +18,7 @@
 namespace {
 
 constexpr float kRestForce = 5.0f;        // a pending force at least this long wakes an object
-constexpr float kRestSpeed = 1.0f;        // ft/s
+constexpr float kBoxRestSpeed = 1.0f;        // ft/s
 constexpr float kRestRate = 0.005f;       // rad/s
 constexpr float kSlenderRatio = 10.0f;    // longest over shortest side above which inertia halves
 constexpr float kForceLimit = 500000.0f;  // lbf
@@ -40,7 +40,7 @@ void simulateBox(CBox& box, float dt) {
   simDataStruct* s = box.simData;
   if (!s || s == gBoxProperties.idleRecord()) return;  // the shared idle record never moves
   const bool rotating = s->rates.length() >= kRestRate;
-  const bool moving = box.isDynamic == 1 && (s->extForce.length() >= kRestForce || s->wvel.length() >= kRestSpeed);
+  const bool moving = box.isDynamic == 1 && (s->extForce.length() >= kRestForce || s->wvel.length() >= kBoxRestSpeed);
   if (!rotating && !moving) return;
   // A step of no length changes nothing (and its contact forces would divide by it).
   if (!(dt > 0.0f)) return;

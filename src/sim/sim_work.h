@@ -111,4 +111,3 @@ inline CMatrix transposed(const CMatrix& m) {
 }
 
 // True when every component is finite.
-inline bool isFinite(const CVector& v) { return v.x - v.x == 0.0f && v.y - v.y == 0.0f && v.z - v.z == 0.0f; }

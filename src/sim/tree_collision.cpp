@@ -94,8 +94,8 @@ void addTreeCollisionBoxes(CVehicle* vehicle, int treeCount, const CVector* posi
     const STreeShape& shape = gShapes[i & 3];
     const float reach = shape.radius + vehicleRadius;
     const CVector& tree = positions[i];
-    if (!(std::fabs(tree.z - v.z) < reach && std::fabs(tree.x - v.x) < reach && std::fabs(tree.y - v.y) < reach))
-      continue;
+    const CVector d = wrappedDifference(tree, v);  // the short way round the world's edge
+    if (!(std::fabs(d.z) < reach && std::fabs(d.x) < reach && std::fabs(d.y) < reach)) continue;
     if (gBoxesInUse >= kTreeCollisionBoxes) return;
     CTreeCollisionBox& box = pool()[gBoxesInUse];
     CMatrix turn;
@@ -112,7 +112,6 @@ void addTreeCollisionBoxes(CVehicle* vehicle, int treeCount, const CVector* posi
     box.meshColumn = meshIndex % perRow;
     box.meshRow = meshIndex / perRow;
     box.treeIndex = i;
-    CSituation::addToSimList(kSimKindObject, &box);
     ++gBoxesInUse;
   }
 }

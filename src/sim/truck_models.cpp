@@ -17,10 +17,10 @@
 #include "world/box_properties.h"
 #include "world/model_manager.h"
 #include "world/situation.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kDegree = kPi / 180.0f;
 
 const char* const kBodyParts[21] = {"BEDCOVR", "BODY",    "BUMPERF", "BUMPERR", "CLADFR",  "CLADLT",  "CLADRR",

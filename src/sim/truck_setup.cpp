@@ -16,10 +16,10 @@
 #include "world/box_properties.h"
 #include "world/model_manager.h"
 #include "world/water.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kHorsepowerDivisor = 5252.0f;
 
 const SPartInfo* partAt(const int* list, int k) {

@@ -292,6 +292,11 @@ struct SVehicleRecords {
   CVector dragLever;              // area x density weighted lever arms of the wading drag about cgPos
   int32_t bodyContactIndex[4] = {};  // the first four records the body contact found in the ground
   int32_t haltedByNonFinite = 0;  // set while the step has stopped the vehicle for a non-finite state
+  // The stuck recovery's watch: where the player's truck lay when it last
+  // settled on its body with no tyre on the ground, and how long it has kept
+  // within half a foot of there (body_contact.h).
+  CVector stuckAnchor;
+  float stuckTime = 0.0f;
   // The drawn truck (scene/truck_draw.h).
   int32_t bodyDetail = 0;   // 0 least .. 2 most detailed
   int32_t wheelDetail = 0;  // at 0 no steering, spin or roll

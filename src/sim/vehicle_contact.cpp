@@ -20,7 +20,7 @@ namespace {
 
 constexpr float kMphPerFps = 0.681818f;
 constexpr float kSoundSpeed = 3.0f;        // mph the player's vehicle must exceed for an impact sound
-constexpr float kStrengthScale = 0.01f;    // impact sound strength per unit of contact strength
+constexpr float kBodySoundScale = 0.01f;    // impact sound strength per unit of contact strength
 constexpr float kRayReachMargin = 5.0f;    // feet around a vehicle's reach that its model is tested in
 constexpr float kCrownScale = 15.0f;       // a tree's crown is this many times wider than its trunk box
 constexpr float kModeTwoForceZ = 0.1f;     // what a point written as ground leaves in the vehicle's force
@@ -169,7 +169,7 @@ void collideVehicleBox(CVehicle* vehicle, CBox* object) {
         record.normal = mB.multiply(n);
         gCollideForceA.z = kModeTwoForceZ;
       }
-      playerHitSound(vehicle, object, kStrengthScale * strength);
+      playerHitSound(vehicle, object, kBodySoundScale * strength);
     }
 
     // The player's vehicle brushing a tree's crown.

@@ -200,7 +200,12 @@ void CVehicle::integratePosition(float dt) {
   }
   s.wvel = gSimOrient.multiply(velocity);
   for (tireStruct& t : wheels()) t.last_ipos = wPos;  // the wheel refresh adds each offset
-  if (control == kPlayerControl) stuckRecovery(*this);
+  // One recovery a step at most: the rest check below may call it again.
+  bool recovered = false;
+  if (control == kPlayerControl) {
+    watchForStuck(*this, dt);
+    recovered = stuckRecovery(*this);
+  }
   if (gNetGame.isActive()) {
     wPos += netPositionCorrection;
     netPositionCorrection = CVector();
@@ -208,7 +213,7 @@ void CVehicle::integratePosition(float dt) {
   const float speed = s.wvel.length();
   if (speed < kRestSpeed || (speed < kRestSpeedOnGround && gSimContactCount > 2)) {
     s.bvel = s.wvel = s.rates = CVector();
-    if (control == kPlayerControl) stuckRecovery(*this);
+    if (control == kPlayerControl && !recovered) stuckRecovery(*this);
   }
   if (gVcrPlayback || control == kGhostControl) return;
   wPos += s.wvel * dt;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr float kLevelFace = 0.5f;       // a face is under the tyre when its normal is this vertical
-constexpr float kStrengthScale = 0.01f;  // impact sound strength per unit of contact strength
+constexpr float kWheelSoundScale = 0.01f;  // impact sound strength per unit of contact strength
 constexpr int kFirstTyrePoint = 13, kLastTyrePoint = 16;
 
 }  // namespace
@@ -114,5 +114,5 @@ void collideWheelBox(CVehicle* vehicle, CBox* object, axleStruct& axle, tireStru
     record.normal = contactNormal;
     vehicle->props->scrapePoints[k] = p;
   }
-  playerHitSound(vehicle, object, kStrengthScale * strength);
+  playerHitSound(vehicle, object, kWheelSoundScale * strength);
 }

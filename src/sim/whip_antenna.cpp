@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "sim/vehicle.h"
+#include "sim/sim_work.h"
 
 namespace {
 
-constexpr float kGravity = 32.174f;
 constexpr float kAccelLimit = 1000.0f;  // accelerations this large are taken as kAccelCap
 constexpr float kAccelCap = 800.0f;
 

@@ -14,6 +14,7 @@
 #include "ui/draw_surface.h"
 #include "ui/fonts.h"
 #include "ui/ui_services.h"
+#include "foundation/math/vector.h"
 
 CBaseUI* gBaseUI = nullptr;
 float gWavePhase[3] = {0.0f, 0.0f, 0.0f};
@@ -21,7 +22,6 @@ float gWavePhase[3] = {0.0f, 0.0f, 0.0f};
 namespace {
 
 int32_t gLastFrameReading = 0;
-constexpr float kPi = 3.14159265358979f;
 enum { kAlignLeft, kAlignRight, kAlignCentre };
 
 }  // namespace

@@ -89,7 +89,6 @@ void saveLine(const char* value, const char* description, const char* type) {
   if (written < 0) propertyFailed(description, type);
 }
 
-bool finite3(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Reads a quoted string into out (size bytes); false when malformed or too long.
 bool loadQuoted(char* out, size_t size) {
@@ -164,7 +163,7 @@ void vectorProperty(CVector* value, const char* description, bool angles) {
     float a = 0.0f, b = 0.0f, c = 0.0f;
     if (streamScanf(gFile.input, "%f,%f,%f", &a, &b, &c) != 3) return propertyFailed(description, type);
     const CVector v = angles ? CVector(a, c, b) : CVector(a, b, c);
-    if (!finite3(v) || !finishLine()) return propertyFailed(description, type);
+    if (!isFinite(v) || !finishLine()) return propertyFailed(description, type);
     *value = v;
     return;
   }
@@ -465,7 +464,7 @@ class CLegacyRecord {
     float a, b, c;
     if (!skip(1) || !read() || std::sscanf(mLine, "%f,%f,%f", &a, &b, &c) != 3) return corrupt();
     out = CVector(a, b, c);
-    return finite3(out) || corrupt();
+    return isFinite(out) || corrupt();
   }
   bool number(float& out) {
     if (!skip(1) || !read() || std::sscanf(mLine, "%f", &out) != 1 || !std::isfinite(out)) return corrupt();
@@ -564,7 +563,7 @@ int tryReadLegacyBoxRecord(CInStream* stream, int objectIndex, int situationVers
       float z, x, y;
       if (!record.read() || std::sscanf(record.line(), "%f,%f,%f", &z, &x, &y) != 3) record.corrupt();
       else props.size = CVector(x, y, z);
-      if (!record.failed() && !finite3(props.size)) record.corrupt();
+      if (!record.failed() && !isFinite(props.size)) record.corrupt();
     }
   }
   record.number(temp.mass);

@@ -11,6 +11,7 @@
 #include "world/angle_helpers.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "foundation/math/vector.h"
 
 int32_t gAIGripFlag = 0;
 
@@ -22,13 +23,16 @@ CVector CCourse::centre;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kGravityFt = 32.174f;
 constexpr float kFixedCornerDistance = 30.0f;  // feet from the corner the fixed-rule arc touches its legs
 constexpr float kSmall = 1e-6f;
 
 void* gMapVertices = nullptr;
 const courseStruct* gCurrentCourse = &CCourse::courses[0];
+// Course 0's segments as read (the working list goes on to the extended
+// courses): the course is built again from them once the terrain is in.
+course gCourseSegments[kMaxCourseRecords] = {};
+int gCourseSegmentCount = 0;
 
 // One segment block; false when the text ended first or, for a checked
 // block, when any scan came up short. Course 0's blocks are not checked:
@@ -91,6 +95,7 @@ void CCourse::clear() {
   for (courseStruct& c : courses) c = courseStruct{};
   courseCount = 0;
   gCurrentCourse = &courses[0];
+  gCourseSegmentCount = 0;
 }
 
 CVector intersectLinesXZ(const CVector& p1, const CVector& p2, const CVector& p3, const CVector& p4) {
@@ -171,10 +176,11 @@ course makeCourseArc(const CVector& entry, const CVector& corner, const CVector&
   return arc;
 }
 
-void CCourse::buildCourse(int k) {
-  if (k < 0 || k >= kMaxCourses) return;
-  courseStruct& c = courses[k];
-  const int count = std::clamp(int(segmentCount), 0, kMaxCourseSegments);
+namespace {
+
+// Builds a course of straights and arcs from a segment list.
+void buildFromSegments(const course* segments, int segmentCount, courseStruct& c) {
+  const int count = std::clamp(segmentCount, 0, kMaxCourseSegments);
   int n = 1;
   for (int i = 0; i < count; ++i) {
     const course& a = segments[i];
@@ -206,6 +212,19 @@ void CCourse::buildCourse(int k) {
     if (c.records[r].ctype == kStraightRecord) c.records[r].cspeed = c.records[r + 1 <= n ? r + 1 : 1].cspeed;
 }
 
+}  // namespace
+
+void CCourse::buildCourse(int k) {
+  if (k < 0 || k >= kMaxCourses) return;
+  buildFromSegments(segments, segmentCount, courses[k]);
+}
+
+void CCourse::fitToTerrain() {
+  if (gCourseSegmentCount <= 0) return;
+  buildFromSegments(gCourseSegments, gCourseSegmentCount, courses[0]);
+  for (int b = 1; b < kMaxCourses; ++b) courses[b] = courses[0];
+}
+
 bool CCourse::load(CInStream* stream, char* error, size_t errorSize) {
   clear();
   CLabelledText text(stream);
@@ -223,6 +242,8 @@ bool CCourse::load(CInStream* stream, char* error, size_t errorSize) {
     segmentCount = i + 1;
   }
   centre = segmentCount > 0 ? sum * (1.0f / float(segmentCount)) : CVector();
+  std::copy(segments, segments + kMaxCourseRecords, gCourseSegments);
+  gCourseSegmentCount = segmentCount;
   buildCourse(0);
 
   int extended = 0;

@@ -68,6 +68,11 @@ class CCourse {
   static float getLength();
   // Turns the segment list into course k's straights and arcs.
   static void buildCourse(int k);
+  // Builds the courses again from course 0's segments as read, so that the
+  // arcs take the heights, banks and cornering speeds of the terrain now
+  // loaded: the level set-up calls it once the level's own terrain is in
+  // (the course is read before it). Nothing without a loaded course.
+  static void fitToTerrain();
   // Makes course k (0..4; another number is taken as 0) the current course.
   static void select(int k);
   // select of the vehicle's ap.courseToFollow (course 0 without a vehicle);

@@ -12,11 +12,11 @@
 #include "world/angle_helpers.h"
 #include "world/box.h"
 #include "world/situation.h"
+#include "foundation/math/vector.h"
 
 CEnvLight gEnvLight;
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 constexpr const char* kNoTexture = "NULL.RAW";
 }  // namespace
 
@@ -82,7 +82,6 @@ namespace {
 
 constexpr int kLightHeaderWidth = 40;
 
-bool finite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // One light's lines into light; false with the reason.
 bool readLight(CLabelledText& text, envLightStruct& light, char* error, size_t errorSize) {
@@ -99,7 +98,7 @@ bool readLight(CLabelledText& text, envLightStruct& light, char* error, size_t e
       text.value(4, "%f,%f,%f,%255s", &light.coneLength, &light.coneBaseRadius, &light.coneRimRadius, cone) &&
       text.value(1, "%d", &light.intensity) && text.value(2, "%d,%d", &light.msOn, &light.msOff) &&
       text.value(1, "%d", &light.createsLensFlare) && text.value(1, "%d", &parent);
-  if (!ok || !finite(light.wPos) || !finite(angles) || !std::isfinite(light.headingSpinSpeed) ||
+  if (!ok || !isFinite(light.wPos) || !isFinite(angles) || !std::isfinite(light.headingSpinSpeed) ||
       !std::isfinite(light.sourceRadius) || !std::isfinite(light.coneLength) ||
       !std::isfinite(light.coneBaseRadius) || !std::isfinite(light.coneRimRadius)) {
     formatText(error, errorSize, "Bad environmental light: %s", text.lastLine());

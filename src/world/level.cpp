@@ -23,7 +23,7 @@ SLevelRecord gLevel;
 namespace {
 
 constexpr const char* kLevels = "levels";
-constexpr const char* kNoTexture = "NULL.RAW";
+constexpr const char* kLevelNoTexture = "NULL.RAW";
 constexpr int kWeatherTypes = 4;
 
 // Reads a level file line by line; the first fault is kept as a text that
@@ -66,7 +66,7 @@ class CLevelReader {
   void textureName(char* out, size_t size) {
     skip(1);
     word(out, size);
-    if (mOk && sameBoxName(out, kNoTexture)) out[0] = 0;
+    if (mOk && sameBoxName(out, kLevelNoTexture)) out[0] = 0;
   }
   // An optional section: true when the next line starts with its marker.
   bool section(char marker) { return mOk && mText.next(marker); }
@@ -240,7 +240,7 @@ void loadLevel(const char* fileName) {
 }
 
 bool writeLevel(const char* fileName, const SLevelRecord& level) {
-  auto named = [](const char* name) { return name[0] ? name : kNoTexture; };
+  auto named = [](const char* name) { return name[0] ? name : kLevelNoTexture; };
   COutStreamFile file;
   if (!file.openInDir(kLevels, fileName, "wt")) return false;
   const bool written =

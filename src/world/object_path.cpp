@@ -24,7 +24,6 @@ namespace {
 constexpr int kTitleWidth = 40;
 constexpr const char* kNoSound = "NULL.WAV";
 
-bool finite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A sound name: "NULL.WAV" (exactly) is none.
 bool soundName(const char* word, char* out, char* error, size_t errorSize) {
@@ -51,7 +50,7 @@ bool readPoint(CLabelledText& text, objPointStruct& p, char* error, size_t error
                   text.value(1, "%d", &p.animationFlag) && text.value(1, "%d", &p.lightFlag) &&
                   text.value(1, "%d", &p.AIFlag) && text.value(1, "%255s", pointWav) &&
                   text.value(1, "%255s", continuousWav);
-  if (!ok || !finite(p.wPos) || !finite(p.wOrient) || !std::isfinite(p.vel) || !std::isfinite(p.time) ||
+  if (!ok || !isFinite(p.wPos) || !isFinite(p.wOrient) || !std::isfinite(p.vel) || !std::isfinite(p.time) ||
       !std::isfinite(p.pauseTime)) {
     formatText(error, errorSize, "Bad path point: %s", text.lastLine());
     return false;

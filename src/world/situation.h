@@ -71,7 +71,10 @@ class CSituation {
   // Wraps the vehicles into the world and lists what the simulation steps:
   // every vehicle, then the moving physics candidates and those near a
   // vehicle (others give their simulation record back), the tree collision
-  // boxes; moves the trains. The simulation's (sim/sim_list.cpp).
+  // boxes; moves the trains. Distances are taken the short way round the
+  // world's edge. When more objects want a place than the list has left,
+  // the ones nearest a vehicle get them and the others sit that frame out
+  // (a debug line says so). The simulation's (sim/sim_list.cpp).
   void buildSimList();
   // Children follow their moving parents.
   void updateLinkedObjects();

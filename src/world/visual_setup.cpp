@@ -8,11 +8,11 @@
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/model_manager.h"
+#include "foundation/math/vector.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kGravity = 32.174f;
+constexpr float kVisualGravity = 32.174f;
 constexpr float kMinimumWeight = 200.0f;  // pounds: lighter dynamic objects are raised to it
 constexpr float kMinimumModelSize = 0.5f;
 constexpr float kMinimumBoxSize = 2.0f;
@@ -83,8 +83,8 @@ void setupBoxObject(CBox* object) {
   else
     object->orientation.setIdentity();
 
-  if (object->mass > 0.0f && object->mass * kGravity < kMinimumWeight) {
-    object->mass = kMinimumWeight / kGravity;
+  if (object->mass > 0.0f && object->mass * kVisualGravity < kMinimumWeight) {
+    object->mass = kMinimumWeight / kVisualGravity;
     object->isDynamic = 1;
   } else {
     object->isDynamic = object->mass > 0.0f ? 1 : 0;

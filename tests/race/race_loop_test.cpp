@@ -129,6 +129,7 @@ class SampleRace : public ::testing::Test {
     gInGameMenuMode = 0;
     gFrameTime = 0;
     stopRaceWorld();
+    leaveUndrawnFrames();
     kill2d();
   }
 
@@ -270,6 +271,7 @@ TEST_F(SampleRace, TheLoadRendersEveryTrucksShadowSilhouette) {
 
 TEST_F(SampleRace, ScriptedKeysReachThePlayersTruck) {
   // Accelerator and right turn held from the first frame; 40 frames of 1/60 s.
+  drawNoFrames();
   float throttle = -1.0f, steering = -1.0f;
   int32_t mask = 0;
   gScript.act = [&](int read) {
@@ -298,6 +300,7 @@ TEST_F(SampleRace, HeldKeysDriveSteerShiftAndBrakeTheTruck) {
   CVector start, driven;
   float drivenSpeed = 0.0f, drivenHeading = 0.0f, turnedHeading = 0.0f, brakedSpeed = 0.0f;
   int startGear = 0, drivenGear = 0;
+  drawNoFrames();
   gScript.act = [&](int read) {
     const CVehicle& v = gSituation.vehicles[0];
     if (read == 2) {

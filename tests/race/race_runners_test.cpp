@@ -134,6 +134,7 @@ class RaceAfterRace : public SampleInstallSuite {
     gKeyDown[keyAccelerate] = 0;
     gFrameTime = 0;
     stopRaceWorld();
+    leaveUndrawnFrames();
     kill2d();
   }
 
@@ -167,6 +168,8 @@ TEST_F(RaceAfterRace, TheNextRaceStartsFromTheSameState) {
   // run without wildlife.
   const int wildlife = gAILife.isEnabled();
   gAILife.setEnabled(0);
+  // What the races left matters here, not what they showed.
+  drawNoFrames();
   std::vector<SFrameState> races[2];
   for (int race = 0; race < 2; ++race) {
     SCOPED_TRACE(race == 0 ? "first race" : "second race");

@@ -18,7 +18,9 @@
 #include "race/race.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
+#include "render/driver_binding.h"
 #include "render/model.h"
+#include "render/no_driver.h"
 #include "render/texture_cache.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -69,6 +71,22 @@ inline void stopRaceWorld() {
   killTexture();
   CMini3D::kill();
   mini3d::resetModuleState();
+}
+
+// For races whose frames no one looks at, after the screen is set: the
+// renderer that draws nothing takes over the frame, so that a frame costs
+// what the race does besides drawing. Undone by leaveUndrawnFrames before
+// the screen goes.
+inline void drawNoFrames() {
+  bindNoDriver();
+  EXPECT_EQ(APIsetVideoMode(640, 480, 32), 1);
+  EXPECT_EQ(gDriverActive, 1);
+}
+inline void leaveUndrawnFrames() {
+  if (!gDriverBound) return;
+  APIrestoreVideoMode();
+  APIkill();
+  useDirect3D = 0;
 }
 
 // A suite over one sample install, written by the makers into a temporary

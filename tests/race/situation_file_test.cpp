@@ -209,8 +209,8 @@ void expectSampleLevel(const char* fileName) {
   EXPECT_EQ(gMainView.mode, 5);
 
   // The player's truck at the start of the first straight, facing +x.
-  // A second grid place behind it and to its left.
-  ASSERT_EQ(s.vehicleCount, 2);
+  // Seven more grid places behind it, every second one to its left.
+  ASSERT_EQ(s.vehicleCount, 8);
   EXPECT_EQ(gPlayerVehicle, &s.vehicles[0]);
   EXPECT_STREQ(s.vehicles[0].props->staticName, "sample.trk");
   EXPECT_NEAR(s.vehicles[0].wPos.x, 3900.0f, 1e-3f);
@@ -220,6 +220,13 @@ void expectSampleLevel(const char* fileName) {
   EXPECT_NEAR(s.vehicles[1].wPos.x, 3870.0f, 1e-3f);
   EXPECT_NEAR(s.vehicles[1].wPos.z, 3706.0f, 1e-3f);
   EXPECT_NEAR(s.vehicles[1].wOrient.y, kPi / 2.0f, 1e-4f);
+  for (int i = 2; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(s.vehicles[i].wPos.x, 3900.0f - 30.0f * float(i), 1e-3f);
+    EXPECT_NEAR(s.vehicles[i].wPos.z, i % 2 ? 3706.0f : 3696.0f, 1e-3f);
+    EXPECT_NEAR(s.vehicles[i].wPos.y, 22.0f, 0.1f) << "2 ft above the flat ground";
+    EXPECT_NEAR(s.vehicles[i].wOrient.y, kPi / 2.0f, 1e-4f);
+  }
 
   // Four gates, three fence panels, four barrels, a sign, a standing barrel and a boat.
   ASSERT_EQ(s.boxCount, 14);
@@ -319,6 +326,29 @@ TEST_F(SituationFiles, TheSampleLevelLoadsWithEveryObjectInPlace) {
   // Every named loading step was shown.
   EXPECT_EQ(gLevelIndicator.stepsDone, 9);
   EXPECT_STREQ(gLevelIndicator.lastStepName, "Loading truck models");
+}
+
+TEST_F(SituationFiles, CourseArcsStandOnTheLevelsOwnTerrainOnTheFirstLoad) {
+  // The course is read before the level's terrain comes in: a first load
+  // after a flat start and a second load give the same arcs, each centre at
+  // the height of the terrain under it (the sample circuit's 20 ft).
+  courseStruct loads[2];
+  for (courseStruct& c : loads) {
+    gSituation.load("sample.sit", 1);
+    c = CCourse::courses[0];
+    gGround->kill();
+    gGround->init();  // flat ground at 0 before the next load
+  }
+  ASSERT_GT(loads[0].c1Count, 0);
+  for (int r = 2; r <= loads[0].c1Count; r += 2) {
+    SCOPED_TRACE(r);
+    const course& first = loads[0].records[r];
+    ASSERT_EQ(first.ctype, kArcRecord);
+    EXPECT_NEAR(first.cstart.y, 20.0f, 1.0f / 32.0f);
+    EXPECT_EQ(first.cstart.y, loads[1].records[r].cstart.y);
+    EXPECT_EQ(first.cBank, loads[1].records[r].cBank);
+    EXPECT_EQ(first.cspeed, loads[1].records[r].cspeed);
+  }
 }
 
 TEST_F(SituationFiles, TheLightLevelCarriesTheSameWorldAndItsTerrain) {

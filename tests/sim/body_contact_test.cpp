@@ -62,6 +62,7 @@ TEST_F(BodyContact, PointsWithinAQuarterFootAreListedAndHullPointsReportDamage) 
   const Case cases[] = {
       {"a hull point at -0.2", 3, -0.2f, 1, 0, 1, 1},
       {"a hull point at -0.3", 3, -0.3f, 1, 0, 0, 0},
+      {"a hull point at exactly -0.25", 3, -0.25f, 1, 0, 1, 1},
       {"a hull point while the replay viewer runs", 3, 0.1f, 1, 1, 1, 0},
       {"no body contact in the pass: nothing listed", 3, 0.5f, 0, 0, 0, 0},
       {"a wheel probe is listed but damages nothing", 14, 0.0f, 1, 0, 1, 0},
@@ -347,6 +348,60 @@ TEST_F(StuckRecovery, OnlyAStoppedPlayerTruckRestingOnItsBodyAfterTheStartIsReco
     EXPECT_EQ(truck().wOrient.z, kPi);
     EXPECT_EQ(truck().wPos.y, kFlatHeight + 5.0f);
   }
+}
+
+TEST_F(StuckRecovery, ATruckThatStaysOnTheSpotASecondCountsAsStoppedWhateverItsSpeed) {
+  // On its roof a truck rocks to and fro at about half a foot a second,
+  // creeping a little, and never slows to the rest speed; a second within
+  // 0.5 ft of one place is an average speed of at most the 0.5 ft/s the rest
+  // check allows a body on several points: stopped. Steps of 0.02 s.
+  struct Case {
+    const char* why;
+    float stepX;       // feet moved along x each step (alternating sign when rocking)
+    bool rocking;
+    int tyreAtStep;    // a tyre touches the ground at this step (-1 never)
+    int recoveredAt;   // the step the truck is righted at, a second after the watch began (-1 not within 120 steps)
+  };
+  // The watch begins at the first step at the new place (step 1), or the
+  // step after the tyre touched; the sum of the steps may land a step late.
+  const Case cases[] = {
+      {"rocking 0.01 ft each way", 0.01f, true, -1, 51},
+      {"creeping 0.4 ft/s", 0.008f, false, -1, 51},
+      {"creeping 0.6 ft/s", 0.012f, false, -1, -1},
+      {"rocking, a tyre down at step 20: the second starts again", 0.01f, true, 20, 71},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    raceType = 2;
+    onItsRoof();
+    truck().stuckTime = 0.0f;
+    int recoveredAt = -1;
+    for (int step = 1; step <= 120 && recoveredAt < 0; ++step) {
+      truck().wPos.x += c.rocking ? (step % 2 ? c.stepX : -c.stepX) : c.stepX;
+      data().wvel = CVector(c.stepX / kBodyStep, 0, 0);
+      truck().raxle.ltire.on_gnd = step == c.tyreAtStep ? 1 : 0;
+      watchForStuck(truck(), kBodyStep);
+      if (stuckRecovery(truck())) recoveredAt = step;
+    }
+    if (c.recoveredAt < 0) {
+      EXPECT_EQ(recoveredAt, -1);
+    } else {
+      EXPECT_TRUE(recoveredAt == c.recoveredAt || recoveredAt == c.recoveredAt + 1) << recoveredAt;
+      EXPECT_NEAR(truck().wPos.y, kFlatHeight + 15.0f, 1e-4f);
+    }
+  }
+}
+
+TEST_F(StuckRecovery, OneStepRightsTheTruckOnceEvenWhenTheRestCheckCallsAgain) {
+  // At rest on its roof: the recovery of the step's start rights it and
+  // stops it, and the rest check that follows must not lift it again.
+  raceType = 2;
+  onItsRoof();
+  data().rates = CVector();
+  gSimOrient = truck().orientation;
+  truck().integratePosition(kBodyStep);
+  EXPECT_NEAR(truck().wPos.y, kFlatHeight + 15.0f, 1e-4f) << "10 ft higher, not 20";
+  EXPECT_EQ(truck().wOrient.z, 0.0f);
 }
 
 TEST_F(StuckRecovery, ATruckDroppedOnItsRoofIsRightedOnceItComesToRest) {

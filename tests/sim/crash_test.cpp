@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "collide_test_support.h"
@@ -258,6 +259,7 @@ TEST_F(Crashes, TheLighterObjectIsPushedAndTheHeavierOneIsGround) {
   const Case cases[] = {
       {"a barrel", 10.0f, true, true, 1, 10.0f, 1, 10.0f},
       {"a crate between the two", 90.0f, true, true, 1, 90.0f, 2, 80.0f},
+      {"exactly as heavy as the truck's mass (object first)", 80.0f, true, true, 1, 80.0f, 2, 80.0f},
       {"a rock", 150.0f, true, true, 2, 100.0f, 2, 80.0f},
       {"a wall", 0.0f, false, false, 2, 100.0f, 2, 80.0f},
       {"a can", 0.5f, true, true, 1, 1.0f, 1, 1.0f},
@@ -318,6 +320,39 @@ TEST_F(Crashes, ATruckAndAnObjectAddTheForcesTheContactLeaves) {
   EXPECT_EQ(gCollideForceA, CVector());  // nothing is left for the next pair
   EXPECT_EQ(gCollideForceB, CVector());
   EXPECT_TRUE(crashArrayEmpty());
+}
+
+TEST_F(Crashes, AnAnswerThatLeavesEitherSideNotFiniteIsTakenBackForBoth) {
+  // The truck drives into a barrel as above; a step of 1e-30 s makes the
+  // answer's force 2e32 lbf, which overflows the one side whose force was
+  // already the largest a float holds, and leaves the other side finite.
+  struct Case {
+    const char* which;
+    bool barrelFull;
+  };
+  const Case cases[] = {{"the barrel's force overflows", true}, {"the truck's force overflows", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.which);
+    CleanSituation::clear();
+    CVehicle& truck = addTruck(0, CVector(1000, 101, 1013), 100.0f);
+    truck.simData->wvel = truck.simData->bvel = CVector(0, 0, 20);
+    CBox* barrel = addCrate(CVector(1000, 101, 1020), CVector(-4, -2, -2), CVector(4, 2, 2), 10.0f);
+    const float most = std::numeric_limits<float>::max();
+    const CVector truckForce(1, 2, c.barrelFull ? 3.0f : -most);
+    const CVector barrelForce(0, 0, c.barrelFull ? most : 0.0f);
+    truck.simData->extForce = truckForce;
+    barrel->simData->extForce = barrelForce;
+    list({&truck, barrel});
+    gSimList.dt = 1e-30f;
+    testing::internal::CaptureStderr();
+    crashResponse(0, 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    gSimList.dt = kCrashStep;
+    EXPECT_EQ(truck.simData->extForce, truckForce);
+    EXPECT_EQ(barrel->simData->extForce, barrelForce);
+    EXPECT_EQ(barrel->wPos, CVector(1000, 101, 1020)) << "not pushed out either";
+    EXPECT_NE(said.find("was not finite: dropped"), std::string::npos) << said;
+  }
 }
 
 // ---------------------------------------------------------------- vehicle and vehicle

@@ -137,6 +137,25 @@ TEST_F(GroundContact, PointsJustAboveTheGroundTouchOnlyBesideOneThatTouched) {
   }
 }
 
+TEST_F(GroundContact, ARecordedDepthOfExactlyAQuarterFootAboveTouches) {
+  // Point 1 touched in the settle pass; point 2's recorded depth decides.
+  struct Case {
+    float depth;
+    int touching;
+  };
+  const Case cases[] = {{-0.25f, 2}, {std::nextafter(-0.25f, -1.0f), 1}, {-0.2f, 2}, {-0.3f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    for (int i = 1; i <= 8; ++i) data().contactPoints[i].height = kNoContactHeight;
+    data().contactPoints[1].height = 0.0f;
+    data().contactPoints[2].height = c.depth;
+    data().groundContacts = 1;
+    box->addGravity();
+    box->groundContact();
+    EXPECT_EQ(gSimContactCount, c.touching);
+  }
+}
+
 TEST_F(GroundContact, TheSettlePassLeavesTheSharedIdleRecordAlone) {
   box->simData = gBoxProperties.idleRecord();
   box->wPos.y = kFlatHeight;  // a metre deep
@@ -355,6 +374,39 @@ TEST_F(GroundContact, SlidingFrictionIsLimitedByTheSurfaceTheWeatherAndTheStop) 
     EXPECT_NEAR(gSimContactForce.x, -c.friction, 1e-3f * c.friction);
     EXPECT_NEAR(gSimContactForce.y, kWeight, 1e-2f);
     EXPECT_EQ(gSimSlipDir, CVector(1, 0, 0));
+  }
+}
+
+TEST_F(GroundContact, WithFewerThanThreePointsFrictionTakesThePointVelocityOfATurningObject) {
+  // The box turns about y at 1 rad/s without moving: its points at x = +-2
+  // slide at 2 ft/s, and with one or two touching points friction pulls
+  // against that, a torque against the turn; with three or more the turn
+  // is left out and the still body is held with no friction on flat ground.
+  struct Case {
+    std::vector<CVector> points;
+    bool turnCounts;
+  };
+  const Case cases[] = {
+      {{{2, -1, 0}}, true},
+      {{{2, -1, 0}, {-2, -1, 0}}, true},
+      {{{2, -1, 0}, {-2, -1, 0}, {0, -1, 2}}, false},
+      {{{2, -1, 2}, {-2, -1, 2}, {-2, -1, -2}, {2, -1, -2}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points.size());
+    touch(c.points);
+    gSimRates = CVector(0, 1, 0);
+    solveFor(int(c.points.size()));
+    if (c.turnCounts) {
+      EXPECT_LT(gSimContactTorque.y, -1.0f) << "against the turn";
+      if (c.points.size() == 2) {
+        EXPECT_NEAR(gSimContactForce.z, 0.0f, 1e-3f) << "the two pulls cancel";
+      }
+    } else {
+      EXPECT_EQ(gSimContactTorque.y, 0.0f);
+      EXPECT_EQ(gSimContactForce.x, 0.0f);
+      EXPECT_EQ(gSimContactForce.z, 0.0f);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-using ::testing::ExitedWithCode;
 
 class SimList : public ::testing::Test {
  protected:
@@ -120,16 +120,98 @@ TEST_F(SimList, VehiclesAreWrappedIntoTheWorldFirst) {
   EXPECT_EQ(gSituation.vehicles[2].wPos.x, 0.0f);
 }
 
-TEST_F(SimList, TheSimListHoldsAHundredAndThirtyEight) {
-  placeVehicles(10);
-  for (int i = 0; i < 128; ++i) addBox<CCollide>("CCollide", CVector(float(i % 10) * 100.0f, 0, 0));
+TEST_F(SimList, ObjectsAcrossTheWorldsEdgeAreWithinReachTheShortWayRound) {
+  // The world wraps at 8192 ft; reach = 10 + 3 + 2 = 15 on x and on z.
+  placeVehicles(1);
+  gSituation.vehicles[0].wPos = CVector(2.0f, 0.0f, 8190.0f);
+  struct Case {
+    CVector position;
+    bool listed;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{8189, 0, 8190}, true, "5 ft away across x = 0"},
+      {{2, 0, 3}, true, "5 ft away across z = 8192"},
+      {{8180, 0, 5}, true, "across both edges, 14 and 7 ft"},
+      {{8178.99f, 0, 8190}, false, "15.01 ft away across x = 0"},
+      {{4098, 0, 8190}, false, "half a world away"},
+  };
+  for (const Case& c : cases) addBox<CCollide>("CCollide", c.position, 3.0f);
   gSituation.buildPhysicsCandidates();
   gSituation.buildSimList();
-  EXPECT_EQ(gSimList.count, 138);
-  addBox<CCollide>("CCollide", CVector(0, 0, 0));
+  std::set<CBox*> listed;
+  for (int i = 1; i < gSimList.count; ++i) listed.insert(gSimList.entries[i].object);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(cases[i].why);
+    EXPECT_EQ(listed.count(gSituation.boxes[i]) == 1, cases[i].listed);
+  }
+}
+
+TEST_F(SimList, AFullListKeepsTheVehiclesAndTheNearestObjectsAndSaysSo) {
+  // Ten vehicles 100 ft apart and 133 objects within their reach: object i
+  // stands i / 10 x 0.1 ft from vehicle i % 10, so the five placed last are
+  // the farthest. The list has room for 128 of them.
+  placeVehicles(10);
+  constexpr int kObjects = 133;
+  for (int i = 0; i < kObjects; ++i)
+    addBox<CCollide>("CCollide", CVector(float(i % 10) * 100.0f + float(i / 10) * 0.1f, 0, 0), 1.0f);
+  // One of those left off had a record of its own (it moved last frame):
+  // the record goes back, as for an object out of reach.
+  CBox* farthest = gSituation.boxes[kObjects - 1];
   gSituation.buildPhysicsCandidates();
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(gSituation.buildSimList(), ExitedWithCode(1), "CSituation::addToSimList - Too many sim objects");
+  farthest->simData = gBoxProperties.allocSimData(0);
+  testing::internal::CaptureStderr();
+  gSituation.buildSimList();
+  gSituation.buildSimList();  // the same crowd again: said once
+  const std::string said = testing::internal::GetCapturedStderr();
+
+  ASSERT_EQ(gSimList.count, kMaxSimObjects);
+  for (int v = 0; v < 10; ++v) EXPECT_EQ(gSimList.entries[v].object, &gSituation.vehicles[v]) << v;
+  std::set<CBox*> listed;
+  for (int i = 10; i < gSimList.count; ++i) listed.insert(gSimList.entries[i].object);
+  for (int i = 0; i < kObjects; ++i) {
+    SCOPED_TRACE(i);
+    const bool kept = i < 128;
+    CBox* object = gSituation.boxes[i];
+    EXPECT_EQ(listed.count(object) == 1, kept);
+    EXPECT_EQ(object->simData != gBoxProperties.idleRecord(), kept);
+  }
+  // Listed in their own order.
+  EXPECT_EQ(gSimList.entries[10].object, gSituation.boxes[0]);
+  EXPECT_EQ(gSimList.entries[137].object, gSituation.boxes[127]);
+  EXPECT_NE(said.find("the sim list is full: 5 objects left off this frame"), std::string::npos) << said;
+  EXPECT_EQ(said.find("left off", said.find("left off") + 1), std::string::npos) << said;
+
+  // When the crowd thins the list takes everyone again.
+  gSituation.boxes[0]->wPos = CVector(5000, 0, 5000);
+  gSituation.boxes[1]->wPos = CVector(5000, 0, 5000);
+  gSituation.boxes[2]->wPos = CVector(5000, 0, 5000);
+  gSituation.boxes[3]->wPos = CVector(5000, 0, 5000);
+  gSituation.boxes[4]->wPos = CVector(5000, 0, 5000);
+  testing::internal::CaptureStderr();
+  gSituation.buildSimList();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("has room again"), std::string::npos);
+  EXPECT_EQ(gSimList.count, kMaxSimObjects);
+  EXPECT_NE(farthest->simData, gBoxProperties.idleRecord());
+  gSituation.buildSimList();  // (the next test starts with room)
+}
+
+TEST_F(SimList, AnObjectsEqualDistanceToTheCutGoesByListOrder) {
+  // 128 places left for 130 objects, all 1 ft from their vehicle: the first 128 in list order.
+  placeVehicles(10);
+  for (int i = 0; i < 130; ++i) addBox<CCollide>("CCollide", CVector(float(i % 10) * 100.0f + 1.0f, 0, 0), 1.0f);
+  gSituation.buildPhysicsCandidates();
+  testing::internal::CaptureStderr();
+  gSituation.buildSimList();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(gSimList.count, kMaxSimObjects);
+  for (int i = 0; i < 128; ++i) EXPECT_EQ(gSimList.entries[10 + i].object, gSituation.boxes[i]) << i;
+  for (int i = 0; i < 130; ++i) {
+    gSituation.boxes[i]->wPos = CVector(5000, 0, 5000);
+  }
+  testing::internal::CaptureStderr();
+  gSituation.buildSimList();
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(SimList, TrainsRunOnlyInARunningLiveRace) {

@@ -140,7 +140,6 @@ TEST_F(TreeBoxes, TreesStrictlyWithinReachOnEveryAxisGetABoxAtTheirTrunk) {
   ASSERT_EQ(treeCollisionBoxesInUse(), 4);
   const int trees[4] = {1, 3, 4, 5};
   const STreeGrid& grid = gGround->getMeshTreeGrid(1, 1);
-  ASSERT_EQ(gSimList.count, 4);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const CTreeCollisionBox& b = box(i);
@@ -149,8 +148,6 @@ TEST_F(TreeBoxes, TreesStrictlyWithinReachOnEveryAxisGetABoxAtTheirTrunk) {
     EXPECT_EQ(b.treeIndex, trees[i]);
     EXPECT_EQ(b.meshColumn, 1);
     EXPECT_EQ(b.meshRow, 1);
-    EXPECT_EQ(gSimList.entries[i].kind, kSimKindObject);
-    EXPECT_EQ(gSimList.entries[i].object, &b);
     // The kind's trunk box, its radius and scrape points, and the marker.
     EXPECT_EQ(b.props->minCorner.x, shape.minCorner.x);
     EXPECT_EQ(b.props->maxCorner.z, shape.maxCorner.z);
@@ -174,6 +171,35 @@ TEST_F(TreeBoxes, TreesStrictlyWithinReachOnEveryAxisGetABoxAtTheirTrunk) {
   EXPECT_NEAR(box(1).wPos.x, grid.positions[3].x - 3.0f, 1e-3f);
   EXPECT_NEAR(box(1).wPos.z, grid.positions[3].z, 1e-3f);
   EXPECT_NEAR(box(3).wPos.x, grid.positions[5].x, 1e-3f);
+}
+
+TEST_F(TreeBoxes, TreesAcrossTheWorldsEdgeAreWithinReachTheShortWayRound) {
+  // The world wraps at 8192 ft: a tree 5 ft from the vehicle across x = 0,
+  // z = 0 or both corners is as near as one 5 ft away in the open.
+  struct Case {
+    const char* where;
+    CVector vehicle, tree;
+    int row, column;  // the tree's mesh
+  };
+  const Case cases[] = {
+      {"across x = 0", CVector(2.0f, 50.0f, 768.0f), CVector(8189.0f, 50.0f, 768.0f), 1, 15},
+      {"across x = 8192", CVector(8190.0f, 50.0f, 768.0f), CVector(3.0f, 50.0f, 768.0f), 1, 0},
+      {"across z = 0", CVector(768.0f, 50.0f, 1.0f), CVector(768.0f, 50.0f, 8188.0f), 15, 1},
+      {"across the corner", CVector(1.0f, 50.0f, 1.0f), CVector(8189.0f, 50.0f, 8189.0f), 15, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    clearTrees();
+    addTree(c.row, c.column, c.tree);
+    gSituation.vehicles[0].wPos = c.vehicle;
+    placeTreeCollisionBoxes(gSituation);
+    ASSERT_EQ(treeCollisionBoxesInUse(), 1);
+    EXPECT_EQ(box(0).meshRow, c.row);
+    EXPECT_EQ(box(0).meshColumn, c.column);
+    // The box stands at the tree's own trunk, on its side of the edge.
+    EXPECT_NEAR(box(0).wPos.x, c.tree.x + 3.0f, 1e-3f);
+    EXPECT_NEAR(box(0).wPos.z, c.tree.z, 1e-3f);
+  }
 }
 
 TEST_F(TreeBoxes, TwoTreesAtOnePlaceTakeTheShapesOfTheirOwnKinds) {
@@ -234,17 +260,15 @@ TEST_F(TreeBoxes, TenVehiclesInAForestPlaceAtMost128BoxesTheEarlierVehiclesFirst
   }
   placeTreeCollisionBoxes(gSituation);
   ASSERT_EQ(treeCollisionBoxesInUse(), kTreeCollisionBoxes);
-  EXPECT_EQ(gSimList.count, kTreeCollisionBoxes);
   for (int i = 0; i < kTreeCollisionBoxes; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(box(i).meshColumn, i < kMaxMeshTrees ? 0 : 1);
     EXPECT_EQ(box(i).treeIndex, i < kMaxMeshTrees ? i : i - kMaxMeshTrees);
   }
   // Placing again starts from an empty pool: the same 128, not more.
-  gSimList.count = 0;
   placeTreeCollisionBoxes(gSituation);
   EXPECT_EQ(treeCollisionBoxesInUse(), kTreeCollisionBoxes);
-  EXPECT_EQ(gSimList.count, kTreeCollisionBoxes);
+  EXPECT_EQ(box(kTreeCollisionBoxes - 1).treeIndex, kTreeCollisionBoxes - 1 - kMaxMeshTrees);
 }
 
 TEST_F(TreeBoxes, EachPlacingRestoresTheTreeMarkerAndTheKindsCorners) {

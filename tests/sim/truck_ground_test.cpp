@@ -11,6 +11,8 @@
 #include "foundation/system/random_number.h"
 #include "sim/sim_test_support.h"
 #include "sim/vehicle.h"
+#include "support/math_expect.h"
+#include "world/angle_helpers.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ class TruckOnGround : public SimScene {
 // A frame clock of just under a tenth of a second: one sub-step of 0.09999 s.
 constexpr int32_t kTenthClock = 6553;
 constexpr float kTenthStep = 6553.0f / 65536.0f;
+// Frames of 1/60 s.
+constexpr int32_t kSixtiethClockForRoof = 1092;
 
 TEST_F(TruckOnGround, ADroppedTruckComesToRestOnItsSpringsAndStaysThere) {
   CVehicle& v = truck();
@@ -97,6 +101,46 @@ TEST_F(TruckOnGround, TwoDropsFromTheSameStartEndBitForBitAlike) {
   }
   EXPECT_TRUE(ends[0] == ends[1]);
   EXPECT_EQ(std::memcmp(compressions[0], compressions[1], sizeof compressions[0]), 0);
+}
+
+// ---------------------------------------------------------------- on its roof
+
+TEST_F(TruckOnGround, APlayersTruckDroppedOnItsRoofOrSideIsRightedOnceOnItsWheels) {
+  // Whole frames of 1/60 s at the game's time scale. On its roof the truck
+  // rocks on the spot and never slows to the rest speed; it is righted all
+  // the same, once (10 ft up, not 20).
+  struct Case {
+    const char* why;
+    float roll;
+  };
+  const Case cases[] = {{"on its roof", kPi}, {"on its side", kPi / 2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    CVehicle& v = defaultTruckAt(CVector(1000, kFlatHeight + 6.0f, 1000));
+    v.wOrient = CVector(0.0f, 1.0f, c.roll);
+    v.orientation.setAngles(v.wOrient);
+    gSimOrient = v.orientation;
+    v.control = 1;
+    v.stuckTime = 0.0f;
+    gSimTimeScale = 1.25f;
+    racetime = raceStartTime = 1.0f;
+    float lowest = v.wPos.y, lifted = 0.0f;
+    int frame = 0;
+    for (; frame < 600; ++frame) {
+      const float before = v.wPos.y;
+      frames(1, kSixtiethClockForRoof);
+      lowest = std::min(lowest, v.wPos.y);
+      if (std::fabs(wrapAnglePi(v.wOrient.z)) < 0.5f) {
+        lifted = v.wPos.y - before;
+        break;
+      }
+    }
+    EXPECT_LT(frame, 3 * 60) << "righted within three seconds";
+    EXPECT_GT(lifted, 9.0f);
+    EXPECT_LT(lifted, 11.0f);
+    EXPECT_LT(lowest, kFlatHeight + 6.0f);
+  }
+  racetime = raceStartTime = 0.0f;
 }
 
 // ---------------------------------------------------------------- braking

@@ -9,7 +9,6 @@
 #include "foundation/math/vector.h"
 #include "foundation/math/xform.h"
 
-constexpr float kPi = std::numbers::pi_v<float>;
 
 inline void expectNear(const CVector& got, const CVector& want, float tolerance) {
   EXPECT_NEAR(got.x, want.x, tolerance);

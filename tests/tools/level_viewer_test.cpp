@@ -255,6 +255,33 @@ TEST_F(LevelViewer, SampleTruckFromTheChaseCameraInBothRenderers) {
   }
 }
 
+TEST_F(LevelViewer, TheCamerasBeyondTheViewKeysCycleAreSetAsAsked) {
+  // From the sample truck's grid place; the hood view (mode 0) puts the red
+  // hood across the bottom and the sky across the top. Each mode must show
+  // its own camera, not that.
+  // (Mode 16 is mode 18's camera turned round behind the truck.)
+  Picture blimp, eye, bigFront;
+  ASSERT_NO_FATAL_FAILURE(view("--mode 15", "blimp.tga", blimp));
+  ASSERT_NO_FATAL_FAILURE(view("--mode 17", "eye.tga", eye));
+  ASSERT_NO_FATAL_FAILURE(view("--mode 18", "big_front.tga", bigFront));
+  const Pixel hoodLow{300, 440}, hoodHigh{340, 470};
+  // Blimp Cam: 500 ft above, 500 ft out along +x and -z, looking down at
+  // 45 degrees with heading -45: the lake lies below it, no hood in front.
+  const float blimpEye[3] = {kTruckPlace[0] + 500.0f, kTruckPlace[1] + 500.0f, kTruckPlace[2] - 500.0f};
+  const Pixel lake = project(blimpEye, 45.0f, -45.0f, 4096.0f, 18.0f, 4096.0f);
+  EXPECT_TRUE(blueish(blimp.at(lake.x, lake.y))) << "the lake at " << lake.x << "," << lake.y;
+  EXPECT_FALSE(blueish(blimp.at(320, 470)));
+  EXPECT_EQ(shareIn(blimp, hoodLow, hoodHigh, paint), 0);
+  // The big chase camera in front: the truck in the middle of the picture,
+  // ground under it.
+  EXPECT_GE(shareIn(bigFront, Pixel{310, 200}, Pixel{330, 215}, paint), 80);
+  EXPECT_EQ(shareIn(bigFront, hoodLow, hoodHigh, paint), 0);
+  EXPECT_TRUE(blueish(bigFront.at(320, 10)));
+  // The driver's eye: in the cab, its roof across the top of the picture.
+  EXPECT_FALSE(blueish(eye.at(320, 20)));
+  EXPECT_FALSE(blueish(eye.at(100, 20)));
+}
+
 // The rear-view mirror: a black-framed inset 222 x 57 at the top middle
 // that shows the scene behind the truck; the rest of the picture is the
 // same as without it. Through the OpenGL driver the inset sits where it

@@ -97,6 +97,7 @@ TEST_F(RunRace, ThePlayerWinsASingleRaceOnTheSampleInstall) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(lineStarting(run.output, "track "), "track SAMPLE.SIT (Sample Lake), 1 lap, 1 computer driver")
       << run.output;
+  EXPECT_EQ(lineStarting(run.output, "2 trucks"), "2 trucks raced: 1 player and 1 computer driver") << run.output;
   EXPECT_NE(lineStarting(run.output, "race ended after ").find("(finished)"), std::string::npos) << run.output;
 
   const std::vector<SResultRow> rows = resultRows(run.output);
@@ -130,12 +131,44 @@ TEST_F(RunRace, ATimeLimitEndsTheRaceUnfinished) {
   const SRun run = runTool("run_race", "--seconds 2 --opponents 0 " + quoted(game()));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(lineStarting(run.output, "track "), "track SAMPLE.SIT (Sample Lake), 1 lap, 0 computer drivers");
+  EXPECT_EQ(lineStarting(run.output, "1 truck"), "1 truck raced: 1 player and 0 computer drivers") << run.output;
   EXPECT_EQ(lineStarting(run.output, "race ended after "), "race ended after 2.0 s (time limit reached)")
       << run.output;
   const std::vector<SResultRow> rows = resultRows(run.output);
   ASSERT_EQ(rows.size(), 1u) << run.output;
   EXPECT_EQ(rows[0].laps, 0);
   EXPECT_EQ(rows[0].raceTime, 0.0f);
+}
+
+TEST_F(RunRace, SevenComputerDriversFillTheSampleLevelsEightGridPlaces) {
+  const SRun run = runTool("run_race", "--opponents 7 --seconds 2 " + quoted(game()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(lineStarting(run.output, "track "), "track SAMPLE.SIT (Sample Lake), 1 lap, 7 computer drivers");
+  EXPECT_EQ(lineStarting(run.output, "8 trucks"), "8 trucks raced: 1 player and 7 computer drivers") << run.output;
+  const std::vector<SResultRow> rows = resultRows(run.output);
+  ASSERT_EQ(rows.size(), 8u) << run.output;
+  for (int place = 1; place <= 8; ++place) {
+    SCOPED_TRACE(place);
+    EXPECT_EQ(rows[size_t(place - 1)].place, place);
+    EXPECT_EQ(rows[size_t(place - 1)].laps, 0);
+  }
+}
+
+TEST_F(RunRace, TheScriptedPlayerGetsRoundTheGroveAndFinishesTwoLaps) {
+  // On the second lap the line from the first gate to the second cuts
+  // through the infield grove: wedged against a tree, the script backs off
+  // and goes round it, and the race finishes long before its time limit.
+  const SRun run = runTool("run_race", "--laps 2 --seconds 240 " + quoted(game()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(lineStarting(run.output, "track "), "track SAMPLE.SIT (Sample Lake), 2 laps, 1 computer driver");
+  EXPECT_NE(lineStarting(run.output, "race ended after ").find("(finished)"), std::string::npos) << run.output;
+  const std::vector<SResultRow> rows = resultRows(run.output);
+  ASSERT_EQ(rows.size(), 2u) << run.output;
+  EXPECT_EQ(rows[0].name, "Player 1");
+  EXPECT_EQ(rows[0].laps, 2);
+  EXPECT_GT(rows[0].raceTime, 0.0f);
+  EXPECT_LT(rows[0].bestLap, rows[0].raceTime);
+  EXPECT_EQ(lineStarting(run.output, "race record"), "race record (latest first): 1 0 0 0 0 0 0 0") << run.output;
 }
 
 TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {

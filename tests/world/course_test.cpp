@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "world/race_state.h"
 #include "foundation/system/text_format.h"
 #include "support/math_expect.h"
+#include "world/world_test_support.h"
 
 namespace {
 
@@ -214,6 +217,60 @@ TEST(CourseBuild, ASavedCourseRebuildsTheSameStraightsAndArcs) {
     EXPECT_NEAR(after.records[r].cspeed, before.records[r].cspeed, 1e-3f);
   }
   CCourse::clear();
+}
+
+
+TEST(CourseBuild, ArcsTakeTheHeightAndBankOfTheTerrainLoadedAfterTheCourse) {
+  // The course is read first (on flat ground at 0, as before any terrain);
+  // then the level's terrain comes in: a slope rising 0.25 ft per ft along x
+  // around the course, 100 ft high at x = 1024.
+  gGround->init();
+  const std::string lap = "c1Count,course_direction\n4,0\n" + segmentBlock(1, {1000, 0, 1000}, {1000, 0, 1100}) +
+                          segmentBlock(3, {1000, 0, 1100}, {1100, 0, 1100}) +
+                          segmentBlock(5, {1100, 0, 1100}, {1100, 0, 1000}) +
+                          segmentBlock(7, {1100, 0, 1000}, {1000, 0, 1000});
+  char error[128] = "";
+  ASSERT_TRUE(loadCourse(lap, error, sizeof error)) << error;
+  EXPECT_EQ(CCourse::courses[0].records[2].cstart.y, 0.0f);
+  // Raw heights are 1/32 ft; tile corners 32 ft apart rise 8 ft each.
+  setCorners([](int x, int) { return std::clamp(3200 + 256 * (x - 32), 0, 60000); }, 3);
+  CCourse::fitToTerrain();
+
+  // Arc 2 turns round the corner (1000, 1100) about the centre (1030, 1070),
+  // radius 30; the middle of the turn lies toward the corner, heading -pi/4.
+  // The bank compares the ground 35 and 25 ft out that way: 10 ft x
+  // sin(-pi/4) along x, 0.25 ft per ft. Arc 4 turns the other way round
+  // (1100, 1100): its outside lies +x, higher.
+  const float slope = 0.25f;
+  const float bank = std::atan(slope * 10.0f * -std::sqrt(0.5f) / 10.0f);
+  struct Case {
+    int record;
+    float x, bank;
+  };
+  const Case cases[] = {{2, 1030.0f, bank}, {4, 1070.0f, -bank}, {6, 1070.0f, -bank}, {8, 1030.0f, bank}};
+  for (int k = 0; k < kMaxCourses; ++k) {
+    const courseStruct& c = CCourse::courses[k];
+    for (const Case& a : cases) {
+      SCOPED_TRACE(testing::Message() << "course " << k << " record " << a.record);
+      const course& arc = c.records[a.record];
+      ASSERT_EQ(arc.ctype, kArcRecord);
+      EXPECT_NEAR(arc.cstart.x, a.x, 1e-3f);
+      EXPECT_NEAR(arc.cstart.y, 100.0f + slope * (a.x - 1024.0f), 0.05f) << "the terrain under the centre";
+      EXPECT_NEAR(arc.cBank, a.bank, 2e-3f);
+      // The cornering speed follows the bank: v^2 = r g mu (sin b + 1.75 cos b).
+      const float v2 = 30.0f * 32.174f * 0.725f * (std::sin(a.bank) + 1.75f * std::cos(a.bank));
+      EXPECT_NEAR(arc.cspeed, std::sqrt(v2), 0.05f);
+      EXPECT_FLOAT_EQ(c.records[a.record - 1].cspeed, arc.cspeed) << "the straight before it";
+    }
+  }
+  // The same terrain gives the same course however often it is fitted.
+  const courseStruct once = CCourse::courses[0];
+  CCourse::fitToTerrain();
+  EXPECT_EQ(std::memcmp(&once, &CCourse::courses[0], sizeof once), 0);
+  CCourse::clear();
+  CCourse::fitToTerrain();
+  EXPECT_EQ(CCourse::courses[0].c1Count, 0) << "nothing without a loaded course";
+  gGround->kill();
 }
 
 }  // namespace

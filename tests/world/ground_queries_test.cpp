@@ -211,6 +211,8 @@ TEST_F(GroundQueries, LinesOfSightSampleEveryFourFeet) {
       {{0, 20, 0}, {200, 20, 0}, 1, "across the ridge"},
       {{0, 80, 0}, {200, 80, 0}, 0, "above the ridge"},
       {{0, 20, 0}, {60, 20, 0}, 0, "before the ridge"},
+      {{120, 10, 0}, {200, 10, 30}, 0, "lying exactly on the ground"},
+      {{120, 9.99f, 0}, {200, 9.99f, 30}, 1, "a hair under the ground"},
       {{0, 100, 0}, {40, 5, 0}, 0, "the end point below the ground is not tested"},
       {{200, 5, 0}, {203.9f, 5, 0}, 0, "less than four feet apart"},
       {{200, 5, 0}, {205, 5, 1}, 0, "one sample: the end, not tested"},

@@ -28,13 +28,13 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 // One raw line of the text: [start, next) including its line feed, and its
 // content as the reader sees it: trimmed, inner white space made blanks, at
 // most 511 characters.
-struct Line {
+struct MemoryLine {
   size_t start = 0;
   size_t next = 0;
   std::string content;
 };
 
-bool readLine(std::string_view text, size_t pos, Line& line) {
+bool readLine(std::string_view text, size_t pos, MemoryLine& line) {
   if (pos >= text.size()) return false;
   size_t lf = text.find('\n', pos);
   line.start = pos;
@@ -75,7 +75,7 @@ bool splitValueLine(const std::string& content, std::string_view& key, std::stri
 // The start of the first line after the section's header; npos when the
 // section is not there.
 size_t findSectionBody(std::string_view text, std::string_view section) {
-  Line line;
+  MemoryLine line;
   for (size_t pos = 0; readLine(text, pos, line); pos = line.next)
     if (isHeaderOf(line.content, section)) return line.next;
   return std::string_view::npos;
@@ -105,7 +105,7 @@ void CMemoryIni::getString(const char* key, char* buffer, int size) {
   if (!key || !buffer || size <= 0) return;
   size_t pos = findSectionBody(mText, mSection);
   if (pos == std::string_view::npos) return;
-  Line line;
+  MemoryLine line;
   for (; readLine(mText, pos, line); pos = line.next) {
     if (isAnyHeader(line.content)) return;
     std::string_view k, v;
@@ -130,7 +130,7 @@ int CMemoryIni::setString(const char* key, const char* value) {
       appendAtEnd("[" + std::string(mSection) + "]\n" + newLine);
       return 1;
     }
-    Line line;
+    MemoryLine line;
     for (; readLine(mText, pos, line); pos = line.next) {
       if (isAnyHeader(line.content)) {
         mText.insert(line.start, newLine);
@@ -140,7 +140,7 @@ int CMemoryIni::setString(const char* key, const char* value) {
       if (splitValueLine(line.content, k, v) && equalNoCase(k, key)) {
         // Replace the key's line and the blank lines after it.
         size_t stretchEnd = line.next;
-        Line after;
+        MemoryLine after;
         while (readLine(mText, stretchEnd, after) && after.content.empty()) stretchEnd = after.next;
         mText.replace(line.start, stretchEnd - line.start, newLine);
         return 1;

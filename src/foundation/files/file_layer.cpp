@@ -10,7 +10,7 @@
 
 namespace {
 
-GetFileInfoHook gHooks[kMaxFileInfoHooks] = {};
+GetFileInfoHook gFileInfoHooks[kMaxFileInfoHooks] = {};
 int gHookCount = 0;
 
 void defaultJoinPath(char* out, size_t size, const char* folder, const char* name) {
@@ -65,14 +65,14 @@ void setPathJoinHook(PathJoinRoutine routine) { gJoinRoutine = routine ? routine
 
 void addGetFileInfoHook(GetFileInfoHook hook) {
   if (gHookCount >= kMaxFileInfoHooks) FATAL_ERROR("addGetFileInfoHook - too many!");
-  gHooks[gHookCount++] = hook;
+  gFileInfoHooks[gHookCount++] = hook;
 }
 
 void removeGetFileInfoHook(GetFileInfoHook hook) {
   for (int i = 0; i < gHookCount; ++i) {
-    if (gHooks[i] != hook) continue;
-    for (int j = i + 1; j < gHookCount; ++j) gHooks[j - 1] = gHooks[j];
-    gHooks[--gHookCount] = nullptr;
+    if (gFileInfoHooks[i] != hook) continue;
+    for (int j = i + 1; j < gHookCount; ++j) gFileInfoHooks[j - 1] = gFileInfoHooks[j];
+    gFileInfoHooks[--gHookCount] = nullptr;
     return;
   }
 }
@@ -81,7 +81,7 @@ int getFileInfo(SFileInfo* info) {
   if (!info) return 0;
   if (gHookCount == 0) return getDiskFileInfo(info);
   for (int i = 0; i < gHookCount; ++i) {
-    if (gHooks[i] && gHooks[i](info) == 1) return 1;
+    if (gFileInfoHooks[i] && gFileInfoHooks[i](info) == 1) return 1;
   }
   return 0;
 }

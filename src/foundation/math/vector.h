@@ -13,6 +13,8 @@
 // ---------------------------------------------------------------- approximate roots
 
 // Bit patterns behind the approximate roots: 1.0f, half of it, and their sum.
+constexpr float kPi = 3.14159265358979f;  // pi in single precision
+
 constexpr uint32_t kFloatOneBits = 0x3F800000u;
 constexpr uint32_t kApproxSqrtBias = kFloatOneBits >> 1;                   // 0x1FC00000
 constexpr uint32_t kApproxInvSqrtBias = kFloatOneBits + kApproxSqrtBias;  // 0x5F400000
@@ -61,6 +63,8 @@ struct CVector {
 static_assert(sizeof(CVector) == 12, "CVector is three packed floats");
 
 inline constexpr CVector operator*(float s, const CVector& v) { return v * s; }
+// All three components finite (no infinity, no NaN).
+inline bool isFinite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline constexpr float dot(const CVector& a, const CVector& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }

@@ -8,3 +8,6 @@ constexpr int kRandomNumberMax = 32767;
 
 int randomNumber();                     // the next number, 0..32767
 void seedRandomNumbers(uint32_t seed);  // restarts the sequence (the start is seed 1)
+
+// The next number as a fraction, 0..1.
+inline float unitRandom() { return float(randomNumber()) / float(kRandomNumberMax); }

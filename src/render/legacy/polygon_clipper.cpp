@@ -33,7 +33,7 @@ int64_t distance(const SFixedVertex& v, EClipPlane plane) {
 bool isOutside(const SFixedVertex& v) { return uint32_t(v.screenX) & kClipOutside; }
 
 // A polygon being clipped, and how its passes run.
-struct Polygon {
+struct ClipPolygon {
   SFixedVertex v[kClippedVertexCapacity];
   int count = 0;
 };
@@ -43,16 +43,16 @@ struct Clipper {
   bool lastFirst;    // each pass starts with the edge from the last vertex to the first
   int newVertices = 0;
 
-  void emit(Polygon& out, const SFixedVertex& v) {
+  void emit(ClipPolygon& out, const SFixedVertex& v) {
     if (out.count >= kClippedVertexCapacity) FATAL_ERROR("Ran out of clipped verts!");
     out.v[out.count++] = v;
   }
-  void emitNew(Polygon& out, const SFixedVertex& inside, const SFixedVertex& outside, EClipPlane plane) {
+  void emitNew(ClipPolygon& out, const SFixedVertex& inside, const SFixedVertex& outside, EClipPlane plane) {
     // The intensity clipper has a pool of new records for each polygon.
     if (!rgb && ++newVertices > kClipperNewVertices) FATAL_ERROR("Ran out of clipped verts!");
     emit(out, intersectClipPlane(inside, outside, plane, rgb));
   }
-  void pass(const Polygon& in, Polygon& out, EClipPlane plane) {
+  void pass(const ClipPolygon& in, ClipPolygon& out, EClipPlane plane) {
     out.count = 0;
     for (int i = 0; i < in.count; ++i) {
       const int p = lastFirst ? (i + in.count - 1) % in.count : i;
@@ -109,11 +109,11 @@ int clipWith(int count, const int32_t* indices, bool rgb) {
   if (trivialCase(slots, count, &result)) return result;
 
   Clipper clipper{rgb, !rgb};
-  Polygon a, b;
+  ClipPolygon a, b;
   for (int i = 0; i < count; ++i) a.v[i] = *slots[i];
   a.count = count;
-  Polygon* in = &a;
-  Polygon* out = &b;
+  ClipPolygon* in = &a;
+  ClipPolygon* out = &b;
   for (EClipPlane plane : kSidePlanes) {
     if (in->count < 3) break;
     clipper.pass(*in, *out, plane);

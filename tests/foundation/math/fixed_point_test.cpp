@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kPiDouble = std::numbers::pi;
 
 // The screen window the module projects into, kept here the way the 2D layer
 // keeps its own: opening a window sets the clip rectangle and a projection
@@ -99,9 +99,9 @@ TEST_F(FixedPoint, ConversionsTruncateTowardZero) {
   EXPECT_EQ(fixedFromFloat(-1.0f / 131072), 0);
   EXPECT_EQ(fixedFromFloat(1e20f), 0x7FFFFFFF);
   EXPECT_EQ(fixedToFloat(0x18000), 1.5f);
-  EXPECT_EQ(fixedAngleFromRadians(float(kPi / 2)), 0x4000);
+  EXPECT_EQ(fixedAngleFromRadians(float(kPiDouble / 2)), 0x4000);
   EXPECT_EQ(fixedAngleFromRadians(-0.001f), -10);  // -10.43 truncated
-  EXPECT_NEAR(radiansFromFixedAngle(0x8000), kPi, 1e-6);
+  EXPECT_NEAR(radiansFromFixedAngle(0x8000), kPiDouble, 1e-6);
 }
 
 TEST_F(FixedPoint, SineTablesHoldTheirTellingValues) {
@@ -131,7 +131,7 @@ TEST_F(FixedPoint, SineTablesHoldTheirTellingValues) {
 
 TEST_F(FixedPoint, InterpolatedSineFollowsTheTrueSine) {
   for (int32_t angle = 0; angle < 0x10000; angle += 97) {
-    const double radians = angle * 2 * kPi / 65536;
+    const double radians = angle * 2 * kPiDouble / 65536;
     EXPECT_NEAR(fixedSin(angle), 65536 * std::sin(radians), 8.0) << angle;
     EXPECT_NEAR(fixedCos(angle), 65536 * std::cos(radians), 8.0) << angle;
   }
@@ -245,7 +245,7 @@ TEST_F(FixedPoint, RotatingPushComposesTheTurnWithTheView) {
   fixedPopMatrix();
   fixedPushLookAt(100, 0, 0);
   int32_t quarter[9];
-  fixedRotationMatrix(0, 0, int32_t(std::atan2(100.0, 0.0) * (32768.0 / kPi)), quarter);
+  fixedRotationMatrix(0, 0, int32_t(std::atan2(100.0, 0.0) * (32768.0 / kPiDouble)), quarter);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       EXPECT_EQ(gFixedViewMatrix[i + 3 * j], quarter[j + 3 * i]) << i << j;
