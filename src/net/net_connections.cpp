@@ -28,7 +28,6 @@ constexpr int kMinMaxPlayers = 2;
 
 int gMaxPlayersSetting = kMaxMaxPlayers;
 
-const char* tr(const char* text) { return translateMessage(text); }
 
 }  // namespace
 
@@ -272,7 +271,7 @@ void CNetGame::addBot(const char* name) {
   addPlayer(s);
   gameSettingsChanged();
   char text[kNetChatTextSize];
-  formatText(text, sizeof text, tr("Added %s"), s.name);
+  formatText(text, sizeof text, translateMessage("Added %s"), s.name);
   addChatOut(-2, text, -1, 512);
 }
 
@@ -383,12 +382,12 @@ void CNetGame::kick(const SNetKickEntry& entry) {
 }
 
 void CNetGame::kickPlayer(int connection) {
-  disconnectClientConnection(connection, kDisconnectKicked, tr("Kicked %s from the game."));
+  disconnectClientConnection(connection, kDisconnectKicked, translateMessage("Kicked %s from the game."));
 }
 
 void CNetGame::removeFromGame(int player) {
   const bool bot = player >= 0 && player < playerCount && players[player].state.isBot;
-  disconnectPlayer(player, bot ? tr("Removed %s from the game") : tr("Kicked %s from the game"));
+  disconnectPlayer(player, bot ? translateMessage("Removed %s from the game") : translateMessage("Kicked %s from the game"));
 }
 
 void CNetGame::disconnectPlayer(int player, const char* messageFormat) {
@@ -432,7 +431,7 @@ void CNetGame::checkConnections() {
       if (netClockDiff(connections[i].lastReceived, gNetClock) >= kSilentConnection) {
         netLog("Dropped connection with connection %d", i);
         const int before = connectionCount;
-        disconnectClientConnection(i, -1, tr("Lost connection with %s."));
+        disconnectClientConnection(i, -1, translateMessage("Lost connection with %s."));
         // A removed connection's successor has moved into its place.
         if (connectionCount < before) continue;
       }
@@ -448,7 +447,7 @@ void CNetGame::checkConnections() {
   if (role == 2 && serverConnection >= 0 && serverConnection < connectionCount && state >= 3) {
     updatePing(serverConnection, kConnectionPingInterval);
     if (netClockDiff(connections[serverConnection].lastReceived, gNetClock) > kSilentConnection) {
-      copyText(gKickText, sizeof gKickText, tr("You have lost connection with the game server."));
+      copyText(gKickText, sizeof gKickText, translateMessage("You have lost connection with the game server."));
       netLog("Lost the server");
       leaveGame(false);
     }
@@ -459,11 +458,11 @@ void CNetGame::getConnectStatusText(char* status, size_t statusSize, char* detai
   if (status && statusSize) status[0] = 0;
   if (detail && detailSize) detail[0] = 0;
   if (connectStep == 5) {
-    copyText(status, statusSize, tr("Contacting the master server..."));
+    copyText(status, statusSize, translateMessage("Contacting the master server..."));
     if (netGameHooks().masterStatusText && detail && detailSize) netGameHooks().masterStatusText(detail, detailSize);
   } else if (connectStep >= 0 && connectStep <= 4) {
-    copyText(status, statusSize, tr("Connecting to Internet..."));
+    copyText(status, statusSize, translateMessage("Connecting to Internet..."));
   } else {
-    copyText(status, statusSize, tr("Connecting..."));
+    copyText(status, statusSize, translateMessage("Connecting..."));
   }
 }

@@ -18,7 +18,6 @@ namespace {
 constexpr int32_t kPingReplyJitter = 8191;  // units taken off a ping reply's time (0..8190)
 constexpr int32_t kMostPeerPlayers = 255;   // a connection record keeps one byte of it
 
-const char* tr(const char* text) { return translateMessage(text); }
 
 void getLost(CNetGame& game, const IpAddrPort& to) { sendDisconnectPacket(game, to, kDisconnectRejected); }
 
@@ -61,7 +60,7 @@ void onClientState(CNetGame& game, const IpAddrPort& from, const SNetPacket& pac
     SNetPlayerState state = client.players[l];
     if (state.localIndex != l) {
       netLog("Received invalid packet, booting player");
-      game.disconnectClientConnection(sender, kDisconnectRejected, tr("%s disconnected due to a network error."));
+      game.disconnectClientConnection(sender, kDisconnectRejected, translateMessage("%s disconnected due to a network error."));
       return;
     }
     // The server decides who it drives: a client's player is never a computer player.
@@ -85,7 +84,7 @@ void onClientState(CNetGame& game, const IpAddrPort& from, const SNetPacket& pac
     const SNetPlayerState& p = game.players[i].state;
     if (p.connection != sender || p.isBot || p.localIndex < client.playerCount) continue;
     char text[kNetChatTextSize];
-    formatText(text, sizeof text, tr("%s left the game."), p.name);
+    formatText(text, sizeof text, translateMessage("%s left the game."), p.name);
     game.removePlayer(i);
     game.addChatOut(-2, text, -1, 1024);
   }
@@ -165,7 +164,7 @@ void onJoinRequest(CNetGame& game, const IpAddrPort& from, const SNetPacket& pac
     }
     for (int l = 0; l < request.playerCount; ++l) {
       char text[kNetChatTextSize];
-      formatText(text, sizeof text, tr("%s joined the game"), request.players[l].name);
+      formatText(text, sizeof text, translateMessage("%s joined the game"), request.players[l].name);
       game.addChatOut(-2, text, -1, 512);
     }
     sender = game.addConnection(from, request.platform, requestMax < 0 ? 0 : requestMax, request.partsChecksum);
@@ -364,15 +363,15 @@ void onDisconnect(CNetGame& game, const IpAddrPort& from, const SNetPacket& pack
   }
   removeKick(findKick(from));
   if (game.role == 1 && sender >= 0) {
-    const char* message = reason == kDisconnectLeaving       ? tr("%s left the game.")
+    const char* message = reason == kDisconnectLeaving       ? translateMessage("%s left the game.")
                           : reason == kDisconnectAcknowledged ? nullptr
-                                                              : tr("%s disconnected due to a network error.");
+                                                              : translateMessage("%s disconnected due to a network error.");
     game.disconnectClientConnection(sender, -1, message);
   } else if (fromMyServer(game, sender)) {
     if (reason != kDisconnectAcknowledged) {
-      const char* text = reason == kDisconnectKicked    ? tr("You have been kicked from the game")
-                         : reason == kDisconnectLeaving ? tr("The server has terminated the game")
-                                                        : tr("You have been disconnected due to a network error");
+      const char* text = reason == kDisconnectKicked    ? translateMessage("You have been kicked from the game")
+                         : reason == kDisconnectLeaving ? translateMessage("The server has terminated the game")
+                                                        : translateMessage("You have been disconnected due to a network error");
       copyText(gKickText, sizeof gKickText, text);
     }
     game.leaveGame(false);

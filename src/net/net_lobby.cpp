@@ -36,12 +36,6 @@ int32_t gJoinLastRequest = 0;
 float gJoinInterval = kJoinFirstInterval;
 float gStateInterval = kStateFirstInterval;
 
-const char* tr(const char* text) { return translateMessage(text); }
-
-void notifyChatAndPresence(CNetGame& game) {
-  if (netGameHooks().chatStatusChanged) netGameHooks().chatStatusChanged(game);
-  if (netGameHooks().publishPresence) netGameHooks().publishPresence(game);
-}
 
 float grow(float interval, float factor, float cap) {
   const float next = interval * factor;
@@ -99,7 +93,7 @@ bool CNetGame::host(int kind, char* message, size_t size) {
   char address[kIpPortTextSize];
   formatIpPort(getMyAddress(), address, sizeof address);
   char text[kNetChatTextSize];
-  formatText(text, sizeof text, tr("Hosted game on %s OK"), address);
+  formatText(text, sizeof text, translateMessage("Hosted game on %s OK"), address);
   s.postMessage(1, "", nullptr);
   s.postMessage(1, "", nullptr);
   s.postMessage(1, text, nullptr);
@@ -126,7 +120,7 @@ bool CNetGame::beginJoinGame(const IpAddrPort& server, char* message, size_t siz
   if (address.port == 0) address.port = uint16_t(lanPortNumber);
   if (findConnection(address) >= 0) {
     // The address typed is this machine's own game socket.
-    copyText(message, size, tr("Can't join this machine's own game"));
+    copyText(message, size, translateMessage("Can't join this machine's own game"));
     return false;
   }
   serverConnection = addConnection(address, 0, kNetMaxPlayersPerGame, 0);
@@ -309,7 +303,7 @@ int CNetGame::updateLobby(char* message, size_t size) {
       copyText(oldClass, sizeof oldClass, s.truckClassName(s.truckClass(current)));
       s.setLocalPlayerTruck(l, best);
       char text[kNetChatTextSize];
-      formatText(text, sizeof text, tr("%s: %s vehicle not allowed, changing to %s"), p.name, oldClass,
+      formatText(text, sizeof text, translateMessage("%s: %s vehicle not allowed, changing to %s"), p.name, oldClass,
                  s.truckClassName(s.truckClass(best)));
       s.postMessage(2, text, nullptr);
       localSettingsChanged();
@@ -385,7 +379,7 @@ void CNetGame::leaveGame(bool notify) {
   const int oldState = state;
   state = 0;
   if (notify && role == 2 && oldState != 1) {
-    s.postMessage(1, tr("Disconnecting from server..."), nullptr);
+    s.postMessage(1, translateMessage("Disconnecting from server..."), nullptr);
     s.flushKeys();
     updateNetClock();
     const int32_t start = gNetClock;
@@ -404,9 +398,9 @@ void CNetGame::leaveGame(bool notify) {
       pollNetwork(*this);
     }
     s.flushKeys();
-    s.postMessage(1, tr("You have disconnected from the game."), nullptr);
+    s.postMessage(1, translateMessage("You have disconnected from the game."), nullptr);
   } else if (notify && role == 1) {
-    s.postMessage(1, tr("Disconnecting from clients..."), nullptr);
+    s.postMessage(1, translateMessage("Disconnecting from clients..."), nullptr);
     SNetPacket closing;
     closing.start(kNetServerClosing);
     closing.length = kNetServerClosingLength;
@@ -446,7 +440,7 @@ void CNetGame::leaveGame(bool notify) {
       }
     }
     s.flushKeys();
-    s.postMessage(1, tr("Network game terminated."), nullptr);
+    s.postMessage(1, translateMessage("Network game terminated."), nullptr);
   }
   state = 0;
   role = 0;
@@ -595,7 +589,7 @@ uint8_t computePlayerProblems(const SNetPlayerState& player) {
 
 void makeBotName(CNetGame& game, char* name, size_t size) {
   for (int n = 1;; ++n) {
-    formatText(name, size, tr("BotRacer %d"), n);
+    formatText(name, size, translateMessage("BotRacer %d"), n);
     bool used = false;
     for (int i = 0; i < game.playerCount && !used; ++i) used = strcasecmp(game.players[i].state.name, name) == 0;
     if (!used) return;

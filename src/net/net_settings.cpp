@@ -42,12 +42,6 @@ constexpr float kSettingsResendPerPing = 2.0f;
 constexpr float kSettingsResendMin = 0.2f;
 constexpr float kSettingsResendMax = 5.0f;
 
-const char* tr(const char* text) { return translateMessage(text); }
-
-void notifyChatAndPresence(CNetGame& game) {
-  if (netGameHooks().chatStatusChanged) netGameHooks().chatStatusChanged(game);
-  if (netGameHooks().publishPresence) netGameHooks().publishPresence(game);
-}
 
 // Whether another player than `self` drives the truck.
 bool truckDrivenByOther(const CNetGame& game, int self, const char* fileName) {
@@ -142,6 +136,11 @@ void rebuildConnections(CNetGame& game, const SNetAddressEntry* list, int count,
 }
 
 }  // namespace
+
+void notifyChatAndPresence(CNetGame& game) {
+  if (netGameHooks().chatStatusChanged) netGameHooks().chatStatusChanged(game);
+  if (netGameHooks().publishPresence) netGameHooks().publishPresence(game);
+}
 
 int32_t gamePasswordCheck(const char* text) {
   if (!text || !text[0]) return 0;
@@ -296,49 +295,49 @@ bool CNetGame::applyNewGameSettings(const SNetGameSettings& block, bool showChan
   if (strcmp(oldTrackName, gServerTrackName) != 0) {
     visibleChange = true;
     if (showChanges) {
-      formatText(text, sizeof text, tr("Track changed to %s"), track >= 0 ? s.trackDisplayName(track) : block.trackName);
+      formatText(text, sizeof text, translateMessage("Track changed to %s"), track >= 0 ? s.trackDisplayName(track) : block.trackName);
       s.postMessage(128, text, nullptr);
       if (track < 0)
-        s.postMessage(2, tr("You don't have this track"), nullptr);
+        s.postMessage(2, translateMessage("You don't have this track"), nullptr);
       else if (s.trackChecksum(track) != block.trackChecksum)
-        s.postMessage(2, tr("Your copy of this track does not match the server's copy"), nullptr);
+        s.postMessage(2, translateMessage("Your copy of this track does not match the server's copy"), nullptr);
     }
   }
   if (showChanges && block.laps != oldLaps) {
     formatText(text, sizeof text,
-               s.isTimeLimitedRaceType(s.raceType()) ? tr("Time limit changed to %d minutes")
-                                                      : tr("Lap count changed to %d"),
+               s.isTimeLimitedRaceType(s.raceType()) ? translateMessage("Time limit changed to %d minutes")
+                                                      : translateMessage("Lap count changed to %d"),
                int(block.laps));
     s.postMessage(128, text, nullptr);
   }
   if (block.weather != oldWeather) {
     visibleChange = true;
     if (showChanges) {
-      formatText(text, sizeof text, tr("Weather changed to %s"), s.weatherName(block.weather));
+      formatText(text, sizeof text, translateMessage("Weather changed to %s"), s.weatherName(block.weather));
       s.postMessage(128, text, nullptr);
     }
   }
   if (block.timeOfDay != oldTime) {
     visibleChange = true;
     if (showChanges) {
-      formatText(text, sizeof text, tr("Time of day changed to %s"), s.timeOfDayName(block.timeOfDay));
+      formatText(text, sizeof text, translateMessage("Time of day changed to %s"), s.timeOfDayName(block.timeOfDay));
       s.postMessage(128, text, nullptr);
     }
   }
   if (gTeamMode != oldTeamMode) {
     visibleChange = true;
     if (showChanges && gTeamMode) {
-      s.postMessage(128, tr("Team mode is now ON"), nullptr);
-      s.postMessage(128, gServerTeams ? tr("Server controlled teams are ON") : tr("Server controlled teams are OFF"),
+      s.postMessage(128, translateMessage("Team mode is now ON"), nullptr);
+      s.postMessage(128, gServerTeams ? translateMessage("Server controlled teams are ON") : translateMessage("Server controlled teams are OFF"),
                     nullptr);
     } else if (showChanges) {
-      s.postMessage(128, tr("Team mode is now OFF"), nullptr);
+      s.postMessage(128, translateMessage("Team mode is now OFF"), nullptr);
     }
   } else if (gTeamMode && gServerTeams != oldServerTeams) {
     visibleChange = true;
     if (showChanges)
       s.postMessage(128,
-                    gServerTeams ? tr("Server controlled teams are now ON") : tr("Server controlled teams are now OFF"),
+                    gServerTeams ? translateMessage("Server controlled teams are now ON") : translateMessage("Server controlled teams are now OFF"),
                     nullptr);
   }
 
@@ -510,7 +509,7 @@ void CNetGame::localPlayerJoin(int profile) {
   s.addLocalPlayer(profile);
   const int locals = s.localPlayerCount();
   char text[kNetChatTextSize];
-  formatText(text, sizeof text, tr("%s joined the game"), locals > 0 ? s.localPlayerName(locals - 1) : "");
+  formatText(text, sizeof text, translateMessage("%s joined the game"), locals > 0 ? s.localPlayerName(locals - 1) : "");
   addChatOut(-2, text, -1, 512);
 }
 
@@ -520,7 +519,7 @@ void CNetGame::localPlayerQuit(int local) {
   if (state > 3) FATAL_ERROR("CNetGame::localPlayerQuit - Can't do this once we get in the game!");
   if (state == 1) return;
   char text[kNetChatTextSize];
-  formatText(text, sizeof text, tr("%s left the game"), s.localPlayerName(local));
+  formatText(text, sizeof text, translateMessage("%s left the game"), s.localPlayerName(local));
   addChatOut(-2, text, -1, 1024);
   if (role == 1) {
     const int player = findPlayer(myConnection, local);
