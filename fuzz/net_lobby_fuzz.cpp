@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (gNetGame.connectionCount < 0 || gNetGame.connectionCount > kMaxNetConnections) std::abort();
     if (gNetGame.playerCount < 0 || gNetGame.playerCount > kMaxNetPlayers) std::abort();
-    if (gChatOutCount < 0 || gChatOutCount > kMaxChatOut || gKickCount < 0 || gKickCount > kMaxKicks) std::abort();
+    if (gChatOutCount < 0 || gChatOutCount > kMaxChatOut || gKickNoticeCount < 0 || gKickNoticeCount > kMaxKicks) std::abort();
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "foundation/files/pod_writer.h"
 #include "platform/platform.h"
 #include "gfx2d/draw2d.h"
+#include "sample_gauges.h"
 #include "tool_options.h"
 #include "ui/font_writer.h"
 
@@ -121,6 +122,13 @@ int main(int argc, char** argv) {
 
   // The loading indicator's pictures.
   if (!writeLoadingPictures(game + "/art")) return 1;
+
+  // The in-race display's gauges and finder arrows: the tachometer
+  // pictures, the drive indicator, the glyph sheet, the needle and the arrows.
+  if (!ensureFolder(game + "/models") || !sample_gauges::writeGaugeArt(game)) {
+    std::fprintf(stderr, "make_sample_install: cannot write the gauges\n");
+    return 1;
+  }
 
   // The archive list and the game's archive.
   if (!writeFile(game + "/pod.ini", "1\ndunecrest.pod\n")) return 1;

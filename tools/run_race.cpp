@@ -6,7 +6,10 @@
 // player's truck toward the gate it must pass next, backing off and going
 // round what it is wedged against, on a clock that moves 1/60 s each frame. The frames are
 // not drawn (a renderer that draws nothing), so the race runs far faster
-// than real time; --renderer software draws each one in software.
+// than real time; --renderer software draws each one in software, and
+// --renderer fwrgl through the OpenGL driver of the install folder.
+// --picture writes the frame drawn at --picture-at seconds of race time as
+// a picture (".tga" or ".tif") and ends the race there.
 //
 // With --host or --join it runs a network game's lobby instead, on the real
 // clock: it hosts a LAN game on the install's lanPortNumber or joins the
@@ -16,15 +19,18 @@
 // then leaves the game with notice.
 //
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
-//            [--renderer none|software]
+//            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
 //   run_race <game folder> --host | --join <address:port> [--lobby-seconds <n>] [--say <text>]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/level_view.h"
 #include "app/tool_startup.h"
 #include "foundation/config/ini_file.h"
 #include "foundation/system/clock.h"
@@ -33,6 +39,7 @@
 #include "net/net_game.h"
 #include "net/net_protocol.h"
 #include "platform/platform.h"
+#include "race/game_frame.h"
 #include "race/game_message.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
@@ -62,10 +69,30 @@ bool readNumber(const char* text, int low, int high, int& out) {
 int32_t gTicks = 0;
 int gFrames = 0;
 int gFrameLimit = 0;
+std::string gPicturePath;           // where the picture goes; empty for none
+int32_t gPictureAt = 0;             // race time of the picture, 1/65536 s
+bool gPictureTaken = false;
+std::string gPictureError;
+
+// The frame at the picture's race time, drawn again without moving on
+// (the simulation does not step), read back and written; the race then ends.
+void takePicture() {
+  const int32_t frameTime = gFrameTime;
+  gFrameTime = 0;
+  drawGameFrame(0.0f);
+  gFrameTime = frameTime;
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  if (!readLevelViewFrame(pixels, width, height)) gPictureError = "cannot read the frame back";
+  else saveLevelViewFrame(gPicturePath.c_str(), pixels, width, height, gPictureError);
+  gPictureTaken = true;
+  gQuitRequested = 1;
+}
 
 int32_t scriptedTicks() {
   ++gFrames;
   if (gFrames > gFrameLimit) gQuitRequested = 1;
+  if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
   const float turn = driveScriptedPlayer();
   if (getenv("RUN_RACE_TRACE") && gFrames % 60 == 0 && gPlayerVehicle) {
     const CVehicle* player = gPlayerVehicle;
@@ -209,16 +236,18 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
 
 int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
-             *rendererText = nullptr, *joinText = nullptr, *lobbyText = nullptr, *sayText = nullptr;
+             *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
+             *lobbyText = nullptr, *sayText = nullptr;
   bool hosting = false;
   std::vector<const char*> arguments;
   const int refused = readToolArguments(
       argc, argv, "run_race",
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
-      "                [--renderer none|software] <game folder>\n"
+      "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>] <game folder>\n"
       "       run_race --host | --join <address:port> [--lobby-seconds <n>] [--say <text>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
-      "The frames are not drawn unless --renderer software asks for it.\n"
+      "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
+      "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
       "messages and settings serials, says one chat line once connected (--say), then leaves.\n",
@@ -227,6 +256,8 @@ int main(int argc, char** argv) {
        {"--opponents", &opponentsText},
        {"--seconds", &secondsText},
        {"--renderer", &rendererText},
+       {"--picture", &pictureText},
+       {"--picture-at", &pictureAtText},
        {"--host", nullptr, &hosting},
        {"--join", &joinText},
        {"--lobby-seconds", &lobbyText},
@@ -245,8 +276,27 @@ int main(int argc, char** argv) {
   if (!network && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
   SToolStartup startup;
   startup.renderer = EToolRenderer::kNone;
-  if (rendererText && std::strcmp(rendererText, "software") == 0) startup.renderer = EToolRenderer::kSoftware;
-  else if (rendererText && std::strcmp(rendererText, "none") != 0) return fail("--renderer must be none or software");
+  if (rendererText && std::strcmp(rendererText, "software") == 0) {
+    startup.renderer = EToolRenderer::kSoftware;
+  } else if (rendererText && std::strcmp(rendererText, "fwrgl") == 0) {
+    startup.renderer = EToolRenderer::kDriver;
+    startup.driver = "fwrgl.dll";
+  } else if (rendererText && std::strcmp(rendererText, "none") != 0) {
+    return fail("--renderer must be none, software or fwrgl");
+  }
+  if (!pictureText != !pictureAtText) return fail("--picture and --picture-at go together");
+  if (pictureText) {
+    char* end = nullptr;
+    const double pictureSeconds = std::strtod(pictureAtText, &end);
+    if (end == pictureAtText || *end || !(pictureSeconds >= 0.0 && pictureSeconds <= 24.0 * 3600.0))
+      return fail("--picture-at must be 0 or more seconds");
+    if (startup.renderer == EToolRenderer::kNone) return fail("--picture needs --renderer software or fwrgl");
+    std::error_code ec;
+    gPicturePath = std::filesystem::absolute(pictureText, ec).string();
+    if (ec || gPicturePath.empty()) return fail(std::string("bad picture path ") + pictureText);
+    gPictureAt = int32_t(pictureSeconds * 65536.0);
+    gFrameLimit = std::max(gFrameLimit, int(pictureSeconds * 60.0) + 60);
+  }
   if (!plat::setCurrentFolder(arguments[0])) return fail(std::string("cannot enter ") + arguments[0]);
   // Headless: no screen and no sound device are needed.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -296,7 +346,10 @@ int main(int argc, char** argv) {
 
   const float simulated = float(gFrames) / 60.0f;
   std::printf("race ended after %.1f s (%s)\n", double(simulated),
-              gRaceEndCode == kRaceFinished ? "finished" : gQuitRequested ? "time limit reached" : "left");
+              gRaceEndCode == kRaceFinished ? "finished"
+              : gPictureTaken               ? "stopped after the picture"
+              : gQuitRequested              ? "time limit reached"
+                                            : "left");
   std::printf("place  driver                truck              laps  race time  best lap  points\n");
   for (int place = 1; place <= gRace.driverCount; ++place)
     for (int n = 0; n < gRace.driverCount; ++n) {
@@ -310,5 +363,10 @@ int main(int argc, char** argv) {
   for (int n = 1; n <= 8; ++n) std::printf(" %d", gRace.getRaceResult(n));
   std::printf("\n");
   shutdownToolGame();
+  if (!gPicturePath.empty()) {
+    if (!gPictureTaken) return fail("the race ended before the picture's time");
+    if (!gPictureError.empty()) return fail(gPictureError);
+    std::printf("%s written\n", gPicturePath.c_str());
+  }
   return 0;
 }

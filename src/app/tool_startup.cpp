@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "world/course.h"
 #include "race/key_bindings.h"
+#include "race/overlay.h"
 #include "race/race.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
@@ -28,6 +29,7 @@
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
+#include "ui/fonts.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "scene/mirror.h"
@@ -116,6 +118,10 @@ bool startToolGame(const SToolStartup& options, std::string& error) {
   if (options.race) {
     startRaceObject();
     startWorldEffects();
+    gOverlay.init();
+    // The race's text (the in-race display, the messages, the menus) in the
+    // on-screen font, when the frames are drawn at all.
+    if (options.renderer != EToolRenderer::kNone) initFonts();
     gRaceStarted = true;
   } else {
     gRace.init();
@@ -133,6 +139,8 @@ void shutdownToolGame() {
     gSituation.reset(0);
     killSimulation();
     if (gRaceStarted) {
+      freeFonts();
+      gOverlay.kill();
       killSmoke();
       killSkidMarks();
       killRipples();

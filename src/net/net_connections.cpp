@@ -10,8 +10,8 @@
 #include "net/net_protocol.h"
 #include "net/net_services.h"
 
-SKick gKicks[kMaxKicks];
-int gKickCount = 0;
+SKick gKickNotices[kMaxKicks];
+int gKickNoticeCount = 0;
 
 namespace {
 
@@ -34,27 +34,27 @@ int gMaxPlayersSetting = kMaxMaxPlayers;
 // ---------------------------------------------------------------- the disconnect retry list
 
 int findKick(const IpAddrPort& address) {
-  for (int i = 0; i < gKickCount; ++i)
-    if (gKicks[i].address == address) return i;
+  for (int i = 0; i < gKickNoticeCount; ++i)
+    if (gKickNotices[i].address == address) return i;
   return -1;
 }
 
 void removeKick(int index) {
-  if (index < 0 || index >= gKickCount) return;
-  for (int i = index; i < gKickCount - 1; ++i) gKicks[i] = gKicks[i + 1];
-  --gKickCount;
+  if (index < 0 || index >= gKickNoticeCount) return;
+  for (int i = index; i < gKickNoticeCount - 1; ++i) gKickNotices[i] = gKickNotices[i + 1];
+  --gKickNoticeCount;
 }
 
 void addKick(const IpAddrPort& address) {
   int index = findKick(address);
   if (index < 0) {
-    if (gKickCount >= kMaxKicks) removeKick(0);
-    index = gKickCount++;
-    gKicks[index].address = address;
+    if (gKickNoticeCount >= kMaxKicks) removeKick(0);
+    index = gKickNoticeCount++;
+    gKickNotices[index].address = address;
   }
-  gKicks[index].sendCount = 0;
-  gKicks[index].lastSent = netClockAgo(5.0f);
-  gKicks[index].interval = kDisconnectFirstInterval;
+  gKickNotices[index].sendCount = 0;
+  gKickNotices[index].lastSent = netClockAgo(5.0f);
+  gKickNotices[index].interval = kDisconnectFirstInterval;
 }
 
 void sendDisconnectPacket(CNetGame& game, const IpAddrPort& address, int reason) {
@@ -63,7 +63,7 @@ void sendDisconnectPacket(CNetGame& game, const IpAddrPort& address, int reason)
   sendNetPacket(game, address, packet);
   const int index = findKick(address);
   if (index < 0) return;
-  SKick& kick = gKicks[index];
+  SKick& kick = gKickNotices[index];
   ++kick.sendCount;
   kick.lastSent = gNetClock;
   if (kick.sendCount >= kDisconnectNotices) {
@@ -437,11 +437,11 @@ void CNetGame::checkConnections() {
       }
       ++i;
     }
-    for (int i = 0; i < gKickCount;) {
-      const int before = gKickCount;
-      if (netClockDiff(gKicks[i].lastSent, gNetClock) >= gKicks[i].interval)
-        sendDisconnectPacket(*this, gKicks[i].address, kDisconnectKicked);
-      if (gKickCount == before) ++i;
+    for (int i = 0; i < gKickNoticeCount;) {
+      const int before = gKickNoticeCount;
+      if (netClockDiff(gKickNotices[i].lastSent, gNetClock) >= gKickNotices[i].interval)
+        sendDisconnectPacket(*this, gKickNotices[i].address, kDisconnectKicked);
+      if (gKickNoticeCount == before) ++i;
     }
   }
   if (role == 2 && serverConnection >= 0 && serverConnection < connectionCount && state >= 3) {

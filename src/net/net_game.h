@@ -278,6 +278,9 @@ class CNetGame {
   void updateRace(char* failureText, int failureTextSize);
   // Keeps a network game alive while a level loads; each loading step calls it.
   void pollWhileLoading();
+  // The connections the host may kick: every connection but this machine's
+  // own and the dropped ones, in table order, at most max; their count.
+  int kickableConnections(int* out, int max) const;
 
   int32_t role = 0;              // 0 none, 1 server, 2 client
   int32_t linkState = 0;         // 0 offline, 1 connecting, 2 network up

@@ -49,7 +49,7 @@ void resetProtocolState() {
   gSettingsSerial = 0;
   gTeamMode = 0;
   gServerTeams = 0;
-  gKickCount = 0;
+  gKickNoticeCount = 0;
   gStateUnconfirmed = 0;
 }
 

@@ -43,8 +43,8 @@ struct SKick {
   float interval = 0;    // seconds until the next notice
 };
 constexpr int kMaxKicks = 20;
-extern SKick gKicks[kMaxKicks];
-extern int gKickCount;
+extern SKick gKickNotices[kMaxKicks];
+extern int gKickNoticeCount;
 int findKick(const IpAddrPort& address);
 void removeKick(int index);
 // Adds the address (dropping the oldest of 20) or refreshes it: no notice

@@ -10,6 +10,7 @@
 #include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
+#include "race/game_menus.h"
 #include "race/game_message.h"
 #include "race/in_play.h"
 #include "race/overlay.h"
@@ -91,6 +92,7 @@ void renderReflectionMap(int index, CVehicle* vehicle, const SViewState& view, b
 // components shown over the race.
 void raceDressing() {
   if (gShowNames && !gRace.roaming) updateAllTruckVisuals();
+  gOverlay.draw(0);
   drawTextGauges();
   gDesktop.draw();
 }
@@ -218,6 +220,7 @@ void drawGameFrame(float dt) {
   drawMirrors(gMirror);
   if (gReplayState != 0) fullScreenViewport();
   gGameMessages.draw();
+  if (gInGameMenuMode != 0) drawInGameMenu();
   if (gDebugReadout) drawDebugReadout();
   replayDressing(dt);
   flushAllFonts();

@@ -46,8 +46,7 @@ namespace {
 
 constexpr int kKeyY = 0x15, kKeyJ = 0x24, kKeyZ = 0x2C, kKeyM = 0x32, kInPlayLeftCtrl = 0x1D, kLeftAlt = 0x38;
 constexpr uint32_t kCodeMessage = 0x80;
-constexpr int kChatEntryMenu = 6;
-constexpr float kFrameUnit = 1.0f / 65536.0f;
+constexpr float kInPlayFrameUnit = 1.0f / 65536.0f;
 
 // The nine code words, scrambled (decryptMessage restores them).
 constexpr const char* kStoredCodes[kTypedCodeCount] = {
@@ -456,7 +455,7 @@ void handleRaceKeys() {
       startRaceSound();
     }
   }
-  if (gNetGame.isActive() && gKey->wasPressed(keyChat)) triggerInGameMenu(kChatEntryMenu);
+  if (gNetGame.isActive() && gKey->wasPressed(keyChat)) openChatEntry();
 }
 
 void checkTypedCodes() {
@@ -482,7 +481,7 @@ void checkTypedCodes() {
 void moveFreeVehicle() {
   CVehicle* v = watchedVehicle();
   if (!v) return;
-  const float dt = float(gFrameTime) * kFrameUnit;
+  const float dt = float(gFrameTime) * kInPlayFrameUnit;
   float move = 128.0f * dt;
   float turn = 1.5708f * dt;
   if (gKey->isShiftDown()) move *= 8.0f;

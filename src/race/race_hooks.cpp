@@ -1,7 +1,13 @@
 #include "race/race_hooks.h"
 
+#include <utility>
+
+#include "foundation/config/message_table.h"
+#include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
 #include "race/event_script.h"
+#include "race/hot_lap.h"
+#include "race/overlay.h"
 #include "race/game_message.h"
 #include "race/level_indicator.h"
 #include "net/net_game.h"
@@ -23,6 +29,8 @@ int isTimeLimitedRaceType(int type) {
 
 namespace {
 
+constexpr int kRaceMessage = 256;
+
 // A finished local player's truck is driven home by the autopilot.
 void handToAutopilot(CVehicle& v) {
   if (v.control != 1) return;
@@ -30,14 +38,71 @@ void handToAutopilot(CVehicle& v) {
   v.ap.autopilot = 1;
 }
 
+// Whatever followed a vehicle slot follows the slot it moved to.
+void followMovedVehicle(CVehicle* from, CVehicle* to) {
+  if (gPlayerVehicle == from) gPlayerVehicle = to;
+  if (gViewVehicle == from) gViewVehicle = to;
+  for (SViewState* view : {&gMainView, &gSecondView})
+    if (view->vehicle == from) setViewVehicle(*view, to);
+}
+
+// A qualifier drops the last vehicle when the next-to-last one completes a
+// lap: the vehicle of the last slot moves into the dropped one's slot (with
+// its truck models and its driver record) and the race has one vehicle
+// less. The vehicle that completed the lap is returned where it now is.
+CVehicle* eliminateLastVehicle(CVehicle* vehicle) {
+  const int count = gSituation.vehicleCount;
+  CVehicle* leader = nullptr;
+  CVehicle* loser = nullptr;
+  for (int i = 0; i < count; ++i) {
+    CVehicle& v = gSituation.vehicles[i];
+    if (v.place == 1) leader = &v;
+    if (v.place == count) loser = &v;
+  }
+  if (!leader || !loser) {
+    debugPrint("No leaders or losers!?\n");
+    return vehicle;
+  }
+  if (vehicle->place != count - 1) return vehicle;
+
+  char text[kGameMessageSize];
+  formatText(text, sizeof text, translateMessage("%s has been eliminated."), loser->driverName);
+  gGameMessages.addMessage(kRaceMessage, text, nullptr);
+  CVehicle* player = gPlayerVehicle;
+  if (loser == player) {
+    gRaceEndTimer = 0;
+    gLeaderFinished = 1;
+    player->finished = 1;
+  } else {
+    CVehicle* last = &gSituation.vehicles[count - 1];
+    if (loser != last) {
+      const int slot = int(loser - gSituation.vehicles);
+      for (int l = 0; l < kTruckDetailLevels; ++l) std::swap(loser->truckModels[l], last->truckModels[l]);
+      copyVehicle(loser, last, 1);
+      loser->driverIndex = slot;
+      if (slot < kMaxDrivers && count - 1 < kMaxDrivers) std::swap(gRace.drivers[slot], gRace.drivers[count - 1]);
+      followMovedVehicle(last, loser);
+      if (vehicle == last) vehicle = loser;
+      player = gPlayerVehicle;
+    }
+    gSituation.vehicleCount = count - 1;
+  }
+  if (gSituation.vehicleCount <= 1) {
+    gLeaderFinished = 1;
+    gRaceEndTimer = 0;
+    if (player) player->finished = 1;
+  }
+  return vehicle;
+}
+
 }  // namespace
 
 void announceRaceFinish(CVehicle* vehicle) {
   constexpr int kCircuit = 2, kRally = 3;
-  constexpr int kRaceMessage = 256;
   constexpr int kRaceCam = 9;
   constexpr int32_t kEndDelay = 0x30000;  // 3 s
   if (!vehicle || (raceType != kCircuit && raceType != kRally)) return;
+  if (gRace.qualifier) vehicle = eliminateLastVehicle(vehicle);
   CVehicle& v = *vehicle;
   v.finishCameraTimer = 5.0f;
   if (gReplayState != 0) return;
@@ -48,13 +113,14 @@ void announceRaceFinish(CVehicle* vehicle) {
     handToAutopilot(v);
     if (!v.finished) {
       v.finished = 1;
-      static const char* const kPlaces[] = {"2nd", "3rd", "4th", "5th", "6th", "7th", "8th"};
-      if (gNetGame.isActive())
-        formatText(text, sizeof text, "%s has finished the race.", name);
-      else if (v.place >= 2 && v.place <= 8)
-        formatText(text, sizeof text, "%s has finished in %s place.", name, kPlaces[v.place - 2]);
-      else
-        formatText(text, sizeof text, "%s", name);
+      static const char* const kPlaces[] = {" has finished in 2nd place.", " has finished in 3rd place.",
+                                            " has finished in 4th place.", " has finished in 5th place.",
+                                            " has finished in 6th place.", " has finished in 7th place.",
+                                            " has finished in 8th place."};
+      const char* how = "";
+      if (gNetGame.isActive()) how = translateMessage(" has finished the race.");
+      else if (v.place >= 2 && v.place <= 8) how = translateMessage(kPlaces[v.place - 2]);
+      formatText(text, sizeof text, "%s%s", name, how);
       if (!gRace.qualifier) gGameMessages.addMessage(kRaceMessage, text, nullptr);
     }
     if (gPlayerVehicle) setFinishCamera(&gMainView, gPlayerVehicle);
@@ -66,7 +132,13 @@ void announceRaceFinish(CVehicle* vehicle) {
     gLeaderFinished = 1;
     v.finished = 1;
     handToAutopilot(v);
-    formatText(text, sizeof text, "%s has finished in 1st place.", name);
+    if (gHotLap.ghostActive) {
+      char best[kTimeTextSize];
+      COverlay::printTimeFast(v.fastestLap, best, 0);
+      formatText(text, sizeof text, "%s%s", translateMessage("Hotlaps finished.  Best time: "), best);
+    } else {
+      formatText(text, sizeof text, "%s%s", name, translateMessage(" has finished in 1st place."));
+    }
     gGameMessages.addMessage(kRaceMessage, text, nullptr);
     if (v.localPlayer == 0) gMainView.mode = kRaceCam;
     if (v.localPlayer == 1) gSecondView.mode = kRaceCam;

@@ -7,6 +7,7 @@
 #include "gfx2d/draw2d.h"
 #include "net/net_game.h"
 #include "race/level_indicator.h"
+#include "race/overlay.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
@@ -60,6 +61,7 @@ void loadSceneTextures() {
   loadEffectTextures();
   CMini3D::selectTexture(gWhiteTexture, 0);
   loadingStep("Loading overlay textures");
+  gOverlay.loadTextures();
   loadingStep("Loading replay textures");
   if (gReplayState != 0) CMini3D::selectTexture(gLogoTexture, 0);
   loadingStep("Loading map textures");

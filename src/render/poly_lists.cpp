@@ -38,6 +38,8 @@ constexpr int kListRoom = kMaxListVertices + kBatchVertexRoom;
 // User-clip buffers: work vertices and indices.
 constexpr int kUserClipVertexRoom = 10000;
 constexpr int kUserClipIndexRoom = 30000;
+// Pre-transformed vertices that one driver call scales by the resolution factor.
+constexpr int kScaledTLRoom = 1024;
 // Marks a work vertex whose values are not finite numbers; its triangles are dropped.
 constexpr uint32_t kClipInvalid = 0x100;
 
@@ -520,8 +522,20 @@ int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const 
   if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
-  if (indicesValid && driverHas(gDriverTable.APIDLLpolyListD3DTL))
+  if (indicesValid && driverHas(gDriverTable.APIDLLpolyListD3DTL)) {
+    // The driver takes screen pixels: the resolution factor is applied here,
+    // as the software path applies it.
+    if (resolutionFactor != 1.0f && vertexCount <= kScaledTLRoom) {
+      static SD3DTLVertex scaled[kScaledTLRoom];
+      for (int i = 0; i < vertexCount; ++i) {
+        scaled[i] = vertices[i];
+        scaled[i].sx *= resolutionFactor;
+        scaled[i].sy *= resolutionFactor;
+      }
+      return gDriverTable.APIDLLpolyListD3DTL(scaled, vertexCount, indices, triangleCount, flags);
+    }
     return gDriverTable.APIDLLpolyListD3DTL(vertices, vertexCount, indices, triangleCount, flags);
+  }
   ensureList();
   checkListCount(vertexCount);
   const float f = resolutionFactor;

@@ -52,6 +52,10 @@ class CCourse {
   // Reserve / return the 1000-vertex block used to draw the course map.
   static void init();
   static void kill();
+  // The level's map picture / the mission's map picture on texture stage 0
+  // (the map pages and the minimap draw them).
+  static void selectMapTexture();
+  static void selectMissionMapTexture();
   // No segments, no courses: every course empty, course 0 current.
   static void clear();
   // The course section (from its first line): course 0's segments, their

@@ -54,7 +54,7 @@ TEST_F(NetKicks, AKickedClientIsToldAtOnceThenTenTimesInAllEachWaitLongerUpToFiv
     EXPECT_NEAR(times[i] - times[i - 1], interval, 0.011) << i;
   }
   for (int reason : reasons) EXPECT_EQ(reason, kDisconnectKicked);
-  EXPECT_EQ(gKickCount, 0);
+  EXPECT_EQ(gKickNoticeCount, 0);
 }
 
 TEST_F(NetKicks, TheClientsOwnDisconnectStopsTheNotices) {
@@ -70,7 +70,7 @@ TEST_F(NetKicks, TheClientsOwnDisconnectStopsTheNotices) {
     }
   });
   EXPECT_EQ(times.size(), 4u) << "three notices and the answer to the client's own";
-  EXPECT_EQ(gKickCount, 0);
+  EXPECT_EQ(gKickNoticeCount, 0);
 }
 
 TEST_F(NetKicks, ASilentClientIsDroppedAfterThirtySeconds) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "foundation/system/text_format.h"
+#include "race/hot_lap.h"
 #include "race/game_message.h"
 #include "race/race.h"
 #include "race/race_loop.h"
@@ -112,6 +115,135 @@ TEST_F(RaceFinish, LaterFinishersAreAnnouncedByPlace) {
   const int count = gGameMessages.getCount();
   completeLap(0);
   EXPECT_EQ(gGameMessages.getCount(), count) << "a truck finishes once";
+}
+
+}  // namespace
+
+namespace {
+
+// A qualifier of four trucks: slot 0 the local player's, slots 1..3
+// computer drivers, places by slot (the player leads).
+class QualifierFinish : public ::testing::Test {
+ protected:
+  QualifierFinish() {
+    savedLaps = lapCount;
+    lapCount = 3;
+    raceType = 2;
+    gReplayState = 0;
+    gLeaderFinished = 0;
+    gRaceEndTimer = 0;
+    gRace.qualifier = 1;
+    gHotLap.ghostActive = 0;
+    gGameMessages.clear();
+    gSituation.vehicleCount = 4;
+    static const char* const kNames[4] = {"Ann", "Bob", "Cid", "Dee"};
+    for (int i = 0; i < 4; ++i) {
+      CVehicle& v = gSituation.vehicles[i];
+      v.resetRaceState();
+      v.finished = 0;
+      v.control = i == 0 ? 1 : 0;
+      v.localPlayer = i == 0 ? 0 : -1;
+      v.place = i + 1;
+      copyText(v.driverName, sizeof v.driverName, kNames[i]);
+      copyText(gRace.drivers[i].name, sizeof gRace.drivers[i].name, kNames[i]);
+    }
+    gPlayerVehicle = &gSituation.vehicles[0];
+  }
+  ~QualifierFinish() override {
+    for (int i = 0; i < 4; ++i) gSituation.vehicles[i].resetRaceState();
+    gSituation.vehicleCount = 0;
+    gPlayerVehicle = nullptr;
+    gGameMessages.clear();
+    gLeaderFinished = 0;
+    gRaceEndTimer = 0;
+    gRace.qualifier = 0;
+    gHotLap.ghostActive = 0;
+    raceType = 0;
+    lapCount = savedLaps;
+  }
+  static bool posted(const char* text) {
+    for (int i = 0; i < gGameMessages.getCount(); ++i)
+      if (std::strcmp(gGameMessages.getMessage(i)->text, text) == 0) return true;
+    return false;
+  }
+  int savedLaps = 0;
+};
+
+TEST_F(QualifierFinish, TheNextToLastsLapEliminatesTheLastUntilOneIsLeft) {
+  // The fourth (slot 3) would move; make the third-placed truck sit in slot 3
+  // and the last-placed in slot 2, so the eliminated slot is filled.
+  gSituation.vehicles[2].place = 4;
+  gSituation.vehicles[3].place = 3;
+  CVehicle& third = gSituation.vehicles[3];
+  third.laps = 1;
+  announceRaceFinish(&third);
+  EXPECT_TRUE(posted("Cid has been eliminated."));
+  ASSERT_EQ(gSituation.vehicleCount, 3);
+  // The truck of the last slot took the eliminated one's slot with its driver.
+  EXPECT_STREQ(gSituation.vehicles[2].driverName, "Dee");
+  EXPECT_EQ(gSituation.vehicles[2].place, 3);
+  EXPECT_STREQ(gRace.drivers[2].name, "Dee");
+  EXPECT_STREQ(gRace.drivers[3].name, "Cid");
+  EXPECT_EQ(gLeaderFinished, 0) << "three are still racing";
+
+  // Another lap of the next-to-last (now second of three) eliminates the third.
+  CVehicle& second = gSituation.vehicles[1];
+  second.laps = 1;
+  announceRaceFinish(&second);
+  EXPECT_EQ(gSituation.vehicleCount, 2);
+  EXPECT_TRUE(posted("Dee has been eliminated."));
+  // Of two, the leader's lap eliminates the second: one truck left, the race is over.
+  gSituation.vehicles[0].laps = 1;
+  announceRaceFinish(&gSituation.vehicles[0]);
+  EXPECT_TRUE(posted("Bob has been eliminated."));
+  EXPECT_EQ(gSituation.vehicleCount, 1);
+  EXPECT_EQ(gLeaderFinished, 1);
+  EXPECT_EQ(gSituation.vehicles[0].finished, 1) << "the player's truck is finished";
+  EXPECT_EQ(gRaceEndTimer, 0x30000) << "every driver at the keys is home";
+}
+
+TEST_F(QualifierFinish, ThePlayerEliminatedFinishesTheRace) {
+  gSituation.vehicles[0].place = 4;
+  gSituation.vehicles[3].place = 1;
+  CVehicle& third = gSituation.vehicles[2];
+  third.laps = 1;
+  announceRaceFinish(&third);
+  EXPECT_TRUE(posted("Ann has been eliminated."));
+  EXPECT_EQ(gSituation.vehicleCount, 4) << "the player's truck stays in its slot";
+  EXPECT_EQ(gSituation.vehicles[0].finished, 1);
+  EXPECT_EQ(gLeaderFinished, 1);
+}
+
+TEST_F(QualifierFinish, WithoutALeaderOrALoserNothingIsEliminated) {
+  gSituation.vehicles[3].place = 0;  // nobody in last place
+  CVehicle& third = gSituation.vehicles[2];
+  third.laps = 1;
+  announceRaceFinish(&third);
+  EXPECT_EQ(gSituation.vehicleCount, 4);
+  EXPECT_EQ(gGameMessages.getCount(), 0);
+}
+
+TEST_F(QualifierFinish, TheWinnersMessageIsPostedButLaterFinishersAreNot) {
+  CVehicle& winner = gSituation.vehicles[0];
+  winner.laps = 3;
+  announceRaceFinish(&winner);
+  EXPECT_TRUE(posted("Ann has finished in 1st place."));
+  const int count = gGameMessages.getCount();
+  CVehicle& later = gSituation.vehicles[1];
+  later.laps = 2;  // the lap after the win: it finishes now
+  announceRaceFinish(&later);
+  EXPECT_EQ(later.finished, 1);
+  EXPECT_EQ(gGameMessages.getCount(), count) << "no message of a later finisher in a qualifier";
+}
+
+TEST_F(RaceFinish, ATimeTrialsWinnerIsToldTheBestLap) {
+  gHotLap.ghostActive = 1;
+  CVehicle& v = gSituation.vehicles[0];
+  v.fastestLap = 83.5f;
+  completeLap(0);
+  completeLap(0);
+  gHotLap.ghostActive = 0;
+  EXPECT_STREQ(lastMessage(), "Hotlaps finished.  Best time: 01:23.500");
 }
 
 }  // namespace

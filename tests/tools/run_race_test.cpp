@@ -2,7 +2,8 @@
 // makers as a new user gets it: the script drives the player's truck round
 // one lap ahead of the computer driver, and the command prints the places,
 // the points by place and the race record; a time limit ends a race early;
-// bad options are refused with their reason.
+// bad options are refused with their reason; --picture writes the frame
+// drawn at a race time.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gfx2d/image_file.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -171,6 +173,31 @@ TEST_F(RunRace, TheScriptedPlayerGetsRoundTheGroveAndFinishesTwoLaps) {
   EXPECT_EQ(lineStarting(run.output, "race record"), "race record (latest first): 1 0 0 0 0 0 0 0") << run.output;
 }
 
+// As a new user would try it: the frame one second into the race, drawn
+// in software, with the start countdown's band across the bottom.
+TEST_F(RunRace, WritesThePictureOfTheFrameAtARaceTime) {
+  const std::string picture = sInstall->file("frame.tga");
+  const SRun run =
+      runTool("run_race", quoted(game()) + " --renderer software --picture " + quoted(picture) + " --picture-at 1");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("stopped after the picture"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(picture + " written"), std::string::npos) << run.output;
+  CImageFile image;
+  image.setPath(picture.c_str());
+  char error[256] = "";
+  ASSERT_EQ(image.load(error, sizeof error), 1) << error;
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 480);
+  for (int x : {2, 100, 637}) EXPECT_EQ(image.getPixel(x, 477) & 0xFFFFFFu, 0u) << "the band at " << x;
+  int white = 0;
+  for (int x = 200; x < 440; ++x)
+    for (int y = 450; y < 478; ++y) {
+      const uint32_t p = image.getPixel(x, y);
+      white += (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200;
+    }
+  EXPECT_GT(white, 30) << "RACE STARTS IN ...";
+}
+
 TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
   struct SCase {
     const char* options;
@@ -182,7 +209,10 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--laps 21", 1, "--laps must be 1..20"},
       {"--opponents 8", 1, "--opponents must be 0..7"},
       {"--seconds 0", 1, "--seconds must be a positive number"},
-      {"--renderer fancy", 1, "--renderer must be none or software"},
+      {"--renderer fancy", 1, "--renderer must be none, software or fwrgl"},
+      {"--picture a.tga", 1, "--picture and --picture-at go together"},
+      {"--picture a.tga --picture-at -1 --renderer software", 1, "--picture-at must be 0 or more seconds"},
+      {"--picture a.tga --picture-at 1", 1, "--picture needs --renderer software or fwrgl"},
       {"--track nosuch.sit", 1, "the track nosuch.sit is not listed"},
       {"--fast", 2, "unknown option '--fast'"},
       {"--host --join 127.0.0.1:7647", 1, "--host and --join exclude each other"},
