@@ -143,7 +143,9 @@ TEST_F(NetKicks, TheServersDisconnectLeavesTheGameWithItsReason) {
     server.collect();
     const std::vector<SReceived> answers = server.take(kNetDisconnect);
     ASSERT_EQ(answers.size(), c.answered ? 1u : 0u);
-    if (c.answered) EXPECT_EQ(answers[0].packet.i32(8), kDisconnectAcknowledged);
+    if (c.answered) {
+      EXPECT_EQ(answers[0].packet.i32(8), kDisconnectAcknowledged);
+    }
   }
 }
 

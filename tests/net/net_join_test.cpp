@@ -115,7 +115,9 @@ TEST_F(JoinServer, JoinRequestsAreRefusedForTheirReasons) {
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_EQ(refusals[0].packet.length, kNetJoinRefusedLength);
     EXPECT_EQ(refusals[0].packet.i32(8), c.reason);
-    if (c.reason == kJoinWrongPassword) EXPECT_EQ(refusals[0].packet.i32(12), c.value);
+    if (c.reason == kJoinWrongPassword) {
+      EXPECT_EQ(refusals[0].packet.i32(12), c.value);
+    }
     EXPECT_EQ(refusals[0].packet.i32(16), 19) << "the server's protocol";
     EXPECT_TRUE(peer.take(kNetJoinAccept).empty());
     EXPECT_EQ(gNetGame.connectionCount, 1);

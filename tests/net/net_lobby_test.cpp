@@ -177,8 +177,12 @@ TEST_F(LobbyClient, ATrackItLacksIsReportedAndBlocksReadyAndTheSettingsAreAcknow
   EXPECT_EQ(nettest::fake().postedCount("Track changed to missing.sit"), 1);
   EXPECT_EQ(nettest::fake().postedCount("You don't have this track"), 1);
   for (const nettest::SPosted& p : nettest::fake().posted) {
-    if (p.text == "Track changed to missing.sit") EXPECT_EQ(p.type, 128u);
-    if (p.text == "You don't have this track") EXPECT_EQ(p.type, 2u);
+    if (p.text == "Track changed to missing.sit") {
+      EXPECT_EQ(p.type, 128u);
+    }
+    if (p.text == "You don't have this track") {
+      EXPECT_EQ(p.type, 2u);
+    }
   }
   EXPECT_EQ(gMissingServerTrack, 1);
   EXPECT_EQ(computeTrackStatus(gNetGame), 1);
