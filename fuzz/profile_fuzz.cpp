@@ -1,7 +1,10 @@
 // Fuzz target for the player profiles: the input is the settings text whose
 // "Players" section and "Profile_%d" sections are read (over a truck list
 // of two trucks and a catalogue of two parts), then written back and read
-// again.
+// again. Every profile read must hold only what a profile allows: tuning
+// values 0..1, paint 0..255, at most the parts a truck holds, a current
+// career truck among the career trucks.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +31,33 @@ void prepare() {
   std::strcpy(gPartsCatalogue.parts[1].code, "WINCH");
 }
 
+void check(bool allowed) {
+  if (!allowed) std::abort();
+}
+
+void checkTruck(const SProfileTruck& truck) {
+  for (float c : truck.colour.rgb) check(c >= 0.0f && c <= 255.0f);
+  check(std::isfinite(truck.dirtiness));
+  check(truck.partCount >= 0 && truck.partCount <= kMaxParts);
+  for (int i = 0; i < truck.partCount; ++i) check(truck.parts[i][0] >= 0 && truck.parts[i][0] < gPartsCatalogue.partCount);
+}
+
+void checkProfiles() {
+  check(gRace.profileCount >= 1 && gRace.profileCount <= kMaxProfiles);
+  for (int i = 0; i < gRace.profileCount; ++i) {
+    const SProfile& p = gRace.profiles[i];
+    for (float v : {p.springs, p.shocks, p.transferGear, p.handling, p.suspensionTravel, p.brakeBalance, p.torqueSplit})
+      check(v >= 0.0f && v <= 1.0f);
+    check(p.tireCut >= 0 && p.tireCut <= 3);
+    check(p.careerCount >= 0 && p.careerCount <= kMaxCareerTrucks);
+    checkTruck(p.stockTruck);
+    for (int t = 0; t < p.careerCount; ++t) checkTruck(p.careerTrucks[t]);
+    if (p.customCount == 1) checkTruck(p.customTruck);
+  }
+  const SProfile& current = gRace.profiles[gRace.localPlayerProfile];
+  check(current.currentCareer == 0 || (current.currentCareer > 0 && current.currentCareer < current.careerCount));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ini.setSection("Players");
   gRace.localPlayerCount = 0;
   gRace.readProfiles(ini);
+  checkProfiles();
   CMemoryIni out;
   out.setSection("Players");
   gRace.writeProfiles(out);
@@ -46,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.setText(out.getText());
   again.setSection("Players");
   gRace.readProfiles(again);
+  checkProfiles();
   return 0;
 }

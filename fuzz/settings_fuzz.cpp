@@ -1,40 +1,21 @@
-// Fuzz target for the settings file as the start-up reads it: the input is
-// the text of ".\system\stone.ini". Besides not crashing, every value the
+// Fuzz target for the settings as the start-up reads them: the input is the
+// text of ".\system\stone.ini", held in memory (the disk file's own parser
+// has its fuzz target in ini_fuzz). Besides not crashing, every value the
 // reader keeps must be one the program allows (finite floats, numbers within
-// their ranges), and writing the settings back must work.
-#include <unistd.h>
-
+// their ranges), and the settings written back must read back the same.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "app/game_hooks.h"
+#include "foundation/config/memory_ini.h"
 #include "foundation/config/settings.h"
 #include "foundation/input/controller_manager.h"
 #include "race/key_bindings.h"
 
 namespace {
-
-// A working folder of this process's own, removed when the process exits.
-struct FuzzFolder {
-  FuzzFolder() {
-    std::random_device random;
-    folder = std::filesystem::temp_directory_path() / ("settings_fuzz_" + std::to_string(random()));
-    std::filesystem::create_directories(folder / "system");
-    if (chdir(folder.c_str()) != 0) std::abort();
-    registerGameHooks();
-  }
-  ~FuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-};
 
 void check(bool allowed) {
   if (!allowed) std::abort();
@@ -42,15 +23,7 @@ void check(bool allowed) {
 
 bool within(float v, float low, float high) { return std::isfinite(v) && v >= low && v <= high; }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const FuzzFolder folder;
-  {
-    std::ofstream out("system/stone.ini", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  readSettings();
+void checkAllowed() {
   check(within(gBigGroundVis, 24.0f, 80.0f));
   check(within(gBigObjectVis, 24.0f, 80.0f));
   check(detailLevel >= 0 && detailLevel <= 2);
@@ -69,6 +42,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(defButtonFunction[i] >= 0 && defButtonFunction[i] < kButtonFunctionLimit);
   }
   check(nullZone >= 0 && nullZone < kNullZoneLimit);
-  writeSettings();
+}
+
+}  // namespace
+
+// The values the checks look at, to compare a reading with the next.
+std::string snapshot() {
+  std::string s = std::to_string(gBigGroundVis) + " " + std::to_string(gBigObjectVis) + " " +
+                  std::to_string(detailLevel) + " " + std::to_string(gameBPP) + " " + std::to_string(controllerType) +
+                  " " + std::to_string(steeringResponse) + " " + std::to_string(nullZone) + ":";
+  for (int i = 0; i < gKeyBindings.count; ++i) s += " " + std::to_string(*gKeyBindings.keys[i]);
+  for (int i = 0; i < kButtonFunctionCount; ++i) s += " " + std::to_string(buttonFunction[i]);
+  return s;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool hooked = (setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0), registerGameHooks(), true);
+  (void)hooked;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  if (text.find('\0') != std::string::npos) return 0;  // the settings file is text
+  CMemoryIni ini;
+  ini.setText(text.c_str());
+  readSettings(ini);
+  checkAllowed();
+  const std::string kept = snapshot();
+  // Written over the same text and read again, the settings are what was kept.
+  CMemoryIni out;
+  out.setText(text.c_str());
+  writeSettings(out);
+  readSettings(out);
+  check(snapshot() == kept);
   return 0;
 }

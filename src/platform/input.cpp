@@ -153,15 +153,6 @@ const char* axisNameOf(InputObjectKind kind, bool secondSlider) {
   }
 }
 
-// Where an object's value comes from.
-enum class Source { joyAxis, joyButton, joyHat, padAxis, padTrigger, padButton, padDpad };
-
-struct MappedObject {
-  InputObject object;
-  Source source = Source::joyAxis;
-  int index = 0;
-};
-
 uint32_t povFromHat(Uint8 hat) {
   switch (hat) {
     case SDL_HAT_UP: return 0;
@@ -181,6 +172,15 @@ uint32_t povFromHat(Uint8 hat) {
 // ---------------------------------------------------------------- InputDevice
 
 struct InputDevice::Impl {
+  // Where an object's value comes from.
+  enum class Source { joyAxis, joyButton, joyHat, padAxis, padTrigger, padButton, padDpad };
+
+  struct MappedObject {
+    InputObject object;
+    Source source = Source::joyAxis;
+    int index = 0;
+  };
+
   InputInstance instance;
   std::string productName;
   SDL_Joystick* joystick = nullptr;
@@ -448,12 +448,12 @@ bool InputDevice::info(InputDeviceInfo& out) {
 bool InputDevice::objects(std::vector<InputObject>& out) {
   out.clear();
   if (takeInputFault(InputFault::objects)) return false;
-  for (const MappedObject& m : mImpl->objects) out.push_back(m.object);
+  for (const Impl::MappedObject& m : mImpl->objects) out.push_back(m.object);
   return true;
 }
 
 bool InputDevice::setDeadZone(int offset, int value) {
-  const MappedObject* m = mImpl->find(offset);
+  const Impl::MappedObject* m = mImpl->find(offset);
   if (!Impl::isAxis(m) || value < 0 || value > 10000) return false;
   mImpl->deadZone[offset / 4] = value;
   return true;
@@ -467,7 +467,7 @@ bool InputDevice::range(int offset, int32_t& min, int32_t& max) {
 }
 
 bool InputDevice::objectName(int offset, std::string& out) {
-  const MappedObject* m = mImpl->find(offset);
+  const Impl::MappedObject* m = mImpl->find(offset);
   if (!m) return false;
   out = m->object.name;
   return true;

@@ -1,3 +1,4 @@
+#include "foundation/system/clock.h"
 #include "race/in_play.h"
 
 #include <cctype>
@@ -46,7 +47,6 @@ namespace {
 
 constexpr int kKeyY = 0x15, kKeyJ = 0x24, kKeyZ = 0x2C, kKeyM = 0x32, kInPlayLeftCtrl = 0x1D, kLeftAlt = 0x38;
 constexpr uint32_t kCodeMessage = 0x80;
-constexpr float kInPlayFrameUnit = 1.0f / 65536.0f;
 
 // The nine code words, scrambled (decryptMessage restores them).
 constexpr const char* kStoredCodes[kTypedCodeCount] = {
@@ -481,7 +481,7 @@ void checkTypedCodes() {
 void moveFreeVehicle() {
   CVehicle* v = watchedVehicle();
   if (!v) return;
-  const float dt = float(gFrameTime) * kInPlayFrameUnit;
+  const float dt = float(gFrameTime) * kFrameUnit;
   float move = 128.0f * dt;
   float turn = 1.5708f * dt;
   if (gKey->isShiftDown()) move *= 8.0f;

@@ -54,21 +54,28 @@ int keyForFunction(int function) {
   return *gKeyBindings.keys[function];
 }
 
+namespace {
+
+// The "<name>_default" keys of the Keys section.
+void readDefaultKeyBindingsFrom(CIniFile& ini, int copy) {
+  ini.setSection("Keys");
+  for (int i = 0; i < gKeyBindings.count; ++i) {
+    char key[64];
+    formatText(key, sizeof key, "%s_default", gKeyBindings.names[i]);
+    readSettingInt(ini, key, gKeyBindings.defaults[i], 0, kKeyBindingCodeLimit - 1);
+    if (copy) *gKeyBindings.keys[i] = gKeyBindings.defaults[i];
+  }
+}
+
+}  // namespace
+
 void readKeyBindingSettings(CIniFile& ini) {
   for (int i = 0; i < gKeyBindings.count; ++i) readSettingInt(ini, gKeyBindings.names[i], *gKeyBindings.keys[i], 0, kKeyBindingCodeLimit - 1);
-  readDefaultKeyBindings(0);
+  readDefaultKeyBindingsFrom(ini, 0);
 }
 
 void writeKeyBindingSettings(CIniFile& ini) {
   for (int i = 0; i < gKeyBindings.count; ++i) ini.setInt(gKeyBindings.names[i], *gKeyBindings.keys[i]);
 }
 
-void readDefaultKeyBindings(int copy) {
-  gSettings.setSection("Keys");
-  for (int i = 0; i < gKeyBindings.count; ++i) {
-    char key[64];
-    formatText(key, sizeof key, "%s_default", gKeyBindings.names[i]);
-    readSettingInt(gSettings, key, gKeyBindings.defaults[i], 0, kKeyBindingCodeLimit - 1);
-    if (copy) *gKeyBindings.keys[i] = gKeyBindings.defaults[i];
-  }
-}
+void readDefaultKeyBindings(int copy) { readDefaultKeyBindingsFrom(gSettings, copy); }

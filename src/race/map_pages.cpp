@@ -18,8 +18,8 @@
 #include "sim/vehicle.h"
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
-#include "world/course.h"
 #include "world/ground.h"
+#include "world/course.h"
 #include "world/situation.h"
 
 uint8_t gPageFadeFlag = 0;

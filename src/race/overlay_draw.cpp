@@ -38,7 +38,6 @@ constexpr int kMissionRace = 6, kKingOfTheHill = 4, kBombTag = 5;
 constexpr float kFinderTurnRate = 8.0f;
 constexpr float kQuarterTurn = 1.57f;
 constexpr float kCountdownFade = 0.5f;
-constexpr float kOverlayFrameUnit = 1.0f / 65536.0f;
 
 void flushOverlayFont() {
   if (gOSFont) gOSFont->flush();
@@ -177,7 +176,7 @@ void COverlay::layoutTimingPanel(int view, STimingPanel& panel) {
   }
   if (!gRace.getMyOverlay(player)) return;
   char text[64];
-  const float timeLeft = float(gRaceEndTimer) * kOverlayFrameUnit;
+  const float timeLeft = float(gRaceEndTimer) * kFrameUnit;
   const int step = panelLineStep();
 
   if (raceType == kMissionRace) {
@@ -307,7 +306,7 @@ void COverlay::drawFinderArrow(int view, const CVehicle& vehicle) {
   const float relative = std::atan2(to.x, to.z) - vehicle.wOrient.y;
   const int player = std::clamp(int(vehicle.localPlayer), 0, 1);
   float& h = finderHeading[player];
-  h = stepFinderHeading(h, relative, float(gFrameTime) * kOverlayFrameUnit);
+  h = stepFinderHeading(h, relative, float(gFrameTime) * kFrameUnit);
 
   const bool mirror = gMirror && gMirror->isEnabled(player);
   CVector at(0.0f, 1.3f, 2.5f);

@@ -2,6 +2,7 @@
 // "Profile_%d" of the settings file, the integrity token of the money, and
 // the local player that races with one of them.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,10 +50,34 @@ void defaultTruck(SProfileTruck& truck, int playerIndex) {
   truck.colour.rgb[2] = playerIndex % 2 == 1 ? 255.0f : 0.0f;
 }
 
+// A tuning value: 0..1, anything else (not-a-number and the infinities too) is 0.5.
 float unitValue(CIniFile& ini, const char* key, float value) {
   ini.getFloat(key, value);
-  return value < 0.0f || value > 1.0f ? 0.5f : value;
+  return value >= 0.0f && value <= 1.0f ? value : 0.5f;
 }
+
+// The file a profile is read from, for messages.
+const char* settingsName(const CIniFile& ini) {
+  const char* name = ini.getFilename();
+  return name && name[0] ? name : "the settings";
+}
+
+// A paint component (0..255) of a truck key; any other value, not-a-number
+// and the infinities included, is refused and the component keeps its value.
+void readColourComponent(CIniFile& ini, const char* key, float& component) {
+  float value = component;
+  ini.getFloat(key, value);
+  if (value >= 0.0f && value <= 255.0f) {
+    component = value;
+    return;
+  }
+  debugPrintf("%s: %s=%g is not a colour component 0..255; %g kept\n", settingsName(ini), key, double(value),
+              double(component));
+}
+
+// A colour component as the cash check takes it: its whole part, 0 for a
+// value no integer holds.
+int32_t colourWord(float c) { return c > -2147483648.0f && c < 2147483648.0f ? int32_t(c) : 0; }
 
 void readTruck(CIniFile& ini, const char* prefix, int index, SProfileTruck& truck) {
   char key[64], value[kIniValueSize];
@@ -65,15 +90,23 @@ void readTruck(CIniFile& ini, const char* prefix, int index, SProfileTruck& truc
   // Only a name of the truck list is kept (relinkProfileTrucks); no path comes from the file.
   if (std::strlen(value) < sizeof truck.fileName) copyText(truck.fileName, sizeof truck.fileName, value);
   else truck.fileName[0] = 0;
-  ini.getFloat(name("ColorR"), truck.colour.rgb[0]);
-  ini.getFloat(name("ColorG"), truck.colour.rgb[1]);
-  ini.getFloat(name("ColorB"), truck.colour.rgb[2]);
-  ini.getFloat(name("Dirtiness"), truck.dirtiness);
+  readColourComponent(ini, name("ColorR"), truck.colour.rgb[0]);
+  readColourComponent(ini, name("ColorG"), truck.colour.rgb[1]);
+  readColourComponent(ini, name("ColorB"), truck.colour.rgb[2]);
+  float dirt = truck.dirtiness;
+  ini.getFloat(name("Dirtiness"), dirt);
+  if (std::isfinite(dirt)) truck.dirtiness = dirt;
+  else debugPrintf("%s: %s=%g is refused; %g kept\n", settingsName(ini), key, double(dirt), double(truck.dirtiness));
   int odometer = int(truck.odometer * 100.0 + 0.5);
   ini.getInt(name("Odometer"), odometer);
   truck.odometer = double(odometer) / 100.0;
   int count = 0;
   ini.getInt(name("PartCount"), count);
+  // A truck holds at most kMaxParts entries, and no more keys are looked at.
+  if (count > kMaxParts) {
+    debugPrintf("%s: %s=%d is more than a truck holds; %d read\n", settingsName(ini), key, count, kMaxParts);
+    count = kMaxParts;
+  }
   truck.partCount = 0;
   for (int i = 0; i < count && truck.partCount < kMaxParts; ++i) {
     char partKey[64];
@@ -117,7 +150,7 @@ void writeTruck(CIniFile& ini, const char* prefix, int index, const SProfileTruc
 void addTruckToCrc(CCrc& crc, const SProfileTruck& truck) {
   crc.addStringNoCase(truck.fileName);
   crc.addDouble(truck.odometer);
-  for (float c : truck.colour.rgb) crc.addInt(int32_t(c));
+  for (float c : truck.colour.rgb) crc.addInt(colourWord(c));
   crc.addInt(truck.partCount);
   for (int i = 0; i < truck.partCount; ++i) {
     const int part = truck.parts[i][0];

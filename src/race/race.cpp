@@ -159,7 +159,9 @@ void CRace::fillTruckInfo(STruckInfo& info, const CVehicle& v) {
   info.maxHPRPM = v.eng.maxHPRPM;
   info.maxTorque = v.eng.maxTorque / 1.5f;
   info.maxTorqueRPM = v.eng.maxTorqueRPM;
-  info.weight = int(v.dry_weight + v.faxle.axleWeight + v.raxle.axleWeight);
+  // The truck file holds its weight within range; parts may still add any amount.
+  const float weight = v.dry_weight + v.faxle.axleWeight + v.raxle.axleWeight;
+  info.weight = weight > -2147483648.0f && weight < 2147483648.0f ? int(weight) : 0;
   info.driveType = v.drive_type < 0 ? 0 : v.drive_type > 2 ? 2 : v.drive_type;
   info.transmissionType = v.xm.type != 0 ? 1 : 0;
   info.finalDrive = v.xm.final_drive;

@@ -1,3 +1,4 @@
+#include "foundation/system/clock.h"
 #include "race/race_loop.h"
 
 #include "foundation/config/settings.h"
@@ -52,7 +53,6 @@ int32_t gRaceClock = 0;
 
 namespace {
 
-constexpr float kFrameUnit = 1.0f / 65536.0f;  // seconds per frame-clock unit
 constexpr int32_t kTicksPerFrameUnit = 18;     // tick count units per 1/65536 s
 constexpr int kPauseMenu = 1, kNetworkFailurePage = 2, kClientMenu = 3, kHostMenu = 4;
 constexpr float kNetworkStartCountdown = 7.0f;

@@ -18,6 +18,7 @@
 #include "foundation/io/labelled_text.h"
 #include "foundation/io/lzw.h"
 #include "foundation/io/streams.h"
+#include "foundation/math/vector.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "world/course.h"
@@ -64,6 +65,14 @@ constexpr int kLzwWidth = 8;
 constexpr int32_t kPipeBuffer = 2048;
 
 void step(const char* name) { gLevelIndicator.step(translateMessage(name)); }
+
+// A vehicle section's place, angles, motion and axle angles are finite
+// numbers (a truck anywhere else could never move).
+bool finiteState(const CVehicle& v) {
+  return isFinite(v.wPos) && isFinite(v.wOrient) && isFinite(v.simData->bvel) && isFinite(v.simData->rates) &&
+         std::isfinite(v.faxle.angle) && std::isfinite(v.faxle.steering_angle) && std::isfinite(v.raxle.angle) &&
+         std::isfinite(v.raxle.steering_angle);
+}
 
 bool containsVersion(const char* line) {
   static const char kWord[] = "version";
@@ -117,6 +126,13 @@ class CSituationReader {
     if (mFailed) return false;
     mFailed = true;
     formatText(mError, sizeof mError, "Corrupt sit file : %s (line %d)", fileName(), int(mLines.lastLine()));
+    return false;
+  }
+  // The same for a stretch of lines that begins at line, with the reason.
+  bool corrupt(int line, const char* why) {
+    if (mFailed) return false;
+    mFailed = true;
+    formatText(mError, sizeof mError, "Corrupt sit file : %s (line %d: %s)", fileName(), line, why);
     return false;
   }
   // A section reader's error, named by the line it stopped at.
@@ -255,7 +271,13 @@ bool CSituationReader::vehicles() {
   for (int i = 0; i < count; ++i) {
     CVehicle& vehicle = s.vehicles[i];
     vehicle.objectIndex = int16_t(i);
+    const int sectionLine = int(mLines.line());
     vehicle.readState(&mLines);
+    if (!finiteState(vehicle)) {
+      char why[64];
+      formatText(why, sizeof why, "vehicle %d's place, motion or axles are not finite", i + 1);
+      return corrupt(sectionLine, why);
+    }
     const char* name = vehicle.props->staticName;
     if (name[0] && !fileNameValue("Truck file name", name, kStaticNameSize)) return false;
   }

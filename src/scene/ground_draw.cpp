@@ -465,7 +465,9 @@ void CGround::loadTextures() {
   formatText(name, sizeof name, "%s.veg", gSituation.baseName);
   CInStreamFile file;
   if (isPlainFileName(name) && file.openInDir("data", name, false)) {
-    readVegetation(&file);
+    char path[kMaxPathLength];
+    formatText(path, sizeof path, "data\\%s", name);
+    readVegetation(&file, path);
   } else {
     generateTrees();
     setupTrees();

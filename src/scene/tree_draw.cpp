@@ -43,6 +43,8 @@ constexpr int kBillboardVertexLimit = 492;    // the opaque batch is drawn when 
 constexpr int kBillboardTriangleLimit = 496;
 constexpr int kFadingLimit = 496;             // a fading quad that finds more waiting is dropped
 constexpr int kMaxBillboards = 125;
+constexpr float kMaxTreeExtent = 8192.0f;      // a tree's size and base offset: at most the world's width
+constexpr float kMaxTreeCoordinate = 65536.0f;  // a listed tree lies within eight worlds of the origin
 
 STextureRef gFarTreeTexture = {kTextureRefKind, 0, "deftree4.raw"};
 STextureRef gScrubTexture = {kTextureRefKind, 0, "defscrub.raw"};
@@ -109,15 +111,24 @@ class CVegetationReader {
     }
     if (!textureName(v.farTexture, sizeof v.farTexture)) return false;
     if (!mText.value(1, "%f", &s.treeLine)) return fail("bad treeLine");
+    if (!finite("treeLine", s.treeLine)) return false;
     if (!mText.value(1, "%f", &s.minDist2[0])) return fail("bad treeMinDist2 Dense");
+    if (!finite("treeMinDist2 Dense", s.minDist2[0])) return false;
     s.minDist2[1] = s.minDist2[2] = 0.0f;
-    if (v.version >= 2 && (!mText.value(1, "%f", &s.minDist2[1]) || !mText.value(1, "%f", &s.minDist2[2])))
-      return fail("bad treeMinDist2");
+    if (v.version >= 2) {
+      if (!mText.value(1, "%f", &s.minDist2[1]) || !mText.value(1, "%f", &s.minDist2[2]))
+        return fail("bad treeMinDist2");
+      if (!finite("treeMinDist2 Medium", s.minDist2[1]) || !finite("treeMinDist2 Sparse", s.minDist2[2])) return false;
+    }
     for (int k = 0; k < kTreeKinds; ++k) {
       if (k == 0 || v.version >= 4) {
         const bool ok = k == 0 ? mText.value(3, "%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k])
                                : mText.scan(3, "%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k]);
         if (!ok) return fail("bad treeSizeX,treeSizeY,treeBiasY");
+        if (!within("treeSizeX", s.sizeX[k], 0.0f, kMaxTreeExtent) ||
+            !within("treeSizeY", s.sizeY[k], 0.0f, kMaxTreeExtent) ||
+            !within("treeBiasY", v.biasY[k], -kMaxTreeExtent, kMaxTreeExtent))
+          return false;
       } else {
         s.sizeX[k] = s.sizeX[0];
         s.sizeY[k] = s.sizeY[0];
@@ -131,6 +142,9 @@ class CVegetationReader {
         const bool ok = k == 0 ? mText.value(3, "%f,%f,%f", &s.vegMinSize[k], &s.vegMaxSize[k], &s.vegBias[k])
                                : mText.scan(3, "%f,%f,%f", &s.vegMinSize[k], &s.vegMaxSize[k], &s.vegBias[k]);
         if (!ok) return fail("bad vegMinSize,vegMaxSize,vegBias");
+        if (!finite("vegMinSize", s.vegMinSize[k]) || !finite("vegMaxSize", s.vegMaxSize[k]) ||
+            !finite("vegBias", s.vegBias[k]))
+          return false;
       }
     } else {
       copyText(v.scrubTexture, sizeof v.scrubTexture, "defscrub.raw");
@@ -143,6 +157,9 @@ class CVegetationReader {
     if (v.version >= 6) {
       if (!mText.value(3, "%f,%f,%f", &s.vegiColorMin, &s.vegiColorMax, &s.scrubColor))
         return fail("bad vegiColorMin,vegiColorMax,scrubColor");
+      if (!within("vegiColorMin", s.vegiColorMin, 0.0f, 1.0f) || !within("vegiColorMax", s.vegiColorMax, 0.0f, 1.0f) ||
+          !within("scrubColor", s.scrubColor, 0.0f, 1.0f))
+        return false;
     } else {
       s.vegiColorMin = 0.35f;
       s.vegiColorMax = 0.5f;
@@ -164,6 +181,16 @@ class CVegetationReader {
     va_end(args);
     formatText(mError, mErrorSize, "line %d: %s", mLines.lastLine(), reason);
     return false;
+  }
+
+  // A number of the file: finite, or the file is refused.
+  bool finite(const char* what, float value) {
+    return std::isfinite(value) || fail("%s %g is not a finite number", what, double(value));
+  }
+  // A number that must lie within low..high (finite, then).
+  bool within(const char* what, float value, float low, float high) {
+    return (value >= low && value <= high) || fail("%s %g is not within %g..%g", what, double(value), double(low),
+                                                   double(high));
   }
 
   // A model name becomes a file name in "models": plain and within its field.
@@ -202,7 +229,8 @@ class CVegetationReader {
       int heading = 0;
       CVector& p = grid.positions[i];
       if (!mText.scan(4, "%f,%f,%f,%d", &p.x, &p.y, &p.z, &heading)) return fail("bad tree %d", i);
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return fail("bad tree %d", i);
+      for (const float c : {p.x, p.y, p.z})
+        if (!(std::fabs(c) <= kMaxTreeCoordinate)) return fail("tree %d: %g is no place in the world", i, double(c));
       grid.headings[i] = uint8_t(heading & 0xFF);
       grid.simSlots[i] = kStandingTree;
     }
@@ -290,10 +318,10 @@ bool CGround::tryReadVegetation(CInStream* stream, char* error, size_t errorSize
   return true;
 }
 
-void CGround::readVegetation(CInStream* stream) {
+void CGround::readVegetation(CInStream* stream, const char* fileName) {
   char error[256];
   if (tryReadVegetation(stream, error, sizeof error)) return;
-  CEditorTools::errorBox("Vegetation file: %s", error);
+  CEditorTools::errorBox("Vegetation file %s: %s", fileName && fileName[0] ? fileName : "(stream)", error);
   generateTrees();
   setupTrees();
 }

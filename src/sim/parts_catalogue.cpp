@@ -1,6 +1,7 @@
 #include "sim/parts_catalogue.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/io/streams.h"
@@ -47,15 +48,68 @@ int32_t readLine(CInStream* in, char* line) {
   return n;
 }
 
-// A number as "%d\n" reads it: white space around it is consumed.
-void readInt(CInStream* in, int32_t& out) {
-  int value = 0;
-  if (streamScanf(in, " %d ", &value) == 1) out = value;
+// One of the two catalogue files as the second pass reads it: line numbers
+// for messages, and whether a read found the file ended.
+class CCatalogueText {
+ public:
+  CCatalogueText(CInStream* in, const char* name) : mLines(in), mName(name) {}
+
+  const char* name() const { return mName; }
+  int line() const { return int(mLines.line()); }  // the line the next read starts on
+  bool ended() const { return mEnded; }
+
+  void skip(int32_t count) {
+    if (streamSkipLines(&mLines, count) != count) mEnded = true;
+  }
+  // Passes over lines that may be missing at the end of the file.
+  void skipOptional(int32_t count) { streamSkipLines(&mLines, count); }
+  int32_t text(char* line) {
+    const int32_t n = readLine(&mLines, line);
+    if (n < 0) mEnded = true;
+    return n;
+  }
+  // A line that may be missing at the end of the file (read as empty).
+  int32_t optionalText(char* line) { return readLine(&mLines, line); }
+  // A number as "%d\n" reads it: white space around it is consumed.
+  void integer(int32_t& out) {
+    int value = 0;
+    const int converted = streamScanf(&mLines, " %d ", &value);
+    if (converted == 1) out = value;
+    else if (converted < 0) mEnded = true;
+  }
+  // As "%f\n"; false when the number converted to no finite value.
+  bool real(float& out) {
+    float value = 0.0f;
+    const int converted = streamScanf(&mLines, " %f ", &value);
+    if (converted < 0) mEnded = true;
+    if (converted != 1) return true;
+    if (!std::isfinite(value)) return false;
+    out = value;
+    return true;
+  }
+
+ private:
+  CInStreamLines mLines;
+  const char* mName;
+  bool mEnded = false;
+};
+
+// A fault that leaves parts out of the catalogue: kept with its file and
+// line (the first one only) for the messages of what then cannot find a part.
+void noteFault(CPartsCatalogue& c, const CCatalogueText& file, int line, const char* text) {
+  if (!c.fault.empty()) return;
+  char fault[kLineSize + 64];
+  formatText(fault, sizeof fault, "%s line %d: %s", file.name(), line, text);
+  c.fault = fault;
 }
 
-void readFloat(CInStream* in, float& out) {
-  float value = 0.0f;
-  if (streamScanf(in, " %f ", &value) == 1) out = value;
+// Refuses the whole catalogue: the message box, the fault, an empty catalogue.
+void refuseCatalogue(CPartsCatalogue& c, const CCatalogueText& file, int line, const char* text) {
+  CEditorTools::errorBox("%s", text);
+  char kept[kLineSize + 64];
+  formatText(kept, sizeof kept, "%s line %d: %s", file.name(), line, text);
+  c.clear();
+  c.fault = kept;
 }
 
 // The expression is well formed: operands and operators alternate, every
@@ -82,9 +136,10 @@ bool wellFormed(const uint8_t* tokens) {
   return depth == 0 && !wantOperand;
 }
 
+// The first 31 characters of text, the rest of the field zero.
 void copyCode(char* out, const char* text) {
   std::memset(out, 0, kPartCodeSize);
-  std::strncpy(out, text, kPartCodeSize - 1);
+  std::memcpy(out, text, strnlen(text, kPartCodeSize - 1));
 }
 
 // The first pass: the code of every part announced by a "Code" line, so that
@@ -133,6 +188,7 @@ void CPartsCatalogue::clear() {
   std::memset(descriptionPool, 0, sizeof descriptionPool);
   poolUsed = 0;
   for (std::string& line : truckLines) line.clear();
+  fault.clear();
 }
 
 int CPartsCatalogue::findPart(const char* code) const {
@@ -257,18 +313,25 @@ void rematchIncompatibleTrucks(CPartsCatalogue& c) {
   for (int i = 0; i < c.partCount && i < kMaxParts; ++i) parseIncompatibleTrucks(c.parts[i], c.truckLines[i].c_str());
 }
 
-bool loadPartsFrom(CPartsCatalogue& c, CInStream* txt, CInStream* loc, char* error, size_t errorSize) {
+bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStream, char* error, size_t errorSize) {
   c.clear();
   if (error && errorSize) error[0] = 0;
-  collectCodes(c, txt);
+  collectCodes(c, txtStream);
 
-  txt->seek(0, kSeekSet);
-  streamSkipLines(txt, 1);
+  txtStream->seek(0, kSeekSet);
+  CCatalogueText txt(txtStream, "parts\\parts.txt"), loc(locStream, "parts\\parts.loc");
+  char message[kLineSize + 64];
+  txt.skip(1);
   int32_t count = 0;
-  readInt(txt, count);
+  int at = txt.line();
+  txt.integer(count);
+  if (txt.ended()) {
+    refuseCatalogue(c, txt, at, "parts\\parts.txt ends before its part count");
+    return true;
+  }
   if (count < 0 || count > kMaxParts) {
-    CEditorTools::errorBox("Invalid part count in parts\\parts.txt: %d (at most %d)", count, kMaxParts);
-    c.clear();
+    formatText(message, sizeof message, "Invalid part count in parts\\parts.txt: %d (at most %d)", count, kMaxParts);
+    refuseCatalogue(c, txt, at, message);
     return true;
   }
   // Codes announced past the count belong to no record: none can be named.
@@ -276,63 +339,89 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txt, CInStream* loc, char* err
   c.partCount = count;
 
   char line[kLineSize];
+  static const char* const kModifierNames[6] = {"aero", "brake", "CG", "tire CF", "torque", "weight"};
   for (int i = 0; i < count; ++i) {
     SPartInfo& p = c.parts[i];
-    streamSkipLines(txt, 4);
-    readLine(txt, line);
-    if (std::strlen(line) >= kPartCodeSize)
+    txt.skip(4);
+    at = txt.line();
+    txt.text(line);
+    if (std::strlen(line) >= kPartCodeSize) {
       CEditorTools::errorBox("Part code string longer than %d characters: %s", kPartCodeSize - 1, line);
-    copyCode(p.code, line);
-    streamSkipLines(txt, 1);
-    readLine(txt, line);
-    p.category = findPartCategory(line);
-    streamSkipLines(txt, 1);
-    readInt(txt, p.price);
-    for (float* mod : {&p.aeroMod, &p.brakeMod, &p.cgMod, &p.tireCfMod, &p.torqueMod, &p.weightMod}) {
-      streamSkipLines(txt, 1);
-      readFloat(txt, *mod);
+      formatText(message, sizeof message, "part code longer than %d characters: %.64s", kPartCodeSize - 1, line);
+      noteFault(c, txt, at, message);
     }
-    streamSkipLines(txt, 1);
-    readLine(txt, line);
+    copyCode(p.code, line);
+    txt.skip(1);
+    txt.text(line);
+    p.category = findPartCategory(line);
+    txt.skip(1);
+    txt.integer(p.price);
+    float* const mods[6] = {&p.aeroMod, &p.brakeMod, &p.cgMod, &p.tireCfMod, &p.torqueMod, &p.weightMod};
+    for (int m = 0; m < 6; ++m) {
+      txt.skip(1);
+      at = txt.line();
+      if (!txt.real(*mods[m])) {
+        formatText(message, sizeof message, "The %s modifier of part %s in parts\\parts.txt is not a finite number",
+                   kModifierNames[m], p.code);
+        refuseCatalogue(c, txt, at, message);
+        return true;
+      }
+    }
+    txt.skip(1);
+    txt.text(line);
     parsePartModels(p, line);
-    streamSkipLines(txt, 1);
-    readLine(txt, line);
+    txt.skip(1);
+    txt.text(line);
     if (!parsePartPrerequisites(c, p, line)) {
       formatText(error, errorSize, "Invalid prerequisite expression for part %s: %s", p.code, line);
       c.clear();
       return false;
     }
-    streamSkipLines(txt, 1);
-    readLine(txt, line);
+    txt.skip(1);
+    txt.text(line);
     parseIncompatibleParts(c, p, line, p.code);
-    streamSkipLines(txt, 1);
-    readLine(txt, line);
+    txt.skip(1);
+    txt.text(line);
     c.truckLines[i] = line;
     parseIncompatibleTrucks(p, line);
-    streamSkipLines(txt, 1);
-    readLine(txt, line);
+    txt.skip(1);
+    // A file cut short leaves its last parts without their records.
+    if (txt.ended()) {
+      formatText(message, sizeof message, "parts\\parts.txt ends before part %d of its %d is read", i + 1, count);
+      refuseCatalogue(c, txt, txt.line(), message);
+      return true;
+    }
+    // The team line (empty for most parts) and the two lines after it may
+    // be missing at the end of the file.
+    txt.optionalText(line);
     const int team = line[0] ? findRacingTeam(line) : 0;
     p.team = team > 0 && team < 256 ? uint8_t(team) : 0;
-    streamSkipLines(txt, 2);
+    txt.skipOptional(2);
   }
 
-  streamSkipLines(loc, 1);
+  loc.skip(1);
   int32_t locCount = -1;
-  readInt(loc, locCount);
+  at = loc.line();
+  loc.integer(locCount);
   if (locCount != count) {
-    CEditorTools::errorBox("Localized and non-localized part counts do not match");
-    c.clear();
+    refuseCatalogue(c, loc, at, "Localized and non-localized part counts do not match");
     return true;
   }
   for (int i = 0; i < count; ++i) {
     SPartInfo& p = c.parts[i];
-    streamSkipLines(loc, 2);
-    readLine(loc, line);
+    loc.skip(2);
+    loc.text(line);
+    if (loc.ended()) {
+      formatText(message, sizeof message, "parts\\parts.loc ends before the name of part %d of its %d", i + 1, count);
+      refuseCatalogue(c, loc, loc.line(), message);
+      return true;
+    }
     if (std::strlen(line) >= kPartNameSize)
       CEditorTools::errorBox("Part name string longer than %d characters: %s", kPartNameSize - 1, line);
     copyText(p.name, sizeof p.name, line);
-    streamSkipLines(loc, 1);
-    const int32_t n = readLine(loc, line);
+    // The description (an empty line for none) may be missing at the end of the file.
+    loc.skipOptional(1);
+    const int32_t n = loc.optionalText(line);
     if (n <= 0) continue;
     if (c.poolUsed + n + 1 > kPartDescriptionPoolSize) {
       if (!gPoolOverflowShown) CEditorTools::errorBox("Part description pool overflow");

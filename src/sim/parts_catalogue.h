@@ -62,6 +62,10 @@ class CPartsCatalogue {
   // Each part's incompatible-truck line as read, so that it can be matched
   // again once the truck list exists.
   std::string truckLines[kMaxParts];
+  // The first fault of the last load that left parts out of the catalogue
+  // (a refused file, a cut code), as "<file> line <n>: <what>"; empty when
+  // every part was read.
+  std::string fault;
 };
 
 extern CPartsCatalogue gPartsCatalogue;  // the race object's catalogue
@@ -91,7 +95,10 @@ const char* partCategoryName(int category);
 
 // Empties the catalogue and loads it from "parts\parts.txt" and
 // "parts\parts.loc". Messages go to the error and warning boxes; loading goes
-// on after each. A malformed prerequisite expression is fatal.
+// on after each. A file that ends before a part's record (or name), a
+// modifier that is not a finite number, a bad count or counts that differ
+// leave the catalogue empty, with the fault kept. A malformed prerequisite
+// expression is fatal.
 void loadParts(CPartsCatalogue& catalogue);
 // The same from two open streams; false with the reason where loadParts stops
 // the program (a malformed prerequisite expression).

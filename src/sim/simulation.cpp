@@ -25,7 +25,6 @@ int32_t bonusLapFlag = 1;
 
 namespace {
 
-constexpr float kFrameUnit = 1.0f / 65536.0f;  // seconds per frame-clock unit
 constexpr float kMaxSubStep = 0.1f;            // seconds
 constexpr int kRainWeather = 3;
 constexpr float kRainGrip = 0.8f;

@@ -30,22 +30,59 @@ bool finite(const CVector& v) { return finite(v.x) && finite(v.y) && finite(v.z)
 
 bool fileExists(const char* folder, const char* name) { return getFileSize(folder, name) >= 0; }
 
-// The reader: one line at a time over the stream, the failure reason kept.
+// The limits of the values without which a truck cannot move, and that the
+// race object turns into whole numbers.
+constexpr float kMaxTruckWeight = 1.0e6f;    // pounds, of the dry truck and of its fuel
+constexpr float kMaxTruckInertia = 1.0e9f;   // of each axis
+constexpr float kMaxSpringRate = 1.0e9f;
+constexpr float kMaxDriveRatio = 1000.0f;    // final drive, axle ratio, low range
+constexpr float kMaxRedline = 100000.0f;     // rpm
+
+// The reader: one line at a time over the stream, the first failure's
+// reason kept.
 class CTruckReader {
  public:
   CTruckReader(CVehicle* v, CInStream* in, char* error, size_t size)
-      : v(v), text(in), error(error), errorSize(size) {}
+      : v(v), lines(in), text(&lines), error(error), errorSize(size) {}
 
   bool read();
 
  private:
   bool fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    if (failed) return false;
+    failed = true;
     va_list args;
     va_start(args, format);
     if (error && errorSize) formatTextV(error, errorSize, format, args);
     va_end(args);
     return false;
   }
+  // The truck file's name for messages.
+  const char* file() const { return v->props && v->props->staticName[0] ? v->props->staticName : "(truck file)"; }
+  // A value line whose number converted to no finite value refuses the truck.
+  void notFinite() {
+    fail("Unable to load truck : %s (the value \"%s\" on line %d is not a finite number)", file(), text.lastLine(),
+         int(lines.lastLine()));
+  }
+  void take(float& out, float x) {
+    if (finite(x)) out = x;
+    else notFinite();
+  }
+  // A value the truck cannot do without: above low (or at least low when
+  // lowIncluded) and at most high.
+  bool inRange(const char* what, float value, float low, bool lowIncluded, float high) {
+    if ((value > low || (lowIncluded && value == low)) && value <= high) return true;
+    return fail("Unable to load truck : %s (%s %g is out of range: it must be %s %g and at most %g)", file(), what,
+                double(value), lowIncluded ? "at least" : "above", double(low), double(high));
+  }
+  // After a stretch of entries: false when a value was refused or the file
+  // ended before the stretch was read.
+  bool complete(const char* part) {
+    if (failed) return false;
+    if (!text.ended()) return true;
+    return fail("Unable to load truck : %s (the file ends early, in its %s)", file(), part);
+  }
+  bool checkValues();
   // The value line after a key line, as text.
   bool textLine(char* out, size_t size) { return text.skip() && text.line(out, size); }
   // A whole text line cut to the field.
@@ -53,14 +90,15 @@ class CTruckReader {
     char line[kLabelledLineSize];
     if (textLine(line, sizeof line)) copyText(out, size, line);
   }
-  // One float / int value line; an unconverted or non-finite value leaves the field.
+  // One float / int value line; an unconverted value leaves the field, a
+  // non-finite one refuses the truck.
   void f(float& out) {
     float x = 0.0f;
-    if (text.value(1, "%f", &x) && finite(x)) out = x;
+    if (text.value(1, "%f", &x)) take(out, x);
   }
   void fNoKey(float& out) {
     float x = 0.0f;
-    if (text.scan(1, "%f", &x) && finite(x)) out = x;
+    if (text.scan(1, "%f", &x)) take(out, x);
   }
   void i(int32_t& out) {
     int x = 0;
@@ -69,7 +107,9 @@ class CTruckReader {
   void vec(CVector& out, bool key = true) {
     CVector x;
     const bool ok = key ? text.value(3, "%f,%f,%f", &x.x, &x.y, &x.z) : text.scan(3, "%f,%f,%f", &x.x, &x.y, &x.z);
-    if (ok && finite(x)) out = x;
+    if (!ok) return;
+    if (finite(x)) out = x;
+    else notFinite();
   }
   // A single-word name value; false (refused) when it does not fit or is no
   // plain file name. noneName (ignoring case) gives an empty name.
@@ -104,10 +144,12 @@ class CTruckReader {
   bool modelNames();
 
   CVehicle* v;
+  CInStreamLines lines;
   CLabelledText text;
   char* error;
   size_t errorSize;
   int version = 1;
+  bool failed = false;
 };
 
 bool CTruckReader::read() {
@@ -116,7 +158,10 @@ bool CTruckReader::read() {
   const int first = text.peek();
   if (first == 'V' || first == 'v') {
     int value = 0;
-    if (!text.value(1, "%d", &value)) return fail("Unreadable truck version: %s", text.lastLine());
+    if (!text.value(1, "%d", &value)) {
+      if (text.ended()) return complete("version");
+      return fail("Unreadable truck version: %s", text.lastLine());
+    }
     if (value > kTruckFileVersion)
       return fail("Invalid truck version: %d, current version is %d.  (You probably have an old .exe)", value,
                   kTruckFileVersion);
@@ -124,25 +169,28 @@ bool CTruckReader::read() {
     version = value;
     text.line(line, sizeof line);  // the truck name's key line
   } else {
-    if (!text.line(line, sizeof line)) return fail("Empty truck file");
+    if (!text.line(line, sizeof line)) return fail("Unable to load truck : %s (the file is empty)", file());
     version = std::strchr(line, '2') ? 2 : 1;
   }
   v->truckVersion = version;
 
   // 2. The truck name.
-  if (!text.line(line, sizeof line)) return fail("Truck file ends before the truck name");
+  if (!text.line(line, sizeof line)) return fail("Unable to load truck : %s (the file ends before the truck name)", file());
   if (std::strlen(line) > size_t(kTruckNameMax))
     return fail("Truck name longer than %d characters: %s", kTruckNameMax, line);
   copyText(v->truckName, sizeof v->truckName, line);
 
-  if (!entriesToTeam()) return false;
+  if (!entriesToTeam() || !complete("catalogue entries and model names")) return false;
   if (sameBoxName(v->props->staticName, "AMT.TRK")) {
     copyText(v->shockTextureName, sizeof v->shockTextureName, "shock2.tif");
     copyText(v->barTextureName, sizeof v->barTextureName, "axlebar2.tif");
     v->axlebarOffset = CVector(1.3f, 0.1f, 0.55f);
     v->driveshaftPos = CVector(0.0f, 0.6f, 0.55f);
   }
-  if (!wheelsAndDriveLine() || !optionalSections() || !stockParts() || !colors() || !modelNames()) return false;
+  if (!wheelsAndDriveLine() || !complete("wheel, drive-line and body entries") || !optionalSections() ||
+      !complete("lights") || !stockParts() || !complete("stock parts") || !colors() || !complete("colours") ||
+      !checkValues() || !modelNames())
+    return false;
 
   // 12.-17. Derived values.
   tireStruct &rf = v->faxle.rtire, &lf = v->faxle.ltire, &rr = v->raxle.rtire, &lr = v->raxle.ltire;
@@ -265,6 +313,7 @@ bool CTruckReader::wheelsAndDriveLine() {
                          &v->eng.redlineTimer})
       f(*value);
     int32_t count = 0;
+    if (!inRange("eng.redline", v->eng.redline, 0.0f, false, kMaxRedline)) return false;
     if (version >= 4) i(count);
     else count = int32_t(std::trunc((v->eng.redline + 499.0f) / 500.0f)) + 1;
     if (count < 0 || count > kTorqueTableSize)
@@ -315,12 +364,20 @@ bool CTruckReader::light(truckLightStruct& l, int n) {
   if (text.value(1, "%d", &type)) l.type = type;
   CVector p;
   float radius = 0.0f;
-  if (text.value(4, "%f,%f,%f,%f", &p.x, &p.y, &p.z, &radius) && finite(p) && finite(radius)) {
+  if (text.value(4, "%f,%f,%f,%f", &p.x, &p.y, &p.z, &radius)) {
+    if (!finite(p) || !finite(radius)) {
+      notFinite();
+      return false;
+    }
     l.designPos = p;
     l.bitmapRadius = radius;
   }
   float heading = 0.0f, pitch = 0.0f, spin = 0.0f;
-  if (text.value(3, "%f,%f,%f", &heading, &pitch, &spin) && finite(heading) && finite(pitch) && finite(spin)) {
+  if (text.value(3, "%f,%f,%f", &heading, &pitch, &spin)) {
+    if (!finite(heading) || !finite(pitch) || !finite(spin)) {
+      notFinite();
+      return false;
+    }
     l.designHeading = heading;
     l.designPitch = pitch;
     l.headingSpinSpeed = spin;
@@ -328,9 +385,11 @@ bool CTruckReader::light(truckLightStruct& l, int n) {
   char line[kLabelledLineSize] = "";
   char texture[kLabelledLineSize] = "";
   float length = 0.0f, base = 0.0f, rim = 0.0f;
-  if (textLine(line, sizeof line) &&
-      std::sscanf(line, "%f,%f,%f,%255s", &length, &base, &rim, texture) == 4 && finite(length) && finite(base) &&
-      finite(rim)) {
+  if (textLine(line, sizeof line) && std::sscanf(line, "%f,%f,%f,%255s", &length, &base, &rim, texture) == 4) {
+    if (!finite(length) || !finite(base) || !finite(rim)) {
+      notFinite();
+      return false;
+    }
     l.coneLength = length;
     l.coneBaseRadius = base;
     l.coneRimRadius = rim;
@@ -370,7 +429,10 @@ bool CTruckReader::optionalSections() {
     return true;
   }
   int count = 0;
-  if (!text.value(1, "%d", &count)) return fail("Unreadable light count for %s", v->truckName);
+  if (!text.value(1, "%d", &count)) {
+    if (text.ended()) return complete("lights");
+    return fail("Unreadable light count for %s", v->truckName);
+  }
   if (count > kMaxTruckLights) return fail("Too many lights on %s!  Max = %d.", v->truckName, kMaxTruckLights);
   if (count < 0) return fail("Invalid light count for %s: %d", v->truckName, count);
   v->numberOfLights = count;
@@ -388,9 +450,13 @@ bool CTruckReader::stockParts() {
   if (!listCount(count, kMaxStockParts, "Too many stock parts", "stock part")) return false;
   for (int k = 0; k < count; ++k) {
     char line[kLabelledLineSize] = "", code[kLabelledLineSize] = "";
-    text.line(line, sizeof line);
+    if (!text.line(line, sizeof line)) return complete("stock parts");
     std::sscanf(line, "%255s", code);
     const int index = gPartsCatalogue.findPart(code);
+    // A part missing from a catalogue that failed to load is the catalogue's fault.
+    if (index < 0 && !gPartsCatalogue.fault.empty())
+      return fail("The parts catalogue is faulty (%s): stock part %s of %s is not in it", gPartsCatalogue.fault.c_str(),
+                  code, v->truckName);
     if (index < 0) return fail("Invalid stock part for %s!  Part = %s.", v->truckName, code);
     v->stockPartList[v->numStockParts++] = index;
   }
@@ -408,22 +474,45 @@ bool CTruckReader::colors() {
     char line[kLabelledLineSize] = "";
     text.line(line, sizeof line);
     float x[6] = {};
-    int used = 0;
+    int used = 0, converted = 0;
     if (version == 3) {
-      std::sscanf(line, "%f,%f,%f", &x[0], &x[1], &x[2]);
+      converted = std::sscanf(line, "%f,%f,%f", &x[0], &x[1], &x[2]);
     } else if (version <= 5) {
-      std::sscanf(line, "%f,%f,%f,%f,%f,%f", &x[0], &x[1], &x[2], &x[3], &x[4], &x[5]);
+      converted = std::sscanf(line, "%f,%f,%f,%f,%f,%f", &x[0], &x[1], &x[2], &x[3], &x[4], &x[5]);
     } else {
-      std::sscanf(line, "%f,%f,%f,%f,%f,%f,%n", &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &used);
+      converted = std::sscanf(line, "%f,%f,%f,%f,%f,%f,%n", &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &used);
       const char* colorName = used > 0 ? line + used : "";
       if (std::strlen(colorName) > size_t(kTruckColorNameMax))
         return fail("Color name longer than %d characters: %s", kTruckColorNameMax, colorName);
       copyText(c.name, sizeof c.name, sameBoxName(colorName, "NULL") ? "" : colorName);
     }
-    for (int j = 0; j < 6; ++j) (j < 3 ? c.hsv[j] : c.rgb[j - 3]) = finite(x[j]) ? x[j] : 0.0f;
+    for (int j = 0; j < converted && j < 6; ++j)
+      if (!finite(x[j])) {
+        notFinite();
+        return false;
+      }
+    // The three hue, saturation and value changes, then red, green and blue.
+    for (int j = 0; j < 3; ++j) c.hsv[j] = x[j];
+    for (int j = 0; j < 3; ++j) c.rgb[j] = x[3 + j];
   }
   v->numColors = count;
   return true;
+}
+
+// The values without which the truck cannot move or be listed: weights,
+// inertia, springs, drive ratios and the redline. Files before version 3 keep
+// the defaults of all of them.
+bool CTruckReader::checkValues() {
+  if (version < 3) return true;
+  return inRange("dry_weight", v->dry_weight, 0.0f, false, kMaxTruckWeight) &&
+         inRange("fuel.weight", v->fuel.weight, 0.0f, true, kMaxTruckWeight) &&
+         inRange("ixx", v->ixx, 0.0f, false, kMaxTruckInertia) && inRange("iyy", v->iyy, 0.0f, false, kMaxTruckInertia) &&
+         inRange("izz", v->izz, 0.0f, false, kMaxTruckInertia) &&
+         inRange("faxle.spring_rate", v->faxle.spring_rate, 0.0f, false, kMaxSpringRate) &&
+         inRange("raxle.spring_rate", v->raxle.spring_rate, 0.0f, false, kMaxSpringRate) &&
+         inRange("xm.final_drive", v->xm.final_drive, 0.0f, false, kMaxDriveRatio) &&
+         inRange("xm.axle_ratio", v->xm.axle_ratio, 0.0f, false, kMaxDriveRatio) &&
+         inRange("xm.xfrLowRatio", v->xm.xfrLowRatio, 0.0f, false, kMaxDriveRatio);
 }
 
 // 9.-11. The body dirt texture and the model names of the three detail levels.
@@ -494,7 +583,7 @@ bool tryReadTruckFile(CVehicle* vehicle, CInStream* stream, char* error, size_t 
 }
 
 void readTruckFile(CVehicle* vehicle, CInStream* stream) {
-  char error[kLabelledLineSize + 128] = "";
+  char error[2 * kLabelledLineSize + 256] = "";
   if (!tryReadTruckFile(vehicle, stream, error, sizeof error)) FATAL_ERROR("%s", error);
 }
 

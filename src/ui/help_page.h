@@ -77,5 +77,5 @@ class CHelpPage {
   void lineBreak();
   int textWidth(const char* text) const;
 
-  int32_t mErrorDepth = 0;
+  [[maybe_unused]] int32_t mErrorDepth = 0;
 };

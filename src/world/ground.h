@@ -192,9 +192,10 @@ class CGround {
 
   // ---- the trees' file, set-up and draw (the scene's: scene/tree_draw.cpp)
   // The vegetation file: the tree and scrub settings and the trees of every
-  // mesh, then setupTrees. A malformed file is reported and the trees are
-  // generated instead; tryRead gives the reason.
-  void readVegetation(CInStream* stream);
+  // mesh, then setupTrees. A malformed file (a number that is not finite or
+  // lies outside its range among them) is reported with its name and the
+  // trees are generated instead; tryRead gives the reason.
+  void readVegetation(CInStream* stream, const char* fileName = nullptr);
   bool tryReadVegetation(CInStream* stream, char* error, size_t errorSize);
   // Writes the vegetation file (version 6); false when the stream fails.
   bool writeVegetation(COutStream* stream) const;

@@ -127,7 +127,7 @@ class OpenGLDriver : public ::testing::Test {
   std::vector<uint32_t> mFrame;
 };
 
-#define EXPECT_RGB_NEAR(actual, er, eg, eb)                                                    \
+#define EXPECT_GL_RGB_NEAR(actual, er, eg, eb)                                                    \
   do {                                                                                        \
     const Rgb c_ = (actual);                                                                  \
     EXPECT_NEAR(c_.r, er, 4) << #actual;                                                      \
@@ -228,17 +228,17 @@ TEST_F(OpenGLDriver, DrawsAKnownSceneWithTexturesBlendingFogAndLighting) {
   EXPECT_EQ(t.APIDLLpolyList(litQuads, 8, litIndices, 4, kNoDepth), 1);
 
   present();
-  EXPECT_RGB_NEAR(at(-0.7f, 0.7f), 255, 0, 0);      // texture's top left
-  EXPECT_RGB_NEAR(at(-0.3f, 0.7f), 0, 255, 0);      // top right
-  EXPECT_RGB_NEAR(at(-0.7f, 0.3f), 0, 0, 255);      // bottom left
-  EXPECT_RGB_NEAR(at(-0.3f, 0.3f), 255, 255, 255);  // bottom right
-  EXPECT_RGB_NEAR(at(0.3f, 0.3f), 128, 0, 128);     // red at half alpha over blue
-  EXPECT_RGB_NEAR(at(0.8f, 0.8f), 0, 0, 255);       // outside the triangle
-  EXPECT_RGB_NEAR(at(-0.5f, -0.5f), 128, 128, 0);   // half-way into the fog
-  EXPECT_RGB_NEAR(at(0.3f, -0.5f), 255, 255, 255);  // lit against the light
-  EXPECT_RGB_NEAR(at(0.7f, -0.5f), 128, 128, 128);  // ambient only
-  EXPECT_RGB_NEAR(at(0.0f, 0.0f), 0, 0, 0);         // the cleared frame between them
-  EXPECT_RGB_NEAR(at(0.95f, -0.95f), 0, 0, 0);
+  EXPECT_GL_RGB_NEAR(at(-0.7f, 0.7f), 255, 0, 0);      // texture's top left
+  EXPECT_GL_RGB_NEAR(at(-0.3f, 0.7f), 0, 255, 0);      // top right
+  EXPECT_GL_RGB_NEAR(at(-0.7f, 0.3f), 0, 0, 255);      // bottom left
+  EXPECT_GL_RGB_NEAR(at(-0.3f, 0.3f), 255, 255, 255);  // bottom right
+  EXPECT_GL_RGB_NEAR(at(0.3f, 0.3f), 128, 0, 128);     // red at half alpha over blue
+  EXPECT_GL_RGB_NEAR(at(0.8f, 0.8f), 0, 0, 255);       // outside the triangle
+  EXPECT_GL_RGB_NEAR(at(-0.5f, -0.5f), 128, 128, 0);   // half-way into the fog
+  EXPECT_GL_RGB_NEAR(at(0.3f, -0.5f), 255, 255, 255);  // lit against the light
+  EXPECT_GL_RGB_NEAR(at(0.7f, -0.5f), 128, 128, 128);  // ambient only
+  EXPECT_GL_RGB_NEAR(at(0.0f, 0.0f), 0, 0, 0);         // the cleared frame between them
+  EXPECT_GL_RGB_NEAR(at(0.95f, -0.95f), 0, 0, 0);
 }
 
 TEST_F(OpenGLDriver, PreLitVerticesTakeTheirColourWord) {
@@ -253,7 +253,7 @@ TEST_F(OpenGLDriver, PreLitVerticesTakeTheirColourWord) {
   ASSERT_EQ(gDriverTable.APIDLLsetTransform(identity, 1.0f, 1.0f, 0, nullptr, nullptr), 1);
   EXPECT_EQ(gDriverTable.APIDLLpolyListD3DL(v, 4, kQuadIndices, 2, kBlend), 1);
   present();
-  EXPECT_RGB_NEAR(at(0.0f, 0.0f), 0x10, 0x60, 0x20);
+  EXPECT_GL_RGB_NEAR(at(0.0f, 0.0f), 0x10, 0x60, 0x20);
 }
 
 TEST_F(OpenGLDriver, TransformedDrawingLeavesTheCallersVerticesAlone) {
@@ -263,7 +263,7 @@ TEST_F(OpenGLDriver, TransformedDrawingLeavesTheCallersVerticesAlone) {
   EXPECT_EQ(drawQuad(copy, kNoDepth), 1);
   EXPECT_EQ(std::memcmp(copy.data(), q.data(), q.size() * sizeof(STLVertex)), 0);
   present();
-  EXPECT_RGB_NEAR(at(0.0f, 0.0f), 255, 255, 0);
+  EXPECT_GL_RGB_NEAR(at(0.0f, 0.0f), 255, 255, 0);
 }
 
 TEST_F(OpenGLDriver, RefusesListsItCannotDrawAndDrawsNothingForThem) {
@@ -283,12 +283,12 @@ TEST_F(OpenGLDriver, RefusesListsItCannotDrawAndDrawsNothingForThem) {
   EXPECT_EQ(gDriverTable.APIDLLpolyList(nullptr, 3, one, 1, kNoDepth), 0);
   EXPECT_EQ(gDriverTable.APIDLLpolyList(many.data(), 3, one, -1, kNoDepth), 0);
   present();
-  EXPECT_RGB_NEAR(at(0.5f, 0.5f), 0, 0, 0);
+  EXPECT_GL_RGB_NEAR(at(0.5f, 0.5f), 0, 0, 0);
 
   // 5000 vertices are still drawn.
   EXPECT_EQ(gDriverTable.APIDLLpolyList(many.data(), 5000, one, 1, kNoDepth), 1);
   present();
-  EXPECT_RGB_NEAR(at(0.5f, 0.5f), 255, 255, 255);
+  EXPECT_GL_RGB_NEAR(at(0.5f, 0.5f), 255, 255, 255);
 }
 
 TEST_F(OpenGLDriver, CullingModesHideTheFacesTheyName) {
@@ -335,7 +335,7 @@ TEST_F(OpenGLDriver, DepthFlagsDecideWhatTheNearerPolygonKeeps) {
     EXPECT_EQ(drawQuad(quad(-0.5f, -0.5f, 0.5f, 0.5f, 2.0f, 1, 0, 0), kPolyDepthTest | kPolyDepthWrite), 1);
     EXPECT_EQ(drawQuad(quad(-0.5f, -0.5f, 0.5f, 0.5f, 10.0f, 0, 1, 0), c.secondFlags), 1);
     present();
-    EXPECT_RGB_NEAR(at(0.0f, 0.0f), c.expected.r, c.expected.g, c.expected.b);
+    EXPECT_GL_RGB_NEAR(at(0.0f, 0.0f), c.expected.r, c.expected.g, c.expected.b);
   }
 }
 
@@ -360,7 +360,7 @@ TEST_F(OpenGLDriver, ScreenVerticesAreFoggedByTheFogTheyCarry) {
     APIclear();
     EXPECT_EQ(drawQuad(withFog(quad(-0.5f, -0.5f, 0.5f, 0.5f, c.depth, 1, 0, 0), c.fog), kPolyFog), 1);
     present();
-    EXPECT_RGB_NEAR(at(0.0f, 0.0f), c.expected.r, c.expected.g, c.expected.b);
+    EXPECT_GL_RGB_NEAR(at(0.0f, 0.0f), c.expected.r, c.expected.g, c.expected.b);
   }
 }
 
@@ -407,7 +407,7 @@ TEST_F(OpenGLDriver, AViewportInsideTheScreenTakesTheProjectionsSquare) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pixel " << c.x << "," << c.y);
-    EXPECT_RGB_NEAR(pixel(c.x, c.y), c.expected.r, c.expected.g, c.expected.b);
+    EXPECT_GL_RGB_NEAR(pixel(c.x, c.y), c.expected.r, c.expected.g, c.expected.b);
   }
 }
 
@@ -419,8 +419,8 @@ TEST_F(OpenGLDriver, AlphaReferenceDropsFragmentsAtOrBelowIt) {
   EXPECT_EQ(drawQuad(quad(-0.9f, -0.5f, -0.1f, 0.5f, 2.0f, 1, 1, 1, 0.4f), kBlend), 1);
   EXPECT_EQ(drawQuad(quad(0.1f, -0.5f, 0.9f, 0.5f, 2.0f, 1, 1, 1, 0.6f), kBlend), 1);
   present();
-  EXPECT_RGB_NEAR(at(-0.5f, 0.0f), 0, 0, 0);
-  EXPECT_RGB_NEAR(at(0.5f, 0.0f), 255, 255, 255);
+  EXPECT_GL_RGB_NEAR(at(-0.5f, 0.0f), 0, 0, 0);
+  EXPECT_GL_RGB_NEAR(at(0.5f, 0.0f), 255, 255, 255);
 }
 
 // Texture cache: entries keyed on handle, name (any case) and size.
@@ -441,17 +441,17 @@ class OpenGLDriverTextures : public OpenGLDriver {
 
 TEST_F(OpenGLDriverTextures, SelectKeepsAHeldTextureAndRebuildsOnAnyDifference) {
   TextureRef red(7, "rock.tga");
-  EXPECT_RGB_NEAR(show(red, 64, 0xFFFF0000), 255, 0, 0);
+  EXPECT_GL_RGB_NEAR(show(red, 64, 0xFFFF0000), 255, 0, 0);
   // The same name in other letters and the same size: the entry holds it.
   TextureRef shouted(7, "ROCK.TGA");
-  EXPECT_RGB_NEAR(show(shouted, 64, 0xFF00FF00), 255, 0, 0);
+  EXPECT_GL_RGB_NEAR(show(shouted, 64, 0xFF00FF00), 255, 0, 0);
   // Another size under the same name is another picture.
-  EXPECT_RGB_NEAR(show(red, 128, 0xFF0000FF), 0, 0, 255);
+  EXPECT_GL_RGB_NEAR(show(red, 128, 0xFF0000FF), 0, 0, 255);
   // Another name under the same handle replaces it.
   TextureRef other(7, "sand.tga");
-  EXPECT_RGB_NEAR(show(other, 128, 0xFF00FF00), 0, 255, 0);
+  EXPECT_GL_RGB_NEAR(show(other, 128, 0xFF00FF00), 0, 255, 0);
   // An update uploads whatever the entry held.
-  EXPECT_RGB_NEAR(show(other, 128, 0xFFFFFF00, true), 255, 255, 0);
+  EXPECT_GL_RGB_NEAR(show(other, 128, 0xFFFFFF00, true), 255, 255, 0);
 }
 
 TEST_F(OpenGLDriverTextures, UpdatingAndResettingLeaveNoTextureBehind) {
@@ -464,7 +464,7 @@ TEST_F(OpenGLDriverTextures, UpdatingAndResettingLeaveNoTextureBehind) {
   EXPECT_EQ(gDriverTable.APIDLLresetTextureCache(), 1);
   EXPECT_EQ(plat::countGLTextures(200), 0);
   // The next select builds the entry again.
-  EXPECT_RGB_NEAR(show(ref, 32, 0xFF00FF00), 0, 255, 0);
+  EXPECT_GL_RGB_NEAR(show(ref, 32, 0xFF00FF00), 0, 255, 0);
 }
 
 TEST_F(OpenGLDriverTextures, PalettisedPicturesUseTheirPaletteAndOpacity) {
@@ -491,9 +491,9 @@ TEST_F(OpenGLDriverTextures, PalettisedPicturesUseTheirPaletteAndOpacity) {
   ASSERT_EQ(gDriverTable.APIDLLselectTexture(glass.ref(), 32, zeros.data(), palette.data(), zeros.data(), 0), 1);
   drawQuad(quad(0.3f, -0.5f, 0.9f, 0.5f, 2.0f, 1, 1, 1), kBlend);
   present();
-  EXPECT_RGB_NEAR(at(-0.65f, 0.0f), 0x10, 0x80, 0xF0);
-  EXPECT_RGB_NEAR(at(-0.05f, 0.0f), 0, 0, 0);
-  EXPECT_RGB_NEAR(at(0.6f, 0.0f), 0, 0, 255);
+  EXPECT_GL_RGB_NEAR(at(-0.65f, 0.0f), 0x10, 0x80, 0xF0);
+  EXPECT_GL_RGB_NEAR(at(-0.05f, 0.0f), 0, 0, 0);
+  EXPECT_GL_RGB_NEAR(at(0.6f, 0.0f), 0, 0, 255);
 }
 
 TEST_F(OpenGLDriverTextures, HalfSizeTexturesKeepTheirPicture) {
@@ -505,8 +505,8 @@ TEST_F(OpenGLDriverTextures, HalfSizeTexturesKeepTheirPicture) {
   ASSERT_EQ(gDriverTable.APIDLLselectTextureBGRA(ref.ref(), 64, halves.data(), 0, 0), 1);
   drawQuad(quad(-0.8f, -0.8f, 0.8f, 0.8f, 2.0f, 1, 1, 1), kPolyTextured);
   present();
-  EXPECT_RGB_NEAR(at(-0.4f, 0.0f), 255, 0, 0);
-  EXPECT_RGB_NEAR(at(0.4f, 0.0f), 0, 0, 255);
+  EXPECT_GL_RGB_NEAR(at(-0.4f, 0.0f), 255, 0, 0);
+  EXPECT_GL_RGB_NEAR(at(0.4f, 0.0f), 0, 0, 255);
 }
 
 TEST_F(OpenGLDriverTextures, RefusesReferencesAndSizesWithoutAnEntry) {

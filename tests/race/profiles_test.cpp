@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "foundation/config/memory_ini.h"
@@ -72,16 +73,29 @@ TEST_F(Profiles, ValuesOutOfRangeFallBack) {
     const char* key;
     const char* value;
     float SProfile::*field;
+    float expected;
   } floats[] = {
-      {"springs", "1.5", &SProfile::springs},          {"shocks", "-0.1", &SProfile::shocks},
-      {"transferGear", "7", &SProfile::transferGear},  {"handling", "2", &SProfile::handling},
-      {"suspensionTravel", "1.01", &SProfile::suspensionTravel}, {"brakeBalance", "-3", &SProfile::brakeBalance},
-      {"torqueSplit", "9", &SProfile::torqueSplit},
+      {"springs", "1.5", &SProfile::springs, 0.5f},
+      {"shocks", "-0.1", &SProfile::shocks, 0.5f},
+      {"transferGear", "7", &SProfile::transferGear, 0.5f},
+      {"handling", "2", &SProfile::handling, 0.5f},
+      {"suspensionTravel", "1.01", &SProfile::suspensionTravel, 0.5f},
+      {"brakeBalance", "-3", &SProfile::brakeBalance, 0.5f},
+      {"torqueSplit", "9", &SProfile::torqueSplit, 0.5f},
+      // Not-a-number and the infinities are out of range too.
+      {"springs", "nan", &SProfile::springs, 0.5f},
+      {"shocks", "inf", &SProfile::shocks, 0.5f},
+      {"handling", "-inf", &SProfile::handling, 0.5f},
+      {"torqueSplit", "-nan", &SProfile::torqueSplit, 0.5f},
+      // Both ends of the range are kept.
+      {"springs", "1.0", &SProfile::springs, 1.0f},
+      {"brakeBalance", "1", &SProfile::brakeBalance, 1.0f},
+      {"shocks", "0", &SProfile::shocks, 0.0f},
   };
   for (const Case& c : floats) {
-    SCOPED_TRACE(c.key);
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
     read(std::string("[Players]\nprofileCount=1\n[Profile_0]\n") + c.key + "=" + c.value + "\n");
-    EXPECT_EQ(gRace.profiles[0].*c.field, 0.5f);
+    EXPECT_EQ(gRace.profiles[0].*c.field, c.expected);
   }
   read("[Players]\nprofileCount=1\n[Profile_0]\nsprings=0.25\ntireCut=3\n");
   EXPECT_EQ(gRace.profiles[0].springs, 0.25f);
@@ -167,6 +181,67 @@ TEST_F(Profiles, ADamagedTokenGivesTheFallbackMoney) {
   gRace.writeProfileToken(p, token, sizeof token);
   EXPECT_TRUE(gRace.readProfileToken(token, p, money));
   EXPECT_EQ(money, kMaxTokenMoney);
+}
+
+TEST_F(Profiles, CurrentCareerTruckMustBeOneOfTheCareerTrucks) {
+  struct Case {
+    int current, expected;
+  } cases[] = {{0, 0}, {1, 1}, {2, 0}, {-1, 0}};  // two career trucks
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    read("[Players]\nprofileCount=1\n[Profile_0]\ncareerTruckCount=2\ncrt_0_Name=alpha.trk\ncrt_1_Name=gamma.trk\n"
+         "curTruckType=1\ncurCareerTruck=" + std::to_string(c.current) + "\n");
+    ASSERT_EQ(gRace.profiles[0].careerCount, 2);
+    EXPECT_EQ(gRace.profiles[0].currentCareer, c.expected);
+    EXPECT_EQ(gRace.getMyTruck(0), c.expected == 0 ? 0 : 2);
+  }
+}
+
+// A part count no truck holds reads only the entries a truck has room for.
+TEST_F(Profiles, PartCountIsHeldToTheTrucksParts) {
+  std::string text = "[Players]\nprofileCount=1\n[Profile_0]\ncareerTruckCount=1\ncrt_0_Name=alpha.trk\n";
+  // Entries 0..125 are empty; 126 and 2000 name parts past what a truck holds.
+  text += "crt_0_Part_126=SKID 1\ncrt_0_Part_2000=WINCH 1\ncrt_0_Part_5=WINCH 0\n";
+  for (const char* count : {"127", "2147483647"}) {
+    SCOPED_TRACE(count);
+    read(text + "crt_0_PartCount=" + count + "\n");
+    ASSERT_EQ(gRace.profiles[0].careerCount, 1);
+    const SProfileTruck& truck = gRace.profiles[0].careerTrucks[0];
+    ASSERT_EQ(truck.partCount, 1);
+    EXPECT_EQ(truck.parts[0][0], 1);
+    EXPECT_EQ(truck.parts[0][1], 0);
+  }
+}
+
+// Paint components are 0..255: anything else keeps the truck's paint, and
+// the profile still writes its cash token.
+TEST_F(Profiles, PaintOutsideItsRangeIsRefused) {
+  struct Case {
+    const char* red;
+    float expected;
+  } cases[] = {{"-inf", 0.0f}, {"inf", 0.0f}, {"nan", 0.0f}, {"1e38", 0.0f}, {"-1", 0.0f}, {"256", 0.0f},
+               {"255", 255.0f}, {"17.5", 17.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.red);
+    read(std::string("[Players]\nprofileCount=1\n[Profile_0]\nstt_0_ColorR=") + c.red +
+         "\nstt_0_ColorB=nan\nstt_0_Dirtiness=inf\n");
+    const SProfileTruck& truck = gRace.profiles[0].stockTruck;
+    EXPECT_EQ(truck.colour.rgb[0], c.expected);
+    EXPECT_EQ(truck.colour.rgb[2], 0.0f) << "player 1's default blue";
+    EXPECT_EQ(truck.dirtiness, 0.0f);
+    const std::string text = written();
+    EXPECT_NE(text.find("cash="), std::string::npos);
+  }
+  // The cash check takes any paint a truck may carry.
+  SProfile p{};
+  gRace.initProfileRecord(1, p);
+  p.stockTruck.colour.rgb[0] = -std::numeric_limits<float>::infinity();
+  p.stockTruck.colour.rgb[1] = 1e38f;
+  p.stockTruck.colour.rgb[2] = std::numeric_limits<float>::quiet_NaN();
+  char token[100];
+  gRace.writeProfileToken(p, token, sizeof token);
+  int money = 0;
+  EXPECT_TRUE(gRace.readProfileToken(token, p, money));
 }
 
 TEST(PlayerNames, Validity) {

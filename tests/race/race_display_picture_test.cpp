@@ -122,11 +122,7 @@ class RaceDisplayPicture : public SampleInstallSuite {
         gQuitRequested = 1;
       }
     };
-    setRaceTickSource(scriptedTicks);
-    STrackInfo track;
-    std::strcpy(track.fileName, "sample.sit");
-    runRaceSession(&track);
-    setRaceTickSource(nullptr);
+    runScriptedSampleRace();
     gQuitRequested = 0;
     stopDisplay(driver);
     return pictures;
@@ -282,11 +278,7 @@ TEST_F(RaceDisplayPicture, EscPausesShowsTheContourMapAndQuitYesLeaves) {
     }
     if (read > 8 && read < 15) stood = stood && racetime == pausedClock && gRaceClock == pausedRaceClock;
   };
-  setRaceTickSource(scriptedTicks);
-  STrackInfo track;
-  std::strcpy(track.fileName, "sample.sit");
-  runRaceSession(&track);
-  setRaceTickSource(nullptr);
+  runScriptedSampleRace();
   const int reads = gScript.reads;
   gQuitRequested = 0;
   stopDisplay(nullptr);

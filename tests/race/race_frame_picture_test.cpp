@@ -95,11 +95,7 @@ class RaceFramePicture : public SampleInstallSuite {
       picture = driver ? presentAndReadDriverPicture(kWidth, kHeight) : readSoftwarePicture(kWidth, kHeight);
       gQuitRequested = 1;
     };
-    setRaceTickSource(scriptedTicks);
-    STrackInfo track;
-    std::strcpy(track.fileName, "sample.sit");
-    runRaceSession(&track);
-    setRaceTickSource(nullptr);
+    runScriptedSampleRace();
     gQuitRequested = 0;
     stopRenderer(driver);
     return picture;

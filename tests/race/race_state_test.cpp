@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "foundation/io/streams.h"
 #include "race/game_message.h"
 #include "race/race.h"
+#include "sim/truck_file.h"
+#include "sim/vehicle.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -32,6 +36,32 @@ TEST(RaceMoney, MoneyAndTreasuresBelongToTheProfile) {
   race.setMyTreasureFound(0, "CANYON.SIT");
   EXPECT_TRUE(race.getMyTreasureFound(0, "Canyon.Sit"));
   EXPECT_EQ(race.profiles[0].treasureCount, 1);
+}
+
+// A truck whose file gives a weight no whole number holds stops the start-up
+// naming the file; one whose parts make it that heavy is listed with no weight.
+TEST(RaceTruckList, AWeightNoWholeNumberHoldsIsRefused) {
+  static CVehicle heavy;
+  heavy.setName("heavy.trk");
+  heavy.setDefaults();
+  std::snprintf(heavy.truckName, sizeof heavy.truckName, "Heavy");
+  heavy.dry_weight = 1e38f;
+  CRace race;
+  STruckInfo info;
+  race.fillTruckInfo(info, heavy);
+  EXPECT_EQ(info.weight, 0);
+  heavy.dry_weight = 4000.0f;
+  race.fillTruckInfo(info, heavy);
+  EXPECT_EQ(info.weight, int(4000.0f + heavy.faxle.axleWeight + heavy.raxle.axleWeight));
+
+  TempDir dir;
+  heavy.dry_weight = 1e38f;
+  COutStreamMemory out;
+  ASSERT_TRUE(writeTruckFile(heavy, &out));
+  dir.write("truck/heavy.trk", std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size())));
+  ScopedCurrentFolder here(dir.path());
+  EXPECT_EXIT(race.init(), ::testing::ExitedWithCode(1),
+              "Unable to load truck : heavy.trk \\(dry_weight 1.*e\\+38 is out of range");
 }
 
 }  // namespace

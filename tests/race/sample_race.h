@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "foundation/config/settings.h"
 #include "race/game_message.h"
 #include "race/race.h"
+#include "race/race_loop.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/driver_binding.h"
@@ -44,6 +46,16 @@ inline int32_t scriptedTicks() {
   if (gScript.act) gScript.act(gScript.reads);
   gScript.now += gScript.step;
   return gScript.now;
+}
+
+// Runs the sample level's race on the scripted clock (gScript says what
+// happens at each clock read) until it ends or a read asks to quit.
+inline void runScriptedSampleRace() {
+  setRaceTickSource(scriptedTicks);
+  STrackInfo track;
+  std::strcpy(track.fileName, "sample.sit");
+  runRaceSession(&track);
+  setRaceTickSource(nullptr);
 }
 
 // After the screen is set: the 3D front end, the world's drawing, the race

@@ -97,6 +97,7 @@ struct SSituationText {
   std::string raceType = "3";
   std::string view = "viewmode,spotd,spotp,spoth,zoom\n3,1000,20,30,2\n";
   bool raceClock = true;
+  std::string clock = "1.5,2.5,0";  // racetime, raceStartTime and the unused third
   std::string vehicles = "0\n";   // count and sections
   std::string typeList = "CCollide 3\n";
   int typeCount = 1;
@@ -121,7 +122,7 @@ struct SSituationText {
     }
     t += view;
     if (raceClock)
-      t += "$racetime, raceStartTime, dragDebugTimer\n1.5,2.5,0\n"
+      t += "$racetime, raceStartTime, dragDebugTimer\n" + clock + "\n"
            "controlflag, autoShift, autoStage, bothStaged, bothStagedPrev\n0,1,0,0,0\nstageComFlag, bonusLapFlag\n0,1\n";
     t += "*** Vehicles ***\n";
     if (version < 6) t += vehicleSection("old.trk", 9.0f);
@@ -586,12 +587,55 @@ TEST_F(SituationFiles, MandatoryLinesThatDoNotConvertAreACorruptFile) {
        "Corrupt sit file : test.sit", "the file ends in the name list"},
       {[](SSituationText& t) { t.boxCount = 1; t.names = "1 CVehicle\n"; }, "Unknown box class CVehicle",
        "vehicles are not world objects"},
+      {[](SSituationText& t) { t.clock = "nan,2.5,0"; }, "Corrupt sit file : test.sit", "race time not a number"},
+      {[](SSituationText& t) { t.clock = "1.5,-inf,0"; }, "Corrupt sit file : test.sit", "infinite start time"},
+      {[](SSituationText& t) { t.vehicles = "1\n" + vehicleSection("sample.trk", NAN); }, "vehicle 1's place",
+       "a vehicle at no place"},
+      {[](SSituationText& t) {
+         std::string second = vehicleSection("sample.trk", 5.0f);
+         second.replace(second.find("wOrient\n0,0,0"), 14, "wOrient\n0,inf,0");
+         t.vehicles = "2\n" + vehicleSection("sample.trk", 1.0f) + second;
+       },
+       "Corrupt sit file : test.sit (line 53: vehicle 2's place", "a vehicle turned by infinity"},
+      {[](SSituationText& t) {
+         std::string section = vehicleSection("sample.trk", 5.0f);
+         section.replace(section.find("p,q,r\n0,0,0"), 12, "p,q,r\n0,-nan,0");
+         t.vehicles = "1\n" + section;
+       },
+       "vehicle 1's place, motion or axles are not finite", "a vehicle spinning at no rate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     SSituationText t;
     c.change(t);
     EXPECT_THAT(read(t.text()), HasSubstr(c.error));
+  }
+}
+
+// A file that ends inside a vehicle section is refused, whatever follows
+// would have been.
+TEST_F(SituationFiles, AFileCutInItsVehiclesIsACorruptFile) {
+  SSituationText t;
+  t.vehicles = "1\n" + vehicleSection("sample.trk", 5.0f);
+  const std::string whole = t.text();
+  const size_t vehicles = whole.find("*** Vehicles ***"), boxes = whole.find("*** Boxes ***");
+  for (size_t cut = vehicles; cut < boxes; cut = whole.find('\n', cut) + 1) {
+    SCOPED_TRACE(cut);
+    EXPECT_THAT(read(whole.substr(0, cut)), HasSubstr("Corrupt sit file : test.sit"));
+  }
+  EXPECT_EQ(read(whole), "");
+}
+
+// Ten vehicles, the most a situation holds, all load in their slots.
+TEST_F(SituationFiles, TenVehiclesLoad) {
+  SSituationText t;
+  t.vehicles = "10\n";
+  for (int i = 0; i < 10; ++i) t.vehicles += vehicleSection("sample.trk", float(10 * i));
+  ASSERT_EQ(read(t.text()), "");
+  ASSERT_EQ(gSituation.vehicleCount, 10);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(gSituation.vehicles[i].wPos.x, float(10 * i)) << i;
+    EXPECT_EQ(gSituation.vehicles[i].objectIndex, i);
   }
 }
 

@@ -87,8 +87,12 @@ class DriverBinding : public ::testing::Test {
 
   // Puts a stand-in driver into the program folder under a file name.
   void install(const char* variant, const char* asFile = "fwrdx8.so") {
-    std::filesystem::copy_file(std::string(DC_FAKE_DRIVER_FOLDER) + "/fake_" + variant + ".so", mDir.file(asFile),
-                               std::filesystem::copy_options::overwrite_existing);
+    // Appended piece by piece: gcc 12 warns falsely of a chain of string sums.
+    std::string source = DC_FAKE_DRIVER_FOLDER;
+    source += "/fake_";
+    source += variant;
+    source += ".so";
+    std::filesystem::copy_file(source, mDir.file(asFile), std::filesystem::copy_options::overwrite_existing);
   }
 
   // The calls the stand-in driver logged, oldest first; emptied afterwards.

@@ -638,6 +638,64 @@ TEST_F(VegetationFile, WrittenTreesReadBack) {
   EXPECT_FLOAT_EQ(gGround->getMeshTreeGrid(0, 0).positions[9].x, 19.0f);
 }
 
+// Numbers that are not finite, or lie where no tree or colour can be, refuse
+// the file: the settings read before stay, and the message names the file.
+TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
+  ASSERT_EQ(read(version3(4)), "");
+  COutStreamMemory out;
+  ASSERT_TRUE(gGround->writeVegetation(&out));
+  const std::string text(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+  // The text with the line after a label replaced.
+  auto with = [&text](const std::string& label, const std::string& value) {
+    std::string s = text;
+    const size_t at = s.find(label + "\n");
+    EXPECT_NE(at, std::string::npos) << label;
+    const size_t start = at + label.size() + 1;
+    return s.replace(start, s.find('\n', start) - start, value);
+  };
+  struct Case {
+    const char* label;
+    const char* value;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"treeSizeX,treeSizeY,treeBiasY", "nan,inf,-1e38", "treeSizeX nan is not within 0..8192"},
+      {"treeSizeX,treeSizeY,treeBiasY", "20,inf,-2", "treeSizeY inf is not within 0..8192"},
+      {"treeSizeX,treeSizeY,treeBiasY", "20,40,-1e38", "treeBiasY -1e+38 is not within -8192..8192"},
+      {"treeSizeX,treeSizeY,treeBiasY", "1e38,40,-2", "treeSizeX 1e+38"},
+      {"treeSizeX,treeSizeY,treeBiasY", "-1,40,-2", "treeSizeX -1"},
+      {"treeLine", "nan", "treeLine nan is not a finite number"},
+      {"treeMinDist2 Sparse", "-inf", "treeMinDist2 Sparse -inf is not a finite number"},
+      {"vegMinSize,vegMaxSize,vegBias", "2,nan,0", "vegMaxSize nan"},
+      {"vegiColorMin,vegiColorMax,scrubColor", "0.35,0.5,1e38", "scrubColor 1e+38 is not within 0..1"},
+      {"vegiColorMin,vegiColorMax,scrubColor", "-inf,0.5,0.25", "vegiColorMin -inf"},
+      {"treeGrid\n2", "1e38,5,20,44", "tree 0: 1e+38 is no place in the world"},
+      {"treeGrid\n2", "10,nan,20,44", "tree 0: nan is no place in the world"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.value);
+    const std::string error = read(with(c.label, c.value));
+    EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    EXPECT_EQ(gTreeSettings.sizeX[0], 20.0f);
+    EXPECT_EQ(gTreeSettings.scrubColor, 0.25f);
+  }
+  // The edges of the ranges are taken.
+  ASSERT_EQ(read(with("vegiColorMin,vegiColorMax,scrubColor", "0,1,1")), "");
+  EXPECT_EQ(gTreeSettings.vegiColorMax, 1.0f);
+  ASSERT_EQ(read(with("treeSizeX,treeSizeY,treeBiasY", "8192,0,-8192")), "");
+  EXPECT_EQ(gTreeSettings.sizeX[0], 8192.0f);
+
+  // Reading in play reports the file by name and generates the trees.
+  const std::string bad = with("treeSizeX,treeSizeY,treeBiasY", "nan,inf,-1e38");
+  CInStreamMemory in;
+  in.open(bad.data(), int32_t(bad.size()));
+  ::testing::internal::CaptureStderr();
+  gGround->readVegetation(&in, "data\\grove.veg");
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("Vegetation file data\\grove.veg: line "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("treeSizeX nan"), std::string::npos) << printed;
+}
+
 TEST_F(VegetationFile, SurplusTreeLinesAreSkippedSoTheNextBlockReadsRight) {
   // Mesh (0, 0) lists 130 trees, beyond the 100 a mesh holds; mesh (0, 1)
   // follows with its own 6.

@@ -231,19 +231,42 @@ TEST_F(PartsCatalogue, CodeAndNameLengths) {
     EXPECT_EQ(std::strlen(catalogue.parts[0].name), std::min<size_t>(c.nameLength, 63));
     if (c.message) EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
     else EXPECT_EQ(messages, "");
+    // Only a cut code leaves a part out: a truck naming it finds a faulty catalogue.
+    if (c.codeLength > 31)
+      EXPECT_EQ(catalogue.fault, "parts\\parts.txt line 7: part code longer than 31 characters: " +
+                                     std::string(32, 'k'));
+    else
+      EXPECT_EQ(catalogue.fault, "");
   }
 }
 
 TEST_F(PartsCatalogue, RefusedCatalogues) {
-  const std::vector<SPartText> parts = {part("A"), part("B")};
+  std::vector<SPartText> parts = {part("A"), part("B")};
+  const std::string txt = partsText(parts), loc = locText(parts);
+  std::vector<SPartText> notFinite = parts;
+  notFinite[1].mods[5] = "1e39";  // beyond a float: infinite
+  std::vector<SPartText> infinite = parts;
+  infinite[0].mods[0] = "-1e40";
   struct Case {
     std::string txt, loc;
     const char* message;
+    const char* fault;  // the fault kept, with its file and line
   };
   const Case cases[] = {
-      {partsText(parts), locText(parts, 3), "Localized and non-localized part counts do not match"},
-      {partsText(parts, 127), locText(parts, 127), "Invalid part count in parts\\parts.txt: 127 (at most 126)"},
-      {partsText(parts, -2), locText(parts), "Invalid part count in parts\\parts.txt: -2"},
+      {txt, locText(parts, 3), "Localized and non-localized part counts do not match",
+       "parts\\parts.loc line 2: Localized and non-localized part counts do not match"},
+      {partsText(parts, 127), locText(parts, 127), "Invalid part count in parts\\parts.txt: 127 (at most 126)",
+       "parts\\parts.txt line 2: Invalid part count"},
+      {partsText(parts, -2), loc, "Invalid part count in parts\\parts.txt: -2", "parts\\parts.txt line 2:"},
+      {partsText(notFinite), loc, "The weight modifier of part B in parts\\parts.txt is not a finite number",
+       "parts\\parts.txt line 56: The weight modifier of part B"},
+      {partsText(infinite), loc, "The aero modifier of part A in parts\\parts.txt is not a finite number",
+       "parts\\parts.txt line 13: The aero modifier"},
+      // Cut in half: the first part's record is cut.
+      {txt.substr(0, txt.size() / 2), loc, "parts\\parts.txt ends before part 1 of its 2 is read",
+       "parts\\parts.txt line "},
+      {txt, loc.substr(0, loc.size() / 2), "parts\\parts.loc ends before the name of part 2 of its 2",
+       "parts\\parts.loc line "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -252,6 +275,50 @@ TEST_F(PartsCatalogue, RefusedCatalogues) {
     EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
     EXPECT_EQ(catalogue.partCount, 0);
     EXPECT_STREQ(catalogue.parts[0].code, "");
+    EXPECT_EQ(catalogue.fault.rfind(c.fault, 0), 0u) << catalogue.fault;
+  }
+  ASSERT_TRUE(load(catalogue, txt, loc));
+  EXPECT_EQ(catalogue.partCount, 2);
+  EXPECT_EQ(catalogue.fault, "");
+}
+
+// A catalogue cut anywhere before its last part's record is whole is
+// refused; the last part's team line and the last description may be
+// missing.
+TEST_F(PartsCatalogue, ACatalogueCutShortIsRefused) {
+  std::vector<SPartText> parts = {part("A"), part("B"), part("C")};
+  parts[2].team = "Red Team";
+  const std::string txt = partsText(parts), loc = locText(parts);
+  const size_t txtWhole = txt.rfind("\nTeam\n") + 6;      // the last team line may be missing
+  const size_t locWhole = loc.rfind("\nDescription\n");  // the last description may be missing
+  auto cutsOf = [](const std::string& text) {
+    std::vector<size_t> cuts = {text.size() * 3 / 10, text.size() * 6 / 10};
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) cuts.push_back(at + 1);
+    return cuts;
+  };
+  for (size_t cut : cutsOf(txt)) {
+    SCOPED_TRACE(testing::Message() << "parts.txt cut after " << cut << " of " << txt.size() << " bytes");
+    std::string messages;
+    EXPECT_TRUE(load(catalogue, txt.substr(0, cut), loc, &messages));
+    if (cut >= txtWhole) {
+      EXPECT_EQ(catalogue.partCount, 3);
+      EXPECT_EQ(catalogue.fault, "");
+    } else {
+      EXPECT_EQ(catalogue.partCount, 0);
+      EXPECT_NE(messages.find("parts\\parts.txt ends before"), std::string::npos) << messages;
+    }
+  }
+  for (size_t cut : cutsOf(loc)) {
+    SCOPED_TRACE(testing::Message() << "parts.loc cut after " << cut << " of " << loc.size() << " bytes");
+    std::string messages;
+    EXPECT_TRUE(load(catalogue, txt, loc.substr(0, cut), &messages));
+    if (cut >= locWhole) {
+      EXPECT_EQ(catalogue.partCount, 3);
+      EXPECT_EQ(catalogue.fault, "");
+    } else {
+      EXPECT_EQ(catalogue.partCount, 0);
+      EXPECT_NE(catalogue.fault, "");
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/io/streams.h"
 #include "sim/parts_catalogue.h"
@@ -340,6 +342,138 @@ TEST_F(TruckFile, RefusedValues) {
   EXPECT_TRUE(readFromText(withValue(text, "version", "7"), *v));
 }
 
+// Values without which the truck cannot move, or that no whole number
+// holds, refuse the truck: the message names the file and the value.
+TEST_F(TruckFile, ValuesATruckCannotHaveAreRefused) {
+  auto base = freshTruck();
+  fillTruck(*base);
+  const std::string text = writeToText(*base);
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"dry_weight", "1e38", "dry_weight 1e+38 is out of range"},
+      {"dry_weight", "-3000", "dry_weight -3000 is out of range"},
+      {"dry_weight", "0", "dry_weight 0 is out of range"},
+      {"dry_weight", "nan", "the value \"nan\""},
+      {"fuel.weight", "-1", "fuel.weight -1 is out of range"},
+      {"ixx,iyy,izz", "2600,-2700,3800", "iyy -2700 is out of range"},
+      {"ixx,iyy,izz", "0,2700,3800", "ixx 0 is out of range"},
+      {"faxle.spring_rate", "0", "faxle.spring_rate 0 is out of range"},
+      {"raxle.spring_rate", "-5", "raxle.spring_rate -5 is out of range"},
+      {"xm.final_drive", "0", "xm.final_drive 0 is out of range"},
+      {"xm.axle_ratio", "-4.5", "xm.axle_ratio -4.5 is out of range"},
+      {"xm.xfrLowRatio", "0", "xm.xfrLowRatio 0 is out of range"},
+      {"eng.redline", "0", "eng.redline 0 is out of range"},
+      {"eng.redline", "1e30", "eng.redline 1e+30 is out of range"},
+      {"faxle.rtire.static_bpos", "nan,1.5,5.5", "the value \"nan,1.5,5.5\""},
+      {"raxle.ltire.static_bpos", "-3.25,inf,-5", "the value \"-3.25,inf,-5\""},
+      {"CD", "inf", "the value \"inf\""},
+      {"colorList[]", "1,2,nan,4,5,6,Bad Paint", "the value \"1,2,nan,4,5,6,Bad Paint\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.value);
+    auto v = freshTruck();
+    std::string error;
+    EXPECT_FALSE(readFromText(withValue(text, c.key, c.value), *v, &error));
+    EXPECT_EQ(error.rfind("Unable to load truck : test.trk (", 0), 0u) << error;
+    EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+  }
+  // The ends of the ranges that a truck may have.
+  for (const auto& [key, value] : {std::pair{"fuel.weight", "0"}, std::pair{"dry_weight", "1000000"}}) {
+    SCOPED_TRACE(key);
+    auto v = freshTruck();
+    std::string error;
+    EXPECT_TRUE(readFromText(withValue(text, key, value), *v, &error)) << error;
+  }
+}
+
+// A file cut anywhere before its end is refused with its name, never read
+// with defaults for what is missing.
+TEST_F(TruckFile, AFileCutShortIsRefused) {
+  auto base = freshTruck();
+  fillTruck(*base);
+  const std::string text = writeToText(*base);
+  std::vector<size_t> cuts = {text.size() * 3 / 10, text.size() * 8 / 10};
+  for (size_t at = text.find('\n'); at + 1 < text.size(); at = text.find('\n', at + 1)) cuts.push_back(at + 1);
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(testing::Message() << "cut after " << cut << " of " << text.size() << " bytes: ..."
+                                    << text.substr(cut > 30 ? cut - 30 : 0, cut > 30 ? 30 : cut));
+    auto v = freshTruck();
+    std::string error;
+    ASSERT_FALSE(readFromText(text.substr(0, cut), *v, &error));
+    EXPECT_EQ(error.rfind("Unable to load truck : test.trk (", 0), 0u) << error;
+  }
+}
+
+// A stock part missing from a catalogue that failed to load names the
+// catalogue's fault, not the truck.
+TEST_F(TruckFile, AStockPartMissingFromAFaultyCatalogueNamesTheCatalogue) {
+  auto base = freshTruck();
+  fillTruck(*base);
+  const std::string text = writeToText(*base);
+  const std::string txt = "parts\n1\n-\n-\n-\nCode\nP4\nCategory\nEngine\nPrice\n10\n"
+                          "a\n0\nb\n0\nc\n0\nd\n0\ne\n0\nf\n0\nm\n\np\n\ni\n\nt\n\nteam\n\n\n\n";
+  const std::string loc = "names\n2\n-\n-\nPart four\nd\nIt is four.\n";
+  CInStreamMemory a, b;
+  a.open(txt.data(), int32_t(txt.size()));
+  b.open(loc.data(), int32_t(loc.size()));
+  char reason[256] = "";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(loadPartsFrom(gPartsCatalogue, &a, &b, reason, sizeof reason));
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(gPartsCatalogue.partCount, 0);
+  auto v = freshTruck();
+  std::string error;
+  EXPECT_FALSE(readFromText(text, *v, &error));
+  EXPECT_NE(error.find("The parts catalogue is faulty (parts\\parts.loc line 2: Localized and non-localized part "
+                       "counts do not match)"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("stock part P4 of Round Trip Special"), std::string::npos) << error;
+  EXPECT_EQ(error.find("Invalid stock part"), std::string::npos) << error;
+}
+
+// All six values of every colour line reach the colour: the hue, saturation
+// and value changes, then red, green and blue.
+TEST_F(TruckFile, EverySixValuesOfEachColourReadBack) {
+  auto base = freshTruck();
+  fillTruck(*base);
+  base->numColors = kMaxTruckColors;
+  for (int k = 0; k < kMaxTruckColors; ++k) {
+    SVehicleColor& c = base->colorList[k];
+    for (int j = 0; j < 3; ++j) {
+      c.hsv[j] = float(100 * k + j + 1);
+      c.rgb[j] = float(100 * k + j + 4) + 0.5f;
+    }
+    std::snprintf(c.name, sizeof c.name, "Paint %d", k);
+  }
+  std::string text = writeToText(*base);
+  // Version 6 is version 7 without the team line.
+  std::string six = withValue(text, "version", "6");
+  const size_t team = six.find("teamRequirement\n");
+  six.erase(team, six.find('\n', six.find('\n', team) + 1) + 1 - team);
+  for (const std::string& file : {text, six}) {
+    auto v = freshTruck();
+    std::string error;
+    ASSERT_TRUE(readFromText(file, *v, &error)) << error;
+    ASSERT_EQ(v->numColors, kMaxTruckColors);
+    for (int k = 0; k < kMaxTruckColors; ++k) {
+      SCOPED_TRACE(k);
+      const SVehicleColor& c = v->colorList[k];
+      EXPECT_EQ(c.hsv[0], float(100 * k + 1));
+      EXPECT_EQ(c.hsv[1], float(100 * k + 2));
+      EXPECT_EQ(c.hsv[2], float(100 * k + 3));
+      EXPECT_EQ(c.rgb[0], float(100 * k + 4) + 0.5f);
+      EXPECT_EQ(c.rgb[1], float(100 * k + 5) + 0.5f);
+      EXPECT_EQ(c.rgb[2], float(100 * k + 6) + 0.5f);
+      EXPECT_EQ(std::string(c.name), "Paint " + std::to_string(k));
+    }
+  }
+}
+
 TEST_F(TruckFile, VersionThreeComputesTheTorqueCountAndRefusesTooMany) {
   // A version-3 file: entries 28 on, no catalogue entries, the torque count from the redline.
   auto build = [](float redline) {
@@ -377,11 +511,12 @@ TEST_F(TruckFile, VersionThreeComputesTheTorqueCountAndRefusesTooMany) {
   EXPECT_NE(error.find("Too many torque values"), std::string::npos) << error;
 }
 
-// An unversioned file: a header line, then the truck name.
-std::string oldFile(const char* header) {
+// An unversioned file: a header line, then the truck name; the front wheels
+// at z = front, the rear ones at z = rear.
+std::string oldFile(const char* header, float front = 8.0f, float rear = -8.0f) {
   std::string s = std::string(header) + "\nOld Timer\nmodel\nold.smf\ntire\nwh\n";
   if (std::strchr(header, '2')) s += "axle\nA2.BIN\nshock\nNULL.RAW\nbar\nB2.RAW\nab\n1,2,3\nds\n4,5,6\n";
-  const float pos[12] = {3, -3, 3, -3, 1, 1, 1, 1, 8, 8, -8, -8};
+  const float pos[12] = {3, -3, 3, -3, 1, 1, 1, 1, front, front, rear, rear};
   for (float p : pos) s += "w\n" + std::to_string(p) + "\n";
   for (int p = 0; p < 12; ++p) s += "sc\n1,1,1\n";
   return s;
@@ -411,6 +546,41 @@ TEST_F(TruckFile, UnversionedHeaders) {
   EXPECT_STREQ(two->tireModelNameL[2], "wh16l.bin");
   EXPECT_STREQ(two->tireModelNameR[0], "wh08r.bin");
   EXPECT_EQ(two->driveshaftPos.z, 6.0f);
+}
+
+// Versions 1 and 2 hold each side's wheels within 11.6 ft: the excess is
+// taken half from the front and half from the rear, neither crossing z = 0.
+TEST_F(TruckFile, OldFilesHoldTheWheelbaseWithin11Point6Feet) {
+  struct Case {
+    const char* header;
+    float front, rear, frontAfter, rearAfter;
+  };
+  const Case cases[] = {
+      {"DUNECREST TRUCK FILE", 5.8f, -5.8f, 5.8f, -5.8f},  // exactly 11.6: kept
+      {"DUNECREST TRUCK FILE", 5.0f, -5.0f, 5.0f, -5.0f},
+      {"DUNECREST TRUCK FILE", 6.0f, -6.0f, 5.8f, -5.8f},  // 0.4 too long
+      {"TRUCK FILE 2", 6.5f, -5.5f, 6.3f, -5.3f},          // 0.4 too long
+      {"TRUCK FILE 2", 1.0f, -12.6f, 0.0f, -11.6f},        // 2.0 too long: the front stops at 0
+      {"TRUCK FILE 2", 0.5f, -12.6f, 0.0f, -11.85f},       // 1.5 too long: the front stops at 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.header << " " << c.front << " " << c.rear);
+    auto v = freshTruck();
+    std::string error;
+    ASSERT_TRUE(readFromText(oldFile(c.header, c.front, c.rear), *v, &error)) << error;
+    for (int w = 0; w < 4; ++w) {
+      EXPECT_FLOAT_EQ(v->wheel(w).static_bpos.z, w < 2 ? c.frontAfter : c.rearAfter) << w;
+      EXPECT_FLOAT_EQ(v->staticZ[w], w < 2 ? c.frontAfter : c.rearAfter) << w;
+    }
+  }
+  // Version 3 and later keep the wheels where the file puts them.
+  auto base = freshTruck();
+  fillTruck(*base);
+  for (int w = 0; w < 4; ++w) base->staticZ[w] = w < 2 ? 8.0f : -8.0f;
+  auto v = freshTruck();
+  ASSERT_TRUE(readFromText(writeToText(*base), *v));
+  EXPECT_EQ(v->faxle.rtire.static_bpos.z, 8.0f);
+  EXPECT_EQ(v->raxle.ltire.static_bpos.z, -8.0f);
 }
 
 TEST_F(TruckFile, AmtTruckGetsItsFixedAxleBarsInAnyCase) {

@@ -95,7 +95,12 @@ TEST_F(LevelFiles, LoadingSetsTheKindTerrainWaterAndWeather) {
 TEST_F(LevelFiles, ALevelOfKindZeroPlaysWaveMusicOnly) {
   for (auto [music, expected] : {std::pair{"song.wav", "song.wav"}, {"song.WAV", "song.WAV"}, {"song.mp3", "rockx.wav"}}) {
     SCOPED_TRACE(music);
-    level("test.lvl", std::string(kHead) + "0\nlevel.raw\nsecond\nlevel.tex\nfourth\n" + music + "\n");
+    // Appended piece by piece: gcc 12 warns falsely of a chain of string sums.
+    std::string text = kHead;
+    text += "0\nlevel.raw\nsecond\nlevel.tex\nfourth\n";
+    text += music;
+    text += "\n";
+    level("test.lvl", text);
     loadLevel("test.lvl");
     EXPECT_STREQ(gLevel.levelMusic, expected);
   }

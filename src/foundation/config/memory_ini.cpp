@@ -50,12 +50,41 @@ bool readLine(std::string_view text, size_t pos, MemoryLine& line) {
   return true;
 }
 
+// A glance at the line at pos, enough to pass over one that cannot be a
+// header or hold the key looked for without reading it: where its text
+// begins (after white space), where it ends, and where the next line starts.
+struct Glance {
+  size_t begin = 0;
+  size_t end = 0;
+  size_t next = 0;
+  char first(std::string_view text) const { return begin < end ? text[begin] : 0; }
+};
+
+Glance glance(std::string_view text, size_t pos) {
+  Glance g;
+  const size_t lf = text.find('\n', pos);
+  g.end = lf == std::string_view::npos ? text.size() : lf;
+  g.next = lf == std::string_view::npos ? text.size() : lf + 1;
+  while (pos < g.end && isSpace(text[pos])) ++pos;
+  g.begin = pos;
+  return g;
+}
+
+// Whether the line may be "key = value" for this key (ignoring case): it
+// begins with the key, followed by white space or "=".
+bool mayHoldKey(std::string_view text, const Glance& g, std::string_view key) {
+  if (key.empty() || g.end - g.begin <= key.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (lowerAscii(text[g.begin + i]) != lowerAscii(key[i])) return false;
+  const char after = text[g.begin + key.size()];
+  return after == '=' || isSpace(after);
+}
+
 bool isHeaderOf(const std::string& content, std::string_view section) {
   return content.size() == section.size() + 2 && content.front() == '[' && content.back() == ']' &&
          equalNoCase(std::string_view(content).substr(1, section.size()), section);
 }
 
-bool isAnyHeader(const std::string& content) { return !content.empty() && content.front() == '['; }
 
 // Splits "key = value"; false when the line holds no such pair.
 bool splitValueLine(const std::string& content, std::string_view& key, std::string_view& value) {
@@ -76,8 +105,11 @@ bool splitValueLine(const std::string& content, std::string_view& key, std::stri
 // section is not there.
 size_t findSectionBody(std::string_view text, std::string_view section) {
   MemoryLine line;
-  for (size_t pos = 0; readLine(text, pos, line); pos = line.next)
-    if (isHeaderOf(line.content, section)) return line.next;
+  for (size_t pos = 0; pos < text.size();) {
+    const Glance g = glance(text, pos);
+    if (g.first(text) == '[' && readLine(text, pos, line) && isHeaderOf(line.content, section)) return line.next;
+    pos = g.next;
+  }
   return std::string_view::npos;
 }
 
@@ -87,7 +119,17 @@ CMemoryIni::CMemoryIni() = default;
 
 CMemoryIni::~CMemoryIni() = default;
 
+size_t CMemoryIni::sectionBody() {
+  if (!mBodyKnown || mBodySection != mSection) {
+    mBodySection = mSection;
+    mBody = findSectionBody(mText, mSection);
+    mBodyKnown = true;
+  }
+  return mBody;
+}
+
 void CMemoryIni::setText(const char* text) {
+  mBodyKnown = false;
   try {
     mText.assign(text ? text : "");
   } catch (const std::bad_alloc&) {
@@ -103,11 +145,14 @@ bool CMemoryIni::hasSection(const char* name) const {
 
 void CMemoryIni::getString(const char* key, char* buffer, int size) {
   if (!key || !buffer || size <= 0) return;
-  size_t pos = findSectionBody(mText, mSection);
+  size_t pos = sectionBody();
   if (pos == std::string_view::npos) return;
   MemoryLine line;
-  for (; readLine(mText, pos, line); pos = line.next) {
-    if (isAnyHeader(line.content)) return;
+  for (; pos < mText.size(); pos = line.next) {
+    const Glance g = glance(mText, pos);
+    line.next = g.next;
+    if (g.first(mText) == '[') return;
+    if (!mayHoldKey(mText, g, key) || !readLine(mText, pos, line)) continue;
     std::string_view k, v;
     if (splitValueLine(line.content, k, v) && equalNoCase(k, key)) {
       copyText(buffer, static_cast<size_t>(size), std::string(v).c_str());
@@ -125,17 +170,23 @@ int CMemoryIni::setString(const char* key, const char* value) {
       mText += lines;
     };
 
-    size_t pos = findSectionBody(mText, mSection);
+    // Every change below lies inside the section's body or after it, so the
+    // body's start stays where it is; a new section at the end moves it.
+    size_t pos = sectionBody();
     if (pos == std::string_view::npos) {
       appendAtEnd("[" + std::string(mSection) + "]\n" + newLine);
+      mBodyKnown = false;
       return 1;
     }
     MemoryLine line;
-    for (; readLine(mText, pos, line); pos = line.next) {
-      if (isAnyHeader(line.content)) {
-        mText.insert(line.start, newLine);
+    for (; pos < mText.size(); pos = line.next) {
+      const Glance g = glance(mText, pos);
+      line.next = g.next;
+      if (g.first(mText) == '[') {
+        mText.insert(pos, newLine);
         return 1;
       }
+      if (!mayHoldKey(mText, g, key) || !readLine(mText, pos, line)) continue;
       std::string_view k, v;
       if (splitValueLine(line.content, k, v) && equalNoCase(k, key)) {
         // Replace the key's line and the blank lines after it.

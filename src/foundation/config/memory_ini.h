@@ -28,5 +28,12 @@ class CMemoryIni : public CIniFile {
   bool hasSection(const char* name) const;  // the section's header is present
 
  private:
+  // The start of the current section's body, npos when it has none; kept
+  // for the section last looked up until the text changes before it.
+  size_t sectionBody();
+
   std::string mText;
+  std::string mBodySection;  // the section whose body start is kept
+  size_t mBody = 0;
+  bool mBodyKnown = false;
 };

@@ -56,8 +56,8 @@ namespace {
 
 SSettingsHooks gHooks;
 
-void callHook(void (*hook)(CIniFile&)) {
-  if (hook) hook(gSettings);
+void callHook(CIniFile& ini, void (*hook)(CIniFile&)) {
+  if (hook) hook(ini);
 }
 
 // The nearest integer of a scaled setting, kept within the int range.
@@ -71,9 +71,9 @@ int roundToInt(double value) {
 int clampInt(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
 // A force-feedback strength (0..1) is stored as a percentage.
-float readStrength(const char* key, float current) {
+float readStrength(CIniFile& ini, const char* key, float current) {
   int percent = roundToInt(static_cast<double>(current) * 100.0);
-  gSettings.getInt(key, percent);
+  ini.getInt(key, percent);
   return static_cast<float>(clampInt(percent, 0, 100)) / 100.0f;
 }
 
@@ -109,15 +109,15 @@ void readIntFrom(CIniFile& ini, const char* key, int& variable, double low, doub
   variable = value;
 }
 
-void readInt(const char* key, int& variable, double low, double high, bool (*accepts)(int) = nullptr) {
-  readIntFrom(gSettings, key, variable, low, high, accepts);
+void readInt(CIniFile& ini, const char* key, int& variable, double low, double high, bool (*accepts)(int) = nullptr) {
+  readIntFrom(ini, key, variable, low, high, accepts);
 }
 
 // Reads a float key; not-a-number, the infinities and values outside
 // low..high are refused.
-void readFloat(const char* key, float& variable, double low, double high) {
+void readFloat(CIniFile& ini, const char* key, float& variable, double low, double high) {
   float value = variable;
-  gSettings.getFloat(key, value);
+  ini.getFloat(key, value);
   if (value == variable) return;
   if (!std::isfinite(value) || value < low || value > high) {
     refuse(key);
@@ -127,21 +127,21 @@ void readFloat(const char* key, float& variable, double low, double high) {
 }
 
 template <size_t N>
-void readKeys(const SSettingKey (&table)[N]) {
+void readKeys(CIniFile& ini, const SSettingKey (&table)[N]) {
   for (const SSettingKey& s : table) {
-    if (s.intValue) readInt(s.key, *s.intValue, s.low, s.high, s.accepts);
-    if (s.floatValue) readFloat(s.key, *s.floatValue, s.low, s.high);
-    if (s.text) gSettings.getString(s.key, s.text, s.textSize);
+    if (s.intValue) readInt(ini, s.key, *s.intValue, s.low, s.high, s.accepts);
+    if (s.floatValue) readFloat(ini, s.key, *s.floatValue, s.low, s.high);
+    if (s.text) ini.getString(s.key, s.text, s.textSize);
   }
 }
 
 template <size_t N>
-void writeKeys(const SSettingKey (&table)[N]) {
+void writeKeys(CIniFile& ini, const SSettingKey (&table)[N]) {
   for (const SSettingKey& s : table) {
     if (!s.written) continue;
-    if (s.intValue) gSettings.setInt(s.key, *s.intValue);
-    if (s.floatValue) gSettings.setFloat(s.key, *s.floatValue);
-    if (s.text) gSettings.setString(s.key, s.text);
+    if (s.intValue) ini.setInt(s.key, *s.intValue);
+    if (s.floatValue) ini.setFloat(s.key, *s.floatValue);
+    if (s.text) ini.setString(s.key, s.text);
   }
 }
 
@@ -211,94 +211,99 @@ void buttonFunctionKey(char (&key)[32], const char* prefix, int index) {
   formatText(key, sizeof key, "%s%d", prefix, index);
 }
 
-void readGraphics(int& storedFirstTime) {
-  gSettings.setSection("Graphics");
-  readKeys(kGraphicsKeys);
-  callHook(gHooks.readViewRange);
-  readKeys(kGraphicsKeysAfterView);
+void readGraphics(CIniFile& ini, int& storedFirstTime) {
+  ini.setSection("Graphics");
+  readKeys(ini, kGraphicsKeys);
+  callHook(ini, gHooks.readViewRange);
+  readKeys(ini, kGraphicsKeysAfterView);
   // Earlier versions kept the program's own first-start state here.
-  gSettings.getInt("firstTimeFlag", storedFirstTime);
+  ini.getInt("firstTimeFlag", storedFirstTime);
 }
 
-void readGame(int storedFirstTime) {
-  gSettings.setSection("Game");
-  readKeys(kGameKeys);
-  callHook(gHooks.readWorld);
-  readKeys(kGameKeysAfterWorld);
+void readGame(CIniFile& ini, int storedFirstTime) {
+  ini.setSection("Game");
+  readKeys(ini, kGameKeys);
+  callHook(ini, gHooks.readWorld);
+  readKeys(ini, kGameKeysAfterWorld);
   // Once either copy says the first start is over, it is over.
   if (!storedFirstTime) firstTimeFlag = 0;
 }
 
-void readControl() {
-  gSettings.setSection("Control");
+void readDefaultButtonFunctionsFrom(CIniFile& ini, int copy);
+
+void readControl(CIniFile& ini) {
+  ini.setSection("Control");
   controllerType = 4;
-  readInt("controllerType", controllerType, 1, 4);
-  readControllerSettings(gSettings);
-  readKeys(kControlKeys);
+  readInt(ini, "controllerType", controllerType, 1, 4);
+  readControllerSettings(ini);
+  readKeys(ini, kControlKeys);
   for (int i = 0; i < kButtonFunctionCount; ++i) {
     char key[32];
     buttonFunctionKey(key, "buttonFunction", i);
-    readInt(key, buttonFunction[i], 0, kButtonFunctionLimit - 1);
+    readInt(ini, key, buttonFunction[i], 0, kButtonFunctionLimit - 1);
   }
-  readDefaultButtonFunctions(0);
+  readDefaultButtonFunctionsFrom(ini, 0);
 
   // The response factor is kept in tenths, 0 to 2.
   int response = roundToInt(static_cast<double>(steeringResponse) * 10.0);
-  readInt("steeringResponse", response, 0, 20);
+  readInt(ini, "steeringResponse", response, 0, 20);
   steeringResponse = static_cast<float>(response) / 10.0f;
 
   int forceFeedback = gTruckForce.enabled;
-  gSettings.getInt("useForceFeedback", forceFeedback);
+  ini.getInt("useForceFeedback", forceFeedback);
   gTruckForce.setEnabled(forceFeedback != 0 ? 1 : 0);
-  gTruckForce.setStrength(readStrength("forceFeedbackStrength", gTruckForce.strength));
+  gTruckForce.setStrength(readStrength(ini, "forceFeedbackStrength", gTruckForce.strength));
   gTruckForce.setSpringStrength(
-      readStrength("forceFeedbackSpringStrength", gTruckForce.springStrength));
+      readStrength(ini, "forceFeedbackSpringStrength", gTruckForce.springStrength));
 }
 
-void writeGraphics() {
-  gSettings.setSection("Graphics");
-  writeKeys(kGraphicsKeys);
-  callHook(gHooks.writeViewRange);
-  writeKeys(kGraphicsKeysAfterView);
+void writeGraphics(CIniFile& ini) {
+  ini.setSection("Graphics");
+  writeKeys(ini, kGraphicsKeys);
+  callHook(ini, gHooks.writeViewRange);
+  writeKeys(ini, kGraphicsKeysAfterView);
 }
 
-void writeGame() {
-  gSettings.setSection("Game");
-  writeKeys(kGameKeys);
-  callHook(gHooks.writeWorld);
-  writeKeys(kGameKeysAfterWorld);
-  callHook(gHooks.writeRaceSettings);
+void writeGame(CIniFile& ini) {
+  ini.setSection("Game");
+  writeKeys(ini, kGameKeys);
+  callHook(ini, gHooks.writeWorld);
+  writeKeys(ini, kGameKeysAfterWorld);
+  callHook(ini, gHooks.writeRaceSettings);
 }
 
-void writeControl() {
-  gSettings.setSection("Control");
-  gSettings.setInt("controllerType", controllerType);
-  writeControllerSettings(gSettings);
-  writeKeys(kControlKeys);
+void writeControl(CIniFile& ini) {
+  ini.setSection("Control");
+  ini.setInt("controllerType", controllerType);
+  writeControllerSettings(ini);
+  writeKeys(ini, kControlKeys);
   for (int i = 0; i < kButtonFunctionCount; ++i) {
     char key[32];
     buttonFunctionKey(key, "buttonFunction", i);
-    gSettings.setInt(key, buttonFunction[i]);
+    ini.setInt(key, buttonFunction[i]);
   }
-  gSettings.setInt("steeringResponse", roundToInt(static_cast<double>(steeringResponse) * 10.0));
-  gSettings.setInt("useForceFeedback", gTruckForce.enabled ? 1 : 0);
-  gSettings.setInt("forceFeedbackStrength",
+  ini.setInt("steeringResponse", roundToInt(static_cast<double>(steeringResponse) * 10.0));
+  ini.setInt("useForceFeedback", gTruckForce.enabled ? 1 : 0);
+  ini.setInt("forceFeedbackStrength",
                    roundToInt(static_cast<double>(gTruckForce.strength) * 100.0));
-  gSettings.setInt("forceFeedbackSpringStrength",
+  ini.setInt("forceFeedbackSpringStrength",
                    roundToInt(static_cast<double>(gTruckForce.springStrength) * 100.0));
+}
+
+// The default button functions of the Control section.
+void readDefaultButtonFunctionsFrom(CIniFile& ini, int copy) {
+  ini.setSection("Control");
+  for (int i = 0; i < kButtonFunctionCount; ++i) {
+    char key[32];
+    buttonFunctionKey(key, "defButtonFunction", i);
+    readInt(ini, key, defButtonFunction[i], 0, kButtonFunctionLimit - 1);
+    if (copy) buttonFunction[i] = defButtonFunction[i];
+  }
 }
 
 }  // namespace
 
-void readDefaultButtonFunctions(int copy) {
-  gSettings.setSection("Control");
-  for (int i = 0; i < kButtonFunctionCount; ++i) {
-    char key[32];
-    buttonFunctionKey(key, "defButtonFunction", i);
-    readInt(key, defButtonFunction[i], 0, kButtonFunctionLimit - 1);
-    if (copy) buttonFunction[i] = defButtonFunction[i];
-  }
-}
+void readDefaultButtonFunctions(int copy) { readDefaultButtonFunctionsFrom(gSettings, copy); }
 
 void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high) {
   readIntFrom(ini, key, variable, low, high, nullptr);
@@ -306,29 +311,29 @@ void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int 
 
 void setSettingsHooks(const SSettingsHooks& hooks) { gHooks = hooks; }
 
-void readSettings() {
+void readSettings(CIniFile& ini) {
   int storedFirstTime = 1;
-  readGraphics(storedFirstTime);
-  readGame(storedFirstTime);
-  readControl();
-  gSettings.setSection("Keys");
-  callHook(gHooks.readKeys);
-  gSettings.setSection("Sound");
-  callHook(gHooks.readSound);
-  gSettings.setSection("Network");
-  callHook(gHooks.readNetwork);
+  readGraphics(ini, storedFirstTime);
+  readGame(ini, storedFirstTime);
+  readControl(ini);
+  ini.setSection("Keys");
+  callHook(ini, gHooks.readKeys);
+  ini.setSection("Sound");
+  callHook(ini, gHooks.readSound);
+  ini.setSection("Network");
+  callHook(ini, gHooks.readNetwork);
 }
 
-void writeSettings() {
-  writeGraphics();
-  writeGame();
-  writeControl();
-  gSettings.setSection("Keys");
-  callHook(gHooks.writeKeys);
-  gSettings.setSection("Sound");
-  callHook(gHooks.writeSound);
-  gSettings.setSection("Network");
-  callHook(gHooks.writeNetwork);
-  gSettings.setSection("Players");
-  callHook(gHooks.writePlayers);
+void writeSettings(CIniFile& ini) {
+  writeGraphics(ini);
+  writeGame(ini);
+  writeControl(ini);
+  ini.setSection("Keys");
+  callHook(ini, gHooks.writeKeys);
+  ini.setSection("Sound");
+  callHook(ini, gHooks.writeSound);
+  ini.setSection("Network");
+  callHook(ini, gHooks.writeNetwork);
+  ini.setSection("Players");
+  callHook(ini, gHooks.writePlayers);
 }

@@ -11,8 +11,11 @@
 
 extern CIniFile gSettings;  // the settings file
 
-void readSettings();   // reads Graphics, Game, Control, Keys, Sound, Network
-void writeSettings();  // writes them with the race settings, Players and the profiles
+// Reads Graphics, Game, Control, Keys, Sound and Network; writes them with
+// the race settings, Players and the profiles. The settings file unless
+// another is given (the settings held in memory, as the fuzz target does).
+void readSettings(CIniFile& ini = gSettings);
+void writeSettings(CIniFile& ini = gSettings);
 
 // Reads an int key of the ini's current section into variable; a stored
 // value outside low..high is refused (with a debug line) and the variable

@@ -7,10 +7,15 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 
-bool CLabelledText::skip(int lines) { return lines <= 0 || streamSkipLines(mStream, lines) == lines; }
+bool CLabelledText::skip(int lines) {
+  if (lines <= 0 || streamSkipLines(mStream, lines) == lines) return true;
+  mEnded = true;
+  return false;
+}
 
 bool CLabelledText::line(char* out, size_t size) {
   if (streamReadLine(mStream, mLine, sizeof mLine) < 0) {
+    mEnded = true;
     mLine[0] = 0;
     if (out && size) out[0] = 0;
     return false;

@@ -32,10 +32,14 @@ class CLabelledText {
   CInStream* stream() const { return mStream; }
   // The last line read.
   const char* lastLine() const { return mLine; }
+  // Whether a read (skip, line, value or scan) found the text ended: a file
+  // cut short. peek and next never set it.
+  bool ended() const { return mEnded; }
 
  private:
   CInStream* mStream;
   char mLine[kLabelledLineSize] = {};
+  bool mEnded = false;
 };
 
 // A section title as the writers put it: the text, a blank, then dashes up

@@ -8,6 +8,7 @@ constexpr int32_t kTicksPerSecond = 1179648;  // 18 x 65536 units a second
 // Duration of the last frame in 1/65536 s, 0..0x4000; set by the UI frame and
 // by the race loop, read by animated widgets and the controller idle timers.
 extern int32_t gFrameTime;
+constexpr float kFrameUnit = 1.0f / 65536.0f;  // seconds per unit of gFrameTime
 
 extern int32_t gCpuFamily;     // 3, 4, or the processor's family field
 extern int32_t gMmxAvailable;  // the vector pixel paths may be used

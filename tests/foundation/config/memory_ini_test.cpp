@@ -101,6 +101,35 @@ TEST(MemoryIni, SetStringEditsTheText) {
   }
 }
 
+// Editing one section, adding another and replacing the text keep every
+// section's values found.
+TEST(MemoryIni, EditsKeepEverySectionFound) {
+  CMemoryIni ini;
+  ini.setText("[A]\nx=1\n[B]\ny=2\n");
+  auto value = [&ini](const char* section, const char* key) {
+    ini.setSection(section);
+    char buf[16] = "none";
+    ini.getString(key, buf, sizeof buf);
+    return std::string(buf);
+  };
+  EXPECT_EQ(value("B", "y"), "2");
+  ini.setSection("A");
+  ASSERT_EQ(ini.setString("longer", "a value that moves section B down"), 1);
+  EXPECT_EQ(value("B", "y"), "2");
+  EXPECT_EQ(value("A", "x"), "1");
+  ini.setSection("C");
+  ASSERT_EQ(ini.setString("z", "3"), 1);
+  EXPECT_EQ(value("C", "z"), "3");
+  ini.setSection("C");
+  ASSERT_EQ(ini.setString("w", "4"), 1);
+  EXPECT_EQ(value("C", "w"), "4");
+  EXPECT_EQ(value("B", "y"), "2");
+  ini.setText("[B]\ny=5\n[A]\nx=6\n");
+  EXPECT_EQ(value("B", "y"), "5");
+  EXPECT_EQ(value("A", "x"), "6");
+  EXPECT_EQ(value("C", "z"), "none");
+}
+
 TEST(MemoryIni, SetStringCannotInjectLinesOrSections) {
   CMemoryIni ini;
   ini.setText("[A]\nx=1\n[B]\ny=2\n");
