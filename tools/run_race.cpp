@@ -11,8 +11,16 @@
 // --picture writes the frame drawn at --picture-at seconds of race time as
 // a picture (".tga" or ".tif") and ends the race there.
 //
+// With --host or --join it runs a network game's lobby instead, on the real
+// clock: it hosts a LAN game on the install's lanPortNumber or joins the
+// server at an address, stays in the lobby ready for --lobby-seconds (10 by
+// default), printing the players, the messages of the lobby (joins, leaves,
+// chat) and the settings serials, says one chat line once connected (--say),
+// then leaves the game with notice.
+//
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
+//   run_race <game folder> --host | --join <address:port> [--lobby-seconds <n>] [--say <text>]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,10 +32,15 @@
 
 #include "app/level_view.h"
 #include "app/tool_startup.h"
+#include "foundation/config/ini_file.h"
+#include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
+#include "net/net_game.h"
+#include "net/net_protocol.h"
 #include "platform/platform.h"
 #include "race/game_frame.h"
+#include "race/game_message.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
@@ -93,26 +106,162 @@ int32_t scriptedTicks() {
   return gTicks;
 }
 
+// ---------------------------------------------------------------- a network game's lobby
+
+constexpr uint32_t kLobbyFrameMs = 10;
+
+// Seconds of the real clock since the first call, summed frame by frame so
+// that the 32-bit tick count may wrap.
+double realSeconds() {
+  static bool started = false;
+  static uint32_t last = 0;
+  static double total = 0.0;
+  const uint32_t now = uint32_t(getTicks());
+  if (started) total += double(now - last) / double(kTicksPerSecond);
+  started = true;
+  last = now;
+  return total;
+}
+
+void printLine(const char* format, const char* text) {
+  std::printf(format, text);
+  std::fflush(stdout);
+}
+
+// The messages posted since the last call.
+void printNewMessages(int& printed) {
+  if (!gGameMessage) return;
+  const int count = gGameMessage->getCount();
+  if (count < printed) printed = 0;
+  for (; printed < count; ++printed) {
+    const SGameMessage* message = gGameMessage->getMessage(printed);
+    if (message && message->text[0]) printLine("message: %s\n", message->text);
+  }
+}
+
+// The players when they changed: names, readiness and which is this machine's.
+void printPlayers(std::string& shown) {
+  std::string list;
+  for (int i = 0; i < gNetGame.playerCount; ++i) {
+    const SNetPlayerState& p = gNetGame.players[i].state;
+    if (!list.empty()) list += ", ";
+    list += p.name;
+    if (p.isBot) list += " (computer)";
+    if (p.connection == gNetGame.myConnection) list += " (here)";
+    if (p.ready) list += " (ready)";
+  }
+  if (list == shown) return;
+  shown = list;
+  printLine("players: %s\n", list.c_str());
+}
+
+int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* say) {
+  IpAddrPort server;
+  if (!hosting && !parseIpPort(server, joinText)) return fail(std::string("not an address:port: ") + joinText);
+  {
+    CIniFile ini(".\\system\\stone.ini", "Network");
+    gNetGame.readSettings(ini);
+  }
+  gNetGame.init();
+  char message[kNetTextSize] = "";
+  int printed = 0;
+  std::string shownPlayers;
+  int32_t shownSerial = -1;
+  const double start = realSeconds();
+  bool ok = true;
+  if (hosting) {
+    ok = gNetGame.host(kLanGame, message, sizeof message);
+    if (ok) {
+      char address[kIpPortTextSize];
+      formatIpPort(getMyAddress(), address, sizeof address);
+      std::printf("hosting on %s (port %d)\n", address, lanPortNumber);
+    }
+  } else {
+    ok = gNetGame.startLink(message, sizeof message) &&
+         gNetGame.beginJoinGame(server, message, sizeof message, nullptr);
+    int result = 0;
+    while (ok && result == 0 && realSeconds() - start < lobbySeconds) {
+      result = gNetGame.updateJoinGame(message, sizeof message);
+      printNewMessages(printed);
+      if (result == 0) plat::sleepMilliseconds(kLobbyFrameMs);
+    }
+    if (ok && result != 1) {
+      std::printf("join failed: result %d\n", result);
+      ok = false;
+    } else if (ok) {
+      std::printf("joined %s\n", joinText);
+    }
+  }
+  if (!ok) {
+    if (message[0]) std::printf("network: %s\n", message);
+    printNewMessages(printed);
+    gNetGame.shutdown();
+    return 1;
+  }
+  std::fflush(stdout);
+  bool said = !say || !say[0];
+  int code = 0;
+  while (realSeconds() - start < lobbySeconds) {
+    const int result = gNetGame.updateLobby(message, sizeof message);
+    printNewMessages(printed);
+    if (result <= 2) {
+      printLine("left the lobby: %s\n", message);
+      code = 1;
+      break;
+    }
+    gNetGame.setPlayerReady(0, true);
+    printPlayers(shownPlayers);
+    if (gSettingsSerial != shownSerial) {
+      shownSerial = gSettingsSerial;
+      std::printf("settings serial %d\n", int(shownSerial));
+      std::fflush(stdout);
+    }
+    const int me = gNetGame.findPlayer(gNetGame.myConnection, 0);
+    if (!said && me >= 0 && (hosting || !gStateUnconfirmed)) {
+      gNetGame.addChatOut(me, say, -1, 64);
+      said = true;
+    }
+    plat::sleepMilliseconds(kLobbyFrameMs);
+  }
+  if (gNetGame.isActive()) {
+    gNetGame.leaveGame(true);
+    printNewMessages(printed);
+  }
+  gNetGame.shutdown();
+  std::printf("left the game\n");
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
-             *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr;
+             *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
+             *lobbyText = nullptr, *sayText = nullptr;
+  bool hosting = false;
   std::vector<const char*> arguments;
   const int refused = readToolArguments(
       argc, argv, "run_race",
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>] <game folder>\n"
+      "       run_race --host | --join <address:port> [--lobby-seconds <n>] [--say <text>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
-      "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n",
+      "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
+      "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
+      "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
+      "messages and settings serials, says one chat line once connected (--say), then leaves.\n",
       {{"--track", &trackText},
        {"--laps", &lapsText},
        {"--opponents", &opponentsText},
        {"--seconds", &secondsText},
        {"--renderer", &rendererText},
        {"--picture", &pictureText},
-       {"--picture-at", &pictureAtText}},
+       {"--picture-at", &pictureAtText},
+       {"--host", nullptr, &hosting},
+       {"--join", &joinText},
+       {"--lobby-seconds", &lobbyText},
+       {"--say", &sayText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
   int laps = 1, opponents = 1, seconds = 600;
@@ -120,6 +269,11 @@ int main(int argc, char** argv) {
   if (!readNumber(opponentsText, 0, kMaxDrivers - 1, opponents)) return fail("--opponents must be 0..7");
   if (!readNumber(secondsText, 1, 24 * 3600, seconds)) return fail("--seconds must be a positive number");
   gFrameLimit = seconds * 60;
+  const bool network = hosting || joinText;
+  int lobbySeconds = 10;
+  if (hosting && joinText) return fail("--host and --join exclude each other");
+  if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
+  if (!network && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
   SToolStartup startup;
   startup.renderer = EToolRenderer::kNone;
   if (rendererText && std::strcmp(rendererText, "software") == 0) {
@@ -151,6 +305,12 @@ int main(int argc, char** argv) {
   if (!startToolGame(startup, error)) {
     shutdownToolGame();
     return fail(error);
+  }
+
+  if (network) {
+    const int code = runLobby(hosting, joinText, lobbySeconds, sayText);
+    shutdownToolGame();
+    return code;
   }
 
   if (trackText) {

@@ -16,6 +16,7 @@
 #include "frontend/single_ui.h"
 #include "multiplayer/multiplayer_game.h"
 #include "game_sound/object_sounds.h"
+#include "multiplayer/net_race_services.h"
 #include "net/net_game.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
@@ -137,6 +138,7 @@ void registerGameLibraryHooks() {
   registerSceneHooks();
   registerGameSoundHooks();
   registerRaceHooks();
+  registerNetGameServices();
   setFrontEndShowsTruckHook([] { return gSingleUI && gSingleUI->showingTruck ? 1 : 0; });
 }
 

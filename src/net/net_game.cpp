@@ -15,6 +15,7 @@
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "net/host_lookup.h"
+#include "net/net_protocol.h"
 #include "platform/platform.h"
 
 CNetGame gNetGame;
@@ -132,6 +133,8 @@ void CNetGame::init() {
   initSockets();
   createDnsMutex();
   resetNetClock();
+  clearChatHistory();
+  clearChatOut();
   if (gHooks.clearChat) gHooks.clearChat(*this);
   leaveGame(false);
   initialised = true;
@@ -144,22 +147,6 @@ void CNetGame::shutdown() {
   debugPrint("killSockets\n");
   killSockets();
   initialised = false;
-}
-
-void CNetGame::leaveGame(bool /*notify*/) {
-  state = 0;
-  role = 0;
-  myConnection = -1;
-  serverConnection = -1;
-  playerCount = 0;
-  gGameKind = 0;
-  connectionCount = 0;
-  vehicleCollisions = 1;
-  garageSyncCount = 0;
-  goPacketPending = 0;
-  checkpointPending = -1;
-  settingsChanged = 0;
-  if (gHooks.leftGame) gHooks.leftGame(*this);
 }
 
 void CNetGame::goOffline() {
@@ -355,12 +342,7 @@ void CNetGame::syncPlayers(int, char* failureText, int failureTextSize) {
   if (failureText && failureTextSize > 0) failureText[0] = 0;
 }
 
-void CNetGame::updateRace(char*, int) {}
-
-void CNetGame::pollWhileLoading() {
-  ++loadingPolls;
-  if (role != 0) pollNetwork(*this);
-}
+void CNetGame::updateRace(char*, int) { resendRaceSettings(); }
 
 // ---------------------------------------------------------------- checks and identity
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/net_messages.h"
 #include "net/net_records.h"
 #include "net/packet.h"
 #include "net/socket.h"
@@ -72,7 +73,8 @@ int32_t netClockAgo(float seconds);
 // ---------------------------------------------------------------- what the protocol fills in
 
 // Work of the modules built over this one (the protocol's handlers, chat,
-// presence, track transfers). A null entry does nothing.
+// presence, server search, track transfers, the race exchange). A null
+// entry does nothing, or answers as noted.
 struct SNetGameHooks {
   // pollNetwork, in frame order.
   void (*checkConnections)(CNetGame& game) = nullptr;
@@ -89,11 +91,59 @@ struct SNetGameHooks {
   void (*goingOffline)(CNetGame& game) = nullptr;  // chat, presence, searches and transfers stop
   void (*cancelTrackTransfers)() = nullptr;        // the game socket closes
   void (*freeTrackTransfers)() = nullptr;          // shutdown
+
+  // ---- asked by the game protocol's own handlers and operations
+  // The messages the protocol leaves to other modules (the race exchange,
+  // the server search, chat-server replies, transfers, garages): every
+  // type but 1..13, 16..18, 34, 37..45 and 47. `connection` is the sender's
+  // connection or -1.
+  void (*otherPacket)(CNetGame& game, const IpAddrPort& from, SNetPacket& packet, bool fromWire, int32_t time,
+                      int connection) = nullptr;
+  // Type 18 from a connection; nothing sends it.
+  void (*reservedNotice)(CNetGame& game, int connection) = nullptr;
+  // A ping reply from any sender: the chat room's users and the server
+  // search's entries take the round trip (seconds) and the time.
+  void (*pingReplied)(CNetGame& game, const IpAddrPort& from, float ping, int32_t time) = nullptr;
+  // The chat status changed (a game, its settings or its host nick): the
+  // chat client refreshes and broadcasts it.
+  void (*chatStatusChanged)(CNetGame& game) = nullptr;
+  // The host nick of the chat status ("" none); with `knock`, the chat
+  // client tells that host to expect this machine.
+  void (*setChatHostNick)(CNetGame& game, const char* nick, bool knock) = nullptr;
+  // The presence location is published again.
+  void (*publishPresence)(CNetGame& game) = nullptr;
+  // A game chat line of that many characters was sent (the flood limit).
+  void (*recordChatLine)(int length) = nullptr;
+  // The chat client's error text, when it has one.
+  bool (*chatError)(CNetGame& game, char* message, size_t size) = nullptr;
+  // The server's information to an address (type 20), with the echo value.
+  void (*sendServerInfo)(CNetGame& game, const IpAddrPort& to, int32_t echo) = nullptr;
+  void (*stopServerSearch)(CNetGame& game) = nullptr;
+  // The starting grid of the lobby's players.
+  void (*computeGridOrder)(CNetGame& game) = nullptr;
+  // A player's garage record to its defaults; a local player's from its profile.
+  void (*clearGarageRecord)(SNetPlayer& player) = nullptr;
+  void (*fillLocalGarage)(CNetGame& game, int player) = nullptr;
+  // The race exchange's timers start over (a game was left).
+  void (*resetRaceTimers)(CNetGame& game) = nullptr;
+  // A track transfer is running.
+  bool (*trackTransferRunning)() = nullptr;
+  // The master-server list: its download stops; its status text.
+  void (*stopMasterDownload)() = nullptr;
+  void (*masterStatusText)(char* text, size_t size) = nullptr;
 };
 void setNetGameHooks(const SNetGameHooks& hooks);
 const SNetGameHooks& netGameHooks();
 
 // ---------------------------------------------------------------- the game object
+
+// One entry of the kick menu: 0 a local player of this machine (index: its
+// local number), 1 a remote connection (its index), 2 a player of the server
+// (its index; the bots).
+struct SNetKickEntry {
+  int32_t type = 0;
+  int32_t index = 0;
+};
 
 class CNetGame {
  public:
@@ -110,17 +160,107 @@ class CNetGame {
   // Opens and binds the game socket (six tries); on failure `message` holds
   // the reason and the socket is closed.
   bool createUdp(char* message, size_t size);
+  // Brings the network up for hosting or a LAN search: the socket, then
+  // linkState 2; on failure the game goes offline and `message` says why.
+  bool startLink(char* message, size_t size);
   // Sends to a connection, or with -1 to every connection but this
   // machine's own and the dropped ones.
   void send(int connection, const SNetPacket& packet);
-  // Every field to its idle value. Notices to the other machines come with
-  // hosting and joining.
-  void leaveGame(bool notify);
   // Stops every network activity and closes the socket.
   void goOffline();
   // Every chat server's ping state starts over.
   void resetChatServerPings();
+  // "Connecting to Internet...", "Contacting the master server..." (with the
+  // list's own status as detail) or "Connecting...", by connectStep.
+  void getConnectStatusText(char* status, size_t statusSize, char* detail, size_t detailSize);
 
+  // ---------------------------------------------------------------- hosting, joining, the lobby
+  // Hosts a game of the kind (1 LAN); false with the reason in `message`.
+  bool host(int kind, char* message, size_t size);
+  // Starts joining the server (port 0: lanPortNumber); a host nick is given
+  // for an Internet game. False with the reason in `message`.
+  bool beginJoinGame(const IpAddrPort& server, char* message, size_t size, const char* hostNick);
+  // Each frame while joining: 0 waiting, 1 accepted (in the lobby), 2 the
+  // link was lost, 3..7 the server's refusal.
+  int updateJoinGame(char* message, size_t size);
+  // Into the lobby after hosting, an accepted join and each race.
+  void enterLobby();
+  // Each lobby frame: 0 a kick text, 1 a chat error, 2 the link is lost
+  // (each with its text in `message`), 4 stay, 5 start the race.
+  int updateLobby(char* message, size_t size);
+  bool isReadyBlocked(int local);
+  bool isPlayerReady(int local);
+  void setPlayerReady(int local, bool ready);
+  // A lobby setting, the local players, their trucks or the track changed.
+  void localSettingsChanged();
+  // Leaves the game; with notice the other machines are told and waited
+  // for (at most 10 s). Every field goes back to its idle value.
+  void leaveGame(bool notify);
+  bool canAddBot();
+  bool canAddHuman();
+  // Removes the last computer player; false when there is none.
+  bool kickLastBot();
+
+  // ---------------------------------------------------------------- connections and players
+  int findConnection(const IpAddrPort& address) const;
+  int findPlayer(int connection, int localIndex) const;
+  int addConnection(const IpAddrPort& address, int platform, int maxPlayers, int32_t partsChecksum);
+  void removeConnection(int index);
+  // The server drops a client: with a reason of 0 or more it is told (and
+  // told again from the disconnect retry list); the message format gets the
+  // connection's name and goes to every player.
+  void disconnectClientConnection(int index, int reason, const char* messageFormat);
+  // The names of the connection's human players joined by " & ".
+  void getConnectionName(int index, char* out, size_t size) const;
+  void updatePing(int index, float interval);
+  void updatePings(float interval);
+  int addPlayer(const SNetPlayerState& state);
+  void removePlayer(int index);
+  void addBot(const char* name);
+  bool hasFreeSlot() const;
+  int getEffectiveMaxPlayers() const;
+  int getConnectionsMaxPlayers() const;
+  int getMaxPlayers() const;
+  void setMaxPlayers(int players);
+  // Without a game: this machine's own connection and its local players.
+  void buildLocalPlayerList();
+  bool isVehicleMine(int player) const;
+  // The kick menu.
+  int getPlayerList(SNetKickEntry* entries, int capacity) const;
+  void getKickName(const SNetKickEntry& entry, char* out, size_t size) const;
+  void kick(const SNetKickEntry& entry);
+  void kickPlayer(int connection);
+  void removeFromGame(int player);
+  void disconnectPlayer(int player, const char* messageFormat);
+  // The per-frame test of the connections (time-outs, notices, lost server).
+  void checkConnections();
+
+  // ---------------------------------------------------------------- lobby settings
+  void gameSettingsChanged();
+  void sendGameSettingsPacket(int connection);
+  // During a race: the settings again to every connection that has not
+  // acknowledged them.
+  void resendRaceSettings();
+  bool applyNewGameSettings(const SNetGameSettings& settings, bool showChanges);
+  bool applyLateGameSettings(const SNetLateSettings& settings);
+  void sendMyStateChanged();
+  bool isLateJoiner() const;
+  void localPlayerJoin(int profile);
+  void localPlayerQuit(int local);
+  void setVehicleCollisions(int value);
+  int getAllowedVehicleClasses() const;
+  void setAllowedVehicleClasses(int bits);
+  int getAllowLateJoin() const;
+  void setAllowLateJoin(int value);
+  const char* getServerTrackName() const;
+  void setGamePassword(const char* text);
+  const char* getGamePassword() const;
+  // Sender -1 this machine, another negative value none, else that
+  // player; connection -1 every connection.
+  void addChatOut(int sender, const char* text, int connection, int messageType);
+  void resendChatOut();
+
+  // ---------------------------------------------------------------- the race's calls
   // In a network game, asks for the start packet (type 14) to every player;
   // nothing otherwise.
   void sendGoPacket();
@@ -130,8 +270,6 @@ class CNetGame {
   // A vehicle crossed a checkpoint: in a network game its progress waits for
   // the protocol to send it; nothing otherwise.
   void checkpointReached(int vehicleIndex);
-  // The host's weather or time of day changed: the settings go to the players.
-  void localSettingsChanged() { settingsChanged = 1; }
   // Synchronisation point code (1..5) of a race: the failure text is
   // cleared; the protocol's meeting of the machines is not built yet, so the
   // point is passed at once.
@@ -140,13 +278,6 @@ class CNetGame {
   void updateRace(char* failureText, int failureTextSize);
   // Keeps a network game alive while a level loads; each loading step calls it.
   void pollWhileLoading();
-  // A chat line for the other players (to -1: everyone; from -1: this
-  // machine), at most size - 1 characters of text. The protocol that sends
-  // it is not built yet: the line waits in lastChatOut.
-  void addChatOut(int to, const char* text, int from, int size);
-  // Drops a connection from the game (not this machine's own, nor one
-  // outside the table); the protocol's notice to it comes with the protocol.
-  void kickPlayer(int connection);
   // The connections the host may kick: every connection but this machine's
   // own and the dropped ones, in table order, at most max; their count.
   int kickableConnections(int* out, int max) const;
@@ -175,11 +306,8 @@ class CNetGame {
   int goPacketPending = 0;     // a start packet waits for the protocol to send it
   int vehicleCollisions = 1;   // the vehicle-collision setting of the game
   int checkpointPending = -1;  // the vehicle whose checkpoint waits to be sent, -1 for none
-  int settingsChanged = 0;     // the host's settings wait to be sent
   int loadingPolls = 0;        // loading steps that kept the game alive
   int startMode = 0;           // from the command line: 0 none, 1 host, 2 join
-  char lastChatOut[kNetTextSize] = {};  // the last chat line waiting to be sent
-  int chatOutCount = 0;                   // chat lines handed over
   IpAddr serverAddress;        // the server to join
   uint16_t serverPort = 0;     // its port, 0 when none was given
   bool initialised = false;

@@ -9,6 +9,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
+#include "race/game_message.h"
 #include "race/in_play.h"
 #include "race/key_bindings.h"
 #include "race/mission.h"
@@ -214,7 +215,7 @@ void handleChatLine() {
     if (c == kBackspace) {
       if (length > 0) line[length - 1] = 0;
     } else if (c == kReturn || c == kEscapeChar) {
-      if (c == kReturn && line[0] && gNetGame.isActive()) gNetGame.addChatOut(-1, line, -1, kMenuLineSize);
+      if (c == kReturn && line[0] && gNetGame.isActive()) gNetGame.addChatOut(-1, line, -1, kMessageRaceChat);
       triggerInGameMenu(kMenuNone);
       clearTypedKeys();
       flushKeyboard();

@@ -498,6 +498,14 @@ void CRace::selectProfile(int player, int profile) {
   gNetGame.localSettingsChanged();
 }
 
+void CRace::deleteLocalPlayer(int player) {
+  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("CRace::deleteLocalPlayer - invalid index: %d", player);
+  if (localPlayerCount <= 1) FATAL_ERROR("CRace::deleteLocalPlayer - can't delete the only player!");
+  // Only local player 0 keeps a profile here, and it is never the one removed.
+  --localPlayerCount;
+  gNetGame.localSettingsChanged();
+}
+
 int CRace::findLocalPlayerDriver(int player) const {
   for (int i = 0; i < driverCount; ++i)
     if (!drivers[i].remote && drivers[i].localPlayer == player) return i;
@@ -609,6 +617,7 @@ SProfileTruck& CRace::myTruck(int player) {
 }
 
 int CRace::getMyTruck(int player) { return myTruck(player).truckIndex; }
+int CRace::getMyTruckType(int player) { return currentProfile(player).truckType; }
 
 void CRace::setMyTruck(int player, int truckIndex) {
   if (truckIndex < 0 || truckIndex >= truckCount) FATAL_ERROR("CRace::setMyTruck - invalid truck index");

@@ -1,12 +1,14 @@
 #include "race/race.h"
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "foundation/config/ini_file.h"
 #include "foundation/config/message_table.h"
 #include "foundation/files/file_layer.h"
+#include "foundation/io/codecs.h"
 #include "foundation/files/pod_file.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
@@ -175,6 +177,23 @@ int CRace::findTruck(const char* fileName) const {
   for (int i = 0; i < truckCount; ++i)
     if (comparePodNames(trucks[i].fileName, fileName) == 0) return i;
   return -1;
+}
+
+namespace {
+int64_t gTruckChecksumTime[kMaxTrucks];  // calendar seconds of each truck's last reading
+}
+
+int CRace::getTruckChecksum(int truck) {
+  if (truck < 0 || truck >= truckCount) FATAL_ERROR("CRace::getTruckChecksum - invalid truck index: %d", truck);
+  STruckInfo& info = trucks[truck];
+  const int64_t now = int64_t(std::time(nullptr));
+  if (gTruckChecksumTime[truck] + 60 < now) info.checksum = 0;
+  if (info.checksum != 0) return info.checksum;
+  gTruckChecksumTime[truck] = now;
+  CCrc crc;
+  if (!crc.addNamedFile("truck", info.fileName)) return 0;
+  info.checksum = crc.value == 0 ? 1 : int32_t(crc.value);
+  return info.checksum;
 }
 
 int CRace::findPart(const char* code) const { return code ? gPartsCatalogue.findPart(code) : -1; }

@@ -177,6 +177,9 @@ class CRace {
   void fillTruckInfo(STruckInfo& info, const CVehicle& vehicle);
   int findTruck(const char* fileName) const;  // ignoring case; -1 when none
   int findPart(const char* code) const;       // ignoring case; -1 when none
+  // The CRC of the truck's file (never 0 once read), read again at most once
+  // a minute; 0 when the file cannot be read. A bad index is fatal.
+  int getTruckChecksum(int truck);
   int findClosestTruckColor(int truck, const SVehicleColor& colour) const;
   void markLocalPlayerTrucks();
 
@@ -221,6 +224,8 @@ class CRace {
   SProfile& currentProfile(int player);
   int getLocalPlayerCount() const;
   void addLocalPlayer(int profile);
+  // Removes a local player; a bad index or the only player is fatal.
+  void deleteLocalPlayer(int player);
   int getLocalPlayerProfile(int player) const;
   void selectProfile(int player, int profile);
   int findLocalPlayerDriver(int player) const;
@@ -242,6 +247,7 @@ class CRace {
   SProfileTruck& myTruck(int player);
   void setMyTruck(int player, int truckIndex);
   int getMyTruck(int player);  // truck list index
+  int getMyTruckType(int player);  // 0 stock, 1 career, 2 custom
   int getMyConversionUnits(int player);
   void setMyNetworkTutorialsOn(int player, int value);
   int getMyDash(int player);

@@ -167,8 +167,10 @@ TEST(NetGame, StartsAndStopsTheSocketLibraryAndTheLookups) {
   EXPECT_TRUE(game.initialised);
   EXPECT_EQ(game.role, 0);
   EXPECT_EQ(game.state, 0);
-  EXPECT_EQ(game.connectionCount, 0);
-  EXPECT_EQ(game.myConnection, -1);
+  // Without a game the table holds this machine's own connection alone.
+  EXPECT_EQ(game.connectionCount, 1);
+  EXPECT_EQ(game.myConnection, 0);
+  EXPECT_EQ(game.serverConnection, -1);
   EXPECT_EQ(gNetClock, 0x780000) << "the network clock starts at 120 seconds";
   game.linkState = 2;
   testing::internal::CaptureStderr();

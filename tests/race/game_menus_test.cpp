@@ -11,6 +11,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
+#include "net/net_protocol.h"
 #include "race/key_bindings.h"
 #include "race/in_play.h"
 #include "race/mission.h"
@@ -83,8 +84,7 @@ class InGameMenus : public ::testing::Test {
     gNetGame.connectionCount = 0;
     gNetGame.myConnection = -1;
     for (SNetConnection& c : gNetGame.connections) c.kind = 0;
-    gNetGame.chatOutCount = 0;
-    gNetGame.lastChatOut[0] = 0;
+    clearChatOut();
   }
 
   SProfile savedProfile{};
@@ -171,7 +171,7 @@ TEST_F(InGameMenus, TheChatLineTakesPrintableCharactersUpToSixtyThree) {
   pushTypedKey(13);
   EXPECT_TRUE(processInGameMenus());
   EXPECT_EQ(gInGameMenuMode, 0);
-  EXPECT_EQ(gNetGame.chatOutCount, 0);
+  EXPECT_EQ(gChatOutCount, 0);
 
   openChatEntry();
   for (int i = 0; i < 70; i += 10) {
@@ -187,9 +187,10 @@ TEST_F(InGameMenus, TheChatLineTakesPrintableCharactersUpToSixtyThree) {
   pushTypedKey(13);
   processInGameMenus();
   EXPECT_EQ(gInGameMenuMode, 0);
-  EXPECT_EQ(gNetGame.chatOutCount, 1);
-  EXPECT_EQ(std::strlen(gNetGame.lastChatOut), size_t(kChatLineLimit - 1));
-  EXPECT_EQ(std::strncmp(gNetGame.lastChatOut, "abcdefghij", 10), 0);
+  ASSERT_EQ(gChatOutCount, 1);
+  EXPECT_EQ(std::strlen(gChatOut[0].text), size_t(kChatLineLimit - 1));
+  EXPECT_EQ(std::strncmp(gChatOut[0].text, "abcdefghij", 10), 0);
+  EXPECT_EQ(gChatOut[0].messageType, 64) << "a race chat line";
 }
 
 TEST_F(InGameMenus, NoReturnsToThePauseMenuAndYesLeavesWithCodeThree) {

@@ -5,6 +5,7 @@
 
 #include "foundation/config/memory_ini.h"
 #include "net/net_game.h"
+#include "net/net_protocol.h"
 #include "race/category_names.h"
 #include "world/level.h"
 #include "race/race.h"
@@ -202,13 +203,15 @@ TEST(RaceObject, TrucksColoursAndSettings) {
   EXPECT_EXIT(race.findClosestTruckColor(2, want), testing::ExitedWithCode(1),
               "CRace::findClosestTruckColor - invalid truck index");
 
+  // A hosting game raises its settings serial on every change it is told of.
   gNetGame.role = 1;
-  gNetGame.settingsChanged = 0;
+  const int32_t serial = gSettingsSerial;
   race.setLapCount(lapCount);
-  EXPECT_EQ(gNetGame.settingsChanged, 0) << "the same lap count sends no notice";
+  EXPECT_EQ(gSettingsSerial, serial) << "the same lap count sends no notice";
   race.setLapCount(lapCount + 1);
-  EXPECT_EQ(gNetGame.settingsChanged, 1);
+  EXPECT_EQ(gSettingsSerial, serial + 1);
   gNetGame.role = 0;
+  gSettingsSerial = 0;
   lapCount = 3;
 
   CMemoryIni ini;

@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "gfx2d/image_file.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -208,6 +215,10 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--picture a.tga --picture-at 1", 1, "--picture needs --renderer software or fwrgl"},
       {"--track nosuch.sit", 1, "the track nosuch.sit is not listed"},
       {"--fast", 2, "unknown option '--fast'"},
+      {"--host --join 127.0.0.1:7647", 1, "--host and --join exclude each other"},
+      {"--host --lobby-seconds 0", 1, "--lobby-seconds must be a positive number"},
+      {"--say hello", 1, "--lobby-seconds and --say need --host or --join"},
+      {"--join nowhere", 1, "not an address:port: nowhere"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.options);
@@ -218,6 +229,81 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
   const SRun missing = runTool("run_race", quoted(sInstall->file("no such folder")));
   EXPECT_EQ(missing.exitCode, 1) << missing.output;
   EXPECT_NE(missing.output.find("cannot enter"), std::string::npos) << missing.output;
+}
+
+// A UDP port that was free a moment ago.
+uint16_t freeUdpPort() {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  uint16_t port = 0;
+  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  if (s >= 0) close(s);
+  return port;
+}
+
+// A copy of the sample install whose player has the name, with lines added
+// to its settings file.
+std::string installCopy(const TempDir& dir, const std::string& from, const std::string& name,
+                        const std::string& player, const std::string& extra) {
+  const std::string to = dir.file(name);
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+  const std::string ini = to + "/system/stone.ini";
+  std::ifstream in(ini);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string section = "[Profile_0]\n";
+  const size_t at = text.find(section);
+  if (at != std::string::npos) text.insert(at + section.size(), "name=" + player + "\n");
+  std::ofstream(ini) << text << extra;
+  return to;
+}
+
+bool hasLine(const std::string& output, const std::string& line) {
+  for (const std::string& l : linesOf(output))
+    if (l == line) return true;
+  return false;
+}
+
+// Two games on one machine, each from its own install: one hosts, the other
+// joins, says hello in the lobby and leaves with notice.
+TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
+  TempDir dir;
+  const uint16_t port = freeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string hostFolder =
+      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
+  const std::string hostCommand =
+      toolsFolder() + "/run_race --host --lobby-seconds 7 " + quoted(hostFolder) + " 2>&1";
+  FILE* hostPipe = popen(hostCommand.c_str(), "r");
+  ASSERT_NE(hostPipe, nullptr);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 4 --say hello " + quoted(clientFolder));
+  std::string hostOutput;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, hostPipe)) > 0;) hostOutput.append(buffer, n);
+  const int hostStatus = pclose(hostPipe);
+  ASSERT_TRUE(WIFEXITED(hostStatus)) << hostOutput;
+  EXPECT_EQ(WEXITSTATUS(hostStatus), 0) << hostOutput;
+  EXPECT_EQ(client.exitCode, 0) << client.output;
+
+  EXPECT_TRUE(hasLine(hostOutput, "message: Visitor joined the game")) << hostOutput;
+  EXPECT_TRUE(hasLine(hostOutput, "players: Hostess (here) (ready), Visitor (ready)")) << hostOutput;
+  EXPECT_TRUE(hasLine(hostOutput, "message: Visitor> hello")) << hostOutput;
+  EXPECT_TRUE(hasLine(hostOutput, "message: Visitor left the game.")) << hostOutput;
+  EXPECT_LT(hostOutput.find("Visitor> hello"), hostOutput.find("Visitor left the game.")) << hostOutput;
+  EXPECT_TRUE(hasLine(hostOutput, "left the game")) << hostOutput;
+
+  EXPECT_TRUE(hasLine(client.output, "joined " + address)) << client.output;
+  EXPECT_TRUE(hasLine(client.output, "players: Hostess (ready), Visitor (here) (ready)")) << client.output;
+  EXPECT_TRUE(hasLine(client.output, "message: Visitor> hello")) << client.output;
+  EXPECT_TRUE(hasLine(client.output, "message: You have disconnected from the game.")) << client.output;
+  // Each saw the settings serial grow as the other's state came in.
+  EXPECT_NE(client.output.find("settings serial "), std::string::npos) << client.output;
 }
 
 }  // namespace

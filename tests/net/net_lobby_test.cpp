@@ -1,0 +1,353 @@
+// The lobby between a server and its clients: settings changes raise the
+// serial and reach the clients, which apply them, tell the player, check
+// their own players and acknowledge; the start of a race; the handlers'
+// refusal of strangers and of packets out of place.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "net_protocol_support.h"
+
+namespace {
+
+using nettest::NetProtocolTest;
+using nettest::ScriptedPeer;
+using nettest::SReceived;
+
+SNetGameSettings settingsOf(const SReceived& r) {
+  SNetPacket raw;
+  EXPECT_TRUE(rawFromStreamPacket(r.packet, raw));
+  return readGameSettings(raw.at(8, kNetGameSettingsSize));
+}
+
+class LobbyServer : public NetProtocolTest {};
+
+TEST_F(LobbyServer, TwoChangesInOneFrameRaiseTheSerialTwiceAndOnlyTheLatestSettingsGoOut) {
+  host();
+  ScriptedPeer client(game);
+  acceptClient(client);
+  const int32_t before = gSettingsSerial;
+  nettest::fake().laps = 5;
+  gNetGame.localSettingsChanged();
+  nettest::fake().current = 1;
+  gNetGame.localSettingsChanged();
+  EXPECT_EQ(gSettingsSerial, before + 2);
+  lobby(0.05);
+  client.collect();
+  std::vector<SReceived> sent = client.take(kNetGameSettingsStream);
+  ASSERT_EQ(sent.size(), 1u);
+  const SNetGameSettings block = settingsOf(sent[0]);
+  EXPECT_EQ(block.serial, before + 2);
+  EXPECT_EQ(block.laps, 5);
+  EXPECT_STREQ(block.trackName, "canyon.sit");
+  // Unacknowledged, the settings go again (at least 0.2 s later); acknowledged, never.
+  lobby(0.3);
+  client.collect();
+  EXPECT_EQ(client.take(kNetGameSettingsStream).size(), 1u);
+  client.sendValue(kNetSettingsAck, before + 2);
+  lobby(2.0);
+  client.collect();
+  EXPECT_TRUE(client.take(kNetGameSettingsStream).empty());
+  EXPECT_EQ(gNetGame.connections[1].settingsAcked, before + 2);
+}
+
+TEST_F(LobbyServer, TheRaceStartsOnlyWhenEveryHumanIsReadyHasTheTrackAndHoldsTheLatestSettings) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int result;
+  };
+  const Case cases[] = {
+      {"everything in order", [] {}, 5},
+      {"the client is not ready", [] { gNetGame.players[1].state.ready = 0; }, 4},
+      {"the client lacks the track", [] { gNetGame.connections[1].trackStatus = 1; }, 4},
+      {"the client holds older settings", [] { gNetGame.connections[1].settingsAcked = gSettingsSerial - 1; }, 4},
+      {"the server's player is not ready", [] { gNetGame.players[0].state.ready = 0; }, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gNetGame.leaveGame(false);
+    host();
+    gNetGame.setPlayerReady(0, true);
+    ASSERT_TRUE(gNetGame.isPlayerReady(0));
+    ScriptedPeer client(game);
+    acceptClient(client);
+    gNetGame.players[1].state.ready = 1;
+    gNetGame.connections[1].settingsAcked = gSettingsSerial;
+    c.change();
+    gNetGame.garageSyncCount = 0;
+    EXPECT_EQ(lobby(0.05), c.result);
+    EXPECT_EQ(gNetGame.garageSyncCount, c.result == 5 ? gNetGame.playerCount : 0);
+  }
+  // Alone with a bot, the server never starts.
+  gNetGame.leaveGame(false);
+  host();
+  gNetGame.setPlayerReady(0, true);
+  gNetGame.addBot("BotRacer 1");
+  EXPECT_EQ(lobby(0.05), 4);
+  EXPECT_EQ(gNetGame.players[1].state.ready, 1) << "a bot is always ready";
+}
+
+TEST_F(LobbyServer, AClientStateUpdatesItsPlayersAndAWrongLocalNumberDropsTheClient) {
+  host();
+  ScriptedPeer client(game);
+  acceptClient(client);
+  SNetClientState state;
+  state.trackStatus = 2;
+  state.playerCount = 1;
+  state.players[0] = nettest::peerPlayer("Renamed", "hauler.trk", 0x300);
+  state.players[0].ready = 1;
+  client.sendStream(kNetClientStateStream, [&](COutStream& s) { writeClientStateStream(s, state); });
+  const int32_t before = gSettingsSerial;
+  poll(0.05);
+  EXPECT_STREQ(gNetGame.players[1].state.name, "Renamed");
+  EXPECT_STREQ(gNetGame.players[1].state.truckName, "hauler.trk");
+  EXPECT_EQ(gNetGame.connections[1].trackStatus, 2);
+  EXPECT_EQ(gSettingsSerial, before + 1);
+
+  state.players[0].localIndex = 1;
+  client.sendStream(kNetClientStateStream, [&](COutStream& s) { writeClientStateStream(s, state); });
+  poll(0.05);
+  EXPECT_EQ(gNetGame.connectionCount, 1) << "the client is dropped";
+  EXPECT_EQ(nettest::fake().postedCount("Renamed disconnected due to a network error."), 1);
+  client.collect();
+  const std::vector<SReceived> notices = client.take(kNetDisconnect);
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices[0].packet.i32(8), kDisconnectRejected);
+}
+
+TEST_F(LobbyServer, APlayerWhoseTruckDiffersCannotBeReadyUnlessEveryClassIsAllowed) {
+  struct Case {
+    int allowed;
+    uint8_t problems;
+  };
+  for (const Case c : {Case{7, 0x84}, Case{31, 0x04}}) {
+    SCOPED_TRACE(c.allowed);
+    allowedVehicleClasses = c.allowed;
+    gNetGame.leaveGame(false);
+    host();
+    ScriptedPeer client(game);
+    SNetPacket request = joinRequest(game);
+    request.put32(40 + 52, 0x999);  // the client's copy of ranger.trk checks otherwise
+    client.send(request);
+    poll(0.3);
+    ASSERT_EQ(gNetGame.playerCount, 2);
+    EXPECT_EQ(gNetGame.players[1].state.problems, c.problems);
+  }
+  // This machine's own player with such a problem is blocked from being ready.
+  allowedVehicleClasses = 7;
+  gNetGame.leaveGame(false);
+  nettest::fake().trucks[0].checksum = 0x101;
+  host();
+  nettest::fake().trucks[0].checksum = 0x100;
+  gNetGame.players[0].state.problems = computePlayerProblems(gNetGame.players[0].state);
+  EXPECT_EQ(gNetGame.players[0].state.problems, 0x84);
+  gNetGame.setPlayerReady(0, true);
+  EXPECT_FALSE(gNetGame.isPlayerReady(0)) << "a blocked player's ready choice is stored as false";
+}
+
+TEST_F(LobbyServer, ABotGetsAnAllowedTruckThatNobodyElseDrives) {
+  allowedVehicleClasses = 2 | 4;  // classes 2 and 3
+  nettest::fake().localTrucks = {1};  // the server's player drives the class-2 truck
+  host();
+  for (int trial = 0; trial < 10; ++trial) {
+    SCOPED_TRACE(trial);
+    gNetGame.addBot("BotRacer 1");
+    ASSERT_EQ(gNetGame.playerCount, 2);
+    EXPECT_STREQ(gNetGame.players[1].state.truckName, "hauler.trk");
+    EXPECT_EQ(gNetGame.players[1].state.problems, 0);
+    gNetGame.removePlayer(1);
+  }
+  EXPECT_EQ(nettest::fake().postedCount("Added BotRacer 1"), 10);
+}
+
+// ---------------------------------------------------------------- the client's side
+
+class LobbyClient : public NetProtocolTest {};
+
+TEST_F(LobbyClient, ATrackItLacksIsReportedAndBlocksReadyAndTheSettingsAreAcknowledged) {
+  ScriptedPeer server(game);
+  SNetGameSettings block = joinPeer(server);
+  block.serial = 2;
+  std::strcpy(block.trackName, "missing.sit");
+  block.connections[1].trackStatus = 1;  // as this machine will report it
+  server.sendStream(kNetGameSettingsStream, [&](COutStream& s) { writeGameSettingsStream(s, block); });
+  EXPECT_EQ(lobby(0.05), 4);
+  EXPECT_EQ(nettest::fake().postedCount("Track changed to missing.sit"), 1);
+  EXPECT_EQ(nettest::fake().postedCount("You don't have this track"), 1);
+  for (const nettest::SPosted& p : nettest::fake().posted) {
+    if (p.text == "Track changed to missing.sit") {
+      EXPECT_EQ(p.type, 128u);
+    }
+    if (p.text == "You don't have this track") {
+      EXPECT_EQ(p.type, 2u);
+    }
+  }
+  EXPECT_EQ(gMissingServerTrack, 1);
+  EXPECT_EQ(computeTrackStatus(gNetGame), 1);
+  server.collect();
+  std::vector<SReceived> acks = server.take(kNetSettingsAck);
+  ASSERT_EQ(acks.size(), 1u);
+  EXPECT_EQ(acks[0].packet.i32(8), 2);
+  gNetGame.setPlayerReady(0, true);
+  EXPECT_FALSE(gNetGame.isPlayerReady(0));
+  lobby(1.0);
+  server.collect();
+  EXPECT_TRUE(server.take(kNetClientStateStream).empty()) << "a blocked ready sends nothing";
+}
+
+TEST_F(LobbyClient, OnlyTheLatestOfTwoSettingsIsAppliedAndBothAcknowledgementsCarryIt) {
+  ScriptedPeer server(game);
+  SNetGameSettings block = joinPeer(server);
+  SNetGameSettings newer = block, older = block;
+  newer.serial = 7;
+  newer.laps = 7;
+  older.serial = 6;
+  older.laps = 6;
+  server.sendStream(kNetGameSettingsStream, [&](COutStream& s) { writeGameSettingsStream(s, newer); });
+  server.sendStream(kNetGameSettingsStream, [&](COutStream& s) { writeGameSettingsStream(s, older); });
+  lobby(0.05);
+  EXPECT_EQ(nettest::fake().laps, 7);
+  EXPECT_EQ(gSettingsSerial, 7);
+  EXPECT_EQ(nettest::fake().postedCount("Lap count changed to 7"), 1);
+  server.collect();
+  const std::vector<SReceived> acks = server.take(kNetSettingsAck);
+  ASSERT_EQ(acks.size(), 2u);
+  for (const SReceived& ack : acks) EXPECT_EQ(ack.packet.i32(8), 7);
+}
+
+TEST_F(LobbyClient, AServerHoldingTheWrongTeamGetsTheStateAgainAndNoAcknowledgement) {
+  ScriptedPeer server(game);
+  SNetGameSettings block = joinPeer(server);
+  block.serial = 2;
+  block.teamMode = 1;  // teams on, the players choose
+  server.sendStream(kNetGameSettingsStream, [&](COutStream& s) { writeGameSettingsStream(s, block); });
+  lobby(0.05);
+  EXPECT_EQ(nettest::fake().postedCount("Team mode is now ON"), 1);
+  EXPECT_EQ(nettest::fake().postedCount("Server controlled teams are OFF"), 1);
+  server.collect();
+  EXPECT_EQ(server.take(kNetSettingsAck).size(), 1u);
+  server.clear();
+
+  gLocalChoices[0].team = 1;  // the player picks the other team
+  block.serial = 3;           // the server still lists team 0
+  server.sendStream(kNetGameSettingsStream, [&](COutStream& s) { writeGameSettingsStream(s, block); });
+  lobby(0.5);
+  server.collect();
+  EXPECT_TRUE(server.take(kNetSettingsAck).empty());
+  std::vector<SReceived> states = server.take(kNetClientStateStream);
+  ASSERT_FALSE(states.empty());
+  SNetPacket raw;
+  ASSERT_TRUE(rawFromStreamPacket(states[0].packet, raw));
+  const SNetClientState state = readClientState(raw);
+  EXPECT_EQ(state.playerCount, 1);
+  EXPECT_EQ(state.players[0].team, 1);
+  EXPECT_EQ(gStateUnconfirmed, 1);
+}
+
+TEST_F(LobbyClient, TheFirstSyncRequestStartsTheRaceAndLaterOnesAreAnswered) {
+  ScriptedPeer server(game);
+  joinPeer(server);
+  server.sendValue(kNetSyncRequest, 1);
+  EXPECT_EQ(lobby(0.05), 5);
+  EXPECT_EQ(gNetGame.state, 4);
+  EXPECT_EQ(gNetGame.garageSyncCount, 2);
+  server.collect();
+  EXPECT_TRUE(server.take(kNetSyncReply).empty()) << "the first request is not answered";
+  server.sendValue(kNetSyncRequest, 2);
+  poll(0.05);
+  server.collect();
+  const std::vector<SReceived> replies = server.take(kNetSyncReply);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].packet.i32(8), 0) << "this machine's own sync point";
+  EXPECT_EQ(gSyncRequestAcked, 2);
+}
+
+TEST_F(LobbyClient, ASettingsRecordBreakingTheStreamRulesIsIgnored) {
+  ScriptedPeer server(game);
+  SNetGameSettings valid = joinPeer(server);
+  struct Case {
+    const char* what;
+    std::function<void(SNetGameSettings&)> change;
+  };
+  const Case cases[] = {
+      {"nine players", [](SNetGameSettings& b) { b.playerCount = 9; }},
+      {"sixteen connections", [](SNetGameSettings& b) { b.connectionCount = 16; }},
+      {"255 connections", [](SNetGameSettings& b) { b.connectionCount = 255; }},
+      {"a player on an unlisted connection", [](SNetGameSettings& b) { b.players[1].connection = 5; }},
+      {"no laps", [](SNetGameSettings& b) { b.laps = 0; }},
+      {"race type 9", [](SNetGameSettings& b) { b.raceType = 9; }},
+      {"weather 7", [](SNetGameSettings& b) { b.weather = 7; }},
+      {"time of day 3", [](SNetGameSettings& b) { b.timeOfDay = 3; }},
+      {"team mode 5", [](SNetGameSettings& b) { b.teamMode = 5; }},
+  };
+  int32_t serial = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SNetGameSettings block = valid;
+    block.serial = ++serial;
+    block.laps = 9;
+    c.change(block);
+    SNetPacket raw;
+    buildGameSettingsPacket(raw, block);
+    server.send(raw);
+    lobby(0.05);
+    EXPECT_EQ(gSettingsSerial, 1);
+    EXPECT_EQ(nettest::fake().laps, 3);
+    server.collect();
+    EXPECT_TRUE(server.take(kNetSettingsAck).empty());
+  }
+  valid.serial = 40;
+  SNetPacket raw;
+  buildGameSettingsPacket(raw, valid);
+  server.send(raw);
+  lobby(0.05);
+  EXPECT_EQ(gSettingsSerial, 40) << "a sound record is taken";
+}
+
+// ---------------------------------------------------------------- strangers
+
+TEST_F(NetProtocolTest, StrangersAndPacketsOutOfPlaceAreToldToGetLost) {
+  struct Case {
+    const char* what;
+    bool asServer;
+    uint8_t type;
+  };
+  const Case cases[] = {
+      {"a client state to a client", false, kNetClientState},
+      {"settings from a stranger", false, kNetGameSettings},
+      {"an accept from a stranger", false, kNetJoinAccept},
+      {"a sync request from a stranger", false, kNetSyncRequest},
+      {"late settings from a stranger", false, kNetLateSettings},
+      {"a client state from a stranger", true, kNetClientState},
+      {"a sync reply from a stranger", true, kNetSyncReply},
+      {"an acknowledgement from a stranger", true, kNetSettingsAck},
+      {"a game ping from a stranger", true, kNetGamePing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gNetGame.leaveGame(false);
+    ScriptedPeer server(game);
+    if (c.asServer)
+      host();
+    else
+      joinPeer(server);
+    const int connections = gNetGame.connectionCount, players = gNetGame.playerCount;
+    ScriptedPeer stranger(game);
+    SNetPacket packet;
+    packet.start(c.type);
+    packet.length = 760;
+    packet.put8(9, 1);  // one player in a client state
+    stranger.send(packet);
+    poll(0.2);
+    stranger.collect();
+    const std::vector<SReceived> notices = stranger.take(kNetDisconnect);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].packet.i32(8), kDisconnectRejected);
+    EXPECT_EQ(gNetGame.connectionCount, connections);
+    EXPECT_EQ(gNetGame.playerCount, players);
+  }
+}
+
+}  // namespace
