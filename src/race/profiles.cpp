@@ -595,6 +595,7 @@ void CRace::setMyMap(int player, int on) { currentProfile(player).map = on; }
 int CRace::getMyOverlay(int player) { return currentProfile(player).overlay; }
 void CRace::setMyOverlay(int player, int on) { currentProfile(player).overlay = on; }
 int CRace::getMyMoney(int player) { return decodeMoney(currentProfile(player).money); }
+int CRace::getMyCareerValue(int player) { return getMyMoney(player); }
 void CRace::setMyMoney(int player, int amount) { currentProfile(player).money = encodeMoney(amount < 0 ? 0 : amount); }
 
 float CRace::getMyOdometer(int player) { return float(myTruck(player).odometer); }

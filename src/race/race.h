@@ -243,6 +243,9 @@ class CRace {
   int getMyOverlay(int player);
   void setMyOverlay(int player, int on);
   int getMyMoney(int player);
+  // What the career is worth, which decides a career truck's class: the
+  // profile's money until the career economy counts its trucks too.
+  int getMyCareerValue(int player);
   void setMyMoney(int player, int amount);  // a negative amount is stored as 0
   // The camera mode of a view slot (0..2; -1 the slot used last).
   int getMyView(int player, int slot);
