@@ -34,8 +34,8 @@ int gRecordedLaps = 0;
 }  // namespace
 
 int CAIManager::courseClass() const {
-  if (gRace.getLocalPlayerCount() <= 0 && gRace.localPlayerProfile < 0) return 1;
-  if (gRace.profileCount <= 0) return 1;
+  // Without a local player (a tool's race) the class is 1.
+  if (gRace.localPlayerCount != 1 || gRace.localPlayerProfile < 0 || gRace.localPlayerProfile >= gRace.profileCount) return 1;
   const int truck = gRace.getMyTruck(0);
   if (truck >= 0 && truck < gRace.truckCount) {
     const int c = gRace.trucks[truck].quickClass;
@@ -149,7 +149,7 @@ void CAIManager::setLevelRange() {
   aiMin = 1;
   startLevel = 2;
   if (gRace.severalLocalPlayers) return;
-  const bool fromProfile = (gRace.seriesEventFlag || gRace.qualifier) && gRace.profileCount > 0;
+  const bool fromProfile = (gRace.seriesEventFlag || gRace.qualifier) && gRace.localPlayerCount == 1 && gRace.localPlayerProfile >= 0;
   int results = 0, sum = 0, seconds = 0;
   bool won = false;
   for (int n = 1; n <= kMaxResults; ++n) {
@@ -223,7 +223,7 @@ void CAIManager::recordCourse(CVehicle* v) {
   if ((lapDone && saveLaps && v->laps >= 1) || v->finished) {
     gRecordedCourse.lapTime = getLastLapTime(v);
     SAICourseRecording recording;
-    SProfile* profile = gRace.profileCount > 0 ? &gRace.currentProfile(0) : nullptr;
+    SProfile* profile = gRace.localPlayerCount == 1 && gRace.localPlayerProfile >= 0 && gRace.localPlayerProfile < gRace.profileCount ? &gRace.currentProfile(0) : nullptr;
     recording.driverName = profile ? profile->name : "";
     const int truck = profile ? gRace.getMyTruck(0) : -1;
     recording.className =

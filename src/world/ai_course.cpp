@@ -255,7 +255,7 @@ bool CAICourse::save(const SAICourseRecording& recording, const char* situationN
   std::string text;
   formatText(recording, text);
   const char* folder = "ai\\saved";
-  if (!createFolders("ai\\saved\\")) return false;
+  createFolders("ai\\saved");  // false when it is there already: the file open tells
   char temporary[128];
   ::formatText(temporary, sizeof temporary, "%s.new", file);
   FILE* f = openFile(folder, temporary, "w+");
