@@ -70,7 +70,7 @@ void circleCourse(CAICourse& c, int n, float radius, float speed, float cx = 400
   c.derivePoints();
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& text) {
+void writeCourseFile(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;
@@ -212,9 +212,9 @@ TEST_F(ComputerDriver, VariantsFillTheSlotsInOrderForTheTrucksClassOnly) {
   ScopedCurrentFolder in(dir.path());
   std::strcpy(gSituation.fileName, "OVAL.SIT");
   const std::string text = courseFileText(12, 20);
-  writeFile(dir.file("ai/class1/ai_11OVAL.txt"), text);
-  writeFile(dir.file("ai/class1/ai_13OVAL.txt"), courseFileText(12, 30));
-  writeFile(dir.file("ai/class2/ai_22OVAL.txt"), text);
+  writeCourseFile(dir.file("ai/class1/ai_11OVAL.txt"), text);
+  writeCourseFile(dir.file("ai/class1/ai_13OVAL.txt"), courseFileText(12, 30));
+  writeCourseFile(dir.file("ai/class2/ai_22OVAL.txt"), text);
   gAIManager.loadCourses();
   EXPECT_EQ(gAIManager.courseCount(), 2);
   EXPECT_EQ(gAIManager.variantsLoaded[0], 1);

@@ -24,6 +24,7 @@
 #include "render/texture_cache.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
+#include "world/course.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "scene/mirror.h"
@@ -46,13 +47,14 @@ inline int32_t scriptedTicks() {
   return gScript.now;
 }
 
-// After the screen is set: the 3D front end, the world's drawing, the race
+// After the screen is set: the 3D front end, the map's vertex block, the world's drawing, the race
 // object and an empty message list; the remembered view is Hood.
 inline void startRaceWorld() {
   mini3d::resetModuleState();
   initTexture(512);
   CMini3D::init();
   initModelVertexPool();
+  CCourse::init();
   initVisuals();
   gGround->init();
   gWeather.init();
@@ -67,6 +69,7 @@ inline void stopRaceWorld() {
   gEnvLight.kill();
   gGround->kill();
   killVisuals();
+  CCourse::kill();
   killModelVertexPool();
   killTexture();
   CMini3D::kill();
