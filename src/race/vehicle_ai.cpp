@@ -8,6 +8,7 @@
 #include "foundation/system/text_format.h"
 #include "race/ai_manager.h"
 #include "race/race.h"
+#include "render/model.h"
 #include "scene/view.h"
 #include "sim/simulation.h"
 #include "sim/truck_models.h"
@@ -76,7 +77,7 @@ CVector scrapeWorld(const CVehicle& v, int i) { return v.wPos + v.orientation.mu
 
 CVector midpointAI(const CVector& a, const CVector& b) { return (a + b) * 0.5f; }
 
-bool onSituation(const char* name) { return strcasecmp(gSituation.fileName, name) == 0; }
+bool onSituation(const char* name) { return sameNameNoCase(gSituation.fileName, name); }
 
 bool allWheelsOnGround(const CVehicle& v) {
   for (int i = 0; i < 4; ++i)
