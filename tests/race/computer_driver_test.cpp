@@ -561,7 +561,9 @@ TEST_F(ComputerDriverRace, TwoTrucksOnAutopilotDriveThreeLapsThroughEveryGate) {
       }
       // A tenth a second at most over the frame just simulated.
       const float frame = std::max(float(gFrameTime), float(s.lastFrameTime)) * kFrameUnit * gSimTimeScale;
-      if (!v.finished) EXPECT_LE(std::fabs(d.lastSpeedScale - s.lastScale), 0.1f * frame + 1e-5f) << "frame " << frame;
+      if (!v.finished) {
+        EXPECT_LE(std::fabs(d.lastSpeedScale - s.lastScale), 0.1f * frame + 1e-5f) << "frame " << frame;
+      }
       s.lastFrameTime = gFrameTime;
       s.lastScale = d.lastSpeedScale;
       EXPECT_EQ(d.warps + d.unsticks, 0);

@@ -278,7 +278,9 @@ TEST_F(RunRace, EightComputerDrivenTrucksFinishThreeLapsInTheCourseFilesTime) {
   for (const SLapRow& row : rows) {
     SCOPED_TRACE(row.name);
     computers += row.computer ? 1 : 0;
-    if (!row.computer) EXPECT_TRUE(row.autopilot);
+    if (!row.computer) {
+      EXPECT_TRUE(row.autopilot);
+    }
     ASSERT_EQ(row.laps.size(), 3u) << run.output;
     for (float lap : row.laps) {
       EXPECT_GE(lap, 0.8f * fileLap) << run.output;
@@ -299,5 +301,7 @@ TEST_F(RunRace, WithoutTheCourseFilesTheComputerTrucksStandOnTheGrid) {
   EXPECT_NE(lineStarting(run.output, "computer driver courses: ").find("0 variants loaded"), std::string::npos)
       << run.output;
   for (const SResultRow& row : resultRows(run.output))
-    if (row.name != "Player 1") EXPECT_EQ(row.laps, 0) << row.name;
+    if (row.name != "Player 1") {
+      EXPECT_EQ(row.laps, 0) << row.name;
+    }
 }
