@@ -44,7 +44,7 @@ void setUpDriverBench(int points, int objects) {
   gAICourses.courseCount = 1;
   for (int i = 0; i < objects && gSituation.boxCount < kMaxBoxes; ++i) {
     CBox* box = createBox("CCollide", 0);
-    box->setName(nullptr);
+    box->setName("benchbox.smf");  // one shared property set for them all
     const float a = 2.0f * kPi * float(i) / float(objects);
     box->wPos = CVector(4096.0f + 1700.0f * std::sin(a), 0.0f, 4096.0f + 1700.0f * std::cos(a));
     box->objectIndex = int16_t(gSituation.boxCount);
