@@ -4,11 +4,13 @@
 // least 200). Nothing is rasterised: the frames are drawn into the counting
 // driver, so the scene is still gathered, culled and handed on each frame.
 //
-// The player's truck is driven by a script, as the headless race command
-// drives it: full throttle toward the gate it must pass next, off the
-// accelerator in sharp turns. The seven computer drivers' trucks stand on the
-// grid. One iteration is one race of one lap, from the end of loading to the
-// race's end (the load and the teardown are not timed).
+// Every truck is driven by its computer driver, the player's on autopilot,
+// along the course file that make_ai_course writes for the sample level;
+// "computer laps" counts the laps the seven computer trucks completed per
+// race. One iteration is one race of one lap, from the end of loading to the
+// race's end (the load and the teardown are not timed). The second run draws
+// nothing at all (the renderer that draws nothing): what the race costs
+// besides the drawing.
 //
 // The sample install is written by its makers into a temporary folder, and
 // its situation is given eight grid places before it is packed again.
@@ -25,12 +27,17 @@
 
 #include "app/tool_startup.h"
 #include "bench_support.h"
+#include "foundation/config/settings.h"
 #include "foundation/files/pod_writer.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
+#include "race/ai_manager.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
+#include "render/driver_binding.h"
+#include "render/no_driver.h"
+#include "sim/vehicle.h"
 #include "world/ground.h"
 #include "world/situation.h"
 
@@ -95,7 +102,8 @@ bool startGame() {
     setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);  // the loading steps' trace
     const std::string game = writeSampleGame(
         "dc_race_bench_", DC_TOOLS_DIR,
-        {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race"}, nullptr);
+        {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race", "make_ai_course"},
+        nullptr);
     if (game.empty() || chdir(game.c_str()) != 0 || !widenGrid() || !startHeadlessGame()) return false;
     if (!gRace.currentTrackInfo()) return std::fprintf(stderr, "the install lists no track\n"), false;
     return true;
@@ -109,6 +117,8 @@ struct SRaceWatch {
   int reads = 0;
   int32_t ticks = 0;
   int trucks = 0;  // trucks in the race, seen on the first frame
+  int computerLaps = 0;  // laps the computer trucks completed, seen on the last frame
+  int driven = 0;        // trucks with a computer driver
   Clock::time_point start, last;
   uint64_t allocationsAtStart = 0, allocationsAtLast = 0;
 } gWatch;
@@ -125,25 +135,46 @@ int32_t raceTicks() {
   gWatch.last = now;
   gWatch.allocationsAtLast = allocationCount();
   if (gWatch.reads > kFrameLimit) gQuitRequested = 1;
-  driveScriptedPlayer();
+  if (gPlayerVehicle) {
+    gPlayerVehicle->ap.autopilot = 1;
+    gPlayerVehicle->ap.autoShift = 1;
+  }
+  gWatch.computerLaps = 0;
+  for (int i = 0; i < gSituation.vehicleCount; ++i)
+    if (gSituation.vehicles[i].control != 1) gWatch.computerLaps += gSituation.vehicles[i].laps;
+  gWatch.driven = gAIManager.driverCount;
   gWatch.ticks += kTicksPerFrame;
   return gWatch.ticks;
 }
 
 void BM_HeadlessRace(benchmark::State& state) {
   if (!startGame()) return state.SkipWithError("the sample install could not be made ready");
+  const bool drawn = state.range(0) == 1;
   double simulated = 0.0, wall = 0.0, frames = 0.0, allocations = 0.0;
-  int64_t finished = 0, trucks = 0, triangles = 0;
+  int64_t finished = 0, trucks = 0, triangles = 0, computerLaps = 0, driven = 0;
   setRaceTickSource(raceTicks);
   for (auto _ : state) {
     gRace.setLapCount(1);
     gRace.computerDrivers = kTrucks - 1;
     gRace.markLocalPlayerTrucks();
-    installCountingDriver(kCountEveryList);
+    if (drawn) {
+      installCountingDriver(kCountEveryList);
+    } else {
+      bindNoDriver();
+      APIsetVideoMode(640, 480, 32);
+    }
     gWatch = SRaceWatch{};
     gRace.runSingleRace();
-    triangles += gDrawCount.triangles;
-    removeCountingDriver();
+    if (drawn) {
+      triangles += gDrawCount.triangles;
+      removeCountingDriver();
+    } else {
+      APIrestoreVideoMode();
+      APIkill();
+      useDirect3D = 0;
+    }
+    computerLaps += gWatch.computerLaps;
+    driven = gWatch.driven;
     gQuitRequested = 0;
     const double seconds = std::chrono::duration<double>(gWatch.last - gWatch.start).count();
     state.SetIterationTime(seconds);
@@ -162,8 +193,10 @@ void BM_HeadlessRace(benchmark::State& state) {
   state.counters["triangles/frame"] = double(triangles) / frames;
   state.counters["trucks"] = double(trucks);
   state.counters["races finished"] = double(finished);
+  state.counters["computer laps"] = double(computerLaps) / double(state.iterations());
+  state.counters["drivers"] = double(driven);
   if (trucks != kTrucks) state.SkipWithError("the race did not put eight trucks on the grid");
 }
-BENCHMARK(BM_HeadlessRace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeadlessRace)->ArgName("drawn")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

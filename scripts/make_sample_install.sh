@@ -18,3 +18,4 @@ for model in logo flag4; do
   "$build/bin/make_model" "$here/tools/menu_models/$model.mesh" "$game/models/$model.smf"
 done
 "$build/bin/make_sample_sounds" "$game"
+"$build/bin/make_ai_course" "$game"

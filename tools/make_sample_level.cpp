@@ -233,6 +233,35 @@ bool writeShadedTexture(const char* name, const uint8_t from[3], const uint8_t t
   return image.save(error, sizeof error) || fail(std::string(name) + ": " + error);
 }
 
+// The map picture of the minimap and the map page ("_M_sample.tif"): the
+// ground colour map with the circuit's square drawn in a pale sand colour
+// over it, and the compass frame drawn round the minimap ("COMPASS.TIF"): a
+// white ring at the edge with a red mark at north, clear inside.
+bool writeMapPictures() {
+  CImageFile image;
+  image.setFile("art", "_M_sample.tif");
+  if (!image.create(kGroundTiles, kGroundTiles, 32, 0)) return fail("cannot make the map picture");
+  const float feetPerPixel = kWorldSize / float(kGroundTiles);
+  for (int z = 0; z < kGroundTiles; ++z)
+    for (int x = 0; x < kGroundTiles; ++x) {
+      const SGroundTexture& t = kGroundTextures[gGround->tileAt(x, z).texture];
+      uint32_t colour = t.surface == 400 ? 0xFF305878u : 0xFF000000u | t.red << 16 | t.green << 8 | t.blue;
+      const float fx = (float(x) + 0.5f) * feetPerPixel - kCentre, fz = (float(z) + 0.5f) * feetPerPixel - kCentre;
+      const float edge = std::max(std::fabs(fx), std::fabs(fz));
+      if (std::fabs(edge - kHalfSide) < feetPerPixel) colour = 0xFFE8D8A0u;
+      image.setPixel(x, z, colour);
+    }
+  char error[256];
+  if (!image.save(error, sizeof error)) return fail(std::string("_M_sample.tif: ") + error);
+  return writePicture("COMPASS.TIF", 64, [](int x, int y) -> uint32_t {
+    const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d > 31.5f) return 0x00000000u;
+    if (d > 28.0f) return std::fabs(dx) < 3.0f && dy < 0.0f ? 0xFFD02020u : 0xFFFFFFFFu;
+    return 0x00000000u;
+  });
+}
+
 // The overview picture of the whole level: one pixel per tile in the
 // colour of its texture, as a 256 x 256 palettised picture.
 bool writeOverview() {
@@ -927,7 +956,7 @@ int main(int argc, char** argv) {
   if (error) return fail(std::string("cannot enter ") + gameFolder), 1;
 
   buildTerrain();
-  bool ok = writeTerrainFiles() && writeColourMap() && writeOverview() && writeModels() && writeLevelFile() &&
+  bool ok = writeTerrainFiles() && writeColourMap() && writeMapPictures() && writeOverview() && writeModels() && writeLevelFile() &&
             writeVegetationFile() && writeWater() && writeSkies() && writeEffectPictures() && writeEffectTextures() &&
             writeDefaultArt();
   for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);

@@ -10,6 +10,11 @@
 // --renderer fwrgl through the OpenGL driver of the install folder.
 // --picture writes the frame drawn at --picture-at seconds of race time as
 // a picture (".tga" or ".tif") and ends the race there.
+// --autopilot hands the player's truck to its computer driver instead of the
+// script; --wait-all holds the race's end until every truck has finished (or
+// --seconds runs out), so that every driver's laps are timed. The result
+// says which course variants the computer drivers followed and each
+// driver's lap times.
 //
 // With --host or --join it runs a network game's lobby instead, on the real
 // clock: it hosts a LAN game on the install's lanPortNumber or joins the
@@ -20,6 +25,7 @@
 //
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
+//            [--autopilot] [--wait-all]
 //   run_race <game folder> --host | --join <address:port> [--lobby-seconds <n>] [--say <text>]
 #include <algorithm>
 #include <cmath>
@@ -39,12 +45,14 @@
 #include "net/net_game.h"
 #include "net/net_protocol.h"
 #include "platform/platform.h"
+#include "race/ai_manager.h"
 #include "race/game_frame.h"
 #include "race/game_message.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "tool_options.h"
+#include "sim/vehicle.h"
 #include "world/course.h"
 #include "world/situation.h"
 
@@ -73,6 +81,48 @@ std::string gPicturePath;           // where the picture goes; empty for none
 int32_t gPictureAt = 0;             // race time of the picture, 1/65536 s
 bool gPictureTaken = false;
 std::string gPictureError;
+bool gAutopilot = false;  // the player's truck is driven by its computer driver
+bool gWaitAll = false;    // the race's end waits for every truck
+
+constexpr int32_t kHeldRaceEnd = 2 * 65536;  // the race-end timer while a truck is still racing
+
+// What the race's trucks did, kept each frame (the race clears its vehicles when it ends).
+struct STruckRecord {
+  char name[40] = {};
+  bool player = false;
+  int laps = 0;
+  float lapTimes[kMaxRaceLaps] = {};
+  int driver = -1, variant = 0, level = 0, warps = 0, unsticks = 0;
+};
+std::vector<STruckRecord> gTruckRecords;
+
+void keepTruckRecords() {
+  if (gSituation.vehicleCount <= 0) return;
+  gTruckRecords.assign(size_t(gSituation.vehicleCount), STruckRecord{});
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    const CVehicle& v = gSituation.vehicles[i];
+    STruckRecord& r = gTruckRecords[size_t(i)];
+    std::snprintf(r.name, sizeof r.name, "%s", v.driverName);
+    r.player = v.control == 1;
+    r.laps = std::min(v.laps, int(kMaxRaceLaps));
+    for (int lap = 0; lap < r.laps; ++lap) r.lapTimes[lap] = v.lapTimes[lap];
+    for (int d = 0; d < gAIManager.driverCount; ++d) {
+      const CVehicleAI& ai = gAIManager.drivers[d];
+      if (ai.vehicle != &v) continue;
+      r.driver = d;
+      r.variant = gAIManager.variantsLoaded[ai.courseIndex];
+      r.level = ai.level;
+      r.warps = ai.warps;
+      r.unsticks = ai.unsticks;
+    }
+  }
+}
+
+bool everyTruckFinished() {
+  for (int i = 0; i < gSituation.vehicleCount; ++i)
+    if (!gSituation.vehicles[i].finished) return false;
+  return true;
+}
 
 // The frame at the picture's race time, drawn again without moving on
 // (the simulation does not step), read back and written; the race then ends.
@@ -93,7 +143,15 @@ int32_t scriptedTicks() {
   ++gFrames;
   if (gFrames > gFrameLimit) gQuitRequested = 1;
   if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
-  const float turn = driveScriptedPlayer();
+  keepTruckRecords();
+  if (gWaitAll && gRaceEndTimer > 0 && !everyTruckFinished()) gRaceEndTimer = kHeldRaceEnd;
+  float turn = 0.0f;
+  if (gAutopilot && gPlayerVehicle) {
+    gPlayerVehicle->ap.autopilot = 1;
+    gPlayerVehicle->ap.autoShift = 1;
+  } else {
+    turn = driveScriptedPlayer();
+  }
   if (getenv("RUN_RACE_TRACE") && gFrames % 60 == 0 && gPlayerVehicle) {
     const CVehicle* player = gPlayerVehicle;
     const float speed = player->simData ? player->simData->bvel.length() : 0.0f;
@@ -243,11 +301,14 @@ int main(int argc, char** argv) {
   const int refused = readToolArguments(
       argc, argv, "run_race",
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
-      "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>] <game folder>\n"
+      "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
+      "                [--autopilot] [--wait-all] <game folder>\n"
       "       run_race --host | --join <address:port> [--lobby-seconds <n>] [--say <text>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
+      "--autopilot: the player's truck is driven by its computer driver; --wait-all: the race ends\n"
+      "only when every truck has finished (or --seconds runs out).\n"
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
       "messages and settings serials, says one chat line once connected (--say), then leaves.\n",
@@ -261,7 +322,9 @@ int main(int argc, char** argv) {
        {"--host", nullptr, &hosting},
        {"--join", &joinText},
        {"--lobby-seconds", &lobbyText},
-       {"--say", &sayText}},
+       {"--say", &sayText},
+       {"--autopilot", nullptr, &gAutopilot},
+       {"--wait-all", nullptr, &gWaitAll}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
   int laps = 1, opponents = 1, seconds = 600;
@@ -359,6 +422,21 @@ int main(int argc, char** argv) {
                   gRace.truckCount > 0 ? gRace.trucks[d.truck].fileName : "", d.lapsDone, double(d.raceTime),
                   double(d.bestLap), d.points, d.bestLapFlag ? "  best lap" : "");
     }
+  std::printf("computer driver courses: %d variant%s loaded (class %d):", gAIManager.courseCount(),
+              gAIManager.courseCount() == 1 ? "" : "s", gAIManager.courseClass());
+  for (int i = 0; i < gAIManager.courseCount(); ++i)
+    std::printf(" variant %d lap time %.2f s%s", gAIManager.variantsLoaded[i], double(gAIManager.courses()[i].lapTime),
+                i + 1 < gAIManager.courseCount() ? "," : "");
+  std::printf("\n");
+  std::printf("lap times:\n");
+  for (const STruckRecord& r : gTruckRecords) {
+    std::printf("  %-20s %s", r.name, r.player ? (gAutopilot ? "player (autopilot)" : "player") : "computer");
+    if (r.driver >= 0) std::printf(", variant %d, level %d", r.variant, r.level);
+    std::printf(":");
+    for (int lap = 0; lap < r.laps; ++lap) std::printf(" %.2f", double(r.lapTimes[lap]));
+    if (r.warps || r.unsticks) std::printf(" (%d warps, %d unsticks)", r.warps, r.unsticks);
+    std::printf("\n");
+  }
   std::printf("race record (latest first):");
   for (int n = 1; n <= 8; ++n) std::printf(" %d", gRace.getRaceResult(n));
   std::printf("\n");

@@ -120,8 +120,6 @@ bool drawSyncWaitScreen(int code) {
 bool drawLeaveServerScreen(float secondsElapsed) { return leavePage("Disconnecting from server.", secondsElapsed); }
 bool drawLeaveClientsScreen(float secondsElapsed) { return leavePage("Disconnecting from clients.", secondsElapsed); }
 
-void multiplayerGame() {}
-
 void setWaitPagesCancelled(bool cancelled) { gCancelled = cancelled; }
 int lastWaitPageLineCount() { return gLineCount; }
 const char* lastWaitPageLine(int index) { return index >= 0 && index < gLineCount ? gLines[index] : ""; }

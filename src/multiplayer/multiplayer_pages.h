@@ -18,9 +18,6 @@ bool drawSyncWaitScreen(int code);
 // "Timeout in %d seconds...".
 bool drawLeaveServerScreen(float secondsElapsed);
 bool drawLeaveClientsScreen(float secondsElapsed);
-// The multiplayer front end: returns when the player leaves it (at once
-// until its screens exist).
-void multiplayerGame();
 
 // Every wait page answers false while set (tests).
 void setWaitPagesCancelled(bool cancelled);

@@ -1,4 +1,5 @@
 #include "race/game_frame.h"
+#include "world/course.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,7 @@ void renderReflectionMap(int index, CVehicle* vehicle, const SViewState& view, b
 // components shown over the race.
 void raceDressing() {
   if (gShowNames && !gRace.roaming) updateAllTruckVisuals();
+  CCourse::drawMap(0);
   gOverlay.draw(0);
   drawTextGauges();
   gDesktop.draw();

@@ -166,7 +166,7 @@ class CSimDump {
   bool mFailed = false;
 };
 
-const char* onOff(int flag) { return flag ? "On" : "Off"; }
+const char* dumpOnOff(int flag) { return flag ? "On" : "Off"; }
 
 void writeDump(CSimDump& d, CVehicle* v) {
   d.line("\n");
@@ -186,10 +186,10 @@ void writeDump(CSimDump& d, CVehicle* v) {
   formatText(text, sizeof text, "FPS: %.2f", gFrameTime ? 65536.0 / gFrameTime : 0.0);
   d.line("%s\n", text);
   d.line("Renderer: %s\n", rendererDLLPath);
-  formatText(text, sizeof text, "Acceleration: %s  AGP: %s  MipMap: %s  Detail: %d  Vis: %d", onOff(useDirect3D),
-             onOff(useAGPFlag), onOff(0), detailLevel, gGround ? gGround->getVisibleTiles() : 0);
+  formatText(text, sizeof text, "Acceleration: %s  AGP: %s  MipMap: %s  Detail: %d  Vis: %d", dumpOnOff(useDirect3D),
+             dumpOnOff(useAGPFlag), dumpOnOff(0), detailLevel, gGround ? gGround->getVisibleTiles() : 0);
   d.line("%s\n", text);
-  d.line("Demo: %s\n", onOff(gReplayState == 2));
+  d.line("Demo: %s\n", dumpOnOff(gReplayState == 2));
   d.line("View: %s\n", getViewName(gMainView.mode));
 
   d.banner("TEXTURES");

@@ -28,13 +28,13 @@ int32_t gPageFadeLevel = 0;
 namespace {
 
 constexpr float kMinZoom = 1.0f, kMaxZoom = 3.0f;
-constexpr float kPanelDepth = 1.09f, kBarDepth = 1.08f;
-constexpr uint32_t kBarColour = 0xC8808080u;
+constexpr float kPanelDepth = 1.09f, kMapBarDepth = 1.08f;
+constexpr uint32_t kMapBarColour = 0xC8808080u;
 constexpr int kDescriptionLines = 24, kDescriptionLineSize = 50, kDescriptionShown = 11;
 constexpr int kObjectiveLines = 60, kObjectiveLineSize = 160, kObjectivesShown = 7;
 constexpr int kObjectivesTextSize = 1600;
 constexpr int32_t kObjectiveScrollTime = 218450;  // about 3.3 s of real time
-constexpr float kFontScale = 1.1f;
+constexpr float kMapFontScale = 1.1f;
 
 // Marker colours by vehicle slot (red, green, blue).
 constexpr uint8_t kMarkerColours[8][3] = {{0, 0, 255},     {0, 255, 0},     {255, 0, 0},     {0, 255, 255},
@@ -161,7 +161,7 @@ void drawMissionInfo(CBitFont& font) {
   for (int i = 0; i < gInGameMenuLineCount; ++i) {
     const int y = menuTop + lh / 2 + i * lh;
     if (gMenuColumnFocus == 0 && i == gInGameMenuSelection)
-      gOverlay.drawRect(60, y, int(w / 3.0f), y + lh, kBarColour, kBarDepth);
+      gOverlay.drawRect(60, y, int(w / 3.0f), y + lh, kMapBarColour, kMapBarDepth);
     printFaded(font, gInGameMenuLines[i], 64, y, false);
   }
 
@@ -256,7 +256,7 @@ void drawMapPage(int mode) {
       case kMenuEnlargedMap: drawEnlargedMap(*font); break;
       default: break;
     }
-    font->setScale(kFontScale);
+    font->setScale(kMapFontScale);
   }
   CMini3D::setOpacity(1.0f);
 }

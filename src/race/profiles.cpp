@@ -617,7 +617,6 @@ SProfileTruck& CRace::myTruck(int player) {
 }
 
 int CRace::getMyTruck(int player) { return myTruck(player).truckIndex; }
-int CRace::getMyTruckType(int player) { return currentProfile(player).truckType; }
 
 void CRace::setMyTruck(int player, int truckIndex) {
   if (truckIndex < 0 || truckIndex >= truckCount) FATAL_ERROR("CRace::setMyTruck - invalid truck index");
@@ -637,6 +636,7 @@ void CRace::setMyMap(int player, int on) { currentProfile(player).map = on; }
 int CRace::getMyOverlay(int player) { return currentProfile(player).overlay; }
 void CRace::setMyOverlay(int player, int on) { currentProfile(player).overlay = on; }
 int CRace::getMyMoney(int player) { return decodeMoney(currentProfile(player).money); }
+int CRace::getMyCareerValue(int player) { return getMyMoney(player); }
 void CRace::setMyMoney(int player, int amount) { currentProfile(player).money = encodeMoney(amount < 0 ? 0 : amount); }
 
 float CRace::getMyOdometer(int player) { return float(myTruck(player).odometer); }

@@ -247,7 +247,6 @@ class CRace {
   SProfileTruck& myTruck(int player);
   void setMyTruck(int player, int truckIndex);
   int getMyTruck(int player);  // truck list index
-  int getMyTruckType(int player);  // 0 stock, 1 career, 2 custom
   int getMyConversionUnits(int player);
   void setMyNetworkTutorialsOn(int player, int value);
   int getMyDash(int player);
@@ -259,6 +258,9 @@ class CRace {
   int getMyOverlay(int player);
   void setMyOverlay(int player, int on);
   int getMyMoney(int player);
+  // What the career is worth, which decides a career truck's class: the
+  // profile's money until the career economy counts its trucks too.
+  int getMyCareerValue(int player);
   void setMyMoney(int player, int amount);  // a negative amount is stored as 0
   // The camera mode of a view slot (0..2; -1 the slot used last).
   int getMyView(int player, int slot);

@@ -5,6 +5,7 @@
 #include "foundation/config/message_table.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
+#include "race/ai_manager.h"
 #include "race/event_script.h"
 #include "race/hot_lap.h"
 #include "race/overlay.h"
@@ -187,6 +188,7 @@ void registerRaceHooks() {
   SSimRaceHooks sim;
   sim.readControls = readControllerInput;
   sim.computerDrivers = aiFrameHook;
+  sim.driveVehicle = aiDriveVehicleHook;
   sim.raceTimeLimit = raceTimeLimit;
   sim.lapCompleted = announceRaceFinish;
   setSimRaceHooks(sim);

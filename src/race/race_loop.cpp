@@ -9,7 +9,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
-#include "world/ai_course.h"
+#include "race/ai_manager.h"
 #include "race/driving_controls.h"
 #include "race/game_frame.h"
 #include "race/game_menus.h"

@@ -1,4 +1,5 @@
 #include "race/scene_textures.h"
+#include "world/course.h"
 
 #include <cmath>
 #include <cstring>
@@ -65,6 +66,7 @@ void loadSceneTextures() {
   loadingStep("Loading replay textures");
   if (gReplayState != 0) CMini3D::selectTexture(gLogoTexture, 0);
   loadingStep("Loading map textures");
+  CCourse::loadMapTextures();
   loadingStep("Loading weather textures");
   gWeather.loadTextures();
   loadingStep("Loading environment light textures");

@@ -42,7 +42,7 @@ bool vehicleNear(const CVehicle& vehicle, const CVector& position) {
 // The flocks live only on levels with more than two checkpoints.
 bool levelHasWildlife() { return checkpointCount > 2; }
 
-const CAICourse* firstCourse() { return gAIManager.courseCount > 0 ? &gAIManager.courses[0] : nullptr; }
+const CAICourse* firstCourse() { return gAICourses.courseCount > 0 ? &gAICourses.courses[0] : nullptr; }
 
 int coursePointCount() {
   const CAICourse* course = firstCourse();

@@ -145,7 +145,7 @@ float distanceToEndLine(const CVehicle& vehicle, const courseStruct& c, int inde
 
 // Which of the computer drivers' courses the vehicle follows.
 int aiCourseFor(const CVehicle& vehicle) {
-  return vehicle.courseLevel == 2 && gAIManager.hasSecondCourse() ? 1 : 0;
+  return vehicle.courseLevel == 2 && gAICourses.hasSecondCourse() ? 1 : 0;
 }
 
 int vehicleIndex(const CVehicle* vehicle) {
@@ -288,9 +288,9 @@ void syncCoursePosition(CVehicle* vehicle) {
   }
 
   // Re-placed at the nearest point of the computer drivers' course.
-  if (!gAIManager.coursesLoaded()) return;
+  if (!gAICourses.coursesLoaded()) return;
   const int courseNumber = aiCourseFor(*vehicle);
-  const CAICourse& ai = gAIManager.courses[courseNumber];
+  const CAICourse& ai = gAICourses.courses[courseNumber];
   const int count = std::min(ai.getPointCount(), kMaxAICoursePoints);
   float best = kFarAway;
   int found = -1;

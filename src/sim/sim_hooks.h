@@ -16,6 +16,9 @@ struct SSimRaceHooks {
   void (*readControls)() = nullptr;
   // The computer drivers' step (after each sub-step).
   void (*computerDrivers)(float dt) = nullptr;
+  // The computer driver of one vehicle, at the end of its simulation step
+  // once the race has started.
+  void (*driveVehicle)(CVehicle* vehicle, float dt) = nullptr;
   // At the race's start: true with the seconds a time-limited race lasts,
   // false for a race without a time limit.
   bool (*raceTimeLimit)(int64_t& seconds) = nullptr;

@@ -13,6 +13,7 @@
 #include "sim/body_contact.h"
 #include "sim/drive_train.h"
 #include "sim/sim_guard.h"
+#include "sim/sim_hooks.h"
 #include "sim/sim_work.h"
 #include "sim/simulation.h"
 #include "sim/tyres.h"
@@ -112,6 +113,7 @@ void CVehicle::simulate(float dt) {
     driverHead.angles = CVector();
     whipAntenna.clearPoints();
   }
+  if (isRaceStarted() && simRaceHooks().driveVehicle) simRaceHooks().driveVehicle(this, dt);
 }
 
 void CVehicle::computeForces() {

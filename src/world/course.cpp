@@ -10,6 +10,7 @@
 #include "render/mini3d.h"
 #include "world/angle_helpers.h"
 #include "world/ground.h"
+#include "world/race_state.h"
 #include "world/situation.h"
 #include "foundation/math/vector.h"
 
@@ -83,6 +84,8 @@ CVector atHeading(const CVector& centre, float angle, float distance) {
 void CCourse::init() {
   if (!gMapVertices) gMapVertices = CMini3D::alloc32(1000);
 }
+
+void* CCourse::mapVertexBlock() { return gMapVertices; }
 
 void CCourse::kill() {
   CMini3D::free32(gMapVertices);
@@ -267,6 +270,8 @@ bool CCourse::load(CInStream* stream, char* error, size_t errorSize) {
   gCurrentCourse = &courses[0];
   // Every vehicle follows course 0: the extended courses are read and checked only.
   for (int b = 1; b < kMaxCourses; ++b) courses[b] = courses[0];
+  // The outline of the course in the map block, outside the arena types.
+  if (raceType != 1 && raceType != 4 && raceType != 5) buildMapOutline();
   return true;
 }
 

@@ -56,6 +56,24 @@ class CCourse {
   // (the map pages and the minimap draw them).
   static void selectMapTexture();
   static void selectMissionMapTexture();
+  // The minimap's plain white picture and its compass frame "COMPASS.TIF".
+  static void selectMapWhiteTexture();
+  static void selectCompassTexture();
+  static const char* mapTextureName();
+  static const char* missionMapTextureName();
+  // With the scene textures at race start: the map picture "_M_<level>.tif"
+  // of the art folder (the white picture when missing or its name does not
+  // fit 15 characters) and, in a mission, "<level>_M.tif" (else the map's).
+  static void loadMapTextures();
+  // The minimap of a player view (row 0 or 1): the race's
+  // (race/course_minimap.cpp).
+  static void drawMap(int row);
+  // The map's vertex block (1000 screen vertices; null before init).
+  static void* mapVertexBlock();
+  // The outline of course 0 that the loader leaves in the vertex block (up
+  // to 512 points; never drawn) and its point count.
+  static void buildMapOutline();
+  static int mapOutlinePointCount();
   // No segments, no courses: every course empty, course 0 current.
   static void clear();
   // The course section (from its first line): course 0's segments, their

@@ -1,6 +1,7 @@
 // The multiplayer front end's wait pages as the network game uses them:
 // their texts, and when each ends the wait.
 #include "multiplayer/multiplayer_pages.h"
+#include "multiplayer/multiplayer_game.h"
 
 #include <gtest/gtest.h>
 

@@ -293,8 +293,10 @@ TEST_F(RaceDisplayPicture, EscPausesShowsTheContourMapAndQuitYesLeaves) {
   // The markers: the followed truck pulses green, the other is slot 1's green.
   auto markerGreen = [](const Rgb& c) { return c.g > c.r + 80 && c.g > c.b + 80; };
   EXPECT_GT(countIn(map, 68, 48, kWidth - 68, kHeight - 72, markerGreen), 10);
-  // The map's white picture fills its area; the text sits under it on the right.
-  EXPECT_TRUE(white(map.at(kWidth / 2, 60)));
+  // The level's map picture ("_M_sample.tif") fills its area: the grass
+  // round the circuit at the top; the text sits under it on the right.
+  const Rgb top = map.at(kWidth / 2, 60);
+  EXPECT_TRUE(top.g > top.r + 25 && top.g > top.b + 25) << int(top.r) << "," << int(top.g) << "," << int(top.b);
   EXPECT_GT(countIn(map, kWidth - 330, kHeight - 70, kWidth - 76, kHeight - 54, white), 40);
   EXPECT_EQ(countIn(map, kWidth - 74, kHeight - 70, kWidth - 1, kHeight - 54, white), 0) << "right end at W - 76";
 }

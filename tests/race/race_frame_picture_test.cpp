@@ -4,7 +4,8 @@
 // makers write, through its start countdown on a scripted clock, and then
 // one frame is drawn and read back. Each picture must show the sky above
 // the horizon, the ground below it, the player's truck ahead of the chase
-// camera and the player's rear-view mirror at the top, and the two pictures
+// camera, the player's rear-view mirror at the top and the minimap in the
+// top right corner, and the two pictures
 // must agree within a tolerance.
 #include <gtest/gtest.h>
 
@@ -161,7 +162,46 @@ void expectMirrorInset(const SPicture& p, const char* renderer) {
   EXPECT_FALSE(sameColour(p.at(320, middle), frame)) << "the scene fills the inset";
 }
 
+// The minimap in the top right corner (the map keeps north up here).
+bool minimapGrass(const Rgb& c) { return c.g > c.r + 25 && c.g > c.b + 25; }
+
+// The player's truck stands on the circuit's southern straight, grass round
+// it and the lake to the north: the disc shows the map picture's grass, the
+// circuit's pale line through the middle and the lake's blue above it, the
+// compass ring round it with north marked red at the top (the map keeps
+// north up here), and no map outside it.
+void expectMinimap(const SPicture& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  int grass = 0, all = 0;
+  for (int y = 28; y <= 108; y += 4)
+    for (int x = 532; x <= 612; x += 4) {
+      const float dx = float(x) - 572.0f, dy = float(y) - 68.0f;
+      if (dx * dx + dy * dy > 50.0f * 50.0f) continue;
+      ++all;
+      grass += minimapGrass(p.at(x, y)) ? 1 : 0;
+    }
+  EXPECT_GE(grass * 100 / all, 40) << "grass in the disc";
+  // The compass ring is white at the disc's edge, red at north above the
+  // centre; beyond it the scene (the bright sky), no map.
+  const Rgb ring = p.at(572 - 62, 68);
+  EXPECT_GE(std::min({ring.r, ring.g, ring.b}), 200) << int(ring.r) << "," << int(ring.g) << "," << int(ring.b);
+  const Rgb north = p.at(572, 68 - 62);
+  EXPECT_TRUE(north.r > 150 && north.g < 100 && north.b < 100) << int(north.r) << "," << int(north.g) << "," << int(north.b);
+  for (const auto& [x, y] : {std::pair{572 - 80, 30}, std::pair{572, 68 + 75}, std::pair{572 - 75, 68}})
+    EXPECT_FALSE(minimapGrass(p.at(x, y))) << x << "," << y;
+  // The own marker pulses green at the centre.
+  bool marker = false;
+  for (int y = 64; y <= 72; ++y)
+    for (int x = 568; x <= 576; ++x) {
+      const Rgb c = p.at(x, y);
+      marker = marker || (c.g >= 200 && c.r < 150 && c.b < 150);
+    }
+  EXPECT_TRUE(marker) << "the own marker";
+}
+
 TEST_F(RaceFramePicture, SoftwareAndOpenGLShowTheSameRace) {
+  const int rotate = gMapRotateFlag;
+  gMapRotateFlag = 0;
   rearViewFlag = 1;
   bigVisFlag = 1;
   gMirror->enable(0);
@@ -169,6 +209,7 @@ TEST_F(RaceFramePicture, SoftwareAndOpenGLShowTheSameRace) {
   const SPicture gl = raceFrame("fwrgl.dll");
   gMirror->disable(0);
   rearViewFlag = 0;
+  gMapRotateFlag = rotate;
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(software.pixels.size(), size_t(kWidth) * kHeight);
   ASSERT_EQ(gl.pixels.size(), size_t(kWidth) * kHeight);
@@ -180,6 +221,8 @@ TEST_F(RaceFramePicture, SoftwareAndOpenGLShowTheSameRace) {
   expectRaceFrame(gl, "fwrgl");
   expectMirrorInset(software, "software");
   expectMirrorInset(gl, "fwrgl");
+  expectMinimap(software, "software");
+  expectMinimap(gl, "fwrgl");
   // The two rasterise, filter and shade differently (most of all the
   // terrain's texture near the camera), so the pictures agree on the whole
   // and block by block, not pixel by pixel.

@@ -26,6 +26,7 @@
 #include "render/texture_cache.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
+#include "world/course.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "scene/mirror.h"
@@ -58,13 +59,14 @@ inline void runScriptedSampleRace() {
   setRaceTickSource(nullptr);
 }
 
-// After the screen is set: the 3D front end, the world's drawing, the race
+// After the screen is set: the 3D front end, the map's vertex block, the world's drawing, the race
 // object and an empty message list; the remembered view is Hood.
 inline void startRaceWorld() {
   mini3d::resetModuleState();
   initTexture(512);
   CMini3D::init();
   initModelVertexPool();
+  CCourse::init();
   initVisuals();
   gGround->init();
   gWeather.init();
@@ -79,6 +81,7 @@ inline void stopRaceWorld() {
   gEnvLight.kill();
   gGround->kill();
   killVisuals();
+  CCourse::kill();
   killModelVertexPool();
   killTexture();
   CMini3D::kill();

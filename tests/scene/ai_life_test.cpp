@@ -30,7 +30,7 @@ class Wildlife : public ::testing::Test {
     setWaterLevel(0.0f, true);
     checkpointCount = 3;
     for (int i = 0; i < 3; ++i) gSituation.checkpoints[i].wPos = CVector(1000.0f + 100.0f * i, 0.0f, 2000.0f);
-    gAIManager.courseCount = 0;
+    gAICourses.courseCount = 0;
     gSituation.vehicleCount = 1;
     truck().simData = &truckData;
     truck().wPos = CVector(6000, 0, 6000);
@@ -38,8 +38,8 @@ class Wildlife : public ::testing::Test {
   }
   ~Wildlife() override {
     truck().simData = gBoxProperties.idleRecord();
-    gAIManager.courseCount = 0;
-    gAIManager.courses[0].pointCount = 0;
+    gAICourses.courseCount = 0;
+    gAICourses.courses[0].pointCount = 0;
     gAILife.releaseModel();
     gAILife.setEnabled(1);
     for (CBoidGroup& flock : gAILife.groups) flock.drawn = 0;
@@ -104,8 +104,8 @@ TEST_F(Wildlife, SetupAimsAtACheckpointAndScattersTheBirdsAroundIt) {
 }
 
 TEST_F(Wildlife, SetupTakesACoursePointWhenTheCourseHasPoints) {
-  CAICourse& course = gAIManager.courses[0];
-  gAIManager.courseCount = 1;
+  CAICourse& course = gAICourses.courses[0];
+  gAICourses.courseCount = 1;
   course.pointCount = 10;
   for (int i = 0; i < 10; ++i) course.points[i].position = CVector(100.0f * i, 5.0f, 300.0f);
   seedRandomNumbers(3);
@@ -127,8 +127,8 @@ TEST_F(Wildlife, SetupWithoutCourseOrCheckpointsAimsAtTheOrigin) {
 }
 
 TEST_F(Wildlife, FlockModesMoveTheTarget) {
-  CAICourse& course = gAIManager.courses[0];
-  gAIManager.courseCount = 1;
+  CAICourse& course = gAICourses.courses[0];
+  gAICourses.courseCount = 1;
   course.pointCount = 5;
   for (int i = 0; i < 5; ++i) {
     course.points[i].position = CVector(500.0f + 100.0f * i, 40.0f, 500.0f);

@@ -33,12 +33,12 @@ class RaceProgress : public SimScene {
     gSimTimeScale = 1.0f;  // the race clock then runs at the sub-step
     gSimList.dt = kProgressStep;
     CCourse::clear();
-    gAIManager.courseCount = 0;
+    gAICourses.courseCount = 0;
   }
   ~RaceProgress() override {
     lapCount = 3;
     CCourse::clear();
-    gAIManager.courseCount = 0;
+    gAICourses.courseCount = 0;
   }
 
   // Three gates across +z at 1100, 1200, 1300: 20 ft wide, 10 high, 2 deep
@@ -317,13 +317,13 @@ class CourseProgress : public RaceProgress {
     arc(c.records[8], CVector(50, y, 50), kPi, 3 * kPi / 2);
     c.records[8].lastentry = 1;
     CCourse::courseCount = 1;
-    CAICourse& ai = gAIManager.courses[0];
+    CAICourse& ai = gAICourses.courses[0];
     ai.pointCount = 4;
     ai.points[0].position = CVector(15, y, 385);
     ai.points[1].position = CVector(385, y, 385);
     ai.points[2].position = CVector(385, y, 15);
     ai.points[3].position = CVector(15, y, 15);
-    gAIManager.courseCount = 1;
+    gAICourses.courseCount = 1;
   }
   static void straight(course& r, const CVector& from, const CVector& to) {
     r = course{};
@@ -377,7 +377,7 @@ TEST_F(CourseProgress, ATruckFarFromItsCoursePointIsPlacedAtTheNearestPointOfThe
   syncCoursePosition(&truck);
   EXPECT_EQ(truck.ap.cnumber, 1);
   raceType = 2;
-  gAIManager.courseCount = 0;
+  gAICourses.courseCount = 0;
   syncCoursePosition(&truck);
   EXPECT_EQ(truck.ap.cnumber, 1);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,7 +79,8 @@ class RunRace : public ::testing::Test {
     // The loading steps' trace stays out of the printed results.
     setenv("DUNECREST_DEBUG_LOG", "/dev/null", 1);
     sInstall = new TempDir;
-    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race"}) {
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race",
+                             "make_ai_course"}) {
       const SRun run = runTool(tool, quoted(game()));
       ASSERT_EQ(run.exitCode, 0) << tool << ": " << run.output;
     }
@@ -307,3 +309,85 @@ TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
 }
 
 }  // namespace
+
+// One row of the printed lap times: the driver, whether the computer drives
+// it, its laps' times and the course file's lap time.
+struct SLapRow {
+  std::string name;
+  bool computer = false, autopilot = false;
+  std::vector<float> laps;
+};
+
+std::vector<SLapRow> lapRows(const std::string& output) {
+  std::vector<SLapRow> rows;
+  bool inTable = false;
+  for (const std::string& line : linesOf(output)) {
+    if (line == "lap times:") {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.rfind("  ", 0) != 0) break;
+    SLapRow row;
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) break;
+    row.name = line.substr(2, 20);
+    while (!row.name.empty() && row.name.back() == ' ') row.name.pop_back();
+    row.computer = line.find("computer", 22) < colon;
+    row.autopilot = line.find("(autopilot)", 22) < colon;
+    std::istringstream in(line.substr(colon + 1));
+    for (float t; in >> t;) row.laps.push_back(t);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// As the computer drivers' "done" reads: a full field of eight on the
+// sample level, the player's truck on autopilot, three laps, the race held
+// until the last truck is home. Every lap is within 0.8 to 1.5 times the
+// lap time of the course file the install's maker wrote.
+TEST_F(RunRace, EightComputerDrivenTrucksFinishThreeLapsInTheCourseFilesTime) {
+  const SRun run = runTool("run_race", "--opponents 7 --laps 3 --autopilot --wait-all --seconds 400 " + quoted(game()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(lineStarting(run.output, "8 trucks"), "8 trucks raced: 1 player and 7 computer drivers") << run.output;
+  EXPECT_NE(lineStarting(run.output, "race ended after ").find("(finished)"), std::string::npos) << run.output;
+  const std::string courses = lineStarting(run.output, "computer driver courses: ");
+  float fileLap = 0.0f;
+  const size_t at = courses.find("lap time ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  fileLap = std::stof(courses.substr(at + 9));
+  EXPECT_NE(courses.find("1 variant loaded (class 1)"), std::string::npos) << courses;
+  ASSERT_GT(fileLap, 10.0f);
+  const std::vector<SLapRow> rows = lapRows(run.output);
+  ASSERT_EQ(rows.size(), 8u) << run.output;
+  int computers = 0;
+  for (const SLapRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    computers += row.computer ? 1 : 0;
+    if (!row.computer) {
+      EXPECT_TRUE(row.autopilot);
+    }
+    ASSERT_EQ(row.laps.size(), 3u) << run.output;
+    for (float lap : row.laps) {
+      EXPECT_GE(lap, 0.8f * fileLap) << run.output;
+      EXPECT_LE(lap, 1.5f * fileLap) << run.output;
+    }
+  }
+  EXPECT_EQ(computers, 7);
+  for (const SResultRow& row : resultRows(run.output)) EXPECT_EQ(row.laps, 3) << row.name;
+}
+
+TEST_F(RunRace, WithoutTheCourseFilesTheComputerTrucksStandOnTheGrid) {
+  const std::string bare = sInstall->file("bare");
+  std::filesystem::create_directories(bare);
+  std::filesystem::copy(game(), bare, std::filesystem::copy_options::recursive);
+  std::filesystem::remove_all(std::filesystem::path(bare) / "ai");
+  const SRun run = runTool("run_race", "--opponents 2 --seconds 5 " + quoted(bare));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(lineStarting(run.output, "computer driver courses: ").find("0 variants loaded"), std::string::npos)
+      << run.output;
+  for (const SResultRow& row : resultRows(run.output))
+    if (row.name != "Player 1") {
+      EXPECT_EQ(row.laps, 0) << row.name;
+    }
+}

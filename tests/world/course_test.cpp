@@ -39,11 +39,11 @@ TEST(AICourse, PointsAreTakenRoundTheLapOrClampedInRallies) {
   course.pointCount = 0;
   EXPECT_EQ(course.getPointPtr(12), &course.points[0]);
   raceType = 0;
-  CAIManager manager;
-  EXPECT_FALSE(manager.coursesLoaded());
-  manager.courseCount = 2;
-  EXPECT_TRUE(manager.coursesLoaded());
-  EXPECT_TRUE(manager.hasSecondCourse());
+  static SAICourses loaded;
+  EXPECT_FALSE(loaded.coursesLoaded());
+  loaded.courseCount = 2;
+  EXPECT_TRUE(loaded.coursesLoaded());
+  EXPECT_TRUE(loaded.hasSecondCourse());
 }
 
 TEST(RaceRules, TheLapCountIsAtLeastOneAndScoredTypesAreKingAndBombTag) {
