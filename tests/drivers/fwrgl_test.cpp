@@ -599,7 +599,8 @@ const SDriverPlatform kStandInPlatform = {standInGLAvailable, standInCreateGLCon
 class OpenGLDriverSetUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string path = std::string(DC_DRIVER_FOLDER) + "/fwrgl.so";
+    std::string path = DC_DRIVER_FOLDER;
+    path += "/fwrgl.so";  // appended, not concatenated: gcc 12 misreads the latter's bounds
     mLibrary = plat::loadLibrary(path.c_str());
     ASSERT_NE(mLibrary, nullptr);
     mInit = reinterpret_cast<APIDLLinit_fn>(plat::libraryFunction(mLibrary, "APIDLLinit"));
