@@ -230,7 +230,16 @@ void CRace::setupTrucks(int keepVehicles) {
       d.localPlayer = player;
       d.grid = player;
       d.truck = getMyTruck(player);
-      copyTuning(d, profile);
+      // The profile's tuning as the truck's parts allow it.
+      d.tireCut = getMyTireCut(player);
+      d.springs = getMySprings(player);
+      d.shocks = getMyShocks(player);
+      d.transferGear = getMyTransferGear(player);
+      d.autoShift = getMyAutoShift(player);
+      d.handling = getMyHandling(player);
+      d.suspensionTravel = getMySuspensionTravel(player);
+      d.brakeBalance = getMyBrakeBalance(player);
+      d.torqueSplit = getMyTorqueSplit(player);
       const SProfileTruck& truck = myTruck(player);
       d.colour = d.truck >= 0 && d.truck < truckCount ? findClosestTruckColor(d.truck, truck.colour) : 0;
       copyText(d.name, sizeof d.name, profile.name);
