@@ -427,7 +427,10 @@ class CRace {
   int getRaceResult(int n) const;
   // The rules of the scored race types, once per frame (race_rules.cpp).
   void updateRaceRules();
-  // The saved game nothing in this build reads or writes.
+  // The saved game: the player's truck, the track, the laps, the drivers'
+  // trucks, the weather and then the situation with every vehicle's race
+  // progress. The reader replaces the level in play with the file's
+  // situation when readSituation is set.
   bool writeSavedGame(const char* path, char* error, int errorSize);
   bool readSavedGame(const char* path, int readSituation, char* error, int errorSize);
 
