@@ -3,6 +3,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/random_number.h"
+#include "sim/truck_models.h"
 #include "sim/vehicle.h"
 #include "world/angle_helpers.h"
 #include "world/race_state.h"
@@ -102,11 +103,7 @@ void applyTruckDamage(CVehicle* vehicle, int zone, float strength) {
 
 void resetTruckDamage(CVehicle* vehicle) {
   requireVehicle(vehicle);
-  for (truckLightStruct& light : vehicle->lights) {
-    light.pos = light.designPos;
-    light.heading = light.designHeading;
-    light.pitch = light.designPitch;
-  }
+  resetTruckLights(vehicle);
   if (!gVcrActive) {
     vehicle->appliedDamageCode = 1;
     vehicle->damageCode = 0;

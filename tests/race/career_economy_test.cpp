@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/config/memory_ini.h"
+#include "race/one_profile.h"
 #include "race/race.h"
 
 namespace {
@@ -49,23 +49,10 @@ class CareerEconomy : public ::testing::Test {
     racer.teamRequirement = 3;
     racer.stockPartCount = 1;
     racer.stockParts[0] = kWinch;
-    gRace.profileCount = 0;
-    gRace.localPlayerCount = 0;
-    gRace.localPlayerProfile = -1;
-    gRace.trackCount = 0;
-    CMemoryIni ini;
-    ini.setText("[Players]\n");
-    ini.setSection("Players");
-    gRace.readProfiles(ini);
+    startOneDefaultProfile();
     gRace.setMyMoney(0, 100000);
   }
-  ~CareerEconomy() override {
-    gRace.truckCount = 0;
-    gRace.profileCount = 0;
-    gRace.localPlayerCount = 0;
-    gRace.localPlayerProfile = -1;
-    gPartsCatalogue.clear();
-  }
+  ~CareerEconomy() override { clearProfilesAndTrucks(); }
   // Buys a racer and drives it.
   void driveNewRacer() {
     ASSERT_EQ(gRace.buyTruck(0, 1, 1), 0);

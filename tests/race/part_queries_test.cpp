@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "foundation/config/memory_ini.h"
+#include "race/one_profile.h"
 #include "race/race.h"
 #include "render/binary_model.h"
 #include "render/model_3d.h"
@@ -32,22 +32,9 @@ class PartQueries : public ::testing::Test {
       std::strcpy(gRace.trucks[i].fileName, i == 0 ? "frsc43.trk" : "other.trk");
       gRace.trucks[i].colourCount = 1;
     }
-    gRace.profileCount = 0;
-    gRace.localPlayerCount = 0;
-    gRace.localPlayerProfile = -1;
-    gRace.trackCount = 0;
-    CMemoryIni ini;
-    ini.setText("[Players]\n");
-    ini.setSection("Players");
-    gRace.readProfiles(ini);
+    startOneDefaultProfile();
   }
-  ~PartQueries() override {
-    gRace.truckCount = 0;
-    gRace.profileCount = 0;
-    gRace.localPlayerCount = 0;
-    gRace.localPlayerProfile = -1;
-    gPartsCatalogue.clear();
-  }
+  ~PartQueries() override { clearProfilesAndTrucks(); }
   // The current truck's entries: part and installed flag.
   void entries(std::initializer_list<SProfilePart> list) {
     SProfileTruck& t = gRace.myTruck(0);
