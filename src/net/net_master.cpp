@@ -47,7 +47,7 @@ uint32_t gWatchTicks = 0;
 char gTagProduct[] = "\xA7\x3B\xC3\xD3\xE7\xA5\x98\xD8\x98\x97\xFB\xDC\xB1";
 char gTagSystem[] = "\xC5\x1D\xA9\x87\xFD\xB1\xA9\xCA";
 
-void post(uint32_t type, const char* text) { netServices().postMessage(type, text, nullptr); }
+void postMasterNotice(uint32_t type, const char* text) { netServices().postMessage(type, text, nullptr); }
 
 void resetWatch() {
   gWatchState = gMasterDownload.state;
@@ -163,8 +163,8 @@ int CNetGame::updateConnect(char* message, size_t size) {
     char reason[kNetTextSize] = "";
     const int result = parseMasterBackend(*this, reason, sizeof reason);
     if (result < 0) {
-      if (reason[0]) post(2, reason);
-      post(2, translateMessage("Unable to contact master server"));
+      if (reason[0]) postMasterNotice(2, reason);
+      postMasterNotice(2, translateMessage("Unable to contact master server"));
       linkState = 2;
       chatServerCount = 0;
       return 5;
@@ -220,7 +220,7 @@ void fetchMasterBackend(CNetGame& game, char* message, size_t size) {
     gMirrorTried[i] = false;
   }
   pickMasterMirror();
-  post(1, translateMessage("Contacting master server..."));
+  postMasterNotice(1, translateMessage("Contacting master server..."));
 }
 
 bool pickMasterMirror() {
@@ -234,7 +234,7 @@ bool pickMasterMirror() {
     resetWatch();
     char text[kMasterStatusSize];
     formatText(text, sizeof text, translateMessage("Contacting %s..."), gMasterDownload.host);
-    post(1, text);
+    postMasterNotice(1, text);
     gMirrorTried[mirror] = true;
     return true;
   }
@@ -253,7 +253,7 @@ int parseMasterBackend(CNetGame& game, char* message, size_t size) {
     state = CWebDownload::kIdle;
   }
   if (state < 0 || state == CWebDownload::kIdle) {
-    if (gMasterStatus[0]) post(2, gMasterStatus);
+    if (gMasterStatus[0]) postMasterNotice(2, gMasterStatus);
     if (pickMasterMirror()) return 0;
     copyText(message, size, gMasterStatus);
     return -1;
@@ -267,7 +267,7 @@ int parseMasterBackend(CNetGame& game, char* message, size_t size) {
   while (readKeyValueLine(&in, key, sizeof key, value, sizeof value) == 0) applyMasterLine(game, key, value);
   in.close();
   game.resetChatServerPings();
-  post(1, translateMessage("Contacted master server OK."));
+  postMasterNotice(1, translateMessage("Contacted master server OK."));
   gMasterDownload.close();
   releaseMasterBuffer();
   return 1;
