@@ -132,7 +132,9 @@ TEST(WebDownload, AnswersOfTheServer) {
     web.get(server.url("/x.txt").c_str(), &out);
     EXPECT_EQ(pollWeb(web), c.status);
     EXPECT_EQ(web.state, c.state);
-    if (c.state == CWebDownload::kDone) EXPECT_EQ(bodyOf(out), c.body);
+    if (c.state == CWebDownload::kDone) {
+      EXPECT_EQ(bodyOf(out), c.body);
+    }
     EXPECT_FALSE(web.socket.isOpen());
   }
 }
