@@ -23,10 +23,16 @@
 // chat) and the settings serials, says one chat line once connected (--say),
 // then leaves the game with notice.
 //
+// With --connect it goes online as the multiplayer lobby does: the game
+// socket, then the master-server list (from DUNECREST_MASTER_URL when set),
+// printing the connection's status texts and messages, then the chat
+// servers and the track-query address the list named.
+//
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
 //            [--autopilot] [--wait-all]
 //   run_race <game folder> --host | --join <address:port> [--lobby-seconds <n>] [--say <text>]
+//   run_race <game folder> --connect [--lobby-seconds <n>]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +49,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
 #include "net/net_game.h"
+#include "net/net_master.h"
 #include "net/net_protocol.h"
 #include "platform/platform.h"
 #include "race/ai_manager.h"
@@ -292,6 +299,52 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   return code;
 }
 
+// Goes online as the lobby does and prints what the master-server list gave.
+int runConnect(int seconds) {
+  {
+    CIniFile ini(".\\system\\stone.ini", "Network");
+    gNetGame.readSettings(ini);
+  }
+  gNetGame.init();
+  char message[kNetTextSize] = "";
+  int printed = 0;
+  std::string shown;
+  const double start = realSeconds();
+  gNetGame.startConnect(message, sizeof message);
+  int result = 0;
+  while (result == 0 && realSeconds() - start < seconds) {
+    pollNetwork(gNetGame);
+    result = gNetGame.updateConnect(message, sizeof message);
+    char status[kNetTextSize];
+    char detail[kNetTextSize];
+    gNetGame.getConnectStatusText(status, sizeof status, detail, sizeof detail);
+    const std::string line = detail[0] ? std::string(status) + " " + detail : std::string(status);
+    if (result == 0 && line != shown) {
+      shown = line;
+      printLine("status: %s\n", line.c_str());
+    }
+    printNewMessages(printed);
+    if (result == 0) plat::sleepMilliseconds(kLobbyFrameMs);
+  }
+  printNewMessages(printed);
+  int code = 0;
+  if (result == 5) {
+    std::printf("connected\n");
+    for (int i = 0; i < gNetGame.chatServerCount; ++i) {
+      const SNetChatServer& server = gNetGame.chatServers[i];
+      std::printf("chat server: %s at %s:%d (UDP port %d)\n", server.displayName, server.hostName,
+                  int(server.ircPort), int(server.pingPort));
+    }
+    if (gNetGame.chatServerCount == 0) std::printf("no chat servers\n");
+    std::printf("track query: %s\n", gTrackQueryUrl[0] ? gTrackQueryUrl : "(none)");
+  } else {
+    std::printf("connect failed: %s\n", result == 0 ? "no answer in time" : message);
+    code = 1;
+  }
+  gNetGame.shutdown();
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,6 +352,7 @@ int main(int argc, char** argv) {
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
              *lobbyText = nullptr, *sayText = nullptr;
   bool hosting = false;
+  bool connecting = false;
   std::vector<const char*> arguments;
   const int refused = readToolArguments(
       argc, argv, "run_race",
@@ -306,6 +360,7 @@ int main(int argc, char** argv) {
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
       "                [--autopilot] [--wait-all] <game folder>\n"
       "       run_race --host | --join <address:port> [--lobby-seconds <n>] [--say <text>] <game folder>\n"
+      "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
@@ -313,7 +368,10 @@ int main(int argc, char** argv) {
       "only when every truck has finished (or --seconds runs out).\n"
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
-      "messages and settings serials, says one chat line once connected (--say), then leaves.\n",
+      "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
+      "With --connect it goes online as the lobby does (the master-server list from DUNECREST_MASTER_URL\n"
+      "when set), waiting at most --lobby-seconds (60 by default), and prints the status texts, the\n"
+      "chat servers and the track-query address.\n",
       {{"--track", &trackText},
        {"--laps", &lapsText},
        {"--opponents", &opponentsText},
@@ -322,6 +380,7 @@ int main(int argc, char** argv) {
        {"--picture", &pictureText},
        {"--picture-at", &pictureAtText},
        {"--host", nullptr, &hosting},
+       {"--connect", nullptr, &connecting},
        {"--join", &joinText},
        {"--lobby-seconds", &lobbyText},
        {"--say", &sayText},
@@ -335,10 +394,12 @@ int main(int argc, char** argv) {
   if (!readNumber(secondsText, 1, 24 * 3600, seconds)) return fail("--seconds must be a positive number");
   gFrameLimit = seconds * 60;
   const bool network = hosting || joinText;
-  int lobbySeconds = 10;
+  int lobbySeconds = connecting ? 60 : 10;
   if (hosting && joinText) return fail("--host and --join exclude each other");
+  if (connecting && network) return fail("--connect excludes --host and --join");
   if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
-  if (!network && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
+  if (connecting && sayText) return fail("--say needs --host or --join");
+  if (!network && !connecting && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
   SToolStartup startup;
   startup.renderer = EToolRenderer::kNone;
   if (rendererText && std::strcmp(rendererText, "software") == 0) {
@@ -372,6 +433,11 @@ int main(int argc, char** argv) {
     return fail(error);
   }
 
+  if (connecting) {
+    const int code = runConnect(lobbySeconds);
+    shutdownToolGame();
+    return code;
+  }
   if (network) {
     const int code = runLobby(hosting, joinText, lobbySeconds, sayText);
     shutdownToolGame();

@@ -7,7 +7,11 @@
 #include "race/game_message.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "race/race_loop.h"
+#include "sim/vehicle.h"
+#include "foundation/system/clock.h"
 #include "world/race_state.h"
+#include "world/situation.h"
 #include "world/weather.h"
 
 namespace {
@@ -69,6 +73,14 @@ void registerNetGameServices() {
   s.setLapCount = [](int laps) { gRace.setLapCount(laps < 1 ? 1 : laps > kMaxLapCount ? kMaxLapCount : laps); };
   s.raceType = [] { return int(raceType); };
   s.isTimeLimitedRaceType = [](int type) { return isTimeLimitedRaceType(type) != 0; };
+  s.raceTimeLimit = [] { return float(gRace.raceTimeLimit); };
+  s.raceTimeRemaining = [] { return float(gRaceEndTimer) * kFrameUnit; };
+  s.highestLapReached = [] {
+    int highest = 0;
+    for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i)
+      if (CSituation::vehicles[i].laps > highest) highest = CSituation::vehicles[i].laps;
+    return highest;
+  };
 
   s.weather = [] { return int(gWeather.type); };
   s.timeOfDay = [] { return int(gWeather.timeOfDay); };
@@ -83,6 +95,9 @@ void registerNetGameServices() {
 
   s.postMessage = [](uint32_t type, const char* text, const char* sender) {
     if (gGameMessage) gGameMessage->addMessage(type, text, sender);
+  };
+  s.clearMessages = [] {
+    if (gGameMessage) gGameMessage->clear();
   };
   s.flushKeys = netFlushKeys;
   s.leaveServerPage = drawLeaveServerScreen;

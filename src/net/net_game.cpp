@@ -151,6 +151,7 @@ void CNetGame::shutdown() {
 
 void CNetGame::goOffline() {
   leaveGame(false);
+  closeServerSearch();
   if (gHooks.goingOffline) gHooks.goingOffline(*this);
   resetChatServerPings();
   killUDP();

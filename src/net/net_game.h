@@ -14,6 +14,7 @@
 #include "net/socket.h"
 
 class CIniFile;
+struct SServerSearchInfo;
 
 // Network settings (section "Network").
 extern float networkReliability;   // percentage of small packets really sent
@@ -131,6 +132,8 @@ struct SNetGameHooks {
   // The master-server list: its download stops; its status text.
   void (*stopMasterDownload)() = nullptr;
   void (*masterStatusText)(char* text, size_t size) = nullptr;
+  // A track transfer request (type 46) from the sender.
+  void (*receiveTrackTransferRequest)(CNetGame& game, const SNetPacket& packet, const IpAddrPort& from) = nullptr;
 };
 void setNetGameHooks(const SNetGameHooks& hooks);
 const SNetGameHooks& netGameHooks();
@@ -173,6 +176,32 @@ class CNetGame {
   // "Connecting to Internet...", "Contacting the master server..." (with the
   // list's own status as detail) or "Connecting...", by connectStep.
   void getConnectStatusText(char* status, size_t statusSize, char* detail, size_t detailSize);
+
+  // ---------------------------------------------------------------- the Internet link (net_master.cpp)
+  // Going online: the message list cleared, any game left without notice,
+  // linkState 1 and the connection steps from the start.
+  void startConnect(char* message, size_t size);
+  // Each frame while going online: 0 still working, 1 failed (the reason in
+  // `message`), 5 connected (with or without the master-server list).
+  int updateConnect(char* message, size_t size);
+
+  // ---------------------------------------------------------------- the server search (net_search.cpp)
+  // Opens a search of the kind (1 LAN: the network is brought up); false
+  // with the reason in `message`. The first request goes at the next update.
+  bool openServerSearch(int kind, char* message, size_t size);
+  // Starts the broadcasts over and updates at once; fatal without a search.
+  void refreshServerSearch();
+  // Each frame of the search screen: the poll, the broadcasts (at once, 4.5 s
+  // later, then every 5 s), direct requests and pings to silent servers,
+  // and the removal of servers silent for 20 s.
+  void updateServerSearch();
+  void closeServerSearch();
+  int getServerSearchKind() const;  // 0 closed, 1 LAN
+  int getServerSearchCount() const;
+  // Info, address and ping of an entry; an index outside the list is fatal.
+  void getServerSearchInfo(int index, SServerSearchInfo& out) const;
+  // The server information (type 20) to an address, with the echo value.
+  void sendServerInfo(const IpAddrPort& to, int32_t echo);
 
   // ---------------------------------------------------------------- hosting, joining, the lobby
   // Hosts a game of the kind (1 LAN); false with the reason in `message`.

@@ -47,6 +47,11 @@ struct SNetGameServices {
   void (*setLapCount)(int laps) = [](int) {};
   int (*raceType)() = [] { return 0; };
   bool (*isTimeLimitedRaceType)(int type) = [](int) { return false; };
+  // The running race: the time limit of a time-limited race and the time
+  // left (seconds), and the highest lap any vehicle of the level has reached.
+  float (*raceTimeLimit)() = [] { return 0.0f; };
+  float (*raceTimeRemaining)() = [] { return 0.0f; };
+  int (*highestLapReached)() = [] { return 0; };
 
   // ---- the weather
   int (*weather)() = [] { return 0; };
@@ -59,6 +64,8 @@ struct SNetGameServices {
   // ---- the on-screen message list: a type bit, the text, the sender or null
   void (*postMessage)(uint32_t type, const char* text, const char* sender) = [](uint32_t, const char*,
                                                                                const char*) {};
+  // Empties the list (going online starts with a clean one).
+  void (*clearMessages)() = [] {};
 
   // ---- the multiplayer front end's pages while a game is left
   void (*flushKeys)() = [] {};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <fstream>
 
 #include "gfx2d/image_file.h"
+#include "support/python_http_server.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -221,6 +223,8 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--host --lobby-seconds 0", 1, "--lobby-seconds must be a positive number"},
       {"--say hello", 1, "--lobby-seconds and --say need --host or --join"},
       {"--join nowhere", 1, "not an address:port: nowhere"},
+      {"--connect --host", 1, "--connect excludes --host and --join"},
+      {"--connect --say hi", 1, "--say needs --host or --join"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.options);
@@ -306,6 +310,73 @@ TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
   EXPECT_TRUE(hasLine(client.output, "message: You have disconnected from the game.")) << client.output;
   // Each saw the settings serial grow as the other's state came in.
   EXPECT_NE(client.output.find("settings serial "), std::string::npos) << client.output;
+}
+
+// Going online: the master-server list served by Python's own web server,
+// named by DUNECREST_MASTER_URL, gives two chat servers and the track-query
+// address.
+TEST_F(RunRace, ConnectReadsTheMasterListOfTheLocalServer) {
+  TempDir dir;
+  dir.write("list/dunecrest2-backend.txt",
+            "irc: chat-one.invalid:6667 27900 \"Chat One\"\n"
+            "irc: chat-two.invalid:6668 27901 \"Chat Two\"\n"
+            "trackQueryUrl: http://tracks.invalid/search.cgi\n");
+  httptest::PythonHttpServer python(dir.file("list"));
+  ASSERT_TRUE(python.ok()) << python.startupText();
+  setenv("DUNECREST_MASTER_URL", python.url("/dunecrest2-backend.txt").c_str(), 1);
+  const SRun run = runTool("run_race", "--connect --lobby-seconds 20 " + quoted(game()));
+  unsetenv("DUNECREST_MASTER_URL");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "message: Contacting master server...")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "message: Contacted master server OK.")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "connected")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "chat server: Chat One at chat-one.invalid:6667 (UDP port 27900)")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "chat server: Chat Two at chat-two.invalid:6668 (UDP port 27901)")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "track query: http://tracks.invalid/search.cgi")) << run.output;
+  EXPECT_NE(run.output.find("status: Contacting the master server..."), std::string::npos) << run.output;
+}
+
+// A host in its lobby answers a LAN search sent straight to its port with
+// the 100-byte server information, returning the searcher's clock value.
+TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
+  TempDir dir;
+  const uint16_t port = freeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string hostFolder =
+      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  const std::string hostCommand = toolsFolder() + "/run_race --host --lobby-seconds 4 " + quoted(hostFolder) + " 2>&1";
+  FILE* hostPipe = popen(hostCommand.c_str(), "r");
+  ASSERT_NE(hostPipe, nullptr);
+
+  const int searcher = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(searcher, 0);
+  sockaddr_in host{};
+  host.sin_family = AF_INET;
+  host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  host.sin_port = htons(port);
+  // Type 19 on the wire: the type, three zero bytes, the clock value (little-endian).
+  const unsigned char request[8] = {19, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
+  std::vector<unsigned char> answer;
+  for (int attempt = 0; attempt < 100 && answer.empty(); ++attempt) {
+    sendto(searcher, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&host), sizeof host);
+    pollfd p{searcher, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    unsigned char buffer[512];
+    const ssize_t n = recv(searcher, buffer, sizeof buffer, 0);
+    if (n > 0 && buffer[0] == 20) answer.assign(buffer, buffer + n);
+  }
+  close(searcher);
+  std::string hostOutput;
+  char text[4096];
+  for (size_t n; (n = std::fread(text, 1, sizeof text, hostPipe)) > 0;) hostOutput.append(text, n);
+  const int hostStatus = pclose(hostPipe);
+  EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0) << hostOutput;
+
+  ASSERT_EQ(answer.size(), 96u) << hostOutput;  // the 100-byte record less its length word
+  EXPECT_EQ(answer[4] | answer[5] << 8 | answer[6] << 16 | answer[7] << 24, 0x12345678);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.data() + 8)), "Hostess");
+  EXPECT_EQ(answer[8 + 80], 1);  // the platform
+  EXPECT_EQ(answer[8 + 84], 1);  // one human player
 }
 
 }  // namespace
