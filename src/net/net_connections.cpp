@@ -7,6 +7,7 @@
 #include "foundation/config/message_table.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "net/net_garage.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
 
@@ -216,7 +217,7 @@ int CNetGame::addPlayer(const SNetPlayerState& s) {
   SNetPlayer& p = players[index];
   p = SNetPlayer();
   p.state = s;
-  if (netGameHooks().clearGarageRecord) netGameHooks().clearGarageRecord(p);
+  clearGarageRecord(p);
   p.state.ready = s.isBot;
   p.state.gridSlot = uint8_t(index);
   p.driverIndex = -1;

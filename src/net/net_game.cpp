@@ -338,10 +338,6 @@ void CNetGame::checkpointReached(int vehicleIndex) {
   checkpointPending = vehicleIndex;
 }
 
-void CNetGame::syncPlayers(int, char* failureText, int failureTextSize) {
-  if (failureText && failureTextSize > 0) failureText[0] = 0;
-}
-
 void CNetGame::updateRace(char*, int) { resendRaceSettings(); }
 
 // ---------------------------------------------------------------- checks and identity

@@ -94,8 +94,8 @@ struct SNetGameHooks {
 
   // ---- asked by the game protocol's own handlers and operations
   // The messages the protocol leaves to other modules (the race exchange,
-  // the server search, chat-server replies, transfers, garages): every
-  // type but 1..13, 16..18, 34, 37..45 and 47. `connection` is the sender's
+  // the server search, chat-server replies, transfers): every type but
+  // 1..13, 16..18, 34, 37..45 and 47..51. `connection` is the sender's
   // connection or -1.
   void (*otherPacket)(CNetGame& game, const IpAddrPort& from, SNetPacket& packet, bool fromWire, int32_t time,
                       int connection) = nullptr;
@@ -121,11 +121,11 @@ struct SNetGameHooks {
   void (*stopServerSearch)(CNetGame& game) = nullptr;
   // The starting grid of the lobby's players.
   void (*computeGridOrder)(CNetGame& game) = nullptr;
-  // A player's garage record to its defaults; a local player's from its profile.
-  void (*clearGarageRecord)(SNetPlayer& player) = nullptr;
-  void (*fillLocalGarage)(CNetGame& game, int player) = nullptr;
-  // The race exchange's timers start over (a game was left).
+  // The race exchange's per-race values start over (a game was left, or the
+  // machines meet before a race).
   void (*resetRaceTimers)(CNetGame& game) = nullptr;
+  // A meeting point began: the vehicle states are due at once.
+  void (*syncStarted)(CNetGame& game) = nullptr;
   // A track transfer is running.
   bool (*trackTransferRunning)() = nullptr;
   // The master-server list: its download stops; its status text.
@@ -270,10 +270,12 @@ class CNetGame {
   // A vehicle crossed a checkpoint: in a network game its progress waits for
   // the protocol to send it; nothing otherwise.
   void checkpointReached(int vehicleIndex);
-  // Synchronisation point code (1..5) of a race: the failure text is
-  // cleared; the protocol's meeting of the machines is not built yet, so the
-  // point is passed at once.
-  void syncPlayers(int code, char* failureText, int failureTextSize);
+  // Meeting point `code` (1..5) of a race: 1 and 2 before the level loads
+  // (2 runs the garage exchange), 3 after loading, 4 and 5 at the end of the
+  // first frame. False when the race cannot go on: `message` says why, or is
+  // empty when the player gave up waiting and the game was left
+  // (net_garage.cpp).
+  bool syncPlayers(int code, char* message, int size);
   // The network work of one race frame; nothing in a single-player race.
   void updateRace(char* failureText, int failureTextSize);
   // Keeps a network game alive while a level loads; each loading step calls it.

@@ -9,6 +9,7 @@
 #include "foundation/config/message_table.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "net/net_garage.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
 
@@ -456,7 +457,7 @@ void CNetGame::leaveGame(bool notify) {
   garageSyncCount = 0;
   goPacketPending = 0;
   checkpointPending = -1;
-  if (netGameHooks().resetRaceTimers) netGameHooks().resetRaceTimers(*this);
+  resetRaceState(*this);
   buildLocalPlayerList();
   if (netGameHooks().setChatHostNick) netGameHooks().setChatHostNick(*this, nullptr, false);
   if (netGameHooks().publishPresence) netGameHooks().publishPresence(*this);
