@@ -1,12 +1,16 @@
 #include "multiplayer/net_race_services.h"
 
+#include "foundation/system/text_format.h"
+
 #include "multiplayer/multiplayer_pages.h"
+#include "net/net_garage.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
 #include "race/category_names.h"
 #include "race/game_message.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "sim/parts_catalogue.h"
 #include "world/race_state.h"
 #include "world/weather.h"
 
@@ -24,6 +28,32 @@ int raceLocalPlayerCount() {
 }
 
 bool validLocal(int local) { return local >= 0 && local < raceLocalPlayerCount(); }
+
+void colourEntryOf(const SVehicleColor& colour, SNetColourEntry& entry) {
+  for (int i = 0; i < 3; ++i) {
+    entry.hsv[i] = colour.hsv[i];
+    entry.rgb[i] = colour.rgb[i];
+  }
+  copyText(entry.name, sizeof entry.name, colour.name);
+}
+
+// A local player's garage: the profile's tuning, its current truck's paint
+// and installed parts.
+bool localPlayerGarage(int local, SNetGarage& garage) {
+  if (!validLocal(local)) return false;
+  const SProfile& p = gRace.currentProfile(local);
+  const float tuning[kGarageTuningCount] = {p.suspensionTravel, p.brakeBalance, p.torqueSplit, p.springs,
+                                            p.shocks,           p.handling,     p.transferGear};
+  for (int i = 0; i < kGarageTuningCount; ++i) garage.tuning[i] = tuning[i];
+  garage.tireCut = p.tireCut >= 0 && p.tireCut <= 3 ? p.tireCut : 1;
+  const SProfileTruck& truck = gRace.myTruck(local);
+  colourEntryOf(truck.colour, garage.colour);
+  garage.partCount = 0;
+  for (int i = 0; i < truck.partCount && i < kMaxParts && garage.partCount < kGarageMaxParts; ++i)
+    if (truck.parts[i][1] && truck.parts[i][0] >= 0 && truck.parts[i][0] < gPartsCatalogue.partCount)
+      garage.parts[garage.partCount++] = truck.parts[i][0];
+  return true;
+}
 
 }  // namespace
 
@@ -50,6 +80,17 @@ void registerNetGameServices() {
   s.truckClass = [](int t) { return validTruck(t) ? gRace.trucks[t].quickClass : 0; };
   s.truckClassName = [](int truckClass) { return raceClassDisplayName(truckClass); };
   s.truckChecksum = [](int t) { return validTruck(t) ? int32_t(gRace.getTruckChecksum(t)) : int32_t(0); };
+  s.truckColourCount = [](int t) { return validTruck(t) ? gRace.trucks[t].colourCount : 0; };
+  s.truckColour = [](int t, int i, SNetColourEntry& entry) {
+    if (validTruck(t) && i >= 0 && i < gRace.trucks[t].colourCount && i < kMaxTruckColors)
+      colourEntryOf(gRace.trucks[t].colours[i], entry);
+  };
+  s.localGarage = localPlayerGarage;
+  s.partCount = [] { return int(gPartsCatalogue.partCount); };
+  s.partName = [](int part) -> const char* {
+    return part >= 0 && part < gPartsCatalogue.partCount ? gPartsCatalogue.parts[part].code : "";
+  };
+  s.findPart = [](const char* name) { return gRace.findPart(name); };
 
   s.trackCount = [] { return gRace.trackCount; };
   s.currentTrack = [] {
@@ -87,6 +128,8 @@ void registerNetGameServices() {
   s.flushKeys = netFlushKeys;
   s.leaveServerPage = drawLeaveServerScreen;
   s.leaveClientsPage = drawLeaveClientsScreen;
+  s.syncStagePage = drawSyncStageScreen;
+  s.syncWaitPage = drawSyncWaitScreen;
   setNetGameServices(s);
 
   setNetGameHooks(netProtocolHooks());

@@ -295,9 +295,12 @@ bool serverSyncGarageSettings(CNetGame& game, char* message, size_t size) {
       netLog("garage settings synced OK");
       return true;
     }
-    const bool goOn = s.syncStagePage(2);
+    if (!s.syncStagePage(2)) {
+      // Giving up a wait leaves the game, as at every meeting point.
+      game.leaveGame(true);
+      return false;
+    }
     pollNetwork(game);
-    if (!goOn) return false;
     if (!checkInternetConnection(game, message, size)) return false;
     if (takeKickText(game, message, size)) return false;
     if (game.role != 1) return false;
