@@ -3,6 +3,7 @@
 #include "foundation/system/text_format.h"
 
 #include "multiplayer/multiplayer_pages.h"
+#include "game_net/race_exchange.h"
 #include "net/net_garage.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
@@ -10,6 +11,7 @@
 #include "race/game_message.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "race/race_loop.h"
 #include "sim/parts_catalogue.h"
 #include "world/race_state.h"
 #include "world/weather.h"
@@ -53,6 +55,58 @@ bool localPlayerGarage(int local, SNetGarage& garage) {
     if (truck.parts[i][1] && truck.parts[i][0] >= 0 && truck.parts[i][0] < gPartsCatalogue.partCount)
       garage.parts[garage.partCount++] = truck.parts[i][0];
   return true;
+}
+
+bool validDriver(int d) { return d >= 0 && d < gRace.driverCount && d < kMaxDrivers; }
+
+void scoreOf(int d, SNetScore& score) {
+  if (!validDriver(d)) return;
+  const SDriverInfo& r = gRace.drivers[d];
+  score.laps = r.lapsDone;
+  score.raceTime = r.raceTime;
+  const float values[9] = {r.bestLap,      r.averageLap,     r.hangTime,          r.jumpLength,         r.topSpeed,
+                           r.averageSpeed, r.fullBrakeShare, r.fullThrottleShare, r.shortestLapDistance};
+  for (int i = 0; i < 9; ++i) score.values[i] = values[i];
+}
+
+void setScoreOf(int d, const SNetScore& score) {
+  if (!validDriver(d)) return;
+  SDriverInfo& r = gRace.drivers[d];
+  r.lapsDone = score.laps;
+  r.raceTime = score.raceTime;
+  float* values[9] = {&r.bestLap,      &r.averageLap,     &r.hangTime,          &r.jumpLength,         &r.topSpeed,
+                      &r.averageSpeed, &r.fullBrakeShare, &r.fullThrottleShare, &r.shortestLapDistance};
+  for (int i = 0; i < 9; ++i) *values[i] = score.values[i];
+}
+
+// The race object's answers to the race exchange. The bomb's own rules come
+// with bomb tag; here the holder and fuse are only kept.
+void registerNetRaceHooks() {
+  SNetRaceHooks h;
+  h.driverCount = [] { return gRace.driverCount; };
+  h.getScore = scoreOf;
+  h.setScore = setScoreOf;
+  h.clearResult = [](int d) {
+    if (validDriver(d)) clearDriverResult(gRace.drivers[d]);
+  };
+  h.clearComputerResults = [] {
+    for (int d = 0; d < gRace.driverCount && d < kMaxDrivers; ++d)
+      if (!gRace.drivers[d].human && !gRace.drivers[d].remote) clearDriverResult(gRace.drivers[d]);
+  };
+  h.endRaceLoop = [](int code) {
+    if (gRaceEndCode == kRaceRacing && code > kRaceRacing) gRaceEndCode = code;
+    gRaceOver = 1;
+    gRaceOverTimer = 0;
+  };
+  h.raceEndCode = [] { return int(gRaceEndCode); };
+  h.setRaceEndCountdown = [](float seconds) { gRaceEndTimer = int32_t(seconds * 65536.0f); };
+  h.resultsPage = drawResultsScreen;
+  h.bombHolder = [] { return gRace.bombHolder; };
+  h.bombFuse = [] { return int32_t(gRace.bombFuse); };
+  h.setBombFuse = [](int32_t units) { gRace.bombFuse = units; };
+  h.explodeBomb = [](int, int next) { gRace.bombHolder = next; };
+  h.passBomb = [](int to, bool) { gRace.bombHolder = to; };
+  setNetRaceHooks(h);
 }
 
 }  // namespace
@@ -132,5 +186,8 @@ void registerNetGameServices() {
   s.syncWaitPage = drawSyncWaitScreen;
   setNetGameServices(s);
 
-  setNetGameHooks(netProtocolHooks());
+  SNetGameHooks hooks = netProtocolHooks();
+  addRaceExchangeHooks(hooks);
+  setNetGameHooks(hooks);
+  registerNetRaceHooks();
 }

@@ -126,6 +126,8 @@ struct SNetGameHooks {
   void (*resetRaceTimers)(CNetGame& game) = nullptr;
   // A meeting point began: the vehicle states are due at once.
   void (*syncStarted)(CNetGame& game) = nullptr;
+  // A vehicle this machine drives passed a checkpoint in a network game.
+  void (*checkpointReached)(CNetGame& game, int vehicle) = nullptr;
   // A track transfer is running.
   bool (*trackTransferRunning)() = nullptr;
   // The master-server list: its download stops; its status text.
@@ -261,14 +263,15 @@ class CNetGame {
   void resendChatOut();
 
   // ---------------------------------------------------------------- the race's calls
-  // In a network game, asks for the start packet (type 14) to every player;
+  // In a network game, sends the start packet (type 14) to every player;
   // nothing otherwise.
   void sendGoPacket();
   bool isActive() const { return role != 0; }  // a network game runs
   // Whether vehicles collide in a network game (1 at start).
   int getVehicleCollisions() const { return vehicleCollisions; }
-  // A vehicle crossed a checkpoint: in a network game its progress waits for
-  // the protocol to send it; nothing otherwise.
+  // A vehicle crossed a checkpoint: in a network game, when this machine
+  // drives it, the race exchange reports it (the server raises its progress,
+  // a client tells the server); nothing otherwise.
   void checkpointReached(int vehicleIndex);
   // Meeting point `code` (1..5) of a race: 1 and 2 before the level loads
   // (2 runs the garage exchange), 3 after loading, 4 and 5 at the end of the
@@ -276,8 +279,9 @@ class CNetGame {
   // empty when the player gave up waiting and the game was left
   // (net_garage.cpp).
   bool syncPlayers(int code, char* message, int size);
-  // The network work of one race frame; nothing in a single-player race.
-  void updateRace(char* failureText, int failureTextSize);
+  // The network work of one race frame (game_net/race_exchange.cpp): true
+  // without a game; false when the race must end, `message` saying why.
+  bool updateRace(char* message, int size);
   // Keeps a network game alive while a level loads; each loading step calls it.
   void pollWhileLoading();
   // The connections the host may kick: every connection but this machine's
