@@ -140,6 +140,7 @@ void registerNetGameServices() {
       colourEntryOf(gRace.trucks[t].colours[i], entry);
   };
   s.localGarage = localPlayerGarage;
+  s.driverPlace = [](int d) { return validDriver(d) ? gRace.drivers[d].place : 0; };
   s.partCount = [] { return int(gPartsCatalogue.partCount); };
   s.partName = [](int part) -> const char* {
     return part >= 0 && part < gPartsCatalogue.partCount ? gPartsCatalogue.parts[part].code : "";

@@ -221,7 +221,7 @@ int CNetGame::addPlayer(const SNetPlayerState& s) {
   p.state.ready = s.isBot;
   p.state.gridSlot = uint8_t(index);
   p.driverIndex = -1;
-  if (role == 1 && state == 3 && netGameHooks().computeGridOrder) netGameHooks().computeGridOrder(*this);
+  if (role == 1 && state == 3) computeGridOrder(*this);
   p.state.problems = computePlayerProblems(p.state);
   return index;
 }
@@ -241,7 +241,7 @@ void CNetGame::removePlayer(int index) {
   for (int i = index; i < playerCount - 1; ++i) players[i] = players[i + 1];
   --playerCount;
   players[playerCount] = SNetPlayer();
-  if (role == 1 && state == 3 && netGameHooks().computeGridOrder) netGameHooks().computeGridOrder(*this);
+  if (role == 1 && state == 3) computeGridOrder(*this);
 }
 
 int playerCmpFunc(const SNetPlayerState& a, const SNetPlayerState& b) {

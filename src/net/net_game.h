@@ -119,8 +119,6 @@ struct SNetGameHooks {
   // The server's information to an address (type 20), with the echo value.
   void (*sendServerInfo)(CNetGame& game, const IpAddrPort& to, int32_t echo) = nullptr;
   void (*stopServerSearch)(CNetGame& game) = nullptr;
-  // The starting grid of the lobby's players.
-  void (*computeGridOrder)(CNetGame& game) = nullptr;
   // The race exchange's per-race values start over (a game was left, or the
   // machines meet before a race).
   void (*resetRaceTimers)(CNetGame& game) = nullptr;
@@ -262,6 +260,21 @@ class CNetGame {
   void addChatOut(int sender, const char* text, int connection, int messageType);
   void resendChatOut();
 
+  // ---------------------------------------------------------------- teams and the grid (net_teams.cpp)
+  int getTeamMode() const;
+  // Server: teams on (dealt at random) or off.
+  void setTeamMode(int on);
+  // Server in the lobby with teams on: every player gets a random team.
+  void pickRandomTeams();
+  // Client: a local player's team choice (not while the server decides).
+  void setMyTeam(int local, int team);
+  // Server with teams on: the server decides the teams.
+  void setServerControlledTeams(int on);
+  // Server: a player's team (another machine's only while the server decides).
+  void setPlayerTeam(int player, int team);
+  // The grid rule: 0 finish position, 1 inverted, 2 random.
+  void setGridOrder(int rule);
+
   // ---------------------------------------------------------------- the race's calls
   // In a network game, sends the start packet (type 14) to every player;
   // nothing otherwise.
@@ -329,6 +342,14 @@ void drainUdp(CNetGame& game);
 // The per-frame poll: clock, connections, every waiting datagram, chat,
 // presence, transfers, chat pings, the chunk queue.
 void pollNetwork(CNetGame& game);
+
+// "Red" or "Blue" (translated).
+const char* teamName(int team);
+// "Finish position", "Inverted finish position", "Random", "???".
+const char* gridOrderName(int rule);
+// Each player's grid slot by the grid rule; a result that is not a
+// permutation is fatal ("Bad grid order.").
+void computeGridOrder(CNetGame& game);
 
 // gPublicAddr once a chat server told it, else gLocalAddr.
 IpAddrPort getMyAddress();

@@ -205,7 +205,7 @@ void CNetGame::enterLobby() {
   }
   for (int i = 0; i < playerCount; ++i) players[i].state.ready = 0;
   if (role == 1) {
-    if (netGameHooks().computeGridOrder) netGameHooks().computeGridOrder(*this);
+    computeGridOrder(*this);
     while (playerCount > getConnectionsMaxPlayers())
       if (!kickLastBot()) FATAL_ERROR("Can't kick bot to make room for players.");
   }

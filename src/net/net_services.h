@@ -43,6 +43,9 @@ struct SNetGameServices {
   // installed parts; false leaves the record as it was.
   bool (*localGarage)(int local, SNetGarage& garage) = [](int, SNetGarage&) { return false; };
 
+  // The place of a driver of the last race (1..), 0 or less for none.
+  int (*driverPlace)(int driver) = [](int) { return 0; };
+
   // ---- the master part list
   int (*partCount)() = [] { return 0; };
   const char* (*partName)(int part) = [](int) { return ""; };

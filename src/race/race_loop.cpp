@@ -117,6 +117,7 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
   gHotLap.startRecording(track);
   gRace.setupTrucks();
+  gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
   // The helicopter's fallback on a course without checkpoints: the player's grid place.
   if (gPlayerVehicle) setRaceStartPlacement(gPlayerVehicle->wPos, gPlayerVehicle->wOrient);
   for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleResetMark(&gSituation.vehicles[i]);

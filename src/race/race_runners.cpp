@@ -228,6 +228,7 @@ void CRace::addNetworkGamePlayers() {
       e.autoShift = currentProfile(p.state.localIndex).autoShift;
   }
   addNetworkDrivers(players, count);
+  for (int i = 0; i < count; ++i) gNetGame.players[i].driverIndex = players[i].driverSlot;
 }
 
 void CRace::setupTrucks(int keepVehicles) {
@@ -351,6 +352,8 @@ void CRace::setupTrucks(int keepVehicles) {
     } else if (d.human) {
       v.control = 1;
       v.localPlayer = d.localPlayer;
+      // In a network race the first local player's truck is where its player's index puts it.
+      if (d.localPlayer == 0) gPlayerVehicle = &v;
       if (currentProfile(0).truckType == 1) v.dirtiness = myTruck(d.localPlayer).dirtiness;
     } else {
       v.control = gHotLap.ghostActive && n == driverCount - 1 ? 3 : 0;

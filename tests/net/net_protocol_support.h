@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +56,7 @@ struct SFakeGame {
   std::vector<std::string> parts;                       // the master part list
   std::vector<std::vector<std::array<float, 3>>> colours;  // each truck's paint colours (rgb)
   std::function<bool(int)> syncPage;  // the meeting points' pages; none ends the wait
+  std::vector<int> places;            // each driver's place in the last race
   int pageCalls = 0;
   float lastPageSeconds = -1;
 
@@ -142,6 +144,7 @@ inline SNetGameServices fakeServices() {
   s.leaveClientsPage = page;
   s.syncStagePage = [](int code) { return fake().syncPage ? fake().syncPage(code) : false; };
   s.syncWaitPage = [](int code) { return fake().syncPage ? fake().syncPage(code) : false; };
+  s.driverPlace = [](int d) { return size_t(d) < fake().places.size() ? fake().places[size_t(d)] : 0; };
   s.partCount = [] { return int(fake().parts.size()); };
   s.partName = [](int part) { return fake().parts.at(size_t(part)).c_str(); };
   s.findPart = [](const char* name) {
