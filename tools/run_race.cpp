@@ -306,7 +306,7 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   int printed = 0;
   std::string shownPlayers;
   int32_t shownSerial = -1;
-  const double start = realSeconds();
+  double start = realSeconds();
   bool ok = true;
   if (hosting) {
     ok = gNetGame.host(kLanGame, message, sizeof message);
@@ -340,7 +340,10 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   std::fflush(stdout);
   bool said = !say || !say[0];
   int code = 0;
+  bool raced = false;
   while (realSeconds() - start < lobbySeconds) {
+    // After its race the host stays in the lobby until its clients have left.
+    if (raced && gNetGame.connectionCount <= 1) break;
     const int result = gNetGame.updateLobby(message, sizeof message);
     printNewMessages(printed);
     if (result <= 2) {
@@ -348,14 +351,17 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
       code = 1;
       break;
     }
-    if (result == 5) {
+    if (result == 5 && !raced) {
       int humans = 0;
       for (int i = 0; i < gNetGame.playerCount; ++i) humans += gNetGame.players[i].state.isBot ? 0 : 1;
       if (!hosting || (playersWanted > 0 && humans >= playersWanted)) {
         printPlayers(shownPlayers);
         runNetworkRace();
         printNewMessages(printed);
-        break;
+        if (!hosting) break;
+        raced = true;
+        start = realSeconds();
+        continue;
       }
     }
     gNetGame.setPlayerReady(0, true);

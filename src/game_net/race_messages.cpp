@@ -285,7 +285,7 @@ void onProgress(CNetGame& game, const IpAddrPort& from, const SNetPacket& packet
 void handleRaceMessage(CNetGame& game, const IpAddrPort& from, SNetPacket& packet, int sender, int32_t time) {
   switch (packet.type()) {
     case 14:
-      if (sender >= 0 && game.state == 5 && !isRaceStarted()) {
+      if (game.role == 2 && sender >= 0 && game.state == 5 && !isRaceStarted()) {
         netLog("Recived GO packet and I haven't started the race.  Starting the race now!");
         startRace();
       }

@@ -358,7 +358,7 @@ TEST_F(RunRace, TwoProgramsRaceEachOtherOverTheNetwork) {
   EXPECT_EQ(WEXITSTATUS(hostStatus), 0) << hostOutput;
   EXPECT_EQ(client.exitCode, 0) << client.output;
 
-  for (const std::string* output : {&hostOutput, &client.output}) {
+  for (const std::string* output : {static_cast<const std::string*>(&hostOutput), &client.output}) {
     EXPECT_NE(output->find("race on SAMPLE.SIT, 1 lap"), std::string::npos) << *output;
     EXPECT_TRUE(hasLine(*output, "race ended (finished)")) << *output;
     EXPECT_TRUE(hasLine(*output, "back in the lobby")) << *output;
