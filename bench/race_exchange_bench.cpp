@@ -67,10 +67,18 @@ struct SRaceExchangeBench {
     for (int i = 0; i < kRaceBenchTrucks; ++i) gSituation.vehicles[i].wPos = CVector(float(i) * 30.0f, 0, 0);
     resetRaceExchange(gNetGame);
   }
+  // Takes in what the clients were sent; the clients count as heard from
+  // (silent ones are dropped after 30 s) and as having acknowledged the
+  // settings and the progress, as live clients do.
   void drain() {
     uint8_t buffer[2048];
     IpAddrPort from;
     while (sink.receive(buffer, sizeof buffer, &from) > 0) {
+    }
+    for (int c = 0; c < gNetGame.connectionCount; ++c) {
+      gNetGame.connections[c].lastReceived = gNetClock;
+      gNetGame.connections[c].settingsAcked = gSettingsSerial;
+      gNetGame.connections[c].progressAcked = gProgressSerial;
     }
   }
   Socket sink;
