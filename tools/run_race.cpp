@@ -21,7 +21,13 @@
 // server at an address, stays in the lobby ready for --lobby-seconds (10 by
 // default), printing the players, the messages of the lobby (joins, leaves,
 // chat) and the settings serials, says one chat line once connected (--say),
-// then leaves the game with notice.
+// then leaves the game with notice. A host given --players <n> starts a race
+// once n humans are ready (waiting --lobby-seconds, 60 by default); a
+// joining side races whenever its server starts one. Both then run the race
+// loop with frames paced to the real clock (the meeting points, garages,
+// race and results), print each truck's position once a second ("truck"
+// lines, "here" for the ones this machine drives), the results table, go
+// back to the lobby and leave with notice.
 //
 // With --connect it goes online as the multiplayer lobby does: the game
 // socket, then the master-server list (from DUNECREST_MASTER_URL when set),
@@ -31,7 +37,8 @@
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
 //            [--autopilot] [--wait-all]
-//   run_race <game folder> --host | --join <address:port> [--lobby-seconds <n>] [--say <text>]
+//   run_race <game folder> --host [--players <2..8>] [--laps <1..20>] | --join <address:port>
+//            [--lobby-seconds <n>] [--say <text>] [--seconds <limit>]
 //   run_race <game folder> --connect [--lobby-seconds <n>]
 #include <algorithm>
 #include <cmath>
@@ -59,6 +66,7 @@
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "tool_options.h"
+#include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "world/course.h"
 #include "world/situation.h"
@@ -173,6 +181,79 @@ int32_t scriptedTicks() {
   return gTicks;
 }
 
+// ---------------------------------------------------------------- a network race
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+bool gNetworkRace = false;
+double gNextFrame = 0.0;   // real seconds at which the next frame is due
+double gLastTruckLine = -1.0;
+
+double realSeconds();
+
+// The frames of a network race: the scripted player drives as in a single
+// race, but each frame waits for the real clock, so that both machines'
+// clocks (the race's and the network's) run alike.
+int32_t pacedTicks() {
+  ++gFrames;
+  if (gFrames > gFrameLimit) gQuitRequested = 1;
+  driveScriptedPlayer();
+  double now = realSeconds();
+  if (now < gNextFrame) {
+    plat::sleepMilliseconds(uint32_t((gNextFrame - now) * 1000.0));
+    now = realSeconds();
+  }
+  gNextFrame = std::max(gNextFrame + kFrameSeconds, now);
+  // Seconds since the start: the two machines' countdowns end together.
+  const double raceSeconds = isRaceStarted() ? double(racetime - raceStartTime) : -1.0;
+  if (raceSeconds >= 0.0 && std::floor(raceSeconds) > gLastTruckLine) {
+    gLastTruckLine = std::floor(raceSeconds);
+    for (int i = 0; i < gSituation.vehicleCount; ++i) {
+      const CVehicle& v = gSituation.vehicles[i];
+      std::printf("truck %s t=%.2f pos %.1f %.1f %.1f%s\n", v.driverName, raceSeconds, double(v.wPos.x),
+                  double(v.wPos.y), double(v.wPos.z), gNetGame.isVehicleMine(i) ? " here" : "");
+    }
+    std::fflush(stdout);
+  }
+  return getTicks();
+}
+
+void printResults() {
+  std::printf("place  driver                truck              laps  race time  best lap  points\n");
+  for (int place = 1; place <= gRace.driverCount; ++place)
+    for (int n = 0; n < gRace.driverCount; ++n) {
+      const SDriverInfo& d = gRace.drivers[n];
+      if (d.place != place) continue;
+      std::printf("%5d  %-20s  %-17s  %4d  %9.2f  %8.2f  %6d%s\n", d.place, d.name,
+                  gRace.truckCount > 0 ? gRace.trucks[d.truck].fileName : "", d.lapsDone, double(d.raceTime),
+                  double(d.bestLap), d.points, d.bestLapFlag ? "  best lap" : "");
+    }
+  std::fflush(stdout);
+}
+
+// One race of the network game, then back to its lobby.
+void runNetworkRace() {
+  const STrackInfo* track = gRace.currentTrackInfo();
+  std::printf("race on %s, %d lap%s\n", track ? track->fileName : "?", gRace.getLapCount(),
+              gRace.getLapCount() == 1 ? "" : "s");
+  std::fflush(stdout);
+  gNetworkRace = true;
+  gFrames = 0;
+  gNextFrame = realSeconds();
+  gLastTruckLine = -1.0;
+  setRaceTickSource(pacedTicks);
+  gRace.runSingleRace();
+  setRaceTickSource(nullptr);
+  std::printf("race ended (%s)\n", gRaceEndCode == kRaceFinished ? "finished"
+                                    : gRaceEndCode == kRaceNetworkFailure ? "network failure"
+                                                                          : "left");
+  printResults();
+  if (gNetGame.isActive()) {
+    gNetGame.enterLobby();
+    std::printf("back in the lobby\n");
+  }
+  std::fflush(stdout);
+}
+
 // ---------------------------------------------------------------- a network game's lobby
 
 constexpr uint32_t kLobbyFrameMs = 10;
@@ -222,7 +303,7 @@ void printPlayers(std::string& shown) {
   printLine("players: %s\n", list.c_str());
 }
 
-int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* say) {
+int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* say, int playersWanted) {
   IpAddrPort server;
   if (!hosting && !parseIpPort(server, joinText)) return fail(std::string("not an address:port: ") + joinText);
   {
@@ -234,7 +315,7 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   int printed = 0;
   std::string shownPlayers;
   int32_t shownSerial = -1;
-  const double start = realSeconds();
+  double start = realSeconds();
   bool ok = true;
   if (hosting) {
     ok = gNetGame.host(kLanGame, message, sizeof message);
@@ -268,13 +349,29 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   std::fflush(stdout);
   bool said = !say || !say[0];
   int code = 0;
+  bool raced = false;
   while (realSeconds() - start < lobbySeconds) {
+    // After its race the host stays in the lobby until its clients have left.
+    if (raced && gNetGame.connectionCount <= 1) break;
     const int result = gNetGame.updateLobby(message, sizeof message);
     printNewMessages(printed);
     if (result <= 2) {
       printLine("left the lobby: %s\n", message);
       code = 1;
       break;
+    }
+    if (result == 5 && !raced) {
+      int humans = 0;
+      for (int i = 0; i < gNetGame.playerCount; ++i) humans += gNetGame.players[i].state.isBot ? 0 : 1;
+      if (!hosting || (playersWanted > 0 && humans >= playersWanted)) {
+        printPlayers(shownPlayers);
+        runNetworkRace();
+        printNewMessages(printed);
+        if (!hosting) break;
+        raced = true;
+        start = realSeconds();
+        continue;
+      }
     }
     gNetGame.setPlayerReady(0, true);
     printPlayers(shownPlayers);
@@ -350,7 +447,7 @@ int runConnect(int seconds) {
 int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
-             *lobbyText = nullptr, *sayText = nullptr;
+             *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr;
   bool hosting = false;
   bool connecting = false;
   std::vector<const char*> arguments;
@@ -359,7 +456,8 @@ int main(int argc, char** argv) {
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
       "                [--autopilot] [--wait-all] <game folder>\n"
-      "       run_race --host | --join <address:port> [--lobby-seconds <n>] [--say <text>] <game folder>\n"
+      "       run_race --host [--players <2..8>] | --join <address:port> [--lobby-seconds <n>] [--say <text>]\n"
+      "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
@@ -369,6 +467,8 @@ int main(int argc, char** argv) {
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
       "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
+      "A host with --players <n> races once n humans are ready; a joining side races when its server\n"
+      "starts; both print the trucks' positions each second and the results, then leave.\n"
       "With --connect it goes online as the lobby does (the master-server list from DUNECREST_MASTER_URL\n"
       "when set), waiting at most --lobby-seconds (60 by default), and prints the status texts, the\n"
       "chat servers and the track-query address.\n",
@@ -384,6 +484,7 @@ int main(int argc, char** argv) {
        {"--join", &joinText},
        {"--lobby-seconds", &lobbyText},
        {"--say", &sayText},
+       {"--players", &playersText},
        {"--autopilot", nullptr, &gAutopilot},
        {"--wait-all", nullptr, &gWaitAll}},
       arguments, 1, 1);
@@ -400,6 +501,10 @@ int main(int argc, char** argv) {
   if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
   if (connecting && sayText) return fail("--say needs --host or --join");
   if (!network && !connecting && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
+  int playersWanted = 0;
+  if (playersText && !hosting) return fail("--players needs --host");
+  if (!readNumber(playersText, 2, 8, playersWanted)) return fail("--players must be 2..8");
+  if (playersWanted > 0 && !lobbyText) lobbySeconds = 60;
   SToolStartup startup;
   startup.renderer = EToolRenderer::kNone;
   if (rendererText && std::strcmp(rendererText, "software") == 0) {
@@ -439,7 +544,8 @@ int main(int argc, char** argv) {
     return code;
   }
   if (network) {
-    const int code = runLobby(hosting, joinText, lobbySeconds, sayText);
+    gRace.setLapCount(laps);
+    const int code = runLobby(hosting, joinText, lobbySeconds, sayText, playersWanted);
     shutdownToolGame();
     return code;
   }

@@ -11,6 +11,7 @@
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "net/net_master.h"
+#include "net/net_garage.h"
 #include "net/net_protocol.h"
 #include "net/net_search.h"
 #include "net/net_services.h"
@@ -447,6 +448,15 @@ void handleGamePacket(CNetGame& game, const IpAddrPort& from, SNetPacket& packet
       if (rawFromStreamPacket(packet, raw)) handleGamePacket(game, from, raw, false, time);
       return;
     }
+    case 48:
+      if (fromWire && packet.length < kNetGarageLength) return;
+      handleGaragePacket(game, from, packet, fromWire, time, sender);
+      return;
+    case kGarageStreamType:
+    case 50:
+    case 51:
+      handleGaragePacket(game, from, packet, fromWire, time, sender);
+      return;
     case kNetReservedNotice:
       if (sender >= 0 && netGameHooks().reservedNotice) netGameHooks().reservedNotice(game, sender);
       return;

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+struct SNetGarage;
+struct SNetColourEntry;
+
 struct SNetGameServices {
   // ---- the race object's local players (profiles)
   int (*localPlayerCount)() = [] { return 0; };
@@ -32,6 +35,21 @@ struct SNetGameServices {
   const char* (*truckClassName)(int truckClass) = [](int) { return ""; };
   // A 32-bit check value of the truck's file, never 0 when it was read.
   int32_t (*truckChecksum)(int truck) = [](int) { return int32_t(0); };
+
+  // The colour entries of a truck: their count and one of them.
+  int (*truckColourCount)(int truck) = [](int) { return 0; };
+  void (*truckColour)(int truck, int index, SNetColourEntry& entry) = [](int, int, SNetColourEntry&) {};
+  // A local player's garage: tuning, its truck's paint, tyre cut and
+  // installed parts; false leaves the record as it was.
+  bool (*localGarage)(int local, SNetGarage& garage) = [](int, SNetGarage&) { return false; };
+
+  // The place of a driver of the last race (1..), 0 or less for none.
+  int (*driverPlace)(int driver) = [](int) { return 0; };
+
+  // ---- the master part list
+  int (*partCount)() = [] { return 0; };
+  const char* (*partName)(int part) = [](int) { return ""; };
+  int (*findPart)(const char* name) = [](const char*) { return -1; };
 
   // ---- the track list and the race settings
   int (*trackCount)() = [] { return 0; };
@@ -72,6 +90,10 @@ struct SNetGameServices {
   // Shows the page with the seconds waited so far; false ends the wait.
   bool (*leaveServerPage)(float seconds) = [](float) { return false; };
   bool (*leaveClientsPage)(float seconds) = [](float) { return false; };
+  // The meeting points' pages: the server's "Syncing stage %d." and the
+  // client's wait for the server's request; false ends the wait.
+  bool (*syncStagePage)(int code) = [](int) { return false; };
+  bool (*syncWaitPage)(int code) = [](int) { return false; };
 };
 
 void setNetGameServices(const SNetGameServices& services);

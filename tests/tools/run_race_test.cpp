@@ -6,6 +6,8 @@
 // drawn at a race time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -377,6 +379,90 @@ TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.data() + 8)), "Hostess");
   EXPECT_EQ(answer[8 + 80], 1);  // the platform
   EXPECT_EQ(answer[8 + 84], 1);  // one human player
+}
+
+// A truck's printed position: race time and place.
+struct STruckLine {
+  std::string name;
+  double t = 0;
+  double x = 0, y = 0, z = 0;
+  bool here = false;
+};
+
+std::vector<STruckLine> truckLines(const std::string& output) {
+  std::vector<STruckLine> out;
+  for (const std::string& line : linesOf(output)) {
+    if (line.rfind("truck ", 0) != 0) continue;
+    const size_t at = line.find(" t=");
+    if (at == std::string::npos) continue;
+    STruckLine l;
+    l.name = line.substr(6, at - 6);
+    if (std::sscanf(line.c_str() + at, " t=%lf pos %lf %lf %lf", &l.t, &l.x, &l.y, &l.z) != 4) continue;
+    l.here = line.size() > 5 && line.compare(line.size() - 5, 5, " here") == 0;
+    out.push_back(l);
+  }
+  return out;
+}
+
+// Two games race each other over loopback, each from its own install: both
+// pass the meeting points, exchange garages, drive the sample circuit, see
+// the other's truck about where its owner has it, agree on the results and
+// leave with notice.
+TEST_F(RunRace, TwoProgramsRaceEachOtherOverTheNetwork) {
+  TempDir dir;
+  const uint16_t port = freeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string hostFolder =
+      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
+  const std::string hostCommand = toolsFolder() + "/run_race --host --players 2 --laps 1 --lobby-seconds 30 --seconds 120 " +
+                                  quoted(hostFolder) + " 2>&1";
+  FILE* hostPipe = popen(hostCommand.c_str(), "r");
+  ASSERT_NE(hostPipe, nullptr);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 30 --seconds 120 " + quoted(clientFolder));
+  std::string hostOutput;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, hostPipe)) > 0;) hostOutput.append(buffer, n);
+  const int hostStatus = pclose(hostPipe);
+  ASSERT_TRUE(WIFEXITED(hostStatus)) << hostOutput;
+  EXPECT_EQ(WEXITSTATUS(hostStatus), 0) << hostOutput;
+  EXPECT_EQ(client.exitCode, 0) << client.output;
+
+  for (const std::string* output : {static_cast<const std::string*>(&hostOutput), &client.output}) {
+    EXPECT_NE(output->find("race on SAMPLE.SIT, 1 lap"), std::string::npos) << *output;
+    EXPECT_TRUE(hasLine(*output, "race ended (finished)")) << *output;
+    EXPECT_TRUE(hasLine(*output, "back in the lobby")) << *output;
+  }
+  // The same places and times on both.
+  const std::vector<SResultRow> hostRows = resultRows(hostOutput);
+  const std::vector<SResultRow> clientRows = resultRows(client.output);
+  ASSERT_EQ(hostRows.size(), 2u) << hostOutput;
+  ASSERT_EQ(clientRows.size(), 2u) << client.output;
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(hostRows[i].place, clientRows[i].place);
+    EXPECT_EQ(hostRows[i].name, clientRows[i].name);
+    EXPECT_EQ(hostRows[i].laps, clientRows[i].laps);
+    EXPECT_FLOAT_EQ(hostRows[i].raceTime, clientRows[i].raceTime);
+  }
+  // Each machine sees the other's truck within 50 ft of where its owner had it.
+  const std::vector<STruckLine> hostTrucks = truckLines(hostOutput), clientTrucks = truckLines(client.output);
+  int compared = 0;
+  for (const auto& [owner, viewer] : {std::pair{&hostTrucks, &clientTrucks}, std::pair{&clientTrucks, &hostTrucks}})
+    for (const STruckLine& own : *owner) {
+      if (!own.here || own.t < 2.0) continue;
+      for (const STruckLine& seen : *viewer) {
+        if (seen.here || seen.name != own.name || std::fabs(seen.t - own.t) > 0.05) continue;
+        SCOPED_TRACE(own.name + " at " + std::to_string(own.t));
+        const double d = std::hypot(seen.x - own.x, seen.y - own.y, seen.z - own.z);
+        EXPECT_LT(d, 50.0);
+        ++compared;
+      }
+    }
+  EXPECT_GT(compared, 10) << hostOutput << client.output;
+  EXPECT_TRUE(hasLine(hostOutput, "left the game")) << hostOutput;
+  EXPECT_TRUE(hasLine(client.output, "message: You have disconnected from the game.")) << client.output;
 }
 
 }  // namespace
