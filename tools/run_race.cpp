@@ -587,15 +587,7 @@ int main(int argc, char** argv) {
               : gPictureTaken               ? "stopped after the picture"
               : gQuitRequested              ? "time limit reached"
                                             : "left");
-  std::printf("place  driver                truck              laps  race time  best lap  points\n");
-  for (int place = 1; place <= gRace.driverCount; ++place)
-    for (int n = 0; n < gRace.driverCount; ++n) {
-      const SDriverInfo& d = gRace.drivers[n];
-      if (d.place != place) continue;
-      std::printf("%5d  %-20s  %-17s  %4d  %9.2f  %8.2f  %6d%s\n", d.place, d.name,
-                  gRace.truckCount > 0 ? gRace.trucks[d.truck].fileName : "", d.lapsDone, double(d.raceTime),
-                  double(d.bestLap), d.points, d.bestLapFlag ? "  best lap" : "");
-    }
+  printResults();
   std::printf("computer driver courses: %d variant%s loaded (class %d):", gAIManager.courseCount(),
               gAIManager.courseCount() == 1 ? "" : "s", gAIManager.courseClass());
   for (int i = 0; i < gAIManager.courseCount(); ++i)

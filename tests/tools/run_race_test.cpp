@@ -285,18 +285,12 @@ TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
   const std::string hostFolder =
       installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
   const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
-  const std::string hostCommand =
-      toolsFolder() + "/run_race --host --lobby-seconds 7 " + quoted(hostFolder) + " 2>&1";
-  FILE* hostPipe = popen(hostCommand.c_str(), "r");
-  ASSERT_NE(hostPipe, nullptr);
+  CToolRun host("run_race", "--host --lobby-seconds 7 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
   const std::string address = "127.0.0.1:" + std::to_string(port);
   const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 4 --say hello " + quoted(clientFolder));
-  std::string hostOutput;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, hostPipe)) > 0;) hostOutput.append(buffer, n);
-  const int hostStatus = pclose(hostPipe);
-  ASSERT_TRUE(WIFEXITED(hostStatus)) << hostOutput;
-  EXPECT_EQ(WEXITSTATUS(hostStatus), 0) << hostOutput;
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
   EXPECT_EQ(client.exitCode, 0) << client.output;
 
   EXPECT_TRUE(hasLine(hostOutput, "message: Visitor joined the game")) << hostOutput;
@@ -346,21 +340,20 @@ TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
   ASSERT_NE(port, 0);
   const std::string hostFolder =
       installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
-  const std::string hostCommand = toolsFolder() + "/run_race --host --lobby-seconds 4 " + quoted(hostFolder) + " 2>&1";
-  FILE* hostPipe = popen(hostCommand.c_str(), "r");
-  ASSERT_NE(hostPipe, nullptr);
+  CToolRun host("run_race", "--host --lobby-seconds 4 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
 
   const int searcher = socket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_GE(searcher, 0);
-  sockaddr_in host{};
-  host.sin_family = AF_INET;
-  host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  host.sin_port = htons(port);
+  sockaddr_in hostAddress{};
+  hostAddress.sin_family = AF_INET;
+  hostAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  hostAddress.sin_port = htons(port);
   // Type 19 on the wire: the type, three zero bytes, the clock value (little-endian).
   const unsigned char request[8] = {19, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
   std::vector<unsigned char> answer;
   for (int attempt = 0; attempt < 100 && answer.empty(); ++attempt) {
-    sendto(searcher, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&host), sizeof host);
+    sendto(searcher, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&hostAddress), sizeof hostAddress);
     pollfd p{searcher, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     unsigned char buffer[512];
@@ -368,11 +361,8 @@ TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
     if (n > 0 && buffer[0] == 20) answer.assign(buffer, buffer + n);
   }
   close(searcher);
-  std::string hostOutput;
-  char text[4096];
-  for (size_t n; (n = std::fread(text, 1, sizeof text, hostPipe)) > 0;) hostOutput.append(text, n);
-  const int hostStatus = pclose(hostPipe);
-  EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0) << hostOutput;
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
 
   ASSERT_EQ(answer.size(), 96u) << hostOutput;  // the 100-byte record less its length word
   EXPECT_EQ(answer[4] | answer[5] << 8 | answer[6] << 16 | answer[7] << 24, 0x12345678);
@@ -415,18 +405,12 @@ TEST_F(RunRace, TwoProgramsRaceEachOtherOverTheNetwork) {
   const std::string hostFolder =
       installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
   const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
-  const std::string hostCommand = toolsFolder() + "/run_race --host --players 2 --laps 1 --lobby-seconds 30 --seconds 120 " +
-                                  quoted(hostFolder) + " 2>&1";
-  FILE* hostPipe = popen(hostCommand.c_str(), "r");
-  ASSERT_NE(hostPipe, nullptr);
+  CToolRun host("run_race", "--host --players 2 --laps 1 --lobby-seconds 30 --seconds 120 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
   const std::string address = "127.0.0.1:" + std::to_string(port);
   const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 30 --seconds 120 " + quoted(clientFolder));
-  std::string hostOutput;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, hostPipe)) > 0;) hostOutput.append(buffer, n);
-  const int hostStatus = pclose(hostPipe);
-  ASSERT_TRUE(WIFEXITED(hostStatus)) << hostOutput;
-  EXPECT_EQ(WEXITSTATUS(hostStatus), 0) << hostOutput;
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
   EXPECT_EQ(client.exitCode, 0) << client.output;
 
   for (const std::string* output : {static_cast<const std::string*>(&hostOutput), &client.output}) {
