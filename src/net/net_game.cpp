@@ -152,6 +152,7 @@ void CNetGame::shutdown() {
 void CNetGame::goOffline() {
   leaveGame(false);
   closeServerSearch();
+  closeTrackQuery();
   if (gHooks.goingOffline) gHooks.goingOffline(*this);
   resetChatServerPings();
   killUDP();
