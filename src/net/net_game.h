@@ -93,7 +93,6 @@ struct SNetGameHooks {
   void (*leftGame)(CNetGame& game) = nullptr;      // a game was left: the rest of the idle state
   void (*goingOffline)(CNetGame& game) = nullptr;  // chat, presence, searches and transfers stop
   void (*cancelTrackTransfers)() = nullptr;        // the game socket closes
-  void (*freeTrackTransfers)() = nullptr;          // shutdown
 
   // ---- asked by the game protocol's own handlers and operations
   // The messages the protocol leaves to other modules (the race exchange,
