@@ -636,6 +636,9 @@ int main(int argc, char** argv) {
     return code;
   }
 
+  // The custom tracks of "customtracks\tracklist.txt" join the world's, as the
+  // game menu registers them when it starts.
+  gRace.loadTrackList();
   if (trackText) {
     const int index = gRace.findTrack(trackText);
     if (index < 0) {
