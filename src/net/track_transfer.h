@@ -66,6 +66,8 @@ struct STrackTransferInfo {
   char peerName[kTransferPeerNameSize];  // the peer's name, or the web address
 };
 
+static_assert(sizeof(STrackTransferInfo) == 1436, "the front end's view of a transfer");
+
 struct SActiveTrackTransfer : STrackTransferInfo {
   CWebDownload download;
   int32_t created;       // network clock
