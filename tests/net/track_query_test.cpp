@@ -183,7 +183,9 @@ TEST_F(TrackQueryTest, AnswersOfTheService) {
     copyText(gTrackQueryUrl, sizeof gTrackQueryUrl, server.url("/q").c_str());
     game.startTrackQuery(0, c.capacity);
     EXPECT_EQ(runQuery(c.capacity), c.result) << status;
-    if (c.status) EXPECT_EQ(status, c.status);
+    if (c.status) {
+      EXPECT_EQ(status, c.status);
+    }
     EXPECT_EQ(count, c.count);
     if (c.result == 5) {
       EXPECT_EQ(second, 7);

@@ -248,7 +248,9 @@ TEST_F(TrackTransferTest, RequestToTheServerRepeatsThenTimesOut) {
       EXPECT_EQ(r.packet.i32(8), asked.id);
       EXPECT_STREQ(reinterpret_cast<const char*>(r.packet.at(12, 20)), "Hostess");
     }
-    if (step == 2990) EXPECT_EQ(info(0).state, kTransferRequesting);
+    if (step == 2990) {
+      EXPECT_EQ(info(0).state, kTransferRequesting);
+    }
   }
   // The first at once; each wait 1.2 times the one before (from 0.2 s), at most 2 s.
   ASSERT_GE(times.size(), 10u);
