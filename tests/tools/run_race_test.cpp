@@ -332,6 +332,63 @@ TEST_F(RunRace, ConnectReadsTheMasterListOfTheLocalServer) {
   EXPECT_NE(run.output.find("status: Contacting the master server..."), std::string::npos) << run.output;
 }
 
+// The web track search and a download, both from Python's own web server
+// (it serves the answer file whatever the query): the search lists the
+// answer's records; the download leaves the lite track the sample makers
+// wrote in "customtracks", listed once in its track list however often it
+// comes, and the track then races.
+TEST_F(RunRace, SearchesTheWebTracksAndDownloadsOneThatThenRaces) {
+  TempDir dir;
+  const std::string folder = installCopy(dir, game(), "player", "Player", "");
+  httptest::PythonHttpServer python(dir.file("web"));
+  std::filesystem::create_directories(dir.file("web/tracks"));
+  ASSERT_TRUE(python.ok()) << python.startupText();
+  std::filesystem::copy_file(game() + "/customtracks/sample.lte", dir.file("web/tracks/dunes.lte"));
+  const std::string trackUrl = python.url("/tracks/dunes.lte");
+  dir.write("web/dunecrest2-backend.txt", "trackQueryUrl: " + python.url("/search.txt") + "\n");
+  dir.write("web/search.txt",
+            "--PAK_CHOOIE_UNF--\n2\n0\n"
+            "STARTMU\n" + trackUrl + "\nDune Run\nSand and lake\nAnn Author\n4321\ncircuit\nL\n2003-07-15\n42\n"
+            "STARTMU\nhttp://127.0.0.1:1/packs/big.pod\nBig Pack\n\nBob\n99999\nrally\nP\n2004-01-02\n7\n"
+            "--GRABUALSA--\n");
+  setenv("DUNECREST_MASTER_URL", python.url("/dunecrest2-backend.txt").c_str(), 1);
+  const SRun search = runTool("run_race", "--track-search \"Dune Run\" --lobby-seconds 20 " + quoted(folder));
+  const SRun first = runTool("run_race", "--download " + trackUrl + " --lobby-seconds 20 " + quoted(folder));
+  const SRun again = runTool("run_race", "--download " + trackUrl + " --lobby-seconds 20 " + quoted(folder));
+  const SRun refused = runTool("run_race", "--download http://127.0.0.1:1/a/x.zip --lobby-seconds 20 " + quoted(folder));
+  unsetenv("DUNECREST_MASTER_URL");
+
+  EXPECT_EQ(search.exitCode, 0) << search.output;
+  EXPECT_TRUE(hasLine(search.output, "tracks found: 2 (paging 0, 2)")) << search.output;
+  EXPECT_TRUE(hasLine(search.output, "track: dunes.lte \"Dune Run\" by Ann Author, 4321 bytes, circuit, lite track, "
+                                     "created 2003/7/15, 42 downloads, " + trackUrl))
+      << search.output;
+  EXPECT_TRUE(hasLine(search.output, "track: big.pod \"Big Pack\" by Bob, 99999 bytes, rally, track archive, "
+                                     "created 2004/1/2, 7 downloads, http://127.0.0.1:1/packs/big.pod"))
+      << search.output;
+
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_TRUE(hasLine(first.output, "download done: Received dunes.lte from 127.0.0.1 OK.")) << first.output;
+  EXPECT_EQ(again.exitCode, 0) << again.output;
+  std::ifstream original(game() + "/customtracks/sample.lte", std::ios::binary);
+  std::ifstream copied(folder + "/customtracks/dunes.lte", std::ios::binary);
+  const std::string originalBytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+  const std::string copiedBytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(copiedBytes.empty());
+  EXPECT_EQ(copiedBytes, originalBytes);
+  std::ifstream list(folder + "/customtracks/tracklist.txt");
+  int listed = 0;
+  for (std::string line; std::getline(list, line);) listed += line == "dunes.lte" ? 1 : 0;
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_TRUE(hasLine(refused.output, "download refused: Can't determine file type from filename extension '.zip'"))
+      << refused.output;
+
+  const SRun race = runTool("run_race", "--track dunes.lte --seconds 2 --opponents 0 " + quoted(folder));
+  EXPECT_EQ(race.exitCode, 0) << race.output;
+  EXPECT_EQ(lineStarting(race.output, "track ").rfind("track dunes.lte (", 0), 0u) << race.output;
+}
+
 // A host in its lobby answers a LAN search sent straight to its port with
 // the 100-byte server information, returning the searcher's clock value.
 TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
