@@ -326,7 +326,10 @@ class CConditionParser {
     const int value = expression();
     if (mFailed) return -1;
     skipBlanks();
-    if (*mPos) return fail("Extra characters beginning with '%s'", mPos);
+    if (*mPos) {
+      fail("Extra characters beginning with '%s'", mPos);
+      return -1;
+    }
     return mCheckOnly ? 0 : value;
   }
 
