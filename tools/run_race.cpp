@@ -23,9 +23,16 @@
 // chat) and the settings serials, says one chat line once connected (--say),
 // then leaves the game with notice.
 //
+// --mission <file.msn> plays a mission of the install instead, with the
+// same scripted player: the mission-completed menu is answered "Quit", and
+// then, as the front end does, the completion is checked and the rewards
+// paid; it prints the objectives done, the secrets found and the money
+// before and after, and writes the player's profile to the settings file.
+//
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
 //            [--autopilot] [--wait-all]
+//   run_race <game folder> --mission <file.msn> [--seconds <limit>] [--renderer ...]
 //   run_race <game folder> --host | --join <address:port> [--lobby-seconds <n>] [--say <text>]
 #include <algorithm>
 #include <cmath>
@@ -46,7 +53,12 @@
 #include "net/net_protocol.h"
 #include "platform/platform.h"
 #include "race/ai_manager.h"
+#include "foundation/config/settings.h"
 #include "race/game_frame.h"
+#include "race/game_menus.h"
+#include "race/mission.h"
+#include "ui/component.h"
+#include "ui/key_state.h"
 #include "race/game_message.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
@@ -83,6 +95,7 @@ bool gPictureTaken = false;
 std::string gPictureError;
 bool gAutopilot = false;  // the player's truck is driven by its computer driver
 bool gWaitAll = false;    // the race's end waits for every truck
+bool gMissionRun = false; // a mission runs: its completion menu is answered "Quit"
 
 constexpr int32_t kHeldRaceEnd = 2 * 65536;  // the race-end timer while a truck is still racing
 
@@ -146,6 +159,10 @@ int32_t scriptedTicks() {
   if (gFrames > gFrameLimit) gQuitRequested = 1;
   if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
   keepTruckRecords();
+  if (gMissionRun && gInGameMenuMode == kMenuMissionCompleted) {
+    gInGameMenuSelection = 1;  // "Quit"
+    gKey->press(kScanEnter);
+  }
   if (gWaitAll && gRaceEndTimer > 0 && !everyTruckFinished()) gRaceEndTimer = kHeldRaceEnd;
   float turn = 0.0f;
   if (gAutopilot && gPlayerVehicle) {
@@ -292,12 +309,54 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   return code;
 }
 
+// Plays a mission as the front end does and prints what came of it.
+int runMissionFile(const char* fileName) {
+  const int index = gMissionManager.findMission(fileName);
+  if (index < 0) return fail(std::string("the mission ") + fileName + " is not in the missions folder");
+  gMissionManager.setCurrentMission(index);
+  const SMissionInfo& mission = gMissionManager.getCurrentMission();
+  if (mission.track < 0) return fail(std::string("the track of the mission ") + fileName + " is not listed");
+  std::printf("mission %s (%s) on %s%s\n", mission.fileName, mission.title, gRace.tracks[mission.track].fileName,
+              gMissionManager.isMissionAvailable(mission) ? "" : " (not available to the player now)");
+  gSituation.reset(1);  // the level reset before a race starts the mission's level state
+  gRace.computerDrivers = 0;
+  gRace.roaming = 1;
+  gRace.markLocalPlayerTrucks();
+  const int before = gRace.getMyMoney(0);
+  gMissionRun = true;
+  setRaceTickSource(scriptedTicks);
+  gMissionManager.runMission();
+  setRaceTickSource(nullptr);
+  gMissionRun = false;
+  gRace.roaming = 0;
+  int unlocked[kMaxMissionCount] = {};
+  int unlockedCount = 0;
+  gMissionManager.checkCompletion(unlocked, unlockedCount);
+  int wasUnlocked[kMaxMissionCount] = {};
+  for (int i = 0; i < gMissionManager.missionCount; ++i) wasUnlocked[i] = gRace.getMyMissionUnlocked(0, i);
+  if (gMissionManager.allObjectivesMet()) gMissionManager.grantRewards();
+  int done = 0;
+  for (int i = 0; i < mission.objectiveCount; ++i) done += mission.objectives[i].completed ? 1 : 0;
+  std::printf("mission ended after %.1f s\n", double(gFrames) / 60.0);
+  std::printf("mission %s: objectives %d/%d, secrets %d/%d, money %d -> %d\n", mission.fileName, done,
+              mission.objectiveCount, gMissionManager.secretsFound, gMissionManager.secretTotal, before,
+              gRace.getMyMoney(0));
+  for (int i = 0; i < unlockedCount; ++i)
+    std::printf("now available: %s\n", gMissionManager.getMission(unlocked[i]).fileName);
+  for (int i = 0; i < gMissionManager.missionCount; ++i)
+    if (!wasUnlocked[i] && gRace.getMyMissionUnlocked(0, i))
+      std::printf("unlocked: %s\n", gMissionManager.getMission(i).fileName);
+  gSettings.setSection("Players");
+  gRace.writeProfiles(gSettings);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
-             *lobbyText = nullptr, *sayText = nullptr;
+             *lobbyText = nullptr, *sayText = nullptr, *missionText = nullptr;
   bool hosting = false;
   std::vector<const char*> arguments;
   const int refused = readToolArguments(
@@ -305,6 +364,7 @@ int main(int argc, char** argv) {
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
       "                [--autopilot] [--wait-all] <game folder>\n"
+      "       run_race --mission <file.msn> [--seconds <limit>] [--renderer none|software|fwrgl] <game folder>\n"
       "       run_race --host | --join <address:port> [--lobby-seconds <n>] [--say <text>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
@@ -313,7 +373,9 @@ int main(int argc, char** argv) {
       "only when every truck has finished (or --seconds runs out).\n"
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
-      "messages and settings serials, says one chat line once connected (--say), then leaves.\n",
+      "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
+      "With --mission it plays a mission of the install with the scripted player, quits at its\n"
+      "completion menu, pays the rewards and prints objectives, secrets and money.\n",
       {{"--track", &trackText},
        {"--laps", &lapsText},
        {"--opponents", &opponentsText},
@@ -326,7 +388,8 @@ int main(int argc, char** argv) {
        {"--lobby-seconds", &lobbyText},
        {"--say", &sayText},
        {"--autopilot", nullptr, &gAutopilot},
-       {"--wait-all", nullptr, &gWaitAll}},
+       {"--wait-all", nullptr, &gWaitAll},
+       {"--mission", &missionText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
   int laps = 1, opponents = 1, seconds = 600;
@@ -337,6 +400,7 @@ int main(int argc, char** argv) {
   const bool network = hosting || joinText;
   int lobbySeconds = 10;
   if (hosting && joinText) return fail("--host and --join exclude each other");
+  if (network && missionText) return fail("--mission and --host or --join exclude each other");
   if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
   if (!network && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
   SToolStartup startup;
@@ -374,6 +438,14 @@ int main(int argc, char** argv) {
 
   if (network) {
     const int code = runLobby(hosting, joinText, lobbySeconds, sayText);
+    shutdownToolGame();
+    return code;
+  }
+
+  if (missionText) {
+    if (trackText || lapsText || opponentsText || gAutopilot || gWaitAll || pictureText)
+      return shutdownToolGame(), fail("--mission takes no --track, --laps, --opponents, --autopilot, --wait-all or --picture");
+    const int code = runMissionFile(missionText);
     shutdownToolGame();
     return code;
   }
