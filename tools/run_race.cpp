@@ -401,6 +401,8 @@ int main(int argc, char** argv) {
   int lobbySeconds = 10;
   if (hosting && joinText) return fail("--host and --join exclude each other");
   if (network && missionText) return fail("--mission and --host or --join exclude each other");
+  if (missionText && (trackText || lapsText || opponentsText || gAutopilot || gWaitAll || pictureText))
+    return fail("--mission takes no --track, --laps, --opponents, --autopilot, --wait-all or --picture");
   if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
   if (!network && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
   SToolStartup startup;
@@ -443,8 +445,6 @@ int main(int argc, char** argv) {
   }
 
   if (missionText) {
-    if (trackText || lapsText || opponentsText || gAutopilot || gWaitAll || pictureText)
-      return shutdownToolGame(), fail("--mission takes no --track, --laps, --opponents, --autopilot, --wait-all or --picture");
     const int code = runMissionFile(missionText);
     shutdownToolGame();
     return code;
