@@ -179,63 +179,75 @@ void CMissionManager::loadMissions(const char* const* files, int fileCount) {
     if (!data.openInDir(kMissionFolder, m.fileName, false)) FATAL_ERROR("Could not open file: %s", m.fileName);
     if (!text.openInDir(kMissionFolder, locName.c_str(), false)) FATAL_ERROR("Could not open file: %s", locName.c_str());
 
-    CMissionLines d(&data, m.fileName);
-    d.skip();
-    const int version = d.number();
-    if (version > kMissionDataVersion)
-      FATAL_ERROR("Invalid mission data file version: %d, current version is %d.  (You probably have an old .exe)",
-                  version, kMissionDataVersion);
-    d.skip();
-    d.number();  // read and not used
-    char trackName[kMissionReadSize];
-    d.text(trackName, sizeof trackName);
-    m.track = gRace.findTrack(trackName);
-    d.skip();
-    const int required = d.number();
-    for (int n = 0; n < required; ++n) {
-      char required[kMissionFileNameSize * 4];
-      d.text(required, sizeof required);
-      const int index = findMission(required);
-      if (index >= 0) m.requiredMissions[index] = 1;
-    }
-    d.skip();
-    const int series = d.number();
-    // No career series are listed in this build: their names match nothing.
-    for (int n = 0; n < series; ++n) d.skip();
-    d.skip();
-    d.text(m.weather, sizeof m.weather);
-    d.skip();
-    d.text(m.timeOfDay, sizeof m.timeOfDay);
-    d.skip();
-    m.initiallyUnlocked = d.number();
-    if (version >= 2) {
-      d.skip();
-      m.timeLimit = std::max(d.number(), 0);
-    }
+    char error[256];
+    if (!readMission(m, &data, &text, error, sizeof error)) FATAL_ERROR("%s", error);
     data.close();
-
-    CMissionLines t(&text, locName.c_str());
-    t.skip();
-    const int textVersion = t.number();
-    if (textVersion > kMissionTextVersion)
-      FATAL_ERROR("Invalid mission text file version: %d, current version is %d.  (You probably have an old .exe)",
-                  textVersion, kMissionTextVersion);
-    t.skip();
-    t.paragraph("detailedDescription", m.title, sizeof m.title);
-    t.paragraph("completionText", m.description, sizeof m.description);
-    t.paragraph("objectiveCount", m.completionText, sizeof m.completionText);
-    const int objectives = t.number();
-    if (objectives <= 0) FATAL_ERROR("Invalid mission objective count: %d", objectives);
-    if (objectives > kMaxMissionObjectives) FATAL_ERROR("Too many mission objectives: %d", objectives);
-    m.objectiveCount = objectives;
-    t.skip();
-    for (int n = 0; n < objectives; ++n) {
-      char endWord[32];
-      formatText(endWord, sizeof endWord, "objectiveDescription%d", n + 2);
-      t.paragraph(endWord, m.objectives[n].text, kMissionObjectiveSize);
-    }
     text.close();
   }
+}
+
+bool CMissionManager::readMission(SMissionInfo& m, CInStream* dataStream, CInStream* textStream, char* error,
+                                  int errorSize) const {
+  auto failed = [&](const char* format, int a, int b) {
+    formatText(error, size_t(errorSize), format, a, b);
+    return false;
+  };
+  const std::string locName = withExtension(m.fileName, ".loc");
+  CMissionLines d(dataStream, m.fileName);
+  d.skip();
+  const int version = d.number();
+  if (version > kMissionDataVersion)
+    return failed("Invalid mission data file version: %d, current version is %d.  (You probably have an old .exe)",
+                  version, kMissionDataVersion);
+  d.skip();
+  d.number();  // read and not used
+  char trackName[kMissionReadSize];
+  d.text(trackName, sizeof trackName);
+  m.track = gRace.findTrack(trackName);
+  d.skip();
+  const int required = d.number();
+  for (int n = 0; n < required; ++n) {
+    char requiredName[kMissionFileNameSize * 4];
+    d.text(requiredName, sizeof requiredName);
+    const int index = findMission(requiredName);
+    if (index >= 0) m.requiredMissions[index] = 1;
+  }
+  d.skip();
+  const int series = d.number();
+  // No career series are listed in this build: their names match nothing.
+  for (int n = 0; n < series; ++n) d.skip();
+  d.skip();
+  d.text(m.weather, sizeof m.weather);
+  d.skip();
+  d.text(m.timeOfDay, sizeof m.timeOfDay);
+  d.skip();
+  m.initiallyUnlocked = d.number();
+  if (version >= 2) {
+    d.skip();
+    m.timeLimit = std::max(d.number(), 0);
+  }
+
+  CMissionLines t(textStream, locName.c_str());
+  t.skip();
+  const int textVersion = t.number();
+  if (textVersion > kMissionTextVersion)
+    return failed("Invalid mission text file version: %d, current version is %d.  (You probably have an old .exe)",
+                  textVersion, kMissionTextVersion);
+  t.skip();
+  t.paragraph("detailedDescription", m.title, sizeof m.title);
+  t.paragraph("completionText", m.description, sizeof m.description);
+  t.paragraph("objectiveCount", m.completionText, sizeof m.completionText);
+  const int objectives = t.number();
+  if (objectives <= 0) return failed("Invalid mission objective count: %d", objectives, 0);
+  if (objectives > kMaxMissionObjectives) return failed("Too many mission objectives: %d", objectives, 0);
+  m.objectiveCount = objectives;
+  t.skip();
+  for (int n = 0; n < objectives; ++n) {
+    char endWord[32];
+    formatText(endWord, sizeof endWord, "objectiveDescription%d", n + 2);
+    t.paragraph(endWord, m.objectives[n].text, kMissionObjectiveSize);
+  }
+  return true;
 }
 
 int CMissionManager::findMission(const char* fileName) const {
@@ -310,7 +322,7 @@ int missionTimeOfDayIndex(const char* name) {
 }
 
 int CMissionManager::runMission() {
-  if (gRace.getLocalPlayerCount() != 1) FATAL_ERROR("Invalid number of local players");
+  if (gRace.localPlayerCount != 1) FATAL_ERROR("Invalid number of local players");
   SMissionInfo& m = getCurrentMission();
   // The race loop would otherwise run on no track.
   if (m.track < 0 || m.track >= gRace.trackCount) {
@@ -408,7 +420,7 @@ void CMissionManager::resetLevelState() {
   }
   startOdometer = 0.0;
   hasWinch = 0;
-  if (gRace.getLocalPlayerCount() > 0) {
+  if (gRace.localPlayerCount == 1 && gRace.localPlayerProfile >= 0 && gRace.localPlayerProfile < gRace.profileCount) {
     startOdometer = gRace.getMyOdometer(0);
     const int winch = gRace.findPart("Winch");
     hasWinch = winch >= 0 && isPartInstalled(gRace, winch) ? 1 : 0;

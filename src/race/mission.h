@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+class CInStream;
+
 constexpr int kMaxMissionCount = 32;
 constexpr int kMaxMissionObjectives = 10;
 constexpr int kMissionObjectiveSize = 160;
@@ -55,6 +57,9 @@ class CMissionManager {
   // Loads every mission of "missions" (or of the list given, file names in
   // that folder). Fatal on a 33rd mission and on bad files.
   void loadMissions(const char* const* files = nullptr, int fileCount = 0);
+  // Reads one mission's data and text files into a record whose file name
+  // is set: false with the loader's error text when they are refused.
+  bool readMission(SMissionInfo& mission, CInStream* data, CInStream* text, char* error, int errorSize) const;
   // Index of a mission by file name (without regard to case), or -1.
   int findMission(const char* fileName) const;
   // 1 when local player 0 may play the mission now.
