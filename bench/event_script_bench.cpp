@@ -111,4 +111,4 @@ BENCHMARK(BM_SimulateVehicleFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_EventScriptRun", "BM_SimulateVehicleFrame"})
+DC_BENCHMARK_MAIN_WITH_REFERENCES(SBenchReference{"BM_EventScriptRun", "BM_SimulateVehicleFrame"})

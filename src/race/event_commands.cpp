@@ -19,7 +19,6 @@
 #include "race/mission.h"
 #include "race/race.h"
 #include "race/race_loop.h"
-#include "render/model.h"
 #include "sim/vehicle.h"
 #include "sim/winch.h"
 #include "world/box_properties.h"
@@ -122,9 +121,9 @@ bool cmdRaise(SCommand& c) {
   if (!valid) return failWith("In 'raise' command: Invalid flag name '%s'", name);
   int kind = kFlagTimed;
   float time = -1.0f;
-  if (sameNameNoCase(duration, "once")) kind = kFlagOnce;
-  else if (sameNameNoCase(duration, "forever")) kind = kFlagForever;
-  else if (sameNameNoCase(duration, "clear")) kind = kFlagClear;
+  if (sameScriptName(duration, "once")) kind = kFlagOnce;
+  else if (sameScriptName(duration, "forever")) kind = kFlagForever;
+  else if (sameScriptName(duration, "clear")) kind = kFlagClear;
   else if (std::sscanf(duration, "%f", &time) != 1) return failWith("In 'raise' command: Invalid duration type '%s'", duration);
   if (!c.checkOnly) gEventManager.raiseFlag(name, kind, time);
   return true;
@@ -326,7 +325,7 @@ bool CEventManager::runCommand(const char* text, int checkOnly) {
   trimInPlace(c.args);
   if (std::strcmp(name, "Message") == 0) return cmdMessage(c);
   for (const SCommandEntry& entry : kCommands)
-    if (sameNameNoCase(name, entry.name)) {
+    if (sameScriptName(name, entry.name)) {
       c.name = entry.name;
       return entry.run(c);
     }
@@ -476,7 +475,7 @@ void CEventManager::unlockMission(const char* fileName) {
   copyText(name, sizeof name, full);
   CMissionManager& m = gMissionManager;
   for (int i = 0; i < m.unlockCount; ++i)
-    if (sameNameNoCase(m.unlockNames[i], name)) return;
+    if (sameScriptName(m.unlockNames[i], name)) return;
   if (m.unlockCount < kMaxMissionRewards) copyText(m.unlockNames[m.unlockCount++], kMissionFileNameSize, name);
 }
 

@@ -3,7 +3,10 @@
 // meta-functions. The commands are in event_commands.cpp.
 #include "race/event_script.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -17,7 +20,6 @@
 #include "race/event_script_internal.h"
 #include "race/mission.h"
 #include "race/race.h"
-#include "render/model.h"
 #include "sim/vehicle.h"
 #include "sim/winch.h"
 #include "ui/bit_font.h"
@@ -46,9 +48,9 @@ void setError(const char* format, ...) {
 
 void trimInPlace(char* text) {
   size_t n = std::strlen(text);
-  while (n > 0 && std::isspace(static_cast<unsigned char>(text[n - 1]))) text[--n] = 0;
+  while (n > 0 && isScriptBlank(text[n - 1])) text[--n] = 0;
   size_t start = 0;
-  while (text[start] && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+  while (text[start] && isScriptBlank(text[start])) ++start;
   if (start) std::memmove(text, text + start, n - start + 1);
 }
 
@@ -56,12 +58,30 @@ void upperInPlace(char* text) {
   for (; *text; ++text) *text = char(std::toupper(static_cast<unsigned char>(*text)));
 }
 
-bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+bool scanInt(const char* text, int& value) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text) return false;
+  value = int(std::clamp<long>(v, INT_MIN, INT_MAX));
+  return true;
+}
+
+bool scanFloat(const char* text, float& value) {
+  char* end = nullptr;
+  const float v = std::strtof(text, &end);
+  if (end == text) return false;
+  value = v;
+  return true;
+}
 
 int readVehicleNumber(const char* argument, int& number) {
   // "VEHICLEn": the number from the eighth character on.
   if (std::strlen(argument) < 7) return 0;
-  return std::sscanf(argument + 7, "%d", &number) == 1 ? 1 : 0;
+  return scanInt(argument + 7, number) ? 1 : 0;
 }
 
 CVehicle* runTimeVehicle(int number, const char* where) {
@@ -160,7 +180,7 @@ int CEventScript::parse(CInStream* stream, char* error, int errorSize) {
 int CEventScript::findLabel(const char* label) const {
   if (!label || !label[0]) return -1;
   for (int i = 0; i < count; ++i)
-    if (lines[i].label[0] && sameNameNoCase(lines[i].label, label)) return i;
+    if (lines[i].label[0] && sameScriptName(lines[i].label, label)) return i;
   return -1;
 }
 
@@ -224,7 +244,7 @@ namespace {
 
 SEventFlag* findFlag(SEventFlag* table, int tableCount, const char* name) {
   for (int i = 0; i < tableCount; ++i)
-    if (sameNameNoCase(table[i].name, name)) return &table[i];
+    if (sameScriptName(table[i].name, name)) return &table[i];
   return nullptr;
 }
 
@@ -243,7 +263,7 @@ void CEventManager::raiseFlag(const char* name, int kind, float time) {
 }
 
 bool CEventManager::isFlagActive(const char* name) const {
-  if (sameNameNoCase(name, "true")) return true;
+  if (sameScriptName(name, "true")) return true;
   return findFlag(gActive, gActiveCount, name) != nullptr;
 }
 
@@ -340,7 +360,7 @@ class CConditionParser {
     return 0;
   }
   void skipBlanks() {
-    while (*mPos && std::isspace(static_cast<unsigned char>(*mPos))) ++mPos;
+    while (isScriptBlank(*mPos)) ++mPos;
   }
 
   int expression() {
@@ -393,18 +413,44 @@ class CConditionParser {
     return gEventManager.isFlagActive(name) ? 1 : 0;
   }
 
-  // The arguments after a meta-function's name: count 0 for "()".
+  // The arguments after a meta-function's name: count 0 for "()". The text
+  // is read as the formats " ( )", " (%127[^)])", " (%127[^,], %127[^)] )"
+  // and " (%127[^,], %127[^,], %127[^)] )" read it (every field at least one
+  // character, at most 127), without the cost of a scan per call.
   bool arguments(int count, char (*out)[kScriptTextSize]) {
-    int used = 0;
-    switch (count) {
-      case 0: std::sscanf(mPos, " ( )%n", &used); break;
-      case 1: std::sscanf(mPos, " (%127[^)])%n", out[0], &used); break;
-      case 2: std::sscanf(mPos, " (%127[^,], %127[^)] )%n", out[0], out[1], &used); break;
-      default: std::sscanf(mPos, " (%127[^,], %127[^,], %127[^)] )%n", out[0], out[1], out[2], &used); break;
+    const char* p = mPos;
+    auto blanks = [&p] {
+      while (isScriptBlank(*p)) ++p;
+    };
+    auto field = [&p](char stop, char* to) {
+      const char* start = p;
+      while (*p && *p != stop) ++p;
+      const size_t n = size_t(p - start);
+      if (n == 0 || n >= size_t(kScriptTextSize)) return false;
+      std::memcpy(to, start, n);
+      to[n] = 0;
+      return true;
+    };
+    blanks();
+    if (*p != '(') return false;
+    ++p;
+    if (count == 0) {
+      blanks();
+    } else {
+      for (int i = 0; i < count; ++i) {
+        const bool last = i == count - 1;
+        if (!field(last ? ')' : ',', out[i])) return false;
+        if (!last) {
+          if (*p != ',') return false;
+          ++p;
+          blanks();
+        } else if (count > 1) {
+          blanks();
+        }
+      }
     }
-    static const int kLeast[] = {2, 3, 5, 7};
-    if (used < kLeast[count < 3 ? count : 3]) return false;
-    mPos += used;
+    if (*p != ')') return false;
+    mPos = p + 1;
     for (int i = 0; i < count; ++i) trimInPlace(out[i]);
     return true;
   }
@@ -423,7 +469,7 @@ class CConditionParser {
   }
 
   bool floatArgument(const char* argument, const char* function, const char* what, float& value) {
-    if (std::sscanf(argument, "%f", &value) == 1) return true;
+    if (scanFloat(argument, value)) return true;
     char text[kEventErrorSize];
     formatText(text, sizeof text, "Error parsing %s %s parameter", function, what);
     fail("%s", text);
@@ -431,13 +477,14 @@ class CConditionParser {
   }
 
   int metaFunction(const char* name) {
-    char arg[3][kScriptTextSize] = {};
+    char arg[3][kScriptTextSize];
+    arg[0][0] = arg[1][0] = arg[2][0] = 0;
     auto parseFail = [&](const char* what) {
       char text[kEventErrorSize];
       formatText(text, sizeof text, "Error parsing %s %s", name, what);
       return fail("%s", text);
     };
-    auto is = [&](const char* n) { return sameNameNoCase(name, n); };
+    auto is = [&](const char* n) { return sameScriptName(name, n); };
 
     if (is("objectsIntersect")) {
       if (!arguments(2, arg)) return fail("Error parsing objectsIntersect parameters");
@@ -461,7 +508,7 @@ class CConditionParser {
     if (is("chance")) {
       if (!arguments(1, arg)) return fail("Error parsing chance parameter");
       float percent = 0.0f;
-      if (std::sscanf(arg[0], "%f", &percent) != 1) return fail("Error parsing chance percent parameter");
+      if (!scanFloat(arg[0], percent)) return fail("Error parsing chance percent parameter");
       if (mCheckOnly) return 0;
       return float(randomNumber()) / 32767.0f < percent * 0.01f ? 1 : 0;
     }
@@ -469,7 +516,7 @@ class CConditionParser {
       if (!arguments(2, arg)) return parseFail("parameters");
       int vehicle = 0, checkpoint = 0;
       if (!vehicleArgument(arg[0], "reachedCheckpoint", vehicle)) return 0;
-      if (std::sscanf(arg[1], "%d", &checkpoint) != 1) return parseFail("checkpoint parameter");
+      if (!scanInt(arg[1], checkpoint)) return parseFail("checkpoint parameter");
       if (checkpoint < 1 || checkpoint > checkpointCount) return fail("Invalid checkpoint number in reachedCheckpoint");
       if (mCheckOnly) return 0;
       return runTimeVehicle(vehicle, "reachedCheckpoint")->nextcheckpoint > checkpoint - 1 ? 1 : 0;
@@ -501,7 +548,7 @@ class CConditionParser {
     if (is("fourWheelsOffGroundXTimes")) {
       if (!arguments(1, arg)) return parseFail("parameter");
       float times = 0.0f;
-      if (std::sscanf(arg[0], "%f", &times) != 1) return parseFail("numberOfTimes parameter");
+      if (!scanFloat(arg[0], times)) return parseFail("numberOfTimes parameter");
       if (mCheckOnly) return 0;
       return double(gMissionManager.groundContactFrames) <= double(int64_t(times)) ? 1 : 0;
     }
@@ -509,7 +556,7 @@ class CConditionParser {
       if (!arguments(2, arg)) return parseFail("parameters");
       int vehicle = 0, lap = 0;
       if (!vehicleArgument(arg[0], "reachedLap", vehicle)) return 0;
-      if (std::sscanf(arg[1], "%d", &lap) != 1) return parseFail("lap parameter");
+      if (!scanInt(arg[1], lap)) return parseFail("lap parameter");
       if (lap < 1) return fail("Invalid lap number in reachedLap");
       if (mCheckOnly) return 0;
       return runTimeVehicle(vehicle, "reachedLap")->laps >= lap - 1 ? 1 : 0;
