@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config/memory_ini.h"
 #include "foundation/system/random_number.h"
 #include "race/event_script.h"
 #include "race/game_menus.h"
@@ -275,6 +276,41 @@ TEST_F(Missions, ResetLevelStateStartsTheLevelAfresh) {
   EXPECT_EQ(gMissionManager.completionDelay, 0);
   EXPECT_DOUBLE_EQ(gMissionManager.startOdometer, 42.0);
   EXPECT_EQ(gMissionManager.hasWinch, 0);
+}
+
+TEST_F(Missions, ProfilesKeepCompletedAndUnlockedMissionsByName) {
+  add("first", SMsn{});
+  SMsn locked;
+  locked.unlocked = 0;
+  add("second", locked);
+  gMissionManager.loadMissions();
+  const int a = gMissionManager.findMission("first.msn"), b = gMissionManager.findMission("second.msn");
+  gRace.setMyMissionCompleted(0, a, 1);
+  gRace.setMyMissionUnlocked(0, a, 1);  // unlocked by its own definition: not written
+  gRace.setMyMissionUnlocked(0, b, 1);
+  CMemoryIni out;
+  out.setSection("Players");
+  gRace.writeProfiles(out);
+  const std::string text = out.getText() ? out.getText() : "";
+  EXPECT_NE(text.find("missionCount=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("Mission_0=first"), std::string::npos) << text;
+  EXPECT_NE(text.find("missionULCount=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("MissionUL_0=second"), std::string::npos) << text;
+
+  // Read back; a name that no loaded mission has is skipped.
+  std::string again = text;
+  again.replace(again.find("Mission_0=first"), 15, "Mission_0=first\nMission_1=gone");
+  again.replace(again.find("missionCount=1"), 14, "missionCount=2");
+  startOneDefaultProfile();
+  EXPECT_EQ(gRace.getMyMissionCompleted(0, a), 0);
+  CMemoryIni in;
+  in.setText(again.c_str());
+  in.setSection("Players");
+  gRace.readProfiles(in);
+  EXPECT_EQ(gRace.getMyMissionCompleted(0, a), 1);
+  EXPECT_EQ(gRace.getMyMissionCompleted(0, b), 0);
+  EXPECT_EQ(gRace.getMyMissionUnlocked(0, b), 1);
+  EXPECT_EQ(gRace.getMyMissionUnlocked(0, a), 0);
 }
 
 TEST_F(Missions, RandomWeatherIsNeverSnow) {
