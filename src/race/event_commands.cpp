@@ -39,30 +39,30 @@ constexpr float kMaxTideHeight = 10.0f;
 constexpr int kMaxTidePeriod = 600;
 
 // A command's argument text as it is being interpreted.
-struct SCommand {
+struct SScriptCommand {
   const char* name;   // as written
   char args[kScriptTextSize];
   bool checkOnly;
 };
 
-bool failWith(const char* format, const char* a = "", const char* b = "") {
+bool commandFail(const char* format, const char* a = "", const char* b = "") {
   setError(format, a, b);
   return false;
 }
 
 // An object argument: the object of that name. False with the error set.
-bool objectArgument(const SCommand& c, const char* argument, CBox*& object) {
+bool objectArgument(const SScriptCommand& c, const char* argument, CBox*& object) {
   object = gSituation.findObjectByName(argument);
   if (!object) {
     char format[kEventErrorSize];
     formatText(format, sizeof format, "Invalid object name in '%s' command: %%s", c.name);
-    return failWith(format, argument);
+    return commandFail(format, argument);
   }
   return true;
 }
 
 // An object or VEHICLEn argument (upper-cased). vehicle is n, or 0 for an object.
-bool objectOrVehicleArgument(const SCommand& c, char* argument, CBox*& object, int& vehicle) {
+bool objectOrVehicleArgument(const SScriptCommand& c, char* argument, CBox*& object, int& vehicle) {
   upperInPlace(argument);
   vehicle = 0;
   object = nullptr;
@@ -70,11 +70,11 @@ bool objectOrVehicleArgument(const SCommand& c, char* argument, CBox*& object, i
   if (std::strstr(argument, "VEHICLE")) {
     if (!readVehicleNumber(argument, vehicle)) {
       formatText(format, sizeof format, "Error parsing vehicle parameter in '%s' command: %%s", c.name);
-      return failWith(format, argument);
+      return commandFail(format, argument);
     }
     if (vehicle < 1 || vehicle > kMaxVehicles) {
       formatText(format, sizeof format, "Invalid vehicle number in '%s' command: %%s", c.name);
-      return failWith(format, argument);
+      return commandFail(format, argument);
     }
     return true;
   }
@@ -82,7 +82,7 @@ bool objectOrVehicleArgument(const SCommand& c, char* argument, CBox*& object, i
 }
 
 // The object at run time: a vehicle of the race, or a valid object.
-CBox* runTimeObject(const SCommand& c, CBox* object, int vehicle) {
+CBox* runTimeObject(const SScriptCommand& c, CBox* object, int vehicle) {
   if (vehicle) return runTimeVehicle(vehicle, c.name);
   if (!object || object->objectIndex < 0 || object->objectIndex >= gSituation.boxCount ||
       gSituation.boxes[object->objectIndex] != object)
@@ -90,18 +90,18 @@ CBox* runTimeObject(const SCommand& c, CBox* object, int vehicle) {
   return object;
 }
 
-bool intArgument(const SCommand& c, int& value) {
+bool commandIntArgument(const SScriptCommand& c, int& value) {
   if (std::sscanf(c.args, "%d", &value) == 1) return true;
   char format[kEventErrorSize];
   formatText(format, sizeof format, "Syntax error in '%s' command", c.name);
-  return failWith("%s", format);
+  return commandFail("%s", format);
 }
 
-bool floatArgument(const SCommand& c, float& value) {
+bool commandFloatArgument(const SScriptCommand& c, float& value) {
   if (std::sscanf(c.args, "%f", &value) == 1) return true;
   char format[kEventErrorSize];
   formatText(format, sizeof format, "Syntax error in '%s' command", c.name);
-  return failWith("%s", format);
+  return commandFail("%s", format);
 }
 
 SMissionObjective& objectiveOf(int n) {
@@ -112,32 +112,32 @@ SMissionObjective& objectiveOf(int n) {
 
 // ---------------------------------------------------------------- the commands
 
-bool cmdRaise(SCommand& c) {
+bool cmdRaise(SScriptCommand& c) {
   char name[kScriptTextSize] = "", duration[kScriptTextSize] = "";
-  if (std::sscanf(c.args, "%127[^ ,] , %127s", name, duration) != 2) return failWith("Syntax error in 'raise' command");
+  if (std::sscanf(c.args, "%127[^ ,] , %127s", name, duration) != 2) return commandFail("Syntax error in 'raise' command");
   const size_t n = std::strlen(name);
   bool valid = n >= 1 && n < size_t(kEventFlagNameSize);
   for (size_t i = 0; valid && i < n; ++i) valid = isNameChar(name[i]);
-  if (!valid) return failWith("In 'raise' command: Invalid flag name '%s'", name);
+  if (!valid) return commandFail("In 'raise' command: Invalid flag name '%s'", name);
   int kind = kFlagTimed;
   float time = -1.0f;
   if (sameScriptName(duration, "once")) kind = kFlagOnce;
   else if (sameScriptName(duration, "forever")) kind = kFlagForever;
   else if (sameScriptName(duration, "clear")) kind = kFlagClear;
-  else if (std::sscanf(duration, "%f", &time) != 1) return failWith("In 'raise' command: Invalid duration type '%s'", duration);
+  else if (std::sscanf(duration, "%f", &time) != 1) return commandFail("In 'raise' command: Invalid duration type '%s'", duration);
   if (!c.checkOnly) gEventManager.raiseFlag(name, kind, time);
   return true;
 }
 
 // The commands that take one object name.
-bool cmdObject(SCommand& c, void (CEventManager::*action)(CBox*)) {
+bool cmdObject(SScriptCommand& c, void (CEventManager::*action)(CBox*)) {
   CBox* object = nullptr;
   if (!objectArgument(c, c.args, object)) return false;
   if (!c.checkOnly) (gEventManager.*action)(runTimeObject(c, object, 0));
   return true;
 }
 
-bool cmdStopObject(SCommand& c) {
+bool cmdStopObject(SScriptCommand& c) {
   CBox* object = nullptr;
   int vehicle = 0;
   if (!objectOrVehicleArgument(c, c.args, object, vehicle)) return false;
@@ -146,12 +146,12 @@ bool cmdStopObject(SCommand& c) {
 }
 
 // moveObject and rotateObject: an object or vehicle and three numbers.
-bool cmdPlaceObject(SCommand& c, bool rotate) {
+bool cmdPlaceObject(SScriptCommand& c, bool rotate) {
   char who[kScriptTextSize] = "", a[kScriptTextSize] = "", b[kScriptTextSize] = "", d[kScriptTextSize] = "";
   char format[kEventErrorSize];
   if (std::sscanf(c.args, " %127[^,] , %127[^,] , %127[^,] , %127[^\n]", who, a, b, d) != 4) {
     formatText(format, sizeof format, "Error parsing parameters in '%s' command: %%s", c.name);
-    return failWith(format, c.args);
+    return commandFail(format, c.args);
   }
   trimInPlace(who);
   CBox* object = nullptr;
@@ -164,7 +164,7 @@ bool cmdPlaceObject(SCommand& c, bool rotate) {
     trimInPlace(texts[i]);
     if (std::sscanf(texts[i], "%f", &values[i]) != 1) {
       formatText(format, sizeof format, "Error parsing %c parameter in '%s' command: %%s", names[i], c.name);
-      return failWith(format, texts[i]);
+      return commandFail(format, texts[i]);
     }
   }
   if (c.checkOnly) return true;
@@ -174,42 +174,42 @@ bool cmdPlaceObject(SCommand& c, bool rotate) {
   return true;
 }
 
-bool cmdLight(SCommand& c, int mode) {  // 1 show, 0 hide, -1 toggle
+bool cmdLight(SScriptCommand& c, int mode) {  // 1 show, 0 hide, -1 toggle
   int light = 0;
-  if (!intArgument(c, light)) return false;
+  if (!commandIntArgument(c, light)) return false;
   if (c.checkOnly) return true;
   if (mode < 0) gEventManager.toggleLight(light);
   else gEventManager.setLight(light, mode);
   return true;
 }
 
-bool cmdPath(SCommand& c, int mode) {  // 0 start, 1 stop, -1 toggle
+bool cmdPath(SScriptCommand& c, int mode) {  // 0 start, 1 stop, -1 toggle
   int path = 0;
-  if (!intArgument(c, path)) return false;
+  if (!commandIntArgument(c, path)) return false;
   if (c.checkOnly) return true;
   if (mode < 0) gEventManager.togglePath(path);
   else gEventManager.setPathStopped(path, mode);
   return true;
 }
 
-bool cmdWater(SCommand& c, void (CEventManager::*action)(float)) {
+bool cmdWater(SScriptCommand& c, void (CEventManager::*action)(float)) {
   float value = 0.0f;
-  if (!floatArgument(c, value)) return false;
+  if (!commandFloatArgument(c, value)) return false;
   if (!c.checkOnly) (gEventManager.*action)(value);
   return true;
 }
 
-bool cmdTidePeriod(SCommand& c) {
+bool cmdTidePeriod(SScriptCommand& c) {
   int period = 0;
-  if (!intArgument(c, period)) return false;
+  if (!commandIntArgument(c, period)) return false;
   if (!c.checkOnly) gEventManager.setWaterTidePeriod(period);
   return true;
 }
 
-bool cmdMessage(SCommand& c) {
+bool cmdMessage(SScriptCommand& c) {
   const size_t n = std::strlen(c.args);
-  if (n == 0 || c.args[0] != '"') return failWith("Missing beginning double quote in 'Message' command");
-  if (n < 2 || c.args[n - 1] != '"') return failWith("Missing ending double quote in 'Message' command");
+  if (n == 0 || c.args[0] != '"') return commandFail("Missing beginning double quote in 'Message' command");
+  if (n < 2 || c.args[n - 1] != '"') return commandFail("Missing ending double quote in 'Message' command");
   char text[kScriptTextSize];
   const size_t len = std::min(n - 2, sizeof text - 1);
   std::memcpy(text, c.args + 1, len);
@@ -218,30 +218,30 @@ bool cmdMessage(SCommand& c) {
   return true;
 }
 
-bool cmdGiveMoney(SCommand& c) {
+bool cmdGiveMoney(SScriptCommand& c) {
   int amount = 0;
-  if (!intArgument(c, amount)) return false;
+  if (!commandIntArgument(c, amount)) return false;
   if (!c.checkOnly) gEventManager.giveMoney(amount);
   return true;
 }
 
-bool cmdGivePart(SCommand& c) {
+bool cmdGivePart(SScriptCommand& c) {
   if (!c.checkOnly) gEventManager.givePart(c.args);
   return true;
 }
 
-bool cmdGiveTruck(SCommand& c) {
+bool cmdGiveTruck(SScriptCommand& c) {
   char file[kScriptTextSize] = "", valueText[kScriptTextSize] = "";
   int value = 0;
   if (std::sscanf(c.args, "%127[^ ,] , %127s", file, valueText) != 2 || std::sscanf(valueText, "%d", &value) != 1)
-    return failWith("Syntax error in 'giveTruck' command");
+    return commandFail("Syntax error in 'giveTruck' command");
   if (!c.checkOnly) gEventManager.giveTruck(file, value);
   return true;
 }
 
-bool cmdObjective(SCommand& c, void (CEventManager::*action)(int), bool completes) {
+bool cmdObjective(SScriptCommand& c, void (CEventManager::*action)(int), bool completes) {
   int n = 0;
-  if (!intArgument(c, n)) return false;
+  if (!commandIntArgument(c, n)) return false;
   if (c.checkOnly) {
     if (completes && n >= 1) gMissionManager.getCurrentMission();  // a current mission is required
     return true;
@@ -250,55 +250,55 @@ bool cmdObjective(SCommand& c, void (CEventManager::*action)(int), bool complete
   return true;
 }
 
-bool cmdFoundSecret(SCommand& c) {
+bool cmdFoundSecret(SScriptCommand& c) {
   int n = 0;
-  if (!intArgument(c, n)) return false;
+  if (!commandIntArgument(c, n)) return false;
   if (c.checkOnly) gEventManager.registerSecret(n);
   else gEventManager.findSecret(n);
   return true;
 }
 
-bool cmdUnlockMission(SCommand& c) {
+bool cmdUnlockMission(SScriptCommand& c) {
   if (!c.checkOnly) gEventManager.unlockMission(c.args);
   return true;
 }
 
-bool cmdNothing(SCommand&) { return true; }
+bool cmdNothing(SScriptCommand&) { return true; }
 
-struct SCommandEntry {
+struct SScriptCommandEntry {
   const char* name;
-  bool (*run)(SCommand&);
+  bool (*run)(SScriptCommand&);
 };
 
-const SCommandEntry kCommands[] = {
+const SScriptCommandEntry kScriptCommands[] = {
     {"raise", cmdRaise},
-    {"showObject", [](SCommand& c) { return cmdObject(c, &CEventManager::showObject); }},
-    {"hideObject", [](SCommand& c) { return cmdObject(c, &CEventManager::hideObject); }},
-    {"toggleObject", [](SCommand& c) { return cmdObject(c, &CEventManager::toggleObject); }},
+    {"showObject", [](SScriptCommand& c) { return cmdObject(c, &CEventManager::showObject); }},
+    {"hideObject", [](SScriptCommand& c) { return cmdObject(c, &CEventManager::hideObject); }},
+    {"toggleObject", [](SScriptCommand& c) { return cmdObject(c, &CEventManager::toggleObject); }},
     {"stopObject", cmdStopObject},
-    {"moveObject", [](SCommand& c) { return cmdPlaceObject(c, false); }},
-    {"rotateObject", [](SCommand& c) { return cmdPlaceObject(c, true); }},
-    {"startObjectAnimation", [](SCommand& c) { return cmdObject(c, &CEventManager::startObjectAnimation); }},
-    {"stopObjectAnimation", [](SCommand& c) { return cmdObject(c, &CEventManager::stopObjectAnimation); }},
-    {"toggleObjectAnimation", [](SCommand& c) { return cmdObject(c, &CEventManager::toggleObjectAnimation); }},
-    {"showLight", [](SCommand& c) { return cmdLight(c, 1); }},
-    {"hideLight", [](SCommand& c) { return cmdLight(c, 0); }},
-    {"toggleLight", [](SCommand& c) { return cmdLight(c, -1); }},
-    {"startPathObject", [](SCommand& c) { return cmdPath(c, 0); }},
-    {"stopPathObject", [](SCommand& c) { return cmdPath(c, 1); }},
-    {"togglePathObject", [](SCommand& c) { return cmdPath(c, -1); }},
-    {"setWaterLevel", [](SCommand& c) { return cmdWater(c, &CEventManager::setWaterLevel); }},
-    {"raiseWaterLevel", [](SCommand& c) { return cmdWater(c, &CEventManager::raiseWaterLevel); }},
-    {"setWaterTideHeight", [](SCommand& c) { return cmdWater(c, &CEventManager::setWaterTideHeight); }},
+    {"moveObject", [](SScriptCommand& c) { return cmdPlaceObject(c, false); }},
+    {"rotateObject", [](SScriptCommand& c) { return cmdPlaceObject(c, true); }},
+    {"startObjectAnimation", [](SScriptCommand& c) { return cmdObject(c, &CEventManager::startObjectAnimation); }},
+    {"stopObjectAnimation", [](SScriptCommand& c) { return cmdObject(c, &CEventManager::stopObjectAnimation); }},
+    {"toggleObjectAnimation", [](SScriptCommand& c) { return cmdObject(c, &CEventManager::toggleObjectAnimation); }},
+    {"showLight", [](SScriptCommand& c) { return cmdLight(c, 1); }},
+    {"hideLight", [](SScriptCommand& c) { return cmdLight(c, 0); }},
+    {"toggleLight", [](SScriptCommand& c) { return cmdLight(c, -1); }},
+    {"startPathObject", [](SScriptCommand& c) { return cmdPath(c, 0); }},
+    {"stopPathObject", [](SScriptCommand& c) { return cmdPath(c, 1); }},
+    {"togglePathObject", [](SScriptCommand& c) { return cmdPath(c, -1); }},
+    {"setWaterLevel", [](SScriptCommand& c) { return cmdWater(c, &CEventManager::setWaterLevel); }},
+    {"raiseWaterLevel", [](SScriptCommand& c) { return cmdWater(c, &CEventManager::raiseWaterLevel); }},
+    {"setWaterTideHeight", [](SScriptCommand& c) { return cmdWater(c, &CEventManager::setWaterTideHeight); }},
     {"setWaterTidePeriod", cmdTidePeriod},
     {"inputForce", cmdNothing},
     {"endGame", cmdNothing},
     {"giveMoney", cmdGiveMoney},
     {"givePart", cmdGivePart},
     {"giveTruck", cmdGiveTruck},
-    {"completedObjective", [](SCommand& c) { return cmdObjective(c, &CEventManager::completeObjective, true); }},
-    {"displayObjective", [](SCommand& c) { return cmdObjective(c, &CEventManager::displayObjective, false); }},
-    {"unlockObjective", [](SCommand& c) { return cmdObjective(c, &CEventManager::unlockObjective, false); }},
+    {"completedObjective", [](SScriptCommand& c) { return cmdObjective(c, &CEventManager::completeObjective, true); }},
+    {"displayObjective", [](SScriptCommand& c) { return cmdObjective(c, &CEventManager::displayObjective, false); }},
+    {"unlockObjective", [](SScriptCommand& c) { return cmdObjective(c, &CEventManager::unlockObjective, false); }},
     {"foundSecret", cmdFoundSecret},
     {"unlockMission", cmdUnlockMission},
 };
@@ -315,21 +315,21 @@ bool CEventManager::runCommand(const char* text, int checkOnly) {
   std::memcpy(name, text, n);
   name[n] = 0;
   while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-  if (*p != '(') return failWith("Expected '(', but found '%s'", p);
-  SCommand c{name, "", checkOnly != 0};
+  if (*p != '(') return commandFail("Expected '(', but found '%s'", p);
+  SScriptCommand c{name, "", checkOnly != 0};
   copyText(c.args, sizeof c.args, p + 1);
   trimInPlace(c.args);
   const size_t len = std::strlen(c.args);
-  if (len == 0 || c.args[len - 1] != ')') return failWith("Missing matching ')'");
+  if (len == 0 || c.args[len - 1] != ')') return commandFail("Missing matching ')'");
   c.args[len - 1] = 0;
   trimInPlace(c.args);
   if (std::strcmp(name, "Message") == 0) return cmdMessage(c);
-  for (const SCommandEntry& entry : kCommands)
+  for (const SScriptCommandEntry& entry : kScriptCommands)
     if (sameScriptName(name, entry.name)) {
       c.name = entry.name;
       return entry.run(c);
     }
-  return failWith("Unknown command '%s'", name);
+  return commandFail("Unknown command '%s'", name);
 }
 
 // ---------------------------------------------------------------- the single actions

@@ -37,7 +37,7 @@ constexpr int kMissionLineLimit = 1022;  // longer text lines are cut
 constexpr int kMissionReadSize = 4096;
 
 // The file of the same name with another extension.
-std::string withExtension(const char* name, const char* extension) {
+std::string missionFileWithExtension(const char* name, const char* extension) {
   std::string stem(name);
   const size_t dot = stem.find_last_of('.');
   if (dot != std::string::npos) stem.erase(dot);
@@ -125,13 +125,13 @@ class CMissionLines {
 };
 
 // A random integer a..b from the program's generator.
-int randomIn(int a, int b) {
+int missionRandomIn(int a, int b) {
   const double r = double(randomNumber()) / 32767.0;
   const int v = int(r * (double(b - a) + 0.99999) + double(a));
   return std::clamp(v, a, b);
 }
 
-int saturatedAdd(int a, int b) {
+int missionSaturatedAdd(int a, int b) {
   const int64_t sum = int64_t(a) + int64_t(b);
   return int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
 }
@@ -167,14 +167,14 @@ void CMissionManager::loadMissions(const char* const* files, int fileCount) {
     if (missionCount >= kMaxMissionCount) FATAL_ERROR("Too many missions: %d", missionCount + 1);
     // Names come from a folder listing or a caller: they must stay in the folder.
     if (!name || !isPlainFileName(name) || std::strlen(name) >= size_t(kMissionFileNameSize)) continue;
-    if (!opensInMissions(name) || !opensInMissions(withExtension(name, ".loc"))) continue;
+    if (!opensInMissions(name) || !opensInMissions(missionFileWithExtension(name, ".loc"))) continue;
     copyText(missions[missionCount].fileName, kMissionFileNameSize, name);
     ++missionCount;
   }
 
   for (int i = 0; i < missionCount; ++i) {
     SMissionInfo& m = missions[i];
-    const std::string locName = withExtension(m.fileName, ".loc");
+    const std::string locName = missionFileWithExtension(m.fileName, ".loc");
     CInStreamFile data, text;
     if (!data.openInDir(kMissionFolder, m.fileName, false)) FATAL_ERROR("Could not open file: %s", m.fileName);
     if (!text.openInDir(kMissionFolder, locName.c_str(), false)) FATAL_ERROR("Could not open file: %s", locName.c_str());
@@ -192,7 +192,7 @@ bool CMissionManager::readMission(SMissionInfo& m, CInStream* dataStream, CInStr
     formatText(error, size_t(errorSize), format, a, b);
     return false;
   };
-  const std::string locName = withExtension(m.fileName, ".loc");
+  const std::string locName = missionFileWithExtension(m.fileName, ".loc");
   CMissionLines d(dataStream, m.fileName);
   d.skip();
   const int version = d.number();
@@ -308,17 +308,17 @@ const SMissionInfo* CMissionManager::runningMission() const {
 }
 
 void CMissionManager::scriptNameOf(const char* missionFile, char* out, int outSize) {
-  copyText(out, size_t(outSize), withExtension(missionFile ? missionFile : "", ".sc").c_str());
+  copyText(out, size_t(outSize), missionFileWithExtension(missionFile ? missionFile : "", ".sc").c_str());
 }
 
 // ---------------------------------------------------------------- the race
 
 int missionWeatherIndex(const char* name) {
-  return sameNameNoCase(name, "Random") ? randomIn(0, 3) : weatherFromName(name);
+  return sameNameNoCase(name, "Random") ? missionRandomIn(0, 3) : weatherFromName(name);
 }
 
 int missionTimeOfDayIndex(const char* name) {
-  return sameNameNoCase(name, "Random") ? randomIn(0, 1) : timeOfDayFromName(name);
+  return sameNameNoCase(name, "Random") ? missionRandomIn(0, 1) : timeOfDayFromName(name);
 }
 
 int CMissionManager::runMission() {
@@ -385,7 +385,7 @@ void CMissionManager::checkCompletion(int* list, int& count) {
 void CMissionManager::grantRewards() {
   const int mission = currentMission;
   getCurrentMission();  // fatal without a mission
-  int money = saturatedAdd(gRace.getMyMoney(0), rewardMoney);
+  int money = missionSaturatedAdd(gRace.getMyMoney(0), rewardMoney);
   gRace.setMyMoney(0, money);
   for (int i = 0; i < rewardPartCount; ++i)
     if (rewardParts[i] < 0 || rewardParts[i] >= gPartsCatalogue.partCount) FATAL_ERROR("Invalid part index");
@@ -393,7 +393,7 @@ void CMissionManager::grantRewards() {
     const int truck = rewardTrucks[i][0];
     if (truck < 0 || truck >= gRace.truckCount) FATAL_ERROR("Invalid truck index");
     if (ownsCareerTruckModel(truck)) {
-      money = saturatedAdd(gRace.getMyMoney(0), gRace.getTruckSaleValue(truck));
+      money = missionSaturatedAdd(gRace.getMyMoney(0), gRace.getTruckSaleValue(truck));
       gRace.setMyMoney(0, money);
     } else {
       gRace.giveTruck(0, truck, rewardTrucks[i][1]);

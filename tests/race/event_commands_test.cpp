@@ -139,8 +139,11 @@ TEST_F(EventCommands, HidingShowingAndTogglingMoveTheObjectBy4094Feet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     box->wPos.y = c.startY;
-    for (const char* command : c.commands)
-      if (command) EXPECT_TRUE(run(command)) << gEventManager.getError();
+    for (const char* command : c.commands) {
+      if (command) {
+        EXPECT_TRUE(run(command)) << gEventManager.getError();
+      }
+    }
     EXPECT_FLOAT_EQ(box->wPos.y, c.endY);
   }
 }
@@ -169,7 +172,9 @@ TEST_F(EventCommands, ObjectsMoveTurnStopAndAnimate) {
   const bool ownMotion = v.simData && v.simData != gBoxProperties.idleRecord();
   if (ownMotion) v.simData->wvel = CVector(5, 0, 0);
   EXPECT_TRUE(run("stopObject(vehicle1)"));
-  if (ownMotion) EXPECT_FLOAT_EQ(v.simData->wvel.x, 0.0f);
+  if (ownMotion) {
+    EXPECT_FLOAT_EQ(v.simData->wvel.x, 0.0f);
+  }
   EXPECT_EXIT(run("moveObject(VEHICLE2, 0, 0, 0)"), ::testing::ExitedWithCode(1),
               "Invalid run-time vehicle number in moveObject");
 }
