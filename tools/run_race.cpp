@@ -37,6 +37,12 @@
 // and prints the records it lists; --download <address> downloads a custom
 // track into "customtracks", registers it and prints the status texts.
 //
+// --mission <file.msn> plays a mission of the install instead, with the
+// same scripted player: the mission-completed menu is answered "Quit", and
+// then, as the front end does, the completion is checked and the rewards
+// paid; it prints the objectives done, the secrets found and the money
+// before and after, and writes the player's profile to the settings file.
+//
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
 //            [--autopilot] [--wait-all]
@@ -44,6 +50,7 @@
 //            [--lobby-seconds <n>] [--say <text>] [--seconds <limit>]
 //   run_race <game folder> --connect [--lobby-seconds <n>]
 //   run_race <game folder> [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>]
+//   run_race <game folder> --mission <file.msn> [--seconds <limit>] [--renderer ...]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -66,7 +73,12 @@
 #include "net/track_transfer.h"
 #include "platform/platform.h"
 #include "race/ai_manager.h"
+#include "foundation/config/settings.h"
 #include "race/game_frame.h"
+#include "race/game_menus.h"
+#include "race/mission.h"
+#include "ui/component.h"
+#include "ui/key_state.h"
 #include "race/game_message.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
@@ -105,6 +117,7 @@ bool gPictureTaken = false;
 std::string gPictureError;
 bool gAutopilot = false;  // the player's truck is driven by its computer driver
 bool gWaitAll = false;    // the race's end waits for every truck
+bool gMissionRun = false; // a mission runs: its completion menu is answered "Quit"
 
 constexpr int32_t kHeldRaceEnd = 2 * 65536;  // the race-end timer while a truck is still racing
 
@@ -168,6 +181,10 @@ int32_t scriptedTicks() {
   if (gFrames > gFrameLimit) gQuitRequested = 1;
   if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
   keepTruckRecords();
+  if (gMissionRun && gInGameMenuMode == kMenuMissionCompleted) {
+    gInGameMenuSelection = 1;  // "Quit"
+    gKey->press(kScanEnter);
+  }
   if (gWaitAll && gRaceEndTimer > 0 && !everyTruckFinished()) gRaceEndTimer = kHeldRaceEnd;
   float turn = 0.0f;
   if (gAutopilot && gPlayerVehicle) {
@@ -518,12 +535,54 @@ int runConnect(int seconds, const char* searchName = nullptr, const char* downlo
   return code;
 }
 
+// Plays a mission as the front end does and prints what came of it.
+int runMissionFile(const char* fileName) {
+  const int index = gMissionManager.findMission(fileName);
+  if (index < 0) return fail(std::string("the mission ") + fileName + " is not in the missions folder");
+  gMissionManager.setCurrentMission(index);
+  const SMissionInfo& mission = gMissionManager.getCurrentMission();
+  if (mission.track < 0) return fail(std::string("the track of the mission ") + fileName + " is not listed");
+  std::printf("mission %s (%s) on %s%s\n", mission.fileName, mission.title, gRace.tracks[mission.track].fileName,
+              gMissionManager.isMissionAvailable(mission) ? "" : " (not available to the player now)");
+  gSituation.reset(1);  // the level reset before a race starts the mission's level state
+  gRace.computerDrivers = 0;
+  gRace.roaming = 1;
+  gRace.markLocalPlayerTrucks();
+  const int before = gRace.getMyMoney(0);
+  gMissionRun = true;
+  setRaceTickSource(scriptedTicks);
+  gMissionManager.runMission();
+  setRaceTickSource(nullptr);
+  gMissionRun = false;
+  gRace.roaming = 0;
+  int unlocked[kMaxMissionCount] = {};
+  int unlockedCount = 0;
+  gMissionManager.checkCompletion(unlocked, unlockedCount);
+  int wasUnlocked[kMaxMissionCount] = {};
+  for (int i = 0; i < gMissionManager.missionCount; ++i) wasUnlocked[i] = gRace.getMyMissionUnlocked(0, i);
+  if (gMissionManager.allObjectivesMet()) gMissionManager.grantRewards();
+  int done = 0;
+  for (int i = 0; i < mission.objectiveCount; ++i) done += mission.objectives[i].completed ? 1 : 0;
+  std::printf("mission ended after %.1f s\n", double(gFrames) / 60.0);
+  std::printf("mission %s: objectives %d/%d, secrets %d/%d, money %d -> %d\n", mission.fileName, done,
+              mission.objectiveCount, gMissionManager.secretsFound, gMissionManager.secretTotal, before,
+              gRace.getMyMoney(0));
+  for (int i = 0; i < unlockedCount; ++i)
+    std::printf("now available: %s\n", gMissionManager.getMission(unlocked[i]).fileName);
+  for (int i = 0; i < gMissionManager.missionCount; ++i)
+    if (!wasUnlocked[i] && gRace.getMyMissionUnlocked(0, i))
+      std::printf("unlocked: %s\n", gMissionManager.getMission(i).fileName);
+  gSettings.setSection("Players");
+  gRace.writeProfiles(gSettings);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
-             *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr;
+             *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr, *missionText = nullptr;
   const char *trackSearchText = nullptr, *downloadText = nullptr;  // the web track search and downloads
   bool hosting = false;
   bool connecting = false;
@@ -536,6 +595,8 @@ int main(int argc, char** argv) {
       "       run_race --host [--players <2..8>] | --join <address:port> [--lobby-seconds <n>] [--say <text>]\n"
       "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
+      "       run_race --mission <file.msn> [--seconds <limit>] [--renderer none|software|fwrgl] <game folder>\n"
+      "       run_race [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
@@ -549,9 +610,10 @@ int main(int argc, char** argv) {
       "With --connect it goes online as the lobby does (the master-server list from DUNECREST_MASTER_URL\n"
       "when set), waiting at most --lobby-seconds (60 by default), and prints the status texts, the\n"
       "chat servers and the track-query address.\n"
-      "       run_race [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>] <game folder>\n"
       "Once connected, --track-search lists the web track search's tracks of that name and --download\n"
-      "downloads a custom track into customtracks and registers it.\n",
+      "downloads a custom track into customtracks and registers it.\n"
+      "With --mission it plays a mission of the install with the scripted player, quits at its\n"
+      "completion menu, pays the rewards and prints objectives, secrets and money.\n",
       {{"--track", &trackText},
        {"--laps", &lapsText},
        {"--opponents", &opponentsText},
@@ -568,7 +630,8 @@ int main(int argc, char** argv) {
        {"--autopilot", nullptr, &gAutopilot},
        {"--wait-all", nullptr, &gWaitAll},
        {"--track-search", &trackSearchText},
-       {"--download", &downloadText}},
+       {"--download", &downloadText},
+       {"--mission", &missionText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
   int laps = 1, opponents = 1, seconds = 600;
@@ -584,6 +647,9 @@ int main(int argc, char** argv) {
   int lobbySeconds = connecting ? 60 : 10;
   if (hosting && joinText) return fail("--host and --join exclude each other");
   if (connecting && network) return fail("--connect excludes --host and --join");
+  if (network && missionText) return fail("--mission and --host or --join exclude each other");
+  if (missionText && (trackText || lapsText || opponentsText || gAutopilot || gWaitAll || pictureText))
+    return fail("--mission takes no --track, --laps, --opponents, --autopilot, --wait-all or --picture");
   if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
   if (connecting && sayText) return fail("--say needs --host or --join");
   if (!network && !connecting && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
@@ -639,6 +705,12 @@ int main(int argc, char** argv) {
   // The custom tracks of "customtracks\tracklist.txt" join the world's, as the
   // game menu registers them when it starts.
   gRace.loadTrackList();
+  if (missionText) {
+    const int code = runMissionFile(missionText);
+    shutdownToolGame();
+    return code;
+  }
+
   if (trackText) {
     const int index = gRace.findTrack(trackText);
     if (index < 0) {

@@ -11,6 +11,7 @@
 #include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
+#include "race/event_script.h"
 #include "race/game_menus.h"
 #include "race/game_message.h"
 #include "race/in_play.h"
@@ -230,7 +231,12 @@ void drawGameFrame(float dt) {
   flushAllFonts();
   CMini3D::endScene();
 
-  if (gFrameTime != 0) inPlayFrameStep();
+  if (gFrameTime != 0) {
+    gEventScript.run();  // a failing line's text is not shown
+    gEventManager.drawFlags();
+    gEventManager.updateFlags(dt);
+    inPlayFrameStep();
+  }
   updateTruckForce();
 
   if (gNormalDisplay == 1) countFrame();

@@ -204,6 +204,25 @@ TEST_F(RunRace, WritesThePictureOfTheFrameAtARaceTime) {
   EXPECT_GT(white, 30) << "RACE STARTS IN ...";
 }
 
+TEST_F(RunRace, TheSampleMissionIsCompletedItsSecretFoundAndItsRewardsPaid) {
+  const SRun run = runTool("run_race", "--mission gates.msn " + quoted(game()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(lineStarting(run.output, "mission gates.msn ("), "mission gates.msn (Lake Gates) on SAMPLE_M.SIT")
+      << run.output;
+  // The mission pays $5,000 on the profile's $20,000 and unlocks the second mission.
+  EXPECT_EQ(lineStarting(run.output, "mission gates.msn:"),
+            "mission gates.msn: objectives 2/2, secrets 1/1, money 20000 -> 25000")
+      << run.output;
+  EXPECT_EQ(lineStarting(run.output, "unlocked: "), "unlocked: gates2.msn") << run.output;
+  // The profile written afterwards keeps both.
+  std::ifstream settings(sInstall->file("game/system/stone.ini"));
+  std::stringstream text;
+  text << settings.rdbuf();
+  EXPECT_NE(text.str().find("Mission_0=gates\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("MissionUL_0=gates2\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("missionCount=1"), std::string::npos);
+}
+
 TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
   struct SCase {
     const char* options;
@@ -227,6 +246,8 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--join nowhere", 1, "not an address:port: nowhere"},
       {"--connect --host", 1, "--connect excludes --host and --join"},
       {"--connect --say hi", 1, "--say needs --host or --join"},
+      {"--mission gates.msn --laps 2", 1, "--mission takes no --track, --laps"},
+      {"--mission nosuch.msn", 1, "the mission nosuch.msn is not in the missions folder"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.options);
