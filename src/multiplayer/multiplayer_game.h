@@ -1,5 +1,7 @@
 // The multiplayer front end's entry.
 #pragma once
 
-// Runs the multiplayer front end until the player leaves it.
+// Runs the multiplayer front end until the player leaves it (or the program
+// closes): builds the UI object, runs its frames, tears it down around every
+// network race and takes the network game offline on the way out.
 void multiplayerGame();
