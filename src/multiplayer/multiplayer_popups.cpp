@@ -264,7 +264,7 @@ void CMultiplayerUI::openTextEntry(const char* entryTitle, const char* promptTex
 void CMultiplayerUI::askNickname(int local) {
   gNicknamePlayer = local;
   const char* name = "";
-  if (local >= 0 && local < gRace.localPlayerCount && !gRace.hasDefaultProfileName(local))
+  if (local >= 0 && local < gRace.localPlayerCount && !gRace.currentProfile(local).nameIsDefault)
     name = gRace.currentProfile(local).name;
   openTextEntry(trPopup("Player nickname"), trPopup("Enter your nickname:"), name, 20, 1, 6, kEditNormal);
   activeDialog = local + 1;

@@ -106,7 +106,6 @@ void CMultiplayerUI::gotoScreen(int screen) {
 
     // The redirects and what entering a screen does.
     int redirect = 0;
-    chatLine.enabled = 0;
     switch (s) {
       case 4:
         if (gNetGame.startMode != 0) {
@@ -131,14 +130,9 @@ void CMultiplayerUI::gotoScreen(int screen) {
         break;
       case 18:
         if (!multiplayerNet().getChatRoomName()[0]) redirect = kScreenChatRooms;
-        else chatLine.enabled = 1;
         break;
       case 20:
         if (gNetGame.role == 0) redirect = kScreenGameList;
-        else chatLine.enabled = 1;
-        break;
-      case 21:
-        chatLine.enabled = 1;
         break;
       case 22:
         if (!multiplayerNet().isGameSpyLoggedIn()) {
@@ -229,9 +223,10 @@ void CMultiplayerUI::closePopupMenuQuietly() {
 
 void CMultiplayerUI::layoutChatArea() {
   const int fh = getFontHeight();
-  const bool lineEnabled = chatLine.enabled != 0;
-  chatLine.visible = 0;
   const int s = currentScreen;
+  // The screens with a chat region of their own take typed chat.
+  const bool lineEnabled = s == kScreenChatRoom || s == kScreenGameRoom || s == kScreenStatistics;
+  chatLine.visible = 0;
   int left = 8, right = width - 8, bottom = height - 8, top = 8;
   if (s >= 1 && s <= 27 && s != 14) {
     const CMultiplayerScreen* screen = screenObject(s);
@@ -318,7 +313,11 @@ int CMultiplayerUI::dispatchKey(const SKeyEvent& event) {
       chatLine.beginEditing();
     }
   }
+  const int screenBefore = currentScreen;
   const int handled = CContainer::dispatchKey(event);
-  chatLine.enabled = wasEnabled;
+  if (currentScreen == screenBefore)
+    chatLine.enabled = wasEnabled;
+  else
+    layoutChatArea();
   return handled;
 }
