@@ -18,6 +18,9 @@
 
 namespace {
 
+void runRaceObjectsRace() { gRace.runSingleRace(); }
+void (*gRaceRunner)() = runRaceObjectsRace;
+
 // A light track (".lte") downloaded for a network game does not stay selected.
 bool isLightTrack(const char* fileName) {
   const size_t n = fileName ? std::strlen(fileName) : 0;
@@ -52,6 +55,8 @@ void destroyUI() {
 
 }  // namespace
 
+void setMultiplayerRaceRunner(void (*runner)()) { gRaceRunner = runner ? runner : runRaceObjectsRace; }
+
 void multiplayerGame() {
   const int savedPause = gPauseWhenInactive;
   gPauseWhenInactive = 0;
@@ -71,7 +76,7 @@ void multiplayerGame() {
       debugPrint("whacking gMultiUI {\n");
       destroyUI();
       debugPrint("} whacked gMultiUI\n");
-      gRace.runSingleRace();
+      gRaceRunner();
       if (gQuitRequested) break;
       debugPrint("recreating gMultiUI {\n");
       startMenuBGM();

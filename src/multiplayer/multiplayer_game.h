@@ -5,3 +5,7 @@
 // closes): builds the UI object, runs its frames, tears it down around every
 // network race and takes the network game offline on the way out.
 void multiplayerGame();
+
+// What multiplayerGame runs for a race: the race object's single race
+// unless a test or tool sets another; null restores it.
+void setMultiplayerRaceRunner(void (*runner)());

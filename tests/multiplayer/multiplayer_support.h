@@ -30,6 +30,8 @@ constexpr uint32_t kFixturePointer = 0xFF00FF;
 // Writes what the multiplayer UI reads into a folder.
 inline void writeMultiplayerFixture(const TempDir& dir) {
   dir.write("art/.keep", "");
+  std::string error;
+  ASSERT_TRUE(writeScreenFonts(dir.file("art"), "DejaVu Sans", error)) << error;
   ASSERT_NO_FATAL_FAILURE(writeSmallFont(dir.file("art")));
   const struct {
     const char* name;
