@@ -157,17 +157,17 @@ void CMultiplayerChatArea::draw() {
   int totalLines = 0;
   for (int i = 0; i < filtered; ++i) totalLines += gGameMessages.getFilteredMessage(i)->lineCount;
 
+  // New lines move the view with them; a new page size keeps its bottom.
+  int position = scrollBar.position;
   if (scrollBar.total != totalLines) {
-    const int moved = totalLines - scrollBar.total;
+    position += totalLines - scrollBar.total;
     scrollBar.setTotal(totalLines);
-    scrollBar.position += moved;
   }
   if (scrollBar.page != visibleLines) {
-    const int old = scrollBar.page;
+    position += scrollBar.page - visibleLines;
     scrollBar.setPageSize(visibleLines);
-    scrollBar.position += old - visibleLines;
   }
-  scrollBar.setPosition(scrollBar.position);
+  scrollBar.setPosition(position);
 
   int n = visibleLines + scrollBar.position;
   if (n > totalLines) n = totalLines;
