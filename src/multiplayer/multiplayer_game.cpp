@@ -20,6 +20,7 @@ namespace {
 
 void runRaceObjectsRace() { gRace.runSingleRace(); }
 void (*gRaceRunner)() = runRaceObjectsRace;
+void (*gFrameHook)() = nullptr;
 
 // A light track (".lte") downloaded for a network game does not stay selected.
 bool isLightTrack(const char* fileName) {
@@ -57,6 +58,8 @@ void destroyUI() {
 
 void setMultiplayerRaceRunner(void (*runner)()) { gRaceRunner = runner ? runner : runRaceObjectsRace; }
 
+void setMultiplayerFrameHook(void (*hook)()) { gFrameHook = hook; }
+
 void multiplayerGame() {
   const int savedPause = gPauseWhenInactive;
   gPauseWhenInactive = 0;
@@ -89,6 +92,7 @@ void multiplayerGame() {
     if (!gMultiUI || gMultiUI->currentScreen == kScreenLeave || gQuitRequested) break;
     gMultiUI->runFrame();
     gGameMessages.ageMessages(frameSeconds());
+    if (gFrameHook) gFrameHook();
   }
 
   gLanMode = 0;

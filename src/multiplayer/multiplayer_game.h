@@ -9,3 +9,6 @@ void multiplayerGame();
 // What multiplayerGame runs for a race: the race object's single race
 // unless a test or tool sets another; null restores it.
 void setMultiplayerRaceRunner(void (*runner)());
+// Called after every UI frame of multiplayerGame (tools that script the
+// front end); null for none.
+void setMultiplayerFrameHook(void (*hook)());

@@ -97,6 +97,14 @@ int CLanInternetSelect::onKey(const SKeyEvent& event) {
     if (gMultiUI) gMultiUI->confirmExit();
     return 1;
   }
+  // Enter chooses the row that has the focus (the LAN row when none has).
+  if (event.type == kKeyDown && (event.code & 0xFF) == kScanEnter) {
+    if (focus == &internetButton)
+      chooseInternet();
+    else
+      chooseLan();
+    return 1;
+  }
   return CMultiplayerScreen::onKey(event);
 }
 
