@@ -64,19 +64,41 @@ char* addLine(int x, int y, EAlign align = kLeft) {
 void presentPage(bool flushBefore) {
   CBitFont* font = pageFont();
   const int w = gScreenWidth, h = gScreenHeight;
-  if (font && w > 0 && h > 0 && gScreenRows && gScreenRowCount >= h) {
-    const bool locked = gDriverActive ? CMini3D::lockFrame() != 0 : true;
-    if (locked) {
-      fillRect(0, 0, w - 1, h - 1, 0);
-      for (int i = 0; i < gLineCount; ++i) {
-        const SPageLine& l = gLines[i];
-        if (l.align == kCentred)
-          font->printCentered(l.x, l.y, kPageTextColour, kNoShadow, l.text);
-        else
-          font->print(l.x, l.y, kPageTextColour, kNoShadow, l.text);
-      }
-      if (gDriverActive) CMini3D::unlockFrame();
+  if (font && w > 0 && h > 0 && gDriverActive) {
+    // A driver's frame cannot be drawn into: the lines go as textured glyphs
+    // on a cleared frame, in white.
+    const int accelerated = font->accelerated;
+    font->setAcceleration(1);
+    CMini3D::beginScene();
+    CMini3D::clear();
+    CMini3D::clearZBuffer();
+    CMini3D::setViewport(0.0f, 0.0f, float(w - 1), float(h - 1));
+    CMini3D::setOpacity(1.0f);
+    CBitFont::setTrueColor(255, 255, 255);
+    for (int i = 0; i < gLineCount; ++i) {
+      const SPageLine& l = gLines[i];
+      font->setScale(CMini3D::next2DDepth());
+      if (l.align == kCentred)
+        font->printCentered(l.x, l.y, kFontTrueColor, kNoShadow, l.text);
+      else
+        font->print(l.x, l.y, kFontTrueColor, kNoShadow, l.text);
     }
+    font->flush();
+    CMini3D::endScene();
+    font->setAcceleration(accelerated);
+  } else if (font && w > 0 && h > 0 && gScreenRows && gScreenRowCount >= h) {
+    // The software frame: the font's software path.
+    const int accelerated = font->accelerated;
+    font->setAcceleration(0);
+    fillRect(0, 0, w - 1, h - 1, 0);
+    for (int i = 0; i < gLineCount; ++i) {
+      const SPageLine& l = gLines[i];
+      if (l.align == kCentred)
+        font->printCentered(l.x, l.y, kPageTextColour, kNoShadow, l.text);
+      else
+        font->print(l.x, l.y, kPageTextColour, kNoShadow, l.text);
+    }
+    font->setAcceleration(accelerated);
   }
   if (flushBefore) flushKeyboard();
   const int pause = gPauseWhenInactive;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "gfx2d/draw2d.h"
 #include "multiplayer/multiplayer_net.h"
 #include "multiplayer/multiplayer_ui.h"
 #include "net/net_game.h"
@@ -33,6 +34,9 @@ inline void writeMultiplayerFixture(const TempDir& dir) {
   std::string error;
   ASSERT_TRUE(writeScreenFonts(dir.file("art"), "DejaVu Sans", error)) << error;
   ASSERT_NO_FATAL_FAILURE(writeSmallFont(dir.file("art")));
+  ASSERT_TRUE(writeDefaultPalette(dir.file("art").c_str(), "vga.act"));
+  dir.write("art/BBWHITE.RAW", std::string(64 * 64, char(255)));
+  dir.write("art/BBWHITE.ACT", std::string(768, char(255)));
   const struct {
     const char* name;
     int side;
