@@ -134,7 +134,8 @@ void CMultiplayerChatArea::setBounds(int newX, int newY, int newWidth, int newHe
   scrollBar.setBounds(width - barWidth, 0, barWidth, height);
   CBitFont* font = gBaseUI ? gBaseUI->mainFont : nullptr;
   gMessageIndent = CBaseUI::fontTextWidth(font, "WW");
-  gGameMessages.setDisplay(scrollBar.x - 1, messageMask(), font, gMessageIndent);
+  mShownMask = messageMask();
+  gGameMessages.setDisplay(scrollBar.x - 1, mShownMask, font, gMessageIndent);
 }
 
 void CMultiplayerChatArea::draw() {
@@ -148,9 +149,13 @@ void CMultiplayerChatArea::draw() {
     CContainer::draw();
     return;
   }
-  // The mask follows the screen even when the bounds stay.
-  CBitFont* font = gBaseUI->mainFont;
-  gGameMessages.setDisplay(scrollBar.x - 1, messageMask(), font, gMessageIndent);
+  // The mask follows the screen even when the bounds stay (a new mask
+  // filters and wraps the list again, so only a change is passed on).
+  const uint32_t mask = messageMask();
+  if (mask != mShownMask) {
+    mShownMask = mask;
+    gGameMessages.setDisplay(scrollBar.x - 1, mask, gBaseUI->mainFont, gMessageIndent);
+  }
 
   const int visibleLines = height / fontH - 1;
   const int filtered = gGameMessages.getFilteredCount();

@@ -66,6 +66,9 @@ class CMultiplayerChatArea : public CContainer {
 
   CScrollBar3D scrollBar;
   int32_t unused = 0;
+
+ private:
+  uint32_t mShownMask = 0;  // the mask last given to the message list
 };
 
 constexpr int kChatPhraseGroups = 7;
