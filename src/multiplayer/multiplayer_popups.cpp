@@ -115,6 +115,8 @@ void CPopupText3D::open() {
   setFocus(&field);
   field.requestFocus();
   field.beginEditing();
+  // Typing goes on after the given text (the focus would select it all).
+  field.anchor = field.cursor = field.length;
 }
 
 int CPopupText3D::getResult(char* buffer, size_t size) {
@@ -150,12 +152,7 @@ void CPopupText3D::onChildMessage(const SComponentMessage& message) {
     result = 1;
     return;
   }
-  if (message.code == kMsgActivated && message.sender == &cancelButton) {
-    result = -1;
-    return;
-  }
-  // Enter in the field answers OK, Esc Cancel.
-  if (message.sender == &field && message.code == kMsgActivated) result = 1;
+  if (message.code == kMsgActivated && message.sender == &cancelButton) result = -1;
 }
 
 // ---------------------------------------------------------------- the popup menu's questions

@@ -392,6 +392,38 @@ TEST_F(MultiplayerUI, ANicknameEntryStartsEmptyForAGeneratedName) {
   EXPECT_STREQ(u.popupMenu.getText(), "Please enter a valid driver nick.");
 }
 
+TEST_F(MultiplayerUI, EnterAnswersTheEntryAndEscCancelsIt) {
+  static std::string downloaded;
+  downloaded.clear();
+  SMultiplayerNetServices s = multiplayerNet();
+  s.downloadTrackFromUrl = [](const char* url, char*, size_t) {
+    downloaded = url;
+    return true;
+  };
+  setMultiplayerNetServices(s);
+  CMultiplayerUI& u = buildUI();
+  u.askTrackUrl();
+  EXPECT_EQ(u.textEntryKind, 10);
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "http://");
+  typeText("tracks.example");
+  runFrame();
+  keyPress(kScanEnter);
+  for (int i = 0; i < 3; ++i) runFrame(0.06);  // the OK button's press flash, then the answer
+  EXPECT_EQ(downloaded, "http://tracks.example");
+  EXPECT_FALSE(u.textEntry.visible);
+  EXPECT_EQ(u.textEntryKind, 0);
+  EXPECT_EQ(lastMessage(), "Downloading http://tracks.example...");
+  u.askPrivateMessage();
+  typeText("never sent");
+  runFrame();
+  keyPress(kScanEsc);
+  for (int i = 0; i < 3; ++i) runFrame(0.06);
+  EXPECT_FALSE(u.textEntry.visible);
+  EXPECT_EQ(u.textEntryKind, 0);
+  EXPECT_TRUE(gRecord.privateMessages.empty());
+  EXPECT_EQ(u.activeDialog, -1);
+}
+
 TEST_F(MultiplayerUI, AMessageIsCutTo255Characters) {
   CMultiplayerUI& u = buildUI();
   const std::string longText(400, 'x');
