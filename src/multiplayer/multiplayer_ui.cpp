@@ -397,11 +397,9 @@ void CMultiplayerUI::setup() {
 void CMultiplayerUI::reset() {
   debugPrint("CMultiplayerUI::reset {\n");
   if (mSmallFontDelegate && smallFont) {
-    // The Windows font made by setup goes with the small font.
-    CQueuedFont* face = smallFont->delegate;
+    // The Windows font made by setup (the small font owns it and destroys it here).
     smallFont->setDelegate(nullptr);
     smallFont->useDelegate = 0;
-    delete face;
     mSmallFontDelegate = false;
   }
   releaseFonts();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "multiplayer/multiplayer_support.h"
+#include "foundation/config/message_table.h"
 #include "net/net_protocol.h"
 #include "race/category_names.h"
 
@@ -155,6 +156,18 @@ TEST_F(MultiplayerUI, ASecondSetupRebuildsIconsAndPhrasesWithoutDuplicates) {
     destroyUI();
     EXPECT_EQ(gMultiIcons, nullptr);
   }
+}
+
+TEST_F(MultiplayerUI, ADoubleByteLanguageGivesTheSmallFontAWindowsFontForTheUIsLife) {
+  gMessageFileDoubleByte = 1;
+  CMultiplayerUI& u = buildUI();
+  ASSERT_NE(u.smallFont, nullptr);
+  EXPECT_EQ(u.smallFont->useDelegate, 1);
+  EXPECT_NE(u.smallFont->delegate, nullptr);
+  destroyUI();  // the font goes once, with the small font
+  gMessageFileDoubleByte = 0;
+  buildUI();
+  EXPECT_EQ(ui().smallFont->useDelegate, 0);
 }
 
 TEST_F(MultiplayerUI, TheLapCountIsClampedToOneToTwenty) {
