@@ -104,7 +104,10 @@ void registerNetRaceHooks() {
   };
   h.raceEndCode = [] { return int(gRaceEndCode); };
   h.setRaceEndCountdown = [](float seconds) { gRaceEndTimer = int32_t(seconds * 65536.0f); };
-  h.resultsPage = drawResultsScreen;
+  h.beginResultsPages = beginNetResultsPages;
+  h.collectScoresPage = drawCollectScoresScreen;
+  h.distributeScoresPage = drawDistributeScoresScreen;
+  h.waitResultsPage = drawWaitResultsScreen;
   h.bombHolder = [] { return gRace.bombHolder; };
   h.bombFuse = [] { return int32_t(gRace.bombFuse); };
   h.setBombFuse = [](int32_t units) { gRace.bombFuse = units; };
@@ -203,10 +206,10 @@ void registerNetGameServices() {
     if (gGameMessage) gGameMessage->clear();
   };
   s.flushKeys = netFlushKeys;
-  s.leaveServerPage = drawLeaveServerScreen;
-  s.leaveClientsPage = drawLeaveClientsScreen;
+  s.leaveServerPage = drawDisconnectServerScreen;
+  s.leaveClientsPage = drawDisconnectClientsScreen;
   s.syncStagePage = drawSyncStageScreen;
-  s.syncWaitPage = drawSyncWaitScreen;
+  s.syncWaitPage = drawSyncCodeWaitScreen;
   setNetGameServices(s);
 
   SNetGameHooks hooks = netProtocolHooks();
