@@ -15,6 +15,7 @@
 #include "sim/vehicle.h"
 #include "foundation/system/clock.h"
 #include "sim/parts_catalogue.h"
+#include "world/level.h"
 #include "world/race_state.h"
 #include "world/situation.h"
 #include "world/weather.h"
@@ -129,6 +130,7 @@ void registerNetGameServices() {
   };
   s.addLocalPlayer = [](int profile) { gRace.addLocalPlayer(profile); };
   s.removeLocalPlayer = [](int l) { gRace.deleteLocalPlayer(l); };
+  s.resetLocalPlayerName = [] { gRace.setMyDefaultName(0); };
 
   s.truckCount = [] { return gRace.truckCount; };
   s.findTruck = [](const char* name) { return gRace.findTruck(name); };
@@ -167,6 +169,7 @@ void registerNetGameServices() {
   // As the settings file allows: a server's count outside 1..20 is cut to it.
   s.setLapCount = [](int laps) { gRace.setLapCount(laps < 1 ? 1 : laps > kMaxLapCount ? kMaxLapCount : laps); };
   s.raceType = [] { return int(raceType); };
+  s.raceTypeName = [](int type) { return raceTypeName(type); };
   s.isTimeLimitedRaceType = [](int type) { return isTimeLimitedRaceType(type) != 0; };
   s.raceTimeLimit = [] { return float(gRace.raceTimeLimit); };
   s.raceTimeRemaining = [] { return float(gRaceEndTimer) * kFrameUnit; };

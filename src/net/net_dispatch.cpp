@@ -12,6 +12,7 @@
 #include "foundation/system/text_format.h"
 #include "net/net_master.h"
 #include "net/net_garage.h"
+#include "net/net_irc.h"
 #include "net/net_protocol.h"
 #include "net/net_search.h"
 #include "net/net_services.h"
@@ -506,5 +507,6 @@ SNetGameHooks netProtocolHooks() {
     clearChatHistory();
     clearChatOut();
   };
+  addChatHooks(hooks);
   return hooks;
 }

@@ -24,6 +24,8 @@ struct SNetGameServices {
   // Adds a local player with the profile (-1 the first unused one).
   void (*addLocalPlayer)(int profile) = [](int) {};
   void (*removeLocalPlayer)(int local) = [](int) {};
+  // The chat server refused the profile name: local player 0 takes the default one.
+  void (*resetLocalPlayerName)() = [] {};
 
   // ---- the truck list
   int (*truckCount)() = [] { return 0; };
@@ -64,6 +66,8 @@ struct SNetGameServices {
   int (*lapCount)() = [] { return 1; };
   void (*setLapCount)(int laps) = [](int) {};
   int (*raceType)() = [] { return 0; };
+  // The key name of a race type 0..5 ("" outside them), as chat adverts carry it.
+  const char* (*raceTypeName)(int type) = [](int) { return ""; };
   bool (*isTimeLimitedRaceType)(int type) = [](int) { return false; };
   // The running race: the time limit of a time-limited race and the time
   // left (seconds), and the highest lap any vehicle of the level has reached.
