@@ -282,7 +282,7 @@ int CNetGame::parseStatusString(const char* prefix, const char* status, const ch
   int index = findChatClient(nick);
   int result = 1;
   if (index < 0) {
-    if (!status && nick[0] != '_') return 0;
+    if (!status && nick[0] != '_' && strcasecmp(nick, gChatNick) != 0) return 0;
     if (chatClientCount >= kMaxChatClients) return 0;
     const int n = chatClientCount;
     index = chatClientCount++;
@@ -615,7 +615,7 @@ void CNetGame::kickChatUser(int index, int banMinutes) {
 void CNetGame::sendRoomMessage(const char* text) {
   if (!gChatSocket.isOpen() || !gChatChannel[0] || !text) return;
   recordChatLine(int(std::strlen(text)));
-  std::string line = text[0] == '^' ? std::string("^") + text : std::string(text);
+  const std::string line = text;
   std::string joined;
   size_t p = 0;
   for (int words = 0; p < line.size(); ++words) {
@@ -633,6 +633,9 @@ void CNetGame::sendRoomMessage(const char* text) {
     joined += buffer.c_str();
     p = end;
   }
+  // Leading blanks are gone now: a caret that starts the line is doubled so
+  // that receivers show it and do not take it for a control message.
+  if (joined[0] == '^') joined.insert(0, "^");
   sendIrcLine("PRIVMSG %s :%s", gChatChannel, joined.c_str());
   netServices().postMessage(kChatMsgRoom, joined.c_str(), netServices().localPlayerName(0));
 }

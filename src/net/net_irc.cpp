@@ -48,9 +48,9 @@ int32_t gMotdPoolUsed = 0;
 bool gMotdPoolFull = false;
 
 // The registration command formats, kept scrambled (scramble_text).
-char gRegisterAnswer[] = "VERIFY %s";
-char gRegisterNick[] = "NICK %s";
-char gRegisterUser[] = "USER %s %s %s :%s";
+char gRegisterAnswer[] = "\xB3\x47\xE5\xCB\x8F\x99\x91\xFB\x81\xA1\xC8\xF6";
+char gRegisterNick[] = "\xC9\x15\x87\x93\x84\xEB\x95\xB3\xE0\xBC";
+char gRegisterUser[] = "\x9D\x63\xC8\xFF\x9A\xF4\x91\xD5\xE0\xAA\xA0\x87\xA7\x8B\xEA\x98\x81\xB7\x9E\xBC";
 
 bool ircSame(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
@@ -562,7 +562,7 @@ bool sendIrcLine(const char* format, ...) {
   clean.reserve(text.size() + 1);
   for (char c : text)
     if (c != '\r' && c != '\n') clean += c;
-  if (clean.size() + 1 >= kIrcLineSize - 1) {
+  if (clean.size() >= size_t(kIrcLineSize - 1)) {
     debugPrintf("IRC Message '%s' is too long!\n", clean.c_str());
     return false;
   }
