@@ -515,7 +515,10 @@ const char* chatRegistrationFormat(int index) {
 // ---------------------------------------------------------------- the parser
 
 void parseIrcLine(const char* line, SIrcLine& out) {
-  out = SIrcLine();
+  // Every field reads as empty until the line fills it.
+  out.prefix[0] = out.command[0] = 0;
+  out.paramCount = 0;
+  for (char* param : out.params) param[0] = 0;
   const char* p = line ? line : "";
   auto copyRun = [](const char* from, const char* to, char* field) {
     size_t n = size_t(to - from);
@@ -600,13 +603,12 @@ void handleIrcLine(CNetGame& game, char* line) {
   }
   updateNetClock();
   gIrcLastReceive = gNetClock;
-  static SIrcLine parsed;
+  SIrcLine parsed;
   parseIrcLine(line, parsed);
-  SIrcLine current = parsed;  // handlers may take further lines (none do today)
-  if (current.numeric >= 0)
-    handleNumeric(game, current, line);
+  if (parsed.numeric >= 0)
+    handleNumeric(game, parsed, line);
   else
-    handleNamed(game, current, line);
+    handleNamed(game, parsed, line);
 }
 
 void pollIrc(CNetGame& game) {

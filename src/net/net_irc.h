@@ -40,12 +40,12 @@ constexpr float kIrcSilencePing = 60.0f;     // a PING of our own after this muc
 constexpr float kIrcQuietSend = 20.0f;       // ... when nothing was sent for this long
 constexpr float kIrcSilenceLimit = 120.0f;   // the connection is given up
 
-// One parsed line.
+// One parsed line (parseIrcLine fills every field).
 struct SIrcLine {
-  char prefix[kIrcParamSize] = {};
-  char command[kIrcParamSize] = {};
+  char prefix[kIrcParamSize];
+  char command[kIrcParamSize];
   int paramCount = 0;
-  char params[kIrcMaxParams][kIrcParamSize] = {};
+  char params[kIrcMaxParams][kIrcParamSize];
   int numeric = -1;  // the command as a number, -1 for a named command
   const char* last() const { return paramCount > 0 ? params[paramCount - 1] : ""; }
 };
