@@ -268,6 +268,10 @@ TEST_F(ChatEndToEnd, TheGameAndRawClientsMeetInARoomThroughTheRelay) {
   late.say("JOIN " + room + " sesame");
   EXPECT_NE(late.waitFor(" 474 "), "");
 
+  // The relay passes on a line of the game's own server when asked.
+  tester.say(std::string("RELAYINJECT ") + gameNick + " :BROADCAST :Races resume at noon");
+  ASSERT_TRUE(pumpUntil([&] { return postedOf(kChatMsgNotice).back().text == "Races resume at noon"; }));
+
   // Leaving: the PART waits five seconds of frames; QUIT on disconnecting.
   g.leaveChatRoom();
   EXPECT_FALSE(g.canJoinChatRoom("Dune Lobby"));
