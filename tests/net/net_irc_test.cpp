@@ -198,14 +198,19 @@ TEST_F(ChatServerTest, IrcLogHoldsBothDirectionsOnlyWhileEnabledAndMasksTheOperP
 }
 
 TEST_F(ChatServerTest, SilenceBringsAPingThenTheEndAndRequestsTimeOut) {
-  registerClient();
-  gNetGame.requestRoomList();
-  EXPECT_EQ(gRoomListState, 1);
+  joinRoom("Lobby");
   serverReads();
+  gNetGame.requestRoomList();
+  gNetGame.requestWho();
+  EXPECT_EQ(gRoomListState, 1);
+  EXPECT_EQ(gWhoState, 1);
+  EXPECT_EQ(serverReads(), "LIST\nWHO #Lobby\n");
   advance(29);
   EXPECT_EQ(gRoomListState, 1);
+  EXPECT_EQ(gWhoState, 1);
   advance(2);
   EXPECT_EQ(gRoomListState, 0);
+  EXPECT_EQ(gWhoState, 0);
   advance(29);
   EXPECT_EQ(serverReads(), "");
   advance(1.5);
