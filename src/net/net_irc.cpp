@@ -772,6 +772,11 @@ void CNetGame::disconnectChat() {
   if (gChatSocket.isOpen()) {
     sendIrcLine("QUIT");
     flushIrcSend();
+    // Unread input would make the close a reset, and the server could lose
+    // the QUIT with it: what waits is read first.
+    char scratch[kIrcRecvSize];
+    for (int i = 0; i < 64 && gChatSocket.receive(scratch, sizeof scratch) > 0; ++i) {
+    }
     gChatSocket.close();
   }
   gIrcSendCount = 0;
