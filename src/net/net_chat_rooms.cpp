@@ -287,7 +287,7 @@ int CNetGame::parseStatusString(const char* prefix, const char* status, const ch
     const int n = chatClientCount;
     index = chatClientCount++;
     SNetChatClient& fresh = chatClients[index];
-    std::memset(&fresh, 0, sizeof fresh);
+    fresh = SNetChatClient{};
     fresh.hostIndex = -1;
     fresh.raceProgress = -1;
     fresh.ping = -1.0f;
@@ -635,7 +635,7 @@ void CNetGame::sendRoomMessage(const char* text) {
   }
   // Leading blanks are gone now: a caret that starts the line is doubled so
   // that receivers show it and do not take it for a control message.
-  if (joined[0] == '^') joined.insert(0, "^");
+  if (joined[0] == '^') joined = "^" + joined;
   sendIrcLine("PRIVMSG %s :%s", gChatChannel, joined.c_str());
   netServices().postMessage(kChatMsgRoom, joined.c_str(), netServices().localPlayerName(0));
 }
