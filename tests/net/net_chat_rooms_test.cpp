@@ -273,7 +273,9 @@ TEST_F(ChatServerTest, UserPingsBackOffAndAnswersResetThem) {
   float interval = 0.5f;
   for (int i = 0; i < 30; ++i) {
     SNetChatClient& u = gNetGame.chatClients[gNetGame.findChatClient(nick)];
-    if (i < 4) EXPECT_FLOAT_EQ(u.pingInterval, expected[i]) << i;
+    if (i < 4) {
+      EXPECT_FLOAT_EQ(u.pingInterval, expected[i]) << i;
+    }
     EXPECT_FLOAT_EQ(u.pingInterval, interval);
     // Just before it is due nothing goes; when due one ping goes.
     advance(u.pingInterval + 0.2, false);
