@@ -12,8 +12,8 @@
 //   connection ends with an ERROR line.
 // - "RCHG :status" goes to the members of the client's rooms that are
 //   connected through the relay.
-// - "BAN <room> <nick> <seconds>" becomes "MODE <room> +b <nick>!*@*"; once the
-//   IRC server confirms it, the BAN line goes to the room's members.
+// - "BAN <room> <nick> <seconds>" becomes "MODE <room> +b <nick>!*@*"; each member
+//   of the room gets the BAN line just before the IRC server's MODE line.
 // - With --allow-inject, "RELAYINJECT <nick or *> :<line>" sends the line to
 //   that client (or all): the tests' way to play BROADCAST, RAUNCHYNICK and
 //   the other lines of the game's server.
@@ -49,8 +49,11 @@ std::string lowerText(const std::string& text) {
   return out;
 }
 
+// A ban asked for and not yet confirmed to everybody: each member gets the
+// BAN line just before the IRC server's own MODE line on its stream.
 struct SPendingBan {
-  std::string room, nick, seconds;
+  std::string sender, room, nick, seconds;
+  uint64_t asked = 0;  // counter reading
 };
 
 struct SRelayClient {
@@ -64,7 +67,6 @@ struct SRelayClient {
   bool checked = false;
   bool closing = false;  // ends once its output went
   std::set<std::string> rooms;  // lower case
-  std::vector<SPendingBan> bans;
 };
 
 class CRelay {
@@ -79,6 +81,11 @@ class CRelay {
   }
 
   void step() {
+    const uint64_t now = plat::counterNow();
+    const uint64_t expiry = 30 * plat::counterFrequency();
+    for (size_t i = 0; i < mBans.size();)
+      if (now - mBans[i].asked > expiry) mBans.erase(mBans.begin() + long(i));
+      else ++i;
     acceptClients();
     answerPings();
     for (auto& client : mClients) serve(*client);
@@ -165,11 +172,6 @@ class CRelay {
     return ":" + c.nick + "!relay@" + ip;
   }
 
-  void toRoom(const std::string& room, const std::string& line, const SRelayClient* except) {
-    for (auto& other : mClients)
-      if (other.get() != except && other->rooms.count(lowerText(room))) other->downOut += line + "\r\n";
-  }
-
   void refuse(SRelayClient& c, const char* why) {
     c.downOut += std::string("ERROR :Closing link (") + why + ")\r\n";
     c.closing = true;
@@ -209,7 +211,7 @@ class CRelay {
             other->downOut += userPrefix(c) + " RCHG :" + status + "\r\n";
     } else if (command == "ban") {
       if (line.paramCount < 3) return;
-      c.bans.push_back({line.params[0], line.params[1], line.params[2]});
+      mBans.push_back({lowerText(c.nick), lowerText(line.params[0]), line.params[1], line.params[2], plat::counterNow()});
       c.upOut += std::string("MODE ") + line.params[0] + " +b " + line.params[1] + "!*@*\r\n";
     } else if (command == "relayinject") {
       if (!mAllowInject || line.paramCount < 2) return;
@@ -231,15 +233,11 @@ class CRelay {
     if (command == "part" && mine && line.paramCount >= 1) c.rooms.erase(lowerText(line.params[0]));
     if (command == "kick" && line.paramCount >= 2 && lowerText(line.params[1]) == lowerText(c.nick))
       c.rooms.erase(lowerText(line.params[0]));
-    if (command == "mode" && mine && line.paramCount >= 3 && std::strcmp(line.params[1], "+b") == 0) {
-      for (size_t i = 0; i < c.bans.size(); ++i) {
-        const SPendingBan& ban = c.bans[i];
-        if (lowerText(ban.room) != lowerText(line.params[0]) || lowerText(ban.nick + "!*@*") != lowerText(line.params[2]))
-          continue;
-        toRoom(ban.room, userPrefix(c) + " BAN " + ban.room + " " + ban.nick + " " + ban.seconds, nullptr);
-        c.bans.erase(c.bans.begin() + long(i));
-        break;
-      }
+    if (command == "mode" && line.paramCount >= 3 && std::strcmp(line.params[1], "+b") == 0 && nick[0]) {
+      for (const SPendingBan& ban : mBans)
+        if (ban.sender == lowerText(nick) && ban.room == lowerText(line.params[0]) &&
+            lowerText(ban.nick + "!*@*") == lowerText(line.params[2]))
+          c.downOut += std::string(":") + line.prefix + " BAN " + line.params[0] + " " + ban.nick + " " + ban.seconds + "\r\n";
     }
     c.downOut += text + "\r\n";
   }
@@ -276,6 +274,7 @@ class CRelay {
   bool mAllowInject;
   uint16_t mPort;
   std::vector<std::unique_ptr<SRelayClient>> mClients;
+  std::vector<SPendingBan> mBans;
 };
 
 bool readPort(const char* text, uint16_t& port) {
