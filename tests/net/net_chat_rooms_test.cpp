@@ -294,3 +294,50 @@ TEST_F(ChatServerTest, UserPingsBackOffAndAnswersResetThem) {
   EXPECT_LE(wait, 240.0f + 0.25f * float(gNetGame.chatClientCount) + 0.01f);
   EXPECT_EQ(gNetGame.chatClients[gNetGame.getMyChatClientIndex()].ping, 0.0f);
 }
+
+TEST_F(ChatServerTest, ChatServerPingsGoOneAFrameToServersThatNeedThem) {
+  nettest::Peer first, second;
+  CNetGame& g = gNetGame;
+  g.chatServerCount = 3;
+  g.chatServers[0] = SNetChatServer();
+  g.chatServers[0].address = IpAddr{{0, 0, 0, 2}};  // its lookup failed
+  g.chatServers[0].ping = 0.2f;
+  for (int i = 1; i < 3; ++i) {
+    g.chatServers[i] = SNetChatServer();
+    g.chatServers[i].address = nettest::loopback();
+    g.chatServers[i].pingPort = (i == 1 ? first : second).address.port;
+  }
+  auto pingsAt = [](nettest::Peer& peer) {
+    std::vector<std::vector<uint8_t>> got;
+    for (int k = 0; k < 50 && got.empty(); ++k) {
+      got = peer.takeAll();
+      if (got.empty()) plat::sleepMilliseconds(1);
+    }
+    return got;
+  };
+  char message[256];
+  ASSERT_TRUE(g.updateChatServerPings(message, sizeof message));
+  EXPECT_EQ(g.chatServers[0].ping, -1.0f);
+  const auto got = pingsAt(first);
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got[0].size(), 12u);  // 16-byte record: type, padding, the clock, the answer type
+  EXPECT_EQ(got[0][0], 34);
+  EXPECT_EQ(got[0][8], 35);
+  EXPECT_TRUE(pingsAt(second).empty());
+  // A server that answered lately and told the public port is left alone.
+  g.chatServers[1].ping = 0.05f;
+  g.chatServers[1].lastReply = gNetClock;
+  g.chatServers[1].publicAddress.port = 4000;
+  ASSERT_TRUE(g.updateChatServerPings(message, sizeof message));
+  EXPECT_TRUE(pingsAt(first).empty());
+  EXPECT_EQ(pingsAt(second).size(), 1u);
+  // A reply older than 60 s forgets the ping.
+  g.chatServers[1].pingInterval = 1000.0f;
+  advance(61, false);
+  g.chatServers[2].lastPing = gNetClock;
+  g.chatServers[2].pingInterval = 1000.0f;
+  ASSERT_TRUE(g.updateChatServerPings(message, sizeof message));
+  EXPECT_EQ(g.chatServers[1].ping, -1.0f);
+  EXPECT_TRUE(pingsAt(first).empty());
+  EXPECT_TRUE(pingsAt(second).empty());
+}

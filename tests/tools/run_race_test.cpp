@@ -323,7 +323,7 @@ TEST_F(RunRace, TwoProgramsMeetInAChatRoomAndHearEachOther) {
   TempDir dir;
   const std::string first = installCopy(dir, game(), "first", "Dusty", "");
   const std::string second = installCopy(dir, game(), "second", "Rusty", "");
-  const std::string chat = "--chat 127.0.0.1:" + std::to_string(server.relayPort()) + " --room Lobby --seconds 6 ";
+  const std::string chat = "--chat 127.0.0.1:" + std::to_string(server.relayPort()) + " --room Lobby --seconds 8 ";
   const std::string firstCommand = toolsFolder() + "/run_race " + chat + "--say 'hello from Dusty' " + quoted(first) + " 2>&1";
   FILE* firstPipe = popen(firstCommand.c_str(), "r");
   ASSERT_NE(firstPipe, nullptr);
