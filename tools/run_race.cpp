@@ -32,7 +32,10 @@
 // With --connect it goes online as the multiplayer lobby does: the game
 // socket, then the master-server list (from DUNECREST_MASTER_URL when set),
 // printing the connection's status texts and messages, then the chat
-// servers and the track-query address the list named.
+// servers and the track-query address the list named. Once connected,
+// --track-search <name> asks the web track search for tracks of that name
+// and prints the records it lists; --download <address> downloads a custom
+// track into "customtracks", registers it and prints the status texts.
 //
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
@@ -40,6 +43,7 @@
 //   run_race <game folder> --host [--players <2..8>] [--laps <1..20>] | --join <address:port>
 //            [--lobby-seconds <n>] [--say <text>] [--seconds <limit>]
 //   run_race <game folder> --connect [--lobby-seconds <n>]
+//   run_race <game folder> [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +65,8 @@
 #include "net/net_irc.h"
 #include "net/net_master.h"
 #include "net/net_protocol.h"
+#include "net/track_query.h"
+#include "net/track_transfer.h"
 #include "platform/platform.h"
 #include "race/ai_manager.h"
 #include "race/game_frame.h"
@@ -72,6 +78,7 @@
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "world/course.h"
+#include "world/level.h"
 #include "world/situation.h"
 
 namespace {
@@ -399,8 +406,75 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   return code;
 }
 
-// Goes online as the lobby does and prints what the master-server list gave.
-int runConnect(int seconds) {
+// ---------------------------------------------------------------- the web track search and downloads
+
+constexpr int kSearchResultCount = 20;
+
+// Searches the web track service for a name and prints what it lists.
+int runTrackSearch(const char* name, double deadline) {
+  if (!gTrackQueryUrl[0]) {
+    std::printf("track search failed: the master-server list names no track search\n");
+    return 1;
+  }
+  gNetGame.clearTrackQuery();
+  addTrackQueryName(name);
+  gNetGame.startTrackQuery(0, kSearchResultCount);
+  std::vector<STrackSearchResult> results(kSearchResultCount);
+  int first = 0, second = 0, count = 0, state = 1;
+  std::string shown;
+  char status[kWebStatusSize] = "";
+  while (realSeconds() < deadline) {
+    count = kSearchResultCount;
+    state = gNetGame.pollTrackQuery(status, sizeof status, results.data(), &first, &second, &count);
+    if (state > 0 && state < 5 && shown != status) {
+      shown = status;
+      printLine("status: %s\n", status);
+    }
+    if (state <= 0 || state == 5) break;
+    plat::sleepMilliseconds(kLobbyFrameMs);
+  }
+  if (state != 5) {
+    gNetGame.closeTrackQuery();
+    std::printf("track search failed: %s\n", state > 0 ? "no answer in time" : status);
+    return 1;
+  }
+  std::printf("tracks found: %d (paging %d, %d)\n", count, first, second);
+  for (int i = 0; i < count; ++i) {
+    const STrackSearchResult& r = results[size_t(i)];
+    std::printf("track: %s \"%s\" by %s, %d bytes, %s, %s, created %d/%d/%d, %d downloads, %s\n", r.fileName,
+                r.name, r.author, r.size, r.raceType ? raceTypeName(r.raceType) : "no race type",
+                r.content == 2 ? "track archive" : "lite track", r.year, r.month, r.day, r.downloads, r.url);
+    if (r.description[0]) std::printf("  %s\n", r.description);
+  }
+  return 0;
+}
+
+// Downloads a custom track from a web address and registers it.
+int runDownload(const char* address, double deadline) {
+  char message[kTransferStatusSize] = "";
+  if (!gNetGame.downloadTrackFromUrl(address, message, sizeof message)) {
+    std::printf("download refused: %s\n", message);
+    return 1;
+  }
+  STrackTransferInfo info{};
+  std::string shown;
+  while (gNetGame.getTrackTransferInfo(0, info) && info.state == kTransferActive && realSeconds() < deadline) {
+    if (shown != info.statusText) {
+      shown = info.statusText;
+      printLine("status: %s\n", info.statusText);
+    }
+    plat::sleepMilliseconds(kLobbyFrameMs);
+    pollNetwork(gNetGame);
+  }
+  if (!gNetGame.getTrackTransferInfo(0, info)) return 1;
+  std::printf("download %s: %s\n", info.state == kTransferDone ? "done" : "failed",
+              info.state == kTransferActive ? "no answer in time" : info.statusText);
+  return info.state == kTransferDone ? 0 : 1;
+}
+
+// Goes online as the lobby does and prints what the master-server list gave;
+// then the search or the download, when asked.
+int runConnect(int seconds, const char* searchName = nullptr, const char* downloadAddress = nullptr) {
   {
     CIniFile ini(".\\system\\stone.ini", "Network");
     gNetGame.readSettings(ini);
@@ -437,6 +511,8 @@ int runConnect(int seconds) {
     }
     if (gNetGame.chatServerCount == 0) std::printf("no chat servers\n");
     std::printf("track query: %s\n", gTrackQueryUrl[0] ? gTrackQueryUrl : "(none)");
+    if (searchName) code = runTrackSearch(searchName, start + seconds);
+    if (downloadAddress && code == 0) code = runDownload(downloadAddress, start + seconds);
   } else {
     std::printf("connect failed: %s\n", result == 0 ? "no answer in time" : message);
     code = 1;
@@ -540,6 +616,7 @@ int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
              *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr;
+  const char *trackSearchText = nullptr, *downloadText = nullptr;  // the web track search and downloads
   const char *chatText = nullptr, *roomText = nullptr;  // the lobby chat
   bool hosting = false;
   bool connecting = false;
@@ -565,6 +642,9 @@ int main(int argc, char** argv) {
       "With --connect it goes online as the lobby does (the master-server list from DUNECREST_MASTER_URL\n"
       "when set), waiting at most --lobby-seconds (60 by default), and prints the status texts, the\n"
       "chat servers and the track-query address.\n"
+      "       run_race [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>] <game folder>\n"
+      "Once connected, --track-search lists the web track search's tracks of that name and --download\n"
+      "downloads a custom track into customtracks and registers it.\n"
       "       run_race --chat <host:port> --room <name> [--say <text>] [--seconds <n>] <game folder>\n"
       "With --chat it joins the room on that chat server (its ping service on the same port), prints\n"
       "the users and the lines for --seconds (10 by default) and says one line once another user is in.\n",
@@ -583,6 +663,8 @@ int main(int argc, char** argv) {
        {"--players", &playersText},
        {"--autopilot", nullptr, &gAutopilot},
        {"--wait-all", nullptr, &gWaitAll},
+       {"--track-search", &trackSearchText},
+       {"--download", &downloadText},
        {"--chat", &chatText},
        {"--room", &roomText}},
       arguments, 1, 1);
@@ -590,7 +672,8 @@ int main(int argc, char** argv) {
   // ---- the lobby chat: a mode of its own
   const bool chatting = chatText != nullptr;
   if (chatting != (roomText != nullptr)) return fail("--chat and --room go together");
-  if (chatting && (hosting || joinText || connecting)) return fail("--chat excludes --host, --join and --connect");
+  if (chatting && (hosting || joinText || connecting || trackSearchText || downloadText))
+    return fail("--chat excludes --host, --join, --connect, --track-search and --download");
   if (chatting && (!roomText[0] || std::strlen(roomText) >= kChatRoomNameSize))
     return fail("--room needs a name of 1 to 15 characters");
   int chatSeconds = 10;
@@ -601,6 +684,10 @@ int main(int argc, char** argv) {
   if (!readNumber(secondsText, 1, 24 * 3600, seconds)) return fail("--seconds must be a positive number");
   gFrameLimit = seconds * 60;
   const bool network = hosting || joinText;
+  // The web track search and downloads go online first, as --connect does.
+  if (trackSearchText && downloadText) return fail("--track-search and --download exclude each other");
+  if ((trackSearchText || downloadText) && network) return fail("--track-search and --download exclude --host and --join");
+  if (trackSearchText || downloadText) connecting = true;
   int lobbySeconds = connecting ? 60 : 10;
   if (hosting && joinText) return fail("--host and --join exclude each other");
   if (connecting && network) return fail("--connect excludes --host and --join");
@@ -650,7 +737,7 @@ int main(int argc, char** argv) {
     return code;
   }
   if (connecting) {
-    const int code = runConnect(lobbySeconds);
+    const int code = runConnect(lobbySeconds, trackSearchText, downloadText);
     shutdownToolGame();
     return code;
   }
@@ -661,6 +748,9 @@ int main(int argc, char** argv) {
     return code;
   }
 
+  // The custom tracks of "customtracks\tracklist.txt" join the world's, as the
+  // game menu registers them when it starts.
+  gRace.loadTrackList();
   if (trackText) {
     const int index = gRace.findTrack(trackText);
     if (index < 0) {
@@ -698,15 +788,7 @@ int main(int argc, char** argv) {
               : gPictureTaken               ? "stopped after the picture"
               : gQuitRequested              ? "time limit reached"
                                             : "left");
-  std::printf("place  driver                truck              laps  race time  best lap  points\n");
-  for (int place = 1; place <= gRace.driverCount; ++place)
-    for (int n = 0; n < gRace.driverCount; ++n) {
-      const SDriverInfo& d = gRace.drivers[n];
-      if (d.place != place) continue;
-      std::printf("%5d  %-20s  %-17s  %4d  %9.2f  %8.2f  %6d%s\n", d.place, d.name,
-                  gRace.truckCount > 0 ? gRace.trucks[d.truck].fileName : "", d.lapsDone, double(d.raceTime),
-                  double(d.bestLap), d.points, d.bestLapFlag ? "  best lap" : "");
-    }
+  printResults();
   std::printf("computer driver courses: %d variant%s loaded (class %d):", gAIManager.courseCount(),
               gAIManager.courseCount() == 1 ? "" : "s", gAIManager.courseClass());
   for (int i = 0; i < gAIManager.courseCount(); ++i)

@@ -165,6 +165,13 @@ void registerNetGameServices() {
   s.trackDisplayName = [](int t) -> const char* { return validTrack(t) ? gRace.tracks[t].displayName : ""; };
   s.trackChecksum = [](int t) { return validTrack(t) ? int32_t(gRace.getTrackChecksum(t)) : int32_t(0); };
   s.trackHasCourses = [](int t) { return validTrack(t) && gRace.tracks[t].aiAllowed != 0; };
+  s.trackIsCustom = [](int t) { return validTrack(t) && gRace.tracks[t].custom != 0; };
+  s.addCustomTrack = [](const char* path, int content, char* reason, int reasonSize) {
+    return gRace.addCustomTrack(path, content, reason, reasonSize);
+  };
+  s.addToTrackList = [](const char* fileName) { return gRace.addToTrackList(fileName); };
+  s.raceTypeFromName = raceTypeFromName;
+  s.raceTypeName = raceTypeName;
   s.lapCount = [] { return gRace.getLapCount(); };
   // As the settings file allows: a server's count outside 1..20 is cut to it.
   s.setLapCount = [](int laps) { gRace.setLapCount(laps < 1 ? 1 : laps > kMaxLapCount ? kMaxLapCount : laps); };

@@ -15,6 +15,7 @@
 #include "net/net_irc.h"
 #include "net/net_protocol.h"
 #include "net/net_search.h"
+#include "net/track_transfer.h"
 #include "net/net_services.h"
 
 namespace {
@@ -503,6 +504,10 @@ SNetGameHooks netProtocolHooks() {
   hooks.stopServerSearch = [](CNetGame& game) { game.closeServerSearch(); };
   hooks.stopMasterDownload = stopMasterDownload;
   hooks.masterStatusText = masterStatusText;
+  hooks.updateTrackTransfers = updateTrackTransfers;
+  hooks.cancelTrackTransfers = cancelAllTrackTransfers;
+  hooks.trackTransferRunning = trackTransferRunning;
+  hooks.receiveTrackTransferRequest = receiveTrackTransferRequest;
   hooks.clearChat = [](CNetGame&) {
     clearChatHistory();
     clearChatOut();

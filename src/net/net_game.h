@@ -15,6 +15,8 @@
 
 class CIniFile;
 struct SServerSearchInfo;
+struct STrackSearchResult;
+struct STrackTransferInfo;
 
 // Network settings (section "Network").
 extern float networkReliability;   // percentage of small packets really sent
@@ -91,7 +93,6 @@ struct SNetGameHooks {
   void (*leftGame)(CNetGame& game) = nullptr;      // a game was left: the rest of the idle state
   void (*goingOffline)(CNetGame& game) = nullptr;  // chat, presence, searches and transfers stop
   void (*cancelTrackTransfers)() = nullptr;        // the game socket closes
-  void (*freeTrackTransfers)() = nullptr;          // shutdown
 
   // ---- asked by the game protocol's own handlers and operations
   // The messages the protocol leaves to other modules (the race exchange,
@@ -382,6 +383,37 @@ class CNetGame {
   // The connections the host may kick: every connection but this machine's
   // own and the dropped ones, in table order, at most max; their count.
   int kickableConnections(int* out, int max) const;
+
+  // ---------------------------------------------------------------- the web track search (track_query.cpp)
+  // Empties every search field but the sort order.
+  void clearTrackQuery();
+  // Starts the query for `count` results from the `first`.
+  void startTrackQuery(int first, int count);
+  // Each frame while the query runs: the download's state (1..4 running, 5
+  // done, -1 an invalid answer or a service error, 0 or below a failed
+  // request) and its status text. Once done, `results` (room for *count)
+  // holds the records read, *count their number and *first and *second the
+  // answer's paging numbers.
+  int pollTrackQuery(char* status, size_t statusSize, STrackSearchResult* results, int* first, int* second,
+                     int* count);
+  void closeTrackQuery();
+
+  // ---------------------------------------------------------------- track transfers (track_transfer.cpp)
+  // The table of transfers: made at start-up (init), freed at shutdown.
+  void initTrackTransfers();
+  void freeTrackTransfers();
+  // A client asks its server for the current track; false with the reason.
+  bool requestServerTrack(char* message, size_t size);
+  // Downloads a track from a web address into "customtracks"; false with the reason.
+  bool downloadTrackFromUrl(const char* address, char* message, size_t size);
+  // Offers the current custom track to a peer (sending is not available).
+  bool offerCurrentTrack(const IpAddrPort& peer, const char* peerName, char* message, size_t size);
+  int getTrackTransferCount() const;
+  // The front end's copy of the index-th transfer of the active list.
+  bool getTrackTransferInfo(int index, STrackTransferInfo& out) const;
+  // Index in the transfer table, -1 when none.
+  int findTrackTransfer(int32_t id) const;
+  int findTrackTransferByAddress(const IpAddrPort& peer) const;
 
   int32_t role = 0;              // 0 none, 1 server, 2 client
   int32_t linkState = 0;         // 0 offline, 1 connecting, 2 network up

@@ -286,18 +286,12 @@ TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
   const std::string hostFolder =
       installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
   const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
-  const std::string hostCommand =
-      toolsFolder() + "/run_race --host --lobby-seconds 7 " + quoted(hostFolder) + " 2>&1";
-  FILE* hostPipe = popen(hostCommand.c_str(), "r");
-  ASSERT_NE(hostPipe, nullptr);
+  CToolRun host("run_race", "--host --lobby-seconds 7 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
   const std::string address = "127.0.0.1:" + std::to_string(port);
   const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 4 --say hello " + quoted(clientFolder));
-  std::string hostOutput;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, hostPipe)) > 0;) hostOutput.append(buffer, n);
-  const int hostStatus = pclose(hostPipe);
-  ASSERT_TRUE(WIFEXITED(hostStatus)) << hostOutput;
-  EXPECT_EQ(WEXITSTATUS(hostStatus), 0) << hostOutput;
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
   EXPECT_EQ(client.exitCode, 0) << client.output;
 
   EXPECT_TRUE(hasLine(hostOutput, "message: Visitor joined the game")) << hostOutput;
@@ -350,7 +344,7 @@ TEST_F(RunRace, TwoProgramsMeetInAChatRoomAndHearEachOther) {
     const char* text;
   } refusals[] = {
       {"--chat 127.0.0.1:1", "--chat and --room go together"},
-      {"--chat 127.0.0.1:1 --room Lobby --host", "--chat excludes --host, --join and --connect"},
+      {"--chat 127.0.0.1:1 --room Lobby --host", "--chat excludes --host, --join, --connect, --track-search and --download"},
       {"--chat 127.0.0.1:1 --room SixteenCharsLong", "--room needs a name of 1 to 15 characters"},
       {"--chat nowhere --room Lobby --seconds 1", "not a host:port: nowhere"},
   };
@@ -386,6 +380,63 @@ TEST_F(RunRace, ConnectReadsTheMasterListOfTheLocalServer) {
   EXPECT_NE(run.output.find("status: Contacting the master server..."), std::string::npos) << run.output;
 }
 
+// The web track search and a download, both from Python's own web server
+// (it serves the answer file whatever the query): the search lists the
+// answer's records; the download leaves the lite track the sample makers
+// wrote in "customtracks", listed once in its track list however often it
+// comes, and the track then races.
+TEST_F(RunRace, SearchesTheWebTracksAndDownloadsOneThatThenRaces) {
+  TempDir dir;
+  const std::string folder = installCopy(dir, game(), "player", "Player", "");
+  httptest::PythonHttpServer python(dir.file("web"));
+  std::filesystem::create_directories(dir.file("web/tracks"));
+  ASSERT_TRUE(python.ok()) << python.startupText();
+  std::filesystem::copy_file(game() + "/customtracks/sample.lte", dir.file("web/tracks/dunes.lte"));
+  const std::string trackUrl = python.url("/tracks/dunes.lte");
+  dir.write("web/dunecrest2-backend.txt", "trackQueryUrl: " + python.url("/search.txt") + "\n");
+  dir.write("web/search.txt",
+            "--PAK_CHOOIE_UNF--\n2\n0\n"
+            "STARTMU\n" + trackUrl + "\nDune Run\nSand and lake\nAnn Author\n4321\ncircuit\nL\n2003-07-15\n42\n"
+            "STARTMU\nhttp://127.0.0.1:1/packs/big.pod\nBig Pack\n\nBob\n99999\nrally\nP\n2004-01-02\n7\n"
+            "--GRABUALSA--\n");
+  setenv("DUNECREST_MASTER_URL", python.url("/dunecrest2-backend.txt").c_str(), 1);
+  const SRun search = runTool("run_race", "--track-search \"Dune Run\" --lobby-seconds 20 " + quoted(folder));
+  const SRun first = runTool("run_race", "--download " + trackUrl + " --lobby-seconds 20 " + quoted(folder));
+  const SRun again = runTool("run_race", "--download " + trackUrl + " --lobby-seconds 20 " + quoted(folder));
+  const SRun refused = runTool("run_race", "--download http://127.0.0.1:1/a/x.zip --lobby-seconds 20 " + quoted(folder));
+  unsetenv("DUNECREST_MASTER_URL");
+
+  EXPECT_EQ(search.exitCode, 0) << search.output;
+  EXPECT_TRUE(hasLine(search.output, "tracks found: 2 (paging 0, 2)")) << search.output;
+  EXPECT_TRUE(hasLine(search.output, "track: dunes.lte \"Dune Run\" by Ann Author, 4321 bytes, circuit, lite track, "
+                                     "created 2003/7/15, 42 downloads, " + trackUrl))
+      << search.output;
+  EXPECT_TRUE(hasLine(search.output, "track: big.pod \"Big Pack\" by Bob, 99999 bytes, rally, track archive, "
+                                     "created 2004/1/2, 7 downloads, http://127.0.0.1:1/packs/big.pod"))
+      << search.output;
+
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_TRUE(hasLine(first.output, "download done: Received dunes.lte from 127.0.0.1 OK.")) << first.output;
+  EXPECT_EQ(again.exitCode, 0) << again.output;
+  std::ifstream original(game() + "/customtracks/sample.lte", std::ios::binary);
+  std::ifstream copied(folder + "/customtracks/dunes.lte", std::ios::binary);
+  const std::string originalBytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+  const std::string copiedBytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(copiedBytes.empty());
+  EXPECT_EQ(copiedBytes, originalBytes);
+  std::ifstream list(folder + "/customtracks/tracklist.txt");
+  int listed = 0;
+  for (std::string line; std::getline(list, line);) listed += line == "dunes.lte" ? 1 : 0;
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_TRUE(hasLine(refused.output, "download refused: Can't determine file type from filename extension '.zip'"))
+      << refused.output;
+
+  const SRun race = runTool("run_race", "--track dunes.lte --seconds 2 --opponents 0 " + quoted(folder));
+  EXPECT_EQ(race.exitCode, 0) << race.output;
+  EXPECT_EQ(lineStarting(race.output, "track ").rfind("track dunes.lte (", 0), 0u) << race.output;
+}
+
 // A host in its lobby answers a LAN search sent straight to its port with
 // the 100-byte server information, returning the searcher's clock value.
 TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
@@ -394,21 +445,20 @@ TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
   ASSERT_NE(port, 0);
   const std::string hostFolder =
       installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
-  const std::string hostCommand = toolsFolder() + "/run_race --host --lobby-seconds 4 " + quoted(hostFolder) + " 2>&1";
-  FILE* hostPipe = popen(hostCommand.c_str(), "r");
-  ASSERT_NE(hostPipe, nullptr);
+  CToolRun host("run_race", "--host --lobby-seconds 4 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
 
   const int searcher = socket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_GE(searcher, 0);
-  sockaddr_in host{};
-  host.sin_family = AF_INET;
-  host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  host.sin_port = htons(port);
+  sockaddr_in hostAddress{};
+  hostAddress.sin_family = AF_INET;
+  hostAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  hostAddress.sin_port = htons(port);
   // Type 19 on the wire: the type, three zero bytes, the clock value (little-endian).
   const unsigned char request[8] = {19, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
   std::vector<unsigned char> answer;
   for (int attempt = 0; attempt < 100 && answer.empty(); ++attempt) {
-    sendto(searcher, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&host), sizeof host);
+    sendto(searcher, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&hostAddress), sizeof hostAddress);
     pollfd p{searcher, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     unsigned char buffer[512];
@@ -416,11 +466,8 @@ TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
     if (n > 0 && buffer[0] == 20) answer.assign(buffer, buffer + n);
   }
   close(searcher);
-  std::string hostOutput;
-  char text[4096];
-  for (size_t n; (n = std::fread(text, 1, sizeof text, hostPipe)) > 0;) hostOutput.append(text, n);
-  const int hostStatus = pclose(hostPipe);
-  EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0) << hostOutput;
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
 
   ASSERT_EQ(answer.size(), 96u) << hostOutput;  // the 100-byte record less its length word
   EXPECT_EQ(answer[4] | answer[5] << 8 | answer[6] << 16 | answer[7] << 24, 0x12345678);
@@ -463,18 +510,12 @@ TEST_F(RunRace, TwoProgramsRaceEachOtherOverTheNetwork) {
   const std::string hostFolder =
       installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
   const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
-  const std::string hostCommand = toolsFolder() + "/run_race --host --players 2 --laps 1 --lobby-seconds 30 --seconds 120 " +
-                                  quoted(hostFolder) + " 2>&1";
-  FILE* hostPipe = popen(hostCommand.c_str(), "r");
-  ASSERT_NE(hostPipe, nullptr);
+  CToolRun host("run_race", "--host --players 2 --laps 1 --lobby-seconds 30 --seconds 120 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
   const std::string address = "127.0.0.1:" + std::to_string(port);
   const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 30 --seconds 120 " + quoted(clientFolder));
-  std::string hostOutput;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, hostPipe)) > 0;) hostOutput.append(buffer, n);
-  const int hostStatus = pclose(hostPipe);
-  ASSERT_TRUE(WIFEXITED(hostStatus)) << hostOutput;
-  EXPECT_EQ(WEXITSTATUS(hostStatus), 0) << hostOutput;
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
   EXPECT_EQ(client.exitCode, 0) << client.output;
 
   for (const std::string* output : {static_cast<const std::string*>(&hostOutput), &client.output}) {
