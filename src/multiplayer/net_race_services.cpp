@@ -176,7 +176,6 @@ void registerNetGameServices() {
   // As the settings file allows: a server's count outside 1..20 is cut to it.
   s.setLapCount = [](int laps) { gRace.setLapCount(laps < 1 ? 1 : laps > kMaxLapCount ? kMaxLapCount : laps); };
   s.raceType = [] { return int(raceType); };
-  s.raceTypeName = [](int type) { return raceTypeName(type); };
   s.isTimeLimitedRaceType = [](int type) { return isTimeLimitedRaceType(type) != 0; };
   s.raceTimeLimit = [] { return float(gRace.raceTimeLimit); };
   s.raceTimeRemaining = [] { return float(gRaceEndTimer) * kFrameUnit; };

@@ -77,8 +77,6 @@ struct SNetGameServices {
   int (*lapCount)() = [] { return 1; };
   void (*setLapCount)(int laps) = [](int) {};
   int (*raceType)() = [] { return 0; };
-  // The key name of a race type 0..5 ("" outside them), as chat adverts carry it.
-  const char* (*raceTypeName)(int type) = [](int) { return ""; };
   bool (*isTimeLimitedRaceType)(int type) = [](int) { return false; };
   // The running race: the time limit of a time-limited race and the time
   // left (seconds), and the highest lap any vehicle of the level has reached.
