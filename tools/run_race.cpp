@@ -66,7 +66,10 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
+#include "foundation/system/text_format.h"
+#include "net/net_chat_rooms.h"
 #include "net/net_game.h"
+#include "net/net_irc.h"
 #include "net/net_master.h"
 #include "net/net_protocol.h"
 #include "net/track_query.h"
@@ -577,6 +580,95 @@ int runMissionFile(const char* fileName) {
   return 0;
 }
 
+// ---------------------------------------------------------------- the lobby chat (--chat)
+
+// The users of the chat room when they changed: display names, this
+// client's marked.
+void printChatUsers(std::string& shown) {
+  std::string list;
+  for (int i = 0; i < gNetGame.chatClientCount; ++i) {
+    const SNetChatClient& user = gNetGame.chatClients[i];
+    if (!list.empty()) list += ", ";
+    list += user.name;
+    if (user.flags & kChatUserMe) list += " (here)";
+    if (user.flags & kChatUserOperator) list += " (operator)";
+  }
+  if (list == shown) return;
+  shown = list;
+  printLine("users: %s\n", list.c_str());
+}
+
+// Connects to the chat server at host:port (its ping service on the same
+// port), joins the room, says the line once another user is in, prints the
+// users and the lines for the given seconds, then disconnects.
+int runChat(const char* serverText, const char* room, const char* say, int seconds) {
+  const char* colon = std::strrchr(serverText, ':');
+  const int port = colon ? std::atoi(colon + 1) : 0;
+  if (!colon || colon == serverText || port < 1 || port > 65535 || size_t(colon - serverText) >= kChatServerTextSize)
+    return fail(std::string("not a host:port: ") + serverText);
+  {
+    CIniFile ini(".\\system\\stone.ini", "Network");
+    gNetGame.readSettings(ini);
+  }
+  gNetGame.init();
+  char message[kNetTextSize] = "";
+  if (!gNetGame.startLink(message, sizeof message)) return fail(message);
+  SNetChatServer& server = gNetGame.chatServers[0];
+  server = SNetChatServer();
+  std::memcpy(server.hostName, serverText, size_t(colon - serverText));
+  copyText(server.displayName, sizeof server.displayName, server.hostName);
+  server.ircPort = uint16_t(port);
+  server.pingPort = port;
+  gNetGame.chatServerCount = 1;
+  const double start = realSeconds();
+  auto frame = [] { plat::sleepMilliseconds(kLobbyFrameMs); };
+  auto timeLeft = [&] { return realSeconds() - start < seconds; };
+  // Its ping service tells this machine the address the server sees.
+  while (server.publicAddress.port == 0 && timeLeft()) {
+    if (!gNetGame.updateChatServerPings(message, sizeof message)) return fail(message);
+    frame();
+  }
+  if (server.publicAddress.port == 0) return fail("no answer from the chat server's ping service");
+  gNetGame.connectChatServer(0);
+  int result = 0;
+  while (result == 0 && timeLeft()) {
+    result = gNetGame.updateChatConnect(message, sizeof message);
+    if (result == 0) frame();
+  }
+  if (result != 1) return fail(std::string("chat: ") + (result == 0 ? "no answer in time" : message));
+  printLine("chat: registered as %s\n", gChatNick);
+  gNetGame.joinChatRoom(room, nullptr);
+  result = 0;
+  while (result == 0 && timeLeft()) {
+    result = gNetGame.updateChatRoomJoin(message, sizeof message);
+    if (result == 0) frame();
+  }
+  if (result != 1) return fail(std::string("chat: ") + (result == 0 ? "no answer in time" : message));
+  printLine("chat: joined %s\n", gNetGame.getChatRoomName());
+  int printed = 0;
+  std::string shownUsers;
+  bool said = say == nullptr;
+  while (timeLeft()) {
+    char reason[kNetTextSize] = "";
+    if (!pollChat(gNetGame, reason, sizeof reason)) {
+      printNewMessages(printed);
+      return fail(std::string("chat: ") + reason);
+    }
+    printChatUsers(shownUsers);
+    if (!said && gNetGame.chatClientCount > 1 && gNetGame.getWhoState() == 0) {
+      gNetGame.sendRoomMessage(say);
+      said = true;
+    }
+    printNewMessages(printed);
+    frame();
+  }
+  gNetGame.disconnectChat();
+  printNewMessages(printed);
+  std::printf("left the chat\n");
+  gNetGame.shutdown();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -584,6 +676,7 @@ int main(int argc, char** argv) {
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
              *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr, *missionText = nullptr;
   const char *trackSearchText = nullptr, *downloadText = nullptr;  // the web track search and downloads
+  const char *chatText = nullptr, *roomText = nullptr;  // the lobby chat
   bool hosting = false;
   bool connecting = false;
   std::vector<const char*> arguments;
@@ -597,6 +690,7 @@ int main(int argc, char** argv) {
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
       "       run_race --mission <file.msn> [--seconds <limit>] [--renderer none|software|fwrgl] <game folder>\n"
       "       run_race [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>] <game folder>\n"
+      "       run_race --chat <host:port> --room <name> [--say <text>] [--seconds <n>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
@@ -613,7 +707,9 @@ int main(int argc, char** argv) {
       "Once connected, --track-search lists the web track search's tracks of that name and --download\n"
       "downloads a custom track into customtracks and registers it.\n"
       "With --mission it plays a mission of the install with the scripted player, quits at its\n"
-      "completion menu, pays the rewards and prints objectives, secrets and money.\n",
+      "completion menu, pays the rewards and prints objectives, secrets and money.\n"
+      "With --chat it joins the room on that chat server (its ping service on the same port), prints\n"
+      "the users and the lines for --seconds (10 by default) and says one line once another user is in.\n",
       {{"--track", &trackText},
        {"--laps", &lapsText},
        {"--opponents", &opponentsText},
@@ -631,9 +727,20 @@ int main(int argc, char** argv) {
        {"--wait-all", nullptr, &gWaitAll},
        {"--track-search", &trackSearchText},
        {"--download", &downloadText},
-       {"--mission", &missionText}},
+       {"--mission", &missionText},
+       {"--chat", &chatText},
+       {"--room", &roomText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
+  // ---- the lobby chat: a mode of its own
+  const bool chatting = chatText != nullptr;
+  if (chatting != (roomText != nullptr)) return fail("--chat and --room go together");
+  if (chatting && (hosting || joinText || connecting || trackSearchText || downloadText))
+    return fail("--chat excludes --host, --join, --connect, --track-search and --download");
+  if (chatting && (!roomText[0] || std::strlen(roomText) >= kChatRoomNameSize))
+    return fail("--room needs a name of 1 to 15 characters");
+  int chatSeconds = 10;
+  if (chatting && !readNumber(secondsText, 1, 24 * 3600, chatSeconds)) return fail("--seconds must be a positive number");
   int laps = 1, opponents = 1, seconds = 600;
   if (!readNumber(lapsText, 1, kMaxLapCount, laps)) return fail("--laps must be 1..20");
   if (!readNumber(opponentsText, 0, kMaxDrivers - 1, opponents)) return fail("--opponents must be 0..7");
@@ -652,7 +759,7 @@ int main(int argc, char** argv) {
     return fail("--mission takes no --track, --laps, --opponents, --autopilot, --wait-all or --picture");
   if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
   if (connecting && sayText) return fail("--say needs --host or --join");
-  if (!network && !connecting && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
+  if (!network && !connecting && (lobbyText || (sayText && !chatting))) return fail("--lobby-seconds and --say need --host or --join");
   int playersWanted = 0;
   if (playersText && !hosting) return fail("--players needs --host");
   if (!readNumber(playersText, 2, 8, playersWanted)) return fail("--players must be 2..8");
@@ -690,6 +797,11 @@ int main(int argc, char** argv) {
     return fail(error);
   }
 
+  if (chatting) {
+    const int code = runChat(chatText, roomText, sayText, chatSeconds);
+    shutdownToolGame();
+    return code;
+  }
   if (connecting) {
     const int code = runConnect(lobbySeconds, trackSearchText, downloadText);
     shutdownToolGame();

@@ -133,6 +133,7 @@ void registerNetGameServices() {
   };
   s.addLocalPlayer = [](int profile) { gRace.addLocalPlayer(profile); };
   s.removeLocalPlayer = [](int l) { gRace.deleteLocalPlayer(l); };
+  s.resetLocalPlayerName = [] { gRace.setMyDefaultName(0); };
 
   s.truckCount = [] { return gRace.truckCount; };
   s.findTruck = [](const char* name) { return gRace.findTruck(name); };

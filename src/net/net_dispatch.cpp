@@ -12,6 +12,7 @@
 #include "foundation/system/text_format.h"
 #include "net/net_master.h"
 #include "net/net_garage.h"
+#include "net/net_irc.h"
 #include "net/net_protocol.h"
 #include "net/net_search.h"
 #include "net/track_transfer.h"
@@ -511,5 +512,6 @@ SNetGameHooks netProtocolHooks() {
     clearChatHistory();
     clearChatOut();
   };
+  addChatHooks(hooks);
   return hooks;
 }

@@ -290,6 +290,59 @@ class CNetGame {
   void addChatOut(int sender, const char* text, int connection, int messageType);
   void resendChatOut();
 
+  // ---------------------------------------------------------------- the chat client (net_irc.cpp)
+  // Starts the connection to that chat server (the first line, "USRIP", is queued).
+  void connectChatServer(int server);
+  // Each frame while registering: 0 under way, 1 registered, -1 failed
+  // (`message` says why; the connection is closed).
+  int updateChatConnect(char* message, size_t size);
+  // Leaves the room, says "QUIT", flushes, closes and resets.
+  void disconnectChat();
+  bool isChatConnected() const;
+  int isIrcOperator() const;
+  int getMotdLineCount() const;
+  const char* getMotdLine(int index) const;  // null outside the kept lines
+  void ircOperLogin(const char* name, const char* password);
+  void sendRawIrc(const char* line);
+
+  // ---------------------------------------------------------------- chat rooms and users (net_chat_rooms.cpp)
+  void requestRoomList();
+  int isRoomListPending() const;
+  // False while the room's PART still waits in a leave slot.
+  bool canJoinChatRoom(const char* name) const;
+  void joinChatRoom(const char* name, const char* key);
+  void createChatRoom(const char* name, const char* topic);
+  // Each frame while joining: 0 waiting, 1 joined, 2 the connection was
+  // lost, 3 full, 4 key missing or wrong, 5 banned, 6 refused.
+  int updateChatRoomJoin(char* message, size_t size);
+  void leaveChatRoom();
+  const char* getChatRoomName() const;
+  const char* getChatRoomTopic() const;
+  void setChatRoomTopic(const char* topic);
+  void setChatRoomKey(const char* key);
+  void requestWho();
+  int getWhoState() const;
+  int getMyChatClientIndex() const;
+  int findChatClient(const char* nick) const;
+  void setChatOperator(int index, bool on);
+  void kickChatUser(int index, int banMinutes);
+  void sendRoomMessage(const char* text);
+  void sendPrivateMessage(const char* text, const char* nick, const char* name);
+  void buildStatusString(char* out, size_t size);
+  // Adds or updates one user from a prefix (or nick) and its status: 0 not
+  // listed (or dropped), 1 updated, 2 added.
+  int parseStatusString(const char* prefix, const char* status, const char* modeFlags, int* indexOut,
+                        bool announce);
+  void broadcastChatStatus(bool force);
+  // Each frame of the chat-server screen: one ping at most; false when the
+  // Internet link was lost (`message` says why).
+  bool updateChatServerPings(char* message, size_t size);
+
+  // ---------------------------------------------------------------- chat safety (net_chat_safety.cpp)
+  bool isNickIgnored(const char* nick);
+  void setNickIgnored(const char* nick, bool on);
+  bool isChatFlooding();
+
   // ---------------------------------------------------------------- teams and the grid (net_teams.cpp)
   int getTeamMode() const;
   // Server: teams on (dealt at random) or off.
@@ -379,6 +432,8 @@ class CNetGame {
   SNetChatServer chatServers[kMaxChatServers];
   int32_t chatClientCount = 0;
   SNetChatClient chatClients[kMaxChatClients] = {};
+  int32_t chatRoomCount = 0;           // the room list
+  SNetChatRoom chatRooms[kMaxChatRooms] = {};
   int32_t postEnterLeaveMessages = 1;  // chat shows players entering and leaving
   int32_t chatClientListFormat = 0;    // 0 by game, 1 games first, 2 users first
   int32_t gridOrder = 2;               // the starting-grid rule

@@ -24,6 +24,8 @@ struct SNetGameServices {
   // Adds a local player with the profile (-1 the first unused one).
   void (*addLocalPlayer)(int profile) = [](int) {};
   void (*removeLocalPlayer)(int local) = [](int) {};
+  // The chat server refused the profile name: local player 0 takes the default one.
+  void (*resetLocalPlayerName)() = [] {};
 
   // ---- the truck list
   int (*truckCount)() = [] { return 0; };

@@ -23,6 +23,7 @@
 #include <fstream>
 
 #include "gfx2d/image_file.h"
+#include "support/chat_test_server.h"
 #include "support/python_http_server.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -327,6 +328,53 @@ TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
   EXPECT_TRUE(hasLine(client.output, "message: You have disconnected from the game.")) << client.output;
   // Each saw the settings serial grow as the other's state came in.
   EXPECT_NE(client.output.find("settings serial "), std::string::npos) << client.output;
+}
+
+// The lobby chat: two programs, each from its own install, meet in a room of
+// ngircd behind the chat relay and each prints the other's line.
+TEST_F(RunRace, TwoProgramsMeetInAChatRoomAndHearEachOther) {
+  chatserver::ChatTestServer server(toolsFolder() + "/chat_relay");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  TempDir dir;
+  const std::string first = installCopy(dir, game(), "first", "Dusty", "");
+  const std::string second = installCopy(dir, game(), "second", "Rusty", "");
+  const std::string chat = "--chat 127.0.0.1:" + std::to_string(server.relayPort()) + " --room Lobby --seconds 8 ";
+  const std::string firstCommand = toolsFolder() + "/run_race " + chat + "--say 'hello from Dusty' " + quoted(first) + " 2>&1";
+  FILE* firstPipe = popen(firstCommand.c_str(), "r");
+  ASSERT_NE(firstPipe, nullptr);
+  const SRun secondRun = runTool("run_race", chat + "--say 'hello from Rusty' " + quoted(second));
+  std::string firstOutput;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, firstPipe)) > 0;) firstOutput.append(buffer, n);
+  const int firstStatus = pclose(firstPipe);
+  ASSERT_TRUE(WIFEXITED(firstStatus)) << firstOutput;
+  EXPECT_EQ(WEXITSTATUS(firstStatus), 0) << firstOutput;
+  EXPECT_EQ(secondRun.exitCode, 0) << secondRun.output;
+  for (const std::string* output : {static_cast<const std::string*>(&firstOutput), &secondRun.output}) {
+    EXPECT_TRUE(hasLine(*output, "chat: joined Lobby")) << *output;
+    EXPECT_TRUE(hasLine(*output, "message: Dusty> hello from Dusty")) << *output;
+    EXPECT_TRUE(hasLine(*output, "message: Rusty> hello from Rusty")) << *output;
+    EXPECT_TRUE(hasLine(*output, "left the chat")) << *output;
+  }
+  EXPECT_NE(firstOutput.find("users: "), std::string::npos) << firstOutput;
+  EXPECT_NE(firstOutput.find("Dusty (here)"), std::string::npos) << firstOutput;
+  EXPECT_NE(secondRun.output.find("Rusty (here)"), std::string::npos) << secondRun.output;
+  // The chat options are checked before anything starts.
+  const struct {
+    const char* options;
+    const char* text;
+  } refusals[] = {
+      {"--chat 127.0.0.1:1", "--chat and --room go together"},
+      {"--chat 127.0.0.1:1 --room Lobby --host", "--chat excludes --host, --join, --connect, --track-search and --download"},
+      {"--chat 127.0.0.1:1 --room SixteenCharsLong", "--room needs a name of 1 to 15 characters"},
+      {"--chat nowhere --room Lobby --seconds 1", "not a host:port: nowhere"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.options);
+    const SRun run = runTool("run_race", std::string(r.options) + " " + quoted(game()));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(r.text), std::string::npos) << run.output;
+  }
 }
 
 // Going online: the master-server list served by Python's own web server,
