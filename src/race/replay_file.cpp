@@ -41,6 +41,13 @@ bool readKeyedInt(CInStream* stream, int32_t& out) {
   return streamSkipLines(stream, 1) == 1 && streamScanf(stream, "%d\n", &out) == 1;
 }
 
+// One number and the rest of its line: a following empty line (an empty
+// name) stays for the name's reader.
+bool scanIntLine(CInStream* stream, int32_t& out) {
+  if (streamScanf(stream, "%d", &out) != 1) return false;
+  return streamSkipLines(stream, 1) != kStreamError;
+}
+
 int percentOfControl(uint8_t byte) { return int(float(int(byte) - 127) / 127.0f * 100.0f); }
 
 uint8_t controlOfPercent(float percent) { return encodeReplayControl(percent / 100.0f); }
@@ -180,7 +187,8 @@ bool parseReplayFile(CInStream* stream, SReplayFileData& f, char* error, int err
     return false;
   };
   if (!readNamedLine(stream, f.demoLevel)) return damaged();
-  if (!readKeyedInt(stream, f.weather) || !readKeyedInt(stream, f.vehicleCount)) return damaged();
+  if (!readKeyedInt(stream, f.weather) || streamSkipLines(stream, 1) != 1 || !scanIntLine(stream, f.vehicleCount))
+    return damaged();
   if (f.vehicleCount < 0) return damaged();
   if (f.vehicleCount > kReplayVehicles) return tooLarge();
   for (int i = 0; i < f.vehicleCount; ++i) {
@@ -192,14 +200,14 @@ bool parseReplayFile(CInStream* stream, SReplayFileData& f, char* error, int err
     copyText(v.truckName, sizeof v.truckName, line);
     if (streamReadLine(stream, line, sizeof line) < 0) return damaged();
     copyText(v.driverName, sizeof v.driverName, line);  // cut to 31 characters
-    if (version >= 2 && streamScanf(stream, "%d\n", &v.colour) != 1) return damaged();
+    if (version >= 2 && !scanIntLine(stream, v.colour)) return damaged();
     if (version >= 4) {
       int count = 0;
-      if (streamScanf(stream, "%d\n", &count) != 1 || count < 0) return damaged();
+      if (!scanIntLine(stream, count) || count < 0) return damaged();
       if (count > kReplayParts) return tooLarge();
       for (int p = 0; p < count; ++p) {
         char code[kReplayNameSize];
-        if (streamScanf(stream, "%255s\n", code) != 1) return damaged();
+        if (streamReadLine(stream, code, sizeof code) < 0) return damaged();
         const int part = gRace.findPart(code);
         if (part >= 0) v.parts[v.partCount++] = part;
       }

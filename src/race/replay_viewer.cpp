@@ -96,13 +96,13 @@ void shortTruckName(const char* name, char* out, size_t size) {
     return;
   }
   char text[64];
-  size_t cut = 30;
-  for (size_t i = 25; i < length && i < 30; ++i)
+  size_t cut = 0;
+  for (size_t i = 25; i < length && i < sizeof text - 4; ++i)
     if (name[i] == ' ') {
       cut = i;
       break;
     }
-  if (cut < 30) {
+  if (cut > 0) {
     std::memcpy(text, name, cut);
     std::strcpy(text + cut, "...");
   } else {
