@@ -344,7 +344,7 @@ void CHotLap::playback() {
   CVehicle& v = gSituation.vehicles[0];
   const char* truck = ghostTruckName;
   if (!truck[0] && gRace.localPlayerCount > 0) {
-    const int mine = gRace.getMyTruck(0);
+    const int mine = gRace.myTruck(0).truckIndex;
     truck = mine >= 0 && mine < gRace.truckCount ? gRace.trucks[mine].fileName : "";
   }
   if (truck[0]) v.setName(truck);

@@ -95,7 +95,7 @@ void SReplayHeader::write(COutStream* stream) {
   if (const STrackInfo* track = gRace.currentTrackInfo()) copyText(trackName, sizeof trackName, track->displayName);
   if (gRace.localPlayerCount > 0 && gRace.profileCount > 0) {
     copyText(driverName, sizeof driverName, gRace.currentProfile(0).name);
-    const int truck = gRace.getMyTruck(0);
+    const int truck = gRace.myTruck(0).truckIndex;
     if (truck >= 0 && truck < gRace.truckCount) copyText(truckName, sizeof truckName, gRace.trucks[truck].name);
   }
   if (const CVehicle* player = gPlayerVehicle)
