@@ -191,6 +191,13 @@ void CHotLap::step(float dt) {
   applyEntries(ghost[a], ghost[b], t);
 }
 
+void CHotLap::chooseGhostParts() {
+  if (gGhostFileVersion > 5) return;  // the file's own parts
+  const SDriverInfo& driver = gRace.drivers[0];
+  gGhostPartCount = std::clamp(driver.partCount, 0, kReplayParts);
+  std::copy(driver.parts, driver.parts + gGhostPartCount, gGhostParts);
+}
+
 void CHotLap::setupGhostVehicle() {
   CVehicle& v = gSituation.vehicles[1];
   const CVehicle* player = gPlayerVehicle;
@@ -201,11 +208,7 @@ void CHotLap::setupGhostVehicle() {
     v.setName(player->props ? player->props->staticName : "");
     copyText(v.driverName, sizeof v.driverName, player->driverName);
   }
-  if (gGhostFileVersion <= 5) {
-    const SDriverInfo& driver = gRace.drivers[0];
-    gGhostPartCount = std::clamp(driver.partCount, 0, kReplayParts);
-    std::copy(driver.parts, driver.parts + gGhostPartCount, gGhostParts);
-  }
+  chooseGhostParts();
   setupTruck(&v, gGhostParts, gGhostPartCount);
   SVehicleColor record;
   if (gGhostColourFromFile) {

@@ -30,6 +30,8 @@ class CHotLap : public CReplay {
   void captureLap();
   // Sets up the ghost truck (vehicle slot 1) for a time trial.
   void setupGhostVehicle();
+  // The ghost's parts: its file's own from version 6 on, else driver 0's.
+  void chooseGhostParts();
   // Files in the folder "hotlap" (asks for a name when none is given).
   void save(const char* name);
   void write(COutStream* stream);
