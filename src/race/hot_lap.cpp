@@ -131,13 +131,16 @@ void CHotLap::captureLap() {
   ghostCount = 0;
   const int n = std::min(demoRecordCount, kReplayEntries);
   if (n <= 0) return;
-  int i = lapStart;
-  for (int walked = 0; walked < n && i != lapEnd; ++walked) {
-    if (i >= n) i = 0;
-    if (i == lapEnd) break;
+  // Until the ring wraps the write index equals the count, and the lap is
+  // the stretch up to it; taken as a ring position (entry 0) the walk would
+  // run on through the older laps.
+  auto take = [&](int i) {
     if (entries[i].kind == 0 && ghostCount < kGhostEntries) ghost[ghostCount++] = entries[i];
-    ++i;
-    if (i >= n) i = 0;
+  };
+  if (!gReplayWrapped) {
+    for (int i = std::max(lapStart, 0); i < lapEnd && i < n; ++i) take(i);
+  } else {
+    for (int i = lapStart % n, walked = 0; i != lapEnd % n && walked < n; i = (i + 1) % n, ++walked) take(i);
   }
   if (ghostCount == 0) return;
   const int32_t first = ghost[0].time;
