@@ -233,9 +233,11 @@ void CHotLap::write(COutStream* stream) {
   const CVehicle* player = gPlayerVehicle;
   streamPrintf(stream, "situation\n%s\n", demoLevel);
   streamPrintf(stream, "bestTime\n%f\n", double(bestTime));
-  streamPrintf(stream, "truck\n%s\n", player && player->props ? player->props->staticName : "");
-  streamPrintf(stream, "driverName\n%s\n", player ? player->driverName : "");
-  streamPrintf(stream, "currentColor\n%d\n", player ? player->currentColor : 0);
+  // The player's truck, or the one kept at the race's end once it is torn down.
+  const bool kept = !player && vehicleCount > 0;
+  streamPrintf(stream, "truck\n%s\n", player && player->props ? player->props->staticName : kept ? vehicles[0].truckName : "");
+  streamPrintf(stream, "driverName\n%s\n", player ? player->driverName : kept ? vehicles[0].driverName : "");
+  streamPrintf(stream, "currentColor\n%d\n", player ? player->currentColor : kept ? vehicles[0].colour : 0);
   const SDriverInfo& driver = gRace.drivers[0];
   const int count = gRace.driverCount > 0 ? std::clamp(driver.partCount, 0, kMaxParts) : 0;
   int valid = 0;
@@ -246,13 +248,15 @@ void CHotLap::write(COutStream* stream) {
       streamPrintf(stream, "%s\n", gPartsCatalogue.parts[driver.parts[p]].code);
   streamPrintf(stream, "bufferCount\n%d\n", ghostCount);
   for (int i = 0; i < ghostCount; ++i) ghost[i].write(stream);
-  const int objects = std::min<int>(gSituation.boxCount, kReplayStartLocations);
-  for (int i = 0; i < objects; ++i)
-    if (const CBox* object = gSituation.boxes[i]) {
-      startPositions[i] = object->wPos;
-      startOrientations[i] = object->wOrient;
-    }
-  writeStartLocations(stream, objects);
+  if (gSituation.boxCount > 0) {
+    startCount = std::min<int>(gSituation.boxCount, kReplayStartLocations);
+    for (int i = 0; i < startCount; ++i)
+      if (const CBox* object = gSituation.boxes[i]) {
+        startPositions[i] = object->wPos;
+        startOrientations[i] = object->wOrient;
+      }
+  }
+  writeStartLocations(stream, std::clamp(startCount, 0, kReplayStartLocations));
 }
 
 bool CHotLap::read(CInStream* stream) { return readHotLap(stream, true); }
@@ -295,6 +299,7 @@ bool CHotLap::readHotLap(CInStream* stream, bool apply) {
   }
   ghostCount = file->ghostCount;
   std::copy(file->ghost.begin(), file->ghost.end(), ghost);
+  startCount = file->startCount;
   for (int i = 0; i < file->startCount; ++i) {
     startPositions[i] = file->startPositions[size_t(i)];
     startOrientations[i] = file->startOrientations[size_t(i)];

@@ -77,6 +77,7 @@ void CReplay::startRecording(const STrackInfo*) {
     if (std::strlen(demoLevel) + 4 < sizeof demoLevel) std::strcat(demoLevel, ".sit");
   }
   const int count = std::min<int>(gSituation.boxCount, kReplayStartLocations);
+  startCount = count;
   for (int i = 0; i < count; ++i) {
     const CBox* object = gSituation.boxes[i];
     if (!object) continue;
@@ -96,6 +97,7 @@ void CReplay::record() {
 }
 
 void CReplay::stop() {
+  if (gReplayRecording && gReplayState == 0) keepVehicleTable();
   gReplayRecording = 0;
   gReplayState = 0;
 }

@@ -183,6 +183,7 @@ class CReplay {
   SReplayMark marks[kReplayEntries];
   int32_t vehicleCount = 0;
   SReplayVehicle vehicles[kReplayVehicles];
+  int32_t startCount = 0;  // start locations held
   CVector startPositions[kReplayStartLocations];
   CVector startOrientations[kReplayStartLocations];
   SReplayHeader header;
@@ -193,6 +194,8 @@ class CReplay {
 
  protected:
   void writeStartLocations(COutStream* stream, int count);
+  // The vehicle table from the loaded race: names, colours and the drivers' parts.
+  void keepVehicleTable();
 };
 
 // The start-location line of an object.

@@ -255,28 +255,44 @@ void CReplay::write(COutStream* stream) {
   header.write(stream);
   streamPrintf(stream, "demoLevel\n%s\n", demoLevel);
   streamPrintf(stream, "weather\n%d\n", int(gWeather.type));
-  const int vehicles = std::clamp<int>(gSituation.vehicleCount, 0, kMaxVehicles);
+  // A race still loaded names its own trucks; after its teardown (or while a
+  // replay plays) the table kept at the race's end or read from the file does.
+  if (gSituation.vehicleCount > 0 && gReplayState == 0) keepVehicleTable();
+  const int vehicles = std::clamp<int>(vehicleCount, 0, kReplayVehicles);
   streamPrintf(stream, "vehicleCount\n%d\n", vehicles);
   for (int i = 0; i < vehicles; ++i) {
-    const CVehicle& v = gSituation.vehicles[i];
-    streamPrintf(stream, "%s\n", v.props ? v.props->staticName : "");
-    streamPrintf(stream, "%s\n", v.driverName);
-    streamPrintf(stream, "%d\n", v.currentColor);
-    const SDriverInfo* driver = i < gRace.driverCount ? &gRace.drivers[i] : nullptr;
-    int count = driver ? std::clamp(driver->partCount, 0, kMaxParts) : 0;
+    const SReplayVehicle& v = this->vehicles[i];
+    streamPrintf(stream, "%s\n%s\n%d\n", v.truckName, v.driverName, v.colour);
     int valid = 0;
-    for (int p = 0; p < count; ++p)
-      if (driver->parts[p] >= 0 && driver->parts[p] < gPartsCatalogue.partCount) ++valid;
+    for (int p = 0; p < v.partCount; ++p) valid += v.parts[p] >= 0 && v.parts[p] < gPartsCatalogue.partCount;
     streamPrintf(stream, "%d\n", valid);
-    for (int p = 0; p < count; ++p)
-      if (driver->parts[p] >= 0 && driver->parts[p] < gPartsCatalogue.partCount)
-        streamPrintf(stream, "%s\n", gPartsCatalogue.parts[driver->parts[p]].code);
+    for (int p = 0; p < v.partCount; ++p)
+      if (v.parts[p] >= 0 && v.parts[p] < gPartsCatalogue.partCount)
+        streamPrintf(stream, "%s\n", gPartsCatalogue.parts[v.parts[p]].code);
   }
   streamPrintf(stream, "detailLevel\n%d\n", detailLevel);
   streamPrintf(stream, "demoRecordPtr\n%d\n", demoRecordPtr);
   streamPrintf(stream, "demoRecordCount\n%d\n", demoRecordCount);
-  writeStartLocations(stream, std::min<int>(gSituation.boxCount, kReplayStartLocations));
+  writeStartLocations(stream, std::clamp(startCount, 0, kReplayStartLocations));
   for (int i = 0; i < demoRecordCount && i < kReplayEntries; ++i) entries[i].write(stream);
+}
+
+void CReplay::keepVehicleTable() {
+  vehicleCount = std::clamp<int>(gSituation.vehicleCount, 0, kReplayVehicles);
+  for (int i = 0; i < vehicleCount; ++i) {
+    const CVehicle& v = gSituation.vehicles[i];
+    SReplayVehicle& kept = vehicles[i];
+    kept = SReplayVehicle{};
+    copyText(kept.truckName, sizeof kept.truckName, v.props ? v.props->staticName : "");
+    copyText(kept.driverName, sizeof kept.driverName, v.driverName);
+    kept.colour = v.currentColor;
+    if (i < gRace.driverCount) {
+      const SDriverInfo& driver = gRace.drivers[i];
+      kept.partCount = std::clamp(driver.partCount, 0, kReplayParts);
+      std::copy(driver.parts, driver.parts + kept.partCount, kept.parts);
+    }
+  }
+  if (const CVehicle* player = gPlayerVehicle) header.time = gHotLap.ghostActive ? player->fastestLap : player->totalracetime;
 }
 
 void CReplay::writeStartLocations(COutStream* stream, int count) {
@@ -313,6 +329,7 @@ bool CReplay::readReplay(CInStream* stream, bool loadScene) {
   demoRecordPtr = file->recordPtr;
   demoRecordCount = file->recordCount;
   gReplayWrapped = demoRecordCount >= kReplayEntries ? 1 : 0;
+  startCount = file->startCount;
   for (int i = 0; i < file->startCount; ++i) {
     startPositions[i] = file->startPositions[size_t(i)];
     startOrientations[i] = file->startOrientations[size_t(i)];
