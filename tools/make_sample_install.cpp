@@ -104,7 +104,7 @@ bool writeVcrButtons(const std::string& art) {
         const bool bar = y >= 8 && y < 24 && x >= 6 && (x - 6) % 4 < 2 && (x - 6) / 4 < bars;
         const bool flip = picture >= 5 && picture != 13 ? y >= 16 : false;  // later pictures: lower half bars only
         pixels[at] = edge || (bar && !flip) ? kWhite : kGrey;
-        opacity[at] = char(230);
+        opacity[at] = char(255);
       }
   }
   std::string palette(768, char(0));

@@ -45,6 +45,7 @@ constexpr int32_t kVcrLongestFrame = 0x4000;   // a quarter second
 constexpr int kVcrPanelVertices = 60, kVcrPanelIndices = 90;
 constexpr int kVcrHighlightPicture = 12;
 constexpr uint32_t kVcrZReadWrite = 0xC0;  // depth test and write on
+constexpr float kVcrDepth = 2.0f;           // screen vertices' depth, as the in-race display's
 // The picture of each button in the sheet.
 constexpr int kVcrButtonPicture[kVcrButtons] = {0, 1, 2, 3, 4, 5, 6, 7, 13, 8, 9};
 
@@ -240,7 +241,7 @@ void CReplay::vcrInterface() {
                                  {x1, y2, u0, v0 + 0.25f}};
     for (int k = 0; k < 4; ++k)
       vertices[vertexCount + k] =
-          SD3DTLVertex{corners[k][0], corners[k][1], 0.0f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, corners[k][2], corners[k][3]};
+          SD3DTLVertex{corners[k][0], corners[k][1], kVcrDepth, 1.0f / kVcrDepth, 0xFFFFFFFFu, 0, corners[k][2], corners[k][3]};
     static const uint16_t kSquare[6] = {0, 1, 2, 0, 2, 3};
     for (int k = 0; k < 6; ++k) indices[indexCount + k] = uint16_t(vertexCount + kSquare[k]);
     vertexCount += 4;
