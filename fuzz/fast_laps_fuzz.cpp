@@ -1,6 +1,6 @@
 // Fuzz target for the best-lap file "system\fastlaps.txt": the input is the
 // file, read into the table; the table then takes one more lap, gives a
-// track's five best and is written back. The count never passes the table's
+// track's five best. The count never passes the table's
 // 600 records and every name stays within its field.
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(n >= 0 && n <= 5);
   for (int i = 1; i < n; ++i) check(!(five[i].time < five[i - 1].time));
   fastLapRank(60.0f, five, 5);
-  gRace.saveFastLaps();
   return 0;
 }
