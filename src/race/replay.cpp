@@ -88,7 +88,9 @@ void CReplay::startRecording(const STrackInfo*) {
 
 void CReplay::record() {
   if (!gRaceRunning || gNetGame.isActive()) return;
-  gRace.getLocalPlayerCount();
+  // A race of two local players (split screen) is not recorded: asking the
+  // one local player's count would stop the program in every such race.
+  if (gRace.localPlayerCount != 1) return;
   if (gReplayRecording) {
     time += gFrameTime;
     sample();

@@ -74,6 +74,7 @@ void endViewing() {
   gReplayState = 0;
   gReplayRecording = 1;
   gVcrActive = gVcrPlayback = 0;
+  gReplayEffectsHeld = 0;
 }
 
 void updateViewerClock() {
@@ -181,6 +182,7 @@ void CReplay::handleViewerKeys() {
 }
 
 void CReplay::updateViewerWorld(float dt) {
+  gReplayEffectsHeld = isRewindingOrPaused() ? 1 : 0;
   record();
   clearTypedKeys();
   gSituation.buildSimList();
@@ -190,8 +192,10 @@ void CReplay::updateViewerWorld(float dt) {
   gSituation.updateObjects(dt);
   gSound.update();
   if (waterWakeFlag) gRipple.update(dt);
-  for (int i = 0; i < gSituation.vehicleCount; ++i) gParticles->throwLeaves(dt, &gSituation.vehicles[i]);
-  gParticles->update(dt);
+  if (gParticles) {
+    for (int i = 0; i < gSituation.vehicleCount; ++i) gParticles->throwLeaves(dt, &gSituation.vehicles[i]);
+    gParticles->update(dt);
+  }
   if (gVcrMode != kVcrPause) gSituation.updateLinkedObjects();
 }
 
@@ -221,6 +225,7 @@ void CReplay::vcrPlayback() {
     }
     if (gQuitRequested) {
       gRaceRunning = 0;
+      gReplayEffectsHeld = 0;
       return;
     }
   }

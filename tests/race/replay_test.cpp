@@ -227,6 +227,21 @@ TEST_F(ReplayRecorder, TheGhostAndFixedObjectsAreNeverSampled) {
   }
 }
 
+TEST_F(ReplayRecorder, NothingIsRecordedWithTwoLocalPlayersOrOffTheRace) {
+  useVehicles(2);
+  gHotLap.startRecording(nullptr);
+  gFrameTime = 0x4000;
+  gRace.localPlayerCount = 2;  // split screen: no recording, and no stop
+  gHotLap.record();
+  gRace.localPlayerCount = 1;
+  gRaceRunning = 0;
+  gHotLap.record();
+  EXPECT_EQ(gHotLap.demoRecordCount, 0);
+  gRaceRunning = 1;
+  gHotLap.record();
+  EXPECT_EQ(gHotLap.demoRecordCount, 2);
+}
+
 TEST_F(ReplayRecorder, AWrappedRingPlaysFromItsOldestSample) {
   useVehicles(2);
   gHotLap.startRecording(nullptr);
@@ -591,6 +606,22 @@ TEST_F(ReplayViewer, OnlyRewindingAndPauseHoldTheEffects) {
   gVcrActive = 0;
   gVcrMode = kVcrPause;
   EXPECT_FALSE(gHotLap.isRewindingOrPaused()) << "only while the viewer runs";
+}
+
+TEST_F(ReplayViewer, SkidMarksAndEffectsHoldWhileRewindingOrPaused) {
+  CleanSituation clean;
+  gRaceRunning = 0;  // nothing to place: the frame's effects alone
+  const struct {
+    int mode;
+    int held;
+  } cases[] = {{kVcrRewind, 1}, {kVcrPause, 1}, {kVcrSlowRewind, 0}, {kVcrPlay, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    gVcrMode = c.mode;
+    gHotLap.updateViewerWorld(0.0f);
+    EXPECT_EQ(gReplayEffectsHeld, c.held);
+  }
+  gReplayEffectsHeld = 0;
 }
 
 TEST(ReplayViewerPanel, TheButtonRowSitsInTheUpperBand) {
