@@ -119,8 +119,11 @@ void expectButtonRow(const SPicture& p, const char* renderer) {
     // Only the selected button is framed in yellow.
     // (inside the square's outer pixel: a filtered edge may pick up a line of the next picture in the sheet)
     const int yellow = countPixels(p, x + 1, y + 1, x + 30, y + 30, frameYellow);
-    if (i == 6) EXPECT_GT(yellow, 40);
-    else EXPECT_LT(yellow, 8);
+    if (i == 6) {
+      EXPECT_GT(yellow, 40);
+    } else {
+      EXPECT_LT(yellow, 8);
+    }
   }
   // No button face left of the row or below it.
   EXPECT_LT(countPixels(p, 150, l.y0, l.x0 - 2, l.y0 + 31, buttonGrey), 20);

@@ -200,13 +200,16 @@ TEST_F(ReplayRecorder, TheRingHoldsItsSamplesAndWhatItSkips) {
     gFrameTime = c.hotLap ? 0x8000 : 0x4000;  // one sample a frame
     for (int n = 1; n <= c.samplesToWrap; ++n) {
       gHotLap.record();
-      if (n == c.samplesToWrap - 1) EXPECT_EQ(gReplayWrapped, 0);
+      if (n == c.samplesToWrap - 1) {
+        EXPECT_EQ(gReplayWrapped, 0);
+      }
     }
     EXPECT_EQ(gReplayWrapped, 1);
     EXPECT_EQ(gHotLap.demoRecordCount, kReplayEntries);
     EXPECT_EQ(gHotLap.demoRecordPtr, 0);
-    if (c.hotLap)
+    if (c.hotLap) {
       for (int i = 0; i < kReplayEntries; i += 997) EXPECT_EQ(gHotLap.entries[i].index, 0) << "only the player";
+    }
     gHotLap.ghostActive = 0;
   }
 }
@@ -222,8 +225,11 @@ TEST_F(ReplayRecorder, TheGhostAndFixedObjectsAreNeverSampled) {
   ASSERT_EQ(gHotLap.demoRecordCount, 8 * 3) << "two trucks and the movable box, every sample";
   for (int i = 0; i < gHotLap.demoRecordCount; ++i) {
     const SReplayEntry& e = gHotLap.entries[i];
-    if (e.kind == 0) EXPECT_NE(e.index, 2);
-    else EXPECT_EQ(e.index, movable->objectIndex);
+    if (e.kind == 0) {
+      EXPECT_NE(e.index, 2);
+    } else {
+      EXPECT_EQ(e.index, movable->objectIndex);
+    }
   }
 }
 
