@@ -211,6 +211,41 @@ bool writeMultiplayerHelp(const std::string& help) {
   return true;
 }
 
+// The replay viewer's button sheet "VCRBUT.RAW": 128 x 128 in a 4 x 4 grid of
+// 32-pixel pictures. Each button is grey with a white edge and its own
+// pattern of white bars (picture n has n % 5 + 1 of them, the upper pictures
+// lie); picture 12, the highlight, is a yellow frame that lets the button
+// under it show through.
+bool writeVcrButtons(const std::string& art) {
+  constexpr int kSide = 128, kCell = 32;
+  enum : char { kBlack = 0, kWhite = 1, kGrey = 2, kYellow = 3 };
+  std::string pixels(kSide * kSide, kBlack), opacity(kSide * kSide, char(0));
+  for (int picture = 0; picture < 16; ++picture) {
+    const int x0 = (picture % 4) * kCell, y0 = (picture / 4) * kCell;
+    for (int y = 0; y < kCell; ++y)
+      for (int x = 0; x < kCell; ++x) {
+        const size_t at = size_t((y0 + y) * kSide + x0 + x);
+        const bool edge = x < 2 || y < 2 || x >= kCell - 2 || y >= kCell - 2;
+        if (picture == 12) {
+          pixels[at] = edge ? kYellow : kBlack;
+          opacity[at] = edge ? char(255) : char(0);
+          continue;
+        }
+        const int bars = picture % 5 + 1;
+        const bool bar = y >= 8 && y < 24 && x >= 6 && (x - 6) % 4 < 2 && (x - 6) / 4 < bars;
+        const bool flip = picture >= 5 && picture != 13 ? y >= 16 : false;  // later pictures: lower half bars only
+        pixels[at] = edge || (bar && !flip) ? kWhite : kGrey;
+        opacity[at] = char(255);
+      }
+  }
+  std::string palette(768, char(0));
+  const unsigned char colours[4][3] = {{0, 0, 0}, {255, 255, 255}, {90, 90, 90}, {255, 220, 0}};
+  for (int i = 0; i < 4; ++i)
+    for (int c = 0; c < 3; ++c) palette[size_t(i * 3 + c)] = char(colours[i][c]);
+  return writeFile(art + "/VCRBUT.RAW", pixels) && writeFile(art + "/VCRBUT.ACT", palette) &&
+         writeFile(art + "/VCRBUT.OPA", opacity);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +286,9 @@ int main(int argc, char** argv) {
   if (!writeFile(game + "/art/BBWHITE.RAW", std::string(64 * 64, char(255))) ||
       !writeFile(game + "/art/BBWHITE.ACT", std::string(768, char(255))))
     return 1;
+
+  // The replay viewer's buttons.
+  if (!writeVcrButtons(game + "/art")) return 1;
 
   // The loading indicator's pictures.
   if (!writeLoadingPictures(game + "/art")) return 1;

@@ -10,6 +10,15 @@
 // --renderer fwrgl through the OpenGL driver of the install folder.
 // --picture writes the frame drawn at --picture-at seconds of race time as
 // a picture (".tga" or ".tif") and ends the race there.
+// Replays and hot laps: --replay-out saves the race's replay as
+// replay\<file> after it; --replay-in loads replay\<file> and plays it to
+// its end through the replay viewer, with no race; --positions-at prints
+// "position <slot> <x> <y> <z>" for every vehicle at the first sample of the
+// recording clock at or after that many seconds, live or played back (so
+// that both print the same sample). --time-trial races against the hot-lap
+// ghost (printing where the ghost is every 5 s); --hotlap-in loads
+// hotlap\<file> as the ghost first (and implies --time-trial); --hotlap-out
+// saves the best lap as hotlap\<file> after it.
 // --autopilot hands the player's truck to its computer driver instead of the
 // script; --wait-all holds the race's end until every truck has finished (or
 // --seconds runs out), so that every driver's laps are timed. The result
@@ -46,6 +55,9 @@
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
 //            [--autopilot] [--wait-all]
+//            [--replay-out <file.rpl>] [--positions-at <seconds>] [--time-trial]
+//            [--hotlap-out <file.hot>] [--hotlap-in <file.hot>]
+//   run_race <game folder> --replay-in <file.rpl> [--positions-at <seconds>]
 //   run_race <game folder> --host [--players <2..8>] [--laps <1..20>] | --join <address:port>
 //            [--lobby-seconds <n>] [--say <text>] [--seconds <limit>]
 //   run_race <game folder> --connect [--lobby-seconds <n>]
@@ -63,6 +75,7 @@
 #include "app/level_view.h"
 #include "app/tool_startup.h"
 #include "foundation/config/ini_file.h"
+#include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
@@ -83,12 +96,15 @@
 #include "ui/component.h"
 #include "ui/key_state.h"
 #include "race/game_message.h"
+#include "race/hot_lap.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
+#include "race/replay.h"
 #include "tool_options.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
+#include "ui/key_state.h"
 #include "world/course.h"
 #include "world/level.h"
 #include "world/situation.h"
@@ -179,7 +195,117 @@ void takePicture() {
   gQuitRequested = 1;
 }
 
+// ---------------------------------------------------------------- replays and hot laps
+
+struct SReplayRun {
+  const char* replayOut = nullptr;
+  const char* replayIn = nullptr;
+  const char* hotLapOut = nullptr;
+  const char* hotLapIn = nullptr;
+  bool timeTrial = false;
+  int32_t positionsAt = -1;  // recording clock in 1/65536 s; -1 when not asked
+  bool printed = false;
+  int32_t target = -1;       // playback position of the sample to print
+  int32_t lastPosition = 0;  // playback position of the last viewer frame
+};
+SReplayRun gReplayRun;
+
+void printPositionHeading(double seconds) {
+  std::printf("positions at %.3f s of the recording clock\n", seconds);
+}
+
+// The sample just taken, once its time reaches the asked instant.
+void printLiveSample() {
+  const CReplay& r = gHotLap;
+  if (gReplayRun.positionsAt < 0 || gReplayRun.printed || !gReplayRecording || r.demoRecordCount <= 0) return;
+  const int last = (r.demoRecordPtr + kReplayEntries - 1) % kReplayEntries;
+  const int32_t time = r.entries[last].time;
+  if (time < gReplayRun.positionsAt) return;
+  gReplayRun.printed = true;
+  printPositionHeading(time / 65536.0);
+  CVector at[kReplayVehicles];
+  bool seen[kReplayVehicles] = {};
+  for (int i = last, n = 0; n < r.demoRecordCount && r.entries[i].time == time;
+       i = (i + kReplayEntries - 1) % kReplayEntries, ++n) {
+    const SReplayEntry& e = r.entries[i];
+    if (e.kind != 0 || e.index < 0 || e.index >= kReplayVehicles) continue;
+    at[e.index] = e.position;
+    seen[e.index] = true;
+  }
+  for (int slot = 0; slot < kReplayVehicles; ++slot)
+    if (seen[slot])
+      std::printf("position %d %.3f %.3f %.3f\n", slot, double(at[slot].x), double(at[slot].y), double(at[slot].z));
+  std::fflush(stdout);
+}
+
+void leaveViewer() {
+  if (gKey) gKey->press(keyEscape);
+}
+
+// One frame of the replay viewer: the instant replay after a race is left at
+// once; a replay from a file is played to its end, stopping once at the asked
+// sample to print where every vehicle is.
+void replayViewerFrame() {
+  CReplay& r = gHotLap;
+  if (!gReplayRun.replayIn || r.markCount < 4) {
+    leaveViewer();
+    return;
+  }
+  if (gReplayRun.positionsAt >= 0 && !gReplayRun.printed) {
+    if (gReplayRun.target < 0) {
+      for (int k = 0; k <= r.markCount - 4 && gReplayRun.target < 0; ++k)
+        if (r.marks[k].time + r.firstSampleTime >= gReplayRun.positionsAt) gReplayRun.target = r.marks[k].time;
+      if (gReplayRun.target < 0) {
+        std::printf("no sample at %.3f s of the recording\n", gReplayRun.positionsAt / 65536.0);
+        gReplayRun.printed = true;
+        return;
+      }
+      r.setPosition(float(gReplayRun.target) / 65536.0f);  // paused there; the next frame places everything
+      r.playbackPosition = gReplayRun.target;
+      return;
+    }
+    if (r.playbackPosition != gReplayRun.target) return;
+    gReplayRun.printed = true;
+    printPositionHeading((gReplayRun.target + r.firstSampleTime) / 65536.0);
+    for (int slot = 0; slot < gSituation.vehicleCount; ++slot) {
+      const CVector& p = gSituation.vehicles[slot].wPos;
+      std::printf("position %d %.3f %.3f %.3f\n", slot, double(p.x), double(p.y), double(p.z));
+    }
+    std::fflush(stdout);
+    gVcrMode = kVcrFastForward;
+    gReplayRun.lastPosition = r.playbackPosition;
+    return;
+  }
+  if (gVcrMode == kVcrPause) gVcrMode = kVcrFastForward;
+  // Played to the end: the next step would pass the last usable sample, or it has already started again.
+  const int32_t end = r.marks[r.markCount - 3].time;
+  if (r.playbackPosition < gReplayRun.lastPosition || r.playbackPosition + 2 * 2 * 1092 >= end) leaveViewer();
+  gReplayRun.lastPosition = r.playbackPosition;
+}
+
+// Where the ghost drives, every 5 s of a time trial.
+void reportGhost() {
+  if (!gHotLap.ghostActive || !gHotLap.ghostVehicle || gFrames % 300 != 0) return;
+  const CVector& p = gHotLap.ghostVehicle->wPos;
+  std::printf("ghost at %.1f s: %.1f %.1f %.1f (ghost lap of %d samples, best %.2f s)\n", gFrames / 60.0, double(p.x),
+              double(p.y), double(p.z), gHotLap.ghostCount, double(gHotLap.bestTime));
+}
+
+// The clock of a replay played from a file.
+int32_t replayTicks() {
+  ++gFrames;
+  if (gFrames > gFrameLimit) gQuitRequested = 1;
+  if (gVcrActive) replayViewerFrame();
+  gTicks += kTicksPerFrame;
+  return gTicks;
+}
+
+// ---------------------------------------------------------------- the race's clock
+
 int32_t scriptedTicks() {
+  if (gVcrActive) return replayTicks();  // the instant replay after the race
+  printLiveSample();
+  if (gReplayRun.timeTrial) reportGhost();
   ++gFrames;
   if (gFrames > gFrameLimit) gQuitRequested = 1;
   if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
@@ -679,6 +805,7 @@ int main(int argc, char** argv) {
   const char *chatText = nullptr, *roomText = nullptr;  // the lobby chat
   bool hosting = false;
   bool connecting = false;
+  const char* positionsText = nullptr;  // replays and hot laps
   std::vector<const char*> arguments;
   const int refused = readToolArguments(
       argc, argv, "run_race",
@@ -709,7 +836,11 @@ int main(int argc, char** argv) {
       "With --mission it plays a mission of the install with the scripted player, quits at its\n"
       "completion menu, pays the rewards and prints objectives, secrets and money.\n"
       "With --chat it joins the room on that chat server (its ping service on the same port), prints\n"
-      "the users and the lines for --seconds (10 by default) and says one line once another user is in.\n",
+      "the users and the lines for --seconds (10 by default) and says one line once another user is in.\n"
+      "Replays and hot laps: [--replay-out <file.rpl>] [--positions-at <seconds>] [--time-trial]\n"
+      "  [--hotlap-out <file.hot>] [--hotlap-in <file.hot>], or --replay-in <file.rpl> [--positions-at <s>]\n"
+      "  to play a saved replay (folder replay) to its end in the viewer instead of racing.\n"
+      "  --positions-at prints every vehicle's place at the first sample at or after that time.\n",
       {{"--track", &trackText},
        {"--laps", &lapsText},
        {"--opponents", &opponentsText},
@@ -729,7 +860,14 @@ int main(int argc, char** argv) {
        {"--download", &downloadText},
        {"--mission", &missionText},
        {"--chat", &chatText},
-       {"--room", &roomText}},
+       {"--room", &roomText},
+       // replays and hot laps
+       {"--replay-out", &gReplayRun.replayOut},
+       {"--replay-in", &gReplayRun.replayIn},
+       {"--positions-at", &positionsText},
+       {"--time-trial", nullptr, &gReplayRun.timeTrial},
+       {"--hotlap-out", &gReplayRun.hotLapOut},
+       {"--hotlap-in", &gReplayRun.hotLapIn}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
   // ---- the lobby chat: a mode of its own
@@ -787,6 +925,19 @@ int main(int argc, char** argv) {
     gPictureAt = int32_t(pictureSeconds * 65536.0);
     gFrameLimit = std::max(gFrameLimit, int(pictureSeconds * 60.0) + 60);
   }
+  // ---- replays and hot laps
+  if (positionsText) {
+    char* end = nullptr;
+    const double at = std::strtod(positionsText, &end);
+    if (end == positionsText || *end || !(at >= 0.0 && at <= 24.0 * 3600.0))
+      return fail("--positions-at must be 0 or more seconds");
+    gReplayRun.positionsAt = int32_t(at * 65536.0);
+  }
+  if (gReplayRun.hotLapIn) gReplayRun.timeTrial = true;
+  if (gReplayRun.replayIn && (gReplayRun.replayOut || gReplayRun.timeTrial || gReplayRun.hotLapOut || network))
+    return fail("--replay-in plays a replay: it takes no race options");
+  if (network && (gReplayRun.replayOut || gReplayRun.timeTrial || gReplayRun.hotLapOut || positionsText))
+    return fail("the replay and hot-lap options need a race");
   if (!plat::setCurrentFolder(arguments[0])) return fail(std::string("cannot enter ") + arguments[0]);
   // Headless: no screen and no sound device are needed.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -823,6 +974,28 @@ int main(int argc, char** argv) {
     return code;
   }
 
+  if (gReplayRun.replayIn) {
+    CInStreamFile probe;
+    if (!probe.openInDir("replay", gReplayRun.replayIn, false)) {
+      shutdownToolGame();
+      return fail(std::string("no replay ") + gReplayRun.replayIn + " in the folder replay");
+    }
+    probe.close();
+    setRaceTickSource(replayTicks);
+    if (!gHotLap.CReplay::load(gReplayRun.replayIn)) {
+      setRaceTickSource(nullptr);
+      shutdownToolGame();
+      return fail(std::string("the replay ") + gReplayRun.replayIn + " was refused");
+    }
+    std::printf("replay of %s: %d vehicle%s, %.2f s\n", gHotLap.demoLevel, gSituation.vehicleCount,
+                gSituation.vehicleCount == 1 ? "" : "s", double(gHotLap.getLength()));
+    gHotLap.vcrPlayback();
+    setRaceTickSource(nullptr);
+    std::printf("replay played to %.2f s\n", double(gHotLap.getPosition()));
+    shutdownToolGame();
+    return 0;
+  }
+
   if (trackText) {
     const int index = gRace.findTrack(trackText);
     if (index < 0) {
@@ -842,8 +1015,33 @@ int main(int argc, char** argv) {
   setRaceTickSource(scriptedTicks);
   std::printf("track %s (%s), %d lap%s, %d computer driver%s\n", track->fileName, track->displayName, laps,
               laps == 1 ? "" : "s", opponents, opponents == 1 ? "" : "s");
-  gRace.runSingleRace();
+  if (gReplayRun.timeTrial) {
+    gHotLap.reset();
+    if (gReplayRun.hotLapIn && !gHotLap.load(gReplayRun.hotLapIn)) {
+      shutdownToolGame();
+      return fail(std::string("the hot lap ") + gReplayRun.hotLapIn + " was refused");
+    }
+    if (gReplayRun.hotLapIn)
+      std::printf("racing the ghost of %s: %d samples, best %.2f s\n", gReplayRun.hotLapIn, gHotLap.ghostCount,
+                  double(gHotLap.bestTime));
+    gRace.timeTrial();
+  } else {
+    gRace.runSingleRace();
+  }
   setRaceTickSource(nullptr);
+  if (gReplayRun.replayOut) {
+    gHotLap.CReplay::save(gReplayRun.replayOut);
+    std::printf("replay %s written: %d entries\n", gReplayRun.replayOut, gHotLap.demoRecordCount);
+  }
+  if (gReplayRun.hotLapOut) {
+    if (gHotLap.newBest) {
+      gHotLap.save(gReplayRun.hotLapOut);
+      std::printf("hot lap %s written: best %.2f s, %d samples\n", gReplayRun.hotLapOut, double(gHotLap.bestTime),
+                  gHotLap.ghostCount);
+    } else {
+      std::printf("no best lap to save\n");
+    }
+  }
   // How many trucks raced: the level's grid places may hold fewer than asked for.
   int computers = 0;
   for (int n = 0; n < gRace.driverCount; ++n) computers += gRace.drivers[n].human || gRace.drivers[n].remote ? 0 : 1;

@@ -1,3 +1,4 @@
+#include "race/hot_lap.h"
 #include "race/game_frame.h"
 #include "world/course.h"
 
@@ -130,6 +131,7 @@ void replayDressing(float dt) {
     gReplayBlink += dt;
     if (gReplayBlink > 1.0f) gReplayBlink -= 1.0f;
     if (gReplayBlink > 0.5f && gOSFont) gOSFont->print(32, 32, 255, 0, "Replay");
+    gHotLap.vcrInterface();
   } else if (gReplayState == 2) {
     drawPlaybackLogo();
   }

@@ -658,3 +658,57 @@ TEST_F(RunRace, WithoutTheCourseFilesTheComputerTrucksStandOnTheGrid) {
       EXPECT_EQ(row.laps, 0) << row.name;
     }
 }
+
+// ---------------------------------------------------------------- replays and hot laps
+
+// The "position <slot> <x> <y> <z>" lines of a run, by slot.
+static std::vector<std::vector<float>> printedPositions(const std::string& output) {
+  std::vector<std::vector<float>> positions;
+  for (const std::string& line : linesOf(output)) {
+    if (line.rfind("position ", 0) != 0) continue;
+    std::istringstream in(line.substr(9));
+    int slot = -1;
+    float x = 0, y = 0, z = 0;
+    if (!(in >> slot >> x >> y >> z) || slot != int(positions.size())) break;
+    positions.push_back({x, y, z});
+  }
+  return positions;
+}
+
+TEST_F(RunRace, AReplayPlayedInAFreshProgramPutsTheTrucksWhereTheRaceHadThem) {
+  const SRun race = runTool("run_race", "--replay-out race.rpl --positions-at 20 " + quoted(game()));
+  ASSERT_EQ(race.exitCode, 0) << race.output;
+  EXPECT_NE(lineStarting(race.output, "replay race.rpl written"), "") << race.output;
+  const std::vector<std::vector<float>> live = printedPositions(race.output);
+  ASSERT_EQ(live.size(), 2u) << race.output;
+  const std::string at = lineStarting(race.output, "positions at ");
+  EXPECT_NE(at, "") << race.output;
+
+  const SRun played = runTool("run_race", "--replay-in race.rpl --positions-at 20 " + quoted(game()));
+  ASSERT_EQ(played.exitCode, 0) << played.output;
+  EXPECT_EQ(lineStarting(played.output, "positions at "), at) << "the same sample of the recording clock";
+  const std::vector<std::vector<float>> replayed = printedPositions(played.output);
+  ASSERT_EQ(replayed.size(), live.size()) << played.output;
+  for (size_t slot = 0; slot < live.size(); ++slot)
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(replayed[slot][size_t(axis)], live[slot][size_t(axis)], 0.1f);
+  EXPECT_NE(lineStarting(played.output, "replay played to "), "") << played.output;
+
+  const SRun missing = runTool("run_race", "--replay-in nowhere.rpl " + quoted(game()));
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.output.find("no replay nowhere.rpl"), std::string::npos) << missing.output;
+}
+
+TEST_F(RunRace, ATimeTrialsBestLapIsTheGhostOfTheNextOne) {
+  const SRun first = runTool("run_race", "--time-trial --hotlap-out lap.hot --seconds 40 " + quoted(game()));
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  ASSERT_NE(lineStarting(first.output, "hot lap lap.hot written"), "") << first.output;
+  const SRun second = runTool("run_race", "--hotlap-in lap.hot --seconds 20 " + quoted(game()));
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_NE(lineStarting(second.output, "racing the ghost of lap.hot"), "") << second.output;
+  // The ghost moves round the lap: its places every 5 s differ.
+  std::vector<std::string> places;
+  for (const std::string& line : linesOf(second.output))
+    if (line.rfind("ghost at ", 0) == 0) places.push_back(line.substr(line.find(':') + 1, line.find('(') - line.find(':')));
+  ASSERT_GE(places.size(), 4u) << second.output;
+  for (size_t i = 2; i < places.size(); ++i) EXPECT_NE(places[i], places[i - 1]) << second.output;
+}
