@@ -136,7 +136,7 @@ class CSinglePlayerUI : public CBaseUI {
 
   // ---- choices kept for the screens
   int32_t randomRace = 0;
-  int32_t playerCountChoice = 0;
+  int32_t twoPlayerMode = 0;
   int32_t selectedMake = 5;
   int32_t selectedPartCategory = 2;
   int32_t configurationPage = 1;
@@ -152,8 +152,8 @@ class CSinglePlayerUI : public CBaseUI {
   float calibrationTimer = 0.0f;
   int32_t calibrationButtonsHeld = 0;
   float showroomTurn = 0.0f;
-  int32_t weather = 0, timeOfDay = 0;
-  int32_t currentTrack = -1;
+  int32_t chosenWeather = 0, chosenTimeOfDay = 0;
+  int32_t chosenTrack = -1;
   int32_t randomVariant = 0;
   char textBuffer[256] = {};
   int32_t resultsShown = 0;

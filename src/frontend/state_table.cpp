@@ -48,13 +48,13 @@ const SStateEntry kStates[kStateCount] = {
     // 20: main menu
     {buildMainMenu, chooseMainMenu, 9, nullptr, nullptr, nullptr},  // 20
     // 21..27: race set-up, lists, pre-race menu, vehicle choice
-    {nullptr, nullptr, -1, backFromRaceSetup, frameRaceSetup, nullptr},  // 21
-    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 22
-    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 23
-    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 24
-    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 25
-    {nullptr, nullptr, 25, nullptr, nullptr, nullptr},  // 26
-    {nullptr, nullptr, 26, nullptr, nullptr, nullptr},  // 27
+    {buildRaceSetup, chooseRaceSetup, -1, backFromRaceSetup, frameRaceSetup, nullptr},  // 21
+    {buildTrackList, chooseTrackList, -1, backFromSetupLists, nullptr, nullptr},  // 22
+    {buildWeatherList, chooseWeatherList, -1, backFromSetupLists, nullptr, nullptr},  // 23
+    {buildTimeOfDayList, chooseTimeOfDayList, -1, backFromSetupLists, nullptr, nullptr},  // 24
+    {buildPreRaceMenu, choosePreRaceMenu, -1, backFromSetupLists, nullptr, nullptr},  // 25
+    {buildVehicleClassList, chooseVehicleClassList, 25, nullptr, nullptr, nullptr},  // 26
+    {buildVehicleList, chooseVehicleList, 26, nullptr, nullptr, nullptr},  // 27
     // 28..47: vehicle colour, tyres and settings, results, end of race, replay and hot-lap saving
     {nullptr, nullptr, 26, nullptr, nullptr, nullptr},  // 28
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 29

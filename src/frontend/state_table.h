@@ -49,6 +49,22 @@ void chooseReplayDevices(CSinglePlayerUI& ui);
 void buildMainMenu(CSinglePlayerUI& ui);
 void chooseMainMenu(CSinglePlayerUI& ui);
 
+// ---- race set-up, track, weather and vehicle choice (race_setup_screens.cpp)
+void buildRaceSetup(CSinglePlayerUI& ui);        // 21
+void chooseRaceSetup(CSinglePlayerUI& ui);
+void buildTrackList(CSinglePlayerUI& ui);        // 22
+void chooseTrackList(CSinglePlayerUI& ui);
+void buildWeatherList(CSinglePlayerUI& ui);      // 23
+void chooseWeatherList(CSinglePlayerUI& ui);
+void buildTimeOfDayList(CSinglePlayerUI& ui);    // 24
+void chooseTimeOfDayList(CSinglePlayerUI& ui);
+void buildPreRaceMenu(CSinglePlayerUI& ui);      // 25
+void choosePreRaceMenu(CSinglePlayerUI& ui);
+void buildVehicleClassList(CSinglePlayerUI& ui);  // 26
+void chooseVehicleClassList(CSinglePlayerUI& ui);
+void buildVehicleList(CSinglePlayerUI& ui);      // 27
+void chooseVehicleList(CSinglePlayerUI& ui);
+
 // ---- back moves with conditions (state_machine.cpp)
 void backFromRaceSetup(CSinglePlayerUI& ui);      // 21
 void backFromSetupLists(CSinglePlayerUI& ui);     // 22 to 25

@@ -55,6 +55,45 @@ float CRace::getMyTeamRating(int player, int team) {
   return team >= 0 && team < kMaxRacingTeams ? p.teamRating[team] : 0.0f;
 }
 
+SProfileTruck& CRace::myCareerTruck(int player, int n) {
+  SProfile& p = currentProfile(player);
+  if (n < 0 || n >= p.careerCount || n >= kMaxCareerTrucks) FATAL_ERROR("CRace::myCareerTruck - invalid truck: %d", n);
+  return p.careerTrucks[n];
+}
+
+int CRace::getMyCurrentTruck(int player) {
+  const SProfile& p = currentProfile(player);
+  return p.truckType == 1 ? p.currentCareer : p.truckType == 2 ? p.currentCustom : p.currentStock;
+}
+
+void CRace::setMyCurrentTruck(int player, int n) {
+  SProfile& p = currentProfile(player);
+  if (p.truckType == 1 && n >= 0 && n < p.careerCount) p.currentCareer = n;
+  else if (p.truckType == 2) p.currentCustom = n;
+  else if (p.truckType == 0) p.currentStock = n;
+  gNetGame.localSettingsChanged();
+}
+
+void CRace::setMyVehicleColor(int player, int colour) {
+  SProfileTruck& truck = myTruck(player);
+  const int index = truck.truckIndex;
+  if (index < 0 || index >= truckCount) return;
+  const STruckInfo& info = trucks[index];
+  if (colour < 0 || colour >= info.colourCount || colour >= kMaxTruckColors) return;
+  truck.colour = info.colours[colour];
+  gNetGame.localSettingsChanged();
+}
+
+int CRace::getMyTireCut(int player) { return currentProfile(player).tireCut; }
+void CRace::setMyTireCut(int player, int cut) { currentProfile(player).tireCut = cut < 0 ? 0 : cut > 3 ? 3 : cut; }
+int CRace::getMyAutoShift(int player) { return currentProfile(player).autoShift; }
+void CRace::setMyAutoShift(int player, int on) { currentProfile(player).autoShift = on ? 1 : 0; }
+float CRace::getMySprings(int player) { return currentProfile(player).springs; }
+float CRace::getMyTransferGear(int player) { return currentProfile(player).transferGear; }
+float CRace::getMyBrakeBalance(int player) { return currentProfile(player).brakeBalance; }
+float CRace::getMyTorqueSplit(int player) { return currentProfile(player).torqueSplit; }
+float CRace::getMyHandling(int player) { return currentProfile(player).handling; }
+
 void CRace::setMySprings(int player, float value) { currentProfile(player).springs = value; }
 void CRace::setMyTransferGear(int player, float value) { currentProfile(player).transferGear = value; }
 void CRace::setMyBrakeBalance(int player, float value) { currentProfile(player).brakeBalance = value; }

@@ -38,6 +38,7 @@ struct STruckInfo {
   int price;
   int truckClass;       // 0..8 (category_names.h)
   int quickClass;       // race class 0..3
+  int custom;           // 1 for a custom truck (model "Custom")
   int make;             // 0..29
   int modelYear;
   float length, width, height, wheelbase, frontTrack, rearTrack;
@@ -288,6 +289,22 @@ class CRace {
   // The racing team (0 none) and the team's rating of the player.
   int getMyTeam(int player);
   float getMyTeamRating(int player, int team);
+  // The career truck n of the player / the one he drives (index among his career trucks).
+  SProfileTruck& myCareerTruck(int player, int n);
+  int getMyCurrentTruck(int player);
+  void setMyCurrentTruck(int player, int n);
+  // The current truck's colour: an index of the truck list's colours.
+  void setMyVehicleColor(int player, int colour);
+  // Tyre cut 0..3 and the automatic gearbox.
+  int getMyTireCut(int player);
+  void setMyTireCut(int player, int cut);
+  int getMyAutoShift(int player);
+  void setMyAutoShift(int player, int on);
+  float getMySprings(int player);
+  float getMyTransferGear(int player);
+  float getMyBrakeBalance(int player);
+  float getMyTorqueSplit(int player);
+  float getMyHandling(int player);
   // Tuning of the current truck, 0..1.
   void setMySprings(int player, float value);
   void setMyTransferGear(int player, float value);

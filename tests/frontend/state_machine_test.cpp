@@ -233,7 +233,7 @@ TEST_F(StateMachine, EveryBackMoveOfTheBackTable) {
                      u.driversSlider.setValue(5);
                      u.lapsSlider.setValue(7);
                      u.randomRace = 0;
-                     u.weather = 3;
+                     u.chosenWeather = 3;
                    },
                    [](CSinglePlayerUI&) {
                      EXPECT_EQ(gComputerDriverChoice, 5);
@@ -325,7 +325,7 @@ TEST_F(StateMachine, EveryBackMoveOfTheBackTable) {
   cases.push_back({190, kModeFreeRoam, 20,
                    [](CSinglePlayerUI& u) {
                      u.randomRace = 1;
-                     u.timeOfDay = 1;
+                     u.chosenTimeOfDay = 1;
                      gFreeRoamChoice.timeOfDay = 0;
                    },
                    [](CSinglePlayerUI&) {
