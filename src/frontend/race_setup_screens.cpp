@@ -363,16 +363,16 @@ bool freeRoamMissionListed(int index) {
   if (length < 2) return false;
   const int order = track.displayName[length - 1] - '0';
   const SProfile& profile = gRace.currentProfile(0);
-  int missions = 0;
+  // The missions are the mission tracks, numbered in list order.
+  int mission = -1;
   for (int i = 0; i < gRace.trackCount; ++i) {
     const STrackInfo& other = gRace.tracks[i];
     if (other.raceType != kMissionTrack) continue;
+    ++mission;
     const size_t otherLength = std::strlen(other.displayName);
     if (otherLength != length || std::strncmp(other.displayName, track.displayName, length - 1) != 0) continue;
     const int otherOrder = other.displayName[otherLength - 1] - '0';
-    if (missions >= kMaxMissions) return false;
-    // The missions follow the mission tracks in list order.
-    if (!profile.missionCompleted[missions++] || otherOrder > order) return false;
+    if (mission >= kMaxMissions || !profile.missionCompleted[mission] || otherOrder > order) return false;
   }
   return true;
 }
