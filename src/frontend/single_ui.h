@@ -158,6 +158,7 @@ class CSinglePlayerUI : public CBaseUI {
   char textBuffer[256] = {};
   int32_t resultsShown = 0;
   int32_t overwriteConfirmed = 0;
+  int32_t nameEntryActive = 0;  // the file-name field is shown
   int32_t washRequested = 0;
   int32_t shownColor = 0, pendingColor = 0;
   int32_t cameraMode = 0;

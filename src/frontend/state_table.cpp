@@ -56,26 +56,26 @@ const SStateEntry kStates[kStateCount] = {
     {buildVehicleClassList, chooseVehicleClassList, 25, nullptr, nullptr, nullptr},  // 26
     {buildVehicleList, chooseVehicleList, 26, nullptr, nullptr, nullptr},  // 27
     // 28..47: vehicle colour, tyres and settings, results, end of race, replay and hot-lap saving
-    {nullptr, nullptr, 26, nullptr, nullptr, nullptr},  // 28
+    {buildNoCareerTruck, chooseNoCareerTruck, 26, nullptr, nullptr, nullptr},  // 28
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 29
-    {nullptr, nullptr, -1, backFromColours, nullptr, nullptr},  // 30
-    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 31
-    {nullptr, nullptr, -1, backFromVehicleSettings, frameVehicleSettings, nullptr},  // 32
-    {nullptr, nullptr, 21, nullptr, nullptr, nullptr},  // 33
-    {nullptr, nullptr, 21, nullptr, nullptr, nullptr},  // 34
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 35
-    {nullptr, nullptr, -1, backFromResults, nullptr, nullptr},  // 36
-    {nullptr, nullptr, -1, backFromRaceResults, nullptr, nullptr},  // 37
-    {nullptr, nullptr, -1, backFromEndOfRace, nullptr, nullptr},  // 38
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 39
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 40
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 41
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 42
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 43
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 44
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 45
-    {nullptr, nullptr, -1, backFromOverwrite, nullptr, nullptr},  // 46
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 47
+    {buildTruckColours, chooseTruckColours, -1, backFromColours, nullptr, nullptr},  // 30
+    {buildTyreTypes, chooseTyreType, 32, nullptr, nullptr, nullptr},  // 31
+    {buildVehicleSettings, chooseVehicleSettings, -1, backFromVehicleSettings, frameVehicleSettings, nullptr},  // 32
+    {nullptr, chooseBack, 21, nullptr, nullptr, nullptr},  // 33
+    {buildTrackError, chooseBack, 21, nullptr, nullptr, nullptr},  // 34
+    {buildSaveProgress, chooseSaveProgress, -1, nullptr, nullptr, nullptr},  // 35
+    {buildPlayerStatistics, choosePlayerStatistics, -1, backFromResults, nullptr, nullptr},  // 36
+    {buildRaceResults, chooseRaceResults, -1, backFromRaceResults, nullptr, nullptr},  // 37
+    {buildEndOfRaceMenu, chooseEndOfRaceMenu, -1, backFromEndOfRace, nullptr, nullptr},  // 38
+    {buildViewReplayAction, nullptr, -1, nullptr, nullptr, nullptr},  // 39
+    {buildNothingToShow, chooseGoToEndOfRaceMenu, 38, nullptr, nullptr, nullptr},  // 40
+    {buildFileName, chooseFileName, 38, nullptr, nullptr, nullptr},  // 41
+    {buildMemoryLocations, chooseMemoryLocation, 38, nullptr, frameMemoryLocations, nullptr},  // 42
+    {buildNothingToShow, chooseGoToEndOfRaceMenu, 38, nullptr, nullptr, nullptr},  // 43
+    {buildSaveFailed, chooseGoToEndOfRaceMenu, 38, nullptr, nullptr, nullptr},  // 44
+    {buildSaved, chooseGoToEndOfRaceMenu, 38, nullptr, nullptr, nullptr},  // 45
+    {buildOverwriteQuestion, chooseOverwriteQuestion, -1, backFromOverwrite, nullptr, nullptr},  // 46
+    {buildBestLapTimes, chooseBack, 38, nullptr, nullptr, nullptr},  // 47
     // 48..51: career menu, exit question, garage menu, career race (action 51)
     {nullptr, nullptr, 49, nullptr, nullptr, nullptr},  // 48
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 49

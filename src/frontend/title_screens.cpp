@@ -19,8 +19,6 @@
 #include "race/replay.h"
 #include "sound/sound.h"
 
-namespace {
-
 // A message screen: the text as the list's header over centred answers,
 // the first selected.
 void messageScreen(CSinglePlayerUI& ui, const char* message, std::initializer_list<const char*> answers) {
@@ -39,6 +37,8 @@ bool filesExist(const char* pattern) {
   finder.close();
   return found;
 }
+
+namespace {
 
 bool sameAsciiTextIgnoringCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
