@@ -214,22 +214,22 @@ const SStateEntry kStates[kStateCount] = {
     {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 174
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 175
     // 176..191: time attack, hot laps, quick race and free roam (176, 177, 189, 191 actions)
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 176
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 177
-    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 178
-    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 179
-    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 180
-    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 181
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 182
+    {buildTimeAttackAction, nullptr, -1, nullptr, nullptr, nullptr},  // 176
+    {buildViewHotLapAction, nullptr, -1, nullptr, nullptr, nullptr},  // 177
+    {buildHotLapLoadFailed, chooseGoToTimeAttack, 179, nullptr, nullptr, nullptr},  // 178
+    {buildTimeAttackMenu, chooseTimeAttackMenu, 20, nullptr, nullptr, nullptr},  // 179
+    {buildHotLapList, chooseRaceHotLap, 179, nullptr, nullptr, nullptr},  // 180
+    {buildHotLapList, chooseViewHotLap, 179, nullptr, nullptr, nullptr},  // 181
+    {buildNoHotLaps, chooseGoToTimeAttack, -1, nullptr, nullptr, nullptr},  // 182
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 183
-    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 184
-    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 185
-    {nullptr, nullptr, 185, nullptr, nullptr, nullptr},  // 186
-    {nullptr, nullptr, 184, nullptr, nullptr, nullptr},  // 187
-    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 188
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 189
-    {nullptr, nullptr, -1, backFromFreeRoamSetup, nullptr, nullptr},  // 190
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 191
+    {buildHotLapLocations, chooseHotLapLocation, 179, nullptr, frameMemoryLocations, nullptr},  // 184
+    {buildHotLapLocations, chooseHotLapLocation, 179, nullptr, frameMemoryLocations, nullptr},  // 185
+    {buildHotLapList, nullptr, 185, nullptr, nullptr, nullptr},  // 186
+    {buildHotLapList, nullptr, 184, nullptr, nullptr, nullptr},  // 187
+    {buildVersusCheck, chooseGoToMainMenu, 20, nullptr, nullptr, nullptr},  // 188
+    {buildSingleRaceAction, nullptr, -1, nullptr, nullptr, nullptr},  // 189
+    {buildFreeRoamSetup, chooseFreeRoamSetup, -1, backFromFreeRoamSetup, nullptr, nullptr},  // 190
+    {buildFreeRoamAction, nullptr, -1, nullptr, nullptr, nullptr},  // 191
     // 192..199: garage set-up files
     {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 192
     {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 193

@@ -105,6 +105,25 @@ void buildOverwriteQuestion(CSinglePlayerUI& ui);  // 46
 void chooseOverwriteQuestion(CSinglePlayerUI& ui);
 void buildBestLapTimes(CSinglePlayerUI& ui);      // 47 (the frame draws the table)
 
+// ---- time attack, hot laps and free roam (time_attack_screens.cpp)
+void buildTimeAttackAction(CSinglePlayerUI& ui);  // 176
+void buildViewHotLapAction(CSinglePlayerUI& ui);  // 177
+void buildHotLapLoadFailed(CSinglePlayerUI& ui);  // 178
+void chooseGoToTimeAttack(CSinglePlayerUI& ui);   // asks for 179
+void buildTimeAttackMenu(CSinglePlayerUI& ui);    // 179
+void chooseTimeAttackMenu(CSinglePlayerUI& ui);
+void buildHotLapList(CSinglePlayerUI& ui);        // 180, 181, 186, 187
+void chooseRaceHotLap(CSinglePlayerUI& ui);       // 180
+void chooseViewHotLap(CSinglePlayerUI& ui);       // 181
+void buildNoHotLaps(CSinglePlayerUI& ui);         // 182
+void buildHotLapLocations(CSinglePlayerUI& ui);   // 184, 185
+void chooseHotLapLocation(CSinglePlayerUI& ui);
+void buildVersusCheck(CSinglePlayerUI& ui);       // 188
+void buildSingleRaceAction(CSinglePlayerUI& ui);  // 189
+void buildFreeRoamSetup(CSinglePlayerUI& ui);     // 190
+void chooseFreeRoamSetup(CSinglePlayerUI& ui);
+void buildFreeRoamAction(CSinglePlayerUI& ui);    // 191
+
 // ---- back moves with conditions (state_machine.cpp)
 void backFromRaceSetup(CSinglePlayerUI& ui);      // 21
 void backFromSetupLists(CSinglePlayerUI& ui);     // 22 to 25

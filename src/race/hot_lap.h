@@ -22,6 +22,7 @@ class CHotLap : public CReplay {
   void playback();
 
   int32_t ghostActive = 0;  // a hot-lap ghost drives this race
+  int32_t ghostVisible = 1; // the ghost is drawn (the player's Ghost choice)
   float ghostTime = 0.0f;   // seconds the ghost has driven
 };
 
