@@ -143,6 +143,8 @@ class CSinglePlayerUI : public CBaseUI {
   int32_t cameraView = 0;
   float chaseDistance = 1.0f;
   float fadeRow = 0.0f, fadeAngle = 0.5235988f;
+  int32_t teamPictureX = 0, teamPictureY = 0, teamPictureSize = 176;  // the start prompt's team picture
+  int32_t shownRandomRace = -1;  // the Random Race flag the track picture was drawn for
   STruckInfo vehicleInfo[8];
   float missionResultsTimer = 0.0f;
   int32_t objectivesShown = 0, resultsSkip = 0;
