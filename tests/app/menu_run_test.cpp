@@ -21,6 +21,10 @@
 #include "frontend/game_menu.h"
 #include "frontend/single_ui.h"
 #include "platform/platform.h"
+#include "race/race.h"
+#include "race/race_loop.h"
+#include "sim/vehicle.h"
+#include "world/situation.h"
 #include "support/run_tool.h"
 #include "support/sample_menus.h"
 #include "support/temp_dir.h"
@@ -83,9 +87,27 @@ void scriptStep() {
   step.act();
 }
 
+// The race's clock while the menus are scripted: 1/60 s a frame, the
+// player's truck in the hands of its computer driver; after `gQuitAfter`
+// frames (when set) the player leaves the race.
+int32_t gRaceTicks = 0;
+int gRaceFrames = 0;
+int gQuitAfter = 0;
+int32_t autopilotTicks() {
+  if (++gRaceFrames > 60 * 600) fail("the race did not end");
+  if (gPlayerVehicle) {
+    gPlayerVehicle->ap.autopilot = 1;
+    gPlayerVehicle->ap.autoShift = 1;
+  }
+  if (gQuitAfter > 0 && gRaceFrames == gQuitAfter) gRaceEndCode = kRaceLeft;
+  gRaceTicks += 65536 / 60;
+  return gRaceTicks;
+}
+
 // Runs the game from the install folder as its entry does, with the steps.
 [[noreturn]] void runScriptedGame(const std::string& folder, std::vector<SMenuStep> steps) {
   plat::setCurrentFolder(folder.c_str());
+  setRaceTickSource(autopilotTicks);
   gSteps = std::move(steps);
   registerGameHooks();
   if (!plat::startWindowSystem()) fail("no window system");
@@ -177,6 +199,118 @@ TEST_F(MenuRun, ClosingTheWindowLeavesTheMenusToo) {
   EXPECT_EXIT(runScriptedGame(folder, {{kStateTitle, nullptr, [] { post(plat::kMsgClose, 0, 0); }}}),
               ::testing::ExitedWithCode(0), "");
   expectSettingsWritten();
+}
+
+// ---------------------------------------------------------------- a quick race through the menus
+
+void selectRow(int row) { gSingleUI->list.setSelection(row); }
+std::string expectRows(int count) {
+  return gSingleUI->list.getRowCount() >= count ? "" : "fewer than " + std::to_string(count) + " rows";
+}
+
+class QuickRaceRun : public MenuRun {
+ protected:
+  static void SetUpTestSuite() {
+    sRace = new TempDir;
+    setenv("DUNECREST_DEBUG_LOG", "/dev/null", 1);
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race",
+                             "make_ai_course"}) {
+      const SRun run = runTool(tool, quoted(sRace->path()));
+      ASSERT_EQ(run.exitCode, 0) << tool << ": " << run.output;
+    }
+    ASSERT_EQ(writeSampleMenus(sRace->path()), "");
+    sRace->write("system/stone.ini", sRace->read("system/stone.ini") +
+                                         "[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\nname=Tester\n");
+  }
+  static void TearDownTestSuite() {
+    delete sRace;
+    sRace = nullptr;
+    unsetenv("DUNECREST_DEBUG_LOG");
+  }
+  void SetUp() override {
+    fs::copy(sRace->path(), game.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    GTEST_FLAG_SET(death_test_style, "fast");
+  }
+  // Title, Quick Race, one lap, the second class-1 truck, Go Race; then `after`.
+  static std::vector<SMenuStep> toTheRace(std::vector<SMenuStep> after) {
+    std::vector<SMenuStep> steps = {
+        {kStateTitle, nullptr, [] { press(28); }},
+        {kStateMainMenu, [] { return expectSelection(0); }, [] { press(28); }},  // Quick Race
+        {21, [] { return expectRows(6); },
+         [] {
+           // Down to "Laps", Left to one lap.
+           for (int i = 0; i < 5; ++i) press(80, true);
+           for (int i = 0; i < 20; ++i) press(75, true);
+         }},
+        {21, [] { return gSingleUI->lapsSlider.value == 1.0f ? "" : "the laps are not 1"; }, [] { clickRow(0); }},
+        {25, [] { return expectSelection(0); }, [] { clickRow(1); }},  // Vehicle Selection
+        {26, [] { return expectSelection(0); }, [] { press(28); }},   // Class 1
+        {27, [] { return expectRows(2); }, [] { clickRow(1); }},      // the second truck
+        {25, [] { return expectSelection(1); }, [] { clickRow(0); }},  // Go Race
+    };
+    steps.insert(steps.end(), after.begin(), after.end());
+    return steps;
+  }
+  // The local player's driver of the race just run.
+  static const SDriverInfo* myDriver() {
+    const int d = gRace.findLocalPlayerDriver(0);
+    return d >= 0 && d < gRace.driverCount ? &gRace.drivers[d] : nullptr;
+  }
+
+  inline static TempDir* sRace = nullptr;
+};
+
+TEST_F(QuickRaceRun, APlayerRacesTheComputerDriversAndSeesTheResults) {
+  const std::string folder = game.path();
+  EXPECT_EXIT(
+      runScriptedGame(folder, toTheRace({
+                                  {37,
+                                   [] {
+                                     const SDriverInfo* me = myDriver();
+                                     if (!me) return std::string("no driver of the player");
+                                     if (gRace.driverCount < 2) return std::string("no computer driver raced");
+                                     if (gRace.getLapCount() != 1) return std::string("not one lap");
+                                     if (!(me->raceTime > 0.0f) || me->place < 1) return std::string("not finished");
+                                     if (std::string(gRace.trucks[gRace.getMyTruck(0)].fileName) !=
+                                         std::string(gRace.trucks[1].fileName))
+                                       return std::string("not the second truck");
+                                     return std::string();
+                                   },
+                                   [] { press(28); }},
+                                  {38, [] { return expectSelection(1); }, [] { clickRow(2); }},  // Best Lap Times
+                                  {47,
+                                   [] {
+                                     SFastLapRecord laps[5];
+                                     const STrackInfo* track = gRace.currentTrackInfo();
+                                     const int n = track ? gRace.getFastLapsForTrack(track->displayName, laps, 5) : 0;
+                                     return n >= 1 && laps[0].time > 0.0f ? "" : "the lap is not listed";
+                                   },
+                                   [] { press(1); }},
+                                  {38, [] { return expectSelection(2); }, [] { clickRow(5); }},  // Exit
+                                  {21, nullptr, [] { press(1); }},
+                                  {kStateMainMenu, nullptr, [] { press(1); }},
+                                  {kStateExitQuestion, nullptr, [] { press(28); }},
+                              })),
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(QuickRaceRun, LeavingTheRaceShowsDNF) {
+  const std::string folder = game.path();
+  gQuitAfter = 120;
+  EXPECT_EXIT(runScriptedGame(folder, toTheRace({
+                                          {37,
+                                           [] {
+                                             const SDriverInfo* me = myDriver();
+                                             if (!me) return std::string("no driver of the player");
+                                             return me->raceTime > 0.0f ? std::string("finished") : std::string();
+                                           },
+                                           [] { press(28); }},
+                                          {38, nullptr, [] { clickRow(5); }},
+                                          {21, nullptr, [] { press(1); }},
+                                          {kStateMainMenu, nullptr, [] { press(1); }},
+                                          {kStateExitQuestion, nullptr, [] { press(28); }},
+                                      })),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
