@@ -4,6 +4,7 @@
 // weather, track picture).
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
@@ -32,6 +33,7 @@ constexpr int kKingOfTheHillTrack = 4;
 constexpr int kBombTagTrack = 5;
 constexpr int kMissionTrack = 6;
 constexpr int kTrackPictureSide = 256;
+constexpr const char* kTrackPictureTexture = "track picture";  // the memory texture of a loaded picture
 
 const STrackInfo* setupTrack(int index) {
   return index >= 0 && index < gRace.trackCount ? &gRace.tracks[index] : nullptr;
@@ -161,17 +163,20 @@ void loadTrackPicture(CSinglePlayerUI& ui) {
   char error[256] = "";
   const bool loaded = getFileSize("art", name) > 0 && image.load(error, sizeof error) && image.depth == 8 &&
                       image.width == kTrackPictureSide && image.height == kTrackPictureSide;
-  if (loaded) {
-    // The rows packed one after the other, as the texture takes them.
-    static uint8_t pixels[kTrackPictureSide * kTrackPictureSide];
-    static uint8_t palette[768];
+  uint8_t* pixels = loaded ? new (std::nothrow) uint8_t[kTrackPictureSide * kTrackPictureSide] : nullptr;
+  uint8_t* palette = loaded ? new (std::nothrow) uint8_t[768] : nullptr;
+  if (pixels && palette) {
+    // The rows packed one after the other; the texture cache keeps both blocks.
     for (int y = 0; y < kTrackPictureSide; ++y)
       std::memcpy(pixels + y * kTrackPictureSide, image.pixels + size_t(y) * size_t(image.pitch), kTrackPictureSide);
     for (int i = 0; i < 256; ++i)
       for (int c = 0; c < 3; ++c) palette[i * 3 + c] = image.palette[i][c];
-    copyText(ui.trackPicture.name, sizeof ui.trackPicture.name, "notrack.raw");
+    // A name of its own, so that a later "notrack.raw" is not taken for this picture.
+    copyText(ui.trackPicture.name, sizeof ui.trackPicture.name, kTrackPictureTexture);
     CMini3D::updateTexture(ui.trackPicture, kTrackPictureSide, pixels, palette, nullptr);
   } else {
+    delete[] pixels;
+    delete[] palette;
     CMini3D::cacheTextureAtFullSize(ui.trackPicture, "notrack.raw");
   }
   image.clear();
