@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/config/message_table.h"
+#include "foundation/system/clock.h"
 #include "foundation/system/text_format.h"
 #include "frontend/end_of_race.h"
 #include "frontend/front_end_state.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr int kBlue[3] = {112, 152, 254};
 constexpr int kGrey[3] = {192, 192, 192};
 constexpr int kGold[3] = {200, 180, 120};
-
-void textColour(CSinglePlayerUI& ui, const int (&c)[3]) { ui.setTextColor(c[0], c[1], c[2]); }
 
 void setHeading(CSinglePlayerUI& ui, const char* heading) {
   copyText(ui.screenHeading, sizeof ui.screenHeading, translateMessage(heading));
@@ -134,7 +133,7 @@ int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow) {
   const int rank = d ? fastLapRank(d->bestLap, laps, count) : 0;
   shadowed(ui, translateMessage("Fast Lap Record"), m, y, 0, kGrey);
   if (rank > 0) {
-    const float p = gRecordPulse[0].advance(CSinglePlayerUI::frameSeconds());
+    const float p = gRecordPulse[0].advance(frameSeconds());
     formatText(value, sizeof value, translateMessage("New Record! %s"), rankText(ui, rank));
     shadowed(ui, value, 640 - m, y, 2, int(200.0f * p), int(155.0f * p), int(66.0f * p));
   } else {
@@ -162,7 +161,7 @@ void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows) {
   }
   SFastLapRecord laps[5];
   const int count = bestLapsOfTrack(laps);
-  const float p = gBestLapPulse.advance(CSinglePlayerUI::frameSeconds());
+  const float p = gBestLapPulse.advance(frameSeconds());
   const SDriverInfo* first = localDriver(0);
   const SDriverInfo* second = gRace.localPlayerCount > 1 ? localDriver(1) : nullptr;
   for (int i = 0; i < rows; ++i, y += h) {

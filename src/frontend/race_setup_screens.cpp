@@ -502,10 +502,12 @@ void buildPreRaceMenu(CSinglePlayerUI& ui) {
   } else if (from == 27) {
     showTruck(ui, gRace.getMyTruck(ui.localPlayer), ui.shownColor);
   } else if (from == 30 && ui.pendingColor != ui.shownColor) {
-    if (!career) {
+    const int model = gRace.getMyTruck(ui.localPlayer);
+    if (!career && model >= 0 && model < gRace.truckCount && ui.pendingColor >= 0 &&
+        ui.pendingColor < gRace.trucks[model].colourCount && ui.pendingColor < kMaxTruckColors) {
       gRace.setMyVehicleColor(ui.localPlayer, ui.pendingColor);
       showCurrentTruck(ui);
-    } else {
+    } else if (career) {
       showTruck(ui, gShownTruck, ui.pendingColor);
     }
   }
@@ -623,7 +625,7 @@ void buildVehicleList(CSinglePlayerUI& ui) {
   } else if (type == 1) {
     const int count = gRace.getMyTruckCount(p, 1);
     for (int n = 0; n < count; ++n) {
-      const int index = gRace.myCareerTruck(p, n).truckIndex;
+      const int index = gRace.getMyTruck(p, n, 1);
       if (index >= 0 && index < gRace.truckCount) addTruckRow(ui, gRace.trucks[index]);
     }
   } else {
@@ -648,11 +650,13 @@ void chooseVehicleList(CSinglePlayerUI& ui) {
   const int type = gRace.getMyTruckType(p);
   if (type == 1) {
     const int count = gRace.getMyTruckCount(p, 1);
-    for (int n = 0; n < count; ++n)
-      if (std::strcmp(gRace.myCareerTruck(p, n).fileName, key) == 0) {
+    for (int n = 0; n < count; ++n) {
+      const int index = gRace.getMyTruck(p, n, 1);
+      if (index >= 0 && index < gRace.truckCount && std::strcmp(gRace.trucks[index].fileName, key) == 0) {
         gRace.setMyCurrentTruck(p, n);
         break;
       }
+    }
   } else {
     for (int i = 0; i < gRace.truckCount; ++i) {
       const bool same = type == 2 ? gRace.trucks[i].custom && sameTextIgnoringAsciiCase(gRace.trucks[i].fileName, key)

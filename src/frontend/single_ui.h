@@ -105,8 +105,6 @@ class CSinglePlayerUI : public CBaseUI {
   CListItem& item(int id) { return items[id]; }
   // The catalogue item of the selected row, or null.
   CListItem* selectedItem() const { return list.getSelectedSource(); }
-  // Seconds of the last frame.
-  static float frameSeconds();
 
   // ---- controls, in declaration order
   CTextField3D textField;

@@ -16,8 +16,11 @@ void playObjectHitSound(const CBox* object, float strength) {
   if (sameBoxName(name, "IAMATREE")) name = strength > kTreeStump ? "stump.wav" : "decay-tree.wav";
   else if (sameBoxName(name, "IAMFOLIAGE")) name = std::rand() % 2 == 0 ? "foliage2.wav" : "foliage3.wav";
   else if (sameBoxName(name, "IAMROLLING")) name = "roll2.wav";
+  // The volume is this sound's own: later sounds start with the options they had.
+  pushSfxOptions();
   setNextSfxVol(strength < 1.0f ? strength : 1.0f);
   startSfx(name);
+  popSfxOptions();
 }
 
 void registerGameSoundHooks() { setObjectHitSoundHook(playObjectHitSound); }

@@ -373,7 +373,7 @@ TEST_F(RaceSetup, ThePreRaceMenuAppliesAChangedColourAndTheTuningOfTheProfile) {
   buildFrom(30, 25);
   EXPECT_EQ(gRace.myTruck(0).colour.rgb[0], 80.0f) << "the third colour of the truck";
   EXPECT_EQ(ui().shownColor, 2);
-  EXPECT_NEAR(ui().springsSlider.value, 25.0f, 0.01f);
+  EXPECT_NEAR(ui().springsSlider.value, 50.0f, 0.01f) << "no race springs installed: the middle";
   EXPECT_NEAR(ui().handlingSlider.value, 75.0f, 0.01f);
 }
 

@@ -45,6 +45,11 @@ TEST(ObjectSounds, AnObjectsImpactSoundFollowsItsNameAndStrength) {
     }
     EXPECT_FLOAT_EQ(lastStartedSfx().options.volume, c.volume);
   }
+  // The impact's volume is its own: the next sound starts at full volume.
+  std::strcpy(object.props->soundEffectWavName, "crate.wav");
+  playObjectHitSound(&object, 0.5f);
+  startSfx("after.wav");
+  EXPECT_FLOAT_EQ(lastStartedSfx().options.volume, 1.0f);
   startSfx("before.wav");
   playObjectHitSound(nullptr, 1.0f);
   EXPECT_STREQ(lastStartedSfx().name, "before.wav");
