@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,11 +18,14 @@
 #include "app/startup.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
+#include "foundation/system/input_state.h"
 #include "frontend/front_end_state.h"
 #include "frontend/game_menu.h"
 #include "frontend/single_ui.h"
 #include "platform/platform.h"
 #include "race/race.h"
+#include "race/game_menus.h"
+#include "race/key_bindings.h"
 #include "race/race_loop.h"
 #include "sim/vehicle.h"
 #include "world/situation.h"
@@ -87,22 +91,46 @@ void scriptStep() {
   step.act();
 }
 
-// The race's clock while the menus are scripted: 1/60 s a frame, the
-// player's truck in the hands of its computer driver; after `gQuitAfter`
-// frames (when set) the player leaves the race.
+// The race's clock while the menus are scripted: a quarter of a second a
+// frame (the longest frame the race counts; the race's clock runs at
+// kTicksPerSecond like the program's), so that a lap takes a few hundred
+// drawn frames; the player's truck is in the hands of its computer driver.
+// From frame `gQuitAfter` (when set) the player leaves the race as by the
+// keys: Esc, "Quit", "Yes".
+constexpr int32_t kRaceFrameTicks = kTicksPerSecond / 4;
 int32_t gRaceTicks = 0;
 int gRaceFrames = 0;
 int gQuitAfter = 0;
+int inGameMenuLine(const char* start) {
+  for (int i = 0; i < gInGameMenuLineCount; ++i)
+    if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
+  return -1;
+}
+void leaveTheRace(int frame) {
+  if (frame == gQuitAfter) {
+    gKeyDown[keyEscape] = 1;
+  } else if (frame == gQuitAfter + 2) {
+    if (gInGameMenuMode != kMenuPause) fail("Esc did not pause the race");
+    gInGameMenuSelection = inGameMenuLine("Quit");
+    gKeyDown[kScanEnter] = 1;
+  } else if (frame == gQuitAfter + 3) {
+    if (gInGameMenuMode != kMenuQuitQuestion) fail("no quit question");
+    gInGameMenuSelection = inGameMenuLine("Yes");
+    gKeyDown[kScanEnter] = 1;
+  } else if (frame == gQuitAfter + 10) {
+    fail("the race went on after \"Yes\"");
+  }
+}
 int32_t autopilotTicks() {
-  if (++gRaceFrames > 60 * 600) fail("the race did not end");
+  if (++gRaceFrames > 4 * 300) fail("the race did not end");
   if (gPlayerVehicle) {
     gPlayerVehicle->ap.autopilot = 1;
     gPlayerVehicle->ap.autoShift = 1;
   }
-  if (gQuitAfter > 0 && gRaceFrames == gQuitAfter) gRaceEndCode = kRaceLeft;
-  gRaceTicks += 65536 / 60;
+  if (gQuitAfter > 0 && gRaceFrames >= gQuitAfter) leaveTheRace(gRaceFrames);
+  gRaceTicks += kRaceFrameTicks;
   // The program's held clock moves with the race.
-  gClock += kTicksPerSecond / 60;
+  gClock += kRaceFrameTicks;
   advanceTicksTo(gClock);
   return gRaceTicks;
 }
@@ -264,9 +292,7 @@ class QuickRaceRun : public MenuRun {
   inline static TempDir* sRace = nullptr;
 };
 
-// Disabled until the race started from the scripted menus runs on: it loads and
-// draws its first frame, then makes no progress on the held clock.
-TEST_F(QuickRaceRun, DISABLED_APlayerRacesTheComputerDriversAndSeesTheResults) {
+TEST_F(QuickRaceRun, APlayerRacesTheComputerDriversAndSeesTheResults) {
   const std::string folder = game.path();
   EXPECT_EXIT(
       runScriptedGame(folder, toTheRace({
@@ -283,7 +309,8 @@ TEST_F(QuickRaceRun, DISABLED_APlayerRacesTheComputerDriversAndSeesTheResults) {
                                      return std::string();
                                    },
                                    [] { press(28); }},
-                                  {38, [] { return expectSelection(1); }, [] { clickRow(2); }},  // Best Lap Times
+                                  // The front end rebuilt after the race: the first row.
+                                  {38, [] { return expectSelection(0); }, [] { clickRow(2); }},  // Best Lap Times
                                   {47,
                                    [] {
                                      SFastLapRecord laps[5];
@@ -300,9 +327,9 @@ TEST_F(QuickRaceRun, DISABLED_APlayerRacesTheComputerDriversAndSeesTheResults) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(QuickRaceRun, DISABLED_LeavingTheRaceShowsDNF) {
+TEST_F(QuickRaceRun, LeavingTheRaceShowsDNF) {
   const std::string folder = game.path();
-  gQuitAfter = 120;
+  gQuitAfter = 16;  // four seconds in: still in the start countdown or just after
   EXPECT_EXIT(runScriptedGame(folder, toTheRace({
                                           {37,
                                            [] {
