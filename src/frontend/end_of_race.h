@@ -10,6 +10,8 @@ class CSinglePlayerUI;
 // Whether the local player's run gave a new hot lap: a completed lap, and
 // against a ghost one that beat the ghost's time.
 bool raceRecordedNewHotLap(const CSinglePlayerUI& ui);
+// Whether the career series has an event after the current one.
+bool anotherSeriesEventFollows();
 // A swatch colour 0xFFRRGGBB from three floats 0..255, each truncated toward zero.
 uint32_t swatchColour(const float rgb[3]);
 // Saves the last race's replay ("replay", quick race and career) or hot lap

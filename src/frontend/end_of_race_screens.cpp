@@ -46,10 +46,6 @@ void applyTeamRule(CSinglePlayerUI& ui) {
   if (teamMembershipLost(ui)) gRace.currentProfile(ui.localPlayer).team = 0;
 }
 
-// The series' further events are known to the career screens; until they
-// list the series, an event is taken as the last of its series.
-bool anotherSeriesEventFollows() { return false; }
-
 void setListLook(CSinglePlayerUI& ui, int placement, int alignment) {
   ui.list.visible = 1;
   ui.list.setPlacement(placement);
@@ -63,6 +59,10 @@ int backdropForTuning(const CSinglePlayerUI& ui) {
 }
 
 }  // namespace
+
+// The series' further events are known to the career screens; until they
+// list the series, an event is taken as the last of its series.
+bool anotherSeriesEventFollows() { return false; }
 
 bool raceRecordedNewHotLap(const CSinglePlayerUI& ui) {
   const int driver = gRace.findLocalPlayerDriver(ui.localPlayer);

@@ -17,6 +17,9 @@
 #include "race/category_names.h"
 #include "race/overlay.h"
 #include "race/race.h"
+#include "ui/base_ui.h"
+#include "render/mini3d.h"
+#include "render/texture_cache.h"
 #include "ui/bit_font.h"
 #include "world/weather.h"
 
@@ -26,6 +29,8 @@ namespace {
 constexpr int kBlue[3] = {112, 152, 254};
 constexpr int kGrey[3] = {192, 192, 192};
 constexpr int kGold[3] = {200, 180, 120};
+// The better of two players' values on the statistics screen.
+constexpr int kOrange[3] = {220, 125, 29};
 
 void setHeading(CSinglePlayerUI& ui, const char* heading) {
   copyText(ui.screenHeading, sizeof ui.screenHeading, translateMessage(heading));
@@ -70,76 +75,287 @@ SPulse gBestLapPulse;    // the best-lap table's highlighted row
 
 // ---------------------------------------------------------------- the statistics rows
 
-// The rows of the race statistics (36) and results (37) for the local players' drivers.
-int drawStatisticRows(CSinglePlayerUI& ui, int y, bool hotLap) {
-  const int m = ui.leftMargin;
-  const SDriverInfo* d = localDriver(0);
-  const int valueX = 640 - m;
-  char value[64];
-  const auto row = [&](const char* label, const char* text) {
-    shadowed(ui, translateMessage(label), m, y, 0, kGrey);
-    shadowed(ui, text, valueX, y, 2, 255, 255, 255);
-    y = advanceRow(ui, y);
+// The value columns of the statistics (36) and results (37): one local
+// player's values right-aligned at 640 - m; with two, player 1's at 440 - m
+// and player 2's at 640 - m, the better of the two values in `better`.
+struct SStatColumns {
+  const SDriverInfo* driver[2] = {};
+  int players = 1;
+  int x[2] = {};
+  const int* better = kGold;
+};
+
+SStatColumns statColumns(const CSinglePlayerUI& ui, const int (&better)[3]) {
+  SStatColumns c;
+  c.players = gRace.localPlayerCount > 1 ? 2 : 1;
+  c.driver[0] = localDriver(0);
+  c.driver[1] = c.players > 1 ? localDriver(1) : nullptr;
+  c.x[0] = c.players > 1 ? 440 - ui.leftMargin : 640 - ui.leftMargin;
+  c.x[1] = 640 - ui.leftMargin;
+  c.better = better;
+  return c;
+}
+
+// Whether a player's value is at least as good as the other's: a value of
+// 0 or less never is; one above 0 is against one of 0 or less.
+bool atLeastAsGood(float mine, float other, bool lowerIsBetter) {
+  if (!(mine > 0.0f)) return false;
+  if (!(other > 0.0f)) return true;
+  return lowerIsBetter ? mine <= other : mine >= other;
+}
+
+// One row: the label and each player's value; with two players the better
+// values in the columns' colour, the others white.
+void drawStatRow(CSinglePlayerUI& ui, int& y, const SStatColumns& c, const char* label, const char (*text)[64],
+                 const float* measure, bool lowerIsBetter, bool firstOnly = false) {
+  shadowed(ui, translateMessage(label), ui.leftMargin, y, 0, kGrey);
+  const int columns = firstOnly ? 1 : c.players;
+  for (int p = 0; p < columns; ++p) {
+    if (c.players > 1 && !firstOnly && atLeastAsGood(measure[p], measure[1 - p], lowerIsBetter))
+      shadowed(ui, text[p], c.x[p], y, 2, c.better[0], c.better[1], c.better[2]);
+    else
+      shadowed(ui, text[p], c.x[p], y, 2, 255, 255, 255);
+  }
+  y = advanceRow(ui, y);
+}
+
+// The statistics rows for the local players' drivers.
+int drawStatisticRows(CSinglePlayerUI& ui, int y, bool hotLap, const SStatColumns& c) {
+  char text[2][64] = {};
+  float measure[2] = {};
+  const auto each = [&](auto fill) {
+    for (int p = 0; p < c.players; ++p) fill(p, c.driver[p]);
   };
-  const float total = d ? d->raceTime : 0.0f;
   if (!hotLap) {
-    timeText(total, value, !(total > 0.0f));
-    row("Total Time", value);
+    each([&](int p, const SDriverInfo* d) {
+      measure[p] = d ? d->raceTime : 0.0f;
+      timeText(measure[p], text[p], !(measure[p] > 0.0f));
+    });
+    drawStatRow(ui, y, c, "Total Time", text, measure, true);
   }
-  timeText(d ? d->bestLap : 0.0f, value, !d || d->lapsDone < 1);
-  row("Fastest Lap Time", value);
-  timeText(d ? d->averageLap : 0.0f, value, !d || !(d->averageLap > 0.0f));
-  row("Average Lap Time", value);
-  formatText(value, sizeof value, "%.2f %s", double(CBaseUI::convertSpeed(d ? d->topSpeed : 0.0f)),
-             CBaseUI::getSpeedUnit());
-  row("Top Speed", value);
-  if (gGameMode != kModeCareer) {
-    formatText(value, sizeof value, "%.2f %s", double(CBaseUI::convertSpeed(d ? d->averageSpeed : 0.0f)),
-               CBaseUI::getSpeedUnit());
-    row("Average Speed", value);
-  }
-  formatText(value, sizeof value, "%.2f %s", double(CBaseUI::convertDistance(d ? d->jumpLength : 0.0f)),
-             CBaseUI::getDistanceUnit());
-  row("Longest Jump", value);
-  COverlay::printTime(d ? d->hangTime : 0.0f, value, 0);
-  row("Longest Hang Time", value);
+  each([&](int p, const SDriverInfo* d) {
+    measure[p] = d && d->lapsDone >= 1 ? d->bestLap : 0.0f;
+    timeText(d ? d->bestLap : 0.0f, text[p], !d || d->lapsDone < 1);
+  });
+  drawStatRow(ui, y, c, "Fastest Lap Time", text, measure, true);
+  each([&](int p, const SDriverInfo* d) {
+    measure[p] = d ? d->averageLap : 0.0f;
+    timeText(measure[p], text[p], !(measure[p] > 0.0f));
+  });
+  drawStatRow(ui, y, c, "Average Lap Time", text, measure, true);
+  const auto speedRow = [&](const char* label, float SDriverInfo::*field) {
+    each([&](int p, const SDriverInfo* d) {
+      measure[p] = d ? d->*field : 0.0f;
+      formatText(text[p], sizeof text[p], "%.2f %s", double(CBaseUI::convertSpeed(measure[p])),
+                 CBaseUI::getSpeedUnit());
+    });
+    drawStatRow(ui, y, c, label, text, measure, false);
+  };
+  speedRow("Top Speed", &SDriverInfo::topSpeed);
+  if (gGameMode != kModeCareer) speedRow("Average Speed", &SDriverInfo::averageSpeed);
+  each([&](int p, const SDriverInfo* d) {
+    measure[p] = d ? d->jumpLength : 0.0f;
+    formatText(text[p], sizeof text[p], "%.2f %s", double(CBaseUI::convertDistance(measure[p])),
+               CBaseUI::getDistanceUnit());
+  });
+  drawStatRow(ui, y, c, "Longest Jump", text, measure, false);
+  each([&](int p, const SDriverInfo* d) {
+    measure[p] = d ? d->hangTime : 0.0f;
+    COverlay::printTime(measure[p], text[p], 0);
+  });
+  drawStatRow(ui, y, c, "Longest Hang Time", text, measure, false);
   if (hotLap) {
-    const float distance = d ? d->shortestLapDistance : 0.0f;
+    const float distance = c.driver[0] ? c.driver[0]->shortestLapDistance : 0.0f;
     if (distance > 0.0f)
-      formatText(value, sizeof value, "%.2f %s", double(CBaseUI::convertDistance(distance)),
+      formatText(text[0], sizeof text[0], "%.2f %s", double(CBaseUI::convertDistance(distance)),
                  CBaseUI::getDistanceUnit());
     else
-      copyText(value, sizeof value, translateMessage("DNF"));
-    row("Shortest Lap Distance", value);
+      copyText(text[0], sizeof text[0], translateMessage("DNF"));
+    drawStatRow(ui, y, c, "Shortest Lap Distance", text, measure, false, true);
   }
   return y;
 }
 
-// "Place" and "Fast Lap Record" of the local player.
-int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow) {
+// With two local players, their names over the two value columns.
+int drawColumnNames(CSinglePlayerUI& ui, int y, const SStatColumns& c, bool profileNames) {
+  if (c.players < 2) return y;
+  for (int p = 0; p < 2; ++p) {
+    const char* name = profileNames ? gRace.getProfileName(gRace.getLocalPlayerProfile(p))
+                       : c.driver[p] ? c.driver[p]->name
+                                     : "";
+    shadowed(ui, name, c.x[p], y, 2, kBlue);
+  }
+  y += ui.getFontHeight();
+  drawSeparatorBand(ui.leftMargin, 640 - ui.leftMargin, y);
+  return y + int(float(ui.getFontHeight()) * 0.25f);
+}
+
+// "Place" and "Fast Lap Record" of the local players.
+int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SStatColumns& c) {
   const int m = ui.leftMargin;
-  const SDriverInfo* d = localDriver(0);
-  char value[96];
+  char text[2][64] = {};
   if (placeRow) {
-    formatText(value, sizeof value, "%s/%d", rankText(ui, d ? d->place : 0), gRace.driverCount);
-    shadowed(ui, translateMessage("Place"), m, y, 0, kGrey);
-    shadowed(ui, value, 640 - m, y, 2, 255, 255, 255);
-    y = advanceRow(ui, y);
+    float measure[2] = {};
+    for (int p = 0; p < c.players; ++p) {
+      const SDriverInfo* d = c.driver[p];
+      const int place = d ? d->place : 0;
+      measure[p] = place > 0 ? float(place) : 0.0f;
+      formatText(text[p], sizeof text[p], "%s/%d", rankText(ui, place), gRace.driverCount);
+    }
+    drawStatRow(ui, y, c, "Place", text, measure, true);
   } else {
     y += ui.getFontHeight();
   }
   SFastLapRecord laps[5];
   const int count = bestLapsOfTrack(laps);
-  const int rank = d ? fastLapRank(d->bestLap, laps, count) : 0;
   shadowed(ui, translateMessage("Fast Lap Record"), m, y, 0, kGrey);
-  if (rank > 0) {
-    const float p = gRecordPulse[0].advance(frameSeconds());
-    formatText(value, sizeof value, translateMessage("New Record! %s"), rankText(ui, rank));
-    shadowed(ui, value, 640 - m, y, 2, int(200.0f * p), int(155.0f * p), int(66.0f * p));
-  } else {
-    shadowed(ui, translateMessage("Out of Ranking"), 640 - m, y, 2, 255, 255, 255);
+  for (int p = 0; p < c.players; ++p) {
+    const SDriverInfo* d = c.driver[p];
+    const int rank = d ? fastLapRank(d->bestLap, laps, count) : 0;
+    if (rank > 0) {
+      const float v = gRecordPulse[p].advance(frameSeconds());
+      formatText(text[p], sizeof text[p], translateMessage("New Record! %s"), rankText(ui, rank));
+      shadowed(ui, text[p], c.x[p], y, 2, int(200.0f * v), int(155.0f * v), int(66.0f * v));
+    } else {
+      shadowed(ui, translateMessage("Out of Ranking"), c.x[p], y, 2, 255, 255, 255);
+    }
   }
   return advanceRow(ui, y);
+}
+
+// ---------------------------------------------------------------- the career podium
+
+constexpr int kPodiumTableY = 296;
+constexpr int kPodiumLabelRight = 438;
+constexpr int kPodiumCentreX = 448;
+constexpr int kPodiumValueX = 512;
+constexpr float kPodiumLineStep = 4.3f;
+struct SPodiumPlace {
+  int x, y, size;
+  uint32_t plate;
+};
+constexpr SPodiumPlace kPodiumPlaces[3] = {{264, 120, 112, 0xFFE1E196u},
+                                           {86, 136, 96, 0xFFC8C8E6u},
+                                           {450, 136, 96, 0xFFC8AA78u}};
+SPulse gRecordLapPulse;  // the podium's "Record Lap!"
+STextureRef gPodiumPictures[3] = {};
+
+// Podium slot of the places 1 to 3: its name and picture (empty for none).
+struct SPodiumEntry {
+  const char* name = "";
+  const char* picture = "";
+};
+
+void drawPodiumPlace(CSinglePlayerUI& ui, int slot, const SPodiumEntry& entry, const char* ordinal) {
+  const SPodiumPlace& p = kPodiumPlaces[slot];
+  const int x = p.x, y = p.y, s = p.size;
+  drawWaveBar(x - 9, y - 8, x + s + 7, y + s + 7, p.plate, 0);
+  constexpr uint32_t kDark = 0xFF191919u;
+  drawWaveBar(x - 9, y - 8, x, y + s + 7, kDark, 0);
+  drawWaveBar(x - 9, y - 8, x + s + 7, y, kDark, 0);
+  drawWaveBar(x - 9, y + s - 1, x + s + 7, y + s + 8, kDark, 0);
+  drawWaveBar(x + s - 1, y - 8, x + s + 8, y + s + 7, kDark, 0);
+  STextureRef& picture = gPodiumPictures[slot];
+  if (entry.picture[0]) {
+    if (std::strcmp(picture.name, entry.picture) != 0 || !isTextureCached(picture))
+      CMini3D::cacheTextureAtFullSize(picture, entry.picture);
+    spriteStruct sprite = {};
+    sprite.x = float(x);
+    sprite.y = float(y);
+    sprite.width = sprite.height = float(s);
+    sprite.uLeft = sprite.vTop = 1.0f;
+    sprite.uRight = sprite.vBottom = 128.0f;
+    sprite.textureSize = 128.0f;
+    sprite.texture = &picture;
+    sprite.colour = 0xFDFFFFFFu;
+    drawSprite(sprite);
+  }
+  const int h = ui.getFontHeight();
+  shadowed(ui, ordinal, x + s / 2, y + s + int(float(h) * 0.5f), 1, 255, 255, 255);
+  shadowed(ui, entry.name, x + s / 2, y + s + int(float(h) * 1.5f), 1, 255, 255, 255);
+}
+
+// One line of the ranking block: the label right-aligned and ":" in gold
+// (the label in `labelColour`), the value centred.
+void drawRankingLine(CSinglePlayerUI& ui, int y, const char* label, const int (&labelColour)[3], const char* value) {
+  shadowed(ui, label, kPodiumLabelRight, y, 2, labelColour);
+  shadowed(ui, ":", kPodiumCentreX, y, 1, kGold);
+  shadowed(ui, value, kPodiumValueX, y, 1, 255, 255, 255);
+}
+
+// The career series event's results: the first three on the podium and the
+// local player's ranking, cash prize, series standing and fastest lap. The
+// money a race won stands for the series' money and prize until the career
+// screens keep them.
+void drawCareerPodium(CSinglePlayerUI& ui) {
+  static const char* const kOrdinals[6] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
+  const char* ordinal[6];
+  for (int i = 0; i < 6; ++i) ordinal[i] = translateMessage(kOrdinals[i]);
+  SPodiumEntry podium[3];
+  const SDriverInfo* me = localDriver(0);
+  const bool dnf = !me || !(me->raceTime > 0.0f);
+  const char* myPlace = translateMessage("N/A");
+  for (int i = 0; i < gRace.driverCount; ++i) {
+    const SDriverInfo& d = gRace.drivers[i];
+    if (d.human && !d.remote) {
+      if (!(d.raceTime > 0.0f)) {
+        myPlace = translateMessage("DNF");
+      } else if (d.place >= 1 && d.place <= 6) {
+        myPlace = ordinal[d.place - 1];
+        if (d.place <= 3) podium[d.place - 1] = {gRace.getProfileName(gRace.getLocalPlayerProfile(0)), "profFace1.tif"};
+      } else {
+        myPlace = translateMessage("N/A");
+      }
+    } else if (d.rosterIndex != -1 && d.place >= 1 && d.place <= 3) {
+      podium[d.place - 1] = {d.name, ""};
+    }
+    if (dnf)
+      for (int k = 0; k < 3; ++k)
+        podium[k] = {k + 1 < gRace.driverCount ? gRace.drivers[k + 1].name : "", ""};
+  }
+
+  const int h = ui.getFontHeight();
+  const int m = ui.leftMargin;
+  const int blockBottom = kPodiumTableY + int(float(h) * kPodiumLineStep);
+  drawWaveBar(m, kPodiumTableY - 8, 640 - m, kPodiumTableY - 4, kSeparatorBand, 0);
+  drawWaveBar(m, blockBottom, 640 - m, blockBottom + 4, kSeparatorBand, 0);
+  int y = kPodiumTableY;
+  drawRankingLine(ui, y, translateMessage("Ranking"), kGold, myPlace);
+  y += h;
+  char money[32];
+  gRace.formatMoney(me ? me->money : 0, money, sizeof money);
+  drawRankingLine(ui, y, translateMessage("Cash Prize"), kGold, dnf ? translateMessage("DNF") : money);
+  const bool series = gSeriesBrowseType != 2;
+  if (series) {
+    y += h;
+    if (anotherSeriesEventFollows()) {
+      // The first driver's standing by series points among the eight.
+      const int mine = gRace.driverCount > 0 ? gRace.drivers[0].points : 0;
+      int below = 0;
+      for (int i = 1; i < gRace.driverCount && i < 8; ++i)
+        if (gRace.drivers[i].points <= mine) ++below;
+      const int rank = 7 - below;
+      drawRankingLine(ui, y, translateMessage("Series Ranking"), kGold,
+                      rank >= 1 && rank <= 6 ? ordinal[rank - 1] : translateMessage("N/A"));
+    } else {
+      gRace.formatMoney(gRace.driverCount > 0 ? gRace.drivers[0].money : 0, money, sizeof money);
+      drawRankingLine(ui, y, translateMessage("Series Winnings"), kGold, money);
+    }
+  }
+  y = kPodiumTableY + h * (series ? 3 : 2);
+  SFastLapRecord laps[5];
+  const int count = bestLapsOfTrack(laps);
+  const int rank = me ? fastLapRank(me->bestLap, laps, count) : 0;
+  char lap[kTimeTextSize];
+  timeText(me ? me->bestLap : 0.0f, lap, dnf);
+  if (rank == 1) {
+    const float v = gRecordLapPulse.advance(frameSeconds());
+    const int pulse[3] = {int(220.0f * v), int(155.0f * v), int(66.0f * v)};
+    drawRankingLine(ui, y, translateMessage("Record Lap!"), pulse, lap);
+  } else {
+    drawRankingLine(ui, y, translateMessage("Fastest Lap"), kGold, lap);
+  }
+  for (int p = 0; p < 3; ++p) drawPodiumPlace(ui, p, podium[p], ordinal[p]);
 }
 
 void drawTruckNameLine(CSinglePlayerUI& ui, int y) {
@@ -303,6 +519,35 @@ void drawPreRaceScreen(CSinglePlayerUI& ui) {
 
 // ---------------------------------------------------------------- 27: vehicle data
 
+namespace {
+
+// The description box of the vehicle list: 192 x 176 at the bottom right,
+// the truck's class, engine, displacement and measures.
+void describeTruck(CSinglePlayerUI& ui, int index) {
+  const STruckInfo& t = gRace.trucks[index];
+  constexpr int kBoxWidth = 192, kBoxHeight = 176;
+  ui.infoBox.setBounds(640 - kBoxWidth - ui.leftMargin, 432 - kBoxHeight, kBoxWidth, kBoxHeight);
+  char engine[96];
+  if (t.aspiration == 1 || t.aspiration == 2)
+    formatText(engine, sizeof engine, "%s %s", engineLayoutDisplayName(t.engineType), aspirationDisplayName(t.aspiration));
+  else
+    copyText(engine, sizeof engine, engineLayoutDisplayName(t.engineType));
+  char text[1024];
+  formatText(text, sizeof text,
+             "\n\n%s\n%s\n\n%s\n%s\n\n%s\n%.1f L\n\n%s\n%5.1f in\n\n%s\n%5.1f in\n\n%s\n%5.1f in"
+             "\n\n%s\n%5.1f in\n\n%s\n%5.1f in\n\n%s\n%5.1f in",
+             translateMessage("Class"), truckClassDisplayName(t.truckClass), translateMessage("Engine"), engine,
+             translateMessage("Displacement"), double(t.displacement), translateMessage("Length"), double(t.length),
+             translateMessage("Width"), double(t.width), translateMessage("Height"), double(t.height),
+             translateMessage("Wheelbase"), double(t.wheelbase), translateMessage("Front Track"),
+             double(t.frontTrack), translateMessage("Rear Track"), double(t.rearTrack));
+  ui.infoBox.setText(text);
+  ui.describedTruck = index;
+}
+
+}  // namespace
+
+
 void drawVehicleScreen(CSinglePlayerUI& ui) {
   const int type = gRace.localPlayerCount > 0 ? gRace.getMyTruckType(ui.localPlayer) : 0;
   const char* kind = type == 1   ? translateMessage("Career")
@@ -314,6 +559,7 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   const int index = gRace.findTruck(ui.list.getSelectedData());
   if (index < 0) return;
   const STruckInfo& t = gRace.trucks[index];
+  if (index != ui.describedTruck) describeTruck(ui, index);
   CColumnText& c = ui.columnText;
   c.clear();
   char value[64];
@@ -371,8 +617,21 @@ void vehicleSettingLabels(CSinglePlayerUI& ui) {
 void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
   setHeading(ui, "Player Statistics");
   const int h = ui.getFontHeight();
+  const SStatColumns c = statColumns(ui, kOrange);
   int y = 80;
-  drawTruckNameLine(ui, y);
+  if (c.players > 1) {
+    // The player with the lower place wins; on equal places the second is named.
+    const int place0 = c.driver[0] ? c.driver[0]->place : 0, place1 = c.driver[1] ? c.driver[1]->place : 0;
+    const int winner = place0 > 0 && (place1 <= 0 || place0 < place1) ? 0 : 1;
+    char line[96];
+    formatText(line, sizeof line, translateMessage("%s wins!"),
+               gRace.getProfileName(gRace.getLocalPlayerProfile(winner)));
+    ui.setTextColor(kBlue[0], kBlue[1], kBlue[2]);
+    ui.setTextShadow(1);
+    ui.drawSmallTextCentered(line, 320, y, 1.0f);
+  } else {
+    drawTruckNameLine(ui, y);
+  }
   y += h;
   drawSeparatorBand(128, 512, y);
   y += int(float(h) * 0.5f);
@@ -381,8 +640,11 @@ void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
   drawSeparatorBand(128, 512, y);
   y += int(float(h) * 0.5f);
   const bool hotLap = gGameMode == kModeTimeAttack;
-  if (!hotLap) y = drawPlaceAndRecordRows(ui, y, true);
-  drawStatisticRows(ui, y, hotLap);
+  if (!hotLap) {
+    y = drawColumnNames(ui, y, c, true);
+    y = drawPlaceAndRecordRows(ui, y, true, c);
+  }
+  drawStatisticRows(ui, y, hotLap, c);
 }
 
 void drawRaceResultsScreen(CSinglePlayerUI& ui) {
@@ -398,12 +660,17 @@ void drawRaceResultsScreen(CSinglePlayerUI& ui) {
   y += int(float(ui.getSmallFontHeight()) * 0.8f);
   drawHeadlineBand(y);
   y += career ? int(float(h) * 0.5f) : int(float(h) * 0.5f - 16.0f);
+  const SStatColumns c = statColumns(ui, kGold);
   if (!career) {
     y += ui.getSmallFontHeight();
-    y = drawPlaceAndRecordRows(ui, y, !hotLap);
+    if (!hotLap) y = drawColumnNames(ui, y, c, false);
+    y = drawPlaceAndRecordRows(ui, y, !hotLap, c);
   }
-  if (career && gCareerContext == 0) return;  // the career podium belongs to the career screens
-  drawStatisticRows(ui, y, hotLap);
+  if (career && gCareerContext == 0) {
+    drawCareerPodium(ui);
+    return;
+  }
+  drawStatisticRows(ui, y, hotLap, c);
 }
 
 // ---------------------------------------------------------------- 38 to 47

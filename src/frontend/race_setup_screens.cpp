@@ -612,6 +612,7 @@ void buildVehicleList(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropPicture;
   ui.infoBox.visible = 1;
   ui.infoBox.reset();
+  ui.describedTruck = -1;
   ui.columnText.visible = 1;
   setupList(ui, 4, 4);
   ui.list.setVisibleRows(7);

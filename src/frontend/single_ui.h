@@ -161,6 +161,7 @@ class CSinglePlayerUI : public CBaseUI {
   int32_t nameEntryActive = 0;  // the file-name field is shown
   int32_t washRequested = 0;
   int32_t shownColor = 0, pendingColor = 0;
+  int32_t describedTruck = -1;  // the truck the vehicle list's description box tells of
   int32_t cameraMode = 0;
   int32_t lastVehicleSettingsState = 0;  // state 32 was shown last frame
   C3DModel* models[kMenuModelCount] = {};  // the logo and the flag among them

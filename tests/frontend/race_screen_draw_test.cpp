@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -272,6 +273,131 @@ TEST_F(RaceScreenDraw, TheBestLapTableNumbersFiveRowsAndShowsTheGap) {
   ASSERT_NE(gap, nullptr);
   EXPECT_EQ(gap->x, 150);
   EXPECT_NE(drawn("3. --:--.---"), nullptr);
+}
+
+TEST_F(RaceScreenDraw, TwoLocalPlayersHaveTheirOwnColumnsAndTheBetterValuesStandOut) {
+  // The race object refuses a second local player; the screens still draw two columns.
+  gGameMode = kModeQuickRace;
+  raceResult(3);
+  gRace.drivers[1].human = 1;
+  gRace.drivers[1].localPlayer = 1;
+  std::strcpy(gRace.drivers[0].name, "Ann");
+  std::strcpy(gRace.drivers[1].name, "Bob");
+  SDriverInfo& one = gRace.drivers[0];
+  SDriverInfo& two = gRace.drivers[1];
+  one.place = 2, two.place = 1;
+  one.raceTime = 100.0f, two.raceTime = 0.0f;  // the second did not finish
+  one.averageLap = two.averageLap = 50.0f;     // equal: both stand out
+  one.topSpeed = 10.0f, two.topSpeed = 20.0f;  // higher is better
+  gRace.localPlayerCount = 2;
+  const int m = ui().leftMargin;
+  struct SCase {
+    int state;
+    void (*draw)(CSinglePlayerUI&);
+    uint32_t better;
+  };
+  for (const SCase& c : {SCase{37, drawRaceResultsScreen, 0xC8B478u}, SCase{36, drawPlayerStatisticsScreen, 0xDC7D1Du}}) {
+    SCOPED_TRACE(c.state);
+    gCurrentState = c.state;
+    drawWith(c.draw);
+    const auto colourOf = [&](const std::string& text, int right) -> uint32_t {
+      for (const RecordingQueue::Drawn& d : queue->drawn)
+        if (d.text == text && (d.colour & 0xFFFFFF) != 0 && std::abs(d.x + 10 * int(text.size()) - right) <= 3)
+          return d.colour & 0xFFFFFF;
+      ADD_FAILURE() << text << " not right-aligned at " << right;
+      return 0;
+    };
+    EXPECT_EQ(colourOf("2nd/3", 440 - m), 0xFFFFFFu) << "player 1's column ends at 440 - m";
+    EXPECT_EQ(colourOf("1st/3", 640 - m), c.better) << "the lower place";
+    EXPECT_EQ(colourOf("01:40.000", 440 - m), c.better) << "a finished time against none";
+    EXPECT_EQ(colourOf("00:50.000", 440 - m), c.better) << "equal values";
+    EXPECT_EQ(colourOf("00:50.000", 640 - m), c.better);
+  }
+  gRace.localPlayerCount = 1;
+}
+
+TEST_F(RaceScreenDraw, TheCareerPodiumShowsTheFirstThreeAndTheRanking) {
+  gGameMode = kModeCareer;
+  gCareerContext = 0;
+  gSeriesBrowseType = 1;
+  raceResult(4);
+  const char* names[4] = {"Me", "Ace", "Bea", "Cid"};
+  const int places[4] = {2, 1, 3, 4};
+  for (int i = 0; i < 4; ++i) {
+    std::strcpy(gRace.drivers[i].name, names[i]);
+    gRace.drivers[i].place = places[i];
+    gRace.drivers[i].raceTime = 100.0f + float(i);
+    gRace.drivers[i].rosterIndex = i == 0 ? -1 : i;
+    gRace.drivers[i].money = 1000 * (4 - places[i]);
+  }
+  std::strcpy(gRace.profiles[gRace.localPlayerProfile].name, "Tester");
+  gCurrentState = 37;
+  drawWith(drawRaceResultsScreen);
+  const int h = ui().getFontHeight();
+  // Places 1, 2, 3 under their pictures: centred at 264 + 56, 86 + 48, 450 + 48.
+  const struct {
+    const char* ordinal;
+    const char* name;
+    int centre, bottom;
+  } podium[] = {{"1st", "Ace", 320, 232}, {"2nd", "Tester", 134, 232}, {"3rd", "Bea", 498, 232}};
+  for (const auto& p : podium) {
+    SCOPED_TRACE(p.ordinal);
+    bool ordinal = false, name = false;
+    for (const RecordingQueue::Drawn& d : queue->drawn) {
+      const int centre = d.x + 5 * int(d.text.size());
+      if (d.text == p.ordinal && centre == p.centre && d.y == p.bottom + int(float(h) * 0.5f)) ordinal = true;
+      if (d.text == p.name && centre == p.centre && d.y == p.bottom + int(float(h) * 1.5f)) name = true;
+    }
+    EXPECT_TRUE(ordinal);
+    EXPECT_TRUE(name);
+  }
+  const RecordingQueue::Drawn* ranking = drawn("Ranking");
+  ASSERT_NE(ranking, nullptr);
+  EXPECT_EQ(ranking->y, 296);
+  EXPECT_LE(std::abs(ranking->x + 10 * 7 - 438), 1) << "right-aligned at 438";
+  EXPECT_NE(drawn("$2,000"), nullptr) << "the cash prize";
+  EXPECT_NE(drawn("Series Winnings"), nullptr) << "the last event of the series";
+  EXPECT_EQ(drawn("Total Time"), nullptr) << "no statistics rows";
+
+  // A player who did not finish: DNF, and the drivers at list positions 1 to 3 fill the podium.
+  gRace.drivers[0].raceTime = 0.0f;
+  drawWith(drawRaceResultsScreen);
+  int dnf = 0;
+  for (const RecordingQueue::Drawn& d : queue->drawn) dnf += d.text == "DNF" && (d.colour & 0xFFFFFF) != 0;
+  EXPECT_EQ(dnf, 3) << "ranking, cash prize and fastest lap";
+  EXPECT_EQ(drawn("Tester"), nullptr);
+  for (const char* name : {"Ace", "Bea", "Cid"}) EXPECT_NE(drawn(name), nullptr) << name;
+  gGameMode = kModeQuickRace;
+}
+
+TEST_F(RaceScreenDraw, TheVehicleDescriptionBoxIsRebuiltOnlyForAnotherTruck) {
+  STruckInfo& t = gRace.trucks[0];
+  t.truckClass = 1;
+  t.aspiration = 1;
+  t.displacement = 5.94f;
+  t.length = 230.5f;
+  t.frontTrack = 68.0f;
+  gTruckClassChoice = 0;
+  buildFrom(26, 27);
+  ui().list.addPlainItem("Ram", "ram.trk");
+  ui().list.setSelection(ui().list.getRowCount() - 1);
+  drawWith(drawVehicleScreen);
+  const std::string text = ui().infoBox.text;
+  EXPECT_NE(text.find("\n\nClass\nCompact Truck"), std::string::npos) << text;
+  EXPECT_NE(text.find("Turbocharged"), std::string::npos) << "the aspiration of a turbocharged engine";
+  EXPECT_NE(text.find("\n\nDisplacement\n5.9 L"), std::string::npos);
+  EXPECT_NE(text.find("\n\nLength\n230.5 in"), std::string::npos);
+  EXPECT_NE(text.find("\n\nFront Track\n 68.0 in"), std::string::npos) << "five places wide";
+  EXPECT_EQ(ui().infoBox.x, 640 - 192 - ui().leftMargin);
+  EXPECT_EQ(ui().infoBox.y, 432 - 176);
+  // The same truck again: the box keeps its text and its scroll.
+  ui().infoBox.scroll = 40.0f;
+  drawWith(drawVehicleScreen);
+  EXPECT_EQ(ui().infoBox.scroll, 40.0f);
+  // Another truck: the box starts again.
+  ui().describedTruck = -1;
+  drawWith(drawVehicleScreen);
+  EXPECT_EQ(ui().infoBox.scroll, 0.0f);
 }
 
 }  // namespace
