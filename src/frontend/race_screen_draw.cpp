@@ -358,6 +358,35 @@ void drawCareerPodium(CSinglePlayerUI& ui) {
   for (int p = 0; p < 3; ++p) drawPodiumPlace(ui, p, podium[p], ordinal[p]);
 }
 
+// ---------------------------------------------------------------- column text under the list
+
+// The y just under the list's shown rows, plus 6.
+int belowListRows(const CSinglePlayerUI& ui) {
+  const CComponentList& list = ui.list;
+  int shown = list.getRowCount() - list.getFirstVisibleRow();
+  if (list.visibleRows > 0 && shown > list.visibleRows) shown = list.visibleRows;
+  if (shown < 0) shown = 0;
+  return list.getRowY(shown) + 6;
+}
+
+// The column text cleared and placed at (m, y): labels blue, values white,
+// the main font, its first column reaching the list's row texts; a band
+// just above it.
+void startColumnText(CSinglePlayerUI& ui, int y) {
+  const int m = ui.leftMargin;
+  drawWaveBar(m, y - 5, 640 - m, y - 1, kSeparatorBand, 0);
+  CColumnText& c = ui.columnText;
+  c.clear();
+  c.setFont(ui.mainFont);
+  c.setColors(0xFF7098FEu, 0xFFFFFFFFu);
+  c.placement = 1;
+  c.setPosition(m, y);
+  if (ui.list.textX > m) c.setColumnWidth(0, ui.list.textX - m);
+}
+
+// The y after the column text's last row.
+int columnTextBottom(const CSinglePlayerUI& ui) { return ui.columnText.getRowY(ui.columnText.rowCount); }
+
 void drawTruckNameLine(CSinglePlayerUI& ui, int y) {
   const int truck = gRace.localPlayerCount > 0 ? gRace.getMyTruck(0) : -1;
   if (truck >= 0 && truck < gRace.truckCount) shadowed(ui, gRace.trucks[truck].name, 320, y, 1, kBlue);
@@ -486,7 +515,7 @@ void drawPreRaceScreen(CSinglePlayerUI& ui) {
       if (ui.list.rows[r].source == &ui.item(kItemVehicleSelection)) ui.list.setItemName(r, fitted);
   }
   CColumnText& c = ui.columnText;
-  c.clear();
+  startColumnText(ui, belowListRows(ui));
   char value[32];
   c.addRow(translateMessage("Tire Type"), tireCutDisplayName(gRace.getMyTireCut(p)));
   c.addRow(translateMessage("Transmission"), translateMessage(gRace.getMyAutoShift(p) ? "Automatic" : "Manual"));
@@ -508,6 +537,10 @@ void drawPreRaceScreen(CSinglePlayerUI& ui) {
   }
   formatText(value, sizeof value, "%d", int(ui.handlingSlider.value));
   c.addRow(translateMessage("Handling Balance"), value);
+  // The tuning block is drawn now; the event block below it is the column text's next fill.
+  c.draw();
+  const int eventY = columnTextBottom(ui) + 8;
+  startColumnText(ui, eventY);
   const STrackInfo* track = gRace.currentTrackInfo();
   c.addRow(translateMessage("Track"), trackLabel(ui));
   c.addRow(translateMessage("Weather"), getWeatherName(unsigned(gWeather.type)));
@@ -561,7 +594,7 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   const STruckInfo& t = gRace.trucks[index];
   if (index != ui.describedTruck) describeTruck(ui, index);
   CColumnText& c = ui.columnText;
-  c.clear();
+  startColumnText(ui, belowListRows(ui));
   char value[64];
   c.addRow(translateMessage("Drivetrain"), driveTypeDisplayName(t.driveType));
   formatText(value, sizeof value, "%d hp @ %d rpm", int(t.maxHP), int(t.maxHPRPM));

@@ -400,4 +400,26 @@ TEST_F(RaceScreenDraw, TheVehicleDescriptionBoxIsRebuiltOnlyForAnotherTruck) {
   EXPECT_EQ(ui().infoBox.scroll, 0.0f);
 }
 
+TEST_F(RaceScreenDraw, TheVehicleSummaryListsTheSetUpThenTheEventUnderTheList) {
+  gGameMode = kModeQuickRace;
+  buildFrom(21, 25);
+  drawWith(drawPreRaceScreen);
+  const int m = ui().leftMargin;
+  const RecordingQueue::Drawn* tyre = drawn("Tire Type");
+  const RecordingQueue::Drawn* handling = drawn("Handling Balance");
+  ASSERT_NE(tyre, nullptr) << "the set-up block is drawn at once";
+  ASSERT_NE(handling, nullptr);
+  EXPECT_EQ(tyre->x, m);
+  EXPECT_EQ(tyre->colour & 0xFFFFFF, 0x7098FEu) << "labels in blue";
+  EXPECT_GE(tyre->y, ui().list.getRowY(ui().list.getRowCount()) + 6) << "under the list's rows";
+  EXPECT_EQ(drawn("Suspension"), nullptr) << "no race springs";
+  // The column text keeps the event block, 8 pixels under the set-up block.
+  const CColumnText& c = ui().columnText;
+  ASSERT_EQ(c.rowCount, 4);
+  EXPECT_STREQ(c.cells[0].text, "Track");
+  EXPECT_STREQ(c.cells[6].text, "Laps");
+  EXPECT_EQ(c.getRowY(0), handling->y + ui().getFontHeight() + 8);
+  EXPECT_EQ(c.originX, m);
+}
+
 }  // namespace
