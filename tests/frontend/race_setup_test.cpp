@@ -214,7 +214,9 @@ TEST_F(RaceSetup, RandomRaceIgnoresTheListsAndDrawsACircuitOrRallyTrack) {
     EXPECT_TRUE(type == 2 || type == 3) << "track " << ui().chosenTrack;
     drawn.insert(ui().chosenTrack);
     EXPECT_TRUE(ui().chosenTimeOfDay == 0 || ui().chosenTimeOfDay == 1);
-    if (ui().chosenTimeOfDay == 1) EXPECT_EQ(ui().chosenWeather, 0) << "dusk forces clear weather";
+    if (ui().chosenTimeOfDay == 1) {
+      EXPECT_EQ(ui().chosenWeather, 0) << "dusk forces clear weather";
+    }
     EXPECT_GE(ui().chosenWeather, 0);
     EXPECT_LE(ui().chosenWeather, 3);
     ui().requestedState = 21;

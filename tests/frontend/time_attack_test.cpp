@@ -161,7 +161,9 @@ TEST_F(TimeAttack, TheActionsSetWhereTheMenusComeBack) {
     EXPECT_EQ(gResumeState, c.resume);
     EXPECT_EQ(gResumeBackdrop, c.backdrop);
     EXPECT_EQ(gRefreshTruckOnRebuild, c.refresh);
-    if (c.state == 176 || c.state == 177) EXPECT_EQ(gHotLap.ghostVisible, 0);
+    if (c.state == 176 || c.state == 177) {
+      EXPECT_EQ(gHotLap.ghostVisible, 0);
+    }
   }
   gHotLap.ghostVisible = 1;
 }
@@ -189,7 +191,9 @@ TEST_F(TimeAttack, FreeRoamStartsOffMissionsAndKeepsItsChoicesBetweenVisits) {
     choose("Continue");
     EXPECT_EQ(ui().requestedState, 25);
     EXPECT_NE(ui().chosenTrack, 0) << "never the mission track";
-    if (ui().chosenTimeOfDay == 1) EXPECT_EQ(ui().chosenWeather, 0);
+    if (ui().chosenTimeOfDay == 1) {
+      EXPECT_EQ(ui().chosenWeather, 0);
+    }
   }
   EXPECT_EQ(gFreeRoamChoice.track, 1);
   EXPECT_EQ(gFreeRoamChoice.weather, 2);
