@@ -21,12 +21,36 @@
 // server at an address, stays in the lobby ready for --lobby-seconds (10 by
 // default), printing the players, the messages of the lobby (joins, leaves,
 // chat) and the settings serials, says one chat line once connected (--say),
-// then leaves the game with notice.
+// then leaves the game with notice. A host given --players <n> starts a race
+// once n humans are ready (waiting --lobby-seconds, 60 by default); a
+// joining side races whenever its server starts one. Both then run the race
+// loop with frames paced to the real clock (the meeting points, garages,
+// race and results), print each truck's position once a second ("truck"
+// lines, "here" for the ones this machine drives), the results table, go
+// back to the lobby and leave with notice.
+//
+// With --connect it goes online as the multiplayer lobby does: the game
+// socket, then the master-server list (from DUNECREST_MASTER_URL when set),
+// printing the connection's status texts and messages, then the chat
+// servers and the track-query address the list named. Once connected,
+// --track-search <name> asks the web track search for tracks of that name
+// and prints the records it lists; --download <address> downloads a custom
+// track into "customtracks", registers it and prints the status texts.
+//
+// --mission <file.msn> plays a mission of the install instead, with the
+// same scripted player: the mission-completed menu is answered "Quit", and
+// then, as the front end does, the completion is checked and the rewards
+// paid; it prints the objectives done, the secrets found and the money
+// before and after, and writes the player's profile to the settings file.
 //
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
 //            [--autopilot] [--wait-all]
-//   run_race <game folder> --host | --join <address:port> [--lobby-seconds <n>] [--say <text>]
+//   run_race <game folder> --host [--players <2..8>] [--laps <1..20>] | --join <address:port>
+//            [--lobby-seconds <n>] [--say <text>] [--seconds <limit>]
+//   run_race <game folder> --connect [--lobby-seconds <n>]
+//   run_race <game folder> [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>]
+//   run_race <game folder> --mission <file.msn> [--seconds <limit>] [--renderer ...]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -43,17 +67,27 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
 #include "net/net_game.h"
+#include "net/net_master.h"
 #include "net/net_protocol.h"
+#include "net/track_query.h"
+#include "net/track_transfer.h"
 #include "platform/platform.h"
 #include "race/ai_manager.h"
+#include "foundation/config/settings.h"
 #include "race/game_frame.h"
+#include "race/game_menus.h"
+#include "race/mission.h"
+#include "ui/component.h"
+#include "ui/key_state.h"
 #include "race/game_message.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "tool_options.h"
+#include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "world/course.h"
+#include "world/level.h"
 #include "world/situation.h"
 
 namespace {
@@ -83,6 +117,7 @@ bool gPictureTaken = false;
 std::string gPictureError;
 bool gAutopilot = false;  // the player's truck is driven by its computer driver
 bool gWaitAll = false;    // the race's end waits for every truck
+bool gMissionRun = false; // a mission runs: its completion menu is answered "Quit"
 
 constexpr int32_t kHeldRaceEnd = 2 * 65536;  // the race-end timer while a truck is still racing
 
@@ -146,6 +181,10 @@ int32_t scriptedTicks() {
   if (gFrames > gFrameLimit) gQuitRequested = 1;
   if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
   keepTruckRecords();
+  if (gMissionRun && gInGameMenuMode == kMenuMissionCompleted) {
+    gInGameMenuSelection = 1;  // "Quit"
+    gKey->press(kScanEnter);
+  }
   if (gWaitAll && gRaceEndTimer > 0 && !everyTruckFinished()) gRaceEndTimer = kHeldRaceEnd;
   float turn = 0.0f;
   if (gAutopilot && gPlayerVehicle) {
@@ -164,6 +203,79 @@ int32_t scriptedTicks() {
   }
   gTicks += kTicksPerFrame;
   return gTicks;
+}
+
+// ---------------------------------------------------------------- a network race
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+bool gNetworkRace = false;
+double gNextFrame = 0.0;   // real seconds at which the next frame is due
+double gLastTruckLine = -1.0;
+
+double realSeconds();
+
+// The frames of a network race: the scripted player drives as in a single
+// race, but each frame waits for the real clock, so that both machines'
+// clocks (the race's and the network's) run alike.
+int32_t pacedTicks() {
+  ++gFrames;
+  if (gFrames > gFrameLimit) gQuitRequested = 1;
+  driveScriptedPlayer();
+  double now = realSeconds();
+  if (now < gNextFrame) {
+    plat::sleepMilliseconds(uint32_t((gNextFrame - now) * 1000.0));
+    now = realSeconds();
+  }
+  gNextFrame = std::max(gNextFrame + kFrameSeconds, now);
+  // Seconds since the start: the two machines' countdowns end together.
+  const double raceSeconds = isRaceStarted() ? double(racetime - raceStartTime) : -1.0;
+  if (raceSeconds >= 0.0 && std::floor(raceSeconds) > gLastTruckLine) {
+    gLastTruckLine = std::floor(raceSeconds);
+    for (int i = 0; i < gSituation.vehicleCount; ++i) {
+      const CVehicle& v = gSituation.vehicles[i];
+      std::printf("truck %s t=%.2f pos %.1f %.1f %.1f%s\n", v.driverName, raceSeconds, double(v.wPos.x),
+                  double(v.wPos.y), double(v.wPos.z), gNetGame.isVehicleMine(i) ? " here" : "");
+    }
+    std::fflush(stdout);
+  }
+  return getTicks();
+}
+
+void printResults() {
+  std::printf("place  driver                truck              laps  race time  best lap  points\n");
+  for (int place = 1; place <= gRace.driverCount; ++place)
+    for (int n = 0; n < gRace.driverCount; ++n) {
+      const SDriverInfo& d = gRace.drivers[n];
+      if (d.place != place) continue;
+      std::printf("%5d  %-20s  %-17s  %4d  %9.2f  %8.2f  %6d%s\n", d.place, d.name,
+                  gRace.truckCount > 0 ? gRace.trucks[d.truck].fileName : "", d.lapsDone, double(d.raceTime),
+                  double(d.bestLap), d.points, d.bestLapFlag ? "  best lap" : "");
+    }
+  std::fflush(stdout);
+}
+
+// One race of the network game, then back to its lobby.
+void runNetworkRace() {
+  const STrackInfo* track = gRace.currentTrackInfo();
+  std::printf("race on %s, %d lap%s\n", track ? track->fileName : "?", gRace.getLapCount(),
+              gRace.getLapCount() == 1 ? "" : "s");
+  std::fflush(stdout);
+  gNetworkRace = true;
+  gFrames = 0;
+  gNextFrame = realSeconds();
+  gLastTruckLine = -1.0;
+  setRaceTickSource(pacedTicks);
+  gRace.runSingleRace();
+  setRaceTickSource(nullptr);
+  std::printf("race ended (%s)\n", gRaceEndCode == kRaceFinished ? "finished"
+                                    : gRaceEndCode == kRaceNetworkFailure ? "network failure"
+                                                                          : "left");
+  printResults();
+  if (gNetGame.isActive()) {
+    gNetGame.enterLobby();
+    std::printf("back in the lobby\n");
+  }
+  std::fflush(stdout);
 }
 
 // ---------------------------------------------------------------- a network game's lobby
@@ -215,7 +327,7 @@ void printPlayers(std::string& shown) {
   printLine("players: %s\n", list.c_str());
 }
 
-int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* say) {
+int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* say, int playersWanted) {
   IpAddrPort server;
   if (!hosting && !parseIpPort(server, joinText)) return fail(std::string("not an address:port: ") + joinText);
   {
@@ -227,7 +339,7 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   int printed = 0;
   std::string shownPlayers;
   int32_t shownSerial = -1;
-  const double start = realSeconds();
+  double start = realSeconds();
   bool ok = true;
   if (hosting) {
     ok = gNetGame.host(kLanGame, message, sizeof message);
@@ -261,13 +373,29 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   std::fflush(stdout);
   bool said = !say || !say[0];
   int code = 0;
+  bool raced = false;
   while (realSeconds() - start < lobbySeconds) {
+    // After its race the host stays in the lobby until its clients have left.
+    if (raced && gNetGame.connectionCount <= 1) break;
     const int result = gNetGame.updateLobby(message, sizeof message);
     printNewMessages(printed);
     if (result <= 2) {
       printLine("left the lobby: %s\n", message);
       code = 1;
       break;
+    }
+    if (result == 5 && !raced) {
+      int humans = 0;
+      for (int i = 0; i < gNetGame.playerCount; ++i) humans += gNetGame.players[i].state.isBot ? 0 : 1;
+      if (!hosting || (playersWanted > 0 && humans >= playersWanted)) {
+        printPlayers(shownPlayers);
+        runNetworkRace();
+        printNewMessages(printed);
+        if (!hosting) break;
+        raced = true;
+        start = realSeconds();
+        continue;
+      }
     }
     gNetGame.setPlayerReady(0, true);
     printPlayers(shownPlayers);
@@ -292,20 +420,183 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   return code;
 }
 
+// ---------------------------------------------------------------- the web track search and downloads
+
+constexpr int kSearchResultCount = 20;
+
+// Searches the web track service for a name and prints what it lists.
+int runTrackSearch(const char* name, double deadline) {
+  if (!gTrackQueryUrl[0]) {
+    std::printf("track search failed: the master-server list names no track search\n");
+    return 1;
+  }
+  gNetGame.clearTrackQuery();
+  addTrackQueryName(name);
+  gNetGame.startTrackQuery(0, kSearchResultCount);
+  std::vector<STrackSearchResult> results(kSearchResultCount);
+  int first = 0, second = 0, count = 0, state = 1;
+  std::string shown;
+  char status[kWebStatusSize] = "";
+  while (realSeconds() < deadline) {
+    count = kSearchResultCount;
+    state = gNetGame.pollTrackQuery(status, sizeof status, results.data(), &first, &second, &count);
+    if (state > 0 && state < 5 && shown != status) {
+      shown = status;
+      printLine("status: %s\n", status);
+    }
+    if (state <= 0 || state == 5) break;
+    plat::sleepMilliseconds(kLobbyFrameMs);
+  }
+  if (state != 5) {
+    gNetGame.closeTrackQuery();
+    std::printf("track search failed: %s\n", state > 0 ? "no answer in time" : status);
+    return 1;
+  }
+  std::printf("tracks found: %d (paging %d, %d)\n", count, first, second);
+  for (int i = 0; i < count; ++i) {
+    const STrackSearchResult& r = results[size_t(i)];
+    std::printf("track: %s \"%s\" by %s, %d bytes, %s, %s, created %d/%d/%d, %d downloads, %s\n", r.fileName,
+                r.name, r.author, r.size, r.raceType ? raceTypeName(r.raceType) : "no race type",
+                r.content == 2 ? "track archive" : "lite track", r.year, r.month, r.day, r.downloads, r.url);
+    if (r.description[0]) std::printf("  %s\n", r.description);
+  }
+  return 0;
+}
+
+// Downloads a custom track from a web address and registers it.
+int runDownload(const char* address, double deadline) {
+  char message[kTransferStatusSize] = "";
+  if (!gNetGame.downloadTrackFromUrl(address, message, sizeof message)) {
+    std::printf("download refused: %s\n", message);
+    return 1;
+  }
+  STrackTransferInfo info{};
+  std::string shown;
+  while (gNetGame.getTrackTransferInfo(0, info) && info.state == kTransferActive && realSeconds() < deadline) {
+    if (shown != info.statusText) {
+      shown = info.statusText;
+      printLine("status: %s\n", info.statusText);
+    }
+    plat::sleepMilliseconds(kLobbyFrameMs);
+    pollNetwork(gNetGame);
+  }
+  if (!gNetGame.getTrackTransferInfo(0, info)) return 1;
+  std::printf("download %s: %s\n", info.state == kTransferDone ? "done" : "failed",
+              info.state == kTransferActive ? "no answer in time" : info.statusText);
+  return info.state == kTransferDone ? 0 : 1;
+}
+
+// Goes online as the lobby does and prints what the master-server list gave;
+// then the search or the download, when asked.
+int runConnect(int seconds, const char* searchName = nullptr, const char* downloadAddress = nullptr) {
+  {
+    CIniFile ini(".\\system\\stone.ini", "Network");
+    gNetGame.readSettings(ini);
+  }
+  gNetGame.init();
+  char message[kNetTextSize] = "";
+  int printed = 0;
+  std::string shown;
+  const double start = realSeconds();
+  gNetGame.startConnect(message, sizeof message);
+  int result = 0;
+  while (result == 0 && realSeconds() - start < seconds) {
+    pollNetwork(gNetGame);
+    result = gNetGame.updateConnect(message, sizeof message);
+    char status[kNetTextSize];
+    char detail[kNetTextSize];
+    gNetGame.getConnectStatusText(status, sizeof status, detail, sizeof detail);
+    const std::string line = detail[0] ? std::string(status) + " " + detail : std::string(status);
+    if (result == 0 && line != shown) {
+      shown = line;
+      printLine("status: %s\n", line.c_str());
+    }
+    printNewMessages(printed);
+    if (result == 0) plat::sleepMilliseconds(kLobbyFrameMs);
+  }
+  printNewMessages(printed);
+  int code = 0;
+  if (result == 5) {
+    std::printf("connected\n");
+    for (int i = 0; i < gNetGame.chatServerCount; ++i) {
+      const SNetChatServer& server = gNetGame.chatServers[i];
+      std::printf("chat server: %s at %s:%d (UDP port %d)\n", server.displayName, server.hostName,
+                  int(server.ircPort), int(server.pingPort));
+    }
+    if (gNetGame.chatServerCount == 0) std::printf("no chat servers\n");
+    std::printf("track query: %s\n", gTrackQueryUrl[0] ? gTrackQueryUrl : "(none)");
+    if (searchName) code = runTrackSearch(searchName, start + seconds);
+    if (downloadAddress && code == 0) code = runDownload(downloadAddress, start + seconds);
+  } else {
+    std::printf("connect failed: %s\n", result == 0 ? "no answer in time" : message);
+    code = 1;
+  }
+  gNetGame.shutdown();
+  return code;
+}
+
+// Plays a mission as the front end does and prints what came of it.
+int runMissionFile(const char* fileName) {
+  const int index = gMissionManager.findMission(fileName);
+  if (index < 0) return fail(std::string("the mission ") + fileName + " is not in the missions folder");
+  gMissionManager.setCurrentMission(index);
+  const SMissionInfo& mission = gMissionManager.getCurrentMission();
+  if (mission.track < 0) return fail(std::string("the track of the mission ") + fileName + " is not listed");
+  std::printf("mission %s (%s) on %s%s\n", mission.fileName, mission.title, gRace.tracks[mission.track].fileName,
+              gMissionManager.isMissionAvailable(mission) ? "" : " (not available to the player now)");
+  gSituation.reset(1);  // the level reset before a race starts the mission's level state
+  gRace.computerDrivers = 0;
+  gRace.roaming = 1;
+  gRace.markLocalPlayerTrucks();
+  const int before = gRace.getMyMoney(0);
+  gMissionRun = true;
+  setRaceTickSource(scriptedTicks);
+  gMissionManager.runMission();
+  setRaceTickSource(nullptr);
+  gMissionRun = false;
+  gRace.roaming = 0;
+  int unlocked[kMaxMissionCount] = {};
+  int unlockedCount = 0;
+  gMissionManager.checkCompletion(unlocked, unlockedCount);
+  int wasUnlocked[kMaxMissionCount] = {};
+  for (int i = 0; i < gMissionManager.missionCount; ++i) wasUnlocked[i] = gRace.getMyMissionUnlocked(0, i);
+  if (gMissionManager.allObjectivesMet()) gMissionManager.grantRewards();
+  int done = 0;
+  for (int i = 0; i < mission.objectiveCount; ++i) done += mission.objectives[i].completed ? 1 : 0;
+  std::printf("mission ended after %.1f s\n", double(gFrames) / 60.0);
+  std::printf("mission %s: objectives %d/%d, secrets %d/%d, money %d -> %d\n", mission.fileName, done,
+              mission.objectiveCount, gMissionManager.secretsFound, gMissionManager.secretTotal, before,
+              gRace.getMyMoney(0));
+  for (int i = 0; i < unlockedCount; ++i)
+    std::printf("now available: %s\n", gMissionManager.getMission(unlocked[i]).fileName);
+  for (int i = 0; i < gMissionManager.missionCount; ++i)
+    if (!wasUnlocked[i] && gRace.getMyMissionUnlocked(0, i))
+      std::printf("unlocked: %s\n", gMissionManager.getMission(i).fileName);
+  gSettings.setSection("Players");
+  gRace.writeProfiles(gSettings);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
-             *lobbyText = nullptr, *sayText = nullptr;
+             *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr, *missionText = nullptr;
+  const char *trackSearchText = nullptr, *downloadText = nullptr;  // the web track search and downloads
   bool hosting = false;
+  bool connecting = false;
   std::vector<const char*> arguments;
   const int refused = readToolArguments(
       argc, argv, "run_race",
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
       "                [--autopilot] [--wait-all] <game folder>\n"
-      "       run_race --host | --join <address:port> [--lobby-seconds <n>] [--say <text>] <game folder>\n"
+      "       run_race --host [--players <2..8>] | --join <address:port> [--lobby-seconds <n>] [--say <text>]\n"
+      "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
+      "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
+      "       run_race --mission <file.msn> [--seconds <limit>] [--renderer none|software|fwrgl] <game folder>\n"
+      "       run_race [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
@@ -313,7 +604,16 @@ int main(int argc, char** argv) {
       "only when every truck has finished (or --seconds runs out).\n"
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
-      "messages and settings serials, says one chat line once connected (--say), then leaves.\n",
+      "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
+      "A host with --players <n> races once n humans are ready; a joining side races when its server\n"
+      "starts; both print the trucks' positions each second and the results, then leave.\n"
+      "With --connect it goes online as the lobby does (the master-server list from DUNECREST_MASTER_URL\n"
+      "when set), waiting at most --lobby-seconds (60 by default), and prints the status texts, the\n"
+      "chat servers and the track-query address.\n"
+      "Once connected, --track-search lists the web track search's tracks of that name and --download\n"
+      "downloads a custom track into customtracks and registers it.\n"
+      "With --mission it plays a mission of the install with the scripted player, quits at its\n"
+      "completion menu, pays the rewards and prints objectives, secrets and money.\n",
       {{"--track", &trackText},
        {"--laps", &lapsText},
        {"--opponents", &opponentsText},
@@ -322,11 +622,16 @@ int main(int argc, char** argv) {
        {"--picture", &pictureText},
        {"--picture-at", &pictureAtText},
        {"--host", nullptr, &hosting},
+       {"--connect", nullptr, &connecting},
        {"--join", &joinText},
        {"--lobby-seconds", &lobbyText},
        {"--say", &sayText},
+       {"--players", &playersText},
        {"--autopilot", nullptr, &gAutopilot},
-       {"--wait-all", nullptr, &gWaitAll}},
+       {"--wait-all", nullptr, &gWaitAll},
+       {"--track-search", &trackSearchText},
+       {"--download", &downloadText},
+       {"--mission", &missionText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
   int laps = 1, opponents = 1, seconds = 600;
@@ -335,10 +640,23 @@ int main(int argc, char** argv) {
   if (!readNumber(secondsText, 1, 24 * 3600, seconds)) return fail("--seconds must be a positive number");
   gFrameLimit = seconds * 60;
   const bool network = hosting || joinText;
-  int lobbySeconds = 10;
+  // The web track search and downloads go online first, as --connect does.
+  if (trackSearchText && downloadText) return fail("--track-search and --download exclude each other");
+  if ((trackSearchText || downloadText) && network) return fail("--track-search and --download exclude --host and --join");
+  if (trackSearchText || downloadText) connecting = true;
+  int lobbySeconds = connecting ? 60 : 10;
   if (hosting && joinText) return fail("--host and --join exclude each other");
+  if (connecting && network) return fail("--connect excludes --host and --join");
+  if (network && missionText) return fail("--mission and --host or --join exclude each other");
+  if (missionText && (trackText || lapsText || opponentsText || gAutopilot || gWaitAll || pictureText))
+    return fail("--mission takes no --track, --laps, --opponents, --autopilot, --wait-all or --picture");
   if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
-  if (!network && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
+  if (connecting && sayText) return fail("--say needs --host or --join");
+  if (!network && !connecting && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
+  int playersWanted = 0;
+  if (playersText && !hosting) return fail("--players needs --host");
+  if (!readNumber(playersText, 2, 8, playersWanted)) return fail("--players must be 2..8");
+  if (playersWanted > 0 && !lobbyText) lobbySeconds = 60;
   SToolStartup startup;
   startup.renderer = EToolRenderer::kNone;
   if (rendererText && std::strcmp(rendererText, "software") == 0) {
@@ -372,8 +690,23 @@ int main(int argc, char** argv) {
     return fail(error);
   }
 
+  if (connecting) {
+    const int code = runConnect(lobbySeconds, trackSearchText, downloadText);
+    shutdownToolGame();
+    return code;
+  }
   if (network) {
-    const int code = runLobby(hosting, joinText, lobbySeconds, sayText);
+    gRace.setLapCount(laps);
+    const int code = runLobby(hosting, joinText, lobbySeconds, sayText, playersWanted);
+    shutdownToolGame();
+    return code;
+  }
+
+  // The custom tracks of "customtracks\tracklist.txt" join the world's, as the
+  // game menu registers them when it starts.
+  gRace.loadTrackList();
+  if (missionText) {
+    const int code = runMissionFile(missionText);
     shutdownToolGame();
     return code;
   }
@@ -415,15 +748,7 @@ int main(int argc, char** argv) {
               : gPictureTaken               ? "stopped after the picture"
               : gQuitRequested              ? "time limit reached"
                                             : "left");
-  std::printf("place  driver                truck              laps  race time  best lap  points\n");
-  for (int place = 1; place <= gRace.driverCount; ++place)
-    for (int n = 0; n < gRace.driverCount; ++n) {
-      const SDriverInfo& d = gRace.drivers[n];
-      if (d.place != place) continue;
-      std::printf("%5d  %-20s  %-17s  %4d  %9.2f  %8.2f  %6d%s\n", d.place, d.name,
-                  gRace.truckCount > 0 ? gRace.trucks[d.truck].fileName : "", d.lapsDone, double(d.raceTime),
-                  double(d.bestLap), d.points, d.bestLapFlag ? "  best lap" : "");
-    }
+  printResults();
   std::printf("computer driver courses: %d variant%s loaded (class %d):", gAIManager.courseCount(),
               gAIManager.courseCount() == 1 ? "" : "s", gAIManager.courseClass());
   for (int i = 0; i < gAIManager.courseCount(); ++i)

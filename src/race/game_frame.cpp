@@ -11,9 +11,11 @@
 #include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
+#include "race/event_script.h"
 #include "race/game_menus.h"
 #include "race/game_message.h"
 #include "race/in_play.h"
+#include "game_net/race_exchange.h"
 #include "race/overlay.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
@@ -223,12 +225,18 @@ void drawGameFrame(float dt) {
   if (gReplayState != 0) fullScreenViewport();
   gGameMessages.draw();
   if (gInGameMenuMode != 0) drawInGameMenu();
+  if (gShowNetStats) drawNetStats();
   if (gDebugReadout) drawDebugReadout();
   replayDressing(dt);
   flushAllFonts();
   CMini3D::endScene();
 
-  if (gFrameTime != 0) inPlayFrameStep();
+  if (gFrameTime != 0) {
+    gEventScript.run();  // a failing line's text is not shown
+    gEventManager.drawFlags();
+    gEventManager.updateFlags(dt);
+    inPlayFrameStep();
+  }
   updateTruckForce();
 
   if (gNormalDisplay == 1) countFrame();

@@ -6,6 +6,8 @@
 // drawn at a race time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include <fstream>
 
 #include "gfx2d/image_file.h"
+#include "support/python_http_server.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -200,6 +204,25 @@ TEST_F(RunRace, WritesThePictureOfTheFrameAtARaceTime) {
   EXPECT_GT(white, 30) << "RACE STARTS IN ...";
 }
 
+TEST_F(RunRace, TheSampleMissionIsCompletedItsSecretFoundAndItsRewardsPaid) {
+  const SRun run = runTool("run_race", "--mission gates.msn " + quoted(game()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(lineStarting(run.output, "mission gates.msn ("), "mission gates.msn (Lake Gates) on SAMPLE_M.SIT")
+      << run.output;
+  // The mission pays $5,000 on the profile's $20,000 and unlocks the second mission.
+  EXPECT_EQ(lineStarting(run.output, "mission gates.msn:"),
+            "mission gates.msn: objectives 2/2, secrets 1/1, money 20000 -> 25000")
+      << run.output;
+  EXPECT_EQ(lineStarting(run.output, "unlocked: "), "unlocked: gates2.msn") << run.output;
+  // The profile written afterwards keeps both.
+  std::ifstream settings(sInstall->file("game/system/stone.ini"));
+  std::stringstream text;
+  text << settings.rdbuf();
+  EXPECT_NE(text.str().find("Mission_0=gates\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("MissionUL_0=gates2\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("missionCount=1"), std::string::npos);
+}
+
 TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
   struct SCase {
     const char* options;
@@ -221,6 +244,10 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--host --lobby-seconds 0", 1, "--lobby-seconds must be a positive number"},
       {"--say hello", 1, "--lobby-seconds and --say need --host or --join"},
       {"--join nowhere", 1, "not an address:port: nowhere"},
+      {"--connect --host", 1, "--connect excludes --host and --join"},
+      {"--connect --say hi", 1, "--say needs --host or --join"},
+      {"--mission gates.msn --laps 2", 1, "--mission takes no --track, --laps"},
+      {"--mission nosuch.msn", 1, "the mission nosuch.msn is not in the missions folder"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.options);
@@ -279,18 +306,12 @@ TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
   const std::string hostFolder =
       installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
   const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
-  const std::string hostCommand =
-      toolsFolder() + "/run_race --host --lobby-seconds 7 " + quoted(hostFolder) + " 2>&1";
-  FILE* hostPipe = popen(hostCommand.c_str(), "r");
-  ASSERT_NE(hostPipe, nullptr);
+  CToolRun host("run_race", "--host --lobby-seconds 7 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
   const std::string address = "127.0.0.1:" + std::to_string(port);
   const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 4 --say hello " + quoted(clientFolder));
-  std::string hostOutput;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, hostPipe)) > 0;) hostOutput.append(buffer, n);
-  const int hostStatus = pclose(hostPipe);
-  ASSERT_TRUE(WIFEXITED(hostStatus)) << hostOutput;
-  EXPECT_EQ(WEXITSTATUS(hostStatus), 0) << hostOutput;
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
   EXPECT_EQ(client.exitCode, 0) << client.output;
 
   EXPECT_TRUE(hasLine(hostOutput, "message: Visitor joined the game")) << hostOutput;
@@ -306,6 +327,204 @@ TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
   EXPECT_TRUE(hasLine(client.output, "message: You have disconnected from the game.")) << client.output;
   // Each saw the settings serial grow as the other's state came in.
   EXPECT_NE(client.output.find("settings serial "), std::string::npos) << client.output;
+}
+
+// Going online: the master-server list served by Python's own web server,
+// named by DUNECREST_MASTER_URL, gives two chat servers and the track-query
+// address.
+TEST_F(RunRace, ConnectReadsTheMasterListOfTheLocalServer) {
+  TempDir dir;
+  dir.write("list/dunecrest2-backend.txt",
+            "irc: chat-one.invalid:6667 27900 \"Chat One\"\n"
+            "irc: chat-two.invalid:6668 27901 \"Chat Two\"\n"
+            "trackQueryUrl: http://tracks.invalid/search.cgi\n");
+  httptest::PythonHttpServer python(dir.file("list"));
+  ASSERT_TRUE(python.ok()) << python.startupText();
+  setenv("DUNECREST_MASTER_URL", python.url("/dunecrest2-backend.txt").c_str(), 1);
+  const SRun run = runTool("run_race", "--connect --lobby-seconds 20 " + quoted(game()));
+  unsetenv("DUNECREST_MASTER_URL");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "message: Contacting master server...")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "message: Contacted master server OK.")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "connected")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "chat server: Chat One at chat-one.invalid:6667 (UDP port 27900)")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "chat server: Chat Two at chat-two.invalid:6668 (UDP port 27901)")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "track query: http://tracks.invalid/search.cgi")) << run.output;
+  EXPECT_NE(run.output.find("status: Contacting the master server..."), std::string::npos) << run.output;
+}
+
+// The web track search and a download, both from Python's own web server
+// (it serves the answer file whatever the query): the search lists the
+// answer's records; the download leaves the lite track the sample makers
+// wrote in "customtracks", listed once in its track list however often it
+// comes, and the track then races.
+TEST_F(RunRace, SearchesTheWebTracksAndDownloadsOneThatThenRaces) {
+  TempDir dir;
+  const std::string folder = installCopy(dir, game(), "player", "Player", "");
+  httptest::PythonHttpServer python(dir.file("web"));
+  std::filesystem::create_directories(dir.file("web/tracks"));
+  ASSERT_TRUE(python.ok()) << python.startupText();
+  std::filesystem::copy_file(game() + "/customtracks/sample.lte", dir.file("web/tracks/dunes.lte"));
+  const std::string trackUrl = python.url("/tracks/dunes.lte");
+  dir.write("web/dunecrest2-backend.txt", "trackQueryUrl: " + python.url("/search.txt") + "\n");
+  dir.write("web/search.txt",
+            "--PAK_CHOOIE_UNF--\n2\n0\n"
+            "STARTMU\n" + trackUrl + "\nDune Run\nSand and lake\nAnn Author\n4321\ncircuit\nL\n2003-07-15\n42\n"
+            "STARTMU\nhttp://127.0.0.1:1/packs/big.pod\nBig Pack\n\nBob\n99999\nrally\nP\n2004-01-02\n7\n"
+            "--GRABUALSA--\n");
+  setenv("DUNECREST_MASTER_URL", python.url("/dunecrest2-backend.txt").c_str(), 1);
+  const SRun search = runTool("run_race", "--track-search \"Dune Run\" --lobby-seconds 20 " + quoted(folder));
+  const SRun first = runTool("run_race", "--download " + trackUrl + " --lobby-seconds 20 " + quoted(folder));
+  const SRun again = runTool("run_race", "--download " + trackUrl + " --lobby-seconds 20 " + quoted(folder));
+  const SRun refused = runTool("run_race", "--download http://127.0.0.1:1/a/x.zip --lobby-seconds 20 " + quoted(folder));
+  unsetenv("DUNECREST_MASTER_URL");
+
+  EXPECT_EQ(search.exitCode, 0) << search.output;
+  EXPECT_TRUE(hasLine(search.output, "tracks found: 2 (paging 0, 2)")) << search.output;
+  EXPECT_TRUE(hasLine(search.output, "track: dunes.lte \"Dune Run\" by Ann Author, 4321 bytes, circuit, lite track, "
+                                     "created 2003/7/15, 42 downloads, " + trackUrl))
+      << search.output;
+  EXPECT_TRUE(hasLine(search.output, "track: big.pod \"Big Pack\" by Bob, 99999 bytes, rally, track archive, "
+                                     "created 2004/1/2, 7 downloads, http://127.0.0.1:1/packs/big.pod"))
+      << search.output;
+
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_TRUE(hasLine(first.output, "download done: Received dunes.lte from 127.0.0.1 OK.")) << first.output;
+  EXPECT_EQ(again.exitCode, 0) << again.output;
+  std::ifstream original(game() + "/customtracks/sample.lte", std::ios::binary);
+  std::ifstream copied(folder + "/customtracks/dunes.lte", std::ios::binary);
+  const std::string originalBytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+  const std::string copiedBytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(copiedBytes.empty());
+  EXPECT_EQ(copiedBytes, originalBytes);
+  std::ifstream list(folder + "/customtracks/tracklist.txt");
+  int listed = 0;
+  for (std::string line; std::getline(list, line);) listed += line == "dunes.lte" ? 1 : 0;
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_TRUE(hasLine(refused.output, "download refused: Can't determine file type from filename extension '.zip'"))
+      << refused.output;
+
+  const SRun race = runTool("run_race", "--track dunes.lte --seconds 2 --opponents 0 " + quoted(folder));
+  EXPECT_EQ(race.exitCode, 0) << race.output;
+  EXPECT_EQ(lineStarting(race.output, "track ").rfind("track dunes.lte (", 0), 0u) << race.output;
+}
+
+// A host in its lobby answers a LAN search sent straight to its port with
+// the 100-byte server information, returning the searcher's clock value.
+TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
+  TempDir dir;
+  const uint16_t port = freeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string hostFolder =
+      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  CToolRun host("run_race", "--host --lobby-seconds 4 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
+
+  const int searcher = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(searcher, 0);
+  sockaddr_in hostAddress{};
+  hostAddress.sin_family = AF_INET;
+  hostAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  hostAddress.sin_port = htons(port);
+  // Type 19 on the wire: the type, three zero bytes, the clock value (little-endian).
+  const unsigned char request[8] = {19, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
+  std::vector<unsigned char> answer;
+  for (int attempt = 0; attempt < 100 && answer.empty(); ++attempt) {
+    sendto(searcher, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&hostAddress), sizeof hostAddress);
+    pollfd p{searcher, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    unsigned char buffer[512];
+    const ssize_t n = recv(searcher, buffer, sizeof buffer, 0);
+    if (n > 0 && buffer[0] == 20) answer.assign(buffer, buffer + n);
+  }
+  close(searcher);
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
+
+  ASSERT_EQ(answer.size(), 96u) << hostOutput;  // the 100-byte record less its length word
+  EXPECT_EQ(answer[4] | answer[5] << 8 | answer[6] << 16 | answer[7] << 24, 0x12345678);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.data() + 8)), "Hostess");
+  EXPECT_EQ(answer[8 + 80], 1);  // the platform
+  EXPECT_EQ(answer[8 + 84], 1);  // one human player
+}
+
+// A truck's printed position: race time and place.
+struct STruckLine {
+  std::string name;
+  double t = 0;
+  double x = 0, y = 0, z = 0;
+  bool here = false;
+};
+
+std::vector<STruckLine> truckLines(const std::string& output) {
+  std::vector<STruckLine> out;
+  for (const std::string& line : linesOf(output)) {
+    if (line.rfind("truck ", 0) != 0) continue;
+    const size_t at = line.find(" t=");
+    if (at == std::string::npos) continue;
+    STruckLine l;
+    l.name = line.substr(6, at - 6);
+    if (std::sscanf(line.c_str() + at, " t=%lf pos %lf %lf %lf", &l.t, &l.x, &l.y, &l.z) != 4) continue;
+    l.here = line.size() > 5 && line.compare(line.size() - 5, 5, " here") == 0;
+    out.push_back(l);
+  }
+  return out;
+}
+
+// Two games race each other over loopback, each from its own install: both
+// pass the meeting points, exchange garages, drive the sample circuit, see
+// the other's truck about where its owner has it, agree on the results and
+// leave with notice.
+TEST_F(RunRace, TwoProgramsRaceEachOtherOverTheNetwork) {
+  TempDir dir;
+  const uint16_t port = freeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string hostFolder =
+      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
+  CToolRun host("run_race", "--host --players 2 --laps 1 --lobby-seconds 30 --seconds 120 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 30 --seconds 120 " + quoted(clientFolder));
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
+  EXPECT_EQ(client.exitCode, 0) << client.output;
+
+  for (const std::string* output : {static_cast<const std::string*>(&hostOutput), &client.output}) {
+    EXPECT_NE(output->find("race on SAMPLE.SIT, 1 lap"), std::string::npos) << *output;
+    EXPECT_TRUE(hasLine(*output, "race ended (finished)")) << *output;
+    EXPECT_TRUE(hasLine(*output, "back in the lobby")) << *output;
+  }
+  // The same places and times on both.
+  const std::vector<SResultRow> hostRows = resultRows(hostOutput);
+  const std::vector<SResultRow> clientRows = resultRows(client.output);
+  ASSERT_EQ(hostRows.size(), 2u) << hostOutput;
+  ASSERT_EQ(clientRows.size(), 2u) << client.output;
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(hostRows[i].place, clientRows[i].place);
+    EXPECT_EQ(hostRows[i].name, clientRows[i].name);
+    EXPECT_EQ(hostRows[i].laps, clientRows[i].laps);
+    EXPECT_FLOAT_EQ(hostRows[i].raceTime, clientRows[i].raceTime);
+  }
+  // Each machine sees the other's truck within 50 ft of where its owner had it.
+  const std::vector<STruckLine> hostTrucks = truckLines(hostOutput), clientTrucks = truckLines(client.output);
+  int compared = 0;
+  for (const auto& [owner, viewer] : {std::pair{&hostTrucks, &clientTrucks}, std::pair{&clientTrucks, &hostTrucks}})
+    for (const STruckLine& own : *owner) {
+      if (!own.here || own.t < 2.0) continue;
+      for (const STruckLine& seen : *viewer) {
+        if (seen.here || seen.name != own.name || std::fabs(seen.t - own.t) > 0.05) continue;
+        SCOPED_TRACE(own.name + " at " + std::to_string(own.t));
+        const double d = std::hypot(seen.x - own.x, seen.y - own.y, seen.z - own.z);
+        EXPECT_LT(d, 50.0);
+        ++compared;
+      }
+    }
+  EXPECT_GT(compared, 10) << hostOutput << client.output;
+  EXPECT_TRUE(hasLine(hostOutput, "left the game")) << hostOutput;
+  EXPECT_TRUE(hasLine(client.output, "message: You have disconnected from the game.")) << client.output;
 }
 
 }  // namespace
