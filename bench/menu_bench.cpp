@@ -4,7 +4,9 @@
 // call and draws nothing, each against a frame that only clears and presents
 // on the same renderer in the same run; and a whole screen change (the fade
 // out, the rebuild at black, the fade in). Allocations per frame and per
-// change are counted: there should be none.
+// change are counted: there should be none. The rebuild of the track list
+// (every track slot) and of the vehicle list (214 trucks) at full black is
+// timed against the main menu's rebuild.
 //
 // The menus' sample data (the install, its pictures, font and models) is
 // written by their makers into a temporary folder first.
@@ -22,6 +24,7 @@
 #include "frontend/front_end_loop.h"
 #include "frontend/front_end_state.h"
 #include "frontend/single_ui.h"
+#include "race/race.h"
 #include "render/mini3d.h"
 #include "ui/desktop.h"
 #include "ui/fonts.h"
@@ -138,7 +141,73 @@ void BM_ScreenChange(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenChange)->Unit(benchmark::kMicrosecond);
 
+// ---- rebuilding the race set-up's lists, hidden behind the fade at black
+
+// A full race object: every track slot (circuits and rallies) and 214 trucks of class 1.
+void fillRaceLists() {
+  static bool filled = false;
+  if (filled) return;
+  filled = true;
+  gRace.trackCount = kMaxTracks;
+  for (int i = 0; i < kMaxTracks; ++i) {
+    gRace.tracks[i] = STrackInfo{};
+    std::snprintf(gRace.tracks[i].fileName, sizeof gRace.tracks[i].fileName, "track%03d.sit", (i * 37) % kMaxTracks);
+    std::snprintf(gRace.tracks[i].displayName, sizeof gRace.tracks[i].displayName, "Track %03d", (i * 37) % kMaxTracks);
+    gRace.tracks[i].raceType = 2 + i % 2;
+  }
+  gRace.truckCount = kMaxTrucks;
+  for (int i = 0; i < kMaxTrucks; ++i) {
+    gRace.trucks[i] = STruckInfo{};
+    std::snprintf(gRace.trucks[i].fileName, sizeof gRace.trucks[i].fileName, "truck%03d.trk", (i * 53) % kMaxTrucks);
+    std::snprintf(gRace.trucks[i].name, sizeof gRace.trucks[i].name, "Model %03d", (i * 53) % kMaxTrucks);
+    gRace.trucks[i].quickClass = 1;
+    gRace.trucks[i].colourCount = 1;
+  }
+  gRace.setCurrentTrack(5);
+  gRace.setMyTruck(0, 7);
+}
+
+// Builds a state at once (as at full black), coming from `from`.
+void rebuildState(benchmark::State& state, int from, int target) {
+  const uint64_t before = allocationCount();
+  for (auto _ : state) {
+    gCurrentState = from;
+    gSingleUI->rebuildPending = 1;
+    gSingleUI->changeState(target);
+  }
+  state.counters["allocations/rebuild"] = benchmark::Counter(double(allocationCount() - before) / double(state.iterations()));
+  state.counters["rows"] = double(gSingleUI->list.getRowCount());
+  gCurrentState = kStateMainMenu;
+  gSingleUI->fadeActive = 0;
+  gSingleUI->fadeTime = 0.0f;
+}
+
+void BM_MainMenuRebuild(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  rebuildState(state, kStateMainMenu, kStateMainMenu);
+}
+BENCHMARK(BM_MainMenuRebuild)->Unit(benchmark::kMicrosecond);
+
+void BM_TrackListRebuild(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  fillRaceLists();
+  gGameMode = kModeQuickRace;
+  rebuildState(state, 21, 22);
+}
+BENCHMARK(BM_TrackListRebuild)->Unit(benchmark::kMicrosecond);
+
+void BM_VehicleListRebuild(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  fillRaceLists();
+  gGameMode = kModeQuickRace;
+  gTruckClassChoice = 1;
+  rebuildState(state, 26, 27);
+}
+BENCHMARK(BM_VehicleListRebuild)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_MainMenuFrameSoftware", "BM_ClearAndPresentSoftware"},
-                                  {"BM_MainMenuFrameRecordingDriver", "BM_ClearAndPresentRecordingDriver"})
+                                  {"BM_MainMenuFrameRecordingDriver", "BM_ClearAndPresentRecordingDriver"},
+                                  {"BM_TrackListRebuild", "BM_MainMenuRebuild"},
+                                  {"BM_VehicleListRebuild", "BM_MainMenuRebuild"})

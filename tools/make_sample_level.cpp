@@ -281,6 +281,44 @@ bool writeOverview() {
   return image.save(error, sizeof error) || fail(std::string("big_sample.raw: ") + error);
 }
 
+// The track's picture on the race set-up ("sample.tif", 256 x 256,
+// palettised): the ground round the circuit seen from above, 6 feet a
+// pixel, each point in the colour of its ground texture shaded by its
+// height, with the water of the lake and the circuit's dirt band.
+bool writeTrackPicture() {
+  constexpr int kSide = 256;
+  constexpr float kFeetPerPixel = 6.0f;
+  CImageFile image;
+  image.setFile("art", "sample.tif");
+  if (!image.create(kSide, kSide, 8, 0)) return fail("cannot make the track picture");
+  // Eight shades of each ground texture, then the water.
+  const int textures = int(std::size(kGroundTextures));
+  for (int t = 0; t < textures && t < 31; ++t)
+    for (int shade = 0; shade < 8; ++shade)
+      for (int c = 0; c < 3; ++c) {
+        const uint8_t base = c == 0 ? kGroundTextures[t].red : c == 1 ? kGroundTextures[t].green : kGroundTextures[t].blue;
+        image.palette[t * 8 + shade][c] = uint8_t(std::min(255, int(base) * (6 + shade) / 10));
+      }
+  const int water = 255;
+  image.palette[water][0] = 0x30, image.palette[water][1] = 0x58, image.palette[water][2] = 0x78;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float fx = kCentre + (float(x) - kSide / 2.0f) * kFeetPerPixel;
+      const float fz = kCentre + (float(y) - kSide / 2.0f) * kFeetPerPixel;
+      const float h = terrainHeight(fx, fz);
+      int index = water;
+      if (h >= float(kWaterHalfFeet) / 2.0f) {
+        const int t = std::min(groundTexture(fx, fz), 30);
+        // Slopes facing the light (from the north-west) are lighter.
+        const float slope = terrainHeight(fx - kFeetPerPixel, fz - kFeetPerPixel) - h;
+        index = t * 8 + std::clamp(4 + int(slope * 2.0f), 0, 7);
+      }
+      image.pixels[size_t(y) * size_t(image.pitch) + size_t(x)] = uint8_t(index);
+    }
+  char error[256];
+  return image.save(error, sizeof error) || fail(std::string("sample.tif: ") + error);
+}
+
 // The sky boxes: five pictures per weather and time (sides, then the top),
 // the sides fading from the sky's colour above to a paler horizon.
 bool writeSkies() {
@@ -977,7 +1015,7 @@ int main(int argc, char** argv) {
   if (error) return fail(std::string("cannot enter ") + gameFolder), 1;
 
   buildTerrain();
-  bool ok = writeTerrainFiles() && writeColourMap() && writeMapPictures() && writeOverview() && writeModels() && writeLevelFile() &&
+  bool ok = writeTerrainFiles() && writeColourMap() && writeMapPictures() && writeOverview() && writeTrackPicture() && writeModels() && writeLevelFile() &&
             writeVegetationFile() && writeWater() && writeSkies() && writeEffectPictures() && writeEffectTextures() &&
             writeDefaultArt();
   for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);

@@ -393,6 +393,23 @@ SArt noTrack() {
   return art;
 }
 
+// The picture of a random race: the missing-track picture's frame with a
+// large question mark and "RANDOM".
+SArt randomTrack() {
+  SArt art(256, 256, false);
+  art.colour(0, 30, 36, 60);
+  art.colour(1, 70, 90, 150);
+  art.colour(2, 230, 200, 90);
+  art.colour(3, 220, 220, 230);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) art.set(x, y, (x / 32 + y / 32) % 2 ? 1 : 0);
+  const SMask mark = fittedText("?", 150, 200);
+  stamp(art, mark, 128 - mark.width / 2, 100 - mark.height / 2, 2);
+  const SMask word = fittedText("RANDOM", 36, 220);
+  stamp(art, word, 128 - word.width / 2, 200 - word.height / 2, 3);
+  return art;
+}
+
 // A mission map: contour bands of a hilly island in the sea.
 SArt missionMap(int seed) {
   SArt art(256, 256, false);
@@ -455,6 +472,7 @@ int main(int argc, char** argv) {
        save(art + "/profFace1.tif", profileFace()) && save(art + "/cursor.RAW", cursor()) &&
        save(art + "/uiarrow.RAW", arrow()) && save(art + "/myIcons.RAW", sheet(128, 4, 1)) &&
        save(art + "/manulogo.RAW", sheet(256, 8, 2)) && save(art + "/notrack.raw", noTrack()) &&
+       save(art + "/rndmtrk.tif", randomTrack()) &&
        save(art + "/Skull2.tif", missionMap(3)) && save(art + "/ALASKA1_m.tif", missionMap(5));
   if (!ok) return 1;
   std::printf("menu pictures ready in %s\n", art.c_str());

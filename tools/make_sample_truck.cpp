@@ -291,6 +291,7 @@ bool writeTruck(const char* file, const char* name, const char* base, float half
   std::snprintf(truck.truckMake, sizeof truck.truckMake, "Dunecrest");
   std::snprintf(truck.truckModel, sizeof truck.truckModel, "%s", name);
   std::snprintf(truck.truckClass, sizeof truck.truckClass, "Stock");
+  truck.truckQuickClass = 1;  // the rookie class of the quick race's vehicle list
   truck.truckCost = 18000;
   truck.truckModelYear = 2001;
   std::snprintf(truck.truckModelBaseName, sizeof truck.truckModelBaseName, "%s.smf", base);

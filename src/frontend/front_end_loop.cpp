@@ -98,11 +98,22 @@ void actionMission() {
   recordBestLap(0);
 }
 
+// A stored hot lap that cannot be opened or read opens the message "Unable
+// to load hot lap." (back to the time-attack menu) instead of running.
+void hotLapNotLoaded() {
+  debugPrintf("singlePlayerUI - can't load the hot lap %s\n", gHotLapFileName);
+  gResumeState = 178;
+  gResumeBackdrop = kBackdropPicture;
+}
+
 void actionTimeTrial() {
   gWeather.setWeather(0);
   gWeather.setTimeOfDay(0);
   gHotLap.reset();
-  if (gHotLapGhostRace == 1) gHotLap.load(gHotLapFileName);
+  if (gHotLapGhostRace == 1 && !gHotLap.load(gHotLapFileName)) {
+    hotLapNotLoaded();
+    return;
+  }
   callRunner(gRunner.timeTrial);
   recordBestLap(0);
 }
@@ -110,7 +121,10 @@ void actionTimeTrial() {
 void actionViewHotLap() {
   gWeather.setWeather(0);
   gWeather.setTimeOfDay(0);
-  gHotLap.load(gHotLapFileName);
+  if (!gHotLap.load(gHotLapFileName)) {
+    hotLapNotLoaded();
+    return;
+  }
   callRunner(gRunner.playHotLap);
   gSituation.reset(1);
 }

@@ -33,6 +33,10 @@ int32_t gExtraShadowLevelsFlag = 0, gHardwareTnLFlag = 0;
 SRaceSetupChoice gQuickRaceChoice, gTimeAttackChoice, gFreeRoamChoice;
 int32_t gComputerDriverChoice = 0, gLapCountChoice = 0, gTimeAttackLapCount = 0;
 int32_t gRaceChoicesFilled = 0;
+int32_t gTruckClassChoice = 0;
+int32_t gShownTruck = -1;
+int32_t gFreshUI = 0;
+char gSaveFileName[64] = {};
 
 void playSelectSound() {
   pushSfxOptions();
@@ -60,4 +64,8 @@ void resetFrontEndState() {
   gQuickRaceChoice = gTimeAttackChoice = gFreeRoamChoice = SRaceSetupChoice{};
   gComputerDriverChoice = gLapCountChoice = gTimeAttackLapCount = 0;
   gRaceChoicesFilled = 0;
+  gTruckClassChoice = 0;
+  gShownTruck = -1;
+  gFreshUI = 0;
+  gSaveFileName[0] = 0;
 }

@@ -78,6 +78,7 @@ extern int32_t gExtraShadowLevelsFlag, gHardwareTnLFlag;
 // The race set-up of a kind of race, stored when its set-up screen is left
 // and restored when it is built again.
 struct SRaceSetupChoice {
+  int32_t firstVisit = 1;  // the set-up screen was not built yet this run
   int32_t twoPlayer = 0;
   int32_t randomRace = 0;
   int32_t track = -1;
@@ -89,6 +90,14 @@ extern SRaceSetupChoice gQuickRaceChoice, gTimeAttackChoice, gFreeRoamChoice;
 // from the settings by the first menu object of the run.
 extern int32_t gComputerDriverChoice, gLapCountChoice, gTimeAttackLapCount;
 extern int32_t gRaceChoicesFilled;
+// The class chosen on the vehicle class list: 1 to 3, 0 for career and custom trucks.
+extern int32_t gTruckClassChoice;
+// The truck-list index of the truck on show in the showroom, -1 for none.
+extern int32_t gShownTruck;
+// Set by every new menu object; the first end-of-race menu built consumes it.
+extern int32_t gFreshUI;
+// The replay or hot-lap file being saved: the typed name and ".rpl" or ".hot".
+extern char gSaveFileName[64];
 
 // Plays the menu's select sound ("burst.wav", not positioned).
 void playSelectSound();

@@ -34,10 +34,11 @@ enum { kLogoModel = 0, kFlagModel = 1 };
 
 CSinglePlayerUI::CSinglePlayerUI()
     : state(gCurrentState), requestedState(gCurrentState), lastBackdrop(gUIBackdrop) {
-  weather = gWeather.type;
-  timeOfDay = gWeather.timeOfDay;
-  currentTrack = gRace.getCurrentTrack();
+  chosenWeather = gWeather.type;
+  chosenTimeOfDay = gWeather.timeOfDay;
+  chosenTrack = gRace.getCurrentTrack();
   randomVariant = randomNumber() % 3;
+  gFreshUI = 1;
   // The race choices of the set-up screens start from the settings, once a run.
   if (!gRaceChoicesFilled) {
     gRaceChoicesFilled = 1;
@@ -45,9 +46,9 @@ CSinglePlayerUI::CSinglePlayerUI()
     gLapCountChoice = gRace.getLapCount();
     gTimeAttackLapCount = gRace.getLapCount();
     for (SRaceSetupChoice* choice : {&gQuickRaceChoice, &gTimeAttackChoice, &gFreeRoamChoice}) {
-      choice->track = currentTrack;
-      choice->weather = weather;
-      choice->timeOfDay = timeOfDay;
+      choice->track = chosenTrack;
+      choice->weather = chosenWeather;
+      choice->timeOfDay = chosenTimeOfDay;
     }
   }
 }

@@ -105,7 +105,6 @@ class CSinglePlayerUI : public CBaseUI {
   CListItem& item(int id) { return items[id]; }
   // The catalogue item of the selected row, or null.
   CListItem* selectedItem() const { return list.getSelectedSource(); }
-  // Seconds of the last frame.
 
   // ---- controls, in declaration order
   CTextField3D textField;
@@ -135,13 +134,15 @@ class CSinglePlayerUI : public CBaseUI {
 
   // ---- choices kept for the screens
   int32_t randomRace = 0;
-  int32_t playerCountChoice = 0;
+  int32_t twoPlayerMode = 0;
   int32_t selectedMake = 5;
   int32_t selectedPartCategory = 2;
   int32_t configurationPage = 1;
   int32_t cameraView = 0;
   float chaseDistance = 1.0f;
   float fadeRow = 0.0f, fadeAngle = 0.5235988f;
+  int32_t teamPictureX = 0, teamPictureY = 0, teamPictureSize = 176;  // the start prompt's team picture
+  int32_t shownRandomRace = -1;  // the Random Race flag the track picture was drawn for
   STruckInfo vehicleInfo[8];
   float missionResultsTimer = 0.0f;
   int32_t objectivesShown = 0, resultsSkip = 0;
@@ -151,14 +152,16 @@ class CSinglePlayerUI : public CBaseUI {
   float calibrationTimer = 0.0f;
   int32_t calibrationButtonsHeld = 0;
   float showroomTurn = 0.0f;
-  int32_t weather = 0, timeOfDay = 0;
-  int32_t currentTrack = -1;
+  int32_t chosenWeather = 0, chosenTimeOfDay = 0;
+  int32_t chosenTrack = -1;
   int32_t randomVariant = 0;
   char textBuffer[256] = {};
   int32_t resultsShown = 0;
   int32_t overwriteConfirmed = 0;
+  int32_t nameEntryActive = 0;  // the file-name field is shown
   int32_t washRequested = 0;
   int32_t shownColor = 0, pendingColor = 0;
+  int32_t describedTruck = -1;  // the truck the vehicle list's description box tells of
   int32_t cameraMode = 0;
   int32_t lastVehicleSettingsState = 0;  // state 32 was shown last frame
   C3DModel* models[kMenuModelCount] = {};  // the logo and the flag among them

@@ -31,8 +31,8 @@ float fraction(const CSlider3D& slider) {
 float clampTo(float v, float low, float high) { return v < low ? low : v > high ? high : v; }
 
 bool isRallyTrack(const CSinglePlayerUI& ui) {
-  return ui.currentTrack >= 0 && ui.currentTrack < gRace.trackCount &&
-         gRace.tracks[ui.currentTrack].raceType == kRallyRaceType;
+  return ui.chosenTrack >= 0 && ui.chosenTrack < gRace.trackCount &&
+         gRace.tracks[ui.chosenTrack].raceType == kRallyRaceType;
 }
 
 // The screen an assignment screen returns to once an input is bound.

@@ -108,17 +108,17 @@ int rounded(float value) { return int(std::lround(value)); }
 
 // Keeps the set-up of a race set-up screen for the next time it is built.
 void storeRaceSetup(CSinglePlayerUI& ui, SRaceSetupChoice& choice) {
-  choice.twoPlayer = ui.playerCountChoice;
+  choice.twoPlayer = ui.twoPlayerMode;
   choice.randomRace = ui.randomRace;
   if (!ui.randomRace) {
-    choice.track = ui.currentTrack;
-    choice.timeOfDay = ui.timeOfDay;
-    choice.weather = ui.weather;
+    choice.track = ui.chosenTrack;
+    choice.timeOfDay = ui.chosenTimeOfDay;
+    choice.weather = ui.chosenWeather;
   }
 }
 
 int chosenTrackType(const CSinglePlayerUI& ui) {
-  return ui.currentTrack >= 0 && ui.currentTrack < gRace.trackCount ? gRace.tracks[ui.currentTrack].raceType : 0;
+  return ui.chosenTrack >= 0 && ui.chosenTrack < gRace.trackCount ? gRace.tracks[ui.chosenTrack].raceType : 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "frontend/state_table.h"
 
 #include "frontend/front_end_state.h"
+#include "frontend/race_screen_draw.h"
 
 namespace {
 
@@ -10,10 +11,10 @@ const SStateEntry kStates[kStateCount] = {
     // 0: start
     {buildStart, nullptr, -1, nullptr, nullptr, nullptr},  // 0
     // 1..2: never entered
-    {nullptr, chooseGoToTitle, -1, nullptr, nullptr, nullptr},  // 1
+    {nullptr, chooseGoToTitle, -1, nullptr, nullptr, drawScreenHeading},  // 1
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 2
     // 3: message, never entered
-    {buildLoseProfilesNotice, chooseGoToTitle, -1, nullptr, nullptr, nullptr},  // 3
+    {buildLoseProfilesNotice, chooseGoToTitle, -1, nullptr, nullptr, drawScreenHeading},  // 3
     // 4..5: never entered
     {buildBlackBackdrop, nullptr, -1, nullptr, nullptr, nullptr},  // 4
     {buildClearResults, nullptr, -1, nullptr, nullptr, nullptr},  // 5
@@ -30,52 +31,52 @@ const SStateEntry kStates[kStateCount] = {
     // 11: action: multiplayer
     {buildMultiplayerAction, nullptr, -1, nullptr, nullptr, nullptr},  // 11
     // 12: message, never entered
-    {buildNoModem, chooseGoToMainMenu, 20, nullptr, nullptr, nullptr},  // 12
+    {buildNoModem, chooseGoToMainMenu, 20, nullptr, nullptr, drawScreenHeading},  // 12
     // 13: built as 10
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 13
+    {nullptr, nullptr, -1, nullptr, nullptr, drawScreenHeading},  // 13
     // 14: question, never entered
-    {buildMemoryUnitQuestion, chooseMemoryUnitQuestion, -1, nullptr, nullptr, nullptr},  // 14
+    {buildMemoryUnitQuestion, chooseMemoryUnitQuestion, -1, nullptr, nullptr, drawScreenHeading},  // 14
     // 15: replay list
-    {buildReplayList, chooseReplayList, 20, nullptr, nullptr, nullptr},  // 15
+    {buildReplayList, chooseReplayList, 20, nullptr, nullptr, drawScreenHeading},  // 15
     // 16: no replay files
-    {buildNoReplays, chooseGoToMainMenu, 20, nullptr, nullptr, nullptr},  // 16
+    {buildNoReplays, chooseGoToMainMenu, 20, nullptr, nullptr, drawScreenHeading},  // 16
     // 17: action: play a replay file
-    {buildPlayReplayAction, chooseBack, 15, nullptr, nullptr, nullptr},  // 17
+    {buildPlayReplayAction, chooseBack, 15, nullptr, nullptr, drawScreenHeading},  // 17
     // 18: message: replay not loaded
-    {buildReplayFailed, chooseBack, 15, nullptr, nullptr, nullptr},  // 18
+    {buildReplayFailed, chooseBack, 15, nullptr, nullptr, drawScreenHeading},  // 18
     // 19: never entered
-    {buildReplayDevices, chooseReplayDevices, 20, nullptr, frameMemoryLocations, nullptr},  // 19
+    {buildReplayDevices, chooseReplayDevices, 20, nullptr, frameMemoryLocations, drawScreenHeading},  // 19
     // 20: main menu
-    {buildMainMenu, chooseMainMenu, 9, nullptr, nullptr, nullptr},  // 20
+    {buildMainMenu, chooseMainMenu, 9, nullptr, nullptr, drawScreenHeading},  // 20
     // 21..27: race set-up, lists, pre-race menu, vehicle choice
-    {nullptr, nullptr, -1, backFromRaceSetup, frameRaceSetup, nullptr},  // 21
-    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 22
-    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 23
-    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 24
-    {nullptr, nullptr, -1, backFromSetupLists, nullptr, nullptr},  // 25
-    {nullptr, nullptr, 25, nullptr, nullptr, nullptr},  // 26
-    {nullptr, nullptr, 26, nullptr, nullptr, nullptr},  // 27
+    {buildRaceSetup, chooseRaceSetup, -1, backFromRaceSetup, frameRaceSetup, drawRaceSetupScreen},  // 21
+    {buildTrackList, chooseTrackList, -1, backFromSetupLists, nullptr, drawScreenHeading},  // 22
+    {buildWeatherList, chooseWeatherList, -1, backFromSetupLists, nullptr, drawScreenHeading},  // 23
+    {buildTimeOfDayList, chooseTimeOfDayList, -1, backFromSetupLists, nullptr, drawScreenHeading},  // 24
+    {buildPreRaceMenu, choosePreRaceMenu, -1, backFromSetupLists, nullptr, drawPreRaceScreen},  // 25
+    {buildVehicleClassList, chooseVehicleClassList, 25, nullptr, nullptr, drawScreenHeading},  // 26
+    {buildVehicleList, chooseVehicleList, 26, nullptr, nullptr, drawVehicleScreen},  // 27
     // 28..47: vehicle colour, tyres and settings, results, end of race, replay and hot-lap saving
-    {nullptr, nullptr, 26, nullptr, nullptr, nullptr},  // 28
+    {buildNoCareerTruck, chooseNoCareerTruck, 26, nullptr, nullptr, drawScreenHeading},  // 28
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 29
-    {nullptr, nullptr, -1, backFromColours, nullptr, nullptr},  // 30
-    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 31
-    {nullptr, nullptr, -1, backFromVehicleSettings, frameVehicleSettings, nullptr},  // 32
-    {nullptr, nullptr, 21, nullptr, nullptr, nullptr},  // 33
-    {nullptr, nullptr, 21, nullptr, nullptr, nullptr},  // 34
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 35
-    {nullptr, nullptr, -1, backFromResults, nullptr, nullptr},  // 36
-    {nullptr, nullptr, -1, backFromRaceResults, nullptr, nullptr},  // 37
-    {nullptr, nullptr, -1, backFromEndOfRace, nullptr, nullptr},  // 38
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 39
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 40
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 41
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 42
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 43
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 44
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 45
-    {nullptr, nullptr, -1, backFromOverwrite, nullptr, nullptr},  // 46
-    {nullptr, nullptr, 38, nullptr, nullptr, nullptr},  // 47
+    {buildTruckColours, chooseTruckColours, -1, backFromColours, nullptr, drawScreenHeading},  // 30
+    {buildTyreTypes, chooseTyreType, 32, nullptr, nullptr, drawScreenHeading},  // 31
+    {buildVehicleSettings, chooseVehicleSettings, -1, backFromVehicleSettings, frameVehicleSettings, drawVehicleSettingsScreen},  // 32
+    {nullptr, chooseBack, 21, nullptr, nullptr, drawScreenHeading},  // 33
+    {buildTrackError, chooseBack, 21, nullptr, nullptr, drawScreenHeading},  // 34
+    {buildSaveProgress, chooseSaveProgress, -1, nullptr, nullptr, drawScreenHeading},  // 35
+    {buildPlayerStatistics, choosePlayerStatistics, -1, backFromResults, nullptr, drawPlayerStatisticsScreen},  // 36
+    {buildRaceResults, chooseRaceResults, -1, backFromRaceResults, nullptr, drawRaceResultsScreen},  // 37
+    {buildEndOfRaceMenu, chooseEndOfRaceMenu, -1, backFromEndOfRace, nullptr, drawEndOfRaceScreen},  // 38
+    {buildViewReplayAction, nullptr, -1, nullptr, nullptr, nullptr},  // 39
+    {buildNothingToShow, chooseGoToEndOfRaceMenu, 38, nullptr, nullptr, drawSaveScreen},  // 40
+    {buildFileName, chooseFileName, 38, nullptr, nullptr, drawSaveScreen},  // 41
+    {buildMemoryLocations, chooseMemoryLocation, 38, nullptr, frameMemoryLocations, drawSaveScreen},  // 42
+    {buildNothingToShow, chooseGoToEndOfRaceMenu, 38, nullptr, nullptr, drawSaveScreen},  // 43
+    {buildSaveFailed, chooseGoToEndOfRaceMenu, 38, nullptr, nullptr, drawSaveScreen},  // 44
+    {buildSaved, chooseGoToEndOfRaceMenu, 38, nullptr, nullptr, drawSaveScreen},  // 45
+    {buildOverwriteQuestion, chooseOverwriteQuestion, -1, backFromOverwrite, nullptr, drawSaveScreen},  // 46
+    {buildBestLapTimes, chooseBack, 38, nullptr, nullptr, drawBestLapScreen},  // 47
     // 48..51: career menu, exit question, garage menu, career race (action 51)
     {nullptr, nullptr, 49, nullptr, nullptr, nullptr},  // 48
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 49
@@ -214,22 +215,22 @@ const SStateEntry kStates[kStateCount] = {
     {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 174
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 175
     // 176..191: time attack, hot laps, quick race and free roam (176, 177, 189, 191 actions)
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 176
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 177
-    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 178
-    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 179
-    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 180
-    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 181
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 182
+    {buildTimeAttackAction, nullptr, -1, nullptr, nullptr, nullptr},  // 176
+    {buildViewHotLapAction, nullptr, -1, nullptr, nullptr, nullptr},  // 177
+    {buildHotLapLoadFailed, chooseGoToTimeAttack, 179, nullptr, nullptr, nullptr},  // 178
+    {buildTimeAttackMenu, chooseTimeAttackMenu, 20, nullptr, nullptr, nullptr},  // 179
+    {buildHotLapList, chooseRaceHotLap, 179, nullptr, nullptr, nullptr},  // 180
+    {buildHotLapList, chooseViewHotLap, 179, nullptr, nullptr, nullptr},  // 181
+    {buildNoHotLaps, chooseGoToTimeAttack, -1, nullptr, nullptr, nullptr},  // 182
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 183
-    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 184
-    {nullptr, nullptr, 179, nullptr, nullptr, nullptr},  // 185
-    {nullptr, nullptr, 185, nullptr, nullptr, nullptr},  // 186
-    {nullptr, nullptr, 184, nullptr, nullptr, nullptr},  // 187
-    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 188
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 189
-    {nullptr, nullptr, -1, backFromFreeRoamSetup, nullptr, nullptr},  // 190
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 191
+    {buildHotLapLocations, chooseHotLapLocation, 179, nullptr, frameMemoryLocations, nullptr},  // 184
+    {buildHotLapLocations, chooseHotLapLocation, 179, nullptr, frameMemoryLocations, nullptr},  // 185
+    {buildHotLapList, nullptr, 185, nullptr, nullptr, nullptr},  // 186
+    {buildHotLapList, nullptr, 184, nullptr, nullptr, nullptr},  // 187
+    {buildVersusCheck, chooseGoToMainMenu, 20, nullptr, nullptr, drawScreenHeading},  // 188
+    {buildSingleRaceAction, nullptr, -1, nullptr, nullptr, nullptr},  // 189
+    {buildFreeRoamSetup, chooseFreeRoamSetup, -1, backFromFreeRoamSetup, nullptr, drawRaceSetupScreen},  // 190
+    {buildFreeRoamAction, nullptr, -1, nullptr, nullptr, nullptr},  // 191
     // 192..199: garage set-up files
     {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 192
     {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 193

@@ -7,6 +7,8 @@
 // live in a file of their own and are entered here.
 #pragma once
 
+#include <initializer_list>
+
 class CSinglePlayerUI;
 
 using StateStep = void (*)(CSinglePlayerUI& ui);
@@ -22,6 +24,13 @@ struct SStateEntry {
 
 // The entry of a state; an empty one for a number outside 0..218.
 const SStateEntry& stateEntry(int state);
+
+// ---- shared by the screens (title_screens.cpp)
+// A message screen: the text (translated) as the list's header over centred
+// answers, the first selected.
+void messageScreen(CSinglePlayerUI& ui, const char* message, std::initializer_list<const char*> answers);
+// Whether a file search over the pattern finds a file.
+bool filesExist(const char* pattern);
 
 // ---- the screens of the title, main menu, exit and replay states (title_screens.cpp)
 void buildStart(CSinglePlayerUI& ui);
@@ -48,6 +57,72 @@ void buildReplayDevices(CSinglePlayerUI& ui);
 void chooseReplayDevices(CSinglePlayerUI& ui);
 void buildMainMenu(CSinglePlayerUI& ui);
 void chooseMainMenu(CSinglePlayerUI& ui);
+
+// ---- race set-up, track, weather and vehicle choice (race_setup_screens.cpp)
+void buildRaceSetup(CSinglePlayerUI& ui);        // 21
+void chooseRaceSetup(CSinglePlayerUI& ui);
+void buildTrackList(CSinglePlayerUI& ui);        // 22
+void chooseTrackList(CSinglePlayerUI& ui);
+void buildWeatherList(CSinglePlayerUI& ui);      // 23
+void chooseWeatherList(CSinglePlayerUI& ui);
+void buildTimeOfDayList(CSinglePlayerUI& ui);    // 24
+void chooseTimeOfDayList(CSinglePlayerUI& ui);
+void buildPreRaceMenu(CSinglePlayerUI& ui);      // 25
+void choosePreRaceMenu(CSinglePlayerUI& ui);
+void buildVehicleClassList(CSinglePlayerUI& ui);  // 26
+void chooseVehicleClassList(CSinglePlayerUI& ui);
+void buildVehicleList(CSinglePlayerUI& ui);      // 27
+void chooseVehicleList(CSinglePlayerUI& ui);
+
+// ---- race options and end-of-race screens (end_of_race_screens.cpp)
+void buildNoCareerTruck(CSinglePlayerUI& ui);     // 28
+void chooseNoCareerTruck(CSinglePlayerUI& ui);
+void buildTruckColours(CSinglePlayerUI& ui);      // 30
+void chooseTruckColours(CSinglePlayerUI& ui);
+void buildTyreTypes(CSinglePlayerUI& ui);         // 31
+void chooseTyreType(CSinglePlayerUI& ui);
+void buildVehicleSettings(CSinglePlayerUI& ui);   // 32
+void chooseVehicleSettings(CSinglePlayerUI& ui);
+void buildTrackError(CSinglePlayerUI& ui);        // 34
+void buildSaveProgress(CSinglePlayerUI& ui);      // 35
+void chooseSaveProgress(CSinglePlayerUI& ui);
+void buildPlayerStatistics(CSinglePlayerUI& ui);  // 36
+void choosePlayerStatistics(CSinglePlayerUI& ui);
+void buildRaceResults(CSinglePlayerUI& ui);       // 37
+void chooseRaceResults(CSinglePlayerUI& ui);
+void buildEndOfRaceMenu(CSinglePlayerUI& ui);     // 38
+void chooseEndOfRaceMenu(CSinglePlayerUI& ui);
+void buildViewReplayAction(CSinglePlayerUI& ui);  // 39
+void buildNothingToShow(CSinglePlayerUI& ui);     // 40, 43
+void chooseGoToEndOfRaceMenu(CSinglePlayerUI& ui);  // asks for 38
+void buildFileName(CSinglePlayerUI& ui);          // 41
+void chooseFileName(CSinglePlayerUI& ui);
+void buildMemoryLocations(CSinglePlayerUI& ui);   // 42
+void chooseMemoryLocation(CSinglePlayerUI& ui);
+void buildSaveFailed(CSinglePlayerUI& ui);        // 44
+void buildSaved(CSinglePlayerUI& ui);             // 45
+void buildOverwriteQuestion(CSinglePlayerUI& ui);  // 46
+void chooseOverwriteQuestion(CSinglePlayerUI& ui);
+void buildBestLapTimes(CSinglePlayerUI& ui);      // 47 (the frame draws the table)
+
+// ---- time attack, hot laps and free roam (time_attack_screens.cpp)
+void buildTimeAttackAction(CSinglePlayerUI& ui);  // 176
+void buildViewHotLapAction(CSinglePlayerUI& ui);  // 177
+void buildHotLapLoadFailed(CSinglePlayerUI& ui);  // 178
+void chooseGoToTimeAttack(CSinglePlayerUI& ui);   // asks for 179
+void buildTimeAttackMenu(CSinglePlayerUI& ui);    // 179
+void chooseTimeAttackMenu(CSinglePlayerUI& ui);
+void buildHotLapList(CSinglePlayerUI& ui);        // 180, 181, 186, 187
+void chooseRaceHotLap(CSinglePlayerUI& ui);       // 180
+void chooseViewHotLap(CSinglePlayerUI& ui);       // 181
+void buildNoHotLaps(CSinglePlayerUI& ui);         // 182
+void buildHotLapLocations(CSinglePlayerUI& ui);   // 184, 185
+void chooseHotLapLocation(CSinglePlayerUI& ui);
+void buildVersusCheck(CSinglePlayerUI& ui);       // 188
+void buildSingleRaceAction(CSinglePlayerUI& ui);  // 189
+void buildFreeRoamSetup(CSinglePlayerUI& ui);     // 190
+void chooseFreeRoamSetup(CSinglePlayerUI& ui);
+void buildFreeRoamAction(CSinglePlayerUI& ui);    // 191
 
 // ---- back moves with conditions (state_machine.cpp)
 void backFromRaceSetup(CSinglePlayerUI& ui);      // 21

@@ -20,8 +20,6 @@
 #include "sound/sound.h"
 #include "render/model.h"
 
-namespace {
-
 // A message screen: the text as the list's header over centred answers,
 // the first selected.
 void messageScreen(CSinglePlayerUI& ui, const char* message, std::initializer_list<const char*> answers) {
@@ -40,6 +38,8 @@ bool filesExist(const char* pattern) {
   finder.close();
   return found;
 }
+
+namespace {
 
 bool isListedTrack(const char* trackName) {
   for (int i = 0; i < gRace.trackCount; ++i)

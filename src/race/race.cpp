@@ -145,6 +145,7 @@ void CRace::fillTruckInfo(STruckInfo& info, const CVehicle& v) {
   copyText(info.name, sizeof info.name, custom ? v.truckName : v.truckModel);
   info.price = v.truckCost;
   info.quickClass = v.truckQuickClass;
+  info.custom = custom ? 1 : 0;
   info.truckClass = findTruckClass(v.truckClass);
   info.make = findTruckMake(v.truckMake);
   info.modelYear = v.truckModelYear;

@@ -38,6 +38,7 @@ struct STruckInfo {
   int price;
   int truckClass;       // 0..8 (category_names.h)
   int quickClass;       // race class 0..3
+  int custom;           // 1 for a custom truck (model "Custom")
   int make;             // 0..29
   int modelYear;
   float length, width, height, wheelbase, frontTrack, rearTrack;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,10 +18,17 @@
 #include "app/startup.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
+#include "foundation/system/input_state.h"
 #include "frontend/front_end_state.h"
 #include "frontend/game_menu.h"
 #include "frontend/single_ui.h"
 #include "platform/platform.h"
+#include "race/race.h"
+#include "race/game_menus.h"
+#include "race/key_bindings.h"
+#include "race/race_loop.h"
+#include "sim/vehicle.h"
+#include "world/situation.h"
 #include "support/run_tool.h"
 #include "support/sample_menus.h"
 #include "support/temp_dir.h"
@@ -83,9 +91,54 @@ void scriptStep() {
   step.act();
 }
 
+// The race's clock while the menus are scripted: a quarter of a second a
+// frame (the longest frame the race counts; the race's clock runs at
+// kTicksPerSecond like the program's), so that a lap takes a few hundred
+// drawn frames; the player's truck is in the hands of its computer driver.
+// From frame `gQuitAfter` (when set) the player leaves the race as by the
+// keys: Esc, "Quit", "Yes".
+constexpr int32_t kRaceFrameTicks = kTicksPerSecond / 4;
+int32_t gRaceTicks = 0;
+int gRaceFrames = 0;
+int gQuitAfter = 0;
+int inGameMenuLine(const char* start) {
+  for (int i = 0; i < gInGameMenuLineCount; ++i)
+    if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
+  return -1;
+}
+void leaveTheRace(int frame) {
+  if (frame == gQuitAfter) {
+    gKeyDown[keyEscape] = 1;
+  } else if (frame == gQuitAfter + 2) {
+    if (gInGameMenuMode != kMenuPause) fail("Esc did not pause the race");
+    gInGameMenuSelection = inGameMenuLine("Quit");
+    gKeyDown[kScanEnter] = 1;
+  } else if (frame == gQuitAfter + 3) {
+    if (gInGameMenuMode != kMenuQuitQuestion) fail("no quit question");
+    gInGameMenuSelection = inGameMenuLine("Yes");
+    gKeyDown[kScanEnter] = 1;
+  } else if (frame == gQuitAfter + 10) {
+    fail("the race went on after \"Yes\"");
+  }
+}
+int32_t autopilotTicks() {
+  if (++gRaceFrames > 4 * 300) fail("the race did not end");
+  if (gPlayerVehicle) {
+    gPlayerVehicle->ap.autopilot = 1;
+    gPlayerVehicle->ap.autoShift = 1;
+  }
+  if (gQuitAfter > 0 && gRaceFrames >= gQuitAfter) leaveTheRace(gRaceFrames);
+  gRaceTicks += kRaceFrameTicks;
+  // The program's held clock moves with the race.
+  gClock += kRaceFrameTicks;
+  advanceTicksTo(gClock);
+  return gRaceTicks;
+}
+
 // Runs the game from the install folder as its entry does, with the steps.
 [[noreturn]] void runScriptedGame(const std::string& folder, std::vector<SMenuStep> steps) {
   plat::setCurrentFolder(folder.c_str());
+  setRaceTickSource(autopilotTicks);
   gSteps = std::move(steps);
   registerGameHooks();
   if (!plat::startWindowSystem()) fail("no window system");
@@ -177,6 +230,120 @@ TEST_F(MenuRun, ClosingTheWindowLeavesTheMenusToo) {
   EXPECT_EXIT(runScriptedGame(folder, {{kStateTitle, nullptr, [] { post(plat::kMsgClose, 0, 0); }}}),
               ::testing::ExitedWithCode(0), "");
   expectSettingsWritten();
+}
+
+// ---------------------------------------------------------------- a quick race through the menus
+
+std::string expectRows(int count) {
+  return gSingleUI->list.getRowCount() >= count ? "" : "fewer than " + std::to_string(count) + " rows";
+}
+
+class QuickRaceRun : public MenuRun {
+ protected:
+  static void SetUpTestSuite() {
+    sRace = new TempDir;
+    setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);  // a log asked for is kept
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race",
+                             "make_ai_course"}) {
+      const SRun run = runTool(tool, quoted(sRace->path()));
+      ASSERT_EQ(run.exitCode, 0) << tool << ": " << run.output;
+    }
+    ASSERT_EQ(writeSampleMenus(sRace->path()), "");
+    sRace->write("system/stone.ini", sRace->read("system/stone.ini") +
+                                         "[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\nname=Tester\n");
+  }
+  static void TearDownTestSuite() {
+    delete sRace;
+    sRace = nullptr;
+    unsetenv("DUNECREST_DEBUG_LOG");
+  }
+  void SetUp() override {
+    fs::copy(sRace->path(), game.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    GTEST_FLAG_SET(death_test_style, "fast");
+  }
+  // Title, Quick Race, one lap, the second class-1 truck, Go Race; then `after`.
+  static std::vector<SMenuStep> toTheRace(std::vector<SMenuStep> after) {
+    std::vector<SMenuStep> steps = {
+        {kStateTitle, nullptr, [] { press(28); }},
+        {kStateMainMenu, [] { return expectSelection(0); }, [] { press(28); }},  // Quick Race
+        {21, [] { return expectRows(6); },
+         [] {
+           for (int i = 0; i < 5; ++i) press(80, true);  // Down to "Laps"
+         }},
+        {21, [] { return expectSelection(5); },
+         [] {
+           for (int i = 0; i < 20; ++i) press(75, true);  // Left to one lap
+         }},
+        {21, [] { return gSingleUI->lapsSlider.value == 1.0f ? "" : "the laps are not 1"; }, [] { clickRow(0); }},
+        {25, [] { return expectSelection(0); }, [] { clickRow(1); }},  // Vehicle Selection
+        {26, [] { return expectSelection(0); }, [] { press(28); }},   // Class 1
+        {27, [] { return expectRows(2); }, [] { clickRow(1); }},      // the second truck
+        {25, [] { return expectSelection(1); }, [] { clickRow(0); }},  // Go Race
+    };
+    steps.insert(steps.end(), after.begin(), after.end());
+    return steps;
+  }
+  // The local player's driver of the race just run.
+  static const SDriverInfo* myDriver() {
+    const int d = gRace.findLocalPlayerDriver(0);
+    return d >= 0 && d < gRace.driverCount ? &gRace.drivers[d] : nullptr;
+  }
+
+  inline static TempDir* sRace = nullptr;
+};
+
+TEST_F(QuickRaceRun, APlayerRacesTheComputerDriversAndSeesTheResults) {
+  const std::string folder = game.path();
+  EXPECT_EXIT(
+      runScriptedGame(folder, toTheRace({
+                                  {37,
+                                   [] {
+                                     const SDriverInfo* me = myDriver();
+                                     if (!me) return std::string("no driver of the player");
+                                     if (gRace.driverCount < 2) return std::string("no computer driver raced");
+                                     if (gRace.getLapCount() != 1) return std::string("not one lap");
+                                     if (!(me->raceTime > 0.0f) || me->place < 1) return std::string("not finished");
+                                     if (std::string(gRace.trucks[gRace.getMyTruck(0)].fileName) !=
+                                         std::string(gRace.trucks[1].fileName))
+                                       return std::string("not the second truck");
+                                     return std::string();
+                                   },
+                                   [] { press(28); }},
+                                  // The front end rebuilt after the race: the first row.
+                                  {38, [] { return expectSelection(0); }, [] { clickRow(2); }},  // Best Lap Times
+                                  {47,
+                                   [] {
+                                     SFastLapRecord laps[5];
+                                     const STrackInfo* track = gRace.currentTrackInfo();
+                                     const int n = track ? gRace.getFastLapsForTrack(track->displayName, laps, 5) : 0;
+                                     return n >= 1 && laps[0].time > 0.0f ? "" : "the lap is not listed";
+                                   },
+                                   [] { press(1); }},
+                                  {38, [] { return expectSelection(2); }, [] { clickRow(5); }},  // Exit
+                                  {21, nullptr, [] { press(1); }},
+                                  {kStateMainMenu, nullptr, [] { press(1); }},
+                                  {kStateExitQuestion, nullptr, [] { press(28); }},
+                              })),
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(QuickRaceRun, LeavingTheRaceShowsDNF) {
+  const std::string folder = game.path();
+  gQuitAfter = 16;  // four seconds in: still in the start countdown or just after
+  EXPECT_EXIT(runScriptedGame(folder, toTheRace({
+                                          {37,
+                                           [] {
+                                             const SDriverInfo* me = myDriver();
+                                             if (!me) return std::string("no driver of the player");
+                                             return me->raceTime > 0.0f ? std::string("finished") : std::string();
+                                           },
+                                           [] { press(28); }},
+                                          {38, nullptr, [] { clickRow(5); }},
+                                          {21, nullptr, [] { press(1); }},
+                                          {kStateMainMenu, nullptr, [] { press(1); }},
+                                          {kStateExitQuestion, nullptr, [] { press(28); }},
+                                      })),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ TEST_F(FrontEndLoop, EveryActionRunsItsStepsBetweenTwoMenuObjects) {
   sFixture->write("replay/good.rpl",
                   "version\n7\ntrackName\nDune Loop\ndriverName\nTester\ntruckName\nHauler\ntime\n61.5\n"
                   "numberOfLaps\n3\n");
+  sFixture->write("hotlap/ghost.hot",
+                  "version\n7\ntrackName\nDune Loop\ndriverName\nTester\ntruckName\nHauler\ntime\n61.5\n"
+                  "numberOfLaps\n1\n");
   struct Case {
     const char* name;
     int state;
@@ -58,9 +61,20 @@ TEST_F(FrontEndLoop, EveryActionRunsItsStepsBetweenTwoMenuObjects) {
          gWeather.type = 2;
        },
        {"timeTrial"}, [] { EXPECT_EQ(gWeather.type, 0) << "clear weather for a hot lap"; }},
-      {"hot lap against a ghost", 176, [] { gHotLapGhostRace = 1; }, {"timeTrial"}, nullptr},
+      {"hot lap against a ghost", 176, [] {
+         gHotLapGhostRace = 1;
+         std::strcpy(gHotLapFileName, "ghost.hot");
+       },
+       {"timeTrial"}, nullptr},
+      {"missing ghost", 176, [] {
+         gHotLapGhostRace = 1;
+         std::strcpy(gHotLapFileName, "gone.hot");
+       },
+       {}, [] { EXPECT_EQ(gResumeState, 178) << "\"Unable to load hot lap.\" follows"; }},
       {"hot-lap choice of neither kind", 176, [] { gHotLapGhostRace = 2; }, {}, nullptr},
-      {"viewing a hot lap", 177, nullptr, {"playHotLap"}, nullptr},
+      {"viewing a hot lap", 177, [] { std::strcpy(gHotLapFileName, "ghost.hot"); }, {"playHotLap"}, nullptr},
+      {"viewing a missing hot lap", 177, [] { std::strcpy(gHotLapFileName, "gone.hot"); }, {},
+       [] { EXPECT_EQ(gResumeState, 178); }},
       {"series event", 51, [] { gComputerDrivers = 1; }, {"runSeriesEvent"},
        [] { EXPECT_EQ(gComputerDrivers, 3); }},
       {"multiplayer", kStateMultiplayer, [] { gReturnedFromMultiplayer = 0; }, {"multiplayerGame"},
@@ -91,8 +105,9 @@ TEST_F(FrontEndLoop, EveryActionRunsItsStepsBetweenTwoMenuObjects) {
     if (c.prepare) c.prepare();
     ASSERT_TRUE(passIn(c.state));
     EXPECT_EQ(gRunnerCalls, c.calls);
-    const bool acted = !c.calls.empty() || std::string(c.name) == "missing replay file" ||
-                       std::string(c.name) == "replay file cut short";
+    const std::string name = c.name;
+    const bool acted = !c.calls.empty() || name == "missing replay file" || name == "replay file cut short" ||
+                       name == "missing ghost" || name == "viewing a missing hot lap";
     EXPECT_EQ(gSingleUI == nullptr, acted) << "an action runs without the menu object";
     if (c.check) c.check();
     if (!gSingleUI) {

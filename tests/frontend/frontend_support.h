@@ -23,6 +23,7 @@
 #include "frontend/front_end_loop.h"
 #include "frontend/front_end_state.h"
 #include "frontend/single_ui.h"
+#include "gfx2d/draw2d.h"
 #include "gfx2d/image_file.h"
 #include "platform/platform.h"
 #include "platform/system_font.h"

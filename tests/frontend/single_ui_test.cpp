@@ -137,7 +137,7 @@ TEST_F(MenuUpdate, RaceSetupAppliesLapsAndDriversAndLimitsARally) {
   EXPECT_EQ(gRace.getLapCount(), 7);
   EXPECT_EQ(gComputerDrivers, 2);
   gRace.tracks[0].raceType = 3;  // rally
-  ui().currentTrack = 0;
+  ui().chosenTrack = 0;
   updateIn(21);
   EXPECT_EQ(ui().lapsSlider.maximum, 2.0f);
   EXPECT_EQ(ui().lapsSlider.value, 1.0f) << "a rally shows 1 lap";

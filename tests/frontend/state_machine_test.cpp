@@ -185,7 +185,7 @@ TEST_F(StateMachine, EveryBackMoveOfTheBackTable) {
   simple({27, 28}, 26);
   simple({31, 192, 193, 194, 195, 196, 197, 198, 199}, 32);
   simple({33, 34}, 21);
-  simple({40, 41, 42, 43, 44, 47}, 38);
+  simple({40, 41, 42, 43, 44, 45, 47}, 38);
   simple({48}, 49);
   simple({50, 74, 200, 202}, 48);
   simple({57}, 56);
@@ -221,7 +221,7 @@ TEST_F(StateMachine, EveryBackMoveOfTheBackTable) {
   simple({209, 211, 212}, 208);
   simple({213}, 212);
   // States without a back move.
-  simple({0, 1, 2, 3, 4, 5, 7, 9, 11, 13, 14, 29, 35, 39, 45, 49, 51, 70, 71, 89, 90, 91, 93, 95, 96, 105, 106, 108,
+  simple({0, 1, 2, 3, 4, 5, 7, 9, 11, 13, 14, 29, 35, 39, 49, 51, 70, 71, 89, 90, 91, 93, 95, 96, 105, 106, 108,
           109, 140, 141, 144, 145, 146, 149, 150, 151, 156, 158, 159, 163, 164, 165, 169, 172, 173, 175, 176, 177, 182,
           183, 189, 191, 203, 207, 210, 214, 215, 216, 218},
          -1);
@@ -233,7 +233,7 @@ TEST_F(StateMachine, EveryBackMoveOfTheBackTable) {
                      u.driversSlider.setValue(5);
                      u.lapsSlider.setValue(7);
                      u.randomRace = 0;
-                     u.weather = 3;
+                     u.chosenWeather = 3;
                    },
                    [](CSinglePlayerUI&) {
                      EXPECT_EQ(gComputerDriverChoice, 5);
@@ -325,7 +325,7 @@ TEST_F(StateMachine, EveryBackMoveOfTheBackTable) {
   cases.push_back({190, kModeFreeRoam, 20,
                    [](CSinglePlayerUI& u) {
                      u.randomRace = 1;
-                     u.timeOfDay = 1;
+                     u.chosenTimeOfDay = 1;
                      gFreeRoamChoice.timeOfDay = 0;
                    },
                    [](CSinglePlayerUI&) {

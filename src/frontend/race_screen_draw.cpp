@@ -1,0 +1,776 @@
+// What the screens of states 1 to 47 and 190 draw beyond their controls:
+// their headings, the values of the set-up rows, the vehicle panels, the
+// race statistics and results, the end-of-race menu's lines, the saving
+// prompts and the best-lap table.
+#include <cstring>
+
+#include "foundation/config/message_table.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/text_format.h"
+#include "frontend/end_of_race.h"
+#include "frontend/front_end_state.h"
+#include "frontend/menu_text.h"
+#include "frontend/race_screen_draw.h"
+#include "frontend/race_setup.h"
+#include "frontend/single_ui.h"
+#include "frontend/state_table.h"
+#include "race/category_names.h"
+#include "race/overlay.h"
+#include "race/race.h"
+#include "ui/base_ui.h"
+#include "render/mini3d.h"
+#include "render/texture_cache.h"
+#include "ui/bit_font.h"
+#include "world/weather.h"
+
+namespace {
+
+// Header blue, label grey, highlight gold.
+constexpr int kBlue[3] = {112, 152, 254};
+constexpr int kGrey[3] = {192, 192, 192};
+constexpr int kGold[3] = {200, 180, 120};
+// The better of two players' values on the statistics screen.
+constexpr int kOrange[3] = {220, 125, 29};
+
+void setHeading(CSinglePlayerUI& ui, const char* heading) {
+  copyText(ui.screenHeading, sizeof ui.screenHeading, translateMessage(heading));
+}
+
+// Shadowed text in a colour, aligned 0 left, 1 centred, 2 right.
+void shadowed(CSinglePlayerUI& ui, const char* text, int x, int y, int align, int r, int g, int b) {
+  ui.setTextColor(r, g, b);
+  ui.setTextShadow(1);
+  if (align == 1)
+    ui.drawTextCentered(text, x, y, 1.0f);
+  else if (align == 2)
+    ui.drawTextRight(text, x, y, 1.0f);
+  else
+    ui.drawText(text, x, y, 1.0f);
+}
+void shadowed(CSinglePlayerUI& ui, const char* text, int x, int y, int align, const int (&c)[3]) {
+  shadowed(ui, text, x, y, align, c[0], c[1], c[2]);
+}
+
+const SDriverInfo* localDriver(int player) {
+  if (player >= gRace.localPlayerCount) return nullptr;
+  const int d = gRace.findLocalPlayerDriver(player);
+  return d >= 0 && d < gRace.driverCount ? &gRace.drivers[d] : nullptr;
+}
+
+void timeText(float seconds, char* out, bool dnf) {
+  if (dnf)
+    copyText(out, kTimeTextSize, translateMessage("DNF"));
+  else
+    COverlay::printTime(seconds, out, 0);
+}
+
+// The track's best laps (at most five).
+int bestLapsOfTrack(SFastLapRecord (&laps)[5]) {
+  const STrackInfo* track = gRace.currentTrackInfo();
+  return track ? gRace.getFastLapsForTrack(track->displayName, laps, 5) : 0;
+}
+
+SPulse gRecordPulse[2];  // the "New Record!" values of the two players
+SPulse gBestLapPulse;    // the best-lap table's highlighted row
+
+// ---------------------------------------------------------------- the statistics rows
+
+// The value columns of the statistics (36) and results (37): one local
+// player's values right-aligned at 640 - m; with two, player 1's at 440 - m
+// and player 2's at 640 - m, the better of the two values in `better`.
+struct SStatColumns {
+  const SDriverInfo* driver[2] = {};
+  int players = 1;
+  int x[2] = {};
+  const int* better = kGold;
+};
+
+SStatColumns statColumns(const CSinglePlayerUI& ui, const int (&better)[3]) {
+  SStatColumns c;
+  c.players = gRace.localPlayerCount > 1 ? 2 : 1;
+  c.driver[0] = localDriver(0);
+  c.driver[1] = c.players > 1 ? localDriver(1) : nullptr;
+  c.x[0] = c.players > 1 ? 440 - ui.leftMargin : 640 - ui.leftMargin;
+  c.x[1] = 640 - ui.leftMargin;
+  c.better = better;
+  return c;
+}
+
+// Whether a player's value is at least as good as the other's: a value of
+// 0 or less never is; one above 0 is against one of 0 or less.
+bool atLeastAsGood(float mine, float other, bool lowerIsBetter) {
+  if (!(mine > 0.0f)) return false;
+  if (!(other > 0.0f)) return true;
+  return lowerIsBetter ? mine <= other : mine >= other;
+}
+
+// One row: the label and each player's value; with two players the better
+// values in the columns' colour, the others white.
+void drawStatRow(CSinglePlayerUI& ui, int& y, const SStatColumns& c, const char* label, const char (*text)[64],
+                 const float* measure, bool lowerIsBetter, bool firstOnly = false) {
+  shadowed(ui, translateMessage(label), ui.leftMargin, y, 0, kGrey);
+  const int columns = firstOnly ? 1 : c.players;
+  for (int p = 0; p < columns; ++p) {
+    if (c.players > 1 && !firstOnly && atLeastAsGood(measure[p], measure[1 - p], lowerIsBetter))
+      shadowed(ui, text[p], c.x[p], y, 2, c.better[0], c.better[1], c.better[2]);
+    else
+      shadowed(ui, text[p], c.x[p], y, 2, 255, 255, 255);
+  }
+  y = advanceRow(ui, y);
+}
+
+// The statistics rows for the local players' drivers.
+int drawStatisticRows(CSinglePlayerUI& ui, int y, bool hotLap, const SStatColumns& c) {
+  char text[2][64] = {};
+  float measure[2] = {};
+  const auto each = [&](auto fill) {
+    for (int p = 0; p < c.players; ++p) fill(p, c.driver[p]);
+  };
+  if (!hotLap) {
+    each([&](int p, const SDriverInfo* d) {
+      measure[p] = d ? d->raceTime : 0.0f;
+      timeText(measure[p], text[p], !(measure[p] > 0.0f));
+    });
+    drawStatRow(ui, y, c, "Total Time", text, measure, true);
+  }
+  each([&](int p, const SDriverInfo* d) {
+    measure[p] = d && d->lapsDone >= 1 ? d->bestLap : 0.0f;
+    timeText(d ? d->bestLap : 0.0f, text[p], !d || d->lapsDone < 1);
+  });
+  drawStatRow(ui, y, c, "Fastest Lap Time", text, measure, true);
+  each([&](int p, const SDriverInfo* d) {
+    measure[p] = d ? d->averageLap : 0.0f;
+    timeText(measure[p], text[p], !(measure[p] > 0.0f));
+  });
+  drawStatRow(ui, y, c, "Average Lap Time", text, measure, true);
+  const auto speedRow = [&](const char* label, float SDriverInfo::*field) {
+    each([&](int p, const SDriverInfo* d) {
+      measure[p] = d ? d->*field : 0.0f;
+      formatText(text[p], sizeof text[p], "%.2f %s", double(CBaseUI::convertSpeed(measure[p])),
+                 CBaseUI::getSpeedUnit());
+    });
+    drawStatRow(ui, y, c, label, text, measure, false);
+  };
+  speedRow("Top Speed", &SDriverInfo::topSpeed);
+  if (gGameMode != kModeCareer) speedRow("Average Speed", &SDriverInfo::averageSpeed);
+  each([&](int p, const SDriverInfo* d) {
+    measure[p] = d ? d->jumpLength : 0.0f;
+    formatText(text[p], sizeof text[p], "%.2f %s", double(CBaseUI::convertDistance(measure[p])),
+               CBaseUI::getDistanceUnit());
+  });
+  drawStatRow(ui, y, c, "Longest Jump", text, measure, false);
+  each([&](int p, const SDriverInfo* d) {
+    measure[p] = d ? d->hangTime : 0.0f;
+    COverlay::printTime(measure[p], text[p], 0);
+  });
+  drawStatRow(ui, y, c, "Longest Hang Time", text, measure, false);
+  if (hotLap) {
+    const float distance = c.driver[0] ? c.driver[0]->shortestLapDistance : 0.0f;
+    if (distance > 0.0f)
+      formatText(text[0], sizeof text[0], "%.2f %s", double(CBaseUI::convertDistance(distance)),
+                 CBaseUI::getDistanceUnit());
+    else
+      copyText(text[0], sizeof text[0], translateMessage("DNF"));
+    drawStatRow(ui, y, c, "Shortest Lap Distance", text, measure, false, true);
+  }
+  return y;
+}
+
+// With two local players, their names over the two value columns.
+int drawColumnNames(CSinglePlayerUI& ui, int y, const SStatColumns& c, bool profileNames) {
+  if (c.players < 2) return y;
+  for (int p = 0; p < 2; ++p) {
+    const char* name = profileNames ? gRace.getProfileName(gRace.getLocalPlayerProfile(p))
+                       : c.driver[p] ? c.driver[p]->name
+                                     : "";
+    shadowed(ui, name, c.x[p], y, 2, kBlue);
+  }
+  y += ui.getFontHeight();
+  drawSeparatorBand(ui.leftMargin, 640 - ui.leftMargin, y);
+  return y + int(float(ui.getFontHeight()) * 0.25f);
+}
+
+// "Place" and "Fast Lap Record" of the local players.
+int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SStatColumns& c) {
+  const int m = ui.leftMargin;
+  char text[2][64] = {};
+  if (placeRow) {
+    float measure[2] = {};
+    for (int p = 0; p < c.players; ++p) {
+      const SDriverInfo* d = c.driver[p];
+      const int place = d ? d->place : 0;
+      measure[p] = place > 0 ? float(place) : 0.0f;
+      formatText(text[p], sizeof text[p], "%s/%d", rankText(ui, place), gRace.driverCount);
+    }
+    drawStatRow(ui, y, c, "Place", text, measure, true);
+  } else {
+    y += ui.getFontHeight();
+  }
+  SFastLapRecord laps[5];
+  const int count = bestLapsOfTrack(laps);
+  shadowed(ui, translateMessage("Fast Lap Record"), m, y, 0, kGrey);
+  for (int p = 0; p < c.players; ++p) {
+    const SDriverInfo* d = c.driver[p];
+    const int rank = d ? fastLapRank(d->bestLap, laps, count) : 0;
+    if (rank > 0) {
+      const float v = gRecordPulse[p].advance(frameSeconds());
+      formatText(text[p], sizeof text[p], translateMessage("New Record! %s"), rankText(ui, rank));
+      shadowed(ui, text[p], c.x[p], y, 2, int(200.0f * v), int(155.0f * v), int(66.0f * v));
+    } else {
+      shadowed(ui, translateMessage("Out of Ranking"), c.x[p], y, 2, 255, 255, 255);
+    }
+  }
+  return advanceRow(ui, y);
+}
+
+// ---------------------------------------------------------------- the career podium
+
+constexpr int kPodiumTableY = 296;
+constexpr int kPodiumLabelRight = 438;
+constexpr int kPodiumCentreX = 448;
+constexpr int kPodiumValueX = 512;
+constexpr float kPodiumLineStep = 4.3f;
+struct SPodiumPlace {
+  int x, y, size;
+  uint32_t plate;
+};
+constexpr SPodiumPlace kPodiumPlaces[3] = {{264, 120, 112, 0xFFE1E196u},
+                                           {86, 136, 96, 0xFFC8C8E6u},
+                                           {450, 136, 96, 0xFFC8AA78u}};
+SPulse gRecordLapPulse;  // the podium's "Record Lap!"
+STextureRef gPodiumPictures[3] = {};
+
+// Podium slot of the places 1 to 3: its name and picture (empty for none).
+struct SPodiumEntry {
+  const char* name = "";
+  const char* picture = "";
+};
+
+void drawPodiumPlace(CSinglePlayerUI& ui, int slot, const SPodiumEntry& entry, const char* ordinal) {
+  const SPodiumPlace& p = kPodiumPlaces[slot];
+  const int x = p.x, y = p.y, s = p.size;
+  drawWaveBar(x - 9, y - 8, x + s + 7, y + s + 7, p.plate, 0);
+  constexpr uint32_t kDark = 0xFF191919u;
+  drawWaveBar(x - 9, y - 8, x, y + s + 7, kDark, 0);
+  drawWaveBar(x - 9, y - 8, x + s + 7, y, kDark, 0);
+  drawWaveBar(x - 9, y + s - 1, x + s + 7, y + s + 8, kDark, 0);
+  drawWaveBar(x + s - 1, y - 8, x + s + 8, y + s + 7, kDark, 0);
+  STextureRef& picture = gPodiumPictures[slot];
+  if (entry.picture[0]) {
+    if (std::strcmp(picture.name, entry.picture) != 0 || !isTextureCached(picture))
+      CMini3D::cacheTextureAtFullSize(picture, entry.picture);
+    spriteStruct sprite = {};
+    sprite.x = float(x);
+    sprite.y = float(y);
+    sprite.width = sprite.height = float(s);
+    sprite.uLeft = sprite.vTop = 1.0f;
+    sprite.uRight = sprite.vBottom = 128.0f;
+    sprite.textureSize = 128.0f;
+    sprite.texture = &picture;
+    sprite.colour = 0xFDFFFFFFu;
+    drawSprite(sprite);
+  }
+  const int h = ui.getFontHeight();
+  shadowed(ui, ordinal, x + s / 2, y + s + int(float(h) * 0.5f), 1, 255, 255, 255);
+  shadowed(ui, entry.name, x + s / 2, y + s + int(float(h) * 1.5f), 1, 255, 255, 255);
+}
+
+// One line of the ranking block: the label right-aligned and ":" in gold
+// (the label in `labelColour`), the value centred.
+void drawRankingLine(CSinglePlayerUI& ui, int y, const char* label, const int (&labelColour)[3], const char* value) {
+  shadowed(ui, label, kPodiumLabelRight, y, 2, labelColour);
+  shadowed(ui, ":", kPodiumCentreX, y, 1, kGold);
+  shadowed(ui, value, kPodiumValueX, y, 1, 255, 255, 255);
+}
+
+// The career series event's results: the first three on the podium and the
+// local player's ranking, cash prize, series standing and fastest lap. The
+// money a race won stands for the series' money and prize until the career
+// screens keep them.
+void drawCareerPodium(CSinglePlayerUI& ui) {
+  static const char* const kOrdinals[6] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
+  const char* ordinal[6];
+  for (int i = 0; i < 6; ++i) ordinal[i] = translateMessage(kOrdinals[i]);
+  SPodiumEntry podium[3];
+  const SDriverInfo* me = localDriver(0);
+  const bool dnf = !me || !(me->raceTime > 0.0f);
+  const char* myPlace = translateMessage("N/A");
+  for (int i = 0; i < gRace.driverCount; ++i) {
+    const SDriverInfo& d = gRace.drivers[i];
+    if (d.human && !d.remote) {
+      if (!(d.raceTime > 0.0f)) {
+        myPlace = translateMessage("DNF");
+      } else if (d.place >= 1 && d.place <= 6) {
+        myPlace = ordinal[d.place - 1];
+        if (d.place <= 3) podium[d.place - 1] = {gRace.getProfileName(gRace.getLocalPlayerProfile(0)), "profFace1.tif"};
+      } else {
+        myPlace = translateMessage("N/A");
+      }
+    } else if (d.rosterIndex != -1 && d.place >= 1 && d.place <= 3) {
+      podium[d.place - 1] = {d.name, ""};
+    }
+    if (dnf)
+      for (int k = 0; k < 3; ++k)
+        podium[k] = {k + 1 < gRace.driverCount ? gRace.drivers[k + 1].name : "", ""};
+  }
+
+  const int h = ui.getFontHeight();
+  const int m = ui.leftMargin;
+  const int blockBottom = kPodiumTableY + int(float(h) * kPodiumLineStep);
+  drawWaveBar(m, kPodiumTableY - 8, 640 - m, kPodiumTableY - 4, kSeparatorBand, 0);
+  drawWaveBar(m, blockBottom, 640 - m, blockBottom + 4, kSeparatorBand, 0);
+  int y = kPodiumTableY;
+  drawRankingLine(ui, y, translateMessage("Ranking"), kGold, myPlace);
+  y += h;
+  char money[32];
+  gRace.formatMoney(me ? me->money : 0, money, sizeof money);
+  drawRankingLine(ui, y, translateMessage("Cash Prize"), kGold, dnf ? translateMessage("DNF") : money);
+  const bool series = gSeriesBrowseType != 2;
+  if (series) {
+    y += h;
+    if (anotherSeriesEventFollows()) {
+      // The first driver's standing by series points among the eight.
+      const int mine = gRace.driverCount > 0 ? gRace.drivers[0].points : 0;
+      int below = 0;
+      for (int i = 1; i < gRace.driverCount && i < 8; ++i)
+        if (gRace.drivers[i].points <= mine) ++below;
+      const int rank = 7 - below;
+      drawRankingLine(ui, y, translateMessage("Series Ranking"), kGold,
+                      rank >= 1 && rank <= 6 ? ordinal[rank - 1] : translateMessage("N/A"));
+    } else {
+      gRace.formatMoney(gRace.driverCount > 0 ? gRace.drivers[0].money : 0, money, sizeof money);
+      drawRankingLine(ui, y, translateMessage("Series Winnings"), kGold, money);
+    }
+  }
+  y = kPodiumTableY + h * (series ? 3 : 2);
+  SFastLapRecord laps[5];
+  const int count = bestLapsOfTrack(laps);
+  const int rank = me ? fastLapRank(me->bestLap, laps, count) : 0;
+  char lap[kTimeTextSize];
+  timeText(me ? me->bestLap : 0.0f, lap, dnf);
+  if (rank == 1) {
+    const float v = gRecordLapPulse.advance(frameSeconds());
+    const int pulse[3] = {int(220.0f * v), int(155.0f * v), int(66.0f * v)};
+    drawRankingLine(ui, y, translateMessage("Record Lap!"), pulse, lap);
+  } else {
+    drawRankingLine(ui, y, translateMessage("Fastest Lap"), kGold, lap);
+  }
+  for (int p = 0; p < 3; ++p) drawPodiumPlace(ui, p, podium[p], ordinal[p]);
+}
+
+// ---------------------------------------------------------------- column text under the list
+
+// The y just under the list's shown rows, plus 6.
+int belowListRows(const CSinglePlayerUI& ui) {
+  const CComponentList& list = ui.list;
+  int shown = list.getRowCount() - list.getFirstVisibleRow();
+  if (list.visibleRows > 0 && shown > list.visibleRows) shown = list.visibleRows;
+  if (shown < 0) shown = 0;
+  return list.getRowY(shown) + 6;
+}
+
+// The column text cleared and placed at (m, y): labels blue, values white,
+// the main font, its first column reaching the list's row texts; a band
+// just above it.
+void startColumnText(CSinglePlayerUI& ui, int y) {
+  const int m = ui.leftMargin;
+  drawWaveBar(m, y - 5, 640 - m, y - 1, kSeparatorBand, 0);
+  CColumnText& c = ui.columnText;
+  c.clear();
+  c.setFont(ui.mainFont);
+  c.setColors(0xFF7098FEu, 0xFFFFFFFFu);
+  c.placement = 1;
+  c.setPosition(m, y);
+  if (ui.list.textX > m) c.setColumnWidth(0, ui.list.textX - m);
+}
+
+// The y after the column text's last row.
+int columnTextBottom(const CSinglePlayerUI& ui) { return ui.columnText.getRowY(ui.columnText.rowCount); }
+
+void drawTruckNameLine(CSinglePlayerUI& ui, int y) {
+  const int truck = gRace.localPlayerCount > 0 ? gRace.getMyTruck(0) : -1;
+  if (truck >= 0 && truck < gRace.truckCount) shadowed(ui, gRace.trucks[truck].name, 320, y, 1, kBlue);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- best lap times
+
+void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows) {
+  const int h = ui.getFontHeight();
+  shadowed(ui, translateMessage("Best Lap Times"), x, y, 0, kBlue);
+  y += h;
+  if (ui.randomRace) {
+    shadowed(ui, translateMessage("No Records"), x, y, 0, 255, 255, 255);
+    return;
+  }
+  SFastLapRecord laps[5];
+  const int count = bestLapsOfTrack(laps);
+  const float p = gBestLapPulse.advance(frameSeconds());
+  const SDriverInfo* first = localDriver(0);
+  const SDriverInfo* second = gRace.localPlayerCount > 1 ? localDriver(1) : nullptr;
+  for (int i = 0; i < rows; ++i, y += h) {
+    char text[96];
+    if (i >= count || !(laps[i].time > 0.0f)) {
+      formatText(text, sizeof text, "%d. --:--.---", i + 1);
+      shadowed(ui, text, x, y, 0, 255, 255, 255);
+      continue;
+    }
+    const float time = laps[i].time;
+    const bool mine = (first && first->bestLap == time) || (second && second->bestLap > 0.0f && second->bestLap == time);
+    const int r = mine ? int(200.0f * p) : 255, g = mine ? int(180.0f * p) : 255, b = mine ? int(120.0f * p) : 255;
+    char name[64], fitted[64];
+    formatText(name, sizeof name, "%d. %s", i + 1, laps[i].player);
+    ui.fitText(name, fitted, sizeof fitted, 102);
+    shadowed(ui, fitted, x, y, 0, r, g, b);
+    char lap[kTimeTextSize], difference[kTimeTextSize];
+    COverlay::printTime(time, lap, 0);
+    if (i == 0) {
+      copyText(text, sizeof text, lap);
+    } else {
+      COverlay::printTime(time - laps[0].time, difference, 0);
+      formatText(text, sizeof text, "%s  (+%s)", lap, difference);
+    }
+    shadowed(ui, text, x + 110, y, 0, r, g, b);
+  }
+}
+
+// ---------------------------------------------------------------- headings only
+
+void drawScreenHeading(CSinglePlayerUI& ui) {
+  static const struct {
+    int state;
+    const char* heading;
+  } kHeadings[] = {{1, "Warning"},         {3, "Warning"},          {12, "Warning"},
+                   {188, "Warning"},       {13, "Memory Warning"},  {14, "Memory Warning"},
+                   {15, "Replay Selection"}, {16, "Replay Selection"}, {17, "Replay Mode"},
+                   {18, "Replay Load Error"}, {19, "Replay File Location"}, {20, "Select Mode"},
+                   {22, "Select Track"},   {23, "Select Weather"},  {24, "Select Time of Day"},
+                   {26, "Select Vehicle Type"}, {28, "Select Vehicle"}, {30, "Select Color"},
+                   {31, "Select Tire"},    {33, "Load Track"},      {34, "Load Track"},
+                   {35, "Save Progress"}};
+  for (const auto& h : kHeadings)
+    if (h.state == gCurrentState) setHeading(ui, h.heading);
+}
+
+// ---------------------------------------------------------------- 21, 190: race set-up
+
+void drawRaceSetupScreen(CSinglePlayerUI& ui) {
+  setHeading(ui, gCurrentState == 190 ? "Free Roam Setup" : "Setup Race");
+  if (gGameMode == kModeTimeAttack) ui.randomRace = 0;
+  if (ui.randomRace != ui.shownRandomRace) {
+    if (ui.shownRandomRace >= 0) loadTrackPicture(ui);
+    ui.shownRandomRace = ui.randomRace;
+  }
+  ui.item(kItemRandomRace).setName(yesNoText(ui, ui.randomRace));
+  char track[kTrackDisplayNameSize + 16];
+  copyText(track, sizeof track, trackLabel(ui));
+  const STrackInfo* current = gRace.currentTrackInfo();
+  if (gCurrentState == 190 && !ui.randomRace && current && current->raceType == 6) {
+    // A mission track is shown by its location's name.
+    char location[kTrackDisplayNameSize];
+    copyText(location, sizeof location, current->displayName);
+    const size_t n = std::strlen(location);
+    if (n > 0) location[n - 1] = 0;
+    static const char* const kNames[][2] = {{"Wash ", "Washington Park"},  {"ElNorte ", "El Norte "},
+                                            {"ObstaclePark ", "Obstacle Park"}, {"River ", "River Side"},
+                                            {"Skull", "Skull Island"}};
+    copyText(track, sizeof track, location);
+    for (const auto& pair : kNames)
+      if (std::strcmp(location, pair[0]) == 0) copyText(track, sizeof track, translateMessage(pair[1]));
+  }
+  ui.item(kItemTrack).setName(track);
+  if (gGameMode == kModeTimeAttack && !gHotLapGhostRace) ui.item(kItemGhost).setName(yesNoText(ui, gGhostEnabled));
+  ui.item(kItemWeather).setName(weatherLabel(ui));
+  ui.item(kItemTimeOfDay).setName(timeOfDayLabel(ui));
+  for (int r = 0; r < ui.list.getRowCount(); ++r)
+    if (const CListItem* source = ui.list.rows[r].source) ui.list.setItemName(r, source->name);
+  char value[8];
+  formatText(value, sizeof value, "%d", int(ui.lapsSlider.value));
+  ui.lapsSlider.setValueText(value);
+  formatText(value, sizeof value, "%d", int(ui.driversSlider.value));
+  ui.driversSlider.setValueText(value);
+  drawBestLapTimes(ui, ui.leftMargin, 272, 5);
+  drawShowroomFrame(ui);
+}
+
+// ---------------------------------------------------------------- 25: vehicle summary
+
+void drawPreRaceScreen(CSinglePlayerUI& ui) {
+  setHeading(ui, "Setup Vehicle");
+  const int p = ui.localPlayer;
+  if (gRace.localPlayerCount < 1) return;
+  const int truck = gRace.getMyTruck(p);
+  const int type = gRace.getMyTruckType(p);
+  if (truck >= 0 && truck < gRace.truckCount) {
+    const STruckInfo& t = gRace.trucks[truck];
+    char line[128];
+    formatText(line, sizeof line, "%s (%s)", t.name,
+               type == 1   ? translateMessage("Career")
+               : type == 2 ? translateMessage("Custom")
+                           : raceClassDisplayName(t.quickClass));
+    char fitted[128];
+    ui.fitText(line, fitted, sizeof fitted, 640 - ui.leftMargin - ui.list.textX);
+    for (int r = 0; r < ui.list.getRowCount(); ++r)
+      if (ui.list.rows[r].source == &ui.item(kItemVehicleSelection)) ui.list.setItemName(r, fitted);
+  }
+  CColumnText& c = ui.columnText;
+  startColumnText(ui, belowListRows(ui));
+  char value[32];
+  c.addRow(translateMessage("Tire Type"), tireCutDisplayName(gRace.getMyTireCut(p)));
+  c.addRow(translateMessage("Transmission"), translateMessage(gRace.getMyAutoShift(p) ? "Automatic" : "Manual"));
+  if (gRace.myTruckHasRaceSprings(p)) {
+    formatText(value, sizeof value, "%d", int(ui.springsSlider.value));
+    c.addRow(translateMessage("Suspension"), value);
+  }
+  if (gRace.myTruckHasRaceGearbox(p)) {
+    formatText(value, sizeof value, "%d", int(ui.axleRatioSlider.value));
+    c.addRow(translateMessage("Axle Ratio"), value);
+  }
+  if (gRace.myTruckHasBrakeBiasController(p)) {
+    formatText(value, sizeof value, "%d/%d", 100 - int(ui.brakeBalanceSlider.value), int(ui.brakeBalanceSlider.value));
+    c.addRow(translateMessage("Brake Balance"), value);
+  }
+  if (gRace.myTruckHasRaceTransferCase(p)) {
+    formatText(value, sizeof value, "%d/%d", 100 - int(ui.torqueSplitSlider.value), int(ui.torqueSplitSlider.value));
+    c.addRow(translateMessage("Torque Split"), value);
+  }
+  formatText(value, sizeof value, "%d", int(ui.handlingSlider.value));
+  c.addRow(translateMessage("Handling Balance"), value);
+  // The tuning block is drawn now; the event block below it is the column text's next fill.
+  c.draw();
+  const int eventY = columnTextBottom(ui) + 8;
+  startColumnText(ui, eventY);
+  const STrackInfo* track = gRace.currentTrackInfo();
+  c.addRow(translateMessage("Track"), trackLabel(ui));
+  c.addRow(translateMessage("Weather"), getWeatherName(unsigned(gWeather.type)));
+  c.addRow(translateMessage("Time of Day"), getTimeOfDayName(unsigned(gWeather.timeOfDay)));
+  const int laps = track && track->raceType == 3 ? 1 : gGameMode == kModeTimeAttack ? 20 : gRace.getLapCount();
+  formatText(value, sizeof value, "%d", laps);
+  c.addRow(translateMessage("Laps"), value);
+}
+
+// ---------------------------------------------------------------- 27: vehicle data
+
+namespace {
+
+// The description box of the vehicle list: 192 x 176 at the bottom right,
+// the truck's class, engine, displacement and measures.
+void describeTruck(CSinglePlayerUI& ui, int index) {
+  const STruckInfo& t = gRace.trucks[index];
+  constexpr int kBoxWidth = 192, kBoxHeight = 176;
+  ui.infoBox.setBounds(640 - kBoxWidth - ui.leftMargin, 432 - kBoxHeight, kBoxWidth, kBoxHeight);
+  char engine[96];
+  if (t.aspiration == 1 || t.aspiration == 2)
+    formatText(engine, sizeof engine, "%s %s", engineLayoutDisplayName(t.engineType), aspirationDisplayName(t.aspiration));
+  else
+    copyText(engine, sizeof engine, engineLayoutDisplayName(t.engineType));
+  char text[1024];
+  formatText(text, sizeof text,
+             "\n\n%s\n%s\n\n%s\n%s\n\n%s\n%.1f L\n\n%s\n%5.1f in\n\n%s\n%5.1f in\n\n%s\n%5.1f in"
+             "\n\n%s\n%5.1f in\n\n%s\n%5.1f in\n\n%s\n%5.1f in",
+             translateMessage("Class"), truckClassDisplayName(t.truckClass), translateMessage("Engine"), engine,
+             translateMessage("Displacement"), double(t.displacement), translateMessage("Length"), double(t.length),
+             translateMessage("Width"), double(t.width), translateMessage("Height"), double(t.height),
+             translateMessage("Wheelbase"), double(t.wheelbase), translateMessage("Front Track"),
+             double(t.frontTrack), translateMessage("Rear Track"), double(t.rearTrack));
+  ui.infoBox.setText(text);
+  ui.describedTruck = index;
+}
+
+}  // namespace
+
+
+void drawVehicleScreen(CSinglePlayerUI& ui) {
+  const int type = gRace.localPlayerCount > 0 ? gRace.getMyTruckType(ui.localPlayer) : 0;
+  const char* kind = type == 1   ? translateMessage("Career")
+                     : type == 2 ? translateMessage("Custom")
+                                 : raceClassDisplayName(gTruckClassChoice);
+  char heading[kHeadingSize];
+  formatText(heading, sizeof heading, translateMessage("Select Vehicle (%s)"), kind);
+  copyText(ui.screenHeading, sizeof ui.screenHeading, heading);
+  const int index = gRace.findTruck(ui.list.getSelectedData());
+  if (index < 0) return;
+  const STruckInfo& t = gRace.trucks[index];
+  if (index != ui.describedTruck) describeTruck(ui, index);
+  CColumnText& c = ui.columnText;
+  startColumnText(ui, belowListRows(ui));
+  char value[64];
+  c.addRow(translateMessage("Drivetrain"), driveTypeDisplayName(t.driveType));
+  formatText(value, sizeof value, "%d hp @ %d rpm", int(t.maxHP), int(t.maxHPRPM));
+  c.addRow(translateMessage("Horsepower"), value);
+  formatText(value, sizeof value, "%d lb-ft @ %d rpm", int(t.maxTorque), int(t.maxTorqueRPM));
+  c.addRow(translateMessage("Torque"), value);
+  formatText(value, sizeof value, "%d lbs", t.weight);
+  c.addRow(translateMessage("Curb Weight"), value);
+  formatText(value, sizeof value, "%.2f", double(t.topSpeed));
+  c.addRow(translateMessage("Top Speed"), value);
+}
+
+// ---------------------------------------------------------------- 32: vehicle settings
+
+void drawVehicleSettingsScreen(CSinglePlayerUI& ui) {
+  setHeading(ui, "Select Vehicle Settings");
+  const int p = ui.localPlayer;
+  if (gRace.localPlayerCount > 0) {
+    ui.item(kItemTireType).setName(tireCutDisplayName(gRace.getMyTireCut(p)));
+    ui.item(kItemTransmission).setName(translateMessage(gRace.getMyAutoShift(p) ? "Automatic" : "Manual"));
+    for (int r = 0; r < ui.list.getRowCount(); ++r)
+      if (const CListItem* source = ui.list.rows[r].source) ui.list.setItemName(r, source->name);
+  }
+  vehicleSettingLabels(ui);
+}
+
+void vehicleSettingLabels(CSinglePlayerUI& ui) {
+  const struct {
+    CSlider3D* slider;
+    const char* low;
+    const char* high;
+    int split;
+  } sliders[] = {{&ui.springsSlider, "SOFT", "FIRM", 0},
+                 {&ui.axleRatioSlider, "ACC", "TSPD", 0},
+                 {&ui.brakeBalanceSlider, "FRNT", "REAR", 1},
+                 {&ui.torqueSplitSlider, "FWD", "RWD", 1},
+                 {&ui.handlingSlider, "UNDR", "OVER", 0}};
+  for (const auto& s : sliders) {
+    const int v = int(s.slider->value + 0.5f);
+    char text[kSliderTextSize];
+    if (s.split)
+      formatText(text, sizeof text, "%d/%d", 100 - v, v);
+    else
+      formatText(text, sizeof text, "%d", v);
+    s.slider->setValueText(text);
+    s.slider->setMinText(translateMessage(s.low));
+    s.slider->setMaxText(translateMessage(s.high));
+  }
+}
+
+// ---------------------------------------------------------------- 36, 37: statistics and results
+
+void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
+  setHeading(ui, "Player Statistics");
+  const int h = ui.getFontHeight();
+  const SStatColumns c = statColumns(ui, kOrange);
+  int y = 80;
+  if (c.players > 1) {
+    // The player with the lower place wins; on equal places the second is named.
+    const int place0 = c.driver[0] ? c.driver[0]->place : 0, place1 = c.driver[1] ? c.driver[1]->place : 0;
+    const int winner = place0 > 0 && (place1 <= 0 || place0 < place1) ? 0 : 1;
+    char line[96];
+    formatText(line, sizeof line, translateMessage("%s wins!"),
+               gRace.getProfileName(gRace.getLocalPlayerProfile(winner)));
+    ui.setTextColor(kBlue[0], kBlue[1], kBlue[2]);
+    ui.setTextShadow(1);
+    ui.drawSmallTextCentered(line, 320, y, 1.0f);
+  } else {
+    drawTruckNameLine(ui, y);
+  }
+  y += h;
+  drawSeparatorBand(128, 512, y);
+  y += int(float(h) * 0.5f);
+  shadowed(ui, trackLabel(ui), 320, y, 1, kGold);
+  y += h;
+  drawSeparatorBand(128, 512, y);
+  y += int(float(h) * 0.5f);
+  const bool hotLap = gGameMode == kModeTimeAttack;
+  if (!hotLap) {
+    y = drawColumnNames(ui, y, c, true);
+    y = drawPlaceAndRecordRows(ui, y, true, c);
+  }
+  drawStatisticRows(ui, y, hotLap, c);
+}
+
+void drawRaceResultsScreen(CSinglePlayerUI& ui) {
+  setHeading(ui, "Race Results");
+  const int h = ui.getFontHeight();
+  const bool career = gGameMode == kModeCareer;
+  const bool hotLap = gGameMode == kModeTimeAttack;
+  int y = career ? 64 : 80;
+  // Outside the career the first line stays empty; in the career the band leads the track line.
+  drawHeadlineBand(y);
+  y += int(float(h) * 0.5f);
+  shadowed(ui, trackLabel(ui), 320, y, 1, kGold);
+  y += int(float(ui.getSmallFontHeight()) * 0.8f);
+  drawHeadlineBand(y);
+  y += career ? int(float(h) * 0.5f) : int(float(h) * 0.5f - 16.0f);
+  const SStatColumns c = statColumns(ui, kGold);
+  if (!career) {
+    y += ui.getSmallFontHeight();
+    if (!hotLap) y = drawColumnNames(ui, y, c, false);
+    y = drawPlaceAndRecordRows(ui, y, !hotLap, c);
+  }
+  if (career && gCareerContext == 0) {
+    drawCareerPodium(ui);
+    return;
+  }
+  drawStatisticRows(ui, y, hotLap, c);
+}
+
+// ---------------------------------------------------------------- 38 to 47
+
+void drawEndOfRaceScreen(CSinglePlayerUI& ui) {
+  if (gGameMode == kModeCareer)
+    setHeading(ui, gCareerContext == 2   ? "Team Options"
+                   : gCareerContext != 0 ? ""
+                   : gSeriesBrowseType == 2 ? "Qualifier Options"
+                                            : "Series Options");
+  else
+    setHeading(ui, "Race Options");
+  const int h = ui.getFontHeight();
+  int y = 80;
+  drawTruckNameLine(ui, y);
+  y += h;
+  drawHeadlineBand(y);
+  y += int(float(h) * 0.5f);
+  shadowed(ui, trackLabel(ui), 320, y, 1, 255, 255, 255);
+  drawShowroomFrame(ui);
+  if (gGameMode == kModeTimeAttack && !gHotLapGhostRace)
+    for (int r = 0; r < ui.list.getRowCount(); ++r)
+      if (ui.list.rows[r].source == &ui.item(kItemGhost)) ui.list.setItemName(r, yesNoText(ui, gGhostEnabled));
+}
+
+void drawSaveScreen(CSinglePlayerUI& ui) {
+  const int s = gCurrentState;
+  const bool race = gGameMode == kModeQuickRace || gGameMode == kModeCareer;
+  const bool hotLap = gGameMode == kModeTimeAttack;
+  if (s == 40) {
+    if (race || hotLap) setHeading(ui, hotLap ? "View Hot Lap" : "View Replay");
+    return;
+  }
+  if (race || hotLap) setHeading(ui, hotLap ? "Save Hot Lap" : "Save Replay");
+  if (s != 41 && s != 42) return;
+  drawShowroomFrame(ui);
+  if (hotLap) {
+    int y = 192;
+    const int sh = ui.getSmallFontHeight();
+    const int truck = gRace.localPlayerCount > 0 ? gRace.getMyTruck(0) : -1;
+    ui.setTextWhite();
+    ui.setTextShadow(1);
+    ui.drawSmallTextCentered(truck >= 0 && truck < gRace.truckCount ? gRace.trucks[truck].name : "", 320, y, 1.0f);
+    y += int(float(sh) * 1.5f);
+    ui.setTextShadow(1);
+    ui.drawSmallTextCentered(trackLabel(ui), 320, y, 1.0f);
+    y += int(float(sh) * 1.5f);
+    char lap[kTimeTextSize];
+    const SDriverInfo* d = localDriver(0);
+    COverlay::printTime(d ? d->bestLap : 0.0f, lap, 0);
+    ui.setTextShadow(1);
+    ui.drawSmallTextCentered(lap, 320, y, 1.0f);
+  }
+  char prompt[128];
+  formatText(prompt, sizeof prompt, translateMessage("Enter the filename of the %s to save:"),
+             translateMessage(hotLap ? "hot lap" : "replay"));
+  ui.setTextWhite();
+  drawWrappedText(ui, prompt, 16.0f, 624.0f, 80.0f, 1);
+}
+
+void drawBestLapScreen(CSinglePlayerUI& ui) {
+  setHeading(ui, "Best Lap Times");
+  drawBestLapTimes(ui, ui.leftMargin, 220, 5);
+  const int h = ui.getFontHeight();
+  int y = 80;
+  shadowed(ui, trackLabel(ui), 320, y, 1, 255, 255, 255);
+  y += h;
+  drawHeadlineBand(y);
+  drawShowroomFrame(ui);
+}

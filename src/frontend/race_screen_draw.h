@@ -1,0 +1,22 @@
+// The per-state drawing of the race set-up, vehicle and end-of-race screens
+// (states 1 to 47 and 190), and the best-lap table other screens share.
+#pragma once
+
+class CSinglePlayerUI;
+
+// "Best Lap Times" and the current track's best laps (rows of them) at (x, y);
+// the local players' laps pulse; "No Records" for a random race.
+void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows);
+// The knob texts and end labels of the five vehicle-setting sliders.
+void vehicleSettingLabels(CSinglePlayerUI& ui);
+
+void drawScreenHeading(CSinglePlayerUI& ui);           // the states with a heading only
+void drawRaceSetupScreen(CSinglePlayerUI& ui);         // 21, 190
+void drawPreRaceScreen(CSinglePlayerUI& ui);           // 25
+void drawVehicleScreen(CSinglePlayerUI& ui);           // 27
+void drawVehicleSettingsScreen(CSinglePlayerUI& ui);   // 32
+void drawPlayerStatisticsScreen(CSinglePlayerUI& ui);  // 36
+void drawRaceResultsScreen(CSinglePlayerUI& ui);       // 37
+void drawEndOfRaceScreen(CSinglePlayerUI& ui);         // 38
+void drawSaveScreen(CSinglePlayerUI& ui);              // 40 to 46
+void drawBestLapScreen(CSinglePlayerUI& ui);           // 47

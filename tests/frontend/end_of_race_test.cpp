@@ -1,0 +1,326 @@
+// The truck colour, tyre and vehicle-settings screens, the results and the
+// end-of-race menu, and the naming and saving of replays and hot laps
+// (states 28 to 47).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/end_of_race.h"
+#include "frontend/frontend_support.h"
+#include "frontend/state_table.h"
+#include "race/category_names.h"
+#include "race/hot_lap.h"
+#include "sim/parts_catalogue.h"
+
+namespace {
+
+class EndOfRace : public FrontEndBench {
+ protected:
+  void SetUp() override {
+    FrontEndBench::SetUp();
+    gRace.truckCount = 1;
+    STruckInfo& t = gRace.trucks[0];
+    t = STruckInfo{};
+    std::strcpy(t.fileName, "ram.trk");
+    std::strcpy(t.name, "Ram");
+    t.quickClass = 1;
+    t.colourCount = 2;
+    t.colours[0].rgb[0] = 200.9f;
+    t.colours[0].rgb[1] = 100.2f;
+    t.colours[0].rgb[2] = 50.7f;
+    t.colours[1].rgb[2] = 255.0f;
+    gRace.setMyTruck(0, 0);
+    gResumeState = kStateMainMenu;
+    openMenus();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    for (const char* f : {"replay", "hotlap"}) std::filesystem::remove_all(sFixture->file(f), ignored);
+    FrontEndBench::TearDown();
+  }
+  void buildFrom(int from, int state) {
+    gCurrentState = from;
+    ui().rebuildPending = 1;
+    ui().changeState(state);
+    ASSERT_EQ(gCurrentState, state);
+  }
+  std::string rowTitle(int row) {
+    const CListItem& r = ui().list.rows[row];
+    return r.source && r.source->title[0] ? r.source->title : r.title;
+  }
+  std::vector<std::string> rowTitles() {
+    std::vector<std::string> titles;
+    for (int r = 0; r < ui().list.getRowCount(); ++r) titles.push_back(rowTitle(r));
+    return titles;
+  }
+  int rowOf(const std::string& title) {
+    for (int r = 0; r < ui().list.getRowCount(); ++r)
+      if (rowTitle(r) == title) return r;
+    return -1;
+  }
+  void choose(const std::string& title) {
+    const int row = rowOf(title);
+    ASSERT_GE(row, 0) << title;
+    ui().list.setSelection(row);
+    ui().select();
+  }
+  // A finished race: the local player drove one lap of `lap` seconds.
+  static void finishedRace(float lap) {
+    gRace.driverCount = 1;
+    gRace.drivers[0] = SDriverInfo{};
+    gRace.drivers[0].human = 1;
+    gRace.drivers[0].localPlayer = 0;
+    gRace.drivers[0].bestLap = lap;
+    gRace.drivers[0].lapsDone = 1;
+  }
+  // The name typed into the name field, then Enter.
+  void saveAs(const char* name) {
+    buildFrom(38, 41);
+    for (const char* c = name; *c; ++c) ui().textField.insertChar(*c);
+    ui().select();
+  }
+  bool fileThere(const std::string& path) { return std::filesystem::exists(sFixture->file(path)); }
+};
+
+TEST_F(EndOfRace, SwatchesTruncateTheTrucksColoursAndTheChoiceIsPending) {
+  const float rgb[3] = {200.9f, 100.2f, 50.7f};
+  EXPECT_EQ(swatchColour(rgb), 0xFFC86432u);
+  gGameMode = kModeQuickRace;
+  ui().shownColor = 1;
+  buildFrom(25, 30);
+  ASSERT_EQ(ui().list.getRowCount(), 2);
+  EXPECT_EQ(ui().list.rows[0].color, 0xFFC86432u);
+  EXPECT_EQ(ui().list.rows[1].color, 0xFF0000FFu);
+  EXPECT_EQ(ui().list.getSelection(), 1);
+  EXPECT_EQ(gUIBackdrop, kBackdropPicture);
+  ui().list.setSelection(0);
+  ui().select();
+  EXPECT_EQ(ui().pendingColor, 0);
+  EXPECT_EQ(ui().requestedState, 25);
+}
+
+TEST_F(EndOfRace, TyreScreenShowsTheFourCutsAndSetsTheProfile) {
+  gRace.profiles[0].tireCut = 2;
+  buildFrom(32, 31);
+  ASSERT_EQ(ui().list.getRowCount(), 4);
+  EXPECT_EQ(rowTitle(3), tireCutDisplayName(3));
+  EXPECT_EQ(ui().list.getSelection(), 2);
+  ui().list.setSelection(3);
+  ui().select();
+  EXPECT_EQ(gRace.profiles[0].tireCut, 3);
+  EXPECT_EQ(ui().requestedState, 32);
+}
+
+TEST_F(EndOfRace, VehicleSettingsGreyWhatTheTruckLacksAndDefaultsAreTheMiddle) {
+  gGameMode = kModeQuickRace;
+  buildFrom(25, 32);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Load Settings", "Save Settings", "Accept Settings", "Tire Type",
+                                                   "Transmission", "Suspension", "Axle Ratio", "Brake Balance",
+                                                   "Torque Split", "Handling Balance", "Default Settings"}));
+  EXPECT_EQ(ui().list.getSelection(), 3);
+  EXPECT_EQ(ui().list.titleColumnX, 360);
+  // No race parts on the truck: the four settings are grey; handling never is.
+  for (int row = 5; row <= 8; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_FALSE(ui().list.rows[row].isEnabled());
+  }
+  EXPECT_TRUE(ui().list.rows[9].isEnabled());
+  EXPECT_FALSE(ui().springsSlider.isEnabled());
+  EXPECT_TRUE(ui().handlingSlider.isEnabled());
+
+  gRace.profiles[0].springs = 0.1f;
+  gRace.profiles[0].tireCut = 3;
+  gRace.profiles[0].autoShift = 0;
+  choose("Default Settings");
+  EXPECT_EQ(gRace.profiles[0].tireCut, 1);
+  EXPECT_EQ(gRace.profiles[0].autoShift, 1);
+  for (CSlider3D* s : {&ui().springsSlider, &ui().axleRatioSlider, &ui().brakeBalanceSlider, &ui().torqueSplitSlider,
+                       &ui().handlingSlider})
+    EXPECT_NEAR(s->value, (s->maximum - s->minimum) / 2.0f, 0.001f);
+  frameVehicleSettings(ui());
+  EXPECT_NEAR(gRace.profiles[0].handling, 0.5f, 0.001f);
+  EXPECT_NEAR(gRace.profiles[0].springs, 0.1f, 0.001f) << "a missing part's setting is not stored";
+
+  choose("Transmission");
+  EXPECT_EQ(gRace.profiles[0].autoShift, 0);
+  buildFrom(193, 32);
+  EXPECT_EQ(ui().list.getSelection(), 0);
+  buildFrom(197, 32);
+  EXPECT_EQ(ui().list.getSelection(), 1);
+}
+
+TEST_F(EndOfRace, TheEndOfRaceMenuRowsFollowTheMode) {
+  gGameMode = kModeQuickRace;
+  buildFrom(37, 38);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Race Again", "Player Statistics", "Best Lap Times", "View Replay",
+                                                   "Save Replay", "Exit"}));
+  EXPECT_EQ(ui().resultsShown, 1);
+  EXPECT_EQ(ui().list.yOffset, 115);
+  gGameMode = kModeTimeAttack;
+  buildFrom(37, 38);
+  EXPECT_EQ(rowTitle(3), "View Hot Lap");
+  EXPECT_EQ(rowTitle(4), "Save Hot Lap");
+}
+
+TEST_F(EndOfRace, TheEndOfRaceMenuSelectionFollowsThePreviousScreen) {
+  gGameMode = kModeQuickRace;
+  EXPECT_EQ(gFreshUI, 1) << "set by the new menu object";
+  buildFrom(37, 38);
+  EXPECT_EQ(ui().list.getSelection(), 0) << "fresh menus start on the first row";
+  EXPECT_EQ(gFreshUI, 0) << "and consume the flag";
+  const struct {
+    int from, row;
+  } cases[] = {{37, 1}, {39, 3}, {40, 3}, {36, 1}, {47, 2}, {41, 4}, {44, 4}, {46, 4}, {35, 4}, {165, 4}, {20, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    buildFrom(c.from, 38);
+    EXPECT_EQ(ui().list.getSelection(), c.row);
+  }
+  gGameMode = kModeTimeAttack;
+  buildFrom(35, 38);
+  EXPECT_EQ(ui().list.getSelection(), 5) << "row 6 clamped to the last row";
+  // Rebuilt after viewing the replay: the view row, and the resume state moves on.
+  gGameMode = kModeQuickRace;
+  gResumeState = 38;
+  buildFrom(20, 38);
+  EXPECT_EQ(ui().list.getSelection(), 3);
+  EXPECT_EQ(gResumeState, 36);
+}
+
+TEST_F(EndOfRace, TheEndOfRaceChoicesLeadOn) {
+  gGameMode = kModeQuickRace;
+  gLapCountChoice = 4;
+  gComputerDriverChoice = 2;
+  const struct {
+    const char* row;
+    int state;
+  } cases[] = {{"Race Again", 25}, {"Player Statistics", 37}, {"Best Lap Times", 47},
+               {"View Replay", 39}, {"Save Replay", 41},      {"Exit", 21}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    buildFrom(37, 38);
+    gComputerDrivers = 0;
+    choose(c.row);
+    EXPECT_EQ(ui().requestedState, c.state);
+  }
+  EXPECT_EQ(gComputerDrivers, 2) << "Exit restores the race set-up's choices";
+  EXPECT_EQ(gRace.getLapCount(), 4);
+  EXPECT_EQ(gResumeState, 21);
+}
+
+TEST_F(EndOfRace, ATimeAttackWithoutANewHotLapHasNothingToViewOrSave) {
+  gGameMode = kModeTimeAttack;
+  gRace.driverCount = 0;
+  buildFrom(37, 38);
+  choose("View Hot Lap");
+  EXPECT_EQ(ui().requestedState, 40);
+  choose("Save Hot Lap");
+  EXPECT_EQ(ui().requestedState, 43);
+  buildFrom(38, 43);
+  EXPECT_NE(std::string(ui().list.headerText).find("you need to finish one lap"), std::string::npos);
+
+  // Against a ghost of 60 s, a 61 s lap is no new hot lap, a 59 s lap is.
+  gHotLapGhostRace = 1;
+  gHotLap.header.time = 60.0f;
+  finishedRace(61.0f);
+  EXPECT_FALSE(raceRecordedNewHotLap(ui()));
+  finishedRace(59.0f);
+  EXPECT_TRUE(raceRecordedNewHotLap(ui()));
+  buildFrom(37, 38);
+  choose("View Hot Lap");
+  EXPECT_EQ(ui().requestedState, 39);
+  gHotLapGhostRace = 0;
+  gHotLap.header.time = 0.0f;
+}
+
+TEST_F(EndOfRace, TheNameFieldRefusesPathCharactersAndHoldsSixteen) {
+  buildFrom(38, 41);
+  CTextField3D& field = ui().textField;
+  EXPECT_EQ(ui().nameEntryActive, 1);
+  EXPECT_TRUE(field.visible);
+  for (char c : std::string("/\\:*?\"<>|;,")) EXPECT_FALSE(field.isCharAllowed(uint8_t(c))) << c;
+  for (int c : {32, int('a'), int('Z'), int('.'), 255}) EXPECT_TRUE(field.isCharAllowed(c)) << c;
+  for (int i = 0; i < 20; ++i) field.insertChar('a');
+  EXPECT_EQ(std::strlen(field.getFieldText()), 16u);
+  ui().textField.setText("");
+  ui().requestedState = 41;
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 41) << "an empty name is ignored";
+}
+
+TEST_F(EndOfRace, ANameIsSavedInTheModesFolderWithItsExtension) {
+  const struct {
+    int mode;
+    const char* file;
+    const char* message;
+  } cases[] = {{kModeQuickRace, "replay/x.rpl", "You just saved x.rpl"},
+               {kModeCareer, "replay/y.rpl", "You just saved y.rpl"},
+               {kModeTimeAttack, "hotlap/z.hot", "You just saved z.hot"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    gGameMode = c.mode;
+    const std::string name(1, c.file[7]);
+    saveAs(name.c_str());
+    EXPECT_EQ(ui().requestedState, 45);
+    EXPECT_TRUE(fileThere(c.file));
+    buildFrom(41, 45);
+    EXPECT_STREQ(ui().list.headerText, c.message);
+    ui().select();
+    EXPECT_EQ(ui().requestedState, 38);
+  }
+}
+
+TEST_F(EndOfRace, SavingOverAFileAsksFirstWithNoSelected) {
+  gGameMode = kModeQuickRace;
+  saveAs("x");
+  ASSERT_TRUE(fileThere("replay/x.rpl"));
+  std::filesystem::resize_file(sFixture->file("replay/x.rpl"), 1);
+  saveAs("x");
+  EXPECT_EQ(ui().requestedState, 46);
+  EXPECT_STREQ(gSaveFileName, "x.rpl");
+  buildFrom(41, 46);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_EQ(ui().list.getSelection(), 1);
+  EXPECT_NE(std::string(ui().list.headerText).find("x.rpl already exists"), std::string::npos);
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 41) << "No: back to the name";
+  EXPECT_EQ(std::filesystem::file_size(sFixture->file("replay/x.rpl")), 1u) << "the old file is kept";
+  buildFrom(41, 46);
+  ui().list.setSelection(0);
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 45);
+  EXPECT_EQ(ui().overwriteConfirmed, 0);
+  EXPECT_GT(std::filesystem::file_size(sFixture->file("replay/x.rpl")), 1u) << "replaced";
+}
+
+TEST_F(EndOfRace, AFailedSaveSaysSoInsteadOfReportingSuccess) {
+  gGameMode = kModeTimeAttack;
+  sFixture->write("hotlap", "a file where the folder belongs");
+  saveAs("x");
+  EXPECT_EQ(ui().requestedState, 44);
+  buildFrom(41, 44);
+  EXPECT_STREQ(ui().list.headerText, "Unable to save hot lap.");
+  gGameMode = kModeQuickRace;
+  buildFrom(41, 44);
+  EXPECT_STREQ(ui().list.headerText, "Unable to save replay.");
+}
+
+TEST_F(EndOfRace, ResultsAndStatisticsWithoutACareerHaveNoList) {
+  gGameMode = kModeQuickRace;
+  buildFrom(20, 37);
+  EXPECT_FALSE(ui().list.visible);
+  EXPECT_EQ(gUIBackdrop, kBackdropScene);
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 38) << "Enter on the results opens the end-of-race menu";
+  EXPECT_EQ(ui().resultsShown, 1);
+  buildFrom(38, 36);
+  EXPECT_FALSE(ui().list.visible);
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 38);
+}
+
+}  // namespace

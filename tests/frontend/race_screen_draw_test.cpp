@@ -1,0 +1,425 @@
+// The small text operations and the drawing of the race set-up, vehicle
+// settings, results, end-of-race and best-lap screens: the texts are
+// recorded by a font that draws nothing (10 pixels a character).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/input/control_records.h"
+#include "frontend/frontend_support.h"
+#include "frontend/menu_text.h"
+#include "frontend/race_screen_draw.h"
+#include "frontend/race_setup.h"
+#include "ui/font_fixture.h"
+
+namespace {
+
+class RaceScreenDraw : public FrontEndBench {
+ protected:
+  void SetUp() override {
+    FrontEndBench::SetUp();
+    gRace.truckCount = 1;
+    gRace.trucks[0] = STruckInfo{};
+    std::strcpy(gRace.trucks[0].fileName, "ram.trk");
+    std::strcpy(gRace.trucks[0].name, "Ram");
+    gRace.trucks[0].colourCount = 1;
+    gRace.setMyTruck(0, 0);
+    gResumeState = kStateMainMenu;
+    openMenus();
+    queue = new RecordingQueue;
+    ui().mainFont->setDelegate(queue);
+    ui().mainFont->useDelegate = 1;
+  }
+  void TearDown() override {
+    if (gSingleUI) {
+      ui().mainFont->useDelegate = 0;
+      ui().mainFont->setDelegate(nullptr);
+    }
+    FrontEndBench::TearDown();
+  }
+  void buildFrom(int from, int state) {
+    gCurrentState = from;
+    ui().rebuildPending = 1;
+    ui().changeState(state);
+    ASSERT_EQ(gCurrentState, state);
+  }
+  // Runs a screen's drawing and keeps what it drew.
+  void drawWith(void (*draw)(CSinglePlayerUI&)) {
+    queue->drawn.clear();
+    ui().screenHeading[0] = 0;
+    draw(ui());
+    ui().flushText();
+  }
+  const RecordingQueue::Drawn* drawn(const std::string& text) const {
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text == text && (d.colour & 0xFFFFFF) != 0) return &d;
+    return nullptr;
+  }
+  bool drewContaining(const std::string& part) const {
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text.find(part) != std::string::npos) return true;
+    return false;
+  }
+  // A race just run: the local player's driver with its results, and drivers in all.
+  static SDriverInfo& raceResult(int drivers) {
+    gRace.driverCount = drivers;
+    for (int i = 0; i < drivers; ++i) {
+      gRace.drivers[i] = SDriverInfo{};
+      gRace.drivers[i].localPlayer = -1;
+    }
+    SDriverInfo& me = gRace.drivers[0];
+    me.human = 1;
+    me.localPlayer = 0;
+    return me;
+  }
+  static void addLap(const char* player, float time) {
+    SFastLapRecord lap = {};
+    lap.time = time;
+    std::strcpy(lap.player, player);
+    std::strcpy(lap.track, kFixtureTrack);
+    gRace.addFastLap(lap);
+  }
+  RecordingQueue* queue = nullptr;  // owned by the font while it records
+};
+
+TEST_F(RaceScreenDraw, PlaceAndYesNoTextsAndTheLevelBar) {
+  const struct {
+    int place;
+    const char* text;
+  } places[] = {{0, "Out of Ranking"}, {1, "1st"}, {2, "2nd"}, {3, "3rd"}, {8, "8th"}, {9, "Out of Ranking"}};
+  for (const auto& c : places) EXPECT_STREQ(rankText(ui(), c.place), c.text) << c.place;
+  EXPECT_STREQ(yesNoText(ui(), 1), "Yes");
+  EXPECT_STREQ(yesNoText(ui(), 0), "No");
+  const struct {
+    float value;
+    int segments;
+  } bars[] = {{0.0f, 1}, {0.05f, 1}, {0.1f, 2}, {0.5f, 6}, {0.95f, 10}, {1.0f, 10}};
+  for (const auto& c : bars) EXPECT_EQ(levelBarSegments(c.value), c.segments) << c.value;
+  EXPECT_EQ(dealerOfMake(16), 2);
+  EXPECT_EQ(dealerOfMake(29), 10);
+  EXPECT_EQ(dealerOfMake(10), 0);
+}
+
+TEST(MenuText, ThePulseCyclesOnceASecondBetweenHalfAndFull) {
+  SPulse pulse;
+  EXPECT_FLOAT_EQ(pulse.advance(0.5f), 0.5f) << "starts at 0, rising";
+  EXPECT_FLOAT_EQ(pulse.advance(0.75f), 1.0f) << "held at the top, then falls";
+  EXPECT_FLOAT_EQ(pulse.advance(0.25f), 0.75f);
+  EXPECT_FLOAT_EQ(pulse.advance(0.5f), 0.5f) << "held at the bottom, then rises";
+  // From the bottom: up in half a second, down in the next half.
+  float level = 0.0f;
+  for (int i = 0; i < 10; ++i) level = pulse.advance(0.05f);
+  EXPECT_FLOAT_EQ(level, 1.0f);
+  for (int i = 0; i < 10; ++i) level = pulse.advance(0.05f);
+  EXPECT_NEAR(level, 0.5f, 1e-5f);
+}
+
+TEST_F(RaceScreenDraw, TheFadeInStartsAtNothingAndReachesFullInAboutHalfASecond) {
+  EXPECT_EQ(fadeInOpacity(ui(), 3, 0.0f), 0.0f) << "a newly selected row starts invisible";
+  const float quarter = fadeInOpacity(ui(), 3, 0.25f);
+  // a = pi/6 + 0.5: t = 0.5 / (pi/3).
+  const float t = 0.5f / (kPi / 3.0f);
+  EXPECT_NEAR(quarter, float(int(255.0f * t * t)) / 255.0f, 1e-6f);
+  EXPECT_EQ(fadeInOpacity(ui(), 3, 0.3f), 1.0f) << "past pi/2 it stays full";
+  EXPECT_EQ(fadeInOpacity(ui(), 4, 0.0f), 0.0f) << "another row starts again";
+}
+
+TEST_F(RaceScreenDraw, PlayerModeTextNeedsTwoControllers) {
+  for (SControlRecord& r : gControlRecords) r.type = 0;
+  gControlRecords[0].type = 4;
+  gControlRecords[1].type = 1;
+  ui().twoPlayerMode = 1;
+  EXPECT_STREQ(playerModeText(ui(), 1), "Unavailable");
+  EXPECT_EQ(ui().twoPlayerMode, 0);
+  EXPECT_EQ(gRace.localPlayerCount, 1);
+  gControlRecords[2].type = 2;
+  EXPECT_STREQ(playerModeText(ui(), 1), "Two Player");
+  EXPECT_STREQ(playerModeText(ui(), 0), "One Player");
+  for (SControlRecord& r : gControlRecords) r.type = 0;
+}
+
+TEST_F(RaceScreenDraw, EachScreenHasItsHeading) {
+  const struct {
+    int state, mode;
+    void (*draw)(CSinglePlayerUI&);
+    const char* heading;
+  } cases[] = {{20, kModeMainMenu, drawScreenHeading, "Select Mode"},
+               {22, kModeQuickRace, drawScreenHeading, "Select Track"},
+               {24, kModeQuickRace, drawScreenHeading, "Select Time of Day"},
+               {30, kModeQuickRace, drawScreenHeading, "Select Color"},
+               {21, kModeQuickRace, drawRaceSetupScreen, "Setup Race"},
+               {25, kModeQuickRace, drawPreRaceScreen, "Setup Vehicle"},
+               {32, kModeQuickRace, drawVehicleSettingsScreen, "Select Vehicle Settings"},
+               {36, kModeQuickRace, drawPlayerStatisticsScreen, "Player Statistics"},
+               {37, kModeQuickRace, drawRaceResultsScreen, "Race Results"},
+               {38, kModeQuickRace, drawEndOfRaceScreen, "Race Options"},
+               {41, kModeQuickRace, drawSaveScreen, "Save Replay"},
+               {41, kModeTimeAttack, drawSaveScreen, "Save Hot Lap"},
+               {40, kModeTimeAttack, drawSaveScreen, "View Hot Lap"},
+               {47, kModeQuickRace, drawBestLapScreen, "Best Lap Times"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heading);
+    gCurrentState = c.state;
+    gGameMode = c.mode;
+    drawWith(c.draw);
+    EXPECT_STREQ(ui().screenHeading, c.heading);
+  }
+}
+
+TEST_F(RaceScreenDraw, TheSetupRowsShowTheirValues) {
+  gGameMode = kModeQuickRace;
+  buildFrom(kStateMainMenu, 21);
+  ui().lapsSlider.setValue(7.0f);
+  drawWith(drawRaceSetupScreen);
+  EXPECT_STREQ(ui().item(kItemRandomRace).name, "No");
+  EXPECT_STREQ(ui().item(kItemTrack).name, kFixtureTrack);
+  EXPECT_STREQ(ui().lapsSlider.valueText, "7");
+  EXPECT_NE(drawn("Best Lap Times"), nullptr);
+  EXPECT_EQ(drawn("Best Lap Times")->x, ui().leftMargin);
+  EXPECT_EQ(drawn("Best Lap Times")->y, 272);
+  ui().randomRace = 1;
+  drawWith(drawRaceSetupScreen);
+  EXPECT_STREQ(ui().item(kItemRandomRace).name, "Yes");
+  EXPECT_STREQ(ui().item(kItemTrack).name, "Random");
+  EXPECT_NE(drawn("No Records"), nullptr);
+  // Time attack never shows Random Race on.
+  gGameMode = kModeTimeAttack;
+  drawWith(drawRaceSetupScreen);
+  EXPECT_EQ(ui().randomRace, 0);
+}
+
+TEST_F(RaceScreenDraw, VehicleSettingSlidersShowTheirValuesBetweenTheirEnds) {
+  ui().brakeBalanceSlider.setValue(30.0f);
+  ui().springsSlider.setValue(64.6f);
+  ui().torqueSplitSlider.setValue(25.0f);
+  vehicleSettingLabels(ui());
+  EXPECT_STREQ(ui().brakeBalanceSlider.valueText, "70/30");
+  EXPECT_STREQ(ui().brakeBalanceSlider.minText, "FRNT");
+  EXPECT_STREQ(ui().brakeBalanceSlider.maxText, "REAR");
+  EXPECT_STREQ(ui().springsSlider.valueText, "65");
+  EXPECT_STREQ(ui().springsSlider.minText, "SOFT");
+  EXPECT_STREQ(ui().springsSlider.maxText, "FIRM");
+  EXPECT_STREQ(ui().torqueSplitSlider.valueText, "75/25");
+  EXPECT_STREQ(ui().axleRatioSlider.minText, "ACC");
+  EXPECT_STREQ(ui().handlingSlider.maxText, "OVER");
+}
+
+TEST_F(RaceScreenDraw, TheResultsShowPlaceRecordAndTimes) {
+  gGameMode = kModeQuickRace;
+  SDriverInfo& me = raceResult(4);
+  me.place = 2;
+  me.raceTime = 185.25f;
+  me.bestLap = 60.5f;
+  me.averageLap = 61.75f;
+  me.lapsDone = 3;
+  addLap("Tester", 60.5f);
+  addLap("Other", 58.0f);
+  gCurrentState = 37;
+  drawWith(drawRaceResultsScreen);
+  const int h = ui().getFontHeight();
+  const RecordingQueue::Drawn* track = drawn(kFixtureTrack);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->y, 80 + int(float(h) * 0.5f)) << "outside the career the results start at 80";
+  EXPECT_EQ(track->colour & 0xFFFFFF, 0xC8B478u) << "the track line in gold";
+  EXPECT_NE(drawn("2nd/4"), nullptr);
+  EXPECT_TRUE(drewContaining("New Record! 2nd"));
+  EXPECT_NE(drawn("03:05.250"), nullptr);
+  EXPECT_NE(drawn("01:00.500"), nullptr);
+  EXPECT_NE(drawn("01:01.750"), nullptr);
+  EXPECT_EQ(drawn("Shortest Lap Distance"), nullptr) << "hot laps only";
+
+  // A player who did not finish: DNF, and out of the ranking without a lap.
+  me.raceTime = 0.0f;
+  me.averageLap = 0.0f;
+  me.lapsDone = 0;
+  me.bestLap = 0.0f;
+  drawWith(drawRaceResultsScreen);
+  int dnf = 0;
+  for (const RecordingQueue::Drawn& d : queue->drawn)
+    if (d.text == "DNF" && (d.colour & 0xFFFFFF) != 0) ++dnf;
+  EXPECT_EQ(dnf, 3) << "total, fastest and average lap";
+  EXPECT_NE(drawn("Out of Ranking"), nullptr);
+
+  // A hot lap: no place, no total; the shortest lap distance ends the screen.
+  gGameMode = kModeTimeAttack;
+  drawWith(drawRaceResultsScreen);
+  EXPECT_FALSE(drewContaining("/4"));
+  EXPECT_EQ(drawn("Total Time"), nullptr);
+  EXPECT_NE(drawn("Shortest Lap Distance"), nullptr);
+}
+
+TEST_F(RaceScreenDraw, TheBestLapTableNumbersFiveRowsAndShowsTheGap) {
+  drawBestLapTimes(ui(), 40, 100, 5);
+  ui().flushText();
+  for (int i = 1; i <= 5; ++i) EXPECT_NE(drawn(std::to_string(i) + ". --:--.---"), nullptr) << i;
+  queue->drawn.clear();
+  addLap("Ann", 62.0f);
+  addLap("Bob", 60.0f);
+  raceResult(1).bestLap = 62.0f;
+  drawBestLapTimes(ui(), 40, 100, 5);
+  ui().flushText();
+  const RecordingQueue::Drawn* first = drawn("1. Bob");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->colour & 0xFFFFFF, 0xFFFFFFu) << "another player's lap in white";
+  EXPECT_NE(drawn("01:00.000"), nullptr);
+  const RecordingQueue::Drawn* second = drawn("2. Ann");
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second->colour & 0xFFFFFF, 0xFFFFFFu) << "the player's own lap pulses";
+  const RecordingQueue::Drawn* gap = drawn("01:02.000  (+00:02.000)");
+  ASSERT_NE(gap, nullptr);
+  EXPECT_EQ(gap->x, 150);
+  EXPECT_NE(drawn("3. --:--.---"), nullptr);
+}
+
+TEST_F(RaceScreenDraw, TwoLocalPlayersHaveTheirOwnColumnsAndTheBetterValuesStandOut) {
+  // The race object refuses a second local player; the screens still draw two columns.
+  gGameMode = kModeQuickRace;
+  raceResult(3);
+  gRace.drivers[1].human = 1;
+  gRace.drivers[1].localPlayer = 1;
+  std::strcpy(gRace.drivers[0].name, "Ann");
+  std::strcpy(gRace.drivers[1].name, "Bob");
+  SDriverInfo& one = gRace.drivers[0];
+  SDriverInfo& two = gRace.drivers[1];
+  one.place = 2, two.place = 1;
+  one.raceTime = 100.0f, two.raceTime = 0.0f;  // the second did not finish
+  one.averageLap = two.averageLap = 50.0f;     // equal: both stand out
+  one.topSpeed = 10.0f, two.topSpeed = 20.0f;  // higher is better
+  gRace.localPlayerCount = 2;
+  const int m = ui().leftMargin;
+  struct SCase {
+    int state;
+    void (*draw)(CSinglePlayerUI&);
+    uint32_t better;
+  };
+  for (const SCase& c : {SCase{37, drawRaceResultsScreen, 0xC8B478u}, SCase{36, drawPlayerStatisticsScreen, 0xDC7D1Du}}) {
+    SCOPED_TRACE(c.state);
+    gCurrentState = c.state;
+    drawWith(c.draw);
+    const auto colourOf = [&](const std::string& text, int right) -> uint32_t {
+      for (const RecordingQueue::Drawn& d : queue->drawn)
+        if (d.text == text && (d.colour & 0xFFFFFF) != 0 && std::abs(d.x + 10 * int(text.size()) - right) <= 3)
+          return d.colour & 0xFFFFFF;
+      ADD_FAILURE() << text << " not right-aligned at " << right;
+      return 0;
+    };
+    EXPECT_EQ(colourOf("2nd/3", 440 - m), 0xFFFFFFu) << "player 1's column ends at 440 - m";
+    EXPECT_EQ(colourOf("1st/3", 640 - m), c.better) << "the lower place";
+    EXPECT_EQ(colourOf("01:40.000", 440 - m), c.better) << "a finished time against none";
+    EXPECT_EQ(colourOf("00:50.000", 440 - m), c.better) << "equal values";
+    EXPECT_EQ(colourOf("00:50.000", 640 - m), c.better);
+  }
+  gRace.localPlayerCount = 1;
+}
+
+TEST_F(RaceScreenDraw, TheCareerPodiumShowsTheFirstThreeAndTheRanking) {
+  gGameMode = kModeCareer;
+  gCareerContext = 0;
+  gSeriesBrowseType = 1;
+  raceResult(4);
+  const char* names[4] = {"Me", "Ace", "Bea", "Cid"};
+  const int places[4] = {2, 1, 3, 4};
+  for (int i = 0; i < 4; ++i) {
+    std::strcpy(gRace.drivers[i].name, names[i]);
+    gRace.drivers[i].place = places[i];
+    gRace.drivers[i].raceTime = 100.0f + float(i);
+    gRace.drivers[i].rosterIndex = i == 0 ? -1 : i;
+    gRace.drivers[i].money = 1000 * (4 - places[i]);
+  }
+  std::strcpy(gRace.profiles[gRace.localPlayerProfile].name, "Tester");
+  gCurrentState = 37;
+  drawWith(drawRaceResultsScreen);
+  const int h = ui().getFontHeight();
+  // Places 1, 2, 3 under their pictures: centred at 264 + 56, 86 + 48, 450 + 48.
+  const struct {
+    const char* ordinal;
+    const char* name;
+    int centre, bottom;
+  } podium[] = {{"1st", "Ace", 320, 232}, {"2nd", "Tester", 134, 232}, {"3rd", "Bea", 498, 232}};
+  for (const auto& p : podium) {
+    SCOPED_TRACE(p.ordinal);
+    bool ordinal = false, name = false;
+    for (const RecordingQueue::Drawn& d : queue->drawn) {
+      const int centre = d.x + 5 * int(d.text.size());
+      if (d.text == p.ordinal && centre == p.centre && d.y == p.bottom + int(float(h) * 0.5f)) ordinal = true;
+      if (d.text == p.name && centre == p.centre && d.y == p.bottom + int(float(h) * 1.5f)) name = true;
+    }
+    EXPECT_TRUE(ordinal);
+    EXPECT_TRUE(name);
+  }
+  const RecordingQueue::Drawn* ranking = drawn("Ranking");
+  ASSERT_NE(ranking, nullptr);
+  EXPECT_EQ(ranking->y, 296);
+  EXPECT_LE(std::abs(ranking->x + 10 * 7 - 438), 1) << "right-aligned at 438";
+  EXPECT_NE(drawn("$2,000"), nullptr) << "the cash prize";
+  EXPECT_NE(drawn("Series Winnings"), nullptr) << "the last event of the series";
+  EXPECT_EQ(drawn("Total Time"), nullptr) << "no statistics rows";
+
+  // A player who did not finish: DNF, and the drivers at list positions 1 to 3 fill the podium.
+  gRace.drivers[0].raceTime = 0.0f;
+  drawWith(drawRaceResultsScreen);
+  int dnf = 0;
+  for (const RecordingQueue::Drawn& d : queue->drawn) dnf += d.text == "DNF" && (d.colour & 0xFFFFFF) != 0;
+  EXPECT_EQ(dnf, 3) << "ranking, cash prize and fastest lap";
+  EXPECT_EQ(drawn("Tester"), nullptr);
+  for (const char* name : {"Ace", "Bea", "Cid"}) EXPECT_NE(drawn(name), nullptr) << name;
+  gGameMode = kModeQuickRace;
+}
+
+TEST_F(RaceScreenDraw, TheVehicleDescriptionBoxIsRebuiltOnlyForAnotherTruck) {
+  STruckInfo& t = gRace.trucks[0];
+  t.truckClass = 1;
+  t.aspiration = 1;
+  t.displacement = 5.94f;
+  t.length = 230.5f;
+  t.frontTrack = 68.0f;
+  gTruckClassChoice = 0;
+  buildFrom(26, 27);
+  ui().list.addPlainItem("Ram", "ram.trk");
+  ui().list.setSelection(ui().list.getRowCount() - 1);
+  drawWith(drawVehicleScreen);
+  const std::string text = ui().infoBox.text;
+  EXPECT_NE(text.find("\n\nClass\nCompact Truck"), std::string::npos) << text;
+  EXPECT_NE(text.find("Turbocharged"), std::string::npos) << "the aspiration of a turbocharged engine";
+  EXPECT_NE(text.find("\n\nDisplacement\n5.9 L"), std::string::npos);
+  EXPECT_NE(text.find("\n\nLength\n230.5 in"), std::string::npos);
+  EXPECT_NE(text.find("\n\nFront Track\n 68.0 in"), std::string::npos) << "five places wide";
+  EXPECT_EQ(ui().infoBox.x, 640 - 192 - ui().leftMargin);
+  EXPECT_EQ(ui().infoBox.y, 432 - 176);
+  // The same truck again: the box keeps its text and its scroll.
+  ui().infoBox.scroll = 40.0f;
+  drawWith(drawVehicleScreen);
+  EXPECT_EQ(ui().infoBox.scroll, 40.0f);
+  // Another truck: the box starts again.
+  ui().describedTruck = -1;
+  drawWith(drawVehicleScreen);
+  EXPECT_EQ(ui().infoBox.scroll, 0.0f);
+}
+
+TEST_F(RaceScreenDraw, TheVehicleSummaryListsTheSetUpThenTheEventUnderTheList) {
+  gGameMode = kModeQuickRace;
+  buildFrom(21, 25);
+  drawWith(drawPreRaceScreen);
+  const int m = ui().leftMargin;
+  const RecordingQueue::Drawn* tyre = drawn("Tire Type");
+  const RecordingQueue::Drawn* handling = drawn("Handling Balance");
+  ASSERT_NE(tyre, nullptr) << "the set-up block is drawn at once";
+  ASSERT_NE(handling, nullptr);
+  EXPECT_EQ(tyre->x, m);
+  EXPECT_EQ(tyre->colour & 0xFFFFFF, 0x7098FEu) << "labels in blue";
+  EXPECT_GE(tyre->y, ui().list.getRowY(ui().list.getRowCount()) + 6) << "under the list's rows";
+  EXPECT_EQ(drawn("Suspension"), nullptr) << "no race springs";
+  // The column text keeps the event block, 8 pixels under the set-up block.
+  const CColumnText& c = ui().columnText;
+  ASSERT_EQ(c.rowCount, 4);
+  EXPECT_STREQ(c.cells[0].text, "Track");
+  EXPECT_STREQ(c.cells[6].text, "Laps");
+  EXPECT_EQ(c.getRowY(0), handling->y + ui().getFontHeight() + 8);
+  EXPECT_EQ(c.originX, m);
+}
+
+}  // namespace

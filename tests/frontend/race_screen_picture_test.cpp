@@ -1,0 +1,127 @@
+// Pictures of the race set-up and the race results through the game's
+// software renderer and through the OpenGL driver: the track's picture in
+// its black frame, the best-lap table's heading in blue, the set-up rows,
+// the results' gold track line and rows; and the two renderers agree.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "frontend/frontend_support.h"
+
+namespace {
+
+constexpr uint32_t kTrackPictureColour = 0x2878C8;  // the fixture track's picture
+
+class RaceScreenPictures : public FrontEndBench {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(writeFlatPicture(sFixture->file("art/dune.tif"), 256, kTrackPictureColour)); }
+  void TearDown() override {
+    if (folder) stopScreen();
+    std::remove(sFixture->file("art/dune.tif").c_str());
+  }
+
+  struct SPictures {
+    SPicture setup, results;
+  };
+  SPictures pictures(const char* renderer) {
+    SPictures p;
+    startScreen(640, 480, renderer);
+    if (HasFatalFailure()) return p;
+    gResumeState = kStateMainMenu;
+    createSingleUI();
+    gMouseX = gMouseY = 0;
+    gGameMode = kModeQuickRace;
+    p.setup = screen(21, kStateMainMenu);
+    // A finished race: second of three, with its times.
+    gRace.driverCount = 3;
+    for (int i = 0; i < 3; ++i) gRace.drivers[i] = SDriverInfo{};
+    gRace.drivers[0].human = 1;
+    gRace.drivers[0].localPlayer = 0;
+    gRace.drivers[0].place = 2;
+    gRace.drivers[0].raceTime = 185.0f;
+    gRace.drivers[0].bestLap = 60.0f;
+    gRace.drivers[0].lapsDone = 3;
+    p.results = screen(37, 189);
+    stopScreen();
+    if (const char* folderName = std::getenv("DC_PICTURE_FOLDER")) {
+      const std::string name = std::string(folderName) + "/race_" + (renderer ? "opengl" : "software");
+      savePicture(p.setup, (name + "_setup.tga").c_str());
+      savePicture(p.results, (name + "_results.tga").c_str());
+    }
+    return p;
+  }
+  SPicture screen(int state, int from) {
+    gCurrentState = from;
+    ui().rebuildPending = 1;
+    ui().changeState(state);
+    ui().fadeTime = 0.0f;
+    ui().fadeActive = ui().fadeOut = 0;
+    gFrameTime = 0;
+    ui().update();
+    ui().list.pulse = 1.0f;  // the selection at full brightness
+    return drawnPicture();
+  }
+};
+
+bool closeTo(const Rgb& p, uint32_t rgb, int tolerance) {
+  return std::abs(p.r - int(rgb >> 16 & 255)) <= tolerance && std::abs(p.g - int(rgb >> 8 & 255)) <= tolerance &&
+         std::abs(p.b - int(rgb & 255)) <= tolerance;
+}
+
+// Pixels in a rectangle close to a colour.
+int countNear(const SPicture& p, int x1, int y1, int x2, int y2, uint32_t rgb, int tolerance) {
+  int n = 0;
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) n += closeTo(p.at(x, y), rgb, tolerance);
+  return n;
+}
+
+void expectSetup(const SPicture& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  // The track's picture, 176 x 176 at (412, 272), in a black frame from (408, 268).
+  for (const auto& [x, y] : {std::pair{414, 274}, std::pair{500, 360}, std::pair{585, 446}})
+    EXPECT_TRUE(closeTo(p.at(x, y), kTrackPictureColour, 8)) << x << "," << y;
+  EXPECT_TRUE(closeTo(p.at(409, 300), 0x000000, 4)) << "the frame's left edge";
+  EXPECT_TRUE(closeTo(p.at(450, 269), 0x000000, 4)) << "the frame's top edge";
+  EXPECT_FALSE(closeTo(p.at(405, 300), 0x000000, 4)) << "outside the frame";
+  // "Best Lap Times" in header blue at (32, 272).
+  EXPECT_GT(countNear(p, 32, 272, 220, 272 + 24, 0x7098FE, 40), 20);
+  // The five rows without records below it.
+  int rowText = 0;
+  for (int y = 296; y < 400; ++y)
+    for (int x = 32; x < 150; ++x) rowText += p.at(x, y).r > 200 && p.at(x, y).g > 200 && p.at(x, y).b > 200;
+  EXPECT_GT(rowText, 100);
+  // The set-up rows from (32, 80): "Continue" selected in amber.
+  EXPECT_GT(countNear(p, 32, 80, 250, 100, 0xC89B42, 30), 10);
+}
+
+void expectResults(const SPicture& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  // The track's name in gold, centred at 320 from y 80 + h / 2.
+  EXPECT_GT(countNear(p, 240, 80, 400, 120, 0xC8B478, 30), 10);
+  // Grey labels at the left, white values at the right of the rows below.
+  EXPECT_GT(countNear(p, 32, 130, 200, 400, 0xC0C0C0, 20), 50);
+  int values = 0;
+  for (int y = 130; y < 400; ++y)
+    for (int x = 450; x < 608; ++x) values += p.at(x, y).r > 230 && p.at(x, y).g > 230 && p.at(x, y).b > 230;
+  EXPECT_GT(values, 100);
+}
+
+TEST_F(RaceScreenPictures, SetupAndResultsThroughBothRenderers) {
+  const SPictures software = pictures(nullptr);
+  const SPictures gl = pictures("fwrgl.dll");
+  ASSERT_FALSE(HasFatalFailure());
+  expectSetup(software.setup, "software");
+  expectSetup(gl.setup, "fwrgl");
+  expectResults(software.results, "software");
+  expectResults(gl.results, "fwrgl");
+  for (const auto& [a, b] : {std::pair{&software.setup, &gl.setup}, std::pair{&software.results, &gl.results}}) {
+    const SPictureDifference d = comparePictures(*a, *b, 24, 12);
+    for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 4.0) << "channel " << c;
+    EXPECT_GE(d.shareClose, 0.97);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,458 @@
+// The race set-up of quick race and time attack, the track, weather and
+// time-of-day lists, the pre-race menu and the vehicle class and vehicle
+// lists (states 21 to 27), with the labels, the track picture's name and
+// the random track.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/input/control_records.h"
+#include "foundation/system/random_number.h"
+#include "frontend/frontend_support.h"
+#include "frontend/race_setup.h"
+#include "race/category_names.h"
+#include "world/weather.h"
+
+namespace {
+
+struct STrackSpec {
+  const char* key;
+  const char* title;
+  int raceType;
+};
+
+struct STruckSpec {
+  const char* key;
+  const char* model;
+  int quickClass;
+  int colours;
+  int custom;
+};
+
+class RaceSetup : public FrontEndBench {
+ protected:
+  void SetUp() override {
+    FrontEndBench::SetUp();
+    setTracks({{"dune.sit", "Dune Loop", 2}, {"canyon.sit", "Canyon Rally", 3}, {"hill.sit", "Hill King", 4},
+               {"wash1.sit", "Wash 1", 6}, {"bomb.sit", "Bomb Yard", 5}, {"bay.sit", "Bay Circuit", 2}});
+    setTrucks({{"ram.trk", "Ram", 1, 3, 0},
+               {"colt.trk", "Colt", 1, 1, 0},
+               {"bull.trk", "Bull", 2, 2, 0},
+               {"mine.trk", "Custom One", 1, 1, 1}});
+    gRace.setMyTruck(0, 0);
+    gWeather.setWeather(0);
+    gWeather.setTimeOfDay(0);
+    gResumeState = kStateMainMenu;
+    openMenus();
+    ASSERT_EQ(gCurrentState, kStateMainMenu);
+  }
+  void TearDown() override {
+    for (const std::string& f : madeFiles) std::remove(sFixture->file(f).c_str());
+    FrontEndBench::TearDown();
+  }
+
+  static void setTracks(std::vector<STrackSpec> specs) {
+    gRace.trackCount = int(specs.size());
+    for (size_t i = 0; i < specs.size(); ++i) {
+      gRace.tracks[i] = STrackInfo{};
+      std::strcpy(gRace.tracks[i].fileName, specs[i].key);
+      std::strcpy(gRace.tracks[i].displayName, specs[i].title);
+      gRace.tracks[i].raceType = specs[i].raceType;
+    }
+    gRace.currentTrackIndex = 0;
+  }
+  static void setTrucks(std::vector<STruckSpec> specs) {
+    gRace.truckCount = int(specs.size());
+    for (size_t i = 0; i < specs.size(); ++i) {
+      STruckInfo& t = gRace.trucks[i];
+      t = STruckInfo{};
+      std::strcpy(t.fileName, specs[i].key);
+      std::strcpy(t.name, specs[i].model);
+      t.quickClass = specs[i].quickClass;
+      t.colourCount = specs[i].colours;
+      t.custom = specs[i].custom;
+      t.make = 0;
+      for (int c = 0; c < specs[i].colours; ++c) t.colours[c].rgb[0] = float(40 * c);
+    }
+  }
+  void makeFile(const std::string& name, const std::string& text = "x") {
+    sFixture->write(name, text);
+    madeFiles.push_back(name);
+  }
+
+  // Builds a state at once, coming from `from`.
+  void buildFrom(int from, int state) {
+    gCurrentState = from;
+    ui().rebuildPending = 1;
+    ui().changeState(state);
+    ASSERT_EQ(gCurrentState, state);
+  }
+  std::string rowTitle(int row) {
+    const CListItem& r = ui().list.rows[row];
+    return r.source && r.source->title[0] ? r.source->title : r.title;
+  }
+  std::vector<std::string> rowTitles() {
+    std::vector<std::string> titles;
+    for (int r = 0; r < ui().list.getRowCount(); ++r) titles.push_back(rowTitle(r));
+    return titles;
+  }
+  int rowOf(const std::string& title) {
+    for (int r = 0; r < ui().list.getRowCount(); ++r)
+      if (rowTitle(r) == title) return r;
+    return -1;
+  }
+  // Selects the row titled so and chooses it.
+  void choose(const std::string& title) {
+    const int row = rowOf(title);
+    ASSERT_GE(row, 0) << title;
+    ui().list.setSelection(row);
+    ui().select();
+  }
+  std::vector<std::string> madeFiles;
+};
+
+TEST_F(RaceSetup, TheFirstQuickRaceVisitMovesOffMissionTracksWrappingToTheFirst) {
+  setTracks({{"dune.sit", "Dune Loop", 2}, {"m1.sit", "Wash 1", 6}, {"m2.sit", "Wash 2", 6}});
+  ui().chosenTrack = 1;
+  buildFrom(kStateMainMenu, 21);
+  EXPECT_EQ(gGameMode, kModeQuickRace) << "coming from the main menu is a quick race";
+  EXPECT_EQ(ui().chosenTrack, 0) << "past both mission tracks, wrapping";
+  EXPECT_EQ(gRace.getCurrentTrack(), 0);
+  EXPECT_EQ(gQuickRaceChoice.firstVisit, 0);
+  EXPECT_EQ(gQuickRaceChoice.track, 0);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Continue", "Random Race", "Track", "Weather", "Time of Day",
+                                                   "Laps"}))
+      << "no computer-driver course files: no Computer Drivers row";
+  EXPECT_EQ(gComputerDrivers, 0);
+  EXPECT_EQ(ui().driversSlider.value, 0.0f);
+  EXPECT_EQ(gUIBackdrop, kBackdropPicture);
+  EXPECT_EQ(ui().list.controlWidth, 128);
+  EXPECT_EQ(ui().item(kItemLaps).control, &ui().lapsSlider);
+}
+
+TEST_F(RaceSetup, CourseFilesOfTheTrackAddTheComputerDriversRowAndLaterVisitsRestoreTheMemory) {
+  makeFile("ai/class1/ai_11bay.txt");
+  gRace.currentTrackIndex = 5;
+  ui().chosenTrack = 5;
+  buildFrom(kStateMainMenu, 21);
+  ASSERT_EQ(rowOf("Computer Drivers"), 6);
+  EXPECT_EQ(ui().item(kItemComputerDrivers).control, &ui().driversSlider);
+
+  // Leave with a set-up, then come back: the set-up is restored.
+  gComputerDriverChoice = 4;
+  gLapCountChoice = 9;
+  gQuickRaceChoice.weather = 3;
+  gQuickRaceChoice.timeOfDay = 1;
+  buildFrom(kStateMainMenu, 21);
+  EXPECT_EQ(ui().chosenWeather, 3);
+  EXPECT_EQ(ui().chosenTimeOfDay, 1);
+  EXPECT_EQ(gWeather.type, 3) << "the world takes the chosen weather";
+  EXPECT_EQ(gWeather.timeOfDay, 1);
+  EXPECT_EQ(ui().driversSlider.maximum, 7.0f) << "8 less the one local player";
+  EXPECT_EQ(ui().driversSlider.value, 4.0f);
+  EXPECT_EQ(ui().lapsSlider.value, 9.0f);
+  EXPECT_STREQ(weatherLabel(ui()), getWeatherName(3));
+  EXPECT_STREQ(timeOfDayLabel(ui()), getTimeOfDayName(1));
+  EXPECT_STREQ(trackLabel(ui()), "Bay Circuit");
+}
+
+TEST_F(RaceSetup, TimeAttackHasContinueTrackAndGhostNoDriversAndClearMidday) {
+  gGameMode = kModeTimeAttack;
+  gTimeAttackLapCount = 6;
+  gComputerDrivers = 5;
+  ui().chosenWeather = 3;
+  ui().chosenTimeOfDay = 1;
+  buildFrom(179, 21);
+  EXPECT_EQ(gGameMode, kModeTimeAttack);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Continue", "Track", "Ghost"}));
+  // A second visit restores the laps and drops the drivers.
+  buildFrom(179, 21);
+  EXPECT_EQ(gComputerDrivers, 0);
+  EXPECT_EQ(ui().driversSlider.value, 0.0f);
+  EXPECT_EQ(ui().lapsSlider.value, 6.0f);
+  EXPECT_EQ(ui().chosenWeather, 0);
+  EXPECT_EQ(ui().chosenTimeOfDay, 0);
+  // The pre-race menu then puts the world into clear midday.
+  buildFrom(21, 25);
+  EXPECT_EQ(gWeather.type, 0);
+  EXPECT_EQ(gWeather.timeOfDay, 0);
+  EXPECT_EQ(rowTitle(0), "Race Hot Lap");
+  // Ghost toggles; back in the set-up, choosing Track opens the track list (row 1 on return).
+  buildFrom(179, 21);
+  const int ghost = gGhostEnabled;
+  choose("Ghost");
+  EXPECT_EQ(gGhostEnabled, !ghost);
+  buildFrom(22, 21);
+  EXPECT_EQ(ui().list.getSelection(), 1);
+}
+
+TEST_F(RaceSetup, RandomRaceIgnoresTheListsAndDrawsACircuitOrRallyTrack) {
+  buildFrom(kStateMainMenu, 21);
+  choose("Random Race");
+  EXPECT_EQ(ui().randomRace, 1);
+  EXPECT_EQ(gQuickRaceChoice.randomRace, 1) << "stored after the choice";
+  EXPECT_STREQ(trackLabel(ui()), "Random");
+  EXPECT_STREQ(weatherLabel(ui()), "Random");
+  EXPECT_STREQ(timeOfDayLabel(ui()), "Random");
+  for (const char* ignored : {"Track", "Weather", "Time of Day"}) {
+    SCOPED_TRACE(ignored);
+    choose(ignored);
+    EXPECT_EQ(ui().requestedState, 21) << "nothing asked for";
+  }
+  std::set<int> drawn;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    seedRandomNumbers(seed);
+    ui().randomRace = 1;
+    choose("Continue");
+    EXPECT_EQ(ui().requestedState, 25);
+    const int type = gRace.tracks[ui().chosenTrack].raceType;
+    EXPECT_TRUE(type == 2 || type == 3) << "track " << ui().chosenTrack;
+    drawn.insert(ui().chosenTrack);
+    EXPECT_TRUE(ui().chosenTimeOfDay == 0 || ui().chosenTimeOfDay == 1);
+    if (ui().chosenTimeOfDay == 1) {
+      EXPECT_EQ(ui().chosenWeather, 0) << "dusk forces clear weather";
+    }
+    EXPECT_GE(ui().chosenWeather, 0);
+    EXPECT_LE(ui().chosenWeather, 3);
+    ui().requestedState = 21;
+  }
+  EXPECT_EQ(drawn, (std::set<int>{0, 1, 5})) << "every circuit and rally track, nothing else";
+}
+
+TEST_F(RaceSetup, ARandomRaceWithoutCircuitOrRallyTrackKeepsTheChosenTrack) {
+  setTracks({{"hill.sit", "Hill King", 4}, {"m1.sit", "Wash 1", 6}});
+  EXPECT_EQ(drawRandomRaceTrack(), -1);
+  gRace.trackCount = 0;
+  EXPECT_EQ(drawRandomRaceTrack(), -1) << "no tracks: no division by zero";
+  setTracks({{"hill.sit", "Hill King", 4}, {"m1.sit", "Wash 1", 6}});
+  gQuickRaceChoice.firstVisit = 0;
+  gQuickRaceChoice.track = 0;
+  buildFrom(kStateMainMenu, 21);
+  ui().randomRace = 1;
+  choose("Continue");
+  EXPECT_EQ(ui().chosenTrack, 0);
+  EXPECT_EQ(ui().requestedState, 25);
+}
+
+TEST_F(RaceSetup, TheTrackListIsSortedWithoutMissionsKingOfTheHillOrBombTagAndSelectsTheCurrentTrack) {
+  gGameMode = kModeQuickRace;
+  gRace.currentTrackIndex = 5;
+  buildFrom(21, 22);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Bay Circuit", "Canyon Rally", "Dune Loop"}));
+  EXPECT_EQ(ui().list.getSelection(), 0) << "Bay Circuit is the current track";
+  ui().list.setSelection(1);
+  ui().select();
+  EXPECT_EQ(ui().chosenTrack, 1);
+  EXPECT_EQ(gQuickRaceChoice.track, 1);
+  EXPECT_EQ(ui().requestedState, 21);
+}
+
+TEST_F(RaceSetup, AChosenRowMatchingNoTrackKeepsThePreviousChoice) {
+  gGameMode = kModeQuickRace;
+  buildFrom(21, 22);
+  ui().chosenTrack = 5;
+  std::strcpy(ui().list.rows[0].data, "gone.sit");
+  ui().list.setSelection(0);
+  ui().select();
+  EXPECT_EQ(ui().chosenTrack, 5);
+  EXPECT_EQ(ui().requestedState, 21) << "and still moves on";
+}
+
+TEST_F(RaceSetup, FreeRoamListsACompletedLocationOnceUnderItsFullName) {
+  setTracks({{"dune.sit", "Dune Loop", 2},
+             {"w1.sit", "Wash 1", 6},
+             {"w2.sit", "Wash 2", 6},
+             {"s1.sit", "Skull1", 6},
+             {"r1.sit", "River 1", 6}});
+  gGameMode = kModeFreeRoam;
+  SProfile& p = gRace.profiles[0];
+  // Missions in the order of their tracks: Wash 1, Wash 2, Skull1, River 1.
+  p.missionCompleted[0] = p.missionCompleted[1] = 1;
+  p.missionCompleted[2] = 1;
+  p.missionCompleted[3] = 0;
+  buildFrom(190, 22);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Dune Loop", "Skull Island", "Washington Park"}));
+  const int wash = rowOf("Washington Park");
+  EXPECT_STREQ(ui().list.getItemData(wash), "w2.sit") << "the location's highest order";
+  ui().list.setSelection(wash);
+  ui().select();
+  EXPECT_EQ(ui().chosenTrack, 2);
+  EXPECT_EQ(gFreeRoamChoice.track, 2);
+  EXPECT_EQ(ui().requestedState, 190);
+}
+
+TEST_F(RaceSetup, WeatherAndTimeOfDayListsSelectTheWorldsValueAndStoreTheChoice) {
+  gGameMode = kModeQuickRace;
+  gWeather.setWeather(2);
+  gWeather.setTimeOfDay(1);
+  buildFrom(21, 23);
+  ASSERT_EQ(ui().list.getRowCount(), 4);
+  EXPECT_EQ(rowTitle(3), getWeatherName(3));
+  EXPECT_EQ(ui().list.getSelection(), 2);
+  ui().list.setSelection(3);
+  ui().select();
+  EXPECT_EQ(ui().chosenWeather, 3);
+  EXPECT_EQ(gQuickRaceChoice.weather, 3);
+  buildFrom(21, 24);
+  ASSERT_EQ(ui().list.getRowCount(), 2);
+  EXPECT_EQ(ui().list.getSelection(), 1) << "dusk";
+  ui().list.setSelection(0);
+  ui().select();
+  EXPECT_EQ(ui().chosenTimeOfDay, 0);
+  EXPECT_EQ(gQuickRaceChoice.timeOfDay, 0);
+  buildFrom(24, 21);
+  EXPECT_EQ(ui().list.getSelection(), 4) << "back from the time-of-day list";
+}
+
+TEST_F(RaceSetup, ThePreRaceMenuRowsFollowTheModeAndTheTruck) {
+  struct SCase {
+    int mode, context, truck, truckType;
+    std::vector<std::string> rows;
+  };
+  const SCase cases[] = {
+      {kModeQuickRace, 0, 0, 0, {"Go Race", "Vehicle Selection", "Color Selection", "Vehicle Settings"}},
+      {kModeQuickRace, 0, 1, 0, {"Go Race", "Vehicle Selection", "Vehicle Settings"}},  // one colour
+      {kModeTimeAttack, 0, 0, 0, {"Race Hot Lap", "Vehicle Selection", "Color Selection", "Vehicle Settings"}},
+      {kModeFreeRoam, 0, 2, 0, {"Roam Terrain", "Vehicle Selection", "Color Selection", "Vehicle Settings"}},
+      {kModeCareer, 0, 0, 1, {"Go Race", "Vehicle Settings", "Change Vehicle"}},
+      {kModeCareer, 2, 0, 1, {"Race Qualifier", "Vehicle Settings"}},
+      {kModeCareer, 3, 0, 1, {"Start Mission", "Vehicle Settings"}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " context " << c.context << " truck " << c.truck);
+    gGameMode = c.mode;
+    gCareerContext = c.context;
+    SProfile& p = gRace.profiles[0];
+    p.truckType = 0;
+    gRace.setMyTruck(0, c.truck);
+    if (c.truckType == 1) {
+      p.careerCount = 1;
+      p.currentCareer = 0;
+      p.careerTrucks[0].truckIndex = c.truck;
+      std::strcpy(p.careerTrucks[0].fileName, gRace.trucks[c.truck].fileName);
+      p.truckType = 1;
+    }
+    buildFrom(21, 25);
+    EXPECT_EQ(rowTitles(), c.rows);
+    EXPECT_EQ(gUIBackdrop, c.mode == kModeCareer ? kBackdropCamera : kBackdropPicture);
+    EXPECT_EQ(ui().resultsShown, 0);
+    p.truckType = 0;
+    p.careerCount = 0;
+  }
+  gGameMode = kModeQuickRace;
+  gCareerContext = 0;
+  gRace.setMyTruck(0, 1);
+  buildFrom(32, 25);
+  EXPECT_EQ(ui().list.getSelection(), 2) << "one-colour truck: settings are row 2";
+  gRace.setMyTruck(0, 0);
+  buildFrom(32, 25);
+  EXPECT_EQ(ui().list.getSelection(), 3);
+  buildFrom(27, 25);
+  EXPECT_EQ(ui().list.getSelection(), 1);
+  // The action of each mode.
+  for (auto [mode, action] : {std::pair{kModeQuickRace, 189}, std::pair{kModeTimeAttack, 176},
+                              std::pair{kModeFreeRoam, 191}}) {
+    SCOPED_TRACE(mode);
+    gGameMode = mode;
+    buildFrom(21, 25);
+    ui().list.setSelection(0);
+    ui().select();
+    EXPECT_EQ(ui().requestedState, action);
+  }
+}
+
+TEST_F(RaceSetup, ThePreRaceMenuAppliesAChangedColourAndTheTuningOfTheProfile) {
+  gGameMode = kModeQuickRace;
+  gRace.profiles[0].springs = 0.25f;
+  gRace.profiles[0].handling = 0.75f;
+  ui().shownColor = 0;
+  ui().pendingColor = 2;
+  buildFrom(30, 25);
+  EXPECT_EQ(gRace.myTruck(0).colour.rgb[0], 80.0f) << "the third colour of the truck";
+  EXPECT_EQ(ui().shownColor, 2);
+  EXPECT_NEAR(ui().springsSlider.value, 50.0f, 0.01f) << "no race springs installed: the middle";
+  EXPECT_NEAR(ui().handlingSlider.value, 75.0f, 0.01f);
+}
+
+TEST_F(RaceSetup, TheClassListPreselectsTheTypeOrTheLastClass) {
+  gGameMode = kModeQuickRace;
+  gTruckClassChoice = 0;
+  buildFrom(25, 26);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Class 1 Vehicle (Rookie)", "Class 2 Vehicle (Intermediate)",
+                                                   "Class 3 Vehicle (Professional)", "Load 1st Player Profile",
+                                                   "Custom Vehicle"}));
+  EXPECT_EQ(gTruckClassChoice, 1);
+  EXPECT_EQ(ui().list.getSelection(), 0);
+  EXPECT_EQ(ui().list.showDescription, 1);
+  gTruckClassChoice = 2;
+  buildFrom(25, 26);
+  EXPECT_EQ(ui().list.getSelection(), 1);
+  gRace.profiles[0].truckType = 2;
+  buildFrom(25, 26);
+  EXPECT_EQ(ui().list.getSelection(), rowOf("Custom Vehicle"));
+  buildFrom(157, 26);
+  EXPECT_EQ(ui().list.getSelection(), rowOf("Load 1st Player Profile"));
+  gRace.profiles[0].truckType = 0;
+
+  choose("Class 2 Vehicle (Intermediate)");
+  EXPECT_EQ(gTruckClassChoice, 2);
+  EXPECT_EQ(ui().requestedState, 27);
+  choose("Custom Vehicle");
+  EXPECT_EQ(gRace.getMyTruckType(0), 2);
+  EXPECT_EQ(gTruckClassChoice, 0);
+}
+
+TEST_F(RaceSetup, TheVehicleListShowsTheClassSortedAndTakesOnlyEnabledRows) {
+  gGameMode = kModeQuickRace;
+  gTruckClassChoice = 1;
+  gRace.setMyTruck(0, 1);
+  buildFrom(26, 27);
+  const std::string make = truckMakeDisplayName(0);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{make + " Colt", make + " Ram"})) << "class 1, no custom truck";
+  EXPECT_EQ(ui().list.getSelection(), 0) << "the current truck";
+  EXPECT_EQ(gShownTruck, 1);
+  ui().list.enableItem(1, 0);
+  ui().list.setSelection(1);
+  ui().select();
+  EXPECT_EQ(gRace.getMyTruck(0), 1) << "a grey row is not taken";
+  EXPECT_EQ(ui().requestedState, 27);
+  ui().list.enableItem(1, 1);
+  ui().select();
+  EXPECT_EQ(gRace.getMyTruck(0), 0);
+  EXPECT_EQ(ui().requestedState, 25);
+}
+
+TEST_F(RaceSetup, TheTrackPictureNameFollowsRandomMissionAndKey) {
+  makeFile("art/dune.tif");
+  makeFile("art/Wash.tif");
+  struct SCase {
+    int track, random;
+    const char* name;
+  };
+  const SCase cases[] = {{0, 0, "dune.tif"}, {5, 0, "bay.raw"}, {3, 0, "Wash.tif"}, {0, 1, "rndmtrk.raw"}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gRace.currentTrackIndex = c.track;
+    ui().randomRace = c.random;
+    char name[64];
+    trackPictureName(ui(), name, sizeof name);
+    EXPECT_STREQ(name, c.name);
+  }
+  ui().randomRace = 0;
+}
+
+TEST_F(RaceSetup, AnyControlPressedLooksAtEveryFunction) {
+  EXPECT_FALSE(anyControlPressed(0));
+  gControlRecords[0].currentButton[31] = 1;
+  EXPECT_TRUE(anyControlPressed(0));
+  gControlRecords[0].currentButton[31] = 0;
+  EXPECT_FALSE(anyControlPressed(-1));
+  EXPECT_FALSE(anyControlPressed(kControlRecordCount));
+}
+
+}  // namespace
