@@ -429,8 +429,6 @@ Result CDevice::createBuffer(const BufferDesc& desc, Buffer** out) {
         result = kErrBadFormat;
       else if ((desc.flags & kBufferCtrl3d) && (desc.flags & kBufferCtrlPan))
         result = kErrInvalidParam;
-      else if ((desc.flags & kBufferCtrl3d) && desc.format->channels != 1)
-        result = kErrInvalidParam;
       else if ((desc.flags & kBufferLocHardware) && (desc.flags & kBufferLocSoftware))
         result = kErrInvalidParam;
     }

@@ -32,6 +32,7 @@ struct DirectSoundDriver {
 
 DirectSoundDriver gDsDrivers[kMaxDirectSoundDrivers];
 int gDsDriverCount = -1;
+bool gDsDriversEnabled = true;
 int gForceSoftwareSamples = 0;
 
 ds::Device* gDsObject = nullptr;
@@ -375,6 +376,7 @@ int fillMixSegment() {
 }
 
 int getDirectSoundDeviceInfo(int index, SoundDeviceInfo* out) {
+  if (!gDsDriversEnabled) return 0;
   if (gDsDriverCount < 0) {
     gDsDriverCount = 0;
     ds::enumerateDrivers(directSoundEnumCallback, nullptr);
@@ -418,6 +420,11 @@ SoundDevice* createDirectSoundDevice(int index) {
 }
 
 void forgetDirectSoundDrivers() { gDsDriverCount = -1; }
+
+void enableDirectSoundDrivers(bool enabled) {
+  gDsDriversEnabled = enabled;
+  gDsDriverCount = -1;
+}
 
 SDirectSoundState getDirectSoundState() {
   SDirectSoundState state;

@@ -38,6 +38,8 @@ int isValidHwSfx(int handle);
 
 // Drops the driver list, so the next getDirectSoundDeviceInfo builds it again.
 void forgetDirectSoundDrivers();
+// Lists no DirectSound driver while disabled (tests that bring their own wave driver).
+void enableDirectSoundDrivers(bool enabled);
 
 // What the device holds, for tests and tools.
 struct SDirectSoundState {
