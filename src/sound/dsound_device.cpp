@@ -557,9 +557,17 @@ void* DirectSoundDevice::lockSample(int handle, int firstFrame, int frames) {
   if (!e.buffer || e.bytesPerFrame256 < 1) return nullptr;
   if (e.lockPointer) FATAL_ERROR("DirectSoundDevice::lockSample - already locked!");
   const int64_t start = int64_t(firstFrame) * e.bytesPerFrame256 / 256;
+  // Nothing outside the buffer is handed out.
+  if (firstFrame < 0 || frames < 0 || start + int64_t(frames) * e.bytesPerFrame256 / 256 > e.bufferBytes ||
+      start >= e.bufferBytes)
+    return nullptr;
   const int64_t lockStart = start / 32 * 32;
   int64_t length = (int64_t(frames) * e.bytesPerFrame256 / 256 + 31) / 32 * 32;
   length = std::min(length, int64_t(e.bufferBytes) - lockStart);
+  // A lock that reaches the buffer's last 32 bytes takes them all, so they
+  // can be cleared within it.
+  const bool reachesEnd = lockStart + length >= e.bufferBytes - 32;
+  if (reachesEnd) length = int64_t(e.bufferBytes) - lockStart;
   void* first = nullptr;
   void* second = nullptr;
   uint32_t firstBytes = 0, secondBytes = 0;
@@ -569,11 +577,9 @@ void* DirectSoundDevice::lockSample(int handle, int firstFrame, int frames) {
     return nullptr;
   e.lockPointer = first;
   e.lockBytes = int32_t(firstBytes);
-  if (lockStart + length >= e.bufferBytes - 32) {
-    // The buffer's last 32 bytes start clear (as far as this lock reaches them).
+  if (reachesEnd && int64_t(firstBytes) == length) {
     const int64_t from = std::max<int64_t>(e.bufferBytes - 32, lockStart);
-    const int64_t to = lockStart + std::min<int64_t>(length, firstBytes);
-    if (to > from) std::memset(static_cast<uint8_t*>(first) + (from - lockStart), 0, size_t(to - from));
+    std::memset(static_cast<uint8_t*>(first) + (from - lockStart), 0, size_t(e.bufferBytes - from));
   }
   return static_cast<uint8_t*>(first) + (start - lockStart);
 }
