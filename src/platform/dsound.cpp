@@ -43,7 +43,10 @@ std::map<std::string, SInjectedFailure> gFailures;
 bool gManualMixing = false;
 
 void record(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::atomic<uint64_t> gCalls{0};
+
 void record(const char* format, ...) {
+  ++gCalls;
   if (!gRecordFile) return;
   char line[1024];
   va_list args;
@@ -1157,6 +1160,8 @@ void mixOutput(void* out, int frames) {
   if (gDevices.empty() || !out) return;
   gDevices.back()->mix(static_cast<uint8_t*>(out), frames);
 }
+
+uint64_t callCount() { return gCalls.load(); }
 
 int simulatedDriverCount(const char** error) {
   static std::string lastError;

@@ -218,6 +218,8 @@ void clearFailures();
 // newest object's output (in its primary format) into out.
 void setManualMixing(bool manual);
 void mixOutput(void* out, int frames);
+// Calls made of the layer so far (every object, every thread).
+uint64_t callCount();
 // Reads DUNECREST_DSOUND_SIMULATE: the simulated drivers it lists (0 when
 // unset or invalid); error gets the reason it was rejected, if any.
 int simulatedDriverCount(const char** error = nullptr);
