@@ -190,6 +190,11 @@ int DirectSoundDevice::setMode(int bits, int channels, int rate, int* mixFrames)
   gDsBits = actual.bitsPerSample;
   gDsRate = int(actual.samplesPerSec);
   gDsChannels = actual.channels;
+  // The software mixer produces what the buffers hold (3 or more channels
+  // play as surround from a 2-channel format).
+  gOutputBits = gDsBits;
+  gOutputRate = gDsRate;
+  gOutputChannels = gDsChannels;
 
   createPropertySet();
   if (gPropertySet) {

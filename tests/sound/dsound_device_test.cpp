@@ -213,6 +213,7 @@ TEST_F(DirectSound, SetModeSetsSpeakersAndReadsTheFormatBack) {
                 std::string::npos)
           << recorded;
       EXPECT_EQ(getDirectSoundState().channels, c.formatChannels);
+      EXPECT_EQ(getSoundChannels(), c.formatChannels) << "the mixer makes what the buffer holds";
       EXPECT_EQ(mixFrames, 1392);
       EXPECT_EQ(getDirectSoundState().hasPropertySet, 1);
     } else {
