@@ -198,6 +198,34 @@ std::vector<SDriver> currentDrivers() {
 
 // ---------------------------------------------------------------- the objects
 
+// Drops a reference of an object that holds one on its owner: the last one
+// runs onLast and deletes the object under the lock, then drops the owner's.
+template <typename Self, typename Owner, typename OnLast>
+uint32_t releaseHeld(Self* self, uint32_t& refs, Owner* owner, const std::string& name, OnLast onLast) {
+  uint32_t left;
+  {
+    Guard guard(gLayerLock);
+    left = --refs;
+    record("%s.release -> %u", name.c_str(), left);
+    if (left == 0) {
+      onLast();
+      delete self;
+    }
+  }
+  if (left == 0) owner->release();
+  return left;
+}
+
+// The parameters a value goes into: the current ones, or for a deferred
+// value the pending copy, taken from the current ones by the first.
+template <typename Params>
+Params& paramsFor(uint32_t apply, Params& current, Params& pending, bool& deferred) {
+  if (apply != kApplyDeferred) return current;
+  if (!deferred) pending = current;
+  deferred = true;
+  return pending;
+}
+
 class CDevice;
 class CBuffer;
 
@@ -293,6 +321,10 @@ class CBuffer final : public Buffer {
   // Adds frames of output at the device's format into per-channel accumulators.
   void mixInto(float* const* channels, int outChannels, int outRate, int frames);
   Result check(const char* operation, uint32_t control);
+  // Sets or reads an int32 control the buffer was created with.
+  Result setControl(const char* operation, uint32_t control, int32_t value, int32_t least, int32_t most,
+                    int32_t* field);
+  Result getControl(const char* operation, uint32_t control, int32_t value, int32_t* out);
 
   CDevice* mDevice;
   uint32_t mFlags;
@@ -325,10 +357,7 @@ class CBuffer3d final : public Buffer3d {
   void addRef() { ++mRefs; }
   // The parameters a value goes into for the apply mode.
   S3dParams& target(uint32_t apply) {
-    if (apply != kApplyDeferred) return mBuffer->m3d;
-    if (!mBuffer->m3dDeferred) mBuffer->m3dPending = mBuffer->m3d;
-    mBuffer->m3dDeferred = true;
-    return mBuffer->m3dPending;
+    return paramsFor(apply, mBuffer->m3d, mBuffer->m3dPending, mBuffer->m3dDeferred);
   }
   CBuffer* mBuffer;
   uint32_t mRefs = 1;
@@ -344,13 +373,7 @@ class CListener final : public Listener {
   Result setDistanceFactor(float metresPerUnit, uint32_t apply) override;
   Result commitDeferredSettings() override;
   uint32_t release() override;
-  SListenerParams& target(uint32_t apply) {
-    CDevice* d = mPrimary->mDevice;
-    if (apply != kApplyDeferred) return d->mListener;
-    if (!d->mListenerDeferred) d->mListenerPending = d->mListener;
-    d->mListenerDeferred = true;
-    return d->mListenerPending;
-  }
+  SListenerParams& target(uint32_t apply);
   CBuffer* mPrimary;
   uint32_t mRefs = 1;
 };
@@ -805,41 +828,34 @@ Result CBuffer::setCurrentPosition(uint32_t offset) {
   return result;
 }
 
+Result CBuffer::setControl(const char* operation, uint32_t control, int32_t value, int32_t least, int32_t most,
+                           int32_t* field) {
+  Guard guard(gLayerLock);
+  Result result = check(operation, control);
+  if (!result && (value < least || value > most)) result = kErrInvalidParam;
+  if (!result) *field = value;
+  record("buffer%d.%s %d = 0x%08x", mNumber, operation, value, result);
+  return result;
+}
+
+Result CBuffer::getControl(const char* operation, uint32_t control, int32_t value, int32_t* out) {
+  Guard guard(gLayerLock);
+  Result result = check(operation, control);
+  if (!result && !out) result = kErrInvalidParam;
+  if (!result) *out = value;
+  record("buffer%d.%s = 0x%08x", mNumber, operation, result);
+  return result;
+}
+
 Result CBuffer::setVolume(int32_t volume) {
-  Guard guard(gLayerLock);
-  Result result = check("setVolume", kBufferCtrlVolume);
-  if (!result && (volume < kMinVolume || volume > kMaxVolume)) result = kErrInvalidParam;
-  if (!result) mVolume = volume;
-  record("buffer%d.setVolume %d = 0x%08x", mNumber, volume, result);
-  return result;
+  return setControl("setVolume", kBufferCtrlVolume, volume, kMinVolume, kMaxVolume, &mVolume);
 }
 
-Result CBuffer::getVolume(int32_t* volume) {
-  Guard guard(gLayerLock);
-  Result result = check("getVolume", kBufferCtrlVolume);
-  if (!result && !volume) result = kErrInvalidParam;
-  if (!result) *volume = mVolume;
-  record("buffer%d.getVolume = 0x%08x", mNumber, result);
-  return result;
-}
+Result CBuffer::getVolume(int32_t* volume) { return getControl("getVolume", kBufferCtrlVolume, mVolume, volume); }
 
-Result CBuffer::setPan(int32_t pan) {
-  Guard guard(gLayerLock);
-  Result result = check("setPan", kBufferCtrlPan);
-  if (!result && (pan < kMinPan || pan > kMaxPan)) result = kErrInvalidParam;
-  if (!result) mPan = pan;
-  record("buffer%d.setPan %d = 0x%08x", mNumber, pan, result);
-  return result;
-}
+Result CBuffer::setPan(int32_t pan) { return setControl("setPan", kBufferCtrlPan, pan, kMinPan, kMaxPan, &mPan); }
 
-Result CBuffer::getPan(int32_t* pan) {
-  Guard guard(gLayerLock);
-  Result result = check("getPan", kBufferCtrlPan);
-  if (!result && !pan) result = kErrInvalidParam;
-  if (!result) *pan = mPan;
-  record("buffer%d.getPan = 0x%08x", mNumber, result);
-  return result;
-}
+Result CBuffer::getPan(int32_t* pan) { return getControl("getPan", kBufferCtrlPan, mPan, pan); }
 
 Result CBuffer::setFrequency(uint32_t hertz) {
   Guard guard(gLayerLock);
@@ -886,50 +902,43 @@ Result CBuffer::queryListener(Listener** out) {
 }
 
 uint32_t CBuffer::release() {
-  CDevice* device = mDevice;
-  uint32_t left;
-  {
-    Guard guard(gLayerLock);
-    left = --mRefs;
-    record("buffer%d.release -> %u", mNumber, left);
-    if (left == 0) {
-      if (primary())
-        device->mPrimary = nullptr;
-      else
-        device->forget(this);
-      delete this;
-    }
-  }
-  if (left == 0) device->release();
-  return left;
+  return releaseHeld(this, mRefs, mDevice, "buffer" + std::to_string(mNumber), [this] {
+    if (primary())
+      mDevice->mPrimary = nullptr;
+    else
+      mDevice->forget(this);
+  });
 }
 
 // ---------------------------------------------------------------- 3D buffer, listener, property set
 
-Result CBuffer3d::setPosition(float x, float y, float z, uint32_t apply) {
+// Sets a vector of 3D state: the injected failure, finite values, then the
+// vector target(apply) points at. owner names the object in the recording.
+template <typename Target>
+Result setVector(const char* owner, const char* operation, float x, float y, float z, uint32_t apply, Target target) {
   Guard guard(gLayerLock);
-  Result result = injected("setPosition");
+  Result result = injected(operation);
   if (!result && !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z))) result = kErrInvalidParam;
   if (!result) {
-    S3dParams& p = target(apply);
-    p.position[0] = x, p.position[1] = y, p.position[2] = z;
+    float* v = target(apply);
+    v[0] = x, v[1] = y, v[2] = z;
   }
-  record("buffer%d.3d.setPosition %g %g %g %s = 0x%08x", mBuffer->mNumber, double(x), double(y), double(z),
+  const char* dot = std::strrchr(operation, '.');
+  record("%s.%s %g %g %g %s = 0x%08x", owner, dot ? dot + 1 : operation, double(x), double(y), double(z),
          nameOfApply(apply), result);
   return result;
 }
 
+std::string bufferName(const CBuffer* buffer) { return "buffer" + std::to_string(buffer->mNumber) + ".3d"; }
+
+Result CBuffer3d::setPosition(float x, float y, float z, uint32_t apply) {
+  return setVector(bufferName(mBuffer).c_str(), "setPosition", x, y, z, apply,
+                   [this](uint32_t a) { return target(a).position; });
+}
+
 Result CBuffer3d::setVelocity(float x, float y, float z, uint32_t apply) {
-  Guard guard(gLayerLock);
-  Result result = injected("setVelocity");
-  if (!result && !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z))) result = kErrInvalidParam;
-  if (!result) {
-    S3dParams& p = target(apply);
-    p.velocity[0] = x, p.velocity[1] = y, p.velocity[2] = z;
-  }
-  record("buffer%d.3d.setVelocity %g %g %g %s = 0x%08x", mBuffer->mNumber, double(x), double(y), double(z),
-         nameOfApply(apply), result);
-  return result;
+  return setVector(bufferName(mBuffer).c_str(), "setVelocity", x, y, z, apply,
+                   [this](uint32_t a) { return target(a).velocity; });
 }
 
 Result CBuffer3d::setMinDistance(float distance, uint32_t apply) {
@@ -970,28 +979,11 @@ Result CBuffer3d::queryPropertySet(PropertySet** out) {
 }
 
 uint32_t CBuffer3d::release() {
-  CBuffer* buffer = mBuffer;
-  uint32_t left;
-  {
-    Guard guard(gLayerLock);
-    left = --mRefs;
-    record("buffer%d.3d.release -> %u", buffer->mNumber, left);
-    if (left == 0) delete this;
-  }
-  if (left == 0) buffer->release();
-  return left;
+  return releaseHeld(this, mRefs, mBuffer, bufferName(mBuffer), [] {});
 }
 
 Result CListener::setPosition(float x, float y, float z, uint32_t apply) {
-  Guard guard(gLayerLock);
-  Result result = injected("listener.setPosition");
-  if (!result && !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z))) result = kErrInvalidParam;
-  if (!result) {
-    SListenerParams& p = target(apply);
-    p.position[0] = x, p.position[1] = y, p.position[2] = z;
-  }
-  record("listener.setPosition %g %g %g %s = 0x%08x", double(x), double(y), double(z), nameOfApply(apply), result);
-  return result;
+  return setVector("listener", "listener.setPosition", x, y, z, apply, [this](uint32_t a) { return target(a).position; });
 }
 
 Result CListener::setOrientation(float fx, float fy, float fz, float tx, float ty, float tz, uint32_t apply) {
@@ -1012,15 +1004,7 @@ Result CListener::setOrientation(float fx, float fy, float fz, float tx, float t
 }
 
 Result CListener::setVelocity(float x, float y, float z, uint32_t apply) {
-  Guard guard(gLayerLock);
-  Result result = injected("listener.setVelocity");
-  if (!result && !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z))) result = kErrInvalidParam;
-  if (!result) {
-    SListenerParams& p = target(apply);
-    p.velocity[0] = x, p.velocity[1] = y, p.velocity[2] = z;
-  }
-  record("listener.setVelocity %g %g %g %s = 0x%08x", double(x), double(y), double(z), nameOfApply(apply), result);
-  return result;
+  return setVector("listener", "listener.setVelocity", x, y, z, apply, [this](uint32_t a) { return target(a).velocity; });
 }
 
 Result CListener::setDistanceFactor(float metresPerUnit, uint32_t apply) {
@@ -1041,19 +1025,12 @@ Result CListener::commitDeferredSettings() {
 }
 
 uint32_t CListener::release() {
-  CBuffer* primary = mPrimary;
-  uint32_t left;
-  {
-    Guard guard(gLayerLock);
-    left = --mRefs;
-    record("listener.release -> %u", left);
-    if (left == 0) {
-      primary->mDevice->mHasListener = false;
-      delete this;
-    }
-  }
-  if (left == 0) primary->release();
-  return left;
+  return releaseHeld(this, mRefs, mPrimary, "listener", [this] { mPrimary->mDevice->mHasListener = false; });
+}
+
+SListenerParams& CListener::target(uint32_t apply) {
+  CDevice* d = mPrimary->mDevice;
+  return paramsFor(apply, d->mListener, d->mListenerPending, d->mListenerDeferred);
 }
 
 Result CPropertySet::set(PropertySetId set, uint32_t id, const void* data, uint32_t bytes) {
@@ -1076,16 +1053,7 @@ Result CPropertySet::set(PropertySetId set, uint32_t id, const void* data, uint3
 }
 
 uint32_t CPropertySet::release() {
-  CBuffer3d* owner = mOwner;
-  uint32_t left;
-  {
-    Guard guard(gLayerLock);
-    left = --mRefs;
-    record("propertySet.release -> %u", left);
-    if (left == 0) delete this;
-  }
-  if (left == 0) owner->release();
-  return left;
+  return releaseHeld(this, mRefs, mOwner, "propertySet", [] {});
 }
 
 int gNextDeviceNumber = 1;
