@@ -50,28 +50,39 @@ constexpr Result kErrUnsupported = 0x80004001;
 inline bool failed(Result result) { return (result & 0x80000000u) != 0; }
 
 // Buffer capabilities.
-enum : uint32_t {
-  kBufferPrimary = 0x01,
-  kBufferStatic = 0x02,
-  kBufferLocHardware = 0x04,
-  kBufferLocSoftware = 0x08,
-  kBufferCtrl3d = 0x10,
-  kBufferCtrlFrequency = 0x20,
-  kBufferCtrlPan = 0x40,
-  kBufferCtrlVolume = 0x80,
-};
+constexpr uint32_t kBufferPrimary = 0x01;
+constexpr uint32_t kBufferStatic = 0x02;
+constexpr uint32_t kBufferLocHardware = 0x04;
+constexpr uint32_t kBufferLocSoftware = 0x08;
+constexpr uint32_t kBufferCtrl3d = 0x10;
+constexpr uint32_t kBufferCtrlFrequency = 0x20;
+constexpr uint32_t kBufferCtrlPan = 0x40;
+constexpr uint32_t kBufferCtrlVolume = 0x80;
 // Object capability flags.
-enum : uint32_t { kCapsEmulatedDriver = 0x20 };
+constexpr uint32_t kCapsEmulatedDriver = 0x20;
 // Cooperative levels and speaker configurations.
-enum : uint32_t { kCoopNormal = 1, kCoopPriority = 2, kCoopExclusive = 3, kCoopWritePrimary = 4 };
-enum : uint32_t { kSpeakerHeadphone = 1, kSpeakerMono = 2, kSpeakerQuad = 3, kSpeakerStereo = 4, kSpeakerSurround = 5 };
+constexpr uint32_t kCoopNormal = 1;
+constexpr uint32_t kCoopPriority = 2;
+constexpr uint32_t kCoopExclusive = 3;
+constexpr uint32_t kCoopWritePrimary = 4;
+constexpr uint32_t kSpeakerHeadphone = 1;
+constexpr uint32_t kSpeakerMono = 2;
+constexpr uint32_t kSpeakerQuad = 3;
+constexpr uint32_t kSpeakerStereo = 4;
+constexpr uint32_t kSpeakerSurround = 5;
 // Play flags, status bits, lock flags.
-enum : uint32_t { kPlayLooping = 1 };
-enum : uint32_t { kStatusPlaying = 1, kStatusBufferLost = 2, kStatusLooping = 4 };
-enum : uint32_t { kLockFromWriteCursor = 1, kLockEntireBuffer = 2 };
+constexpr uint32_t kPlayLooping = 1;
+constexpr uint32_t kStatusPlaying = 1;
+constexpr uint32_t kStatusBufferLost = 2;
+constexpr uint32_t kStatusLooping = 4;
+constexpr uint32_t kLockFromWriteCursor = 1;
+constexpr uint32_t kLockEntireBuffer = 2;
 // 3D: when a value takes effect, and the processing modes.
-enum : uint32_t { kApplyImmediate = 0, kApplyDeferred = 1 };
-enum : uint32_t { kMode3dNormal = 0, kMode3dHeadRelative = 1, kMode3dDisable = 2 };
+constexpr uint32_t kApplyImmediate = 0;
+constexpr uint32_t kApplyDeferred = 1;
+constexpr uint32_t kMode3dNormal = 0;
+constexpr uint32_t kMode3dHeadRelative = 1;
+constexpr uint32_t kMode3dDisable = 2;
 // Limits.
 constexpr int32_t kMinVolume = -10000, kMaxVolume = 0;
 constexpr int32_t kMinPan = -10000, kMaxPan = 10000;

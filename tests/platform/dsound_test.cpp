@@ -70,7 +70,9 @@ class DsLayer : public ::testing::Test {
     desc.flags = ds::kBufferPrimary | (withListener ? ds::kBufferCtrl3d : 0);
     ASSERT_EQ(device->createBuffer(desc, &primary), ds::kOk);
     ASSERT_EQ(primary->setFormat(pcm(2, 22050, 16)), ds::kOk);
-    if (withListener) ASSERT_EQ(primary->queryListener(&listener), ds::kOk);
+    if (withListener) {
+      ASSERT_EQ(primary->queryListener(&listener), ds::kOk);
+    }
   }
   // A secondary buffer holding the 16-bit mono frames.
   ds::Buffer* buffer(const std::vector<int16_t>& frames, uint32_t flags, int rate = 22050) {

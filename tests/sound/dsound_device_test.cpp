@@ -203,10 +203,11 @@ TEST_F(DirectSound, SetModeSetsSpeakersAndReadsTheFormatBack) {
     int mixFrames = -1;
     const int result = device->setMode(16, c.channels, 22050, &mixFrames);
     const std::string recorded = calls();
-    if (c.speakers)
+    if (c.speakers) {
       EXPECT_NE(recorded.find(c.speakers), std::string::npos) << recorded;
-    else
+    } else {
       EXPECT_EQ(recorded.find("setSpeakerConfig"), std::string::npos) << recorded;
+    }
     if (c.formatChannels > 0) {
       ASSERT_EQ(result, 1);
       EXPECT_NE(recorded.find("setFormat 1/" + std::to_string(c.formatChannels) + "/22050/16 = 0x00000000"),
