@@ -601,4 +601,30 @@ TEST_F(DirectSoundHw, LevelTwoHandsPositionsAndDistancesToTheBuffer) {
   setSfxChannelVol(0, 1.0f);
 }
 
+// The whole way at level 1: a sample loaded into a buffer of its own, a
+// sound to the right started, and the layer's mix louder on the right.
+TEST_F(DirectSound, ASoundAtLevelOnePlaysFromItsOwnBufferPannedToItsSide) {
+  std::vector<int16_t> tone(2205);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(i % 20 < 10 ? 12000 : -12000);
+  writeWav16("square.wav", tone);
+  ASSERT_NE(openDirectSound("hw"), nullptr);
+  ASSERT_EQ(getHwSoundMixingLevel(), 1);
+  ASSERT_EQ(startSound(), 1);
+  ASSERT_NE(startSfxAt("square.wav", 10, 0, 0), 0u);  // the unlock sends and starts it
+  const std::string recorded = calls();
+  EXPECT_NE(recorded.find("createBuffer flags=0xe8 bytes=4410 format=1/1/22050/16"), std::string::npos)
+      << "frequency, pan and volume control, in software memory: " << recorded;
+  std::vector<int16_t> out(2 * 1000);
+  ds::mixOutput(out.data(), 1000);
+  double left = 0, right = 0;
+  for (size_t i = 0; i < out.size(); i += 2) {
+    left += std::abs(out[i]);
+    right += std::abs(out[i + 1]);
+  }
+  EXPECT_GT(left, 0.0);
+  // The ears are a foot apart: 20 / 9.5 against 20 / 10.5, held to 1 by DirectSound's volume.
+  EXPECT_GT(right, left * 1.05);
+  EXPECT_NEAR(right / 1000.0, 12000.0, 10.0) << "the louder side whole";
+}
+
 }  // namespace
