@@ -267,8 +267,9 @@ class CDevice final : public Device {
   void addRef() { ++mRefs; }
   void forget(CBuffer* buffer) { mBuffers.erase(std::remove(mBuffers.begin(), mBuffers.end(), buffer), mBuffers.end()); }
   void adopt(CBuffer* buffer) { mBuffers.push_back(buffer); }
-  // Opens or reopens the SDL device in the output format; called without the lock.
-  void updateOutput();
+  // Opens or reopens the SDL device in the output format; called without
+  // the lock. False when no SDL device could be opened.
+  bool updateOutput();
   void mix(uint8_t* out, int frames);
   void commit();
 
@@ -482,7 +483,12 @@ Result CDevice::createBuffer(const BufferDesc& desc, Buffer** out) {
       record("device%d.createBuffer flags=0x%x bytes=%u -> buffer%d = 0x%08x", mNumber, desc.flags, desc.bufferBytes,
              out && *out ? static_cast<CBuffer*>(*out)->mNumber : -1, result);
   }
-  if (!result && (desc.flags & kBufferPrimary)) updateOutput();
+  if (!result && (desc.flags & kBufferPrimary) && !updateOutput()) {
+    // No playback device to mix into: the driver is taken.
+    (*out)->release();
+    *out = nullptr;
+    result = kErrAllocated;
+  }
   return result;
 }
 
@@ -529,14 +535,14 @@ uint32_t CDevice::release() {
   return left;
 }
 
-void CDevice::updateOutput() {
+bool CDevice::updateOutput() {
   uint32_t oldId = 0;
   WaveFormat format;
   {
     Guard guard(gLayerLock);
-    if (gManualMixing) return;
+    if (gManualMixing) return true;
     format = mFormat;
-    if (mOutputId && std::memcmp(&format, &mOutputFormat, sizeof format) == 0) return;
+    if (mOutputId && std::memcmp(&format, &mOutputFormat, sizeof format) == 0) return true;
     oldId = mOutputId;
     mOutputId = 0;
   }
@@ -558,6 +564,7 @@ void CDevice::updateOutput() {
   mOutputId = id;
   record("device%d.output %u/%u/%u %s", mNumber, format.channels, format.samplesPerSec, format.bitsPerSample,
          id ? "open" : "failed");
+  return id != 0;
 }
 
 void CDevice::commit() {
@@ -707,7 +714,7 @@ Result CBuffer::setFormat(const WaveFormat& format) {
     record("buffer%d.setFormat %u/%u/%u/%u = 0x%08x", mNumber, format.formatTag, format.channels, format.samplesPerSec,
            format.bitsPerSample, result);
   }
-  if (!result) mDevice->updateOutput();
+  if (!result && !mDevice->updateOutput()) result = kErrAllocated;
   return result;
 }
 

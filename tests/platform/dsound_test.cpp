@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/temp_dir.h"
 
 namespace ds = plat::ds;
@@ -455,6 +456,23 @@ TEST_F(DsLayer, InjectedFailuresAndTheRecording) {
     SCOPED_TRACE(line);
     EXPECT_NE(calls.find(line), std::string::npos) << calls;
   }
+}
+
+TEST_F(DsLayer, WithoutAPlaybackDeviceThePrimaryBufferIsRefused) {
+  // A simulated driver is listed whatever SDL has; mixing it needs a device.
+  setenv("DUNECREST_DSOUND_SIMULATE", "hw", 1);
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = driver ? driver : "dummy";
+  plat::stopAudioService();
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ds::setManualMixing(false);
+  ASSERT_EQ(ds::createDevice(nullptr, &device), ds::kOk);
+  ds::BufferDesc desc;
+  desc.flags = ds::kBufferPrimary;
+  EXPECT_EQ(device->createBuffer(desc, &primary), ds::kErrAllocated);
+  EXPECT_EQ(primary, nullptr);
+  plat::stopAudioService();
+  setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
 }
 
 }  // namespace
