@@ -32,6 +32,8 @@
 #include "sound/sound.h"
 #include "sound/sound_output.h"
 #include "sound/sound_lock.h"
+#include "sound/sound_log.h"
+#include "ui/console.h"
 #include "ui/ui_services.h"
 #include "scene/ai_life.h"
 #include "world/ground.h"
@@ -140,6 +142,9 @@ void registerGameLibraryHooks() {
   registerRaceHooks();
   registerNetGameServices();
   setFrontEndShowsTruckHook([] { return gSingleUI && gSingleUI->showingTruck ? 1 : 0; });
+  setSoundConsoleHook([](const char* text) {
+    if (gConsole) gConsole->printf("%s", text);
+  });
 }
 
 void registerGameHooks() {

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace plat {
 
@@ -215,6 +216,34 @@ bool closeWave(WaveHandle handle) {
   std::lock_guard<std::mutex> guard(gAudioLock);
   --gOpenWaves;
   return true;
+}
+
+uint32_t openAudioOutput(int device, int bits, int channels, int rate, AudioFill fill, void* user) {
+  if ((bits != 8 && bits != 16) || channels < 1 || channels > 8 || rate <= 0 || !fill) return 0;
+  std::lock_guard<std::mutex> guard(gAudioLock);
+  if (!startAudio()) return 0;
+  const char* name = nullptr;
+  if (!deviceNameFor(false, device, name)) return 0;
+  SDL_AudioSpec want{};
+  want.freq = rate;
+  want.format = bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+  want.channels = Uint8(channels);
+  want.samples = callbackFrames(rate);
+  want.callback = fill;
+  want.userdata = user;
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+  if (id == 0) return 0;
+  ++gOpenWaves;
+  SDL_PauseAudioDevice(id, 0);
+  return id;
+}
+
+void closeAudioOutput(uint32_t id) {
+  if (id == 0) return;
+  SDL_CloseAudioDevice(id);
+  std::lock_guard<std::mutex> guard(gAudioLock);
+  --gOpenWaves;
 }
 
 void stopAudioService() {

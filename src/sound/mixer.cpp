@@ -37,18 +37,6 @@ bool followSource(int32_t mode, const void* source, T* value) {
 
 int outputChannels() { return std::clamp(gOutputChannels, 1, kMaxOutputChannels); }
 
-// A sample value as a signed number at its own depth; 0 for depths the
-// mixer does not play.
-inline float sampleValue(const uint8_t* data, int bits, int64_t index) {
-  if (bits == 16) {
-    int16_t v;
-    std::memcpy(&v, data + index * 2, 2);
-    return float(v);
-  }
-  if (bits == 8) return float(int(data[index]) - 128);
-  return 0.0f;
-}
-
 }  // namespace
 
 void setEarPositions() {
@@ -69,12 +57,6 @@ float attenuationGain(float distance, float refDist, float minDist, float maxDis
   float d = std::max(distance, minDist);
   d = std::min(d, maxDist);
   return d <= 0.05f * refDist ? kMaxGain : refDist / d;
-}
-
-void splitFixedPoint(double value, uint32_t* integerPart, int32_t* fraction) {
-  const double whole = std::floor(value);
-  *integerPart = uint32_t(int64_t(whole));
-  *fraction = int32_t(uint32_t(std::min((value - whole) * 4294967296.0, 4294967295.0)));
 }
 
 // ---------------------------------------------------------------- computing a sound
@@ -253,36 +235,12 @@ void SfxSlot::mix(const SMixTarget& target) {
       const uint64_t advance = uint64_t(stepWhole) << 32 | uint32_t(stepFraction);
       uint64_t index = uint64_t(startWhole) << 32 | uint32_t(startFraction);
       const int16_t* data = reinterpret_cast<const int16_t*>(s.data);
-      const int64_t last = s.allocFrames - 1;
-      float* left = write[0];
-      float* right = write[1];
-      const float gainLeft = gain[0], gainRight = gain[1];
-      if (s.channels == 1) {
-        for (int k = 0; k < n; ++k) {
-          const float v = float(data[std::min<int64_t>(int64_t(index >> 32), last)]);
-          left[k] += v * gainLeft;
-          right[k] += v * gainRight;
-          index += advance;
-        }
-      } else {
-        for (int k = 0; k < n; ++k) {
-          const int64_t at = std::min<int64_t>(int64_t(index >> 32), last) * 2;
-          left[k] += float(data[at]) * gainLeft;
-          right[k] += float(data[at + 1]) * gainRight;
-          index += advance;
-        }
-      }
+      plat::mixResampled16Stereo(data, s.channels, s.allocFrames - 1, index, advance, n, write[0], write[1], gain[0],
+                                 gain[1]);
       position += n * step;
     } else {
-      const int64_t last = s.allocFrames - 1;
-      const int sampleChannels = s.channels;
-      for (int k = 0; k < n; ++k) {
-        const int64_t frame = std::min<int64_t>(int64_t(position), last) * sampleChannels;
-        const float first = sampleValue(s.data, bits, frame);
-        const float second = sampleChannels > 1 ? sampleValue(s.data, bits, frame + 1) : first;
-        for (int i = 0; i < channels; ++i) write[i][k] += ((i & 1) ? second : first) * gain[i];
-        position += step;
-      }
+      position = plat::mixResampledFrames(s.data, bits, s.channels, s.allocFrames - 1, position, step, n, write, gain,
+                                          channels);
     }
     if (wraps) position = 0;
     if (position >= s.allocFrames) position -= s.allocFrames;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/audio_math.h"
+
 struct SfxSlot;
 
 constexpr float kEarHalfDistance = 0.5f;        // feet
@@ -51,4 +53,4 @@ void freeMixBuffers();
 int readHwPlaybackPos(SfxSlot* slot);
 // The gain law: full gain 20 within 0.05 x refDist, else refDist / distance.
 float attenuationGain(float distance, float refDist, float minDist, float maxDist);
-void splitFixedPoint(double value, uint32_t* integerPart, int32_t* fraction);
+using plat::splitFixedPoint;

@@ -89,9 +89,9 @@ class RecordingDevice {
 
 // The device families: 1 and a filled record while the index names a device.
 int getWavOutDeviceInfo(int index, SoundDeviceInfo* out);
-int getDirectSoundDeviceInfo(int index, SoundDeviceInfo* out);  // no DirectSound here: 0
+int getDirectSoundDeviceInfo(int index, SoundDeviceInfo* out);  // the platform layer's drivers
 int getWavInDeviceInfo(int index, RecordingDeviceInfo* out);
 // The opened device of a family, or null.
 SoundDevice* createWavOutDevice(int index);
-SoundDevice* createDirectSoundDevice(int index);  // no DirectSound here: null
+SoundDevice* createDirectSoundDevice(int index);
 RecordingDevice* createWavInDevice(int index);

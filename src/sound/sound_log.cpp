@@ -15,3 +15,16 @@ void soundLog(const char* format, ...) {
   debugPrint(text);
   debugPrint("\n");
 }
+
+namespace {
+SoundConsoleHook gSoundConsoleHook = nullptr;
+}
+
+void setSoundConsoleHook(SoundConsoleHook hook) { gSoundConsoleHook = hook; }
+
+void soundConsolePrint(const char* text) {
+  if (gSoundConsoleHook)
+    gSoundConsoleHook(text);
+  else
+    debugPrint(text);
+}

@@ -7,3 +7,9 @@
 // Formats the text (at most 1023 characters) and writes "SOUND: ", the text
 // and "\n" to the debug output. Safe from any thread; never fails.
 void soundLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes a line to the player's text console: through the hook the program
+// registers, else to the debug output.
+using SoundConsoleHook = void (*)(const char* text);
+void setSoundConsoleHook(SoundConsoleHook hook);
+void soundConsolePrint(const char* text);

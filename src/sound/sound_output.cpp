@@ -7,6 +7,7 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "sound/dsound_device.h"
 #include "sound/mixer.h"
 #include "sound/samples.h"
 #include "sound/sfx.h"
@@ -236,6 +237,7 @@ void resetSoundDefaults() {
 }
 
 void forgetSoundDeviceLists() {
+  forgetDirectSoundDrivers();
   gDeviceCount = -1;
   gSelectedDevice = -1;
   gRecordingDeviceCount = -1;

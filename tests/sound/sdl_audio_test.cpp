@@ -55,6 +55,8 @@ class SdlAudio : public SoundTest {
     setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
     unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("SDL_DISKAUDIOFILEIN");
+    unsetenv("DUNECREST_DSOUND_SIMULATE");
+    enableHwSoundMixing(2);
     forgetSoundDeviceLists();
     SoundTest::TearDown();
   }
@@ -67,11 +69,18 @@ class SdlAudio : public SoundTest {
   }
   // Runs play under the disk driver and returns what reached the file:
   // interleaved 16-bit stereo at 22050 Hz.
-  std::vector<int16_t> record(const std::function<void()>& play) {
+  // directSound: the first DirectSound device instead of the default one.
+  std::vector<int16_t> record(const std::function<void()>& play, bool directSound = false) {
     const std::string file = folder->file("out.raw");
     useDriver("disk");
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setMaxSwSoundLatency(0.1f);
+    if (directSound)
+      for (int i = getNumSoundDevices() - 1; i >= 0; --i) {
+        SoundDeviceInfo info;
+        getSoundDeviceInfo(i, &info);
+        if (info.kind == 1) selectSoundDevice(i);
+      }
     EXPECT_EQ(openSoundDevice(), 1);
     EXPECT_EQ(startSound(), 1);
     play();
@@ -243,6 +252,57 @@ TEST_F(SdlAudio, CaptureIsReadFromTheDiskDriversFile) {
     }
     closeRecordingDevice();
   }
+}
+
+// The nonzero stretch of a recording, from its first to its last nonzero sample.
+std::vector<int16_t> heardPart(const std::vector<int16_t>& stereo) {
+  size_t first = stereo.size(), last = 0;
+  for (size_t i = 0; i < stereo.size(); ++i)
+    if (stereo[i] != 0) {
+      first = std::min(first, i);
+      last = i;
+    }
+  if (first > last) return {};
+  return std::vector<int16_t>(stereo.begin() + ptrdiff_t(first & ~size_t(1)), stereo.begin() + ptrdiff_t(last + 1));
+}
+
+TEST_F(SdlAudio, DirectSoundAtLevelZeroWritesWhatWaveOutWrites) {
+  writeWav16("tone.wav", sineWave(700, 0.1, 0.6));
+  auto play = [] {
+    pushSfxOptions();
+    setNextSfxFlags(kSfxNonPositional);
+    setNextSfxVol(0.75f);
+    EXPECT_NE(startSfx("tone.wav"), 0u);
+    popSfxOptions();
+  };
+  const std::vector<int16_t> waveOut = heardPart(record(play));
+  const std::vector<int16_t> directSound = heardPart(record(play, true));
+  EXPECT_EQ(getHwSoundMixingLevel(), 0);
+  ASSERT_GT(waveOut.size(), 4000u);
+  EXPECT_EQ(directSound, waveOut);
+}
+
+TEST_F(SdlAudio, AtLevelTwoASoundToTheRightIsLouderThereAndFadesWithDistance) {
+  setenv("DUNECREST_DSOUND_SIMULATE", "hw3d:16", 1);
+  writeWav16("noise.wav", whiteNoise(0.2, 0.4));
+  int level = -1;
+  auto at = [&level](double x) {
+    return [x, &level] {
+      level = getHwSoundMixingLevel();
+      EXPECT_NE(startSfxAt("noise.wav", x, 0, 0), 0u);
+    };
+  };
+  const std::vector<int16_t> far = record(at(100.0));
+  EXPECT_EQ(level, 2) << "the simulated hardware 3D driver is the default";
+  const std::vector<int16_t> near = record(at(20.0));
+  const double farLeft = rms(channelOf(far, 0)), farRight = rms(channelOf(far, 1));
+  ASSERT_GT(farLeft, 0.0);
+  EXPECT_GT(farRight, farLeft * 1.5) << "louder on the right";
+  // The minimum distance is the reference distance (20) times the channel
+  // volume (1): a gain of 20 / 100 against 20 / 20, measured over the sound
+  // alone (not the silence around it).
+  const std::vector<int16_t> farHeard = heardPart(far), nearHeard = heardPart(near);
+  EXPECT_NEAR(rms(channelOf(nearHeard, 1)) / rms(channelOf(farHeard, 1)), 5.0, 0.25);
 }
 
 }  // namespace

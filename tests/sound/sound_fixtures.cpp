@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/system/text_format.h"
+#include "sound/dsound_device.h"
 #include "sound/mixer.h"
 #include "sound/samples.h"
 #include "sound/sfx.h"
@@ -164,6 +165,7 @@ bool SFakeWaveDriver::finishOne(const std::vector<uint8_t>& fill) {
 CScopedFakeWaveDriver::CScopedFakeWaveDriver() : driver(*new SFakeWaveDriver) {
   gFakeWave = &driver;
   setWaveDriver(&kFakeWaveDriver);
+  enableDirectSoundDrivers(false);
   forgetSoundDeviceLists();
 }
 
@@ -171,6 +173,7 @@ CScopedFakeWaveDriver::~CScopedFakeWaveDriver() {
   closeSoundDevice();
   closeRecordingDevice();
   setWaveDriver(nullptr);
+  enableDirectSoundDrivers(true);
   forgetSoundDeviceLists();
   gFakeWave = nullptr;
   delete &driver;
