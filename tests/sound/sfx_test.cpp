@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/mixer.h"
 #include "sound/samples.h"
 #include "sound/sound_internal.h"
 #include "sound/sound_lock.h"
