@@ -5,6 +5,7 @@
 #include "foundation/config/message_table.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
+#include "game_sound/race_sounds.h"
 #include "race/ai_manager.h"
 #include "race/event_script.h"
 #include "race/hot_lap.h"
@@ -19,7 +20,9 @@
 #include "sim/vehicle.h"
 #include "world/level.h"
 #include "world/situation.h"
+#include "world/weather.h"
 #include "scene/view.h"
+#include "sound/sound.h"
 
 int32_t gLeaderFinished = 0;
 
@@ -194,4 +197,27 @@ void registerRaceHooks() {
   setSimRaceHooks(sim);
   setLoadingStepHook([](const char* stepName) { gLevelIndicator.step(stepName); });
   addSituationListener(&kSituationListener);
+
+  SGameSoundHooks sounds;
+  sounds.viewCamera = [](int view, SListenerCamera& out) {
+    const SViewState& state = view == 2 ? gSecondView : gMainView;
+    out.mode = state.mode;
+    out.position = state.position;
+    out.velocity = state.velocity;
+    out.angles = state.angles;
+    out.vehicle = state.vehicle;
+    return view == 1 || view == 2;
+  };
+  sounds.splitScreen = [] { return gRace.severalLocalPlayers; };
+  sounds.startWeatherSounds = [] { gWeather.updateSounds(); };
+  setGameSoundHooks(sounds);
+  SRaceSoundHooks race;
+  race.raceRunning = [] { return int(gRaceRunning); };
+  race.levelName = [] { return static_cast<const char*>(gSituation.baseName); };
+  race.startRace = startRaceSounds;
+  race.vehicleHeard = isVehicleSfxInUse;
+  race.updateRace = updateRaceSounds;
+  race.endFrame = storePreviousRaceSoundFrame;
+  race.stopRace = clearVehicleSfx;
+  setRaceSoundHooks(race);
 }
