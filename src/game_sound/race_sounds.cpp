@@ -33,6 +33,18 @@ int situationVehicleCount() {
 
 void setGameSoundHooks(const SGameSoundHooks& hooks) { gGameSoundHooks = hooks; }
 
+const CVehicle* listenerViewVehicle(int view) {
+  SListenerCamera camera;
+  return viewCamera(view, camera) ? camera.vehicle : nullptr;
+}
+
+int listenerViewMode() {
+  SListenerCamera camera;
+  return viewCamera(gListenerView, camera) ? camera.mode : -1;
+}
+
+bool isSplitScreenSound() { return isSplitScreen(); }
+
 void updateSoundListener() {
   SListenerCamera camera;
   if (!viewCamera(gListenerView, camera)) return;
@@ -64,7 +76,10 @@ void startRaceSounds() {
   gListenerView = 1;
   updateSoundListener();
   const int count = situationVehicleCount();
-  for (int i = 0; i < count; ++i) gVehicleSfx[i].vehicle = &CSituation::vehicles[i];
+  for (int i = 0; i < count; ++i) {
+    gVehicleSfx[i].vehicle = &CSituation::vehicles[i];
+    gVehicleSfx[i].start();
+  }
   if (gGameSoundHooks.startWeatherSounds) gGameSoundHooks.startWeatherSounds();
 }
 
@@ -84,10 +99,14 @@ void updateRaceSounds() {
     updateSoundListener();
   }
   const int count = situationVehicleCount();
-  for (int i = 0; i < count; ++i) gVehicleSfx[i].vehicle = &CSituation::vehicles[i];
+  for (int i = 0; i < count; ++i) {
+    gVehicleSfx[i].vehicle = &CSituation::vehicles[i];
+    gVehicleSfx[i].update();
+  }
 }
 
 void storePreviousRaceSoundFrame() {
+  for (CVehicleSfx& record : gVehicleSfx) record.storePrevious();
   gPrevWeatherType = gWeather.type;
   gPrevCameraUnderWater = gCameraUnderWater;
 }

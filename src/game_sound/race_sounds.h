@@ -9,16 +9,14 @@
 
 #include "foundation/math/vector.h"
 
+#include "game_sound/vehicle_sounds.h"
+
 class CVehicle;
 
 constexpr int kMaxVehicleSfx = 10;  // one record per vehicle slot of the situation
 
-// A vehicle's sound record: pointed at its vehicle by the start and every
-// frame; a record without a vehicle is not in use.
-class CVehicleSfx {
- public:
-  CVehicle* vehicle = nullptr;
-};
+// Record i belongs to vehicle slot i of the situation: pointed at it by the
+// start and every frame; a record without a vehicle is not in use.
 extern CVehicleSfx gVehicleSfx[kMaxVehicleSfx];
 
 // The camera of a view as the listener reads it.
@@ -43,6 +41,12 @@ extern int32_t gListenerView;           // the view (1 or 2) the listener update
 extern int32_t gCameraUnderWater;       // the listener's camera is below the water level
 extern int32_t gPrevCameraUnderWater;   // ... in the previous frame
 extern int32_t gPrevWeatherType;        // the weather type of the previous frame
+
+// The target vehicle and the camera mode of a view (1 or 2), of the
+// listener view, and the two-local-players switch.
+const CVehicle* listenerViewVehicle(int view);
+int listenerViewMode();
+bool isSplitScreenSound();
 
 // Places the current listener at the listener view's camera (at its vehicle
 // in the vehicle-mounted modes) and notes whether that camera is under water.

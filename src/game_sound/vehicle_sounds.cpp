@@ -1,0 +1,285 @@
+#include "game_sound/vehicle_sounds.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/system/clock.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/text_format.h"
+#include "game_sound/race_sounds.h"
+#include "sim/simulation.h"
+#include "sim/truck_setup.h"
+#include "sim/vehicle.h"
+#include "sound/samples.h"
+#include "world/box_properties.h"
+
+namespace {
+
+constexpr float kFrameUnits = 65536.0f;
+constexpr float kIdleRpm = 800.0f;
+constexpr float kMphPerFootPerSecond = 15.0f / 22.0f;
+constexpr float kGroundDrop = 2.5f;
+
+float clampValue(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
+
+struct SEnginePresetBank {
+  const char* sample;
+  float bandVol[kEngineBands];
+  float loadVolGain, refDist, pitchSlope, pitchBase, pitchMin, pitchMax, loadPitchGain;
+};
+// Preset 7, the one the game selects.
+constexpr SEnginePresetBank kPreset7[kEngineBanks] = {
+    {"vortec_idle_loop02.wav", {2.5f, 0.0f, 0.0f}, 0.0f, 100.0f, 0.0f, 0.5f, 0.3f, 1.1f, 0.0f},
+    {"eng_stock3.wav", {0.7f, 0.8f, 0.9f}, 0.4f, 100.0f, 0.95f, 0.3f, 0.3f, 6.0f, 0.2f},
+    {"eng_sports4.wav", {0.01f, 0.01f, 0.01f}, 0.0f, 60.0f, 0.95f, 0.3f, 0.3f, 6.0f, 0.2f},
+    {"eng_high2.wav", {0.0f, 0.0f, 0.3f}, 0.0f, 40.0f, 0.1f, 0.7f, 0.3f, 6.0f, 0.1f},
+};
+constexpr float kPresetBandLimits[kEngineBands] = {0.1f, 0.85f, 1.0f};
+
+// The bank samples of the other presets (0..9); their numbers take preset 7's.
+const char* const kPresetSamples[10][kEngineBanks] = {
+    {"jeep1-idle-1.wav", "jeep1-3000rpm-1.wav", "jeep1-3500rpm-1.wav", "jeep1-3500rpm-1.wav"},
+    {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_stock3.wav", "eng_stock3.wav"},
+    {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_sports.wav", "eng_sports.wav"},
+    {"vortec_idle_loop02.wav", "eng_sports3.wav", "eng_high2.wav", "eng_high2.wav"},
+    {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_sports2.wav", "eng_sports2.wav"},
+    {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_sports4.wav", "eng_high2.wav"},
+    {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_sports4.wav", "eng_high2.wav"},
+    {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_sports4.wav", "eng_high2.wav"},
+    {"vortec_idle_loop02.wav", "ferrari.wav", "eng_sports4.wav", "eng_high2.wav"},
+    {"1000 rpm.wav", "4000 rpm.wav", "4000 rpm.wav", "eng_high2.wav"},
+};
+
+// Starts a sound following a position and velocity.
+SfxHandle startFollowing(const char* sample, const float* position, const float* velocity, float volume) {
+  pushSfxOptions();
+  setNextSfxPosPtrFloat(position);
+  setNextSfxVelPtrFloat(velocity);
+  setNextSfxVol(volume);
+  const SfxHandle handle = startSfx(sample);
+  popSfxOptions();
+  return handle;
+}
+
+}  // namespace
+
+float slewValue(float target, float& current, float up, float down) {
+  const float step = float(gFrameTime) / kFrameUnits * 30.0f;
+  if (target - current < -(down * step)) target = current - down * step;
+  else if (target - current > up * step) target = current + up * step;
+  current = target;
+  return current;
+}
+
+// ---------------------------------------------------------------- engine
+
+void SEngineSfx::reset() {
+  *this = SEngineSfx{};
+  for (int i = 0; i < kEngineBanks; ++i) {
+    pitchMax[i] = 1.0f;
+    refDist[i] = 35.0f;
+  }
+}
+
+void SEngineSfx::setPreset(int preset) {
+  for (int i = 0; i < kEngineBanks; ++i) {
+    bankHandle[i] = 0;
+    bankVol[i] = 0.0f;
+    bankPitch[i] = 0.0f;
+  }
+  if (preset < 0 || preset > 9) return;
+  for (int i = 0; i < kEngineBands; ++i) bandLimit[i] = kPresetBandLimits[i];
+  for (int i = 0; i < kEngineBanks; ++i) {
+    const SEnginePresetBank& bank = kPreset7[i];
+    copyText(bankSample[i], sizeof bankSample[i], kPresetSamples[preset][i]);
+    for (int band = 0; band < kEngineBands; ++band) bandVol[i][band] = bank.bandVol[band];
+    loadVolGain[i] = bank.loadVolGain;
+    refDist[i] = bank.refDist;
+    pitchSlope[i] = bank.pitchSlope;
+    pitchBase[i] = bank.pitchBase;
+    pitchMin[i] = bank.pitchMin;
+    pitchMax[i] = bank.pitchMax;
+    loadPitchGain[i] = bank.loadPitchGain;
+  }
+  copyText(revsSample, sizeof revsSample, "jeep1-rev-1.wav");
+  for (int i = 0; i < kEngineBanks; ++i) loadSample(bankSample[i]);
+}
+
+void SEngineSfx::updateVolumes(float rev, float load) {
+  int band = rev < bandLimit[0] ? 0 : rev < bandLimit[1] ? 1 : rev < bandLimit[2] ? 2 : 0;
+  if (flags & kUpshifting) load *= 0.25f;
+  if (flags & kDownshifting) load = 1.0f;
+  float previous = 0.0f;
+  for (int j = 0; j < kEngineBanks; ++j) {
+    float target;
+    if (bandVol[j][0] != 0.0f || bandVol[j][1] != 0.0f || bandLimit[1] == 1.0f)
+      target = (load * loadVolGain[j] + bandVol[j][band]) * 0.3f;
+    else if (load > 0.9f)
+      target = 0.3f * bandVol[j][band];
+    else
+      target = previous;
+    previous = slewValue(target, bankVol[j], 0.2f, 0.015f);
+    bankVol[j] = clampValue(bankVol[j], 0.01f, 1.0f);
+  }
+}
+
+void SEngineSfx::updatePitches(float rev, float load) {
+  if (flags & kUpshifting) load *= 0.25f;
+  if (flags & kDownshifting) load = 1.0f;
+  for (int i = 0; i < kEngineBanks; ++i) {
+    float f = clampValue((rev * pitchSlope[i] + pitchBase[i]) * (1.0f + load * loadPitchGain[i]), pitchMin[i], pitchMax[i]);
+    if (bankPitch[i] != 0.0f) slewValue(f, bankPitch[i], 0.025f, 0.025f);
+    else bankPitch[i] = f;
+  }
+}
+
+void SEngineSfx::updateSounds(const float* position, const float* velocity) {
+  const bool heard = (flags & kHeard) != 0;
+  const double startAt = double(std::rand()) / 32767.0;
+  for (int i = 0; i < kEngineBanks; ++i) {
+    if (!heard && i != 1) {
+      killSfx(bankHandle[i]);
+      bankHandle[i] = 0;
+    } else if (bankVol[i] <= 0.0f) {
+      if (isSfxPlaying(bankHandle[i])) killSfx(bankHandle[i]);
+    } else if (isSfxPlaying(bankHandle[i])) {
+      setSfxVol(bankHandle[i], bankVol[i]);
+      setSfxFreq(bankHandle[i], bankPitch[i]);
+    } else {
+      pushSfxOptions();
+      setNextSfxVol(bankVol[i]);
+      setNextSfxFreq(bankPitch[i]);
+      setNextSfxFlag(kSfxLoop);
+      setNextSfxPosPtrFloat(position);
+      setNextSfxVelPtrFloat(velocity);
+      setNextSfxDistances(refDist[i], 15.0f, refDist[i] * 60.0f);
+      setNextSfxStartPos(startAt, 2);
+      bankHandle[i] = startSfx(bankSample[i]);
+      popSfxOptions();
+    }
+  }
+  if (!heard) return;
+  if (flags & kIntakeUnderWater) {
+    if (!shutOffHandle) shutOffHandle = startFollowing("shut-off.wav", position, velocity, 0.7f);
+  } else {
+    killSfx(shutOffHandle);
+    shutOffHandle = 0;
+  }
+}
+
+void SEngineSfx::killSounds() {
+  for (SfxHandle& handle : bankHandle) killSfx(handle);
+  killSfx(shutOffHandle);
+}
+
+// ---------------------------------------------------------------- vehicle
+
+bool isListenedVehicle(const CVehicle* vehicle) {
+  return vehicle && (vehicle == listenerViewVehicle(1) || (isSplitScreenSound() && vehicle == listenerViewVehicle(2)));
+}
+
+CVehicleSfx::CVehicleSfx() { engine.reset(); }
+
+void CVehicleSfx::start() {
+  if (!vehicle) fatalError("CVehicleSfx::start - no vehicle pointer");
+  CVehicle* const target = vehicle;
+  *this = CVehicleSfx{};
+  vehicle = target;
+  storePrevious();
+  if (vehicle->props) copyText(vehicle->props->soundEffectWavName, sizeof vehicle->props->soundEffectWavName, "abmetal.wav");
+  engine.setPreset(kSelectedEnginePreset);
+}
+
+void CVehicleSfx::storePrevious() {
+  if (!vehicle) return;
+  prevGear = vehicle->xm.gear;
+  prevLapCount = vehicle->laps;
+  prevInWater = inWater;
+}
+
+void CVehicleSfx::sync() {
+  const CVector& at = vehicle->wPos;
+  position[0] = soundPosition[0] = at.x;
+  position[1] = soundPosition[1] = at.y;
+  position[2] = soundPosition[2] = at.z;
+  const CVector world = vehicle->simData ? vehicle->simData->wvel : CVector{};
+  const CVector body = vehicle->simData ? vehicle->simData->bvel : CVector{};
+  velocity[0] = world.x;
+  velocity[1] = world.y;
+  velocity[2] = world.z;
+  speedMph = body.length() * kMphPerFootPerSecond;
+  groundPoint[0] = at.x;
+  groundPoint[1] = at.y - kGroundDrop;
+  groundPoint[2] = at.z;
+}
+
+void CVehicleSfx::update() {
+  if (!vehicle) return;
+  sync();
+  updateEngine();
+  updateHorn();
+}
+
+void CVehicleSfx::updateEngine() {
+  rpm = vehicle->eng.rpm;
+  load = clampValue(vehicle->eng.Throttle, 0.0f, 1.0f);
+  // A redline at or below idle gives no revolution range.
+  const float range = vehicle->eng.redline - kIdleRpm;
+  const float jitter = float(std::rand() % 1000) * 0.0001f - 0.05f;
+  revFraction = range > 0.0f ? clampValue((rpm - kIdleRpm) / range + jitter, 0.0f, 1.0f) : 0.0f;
+  updateGears();
+  const bool heard = isHeard();
+  int32_t flags = heard ? SEngineSfx::kHeard : 0;
+  if (upshiftTimer >= 1) flags += SEngineSfx::kUpshifting;
+  if (downshiftTimer >= 1) flags += SEngineSfx::kDownshifting;
+  if (getSnorkelDepth(vehicle) < 0.0f) flags += SEngineSfx::kIntakeUnderWater;
+  if (!heard && !isRaceStarted()) {
+    load = 0.0f;
+    revFraction = 0.15f;
+    rpm = 1000.0f;
+  }
+  engine.setFlags(flags);
+  engine.updateVolumes(revFraction, load);
+  engine.updatePitches(revFraction, load);
+  engine.updateSounds(soundPosition, velocity);
+}
+
+void CVehicleSfx::updateGears() {
+  if (!isHeard()) return;
+  const int gear = vehicle->xm.gear;
+  if (gear > prevGear) upshiftTimer = kGearSoundDelay;
+  if (gear < prevGear) downshiftTimer = kGearSoundDelay;
+  for (int32_t* timer : {&upshiftTimer, &downshiftTimer}) {
+    if (*timer > 0) {
+      *timer -= gFrameTime;
+      if (*timer == 0) *timer = -1;
+    }
+  }
+  if (upshiftTimer < 0 || downshiftTimer < 0) {
+    const int mode = listenerViewMode();
+    if (isRaceStarted() && (mode == 0 || mode == 1)) {
+      killSfx(gearHandle);
+      gearHandle = startFollowing(gear == 6 ? "3rdgear.wav" : "2ndgear.wav", position, velocity, 0.2f);
+    }
+    upshiftTimer = 0;
+    downshiftTimer = 0;
+  }
+}
+
+void CVehicleSfx::updateHorn() {
+  if (!vehicle->hornOn) {
+    killSfx(hornHandle);
+    return;
+  }
+  if (isSfxPlaying(hornHandle)) return;
+  pushSfxOptions();
+  setNextSfxVol(1.5f);
+  setNextSfxFlag(kSfxLoop);
+  setNextSfxPosPtrFloat(soundPosition);
+  setNextSfxVelPtrFloat(velocity);
+  setNextSfxDistances(60.0f, 20.0f, 3000.0f);
+  hornHandle = startSfx("horn1.wav");
+  popSfxOptions();
+}
+
+bool CVehicleSfx::isHeard() const { return isListenedVehicle(vehicle); }
