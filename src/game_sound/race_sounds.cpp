@@ -1,6 +1,7 @@
 #include "game_sound/race_sounds.h"
 
 #include "foundation/math/dir_matrix.h"
+#include "game_sound/object_sounds.h"
 #include "sim/vehicle.h"
 #include "sound/sfx.h"
 #include "world/situation.h"
@@ -73,6 +74,7 @@ float listenerDistanceSq(const CVector& point) {
 }
 
 void startRaceSounds() {
+  resetObjectHitSound();
   gListenerView = 1;
   updateSoundListener();
   const int count = situationVehicleCount();
