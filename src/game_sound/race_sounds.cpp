@@ -1,9 +1,18 @@
 #include "game_sound/race_sounds.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 #include "foundation/math/dir_matrix.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/text_format.h"
 #include "game_sound/object_sounds.h"
 #include "sim/vehicle.h"
 #include "sound/sfx.h"
+#include "sound/sound.h"
+#include "world/box.h"
+#include "world/box_properties.h"
 #include "world/situation.h"
 #include "world/water.h"
 #include "world/weather.h"
@@ -115,4 +124,78 @@ void storePreviousRaceSoundFrame() {
 
 void clearVehicleSfx() {
   for (CVehicleSfx& record : gVehicleSfx) record = CVehicleSfx{};
+}
+
+// ---------------------------------------------------------------- preload
+
+CTriggerBox* gTriggerBoxSounds[kMaxTriggerBoxSounds] = {};
+int32_t gTriggerBoxSoundCount = 0;
+
+namespace {
+
+constexpr const char* kRaceSamplesFirst[] = {
+    "skid_01.wav",  "skid-c1.wav",  "spindir2.wav",    "horn1.wav",      "suspension_03_1.wav", "water-cont.wav",
+    "water_splash_01.wav", "check3.wav", "bridge1b.wav", "2ndgear.wav", "3rdgear.wav", "decay-tree.wav",
+    "stump.wav",    "foliage2.wav", "foliage3.wav",    "roll2.wav",      "shut-off.wav",
+};
+constexpr const char* kRaceSamplesSecond[] = {
+    "bird1.wav",       "abmetal.wav",      "ground_low.wav",   "ground_low5.wav",  "roc_undercar05.wav",
+    "twig2.wav",       "rock1b.wav",       "ground_snow2.wav", "ground_grass.wav", "ground_chassis2.wav",
+};
+constexpr const char* kWinchSamples[] = {"wench-load.wav", "wench-pull-out.wav", "wench-lock1.wav", "cable-break.wav"};
+
+// A location's replacement of an object's impact sound.
+struct SImpactSoundChange {
+  const char* location;
+  const char* from;
+  const char* to;
+};
+constexpr SImpactSoundChange kImpactSoundChanges[] = {
+    {"SHTARTC", "icecrack.03.wav", "hit-rockwall2.wav"},
+    {"SHTARTC", "icecrack.02.wav", "hit-rockwall2.wav"},
+    {"ZONA", "abgate.wav", "owmetal.wav"},
+    {"CASTLE", "hit-chain.wav", "hit-boulder2.wav"},
+};
+
+bool missionIsActive() { return gGameSoundHooks.missionActive && gGameSoundHooks.missionActive() != 0; }
+
+// Loads a sample named by level data; a failure is reported and the name cleared.
+bool loadNamedSample(char* name, size_t size) {
+  if (loadSample(name)) return true;
+  debugPrintf("Could not load sample: %s\n", name);
+  std::memset(name, 0, size);
+  return false;
+}
+
+}  // namespace
+
+void preloadRaceSamples() {
+  for (const char* name : kRaceSamplesFirst) loadSample(name);
+  if (gSituation.trainCount > 0) loadSample("fw-horn.wav");
+  for (const char* name : kRaceSamplesSecond) loadSample(name);
+  if (missionIsActive() && gPlayerVehicle && gPlayerVehicle->winchType >= 0)
+    for (const char* name : kWinchSamples) loadSample(name);
+  if (gSituation.treasure) loadSample("cash1.wav");
+  for (int i = 0; i < gSound.continuousCount; ++i) {
+    SContinuousSound& sound = gSound.continuous[i];
+    if (sound.name[0]) loadNamedSample(sound.name, sizeof sound.name);
+  }
+
+  gTriggerBoxSoundCount = 0;
+  const char* level = gSituation.baseName;
+  const bool bridgesSilent = isLevelOfLocation(level, "YUKON") || isLevelOfLocation(level, "ALASKA");
+  for (int i = 0; i < gSituation.boxCount; ++i) {
+    CBox* object = gSituation.boxes[i];
+    if (!object || !object->props) continue;
+    char* name = object->props->soundEffectWavName;
+    const size_t size = sizeof object->props->soundEffectWavName;
+    if (!name[0]) continue;
+    if (bridgesSilent && strcasecmp(name, "drive-bridge.wav") == 0) continue;
+    for (const SImpactSoundChange& change : kImpactSoundChanges)
+      if (isLevelOfLocation(level, change.location) && strcasecmp(name, change.from) == 0) copyText(name, size, change.to);
+    if (!loadNamedSample(name, size)) continue;
+    if (auto* trigger = dynamic_cast<CTriggerBox*>(object);
+        trigger && missionIsActive() && gTriggerBoxSoundCount < kMaxTriggerBoxSounds)
+      gTriggerBoxSounds[gTriggerBoxSoundCount++] = trigger;
+  }
 }

@@ -34,6 +34,7 @@ struct SGameSoundHooks {
   bool (*viewCamera)(int view, SListenerCamera& out) = nullptr;
   int (*splitScreen)() = nullptr;  // two local players
   void (*startWeatherSounds)() = nullptr;  // the weather object's sounds
+  int (*missionActive)() = nullptr;         // a mission is running
 };
 void setGameSoundHooks(const SGameSoundHooks& hooks);
 
@@ -63,3 +64,16 @@ int isVehicleSfxInUse();
 void updateRaceSounds();
 void storePreviousRaceSoundFrame();
 void clearVehicleSfx();
+
+// The trigger boxes whose sounds a mission plays (collected by the preload).
+constexpr int kMaxTriggerBoxSounds = 16;
+class CTriggerBox;
+extern CTriggerBox* gTriggerBoxSounds[kMaxTriggerBoxSounds];
+extern int32_t gTriggerBoxSoundCount;
+
+// Loads the race's samples before the first plays: the fixed list, the
+// train horn, the winch sounds of a mission, the treasure's, the continuous
+// world sounds' and the world objects' impact sounds (with the location
+// changes), and collects the trigger boxes. A sample that cannot be loaded
+// is reported ("Could not load sample: %s") and its name cleared.
+void preloadRaceSamples();

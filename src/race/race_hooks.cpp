@@ -13,6 +13,7 @@
 #include "race/game_message.h"
 #include "race/level_indicator.h"
 #include "net/net_game.h"
+#include "race/mission.h"
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "race/scene_textures.h"
@@ -210,10 +211,12 @@ void registerRaceHooks() {
   };
   sounds.splitScreen = [] { return gRace.severalLocalPlayers; };
   sounds.startWeatherSounds = [] { gWeather.updateSounds(); };
+  sounds.missionActive = [] { return int(gMissionManager.active); };
   setGameSoundHooks(sounds);
   SRaceSoundHooks race;
   race.raceRunning = [] { return int(gRaceRunning); };
   race.levelName = [] { return static_cast<const char*>(gSituation.baseName); };
+  race.preload = preloadRaceSamples;
   race.startRace = startRaceSounds;
   race.vehicleHeard = isVehicleSfxInUse;
   race.updateRace = updateRaceSounds;

@@ -105,7 +105,9 @@ void CSound::saveSettings(const char* fileName, const char* section) {
 
 void CSound::addContinuousSound(const char* name, const CBox* object, const CVector* velocity, float minDistance,
                                 float volume, float maxDistance, int flags) {
-  if (!name || continuousCount >= kMaxContinuousSounds) return;
+  // A name longer than a sound's 31-character field is refused, never cut
+  // into another name.
+  if (!name || std::strlen(name) > kMusicFileSize - 1 || continuousCount >= kMaxContinuousSounds) return;
   SContinuousSound& sound = continuous[continuousCount++];
   sound = SContinuousSound{};
   copyText(sound.name, sizeof sound.name, name);
@@ -119,8 +121,9 @@ void CSound::addContinuousSound(const char* name, const CBox* object, const CVec
 
 void CSound::addFixedContinuousSound(const char* name, const CVector& position, float minDistance, float volume,
                                      float maxDistance, int flags) {
-  if (!name || continuousCount >= kMaxContinuousSounds) return;
+  const int before = continuousCount;
   addContinuousSound(name, nullptr, nullptr, minDistance, volume, maxDistance, flags);
+  if (continuousCount == before) return;  // refused
   SContinuousSound& sound = continuous[continuousCount - 1];
   sound.position[0] = position.x;
   sound.position[1] = position.y;

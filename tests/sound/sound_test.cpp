@@ -69,4 +69,15 @@ TEST_F(GameSound, AtMostThirtyTwoContinuousSoundsAreKept) {
   EXPECT_EQ(gSound.continuousCount, 0);
 }
 
+TEST_F(GameSound, ANameLongerThanItsFieldIsRefusedNotCut) {
+  gSound.clearContinuousSounds();
+  gSound.addFixedContinuousSound("a23456789012345678901234567.wav", CVector(1, 2, 3), 1, 1, 20, 1);  // 31
+  gSound.addFixedContinuousSound("a234567890123456789012345678.wav", CVector(4, 5, 6), 1, 1, 20, 1);  // 32
+  gSound.addContinuousSound("a234567890123456789012345678.wav", nullptr, nullptr, 1, 1, 20, 1);
+  ASSERT_EQ(gSound.continuousCount, 1);
+  EXPECT_STREQ(gSound.continuous[0].name, "a23456789012345678901234567.wav");
+  EXPECT_EQ(gSound.continuous[0].position[2], 3.0f) << "the refused sound leaves the kept one alone";
+  gSound.clearContinuousSounds();
+}
+
 }  // namespace
