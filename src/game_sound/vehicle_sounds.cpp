@@ -12,6 +12,9 @@
 #include "sim/vehicle.h"
 #include "sound/samples.h"
 #include "world/box_properties.h"
+#include "world/race_state.h"
+#include "world/water.h"
+#include "world/weather.h"
 
 namespace {
 
@@ -218,6 +221,73 @@ void CVehicleSfx::update() {
   sync();
   updateEngine();
   updateHorn();
+  if (isHeard()) {
+    updateLapChime();
+    updateWater();
+  } else {
+    killHeardSounds();
+  }
+}
+
+void CVehicleSfx::killHeardSounds() { killSfx(wadeHandle); }
+
+bool isTyreUnderWater(const CVehicle* vehicle, int wheel) {
+  if (gWeather.type == kWeatherSnow) return false;
+  const tireStruct& tyre = vehicle->wheel(wheel);
+  return getWaterLevel() > vehicle->wPos.y + tyre.ipos.y - tyre.radius;
+}
+
+bool isVehicleInWater(const CVehicle* vehicle) {
+  // Front left, front right, rear left, rear right.
+  for (int wheel : {1, 0, 3, 2})
+    if (isTyreUnderWater(vehicle, wheel)) return true;
+  return false;
+}
+
+void CVehicleSfx::updateLapChime() {
+  if (vehicle->localPlayer < 0 || raceType == 1 || vehicle->laps == prevLapCount) return;
+  killSfx(lapChimeHandle);
+  pushSfxOptions();
+  setNextSfxFlag(kSfxNonPositional);
+  setNextSfxVol(10.0f);
+  setNextSfxFreq(vehicle->localPlayer == 2 ? 1.2f : 1.0f);
+  lapChimeHandle = startSfx("check3.wav");
+  popSfxOptions();
+}
+
+void CVehicleSfx::updateWater() {
+  inWater = isVehicleInWater(vehicle) ? 1 : 0;
+  if (!inWater) {
+    fadeSfx(wadeHandle, 0.0f, 0.15f, 1);
+    return;
+  }
+  if (!prevInWater && !isSfxPlaying(splashHandle)) {
+    const float volume = clampValue(0.1f - 0.2f * velocity[1], 0.8f, 2.7f);
+    pushSfxOptions();
+    setNextSfxPos(position[0], position[1], position[2]);
+    setNextSfxVol(volume);
+    splashHandle = startSfx("water_splash_01.wav");
+    popSfxOptions();
+  }
+  if (gCameraUnderWater) {
+    setSfxVol(wadeHandle, 0.0f);
+    return;
+  }
+  const float body = vehicle->simData ? vehicle->simData->bvel.length() : 0.0f;
+  const float a = clampValue(body * 0.2f, 0.5f, 2.2f) + 0.1f;
+  if (isSfxPlaying(wadeHandle)) {
+    setSfxVol(wadeHandle, a * 0.5f);
+    setSfxFreq(wadeHandle, a * 0.3f + 0.8f);
+    return;
+  }
+  pushSfxOptions();
+  setNextSfxFlag(kSfxLoop);
+  setNextSfxPosPtrFloat(groundPoint);
+  setNextSfxVelPtrFloat(velocity);
+  setNextSfxVol(a * 0.5f);
+  setNextSfxFreq(a * 0.3f + 0.8f);
+  wadeHandle = startSfx("water-cont.wav");
+  popSfxOptions();
 }
 
 void CVehicleSfx::updateEngine() {

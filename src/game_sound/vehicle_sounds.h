@@ -72,6 +72,11 @@ class CVehicleSfx {
   void updateEngine();
   void updateGears();
   void updateHorn();
+  // Heard vehicles: the lap chime, and the splash and wading of water.
+  void updateLapChime();
+  void updateWater();
+  // Not heard: the loops of the heard-only sounds stop.
+  void killHeardSounds();
   bool isHeard() const;
 
   CVehicle* vehicle = nullptr;
@@ -83,6 +88,9 @@ class CVehicleSfx {
   float revFraction = 0.0f;
   SEngineSfx engine = {};
   SfxHandle hornHandle = 0;
+  SfxHandle lapChimeHandle = 0;
+  SfxHandle wadeHandle = 0;
+  SfxHandle splashHandle = 0;
   SfxHandle gearHandle = 0;
   int32_t upshiftTimer = 0;
   int32_t downshiftTimer = 0;
@@ -93,6 +101,11 @@ class CVehicleSfx {
   int32_t prevLapCount = 0;
   int32_t prevInWater = 0;
 };
+
+// A tyre's bottom is below the water level (never in snow weather); a
+// vehicle is in water when one of its tyres is.
+bool isTyreUnderWater(const CVehicle* vehicle, int wheel);
+bool isVehicleInWater(const CVehicle* vehicle);
 
 // The heard test: the target of view 1, or of view 2 in split screen.
 bool isListenedVehicle(const CVehicle* vehicle);

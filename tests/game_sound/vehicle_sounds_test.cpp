@@ -13,6 +13,9 @@
 #include "sim/vehicle.h"
 #include "world/situation.h"
 #include "sound/sfx.h"
+#include "sound/sound_fixtures.h"
+#include "world/water.h"
+#include "world/weather.h"
 
 namespace {
 
@@ -192,6 +195,95 @@ TEST_F(VehicleSounds, TheHornLoopsWhileHeld) {
   EXPECT_FLOAT_EQ(lastStartedSfx().options.refDist, 60.0f);
   EXPECT_FLOAT_EQ(lastStartedSfx().options.minDist, 20.0f);
   EXPECT_FLOAT_EQ(lastStartedSfx().options.maxDist, 3000.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A heard truck wading, heard through the recording device.
+class WaterSounds : public SoundTest {
+ protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    useRecordingDevice();
+    for (const char* name : {"water-cont.wav", "water_splash_01.wav"}) writeWav16(name, std::vector<int16_t>(4096, 100));
+    SGameSoundHooks hooks;
+    hooks.viewCamera = [](int view, SListenerCamera& out) {
+      out.vehicle = &CSituation::vehicles[0];
+      return view == 1;
+    };
+    setGameSoundHooks(hooks);
+    keptWeather = gWeather.type;
+    keptWater = getWaterLevel();
+    gCameraUnderWater = 0;
+    CVehicle& truck = CSituation::vehicles[0];
+    truck.wPos = {0.0f, 0.0f, 0.0f};
+    for (tireStruct& tyre : truck.wheels()) {
+      tyre.ipos = {0.0f, -1.0f, 0.0f};
+      tyre.radius = 1.5f;  // bottoms at -2.5 ft
+    }
+    record = CVehicleSfx{};
+    record.vehicle = &truck;
+    record.sync();
+  }
+  void TearDown() override {
+    killAllSfx();
+    gWeather.type = keptWeather;
+    setWaterLevel(keptWater, false);
+    gCameraUnderWater = 0;
+    setGameSoundHooks(SGameSoundHooks{});
+    SoundTest::TearDown();
+  }
+  CVehicleSfx record;
+  int32_t keptWeather = 0;
+  float keptWater = 0.0f;
+};
+
+TEST_F(WaterSounds, WadingIsSilentUnderWaterButKeepsPlaying) {
+  gWeather.type = kWeatherClear;
+  setWaterLevel(-2.0f, false);
+  record.updateWater();
+  ASSERT_EQ(record.inWater, 1);
+  ASSERT_EQ(isSfxPlaying(record.splashHandle), 1) << "the entry splash";
+  ASSERT_EQ(isSfxPlaying(record.wadeHandle), 1);
+  record.prevInWater = 1;
+  gCameraUnderWater = 1;
+  record.updateWater();
+  SfxOptions options;
+  ASSERT_EQ(getSfxOptions(record.wadeHandle, &options), 1);
+  EXPECT_FLOAT_EQ(options.volume, 0.0f);
+  EXPECT_EQ(isSfxPlaying(record.wadeHandle), 1);
+}
+
+TEST_F(WaterSounds, SnowMakesWaterInaudibleToTheTyres) {
+  setWaterLevel(-2.0f, false);
+  gWeather.type = kWeatherSnow;
+  record.updateWater();
+  EXPECT_EQ(record.inWater, 0);
+  EXPECT_EQ(record.wadeHandle, 0u);
+  EXPECT_FALSE(isVehicleInWater(record.vehicle));
+  gWeather.type = kWeatherRain;
+  EXPECT_TRUE(isVehicleInWater(record.vehicle));
+  setWaterLevel(-3.0f, false);
+  EXPECT_FALSE(isVehicleInWater(record.vehicle)) << "the tyre bottoms are above the water";
+}
+
+TEST_F(WaterSounds, TheDrownedEngineSoundsOncePerSubmersion) {
+  writeWav16("shut-off.wav", std::vector<int16_t>(64, 100));
+  SEngineSfx engine{};
+  float at[3] = {}, speed[3] = {};
+  int starts = 0;
+  const int32_t frames[] = {SEngineSfx::kHeard | SEngineSfx::kIntakeUnderWater, SEngineSfx::kHeard | SEngineSfx::kIntakeUnderWater,
+                            SEngineSfx::kHeard, SEngineSfx::kHeard | SEngineSfx::kIntakeUnderWater};
+  for (int32_t flags : frames) {
+    const uint32_t asks = lastStartedSfx().asks;
+    engine.setFlags(flags);
+    engine.updateSounds(at, speed);
+    if (lastStartedSfx().asks != asks && std::string(lastStartedSfx().name) == "shut-off.wav") ++starts;
+    if (!(flags & SEngineSfx::kIntakeUnderWater)) EXPECT_EQ(engine.shutOffHandle, 0u) << "surfacing kills it";
+  }
+  EXPECT_EQ(starts, 2) << "once per submersion";
 }
 
 }  // namespace
