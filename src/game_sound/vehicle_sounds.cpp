@@ -1,5 +1,6 @@
 #include "game_sound/vehicle_sounds.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "sim/vehicle.h"
 #include "sound/samples.h"
 #include "world/box_properties.h"
+#include "world/ground.h"
 #include "world/race_state.h"
 #include "world/water.h"
 #include "world/weather.h"
@@ -222,6 +224,8 @@ void CVehicleSfx::update() {
   updateEngine();
   updateHorn();
   if (isHeard()) {
+    updateSkid();
+    updateSpin();
     updateLapChime();
     updateWater();
   } else {
@@ -229,7 +233,98 @@ void CVehicleSfx::update() {
   }
 }
 
-void CVehicleSfx::killHeardSounds() { killSfx(wadeHandle); }
+void CVehicleSfx::killHeardSounds() {
+  killSfx(skidHandle);
+  killSfx(spinHandle);
+  killSfx(wadeHandle);
+}
+
+namespace {
+
+constexpr int kLooseSurface = 100;
+
+int surfaceTypeAt(const float* point) {
+  return gGround ? int(gGround->surfaceProperties({point[0], point[1], point[2]}) >> 16) : 0;
+}
+
+SfxHandle startGroundLoop(const char* sample, const float* at, const float* velocity, float volume) {
+  pushSfxOptions();
+  setNextSfxFlag(kSfxLoop);
+  setNextSfxPosPtrFloat(at);
+  setNextSfxVelPtrFloat(velocity);
+  setNextSfxVol(volume);
+  const SfxHandle handle = startSfx(sample);
+  popSfxOptions();
+  return handle;
+}
+
+}  // namespace
+
+void CVehicleSfx::updateSkid() {
+  for (int i = 0; i < 4; ++i) {
+    const tireStruct& tyre = vehicle->wheel(i);
+    if (!tyre.on_gnd || speedMph <= 25.0f) tyreNoise[i] = 0;
+    else if (std::fabs(tyre.corneringCF) > 0.999999f) tyreNoise[i] = 1;
+    else if (std::fabs(tyre.corneringCF) < 0.975f) tyreNoise[i] = 0;
+  }
+  if (speedMph > 10.0f) {
+    // Wheels 2, 3 are the rear, 0, 1 the front.
+    if (vehicle->raxle.brake_pct >= 1.0f && vehicle->wheel(2).on_gnd && vehicle->wheel(3).on_gnd) {
+      tyreNoise[2] = tyreNoise[3] = 1;
+      skidVol = 0.5f;
+    }
+    if (vehicle->faxle.brake_pct >= 1.0f && vehicle->wheel(0).on_gnd && vehicle->wheel(1).on_gnd) {
+      tyreNoise[0] = tyreNoise[1] = 1;
+      skidVol = 0.5f;
+    }
+  }
+  float target = 1.0f, rate = 0.025f;
+  bool rose = false, lastQuiet = true, wasNoisy = false, nowQuiet = true;
+  for (int i = 0; i < 4; ++i) {
+    rose = rose || (tyreNoise[i] && !tyreLastNoise[i]);
+    lastQuiet = lastQuiet && !tyreLastNoise[i];
+    wasNoisy = wasNoisy || tyreLastNoise[i];
+    nowQuiet = nowQuiet && !tyreNoise[i];
+  }
+  const bool loose = surfaceTypeAt(position) == kLooseSurface;
+  if (rose && lastQuiet && !isSfxPlaying(skidHandle)) {
+    if (loose) {
+      target = 0.6f;
+      rate = 0.01f;
+    }
+    skidHandle = startGroundLoop(loose ? "skid-c1.wav" : "skid_01.wav", groundPoint, velocity, speedMph * 0.02f * skidVol);
+  } else if (wasNoisy && nowQuiet) {
+    fadeSfx(skidHandle, 0.0f, 0.25f, 1);
+    skidVol = 0.01f;
+  } else if (isSfxPlaying(skidHandle)) {
+    if (loose) {
+      target = 0.6f;
+      rate = 0.01f;
+    }
+    slewValue(target, skidVol, rate, rate);
+    setSfxVol(skidHandle, speedMph * 0.02f * skidVol);
+  }
+  for (int i = 0; i < 4; ++i) tyreLastNoise[i] = tyreNoise[i];
+}
+
+void CVehicleSfx::updateSpin() {
+  const float bodyMph = (vehicle->simData ? vehicle->simData->bvel.length() : 0.0f) * kMphPerFootPerSecond;
+  const float threshold = bodyMph > 10.0f ? 100.0f : 0.01f;
+  int spinning = 0;
+  for (const tireStruct& tyre : vehicle->wheels())
+    if (tyre.on_gnd && std::fabs(tyre.rotationrate) > 3.0f && tyre.slip_ratio > threshold) ++spinning;
+  const bool playing = isSfxPlaying(spinHandle) != 0;
+  if (spinning && !playing) {
+    spinVol = 0.1f;
+    const bool loose = surfaceTypeAt(position) == kLooseSurface;
+    spinHandle = startGroundLoop(loose ? "spindir2.wav" : "skid_01.wav", groundPoint, velocity, 0.1f);
+  } else if (spinning) {
+    slewValue(1.0f, spinVol, 0.05f, 0.05f);
+    setSfxVol(spinHandle, spinVol);
+  } else if (playing) {
+    fadeSfx(spinHandle, 0.0f, 0.25f, 1);
+  }
+}
 
 bool isTyreUnderWater(const CVehicle* vehicle, int wheel) {
   if (gWeather.type == kWeatherSnow) return false;

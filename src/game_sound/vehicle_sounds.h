@@ -72,7 +72,10 @@ class CVehicleSfx {
   void updateEngine();
   void updateGears();
   void updateHorn();
-  // Heard vehicles: the lap chime, and the splash and wading of water.
+  // Heard vehicles: tyre skid and wheel spin, the lap chime, and the
+  // splash and wading of water.
+  void updateSkid();
+  void updateSpin();
   void updateLapChime();
   void updateWater();
   // Not heard: the loops of the heard-only sounds stop.
@@ -89,6 +92,13 @@ class CVehicleSfx {
   SEngineSfx engine = {};
   SfxHandle hornHandle = 0;
   SfxHandle lapChimeHandle = 0;
+  SfxHandle skidHandle = 0;
+  float skidVol = 0.0f;
+  SfxHandle spinHandle = 0;
+  float spinVol = 0.0f;
+  // Each tyre's skid noise this frame and the last (wheel order of the vehicle).
+  int32_t tyreNoise[4] = {};
+  int32_t tyreLastNoise[4] = {};
   SfxHandle wadeHandle = 0;
   SfxHandle splashHandle = 0;
   SfxHandle gearHandle = 0;

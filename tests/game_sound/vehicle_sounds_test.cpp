@@ -287,3 +287,42 @@ TEST_F(WaterSounds, TheDrownedEngineSoundsOncePerSubmersion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WaterSounds, ASkidBeginsOnlyWhenAllFourTyresWereQuiet) {
+  writeWav16("skid_01.wav", std::vector<int16_t>(4096, 100));
+  CVehicle& truck = *record.vehicle;
+  for (tireStruct& tyre : truck.wheels()) {
+    tyre.on_gnd = 1;
+    tyre.corneringCF = 0.5f;
+  }
+  record.speedMph = 30.0f;
+  record.skidVol = 1.0f;
+  truck.wheel(0).corneringCF = 1.0f;
+  record.updateSkid();
+  ASSERT_EQ(isSfxPlaying(record.skidHandle), 1);
+  EXPECT_STREQ(lastStartedSfx().name, "skid_01.wav");
+  EXPECT_FLOAT_EQ(lastStartedSfx().options.volume, 30.0f * 0.02f);
+  killSfx(record.skidHandle);
+  truck.wheel(1).corneringCF = 1.0f;
+  record.updateSkid();
+  EXPECT_EQ(isSfxPlaying(record.skidHandle), 0) << "another tyre was still skidding";
+  truck.wheel(0).corneringCF = 0.98f;
+  truck.wheel(1).corneringCF = 0.98f;
+  record.updateSkid();
+  EXPECT_EQ(record.tyreNoise[0], 1) << "between 0.975 and 1 the noise holds";
+  for (tireStruct& tyre : truck.wheels()) tyre.corneringCF = 0.5f;
+  record.updateSkid();
+  EXPECT_FLOAT_EQ(record.skidVol, 0.01f) << "the skid ended";
+  truck.wheel(3).corneringCF = -1.0f;
+  record.updateSkid();
+  EXPECT_EQ(isSfxPlaying(record.skidHandle), 1) << "four quiet tyres, then one skids";
+  record.speedMph = 20.0f;
+  killSfx(record.skidHandle);
+  for (int& noise : record.tyreLastNoise) noise = 0;
+  record.updateSkid();
+  EXPECT_EQ(isSfxPlaying(record.skidHandle), 0) << "no skid at 25 mph or less";
+}
+
+}  // namespace
