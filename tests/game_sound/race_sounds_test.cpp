@@ -95,6 +95,25 @@ TEST_F(RaceSounds, TheListenerSitsAtTheVehicleOnlyInTheMountedModes) {
   }
 }
 
+TEST_F(RaceSounds, SplitScreenSetsTwoListenersFromViewsOneAndTwo) {
+  const int keptVehicles = gSituation.vehicleCount;
+  gSituation.vehicleCount = 0;
+  views.views[0].mode = views.views[1].mode = 5;
+  views.views[0].position = {1.0f, 2.0f, 3.0f};
+  views.views[1].position = {4.0f, 5.0f, 6.0f};
+  views.split = 1;
+  updateRaceSounds();
+  EXPECT_EQ(gListenerCount, 2);
+  EXPECT_FLOAT_EQ(float(gListeners[0].position[0]), 1.0f);
+  EXPECT_FLOAT_EQ(float(gListeners[1].position[0]), 4.0f);
+  EXPECT_EQ(gListenerView, 2);
+  views.split = 0;
+  updateRaceSounds();
+  EXPECT_EQ(gListenerCount, 1);
+  EXPECT_EQ(gListenerView, 1);
+  gSituation.vehicleCount = keptVehicles;
+}
+
 TEST_F(RaceSounds, ImpactReachIsMeasuredFromTheNearerCamera) {
   views.views[0].position = {0.0f, 0.0f, 0.0f};
   views.views[1].position = {100.0f, 0.0f, 0.0f};
