@@ -281,7 +281,9 @@ TEST_F(WaterSounds, TheDrownedEngineSoundsOncePerSubmersion) {
     engine.setFlags(flags);
     engine.updateSounds(at, speed);
     if (lastStartedSfx().asks != asks && std::string(lastStartedSfx().name) == "shut-off.wav") ++starts;
-    if (!(flags & SEngineSfx::kIntakeUnderWater)) EXPECT_EQ(engine.shutOffHandle, 0u) << "surfacing kills it";
+    if (!(flags & SEngineSfx::kIntakeUnderWater)) {
+      EXPECT_EQ(engine.shutOffHandle, 0u) << "surfacing kills it";
+    }
   }
   EXPECT_EQ(starts, 2) << "once per submersion";
 }
