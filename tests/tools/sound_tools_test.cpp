@@ -55,13 +55,24 @@ class ScopedEnvironment {
   bool mHad = false;
 };
 
+// The sounds are written once for the suite (about 35 MB of music and effects).
 class SoundTools : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const SRun run = runTool("make_sample_sounds", quoted(dir.path()));
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+  static void SetUpTestSuite() {
+    shared = new TempDir;
+    const SRun run = runTool("make_sample_sounds", quoted(shared->path()));
+    made = run.exitCode == 0;
+    output = run.output;
   }
-  TempDir dir;
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(made) << output; }
+  static inline TempDir* shared = nullptr;
+  static inline bool made = false;
+  static inline std::string output;
+  TempDir& dir = *shared;
 };
 
 TEST_F(SoundTools, TheSampleSoundsAreWavFilesTheMenuMusicLoopsWithoutASeam) {
@@ -92,6 +103,31 @@ TEST_F(SoundTools, TheSampleSoundsAreWavFilesTheMenuMusicLoopsWithoutASeam) {
   const SWav noise = readWav(dir.read("sound/noise.wav"));
   ASSERT_EQ(noise.channels, 1);
   EXPECT_EQ(noise.samples.size(), 22050u);
+}
+
+TEST_F(SoundTools, TheRaceMusicStreamsAndTheEngineBanksLoopWithoutASeam) {
+  for (int track = 1; track <= 12; ++track) {
+    SCOPED_TRACE(track);
+    const std::string bytes = dir.read("sound/track" + std::to_string(track) + ".wav");
+    EXPECT_GT(bytes.size(), 2560000u) << "long enough to be streamed";
+  }
+  for (const char* name : {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_sports4.wav", "eng_high2.wav", "skid_01.wav",
+                           "water-cont.wav", "horn1.wav", "rain4.wav", "crowd.wav"}) {
+    SCOPED_TRACE(name);
+    const SWav wav = readWav(dir.read(std::string("sound/") + name));
+    ASSERT_EQ(wav.channels, 1);
+    ASSERT_GE(wav.samples.size(), 22050u);
+    const std::vector<int16_t>& s = wav.samples;
+    int largestStep = 0;
+    for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+    // The frame after the last is the first: the step across the seam is one a neighbour could make.
+    EXPECT_LE(std::abs(s.front() - s.back()), largestStep + 4);
+  }
+  for (const char* name : {"shut-off.wav", "check3.wav", "2ndgear.wav", "abmetal.wav", "stump.wav", "thundr9b.wav",
+                           "cash1.wav", "chkclick.wav", "barrel.wav", "suspension_03_1.wav"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(readWav(dir.read(std::string("sound/") + name)).samples.empty());
+  }
 }
 
 TEST_F(SoundTools, PlaySoundWritesNoiseToTheRightLouderAndEarlierThere) {
