@@ -120,8 +120,7 @@ struct SLobbyBench {
     COutStreamMemory stream;
     openStreamPacket(clientState, kNetClientStateStream, stream);
     writeClientStateStream(stream, state);
-    clientState.length = stream.tell() + 8;
-    stream.close();
+    finishStreamPacket(clientState, stream);
     buildValuePacket(ack, kNetSettingsAck, 1);
   }
   IpAddrPort client;
@@ -142,8 +141,7 @@ void BM_SettingsStreamWrite(benchmark::State& state) {
     COutStreamMemory stream;
     openStreamPacket(packet, kNetGameSettingsStream, stream);
     writeGameSettingsStream(stream, settings);
-    packet.length = stream.tell() + 8;
-    stream.close();
+    finishStreamPacket(packet, stream);
     allocations += allocationCount() - before;
     benchmark::DoNotOptimize(packet.length);
   }
@@ -168,8 +166,7 @@ void BM_SettingsStreamRead(benchmark::State& state) {
   COutStreamMemory stream;
   openStreamPacket(packet, kNetGameSettingsStream, stream);
   writeGameSettingsStream(stream, settings);
-  packet.length = stream.tell() + 8;
-  stream.close();
+  finishStreamPacket(packet, stream);
   uint64_t allocations = 0;
   for (auto _ : state) {
     const uint64_t before = allocationCount();

@@ -93,6 +93,7 @@ struct STruckRecord {
   int laps = 0;
   float lapTimes[kMaxRaceLaps] = {};
   int driver = -1, variant = 0, level = 0, warps = 0, unsticks = 0;
+  uint32_t damageCode = 0;
 };
 std::vector<STruckRecord> gTruckRecords;
 
@@ -104,6 +105,7 @@ void keepTruckRecords() {
     STruckRecord& r = gTruckRecords[size_t(i)];
     std::snprintf(r.name, sizeof r.name, "%s", v.driverName);
     r.player = v.control == 1;
+    r.damageCode = v.damageCode;
     r.laps = std::min(v.laps, int(kMaxRaceLaps));
     for (int lap = 0; lap < r.laps; ++lap) r.lapTimes[lap] = v.lapTimes[lap];
     for (int d = 0; d < gAIManager.driverCount; ++d) {
@@ -437,6 +439,8 @@ int main(int argc, char** argv) {
     if (r.warps || r.unsticks) std::printf(" (%d warps, %d unsticks)", r.warps, r.unsticks);
     std::printf("\n");
   }
+  std::printf("damage codes:\n");
+  for (const STruckRecord& r : gTruckRecords) std::printf("  %-20s 0x%06x\n", r.name, unsigned(r.damageCode));
   std::printf("race record (latest first):");
   for (int n = 1; n <= 8; ++n) std::printf(" %d", gRace.getRaceResult(n));
   std::printf("\n");

@@ -25,7 +25,6 @@ constexpr int kTickerLineSize = 80;
 char gHeaderLines[kHeaderLines][kHeaderLineSize];
 char gTickerLines[kTickerLines][kTickerLineSize];
 
-float frameSeconds() { return float(gFrameTime) / 65536.0f; }
 
 int textWidth(const CBitFont* font, const char* text) { return CBaseUI::fontTextWidth(font, text); }
 

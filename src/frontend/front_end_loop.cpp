@@ -296,7 +296,7 @@ bool runFrontEndPass() {
   if (!gSingleUI) createSingleUI();
   if (!gSingleUI) FATAL_ERROR("singlePlayerUI - gSingleUI == NULL - no dice!");
   gSingleUI->runFrame();
-  gGameMessages.ageMessages(float(gFrameTime) / 65536.0f);
+  gGameMessages.ageMessages(frameSeconds());
   if (gCurrentState == kStateLeave || gQuitRequested) {
     destroySingleUI();
     controllerIdle(1);

@@ -31,7 +31,6 @@ enum { kLogoModel = 0, kFlagModel = 1 };
 
 }  // namespace
 
-float CSinglePlayerUI::frameSeconds() { return float(gFrameTime) / 65536.0f; }
 
 CSinglePlayerUI::CSinglePlayerUI()
     : state(gCurrentState), requestedState(gCurrentState), lastBackdrop(gUIBackdrop) {

@@ -106,7 +106,6 @@ class CSinglePlayerUI : public CBaseUI {
   // The catalogue item of the selected row, or null.
   CListItem* selectedItem() const { return list.getSelectedSource(); }
   // Seconds of the last frame.
-  static float frameSeconds();
 
   // ---- controls, in declaration order
   CTextField3D textField;

@@ -4,6 +4,7 @@
 // calibration, sensitivity, forces, opponent difficulty).
 #include <cmath>
 
+#include "foundation/system/clock.h"
 #include "foundation/config/settings.h"
 #include "foundation/input/controller_manager.h"
 #include "foundation/input/truck_force.h"
@@ -107,7 +108,7 @@ void frameGraphicsOptions(CSinglePlayerUI& ui) {
 void framePollControllers(CSinglePlayerUI&) { gControllerManager.poll(); }
 
 void frameAssignControl(CSinglePlayerUI& ui) {
-  const float dt = CSinglePlayerUI::frameSeconds();
+  const float dt = frameSeconds();
   ui.assignCountdown -= dt;
   if (ui.assignCountdown <= 0.0f) ui.assignCountdown = ui.assignCountdownStart;
   const int f = ui.assignFunction;
@@ -159,7 +160,7 @@ void frameForceFeedback(CSinglePlayerUI& ui) {
 }
 
 void frameCalibration(CSinglePlayerUI& ui) {
-  ui.calibrationTimer -= CSinglePlayerUI::frameSeconds();
+  ui.calibrationTimer -= frameSeconds();
   if (ui.calibrationTimer > 0.0f) {
     ui.calibrationButtonsHeld = -1;  // what is held when the timer runs out does not count
     return;

@@ -18,6 +18,7 @@
 #include "race/race.h"
 #include "race/replay.h"
 #include "sound/sound.h"
+#include "render/model.h"
 
 namespace {
 
@@ -40,19 +41,9 @@ bool filesExist(const char* pattern) {
   return found;
 }
 
-bool sameAsciiTextIgnoringCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
 bool isListedTrack(const char* trackName) {
   for (int i = 0; i < gRace.trackCount; ++i)
-    if (sameAsciiTextIgnoringCase(trackName, gRace.tracks[i].displayName)) return true;
+    if (sameNameNoCase(trackName, gRace.tracks[i].displayName)) return true;
   return false;
 }
 

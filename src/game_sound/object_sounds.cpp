@@ -1,7 +1,5 @@
 #include "game_sound/object_sounds.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 
 #include "game_sound/race_sounds.h"
@@ -26,8 +24,6 @@ struct SImpactSound {
 };
 SImpactSound gImpact;
 
-bool sameSoundName(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
-
 }  // namespace
 
 void resetObjectHitSound() { gImpact = SImpactSound{}; }
@@ -45,18 +41,18 @@ void playObjectHitSound(const CBox* object, float strength) {
   const float s = strength < 0.0f ? 0.0f : strength > 1.0f ? 1.0f : strength;
   float volume = 5.0f * s + 0.8f;
   float frequency = 1.0f + 0.25f * s;
-  if (sameSoundName(name, "IAMATREE")) {
+  if (sameBoxName(name, "IAMATREE")) {
     name = strength > kTreeStumpHit ? "stump.wav" : "decay-tree.wav";
-  } else if (sameSoundName(name, "IAMFOLIAGE")) {
+  } else if (sameBoxName(name, "IAMFOLIAGE")) {
     name = std::rand() % 2 == 0 ? "foliage2.wav" : "foliage3.wav";
     frequency = 1.0f;
     volume = 0.25f;
-  } else if (sameSoundName(name, "IAMROLLING")) {
+  } else if (sameBoxName(name, "IAMROLLING")) {
     if (playing) return;
     name = "roll2.wav";
     frequency = 1.0f;
     volume = 10.0f;
-  } else if (sameSoundName(name, "cocone.wav")) {
+  } else if (sameBoxName(name, "cocone.wav")) {
     volume = 6.0f;
   }
   if (object == gPlayerVehicle) volume = s + 0.4f;

@@ -1,7 +1,5 @@
 #include "game_sound/race_sounds.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "foundation/math/dir_matrix.h"
@@ -190,9 +188,9 @@ void preloadRaceSamples() {
     char* name = object->props->soundEffectWavName;
     const size_t size = sizeof object->props->soundEffectWavName;
     if (!name[0]) continue;
-    if (bridgesSilent && strcasecmp(name, "drive-bridge.wav") == 0) continue;
+    if (bridgesSilent && sameBoxName(name, "drive-bridge.wav")) continue;
     for (const SImpactSoundChange& change : kImpactSoundChanges)
-      if (isLevelOfLocation(level, change.location) && strcasecmp(name, change.from) == 0) copyText(name, size, change.to);
+      if (isLevelOfLocation(level, change.location) && sameBoxName(name, change.from)) copyText(name, size, change.to);
     if (!loadNamedSample(name, size)) continue;
     if (auto* trigger = dynamic_cast<CTriggerBox*>(object);
         trigger && missionIsActive() && gTriggerBoxSoundCount < kMaxTriggerBoxSounds)

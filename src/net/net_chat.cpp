@@ -115,8 +115,7 @@ void CNetGame::resendChatOut() {
       copyText(chat.sender, sizeof chat.sender, line.sender);
       copyText(chat.text, sizeof chat.text, line.text);
       writeChatStream(stream, chat);
-      packet.length = stream.tell() + 8;
-      stream.close();
+      finishStreamPacket(packet, stream);
       send(c, packet);
       line.lastSent[c] = gNetClock;
     }

@@ -265,8 +265,7 @@ void onJoinAccept(CNetGame& game, const IpAddrPort& from, const SNetPacket& pack
     if (known < 0 || known == game.myConnection) game.connections[game.myConnection].address = seen;
   }
   game.applyNewGameSettings(block, false);
-  if (netGameHooks().chatStatusChanged) netGameHooks().chatStatusChanged(game);
-  if (netGameHooks().publishPresence) netGameHooks().publishPresence(game);
+  notifyChatAndPresence(game);
 }
 
 void onJoinRefused(CNetGame& game, const SNetPacket& packet, int sender) {

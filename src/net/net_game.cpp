@@ -277,10 +277,11 @@ void pollNetwork(CNetGame& game) {
   if (gHooks.checkConnections) gHooks.checkConnections(game);
   while (gUdpSocket.isOpen()) {
     gRxPacket.length = 0;
-    std::memset(gRxPacket.wire, 0, sizeof gRxPacket.wire);
     IpAddrPort from;
     const int n = gUdpSocket.receive(gRxPacket.wire, kMaxReceiveSize, &from);
     if (n <= 0) break;
+    // The handlers find zeros past what arrived, not the last datagram's bytes.
+    std::memset(gRxPacket.wire + n, 0, sizeof gRxPacket.wire - size_t(n));
     gNetStats[kStatBytesReceived] += n;
     gNetStats[kStatPacketsReceived] += 1;
     gRxPacket.length = n + 4;

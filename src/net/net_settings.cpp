@@ -226,8 +226,7 @@ void CNetGame::sendGameSettingsPacket(int connection) {
     writeLateSettingsStream(stream, late);
     netLog("  sending late settings packet to cxn %d", connection);
   }
-  packet.length = stream.tell() + 8;
-  stream.close();
+  finishStreamPacket(packet, stream);
   send(connection, packet);
   c.lastSettingsSent = gNetClock;
 }
@@ -489,8 +488,7 @@ void CNetGame::sendMyStateChanged() {
   COutStreamMemory stream;
   openStreamPacket(packet, kNetClientStateStream, stream);
   writeClientStateStream(stream, mine);
-  packet.length = stream.tell() + 8;
-  stream.close();
+  finishStreamPacket(packet, stream);
   send(serverConnection, packet);
   connections[myConnection].lastStateSent = gNetClock;
   gStateUnconfirmed = 1;

@@ -248,9 +248,13 @@ void openStreamPacketReader(const SNetPacket& packet, CInStreamMemory& stream) {
     stream.close();
 }
 
-void sendStreamPacket(int connection, SNetPacket& packet, COutStreamMemory& stream) {
+void finishStreamPacket(SNetPacket& packet, COutStreamMemory& stream) {
   packet.length = stream.tell() + 8;
   stream.close();
+}
+
+void sendStreamPacket(int connection, SNetPacket& packet, COutStreamMemory& stream) {
+  finishStreamPacket(packet, stream);
   gNetGame.send(connection, packet);
 }
 

@@ -96,6 +96,8 @@ void openStreamPacket(SNetPacket& packet, uint8_t packetType, COutStreamMemory& 
 void openStreamPacketReader(const SNetPacket& packet, CInStreamMemory& stream);
 // Finishes the packet (length = stream position + 8), closes the stream and
 // sends it to the connection, or with -1 to every other connection.
+// Sets the packet's length from what the stream holds and closes the stream.
+void finishStreamPacket(SNetPacket& packet, COutStreamMemory& stream);
 void sendStreamPacket(int connection, SNetPacket& packet, COutStreamMemory& stream);
 
 struct SNetAddressEntry;

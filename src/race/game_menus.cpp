@@ -24,6 +24,7 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
+#include "ui/component.h"
 
 int32_t gInGameMenuOwner = -1;
 int32_t gMenuViewSlotFlags[3] = {};
@@ -40,9 +41,8 @@ int32_t gMenuPageScroll = 0;
 
 namespace {
 
-// Scan codes the menus read.
-constexpr int kMenuKeyUp = 0x48, kMenuKeyDown = 0x50, kMenuKeyLeft = 0x4B, kMenuKeyRight = 0x4D;
-constexpr int kKeyEquals = 0x0D, kKeyMinus = 0x0C, kKeyEnter = 0x1C;
+// Scan codes the menus read besides the arrows and Enter.
+constexpr int kKeyEquals = 0x0D, kKeyMinus = 0x0C;
 // Typed characters of the chat line.
 constexpr int kBackspace = 8, kReturn = 13, kEscapeChar = 27;
 constexpr float kMapStep = 0.04f;
@@ -368,27 +368,27 @@ bool processInGameMenus() {
     return true;
   }
   if (mode == kMenuContourMap) {
-    if (gKey->wasPressed(kMenuKeyUp)) gMapPanY += kMapStep;
-    if (gKey->wasPressed(kMenuKeyDown)) gMapPanY -= kMapStep;
-    if (gKey->wasPressed(kMenuKeyLeft)) gMapPanX += kMapStep;
-    if (gKey->wasPressed(kMenuKeyRight)) gMapPanX -= kMapStep;
+    if (gKey->wasPressed(kScanUp)) gMapPanY += kMapStep;
+    if (gKey->wasPressed(kScanDown)) gMapPanY -= kMapStep;
+    if (gKey->wasPressed(kScanLeft)) gMapPanX += kMapStep;
+    if (gKey->wasPressed(kScanRight)) gMapPanX -= kMapStep;
     if (gKey->wasPressed(kKeyEquals)) gMapZoom += kMapStep;
     if (gKey->wasPressed(kKeyMinus)) gMapZoom -= kMapStep;
   }
-  if (gKey->wasPressed(kMenuKeyLeft)) gMenuColumnFocus = 0;
-  else if (gKey->wasPressed(kMenuKeyRight)) gMenuColumnFocus = 1;
+  if (gKey->wasPressed(kScanLeft)) gMenuColumnFocus = 0;
+  else if (gKey->wasPressed(kScanRight)) gMenuColumnFocus = 1;
   const bool scrolls = mode == kMenuMissionInfo && gMenuColumnFocus == 1;
   const int count = gInGameMenuLineCount;
-  if (gKey->wasPressed(kMenuKeyUp)) {
+  if (gKey->wasPressed(kScanUp)) {
     if (scrolls) gMenuPageScroll = std::max(gMenuPageScroll - 1, 0);
     else if (count > 0) gInGameMenuSelection = gInGameMenuSelection <= 0 ? count - 1 : gInGameMenuSelection - 1;
   }
-  if (gKey->wasPressed(kMenuKeyDown)) {
+  if (gKey->wasPressed(kScanDown)) {
     if (scrolls) ++gMenuPageScroll;
     else if (count > 0) gInGameMenuSelection = gInGameMenuSelection >= count - 1 ? 0 : gInGameMenuSelection + 1;
   }
   const bool cancel = gKey->wasPressed(keyEscape) != 0;
-  const bool enter = gKey->wasPressed(kKeyEnter) != 0;
+  const bool enter = gKey->wasPressed(kScanEnter) != 0;
   bool goesOn = true;
   if (enter) {
     goesOn = choose(gInGameMenuSelection);

@@ -481,7 +481,7 @@ void checkTypedCodes() {
 void moveFreeVehicle() {
   CVehicle* v = watchedVehicle();
   if (!v) return;
-  const float dt = float(gFrameTime) * kFrameUnit;
+  const float dt = frameSeconds();
   float move = 128.0f * dt;
   float turn = 1.5708f * dt;
   if (gKey->isShiftDown()) move *= 8.0f;

@@ -306,7 +306,7 @@ void COverlay::drawFinderArrow(int view, const CVehicle& vehicle) {
   const float relative = std::atan2(to.x, to.z) - vehicle.wOrient.y;
   const int player = std::clamp(int(vehicle.localPlayer), 0, 1);
   float& h = finderHeading[player];
-  h = stepFinderHeading(h, relative, float(gFrameTime) * kFrameUnit);
+  h = stepFinderHeading(h, relative, frameSeconds());
 
   const bool mirror = gMirror && gMirror->isEnabled(player);
   CVector at(0.0f, 1.3f, 2.5f);

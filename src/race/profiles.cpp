@@ -616,15 +616,6 @@ SProfileTruck& CRace::myTruck(int player) {
   return p.stockTruck;
 }
 
-int CRace::getMyTruck(int player) { return myTruck(player).truckIndex; }
-
-void CRace::setMyTruck(int player, int truckIndex) {
-  if (truckIndex < 0 || truckIndex >= truckCount) FATAL_ERROR("CRace::setMyTruck - invalid truck index");
-  SProfileTruck& truck = myTruck(player);
-  copyText(truck.fileName, sizeof truck.fileName, trucks[truckIndex].fileName);
-  truck.truckIndex = truckIndex;
-}
-
 int CRace::getMyConversionUnits(int player) { return currentProfile(player).conversionUnits; }
 void CRace::setMyNetworkTutorialsOn(int player, int value) { currentProfile(player).networkTutorialsOn = value; }
 int CRace::getMyDash(int player) { return currentProfile(player).dash; }
@@ -636,7 +627,6 @@ void CRace::setMyMap(int player, int on) { currentProfile(player).map = on; }
 int CRace::getMyOverlay(int player) { return currentProfile(player).overlay; }
 void CRace::setMyOverlay(int player, int on) { currentProfile(player).overlay = on; }
 int CRace::getMyMoney(int player) { return decodeMoney(currentProfile(player).money); }
-int CRace::getMyCareerValue(int player) { return getMyMoney(player); }
 void CRace::setMyMoney(int player, int amount) { currentProfile(player).money = encodeMoney(amount < 0 ? 0 : amount); }
 
 float CRace::getMyOdometer(int player) { return float(myTruck(player).odometer); }

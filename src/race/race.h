@@ -83,6 +83,13 @@ struct SDriverInfo {
   float shortestLapDistance;
 };
 
+// One entry of a truck's part list.
+struct SProfilePart {
+  int part = -1;      // catalogue index
+  int installed = 0;
+};
+constexpr int kAnyPartCategory = 11;
+
 // One owned truck of a profile.
 struct SProfileTruck {
   char fileName[32];
@@ -245,8 +252,12 @@ class CRace {
 
   // The local player's current truck and its set-up.
   SProfileTruck& myTruck(int player);
+  // The current truck takes a model of the truck list: its file name, the
+  // model's colour nearest to the truck's; a custom truck becomes the one kept.
   void setMyTruck(int player, int truckIndex);
-  int getMyTruck(int player);  // truck list index
+  // The truck list index of a truck slot of a type (slot -1: the type's
+  // current truck; type 3: the current type).
+  int getMyTruck(int player, int slot = -1, int type = 3);
   int getMyConversionUnits(int player);
   void setMyNetworkTutorialsOn(int player, int value);
   int getMyDash(int player);
@@ -258,8 +269,8 @@ class CRace {
   int getMyOverlay(int player);
   void setMyOverlay(int player, int on);
   int getMyMoney(int player);
-  // What the career is worth, which decides a career truck's class: the
-  // profile's money until the career economy counts its trucks too.
+  // What the career is worth: the money, the career trucks' prices and the
+  // full prices of the parts bought for them.
   int getMyCareerValue(int player);
   void setMyMoney(int player, int amount);  // a negative amount is stored as 0
   // The camera mode of a view slot (0..2; -1 the slot used last).
@@ -280,25 +291,107 @@ class CRace {
   // The truck type of the player's current truck: 0 stock, 1 career, 2 custom.
   int getMyTruckType(int player);
   void setMyTruckType(int player, int type);
+  // The current truck index of a type (3: the current type) / of the current type.
+  int getMyCurrentTruck(int player, int type = 3);
+  void setMyCurrentTruck(int player, int index);
   // The player's trucks of a type (3: the current type); fatal for another type.
   int getMyTruckCount(int player, int type);
-  // Opponent difficulty 1..4.
-  int getMyAIDifficulty(int player);
-  void setMyAIDifficulty(int player, int level);
-  // The racing team (0 none) and the team's rating of the player.
-  int getMyTeam(int player);
-  float getMyTeamRating(int player, int team);
-  // Tuning of the current truck, 0..1.
-  void setMySprings(int player, float value);
-  void setMyTransferGear(int player, float value);
-  void setMyBrakeBalance(int player, float value);
-  void setMyTorqueSplit(int player, float value);
+  void setMyTruckCount(int player, int type, int count);
+  // The model colour nearest to a truck slot's colour (slot -1: the current
+  // truck) / copies a colour of the model into the slot.
+  int getMyVehicleColor(int player, int slot = -1);
+  void setMyVehicleColor(int player, int colour, int slot = -1);
+  float getMyDirtiness(int player);
+  // The current truck's part list: its length, the installed entries, the
+  // entries of a category, and entry n (of a category; 11 any part).
+  int getMyPartCount(int player);
+  void setMyPartCount(int player, int count);
+  int getMyInstalledPartCount(int player);
+  int countMyPartsOfCategory(int player, int category);
+  SProfilePart getMyPart(int player, int n, int category = kAnyPartCategory);
+  void setMyPart(int player, int n, const SProfilePart& entry);
+  // Tuning of the current truck, 0..1 (tyre cut 0..3, automatic shifting a flag).
+  // The springs, axle ratio, brake balance and torque split read the middle
+  // (the model's torque split) unless a part that enables them is installed.
+  int getMyTireCut(int player);
+  void setMyTireCut(int player, int cut);
+  float getMyShocks(int player);
+  void setMyShocks(int player, float value);
+  float getMySuspensionTravel(int player);
+  void setMySuspensionTravel(int player, float value);
+  int getMyAutoShift(int player);
+  void setMyAutoShift(int player, int on);
+  float getMyHandling(int player);
   void setMyHandling(int player, float value);
+  float getMySprings(int player);
+  void setMySprings(int player, float value);
+  float getMyTransferGear(int player);
+  void setMyTransferGear(int player, float value);
+  float getMyBrakeBalance(int player);
+  void setMyBrakeBalance(int player, float value);
+  float getMyTorqueSplit(int player);
+  void setMyTorqueSplit(int player, float value);
   // Whether the current truck has the installed part that enables a setting.
   int myTruckHasRaceSprings(int player);
   int myTruckHasRaceGearbox(int player);
   int myTruckHasBrakeBiasController(int player);
   int myTruckHasRaceTransferCase(int player);
+  // Career series progress (series 0..69): events done, and the line-up's
+  // drivers and points (slot 0..7; -2 and 0 before the first event).
+  int getMySeriesProgress(int player, int series);
+  void setMySeriesProgress(int player, int series, int events);
+  int getMySeriesProgressDriverIndex(int player, int series, int slot);
+  void setMySeriesProgressDriverIndex(int player, int series, int slot, int driver);
+  int getMySeriesProgressDriverPoints(int player, int series, int slot);
+  void setMySeriesProgressDriverPoints(int player, int series, int slot, int points);
+  int getMySeriesCompleted(int player, int series);
+  void setMySeriesCompleted(int player, int series, int completed);
+  // Mission flags (mission 0..31).
+  int getMyMissionCompleted(int player, int mission);
+  void setMyMissionCompleted(int player, int mission, int completed);
+  int getMyMissionUnlocked(int player, int mission);
+  void setMyMissionUnlocked(int player, int mission, int unlocked);
+  // The e-mail address and the online password (at most 255 / 31 characters kept).
+  const char* getMyEmail(int player);
+  void setMyEmail(int player, const char* text);
+  const char* getMyGameSpyPassword(int player);
+  void setMyGameSpyPassword(int player, const char* text);
+  int getMyNetworkTutorialsOn(int player);
+  void setMyConversionUnits(int player, int units);
+  // Opponent difficulty 1..4.
+  int getMyAIDifficulty(int player);
+  void setMyAIDifficulty(int player, int level);
+  // The racing team (0 none) and the player's rating with each team.
+  int getMyTeam(int player);
+  void setMyTeam(int player, int team);
+  float getMyTeamRating(int player, int team);
+  void setMyTeamRating(int player, int team, float value);
+
+  // ---------------------------------------------------------------- career economy (profile_accessors.cpp)
+  // Buys a catalogue part for the current truck (appended, not installed):
+  // 0 bought, 1 not enough money, 2 the truck has 126 parts, 3 already listed.
+  int buyPart(int player, int part);
+  // Sells the current truck's first entry of a part at its resale value.
+  void sellPart(int player, int part);
+  // A new career truck of a model, with its stock parts installed and a
+  // colour of the model (-1 the nearest to the current one): 0 bought,
+  // 1 not enough money, 2 the garage holds eight. giveTruck does not pay:
+  // 0 given, 1 the garage is full.
+  int buyTruck(int player, int truck, int colour);
+  int giveTruck(int player, int truck, int colour);
+  // Sells a career truck with its parts at their resale value.
+  void sellTruck(int player, int slot);
+  int getTruckPartResaleValue(int part) const;
+  int getTruckResaleValue(int player, int slot);
+  int getTruckSaleValue(int truck) const;
+  int playerMeetsTeamRequirementForTruck(int truck);
+  // Makes a vehicle of the current truck (or career slot, for the duration)
+  // with its installed parts and tuning; fills the summary when one is given.
+  void applyMySetupToVehicle(int player, CVehicle* vehicle, STruckInfo* summary = nullptr, int slot = -1);
+  // The player's texts for the refusals of buyPart and buyTruck.
+  static const char* buyPartResultText(int code);
+  static const char* buyTruckResultText(int code);
+
   // "$" and the amount with "," before each group of three digits ("$1,234,567").
   static void formatMoney(int amount, char* out, int outSize);
 
@@ -334,7 +427,10 @@ class CRace {
   int getRaceResult(int n) const;
   // The rules of the scored race types, once per frame (race_rules.cpp).
   void updateRaceRules();
-  // The saved game nothing in this build reads or writes.
+  // The saved game: the player's truck, the track, the laps, the drivers'
+  // trucks, the weather and then the situation with every vehicle's race
+  // progress. The reader replaces the level in play with the file's
+  // situation when readSituation is set.
   bool writeSavedGame(const char* path, char* error, int errorSize);
   bool readSavedGame(const char* path, int readSituation, char* error, int errorSize);
 

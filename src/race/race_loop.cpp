@@ -298,7 +298,7 @@ void measureFrameTime(int32_t lastTicks, int32_t nowTicks) {
   if (frame < 0) frame = 0;
   gFrameTime = gRealFrameTime = frame;
   if (isPausingMenuMode(gInGameMenuMode)) {
-    advanceIdleTimers(float(gFrameTime) * kFrameUnit);
+    advanceIdleTimers(frameSeconds());
     gFrameTime = 0;
   }
 }
@@ -323,7 +323,7 @@ void runRaceSession(const STrackInfo* track) {
     const int32_t now = readTicks();
     measureFrameTime(lastTicks, now);
     lastTicks = now;
-    dt = gRaceRunning ? float(gFrameTime) * kFrameUnit : 0.0f;
+    dt = gRaceRunning ? frameSeconds() : 0.0f;
     gRaceClock += gFrameTime;
     if (raceEnds()) break;
     if (firstFrame) {

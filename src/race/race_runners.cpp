@@ -9,6 +9,7 @@
 
 #include "foundation/config/message_table.h"
 #include "foundation/io/codecs.h"
+#include "foundation/io/streams.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/random_number.h"
@@ -19,6 +20,7 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
+#include "race/situation_file.h"
 #include "sim/vehicle_stats.h"
 #include "world/situation.h"
 #include "sim/truck_setup.h"
@@ -230,7 +232,16 @@ void CRace::setupTrucks(int keepVehicles) {
       d.localPlayer = player;
       d.grid = player;
       d.truck = getMyTruck(player);
-      copyTuning(d, profile);
+      // The profile's tuning as the truck's parts allow it.
+      d.tireCut = getMyTireCut(player);
+      d.springs = getMySprings(player);
+      d.shocks = getMyShocks(player);
+      d.transferGear = getMyTransferGear(player);
+      d.autoShift = getMyAutoShift(player);
+      d.handling = getMyHandling(player);
+      d.suspensionTravel = getMySuspensionTravel(player);
+      d.brakeBalance = getMyBrakeBalance(player);
+      d.torqueSplit = getMyTorqueSplit(player);
       const SProfileTruck& truck = myTruck(player);
       d.colour = d.truck >= 0 && d.truck < truckCount ? findClosestTruckColor(d.truck, truck.colour) : 0;
       copyText(d.name, sizeof d.name, profile.name);
@@ -472,23 +483,30 @@ int CRace::getRaceResult(int n) const { return recordPlace(raceRecord, n); }
 // ---------------------------------------------------------------- the saved game
 
 bool CRace::writeSavedGame(const char* path, char* error, int errorSize) {
-  FILE* f = path ? std::fopen(path, "w") : nullptr;
-  if (!f) {
+  // Written beside its name and renamed at close: a failed save leaves the earlier file whole.
+  COutStreamFile out;
+  errno = 0;
+  if (!path || !out.open(path, "wt")) {
     formatText(error, size_t(errorSize), "Cannot open file %s - %s %s", path ? path : "", translateMessage("The file could not be saved."),
                translateMessage("Please try a different name or drive."));
     return false;
   }
   const STrackInfo* track = currentTrackInfo();
-  std::fprintf(f, "%s\n%s\n%d\n%d\n%d\n", kSavedGameSignature, myTruck(0).fileName, track ? currentTrackIndex : -1,
-               lapCount, driverCount);
-  for (int n = 0; n < driverCount; ++n)
-    std::fprintf(f, "%s\n%d\n%g\n", truckCount > 0 ? trucks[drivers[n].truck].fileName : "", drivers[n].tireCut,
-                 double(drivers[n].transferGear));
-  std::fprintf(f, "%d\n", gWeather.type);
-  const bool full = std::ferror(f) && errno == ENOSPC;
-  const bool ok = !std::ferror(f);
-  if (std::fclose(f) != 0 || !ok) {
-    if (full)
+  bool ok = streamPrintf(&out, "%s\n%s\n%d\n%d\n%d\n", kSavedGameSignature, myTruck(0).fileName,
+                         track ? currentTrackIndex : -1, lapCount, driverCount) >= 0;
+  for (int n = 0; ok && n < driverCount; ++n) {
+    const int truck = drivers[n].truck >= 0 && drivers[n].truck < truckCount ? drivers[n].truck : -1;
+    ok = streamPrintf(&out, "%s\n%d\n%g\n", truck >= 0 ? trucks[truck].fileName : "", drivers[n].tireCut,
+                      double(drivers[n].transferGear)) >= 0;
+  }
+  ok = ok && streamPrintf(&out, "%d\n", gWeather.type) >= 0;
+  // The situation follows with every vehicle's race progress.
+  gWritingSavedGame = 1;
+  ok = ok && writeSituation(&gSituation, &out);
+  gWritingSavedGame = 0;
+  const bool full = errno == ENOSPC;
+  if (!out.close() || !ok) {
+    if (full || errno == ENOSPC)
       formatText(error, size_t(errorSize), "Disk full trying to save file %s - %s %s", path,
                  translateMessage("The file could not be saved because the disk is full."),
                  translateMessage("Please try a different drive."));
@@ -500,19 +518,17 @@ bool CRace::writeSavedGame(const char* path, char* error, int errorSize) {
   return true;
 }
 
-bool CRace::readSavedGame(const char* path, int, char* error, int errorSize) {
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
-  if (!f) FATAL_ERROR("Cannot open file %s", path ? path : "");
+bool CRace::readSavedGame(const char* path, int readSituationState, char* error, int errorSize) {
+  CInStreamFile in;
+  if (!path || !in.open(path, false)) FATAL_ERROR("Cannot open file %s", path ? path : "");
   char line[256] = "";
   auto next = [&]() {
     line[0] = 0;
-    if (!std::fgets(line, sizeof line, f)) return false;
-    line[std::strcspn(line, "\r\n")] = 0;
-    return true;
+    return streamReadLine(&in, line, sizeof line) >= 0;
   };
   next();
   if (std::strcmp(line, kSavedGameSignature) != 0) {
-    std::fclose(f);
+    in.close();
     FATAL_ERROR("Invalid saved game version string %s", line);
   }
   bool ok = next();
@@ -527,11 +543,22 @@ bool CRace::readSavedGame(const char* path, int, char* error, int errorSize) {
     ok = next() && (driverTrucks[n] = findTruck(line)) >= 0 && next() && next();
   }
   ok = ok && next() && std::sscanf(line, "%d", &weather) == 1 && weather >= 0 && weather <= 3;
-  std::fclose(f);
   if (!ok) {
+    in.close();
     formatText(error, size_t(errorSize), "%s: a truck is not listed or a value is malformed", path);
     return false;
   }
+  if (readSituationState) {
+    // The situation's state replaces the level in play.
+    gSituation.reset(0);
+    char reason[512] = "";
+    if (!tryReadSituation(&gSituation, &in, reason, sizeof reason)) {
+      in.close();
+      formatText(error, size_t(errorSize), "%s: %s", path, reason);
+      return false;
+    }
+  }
+  in.close();
   for (int i = 0; i < truckCount; ++i) trucks[i].useTag = 0;
   for (int n = 0; n < count; ++n) trucks[driverTrucks[n]].useTag = 1;
   trucks[mine].useTag = 2;

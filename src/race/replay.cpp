@@ -8,7 +8,6 @@
 #include "race/race_hooks.h"
 
 int32_t gReplayRecording = 0;
-int32_t gVcrActive = 0;
 int32_t gVcrMode = 0;
 
 void CReplay::startRecording(const STrackInfo*) {

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "world/race_state.h"  // gVcrActive
+
 class CInStream;
 class COutStream;
 struct STrackInfo;
@@ -36,7 +38,6 @@ struct SReplayHeader {
 };
 
 extern int32_t gReplayRecording;  // 1 while the race is being recorded
-extern int32_t gVcrActive;        // 1 while the replay viewer runs
 extern int32_t gVcrMode;          // the viewer's play mode
 
 class CReplay {

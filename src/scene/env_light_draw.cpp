@@ -183,7 +183,7 @@ void CEnvLight::loadTextures() {
 }
 
 void CEnvLight::update() {
-  const float seconds = float(gFrameTime) / 65536.0f;
+  const float seconds = frameSeconds();
   clock += gFrameTime;
   for (int i = 0; i < count && i < kMaxEnvLights; ++i) {
     envLightStruct& light = lights[i];

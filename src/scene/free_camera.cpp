@@ -52,7 +52,7 @@ void resetFreeCamera(SFreeCamera* camera, int groups) {
 
 void updateFreeCamera(SFreeCamera* camera, int groups) {
   const float k = held(kFreeKeyLeftAlt) ? 0.05f : held(kFreeKeyLeftShift) ? 4.0f : 1.0f;
-  const float t = float(gFrameTime) / 65536.0f;
+  const float t = frameSeconds();
   const float angleStep = kPi * t * k;
   const float panStep = std::max(camera->distance, 1.0f) * t * k;
   const float distanceStep = std::max(1.5f * camera->distance, 1.0f) * t * k;

@@ -128,7 +128,7 @@ void CSkid::step(CSkidList& list, const CVehicle& vehicle, int wheel, int v, con
   if (forward < 0.0f) width = -width;
   CVector end = point;
   if (gReplayState != 0 && vehicle.simData)
-    end = end + vehicle.simData->wvel * (float(gFrameTime) / 65536.0f);
+    end = end + vehicle.simData->wvel * frameSeconds();
 
   const bool finish = d > minimum;
   SSkidQuad& quad = finish ? list.quads[list.next] : list.liveQuad;

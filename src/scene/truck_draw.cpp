@@ -39,7 +39,6 @@ constexpr float kDirtScale = 10000.0f;
 
 uint32_t surfaceClass(const tireStruct& t) { return t.terrainType >> 16; }
 
-float frameSeconds() { return float(gFrameTime) / 65536.0f; }
 
 bool isWatchedByFirstView(const CVehicle* v) { return gMainView.vehicle == v; }
 

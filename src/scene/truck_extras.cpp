@@ -154,7 +154,7 @@ void drawDriver(CVehicle* v) {
       float t = kShiftFrames - kShiftFrames * a.shiftTimer / kShiftTime;
       if (t > 16.0f) t = kShiftFrames - t;
       renderFigure(a.shiftForward ? kRightArmForward : kRightArmBack, t);
-      a.shiftTimer -= float(gFrameTime) / 65536.0f;
+      a.shiftTimer -= frameSeconds();
       if (a.shiftTimer < 0.0f) a.shiftForward = a.shiftBack = 0;
     } else {
       renderFigure(kRightArm, frame);

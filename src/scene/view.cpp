@@ -502,7 +502,7 @@ void updateView(SViewState& view, float left, float top, float right, float bott
   }
   if (takesVehicleVelocity(view.mode)) {
     view.velocity = vehicle.simData ? vehicle.simData->wvel : CVector();
-    if (reset) view.displacement = view.velocity * (float(gFrameTime) / 65536.0f);
+    if (reset) view.displacement = view.velocity * frameSeconds();
   } else if (reset) {
     view.velocity = CVector();
   } else if (gFrameTime > 0) {

@@ -316,7 +316,7 @@ void CWeather::drawSunGlare() {
   bool visible = common == 0;
   if (visible && (isSegmentBlocked(camera + sun, camera) || gGround->lineBlocked(camera, camera + sun))) visible = false;
 
-  const float step = 4.0f * float(gFrameTime) / 65536.0f;
+  const float step = 4.0f * frameSeconds();
   if (visible) {
     sunGlare = std::min(1.0f, sunGlare + step);
   } else {

@@ -39,9 +39,8 @@ float nearestVehicleDistance2(const CSituation& situation, const CBox* object) {
   return std::isfinite(best) ? best : 0.0f;  // no vehicle, or no sense of near: list order decides
 }
 
-void offer(const CSituation& situation, CBox* object, bool physics) {
-  gCandidates[gCandidateCount++] = {object, nearestVehicleDistance2(situation, object), physics, true};
-}
+// The distance is worked out only when the list is full and someone must wait.
+void offer(CBox* object, bool physics) { gCandidates[gCandidateCount++] = {object, 0.0f, physics, true}; }
 
 }  // namespace
 
@@ -65,20 +64,22 @@ void CSituation::buildSimList() {
       listed = std::fabs(d.z) <= reach && std::fabs(d.x) <= reach;
     }
     if (listed) {
-      offer(*this, object, true);
+      offer(object, true);
     } else if (object->simData != idle) {
       gBoxProperties.releaseSimData(object->simData);
       object->simData = idle;
     }
   }
   placeTreeCollisionBoxes(*this);
-  for (int i = 0; i < treeCollisionBoxesInUse(); ++i) offer(*this, treeCollisionBox(i), false);
+  for (int i = 0; i < treeCollisionBoxesInUse(); ++i) offer(treeCollisionBox(i), false);
 
   // A full list is normal in a crowd: the places left go to the candidates
   // nearest a vehicle; the others sit this frame out as if out of reach.
   const int room = kMaxSimObjects - gSimList.count;
   const int leftOff = std::max(0, gCandidateCount - room);
   if (leftOff > 0) {
+    for (int i = 0; i < gCandidateCount; ++i)
+      gCandidates[i].distance2 = nearestVehicleDistance2(*this, gCandidates[i].object);
     // The cut: the distance of the last candidate that still gets a place.
     static float distances[kMaxBoxes + kTreeCollisionBoxes];
     for (int i = 0; i < gCandidateCount; ++i) distances[i] = gCandidates[i].distance2;

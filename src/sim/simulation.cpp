@@ -49,7 +49,7 @@ void resetStats() {}
 bool simulationStarted() { return gStarted; }
 
 void simulateFrame(SSimList& list) {
-  list.dt = float(gFrameTime) * kFrameUnit;
+  list.dt = frameSeconds();
   list.dt = list.dt * gSimTimeScale;
   // A frame clock that runs backwards (or a scale that is not a number) simulates no time.
   if (!(list.dt > 0.0f)) list.dt = 0.0f;

@@ -1,4 +1,5 @@
 #include "sim/truck_models.h"
+#include "sim/truck_damage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,7 @@ C3DModel* getTruckModel(CVehicle* v, int level) {
     }
     v->truckModels[l] = model;
     v->loadedDetailMask |= 1 << l;
+    truckDamageModelHook(v, model, l);
   }
   if (!v->truckModels[level]) return nullptr;
   showTruckBodyParts(v);

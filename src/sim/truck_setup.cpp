@@ -1,4 +1,5 @@
 #include "sim/truck_setup.h"
+#include "sim/truck_damage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -374,6 +375,7 @@ CVehicle* setupTruck(CVehicle* vehicle, const int* partList, int partCount) {
   }
   vehicle->appliedDamageCode = 1;
   vehicle->damageRefresh = 1;
+  refreshTruckDamage(vehicle);
   vehicle->driverHead.setDefaults();
   vehicle->driverHead.bPos = vehicle->driverHead.initBPos;
   vehicle->driverHead.angles = CVector();

@@ -7,6 +7,7 @@
 #include "sim/drive_train.h"
 #include "sim/vehicle.h"
 #include "world/box_properties.h"
+#include "world/race_state.h"
 #include "world/situation.h"
 
 namespace {
@@ -142,4 +143,14 @@ void CVehicle::writeState(COutStream* out) {
   streamPrintf(out, "!ap.courseToFollow\n%d\n@damageCode\n%u\n$heliTimer,heliTheta,heliPhi,heliPsi\n%g,%g,%g,%g\nheliPos\n%g,%g,%g\n",
                ap.courseToFollow, damageCode, double(heliTimer), double(heliTheta), double(heliPhi),
                double(heliPsi), double(heliPos.x), double(heliPos.y), double(heliPos.z));
+  // The race progress belongs to a saved game only; a level's file starts every race afresh.
+  if (!gWritingSavedGame) return;
+  streamPrintf(out, "^segments,laps,staged,bonusLaps,finishedRace,nextcheckpoint\n%d,%d,%d,%d,%d,%d\n", segments, laps,
+               staged, bonusLaps, 0, nextcheckpoint);
+  streamPrintf(out, "totalracetime,fastestLap,dragTimer\n%g,%g,%g\n", double(totalracetime), double(fastestLap),
+               double(dragTimer));
+  for (int lap = 0; lap < kMaxRaceLaps; ++lap) {
+    streamPrintf(out, "***Lap time***\n%g\n*****Checkpoint times*****\n", double(lapTimes[lap]));
+    for (int c = 0; c < kMaxLapCheckpoints; ++c) streamPrintf(out, "%g\n", double(checkpointTimes[lap][c]));
+  }
 }

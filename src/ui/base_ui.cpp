@@ -1,3 +1,4 @@
+#include "foundation/system/clock.h"
 #include "ui/base_ui.h"
 
 #include <cctype>
@@ -215,7 +216,7 @@ void CBaseUI::runFrame() {
 // ---------------------------------------------------------------- wave bar and sprites
 
 void advanceWavePhases() {
-  const float t = float(gFrameTime) / 65536.0f;
+  const float t = frameSeconds();
   const float rates[3] = {0.55f * kPi, 0.4f * kPi, 0.25f * kPi};
   for (int i = 0; i < 3; ++i) {
     gWavePhase[i] += t * rates[i];

@@ -98,7 +98,7 @@ uint8_t* targetRow(int y) {
 void advanceDash(SDashPhase& d) {
   if (d.frame == gFrameNumber) return;
   d.frame = gFrameNumber;
-  d.accumulator += float(gFrameTime) / 65536.0f;
+  d.accumulator += frameSeconds();
   if (d.accumulator > gState.dashStep) {
     d.phase = gState.dashStep > 0.0f ? d.phase + d.accumulator / gState.dashStep : 2.0f * float(gState.dashLength) + 1.0f;
     if (d.phase > 2.0f * float(gState.dashLength)) d.phase = 0.0f;

@@ -61,7 +61,7 @@ void CToolTips::draw() {
   if (current < 0) return;
   SEntry& entry = entries[current];
   if (current == previous) {
-    entry.hoverTime += float(gFrameTime) / 65536.0f;
+    entry.hoverTime += frameSeconds();
   } else {
     entry.hoverTime = 0.0f;
     tipX = tipY = -1;

@@ -16,7 +16,7 @@ void CInvisibleButton::paint() {}
 
 void CInvisibleButton::update() {
   if (flash <= 0.0f) return;
-  flash -= float(gFrameTime) / 65536.0f;
+  flash -= frameSeconds();
   if (flash <= 0.0f) {
     flash = 0.0f;
     activate();

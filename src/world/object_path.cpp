@@ -367,7 +367,7 @@ void advancePath(objPathStruct& path, int i, float f, float dt) {
   }
 }
 
-void CObjectPath::update() { update(float(gFrameTime) / 65536.0f); }
+void CObjectPath::update() { update(frameSeconds()); }
 
 void CObjectPath::update(float dt) {
   for (int k = 0; k < pathCount && k < kMaxObjectPaths; ++k) {

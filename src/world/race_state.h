@@ -13,6 +13,8 @@ extern int32_t gLiveRaceFlag;      // set while a race or replay simulates the s
 extern int32_t gRaceModeFlag;
 extern int32_t gSceneRunningFlag;  // set at the start of a race and by replay playback
 extern int32_t gReplayState;       // 0 when no replay is playing
+extern int32_t gVcrActive;         // 1 while the replay viewer runs
+extern int32_t gWritingSavedGame;  // 1 while the saved-game writer writes the situation
 extern int32_t raceLoopActive;     // set while the race loop runs
 extern int32_t gRealTimeFlag;      // set at the head of every race-loop iteration, cleared when the loop ends
 extern int32_t gWorldActive;       // set while a race runs; the world stands still while it is 0

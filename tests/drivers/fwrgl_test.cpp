@@ -145,7 +145,8 @@ TEST(OpenGLDriverExports, ExactlyTheThirtyFiveEntriesOfTheOpenGLDriver) {
       "APIDLLpolyListD3DL", "APIDLLpolyListTL", "APIDLLbeginScene", "APIDLLendScene", "APIDLLselectCard",
       "APIDLLsetLightVector", "APIDLLenableClipping", "APIDLLlockFrame", "APIDLLunlockFrame",
       "APIDLLsetColorTable16", "APIDLLgetTextureInfo", "APIDLLgetTextureHandle"};
-  std::string path = std::string(DC_DRIVER_FOLDER) + "/fwrgl.so";
+  std::string path = DC_DRIVER_FOLDER;
+  path += "/fwrgl.so";  // appended, not concatenated: gcc 12 misreads the latter's bounds
   void* library = plat::loadLibrary(path.c_str());
   ASSERT_NE(library, nullptr) << path;
   int exported = 0;
@@ -599,7 +600,8 @@ const SDriverPlatform kStandInPlatform = {standInGLAvailable, standInCreateGLCon
 class OpenGLDriverSetUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string path = std::string(DC_DRIVER_FOLDER) + "/fwrgl.so";
+    std::string path = DC_DRIVER_FOLDER;
+    path += "/fwrgl.so";  // appended, not concatenated: gcc 12 misreads the latter's bounds
     mLibrary = plat::loadLibrary(path.c_str());
     ASSERT_NE(mLibrary, nullptr);
     mInit = reinterpret_cast<APIDLLinit_fn>(plat::libraryFunction(mLibrary, "APIDLLinit"));

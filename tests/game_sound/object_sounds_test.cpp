@@ -130,4 +130,16 @@ TEST_F(ImpactSounds, OneImpactAtATime) {
   EXPECT_EQ(hit(second, 0.45f), "crate.wav");
 }
 
+TEST_F(ImpactSounds, AnImpactsOptionsAreItsOwn) {
+  CCollide object(1);
+  name(object, "crate.wav");
+  ASSERT_EQ(hit(object, 0.5f), "crate.wav");
+  startSfx("after.wav");
+  EXPECT_FLOAT_EQ(lastStartedSfx().options.volume, 1.0f) << "the next sound starts at full volume";
+  EXPECT_EQ(lastStartedSfx().options.positionSource, nullptr);
+  startSfx("before.wav");
+  playObjectHitSound(nullptr, 1.0f);
+  EXPECT_STREQ(lastStartedSfx().name, "before.wav");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/platform.h"
@@ -61,7 +62,15 @@ TEST(InstanceLock, ASecondCopyLeavesAProcessOfAnotherProgramAlone) {
     execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
     _exit(127);
   }
-  usleep(100000);  // let it become sleep
+  // Until it has become sleep it is still a copy of this program: wait for
+  // the exec (a loaded machine can take far longer than a moment).
+  std::string comm;
+  for (int i = 0; i < 1000 && comm != "sleep"; ++i) {
+    std::ifstream file("/proc/" + std::to_string(other) + "/comm");
+    std::getline(file, comm);
+    if (comm != "sleep") usleep(10000);
+  }
+  ASSERT_EQ(comm, "sleep");
   int fd = holdLock(dir.path(), "foreign", other);
 
   EXPECT_FALSE(plat::acquireInstanceLock("foreign"));
@@ -76,10 +85,13 @@ TEST(InstanceLock, ASecondCopyLeavesAProcessOfAnotherProgramAlone) {
 TEST(InstanceLock, ASecondCopySignalsTheRunningCopy) {
   TempDir dir;
   ScopedEnv lockDir("DUNECREST_LOCK_DIR", dir.path().c_str());
+  // The signal's default action from the fork on: a signal that came before
+  // the copy could reset what it inherited (an earlier lock's handler) would
+  // otherwise be caught.
+  signal(SIGUSR1, SIG_DFL);
   pid_t running = fork();
   ASSERT_GE(running, 0);
   if (running == 0) {  // the running copy: this same program, waiting
-    signal(SIGUSR1, SIG_DFL);
     for (int i = 0; i < 300; ++i) usleep(100000);
     _exit(0);
   }

@@ -514,17 +514,7 @@ class ComputerDriverRace : public SampleInstallSuite {
 // back on the course, and the speed scale inside its level's range, moving
 // at most a tenth a second.
 TEST_F(ComputerDriverRace, TwoTrucksOnAutopilotDriveThreeLapsThroughEveryGate) {
-  STrackInfo& track = gRace.tracks[0];
-  track = STrackInfo{};
-  std::strcpy(track.fileName, "sample.sit");
-  CInStreamFile file;
-  ASSERT_TRUE(file.openInDir("world", track.fileName, false));
-  char reason[kTrackReasonSize] = "";
-  ASSERT_TRUE(readTrackHeader(&file, &track, reason, sizeof reason)) << reason;
-  file.close();
-  gRace.trackCount = 1;
-  gRace.setCurrentTrack(0);
-  gRace.setLapCount(3);
+  ASSERT_NO_FATAL_FAILURE(useSampleLevelAsOnlyTrack(3));
   gRace.computerDrivers = 1;
   const int wildlife = gAILife.isEnabled();
   gAILife.setEnabled(0);

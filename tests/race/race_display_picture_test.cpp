@@ -62,17 +62,7 @@ class RaceDisplayPicture : public SampleInstallSuite {
   }
 
   static void startDisplay(const char* driver, int width, int height) {
-    ASSERT_NO_FATAL_FAILURE(openTestWindow());
-    detectProcessor();
-    gScreenBpp = 32;
-    initVideo();
-    ASSERT_EQ(setScreenResolution(width, height, 32), 1);
-    if (driver) {
-      ASSERT_NO_FATAL_FAILURE(loadTestDriver(driver));
-      CMini3D::enableAcceleration();
-      ASSERT_EQ(gDriverActive, 1);
-    }
-    startRaceWorld();
+    ASSERT_NO_FATAL_FAILURE(startRaceScreen(driver, width, height));
     initFonts();
     gOverlay.init();
   }

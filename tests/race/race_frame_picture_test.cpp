@@ -54,21 +54,7 @@ class RaceFramePicture : public SampleInstallSuite {
 
   // The screen as the game sets it for a race: 640 x 480 x 32, switched to
   // the renderer driver when one is named.
-  static void startRenderer(const char* driver) {
-    ASSERT_NO_FATAL_FAILURE(openTestWindow());
-    // As at start-up: the processor decides which span fillers the software
-    // renderer uses.
-    detectProcessor();
-    gScreenBpp = 32;
-    initVideo();
-    ASSERT_EQ(setScreenResolution(kWidth, kHeight, 32), 1);
-    if (driver) {
-      ASSERT_NO_FATAL_FAILURE(loadTestDriver(driver));
-      CMini3D::enableAcceleration();
-      ASSERT_EQ(gDriverActive, 1);
-    }
-    startRaceWorld();
-  }
+  static void startRenderer(const char* driver) { startRaceScreen(driver, kWidth, kHeight); }
 
   static void stopRenderer(const char* driver) {
     stopRaceWorld();

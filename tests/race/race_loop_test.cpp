@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "world/angle_helpers.h"
 #include "world/sim_data.h"
 #include "sim/simulation.h"
+#include "sim/truck_damage.h"
 #include "race/sample_race.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -330,6 +332,66 @@ TEST_F(SampleRace, HeldKeysDriveSteerShiftAndBrakeTheTruck) {
   EXPECT_GT(drivenGear, startGear) << "shifted up";
   EXPECT_GT(std::fabs(wrapAnglePi(turnedHeading - drivenHeading)), 0.1f) << "turned";
   EXPECT_LT(brakedSpeed, drivenSpeed * 0.5f) << "braked";
+}
+
+// The player's truck set 150 ft in front of the sample level's fence and
+// facing it, with the accelerator held: it hits the fence at speed and
+// lands hard. The damage code of the hull points that struck rises; every
+// light with a cone within 3 ft of a struck hull point is knocked, the
+// others keep their design aim, and none strays 10 degrees from it.
+TEST_F(SampleRace, DrivingIntoTheFenceDamagesTheTruckAndKnocksItsLights) {
+  constexpr int kLimit = 600;
+  constexpr float kTenDegrees = 10.0f * 3.14159265f / 180.0f + 1e-4f;
+  int hitFrame = 0;
+  uint32_t damage = 0;
+  float speed = 0.0f;
+  CVehicle* truck = nullptr;
+  std::vector<truckLightStruct> lights;
+  std::vector<CVector> zones;
+  int bushguard = 0;
+  drawNoFrames();
+  gScript.act = [&](int read) {
+    CVehicle& v = gSituation.vehicles[0];
+    if (read == 2) {
+      // Onto the fence's middle panel, from the circuit's side.
+      const float x = 4096.0f, z = 3656.0f + 150.0f;
+      v.wPos = CVector(x, gGround->groundHeight(CVector(x, 0.0f, z)) + 2.0f, z);
+      v.wOrient = CVector(0.0f, 3.14159265f, 0.0f);
+      v.orientation.setAngles(v.wOrient);
+    }
+    gKeyDown[keyAccelerate] = 1;
+    if (!hitFrame) speed = std::max(speed, v.simData->bvel.z);
+    if (!hitFrame && v.damageCode) hitFrame = read;
+    if ((hitFrame && read == hitFrame + 30) || read >= kLimit) {
+      truck = &v;
+      damage = v.damageCode;
+      bushguard = v.bushguard;
+      lights.assign(v.lights, v.lights + std::min(v.numberOfLights, int(kMaxTruckLights)));
+      for (int zone = 0; zone <= 12; ++zone) zones.push_back(v.props->scrapePoints[zone]);
+      gQuitRequested = 1;
+    }
+  };
+  runRaceSession(&track);
+  ASSERT_NE(hitFrame, 0) << "no damage in " << kLimit << " frames";
+  ASSERT_NE(truck, nullptr);
+  EXPECT_GT(speed, 30.0f) << "at speed when it struck";
+  EXPECT_NE(damage, 0u);
+  EXPECT_EQ(damage >> 24, 0u);
+  ASSERT_FALSE(lights.empty());
+  for (size_t i = 0; i < lights.size(); ++i) {
+    SCOPED_TRACE(i);
+    const truckLightStruct& l = lights[i];
+    bool near = false;
+    for (int zone = 1; zone <= 12; ++zone) {
+      const CVector d = l.designPos - zones[size_t(zone)];
+      if (getZoneDamage(damage, zone) > 0 && d.x * d.x + d.y * d.y + d.z * d.z < 9.0f) near = true;
+    }
+    const bool knockable = near && l.coneLength > 0.0f && !(l.type == 0 && bushguard);
+    const bool knocked = l.heading != l.designHeading || l.pitch != l.designPitch;
+    EXPECT_EQ(knocked, knockable) << "damage code " << damage;
+    EXPECT_LE(std::fabs(wrapAnglePi(l.heading - l.designHeading)), kTenDegrees);
+    EXPECT_LE(std::fabs(wrapAnglePi(l.pitch - l.designPitch)), kTenDegrees);
+  }
 }
 
 TEST_F(SampleRace, TheEndDecidesTheInstantReplay) {

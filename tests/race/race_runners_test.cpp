@@ -150,19 +150,7 @@ class RaceAfterRace : public SampleInstallSuite {
 // first one's frames again, starting from the fresh frame clock.
 TEST_F(RaceAfterRace, TheNextRaceStartsFromTheSameState) {
   constexpr int kFrames = 4 * 60;
-  // The sample level is the race object's one track (the install keeps it
-  // loose in its world folder, where the listing leaves a newer situation out).
-  STrackInfo& track = gRace.tracks[0];
-  track = STrackInfo{};
-  std::strcpy(track.fileName, "sample.sit");
-  CInStreamFile file;
-  ASSERT_TRUE(file.openInDir("world", track.fileName, false));
-  char reason[kTrackReasonSize] = "";
-  ASSERT_TRUE(readTrackHeader(&file, &track, reason, sizeof reason)) << reason;
-  file.close();
-  gRace.trackCount = 1;
-  gRace.setCurrentTrack(0);
-  gRace.setLapCount(2);
+  ASSERT_NO_FATAL_FAILURE(useSampleLevelAsOnlyTrack(2));
   // The birds, once seen, fly on from the first frame of every later race
   // and draw random numbers that the tyres' bumps would then miss: the races
   // run without wildlife.

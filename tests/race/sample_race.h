@@ -18,12 +18,17 @@
 #include "race/game_message.h"
 #include "race/race.h"
 #include "race/race_loop.h"
+#include "race/track_list.h"
+#include "foundation/io/streams.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/driver_binding.h"
 #include "render/model.h"
 #include "render/no_driver.h"
+#include "render/screen.h"
 #include "render/texture_cache.h"
+#include "foundation/system/clock.h"
+#include "support/gl_driver.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "world/course.h"
@@ -59,6 +64,23 @@ inline void runScriptedSampleRace() {
   setRaceTickSource(nullptr);
 }
 
+// The sample level becomes the race object's one track, with its header read
+// from the install's world folder (where the listing leaves a newer situation
+// out), raced over the laps given.
+inline void useSampleLevelAsOnlyTrack(int laps) {
+  STrackInfo& track = gRace.tracks[0];
+  track = STrackInfo{};
+  std::strcpy(track.fileName, "sample.sit");
+  CInStreamFile file;
+  ASSERT_TRUE(file.openInDir("world", track.fileName, false));
+  char reason[kTrackReasonSize] = "";
+  ASSERT_TRUE(readTrackHeader(&file, &track, reason, sizeof reason)) << reason;
+  file.close();
+  gRace.trackCount = 1;
+  gRace.setCurrentTrack(0);
+  gRace.setLapCount(laps);
+}
+
 // After the screen is set: the 3D front end, the map's vertex block, the world's drawing, the race
 // object and an empty message list; the remembered view is Hood.
 inline void startRaceWorld() {
@@ -86,6 +108,24 @@ inline void stopRaceWorld() {
   killTexture();
   CMini3D::kill();
   mini3d::resetModuleState();
+}
+
+// The screen as the game sets it for a race (32 bits a pixel), switched to
+// the renderer driver when one is named, and the race's world on it.
+inline void startRaceScreen(const char* driver, int width, int height) {
+  ASSERT_NO_FATAL_FAILURE(openTestWindow());
+  // As at start-up: the processor decides which span fillers the software
+  // renderer uses.
+  detectProcessor();
+  gScreenBpp = 32;
+  initVideo();
+  ASSERT_EQ(setScreenResolution(width, height, 32), 1);
+  if (driver) {
+    ASSERT_NO_FATAL_FAILURE(loadTestDriver(driver));
+    CMini3D::enableAcceleration();
+    ASSERT_EQ(gDriverActive, 1);
+  }
+  startRaceWorld();
 }
 
 // For races whose frames no one looks at, after the screen is set: the

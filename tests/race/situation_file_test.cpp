@@ -424,6 +424,56 @@ TEST_F(SituationFiles, ASavedLevelReadsBackWithTheSameObjects) {
   EXPECT_STREQ(gSituationLevelLine, "sample.lvl");
 }
 
+TEST_F(SituationFiles, ASavedGameBringsBackEveryVehiclesRaceProgress) {
+  gSituation.load("sample.sit", 1);
+  ASSERT_GT(gSituation.vehicleCount, 0);
+  // The saved game names the player's truck, which must be listed.
+  if (gRace.findTruck(gRace.myTruck(0).fileName) < 0) {
+    gRace.truckCount = 1;
+    gRace.trucks[0] = STruckInfo{};
+    copyText(gRace.trucks[0].fileName, sizeof gRace.trucks[0].fileName, gRace.myTruck(0).fileName);
+  }
+  gRace.driverCount = 0;
+  // Every vehicle at the end of a two-lap race.
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    CVehicle& v = gSituation.vehicles[i];
+    v.laps = 2;
+    v.nextcheckpoint = 1;
+    v.segments = 10 + i;
+    v.totalracetime = 120.0f + float(i);
+    v.fastestLap = 59.5f + float(i);
+    v.lapTimes[0] = 60.5f + float(i);
+    v.lapTimes[1] = 59.5f + float(i);
+    for (int c = 0; c < 4; ++c) {
+      v.checkpointTimes[0][c] = 10.0f * float(c + 1) + float(i);
+      v.checkpointTimes[1][c] = 70.0f + 10.0f * float(c) + float(i);
+    }
+  }
+  const int vehicles = gSituation.vehicleCount;
+  const std::string path = sInstall->path() + "/saved.sav";
+  char error[512] = "";
+  ASSERT_TRUE(gRace.writeSavedGame(path.c_str(), error, sizeof error)) << error;
+  EXPECT_EQ(gWritingSavedGame, 0) << "the flag is the writer's alone";
+
+  CleanSituation::clear();
+  ASSERT_TRUE(gRace.readSavedGame(path.c_str(), 1, error, sizeof error)) << error;
+  ASSERT_EQ(gSituation.vehicleCount, vehicles);
+  for (int i = 0; i < vehicles; ++i) {
+    SCOPED_TRACE(i);
+    const CVehicle& v = gSituation.vehicles[i];
+    EXPECT_EQ(v.laps, 2);
+    EXPECT_EQ(v.segments, 10 + i);
+    EXPECT_FLOAT_EQ(v.totalracetime, 120.0f + float(i));
+    EXPECT_FLOAT_EQ(v.lapTimes[0], 60.5f + float(i));
+    EXPECT_FLOAT_EQ(v.lapTimes[1], 59.5f + float(i));
+    EXPECT_FLOAT_EQ(v.checkpointTimes[0][3], 40.0f + float(i));
+    EXPECT_FLOAT_EQ(v.checkpointTimes[1][2], 90.0f + float(i));
+    EXPECT_EQ(v.raceCheckpoint, checkpointCount * 2 + 1);
+  }
+  EXPECT_STREQ(gRace.savedGameName, path.c_str());
+  gRace.savedGameName[0] = 0;
+}
+
 // ---------------------------------------------------------------- versions
 
 TEST_F(SituationFiles, TheVersionWordInAnyCaseMarksAVersionedFile) {

@@ -5,6 +5,7 @@
 
 #include "foundation/io/streams.h"
 #include "sim/vehicle.h"
+#include "world/race_state.h"
 #include "world/situation.h"
 
 namespace {
@@ -194,6 +195,48 @@ TEST(VehicleSections, AWrittenSectionReadsBack) {
   EXPECT_EQ(b.ap.courseToFollow, 1);
   EXPECT_EQ(b.damageCode, 77u);
   EXPECT_FLOAT_EQ(b.heliTimer, 3.0f);
+}
+
+TEST(VehicleSections, RaceProgressIsWrittenOnlyForASavedGame) {
+  const int saved = checkpointCount;
+  checkpointCount = 8;
+  CVehicle a;
+  a.setName("ram.trk");
+  raceWorn(a);
+  a.lapTimes[0] = 61.25f;
+  a.checkpointTimes[0][7] = 55.5f;
+  a.finished = 1;
+  COutStreamMemory plain;
+  a.writeState(&plain);
+  const std::string plainText(reinterpret_cast<const char*>(plain.data()), size_t(plain.size()));
+  EXPECT_EQ(plainText.find('^'), std::string::npos) << "no race progress without the saved-game writer";
+
+  gWritingSavedGame = 1;
+  COutStreamMemory out;
+  a.writeState(&out);
+  gWritingSavedGame = 0;
+  streamPrintf(&out, "next\n");
+  const std::string text(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+  EXPECT_NE(text.find("^segments,laps,staged,bonusLaps,finishedRace,nextcheckpoint\n70,3,12,1,0,5\n"),
+            std::string::npos)
+      << "the finished value is written as 0";
+  CVehicle b;
+  readSection(b, text);
+  EXPECT_EQ(b.segments, 70);
+  EXPECT_EQ(b.laps, 3);
+  EXPECT_EQ(b.staged, 12);
+  EXPECT_EQ(b.bonusLaps, 1);
+  EXPECT_EQ(b.nextcheckpoint, 5);
+  EXPECT_EQ(b.raceCheckpoint, 8 * 3 + 5);
+  EXPECT_FLOAT_EQ(b.totalracetime, 150.0f);
+  EXPECT_FLOAT_EQ(b.fastestLap, 48.0f);
+  EXPECT_FLOAT_EQ(b.dragTimer, 4.0f);
+  EXPECT_FLOAT_EQ(b.lapTimes[0], 61.25f);
+  EXPECT_FLOAT_EQ(b.lapTimes[19], 50.0f);
+  EXPECT_FLOAT_EQ(b.checkpointTimes[0][7], 55.5f);
+  EXPECT_FLOAT_EQ(b.checkpointTimes[19][31], 12.0f);
+  EXPECT_EQ(b.damageCode, 0x2Au);
+  checkpointCount = saved;
 }
 
 }  // namespace

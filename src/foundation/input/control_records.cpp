@@ -112,7 +112,7 @@ void updateControlState(int player) {
 void updateControllers() {
   pollControllers();
   updateControlState(0);
-  advanceIdleTimers(static_cast<float>(gFrameTime) * (1.0f / 65536.0f));
+  advanceIdleTimers(frameSeconds());
 }
 
 void readControls(int player) {

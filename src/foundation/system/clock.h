@@ -9,6 +9,8 @@ constexpr int32_t kTicksPerSecond = 1179648;  // 18 x 65536 units a second
 // by the race loop, read by animated widgets and the controller idle timers.
 extern int32_t gFrameTime;
 constexpr float kFrameUnit = 1.0f / 65536.0f;  // seconds per unit of gFrameTime
+// The last frame's duration in seconds.
+inline float frameSeconds() { return float(gFrameTime) * kFrameUnit; }
 
 extern int32_t gCpuFamily;     // 3, 4, or the processor's family field
 extern int32_t gMmxAvailable;  // the vector pixel paths may be used
