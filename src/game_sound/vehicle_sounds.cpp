@@ -226,6 +226,8 @@ void CVehicleSfx::update() {
   if (isHeard()) {
     updateSkid();
     updateSpin();
+    updateSuspension();
+    updateSurfaces();
     updateLapChime();
     updateWater();
   } else {
@@ -234,9 +236,8 @@ void CVehicleSfx::update() {
 }
 
 void CVehicleSfx::killHeardSounds() {
-  killSfx(skidHandle);
-  killSfx(spinHandle);
-  killSfx(wadeHandle);
+  for (SfxHandle handle : {skidHandle, spinHandle, bridgeHandle, grassHandle, snowHandle, chassisHandle, wadeHandle})
+    killSfx(handle);
 }
 
 namespace {
@@ -244,7 +245,7 @@ namespace {
 constexpr int kLooseSurface = 100;
 
 int surfaceTypeAt(const float* point) {
-  return gGround ? int(gGround->surfaceProperties({point[0], point[1], point[2]}) >> 16) : 0;
+  return gGround && gGround->tiles ? int(gGround->surfaceProperties({point[0], point[1], point[2]}) >> 16) : 0;
 }
 
 SfxHandle startGroundLoop(const char* sample, const float* at, const float* velocity, float volume) {
@@ -326,6 +327,8 @@ void CVehicleSfx::updateSpin() {
   }
 }
 
+bool isPointUnderWater(const float* point) { return gWeather.type != kWeatherSnow && getWaterLevel() > point[1]; }
+
 bool isTyreUnderWater(const CVehicle* vehicle, int wheel) {
   if (gWeather.type == kWeatherSnow) return false;
   const tireStruct& tyre = vehicle->wheel(wheel);
@@ -337,6 +340,137 @@ bool isVehicleInWater(const CVehicle* vehicle) {
   for (int wheel : {1, 0, 3, 2})
     if (isTyreUnderWater(vehicle, wheel)) return true;
   return false;
+}
+
+void CVehicleSfx::updateSuspension() {
+  if (!(vehicle->jolt.length() > 1.0f) || isSfxPlaying(suspensionHandle)) return;
+  const float r = float(std::rand() % 5) * 0.1f + 0.8f;
+  suspensionHandle = startFollowing("suspension_03_1.wav", groundPoint, velocity, 0.3f + r);
+}
+
+namespace {
+
+constexpr int kGrassSurface = 600;
+constexpr float kContactBand = 0.3f;  // feet between a tyre's bottom and the terrain
+
+// The wheels in the order front left, front right, rear left, rear right.
+constexpr int kWheelsLeftFirst[4] = {1, 0, 3, 2};
+
+// The tyre's point (wheel centre) and its bottom's height.
+CVector tyrePoint(const CVehicle* vehicle, int wheel) { return vehicle->wPos + vehicle->wheel(wheel).ipos; }
+float tyreBottom(const CVehicle* vehicle, int wheel) {
+  return vehicle->wPos.y + vehicle->wheel(wheel).ipos.y - vehicle->wheel(wheel).radius;
+}
+// The tyre's bottom lies strictly within `band` of the terrain under it.
+bool tyreOnTerrain(const CVehicle* vehicle, int wheel, float band) {
+  if (!gGround || !gGround->tiles) return false;
+  const CVector point = tyrePoint(vehicle, wheel);
+  const float ground = groundHeightAt(point.z, point.x);
+  const float bottom = tyreBottom(vehicle, wheel);
+  return bottom > ground - band && bottom < ground + band;
+}
+int tyreTerrainType(const CVehicle* vehicle, int wheel) { return int(vehicle->wheel(wheel).terrainType / 65536u); }
+
+float bodySpeed(const CVehicle* vehicle) { return vehicle->simData ? vehicle->simData->bvel.length() : 0.0f; }
+
+void setPositionOf(SfxHandle handle, const CVector& at) { setSfxPosition(handle, at.x, at.y, at.z); }
+
+}  // namespace
+
+int rollingSurfaceGroup(int surfaceType) {
+  switch (surfaceType) {
+    case 1100:
+    case 1400:
+      return 0;
+    case kGrassSurface:
+      return 1;
+    case 700:
+    case 800:
+    case 900:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+int tyreContactSurface(const CVehicle* vehicle, int wheel) {
+  if (!tyreOnTerrain(vehicle, wheel, kContactBand)) return -1;
+  int type = tyreTerrainType(vehicle, wheel);
+  if (gGround->vegetationLevel(tyrePoint(vehicle, wheel)) > 1) type = kGrassSurface;
+  else if (type == kGrassSurface) type = 0;
+  return type;
+}
+
+void CVehicleSfx::updateSurfaces() {
+  struct SGroup {
+    SfxHandle& handle;
+    float& volume;
+    const char* sample;
+    int tyres;
+    CVector sum;
+  } groups[3] = {{bridgeHandle, bridgeVol, "bridge1b.wav", 0, {}},
+                 {grassHandle, grassVol, "ground_grass.wav", 0, {}},
+                 {snowHandle, snowVol, "ground_snow2.wav", 0, {}}};
+  int frontType[2] = {-1, -1};
+  for (int wheel = 0; wheel < 2; ++wheel) {
+    frontType[wheel] = tyreContactSurface(vehicle, wheel);
+    const int group = frontType[wheel] < 0 ? -1 : rollingSurfaceGroup(frontType[wheel]);
+    if (group < 0) continue;
+    ++groups[group].tyres;
+    groups[group].sum += vehicle->wheel(wheel).work[0];  // the tyre's contact point
+  }
+  const float sp = clampValue(speedMph * 0.01f, 0.0f, 1.0f);
+  const float body = bodySpeed(vehicle);
+  for (int g = 0; g < 3; ++g) {
+    SGroup& group = groups[g];
+    if (group.tyres == 0 || !(sp > 0.05f)) {
+      if (isSfxPlaying(group.handle)) setSfxVol(group.handle, slewValue(0.0f, group.volume, 0.05f, 0.05f));
+      continue;
+    }
+    const CVector at = group.sum * (1.0f / float(group.tyres));
+    if (!isSfxPlaying(group.handle)) {
+      pushSfxOptions();
+      setNextSfxFlag(kSfxLoop);
+      setNextSfxPos(at.x, at.y, at.z);
+      setNextSfxVelPtrFloat(velocity);
+      group.handle = startSfx(group.sample);
+      popSfxOptions();
+    }
+    setPositionOf(group.handle, at);
+    float target, pitch;
+    if (g == 0) {
+      const float v = body / 240.0f;
+      vehicle->bridgeRumble[0] += v * 10000.0f;
+      vehicle->bridgeRumble[1] += v * 10000.0f;
+      target = clampValue(v, 0.0f, 0.8f);
+      pitch = clampValue(body / 90.0f, 0.3f, 1.0f);
+    } else if (g == 1) {
+      target = 0.3f + 0.25f * sp;
+      pitch = 0.75f + 0.6f * sp;
+    } else {
+      target = 0.6f + 1.0f * sp;
+      pitch = 0.45f + 0.7f * sp;
+    }
+    setSfxVol(group.handle, slewValue(target, group.volume, 0.05f, 0.05f));
+    setSfxFreq(group.handle, pitch);
+  }
+  // The chassis scrapes on grass, mud and the like when both front tyres touch.
+  auto scrapes = [](int type) { return type == kGrassSurface || type == 200 || type == 1200 || type == 500; };
+  if (frontType[0] >= 0 && frontType[1] >= 0 && sp > 0.1f && (scrapes(frontType[0]) || scrapes(frontType[1]))) {
+    chassisVol = 0.25f + sp;
+    const float pitch = 1.0f + 0.8f * sp;
+    if (isSfxPlaying(chassisHandle)) {
+      setSfxVol(chassisHandle, chassisVol);
+      setSfxFreq(chassisHandle, pitch);
+    } else {
+      pushSfxOptions();
+      setNextSfxFreq(pitch);
+      chassisHandle = startGroundLoop("ground_chassis2.wav", groundPoint, velocity, chassisVol);
+      popSfxOptions();
+    }
+  } else {
+    setSfxVol(chassisHandle, slewValue(0.0f, chassisVol, 0.05f, 0.05f));
+  }
 }
 
 void CVehicleSfx::updateLapChime() {
@@ -448,3 +582,180 @@ void CVehicleSfx::updateHorn() {
 }
 
 bool CVehicleSfx::isHeard() const { return isListenedVehicle(vehicle); }
+
+// ---------------------------------------------------------------- sounds the game leaves unused
+
+SfxHandle CVehicleSfx::startSoundEx(const char* sample, float volume, float frequency, const float* positionSource,
+                                    const float* velocitySource) {
+  if (!vehicle) return 0;
+  pushSfxOptions();
+  setNextSfxPosPtrFloat(positionSource ? positionSource : position);
+  setNextSfxVelPtrFloat(velocitySource ? velocitySource : velocity);
+  if (volume != 0.0f) setNextSfxVol(volume);
+  if (frequency != 0.0f) setNextSfxFreq(frequency);
+  const SfxHandle handle = startSfx(sample);
+  popSfxOptions();
+  return handle;
+}
+
+SfxHandle CVehicleSfx::startSound(const char* sample) { return startSoundEx(sample, 0.0f, 0.0f, nullptr, nullptr); }
+
+void CVehicleSfx::updateWind() {
+  if (!isHeard()) return;
+  if (speedMph < 40.0f) {
+    fadeSfx(windHandle, 0.0f, 0.25f, 1);
+    return;
+  }
+  const float t = (std::fmin(speedMph, 120.0f) - 40.0f) / 80.0f;
+  windVol = 0.2f + 0.5f * t;
+  windPitch = 0.7f + 0.6f * t;
+  if (isSfxPlaying(windHandle)) {
+    setSfxVol(windHandle, windVol);
+    setSfxFreq(windHandle, windPitch);
+    return;
+  }
+  pushSfxOptions();
+  setNextSfxFlag(kSfxLoop);
+  windHandle = startSoundEx("wind.wav", windVol, windPitch, nullptr, nullptr);
+  popSfxOptions();
+}
+
+void CVehicleSfx::updateGearWhine() {
+  if (!isHeard() || vehicle->xm.gear != prevGear) return;
+  if (revFraction < 0.2f) {
+    fadeSfx(whineHandle, 0.0f, 0.25f, 1);
+    return;
+  }
+  constexpr int kReverse = 2, kFirstForward = 4;
+  const int gear = vehicle->xm.gear;
+  float volume = 0.2f;
+  if (gear == kReverse || gear >= kFirstForward) {
+    if (whineTarget < 0.1f) whineTarget = 0.1f;
+    if (gear == kReverse) {
+      whineTarget = revFraction * 0.1f + 0.5f;
+      volume = 0.3f;
+    } else {
+      whineTarget = (revFraction - 0.5f) * 0.25f + float(gear - 3) * 0.1f + 0.5f;
+    }
+  } else {
+    whineTarget -= 0.05f;
+  }
+  whineFreq = whineTarget;
+  if (!isSfxPlaying(whineHandle) && whineFreq >= 0.1f) {
+    whineFreq = whineTarget = 0.1f;
+    whineHandle = startSoundEx("whine.wav", volume, 0.1f, soundPosition, velocity);
+  } else {
+    slewValue(whineFreq, whinePrevFreq, 0.01f, 0.01f);
+    whineFreq = whinePrevFreq;
+    setSfxVol(whineHandle, volume);
+    setSfxFreq(whineHandle, whineFreq);
+    if (whineFreq < 0.05f) {
+      whineFreq = whineTarget = 0.1f;
+      fadeSfx(whineHandle, 0.0f, 0.5f, 1);
+      whineHandle = 0;
+    }
+  }
+  whinePrevFreq = whineFreq;
+}
+
+int CVehicleSfx::updateSurfaceType(SfxHandle& handle, int surfaceType, const char* sample) {
+  const float body = bodySpeed(vehicle);
+  if (!(body > 2.0f)) return 0;
+  int tyres = 0;
+  CVector sum;
+  for (int wheel : kWheelsLeftFirst) {
+    if (!tyreOnTerrain(vehicle, wheel, 0.5f) || tyreTerrainType(vehicle, wheel) != surfaceType) continue;
+    ++tyres;
+    sum += vehicle->wheel(wheel).work[0];
+  }
+  if (tyres == 0) return 0;
+  const CVector at = sum * (1.0f / float(tyres));
+  if (!isSfxPlaying(handle)) {
+    pushSfxOptions();
+    setNextSfxFlag(kSfxLoop);
+    setNextSfxPos(at.x, at.y, at.z);
+    setNextSfxVelPtrFloat(velocity);
+    handle = startSfx(sample);
+    popSfxOptions();
+    lastSurfaceType = surfaceType;
+  }
+  setPositionOf(handle, at);
+  const float sp = clampValue(speedMph * 0.01f, 0.0f, 1.0f);
+  float volume, pitch;
+  switch (surfaceType) {
+    case 0:
+    case 200:
+    case 1200:
+      volume = 0.15f + 0.5f * sp;
+      pitch = 0.4f + 0.3f * sp;
+      break;
+    case kGrassSurface:
+      volume = 0.05f + 0.4f * sp;
+      pitch = 0.75f + 0.6f * sp;
+      break;
+    case 800:
+    case 900:
+      volume = 0.5f + 0.6f * sp;
+      pitch = 0.3f + 0.5f * sp;
+      break;
+    case 1100:
+    case 1400:
+      volume = clampValue(body / 240.0f, 0.0f, 0.8f);
+      pitch = clampValue(body / 90.0f, 0.3f, 1.0f);
+      break;
+    default:
+      volume = 0.5f + 0.5f * sp;
+      pitch = 0.9f + 0.5f * sp;
+      break;
+  }
+  setSfxVol(handle, volume);
+  setSfxFreq(handle, pitch);
+  return 1;
+}
+
+namespace {
+
+int32_t gRockCountdown = 0;      // 1/65536 s to the next rumble
+int32_t gRockRandomMask = 2047;  // widened for good by rocky ground of type 200
+
+}  // namespace
+
+void CVehicleSfx::updateRockGround() {
+  gRockCountdown -= gFrameTime;
+  int type = 0;
+  for (int wheel : kWheelsLeftFirst) {
+    if (!tyreOnTerrain(vehicle, wheel, 0.5f)) return;
+    type = tyreTerrainType(vehicle, wheel);  // the last tyre's (rear right)
+  }
+  if (type != 200 && type != 700 && type != 1200) return;
+  const float sp = clampValue(speedMph * 0.01f, 0.0f, 1.0f);
+  const int n = int(clampValue(speedMph, 0.0f, 100.0f));
+  if (gRockCountdown >= 0) return;
+  const int r1 = std::rand();
+  const int r2 = std::rand();
+  if (type == 200) {
+    gRockRandomMask = 16383;
+    return;
+  }
+  const int k = r2 & 15;
+  const char* sample;
+  float base;
+  if (k < 2) {
+    sample = "ground_low.wav";
+    base = 0.5f;
+  } else if (k < 4) {
+    sample = "ground_low5.wav";
+    base = 0.2f;
+  } else if (k < 7) {
+    sample = "roc_undercar05.wav";
+    base = 0.15f;
+  } else {
+    sample = "rock1b.wav";
+    base = 0.15f;
+  }
+  gRockCountdown = ((100 - n) / 20) * (500 + (r1 & gRockRandomMask));
+  if (n <= 5) return;
+  const float r = float(r1) / 32767.0f;
+  startSoundEx(sample, r * 0.1f + sp * 0.2f + base, r * 0.5f + sp * 0.5f + 0.4f,
+               &vehicle->wheel(kWheelsLeftFirst[r1 % 4]).work[0].x, nullptr);
+}

@@ -1,8 +1,11 @@
 // A vehicle's sounds: a four-bank engine whose volumes and pitches follow
 // the revolution fraction and the throttle, the gear-change thunk and the
-// horn. Every vehicle keeps its engine and horn; a vehicle nobody hears
-// (not the target of view 1, nor of view 2 in split screen) plays only its
-// engine's second bank. All on effects channel 0.
+// horn; for the vehicle the player hears also tyre skid and wheel spin,
+// suspension knocks, the rolling noise of the ground, the chassis scrape,
+// the lap chime and the splash and wading of water. Every vehicle keeps its
+// engine and horn; a vehicle nobody hears (not the target of view 1, nor of
+// view 2 in split screen) plays only its engine's second bank. All on
+// effects channel 0.
 #pragma once
 
 #include <cstdint>
@@ -72,15 +75,32 @@ class CVehicleSfx {
   void updateEngine();
   void updateGears();
   void updateHorn();
-  // Heard vehicles: tyre skid and wheel spin, the lap chime, and the
-  // splash and wading of water.
+  // Heard vehicles: tyre skid and wheel spin, suspension knocks, the
+  // rolling noise of bridges, grass and snow with the chassis scrape, the
+  // lap chime, and the splash and wading of water.
   void updateSkid();
   void updateSpin();
+  void updateSuspension();
+  void updateSurfaces();
   void updateLapChime();
   void updateWater();
   // Not heard: the loops of the heard-only sounds stop.
   void killHeardSounds();
   bool isHeard() const;
+
+  // Sounds the game does not use: the wind above 40 mph, the gear whine,
+  // the rolling noise of one surface type over all four tyres (1 when a
+  // tyre rolls on it), and random rumbles and rock hits on rocky ground.
+  void updateWind();
+  void updateGearWhine();
+  int updateSurfaceType(SfxHandle& handle, int surfaceType, const char* sample);
+  void updateRockGround();
+  // Starts a sample following the record's position and velocity (or the
+  // sources given), with the volume and frequency when not zero; 0 without
+  // a vehicle.
+  SfxHandle startSound(const char* sample);
+  SfxHandle startSoundEx(const char* sample, float volume, float frequency, const float* positionSource,
+                         const float* velocitySource);
 
   CVehicle* vehicle = nullptr;
   float position[3] = {};
@@ -99,6 +119,16 @@ class CVehicleSfx {
   // Each tyre's skid noise this frame and the last (wheel order of the vehicle).
   int32_t tyreNoise[4] = {};
   int32_t tyreLastNoise[4] = {};
+  int32_t lastSurfaceType = -1;  // the type updateSurfaceType last started
+  SfxHandle bridgeHandle = 0, grassHandle = 0, snowHandle = 0;  // rolling loops of groups 0, 1, 2
+  float bridgeVol = 0.0f, grassVol = 0.0f, snowVol = 0.0f;
+  SfxHandle chassisHandle = 0;
+  float chassisVol = 0.0f;
+  SfxHandle suspensionHandle = 0;
+  SfxHandle windHandle = 0;
+  float windPitch = 0.6f, windVol = 0.0f;
+  SfxHandle whineHandle = 0;
+  float whineFreq = 0.0f, whineTarget = 0.0f, whinePrevFreq = 0.0f;
   SfxHandle wadeHandle = 0;
   SfxHandle splashHandle = 0;
   SfxHandle gearHandle = 0;
@@ -112,10 +142,18 @@ class CVehicleSfx {
   int32_t prevInWater = 0;
 };
 
-// A tyre's bottom is below the water level (never in snow weather); a
-// vehicle is in water when one of its tyres is.
+// A point, a tyre's bottom, is below the water level (never in snow
+// weather); a vehicle is in water when one of its tyres is.
+bool isPointUnderWater(const float* point);
 bool isTyreUnderWater(const CVehicle* vehicle, int wheel);
 bool isVehicleInWater(const CVehicle* vehicle);
+
+// The rolling-noise group of a surface type (0 bridge, 1 grass, 2 snow), -1 for none.
+int rollingSurfaceGroup(int surfaceType);
+// The surface type under a tyre touching the ground (within 0.3 ft), or -1
+// when it does not touch: grass (600) wherever the vegetation level is
+// above 1, and grass without vegetation counts as type 0.
+int tyreContactSurface(const CVehicle* vehicle, int wheel);
 
 // The heard test: the target of view 1, or of view 2 in split screen.
 bool isListenedVehicle(const CVehicle* vehicle);
