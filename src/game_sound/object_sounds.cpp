@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "foundation/system/random_number.h"
 #include "game_sound/race_sounds.h"
 #include "sim/sim_hooks.h"
 #include "sim/vehicle.h"
@@ -44,7 +45,7 @@ void playObjectHitSound(const CBox* object, float strength) {
   if (sameBoxName(name, "IAMATREE")) {
     name = strength > kTreeStumpHit ? "stump.wav" : "decay-tree.wav";
   } else if (sameBoxName(name, "IAMFOLIAGE")) {
-    name = std::rand() % 2 == 0 ? "foliage2.wav" : "foliage3.wav";
+    name = randomNumber() % 2 == 0 ? "foliage2.wav" : "foliage3.wav";
     frequency = 1.0f;
     volume = 0.25f;
   } else if (sameBoxName(name, "IAMROLLING")) {

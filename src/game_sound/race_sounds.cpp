@@ -6,6 +6,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
 #include "game_sound/object_sounds.h"
+#include "game_sound/world_sounds.h"
 #include "sim/vehicle.h"
 #include "sound/sfx.h"
 #include "sound/sound.h"
@@ -40,6 +41,8 @@ int situationVehicleCount() {
 }  // namespace
 
 void setGameSoundHooks(const SGameSoundHooks& hooks) { gGameSoundHooks = hooks; }
+const SGameSoundHooks& gameSoundHooks() { return gGameSoundHooks; }
+bool listenerViewCamera(int view, SListenerCamera& out) { return viewCamera(view, out); }
 
 const CVehicle* listenerViewVehicle(int view) {
   SListenerCamera camera;
@@ -112,6 +115,7 @@ void updateRaceSounds() {
     gVehicleSfx[i].vehicle = &CSituation::vehicles[i];
     gVehicleSfx[i].update();
   }
+  updateWorldSounds();
 }
 
 void storePreviousRaceSoundFrame() {
@@ -175,8 +179,8 @@ void preloadRaceSamples() {
     for (const char* name : kWinchSamples) loadSample(name);
   if (gSituation.treasure) loadSample("cash1.wav");
   for (int i = 0; i < gSound.continuousCount; ++i) {
-    SContinuousSound& sound = gSound.continuous[i];
-    if (sound.name[0]) loadNamedSample(sound.name, sizeof sound.name);
+    C3DSoundEffect& sound = gSound.continuous[i];
+    if (sound.sampleName[0]) loadNamedSample(sound.sampleName, sizeof sound.sampleName);
   }
 
   gTriggerBoxSoundCount = 0;

@@ -33,10 +33,18 @@ struct SGameSoundHooks {
   // The camera of view 1 or 2; false when the view does not exist.
   bool (*viewCamera)(int view, SListenerCamera& out) = nullptr;
   int (*splitScreen)() = nullptr;  // two local players
-  void (*startWeatherSounds)() = nullptr;  // the weather object's sounds
+  void (*startWeatherSounds)() = nullptr;  // starts or updates the weather object's sounds
+  void (*stopWeatherSounds)() = nullptr;   // kills them
   int (*missionActive)() = nullptr;         // a mission is running
+  // Flock 0..3 of the wildlife: its centre and velocity; false when it is not active.
+  bool (*flock)(int index, CVector& position, CVector& velocity) = nullptr;
+  // Particle 0..299: its position and kind; false when there are none.
+  bool (*particle)(int index, CVector& position, int& kind) = nullptr;
 };
+// The camera of a view (1 or 2) as the race sounds read it; false when the view does not exist.
+bool listenerViewCamera(int view, SListenerCamera& out);
 void setGameSoundHooks(const SGameSoundHooks& hooks);
+const SGameSoundHooks& gameSoundHooks();
 
 extern int32_t gListenerView;           // the view (1 or 2) the listener update reads
 extern int32_t gCameraUnderWater;       // the listener's camera is below the water level

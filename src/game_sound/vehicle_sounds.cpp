@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/system/random_number.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
@@ -140,7 +141,7 @@ void SEngineSfx::updatePitches(float rev, float load) {
 
 void SEngineSfx::updateSounds(const float* position, const float* velocity) {
   const bool heard = (flags & kHeard) != 0;
-  const double startAt = double(std::rand()) / 32767.0;
+  const double startAt = double(randomNumber()) / 32767.0;
   for (int i = 0; i < kEngineBanks; ++i) {
     if (!heard && i != 1) {
       killSfx(bankHandle[i]);
@@ -344,7 +345,7 @@ bool isVehicleInWater(const CVehicle* vehicle) {
 
 void CVehicleSfx::updateSuspension() {
   if (!(vehicle->jolt.length() > 1.0f) || isSfxPlaying(suspensionHandle)) return;
-  const float r = float(std::rand() % 5) * 0.1f + 0.8f;
+  const float r = float(randomNumber() % 5) * 0.1f + 0.8f;
   suspensionHandle = startFollowing("suspension_03_1.wav", groundPoint, velocity, 0.3f + r);
 }
 
@@ -524,7 +525,7 @@ void CVehicleSfx::updateEngine() {
   load = clampValue(vehicle->eng.Throttle, 0.0f, 1.0f);
   // A redline at or below idle gives no revolution range.
   const float range = vehicle->eng.redline - kIdleRpm;
-  const float jitter = float(std::rand() % 1000) * 0.0001f - 0.05f;
+  const float jitter = float(randomNumber() % 1000) * 0.0001f - 0.05f;
   revFraction = range > 0.0f ? clampValue((rpm - kIdleRpm) / range + jitter, 0.0f, 1.0f) : 0.0f;
   updateGears();
   const bool heard = isHeard();
@@ -731,8 +732,8 @@ void CVehicleSfx::updateRockGround() {
   const float sp = clampValue(speedMph * 0.01f, 0.0f, 1.0f);
   const int n = int(clampValue(speedMph, 0.0f, 100.0f));
   if (gRockCountdown >= 0) return;
-  const int r1 = std::rand();
-  const int r2 = std::rand();
+  const int r1 = randomNumber();
+  const int r2 = randomNumber();
   if (type == 200) {
     gRockRandomMask = 16383;
     return;

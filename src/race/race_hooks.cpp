@@ -22,6 +22,8 @@
 #include "world/level.h"
 #include "world/situation.h"
 #include "world/weather.h"
+#include "scene/ai_life.h"
+#include "scene/particle.h"
 #include "scene/view.h"
 #include "sound/sound.h"
 
@@ -211,6 +213,21 @@ void registerRaceHooks() {
   };
   sounds.splitScreen = [] { return gRace.severalLocalPlayers; };
   sounds.startWeatherSounds = [] { gWeather.updateSounds(); };
+  sounds.stopWeatherSounds = [] { gWeather.stopSounds(); };
+  sounds.flock = [](int index, CVector& position, CVector& velocity) {
+    const CBoidGroup* flock = gAILife.getGroup(index);
+    if (!flock) return false;
+    position = flock->wPos;
+    velocity = flock->simData ? flock->simData->wvel : CVector{};
+    // A flock flies while the wildlife is on and it has been drawn on this level.
+    return gAILife.isEnabled() != 0 && flock->isDrawn() != 0;
+  };
+  sounds.particle = [](int index, CVector& position, int& kind) {
+    if (!gParticles || index < 0 || index >= kMaxParticles) return false;
+    position = gParticles->particles[index].position;
+    kind = gParticles->particles[index].kind;
+    return true;
+  };
   sounds.missionActive = [] { return int(gMissionManager.active); };
   setGameSoundHooks(sounds);
   SRaceSoundHooks race;

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/system/random_number.h"
 #include "foundation/config/ini_file.h"
 #include "foundation/math/vector.h"
 #include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "sound/cd_player.h"
 #include "sound/sound_lock.h"
@@ -71,6 +73,12 @@ bool isLevelOfLocation(const char* level, const char* word, int length) {
   return strncasecmp(level, word, n) == 0;
 }
 
+const char* levelLocationWord(const char* level) {
+  for (const SMusicLocation& row : kMusicLocations)
+    if (isLevelOfLocation(level, row.word, row.length)) return row.word;
+  return nullptr;
+}
+
 int raceMusicTrackForLevel(const char* level, int randomTrack) {
   for (const SMusicLocation& row : kMusicLocations)
     if (isLevelOfLocation(level, row.word, row.length)) return row.track;
@@ -80,6 +88,9 @@ int raceMusicTrackForLevel(const char* level, int randomTrack) {
 CSound::CSound() {
   copyText(raceMusicFile, sizeof raceMusicFile, "dunecrest1.wav");
   copyText(menuMusicFile, sizeof menuMusicFile, "ui-09.wav");
+  clearContinuousSounds();
+  clearIntermittentSounds();
+  clearTriggeredSounds();
   setNumberOfSfxChannels(kGameSfxChannels);
   resetSoundDefaults();
 }
@@ -103,34 +114,178 @@ void CSound::saveSettings(const char* fileName, const char* section) {
 }
 
 
-void CSound::addContinuousSound(const char* name, const CBox* object, const CVector* velocity, float minDistance,
-                                float volume, float maxDistance, int flags) {
-  // A name longer than a sound's 31-character field is refused, never cut
-  // into another name.
-  if (!name || std::strlen(name) > kMusicFileSize - 1 || continuousCount >= kMaxContinuousSounds) return;
-  SContinuousSound& sound = continuous[continuousCount++];
-  sound = SContinuousSound{};
-  copyText(sound.name, sizeof sound.name, name);
-  sound.object = object;
-  sound.velocity = velocity;
-  sound.minDistance = minDistance;
+namespace {
+
+struct SContinuousOverride {
+  const char* name;
+  float volume, distance;
+};
+constexpr SContinuousOverride kContinuousOverrides[] = {
+    {"fmrrsgnl.wav", 4.0f, 15.0f},    {"fmbipln.wav", 4.0f, 120.0f},      {"fmtrain1.wav", 1.5f, 50.0f},
+    {"fmtrainextmov.wav", 1.5f, 50.0f}, {"abb52.wav", 1.0f, 120.0f},     {"abcopter.wav", 5.0f, 50.0f},
+    {"abtatr_idle.wav", 1.0f, 35.0f}, {"abtatr_moving.wav", 1.0f, 35.0f}, {"abf22_02.wav", 4.0f, 200.0f},
+    {"helicopter1.wav", 10.0f, 75.0f}, {"helicopter2.wav", 10.0f, 75.0f}, {"fly-by2.wav", 0.125f, 50.0f},
+    {"dogs.wav", 1.25f, 50.0f},       {"church-bells.wav", 2.0f, 200.0f}, {"chursh-bell2.wav", 2.0f, 200.0f},
+};
+// Samples that never loop on an object.
+constexpr const char* kRefusedContinuous[] = {"flagflap.wav", "subping.01.wav", "subping.02.wav", "thlgthum.wav",
+                                              "horn1.wav"};
+
+bool isRefusedContinuous(const char* name) {
+  for (const char* refused : kRefusedContinuous)
+    if (strcasecmp(name, refused) == 0) return true;
+  return strncasecmp(name, "rattle-snake", 12) == 0;
+}
+
+void copyPoint(float* to, const float* from) {
+  for (int i = 0; i < 3; ++i) to[i] = from ? from[i] : 0.0f;
+}
+
+constexpr float kFrameUnitsPerSecond = 65536.0f;
+
+// The intervals of a repeating sound in 1/65536 s and its first countdown.
+void setIntervals(C3DSoundEffect& sound, float minSeconds, float maxSeconds) {
+  if (minSeconds < 0.0f) minSeconds = 0.0f;
+  if (maxSeconds < 0.0f) maxSeconds = 0.0f;
+  const float longest = maxSeconds > minSeconds ? maxSeconds : minSeconds;
+  sound.minInterval = int32_t(minSeconds * kFrameUnitsPerSecond);
+  sound.intervalRange = int32_t((longest - minSeconds) * kFrameUnitsPerSecond);
+  sound.countdown = nextWorldSoundInterval(sound);
+}
+
+}  // namespace
+
+void CSound::addContinuousSound(const char* name, const float* positionSource, const float* velocitySource,
+                                float volume, float frequency, float distance, int positional) {
+  if (continuousCount >= kMaxContinuousSounds) return;
+  C3DSoundEffect& sound = continuous[continuousCount];
+  sound.reset();
+  // A name longer than its 31-character field is refused, never cut into another name.
+  if (!sound.setName(name)) return;
+  for (const SContinuousOverride& o : kContinuousOverrides) {
+    if (strcasecmp(name, o.name) != 0) continue;
+    volume = o.volume;
+    distance = o.distance;
+    break;
+  }
+  if (isRefusedContinuous(name)) {
+    sound.reset();
+    return;
+  }
+  sound.positionSource = positionSource;
+  sound.velocitySource = velocitySource;
   sound.volume = volume;
-  sound.maxDistance = maxDistance;
-  sound.flags = flags;
+  sound.frequency = frequency;
+  sound.distance = distance;
+  sound.mode = positional ? C3DSoundEffect::kPositionalLoop : C3DSoundEffect::kAmbientLoop;
+  if (!positionSource) fatalError("Sound error: Continuous sounds must have a valid position!");
+  copyPoint(sound.position, positionSource);
+  if (!velocitySource) sound.velocitySource = sound.velocity;
+  ++continuousCount;
 }
 
-void CSound::addFixedContinuousSound(const char* name, const CVector& position, float minDistance, float volume,
-                                     float maxDistance, int flags) {
-  const int before = continuousCount;
-  addContinuousSound(name, nullptr, nullptr, minDistance, volume, maxDistance, flags);
-  if (continuousCount == before) return;  // refused
-  SContinuousSound& sound = continuous[continuousCount - 1];
-  sound.position[0] = position.x;
-  sound.position[1] = position.y;
-  sound.position[2] = position.z;
+void CSound::addContinuousSoundAt(const char* name, const float* position, float volume, float frequency,
+                                  float distance, int positional) {
+  if (continuousCount >= kMaxContinuousSounds) return;
+  C3DSoundEffect& sound = continuous[continuousCount];
+  sound.reset();
+  if (!sound.setName(name)) return;
+  copyPoint(sound.position, position);
+  sound.positionSource = sound.position;
+  sound.velocitySource = sound.velocity;
+  sound.volume = volume;
+  sound.frequency = frequency;
+  sound.distance = distance;
+  sound.mode = positional ? C3DSoundEffect::kPositionalLoop : C3DSoundEffect::kAmbientLoop;
+  ++continuousCount;
 }
 
-void CSound::clearContinuousSounds() { continuousCount = 0; }
+void CSound::clearContinuousSounds() {
+  continuousCount = 0;
+  for (C3DSoundEffect& sound : continuous) sound.reset();
+}
+
+void CSound::addIntermittentSoundAt(const char* name, const float* position, float minSeconds, float maxSeconds,
+                                    float volume, float frequency, float distance, int positional) {
+  if (intermittentCount >= kMaxIntermittentSounds) return;
+  C3DSoundEffect& sound = intermittent[intermittentCount];
+  sound.reset();
+  if (!sound.setName(name)) return;
+  copyPoint(sound.position, position);
+  sound.volume = volume;
+  sound.frequency = frequency;
+  sound.distance = distance;
+  sound.mode = positional ? C3DSoundEffect::kPositionalOnce : C3DSoundEffect::kAmbientOnce;
+  setIntervals(sound, minSeconds, maxSeconds);
+  ++intermittentCount;
+}
+
+void CSound::addIntermittentSound(const char* name, const float* positionSource, const float* velocitySource,
+                                  float minSeconds, float maxSeconds, float volume, float frequency, float distance,
+                                  int positional) {
+  if (intermittentCount >= kMaxIntermittentSounds) return;
+  if (!positionSource) fatalError("Sound error: Intermitent sounds must have a valid position!");
+  C3DSoundEffect& sound = intermittent[intermittentCount];
+  sound.reset();
+  if (!sound.setName(name)) return;
+  sound.positionSource = positionSource;
+  sound.velocitySource = velocitySource;
+  copyPoint(sound.position, positionSource);
+  sound.volume = volume;
+  sound.frequency = frequency;
+  sound.distance = distance * 4.0f;
+  sound.mode = positional ? C3DSoundEffect::kPositionalOnce : C3DSoundEffect::kAmbientOnce;
+  setIntervals(sound, minSeconds, maxSeconds);
+  ++intermittentCount;
+}
+
+void CSound::clearIntermittentSounds() {
+  intermittentCount = 0;
+  for (C3DSoundEffect& sound : intermittent) sound.reset();
+}
+
+C3DSoundEffect* CSound::getTriggeredSlot() {
+  for (C3DSoundEffect& sound : triggered) {
+    if (isSfxPlaying(sound.handle)) continue;
+    sound.reset();
+    return &sound;
+  }
+  killSfx(triggered[0].handle);
+  triggered[0].reset();
+  return &triggered[0];
+}
+
+void CSound::playTriggeredSoundAt(const char* name, const float* position, float volume, float frequency,
+                                  float distance) {
+  C3DSoundEffect* sound = getTriggeredSlot();
+  if (!sound->setName(name)) return;
+  copyPoint(sound->position, position);
+  sound->mode = C3DSoundEffect::kTriggered;
+  sound->volume = volume;
+  sound->frequency = frequency;
+  sound->distance = distance;
+  sound->start();
+}
+
+void CSound::playTriggeredSound(const char* name, const float* positionSource, const float* velocitySource,
+                                float volume, float frequency, float distance) {
+  if (!positionSource) fatalError("Sound error: Triggered sounds must have a valid position!");
+  C3DSoundEffect* sound = getTriggeredSlot();
+  if (!sound->setName(name)) return;
+  sound->positionSource = positionSource;
+  sound->velocitySource = velocitySource;
+  copyPoint(sound->position, positionSource);
+  sound->mode = C3DSoundEffect::kTriggered;
+  sound->volume = volume;
+  sound->frequency = frequency;
+  sound->distance = distance;
+  sound->start();
+}
+
+void CSound::clearTriggeredSounds() {
+  triggeredCount = 0;
+  for (C3DSoundEffect& sound : triggered) sound.reset();
+}
 
 // ---------------------------------------------------------------- race sounds
 
@@ -170,7 +325,7 @@ void CSound::update() {
 // ---------------------------------------------------------------- race music
 
 int CSound::raceMusicTrackFor() {
-  const int r = std::rand() % kRaceMusicTracks + 1;
+  const int r = randomNumber() % kRaceMusicTracks + 1;
   return raceMusicTrackForLevel(loadedLevelName(), r);
 }
 

@@ -14,12 +14,12 @@
 
 #include "sound/samples.h"  // loadSample, freeAllSamples, pollStreams
 #include "sound/sfx.h"
-
-class CBox;
-struct CVector;
+#include "sound/world_sound.h"
 
 constexpr int kMaxContinuousSounds = 32;
-constexpr int kSoundNameSize = 64;
+constexpr int kMaxIntermittentSounds = 32;
+constexpr int kMaxTriggeredSounds = 4;
+constexpr int kMaxAmbientSounds = 4;  // loops, then wildlife calls, then the shore surf
 constexpr int kGameSfxChannels = 3;   // 0 effects, 1 music, 2 unused
 constexpr float kEffectsVolumeCap = 0.2f;
 constexpr int kMusicFileSize = 32;
@@ -44,21 +44,12 @@ const SRaceSoundHooks& raceSoundHooks();
 // prefix of the level's name, in any letter case (compared over `length`
 // characters, the word's own length when 0).
 bool isLevelOfLocation(const char* level, const char* word, int length = 0);
+// The location word of the race-music table that the level belongs to (the
+// first matching row), or null when no row lists it.
+const char* levelLocationWord(const char* level);
 // The race-music track of a level: 10 for ALASKA, THERIVE and RIVER
 // levels, ..., the random draw (1..12) for a level no row lists.
 int raceMusicTrackForLevel(const char* level, int randomTrack);
-
-// A looping world sound: attached to a moving object, or at a fixed place.
-struct SContinuousSound {
-  char name[kSoundNameSize];
-  const CBox* object;        // the object it follows, or null for a fixed sound
-  const CVector* velocity;   // the object's velocity, or null
-  float position[3];         // the fixed place (feet)
-  float minDistance;
-  float volume;
-  float maxDistance;
-  int32_t flags;
-};
 
 class CSound {
  public:
@@ -103,18 +94,43 @@ class CSound {
   // The race music's track for the loaded level (nothing calls it).
   int raceMusicTrackFor();
 
-  // Adds a looping sound that follows an object (a 33rd is ignored).
-  void addContinuousSound(const char* name, const CBox* object, const CVector* velocity, float minDistance,
-                          float volume, float maxDistance, int flags);
-  // Adds a looping sound at a fixed place (a 33rd is ignored).
-  void addFixedContinuousSound(const char* name, const CVector& position, float minDistance, float volume,
-                               float maxDistance, int flags);
-  // Removes every continuous world sound.
+  // The looping sounds of world objects. An object adds its loop when its
+  // property set loads: the sample follows the position (and the velocity,
+  // when given; else the entry's own, zero); a few samples take their own
+  // volume and distance, a few never loop. A 33rd is ignored; a name longer
+  // than 31 characters is refused.
+  void addContinuousSound(const char* name, const float* positionSource, const float* velocitySource, float volume,
+                          float frequency, float distance, int positional);
+  // A loop at a fixed place (the stadium's crowd); no sample is refused.
+  void addContinuousSoundAt(const char* name, const float* position, float volume, float frequency, float distance,
+                            int positional);
   void clearContinuousSounds();
+  // Randomly repeating sounds, every minSeconds plus up to the rest of
+  // maxSeconds; nothing in the game adds one.
+  void addIntermittentSoundAt(const char* name, const float* position, float minSeconds, float maxSeconds, float volume,
+                              float frequency, float distance, int positional);
+  void addIntermittentSound(const char* name, const float* positionSource, const float* velocitySource,
+                            float minSeconds, float maxSeconds, float volume, float frequency, float distance,
+                            int positional);
+  void clearIntermittentSounds();
+  // One-shots started at once in one of four entries (the oldest playing
+  // one is cut when all four play); nothing in the game plays one.
+  void playTriggeredSoundAt(const char* name, const float* position, float volume, float frequency, float distance);
+  void playTriggeredSound(const char* name, const float* positionSource, const float* velocitySource, float volume,
+                          float frequency, float distance);
+  C3DSoundEffect* getTriggeredSlot();
+  void clearTriggeredSounds();
 
   int32_t started = 0;  // 1 while the race sounds run
-  int continuousCount = 0;
-  SContinuousSound continuous[kMaxContinuousSounds] = {};
+  int32_t continuousCount = 0;
+  C3DSoundEffect continuous[kMaxContinuousSounds];
+  int32_t intermittentCount = 0;
+  C3DSoundEffect intermittent[kMaxIntermittentSounds];
+  int32_t triggeredCount = 0;
+  C3DSoundEffect triggered[kMaxTriggeredSounds];
+  int32_t ambientLoopCount = 0;
+  int32_t wildlifeCallCount = 0;
+  C3DSoundEffect ambient[kMaxAmbientSounds];
 
   int32_t raceMusicTrack = 0;  // 0 none
   SfxHandle raceMusicHandle = 0;

@@ -156,13 +156,14 @@ TEST_F(RaceSounds, AMissingSampleIsReportedAndItsNameCleared) {
   writeWav16("gong.wav", std::vector<int16_t>(64, 1));
   CBox& missing = addObject("nothere.wav", true);
   CBox& trigger = addObject("gong.wav", true);
-  gSound.addFixedContinuousSound("absent.wav", CVector(0, 0, 0), 1, 1, 20, 1);
+  const float origin[3] = {};
+  gSound.addContinuousSoundAt("absent.wav", origin, 1, 1, 20, 1);
   views.mission = 1;
   const std::string log = capturedLog([] { preloadRaceSamples(); });
   EXPECT_NE(log.find("Could not load sample: nothere.wav"), std::string::npos) << log;
   EXPECT_NE(log.find("Could not load sample: absent.wav"), std::string::npos) << log;
   EXPECT_STREQ(missing.props->soundEffectWavName, "");
-  EXPECT_STREQ(gSound.continuous[0].name, "");
+  EXPECT_STREQ(gSound.continuous[0].sampleName, "");
   ASSERT_EQ(gTriggerBoxSoundCount, 1) << "a trigger box whose sample is missing is not collected";
   EXPECT_EQ(static_cast<CBox*>(gTriggerBoxSounds[0]), &trigger);
   views.mission = 0;

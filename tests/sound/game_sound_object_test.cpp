@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cd_drive.h"
+#include "foundation/system/random_number.h"
 #include "sound/cd_player.h"
 #include "sound/sfx.h"
 #include "sound/sound.h"
@@ -186,7 +187,7 @@ TEST_F(GameSoundObject, RaceMusicFollowsTheLocation) {
 TEST_F(GameSoundObject, AnUnlistedLevelPlaysOneOfTheTwelveTracks) {
   race.level = "mylevel";
   bool seen[kRaceMusicTracks + 2] = {};
-  std::srand(7);
+  seedRandomNumbers(7);
   for (int i = 0; i < 200; ++i) {
     gSound.startRaceMusic();
     const int track = gSound.raceMusicTrack;
