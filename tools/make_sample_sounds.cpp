@@ -5,9 +5,11 @@
 // banks and the race's other loops (seamless: every partial fits whole
 // cycles into the loop), the race's one-shot effects, a 1 kHz tone
 // "tone.wav" and white noise "noise.wav" for trying the sound system out
-// with play_sound.
+// with play_sound. With --boat it also writes the sample level's boat engine,
+// a two-second loop, as a WAV file there: the install script encodes it to
+// "boat.mp3" with lame.
 //
-//   make_sample_sounds <game folder>
+//   make_sample_sounds [--boat <file.wav>] <game folder>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -209,14 +211,19 @@ SPiece raceTrack(int track, std::string& name) {
 
 }  // namespace
 
+// The boat's engine: a low putter of whole hertz that loops in two seconds.
+constexpr SEffect kBoatEngine = {"boat", 2, 23, 9, 0.25, 60, 700, 0};
+
 int main(int argc, char** argv) {
   std::vector<const char*> arguments;
+  const char* boatText = nullptr;
   const int refused = readToolArguments(argc, argv, "make_sample_sounds",
-                                        "usage: make_sample_sounds <game folder>\n"
+                                        "usage: make_sample_sounds [--boat <file.wav>] <game folder>\n"
                                         "Writes the menu and race music, the race's sounds, tone.wav and noise.wav into the\n"
-                                        "folder's \"sound\" folder.\n",
-                                        {}, arguments, 1, 1);
+                                        "folder's \"sound\" folder; --boat also writes the boat's engine loop to the file.\n",
+                                        {{"--boat", &boatText, nullptr}}, arguments, 1, 1);
   if (refused >= 0) return refused;
+  if (boatText && !writeWav(boatText, 1, renderEffect(kBoatEngine))) return fail(std::string("cannot write ") + boatText);
   const std::string folder = std::string(arguments[0]) + "/sound";
   plat::makeFolder(arguments[0]);
   plat::makeFolder(folder.c_str());

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ class SoundTools : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     shared = new TempDir;
-    const SRun run = runTool("make_sample_sounds", quoted(shared->path()));
+    const SRun run =
+        runTool("make_sample_sounds", "--boat " + quoted(shared->file("boat-engine.wav")) + " " + quoted(shared->path()));
     made = run.exitCode == 0;
     output = run.output;
   }
@@ -175,6 +177,17 @@ TEST_F(SoundTools, PlaySoundRefusesWhatItCannotPlay) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
+}
+
+TEST_F(SoundTools, TheBoatsEngineIsATwoSecondLoopForLame) {
+  const SWav engine = readWav(dir.read("boat-engine.wav"));
+  ASSERT_EQ(engine.channels, 1);
+  ASSERT_EQ(engine.samples.size(), 2u * 22050u);
+  int largestStep = 0;
+  for (size_t i = 1; i < engine.samples.size(); ++i)
+    largestStep = std::max(largestStep, std::abs(engine.samples[i] - engine.samples[i - 1]));
+  EXPECT_LE(std::abs(engine.samples.front() - engine.samples.back()), largestStep + 4) << "no seam";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("sound/boat-engine.wav"))) << "the source stays out of the install";
 }
 
 }  // namespace
