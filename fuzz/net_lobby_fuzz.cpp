@@ -11,170 +11,22 @@
 // Record: byte sender, byte flags (bit 0 from the wire, bit 1 a lobby
 // frame after it, bits 2-7 tenths of a second to wait), 2 bytes length,
 // then the packet's wire bytes (type first).
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-
-#include "app/game_hooks.h"
-#include "foundation/system/clock.h"
-#include "foundation/system/fatal_error.h"
-#include "net/host_lookup.h"
-#include "net/net_messages.h"
-#include "net/net_protocol.h"
-#include "net/net_services.h"
-
-namespace {
-
-const char* gTrackNames[] = {"valley.sit", "canyon.sit"};
-const char* gTruckNames[] = {"pickup.trk", "ranger.trk", "hauler.trk"};
-
-SNetGameServices fuzzServices() {
-  SNetGameServices s;
-  s.localPlayerCount = [] { return 1; };
-  s.localPlayerName = [](int) { return "Hostess"; };
-  s.localPlayerTruck = [](int) { return 0; };
-  s.truckCount = [] { return 3; };
-  s.findTruck = [](const char* name) {
-    for (int i = 0; i < 3; ++i)
-      if (std::strcmp(gTruckNames[i], name) == 0) return i;
-    return -1;
-  };
-  s.truckFileName = [](int t) { return t >= 0 && t < 3 ? gTruckNames[t] : ""; };
-  s.truckModelName = [](int) { return "Truck"; };
-  s.truckClass = [](int t) { return t + 1; };
-  s.truckChecksum = [](int t) { return int32_t(0x100 * (t + 1)); };
-  s.trackCount = [] { return 2; };
-  s.currentTrack = [] { return 0; };
-  s.findTrack = [](const char* name) {
-    for (int i = 0; i < 2; ++i)
-      if (std::strcmp(gTrackNames[i], name) == 0) return i;
-    return -1;
-  };
-  s.trackFileName = [](int t) { return t >= 0 && t < 2 ? gTrackNames[t] : ""; };
-  s.trackDisplayName = [](int t) { return t >= 0 && t < 2 ? gTrackNames[t] : ""; };
-  s.trackChecksum = [](int t) { return int32_t(0x1111 * (t + 1)); };
-  s.trackHasCourses = [](int t) { return t == 0; };
-  return s;
-}
-
-bool localIsLoopback(char* buffer, int size) {
-  std::strncpy(buffer, "127.0.0.1", size_t(size));
-  return true;
-}
-
-struct SLobbyFuzz {
-  SLobbyFuzz() {
-    resetTicks(kTicksPerSecond, 0);
-    holdTicks(true);
-    registerGameLibraryHooks();
-    // A fatal error is a finding: the fuzzer keeps the input that led to it.
-    setFatalCleanupHooks([] { std::abort(); }, nullptr);
-    static SHostResolver resolver;
-    resolver.localName = localIsLoopback;
-    setHostResolver(&resolver);
-    setNetGameServices(fuzzServices());
-    setNetGameHooks(netProtocolHooks());
-    if (!gUdpSocket.createUdp() || !gUdpSocket.bind(0) || !gUdpSocket.setNonBlocking(0)) std::abort();
-    if (!gUdpSocket.getLocalAddress(gLocalAddr)) std::abort();
-    gLocalAddr.ip = IpAddr{{127, 0, 0, 1}};
-    // Nobody listens at these ports: what the game sends them is lost.
-    other.set(IpAddr{{127, 0, 0, 2}}, 9);
-    second.set(IpAddr{{127, 0, 0, 3}}, 9);
-    stranger.set(IpAddr{{127, 0, 0, 4}}, 9);
-  }
-
-  void advance(double seconds) {
-    ticks += uint64_t(seconds * kTicksPerSecond);
-    advanceTicksTo(ticks);
-  }
-
-  // This machine hosts with one client (the other machine) and one bot.
-  void startServer() {
-    gNetGame.leaveGame(false);
-    gNetGame.linkState = 2;
-    char message[256];
-    if (!gNetGame.host(kLanGame, message, sizeof message)) std::abort();
-    const int c = gNetGame.addConnection(other, 1, 8, getPartsChecksum());
-    SNetPlayerState visitor;
-    std::strcpy(visitor.name, "Visitor");
-    std::strcpy(visitor.truckName, "ranger.trk");
-    visitor.connection = uint8_t(c);
-    gNetGame.addPlayer(visitor);
-    gNetGame.addBot("BotRacer 1");
-  }
-
-  // This machine joined the other machine's lobby.
-  void startClient() {
-    gNetGame.leaveGame(false);
-    gNetGame.linkState = 2;
-    char message[256];
-    if (!gNetGame.beginJoinGame(other, message, sizeof message, nullptr)) std::abort();
-    SNetGameSettings block;
-    block.serial = 1;
-    std::strcpy(block.trackName, "valley.sit");
-    block.trackChecksum = 0x1111;
-    block.laps = 3;
-    block.maxPlayers = 8;
-    block.allowedVehicleClasses = 31;
-    block.connectionCount = 3;
-    block.connections[0].address = other;
-    block.connections[1].address = gLocalAddr;
-    block.connections[2].address = second;
-    block.playerCount = 2;
-    std::strcpy(block.players[0].name, "Server");
-    std::strcpy(block.players[1].name, "Hostess");
-    std::strcpy(block.players[1].truckName, "pickup.trk");
-    block.players[1].connection = 1;
-    SNetPacket accept;
-    buildJoinAccept(accept, 1, block);
-    dispatchNetPacket(gNetGame, other, accept, true, gNetClock);
-    if (gNetGame.state != 3) std::abort();
-  }
-
-  IpAddrPort other, second, stranger;
-  uint64_t ticks = 0;
-};
-
-SLobbyFuzz& fuzz() {
-  static SLobbyFuzz f;
-  return f;
-}
-
-}  // namespace
+#include "net_fuzz_game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SLobbyFuzz& f = fuzz();
+  netfuzz::SNetFuzzGame& f = netfuzz::fuzzGame(netProtocolHooks());
   if (size < 1) return 0;
   gChunkCount = 0;
   if (data[0] & 1)
     f.startClient();
   else
     f.startServer();
-  size_t at = 1;
-  SNetPacket packet;
-  while (at + 4 <= size) {
-    const IpAddrPort* senders[] = {&f.other, &f.second, &f.stranger, &gLocalAddr};
-    const IpAddrPort from = *senders[data[at] & 3];
-    const uint8_t flags = data[at + 1];
-    size_t length = size_t(data[at + 2]) | size_t(data[at + 3]) << 8;
-    at += 4;
-    if (length > size - at) length = size - at;
-    if (length > size_t(kMaxReceiveSize)) length = kMaxReceiveSize;
-    std::memset(packet.wire, 0, sizeof packet.wire);
-    std::memcpy(packet.wire, data + at, length);
-    packet.length = int32_t(length) + 4;
-    at += length;
-    dispatchNetPacket(gNetGame, from, packet, (flags & 1) != 0, gNetClock);
-    f.advance(double(flags >> 2) / 10.0);
-    if (flags & 2) {
-      char message[256];
-      if (gNetGame.role != 0 && gNetGame.state == 3) gNetGame.updateLobby(message, sizeof message);
-      else pollNetwork(gNetGame);
-    }
-    if (gNetGame.connectionCount < 0 || gNetGame.connectionCount > kMaxNetConnections) std::abort();
-    if (gNetGame.playerCount < 0 || gNetGame.playerCount > kMaxNetPlayers) std::abort();
-    if (gChatOutCount < 0 || gChatOutCount > kMaxChatOut || gKickNoticeCount < 0 || gKickNoticeCount > kMaxKicks) std::abort();
-  }
+  f.playRecords(data, size, 1,
+                [] {
+                  char message[256];
+                  if (gNetGame.role != 0 && gNetGame.state == 3) gNetGame.updateLobby(message, sizeof message);
+                  else pollNetwork(gNetGame);
+                },
+                [] {});
   return 0;
 }

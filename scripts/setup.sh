@@ -11,6 +11,7 @@ packages=(
   libgl1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xauth
   lame mpg123 libmpg123-dev
+  python3
 )
 
 missing=()

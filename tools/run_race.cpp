@@ -25,12 +25,25 @@
 // server at an address, stays in the lobby ready for --lobby-seconds (10 by
 // default), printing the players, the messages of the lobby (joins, leaves,
 // chat) and the settings serials, says one chat line once connected (--say),
-// then leaves the game with notice.
+// then leaves the game with notice. A host given --players <n> starts a race
+// once n humans are ready (waiting --lobby-seconds, 60 by default); a
+// joining side races whenever its server starts one. Both then run the race
+// loop with frames paced to the real clock (the meeting points, garages,
+// race and results), print each truck's position once a second ("truck"
+// lines, "here" for the ones this machine drives), the results table, go
+// back to the lobby and leave with notice.
+//
+// With --connect it goes online as the multiplayer lobby does: the game
+// socket, then the master-server list (from DUNECREST_MASTER_URL when set),
+// printing the connection's status texts and messages, then the chat
+// servers and the track-query address the list named.
 //
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
 //            [--autopilot] [--wait-all] [--sound <file.wav>]
-//   run_race <game folder> --host | --join <address:port> [--lobby-seconds <n>] [--say <text>]
+//   run_race <game folder> --host [--players <2..8>] [--laps <1..20>] | --join <address:port>
+//            [--lobby-seconds <n>] [--say <text>] [--seconds <limit>]
+//   run_race <game folder> --connect [--lobby-seconds <n>]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +62,7 @@
 #include "foundation/system/input_state.h"
 #include "game_sound/race_sounds.h"
 #include "net/net_game.h"
+#include "net/net_master.h"
 #include "net/net_protocol.h"
 #include "platform/platform.h"
 #include "race/ai_manager.h"
@@ -61,6 +75,7 @@
 #include "sound/samples.h"
 #include "sound/sfx.h"
 #include "tool_options.h"
+#include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "world/course.h"
 #include "world/situation.h"
@@ -207,6 +222,79 @@ int32_t scriptedTicks() {
   return gTicks;
 }
 
+// ---------------------------------------------------------------- a network race
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+bool gNetworkRace = false;
+double gNextFrame = 0.0;   // real seconds at which the next frame is due
+double gLastTruckLine = -1.0;
+
+double realSeconds();
+
+// The frames of a network race: the scripted player drives as in a single
+// race, but each frame waits for the real clock, so that both machines'
+// clocks (the race's and the network's) run alike.
+int32_t pacedTicks() {
+  ++gFrames;
+  if (gFrames > gFrameLimit) gQuitRequested = 1;
+  driveScriptedPlayer();
+  double now = realSeconds();
+  if (now < gNextFrame) {
+    plat::sleepMilliseconds(uint32_t((gNextFrame - now) * 1000.0));
+    now = realSeconds();
+  }
+  gNextFrame = std::max(gNextFrame + kFrameSeconds, now);
+  // Seconds since the start: the two machines' countdowns end together.
+  const double raceSeconds = isRaceStarted() ? double(racetime - raceStartTime) : -1.0;
+  if (raceSeconds >= 0.0 && std::floor(raceSeconds) > gLastTruckLine) {
+    gLastTruckLine = std::floor(raceSeconds);
+    for (int i = 0; i < gSituation.vehicleCount; ++i) {
+      const CVehicle& v = gSituation.vehicles[i];
+      std::printf("truck %s t=%.2f pos %.1f %.1f %.1f%s\n", v.driverName, raceSeconds, double(v.wPos.x),
+                  double(v.wPos.y), double(v.wPos.z), gNetGame.isVehicleMine(i) ? " here" : "");
+    }
+    std::fflush(stdout);
+  }
+  return getTicks();
+}
+
+void printResults() {
+  std::printf("place  driver                truck              laps  race time  best lap  points\n");
+  for (int place = 1; place <= gRace.driverCount; ++place)
+    for (int n = 0; n < gRace.driverCount; ++n) {
+      const SDriverInfo& d = gRace.drivers[n];
+      if (d.place != place) continue;
+      std::printf("%5d  %-20s  %-17s  %4d  %9.2f  %8.2f  %6d%s\n", d.place, d.name,
+                  gRace.truckCount > 0 ? gRace.trucks[d.truck].fileName : "", d.lapsDone, double(d.raceTime),
+                  double(d.bestLap), d.points, d.bestLapFlag ? "  best lap" : "");
+    }
+  std::fflush(stdout);
+}
+
+// One race of the network game, then back to its lobby.
+void runNetworkRace() {
+  const STrackInfo* track = gRace.currentTrackInfo();
+  std::printf("race on %s, %d lap%s\n", track ? track->fileName : "?", gRace.getLapCount(),
+              gRace.getLapCount() == 1 ? "" : "s");
+  std::fflush(stdout);
+  gNetworkRace = true;
+  gFrames = 0;
+  gNextFrame = realSeconds();
+  gLastTruckLine = -1.0;
+  setRaceTickSource(pacedTicks);
+  gRace.runSingleRace();
+  setRaceTickSource(nullptr);
+  std::printf("race ended (%s)\n", gRaceEndCode == kRaceFinished ? "finished"
+                                    : gRaceEndCode == kRaceNetworkFailure ? "network failure"
+                                                                          : "left");
+  printResults();
+  if (gNetGame.isActive()) {
+    gNetGame.enterLobby();
+    std::printf("back in the lobby\n");
+  }
+  std::fflush(stdout);
+}
+
 // ---------------------------------------------------------------- a network game's lobby
 
 constexpr uint32_t kLobbyFrameMs = 10;
@@ -256,7 +344,7 @@ void printPlayers(std::string& shown) {
   printLine("players: %s\n", list.c_str());
 }
 
-int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* say) {
+int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* say, int playersWanted) {
   IpAddrPort server;
   if (!hosting && !parseIpPort(server, joinText)) return fail(std::string("not an address:port: ") + joinText);
   {
@@ -268,7 +356,7 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   int printed = 0;
   std::string shownPlayers;
   int32_t shownSerial = -1;
-  const double start = realSeconds();
+  double start = realSeconds();
   bool ok = true;
   if (hosting) {
     ok = gNetGame.host(kLanGame, message, sizeof message);
@@ -302,13 +390,29 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   std::fflush(stdout);
   bool said = !say || !say[0];
   int code = 0;
+  bool raced = false;
   while (realSeconds() - start < lobbySeconds) {
+    // After its race the host stays in the lobby until its clients have left.
+    if (raced && gNetGame.connectionCount <= 1) break;
     const int result = gNetGame.updateLobby(message, sizeof message);
     printNewMessages(printed);
     if (result <= 2) {
       printLine("left the lobby: %s\n", message);
       code = 1;
       break;
+    }
+    if (result == 5 && !raced) {
+      int humans = 0;
+      for (int i = 0; i < gNetGame.playerCount; ++i) humans += gNetGame.players[i].state.isBot ? 0 : 1;
+      if (!hosting || (playersWanted > 0 && humans >= playersWanted)) {
+        printPlayers(shownPlayers);
+        runNetworkRace();
+        printNewMessages(printed);
+        if (!hosting) break;
+        raced = true;
+        start = realSeconds();
+        continue;
+      }
     }
     gNetGame.setPlayerReady(0, true);
     printPlayers(shownPlayers);
@@ -333,20 +437,70 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   return code;
 }
 
+// Goes online as the lobby does and prints what the master-server list gave.
+int runConnect(int seconds) {
+  {
+    CIniFile ini(".\\system\\stone.ini", "Network");
+    gNetGame.readSettings(ini);
+  }
+  gNetGame.init();
+  char message[kNetTextSize] = "";
+  int printed = 0;
+  std::string shown;
+  const double start = realSeconds();
+  gNetGame.startConnect(message, sizeof message);
+  int result = 0;
+  while (result == 0 && realSeconds() - start < seconds) {
+    pollNetwork(gNetGame);
+    result = gNetGame.updateConnect(message, sizeof message);
+    char status[kNetTextSize];
+    char detail[kNetTextSize];
+    gNetGame.getConnectStatusText(status, sizeof status, detail, sizeof detail);
+    const std::string line = detail[0] ? std::string(status) + " " + detail : std::string(status);
+    if (result == 0 && line != shown) {
+      shown = line;
+      printLine("status: %s\n", line.c_str());
+    }
+    printNewMessages(printed);
+    if (result == 0) plat::sleepMilliseconds(kLobbyFrameMs);
+  }
+  printNewMessages(printed);
+  int code = 0;
+  if (result == 5) {
+    std::printf("connected\n");
+    for (int i = 0; i < gNetGame.chatServerCount; ++i) {
+      const SNetChatServer& server = gNetGame.chatServers[i];
+      std::printf("chat server: %s at %s:%d (UDP port %d)\n", server.displayName, server.hostName,
+                  int(server.ircPort), int(server.pingPort));
+    }
+    if (gNetGame.chatServerCount == 0) std::printf("no chat servers\n");
+    std::printf("track query: %s\n", gTrackQueryUrl[0] ? gTrackQueryUrl : "(none)");
+  } else {
+    std::printf("connect failed: %s\n", result == 0 ? "no answer in time" : message);
+    code = 1;
+  }
+  gNetGame.shutdown();
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
-             *lobbyText = nullptr, *sayText = nullptr, *soundText = nullptr;
+             *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr,
+             *soundText = nullptr;
   bool hosting = false;
+  bool connecting = false;
   std::vector<const char*> arguments;
   const int refused = readToolArguments(
       argc, argv, "run_race",
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
       "                [--autopilot] [--wait-all] [--sound <file.wav>] <game folder>\n"
-      "       run_race --host | --join <address:port> [--lobby-seconds <n>] [--say <text>] <game folder>\n"
+      "       run_race --host [--players <2..8>] | --join <address:port> [--lobby-seconds <n>] [--say <text>]\n"
+      "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
+      "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
@@ -355,7 +509,12 @@ int main(int argc, char** argv) {
       "a WAV file, mixed frame by frame, and says which samples were heard.\n"
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
-      "messages and settings serials, says one chat line once connected (--say), then leaves.\n",
+      "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
+      "A host with --players <n> races once n humans are ready; a joining side races when its server\n"
+      "starts; both print the trucks' positions each second and the results, then leave.\n"
+      "With --connect it goes online as the lobby does (the master-server list from DUNECREST_MASTER_URL\n"
+      "when set), waiting at most --lobby-seconds (60 by default), and prints the status texts, the\n"
+      "chat servers and the track-query address.\n",
       {{"--track", &trackText},
        {"--laps", &lapsText},
        {"--opponents", &opponentsText},
@@ -364,9 +523,11 @@ int main(int argc, char** argv) {
        {"--picture", &pictureText},
        {"--picture-at", &pictureAtText},
        {"--host", nullptr, &hosting},
+       {"--connect", nullptr, &connecting},
        {"--join", &joinText},
        {"--lobby-seconds", &lobbyText},
        {"--say", &sayText},
+       {"--players", &playersText},
        {"--autopilot", nullptr, &gAutopilot},
        {"--wait-all", nullptr, &gWaitAll},
        {"--sound", &soundText}},
@@ -378,10 +539,16 @@ int main(int argc, char** argv) {
   if (!readNumber(secondsText, 1, 24 * 3600, seconds)) return fail("--seconds must be a positive number");
   gFrameLimit = seconds * 60;
   const bool network = hosting || joinText;
-  int lobbySeconds = 10;
+  int lobbySeconds = connecting ? 60 : 10;
   if (hosting && joinText) return fail("--host and --join exclude each other");
+  if (connecting && network) return fail("--connect excludes --host and --join");
   if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
-  if (!network && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
+  if (connecting && sayText) return fail("--say needs --host or --join");
+  if (!network && !connecting && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
+  int playersWanted = 0;
+  if (playersText && !hosting) return fail("--players needs --host");
+  if (!readNumber(playersText, 2, 8, playersWanted)) return fail("--players must be 2..8");
+  if (playersWanted > 0 && !lobbyText) lobbySeconds = 60;
   SToolStartup startup;
   startup.renderer = EToolRenderer::kNone;
   if (rendererText && std::strcmp(rendererText, "software") == 0) {
@@ -421,7 +588,7 @@ int main(int argc, char** argv) {
     return fail(error);
   }
 
-  if (network && soundText) {
+  if ((network || connecting) && soundText) {
     shutdownToolGame();
     return fail("--sound needs a race, not a lobby");
   }
@@ -434,8 +601,14 @@ int main(int argc, char** argv) {
     gCapture = &capture;
   }
 
+  if (connecting) {
+    const int code = runConnect(lobbySeconds);
+    shutdownToolGame();
+    return code;
+  }
   if (network) {
-    const int code = runLobby(hosting, joinText, lobbySeconds, sayText);
+    gRace.setLapCount(laps);
+    const int code = runLobby(hosting, joinText, lobbySeconds, sayText, playersWanted);
     shutdownToolGame();
     return code;
   }
@@ -477,15 +650,7 @@ int main(int argc, char** argv) {
               : gPictureTaken               ? "stopped after the picture"
               : gQuitRequested              ? "time limit reached"
                                             : "left");
-  std::printf("place  driver                truck              laps  race time  best lap  points\n");
-  for (int place = 1; place <= gRace.driverCount; ++place)
-    for (int n = 0; n < gRace.driverCount; ++n) {
-      const SDriverInfo& d = gRace.drivers[n];
-      if (d.place != place) continue;
-      std::printf("%5d  %-20s  %-17s  %4d  %9.2f  %8.2f  %6d%s\n", d.place, d.name,
-                  gRace.truckCount > 0 ? gRace.trucks[d.truck].fileName : "", d.lapsDone, double(d.raceTime),
-                  double(d.bestLap), d.points, d.bestLapFlag ? "  best lap" : "");
-    }
+  printResults();
   std::printf("computer driver courses: %d variant%s loaded (class %d):", gAIManager.courseCount(),
               gAIManager.courseCount() == 1 ? "" : "s", gAIManager.courseClass());
   for (int i = 0; i < gAIManager.courseCount(); ++i)

@@ -120,6 +120,14 @@ bool drawSyncWaitScreen(int code) {
 bool drawLeaveServerScreen(float secondsElapsed) { return leavePage("Disconnecting from server.", secondsElapsed); }
 bool drawLeaveClientsScreen(float secondsElapsed) { return leavePage("Disconnecting from clients.", secondsElapsed); }
 
+bool drawResultsScreen(const char* text, const char* const* lines, int count) {
+  clearLines();
+  copyText(nextLine(), kPageLineSize, text);
+  for (int i = 0; i < count; ++i) copyText(nextLine(), kPageLineSize, lines[i]);
+  showPage();
+  return carriesOn();
+}
+
 void setWaitPagesCancelled(bool cancelled) { gCancelled = cancelled; }
 int lastWaitPageLineCount() { return gLineCount; }
 const char* lastWaitPageLine(int index) { return index >= 0 && index < gLineCount ? gLines[index] : ""; }

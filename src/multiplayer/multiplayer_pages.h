@@ -19,6 +19,11 @@ bool drawSyncWaitScreen(int code);
 bool drawLeaveServerScreen(float secondsElapsed);
 bool drawLeaveClientsScreen(float secondsElapsed);
 
+// The results page after a network race: the text ("Collecting scores.",
+// "Distributing scores.", "Waiting on results from server.") and the
+// players still awaited.
+bool drawResultsScreen(const char* text, const char* const* lines, int count);
+
 // Every wait page answers false while set (tests).
 void setWaitPagesCancelled(bool cancelled);
 // The lines the last page showed, for tests and tools.

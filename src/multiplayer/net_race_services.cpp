@@ -1,13 +1,22 @@
 #include "multiplayer/net_race_services.h"
 
+#include "foundation/system/text_format.h"
+
 #include "multiplayer/multiplayer_pages.h"
+#include "game_net/race_exchange.h"
+#include "net/net_garage.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
 #include "race/category_names.h"
 #include "race/game_message.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "race/race_loop.h"
+#include "sim/vehicle.h"
+#include "foundation/system/clock.h"
+#include "sim/parts_catalogue.h"
 #include "world/race_state.h"
+#include "world/situation.h"
 #include "world/weather.h"
 
 namespace {
@@ -24,6 +33,84 @@ int raceLocalPlayerCount() {
 }
 
 bool validLocal(int local) { return local >= 0 && local < raceLocalPlayerCount(); }
+
+void colourEntryOf(const SVehicleColor& colour, SNetColourEntry& entry) {
+  for (int i = 0; i < 3; ++i) {
+    entry.hsv[i] = colour.hsv[i];
+    entry.rgb[i] = colour.rgb[i];
+  }
+  copyText(entry.name, sizeof entry.name, colour.name);
+}
+
+// A local player's garage: the profile's tuning, its current truck's paint
+// and installed parts.
+bool localPlayerGarage(int local, SNetGarage& garage) {
+  if (!validLocal(local)) return false;
+  const SProfile& p = gRace.currentProfile(local);
+  const float tuning[kGarageTuningCount] = {p.suspensionTravel, p.brakeBalance, p.torqueSplit, p.springs,
+                                            p.shocks,           p.handling,     p.transferGear};
+  for (int i = 0; i < kGarageTuningCount; ++i) garage.tuning[i] = tuning[i];
+  garage.tireCut = p.tireCut >= 0 && p.tireCut <= 3 ? p.tireCut : 1;
+  const SProfileTruck& truck = gRace.myTruck(local);
+  colourEntryOf(truck.colour, garage.colour);
+  garage.partCount = 0;
+  for (int i = 0; i < truck.partCount && i < kMaxParts && garage.partCount < kGarageMaxParts; ++i)
+    if (truck.parts[i][1] && truck.parts[i][0] >= 0 && truck.parts[i][0] < gPartsCatalogue.partCount)
+      garage.parts[garage.partCount++] = truck.parts[i][0];
+  return true;
+}
+
+bool validDriver(int d) { return d >= 0 && d < gRace.driverCount && d < kMaxDrivers; }
+
+void scoreOf(int d, SNetScore& score) {
+  if (!validDriver(d)) return;
+  const SDriverInfo& r = gRace.drivers[d];
+  score.laps = r.lapsDone;
+  score.raceTime = r.raceTime;
+  const float values[9] = {r.bestLap,      r.averageLap,     r.hangTime,          r.jumpLength,         r.topSpeed,
+                           r.averageSpeed, r.fullBrakeShare, r.fullThrottleShare, r.shortestLapDistance};
+  for (int i = 0; i < 9; ++i) score.values[i] = values[i];
+}
+
+void setScoreOf(int d, const SNetScore& score) {
+  if (!validDriver(d)) return;
+  SDriverInfo& r = gRace.drivers[d];
+  r.lapsDone = score.laps;
+  r.raceTime = score.raceTime;
+  float* values[9] = {&r.bestLap,      &r.averageLap,     &r.hangTime,          &r.jumpLength,         &r.topSpeed,
+                      &r.averageSpeed, &r.fullBrakeShare, &r.fullThrottleShare, &r.shortestLapDistance};
+  for (int i = 0; i < 9; ++i) *values[i] = score.values[i];
+}
+
+// The race object's answers to the race exchange. The bomb's own rules come
+// with bomb tag; here the holder and fuse are only kept.
+void registerNetRaceHooks() {
+  SNetRaceHooks h;
+  h.driverCount = [] { return gRace.driverCount; };
+  h.getScore = scoreOf;
+  h.setScore = setScoreOf;
+  h.clearResult = [](int d) {
+    if (validDriver(d)) clearDriverResult(gRace.drivers[d]);
+  };
+  h.clearComputerResults = [] {
+    for (int d = 0; d < gRace.driverCount && d < kMaxDrivers; ++d)
+      if (!gRace.drivers[d].human && !gRace.drivers[d].remote) clearDriverResult(gRace.drivers[d]);
+  };
+  h.endRaceLoop = [](int code) {
+    if (gRaceEndCode == kRaceRacing && code > kRaceRacing) gRaceEndCode = code;
+    gRaceOver = 1;
+    gRaceOverTimer = 0;
+  };
+  h.raceEndCode = [] { return int(gRaceEndCode); };
+  h.setRaceEndCountdown = [](float seconds) { gRaceEndTimer = int32_t(seconds * 65536.0f); };
+  h.resultsPage = drawResultsScreen;
+  h.bombHolder = [] { return gRace.bombHolder; };
+  h.bombFuse = [] { return int32_t(gRace.bombFuse); };
+  h.setBombFuse = [](int32_t units) { gRace.bombFuse = units; };
+  h.explodeBomb = [](int, int next) { gRace.bombHolder = next; };
+  h.passBomb = [](int to, bool) { gRace.bombHolder = to; };
+  setNetRaceHooks(h);
+}
 
 }  // namespace
 
@@ -50,6 +137,18 @@ void registerNetGameServices() {
   s.truckClass = [](int t) { return validTruck(t) ? gRace.trucks[t].quickClass : 0; };
   s.truckClassName = [](int truckClass) { return raceClassDisplayName(truckClass); };
   s.truckChecksum = [](int t) { return validTruck(t) ? int32_t(gRace.getTruckChecksum(t)) : int32_t(0); };
+  s.truckColourCount = [](int t) { return validTruck(t) ? gRace.trucks[t].colourCount : 0; };
+  s.truckColour = [](int t, int i, SNetColourEntry& entry) {
+    if (validTruck(t) && i >= 0 && i < gRace.trucks[t].colourCount && i < kMaxTruckColors)
+      colourEntryOf(gRace.trucks[t].colours[i], entry);
+  };
+  s.localGarage = localPlayerGarage;
+  s.driverPlace = [](int d) { return validDriver(d) ? gRace.drivers[d].place : 0; };
+  s.partCount = [] { return int(gPartsCatalogue.partCount); };
+  s.partName = [](int part) -> const char* {
+    return part >= 0 && part < gPartsCatalogue.partCount ? gPartsCatalogue.parts[part].code : "";
+  };
+  s.findPart = [](const char* name) { return gRace.findPart(name); };
 
   s.trackCount = [] { return gRace.trackCount; };
   s.currentTrack = [] {
@@ -69,6 +168,14 @@ void registerNetGameServices() {
   s.setLapCount = [](int laps) { gRace.setLapCount(laps < 1 ? 1 : laps > kMaxLapCount ? kMaxLapCount : laps); };
   s.raceType = [] { return int(raceType); };
   s.isTimeLimitedRaceType = [](int type) { return isTimeLimitedRaceType(type) != 0; };
+  s.raceTimeLimit = [] { return float(gRace.raceTimeLimit); };
+  s.raceTimeRemaining = [] { return float(gRaceEndTimer) * kFrameUnit; };
+  s.highestLapReached = [] {
+    int highest = 0;
+    for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i)
+      if (CSituation::vehicles[i].laps > highest) highest = CSituation::vehicles[i].laps;
+    return highest;
+  };
 
   s.weather = [] { return int(gWeather.type); };
   s.timeOfDay = [] { return int(gWeather.timeOfDay); };
@@ -84,10 +191,18 @@ void registerNetGameServices() {
   s.postMessage = [](uint32_t type, const char* text, const char* sender) {
     if (gGameMessage) gGameMessage->addMessage(type, text, sender);
   };
+  s.clearMessages = [] {
+    if (gGameMessage) gGameMessage->clear();
+  };
   s.flushKeys = netFlushKeys;
   s.leaveServerPage = drawLeaveServerScreen;
   s.leaveClientsPage = drawLeaveClientsScreen;
+  s.syncStagePage = drawSyncStageScreen;
+  s.syncWaitPage = drawSyncWaitScreen;
   setNetGameServices(s);
 
-  setNetGameHooks(netProtocolHooks());
+  SNetGameHooks hooks = netProtocolHooks();
+  addRaceExchangeHooks(hooks);
+  setNetGameHooks(hooks);
+  registerNetRaceHooks();
 }

@@ -7,6 +7,7 @@
 #include "foundation/config/message_table.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "net/net_garage.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
 
@@ -216,11 +217,11 @@ int CNetGame::addPlayer(const SNetPlayerState& s) {
   SNetPlayer& p = players[index];
   p = SNetPlayer();
   p.state = s;
-  if (netGameHooks().clearGarageRecord) netGameHooks().clearGarageRecord(p);
+  clearGarageRecord(p);
   p.state.ready = s.isBot;
   p.state.gridSlot = uint8_t(index);
   p.driverIndex = -1;
-  if (role == 1 && state == 3 && netGameHooks().computeGridOrder) netGameHooks().computeGridOrder(*this);
+  if (role == 1 && state == 3) computeGridOrder(*this);
   p.state.problems = computePlayerProblems(p.state);
   return index;
 }
@@ -240,7 +241,7 @@ void CNetGame::removePlayer(int index) {
   for (int i = index; i < playerCount - 1; ++i) players[i] = players[i + 1];
   --playerCount;
   players[playerCount] = SNetPlayer();
-  if (role == 1 && state == 3 && netGameHooks().computeGridOrder) netGameHooks().computeGridOrder(*this);
+  if (role == 1 && state == 3) computeGridOrder(*this);
 }
 
 int playerCmpFunc(const SNetPlayerState& a, const SNetPlayerState& b) {

@@ -10,7 +10,10 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
+#include "net/net_master.h"
+#include "net/net_garage.h"
 #include "net/net_protocol.h"
+#include "net/net_search.h"
 #include "net/net_services.h"
 
 namespace {
@@ -335,6 +338,7 @@ void onPingReply(CNetGame& game, const IpAddrPort& from, const SNetPacket& packe
       c.lastPingReply = int32_t(uint32_t(time) - uint32_t(randomNumber() % kPingReplyJitter));
     }
   }
+  serverSearchPingReplied(from, ping, time);
   if (netGameHooks().pingReplied) netGameHooks().pingReplied(game, from, ping, time);
 }
 
@@ -444,16 +448,43 @@ void handleGamePacket(CNetGame& game, const IpAddrPort& from, SNetPacket& packet
       if (rawFromStreamPacket(packet, raw)) handleGamePacket(game, from, raw, false, time);
       return;
     }
+    case 48:
+      if (fromWire && packet.length < kNetGarageLength) return;
+      handleGaragePacket(game, from, packet, fromWire, time, sender);
+      return;
+    case kGarageStreamType:
+    case 50:
+    case 51:
+      handleGaragePacket(game, from, packet, fromWire, time, sender);
+      return;
     case kNetReservedNotice:
       if (sender >= 0 && netGameHooks().reservedNotice) netGameHooks().reservedNotice(game, sender);
+      return;
+    case kNetServerSearch:
+      receiveServerSearch(game, from, packet);
+      return;
+    case kNetServerInfo:
+      receiveServerInfo(game, from, packet, time);
+      return;
+    case kNetServerClosing:
+      receiveServerClosing(game, from);
+      return;
+    case kNetChatServerAnswer:
+      receiveChatServerAnswer(game, from, packet, time);
+      return;
+    case kNetTrackOffer:
+    case 37:
+    case 38:
+    case 39:
+      ignoreTransferPacket(packet);
+      return;
+    case kNetTrackRequest:
+      if (netGameHooks().receiveTrackTransferRequest) netGameHooks().receiveTrackTransferRequest(game, packet, from);
       return;
     case 0:
     case 16:
     case 17:
-    case 34:
-    case 37:
-    case 38:
-    case 39:
+    case kNetChatServerPing:
       return;
     default:
       if (type > kNetLastMessageType) return;
@@ -467,6 +498,10 @@ SNetGameHooks netProtocolHooks() {
   hooks.checkConnections = [](CNetGame& game) { game.checkConnections(); };
   hooks.handlePacket = handleGamePacket;
   hooks.resendChatOut = [](CNetGame& game) { game.resendChatOut(); };
+  hooks.sendServerInfo = [](CNetGame& game, const IpAddrPort& to, int32_t echo) { game.sendServerInfo(to, echo); };
+  hooks.stopServerSearch = [](CNetGame& game) { game.closeServerSearch(); };
+  hooks.stopMasterDownload = stopMasterDownload;
+  hooks.masterStatusText = masterStatusText;
   hooks.clearChat = [](CNetGame&) {
     clearChatHistory();
     clearChatOut();

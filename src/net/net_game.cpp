@@ -151,6 +151,7 @@ void CNetGame::shutdown() {
 
 void CNetGame::goOffline() {
   leaveGame(false);
+  closeServerSearch();
   if (gHooks.goingOffline) gHooks.goingOffline(*this);
   resetChatServerPings();
   killUDP();
@@ -332,18 +333,19 @@ bool takeKickText(CNetGame& game, char* message, size_t size) {
 void CNetGame::sendGoPacket() {
   if (role == 0) return;
   goPacketPending = 1;
+  netLog("Sending GO packet!");
+  SNetPacket packet;
+  packet.start(14);
+  send(-1, packet);
 }
 
 void CNetGame::checkpointReached(int vehicleIndex) {
   if (role == 0) return;
   checkpointPending = vehicleIndex;
+  if (!isVehicleMine(vehicleIndex)) return;
+  if (role != 1 && role != 2) FATAL_ERROR("Hell froze");
+  if (gHooks.checkpointReached) gHooks.checkpointReached(*this, vehicleIndex);
 }
-
-void CNetGame::syncPlayers(int, char* failureText, int failureTextSize) {
-  if (failureText && failureTextSize > 0) failureText[0] = 0;
-}
-
-void CNetGame::updateRace(char*, int) { resendRaceSettings(); }
 
 // ---------------------------------------------------------------- checks and identity
 

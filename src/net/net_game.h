@@ -14,6 +14,7 @@
 #include "net/socket.h"
 
 class CIniFile;
+struct SServerSearchInfo;
 
 // Network settings (section "Network").
 extern float networkReliability;   // percentage of small packets really sent
@@ -94,8 +95,8 @@ struct SNetGameHooks {
 
   // ---- asked by the game protocol's own handlers and operations
   // The messages the protocol leaves to other modules (the race exchange,
-  // the server search, chat-server replies, transfers, garages): every
-  // type but 1..13, 16..18, 34, 37..45 and 47. `connection` is the sender's
+  // the server search, chat-server replies, transfers): every type but
+  // 1..13, 16..18, 34, 37..45 and 47..51. `connection` is the sender's
   // connection or -1.
   void (*otherPacket)(CNetGame& game, const IpAddrPort& from, SNetPacket& packet, bool fromWire, int32_t time,
                       int connection) = nullptr;
@@ -119,18 +120,20 @@ struct SNetGameHooks {
   // The server's information to an address (type 20), with the echo value.
   void (*sendServerInfo)(CNetGame& game, const IpAddrPort& to, int32_t echo) = nullptr;
   void (*stopServerSearch)(CNetGame& game) = nullptr;
-  // The starting grid of the lobby's players.
-  void (*computeGridOrder)(CNetGame& game) = nullptr;
-  // A player's garage record to its defaults; a local player's from its profile.
-  void (*clearGarageRecord)(SNetPlayer& player) = nullptr;
-  void (*fillLocalGarage)(CNetGame& game, int player) = nullptr;
-  // The race exchange's timers start over (a game was left).
+  // The race exchange's per-race values start over (a game was left, or the
+  // machines meet before a race).
   void (*resetRaceTimers)(CNetGame& game) = nullptr;
+  // A meeting point began: the vehicle states are due at once.
+  void (*syncStarted)(CNetGame& game) = nullptr;
+  // A vehicle this machine drives passed a checkpoint in a network game.
+  void (*checkpointReached)(CNetGame& game, int vehicle) = nullptr;
   // A track transfer is running.
   bool (*trackTransferRunning)() = nullptr;
   // The master-server list: its download stops; its status text.
   void (*stopMasterDownload)() = nullptr;
   void (*masterStatusText)(char* text, size_t size) = nullptr;
+  // A track transfer request (type 46) from the sender.
+  void (*receiveTrackTransferRequest)(CNetGame& game, const SNetPacket& packet, const IpAddrPort& from) = nullptr;
 };
 void setNetGameHooks(const SNetGameHooks& hooks);
 const SNetGameHooks& netGameHooks();
@@ -173,6 +176,32 @@ class CNetGame {
   // "Connecting to Internet...", "Contacting the master server..." (with the
   // list's own status as detail) or "Connecting...", by connectStep.
   void getConnectStatusText(char* status, size_t statusSize, char* detail, size_t detailSize);
+
+  // ---------------------------------------------------------------- the Internet link (net_master.cpp)
+  // Going online: the message list cleared, any game left without notice,
+  // linkState 1 and the connection steps from the start.
+  void startConnect(char* message, size_t size);
+  // Each frame while going online: 0 still working, 1 failed (the reason in
+  // `message`), 5 connected (with or without the master-server list).
+  int updateConnect(char* message, size_t size);
+
+  // ---------------------------------------------------------------- the server search (net_search.cpp)
+  // Opens a search of the kind (1 LAN: the network is brought up); false
+  // with the reason in `message`. The first request goes at the next update.
+  bool openServerSearch(int kind, char* message, size_t size);
+  // Starts the broadcasts over and updates at once; fatal without a search.
+  void refreshServerSearch();
+  // Each frame of the search screen: the poll, the broadcasts (at once, 4.5 s
+  // later, then every 5 s), direct requests and pings to silent servers,
+  // and the removal of servers silent for 20 s.
+  void updateServerSearch();
+  void closeServerSearch();
+  int getServerSearchKind() const;  // 0 closed, 1 LAN
+  int getServerSearchCount() const;
+  // Info, address and ping of an entry; an index outside the list is fatal.
+  void getServerSearchInfo(int index, SServerSearchInfo& out) const;
+  // The server information (type 20) to an address, with the echo value.
+  void sendServerInfo(const IpAddrPort& to, int32_t echo);
 
   // ---------------------------------------------------------------- hosting, joining, the lobby
   // Hosts a game of the kind (1 LAN); false with the reason in `message`.
@@ -260,22 +289,41 @@ class CNetGame {
   void addChatOut(int sender, const char* text, int connection, int messageType);
   void resendChatOut();
 
+  // ---------------------------------------------------------------- teams and the grid (net_teams.cpp)
+  int getTeamMode() const;
+  // Server: teams on (dealt at random) or off.
+  void setTeamMode(int on);
+  // Server in the lobby with teams on: every player gets a random team.
+  void pickRandomTeams();
+  // Client: a local player's team choice (not while the server decides).
+  void setMyTeam(int local, int team);
+  // Server with teams on: the server decides the teams.
+  void setServerControlledTeams(int on);
+  // Server: a player's team (another machine's only while the server decides).
+  void setPlayerTeam(int player, int team);
+  // The grid rule: 0 finish position, 1 inverted, 2 random.
+  void setGridOrder(int rule);
+
   // ---------------------------------------------------------------- the race's calls
-  // In a network game, asks for the start packet (type 14) to every player;
+  // In a network game, sends the start packet (type 14) to every player;
   // nothing otherwise.
   void sendGoPacket();
   bool isActive() const { return role != 0; }  // a network game runs
   // Whether vehicles collide in a network game (1 at start).
   int getVehicleCollisions() const { return vehicleCollisions; }
-  // A vehicle crossed a checkpoint: in a network game its progress waits for
-  // the protocol to send it; nothing otherwise.
+  // A vehicle crossed a checkpoint: in a network game, when this machine
+  // drives it, the race exchange reports it (the server raises its progress,
+  // a client tells the server); nothing otherwise.
   void checkpointReached(int vehicleIndex);
-  // Synchronisation point code (1..5) of a race: the failure text is
-  // cleared; the protocol's meeting of the machines is not built yet, so the
-  // point is passed at once.
-  void syncPlayers(int code, char* failureText, int failureTextSize);
-  // The network work of one race frame; nothing in a single-player race.
-  void updateRace(char* failureText, int failureTextSize);
+  // Meeting point `code` (1..5) of a race: 1 and 2 before the level loads
+  // (2 runs the garage exchange), 3 after loading, 4 and 5 at the end of the
+  // first frame. False when the race cannot go on: `message` says why, or is
+  // empty when the player gave up waiting and the game was left
+  // (net_garage.cpp).
+  bool syncPlayers(int code, char* message, int size);
+  // The network work of one race frame (game_net/race_exchange.cpp): true
+  // without a game; false when the race must end, `message` saying why.
+  bool updateRace(char* message, int size);
   // Keeps a network game alive while a level loads; each loading step calls it.
   void pollWhileLoading();
   // The connections the host may kick: every connection but this machine's
@@ -323,6 +371,14 @@ void drainUdp(CNetGame& game);
 // The per-frame poll: clock, connections, every waiting datagram, chat,
 // presence, transfers, chat pings, the chunk queue.
 void pollNetwork(CNetGame& game);
+
+// "Red" or "Blue" (translated).
+const char* teamName(int team);
+// "Finish position", "Inverted finish position", "Random", "???".
+const char* gridOrderName(int rule);
+// Each player's grid slot by the grid rule; a result that is not a
+// permutation is fatal ("Bad grid order.").
+void computeGridOrder(CNetGame& game);
 
 // gPublicAddr once a chat server told it, else gLocalAddr.
 IpAddrPort getMyAddress();

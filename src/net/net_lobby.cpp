@@ -9,6 +9,7 @@
 #include "foundation/config/message_table.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "net/net_garage.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
 
@@ -204,7 +205,7 @@ void CNetGame::enterLobby() {
   }
   for (int i = 0; i < playerCount; ++i) players[i].state.ready = 0;
   if (role == 1) {
-    if (netGameHooks().computeGridOrder) netGameHooks().computeGridOrder(*this);
+    computeGridOrder(*this);
     while (playerCount > getConnectionsMaxPlayers())
       if (!kickLastBot()) FATAL_ERROR("Can't kick bot to make room for players.");
   }
@@ -456,7 +457,7 @@ void CNetGame::leaveGame(bool notify) {
   garageSyncCount = 0;
   goPacketPending = 0;
   checkpointPending = -1;
-  if (netGameHooks().resetRaceTimers) netGameHooks().resetRaceTimers(*this);
+  resetRaceState(*this);
   buildLocalPlayerList();
   if (netGameHooks().setChatHostNick) netGameHooks().setChatHostNick(*this, nullptr, false);
   if (netGameHooks().publishPresence) netGameHooks().publishPresence(*this);

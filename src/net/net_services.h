@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+struct SNetGarage;
+struct SNetColourEntry;
+
 struct SNetGameServices {
   // ---- the race object's local players (profiles)
   int (*localPlayerCount)() = [] { return 0; };
@@ -33,6 +36,21 @@ struct SNetGameServices {
   // A 32-bit check value of the truck's file, never 0 when it was read.
   int32_t (*truckChecksum)(int truck) = [](int) { return int32_t(0); };
 
+  // The colour entries of a truck: their count and one of them.
+  int (*truckColourCount)(int truck) = [](int) { return 0; };
+  void (*truckColour)(int truck, int index, SNetColourEntry& entry) = [](int, int, SNetColourEntry&) {};
+  // A local player's garage: tuning, its truck's paint, tyre cut and
+  // installed parts; false leaves the record as it was.
+  bool (*localGarage)(int local, SNetGarage& garage) = [](int, SNetGarage&) { return false; };
+
+  // The place of a driver of the last race (1..), 0 or less for none.
+  int (*driverPlace)(int driver) = [](int) { return 0; };
+
+  // ---- the master part list
+  int (*partCount)() = [] { return 0; };
+  const char* (*partName)(int part) = [](int) { return ""; };
+  int (*findPart)(const char* name) = [](const char*) { return -1; };
+
   // ---- the track list and the race settings
   int (*trackCount)() = [] { return 0; };
   int (*currentTrack)() = [] { return -1; };
@@ -47,6 +65,11 @@ struct SNetGameServices {
   void (*setLapCount)(int laps) = [](int) {};
   int (*raceType)() = [] { return 0; };
   bool (*isTimeLimitedRaceType)(int type) = [](int) { return false; };
+  // The running race: the time limit of a time-limited race and the time
+  // left (seconds), and the highest lap any vehicle of the level has reached.
+  float (*raceTimeLimit)() = [] { return 0.0f; };
+  float (*raceTimeRemaining)() = [] { return 0.0f; };
+  int (*highestLapReached)() = [] { return 0; };
 
   // ---- the weather
   int (*weather)() = [] { return 0; };
@@ -59,12 +82,18 @@ struct SNetGameServices {
   // ---- the on-screen message list: a type bit, the text, the sender or null
   void (*postMessage)(uint32_t type, const char* text, const char* sender) = [](uint32_t, const char*,
                                                                                const char*) {};
+  // Empties the list (going online starts with a clean one).
+  void (*clearMessages)() = [] {};
 
   // ---- the multiplayer front end's pages while a game is left
   void (*flushKeys)() = [] {};
   // Shows the page with the seconds waited so far; false ends the wait.
   bool (*leaveServerPage)(float seconds) = [](float) { return false; };
   bool (*leaveClientsPage)(float seconds) = [](float) { return false; };
+  // The meeting points' pages: the server's "Syncing stage %d." and the
+  // client's wait for the server's request; false ends the wait.
+  bool (*syncStagePage)(int code) = [](int) { return false; };
+  bool (*syncWaitPage)(int code) = [](int) { return false; };
 };
 
 void setNetGameServices(const SNetGameServices& services);

@@ -12,6 +12,7 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
+#include "net/net_garage.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
 
@@ -392,7 +393,7 @@ bool CNetGame::applyNewGameSettings(const SNetGameSettings& block, bool showChan
       netLog("Server has my ready state wrong");
       mismatch = true;
     }
-    if (netGameHooks().fillLocalGarage) netGameHooks().fillLocalGarage(*this, i);
+    fillLocalGarage(*this, i);
   }
   if (block.connections[mine].trackStatus != computeTrackStatus(*this)) {
     netLog("Server has my donthavetrack wrong");

@@ -14,6 +14,7 @@
 #include "race/game_menus.h"
 #include "race/game_message.h"
 #include "race/in_play.h"
+#include "game_net/race_exchange.h"
 #include "race/overlay.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
@@ -223,6 +224,7 @@ void drawGameFrame(float dt) {
   if (gReplayState != 0) fullScreenViewport();
   gGameMessages.draw();
   if (gInGameMenuMode != 0) drawInGameMenu();
+  if (gShowNetStats) drawNetStats();
   if (gDebugReadout) drawDebugReadout();
   replayDressing(dt);
   flushAllFonts();

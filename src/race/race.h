@@ -416,6 +416,11 @@ class CRace {
   // The drivers from a network game's player list; an entry that fails the
   // grid or late-join checks is dropped (driverSlot -1) with a debug line.
   void addNetworkDrivers(SNetRacePlayer* players, int count);
+  // The drivers of the network game's players, in player order (a vehicle's
+  // index is its player's).
+  void addNetworkGamePlayers();
+  // Places, points and team totals from the recorded results.
+  void rankResults();
   void collectResults();
   void recordDriverResult(int driver, const CVehicle& vehicle);
   void rankDrivers();

@@ -1,6 +1,7 @@
 #include "foundation/system/clock.h"
 #include "race/race_loop.h"
 
+#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/input/control_records.h"
 #include "foundation/input/truck_force.h"
@@ -76,6 +77,14 @@ void stopRaceSounds() {
   gSound.stopRaceMusic();
 }
 
+// A meeting point of a network race; a failure leaves its reason in
+// `failure` (the player giving up the wait leaves the game).
+void meetPlayers(int code, char* failure) {
+  if (failure[0]) return;
+  if (!gNetGame.syncPlayers(code, failure, kRaceFailureTextSize) && !failure[0])
+    copyText(failure, kRaceFailureTextSize, translateMessage("You have disconnected from the game."));
+}
+
 // Load steps 1 to 17; returns the first tick reading of the frame clock.
 int32_t loadRace(const STrackInfo* track, char* failure) {
   stopMenuBGM();
@@ -100,14 +109,15 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   perfTestReset();
   perfTestReset();
 
-  gNetGame.syncPlayers(1, failure, kRaceFailureTextSize);
-  gNetGame.syncPlayers(2, failure, kRaceFailureTextSize);
+  meetPlayers(1, failure);
+  meetPlayers(2, failure);
 
   gSituation.load(track->fileName, 1);
 
   gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
   gHotLap.startRecording(track);
   gRace.setupTrucks();
+  gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
   // The helicopter's fallback on a course without checkpoints: the player's grid place.
   if (gPlayerVehicle) setRaceStartPlacement(gPlayerVehicle->wPos, gPlayerVehicle->wOrient);
   for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleResetMark(&gSituation.vehicles[i]);
@@ -145,7 +155,7 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
 
   gStartCountdown = gNetGame.isActive() ? kNetworkStartCountdown : gRace.roaming ? 0.0f : kStartCountdown;
   recordTextureCounts();
-  if (!failure[0]) gNetGame.syncPlayers(3, failure, kRaceFailureTextSize);
+  meetPlayers(3, failure);
   freezeTextureCache();
   gGameMessages.setDisplay(messageWrapWidth(), kRaceMessageMask, gOSFont, 0);
 
@@ -315,8 +325,8 @@ void runRaceSession(const STrackInfo* track) {
     gSound.update();
     perfTestReset();
     if (firstFrame) {
-      if (!failure[0]) gNetGame.syncPlayers(4, failure, kRaceFailureTextSize);
-      if (!failure[0]) gNetGame.syncPlayers(5, failure, kRaceFailureTextSize);
+      meetPlayers(4, failure);
+      meetPlayers(5, failure);
     }
     CMini3D::toggle();
 

@@ -14,7 +14,9 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
+#include "game_net/race_exchange.h"
 #include "net/net_game.h"
+#include "net/net_garage.h"
 #include "race/hot_lap.h"
 #include "world/level.h"
 #include "race/race.h"
@@ -91,6 +93,9 @@ void CRace::runSingleRace() {
   severalLocalPlayers = localPlayerCount > 1;
   runRaceSession(track);
   collectResults();
+  // A network race's results are the server's: each machine's own players'
+  // scores are collected there and handed to every machine.
+  if (gNetGame.isActive() && exchangeRaceResults(gNetGame)) rankResults();
   severalLocalPlayers = 0;
 }
 
@@ -193,6 +198,41 @@ void CRace::addNetworkDrivers(SNetRacePlayer* players, int count) {
   for (int k = 0; k < driverCount; ++k) drivers[order[k]].grid = k;
 }
 
+void CRace::addNetworkGamePlayers() {
+  SNetRacePlayer players[kMaxDrivers] = {};
+  const int count = gNetGame.playerCount < kMaxDrivers ? gNetGame.playerCount : kMaxDrivers;
+  for (int i = 0; i < count; ++i) {
+    const SNetPlayer& p = gNetGame.players[i];
+    SNetRacePlayer& e = players[i];
+    copyText(e.name, sizeof e.name, p.state.name);
+    copyText(e.truckFile, sizeof e.truckFile, p.state.truckName);
+    const SNetGarage g = readGarageRecord(p.garage);
+    for (int k = 0; k < 3; ++k) e.colour.rgb[k] = g.colour.rgb[k];
+    e.tireCut = g.tireCut;
+    e.suspensionTravel = g.tuning[0];
+    e.brakeBalance = g.tuning[1];
+    e.torqueSplit = g.tuning[2];
+    e.springs = g.tuning[3];
+    e.shocks = g.tuning[4];
+    e.handling = g.tuning[5];
+    e.transferGear = g.tuning[6];
+    e.autoShift = 1;
+    e.partCount = g.partCount < 0 ? 0 : g.partCount > kMaxParts ? kMaxParts : g.partCount;
+    for (int k = 0; k < e.partCount; ++k) e.parts[k] = g.parts[k];
+    e.grid = p.state.gridSlot;
+    const bool here = p.state.connection == gNetGame.myConnection;
+    // A computer player of this machine is driven here, but by no one at the keys.
+    e.computerDriven = p.state.isBot;
+    e.localIndex = here ? (p.state.isBot ? kMaxDrivers + i : p.state.localIndex) : -1;
+    e.lateJoin = p.state.connection < gNetGame.connectionCount && gNetGame.connections[p.state.connection].kind == 2;
+    e.team = p.state.team;
+    if (here && !p.state.isBot && p.state.localIndex < localPlayerCount)
+      e.autoShift = currentProfile(p.state.localIndex).autoShift;
+  }
+  addNetworkDrivers(players, count);
+  for (int i = 0; i < count; ++i) gNetGame.players[i].driverIndex = players[i].driverSlot;
+}
+
 void CRace::setupTrucks(int keepVehicles) {
   clearTrucksForRace(keepVehicles);
   if (keepVehicles) {
@@ -222,6 +262,7 @@ void CRace::setupTrucks(int keepVehicles) {
 
   const int sections = placedVehicles();
   driverCount = 0;
+  if (gNetGame.isActive()) addNetworkGamePlayers();
   if (!gNetGame.isActive()) {
     for (int player = 0; player < localPlayerCount && driverCount < kMaxDrivers; ++player) {
       SDriverInfo& d = drivers[driverCount];
@@ -262,7 +303,8 @@ void CRace::setupTrucks(int keepVehicles) {
   }
   // Computer drivers, each on a truck that no local player keeps.
   int bots = 0;
-  while (!gHotLap.ghostActive && driverCount - localPlayerCount < computerDrivers && driverCount < kMaxDrivers) {
+  while (!gHotLap.ghostActive && !gNetGame.isActive() && driverCount - localPlayerCount < computerDrivers &&
+         driverCount < kMaxDrivers) {
     if (driverCount >= sections) {
       debugPrintf("No vehicle section of the situation for driver %d; %d drivers race\n", driverCount, driverCount);
       break;
@@ -321,6 +363,8 @@ void CRace::setupTrucks(int keepVehicles) {
     } else if (d.human) {
       v.control = 1;
       v.localPlayer = d.localPlayer;
+      // In a network race the first local player's truck is where its player's index puts it.
+      if (d.localPlayer == 0) gPlayerVehicle = &v;
       if (currentProfile(0).truckType == 1) v.dirtiness = myTruck(d.localPlayer).dirtiness;
     } else {
       v.control = gHotLap.ghostActive && n == driverCount - 1 ? 3 : 0;
@@ -449,6 +493,13 @@ void CRace::collectResults() {
     CVehicle& v = gSituation.vehicles[n];
     if (scored) v.finished = 1;
     recordDriverResult(n, v);
+  }
+  rankResults();
+}
+
+void CRace::rankResults() {
+  const bool scored = isScoredRaceType(raceType);
+  for (int n = 0; n < driverCount; ++n) {
     drivers[n].place = 0;
     drivers[n].bestLapFlag = 0;
   }

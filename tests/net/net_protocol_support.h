@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "foundation/io/byte_order.h"
+#include "net/net_garage.h"
 #include "net/net_messages.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
@@ -49,6 +53,10 @@ struct SFakeGame {
   int truckType = 0;
   std::vector<SPosted> posted;
   HeldClock* clock = nullptr;  // the leave pages move it on 0.1 s each
+  std::vector<std::string> parts;                       // the master part list
+  std::vector<std::vector<std::array<float, 3>>> colours;  // each truck's paint colours (rgb)
+  std::function<bool(int)> syncPage;  // the meeting points' pages; none ends the wait
+  std::vector<int> places;            // each driver's place in the last race
   int pageCalls = 0;
   float lastPageSeconds = -1;
 
@@ -134,6 +142,23 @@ inline SNetGameServices fakeServices() {
   };
   s.leaveServerPage = page;
   s.leaveClientsPage = page;
+  s.syncStagePage = [](int code) { return fake().syncPage ? fake().syncPage(code) : false; };
+  s.syncWaitPage = [](int code) { return fake().syncPage ? fake().syncPage(code) : false; };
+  s.driverPlace = [](int d) { return size_t(d) < fake().places.size() ? fake().places[size_t(d)] : 0; };
+  s.partCount = [] { return int(fake().parts.size()); };
+  s.partName = [](int part) { return fake().parts.at(size_t(part)).c_str(); };
+  s.findPart = [](const char* name) {
+    for (size_t i = 0; i < fake().parts.size(); ++i)
+      if (strcasecmp(fake().parts[i].c_str(), name) == 0) return int(i);
+    return -1;
+  };
+  s.truckColourCount = [](int t) {
+    return size_t(t) < fake().colours.size() ? int(fake().colours[size_t(t)].size()) : 0;
+  };
+  s.truckColour = [](int t, int i, SNetColourEntry& entry) {
+    const std::array<float, 3>& rgb = fake().colours.at(size_t(t)).at(size_t(i));
+    for (int k = 0; k < 3; ++k) entry.rgb[k] = rgb[size_t(k)];
+  };
   return s;
 }
 

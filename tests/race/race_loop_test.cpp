@@ -14,6 +14,7 @@
 #include "foundation/system/input_state.h"
 #include "gfx2d/draw2d.h"
 #include "net/net_game.h"
+#include "net/net_protocol.h"
 #include "platform/platform.h"
 #include "race/game_menus.h"
 #include "race/game_message.h"
@@ -436,6 +437,10 @@ TEST_F(SampleRace, StartCountdownAndMenuKeyByKindOfRace) {
     SCOPED_TRACE(c.why);
     gScript = SClockScript{};
     gNetGame.role = c.role;
+    // A network game whose link is up and whose meeting points were all
+    // reached (no other machine takes part).
+    gNetGame.linkState = c.role != 0 ? 2 : 0;
+    gSyncRequestAcked = c.role == 2 ? 5 : 0;
     gRace.roaming = c.roaming;
     float countdown = -1.0f;
     int menu = -1, owner = -5;
@@ -452,6 +457,8 @@ TEST_F(SampleRace, StartCountdownAndMenuKeyByKindOfRace) {
     };
     runRaceSession(&track);
     gQuitRequested = 0;
+    gNetGame.linkState = gNetGame.state = 0;
+    gSyncRequestAcked = 0;
     EXPECT_EQ(countdown, c.countdown);
     EXPECT_EQ(menu, c.menu);
     EXPECT_EQ(owner, 0);

@@ -16,6 +16,7 @@
 #include "render/texture_cache.h"
 #include "sim/truck_models.h"
 #include "sim/vehicle.h"
+#include "sample_truck_install.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "ui/str_list.h"
@@ -23,31 +24,8 @@
 
 namespace {
 
-class SampleCareer : public ::testing::Test {
+class SampleCareer : public CSampleTruckInstall {
  protected:
-  static void SetUpTestSuite() {
-    sInstall = new TempDir;
-    const SRun run = runTool("make_sample_truck", quoted(sInstall->path()));
-    if (run.exitCode != 0) ADD_FAILURE() << "make_sample_truck failed: " << run.output;
-  }
-  static void TearDownTestSuite() {
-    delete sInstall;
-    sInstall = nullptr;
-  }
-  SampleCareer() : inDir(sInstall->path()) {
-    gDriverActive = 0;
-    mini3d::resetModuleState();
-    initTexture(kTextureCacheSlots);
-    initModelVertexPool();
-    gRace.init();
-  }
-  ~SampleCareer() override {
-    freeTruckModels(&vehicle());
-    gSituation.vehicleCount = 0;
-    killModelVertexPool();
-    killTexture();
-    mini3d::resetModuleState();
-  }
   static CVehicle& vehicle() { return gSituation.vehicles[0]; }
   // The player's current truck set up on vehicle 0.
   static CVehicle& setUp() {
@@ -60,11 +38,7 @@ class SampleCareer : public ::testing::Test {
       if (gRace.getMyPart(0, i).part == part) return i;
     return -1;
   }
-
-  static TempDir* sInstall;
-  ScopedCurrentFolder inDir;
 };
-TempDir* SampleCareer::sInstall = nullptr;
 
 TEST_F(SampleCareer, PartsBoughtInstalledAndSoldChangeMoneyListAndSetUp) {
   const int hauler = gRace.findTruck("hauler.trk");

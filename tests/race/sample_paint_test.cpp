@@ -21,6 +21,7 @@
 #include "sim/truck_models.h"
 #include "scene/truck_textures.h"
 #include "sim/vehicle.h"
+#include "sample_truck_install.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "world/situation.h"
@@ -51,34 +52,8 @@ const STruckPaints kSamplePaints[] = {
       {"Dune Yellow", {238, 223, 35}}}},
 };
 
-class SamplePaint : public ::testing::Test {
+class SamplePaint : public CSampleTruckInstall {
  protected:
-  static void SetUpTestSuite() {
-    sInstall = new TempDir;
-    const SRun run = runTool("make_sample_truck", quoted(sInstall->path()));
-    if (run.exitCode != 0) ADD_FAILURE() << "make_sample_truck failed: " << run.output;
-  }
-  static void TearDownTestSuite() {
-    delete sInstall;
-    sInstall = nullptr;
-  }
-
-  SamplePaint() : inDir(sInstall->path()) {
-    gDriverActive = 0;
-    mini3d::resetModuleState();
-    initTexture(kTextureCacheSlots);
-    initModelVertexPool();
-    gRace.init();
-  }
-  ~SamplePaint() override {
-    CVehicle& v = gSituation.vehicles[0];
-    freeTruckModels(&v);
-    gSituation.vehicleCount = 0;
-    killModelVertexPool();
-    killTexture();
-    mini3d::resetModuleState();
-  }
-
   // Vehicle 0 of the situation made from the truck file, its models loaded.
   static CVehicle& truckInPlay(const char* file) {
     CVehicle& v = gSituation.vehicles[0];
@@ -100,10 +75,7 @@ class SamplePaint : public ::testing::Test {
     return &gTextureCache->slots[ref.handle];
   }
 
-  static TempDir* sInstall;
-  ScopedCurrentFolder inDir;
 };
-TempDir* SamplePaint::sInstall = nullptr;
 
 TEST_F(SamplePaint, TheTrucksListTheirColoursByNameAndColour) {
   for (const STruckPaints& truck : kSamplePaints) {

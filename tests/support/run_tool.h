@@ -22,17 +22,43 @@ inline std::string toolsFolder() {
   return self.substr(0, self.find_last_of('/'));
 }
 
+// A tool started in the background, its output read when it is waited for:
+// for tests where two of the game's programs talk to each other.
+class CToolRun {
+ public:
+  CToolRun(const std::string& tool, const std::string& arguments) {
+    const std::string command = toolsFolder() + "/" + tool + " " + arguments + " 2>&1";
+    pipe_ = popen(command.c_str(), "r");
+  }
+  ~CToolRun() { finish(); }
+  CToolRun(const CToolRun&) = delete;
+  CToolRun& operator=(const CToolRun&) = delete;
+
+  bool started() const { return pipe_ != nullptr || finished_; }
+
+  // Reads the tool's output to its end and waits for it to exit (exit code
+  // -1 when it did not start or did not exit by itself).
+  const SRun& finish() {
+    if (!pipe_) return run_;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe_)) > 0) run_.output.append(buffer.data(), n);
+    const int status = pclose(pipe_);
+    pipe_ = nullptr;
+    finished_ = true;
+    run_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run_;
+  }
+
+ private:
+  FILE* pipe_ = nullptr;
+  bool finished_ = false;
+  SRun run_;
+};
+
 inline SRun runTool(const std::string& tool, const std::string& arguments) {
-  std::string command = toolsFolder() + "/" + tool + " " + arguments + " 2>&1";
-  SRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  CToolRun run(tool, arguments);
+  return run.finish();
 }
 
 // A path in single quotes for the shell.

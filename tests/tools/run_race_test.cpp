@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <iterator>
 
 #include "gfx2d/image_file.h"
+#include "support/python_http_server.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -224,6 +226,8 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--host --lobby-seconds 0", 1, "--lobby-seconds must be a positive number"},
       {"--say hello", 1, "--lobby-seconds and --say need --host or --join"},
       {"--join nowhere", 1, "not an address:port: nowhere"},
+      {"--connect --host", 1, "--connect excludes --host and --join"},
+      {"--connect --say hi", 1, "--say needs --host or --join"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.options);
@@ -282,18 +286,12 @@ TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
   const std::string hostFolder =
       installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
   const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
-  const std::string hostCommand =
-      toolsFolder() + "/run_race --host --lobby-seconds 7 " + quoted(hostFolder) + " 2>&1";
-  FILE* hostPipe = popen(hostCommand.c_str(), "r");
-  ASSERT_NE(hostPipe, nullptr);
+  CToolRun host("run_race", "--host --lobby-seconds 7 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
   const std::string address = "127.0.0.1:" + std::to_string(port);
   const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 4 --say hello " + quoted(clientFolder));
-  std::string hostOutput;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, hostPipe)) > 0;) hostOutput.append(buffer, n);
-  const int hostStatus = pclose(hostPipe);
-  ASSERT_TRUE(WIFEXITED(hostStatus)) << hostOutput;
-  EXPECT_EQ(WEXITSTATUS(hostStatus), 0) << hostOutput;
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
   EXPECT_EQ(client.exitCode, 0) << client.output;
 
   EXPECT_TRUE(hasLine(hostOutput, "message: Visitor joined the game")) << hostOutput;
@@ -309,6 +307,147 @@ TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
   EXPECT_TRUE(hasLine(client.output, "message: You have disconnected from the game.")) << client.output;
   // Each saw the settings serial grow as the other's state came in.
   EXPECT_NE(client.output.find("settings serial "), std::string::npos) << client.output;
+}
+
+// Going online: the master-server list served by Python's own web server,
+// named by DUNECREST_MASTER_URL, gives two chat servers and the track-query
+// address.
+TEST_F(RunRace, ConnectReadsTheMasterListOfTheLocalServer) {
+  TempDir dir;
+  dir.write("list/dunecrest2-backend.txt",
+            "irc: chat-one.invalid:6667 27900 \"Chat One\"\n"
+            "irc: chat-two.invalid:6668 27901 \"Chat Two\"\n"
+            "trackQueryUrl: http://tracks.invalid/search.cgi\n");
+  httptest::PythonHttpServer python(dir.file("list"));
+  ASSERT_TRUE(python.ok()) << python.startupText();
+  setenv("DUNECREST_MASTER_URL", python.url("/dunecrest2-backend.txt").c_str(), 1);
+  const SRun run = runTool("run_race", "--connect --lobby-seconds 20 " + quoted(game()));
+  unsetenv("DUNECREST_MASTER_URL");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "message: Contacting master server...")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "message: Contacted master server OK.")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "connected")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "chat server: Chat One at chat-one.invalid:6667 (UDP port 27900)")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "chat server: Chat Two at chat-two.invalid:6668 (UDP port 27901)")) << run.output;
+  EXPECT_TRUE(hasLine(run.output, "track query: http://tracks.invalid/search.cgi")) << run.output;
+  EXPECT_NE(run.output.find("status: Contacting the master server..."), std::string::npos) << run.output;
+}
+
+// A host in its lobby answers a LAN search sent straight to its port with
+// the 100-byte server information, returning the searcher's clock value.
+TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
+  TempDir dir;
+  const uint16_t port = freeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string hostFolder =
+      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  CToolRun host("run_race", "--host --lobby-seconds 4 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
+
+  const int searcher = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(searcher, 0);
+  sockaddr_in hostAddress{};
+  hostAddress.sin_family = AF_INET;
+  hostAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  hostAddress.sin_port = htons(port);
+  // Type 19 on the wire: the type, three zero bytes, the clock value (little-endian).
+  const unsigned char request[8] = {19, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
+  std::vector<unsigned char> answer;
+  for (int attempt = 0; attempt < 100 && answer.empty(); ++attempt) {
+    sendto(searcher, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&hostAddress), sizeof hostAddress);
+    pollfd p{searcher, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    unsigned char buffer[512];
+    const ssize_t n = recv(searcher, buffer, sizeof buffer, 0);
+    if (n > 0 && buffer[0] == 20) answer.assign(buffer, buffer + n);
+  }
+  close(searcher);
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
+
+  ASSERT_EQ(answer.size(), 96u) << hostOutput;  // the 100-byte record less its length word
+  EXPECT_EQ(answer[4] | answer[5] << 8 | answer[6] << 16 | answer[7] << 24, 0x12345678);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.data() + 8)), "Hostess");
+  EXPECT_EQ(answer[8 + 80], 1);  // the platform
+  EXPECT_EQ(answer[8 + 84], 1);  // one human player
+}
+
+// A truck's printed position: race time and place.
+struct STruckLine {
+  std::string name;
+  double t = 0;
+  double x = 0, y = 0, z = 0;
+  bool here = false;
+};
+
+std::vector<STruckLine> truckLines(const std::string& output) {
+  std::vector<STruckLine> out;
+  for (const std::string& line : linesOf(output)) {
+    if (line.rfind("truck ", 0) != 0) continue;
+    const size_t at = line.find(" t=");
+    if (at == std::string::npos) continue;
+    STruckLine l;
+    l.name = line.substr(6, at - 6);
+    if (std::sscanf(line.c_str() + at, " t=%lf pos %lf %lf %lf", &l.t, &l.x, &l.y, &l.z) != 4) continue;
+    l.here = line.size() > 5 && line.compare(line.size() - 5, 5, " here") == 0;
+    out.push_back(l);
+  }
+  return out;
+}
+
+// Two games race each other over loopback, each from its own install: both
+// pass the meeting points, exchange garages, drive the sample circuit, see
+// the other's truck about where its owner has it, agree on the results and
+// leave with notice.
+TEST_F(RunRace, TwoProgramsRaceEachOtherOverTheNetwork) {
+  TempDir dir;
+  const uint16_t port = freeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string hostFolder =
+      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
+  CToolRun host("run_race", "--host --players 2 --laps 1 --lobby-seconds 30 --seconds 120 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 30 --seconds 120 " + quoted(clientFolder));
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
+  EXPECT_EQ(client.exitCode, 0) << client.output;
+
+  for (const std::string* output : {static_cast<const std::string*>(&hostOutput), &client.output}) {
+    EXPECT_NE(output->find("race on SAMPLE.SIT, 1 lap"), std::string::npos) << *output;
+    EXPECT_TRUE(hasLine(*output, "race ended (finished)")) << *output;
+    EXPECT_TRUE(hasLine(*output, "back in the lobby")) << *output;
+  }
+  // The same places and times on both.
+  const std::vector<SResultRow> hostRows = resultRows(hostOutput);
+  const std::vector<SResultRow> clientRows = resultRows(client.output);
+  ASSERT_EQ(hostRows.size(), 2u) << hostOutput;
+  ASSERT_EQ(clientRows.size(), 2u) << client.output;
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(hostRows[i].place, clientRows[i].place);
+    EXPECT_EQ(hostRows[i].name, clientRows[i].name);
+    EXPECT_EQ(hostRows[i].laps, clientRows[i].laps);
+    EXPECT_FLOAT_EQ(hostRows[i].raceTime, clientRows[i].raceTime);
+  }
+  // Each machine sees the other's truck within 50 ft of where its owner had it.
+  const std::vector<STruckLine> hostTrucks = truckLines(hostOutput), clientTrucks = truckLines(client.output);
+  int compared = 0;
+  for (const auto& [owner, viewer] : {std::pair{&hostTrucks, &clientTrucks}, std::pair{&clientTrucks, &hostTrucks}})
+    for (const STruckLine& own : *owner) {
+      if (!own.here || own.t < 2.0) continue;
+      for (const STruckLine& seen : *viewer) {
+        if (seen.here || seen.name != own.name || std::fabs(seen.t - own.t) > 0.05) continue;
+        SCOPED_TRACE(own.name + " at " + std::to_string(own.t));
+        const double d = std::hypot(seen.x - own.x, seen.y - own.y, seen.z - own.z);
+        EXPECT_LT(d, 50.0);
+        ++compared;
+      }
+    }
+  EXPECT_GT(compared, 10) << hostOutput << client.output;
+  EXPECT_TRUE(hasLine(hostOutput, "left the game")) << hostOutput;
+  EXPECT_TRUE(hasLine(client.output, "message: You have disconnected from the game.")) << client.output;
 }
 
 }  // namespace
