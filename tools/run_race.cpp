@@ -572,6 +572,7 @@ int main(int argc, char** argv) {
     gPictureAt = int32_t(pictureSeconds * 65536.0);
     gFrameLimit = std::max(gFrameLimit, int(pictureSeconds * 60.0) + 60);
   }
+  if ((network || connecting) && soundText) return fail("--sound needs a race, not a lobby");
   std::string soundPath;
   if (soundText) {
     std::error_code ec;
@@ -588,10 +589,6 @@ int main(int argc, char** argv) {
     return fail(error);
   }
 
-  if ((network || connecting) && soundText) {
-    shutdownToolGame();
-    return fail("--sound needs a race, not a lobby");
-  }
   static CCaptureSoundDevice capture;
   if (soundText) {
     if (!useCaptureSoundDevice(&capture)) {

@@ -228,6 +228,7 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--join nowhere", 1, "not an address:port: nowhere"},
       {"--connect --host", 1, "--connect excludes --host and --join"},
       {"--connect --say hi", 1, "--say needs --host or --join"},
+      {"--host --sound race.wav", 1, "--sound needs a race, not a lobby"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.options);
