@@ -166,16 +166,20 @@ class Shore : public Ambience {
     };
     setGameSoundHooks(hooks);
     for (tireStruct& tyre : truck.wheels()) tyre.terrainType = 300u << 16;
+    keptPosition = truck.wPos;
     truck.wPos = {4000.0f, 0.0f, 4000.0f};
     ground = groundHeightAt(4000.0f, 4000.0f);
   }
   void TearDown() override {
     setWaterLevel(keptWater, false);
+    truck.wPos = keptPosition;
+    for (tireStruct& tyre : truck.wheels()) tyre.terrainType = 0;
     gGround->kill();
     Ambience::TearDown();
   }
   CVehicle& truck = CSituation::vehicles[0];
   float keptWater = 0.0f, ground = 0.0f;
+  CVector keptPosition;
 };
 
 TEST_F(Shore, ATruckOnSandNearTheWaterIsOnTheShore) {

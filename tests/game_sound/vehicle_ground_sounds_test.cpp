@@ -12,6 +12,7 @@
 #include "render/texture_list.h"
 #include "sim/vehicle.h"
 #include "sound/sfx.h"
+#include "sound/sound_internal.h"
 #include "sound/sound_fixtures.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -38,6 +39,7 @@ class GroundSounds : public SoundTest {
     gTextureList.scrubTypes[0] = 0;
     gTextureList.scrubTypes[1] = 2;  // overgrown
     ground = groundHeightAt(kGroundTruckZ, kGroundTruckX);
+    keptPosition = truck.wPos;
     truck.wPos = {kGroundTruckX, ground + 2.0f, kGroundTruckZ};
     for (int wheel = 0; wheel < 4; ++wheel) {
       tireStruct& tyre = truck.wheel(wheel);
@@ -59,6 +61,8 @@ class GroundSounds : public SoundTest {
   void TearDown() override {
     killAllSfx();
     truck.simData = keptSimData;
+    truck.wPos = keptPosition;
+    for (tireStruct& tyre : truck.wheels()) tyre.terrainType = 0;
     gTextureList.count = 0;
     gTextureList.scrubTypes[1] = 0;
     gGround->kill();
@@ -80,6 +84,7 @@ class GroundSounds : public SoundTest {
   float ground = 0.0f;
   int32_t keptFrameTime = 0;
   simDataStruct* keptSimData = nullptr;
+  CVector keptPosition;
 };
 
 TEST_F(GroundSounds, AJoltAboveOneKnocksOnce) {
@@ -180,6 +185,54 @@ TEST_F(GroundSounds, AnUnheardTruckLosesItsGroundLoops) {
   record.killHeardSounds();
   EXPECT_EQ(isSfxPlaying(record.grassHandle), 0);
   EXPECT_EQ(isSfxPlaying(record.chassisHandle), 0);
+}
+
+TEST_F(GroundSounds, TheOneSurfaceLoopTakesEveryTyreOnItsType) {
+  writeWav16("gravel.wav", std::vector<int16_t>(4096, 100));
+  truck.simData->bvel = {0.0f, 0.0f, 1.0f};
+  SfxHandle handle = 0;
+  EXPECT_EQ(record.updateSurfaceType(handle, 300, "gravel.wav"), 0) << "at 2 ft/s or less nothing rolls";
+  truck.simData->bvel = {0.0f, 0.0f, 44.0f};  // 30 mph
+  record.sync();
+  for (int wheel = 0; wheel < 4; ++wheel) truck.wheel(wheel).terrainType = wheel == 3 ? 0 : 300u << 16;
+  ASSERT_EQ(record.updateSurfaceType(handle, 300, "gravel.wav"), 1);
+  EXPECT_EQ(record.lastSurfaceType, 300);
+  SfxOptions options;
+  ASSERT_EQ(getSfxOptions(handle, &options), 1);
+  EXPECT_FLOAT_EQ(options.volume, 0.5f + 0.5f * 0.3f) << "any other type";
+  EXPECT_FLOAT_EQ(options.frequency, 0.9f + 0.5f * 0.3f);
+  const float meanX = (truck.wheel(0).work[0].x + truck.wheel(1).work[0].x + truck.wheel(2).work[0].x) / 3.0f;
+  EXPECT_NEAR(options.position[0], meanX, 1e-3) << "the three tyres on gravel";
+  EXPECT_EQ(record.updateSurfaceType(handle, 800, "gravel.wav"), 0) << "no tyre on snow";
+  EXPECT_EQ(isSfxPlaying(handle), 1) << "and the loop is not stopped";
+}
+
+TEST_F(GroundSounds, TheWindRisesFromFortyMiles) {
+  writeWav16("wind.wav", std::vector<int16_t>(4096, 100));
+  SGameSoundHooks hooks;
+  hooks.viewCamera = [](int view, SListenerCamera& out) {
+    out.vehicle = &CSituation::vehicles[0];
+    return view == 1;
+  };
+  setGameSoundHooks(hooks);
+  const struct {
+    float mph, volume, pitch;
+  } cases[] = {{80.0f, 0.45f, 1.0f}, {120.0f, 0.7f, 1.3f}, {200.0f, 0.7f, 1.3f}, {40.0f, 0.2f, 0.7f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mph);
+    record.speedMph = c.mph;
+    record.updateWind();
+    SfxOptions options;
+    ASSERT_EQ(getSfxOptions(record.windHandle, &options), 1);
+    EXPECT_FLOAT_EQ(options.volume, c.volume);
+    EXPECT_FLOAT_EQ(options.frequency, c.pitch);
+  }
+  record.speedMph = 39.0f;
+  record.updateWind();
+  EXPECT_FLOAT_EQ(gSfxSlots[record.windHandle % kMaxSfxSlots].fadeTime, 0.25f) << "fading out";
+  setGameSoundHooks(SGameSoundHooks{});
+  CVehicleSfx empty;
+  EXPECT_EQ(empty.startSound("wind.wav"), 0u) << "no vehicle, no sound";
 }
 
 TEST(GroundSoundGroups, SurfaceTypesAndGroups) {
