@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   lame mpg123 libmpg123-dev
   python3
+  ngircd
 )
 
 missing=()

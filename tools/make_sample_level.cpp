@@ -1,5 +1,6 @@
 // Writes the sample level into an install folder, entirely with the game's
-// own writers: the situation "world\sample.sit" and its light-level twin
+// own writers: the situation "world\sample.sit" (and its mission form
+// "world\sample_m.sit") and its light-level twin
 // "customtracks\sample.lte", the level file "levels\sample.lvl", the terrain
 // (heights with hills around a circuit and a lake basin in its infield,
 // texture indices and the texture list) in "data", the ground colour map,
@@ -885,6 +886,26 @@ void buildSituation() {
   backdropCount = 0;
 }
 
+// The mission situation: the sample level as race type 6, with two named
+// trigger boxes that its mission's script tests: MARKER on the last straight
+// just past the fourth gate, where the way to the first gate turns off it,
+// and SECRET on the way from the first gate to the second.
+void buildMissionSituation() {
+  raceType = 6;
+  std::snprintf(gSituation.raceTrackName, sizeof gSituation.raceTrackName, "Sample Lake Mission");
+  const float lo = kCentre - kHalfSide;
+  struct Trigger {
+    const char* name;
+    float x, z, side;
+  } const triggers[] = {{"MARKER", lo + 40.0f, kCentre - 96.0f, 160.0f},
+                        {"SECRET", kCentre + 200.0f, kCentre - 200.0f, 120.0f}};
+  for (const Trigger& t : triggers) {
+    CTriggerBox* box = addObject<CTriggerBox>("CTriggerBox", nullptr, CVector(t.x, groundAt(t.x, t.z) + 10.0f, t.z), 0.0f);
+    box->props->size = CVector(t.side, 40.0f, t.side);
+    std::snprintf(box->name, sizeof box->name, "%s", t.name);
+  }
+}
+
 bool situationText(std::vector<uint8_t>& out) {
   COutStreamMemory memory;
   if (!writeSituation(&gSituation, &memory)) return fail("cannot write the situation");
@@ -976,6 +997,9 @@ int main(int argc, char** argv) {
       !lightLevel(situation, true, compressed) || !writeBytes("customtracks/sample.lte", compressed))
     return 1;
   if (!seeds.empty() && !writeSeeds(seeds, situation)) return 1;
+  buildMissionSituation();
+  std::vector<uint8_t> mission;
+  if (!situationText(mission) || !writeBytes("world/sample_m.sit", mission)) return 1;
   std::printf("sample level written in %s\n", gameFolder);
   return 0;
 }

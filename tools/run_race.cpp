@@ -10,6 +10,15 @@
 // --renderer fwrgl through the OpenGL driver of the install folder.
 // --picture writes the frame drawn at --picture-at seconds of race time as
 // a picture (".tga" or ".tif") and ends the race there.
+// Replays and hot laps: --replay-out saves the race's replay as
+// replay\<file> after it; --replay-in loads replay\<file> and plays it to
+// its end through the replay viewer, with no race; --positions-at prints
+// "position <slot> <x> <y> <z>" for every vehicle at the first sample of the
+// recording clock at or after that many seconds, live or played back (so
+// that both print the same sample). --time-trial races against the hot-lap
+// ghost (printing where the ghost is every 5 s); --hotlap-in loads
+// hotlap\<file> as the ghost first (and implies --time-trial); --hotlap-out
+// saves the best lap as hotlap\<file> after it.
 // --autopilot hands the player's truck to its computer driver instead of the
 // script; --wait-all holds the race's end until every truck has finished (or
 // --seconds runs out), so that every driver's laps are timed. The result
@@ -36,14 +45,28 @@
 // With --connect it goes online as the multiplayer lobby does: the game
 // socket, then the master-server list (from DUNECREST_MASTER_URL when set),
 // printing the connection's status texts and messages, then the chat
-// servers and the track-query address the list named.
+// servers and the track-query address the list named. Once connected,
+// --track-search <name> asks the web track search for tracks of that name
+// and prints the records it lists; --download <address> downloads a custom
+// track into "customtracks", registers it and prints the status texts.
+//
+// --mission <file.msn> plays a mission of the install instead, with the
+// same scripted player: the mission-completed menu is answered "Quit", and
+// then, as the front end does, the completion is checked and the rewards
+// paid; it prints the objectives done, the secrets found and the money
+// before and after, and writes the player's profile to the settings file.
 //
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
 //            [--autopilot] [--wait-all] [--sound <file.wav>]
+//            [--replay-out <file.rpl>] [--positions-at <seconds>] [--time-trial]
+//            [--hotlap-out <file.hot>] [--hotlap-in <file.hot>]
+//   run_race <game folder> --replay-in <file.rpl> [--positions-at <seconds>]
 //   run_race <game folder> --host [--players <2..8>] [--laps <1..20>] | --join <address:port>
 //            [--lobby-seconds <n>] [--say <text>] [--seconds <limit>]
 //   run_race <game folder> --connect [--lobby-seconds <n>]
+//   run_race <game folder> [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>]
+//   run_race <game folder> --mission <file.msn> [--seconds <limit>] [--renderer ...]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -57,27 +80,42 @@
 #include "app/level_view.h"
 #include "app/tool_startup.h"
 #include "foundation/config/ini_file.h"
+#include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
+#include "foundation/system/text_format.h"
+#include "net/net_chat_rooms.h"
 #include "game_sound/race_sounds.h"
 #include "net/net_game.h"
+#include "net/net_irc.h"
 #include "net/net_master.h"
 #include "net/net_protocol.h"
+#include "net/track_query.h"
+#include "net/track_transfer.h"
 #include "platform/platform.h"
 #include "race/ai_manager.h"
+#include "foundation/config/settings.h"
 #include "race/game_frame.h"
+#include "race/game_menus.h"
+#include "race/mission.h"
+#include "ui/component.h"
+#include "ui/key_state.h"
 #include "race/game_message.h"
+#include "race/hot_lap.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
+#include "race/replay.h"
 #include "sound/capture_device.h"
 #include "sound/samples.h"
 #include "sound/sfx.h"
 #include "tool_options.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
+#include "ui/key_state.h"
 #include "world/course.h"
+#include "world/level.h"
 #include "world/situation.h"
 
 namespace {
@@ -107,6 +145,7 @@ bool gPictureTaken = false;
 std::string gPictureError;
 bool gAutopilot = false;  // the player's truck is driven by its computer driver
 bool gWaitAll = false;    // the race's end waits for every truck
+bool gMissionRun = false; // a mission runs: its completion menu is answered "Quit"
 
 // The race's sound (--sound): the device it is mixed into each frame, the
 // samples heard and the pitch of the player's engine (its second bank).
@@ -196,12 +235,126 @@ void takePicture() {
   gQuitRequested = 1;
 }
 
+// ---------------------------------------------------------------- replays and hot laps
+
+struct SReplayRun {
+  const char* replayOut = nullptr;
+  const char* replayIn = nullptr;
+  const char* hotLapOut = nullptr;
+  const char* hotLapIn = nullptr;
+  bool timeTrial = false;
+  int32_t positionsAt = -1;  // recording clock in 1/65536 s; -1 when not asked
+  bool printed = false;
+  int32_t target = -1;       // playback position of the sample to print
+  int32_t lastPosition = 0;  // playback position of the last viewer frame
+};
+SReplayRun gReplayRun;
+
+void printPositionHeading(double seconds) {
+  std::printf("positions at %.3f s of the recording clock\n", seconds);
+}
+
+// The sample just taken, once its time reaches the asked instant.
+void printLiveSample() {
+  const CReplay& r = gHotLap;
+  if (gReplayRun.positionsAt < 0 || gReplayRun.printed || !gReplayRecording || r.demoRecordCount <= 0) return;
+  const int last = (r.demoRecordPtr + kReplayEntries - 1) % kReplayEntries;
+  const int32_t time = r.entries[last].time;
+  if (time < gReplayRun.positionsAt) return;
+  gReplayRun.printed = true;
+  printPositionHeading(time / 65536.0);
+  CVector at[kReplayVehicles];
+  bool seen[kReplayVehicles] = {};
+  for (int i = last, n = 0; n < r.demoRecordCount && r.entries[i].time == time;
+       i = (i + kReplayEntries - 1) % kReplayEntries, ++n) {
+    const SReplayEntry& e = r.entries[i];
+    if (e.kind != 0 || e.index < 0 || e.index >= kReplayVehicles) continue;
+    at[e.index] = e.position;
+    seen[e.index] = true;
+  }
+  for (int slot = 0; slot < kReplayVehicles; ++slot)
+    if (seen[slot])
+      std::printf("position %d %.3f %.3f %.3f\n", slot, double(at[slot].x), double(at[slot].y), double(at[slot].z));
+  std::fflush(stdout);
+}
+
+void leaveViewer() {
+  if (gKey) gKey->press(keyEscape);
+}
+
+// One frame of the replay viewer: the instant replay after a race is left at
+// once; a replay from a file is played to its end, stopping once at the asked
+// sample to print where every vehicle is.
+void replayViewerFrame() {
+  CReplay& r = gHotLap;
+  if (!gReplayRun.replayIn || r.markCount < 4) {
+    leaveViewer();
+    return;
+  }
+  if (gReplayRun.positionsAt >= 0 && !gReplayRun.printed) {
+    if (gReplayRun.target < 0) {
+      for (int k = 0; k <= r.markCount - 4 && gReplayRun.target < 0; ++k)
+        if (r.marks[k].time + r.firstSampleTime >= gReplayRun.positionsAt) gReplayRun.target = r.marks[k].time;
+      if (gReplayRun.target < 0) {
+        std::printf("no sample at %.3f s of the recording\n", gReplayRun.positionsAt / 65536.0);
+        gReplayRun.printed = true;
+        return;
+      }
+      r.setPosition(float(gReplayRun.target) / 65536.0f);  // paused there; the next frame places everything
+      r.playbackPosition = gReplayRun.target;
+      return;
+    }
+    if (r.playbackPosition != gReplayRun.target) return;
+    gReplayRun.printed = true;
+    printPositionHeading((gReplayRun.target + r.firstSampleTime) / 65536.0);
+    for (int slot = 0; slot < gSituation.vehicleCount; ++slot) {
+      const CVector& p = gSituation.vehicles[slot].wPos;
+      std::printf("position %d %.3f %.3f %.3f\n", slot, double(p.x), double(p.y), double(p.z));
+    }
+    std::fflush(stdout);
+    gVcrMode = kVcrFastForward;
+    gReplayRun.lastPosition = r.playbackPosition;
+    return;
+  }
+  if (gVcrMode == kVcrPause) gVcrMode = kVcrFastForward;
+  // Played to the end: the next step would pass the last usable sample, or it has already started again.
+  const int32_t end = r.marks[r.markCount - 3].time;
+  if (r.playbackPosition < gReplayRun.lastPosition || r.playbackPosition + 2 * 2 * 1092 >= end) leaveViewer();
+  gReplayRun.lastPosition = r.playbackPosition;
+}
+
+// Where the ghost drives, every 5 s of a time trial.
+void reportGhost() {
+  if (!gHotLap.ghostActive || !gHotLap.ghostVehicle || gFrames % 300 != 0) return;
+  const CVector& p = gHotLap.ghostVehicle->wPos;
+  std::printf("ghost at %.1f s: %.1f %.1f %.1f (ghost lap of %d samples, best %.2f s)\n", gFrames / 60.0, double(p.x),
+              double(p.y), double(p.z), gHotLap.ghostCount, double(gHotLap.bestTime));
+}
+
+// The clock of a replay played from a file.
+int32_t replayTicks() {
+  ++gFrames;
+  if (gFrames > gFrameLimit) gQuitRequested = 1;
+  if (gVcrActive) replayViewerFrame();
+  gTicks += kTicksPerFrame;
+  return gTicks;
+}
+
+// ---------------------------------------------------------------- the race's clock
+
 int32_t scriptedTicks() {
+  if (gVcrActive) return replayTicks();  // the instant replay after the race
+  printLiveSample();
+  if (gReplayRun.timeTrial) reportGhost();
   ++gFrames;
   captureFrameSound();
   if (gFrames > gFrameLimit) gQuitRequested = 1;
   if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
   keepTruckRecords();
+  if (gMissionRun && gInGameMenuMode == kMenuMissionCompleted) {
+    gInGameMenuSelection = 1;  // "Quit"
+    gKey->press(kScanEnter);
+  }
   if (gWaitAll && gRaceEndTimer > 0 && !everyTruckFinished()) gRaceEndTimer = kHeldRaceEnd;
   float turn = 0.0f;
   if (gAutopilot && gPlayerVehicle) {
@@ -437,8 +590,75 @@ int runLobby(bool hosting, const char* joinText, int lobbySeconds, const char* s
   return code;
 }
 
-// Goes online as the lobby does and prints what the master-server list gave.
-int runConnect(int seconds) {
+// ---------------------------------------------------------------- the web track search and downloads
+
+constexpr int kSearchResultCount = 20;
+
+// Searches the web track service for a name and prints what it lists.
+int runTrackSearch(const char* name, double deadline) {
+  if (!gTrackQueryUrl[0]) {
+    std::printf("track search failed: the master-server list names no track search\n");
+    return 1;
+  }
+  gNetGame.clearTrackQuery();
+  addTrackQueryName(name);
+  gNetGame.startTrackQuery(0, kSearchResultCount);
+  std::vector<STrackSearchResult> results(kSearchResultCount);
+  int first = 0, second = 0, count = 0, state = 1;
+  std::string shown;
+  char status[kWebStatusSize] = "";
+  while (realSeconds() < deadline) {
+    count = kSearchResultCount;
+    state = gNetGame.pollTrackQuery(status, sizeof status, results.data(), &first, &second, &count);
+    if (state > 0 && state < 5 && shown != status) {
+      shown = status;
+      printLine("status: %s\n", status);
+    }
+    if (state <= 0 || state == 5) break;
+    plat::sleepMilliseconds(kLobbyFrameMs);
+  }
+  if (state != 5) {
+    gNetGame.closeTrackQuery();
+    std::printf("track search failed: %s\n", state > 0 ? "no answer in time" : status);
+    return 1;
+  }
+  std::printf("tracks found: %d (paging %d, %d)\n", count, first, second);
+  for (int i = 0; i < count; ++i) {
+    const STrackSearchResult& r = results[size_t(i)];
+    std::printf("track: %s \"%s\" by %s, %d bytes, %s, %s, created %d/%d/%d, %d downloads, %s\n", r.fileName,
+                r.name, r.author, r.size, r.raceType ? raceTypeName(r.raceType) : "no race type",
+                r.content == 2 ? "track archive" : "lite track", r.year, r.month, r.day, r.downloads, r.url);
+    if (r.description[0]) std::printf("  %s\n", r.description);
+  }
+  return 0;
+}
+
+// Downloads a custom track from a web address and registers it.
+int runDownload(const char* address, double deadline) {
+  char message[kTransferStatusSize] = "";
+  if (!gNetGame.downloadTrackFromUrl(address, message, sizeof message)) {
+    std::printf("download refused: %s\n", message);
+    return 1;
+  }
+  STrackTransferInfo info{};
+  std::string shown;
+  while (gNetGame.getTrackTransferInfo(0, info) && info.state == kTransferActive && realSeconds() < deadline) {
+    if (shown != info.statusText) {
+      shown = info.statusText;
+      printLine("status: %s\n", info.statusText);
+    }
+    plat::sleepMilliseconds(kLobbyFrameMs);
+    pollNetwork(gNetGame);
+  }
+  if (!gNetGame.getTrackTransferInfo(0, info)) return 1;
+  std::printf("download %s: %s\n", info.state == kTransferDone ? "done" : "failed",
+              info.state == kTransferActive ? "no answer in time" : info.statusText);
+  return info.state == kTransferDone ? 0 : 1;
+}
+
+// Goes online as the lobby does and prints what the master-server list gave;
+// then the search or the download, when asked.
+int runConnect(int seconds, const char* searchName = nullptr, const char* downloadAddress = nullptr) {
   {
     CIniFile ini(".\\system\\stone.ini", "Network");
     gNetGame.readSettings(ini);
@@ -475,6 +695,8 @@ int runConnect(int seconds) {
     }
     if (gNetGame.chatServerCount == 0) std::printf("no chat servers\n");
     std::printf("track query: %s\n", gTrackQueryUrl[0] ? gTrackQueryUrl : "(none)");
+    if (searchName) code = runTrackSearch(searchName, start + seconds);
+    if (downloadAddress && code == 0) code = runDownload(downloadAddress, start + seconds);
   } else {
     std::printf("connect failed: %s\n", result == 0 ? "no answer in time" : message);
     code = 1;
@@ -483,15 +705,149 @@ int runConnect(int seconds) {
   return code;
 }
 
+// Plays a mission as the front end does and prints what came of it.
+int runMissionFile(const char* fileName) {
+  const int index = gMissionManager.findMission(fileName);
+  if (index < 0) return fail(std::string("the mission ") + fileName + " is not in the missions folder");
+  gMissionManager.setCurrentMission(index);
+  const SMissionInfo& mission = gMissionManager.getCurrentMission();
+  if (mission.track < 0) return fail(std::string("the track of the mission ") + fileName + " is not listed");
+  std::printf("mission %s (%s) on %s%s\n", mission.fileName, mission.title, gRace.tracks[mission.track].fileName,
+              gMissionManager.isMissionAvailable(mission) ? "" : " (not available to the player now)");
+  gSituation.reset(1);  // the level reset before a race starts the mission's level state
+  gRace.computerDrivers = 0;
+  gRace.roaming = 1;
+  gRace.markLocalPlayerTrucks();
+  const int before = gRace.getMyMoney(0);
+  gMissionRun = true;
+  setRaceTickSource(scriptedTicks);
+  gMissionManager.runMission();
+  setRaceTickSource(nullptr);
+  gMissionRun = false;
+  gRace.roaming = 0;
+  int unlocked[kMaxMissionCount] = {};
+  int unlockedCount = 0;
+  gMissionManager.checkCompletion(unlocked, unlockedCount);
+  int wasUnlocked[kMaxMissionCount] = {};
+  for (int i = 0; i < gMissionManager.missionCount; ++i) wasUnlocked[i] = gRace.getMyMissionUnlocked(0, i);
+  if (gMissionManager.allObjectivesMet()) gMissionManager.grantRewards();
+  int done = 0;
+  for (int i = 0; i < mission.objectiveCount; ++i) done += mission.objectives[i].completed ? 1 : 0;
+  std::printf("mission ended after %.1f s\n", double(gFrames) / 60.0);
+  std::printf("mission %s: objectives %d/%d, secrets %d/%d, money %d -> %d\n", mission.fileName, done,
+              mission.objectiveCount, gMissionManager.secretsFound, gMissionManager.secretTotal, before,
+              gRace.getMyMoney(0));
+  for (int i = 0; i < unlockedCount; ++i)
+    std::printf("now available: %s\n", gMissionManager.getMission(unlocked[i]).fileName);
+  for (int i = 0; i < gMissionManager.missionCount; ++i)
+    if (!wasUnlocked[i] && gRace.getMyMissionUnlocked(0, i))
+      std::printf("unlocked: %s\n", gMissionManager.getMission(i).fileName);
+  gSettings.setSection("Players");
+  gRace.writeProfiles(gSettings);
+  return 0;
+}
+
+// ---------------------------------------------------------------- the lobby chat (--chat)
+
+// The users of the chat room when they changed: display names, this
+// client's marked.
+void printChatUsers(std::string& shown) {
+  std::string list;
+  for (int i = 0; i < gNetGame.chatClientCount; ++i) {
+    const SNetChatClient& user = gNetGame.chatClients[i];
+    if (!list.empty()) list += ", ";
+    list += user.name;
+    if (user.flags & kChatUserMe) list += " (here)";
+    if (user.flags & kChatUserOperator) list += " (operator)";
+  }
+  if (list == shown) return;
+  shown = list;
+  printLine("users: %s\n", list.c_str());
+}
+
+// Connects to the chat server at host:port (its ping service on the same
+// port), joins the room, says the line once another user is in, prints the
+// users and the lines for the given seconds, then disconnects.
+int runChat(const char* serverText, const char* room, const char* say, int seconds) {
+  const char* colon = std::strrchr(serverText, ':');
+  const int port = colon ? std::atoi(colon + 1) : 0;
+  if (!colon || colon == serverText || port < 1 || port > 65535 || size_t(colon - serverText) >= kChatServerTextSize)
+    return fail(std::string("not a host:port: ") + serverText);
+  {
+    CIniFile ini(".\\system\\stone.ini", "Network");
+    gNetGame.readSettings(ini);
+  }
+  gNetGame.init();
+  char message[kNetTextSize] = "";
+  if (!gNetGame.startLink(message, sizeof message)) return fail(message);
+  SNetChatServer& server = gNetGame.chatServers[0];
+  server = SNetChatServer();
+  std::memcpy(server.hostName, serverText, size_t(colon - serverText));
+  copyText(server.displayName, sizeof server.displayName, server.hostName);
+  server.ircPort = uint16_t(port);
+  server.pingPort = port;
+  gNetGame.chatServerCount = 1;
+  const double start = realSeconds();
+  auto frame = [] { plat::sleepMilliseconds(kLobbyFrameMs); };
+  auto timeLeft = [&] { return realSeconds() - start < seconds; };
+  // Its ping service tells this machine the address the server sees.
+  while (server.publicAddress.port == 0 && timeLeft()) {
+    if (!gNetGame.updateChatServerPings(message, sizeof message)) return fail(message);
+    frame();
+  }
+  if (server.publicAddress.port == 0) return fail("no answer from the chat server's ping service");
+  gNetGame.connectChatServer(0);
+  int result = 0;
+  while (result == 0 && timeLeft()) {
+    result = gNetGame.updateChatConnect(message, sizeof message);
+    if (result == 0) frame();
+  }
+  if (result != 1) return fail(std::string("chat: ") + (result == 0 ? "no answer in time" : message));
+  printLine("chat: registered as %s\n", gChatNick);
+  gNetGame.joinChatRoom(room, nullptr);
+  result = 0;
+  while (result == 0 && timeLeft()) {
+    result = gNetGame.updateChatRoomJoin(message, sizeof message);
+    if (result == 0) frame();
+  }
+  if (result != 1) return fail(std::string("chat: ") + (result == 0 ? "no answer in time" : message));
+  printLine("chat: joined %s\n", gNetGame.getChatRoomName());
+  int printed = 0;
+  std::string shownUsers;
+  bool said = say == nullptr;
+  while (timeLeft()) {
+    char reason[kNetTextSize] = "";
+    if (!pollChat(gNetGame, reason, sizeof reason)) {
+      printNewMessages(printed);
+      return fail(std::string("chat: ") + reason);
+    }
+    printChatUsers(shownUsers);
+    if (!said && gNetGame.chatClientCount > 1 && gNetGame.getWhoState() == 0) {
+      gNetGame.sendRoomMessage(say);
+      said = true;
+    }
+    printNewMessages(printed);
+    frame();
+  }
+  gNetGame.disconnectChat();
+  printNewMessages(printed);
+  std::printf("left the chat\n");
+  gNetGame.shutdown();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
-             *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr,
+             *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr, *missionText = nullptr,
              *soundText = nullptr;
+  const char *trackSearchText = nullptr, *downloadText = nullptr;  // the web track search and downloads
+  const char *chatText = nullptr, *roomText = nullptr;  // the lobby chat
   bool hosting = false;
   bool connecting = false;
+  const char* positionsText = nullptr;  // replays and hot laps
   std::vector<const char*> arguments;
   const int refused = readToolArguments(
       argc, argv, "run_race",
@@ -501,6 +857,9 @@ int main(int argc, char** argv) {
       "       run_race --host [--players <2..8>] | --join <address:port> [--lobby-seconds <n>] [--say <text>]\n"
       "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
+      "       run_race --mission <file.msn> [--seconds <limit>] [--renderer none|software|fwrgl] <game folder>\n"
+      "       run_race [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>] <game folder>\n"
+      "       run_race --chat <host:port> --room <name> [--say <text>] [--seconds <n>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
@@ -514,7 +873,17 @@ int main(int argc, char** argv) {
       "starts; both print the trucks' positions each second and the results, then leave.\n"
       "With --connect it goes online as the lobby does (the master-server list from DUNECREST_MASTER_URL\n"
       "when set), waiting at most --lobby-seconds (60 by default), and prints the status texts, the\n"
-      "chat servers and the track-query address.\n",
+      "chat servers and the track-query address.\n"
+      "Once connected, --track-search lists the web track search's tracks of that name and --download\n"
+      "downloads a custom track into customtracks and registers it.\n"
+      "With --mission it plays a mission of the install with the scripted player, quits at its\n"
+      "completion menu, pays the rewards and prints objectives, secrets and money.\n"
+      "With --chat it joins the room on that chat server (its ping service on the same port), prints\n"
+      "the users and the lines for --seconds (10 by default) and says one line once another user is in.\n"
+      "Replays and hot laps: [--replay-out <file.rpl>] [--positions-at <seconds>] [--time-trial]\n"
+      "  [--hotlap-out <file.hot>] [--hotlap-in <file.hot>], or --replay-in <file.rpl> [--positions-at <s>]\n"
+      "  to play a saved replay (folder replay) to its end in the viewer instead of racing.\n"
+      "  --positions-at prints every vehicle's place at the first sample at or after that time.\n",
       {{"--track", &trackText},
        {"--laps", &lapsText},
        {"--opponents", &opponentsText},
@@ -530,21 +899,49 @@ int main(int argc, char** argv) {
        {"--players", &playersText},
        {"--autopilot", nullptr, &gAutopilot},
        {"--wait-all", nullptr, &gWaitAll},
+       {"--track-search", &trackSearchText},
+       {"--download", &downloadText},
+       {"--mission", &missionText},
+       {"--chat", &chatText},
+       {"--room", &roomText},
+       // replays and hot laps
+       {"--replay-out", &gReplayRun.replayOut},
+       {"--replay-in", &gReplayRun.replayIn},
+       {"--positions-at", &positionsText},
+       {"--time-trial", nullptr, &gReplayRun.timeTrial},
+       {"--hotlap-out", &gReplayRun.hotLapOut},
+       {"--hotlap-in", &gReplayRun.hotLapIn},
        {"--sound", &soundText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
+  // ---- the lobby chat: a mode of its own
+  const bool chatting = chatText != nullptr;
+  if (chatting != (roomText != nullptr)) return fail("--chat and --room go together");
+  if (chatting && (hosting || joinText || connecting || trackSearchText || downloadText))
+    return fail("--chat excludes --host, --join, --connect, --track-search and --download");
+  if (chatting && (!roomText[0] || std::strlen(roomText) >= kChatRoomNameSize))
+    return fail("--room needs a name of 1 to 15 characters");
+  int chatSeconds = 10;
+  if (chatting && !readNumber(secondsText, 1, 24 * 3600, chatSeconds)) return fail("--seconds must be a positive number");
   int laps = 1, opponents = 1, seconds = 600;
   if (!readNumber(lapsText, 1, kMaxLapCount, laps)) return fail("--laps must be 1..20");
   if (!readNumber(opponentsText, 0, kMaxDrivers - 1, opponents)) return fail("--opponents must be 0..7");
   if (!readNumber(secondsText, 1, 24 * 3600, seconds)) return fail("--seconds must be a positive number");
   gFrameLimit = seconds * 60;
   const bool network = hosting || joinText;
+  // The web track search and downloads go online first, as --connect does.
+  if (trackSearchText && downloadText) return fail("--track-search and --download exclude each other");
+  if ((trackSearchText || downloadText) && network) return fail("--track-search and --download exclude --host and --join");
+  if (trackSearchText || downloadText) connecting = true;
   int lobbySeconds = connecting ? 60 : 10;
   if (hosting && joinText) return fail("--host and --join exclude each other");
   if (connecting && network) return fail("--connect excludes --host and --join");
+  if (network && missionText) return fail("--mission and --host or --join exclude each other");
+  if (missionText && (trackText || lapsText || opponentsText || gAutopilot || gWaitAll || pictureText))
+    return fail("--mission takes no --track, --laps, --opponents, --autopilot, --wait-all or --picture");
   if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
   if (connecting && sayText) return fail("--say needs --host or --join");
-  if (!network && !connecting && (lobbyText || sayText)) return fail("--lobby-seconds and --say need --host or --join");
+  if (!network && !connecting && (lobbyText || (sayText && !chatting))) return fail("--lobby-seconds and --say need --host or --join");
   int playersWanted = 0;
   if (playersText && !hosting) return fail("--players needs --host");
   if (!readNumber(playersText, 2, 8, playersWanted)) return fail("--players must be 2..8");
@@ -572,13 +969,26 @@ int main(int argc, char** argv) {
     gPictureAt = int32_t(pictureSeconds * 65536.0);
     gFrameLimit = std::max(gFrameLimit, int(pictureSeconds * 60.0) + 60);
   }
-  if ((network || connecting) && soundText) return fail("--sound needs a race, not a lobby");
+  if ((network || connecting || chatting || gReplayRun.replayIn) && soundText) return fail("--sound needs a race, not a lobby");
   std::string soundPath;
   if (soundText) {
     std::error_code ec;
     soundPath = std::filesystem::absolute(soundText, ec).string();
     if (ec || soundPath.empty()) return fail(std::string("bad sound path ") + soundText);
   }
+  // ---- replays and hot laps
+  if (positionsText) {
+    char* end = nullptr;
+    const double at = std::strtod(positionsText, &end);
+    if (end == positionsText || *end || !(at >= 0.0 && at <= 24.0 * 3600.0))
+      return fail("--positions-at must be 0 or more seconds");
+    gReplayRun.positionsAt = int32_t(at * 65536.0);
+  }
+  if (gReplayRun.hotLapIn) gReplayRun.timeTrial = true;
+  if (gReplayRun.replayIn && (gReplayRun.replayOut || gReplayRun.timeTrial || gReplayRun.hotLapOut || network))
+    return fail("--replay-in plays a replay: it takes no race options");
+  if (network && (gReplayRun.replayOut || gReplayRun.timeTrial || gReplayRun.hotLapOut || positionsText))
+    return fail("the replay and hot-lap options need a race");
   if (!plat::setCurrentFolder(arguments[0])) return fail(std::string("cannot enter ") + arguments[0]);
   // Headless: no screen and no sound device are needed.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -598,8 +1008,13 @@ int main(int argc, char** argv) {
     gCapture = &capture;
   }
 
+  if (chatting) {
+    const int code = runChat(chatText, roomText, sayText, chatSeconds);
+    shutdownToolGame();
+    return code;
+  }
   if (connecting) {
-    const int code = runConnect(lobbySeconds);
+    const int code = runConnect(lobbySeconds, trackSearchText, downloadText);
     shutdownToolGame();
     return code;
   }
@@ -608,6 +1023,37 @@ int main(int argc, char** argv) {
     const int code = runLobby(hosting, joinText, lobbySeconds, sayText, playersWanted);
     shutdownToolGame();
     return code;
+  }
+
+  // The custom tracks of "customtracks\tracklist.txt" join the world's, as the
+  // game menu registers them when it starts.
+  gRace.loadTrackList();
+  if (missionText) {
+    const int code = runMissionFile(missionText);
+    shutdownToolGame();
+    return code;
+  }
+
+  if (gReplayRun.replayIn) {
+    CInStreamFile probe;
+    if (!probe.openInDir("replay", gReplayRun.replayIn, false)) {
+      shutdownToolGame();
+      return fail(std::string("no replay ") + gReplayRun.replayIn + " in the folder replay");
+    }
+    probe.close();
+    setRaceTickSource(replayTicks);
+    if (!gHotLap.CReplay::load(gReplayRun.replayIn)) {
+      setRaceTickSource(nullptr);
+      shutdownToolGame();
+      return fail(std::string("the replay ") + gReplayRun.replayIn + " was refused");
+    }
+    std::printf("replay of %s: %d vehicle%s, %.2f s\n", gHotLap.demoLevel, gSituation.vehicleCount,
+                gSituation.vehicleCount == 1 ? "" : "s", double(gHotLap.getLength()));
+    gHotLap.vcrPlayback();
+    setRaceTickSource(nullptr);
+    std::printf("replay played to %.2f s\n", double(gHotLap.getPosition()));
+    shutdownToolGame();
+    return 0;
   }
 
   if (trackText) {
@@ -629,8 +1075,33 @@ int main(int argc, char** argv) {
   setRaceTickSource(scriptedTicks);
   std::printf("track %s (%s), %d lap%s, %d computer driver%s\n", track->fileName, track->displayName, laps,
               laps == 1 ? "" : "s", opponents, opponents == 1 ? "" : "s");
-  gRace.runSingleRace();
+  if (gReplayRun.timeTrial) {
+    gHotLap.reset();
+    if (gReplayRun.hotLapIn && !gHotLap.load(gReplayRun.hotLapIn)) {
+      shutdownToolGame();
+      return fail(std::string("the hot lap ") + gReplayRun.hotLapIn + " was refused");
+    }
+    if (gReplayRun.hotLapIn)
+      std::printf("racing the ghost of %s: %d samples, best %.2f s\n", gReplayRun.hotLapIn, gHotLap.ghostCount,
+                  double(gHotLap.bestTime));
+    gRace.timeTrial();
+  } else {
+    gRace.runSingleRace();
+  }
   setRaceTickSource(nullptr);
+  if (gReplayRun.replayOut) {
+    gHotLap.CReplay::save(gReplayRun.replayOut);
+    std::printf("replay %s written: %d entries\n", gReplayRun.replayOut, gHotLap.demoRecordCount);
+  }
+  if (gReplayRun.hotLapOut) {
+    if (gHotLap.newBest) {
+      gHotLap.save(gReplayRun.hotLapOut);
+      std::printf("hot lap %s written: best %.2f s, %d samples\n", gReplayRun.hotLapOut, double(gHotLap.bestTime),
+                  gHotLap.ghostCount);
+    } else {
+      std::printf("no best lap to save\n");
+    }
+  }
   // How many trucks raced: the level's grid places may hold fewer than asked for.
   int computers = 0;
   for (int n = 0; n < gRace.driverCount; ++n) computers += gRace.drivers[n].human || gRace.drivers[n].remote ? 0 : 1;

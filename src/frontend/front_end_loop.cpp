@@ -131,7 +131,7 @@ void actionMultiplayer() {
 void actionReplayFile() {
   CInStreamFile in;
   const bool opened = in.openInDir("replay", gReplayFileName, true) != 0;
-  const bool read = opened && gHotLap.read(&in);
+  const bool read = opened && gHotLap.CReplay::read(&in);
   in.close();
   if (!read) {
     debugPrintf("singlePlayerUI - can't load the replay %s\n", gReplayFileName);
@@ -153,10 +153,12 @@ void actionInstantReplay(bool hotLap) {
   if (!buffer) FATAL_ERROR("Out of memory");
   COutStreamMemory out;
   out.open(buffer, size);
-  gHotLap.write(&out);
+  if (hotLap) gHotLap.write(&out);
+  else gHotLap.CReplay::write(&out);
   CInStreamMemory in;
   in.open(buffer, out.size());
-  gHotLap.read(&in);
+  if (hotLap) gHotLap.read(&in);
+  else gHotLap.CReplay::read(&in);
   in.close();
   out.close();
   ::operator delete(buffer);

@@ -60,10 +60,14 @@ struct SNetRaceHooks {
   int (*raceEndCode)() = [] { return 0; };
   // The race ends in that many seconds.
   void (*setRaceEndCountdown)(float seconds) = [](float) {};
-  // The results page with its text and the players awaited; false when the
-  // player gives up.
-  bool (*resultsPage)(const char* text, const char* const* lines, int count) = [](const char*, const char* const*,
-                                                                                 int) { return false; };
+  // The results pages (each draws one frame; false when the player gives
+  // up): before the exchange; the server collecting the scores (players
+  // whose scoreStatus is 0) and handing out the results (connections that
+  // have not acknowledged them); a client waiting for them.
+  void (*beginResultsPages)() = [] {};
+  bool (*collectScoresPage)() = [] { return false; };
+  bool (*distributeScoresPage)() = [] { return false; };
+  bool (*waitResultsPage)() = [] { return false; };
   // Bomb tag: the holder and its fuse (1/65536 s), the race object's acts.
   int (*bombHolder)() = [] { return -1; };
   int32_t (*bombFuse)() = [] { return int32_t(0); };

@@ -16,21 +16,6 @@ constexpr float kResultsGrowth = 1.3f;
 constexpr float kResultsMaxInterval = 2.0f;
 constexpr int kResultsRecords = 8;
 
-// The results page with the names of the players still awaited.
-bool showResultsPage(CNetGame& game, const char* text, bool listAwaited) {
-  static char names[kMaxNetPlayers][kNetNameSize];
-  const char* lines[kMaxNetPlayers];
-  int count = 0;
-  if (listAwaited)
-    for (int i = 0; i < game.playerCount; ++i)
-      if (game.players[i].scoreStatus == 0) {
-        copyText(names[count], sizeof names[count], game.players[i].state.name);
-        lines[count] = names[count];
-        ++count;
-      }
-  return netRaceHooks().resultsPage(translateMessage(text), lines, count);
-}
-
 float growResults(float interval) {
   const float next = interval * kResultsGrowth;
   return next > kResultsMaxInterval ? kResultsMaxInterval : next;
@@ -41,11 +26,12 @@ float growResults(float interval) {
 bool exchangeRaceResults(CNetGame& game) {
   const SNetGameServices& s = netServices();
   if (game.role == 0) return true;
+  netRaceHooks().beginResultsPages();
   if (game.role == 2) {
     game.state = 7;
     gResultsReceived = 0;
     while (!gResultsReceived) {
-      if (!showResultsPage(game, "Waiting on results from server.", false)) {
+      if (!netRaceHooks().waitResultsPage()) {
         s.flushKeys();
         return false;
       }
@@ -88,7 +74,7 @@ bool exchangeRaceResults(CNetGame& game) {
       lastSent = gNetClock;
       interval = growResults(interval);
     }
-    if (!showResultsPage(game, "Collecting scores.", true)) return false;
+    if (!netRaceHooks().collectScoresPage()) return false;
     pollNetwork(game);
     if (game.role != 1) {
       s.flushKeys();
@@ -124,7 +110,7 @@ bool exchangeRaceResults(CNetGame& game) {
       lastSent = gNetClock;
       interval = growResults(interval);
     }
-    if (!showResultsPage(game, "Distributing scores.", false)) return false;
+    if (!netRaceHooks().distributeScoresPage()) return false;
     pollNetwork(game);
     if (game.role != 1) {
       s.flushKeys();

@@ -1,31 +1,31 @@
-// What the network game asks of the multiplayer front end while it waits on
-// the other machines: the full-screen wait pages (synchronisation and
-// leaving), the keyboard flush around a wait, and the front end's entry.
-// Each page shows its texts and answers whether the wait goes on: false
-// once the player presses Esc, once a leave page has waited more than 10
-// seconds, or while a test asks for it (setWaitPagesCancelled).
+// The full-screen pages the network game shows while it blocks: the
+// synchronisation stages before a race, the exchange of scores after it and
+// the time-outs while a game is left. Each draws one frame and answers
+// whether the wait goes on (true) or the player gave up (false).
 #pragma once
 
 constexpr int kLeaveTimeoutSeconds = 10;
 
-// Flushes pending key presses before and after a network wait.
+// Discards pending key presses and mouse buttons (before and after each wait).
 void netFlushKeys();
-// "Syncing stage %d." with each player's state.
-bool drawSyncStageScreen(int code);
-// "Waiting on sync code %d from server...".
-bool drawSyncWaitScreen(int code);
-// "Disconnecting from server." / "Disconnecting from clients." with
-// "Timeout in %d seconds...".
-bool drawLeaveServerScreen(float secondsElapsed);
-bool drawLeaveClientsScreen(float secondsElapsed);
+// "Syncing stage %d." with each player's state; Esc gives up.
+bool drawSyncStageScreen(int stage);
+// "Waiting on sync code %d from server..."; Esc gives up.
+bool drawSyncCodeWaitScreen(int code);
+// Before the results exchange: flushes the keys.
+void beginNetResultsPages();
+// The server collects the scores / hands out the results; a client waits for
+// them. Esc gives up.
+bool drawCollectScoresScreen();
+bool drawDistributeScoresScreen();
+bool drawWaitResultsScreen();
+// "Disconnecting from clients." / "Disconnecting from server." with the
+// seconds left; false (nothing drawn) once more than 10 s have passed.
+bool drawDisconnectClientsScreen(float elapsed);
+bool drawDisconnectServerScreen(float elapsed);
 
-// The results page after a network race: the text ("Collecting scores.",
-// "Distributing scores.", "Waiting on results from server.") and the
-// players still awaited.
-bool drawResultsScreen(const char* text, const char* const* lines, int count);
-
-// Every wait page answers false while set (tests).
+// Every page with an Esc test answers false while set (tests).
 void setWaitPagesCancelled(bool cancelled);
-// The lines the last page showed, for tests and tools.
+// The texts the last page showed, top to bottom, for tests and tools.
 int lastWaitPageLineCount();
 const char* lastWaitPageLine(int index);

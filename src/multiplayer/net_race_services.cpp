@@ -15,6 +15,7 @@
 #include "sim/vehicle.h"
 #include "foundation/system/clock.h"
 #include "sim/parts_catalogue.h"
+#include "world/level.h"
 #include "world/race_state.h"
 #include "world/situation.h"
 #include "world/weather.h"
@@ -103,7 +104,10 @@ void registerNetRaceHooks() {
   };
   h.raceEndCode = [] { return int(gRaceEndCode); };
   h.setRaceEndCountdown = [](float seconds) { gRaceEndTimer = int32_t(seconds * 65536.0f); };
-  h.resultsPage = drawResultsScreen;
+  h.beginResultsPages = beginNetResultsPages;
+  h.collectScoresPage = drawCollectScoresScreen;
+  h.distributeScoresPage = drawDistributeScoresScreen;
+  h.waitResultsPage = drawWaitResultsScreen;
   h.bombHolder = [] { return gRace.bombHolder; };
   h.bombFuse = [] { return int32_t(gRace.bombFuse); };
   h.setBombFuse = [](int32_t units) { gRace.bombFuse = units; };
@@ -129,6 +133,7 @@ void registerNetGameServices() {
   };
   s.addLocalPlayer = [](int profile) { gRace.addLocalPlayer(profile); };
   s.removeLocalPlayer = [](int l) { gRace.deleteLocalPlayer(l); };
+  s.resetLocalPlayerName = [] { gRace.setMyDefaultName(0); };
 
   s.truckCount = [] { return gRace.truckCount; };
   s.findTruck = [](const char* name) { return gRace.findTruck(name); };
@@ -163,6 +168,13 @@ void registerNetGameServices() {
   s.trackDisplayName = [](int t) -> const char* { return validTrack(t) ? gRace.tracks[t].displayName : ""; };
   s.trackChecksum = [](int t) { return validTrack(t) ? int32_t(gRace.getTrackChecksum(t)) : int32_t(0); };
   s.trackHasCourses = [](int t) { return validTrack(t) && gRace.tracks[t].aiAllowed != 0; };
+  s.trackIsCustom = [](int t) { return validTrack(t) && gRace.tracks[t].custom != 0; };
+  s.addCustomTrack = [](const char* path, int content, char* reason, int reasonSize) {
+    return gRace.addCustomTrack(path, content, reason, reasonSize);
+  };
+  s.addToTrackList = [](const char* fileName) { return gRace.addToTrackList(fileName); };
+  s.raceTypeFromName = raceTypeFromName;
+  s.raceTypeName = raceTypeName;
   s.lapCount = [] { return gRace.getLapCount(); };
   // As the settings file allows: a server's count outside 1..20 is cut to it.
   s.setLapCount = [](int laps) { gRace.setLapCount(laps < 1 ? 1 : laps > kMaxLapCount ? kMaxLapCount : laps); };
@@ -195,10 +207,10 @@ void registerNetGameServices() {
     if (gGameMessage) gGameMessage->clear();
   };
   s.flushKeys = netFlushKeys;
-  s.leaveServerPage = drawLeaveServerScreen;
-  s.leaveClientsPage = drawLeaveClientsScreen;
+  s.leaveServerPage = drawDisconnectServerScreen;
+  s.leaveClientsPage = drawDisconnectClientsScreen;
   s.syncStagePage = drawSyncStageScreen;
-  s.syncWaitPage = drawSyncWaitScreen;
+  s.syncWaitPage = drawSyncCodeWaitScreen;
   setNetGameServices(s);
 
   SNetGameHooks hooks = netProtocolHooks();

@@ -12,8 +12,10 @@
 #include "foundation/system/text_format.h"
 #include "net/net_master.h"
 #include "net/net_garage.h"
+#include "net/net_irc.h"
 #include "net/net_protocol.h"
 #include "net/net_search.h"
+#include "net/track_transfer.h"
 #include "net/net_services.h"
 
 namespace {
@@ -502,9 +504,14 @@ SNetGameHooks netProtocolHooks() {
   hooks.stopServerSearch = [](CNetGame& game) { game.closeServerSearch(); };
   hooks.stopMasterDownload = stopMasterDownload;
   hooks.masterStatusText = masterStatusText;
+  hooks.updateTrackTransfers = updateTrackTransfers;
+  hooks.cancelTrackTransfers = cancelAllTrackTransfers;
+  hooks.trackTransferRunning = trackTransferRunning;
+  hooks.receiveTrackTransferRequest = receiveTrackTransferRequest;
   hooks.clearChat = [](CNetGame&) {
     clearChatHistory();
     clearChatOut();
   };
+  addChatHooks(hooks);
   return hooks;
 }

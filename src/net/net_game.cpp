@@ -137,12 +137,13 @@ void CNetGame::init() {
   clearChatOut();
   if (gHooks.clearChat) gHooks.clearChat(*this);
   leaveGame(false);
+  initTrackTransfers();
   initialised = true;
 }
 
 void CNetGame::shutdown() {
   goOffline();
-  if (gHooks.freeTrackTransfers) gHooks.freeTrackTransfers();
+  freeTrackTransfers();
   shutdownDns();
   debugPrint("killSockets\n");
   killSockets();
@@ -152,6 +153,7 @@ void CNetGame::shutdown() {
 void CNetGame::goOffline() {
   leaveGame(false);
   closeServerSearch();
+  closeTrackQuery();
   if (gHooks.goingOffline) gHooks.goingOffline(*this);
   resetChatServerPings();
   killUDP();

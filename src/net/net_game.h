@@ -15,6 +15,8 @@
 
 class CIniFile;
 struct SServerSearchInfo;
+struct STrackSearchResult;
+struct STrackTransferInfo;
 
 // Network settings (section "Network").
 extern float networkReliability;   // percentage of small packets really sent
@@ -91,7 +93,6 @@ struct SNetGameHooks {
   void (*leftGame)(CNetGame& game) = nullptr;      // a game was left: the rest of the idle state
   void (*goingOffline)(CNetGame& game) = nullptr;  // chat, presence, searches and transfers stop
   void (*cancelTrackTransfers)() = nullptr;        // the game socket closes
-  void (*freeTrackTransfers)() = nullptr;          // shutdown
 
   // ---- asked by the game protocol's own handlers and operations
   // The messages the protocol leaves to other modules (the race exchange,
@@ -289,6 +290,59 @@ class CNetGame {
   void addChatOut(int sender, const char* text, int connection, int messageType);
   void resendChatOut();
 
+  // ---------------------------------------------------------------- the chat client (net_irc.cpp)
+  // Starts the connection to that chat server (the first line, "USRIP", is queued).
+  void connectChatServer(int server);
+  // Each frame while registering: 0 under way, 1 registered, -1 failed
+  // (`message` says why; the connection is closed).
+  int updateChatConnect(char* message, size_t size);
+  // Leaves the room, says "QUIT", flushes, closes and resets.
+  void disconnectChat();
+  bool isChatConnected() const;
+  int isIrcOperator() const;
+  int getMotdLineCount() const;
+  const char* getMotdLine(int index) const;  // null outside the kept lines
+  void ircOperLogin(const char* name, const char* password);
+  void sendRawIrc(const char* line);
+
+  // ---------------------------------------------------------------- chat rooms and users (net_chat_rooms.cpp)
+  void requestRoomList();
+  int isRoomListPending() const;
+  // False while the room's PART still waits in a leave slot.
+  bool canJoinChatRoom(const char* name) const;
+  void joinChatRoom(const char* name, const char* key);
+  void createChatRoom(const char* name, const char* topic);
+  // Each frame while joining: 0 waiting, 1 joined, 2 the connection was
+  // lost, 3 full, 4 key missing or wrong, 5 banned, 6 refused.
+  int updateChatRoomJoin(char* message, size_t size);
+  void leaveChatRoom();
+  const char* getChatRoomName() const;
+  const char* getChatRoomTopic() const;
+  void setChatRoomTopic(const char* topic);
+  void setChatRoomKey(const char* key);
+  void requestWho();
+  int getWhoState() const;
+  int getMyChatClientIndex() const;
+  int findChatClient(const char* nick) const;
+  void setChatOperator(int index, bool on);
+  void kickChatUser(int index, int banMinutes);
+  void sendRoomMessage(const char* text);
+  void sendPrivateMessage(const char* text, const char* nick, const char* name);
+  void buildStatusString(char* out, size_t size);
+  // Adds or updates one user from a prefix (or nick) and its status: 0 not
+  // listed (or dropped), 1 updated, 2 added.
+  int parseStatusString(const char* prefix, const char* status, const char* modeFlags, int* indexOut,
+                        bool announce);
+  void broadcastChatStatus(bool force);
+  // Each frame of the chat-server screen: one ping at most; false when the
+  // Internet link was lost (`message` says why).
+  bool updateChatServerPings(char* message, size_t size);
+
+  // ---------------------------------------------------------------- chat safety (net_chat_safety.cpp)
+  bool isNickIgnored(const char* nick);
+  void setNickIgnored(const char* nick, bool on);
+  bool isChatFlooding();
+
   // ---------------------------------------------------------------- teams and the grid (net_teams.cpp)
   int getTeamMode() const;
   // Server: teams on (dealt at random) or off.
@@ -330,6 +384,37 @@ class CNetGame {
   // own and the dropped ones, in table order, at most max; their count.
   int kickableConnections(int* out, int max) const;
 
+  // ---------------------------------------------------------------- the web track search (track_query.cpp)
+  // Empties every search field but the sort order.
+  void clearTrackQuery();
+  // Starts the query for `count` results from the `first`.
+  void startTrackQuery(int first, int count);
+  // Each frame while the query runs: the download's state (1..4 running, 5
+  // done, -1 an invalid answer or a service error, 0 or below a failed
+  // request) and its status text. Once done, `results` (room for *count)
+  // holds the records read, *count their number and *first and *second the
+  // answer's paging numbers.
+  int pollTrackQuery(char* status, size_t statusSize, STrackSearchResult* results, int* first, int* second,
+                     int* count);
+  void closeTrackQuery();
+
+  // ---------------------------------------------------------------- track transfers (track_transfer.cpp)
+  // The table of transfers: made at start-up (init), freed at shutdown.
+  void initTrackTransfers();
+  void freeTrackTransfers();
+  // A client asks its server for the current track; false with the reason.
+  bool requestServerTrack(char* message, size_t size);
+  // Downloads a track from a web address into "customtracks"; false with the reason.
+  bool downloadTrackFromUrl(const char* address, char* message, size_t size);
+  // Offers the current custom track to a peer (sending is not available).
+  bool offerCurrentTrack(const IpAddrPort& peer, const char* peerName, char* message, size_t size);
+  int getTrackTransferCount() const;
+  // The front end's copy of the index-th transfer of the active list.
+  bool getTrackTransferInfo(int index, STrackTransferInfo& out) const;
+  // Index in the transfer table, -1 when none.
+  int findTrackTransfer(int32_t id) const;
+  int findTrackTransferByAddress(const IpAddrPort& peer) const;
+
   int32_t role = 0;              // 0 none, 1 server, 2 client
   int32_t linkState = 0;         // 0 offline, 1 connecting, 2 network up
   int32_t chatState = 0;         // 0 no chat connection .. 4 in a room
@@ -347,6 +432,8 @@ class CNetGame {
   SNetChatServer chatServers[kMaxChatServers];
   int32_t chatClientCount = 0;
   SNetChatClient chatClients[kMaxChatClients] = {};
+  int32_t chatRoomCount = 0;           // the room list
+  SNetChatRoom chatRooms[kMaxChatRooms] = {};
   int32_t postEnterLeaveMessages = 1;  // chat shows players entering and leaving
   int32_t chatClientListFormat = 0;    // 0 by game, 1 games first, 2 users first
   int32_t gridOrder = 2;               // the starting-grid rule

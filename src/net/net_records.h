@@ -11,6 +11,7 @@ constexpr int kMaxNetConnections = 15;
 constexpr int kMaxNetPlayers = 15;
 constexpr int kMaxChatServers = 32;
 constexpr int kMaxChatClients = 200;
+constexpr int kMaxChatRooms = 200;
 
 // One peer machine of a game, this machine included.
 struct SNetConnection {
@@ -102,6 +103,13 @@ struct SNetChatClient {
   int32_t passworded;
   int32_t playerCount;
   int32_t maxPlayers;
+};
+
+// One room of the chat server's room list.
+struct SNetChatRoom {
+  char name[16];   // the display name, at most 15 characters
+  char topic[48];  // at most 47 characters
+  int32_t userCount;
 };
 
 // A connection as the game settings carry it (12 bytes on the wire).

@@ -24,6 +24,8 @@ struct SNetGameServices {
   // Adds a local player with the profile (-1 the first unused one).
   void (*addLocalPlayer)(int profile) = [](int) {};
   void (*removeLocalPlayer)(int local) = [](int) {};
+  // The chat server refused the profile name: local player 0 takes the default one.
+  void (*resetLocalPlayerName)() = [] {};
 
   // ---- the truck list
   int (*truckCount)() = [] { return 0; };
@@ -61,6 +63,17 @@ struct SNetGameServices {
   int32_t (*trackChecksum)(int track) = [](int) { return int32_t(0); };
   // The track has courses for computer drivers.
   bool (*trackHasCourses)(int track) = [](int) { return false; };
+  // The track was added from "customtracks".
+  bool (*trackIsCustom)(int track) = [](int) { return false; };
+  // Registers a downloaded track file ("customtracks\<name>", content 1 lite
+  // level, 2 pod): 1, or 0 with the reason.
+  int (*addCustomTrack)(const char* path, int content, char* reason, int reasonSize) =
+      [](const char*, int, char*, int) { return 0; };
+  // Adds the file name to the selected custom track list: 1, or 0 when it failed.
+  int (*addToTrackList)(const char* fileName) = [](const char*) { return 0; };
+  // The race types' key names ("circuit" ...): the type of a name, 0 for none.
+  int (*raceTypeFromName)(const char* name) = [](const char*) { return 0; };
+  const char* (*raceTypeName)(int type) = [](int) { return "none"; };
   int (*lapCount)() = [] { return 1; };
   void (*setLapCount)(int laps) = [](int) {};
   int (*raceType)() = [] { return 0; };

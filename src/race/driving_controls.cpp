@@ -1,4 +1,5 @@
 #include "race/driving_controls.h"
+#include "race/hot_lap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,6 +238,8 @@ void resetVehicleToCourse(CVehicle* v) {
   } else {
     v->wPos = gStartPosition;
     v->wOrient = gStartAngles;
+    // The truck's last safe place of the recording, when it has one.
+    gHotLap.findRecoveryPosition(v, v->wPos, v->wOrient);
   }
   v->orientation.setAngles(v->wOrient);
   if (v->simData) {

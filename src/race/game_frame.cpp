@@ -1,3 +1,4 @@
+#include "race/hot_lap.h"
 #include "race/game_frame.h"
 #include "world/course.h"
 
@@ -11,6 +12,7 @@
 #include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
+#include "race/event_script.h"
 #include "race/game_menus.h"
 #include "race/game_message.h"
 #include "race/in_play.h"
@@ -129,6 +131,7 @@ void replayDressing(float dt) {
     gReplayBlink += dt;
     if (gReplayBlink > 1.0f) gReplayBlink -= 1.0f;
     if (gReplayBlink > 0.5f && gOSFont) gOSFont->print(32, 32, 255, 0, "Replay");
+    gHotLap.vcrInterface();
   } else if (gReplayState == 2) {
     drawPlaybackLogo();
   }
@@ -230,7 +233,12 @@ void drawGameFrame(float dt) {
   flushAllFonts();
   CMini3D::endScene();
 
-  if (gFrameTime != 0) inPlayFrameStep();
+  if (gFrameTime != 0) {
+    gEventScript.run();  // a failing line's text is not shown
+    gEventManager.drawFlags();
+    gEventManager.updateFlags(dt);
+    inPlayFrameStep();
+  }
   updateTruckForce();
 
   if (gNormalDisplay == 1) countFrame();

@@ -28,7 +28,7 @@ int32_t (*gIndicatorTickSource)() = nullptr;
 
 int32_t now() { return gIndicatorTickSource ? gIndicatorTickSource() : int32_t(getTicks()); }
 
-double secondsSince(int32_t ticks) { return double(int32_t(uint32_t(now()) - uint32_t(ticks))) / kTicksPerSecond; }
+double indicatorSecondsSince(int32_t ticks) { return double(int32_t(uint32_t(now()) - uint32_t(ticks))) / kTicksPerSecond; }
 
 }  // namespace
 
@@ -52,14 +52,14 @@ void CLevelIndicator::step(const char* name) {
   if (stepsDone < totalSteps) ++stepsDone;
   draw(name != nullptr);
   if (!name) return;
-  debugPrintf("Time for %s was %3.2f\n", lastStepName, secondsSince(lastStepTicks));
+  debugPrintf("Time for %s was %3.2f\n", lastStepName, indicatorSecondsSince(lastStepTicks));
   lastStepTicks = now();
   copyText(lastStepName, sizeof lastStepName, name);
 }
 
 void CLevelIndicator::end() {
   active = 0;
-  debugPrintf("Total load time : %3.2f\n", secondsSince(startTicks));
+  debugPrintf("Total load time : %3.2f\n", indicatorSecondsSince(startTicks));
   lastStepTicks = now();
 }
 

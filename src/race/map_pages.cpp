@@ -236,8 +236,9 @@ void missionObjectivesText(char* text, int size, const char** caption) {
   text[0] = 0;
   const int limit = std::min(size, kObjectivesTextSize);
   int listed = 0;
-  for (int i = 0; i < gMissionManager.objectiveCount && i < kMaxMissionObjectives; ++i) {
-    const SMissionObjective& o = gMissionManager.objectives[i];
+  const SMissionInfo* mission = gMissionManager.runningMission();
+  for (int i = 0; mission && i < mission->objectiveCount && i < kMaxMissionObjectives; ++i) {
+    const SMissionObjective& o = mission->objectives[i];
     if (!o.shown || o.completed) continue;
     if (listed++) appendText(text, size_t(limit), "\n");
     appendText(text, size_t(limit), o.text);

@@ -1,6 +1,7 @@
 // Player profiles: the table of 20 beside the race object, their sections
 // "Profile_%d" of the settings file, the integrity token of the money, and
 // the local player that races with one of them.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
 #include "race/race.h"
+#include "race/mission.h"
 #include "sim/parts_catalogue.h"
 #include "world/box_properties.h"
 
@@ -384,6 +386,28 @@ void CRace::readProfile(int index, CIniFile& ini) {
     debugPrintf("Profile %s: series %s is not listed; its progress is skipped\n", p.name, series);
   }
 
+  // Missions completed, and unlocked by the profile, by the missions' base names.
+  const struct {
+    const char* countKey;
+    const char* key;
+    int* flags;
+  } missionLists[] = {{"missionCount", "Mission_%d", p.missionCompleted},
+                      {"missionULCount", "MissionUL_%d", p.missionUnlocked}};
+  for (const auto& list : missionLists) {
+    int count = 0;
+    ini.getInt(list.countKey, count);
+    count = std::clamp(count, 0, kMaxMissions);
+    for (int i = 0; i < count; ++i) {
+      char key[48], file[kMaxPathLength];
+      formatText(key, sizeof key, list.key, i);
+      value[0] = 0;
+      ini.getString(key, value, sizeof value);
+      formatText(file, sizeof file, "%s.msn", value);
+      const int mission = gMissionManager.findMission(file);
+      if (mission >= 0 && mission < kMaxMissions) list.flags[mission] = 1;
+    }
+  }
+
   value[0] = 0;
   ini.getString("treasure", value, sizeof value);
   if (value[0] && std::strcmp(value, "0") != 0) {
@@ -444,8 +468,22 @@ void CRace::writeProfile(int index, CIniFile& ini) {
   ini.setString("team", racingTeamName(p.team));
   ini.setInt("seriesCount", 0);
   ini.setInt("racingTeamCount", teamCount);
-  ini.setInt("missionCount", 0);
-  ini.setInt("missionULCount", 0);
+  int completed = 0, unlocked = 0;
+  for (int i = 0; i < gMissionManager.missionCount && i < kMaxMissions; ++i) {
+    char key[48], stem[kMissionFileNameSize];
+    copyText(stem, sizeof stem, gMissionManager.missions[i].fileName);
+    if (char* dot = std::strrchr(stem, '.')) *dot = 0;
+    if (p.missionCompleted[i]) {
+      formatText(key, sizeof key, "Mission_%d", completed++);
+      ini.setString(key, stem);
+    }
+    if (p.missionUnlocked[i] && !gMissionManager.missions[i].initiallyUnlocked) {
+      formatText(key, sizeof key, "MissionUL_%d", unlocked++);
+      ini.setString(key, stem);
+    }
+  }
+  ini.setInt("missionCount", completed);
+  ini.setInt("missionULCount", unlocked);
   char treasure[kTreasureFlagsSize];
   treasureText(p, treasure, sizeof treasure);
   ini.setString("treasure", treasure);

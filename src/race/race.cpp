@@ -1,4 +1,5 @@
 #include "race/race.h"
+#include "race/mission.h"
 
 #include <cstring>
 #include <ctime>
@@ -99,6 +100,7 @@ void CRace::init() {
   }
   liteLevelName[0] = 0;
   liteLevelSize = 0;
+  gMissionManager.loadMissions();
 }
 
 void CRace::kill() {}

@@ -399,8 +399,12 @@ class CRace {
   // Adds one lap to the best-lap table / reads the table from its file /
   // writes it.
   void addFastLap(const SFastLapRecord& lap);
-  void loadFastLaps();
-  void saveFastLaps();
+  // The best laps of a track (by name), fastest first: at most max into out; the count.
+  int getFastLapsForTrack(const char* track, SFastLapRecord* out, int max) const;
+  // "system\fastlaps.txt": true when it was read / written (written beside
+  // its name and renamed, so a failed write keeps the old table).
+  bool loadFastLaps();
+  bool saveFastLaps();
   int fastLapCount = 0;
   SFastLapRecord fastLaps[kMaxFastLaps] = {};
   int fastLapLoads = 0;  // reads and writes of the table so far
@@ -483,6 +487,11 @@ class CRace {
 
 extern CRace gRace;   // the race object
 extern int newAI;     // computer drivers drive while it is above 0
+
+// The place a lap time takes among a track's best laps (fastest first, count
+// of them): 1 plus the laps faster than it; 0 when it is not above 0 or all
+// the laps are faster.
+int fastLapRank(float time, const SFastLapRecord* laps, int count);
 
 class CSituation;
 // Once per frame after the objects' animation (race_rules.cpp): the player's

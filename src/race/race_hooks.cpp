@@ -177,9 +177,12 @@ bool raceTimeLimit(int64_t& seconds) {
   return true;
 }
 
-void afterSituationReset(int) {
+void afterSituationReset(int keepObjects) {
   aiResetHook();
   gEventScript.clear();
+  gEventManager.clearFlags();
+  // The level reset between races (the front end's) starts the mission's level state afresh.
+  if (keepObjects) gMissionManager.resetLevelState();
 }
 
 const SSituationListener kSituationListener = [] {

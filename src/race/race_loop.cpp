@@ -297,6 +297,8 @@ bool raceEnds() {
 
 void setRaceTickSource(RaceTickSource source) { gTickSource = source; }
 
+int32_t readRaceTicks() { return readTicks(); }
+
 bool isPausingMenuMode(int32_t mode) {
   return mode == kPauseMenu || mode == kNetworkFailurePage || (mode >= 8 && mode <= 12);
 }

@@ -45,6 +45,8 @@ void runRaceSession(const STrackInfo* track);
 // it; null restores the program's clock (getTicks).
 using RaceTickSource = int32_t (*)();
 void setRaceTickSource(RaceTickSource source);
+// The tick count through the race's tick source (the replay viewer's clock too).
+int32_t readRaceTicks();
 
 // The frame clock of one frame: the time from the last reading to now,
 // capped at gFrameTimeCap and never negative, into gFrameTime and

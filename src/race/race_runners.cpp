@@ -118,11 +118,11 @@ void CRace::timeTrial() {
   if (localPlayerCount != 1) FATAL_ERROR("CRace::timeTrial - Called with more than one local player");
   const int kept = lapCount;
   setLapCount(kMaxLapCount);
-  gHotLap.ghostActive = 1;
+  gHotLap.activate();
   const int mine = getMyTruck(0);
   for (int i = 0; i < truckCount; ++i) trucks[i].useTag = i == mine ? 2 : 1;
   runSingleRace();
-  gHotLap.ghostActive = 0;
+  gHotLap.deactivate();
   setLapCount(kept);
 }
 
@@ -377,6 +377,7 @@ void CRace::setupTrucks(int keepVehicles) {
       if (drivers[m].grid == drivers[n].grid)
         FATAL_ERROR("Duplicate grids, %d and %d = %d", m, n, drivers[n].grid);
   }
+  if (gHotLap.ghostActive && driverCount > 1) gHotLap.setupGhostVehicle();
   placeGrid();
   startTrack = currentTrackIndex;
   startLapCount = lapCount;

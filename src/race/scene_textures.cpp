@@ -1,3 +1,4 @@
+#include "race/hot_lap.h"
 #include "race/scene_textures.h"
 #include "world/course.h"
 
@@ -65,6 +66,7 @@ void loadSceneTextures() {
   gOverlay.loadTextures();
   loadingStep("Loading replay textures");
   if (gReplayState != 0) CMini3D::selectTexture(gLogoTexture, 0);
+  gHotLap.preloadTextures();
   loadingStep("Loading map textures");
   CCourse::loadMapTextures();
   loadingStep("Loading weather textures");

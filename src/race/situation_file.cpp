@@ -23,6 +23,7 @@
 #include "foundation/system/text_format.h"
 #include "world/course.h"
 #include "race/event_script.h"
+#include "race/mission.h"
 #include "world/level.h"
 #include "race/level_indicator.h"
 #include "race/race.h"
@@ -566,7 +567,13 @@ void setupLevel(CSituation* situation, CInStream* stream) {
   if (s.setupWildlife) gAILife.setup();
   if (s.initParticles) gParticles->initialize();
 
-  if (raceType != 6) {
+  if (raceType == 6) {
+    if (gMissionManager.active) {
+      char script[kMaxPathLength];
+      CMissionManager::scriptNameOf(gMissionManager.getCurrentMission().fileName, script, sizeof script);
+      gEventScript.load(script);
+    }
+  } else {
     char script[kMaxPathLength];
     formatText(script, sizeof script, "%s.sc", s.baseName);
     SFileInfo info;

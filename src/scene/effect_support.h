@@ -16,7 +16,7 @@ inline float randomUnit() { return float(randomNumber()) / float(kRandomNumberMa
 
 // While a replay is played back and held (paused or wound back), no new
 // puffs, sprays or leaves start.
-inline bool replayHeld() { return gReplayState != 0 && gGamePaused != 0; }
+inline bool replayHeld() { return gReplayEffectsHeld != 0 || (gReplayState != 0 && gGamePaused != 0); }
 
 // The camera's right and up axes from its pitch and heading (bank left out).
 inline void cameraRightUp(CVector* right, CVector* up) {

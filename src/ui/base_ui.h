@@ -95,7 +95,7 @@ class CBaseUI : public CContainer {
 
   CBitFont* smallFont = nullptr;  // owned; "ui_small.raw", loaded by the front end
   CBitFont* mainFont = nullptr;   // not owned; the on-screen font
-  int32_t reserved = -1;
+  int32_t activeDialog = -1;  // the open question a front end waits on, -1 none
   int32_t gameHookFlag = 0;  // while set runFrame calls the game's UI hook
   int32_t textRed = 255, textGreen = 255, textBlue = 255;
   int32_t shadowOnce = 0;

@@ -24,6 +24,7 @@ int32_t gRaceTimeLeft = 0;
 int32_t gRaceTimeLimit = 300;
 int32_t gVcrPlayback = 0;
 int32_t gVcrActive = 0;
+int32_t gReplayEffectsHeld = 0;
 int32_t gWritingSavedGame = 0;
 int32_t gRealFrameTime = 0;
 int lapCount = 3;

@@ -21,6 +21,7 @@ extern int32_t gWorldActive;       // set while a race runs; the world stands st
 extern int32_t gLevelType;         // the level file's first value
 extern int32_t gInPlay;            // set while a race is being played
 extern int32_t gGamePaused;        // set while the game is paused
+extern int32_t gReplayEffectsHeld; // set while the replay viewer rewinds or pauses: the effects hold still
 extern int32_t gDrawingSecondaryView;  // set while the mirror or another secondary view is drawn
 extern CVector gSecondaryViewPoint;    // that view's viewer point: the truck there is not drawn
 extern int32_t gRenderingToTexture;    // set while the frame draw renders the scene into a texture

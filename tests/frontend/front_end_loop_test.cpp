@@ -31,7 +31,7 @@ class FrontEndLoop : public FrontEndBench {
 };
 
 TEST_F(FrontEndLoop, EveryActionRunsItsStepsBetweenTwoMenuObjects) {
-  // A replay file whose header can be read (the recorder plays nothing more yet).
+  // A replay file that ends after its header: refused as damaged.
   sFixture->write("replay/good.rpl",
                   "version\n7\ntrackName\nDune Loop\ndriverName\nTester\ntruckName\nHauler\ntime\n61.5\n"
                   "numberOfLaps\n3\n");
@@ -65,11 +65,11 @@ TEST_F(FrontEndLoop, EveryActionRunsItsStepsBetweenTwoMenuObjects) {
        [] { EXPECT_EQ(gComputerDrivers, 3); }},
       {"multiplayer", kStateMultiplayer, [] { gReturnedFromMultiplayer = 0; }, {"multiplayerGame"},
        [] { EXPECT_EQ(gReturnedFromMultiplayer, 1); }},
-      {"replay file", kStatePlayReplay, [] {
+      {"replay file cut short", kStatePlayReplay, [] {
          std::strcpy(gReplayFileName, "good.rpl");
          gResumeState = kStateReplayList;
        },
-       {"playReplay"}, [] { EXPECT_EQ(gResumeState, kStateReplayList); }},
+       {}, [] { EXPECT_EQ(gResumeState, kStateReplayFailed) << "\"Unable to load replay.\" follows"; }},
       {"missing replay file", kStatePlayReplay, [] {
          std::strcpy(gReplayFileName, "gone.rpl");
          gResumeState = kStateReplayList;
@@ -91,7 +91,8 @@ TEST_F(FrontEndLoop, EveryActionRunsItsStepsBetweenTwoMenuObjects) {
     if (c.prepare) c.prepare();
     ASSERT_TRUE(passIn(c.state));
     EXPECT_EQ(gRunnerCalls, c.calls);
-    const bool acted = !c.calls.empty() || std::string(c.name) == "missing replay file";
+    const bool acted = !c.calls.empty() || std::string(c.name) == "missing replay file" ||
+                       std::string(c.name) == "replay file cut short";
     EXPECT_EQ(gSingleUI == nullptr, acted) << "an action runs without the menu object";
     if (c.check) c.check();
     if (!gSingleUI) {

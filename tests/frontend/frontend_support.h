@@ -39,6 +39,7 @@
 #include "sound/wav_header.h"
 #include "sound/sound.h"
 #include "support/gl_driver.h"
+#include "support/fixture_art.h"
 #include "support/picture.h"
 #include "support/temp_dir.h"
 #include "ui/desktop.h"
@@ -51,39 +52,6 @@ constexpr uint32_t kFixtureMainBackdrop = 0xC8A028;  // BG_MAIN.tif
 constexpr uint32_t kFixtureLogo = 0x14C83C;          // BG_LOGO.tif
 constexpr uint32_t kFixtureCursor = 0xFF00FF;        // cursor.RAW
 constexpr const char* kFixtureTrack = "Dune Loop";   // the race object's one track
-
-// A palettised picture of one colour, side x side, in the format its name asks for.
-inline void writeFlatPicture(const std::string& path, int side, uint32_t rgb) {
-  CImageFile image;
-  image.setPath(path.c_str());
-  ASSERT_TRUE(image.create(side, side, 8, 0));
-  image.palette[0][0] = uint8_t(rgb >> 16);
-  image.palette[0][1] = uint8_t(rgb >> 8);
-  image.palette[0][2] = uint8_t(rgb);
-  char error[256] = "";
-  ASSERT_TRUE(image.save(error, sizeof error)) << path << ": " << error;
-}
-
-// The small font "ui_small.raw" from the system's face, as the sample install makes it.
-inline void writeSmallFont(const std::string& art) {
-  plat::SystemFont* face = openMakerFace("DejaVu Sans", 12);
-  ASSERT_NE(face, nullptr);
-  SFontLayout layout;
-  layout.width = layout.height = 256;
-  layout.first = 33;
-  layout.background = 0;
-  layout.opacityMapped = true;
-  std::vector<SFontGlyphCell> cells;
-  SFontImage image;
-  std::string error;
-  const bool made = cellsFromSystemFont(face, 33, 255, cells, layout.cellHeight, error) &&
-                    layoutFont(layout, cells, image, error);
-  plat::closeSystemFont(face);
-  ASSERT_TRUE(made) << error;
-  SFontFileOptions options;
-  options.opacityMap = true;
-  ASSERT_TRUE(writeFontFiles(art, "ui_small.raw", layout, image, options, error)) << error;
-}
 
 inline void writeFixtureModel(const std::string& path) {
   SMeshDescription mesh;

@@ -121,6 +121,7 @@ TEST_F(InGameMenus, ThePauseMenuListsItsItemsByTheRace) {
   // Roaming in a mission: the mission's page, no overlay, finder or names.
   gRace.roaming = 1;
   gMissionManager.active = 1;
+  gMissionManager.missionCount = 1;  // a running mission without a time limit
   triggerInGameMenu(kMenuPause);
   EXPECT_EQ(lineOf("Show Mission Info"), 1);
   EXPECT_EQ(lineOf("Overlay"), -1);
@@ -210,6 +211,7 @@ TEST_F(InGameMenus, NoReturnsToThePauseMenuAndYesLeavesWithCodeThree) {
 
 TEST_F(InGameMenus, EscBacksOutOfTheMapPagesAndClosesThePauseMenu) {
   gMissionManager.active = 1;
+  gMissionManager.missionCount = 1;  // a running mission without a time limit
   triggerInGameMenu(kMenuPause);
   choose("Show Mission Info");
   ASSERT_EQ(gInGameMenuMode, kMenuMissionInfo);
@@ -231,6 +233,7 @@ TEST_F(InGameMenus, EscBacksOutOfTheMapPagesAndClosesThePauseMenu) {
 
 TEST_F(InGameMenus, TheRightColumnScrollsAndEnterDoesNothingThere) {
   gMissionManager.active = 1;
+  gMissionManager.missionCount = 1;  // a running mission without a time limit
   triggerInGameMenu(kMenuMissionInfo);
   press(kRightKey);
   EXPECT_EQ(gMenuColumnFocus, 1);
@@ -327,17 +330,20 @@ TEST(MissionPage, TheObjectiveCaptionCountsTheOpenObjectives) {
   missionObjectivesText(text, sizeof text, &caption);
   EXPECT_STREQ(caption, "Current Objective:");
   EXPECT_STREQ(text, "All objectives completed");
-  gMissionManager.objectiveCount = 3;
-  copyText(gMissionManager.objectives[0].text, kMissionObjectiveSize, "Find the cabin");
-  copyText(gMissionManager.objectives[1].text, kMissionObjectiveSize, "Cross the river");
-  copyText(gMissionManager.objectives[2].text, kMissionObjectiveSize, "Hidden");
-  gMissionManager.objectives[0].shown = 1;
-  gMissionManager.objectives[1].shown = 1;
-  gMissionManager.objectives[1].completed = 1;
+  gMissionManager.active = 1;
+  gMissionManager.missionCount = 1;
+  SMissionInfo& mission = gMissionManager.missions[0];
+  mission.objectiveCount = 3;
+  copyText(mission.objectives[0].text, kMissionObjectiveSize, "Find the cabin");
+  copyText(mission.objectives[1].text, kMissionObjectiveSize, "Cross the river");
+  copyText(mission.objectives[2].text, kMissionObjectiveSize, "Hidden");
+  mission.objectives[0].shown = 1;
+  mission.objectives[1].shown = 1;
+  mission.objectives[1].completed = 1;
   missionObjectivesText(text, sizeof text, &caption);
   EXPECT_STREQ(caption, "Current Objective:");
   EXPECT_STREQ(text, "Find the cabin");
-  gMissionManager.objectives[1].completed = 0;
+  mission.objectives[1].completed = 0;
   missionObjectivesText(text, sizeof text, &caption);
   EXPECT_STREQ(caption, "Current Objectives:");
   EXPECT_STREQ(text, "Find the cabin\nCross the river");

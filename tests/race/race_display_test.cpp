@@ -240,12 +240,13 @@ TEST_F(RaceDisplay, ScoredRacesListTheStandingsAndMissionsTheirTimeLeft) {
 
   raceType = 6;
   gMissionManager.active = 1;
-  gMissionManager.timeLimit = 5;
+  gMissionManager.missionCount = 1;
+  gMissionManager.missions[0].timeLimit = 5;
   gRaceEndTimer = 90 * 65536 + 16384;  // 1:30.25
   panel = panelOf(0);
   ASSERT_EQ(panel.count, 1);
   EXPECT_STREQ(panel.texts[0].text, "Time left: 01:30");
-  gMissionManager.timeLimit = 0;  // a mission without a limit shows nothing
+  gMissionManager.missions[0].timeLimit = 0;  // a mission without a limit shows nothing
   panel = panelOf(0);
   EXPECT_EQ(panel.count, 0);
   gRaceEndTimer = 0;

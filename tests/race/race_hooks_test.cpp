@@ -44,7 +44,8 @@ TEST_F(RaceTimeLimit, TimeLimitedRacesGetTheirTimeAtTheStart) {
     racetime = 1.0f;
     raceType = c.type;
     gMissionManager.active = c.missionActive;
-    gMissionManager.timeLimit = c.missionMinutes;
+    gMissionManager.missionCount = 1;
+    gMissionManager.missions[0].timeLimit = c.missionMinutes;
     gRaceTimeLeft = -1;
     startRace();
     EXPECT_EQ(gRaceTimeLeft, c.timeLeft);

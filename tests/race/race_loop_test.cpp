@@ -19,6 +19,7 @@
 #include "race/game_menus.h"
 #include "race/game_message.h"
 #include "race/key_bindings.h"
+#include "ui/key_state.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/track_list.h"
@@ -410,14 +411,22 @@ TEST_F(SampleRace, TheEndDecidesTheInstantReplay) {
     gScript = SClockScript{};
     gQuitRequested = 0;
     gMainView.mode = 0;
+    bool viewed = false;
     gScript.act = [&](int read) {
+      if (gVcrActive) {
+        // The viewer's frame: leave it with Escape.
+        viewed = true;
+        gKey->press(keyEscape);
+        return;
+      }
       if (read != 2) return;
       gSituation.vehicles[0].finished = 1;
       c.end();
     };
     runRaceSession(&track);
     EXPECT_EQ(gRaceEndCode, c.code);
-    EXPECT_EQ(gMainView.mode == 9, c.replay) << "the replay viewer starts in RaceCam";
+    EXPECT_EQ(viewed, c.replay) << "the instant replay runs in the viewer";
+    EXPECT_EQ(gVcrActive, 0) << "and ends with Escape";
   }
 }
 

@@ -873,7 +873,7 @@ TEST_F(SituationFiles, TheFoundTreasureWaitsAtTheOriginAndTheLevelsScriptLoads) 
       "\t0,0,0    // wOrient\n\t0    // mass\n\t0    // priority\n\t\"\"    // soundEffectWavName\n"
       "\t\"\"    // continuousWavName\n\t0    // parent\n\t0.1    // timePerFrame\n} CTreasure\n";
   writeWorldFile("gold.sit", t.text());
-  sInstall->write("scripts/gold.sc", "say hello\n");
+  sInstall->write("scripts/gold.sc", "// greets\nraise(hello, once)\n");
   gRace.setMyTreasureFound(0, "gold.sit");
   gSituation.load("sample.sit", 1);
   ASSERT_EQ(checkpointCount, 4);
@@ -881,7 +881,8 @@ TEST_F(SituationFiles, TheFoundTreasureWaitsAtTheOriginAndTheLevelsScriptLoads) 
   ASSERT_NE(gSituation.treasure, nullptr);
   EXPECT_EQ(gSituation.treasure->wPos, CVector());
   EXPECT_STREQ(gEventScript.fileName, "gold.sc");
-  EXPECT_EQ(gEventScript.text, "say hello\n");
+  ASSERT_EQ(gEventScript.count, 1);
+  EXPECT_STREQ(gEventScript.lines[0].command, "raise(hello, once)");
   EXPECT_EQ(checkpointCount, 0) << "no gates are left from another level";
   gRace.currentProfile(0).treasureCount = 0;
 }

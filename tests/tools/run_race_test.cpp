@@ -24,6 +24,7 @@
 #include <iterator>
 
 #include "gfx2d/image_file.h"
+#include "support/chat_test_server.h"
 #include "support/python_http_server.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -205,6 +206,25 @@ TEST_F(RunRace, WritesThePictureOfTheFrameAtARaceTime) {
   EXPECT_GT(white, 30) << "RACE STARTS IN ...";
 }
 
+TEST_F(RunRace, TheSampleMissionIsCompletedItsSecretFoundAndItsRewardsPaid) {
+  const SRun run = runTool("run_race", "--mission gates.msn " + quoted(game()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(lineStarting(run.output, "mission gates.msn ("), "mission gates.msn (Lake Gates) on SAMPLE_M.SIT")
+      << run.output;
+  // The mission pays $5,000 on the profile's $20,000 and unlocks the second mission.
+  EXPECT_EQ(lineStarting(run.output, "mission gates.msn:"),
+            "mission gates.msn: objectives 2/2, secrets 1/1, money 20000 -> 25000")
+      << run.output;
+  EXPECT_EQ(lineStarting(run.output, "unlocked: "), "unlocked: gates2.msn") << run.output;
+  // The profile written afterwards keeps both.
+  std::ifstream settings(sInstall->file("game/system/stone.ini"));
+  std::stringstream text;
+  text << settings.rdbuf();
+  EXPECT_NE(text.str().find("Mission_0=gates\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("MissionUL_0=gates2\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("missionCount=1"), std::string::npos);
+}
+
 TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
   struct SCase {
     const char* options;
@@ -229,6 +249,8 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--connect --host", 1, "--connect excludes --host and --join"},
       {"--connect --say hi", 1, "--say needs --host or --join"},
       {"--host --sound race.wav", 1, "--sound needs a race, not a lobby"},
+      {"--mission gates.msn --laps 2", 1, "--mission takes no --track, --laps"},
+      {"--mission nosuch.msn", 1, "the mission nosuch.msn is not in the missions folder"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.options);
@@ -310,6 +332,53 @@ TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
   EXPECT_NE(client.output.find("settings serial "), std::string::npos) << client.output;
 }
 
+// The lobby chat: two programs, each from its own install, meet in a room of
+// ngircd behind the chat relay and each prints the other's line.
+TEST_F(RunRace, TwoProgramsMeetInAChatRoomAndHearEachOther) {
+  chatserver::ChatTestServer server(toolsFolder() + "/chat_relay");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  TempDir dir;
+  const std::string first = installCopy(dir, game(), "first", "Dusty", "");
+  const std::string second = installCopy(dir, game(), "second", "Rusty", "");
+  const std::string chat = "--chat 127.0.0.1:" + std::to_string(server.relayPort()) + " --room Lobby --seconds 8 ";
+  const std::string firstCommand = toolsFolder() + "/run_race " + chat + "--say 'hello from Dusty' " + quoted(first) + " 2>&1";
+  FILE* firstPipe = popen(firstCommand.c_str(), "r");
+  ASSERT_NE(firstPipe, nullptr);
+  const SRun secondRun = runTool("run_race", chat + "--say 'hello from Rusty' " + quoted(second));
+  std::string firstOutput;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, firstPipe)) > 0;) firstOutput.append(buffer, n);
+  const int firstStatus = pclose(firstPipe);
+  ASSERT_TRUE(WIFEXITED(firstStatus)) << firstOutput;
+  EXPECT_EQ(WEXITSTATUS(firstStatus), 0) << firstOutput;
+  EXPECT_EQ(secondRun.exitCode, 0) << secondRun.output;
+  for (const std::string* output : {static_cast<const std::string*>(&firstOutput), &secondRun.output}) {
+    EXPECT_TRUE(hasLine(*output, "chat: joined Lobby")) << *output;
+    EXPECT_TRUE(hasLine(*output, "message: Dusty> hello from Dusty")) << *output;
+    EXPECT_TRUE(hasLine(*output, "message: Rusty> hello from Rusty")) << *output;
+    EXPECT_TRUE(hasLine(*output, "left the chat")) << *output;
+  }
+  EXPECT_NE(firstOutput.find("users: "), std::string::npos) << firstOutput;
+  EXPECT_NE(firstOutput.find("Dusty (here)"), std::string::npos) << firstOutput;
+  EXPECT_NE(secondRun.output.find("Rusty (here)"), std::string::npos) << secondRun.output;
+  // The chat options are checked before anything starts.
+  const struct {
+    const char* options;
+    const char* text;
+  } refusals[] = {
+      {"--chat 127.0.0.1:1", "--chat and --room go together"},
+      {"--chat 127.0.0.1:1 --room Lobby --host", "--chat excludes --host, --join, --connect, --track-search and --download"},
+      {"--chat 127.0.0.1:1 --room SixteenCharsLong", "--room needs a name of 1 to 15 characters"},
+      {"--chat nowhere --room Lobby --seconds 1", "not a host:port: nowhere"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.options);
+    const SRun run = runTool("run_race", std::string(r.options) + " " + quoted(game()));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(r.text), std::string::npos) << run.output;
+  }
+}
+
 // Going online: the master-server list served by Python's own web server,
 // named by DUNECREST_MASTER_URL, gives two chat servers and the track-query
 // address.
@@ -332,6 +401,63 @@ TEST_F(RunRace, ConnectReadsTheMasterListOfTheLocalServer) {
   EXPECT_TRUE(hasLine(run.output, "chat server: Chat Two at chat-two.invalid:6668 (UDP port 27901)")) << run.output;
   EXPECT_TRUE(hasLine(run.output, "track query: http://tracks.invalid/search.cgi")) << run.output;
   EXPECT_NE(run.output.find("status: Contacting the master server..."), std::string::npos) << run.output;
+}
+
+// The web track search and a download, both from Python's own web server
+// (it serves the answer file whatever the query): the search lists the
+// answer's records; the download leaves the lite track the sample makers
+// wrote in "customtracks", listed once in its track list however often it
+// comes, and the track then races.
+TEST_F(RunRace, SearchesTheWebTracksAndDownloadsOneThatThenRaces) {
+  TempDir dir;
+  const std::string folder = installCopy(dir, game(), "player", "Player", "");
+  httptest::PythonHttpServer python(dir.file("web"));
+  std::filesystem::create_directories(dir.file("web/tracks"));
+  ASSERT_TRUE(python.ok()) << python.startupText();
+  std::filesystem::copy_file(game() + "/customtracks/sample.lte", dir.file("web/tracks/dunes.lte"));
+  const std::string trackUrl = python.url("/tracks/dunes.lte");
+  dir.write("web/dunecrest2-backend.txt", "trackQueryUrl: " + python.url("/search.txt") + "\n");
+  dir.write("web/search.txt",
+            "--PAK_CHOOIE_UNF--\n2\n0\n"
+            "STARTMU\n" + trackUrl + "\nDune Run\nSand and lake\nAnn Author\n4321\ncircuit\nL\n2003-07-15\n42\n"
+            "STARTMU\nhttp://127.0.0.1:1/packs/big.pod\nBig Pack\n\nBob\n99999\nrally\nP\n2004-01-02\n7\n"
+            "--GRABUALSA--\n");
+  setenv("DUNECREST_MASTER_URL", python.url("/dunecrest2-backend.txt").c_str(), 1);
+  const SRun search = runTool("run_race", "--track-search \"Dune Run\" --lobby-seconds 20 " + quoted(folder));
+  const SRun first = runTool("run_race", "--download " + trackUrl + " --lobby-seconds 20 " + quoted(folder));
+  const SRun again = runTool("run_race", "--download " + trackUrl + " --lobby-seconds 20 " + quoted(folder));
+  const SRun refused = runTool("run_race", "--download http://127.0.0.1:1/a/x.zip --lobby-seconds 20 " + quoted(folder));
+  unsetenv("DUNECREST_MASTER_URL");
+
+  EXPECT_EQ(search.exitCode, 0) << search.output;
+  EXPECT_TRUE(hasLine(search.output, "tracks found: 2 (paging 0, 2)")) << search.output;
+  EXPECT_TRUE(hasLine(search.output, "track: dunes.lte \"Dune Run\" by Ann Author, 4321 bytes, circuit, lite track, "
+                                     "created 2003/7/15, 42 downloads, " + trackUrl))
+      << search.output;
+  EXPECT_TRUE(hasLine(search.output, "track: big.pod \"Big Pack\" by Bob, 99999 bytes, rally, track archive, "
+                                     "created 2004/1/2, 7 downloads, http://127.0.0.1:1/packs/big.pod"))
+      << search.output;
+
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_TRUE(hasLine(first.output, "download done: Received dunes.lte from 127.0.0.1 OK.")) << first.output;
+  EXPECT_EQ(again.exitCode, 0) << again.output;
+  std::ifstream original(game() + "/customtracks/sample.lte", std::ios::binary);
+  std::ifstream copied(folder + "/customtracks/dunes.lte", std::ios::binary);
+  const std::string originalBytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+  const std::string copiedBytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(copiedBytes.empty());
+  EXPECT_EQ(copiedBytes, originalBytes);
+  std::ifstream list(folder + "/customtracks/tracklist.txt");
+  int listed = 0;
+  for (std::string line; std::getline(list, line);) listed += line == "dunes.lte" ? 1 : 0;
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_TRUE(hasLine(refused.output, "download refused: Can't determine file type from filename extension '.zip'"))
+      << refused.output;
+
+  const SRun race = runTool("run_race", "--track dunes.lte --seconds 2 --opponents 0 " + quoted(folder));
+  EXPECT_EQ(race.exitCode, 0) << race.output;
+  EXPECT_EQ(lineStarting(race.output, "track ").rfind("track dunes.lte (", 0), 0u) << race.output;
 }
 
 // A host in its lobby answers a LAN search sent straight to its port with
@@ -533,6 +659,60 @@ TEST_F(RunRace, WithoutTheCourseFilesTheComputerTrucksStandOnTheGrid) {
     if (row.name != "Player 1") {
       EXPECT_EQ(row.laps, 0) << row.name;
     }
+}
+
+// ---------------------------------------------------------------- replays and hot laps
+
+// The "position <slot> <x> <y> <z>" lines of a run, by slot.
+static std::vector<std::vector<float>> printedPositions(const std::string& output) {
+  std::vector<std::vector<float>> positions;
+  for (const std::string& line : linesOf(output)) {
+    if (line.rfind("position ", 0) != 0) continue;
+    std::istringstream in(line.substr(9));
+    int slot = -1;
+    float x = 0, y = 0, z = 0;
+    if (!(in >> slot >> x >> y >> z) || slot != int(positions.size())) break;
+    positions.push_back({x, y, z});
+  }
+  return positions;
+}
+
+TEST_F(RunRace, AReplayPlayedInAFreshProgramPutsTheTrucksWhereTheRaceHadThem) {
+  const SRun race = runTool("run_race", "--replay-out race.rpl --positions-at 20 " + quoted(game()));
+  ASSERT_EQ(race.exitCode, 0) << race.output;
+  EXPECT_NE(lineStarting(race.output, "replay race.rpl written"), "") << race.output;
+  const std::vector<std::vector<float>> live = printedPositions(race.output);
+  ASSERT_EQ(live.size(), 2u) << race.output;
+  const std::string at = lineStarting(race.output, "positions at ");
+  EXPECT_NE(at, "") << race.output;
+
+  const SRun played = runTool("run_race", "--replay-in race.rpl --positions-at 20 " + quoted(game()));
+  ASSERT_EQ(played.exitCode, 0) << played.output;
+  EXPECT_EQ(lineStarting(played.output, "positions at "), at) << "the same sample of the recording clock";
+  const std::vector<std::vector<float>> replayed = printedPositions(played.output);
+  ASSERT_EQ(replayed.size(), live.size()) << played.output;
+  for (size_t slot = 0; slot < live.size(); ++slot)
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(replayed[slot][size_t(axis)], live[slot][size_t(axis)], 0.1f);
+  EXPECT_NE(lineStarting(played.output, "replay played to "), "") << played.output;
+
+  const SRun missing = runTool("run_race", "--replay-in nowhere.rpl " + quoted(game()));
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.output.find("no replay nowhere.rpl"), std::string::npos) << missing.output;
+}
+
+TEST_F(RunRace, ATimeTrialsBestLapIsTheGhostOfTheNextOne) {
+  const SRun first = runTool("run_race", "--time-trial --hotlap-out lap.hot --seconds 40 " + quoted(game()));
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  ASSERT_NE(lineStarting(first.output, "hot lap lap.hot written"), "") << first.output;
+  const SRun second = runTool("run_race", "--hotlap-in lap.hot --seconds 20 " + quoted(game()));
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_NE(lineStarting(second.output, "racing the ghost of lap.hot"), "") << second.output;
+  // The ghost moves round the lap: its places every 5 s differ.
+  std::vector<std::string> places;
+  for (const std::string& line : linesOf(second.output))
+    if (line.rfind("ghost at ", 0) == 0) places.push_back(line.substr(line.find(':') + 1, line.find('(') - line.find(':')));
+  ASSERT_GE(places.size(), 4u) << second.output;
+  for (size_t i = 2; i < places.size(); ++i) EXPECT_NE(places[i], places[i - 1]) << second.output;
 }
 
 // Last of the suite: the install gets its sounds as scripts/make_sample_install.sh

@@ -451,6 +451,15 @@ bool COutStreamFile::close() {
   return ok;
 }
 
+void COutStreamFile::discard() {
+  if (!mFile) return;
+  std::fclose(mFile);
+  mFile = nullptr;
+  if (!mTempPath.empty()) plat::removeFile(mTempPath.c_str());
+  mTempPath.clear();
+  mTargetPath.clear();
+}
+
 bool COutStreamFile::isOpen() { return mFile && std::ferror(mFile) == 0; }
 
 int COutStreamFile::putChar(int c) {

@@ -233,6 +233,9 @@ class COutStreamFile : public COutStream {
   virtual bool isOpen();
   // Closes the file; true when everything was written.
   virtual bool close();
+  // Closes the file and drops what was written: a file opened with a "w"
+  // mode leaves the earlier file under its name as it was.
+  virtual void discard();
   // Opens a disk path with a C mode ("wb", "wt", "ab"...); true on success.
   virtual bool open(const char* path, const char* mode);
   // Opens folder\name on disk through openFile (write modes create the folders).

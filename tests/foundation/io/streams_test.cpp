@@ -377,6 +377,25 @@ TEST_F(StreamFiles, ARewrittenFileKeepsItsOldContentUntilTheNewOneIsComplete) {
   EXPECT_EQ(mTemp.read("system/stone.ini"), "new settings!");
 }
 
+TEST_F(StreamFiles, ADiscardedFileLeavesTheEarlierOneAndNoTemporary) {
+  mTemp.write("tracks/dune.lte", "earlier");
+  COutStreamFile out;
+  ASSERT_TRUE(out.openInDir("tracks", "dune.lte", "wb"));
+  out.write("half", 4);
+  out.discard();
+  EXPECT_FALSE(out.isOpen());
+  EXPECT_FALSE(out.close()) << "nothing is left to close";
+  EXPECT_EQ(mTemp.read("tracks/dune.lte"), "earlier");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(mTemp.file("tracks"))) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"dune.lte"});
+  // Without an earlier file nothing is made.
+  ASSERT_TRUE(out.openInDir("tracks", "new.lte", "wb"));
+  out.write("x", 1);
+  out.discard();
+  EXPECT_FALSE(fs::exists(mTemp.file("tracks/new.lte")));
+}
+
 TEST_F(StreamFiles, OutputSeekAndTell) {
   COutStreamFile out;
   ASSERT_TRUE(out.open("s.bin", "wb"));

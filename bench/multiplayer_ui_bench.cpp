@@ -1,0 +1,125 @@
+// The multiplayer front end: µs per UI frame (update with its polling, the
+// band, the screen, the message pane, the pointer, present) through a
+// recording driver that takes every call and draws nothing, on the
+// LAN/Internet choice with 500 messages on the list and with a 1000-entry
+// popup open, each against a frame of an empty CBaseUI on the same driver in
+// the same run. Allocations per steady frame are counted: there should be
+// none.
+//
+// The sample install (its pictures, help texts and small font) is written
+// by the makers into a temporary folder first.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "app/tool_startup.h"
+#include "bench_ratios.h"
+#include "bench_support.h"
+#include "foundation/system/clock.h"
+#include "multiplayer/multiplayer_ui.h"
+#include "net/net_game.h"
+#include "race/game_message.h"
+#include "render/mini3d.h"
+#include "ui/desktop.h"
+#include "ui/fonts.h"
+
+namespace {
+
+uint64_t gClock = 0;
+
+void nextFrameClock() {
+  gClock += kTicksPerSecond / 60;
+  advanceTicksTo(gClock);
+}
+
+// The multiplayer UI up on the LAN/Internet choice with a full message list, once per program.
+bool openMultiplayer() {
+  static const bool open = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string game =
+        writeSampleGame("dc_multiplayer_bench_", DC_TOOLS_DIR, {"make_sample_install", "make_sample_menus"}, nullptr);
+    if (game.empty()) return false;
+    const std::string command = shellQuoted(std::string(DC_TOOLS_DIR) + "/make_font") +
+                                " -size 12 -opacity 'DejaVu Sans' " + shellQuoted(game + "/art") +
+                                " ui_small.raw >/dev/null";
+    if (std::system(command.c_str()) != 0 || chdir(game.c_str()) != 0) return false;
+    SToolStartup startup;
+    std::string error;
+    if (!startToolGame(startup, error)) return std::fprintf(stderr, "%s\n", error.c_str()), false;
+    initFonts();
+    initDesktop();
+    resetTicks(kTicksPerSecond, 0);
+    holdTicks(true);
+    gMultiUI = new CMultiplayerUI;
+    gMultiUI->setup();
+    gMultiUI->gotoScreen(kScreenLanInternet);
+    gMultiUI->helpWindow.hide();  // a tutorial may have opened
+    for (int i = 0; i < kMaxGameMessages; ++i)
+      gGameMessages.addMessage(i % 2 ? kMessageGeneral : kMessageNetState,
+                               "A message on the list, long enough to take a line of its own", nullptr);
+    for (int i = 0; i < 30; ++i) {
+      nextFrameClock();
+      gMultiUI->runFrame();
+    }
+    return gMultiUI->currentScreen == kScreenLanInternet;
+  }();
+  return open;
+}
+
+void multiplayerFrames(benchmark::State& state) {
+  const CCountingDriver counting(kCountEveryList);
+  // Warm: the first frames on the driver fill its caches.
+  for (int i = 0; i < 3; ++i) nextFrameClock(), gMultiUI->runFrame();
+  const uint64_t before = allocationCount();
+  for (auto _ : state) {
+    nextFrameClock();
+    gMultiUI->runFrame();
+  }
+  state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / double(state.iterations()));
+  state.counters["triangles/frame"] = benchmark::Counter(double(gDrawCount.triangles) / double(state.iterations()));
+}
+
+void BM_MultiplayerFrameWith500Messages(benchmark::State& state) {
+  if (!openMultiplayer()) return state.SkipWithError("the multiplayer UI did not open");
+  gMultiUI->popupMenu.clear();
+  multiplayerFrames(state);
+}
+BENCHMARK(BM_MultiplayerFrameWith500Messages)->Unit(benchmark::kMicrosecond);
+
+void BM_MultiplayerFrameWith1000EntryPopup(benchmark::State& state) {
+  if (!openMultiplayer()) return state.SkipWithError("the multiplayer UI did not open");
+  CPopupMenu3D& menu = gMultiUI->popupMenu;
+  menu.clear();
+  menu.setText("A long list");
+  for (int i = 0; i < kPopupMenuEntries; ++i) menu.add("An entry of the long list", i);
+  gMultiUI->showPopupMenu();
+  multiplayerFrames(state);
+  menu.clear();
+}
+BENCHMARK(BM_MultiplayerFrameWith1000EntryPopup)->Unit(benchmark::kMicrosecond);
+
+// The reference: a CBaseUI with no children on the same driver.
+void BM_EmptyBaseUIFrame(benchmark::State& state) {
+  if (!openMultiplayer()) return state.SkipWithError("the multiplayer UI did not open");
+  static CBaseUI empty;
+  gDesktop.remove(gMultiUI);
+  gDesktop.add(&empty);
+  empty.setBounds(0, 0, 640, 480);
+  const CCountingDriver counting(kCountEveryList);
+  for (auto _ : state) {
+    nextFrameClock();
+    empty.runFrame();
+  }
+  gDesktop.remove(&empty);
+  gDesktop.add(gMultiUI);
+}
+BENCHMARK(BM_EmptyBaseUIFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_MultiplayerFrameWith500Messages", "BM_EmptyBaseUIFrame"},
+                                  {"BM_MultiplayerFrameWith1000EntryPopup", "BM_EmptyBaseUIFrame"})

@@ -1,0 +1,62 @@
+// Fuzz target for the best-lap file "system\fastlaps.txt": the input is the
+// file, read into the table; the table then takes one more lap, gives a
+// track's five best. The count never passes the table's
+// 600 records and every name stays within its field.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "fuzz_folder.h"
+#include "race/race.h"
+
+namespace {
+
+struct SWorkingFolder {
+  SWorkingFolder() {
+    std::filesystem::create_directories(folder.path() / "system");
+    std::filesystem::current_path(folder.path());
+  }
+  ~SWorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+  }
+  CFuzzFolder folder{"fast_laps_fuzz"};
+};
+
+void check(bool allowed) {
+  if (!allowed) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const SWorkingFolder folder;
+  setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);
+  {
+    std::ofstream out(folder.folder.path() / "system" / "fastlaps.txt", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  }
+  gRace.fastLapCount = 0;
+  for (SFastLapRecord& lap : gRace.fastLaps) lap = SFastLapRecord{};
+  gRace.loadFastLaps();
+  check(gRace.fastLapCount >= 0 && gRace.fastLapCount <= kMaxFastLaps);
+  for (const SFastLapRecord& lap : gRace.fastLaps) {
+    check(std::memchr(lap.player, 0, sizeof lap.player) != nullptr);
+    check(std::memchr(lap.track, 0, sizeof lap.track) != nullptr);
+  }
+  SFastLapRecord lap = {};
+  lap.time = 61.0f;
+  std::strcpy(lap.player, "Ann");
+  std::strcpy(lap.track, "SAMPLE.SIT");
+  gRace.addFastLap(lap);
+  check(gRace.fastLapCount >= 0 && gRace.fastLapCount <= kMaxFastLaps);
+  SFastLapRecord five[5];
+  const int n = gRace.getFastLapsForTrack("SAMPLE.SIT", five, 5);
+  check(n >= 0 && n <= 5);
+  for (int i = 1; i < n; ++i) check(!(five[i].time < five[i - 1].time));
+  fastLapRank(60.0f, five, 5);
+  return 0;
+}

@@ -1,0 +1,68 @@
+// Fuzz target for the replay file: the input is read and checked as a
+// replay to be loaded (over a track list of one track and a truck list of
+// two trucks), stopping before the scene loads. A file taken must hold only
+// what the replay can: at most 10 vehicles with their parts, 3000 start
+// locations, 20800 entries with the write index inside them, each entry of a
+// vehicle or object the file has.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "foundation/io/streams.h"
+#include "race/race.h"
+#include "race/replay_file.h"
+#include "sim/parts_catalogue.h"
+
+namespace {
+
+void prepare() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  setenv("DUNECREST_MESSAGES", "stderr", 0);
+  setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);
+  gRace.truckCount = 2;
+  std::strcpy(gRace.trucks[0].fileName, "sample.trk");
+  std::strcpy(gRace.trucks[1].fileName, "hauler.trk");
+  gRace.trackCount = 1;
+  std::strcpy(gRace.tracks[0].fileName, "SAMPLE.SIT");
+  gPartsCatalogue.partCount = 2;
+  std::strcpy(gPartsCatalogue.parts[0].code, "SKID");
+  std::strcpy(gPartsCatalogue.parts[1].code, "WINCH");
+}
+
+void check(bool allowed) {
+  if (!allowed) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  prepare();
+  auto file = std::make_unique<SReplayFileData>();
+  CInStreamMemory in;
+  in.open(data, int32_t(size));
+  char error[256] = "";
+  if (!parseReplayFile(&in, *file, error, sizeof error)) {
+    check(error[0] != 0);
+    return 0;
+  }
+  check(file->vehicleCount >= 0 && file->vehicleCount <= kReplayVehicles);
+  for (int i = 0; i < file->vehicleCount; ++i) {
+    const SReplayVehicle& v = file->vehicles[i];
+    check(std::strlen(v.truckName) < 16 && std::strlen(v.driverName) < 32);
+    check(v.partCount >= 0 && v.partCount <= kReplayParts);
+    for (int p = 0; p < v.partCount; ++p) check(v.parts[p] >= 0 && v.parts[p] < gPartsCatalogue.partCount);
+  }
+  check(file->startCount >= 0 && file->startCount <= kReplayStartLocations);
+  check(file->recordCount >= 0 && file->recordCount <= kReplayEntries);
+  check(file->recordPtr >= 0 && file->recordPtr < kReplayEntries && file->recordPtr <= file->recordCount);
+  for (const SReplayEntry& e : file->entries) {
+    check(e.kind <= 1);
+    check(e.index >= 0 && e.index < (e.kind == 0 ? file->vehicleCount : file->startCount));
+  }
+  checkReplayScene(*file, error, sizeof error);
+  return 0;
+}

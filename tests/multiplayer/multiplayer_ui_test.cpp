@@ -1,0 +1,596 @@
+// The multiplayer UI object: its set-up (geometry, icons, phrases, laps),
+// screen switching with its redirects and tutorials, the chat line and hot
+// keys, the popups and the text entry, and the per-frame events (entry
+// kinds, commands, polling and alerts) with the chat, presence and transfer
+// services replaced by recording stand-ins.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "multiplayer/multiplayer_support.h"
+#include "foundation/config/message_table.h"
+#include "net/net_protocol.h"
+#include "race/category_names.h"
+
+namespace {
+
+// What the stand-in chat, presence and transfer services saw and answer.
+struct SNetRecord {
+  bool chatConnected = false;
+  bool flooding = false;
+  bool operatorGranted = false;
+  bool loggedIn = false;
+  std::string roomName;
+  std::vector<std::string> roomMessages;
+  std::vector<std::string> privateMessages;
+  std::vector<int> kicks;  // ban minutes
+  std::string operLogin;
+  int buddyRequests = 0;   // pending requests to report
+  int buddyAnswers = 0;
+  int transferState = 0;   // 0 no transfer
+  int transferSize = 0;
+  int cancelledTransfers = 0;
+};
+SNetRecord gRecord;
+
+void installRecordingServices() {
+  gRecord = SNetRecord();
+  SMultiplayerNetServices s;
+  s.isChatConnected = [] { return gRecord.chatConnected; };
+  s.isChatFlooding = [] { return gRecord.flooding; };
+  s.getChatRoomName = [] { return gRecord.roomName.c_str(); };
+  s.sendRoomMessage = [](const char* text) { gRecord.roomMessages.push_back(text); };
+  s.sendPrivateMessage = [](const char* nick, const char*, const char* text) {
+    gRecord.privateMessages.push_back(std::string(nick) + ":" + text);
+  };
+  s.isIrcOperator = [] { return gRecord.operatorGranted; };
+  s.ircOperLogin = [](const char* name, const char* password) {
+    gRecord.operLogin = std::string(name) + "/" + password;
+  };
+  s.findChatClient = [](const char* nick) { return std::string(nick) == "Pest" ? 0 : -1; };
+  s.kickChatUser = [](int, int minutes) { gRecord.kicks.push_back(minutes); };
+  s.isGameSpyLoggedIn = [] { return gRecord.loggedIn; };
+  s.getBuddyRequest = [](SBuddyRequest& r) {
+    if (gRecord.buddyRequests <= 0) return false;
+    std::strcpy(r.nick, "Pal");
+    std::strcpy(r.email, "pal@example.org");
+    r.profileId = 77;
+    return true;
+  };
+  s.answerBuddyRequest = [](int profile, bool) {
+    if (profile == 77) --gRecord.buddyRequests, ++gRecord.buddyAnswers;
+  };
+  s.getTrackTransferCount = [] { return gRecord.transferState ? 1 : 0; };
+  s.getTrackTransferInfo = [](int index, SMultiTransferInfo& info) {
+    if (index != 0 || !gRecord.transferState) return false;
+    info.id = 5;
+    info.state = gRecord.transferState;
+    info.size = gRecord.transferSize;
+    std::strcpy(info.fileName, "dunes.lte");
+    std::strcpy(info.otherName, "Host");
+    std::strcpy(info.text, "Track transfer offer");
+    return true;
+  };
+  s.cancelTrackTransfer = [](int id) {
+    if (id == 5) gRecord.transferState = 0, ++gRecord.cancelledTransfers;
+  };
+  setMultiplayerNetServices(s);
+}
+
+class MultiplayerUI : public MultiplayerBench {
+ protected:
+  void SetUp() override {
+    MultiplayerBench::SetUp();
+    installRecordingServices();
+  }
+  void TearDown() override {
+    gSelectedNick[0] = gSelectedName[0] = 0;
+    gServerTrackName[0] = 0;
+    gMissingTrackName[0] = 0;
+    gNetGame.state = 0;
+    gNetGame.myConnection = -1;
+    gNetGame.connectionCount = 0;
+    gNetGame.setGamePassword("");
+    MultiplayerBench::TearDown();
+  }
+  // The newest message on the list, "" when none.
+  static std::string lastMessage() {
+    const int n = gGameMessages.getCount();
+    return n > 0 ? gGameMessages.getMessage(n - 1)->text : "";
+  }
+  // Answers the open text entry with the text and OK, as the player would.
+  void answerEntry(const char* text) {
+    ui().textEntry.field.setText(text);
+    ui().textEntry.result = 1;
+    runFrame();
+  }
+};
+
+// ---------------------------------------------------------------- setup
+
+TEST_F(MultiplayerUI, SetupLaysTheScreensOutForTheScreenAndFont) {
+  CMultiplayerUI& u = buildUI();
+  EXPECT_EQ(u.getFontHeight(), 16);
+  EXPECT_EQ(u.tabBar.x, 383);
+  EXPECT_EQ(u.tabBar.y, 8);
+  EXPECT_EQ(u.tabBar.width, 249);
+  EXPECT_EQ(u.tabBar.height, 24);
+  struct Case {
+    int screen, height;
+  };
+  const Case cases[] = {{20, 440}, {21, 440}, {14, 440}, {18, 440}, {2, 360},  {9, 360},  {15, 360},
+                        {26, 360}, {1, 296},  {4, 296},  {12, 296}, {19, 296}, {27, 296}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const CMultiplayerScreen* s = u.screenObject(c.screen);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->x, 8);
+    EXPECT_EQ(s->y, 32);
+    EXPECT_EQ(s->width, 624);
+    EXPECT_EQ(s->height, c.height);
+  }
+  EXPECT_EQ(gDesktop.getChildCount(), 1);
+  EXPECT_EQ(gDesktop.getChild(0), &u);
+  EXPECT_EQ(gBaseUI != nullptr, true);
+}
+
+TEST_F(MultiplayerUI, ASecondSetupRebuildsIconsAndPhrasesWithoutDuplicates) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    buildUI();
+    ASSERT_NE(gMultiIcons, nullptr);
+    EXPECT_STREQ(gMultiIcons->entries[0].label, "Exit Multiplayer");
+    EXPECT_STREQ(gMultiIcons->entries[25].label, tireCutDisplayName(0));
+    EXPECT_EQ(std::string(gMultiIcons->entries[84].label), std::string(raceClassName(1)) + ": allowed");
+    EXPECT_EQ(std::string(gMultiIcons->entries[93].label), std::string(truckSourceName(2)) + ": not allowed");
+    // Sheet A, column 3, row 0: texels (151, 1)-(199, 49), drawn 48 x 48.
+    EXPECT_FLOAT_EQ(gMultiIcons->entries[5].cellLeft, 151.0f);
+    EXPECT_FLOAT_EQ(gMultiIcons->entries[5].cellBottom, 49.0f);
+    EXPECT_EQ(gMultiIcons->entries[5].width, 48);
+    EXPECT_EQ(gMultiIcons->plain[0].width, 17);
+    EXPECT_EQ(gMultiIcons->plain[21].width, 64);
+    const int counts[kChatPhraseGroups] = {9, 9, 15, 9, 7, 5, 11};
+    for (int g = 0; g < kChatPhraseGroups; ++g) EXPECT_EQ(gChatPhraseGroups[g].count, counts[g]) << g;
+    EXPECT_STREQ(gChatPhraseGroups[6].phrase[10], "Maybe");
+    destroyUI();
+    EXPECT_EQ(gMultiIcons, nullptr);
+  }
+}
+
+TEST_F(MultiplayerUI, ADoubleByteLanguageGivesTheSmallFontAWindowsFontForTheUIsLife) {
+  gMessageFileDoubleByte = 1;
+  CMultiplayerUI& u = buildUI();
+  ASSERT_NE(u.smallFont, nullptr);
+  EXPECT_EQ(u.smallFont->useDelegate, 1);
+  EXPECT_NE(u.smallFont->delegate, nullptr);
+  destroyUI();  // the font goes once, with the small font
+  gMessageFileDoubleByte = 0;
+  buildUI();
+  EXPECT_EQ(ui().smallFont->useDelegate, 0);
+}
+
+TEST_F(MultiplayerUI, TheLapCountIsClampedToOneToTwenty) {
+  const int cases[][2] = {{0, 1}, {25, 20}, {7, 7}, {20, 20}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    lapCount = c[0];
+    buildUI();
+    EXPECT_EQ(lapCount, c[1]);
+    destroyUI();
+  }
+}
+
+TEST_F(MultiplayerUI, AFullPhraseGroupIsFatal) {
+  SChatPhraseGroup group;
+  group.title = "General";
+  for (int i = 0; i < kChatPhrasesPerGroup; ++i) addChatPhrase(group, "Hi");
+  EXPECT_EXIT(addChatPhrase(group, "One more"), ::testing::ExitedWithCode(1), "chat group General full adding One more");
+}
+
+// ---------------------------------------------------------------- switching
+
+TEST_F(MultiplayerUI, RedirectsKeepThePlayerOnAScreenThatFitsTheNetworkState) {
+  CMultiplayerUI& u = buildUI();
+  struct Case {
+    int lan;
+    int role;
+    bool loggedIn, chat;
+    const char* room;
+    int asked, shown;
+  };
+  const Case cases[] = {
+      {0, 0, false, false, "", 20, 23},  // no game
+      {0, 1, false, false, "", 20, 20},
+      {0, 0, false, false, "", 22, 5},   // not logged in: the presence prompt
+      {1, 0, false, false, "", 22, 23},  // which on a LAN means the game room, and without a game the list
+      {1, 1, false, false, "", 22, 20},
+      {0, 0, true, false, "", 22, 22},
+      {0, 0, false, false, "", 15, 12},  // no chat
+      {1, 0, false, false, "", 12, 23},
+      {1, 0, false, false, "", 10, 23},
+      {0, 0, false, true, "", 18, 15},  // no room
+      {0, 0, false, true, "Lobby", 18, 18},
+      {0, 0, false, false, "", 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    gLanMode = c.lan;
+    gNetGame.role = c.role;
+    gRecord.loggedIn = c.loggedIn;
+    gRecord.chatConnected = c.chat;
+    gRecord.roomName = c.room;
+    u.gotoScreen(c.asked);
+    EXPECT_EQ(u.currentScreen, c.shown);
+    for (int s = 1; s <= 27; ++s) EXPECT_EQ(u.screenObject(s)->visible, s == c.shown ? 1 : 0) << s;
+  }
+  EXPECT_STREQ(u.title, "Multiplayer");
+  EXPECT_STREQ(u.helpFile, "multiui_laninternetselect.txt");
+  gRecord.chatConnected = true;
+  gRecord.roomName = "Lobby";
+  u.gotoScreen(18);
+  EXPECT_STREQ(u.title, "Lobby");
+  u.gotoScreen(21);
+  EXPECT_STREQ(u.title, "");
+  EXPECT_STREQ(u.helpFile, "multiui_stats.txt");
+}
+
+TEST_F(MultiplayerUI, TheSameScreenKeepsThePopupAndHelpAnotherClosesThem) {
+  CMultiplayerUI& u = buildUI(0);
+  gRace.profiles[0].networkTutorialsOn = 0;
+  u.gotoScreen(4);
+  u.confirmExit();
+  u.showHelp(nullptr);
+  EXPECT_TRUE(u.popupMenu.visible);
+  EXPECT_TRUE(u.helpWindow.visible);
+  u.gotoScreen(4);
+  EXPECT_TRUE(u.popupMenu.visible);
+  EXPECT_TRUE(u.helpWindow.visible);
+  u.gotoScreen(23);
+  EXPECT_FALSE(u.popupMenu.visible);
+  EXPECT_FALSE(u.helpWindow.visible);
+}
+
+TEST_F(MultiplayerUI, ATutorialIsOfferedOncePerRunAndNeverWithTheSettingOff) {
+  CMultiplayerUI& u = buildUI(0);
+  gRace.profiles[0].networkTutorialsOn = 0;
+  u.gotoScreen(4);
+  EXPECT_FALSE(u.helpWindow.visible);
+  u.gotoScreen(23);
+  gRace.profiles[0].networkTutorialsOn = 1;
+  u.gotoScreen(4);
+  EXPECT_TRUE(u.helpWindow.visible);
+  u.gotoScreen(23);
+  EXPECT_FALSE(u.helpWindow.visible);
+  u.gotoScreen(4);
+  EXPECT_FALSE(u.helpWindow.visible);
+  // F1 opens the screen's help; on a screen without one nothing opens.
+  keyPress(59);
+  runFrame();
+  EXPECT_TRUE(u.helpWindow.visible);
+  u.gotoScreen(1);
+  keyPress(59);
+  runFrame();
+  EXPECT_FALSE(u.helpWindow.visible);
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(MultiplayerUI, TypingOnTheStatisticsScreenStartsAChatLineAndEscClearsIt) {
+  CMultiplayerUI& u = buildUI(21);
+  EXPECT_FALSE(u.chatLine.visible);
+  typeText("hi");
+  runFrame();
+  EXPECT_TRUE(u.chatLine.visible);
+  EXPECT_STREQ(u.chatLine.getFieldText(), "hi");
+  keyPress(kScanEsc);
+  runFrame();
+  EXPECT_EQ(u.chatLine.length, 0);
+  EXPECT_EQ(u.currentScreen, 21);
+  // Esc on an empty chat line reaches the screen: back to the game room,
+  // which without a game is the game list.
+  keyPress(kScanEsc);
+  runFrame();
+  EXPECT_EQ(u.currentScreen, 23);
+  // On other screens typed keys go to the screen.
+  typeText("x");
+  runFrame();
+  EXPECT_FALSE(u.chatLine.visible);
+}
+
+TEST_F(MultiplayerUI, EnterSendsTheChatLineUnlessFloodLimited) {
+  gRecord.chatConnected = true;
+  gRecord.roomName = "Lobby";
+  CMultiplayerUI& u = buildUI(18);
+  gRecord.flooding = true;
+  typeText("hello");
+  runFrame();
+  keyPress(kScanEnter);
+  runFrame();
+  EXPECT_TRUE(gRecord.roomMessages.empty());
+  EXPECT_STREQ(u.chatLine.getFieldText(), "hello");
+  gRecord.flooding = false;
+  keyPress(kScanEnter);
+  runFrame();
+  ASSERT_EQ(gRecord.roomMessages.size(), 1u);
+  EXPECT_EQ(gRecord.roomMessages[0], "hello");
+  EXPECT_EQ(u.chatLine.length, 0);
+}
+
+TEST_F(MultiplayerUI, KeysAreIgnoredForOneSecondAfterAnAlert) {
+  CMultiplayerUI& u = buildUI();
+  u.confirmExit();
+  u.showAlert();
+  EXPECT_EQ(u.activeDialog, 1);
+  keyPress(kScanEsc);
+  runFrame(0.3);
+  EXPECT_TRUE(u.popupMenu.visible);
+  EXPECT_EQ(u.popupMenu.result, -1);
+  for (int i = 0; i < 4; ++i) runFrame(0.3);
+  EXPECT_FLOAT_EQ(u.popupKeyLock, 0.0f);
+  keyPress(kScanEsc);
+  runFrame();
+  runFrame();
+  EXPECT_FALSE(u.popupMenu.visible);
+  EXPECT_EQ(u.activeDialog, -1);
+  EXPECT_EQ(u.currentScreen, 4);
+}
+
+TEST_F(MultiplayerUI, OperatorKeysNeedAChatServerAndCtrlRTheStaffPrefix) {
+  CMultiplayerUI& u = buildUI();
+  const SKeyEvent ctrlO{kKeyDown, 24, 0, kModLeftCtrl}, ctrlR{kKeyDown, 19, 0, kModLeftCtrl};
+  EXPECT_EQ(u.onKey(ctrlO), 0);  // no chat server
+  gRecord.chatConnected = true;
+  gRecord.operatorGranted = true;
+  EXPECT_EQ(u.onKey(ctrlR), 0);  // "Tester" lacks the prefix
+  EXPECT_FALSE(u.textEntry.visible);
+  std::strcpy(gRace.profiles[0].name, "klm_Boss");
+  EXPECT_EQ(u.onKey(ctrlR), 1);
+  EXPECT_EQ(u.textEntryKind, 12);
+  EXPECT_EQ(u.textEntry.field.editMode, kEditNormal);
+  EXPECT_EQ(u.onKey(ctrlO), 1);
+  EXPECT_EQ(u.textEntryKind, 11);
+  EXPECT_EQ(u.textEntry.field.editMode, kEditHidden);  // a password is never shown as typed
+  answerEntry("secret");
+  EXPECT_EQ(gRecord.operLogin, "_klm_Boss/secret");
+  EXPECT_FALSE(u.textEntry.visible);
+  EXPECT_EQ(u.textEntryKind, 0);
+}
+
+// ---------------------------------------------------------------- popups and entries
+
+TEST_F(MultiplayerUI, TheEntryDialogIsWideEnoughForItsTextUpToThreeQuartersOfTheScreen) {
+  CMultiplayerUI& u = buildUI();
+  const int a = CBaseUI::fontTextWidth(&screenFont, "a");
+  struct Case {
+    int length, lines, width;
+  };
+  const Case cases[] = {{256, 4, 480}, {256, 8, 32 * a}, {20, 1, 640 / 3}, {300, 1, 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    u.openTextEntry("Title", "Prompt:", "", c.length, c.lines, 1, kEditNormal);
+    EXPECT_EQ(u.textEntry.field.width, c.width);
+    EXPECT_EQ(u.textEntry.field.height, 16 * c.lines);
+    EXPECT_EQ(u.textEntry.width, c.width + 2 * 32);
+  }
+  EXPECT_GE(32 * a, 640 / 3);
+}
+
+TEST_F(MultiplayerUI, SecretsAreNeverShownAsTyped) {
+  CMultiplayerUI& u = buildUI();
+  gNetGame.setGamePassword("opensesame12");
+  u.askGamePassword(false);
+  EXPECT_EQ(u.textEntryKind, 9);
+  EXPECT_EQ(u.textEntry.field.editMode, kEditHiddenUntilEdited);
+  // The network game keeps 11 characters: the entry takes no more.
+  EXPECT_EQ(u.textEntry.field.limit, 12);
+  EXPECT_STREQ(u.textEntry.getText(), "Password required to join game");
+  u.askGamePassword(true);
+  EXPECT_STREQ(u.textEntry.getText(), "Incorrect game password");
+  u.actOnCommand(29);
+  EXPECT_EQ(u.textEntryKind, 5);
+  EXPECT_EQ(u.textEntry.field.editMode, kEditHidden);
+}
+
+TEST_F(MultiplayerUI, ANicknameEntryStartsEmptyForAGeneratedName) {
+  CMultiplayerUI& u = buildUI();
+  u.askNickname(0);
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "Tester");
+  EXPECT_EQ(u.activeDialog, 1);
+  gRace.profiles[0].nameIsDefault = 1;
+  u.askNickname(0);
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "");
+  answerEntry("?");  // not a valid name
+  EXPECT_TRUE(u.popupMenu.visible);
+  EXPECT_STREQ(u.popupMenu.getText(), "Please enter a valid driver nick.");
+}
+
+TEST_F(MultiplayerUI, EnterAnswersTheEntryAndEscCancelsIt) {
+  static std::string downloaded;
+  downloaded.clear();
+  SMultiplayerNetServices s = multiplayerNet();
+  s.downloadTrackFromUrl = [](const char* url, char*, size_t) {
+    downloaded = url;
+    return true;
+  };
+  setMultiplayerNetServices(s);
+  CMultiplayerUI& u = buildUI();
+  u.askTrackUrl();
+  EXPECT_EQ(u.textEntryKind, 10);
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "http://");
+  typeText("tracks.example");
+  runFrame();
+  keyPress(kScanEnter);
+  for (int i = 0; i < 3; ++i) runFrame(0.06);  // the OK button's press flash, then the answer
+  EXPECT_EQ(downloaded, "http://tracks.example");
+  EXPECT_FALSE(u.textEntry.visible);
+  EXPECT_EQ(u.textEntryKind, 0);
+  EXPECT_EQ(lastMessage(), "Downloading http://tracks.example...");
+  u.askPrivateMessage();
+  typeText("never sent");
+  runFrame();
+  keyPress(kScanEsc);
+  for (int i = 0; i < 3; ++i) runFrame(0.06);
+  EXPECT_FALSE(u.textEntry.visible);
+  EXPECT_EQ(u.textEntryKind, 0);
+  EXPECT_TRUE(gRecord.privateMessages.empty());
+  EXPECT_EQ(u.activeDialog, -1);
+}
+
+TEST_F(MultiplayerUI, AMessageIsCutTo255Characters) {
+  CMultiplayerUI& u = buildUI();
+  const std::string longText(400, 'x');
+  u.showMessage("%s", longText.c_str());
+  EXPECT_EQ(std::string(u.popupMenu.getText()), std::string(255, 'x'));
+  EXPECT_EQ(u.popupMenu.getEntryValue(0), 0);
+}
+
+TEST_F(MultiplayerUI, ABanMustBeBetweenOneAndFortyThreeTwentyMinutes) {
+  CMultiplayerUI& u = buildUI();
+  std::strcpy(gSelectedNick, "Pest");
+  std::strcpy(gSelectedName, "Pest");
+  const char* refused[] = {"", "abc", "0", "5000", "-3", "12x"};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    u.actOnCommand(9);
+    ASSERT_EQ(u.textEntryKind, 14);
+    EXPECT_STREQ(u.textEntry.field.getFieldText(), "20");
+    answerEntry(text);
+    EXPECT_EQ(lastMessage(), "Please enter a number between 1 and 4320");
+  }
+  EXPECT_TRUE(gRecord.kicks.empty());
+  u.actOnCommand(9);
+  answerEntry("4320");
+  ASSERT_EQ(gRecord.kicks.size(), 1u);
+  EXPECT_EQ(gRecord.kicks[0], 4320);
+}
+
+TEST_F(MultiplayerUI, TheListLayoutPopupGoesBackToPreferencesOnEsc) {
+  CMultiplayerUI& u = buildUI();
+  gNetGame.chatClientListFormat = 2;
+  u.actOnCommand(54);
+  EXPECT_EQ(u.popupMenu.selection, 2);
+  EXPECT_EQ(u.popupMenu.cancelValue, 49);
+  u.popupMenu.result = u.popupMenu.cancelValue;
+  runFrame();
+  EXPECT_STREQ(u.popupMenu.getText(), "Preferences");
+  EXPECT_EQ(u.popupMenu.getEntryValue(0), 51);  // enter/leave messages are on
+  u.popupMenu.result = 51;
+  runFrame();
+  EXPECT_EQ(gNetGame.postEnterLeaveMessages, 0);
+  EXPECT_EQ(u.popupMenu.getEntryValue(0), 50);
+  gNetGame.postEnterLeaveMessages = 1;
+}
+
+// ---------------------------------------------------------------- events
+
+TEST_F(MultiplayerUI, ExitAsksAndYesLeaves) {
+  CMultiplayerUI& u = buildUI();
+  keyPress(kScanEsc);
+  runFrame();
+  ASSERT_TRUE(u.popupMenu.visible);
+  EXPECT_STREQ(u.popupMenu.getText(), "Exit multiplayer?");
+  EXPECT_EQ(u.popupMenu.selection, 0);
+  keyPress(kScanEnter);  // "Yes" is selected first
+  runFrame();
+  EXPECT_EQ(u.popupMenu.result, 312);
+  runFrame();
+  EXPECT_EQ(u.currentScreen, kScreenLeave);
+}
+
+TEST_F(MultiplayerUI, APhraseBeyondItsGroupSendsNothing) {
+  CMultiplayerUI& u = buildUI();
+  u.actOnCommand(70);  // "General" has 9 phrases: 60..68
+  u.actOnCommand(69);
+  EXPECT_TRUE(gRecord.roomMessages.empty());
+  u.actOnCommand(60);
+  ASSERT_EQ(gRecord.roomMessages.size(), 1u);
+  EXPECT_EQ(gRecord.roomMessages[0], "This game rocks!");
+  gRecord.flooding = true;
+  u.actOnCommand(61);
+  EXPECT_EQ(gRecord.roomMessages.size(), 1u);
+  gRecord.flooding = false;
+  std::strcpy(gSelectedNick, "Pal");
+  u.actOnCommand(270);  // "Yes/No": "Yes" privately
+  ASSERT_EQ(gRecord.privateMessages.size(), 1u);
+  EXPECT_EQ(gRecord.privateMessages[0], "Pal:Yes");
+}
+
+TEST_F(MultiplayerUI, TwoAlertsDueTogetherOpenOneAfterTheOther) {
+  CMultiplayerUI& u = buildUI(21);
+  gRecord.buddyRequests = 1;
+  gRecord.transferState = 2;
+  gRecord.transferSize = 2500;
+  runFrame();
+  ASSERT_TRUE(u.popupMenu.visible);
+  EXPECT_STREQ(u.popupMenu.getText(), "Pal wants to be your buddy");
+  EXPECT_EQ(u.popupKeyLock, 1.0f);
+  u.popupMenu.result = 17;  // the mouse answers at once
+  runFrame();
+  EXPECT_EQ(gRecord.buddyAnswers, 1);
+  ASSERT_TRUE(u.popupMenu.visible);
+  EXPECT_STREQ(u.popupMenu.getText(), "Track transfer offer");
+  EXPECT_STREQ(u.popupMenu.getEntryText(0), "OK, receive dunes.lte from Host");
+  EXPECT_STREQ(u.popupMenu.getEntryText(3), "(Size of dunes.lte is 2.5k)");
+  EXPECT_EQ(gSelectedTransferId, 5);
+  u.popupMenu.result = 23;
+  runFrame();
+  EXPECT_EQ(gRecord.cancelledTransfers, 1);
+  EXPECT_FALSE(u.popupMenu.visible);
+}
+
+TEST_F(MultiplayerUI, TheMissingTrackAlertIsRaisedOncePerTrackAndNeverOnALan) {
+  gNetGame.role = 2;
+  gNetGame.connectionCount = 1;
+  gNetGame.myConnection = 0;
+  gNetGame.connections[0] = SNetConnection();
+  gNetGame.connections[0].trackStatus = 1;
+  std::strcpy(gServerTrackName, "faraway.lte");
+  gLanMode = 1;
+  CMultiplayerUI& u = buildUI(20);
+  runFrame();
+  EXPECT_FALSE(u.popupMenu.visible);
+  gLanMode = 0;
+  runFrame();
+  ASSERT_TRUE(u.popupMenu.visible);
+  EXPECT_STREQ(u.popupMenu.getText(), "Missing track file");
+  EXPECT_STREQ(u.popupMenu.getEntryText(0), "You do not have the track file faraway.lte.");
+  u.popupMenu.result = kPopupCancelled;  // "Do nothing right now"
+  runFrame();
+  runFrame();
+  EXPECT_FALSE(u.popupMenu.visible);
+  std::strcpy(gServerTrackName, "another.lte");
+  runFrame();
+  EXPECT_TRUE(u.popupMenu.visible);
+}
+
+TEST_F(MultiplayerUI, ARaceStartingRunsTheRaceWhateverPopupIsOpen) {
+  gNetGame.role = 1;
+  CMultiplayerUI& u = buildUI(20);
+  u.confirmExit();
+  gNetGame.state = 4;  // the lobby answers 5: the race starts
+  runFrame();
+  EXPECT_EQ(u.currentScreen, kScreenRace);
+}
+
+TEST_F(MultiplayerUI, CancellingTheRoomPasswordReturnsToTheRoomList) {
+  gRecord.chatConnected = true;
+  SMultiplayerNetServices s = multiplayerNet();
+  s.updateChatRoomJoin = [](char* m, size_t n) {
+    copyText(m, n, "Password needed");
+    return 4;
+  };
+  setMultiplayerNetServices(s);
+  CMultiplayerUI& u = buildUI(17);
+  runFrame();
+  ASSERT_TRUE(u.textEntry.visible);
+  EXPECT_EQ(u.textEntryKind, 3);
+  EXPECT_EQ(u.textEntry.field.editMode, kEditHidden);
+  EXPECT_EQ(u.chatRooms.roomPasswordAsked, 1);
+  u.textEntry.result = -1;
+  runFrame();
+  EXPECT_EQ(u.currentScreen, 15);
+  EXPECT_EQ(u.chatRooms.roomPasswordAsked, 0);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The instant replay after a finished race, drawn through the game's
+// software renderer and through the OpenGL driver at 640 x 480: the viewer's
+// row of eleven 32-pixel buttons from (256, 26) in the black band over the
+// picture, each grey with white edges, the selected one (play) framed in
+// yellow. The race runs on a scripted clock of quarter-second frames; the
+// viewer's first frame is pictured and the viewer left with Escape.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "foundation/system/clock.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/random_number.h"
+#include "gfx2d/draw2d.h"
+#include "race/game_frame.h"
+#include "race/key_bindings.h"
+#include "race/overlay.h"
+#include "race/race_loop.h"
+#include "race/replay.h"
+#include "race/replay_viewer.h"
+#include "race/sample_race.h"
+#include "render/driver_binding.h"
+#include "render/mini3d.h"
+#include "sim/vehicle.h"
+#include "support/picture.h"
+#include "ui/fonts.h"
+#include "ui/key_state.h"
+#include "world/situation.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+constexpr int32_t kReplayPictureStep = 1179648 / 4;  // a quarter second of the tick count
+
+class ReplayPicture : public SampleInstallSuite {
+ protected:
+  ReplayPicture() : inDir(sInstall->path()) {}
+  ~ReplayPicture() override {
+    setRaceTickSource(nullptr);
+    gQuitRequested = 0;
+    gFrameTime = 0;
+  }
+
+  // The viewer's first frame after a race that the player finished.
+  static SPicture viewerPicture(const char* driver) {
+    SPicture picture;
+    startRaceScreen(driver, 640, 480);
+    if (::testing::Test::HasFatalFailure()) return picture;
+    initFonts();
+    gOverlay.init();
+    vcrSelection = 6;
+    gScript = SClockScript{};
+    gScript.step = kReplayPictureStep;
+    bool viewed = false;
+    gScript.act = [&](int read) {
+      if (gVcrActive) {
+        if (!viewed) {
+          viewed = true;
+          const int32_t frameTime = gFrameTime;
+          gFrameTime = 0;
+          drawGameFrame(0.0f);
+          gFrameTime = frameTime;
+          picture = driver ? presentAndReadDriverPicture(640, 480) : readSoftwarePicture(640, 480);
+        }
+        gKey->press(keyEscape);
+        return;
+      }
+      if (read == 8) {
+        gPlayerVehicle->finished = 1;
+        gRaceEndTimer = 1;
+      }
+    };
+    runScriptedSampleRace();
+    gQuitRequested = 0;
+    gOverlay.kill();
+    freeFonts();
+    stopRaceWorld();
+    if (driver) {
+      CMini3D::disableAcceleration();
+      APIkill();
+      useDirect3D = 0;
+    }
+    kill2d();
+    return picture;
+  }
+
+  ScopedCurrentFolder inDir;
+  CleanSituation clean;
+};
+
+bool buttonGrey(const Rgb& c) {
+  return c.r > 50 && c.r < 130 && std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16;
+}
+bool buttonWhite(const Rgb& c) { return c.r > 150 && c.g > 150 && c.b > 150; }  // filtered white
+bool frameYellow(const Rgb& c) { return c.r > 200 && c.g > 170 && c.b < 90; }
+
+template <typename Test>
+int countPixels(const SPicture& p, int left, int top, int right, int bottom, Test test) {
+  int hits = 0;
+  for (int y = std::max(top, 0); y <= std::min(bottom, p.height - 1); ++y)
+    for (int x = std::max(left, 0); x <= std::min(right, p.width - 1); ++x) hits += test(p.at(x, y));
+  return hits;
+}
+
+void expectButtonRow(const SPicture& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  ASSERT_EQ(p.width, 640);
+  ASSERT_EQ(p.height, 480);
+  const SVcrPanelLayout l = vcrPanelLayout(640, 480);
+  ASSERT_EQ(l.x0, 256);
+  ASSERT_EQ(l.y0, 26);
+  for (int i = 0; i < kVcrButtons; ++i) {
+    SCOPED_TRACE(i);
+    const int x = l.x0 + i * l.size, y = l.y0;
+    // The button's grey face and its white bars or edges.
+    EXPECT_GT(countPixels(p, x + 3, y + 3, x + 28, y + 28, buttonGrey), 150);
+    EXPECT_GT(countPixels(p, x, y, x + 31, y + 31, buttonWhite), 30);
+    // Only the selected button is framed in yellow.
+    // (inside the square's outer pixel: a filtered edge may pick up a line of the next picture in the sheet)
+    const int yellow = countPixels(p, x + 1, y + 1, x + 30, y + 30, frameYellow);
+    if (i == 6) {
+      EXPECT_GT(yellow, 40);
+    } else {
+      EXPECT_LT(yellow, 8);
+    }
+  }
+  // No button face left of the row or below it.
+  EXPECT_LT(countPixels(p, 150, l.y0, l.x0 - 2, l.y0 + 31, buttonGrey), 20);
+  EXPECT_LT(countPixels(p, l.x0, l.y0 + 34, 639, l.y0 + 36, buttonGrey), 20);
+}
+
+TEST_F(ReplayPicture, TheButtonRowThroughTheSoftwareRendererAndOpenGL) {
+  seedRandomNumbers(1);
+  const SPicture software = viewerPicture(nullptr);
+  ASSERT_FALSE(HasFatalFailure());
+  seedRandomNumbers(1);
+  const SPicture gl = viewerPicture("fwrgl.dll");
+  ASSERT_FALSE(HasFatalFailure());
+  if (const char* folder = std::getenv("DC_PICTURE_FOLDER")) {
+    savePicture(software, (std::string(folder) + "/replay_buttons_software.tga").c_str());
+    savePicture(gl, (std::string(folder) + "/replay_buttons_opengl.tga").c_str());
+  }
+  expectButtonRow(software, "software");
+  expectButtonRow(gl, "fwrgl");
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+// Runs the multiplayer front end on an install folder and plays a script
+// at it: keys, typed text and clicks are posted as the window's own
+// messages, and the script waits for the front end to reach a state (a
+// screen, a popup, a message on the list) with a time-out that fails the
+// run. It prints a transcript of the screens shown, the messages posted and
+// the popups opened, and writes the frames the script asks for as pictures
+// (".tga" or ".tif"). LAN broadcasts stay on this machine (loopback) unless
+// --real-lan is given.
+//
+// Script lines (one command a line; "#" starts a comment):
+//   key <esc|enter|up|down|home|end|tab|f1|space|<scan code>> [ctrl]
+//   text <characters>        typed characters (the rest of the line)
+//   click <x> <y>            a left click at the window position
+//   wait screen <n>          the current screen becomes n
+//   wait popup <text>        a popup (menu or text entry) shows a title containing the text
+//   wait message <text>      a message containing the text is posted
+//   wait frames <n>          n frames pass
+//   picture <file>           writes the next frame
+//   dismiss                  closes the help or tutorial window when one is open
+// Without --script it plays the default run: the LAN/Internet choice, the
+// LAN row to the game list, back, Esc and "Yes" to leave multiplayer, with
+// pictures into --frames when given.
+//
+//   run_multiplayer <game folder> [--script <file>] [--frames <folder>] [--renderer none|software|fwrgl]
+//                   [--timeout <seconds>] [--real-lan]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/level_view.h"
+#include "app/tool_startup.h"
+#include "foundation/system/entry_point.h"
+#include "multiplayer/multiplayer_game.h"
+#include "multiplayer/multiplayer_ui.h"
+#include "net/net_game.h"
+#include "platform/platform.h"
+#include "race/game_message.h"
+#include "ui/desktop.h"
+#include "tool_options.h"
+
+namespace {
+
+const char* const kDefaultScript =
+    "wait screen 4\n"
+    "dismiss\n"
+    "picture multiplayer.tga\n"
+    "key enter\n"
+    "wait screen 23\n"
+    "picture game_list.tga\n"
+    "key esc\n"
+    "wait screen 4\n"
+    "key esc\n"
+    "wait popup Exit multiplayer?\n"
+    "picture exit_question.tga\n"
+    "key enter\n";
+
+struct SCommand {
+  std::string verb, what, text;
+  int number = 0, second = 0;
+  bool ctrl = false;
+  int line = 0;
+};
+
+std::vector<SCommand> gScript;
+size_t gNext = 0;
+int gFrame = 0;
+int gWaitStart = 0;
+int gTimeoutFrames = 0;
+std::string gFramesFolder;
+std::string gFailure;
+std::string gPendingPicture;
+// The transcript's memory of what it has shown.
+int gShownScreen = -1;
+bool gPopupShown = false;
+bool gEntryShown = false;
+bool gHelpShown = false;
+int gMessagesSeen = 0;
+
+int keyCode(const std::string& name) {
+  static const struct {
+    const char* name;
+    int code;
+  } kKeys[] = {{"esc", 1}, {"enter", 28}, {"tab", 15}, {"space", 57}, {"f1", 59},
+               {"up", 72 | 0x100}, {"down", 80 | 0x100}, {"home", 71 | 0x100}, {"end", 79 | 0x100}};
+  for (const auto& k : kKeys)
+    if (name == k.name) return k.code;
+  char* end = nullptr;
+  const long n = std::strtol(name.c_str(), &end, 10);
+  return end && *end == 0 && n > 0 && n < 256 ? int(n) : -1;
+}
+
+void post(uint32_t message, uintptr_t first, intptr_t second) { plat::postMessage(gMainWindow, message, first, second); }
+intptr_t keyParam(int key) { return intptr_t(1 | (key & 0xFF) << 16 | (key & 0x100 ? 1 << 24 : 0)); }
+void pressKey(int key) {
+  post(plat::kMsgKeyDown, 0, keyParam(key));
+  post(plat::kMsgKeyUp, 0, keyParam(key) | intptr_t(3) << 30);
+}
+
+bool readScript(const std::string& text, std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos && line.rfind("text", 0) != 0 && line.rfind("wait", 0) != 0) line.erase(hash);
+    std::istringstream words(line);
+    SCommand c;
+    c.line = number;
+    if (!(words >> c.verb)) continue;
+    auto rest = [&]() {
+      std::string r;
+      std::getline(words, r);
+      const size_t start = r.find_first_not_of(' ');
+      return start == std::string::npos ? std::string() : r.substr(start);
+    };
+    bool ok = true;
+    if (c.verb == "key") {
+      std::string name, modifier;
+      ok = bool(words >> name) && (c.number = keyCode(name)) > 0;
+      if (words >> modifier) c.ctrl = modifier == "ctrl", ok = ok && c.ctrl;
+    } else if (c.verb == "text") {
+      c.text = rest();
+    } else if (c.verb == "click") {
+      ok = bool(words >> c.number >> c.second);
+    } else if (c.verb == "wait") {
+      ok = bool(words >> c.what);
+      if (c.what == "screen" || c.what == "frames")
+        ok = ok && bool(words >> c.number);
+      else if (c.what == "popup" || c.what == "message")
+        c.text = rest(), ok = ok && !c.text.empty();
+      else
+        ok = false;
+    } else if (c.verb == "picture") {
+      c.text = rest();
+      ok = !c.text.empty();
+    } else if (c.verb == "dismiss") {
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      error = "script line " + std::to_string(number) + " is not understood: " + line;
+      return false;
+    }
+    gScript.push_back(c);
+  }
+  return true;
+}
+
+// Prints what changed since the last frame.
+void writeTranscript() {
+  CMultiplayerUI* ui = gMultiUI;
+  if (!ui) return;
+  if (ui->currentScreen != gShownScreen) {
+    gShownScreen = ui->currentScreen;
+    std::printf("screen %d \"%s\"\n", gShownScreen, ui->title);
+  }
+  const int count = gGameMessages.getCount();
+  if (count < gMessagesSeen) gMessagesSeen = 0;
+  for (int i = gMessagesSeen; i < count; ++i) std::printf("message \"%s\"\n", gGameMessages.getMessage(i)->text);
+  gMessagesSeen = count;
+  const bool popup = ui->popupMenu.visible != 0;
+  if (popup && !gPopupShown) {
+    std::printf("popup \"%s\":", ui->popupMenu.getText());
+    for (int i = 0; i < ui->popupMenu.getCount(); ++i)
+      if (ui->popupMenu.getEntryValue(i) != kPopupSeparator) std::printf(" [%s]", ui->popupMenu.getEntryText(i));
+    std::printf("\n");
+  }
+  gPopupShown = popup;
+  const bool entry = ui->textEntry.visible != 0;
+  if (entry && !gEntryShown) std::printf("entry \"%s\" kind %d\n", ui->textEntry.getText(), ui->textEntryKind);
+  gEntryShown = entry;
+  const bool help = ui->helpWindow.visible != 0;
+  if (help && !gHelpShown) std::printf("help window\n");
+  gHelpShown = help;
+  std::fflush(stdout);
+}
+
+bool messagePosted(const std::string& text) {
+  for (int i = 0; i < gGameMessages.getCount(); ++i)
+    if (std::strstr(gGameMessages.getMessage(i)->text, text.c_str())) return true;
+  return false;
+}
+
+bool popupShows(const std::string& text) {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (!ui) return false;
+  return (ui->popupMenu.visible && std::strstr(ui->popupMenu.getText(), text.c_str())) ||
+         (ui->textEntry.visible && std::strstr(ui->textEntry.getText(), text.c_str()));
+}
+
+void savePicture(const std::string& name) {
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  std::string error;
+  const std::string path = gFramesFolder.empty() ? name : gFramesFolder + "/" + name;
+  if (!readLevelViewFrame(pixels, width, height))
+    error = "cannot read the frame back";
+  else if (saveLevelViewFrame(path.c_str(), pixels, width, height, error))
+    std::printf("picture %s\n", path.c_str());
+  if (!error.empty()) std::fprintf(stderr, "run_multiplayer: %s: %s\n", path.c_str(), error.c_str());
+}
+
+void fail(const std::string& why) {
+  if (gFailure.empty()) gFailure = why;
+  gQuitRequested = 1;
+}
+
+// Once a frame: the transcript, then the script's next commands.
+void scriptFrame() {
+  ++gFrame;
+  writeTranscript();
+  if (!gPendingPicture.empty() && gFramesFolder != "-") {
+    savePicture(gPendingPicture);
+    gPendingPicture.clear();
+  }
+  while (gNext < gScript.size()) {
+    const SCommand& c = gScript[gNext];
+    if (c.verb == "dismiss") {
+      // Esc once, then wait for the window to close.
+      static size_t pressedFor = size_t(-1);
+      if (gMultiUI && gMultiUI->helpWindow.visible) {
+        if (pressedFor != gNext) pressKey(1), pressedFor = gNext;
+        if (gFrame - gWaitStart > gTimeoutFrames) fail("the help window did not close");
+        return;
+      }
+      ++gNext;
+      gWaitStart = gFrame;
+      continue;
+    }
+    if (c.verb == "wait") {
+      bool done = false;
+      if (c.what == "screen") done = gMultiUI && gMultiUI->currentScreen == c.number;
+      if (c.what == "popup") done = popupShows(c.text);
+      if (c.what == "message") done = messagePosted(c.text);
+      if (c.what == "frames") done = gFrame - gWaitStart >= c.number;
+      if (!done) {
+        if (gFrame - gWaitStart > gTimeoutFrames)
+          fail("timed out at script line " + std::to_string(c.line) + " waiting for " + c.what + " " +
+               (c.text.empty() ? std::to_string(c.number) : c.text));
+        return;
+      }
+      ++gNext;
+      gWaitStart = gFrame;
+      continue;
+    }
+    if (c.verb == "key") {
+      if (c.ctrl) post(plat::kMsgKeyDown, 0, keyParam(29));
+      pressKey(c.number);
+      if (c.ctrl) post(plat::kMsgKeyUp, 0, keyParam(29) | intptr_t(3) << 30);
+    } else if (c.verb == "text") {
+      for (char ch : c.text) post(plat::kMsgChar, uintptr_t(uint8_t(ch)), 1);
+    } else if (c.verb == "click") {
+      const intptr_t at = intptr_t(uint32_t(c.second) << 16 | uint32_t(c.number));
+      post(plat::kMsgMouseMove, 0, at);
+      post(plat::kMsgLButtonDown, 0, at);
+      post(plat::kMsgLButtonUp, 0, at);
+    } else if (c.verb == "picture") {
+      gPendingPicture = c.text;
+    }
+    ++gNext;
+    gWaitStart = gFrame;
+    // Input goes one command a frame, so that each is answered before the next.
+    return;
+  }
+  // The script is over: the front end must leave before the time-out.
+  if (gFrame - gWaitStart > gTimeoutFrames) fail("the script ended but the front end did not leave");
+}
+
+int toolFailure(const std::string& why) {
+  std::fprintf(stderr, "run_multiplayer: %s\n", why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<const char*> arguments;
+  const char *scriptText = nullptr, *framesText = nullptr, *rendererText = nullptr, *timeoutText = nullptr;
+  bool realLan = false;
+  const int refused = readToolArguments(
+      argc, argv, "run_multiplayer",
+      "usage: run_multiplayer <game folder> [--script <file>] [--frames <folder>] [--renderer none|software|fwrgl]\n"
+      "                       [--timeout <seconds>] [--real-lan]\n"
+      "Runs the multiplayer front end and plays the script at it (see the tool's source for the commands).\n",
+      {{"--script", &scriptText}, {"--frames", &framesText}, {"--renderer", &rendererText}, {"--timeout", &timeoutText},
+       {"--real-lan", nullptr, &realLan}},
+      arguments, 1, 1);
+  if (refused >= 0) return refused;
+
+  std::string script = kDefaultScript;
+  if (scriptText) {
+    std::ifstream in(scriptText);
+    if (!in) return toolFailure(std::string("cannot read the script ") + scriptText);
+    std::stringstream all;
+    all << in.rdbuf();
+    script = all.str();
+  }
+  std::string error;
+  if (!readScript(script, error)) return toolFailure(error);
+  double timeout = 20.0;
+  if (timeoutText) {
+    char* end = nullptr;
+    timeout = std::strtod(timeoutText, &end);
+    if (!end || *end || !(timeout > 0.0)) return toolFailure("--timeout must be a number of seconds above 0");
+  }
+  gTimeoutFrames = int(timeout * 60.0);
+
+  SToolStartup startup;
+  startup.renderer = EToolRenderer::kNone;
+  if (rendererText && std::strcmp(rendererText, "software") == 0) {
+    startup.renderer = EToolRenderer::kSoftware;
+  } else if (rendererText && std::strcmp(rendererText, "fwrgl") == 0) {
+    startup.renderer = EToolRenderer::kDriver;
+    startup.driver = "fwrgl.dll";
+  } else if (rendererText && std::strcmp(rendererText, "none") != 0) {
+    return toolFailure("--renderer must be none, software or fwrgl");
+  }
+  if (framesText) {
+    std::error_code ec;
+    gFramesFolder = std::filesystem::absolute(framesText, ec).string();
+    std::filesystem::create_directories(gFramesFolder, ec);
+    if (ec) return toolFailure(std::string("cannot make ") + framesText);
+    if (startup.renderer == EToolRenderer::kNone) startup.renderer = EToolRenderer::kSoftware;
+  } else {
+    gFramesFolder = "-";  // no pictures
+  }
+
+  if (!plat::setCurrentFolder(arguments[0])) return toolFailure(std::string("cannot enter ") + arguments[0]);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!startToolGame(startup, error)) {
+    shutdownToolGame();
+    return toolFailure(error);
+  }
+  initDesktop();
+  gNetGame.init();
+  if (!realLan) gBroadcastAddr = IpAddr{{127, 0, 0, 1}};
+
+  setMultiplayerFrameHook(scriptFrame);
+  multiplayerGame();
+  setMultiplayerFrameHook(nullptr);
+  gNetGame.shutdown();
+  killDesktop();
+  shutdownToolGame();
+  if (!gFailure.empty()) return toolFailure(gFailure);
+  if (gNext < gScript.size()) return toolFailure("the front end left before the script ended");
+  std::printf("left multiplayer after %d frames\n", gFrame);
+  return 0;
+}
