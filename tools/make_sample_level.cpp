@@ -906,6 +906,8 @@ void buildSituation() {
   gObjectPaths.reset();
   CNonCollide* boat = addObject<CNonCollide>("CNonCollide", "boat.smf",
                                              CVector(kCentre + 150.0f, kWaterHalfFeet / 2.0f + 0.5f, kCentre), 0.0f);
+  // Its engine loops (an MP3 the install script encodes).
+  std::snprintf(boat->props->continuousWavName, sizeof boat->props->continuousWavName, "boat.mp3");
   gObjectPaths.pathCount = 1;
   objPathStruct& path = gObjectPaths.paths[0];
   path.pointCount = 6;

@@ -1,10 +1,15 @@
 // Writes the sample install's sounds into the "sound" folder of a game
 // folder, all synthesised here: the menu music "ui-09.wav" and "ui-1.wav" to
-// "ui-3.wav" (short pieces that loop without a seam), a 1 kHz tone
+// "ui-3.wav" (short pieces that loop without a seam), the race music
+// "track1.wav" to "track12.wav" (long enough to be streamed), the engine
+// banks and the race's other loops (seamless: every partial fits whole
+// cycles into the loop), the race's one-shot effects, a 1 kHz tone
 // "tone.wav" and white noise "noise.wav" for trying the sound system out
-// with play_sound.
+// with play_sound. With --boat it also writes the sample level's boat engine,
+// a two-second loop, as a WAV file there: the install script encodes it to
+// "boat.mp3" with lame.
 //
-//   make_sample_sounds <game folder>
+//   make_sample_sounds [--boat <file.wav>] <game folder>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -100,15 +105,125 @@ std::vector<double> renderPiece(const SPiece& piece) {
   return out;
 }
 
+// A race sound: partials at whole hertz (so a loop of whole seconds has no
+// seam), a noise band made of many such partials with random phases, and,
+// for a one-shot, a decay.
+struct SEffect {
+  const char* file;
+  double seconds;     // whole seconds for a loop
+  int baseHertz;      // lowest partial, 0 none
+  int partials;       // harmonics of the base
+  double noise;       // share of the noise band
+  int noiseLow, noiseHigh;  // its range in hertz
+  double decay;       // per second; 0 for a loop
+};
+
+std::vector<double> renderEffect(const SEffect& effect) {
+  const size_t frames = size_t(std::lround(effect.seconds * kRate));
+  std::vector<double> out(frames, 0.0);
+  uint32_t state = 2024u + uint32_t(effect.baseHertz) * 7919u + uint32_t(effect.noiseLow);
+  auto random = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24);
+  };
+  struct SPartial {
+    double hertz, amplitude, phase;
+  };
+  std::vector<SPartial> partials;
+  for (int k = 1; effect.baseHertz > 0 && k <= effect.partials; ++k)
+    partials.push_back({double(effect.baseHertz * k), (1.0 - effect.noise) / k, random() * 2 * kPi});
+  if (effect.noise > 0) {
+    const int step = std::max(1, (effect.noiseHigh - effect.noiseLow) / 60);
+    for (int hz = effect.noiseLow; hz <= effect.noiseHigh; hz += step)
+      partials.push_back({double(hz), effect.noise / 8.0, random() * 2 * kPi});
+  }
+  for (const SPartial& partial : partials)
+    for (size_t i = 0; i < frames; ++i)
+      out[i] += partial.amplitude * std::sin(2 * kPi * partial.hertz * double(i) / kRate + partial.phase);
+  double peak = 0;
+  for (double v : out) peak = std::max(peak, std::fabs(v));
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = double(i) / kRate;
+    // A one-shot starts with a short rise and dies away.
+    const double envelope = effect.decay > 0 ? std::min(1.0, t * 200.0) * std::exp(-effect.decay * t) : 1.0;
+    out[i] = peak > 0 ? out[i] * 0.6 / peak * envelope : 0.0;
+  }
+  return out;
+}
+
+// The race's sounds: the engine banks of the preset in use, the loops and
+// the one-shots a race plays or loads.
+const SEffect kRaceEffects[] = {
+    {"vortec_idle_loop02.wav", 1, 31, 12, 0.1, 40, 300, 0},
+    {"eng_stock3.wav", 1, 55, 14, 0.1, 60, 800, 0},
+    {"eng_sports4.wav", 1, 73, 12, 0.15, 80, 1200, 0},
+    {"eng_high2.wav", 1, 110, 10, 0.2, 200, 2500, 0},
+    {"skid_01.wav", 1, 0, 0, 1.0, 600, 3000, 0},
+    {"skid-c1.wav", 1, 0, 0, 1.0, 200, 1500, 0},
+    {"spindir2.wav", 1, 0, 0, 1.0, 100, 1200, 0},
+    {"horn1.wav", 1, 415, 4, 0.0, 0, 0, 0},
+    {"water-cont.wav", 2, 0, 0, 1.0, 150, 2000, 0},
+    {"bridge1b.wav", 1, 47, 6, 0.5, 50, 600, 0},
+    {"ground_snow2.wav", 1, 0, 0, 1.0, 300, 2500, 0},
+    {"ground_grass.wav", 1, 0, 0, 1.0, 400, 3500, 0},
+    {"ground_chassis2.wav", 1, 0, 0, 1.0, 80, 900, 0},
+    {"rain4.wav", 2, 0, 0, 1.0, 1000, 6000, 0},
+    {"crowd.wav", 2, 0, 0, 1.0, 250, 2500, 0},
+    {"suspension_03_1.wav", 0.4, 60, 5, 0.4, 60, 500, 12},
+    {"water_splash_01.wav", 0.8, 0, 0, 1.0, 200, 4000, 5},
+    {"check3.wav", 0.6, 880, 3, 0.0, 0, 0, 6},
+    {"2ndgear.wav", 0.3, 90, 4, 0.5, 100, 800, 15},
+    {"3rdgear.wav", 0.3, 100, 4, 0.5, 100, 900, 15},
+    {"decay-tree.wav", 0.6, 70, 5, 0.6, 80, 900, 7},
+    {"stump.wav", 0.5, 50, 5, 0.5, 60, 700, 8},
+    {"foliage2.wav", 0.5, 0, 0, 1.0, 1500, 6000, 8},
+    {"foliage3.wav", 0.6, 0, 0, 1.0, 1200, 5000, 7},
+    {"roll2.wav", 1.0, 40, 6, 0.6, 50, 800, 3},
+    {"shut-off.wav", 1.0, 31, 8, 0.3, 40, 300, 3},
+    {"fw-horn.wav", 1.5, 311, 5, 0.0, 0, 0, 1.5},
+    {"bird1.wav", 0.5, 2600, 2, 0.0, 0, 0, 6},
+    {"abmetal.wav", 0.5, 180, 6, 0.4, 500, 4000, 8},
+    {"ground_low.wav", 0.4, 45, 4, 0.5, 40, 400, 10},
+    {"ground_low5.wav", 0.4, 55, 4, 0.5, 50, 500, 10},
+    {"roc_undercar05.wav", 0.3, 0, 0, 1.0, 300, 3000, 14},
+    {"twig2.wav", 0.2, 0, 0, 1.0, 2000, 7000, 20},
+    {"rock1b.wav", 0.3, 0, 0, 1.0, 400, 3500, 14},
+    {"wench-load.wav", 0.8, 140, 6, 0.3, 200, 1500, 3},
+    {"wench-pull-out.wav", 0.8, 160, 6, 0.3, 200, 1500, 3},
+    {"wench-lock1.wav", 0.3, 300, 4, 0.4, 500, 3000, 15},
+    {"cable-break.wav", 0.5, 0, 0, 1.0, 800, 6000, 8},
+    {"cash1.wav", 0.6, 1320, 3, 0.0, 0, 0, 5},
+    {"thundr9b.wav", 3.0, 0, 0, 1.0, 30, 400, 1},
+    {"chkclick.wav", 0.1, 1000, 3, 0.3, 1000, 5000, 40},
+    {"barrel.wav", 0.5, 120, 6, 0.4, 300, 3000, 8},
+};
+
+// The race music: pieces of 80 beats, about 30 seconds, more than the
+// 2,560,000 bytes above which a sample is streamed.
+SPiece raceTrack(int track, std::string& name) {
+  name = "track" + std::to_string(track) + ".wav";
+  const int root = (track * 5) % 12 - 6;
+  return {name.c_str(), 80, 0.37 + 0.01 * (track % 4),
+          {{root, root + 4, root + 7, root + 12}, {root - 3, root, root + 4, root + 9},
+           {root - 7, root - 3, root, root + 5}, {root - 5, root - 1, root + 2, root + 7}},
+          49.0 + 2.0 * track};
+}
+
 }  // namespace
+
+// The boat's engine: a low putter of whole hertz that loops in two seconds.
+constexpr SEffect kBoatEngine = {"boat", 2, 23, 9, 0.25, 60, 700, 0};
 
 int main(int argc, char** argv) {
   std::vector<const char*> arguments;
+  const char* boatText = nullptr;
   const int refused = readToolArguments(argc, argv, "make_sample_sounds",
-                                        "usage: make_sample_sounds <game folder>\n"
-                                        "Writes the menu music, tone.wav and noise.wav into the folder's \"sound\" folder.\n",
-                                        {}, arguments, 1, 1);
+                                        "usage: make_sample_sounds [--boat <file.wav>] <game folder>\n"
+                                        "Writes the menu and race music, the race's sounds, tone.wav and noise.wav into the\n"
+                                        "folder's \"sound\" folder; --boat also writes the boat's engine loop to the file.\n",
+                                        {{"--boat", &boatText, nullptr}}, arguments, 1, 1);
   if (refused >= 0) return refused;
+  if (boatText && !writeWav(boatText, 1, renderEffect(kBoatEngine))) return fail(std::string("cannot write ") + boatText);
   const std::string folder = std::string(arguments[0]) + "/sound";
   plat::makeFolder(arguments[0]);
   plat::makeFolder(folder.c_str());
@@ -122,6 +237,15 @@ int main(int argc, char** argv) {
   for (const SPiece& piece : pieces)
     if (!writeWav(folder + "/" + piece.file, 2, renderPiece(piece))) return fail(std::string("cannot write ") + piece.file);
 
+  for (int track = 1; track <= 12; ++track) {
+    std::string name;
+    SPiece piece = raceTrack(track, name);
+    piece.file = name.c_str();
+    if (!writeWav(folder + "/" + name, 2, renderPiece(piece))) return fail("cannot write " + name);
+  }
+  for (const SEffect& effect : kRaceEffects)
+    if (!writeWav(folder + "/" + effect.file, 1, renderEffect(effect))) return fail(std::string("cannot write ") + effect.file);
+
   std::vector<double> tone(kRate), noise(kRate);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5 * std::sin(2 * kPi * 1000.0 * double(i) / kRate);
   uint32_t state = 12345;
@@ -131,6 +255,6 @@ int main(int argc, char** argv) {
   }
   if (!writeWav(folder + "/tone.wav", 1, tone)) return fail("cannot write tone.wav");
   if (!writeWav(folder + "/noise.wav", 1, noise)) return fail("cannot write noise.wav");
-  std::printf("make_sample_sounds: 6 sounds in %s\n", folder.c_str());
+  std::printf("make_sample_sounds: %d sounds in %s\n", int(6 + 12 + std::size(kRaceEffects)), folder.c_str());
   return 0;
 }

@@ -24,6 +24,10 @@
 // --seconds runs out), so that every driver's laps are timed. The result
 // says which course variants the computer drivers followed and each
 // driver's lap times.
+// --sound writes the race's sound to a WAV file: an output device that mixes,
+// each frame, the frame's time worth of the race's sounds (the same on every
+// run), and the command says which samples were heard and how the pitch of
+// the player's engine went.
 //
 // With --host or --join it runs a network game's lobby instead, on the real
 // clock: it hosts a LAN game on the install's lanPortNumber or joins the
@@ -54,7 +58,7 @@
 //
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
-//            [--autopilot] [--wait-all]
+//            [--autopilot] [--wait-all] [--sound <file.wav>]
 //            [--replay-out <file.rpl>] [--positions-at <seconds>] [--time-trial]
 //            [--hotlap-out <file.hot>] [--hotlap-in <file.hot>]
 //   run_race <game folder> --replay-in <file.rpl> [--positions-at <seconds>]
@@ -69,6 +73,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +86,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "net/net_chat_rooms.h"
+#include "game_sound/race_sounds.h"
 #include "net/net_game.h"
 #include "net/net_irc.h"
 #include "net/net_master.h"
@@ -101,6 +107,9 @@
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "race/replay.h"
+#include "sound/capture_device.h"
+#include "sound/samples.h"
+#include "sound/sfx.h"
 #include "tool_options.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
@@ -137,6 +146,37 @@ std::string gPictureError;
 bool gAutopilot = false;  // the player's truck is driven by its computer driver
 bool gWaitAll = false;    // the race's end waits for every truck
 bool gMissionRun = false; // a mission runs: its completion menu is answered "Quit"
+
+// The race's sound (--sound): the device it is mixed into each frame, the
+// samples heard and the pitch of the player's engine (its second bank).
+CCaptureSoundDevice* gCapture = nullptr;
+std::set<std::string> gSamplesHeard;
+float gFirstEnginePitch = 0.0f, gTopEnginePitch = 0.0f;
+
+void captureFrameSound() {
+  if (!gCapture) return;
+  gCapture->pull(gFrameTime);
+  for (SfxHandle h = getFirstSfx(); h; h = getNextSfx(h)) {
+    SampleInfo info;
+    if (getSfxSampleInfo(h, &info)) gSamplesHeard.insert(info.name);
+  }
+  for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicleSfx; ++i) {
+    if (gVehicleSfx[i].vehicle != gPlayerVehicle || !gPlayerVehicle) continue;
+    const float pitch = gVehicleSfx[i].engine.bankPitch[1];
+    if (pitch <= 0.0f) continue;
+    if (gFirstEnginePitch <= 0.0f) gFirstEnginePitch = pitch;
+    gTopEnginePitch = std::max(gTopEnginePitch, pitch);
+  }
+}
+
+bool writeCapturedSound(const std::string& path) {
+  const std::vector<uint8_t> file = gCapture->wavFile();
+  FILE* out = plat::openFile(path.c_str(), "wb");
+  if (!out) return false;
+  bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  ok = std::fclose(out) == 0 && ok;
+  return ok;
+}
 
 constexpr int32_t kHeldRaceEnd = 2 * 65536;  // the race-end timer while a truck is still racing
 
@@ -307,6 +347,7 @@ int32_t scriptedTicks() {
   printLiveSample();
   if (gReplayRun.timeTrial) reportGhost();
   ++gFrames;
+  captureFrameSound();
   if (gFrames > gFrameLimit) gQuitRequested = 1;
   if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
   keepTruckRecords();
@@ -800,7 +841,8 @@ int runChat(const char* serverText, const char* room, const char* say, int secon
 int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
-             *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr, *missionText = nullptr;
+             *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr, *missionText = nullptr,
+             *soundText = nullptr;
   const char *trackSearchText = nullptr, *downloadText = nullptr;  // the web track search and downloads
   const char *chatText = nullptr, *roomText = nullptr;  // the lobby chat
   bool hosting = false;
@@ -811,7 +853,7 @@ int main(int argc, char** argv) {
       argc, argv, "run_race",
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
-      "                [--autopilot] [--wait-all] <game folder>\n"
+      "                [--autopilot] [--wait-all] [--sound <file.wav>] <game folder>\n"
       "       run_race --host [--players <2..8>] | --join <address:port> [--lobby-seconds <n>] [--say <text>]\n"
       "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
@@ -822,7 +864,8 @@ int main(int argc, char** argv) {
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
       "--autopilot: the player's truck is driven by its computer driver; --wait-all: the race ends\n"
-      "only when every truck has finished (or --seconds runs out).\n"
+      "only when every truck has finished (or --seconds runs out). --sound writes the race's sound to\n"
+      "a WAV file, mixed frame by frame, and says which samples were heard.\n"
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
       "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
@@ -867,7 +910,8 @@ int main(int argc, char** argv) {
        {"--positions-at", &positionsText},
        {"--time-trial", nullptr, &gReplayRun.timeTrial},
        {"--hotlap-out", &gReplayRun.hotLapOut},
-       {"--hotlap-in", &gReplayRun.hotLapIn}},
+       {"--hotlap-in", &gReplayRun.hotLapIn},
+       {"--sound", &soundText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
   // ---- the lobby chat: a mode of its own
@@ -925,6 +969,13 @@ int main(int argc, char** argv) {
     gPictureAt = int32_t(pictureSeconds * 65536.0);
     gFrameLimit = std::max(gFrameLimit, int(pictureSeconds * 60.0) + 60);
   }
+  if ((network || connecting || chatting || gReplayRun.replayIn) && soundText) return fail("--sound needs a race, not a lobby");
+  std::string soundPath;
+  if (soundText) {
+    std::error_code ec;
+    soundPath = std::filesystem::absolute(soundText, ec).string();
+    if (ec || soundPath.empty()) return fail(std::string("bad sound path ") + soundText);
+  }
   // ---- replays and hot laps
   if (positionsText) {
     char* end = nullptr;
@@ -946,6 +997,15 @@ int main(int argc, char** argv) {
   if (!startToolGame(startup, error)) {
     shutdownToolGame();
     return fail(error);
+  }
+
+  static CCaptureSoundDevice capture;
+  if (soundText) {
+    if (!useCaptureSoundDevice(&capture)) {
+      shutdownToolGame();
+      return fail(std::string("cannot record the sound to ") + soundText);
+    }
+    gCapture = &capture;
   }
 
   if (chatting) {
@@ -1079,6 +1139,20 @@ int main(int argc, char** argv) {
   std::printf("race record (latest first):");
   for (int n = 1; n <= 8; ++n) std::printf(" %d", gRace.getRaceResult(n));
   std::printf("\n");
+  if (gCapture) {
+    std::printf("samples heard:");
+    for (const std::string& name : gSamplesHeard) std::printf(" %s", name.c_str());
+    std::printf("\nplayer's engine pitch: %.3f at the start, %.3f at the highest\n", double(gFirstEnginePitch),
+                double(gTopEnginePitch));
+    const bool written = writeCapturedSound(soundPath);
+    gCapture = nullptr;
+    if (!written) {
+      shutdownToolGame();
+      return fail("cannot write " + soundPath);
+    }
+    std::printf("%s written (%.1f s of sound)\n", soundPath.c_str(),
+                double(capture.samples.size()) / double(std::max(1, capture.channels)) / double(std::max(1, capture.rate)));
+  }
   shutdownToolGame();
   if (!gPicturePath.empty()) {
     if (!gPictureTaken) return fail("the race ended before the picture's time");

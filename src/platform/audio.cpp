@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -252,5 +253,34 @@ void stopAudioService() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   gAudioStarted = false;
 }
+
+// ---------------------------------------------------------------- CD audio
+// No CD drive exists on this platform.
+
+uint32_t mciOpenCdAudio(uint32_t* device) {
+  if (device) *device = 0;
+  return kMciNoDevice;
+}
+uint32_t mciCloseAll() { return kMciOk; }
+uint32_t mciClose(uint32_t) { return kMciInvalidDevice; }
+uint32_t mciSetTimeFormat(uint32_t, int) { return kMciInvalidDevice; }
+uint32_t mciStatus(uint32_t, int, int, uint32_t* value) {
+  if (value) *value = 0;
+  return kMciInvalidDevice;
+}
+uint32_t mciPlay(uint32_t, const uint32_t*, const uint32_t*, bool, void*) { return kMciInvalidDevice; }
+uint32_t mciPause(uint32_t) { return kMciInvalidDevice; }
+uint32_t mciStop(uint32_t) { return kMciInvalidDevice; }
+
+void mciErrorText(uint32_t error, char* out, size_t size) {
+  if (!out || size == 0) return;
+  const char* text = error == kMciNoDevice        ? "no CD audio device"
+                     : error == kMciInvalidDevice ? "the device is not open"
+                     : error == kMciOk            ? "no error"
+                                                  : "the command failed";
+  std::snprintf(out, size, "%s", text);
+}
+
+int setCdLineVolume(uint32_t) { return 2; }
 
 }  // namespace plat

@@ -256,6 +256,44 @@ bool closeWave(WaveHandle wave);
 // starts it again with the driver SDL_AUDIODRIVER then names (tests).
 void stopAudioService();
 
+// ---------------------------------------------------------------- CD audio
+
+// Media-control calls for CD audio, shaped the way the CD player expects
+// them. No CD drive exists here: opening the CD audio device fails with
+// kMciNoDevice ("no CD audio device"), every other command finds no open
+// device, and the system mixer has no CD line.
+enum : uint32_t {
+  kMciOk = 0,
+  kMciInvalidDevice = 257,
+  kMciNoDevice = 263,
+};
+enum : int {
+  kMciTimeMilliseconds = 0,
+  kMciTimeTmsf = 10,  // track, minutes, seconds, frames
+  kMciStatusLength = 1,
+  kMciStatusPosition = 2,
+  kMciStatusMediaPresent = 5,
+  kMciCdaStatusTypeTrack = 0x4001,
+  kMciCdaTrackAudio = 1088,
+};
+// Opens the CD audio device, shareable; the device number goes to *device.
+uint32_t mciOpenCdAudio(uint32_t* device);
+uint32_t mciCloseAll();  // closes every media device of the program
+uint32_t mciClose(uint32_t device);
+uint32_t mciSetTimeFormat(uint32_t device, int format);
+// A status item (of a track, where the item concerns one) into *value.
+uint32_t mciStatus(uint32_t device, int item, int track, uint32_t* value);
+// Plays from/to (the ends of the disc when not given); with notify, a
+// kMsgMediaNotify message goes to the window when the play ends.
+uint32_t mciPlay(uint32_t device, const uint32_t* from, const uint32_t* to, bool notify, void* window);
+uint32_t mciPause(uint32_t device);
+uint32_t mciStop(uint32_t device);
+// The text of an error code.
+void mciErrorText(uint32_t error, char* out, size_t size);
+// Sets the volume (0..65535, every channel alike) of the system mixer's CD
+// line: 0 done, 1 no mixer, 2 no CD line, 3 no volume control, 4 refused.
+int setCdLineVolume(uint32_t value);
+
 // ---------------------------------------------------------------- window
 
 // Windows-style message numbers that the window procedure understands.

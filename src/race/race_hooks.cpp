@@ -5,6 +5,7 @@
 #include "foundation/config/message_table.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
+#include "game_sound/race_sounds.h"
 #include "race/ai_manager.h"
 #include "race/event_script.h"
 #include "race/hot_lap.h"
@@ -12,6 +13,7 @@
 #include "race/game_message.h"
 #include "race/level_indicator.h"
 #include "net/net_game.h"
+#include "race/mission.h"
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "race/scene_textures.h"
@@ -19,7 +21,11 @@
 #include "sim/vehicle.h"
 #include "world/level.h"
 #include "world/situation.h"
+#include "world/weather.h"
+#include "scene/ai_life.h"
+#include "scene/particle.h"
 #include "scene/view.h"
+#include "sound/sound.h"
 
 int32_t gLeaderFinished = 0;
 
@@ -197,4 +203,44 @@ void registerRaceHooks() {
   setSimRaceHooks(sim);
   setLoadingStepHook([](const char* stepName) { gLevelIndicator.step(stepName); });
   addSituationListener(&kSituationListener);
+
+  SGameSoundHooks sounds;
+  sounds.viewCamera = [](int view, SListenerCamera& out) {
+    const SViewState& state = view == 2 ? gSecondView : gMainView;
+    out.mode = state.mode;
+    out.position = state.position;
+    out.velocity = state.velocity;
+    out.angles = state.angles;
+    out.vehicle = state.vehicle;
+    return view == 1 || view == 2;
+  };
+  sounds.splitScreen = [] { return gRace.severalLocalPlayers; };
+  sounds.startWeatherSounds = [] { gWeather.updateSounds(); };
+  sounds.stopWeatherSounds = [] { gWeather.stopSounds(); };
+  sounds.flock = [](int index, CVector& position, CVector& velocity) {
+    const CBoidGroup* flock = gAILife.getGroup(index);
+    if (!flock) return false;
+    position = flock->wPos;
+    velocity = flock->simData ? flock->simData->wvel : CVector{};
+    // A flock flies while the wildlife is on and it has been drawn on this level.
+    return gAILife.isEnabled() != 0 && flock->isDrawn() != 0;
+  };
+  sounds.particle = [](int index, CVector& position, int& kind) {
+    if (!gParticles || index < 0 || index >= kMaxParticles) return false;
+    position = gParticles->particles[index].position;
+    kind = gParticles->particles[index].kind;
+    return true;
+  };
+  sounds.missionActive = [] { return int(gMissionManager.active); };
+  setGameSoundHooks(sounds);
+  SRaceSoundHooks race;
+  race.raceRunning = [] { return int(gRaceRunning); };
+  race.levelName = [] { return static_cast<const char*>(gSituation.baseName); };
+  race.preload = preloadRaceSamples;
+  race.startRace = startRaceSounds;
+  race.vehicleHeard = isVehicleSfxInUse;
+  race.updateRace = updateRaceSounds;
+  race.endFrame = storePreviousRaceSoundFrame;
+  race.stopRace = clearVehicleSfx;
+  setRaceSoundHooks(race);
 }

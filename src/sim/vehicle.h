@@ -280,6 +280,10 @@ struct SVehicleRecords {
   // course follower, the network corrections and the motion step's guard.
   CVector ffCrash, ffGround, ffStackCancel;  // filled when the truck hits or lands
   float ffHold = 0.0f;                       // positive while the truck must not produce forces
+  // Read by the truck's sounds: a jolt longer than 1 is a suspension knock;
+  // the bridge rumble grows while the truck rolls over a bridge.
+  CVector jolt;
+  float bridgeRumble[2] = {};
   SWheelRecord wheelRecords[4];
   float segmentFraction = 0.0f;  // how far along its course point (0 start, 1 end)
   float segmentTime = 0.0f;      // smoothed seconds to the end of the course point

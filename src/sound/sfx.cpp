@@ -429,6 +429,9 @@ int killSfx(SfxHandle handle) {
 
 int fadeSfx(SfxHandle handle, float targetVolume, float seconds, int killAtEnd) {
   return onSlot(handle, [=](SfxSlot& slot) {
+    // The game asks for the same fade every frame until the sound ends: a
+    // running fade to the same end keeps its time, or it would never finish.
+    if (slot.fadeTime >= 0.0f && slot.fadeTarget == targetVolume && slot.fadeKill == float(killAtEnd)) return;
     slot.fadeTarget = targetVolume;
     slot.fadeTime = seconds;
     slot.fadeKill = float(killAtEnd);

@@ -1,33 +1,55 @@
 // The game's sound object: what the start-up and shutdown sequences and the
 // settings file call of the sound system (opening the output device, the
-// [Sound] section, the shutdown), and the race's and the world's sound entries.
-// The race sounds, the race and menu music and the world's continuous sounds
-// are not played yet: those entries keep what they are given and play nothing.
+// [Sound] section, the shutdown), the start, stop and frame update of a
+// race's sounds, the race music by location (from a sample file, or from the
+// CD until the first race), the menu music, and the world's sound entries.
+// Channel 0 carries every effect, channel 1 the music; channel 2 is unused.
+//
+// The race's own sounds (listeners, vehicles, world objects, weather) belong
+// to the game's layers above: they reach this object through the race-sound
+// hooks that the game registers. Without hooks no race is running.
 #pragma once
 
 #include <cstdint>
 
 #include "sound/samples.h"  // loadSample, freeAllSamples, pollStreams
-
-class CBox;
-struct CVector;
+#include "sound/sfx.h"
+#include "sound/world_sound.h"
 
 constexpr int kMaxContinuousSounds = 32;
-constexpr int kSoundNameSize = 64;
+constexpr int kMaxIntermittentSounds = 32;
+constexpr int kMaxTriggeredSounds = 4;
+constexpr int kMaxAmbientSounds = 4;  // loops, then wildlife calls, then the shore surf
 constexpr int kGameSfxChannels = 3;   // 0 effects, 1 music, 2 unused
 constexpr float kEffectsVolumeCap = 0.2f;
+constexpr int kMusicFileSize = 32;
+constexpr int kRaceMusicTracks = 12;  // "track1.wav" ... "track12.wav"
 
-// A looping world sound: attached to a moving object, or at a fixed place.
-struct SContinuousSound {
-  char name[kSoundNameSize];
-  const CBox* object;        // the object it follows, or null for a fixed sound
-  const CVector* velocity;   // the object's velocity, or null
-  float position[3];         // the fixed place (feet)
-  float minDistance;
-  float volume;
-  float maxDistance;
-  int32_t flags;
+// What the sound object asks of the game during a race. A null entry stands
+// for "no": no race running, no level, nothing to start or update.
+struct SRaceSoundHooks {
+  int (*raceRunning)() = nullptr;         // a race, mission or replay is in play and not paused
+  const char* (*levelName)() = nullptr;   // the loaded level's name (the race music's location)
+  void (*preload)() = nullptr;            // loads the race's samples before the first plays
+  void (*startRace)() = nullptr;          // listener, vehicle and weather sounds (under the lock)
+  int (*vehicleHeard)() = nullptr;        // the first vehicle record is in use
+  void (*updateRace)() = nullptr;         // listeners, vehicle and world sounds (under the lock)
+  void (*endFrame)() = nullptr;           // the previous-frame values (after the lock)
+  void (*stopRace)() = nullptr;           // clears the vehicle records
 };
+void setRaceSoundHooks(const SRaceSoundHooks& hooks);
+const SRaceSoundHooks& raceSoundHooks();
+
+// True when the level belongs to the location: the location word is a
+// prefix of the level's name, in any letter case (compared over `length`
+// characters, the word's own length when 0).
+bool isLevelOfLocation(const char* level, const char* word, int length = 0);
+// The location word of the race-music table that the level belongs to (the
+// first matching row), or null when no row lists it.
+const char* levelLocationWord(const char* level);
+// The race-music track of a level: 10 for ALASKA, THERIVE and RIVER
+// levels, ..., the random draw (1..12) for a level no row lists.
+int raceMusicTrackForLevel(const char* level, int randomTrack);
 
 class CSound {
  public:
@@ -42,43 +64,86 @@ class CSound {
   // The [Sound] keys of the section, read or written with a CIniFile of its own.
   void loadSettings(const char* fileName, const char* section);
   void saveSettings(const char* fileName, const char* section);
-  void resumeMenuBGM();  // restarts menu music that should be playing (none yet)
+  // Restarts menu music that should be playing and no longer does (every
+  // frame of the menus).
+  void resumeMenuBGM();
   // Stops the menu music, takes the new file (a null name changes nothing)
-  // and starts it. Until the menu music plays, the choice is only kept.
+  // and starts it.
   void changeMenuBGM(const char* file);
   const char* menuMusic() const { return menuMusicFile; }
-  bool isMenuMusicOn() const { return menuMusicOn; }
+  bool isMenuMusicOn() const { return menuMusicOn != 0; }
 
-  // The race sounds and race music: not played yet.
-  void start();            // starts the race sounds
-  void stop();             // stops every race sound
-  void update();           // the race's per-frame sound update
+  // Starts the race's sounds (stopping every sound first; the effects volume
+  // is held to 0.2). Outside a running race, or with the effects channel
+  // off, nothing starts and update stays idle until the next start.
+  void start();
+  // Kills every sound, clears the vehicle records and `started`.
+  void stop();
+  // The race's per-frame sound update: listeners, vehicles, world sounds,
+  // the race music.
+  void update();
+
+  // The race music: the level's track from "track%d.wav" on channel 1, or
+  // the CD player in CD mode (until the first race music starts).
   void startRaceMusic();
+  void playRaceMusicTrack(int track);
   void stopRaceMusic();
-  void pauseRaceMusic();
-  void resumeRaceMusic();
+  void pauseRaceMusic();   // the in-game menu opens
+  void resumeRaceMusic();  // the in-game menu closes: the file restarts, the CD continues
+  void updateRaceMusic();  // restarts music that stopped; the CD follows channel 1's volume
+  // The race music's track for the loaded level (nothing calls it).
+  int raceMusicTrackFor();
 
-  // Adds a looping sound that follows an object (a 33rd is ignored).
-  void addContinuousSound(const char* name, const CBox* object, const CVector* velocity, float minDistance,
-                          float volume, float maxDistance, int flags);
-  // Adds a looping sound at a fixed place (a 33rd is ignored).
-  void addFixedContinuousSound(const char* name, const CVector& position, float minDistance, float volume,
-                               float maxDistance, int flags);
-  // Removes every continuous world sound.
+  // The looping sounds of world objects. An object adds its loop when its
+  // property set loads: the sample follows the position (and the velocity,
+  // when given; else the entry's own, zero); a few samples take their own
+  // volume and distance, a few never loop. A 33rd is ignored; a name longer
+  // than 31 characters is refused.
+  void addContinuousSound(const char* name, const float* positionSource, const float* velocitySource, float volume,
+                          float frequency, float distance, int positional);
+  // A loop at a fixed place (the stadium's crowd); no sample is refused.
+  void addContinuousSoundAt(const char* name, const float* position, float volume, float frequency, float distance,
+                            int positional);
   void clearContinuousSounds();
+  // Randomly repeating sounds, every minSeconds plus up to the rest of
+  // maxSeconds; nothing in the game adds one.
+  void addIntermittentSoundAt(const char* name, const float* position, float minSeconds, float maxSeconds, float volume,
+                              float frequency, float distance, int positional);
+  void addIntermittentSound(const char* name, const float* positionSource, const float* velocitySource,
+                            float minSeconds, float maxSeconds, float volume, float frequency, float distance,
+                            int positional);
+  void clearIntermittentSounds();
+  // One-shots started at once in one of four entries (the oldest playing
+  // one is cut when all four play); nothing in the game plays one.
+  void playTriggeredSoundAt(const char* name, const float* position, float volume, float frequency, float distance);
+  void playTriggeredSound(const char* name, const float* positionSource, const float* velocitySource, float volume,
+                          float frequency, float distance);
+  C3DSoundEffect* getTriggeredSlot();
+  void clearTriggeredSounds();
 
-  int continuousCount = 0;
-  SContinuousSound continuous[kMaxContinuousSounds] = {};
+  int32_t started = 0;  // 1 while the race sounds run
+  int32_t continuousCount = 0;
+  C3DSoundEffect continuous[kMaxContinuousSounds];
+  int32_t intermittentCount = 0;
+  C3DSoundEffect intermittent[kMaxIntermittentSounds];
+  int32_t triggeredCount = 0;
+  C3DSoundEffect triggered[kMaxTriggeredSounds];
+  int32_t ambientLoopCount = 0;
+  int32_t wildlifeCallCount = 0;
+  C3DSoundEffect ambient[kMaxAmbientSounds];
 
- private:
-  friend void startMenuBGM();
-  friend void stopMenuBGM();
-  char menuMusicFile[32] = {};
-  bool menuMusicOn = false;
+  int32_t raceMusicTrack = 0;  // 0 none
+  SfxHandle raceMusicHandle = 0;
+  char raceMusicFile[kMusicFileSize] = {};
+  int32_t menuMusicOn = 0;
+  SfxHandle menuMusicHandle = 0;
+  char menuMusicFile[kMusicFileSize] = {};
+  int32_t cdMode = 1;  // the race music goes to the CD player
 };
 
 extern CSound gSound;  // the sound system
 
-// Starts / stops the menu background music (none plays yet: the state is kept).
+// Starts the menu music (from its beginning) on channel 1, looping.
 void startMenuBGM();
+// Stops the menu music and frees its sample.
 void stopMenuBGM();

@@ -142,7 +142,7 @@ bool CBox::containsPoint(const CVector& point) const {
 
 void CBox::startContinuousSound(const CVector* velocity) {
   if (props && props->continuousWavName[0])
-    gSound.addContinuousSound(props->continuousWavName, this, velocity, 1.5f, 1.0f, 60.0f, 1);
+    gSound.addContinuousSound(props->continuousWavName, &wPos.x, velocity ? &velocity->x : nullptr, 1.5f, 1.0f, 60.0f, 1);
 }
 
 // ---------------------------------------------------------------- animation

@@ -80,8 +80,8 @@ bool CStadium::load(CInStream* stream, char* error, size_t errorSize) {
   sizeX = int64_t(sx) * kUnit;
   sizeZ = int64_t(sz) * kUnit;
   if (stadiumFlag) {
-    const CVector centre(float(centreX) / 256.0f, float(baseHeight) / 256.0f, float(centreZ) / 256.0f);
-    gSound.addFixedContinuousSound("crowd.wav", centre, 1.0f, 1.0f, 20.0f, 1);
+    const float centre[3] = {float(centreX) / 256.0f, float(baseHeight) / 256.0f, float(centreZ) / 256.0f};
+    gSound.addContinuousSoundAt("crowd.wav", centre, 1.0f, 1.0f, 20.0f, 1);
     gWeather.setWeather(0);
   }
   return true;

@@ -9,6 +9,7 @@
 #include "foundation/input/truck_force.h"
 #include "frontend/frontend_support.h"
 #include "race/key_bindings.h"
+#include "sound/sound.h"
 #include "sound/sfx.h"
 
 namespace {
@@ -160,6 +161,7 @@ TEST_F(MenuUpdate, SoundVolumesFollowTheSlidersAndAChangeAboveAThousandthClicks)
       {0.1020f, 50, true},   // moved by 0.002
       {0.0f, 100, true},
   };
+  stopMenuBGM();  // the menu music, restarted every frame, would count as a sound asked for
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
     setSfxChannelVol(0, c.before);

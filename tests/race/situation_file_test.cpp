@@ -802,7 +802,7 @@ TEST_F(SituationFiles, TheStadiumAndBackdropMarkersAreReadInTurn) {
   EXPECT_EQ(CStadium::sizeX, 4 * 8192);
   EXPECT_EQ(gWeather.type, 0) << "a stadium makes the weather clear";
   ASSERT_EQ(gSound.continuousCount, 1);
-  EXPECT_STREQ(gSound.continuous[0].name, "crowd.wav");
+  EXPECT_STREQ(gSound.continuous[0].sampleName, "crowd.wav");
   EXPECT_FLOAT_EQ(gSound.continuous[0].position[0], 3200.0f);
   EXPECT_FLOAT_EQ(gSound.continuous[0].position[2], 3840.0f);
   EXPECT_EQ(backdropType, 0);

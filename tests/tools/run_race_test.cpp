@@ -3,7 +3,7 @@
 // one lap ahead of the computer driver, and the command prints the places,
 // the points by place and the race record; a time limit ends a race early;
 // bad options are refused with their reason; --picture writes the frame
-// drawn at a race time.
+// drawn at a race time; --sound records a few seconds of the race's sound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "gfx2d/image_file.h"
 #include "support/chat_test_server.h"
@@ -247,6 +248,7 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--join nowhere", 1, "not an address:port: nowhere"},
       {"--connect --host", 1, "--connect excludes --host and --join"},
       {"--connect --say hi", 1, "--say needs --host or --join"},
+      {"--host --sound race.wav", 1, "--sound needs a race, not a lobby"},
       {"--mission gates.msn --laps 2", 1, "--mission takes no --track, --laps"},
       {"--mission nosuch.msn", 1, "the mission nosuch.msn is not in the missions folder"},
   };
@@ -711,4 +713,51 @@ TEST_F(RunRace, ATimeTrialsBestLapIsTheGhostOfTheNextOne) {
     if (line.rfind("ghost at ", 0) == 0) places.push_back(line.substr(line.find(':') + 1, line.find('(') - line.find(':')));
   ASSERT_GE(places.size(), 4u) << second.output;
   for (size_t i = 2; i < places.size(); ++i) EXPECT_NE(places[i], places[i - 1]) << second.output;
+}
+
+// Last of the suite: the install gets its sounds as scripts/make_sample_install.sh
+// lays them out, the boat's engine encoded by lame with its frame count beside it.
+TEST_F(RunRace, TheRecordedRaceHoldsTheEngineTheMusicAndTheBoat) {
+  const std::string source = sInstall->file("boat-engine.wav");
+  const SRun sounds = runTool("make_sample_sounds", "--boat " + quoted(source) + " " + quoted(game()));
+  ASSERT_EQ(sounds.exitCode, 0) << sounds.output;
+  const std::string mp3 = game() + "/sound/boat.mp3";
+  const std::string lame = "lame --quiet -b 64 " + quoted(source) + " " + quoted(mp3);
+  ASSERT_EQ(std::system(lame.c_str()), 0) << lame;
+  const SRun count = runTool("mp3_to_wav", "--count " + quoted(mp3));
+  ASSERT_EQ(count.exitCode, 0) << count.output;
+  const int frames = std::atoi(count.output.c_str());
+  EXPECT_GE(frames, 2 * 22050) << "the whole loop and the encoder's padding";
+  std::ofstream(game() + "/sound/boat.sfx") << "length = " << frames << "\n";
+
+  const std::string recorded = sInstall->file("race.wav");
+  const SRun run = runTool("run_race", "--seconds 3 --opponents 0 --sound " + quoted(recorded) + " " + quoted(game()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string heard = lineStarting(run.output, "samples heard:") + " ";
+  for (const char* sample : {" vortec_idle_loop02.wav ", " eng_stock3.wav ", " boat.mp3 ", " track"})
+    EXPECT_NE(heard.find(sample), std::string::npos) << sample << " in " << run.output;
+  float start = 0, top = 0;
+  ASSERT_EQ(std::sscanf(lineStarting(run.output, "player's engine pitch:").c_str(),
+                        "player's engine pitch: %f at the start, %f at the highest", &start, &top),
+            2)
+      << run.output;
+  EXPECT_GT(top, start + 0.3f) << "the pitch rises with the revs";
+
+  // The WAV: 16-bit, a frame's time of sound for each frame, heard.
+  std::ifstream in(recorded, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 44u);
+  auto u16 = [&](size_t at) { return int(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  ASSERT_EQ(bytes.compare(0, 4, "RIFF"), 0);
+  const int channels = u16(22), rate = u16(24) | u16(26) << 16;
+  EXPECT_EQ(u16(34), 16);
+  ASSERT_GT(channels * rate, 0);
+  const size_t samples = (bytes.size() - 44) / 2;
+  EXPECT_NEAR(double(samples) / channels / rate, 3.0, 1.0 / 30.0);
+  double sum = 0;
+  for (size_t at = 44; at + 1 < bytes.size(); at += 2) {
+    const double v = int16_t(u16(at));
+    sum += v * v;
+  }
+  EXPECT_GT(std::sqrt(sum / double(samples)), 1000.0) << "heard, not silent";
 }

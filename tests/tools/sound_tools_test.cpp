@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,25 @@ class ScopedEnvironment {
   bool mHad = false;
 };
 
+// The sounds are written once for the suite (about 35 MB of music and effects).
 class SoundTools : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const SRun run = runTool("make_sample_sounds", quoted(dir.path()));
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+  static void SetUpTestSuite() {
+    shared = new TempDir;
+    const SRun run =
+        runTool("make_sample_sounds", "--boat " + quoted(shared->file("boat-engine.wav")) + " " + quoted(shared->path()));
+    made = run.exitCode == 0;
+    output = run.output;
   }
-  TempDir dir;
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(made) << output; }
+  static inline TempDir* shared = nullptr;
+  static inline bool made = false;
+  static inline std::string output;
+  TempDir& dir = *shared;
 };
 
 TEST_F(SoundTools, TheSampleSoundsAreWavFilesTheMenuMusicLoopsWithoutASeam) {
@@ -92,6 +105,31 @@ TEST_F(SoundTools, TheSampleSoundsAreWavFilesTheMenuMusicLoopsWithoutASeam) {
   const SWav noise = readWav(dir.read("sound/noise.wav"));
   ASSERT_EQ(noise.channels, 1);
   EXPECT_EQ(noise.samples.size(), 22050u);
+}
+
+TEST_F(SoundTools, TheRaceMusicStreamsAndTheEngineBanksLoopWithoutASeam) {
+  for (int track = 1; track <= 12; ++track) {
+    SCOPED_TRACE(track);
+    const std::string bytes = dir.read("sound/track" + std::to_string(track) + ".wav");
+    EXPECT_GT(bytes.size(), 2560000u) << "long enough to be streamed";
+  }
+  for (const char* name : {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_sports4.wav", "eng_high2.wav", "skid_01.wav",
+                           "water-cont.wav", "horn1.wav", "rain4.wav", "crowd.wav"}) {
+    SCOPED_TRACE(name);
+    const SWav wav = readWav(dir.read(std::string("sound/") + name));
+    ASSERT_EQ(wav.channels, 1);
+    ASSERT_GE(wav.samples.size(), 22050u);
+    const std::vector<int16_t>& s = wav.samples;
+    int largestStep = 0;
+    for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+    // The frame after the last is the first: the step across the seam is one a neighbour could make.
+    EXPECT_LE(std::abs(s.front() - s.back()), largestStep + 4);
+  }
+  for (const char* name : {"shut-off.wav", "check3.wav", "2ndgear.wav", "abmetal.wav", "stump.wav", "thundr9b.wav",
+                           "cash1.wav", "chkclick.wav", "barrel.wav", "suspension_03_1.wav"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(readWav(dir.read(std::string("sound/") + name)).samples.empty());
+  }
 }
 
 TEST_F(SoundTools, PlaySoundWritesNoiseToTheRightLouderAndEarlierThere) {
@@ -139,6 +177,17 @@ TEST_F(SoundTools, PlaySoundRefusesWhatItCannotPlay) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
+}
+
+TEST_F(SoundTools, TheBoatsEngineIsATwoSecondLoopForLame) {
+  const SWav engine = readWav(dir.read("boat-engine.wav"));
+  ASSERT_EQ(engine.channels, 1);
+  ASSERT_EQ(engine.samples.size(), 2u * 22050u);
+  int largestStep = 0;
+  for (size_t i = 1; i < engine.samples.size(); ++i)
+    largestStep = std::max(largestStep, std::abs(engine.samples[i] - engine.samples[i - 1]));
+  EXPECT_LE(std::abs(engine.samples.front() - engine.samples.back()), largestStep + 4) << "no seam";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("sound/boat-engine.wav"))) << "the source stays out of the install";
 }
 
 }  // namespace

@@ -273,13 +273,13 @@ TEST_F(BoxFile, ALoopingSoundStartsForEveryClassButTheRoot) {
   const std::string values = "\"m.smf\"\n1,1,1\n0,0,0\n0,0,0\n0\n0\n\"\"\n\"loop.wav\"\n";
   std::unique_ptr<CBox> ground = read("CGroundBox", "{ 1 CGroundBox\n" + values + "} CGroundBox\n");
   ASSERT_EQ(gSound.continuousCount, 1);
-  EXPECT_STREQ(gSound.continuous[0].name, "loop.wav");
-  EXPECT_EQ(gSound.continuous[0].object, ground.get());
-  EXPECT_EQ(gSound.continuous[0].velocity, nullptr);
-  EXPECT_EQ(gSound.continuous[0].minDistance, 1.5f);
-  EXPECT_EQ(gSound.continuous[0].volume, 1.0f);
-  EXPECT_EQ(gSound.continuous[0].maxDistance, 60.0f);
-  EXPECT_EQ(gSound.continuous[0].flags, 1);
+  EXPECT_STREQ(gSound.continuous[0].sampleName, "loop.wav");
+  EXPECT_EQ(gSound.continuous[0].positionSource, &ground->wPos.x);
+  EXPECT_EQ(gSound.continuous[0].velocitySource, gSound.continuous[0].velocity) << "its own, zero";
+  EXPECT_EQ(gSound.continuous[0].volume, 1.5f);
+  EXPECT_EQ(gSound.continuous[0].frequency, 1.0f);
+  EXPECT_EQ(gSound.continuous[0].distance, 60.0f);
+  EXPECT_EQ(gSound.continuous[0].mode, C3DSoundEffect::kPositionalLoop);
   read("CTreeCollisionBox", "{ 1 CTreeCollisionBox\n" + values + "} CTreeCollisionBox\n");
   EXPECT_EQ(gSound.continuousCount, 1);
 }
@@ -379,7 +379,7 @@ TEST_F(LegacyRecord, OptionalPartsAreRecognisedByTheirLabels) {
   EXPECT_STREQ(lamp->props->continuousWavName, "loop.wav");
   EXPECT_EQ(rest, "Box\nwPos\n");  // the next record starts untouched
   ASSERT_EQ(gSound.continuousCount, 1);
-  EXPECT_EQ(gSound.continuous[0].object, lamp);
+  EXPECT_EQ(gSound.continuous[0].positionSource, &lamp->wPos.x);
 
   // NULL.WAV means none; before version 6 one more line follows the names.
   r.sounds = "@sounds\nnull.wav\nNULL.WAV\n0,0\n";
@@ -396,7 +396,7 @@ TEST_F(LegacyRecord, OptionalPartsAreRecognisedByTheirLabels) {
   r.sounds = "@sounds\nNULL.WAV\nchug.wav\n";
   ASSERT_EQ(readRecord(legacyText(r)), kLegacyRecordCreated) << error;
   ASSERT_EQ(gSound.continuousCount, 1);
-  EXPECT_EQ(gSound.continuous[0].velocity, &static_cast<CTrain*>(object.get())->trainVelocity);
+  EXPECT_EQ(gSound.continuous[0].velocitySource, &static_cast<CTrain*>(object.get())->trainVelocity.x);
 }
 
 TEST_F(LegacyRecord, DroppedAndBrokenRecords) {
