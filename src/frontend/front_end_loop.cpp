@@ -106,11 +106,21 @@ void hotLapNotLoaded() {
   gResumeBackdrop = kBackdropPicture;
 }
 
+// Loads a stored hot lap; one that is not there counts as not loaded
+// rather than stopping the program as the hot-lap loader would.
+bool loadStoredHotLap() {
+  {
+    CInStreamFile in;
+    if (!in.openInDir("hotlap", gHotLapFileName, false)) return false;
+  }
+  return gHotLap.load(gHotLapFileName);
+}
+
 void actionTimeTrial() {
   gWeather.setWeather(0);
   gWeather.setTimeOfDay(0);
   gHotLap.reset();
-  if (gHotLapGhostRace == 1 && !gHotLap.load(gHotLapFileName)) {
+  if (gHotLapGhostRace == 1 && !loadStoredHotLap()) {
     hotLapNotLoaded();
     return;
   }
@@ -121,7 +131,7 @@ void actionTimeTrial() {
 void actionViewHotLap() {
   gWeather.setWeather(0);
   gWeather.setTimeOfDay(0);
-  if (!gHotLap.load(gHotLapFileName)) {
+  if (!loadStoredHotLap()) {
     hotLapNotLoaded();
     return;
   }

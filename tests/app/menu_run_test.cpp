@@ -28,10 +28,12 @@
 #include "race/key_bindings.h"
 #include "race/race_loop.h"
 #include "sim/vehicle.h"
+#include "world/race_state.h"
 #include "world/situation.h"
 #include "support/run_tool.h"
 #include "support/sample_menus.h"
 #include "support/temp_dir.h"
+#include "ui/key_state.h"
 #include "ui/ui_services.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +125,8 @@ void leaveTheRace(int frame) {
 }
 int32_t autopilotTicks() {
   if (++gRaceFrames > 4 * 300) fail("the race did not end");
+  // The instant replay after the race: leave it with Escape.
+  if (gVcrActive && gKey) gKey->press(keyEscape);
   if (gPlayerVehicle) {
     gPlayerVehicle->ap.autopilot = 1;
     gPlayerVehicle->ap.autoShift = 1;

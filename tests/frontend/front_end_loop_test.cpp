@@ -35,6 +35,7 @@ TEST_F(FrontEndLoop, EveryActionRunsItsStepsBetweenTwoMenuObjects) {
   sFixture->write("replay/good.rpl",
                   "version\n7\ntrackName\nDune Loop\ndriverName\nTester\ntruckName\nHauler\ntime\n61.5\n"
                   "numberOfLaps\n3\n");
+  // A hot lap that ends after its header: refused as damaged too.
   sFixture->write("hotlap/ghost.hot",
                   "version\n7\ntrackName\nDune Loop\ndriverName\nTester\ntruckName\nHauler\ntime\n61.5\n"
                   "numberOfLaps\n1\n");
@@ -61,18 +62,19 @@ TEST_F(FrontEndLoop, EveryActionRunsItsStepsBetweenTwoMenuObjects) {
          gWeather.type = 2;
        },
        {"timeTrial"}, [] { EXPECT_EQ(gWeather.type, 0) << "clear weather for a hot lap"; }},
-      {"hot lap against a ghost", 176, [] {
+      {"hot lap against a ghost cut short", 176, [] {
          gHotLapGhostRace = 1;
          std::strcpy(gHotLapFileName, "ghost.hot");
        },
-       {"timeTrial"}, nullptr},
+       {}, [] { EXPECT_EQ(gResumeState, 178) << "\"Unable to load hot lap.\" follows"; }},
       {"missing ghost", 176, [] {
          gHotLapGhostRace = 1;
          std::strcpy(gHotLapFileName, "gone.hot");
        },
        {}, [] { EXPECT_EQ(gResumeState, 178) << "\"Unable to load hot lap.\" follows"; }},
       {"hot-lap choice of neither kind", 176, [] { gHotLapGhostRace = 2; }, {}, nullptr},
-      {"viewing a hot lap", 177, [] { std::strcpy(gHotLapFileName, "ghost.hot"); }, {"playHotLap"}, nullptr},
+      {"viewing a hot lap cut short", 177, [] { std::strcpy(gHotLapFileName, "ghost.hot"); }, {},
+       [] { EXPECT_EQ(gResumeState, 178) << "\"Unable to load hot lap.\" follows"; }},
       {"viewing a missing hot lap", 177, [] { std::strcpy(gHotLapFileName, "gone.hot"); }, {},
        [] { EXPECT_EQ(gResumeState, 178); }},
       {"series event", 51, [] { gComputerDrivers = 1; }, {"runSeriesEvent"},
@@ -107,7 +109,8 @@ TEST_F(FrontEndLoop, EveryActionRunsItsStepsBetweenTwoMenuObjects) {
     EXPECT_EQ(gRunnerCalls, c.calls);
     const std::string name = c.name;
     const bool acted = !c.calls.empty() || name == "missing replay file" || name == "replay file cut short" ||
-                       name == "missing ghost" || name == "viewing a missing hot lap";
+                       name == "missing ghost" || name == "viewing a missing hot lap" ||
+                       name == "hot lap against a ghost cut short" || name == "viewing a hot lap cut short";
     EXPECT_EQ(gSingleUI == nullptr, acted) << "an action runs without the menu object";
     if (c.check) c.check();
     if (!gSingleUI) {

@@ -131,6 +131,7 @@ inline void prepareRaceObject() {
   gRace.localPlayerProfile = 0;
   gRace.driverCount = 0;
   gRace.fastLapCount = gRace.fastLapLoads = gRace.fastLapSaves = 0;
+  for (SFastLapRecord& lap : gRace.fastLaps) lap = SFastLapRecord{};
 }
 
 // A renderer driver that takes every call and draws nothing, for the tests

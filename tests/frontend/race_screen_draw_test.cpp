@@ -30,6 +30,9 @@ class RaceScreenDraw : public FrontEndBench {
     gRace.setMyTruck(0, 0);
     gResumeState = kStateMainMenu;
     openMenus();
+    // Best laps an earlier case saved into the fixture's folder are not this case's.
+    gRace.fastLapCount = 0;
+    for (SFastLapRecord& lap : gRace.fastLaps) lap = SFastLapRecord{};
     queue = new RecordingQueue;
     ui().mainFont->setDelegate(queue);
     ui().mainFont->useDelegate = 1;
