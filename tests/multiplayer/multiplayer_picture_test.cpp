@@ -215,7 +215,8 @@ void expectFrontEnd(const SPictures& p, const char* renderer) {
   const SPicture& s = p.ui;
   // The band across the top, under the tab bar's bottom edge less 2 (8 + 24 - 2).
   EXPECT_TRUE(near(s.at(300, 20), kBand, 4));
-  EXPECT_TRUE(near(s.at(300, 40), kBlack, 4));
+  // Black below it (under the LAN/Internet choice's two rows, 32 to 64).
+  EXPECT_TRUE(near(s.at(300, 70), kBlack, 4));
   // The plain button: the cell's colour at 200 over the face.
   const Colour face = fromArgb(kFixtureButtonFace), cell = fromArgb(kFixtureIconA);
   EXPECT_TRUE(near(s.at(p.plainX + 24, p.plainY + 24), over(face, cell, 200), 8)) << "the plain button";
