@@ -256,9 +256,67 @@ class CBuddyStatusScreen : public CMultiplayerScreen {
   int32_t returnScreen = 4;
   int32_t returnFlag = 0;
 };
-class CJoinGameDetailsScreen : public CMultiplayerScreen {
+// One game of the game list, from a LAN search answer or from a chat user
+// who hosts a game.
+struct SGameListEntry {
+  char name[48] = {};   // the host's name
+  char track[32] = {};  // the track's file name
+  char nick[13] = {};   // the host's chat nick; "" on a LAN
+  int32_t raceType = 0;
+  int32_t lapCount = 0;
+  int32_t currentLap = -1;  // negative while the game is in its lobby
+  int32_t players = 0;
+  int32_t maxPlayers = 0;
+  int32_t teamMode = 0;
+  int32_t passwordSet = 0;
+  IpAddrPort address;
+  float ping = -1.0f;  // seconds; negative when not measured
+};
+
+// What a game row shows: texts, colours (0xRRGGBB) and plain icon numbers.
+struct SGameRowLook {
+  int32_t statusIcon = 4;  // 4 in the lobby, 5 racing
+  char laps[24] = {};
+  char ping[24] = {};
+  uint32_t pingColour = 0;
+  int32_t flags[4] = {};  // right to left
+  int32_t flagCount = 0;
+  char players[24] = {};
+  uint32_t playersColour = 0xFFFFFF;
+};
+void describeGameRow(const SGameListEntry& game, SGameRowLook& look);
+
+constexpr int kGameListRows = 210;
+constexpr int kGameListHostRow = -1;
+constexpr int kGameListDirectJoinRow = -2;
+
+// Screen 23, "Host/Join Game": host a game, join one by address, or join
+// one of the games found (LAN search answers or the chat room's hosts).
+class CJoinGameDetailsScreen : public CMultiplayerMenuScreen {
  public:
-  int backScreen() const override { return 4; }
+  // Each time the screen is shown: titles, columns, rows.
+  void prepare();
+  void enter(int previous) override;
+  // The rows from the current source (none while in a game).
+  void buildRows();
+  // The game behind a row value; false when it is gone.
+  static bool gameOfRow(int value, SGameListEntry& game);
+  void draw() override;
+  void drawHeader(int top, int bottom) override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
+
+  char pingTitle[64] = {};
+  char playersTitle[64] = {};
+  char lapsTitle[64] = {};
+  char trackTitle[64] = {};
+  int32_t pingRight = 0;
+  int32_t trackX = 0;
+  int32_t lapsRight = 0;
+  int32_t lapsLeft = 0;
+  int32_t iconsRight = 0;
+  int32_t rows[kGameListRows] = {};
 };
 class CFileTransferScreen : public CMultiplayerScreen {
  public:

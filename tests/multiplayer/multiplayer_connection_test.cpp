@@ -4,10 +4,13 @@
 // join by typed address and the disconnected screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "multiplayer/multiplayer_support.h"
+#include "net/net_search.h"
 
 namespace {
 
@@ -416,6 +419,198 @@ TEST_F(MultiplayerConnection, TheHiddenConnectScreenOffersTroubleshootingOnlyAft
   u.configureIsp.onChildMessage(SComponentMessage{&u.configureIsp.okButton, kMsgActivated});
   EXPECT_EQ(u.currentScreen, 1);
   EXPECT_FALSE(u.connectOrConfigure.visible);
+}
+
+// ---------------------------------------------------------------- the game list
+
+class MultiplayerGameList : public MultiplayerConnection {
+ protected:
+  void TearDown() override {
+    gNetGame.chatClientCount = 0;
+    gNetGame.role = 0;
+    MultiplayerConnection::TearDown();
+  }
+  // A LAN game found by the search, in its lobby (progress byte 255).
+  static SServerSearchEntry& addLanGame(const char* host, int players = 2, int maxPlayers = 8) {
+    const int index = addServerSearchEntry();
+    SServerSearchEntry& e = *serverSearchEntry(index);
+    std::strncpy(e.info.hostName, host, sizeof e.info.hostName - 1);
+    e.info.laps = 5;
+    e.info.progress = 255;
+    e.info.players = uint8_t(players);
+    e.info.maxPlayers = uint8_t(maxPlayers);
+    e.address.set(IpAddr{{10, 0, 0, uint8_t(index + 1)}}, 7647);
+    e.ping = 0.05f;
+    return e;
+  }
+  static SNetChatClient& addChatUser(const char* nick, int hostIndex) {
+    SNetChatClient& c = gNetGame.chatClients[gNetGame.chatClientCount];
+    c = SNetChatClient();
+    std::strncpy(c.nick, nick, sizeof c.nick - 1);
+    std::strncpy(c.name, nick, sizeof c.name - 1);
+    c.hostIndex = hostIndex;
+    c.raceProgress = -1;
+    ++gNetGame.chatClientCount;
+    return c;
+  }
+  static std::vector<int> rowsOf(const CJoinGameDetailsScreen& s) {
+    return std::vector<int>(s.rows, s.rows + s.rowCount);
+  }
+};
+
+TEST_F(MultiplayerGameList, TheRowsFollowTheSearchOrTheChatRoomAndAreEmptyInAGame) {
+  CMultiplayerUI& u = buildUI(kScreenGameList);
+  CJoinGameDetailsScreen& s = u.gameList;
+  EXPECT_EQ(s.headerRows, 1);
+  // No chat users hosting: the two rows of their own.
+  EXPECT_EQ(rowsOf(s), (std::vector<int>{kGameListHostRow, kGameListDirectJoinRow}));
+  addChatUser("Alpha", 0);
+  addChatUser("Guest", 0);  // joined Alpha's game
+  addChatUser("Gamma", 2);
+  addChatUser("Idle", -1);
+  s.buildRows();
+  EXPECT_EQ(rowsOf(s), (std::vector<int>{-1, -2, 0, 2}));
+  // On a LAN the search answers count instead.
+  gLanMode = 1;
+  s.buildRows();
+  EXPECT_EQ(rowsOf(s), (std::vector<int>{-1, -2}));
+  addLanGame("Hostess");
+  addLanGame("Other");
+  s.selection = 3;
+  s.buildRows();
+  EXPECT_EQ(rowsOf(s), (std::vector<int>{-1, -2, 0, 1}));
+  EXPECT_EQ(s.selection, 3);
+  // A game gone: the selection is kept within the list.
+  removeServerSearchEntry(1);
+  s.buildRows();
+  EXPECT_EQ(s.selection, 2);
+  // Hosting or joined: nothing to choose.
+  gNetGame.role = 1;
+  s.buildRows();
+  EXPECT_EQ(s.rowCount, 0);
+  EXPECT_EQ(s.selection, 0);
+}
+
+TEST_F(MultiplayerGameList, TheListStopsAt210Rows) {
+  CMultiplayerUI& u = buildUI(kScreenGameList);
+  gLanMode = 1;
+  for (int i = 0; i < 230; ++i) addLanGame("Crowd");
+  u.gameList.buildRows();
+  ASSERT_EQ(u.gameList.rowCount, kGameListRows);
+  EXPECT_EQ(u.gameList.rows[2], 0);
+  EXPECT_EQ(u.gameList.rows[kGameListRows - 1], 207);
+}
+
+TEST_F(MultiplayerGameList, AGameRowShowsLapsPingFlagsAndPlayers) {
+  struct Case {
+    const char* what;
+    int currentLap, lapCount, raceType, teamMode, password, players, maxPlayers;
+    float ping;
+    int statusIcon;
+    const char* laps;
+    const char* pingText;
+    uint32_t pingColour;
+    std::vector<int> flags;
+    const char* playersText;
+    uint32_t playersColour;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {"lobby", -1, 5, 2, 0, 0, 2, 8, 0.05f, 4, "5", "50ms", 0x1EE61E, {}, "2/8", 0xFFFFFF},
+      {"racing", 3, 5, 2, 0, 0, 2, 8, 0.199f, 5, "3/5", "199ms", 0x1EE61E, {}, "2/8", 0xFFFFFF},
+      {"ping 0.2", -1, 5, 2, 0, 0, 2, 8, 0.2f, 4, "5", "200ms", 0x14B414, {}, "2/8", 0xFFFFFF},
+      {"ping 0.3", -1, 5, 2, 0, 0, 2, 8, 0.3f, 4, "5", "300ms", 0xA0A01E, {}, "2/8", 0xFFFFFF},
+      {"ping 0.4", -1, 5, 2, 0, 0, 2, 8, 0.4f, 4, "5", "400ms", 0xB41E1E, {}, "2/8", 0xFFFFFF},
+      {"unmeasured", -1, 5, 2, 0, 0, 2, 8, -1.0f, 4, "5", "??ms", 0x8C1414, {}, "2/8", 0xFFFFFF},
+      {"not a number", -1, 5, 2, 0, 0, 2, 8, nan, 4, "5", "??ms", 0x8C1414, {}, "2/8", 0xFFFFFF},
+      {"full", -1, 5, 2, 0, 0, 8, 8, 0.05f, 4, "5", "50ms", 0x1EE61E, {}, "8/8", 0xB41E1E},
+      {"king of the hill, team, password", -1, 10, 4, 1, 1, 1, 4, 0.05f, 4, "10", "50ms", 0x1EE61E, {0, 2, 1},
+       "1/4", 0xFFFFFF},
+      {"bomb tag", -1, 3, 5, 0, 0, 1, 4, 0.05f, 4, "3", "50ms", 0x1EE61E, {3}, "1/4", 0xFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SGameListEntry game;
+    game.currentLap = c.currentLap;
+    game.lapCount = c.lapCount;
+    game.raceType = c.raceType;
+    game.teamMode = c.teamMode;
+    game.passwordSet = c.password;
+    game.players = c.players;
+    game.maxPlayers = c.maxPlayers;
+    game.ping = c.ping;
+    SGameRowLook look;
+    describeGameRow(game, look);
+    EXPECT_EQ(look.statusIcon, c.statusIcon);
+    EXPECT_STREQ(look.laps, c.laps);
+    EXPECT_STREQ(look.ping, c.pingText);
+    EXPECT_EQ(look.pingColour, c.pingColour);
+    EXPECT_EQ(std::vector<int>(look.flags, look.flags + look.flagCount), c.flags);
+    EXPECT_STREQ(look.players, c.playersText);
+    EXPECT_EQ(look.playersColour, c.playersColour);
+  }
+}
+
+TEST_F(MultiplayerGameList, GamesAreReadFromSearchAnswersAndChatAdverts) {
+  buildUI(kScreenGameList);
+  gLanMode = 1;
+  SServerSearchEntry& lan = addLanGame("");
+  std::memset(lan.info.hostName, 'H', sizeof lan.info.hostName);  // no end in the field
+  std::strcpy(lan.info.trackName, "dunes.sit");
+  lan.info.progress = 2;
+  SGameListEntry game;
+  ASSERT_TRUE(CJoinGameDetailsScreen::gameOfRow(0, game));
+  EXPECT_EQ(std::string(game.name), std::string(sizeof game.name - 1, 'H'));
+  EXPECT_STREQ(game.track, "dunes.sit");
+  EXPECT_EQ(game.currentLap, 2);
+  EXPECT_EQ(game.lapCount, 5);
+  EXPECT_EQ(game.address, lan.address);
+  EXPECT_STREQ(game.nick, "");
+  EXPECT_FALSE(CJoinGameDetailsScreen::gameOfRow(1, game));
+  EXPECT_FALSE(CJoinGameDetailsScreen::gameOfRow(kGameListHostRow, game));
+
+  gLanMode = 0;
+  SNetChatClient& c = addChatUser("Racer", 0);
+  std::memset(c.name, 'N', sizeof c.name);
+  c.raceLength = 7;
+  c.playerCount = 3;
+  c.maxPlayers = 6;
+  c.ping = 0.25f;
+  ASSERT_TRUE(CJoinGameDetailsScreen::gameOfRow(0, game));
+  EXPECT_EQ(std::string(game.name), std::string(sizeof c.name, 'N'));
+  EXPECT_STREQ(game.nick, "Racer");
+  EXPECT_EQ(game.currentLap, -1);
+  EXPECT_EQ(game.lapCount, 7);
+  EXPECT_EQ(game.players, 3);
+  EXPECT_FLOAT_EQ(game.ping, 0.25f);
+  EXPECT_FALSE(CJoinGameDetailsScreen::gameOfRow(1, game));
+}
+
+TEST_F(MultiplayerGameList, EscAsksToLeaveOnALanAndGoesToTheChatRoomOnTheInternet) {
+  SMultiplayerNetServices services;
+  services.isChatConnected = [] { return true; };
+  services.getChatRoomName = [] { return "Lobby"; };
+  setMultiplayerNetServices(services);
+  CMultiplayerUI& u = buildUI(kScreenGameList);
+  u.gameList.back();
+  EXPECT_EQ(u.currentScreen, kScreenChatRoom);
+  EXPECT_FALSE(u.popupMenu.visible);
+  u.gotoScreen(kScreenGameList);
+  gLanMode = 1;
+  keyPress(kScanEsc);
+  runFrame();
+  EXPECT_TRUE(u.popupMenu.visible);
+  EXPECT_STREQ(u.popupMenu.getText(), "Exit multiplayer?");
+  EXPECT_EQ(u.currentScreen, kScreenGameList);
+}
+
+TEST_F(MultiplayerGameList, TheDirectJoinRowOpensTheAddressScreen) {
+  CMultiplayerUI& u = buildUI(kScreenGameList);
+  u.setFocus(&u.gameList);
+  keyPress(kScanDown | kExtendedKey);
+  keyPress(kScanEnter);
+  runFrame();
+  EXPECT_EQ(u.currentScreen, 11);
 }
 
 }  // namespace

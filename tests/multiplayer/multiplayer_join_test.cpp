@@ -10,6 +10,7 @@
 
 #include "multiplayer/multiplayer_support.h"
 #include "net/net_protocol_support.h"
+#include "net/net_search.h"
 
 namespace {
 
@@ -149,6 +150,30 @@ TEST_F(MultiplayerJoin, ATypedAddressJoinsAndEscOnTheWaitAbandonsTheJoin) {
   EXPECT_TRUE(posted("Canceled attempt to join game."));
   EXPECT_EQ(gNetGame.role, 0);
   EXPECT_EQ(u.currentScreen, kScreenChatServers);
+}
+
+TEST_F(MultiplayerJoin, AFullGameOfTheLanListCanStillBeChosen) {
+  ScriptedPeer server(game);
+  CMultiplayerUI& u = buildUI(kScreenGameList);
+  gLanMode = 1;
+  const int index = addServerSearchEntry();
+  SServerSearchEntry& found = *serverSearchEntry(index);
+  std::strcpy(found.info.hostName, "Hostess");
+  found.info.players = found.info.maxPlayers = 4;
+  found.address = server.address();
+  std::strcpy(gSelectedNick, "stale");
+  u.gameList.buildRows();
+  ASSERT_EQ(u.gameList.rowCount, 3);
+  u.gameList.selection = 2;
+  u.gameList.activateItem();
+  EXPECT_EQ(u.currentScreen, kScreenJoiningGame);
+  EXPECT_EQ(gJoinAddress, server.address());
+  EXPECT_STREQ(gSelectedNick, "");
+  runFrame(0.02);
+  server.collect();
+  EXPECT_FALSE(server.take(kNetJoinRequest).empty()) << "the host decides";
+  gNetGame.closeServerSearch();
+  gLanMode = 0;
 }
 
 }  // namespace
