@@ -3,17 +3,20 @@
 // 640 x 480: the top band, an icon button plain (its cell's colour over the
 // face) and highlighted (the glow around it), the popup menu's panel, band
 // and selection bar, a password entry whose text is masked, the message
-// pane with its bar and a message, the pointer; and a wait page. The two
+// pane with its bar and a message, the pointer; a wait page; and the game
+// list with a header band, ping and player colours and a status icon. The two
 // renderers agree.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "foundation/config/settings.h"
 #include "gfx2d/draw2d.h"
 #include "multiplayer/multiplayer_pages.h"
 #include "multiplayer/multiplayer_support.h"
+#include "net/net_search.h"
 #include "render/driver_binding.h"
 #include "render/model.h"
 #include "render/screen.h"
@@ -41,7 +44,10 @@ const Colour kBand = over(kBlack, fromArgb(0x1E2341), 0xCC);
 const Colour kPopupPanel = over(kBlack, fromArgb(0x1E2341), 0xF2);
 
 struct SPictures {
-  SPicture ui, popup, page;
+  SPicture ui, popup, page, list;
+  // The game list: the screen's corner, its line height and columns.
+  int listX = 0, listY = 0, lineH = 0, pingLeft = 0, pingRight = 0, playersLeft = 0, playersRight = 0;
+  int iconW = 0;
   // Where things were.
   int plainX = 0, plainY = 0, litX = 0, litY = 0;
   int popupX = 0, popupY = 0, popupW = 0, popupH = 0, selectionY = 0;
@@ -180,6 +186,40 @@ class MultiplayerPictures : public MultiplayerBench {
     u.lanInternet.remove(&plain);
     u.lanInternet.remove(&lit);
     u.lanInternet.remove(&shown);
+
+    // The LAN game list with two games: one in its lobby with a short ping,
+    // one full and racing with a long one; the selection on "<Host game>".
+    u.popupMenu.hide();
+    gGameMessages.clear();
+    u.gotoScreen(kScreenGameList);
+    gLanMode = 1;
+    const struct {
+      const char* host;
+      int progress, players;
+      float ping;
+    } games[] = {{"Anna", 255, 2, 0.05f}, {"Bert", 2, 8, 0.5f}};
+    for (const auto& g : games) {
+      SServerSearchEntry& e = *serverSearchEntry(addServerSearchEntry());
+      std::strcpy(e.info.hostName, g.host);
+      e.info.laps = 5;
+      e.info.progress = uint8_t(g.progress);
+      e.info.players = uint8_t(g.players);
+      e.info.maxPlayers = 8;
+      e.ping = g.ping;
+    }
+    u.gameList.selection = 0;
+    gWavePhase[0] = gWavePhase[1] = gWavePhase[2] = 0.0f;
+    p.list = drawn();
+    int lx = 0, ly = 0;
+    u.gameList.localToScreen(lx, ly);
+    p.listX = lx, p.listY = ly, p.lineH = u.getFontHeight();
+    p.pingRight = u.gameList.pingRight;
+    p.pingLeft = p.pingRight - u.getTextWidth("8888ms");
+    p.playersRight = lx + u.gameList.scrollBar.x - 3;
+    p.playersLeft = p.playersRight - u.getTextWidth("8/8");
+    p.iconW = gMultiIcons->plain[4].width;
+    gNetGame.closeServerSearch();
+    gLanMode = 0;
     destroyUI();
 
     // A wait page: the stage page with one player.
@@ -203,6 +243,7 @@ class MultiplayerPictures : public MultiplayerBench {
       savePicture(p.ui, (name + ".tga").c_str());
       savePicture(p.popup, (name + "_popup.tga").c_str());
       savePicture(p.page, (name + "_page.tga").c_str());
+      savePicture(p.list, (name + "_list.tga").c_str());
     }
     return p;
   }
@@ -251,6 +292,44 @@ void expectFrontEnd(const SPictures& p, const char* renderer) {
   EXPECT_TRUE(near(s.at(610, 465), kBlack, 4)) << "below the 20-pixel pointer";
 }
 
+// Pixels in a box that lean to a colour: green (g well above r) or red.
+int leaningPixels(const SPicture& picture, int x0, int y0, int x1, int y1, bool green) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Rgb c = picture.at(x, y);
+      n += green ? c.g > c.r + 80 && c.g > c.b + 80 : c.r > c.g + 80 && c.r > c.b + 80;
+    }
+  return n;
+}
+
+void expectGameList(const SPictures& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  const SPicture& s = p.list;
+  const int lineH = p.lineH;
+  // The band under the header line, across the whole screen.
+  const int band = p.listY + lineH + lineH / 2;
+  EXPECT_TRUE(near(s.at(630, band), over(kBlack, fromArgb(0x3C5587), 0xB2), 6)) << "the header's band";
+  EXPECT_TRUE(near(s.at(4, band), over(kBlack, fromArgb(0x3C5587), 0xB2), 6)) << "from the left edge";
+  // The list starts two lines down (header, band); rows 2 and 3 are the games.
+  const int anna = p.listY + 4 * lineH, bert = anna + lineH;
+  EXPECT_GT(leaningPixels(s, p.pingLeft, anna, p.pingRight + 1, anna + lineH, true), 5) << "a short ping in green";
+  EXPECT_EQ(leaningPixels(s, p.pingLeft, anna, p.pingRight + 1, anna + lineH, false), 0);
+  EXPECT_GT(leaningPixels(s, p.pingLeft, bert, p.pingRight + 1, bert + lineH, false), 5) << "a long ping in red";
+  EXPECT_GT(leaningPixels(s, p.playersLeft, bert, p.playersRight + 1, bert + lineH, false), 5) << "full in red";
+  EXPECT_EQ(leaningPixels(s, p.playersLeft, anna, p.playersRight + 1, anna + lineH, false), 0) << "room: white";
+  // The status icon at the row's left edge.
+  int icon = 0;
+  for (int y = anna; y < anna + lineH; ++y)
+    for (int x = p.listX; x < p.listX + p.iconW; ++x) icon += brightness(s.at(x, y)) > 60;
+  EXPECT_GT(icon, 10) << "the status icon";
+  // Below the last row: nothing.
+  int below = 0;
+  for (int y = bert + lineH + 2; y < bert + 3 * lineH; ++y)
+    for (int x = p.listX; x < 600; ++x) below += brightness(s.at(x, y)) > 60;
+  EXPECT_EQ(below, 0);
+}
+
 void expectWaitPage(const SPicture& page, const char* renderer) {
   SCOPED_TRACE(renderer);
   // "Syncing stage 2." at (128, 120), the player's line below, black elsewhere.
@@ -269,13 +348,15 @@ TEST_F(MultiplayerPictures, TheFrontEndThroughBothRenderers) {
   ASSERT_FALSE(HasFatalFailure());
   expectFrontEnd(software, "software");
   expectWaitPage(software.page, "software");
+  expectGameList(software, "software");
 #ifdef DC_DRIVER_FOLDER
   const SPictures gl = pictures("fwrgl.dll");
   ASSERT_FALSE(HasFatalFailure());
   expectFrontEnd(gl, "fwrgl");
   expectWaitPage(gl.page, "fwrgl");
+  expectGameList(gl, "fwrgl");
   for (const auto& [a, b] : {std::pair{&software.ui, &gl.ui}, std::pair{&software.popup, &gl.popup},
-                              std::pair{&software.page, &gl.page}}) {
+                              std::pair{&software.page, &gl.page}, std::pair{&software.list, &gl.list}}) {
     const SPictureDifference d = comparePictures(*a, *b, 24, 12);
     for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 4.0) << "channel " << c;
     EXPECT_GE(d.shareClose, 0.97);
