@@ -4,7 +4,8 @@
 // face) and highlighted (the glow around it), the popup menu's panel, band
 // and selection bar, a password entry whose text is masked, the message
 // pane with its bar and a message, the pointer; a wait page; and the game
-// list with a header band, ping and player colours and a status icon. The two
+// list with a header band, ping and player colours and a status icon; the
+// join by address with its field and buttons. The two
 // renderers agree.
 #include <gtest/gtest.h>
 
@@ -44,7 +45,9 @@ const Colour kBand = over(kBlack, fromArgb(0x1E2341), 0xCC);
 const Colour kPopupPanel = over(kBlack, fromArgb(0x1E2341), 0xF2);
 
 struct SPictures {
-  SPicture ui, popup, page, list;
+  SPicture ui, popup, page, list, join;
+  // The join by address: the field and the two buttons on screen.
+  int fieldX = 0, fieldY = 0, fieldW2 = 0, okX = 0, okY = 0, okW = 0, okH = 0, cancelX = 0;
   // The game list: the screen's corner, its line height and columns.
   int listX = 0, listY = 0, lineH = 0, pingLeft = 0, pingRight = 0, playersLeft = 0, playersRight = 0;
   int iconW = 0;
@@ -220,6 +223,18 @@ class MultiplayerPictures : public MultiplayerBench {
     p.iconW = gMultiIcons->plain[4].width;
     gNetGame.closeServerSearch();
     gLanMode = 0;
+
+    // The join by address with "10.0.0.1:7647" typed.
+    u.gotoScreen(11);
+    u.directJoin.addressField.setText("10.0.0.1:7647");
+    u.directJoin.addressField.endEditing(nullptr);  // no caret
+    p.join = drawn();
+    u.directJoin.addressField.localToScreen(p.fieldX, p.fieldY);
+    p.fieldW2 = u.directJoin.addressField.width;
+    u.directJoin.okButton.localToScreen(p.okX, p.okY);
+    p.okW = u.directJoin.okButton.width, p.okH = u.directJoin.okButton.height;
+    int cy = 0;
+    u.directJoin.cancelButton.localToScreen(p.cancelX, cy);
     destroyUI();
 
     // A wait page: the stage page with one player.
@@ -244,6 +259,7 @@ class MultiplayerPictures : public MultiplayerBench {
       savePicture(p.popup, (name + "_popup.tga").c_str());
       savePicture(p.page, (name + "_page.tga").c_str());
       savePicture(p.list, (name + "_list.tga").c_str());
+      savePicture(p.join, (name + "_join.tga").c_str());
     }
     return p;
   }
@@ -330,6 +346,24 @@ void expectGameList(const SPictures& p, const char* renderer) {
   EXPECT_EQ(below, 0);
 }
 
+void expectDirectJoin(const SPictures& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  const SPicture& s = p.join;
+  // The field's panel past its text, the typed address inked at its left.
+  const Rgb panel = s.at(p.fieldX + p.fieldW2 - 10, p.fieldY + 8);
+  EXPECT_GT(panel.b, panel.r + 20) << "the field's panel";
+  int typed = 0;
+  for (int y = p.fieldY; y < p.fieldY + 16; ++y)
+    for (int x = p.fieldX; x < p.fieldX + 100; ++x) typed += brightness(s.at(x, y)) > 450;
+  EXPECT_GT(typed, 20) << "the address";
+  // Both buttons' faces, black between them.
+  for (int x : {p.okX + 4, p.cancelX + 4}) {
+    const Rgb face = s.at(x, p.okY + p.okH / 2);
+    EXPECT_GT(brightness(face), 150) << "a button's face at " << x;
+  }
+  EXPECT_TRUE(near(s.at((p.okX + p.okW + p.cancelX) / 2, p.okY + p.okH / 2), kBlack, 4));
+}
+
 void expectWaitPage(const SPicture& page, const char* renderer) {
   SCOPED_TRACE(renderer);
   // "Syncing stage 2." at (128, 120), the player's line below, black elsewhere.
@@ -349,14 +383,17 @@ TEST_F(MultiplayerPictures, TheFrontEndThroughBothRenderers) {
   expectFrontEnd(software, "software");
   expectWaitPage(software.page, "software");
   expectGameList(software, "software");
+  expectDirectJoin(software, "software");
 #ifdef DC_DRIVER_FOLDER
   const SPictures gl = pictures("fwrgl.dll");
   ASSERT_FALSE(HasFatalFailure());
   expectFrontEnd(gl, "fwrgl");
   expectWaitPage(gl.page, "fwrgl");
   expectGameList(gl, "fwrgl");
+  expectDirectJoin(gl, "fwrgl");
   for (const auto& [a, b] : {std::pair{&software.ui, &gl.ui}, std::pair{&software.popup, &gl.popup},
-                              std::pair{&software.page, &gl.page}, std::pair{&software.list, &gl.list}}) {
+                              std::pair{&software.page, &gl.page}, std::pair{&software.list, &gl.list},
+                              std::pair{&software.join, &gl.join}}) {
     const SPictureDifference d = comparePictures(*a, *b, 24, 12);
     for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 4.0) << "channel " << c;
     EXPECT_GE(d.shareClose, 0.97);
