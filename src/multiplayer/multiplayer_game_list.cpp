@@ -77,6 +77,12 @@ void describeGameRow(const SGameListEntry& game, SGameRowLook& look) {
   look.playersColour = game.players < game.maxPlayers ? kGameListWhite : kGameListFull;
 }
 
+const char* gameListTrackName(const char* fileName) {
+  if (!fileName || !fileName[0]) return "";
+  const int known = gRace.findTrack(fileName);
+  return known >= 0 && known < gRace.trackCount ? gRace.tracks[known].displayName : fileName;
+}
+
 bool CJoinGameDetailsScreen::gameOfRow(int value, SGameListEntry& game) {
   game = SGameListEntry();
   if (value < 0) return false;
@@ -208,10 +214,7 @@ void CJoinGameDetailsScreen::drawItem(int index, int y) {
   gBaseUI->setTextWhite();
   gBaseUI->setTextShadow(shadow);
   gBaseUI->drawText(fitted, nameX, y, 1.0f);
-  // The track's own name when this machine knows it, else its file name.
-  const int known = game.track[0] ? gRace.findTrack(game.track) : -1;
-  const char* trackText = known >= 0 && known < gRace.trackCount ? gRace.tracks[known].displayName : game.track;
-  gBaseUI->fitText(trackText, fitted, sizeof fitted, lapsLeft - trackX - 3);
+  gBaseUI->fitText(gameListTrackName(game.track), fitted, sizeof fitted, lapsLeft - trackX - 3);
   gBaseUI->setTextWhite();
   gBaseUI->setTextShadow(shadow);
   gBaseUI->drawText(fitted, trackX, y, 1.0f);

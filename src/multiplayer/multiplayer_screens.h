@@ -285,6 +285,9 @@ struct SGameRowLook {
   uint32_t playersColour = 0xFFFFFF;
 };
 void describeGameRow(const SGameListEntry& game, SGameRowLook& look);
+// The track column: the track's own name when this machine knows the file,
+// else the file name.
+const char* gameListTrackName(const char* fileName);
 
 constexpr int kGameListRows = 210;
 constexpr int kGameListHostRow = -1;

@@ -586,6 +586,19 @@ TEST_F(MultiplayerGameList, GamesAreReadFromSearchAnswersAndChatAdverts) {
   EXPECT_FALSE(CJoinGameDetailsScreen::gameOfRow(1, game));
 }
 
+TEST_F(MultiplayerGameList, TheTrackColumnNamesKnownTracksAndShowsTheFileOfOthers) {
+  const int savedCount = gRace.trackCount;
+  gRace.trackCount = 1;
+  const STrackInfo saved = gRace.tracks[0];
+  std::strcpy(gRace.tracks[0].fileName, "dunes.sit");
+  std::strcpy(gRace.tracks[0].displayName, "The Dunes");
+  EXPECT_STREQ(gameListTrackName("dunes.sit"), "The Dunes");
+  EXPECT_STREQ(gameListTrackName("faraway.sit"), "faraway.sit");
+  EXPECT_STREQ(gameListTrackName(""), "");
+  gRace.tracks[0] = saved;
+  gRace.trackCount = savedCount;
+}
+
 TEST_F(MultiplayerGameList, EscAsksToLeaveOnALanAndGoesToTheChatRoomOnTheInternet) {
   SMultiplayerNetServices services;
   services.isChatConnected = [] { return true; };
