@@ -2,7 +2,7 @@
 // band, the screen, the message pane, the pointer, present) through a
 // recording driver that takes every call and draws nothing, on the
 // LAN/Internet choice with 500 messages on the list and with a 1000-entry
-// popup open, each against a frame of an empty CBaseUI on the same driver in
+// popup open, and on the game list with 208 LAN games, each against a frame of an empty CBaseUI on the same driver in
 // the same run. Allocations per steady frame are counted: there should be
 // none.
 //
@@ -21,6 +21,7 @@
 #include "foundation/system/clock.h"
 #include "multiplayer/multiplayer_ui.h"
 #include "net/net_game.h"
+#include "net/net_search.h"
 #include "race/game_message.h"
 #include "render/mini3d.h"
 #include "ui/desktop.h"
@@ -102,6 +103,35 @@ void BM_MultiplayerFrameWith1000EntryPopup(benchmark::State& state) {
 }
 BENCHMARK(BM_MultiplayerFrameWith1000EntryPopup)->Unit(benchmark::kMicrosecond);
 
+// The game list on a LAN with 208 games found (the list's limit), the
+// selection half-way down. The search itself is not running, so no frame
+// touches the network.
+void BM_MultiplayerGameListWith208Games(benchmark::State& state) {
+  if (!openMultiplayer()) return state.SkipWithError("the multiplayer UI did not open");
+  gLanMode = 0;
+  gMultiUI->gotoScreen(kScreenGameList);
+  gLanMode = 1;
+  gNetGame.closeServerSearch();
+  for (int i = 0; i < kGameListRows - 2; ++i) {
+    SServerSearchEntry& e = *serverSearchEntry(addServerSearchEntry());
+    std::snprintf(e.info.hostName, sizeof e.info.hostName, "Host number %d", i);
+    std::snprintf(e.info.trackName, sizeof e.info.trackName, "track%d.sit", i);
+    e.info.laps = 5;
+    e.info.progress = uint8_t(i % 2 ? 2 : 255);
+    e.info.players = uint8_t(i % 9);
+    e.info.maxPlayers = 8;
+    e.info.teamMode = uint8_t(i % 2);
+    e.info.hasPassword = uint8_t(i % 3 == 0);
+    e.ping = float(i % 50) / 100.0f;
+  }
+  gMultiUI->gameList.selection = kGameListRows / 2;
+  multiplayerFrames(state);
+  gNetGame.closeServerSearch();
+  gLanMode = 0;
+  gMultiUI->gotoScreen(kScreenLanInternet);
+}
+BENCHMARK(BM_MultiplayerGameListWith208Games)->Unit(benchmark::kMicrosecond);
+
 // The reference: a CBaseUI with no children on the same driver.
 void BM_EmptyBaseUIFrame(benchmark::State& state) {
   if (!openMultiplayer()) return state.SkipWithError("the multiplayer UI did not open");
@@ -122,4 +152,5 @@ BENCHMARK(BM_EmptyBaseUIFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_MultiplayerFrameWith500Messages", "BM_EmptyBaseUIFrame"},
-                                  {"BM_MultiplayerFrameWith1000EntryPopup", "BM_EmptyBaseUIFrame"})
+                                  {"BM_MultiplayerFrameWith1000EntryPopup", "BM_EmptyBaseUIFrame"},
+                                  {"BM_MultiplayerGameListWith208Games", "BM_EmptyBaseUIFrame"})

@@ -15,11 +15,13 @@
 //   wait popup <text>        a popup (menu or text entry) shows a title containing the text
 //   wait message <text>      a message containing the text is posted
 //   wait frames <n>          n frames pass
+//   wait games <n>           the game list shows at least n games
 //   picture <file>           writes the next frame
 //   dismiss                  closes the help or tutorial window when one is open
 // Without --script it plays the default run: the LAN/Internet choice, the
-// LAN row to the game list, back, Esc and "Yes" to leave multiplayer, with
-// pictures into --frames when given.
+// LAN row to the game list, Esc there and "Yes" to leave multiplayer, with
+// pictures into --frames when given. On the game list the transcript gives
+// the number of games whenever it changes ("games <n>").
 //
 //   run_multiplayer <game folder> [--script <file>] [--frames <folder>] [--renderer none|software|fwrgl]
 //                   [--timeout <seconds>] [--real-lan]
@@ -49,11 +51,10 @@ const char* const kDefaultScript =
     "wait screen 4\n"
     "dismiss\n"
     "picture multiplayer.tga\n"
+    "key down\n"
     "key enter\n"
     "wait screen 23\n"
     "picture game_list.tga\n"
-    "key esc\n"
-    "wait screen 4\n"
     "key esc\n"
     "wait popup Exit multiplayer?\n"
     "picture exit_question.tga\n"
@@ -77,6 +78,7 @@ std::string gPendingPicture;
 // The transcript's memory of what it has shown.
 int gShownScreen = -1;
 bool gPopupShown = false;
+int gGamesShown = -1;
 bool gEntryShown = false;
 bool gHelpShown = false;
 int gMessagesSeen = 0;
@@ -130,7 +132,7 @@ bool readScript(const std::string& text, std::string& error) {
       ok = bool(words >> c.number >> c.second);
     } else if (c.verb == "wait") {
       ok = bool(words >> c.what);
-      if (c.what == "screen" || c.what == "frames")
+      if (c.what == "screen" || c.what == "frames" || c.what == "games")
         ok = ok && bool(words >> c.number);
       else if (c.what == "popup" || c.what == "message")
         c.text = rest(), ok = ok && !c.text.empty();
@@ -152,6 +154,13 @@ bool readScript(const std::string& text, std::string& error) {
   return true;
 }
 
+// The games the game list shows (its two rows of its own aside); -1 elsewhere.
+int gameListGames() {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (!ui || ui->currentScreen != kScreenGameList || ui->gameList.rowCount < 2) return -1;
+  return ui->gameList.rowCount - 2;
+}
+
 // Prints what changed since the last frame.
 void writeTranscript() {
   CMultiplayerUI* ui = gMultiUI;
@@ -160,6 +169,9 @@ void writeTranscript() {
     gShownScreen = ui->currentScreen;
     std::printf("screen %d \"%s\"\n", gShownScreen, ui->title);
   }
+  const int games = gameListGames();
+  if (games != gGamesShown && games >= 0) std::printf("games %d\n", games);
+  gGamesShown = games;
   const int count = gGameMessages.getCount();
   if (count < gMessagesSeen) gMessagesSeen = 0;
   for (int i = gMessagesSeen; i < count; ++i) std::printf("message \"%s\"\n", gGameMessages.getMessage(i)->text);
@@ -239,6 +251,7 @@ void scriptFrame() {
       if (c.what == "popup") done = popupShows(c.text);
       if (c.what == "message") done = messagePosted(c.text);
       if (c.what == "frames") done = gFrame - gWaitStart >= c.number;
+      if (c.what == "games") done = gameListGames() >= c.number;
       if (!done) {
         if (gFrame - gWaitStart > gTimeoutFrames)
           fail("timed out at script line " + std::to_string(c.line) + " waiting for " + c.what + " " +

@@ -1,13 +1,15 @@
 // The multiplayer screens that CMultiplayerUI owns, with the state the UI
-// object's switching and per-frame polling read. The screens' own rows,
-// lists and panels come with their screens' work; until then each is the
-// least form below: a container that the UI lays out and shows, with its
-// flags, an entry operation and a cancel operation, and Esc leading back
-// (the LAN/Internet choice offers its two rows; Esc there asks to leave).
+// object's switching and per-frame polling read. The list-menu base and the
+// connection screens (1-4, 10, 11, 19, 27) are complete; the other screens'
+// own rows, lists and panels come with their screens' work, and until then
+// each is the least form below: a container that the UI lays out and shows,
+// with its flags, an entry operation and a cancel operation, and Esc
+// leading back.
 #pragma once
 
 #include <cstdint>
 
+#include "net/socket.h"
 #include "ui/component.h"
 #include "ui/widgets_3d.h"
 
@@ -31,13 +33,99 @@ class CMultiplayerScreen : public CContainer {
   char note[128] = {};
 };
 
-class CConnectOrConfigureIspScreen : public CMultiplayerScreen {};
-class CConfigureIspScreen : public CMultiplayerScreen {};
+// The base of the screens that show one vertical list of text rows: a
+// highlighted selection moved by the arrows, Home, End or the pointer,
+// Enter or a single left click acting on it, Esc leaving. The concrete
+// screen sets rowCount (and where needed selection, headerRows,
+// footerRows), calls layout, and draws row i when asked. One row is one
+// line of the UI's main font.
+class CMultiplayerMenuScreen : public CMultiplayerScreen {
+ public:
+  CMultiplayerMenuScreen();
+  ~CMultiplayerMenuScreen() override;
+  void draw() override;
+  void onMouse(const SMouseEvent& event) override;
+  int onKey(const SKeyEvent& event) override;
+  // Follows the scroll bar; the message goes no further.
+  void onChildMessage(const SComponentMessage& message) override;
+
+  // Lines above the list (top and bottom on screen); nothing by default.
+  virtual void drawHeader(int /*top*/, int /*bottom*/) {}
+  // Lines below the list; nothing by default.
+  virtual void drawDetails(int /*top*/, int /*bottom*/) {}
+  // Draws row `index` with its top at screen y.
+  virtual void drawItem(int index, int y) = 0;
+  // Acts on the selected row (concrete screens check the index).
+  virtual void activateItem() = 0;
+  // Leaves the screen; the shared form asks "Exit multiplayer?".
+  virtual void back() = 0;
+  virtual bool isSelectable(int /*index*/) const { return true; }
+
+  // After the bounds and rowCount are set: selection, scroll bar, geometry.
+  void layout();
+  // The next selectable row in the direction of the step; unchanged when none.
+  void moveSelection(int step);
+  void clampSelection();
+  // Scrolls just far enough that the selection is in view.
+  void syncScrollBar();
+  // The first visible row and the number of visible rows.
+  int firstVisibleRow() const { return scrollBar.position; }
+  int visibleRowCount() const { return scrollBar.page; }
+  // A row's text as every list screen draws it: translated, white, at the
+  // screen's left edge, with a shadow on the selected row.
+  void drawRowText(int index, int y, const char* text);
+
+  CScrollBar3D scrollBar;
+  int32_t rowCount = 0;
+  int32_t selection = -1;
+  int32_t headerRows = 0;
+  int32_t footerRows = 0;
+};
+
+// Screen 1: connect to the Internet or configure the connection (built but
+// never shown).
+class CConnectOrConfigureIspScreen : public CMultiplayerMenuScreen {
+ public:
+  void setup() override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override { CMultiplayerMenuScreen::back(); }
+};
+
+// Screen 2: the dial-up configuration (built but never shown or filled);
+// either button leads back to screen 1.
+class CConfigureIspScreen : public CMultiplayerScreen {
+ public:
+  static constexpr int kPairs = 7;
+  ~CConfigureIspScreen() override;
+  void setup() override;
+  void onChildMessage(const SComponentMessage& message) override;
+
+  CComponentLabel3D labels[kPairs];
+  CTextField3D fields[kPairs];
+  CTextButton3D okButton;
+  CTextButton3D cancelButton;
+};
+
+// Screen 3: the wait while the Internet connection and the master list are
+// set up; Esc cancels and takes the connection down.
 class CConnectingToIspScreen : public CMultiplayerScreen {
  public:
-  void enter(int previous) override;
-  int backScreen() const override { return 4; }
+  void draw() override;
+  int onKey(const SKeyEvent& event) override;
 };
+
+// Screen 4, the first screen: an Internet or a LAN game; Esc asks whether
+// to leave multiplayer.
+class CLanInternetSelect : public CMultiplayerMenuScreen {
+ public:
+  void setup() override;
+  void enter(int previous) override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
+};
+
 class CGameSpyPromptScreen : public CMultiplayerScreen {
  public:
   int backScreen() const override { return 4; }
@@ -70,23 +158,6 @@ class CGameSpyChooseNickScreen : public CMultiplayerScreen {
   int32_t pending = 0;
 };
 
-// The LAN/Internet choice: "LAN" leads to the game list, "Internet" starts
-// the Internet connection; Esc asks whether to leave multiplayer.
-class CLanInternetSelect : public CMultiplayerScreen {
- public:
-  CLanInternetSelect();
-  ~CLanInternetSelect() override;
-  void setup() override;
-  void enter(int previous) override;
-  int onKey(const SKeyEvent& event) override;
-  void onChildMessage(const SComponentMessage& message) override;
-  void chooseLan();
-  void chooseInternet();
-
-  CTextButton3D lanButton;
-  CTextButton3D internetButton;
-};
-
 class CSelectChatServerScreen : public CMultiplayerScreen {
  public:
   int backScreen() const override { return 4; }
@@ -112,8 +183,12 @@ class CChatRoomScreen : public CMultiplayerScreen {
   // The left edge of the room's user list (local x); the chat region ends one pixel left of it.
   int userListLeft() const { return width * 2 / 3; }
 };
+// Screen 19: the wait while a join request is answered; Esc abandons it.
 class CJoiningGameScreen : public CMultiplayerScreen {
  public:
+  void draw() override;
+  int onKey(const SKeyEvent& event) override;
+  // The screen it was entered from: where a failed or refused join returns.
   int32_t returnScreen = 23;
 };
 class CMultiplayerLobby : public CMultiplayerScreen {
@@ -129,19 +204,51 @@ class CMultiplayerStatistics : public CMultiplayerScreen {
  public:
   int backScreen() const override { return 20; }
 };
-class CDisconnectedScreen : public CMultiplayerScreen {
+// Screen 27: after the connection was lost; Esc leaves multiplayer at once.
+class CDisconnectedScreen : public CMultiplayerMenuScreen {
  public:
-  int backScreen() const override { return 4; }
+  void setup() override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
 };
-class CNoMasterServerScreen : public CMultiplayerScreen {
+
+// Screen 10: the master server could not be reached.
+class CNoMasterServerScreen : public CMultiplayerMenuScreen {
  public:
-  int backScreen() const override { return 4; }
+  void setup() override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override { CMultiplayerMenuScreen::back(); }
 };
+
+// Reads a typed "a.b.c.d" or "a.b.c.d:port" (port 7647 when none is given):
+// four numbers 0..255 and a port 1..65535, nothing else. False (the
+// address unchanged) for anything else.
+bool parseDirectJoinAddress(const char* text, IpAddrPort& address);
+constexpr uint16_t kDirectJoinDefaultPort = 7647;
+
+// Screen 11: a join by typed address.
 class CDirectIpJoinScreen : public CMultiplayerScreen {
  public:
+  ~CDirectIpJoinScreen() override;
+  // Adds the children on the first call and places them.
+  void layout();
+  // Each entry: laid out, the address field focused and open for editing.
   void enter(int previous) override;
+  void onChildMessage(const SComponentMessage& message) override;
   int backScreen() const override { return 23; }
+  // OK: reads the address and starts the join.
+  void join();
+
+  CComponentLabel3D addressLabel;
+  CComponentLabel3D hintLabel;
   CTextField3D addressField;
+  CTextButton3D okButton;
+  CTextButton3D cancelButton;
+
+ private:
+  bool mChildrenAdded = false;
 };
 class CBuddyStatusScreen : public CMultiplayerScreen {
  public:
@@ -149,9 +256,70 @@ class CBuddyStatusScreen : public CMultiplayerScreen {
   int32_t returnScreen = 4;
   int32_t returnFlag = 0;
 };
-class CJoinGameDetailsScreen : public CMultiplayerScreen {
+// One game of the game list, from a LAN search answer or from a chat user
+// who hosts a game.
+struct SGameListEntry {
+  char name[48] = {};   // the host's name
+  char track[32] = {};  // the track's file name
+  char nick[13] = {};   // the host's chat nick; "" on a LAN
+  int32_t raceType = 0;
+  int32_t lapCount = 0;
+  int32_t currentLap = -1;  // negative while the game is in its lobby
+  int32_t players = 0;
+  int32_t maxPlayers = 0;
+  int32_t teamMode = 0;
+  int32_t passwordSet = 0;
+  IpAddrPort address;
+  float ping = -1.0f;  // seconds; negative when not measured
+};
+
+// What a game row shows: texts, colours (0xRRGGBB) and plain icon numbers.
+struct SGameRowLook {
+  int32_t statusIcon = 4;  // 4 in the lobby, 5 racing
+  char laps[24] = {};
+  char ping[24] = {};
+  uint32_t pingColour = 0;
+  int32_t flags[4] = {};  // right to left
+  int32_t flagCount = 0;
+  char players[24] = {};
+  uint32_t playersColour = 0xFFFFFF;
+};
+void describeGameRow(const SGameListEntry& game, SGameRowLook& look);
+// The track column: the track's own name when this machine knows the file,
+// else the file name.
+const char* gameListTrackName(const char* fileName);
+
+constexpr int kGameListRows = 210;
+constexpr int kGameListHostRow = -1;
+constexpr int kGameListDirectJoinRow = -2;
+
+// Screen 23, "Host/Join Game": host a game, join one by address, or join
+// one of the games found (LAN search answers or the chat room's hosts).
+class CJoinGameDetailsScreen : public CMultiplayerMenuScreen {
  public:
-  int backScreen() const override { return 4; }
+  // Each time the screen is shown: titles, columns, rows.
+  void prepare();
+  void enter(int previous) override;
+  // The rows from the current source (none while in a game).
+  void buildRows();
+  // The game behind a row value; false when it is gone.
+  static bool gameOfRow(int value, SGameListEntry& game);
+  void draw() override;
+  void drawHeader(int top, int bottom) override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
+
+  char pingTitle[64] = {};
+  char playersTitle[64] = {};
+  char lapsTitle[64] = {};
+  char trackTitle[64] = {};
+  int32_t pingRight = 0;
+  int32_t trackX = 0;
+  int32_t lapsRight = 0;
+  int32_t lapsLeft = 0;
+  int32_t iconsRight = 0;
+  int32_t rows[kGameListRows] = {};
 };
 class CFileTransferScreen : public CMultiplayerScreen {
  public:

@@ -5,10 +5,12 @@
 // the game room.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "multiplayer/multiplayer_support.h"
 #include "net/net_protocol_support.h"
+#include "net/net_search.h"
 
 namespace {
 
@@ -121,6 +123,57 @@ TEST_F(MultiplayerJoin, AWrongPasswordAsksAgainAndTheAnswerJoinsAgain) {
   EXPECT_EQ(u.currentScreen, kScreenJoiningGame);
   server.collect();
   EXPECT_FALSE(server.take(kNetJoinRequest).empty()) << "the join is asked again";
+}
+
+TEST_F(MultiplayerJoin, ATypedAddressJoinsAndEscOnTheWaitAbandonsTheJoin) {
+  ScriptedPeer server(game);
+  char typed[kIpPortTextSize];
+  formatIpPort(server.address(), typed, sizeof typed);
+  CMultiplayerUI& u = buildUI(kScreenGameList);
+  std::strcpy(gSelectedNick, "Someone");
+  u.gotoScreen(11);
+  typeText(typed);
+  runFrame(0.02);
+  ASSERT_STREQ(u.directJoin.addressField.getFieldText(), typed);
+  keyPress(kScanEnter);  // OK is the default button
+  for (int i = 0; i < 3 && u.currentScreen == 11; ++i) runFrame(0.06);
+  EXPECT_EQ(u.currentScreen, kScreenJoiningGame);
+  EXPECT_EQ(gJoinAddress, server.address());
+  EXPECT_STREQ(gSelectedNick, "") << "no knock for a typed address";
+  EXPECT_EQ(gNetGame.role, 2);
+  server.collect();
+  EXPECT_FALSE(server.take(kNetJoinRequest).empty()) << "the join is asked";
+  // Esc on the wait: posted, the join given up, and on towards the chat room
+  // (without a chat server, the chat server list).
+  keyPress(kScanEsc);
+  runFrame(0.02);
+  EXPECT_TRUE(posted("Canceled attempt to join game."));
+  EXPECT_EQ(gNetGame.role, 0);
+  EXPECT_EQ(u.currentScreen, kScreenChatServers);
+}
+
+TEST_F(MultiplayerJoin, AFullGameOfTheLanListCanStillBeChosen) {
+  ScriptedPeer server(game);
+  CMultiplayerUI& u = buildUI(kScreenGameList);
+  gLanMode = 1;
+  const int index = addServerSearchEntry();
+  SServerSearchEntry& found = *serverSearchEntry(index);
+  std::strcpy(found.info.hostName, "Hostess");
+  found.info.players = found.info.maxPlayers = 4;
+  found.address = server.address();
+  std::strcpy(gSelectedNick, "stale");
+  u.gameList.buildRows();
+  ASSERT_EQ(u.gameList.rowCount, 3);
+  u.gameList.selection = 2;
+  u.gameList.activateItem();
+  EXPECT_EQ(u.currentScreen, kScreenJoiningGame);
+  EXPECT_EQ(gJoinAddress, server.address());
+  EXPECT_STREQ(gSelectedNick, "");
+  runFrame(0.02);
+  server.collect();
+  EXPECT_FALSE(server.take(kNetJoinRequest).empty()) << "the host decides";
+  gNetGame.closeServerSearch();
+  gLanMode = 0;
 }
 
 }  // namespace

@@ -3,17 +3,21 @@
 // 640 x 480: the top band, an icon button plain (its cell's colour over the
 // face) and highlighted (the glow around it), the popup menu's panel, band
 // and selection bar, a password entry whose text is masked, the message
-// pane with its bar and a message, the pointer; and a wait page. The two
+// pane with its bar and a message, the pointer; a wait page; and the game
+// list with a header band, ping and player colours and a status icon; the
+// join by address with its field and buttons. The two
 // renderers agree.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "foundation/config/settings.h"
 #include "gfx2d/draw2d.h"
 #include "multiplayer/multiplayer_pages.h"
 #include "multiplayer/multiplayer_support.h"
+#include "net/net_search.h"
 #include "render/driver_binding.h"
 #include "render/model.h"
 #include "render/screen.h"
@@ -41,7 +45,12 @@ const Colour kBand = over(kBlack, fromArgb(0x1E2341), 0xCC);
 const Colour kPopupPanel = over(kBlack, fromArgb(0x1E2341), 0xF2);
 
 struct SPictures {
-  SPicture ui, popup, page;
+  SPicture ui, popup, page, list, join;
+  // The join by address: the field and the two buttons on screen.
+  int fieldX = 0, fieldY = 0, fieldW2 = 0, okX = 0, okY = 0, okW = 0, okH = 0, cancelX = 0;
+  // The game list: the screen's corner, its line height and columns.
+  int listX = 0, listY = 0, lineH = 0, pingLeft = 0, pingRight = 0, playersLeft = 0, playersRight = 0;
+  int iconW = 0;
   // Where things were.
   int plainX = 0, plainY = 0, litX = 0, litY = 0;
   int popupX = 0, popupY = 0, popupW = 0, popupH = 0, selectionY = 0;
@@ -180,6 +189,52 @@ class MultiplayerPictures : public MultiplayerBench {
     u.lanInternet.remove(&plain);
     u.lanInternet.remove(&lit);
     u.lanInternet.remove(&shown);
+
+    // The LAN game list with two games: one in its lobby with a short ping,
+    // one full and racing with a long one; the selection on "<Host game>".
+    u.popupMenu.hide();
+    gGameMessages.clear();
+    u.gotoScreen(kScreenGameList);
+    gLanMode = 1;
+    const struct {
+      const char* host;
+      int progress, players;
+      float ping;
+    } games[] = {{"Anna", 255, 2, 0.05f}, {"Bert", 2, 8, 0.5f}};
+    for (const auto& g : games) {
+      SServerSearchEntry& e = *serverSearchEntry(addServerSearchEntry());
+      std::strcpy(e.info.hostName, g.host);
+      e.info.laps = 5;
+      e.info.progress = uint8_t(g.progress);
+      e.info.players = uint8_t(g.players);
+      e.info.maxPlayers = 8;
+      e.ping = g.ping;
+    }
+    u.gameList.selection = 0;
+    gWavePhase[0] = gWavePhase[1] = gWavePhase[2] = 0.0f;
+    p.list = drawn();
+    int lx = 0, ly = 0;
+    u.gameList.localToScreen(lx, ly);
+    p.listX = lx, p.listY = ly, p.lineH = u.getFontHeight();
+    p.pingRight = u.gameList.pingRight;
+    p.pingLeft = p.pingRight - u.getTextWidth("8888ms");
+    p.playersRight = lx + u.gameList.scrollBar.x - 3;
+    p.playersLeft = p.playersRight - u.getTextWidth("8/8");
+    p.iconW = gMultiIcons->plain[4].width;
+    gNetGame.closeServerSearch();
+    gLanMode = 0;
+
+    // The join by address with "10.0.0.1:7647" typed.
+    u.gotoScreen(11);
+    u.directJoin.addressField.setText("10.0.0.1:7647");
+    u.directJoin.addressField.endEditing(nullptr);  // no caret
+    p.join = drawn();
+    u.directJoin.addressField.localToScreen(p.fieldX, p.fieldY);
+    p.fieldW2 = u.directJoin.addressField.width;
+    u.directJoin.okButton.localToScreen(p.okX, p.okY);
+    p.okW = u.directJoin.okButton.width, p.okH = u.directJoin.okButton.height;
+    int cy = 0;
+    u.directJoin.cancelButton.localToScreen(p.cancelX, cy);
     destroyUI();
 
     // A wait page: the stage page with one player.
@@ -203,6 +258,8 @@ class MultiplayerPictures : public MultiplayerBench {
       savePicture(p.ui, (name + ".tga").c_str());
       savePicture(p.popup, (name + "_popup.tga").c_str());
       savePicture(p.page, (name + "_page.tga").c_str());
+      savePicture(p.list, (name + "_list.tga").c_str());
+      savePicture(p.join, (name + "_join.tga").c_str());
     }
     return p;
   }
@@ -215,7 +272,8 @@ void expectFrontEnd(const SPictures& p, const char* renderer) {
   const SPicture& s = p.ui;
   // The band across the top, under the tab bar's bottom edge less 2 (8 + 24 - 2).
   EXPECT_TRUE(near(s.at(300, 20), kBand, 4));
-  EXPECT_TRUE(near(s.at(300, 40), kBlack, 4));
+  // Black below it (under the LAN/Internet choice's two rows, 32 to 64).
+  EXPECT_TRUE(near(s.at(300, 70), kBlack, 4));
   // The plain button: the cell's colour at 200 over the face.
   const Colour face = fromArgb(kFixtureButtonFace), cell = fromArgb(kFixtureIconA);
   EXPECT_TRUE(near(s.at(p.plainX + 24, p.plainY + 24), over(face, cell, 200), 8)) << "the plain button";
@@ -250,6 +308,62 @@ void expectFrontEnd(const SPictures& p, const char* renderer) {
   EXPECT_TRUE(near(s.at(610, 465), kBlack, 4)) << "below the 20-pixel pointer";
 }
 
+// Pixels in a box that lean to a colour: green (g well above r) or red.
+int leaningPixels(const SPicture& picture, int x0, int y0, int x1, int y1, bool green) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Rgb c = picture.at(x, y);
+      n += green ? c.g > c.r + 80 && c.g > c.b + 80 : c.r > c.g + 80 && c.r > c.b + 80;
+    }
+  return n;
+}
+
+void expectGameList(const SPictures& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  const SPicture& s = p.list;
+  const int lineH = p.lineH;
+  // The band under the header line, across the whole screen.
+  const int band = p.listY + lineH + lineH / 2;
+  EXPECT_TRUE(near(s.at(630, band), over(kBlack, fromArgb(0x3C5587), 0xB2), 6)) << "the header's band";
+  EXPECT_TRUE(near(s.at(4, band), over(kBlack, fromArgb(0x3C5587), 0xB2), 6)) << "from the left edge";
+  // The list starts two lines down (header, band); rows 2 and 3 are the games.
+  const int anna = p.listY + 4 * lineH, bert = anna + lineH;
+  EXPECT_GT(leaningPixels(s, p.pingLeft, anna, p.pingRight + 1, anna + lineH, true), 5) << "a short ping in green";
+  EXPECT_EQ(leaningPixels(s, p.pingLeft, anna, p.pingRight + 1, anna + lineH, false), 0);
+  EXPECT_GT(leaningPixels(s, p.pingLeft, bert, p.pingRight + 1, bert + lineH, false), 5) << "a long ping in red";
+  EXPECT_GT(leaningPixels(s, p.playersLeft, bert, p.playersRight + 1, bert + lineH, false), 5) << "full in red";
+  EXPECT_EQ(leaningPixels(s, p.playersLeft, anna, p.playersRight + 1, anna + lineH, false), 0) << "room: white";
+  // The status icon at the row's left edge.
+  int icon = 0;
+  for (int y = anna; y < anna + lineH; ++y)
+    for (int x = p.listX; x < p.listX + p.iconW; ++x) icon += brightness(s.at(x, y)) > 60;
+  EXPECT_GT(icon, 10) << "the status icon";
+  // Below the last row: nothing.
+  int below = 0;
+  for (int y = bert + lineH + 2; y < bert + 3 * lineH; ++y)
+    for (int x = p.listX; x < 600; ++x) below += brightness(s.at(x, y)) > 60;
+  EXPECT_EQ(below, 0);
+}
+
+void expectDirectJoin(const SPictures& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  const SPicture& s = p.join;
+  // The field's panel past its text, the typed address inked at its left.
+  const Rgb panel = s.at(p.fieldX + p.fieldW2 - 10, p.fieldY + 8);
+  EXPECT_GT(panel.b, panel.r + 20) << "the field's panel";
+  int typed = 0;
+  for (int y = p.fieldY; y < p.fieldY + 16; ++y)
+    for (int x = p.fieldX; x < p.fieldX + 100; ++x) typed += brightness(s.at(x, y)) > 450;
+  EXPECT_GT(typed, 20) << "the address";
+  // Both buttons' faces, black between them.
+  for (int x : {p.okX + 4, p.cancelX + 4}) {
+    const Rgb face = s.at(x, p.okY + p.okH / 2);
+    EXPECT_GT(brightness(face), 150) << "a button's face at " << x;
+  }
+  EXPECT_TRUE(near(s.at((p.okX + p.okW + p.cancelX) / 2, p.okY + p.okH / 2), kBlack, 4));
+}
+
 void expectWaitPage(const SPicture& page, const char* renderer) {
   SCOPED_TRACE(renderer);
   // "Syncing stage 2." at (128, 120), the player's line below, black elsewhere.
@@ -268,13 +382,18 @@ TEST_F(MultiplayerPictures, TheFrontEndThroughBothRenderers) {
   ASSERT_FALSE(HasFatalFailure());
   expectFrontEnd(software, "software");
   expectWaitPage(software.page, "software");
+  expectGameList(software, "software");
+  expectDirectJoin(software, "software");
 #ifdef DC_DRIVER_FOLDER
   const SPictures gl = pictures("fwrgl.dll");
   ASSERT_FALSE(HasFatalFailure());
   expectFrontEnd(gl, "fwrgl");
   expectWaitPage(gl.page, "fwrgl");
+  expectGameList(gl, "fwrgl");
+  expectDirectJoin(gl, "fwrgl");
   for (const auto& [a, b] : {std::pair{&software.ui, &gl.ui}, std::pair{&software.popup, &gl.popup},
-                              std::pair{&software.page, &gl.page}}) {
+                              std::pair{&software.page, &gl.page}, std::pair{&software.list, &gl.list},
+                              std::pair{&software.join, &gl.join}}) {
     const SPictureDifference d = comparePictures(*a, *b, 24, 12);
     for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 4.0) << "channel " << c;
     EXPECT_GE(d.shareClose, 0.97);

@@ -1,8 +1,9 @@
 // The multiplayer front end's scripted run as a program, on a sample install
 // made by its makers: the default script shows "Multiplayer" (screen 4), the
-// LAN row leads to the game list (23), Esc asks "Exit multiplayer?" and Yes
-// leaves with the UI object's traces; the frames are written; a wait that is
-// never met fails the run with its line; a bad script line is refused.
+// LAN row leads to the game list (23, no games found), Esc there asks
+// "Exit multiplayer?" and Yes leaves with the UI object's traces; the frames
+// are written; a wait that is never met fails the run with its line; a bad
+// script line is refused.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,6 +49,7 @@ TEST_F(RunMultiplayer, TheDefaultRunGoesToTheGameListAndLeavesOnYes) {
   at = positionOf(out, "} created gMultiUI", at);
   at = positionOf(out, "screen 4 \"Multiplayer\"", at);
   at = positionOf(out, "screen 23 \"Host/Join Game\"", at);
+  at = positionOf(out, "games 0", at);
   at = positionOf(out, "popup \"Exit multiplayer?\": [Yes] [No]", at);
   at = positionOf(out, "whacking gMultiUI {", at);
   positionOf(out, "} whacked gMultiUI", at);
