@@ -11,30 +11,10 @@
 #include "foundation/io/streams.h"
 #include "race/hot_lap.h"
 #include "race/race.h"
-#include "sim/parts_catalogue.h"
-
-namespace {
-
-void prepare() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  setenv("DUNECREST_MESSAGES", "stderr", 0);
-  setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);
-  gRace.truckCount = 2;
-  std::strcpy(gRace.trucks[0].fileName, "sample.trk");
-  std::strcpy(gRace.trucks[1].fileName, "hauler.trk");
-  gRace.trackCount = 1;
-  std::strcpy(gRace.tracks[0].fileName, "SAMPLE.SIT");
-  gPartsCatalogue.partCount = 2;
-  std::strcpy(gPartsCatalogue.parts[0].code, "SKID");
-  std::strcpy(gPartsCatalogue.parts[1].code, "WINCH");
-}
-
-}  // namespace
+#include "race_lists_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  prepare();
+  prepareFuzzRaceLists();
   CInStreamMemory in;
   in.open(data, int32_t(size));
   gHotLap.readHotLap(&in, false);

@@ -13,25 +13,9 @@
 #include "foundation/io/streams.h"
 #include "race/race.h"
 #include "race/replay_file.h"
-#include "sim/parts_catalogue.h"
+#include "race_lists_fuzz.h"
 
 namespace {
-
-void prepare() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  setenv("DUNECREST_MESSAGES", "stderr", 0);
-  setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);
-  gRace.truckCount = 2;
-  std::strcpy(gRace.trucks[0].fileName, "sample.trk");
-  std::strcpy(gRace.trucks[1].fileName, "hauler.trk");
-  gRace.trackCount = 1;
-  std::strcpy(gRace.tracks[0].fileName, "SAMPLE.SIT");
-  gPartsCatalogue.partCount = 2;
-  std::strcpy(gPartsCatalogue.parts[0].code, "SKID");
-  std::strcpy(gPartsCatalogue.parts[1].code, "WINCH");
-}
 
 void check(bool allowed) {
   if (!allowed) std::abort();
@@ -40,7 +24,7 @@ void check(bool allowed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  prepare();
+  prepareFuzzRaceLists();
   auto file = std::make_unique<SReplayFileData>();
   CInStreamMemory in;
   in.open(data, int32_t(size));

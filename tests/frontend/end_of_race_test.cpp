@@ -42,32 +42,6 @@ class EndOfRace : public FrontEndBench {
     for (const char* f : {"replay", "hotlap"}) std::filesystem::remove_all(sFixture->file(f), ignored);
     FrontEndBench::TearDown();
   }
-  void buildFrom(int from, int state) {
-    gCurrentState = from;
-    ui().rebuildPending = 1;
-    ui().changeState(state);
-    ASSERT_EQ(gCurrentState, state);
-  }
-  std::string rowTitle(int row) {
-    const CListItem& r = ui().list.rows[row];
-    return r.source && r.source->title[0] ? r.source->title : r.title;
-  }
-  std::vector<std::string> rowTitles() {
-    std::vector<std::string> titles;
-    for (int r = 0; r < ui().list.getRowCount(); ++r) titles.push_back(rowTitle(r));
-    return titles;
-  }
-  int rowOf(const std::string& title) {
-    for (int r = 0; r < ui().list.getRowCount(); ++r)
-      if (rowTitle(r) == title) return r;
-    return -1;
-  }
-  void choose(const std::string& title) {
-    const int row = rowOf(title);
-    ASSERT_GE(row, 0) << title;
-    ui().list.setSelection(row);
-    ui().select();
-  }
   // A finished race: the local player drove one lap of `lap` seconds.
   static void finishedRace(float lap) {
     gRace.driverCount = 1;

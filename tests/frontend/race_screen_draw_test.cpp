@@ -44,12 +44,6 @@ class RaceScreenDraw : public FrontEndBench {
     }
     FrontEndBench::TearDown();
   }
-  void buildFrom(int from, int state) {
-    gCurrentState = from;
-    ui().rebuildPending = 1;
-    ui().changeState(state);
-    ASSERT_EQ(gCurrentState, state);
-  }
   // Runs a screen's drawing and keeps what it drew.
   void drawWith(void (*draw)(CSinglePlayerUI&)) {
     queue->drawn.clear();

@@ -84,34 +84,6 @@ class RaceSetup : public FrontEndBench {
     madeFiles.push_back(name);
   }
 
-  // Builds a state at once, coming from `from`.
-  void buildFrom(int from, int state) {
-    gCurrentState = from;
-    ui().rebuildPending = 1;
-    ui().changeState(state);
-    ASSERT_EQ(gCurrentState, state);
-  }
-  std::string rowTitle(int row) {
-    const CListItem& r = ui().list.rows[row];
-    return r.source && r.source->title[0] ? r.source->title : r.title;
-  }
-  std::vector<std::string> rowTitles() {
-    std::vector<std::string> titles;
-    for (int r = 0; r < ui().list.getRowCount(); ++r) titles.push_back(rowTitle(r));
-    return titles;
-  }
-  int rowOf(const std::string& title) {
-    for (int r = 0; r < ui().list.getRowCount(); ++r)
-      if (rowTitle(r) == title) return r;
-    return -1;
-  }
-  // Selects the row titled so and chooses it.
-  void choose(const std::string& title) {
-    const int row = rowOf(title);
-    ASSERT_GE(row, 0) << title;
-    ui().list.setSelection(row);
-    ui().select();
-  }
   std::vector<std::string> madeFiles;
 };
 

@@ -45,25 +45,6 @@ class TimeAttack : public FrontEndBench {
     std::filesystem::remove_all(sFixture->file("hotlap"), ignored);
     FrontEndBench::TearDown();
   }
-  void buildFrom(int from, int state) {
-    gCurrentState = from;
-    ui().rebuildPending = 1;
-    ui().changeState(state);
-    ASSERT_EQ(gCurrentState, state);
-  }
-  std::string rowTitle(int row) {
-    const CListItem& r = ui().list.rows[row];
-    return r.source && r.source->title[0] ? r.source->title : r.title;
-  }
-  void choose(const std::string& title) {
-    for (int r = 0; r < ui().list.getRowCount(); ++r)
-      if (rowTitle(r) == title) {
-        ui().list.setSelection(r);
-        ui().select();
-        return;
-      }
-    ADD_FAILURE() << "no row " << title;
-  }
 };
 
 TEST_F(TimeAttack, TheMenuOffersThreeWaysAndPreselectsByWhereItCameFrom) {

@@ -19,17 +19,6 @@ class MenuScreens : public FrontEndBench {
     FrontEndBench::SetUp();
     openMenus();
   }
-  // Builds a state at once, coming from `from`.
-  void buildFrom(int from, int state) {
-    gCurrentState = from;
-    ui().rebuildPending = 1;
-    ui().changeState(state);
-    ASSERT_EQ(gCurrentState, state);
-  }
-  std::string rowTitle(int row) {
-    const CListItem& r = ui().list.rows[row];
-    return r.source && r.source->title[0] ? r.source->title : r.title;
-  }
 };
 
 TEST_F(MenuScreens, TheTitleAsksForEnterAndLeadsToTheMainMenu) {
