@@ -23,6 +23,8 @@ void trackPictureName(const CSinglePlayerUI& ui, char* out, int outSize);
 bool anyControlPressed(int player);
 // A random circuit or rally track of the track list; -1 when the list holds none.
 int drawRandomRaceTrack();
+// A random race's track, time of day and weather (clear at night).
+void drawRandomRaceConditions(CSinglePlayerUI& ui);
 // The least showroom: remembers the truck and colour on show.
 void showTruck(CSinglePlayerUI& ui, int truck, int colour);
 void showCurrentTruck(CSinglePlayerUI& ui);

@@ -202,6 +202,13 @@ int drawRandomRaceTrack() {
   }
 }
 
+void drawRandomRaceConditions(CSinglePlayerUI& ui) {
+  const int drawn = drawRandomRaceTrack();
+  if (drawn >= 0) ui.chosenTrack = drawn;
+  ui.chosenTimeOfDay = randomNumber() % 2;
+  ui.chosenWeather = ui.chosenTimeOfDay != 0 ? 0 : randomNumber() % 4;
+}
+
 void showTruck(CSinglePlayerUI& ui, int truck, int colour) {
   gShownTruck = truck;
   ui.shownColor = colour;
@@ -307,10 +314,7 @@ void chooseRaceSetup(CSinglePlayerUI& ui) {
   switch (chosenItem(ui)) {
     case kItemContinue:
       if (ui.randomRace) {
-        const int drawn = drawRandomRaceTrack();
-        if (drawn >= 0) ui.chosenTrack = drawn;
-        ui.chosenTimeOfDay = randomNumber() % 2;
-        ui.chosenWeather = ui.chosenTimeOfDay == 1 ? 0 : randomNumber() % 4;
+        drawRandomRaceConditions(ui);
       }
       ui.changeState(25);
       break;

@@ -10,7 +10,6 @@
 #include "foundation/input/control_records.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/entry_point.h"
-#include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "frontend/front_end_services.h"
 #include "frontend/front_end_state.h"
@@ -299,10 +298,7 @@ void chooseFreeRoamSetup(CSinglePlayerUI& ui) {
   switch (timeAttackItem(ui)) {
     case kItemContinue:
       if (ui.randomRace) {
-        const int drawn = drawRandomRaceTrack();
-        if (drawn >= 0) ui.chosenTrack = drawn;
-        ui.chosenTimeOfDay = randomNumber() % 2;
-        ui.chosenWeather = ui.chosenTimeOfDay != 0 ? 0 : randomNumber() % 4;
+        drawRandomRaceConditions(ui);
         gFreeRoamChoice.randomRace = ui.randomRace;
         gFreeRoamChoice.twoPlayer = ui.twoPlayerMode;
       }

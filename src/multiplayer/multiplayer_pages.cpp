@@ -185,19 +185,19 @@ bool drawSyncCodeWaitScreen(int code) {
 
 void beginNetResultsPages() { flushKeyboard(); }
 
-bool drawCollectScoresScreen() {
+// A score page: its title, then the players it still waits on.
+template <typename Waiting>
+bool drawWaitingPlayersPage(const char* title, Waiting waitingOn) {
   clearLines();
   if (!pageFont()) return true;
   const int lh = lineHeight();
-  copyText(addLine(kTitleX, kScoreTitleY), kPageLineSize, normalEnd() ? "Collecting scores." : "Notifying clients.");
+  copyText(addLine(kTitleX, kScoreTitleY), kPageLineSize, title);
   copyText(addLine(kTitleX, kScoreTitleY + 2 * lh), kPageLineSize, "Waiting on these players:");
   int y = kScoreTitleY + 3 * lh;
   const CNetGame& game = gNetGame;
   for (int i = 0; i < game.playerCount && i < kMaxNetPlayers; ++i) {
     const SNetPlayer& p = game.players[i];
-    const int c = p.state.connection;
-    const bool dropped = c < game.connectionCount && c < kMaxNetConnections && game.connections[c].kind == 1;
-    if (dropped || p.scoreStatus != 0) continue;
+    if (!waitingOn(game, p)) continue;
     copyText(addLine(kListX, y), kPageLineSize, p.state.name);
     y += lh;
   }
@@ -205,25 +205,24 @@ bool drawCollectScoresScreen() {
   return escapeTest();
 }
 
+bool drawCollectScoresScreen() {
+  return drawWaitingPlayersPage(normalEnd() ? "Collecting scores." : "Notifying clients.",
+                                [](const CNetGame& game, const SNetPlayer& p) {
+                                  const int c = p.state.connection;
+                                  const bool dropped = c < game.connectionCount && c < kMaxNetConnections &&
+                                                       game.connections[c].kind == 1;
+                                  return !dropped && p.scoreStatus == 0;
+                                });
+}
+
 bool drawDistributeScoresScreen() {
-  clearLines();
-  if (!pageFont()) return true;
-  const int lh = lineHeight();
-  copyText(addLine(kTitleX, kScoreTitleY), kPageLineSize, normalEnd() ? "Distributing scores." : "Notifying clients.");
-  copyText(addLine(kTitleX, kScoreTitleY + 2 * lh), kPageLineSize, "Waiting on these players:");
-  int y = kScoreTitleY + 3 * lh;
-  const CNetGame& game = gNetGame;
-  for (int i = 0; i < game.playerCount && i < kMaxNetPlayers; ++i) {
-    const SNetPlayer& p = game.players[i];
-    const int c = p.state.connection;
-    if (c >= game.connectionCount || c >= kMaxNetConnections) continue;
-    const SNetConnection& connection = game.connections[c];
-    if (connection.kind != 0 || connection.resultsAcked) continue;
-    copyText(addLine(kListX, y), kPageLineSize, p.state.name);
-    y += lh;
-  }
-  presentPage(false);
-  return escapeTest();
+  return drawWaitingPlayersPage(normalEnd() ? "Distributing scores." : "Notifying clients.",
+                                [](const CNetGame& game, const SNetPlayer& p) {
+                                  const int c = p.state.connection;
+                                  if (c >= game.connectionCount || c >= kMaxNetConnections) return false;
+                                  const SNetConnection& connection = game.connections[c];
+                                  return connection.kind == 0 && !connection.resultsAcked;
+                                });
 }
 
 bool drawWaitResultsScreen() {
