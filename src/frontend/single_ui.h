@@ -140,6 +140,9 @@ class CSinglePlayerUI : public CBaseUI {
   int32_t configurationPage = 1;
   int32_t cameraView = 0;
   float chaseDistance = 1.0f;
+  // The rows chosen on the output-device, recording-device and hardware-mixing
+  // lists, applied when the sound screen is built again (-1: none).
+  int32_t pendingSoundDevice = -1, pendingRecordingDevice = -1, pendingHwMixing = -1;
   float fadeRow = 0.0f, fadeAngle = 0.5235988f;
   int32_t teamPictureX = 0, teamPictureY = 0, teamPictureSize = 176;  // the start prompt's team picture
   int32_t shownRandomRace = -1;  // the Random Race flag the track picture was drawn for

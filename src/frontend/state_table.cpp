@@ -1,6 +1,7 @@
 #include "frontend/state_table.h"
 
 #include "frontend/front_end_state.h"
+#include "frontend/options_screens.h"
 #include "frontend/race_screen_draw.h"
 
 namespace {
@@ -146,15 +147,15 @@ const SStateEntry kStates[kStateCount] = {
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 109
     {nullptr, nullptr, 37, nullptr, nullptr, nullptr},  // 110
     // 111..119: rankings and options
-    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 111
-    {nullptr, nullptr, 20, nullptr, nullptr, nullptr},  // 112
-    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 113
-    {nullptr, nullptr, 112, nullptr, frameSoundOptions, nullptr},  // 114
-    {nullptr, nullptr, 114, nullptr, nullptr, nullptr},  // 115
-    {nullptr, nullptr, 114, nullptr, nullptr, nullptr},  // 116
-    {nullptr, nullptr, 114, nullptr, nullptr, nullptr},  // 117
-    {nullptr, nullptr, 114, nullptr, nullptr, nullptr},  // 118
-    {nullptr, nullptr, 112, nullptr, frameGraphicsOptions, nullptr},  // 119
+    {buildRankings, nullptr, 20, nullptr, nullptr, drawOptionsScreen},  // 111
+    {buildOptionsMenu, chooseOptionsMenu, 20, nullptr, nullptr, drawOptionsScreen},  // 112
+    {buildScreenAlignment, chooseBack, 112, nullptr, nullptr, drawOptionsScreen},  // 113
+    {buildSoundOptions, chooseSoundOptions, 112, nullptr, frameSoundOptions, drawOptionsScreen},  // 114
+    {buildMusicTracks, chooseMusicTrack, 114, nullptr, nullptr, drawOptionsScreen},  // 115
+    {buildOutputDevices, chooseOutputDevice, 114, nullptr, nullptr, drawOptionsScreen},  // 116
+    {buildRecordingDevices, chooseRecordingDevice, 114, nullptr, nullptr, drawOptionsScreen},  // 117
+    {buildHardwareMixing, chooseHardwareMixing, 114, nullptr, nullptr, drawOptionsScreen},  // 118
+    {buildGraphicsOptions, chooseGraphicsOptions, 112, nullptr, frameGraphicsOptions, drawOptionsScreen},  // 119
     // 120..133: controller set-up
     {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 120
     {nullptr, nullptr, 120, nullptr, framePollControllers, nullptr},  // 121
@@ -171,16 +172,16 @@ const SStateEntry kStates[kStateCount] = {
     {nullptr, nullptr, 131, nullptr, frameCalibration, nullptr},  // 132
     {nullptr, nullptr, 120, nullptr, nullptr, nullptr},  // 133
     // 134..143: options, profile menu, credits, memory locations
-    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 134
-    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 135
-    {nullptr, nullptr, -1, backFromProfileMenu, nullptr, nullptr},  // 136
-    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 137
-    {nullptr, nullptr, 112, nullptr, frameOpponentDifficulty, nullptr},  // 138
+    {buildScreenDisplays, chooseScreenDisplay, 112, nullptr, nullptr, drawOptionsScreen},  // 134
+    {buildCameraViews, chooseCameraView, 112, nullptr, nullptr, drawOptionsScreen},  // 135
+    {buildProfileMenu, chooseProfileMenu, -1, backFromProfileMenu, nullptr, drawOptionsScreen},  // 136
+    {buildCredits, chooseBack, 112, nullptr, nullptr, drawOptionsScreen},  // 137
+    {buildOpponentDifficulty, nullptr, 112, nullptr, frameOpponentDifficulty, drawOptionsScreen},  // 138
     {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 139
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 140
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 141
-    {nullptr, nullptr, 136, nullptr, nullptr, nullptr},  // 142
-    {nullptr, nullptr, -1, backFromLoadLocation, nullptr, nullptr},  // 143
+    {buildLocationList, chooseLocationList, 136, nullptr, frameMemoryLocations, nullptr},  // 142
+    {buildLocationFiles, nullptr, -1, backFromLoadLocation, frameMemoryLocations, nullptr},  // 143
     // 144..175: profiles
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 144
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 145
