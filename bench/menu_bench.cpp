@@ -6,7 +6,8 @@
 // out, the rebuild at black, the fade in). Allocations per frame and per
 // change are counted: there should be none. The rebuild of the track list
 // (every track slot) and of the vehicle list (214 trucks) at full black is
-// timed against the main menu's rebuild.
+// timed against the main menu's rebuild; so are the sound and graphics
+// screens', and a frame of the sound screen against one of the main menu.
 //
 // The menus' sample data (the install, its pictures, font and models) is
 // written by their makers into a temporary folder first.
@@ -205,9 +206,52 @@ void BM_VehicleListRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleListRebuild)->Unit(benchmark::kMicrosecond);
 
+// ---- the options screens: the sound and graphics screens built at black,
+// and the sound screen's frames (its value texts are written every frame)
+
+void BM_SoundScreenRebuild(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  gGameMode = kModeOptions;
+  rebuildState(state, 112, 114);
+}
+BENCHMARK(BM_SoundScreenRebuild)->Unit(benchmark::kMicrosecond);
+
+void BM_GraphicsScreenRebuild(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  gGameMode = kModeOptions;
+  rebuildState(state, 112, 119);
+}
+BENCHMARK(BM_GraphicsScreenRebuild)->Unit(benchmark::kMicrosecond);
+
+void BM_SoundScreenFrameRecordingDriver(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  const CCountingDriver counting(kCountEveryList);
+  gGameMode = kModeOptions;
+  gCurrentState = 112;
+  gSingleUI->rebuildPending = 1;
+  gSingleUI->changeState(114);
+  gSingleUI->fadeActive = 0;
+  gSingleUI->fadeTime = 0.0f;
+  for (int i = 0; i < 10; ++i) {
+    nextFrameClock();
+    gSingleUI->runFrame();
+  }
+  mainMenuFrames(state);
+  gCurrentState = kStateMainMenu;
+  gGameMode = kModeMainMenu;
+  gSingleUI->rebuildPending = 1;
+  gSingleUI->changeState(kStateMainMenu);
+  gSingleUI->fadeActive = 0;
+  gSingleUI->fadeTime = 0.0f;
+}
+BENCHMARK(BM_SoundScreenFrameRecordingDriver)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_MainMenuFrameSoftware", "BM_ClearAndPresentSoftware"},
+DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_SoundScreenRebuild", "BM_MainMenuRebuild"},
+                                  {"BM_GraphicsScreenRebuild", "BM_MainMenuRebuild"},
+                                  {"BM_SoundScreenFrameRecordingDriver", "BM_MainMenuFrameRecordingDriver"},
+                                  {"BM_MainMenuFrameSoftware", "BM_ClearAndPresentSoftware"},
                                   {"BM_MainMenuFrameRecordingDriver", "BM_ClearAndPresentRecordingDriver"},
                                   {"BM_TrackListRebuild", "BM_MainMenuRebuild"},
                                   {"BM_VehicleListRebuild", "BM_MainMenuRebuild"})
