@@ -16,6 +16,7 @@
 
 #include "app/game_hooks.h"
 #include "app/startup.h"
+#include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
@@ -234,6 +235,57 @@ TEST_F(MenuRun, ClosingTheWindowLeavesTheMenusToo) {
   EXPECT_EXIT(runScriptedGame(folder, {{kStateTitle, nullptr, [] { post(plat::kMsgClose, 0, 0); }}}),
               ::testing::ExitedWithCode(0), "");
   expectSettingsWritten();
+}
+
+// ---------------------------------------------------------------- options kept in the settings file
+
+// Clicks the row of the list titled so (it must be on screen).
+void clickRowTitled(const char* title) {
+  const CComponentList& list = gSingleUI->list;
+  for (int r = 0; r < list.getRowCount(); ++r) {
+    const CListItem& row = list.rows[r];
+    const char* text = row.source && row.source->title[0] ? row.source->title : row.title;
+    if (std::strcmp(text, title) == 0) return clickRow(r - list.getFirstVisibleRow());
+  }
+  fail(std::string("no row ") + title);
+}
+
+// The value of a key in the settings file of the running game, -1 when absent.
+int storedSetting(const char* key) {
+  std::FILE* file = std::fopen("system/stone.ini", "rb");
+  if (!file) return -1;
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::fclose(file);
+  const std::string line = std::string("\n") + key + "=";
+  const size_t at = text.find(line);
+  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + line.size());
+}
+
+TEST_F(MenuRun, AGraphicsOptionIsWrittenWhenTheOptionsAreLeft) {
+  const std::string folder = game.path();
+  ASSERT_EQ(game.read("system/stone.ini").find("tireTrackFlag="), std::string::npos);
+  // Tyre tracks are on until changed; the flipped flag is in the file once the options are left.
+  EXPECT_EXIT(runScriptedGame(folder,
+                              {
+                                  {kStateTitle, nullptr, [] { press(28); }},
+                                  {kStateMainMenu, nullptr, [] { clickRowTitled("Options"); }},
+                                  {112, [] { return expectSelection(0); }, [] { clickRowTitled("Graphics"); }},
+                                  {119, nullptr, [] { clickRowTitled("Tire Tracks"); }},
+                                  {119, [] { return tireTrackFlag == 0 ? std::string() : std::string("not flipped"); },
+                                   [] { press(1); }},
+                                  {112, [] { return expectSelection(3); }, [] { press(1); }},
+                                  {kStateMainMenu,
+                                   [] {
+                                     return storedSetting("tireTrackFlag") == 0 ? expectSelection(8)
+                                                                                : std::string("not written");
+                                   },
+                                   [] { press(1); }},
+                                  {kStateExitQuestion, nullptr, [] { press(28); }},
+                              }),
+              ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(game.read("system/stone.ini").find("tireTrackFlag=0"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- a quick race through the menus
