@@ -372,7 +372,7 @@ void chooseSoundOptions(CSinglePlayerUI& ui) {
 }
 
 void buildMusicTracks(CSinglePlayerUI& ui) {
-  showOptionsList(ui, false);
+  showOptionsList(ui, true);
   char title[16];
   for (int i = 1; i <= 8; ++i) {
     formatText(title, sizeof title, "Track %d", i);

@@ -68,6 +68,7 @@ TEST_F(OptionsScreens, TheOptionsMenuListsFiveRowsAndPreselectsTheScreenLeft) {
     EXPECT_EQ(gUIBackdrop, kBackdropPicture);
     EXPECT_EQ(ui().list.placement, 4);
     EXPECT_EQ(ui().list.titleAlignment, 4);
+    EXPECT_EQ(ui().list.font, ui().smallFont);
   }
 }
 
@@ -103,6 +104,7 @@ TEST_F(OptionsScreens, StatesNoListedRowOpensAreBuiltAndGoBack) {
   ASSERT_EQ(ui().list.getRowCount(), 8);
   EXPECT_EQ(rowTitle(0), "Track 1");
   EXPECT_EQ(rowTitle(7), "Track 8");
+  EXPECT_EQ(ui().list.font, ui().mainFont);
   ui().list.setSelection(6);
   ui().select();
   EXPECT_STREQ(gSound.menuMusic(), "ui-09.wav");
