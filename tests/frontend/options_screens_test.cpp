@@ -6,6 +6,7 @@
 // and the value texts the drawing writes into the rows every frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
