@@ -63,6 +63,7 @@ TEST_F(GarageSetupFiles, LoadingSetsTheProfileAndTheSlidersAndClamps) {
              "torqueSplit=60\nhandlingBalance=75\n");
   profile().tireCut = 1;
   profile().autoShift = 1;
+  profile().springs = 0.2f;
   ASSERT_EQ(loadGarageSettings(ui(), "a.stp"), 1);
   EXPECT_EQ(gRace.getMyTireCut(0), 3);
   EXPECT_EQ(gRace.getMyAutoShift(0), 0);
@@ -78,6 +79,8 @@ TEST_F(GarageSetupFiles, LoadingSetsTheProfileAndTheSlidersAndClamps) {
   buildFrom(196, 32);
   frame();
   EXPECT_FLOAT_EQ(gRace.getMyHandling(0), 0.75f);
+  // The truck has no race springs: their slider moved, the profile's setting did not.
+  EXPECT_FLOAT_EQ(profile().springs, 0.2f);
 }
 
 TEST_F(GarageSetupFiles, DamagedLinesKeepTheProfilesValues) {

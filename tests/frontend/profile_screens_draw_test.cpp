@@ -9,6 +9,7 @@
 
 #include "frontend/frontend_support.h"
 #include "frontend/profile_screens.h"
+#include "sim/parts_catalogue.h"
 #include "ui/font_fixture.h"
 
 namespace {
@@ -135,6 +136,34 @@ TEST_F(FileScreenDraw, SaveSettingsListsOnlyWhatTheTruckCarries) {
   drawState(196);
   EXPECT_NE(drawn("9"), nullptr);
   EXPECT_NE(drawn("Automatic"), nullptr);
+}
+
+TEST_F(FileScreenDraw, SaveSettingsWithEveryRacePartListsAllSeven) {
+  // A catalogue of the four race parts, all stock parts of the player's truck.
+  const int savedParts = gPartsCatalogue.partCount;
+  const char* codes[] = {"RaceSprings", "Racegearbox", "BrakeBiasController", "RaceTransferCase"};
+  gPartsCatalogue.partCount = 4;
+  for (int i = 0; i < 4; ++i) std::strcpy(gPartsCatalogue.parts[i].code, codes[i]);
+  gRace.truckCount = 1;
+  gRace.trucks[0] = STruckInfo{};
+  std::strcpy(gRace.trucks[0].fileName, "ram.trk");
+  gRace.trucks[0].colourCount = 1;
+  gRace.trucks[0].stockPartCount = 4;
+  for (int i = 0; i < 4; ++i) gRace.trucks[0].stockParts[i] = i;
+  gRace.setMyTruck(0, 0);
+  gRace.currentProfile(0).tireCut = 0;
+  gRace.currentProfile(0).autoShift = 1;
+  ui().springsSlider.setValue(40.0f);
+  ui().axleRatioSlider.setValue(55.0f);
+  ui().brakeBalanceSlider.setValue(30.0f);
+  ui().torqueSplitSlider.setValue(25.0f);
+  ui().handlingSlider.setValue(60.0f);
+  drawState(196);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Tire Type", "Shallow Cut", "Transmission", "Automatic", "Suspension",
+                                               "40", "Axle Ratio", "55", "Brake Balance", "70/30", "Torque Split",
+                                               "75/25", "Handling Balance", "60"}));
+  EXPECT_EQ(drawn("Handling Balance")->y, 192 + 6 * ui().list.rowHeight);
+  gPartsCatalogue.partCount = savedParts;
 }
 
 }  // namespace
