@@ -221,24 +221,13 @@ void buildTooManyProfiles(CSinglePlayerUI& ui) {
 
 // ---------------------------------------------------------------- 152 to 156, 166 to 169: storage places
 
+// The storage places, laid out as the replay's (state 42); coming back from
+// a place's screens the row chosen there is selected again.
 void buildProfileLocations(CSinglePlayerUI& ui) {
   const int from = gCurrentState;
-  gUIBackdrop = kBackdropCamera;
-  CComponentList& list = ui.list;
-  list.clear();
-  list.visible = 1;
-  list.nameAlignment = 6;
-  list.wide = 1;
-  list.setPlacement(0);
-  list.setTitleAlignment(4);
-  list.setArea(1, ui.leftMargin, 300, 640 - ui.leftMargin, 400);
-  list.font = ui.mainFont;
-  list.setVisibleRows(9);
-  list.rowSpacing = 3;
-  list.setSelection(0);
-  list.setYOffset(30);
-  fillMemoryLocationList(list);
-  if (from == 154 || from == 155 || from == 166 || from == 168) list.setSelection(gMemoryUnitRow);
+  buildMemoryLocations(ui);
+  fillMemoryLocationList(ui.list);
+  if (from == 154 || from == 155 || from == 166 || from == 168) ui.list.setSelection(gMemoryUnitRow);
 }
 
 void chooseProfileLocation(CSinglePlayerUI& ui) {
