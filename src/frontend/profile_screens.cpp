@@ -134,6 +134,28 @@ void tidyProfileName(const char* typed, char* out, int outSize) {
   while (keep > 0 && blank(out[keep - 1])) out[--keep] = 0;
 }
 
+// ---------------------------------------------------------------- the profile menu's rows
+
+int profileMenuNextState(int item) {
+  switch (item) {
+    case kItemNewProfile: return gRace.getProfileCount() < kMaxProfiles ? 148 : 151;
+    case kItemLoadProfile: return onlyGeneratedProfile() ? 161 : 157;
+    case kItemSaveProfile: return 164;
+    case kItemDeleteProfile: return onlyGeneratedProfile() ? 171 : 170;
+    case kItemChangeName: return 174;
+    default: return -1;
+  }
+}
+
+int profileMenuRowAfter(int state) {
+  if (state >= 148 && state <= 155) return 0;
+  if (state == 157 || (state >= 159 && state <= 161)) return 1;
+  if (state == 164 || (state >= 166 && state <= 168)) return 2;
+  if ((state >= 170 && state <= 173) || state == 142 || state == 144) return 3;
+  if (state == 174 || state == 175) return 4;
+  return -1;
+}
+
 // ---------------------------------------------------------------- 144 to 147: storage-device files
 
 void buildMemoryFileDeleted(CSinglePlayerUI& ui) {

@@ -22,6 +22,15 @@ int profileBackdrop();
 // the text held blanks only.
 void tidyProfileName(const char* typed, char* out, int outSize);
 
+// ---- the profile menu's rows (state 136 chooses and preselects with these)
+// The state a row of the profile menu opens ("New Profile" .. "Change Name",
+// as catalogue items): the profile limit and a fresh install's lone
+// generated profile lead to their messages; -1 for another item.
+int profileMenuNextState(int item);
+// The row (0 "New Profile" .. 4 "Change Name") the profile menu selects
+// when it comes back from a state; -1 when the state is none of its flows.
+int profileMenuRowAfter(int state);
+
 // ---- 144 to 175 (profile_screens.cpp)
 void buildMemoryFileDeleted(CSinglePlayerUI& ui);  // 144
 void chooseMemoryFileMessage(CSinglePlayerUI& ui);  // 144, 146

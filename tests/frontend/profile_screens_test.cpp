@@ -84,6 +84,33 @@ TEST_F(ProfileScreens, TheNameEntryHoldsNineteenCharactersAndRefusesTheCaret) {
   EXPECT_EQ(gUIBackdrop, kBackdropPicture);
 }
 
+TEST_F(ProfileScreens, TheProfileMenuRowsLeadByTheProfilesThereAre) {
+  // A fresh install: its one generated profile can be neither loaded nor deleted.
+  gRace.initProfileRecord(1, gRace.profiles[0]);
+  EXPECT_EQ(profileMenuNextState(kItemNewProfile), 148);
+  EXPECT_EQ(profileMenuNextState(kItemLoadProfile), 161);
+  EXPECT_EQ(profileMenuNextState(kItemSaveProfile), 164);
+  EXPECT_EQ(profileMenuNextState(kItemDeleteProfile), 171);
+  EXPECT_EQ(profileMenuNextState(kItemChangeName), 174);
+  EXPECT_EQ(profileMenuNextState(kItemOptions), -1);
+  setProfiles({"Ann"});
+  EXPECT_EQ(profileMenuNextState(kItemLoadProfile), 157);
+  EXPECT_EQ(profileMenuNextState(kItemDeleteProfile), 170);
+  gRace.profileCount = kMaxProfiles;
+  EXPECT_EQ(profileMenuNextState(kItemNewProfile), 151);
+  gRace.profileCount = 1;
+
+  const struct {
+    int state, row;
+  } back[] = {{148, 0}, {151, 0}, {155, 0}, {156, -1}, {157, 1}, {158, -1}, {159, 1}, {161, 1}, {162, -1},
+              {163, -1}, {164, 2}, {165, -1}, {166, 2}, {168, 2}, {169, -1}, {170, 3}, {173, 3}, {142, 3},
+              {144, 3},  {143, -1}, {174, 4}, {175, 4}, {20, -1}};
+  for (const auto& c : back) {
+    SCOPED_TRACE(c.state);
+    EXPECT_EQ(profileMenuRowAfter(c.state), c.row);
+  }
+}
+
 TEST_F(ProfileScreens, ABackdropFollowsTheGameMode) {
   for (auto [mode, backdrop] : {std::pair<int, int>{kModeStart, kBackdropScene}, {kModeCareer, kBackdropShowroomNew},
                                 {kModeProfiles, kBackdropPicture}, {kModeMainMenu, kBackdropPicture}}) {
