@@ -7,7 +7,9 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/text_format.h"
 #include "frontend/front_end_state.h"
+#include "frontend/memory_locations.h"
 #include "frontend/menu_text.h"
+#include "frontend/profile_screens.h"
 #include "frontend/race_screen_draw.h"
 #include "frontend/single_ui.h"
 #include "frontend/state_table.h"
@@ -523,32 +525,13 @@ void buildProfileMenu(CSinglePlayerUI& ui) {
   showOptionsList(ui, false);
   gUIBackdrop = gGameMode == kModeCareer ? kBackdropShowroomNew : kBackdropPicture;
   addOptionRows(ui, {kItemNewProfile, kItemLoadProfile, kItemSaveProfile, kItemDeleteProfile, kItemChangeName});
-  const int from = gCurrentState;
-  int row = 0;
-  if (from >= 148 && from <= 155)
-    row = 0;
-  else if (from == 157 || from == 159 || from == 160 || from == 161)
-    row = 1;
-  else if (from == 164 || from == 166 || from == 167 || from == 168)
-    row = 2;
-  else if (from == 142 || from == 144 || (from >= 170 && from <= 173))
-    row = 3;
-  else if (from == 174 || from == 175)
-    row = 4;
-  ui.list.setSelection(row);
+  const int row = profileMenuRowAfter(gCurrentState);
+  ui.list.setSelection(row < 0 ? 0 : row);
 }
 
 void chooseProfileMenu(CSinglePlayerUI& ui) {
-  // Loading or deleting needs a profile of the player's own.
-  const bool onlyGenerated = gRace.getProfileCount() <= 1 && gRace.hasDefaultProfileName(0);
-  switch (optionsItemOf(ui)) {
-    case kItemNewProfile: ui.changeState(gRace.getProfileCount() < kMaxProfiles ? 148 : 151); break;
-    case kItemLoadProfile: ui.changeState(onlyGenerated ? 161 : 157); break;
-    case kItemSaveProfile: ui.changeState(164); break;
-    case kItemDeleteProfile: ui.changeState(onlyGenerated ? 171 : 170); break;
-    case kItemChangeName: ui.changeState(174); break;
-    default: break;
-  }
+  const int next = profileMenuNextState(optionsItemOf(ui));
+  if (next >= 0) ui.changeState(next);
 }
 
 void buildCredits(CSinglePlayerUI& ui) {
@@ -577,7 +560,7 @@ void buildOpponentDifficulty(CSinglePlayerUI& ui) {
 void buildLocationList(CSinglePlayerUI& ui) {
   buildMemoryLocations(ui);
   gUIBackdrop = kBackdropCamera;
-  // No storage device exists: the list of locations stays empty.
+  fillMemoryLocationList(ui.list);
   const int from = gCurrentState;
   const bool returning = from == 143 || from == 144 || from == 145 || from == 147;
   ui.list.setSelection(returning ? gMemoryUnitRow : 0);
@@ -592,7 +575,7 @@ void chooseLocationList(CSinglePlayerUI& ui) {
 void buildLocationFiles(CSinglePlayerUI& ui) {
   buildMemoryLocations(ui);
   gUIBackdrop = kBackdropCamera;
-  // The files of a storage device: none exist here.
+  fillMemoryLocationFileList(ui.list);
   ui.list.setSelection(0);
 }
 

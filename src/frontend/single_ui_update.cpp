@@ -11,6 +11,7 @@
 #include "foundation/system/input_state.h"
 #include "frontend/controller_wrappers.h"
 #include "frontend/front_end_state.h"
+#include "frontend/memory_locations.h"
 #include "frontend/single_ui.h"
 #include "frontend/state_table.h"
 #include "race/key_bindings.h"
@@ -187,9 +188,7 @@ void frameOpponentDifficulty(CSinglePlayerUI& ui) {
   gRace.setMyAIDifficulty(0, level);
 }
 
-void frameMemoryLocations(CSinglePlayerUI&) {
-  // The storage devices' list: no device exists here, so there is nothing to poll.
-}
+void frameMemoryLocations(CSinglePlayerUI&) { pollMemoryLocations(); }
 
 void frameStartPrompt(CSinglePlayerUI&) {
   gRace.setLapCount(3);

@@ -232,7 +232,7 @@ void backFromNameEntry(CSinglePlayerUI& ui) {
 }
 
 void backFromProfileMessages(CSinglePlayerUI& ui) {
-  if (gGameMode == kModeQuickRace || gGameMode == kModeFreeRoam || gGameMode == kModeTimeAttack)
+  if (ui.localPlayer == 1 || gGameMode == kModeQuickRace || gGameMode == kModeFreeRoam || gGameMode == kModeTimeAttack)
     ui.changeState(26);
   else if (gGameMode == kModeStart)
     ui.changeState(kStateTitle);

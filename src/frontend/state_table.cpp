@@ -2,6 +2,7 @@
 
 #include "frontend/front_end_state.h"
 #include "frontend/options_screens.h"
+#include "frontend/profile_screens.h"
 #include "frontend/race_screen_draw.h"
 
 namespace {
@@ -180,67 +181,67 @@ const SStateEntry kStates[kStateCount] = {
     {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 139
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 140
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 141
-    {buildLocationList, chooseLocationList, 136, nullptr, frameMemoryLocations, nullptr},  // 142
-    {buildLocationFiles, nullptr, -1, backFromLoadLocation, frameMemoryLocations, nullptr},  // 143
+    {buildLocationList, chooseLocationList, 136, nullptr, frameMemoryLocations, drawFileScreen},  // 142
+    {buildLocationFiles, nullptr, -1, backFromLoadLocation, frameMemoryLocations, drawFileScreen},  // 143
     // 144..175: profiles
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 144
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 145
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 146
-    {nullptr, nullptr, -1, backFromSaveLocation, nullptr, nullptr},  // 147
-    {nullptr, nullptr, -1, backFromNameEntry, nullptr, nullptr},  // 148
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 149
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 150
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 151
-    {nullptr, nullptr, 148, nullptr, nullptr, nullptr},  // 152
-    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 153
-    {nullptr, nullptr, 152, nullptr, nullptr, nullptr},  // 154
-    {nullptr, nullptr, 152, nullptr, nullptr, nullptr},  // 155
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 156
-    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 157
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 158
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 159
-    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 160
-    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 161
-    {nullptr, nullptr, 157, nullptr, nullptr, nullptr},  // 162
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 163
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 164
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 165
-    {nullptr, nullptr, 167, nullptr, nullptr, nullptr},  // 166
-    {nullptr, nullptr, -1, backFromSaveQuestion, nullptr, nullptr},  // 167
-    {nullptr, nullptr, 167, nullptr, nullptr, nullptr},  // 168
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 169
-    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 170
-    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 171
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 172
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 173
-    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, nullptr},  // 174
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 175
+    {buildMemoryFileDeleted, chooseMemoryFileMessage, -1, nullptr, nullptr, drawFileScreen},  // 144
+    {buildMemoryFileQuestion, chooseMemoryFileQuestion, -1, nullptr, nullptr, drawFileScreen},  // 145
+    {buildMemoryFileError, chooseMemoryFileMessage, -1, nullptr, nullptr, drawFileScreen},  // 146
+    {buildNoMemoryFiles, chooseBack, -1, backFromSaveLocation, nullptr, drawFileScreen},  // 147
+    {buildProfileName, chooseProfileName, -1, backFromNameEntry, nullptr, drawFileScreen},  // 148
+    {buildNewProfileQuestion, chooseNewProfileQuestion, -1, nullptr, nullptr, drawFileScreen},  // 149
+    {buildProfileCreated, chooseProfileCreated, -1, nullptr, nullptr, drawFileScreen},  // 150
+    {buildTooManyProfiles, chooseProfileCreated, -1, nullptr, nullptr, drawFileScreen},  // 151
+    {buildProfileLocations, chooseProfileLocation, 148, nullptr, frameMemoryLocations, drawFileScreen},  // 152
+    {nullptr, nullptr, -1, backFromProfileMessages, nullptr, drawFileScreen},  // 153
+    {nullptr, nullptr, 152, nullptr, nullptr, drawFileScreen},  // 154
+    {nullptr, nullptr, 152, nullptr, nullptr, drawFileScreen},  // 155
+    {buildOverwriteProfileFile, nullptr, -1, nullptr, nullptr, drawFileScreen},  // 156
+    {buildLoadProfileList, chooseLoadProfileList, -1, backFromProfileMessages, frameMemoryLocations, drawFileScreen},  // 157
+    {nullptr, chooseProfileLoaded, -1, nullptr, nullptr, nullptr},  // 158
+    {buildProfileLoaded, chooseProfileLoaded, -1, nullptr, nullptr, drawFileScreen},  // 159
+    {buildProfileNotLoaded, chooseBack, -1, backFromProfileMessages, nullptr, drawFileScreen},  // 160
+    {buildNoProfilesToLoad, chooseBack, -1, backFromProfileMessages, nullptr, drawFileScreen},  // 161
+    {buildProfileNotLoaded, nullptr, 157, nullptr, nullptr, drawFileScreen},  // 162
+    {buildSaveProfileQuestion, chooseSaveProfileQuestion, -1, nullptr, nullptr, drawFileScreen},  // 163
+    {buildProfileSaved, chooseProfileSaved, -1, nullptr, nullptr, drawFileScreen},  // 164
+    {buildProfileNotSaved, chooseProfileNotSaved, -1, nullptr, nullptr, drawFileScreen},  // 165
+    {nullptr, nullptr, 167, nullptr, nullptr, drawFileScreen},  // 166
+    {buildProfileLocations, chooseProfileLocation, -1, backFromSaveQuestion, frameMemoryLocations, drawFileScreen},  // 167
+    {nullptr, nullptr, 167, nullptr, nullptr, drawFileScreen},  // 168
+    {buildOverwriteProfileFile, nullptr, -1, nullptr, nullptr, drawFileScreen},  // 169
+    {buildDeleteProfileList, chooseDeleteProfileList, -1, backFromProfileMessages, nullptr, drawFileScreen},  // 170
+    {buildNoProfilesToDelete, chooseBack, -1, backFromProfileMessages, nullptr, drawFileScreen},  // 171
+    {buildDeleteProfileQuestion, chooseDeleteProfileQuestion, -1, nullptr, nullptr, drawFileScreen},  // 172
+    {buildProfileDeleted, chooseProfileDeleted, -1, nullptr, nullptr, drawFileScreen},  // 173
+    {buildRenameProfile, chooseRenameProfile, -1, backFromProfileMessages, nullptr, drawFileScreen},  // 174
+    {buildProfileRenamed, chooseProfileRenamed, -1, nullptr, nullptr, drawFileScreen},  // 175
     // 176..191: time attack, hot laps, quick race and free roam (176, 177, 189, 191 actions)
     {buildTimeAttackAction, nullptr, -1, nullptr, nullptr, nullptr},  // 176
     {buildViewHotLapAction, nullptr, -1, nullptr, nullptr, nullptr},  // 177
-    {buildHotLapLoadFailed, chooseGoToTimeAttack, 179, nullptr, nullptr, nullptr},  // 178
-    {buildTimeAttackMenu, chooseTimeAttackMenu, 20, nullptr, nullptr, nullptr},  // 179
-    {buildHotLapList, chooseRaceHotLap, 179, nullptr, nullptr, nullptr},  // 180
-    {buildHotLapList, chooseViewHotLap, 179, nullptr, nullptr, nullptr},  // 181
-    {buildNoHotLaps, chooseGoToTimeAttack, -1, nullptr, nullptr, nullptr},  // 182
+    {buildHotLapLoadFailed, chooseGoToTimeAttack, 179, nullptr, nullptr, drawFileScreen},  // 178
+    {buildTimeAttackMenu, chooseTimeAttackMenu, 20, nullptr, nullptr, drawFileScreen},  // 179
+    {buildHotLapList, chooseRaceHotLap, 179, nullptr, nullptr, drawFileScreen},  // 180
+    {buildHotLapList, chooseViewHotLap, 179, nullptr, nullptr, drawFileScreen},  // 181
+    {buildNoHotLaps, chooseGoToTimeAttack, -1, nullptr, nullptr, drawFileScreen},  // 182
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 183
-    {buildHotLapLocations, chooseHotLapLocation, 179, nullptr, frameMemoryLocations, nullptr},  // 184
-    {buildHotLapLocations, chooseHotLapLocation, 179, nullptr, frameMemoryLocations, nullptr},  // 185
-    {buildHotLapList, nullptr, 185, nullptr, nullptr, nullptr},  // 186
-    {buildHotLapList, nullptr, 184, nullptr, nullptr, nullptr},  // 187
+    {buildHotLapLocations, chooseHotLapLocation, 179, nullptr, frameMemoryLocations, drawFileScreen},  // 184
+    {buildHotLapLocations, chooseHotLapLocation, 179, nullptr, frameMemoryLocations, drawFileScreen},  // 185
+    {buildHotLapList, nullptr, 185, nullptr, nullptr, drawFileScreen},  // 186
+    {buildHotLapList, nullptr, 184, nullptr, nullptr, drawFileScreen},  // 187
     {buildVersusCheck, chooseGoToMainMenu, 20, nullptr, nullptr, drawScreenHeading},  // 188
     {buildSingleRaceAction, nullptr, -1, nullptr, nullptr, nullptr},  // 189
     {buildFreeRoamSetup, chooseFreeRoamSetup, -1, backFromFreeRoamSetup, nullptr, drawRaceSetupScreen},  // 190
     {buildFreeRoamAction, nullptr, -1, nullptr, nullptr, nullptr},  // 191
     // 192..199: garage set-up files
-    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 192
-    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 193
-    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 194
-    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 195
-    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 196
-    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 197
-    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 198
-    {nullptr, nullptr, 32, nullptr, nullptr, nullptr},  // 199
+    {buildGarageFileList, chooseGarageFileList, 32, nullptr, nullptr, drawFileScreen},  // 192
+    {buildGarageLoaded, chooseBack, 32, nullptr, nullptr, drawFileScreen},  // 193
+    {buildNoGarageFiles, chooseBack, 32, nullptr, nullptr, nullptr},  // 194
+    {buildGarageLoadError, chooseBack, 32, nullptr, nullptr, drawFileScreen},  // 195
+    {buildGarageFileName, chooseGarageFileName, 32, nullptr, nullptr, drawFileScreen},  // 196
+    {buildGarageSave, chooseBack, 32, nullptr, nullptr, drawFileScreen},  // 197
+    {buildGarageOverwrite, chooseGarageOverwrite, 32, nullptr, nullptr, drawFileScreen},  // 198
+    {buildGarageSaveError, chooseBack, 32, nullptr, nullptr, drawFileScreen},  // 199
     // 200..206: missions (203 action)
     {nullptr, nullptr, 48, nullptr, nullptr, nullptr},  // 200
     {nullptr, nullptr, 200, nullptr, nullptr, nullptr},  // 201

@@ -288,6 +288,45 @@ TEST_F(MenuRun, AGraphicsOptionIsWrittenWhenTheOptionsAreLeft) {
   EXPECT_NE(game.read("system/stone.ini").find("tireTrackFlag=0"), std::string::npos);
 }
 
+// An install whose only profile carries its generated name opens on the
+// name entry; the name typed there is the profile the shutdown writes.
+TEST_F(MenuRun, AFreshInstallAsksForTheProfileNameFirst) {
+  const std::string players = "[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\nname=Tester\n";
+  std::string settings = game.read("system/stone.ini");
+  ASSERT_NE(settings.find(players), std::string::npos);
+  settings.erase(settings.find(players), players.size());
+  game.write("system/stone.ini", settings);
+  const std::string folder = game.path();
+  EXPECT_EXIT(runScriptedGame(folder,
+                              {
+                                  {148,
+                                   [] {
+                                     return std::string(gSingleUI->textField.getFieldText()) == "Player 1"
+                                                ? ""
+                                                : "the name entry does not hold the generated name";
+                                   },
+                                   [] {
+                                     for (char c : std::string("Zed")) post(plat::kMsgChar, uintptr_t(c), 1);
+                                     press(28);
+                                   }},
+                                  {150,
+                                   [] {
+                                     return std::string(gSingleUI->list.headerText) ==
+                                                    "You just created the new profile Zed!"
+                                                ? ""
+                                                : std::string("no message: ") + gSingleUI->list.headerText;
+                                   },
+                                   [] { press(28); }},  // Ok
+                                  {kStateTitle, nullptr, [] { press(1); }},
+                                  {kStateExitQuestion, nullptr, [] { press(28); }},  // "Yes"
+                              }),
+              ::testing::ExitedWithCode(0), "");
+  const std::string written = game.read("system/stone.ini");
+  EXPECT_NE(written.find("profileCount=1\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("name=Zed\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("name=Player 1"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- a quick race through the menus
 
 std::string expectRows(int count) {
