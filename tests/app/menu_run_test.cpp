@@ -327,6 +327,45 @@ TEST_F(MenuRun, AFreshInstallAsksForTheProfileNameFirst) {
   EXPECT_EQ(written.find("name=Player 1"), std::string::npos);
 }
 
+// A new profile made from the profiles menu and a graphics option flipped
+// afterwards both reach the settings file.
+TEST_F(MenuRun, ANewProfileAndAnOptionAreKeptTogether) {
+  const std::string folder = game.path();
+  EXPECT_EXIT(runScriptedGame(folder,
+                              {
+                                  {kStateTitle, nullptr, [] { press(28); }},
+                                  {kStateMainMenu, nullptr, [] { clickRowTitled("Profiles"); }},
+                                  {136, nullptr, [] { clickRowTitled("New Profile"); }},
+                                  {148, nullptr,
+                                   [] {
+                                     for (char c : std::string("Dune")) post(plat::kMsgChar, uintptr_t(c), 1);
+                                     press(28);
+                                   }},
+                                  {150,
+                                   [] {
+                                     return std::string(gSingleUI->list.headerText) ==
+                                                    "You just created the new profile Dune!"
+                                                ? ""
+                                                : std::string("no message: ") + gSingleUI->list.headerText;
+                                   },
+                                   [] { press(28); }},
+                                  {136, nullptr, [] { press(1); }},
+                                  {kStateMainMenu, nullptr, [] { clickRowTitled("Options"); }},
+                                  {112, nullptr, [] { clickRowTitled("Graphics"); }},
+                                  {119, nullptr, [] { clickRowTitled("Tire Tracks"); }},
+                                  {119, [] { return tireTrackFlag == 0 ? std::string() : std::string("not flipped"); },
+                                   [] { press(1); }},
+                                  {112, nullptr, [] { press(1); }},
+                                  {kStateMainMenu, nullptr, [] { press(1); }},
+                                  {kStateExitQuestion, nullptr, [] { press(28); }},
+                              }),
+              ::testing::ExitedWithCode(0), "");
+  const std::string written = game.read("system/stone.ini");
+  EXPECT_NE(written.find("profileCount=2\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("name=Dune\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("tireTrackFlag=0"), std::string::npos) << written;
+}
+
 // ---------------------------------------------------------------- a quick race through the menus
 
 std::string expectRows(int count) {
