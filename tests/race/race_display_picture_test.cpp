@@ -53,7 +53,12 @@ struct SDisplayPictures {
 
 class RaceDisplayPicture : public SampleInstallSuite {
  protected:
-  RaceDisplayPicture() : inDir(sInstall->path()) {}
+  // The race starts as in a fresh program, whatever the suites before left:
+  // three laps, the first random numbers.
+  RaceDisplayPicture() : inDir(sInstall->path()) {
+    lapCount = 3;
+    seedRandomNumbers(1);
+  }
   ~RaceDisplayPicture() override {
     setRaceTickSource(nullptr);
     gQuitRequested = 0;
