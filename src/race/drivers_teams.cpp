@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "foundation/files/file_layer.h"
 #include "foundation/files/pod_file.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/entry_point.h"
@@ -16,6 +18,7 @@
 #include "foundation/system/text_format.h"
 #include "race/category_names.h"
 #include "race/race.h"
+#include "ui/editor_tools.h"
 
 namespace {
 
@@ -469,4 +472,111 @@ int CRace::takePoolTeam() {
   const int team = poolTeams[entry];
   poolTeams[entry] = poolTeams[--poolTeamCount];
   return team;
+}
+
+// ---------------------------------------------------------------- developer converters
+
+namespace {
+
+constexpr int kSpreadsheetLineLimit = 2046;  // longer lines are cut, with a warning
+
+struct SSpreadsheetColumn {
+  const char* label;
+  const char* fallback;  // for an empty cell
+};
+
+const SSpreadsheetColumn kDriverColumns[] = {
+    {"Name:", "Bot Racer"},           {"Team:", "0"},           {"Truck:", "0"},
+    {"Tire Cut:", "1"},               {"Springs:", "0.5"},      {"Shocks:", "0.5"},
+    {"Transfer Gear:", "0.5"},        {"Suspension Travel:", "0.5"}, {"Brake Balance:", "0.5"},
+    {"Torque Split:", "0.6"},         {"Handling:", "0.5"},     {"Vehicle Color:", "0"},
+    {"Driver Image:", "default.tif"}, {"Aggressiveness:", "0.5"}, {"Reaction:", "0.5"},
+    {"Patience:", "0.5"},             {"Risk:", "0.5"},         {"Consistency:", "0.5"},
+    {"Loyalty:", "0.5"},              {"Learning:", "0.5"},
+};
+constexpr int kDriverColourColumn = 11;
+
+const SSpreadsheetColumn kTeamColumns[] = {{"Name:", "Zoom Zoom Racing"}, {"Track:", "0"},    {"Make:", "0"},
+                                           {"Truck #1:", "0"},             {"Truck #2:", "1"}, {"Budget:", "100000.00"}};
+
+// The spreadsheet's rows (the heading line skipped), each cut to the limit.
+bool readSpreadsheetRows(const char* inputPath, std::vector<std::string>& rows) {
+  CInStreamFile in;
+  if (!inputPath || !in.open(inputPath, false)) {
+    CEditorTools::warningBox("Could not open %s for reading", inputPath ? inputPath : "");
+    return false;
+  }
+  std::string text;
+  char block[4096];
+  for (int32_t got; (got = in.read(block, sizeof block)) > 0;) text.append(block, size_t(got));
+  in.close();
+  size_t start = 0;
+  int lineNumber = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (++lineNumber == 1) continue;
+    if (int(line.size()) > kSpreadsheetLineLimit) {
+      CEditorTools::warningBox("Table entry too long on line %d", lineNumber);
+      line.resize(size_t(kSpreadsheetLineLimit));
+    }
+    rows.push_back(line);
+  }
+  return true;
+}
+
+std::vector<std::string> spreadsheetCells(const std::string& row) {
+  std::vector<std::string> cells;
+  size_t start = 0;
+  while (true) {
+    const size_t tab = row.find('\t', start);
+    cells.push_back(row.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return cells;
+}
+
+template <size_t N>
+int convertSpreadsheet(const char* inputPath, const char* outputName, const char* countHeading,
+                       const char* entryHeading, const SSpreadsheetColumn (&columns)[N], int quotedColumn) {
+  std::vector<std::string> rows;
+  if (!readSpreadsheetRows(inputPath, rows)) return 0;
+  // The output is a file of the data folder: a plain name, ".txt" when it has no extension.
+  std::string name = outputName ? outputName : "";
+  if (name.find('.') == std::string::npos) name += ".txt";
+  COutStreamFile out;
+  if (!isPlainFileName(name.c_str()) || !out.openInDir(kDataFolder, name.c_str(), "wt")) {
+    CEditorTools::warningBox("Could not open %s for writing", name.c_str());
+    return 0;
+  }
+  bool ok = streamPrintf(&out, "%s\n%d\n", countHeading, int(rows.size())) >= 0;
+  for (size_t r = 0; r < rows.size() && ok; ++r) {
+    ok = streamPrintf(&out, entryHeading, int(r) + 1) >= 0;
+    const std::vector<std::string> cells = spreadsheetCells(rows[r]);
+    for (size_t c = 0; c < N && ok; ++c) {
+      std::string cell = c < cells.size() ? cells[c] : std::string();
+      if (int(c) == quotedColumn) cell.erase(std::remove(cell.begin(), cell.end(), '"'), cell.end());
+      ok = streamPrintf(&out, "%s\n%s\n", columns[c].label, cell.empty() ? columns[c].fallback : cell.c_str()) >= 0;
+    }
+  }
+  if (!out.close() || !ok) {
+    CEditorTools::warningBox("Could not open %s for writing", name.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int convertDriverSpreadsheet(const char* inputPath, const char* outputName) {
+  return convertSpreadsheet(inputPath, outputName, "Number of AI Drivers:", "--- Driver %d ---\n", kDriverColumns,
+                            kDriverColourColumn);
+}
+
+int convertTeamSpreadsheet(const char* inputPath, const char* outputName) {
+  return convertSpreadsheet(inputPath, outputName, "Number of Teams:", "--- Team %d ---\n", kTeamColumns, -1);
 }

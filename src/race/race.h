@@ -637,6 +637,13 @@ void formatRequiredSeries(const SSeriesInfo& series, char* out, int size);
 // The make (0..29) whose key name the text begins with, ignoring case; -1 none.
 int makeFromName(const char* text);
 
+// Developer converters: a tab-separated spreadsheet export (a heading line,
+// then one driver or team a line, the cells in the files' order) into the
+// driver or team file "data\<name>" (".txt" added without an extension);
+// empty cells take the defaults. 1 written; 0 after a warning box.
+int convertDriverSpreadsheet(const char* inputPath, const char* outputName);
+int convertTeamSpreadsheet(const char* inputPath, const char* outputName);
+
 // Clears one driver's result fields (place -1).
 void clearDriverResult(SDriverInfo& driver);
 // Clears the race module's current selection after the profiles are read.

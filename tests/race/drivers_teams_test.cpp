@@ -391,3 +391,47 @@ TEST_F(DriversTeams, TeamStandingsMoveWithinMinusOneAndOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The developer converters turn a spreadsheet export into the files the
+// loaders read: empty cells take their defaults, quotes leave the colour.
+TEST_F(DriversTeams, SpreadsheetExportsBecomeTheDriverAndTeamFiles) {
+  dir.write("teams.tsv", "Name\tTrack\tMake\tTruck1\tTruck2\tBudget\n"
+                         "Dust Devils\tlake.sit\tFord\t\t\t250000\n"
+                         "\t\t\t\t\t\n");
+  dir.write("drivers.tsv",
+            "Name\tTeam\tTruck\tTire\tSprings\tShocks\tTransfer\tTravel\tBrakes\tSplit\tHandling\tColour\tImage\r\n"
+            "Rusty Vance\tDust Devils\tb.trk\t2\t0.25\t\t\t\t\t\t\t\"200,60,30\"\trusty.tif\r\n"
+            "\t\t\t\t\t\t\t\t\t\t\t\t\r\n");
+  ASSERT_EQ(convertTeamSpreadsheet(dir.file("teams.tsv").c_str(), "teams"), 1);
+  ASSERT_EQ(convertDriverSpreadsheet(dir.file("drivers.tsv").c_str(), "drivers.txt"), 1);
+  EXPECT_EQ(dir.read("data/teams.txt").rfind("Number of Teams:\n2\n--- Team 1 ---\nName:\nDust Devils\nTrack:\n", 0), 0u)
+      << dir.read("data/teams.txt");
+  gRace.loadTeams();
+  gRace.loadDrivers();
+  ASSERT_EQ(gRace.teamCount, 2);
+  EXPECT_STREQ(gRace.teams[1].name, "Zoom Zoom Racing");
+  EXPECT_FLOAT_EQ(gRace.teams[0].budget, 250000.0f);
+  EXPECT_FLOAT_EQ(gRace.teams[1].budget, 100000.0f);
+  ASSERT_EQ(gRace.rosterCount, 2);
+  const SRosterDriver& rusty = gRace.roster[0];
+  EXPECT_STREQ(rusty.name, "Rusty Vance");
+  EXPECT_EQ(rusty.truck, kB);
+  EXPECT_EQ(rusty.tireCut, 2);
+  EXPECT_FLOAT_EQ(rusty.springs, 0.25f);
+  EXPECT_FLOAT_EQ(rusty.shocks, 0.5f);
+  EXPECT_FLOAT_EQ(rusty.torqueSplit, 0.6f);
+  EXPECT_EQ(rusty.colour[0], 200);
+  EXPECT_EQ(rusty.colour[2], 30);
+  const SRosterDriver& bot = gRace.roster[1];
+  EXPECT_STREQ(bot.name, "Bot Racer");
+  EXPECT_EQ(bot.tireCut, 1);
+  EXPECT_STREQ(bot.portrait, "default.tif");
+  EXPECT_FLOAT_EQ(bot.loyalty, 0.5f);
+
+  EXPECT_EQ(convertDriverSpreadsheet(dir.file("missing.tsv").c_str(), "x"), 0);
+  EXPECT_EQ(convertDriverSpreadsheet(dir.file("drivers.tsv").c_str(), "../outside.txt"), 0) << "a file of the data folder only";
+}
+
+}  // namespace

@@ -283,12 +283,12 @@ TEST_F(RunRace, TheSampleSeriesEventsPayPointsAndMoneyByPlace) {
   std::vector<SSeriesRow> first;
   for (const SEvent& e : events) {
     SCOPED_TRACE(e.index);
-    const SRun run = runTool("run_race", "--series 0 --event " + std::to_string(e.index) + " --autopilot --opponents 3 " +
-                                             quoted(game()));
+    // As a new user runs it: run_race <game folder> --series 0 --event <k> --autopilot.
+    const SRun run = runTool("run_race", quoted(game()) + " --series 0 --event " + std::to_string(e.index) + " --autopilot");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(lineStarting(run.output, "series "), e.heading) << run.output;
     const std::vector<SSeriesRow> rows = seriesRows(run.output);
-    ASSERT_EQ(rows.size(), 4u) << run.output;
+    ASSERT_EQ(rows.size(), 2u) << "the player and one computer driver: " << run.output;
     int playerMoney = -1;
     for (size_t i = 0; i < rows.size(); ++i) {
       const SSeriesRow& r = rows[i];
@@ -317,7 +317,7 @@ TEST_F(RunRace, TheSampleSeriesEventsPayPointsAndMoneyByPlace) {
       EXPECT_EQ(lineStarting(run.output, "series progress"), "series progress 1, completed 0 times");
       continue;
     }
-    // The same four drivers, each with more points than after the first event.
+    // The same two drivers, each with more points than after the first event.
     for (const SSeriesRow& r : rows) {
       bool found = false;
       for (const SSeriesRow& earlier : first)
