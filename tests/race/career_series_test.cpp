@@ -3,6 +3,7 @@
 // points, money and prize of the current event, and the small queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "race/one_profile.h"
 #include "race/race.h"
 #include "support/temp_dir.h"
+#include "world/race_state.h"
+#include "world/situation.h"
+#include "world/world_test_support.h"
 
 namespace {
 
@@ -48,6 +52,7 @@ class CareerSeries : public ::testing::Test {
     std::strcpy(gRace.trucks[0].fileName, "pickup.trk");
     gRace.trucks[1] = STruckInfo{};
     std::strcpy(gRace.trucks[1].fileName, "racer.trk");
+    gRace.trucks[0].colourCount = gRace.trucks[1].colourCount = 1;
     gPartsCatalogue.clear();
     gPartsCatalogue.partCount = 1;
     std::strcpy(gPartsCatalogue.parts[0].code, "Snorkel");
@@ -352,6 +357,106 @@ TEST_F(SeriesScoring, AnInvalidDriverSlotIsFatal) {
   EXPECT_EXIT(getSeriesPoints(8), ::testing::ExitedWithCode(1), "getSeriesPoints - Invalid driver!");
   EXPECT_EXIT(getSeriesMoney(-1), ::testing::ExitedWithCode(1), "getSeriesMoney - Invalid driver!");
   EXPECT_EXIT(gRace.getSeriesPrize(9), ::testing::ExitedWithCode(1), "getSeriesMoney - Invalid driver!");
+}
+
+// A series event just run on two vehicles: the player (slot 0) and a
+// substitute driver, each finishing two laps.
+class SeriesEventScoring : public CareerSeries {
+ protected:
+  SeriesEventScoring() {
+    write({{"cup", "purse=50000\nprize=racer.trk\n", {10000, 10000}}});  // events 13000 each, series 52600
+    gRace.loadSeries();
+    gRace.trucks[1].price = 30000;
+    gRace.setCurrentSeries(0);
+    gRace.setLapCount(2);
+    raceType = 0;
+    gSituation.vehicleCount = 2;
+    gRace.driverCount = 2;
+    const float laps[2][2] = {{30.0f, 29.0f}, {31.0f, 32.0f}};
+    for (int n = 0; n < 2; ++n) {
+      SDriverInfo& d = gRace.drivers[n];
+      d = SDriverInfo{};
+      clearDriverResult(d);
+      d.rosterIndex = n == 0 ? -1 : -2;
+      CVehicle& v = gSituation.vehicles[n];
+      v.finished = 1;
+      v.laps = 2;
+      v.lapTimes[0] = laps[n][0];
+      v.lapTimes[1] = laps[n][1];
+      v.fastestLap = std::min(laps[n][0], laps[n][1]);
+    }
+  }
+  CleanSituation clean;
+};
+
+TEST_F(SeriesEventScoring, TheFirstEventPaysByPlaceAndStoresTheLineUp) {
+  gRace.setCurrentSeriesEvent(0);
+  gRace.drivers[0].points = 99;  // the first event starts the sums afresh
+  const int before = gRace.getMyMoney(0);
+  gRace.scoreSeriesEvent();
+  const SDriverInfo& me = gRace.drivers[0];
+  const SDriverInfo& other = gRace.drivers[1];
+  EXPECT_EQ(me.place, 1);
+  EXPECT_EQ(other.place, 2);
+  // Best lap, most fastest laps and most improved are the player's.
+  EXPECT_EQ(me.bestLapFlag, 1);
+  EXPECT_EQ(me.mostFastestLapsFlag, 1);
+  EXPECT_EQ(me.mostImprovedFlag, 1);
+  EXPECT_EQ(me.longestJumpFlag + me.longestHangFlag + other.bestLapFlag + other.mostImprovedFlag, 0);
+  EXPECT_EQ(me.points, 12);
+  EXPECT_EQ(me.money, 3900 + 3 * 130);
+  EXPECT_EQ(other.points, 6);
+  EXPECT_EQ(other.money, 2600);
+  EXPECT_EQ(gRace.getMyMoney(0), before + 4290);
+  EXPECT_EQ(gRace.getMySeriesProgress(0, 0), 1);
+  EXPECT_EQ(gRace.getMySeriesCompleted(0, 0), 0);
+  EXPECT_EQ(gRace.getMySeriesProgressDriverIndex(0, 0, 0), -1);
+  EXPECT_EQ(gRace.getMySeriesProgressDriverIndex(0, 0, 1), -2);
+  EXPECT_EQ(gRace.getMySeriesProgressDriverIndex(0, 0, 2), -2);
+  EXPECT_EQ(gRace.getMySeriesProgressDriverPoints(0, 0, 0), 12);
+  EXPECT_EQ(gRace.getMySeriesProgressDriverPoints(0, 0, 1), 6);
+  EXPECT_EQ(gRace.getMyRaceResult(0, 1), 1);
+}
+
+TEST_F(SeriesEventScoring, APlayerWhoDoesNotFinishEarnsNothing) {
+  gRace.setCurrentSeriesEvent(0);
+  gSituation.vehicles[0].laps = 1;
+  gSituation.vehicles[0].finished = 0;
+  const int before = gRace.getMyMoney(0);
+  gRace.scoreSeriesEvent();
+  EXPECT_EQ(gRace.getMyMoney(0), before);
+  EXPECT_EQ(gRace.getMySeriesProgress(0, 0), 0);
+  EXPECT_EQ(gRace.drivers[0].raceTime, 0.0f);
+  EXPECT_EQ(gRace.getMyRaceResult(0, 1), 0);
+}
+
+TEST_F(SeriesEventScoring, AtTheLastEventTheLeaderOnEqualPointsIsThePlayer) {
+  gRace.setCurrentSeriesEvent(1);
+  gRace.setMySeriesProgress(0, 0, 1);
+  gRace.drivers[0].points = 10;
+  gRace.drivers[1].points = 16;  // 16 + 6 ties the player's 10 + 12
+  // The series' truck is one the player owns already: its sale value instead.
+  ASSERT_EQ(gRace.giveTruck(0, 1, 0), 0);
+  const int before = gRace.getMyMoney(0);
+  gRace.scoreSeriesEvent();
+  EXPECT_EQ(gRace.drivers[0].points, 22);
+  EXPECT_EQ(gRace.drivers[1].points, 22);
+  const int prize = 52600 / 2;
+  EXPECT_EQ(gRace.getMyMoney(0), before + 4290 + prize + 30000);
+  EXPECT_EQ(gRace.series[0].giftKind, 3);
+  EXPECT_EQ(gRace.series[0].gift, 30000);
+  EXPECT_EQ(gRace.getMySeriesCompleted(0, 0), 1);
+  EXPECT_EQ(gRace.getMySeriesProgress(0, 0), 0);
+  EXPECT_EQ(gRace.getMyTruckCount(0, 1), 1) << "no second truck";
+}
+
+TEST_F(SeriesEventScoring, AWinnerWithoutTheTruckGetsIt) {
+  gRace.setCurrentSeriesEvent(1);
+  gRace.setMySeriesProgress(0, 0, 1);
+  gRace.scoreSeriesEvent();
+  ASSERT_EQ(gRace.getMyTruckCount(0, 1), 1);
+  EXPECT_EQ(gRace.getMyTruck(0, 0, 1), 1);
+  EXPECT_EQ(gRace.series[0].giftKind, 1);
 }
 
 TEST(CareerSeriesText, MoneyAndListsAreWrittenForTheMenus) {
