@@ -46,7 +46,7 @@ std::string teamsText(const std::vector<std::string>& names, const std::string& 
   return s;
 }
 
-enum { kA, kA2, kB, kSuv, kRacer, kTruckCount };
+enum { kRosterTruckA, kRosterTruckA2, kRosterTruckB, kRosterTruckSuv, kRosterTruckRacer, kRosterTruckCount };
 
 // A temporary install with a "data" folder, five trucks (a.trk of class 1,
 // its class-2 variant a2.trk, b.trk of class 2, a Race SUV and a Race
@@ -62,13 +62,13 @@ class DriversTeams : public ::testing::Test {
       const char* file;
       int truckClass, quickClass, make;
       float topSpeed;
-    } trucks[kTruckCount] = {{"a.trk", 3, 1, 10, 90.0f},
+    } trucks[kRosterTruckCount] = {{"a.trk", 3, 1, 10, 90.0f},
                              {"a2.trk", 3, 2, 10, 95.0f},
                              {"b.trk", 5, 2, 5, 80.0f},
                              {"suv.trk", 8, 3, 29, 120.0f},
                              {"racer.trk", 7, 3, 9, 130.0f}};
-    gRace.truckCount = kTruckCount;
-    for (int i = 0; i < kTruckCount; ++i) {
+    gRace.truckCount = kRosterTruckCount;
+    for (int i = 0; i < kRosterTruckCount; ++i) {
       STruckInfo& t = gRace.trucks[i];
       t = STruckInfo{};
       std::strcpy(t.fileName, trucks[i].file);
@@ -128,8 +128,8 @@ TEST_F(DriversTeams, ReadsTheRosterWithOutOfRangeValuesAsZero) {
   const SRosterDriver& a = gRace.roster[0];
   EXPECT_STREQ(a.name, "Rusty Vance");
   EXPECT_EQ(a.team, 0);
-  EXPECT_EQ(a.truck, kA);
-  EXPECT_EQ(a.raceTruck, kA);
+  EXPECT_EQ(a.truck, kRosterTruckA);
+  EXPECT_EQ(a.raceTruck, kRosterTruckA);
   EXPECT_EQ(a.tireCut, 2);
   EXPECT_FLOAT_EQ(a.springs, 0.25f);
   EXPECT_FLOAT_EQ(a.torqueSplit, 0.6f);
@@ -147,7 +147,7 @@ TEST_F(DriversTeams, ReadsTheRosterWithOutOfRangeValuesAsZero) {
   EXPECT_STREQ(b.portrait, "a_portrait_name") << "cut to 15 characters";
   EXPECT_EQ(b.team, 0) << "an unknown team is team 0";
   EXPECT_GE(b.truck, 0);
-  EXPECT_LT(b.truck, kTruckCount) << "a missing truck is a random one of the list";
+  EXPECT_LT(b.truck, kRosterTruckCount) << "a missing truck is a random one of the list";
   EXPECT_EQ(b.raceTruck, b.truck);
   EXPECT_EQ(b.tireCut, 0);
   EXPECT_FLOAT_EQ(b.springs, 0.0f) << "1.5 is outside 0..1";
@@ -233,12 +233,12 @@ TEST_F(DriversTeams, TheClassOfThePlayersTruckChoosesThePool) {
   };
   const SCase cases[] = {
       // Class 2: the class-1 driver races the truck's class-2 variant.
-      {"class 2", kB, 0, {"On A", "On B"}, kA2},
-      {"class 1", kA, 0, {"On A"}, kA2},  // the variant chosen last stays
+      {"class 2", kRosterTruckB, 0, {"On A", "On B"}, kRosterTruckA2},
+      {"class 1", kRosterTruckA, 0, {"On A"}, kRosterTruckA2},  // the variant chosen last stays
       // A race SUV outside a qualifier: only race trucks and SUVs.
-      {"race SUV", kSuv, 0, {"On Suv", "On Racer"}, kA2},
+      {"race SUV", kRosterTruckSuv, 0, {"On Suv", "On Racer"}, kRosterTruckA2},
       // In a qualifier the race classes decide: class 3, and no variant "a3.trk".
-      {"race SUV in a qualifier", kSuv, 1, {"On Suv", "On Racer"}, kA2},
+      {"race SUV in a qualifier", kRosterTruckSuv, 1, {"On Suv", "On Racer"}, kRosterTruckA2},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,9 +250,9 @@ TEST_F(DriversTeams, TheClassOfThePlayersTruckChoosesThePool) {
   }
   // Without the variant truck the class-1 driver stays out.
   gRace.qualifier = 0;
-  std::strcpy(gRace.trucks[kA2].fileName, "other.trk");
-  gRace.roster[0].raceTruck = kA;
-  playerDrives(kB);
+  std::strcpy(gRace.trucks[kRosterTruckA2].fileName, "other.trk");
+  gRace.roster[0].raceTruck = kRosterTruckA;
+  playerDrives(kRosterTruckB);
   gRace.buildDriverPool(0);
   EXPECT_EQ(poolNames(), (std::vector<std::string>{"On B"}));
 }
@@ -269,10 +269,10 @@ TEST_F(DriversTeams, ASeriesPoolTakesTheDriversWhoseTruckMayEnter) {
   gRace.series[0] = SSeriesInfo{};
   gRace.series[0].allowedClasses = 1 << 5 | 1 << 7;  // b.trk's and the race truck's
   gRace.currentSeries = 0;
-  playerDrives(kA);
+  playerDrives(kRosterTruckA);
   gRace.buildDriverPool(1);
   EXPECT_EQ(poolNames(), (std::vector<std::string>{"On B"})) << "race trucks only when a player drives one";
-  playerDrives(kRacer);
+  playerDrives(kRosterTruckRacer);
   gRace.buildDriverPool(1);
   EXPECT_EQ(poolNames(), (std::vector<std::string>{"On B", "On Racer"}));
   gRace.seriesCount = 0;
@@ -282,7 +282,7 @@ TEST_F(DriversTeams, ARosterDriverFillsItsSlot) {
   SRosterLines a;
   a.colour = "255,0,0";
   loadRoster({a});
-  gRace.roster[0].raceTruck = kA2;
+  gRace.roster[0].raceTruck = kRosterTruckA2;
   gRace.driverCount = 2;
   for (int series = 0; series <= 1; ++series) {
     SCOPED_TRACE(series);
@@ -297,7 +297,7 @@ TEST_F(DriversTeams, ARosterDriverFillsItsSlot) {
     EXPECT_EQ(d.rosterIndex, 0);
     EXPECT_EQ(d.autoShift, 1);
     EXPECT_FLOAT_EQ(d.springs, 0.25f);
-    EXPECT_EQ(d.truck, series ? kA : kA2) << "the own truck in a series, else the race truck";
+    EXPECT_EQ(d.truck, series ? kRosterTruckA : kRosterTruckA2) << "the own truck in a series, else the race truck";
     EXPECT_EQ(d.colour, 1) << "the red paint is the nearest";
   }
   EXPECT_EXIT(gRace.assignRosterDriver(1, 1), ::testing::ExitedWithCode(1), "Requested invalid AI Driver: 1");
@@ -310,7 +310,7 @@ TEST_F(DriversTeams, TakingADriverEmptiesItsPoolEntry) {
   b.team = "Lakeside Racing";
   c.name = "Hank Dorsey";
   loadRoster({a, b, c});
-  playerDrives(kA);
+  playerDrives(kRosterTruckA);
   ASSERT_EQ(gRace.buildDriverPool(0), 3);
   gRace.driverCount = 4;
   EXPECT_EQ(gRace.takeTeamDriver(1, 1), 1);
@@ -329,7 +329,7 @@ TEST_F(DriversTeams, TakingADriverEmptiesItsPoolEntry) {
 TEST_F(DriversTeams, SubstituteDriversTakeTheBuiltInNamesInTurn) {
   gRace.driverCount = 2;
   gRace.drivers[0] = SDriverInfo{};
-  gRace.drivers[0].truck = kB;
+  gRace.drivers[0].truck = kRosterTruckB;
   gRace.drivers[0].springs = 0.8f;
   gRace.substituteCount = 0;
   const char* names[9] = {"Aint Skeerd", "Toxic Mickey", "Bobcat",  "Spike",      "Big Dog",
@@ -343,7 +343,7 @@ TEST_F(DriversTeams, SubstituteDriversTakeTheBuiltInNamesInTurn) {
     EXPECT_STREQ(d.name, names[i]);
     EXPECT_STREQ(d.portrait, portraits[i]);
     EXPECT_EQ(d.rosterIndex, -2);
-    EXPECT_EQ(d.truck, kB);
+    EXPECT_EQ(d.truck, kRosterTruckB);
     EXPECT_FLOAT_EQ(d.springs, 0.8f);
     EXPECT_EQ(d.team, 0);
   }
@@ -352,7 +352,7 @@ TEST_F(DriversTeams, SubstituteDriversTakeTheBuiltInNamesInTurn) {
 
 TEST_F(DriversTeams, TheSeriesGridPutsTheFastestFirstAndThePlayerLast) {
   gRace.driverCount = 4;
-  const int trucks[4] = {kRacer, kB, kSuv, kA};  // top speeds 130, 80, 120, 90
+  const int trucks[4] = {kRosterTruckRacer, kRosterTruckB, kRosterTruckSuv, kRosterTruckA};  // top speeds 130, 80, 120, 90
   for (int n = 0; n < 4; ++n) {
     gRace.drivers[n] = SDriverInfo{};
     gRace.drivers[n].truck = trucks[n];
@@ -370,7 +370,7 @@ TEST_F(DriversTeams, TeamStandingsMoveWithinMinusOneAndOne) {
   gRace.loadTeams();
   gRace.teams[1].make = 29;  // Toyota: another group than the player's Ford
   gRace.teams[2].make = 9;   // Dodge: the same group
-  playerDrives(kA);          // a Ford
+  playerDrives(kRosterTruckA);          // a Ford
   gRace.setMyTeam(0, 0);
   gRace.setMyTeamRating(0, 0, 0.95f);
   gRace.setMyTeamRating(0, 1, -0.95f);
@@ -417,7 +417,7 @@ TEST_F(DriversTeams, SpreadsheetExportsBecomeTheDriverAndTeamFiles) {
   ASSERT_EQ(gRace.rosterCount, 2);
   const SRosterDriver& rusty = gRace.roster[0];
   EXPECT_STREQ(rusty.name, "Rusty Vance");
-  EXPECT_EQ(rusty.truck, kB);
+  EXPECT_EQ(rusty.truck, kRosterTruckB);
   EXPECT_EQ(rusty.tireCut, 2);
   EXPECT_FLOAT_EQ(rusty.springs, 0.25f);
   EXPECT_FLOAT_EQ(rusty.shocks, 0.5f);
