@@ -3,6 +3,9 @@
 // game does): in a child process. A child that ends with 0 or 1 is fine; any
 // other end (a sanitizer report, a signal, libFuzzer's own crash exit) is a
 // finding, and the target then aborts so that the fuzzer keeps the input.
+// True when the child ended with 0: the piece ran through without a fatal
+// error, so a target may run it again in its own process, where the fuzzer
+// sees what it covered.
 #pragma once
 
 #include <cstdlib>
@@ -11,15 +14,15 @@
 #include <unistd.h>
 
 template <class F>
-void runInChild(F&& piece) {
+bool runInChild(F&& piece) {
   const pid_t child = fork();
-  if (child < 0) return;
+  if (child < 0) return false;
   if (child == 0) {
     piece();
     _exit(0);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return;
-  if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1)) return;
+  if (waitpid(child, &status, 0) != child) return false;
+  if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1)) return WEXITSTATUS(status) == 0;
   std::abort();
 }

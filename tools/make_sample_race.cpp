@@ -4,11 +4,14 @@
 // the settings file gains the default player profile that the race object
 // writes after reading the install's trucks and parts. The mission form of
 // the sample situation goes into the same archive, and the sample missions
-// with their scripts into "missions" and "scripts".
+// with their scripts into "missions" and "scripts". The career gets one
+// series of two events on the sample level ("series"), and the computer
+// drivers their roster and racing teams ("data\drivers.txt", "data\teams.txt").
 //
 //   make_sample_race <game folder>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,79 @@ bool writeSampleMissions() {
          writeText("missions/gates2.loc", secondText) && writeText("scripts/gates2.sc", secondScript);
 }
 
+// The sample career: "Lake Cup", two one-lap events on the sample level,
+// open to every truck, with a purse of its own and the events'.
+bool writeSampleSeries() {
+  std::error_code ignored;
+  std::filesystem::create_directories("series", ignored);
+  const std::string list = "1\nseries files\nlakecup.ini\n";
+  const std::string series =
+      "[Series]\n"
+      "type=Series\n"
+      "instructions=lakecup.txt\n"
+      "allowedClasses=\n"
+      "allowedModels=open\n"
+      "purse=20000\n"
+      "eventCount=2\n"
+      "\n[Event01]\ntrack=sample.sit\nlaps=1\nweather=0\ntime=0\npurse=10000\ndifficulty=0.5\n"
+      "\n[Event02]\ntrack=sample.sit\nlaps=2\nweather=0\ntime=0\npurse=16000\ndifficulty=0.6\n";
+  return writeText("series/series.vox", list) && writeText("series/lakecup.ini", series) &&
+         writeText("series/lakecup.loc", "Lake Cup\nTwo races round the lake.\n");
+}
+
+// The roster of computer drivers and their racing teams, in the files'
+// label and value lines. Every driver races the sample pickup.
+bool writeSampleDrivers() {
+  std::error_code ignored;
+  std::filesystem::create_directories("data", ignored);
+  struct STeam {
+    const char* name;
+    const char* make;
+    float budget;
+  };
+  const STeam teams[] = {{"Dust Devils", "Ford", 250000.0f}, {"Lakeside Racing", "Chevrolet", 180000.0f},
+                         {"Gravel Works", "Toyota", 90000.0f}};
+  std::string teamText = "Number of Teams:\n" + std::to_string(std::size(teams)) + "\n";
+  int number = 0;
+  for (const STeam& t : teams) {
+    char budget[32];
+    std::snprintf(budget, sizeof budget, "%.2f", double(t.budget));
+    teamText += "--- Team " + std::to_string(++number) + " ---\nName:\n" + t.name + "\nTrack:\nsample.sit\nMake:\n" +
+                t.make + "\nTruck #1:\n0\nTruck #2:\n1\nBudget:\n" + budget + "\n";
+  }
+  struct SDriver {
+    const char* name;
+    const char* team;
+    const char* colour;
+    const char* portrait;
+    float springs, aggressiveness;
+  };
+  const SDriver drivers[] = {
+      {"Rusty Vance", "Dust Devils", "200,60,30", "rusty.tif", 0.5f, 0.7f},
+      {"Marla Quinn", "Dust Devils", "40,120,220", "marla.tif", 0.4f, 0.5f},
+      {"Hank Dorsey", "Lakeside Racing", "255,255,0", "hank.tif", 0.6f, 0.8f},
+      {"Juno Park", "Lakeside Racing", "128,128,128", "juno.tif", 0.5f, 0.3f},
+      {"Cal Brody", "Gravel Works", "255,0,0", "cal.tif", 0.5f, 0.6f},
+      {"Tess Okafor", "Gravel Works", "100,170,255", "tess.tif", 0.7f, 0.4f},
+      {"Wade Lund", "Dust Devils", "0,0,0", "wade.tif", 0.5f, 0.9f},
+      {"Nell Ashby", "Lakeside Racing", "255,255,255", "nell.tif", 0.3f, 0.5f},
+  };
+  std::string driverText = "Number of AI Drivers:\n" + std::to_string(std::size(drivers)) + "\n";
+  number = 0;
+  for (const SDriver& d : drivers) {
+    char values[512];
+    std::snprintf(values, sizeof values,
+                  "Tire Cut:\n1\nSprings:\n%.2f\nShocks:\n0.50\nTransfer Gear:\n0.50\nSuspension Travel:\n0.50\n"
+                  "Brake Balance:\n0.50\nTorque Split:\n0.60\nHandling:\n0.50\nVehicle Color:\n%s\nDriver Image:\n%s\n"
+                  "Aggressiveness:\n%.2f\nReaction:\n0.50\nPatience:\n0.50\nRisk:\n0.50\nConsistency:\n0.50\n"
+                  "Loyalty:\n0.50\nLearning:\n0.50\n",
+                  double(d.springs), d.colour, d.portrait, double(d.aggressiveness));
+    driverText += "--- Driver " + std::to_string(++number) + " ---\nName:\n" + d.name + "\nTeam:\n" + d.team +
+                  "\nTruck:\nsample.trk\n" + values;
+  }
+  return writeText("data/teams.txt", teamText) && writeText("data/drivers.txt", driverText);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +186,8 @@ int main(int argc, char** argv) {
       {"WORLD\\SAMPLE.SIT", std::vector<uint8_t>(situation.begin(), situation.end()), 0},
       {"WORLD\\SAMPLE_M.SIT", std::vector<uint8_t>(mission.begin(), mission.end()), 0}};
   if (!writeSampleMissions()) return fail("cannot write the sample missions");
+  if (!writeSampleSeries()) return fail("cannot write the sample series");
+  if (!writeSampleDrivers()) return fail("cannot write the sample drivers and teams");
   std::string error;
   if (!writePodFile("sample.pod", options, files, error)) return fail("sample.pod: " + error);
 
@@ -144,7 +222,8 @@ int main(int argc, char** argv) {
   gRace.writeRaceSettings(gSettings);
   gSettings.setSection("Players");
   gRace.writeProfiles(gSettings);
-  std::printf("sample race ready: %d tracks, %d trucks, %d parts; profile \"%s\" drives %s\n", gRace.trackCount,
-              gRace.truckCount, gPartsCatalogue.partCount, gRace.currentProfile(0).name, gRace.myTruck(0).fileName);
+  std::printf("sample race ready: %d tracks, %d trucks, %d parts, %d series, %d drivers, %d teams; profile \"%s\" drives %s\n",
+              gRace.trackCount, gRace.truckCount, gPartsCatalogue.partCount, gRace.seriesCount, gRace.rosterCount,
+              gRace.teamCount, gRace.currentProfile(0).name, gRace.myTruck(0).fileName);
   return gRace.trackCount > 0 ? 0 : fail("the sample track is not listed");
 }

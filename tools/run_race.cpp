@@ -50,6 +50,11 @@
 // and prints the records it lists; --download <address> downloads a custom
 // track into "customtracks", registers it and prints the status texts.
 //
+// --series <n> --event <k> runs event k (from 0) of career series n of the
+// install instead, as the career menus do: the roster's drivers on the
+// grid, the player last; it prints each driver's place, name, points and
+// money, the player's money before and after, and writes the profile back.
+//
 // --mission <file.msn> plays a mission of the install instead, with the
 // same scripted player: the mission-completed menu is answered "Quit", and
 // then, as the front end does, the completion is checked and the rewards
@@ -67,6 +72,7 @@
 //   run_race <game folder> --connect [--lobby-seconds <n>]
 //   run_race <game folder> [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>]
 //   run_race <game folder> --mission <file.msn> [--seconds <limit>] [--renderer ...]
+//   run_race <game folder> --series <n> --event <k> [--opponents <0..7>] [--autopilot] [--seconds <limit>]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -110,6 +116,7 @@
 #include "sound/capture_device.h"
 #include "sound/samples.h"
 #include "sound/sfx.h"
+#include "run_race_modes/series_event.h"
 #include "tool_options.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
@@ -842,7 +849,7 @@ int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
              *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr, *missionText = nullptr,
-             *soundText = nullptr;
+             *soundText = nullptr, *seriesText = nullptr, *eventText = nullptr;
   const char *trackSearchText = nullptr, *downloadText = nullptr;  // the web track search and downloads
   const char *chatText = nullptr, *roomText = nullptr;  // the lobby chat
   bool hosting = false;
@@ -858,6 +865,7 @@ int main(int argc, char** argv) {
       "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
       "       run_race --mission <file.msn> [--seconds <limit>] [--renderer none|software|fwrgl] <game folder>\n"
+      "       run_race --series <n> --event <k> [--opponents <0..7>] [--autopilot] [--seconds <limit>] <game folder>\n"
       "       run_race [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>] <game folder>\n"
       "       run_race --chat <host:port> --room <name> [--say <text>] [--seconds <n>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
@@ -878,6 +886,8 @@ int main(int argc, char** argv) {
       "downloads a custom track into customtracks and registers it.\n"
       "With --mission it plays a mission of the install with the scripted player, quits at its\n"
       "completion menu, pays the rewards and prints objectives, secrets and money.\n"
+      "With --series and --event it runs that event (from 0) of that career series as the career does\n"
+      "and prints each driver's place, name, points and money, then the player's money before and after.\n"
       "With --chat it joins the room on that chat server (its ping service on the same port), prints\n"
       "the users and the lines for --seconds (10 by default) and says one line once another user is in.\n"
       "Replays and hot laps: [--replay-out <file.rpl>] [--positions-at <seconds>] [--time-trial]\n"
@@ -902,6 +912,8 @@ int main(int argc, char** argv) {
        {"--track-search", &trackSearchText},
        {"--download", &downloadText},
        {"--mission", &missionText},
+       {"--series", &seriesText},
+       {"--event", &eventText},
        {"--chat", &chatText},
        {"--room", &roomText},
        // replays and hot laps
@@ -939,6 +951,16 @@ int main(int argc, char** argv) {
   if (network && missionText) return fail("--mission and --host or --join exclude each other");
   if (missionText && (trackText || lapsText || opponentsText || gAutopilot || gWaitAll || pictureText))
     return fail("--mission takes no --track, --laps, --opponents, --autopilot, --wait-all or --picture");
+  // ---- a career series event
+  int seriesIndex = 0, eventIndex = 0;
+  const bool seriesRun = seriesText || eventText;
+  if (seriesRun && !(seriesText && eventText)) return fail("--series and --event go together");
+  if (!readNumber(seriesText, 0, kMaxSeries - 1, seriesIndex)) return fail("--series must be 0..69");
+  if (!readNumber(eventText, 0, kMaxSeriesEvents - 1, eventIndex)) return fail("--event must be 0..19");
+  if (seriesRun && (network || connecting || chatting || missionText || trackText || lapsText || pictureText ||
+                    gReplayRun.replayIn || gReplayRun.replayOut || gReplayRun.timeTrial || gReplayRun.hotLapIn ||
+                    gReplayRun.hotLapOut))
+    return fail("--series takes no --track, --laps, --picture, mission, network, replay or hot-lap options");
   if (!readNumber(lobbyText, 1, 24 * 3600, lobbySeconds)) return fail("--lobby-seconds must be a positive number");
   if (connecting && sayText) return fail("--say needs --host or --join");
   if (!network && !connecting && (lobbyText || (sayText && !chatting))) return fail("--lobby-seconds and --say need --host or --join");
@@ -1030,6 +1052,11 @@ int main(int argc, char** argv) {
   gRace.loadTrackList();
   if (missionText) {
     const int code = runMissionFile(missionText);
+    shutdownToolGame();
+    return code;
+  }
+  if (seriesRun) {
+    const int code = runSeriesEventCommand(seriesIndex, eventIndex, opponents, scriptedTicks);
     shutdownToolGame();
     return code;
   }

@@ -383,7 +383,44 @@ void CRace::readProfile(int index, CIniFile& ini) {
     value[0] = 0;
     ini.getString(key, value, sizeof value);
     if (std::sscanf(value, "%31s %d %d", series, &done, &completed) != 3) continue;
-    debugPrintf("Profile %s: series %s is not listed; its progress is skipped\n", p.name, series);
+    char file[48];
+    formatText(file, sizeof file, "%s.ini", series);
+    int index = -1;
+    for (int k = 0; k < this->seriesCount && index < 0; ++k)
+      if (comparePodNames(this->series[k].fileName, file) == 0) index = k;
+    if (index < 0) {
+      debugPrintf("Profile %s: series %s is not listed; its progress is skipped\n", p.name, series);
+      continue;
+    }
+    SProfile::SSeriesProgress& progress = p.seriesProgress[index];
+    progress.eventsDone = std::clamp(done, 0, kMaxSeriesEvents);
+    p.seriesCompleted[index] = std::max(completed, 0);
+    // The line-up of the last event; without it the first slot is a roster
+    // driver's (0) and every slot has no points.
+    int lineup[kMaxDrivers] = {}, points[kMaxDrivers] = {};
+    auto eight = [&](const char* format, int* out) {
+      formatText(key, sizeof key, format, i);
+      value[0] = 0;
+      ini.getString(key, value, sizeof value);
+      int v[kMaxDrivers];
+      if (std::sscanf(value, "%d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]) != 8)
+        return;
+      for (int n = 0; n < kMaxDrivers; ++n) out[n] = v[n];
+    };
+    eight("Series_%d_Driver_Indices", lineup);
+    eight("Series_%d_Driver_Points", points);
+    for (int n = 0; n < kMaxDrivers; ++n) {
+      progress.driverIndex[n] = lineup[n];
+      progress.driverPoints[n] = points[n];
+    }
+  }
+  // The standing with each racing team, by the team's name.
+  for (int t = 0; t < this->teamCount && t < kMaxRacingTeams; ++t) {
+    char key[64];
+    formatText(key, sizeof key, "Team_%s", this->teams[t].name);
+    float rating = p.teamRating[t];
+    ini.getFloat(key, rating);
+    p.teamRating[t] = std::isfinite(rating) ? std::clamp(rating, -1.0f, 1.0f) : 0.0f;
   }
 
   // Missions completed, and unlocked by the profile, by the missions' base names.
@@ -466,8 +503,35 @@ void CRace::writeProfile(int index, CIniFile& ini) {
   ini.setInt("aiDifficulty", p.aiDifficulty);
   ini.setInt("raceRecord", p.raceRecord);
   ini.setString("team", racingTeamName(p.team));
-  ini.setInt("seriesCount", 0);
+  int written = 0;
+  for (int i = 0; i < seriesCount && i < kMaxSeries; ++i) {
+    const SProfile::SSeriesProgress& progress = p.seriesProgress[i];
+    if (progress.eventsDone <= 0 && p.seriesCompleted[i] <= 0) continue;
+    char key[48], stem[32], text[160];
+    copyText(stem, sizeof stem, series[i].fileName);
+    if (char* dot = std::strrchr(stem, '.')) *dot = 0;
+    formatText(key, sizeof key, "Series_%d", written);
+    formatText(text, sizeof text, "%s %d %d", stem, progress.eventsDone, p.seriesCompleted[i]);
+    ini.setString(key, text);
+    if (progress.eventsDone > 0) {
+      const int* lists[2] = {progress.driverIndex, progress.driverPoints};
+      const char* formats[2] = {"Series_%d_Driver_Indices", "Series_%d_Driver_Points"};
+      for (int l = 0; l < 2; ++l) {
+        const int* v = lists[l];
+        formatText(key, sizeof key, formats[l], written);
+        formatText(text, sizeof text, "%d %d %d %d %d %d %d %d", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        ini.setString(key, text);
+      }
+    }
+    ++written;
+  }
+  ini.setInt("seriesCount", written);
   ini.setInt("racingTeamCount", teamCount);
+  for (int t = 0; t < teamCount && t < kMaxRacingTeams; ++t) {
+    char key[64];
+    formatText(key, sizeof key, "Team_%s", teams[t].name);
+    ini.setFloat(key, p.teamRating[t]);
+  }
   int completed = 0, unlocked = 0;
   for (int i = 0; i < gMissionManager.missionCount && i < kMaxMissions; ++i) {
     char key[48], stem[kMissionFileNameSize];

@@ -1,6 +1,7 @@
 #include "race/race.h"
 #include "race/mission.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -51,6 +52,10 @@ void CRace::init() {
   currentSeries = currentEvent = seriesEventFlag = 0;
   savedGameName[0] = 0;
   teamCount = 0;
+  seriesCount = 0;
+  rosterCount = 0;
+  rosterLoaded = 0;
+  poolCount = 0;
   raceRecord = 0;
   severalLocalPlayers = roaming = qualifier = qualifierTeam = 0;
   raceTeamCount = 0;
@@ -58,8 +63,11 @@ void CRace::init() {
   startPosition = startOrientation = CVector();
 
   SRaceLookups lookups;
-  lookups.findTeam = [](const char*) { return 0; };  // no racing teams are listed
-  lookups.teamName = [](int) { return ""; };
+  // A name no team has is no team (0).
+  lookups.findTeam = [](const char* name) { return std::max(gRace.findTeam(name), 0); };
+  lookups.teamName = [](int index) {
+    return index >= 0 && index < gRace.teamCount ? static_cast<const char*>(gRace.teams[index].name) : "";
+  };
   lookups.truckAt = truckAt;
   setRaceLookups(lookups);
   SStatsProfileHooks stats;
@@ -71,6 +79,7 @@ void CRace::init() {
   setStatsProfileHooks(stats);
 
   loadWorldTracks();
+  loadTeams();
   loadParts(gPartsCatalogue);
   loadTrucks();
   // Incompatible-truck lines could match nothing before the truck list existed.
@@ -100,7 +109,9 @@ void CRace::init() {
   }
   liteLevelName[0] = 0;
   liteLevelSize = 0;
+  loadSeries();
   gMissionManager.loadMissions();
+  loadDrivers();
 }
 
 void CRace::kill() {}

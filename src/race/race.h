@@ -24,6 +24,12 @@ constexpr int kMaxCareerTrucks = 8;
 constexpr int kMaxSeries = 70;
 constexpr int kMaxMissions = 32;
 constexpr int kMaxRacingTeams = 16;
+constexpr int kMaxSeriesEvents = 20;
+constexpr int kMaxAllowedModels = 4;
+constexpr int kMaxRosterDrivers = 160;
+constexpr int kPortraitNameSize = 16;   // at most 15 characters
+constexpr int kRosterNameSize = 20;     // at most 19 characters
+constexpr int kTeamNameSize = 32;       // at most 31 characters
 constexpr int kMaxTreasures = 60;     // tracks whose treasure a profile remembers
 constexpr int kTreasureNameSize = 40;
 constexpr int kTreasureFlagsSize = 201;
@@ -71,7 +77,8 @@ struct SDriverInfo {
   int colour;
   int partCount;
   int parts[kMaxParts];
-  int rosterIndex;  // the roster's driver, -1 for none
+  int rosterIndex;  // the roster's driver; -1 a person or a ghost, -2 a substitute driver
+  char portrait[kPortraitNameSize];  // the portrait picture's file name
   // The result (clearDriverResult).
   int place;        // 1..count; -1 cleared, 0 before ranking
   int money, points;
@@ -82,6 +89,66 @@ struct SDriverInfo {
   int trackRecord;
   float averageLap, hangTime, jumpLength, topSpeed, averageSpeed, fullBrakeShare, fullThrottleShare;
   float shortestLapDistance;
+};
+
+// One event of a career series: the track (-1 when its name was not found),
+// laps, weather, time of day, the purse (after the load adjustment) and the
+// values the front end reads.
+struct SSeriesEvent {
+  int track;
+  int laps;
+  int weather;
+  int timeOfDay;
+  int purse;
+  float difficulty;
+  float timeRequired;
+  float distanceRequired;
+};
+
+// One career series of "series\series.vox" with its entry rules.
+struct SSeriesInfo {
+  char fileName[32];
+  char displayName[80];     // the first line of its ".loc" file
+  int type;                 // 0 training, 1 series, 2 special event, 3 performance test
+  int allowedClasses;       // bit n: truck class n may enter; 0 any
+  int allowedMakes;         // bit n: make n; 0 any
+  int allowedModelCount;
+  char allowedModels[kMaxAllowedModels][16];  // text that must occur in the truck's name
+  int allowedDriveTypes;    // bit n: drive type n; 0 any
+  int minPower;             // HP
+  int minWeight;            // pounds
+  float maxPowerToWeightRatio;  // largest pounds per HP; 0 or less no limit
+  int requiredSeries[kMaxSeries];  // 1: that series must have been completed
+  int purse;
+  int giftKind;             // 0 none, 1 truck, 2 part, 3 a truck gift paid as money
+  int gift;                 // truck index, part index, or the money paid (kind 3)
+  char instructions[32];
+  int eventCount;
+  SSeriesEvent events[kMaxSeriesEvents];
+};
+
+// One computer driver of "data\drivers.txt".
+struct SRosterDriver {
+  char name[kRosterNameSize];
+  int team;                 // racing team, 0 when its name was not found
+  int truck;                // the driver's own truck
+  int raceTruck;            // the truck driven outside series events (the truck or its class variant)
+  uint8_t colour[3];        // red, green, blue
+  int tireCut;              // 0..3
+  float springs, shocks, transferGear, suspensionTravel, brakeBalance, torqueSplit, handling;
+  char portrait[kPortraitNameSize];
+  float aggressiveness, reaction, loyalty;
+  int seriesPoints;         // series points since start-up
+};
+
+// One racing team of "data\teams.txt".
+struct STeamInfo {
+  char name[kTeamNameSize];
+  int track;
+  int make;                 // 0..29
+  int truck1, truck2;       // not filled
+  float budget;             // 0..1e9
+  int points;               // the team's total in the current series
 };
 
 // One entry of a truck's part list.
@@ -396,6 +463,48 @@ class CRace {
   // "$" and the amount with "," before each group of three digits ("$1,234,567").
   static void formatMoney(int amount, char* out, int outSize);
 
+  // ---------------------------------------------------------------- career series (career_series.cpp)
+  // Reads "series\series.vox" and every series it lists (a missing list
+  // leaves the career without series; a damaged series file is fatal).
+  void loadSeries();
+  void setCurrentSeries(int index);       // clamped to the list; -1 when there is none
+  void setCurrentSeriesEvent(int index);  // clamped to the current series' events; -1 without
+  int countSeriesOfType(int type) const;
+  int findSeriesOfType(int type, int n) const;  // the n-th (from 0) of that type; -1 none
+  const SSeriesInfo& getSeriesOfType(int type, int n) const;  // fatal when there is none
+  // 1 when the truck meets the series' entry rules (and local player 0
+  // completed the series it requires).
+  int isTruckAllowedInSeries(const SSeriesInfo& series, const STruckInfo& truck);
+  int getMySeriesMoney();                 // the player's money of the current event
+  int getSeriesPrize(int driver);         // the driver's share of the series' purse
+  // 1 when local player 0 owns a truck of that model among its trucks of the type (3 the current).
+  int ownsTruckModel(int truck, int type);
+  // The current series and event, null when there is none.
+  const SSeriesInfo* currentSeriesInfo() const;
+  const SSeriesEvent* currentSeriesEvent() const;
+  // The results and career progress of the series event just run.
+  void scoreSeriesEvent();
+
+  // ---------------------------------------------------------------- drivers and teams (drivers_teams.cpp)
+  void loadDrivers();  // "data\drivers.txt" into the roster
+  void loadTeams();    // "data\teams.txt" into the team list
+  int findTeam(const char* name) const;   // ignoring case; -1 when none or no teams
+  // Fills the qualifying pool for a series event (flag set) or another race; its size.
+  int buildDriverPool(int seriesEvent);
+  // Moves a random pool driver (of the team) into the slot: 1, or 0 when none is left.
+  int takeTeamDriver(int driver, int team);
+  int takeRandomDriver(int driver);
+  void assignRosterDriver(int driver, int roster);
+  void makeSubstituteDriver(int driver, int templateDriver);
+  void addRosterDriverPoints(int driver, int roster);
+  void sortSeriesGrid();
+  void addTeamPoints(int points, int team);
+  // Moves the player's standing with every team after a series event.
+  void updateTeamRatings(float amount);
+  // The pool's teams with more than one driver / a random one of them (-1 none).
+  int countPoolTeams();
+  int takePoolTeam();
+
   // ---------------------------------------------------------------- best laps (best_laps.cpp)
   // Adds one lap to the best-lap table / reads the table from its file /
   // writes it.
@@ -451,7 +560,19 @@ class CRace {
   STrackInfo tracks[kMaxTracks] = {};
   int driverCount = 0;
   SDriverInfo drivers[kMaxDrivers] = {};
+  int seriesCount = 0;
+  SSeriesInfo series[kMaxSeries] = {};
+  int rosterCount = 0;
+  int rosterLoaded = 0;
+  SRosterDriver roster[kMaxRosterDrivers] = {};
   int teamCount = 0;
+  int teamsLoaded = 0;
+  STeamInfo teams[kMaxRacingTeams] = {};
+  int poolCount = 0;            // the qualifying pool of the race being set up
+  int pool[kMaxRosterDrivers] = {};
+  int poolTeamCount = 0;        // the pool's teams with more than one driver
+  int poolTeams[kMaxRacingTeams] = {};
+  int substituteCount = 0;      // which built-in name the next substitute driver gets
   int raceTeamCount = 0;
   float teamTotals[2] = {};
   int bombFuse = 0, bombHolder = -1, bombGuard = 0;
@@ -461,7 +582,7 @@ class CRace {
   int32_t liteLevelSize = 0;
   std::vector<uint8_t> liteLevelData;
   int currentTrackIndex = -1;
-  int currentSeries = 0;        // selection of the single-player menus
+  int currentSeries = 0;        // the current series and its current event
   int currentEvent = 0;
   int seriesEventFlag = 0;
   char savedGameName[256] = "";
@@ -483,6 +604,8 @@ class CRace {
 
  private:
   void clearTrucksForRace(int keepVehicles);
+  // The computer drivers of a race set-up, while the level has grid places.
+  void addComputerDrivers(int sections);
   void placeGrid();
 };
 
@@ -500,6 +623,26 @@ class CSituation;
 // $2500 into profile 0, a message, the profile's note of the level's
 // treasure and the till's sound.
 void checkTreasurePickUp(CSituation& situation);
+
+// Career series: the type of a key name (1 when none matches), the current
+// event's points and money of a driver slot, the sum of the points table,
+// and the lists the series menus show ("Open" when empty, cut to the size).
+int seriesTypeFromName(const char* text);
+int getSeriesPoints(int driver);
+int getSeriesMoney(int driver);
+int sumSeriesPointsTable();
+void formatNameMask(int mask, const char* (*keyName)(int), int count, char* out, int size);
+void formatModelList(const SSeriesInfo& series, char* out, int size);
+void formatRequiredSeries(const SSeriesInfo& series, char* out, int size);
+// The make (0..29) whose key name the text begins with, ignoring case; -1 none.
+int makeFromName(const char* text);
+
+// Developer converters: a tab-separated spreadsheet export (a heading line,
+// then one driver or team a line, the cells in the files' order) into the
+// driver or team file "data\<name>" (".txt" added without an extension);
+// empty cells take the defaults. 1 written; 0 after a warning box.
+int convertDriverSpreadsheet(const char* inputPath, const char* outputName);
+int convertTeamSpreadsheet(const char* inputPath, const char* outputName);
 
 // Clears one driver's result fields (place -1).
 void clearDriverResult(SDriverInfo& driver);

@@ -110,8 +110,26 @@ void CRace::runQualifier(int team) {
 
 void CRace::runSeriesEvent() {
   if (localPlayerCount != 1) FATAL_ERROR("Invalid number of local players");
-  // No career series is listed: there is no current event to run.
-  FATAL_ERROR("CRace::runSeriesEvent - invalid series %d", currentSeries);
+  const SSeriesEvent* event = currentSeriesEvent();
+  if (!event) FATAL_ERROR("CRace::runSeriesEvent - invalid series %d", currentSeries);
+  // An event whose track the list does not hold cannot be run.
+  if (event->track < 0 || event->track >= trackCount)
+    FATAL_ERROR("CRace::runSeriesEvent - the track of event %d of %s is not listed", currentEvent + 1,
+                series[currentSeries].fileName);
+  setCurrentTrack(event->track);
+  const STrackInfo* track = currentTrackInfo();
+  if (!track) FATAL_ERROR("CRace::runSeriesEvent - invalid series %d", currentSeries);
+  setLapCount(event->laps);
+  gWeather.setWeather(event->weather);
+  gWeather.setTimeOfDay(event->timeOfDay);
+  for (int i = 0; i < truckCount; ++i) trucks[i].useTag = 0;
+  const int mine = getMyTruck(0);
+  if (mine >= 0 && mine < truckCount) trucks[mine].useTag = 2;
+  if (track->raceType == kRaceTypeRally) lapCount = 1;
+  seriesEventFlag = 1;
+  runRaceSession(track);
+  seriesEventFlag = 0;
+  scoreSeriesEvent();
 }
 
 void CRace::timeTrial() {
@@ -233,6 +251,72 @@ void CRace::addNetworkGamePlayers() {
   for (int i = 0; i < count; ++i) gNetGame.players[i].driverIndex = players[i].driverSlot;
 }
 
+void CRace::addComputerDrivers(int sections) {
+  if (gHotLap.ghostActive || gNetGame.isActive()) return;
+  auto wanted = [&] { return driverCount - localPlayerCount < computerDrivers && driverCount < kMaxDrivers; };
+  auto room = [&] {
+    if (driverCount < sections) return true;
+    debugPrintf("No vehicle section of the situation for driver %d; %d drivers race\n", driverCount, driverCount);
+    return false;
+  };
+  auto fresh = [&]() -> int {
+    const int n = driverCount;
+    SDriverInfo& d = drivers[n];
+    d = SDriverInfo{};
+    clearDriverResult(d);
+    defaultTuning(d);
+    d.rosterIndex = -2;
+    return n;
+  };
+  auto place = [&](int n) {
+    drivers[n].grid = drivers[n].localPlayer = n;
+    ++driverCount;
+  };
+  // A substitute driver takes the first driver's truck and set-up.
+  auto substitute = [&](int n) { makeSubstituteDriver(n, driverCount > 0 ? 0 : n); };
+
+  // The next event of a series goes on with the line-up stored after the last one.
+  const bool restore = seriesEventFlag && currentSeries >= 0 && currentSeries < seriesCount && localPlayerCount > 0 &&
+                       getMySeriesProgress(0, currentSeries) > 0 &&
+                       getMySeriesProgressDriverIndex(0, currentSeries, 0) == -1;
+  if (restore) {
+    buildDriverPool(1);
+    if (driverCount > 0) drivers[0].points = getMySeriesProgressDriverPoints(0, currentSeries, 0);
+    while (wanted() && room()) {
+      const int n = fresh();
+      const int stored = getMySeriesProgressDriverIndex(0, currentSeries, n);
+      if (stored >= 0 && stored < rosterCount && stored < kMaxRosterDrivers) {
+        assignRosterDriver(n, stored);
+      } else {
+        if (stored == -1) debugPrintf("Driver in series shown as a local player!\n");
+        substitute(n);
+      }
+      drivers[n].points = getMySeriesProgressDriverPoints(0, currentSeries, n);
+      place(n);
+    }
+    return;
+  }
+  if (qualifier) {
+    buildDriverPool(0);
+    while (wanted() && room()) {
+      const int n = fresh();
+      if (!takeTeamDriver(n, qualifierTeam)) substitute(n);
+      drivers[n].team = qualifierTeam;
+      place(n);
+    }
+    return;
+  }
+  const int found = buildDriverPool(seriesEventFlag);
+  const int needed = std::max(0, std::min(computerDrivers, kMaxDrivers - driverCount));
+  debugPrintf("Found %d qualifying AI drivers!\n", found);
+  if (found < needed) debugPrintf("There are less qualified drivers than needed!\n");
+  while (wanted() && room()) {
+    const int n = fresh();
+    if (!takeRandomDriver(n)) substitute(n);
+    place(n);
+  }
+}
+
 void CRace::setupTrucks(int keepVehicles) {
   clearTrucksForRace(keepVehicles);
   if (keepVehicles) {
@@ -301,36 +385,19 @@ void CRace::setupTrucks(int keepVehicles) {
     d.grid = d.localPlayer = driverCount;
     ++driverCount;
   }
-  // Computer drivers, each on a truck that no local player keeps.
-  int bots = 0;
-  while (!gHotLap.ghostActive && !gNetGame.isActive() && driverCount - localPlayerCount < computerDrivers &&
-         driverCount < kMaxDrivers) {
-    if (driverCount >= sections) {
-      debugPrintf("No vehicle section of the situation for driver %d; %d drivers race\n", driverCount, driverCount);
-      break;
-    }
-    SDriverInfo& d = drivers[driverCount];
-    d = SDriverInfo{};
-    clearDriverResult(d);
-    defaultTuning(d);
-    d.human = 0;
-    d.grid = d.localPlayer = driverCount;
-    formatText(d.name, sizeof d.name, translateMessage("BotRacer %d"), ++bots);
-    int free[kMaxTrucks], freeCount = 0;
-    for (int t = 0; t < truckCount; ++t)
-      if (trucks[t].useTag == 0) free[freeCount++] = t;
-    d.truck = freeCount > 0 ? free[randomNumber() % freeCount] : 0;
-    d.colour = truckCount > 0 ? randomNumber() % trucks[d.truck].colourCount : 0;
-    d.rosterIndex = -1;
-    ++driverCount;
-  }
+  // Computer drivers: the roster's, or substitute drivers where it has none left.
+  addComputerDrivers(sections);
   if (driverCount > sections) {
     debugPrintf("%d drivers but %d vehicle sections: the drivers beyond them get no slot\n", driverCount, sections);
     driverCount = sections;
   }
 
-  // Grid: the computer drivers by their truck's top speed, then the local players.
-  if (!gHotLap.ghostActive && !gNetGame.isActive()) {
+  // Grid: in a series event the computer drivers by their truck's top
+  // speed and the player last; otherwise the computer drivers by their
+  // truck's top speed, then the local players.
+  if (seriesEventFlag && !gHotLap.ghostActive && !gNetGame.isActive()) {
+    sortSeriesGrid();
+  } else if (!gHotLap.ghostActive && !gNetGame.isActive()) {
     int order[kMaxDrivers], count = 0;
     for (int n = 0; n < driverCount; ++n)
       if (!drivers[n].human && drivers[n].localPlayer >= localPlayerCount) order[count++] = n;

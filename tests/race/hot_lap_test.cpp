@@ -177,6 +177,9 @@ class HotLapFile : public ::testing::Test {
     gRace.drivers[0].partCount = 1;
     gRace.drivers[0].parts[0] = 0;
     gHotLap.reset();
+    // No player's truck, and none kept from a race an earlier suite ran.
+    gPlayerVehicle = nullptr;
+    gHotLap.vehicleCount = 0;
   }
   void TearDown() override {
     gRace.truckCount = savedTrucks;

@@ -53,7 +53,12 @@ struct SDisplayPictures {
 
 class RaceDisplayPicture : public SampleInstallSuite {
  protected:
-  RaceDisplayPicture() : inDir(sInstall->path()) {}
+  // The race starts as in a fresh program, whatever the suites before left:
+  // three laps, the first random numbers.
+  RaceDisplayPicture() : inDir(sInstall->path()) {
+    lapCount = 3;
+    seedRandomNumbers(1);
+  }
   ~RaceDisplayPicture() override {
     setRaceTickSource(nullptr);
     gQuitRequested = 0;
@@ -129,9 +134,10 @@ bool black(const Rgb& c) { return c.r < 12 && c.g < 12 && c.b < 12; }
 bool dialFace(const Rgb& c) { return std::max({c.r, c.g, c.b}) < 70; }
 // The needles' orange.
 bool needle(const Rgb& c) { return c.r > 190 && c.g > 50 && c.g < 150 && c.b < 90; }
-// The finder arrow, red or green.
+// The finder arrow, red or green (its shaded faces darker: OpenGL shades the
+// side it turns toward the camera down to about a half).
 bool arrow(const Rgb& c) {
-  return (c.r > 120 && c.r > c.g + 60 && c.r > c.b + 60) || (c.g > 120 && c.g > c.r + 60 && c.g > c.b + 60);
+  return (c.r > 70 && c.r > c.g + 50 && c.r > c.b + 50) || (c.g > 70 && c.g > c.r + 50 && c.g > c.b + 50);
 }
 
 template <typename Test>

@@ -73,10 +73,50 @@ std::vector<SResultRow> resultRows(const std::string& output) {
   return rows;
 }
 
+// The computer drivers of the sample install's roster.
+bool isRosterName(const std::string& name) {
+  for (const char* roster : {"Rusty Vance", "Marla Quinn", "Hank Dorsey", "Juno Park", "Cal Brody", "Tess Okafor",
+                             "Wade Lund", "Nell Ashby"})
+    if (name == roster) return true;
+  return false;
+}
+
+// One row of a series event's results: place, a two-word name, the series
+// points and this event's money.
+struct SSeriesRow {
+  int place = 0;
+  std::string name;
+  int points = -1, money = -1;
+  bool player = false;
+};
+
+std::vector<SSeriesRow> seriesRows(const std::string& output);
+
 std::string lineStarting(const std::string& output, const std::string& start) {
   for (const std::string& line : linesOf(output))
     if (line.rfind(start, 0) == 0) return line;
   return "";
+}
+
+std::vector<SSeriesRow> seriesRows(const std::string& output) {
+  std::vector<SSeriesRow> rows;
+  bool inTable = false;
+  std::istringstream all(output);
+  for (std::string line; std::getline(all, line);) {
+    if (line.rfind("place  driver", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    std::istringstream in(line);
+    SSeriesRow row;
+    std::string first, second;
+    if (!(in >> row.place >> first >> second >> row.points >> row.money)) break;
+    row.name = first + " " + second;
+    row.player = line.find("(player)") != std::string::npos;
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 class RunRace : public ::testing::Test {
@@ -125,7 +165,8 @@ TEST_F(RunRace, ThePlayerWinsASingleRaceOnTheSampleInstall) {
   // The computer driver did not finish: second place, 700 points, no time.
   const SResultRow& bot = rows[1];
   EXPECT_EQ(bot.place, 2);
-  EXPECT_EQ(bot.name, "BotRacer 1");
+  // A driver of the install's roster (data\\drivers.txt) drives the computer's truck.
+  EXPECT_TRUE(isRosterName(bot.name)) << bot.name;
   EXPECT_EQ(bot.laps, 0);
   EXPECT_EQ(bot.raceTime, 0.0f);
   EXPECT_EQ(bot.points, 700);
@@ -225,6 +266,71 @@ TEST_F(RunRace, TheSampleMissionIsCompletedItsSecretFoundAndItsRewardsPaid) {
   EXPECT_NE(text.str().find("missionCount=1"), std::string::npos);
 }
 
+// The career's first sample event (a one-lap race for a purse of 10000, paid
+// as 13000) and then its last (two laps, 16000 paid as 20500): the roster's
+// drivers race the player, each place earns its points and share of the
+// purse, the player's money rises by the player's share, and the second
+// event goes on with the first one's drivers and points.
+TEST_F(RunRace, TheSampleSeriesEventsPayPointsAndMoneyByPlace) {
+  const int placePoints[8] = {10, 6, 5, 4, 3, 2, 1, 1};
+  const int sharePercent[8] = {30, 20, 15, 10, 7, 6, 4, 3};
+  struct SEvent {
+    int index, purse;
+    const char* heading;
+  };
+  const SEvent events[] = {{0, 13000, "series lakecup.ini (Lake Cup), event 1 of 2 on SAMPLE.SIT, 1 lap, purse 13000"},
+                           {1, 20500, "series lakecup.ini (Lake Cup), event 2 of 2 on SAMPLE.SIT, 2 laps, purse 20500"}};
+  std::vector<SSeriesRow> first;
+  for (const SEvent& e : events) {
+    SCOPED_TRACE(e.index);
+    // As a new user runs it: run_race <game folder> --series 0 --event <k> --autopilot.
+    const SRun run = runTool("run_race", quoted(game()) + " --series 0 --event " + std::to_string(e.index) + " --autopilot");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(lineStarting(run.output, "series "), e.heading) << run.output;
+    const std::vector<SSeriesRow> rows = seriesRows(run.output);
+    ASSERT_EQ(rows.size(), 2u) << "the player and one computer driver: " << run.output;
+    int playerMoney = -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const SSeriesRow& r = rows[i];
+      SCOPED_TRACE(r.name);
+      EXPECT_EQ(r.place, int(i) + 1);
+      EXPECT_TRUE(r.player ? r.name == "Player 1" : isRosterName(r.name)) << run.output;
+      // The place's share, and 1 % of the purse for each of up to five achievements.
+      const int share = e.purse * sharePercent[i] / 100;
+      EXPECT_GE(r.money, share) << run.output;
+      EXPECT_LE(r.money, share + 5 * e.purse / 100 + 5) << run.output;
+      EXPECT_EQ((r.money - share) % (e.purse / 100), 0) << run.output;
+      if (r.player) playerMoney = r.money;
+      if (e.index == 0) {
+        EXPECT_GE(r.points, placePoints[i]);
+        EXPECT_LE(r.points, placePoints[i] + 4);
+      }
+    }
+    ASSERT_GT(playerMoney, 0) << "the player finished: " << run.output;
+    // The profile's money before and after.
+    const std::string money = lineStarting(run.output, "money ");
+    int before = 0, after = 0;
+    ASSERT_EQ(std::sscanf(money.c_str(), "money %d -> %d", &before, &after), 2) << run.output;
+    EXPECT_EQ(after, before + playerMoney) << "the player did not win the series: no prize";
+    if (e.index == 0) {
+      first = rows;
+      EXPECT_EQ(lineStarting(run.output, "series progress"), "series progress 1, completed 0 times");
+      continue;
+    }
+    // The same two drivers, each with more points than after the first event.
+    for (const SSeriesRow& r : rows) {
+      bool found = false;
+      for (const SSeriesRow& earlier : first)
+        if (earlier.name == r.name) {
+          found = true;
+          EXPECT_GT(r.points, earlier.points) << r.name << "\n" << run.output;
+        }
+      EXPECT_TRUE(found) << r.name << " did not race the first event\n" << run.output;
+    }
+    EXPECT_EQ(lineStarting(run.output, "series progress"), "series progress 0, completed 1 time");
+  }
+}
+
 TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
   struct SCase {
     const char* options;
@@ -251,6 +357,11 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--host --sound race.wav", 1, "--sound needs a race, not a lobby"},
       {"--mission gates.msn --laps 2", 1, "--mission takes no --track, --laps"},
       {"--mission nosuch.msn", 1, "the mission nosuch.msn is not in the missions folder"},
+      {"--series 0", 1, "--series and --event go together"},
+      {"--series 0 --event 20", 1, "--event must be 0..19"},
+      {"--series 0 --event 0 --laps 2", 1, "--series takes no --track, --laps"},
+      {"--series 1 --event 0", 1, "no series 1: the install has 1"},
+      {"--series 0 --event 2", 1, "no event 2: the install has 2"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.options);
