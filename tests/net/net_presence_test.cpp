@@ -705,6 +705,12 @@ TEST_F(PresenceGlue, UnavailableKitEndsEveryFlowWithItsTextAndLeavesTheChatWorki
   EXPECT_FALSE(gNetGame.isBuddy(31));
   EXPECT_EQ(gNetGame.chatClients[0].profileId, 0);
   EXPECT_FALSE(gNetGame.chatClients[1].flags & kChatUserBuddy);
+  // The chat keeps its users and its own entry.
+  EXPECT_EQ(gNetGame.chatClientCount, 2);
+  EXPECT_EQ(gMyChatClient, 0);
+  char status[256];
+  gNetGame.buildStatusString(status, sizeof status);
+  EXPECT_STREQ(status, "Racer^0");
   EXPECT_EQ(gameSpyHeap().usedBlocks, 0);
   EXPECT_GT(gameSpyHeap().maxUsedBlocks, 0);
   // The buddy screens then get the not-logged-in answers.
