@@ -145,7 +145,7 @@ class PresenceGlue : public ::testing::Test {
   }
   void addChatUser(const char* nick, int32_t profileId, bool me = false) {
     SNetChatClient& user = gNetGame.chatClients[gNetGame.chatClientCount];
-    std::memset(&user, 0, sizeof user);
+    user = SNetChatClient();
     copyText(user.nick, sizeof user.nick, nick);
     copyText(user.name, sizeof user.name, nick);
     user.profileId = profileId;
@@ -264,7 +264,9 @@ TEST_F(PresenceGlue, FailuresEndTheFlowWithTheirTextAndLogOff) {
     EXPECT_EQ(kit.destroyCount, destroyed + 1);
     EXPECT_EQ(gGameSpyState, -1);
     // A refusal ends the flow in the frame that asked, without a process step.
-    if (c.requestResult) EXPECT_EQ(kit.processCount, steps);
+    if (c.requestResult) {
+      EXPECT_EQ(kit.processCount, steps);
+    }
     gPresenceConnectionHost[0] = 0;
     kit.setServiceHost(plat::kPresenceConnectionManager, "localhost");
   }
