@@ -135,7 +135,7 @@ void fillOwnEntry(CNetGame& game, SNetChatClient& user) {
   user.raceType = user.teamMode = user.passworded = user.playerCount = user.maxPlayers = 0;
   copyText(user.name, sizeof user.name, netServices().localPlayerName(0));
   user.address = getMyAddress();
-  user.profileId = 0;
+  user.profileId = game.getGameSpyProfileId();
   updateGameHostField(game);
   copyText(user.hostNick, sizeof user.hostNick, gChatGameHost);
   user.hostIndex = gChatGameHost[0] ? game.findChatClient(gChatGameHost) : -1;
@@ -334,8 +334,8 @@ int CNetGame::parseStatusString(const char* prefix, const char* status, const ch
       fillOwnEntry(*this, user);
     }
   }
-  // No presence service runs here, so no user is a buddy.
   user.flags &= uint8_t(~kChatUserBuddy);
+  if (user.profileId != 0 && isBuddy(user.profileId)) user.flags |= kChatUserBuddy;
   if (modeFlags && std::strchr(modeFlags, '@')) user.flags |= kChatUserOperator;
   if (result == 2 && announce && !(user.flags & kChatUserMe)) {
     char text[256];
@@ -414,7 +414,7 @@ void updateGameHostField(CNetGame& game) {
 void CNetGame::buildStatusString(char* out, size_t size) {
   updateGameHostField(*this);
   const SNetGameServices& s = netServices();
-  std::string text = formatString("%s^%x", s.localPlayerName(0), 0u);
+  std::string text = formatString("%s^%x", s.localPlayerName(0), unsigned(getGameSpyProfileId()));
   if (gChatGameHost[0]) text += formatString("^%s", gChatGameHost);
   if (role == 1) {
     const int track = s.currentTrack();

@@ -13,6 +13,7 @@
 #include "net/net_master.h"
 #include "net/net_garage.h"
 #include "net/net_irc.h"
+#include "net/net_presence.h"
 #include "net/net_protocol.h"
 #include "net/net_search.h"
 #include "net/track_transfer.h"
@@ -513,5 +514,6 @@ SNetGameHooks netProtocolHooks() {
     clearChatOut();
   };
   addChatHooks(hooks);
+  addPresenceHooks(hooks);
   return hooks;
 }

@@ -14,6 +14,10 @@
 #include "net/socket.h"
 
 class CIniFile;
+namespace plat {
+struct PresenceProfileInfo;
+struct PresenceBuddyStatus;
+}
 struct SServerSearchInfo;
 struct STrackSearchResult;
 struct STrackTransferInfo;
@@ -337,6 +341,48 @@ class CNetGame {
   // Each frame of the chat-server screen: one ping at most; false when the
   // Internet link was lost (`message` says why).
   bool updateChatServerPings(char* message, size_t size);
+
+  // ---------------------------------------------------------------- the presence service (net_presence.cpp)
+  // The three sign-in flows: a start, then an update each frame until it
+  // gives 1 (done) or -1 (failed, the reason in `message`, logged off); 0
+  // while waiting. Each first resolves the service's host name.
+  bool startGameSpyNewUser(char* message, size_t size);
+  int updateGameSpyNewUser(char* message, size_t size);
+  bool startGameSpyNickSearch(char* message, size_t size);
+  int updateGameSpyNickSearch(char* message, size_t size);
+  int getGameSpyNickCount() const;
+  const char* getGameSpyNick(int index) const;  // "" outside the list
+  // Logs in with a nick the search found (the local profile takes its name);
+  // a connection that is logged in is kept.
+  bool startGameSpyLogin(int nickIndex, char* message, size_t size);
+  int updateGameSpyLogin(char* message, size_t size);
+  bool isGameSpyLoggedIn() const;
+  int32_t getGameSpyProfileId() const;  // 0 when not logged in
+  bool gameSpyDisconnect(char* message, size_t size);
+  // Ends the connection and forgets every presence table.
+  void gameSpyLogoff();
+  // Publishes the status and location when they changed.
+  void updatePresence();
+  // The kit's process step each frame; a log-off the kit asked for.
+  void pollGameSpy();
+  // Asks for a profile; the answer arrives through the kit's process step.
+  bool requestProfileInfo(int32_t profileId, char* message, size_t size);
+  bool requestMyProfileInfo(char* message, size_t size);
+  // 1 the own profile arrived (copied to `out`), 0 waiting, -1 failed.
+  int pollMyProfileInfo(plat::PresenceProfileInfo& out, char* message, size_t size);
+  // Sends the items of `info` that changed; with `sendPassword` the stored
+  // presence password too.
+  bool updateMyProfile(const plat::PresenceProfileInfo& info, bool sendPassword, char* message, size_t size);
+  bool sendBuddyRequest(int32_t profileId, char* message, size_t size);
+  bool deleteBuddy(int32_t profileId, char* message, size_t size);
+  void answerBuddyRequest(int32_t profileId, bool accept);
+  // The first pending request whose profile arrived; false when none is ready.
+  bool getPendingBuddyRequest(plat::PresenceProfileInfo& info, int32_t* profileId, char* reason, size_t reasonSize);
+  int getBuddyCount() const;
+  // A buddy's profile and status; its profile id, or 0 on failure.
+  int32_t getBuddyInfo(int index, plat::PresenceProfileInfo& info, plat::PresenceBuddyStatus& status);
+  bool isBuddy(int32_t profileId) const;
+  bool sendBuddyMessage(int32_t profileId, const char* text, char* message, size_t size);
 
   // ---------------------------------------------------------------- chat safety (net_chat_safety.cpp)
   bool isNickIgnored(const char* nick);

@@ -17,8 +17,8 @@
 #include "platform/platform.h"
 
 char gTrackQueryUrl[kTrackQueryUrlSize] = "";
-char gPresenceConnectionHost[kPresenceHostSize] = "presence.dunecrest2.invalid";
-char gPresenceSearchHost[kPresenceHostSize] = "search.presence.dunecrest2.invalid";
+char gPresenceConnectionHost[kPresenceHostSize] = "";
+char gPresenceSearchHost[kPresenceHostSize] = "";
 
 namespace {
 

@@ -23,7 +23,8 @@ constexpr int kTrackQueryUrlSize = 128;
 constexpr int kPresenceHostSize = 128;
 
 extern char gTrackQueryUrl[kTrackQueryUrlSize];  // the web track search's address ("" none)
-// The presence service's hosts; the list may name others.
+// The presence service's hosts as the list names them; "" leaves the
+// presence kit's own.
 extern char gPresenceConnectionHost[kPresenceHostSize];
 extern char gPresenceSearchHost[kPresenceHostSize];
 

@@ -24,6 +24,12 @@ struct SNetGameServices {
   // Adds a local player with the profile (-1 the first unused one).
   void (*addLocalPlayer)(int profile) = [](int) {};
   void (*removeLocalPlayer)(int local) = [](int) {};
+  // Local player 0's e-mail and stored presence password (the password goes
+  // only to the presence kit).
+  const char* (*localPlayerEmail)() = [] { return ""; };
+  const char* (*localPlayerPresencePassword)() = [] { return ""; };
+  // Local player 0's profile takes the name (a presence nick).
+  void (*setLocalPlayerName)(const char* name) = [](const char*) {};
   // The chat server refused the profile name: local player 0 takes the default one.
   void (*resetLocalPlayerName)() = [] {};
 
