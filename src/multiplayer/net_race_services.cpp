@@ -134,6 +134,9 @@ void registerNetGameServices() {
   s.addLocalPlayer = [](int profile) { gRace.addLocalPlayer(profile); };
   s.removeLocalPlayer = [](int l) { gRace.deleteLocalPlayer(l); };
   s.resetLocalPlayerName = [] { gRace.setMyDefaultName(0); };
+  s.setLocalPlayerName = [](const char* name) { gRace.setMyName(0, name); };
+  s.localPlayerEmail = [] { return gRace.getMyEmail(0); };
+  s.localPlayerPresencePassword = [] { return gRace.getMyGameSpyPassword(0); };
 
   s.truckCount = [] { return gRace.truckCount; };
   s.findTruck = [](const char* name) { return gRace.findTruck(name); };
