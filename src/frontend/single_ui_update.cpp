@@ -38,13 +38,6 @@ bool isRallyTrack(const CSinglePlayerUI& ui) {
 // The screen an assignment screen returns to once an input is bound.
 int assignmentReturn(int state) { return state == 124 ? 123 : state == 126 ? 125 : 121; }
 
-// A key held on the keyboard other than Esc, Enter or none; 0 for none.
-int pressedKey() {
-  for (int code = 1; code < kKeyMouseLeft; ++code)
-    if (gKeyDown[code] && code != 1 && code != 28) return code;
-  return 0;
-}
-
 }  // namespace
 
 void CSinglePlayerUI::update() {
@@ -116,8 +109,9 @@ void frameAssignControl(CSinglePlayerUI& ui) {
 
   // A key of the keyboard binds at once on the keyboard's screens.
   if (gCurrentState != 127 && f >= 0 && f < kKeyBindingCount) {
-    if (const int key = pressedKey()) {
-      *gKeyBindings.keys[f] = key;
+    const int key = CSinglePlayerUI::keyToAssign();
+    if (key >= 0) {
+      CSinglePlayerUI::assignKey(gKeyBindings.keys[f], key);
       ui.changeState(back);
       return;
     }
