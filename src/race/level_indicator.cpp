@@ -173,6 +173,11 @@ int loadActRawPicture(const char* name) {
   if (!readArtBytes(name, ".raw", picture, size_t(kActRawWidth) * kActRawHeight)) return 0;
   const int width = gScreenWidth, height = gScreenHeight;
   if (!actRawDepthSupported() || width <= 0 || height <= 0 || !gScreenRows) return 0;
+  // The picture's palette becomes the current one: the bar drawn over it
+  // takes its colour from it.
+  std::memcpy(gPalette, palette.data(), sizeof gPalette);
+  setpal();
+  rebuildPixelLookupTables();
 
   for (int y = 0; y < height && y < gScreenRowCount && gScreenRows[y]; ++y) {
     const float sy = float(y) * float(kActRawHeight) / float(height);

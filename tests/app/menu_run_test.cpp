@@ -159,8 +159,7 @@ int32_t autopilotTicks() {
   gServeSound = services.serveMenuSound;
   services.serveMenuSound = scriptStep;
   setUiServices(services);
-  // The setup list opens on "Run dunecrest": Enter runs the game.
-  press(28);
+  // Without a real display the setup list takes its default, "Run dunecrest".
   runGameMenu();
   if (gNextStep != gSteps.size()) fail("the menus left before the script ended");
   shutdownGame();
