@@ -103,6 +103,8 @@ constexpr int32_t kRaceFrameTicks = kTicksPerSecond / 4;
 int32_t gRaceTicks = 0;
 int gRaceFrames = 0;
 int gQuitAfter = 0;
+// Run on every race frame when set (the frame's number).
+std::function<void(int)> gRaceFrameCheck;
 int inGameMenuLine(const char* start) {
   for (int i = 0; i < gInGameMenuLineCount; ++i)
     if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
@@ -132,6 +134,7 @@ int32_t autopilotTicks() {
     gPlayerVehicle->ap.autoShift = 1;
   }
   if (gQuitAfter > 0 && gRaceFrames >= gQuitAfter) leaveTheRace(gRaceFrames);
+  if (gRaceFrameCheck) gRaceFrameCheck(gRaceFrames);
   gRaceTicks += kRaceFrameTicks;
   // The program's held clock moves with the race.
   gClock += kRaceFrameTicks;
@@ -349,6 +352,63 @@ TEST_F(QuickRaceRun, LeavingTheRaceShowsDNF) {
                                           {kStateExitQuestion, nullptr, [] { press(28); }},
                                       })),
               ::testing::ExitedWithCode(0), "");
+}
+
+// The player binds the horn to H on the driving controls (H was Rescue's
+// key), races, and H sounds the horn; the binding is in the settings file.
+TEST_F(QuickRaceRun, AKeyBoundOnTheDrivingControlsDrivesTheNextRace) {
+  const std::string folder = game.path();
+  gRaceFrameCheck = [](int frame) {
+    constexpr int kH = 0x23;
+    if (frame == 12) gKeyDown[kH] = 1;
+    if (frame == 14) {
+      if (!gPlayerVehicle || !gPlayerVehicle->hornOn) fail("H did not sound the horn");
+      gKeyDown[kH] = 0;
+    }
+    if (frame == 16 && gPlayerVehicle && gPlayerVehicle->hornOn) fail("the horn went on after H");
+  };
+  std::vector<SMenuStep> steps = {
+      {kStateTitle, nullptr, [] { press(28); }},
+      // The controller set-up, as Options would open it.
+      {kStateMainMenu, nullptr, [] { gSingleUI->changeState(120); }},
+      {120, nullptr, [] { clickRow(1); }},  // Driving Controls
+      {121, nullptr, [] { clickRow(4); }},  // Horn
+      {122, [] { return std::string(gSingleUI->list.headerText) == "Assign input" ? "" : "no prompt"; },
+       [] { post(plat::kMsgKeyDown, 0, intptr_t(1 | 0x23 << 16)); }},  // H held down
+      {122, nullptr, [] {}},  // the key arrives with this frame's messages
+      {121,
+       [] {
+         if (keyHorn != 0x23) return std::string("Horn is not H");
+         if (keyHelicopter != 599) return std::string("Rescue kept H");
+         if (std::string(CSinglePlayerUI::keyLabel(keyHorn)) != "H") return std::string("the row does not show H");
+         return expectSelection(4);
+       },
+       [] {
+         post(plat::kMsgKeyUp, 0, intptr_t(1 | 0x23 << 16 | 3 << 30));
+         press(1);
+       }},
+      {120, nullptr, [] { gSingleUI->changeState(kStateMainMenu); }},
+      {kStateMainMenu, nullptr, [] { press(28); }},  // Quick Race
+      {21, nullptr,
+       [] {
+         for (int i = 0; i < 5; ++i) press(80, true);  // Down to "Laps"
+       }},
+      {21, nullptr,
+       [] {
+         for (int i = 0; i < 20; ++i) press(75, true);  // one lap
+       }},
+      {21, nullptr, [] { clickRow(0); }},
+      {25, nullptr, [] { clickRow(0); }},  // Go Race
+      {37, nullptr, [] { press(28); }},
+      {38, nullptr, [] { clickRow(5); }},  // Exit
+      {21, nullptr, [] { press(1); }},
+      {kStateMainMenu, nullptr, [] { press(1); }},
+      {kStateExitQuestion, nullptr, [] { press(28); }},
+  };
+  EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
+  const std::string settings = game.read("system/stone.ini");
+  EXPECT_NE(settings.find("keyHorn=35"), std::string::npos);
+  EXPECT_NE(settings.find("keyHelicopter=599"), std::string::npos);
 }
 
 }  // namespace

@@ -383,4 +383,59 @@ TEST_F(SetupScreen, AnUnwritableListIsReported) {
   EXPECT_TRUE(fs::is_directory(sFixture->file("customtracks/tracklist.txt")));
 }
 
+// ---------------------------------------------------------------- pictures
+
+// The setup list as the player sees it: drawn on the software screen before
+// the driver's video mode is set, with no driver and with fwrgl bound (its
+// card listed); a window with its title and the nine rows, alike in both.
+#ifdef DC_DRIVER_FOLDER
+TEST_F(SetupScreen, TheListIsDrawnBeforeTheDriversModeWithOrWithoutADriver) {
+  SPicture pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    stopScreen();
+    ASSERT_NO_FATAL_FAILURE(startScreen(640, 480, nullptr));
+    CEditorTools::setFrameHook([this] { onDialogFrame(); });
+    if (i == 1) {
+      ASSERT_NO_FATAL_FAILURE(loadTestDriver("fwrgl.dll"));  // bound, its mode not set
+    } else {
+      useDirect3D = 0;
+    }
+    gamePIXX = 800;
+    gamePIXY = 600;
+    gameBPP = 32;
+    useAGPFlag = 0;
+    copyText(gLanguage, sizeof gLanguage, "ENG");
+    SPicture* shot = &pictures[i];
+    then([shot] { *shot = readSoftwarePicture(gScreenWidth, gScreenHeight); });
+    cancelList();
+    EXPECT_EQ(setupOptionsMenu(), 0);
+    EXPECT_EQ(gDriverActive, 0);
+    char card[128];
+    setupRowText(3, 1, card, sizeof card);
+    EXPECT_STREQ(card, i ? "3D Card\tOpenGL" : "3D Card\tNone Detected");
+    if (const char* folderName = std::getenv("DC_PICTURE_FOLDER"))
+      savePicture(*shot, (std::string(folderName) + "/setup_list_" + (i ? "fwrgl" : "software") + ".tga").c_str());
+    if (i == 1) {
+      APIkill();
+      useDirect3D = 0;
+    }
+  }
+  ASSERT_EQ(pictures[0].width, 640);
+  ASSERT_EQ(pictures[1].width, 640);
+  // The rows' texts: light pixels left of the highlighted last row.
+  for (const SPicture& p : pictures) {
+    int light = 0;
+    for (int y = 150; y < 305; ++y)
+      for (int x = 170; x < 470; ++x) {
+        const Rgb c = p.at(x, y);
+        light += c.r > 180 && c.g > 180 && c.b > 180;
+      }
+    EXPECT_GT(light, 400);
+  }
+  const SPictureDifference d = comparePictures(pictures[0], pictures[1], 24, 12);
+  EXPECT_GE(d.shareClose, 0.99) << "only the card's name differs";
+}
+#endif
+
 }  // namespace
