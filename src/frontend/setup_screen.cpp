@@ -420,3 +420,67 @@ void pickTrucks() {
   for (int p = 0; p < gRace.localPlayerCount; ++p)
     if (pickTruck(p) < 0) return;
 }
+
+namespace {
+
+// A tuning value of the garage menu: its label and the race object's accessors.
+struct STuningValue {
+  const char* label;
+  float (CRace::*get)(int);
+  void (CRace::*set)(int, float);
+};
+
+const STuningValue kTuningValues[] = {
+    {"Final drive ratio (0.0 is Acceleration, 1.0 is top speed) : %f", &CRace::getMyTransferGear,
+     &CRace::setMyTransferGear},
+    {"Springs (0.0 is soft, 1.0 is stiff) : %f", &CRace::getMySprings, &CRace::setMySprings},
+    {"Shocks (0.0 is soft, 1.0 is stiff) : %f", &CRace::getMyShocks, &CRace::setMyShocks},
+    {"Suspension travel (0.0 is short, 1.0 is long) : %f", &CRace::getMySuspensionTravel,
+     &CRace::setMySuspensionTravel},
+    {"Brake balance (0.0 is front, 1.0 is rear) : %f", &CRace::getMyBrakeBalance, &CRace::setMyBrakeBalance},
+    {"Torque split (0.0 is front, 1.0 is rear) : %f", &CRace::getMyTorqueSplit, &CRace::setMyTorqueSplit},
+    {"Handling (0.0 is understeer, 1.0 is oversteer) : %f", &CRace::getMyHandling, &CRace::setMyHandling},
+};
+constexpr int kTuningCount = int(sizeof kTuningValues / sizeof kTuningValues[0]);
+constexpr int kTireCuts = 4;
+
+}  // namespace
+
+void truckSetupMenu(int player) {
+  if (player < 0 || player >= gRace.localPlayerCount) return;
+  int last = 0;
+  for (;;) {
+    CPickList menu;
+    const int truck = gRace.getMyTruck(player);
+    const char* truckName = truck >= 0 && truck < gRace.truckCount ? gRace.trucks[truck].name : "";
+    const char* fileName = truck >= 0 && truck < gRace.truckCount ? gRace.trucks[truck].fileName : "";
+    menu.addf(translateMessage("Truck : %s (%s)"), truckName, fileName);
+    char cut[16];
+    formatText(cut, sizeof cut, "%d", gRace.getMyTireCut(player));
+    menu.addf(translateMessage("Tire cut : %s"), cut);
+    for (const STuningValue& value : kTuningValues) menu.addf(translateMessage(value.label), double((gRace.*value.get)(player)));
+    menu.addf(translateMessage("Transmission : %s"),
+              translateMessage(gRace.getMyAutoShift(player) ? "Automatic" : "Manual"));
+    menu.addf(translateMessage("Color : %d"), gRace.getMyVehicleColor(player));
+    menu.add(translateMessage("Add or remove truck parts"));
+    const int chosen = menu.pick(translateMessage("Garage"), last, 0);
+    if (chosen < 0) return;
+    last = chosen;
+    if (chosen == 0) {
+      pickTruck(player);
+    } else if (chosen == 1) {
+      gRace.setMyTireCut(player, (gRace.getMyTireCut(player) + 1) % kTireCuts);
+    } else if (chosen < 2 + kTuningCount) {
+      const STuningValue& value = kTuningValues[chosen - 2];
+      float v = (gRace.*value.get)(player) + 0.1f;
+      if (v > 1.0001f) v = 0.0f;
+      (gRace.*value.set)(player, v);
+    } else if (chosen == 2 + kTuningCount) {
+      gRace.setMyAutoShift(player, gRace.getMyAutoShift(player) ? 0 : 1);
+    } else if (chosen == 3 + kTuningCount) {
+      const int colours = truck >= 0 && truck < gRace.truckCount ? gRace.trucks[truck].colourCount : 1;
+      gRace.setMyVehicleColor(player, (gRace.getMyVehicleColor(player) + 1) % (colours > 0 ? colours : 1));
+    }
+    // "Add or remove truck parts": the parts are fitted in the garage screens.
+  }
+}

@@ -24,6 +24,9 @@ void pickCustomTracks();
 void pickTrack(int showAll);
 int pickTruck(int player);
 void pickTrucks();
+// Debug garage menu (nothing calls it): the truck, tyre cut, tuning values,
+// transmission and colour of a local player, each stepped by choosing it.
+void truckSetupMenu(int player);
 
 // ---- the steps of the setup list, for the list and its tests
 constexpr int kSetupRunRow = 8;

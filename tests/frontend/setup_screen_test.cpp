@@ -14,6 +14,7 @@
 
 #include "foundation/config/ini_file.h"
 #include "foundation/system/entry_point.h"
+#include "frontend/front_end_services.h"
 #include "frontend/frontend_support.h"
 #include "frontend/game_menu.h"
 #include "frontend/setup_screen.h"
@@ -335,6 +336,15 @@ TEST_F(SetupScreen, ANetworkRoleSkipsTheListAndRunsTheMultiplayerFrontEnd) {
     EXPECT_EQ(gScreenHeight, 600);
   }
 }
+
+TEST_F(SetupScreen, LocalPlayersAreAddedUpToTheOneTheRaceRaces) {
+  gRace.localPlayerCount = 0;
+  EXPECT_EQ(setLocalPlayerCount(1), 1);
+  EXPECT_EQ(gRace.getLocalPlayerProfile(0), 0) << "the first free profile";
+  EXPECT_EQ(setLocalPlayerCount(2), 1) << "the race object races one local player";
+  EXPECT_EQ(setLocalPlayerCount(1), 1);
+}
+
 
 // ---------------------------------------------------------------- custom tracks
 
