@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,11 +17,13 @@
 
 #include "app/game_hooks.h"
 #include "app/startup.h"
+#include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
 #include "frontend/front_end_state.h"
 #include "frontend/game_menu.h"
+#include "frontend/setup_screen.h"
 #include "frontend/single_ui.h"
 #include "platform/platform.h"
 #include "race/race.h"
@@ -33,6 +36,8 @@
 #include "support/run_tool.h"
 #include "support/sample_menus.h"
 #include "support/temp_dir.h"
+#include "render/driver_binding.h"
+#include "ui/editor_tools.h"
 #include "ui/key_state.h"
 #include "ui/ui_services.h"
 
@@ -143,7 +148,9 @@ int32_t autopilotTicks() {
 }
 
 // Runs the game from the install folder as its entry does, with the steps.
-[[noreturn]] void runScriptedGame(const std::string& folder, std::vector<SMenuStep> steps) {
+// `beforeMenus` runs once the start-up is done, just before the setup list.
+[[noreturn]] void runScriptedGame(const std::string& folder, std::vector<SMenuStep> steps,
+                                  const std::function<void()>& beforeMenus = {}) {
   plat::setCurrentFolder(folder.c_str());
   setRaceTickSource(autopilotTicks);
   gSteps = std::move(steps);
@@ -162,7 +169,9 @@ int32_t autopilotTicks() {
   gServeSound = services.serveMenuSound;
   services.serveMenuSound = scriptStep;
   setUiServices(services);
-  // Without a real display the setup list takes its default, "Run dunecrest".
+  // Without a real display (and no dialog script) the setup list takes its
+  // default, "Run dunecrest".
+  if (beforeMenus) beforeMenus();
   runGameMenu();
   if (gNextStep != gSteps.size()) fail("the menus left before the script ended");
   shutdownGame();
@@ -239,6 +248,56 @@ TEST_F(MenuRun, ClosingTheWindowLeavesTheMenusToo) {
               ::testing::ExitedWithCode(0), "");
   expectSettingsWritten();
 }
+
+// The setup list with a player at it: "Renderer" steps from OpenGL to
+// "Direct3D8 (Slower)", "Run dunecrest" opens the title through fwrdx8; the
+// choice and mipMapFlag 0 are kept for the next start.
+#ifdef DC_DRIVER_FOLDER
+TEST_F(MenuRun, TheSetupListChoosesDirect3D8AndRunsTheGameThroughIt) {
+  const std::string folder = game.path();
+  EXPECT_EXIT(
+      {
+        setProgramFolder(DC_DRIVER_FOLDER);
+        static std::deque<std::function<void()>> dialog;
+        const auto enter = [] { post(plat::kMsgChar, uintptr_t('\r'), 1); };
+        for (int i = 0; i < 6; ++i) dialog.push_back([] { press(72, true); });  // up to "Renderer"
+        dialog.push_back(enter);
+        dialog.push_back([] {});
+        dialog.push_back([] {});
+        dialog.push_back([] {
+          if (std::string(rendererDLLPath) != "fwrdx8.dll" || !gDriverBound)
+            fail("Direct3D 8 was not bound: " + std::string(rendererDLLPath) + ", bound " + std::to_string(gDriverBound) +
+                 ", useDirect3D " + std::to_string(useDirect3D));
+          char text[256];
+          setupRowText(2, getRendererChoice(), text, sizeof text);
+          if (std::string(text) != "Renderer\tDirect3D8 (Slower)") fail("the row reads " + std::string(text));
+        });
+        for (int i = 0; i < 6; ++i) dialog.push_back([] { press(80, true); });  // down to "Run dunecrest"
+        dialog.push_back(enter);
+        const auto scriptTheSetupList = [] {
+          CEditorTools::setFrameHook([] {
+            if (dialog.empty()) return;
+            std::function<void()> step = std::move(dialog.front());
+            dialog.pop_front();
+            step();
+          });
+        };
+        runScriptedGame(folder, {{kStateTitle,
+                                  [] {
+                                    if (!gDriverActive || std::string(knownDriverFile(rendererDLLPath)) != "fwrdx8.so")
+                                      return std::string("the title is not drawn through fwrdx8");
+                                    return std::string();
+                                  },
+                                  [] { post(plat::kMsgClose, 0, 0); }}},
+                        scriptTheSetupList);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string settings = game.read("system/stone.ini");
+  EXPECT_NE(settings.find("rendererDLLPath=fwrdx8.dll"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("useDirect3D=1"), std::string::npos);
+  EXPECT_NE(game.read("system/render.ini").find("mipMapFlag=0"), std::string::npos);
+}
+#endif
 
 // ---------------------------------------------------------------- a quick race through the menus
 
