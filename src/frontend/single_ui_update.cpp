@@ -166,12 +166,9 @@ void frameCalibration(CSinglePlayerUI& ui) {
     for (const Joystick::SButton* b = device->buttons; b && bit < 32; b = static_cast<const Joystick::SButton*>(b->next), ++bit)
       if (b->reported()) held |= 1 << bit;
   }
-  if (gCurrentState == 131) {
-    if (held) ui.changeState(132);
-  } else {
-    const int before = ui.calibrationButtonsHeld < 0 ? held : ui.calibrationButtonsHeld;
-    if (held & ~before) ui.changeState(120);
-  }
+  // A button counts once pressed after the fade: one held since then does not.
+  const int before = ui.calibrationButtonsHeld < 0 ? held : ui.calibrationButtonsHeld;
+  if (held & ~before) ui.changeState(gCurrentState == 131 ? 132 : 120);
   ui.calibrationButtonsHeld = held;
 }
 

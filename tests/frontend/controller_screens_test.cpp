@@ -348,6 +348,28 @@ TEST_F(ControllerScreens, SensitivitySliderShowsTheResponse) {
   EXPECT_STREQ(ui().sensitivitySlider.valueText, "75");
 }
 
+TEST_F(ControllerScreens, CalibrationStepsOnButtonsPressedAfterTheFade) {
+  ScopedVirtualJoystick joystick(stick("Calibration Stick", 2, 4, 0));
+  ASSERT_TRUE(initControllers());
+  joystick.button(0, true);  // held from before: it does not count
+  openOn(120, 131);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(gCurrentState, 131);
+  EXPECT_EQ(ui().requestedState, 131);
+  joystick.button(0, false);
+  frame();
+  joystick.button(1, true);
+  settleOn(132);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(ui().requestedState, 132) << "the button of step 1 is still held";
+  joystick.button(1, false);
+  frame();
+  joystick.button(2, true);
+  settleOn(120);
+  joystick.button(2, false);
+}
+
+
 TEST_F(ControllerScreens, CalibrationMarksFollowTheAxes) {
   const struct {
     float x, y, t, r;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/config/ini_file.h"
+#include "foundation/config/language.h"
 #include "foundation/system/entry_point.h"
 #include "frontend/front_end_services.h"
 #include "frontend/frontend_support.h"
@@ -320,6 +321,30 @@ TEST_F(SetupScreen, CancellingRegistersTheCustomTracksAndRunsNothing) {
   EXPECT_TRUE(gRunnerCalls.empty());
   EXPECT_EQ(gSingleUI, nullptr);
 }
+
+TEST_F(SetupScreen, AnotherLanguageRegistersTheCustomTracksAndRunsNothing) {
+  sFixture->write("ENGtxt.pod", "x");
+  sFixture->write("GERtxt.pod", "x");
+  sFixture->write("customtracks/bogus.pod", "not an archive");
+  sFixture->write("customtracks/tracklist.txt", "bogus.pod\n");
+  copyText(gLanguage, sizeof gLanguage, "ENG");
+  useDirect3D = 0;
+  press(72, true);  // up to "Language"
+  press(72, true);
+  pickRow();
+  // The language list: the other of the two.
+  const bool germanFirst = languageIndex("GER") < languageIndex("ENG");
+  press(germanFirst ? 72 : 80, true);
+  pickRow();
+  enter();  // "The program will be terminated ..."
+  enter();  // the warning about the listed track: the list was registered
+  runGameMenu();
+  EXPECT_STREQ(gLanguage, "GER");
+  EXPECT_TRUE(gRunnerCalls.empty());
+  std::remove(sFixture->file("ENGtxt.pod").c_str());
+  std::remove(sFixture->file("GERtxt.pod").c_str());
+}
+
 
 TEST_F(SetupScreen, ANetworkRoleSkipsTheListAndRunsTheMultiplayerFrontEnd) {
   for (int role : {1, 2}) {

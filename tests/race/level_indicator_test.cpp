@@ -244,4 +244,30 @@ TEST_F(LoadingIndicator, AShortPictureDrawsNothing) {
   EXPECT_EQ(p, marker);
 }
 
+TEST_F(LoadingIndicator, ASquarePictureIsDrawnCentredWithBlackEdges) {
+  std::string palette(768, 0), picture(64 * 64, 0);
+  for (int i = 0; i < 256; ++i) {
+    palette[size_t(i) * 3] = char(i);
+    palette[size_t(i) * 3 + 1] = char(255 - i);
+    palette[size_t(i) * 3 + 2] = char(100);
+  }
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) picture[size_t(y) * 64 + size_t(x)] = char((x * 3 + y) % 200 + 20);
+  dir.write("art/square.act", palette);
+  dir.write("art/square.raw", picture);
+  ASSERT_EQ(loadActRawPictureSized("square", 64, 320), 1);
+  // 320 x 320 centred on 640 x 480: from (160, 80).
+  const auto packed = [](int index) {
+    return uint32_t(index) << gRedShift | uint32_t(255 - index) << gGreenShift | uint32_t(100) << gBlueShift;
+  };
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5, 9}, std::pair{319, 319}, std::pair{160, 33}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    const int index = ((x * 64 / 320) * 3 + y * 64 / 320) % 200 + 20;
+    EXPECT_EQ(pixel(160 + x, 80 + y), packed(index));
+  }
+  for (int x : {0, 1, 480, 481}) EXPECT_EQ(pixel(x, 200) & 0xFFFFFF, 0u) << x;
+  EXPECT_EQ(pixel(300, 0), 0u);
+  EXPECT_EQ(pixel(300, 479), 0u);
+}
+
 }  // namespace
