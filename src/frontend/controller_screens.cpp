@@ -415,7 +415,8 @@ void drawControllerScreen(CSinglePlayerUI& ui) {
       setControllerHeading(ui, "Controller Setup");
       ui.setTextColor(255, 255, 255);
       ui.setTextShadow(1);
-      ui.drawSmallText(translateMessage(deviceName(controllerType)), ui.list.originX, ui.list.getRowY(0), 1.0f);
+      ui.drawSmallText(translateMessage(deviceName(controllerType)), ui.list.getNameColumnX(), ui.list.getRowY(0),
+                       1.0f);
       break;
     }
     case 121:

@@ -1,6 +1,6 @@
+// The setup list that runs before the front end, its steps, the hand-over
+// to a front end, the custom-track picker and the debug pickers.
 #include "frontend/setup_screen.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -393,12 +393,11 @@ void pickCustomTracks() {
 // ---------------------------------------------------------------- debug pickers
 
 void pickTrack(int showAll) {
+  // Every track of this build is available: the flag that would show the
+  // others changes nothing.
+  (void)showAll;
   CPickList list;
-  for (int i = 0; i < gRace.trackCount; ++i) {
-    list.addf("%s\t%d", gRace.tracks[i].displayName, gRace.tracks[i].raceType);
-    // Every track of this build is available; the flag would show the others.
-    (void)showAll;
-  }
+  for (int i = 0; i < gRace.trackCount; ++i) list.addf("%s\t%d", gRace.tracks[i].displayName, gRace.tracks[i].raceType);
   const int chosen = list.pick(translateMessage("Pick a track"), gRace.getCurrentTrack(), 0);
   if (chosen >= 0 && chosen < gRace.trackCount) gRace.setCurrentTrack(chosen);
 }
