@@ -4,8 +4,10 @@
 // race's: race/level_indicator.h).
 #pragma once
 
-// Sets the number of local players of the next race (this build races with one).
-void setLocalPlayerCount(int count);
+// Removes local players (from index 1) while more than count exist, then adds
+// local players on free profiles while fewer exist, up to the one the race
+// object races; the final count.
+int setLocalPlayerCount(int count);
 // Empty entry points of the series menu.
 int menuHook();
 void menuHookVoid();

@@ -102,6 +102,18 @@ class CSinglePlayerUI : public CBaseUI {
   // A line of showroom figures (nothing calls it).
   void drawDebugInfo();
 
+  // Key bindings and controllers (controller_screens.cpp): the highest key
+  // code held (-1 none); a code given to a binding and taken from every
+  // other (599); every binding, button function and axis role back to its
+  // default; a key's name ("" from 512 up); the game controllers configured;
+  // the key an assign-input screen takes (-1: none, Esc or Enter).
+  static int pollPressedKey();
+  static void assignKey(int* binding, int code);
+  static void resetControls();
+  static const char* keyLabel(int code);
+  static int countGameControllers();
+  static int keyToAssign();
+
   CListItem& item(int id) { return items[id]; }
   // The catalogue item of the selected row, or null.
   CListItem* selectedItem() const { return list.getSelectedSource(); }

@@ -39,13 +39,6 @@ bool isRallyTrack(const CSinglePlayerUI& ui) {
 // The screen an assignment screen returns to once an input is bound.
 int assignmentReturn(int state) { return state == 124 ? 123 : state == 126 ? 125 : 121; }
 
-// A key held on the keyboard other than Esc, Enter or none; 0 for none.
-int pressedKey() {
-  for (int code = 1; code < kKeyMouseLeft; ++code)
-    if (gKeyDown[code] && code != 1 && code != 28) return code;
-  return 0;
-}
-
 }  // namespace
 
 void CSinglePlayerUI::update() {
@@ -117,8 +110,9 @@ void frameAssignControl(CSinglePlayerUI& ui) {
 
   // A key of the keyboard binds at once on the keyboard's screens.
   if (gCurrentState != 127 && f >= 0 && f < kKeyBindingCount) {
-    if (const int key = pressedKey()) {
-      *gKeyBindings.keys[f] = key;
+    const int key = CSinglePlayerUI::keyToAssign();
+    if (key >= 0) {
+      CSinglePlayerUI::assignKey(gKeyBindings.keys[f], key);
       ui.changeState(back);
       return;
     }
@@ -173,12 +167,9 @@ void frameCalibration(CSinglePlayerUI& ui) {
     for (const Joystick::SButton* b = device->buttons; b && bit < 32; b = static_cast<const Joystick::SButton*>(b->next), ++bit)
       if (b->reported()) held |= 1 << bit;
   }
-  if (gCurrentState == 131) {
-    if (held) ui.changeState(132);
-  } else {
-    const int before = ui.calibrationButtonsHeld < 0 ? held : ui.calibrationButtonsHeld;
-    if (held & ~before) ui.changeState(120);
-  }
+  // A button counts once pressed after the fade: one held since then does not.
+  const int before = ui.calibrationButtonsHeld < 0 ? held : ui.calibrationButtonsHeld;
+  if (held & ~before) ui.changeState(gCurrentState == 131 ? 132 : 120);
   ui.calibrationButtonsHeld = held;
 }
 

@@ -1,5 +1,6 @@
 #include "frontend/state_table.h"
 
+#include "frontend/controller_screens.h"
 #include "frontend/front_end_state.h"
 #include "frontend/options_screens.h"
 #include "frontend/profile_screens.h"
@@ -158,20 +159,20 @@ const SStateEntry kStates[kStateCount] = {
     {buildHardwareMixing, chooseHardwareMixing, 114, nullptr, nullptr, drawOptionsScreen},  // 118
     {buildGraphicsOptions, chooseGraphicsOptions, 112, nullptr, frameGraphicsOptions, drawOptionsScreen},  // 119
     // 120..133: controller set-up
-    {nullptr, nullptr, 112, nullptr, nullptr, nullptr},  // 120
-    {nullptr, nullptr, 120, nullptr, framePollControllers, nullptr},  // 121
-    {nullptr, nullptr, 121, nullptr, frameAssignControl, nullptr},  // 122
-    {nullptr, nullptr, 120, nullptr, framePollControllers, nullptr},  // 123
-    {nullptr, nullptr, 123, nullptr, frameAssignControl, nullptr},  // 124
-    {nullptr, nullptr, 120, nullptr, framePollControllers, nullptr},  // 125
-    {nullptr, nullptr, 125, nullptr, frameAssignControl, nullptr},  // 126
-    {nullptr, nullptr, 121, nullptr, frameAssignControl, nullptr},  // 127
-    {nullptr, nullptr, 120, nullptr, frameSensitivity, nullptr},  // 128
-    {nullptr, nullptr, 120, nullptr, frameForceFeedback, nullptr},  // 129
-    {nullptr, nullptr, 120, nullptr, nullptr, nullptr},  // 130
-    {nullptr, nullptr, 120, nullptr, frameCalibration, nullptr},  // 131
-    {nullptr, nullptr, 131, nullptr, frameCalibration, nullptr},  // 132
-    {nullptr, nullptr, 120, nullptr, nullptr, nullptr},  // 133
+    {buildControllerSetup, chooseControllerSetup, 112, nullptr, nullptr, drawControllerScreen},  // 120
+    {buildDrivingControls, chooseDrivingControls, 120, nullptr, framePollControllers, drawControllerScreen},  // 121
+    {buildAssignInput, chooseBack, 121, nullptr, frameAssignControl, drawControllerScreen},  // 122
+    {buildOverlayControls, chooseOverlayControls, 120, nullptr, framePollControllers, drawControllerScreen},  // 123
+    {buildAssignInput, chooseBack, 123, nullptr, frameAssignControl, drawControllerScreen},  // 124
+    {buildGearControls, chooseGearControls, 120, nullptr, framePollControllers, drawControllerScreen},  // 125
+    {buildAssignInput, chooseBack, 125, nullptr, frameAssignControl, drawControllerScreen},  // 126
+    {buildAssignInput, chooseBack, 121, nullptr, frameAssignControl, drawControllerScreen},  // 127
+    {buildAdvancedControls, chooseAdvancedControls, 120, nullptr, frameSensitivity, drawControllerScreen},  // 128
+    {buildForceFeedback, chooseForceFeedback, 120, nullptr, frameForceFeedback, drawControllerScreen},  // 129
+    {buildSensitivityList, nullptr, 120, nullptr, nullptr, drawControllerScreen},  // 130
+    {buildCalibration, nullptr, 120, nullptr, frameCalibration, drawControllerScreen},  // 131
+    {buildCalibrationAgain, nullptr, 131, nullptr, frameCalibration, drawControllerScreen},  // 132
+    {buildDeviceType, chooseDeviceType, 120, nullptr, nullptr, drawControllerScreen},  // 133
     // 134..143: options, profile menu, credits, memory locations
     {buildScreenDisplays, chooseScreenDisplay, 112, nullptr, nullptr, drawOptionsScreen},  // 134
     {buildCameraViews, chooseCameraView, 112, nullptr, nullptr, drawOptionsScreen},  // 135

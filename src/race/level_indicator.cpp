@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
 #include "foundation/files/file_layer.h"
+#include "foundation/io/streams.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/image_file.h"
 #include "gfx2d/palette_tables.h"
@@ -109,30 +111,128 @@ void CLevelIndicator::draw(bool withBar) {
   CMini3D::toggle();
 }
 
-int loadActRawPicture(const char* name) {
-  char fileName[kMaxPathLength];
-  formatText(fileName, sizeof fileName, "%s.raw", name ? name : "");
-  if (!isPlainFileName(fileName)) return 0;
-  CImageFile image;
-  image.setFile("art", fileName);
-  char error[256];
-  if (!image.load(error, sizeof error) || image.depth != 8 || image.width <= 0 || image.height <= 0) return 0;
+namespace {
 
-  std::memcpy(gPalette, image.palette, sizeof gPalette);
+constexpr int kActRawWidth = 640, kActRawHeight = 480;
+constexpr int kActPaletteSize = 768;
+
+// Reads exactly `size` bytes of art\<name><extension>; false (with a debug
+// line) when the name is not a plain file name or the file is shorter.
+bool readArtBytes(const char* name, const char* extension, std::vector<uint8_t>& out, size_t size) {
+  char fileName[kMaxPathLength];
+  formatText(fileName, sizeof fileName, "%s%s", name ? name : "", extension);
+  if (!isPlainFileName(fileName)) {
+    debugPrintf("loadActRawPicture - %s is not a plain file name\n", fileName);
+    return false;
+  }
+  CInStreamFile in;
+  if (!in.openInDir(kArtFolder, fileName, true)) {
+    debugPrintf("loadActRawPicture - cannot open %s\\%s\n", kArtFolder, fileName);
+    return false;
+  }
+  out.assign(size, 0);
+  const int32_t got = in.read(out.data(), int32_t(size));
+  in.close();
+  if (got != int32_t(size)) {
+    debugPrintf("loadActRawPicture - %s\\%s is shorter than %zu bytes\n", kArtFolder, fileName, size);
+    return false;
+  }
+  return true;
+}
+
+// Clears the top two and the bottom two rows of the frame.
+void clearActRawEdgeRows(int width, int height) {
+  const size_t rowBytes = size_t(width) * size_t(gScreenBpp / 8 > 0 ? gScreenBpp / 8 : 1);
+  for (int y : {0, 1, height - 2, height - 1})
+    if (y >= 0 && y < height && gScreenRows && gScreenRows[y]) std::memset(gScreenRows[y], 0, rowBytes);
+}
+
+// A pixel of 8-bit channels in the screen's format: 16 or 32 bits.
+void storeActRawPixel(uint8_t* row, int x, int red, int green, int blue) {
+  if (gScreenBpp == 16) {
+    const uint16_t p = uint16_t((red / (gRedScale > 0 ? gRedScale : 1)) << gRedShift |
+                                (green / (gGreenScale > 0 ? gGreenScale : 1)) << gGreenShift |
+                                (blue / (gBlueScale > 0 ? gBlueScale : 1)) << gBlueShift);
+    std::memcpy(row + size_t(x) * 2, &p, 2);
+  } else if (gScreenBpp == 32) {
+    const uint32_t p = uint32_t(red) << gRedShift | uint32_t(green) << gGreenShift | uint32_t(blue) << gBlueShift;
+    std::memcpy(row + size_t(x) * 4, &p, 4);
+  } else {
+    const uint32_t p = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+    std::memcpy(row + size_t(x) * 4, &p, 4);
+  }
+}
+
+bool actRawDepthSupported() { return gScreenBpp == 16 || gScreenBpp >= 24; }
+
+}  // namespace
+
+int loadActRawPicture(const char* name) {
+  std::vector<uint8_t> palette, picture;
+  if (!readArtBytes(name, ".act", palette, kActPaletteSize)) return 0;
+  if (!readArtBytes(name, ".raw", picture, size_t(kActRawWidth) * kActRawHeight)) return 0;
+  const int width = gScreenWidth, height = gScreenHeight;
+  if (!actRawDepthSupported() || width <= 0 || height <= 0 || !gScreenRows) return 0;
+  // The picture's palette becomes the current one: the bar drawn over it
+  // takes its colour from it.
+  std::memcpy(gPalette, palette.data(), sizeof gPalette);
   setpal();
   rebuildPixelLookupTables();
-  const int width = gScreenWidth, height = gScreenHeight;
-  for (int y = 0; y < height && gScreenRows && gScreenRows[y]; ++y) {
-    const uint8_t* source = image.pixels + size_t(int64_t(y) * image.height / height) * size_t(image.pitch);
+
+  for (int y = 0; y < height && y < gScreenRowCount && gScreenRows[y]; ++y) {
+    const float sy = float(y) * float(kActRawHeight) / float(height);
+    const int iy = int(sy);
+    const float fy = sy - float(iy);
+    const int iy1 = iy + 1 > kActRawHeight - 1 ? kActRawHeight - 1 : iy + 1;
     uint8_t* row = gScreenRows[y];
     for (int x = 0; x < width; ++x) {
-      const uint8_t index = source[int64_t(x) * image.width / width];
-      switch (gScreenBpp) {
-        case 8: row[x] = index; break;
-        case 16: std::memcpy(row + size_t(x) * 2, &gColorTable16[index], 2); break;
-        default: std::memcpy(row + size_t(x) * 4, &gColorTable32[index], 4); break;
+      const float sx = float(x) * float(kActRawWidth) / float(width);
+      const int ix = int(sx);
+      const float fx = sx - float(ix);
+      const int ix1 = ix + 1 > kActRawWidth - 1 ? kActRawWidth - 1 : ix + 1;
+      const uint8_t* c00 = &palette[size_t(picture[size_t(iy) * kActRawWidth + size_t(ix)]) * 3];
+      const uint8_t* c01 = &palette[size_t(picture[size_t(iy1) * kActRawWidth + size_t(ix)]) * 3];
+      const uint8_t* c10 = &palette[size_t(picture[size_t(iy) * kActRawWidth + size_t(ix1)]) * 3];
+      const uint8_t* c11 = &palette[size_t(picture[size_t(iy1) * kActRawWidth + size_t(ix1)]) * 3];
+      int channel[3];
+      for (int c = 0; c < 3; ++c) {
+        const float left = float(c00[c]) + (float(c01[c]) - float(c00[c])) * fy;
+        const float right = float(c10[c]) + (float(c11[c]) - float(c10[c])) * fy;
+        const int v = int(left + (right - left) * fx);
+        channel[c] = v > 255 ? 255 : v < 0 ? 0 : v;
       }
+      storeActRawPixel(row, x, channel[0], channel[1], channel[2]);
     }
   }
+  clearActRawEdgeRows(width, height);
+  return 1;
+}
+
+int loadActRawPictureSized(const char* name, int size, int scale) {
+  if (size <= 0 || size > 4096 || scale <= 0) return 0;
+  std::vector<uint8_t> palette, picture;
+  if (!readArtBytes(name, ".act", palette, kActPaletteSize)) return 0;
+  if (!readArtBytes(name, ".raw", picture, size_t(size) * size_t(size))) return 0;
+  const int width = gScreenWidth, height = gScreenHeight;
+  if (!actRawDepthSupported() || width <= 0 || height <= 0 || !gScreenRows) return 0;
+
+  const int w = int(int64_t(width) * scale / kActRawWidth), h = int(int64_t(height) * scale / kActRawHeight);
+  const int left = (width - w) / 2, top = (height - h) / 2;
+  for (int y = 0; y < h; ++y) {
+    const int sy = top + y;
+    if (sy < 0 || sy >= height || sy >= gScreenRowCount || !gScreenRows[sy]) continue;
+    uint8_t* row = gScreenRows[sy];
+    const uint8_t* source = &picture[size_t(int64_t(y) * size / h) * size_t(size)];
+    for (int x : {0, 1}) storeActRawPixel(row, x, 0, 0, 0);
+    for (int x = 0; x < w; ++x) {
+      const int sx = left + x;
+      if (sx < 0 || sx >= width) continue;
+      const uint8_t* c = &palette[size_t(source[int64_t(x) * size / w]) * 3];
+      storeActRawPixel(row, sx, c[0], c[1], c[2]);
+    }
+    for (int x : {left + w, left + w + 1})
+      if (x >= 0 && x < width) storeActRawPixel(row, x, 0, 0, 0);
+  }
+  clearActRawEdgeRows(width, height);
   return 1;
 }

@@ -51,8 +51,13 @@ extern CLevelIndicator gLevelIndicator;
 // null restores the program's clock.
 void setLevelIndicatorTickSource(int32_t (*source)());
 
-// Draws the picture "art\<name>.raw" with its palette "art\<name>.act" (a
-// 640 x 480 picture of palette indices) scaled to the whole screen, and
-// makes its palette the current one. 1 when drawn; 0, drawing nothing, when
-// the picture cannot be read.
+// Draws the picture "art\<name>.raw" (640 x 480 palette indices) with its
+// palette "art\<name>.act" (768 bytes) over the whole screen, filtered
+// bilinearly, in the screen's pixel format; the top and bottom two rows are
+// cleared. 1 when drawn; 0, drawing nothing, when a file is missing, short
+// or not a plain name.
 int loadActRawPicture(const char* name);
+// The square variant (nothing calls it): a size x size picture drawn
+// unfiltered into a centred rectangle scale/640 of the screen wide and
+// scale/480 high, with black edges.
+int loadActRawPictureSized(const char* name, int size, int scale);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "foundation/system/input_state.h"
 #include "frontend/front_end_state.h"
 #include "frontend/game_menu.h"
+#include "frontend/setup_screen.h"
 #include "frontend/single_ui.h"
 #include "platform/platform.h"
 #include "race/race.h"
@@ -34,6 +36,8 @@
 #include "support/run_tool.h"
 #include "support/sample_menus.h"
 #include "support/temp_dir.h"
+#include "render/driver_binding.h"
+#include "ui/editor_tools.h"
 #include "ui/key_state.h"
 #include "ui/ui_services.h"
 
@@ -104,6 +108,8 @@ constexpr int32_t kRaceFrameTicks = kTicksPerSecond / 4;
 int32_t gRaceTicks = 0;
 int gRaceFrames = 0;
 int gQuitAfter = 0;
+// Run on every race frame when set (the frame's number).
+std::function<void(int)> gRaceFrameCheck;
 int inGameMenuLine(const char* start) {
   for (int i = 0; i < gInGameMenuLineCount; ++i)
     if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
@@ -133,6 +139,7 @@ int32_t autopilotTicks() {
     gPlayerVehicle->ap.autoShift = 1;
   }
   if (gQuitAfter > 0 && gRaceFrames >= gQuitAfter) leaveTheRace(gRaceFrames);
+  if (gRaceFrameCheck) gRaceFrameCheck(gRaceFrames);
   gRaceTicks += kRaceFrameTicks;
   // The program's held clock moves with the race.
   gClock += kRaceFrameTicks;
@@ -141,7 +148,9 @@ int32_t autopilotTicks() {
 }
 
 // Runs the game from the install folder as its entry does, with the steps.
-[[noreturn]] void runScriptedGame(const std::string& folder, std::vector<SMenuStep> steps) {
+// `beforeMenus` runs once the start-up is done, just before the setup list.
+[[noreturn]] void runScriptedGame(const std::string& folder, std::vector<SMenuStep> steps,
+                                  const std::function<void()>& beforeMenus = {}) {
   plat::setCurrentFolder(folder.c_str());
   setRaceTickSource(autopilotTicks);
   gSteps = std::move(steps);
@@ -160,6 +169,9 @@ int32_t autopilotTicks() {
   gServeSound = services.serveMenuSound;
   services.serveMenuSound = scriptStep;
   setUiServices(services);
+  // Without a real display (and no dialog script) the setup list takes its
+  // default, "Run dunecrest".
+  if (beforeMenus) beforeMenus();
   runGameMenu();
   if (gNextStep != gSteps.size()) fail("the menus left before the script ended");
   shutdownGame();
@@ -366,6 +378,56 @@ TEST_F(MenuRun, ANewProfileAndAnOptionAreKeptTogether) {
   EXPECT_NE(written.find("tireTrackFlag=0"), std::string::npos) << written;
 }
 
+// The setup list with a player at it: "Renderer" steps from OpenGL to
+// "Direct3D8 (Slower)", "Run dunecrest" opens the title through fwrdx8; the
+// choice and mipMapFlag 0 are kept for the next start.
+#ifdef DC_DRIVER_FOLDER
+TEST_F(MenuRun, TheSetupListChoosesDirect3D8AndRunsTheGameThroughIt) {
+  const std::string folder = game.path();
+  EXPECT_EXIT(
+      {
+        setProgramFolder(DC_DRIVER_FOLDER);
+        static std::deque<std::function<void()>> dialog;
+        const auto enter = [] { post(plat::kMsgChar, uintptr_t('\r'), 1); };
+        for (int i = 0; i < 6; ++i) dialog.push_back([] { press(72, true); });  // up to "Renderer"
+        dialog.push_back(enter);
+        dialog.push_back([] {});
+        dialog.push_back([] {});
+        dialog.push_back([] {
+          if (std::string(rendererDLLPath) != "fwrdx8.dll" || !gDriverBound)
+            fail("Direct3D 8 was not bound: " + std::string(rendererDLLPath) + ", bound " + std::to_string(gDriverBound) +
+                 ", useDirect3D " + std::to_string(useDirect3D));
+          char text[256];
+          setupRowText(2, getRendererChoice(), text, sizeof text);
+          if (std::string(text) != "Renderer\tDirect3D8 (Slower)") fail("the row reads " + std::string(text));
+        });
+        for (int i = 0; i < 6; ++i) dialog.push_back([] { press(80, true); });  // down to "Run dunecrest"
+        dialog.push_back(enter);
+        const auto scriptTheSetupList = [] {
+          CEditorTools::setFrameHook([] {
+            if (dialog.empty()) return;
+            std::function<void()> step = std::move(dialog.front());
+            dialog.pop_front();
+            step();
+          });
+        };
+        runScriptedGame(folder, {{kStateTitle,
+                                  [] {
+                                    if (!gDriverActive || std::string(knownDriverFile(rendererDLLPath)) != "fwrdx8.so")
+                                      return std::string("the title is not drawn through fwrdx8");
+                                    return std::string();
+                                  },
+                                  [] { post(plat::kMsgClose, 0, 0); }}},
+                        scriptTheSetupList);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string settings = game.read("system/stone.ini");
+  EXPECT_NE(settings.find("rendererDLLPath=fwrdx8.dll"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("useDirect3D=1"), std::string::npos);
+  EXPECT_NE(game.read("system/render.ini").find("mipMapFlag=0"), std::string::npos);
+}
+#endif
+
 // ---------------------------------------------------------------- a quick race through the menus
 
 std::string expectRows(int count) {
@@ -478,6 +540,64 @@ TEST_F(QuickRaceRun, LeavingTheRaceShowsDNF) {
                                           {kStateExitQuestion, nullptr, [] { press(28); }},
                                       })),
               ::testing::ExitedWithCode(0), "");
+}
+
+// The player binds the horn to H on the driving controls (H was Rescue's
+// key), races, and H sounds the horn; the binding is in the settings file.
+TEST_F(QuickRaceRun, AKeyBoundOnTheDrivingControlsDrivesTheNextRace) {
+  const std::string folder = game.path();
+  gRaceFrameCheck = [](int frame) {
+    constexpr int kH = 0x23;
+    if (frame == 12) gKeyDown[kH] = 1;
+    if (frame == 14) {
+      if (!gPlayerVehicle || !gPlayerVehicle->hornOn) fail("H did not sound the horn");
+      gKeyDown[kH] = 0;
+    }
+    if (frame == 16 && gPlayerVehicle && gPlayerVehicle->hornOn) fail("the horn went on after H");
+  };
+  std::vector<SMenuStep> steps = {
+      {kStateTitle, nullptr, [] { press(28); }},
+      {kStateMainMenu, nullptr, [] { clickRowTitled("Options"); }},
+      {112, nullptr, [] { clickRowTitled("Controller Setup"); }},
+      {120, nullptr, [] { clickRow(1); }},  // Driving Controls
+      {121, nullptr, [] { clickRow(4); }},  // Horn
+      {122, [] { return std::string(gSingleUI->list.headerText) == "Assign input" ? "" : "no prompt"; },
+       [] { post(plat::kMsgKeyDown, 0, intptr_t(1 | 0x23 << 16)); }},  // H held down
+      {122, nullptr, [] {}},  // the key arrives with this frame's messages
+      {121,
+       [] {
+         if (keyHorn != 0x23) return std::string("Horn is not H");
+         if (keyHelicopter != 599) return std::string("Rescue kept H");
+         if (std::string(CSinglePlayerUI::keyLabel(keyHorn)) != "H") return std::string("the row does not show H");
+         return expectSelection(4);
+       },
+       [] {
+         post(plat::kMsgKeyUp, 0, intptr_t(1 | 0x23 << 16 | 3 << 30));
+         press(1);
+       }},
+      {120, nullptr, [] { press(1); }},
+      {112, nullptr, [] { press(1); }},
+      {kStateMainMenu, nullptr, [] { clickRowTitled("Quick Race"); }},
+      {21, nullptr,
+       [] {
+         for (int i = 0; i < 5; ++i) press(80, true);  // Down to "Laps"
+       }},
+      {21, nullptr,
+       [] {
+         for (int i = 0; i < 20; ++i) press(75, true);  // one lap
+       }},
+      {21, nullptr, [] { clickRow(0); }},
+      {25, nullptr, [] { clickRow(0); }},  // Go Race
+      {37, nullptr, [] { press(28); }},
+      {38, nullptr, [] { clickRow(5); }},  // Exit
+      {21, nullptr, [] { press(1); }},
+      {kStateMainMenu, nullptr, [] { press(1); }},
+      {kStateExitQuestion, nullptr, [] { press(28); }},
+  };
+  EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
+  const std::string settings = game.read("system/stone.ini");
+  EXPECT_NE(settings.find("keyHorn=35"), std::string::npos);
+  EXPECT_NE(settings.find("keyHelicopter=599"), std::string::npos);
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST_F(MenuUpdate, AWashRequestCleansTheTruckOnce) {
 }
 
 TEST_F(MenuUpdate, AKeyPressedOnAnAssignmentScreenBindsTheFunction) {
-  const int kept = keyHorn;
+  const int kept = keyHorn, rescue = keyHelicopter;
   ui().assignFunction = kFnHorn;
   gKeyDown[0x23] = 1;  // H
   updateIn(122);
@@ -252,6 +252,7 @@ TEST_F(MenuUpdate, AKeyPressedOnAnAssignmentScreenBindsTheFunction) {
   EXPECT_EQ(ui().requestedState, 121);
   gKeyDown[0x23] = 0;
   keyHorn = kept;
+  keyHelicopter = rescue;  // H was Rescue's key: the assignment took it away
 }
 
 }  // namespace

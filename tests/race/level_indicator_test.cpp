@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "foundation/system/entry_point.h"
 #include "gfx2d/draw2d.h"
@@ -174,7 +176,98 @@ TEST_F(LoadingIndicator, AMissingPictureLeavesTheFrameAsItWas) {
   EXPECT_EQ(loadActRawPicture("nothing"), 0);
   EXPECT_EQ(loadActRawPicture("..\\loading7"), 0) << "only pictures of the folder art";
   EXPECT_EQ(loadActRawPicture("loading7"), 1);
-  EXPECT_EQ(gPalette[252][0], 250) << "the picture's palette is the current one";
+  EXPECT_EQ(gPalette[252][0], 250) << "the picture's palette is the current one (the bar's colour)";
+}
+
+// The full-screen picture filtered to other screen sizes and depths: each
+// channel interpolated along y, then along x, from the four neighbours of
+// the source position x * 640 / W, y * 480 / H; the top and bottom two rows
+// black.
+TEST_F(LoadingIndicator, ThePictureIsFilteredToEverySizeAndDepth) {
+  const auto channel = [](int index, int c) { return c == 0 ? index : c == 1 ? 255 - index : index / 2; };
+  const auto expected = [&](int x, int y, int w, int h, int c) {
+    const float sx = float(x) * 640.0f / float(w), sy = float(y) * 480.0f / float(h);
+    const int ix = int(sx), iy = int(sy);
+    const float fx = sx - float(ix), fy = sy - float(iy);
+    const int ix1 = ix + 1 > 639 ? 639 : ix + 1, iy1 = iy + 1 > 479 ? 479 : iy + 1;
+    const float a = float(channel(pictureIndex(ix, iy), c)) * (1 - fy) + float(channel(pictureIndex(ix, iy1), c)) * fy;
+    const float b =
+        float(channel(pictureIndex(ix1, iy), c)) * (1 - fy) + float(channel(pictureIndex(ix1, iy1), c)) * fy;
+    const int v = int(a * (1 - fx) + b * fx);
+    return v > 255 ? 255 : v;
+  };
+  const struct {
+    int w, h;
+  } sizes[] = {{320, 240}, {800, 600}, {1280, 960}};
+  for (int bpp : {16, 32}) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + "x" + std::to_string(bpp));
+      ASSERT_EQ(setScreenResolution(size.w, size.h, bpp), 1);
+      ASSERT_EQ(loadActRawPicture("loading7"), 1);
+      for (const auto& [x, y] : {std::pair{5, 7}, std::pair{size.w / 2 + 1, size.h / 3}, std::pair{size.w - 1, size.h - 3},
+                                 std::pair{size.w / 7, 2}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        const int r = expected(x, y, size.w, size.h, 0), g = expected(x, y, size.w, size.h, 1),
+                  b = expected(x, y, size.w, size.h, 2);
+        if (bpp == 32) {
+          uint32_t p;
+          std::memcpy(&p, gScreenRows[y] + size_t(x) * 4, 4);
+          EXPECT_EQ(p, uint32_t(r) << gRedShift | uint32_t(g) << gGreenShift | uint32_t(b) << gBlueShift);
+        } else {
+          uint16_t p;
+          std::memcpy(&p, gScreenRows[y] + size_t(x) * 2, 2);
+          EXPECT_EQ(p, uint16_t((r / gRedScale) << gRedShift | (g / gGreenScale) << gGreenShift |
+                                (b / gBlueScale) << gBlueShift));
+        }
+      }
+      const size_t rowBytes = size_t(size.w) * size_t(bpp / 8);
+      for (int y : {0, 1, size.h - 2, size.h - 1}) {
+        bool black = true;
+        for (size_t i = 0; i < rowBytes; ++i) black = black && gScreenRows[y][i] == 0;
+        EXPECT_TRUE(black) << "row " << y;
+      }
+    }
+  }
+}
+
+TEST_F(LoadingIndicator, AShortPictureDrawsNothing) {
+  dir.write("art/short.act", std::string(767, char(9)));
+  dir.write("art/short.raw", std::string(640 * 480, char(1)));
+  dir.write("art/thin.act", std::string(768, char(9)));
+  dir.write("art/thin.raw", std::string(640 * 479, char(1)));
+  const uint32_t marker = 0x00ABCDEF;
+  std::memcpy(gScreenRows[0] + 8, &marker, 4);
+  EXPECT_EQ(loadActRawPicture("short"), 0);
+  EXPECT_EQ(loadActRawPicture("thin"), 0);
+  uint32_t p;
+  std::memcpy(&p, gScreenRows[0] + 8, 4);
+  EXPECT_EQ(p, marker);
+}
+
+TEST_F(LoadingIndicator, ASquarePictureIsDrawnCentredWithBlackEdges) {
+  std::string palette(768, 0), picture(64 * 64, 0);
+  for (int i = 0; i < 256; ++i) {
+    palette[size_t(i) * 3] = char(i);
+    palette[size_t(i) * 3 + 1] = char(255 - i);
+    palette[size_t(i) * 3 + 2] = char(100);
+  }
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) picture[size_t(y) * 64 + size_t(x)] = char((x * 3 + y) % 200 + 20);
+  dir.write("art/square.act", palette);
+  dir.write("art/square.raw", picture);
+  ASSERT_EQ(loadActRawPictureSized("square", 64, 320), 1);
+  // 320 x 320 centred on 640 x 480: from (160, 80).
+  const auto packed = [](int index) {
+    return uint32_t(index) << gRedShift | uint32_t(255 - index) << gGreenShift | uint32_t(100) << gBlueShift;
+  };
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5, 9}, std::pair{319, 319}, std::pair{160, 33}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    const int index = ((x * 64 / 320) * 3 + y * 64 / 320) % 200 + 20;
+    EXPECT_EQ(pixel(160 + x, 80 + y), packed(index));
+  }
+  for (int x : {0, 1, 480, 481}) EXPECT_EQ(pixel(x, 200) & 0xFFFFFF, 0u) << x;
+  EXPECT_EQ(pixel(300, 0), 0u);
+  EXPECT_EQ(pixel(300, 479), 0u);
 }
 
 }  // namespace
