@@ -191,15 +191,7 @@ class CJoiningGameScreen : public CMultiplayerScreen {
   // The screen it was entered from: where a failed or refused join returns.
   int32_t returnScreen = 23;
 };
-class CMultiplayerLobby : public CMultiplayerScreen {
- public:
-  void enter(int previous) override;
-  int backScreen() const override { return 23; }
-  // The bottom of the player panel (local y) and the bottom panel.
-  int32_t playerPanelBottom = 0;
-  int32_t bottomPanelHeight = 0;
-  int32_t bottomPanelVisible = 0;
-};
+// Screen 20, the game room: multiplayer_lobby.h.
 class CMultiplayerStatistics : public CMultiplayerScreen {
  public:
   int backScreen() const override { return 20; }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_screens.h"
 #include "multiplayer/multiplayer_text.h"
 #include "multiplayer/multiplayer_widgets.h"
