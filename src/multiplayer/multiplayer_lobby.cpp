@@ -155,6 +155,11 @@ void CMultiplayerPlayerBar::setup(int localPlayer, CPopupMenu3D* panelPopup) {
     for (CButton3D& b : buttons) add(&b);
     mChildrenAdded = true;
   }
+  // The panel takes the keys itself: its children never hold the focus.
+  title.focusable = 0;
+  slider.focusable = 0;
+  for (CButton3D& b : buttons) b.focusable = 0;
+  setFocus(nullptr);
   const int smallH = multiplayerSmallFontHeight();
   slider.setBounds(100, 32, 400, smallH);
   slider.labelWidth = gBaseUI ? gBaseUI->getSmallTextWidth("WWWW") : 0;
@@ -438,7 +443,7 @@ void CMultiplayerPlayerBar::buildPage() {
   if (mTitleShown) {
     title.visible = 1;
     title.alignLeft();
-    const char* label = mAdded > 0 && selectedButton < mAdded ? buttons[selectedButton].getText() : "";
+    const char* label = mAdded > 0 && selectedButton < mAdded ? buttons[selectedButton].getLabel() : "";
     title.setTexts(label, mTitleText ? mTitleText : "");
   }
 }
@@ -586,13 +591,17 @@ void CMultiplayerLobby::setup() {
     add(&playerList);
     mChildrenAdded = true;
   }
+  playerList.focusable = 0;
   panels[0].setup(0, gMultiUI ? &gMultiUI->lobbyPopupA : nullptr);
   panels[1].setup(1, gMultiUI ? &gMultiUI->lobbyPopupB : nullptr);
   layout();
   panels[1].visible = 0;
 }
 
-void CMultiplayerLobby::enter(int) { layout(); }
+void CMultiplayerLobby::enter(int) {
+  layout();
+  setFocus(&panels[0]);
+}
 
 void CMultiplayerLobby::layout() {
   const int fontH = multiplayerFontHeight();
