@@ -123,6 +123,23 @@ extern uint16_t gLobbyPulsePhase;
 
 // The problems of the network game now (at most eight); their count.
 int collectLobbyProblems(SLobbyProblem* out);
+// One frame of the information line's cycle (frame time in 1/65536 s).
+void stepLobbyMessage(int32_t frameTime, int problemCount);
+
+// What a player's row shows (the name and vehicle before they are cut).
+struct SLobbyRowLook {
+  char name[64];
+  char vehicle[96];
+  char classText[8];
+  char ping[24];               // "" when the column is empty
+  int32_t platformIcon = -1;   // plain icon, -1 none
+  float transferFraction = -1; // a track transfer's bar, -1 none
+  int32_t statusIcon = 0;      // shown when there is no bar and the row has a connection
+  uint32_t colour = 0xFFFFFF;  // 0xRRGGBB before the pulse
+  int32_t pulse = 0;           // the row belongs to the problem shown
+};
+// The row of a player, with the problems and the one shown (index, -1 none).
+void describeLobbyRow(int player, const SLobbyProblem* problems, int problemCount, int shown, SLobbyRowLook& look);
 // The pulse colour of a row colour (0xRRGGBB) at a phase.
 uint32_t lobbyPulseColour(uint32_t rgb, uint16_t phase);
 // The status icon of a player: plain icon and colour; false when it is not

@@ -186,6 +186,76 @@ const char* vehicleClassText(int mask, char* out, int size) {
   return out;
 }
 
+void stepLobbyMessage(int32_t frameTime, int problemCount) {
+  gLobbyMessageTimer -= frameTime;
+  if (gLobbyMessageTimer < 0) {
+    gLobbyMessageTimer = kLobbyMessagePeriod;
+    if (++gLobbyMessageIndex > problemCount) gLobbyMessageIndex = 0;
+  }
+  // Problems that went away since the last frame.
+  if (gLobbyMessageIndex > problemCount || gLobbyMessageIndex < 0) gLobbyMessageIndex = 0;
+}
+
+void describeLobbyRow(int player, const SLobbyProblem* problems, int problemCount, int shown, SLobbyRowLook& look) {
+  look = SLobbyRowLook();
+  look.name[0] = look.vehicle[0] = look.classText[0] = look.ping[0] = 0;
+  const CNetGame& game = gNetGame;
+  if (player < 0 || player >= game.playerCount || player >= kMaxNetPlayers) return;
+  const SNetPlayerState& s = game.players[player].state;
+  const int c = s.connection;
+
+  look.colour = game.getTeamMode() != 0 && s.team == 0 ? kAreaTeamGrey : kAreaWhite;
+  for (int m = 0; m < problemCount; ++m) {
+    if (problems[m].player != player && !(problems[m].connection >= 0 && problems[m].connection == c)) continue;
+    look.colour = problems[m].warning ? kAreaWarning : kAreaBlocking;
+    if (!problems[m].warning) break;
+  }
+  if (shown >= 0 && shown < problemCount) {
+    const SLobbyProblem& p = problems[shown];
+    look.pulse = (p.player >= 0 && p.player == player) || (p.connection >= 0 && p.connection == c);
+  }
+
+  const int local = localHumanOf(s);
+  if (local >= 0) copyText(look.name, sizeof look.name, gRace.currentProfile(local).name);
+  else recordText(look.name, sizeof look.name, s.name);
+
+  if (game.role != 0 && validConnection(c)) {
+    const SNetConnection& connection = game.connections[c];
+    const int platform = connection.platform;
+    look.platformIcon = platform == 1 ? 14 : platform == 2 ? 16 : platform == 3 ? 15 : -1;
+    const float seconds = connection.ping;
+    if (c == game.myConnection) copyText(look.ping, sizeof look.ping, trArea("Local"));
+    else if (!std::isfinite(seconds) || seconds < 0.0f) copyText(look.ping, sizeof look.ping, "?");
+    else formatText(look.ping, sizeof look.ping, "%dms", seconds >= 1000.0f ? 999999 : int(seconds * 1000.0f));
+    const float fraction = getPeerTransferFraction(connection.address);
+    look.transferFraction = !(fraction >= 0.0f) ? -1.0f : fraction > 1.0f ? 1.0f : fraction;
+    look.statusIcon = 1;
+  }
+
+  int mask = 0;
+  if (local >= 0) {
+    const int t = gRace.getMyTruck(local, -1, 3);
+    const bool known = t >= 0 && t < gRace.truckCount;
+    copyText(look.vehicle, sizeof look.vehicle, known ? gRace.trucks[t].name : "");
+    const int type = gRace.getMyTruckType(local);
+    if (type == 1) {
+      mask = 8;
+    } else if (type == 2) {
+      mask = 16;
+    } else if (known) {
+      const int raceClass = gRace.trucks[t].quickClass;
+      mask = raceClass == 1 ? 1 : raceClass == 2 ? 2 : raceClass == 3 ? 4 : 0;
+    }
+  } else {
+    char file[kNetTruckNameSize + 1];
+    recordText(file, sizeof file, s.truckName);
+    const int t = gRace.findTruck(file);
+    copyText(look.vehicle, sizeof look.vehicle, t >= 0 ? gRace.trucks[t].name : file);
+    mask = vehicleClassBit(s);
+  }
+  vehicleClassText(mask, look.classText, sizeof look.classText);
+}
+
 void CMultiplayerPlayerArea::draw() {
   if (!visible || !gBaseUI) return;
   CBaseUI& ui = *gBaseUI;
@@ -199,23 +269,16 @@ void CMultiplayerPlayerArea::draw() {
 
   SLobbyProblem problems[kLobbyProblems];
   const int problemCount = collectLobbyProblems(problems);
+  stepLobbyMessage(gFrameTime, problemCount);
 
-  gLobbyMessageTimer -= gFrameTime;
-  if (gLobbyMessageTimer < 0) {
-    gLobbyMessageTimer = kLobbyMessagePeriod;
-    if (++gLobbyMessageIndex > problemCount) gLobbyMessageIndex = 0;
-  }
-  if (gLobbyMessageIndex > problemCount) gLobbyMessageIndex = 0;
-
-  int shownPlayer = -1, shownConnection = -1;
+  int shown = -1;
   char line[384];
   if (gLobbyMessageIndex < problemCount) {
-    const SLobbyProblem& p = problems[gLobbyMessageIndex];
+    shown = gLobbyMessageIndex;
+    const SLobbyProblem& p = problems[shown];
     setAreaColour(p.warning ? kAreaWarning : kAreaBlocking);
     ui.setTextShadow(1);
     ui.drawText(p.text, L + 4, top, 1.0f);
-    shownPlayer = p.player;
-    shownConnection = p.connection;
   } else {
     char timeText[64], dateText[64];
     CBaseUI::printTime(timeText, sizeof timeText);
@@ -256,76 +319,35 @@ void CMultiplayerPlayerArea::draw() {
     else ui.drawText(trArea(t.text), t.x, y, 1.0f);
   }
 
-  const bool teams = game.getTeamMode() != 0;
   y = top + 2 * fontH;
+  char fitted[128];
   for (int i = 0; i < game.playerCount && i < kMaxNetPlayers; ++i, y += fontH) {
-    const SNetPlayerState& s = game.players[i].state;
-    const int c = s.connection;
-    uint32_t colour = teams && s.team == 0 ? kAreaTeamGrey : kAreaWhite;
-    for (int m = 0; m < problemCount; ++m) {
-      if (problems[m].player != i && !(problems[m].connection >= 0 && problems[m].connection == c)) continue;
-      colour = problems[m].warning ? kAreaWarning : kAreaBlocking;
-      if (!problems[m].warning) break;
-    }
-    if ((shownPlayer >= 0 && shownPlayer == i) || (shownConnection >= 0 && shownConnection == c)) {
+    SLobbyRowLook look;
+    describeLobbyRow(i, problems, problemCount, shown, look);
+    uint32_t colour = look.colour;
+    if (look.pulse) {
       gLobbyPulsePhase = uint16_t(gLobbyPulsePhase + uint32_t(gFrameTime));
       colour = lobbyPulseColour(colour, gLobbyPulsePhase);
     }
-
-    const int local = localHumanOf(s);
-    char name[kNetTruckNameSize + 64];
-    char fitted[kNetTruckNameSize + 64];
-    if (local >= 0) copyText(name, sizeof name, gRace.currentProfile(local).name);
-    else recordText(name, sizeof name, s.name);
-    ui.fitText(name, fitted, sizeof fitted, vehicleX - L);
+    ui.fitText(look.name, fitted, sizeof fitted, vehicleX - L);
     setAreaColour(colour);
     ui.drawText(fitted, L, y, 1.0f);
-
-    if (game.role != 0 && validConnection(c)) {
-      const int platform = game.connections[c].platform;
-      const int platformIcon = platform == 1 ? 14 : platform == 2 ? 16 : platform == 3 ? 15 : -1;
-      if (platformIcon >= 0 && gMultiIcons) drawIcon(gMultiIcons->plain[platformIcon], hwX + 4, y + 2, 0xC8FFFFFFu);
-      char ping[24];
-      const float seconds = game.connections[c].ping;
-      if (c == game.myConnection) copyText(ping, sizeof ping, trArea("Local"));
-      else if (!std::isfinite(seconds) || seconds < 0.0f) copyText(ping, sizeof ping, "?");
-      else formatText(ping, sizeof ping, "%dms", seconds >= 1000.0f ? 999999 : int(seconds * 1000.0f));
+    if (look.platformIcon >= 0 && gMultiIcons)
+      drawIcon(gMultiIcons->plain[look.platformIcon], hwX + 4, y + 2, 0xC8FFFFFFu);
+    if (look.ping[0]) {
       setAreaColour(colour);
-      ui.drawText(ping, pingX, y, 1.0f);
-      const float fraction = getPeerTransferFraction(game.connections[c].address);
-      if (fraction >= 0.0f) {
-        drawOverlayRect(R - 60, y + 1, R - 2, y + fontH - 1, 0xFF808080u, CMini3D::next2DDepth());
-        const int doneX = R - 60 + int(std::floor(56.0f * fraction + 0.5f)) + 1;
-        drawOverlayRect(doneX, y + 2, R - 3, y + fontH - 2, 0xFF000000u, CMini3D::next2DDepth());
-      } else if (gMultiIcons) {
-        drawPlayerStatusIcon(((R - 60) + R - gMultiIcons->plain[6].width) / 2, y + 2, i);
-      }
+      ui.drawText(look.ping, pingX, y, 1.0f);
     }
-
-    // Vehicle and class.
-    char vehicle[96];
-    int mask = 0;
-    if (local >= 0) {
-      const int t = gRace.getMyTruck(local, -1, 3);
-      const bool known = t >= 0 && t < gRace.truckCount;
-      copyText(vehicle, sizeof vehicle, known ? gRace.trucks[t].name : "");
-      const int type = gRace.getMyTruckType(local);
-      if (type == 1) mask = 8;
-      else if (type == 2) mask = 16;
-      else if (known) mask = gRace.trucks[t].quickClass == 1 ? 1 : gRace.trucks[t].quickClass == 2 ? 2
-                           : gRace.trucks[t].quickClass == 3 ? 4 : 0;
-    } else {
-      char file[kNetTruckNameSize + 1];
-      recordText(file, sizeof file, s.truckName);
-      const int t = gRace.findTruck(file);
-      copyText(vehicle, sizeof vehicle, t >= 0 ? gRace.trucks[t].name : file);
-      mask = vehicleClassBit(s);
+    if (look.transferFraction >= 0.0f) {
+      drawOverlayRect(R - 60, y + 1, R - 2, y + fontH - 1, 0xFF808080u, CMini3D::next2DDepth());
+      const int doneX = R - 60 + int(std::floor(56.0f * look.transferFraction + 0.5f)) + 1;
+      drawOverlayRect(doneX, y + 2, R - 3, y + fontH - 2, 0xFF000000u, CMini3D::next2DDepth());
+    } else if (look.statusIcon && gMultiIcons) {
+      drawPlayerStatusIcon(((R - 60) + R - gMultiIcons->plain[6].width) / 2, y + 2, i);
     }
-    char classText[8];
-    vehicleClassText(mask, classText, sizeof classText);
     setAreaColour(colour);
-    ui.drawTextRight(classText, classRight, y, 1.0f);
-    ui.fitText(vehicle, fitted, sizeof fitted, classRight - ui.getTextWidth("W") - vehicleX - 4);
+    ui.drawTextRight(look.classText, classRight, y, 1.0f);
+    ui.fitText(look.vehicle, fitted, sizeof fitted, classRight - ui.getTextWidth("W") - vehicleX - 4);
     setAreaColour(colour);
     ui.drawText(fitted, vehicleX, y, 1.0f);
   }
