@@ -192,10 +192,7 @@ class CJoiningGameScreen : public CMultiplayerScreen {
   int32_t returnScreen = 23;
 };
 // Screen 20, the game room: multiplayer_lobby.h.
-class CMultiplayerStatistics : public CMultiplayerScreen {
- public:
-  int backScreen() const override { return 20; }
-};
+// Screen 21, the race statistics: multiplayer_statistics.h.
 // Screen 27: after the connection was lost; Esc leaves multiplayer at once.
 class CDisconnectedScreen : public CMultiplayerMenuScreen {
  public:
