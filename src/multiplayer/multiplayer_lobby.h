@@ -128,10 +128,10 @@ void stepLobbyMessage(int32_t frameTime, int problemCount);
 
 // What a player's row shows (the name and vehicle before they are cut).
 struct SLobbyRowLook {
-  char name[64];
-  char vehicle[96];
-  char classText[8];
-  char ping[24];               // "" when the column is empty
+  char name[64] = {};
+  char vehicle[96] = {};
+  char classText[8] = {};
+  char ping[24] = {};          // "" when the column is empty
   int32_t platformIcon = -1;   // plain icon, -1 none
   float transferFraction = -1; // a track transfer's bar, -1 none
   int32_t statusIcon = 0;      // shown when there is no bar and the row has a connection

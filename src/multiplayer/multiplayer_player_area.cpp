@@ -198,7 +198,6 @@ void stepLobbyMessage(int32_t frameTime, int problemCount) {
 
 void describeLobbyRow(int player, const SLobbyProblem* problems, int problemCount, int shown, SLobbyRowLook& look) {
   look = SLobbyRowLook();
-  look.name[0] = look.vehicle[0] = look.classText[0] = look.ping[0] = 0;
   const CNetGame& game = gNetGame;
   if (player < 0 || player >= game.playerCount || player >= kMaxNetPlayers) return;
   const SNetPlayerState& s = game.players[player].state;

@@ -86,7 +86,7 @@ int statisticsResultOrder(int* drivers, int max) {
 }
 
 void describeResultRow(int driver, bool scored, SStatisticsResultRow& row) {
-  std::memset(&row, 0, sizeof row);
+  row = SStatisticsResultRow();
   if (driver < 0 || driver >= statsDriverCount()) return;
   const SDriverInfo& d = gRace.drivers[driver];
   const CVehicle* vehicle = statsVehicle(driver);
@@ -112,7 +112,6 @@ void describeResultRow(int driver, bool scored, SStatisticsResultRow& row) {
 
 void describeBestRow(int index, SStatisticsBestRow& row) {
   row = SStatisticsBestRow();
-  row.driver[0] = row.value[0] = 0;
   if (index < 0 || index >= kStatisticsBestRows) return;
   const SBestSpec& spec = kStatsBests[index];
   row.statistic = trStats(spec.statistic);

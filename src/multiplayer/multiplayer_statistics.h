@@ -13,19 +13,19 @@
 
 // One row of the results table as it is shown.
 struct SStatisticsResultRow {
-  char place[8];    // "" when the driver did not finish
-  char name[64];    // before it is cut
-  char laps[24];    // "%d/%d", or the score in scored race types
-  char total[24];
-  char fast[24];
-  char average[24];
+  char place[8] = {};  // "" when the driver did not finish
+  char name[64] = {};  // before it is cut
+  char laps[24] = {};  // "%d/%d", or the score in scored race types
+  char total[24] = {};
+  char fast[24] = {};
+  char average[24] = {};
   int32_t own = 0;  // this machine's player: drawn red
 };
 // One row of the individual bests.
 struct SStatisticsBestRow {
   const char* statistic = "";
-  char driver[64];
-  char value[48];
+  char driver[64] = {};
+  char value[48] = {};
   int32_t own = 0;  // the best is a local player's value: drawn red
 };
 constexpr int kStatisticsBestRows = 10;
