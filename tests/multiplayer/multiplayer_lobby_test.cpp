@@ -94,7 +94,7 @@ class MultiplayerLobby : public MultiplayerBench {
     gRace.truckCount = 0;
     for (const auto& t : trucks) {
       STruckInfo& info = gRace.trucks[gRace.truckCount++];
-      std::memset(&info, 0, sizeof info);
+      info = STruckInfo{};
       std::strcpy(info.fileName, t.file);
       std::strcpy(info.name, t.name);
       info.quickClass = t.raceClass;

@@ -21,7 +21,7 @@ class MultiplayerPlayerList : public MultiplayerBench {
     MultiplayerBench::SetUp();
     buildUI(0);
     gRace.truckCount = 1;
-    std::memset(&gRace.trucks[0], 0, sizeof gRace.trucks[0]);
+    gRace.trucks[0] = STruckInfo{};
     std::strcpy(gRace.trucks[0].fileName, "pickup.trk");
     std::strcpy(gRace.trucks[0].name, "Pickup");
     gRace.trucks[0].quickClass = 2;
