@@ -2,7 +2,8 @@
 // band, the screen, the message pane, the pointer, present) through a
 // recording driver that takes every call and draws nothing, on the
 // LAN/Internet choice with 500 messages on the list and with a 1000-entry
-// popup open, and on the game list with 208 LAN games, each against a frame of an empty CBaseUI on the same driver in
+// popup open, on the game list with 208 LAN games, and in the game room
+// with 8 players and 8 problems, each against a frame of an empty CBaseUI on the same driver in
 // the same run. Allocations per steady frame are counted: there should be
 // none.
 //
@@ -132,6 +133,45 @@ void BM_MultiplayerGameListWith208Games(benchmark::State& state) {
 }
 BENCHMARK(BM_MultiplayerGameListWith208Games)->Unit(benchmark::kMicrosecond);
 
+// The game room hosting 8 players on 4 connections, every one with two
+// problems (the list shows the first 8), one connection receiving the
+// track. The game stands in its score state, so the frames' polling sends
+// nothing and ends early; the panel and the player list are drawn in full.
+void BM_MultiplayerGameRoomWith8Players(benchmark::State& state) {
+  if (!openMultiplayer()) return state.SkipWithError("the multiplayer UI did not open");
+  CNetGame& g = gNetGame;
+  g.role = 1;
+  g.state = 6;
+  g.linkState = 2;
+  g.myConnection = 0;
+  g.connectionCount = 4;
+  for (int c = 0; c < 4; ++c) {
+    g.connections[c] = SNetConnection();
+    g.connections[c].platform = 1 + c % 3;
+    g.connections[c].ping = 0.03f * float(c);
+    g.connections[c].maxPlayers = 8;
+    g.connections[c].trackStatus = uint8_t(c == 3 ? 1 : 0);
+  }
+  g.playerCount = 8;
+  for (int i = 0; i < 8; ++i) {
+    g.players[i] = SNetPlayer();
+    std::snprintf(g.players[i].state.name, sizeof g.players[i].state.name, "Player %d", i + 1);
+    std::snprintf(g.players[i].state.truckName, sizeof g.players[i].state.truckName, "truck%d.trk", i);
+    g.players[i].state.connection = uint8_t(i / 2);
+    g.players[i].state.localIndex = uint8_t(i % 2);
+    g.players[i].state.ready = uint8_t(i % 2);
+    g.players[i].state.problems = uint8_t(1 | 8 | (i % 3 == 0 ? 0x80 : 0));
+  }
+  gMultiUI->gotoScreen(kScreenGameRoom);
+  multiplayerFrames(state);
+  if (gMultiUI->currentScreen != kScreenGameRoom || g.playerCount != 8) state.SkipWithError("the game room was left");
+  g.playerCount = g.connectionCount = 0;
+  g.myConnection = -1;
+  g.role = g.state = 0;
+  gMultiUI->gotoScreen(kScreenLanInternet);
+}
+BENCHMARK(BM_MultiplayerGameRoomWith8Players)->Unit(benchmark::kMicrosecond);
+
 // The reference: a CBaseUI with no children on the same driver.
 void BM_EmptyBaseUIFrame(benchmark::State& state) {
   if (!openMultiplayer()) return state.SkipWithError("the multiplayer UI did not open");
@@ -153,4 +193,5 @@ BENCHMARK(BM_EmptyBaseUIFrame)->Unit(benchmark::kMicrosecond);
 
 DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_MultiplayerFrameWith500Messages", "BM_EmptyBaseUIFrame"},
                                   {"BM_MultiplayerFrameWith1000EntryPopup", "BM_EmptyBaseUIFrame"},
-                                  {"BM_MultiplayerGameListWith208Games", "BM_EmptyBaseUIFrame"})
+                                  {"BM_MultiplayerGameListWith208Games", "BM_EmptyBaseUIFrame"},
+                                  {"BM_MultiplayerGameRoomWith8Players", "BM_EmptyBaseUIFrame"})

@@ -12,19 +12,30 @@
 //   text <characters>        typed characters (the rest of the line)
 //   click <x> <y>            a left click at the window position
 //   wait screen <n>          the current screen becomes n
-//   wait popup <text>        a popup (menu or text entry) shows a title containing the text
+//   wait popup <text>        a popup (menu, text entry or game room panel menu) shows a title containing the text
 //   wait message <text>      a message containing the text is posted
 //   wait frames <n>          n frames pass
 //   wait games <n>           the game list shows at least n games
+//   wait players <n>         the game has at least n players
 //   picture <file>           writes the next frame
 //   dismiss                  closes the help or tutorial window when one is open
 // Without --script it plays the default run: the LAN/Internet choice, the
 // LAN row to the game list, Esc there and "Yes" to leave multiplayer, with
 // pictures into --frames when given. On the game list the transcript gives
-// the number of games whenever it changes ("games <n>").
+// the number of games whenever it changes ("games <n>"); in the game room the
+// players whenever they or their readiness change ("players: <name>
+// [(ready)], ..."); on the race statistics each results row once
+// ("result <place> <name> <laps> <total> <fast> <average>", "-" for no place).
+// A race the game starts is driven by the computer for this machine's
+// player, paced to the real clock so that two machines race alike; it
+// prints "race started" and "race ended".
+//
+// --broadcast-port sends the LAN broadcasts (the game search) to another
+// port than the install's lanPortNumber: two installs on one machine each
+// listen on their own port and search the other's.
 //
 //   run_multiplayer <game folder> [--script <file>] [--frames <folder>] [--renderer none|software|fwrgl]
-//                   [--timeout <seconds>] [--real-lan]
+//                   [--timeout <seconds>] [--real-lan] [--broadcast-port <port>]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,12 +47,17 @@
 
 #include "app/level_view.h"
 #include "app/tool_startup.h"
+#include "foundation/config/ini_file.h"
 #include "foundation/system/entry_point.h"
 #include "multiplayer/multiplayer_game.h"
 #include "multiplayer/multiplayer_ui.h"
 #include "net/net_game.h"
 #include "platform/platform.h"
 #include "race/game_message.h"
+#include "race/race.h"
+#include "race/race_loop.h"
+#include "sim/vehicle.h"
+#include "world/situation.h"
 #include "ui/desktop.h"
 #include "tool_options.h"
 
@@ -78,17 +94,22 @@ std::string gPendingPicture;
 // The transcript's memory of what it has shown.
 int gShownScreen = -1;
 bool gPopupShown = false;
+bool gPanelPopupShown = false;
+int gPanelPageShown = -1, gPanelButtonShown = -1;
 int gGamesShown = -1;
 bool gEntryShown = false;
 bool gHelpShown = false;
 int gMessagesSeen = 0;
+std::string gPlayersShown;
+bool gResultsShown = false;
 
 int keyCode(const std::string& name) {
   static const struct {
     const char* name;
     int code;
   } kKeys[] = {{"esc", 1}, {"enter", 28}, {"tab", 15}, {"space", 57}, {"f1", 59},
-               {"up", 72 | 0x100}, {"down", 80 | 0x100}, {"home", 71 | 0x100}, {"end", 79 | 0x100}};
+               {"up", 72 | 0x100}, {"down", 80 | 0x100}, {"home", 71 | 0x100}, {"end", 79 | 0x100},
+               {"left", 75 | 0x100}, {"right", 77 | 0x100}};
   for (const auto& k : kKeys)
     if (name == k.name) return k.code;
   char* end = nullptr;
@@ -132,7 +153,7 @@ bool readScript(const std::string& text, std::string& error) {
       ok = bool(words >> c.number >> c.second);
     } else if (c.verb == "wait") {
       ok = bool(words >> c.what);
-      if (c.what == "screen" || c.what == "frames" || c.what == "games")
+      if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players")
         ok = ok && bool(words >> c.number);
       else if (c.what == "popup" || c.what == "message")
         c.text = rest(), ok = ok && !c.text.empty();
@@ -161,6 +182,41 @@ int gameListGames() {
   return ui->gameList.rowCount - 2;
 }
 
+// The game's players and their readiness as one line.
+std::string playersLine() {
+  std::string line = "players:";
+  for (int i = 0; i < gNetGame.playerCount && i < kMaxNetPlayers; ++i) {
+    const SNetPlayerState& p = gNetGame.players[i].state;
+    line += i ? ", " : " ";
+    line.append(p.name, strnlen(p.name, sizeof p.name));
+    const bool mine = p.connection == gNetGame.myConnection && !p.isBot;
+    if (mine ? gNetGame.isPlayerReady(p.localIndex) : p.ready != 0) line += " (ready)";
+    if (p.problems) line += " (problems " + std::to_string(int(p.problems)) + ")";
+    if (p.connection < gNetGame.connectionCount && gNetGame.connections[p.connection].trackStatus)
+      line += " (track " + std::to_string(int(gNetGame.connections[p.connection].trackStatus)) + ")";
+  }
+  return line;
+}
+
+// The statistics screen's results rows, once each time the screen is shown.
+void writeResults(const CMultiplayerUI& ui) {
+  if (ui.currentScreen != kScreenStatistics) {
+    gResultsShown = false;
+    return;
+  }
+  if (gResultsShown) return;
+  gResultsShown = true;
+  int order[kMaxDrivers];
+  const int rows = statisticsResultOrder(order, kMaxDrivers);
+  std::printf("results %d\n", rows);
+  for (int r = 0; r < rows; ++r) {
+    SStatisticsResultRow row;
+    describeResultRow(order[r], false, row);
+    std::printf("result %s %s %s %s %s %s\n", row.place[0] ? row.place : "-", row.name, row.laps, row.total,
+                row.fast, row.average);
+  }
+}
+
 // Prints what changed since the last frame.
 void writeTranscript() {
   CMultiplayerUI* ui = gMultiUI;
@@ -172,6 +228,19 @@ void writeTranscript() {
   const int games = gameListGames();
   if (games != gGamesShown && games >= 0) std::printf("games %d\n", games);
   gGamesShown = games;
+  if (ui->currentScreen == kScreenGameRoom && gNetGame.role != 0) {
+    const CMultiplayerPlayerBar& panel = ui->lobby.panels[0];
+    if (panel.page != gPanelPageShown || panel.selectedButton != gPanelButtonShown)
+      std::printf("panel page %d button %d\n", panel.page, panel.selectedButton);
+    gPanelPageShown = panel.page;
+    gPanelButtonShown = panel.selectedButton;
+    const std::string players = playersLine();
+    if (players != gPlayersShown) std::printf("%s\n", players.c_str());
+    gPlayersShown = players;
+  } else {
+    gPlayersShown.clear();
+  }
+  writeResults(*ui);
   const int count = gGameMessages.getCount();
   if (count < gMessagesSeen) gMessagesSeen = 0;
   for (int i = gMessagesSeen; i < count; ++i) std::printf("message \"%s\"\n", gGameMessages.getMessage(i)->text);
@@ -184,6 +253,13 @@ void writeTranscript() {
     std::printf("\n");
   }
   gPopupShown = popup;
+  const bool panelPopup = ui->lobbyPopupA.visible != 0;
+  if (panelPopup && !gPanelPopupShown) {
+    std::printf("panel popup \"%s\":", ui->lobbyPopupA.getText());
+    for (int i = 0; i < ui->lobbyPopupA.getCount(); ++i) std::printf(" [%s]", ui->lobbyPopupA.getEntryText(i));
+    std::printf("\n");
+  }
+  gPanelPopupShown = panelPopup;
   const bool entry = ui->textEntry.visible != 0;
   if (entry && !gEntryShown) std::printf("entry \"%s\" kind %d\n", ui->textEntry.getText(), ui->textEntryKind);
   gEntryShown = entry;
@@ -202,6 +278,8 @@ bool messagePosted(const std::string& text) {
 bool popupShows(const std::string& text) {
   const CMultiplayerUI* ui = gMultiUI;
   if (!ui) return false;
+  for (const CPopupMenu3D* panel : {&ui->lobbyPopupA, &ui->lobbyPopupB})
+    if (panel->visible && std::strstr(panel->getText(), text.c_str())) return true;
   return (ui->popupMenu.visible && std::strstr(ui->popupMenu.getText(), text.c_str())) ||
          (ui->textEntry.visible && std::strstr(ui->textEntry.getText(), text.c_str()));
 }
@@ -252,6 +330,7 @@ void scriptFrame() {
       if (c.what == "message") done = messagePosted(c.text);
       if (c.what == "frames") done = gFrame - gWaitStart >= c.number;
       if (c.what == "games") done = gameListGames() >= c.number;
+      if (c.what == "players") done = gNetGame.role != 0 && gNetGame.playerCount >= c.number;
       if (!done) {
         if (gFrame - gWaitStart > gTimeoutFrames)
           fail("timed out at script line " + std::to_string(c.line) + " waiting for " + c.what + " " +
@@ -285,6 +364,37 @@ void scriptFrame() {
   if (gFrame - gWaitStart > gTimeoutFrames) fail("the script ended but the front end did not leave");
 }
 
+// ---- the race: the computer drives this machine's player, on the real clock
+
+double gNextRaceFrame = 0.0;
+
+double raceClockSeconds() { return double(uint32_t(getTicks())) / double(kTicksPerSecond); }
+
+int32_t autopilotTicks() {
+  if (gPlayerVehicle) {
+    gPlayerVehicle->ap.autopilot = 1;
+    gPlayerVehicle->ap.autoShift = 1;
+  }
+  double now = raceClockSeconds();
+  if (now < gNextRaceFrame && gNextRaceFrame - now < 1.0) {
+    plat::sleepMilliseconds(uint32_t((gNextRaceFrame - now) * 1000.0));
+    now = raceClockSeconds();
+  }
+  gNextRaceFrame = (gNextRaceFrame > now ? gNextRaceFrame : now) + 1.0 / 60.0;
+  return getTicks();
+}
+
+void runScriptedRace() {
+  std::printf("race started\n");
+  std::fflush(stdout);
+  gNextRaceFrame = 0.0;
+  setRaceTickSource(autopilotTicks);
+  gRace.runSingleRace();
+  setRaceTickSource(nullptr);
+  std::printf("race ended (%s)\n", gRaceEndCode == kRaceFinished ? "finished" : "not finished");
+  std::fflush(stdout);
+}
+
 int toolFailure(const std::string& why) {
   std::fprintf(stderr, "run_multiplayer: %s\n", why.c_str());
   return 1;
@@ -294,15 +404,16 @@ int toolFailure(const std::string& why) {
 
 int main(int argc, char** argv) {
   std::vector<const char*> arguments;
-  const char *scriptText = nullptr, *framesText = nullptr, *rendererText = nullptr, *timeoutText = nullptr;
+  const char *scriptText = nullptr, *framesText = nullptr, *rendererText = nullptr, *timeoutText = nullptr,
+             *broadcastText = nullptr;
   bool realLan = false;
   const int refused = readToolArguments(
       argc, argv, "run_multiplayer",
       "usage: run_multiplayer <game folder> [--script <file>] [--frames <folder>] [--renderer none|software|fwrgl]\n"
-      "                       [--timeout <seconds>] [--real-lan]\n"
+      "                       [--timeout <seconds>] [--real-lan] [--broadcast-port <port>]\n"
       "Runs the multiplayer front end and plays the script at it (see the tool's source for the commands).\n",
       {{"--script", &scriptText}, {"--frames", &framesText}, {"--renderer", &rendererText}, {"--timeout", &timeoutText},
-       {"--real-lan", nullptr, &realLan}},
+       {"--real-lan", nullptr, &realLan}, {"--broadcast-port", &broadcastText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
 
@@ -323,6 +434,13 @@ int main(int argc, char** argv) {
     if (!end || *end || !(timeout > 0.0)) return toolFailure("--timeout must be a number of seconds above 0");
   }
   gTimeoutFrames = int(timeout * 60.0);
+  long broadcastPort = 0;
+  if (broadcastText) {
+    char* end = nullptr;
+    broadcastPort = std::strtol(broadcastText, &end, 10);
+    if (!end || *end || broadcastPort < 1 || broadcastPort > 65535)
+      return toolFailure("--broadcast-port must be a port number 1..65535");
+  }
 
   SToolStartup startup;
   startup.renderer = EToolRenderer::kNone;
@@ -352,11 +470,19 @@ int main(int argc, char** argv) {
     return toolFailure(error);
   }
   initDesktop();
+  {
+    // The install's network keys (its lanPortNumber above all).
+    CIniFile ini(".\\system\\stone.ini", "Network");
+    gNetGame.readSettings(ini);
+  }
   gNetGame.init();
   if (!realLan) gBroadcastAddr = IpAddr{{127, 0, 0, 1}};
+  gBroadcastPort = uint16_t(broadcastPort);
 
   setMultiplayerFrameHook(scriptFrame);
+  setMultiplayerRaceRunner(runScriptedRace);
   multiplayerGame();
+  setMultiplayerRaceRunner(nullptr);
   setMultiplayerFrameHook(nullptr);
   gNetGame.shutdown();
   killDesktop();

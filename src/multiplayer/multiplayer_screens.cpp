@@ -44,5 +44,3 @@ int CMultiplayerScreen::onKey(const SKeyEvent& event) {
 void CGameSpyChooseNickScreen::failure() {
   if (gMultiUI) gMultiUI->gotoScreen(8);
 }
-
-void CMultiplayerLobby::enter(int) {}

@@ -191,19 +191,8 @@ class CJoiningGameScreen : public CMultiplayerScreen {
   // The screen it was entered from: where a failed or refused join returns.
   int32_t returnScreen = 23;
 };
-class CMultiplayerLobby : public CMultiplayerScreen {
- public:
-  void enter(int previous) override;
-  int backScreen() const override { return 23; }
-  // The bottom of the player panel (local y) and the bottom panel.
-  int32_t playerPanelBottom = 0;
-  int32_t bottomPanelHeight = 0;
-  int32_t bottomPanelVisible = 0;
-};
-class CMultiplayerStatistics : public CMultiplayerScreen {
- public:
-  int backScreen() const override { return 20; }
-};
+// Screen 20, the game room: multiplayer_lobby.h.
+// Screen 21, the race statistics: multiplayer_statistics.h.
 // Screen 27: after the connection was lost; Esc leaves multiplayer at once.
 class CDisconnectedScreen : public CMultiplayerMenuScreen {
  public:

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_screens.h"
+#include "multiplayer/multiplayer_statistics.h"
 #include "multiplayer/multiplayer_text.h"
 #include "multiplayer/multiplayer_widgets.h"
 #include "net/socket.h"

@@ -34,6 +34,7 @@ Socket gUdpSocket;
 IpAddrPort gLocalAddr = {IpAddr{}, 7647};
 IpAddrPort gPublicAddr;
 IpAddrPort gBroadcastDest;
+uint16_t gBroadcastPort = 0;
 SNetPacket gRxPacket;
 int32_t gNetStats[kNetStatCount];
 char gDisconnectText[kNetTextSize];
@@ -243,7 +244,7 @@ bool CNetGame::createUdp(char* message, size_t size) {
   }
   SHostEntry local;
   if (getLocalHostInfo(local) && local.addressCount > 0) gLocalAddr.ip = local.addresses[0];
-  gBroadcastDest.set(gBroadcastAddr, uint16_t(lanPortNumber));
+  gBroadcastDest.set(gBroadcastAddr, gBroadcastPort ? gBroadcastPort : uint16_t(lanPortNumber));
   if (myConnection >= 0 && myConnection < kMaxNetConnections) connections[myConnection].address = getMyAddress();
   drainUdp(*this);
   resetNetClock();

@@ -39,7 +39,10 @@ extern int gGameKind;        // 1 LAN, another value Internet; 0 without a game
 extern Socket gUdpSocket;
 extern IpAddrPort gLocalAddr;      // this machine's LAN address and the bound port
 extern IpAddrPort gPublicAddr;     // this machine as a chat server saw it; port 0 unknown
-extern IpAddrPort gBroadcastDest;  // gBroadcastAddr with lanPortNumber
+extern IpAddrPort gBroadcastDest;  // gBroadcastAddr with lanPortNumber (or gBroadcastPort)
+// The port LAN broadcasts go to; 0 (the default) is lanPortNumber. Tools
+// that run two installs on one machine set the other install's port.
+extern uint16_t gBroadcastPort;
 
 extern SNetPacket gRxPacket;  // the one received datagram
 

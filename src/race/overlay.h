@@ -191,6 +191,21 @@ class COverlay {
   // the sign is a blank, or with signedTime "+" / "-" (a blank for 0).
   static void printSeconds(float seconds, char* buffer, int signedTime);
 
+  // ---- the best driver of each statistic of the race's drivers
+  // (overlay_bests.cpp): the driver's name and the value; the translated
+  // "DNF" and 0 (the times) or -1 (the others) when no driver qualifies.
+  // Ties keep the earlier driver.
+  static void findBestTotalTime(char* name, int nameSize, float& value);
+  static void findBestLapTime(char* name, int nameSize, float& value);
+  static void findBestAverageLapTime(char* name, int nameSize, float& value);
+  static void findLongestHangTime(char* name, int nameSize, float& value);
+  static void findLongestJump(char* name, int nameSize, float& value);
+  static void findTopSpeed(char* name, int nameSize, float& value);
+  static void findBestAverageSpeed(char* name, int nameSize, float& value);
+  static void findBrakeUsage(char* name, int nameSize, float& value);
+  static void findThrottleUsage(char* name, int nameSize, float& value);
+  static void findLapDistance(char* name, int nameSize, float& value);
+
   SOverlayVehicle vehicles[kOverlayVehicles] = {};
   int red = 255, green = 255, blue = 255;  // the text colour
   int lineHeight = 0;  // the in-race font's largest glyph height and width

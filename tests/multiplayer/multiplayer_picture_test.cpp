@@ -19,6 +19,7 @@
 #include "multiplayer/multiplayer_support.h"
 #include "net/net_search.h"
 #include "render/driver_binding.h"
+#include "world/situation.h"
 #include "render/model.h"
 #include "render/screen.h"
 #include "support/gl_driver.h"
@@ -45,7 +46,11 @@ const Colour kBand = over(kBlack, fromArgb(0x1E2341), 0xCC);
 const Colour kPopupPanel = over(kBlack, fromArgb(0x1E2341), 0xF2);
 
 struct SPictures {
-  SPicture ui, popup, page, list, join;
+  SPicture ui, popup, page, list, join, room, stats;
+  // The game room: the player list's corner, width and line height.
+  int roomX = 0, roomY = 0, roomW = 0, roomLine = 0;
+  // The statistics screen's corner.
+  int statsX = 0, statsY = 0, statsW = 0, statsH = 0;
   // The join by address: the field and the two buttons on screen.
   int fieldX = 0, fieldY = 0, fieldW2 = 0, okX = 0, okY = 0, okW = 0, okH = 0, cancelX = 0;
   // The game list: the screen's corner, its line height and columns.
@@ -235,6 +240,8 @@ class MultiplayerPictures : public MultiplayerBench {
     p.okW = u.directJoin.okButton.width, p.okH = u.directJoin.okButton.height;
     int cy = 0;
     u.directJoin.cancelButton.localToScreen(p.cancelX, cy);
+
+    roomPictures(u, p);
     destroyUI();
 
     // A wait page: the stage page with one player.
@@ -260,8 +267,85 @@ class MultiplayerPictures : public MultiplayerBench {
       savePicture(p.page, (name + "_page.tga").c_str());
       savePicture(p.list, (name + "_list.tga").c_str());
       savePicture(p.join, (name + "_join.tga").c_str());
+      savePicture(p.room, (name + "_room.tga").c_str());
+      savePicture(p.stats, (name + "_stats.tga").c_str());
     }
     return p;
+  }
+
+  // The game room with four players on three connections: two ready, one
+  // whose vehicle file is unknown (a blocking problem, shown on the
+  // information line), one receiving the track (half done); then the
+  // statistics of a race of three.
+  void roomPictures(CMultiplayerUI& u, SPictures& p) {
+    CNetGame& g = gNetGame;
+    g.role = 1;
+    g.state = 3;
+    g.myConnection = 0;
+    g.connectionCount = 3;
+    for (int c = 0; c < 3; ++c) {
+      g.connections[c] = SNetConnection();
+      g.connections[c].platform = 1;
+      g.connections[c].ping = 0.05f;
+      g.connections[c].address.set(IpAddr{{10, 0, 0, uint8_t(c + 1)}}, 7647);
+    }
+    const struct {
+      const char* name;
+      int connection, ready, problems;
+    } players[] = {{"Tester", 0, 0, 0}, {"Anna", 1, 1, 0}, {"Bert", 1, 1, 0}, {"Cleo", 2, 0, 2 | 0x80}};
+    g.playerCount = 4;
+    for (int i = 0; i < 4; ++i) {
+      g.players[i] = SNetPlayer();
+      std::strcpy(g.players[i].state.name, players[i].name);
+      std::strcpy(g.players[i].state.truckName, "pickup.trk");
+      g.players[i].state.connection = uint8_t(players[i].connection);
+      g.players[i].state.ready = uint8_t(players[i].ready);
+      g.players[i].state.problems = uint8_t(players[i].problems);
+    }
+    SMultiplayerNetServices services;
+    services.peerTransferFraction = [](const IpAddrPort& peer) -> float { return peer.ip.bytes[3] == 3 ? 0.5f : -1.0f; };
+    setMultiplayerNetServices(services);
+    gLobbyMessageIndex = 0;
+    gLobbyMessageTimer = kLobbyMessagePeriod;
+    gLobbyPulsePhase = 32767;  // the pulse at the problem's own colour
+    u.gotoScreen(kScreenGameRoom);
+    gWavePhase[0] = gWavePhase[1] = gWavePhase[2] = 0.0f;
+    p.room = drawn();
+    u.lobby.playerList.localToScreen(p.roomX, p.roomY);
+    p.roomW = u.lobby.playerList.width;
+    p.roomLine = u.getFontHeight();
+
+    // The statistics: the remote driver first, this machine's second, a
+    // computer driver who did not finish third.
+    const struct {
+      const char* name;
+      int human, remote, place, finished;
+      float total;
+    } drivers[] = {{"Anna", 1, 1, 1, 1, 100.5f}, {"Tester", 1, 0, 2, 1, 110.0f}, {"BotRacer 1", 0, 0, 3, 0, 0.0f}};
+    gRace.driverCount = 3;
+    for (int i = 0; i < 3; ++i) {
+      SDriverInfo& d = gRace.drivers[i];
+      std::memset(&d, 0, sizeof d);
+      std::strcpy(d.name, drivers[i].name);
+      d.human = drivers[i].human;
+      d.remote = drivers[i].remote;
+      d.place = drivers[i].place;
+      d.raceTime = drivers[i].total;
+      d.lapsDone = drivers[i].finished ? 1 : 0;
+      CSituation::vehicles[i].finished = drivers[i].finished;
+      CSituation::vehicles[i].laps = drivers[i].finished;
+    }
+    u.gotoScreen(kScreenStatistics);
+    p.stats = drawn();
+    u.statistics.localToScreen(p.statsX, p.statsY);
+    p.statsW = u.statistics.width;
+    p.statsH = u.statistics.height;
+    for (int i = 0; i < 3; ++i) CSituation::vehicles[i].finished = CSituation::vehicles[i].laps = 0;
+    gRace.driverCount = 0;
+    setMultiplayerNetServices(SMultiplayerNetServices());
+    g.playerCount = g.connectionCount = 0;
+    g.myConnection = -1;
+    g.role = g.state = 0;
   }
 
   const char* driverName = nullptr;
@@ -377,6 +461,87 @@ void expectWaitPage(const SPicture& page, const char* renderer) {
   EXPECT_EQ(elsewhere, 0);
 }
 
+// Pixels in a box that lean warm, as the blocking problem's (180, 115, 85).
+int warmPixels(const SPicture& picture, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Rgb c = picture.at(x, y);
+      n += c.r > 120 && c.r > c.g + 40 && c.r > c.b + 60;
+    }
+  return n;
+}
+
+void expectGameRoom(const SPictures& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  const SPicture& s = p.room;
+  const int L = p.roomX, R = p.roomX + p.roomW, top = p.roomY, h = p.roomLine;
+  const Colour band = over(kBlack, fromArgb(0x3C5587), 0xB2);
+  // The information line's band and the titles' band, right of their texts.
+  EXPECT_TRUE(near(s.at(R - 2, top + h / 2), band, 6)) << "the information band";
+  EXPECT_TRUE(near(s.at(R - 90, top + h + h / 2), band, 6)) << "the titles' band";
+  // The problem shown on the information line, in its warm colour.
+  EXPECT_GT(warmPixels(s, L, top, L + 400, top + h), 10) << "the problem's text";
+  // Rows from two lines down: Tester, Anna, Bert, Cleo.
+  const int readyL = R - 60, readyR = R;
+  const auto row = [&](int i) { return top + (2 + i) * h; };
+  EXPECT_GT(leaningPixels(s, readyL, row(1), readyR, row(1) + h, true), 5) << "Anna's ready icon";
+  int notReady = 0;  // (180, 70, 40) at 200 over the icon's cell
+  for (int y = row(0); y < row(0) + h; ++y)
+    for (int x = readyL; x < readyR; ++x) {
+      const Rgb c = s.at(x, y);
+      notReady += c.r > c.g + 40 && c.r > c.b + 60;
+    }
+  EXPECT_GT(notReady, 5) << "Tester is not ready";
+  // Cleo's connection receives the track: the bar's grey frame and its black undone half.
+  const int mid = row(3) + h / 2;
+  EXPECT_TRUE(near(s.at(R - 58, mid), fromArgb(0x808080), 10)) << "the done part";
+  EXPECT_TRUE(near(s.at(R - 10, mid), kBlack, 6)) << "the part to come";
+  EXPECT_TRUE(near(s.at(R - 3, row(3) + 1), fromArgb(0x808080), 10)) << "the frame's top edge";
+  // Cleo's row pulses toward the problem's colour: at its peak halfway
+  // between white and (180, 115, 85).
+  int pulsed = 0;
+  for (int y = row(3); y < row(3) + h; ++y)
+    for (int x = L; x < L + 200; ++x) {
+      const Rgb c = s.at(x, y);
+      pulsed += c.r > 150 && c.r > c.b + 30;
+    }
+  EXPECT_GT(pulsed, 5) << "Cleo's row";
+  EXPECT_EQ(warmPixels(s, L, row(1), L + 200, row(1) + h), 0) << "Anna's row is white";
+}
+
+void expectStatistics(const SPictures& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  const SPicture& s = p.stats;
+  const int x = p.statsX, y = p.statsY, h = p.roomLine;
+  EXPECT_TRUE(near(s.at(x + p.statsW - 4, y + h / 2), over(kBlack, fromArgb(0x3C5587), 0xB2), 6)) << "the header band";
+  // Two finishers and the driver who did not finish: this machine's row red.
+  int red = 0;
+  for (int yy = y + 2 * h; yy < y + 3 * h; ++yy)
+    for (int xx = x + 60; xx < x + 250; ++xx) {
+      const Rgb c = s.at(xx, yy);
+      red += c.r > 150 && c.g < 80 && c.b < 80;
+    }
+  EXPECT_GT(red, 10) << "this machine's row";
+  int white = 0;
+  for (int yy = y + h; yy < y + 2 * h; ++yy)
+    for (int xx = x + 60; xx < x + 250; ++xx) white += brightness(s.at(xx, yy)) > 600;
+  EXPECT_GT(white, 10) << "the winner's row";
+  // The three buttons along the bottom: their faces, black right of them.
+  for (int k = 0; k < 3; ++k)
+    EXPECT_GT(brightness(s.at(x + k * kButton3DSize + 24, y + p.statsH - kButton3DSize / 2)), 100) << "button " << k;
+  EXPECT_TRUE(near(s.at(x + 4 * kButton3DSize, y + p.statsH - kButton3DSize / 2), kBlack, 6));
+}
+
+// The rows of a picture above a line.
+SPicture topRows(const SPicture& p, int rows) {
+  SPicture t;
+  t.width = p.width;
+  t.height = rows;
+  t.pixels.assign(p.pixels.begin(), p.pixels.begin() + size_t(p.width) * size_t(rows));
+  return t;
+}
+
 TEST_F(MultiplayerPictures, TheFrontEndThroughBothRenderers) {
   const SPictures software = pictures(nullptr);
   ASSERT_FALSE(HasFatalFailure());
@@ -384,6 +549,8 @@ TEST_F(MultiplayerPictures, TheFrontEndThroughBothRenderers) {
   expectWaitPage(software.page, "software");
   expectGameList(software, "software");
   expectDirectJoin(software, "software");
+  expectGameRoom(software, "software");
+  expectStatistics(software, "software");
 #ifdef DC_DRIVER_FOLDER
   const SPictures gl = pictures("fwrgl.dll");
   ASSERT_FALSE(HasFatalFailure());
@@ -391,9 +558,14 @@ TEST_F(MultiplayerPictures, TheFrontEndThroughBothRenderers) {
   expectWaitPage(gl.page, "fwrgl");
   expectGameList(gl, "fwrgl");
   expectDirectJoin(gl, "fwrgl");
+  expectGameRoom(gl, "fwrgl");
+  expectStatistics(gl, "fwrgl");
+  // The statistics above their status line, whose glow only the driver draws.
+  const SPicture softwareStats = topRows(software.stats, 400), glStats = topRows(gl.stats, 400);
   for (const auto& [a, b] : {std::pair{&software.ui, &gl.ui}, std::pair{&software.popup, &gl.popup},
                               std::pair{&software.page, &gl.page}, std::pair{&software.list, &gl.list},
-                              std::pair{&software.join, &gl.join}}) {
+                              std::pair{&software.join, &gl.join}, std::pair{&software.room, &gl.room},
+                              std::pair{&softwareStats, &glStats}}) {
     const SPictureDifference d = comparePictures(*a, *b, 24, 12);
     for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 4.0) << "channel " << c;
     EXPECT_GE(d.shareClose, 0.97);

@@ -1,0 +1,424 @@
+// The game room's command panel on a hosted game (the real network game on a
+// loopback socket, the race object's services): the leave question, the
+// chat groups, readiness following the network game, the race statistics
+// command, the sorted track list, the vehicle and game set-up pages, the
+// allowed-class masks, and what a client may reach.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "multiplayer/multiplayer_lobby.h"
+#include "multiplayer/multiplayer_support.h"
+#include "multiplayer/net_race_services.h"
+#include "net/net_protocol.h"
+#include "net/net_protocol_support.h"
+#include "race/category_names.h"
+#include "sim/parts_catalogue.h"
+#include "world/weather.h"
+
+namespace {
+
+class MultiplayerLobby : public MultiplayerBench {
+ protected:
+  void SetUp() override {
+    MultiplayerBench::SetUp();
+    registerNetGameServices();
+    savedCatalogueCount = gPartsCatalogue.partCount;
+    savedLaps = gRace.getLapCount();
+    fillRace();
+    for (SNetLocalChoice& c : gLocalChoices) c = SNetLocalChoice();
+    gNetGame.leaveGame(false);
+    gNetGame.setMaxPlayers(8);
+    ASSERT_TRUE(gUdpSocket.createUdp());
+    ASSERT_TRUE(gUdpSocket.bind(0));
+    ASSERT_TRUE(gUdpSocket.setNonBlocking(0));
+    IpAddrPort local;
+    ASSERT_TRUE(gUdpSocket.getLocalAddress(local));
+    gLocalAddr.set(nettest::loopback(), local.port);
+    gNetGame.linkState = 2;
+    gLanMode = 1;
+    char message[256] = "";
+    ASSERT_TRUE(gNetGame.host(2, message, sizeof message)) << message;
+    ASSERT_EQ(gNetGame.state, 3);
+    buildUI(kScreenGameRoom);
+    ASSERT_EQ(ui().currentScreen, kScreenGameRoom);
+  }
+  void TearDown() override {
+    destroyUI();
+    gNetGame.leaveGame(false);
+    gNetGame.linkState = 0;
+    gUdpSocket.close();
+    gLocalAddr = IpAddrPort{IpAddr{}, 7647};
+    setNetGameHooks(SNetGameHooks());
+    setNetGameServices(SNetGameServices());
+    gPartsCatalogue.partCount = savedCatalogueCount;
+    gRace.trackCount = 0;
+    gRace.truckCount = 0;
+    gRace.currentTrackIndex = -1;
+    gRace.setLapCount(savedLaps);
+    gRace.startLapCount = 0;
+    gWeather.type = 0;
+    gWeather.timeOfDay = 0;
+    MultiplayerBench::TearDown();
+  }
+
+  // Three circuit tracks whose names differ by case and length, a mission,
+  // a rally and a king of the hill track; trucks of classes 1 and 3 and a
+  // custom one; the player drives the class 1 truck.
+  void fillRace() {
+    const struct {
+      const char* file;
+      const char* name;
+      int type;
+    } tracks[] = {{"b.sit", "abc", 2},   {"m.sit", "Mission", 6}, {"a.sit", "Abc", 2},
+                  {"c.sit", "abcd", 2},  {"r.sit", "Rally", 3},   {"k.sit", "Hill", 4}};
+    gRace.trackCount = 0;
+    for (const auto& t : tracks) {
+      STrackInfo& info = gRace.tracks[gRace.trackCount++];
+      info = STrackInfo();
+      std::strcpy(info.fileName, t.file);
+      std::strcpy(info.displayName, t.name);
+      info.raceType = t.type;
+      info.aiAllowed = 1;
+    }
+    gRace.currentTrackIndex = -1;
+    gRace.setCurrentTrack(0);
+    const struct {
+      const char* file;
+      const char* name;
+      int raceClass, custom;
+    } trucks[] = {{"pickup.trk", "Pickup", 1, 0}, {"hauler.trk", "Hauler", 3, 0}, {"mine.trk", "Mine", 0, 1}};
+    gRace.truckCount = 0;
+    for (const auto& t : trucks) {
+      STruckInfo& info = gRace.trucks[gRace.truckCount++];
+      info = STruckInfo{};
+      std::strcpy(info.fileName, t.file);
+      std::strcpy(info.name, t.name);
+      info.quickClass = t.raceClass;
+      info.custom = t.custom;
+      info.colourCount = 1;
+      std::strcpy(info.colours[0].name, "Red");
+      info.colours[0].rgb[0] = 255.0f;
+    }
+    // The class 1 truck carries a brake bias controller.
+    gPartsCatalogue.partCount = 1;
+    std::strcpy(gPartsCatalogue.parts[0].code, "BrakeBiasController");
+    gRace.trucks[0].stockPartCount = 1;
+    gRace.trucks[0].stockParts[0] = 0;
+    gRace.setMyTruckType(0, 0);
+    gRace.setMyTruck(0, 0);
+    gRace.setLapCount(3);
+  }
+
+  CMultiplayerPlayerBar& panel() { return ui().lobby.panels[0]; }
+  std::vector<int> icons() {
+    std::vector<int> out;
+    for (int i = 0; i < kLobbyButtons; ++i)
+      if (panel().buttonIcon(i) >= 0) out.push_back(panel().buttonIcon(i));
+    return out;
+  }
+  int buttonOf(int icon) {
+    for (int i = 0; i < kLobbyButtons; ++i)
+      if (panel().buttonIcon(i) == icon) return i;
+    return -1;
+  }
+  const CButton3D* button(int icon) {
+    const int i = buttonOf(icon);
+    return i >= 0 ? &panel().buttons[i] : nullptr;
+  }
+  std::string label(int icon) {
+    const CButton3D* b = button(icon);
+    return b ? b->getLabel() : "(no button)";
+  }
+  // Goes to a page as the panel does and builds it.
+  void openPage(int page, int row = -1) {
+    panel().openSettingPopup(page, row);
+    panel().buildPage();
+  }
+  void press(int icon) {
+    const int i = buttonOf(icon);
+    ASSERT_GE(i, 0) << "icon " << icon << " on page " << panel().page;
+    panel().handleCommand(i);
+    panel().buildPage();
+  }
+  // A key, and frames until the panel has acted on it and drawn its page again.
+  void key(int code) {
+    keyPress(code);
+    runFrame();
+    runFrame(0.2);
+    runFrame();
+  }
+  std::vector<std::string> popupTexts() {
+    std::vector<std::string> out;
+    for (int i = 0; i < panel().popup->getCount(); ++i) out.push_back(panel().popup->getEntryText(i));
+    return out;
+  }
+
+  int savedCatalogueCount = 0;
+  int savedLaps = 3;
+};
+
+TEST_F(MultiplayerLobby, EscOnTheMainPageAsksToLeaveWithNoSelectedAndYesLeaves) {
+  runFrame();
+  ASSERT_EQ(panel().page, 1);
+  EXPECT_EQ(icons(), (std::vector<int>{1, 5, 6, 64, 8, 9, 10, 40})) << "the host's first panel";
+  key(kScanEsc);
+  EXPECT_EQ(panel().page, 0);
+  EXPECT_EQ(icons(), (std::vector<int>{3, 4}));
+  EXPECT_EQ(panel().selectedButton, 1) << "\"No\" is selected";
+  EXPECT_EQ(panel().title.prefix, std::string("Disconnect from game"));
+  EXPECT_EQ(panel().title.text, std::string("No"));
+  // "No" goes back to the main page with the first button selected.
+  key(kScanEnter);
+  EXPECT_EQ(panel().page, 1);
+  EXPECT_EQ(panel().selectedButton, 0);
+  // "Yes" leaves the game for the chat room, which a LAN player does not
+  // have: the game list takes its place.
+  key(kScanEsc);
+  press(3);
+  EXPECT_EQ(gNetGame.role, 0);
+  EXPECT_EQ(ui().currentScreen, kScreenGameList);
+  EXPECT_EQ(panel().page, 1);
+}
+
+TEST_F(MultiplayerLobby, OnlyAClientsChatGroupsOfferRequests) {
+  for (const int role : {1, 2}) {
+    SCOPED_TRACE(role);
+    gNetGame.role = role;
+    openPage(3, 0);
+    EXPECT_TRUE(panel().popup->visible);
+    const std::vector<std::string> texts = popupTexts();
+    const bool requests = std::find(texts.begin(), texts.end(), "Requests") != texts.end();
+    EXPECT_EQ(requests, role == 2);
+    EXPECT_EQ(texts.size(), role == 2 ? 7u : 6u);
+    panel().hidePopup();
+  }
+  gNetGame.role = 1;
+}
+
+TEST_F(MultiplayerLobby, AChosenPhraseIsQueuedAsThePlayersChat) {
+  openPage(3, 0);
+  panel().popup->result = 5;  // Greets
+  panel().buildPage();
+  ASSERT_EQ(panel().page, 5);
+  ASSERT_TRUE(panel().popup->visible);
+  ASSERT_GT(gChatPhraseGroups[1].count, 0);
+  const int before = int(gChatOutCount);
+  panel().popup->result = 0;
+  panel().buildPage();
+  EXPECT_EQ(int(gChatOutCount), before + 1);
+  EXPECT_STREQ(gChatOut[gChatOutCount - 1].text, gChatPhraseGroups[1].phrase[0]);
+  EXPECT_EQ(panel().page, 1) << "back to the main page";
+  EXPECT_EQ(panel().selectedButton, 2);
+  EXPECT_FALSE(panel().popup->visible);
+  // An empty phrase sends nothing.
+  panel().sendChatPhrase("");
+  panel().sendChatPhrase(nullptr);
+  EXPECT_EQ(int(gChatOutCount), before + 1);
+}
+
+TEST_F(MultiplayerLobby, RaceStatisticsIsOffUntilARaceWasRun) {
+  gRace.startLapCount = 0;
+  panel().buildPage();
+  ASSERT_NE(button(40), nullptr);
+  EXPECT_FALSE(button(40)->enabled);
+  gRace.startLapCount = 3;
+  panel().buildPage();
+  EXPECT_TRUE(button(40)->enabled);
+  press(40);
+  EXPECT_EQ(ui().currentScreen, kScreenStatistics);
+}
+
+TEST_F(MultiplayerLobby, ReadinessFromTheNetworkGameMovesBetweenPagesOneAndTwo) {
+  panel().buildPage();
+  ASSERT_EQ(panel().page, 1);
+  press(5);
+  EXPECT_TRUE(gNetGame.isPlayerReady(0));
+  EXPECT_EQ(panel().page, 2);
+  EXPECT_EQ(icons(), (std::vector<int>{63, 6}));
+  // Made not ready elsewhere: back to page 1 with "Ready to race" selected.
+  gNetGame.setPlayerReady(0, false);
+  panel().buildPage();
+  EXPECT_EQ(panel().page, 1);
+  EXPECT_EQ(panel().selectedButton, 1);
+  EXPECT_EQ(buttonOf(5), 1);
+  // Made ready elsewhere: page 2 with the first button.
+  gNetGame.setPlayerReady(0, true);
+  panel().buildPage();
+  EXPECT_EQ(panel().page, 2);
+  EXPECT_EQ(panel().selectedButton, 0);
+  // Esc on page 2 clears the readiness.
+  panel().back();
+  EXPECT_FALSE(gNetGame.isPlayerReady(0));
+  EXPECT_EQ(panel().page, 1);
+}
+
+TEST_F(MultiplayerLobby, TrackListSortsByBytesAndLeavesMissionsOut) {
+  buildLobbyTrackList();
+  ASSERT_EQ(gLobbyTrackCount, 5);
+  std::vector<std::string> names;
+  for (int i = 0; i < gLobbyTrackCount; ++i) names.push_back(gLobbyTrackNames[i]);
+  EXPECT_EQ(names, (std::vector<std::string>{"Abc", "Hill", "Rally", "abc", "abcd"}));
+  EXPECT_EQ(gLobbyTrackIndex[0], 2);
+  EXPECT_EQ(gLobbyTrackIndex[3], 0);
+  // A mission as the current track gives way to the first track listed
+  // (in the race object's order).
+  gRace.setCurrentTrack(1);
+  buildLobbyTrackList();
+  EXPECT_EQ(gRace.getCurrentTrack(), 0);
+}
+
+TEST_F(MultiplayerLobby, VehicleSetupShowsTuningAsWholeNumbers) {
+  gRace.setMyBrakeBalance(0, 0.3f);
+  gRace.setMyHandling(0, 0.125f);
+  openPage(16, 1);
+  EXPECT_EQ(label(11), "Vehicle: Pickup");
+  EXPECT_EQ(label(12), "Vehicle color: Red");
+  EXPECT_EQ(label(15), "Brake Balance: F70/30R");
+  EXPECT_TRUE(button(15)->enabled);
+  EXPECT_EQ(label(17), "Handling Balance: 13");
+  EXPECT_EQ(label(13), "Suspension: Cannot modify");
+  EXPECT_FALSE(button(13)->enabled);
+  EXPECT_EQ(label(16), "Torque Split: Cannot modify");
+  // The slider page writes through on each step.
+  press(15);
+  ASSERT_EQ(panel().page, 23);
+  EXPECT_TRUE(panel().slider.visible);
+  EXPECT_FLOAT_EQ(panel().slider.value, 30.0f);
+  EXPECT_STREQ(panel().slider.valueText, "70/30");
+  key(kScanRight);
+  EXPECT_NEAR(gRace.getMyBrakeBalance(0), 0.35f, 1e-5f);
+  key(kScanEsc);
+  EXPECT_EQ(panel().page, 16);
+  EXPECT_EQ(panel().selectedButton, 7);
+}
+
+TEST_F(MultiplayerLobby, VehicleClassesShowWhyTheyCannotBeChosen) {
+  gNetGame.setAllowedVehicleClasses(1 | 2 | 8);
+  openPage(17, 1);
+  EXPECT_EQ(label(18), std::string(raceClassName(1)));
+  EXPECT_TRUE(button(18)->enabled);
+  EXPECT_EQ(label(19), std::string(raceClassName(2)) + " (You do not have one)");
+  EXPECT_FALSE(button(19)->enabled);
+  EXPECT_EQ(label(20), std::string(raceClassName(3)) + " (Not allowed)");
+  EXPECT_FALSE(button(20)->enabled);
+  EXPECT_EQ(label(21), std::string(truckSourceName(1)) + " (You do not have one)");
+  EXPECT_EQ(label(22), std::string(truckSourceName(2)) + " (Not allowed)");
+  // Class 1 lists its truck; choosing it sets a stock truck.
+  press(18);
+  ASSERT_EQ(panel().page, 18);
+  EXPECT_EQ(popupTexts(), (std::vector<std::string>{"Pickup"}));
+  panel().popup->result = 0;
+  panel().buildPage();
+  EXPECT_EQ(gRace.getMyTruck(0, -1, 3), 0);
+  EXPECT_EQ(panel().page, 16);
+  // An empty list goes back without a popup.
+  panel().vehicleClassFilter = 2;
+  panel().openSettingPopup(18, -1);
+  EXPECT_EQ(panel().page, 16);
+  EXPECT_FALSE(panel().popup->visible);
+  // listTrucksOfClass: custom trucks by bit 16, others by race class.
+  int out[kMaxTrucks];
+  EXPECT_EQ(listTrucksOfClass(16, out), 1);
+  EXPECT_EQ(out[0], 2);
+  EXPECT_EQ(listTrucksOfClass(1 | 4, out), 2);
+  EXPECT_EQ(out[1], 1);
+}
+
+TEST_F(MultiplayerLobby, CommonGameSetupFollowsTheRaceType) {
+  struct Case {
+    int track;
+    int lapsIcon;  // -1 none
+    const char* label;
+    bool gridAndCollisions;
+  };
+  const Case cases[] = {{0, 34, "Number of laps: 3", true},
+                        {4, -1, "", true},
+                        {5, 35, "Race time: 3 minutes", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track);
+    gRace.setCurrentTrack(c.track);
+    gRace.setLapCount(3);
+    openPage(26, 1);
+    EXPECT_EQ(buttonOf(34) >= 0 ? 34 : buttonOf(35) >= 0 ? 35 : -1, c.lapsIcon);
+    if (c.lapsIcon >= 0) EXPECT_EQ(label(c.lapsIcon), c.label);
+    else EXPECT_EQ(gRace.getLapCount(), 1) << "a rally runs one lap";
+    EXPECT_EQ(label(47), "Weather: " + std::string(getWeatherName(0)));
+    openPage(32, 1);
+    EXPECT_EQ(bool(button(59)->enabled), c.gridAndCollisions);
+    EXPECT_EQ(bool(button(43)->enabled), c.gridAndCollisions);
+    if (c.lapsIcon == 35) {
+      openPage(30);
+      EXPECT_EQ(popupTexts().front(), "1 minutes");
+      EXPECT_EQ(popupTexts().back(), "20 minutes");
+      panel().hidePopup();
+    }
+  }
+}
+
+TEST_F(MultiplayerLobby, MaximumPlayersNeverBelowTheHumansOrTwo) {
+  openPage(35);
+  const std::vector<std::string> texts = popupTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "2") << "one human: from 2";
+  EXPECT_EQ(texts.back(), "8");
+  panel().popup->result = 4;
+  panel().buildPage();
+  EXPECT_EQ(gNetGame.getMaxPlayers(), 4);
+  EXPECT_EQ(panel().page, 32);
+  EXPECT_EQ(panel().selectedButton, 3);
+}
+
+TEST_F(MultiplayerLobby, AllowedClassMasks) {
+  struct Case {
+    int icon, before, after;
+  };
+  const Case cases[] = {{84, 31, 30}, {85, 6, 1},   {87, 9, 10}, {89, 11, 12}, {90, 15, 7},
+                        {91, 7, 15},  {92, 31, 12}, {93, 1, 17}, {86, 2, 0},   {88, 4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.icon);
+    EXPECT_EQ(CMultiplayerPlayerBar::classMaskAfter(c.icon, c.before), c.after);
+  }
+  // With custom vehicles allowed the four others are shown disabled.
+  gNetGame.setAllowedVehicleClasses(31);
+  openPage(36, 1);
+  EXPECT_EQ(icons(), (std::vector<int>{78, 84, 86, 88, 90, 92}));
+  for (const int icon : {84, 86, 88, 90}) EXPECT_FALSE(button(icon)->enabled) << icon;
+  press(92);
+  EXPECT_EQ(gNetGame.getAllowedVehicleClasses(), 12);
+  EXPECT_EQ(icons(), (std::vector<int>{78, 85, 87, 88, 90, 93}));
+  // From nothing allowed, class 1 alone.
+  gNetGame.setAllowedVehicleClasses(0);
+  panel().buildPage();
+  press(85);
+  EXPECT_EQ(gNetGame.getAllowedVehicleClasses(), 1);
+}
+
+TEST_F(MultiplayerLobby, AClientNeverReachesTheGameSetup) {
+  gNetGame.role = 2;
+  panel().buildPage();
+  EXPECT_EQ(buttonOf(9), -1);
+  EXPECT_EQ(buttonOf(10), -1);
+  for (int page = 26; page <= 36; ++page) {
+    SCOPED_TRACE(page);
+    panel().page = page;
+    panel().buildPage();
+    EXPECT_EQ(panel().page, 1);
+  }
+  gNetGame.role = 1;
+}
+
+TEST_F(MultiplayerLobby, GamePasswordIsAskedHidden) {
+  openPage(32, 1);
+  press(72);
+  EXPECT_EQ(panel().page, 34);
+  EXPECT_EQ(ui().textEntryKind, 8);
+  EXPECT_TRUE(ui().textEntry.visible);
+  EXPECT_EQ(ui().textEntry.field.editMode, kEditHiddenUntilEdited);
+  EXPECT_EQ(ui().textEntry.field.limit, 11 + 1) << "11 characters";
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The game room's player list on a made-up game (the network game's tables
+// filled directly): the problems and their texts, colours and limit, the
+// four-second cycle of the information line, the rows (names, vehicles,
+// classes, pings, platform icons, the transfer bar, team colours, the
+// pulse) and the status icons.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "multiplayer/multiplayer_lobby.h"
+#include "multiplayer/multiplayer_support.h"
+#include "net/net_protocol.h"
+
+namespace {
+
+class MultiplayerPlayerList : public MultiplayerBench {
+ protected:
+  void SetUp() override {
+    MultiplayerBench::SetUp();
+    buildUI(0);
+    gRace.truckCount = 1;
+    gRace.trucks[0] = STruckInfo{};
+    std::strcpy(gRace.trucks[0].fileName, "pickup.trk");
+    std::strcpy(gRace.trucks[0].name, "Pickup");
+    gRace.trucks[0].quickClass = 2;
+    gRace.setMyTruckType(0, 0);
+    gRace.setMyTruck(0, 0);
+    std::strcpy(gServerTrackName, "valley.sit");
+    gTeamMode = 0;
+    gLobbyMessageTimer = kLobbyMessagePeriod;
+    gLobbyMessageIndex = 0;
+    gLobbyPulsePhase = 0;
+    // This machine hosts: connection 0 with "Tester", connection 1 with
+    // "Visitor" and "Guest", connection 2 with "Far".
+    CNetGame& g = gNetGame;
+    g.role = 1;
+    g.state = 3;
+    g.myConnection = 0;
+    g.connectionCount = 3;
+    for (int c = 0; c < 3; ++c) {
+      g.connections[c] = SNetConnection();
+      g.connections[c].platform = 1;
+      g.connections[c].address.set(IpAddr{{10, 0, 0, uint8_t(c + 1)}}, 7647);
+    }
+    g.connections[1].ping = 0.0456f;
+    g.connections[2].ping = -1.0f;
+    g.connections[2].platform = 3;
+    const struct {
+      const char* name;
+      const char* truck;
+      int connection, local;
+    } players[] = {{"Tester", "pickup.trk", 0, 0}, {"Visitor", "pickup.trk", 1, 0},
+                   {"Guest", "odd.trk", 1, 1},     {"Far", "pickup.trk", 2, 0}};
+    g.playerCount = 0;
+    for (const auto& p : players) {
+      SNetPlayer& record = g.players[g.playerCount++];
+      record = SNetPlayer();
+      std::strcpy(record.state.name, p.name);
+      std::strcpy(record.state.truckName, p.truck);
+      record.state.connection = uint8_t(p.connection);
+      record.state.localIndex = uint8_t(p.local);
+    }
+  }
+  void TearDown() override {
+    gNetGame.playerCount = 0;
+    gNetGame.connectionCount = 0;
+    gNetGame.myConnection = -1;
+    gNetGame.role = 0;
+    gNetGame.state = 0;
+    gServerTrackName[0] = 0;
+    gTeamMode = 0;
+    gRace.truckCount = 0;
+    for (SNetLocalChoice& c : gLocalChoices) c = SNetLocalChoice();
+    MultiplayerBench::TearDown();
+  }
+  int problems(SLobbyProblem* out) { return collectLobbyProblems(out); }
+};
+
+TEST_F(MultiplayerPlayerList, ProblemTextsColoursAndWhomTheyConcern) {
+  gNetGame.connections[1].trackStatus = 1;
+  gNetGame.connections[2].trackStatus = 3;
+  gNetGame.players[2].state.problems = 2 | 1 | 0x80;
+  gNetGame.players[3].state.problems = 8;
+  SLobbyProblem p[kLobbyProblems];
+  const int n = problems(p);
+  ASSERT_EQ(n, 5);
+  const struct {
+    const char* text;
+    int warning, player, connection;
+  } expected[] = {{"Visitor & Guest: Missing track file valley.sit", 0, -1, 1},
+                  {"Far: Cannot play with tracks of this type", 0, -1, 2},
+                  {"Guest: Unknown vehicle file 'odd.trk'", 0, 2, -1},
+                  {"Guest: Vehicle not allowed", 0, 2, -1},
+                  {"Far: Vehicle performance files have been modified", 1, 3, -1}};
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(p[i].text, expected[i].text);
+    EXPECT_EQ(p[i].warning, expected[i].warning);
+    EXPECT_EQ(p[i].player, expected[i].player);
+    EXPECT_EQ(p[i].connection, expected[i].connection);
+  }
+  // Rows: a blocking problem is (180, 115, 85), a warning (90, 130, 30).
+  SLobbyRowLook look;
+  describeLobbyRow(0, p, n, -1, look);
+  EXPECT_EQ(look.colour, 0xFFFFFFu);
+  describeLobbyRow(1, p, n, -1, look);
+  EXPECT_EQ(look.colour, 0xB47355u) << "its connection lacks the track";
+  describeLobbyRow(3, p, n, -1, look);
+  EXPECT_EQ(look.colour, 0xB47355u) << "a blocking problem ends the search";
+  gNetGame.connections[2].trackStatus = 0;
+  const int m = problems(p);
+  describeLobbyRow(3, p, m, -1, look);
+  EXPECT_EQ(look.colour, 0x5A821Eu);
+
+  // A client sees only its own connection's track problem.
+  gNetGame.role = 2;
+  gNetGame.connections[0].trackStatus = 2;
+  ASSERT_EQ(problems(p), 1);
+  EXPECT_STREQ(p[0].text, "Your copy of valley.sit is different than the server's copy");
+  EXPECT_EQ(p[0].connection, 0);
+}
+
+TEST_F(MultiplayerPlayerList, ANinthProblemIsDropped) {
+  for (int i = 0; i < 4; ++i) gNetGame.players[i].state.problems = 2 | 1 | 8;  // three each
+  SLobbyProblem p[kLobbyProblems];
+  EXPECT_EQ(problems(p), kLobbyProblems);
+  EXPECT_STREQ(p[6].text, "Guest: Unknown vehicle file 'odd.trk'");
+  EXPECT_STREQ(p[7].text, "Guest: Vehicle not allowed") << "Guest's third and Far's three are dropped";
+}
+
+TEST_F(MultiplayerPlayerList, TwoProblemsTakeFourSecondsEachThenTheInformationLine) {
+  const int32_t second = 65536;
+  // Frames of a quarter second: the shown index after every fourth frame
+  // over 13 seconds. The timer of 4 s moves on once it drops below zero,
+  // in the frame after it reached zero.
+  std::string shown;
+  for (int frame = 0; frame < 52; ++frame) {
+    stepLobbyMessage(second / 4, 2);
+    if (frame % 4 == 3) shown += char('0' + gLobbyMessageIndex);
+  }
+  // Index 2 is the information line.
+  EXPECT_EQ(shown, "0000111122220");
+  // Without problems the line stays.
+  gLobbyMessageIndex = 0;
+  for (int frame = 0; frame < 40; ++frame) stepLobbyMessage(second / 4, 0);
+  EXPECT_EQ(gLobbyMessageIndex, 0);
+  // A problem that went away moves the line back to the start.
+  gLobbyMessageIndex = 5;
+  stepLobbyMessage(1, 2);
+  EXPECT_EQ(gLobbyMessageIndex, 0);
+}
+
+TEST_F(MultiplayerPlayerList, RowsShowNamesVehiclesClassesPingsAndPlatforms) {
+  SLobbyRowLook look;
+  describeLobbyRow(0, nullptr, 0, -1, look);
+  EXPECT_STREQ(look.name, "Tester") << "the local player's profile name";
+  EXPECT_STREQ(look.vehicle, "Pickup");
+  EXPECT_STREQ(look.classText, "2");
+  EXPECT_STREQ(look.ping, "Local");
+  EXPECT_EQ(look.platformIcon, 14);
+  describeLobbyRow(1, nullptr, 0, -1, look);
+  EXPECT_STREQ(look.ping, "45ms");
+  describeLobbyRow(2, nullptr, 0, -1, look);
+  EXPECT_STREQ(look.vehicle, "odd.trk") << "an unknown vehicle file shows the file name";
+  EXPECT_STREQ(look.classText, "");
+  describeLobbyRow(3, nullptr, 0, -1, look);
+  EXPECT_STREQ(look.ping, "?");
+  EXPECT_EQ(look.platformIcon, 15);
+  // Pings that are not numbers and platforms nobody knows.
+  for (const float ping : {std::nanf(""), -0.5f, INFINITY}) {
+    gNetGame.connections[2].ping = ping;
+    describeLobbyRow(3, nullptr, 0, -1, look);
+    EXPECT_STREQ(look.ping, "?") << ping;
+  }
+  gNetGame.connections[2].platform = 9;
+  describeLobbyRow(3, nullptr, 0, -1, look);
+  EXPECT_EQ(look.platformIcon, -1);
+  // A record on a connection outside the table: no ping and no icon.
+  gNetGame.players[3].state.connection = 40;
+  describeLobbyRow(3, nullptr, 0, -1, look);
+  EXPECT_STREQ(look.ping, "");
+  EXPECT_EQ(look.statusIcon, 0);
+  int icon = 0;
+  uint32_t argb = 0;
+  EXPECT_FALSE(playerStatusIcon(3, icon, argb));
+  // Class texts.
+  char text[8];
+  const struct {
+    int mask;
+    const char* text;
+  } classes[] = {{1, "1"}, {2, "2"}, {4, "3"}, {8, "C"}, {16, "X"}, {3, ""}, {0, ""}};
+  for (const auto& c : classes) EXPECT_STREQ(vehicleClassText(c.mask, text, sizeof text), c.text) << c.mask;
+}
+
+TEST_F(MultiplayerPlayerList, TransferBarTeamGreyAndThePulse) {
+  SMultiplayerNetServices services;
+  services.peerTransferFraction = [](const IpAddrPort& peer) -> float {
+    return peer.ip.bytes[3] == 2 ? 0.0f : -1.0f;
+  };
+  setMultiplayerNetServices(services);
+  SLobbyRowLook look;
+  describeLobbyRow(1, nullptr, 0, -1, look);
+  EXPECT_EQ(look.transferFraction, 0.0f) << "a bar also at 0 %";
+  describeLobbyRow(3, nullptr, 0, -1, look);
+  EXPECT_LT(look.transferFraction, 0.0f);
+
+  gTeamMode = 1;
+  gNetGame.players[1].state.team = 0;
+  gNetGame.players[3].state.team = 1;
+  describeLobbyRow(1, nullptr, 0, -1, look);
+  EXPECT_EQ(look.colour, 0x808080u);
+  describeLobbyRow(3, nullptr, 0, -1, look);
+  EXPECT_EQ(look.colour, 0xFFFFFFu);
+
+  // The pulse: white at phase 0, halfway to the colour at 0.5 s, white at 1 s.
+  const uint32_t blocking = 0xB47355u;
+  EXPECT_EQ(lobbyPulseColour(blocking, 0), 0xFFFFFFu);
+  // At 0.25 s: t = 16384, each channel (c * t + 255 * (65535 - t)) / 65535.
+  const auto channel = [](uint32_t c, uint32_t t) { return (c * t + 255u * (65535u - t)) / 65535u; };
+  const uint32_t quarter = channel(180, 16384) << 16 | channel(115, 16384) << 8 | channel(85, 16384);
+  EXPECT_EQ(lobbyPulseColour(blocking, 16384), quarter);
+  EXPECT_EQ(lobbyPulseColour(blocking, 49152), channel(180, 16383) << 16 | channel(115, 16383) << 8 | channel(85, 16383))
+      << "0.75 s mirrors 0.25 s";
+  // The row of the problem shown pulses; the others do not.
+  SLobbyProblem p[kLobbyProblems];
+  gNetGame.connections[1].trackStatus = 1;
+  const int n = problems(p);
+  describeLobbyRow(2, p, n, 0, look);
+  EXPECT_TRUE(look.pulse);
+  describeLobbyRow(0, p, n, 0, look);
+  EXPECT_FALSE(look.pulse);
+  describeLobbyRow(2, p, n, -1, look);
+  EXPECT_FALSE(look.pulse) << "the information line is shown";
+}
+
+TEST_F(MultiplayerPlayerList, StatusIconsAndTheBlinkOfTheOwnIcon) {
+  int icon = 0;
+  uint32_t argb = 0;
+  // Not ready, ready, a track problem.
+  gNetGame.players[1].state.ready = 1;
+  ASSERT_TRUE(playerStatusIcon(1, icon, argb));
+  EXPECT_EQ(icon, 6);
+  EXPECT_EQ(argb, 0xC81EB41Eu);
+  ASSERT_TRUE(playerStatusIcon(3, icon, argb));
+  EXPECT_EQ(icon, 8);
+  EXPECT_EQ(argb, 0xC8B44628u);
+  gNetGame.connections[2].trackStatus = 1;
+  ASSERT_TRUE(playerStatusIcon(3, icon, argb));
+  EXPECT_EQ(icon, 7);
+  EXPECT_EQ(argb, 0xC8AAAA1Eu);
+  gNetGame.connections[2].trackStatus = 0;
+  // This machine joined after the start: players still racing show icon 8.
+  gNetGame.connections[0].kind = 2;
+  gNetGame.connections[2].kind = 2;
+  ASSERT_TRUE(playerStatusIcon(3, icon, argb));
+  EXPECT_EQ(icon, 8);
+  ASSERT_TRUE(playerStatusIcon(1, icon, argb));
+  EXPECT_EQ(icon, 9);
+  gNetGame.connections[0].kind = gNetGame.connections[2].kind = 0;
+  // Everyone else ready: the own icon is hidden while clock bit 19 is set.
+  for (int i = 1; i < 4; ++i) gNetGame.players[i].state.ready = 1;
+  now = ((now >> 20) + 1) << 20 | 0x80000;  // bit 19 set
+  advanceTicksTo(now);
+  ASSERT_NE(uint32_t(getTicks()) & 0x80000u, 0u);
+  EXPECT_FALSE(playerStatusIcon(0, icon, argb));
+  now = ((now >> 20) + 1) << 20;  // bit 19 clear
+  advanceTicksTo(now);
+  ASSERT_EQ(uint32_t(getTicks()) & 0x80000u, 0u);
+  EXPECT_TRUE(playerStatusIcon(0, icon, argb));
+  EXPECT_EQ(icon, 8);
+}
+
+}  // namespace

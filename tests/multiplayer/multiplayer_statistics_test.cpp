@@ -1,0 +1,176 @@
+// The race statistics screen over a made-up result (the race object's
+// drivers and the vehicles' finished flags and laps set here): the results
+// in finishing order, the score column and the disabled bests of the scored
+// race types, the individual bests, the buttons' keys.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "multiplayer/multiplayer_statistics.h"
+#include "multiplayer/multiplayer_support.h"
+#include "world/race_state.h"
+#include "world/situation.h"
+
+namespace {
+
+class MultiplayerStats : public MultiplayerBench {
+ protected:
+  void SetUp() override {
+    MultiplayerBench::SetUp();
+    savedRaceType = raceType;
+    raceType = 2;
+    gRace.setLapCount(3);
+    // Three drivers: the local player second, a remote driver first, a
+    // computer driver who retired before a lap.
+    const struct {
+      const char* name;
+      int human, remote, place, laps;
+      float total, fast, average;
+      int finished, vehicleLaps;
+    } drivers[] = {{"Remote", 1, 1, 1, 3, 100.5f, 30.25f, 33.5f, 1, 3},
+                   {"Tester", 1, 0, 2, 3, 110.0f, 31.0f, 36.6f, 1, 3},
+                   {"BotRacer 1", 0, 0, 3, 0, 0.0f, 0.0f, 0.0f, 0, 0}};
+    gRace.driverCount = 3;
+    for (int i = 0; i < 3; ++i) {
+      SDriverInfo& d = gRace.drivers[i];
+      std::memset(&d, 0, sizeof d);
+      std::strcpy(d.name, drivers[i].name);
+      d.human = drivers[i].human;
+      d.remote = drivers[i].remote;
+      d.place = drivers[i].place;
+      d.lapsDone = drivers[i].laps;
+      d.raceTime = drivers[i].total;
+      d.bestLap = drivers[i].fast;
+      d.averageLap = drivers[i].average;
+      d.topSpeed = 60.0f + float(i);
+      d.localPlayer = -1;
+      CSituation::vehicles[i].finished = drivers[i].finished;
+      CSituation::vehicles[i].laps = drivers[i].vehicleLaps;
+    }
+    gRace.drivers[1].localPlayer = 0;
+    buildUI(kScreenStatistics);
+  }
+  void TearDown() override {
+    destroyUI();
+    for (int i = 0; i < kMaxDrivers; ++i) {
+      CSituation::vehicles[i].finished = 0;
+      CSituation::vehicles[i].laps = 0;
+    }
+    gRace.driverCount = 0;
+    raceType = savedRaceType;
+    MultiplayerBench::TearDown();
+  }
+  CMultiplayerStatistics& stats() { return ui().statistics; }
+  void key(int code) {
+    keyPress(code);
+    runFrame();
+    runFrame(0.2);
+    runFrame();
+  }
+  int savedRaceType = 0;
+};
+
+TEST_F(MultiplayerStats, ResultsInFinishingOrderWithDnfForTheRetiredDriver) {
+  int order[kMaxDrivers];
+  ASSERT_EQ(statisticsResultOrder(order, kMaxDrivers), 3);
+  EXPECT_EQ(order[0], 0);
+  EXPECT_EQ(order[1], 1);
+  EXPECT_EQ(order[2], 2);
+  SStatisticsResultRow row;
+  describeResultRow(0, false, row);
+  EXPECT_STREQ(row.place, "1");
+  EXPECT_STREQ(row.laps, "3/3");
+  EXPECT_STREQ(row.total, "01:40.500");
+  EXPECT_STREQ(row.fast, "00:30.250");
+  EXPECT_FALSE(row.own) << "a remote human";
+  describeResultRow(1, false, row);
+  EXPECT_TRUE(row.own) << "this machine's player is red";
+  describeResultRow(2, false, row);
+  EXPECT_STREQ(row.place, "") << "no place without a finish";
+  EXPECT_STREQ(row.laps, "0/3");
+  EXPECT_STREQ(row.total, "DNF");
+  EXPECT_STREQ(row.fast, "DNF");
+  EXPECT_STREQ(row.average, "DNF");
+  // A time that is not a number shows "DNF".
+  gRace.drivers[0].raceTime = NAN;
+  describeResultRow(0, false, row);
+  EXPECT_STREQ(row.total, "DNF");
+}
+
+TEST_F(MultiplayerStats, APlaceNobodyHoldsEndsTheList) {
+  gRace.drivers[1].place = 3;
+  gRace.drivers[2].place = 4;
+  int order[kMaxDrivers];
+  EXPECT_EQ(statisticsResultOrder(order, kMaxDrivers), 1);
+  // Places that repeat never give more rows than drivers.
+  for (int i = 0; i < 3; ++i) gRace.drivers[i].place = 1;
+  EXPECT_EQ(statisticsResultOrder(order, kMaxDrivers), 1);
+}
+
+TEST_F(MultiplayerStats, ScoredRaceTypesShowTheScoreAndDisableTheBests) {
+  raceType = 4;
+  gRace.drivers[0].bestLap = 42.9f;
+  SStatisticsResultRow row;
+  describeResultRow(0, true, row);
+  EXPECT_STREQ(row.laps, "42");
+  gRace.drivers[0].bestLap = INFINITY;
+  describeResultRow(0, true, row);
+  EXPECT_STREQ(row.laps, "0") << "a score that is not a number counts nothing";
+  runFrame();
+  EXPECT_FALSE(stats().buttons[2].enabled);
+  stats().activateButton(2);
+  EXPECT_EQ(stats().page, 0);
+  // It stays off for the life of the screen.
+  raceType = 2;
+  runFrame();
+  EXPECT_FALSE(stats().buttons[2].enabled);
+}
+
+TEST_F(MultiplayerStats, TheBestsNameTheirDriversAndMarkTheLocalPlayer) {
+  SStatisticsBestRow row;
+  describeBestRow(0, row);
+  EXPECT_STREQ(row.statistic, "Fast Total Time");
+  EXPECT_STREQ(row.driver, "Remote");
+  EXPECT_STREQ(row.value, "01:40.500");
+  EXPECT_FALSE(row.own);
+  describeBestRow(6, row);
+  EXPECT_STREQ(row.statistic, "Top Speed");
+  EXPECT_STREQ(row.driver, "Tester") << "61 beats 60; the retired driver's 62 does not count";
+  EXPECT_TRUE(row.own);
+  // Nobody finished: "DNF" with the value 0, never red.
+  CSituation::vehicles[0].finished = CSituation::vehicles[1].finished = 0;
+  describeBestRow(0, row);
+  EXPECT_STREQ(row.driver, "DNF");
+  EXPECT_STREQ(row.value, "00:00.000");
+  EXPECT_FALSE(row.own);
+  describeBestRow(8, row);
+  EXPECT_STREQ(row.driver, "DNF");
+  EXPECT_STREQ(row.value, "0.00% (most)");
+}
+
+TEST_F(MultiplayerStats, ArrowsWrapAndEscStepsBackPageByPage) {
+  runFrame();
+  ASSERT_EQ(stats().visibleButtons, 3);
+  EXPECT_EQ(stats().focusButton, 0);
+  key(kScanLeft);
+  EXPECT_EQ(stats().focusButton, 2);
+  key(kScanRight);
+  EXPECT_EQ(stats().focusButton, 0);
+  key(kScanLeft);
+  key(kScanEnter);
+  EXPECT_EQ(stats().page, 2);
+  EXPECT_EQ(stats().statusLine.text, std::string("Individual Bests"));
+  key(kScanEsc);
+  EXPECT_EQ(stats().page, 0);
+  EXPECT_EQ(stats().focusButton, 2);
+  EXPECT_EQ(ui().currentScreen, kScreenStatistics);
+  // On the results page Esc leaves for the game room (the game list
+  // without a game) with "Race Results" focused for the next visit.
+  key(kScanEsc);
+  EXPECT_NE(ui().currentScreen, kScreenStatistics);
+  EXPECT_EQ(stats().focusButton, 1);
+}
+
+}  // namespace

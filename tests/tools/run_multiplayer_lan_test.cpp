@@ -1,0 +1,262 @@
+// Two copies of the multiplayer front end on one machine, each from its own
+// sample install with its own lanPortNumber and lock folder, each played
+// by a run_multiplayer script: A hosts a LAN game from "Multiplayer" and
+// sets one lap; B finds it in the LAN game list (its search sent to A's
+// port) and joins (19, then 20); each says a line in the game room that the
+// other's transcript shows with its sender; both get ready; the race runs
+// with the computer driving each machine's truck; both end on the race
+// statistics (21) with the same two rows, places 1 and 2, and write its
+// frame.
+//
+// The race runs on the real clock (about a minute), so the suite is
+// disabled in the per-suite runs; CTest runs it as
+// multiplayer_two_installs_lan, in a private network namespace where one
+// can be made (tests/tools/two_installs_lan.sh).
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx2d/image_file.h"
+#include "support/run_tool.h"
+#include "support/sample_menus.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A UDP port nobody holds now, at or above 1024.
+uint16_t lanTestFreePort() {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t size = sizeof address;
+  uint16_t port = 0;
+  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  if (s >= 0) close(s);
+  return port;
+}
+
+std::vector<std::string> lanTestLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The index of the first line from `from` on that equals or starts with the text; -1 when none.
+int lanTestFind(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+  for (int i = from < 0 ? 0 : from; i < int(lines.size()); ++i)
+    if (lines[size_t(i)].rfind(text, 0) == 0) return i;
+  return -1;
+}
+
+// The host: the LAN game list's first row hosts; Game Setup (common
+// options) is the panel's sixth button, the laps its third; the laps
+// popup's first entry is 1. After B's line, "Ready to race" (the second
+// button); after the race, back to the game room, leave the game, leave
+// multiplayer.
+const char* const kHostScript = R"(wait screen 4
+wait frames 10
+dismiss
+key down
+key enter
+wait screen 23
+dismiss
+key home
+key enter
+wait screen 20
+wait frames 30
+dismiss
+key right
+key right
+key right
+key right
+key enter
+wait frames 20
+key right
+key enter
+wait popup laps
+key home
+key enter
+wait frames 20
+key esc
+wait players 2
+wait frames 30
+text hello from A
+wait frames 2
+key enter
+wait message hello from B
+wait frames 10
+key left
+key left
+key left
+key left
+key enter
+wait frames 20
+wait screen 21
+picture statistics_a.tga
+wait frames 30
+key esc
+wait screen 20
+wait frames 10
+key esc
+wait frames 10
+key left
+key enter
+wait screen 23
+key esc
+wait popup Exit multiplayer?
+key enter
+)";
+
+// The joining side: the game list's third row is the first game found.
+const char* const kJoinScript = R"(wait screen 4
+wait frames 10
+dismiss
+key down
+key enter
+wait screen 23
+dismiss
+wait games 1
+key down
+key down
+key enter
+wait screen 19
+wait screen 20
+wait frames 30
+dismiss
+wait message hello from A
+text hello from B
+wait frames 2
+key enter
+wait frames 20
+key enter
+wait frames 20
+wait screen 21
+picture statistics_b.tga
+wait frames 30
+key esc
+wait screen 20
+wait frames 10
+key esc
+wait frames 10
+key left
+key enter
+wait screen 23
+key esc
+wait popup Exit multiplayer?
+key enter
+)";
+
+class DISABLED_MultiplayerTwoInstallsLan : public ::testing::Test {
+ protected:
+  // The sample install with a race track, trucks and courses, and the
+  // multiplayer front end's art; then a copy for a player name and a port.
+  static std::string makeInstall(const TempDir& dir) {
+    const std::string game = dir.file("game");
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race",
+                             "make_ai_course"}) {
+      const SRun run = runTool(tool, quoted(game));
+      EXPECT_EQ(run.exitCode, 0) << tool << ": " << run.output;
+    }
+    EXPECT_EQ(writeSampleMenus(game), "");
+    return game;
+  }
+  static std::string copyFor(const TempDir& dir, const std::string& game, const std::string& name,
+                             const std::string& player, uint16_t port) {
+    const std::string to = dir.file(name);
+    std::filesystem::copy(game, to, std::filesystem::copy_options::recursive);
+    const std::string ini = to + "/system/stone.ini";
+    std::ifstream in(ini);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("name=Player 1");
+    if (at != std::string::npos) text.replace(at, 13, "name=" + player);
+    std::ofstream(ini) << text << "[Network]\nlanPortNumber=" << port << "\n";
+    std::filesystem::create_directories(to + "_lock");
+    return to;
+  }
+};
+
+TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameResults) {
+  setenv("DUNECREST_DEBUG_LOG", "/dev/null", 1);
+  TempDir dir;
+  const std::string game = makeInstall(dir);
+  ASSERT_FALSE(HasFailure());
+  const uint16_t portA = lanTestFreePort();
+  uint16_t portB = lanTestFreePort();
+  for (int i = 0; i < 10 && portB == portA; ++i) portB = lanTestFreePort();
+  ASSERT_TRUE(portA >= 1024 && portB >= 1024 && portA != portB);
+  const std::string a = copyFor(dir, game, "a", "Alpha", portA);
+  const std::string b = copyFor(dir, game, "b", "Bravo", portB);
+  dir.write("host.txt", kHostScript);
+  dir.write("join.txt", kJoinScript);
+
+  setenv("DUNECREST_LOCK_DIR", (a + "_lock").c_str(), 1);
+  CToolRun host("run_multiplayer", quoted(a) + " --script " + quoted(dir.file("host.txt")) + " --timeout 120 --frames " +
+                                       quoted(dir.file("frames_a")));
+  ASSERT_TRUE(host.started());
+  setenv("DUNECREST_LOCK_DIR", (b + "_lock").c_str(), 1);
+  const SRun joiner =
+      runTool("run_multiplayer", quoted(b) + " --script " + quoted(dir.file("join.txt")) + " --timeout 120 --frames " +
+                                     quoted(dir.file("frames_b")) + " --broadcast-port " + std::to_string(portA));
+  const SRun hosted = host.finish();
+  unsetenv("DUNECREST_LOCK_DIR");
+  unsetenv("DUNECREST_DEBUG_LOG");
+  ASSERT_EQ(hosted.exitCode, 0) << hosted.output;
+  ASSERT_EQ(joiner.exitCode, 0) << joiner.output;
+
+  const std::vector<std::string> h = lanTestLines(hosted.output), j = lanTestLines(joiner.output);
+  // A hosts from the game list; B finds the game and joins through screen 19.
+  int at = lanTestFind(h, "screen 23 ");
+  EXPECT_GE(at = lanTestFind(h, "screen 20 ", at), 0) << hosted.output;
+  EXPECT_GE(lanTestFind(h, "panel popup \"Select number of laps\": [1]"), 0) << hosted.output;
+  at = lanTestFind(j, "games 1");
+  EXPECT_GE(at, 0) << joiner.output;
+  EXPECT_GE(at = lanTestFind(j, "screen 19 ", at), 0) << joiner.output;
+  EXPECT_GE(lanTestFind(j, "screen 20 ", at), 0) << joiner.output;
+  // Each shows the other's line with its sender.
+  EXPECT_GE(lanTestFind(h, "message \"Bravo> hello from B\""), 0) << hosted.output;
+  EXPECT_GE(lanTestFind(j, "message \"Alpha> hello from A\""), 0) << joiner.output;
+  // Both ready; the race of one lap finishes; the statistics show the same
+  // two rows, places 1 and 2.
+  for (const auto* lines : {&h, &j}) {
+    const std::string& output = lines == &h ? hosted.output : joiner.output;
+    EXPECT_GE(lanTestFind(*lines, "players: Alpha (ready), Bravo (ready)"), 0) << output;
+    const int ended = lanTestFind(*lines, "race ended (finished)");
+    ASSERT_GE(ended, 0) << output;
+    const int results = lanTestFind(*lines, "results 2", ended);
+    ASSERT_GE(results, 0) << output;
+    ASSERT_LT(results + 2, int(lines->size()));
+    EXPECT_EQ((*lines)[size_t(results + 1)].rfind("result 1 ", 0), 0u) << output;
+    EXPECT_EQ((*lines)[size_t(results + 2)].rfind("result 2 ", 0), 0u) << output;
+    EXPECT_NE((*lines)[size_t(results + 1)].find(" 1/1 "), std::string::npos) << output;
+  }
+  const int hr = lanTestFind(h, "results 2"), jr = lanTestFind(j, "results 2");
+  if (hr >= 0 && jr >= 0 && hr + 2 < int(h.size()) && jr + 2 < int(j.size())) {
+    EXPECT_EQ(h[size_t(hr + 1)], j[size_t(jr + 1)]);
+    EXPECT_EQ(h[size_t(hr + 2)], j[size_t(jr + 2)]);
+  }
+  for (const std::string& picture : {dir.file("frames_a/statistics_a.tga"), dir.file("frames_b/statistics_b.tga")}) {
+    CImageFile image;
+    image.setPath(picture.c_str());
+    char error[256] = "";
+    EXPECT_TRUE(image.load(error, sizeof error)) << picture << ": " << error;
+    EXPECT_EQ(image.width, 640);
+  }
+  EXPECT_GE(lanTestFind(h, "left multiplayer after"), 0) << hosted.output;
+  EXPECT_GE(lanTestFind(j, "left multiplayer after"), 0) << joiner.output;
+}
+
+}  // namespace
