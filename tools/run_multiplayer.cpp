@@ -17,6 +17,7 @@
 //   wait frames <n>          n frames pass
 //   wait games <n>           the game list shows at least n games
 //   wait players <n>         the game has at least n players
+//   wait players-below <n>   the game has fewer than n players (one left it)
 //   picture <file>           writes the next frame
 //   dismiss                  closes the help or tutorial window when one is open
 // Without --script it plays the default run: the LAN/Internet choice, the
@@ -153,7 +154,8 @@ bool readScript(const std::string& text, std::string& error) {
       ok = bool(words >> c.number >> c.second);
     } else if (c.verb == "wait") {
       ok = bool(words >> c.what);
-      if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players")
+      if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players" ||
+          c.what == "players-below")
         ok = ok && bool(words >> c.number);
       else if (c.what == "popup" || c.what == "message")
         c.text = rest(), ok = ok && !c.text.empty();
@@ -331,6 +333,7 @@ void scriptFrame() {
       if (c.what == "frames") done = gFrame - gWaitStart >= c.number;
       if (c.what == "games") done = gameListGames() >= c.number;
       if (c.what == "players") done = gNetGame.role != 0 && gNetGame.playerCount >= c.number;
+      if (c.what == "players-below") done = gNetGame.role != 0 && gNetGame.playerCount < c.number;
       if (!done) {
         if (gFrame - gWaitStart > gTimeoutFrames)
           fail("timed out at script line " + std::to_string(c.line) + " waiting for " + c.what + " " +

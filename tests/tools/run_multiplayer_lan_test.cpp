@@ -65,8 +65,9 @@ int lanTestFind(const std::vector<std::string>& lines, const std::string& text, 
 // The host: the LAN game list's first row hosts; Game Setup (common
 // options) is the panel's sixth button, the laps its third; the laps
 // popup's first entry is 1. After B's line, "Ready to race" (the second
-// button); after the race, back to the game room, leave the game, leave
-// multiplayer.
+// button); after the race, back to the game room, where it waits for B to
+// leave first (a host leaving ends the game under B), then leave the game
+// and multiplayer.
 const char* const kHostScript = R"(wait screen 4
 wait frames 10
 dismiss
@@ -110,6 +111,7 @@ picture statistics_a.tga
 wait frames 30
 key esc
 wait screen 20
+wait players-below 2
 wait frames 10
 key esc
 wait frames 10
