@@ -235,6 +235,7 @@ void CRace::addNetworkGamePlayers() {
 
 void CRace::setupTrucks(int keepVehicles) {
   clearTrucksForRace(keepVehicles);
+  clearHillRules();
   if (keepVehicles) {
     if (gSituation.vehicleCount > kMaxDrivers) FATAL_ERROR("CRace::setupTrucks - Driver overflow");
     driverCount = gSituation.vehicleCount;
