@@ -112,11 +112,13 @@ void CWinch::aim() {
   const float scale = CMini3D::resolutionFactor > 0.0f ? CMini3D::resolutionFactor : 1.0f;
   const float x = float(aimX), y = float(aimY);
   if (x < left * scale || x > right * scale || y < top * scale || y > bottom * scale) return;
+  aimAlong(CMini3D::getCameraPosition(), screenToRay(x, y) * kAimReach);
+}
+
+void CWinch::aimAlong(const CVector& start, const CVector& ray) {
+  anchor = nullptr;
   const CVehicle* v = vehicle();
   if (!v) return;
-
-  const CVector start = CMini3D::getCameraPosition();
-  const CVector ray = screenToRay(x, y) * kAimReach;
   float best = 1.01f;
 
   // Fixed objects drawn this frame, against their models.

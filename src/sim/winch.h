@@ -95,6 +95,12 @@ class CWinch {
   // Aims at the screen point aimX, aimY (race/winch_control.cpp): anchor
   // and anchorPoint, or no anchor.
   void aim();
+  // The same along a ray (start, and the ray's whole length as a vector):
+  // fixed objects of the display list against their models, then the trees
+  // drawn in the last frame (their widened trunk box, then their model);
+  // the nearest hit is kept unless it lies under the terrain, beyond the
+  // cable's length or behind the truck's nose.
+  void aimAlong(const CVector& start, const CVector& ray);
   // While hooked: the cable exit in the world, the cable's direction (world
   // and body axes) and length, handed to the cable.
   void followTruck();
