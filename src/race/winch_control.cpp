@@ -85,6 +85,9 @@ void CWinch::update() {
         winchMessage("Winch engaged");
         state = kWinchEngaged;
         engagedObject = anchor;
+        // The cable's exit and length at once: the next frame's distance
+        // check must not see the exit of an earlier hook-up.
+        followTruck();
       } else {
         winchMessage("You cannot winch from that point");
         state = kWinchIdle;

@@ -3,9 +3,11 @@
 // pulling the truck out of a ditch it cannot drive out of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "foundation/system/clock.h"
 #include "foundation/system/input_state.h"
 #include "race/game_message.h"
 #include "render/model_3d.h"
@@ -18,12 +20,14 @@
 #include "sim/simulation.h"
 #include "sim/truck_setup.h"
 #include "sim/vehicle.h"
+#include "render/texture_list.h"
 #include "sim/winch.h"
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/race_state.h"
 #include "world/sim_data.h"
 #include "world/situation.h"
+#include "world/water.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
 
@@ -228,3 +232,114 @@ TEST_F(WinchFrame, ABrokenCableOrAnAnchorFarAwayFailsTheWinch) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- out of a ditch
+
+// A muddy ditch across the z axis on flat ground 100 ft up: 11 ft deep at
+// z 992, its banks rising over one 32 ft tile each; rain on the mud. The
+// sample truck stands at the bottom facing the far bank, a tree on the
+// level ground beyond it.
+class WinchDitch : public CSampleTruckInstall {
+ protected:
+  static constexpr float kTop = 100.0f, kFloor = 89.0f, kTruckZ = 990.0f, kTreeZ = 1040.0f;
+  static constexpr int kRawPerFoot = 32;
+  WinchDitch() {
+    gGround->init();
+    setCorners([](int, int z) { return int((z == 31 ? kFloor : kTop) * kRawPerFoot); }, 7);
+    gTextureList.count = 1;
+    gTextureList.surfaceTypes[0] = 800;
+    for (int z = 0; z < kGroundTiles; ++z)
+      for (int x = 0; x < kGroundTiles; ++x) gGround->tileAt(x, z).texture = 0;
+    gWeather.type = 3;
+    setWaterLevel(0.0f, true);
+    raceStartTime = 1.0f;
+    gSituation.vehicleCount = 1;
+    CVehicle& v = truck();
+    v.setName("sample.trk");
+    const int winch = gRace.findPart("Winch9");
+    EXPECT_GE(winch, 0);
+    setupTruck(&v, &winch, 1);
+    gPlayerVehicle = &v;
+    gSimList.count = 1;
+    gSimList.entries[0] = {kSimKindVehicle, &v};
+    gRace.roaming = 1;
+    gRace.localPlayerCount = 1;
+  }
+  ~WinchDitch() override {
+    gWinch = CWinch();
+    gRace.roaming = 0;
+    gRace.localPlayerCount = 0;
+    raceStartTime = 0.0f;
+    gWeather.type = 0;
+    gTextureList.count = 0;
+    gSimList.count = 0;
+    gPlayerVehicle = nullptr;
+    gFrameTime = 0;
+    gGround->kill();
+  }
+  static CVehicle& truck() { return gSituation.vehicles[0]; }
+  // The truck on the ditch's floor, at rest, in first gear, facing the far bank.
+  static void placeOnTheFloor() {
+    CVehicle& v = truck();
+    v.wPos = CVector(1000.0f, kFloor + 4.0f, kTruckZ);
+    v.wOrient = CVector();
+    v.orientation.setAngles(v.wOrient);
+    v.simData->wvel = v.simData->bvel = v.simData->rates = CVector();
+    v.control = 1;
+    v.ap.autopilot = 0;
+    v.ap.autoShift = 1;
+    v.xm.gear = 4;
+    v.eng.Throttle = 0.0f;
+    for (int frame = 0; frame < 60; ++frame) step();  // settles on its springs
+  }
+  static void step() {
+    gFrameTime = 65536 / 30;
+    simulateFrame(gSimList);
+  }
+  // Out: the whole truck past the far bank's edge (z 1024), on the level.
+  static bool outOfTheDitch() { return truck().wPos.z > 1030.0f && truck().wPos.y > kTop; }
+};
+
+TEST_F(WinchDitch, TheWinchOnATreePullsTheTruckOutOfADitchItCannotDriveOutOf) {
+  ASSERT_EQ(truck().winchType, 8) << "the Winch9 part fitted";
+  gWinch.setup();
+  EXPECT_EQ(gWinch.cable.breakForce, 2500.0f);
+  EXPECT_GT(gWinch.mountPoint.z, 8.0f) << "the cable leaves at the winch drum in front of the bumper";
+
+  // Full throttle for 20 s: the wheels spin on the muddy bank.
+  placeOnTheFloor();
+  float furthest = truck().wPos.z;
+  for (int frame = 0; frame < 600; ++frame) {
+    truck().eng.Throttle = 1.0f;
+    step();
+    furthest = std::max(furthest, truck().wPos.z);
+  }
+  EXPECT_FALSE(outOfTheDitch()) << "at " << truck().wPos.z << ", " << truck().wPos.y;
+  EXPECT_LT(furthest, 1000.0f) << "the front wheels no further than the foot of the bank";
+
+  // Hooked on the tree and reeled in with the up-shift key held.
+  placeOnTheFloor();
+  CTreeCollisionBox tree;
+  tree.wPos = CVector(1000.0f, kTop + 3.0f, kTreeZ);
+  gWinch.setup();
+  // As a press with the tree under the marker leaves it.
+  gWinch.state = kWinchEngaged;
+  gWinch.engagedObject = &tree;
+  gWinch.anchorPoint = tree.wPos;
+  gWinch.followTruck();
+  EXPECT_LT(gWinch.cableLength, 50.0f) << "within the cable";
+  const float startZ = truck().wPos.z;
+  int frames = 0;
+  for (; frames < 900 && !outOfTheDitch(); ++frames) {
+    truck().xm.shiftRequest = 1;  // the up-shift key held: the drum reels in
+    step();
+    gWinch.update();
+    ASSERT_EQ(gWinch.state, kWinchEngaged) << "frame " << frames << ": " << lastWinchMessage();
+    EXPECT_EQ(truck().xm.gear, 4) << "the gearbox never sees the held key";
+  }
+  EXPECT_TRUE(outOfTheDitch()) << "at " << truck().wPos.z << ", " << truck().wPos.y;
+  EXPECT_EQ(gWinch.cable.broken, 0);
+  // The drum draws the truck at up to 7 mph (the simulation runs at its time scale).
+  const float seconds = float(frames) / 30.0f * gSimTimeScale;
+  EXPECT_LE((truck().wPos.z - startZ) / seconds, 10.27f);
+}
