@@ -17,6 +17,9 @@
 #include "render/screen.h"
 #include "scene/ai_life.h"
 #include "sim/simulation.h"
+#include "sim/tree_collision.h"
+#include "sim/winch.h"
+#include "world/ground.h"
 #include "sim/vehicle.h"
 #include "world/box.h"
 #include "world/level.h"
@@ -132,3 +135,82 @@ TEST_F(KingOfTheHillRace, ThePlayerOnTheHillGainsAndATruckThatLeavesBothZonesPay
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the winch's aim at a tree
+
+// On the sample circuit a few frames in: the first tree the last frame
+// drew, with the player's truck 20 ft before it. A ray at the trunk hooks
+// the tree; one through the widened trunk box beside the trunk places the
+// tree's stand-in box but hooks nothing; one beside the widened box does
+// neither with this tree.
+TEST_F(KingOfTheHillRace, TheWinchTestsATreeByItsWidenedBoxThenItsModel) {
+  ASSERT_NO_FATAL_FAILURE(useSampleLevelAsOnlyTrack(1));
+  const int wildlife = gAILife.isEnabled();
+  gAILife.setEnabled(0);
+  drawNoFrames();
+  int trees = -1;
+  CBox* atTrunk = nullptr;
+  CBox* besideTrunk = reinterpret_cast<CBox*>(1);
+  CBox* besideBox = reinterpret_cast<CBox*>(1);
+  CVector standAt, centre, anchorAt;
+  CBox* stand = nullptr;
+  float trunk = 0.0f, boxHalfWidth = 0.0f;
+  bool standMovedOutside = true;
+  gScript = SClockScript{};
+  gScript.act = [&](int read) {
+    if (read != 20) return;
+    gQuitRequested = 1;
+    trees = gGround->getDrawnTreeCount();
+    if (trees <= 0) return;
+    const int kind = gGround->getDrawnTreeKind(0);
+    const CMatrix turn = gGround->getDrawnTreeOrientation(0);
+    CVector offset, lo, hi;
+    getTreeBoxCentre(&gSituation, kind, &offset);
+    getTreeBoxCorners(&gSituation, kind, &lo, &hi);
+    boxHalfWidth = hi.x;
+    // Half way up the trunk (the tree's base point lies a little under the ground).
+    centre = gGround->getDrawnTreePosition(0) + turn.multiply(offset + CVector(0, 0.5f * hi.y, 0));
+    // The truck 20 ft before the trunk, facing it.
+    CVehicle& v = gSituation.vehicles[0];
+    v.orientation = turn;
+    v.wPos = centre - turn.multiply(CVector(0, 0, 20));
+    gWinch.mountPoint = CVector();
+    gWinch.maxLength = 50.0f;
+    const CVector back = turn.multiply(CVector(0, 0, -30)), ray = turn.multiply(CVector(0, 0, 60));
+    gWinch.aimAlong(centre + back, ray);
+    atTrunk = gWinch.anchor;
+    anchorAt = gWinch.anchorPoint;
+    stand = gWinch.treeBox;
+    // The sample tree: a trunk of half width 0.5 under a cone of radius 2.5,
+    // scaled by kind; beside the trunk but inside the widened (doubled) box.
+    CVector lowest, highest;
+    gGround->getDrawnTreeModel(0)->getBoundingBox(lowest, highest);
+    trunk = highest.x / 2.5f * 0.5f;
+    gWinch.aimAlong(centre + back + turn.multiply(CVector(0.5f * (trunk + 2.0f * hi.x), 0, 0)), ray);
+    besideTrunk = gWinch.anchor;
+    standAt = gWinch.treeBox ? gWinch.treeBox->wPos : CVector();
+    if (gWinch.treeBox) gWinch.treeBox->wPos = CVector();
+    gWinch.aimAlong(centre + back + turn.multiply(CVector(2.5f * hi.x, 0, 0)), ray);
+    besideBox = gWinch.anchor;
+    // (Other trees of the grove may lie on this ray: the stand-in may go to them, not to this one.)
+    const CVector third = gWinch.treeBox ? gWinch.treeBox->wPos : CVector();
+    standMovedOutside = std::fabs(third.x - centre.x) + std::fabs(third.z - centre.z) < 1e-3f;
+  };
+  setRaceTickSource(scriptedTicks);
+  STrackInfo track = gRace.tracks[0];
+  runRaceSession(&track);
+  setRaceTickSource(nullptr);
+  gAILife.setEnabled(wildlife);
+  gWinch = CWinch();
+
+  ASSERT_GT(trees, 0) << "the frames drew trees near the start";
+  ASSERT_NE(atTrunk, nullptr);
+  EXPECT_EQ(atTrunk, stand) << "the tree's stand-in box is the anchor";
+  ASSERT_LT(trunk, 2.0f * boxHalfWidth) << "the trunk lies inside the widened box";
+  EXPECT_NEAR((anchorAt - centre).length(), trunk, 0.05f) << "where the ray meets the trunk's face";
+  EXPECT_EQ(besideTrunk, nullptr) << "a hit of the widened box alone hooks nothing";
+  EXPECT_LT(std::fabs(standAt.x - centre.x) + std::fabs(standAt.z - centre.z), 1e-3f)
+      << "but places the stand-in at the tree";
+  EXPECT_EQ(besideBox, nullptr);
+  EXPECT_FALSE(standMovedOutside);
+}
