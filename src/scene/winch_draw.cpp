@@ -14,8 +14,8 @@
 
 namespace {
 
-STextureRef gWinchTargetTexture{kTextureRefKind, -1, "WinchTarget.tif"};
-STextureRef gWinchCableTexture{kTextureRefKind, -1, "PUFF00.RAW"};
+STextureRef gWinchTargetTexture{kTextureRefKind, 0, "WinchTarget.tif"};
+STextureRef gWinchCableTexture{kTextureRefKind, 0, "PUFF00.RAW"};
 
 constexpr float kCableHalfWidth = 0.07f;  // feet either side of the cable, and the ridge above it
 constexpr float kCableU = 0.1f, kCableV = 0.5f;
@@ -88,6 +88,9 @@ void CWinch::draw() {
 }
 
 void CWinch::loadTextures() {
+  // Only a truck with a winch draws them.
+  const CVehicle* v = vehicle();
+  if (!v || v->winchType < 0) return;
   CMini3D::selectTexture(gWinchTargetTexture, 0);
   CMini3D::selectTexture(gWinchCableTexture, 0);
 }
