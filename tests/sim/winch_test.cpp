@@ -62,7 +62,9 @@ TEST_F(WinchCable, PullsAsTheTruckFallsBehindTheDrum) {
     stepAt(c.toward);
     EXPECT_EQ(cable.active, c.active);
     EXPECT_EQ(cable.broken, 0);
-    if (c.active) EXPECT_NEAR(cable.force.z, c.pull, 1.0f);
+    if (c.active) {
+      EXPECT_NEAR(cable.force.z, c.pull, 1.0f);
+    }
   }
 }
 
