@@ -10,8 +10,8 @@
 // grove in the infield and woods on the hills, the tree model and the
 // billboard pictures), the lake's water file "data\sample.wat" with its two
 // textures, the sky boxes of every weather, the sun and the rain's pictures,
-// the winch's aim marker,
-// and the overview picture of the whole level; and the default art any level
+// the winch's aim marker, and the overview picture of the whole level; and
+// the default art any level
 // without its own falls back on (the "deftree" model and billboards, the
 // "defscrub" atlas, the classic water's "WATERX" frames, the "def-" water
 // textures and the fog lamps' beams).
