@@ -10,7 +10,8 @@
 // grove in the infield and woods on the hills, the tree model and the
 // billboard pictures), the lake's water file "data\sample.wat" with its two
 // textures, the sky boxes of every weather, the sun and the rain's pictures,
-// and the overview picture of the whole level; and the default art any level
+// the winch's aim marker, and the overview picture of the whole level; and
+// the default art any level
 // without its own falls back on (the "deftree" model and billboards, the
 // "defscrub" atlas, the classic water's "WATERX" frames, the "def-" water
 // textures and the fog lamps' beams).
@@ -588,6 +589,14 @@ bool writeEffectTextures() {
       return uint32_t(std::clamp(a, 0.0f, 1.0f) * 255.0f) << 24 | 0xF0F8FFu;
     });
   }
+  // The winch's aim marker: a ring with a cross through it, clear elsewhere
+  // (the marker is tinted white or red when drawn).
+  ok = ok && writePicture("WinchTarget.tif", 64, [](int x, int y) -> uint32_t {
+         const float dx = float(x) - 31.5f, dy = float(y) - 31.5f, r = std::sqrt(dx * dx + dy * dy);
+         const bool ring = r > 24.0f && r < 29.0f;
+         const bool cross = (std::fabs(dx) < 1.5f || std::fabs(dy) < 1.5f) && r < 22.0f && r > 6.0f;
+         return ring || cross ? 0xFFFFFFFFu : 0x00000000u;
+       });
   ok = ok && writePicture("WAKE.TIF", 64, [](int x, int y) -> uint32_t {
          // Foam along the two outer edges, clear water between.
          const float edge = std::min(float(x), float(63 - x)) / 32.0f;

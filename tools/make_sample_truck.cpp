@@ -3,8 +3,8 @@
 // truck files "truck\sample.trk" (a pickup) and "truck\hauler.trk" (a
 // longer, heavier truck), their body models of three detail levels (the
 // least detailed with its far parts BODYL and BEDCOVRL, every level with its
-// headlight, brake and reverse lenses, the most detailed with its skid plate
-// and fog lights for the parts), the wheel models, the driver figure models,
+// headlight, brake and reverse lenses, the most detailed with its skid plate,
+// fog lights and winch drum for the parts), the wheel models, the driver figure models,
 // the tyre, dirt and lens textures, and the light textures (glows, beams and
 // the headlight flare) in "art". Each truck carries paint colours; the
 // body's paint texture "TRUCK.RAW" (512 x 512 with its palette and opacity
@@ -122,6 +122,8 @@ std::vector<SMeshDescription> bodyParts(int level, float half) {
   if (level == 2) {
     parts.push_back(boxMesh("BUMPERF", "TIRE.RAW", {-3.1f, 0.9f, f - 0.1f}, {3.1f, 1.5f, f + 0.4f}));
     parts.push_back(boxMesh("SKID", "TIRE.RAW", {-2.0f, 0.7f, f - 3.0f}, {2.0f, 0.9f, f}));
+    // The winch drum in front of the bumper; its cable leaves at the front face.
+    parts.push_back(boxMesh("WINCH", "TIRE.RAW", {-0.8f, 0.95f, f + 0.4f}, {0.8f, 1.45f, f + 0.9f}));
     parts.push_back(boxMesh("FOGB1", "LIGHTS.RAW", {-2.0f, 1.0f, f + 0.4f}, {-1.7f, 1.3f, f + 0.5f}));
     parts.push_back(boxMesh("FOGB2", "LIGHTS.RAW", {1.7f, 1.0f, f + 0.4f}, {2.0f, 1.3f, f + 0.5f}));
   }
@@ -259,6 +261,8 @@ const SSamplePart kParts[] = {
      "Stands the body 4 inches higher."},
     {"DropKit", "Suspension", 700, {-0.02f, 0, 0, 0, 0, 20}, "", "", "*LiftKit", "Drop kit",
      "Lowers the body 4 inches."},
+    {"Winch9", "Chassis", 1100, {0.01f, 0, 0, 0, 0, 70}, "WINCH", "", "", "Winch (2500 lb)",
+     "A light winch on the front bumper with 50 ft of cable."},
 };
 
 bool writeCatalogue() {

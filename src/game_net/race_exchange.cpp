@@ -244,16 +244,15 @@ void blowTheBomb(CNetGame& game, int player) {
   gBlownPlayer = player;
   gBlownSerial = gProgressSerial;
   const int next = pickBombHolder(game);
-  gRaceHooks.explodeBomb(player, next);
-  gRaceHooks.passBomb(next, true);
+  gRaceHooks.explodeBomb(player, next);  // which passes the bomb on with a new fuse
   raceProgressChanged(game);
 }
 
-void passTheBomb(CNetGame& game, int to, int from) {
+void passTheBomb(CNetGame& game, int to, int from, bool newFuse) {
   (void)from;
   netLog("CNetGame::passTheBomb(%d)", to);
   if (game.role == 1) {
-    gRaceHooks.passBomb(to, false);
+    gRaceHooks.passBomb(to, newFuse);
     raceProgressChanged(game);
   } else if (game.role == 2) {
     gBombPassTarget = to;

@@ -117,9 +117,12 @@ void checkSendVehicle(CNetGame& game, CVehicle* vehicle);
 void raceProgressChanged(CNetGame& game);
 void sendRaceProgressPacket(CNetGame& game, int connection);
 void sendCheckpointPacket(CNetGame& game, int player);
-// The bomb went off at the player / passed between two players.
+// The bomb went off at the player (the server has the race object explode
+// it, which hands it to the next holder with a new fuse) / passed between
+// two players (from -1: handed out by the server; newFuse: the server
+// lights a new fuse with it).
 void blowTheBomb(CNetGame& game, int player);
-void passTheBomb(CNetGame& game, int to, int from);
+void passTheBomb(CNetGame& game, int to, int from, bool newFuse = false);
 void sendBombPass(CNetGame& game);
 int pickBombHolder(CNetGame& game);
 // After the race: the server collects the scores and hands out the results;

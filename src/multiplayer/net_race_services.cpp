@@ -83,8 +83,7 @@ void setScoreOf(int d, const SNetScore& score) {
   for (int i = 0; i < 9; ++i) *values[i] = score.values[i];
 }
 
-// The race object's answers to the race exchange. The bomb's own rules come
-// with bomb tag; here the holder and fuse are only kept.
+// The race object's answers to the race exchange.
 void registerNetRaceHooks() {
   SNetRaceHooks h;
   h.driverCount = [] { return gRace.driverCount; };
@@ -111,8 +110,8 @@ void registerNetRaceHooks() {
   h.bombHolder = [] { return gRace.bombHolder; };
   h.bombFuse = [] { return int32_t(gRace.bombFuse); };
   h.setBombFuse = [](int32_t units) { gRace.bombFuse = units; };
-  h.explodeBomb = [](int, int next) { gRace.bombHolder = next; };
-  h.passBomb = [](int to, bool) { gRace.bombHolder = to; };
+  h.explodeBomb = [](int victim, int next) { gRace.explodeBomb(victim, next); };
+  h.passBomb = [](int to, bool newFuse) { gRace.passBomb(to, newFuse); };
   setNetRaceHooks(h);
 }
 

@@ -123,7 +123,7 @@ void keyboardSteering(CVehicle* v, float rate) {
 }
 
 void shifting(CVehicle* v) {
-  const bool held = gWinch.engaged != 0;
+  const bool held = gWinch.state == kWinchEngaged;
   const bool ctrl = gKey->isDown(kLeftCtrl) != 0;
   const int down = held ? gKey->isDown(keyDownShift) : gKey->wasPressed(keyDownShift);
   const int up = held ? gKey->isDown(keyUpShift) : gKey->wasPressed(keyUpShift);
@@ -288,7 +288,7 @@ void readControllerInput() {
   if (digital)
     for (int code : {keyTurnLeft, keyTurnRight, keyBrake, keyAccelerate}) gKey->release(code);
 
-  const bool winchEngaged = gWinch.engaged != 0;
+  const bool winchEngaged = gWinch.state == kWinchEngaged;
   const int buttons = std::min(record->buttonCount, kButtonFunctionCount);
   for (int i = 0; i < buttons; ++i) {
     const int f = buttonFunction[i];

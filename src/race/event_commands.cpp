@@ -479,6 +479,5 @@ void CEventManager::unlockMission(const char* fileName) {
   if (m.unlockCount < kMaxMissionRewards) copyText(m.unlockNames[m.unlockCount++], kMissionFileNameSize, name);
 }
 
-// The winch of this build is either attached or idle: it has no aiming state.
-int CEventManager::getWinchState() const { return gWinch.engaged ? 2 : 0; }
-void CEventManager::setWinchState(int state) { gWinch.engaged = state == 2 ? 1 : 0; }
+int CEventManager::getWinchState() const { return gWinch.state; }
+void CEventManager::setWinchState(int state) { gWinch.state = state; }

@@ -35,6 +35,7 @@
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "scene/mirror.h"
+#include "sim/winch.h"
 #include "world/situation.h"
 #include "scene/truck_extras.h"
 #include "scene/truck_shadow.h"
@@ -207,6 +208,7 @@ int renderTruckReflectionMaps() {
 
 void drawScene() {
   drawWorldScene(1);
+  gWinch.draw();
   CMini3D::setNearFar(kNear, kFar);
   fullScreenViewport();
 }
@@ -222,6 +224,7 @@ void drawGameFrame(float dt) {
   updateView(gMainView, 0.0f, 0.0f, float(gScreenWidth - 1), float(gScreenHeight - 1));
   CMini3D::beginScene();
   drawScene();
+  gWinch.update();
   if (gReplayState == 0) raceDressing();
   drawMirrors(gMirror);
   if (gReplayState != 0) fullScreenViewport();

@@ -546,6 +546,18 @@ class CRace {
   int getRaceResult(int n) const;
   // The rules of the scored race types, once per frame (race_rules.cpp).
   void updateRaceRules();
+  // Bomb tag's frame (updateRaceRules in bomb tag): the host hands out the
+  // first bomb, the fuse burns, the scores move, the hand-over guard runs out.
+  void updateBombTag();
+  // The bomb went off on the vehicle (it loses 2500 and is thrown up); the
+  // next holder gets it with a new fuse. Slots that name no vehicle of the
+  // race are ignored (they come from network peers).
+  void explodeBomb(int vehicle, int nextHolder);
+  // The vehicle gets the bomb: a new fuse of 20 to 35 s when asked; a new
+  // holder gets 5 s of hand-over guard.
+  void passBomb(int vehicle, bool newFuse);
+  // The fuse as a red bar along the bottom of the screen (bomb tag only).
+  void drawBombFuse() const;
   // The saved game: the player's truck, the track, the laps, the drivers'
   // trucks, the weather and then the situation with every vehicle's race
   // progress. The reader replaces the level in play with the file's
@@ -643,6 +655,16 @@ int makeFromName(const char* text);
 // empty cells take the defaults. 1 written; 0 after a warning box.
 int convertDriverSpreadsheet(const char* inputPath, const char* outputName);
 int convertTeamSpreadsheet(const char* inputPath, const char* outputName);
+
+// King of the hill's state per vehicle slot (race_rules.cpp): the zone (0
+// outside, 1 the outer zone, 2 the hill) of this frame and the last, the
+// second accumulator and the leave guard (1/65536 s). setupTrucks clears them.
+constexpr int kHillSlots = 8;
+extern int32_t gHillZoneState[kHillSlots];
+extern int32_t gHillPreviousZoneState[kHillSlots];
+extern int32_t gHillSecondTimer[kHillSlots];
+extern int32_t gHillLeaveGuard[kHillSlots];
+void clearHillRules();
 
 // Clears one driver's result fields (place -1).
 void clearDriverResult(SDriverInfo& driver);

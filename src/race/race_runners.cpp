@@ -319,6 +319,7 @@ void CRace::addComputerDrivers(int sections) {
 
 void CRace::setupTrucks(int keepVehicles) {
   clearTrucksForRace(keepVehicles);
+  clearHillRules();
   if (keepVehicles) {
     if (gSituation.vehicleCount > kMaxDrivers) FATAL_ERROR("CRace::setupTrucks - Driver overflow");
     driverCount = gSituation.vehicleCount;

@@ -25,6 +25,7 @@
 #include "scene/effects_frame.h"
 #include "world/env_light.h"
 #include "world/ground.h"
+#include "sim/winch.h"
 #include "world/situation.h"
 #include "scene/view.h"
 #include "world/weather.h"
@@ -73,6 +74,7 @@ void loadSceneTextures() {
   gWeather.loadTextures();
   loadingStep("Loading environment light textures");
   gEnvLight.loadTextures();
+  gWinch.loadTextures();
   CMini3D::selectWhiteTexture();
 }
 

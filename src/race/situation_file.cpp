@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -530,6 +531,12 @@ void setupLevel(CSituation* situation, CInStream* stream) {
     if (!treasure) continue;
     if (gRace.getMyTreasureFound(0, s.fileName)) treasure->wPos = CVector();
     s.treasure = treasure;
+  }
+
+  // King of the hill's zones: the trigger boxes of those names, centred where they stand.
+  for (auto [zone, name] : {std::pair{&s.hillZone, kHillZoneName}, std::pair{&s.outerZone, kOuterZoneName}}) {
+    *zone = SRaceZone{};
+    if (CBox* object = s.findObjectByName(name); object && object->props) *zone = SRaceZone{object->wPos, object};
   }
 
   if (!gRace.noCheckpoints && checkpointObjects > 0) {

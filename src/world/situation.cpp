@@ -157,6 +157,7 @@ void CSituation::reset(int keepObjects) {
     gBoxProperties.resetProperties();
     freeDerivedLists();
     treasure = nullptr;
+    hillZone = outerZone = SRaceZone{};
     // The grid and the last query pointed at the objects just destroyed, and
     // the checkpoint copies belong to the level that is going.
     std::memset(collisionGrid, 0, sizeof collisionGrid);
@@ -248,6 +249,8 @@ void CSituation::forgetObject(CBox* object) {
   dropFromList(nearCollisionObjects, nearCollisionCount, object);
   nearCollisionCell = -1;
   if (treasure == object) treasure = nullptr;
+  for (SRaceZone* zone : {&hillZone, &outerZone})
+    if (zone->object == object) *zone = SRaceZone{};
   for (auto& row : collisionGrid)
     for (CCollide*& head : row)
       for (CCollide** link = &head; *link; link = &(*link)->collisionNext)

@@ -34,6 +34,17 @@ constexpr int kMaxTrains = 32;
 constexpr int kCollisionGridSize = 32;       // cells each way, 256 feet each
 constexpr int kMaxNearCollisionObjects = 128;
 
+// A scoring zone of king of the hill: a centre point and the object whose
+// three extents (its property set's size) give the zone's size along the
+// world axes. No object: no zone.
+struct SRaceZone {
+  CVector centre;
+  CBox* object = nullptr;
+};
+// The script names of the trigger boxes that mark the hill and its outer zone.
+constexpr const char* kHillZoneName = "HILL";
+constexpr const char* kOuterZoneName = "OUTZONE";
+
 class CSituation {
  public:
   CSituation();
@@ -144,6 +155,9 @@ class CSituation {
   CBox** selfShadowingObjects = nullptr;
 
   CTreasure* treasure = nullptr;
+  // King of the hill: the hill and the outer zone around it (the race's
+  // level set-up finds them; the reset and the object's removal forget them).
+  SRaceZone hillZone, outerZone;
   CCollide* collisionGrid[kCollisionGridSize][kCollisionGridSize] = {};
   int32_t nearCollisionCount = 0;
   CCollide* nearCollisionObjects[kMaxNearCollisionObjects] = {};

@@ -57,7 +57,7 @@ class DrivingControls : public ::testing::Test {
     racetime = 0.0f;
     raceStartTime = 0.0f;
     checkpointCount = 0;
-    gWinch.engaged = 0;
+    gWinch.state = kWinchIdle;
   }
   ~DrivingControls() override {
     clearKeyTables();
@@ -215,7 +215,7 @@ TEST_F(DrivingControls, GearKeysShiftKeysAndTheSequentialShifter) {
   gKey->press(keyUpShift);
   readKeyboardDriving(v);
   EXPECT_EQ(v->xm.shiftRequest, 1) << "up-shift wins";
-  gWinch.engaged = 1;
+  gWinch.state = kWinchEngaged;
   gKey->press(keyDownShift);
   readKeyboardDriving(v);
   EXPECT_EQ(gKey->isDown(keyDownShift), 1) << "while winching the shift keys act while held";

@@ -245,13 +245,14 @@ TEST_F(BodyContact, TheWinchCouplingFeedsTheWinchAndAddsNothingWhileItIsNotActiv
   for (tireStruct& t : truck().wheels()) t.on_gnd = 1;
   data().bvel = CVector(1, 2, 3);
   gSimForce = CVector(10, -4000, 20);
-  gSimGravityForce = CVector(0, -4000, 0);
+  gSimGravityForce = CVector(300, -4000, -200);
   gSimTorque = {};
   applyWinchCoupling(truck());
   EXPECT_EQ(gWinch.wheelsDown, 1);
-  EXPECT_EQ(gWinch.bodyVelocity, CVector(1, 2, 3));
-  EXPECT_EQ(gWinch.forceInput, CVector(10, -4000, 20));
-  EXPECT_EQ(gWinch.gravityForce, CVector(0, -4000, 0));
+  EXPECT_EQ(gWinch.cable.velocity, CVector(1, 2, 3));
+  // The forces reach the winch without their vertical parts.
+  EXPECT_EQ(gWinch.forceInput, CVector(10, 0, 20));
+  EXPECT_EQ(gWinch.cable.gravityForce, CVector(300, 0, -200));
   EXPECT_EQ(gWinch.isActive(), 0);
   EXPECT_EQ(gSimForce, CVector(10, -4000, 20));
   EXPECT_EQ(gSimTorque.vector(), CVector());

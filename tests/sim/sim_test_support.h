@@ -56,7 +56,6 @@ class SimScene : public ::testing::Test {
     gWeather.type = 0;
     gFrameTime = 0;
     gWinch = CWinch();
-    gWinchReelInput = 0;
     gSimList.count = 0;
     gSimList.dt = 0.0f;
     resetSimTrees(gSimList);

@@ -124,18 +124,24 @@ TEST_F(SimulationFrame, RainLowersTheGripOfEveryContact) {
   }
 }
 
-TEST_F(SimulationFrame, TheWinchTakesTheReelInputOncePerFrameWhileEngaged) {
-  gWinchReelInput = -1;
+TEST_F(SimulationFrame, TheWinchTakesTheShiftRequestOncePerFrameWhileEngaged) {
+  // The truck of slot 0, not on the sim list: only the frame's reel input touches it.
+  gSituation.vehicleCount = 1;
+  CVehicle& v = gSituation.vehicles[0];
+  v.xm.shiftRequest = -1;
   frames(1, 1092);
-  EXPECT_EQ(gWinch.reel, 0);
-  EXPECT_EQ(gWinchReelInput, -1);  // kept for when the winch is attached
-  gWinch.engaged = 1;
+  EXPECT_EQ(gWinch.cable.reel, 0);
+  EXPECT_EQ(v.xm.shiftRequest, -1) << "left for the gearbox while the winch is not hooked";
+  gWinch.state = kWinchEngaged;
   frames(1, 1092);
-  EXPECT_EQ(gWinch.reel, -1);
-  EXPECT_EQ(gWinchReelInput, 0);
-  gWinchReelInput = 7;  // not a direction
+  EXPECT_EQ(gWinch.cable.reel, -1);
+  EXPECT_EQ(v.xm.shiftRequest, 0) << "the gearbox does not see it";
+  v.xm.shiftRequest = 7;  // not a direction
   frames(1, 1092);
-  EXPECT_EQ(gWinch.reel, 0);
+  EXPECT_EQ(gWinch.cable.reel, 0);
+  EXPECT_EQ(v.xm.shiftRequest, 0);
+  gWinch = CWinch();
+  gSituation.vehicleCount = 0;
 }
 
 // ---------------------------------------------------------------- the countdown and the start
