@@ -73,8 +73,8 @@ void listColour(int r, int g, int b) {
 SPingMeter pingMeterFor(float seconds) {
   SPingMeter m;
   if (!std::isfinite(seconds) || seconds < 0.0f) return m;
-  const double msReal = double(seconds) * 1000.0;
-  const int ms = msReal > 1.0e9 ? 1000000000 : int(msReal);
+  const float msReal = seconds * 1000.0f;
+  const int ms = msReal > 1.0e9f ? 1000000000 : int(msReal);
   if (ms > 500) {
     m.lit = 1;
     m.colour = 0xFFCC0000u;
@@ -119,10 +119,13 @@ void CClientListPane::reset() {
 }
 
 void CClientListPane::buildRows() {
-  int keptKind = -1, keptUser = -1;
+  // The selection follows its user or game by the user's nick: a new WHO
+  // reply may reorder the table under it.
+  int keptKind = -1;
+  char keptNick[16] = {};
   if (selection >= 0 && selection < rowCount) {
     keptKind = rows[selection].kind;
-    keptUser = rows[selection].user;
+    copyListText(keptNick, rows[selection].nick);
   }
   rowCount = 0;
   gameCount = 0;
@@ -139,6 +142,7 @@ void CClientListPane::buildRows() {
     r.groupSize = kind == 0 ? 1 : 0;
     r.y = rowY;
     r.gap = gap;
+    copyListText(r.nick, gNetGame.chatClients[user].nick);
     return &r;
   };
   auto isAdmin = [](int i) { return (gNetGame.chatClients[i].flags & kChatUserAdmin) != 0; };
@@ -189,7 +193,7 @@ void CClientListPane::buildRows() {
   }
   if (keptKind >= 0) {
     for (int r = 0; r < rowCount; ++r) {
-      if (rows[r].kind == keptKind && rows[r].user == keptUser) {
+      if (rows[r].kind == keptKind && std::strcmp(rows[r].nick, keptNick) == 0) {
         selection = r;
         break;
       }

@@ -18,6 +18,7 @@ struct SClientListRow {
   int32_t groupSize = 0;  // a game: 1 plus the users listed under it
   int32_t y = 0;          // pixels from the top of the list
   int32_t gap = 0;        // a separator line precedes the row
+  char nick[13] = {};     // the user's nick when the row was built (the selection follows it)
 };
 
 // The ping meter's look: lit segments (0..4) and their colour.
