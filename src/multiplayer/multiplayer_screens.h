@@ -128,9 +128,17 @@ class CLanInternetSelect : public CMultiplayerMenuScreen {
   void back() override;
 };
 
-class CGameSpyPromptScreen : public CMultiplayerScreen {
+// Screen 5: log in to the presence service, create an account, or go on
+// without it.
+class CGameSpyPromptScreen : public CMultiplayerMenuScreen {
  public:
-  int backScreen() const override { return 4; }
+  void setup() override;
+  void draw() override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
+  int backScreen() const override { return kBackToChatRoom; }
+  static constexpr int kBackToChatRoom = 18;
 };
 class CCreateGameSpyAccountScreen : public CMultiplayerScreen {
  public:
