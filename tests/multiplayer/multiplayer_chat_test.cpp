@@ -201,6 +201,34 @@ TEST_F(ChatScreens, WithPresenceTheServerIsJoinedAtOnceAndEscThereCancels) {
   EXPECT_TRUE(posted);
 }
 
+// ---------------------------------------------------------------- screen 5
+
+TEST_F(ChatScreens, GoingOnWithoutPresenceLeadsToTheRoomOrWhileInAGameToTheServers) {
+  CMultiplayerUI& u = buildUI(kScreenGameSpyPrompt);
+  EXPECT_EQ(u.gameSpyPrompt.rowCount, 4);
+  const struct {
+    int role;
+    bool inRoom;
+    int screen;
+  } cases[] = {{0, true, kScreenChatRoom}, {0, false, kScreenChatRooms}, {2, true, kScreenChatServers}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.role);
+    SMultiplayerNetServices s = multiplayerNet();
+    s.getChatRoomName = c.inRoom ? +[] { return "Dunes"; } : +[] { return ""; };
+    setMultiplayerNetServices(s);
+    gNetGame.role = c.role;
+    u.gotoScreen(kScreenGameSpyPrompt);
+    u.gameSpyPrompt.selection = 2;
+    u.gameSpyPrompt.activateItem();
+    EXPECT_EQ(u.currentScreen, c.screen);
+  }
+  gNetGame.role = 0;
+  u.gotoScreen(kScreenGameSpyPrompt);
+  u.gameSpyPrompt.selection = 0;
+  u.gameSpyPrompt.activateItem();
+  EXPECT_EQ(u.currentScreen, 8);
+}
+
 // ---------------------------------------------------------------- screen 14
 
 TEST_F(ChatScreens, TheMessageOfTheDayIsLaidOutAgainWhenALineArrivesAndScrollsSmoothly) {
