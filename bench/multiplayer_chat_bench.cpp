@@ -68,7 +68,7 @@ bool openChatScreens() {
     gNetGame.chatClientCount = kMaxChatClients;
     for (int i = 0; i < kMaxChatClients; ++i) {
       SNetChatClient& c = gNetGame.chatClients[i];
-      std::memset(&c, 0, sizeof c);
+      c = SNetChatClient{};
       std::snprintf(c.nick, sizeof c.nick, "nick%d", i);
       std::snprintf(c.name, sizeof c.name, "Driver number %d", i);
       c.hostIndex = i - i % 2;

@@ -209,7 +209,7 @@ class ChatPictures : public MultiplayerBench {
     } users[] = {{"Me", kChatUserMe, 0.0f, 7}, {"Quick", 0, 0.1f, 0}, {"Laggy", 0, 0.4f, 0}, {"Boss", kChatUserAdmin, -1.0f, 0}};
     for (const auto& s : users) {
       SNetChatClient& c = gNetGame.chatClients[gNetGame.chatClientCount++];
-      std::memset(&c, 0, sizeof c);
+      c = SNetChatClient{};
       std::strcpy(c.nick, s.name);
       std::strcpy(c.name, s.name);
       c.flags = s.flags;

@@ -62,7 +62,7 @@ void clearChatTables() {
   gNetGame.chatRoomCount = 0;
   gNetGame.chatClientCount = 0;
   gNetGame.chatClientListFormat = 0;
-  std::memset(gNetGame.chatClients, 0, sizeof gNetGame.chatClients);
+  for (SNetChatClient& c : gNetGame.chatClients) c = SNetChatClient{};
   gMyChatClient = -1;
   gWhoState = 0;
   gIsIrcOperator = 0;
@@ -105,7 +105,7 @@ class ChatScreens : public MultiplayerBench {
   static int addUser(const char* name, int host = -1, uint8_t flags = 0, float ping = 0.1f, int profile = 0) {
     const int i = gNetGame.chatClientCount++;
     SNetChatClient& c = gNetGame.chatClients[i];
-    std::memset(&c, 0, sizeof c);
+    c = SNetChatClient{};
     copyText(c.nick, sizeof c.nick, name);
     copyText(c.name, sizeof c.name, name);
     c.hostIndex = host;
