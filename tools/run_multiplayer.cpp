@@ -18,6 +18,9 @@
 //   wait games <n>           the game list shows at least n games
 //   wait players <n>         the game has at least n players
 //   wait players-below <n>   the game has fewer than n players (one left it)
+//   wait servers <n>         at least n chat servers have answered
+//   wait rooms <n>           the room list shows at least n rooms (F5 asks again every 2 s while waiting)
+//   wait users <n>           the chat room's user list shows at least n users
 //   picture <file>           writes the next frame
 //   dismiss                  closes the help or tutorial window when one is open
 // Without --script it plays the default run: the LAN/Internet choice, the
@@ -26,7 +29,8 @@
 // the number of games whenever it changes ("games <n>"); in the game room the
 // players whenever they or their readiness change ("players: <name>
 // [(ready)], ..."); on the race statistics each results row once
-// ("result <place> <name> <laps> <total> <fast> <average>", "-" for no place).
+// ("result <place> <name> <laps> <total> <fast> <average>", "-" for no place);
+// in a chat room, the user list's header and names ("users \"<header>\": <name>, <name>").
 // A race the game starts is driven by the computer for this machine's
 // player, paced to the real clock so that two machines race alike; it
 // prints "race started" and "race ended".
@@ -155,7 +159,7 @@ bool readScript(const std::string& text, std::string& error) {
     } else if (c.verb == "wait") {
       ok = bool(words >> c.what);
       if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players" ||
-          c.what == "players-below")
+          c.what == "players-below" || c.what == "servers" || c.what == "rooms" || c.what == "users")
         ok = ok && bool(words >> c.number);
       else if (c.what == "popup" || c.what == "message")
         c.text = rest(), ok = ok && !c.text.empty();
@@ -218,6 +222,51 @@ void writeResults(const CMultiplayerUI& ui) {
                 row.fast, row.average);
   }
 }
+// The chat servers that answered a ping.
+int answeredChatServers() {
+  int n = 0;
+  for (int i = 0; i < gNetGame.chatServerCount && i < kMaxChatServers; ++i)
+    if (gNetGame.chatServers[i].publicAddress.port != 0) ++n;
+  return n;
+}
+
+// The rooms the room list shows; -1 elsewhere.
+int chatRoomsShown() {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (!ui || ui->currentScreen != kScreenChatRooms) return -1;
+  return ui->chatRooms.rowCount - 2;
+}
+
+// The users the chat room's list shows; -1 elsewhere.
+int chatUsersShown() {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (!ui || ui->currentScreen != kScreenChatRoom) return -1;
+  int n = 0;
+  const CClientListPane& list = ui->chatRoom.userList;
+  for (int i = 0; i < list.rowCount; ++i)
+    if (list.rows[i].kind == 1) ++n;
+  return n;
+}
+
+// The chat room's user list as one line: its header and the users' names.
+std::string chatUsersLine() {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (!ui || ui->currentScreen != kScreenChatRoom) return "";
+  const CClientListPane& list = ui->chatRoom.userList;
+  char header[128];
+  std::snprintf(header, sizeof header, "%d players,  %d games", list.playerCount, list.gameCount);
+  std::string line = std::string("users \"") + header + "\":";
+  bool first = true;
+  for (int i = 0; i < list.rowCount; ++i) {
+    if (list.rows[i].kind != 1 || list.rows[i].user < 0 || list.rows[i].user >= gNetGame.chatClientCount) continue;
+    const SNetChatClient& c = gNetGame.chatClients[list.rows[i].user];
+    line += first ? " " : ", ";
+    line.append(c.name, strnlen(c.name, sizeof c.name));
+    first = false;
+  }
+  return line;
+}
+std::string gUsersShown;
 
 // Prints what changed since the last frame.
 void writeTranscript() {
@@ -243,6 +292,9 @@ void writeTranscript() {
     gPlayersShown.clear();
   }
   writeResults(*ui);
+  const std::string users = chatUsersLine();
+  if (users != gUsersShown && !users.empty()) std::printf("%s\n", users.c_str());
+  gUsersShown = users;
   const int count = gGameMessages.getCount();
   if (count < gMessagesSeen) gMessagesSeen = 0;
   for (int i = gMessagesSeen; i < count; ++i) std::printf("message \"%s\"\n", gGameMessages.getMessage(i)->text);
@@ -334,6 +386,12 @@ void scriptFrame() {
       if (c.what == "games") done = gameListGames() >= c.number;
       if (c.what == "players") done = gNetGame.role != 0 && gNetGame.playerCount >= c.number;
       if (c.what == "players-below") done = gNetGame.role != 0 && gNetGame.playerCount < c.number;
+      if (c.what == "servers") done = answeredChatServers() >= c.number;
+      if (c.what == "users") done = chatUsersShown() >= c.number;
+      if (c.what == "rooms") {
+        done = chatRoomsShown() >= c.number;
+        if (!done && chatRoomsShown() >= 0 && (gFrame - gWaitStart) % 120 == 119) pressKey(63);
+      }
       if (!done) {
         if (gFrame - gWaitStart > gTimeoutFrames)
           fail("timed out at script line " + std::to_string(c.line) + " waiting for " + c.what + " " +

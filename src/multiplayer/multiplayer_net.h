@@ -124,4 +124,9 @@ struct SMultiplayerNetServices {
 };
 
 void setMultiplayerNetServices(const SMultiplayerNetServices& services);
+// Fills the chat entries with the network game's IRC client.
+void addChatClientServices(SMultiplayerNetServices& services);
+// The current services with the chat entries of the IRC client; the
+// program's start-up runs it.
+void registerChatClientServices();
 const SMultiplayerNetServices& multiplayerNet();

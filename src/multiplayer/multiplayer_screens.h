@@ -1,7 +1,7 @@
 // The multiplayer screens that CMultiplayerUI owns, with the state the UI
 // object's switching and per-frame polling read. The list-menu base and the
-// connection screens (1-4, 10, 11, 19, 27) are complete; the other screens'
-// own rows, lists and panels come with their screens' work, and until then
+// connection screens (1-4, 10, 11, 19, 27) and the chat screens (12-18) are
+// complete; the other screens' own rows, lists and panels come with their screens' work, and until then
 // each is the least form below: a container that the UI lays out and shows,
 // with its flags, an entry operation and a cancel operation, and Esc
 // leading back.
@@ -9,8 +9,10 @@
 
 #include <cstdint>
 
+#include "multiplayer/multiplayer_client_list.h"
 #include "net/socket.h"
 #include "ui/component.h"
+#include "ui/help_page.h"
 #include "ui/widgets_3d.h"
 
 class CMultiplayerScreen : public CContainer {
@@ -126,9 +128,17 @@ class CLanInternetSelect : public CMultiplayerMenuScreen {
   void back() override;
 };
 
-class CGameSpyPromptScreen : public CMultiplayerScreen {
+// Screen 5: log in to the presence service, create an account, or go on
+// without it.
+class CGameSpyPromptScreen : public CMultiplayerMenuScreen {
  public:
-  int backScreen() const override { return 4; }
+  void setup() override;
+  void draw() override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
+  int backScreen() const override { return kBackToChatRoom; }
+  static constexpr int kBackToChatRoom = 18;
 };
 class CCreateGameSpyAccountScreen : public CMultiplayerScreen {
  public:
@@ -158,30 +168,124 @@ class CGameSpyChooseNickScreen : public CMultiplayerScreen {
   int32_t pending = 0;
 };
 
-class CSelectChatServerScreen : public CMultiplayerScreen {
+// Screen 12: the chat servers of the master list with their ping and
+// player counts; a server that answered can be chosen.
+class CSelectChatServerScreen : public CMultiplayerMenuScreen {
  public:
+  void enter(int previous) override;
+  void draw() override;
+  void drawHeader(int top, int bottom) override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override { CMultiplayerMenuScreen::back(); }
   int backScreen() const override { return 4; }
+
+  char pingTitle[64] = {};
+  char playersTitle[64] = {};
+  int32_t pingX = 0;
 };
+// What a chat server's ping column shows: a round trip, or why there is none.
+struct SChatServerPingLook {
+  char text[32] = {};
+  uint32_t colour = 0;  // 0xRRGGBB
+};
+// answered: the server has answered a ping; found: 0 not found, 1 being
+// looked up, 2 known.
+void describeChatServerPing(bool answered, int found, float seconds, SChatServerPingLook& look);
+
+// Screen 16: a new room's name and description.
 class CCreateChatRoomScreen : public CMultiplayerScreen {
  public:
+  ~CCreateChatRoomScreen() override;
+  void setup() override { layout(); }
+  void layout();
+  // Each entry: the name field focused and open for editing.
+  void enter(int previous) override;
+  void onChildMessage(const SComponentMessage& message) override;
+  int onKey(const SKeyEvent& event) override;
   int backScreen() const override { return 15; }
+  // OK: checks the name and creates the room.
+  void submit();
+
+  CComponentLabel3D nameLabel;
+  CTextField3D nameField;
+  CComponentLabel3D descriptionLabel;
+  CTextField3D descriptionField;
+  CTextButton3D okButton;
+  CTextButton3D cancelButton;
 };
-class CJoiningChatServerScreen : public CMultiplayerScreen {};
+// Screen 13: the wait while the chat server logs the player on.
+class CJoiningChatServerScreen : public CMultiplayerScreen {
+ public:
+  void draw() override;
+  int onKey(const SKeyEvent& event) override;
+};
+// Screen 14: the chat server's message of the day, laid out as help mark-up
+// and scrolled smoothly by keys, hats and axes.
 class CChatServerMOTDScreen : public CMultiplayerScreen {
  public:
+  ~CChatServerMOTDScreen() override;
+  void setup() override { layout(); }
+  void layout();
+  // The text rectangle again and an empty page.
+  void resetText();
+  void draw() override;
+  void update() override;
+  int onKey(const SKeyEvent&) override { return 0; }
+  void onChildMessage(const SComponentMessage& message) override;
   int backScreen() const override { return 15; }
+
+  CHelpPage motdPage;
+  CScrollBar3D scrollBar;
+  CTextButton3D okButton;
+  int32_t textLeft = 0, textTop = 0, textRight = 0, textBottom = 0;
+  int32_t shownLineCount = -1;
 };
-class CSelectChatRoomScreen : public CMultiplayerScreen {
+// Screen 15: the chat server's rooms, below two command rows.
+class CSelectChatRoomScreen : public CMultiplayerMenuScreen {
  public:
+  void setup() override;
+  void draw() override;
+  void drawHeader(int top, int bottom) override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  int onKey(const SKeyEvent& event) override;
+  void back() override;
   int backScreen() const override { return 12; }
+
+  char playersTitle[64] = {};
+  int32_t descriptionX = 0;
+  int32_t countX = 0;
   int32_t roomPasswordAsked = 0;
 };
-class CJoiningChatRoomScreen : public CMultiplayerScreen {};
+// Screen 17: the wait while a room is joined.
+class CJoiningChatRoomScreen : public CMultiplayerScreen {
+ public:
+  void draw() override;
+  int onKey(const SKeyEvent& event) override;
+};
+// Screen 18: the chat room: its topic, Host, Join and Options, and the
+// room's user list; the chat runs in the UI's chat area beside it.
 class CChatRoomScreen : public CMultiplayerScreen {
  public:
+  ~CChatRoomScreen() override;
+  void setup() override { layout(); }
+  void layout();
+  void draw() override;
+  void onMouse(const SMouseEvent&) override {}
+  int onKey(const SKeyEvent& event) override;
+  void onChildMessage(const SComponentMessage& message) override;
   int backScreen() const override { return 15; }
   // The left edge of the room's user list (local x); the chat region ends one pixel left of it.
-  int userListLeft() const { return width * 2 / 3; }
+  int userListLeft() const { return userList.x; }
+
+  CClientListPane userList;
+  CTextButton3D hostButton;
+  CTextButton3D joinButton;
+  CTextButton3D optionsButton;
+
+ private:
+  bool mChildrenAdded = false;
 };
 // Screen 19: the wait while a join request is answered; Esc abandons it.
 class CJoiningGameScreen : public CMultiplayerScreen {
@@ -332,10 +436,33 @@ class CTrackQueryResultsScreen : public CMultiplayerScreen {
 // The online indicator (never shown by the UI object).
 class COnlineIndicator : public CComponent {};
 
-// The tabs at the top right.
+// The four tabs at the top right of the Internet screens: the chat room,
+// the game room, the presence community and the file transfers.
+struct STab {
+  char label[64] = {};
+  int32_t enabled = 0;
+  int32_t left = 0, right = 0;  // screen x
+};
 class CTabBar : public CComponent {
  public:
   CTabBar() { focusable = 0; }
-  void setup() {}
-  void refresh() {}
+  void paint() override {}
+  void draw() override;
+  void onMouse(const SMouseEvent& event) override;
+  int onKey(const SKeyEvent& event) override;
+
+  // Labels and tab spans from the bar's bounds; then sync.
+  void layout();
+  void setup() { layout(); }
+  // Enabled tabs, the current tab and the bar's visibility for the screen.
+  void sync();
+  void refresh() { sync(); }
+  void selectTab(int index);
+  // The next enabled tab in the direction of the step (wrapping), selected.
+  void nextTab(int step);
+  // The screen a tab leads to.
+  static int tabScreen(int index);
+
+  STab tabs[4];
+  int32_t currentTab = -1;
 };

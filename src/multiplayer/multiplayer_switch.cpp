@@ -65,6 +65,8 @@ void notReady() { gNetGame.setPlayerReady(0, false); }
 
 bool tutorialsOn() { return gRace.localPlayerCount > 0 && gRace.getMyNetworkTutorialsOn(0) != 0; }
 
+}  // namespace
+
 bool hasStaffPrefix(const char* name) {
   static const char kPrefix[] = "KLM_";
   for (int i = 0; i < kStaffPrefixLength; ++i) {
@@ -74,8 +76,6 @@ bool hasStaffPrefix(const char* name) {
   }
   return true;
 }
-
-}  // namespace
 
 void resetMultiplayerTutorials() {
   for (bool& offered : gTutorialOffered) offered = false;

@@ -91,6 +91,8 @@ void fillNetworkMenu();
 void showConnectErrorHelp(int code);
 
 // ---- helpers the screens share
+// The profile name begins with the staff prefix "KLM_" (any case).
+bool hasStaffPrefix(const char* name);
 // The UI's chat line is enabled and holds text.
 bool isChatLineTyping();
 void drawPresenceLogo();

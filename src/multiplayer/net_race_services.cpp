@@ -1,5 +1,7 @@
 #include "multiplayer/net_race_services.h"
 
+#include "multiplayer/multiplayer_net.h"
+
 #include "foundation/system/text_format.h"
 
 #include "multiplayer/multiplayer_pages.h"
@@ -219,4 +221,5 @@ void registerNetGameServices() {
   addRaceExchangeHooks(hooks);
   setNetGameHooks(hooks);
   registerNetRaceHooks();
+  registerChatClientServices();
 }

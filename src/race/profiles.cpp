@@ -473,7 +473,9 @@ void CRace::writeProfile(int index, CIniFile& ini) {
   ini.setString("WARNING", "Do not edit this profile");
   ini.setString("name", p.name);
   ini.setString("email", p.email);
-  ini.setString("gameSpyPassword", p.gameSpyPassword);
+  // The presence password stays in the profile for this run only: it is
+  // never stored in the clear, and one an older file held goes now.
+  ini.setString("gameSpyPassword", nullptr);
   ini.setInt("curTruckType", p.truckType);
   ini.setInt("curCareerTruck", p.currentCareer);
   writeTruck(ini, "stt", 0, p.stockTruck);

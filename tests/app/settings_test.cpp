@@ -107,7 +107,7 @@ std::set<std::string> expectedWrittenKeys() {
   keys.insert("Players/profileCount");
   keys.insert("Players/currentProfile");
   for (const char* k :
-       {"WARNING", "name", "email", "gameSpyPassword", "curTruckType", "curCareerTruck", "stt_0_Name", "stt_0_ColorR",
+       {"WARNING", "name", "email", "curTruckType", "curCareerTruck", "stt_0_Name", "stt_0_ColorR",
         "stt_0_ColorG", "stt_0_ColorB", "stt_0_Dirtiness", "stt_0_Odometer", "stt_0_PartCount", "careerTruckCount",
         "customTruckCount", "tireCut", "springs", "shocks", "transferGear", "suspensionTravel", "brakeBalance",
         "torqueSplit", "autoShift", "handling", "finder", "map", "dash", "view1", "view2", "view3", "lastView",
@@ -464,6 +464,20 @@ TEST_F(SettingsTest, ProfileMissingAKeyLeavesTheOtherProfilesUntouched) {
   EXPECT_EQ(stored("Profile_0", "name"), "Ann");
   EXPECT_EQ(stored("Profile_1", "name"), "Bob");
   EXPECT_EQ(stored("Profile_2", "name"), "Cy");
+}
+
+TEST_F(SettingsTest, ThePresencePasswordOfAnOlderFileIsUsedButNeverWrittenAgain) {
+  writeFile("[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\nname=Ann\ngameSpyPassword=hunter2\n");
+  startUp();
+  ASSERT_EQ(gRace.profileCount, 1);
+  EXPECT_STREQ(gRace.profiles[0].gameSpyPassword, "hunter2");
+  writeSettings();
+  EXPECT_EQ(readFile().find("hunter2"), std::string::npos);
+  EXPECT_EQ(readFile().find("gameSpyPassword"), std::string::npos);
+  EXPECT_STREQ(gRace.profiles[0].gameSpyPassword, "hunter2") << "kept for the run";
+  gRace.setMyGameSpyPassword(0, "changed");
+  writeSettings();
+  EXPECT_EQ(readFile().find("changed"), std::string::npos);
 }
 
 TEST_F(SettingsTest, ProfileCountAndCurrentProfileAreChecked) {

@@ -80,17 +80,22 @@ bool waitFor(uint16_t port, pid_t pid, double seconds) {
 
 }  // namespace
 
-ChatTestServer::ChatTestServer(const std::string& relayPath, double seconds) {
+ChatTestServer::ChatTestServer(const std::string& relayPath, double seconds, const std::string& motd) {
   if (::access(kNgircdPath, X_OK) != 0) {
     mFailure = std::string(kNgircdPath) + " is missing (scripts/setup.sh installs ngircd)";
     return;
   }
   const uint16_t irc = freeTcpPort();
   const std::string config = mDir.file("ngircd.conf");
+  std::string motdSetting = std::string("MotdPhrase = ") + kMotd;
+  if (!motd.empty()) {
+    mDir.write("motd.txt", motd);
+    motdSetting = "MotdFile = " + mDir.file("motd.txt");
+  }
   {
     std::ofstream out(config);
     out << "[Global]\nName = irc.dunecrest.test\nInfo = Dunecrest test chat\nListen = 127.0.0.1\n"
-        << "Ports = " << irc << "\nMotdPhrase = " << kMotd << "\nPidFile = " << mDir.file("ngircd.pid") << "\n"
+        << "Ports = " << irc << "\n" << motdSetting << "\nPidFile = " << mDir.file("ngircd.pid") << "\n"
         << "[Limits]\nMaxNickLength = 12\nMaxPenaltyTime = 0\nMaxConnectionsIP = 0\n"
         << "[Options]\nDNS = no\nIdent = no\nPAM = no\n"
         << "[Operator]\nName = " << kOperatorName << "\nPassword = " << kOperatorPassword << "\n";

@@ -21,7 +21,9 @@ constexpr const char* kMotd = "Welcome to the test chat server";
 class ChatTestServer {
  public:
   // relayPath: the chat_relay program. ok() tells whether both came up.
-  explicit ChatTestServer(const std::string& relayPath, double seconds = 10.0);
+  // With a message of the day (lines), the server sends it from a file in
+  // place of the one-line phrase.
+  explicit ChatTestServer(const std::string& relayPath, double seconds = 10.0, const std::string& motd = "");
   ~ChatTestServer();
   ChatTestServer(const ChatTestServer&) = delete;
   ChatTestServer& operator=(const ChatTestServer&) = delete;

@@ -180,6 +180,16 @@ int cIni::writeProfileString(const char* section, const char* key, const char* v
                              const char* fileName) {
   if (!fileName || !*fileName) return 0;
   if (!ini_detail::isWritableName(section) || !ini_detail::isWritableName(key)) return 0;
+  if (!value) {
+    // No value: the key's line goes (a file or key that is not there is left alone).
+    std::string text;
+    if (!loadFile(fileName, text)) return 1;
+    const KeyLocation loc = findKey(text, section, key);
+    if (!loc.keyFound) return 1;
+    std::string out(text, 0, loc.keyStart);
+    out.append(text, loc.keyNext, std::string::npos);
+    return replaceFile(fileName, out);
+  }
   const std::string safeValue = ini_detail::lineSafeValue(value);
 
   std::string text;

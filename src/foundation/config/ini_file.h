@@ -27,7 +27,7 @@ class cIni {
                        const char* value);
   // Stores the value (control characters stripped); 1 when stored or already
   // equal, 0 when the file cannot be read, created or replaced, or the
-  // section or key holds control characters.
+  // section or key holds control characters. A null value removes the key.
   int writeProfileString(const char* section, const char* key, const char* value,
                          const char* fileName);
 };
@@ -42,7 +42,7 @@ class CIniFile {
 
   // The value of the key; the buffer's current text is the default.
   virtual void getString(const char* key, char* buffer, int size);
-  // Writes the value; 1 when stored, 0 when the file could not be written.
+  // Writes the value (null removes the key); 1 when stored, 0 when the file could not be written.
   virtual int setString(const char* key, const char* value);
 
   void setFilename(const char* name);  // null empties the file name

@@ -177,6 +177,17 @@ TEST_F(IniFileTest, WritingTheStoredValueLeavesTheFileUntouched) {
   EXPECT_FALSE(fileExists("system/test.inx"));
 }
 
+TEST_F(IniFileTest, ANullValueRemovesOnlyThatKeyOfThatSection) {
+  writeFile("[A]\r\nx=1\r\nsecret=hunter2\r\ny=2\r\n[B]\r\nsecret=keep\r\n");
+  EXPECT_EQ(gIni.writeProfileString("A", "secret", nullptr, kFile), 1);
+  EXPECT_EQ(readFile(), "[A]\r\nx=1\r\ny=2\r\n[B]\r\nsecret=keep\r\n");
+  // Nothing to remove: the file stays as it is, and no file is made.
+  EXPECT_EQ(gIni.writeProfileString("A", "secret", nullptr, kFile), 1);
+  EXPECT_EQ(readFile(), "[A]\r\nx=1\r\ny=2\r\n[B]\r\nsecret=keep\r\n");
+  EXPECT_EQ(gIni.writeProfileString("A", "secret", nullptr, ".\\system\\none.ini"), 1);
+  EXPECT_FALSE(fileExists("system/none.ini"));
+}
+
 TEST_F(IniFileTest, FileIsReplacedWholeThroughTemporaryFile) {
   // The temporary file is the name with its last character replaced by "x";
   // a name that already ends in "x" (either case) gets one added instead.

@@ -1,0 +1,166 @@
+// The chat screens: µs per UI frame of the chat room with 200 users in 100
+// games in the grouped list style (the list rebuilt, drawn with its meters),
+// of a frame that lays out a 100-line message of the day again, and of the
+// message of the day's steady frame, each against a frame of an empty
+// CBaseUI on the same recording driver in the same run. Allocations per
+// frame are counted: the steady frames should make none.
+//
+// The sample install (its pictures, help texts and small font) is written
+// by the makers into a temporary folder first.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "app/tool_startup.h"
+#include "bench_ratios.h"
+#include "bench_support.h"
+#include "foundation/system/clock.h"
+#include "multiplayer/multiplayer_net.h"
+#include "multiplayer/multiplayer_ui.h"
+#include "net/net_chat_rooms.h"
+#include "net/net_game.h"
+#include "net/net_irc.h"
+#include "render/mini3d.h"
+#include "ui/desktop.h"
+#include "ui/fonts.h"
+
+namespace {
+
+uint64_t gChatClock = 0;
+
+void nextChatFrameClock() {
+  gChatClock += kTicksPerSecond / 60;
+  advanceTicksTo(gChatClock);
+}
+
+// The multiplayer UI up, with a chat connection and a room as the screens
+// see them, once per program.
+bool openChatScreens() {
+  static const bool open = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string game =
+        writeSampleGame("dc_chat_bench_", DC_TOOLS_DIR, {"make_sample_install", "make_sample_menus"}, nullptr);
+    if (game.empty()) return false;
+    const std::string command = shellQuoted(std::string(DC_TOOLS_DIR) + "/make_font") +
+                                " -size 12 -opacity 'DejaVu Sans' " + shellQuoted(game + "/art") +
+                                " ui_small.raw >/dev/null";
+    if (std::system(command.c_str()) != 0 || chdir(game.c_str()) != 0) return false;
+    SToolStartup startup;
+    std::string error;
+    if (!startToolGame(startup, error)) return std::fprintf(stderr, "%s\n", error.c_str()), false;
+    SMultiplayerNetServices services = multiplayerNet();
+    services.isChatConnected = [] { return true; };
+    services.getChatRoomName = [] { return "Dunes"; };
+    services.getChatRoomTopic = [] { return "Two hundred drivers"; };
+    services.getMyChatClientIndex = [] { return 0; };
+    services.leaveChatRoom = [] {};
+    setMultiplayerNetServices(services);
+    initFonts();
+    initDesktop();
+    resetTicks(kTicksPerSecond, 0);
+    holdTicks(true);
+    // 200 users: each even one hosts a game that the next one is in.
+    gNetGame.chatClientCount = kMaxChatClients;
+    for (int i = 0; i < kMaxChatClients; ++i) {
+      SNetChatClient& c = gNetGame.chatClients[i];
+      c = SNetChatClient{};
+      std::snprintf(c.nick, sizeof c.nick, "nick%d", i);
+      std::snprintf(c.name, sizeof c.name, "Driver number %d", i);
+      c.hostIndex = i - i % 2;
+      c.flags = i == 0 ? kChatUserMe : i % 7 == 0 ? kChatUserOperator : 0;
+      c.ping = float(i % 60) / 100.0f;
+      c.profileId = i % 3 == 0 ? i + 1 : 0;
+      c.playerCount = 2;
+      c.maxPlayers = 8;
+      c.raceProgress = i % 4 == 0 ? -1 : 2;
+      c.raceType = i % 6;
+      c.passworded = i % 5 == 0;
+    }
+    gMyChatClient = 0;
+    gNetGame.chatClientListFormat = 0;
+    // A message of the day of 100 lines.
+    resetChatModule();
+    char line[160];
+    for (int i = 0; i < kMaxMotdLines; ++i) {
+      std::snprintf(line, sizeof line, ":irc.test 372 Driver :- Line %d: <b>rules</b> of the room and news", i);
+      handleIrcLine(gNetGame, line);
+    }
+    gMultiUI = new CMultiplayerUI;
+    gMultiUI->setup();
+    gMultiUI->gotoScreen(kScreenChatRoom);
+    gMultiUI->helpWindow.hide();  // a tutorial may have opened
+    for (int i = 0; i < 30; ++i) {
+      nextChatFrameClock();
+      gMultiUI->runFrame();
+    }
+    return gMultiUI->currentScreen == kScreenChatRoom;
+  }();
+  return open;
+}
+
+void chatFrames(benchmark::State& state, bool layOutMotdAgain) {
+  const CCountingDriver counting(kCountEveryList);
+  for (int i = 0; i < 3; ++i) nextChatFrameClock(), gMultiUI->runFrame();
+  const uint64_t before = allocationCount();
+  for (auto _ : state) {
+    if (layOutMotdAgain) gMultiUI->motd.shownLineCount = -1;
+    nextChatFrameClock();
+    gMultiUI->runFrame();
+  }
+  state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / double(state.iterations()));
+  state.counters["triangles/frame"] = benchmark::Counter(double(gDrawCount.triangles) / double(state.iterations()));
+}
+
+void BM_ChatRoomWith200UsersIn100Games(benchmark::State& state) {
+  if (!openChatScreens()) return state.SkipWithError("the multiplayer UI did not open");
+  gMultiUI->gotoScreen(kScreenChatRoom);
+  gMultiUI->helpWindow.hide();
+  gMultiUI->chatRoom.userList.selection = 150;
+  chatFrames(state, false);
+  state.counters["rows"] = double(gMultiUI->chatRoom.userList.rowCount);
+}
+BENCHMARK(BM_ChatRoomWith200UsersIn100Games)->Unit(benchmark::kMicrosecond);
+
+void BM_MotdLaidOutAgainWith100Lines(benchmark::State& state) {
+  if (!openChatScreens()) return state.SkipWithError("the multiplayer UI did not open");
+  gMultiUI->gotoScreen(14);
+  chatFrames(state, true);
+  gMultiUI->gotoScreen(kScreenChatRoom);
+}
+BENCHMARK(BM_MotdLaidOutAgainWith100Lines)->Unit(benchmark::kMicrosecond);
+
+void BM_MotdSteadyFrameWith100Lines(benchmark::State& state) {
+  if (!openChatScreens()) return state.SkipWithError("the multiplayer UI did not open");
+  gMultiUI->gotoScreen(14);
+  chatFrames(state, false);
+  gMultiUI->gotoScreen(kScreenChatRoom);
+}
+BENCHMARK(BM_MotdSteadyFrameWith100Lines)->Unit(benchmark::kMicrosecond);
+
+// The reference: a CBaseUI with no children on the same driver.
+void BM_EmptyBaseUIFrameBesideChat(benchmark::State& state) {
+  if (!openChatScreens()) return state.SkipWithError("the multiplayer UI did not open");
+  static CBaseUI empty;
+  gDesktop.remove(gMultiUI);
+  gDesktop.add(&empty);
+  empty.setBounds(0, 0, 640, 480);
+  const CCountingDriver counting(kCountEveryList);
+  for (auto _ : state) {
+    nextChatFrameClock();
+    empty.runFrame();
+  }
+  gDesktop.remove(&empty);
+  gDesktop.add(gMultiUI);
+}
+BENCHMARK(BM_EmptyBaseUIFrameBesideChat)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_ChatRoomWith200UsersIn100Games", "BM_EmptyBaseUIFrameBesideChat"},
+                                  {"BM_MotdLaidOutAgainWith100Lines", "BM_EmptyBaseUIFrameBesideChat"},
+                                  {"BM_MotdSteadyFrameWith100Lines", "BM_EmptyBaseUIFrameBesideChat"})

@@ -1,0 +1,322 @@
+// Pictures of the chat screens over flat-coloured fixture art, through the
+// game's software renderer and through the OpenGL driver, at 640 x 480: the
+// presence prompt with its logo and the tab bar (the current tab lit), the
+// chat servers with their ping colours, the message of the day, the room
+// list, and the chat room with its user list (separator, ping meters, the
+// presence logo of a buddy, the name colours). The two renderers agree.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/config/settings.h"
+#include "gfx2d/draw2d.h"
+#include "multiplayer/multiplayer_client_list.h"
+#include "multiplayer/multiplayer_support.h"
+#include "net/net_chat_rooms.h"
+#include "net/net_irc.h"
+#include "render/driver_binding.h"
+#include "render/model.h"
+#include "render/screen.h"
+#include "support/gl_driver.h"
+#include "support/picture.h"
+
+namespace chatpictures {
+
+struct SChatColour {
+  double r, g, b;
+};
+SChatColour chatOver(SChatColour b, SChatColour c, double a) {
+  const double t = a / 255.0;
+  return {b.r * (1 - t) + c.r * t, b.g * (1 - t) + c.g * t, b.b * (1 - t) + c.b * t};
+}
+SChatColour chatArgb(uint32_t c) { return {double(c >> 16 & 255), double(c >> 8 & 255), double(c & 255)}; }
+bool chatNear(const Rgb& p, SChatColour c, int tolerance) {
+  return std::abs(p.r - int(c.r + 0.5)) <= tolerance && std::abs(p.g - int(c.g + 0.5)) <= tolerance &&
+         std::abs(p.b - int(c.b + 0.5)) <= tolerance;
+}
+const SChatColour kChatBlack = {0, 0, 0};
+// The pixels in a rectangle close to a colour.
+int chatCount(const SPicture& s, int x1, int y1, int x2, int y2, SChatColour c, int tolerance) {
+  int n = 0;
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) n += chatNear(s.at(x, y), c, tolerance);
+  return n;
+}
+
+struct SChatPictures {
+  SPicture prompt, servers, motd, rooms, room;
+  int tabY = 0, tabH = 0, tabLeft[4] = {}, tabRight[4] = {};
+  int listX = 0, listY = 0, lineH = 0, pingX = 0;
+  int paneX = 0, paneY = 0, paneRight = 0, wWidth = 0;
+  int rowY[4] = {};
+  int motdLeft = 0, motdTop = 0, motdRight = 0, motdBottom = 0;
+};
+
+class ChatPictures : public MultiplayerBench {
+ protected:
+  void SetUp() override {}
+  void TearDown() override {}
+
+  void startScreen(const char* driver) {
+    folder = std::make_unique<ScopedCurrentFolder>(sFixture->path());
+    ASSERT_NO_FATAL_FAILURE(openTestWindow());
+    plat::Message drained;
+    while (plat::peekMessage(drained)) {
+    }
+    driverName = driver;
+    detectProcessor();
+    gDriverTable = SDriverTable{};
+    gScreenBpp = 32;
+    init2d();  // the screen at 640 x 480 x 32 and the palette
+    ASSERT_EQ(gScreenWidth, 640);
+#ifdef DC_DRIVER_FOLDER
+    if (driver) {
+      ASSERT_NO_FATAL_FAILURE(loadTestDriver(driver));
+      gScreenWidth = 640;
+      gScreenHeight = 480;
+      ASSERT_EQ(APIsetVideoMode(640, 480, 32), 1);
+      CMini3D::enableAcceleration();
+      ASSERT_EQ(gDriverActive, 1);
+    }
+#else
+    ASSERT_EQ(driver, nullptr);
+#endif
+    mini3d::resetModuleState();
+    initTexture(256);
+    CMini3D::init();
+    clearWindowsMessageHooks();
+    clearKeyTables();
+    resetTicks(kTicksPerSecond, 0);
+    holdTicks(true);
+    initFonts();
+    initDesktop();
+    prepareRace();
+    gNetGame.role = 0;
+    gGameMessages.clear();
+    setMultiplayerNetServices(SMultiplayerNetServices());
+    resetMultiplayerTutorials();
+    gFrameTime = 0;
+  }
+
+  void stopScreen() {
+    destroyUI();
+    gDesktop.removeAll();
+    setModalComponent(nullptr);
+    freeFonts();
+    clearWindowsMessageHooks();
+    holdTicks(false);
+    clearKeyTables();
+    killTexture();
+    CMini3D::kill();
+    mini3d::resetModuleState();
+    if (driverName) {
+      CMini3D::disableAcceleration();
+      APIkill();
+      useDirect3D = 0;
+    }
+    kill2d();
+    gDriverTable = SDriverTable{};
+    gDriverBound = 0;
+    gDriverActive = 0;
+    gFrameTime = 0;
+    folder.reset();
+  }
+
+  SPicture drawn() {
+    CMini3D::beginScene();
+    CMini3D::clear();
+    CMini3D::clearZBuffer();
+    CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
+    gDesktop.draw();
+    gMultiUI->flushText();
+    CMini3D::endScene();
+    return gDriverActive ? presentAndReadDriverPicture(640, 480) : readSoftwarePicture(640, 480);
+  }
+
+  SChatPictures pictures(const char* driver) {
+    SChatPictures p;
+    startScreen(driver);
+    if (HasFatalFailure()) return p;
+    SMultiplayerNetServices services;
+    services.isChatConnected = [] { return true; };
+    services.getChatRoomName = [] { return "Dunes"; };
+    services.getChatRoomTopic = [] { return "Sand"; };
+    services.getMyChatClientIndex = [] { return 0; };
+    setMultiplayerNetServices(services);
+    CMultiplayerUI& u = buildUI(0);
+    p.lineH = u.getFontHeight();
+
+    // Screen 5 and the tab bar ("GSpy" current).
+    u.gotoScreen(kScreenGameSpyPrompt);
+    u.helpWindow.hide();
+    gWavePhase[0] = gWavePhase[1] = gWavePhase[2] = 0.0f;
+    p.prompt = drawn();
+    int tx = 0;
+    u.tabBar.localToScreen(tx, p.tabY);
+    p.tabH = u.tabBar.height;
+    for (int i = 0; i < 4; ++i) p.tabLeft[i] = u.tabBar.tabs[i].left, p.tabRight[i] = u.tabBar.tabs[i].right;
+
+    // Screen 12: three servers, 0.5 s, 1.5 s and one not yet answered.
+    const struct {
+      const char* name;
+      float ping;
+      bool answered;
+    } servers[] = {{"Fast", 0.5f, true}, {"Slow", 1.5f, true}, {"Far", -1.0f, false}};
+    gNetGame.chatServerCount = 0;
+    for (const auto& s : servers) {
+      SNetChatServer& e = gNetGame.chatServers[gNetGame.chatServerCount++];
+      e = SNetChatServer();
+      std::strcpy(e.displayName, s.name);
+      e.address.set(10, 0, 0, 1);
+      e.ping = s.ping;
+      e.reportedValue = 12;
+      e.publicAddress.port = s.answered ? 7000 : 0;
+    }
+    u.gotoScreen(kScreenChatServers);
+    u.helpWindow.hide();
+    u.chatServers.selection = 2;
+    p.servers = drawn();
+    u.chatServers.localToScreen(p.listX, p.listY);
+    p.pingX = u.chatServers.pingX;
+
+    // Screen 14: three lines of the day.
+    resetChatModule();
+    char line[128];
+    for (const char* text : {"Welcome to the test chat server.", "<b>Be kind</b> to each other.", "Drive fast."}) {
+      std::snprintf(line, sizeof line, ":irc.test 372 Tester :- %s", text);
+      handleIrcLine(gNetGame, line);
+    }
+    u.gotoScreen(14);
+    p.motd = drawn();
+    p.motdLeft = u.motd.textLeft, p.motdTop = u.motd.textTop, p.motdRight = u.motd.textRight;
+    p.motdBottom = u.motd.textBottom;
+    resetChatModule();
+
+    // Screen 15 without rooms: the two command rows.
+    u.gotoScreen(kScreenChatRooms);
+    u.helpWindow.hide();
+    p.rooms = drawn();
+
+    // Screen 18: me (a buddy logo of my own), a user at 0.1 s, one at 0.4 s and an administrator.
+    gNetGame.chatClientCount = 0;
+    const struct {
+      const char* name;
+      uint8_t flags;
+      float ping;
+      int profile;
+    } users[] = {{"Me", kChatUserMe, 0.0f, 7}, {"Quick", 0, 0.1f, 0}, {"Laggy", 0, 0.4f, 0}, {"Boss", kChatUserAdmin, -1.0f, 0}};
+    for (const auto& s : users) {
+      SNetChatClient& c = gNetGame.chatClients[gNetGame.chatClientCount++];
+      c = SNetChatClient{};
+      std::strcpy(c.nick, s.name);
+      std::strcpy(c.name, s.name);
+      c.flags = s.flags;
+      c.ping = s.ping;
+      c.profileId = s.profile;
+      c.hostIndex = -1;
+    }
+    gMyChatClient = 0;
+    gNetGame.chatClientListFormat = 2;
+    u.gotoScreen(kScreenChatRoom);
+    u.helpWindow.hide();
+    u.chatRoom.userList.selection = 3;
+    p.room = drawn();
+    CClientListPane& list = u.chatRoom.userList;
+    list.localToScreen(p.paneX, p.paneY);
+    int bx = list.scrollBar.x, by = 0;
+    list.localToScreen(bx, by);
+    p.paneRight = bx - 1;
+    p.wWidth = u.getTextWidth("WW");
+    for (int i = 0; i < 4; ++i) p.rowY[i] = p.paneY + p.lineH + list.rows[i].y - list.scrollBar.position;
+    gNetGame.chatClientCount = 0;
+    gNetGame.chatServerCount = 0;
+    gMyChatClient = -1;
+    stopScreen();
+    if (const char* folderName = std::getenv("DC_PICTURE_FOLDER")) {
+      const std::string name = std::string(folderName) + "/chat_" + (driver ? "opengl" : "software");
+      savePicture(p.prompt, (name + "_prompt.tga").c_str());
+      savePicture(p.servers, (name + "_servers.tga").c_str());
+      savePicture(p.motd, (name + "_motd.tga").c_str());
+      savePicture(p.rooms, (name + "_rooms.tga").c_str());
+      savePicture(p.room, (name + "_room.tga").c_str());
+    }
+    return p;
+  }
+
+  const char* driverName = nullptr;
+};
+
+void expectChatPictures(const SChatPictures& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  const int lineH = p.lineH;
+  // The tab bar on screen 5 over the top band: "GSpy" (2) current, the others enabled, at 0xC8.
+  const SChatColour band = chatOver(kChatBlack, chatArgb(0x1E2341), 0xCC);
+  const int tabMid = p.tabY + 3;
+  EXPECT_TRUE(chatNear(p.prompt.at(p.tabLeft[2] + 2, tabMid), chatOver(band, chatArgb(0x3C3C96), 0xC8), 6));
+  EXPECT_TRUE(chatNear(p.prompt.at(p.tabLeft[0] + 2, tabMid), chatOver(band, chatArgb(0x232D5A), 0xC8), 6));
+  EXPECT_TRUE(chatNear(p.prompt.at(p.tabRight[0] + 2, tabMid), band, 4)) << "the gap between tabs";
+  // The presence logo (grey fixture texture tinted 0xC800AA32) at (536, tab bar height + 8), 64 square.
+  const SChatColour logo = chatOver(kChatBlack, {0, 170 * 128 / 255.0, 50 * 128 / 255.0}, 0xC8);
+  const int logoTop = p.tabH + 8;
+  EXPECT_GT(chatCount(p.prompt, 640 - 104 + 8, logoTop + 20, 640 - 104 + 56, logoTop + 56, logo, 8), 40 * 30);
+
+  // Servers: 500ms in (20, 180, 20), 1500ms in (160, 160, 30), "Contacting..." in grey.
+  const int rowTop = p.listY + 2 * lineH;
+  EXPECT_GT(chatCount(p.servers, p.pingX, rowTop, p.pingX + 80, rowTop + lineH, {20, 180, 20}, 30), 10);
+  EXPECT_GT(chatCount(p.servers, p.pingX, rowTop + lineH, p.pingX + 80, rowTop + 2 * lineH, {160, 160, 30}, 30), 10);
+  EXPECT_GT(chatCount(p.servers, p.pingX, rowTop + 2 * lineH, p.pingX + 120, rowTop + 3 * lineH, {128, 128, 128}, 30),
+            10);
+  EXPECT_EQ(chatCount(p.servers, p.pingX, rowTop, p.pingX + 80, rowTop + lineH, {160, 160, 30}, 20), 0);
+
+  // The message of the day: white text inside its rectangle, none beside it.
+  EXPECT_GT(chatCount(p.motd, p.motdLeft, p.motdTop, p.motdRight, p.motdTop + 3 * lineH, {255, 255, 255}, 60), 30);
+  EXPECT_EQ(chatCount(p.motd, p.motdLeft, p.motdTop + 6 * lineH, p.motdRight, p.motdBottom - 4 * lineH,
+                      {255, 255, 255}, 60), 0);
+
+  // The room list's two command rows: white text on rows 0 and 1, nothing on row 2.
+  const int roomTop = p.listY + 2 * lineH;
+  EXPECT_GT(chatCount(p.rooms, p.listX, roomTop, p.listX + 200, roomTop + lineH, {255, 255, 255}, 60), 20);
+  EXPECT_GT(chatCount(p.rooms, p.listX, roomTop + lineH, p.listX + 200, roomTop + 2 * lineH, {255, 255, 255}, 60), 20);
+  EXPECT_EQ(chatCount(p.rooms, p.listX, roomTop + 2 * lineH, p.listX + 200, roomTop + 3 * lineH, {255, 255, 255}, 60), 0);
+
+  // The user list (users first): the separator above the first row, four bright
+  // green segments for 0.1 s, three for 0.4 s... two (amber) for 0.4 s, my name yellow.
+  const SPicture& s = p.room;
+  EXPECT_TRUE(chatNear(s.at(p.paneX + 60, p.rowY[0] - 3), chatOver(kChatBlack, chatArgb(0x3C5587), 0xB2), 6));
+  const int meterY = p.rowY[1] + lineH / 2;
+  EXPECT_GT(chatCount(s, p.paneX, meterY, p.paneX + p.wWidth, meterY + 1, {0x32, 0xFF, 0x33}, 6), 4);
+  EXPECT_GT(chatCount(s, p.paneX, p.rowY[2] + lineH / 2, p.paneX + p.wWidth, p.rowY[2] + lineH / 2 + 1,
+                      {0xFF, 0xCC, 0x00}, 6), 1);
+  EXPECT_GT(chatCount(s, p.paneX, p.rowY[2] + lineH / 2, p.paneX + p.wWidth, p.rowY[2] + lineH / 2 + 1,
+                      {0x40, 0x40, 0x40}, 6), 1) << "unlit segments";
+  EXPECT_EQ(chatCount(s, p.paneX, p.rowY[3] + lineH / 2, p.paneX + p.wWidth, p.rowY[3] + lineH / 2 + 1,
+                      {0x64, 0x64, 0x64}, 6), 0) << "no meter for an administrator";
+  EXPECT_GT(chatCount(s, p.paneX + p.wWidth, p.rowY[0], p.paneX + p.wWidth + 40, p.rowY[0] + lineH, {255, 255, 80}, 60),
+            10) << "my name";
+  // My presence logo at the row's right, tinted 0xF00AE650 over the grey texture.
+  const SChatColour mine = chatOver(kChatBlack, {10 * 128 / 255.0, 230 * 128 / 255.0, 80 * 128 / 255.0}, 0xF0);
+  EXPECT_GT(chatCount(s, p.paneRight - lineH, p.rowY[0] + 4, p.paneRight - 3, p.rowY[0] + lineH - 2, mine, 10), 20);
+}
+
+TEST_F(ChatPictures, TheChatScreensThroughBothRenderers) {
+  const SChatPictures software = pictures(nullptr);
+  ASSERT_FALSE(HasFatalFailure());
+  expectChatPictures(software, "software");
+#ifdef DC_DRIVER_FOLDER
+  const SChatPictures gl = pictures("fwrgl.dll");
+  ASSERT_FALSE(HasFatalFailure());
+  expectChatPictures(gl, "fwrgl");
+  for (const auto& [a, b] : {std::pair{&software.prompt, &gl.prompt}, std::pair{&software.servers, &gl.servers},
+                              std::pair{&software.motd, &gl.motd}, std::pair{&software.rooms, &gl.rooms},
+                              std::pair{&software.room, &gl.room}}) {
+    const SPictureDifference d = comparePictures(*a, *b, 24, 12);
+    for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 4.0) << "channel " << c;
+    EXPECT_GE(d.shareClose, 0.97);
+    EXPECT_GE(d.shareBlocksClose, 0.9);
+  }
+#endif
+}
+
+}  // namespace chatpictures

@@ -1,0 +1,633 @@
+// The chat screens: the server list, the message of the day, the room list,
+// a new room, the room's user list, the chat room screen and the tab bar,
+// on the multiplayer UI bench with the chat entries of the network services
+// recorded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "foundation/system/clock.h"
+#include "foundation/system/text_format.h"
+#include "multiplayer/multiplayer_client_list.h"
+#include "multiplayer_support.h"
+#include "net/net_chat_rooms.h"
+#include "net/net_irc.h"
+#include "ui/key_state.h"
+
+namespace {
+
+// What the chat entries of the fake services were asked.
+struct SChatCallRecord {
+  bool connected = true;
+  bool presence = false;
+  bool roomListPending = false;
+  int roomListRequests = 0;
+  int disconnects = 0;
+  int leaves = 0;
+  int connectedServer = -1;
+  std::string joinedRoom;
+};
+SChatCallRecord gChatCalls;
+
+void installChatServices() {
+  gChatCalls = SChatCallRecord();
+  SMultiplayerNetServices s;
+  s.isChatConnected = [] { return gChatCalls.connected; };
+  s.getChatRoomName = [] { return "Dunes"; };
+  s.getChatRoomTopic = [] { return "Sand and more sand"; };
+  s.isGameSpyLoggedIn = [] { return gChatCalls.presence; };
+  s.isRoomListPending = [] { return gChatCalls.roomListPending; };
+  s.requestRoomList = [] { ++gChatCalls.roomListRequests; };
+  s.disconnectChat = [] { ++gChatCalls.disconnects; };
+  s.leaveChatRoom = [] { ++gChatCalls.leaves; };
+  s.connectChatServer = [](int server) { gChatCalls.connectedServer = server; };
+  s.updateChatConnect = [](char* m, size_t n) {
+    if (n) m[0] = 0;
+    return 0;
+  };
+  s.joinChatRoom = [](const char* room, const char*) { gChatCalls.joinedRoom = room; };
+  s.updateChatRoomJoin = [](char* m, size_t n) {
+    if (n) m[0] = 0;
+    return 0;
+  };
+  s.getMyChatClientIndex = [] { return gNetGame.getMyChatClientIndex(); };
+  setMultiplayerNetServices(s);
+}
+
+void clearChatTables() {
+  gNetGame.chatServerCount = 0;
+  gNetGame.chatRoomCount = 0;
+  gNetGame.chatClientCount = 0;
+  gNetGame.chatClientListFormat = 0;
+  for (SNetChatClient& c : gNetGame.chatClients) c = SNetChatClient{};
+  gMyChatClient = -1;
+  gWhoState = 0;
+  gIsIrcOperator = 0;
+}
+
+class ChatScreens : public MultiplayerBench {
+ protected:
+  void SetUp() override {
+    MultiplayerBench::SetUp();
+    resetChatModule();
+    clearChatTables();
+    installChatServices();
+  }
+  void TearDown() override {
+    resetChatModule();
+    clearChatTables();
+    gNetGame.role = 0;
+    gSelectedNick[0] = gSelectedName[0] = 0;
+    gJoinRoomName[0] = 0;
+    gSelectedChatServer = -1;
+    std::strcpy(gRace.profiles[0].name, "Tester");
+    MultiplayerBench::TearDown();
+  }
+  static std::string lastMessage() {
+    const int n = gGameMessages.getCount();
+    return n > 0 ? gGameMessages.getMessage(n - 1)->text : "";
+  }
+  // A chat server: answered or not, with its round trip.
+  static void addServer(const char* host, const char* description, bool answered, float ping = 0.1f) {
+    SNetChatServer& s = gNetGame.chatServers[gNetGame.chatServerCount++];
+    s = SNetChatServer();
+    copyText(s.hostName, sizeof s.hostName, host);
+    copyText(s.displayName, sizeof s.displayName, description);
+    s.address.set(10, 0, 0, 1);
+    s.ping = ping;
+    s.reportedValue = 3;
+    s.publicAddress.port = answered ? 7000 : 0;
+  }
+  // A user of the room; host is the index of the game the user is in (-1 none).
+  static int addUser(const char* name, int host = -1, uint8_t flags = 0, float ping = 0.1f, int profile = 0) {
+    const int i = gNetGame.chatClientCount++;
+    SNetChatClient& c = gNetGame.chatClients[i];
+    c = SNetChatClient{};
+    copyText(c.nick, sizeof c.nick, name);
+    copyText(c.name, sizeof c.name, name);
+    c.hostIndex = host;
+    c.flags = flags;
+    c.ping = ping;
+    c.profileId = profile;
+    c.playerCount = 1;
+    c.maxPlayers = 8;
+    c.raceProgress = -1;
+    if (flags & kChatUserMe) gMyChatClient = i;
+    return i;
+  }
+  static std::string menuEntries() {
+    std::string out;
+    const CPopupMenu3D& m = gMultiUI->popupMenu;
+    for (int i = 0; i < m.getCount(); ++i) {
+      out += m.getEntryText(i);
+      out += "=" + std::to_string(m.getEntryValue(i)) + ";";
+    }
+    return out;
+  }
+};
+
+// ---------------------------------------------------------------- screen 12
+
+TEST(ChatServerPing, ColoursAndTextsFollowTheRoundTrip) {
+  const struct {
+    bool answered;
+    int found;
+    float seconds;
+    const char* text;
+    uint32_t colour;
+  } cases[] = {
+      {true, 2, 0.999f, "999ms", 0x14B414},
+      {true, 2, 1.0f, "1000ms", 0xA0A01E},
+      {true, 2, 1.999f, "1999ms", 0xA0A01E},
+      {true, 2, 2.0f, "2000ms", 0xB41E1E},
+      {true, 2, -1.0f, "??ms", 0x8C1414},
+      {true, 2, std::numeric_limits<float>::quiet_NaN(), "??ms", 0x8C1414},
+      {true, 2, std::numeric_limits<float>::infinity(), "??ms", 0x8C1414},
+      {false, 0, 0.1f, "Cannot find server", 0x808080},
+      {false, 1, 0.1f, "Finding...", 0x808080},
+      {false, 2, 0.1f, "Contacting...", 0x808080},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SChatServerPingLook look;
+    describeChatServerPing(c.answered, c.found, c.seconds, look);
+    EXPECT_STREQ(look.text, c.text);
+    EXPECT_EQ(look.colour, c.colour);
+  }
+}
+
+TEST_F(ChatScreens, OnlyAnAnsweredServerCanBeChosenAndWithoutPresenceTheNicknameComesFirst) {
+  gSelectedChatServer = -1;
+  addServer("irc.one", "", false);
+  addServer("irc.two", "Second", true);
+  CMultiplayerUI& u = buildUI(kScreenChatServers);
+  runFrame();
+  ASSERT_EQ(u.currentScreen, kScreenChatServers);
+  EXPECT_EQ(u.chatServers.rowCount, 2);
+  u.chatServers.selection = 0;
+  u.chatServers.activateItem();
+  EXPECT_FALSE(u.textEntry.visible);
+  EXPECT_EQ(gSelectedChatServer, -1);
+  EXPECT_EQ(u.currentScreen, kScreenChatServers);
+
+  u.chatServers.selection = 1;
+  u.chatServers.activateItem();
+  EXPECT_EQ(gSelectedChatServer, 1);
+  EXPECT_TRUE(u.textEntry.visible);
+  EXPECT_EQ(u.textEntryKind, 7);
+  EXPECT_EQ(gChatCalls.connectedServer, -1);
+}
+
+TEST_F(ChatScreens, WithPresenceTheServerIsJoinedAtOnceAndEscThereCancels) {
+  gChatCalls.presence = true;
+  addServer("irc.one", "One", true);
+  CMultiplayerUI& u = buildUI(kScreenChatServers);
+  keyPress(kScanEnter);
+  runFrame();
+  EXPECT_EQ(u.currentScreen, 13);
+  EXPECT_EQ(gChatCalls.connectedServer, 0);
+  EXPECT_NE(lastMessage().find("Logging in to One..."), std::string::npos);
+  const int before = gChatCalls.disconnects;
+  keyPress(kScanEsc);
+  runFrame();
+  EXPECT_EQ(u.currentScreen, kScreenChatServers);
+  EXPECT_GT(gChatCalls.disconnects, before);
+  bool posted = false;
+  for (int i = 0; i < gGameMessages.getCount(); ++i)
+    posted |= std::string(gGameMessages.getMessage(i)->text) == "Canceled attempt to join chat server.";
+  EXPECT_TRUE(posted);
+}
+
+// ---------------------------------------------------------------- screen 5
+
+TEST_F(ChatScreens, GoingOnWithoutPresenceLeadsToTheRoomOrWhileInAGameToTheServers) {
+  CMultiplayerUI& u = buildUI(kScreenGameSpyPrompt);
+  EXPECT_EQ(u.gameSpyPrompt.rowCount, 4);
+  const struct {
+    int role;
+    bool inRoom;
+    int screen;
+  } cases[] = {{0, true, kScreenChatRoom}, {0, false, kScreenChatRooms}, {2, true, kScreenChatServers}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.role);
+    SMultiplayerNetServices s = multiplayerNet();
+    s.getChatRoomName = c.inRoom ? +[] { return "Dunes"; } : +[] { return ""; };
+    setMultiplayerNetServices(s);
+    gNetGame.role = c.role;
+    u.gotoScreen(kScreenGameSpyPrompt);
+    u.gameSpyPrompt.selection = 2;
+    u.gameSpyPrompt.activateItem();
+    EXPECT_EQ(u.currentScreen, c.screen);
+  }
+  gNetGame.role = 0;
+  u.gotoScreen(kScreenGameSpyPrompt);
+  u.gameSpyPrompt.selection = 0;
+  u.gameSpyPrompt.activateItem();
+  EXPECT_EQ(u.currentScreen, 8);
+}
+
+// ---------------------------------------------------------------- screen 14
+
+TEST_F(ChatScreens, TheMessageOfTheDayIsLaidOutAgainWhenALineArrivesAndScrollsSmoothly) {
+  CMultiplayerUI& u = buildUI(14);
+  runFrame();
+  EXPECT_EQ(u.motd.shownLineCount, 0);
+  EXPECT_EQ(u.motd.scrollBar.total, 0);
+  char line[160];
+  for (int i = 0; i < 60; ++i) {
+    formatText(line, sizeof line, ":irc.test 372 Tester :- Line %02d of the day, long enough to fill more than a row "
+               "of the page", i);
+    handleIrcLine(gNetGame, line);
+  }
+  runFrame(0.0);
+  EXPECT_EQ(u.motd.shownLineCount, 60);
+  const int total = u.motd.scrollBar.total;
+  EXPECT_GT(total, u.motd.scrollBar.page + 600 * 100);
+  EXPECT_EQ(u.motd.scrollBar.page, (u.motd.textBottom - u.motd.textTop) * 100);
+  formatText(line, sizeof line, ":irc.test 372 Tester :- <font = huge> and a stray > and <bogus>");
+  handleIrcLine(gNetGame, line);
+  runFrame(0.0);
+  EXPECT_EQ(u.motd.shownLineCount, 61);
+  EXPECT_GT(u.motd.scrollBar.total, total);
+
+  // Down held for a second: 100 pixels; Page Down for a second: 400 more.
+  keyDown(kScanDown);
+  runFrame(0.0);
+  const int start = u.motd.scrollBar.position;
+  // A frame's update moves by the time the frame before it took.
+  for (int i = 0; i < 25; ++i) runFrame(0.04);
+  runFrame(0.0);
+  EXPECT_NEAR(u.motd.scrollBar.position - start, 10000, 100);
+  keyUp(kScanDown);
+  keyDown(kScanPageDown);
+  runFrame(0.0);
+  const int middle = u.motd.scrollBar.position;
+  for (int i = 0; i < 5; ++i) runFrame(0.2);
+  runFrame(0.0);
+  EXPECT_NEAR(u.motd.scrollBar.position - middle, 40000, 100);
+  keyUp(kScanPageDown);
+  runFrame(0.0);
+  // Esc reaches OK: on to the room list.
+  keyPress(kScanEsc);
+  for (int i = 0; i < 5; ++i) runFrame();
+  EXPECT_EQ(u.currentScreen, kScreenChatRooms);
+}
+
+// ---------------------------------------------------------------- screens 15 and 16
+
+TEST_F(ChatScreens, TheRoomListAlwaysHasItsTwoCommandRowsAndF5WaitsForAPendingList) {
+  CMultiplayerUI& u = buildUI(kScreenChatRooms);
+  EXPECT_EQ(gChatCalls.roomListRequests, 1);  // asked on entry
+  runFrame();
+  EXPECT_EQ(u.chatRooms.rowCount, 2);
+  gChatCalls.roomListPending = true;
+  keyPress(63);
+  runFrame();
+  EXPECT_EQ(gChatCalls.roomListRequests, 1);
+  u.chatRooms.selection = 1;
+  u.chatRooms.activateItem();
+  EXPECT_EQ(gChatCalls.roomListRequests, 1);
+  gChatCalls.roomListPending = false;
+  keyPress(63);
+  runFrame();
+  EXPECT_EQ(gChatCalls.roomListRequests, 2);
+
+  gNetGame.chatRoomCount = 1;
+  std::strcpy(gNetGame.chatRooms[0].name, "Dunes");
+  gNetGame.chatRooms[0].topic[0] = 0;
+  gNetGame.chatRooms[0].userCount = 4;
+  runFrame();
+  EXPECT_EQ(u.chatRooms.rowCount, 3);
+  u.chatRooms.selection = 2;
+  u.chatRooms.activateItem();
+  EXPECT_EQ(u.currentScreen, kScreenJoiningRoom);
+  EXPECT_STREQ(gJoinRoomName, "Dunes");
+  EXPECT_EQ(gChatCalls.joinedRoom, "Dunes");
+  EXPECT_EQ(lastMessage(), "Joining room Dunes...");
+  keyPress(kScanEsc);
+  runFrame();
+  EXPECT_EQ(u.currentScreen, kScreenChatRooms);
+
+  // Esc on the list leaves the chat server.
+  const int before = gChatCalls.disconnects;
+  keyPress(kScanEsc);
+  runFrame();
+  EXPECT_EQ(u.currentScreen, kScreenChatServers);
+  EXPECT_GT(gChatCalls.disconnects, before);
+}
+
+TEST_F(ChatScreens, ARoomNameMustNotBeEmptyOrStartOrEndWithABlank) {
+  CMultiplayerUI& u = buildUI(16);
+  runFrame();
+  EXPECT_TRUE(u.createRoom.nameField.hasFocus());
+  for (const char* bad : {"", " Dunes", "Dunes "}) {
+    SCOPED_TRACE(std::string("'") + bad + "'");
+    u.createRoom.nameField.setText(bad);
+    u.createRoom.submit();
+    EXPECT_EQ(u.currentScreen, 16);
+    EXPECT_TRUE(u.popupMenu.visible);
+    EXPECT_EQ(std::string(u.popupMenu.getText()), "Please enter a valid room name.");
+    u.closePopupMenuQuietly();
+    setModalComponent(nullptr);
+    EXPECT_TRUE(u.createRoom.nameField.hasFocus());
+  }
+  // Only letters, digits, "_", "-", "(", ")" and the blank can be typed; 16 at most.
+  u.createRoom.nameField.setText("");
+  u.createRoom.setFocus(&u.createRoom.nameField);
+  u.createRoom.nameField.beginEditing();
+  typeText("My.room#(1)_x-y!zzzzzzzzzzzzz");
+  runFrame();
+  // The field holds what a room's name may hold: 15 characters.
+  EXPECT_STREQ(u.createRoom.nameField.getFieldText(), "Myroom(1)_x-yzz");
+  u.createRoom.descriptionField.setText("Fast trucks only");
+  u.createRoom.submit();
+  EXPECT_EQ(u.currentScreen, kScreenJoiningRoom);
+  EXPECT_EQ(lastMessage(), "Entering room Myroom(1)_x-yzz...");
+  EXPECT_STREQ(gChatPendingTopic, "Fast trucks only");
+}
+
+// ---------------------------------------------------------------- the user list
+
+TEST(PingMeter, SegmentsFollowTheRoundTrip) {
+  const struct {
+    float seconds;
+    int lit;
+    uint32_t colour;
+  } cases[] = {{0.0f, 4, 0xFF32FF33}, {0.150f, 4, 0xFF32FF33}, {0.151f, 3, 0xFF32CC00}, {0.300f, 3, 0xFF32CC00},
+               {0.301f, 2, 0xFFFFCC00}, {0.500f, 2, 0xFFFFCC00}, {0.501f, 1, 0xFFCC0000}, {1.0e30f, 1, 0xFFCC0000},
+               {-1.0f, 0, 0xFF404040},  {std::numeric_limits<float>::quiet_NaN(), 0, 0xFF404040}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const SPingMeter m = pingMeterFor(c.seconds);
+    EXPECT_EQ(m.lit, c.lit);
+    EXPECT_EQ(m.colour, c.colour);
+  }
+}
+
+TEST_F(ChatScreens, TheGroupedStyleListsAHostTwiceAQuarterLineApartAndCountsAsThePartSays) {
+  // Alice hosts Bob; Admin (alone) and Root (in Alice's game) are administrators; Carol is in no game.
+  const int alice = addUser("Alice", 0, kChatUserMe);
+  addUser("Bob", alice);
+  addUser("Admin", -1, kChatUserAdmin);
+  addUser("Root", alice, kChatUserAdmin);
+  addUser("Carol");
+  CMultiplayerUI& u = buildUI(0);
+  CClientListPane& list = u.chatRoom.userList;
+  list.buildRows();
+  const int lineH = 16;
+  ASSERT_EQ(list.rowCount, 6);
+  EXPECT_EQ(list.rows[0].kind, 0);
+  EXPECT_EQ(list.rows[0].user, alice);
+  EXPECT_EQ(list.rows[0].gap, 1);
+  EXPECT_EQ(list.rows[0].y, lineH / 3);
+  EXPECT_EQ(list.rows[1].kind, 1);
+  EXPECT_EQ(list.rows[1].user, alice);
+  EXPECT_EQ(list.rows[1].y, list.rows[0].y + lineH + lineH / 4);
+  EXPECT_EQ(list.rows[0].groupSize, 3);
+  EXPECT_EQ(list.gameCount, 1);
+  // Alice, Bob, Root in the game; Carol alone; the lone administrator is left out.
+  EXPECT_EQ(list.playerCount, 4);
+  EXPECT_EQ(list.rows[4].user, 2);
+  EXPECT_EQ(list.rows[4].gap, 1);
+
+  gNetGame.chatClientListFormat = 1;  // games first, then every user
+  list.buildRows();
+  EXPECT_EQ(list.rowCount, 6);
+  EXPECT_EQ(list.rows[0].gap, 0);
+  EXPECT_EQ(list.rows[1].gap, 1);
+  EXPECT_EQ(list.playerCount, 3);
+  gNetGame.chatClientListFormat = 2;  // users first, then the games
+  list.buildRows();
+  EXPECT_EQ(list.rows[0].kind, 1);
+  EXPECT_EQ(list.rows[5].kind, 0);
+  EXPECT_EQ(list.rows[5].gap, 1);
+}
+
+TEST_F(ChatScreens, TheSelectionFollowsItsUserAfterAReorder) {
+  addUser("Alice");
+  addUser("Bob");
+  addUser("Carol");
+  CMultiplayerUI& u = buildUI(0);
+  CClientListPane& list = u.chatRoom.userList;
+  list.buildRows();
+  list.selection = 1;  // Bob
+  std::swap(gNetGame.chatClients[0], gNetGame.chatClients[1]);
+  std::swap(gNetGame.chatClients[1], gNetGame.chatClients[2]);  // Bob, Carol, Alice
+  list.buildRows();
+  EXPECT_EQ(list.rows[list.selection].user, 0);
+  EXPECT_STREQ(gNetGame.chatClients[list.rows[list.selection].user].nick, "Bob");
+}
+
+TEST_F(ChatScreens, TwoHundredUsersHostingTwoHundredGamesFillTheFourHundredRows) {
+  for (int i = 0; i < kMaxChatClients; ++i) addUser("U", i);
+  CMultiplayerUI& u = buildUI(0);
+  CClientListPane& list = u.chatRoom.userList;
+  for (int style = 0; style < 3; ++style) {
+    SCOPED_TRACE(style);
+    gNetGame.chatClientListFormat = style;
+    list.buildRows();
+    EXPECT_EQ(list.rowCount, kClientListRows);
+    EXPECT_EQ(list.gameCount, kMaxChatClients);
+  }
+}
+
+TEST_F(ChatScreens, EachRowKindOpensItsOwnMenu) {
+  const int me = addUser("Me", -1, kChatUserMe, 0.0f, 5);
+  addUser("Admin", -1, kChatUserAdmin);
+  const int other = addUser("Other", -1, 0, 0.1f, 9);
+  const int op = addUser("Op", -1, kChatUserOperator | kChatUserBuddy, 0.1f, 10);
+  const int host = addUser("Host", -1);
+  gNetGame.chatClients[host].hostIndex = host;
+  gNetGame.chatClients[host].passworded = 1;
+  gNetGame.chatClientListFormat = 2;  // users in table order from row 0
+  CMultiplayerUI& u = buildUI(0);
+  CClientListPane& list = u.chatRoom.userList;
+  list.buildRows();
+  auto menuFor = [&](int row) {
+    u.closePopupMenuQuietly();
+    setModalComponent(nullptr);
+    list.selection = row;
+    list.openRowMenu();
+    return menuEntries();
+  };
+  EXPECT_EQ(menuFor(1), "Private message=25;Cancel=-2;");
+  EXPECT_STREQ(gSelectedNick, "Admin");
+  EXPECT_EQ(std::string(u.popupMenu.getText()), "Admin is an Administrator");
+  EXPECT_EQ(menuFor(2),
+            "Send private message=25;Ignore=26;=-1;Look at Other's GameSpy profile=12;"
+            "Request permission to add Other to my buddy list=14;Cancel=-2;");
+  EXPECT_EQ(gSelectedProfileId, 9);
+  // As a room operator, the operator entries; a buddy is offered removal.
+  gNetGame.chatClients[me].flags |= kChatUserOperator;
+  EXPECT_EQ(menuFor(3),
+            "Send private message=25;Ignore=26;=-1;Look at Op's GameSpy profile=12;"
+            "Remove Op from my buddy list=15;=-1;Revoke operator priviledges=7;Kick from the room=8;"
+            "Kick and ban from the room=9;Cancel=-2;");
+  gNetGame.chatClients[me].flags &= uint8_t(~kChatUserOperator);
+  gNetGame.chatClients[me].profileId = 0;
+  EXPECT_EQ(menuFor(2), "Send private message=25;Ignore=26;Cancel=-2;");
+  // The password-protected game asks for its password (31).
+  EXPECT_EQ(menuFor(5), "Yes=31;No=-2;");
+  EXPECT_EQ(std::string(u.popupMenu.getText()), "Join Host's game?");
+  // Already in a game: a message instead, and the selection stays.
+  gNetGame.role = 2;
+  menuFor(5);
+  EXPECT_EQ(list.selection, 5);
+  EXPECT_EQ(std::string(u.popupMenu.getText()), "Can't join - you're already in a game");
+  gNetGame.role = 0;
+  (void)other;
+  (void)op;
+}
+
+TEST_F(ChatScreens, TheStaffShortcutNeedsOperatorStatusAndThePrefixAtTheStart) {
+  addUser("Me", -1, kChatUserMe);
+  addUser("Rude");
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  CClientListPane& list = u.chatRoom.userList;
+  runFrame();
+  int lx = 0, ly = 0;
+  list.localToScreen(lx, ly);
+  const int rowY = ly + 16 + list.rows[1].y - list.scrollBar.position + 4;
+  const struct {
+    int oper;
+    const char* profile;
+    bool kicked;
+  } cases[] = {{1, "klm_Staff", true}, {1, "Staff_KLM_", false}, {0, "KLM_Staff", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    gIsIrcOperator = c.oper;
+    std::strcpy(gRace.profiles[0].name, c.profile);
+    gSelectedNick[0] = 0;
+    SMouseEvent e;
+    int ox = 0, oy = 0;
+    list.parent->localToScreen(ox, oy);
+    initMouseEvent(e, &list, kMouseDrag, 0, kMouseRight, lx + 40 - ox, rowY - oy, 0);
+    list.onMouse(e);
+    EXPECT_EQ(list.selection, 1);
+    EXPECT_EQ(std::string(gSelectedNick) == "Rude", c.kicked);
+  }
+}
+
+// ---------------------------------------------------------------- the chat room and the tabs
+
+TEST_F(ChatScreens, ANarrowRoomGivesTheUserListItsLeastWidth) {
+  CMultiplayerUI& u = buildUI(0);
+  u.chatRoom.setBounds(8, 32, 600, 400);
+  u.chatRoom.layout();
+  EXPECT_EQ(u.chatRoom.userList.width, 220);
+  EXPECT_EQ(u.chatRoom.userList.x, 600 - 220);
+  EXPECT_EQ(u.chatRoom.hostButton.x, 600 - 220);
+  EXPECT_EQ(u.chatRoom.hostButton.height, 20);  // five quarter lines
+  EXPECT_EQ(u.chatRoom.userList.y, 20 + 4);
+  EXPECT_EQ(u.chatRoom.userList.height, 400 - 16 - 20 - 4);
+}
+
+TEST_F(ChatScreens, EscOffersTheOnlyOperatorsLeaveAndHostAndJoinWaitWhileInAGame) {
+  const int me = addUser("Me", -1, kChatUserMe | kChatUserOperator);
+  addUser("Other");
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  runFrame();
+  EXPECT_EQ(u.chatRoom.hostButton.enabled, 1);
+  const struct {
+    int role;
+    bool onlyOperator;
+    const char* title;
+    const char* first;
+    int value;
+  } cases[] = {
+      {0, true, "Leave the room?", "Yes", 11},
+      {0, false, "Leave the room?", "Yes", 10},
+      {1, false, "You are hosting a game", "Terminate game and leave the room", 10},
+      {2, true, "You are joined in a game", "Quit game and leave the room", 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    gNetGame.role = c.role;
+    gNetGame.chatClients[1].flags = c.onlyOperator ? 0 : kChatUserOperator;
+    u.closePopupMenuQuietly();
+    setModalComponent(nullptr);
+    runFrame();
+    EXPECT_EQ(u.chatRoom.hostButton.enabled, c.role == 0 ? 1 : 0);
+    EXPECT_EQ(u.chatRoom.joinButton.enabled, c.role == 0 ? 1 : 0);
+    keyPress(kScanEsc);
+    runFrame();
+    ASSERT_TRUE(u.popupMenu.visible);
+    EXPECT_EQ(std::string(u.popupMenu.getText()), c.title);
+    EXPECT_STREQ(u.popupMenu.getEntryText(0), c.first);
+    EXPECT_EQ(u.popupMenu.getEntryValue(0), c.value);
+  }
+  gNetGame.role = 0;
+  (void)me;
+}
+
+TEST_F(ChatScreens, TabMovesBetweenAnEmptyChatLineAndTheUserList) {
+  addUser("Me", -1, kChatUserMe);
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  runFrame();
+  SKeyEvent tab{};
+  tab.type = kKeyDown;
+  tab.code = kScanTab;
+  u.chatLine.visible = 1;
+  u.setFocus(&u.chatRoom);
+  u.chatRoom.setFocus(&u.chatRoom.userList);
+  EXPECT_EQ(u.chatRoom.onKey(tab), 1);
+  EXPECT_TRUE(u.chatLine.hasFocus());
+  EXPECT_EQ(u.chatLine.editing, 1);
+  EXPECT_EQ(u.chatRoom.onKey(tab), 1);
+  EXPECT_TRUE(u.chatRoom.userList.hasFocus());
+  // With text being typed the chat line keeps the key; Ctrl+Tab is the tab bar's.
+  u.setFocus(&u.chatLine);
+  u.chatLine.beginEditing();
+  u.chatLine.setText("hi");
+  EXPECT_EQ(u.chatRoom.onKey(tab), 0);
+  EXPECT_TRUE(u.chatLine.hasFocus());
+  tab.modifiers = kModLeftCtrl;
+  u.chatLine.setText("");
+  EXPECT_EQ(u.chatRoom.onKey(tab), 0);
+}
+
+TEST_F(ChatScreens, TheTabBarShowsOnTheInternetScreensAndCtrlTabWraps) {
+  CMultiplayerUI& u = buildUI(0);
+  struct {
+    int screen;
+    int tab;
+  } const table[] = {{10, 0}, {12, 0}, {15, 0}, {18, 0}, {20, 1}, {21, 1}, {23, 1}, {5, 2}, {22, 2}, {24, 3}};
+  for (const auto& t : table) {
+    SCOPED_TRACE(t.screen);
+    u.currentScreen = t.screen;
+    u.tabBar.sync();
+    EXPECT_EQ(u.tabBar.currentTab, t.tab);
+    EXPECT_EQ(u.tabBar.visible, 1);
+  }
+  for (int hidden : {3, 4, 6, 7, 8, 9, 11, 13, 14, 16, 17, 19, 25, 26, 27}) {
+    SCOPED_TRACE(hidden);
+    u.currentScreen = hidden;
+    u.tabBar.sync();
+    EXPECT_EQ(u.tabBar.currentTab, -1);
+    EXPECT_EQ(u.tabBar.visible, 0);
+  }
+  gLanMode = 1;
+  u.currentScreen = kScreenGameRoom;
+  u.tabBar.sync();
+  EXPECT_EQ(u.tabBar.visible, 0);
+  EXPECT_EQ(u.tabBar.tabs[0].enabled, 0);
+  EXPECT_EQ(u.tabBar.tabs[1].enabled, 1);
+  gLanMode = 0;
+  u.tabBar.sync();
+  // Spans: four tabs 4 pixels apart over the bar.
+  EXPECT_EQ(u.tabBar.tabs[0].left, u.tabBar.x);
+  EXPECT_EQ(u.tabBar.tabs[3].right, u.tabBar.x + u.tabBar.width);
+
+  u.currentScreen = 24;
+  u.tabBar.sync();
+  u.tabBar.nextTab(1);
+  EXPECT_EQ(u.tabBar.currentTab, 0);
+  u.tabBar.nextTab(-1);
+  EXPECT_EQ(u.tabBar.currentTab, 3);
+  EXPECT_EQ(u.currentScreen, 24);
+}
+
+}  // namespace
