@@ -32,6 +32,10 @@ struct SLevelViewOptions {
   bool scriptedRun = false;
   CVector runFrom, runTo;
   float runSeconds = 0.0f;
+  // The showroom instead of the level: 0 the garage, 1 the mirror floor
+  // (-1 none). The first vehicle stands at the world origin and each frame
+  // turns the showroom camera on by one frame's time.
+  int showroom = -1;
 };
 
 // Frames a scripted run takes (0 without one).
