@@ -676,68 +676,6 @@ SMeshDescription boatMesh() {
   return mesh;
 }
 
-// The showroom's garage: a room 80 ft square with walls 24 ft high round the
-// world origin, open above, its floor in the marble texture and its walls
-// plain; every face looks into the room.
-SMeshDescription garageMesh() {
-  SMeshDescription mesh;
-  mesh.name = "GARAGE";
-  mesh.texture = "MARBFLR.RAW";
-  return mesh;
-}
-
-// Adds a quad a b c d (in order round its edge) facing along the normal.
-void addGarageQuad(SMeshDescription& mesh, const CVector (&corner)[4], const CVector& normal, float tiles) {
-  const uint16_t first = uint16_t(mesh.vertices.size());
-  const float uv[4][2] = {{0, 0}, {tiles, 0}, {tiles, tiles}, {0, tiles}};
-  for (int i = 0; i < 4; ++i)
-    mesh.vertices.push_back(vertex(corner[i].x, corner[i].y, corner[i].z, normal.x, normal.y, normal.z, uv[i][0], uv[i][1]));
-  // A face's front is the side its first two edges turn towards.
-  const CVector e1 = corner[1] - corner[0], e2 = corner[2] - corner[0];
-  const CVector cross(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
-  const bool along = cross.x * normal.x + cross.y * normal.y + cross.z * normal.z > 0.0f;
-  const uint16_t a = first, b = uint16_t(first + 1), c = uint16_t(first + 2), d = uint16_t(first + 3);
-  if (along) mesh.faces.insert(mesh.faces.end(), {a, b, c, a, c, d});
-  else mesh.faces.insert(mesh.faces.end(), {a, c, b, a, d, c});
-}
-
-std::vector<SMeshDescription> garageModel() {
-  constexpr float kHalf = 40.0f, kHigh = 24.0f;
-  SMeshDescription floor = garageMesh();
-  floor.name = "FLOOR";
-  addGarageQuad(floor, {CVector(-kHalf, 0, -kHalf), CVector(kHalf, 0, -kHalf), CVector(kHalf, 0, kHalf), CVector(-kHalf, 0, kHalf)},
-                CVector(0, 1, 0), 8.0f);
-  SMeshDescription walls = garageMesh();
-  walls.name = "WALLS";
-  walls.texture = "BBWHITE.RAW";
-  const float s[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (int i = 0; i < 4; ++i) {
-    const int j = (i + 1) % 4;
-    const CVector p(s[i][0] * kHalf, 0, s[i][1] * kHalf), q(s[j][0] * kHalf, 0, s[j][1] * kHalf);
-    const CVector mid = (p + q) * 0.5f;
-    const CVector inward(-mid.x / kHalf, 0, -mid.z / kHalf);
-    addGarageQuad(walls, {p, q, q + CVector(0, kHigh, 0), p + CVector(0, kHigh, 0)}, inward, 1.0f);
-  }
-  return {floor, walls};
-}
-
-// The showroom's textures: the garage's marble floor (cream with grey
-// veins) and the gloss of the mirror floor (a soft sheen).
-bool writeShowroomArt() {
-  const uint8_t vein[3] = {176, 170, 158}, cream[3] = {232, 222, 200};
-  const uint8_t dull[3] = {20, 20, 24}, sheen[3] = {235, 235, 240};
-  return (writeShadedTexture("MARBFLR.RAW", vein, cream, [](int x, int y) {
-            const float a = 2.0f * kPi * float(x) / 64.0f, b = 2.0f * kPi * float(y) / 64.0f;
-            const float v = std::fabs(std::sin(a + 2.0f * b + 1.5f * std::sin(3.0f * a)));
-            return int(255.0f * std::clamp(v * 4.0f, 0.0f, 1.0f));
-          }) &&
-          writeShadedTexture("GLOSS2.RAW", dull, sheen, [](int x, int y) {
-            const float d = std::hypot(float(x) - 24.0f, float(y) - 20.0f) / 45.0f;
-            return int(255.0f * std::clamp(1.0f - d, 0.0f, 1.0f));
-          })) ||
-         fail("cannot write the showroom's textures");
-}
-
 bool writeModels() {
   return (writeModelFile("models/barrel.smf", writeMultiPartText({barrelMesh()})) &&
           writeModelFile("models/fence.smf", writeMultiPartText({fenceMesh()})) &&
@@ -746,8 +684,7 @@ bool writeModels() {
           writeModelFile("models/bird.smf", writeMultiPartText({birdMesh()})) &&
           writeModelFile("models/ptcle1.smf", writeMultiPartText({particleMesh(4, 0.8f)})) &&
           writeModelFile("models/ptcle2.smf", writeMultiPartText({particleMesh(6, 0.5f)})) &&
-          writeModelFile("models/boat.smf", writeMultiPartText({boatMesh()})) &&
-          writeModelFile("models/garage.smf", writeMultiPartText(garageModel()))) ||
+          writeModelFile("models/boat.smf", writeMultiPartText({boatMesh()}))) ||
          fail("cannot write the models");
 }
 
@@ -1082,7 +1019,7 @@ int main(int argc, char** argv) {
   buildTerrain();
   bool ok = writeTerrainFiles() && writeColourMap() && writeMapPictures() && writeOverview() && writeTrackPicture() && writeModels() && writeLevelFile() &&
             writeVegetationFile() && writeWater() && writeSkies() && writeEffectPictures() && writeEffectTextures() &&
-            writeDefaultArt() && writeShowroomArt();
+            writeDefaultArt();
   for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);
   ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40, 24) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
        writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&

@@ -7,6 +7,9 @@
 
 #include "race/perf_test.h"
 #include "race/race_loop.h"
+#include "render/screen.h"
+#include "scene/view.h"
+#include "ui/editor_fixture.h"
 #include "sim/vehicle.h"
 #include "ui/key_state.h"
 #include "world/sim_data.h"
@@ -202,6 +205,78 @@ TEST(EngineReadout, RpmSpeedAndGearLessThree) {
     EXPECT_STREQ(text, c.text);
   }
   v.simData->bvel = CVector();
+}
+
+// The read-outs drawn in the recording font (10 pixels a character, lines
+// 18 high) on the 640 x 480 frame, for the main view's vehicle.
+class PerfReadouts : public EditorBench {
+ protected:
+  void SetUp() override {
+    EditorBench::SetUp();
+    savedFont = gOSFont;
+    gOSFont = &edFont;
+    gSituation.vehicleCount = 1;
+    gMainView.vehicle = &gSituation.vehicles[0];
+    requestDragTimerReset();
+  }
+  void TearDown() override {
+    gPerfReadouts = 0;
+    gMainView.vehicle = nullptr;
+    gOSFont = savedFont;
+    requestDragTimerReset();
+    EditorBench::TearDown();
+  }
+  RecordingQueue::Drawn find(const std::string& text) const {
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text == text) return d;
+    return {text, -1, -1, 0};
+  }
+  CBitFont* savedFont = nullptr;
+  CleanSituation clean;
+};
+
+TEST_F(PerfReadouts, EachDrawsOnlyWhenAskedFor) {
+  CVehicle& v = gSituation.vehicles[0];
+  v.wPos = CVector(3808.0f + 100.0f, 0.0f, 4352.0f);  // on pad A
+  v.eng.rpm = 2000.0f;
+  v.xm.gear = 4;
+  drawPerfReadouts();
+  EXPECT_TRUE(queue->drawn.empty()) << "off unless asked for";
+
+  gPerfReadouts = kPerfEngine;
+  drawPerfReadouts();
+  const RecordingQueue::Drawn engine = find("02000.0 rpm   000.0 mph   1 gear");
+  ASSERT_NE(engine.x, -1);
+  EXPECT_EQ(engine.x + int(engine.text.size()) * 10 / 2, 320) << "centred";
+  EXPECT_EQ(find("Skidpad").x, -1);
+  EXPECT_EQ(find("1/4 Mile").x, -1);
+  queue->drawn.clear();
+
+  gPerfReadouts = kPerfSkidpad;
+  drawPerfReadouts();
+  // Labels from x0 = (640 - width of "Lat Accel " - width of "000.00 ft") / 2.
+  const int x0 = (640 - 100 - 90) / 2;
+  const RecordingQueue::Drawn pad = find("Skidpad");
+  EXPECT_EQ(pad.x, x0);
+  EXPECT_EQ(find("Radius").x, x0);
+  EXPECT_EQ(find("Lat Accel").x, x0);
+  EXPECT_NE(find("200").x, -1) << "pad A";
+  EXPECT_NE(find("100.00").x, -1) << "the radius";
+  EXPECT_EQ(find(" g").x, x0 + 190);
+  queue->drawn.clear();
+
+  gPerfReadouts = kPerfDragTimer;
+  drawPerfReadouts();
+  for (const char* label : {"1/4 Mile", "0-30", "0-60", "0-100", "60-0", "80-0"}) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(find(label).x, 6);
+  }
+  EXPECT_EQ(find("0-30").y - find("1/4 Mile").y, 18) << "one line apart";
+  EXPECT_EQ(find("80-0").y - find("1/4 Mile").y, 10 * 18);
+  for (const char* help : {"Reset timers", "Reset position", "Store position", "Ctrl+R", "Shift+R", "wPos", "sPos"}) {
+    SCOPED_TRACE(help);
+    EXPECT_NE(find(help).x, -1);
+  }
 }
 
 TEST(PerfTestEntries, DoNothingAndReportInactive) {
