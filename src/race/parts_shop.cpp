@@ -101,9 +101,24 @@ void listOwnedCategories(int player, CPickList& list, int* categories, int& coun
   }
 }
 
-// "Select %s Part" of a category.
-void partListTitle(int category, char* out, size_t size) {
-  formatText(out, size, translateFormat("Select %s Part"), partCategoryDisplayName(category));
+// The category of the truck's parts that the player picks, -1 when backed out.
+int pickOwnedCategory(int player) {
+  CPickList list;
+  int categories[kPartCategoryCount] = {};
+  int count = 0;
+  listOwnedCategories(player, list, categories, count);
+  const int chosen = list.pick(tr("Select Part Type"), 0, 0);
+  return chosen >= 0 && chosen < count ? categories[chosen] : -1;
+}
+
+// The part list of a category, rows and names sorted in step, titled
+// "Select %s Part": the chosen row, -1 when backed out.
+int pickPartRow(CPickList& rows, CStrList& names, int category) {
+  rows.sort(0, rows.getCount() - 1);
+  names.sort(0, names.getCount() - 1);
+  char title[128];
+  formatText(title, sizeof title, translateFormat("Select %s Part"), partCategoryDisplayName(category));
+  return rows.pick(title, 0, 0);
 }
 
 // The catalogue's prerequisite tokens in order.
@@ -234,11 +249,7 @@ void buyPartsDialog() {
       CStrList names;
       for (int part = 0; part < catalogue().partCount && part < kMaxParts; ++part)
         if (partInfo(part).category == category && canUsePart(gRace, part, vehicle)) buyRow(part, rows, names);
-      rows.sort(0, rows.getCount() - 1);
-      names.sort(0, names.getCount() - 1);
-      char title[128];
-      partListTitle(category, title, sizeof title);
-      const int row = rows.pick(title, 0, 0);
+      const int row = pickPartRow(rows, names, category);
       if (row < 0) break;
       const int part = findPartByName(names.get(row));
       if (part >= 0) offerPart(part);
@@ -250,13 +261,8 @@ void sellPartsDialog() {
   if (catalogue().partCount <= 0) return;
   if (gRace.getMyPartCount(kPlayer) == 0) return message("You don't have any parts on this career truck to sell");
   for (;;) {
-    CPickList categoryList;
-    int categories[kPartCategoryCount] = {};
-    int categoryCount = 0;
-    listOwnedCategories(kPlayer, categoryList, categories, categoryCount);
-    const int chosenCategory = categoryList.pick(tr("Select Part Type"), 0, 0);
-    if (chosenCategory < 0 || chosenCategory >= categoryCount) return;
-    const int category = categories[chosenCategory];
+    const int category = pickOwnedCategory(kPlayer);
+    if (category < 0) return;
     for (;;) {
       CPickList rows;
       CStrList names;
@@ -266,11 +272,7 @@ void sellPartsDialog() {
         rows.addf("%s\t$%d", partInfo(part).name, gRace.getTruckPartResaleValue(part));
         names.add(partInfo(part).name);
       }
-      rows.sort(0, rows.getCount() - 1);
-      names.sort(0, names.getCount() - 1);
-      char title[128];
-      partListTitle(category, title, sizeof title);
-      const int row = rows.pick(title, 0, 0);
+      const int row = pickPartRow(rows, names, category);
       if (row < 0) break;
       const int part = findPartByName(names.get(row));
       if (part < 0) continue;
@@ -290,13 +292,8 @@ void installPartsDialog(int player) {
   if (gRace.getMyPartCount(player) == 0) return message("You don't have any parts to add or remove");
   if (gRace.getMyTruckType(player) == 0) return message("You can't add parts to or remove parts from a stock truck");
   for (;;) {
-    CPickList categoryList;
-    int categories[kPartCategoryCount] = {};
-    int categoryCount = 0;
-    listOwnedCategories(player, categoryList, categories, categoryCount);
-    const int chosenCategory = categoryList.pick(tr("Select Part Type"), 0, 0);
-    if (chosenCategory < 0 || chosenCategory >= categoryCount) return;
-    const int category = categories[chosenCategory];
+    const int category = pickOwnedCategory(player);
+    if (category < 0) return;
     for (;;) {
       CPickList rows;
       CStrList names;
@@ -309,11 +306,7 @@ void installPartsDialog(int player) {
         rows.add(row.c_str());
         names.add(partInfo(entry.part).name);
       }
-      rows.sort(0, rows.getCount() - 1);
-      names.sort(0, names.getCount() - 1);
-      char title[128];
-      partListTitle(category, title, sizeof title);
-      const int row = rows.pick(title, 0, 0);
+      const int row = pickPartRow(rows, names, category);
       if (row < 0) break;
       const int entry = findEntry(player, findPartByName(names.get(row)));
       if (entry < 0) continue;

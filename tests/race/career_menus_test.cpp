@@ -43,18 +43,6 @@ class CareerMenus : public EditorBench {
     clearProfilesAndTrucks();
     EditorBench::TearDown();
   }
-  void chooseRow(int n) {
-    for (int i = 0; i < n; ++i) press(kGreyDown);
-    answer("\r");
-  }
-  void answer(const char* keys) {
-    type(keys);
-    idle(2);
-  }
-  void back() {
-    press(kScanEsc);
-    idle(2);
-  }
   int timesDrawn(const std::string& text) {
     int n = 0;
     for (const RecordingQueue::Drawn& d : queue->drawn) n += d.text == text;

@@ -31,12 +31,6 @@ class OverlayPanels : public EditorBench {
     gOverlay.setWhite();
     EditorBench::TearDown();
   }
-  // Where a text was drawn; x -1 when it was not.
-  RecordingQueue::Drawn find(const std::string& text) const {
-    for (const RecordingQueue::Drawn& d : queue->drawn)
-      if (d.text == text) return d;
-    return {text, -1, -1, 0};
-  }
 
   CBitFont* savedFont = nullptr;
   CleanSituation clean;
@@ -47,7 +41,7 @@ TEST_F(OverlayPanels, StartingGridFillsEightSlotsInFourColumns) {
   const char* names[] = {"Ann", "Bob", "Cyd"};
   for (int i = 0; i < 3; ++i) std::strcpy(gSituation.vehicles[i].driverName, names[i]);
   gOverlay.drawStartingGrid();
-  const RecordingQueue::Drawn title = find("Starting Grid");
+  const RecordingQueue::Drawn title = firstDrawn("Starting Grid");
   ASSERT_NE(title.x, -1);
   EXPECT_EQ(title.x, 32);
   // Slot n's number, its driver two characters to the right; odd slots a line above even ones.
@@ -56,10 +50,10 @@ TEST_F(OverlayPanels, StartingGridFillsEightSlotsInFourColumns) {
     const char* driver;
     int column;
   } kSlots[] = {{1, "Ann", 32}, {2, "Bob", 32}, {3, "Cyd", 172}, {5, "Cyd", 312}, {7, "Cyd", 452}, {8, "Cyd", 452}};
-  const RecordingQueue::Drawn first = find("1");
+  const RecordingQueue::Drawn first = firstDrawn("1");
   for (const auto& s : kSlots) {
     SCOPED_TRACE(s.slot);
-    const RecordingQueue::Drawn number = find(std::to_string(s.slot));
+    const RecordingQueue::Drawn number = firstDrawn(std::to_string(s.slot));
     ASSERT_NE(number.x, -1);
     EXPECT_EQ(number.x, s.column);
     EXPECT_EQ(number.y, first.y + (s.slot % 2 == 0 ? 18 : 0));
@@ -72,14 +66,14 @@ TEST_F(OverlayPanels, StartingGridFillsEightSlotsInFourColumns) {
     EXPECT_TRUE(d.x == 172 + 20 || d.x == 312 + 20 || d.x == 452 + 20) << d.x;
   }
   EXPECT_EQ(cyd, 6) << "slots 3 to 8 show the last vehicle's driver";
-  EXPECT_EQ(find("Ann").x, 32 + 20);
+  EXPECT_EQ(firstDrawn("Ann").x, 32 + 20);
   // The band is black where no text lies, at full opacity in the middle of the clock.
   EXPECT_TRUE(pixelIs(600, 478, 0x000000));
 }
 
 TEST_F(OverlayPanels, BestsHeading) {
   gOverlay.drawIndividualBestsHeader();
-  const RecordingQueue::Drawn title = find("Individual Bests");
+  const RecordingQueue::Drawn title = firstDrawn("Individual Bests");
   EXPECT_EQ(title.x, 32);
   EXPECT_EQ(title.y, 32);
   const struct {
@@ -88,7 +82,7 @@ TEST_F(OverlayPanels, BestsHeading) {
   } kColumns[] = {{"Statistic", 32}, {"Driver", 202}, {"Value", 372}};
   for (const auto& c : kColumns) {
     SCOPED_TRACE(c.text);
-    const RecordingQueue::Drawn d = find(c.text);
+    const RecordingQueue::Drawn d = firstDrawn(c.text);
     EXPECT_EQ(d.x, c.x);
     EXPECT_EQ(d.y, 32 + 18);
   }

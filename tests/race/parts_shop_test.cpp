@@ -79,21 +79,6 @@ class PartsShop : public EditorBench {
       if (gRace.getMyPart(0, n).part == part) return gRace.getMyPart(0, n).installed;
     return -1;
   }
-  // Moves a pick list's highlight down n rows and chooses it (a list
-  // answers two frames after Enter; the next dialog clears the keyboard).
-  void chooseRow(int n) {
-    for (int i = 0; i < n; ++i) press(kGreyDown);
-    answer("\r");
-  }
-  // Keys typed into a dialog, and the frames it takes to answer.
-  void answer(const char* keys) {
-    type(keys);
-    idle(2);
-  }
-  void back() {
-    press(kScanEsc);
-    idle(2);
-  }
   bool drawnContaining(const std::vector<std::string>& texts, const std::string& part) {
     for (const std::string& t : texts)
       if (t.find(part) != std::string::npos) return true;

@@ -226,11 +226,6 @@ class PerfReadouts : public EditorBench {
     requestDragTimerReset();
     EditorBench::TearDown();
   }
-  RecordingQueue::Drawn find(const std::string& text) const {
-    for (const RecordingQueue::Drawn& d : queue->drawn)
-      if (d.text == text) return d;
-    return {text, -1, -1, 0};
-  }
   CBitFont* savedFont = nullptr;
   CleanSituation clean;
 };
@@ -245,37 +240,37 @@ TEST_F(PerfReadouts, EachDrawsOnlyWhenAskedFor) {
 
   gPerfReadouts = kPerfEngine;
   drawPerfReadouts();
-  const RecordingQueue::Drawn engine = find("02000.0 rpm   000.0 mph   1 gear");
+  const RecordingQueue::Drawn engine = firstDrawn("02000.0 rpm   000.0 mph   1 gear");
   ASSERT_NE(engine.x, -1);
   EXPECT_EQ(engine.x + int(engine.text.size()) * 10 / 2, 320) << "centred";
-  EXPECT_EQ(find("Skidpad").x, -1);
-  EXPECT_EQ(find("1/4 Mile").x, -1);
+  EXPECT_EQ(firstDrawn("Skidpad").x, -1);
+  EXPECT_EQ(firstDrawn("1/4 Mile").x, -1);
   queue->drawn.clear();
 
   gPerfReadouts = kPerfSkidpad;
   drawPerfReadouts();
   // Labels from x0 = (640 - width of "Lat Accel " - width of "000.00 ft") / 2.
   const int x0 = (640 - 100 - 90) / 2;
-  const RecordingQueue::Drawn pad = find("Skidpad");
+  const RecordingQueue::Drawn pad = firstDrawn("Skidpad");
   EXPECT_EQ(pad.x, x0);
-  EXPECT_EQ(find("Radius").x, x0);
-  EXPECT_EQ(find("Lat Accel").x, x0);
-  EXPECT_NE(find("200").x, -1) << "pad A";
-  EXPECT_NE(find("100.00").x, -1) << "the radius";
-  EXPECT_EQ(find(" g").x, x0 + 190);
+  EXPECT_EQ(firstDrawn("Radius").x, x0);
+  EXPECT_EQ(firstDrawn("Lat Accel").x, x0);
+  EXPECT_NE(firstDrawn("200").x, -1) << "pad A";
+  EXPECT_NE(firstDrawn("100.00").x, -1) << "the radius";
+  EXPECT_EQ(firstDrawn(" g").x, x0 + 190);
   queue->drawn.clear();
 
   gPerfReadouts = kPerfDragTimer;
   drawPerfReadouts();
   for (const char* label : {"1/4 Mile", "0-30", "0-60", "0-100", "60-0", "80-0"}) {
     SCOPED_TRACE(label);
-    EXPECT_EQ(find(label).x, 6);
+    EXPECT_EQ(firstDrawn(label).x, 6);
   }
-  EXPECT_EQ(find("0-30").y - find("1/4 Mile").y, 18) << "one line apart";
-  EXPECT_EQ(find("80-0").y - find("1/4 Mile").y, 10 * 18);
+  EXPECT_EQ(firstDrawn("0-30").y - firstDrawn("1/4 Mile").y, 18) << "one line apart";
+  EXPECT_EQ(firstDrawn("80-0").y - firstDrawn("1/4 Mile").y, 10 * 18);
   for (const char* help : {"Reset timers", "Reset position", "Store position", "Ctrl+R", "Shift+R", "wPos", "sPos"}) {
     SCOPED_TRACE(help);
-    EXPECT_NE(find(help).x, -1);
+    EXPECT_NE(firstDrawn(help).x, -1);
   }
 }
 

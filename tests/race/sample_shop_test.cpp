@@ -41,34 +41,10 @@ class SampleShop : public EditorBench {
     EditorBench::TearDown();
   }
 
-  // Where an item's first field was drawn last (its top-left), or (-1, -1).
-  std::pair<int, int> placeOf(const std::string& text) {
-    std::pair<int, int> at{-1, -1};
-    for (const RecordingQueue::Drawn& d : queue->drawn)
-      if (d.text == text) at = {d.x, d.y};
-    return at;
-  }
   // Clicks the item drawn as text and takes it with Enter.
   void choose(const std::string& text) {
-    then([this, text] {
-      const std::pair<int, int> at = placeOf(text);
-      ASSERT_NE(at.first, -1) << text << " is not on the screen";
-      mouseMove(at.first + 2, at.second + 2);
-      mouseDown(at.first + 2, at.second + 2);
-    });
-    then([this, text] {
-      const std::pair<int, int> at = placeOf(text);
-      mouseUp(at.first + 2, at.second + 2);
-    });
+    clickItem(text);
     answer("\r");
-  }
-  void answer(const char* keys) {
-    type(keys);
-    idle(2);
-  }
-  void back() {
-    press(kScanEsc);
-    idle(2);
   }
 };
 
