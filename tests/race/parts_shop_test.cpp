@@ -189,7 +189,9 @@ TEST_F(PartsShop, RefusalsOfTheInstallDialog) {
     answer(" ");  // dismisses the message
     installPartsDialog(0);
     EXPECT_TRUE(drawnContaining(drawnTexts(), c.text));
-    if (c.withParts) EXPECT_EQ(installed(kAlpha), 0);
+    if (c.withParts) {
+      EXPECT_EQ(installed(kAlpha), 0);
+    }
     EXPECT_FALSE(scriptOverrun);
   }
 }

@@ -177,7 +177,9 @@ TEST(Skidpad, TruckOnAPadAndItsRadius) {
     v.wPos = CVector(c.x, 0.0f, c.z);
     float radius = -1.0f;
     EXPECT_EQ(skidpadAt(v, &radius), c.pad);
-    if (c.pad != 0) EXPECT_NEAR(radius, c.radius, 0.01f);
+    if (c.pad != 0) {
+      EXPECT_NEAR(radius, c.radius, 0.01f);
+    }
   }
 }
 
