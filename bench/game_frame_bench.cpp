@@ -2,7 +2,8 @@
 // (the reflection maps, the scene, the messages and the dressing, without
 // the simulation step) with the OpenGL driver's polygon lists swapped for
 // ones that only count what reaches them, and the same frame through the
-// OpenGL driver in full; and the load time of the sample level file and of
+// OpenGL driver in full; the truck showroom's frame through the OpenGL
+// driver in both scenes beside it; and the load time of the sample level file and of
 // the whole situation with its level.
 //
 // The sample install and level are written by their makers into a temporary
@@ -22,6 +23,7 @@
 #include "world/level.h"
 #include "race/race_loop.h"
 #include "race/race_hooks.h"
+#include "race/showroom.h"
 #include "render/mini3d.h"
 #include "world/situation.h"
 #include "scene/view.h"
@@ -70,6 +72,26 @@ void BM_GameFrameOpenGL(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GameFrameOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The truck showroom through the OpenGL driver in the same run as the race
+// frame above: the player's truck at the origin with the camera circling it,
+// over the mirror floor (scene 1, the truck drawn twice) and in the garage
+// (scene 0), presented each time. It draws one truck and a room, so it
+// should cost less than the race frame.
+void BM_ShowroomFrameOpenGL(benchmark::State& state) {
+  if (!openSampleRace()) return state.SkipWithError("the sample race did not open");
+  SLevelViewOptions options;
+  options.showroom = int(state.range(0));
+  enterLevelViewShowroom(options.showroom);
+  for (auto _ : state) {
+    drawLevelViewFrame(options);
+    CMini3D::toggle();
+  }
+  gShowroom->kill();
+  gFrameTime = 0;
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ShowroomFrameOpenGL)->ArgName("scene")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadLevelFile(benchmark::State& state) {
   if (!openSampleRace()) return state.SkipWithError("the sample race did not open");

@@ -8,7 +8,8 @@
 // The camera follows a vehicle in a camera mode, or stands where --camera
 // puts it. The picture's kind follows its extension (".tga", ".tif").
 // With --frames N it draws N frames and prints the frames per second;
-// --mirror adds the rear-view mirror, --birds lets the flocks fly first.
+// --mirror adds the rear-view mirror, --birds lets the flocks fly first;
+// --showroom draws the truck showroom with the first vehicle's truck.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,7 +41,9 @@ const char* const kUsage =
     "  --mirror                 draws the followed vehicle's rear-view mirror over the frame\n"
     "  --birds <seconds>        lets the flocks fly that long before the frame and prints where they are\n"
     "  --run <x0,z0,x1,z1,s>    drives the followed vehicle from (x0, z0) to (x1, z1) over s seconds,\n"
-    "                           sliding, one frame per 1/60 s, and writes the last frame\n";
+    "                           sliding, one frame per 1/60 s, and writes the last frame\n"
+    "  --showroom <n>           draws the truck showroom instead: 0 the garage, 1 the mirror floor;\n"
+    "                           with --frames the camera first circles that many frames of 1/60 s\n";
 
 bool readFloats(const char* text, float* out, int minimum, int maximum, int& count) {
   count = 0;
@@ -86,7 +89,7 @@ int refuse(const char* what, const char* value) {
 int main(int argc, char** argv) {
   const char *level = nullptr, *renderer = nullptr, *mode = nullptr, *vehicle = nullptr, *at = nullptr,
              *camera = nullptr, *weather = nullptr, *time = nullptr, *frames = nullptr, *birds = nullptr,
-             *run = nullptr;
+             *run = nullptr, *showroom = nullptr;
   bool mirror = false;
   std::vector<const char*> arguments;
   const int done = readToolArguments(argc, argv, "level_viewer", kUsage,
@@ -101,7 +104,8 @@ int main(int argc, char** argv) {
                                       {"--frames", &frames},
                                       {"--mirror", nullptr, &mirror},
                                       {"--birds", &birds},
-                                      {"--run", &run}},
+                                      {"--run", &run},
+                                      {"--showroom", &showroom}},
                                      arguments, 2, 2);
   if (done >= 0) return done;
 
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
   if (weather && !readInt(weather, 0, 3, options.weather)) return refuse("weather", weather);
   if (time && !readInt(time, 0, 1, options.timeOfDay)) return refuse("time", time);
   options.mirror = mirror;
+  if (showroom && !readInt(showroom, 0, 1, options.showroom)) return refuse("showroom scene", showroom);
   if (birds) {
     int seconds = 0;
     if (!readInt(birds, 0, 3600, seconds)) return refuse("bird time", birds);

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "gfx2d/draw2d.h"
 #include "sample_gauges.h"
+#include "sample_showroom.h"
 #include "tool_options.h"
 #include "ui/font_writer.h"
 
@@ -297,6 +298,12 @@ int main(int argc, char** argv) {
   // pictures, the drive indicator, the glyph sheet, the needle and the arrows.
   if (!ensureFolder(game + "/models") || !sample_gauges::writeGaugeArt(game)) {
     std::fprintf(stderr, "make_sample_install: cannot write the gauges\n");
+    return 1;
+  }
+
+  // The truck showroom's garage model and floor textures.
+  if (!sample_showroom::writeShowroomData(game)) {
+    std::fprintf(stderr, "make_sample_install: cannot write the showroom's garage\n");
     return 1;
   }
 

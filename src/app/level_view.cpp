@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
+#include "race/showroom.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/screen.h"
@@ -153,12 +154,31 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error) {
     gMirror->enable(0);
   }
   stepLevelViewBirds(options.birdSeconds);
+  if (options.showroom >= 0) enterLevelViewShowroom(options.showroom);
   return true;
 }
 
 void stepLevelViewBirds(float seconds) {
   constexpr float kStep = 1.0f / 30.0f;
   for (float t = 0.0f; t < seconds; t += kStep) gAILife.simulate(kStep);
+}
+
+// The first vehicle on the showroom's floor at the world origin, facing
+// north, and the showroom loaded with the scene chosen (0 the garage).
+void enterLevelViewShowroom(int scene) {
+  if (gSituation.vehicleCount <= 0) return;
+  CVehicle& vehicle = gSituation.vehicles[0];
+  float lift = vehicle.props ? -vehicle.props->minCorner.y : 0.0f;
+  for (int w = 0; w < 4; ++w) {
+    const tireStruct& tyre = vehicle.wheel(w);
+    if (tyre.radius > 0.0f) lift = std::max(lift, tyre.radius - tyre.static_bpos.y);
+  }
+  vehicle.wPos = CVector(0.0f, lift, 0.0f);
+  vehicle.wOrient = CVector();
+  vehicle.orientation.setAngles(vehicle.wOrient);
+  gShowroom->init();
+  gShowroom->setScene(scene);
+  gShowroom->setShowTruck(1);
 }
 
 int scriptedRunFrames(const SLevelViewOptions& options) {
@@ -168,6 +188,12 @@ int scriptedRunFrames(const SLevelViewOptions& options) {
 void drawLevelViewFrame(const SLevelViewOptions& options) {
   gFrameTime = kOneFrame;
   gRealFrameTime = kOneFrame;
+  if (options.showroom >= 0) {
+    CMini3D::beginScene();
+    gShowroom->drawFrame();
+    CMini3D::endScene();
+    return;
+  }
   gSituation.buildSimList();
   const float seconds = float(kOneFrame) / 65536.0f;
   if (options.scriptedRun && gSituation.vehicleCount > 0 && gMainView.vehicle) {
@@ -232,6 +258,7 @@ bool saveLevelViewFrame(const char* path, const std::vector<uint32_t>& pixels, i
 }
 
 void closeLevelView() {
+  gShowroom->kill();
   if (gLevelOpen) {
     killSmoke();
     killSkidMarks();

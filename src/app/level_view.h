@@ -32,6 +32,10 @@ struct SLevelViewOptions {
   bool scriptedRun = false;
   CVector runFrom, runTo;
   float runSeconds = 0.0f;
+  // The showroom instead of the level: 0 the garage, 1 the mirror floor
+  // (-1 none). The first vehicle stands at the world origin and each frame
+  // turns the showroom camera on by one frame's time.
+  int showroom = -1;
 };
 
 // Frames a scripted run takes (0 without one).
@@ -43,6 +47,9 @@ bool openLevelView(const SLevelViewOptions& options, std::string& error);
 // One frame of the world: the scripted run's step and the effects, the view
 // update, then the scene (and the mirror).
 void drawLevelViewFrame(const SLevelViewOptions& options);
+// The first vehicle at the world origin and the showroom loaded with a scene
+// (0 the garage, 1 the mirror floor); openLevelView does it for options.showroom.
+void enterLevelViewShowroom(int scene);
 // Steps the flocks for the given time in steps of 1/30 s.
 void stepLevelViewBirds(float seconds);
 // The frame just drawn as 0xAARRGGBB pixels, top row first (presents it

@@ -271,7 +271,7 @@ void createSingleUI() {
   gSingleUI->setup();
   gDesktop.fitScreen();
   gDesktop.add(gSingleUI);
-  CShowroom::init();
+  gShowroom->init();
   const char* music = gResumeState == 48 ? "ui-3.wav" : gResumeState == 38 || gResumeState == 37 ? "ui-2.wav"
                                                                                                   : "ui-1.wav";
   gSound.changeMenuBGM(music);
@@ -294,7 +294,7 @@ void destroySingleUI() {
     delete gSingleUI;
     gSingleUI = nullptr;
   }
-  CShowroom::kill();
+  gShowroom->kill();
   CMini3D::resolutionFactor = 1.0f;
   gRace.saveFastLaps();
   flushKeyboard();

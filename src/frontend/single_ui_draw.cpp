@@ -126,7 +126,7 @@ void CSinglePlayerUI::drawBackground() {
   const int s = gCurrentState;
   if (s == 5) return;
   if (gUIBackdrop == kBackdropShowroomNew) gUIBackdrop = kBackdropShowroom;
-  if (gUIBackdrop != lastBackdrop) CShowroom::active = gUIBackdrop == kBackdropShowroom ? 1 : 0;
+  if (gUIBackdrop != lastBackdrop) gShowroom->active = gUIBackdrop == kBackdropShowroom ? 1 : 0;
 
   backButton.visible = 0;
   bool picture = true;

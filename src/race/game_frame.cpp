@@ -1,5 +1,6 @@
 #include "race/hot_lap.h"
 #include "race/game_frame.h"
+#include "race/perf_test.h"
 #include "world/course.h"
 
 #include <algorithm>
@@ -232,6 +233,7 @@ void drawGameFrame(float dt) {
   if (gInGameMenuMode != 0) drawInGameMenu();
   if (gShowNetStats) drawNetStats();
   if (gDebugReadout) drawDebugReadout();
+  if (gPerfReadouts) drawPerfReadouts();
   replayDressing(dt);
   flushAllFonts();
   CMini3D::endScene();

@@ -181,6 +181,13 @@ class COverlay {
   void setCyan() { setColor(0, 255, 255); }
   void setDisplayMode(int mode) { displayMode = mode; }
 
+  // ---- full-screen panels (overlay_panels.cpp)
+  // The starting grid in a band at the bottom of the screen, fading with
+  // the grid clock (screens at least 640 wide).
+  void drawStartingGrid();
+  // The heading of the individual-bests table.
+  void drawIndividualBestsHeader();
+
   // ---- times (float seconds) into a buffer of at least kTimeTextSize
   // "MM:SS.mmm"; with signedTime a non-zero time gets "+" or "-" first.
   static void printTime(float seconds, char* buffer, int signedTime);

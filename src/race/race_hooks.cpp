@@ -161,9 +161,6 @@ void announceRaceFinish(CVehicle* vehicle) {
 
 void aiFrameHook(float) {}
 
-int perfTestInit() { return 1; }
-void perfTestKill() {}
-void perfTestReset() {}
 void aiResetHook() {}
 void sceneResetHook() {}
 void gameUiHook() {}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "race/mission.h"  // the mission manager the race types ask
+#include "race/perf_test.h"  // the performance test's entries the program calls
 #include "world/race_state.h"  // the race's shared flags, clocks and header values
 
 class CVehicle;
@@ -20,9 +21,6 @@ void readControllerInput();
 // The computer drivers' per-sub-step hook.
 void aiFrameHook(float dt);
 
-int perfTestInit();   // the performance test's start (returns 1)
-void perfTestKill();
-void perfTestReset();  // the performance test's entry at the race loop's fixed points
 void aiResetHook();   // the computer drivers' reset hook
 void sceneResetHook();// after a scene is loaded and at the end of start-up
 void gameUiHook();    // called by the UI frame while the game hook is on

@@ -366,7 +366,7 @@ void CEnvLight::draw() {
       CVehicle& vehicle = gSituation.vehicles[v];
       const bool ownView =
           view && view->vehicle == &vehicle && (view->mode == kViewHood || view->mode == kViewCockpit);
-      CMini3D::setPosition(CShowroom::active ? vehicle.wPos : nearCamera(vehicle.wPos));
+      CMini3D::setPosition(gShowroom->active ? vehicle.wPos : nearCamera(vehicle.wPos));
       CMini3D::pushMatrix(vehicle.orientation, CVector());
       const int lights = std::clamp(vehicle.numberOfLights, 0, kMaxTruckLights);
       for (int i = 0; i < lights; ++i) {

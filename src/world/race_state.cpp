@@ -29,11 +29,10 @@ int32_t gWritingSavedGame = 0;
 int32_t gRealFrameTime = 0;
 int lapCount = 3;
 int32_t gSplitScreen = 0;
-int32_t CShowroom::active = 0;
-
-void CShowroom::init() {}
-
-void CShowroom::kill() { active = 0; }
+namespace {
+CShowroom gShowroomInstance;
+}
+CShowroom* gShowroom = &gShowroomInstance;
 
 int raceLapCount() { return lapCount > 1 ? lapCount : 1; }
 

@@ -47,12 +47,36 @@ int raceLapCount();
 // 1 for the race types that are scored rather than timed: king of the hill and bomb tag.
 int isScoredRaceType(int type);
 
-// The truck showroom of the front end: active between its start and end.
-// Its model and its drawing come with the garage screens; so far the front
-// end only starts and ends it.
+// The truck showroom behind the front end's truck screens: the truck of the
+// situation's first vehicle slot at the world origin, circled by a camera, on
+// a dark mirror floor or in a garage. The world's vehicle and light drawing
+// read `active` for their showroom look; the showroom's own loading and
+// drawing are the race's (race/showroom.cpp, race/showroom.h).
 class CShowroom {
  public:
-  static void init();  // loads the showroom (nothing to load yet)
-  static void kill();  // frees it and ends the display
-  static int32_t active;
+  CVector cameraPos;     // feet
+  CVector cameraAngles;  // radians: pitch, heading, roll
+  float cameraZoom = 28.0f;
+  int32_t active = 0;     // 1 from init to kill; the front end also switches it with its backdrop
+  int32_t showTruck = 0;  // 0: the empty scene
+  int32_t scene = 0;      // 0 mirror floor, 1 garage
+
+  // Loads the floor textures and the garage model and shows the first
+  // vehicle; 1, or 0 (changing nothing) when already done.
+  int init();
+  // Frees the garage model; nothing when not initialised.
+  void kill();
+  // The front end's scene choice: 0 the garage (scene 1), anything else the mirror floor (scene 0).
+  void setScene(int value);
+  void setShowTruck(int flag);
+  // Advances the orbit and draws one frame into the full screen (the caller
+  // begins and ends the 3D scene and presents).
+  void drawFrame();
+  void setCamera(const CVector& position, const CVector& angles, float zoom);
+  // The scene of the frame: the truck and the floor, or the garage.
+  void drawScene();
+  void drawGarage();
+  // The 3D front end's camera becomes the showroom camera's mirror image in the floor.
+  void setMirrorCamera();
 };
+extern CShowroom* gShowroom;  // the one showroom

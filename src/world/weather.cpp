@@ -81,7 +81,7 @@ void CWeather::setDefaultLightDirection() { lightDirection = CVector(0.70710677f
 
 void CWeather::setLightDirection(const CVector& direction) {
   CVector v = direction;
-  if (!CShowroom::active) {
+  if (!gShowroom->active) {
     v.y = -std::sqrt(v.x * v.x + v.z * v.z);
     if (v.y == 0.0f) {
       setDefaultLightDirection();

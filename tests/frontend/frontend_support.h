@@ -77,6 +77,7 @@ inline void writeMenuFixture(const TempDir& dir) {
   ASSERT_NO_FATAL_FAILURE(writeSmallFont(dir.file("art")));
   ASSERT_NO_FATAL_FAILURE(writeFixtureModel(dir.file("models/logo.smf")));
   ASSERT_NO_FATAL_FAILURE(writeFixtureModel(dir.file("models/flag4.smf")));
+  ASSERT_NO_FATAL_FAILURE(writeFixtureModel(dir.file("models/garage.smf")));  // the showroom's
   dir.write("art/BBWHITE.RAW", std::string(64 * 64, char(255)));
   dir.write("art/BBWHITE.ACT", std::string(768, char(255)));
   // Every backdrop of the frames in a colour of its own; the overlays white.

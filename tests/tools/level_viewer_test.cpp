@@ -530,3 +530,91 @@ TEST_F(LevelViewer, RefusesWhatItCannotDo) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the showroom
+
+// The sample truck's red paint, lit or in the floor's dim mirror image.
+bool truckRed(const Rgb& c) { return c.r > 2 * c.g && c.r > 2 * c.b && c.r >= 60; }
+bool dimRed(const Rgb& c) { return c.r >= 8 && c.r > 2 * c.g + 2 && c.r > 2 * c.b + 2 && c.r < 100; }
+bool nearBlack(const Rgb& c) { return c.r < 16 && c.g < 16 && c.b < 16; }
+
+// Share (percent) of a rectangle's pixels that pass a test.
+template <typename Test>
+int showroomShare(const Picture& p, int x0, int y0, int x1, int y1, Test test) {
+  int hits = 0, all = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++all) hits += test(p.at(x, y)) ? 1 : 0;
+  return hits * 100 / all;
+}
+
+// After one frame the camera stands 20 ft behind the truck (which faces
+// north at the origin), 7.5 ft up and looking down at it: the truck fills
+// the middle of the picture.
+void expectGarage(const Picture& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  EXPECT_GE(showroomShare(p, 260, 200, 380, 300, truckRed), 80) << "the truck";
+  // The plain walls behind it, grey in the garage's bright ambient light.
+  for (int x : {40, 320, 600}) {
+    const Rgb wall = p.at(x, 20);
+    EXPECT_LE(std::max({wall.r, wall.g, wall.b}) - std::min({wall.r, wall.g, wall.b}), 16) << "wall at " << x;
+    EXPECT_GE(wall.g, 100) << "wall at " << x;
+  }
+  // The cream marble floor round it.
+  for (const auto& [x, y] : {std::pair{20, 460}, std::pair{620, 460}, std::pair{60, 300}}) {
+    const Rgb floor = meanColour(p, x - 10, y - 10, x + 10, y + 10);
+    EXPECT_GT(floor.r, floor.b + 10) << "floor at " << x << "," << y;
+    EXPECT_GE(floor.g, 120) << "floor at " << x << "," << y;
+  }
+}
+
+// Over the dark floor: the truck in the middle, its dimmed mirror image
+// under it, and black all round (the clear colour, the fog and the floor).
+void expectMirrorFloor(const Picture& p, const char* renderer) {
+  SCOPED_TRACE(renderer);
+  EXPECT_GE(showroomShare(p, 260, 200, 380, 300, truckRed), 80) << "the truck";
+  EXPECT_GE(showroomShare(p, 240, 360, 400, 430, dimRed), 60) << "the mirror image";
+  for (const auto& [x, y] : {std::pair{20, 20}, std::pair{620, 20}, std::pair{20, 460}, std::pair{620, 460}})
+    EXPECT_TRUE(nearBlack(p.at(x, y))) << x << "," << y;
+  EXPECT_EQ(showroomShare(p, 0, 0, 120, 480, [](const Rgb& c) { return !nearBlack(c); }), 0);
+}
+
+// The two renderers agree within the race frame's tolerances: pixel by
+// pixel (channels within 40) over most of the picture, block by block (40 x
+// 40 means within 32) nearly everywhere, and in the mean colour. The
+// showroom's light is tinted (0.95, 1.0, 0.9), which the OpenGL driver does
+// not take (it has no light colour entry): in the bright garage that leaves
+// its blue up to a tenth higher, so blue alone is allowed a wider mean.
+void expectShowroomAgreement(const Picture& a, const Picture& b, const char* scene) {
+  SCOPED_TRACE(scene);
+  long sums[3] = {}, close = 0, all = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x, ++all) {
+      const Rgb p = a.at(x, y), q = b.at(x, y);
+      const int d[3] = {std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)};
+      for (int c = 0; c < 3; ++c) sums[c] += d[c];
+      close += std::max({d[0], d[1], d[2]}) <= 40;
+    }
+  int blocksClose = 0, blocks = 0;
+  for (int by = 0; by < kHeight; by += 40)
+    for (int bx = 0; bx < kWidth; bx += 40, ++blocks) {
+      const Rgb p = meanColour(a, bx, by, bx + 40, by + 40), q = meanColour(b, bx, by, bx + 40, by + 40);
+      blocksClose += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) <= 32;
+    }
+  for (int c = 0; c < 3; ++c) EXPECT_LT(double(sums[c]) / double(all), c == 2 ? 20.0 : 14.0) << "channel " << c;
+  EXPECT_GE(close * 100, all * 88) << close << " of " << all << " pixels close";
+  EXPECT_GE(blocksClose * 100, blocks * 95) << blocksClose << " of " << blocks << " blocks close";
+}
+
+TEST_F(LevelViewer, ShowroomScenesInBothRenderersAgree) {
+  Picture softGarage, glGarage, softMirror, glMirror;
+  ASSERT_NO_FATAL_FAILURE(view("--showroom 0", "soft_garage.tga", softGarage));
+  ASSERT_NO_FATAL_FAILURE(view("--renderer fwrgl --showroom 0", "gl_garage.tga", glGarage));
+  ASSERT_NO_FATAL_FAILURE(view("--showroom 1", "soft_showroom.tga", softMirror));
+  ASSERT_NO_FATAL_FAILURE(view("--renderer fwrgl --showroom 1", "gl_showroom.tga", glMirror));
+  expectGarage(softGarage, "software");
+  expectGarage(glGarage, "fwrgl");
+  expectMirrorFloor(softMirror, "software");
+  expectMirrorFloor(glMirror, "fwrgl");
+  expectShowroomAgreement(softGarage, glGarage, "garage");
+  expectShowroomAgreement(softMirror, glMirror, "mirror floor");
+}

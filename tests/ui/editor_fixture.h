@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font_fixture.h"
@@ -100,6 +101,49 @@ class EditorBench : public UiBench {
       keyUp(modifier);
     });
   }
+  // Keys typed into a dialog and the frames it takes to answer (a pick list
+  // answers two frames after Enter; the next dialog clears the keyboard).
+  void answer(const char* keys) {
+    type(keys);
+    idle(2);
+  }
+  // Escape, and the frames the dialog takes to close.
+  void back() {
+    press(kScanEsc);
+    idle(2);
+  }
+  // Moves a pick list's highlight down n rows and takes that row.
+  void chooseRow(int n) {
+    for (int i = 0; i < n; ++i) press(kGreyDown);
+    answer("\r");
+  }
+  // Where a text (an item's first field) was drawn last: its top-left, or (-1, -1).
+  std::pair<int, int> placeOf(const std::string& text) {
+    std::pair<int, int> at{-1, -1};
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text == text) at = {d.x, d.y};
+    return at;
+  }
+  // The first drawing of a text since the last clear; x -1 when it was not drawn.
+  RecordingQueue::Drawn firstDrawn(const std::string& text) const {
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text == text) return d;
+    return {text, -1, -1, 0};
+  }
+  // One click on the item drawn as text, over two frames.
+  void clickItem(const std::string& text) {
+    then([this, text] {
+      const std::pair<int, int> at = placeOf(text);
+      ASSERT_NE(at.first, -1) << text << " is not on the screen";
+      mouseMove(at.first + 2, at.second + 2);
+      mouseDown(at.first + 2, at.second + 2);
+    });
+    then([this, text] {
+      const std::pair<int, int> at = placeOf(text);
+      mouseUp(at.first + 2, at.second + 2);
+    });
+  }
+
   // A left click over two frames (down, then up), at (x, y).
   void clickAt(int x, int y) {
     then([=] {

@@ -13,26 +13,6 @@ namespace {
 
 class PickList : public EditorBench {
  protected:
-  // Where an item's first field was drawn in the last frames (its top-left), or (-1, -1).
-  std::pair<int, int> placeOf(const std::string& text) {
-    std::pair<int, int> at{-1, -1};
-    for (const RecordingQueue::Drawn& d : queue->drawn)
-      if (d.text == text) at = {d.x, d.y};
-    return at;
-  }
-  // One click on the item drawn as text, over two frames.
-  void clickItem(const std::string& text) {
-    then([this, text] {
-      const std::pair<int, int> at = placeOf(text);
-      ASSERT_NE(at.first, -1) << text << " is not on the screen";
-      mouseMove(at.first + 2, at.second + 2);
-      mouseDown(at.first + 2, at.second + 2);
-    });
-    then([this, text] {
-      const std::pair<int, int> at = placeOf(text);
-      mouseUp(at.first + 2, at.second + 2);
-    });
-  }
 };
 
 std::vector<int> enables(const CPickList& list) {

@@ -222,6 +222,37 @@ const char* translateMessage(const char* text) {
   return text;
 }
 
+namespace {
+
+// The arguments a printf format takes: one length-and-conversion word per
+// argument; false for '*' and "%n", which a translation may not bring in.
+bool formatArguments(const char* format, std::string& out) {
+  out.clear();
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    while (*p && std::strchr("-+ #0'", *p)) ++p;
+    while (*p && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.')) ++p;
+    if (*p == '*') return false;
+    while (*p && std::strchr("hlLqjzt", *p)) out += *p++;
+    if (!*p || *p == 'n' || !std::strchr("diouxXeEfFgGaAcsp", *p)) return false;
+    out += *p;
+    out += ' ';
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* translateFormat(const char* format) {
+  const char* translation = translateMessage(format);
+  if (translation == format) return format;
+  std::string wanted, given;
+  if (!formatArguments(format, wanted) || !formatArguments(translation, given) || wanted != given) return format;
+  return translation;
+}
+
 void freeMessageFile() {
   for (int i = 0; i < gMessageCount; ++i) {
     std::free(gMessages[i].key);

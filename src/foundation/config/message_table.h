@@ -26,6 +26,10 @@ void loadMessageFile(const char* path);
 bool readMessageFile(const char* path, std::string& error);
 // The translation of text, or text itself; never null.
 const char* translateMessage(const char* text);
+// The translation of a printf format, used as a format only when it asks
+// for the same arguments in the same order (conversions and their length
+// modifiers) and for none by '*' or "%n"; otherwise the format itself.
+const char* translateFormat(const char* format);
 // Frees the table and clears the double-byte and loaded flags.
 void freeMessageFile();
 // Number of messages loaded.

@@ -74,6 +74,43 @@ TEST_F(MessageTable, TranslatesKnownTextsAndFallsBackToEnglish) {
   EXPECT_STREQ(translateMessage("Help"), "Help");
 }
 
+// A translated format is used only when it takes the same arguments in the
+// same order; one that asks for others (or writes through %n, or reads a
+// width argument) gives the English format instead.
+TEST_F(MessageTable, TranslatedFormatsMustTakeTheSameArguments) {
+  const struct {
+    const char* english;
+    const char* translation;
+    bool used;
+  } kCases[] = {
+      {"Select %s Part", "Teil %s waehlen", true},
+      {"%s $%d left", "Noch %2$d", false},
+      {"You have $%d.", "Du hast %d $ (100%%).", true},
+      {"%s at %.2f mph", "%s mit %5.1f mph", true},
+      {"%s at %.2f mph", "%.2f mph: %s", false},
+      {"Lap %d", "Runde %s", false},
+      {"Lap %d", "Runde %ld", false},
+      {"Lap %d", "Runde %d%n", false},
+      {"Lap %d", "Runde %*d", false},
+      {"Lap %d of %d", "Runde %d", false},
+  };
+  // Keys must be unique: the cases that share an English text are loaded alone below.
+  load(header() + entry("Select %s Part", "Teil %s waehlen") + entry("%s $%d left", "Noch %2$d") +
+       entry("You have $%d.", "Du hast %d $ (100%%).") + entry("%s at %.2f mph", "%s mit %5.1f mph") +
+       entry("Lap %d", "Runde %s") + entry("Lap %d of %d", "Runde %d"));
+  for (const auto& c : {kCases[0], kCases[1], kCases[2], kCases[3], kCases[5], kCases[9]}) {
+    SCOPED_TRACE(c.english);
+    EXPECT_STREQ(translateFormat(c.english), c.used ? c.translation : c.english);
+  }
+  EXPECT_STREQ(translateFormat("Unknown %d"), "Unknown %d");
+  // The other refusals, each alone in the table.
+  for (const auto& c : {kCases[4], kCases[6], kCases[7], kCases[8]}) {
+    SCOPED_TRACE(c.translation);
+    load(header() + entry(c.english, c.translation));
+    EXPECT_STREQ(translateFormat(c.english), c.english);
+  }
+}
+
 TEST_F(MessageTable, EscapesBecomeTheirCharacters) {
   load(header() + entry("Line one\\nline two", "Zeile\\teins\\r\\nZeile \\\"zwei\\\" \\\\ \\'"));
   EXPECT_STREQ(translateMessage("Line one\nline two"), "Zeile\teins\r\nZeile \"zwei\" \\ '");
