@@ -17,7 +17,6 @@
 //   wait frames <n>          n frames pass
 //   wait games <n>           the game list shows at least n games
 //   wait players <n>         the game has at least n players
-//   wait players-below <n>   the game has fewer than n players (one left it)
 //   wait servers <n>         at least n chat servers have answered
 //   wait rooms <n>           the room list shows at least n rooms (F5 asks again every 2 s while waiting)
 //   wait users <n>           the chat room's user list shows at least n users
@@ -159,7 +158,7 @@ bool readScript(const std::string& text, std::string& error) {
     } else if (c.verb == "wait") {
       ok = bool(words >> c.what);
       if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players" ||
-          c.what == "players-below" || c.what == "servers" || c.what == "rooms" || c.what == "users")
+          c.what == "servers" || c.what == "rooms" || c.what == "users")
         ok = ok && bool(words >> c.number);
       else if (c.what == "popup" || c.what == "message")
         c.text = rest(), ok = ok && !c.text.empty();
@@ -385,7 +384,6 @@ void scriptFrame() {
       if (c.what == "frames") done = gFrame - gWaitStart >= c.number;
       if (c.what == "games") done = gameListGames() >= c.number;
       if (c.what == "players") done = gNetGame.role != 0 && gNetGame.playerCount >= c.number;
-      if (c.what == "players-below") done = gNetGame.role != 0 && gNetGame.playerCount < c.number;
       if (c.what == "servers") done = answeredChatServers() >= c.number;
       if (c.what == "users") done = chatUsersShown() >= c.number;
       if (c.what == "rooms") {

@@ -59,7 +59,10 @@ class CMissionLines {
   // The next line (CRs dropped); false at the end.
   bool next(std::string& out) {
     char line[kMissionReadSize];
-    if (streamReadLine(mIn, line, sizeof line) < 0) return false;
+    if (streamReadLine(mIn, line, sizeof line) < 0) {
+      mEnded = true;
+      return false;
+    }
     ++mLine;
     out = line;
     return true;
@@ -68,6 +71,8 @@ class CMissionLines {
     std::string ignored;
     next(ignored);
   }
+  // A read went past the last line.
+  bool ended() const { return mEnded; }
   // A number read as "%d\n": blank lines before it are skipped; 0 when none.
   int number() {
     std::string line;
@@ -122,6 +127,7 @@ class CMissionLines {
   CInStream* mIn;
   const char* mFileName;
   int mLine = 0;
+  bool mEnded = false;
 };
 
 // A random integer a..b from the program's generator.
@@ -206,7 +212,8 @@ bool CMissionManager::readMission(SMissionInfo& m, CInStream* dataStream, CInStr
   m.track = gRace.findTrack(trackName);
   d.skip();
   const int required = d.number();
-  for (int n = 0; n < required; ++n) {
+  // The counts come from the file: a list stops where the file does.
+  for (int n = 0; n < required && !d.ended(); ++n) {
     char requiredName[kMissionFileNameSize * 4];
     d.text(requiredName, sizeof requiredName);
     const int index = findMission(requiredName);
@@ -215,7 +222,7 @@ bool CMissionManager::readMission(SMissionInfo& m, CInStream* dataStream, CInStr
   d.skip();
   const int series = d.number();
   // No career series are listed in this build: their names match nothing.
-  for (int n = 0; n < series; ++n) d.skip();
+  for (int n = 0; n < series && !d.ended(); ++n) d.skip();
   d.skip();
   d.text(m.weather, sizeof m.weather);
   d.skip();

@@ -111,7 +111,7 @@ picture statistics_a.tga
 wait frames 30
 key esc
 wait screen 20
-wait players-below 2
+wait message Bravo left the game
 wait frames 10
 key esc
 wait frames 10
