@@ -41,6 +41,15 @@ void ownedTruckLine(const CSinglePlayerUI& ui, int slot, char* out, int outSize)
   truckLine(ownedRecord(ui, slot), out, outSize);
 }
 
+// The career trucks: what the sell screens list and sell. Selling the last
+// one puts the player back in the stock truck, so the current type would
+// still count one truck.
+int careerCount(const CSinglePlayerUI& ui) {
+  if (gRace.localPlayerCount < 1) return 0;
+  const int n = gRace.getMyTruckCount(ui.localPlayer, 1);
+  return n < 0 ? 0 : n > kMaxCareerTrucks ? kMaxCareerTrucks : n;
+}
+
 int currentSlot(const CSinglePlayerUI& ui) { return gRace.getMyCurrentTruck(ui.localPlayer, kCurrentType); }
 
 // The series the career offers, counted by type. The career series list is
@@ -98,12 +107,22 @@ void refreshOwnedTrucks(CSinglePlayerUI& ui) {
   for (int i = 0; i < count; ++i) {
     const int truck = gRace.getMyTruck(ui.localPlayer, i, kCurrentType);
     if (truck < 0 || truck >= gRace.truckCount) continue;
-    // A vehicle of its own for each truck: its file with the installed
-    // parts; the profile's current truck is put back afterwards.
+    // Truck i made current for the moment, to list its installed parts.
+    const int current = currentSlot(ui);
+    gRace.setMyCurrentTruck(ui.localPlayer, i);
+    int parts[kMaxParts];
+    int partCount = 0;
+    listInstalledParts(gRace, parts, partCount, ui.localPlayer);
+    // A vehicle of its own: the truck file with those parts, no models.
     auto vehicle = std::make_unique<CVehicle>();
-    gRace.applyMySetupToVehicle(ui.localPlayer, vehicle.get(), &ui.ownedTrucks[i], i);
+    vehicle->setName(gRace.trucks[truck].fileName);
+    vehicle->setDefaults();
+    vehicle->loadDefinition();
+    vehicle->applyParts(parts, partCount);
+    gRace.fillTruckInfo(ui.ownedTrucks[i], *vehicle);
     copyText(ui.ownedTrucks[i].fileName, sizeof ui.ownedTrucks[i].fileName, gRace.trucks[truck].fileName);
     ui.ownedTrucks[i].teamRequirement = gRace.trucks[truck].teamRequirement;
+    gRace.setMyCurrentTruck(ui.localPlayer, current);
   }
 }
 
@@ -260,7 +279,7 @@ void buildSellList(CSinglePlayerUI& ui) {
   ui.list.setTitleAlignment(4);
   ui.list.wide = 1;
   ui.list.font = ui.mainFont;
-  const int count = ownedCount(ui);
+  const int count = careerCount(ui);
   for (int i = 0; i < count; ++i) {
     char line[kListItemTitleSize], money[kListItemNameSize];
     ownedTruckLine(ui, i, line, sizeof line);
@@ -284,7 +303,7 @@ void buildNothingToSell(CSinglePlayerUI& ui) { messageScreen(ui, "You do not hav
 namespace {
 // The resale value of the truck chosen for sale; false when none is chosen.
 bool truckForSale(CSinglePlayerUI& ui, char* money, int moneySize) {
-  if (gTruckToSell < 0 || gTruckToSell >= ownedCount(ui)) return false;
+  if (gTruckToSell < 0 || gTruckToSell >= careerCount(ui)) return false;
   CRace::formatMoney(gRace.getTruckResaleValue(ui.localPlayer, gTruckToSell), money, moneySize);
   return true;
 }
@@ -327,7 +346,7 @@ void buildSold(CSinglePlayerUI& ui) {
   refreshOwnedTrucks(ui);
 }
 
-void chooseSold(CSinglePlayerUI& ui) { ui.changeState(ownedCount(ui) == 0 ? 50 : 68); }
+void chooseSold(CSinglePlayerUI& ui) { ui.changeState(careerCount(ui) == 0 ? 50 : 68); }
 
 // ---------------------------------------------------------------- 98, 99: racing menu
 
