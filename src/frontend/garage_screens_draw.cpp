@@ -73,8 +73,7 @@ void drawVehicleStatistics(CSinglePlayerUI& ui) {
   CColumnText& c = ui.columnText;
   c.clear();
   c.setFont(ui.mainFont);
-  c.x = 320;
-  c.y = 256;
+  c.setPosition(320, 256);
   c.setColors(kStatLabelColour, kStatValueColour);
   c.placement = 0;
   char value[kColumnCellSize];
@@ -151,8 +150,7 @@ void drawNewVehicleSheet(CSinglePlayerUI& ui) {
   CColumnText& c = ui.columnText;
   c.clear();
   c.setFont(ui.mainFont);
-  c.x = m;
-  c.y = y;
+  c.setPosition(m, y);
   c.setColors(kStatLabelColour, kStatValueColour);
   char value[kColumnCellSize];
   CRace::formatMoney(t.price, value, sizeof value);

@@ -196,9 +196,11 @@ TEST_F(GarageScreens, ModelRowsDetailsColoursAndTheWayBack) {
   EXPECT_EQ(ui().list.getSelection(), 0);
 
   ui().list.setSelection(1);
+  const int offered = gRace.findTruck(ui().list.rows[1].data);
+  EXPECT_EQ(findSelectedModel(ui()), offered);
   enterAndBuild();
   ASSERT_EQ(gCurrentState, 76);
-  EXPECT_EQ(gShownTruck, findSelectedModel(ui()) == 0 ? gShownTruck : gShownTruck);
+  EXPECT_EQ(gShownTruck, offered);
   const int shown = gShownTruck;
   EXPECT_GE(ui().pendingColor, 0);
   EXPECT_LT(ui().pendingColor, gRace.trucks[shown].colourCount);
@@ -456,8 +458,7 @@ TEST_F(GarageScreens, TheVehicleStatisticsTableOfTheCurrentTruck) {
   EXPECT_STREQ(c.cells[9].text, "5000 lbs");
   EXPECT_STREQ(c.cells[11].text, "19.9 lbs/hp");
   EXPECT_EQ(c.placement, 0);
-  EXPECT_EQ(c.x, 320);
-  EXPECT_EQ(c.y, 256);
+  EXPECT_EQ(c.getRowY(0), 256);
   ui().ownedTrucks[0].aspiration = 2;
   drawGarageScreen(ui());
   EXPECT_STREQ(c.cells[3].text, "V8 Supercharged");
