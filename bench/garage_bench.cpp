@@ -25,7 +25,8 @@ namespace {
 CSinglePlayerUI* garageBenchUI() {
   static CSinglePlayerUI* ui = [] {
     registerGameLibraryHooks();
-    const std::string game = writeSampleGame("dc_garage_screens_bench_", DC_TOOLS_DIR, {"make_sample_truck"}, nullptr);
+    const std::string game = writeSampleGame("dc_garage_screens_bench_", DC_TOOLS_DIR,
+                                             {"make_sample_install", "make_sample_truck"}, nullptr);
     if (game.empty()) return static_cast<CSinglePlayerUI*>(nullptr);
     std::ifstream in(game + "/truck/hauler.trk", std::ios::binary);
     std::stringstream truck;
@@ -34,8 +35,8 @@ CSinglePlayerUI* garageBenchUI() {
       std::ofstream(game + "/truck/t" + std::to_string(1000 + i) + ".trk", std::ios::binary) << truck.str();
     if (chdir(game.c_str()) != 0) return static_cast<CSinglePlayerUI*>(nullptr);
     if (!startHeadlessGame()) return static_cast<CSinglePlayerUI*>(nullptr);
-    gRace.setMyTruckType(0, 1);
     for (int i = 0; i < kMaxCareerTrucks; ++i) gRace.giveTruck(0, i % gRace.truckCount, 0);
+    gRace.setMyTruckType(0, 1);
     return new CSinglePlayerUI;
   }();
   return ui;
