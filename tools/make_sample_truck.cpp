@@ -391,7 +391,7 @@ bool writeTrucks() {
   if (gPartsCatalogue.partCount <= 0) return fail("the parts catalogue did not load");
   return writeTruck("sample.trk", "Sample Pickup", "Dunecrest", "Stock", "sample", 8.0f, 5.2f, 4200.0f, {"Antenna", "Skidplates"}, kPickupPaints,
                     int(std::size(kPickupPaints))) &&
-         writeTruck("hauler.trk", "Sample Hauler", "Jeep", "Full-size Truck", "hauler", 9.5f, 6.2f, 5600.0f, {"FogLights", "DrivingLights"}, kHaulerPaints,
+         writeTruck("hauler.trk", "Sample Hauler", "Chevrolet", "Full-size Truck", "hauler", 9.5f, 6.2f, 5600.0f, {"FogLights", "DrivingLights"}, kHaulerPaints,
                     int(std::size(kHaulerPaints)));
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kJeep = 16;
+constexpr int kHaulerMake = 5;  // Chevrolet
 
 class GarageScreens : public FrontEndBench {
  protected:
@@ -70,7 +70,7 @@ class GarageScreens : public FrontEndBench {
   }
   // The hauler's details, reached from the make list.
   void openHaulerDetails() {
-    ui().chosenMake = kJeep;
+    ui().chosenMake = kHaulerMake;
     buildFrom(72, 75);
     ASSERT_EQ(ui().list.getRowCount(), 1);
     enterAndBuild();
@@ -88,9 +88,9 @@ TEST_F(GarageScreens, TheMakeListHoldsTheNineMakesAndLeadsToModelsOrTheEmptyMess
   EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Chevrolet", "Dodge", "GMC", "Infiniti", "Jeep", "Lexus",
                                                    "Mitsubishi", "Nissan", "Toyota"}));
   EXPECT_EQ(ui().list.getSelection(), 0);
-  chooseAndBuild("Jeep");
+  chooseAndBuild("Chevrolet");
   EXPECT_EQ(gCurrentState, 75);
-  EXPECT_EQ(ui().chosenMake, kJeep);
+  EXPECT_EQ(ui().chosenMake, kHaulerMake);
   ASSERT_EQ(ui().list.getRowCount(), 1) << "the pickup is of no dealer make";
   const STruckInfo& t = gRace.trucks[hauler];
   EXPECT_EQ(rowTitle(0), std::to_string(t.modelYear) + " Sample Hauler " + driveTypeDisplayName(t.driveType));
@@ -98,10 +98,10 @@ TEST_F(GarageScreens, TheMakeListHoldsTheNineMakesAndLeadsToModelsOrTheEmptyMess
   EXPECT_STREQ(ui().list.rows[0].data, "hauler.trk");
 
   buildFrom(75, 72);
-  EXPECT_EQ(ui().list.getSelection(), 4) << "the chosen make's row";
-  chooseAndBuild("Chevrolet");
+  EXPECT_EQ(ui().list.getSelection(), 0) << "the chosen make's row";
+  chooseAndBuild("Jeep");
   EXPECT_EQ(gCurrentState, 73);
-  EXPECT_EQ(header(), "There are no vehicles available for Chevrolet.");
+  EXPECT_EQ(header(), "There are no vehicles available for Jeep.");
 }
 
 TEST_F(GarageScreens, MoneyEqualToTheCostBuysAndOneLessAsksForOneMore) {
@@ -183,11 +183,11 @@ TEST_F(GarageScreens, TheDealerRefusesAnOwnedModelAFullGarageAndAnotherTeamsTruc
 }
 
 TEST_F(GarageScreens, ModelRowsDetailsColoursAndTheWayBack) {
-  // The pickup as a second Jeep model; the hauler as a team truck.
-  gRace.trucks[pickup].make = kJeep;
+  // The pickup as a second model of the make; the hauler as a team truck.
+  gRace.trucks[pickup].make = kHaulerMake;
   gRace.trucks[pickup].truckClass = 1;
   gRace.trucks[hauler].teamRequirement = 2;
-  ui().chosenMake = kJeep;
+  ui().chosenMake = kHaulerMake;
   buildFrom(72, 75);
   ASSERT_EQ(ui().list.getRowCount(), 2);
   const int haulerRow = std::strcmp(ui().list.rows[0].data, "hauler.trk") == 0 ? 0 : 1;
@@ -231,8 +231,8 @@ TEST_F(GarageScreens, ModelRowsDetailsColoursAndTheWayBack) {
 
 TEST_F(GarageScreens, AMakeWithoutModelsOfTheLowClassesOffersNothingToBuy) {
   gRace.trucks[hauler].quickClass = 2;
-  ui().chosenMake = kJeep;
-  EXPECT_TRUE(hasTrucksOfMake(kJeep));
+  ui().chosenMake = kHaulerMake;
+  EXPECT_TRUE(hasTrucksOfMake(kHaulerMake));
   buildFrom(72, 75);
   EXPECT_EQ(ui().list.getRowCount(), 0);
   ui().requestedState = 75;
@@ -261,7 +261,7 @@ TEST_F(GarageScreens, OwnedRecordsCarryTheInstalledPartsAndKeepTheCurrentTruck) 
   EXPECT_STREQ(ui().ownedTrucks[1].name, "Sample Hauler");
   EXPECT_EQ(ui().ownedTrucks[0].aspiration, 0);
   EXPECT_EQ(ui().ownedTrucks[1].aspiration, 1) << "the hauler's installed turbocharger";
-  EXPECT_EQ(ui().ownedTrucks[1].make, kJeep);
+  EXPECT_EQ(ui().ownedTrucks[1].make, kHaulerMake);
 }
 
 TEST_F(GarageScreens, TheReturnRuleFollowsTheCareerContext) {
