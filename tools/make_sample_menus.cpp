@@ -16,9 +16,11 @@
 #include <tuple>
 #include <vector>
 
+#include "frontend/garage_screens.h"
 #include "gfx2d/image_file.h"
 #include "platform/platform.h"
 #include "platform/system_font.h"
+#include "race/category_names.h"
 #include "tool_options.h"
 #include "ui/font_writer.h"
 
@@ -381,6 +383,23 @@ SArt sheet(int side, int cells, int seed) {
   return art;
 }
 
+// The make logos: each dealer make's rectangle filled and named.
+SArt makeLogos() {
+  SArt art(256, 256, true);
+  art.colour(1, 235, 235, 240);
+  for (int i = 0; i < kDealerMakeCount; ++i) {
+    const int make = kDealerMakes[i];
+    SMakeLogoRect r;
+    if (!makeLogoRect(make, r)) continue;
+    const int fill = 2 + i;
+    art.colour(fill, 60 + 20 * i, 90 + 15 * (i % 4), 160 - 10 * i);
+    fillRect(art, r.left, r.top, r.right, r.bottom, fill);
+    const SMask name = fittedText(truckMakeName(make), r.bottom - r.top - 4, r.right - r.left - 8);
+    stamp(art, name, r.left + (r.right - r.left - name.width) / 2, r.top + (r.bottom - r.top - name.height) / 2, 1);
+  }
+  return art;
+}
+
 SArt noTrack() {
   SArt art(256, 256, false);
   art.colour(0, 40, 40, 44);
@@ -471,7 +490,7 @@ int main(int argc, char** argv) {
        save(art + "/UI_TRUCK.tif", truckIcon()) && save(art + "/teamLogo2.tif", teamLogo()) &&
        save(art + "/profFace1.tif", profileFace()) && save(art + "/cursor.RAW", cursor()) &&
        save(art + "/uiarrow.RAW", arrow()) && save(art + "/myIcons.RAW", sheet(128, 4, 1)) &&
-       save(art + "/manulogo.RAW", sheet(256, 8, 2)) && save(art + "/notrack.raw", noTrack()) &&
+       save(art + "/manulogo.RAW", makeLogos()) && save(art + "/notrack.raw", noTrack()) &&
        save(art + "/rndmtrk.tif", randomTrack()) &&
        save(art + "/Skull2.tif", missionMap(3)) && save(art + "/ALASKA1_m.tif", missionMap(5));
   if (!ok) return 1;

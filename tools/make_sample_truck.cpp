@@ -1,7 +1,7 @@
 // Writes the sample trucks into an install folder with the game's own
 // writers: the parts catalogue "parts\parts.txt" and "parts\parts.loc", the
 // truck files "truck\sample.trk" (a pickup) and "truck\hauler.trk" (a
-// longer, heavier truck), their body models of three detail levels (the
+// longer, heavier full-size truck of a make the career dealer sells), their body models of three detail levels (the
 // least detailed with its far parts BODYL and BEDCOVRL, every level with its
 // headlight, brake and reverse lenses, the most detailed with its skid plate,
 // fog lights and winch drum for the parts), the wheel models, the driver figure models,
@@ -287,14 +287,15 @@ bool writeCatalogue() {
 }
 
 // A truck on the catalogue: its body half-length, wheel places, engine and stock parts.
-bool writeTruck(const char* file, const char* name, const char* base, float half, float wheelZ, float weight,
-                std::initializer_list<const char*> stock, const SPaint* paints, int paintCount) {
+bool writeTruck(const char* file, const char* name, const char* make, const char* truckClass, const char* base,
+                float half, float wheelZ, float weight, std::initializer_list<const char*> stock, const SPaint* paints,
+                int paintCount) {
   static CVehicle truck;
   truck.setDefaults();
   std::snprintf(truck.truckName, sizeof truck.truckName, "%s", name);
-  std::snprintf(truck.truckMake, sizeof truck.truckMake, "Dunecrest");
+  std::snprintf(truck.truckMake, sizeof truck.truckMake, "%s", make);
   std::snprintf(truck.truckModel, sizeof truck.truckModel, "%s", name);
-  std::snprintf(truck.truckClass, sizeof truck.truckClass, "Stock");
+  std::snprintf(truck.truckClass, sizeof truck.truckClass, "%s", truckClass);
   truck.truckQuickClass = 1;  // the rookie class of the quick race's vehicle list
   truck.truckCost = 18000;
   truck.truckModelYear = 2001;
@@ -392,9 +393,9 @@ bool writeTruck(const char* file, const char* name, const char* base, float half
 bool writeTrucks() {
   loadParts(gPartsCatalogue);
   if (gPartsCatalogue.partCount <= 0) return fail("the parts catalogue did not load");
-  return writeTruck("sample.trk", "Sample Pickup", "sample", 8.0f, 5.2f, 4200.0f, {"Antenna", "Skidplates"}, kPickupPaints,
+  return writeTruck("sample.trk", "Sample Pickup", "Dunecrest", "Stock", "sample", 8.0f, 5.2f, 4200.0f, {"Antenna", "Skidplates"}, kPickupPaints,
                     int(std::size(kPickupPaints))) &&
-         writeTruck("hauler.trk", "Sample Hauler", "hauler", 9.5f, 6.2f, 5600.0f, {"FogLights", "DrivingLights"}, kHaulerPaints,
+         writeTruck("hauler.trk", "Sample Hauler", "Chevrolet", "Full-size Truck", "hauler", 9.5f, 6.2f, 5600.0f, {"FogLights", "DrivingLights"}, kHaulerPaints,
                     int(std::size(kHaulerPaints)));
 }
 

@@ -147,7 +147,8 @@ class CSinglePlayerUI : public CBaseUI {
   // ---- choices kept for the screens
   int32_t randomRace = 0;
   int32_t twoPlayerMode = 0;
-  int32_t selectedMake = 5;
+  int32_t chosenMake = 5;  // the dealer's make
+  int32_t modelRow = 0;    // the dealer's model row to restore from the details
   int32_t selectedPartCategory = 2;
   int32_t configurationPage = 1;
   int32_t cameraView = 0;
@@ -158,7 +159,7 @@ class CSinglePlayerUI : public CBaseUI {
   float fadeRow = 0.0f, fadeAngle = 0.5235988f;
   int32_t teamPictureX = 0, teamPictureY = 0, teamPictureSize = 176;  // the start prompt's team picture
   int32_t shownRandomRace = -1;  // the Random Race flag the track picture was drawn for
-  STruckInfo vehicleInfo[8];
+  STruckInfo ownedTrucks[kMaxCareerTrucks];  // the owned trucks with their installed parts
   float missionResultsTimer = 0.0f;
   int32_t objectivesShown = 0, resultsSkip = 0;
   float assignCountdown = 0.0f, assignCountdownStart = 7.0f;

@@ -2,6 +2,7 @@
 
 #include "frontend/controller_screens.h"
 #include "frontend/front_end_state.h"
+#include "frontend/garage_screens.h"
 #include "frontend/options_screens.h"
 #include "frontend/profile_screens.h"
 #include "frontend/race_screen_draw.h"
@@ -86,56 +87,56 @@ const SStateEntry kStates[kStateCount] = {
     {nullptr, nullptr, 48, nullptr, frameGarageMenu, nullptr},  // 50
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 51
     // 52..71: garage: current vehicle, statistics, parts, selling
-    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 52
-    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 53
-    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 54
-    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 55
-    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 56
-    {nullptr, nullptr, 56, nullptr, nullptr, nullptr},  // 57
-    {nullptr, nullptr, 57, nullptr, nullptr, nullptr},  // 58
-    {nullptr, nullptr, 57, nullptr, nullptr, nullptr},  // 59
-    {nullptr, nullptr, 57, nullptr, nullptr, nullptr},  // 60
-    {nullptr, nullptr, 57, nullptr, nullptr, nullptr},  // 61
-    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 62
-    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 63
-    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 64
-    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 65
-    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 66
-    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 67
-    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 68
-    {nullptr, nullptr, -1, backFromGarageLists, nullptr, nullptr},  // 69
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 70
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 71
+    {buildChooseVehicle, chooseChooseVehicle, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 52
+    {buildOnlyVehicle, chooseGarageReturn, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 53
+    {nullptr, nullptr, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 54
+    {nullptr, nullptr, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 55
+    {nullptr, nullptr, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 56
+    {nullptr, nullptr, 56, nullptr, nullptr, drawGarageScreen},  // 57
+    {nullptr, nullptr, 57, nullptr, nullptr, drawGarageScreen},  // 58
+    {nullptr, nullptr, 57, nullptr, nullptr, drawGarageScreen},  // 59
+    {nullptr, nullptr, 57, nullptr, nullptr, drawGarageScreen},  // 60
+    {nullptr, nullptr, 57, nullptr, nullptr, drawGarageScreen},  // 61
+    {buildVehicleStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 62
+    {buildNoVehicleForStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 63
+    {buildCareerStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 64
+    {buildPartsOwned, nullptr, 50, nullptr, nullptr, drawGarageScreen},  // 65
+    {buildNoPartsOwned, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 66
+    {buildNoVehicleForParts, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 67
+    {buildSellList, chooseSellList, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 68
+    {buildNothingToSell, chooseGoToGarageMenu, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 69
+    {buildSellQuestion, chooseSellQuestion, -1, nullptr, nullptr, drawGarageScreen},  // 70
+    {buildSold, chooseSold, -1, nullptr, nullptr, drawGarageScreen},  // 71
     // 72..97: vehicle dealer and parts shop
-    {nullptr, nullptr, 74, nullptr, nullptr, nullptr},  // 72
-    {nullptr, nullptr, 72, nullptr, nullptr, nullptr},  // 73
-    {nullptr, nullptr, 48, nullptr, nullptr, nullptr},  // 74
-    {nullptr, nullptr, 72, nullptr, nullptr, nullptr},  // 75
-    {nullptr, nullptr, 75, nullptr, nullptr, nullptr},  // 76
-    {nullptr, nullptr, 74, nullptr, nullptr, nullptr},  // 77
-    {nullptr, nullptr, 74, nullptr, nullptr, nullptr},  // 78
-    {nullptr, nullptr, 77, nullptr, nullptr, nullptr},  // 79
-    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 80
-    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 81
-    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 82
-    {nullptr, nullptr, 77, nullptr, nullptr, nullptr},  // 83
-    {nullptr, nullptr, 76, nullptr, nullptr, nullptr},  // 84
-    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 85
-    {nullptr, nullptr, 76, nullptr, nullptr, nullptr},  // 86
-    {nullptr, nullptr, 76, nullptr, nullptr, nullptr},  // 87
-    {nullptr, nullptr, 76, nullptr, nullptr, nullptr},  // 88
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 89
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 90
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 91
-    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 92
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 93
-    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 94
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 95
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 96
-    {nullptr, nullptr, 79, nullptr, nullptr, nullptr},  // 97
+    {buildMakeList, chooseMakeList, 74, nullptr, nullptr, drawGarageScreen},  // 72
+    {buildNoVehiclesOfMake, chooseGoToMakeList, 72, nullptr, nullptr, drawGarageScreen},  // 73
+    {buildShoppingMenu, chooseShoppingMenu, 48, nullptr, nullptr, drawGarageScreen},  // 74
+    {buildModelList, chooseModelList, 72, nullptr, nullptr, drawGarageScreen},  // 75
+    {buildVehicleDetails, chooseVehicleDetails, 75, nullptr, nullptr, drawGarageScreen},  // 76
+    {nullptr, nullptr, 74, nullptr, nullptr, drawGarageScreen},  // 77
+    {nullptr, nullptr, 74, nullptr, nullptr, drawGarageScreen},  // 78
+    {nullptr, nullptr, 77, nullptr, nullptr, drawGarageScreen},  // 79
+    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 80
+    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 81
+    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 82
+    {nullptr, nullptr, 77, nullptr, nullptr, drawGarageScreen},  // 83
+    {buildCannotBuy, chooseGoToVehicleDetails, 76, nullptr, nullptr, drawGarageScreen},  // 84
+    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 85
+    {buildTooManyVehicles, chooseGoToVehicleDetails, 76, nullptr, nullptr, drawGarageScreen},  // 86
+    {buildModelOwned, chooseGoToVehicleDetails, 76, nullptr, nullptr, drawGarageScreen},  // 87
+    {nullptr, nullptr, 76, nullptr, nullptr, drawGarageScreen},  // 88
+    {buildPurchaseQuestion, choosePurchaseQuestion, -1, nullptr, nullptr, drawGarageScreen},  // 89
+    {buildPurchased, choosePurchased, -1, nullptr, nullptr, drawGarageScreen},  // 90
+    {buildGetInNow, chooseGetInNow, -1, nullptr, nullptr, drawGarageScreen},  // 91
+    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 92
+    {nullptr, nullptr, -1, nullptr, nullptr, drawGarageScreen},  // 93
+    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 94
+    {nullptr, nullptr, -1, nullptr, nullptr, drawGarageScreen},  // 95
+    {nullptr, nullptr, -1, nullptr, nullptr, drawGarageScreen},  // 96
+    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 97
     // 98..99: racing menu
-    {nullptr, nullptr, -1, backFromRacingMenu, nullptr, nullptr},  // 98
-    {nullptr, nullptr, -1, backFromRacingMenu, nullptr, nullptr},  // 99
+    {buildRacingMenu, chooseRacingMenu, -1, backFromRacingMenu, nullptr, drawGarageScreen},  // 98
+    {buildNoVehicleToRace, backFromRacingMenu, -1, backFromRacingMenu, nullptr, drawGarageScreen},  // 99
     // 100..110: series screens, vehicle wash, series statistics
     {nullptr, nullptr, 98, nullptr, nullptr, nullptr},  // 100
     {nullptr, nullptr, 98, nullptr, nullptr, nullptr},  // 101

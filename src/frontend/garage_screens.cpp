@@ -1,0 +1,389 @@
+// The career garage: choosing the current truck, its statistics and parts,
+// selling trucks, the racing menu, and the owned-truck records the career
+// screens share.
+#include "frontend/garage_screens.h"
+
+#include <memory>
+
+#include "foundation/config/message_table.h"
+#include "foundation/system/text_format.h"
+#include "frontend/front_end_state.h"
+#include "frontend/race_setup.h"
+#include "frontend/single_ui.h"
+#include "frontend/state_table.h"
+#include "race/category_names.h"
+#include "race/part_queries.h"
+#include "race/race.h"
+#include "sim/parts_catalogue.h"
+#include "sim/vehicle.h"
+#include "world/race_state.h"
+#include "world/situation.h"
+
+int32_t gTruckToSell = 0;
+
+namespace {
+
+constexpr int kCurrentType = 3;
+
+int ownedCount(const CSinglePlayerUI& ui) {
+  if (gRace.localPlayerCount < 1) return 0;
+  const int n = gRace.getMyTruckCount(ui.localPlayer, kCurrentType);
+  return n < 0 ? 0 : n > kMaxCareerTrucks ? kMaxCareerTrucks : n;
+}
+
+// The record of an owned truck; an empty one for a slot outside the records.
+const STruckInfo& ownedRecord(const CSinglePlayerUI& ui, int slot) {
+  static const STruckInfo kNoTruck = {};
+  return slot >= 0 && slot < kMaxCareerTrucks ? ui.ownedTrucks[slot] : kNoTruck;
+}
+
+void ownedTruckLine(const CSinglePlayerUI& ui, int slot, char* out, int outSize) {
+  truckLine(ownedRecord(ui, slot), out, outSize);
+}
+
+// The career trucks: what the sell screens list and sell. Selling the last
+// one puts the player back in the stock truck, so the current type would
+// still count one truck.
+int careerCount(const CSinglePlayerUI& ui) {
+  if (gRace.localPlayerCount < 1) return 0;
+  const int n = gRace.getMyTruckCount(ui.localPlayer, 1);
+  return n < 0 ? 0 : n > kMaxCareerTrucks ? kMaxCareerTrucks : n;
+}
+
+int currentSlot(const CSinglePlayerUI& ui) { return gRace.getMyCurrentTruck(ui.localPlayer, kCurrentType); }
+
+// The series the career offers, counted by type. The career series list is
+// not part of the race object yet: until it is, none is offered.
+int careerSeriesOfType(int /*type*/) { return 0; }
+
+// Whether the current series admits a truck of the truck list. Without the
+// career series every truck is admitted.
+bool seriesAdmitsTruck(int /*series*/, int /*truck*/) { return true; }
+
+// The make a racing team drives; -1 while the racing teams carry no make.
+int racingTeamMake(int /*team*/) { return -1; }
+
+int garageItemOf(const CSinglePlayerUI& ui) {
+  const CListItem* chosen = ui.selectedItem();
+  return chosen ? int(chosen - ui.items) : -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the showroom
+
+CVehicle* showroomVehicle() {
+  if (!CShowroom::active) return nullptr;
+  return &gSituation.vehicles[0];
+}
+
+// ---------------------------------------------------------------- owned trucks
+
+void truckLine(const STruckInfo& truck, char* out, int outSize) {
+  formatText(out, size_t(outSize), "%d %s %s %s", truck.modelYear, truckMakeDisplayName(truck.make), truck.name,
+             driveTypeDisplayName(truck.driveType));
+}
+
+void truckMessageText(char* out, int outSize, const char* format, const STruckInfo& truck, const char* text,
+                      bool textFirst) {
+  const char* make = truckMakeDisplayName(truck.make);
+  const char* drive = driveTypeDisplayName(truck.driveType);
+  const char* extra = text ? text : "";
+  if (textFirst)
+    formatText(out, size_t(outSize), translateMessage(format), extra, truck.modelYear, make, truck.name, drive);
+  else
+    formatText(out, size_t(outSize), translateMessage(format), truck.modelYear, make, truck.name, drive, extra);
+}
+
+void truckMessage(CSinglePlayerUI& ui, std::initializer_list<const char*> answers, const char* format,
+                  const STruckInfo& truck, const char* text, bool textFirst) {
+  char message[kListHeaderSize];
+  truckMessageText(message, sizeof message, format, truck, text, textFirst);
+  messageScreen(ui, message, answers);
+}
+
+void refreshOwnedTrucks(CSinglePlayerUI& ui) {
+  const int count = ownedCount(ui);
+  for (int i = 0; i < count; ++i) {
+    const int truck = gRace.getMyTruck(ui.localPlayer, i, kCurrentType);
+    if (truck < 0 || truck >= gRace.truckCount) continue;
+    // Truck i made current for the moment, to list its installed parts.
+    const int current = currentSlot(ui);
+    gRace.setMyCurrentTruck(ui.localPlayer, i);
+    int parts[kMaxParts];
+    int partCount = 0;
+    listInstalledParts(gRace, parts, partCount, ui.localPlayer);
+    // A vehicle of its own: the truck file with those parts, no models.
+    auto vehicle = std::make_unique<CVehicle>();
+    vehicle->setName(gRace.trucks[truck].fileName);
+    vehicle->setDefaults();
+    vehicle->loadDefinition();
+    vehicle->applyParts(parts, partCount);
+    gRace.fillTruckInfo(ui.ownedTrucks[i], *vehicle);
+    copyText(ui.ownedTrucks[i].fileName, sizeof ui.ownedTrucks[i].fileName, gRace.trucks[truck].fileName);
+    ui.ownedTrucks[i].teamRequirement = gRace.trucks[truck].teamRequirement;
+    gRace.setMyCurrentTruck(ui.localPlayer, current);
+  }
+}
+
+void applySetupToShowroom(CSinglePlayerUI& ui) {
+  CVehicle* vehicle = showroomVehicle();
+  if (!vehicle || gRace.localPlayerCount < 1) return;
+  gRace.applyMySetupToVehicle(ui.localPlayer, vehicle);
+  if (gGameMode != kModeCareer) return;
+  const int slot = currentSlot(ui);
+  if (slot >= 0 && slot < kMaxCareerTrucks) gRace.fillTruckInfo(ui.ownedTrucks[slot], *vehicle);
+}
+
+void restShowroomTruck(CSinglePlayerUI&) {
+  CVehicle* vehicle = showroomVehicle();
+  if (!vehicle) return;
+  vehicle->wPos.x = 0.0f;
+  vehicle->wPos.z = 0.0f;
+  if (vehicle->simData) vehicle->simData->wvel = CVector(0.0f, 0.0f, 0.0f);
+  const float sag = 0.35f * vehicle->faxle.maxcompr;
+  for (axleStruct* axle : {&vehicle->faxle, &vehicle->raxle}) {
+    axle->pivotY = axle->rtire.static_bpos.y + sag;
+    axle->rollRate = 0.0f;
+    axle->zeroed = 0.0f;
+  }
+  vehicle->wPos.y = -vehicle->faxle.pivotY;
+}
+
+void garageReturn(CSinglePlayerUI& ui) {
+  if (gCareerContext == 1)
+    ui.changeState(50);
+  else if (gCareerContext == 2)
+    ui.changeState(213);
+  else if (gCareerContext == 3)
+    ui.changeState(206);
+  else if (gCareerContext == 0 && gGameMode == kModeCareer)
+    ui.changeState(25);
+}
+
+void chooseGarageReturn(CSinglePlayerUI& ui) { garageReturn(ui); }
+void chooseGoToGarageMenu(CSinglePlayerUI& ui) { ui.changeState(50); }
+
+// ---------------------------------------------------------------- 52, 53: the current truck
+
+void buildChooseVehicle(CSinglePlayerUI& ui) {
+  gUIBackdrop = gCareerContext == 1 ? kBackdropShowroom : kBackdropScene;
+  ui.list.visible = 1;
+  ui.list.setPlacement(1);
+  ui.list.setTitleAlignment(1);
+  ui.list.font = ui.mainFont;
+  const int count = ownedCount(ui);
+  const int team = gRace.localPlayerCount > 0 ? gRace.getMyTeam(ui.localPlayer) : 0;
+  for (int i = 0; i < count; ++i) {
+    char line[kListItemTitleSize];
+    ownedTruckLine(ui, i, line, sizeof line);
+    int enabled = 1;
+    if (gCareerContext == 0) {
+      enabled = seriesAdmitsTruck(gCurrentSeries, gRace.getMyTruck(ui.localPlayer, i, kCurrentType)) ? 1 : 0;
+    } else if (gCareerContext == 2 && team != gChosenTeam) {
+      const STruckInfo& t = ui.ownedTrucks[i];
+      const int teamMake = racingTeamMake(gChosenTeam);
+      if (t.teamRequirement != 0 || t.make != teamMake) enabled = 0;
+    }
+    ui.list.addItem(line, "", "", enabled, "");
+  }
+  ui.list.setSelection(currentSlot(ui));
+}
+
+void chooseChooseVehicle(CSinglePlayerUI& ui) {
+  const int row = ui.list.getSelection();
+  if (row < 0 || row >= ui.list.getRowCount() || !ui.list.rows[row].isEnabled()) return;
+  gRace.setMyCurrentTruck(ui.localPlayer, row);
+  garageReturn(ui);
+}
+
+void buildOnlyVehicle(CSinglePlayerUI& ui) {
+  gUIBackdrop = kBackdropShowroom;
+  messageScreen(ui, ownedCount(ui) >= 1 ? "You are viewing your only vehicle." : "You do not own any vehicles.", {"Ok"});
+}
+
+// ---------------------------------------------------------------- 62 to 67: statistics and parts
+
+void buildVehicleStatistics(CSinglePlayerUI& ui) {
+  gUIBackdrop = kBackdropShowroomNew;
+  ui.columnText.visible = 1;
+  refreshOwnedTrucks(ui);
+  ui.list.visible = 0;
+}
+
+void buildNoVehicleForStatistics(CSinglePlayerUI& ui) {
+  gUIBackdrop = kBackdropShowroomNew;
+  messageScreen(ui, "You need to own a vehicle before you can view vehicle statistics.", {"Ok"});
+}
+
+void buildCareerStatistics(CSinglePlayerUI& ui) {
+  gUIBackdrop = kBackdropShowroomNew;
+  ui.list.visible = 1;
+  ui.list.setPlacement(1);
+  ui.list.setTitleAlignment(4);
+  ui.list.font = ui.mainFont;
+  ui.list.setVisibleRows(13);
+  ui.list.rowSpacing = 2;
+  ui.list.wide = 1;
+  ui.list.setYOffset(12);
+  ui.list.addItem(seriesTypeDisplayName(1), "", "", 1, "");
+  // The series of each type with the player's progress come with the
+  // career series list (careerSeriesOfType).
+  (void)careerSeriesOfType(1);
+  ui.list.addItem(translateMessage("Qualifying Events"), "", "", 1, "");
+  (void)careerSeriesOfType(2);
+  ui.list.setSelection(0);
+}
+
+void buildPartsOwned(CSinglePlayerUI& ui) {
+  gUIBackdrop = kBackdropShowroomNew;
+  ui.list.visible = 1;
+  ui.list.setPlacement(1);
+  ui.list.setTitleAlignment(4);
+  ui.list.font = ui.mainFont;
+  ui.list.rowSpacing = 2;
+  ui.list.wide = 1;
+  CVehicle* shown = showroomVehicle();
+  for (int c = 0; c <= 10; ++c) {
+    const int n = gRace.countMyPartsOfCategory(ui.localPlayer, c);
+    if (n < 1) continue;
+    ui.list.addItem(partCategoryDisplayName(c), "", "", 1, "");
+    for (int j = 0; j < n; ++j) {
+      const SProfilePart part = gRace.getMyPart(ui.localPlayer, j, c);
+      if (part.part < 0 || part.part >= gPartsCatalogue.partCount) continue;
+      if (shown && !canUsePart(gRace, part.part, shown)) continue;
+      char title[kListItemTitleSize];
+      formatText(title, sizeof title, "  %s", gPartsCatalogue.parts[part.part].name);
+      ui.list.addItem(title, "", part.installed ? translateMessage("Installed") : "", part.installed ? 1 : 0, "");
+    }
+  }
+  ui.list.setSelection(0);
+}
+
+void buildNoPartsOwned(CSinglePlayerUI& ui) {
+  gUIBackdrop = kBackdropShowroomNew;
+  truckMessage(ui, {"Ok"}, "You do not own any parts for your %d %s %s %s.", ownedRecord(ui, currentSlot(ui)));
+}
+
+void buildNoVehicleForParts(CSinglePlayerUI& ui) {
+  gUIBackdrop = kBackdropShowroomNew;
+  messageScreen(ui, "You need to own a vehicle before you can view its parts.", {"Ok"});
+}
+
+// ---------------------------------------------------------------- 68 to 71: selling
+
+void buildSellList(CSinglePlayerUI& ui) {
+  gUIBackdrop = kBackdropShowroom;
+  ui.list.visible = 1;
+  ui.list.setPlacement(4);
+  ui.list.setTitleAlignment(4);
+  ui.list.wide = 1;
+  ui.list.font = ui.mainFont;
+  const int count = careerCount(ui);
+  for (int i = 0; i < count; ++i) {
+    char line[kListItemTitleSize], money[kListItemNameSize];
+    ownedTruckLine(ui, i, line, sizeof line);
+    CRace::formatMoney(gRace.getTruckResaleValue(ui.localPlayer, i), money, sizeof money);
+    ui.list.addItem(line, "", money, 1, "");
+  }
+  ui.list.setSelection(0);
+  showCurrentTruck(ui);
+  restShowroomTruck(ui);
+}
+
+void chooseSellList(CSinglePlayerUI& ui) {
+  const int row = ui.list.getSelection();
+  if (row < 0 || row >= ui.list.getRowCount()) return;
+  gTruckToSell = row;
+  ui.changeState(70);
+}
+
+void buildNothingToSell(CSinglePlayerUI& ui) { messageScreen(ui, "You do not have any vehicles to sell.", {"Ok"}); }
+
+namespace {
+// The resale value of the truck chosen for sale; false when none is chosen.
+bool truckForSale(CSinglePlayerUI& ui, char* money, int moneySize) {
+  if (gTruckToSell < 0 || gTruckToSell >= careerCount(ui)) return false;
+  CRace::formatMoney(gRace.getTruckResaleValue(ui.localPlayer, gTruckToSell), money, moneySize);
+  return true;
+}
+}  // namespace
+
+void buildSellQuestion(CSinglePlayerUI& ui) {
+  char money[kListItemNameSize];
+  if (!truckForSale(ui, money, sizeof money)) {
+    ui.changeState(68);
+    return;
+  }
+  truckMessage(ui, {"Yes", "No"}, "Are you sure you want to sell your %d %s %s %s for %s?", ownedRecord(ui, gTruckToSell),
+               money);
+  const int truck = gRace.getMyTruck(ui.localPlayer, gTruckToSell, kCurrentType);
+  int colour = 0;
+  if (truck >= 0 && truck < gRace.truckCount) {
+    const int slot = currentSlot(ui);
+    gRace.setMyCurrentTruck(ui.localPlayer, gTruckToSell);
+    colour = gRace.findClosestTruckColor(truck, gRace.myTruck(ui.localPlayer).colour);
+    gRace.setMyCurrentTruck(ui.localPlayer, slot);
+  }
+  showTruck(ui, truck, colour < 0 ? 0 : colour);
+  restShowroomTruck(ui);
+}
+
+void chooseSellQuestion(CSinglePlayerUI& ui) {
+  ui.changeState(ui.list.getSelection() == 0 ? 71 : 68);
+}
+
+void buildSold(CSinglePlayerUI& ui) {
+  gUIBackdrop = kBackdropShowroom;
+  char money[kListItemNameSize];
+  if (!truckForSale(ui, money, sizeof money)) {
+    ui.changeState(50);
+    return;
+  }
+  // The line and the value are those of before the sale.
+  truckMessage(ui, {"Ok"}, "You just sold your %d %s %s %s for %s.", ownedRecord(ui, gTruckToSell), money);
+  gRace.sellTruck(ui.localPlayer, gTruckToSell);
+  refreshOwnedTrucks(ui);
+}
+
+void chooseSold(CSinglePlayerUI& ui) { ui.changeState(careerCount(ui) == 0 ? 50 : 68); }
+
+// ---------------------------------------------------------------- 98, 99: racing menu
+
+void buildRacingMenu(CSinglePlayerUI& ui) {
+  gCareerContext = 0;
+  gUIBackdrop = kBackdropCamera;
+  gCurrentSeries = 0;
+  ui.list.visible = 1;
+  ui.list.setPlacement(4);
+  ui.list.setTitleAlignment(4);
+  ui.list.setArea(1, 256, 80, 640 - ui.leftMargin, 400);
+  if (careerSeriesOfType(0) > 0) ui.list.addItemFrom(ui.item(kItemSeriesType0));
+  if (careerSeriesOfType(1) > 0) ui.list.addItemFrom(ui.item(kItemSeriesType1));
+  if (careerSeriesOfType(2) > 0) ui.list.addItemFrom(ui.item(kItemQualifyingEvents));
+  ui.list.addItemFrom(ui.item(kItemTeam));
+  int selection = gSeriesBrowseType == 2 ? 1 : 0;
+  if (gCurrentState == 208) selection = 2;  // the state being left
+  if (selection >= ui.list.getRowCount()) selection = ui.list.getRowCount() - 1;
+  ui.list.setSelection(selection);
+  refreshOwnedTrucks(ui);
+}
+
+void chooseRacingMenu(CSinglePlayerUI& ui) {
+  switch (garageItemOf(ui)) {
+    case kItemSeriesType1:
+      gSeriesBrowseType = 1;
+      ui.changeState(101);
+      break;
+    case kItemQualifyingEvents:
+      gSeriesBrowseType = 2;
+      ui.changeState(101);
+      break;
+    case kItemTeam: ui.changeState(208); break;
+    default: break;  // the training row opens nothing
+  }
+}
+
+void buildNoVehicleToRace(CSinglePlayerUI& ui) {
+  messageScreen(ui, "You need to purchase a vehicle before you can race.", {"Ok"});
+}

@@ -1,0 +1,467 @@
+// The career garage and the vehicle dealer over the sample trucks: the
+// owned-truck records, choosing, inspecting and selling trucks, the dealer's
+// makes, models, refusals and purchases, and the figures their drawing shows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "foundation/config/message_table.h"
+#include "frontend/frontend_support.h"
+#include "frontend/garage_screens.h"
+#include "race/category_names.h"
+#include "sim/parts_catalogue.h"
+#include "sim/truck_models.h"
+#include "support/run_tool.h"
+#include "world/race_state.h"
+#include "world/situation.h"
+
+namespace {
+
+constexpr int kHaulerMake = 5;  // Chevrolet
+
+class GarageScreens : public FrontEndBench {
+ protected:
+  static void SetUpTestSuite() {
+    FrontEndBench::SetUpTestSuite();
+    const SRun run = runTool("make_sample_truck", quoted(sFixture->path()));
+    if (run.exitCode != 0) ADD_FAILURE() << "make_sample_truck failed: " << run.output;
+  }
+  void SetUp() override {
+    FrontEndBench::SetUp();
+    loadParts(gPartsCatalogue);
+    gRace.loadTrucks();
+    rematchIncompatibleTrucks(gPartsCatalogue);
+    hauler = gRace.findTruck("hauler.trk");
+    pickup = gRace.findTruck("sample.trk");
+    ASSERT_GE(hauler, 0);
+    ASSERT_GE(pickup, 0);
+    gGameMode = kModeCareer;
+    gResumeState = kStateMainMenu;
+    openMenus();
+    gRace.setMyTruckType(0, 1);
+    gRace.setMyMoney(0, 0);
+    CShowroom::active = 0;
+  }
+  void TearDown() override {
+    CShowroom::active = 0;
+    freeTruckModels(&gSituation.vehicles[0]);
+    gSituation.vehicleCount = 0;
+    FrontEndBench::TearDown();
+  }
+  std::string header() const { return gSingleUI->list.headerText; }
+  static std::string line(int truck) {
+    const STruckInfo& t = gRace.trucks[truck];
+    return std::to_string(t.modelYear) + " " + truckMakeDisplayName(t.make) + " " + t.name + " " +
+           driveTypeDisplayName(t.driveType);
+  }
+  // Enter on the row titled so, then the state it asks for built.
+  void chooseAndBuild(const std::string& title) {
+    const int from = gCurrentState;
+    ui().requestedState = from;
+    choose(title);
+    if (ui().requestedState != from) buildFrom(from, ui().requestedState);
+  }
+  void enterAndBuild() {
+    const int from = gCurrentState;
+    ui().requestedState = from;
+    ui().select();
+    if (ui().requestedState != from) buildFrom(from, ui().requestedState);
+  }
+  // The hauler's details, reached from the make list.
+  void openHaulerDetails() {
+    ui().chosenMake = kHaulerMake;
+    buildFrom(72, 75);
+    ASSERT_EQ(ui().list.getRowCount(), 1);
+    enterAndBuild();
+    ASSERT_EQ(gCurrentState, 76);
+    ASSERT_EQ(gShownTruck, hauler);
+  }
+  int hauler = -1, pickup = -1;
+};
+
+// ---------------------------------------------------------------- dealer
+
+TEST_F(GarageScreens, TheMakeListHoldsTheNineMakesAndLeadsToModelsOrTheEmptyMessage) {
+  ui().chosenMake = 3;  // not a dealer make: row 0
+  buildFrom(74, 72);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Chevrolet", "Dodge", "GMC", "Infiniti", "Jeep", "Lexus",
+                                                   "Mitsubishi", "Nissan", "Toyota"}));
+  EXPECT_EQ(ui().list.getSelection(), 0);
+  chooseAndBuild("Chevrolet");
+  EXPECT_EQ(gCurrentState, 75);
+  EXPECT_EQ(ui().chosenMake, kHaulerMake);
+  ASSERT_EQ(ui().list.getRowCount(), 1) << "the pickup is of no dealer make";
+  const STruckInfo& t = gRace.trucks[hauler];
+  EXPECT_EQ(rowTitle(0), std::to_string(t.modelYear) + " Sample Hauler " + driveTypeDisplayName(t.driveType));
+  EXPECT_STREQ(ui().list.rows[0].name, "$18,000");
+  EXPECT_STREQ(ui().list.rows[0].data, "hauler.trk");
+
+  buildFrom(75, 72);
+  EXPECT_EQ(ui().list.getSelection(), 0) << "the chosen make's row";
+  chooseAndBuild("Jeep");
+  EXPECT_EQ(gCurrentState, 73);
+  EXPECT_EQ(header(), "There are no vehicles available for Jeep.");
+}
+
+TEST_F(GarageScreens, MoneyEqualToTheCostBuysAndOneLessAsksForOneMore) {
+  gRace.setMyMoney(0, 17999);
+  ASSERT_NO_FATAL_FAILURE(openHaulerDetails());
+  chooseAndBuild(catalogueText(kItemPurchaseVehicle).title);
+  EXPECT_EQ(gCurrentState, 84);
+  EXPECT_EQ(header(), "You need $1 more money to purchase the " + line(hauler) + ".");
+  enterAndBuild();
+  EXPECT_EQ(gCurrentState, 76);
+
+  gRace.setMyMoney(0, 18000);
+  chooseAndBuild(catalogueText(kItemPurchaseVehicle).title);
+  ASSERT_EQ(gCurrentState, 89);
+  EXPECT_EQ(header(), "Are you sure you want to purchase the " + line(hauler) + " for $18,000?");
+  chooseAndBuild("Yes");
+  ASSERT_EQ(gCurrentState, 90);
+  EXPECT_EQ(header(), "You purchased the " + line(hauler) + "!");
+  EXPECT_EQ(gRace.getMyMoney(0), 0);
+  ASSERT_EQ(gRace.getMyTruckCount(0, 3), 1);
+  EXPECT_EQ(gRace.getMyTruck(0, 0, 3), hauler);
+  EXPECT_STREQ(ui().ownedTrucks[0].name, "Sample Hauler") << "the records follow the purchase";
+  enterAndBuild();
+  EXPECT_EQ(gCurrentState, 74) << "the first truck needs no question";
+}
+
+TEST_F(GarageScreens, TheSecondPurchaseAsksWhetherToDriveItNow) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    gRace.setMyTruckCount(0, 1, 0);
+    ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+    gRace.setMyCurrentTruck(0, 0);
+    gRace.setMyMoney(0, 50000);
+    ASSERT_NO_FATAL_FAILURE(openHaulerDetails());
+    chooseAndBuild(catalogueText(kItemPurchaseVehicle).title);
+    chooseAndBuild("Yes");
+    enterAndBuild();
+    ASSERT_EQ(gCurrentState, 91);
+    EXPECT_EQ(header(), "Would you like to get in your " + line(hauler) + " now?");
+    chooseAndBuild(yes ? "Yes" : "No");
+    EXPECT_EQ(gCurrentState, 74);
+    EXPECT_EQ(gRace.getMyTruck(0), yes ? hauler : pickup);
+  }
+}
+
+TEST_F(GarageScreens, TheDealerRefusesAnOwnedModelAFullGarageAndAnotherTeamsTruck) {
+  // An owned model is refused before the money is looked at.
+  ASSERT_EQ(gRace.giveTruck(0, hauler, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(openHaulerDetails());
+  chooseAndBuild(catalogueText(kItemPurchaseVehicle).title);
+  EXPECT_EQ(gCurrentState, 87);
+  EXPECT_EQ(header(), "You already own a " + line(hauler) + ".");
+
+  // Seven pickups: the eighth truck can be bought; with eight, state 86.
+  gRace.setMyTruckCount(0, 1, 0);
+  for (int i = 0; i < 7; ++i) ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  gRace.setMyMoney(0, 18000);
+  buildFrom(75, 76);
+  chooseAndBuild(catalogueText(kItemPurchaseVehicle).title);
+  EXPECT_EQ(gCurrentState, 89);
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  buildFrom(75, 76);
+  chooseAndBuild(catalogueText(kItemPurchaseVehicle).title);
+  EXPECT_EQ(gCurrentState, 86);
+
+  // A team's truck needs the membership, whatever the money.
+  gRace.setMyTruckCount(0, 1, 0);
+  gRace.setMyMoney(0, 1000000);
+  gRace.trucks[hauler].teamRequirement = 3;
+  buildFrom(75, 76);
+  chooseAndBuild(catalogueText(kItemPurchaseVehicle).title);
+  EXPECT_EQ(gCurrentState, 84);
+  EXPECT_EQ(header(), "You must be a member of " + std::string(racingTeamName(3)) + " to purchase the " +
+                          line(hauler) + ".");
+  gRace.setMyTeam(0, 3);
+  buildFrom(75, 76);
+  chooseAndBuild(catalogueText(kItemPurchaseVehicle).title);
+  EXPECT_EQ(gCurrentState, 89);
+}
+
+TEST_F(GarageScreens, ModelRowsDetailsColoursAndTheWayBack) {
+  // The pickup as a second model of the make; the hauler as a team truck.
+  gRace.trucks[pickup].make = kHaulerMake;
+  gRace.trucks[pickup].truckClass = 1;
+  gRace.trucks[hauler].teamRequirement = 2;
+  ui().chosenMake = kHaulerMake;
+  buildFrom(72, 75);
+  ASSERT_EQ(ui().list.getRowCount(), 2);
+  const int haulerRow = std::strcmp(ui().list.rows[0].data, "hauler.trk") == 0 ? 0 : 1;
+  const std::string plain = rowTitle(haulerRow);
+  EXPECT_NE(plain.find(" (" + std::string(racingTeamName(2)) + ")"), std::string::npos) << plain;
+  EXPECT_EQ(ui().list.getSelection(), 0);
+
+  ui().list.setSelection(1);
+  const int offered = gRace.findTruck(ui().list.rows[1].data);
+  EXPECT_EQ(findSelectedModel(ui()), offered);
+  enterAndBuild();
+  ASSERT_EQ(gCurrentState, 76);
+  EXPECT_EQ(gShownTruck, offered);
+  const int shown = gShownTruck;
+  EXPECT_GE(ui().pendingColor, 0);
+  EXPECT_LT(ui().pendingColor, gRace.trucks[shown].colourCount);
+  // The details' text from the entry's figures.
+  const std::string details = ui().infoBox.text;
+  char length[32];
+  std::snprintf(length, sizeof length, "%5.1f in", double(gRace.trucks[shown].length * 12.0f));
+  EXPECT_NE(details.find("\n\nLength\n" + std::string(length)), std::string::npos) << details;
+  EXPECT_EQ(details.rfind("\n\nClass\n", 0), 0u);
+  EXPECT_EQ(ui().infoBox.x, 640 - 192 - ui().leftMargin);
+  EXPECT_EQ(ui().infoBox.y, 80);
+  EXPECT_EQ(rowOf(catalogueText(kItemColorSelection).title) >= 0, gRace.trucks[shown].colourCount >= 2);
+
+  // Back restores the model row; through the make list it starts at row 0.
+  ui().back();
+  buildFrom(76, ui().requestedState);
+  EXPECT_EQ(gCurrentState, 75);
+  EXPECT_EQ(ui().list.getSelection(), 1);
+  buildFrom(75, 72);
+  buildFrom(72, 75);
+  EXPECT_EQ(ui().list.getSelection(), 0);
+
+  // One colour: no colour row.
+  gRace.trucks[shown].colourCount = 1;
+  buildFrom(75, 76);
+  EXPECT_EQ(rowOf(catalogueText(kItemColorSelection).title), -1);
+}
+
+TEST_F(GarageScreens, AMakeWithoutModelsOfTheLowClassesOffersNothingToBuy) {
+  gRace.trucks[hauler].quickClass = 2;
+  ui().chosenMake = kHaulerMake;
+  EXPECT_TRUE(hasTrucksOfMake(kHaulerMake));
+  buildFrom(72, 75);
+  EXPECT_EQ(ui().list.getRowCount(), 0);
+  ui().requestedState = 75;
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 75) << "no truck the list never offered is shown";
+  EXPECT_EQ(findSelectedModel(ui()), 0);
+}
+
+// ---------------------------------------------------------------- garage
+
+TEST_F(GarageScreens, OwnedRecordsCarryTheInstalledPartsAndKeepTheCurrentTruck) {
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  ASSERT_EQ(gRace.giveTruck(0, hauler, 0), 0);
+  gRace.setMyCurrentTruck(0, 1);
+  gRace.setMyMoney(0, 10000);
+  const int turbo = gPartsCatalogue.findPart("Turbocharger");
+  ASSERT_GE(turbo, 0);
+  ASSERT_EQ(gRace.buyPart(0, turbo), 0);
+  const int entry = gRace.getMyPartCount(0) - 1;
+  gRace.setMyPart(0, entry, SProfilePart{turbo, 1});
+  gRace.setMyCurrentTruck(0, 0);
+
+  refreshOwnedTrucks(ui());
+  EXPECT_EQ(gRace.getMyCurrentTruck(0, 3), 0) << "the current truck is the same afterwards";
+  EXPECT_STREQ(ui().ownedTrucks[0].name, "Sample Pickup");
+  EXPECT_STREQ(ui().ownedTrucks[1].name, "Sample Hauler");
+  EXPECT_EQ(ui().ownedTrucks[0].aspiration, 0);
+  EXPECT_EQ(ui().ownedTrucks[1].aspiration, 1) << "the hauler's installed turbocharger";
+  EXPECT_EQ(ui().ownedTrucks[1].make, kHaulerMake);
+}
+
+TEST_F(GarageScreens, TheReturnRuleFollowsTheCareerContext) {
+  const struct {
+    int context, mode, state;
+  } cases[] = {{1, kModeCareer, 50}, {2, kModeCareer, 213}, {3, kModeCareer, 206}, {0, kModeCareer, 25},
+               {0, kModeQuickRace, 52}};
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.context);
+    gCareerContext = c.context == 2 ? 1 : c.context;  // the list is built in the garage for context 2
+    gGameMode = c.mode;
+    buildFrom(50, 52);
+    gCareerContext = c.context;
+    ui().requestedState = 52;
+    ui().list.setSelection(0);
+    ui().list.enableItem(0, 1);
+    ui().select();
+    EXPECT_EQ(ui().requestedState, c.state);
+    ui().requestedState = 52;
+    ui().back();
+    EXPECT_EQ(ui().requestedState, c.state);
+  }
+}
+
+TEST_F(GarageScreens, ChoosingTheCurrentTruckTakesEnabledRowsOnly) {
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  ASSERT_EQ(gRace.giveTruck(0, hauler, 0), 0);
+  gRace.setMyCurrentTruck(0, 1);
+  refreshOwnedTrucks(ui());
+  gCareerContext = 1;
+  buildFrom(50, 52);
+  EXPECT_EQ(gUIBackdrop, kBackdropShowroom);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{line(pickup), line(hauler)}));
+  EXPECT_EQ(ui().list.getSelection(), 1) << "the current truck";
+  // A racing team's screen greys the trucks of other makes for a non-member.
+  gCareerContext = 2;
+  gChosenTeam = 4;
+  buildFrom(213, 52);
+  EXPECT_EQ(gUIBackdrop, kBackdropScene);
+  ui().list.setSelection(0);
+  ui().requestedState = 52;
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 52) << "a grey row changes nothing";
+  EXPECT_EQ(gRace.getMyCurrentTruck(0, 3), 1);
+  gRace.setMyTeam(0, 4);
+  buildFrom(213, 52);
+  ui().list.setSelection(0);
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 213);
+  EXPECT_EQ(gRace.getMyCurrentTruck(0, 3), 0);
+}
+
+TEST_F(GarageScreens, SellingPaysTheResaleValueShownBeforeTheSale) {
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  ASSERT_EQ(gRace.giveTruck(0, hauler, 0), 0);
+  gRace.setMyCurrentTruck(0, 1);
+  gRace.setMyOdometer(0, 500.0f);  // the price times 1 - 500 / 250 x 0.1 = 0.8
+  gRace.setMyMoney(0, 1000);
+  const int brakes = gPartsCatalogue.findPart("RaceBrakes");
+  ASSERT_EQ(gRace.buyPart(0, brakes), 0);  // $900, half of it back
+  gRace.setMyMoney(0, 0);
+  refreshOwnedTrucks(ui());
+  gCareerContext = 1;
+  buildFrom(50, 68);
+  ASSERT_EQ(ui().list.getRowCount(), 2);
+  const int value = 18000 * 8 / 10 + 450;
+  EXPECT_STREQ(ui().list.rows[1].name, "$14,850");
+  ui().list.setSelection(1);
+  enterAndBuild();
+  ASSERT_EQ(gCurrentState, 70);
+  EXPECT_EQ(header(), "Are you sure you want to sell your " + line(hauler) + " for $14,850?");
+  chooseAndBuild("Yes");
+  ASSERT_EQ(gCurrentState, 71);
+  EXPECT_EQ(header(), "You just sold your " + line(hauler) + " for $14,850.");
+  EXPECT_EQ(gRace.getMyMoney(0), value);
+  EXPECT_EQ(gRace.getMyTruckCount(0, 3), 1);
+  enterAndBuild();
+  EXPECT_EQ(gCurrentState, 68) << "another truck is left";
+
+  gTruckToSell = 0;
+  buildFrom(68, 71);
+  enterAndBuild();
+  EXPECT_EQ(gCurrentState, 50) << "the last truck was sold";
+  EXPECT_EQ(gRace.getMyTruckCount(0, 1), 0);
+}
+
+TEST_F(GarageScreens, MessagesOfTheGarageAndTheRacingMenu) {
+  gCareerContext = 1;
+  buildFrom(50, 53);
+  EXPECT_EQ(header(), "You do not own any vehicles.");
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  buildFrom(50, 53);
+  EXPECT_EQ(header(), "You are viewing your only vehicle.");
+  buildFrom(50, 69);
+  EXPECT_EQ(header(), "You do not have any vehicles to sell.");
+  enterAndBuild();
+  EXPECT_EQ(gCurrentState, 50);
+  refreshOwnedTrucks(ui());
+  buildFrom(50, 66);
+  EXPECT_EQ(header(), "You do not own any parts for your " + line(pickup) + ".");
+
+  gSeriesBrowseType = 1;
+  buildFrom(48, 98);
+  EXPECT_EQ(gCareerContext, 0);
+  EXPECT_EQ(rowTitles().back(), catalogueText(kItemTeam).title);
+  chooseAndBuild(catalogueText(kItemTeam).title);
+  EXPECT_EQ(ui().requestedState, 208);
+  buildFrom(48, 99);
+  EXPECT_EQ(header(), "You need to purchase a vehicle before you can race.");
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 48);
+  EXPECT_EQ(gSeriesBrowseType, 4);
+}
+
+TEST_F(GarageScreens, PartsOwnedListsEachCategoryWithItsPartsInstalledOrOnTheShelf) {
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  gRace.setMyCurrentTruck(0, 0);
+  gRace.setMyMoney(0, 5000);
+  const int brakes = gPartsCatalogue.findPart("RaceBrakes");
+  ASSERT_EQ(gRace.buyPart(0, brakes), 0);
+  gCareerContext = 1;
+  buildFrom(50, 65);
+  const int heading = rowOf(partCategoryDisplayName(3));
+  ASSERT_GE(heading, 0) << "Brakes";
+  EXPECT_EQ(rowTitle(heading + 1), std::string("  ") + gPartsCatalogue.parts[brakes].name);
+  EXPECT_STREQ(ui().list.rows[heading + 1].name, "");
+  EXPECT_FALSE(ui().list.rows[heading + 1].isEnabled()) << "on the shelf";
+  const int chassis = rowOf(partCategoryDisplayName(4));
+  ASSERT_GE(chassis, 0);
+  EXPECT_STREQ(ui().list.rows[chassis + 1].name, translateMessage("Installed")) << "the stock skid plates";
+  EXPECT_TRUE(ui().list.rows[chassis + 1].isEnabled());
+}
+
+// ---------------------------------------------------------------- drawing
+
+TEST_F(GarageScreens, FiguresOfTheDrawing) {
+  char text[32];
+  const struct {
+    int weight;
+    float hp;
+    const char* expected;
+  } ratios[] = {{4200, 300.0f, "14.0 lbs/hp"}, {4200, 0.0f, "0.0 lbs/hp"}, {5000, -1.0f, "0.0 lbs/hp"}};
+  for (const auto& r : ratios) {
+    powerToWeightText(r.weight, r.hp, text, sizeof text);
+    EXPECT_STREQ(text, r.expected);
+  }
+  const struct {
+    int make, left, top, right, bottom;
+  } logos[] = {{5, 1, 199, 242, 224},  {9, 0, 91, 256, 116},   {11, 0, 35, 130, 61},
+               {14, 1, 227, 225, 255}, {16, 0, 1, 102, 35},    {19, 1, 64, 199, 89},
+               {24, 1, 118, 166, 142}, {25, 1, 172, 133, 197}, {29, 1, 146, 158, 170}};
+  for (const auto& l : logos) {
+    SCOPED_TRACE(l.make);
+    SMakeLogoRect r{};
+    ASSERT_TRUE(makeLogoRect(l.make, r));
+    EXPECT_EQ(r.left, l.left);
+    EXPECT_EQ(r.top, l.top);
+    EXPECT_EQ(r.right, l.right);
+    EXPECT_EQ(r.bottom, l.bottom);
+  }
+  SMakeLogoRect none{};
+  EXPECT_FALSE(makeLogoRect(10, none)) << "a make outside the table";
+  EXPECT_FALSE(makeLogoRect(-1, none));
+
+  STruckInfo truck = {};
+  const int teamless = dealerSheetTop(ui(), truck);
+  truck.teamRequirement = 1;
+  EXPECT_EQ(teamless - dealerSheetTop(ui(), truck), ui().getSmallFontHeight());
+  EXPECT_EQ(dealerSheetTop(ui(), truck), 416 - 3 * ui().getSmallFontHeight() - 6 * ui().getFontHeight());
+}
+
+TEST_F(GarageScreens, TheVehicleStatisticsTableOfTheCurrentTruck) {
+  ASSERT_EQ(gRace.giveTruck(0, hauler, 0), 0);
+  gRace.setMyCurrentTruck(0, 0);
+  gCareerContext = 1;
+  buildFrom(50, 62);
+  EXPECT_FALSE(ui().list.visible);
+  EXPECT_TRUE(ui().columnText.visible);
+  ui().ownedTrucks[0].aspiration = 0;
+  ui().ownedTrucks[0].engineType = 9;  // V8
+  ui().ownedTrucks[0].maxHP = 250.9f;
+  ui().ownedTrucks[0].maxHPRPM = 4800.0f;
+  ui().ownedTrucks[0].weight = 5000;
+  drawGarageScreen(ui());
+  EXPECT_STREQ(ui().screenHeading, "Vehicle Statistics");
+  const CColumnText& c = ui().columnText;
+  ASSERT_EQ(c.rowCount, 6);
+  const char* labels[] = {"Class", "Engine", "Horsepower", "Torque", "Curb Weight", "Power To Weight Ratio"};
+  for (int r = 0; r < 6; ++r) EXPECT_STREQ(c.cells[2 * r].text, labels[r]);
+  EXPECT_STREQ(c.cells[1].text, truckClassDisplayName(gRace.trucks[hauler].truckClass));
+  EXPECT_STREQ(c.cells[3].text, "V8 ") << "no aspiration: the layout and a blank";
+  EXPECT_STREQ(c.cells[5].text, "250 hp @ 4800 rpm");
+  EXPECT_STREQ(c.cells[9].text, "5000 lbs");
+  EXPECT_STREQ(c.cells[11].text, "19.9 lbs/hp");
+  EXPECT_EQ(c.placement, 0);
+  EXPECT_EQ(c.getRowY(0), 256);
+  ui().ownedTrucks[0].aspiration = 2;
+  drawGarageScreen(ui());
+  EXPECT_STREQ(c.cells[3].text, "V8 Supercharged");
+}
+
+}  // namespace
