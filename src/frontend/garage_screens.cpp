@@ -52,16 +52,18 @@ int careerCount(const CSinglePlayerUI& ui) {
 
 int currentSlot(const CSinglePlayerUI& ui) { return gRace.getMyCurrentTruck(ui.localPlayer, kCurrentType); }
 
-// The series the career offers, counted by type. The career series list is
-// not part of the race object yet: until it is, none is offered.
-int careerSeriesOfType(int /*type*/) { return 0; }
+// The series the career offers, counted by type.
+int careerSeriesOfType(int type) { return gRace.countSeriesOfType(type); }
 
-// Whether the current series admits a truck of the truck list. Without the
-// career series every truck is admitted.
-bool seriesAdmitsTruck(int /*series*/, int /*truck*/) { return true; }
+// Whether the series admits the owned truck (its installed parts counted);
+// no series chosen admits every truck.
+bool seriesAdmitsTruck(int series, const STruckInfo& truck) {
+  if (series < 0 || series >= gRace.seriesCount) return true;
+  return gRace.isTruckAllowedInSeries(gRace.series[series], truck) != 0;
+}
 
-// The make a racing team drives; -1 while the racing teams carry no make.
-int racingTeamMake(int /*team*/) { return -1; }
+// The make a racing team drives; -1 for no team.
+int racingTeamMake(int team) { return team >= 0 && team < gRace.teamCount ? gRace.teams[team].make : -1; }
 
 int garageItemOf(const CSinglePlayerUI& ui) {
   const CListItem* chosen = ui.selectedItem();
@@ -73,7 +75,7 @@ int garageItemOf(const CSinglePlayerUI& ui) {
 // ---------------------------------------------------------------- the showroom
 
 CVehicle* showroomVehicle() {
-  if (!CShowroom::active) return nullptr;
+  if (!gShowroom || !gShowroom->active) return nullptr;
   return &gSituation.vehicles[0];
 }
 
@@ -179,7 +181,7 @@ void buildChooseVehicle(CSinglePlayerUI& ui) {
     ownedTruckLine(ui, i, line, sizeof line);
     int enabled = 1;
     if (gCareerContext == 0) {
-      enabled = seriesAdmitsTruck(gCurrentSeries, gRace.getMyTruck(ui.localPlayer, i, kCurrentType)) ? 1 : 0;
+      enabled = seriesAdmitsTruck(gCurrentSeries, ui.ownedTrucks[i]) ? 1 : 0;
     } else if (gCareerContext == 2 && team != gChosenTeam) {
       const STruckInfo& t = ui.ownedTrucks[i];
       const int teamMake = racingTeamMake(gChosenTeam);

@@ -41,10 +41,10 @@ class GarageScreens : public FrontEndBench {
     openMenus();
     gRace.setMyTruckType(0, 1);
     gRace.setMyMoney(0, 0);
-    CShowroom::active = 0;
+    gShowroom->active = 0;
   }
   void TearDown() override {
-    CShowroom::active = 0;
+    gShowroom->active = 0;
     freeTruckModels(&gSituation.vehicles[0]);
     gSituation.vehicleCount = 0;
     FrontEndBench::TearDown();
