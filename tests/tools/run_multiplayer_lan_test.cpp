@@ -95,6 +95,7 @@ wait frames 20
 key esc
 wait players 2
 wait frames 30
+dismiss
 text hello from A
 wait frames 2
 key enter
