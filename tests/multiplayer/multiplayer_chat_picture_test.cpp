@@ -13,6 +13,7 @@
 #include "foundation/config/settings.h"
 #include "gfx2d/draw2d.h"
 #include "multiplayer/multiplayer_client_list.h"
+#include "multiplayer/multiplayer_picture_support.h"
 #include "multiplayer/multiplayer_support.h"
 #include "net/net_chat_rooms.h"
 #include "net/net_irc.h"
@@ -54,87 +55,8 @@ struct SChatPictures {
   int motdLeft = 0, motdTop = 0, motdRight = 0, motdBottom = 0;
 };
 
-class ChatPictures : public MultiplayerBench {
+class ChatPictures : public MultiplayerPictureScreen {
  protected:
-  void SetUp() override {}
-  void TearDown() override {}
-
-  void startScreen(const char* driver) {
-    folder = std::make_unique<ScopedCurrentFolder>(sFixture->path());
-    ASSERT_NO_FATAL_FAILURE(openTestWindow());
-    plat::Message drained;
-    while (plat::peekMessage(drained)) {
-    }
-    driverName = driver;
-    detectProcessor();
-    gDriverTable = SDriverTable{};
-    gScreenBpp = 32;
-    init2d();  // the screen at 640 x 480 x 32 and the palette
-    ASSERT_EQ(gScreenWidth, 640);
-#ifdef DC_DRIVER_FOLDER
-    if (driver) {
-      ASSERT_NO_FATAL_FAILURE(loadTestDriver(driver));
-      gScreenWidth = 640;
-      gScreenHeight = 480;
-      ASSERT_EQ(APIsetVideoMode(640, 480, 32), 1);
-      CMini3D::enableAcceleration();
-      ASSERT_EQ(gDriverActive, 1);
-    }
-#else
-    ASSERT_EQ(driver, nullptr);
-#endif
-    mini3d::resetModuleState();
-    initTexture(256);
-    CMini3D::init();
-    clearWindowsMessageHooks();
-    clearKeyTables();
-    resetTicks(kTicksPerSecond, 0);
-    holdTicks(true);
-    initFonts();
-    initDesktop();
-    prepareRace();
-    gNetGame.role = 0;
-    gGameMessages.clear();
-    setMultiplayerNetServices(SMultiplayerNetServices());
-    resetMultiplayerTutorials();
-    gFrameTime = 0;
-  }
-
-  void stopScreen() {
-    destroyUI();
-    gDesktop.removeAll();
-    setModalComponent(nullptr);
-    freeFonts();
-    clearWindowsMessageHooks();
-    holdTicks(false);
-    clearKeyTables();
-    killTexture();
-    CMini3D::kill();
-    mini3d::resetModuleState();
-    if (driverName) {
-      CMini3D::disableAcceleration();
-      APIkill();
-      useDirect3D = 0;
-    }
-    kill2d();
-    gDriverTable = SDriverTable{};
-    gDriverBound = 0;
-    gDriverActive = 0;
-    gFrameTime = 0;
-    folder.reset();
-  }
-
-  SPicture drawn() {
-    CMini3D::beginScene();
-    CMini3D::clear();
-    CMini3D::clearZBuffer();
-    CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
-    gDesktop.draw();
-    gMultiUI->flushText();
-    CMini3D::endScene();
-    return gDriverActive ? presentAndReadDriverPicture(640, 480) : readSoftwarePicture(640, 480);
-  }
-
   SChatPictures pictures(const char* driver) {
     SChatPictures p;
     startScreen(driver);
@@ -244,8 +166,6 @@ class ChatPictures : public MultiplayerBench {
     }
     return p;
   }
-
-  const char* driverName = nullptr;
 };
 
 void expectChatPictures(const SChatPictures& p, const char* renderer) {

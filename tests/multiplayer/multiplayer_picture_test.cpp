@@ -16,6 +16,7 @@
 #include "foundation/config/settings.h"
 #include "gfx2d/draw2d.h"
 #include "multiplayer/multiplayer_pages.h"
+#include "multiplayer/multiplayer_picture_support.h"
 #include "multiplayer/multiplayer_support.h"
 #include "net/net_search.h"
 #include "render/driver_binding.h"
@@ -63,87 +64,8 @@ struct SPictures {
   int paneY = 0;
 };
 
-class MultiplayerPictures : public MultiplayerBench {
+class MultiplayerPictures : public MultiplayerPictureScreen {
  protected:
-  void SetUp() override {}
-  void TearDown() override {}
-
-  void startScreen(const char* driver) {
-    folder = std::make_unique<ScopedCurrentFolder>(sFixture->path());
-    ASSERT_NO_FATAL_FAILURE(openTestWindow());
-    plat::Message drained;
-    while (plat::peekMessage(drained)) {
-    }
-    driverName = driver;
-    detectProcessor();
-    gDriverTable = SDriverTable{};
-    gScreenBpp = 32;
-    init2d();  // the screen at 640 x 480 x 32 and the palette
-    ASSERT_EQ(gScreenWidth, 640);
-#ifdef DC_DRIVER_FOLDER
-    if (driver) {
-      ASSERT_NO_FATAL_FAILURE(loadTestDriver(driver));
-      gScreenWidth = 640;
-      gScreenHeight = 480;
-      ASSERT_EQ(APIsetVideoMode(640, 480, 32), 1);
-      CMini3D::enableAcceleration();
-      ASSERT_EQ(gDriverActive, 1);
-    }
-#else
-    ASSERT_EQ(driver, nullptr);
-#endif
-    mini3d::resetModuleState();
-    initTexture(256);
-    CMini3D::init();
-    clearWindowsMessageHooks();
-    clearKeyTables();
-    resetTicks(kTicksPerSecond, 0);
-    holdTicks(true);
-    initFonts();
-    initDesktop();
-    prepareRace();
-    gNetGame.role = 0;
-    gGameMessages.clear();
-    setMultiplayerNetServices(SMultiplayerNetServices());
-    resetMultiplayerTutorials();
-    gFrameTime = 0;
-  }
-
-  void stopScreen() {
-    destroyUI();
-    gDesktop.removeAll();
-    setModalComponent(nullptr);
-    freeFonts();
-    clearWindowsMessageHooks();
-    holdTicks(false);
-    clearKeyTables();
-    killTexture();
-    CMini3D::kill();
-    mini3d::resetModuleState();
-    if (driverName) {
-      CMini3D::disableAcceleration();
-      APIkill();
-      useDirect3D = 0;
-    }
-    kill2d();
-    gDriverTable = SDriverTable{};
-    gDriverBound = 0;
-    gDriverActive = 0;
-    gFrameTime = 0;
-    folder.reset();
-  }
-
-  SPicture drawn() {
-    CMini3D::beginScene();
-    CMini3D::clear();
-    CMini3D::clearZBuffer();
-    CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
-    gDesktop.draw();
-    gMultiUI->flushText();
-    CMini3D::endScene();
-    return gDriverActive ? presentAndReadDriverPicture(640, 480) : readSoftwarePicture(640, 480);
-  }
-
   SPictures pictures(const char* driver) {
     SPictures p;
     startScreen(driver);
@@ -348,7 +270,6 @@ class MultiplayerPictures : public MultiplayerBench {
     g.role = g.state = 0;
   }
 
-  const char* driverName = nullptr;
 };
 
 void expectFrontEnd(const SPictures& p, const char* renderer) {
