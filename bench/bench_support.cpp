@@ -215,3 +215,18 @@ CCountingDriver::~CCountingDriver() {
   gDriverTable = mSaved;
   gDriverActive = mSavedActive;
 }
+
+bool startMultiplayerSampleGame(const char* prefix, const char* toolsFolder) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const std::string game = writeSampleGame(prefix, toolsFolder, {"make_sample_install", "make_sample_menus"}, nullptr);
+  if (game.empty()) return false;
+  const std::string command = shellQuoted(std::string(toolsFolder) + "/make_font") +
+                              " -size 12 -opacity 'DejaVu Sans' " + shellQuoted(game + "/art") +
+                              " ui_small.raw >/dev/null";
+  if (std::system(command.c_str()) != 0 || chdir(game.c_str()) != 0) return false;
+  SToolStartup startup;
+  std::string error;
+  if (!startToolGame(startup, error)) return std::fprintf(stderr, "%s\n", error.c_str()), false;
+  return true;
+}

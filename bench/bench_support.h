@@ -37,6 +37,12 @@ std::string shellQuoted(const std::string& text);
 std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::initializer_list<const char*> makers,
                             const char* driverFile);
 
+// A sample game with the multiplayer front end's art (the sample install,
+// its menus and the small UI font made by `toolsFolder`'s makers), made the
+// current folder and started as the tools start the game, offscreen and
+// without sound. False with the reason printed when a step fails.
+bool startMultiplayerSampleGame(const char* prefix, const char* toolsFolder);
+
 // Starts the game in the current folder (a sample install) as the headless
 // race command does, through the tools' start-up with the software screen
 // (640 x 480): settings, archives, messages, the 3D front end, the race

@@ -41,18 +41,7 @@ void nextChatFrameClock() {
 // see them, once per program.
 bool openChatScreens() {
   static const bool open = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::string game =
-        writeSampleGame("dc_chat_bench_", DC_TOOLS_DIR, {"make_sample_install", "make_sample_menus"}, nullptr);
-    if (game.empty()) return false;
-    const std::string command = shellQuoted(std::string(DC_TOOLS_DIR) + "/make_font") +
-                                " -size 12 -opacity 'DejaVu Sans' " + shellQuoted(game + "/art") +
-                                " ui_small.raw >/dev/null";
-    if (std::system(command.c_str()) != 0 || chdir(game.c_str()) != 0) return false;
-    SToolStartup startup;
-    std::string error;
-    if (!startToolGame(startup, error)) return std::fprintf(stderr, "%s\n", error.c_str()), false;
+    if (!startMultiplayerSampleGame("dc_chat_bench_", DC_TOOLS_DIR)) return false;
     SMultiplayerNetServices services = multiplayerNet();
     services.isChatConnected = [] { return true; };
     services.getChatRoomName = [] { return "Dunes"; };

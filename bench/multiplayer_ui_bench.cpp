@@ -40,18 +40,7 @@ void nextFrameClock() {
 // The multiplayer UI up on the LAN/Internet choice with a full message list, once per program.
 bool openMultiplayer() {
   static const bool open = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::string game =
-        writeSampleGame("dc_multiplayer_bench_", DC_TOOLS_DIR, {"make_sample_install", "make_sample_menus"}, nullptr);
-    if (game.empty()) return false;
-    const std::string command = shellQuoted(std::string(DC_TOOLS_DIR) + "/make_font") +
-                                " -size 12 -opacity 'DejaVu Sans' " + shellQuoted(game + "/art") +
-                                " ui_small.raw >/dev/null";
-    if (std::system(command.c_str()) != 0 || chdir(game.c_str()) != 0) return false;
-    SToolStartup startup;
-    std::string error;
-    if (!startToolGame(startup, error)) return std::fprintf(stderr, "%s\n", error.c_str()), false;
+    if (!startMultiplayerSampleGame("dc_multiplayer_bench_", DC_TOOLS_DIR)) return false;
     initFonts();
     initDesktop();
     resetTicks(kTicksPerSecond, 0);
