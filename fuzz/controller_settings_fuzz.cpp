@@ -18,18 +18,9 @@
 namespace {
 
 // The process works in a folder of its own, left (and removed) at exit.
-struct SWorkingFolder {
-  SWorkingFolder() { std::filesystem::current_path(folder.path()); }
-  ~SWorkingFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-  }
-  CFuzzFolder folder{"controller_fuzz"};
-};
-
 // The model: one device in the manager's own interface, built once.
 void setUp() {
-  static const SWorkingFolder folder;
+  static const CFuzzWorkingFolder folder("controller_fuzz");
   static bool built = false;
   if (built) return;
   built = true;

@@ -20,18 +20,6 @@
 
 namespace {
 
-struct SWorkingFolder {
-  SWorkingFolder() {
-    std::filesystem::create_directories(folder.path() / "data");
-    std::filesystem::current_path(folder.path());
-  }
-  ~SWorkingFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-  }
-  CFuzzFolder folder{"drivers_teams_fuzz"};
-};
-
 void check(bool allowed) {
   if (!allowed) std::abort();
 }
@@ -123,11 +111,11 @@ void loadAndCheck() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
-  static const SWorkingFolder folder;
+  static const CFuzzWorkingFolder folder("drivers_teams_fuzz", "data");
   prepare();
   const uint8_t* end = data + size;
   const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
-  const std::filesystem::path dataFolder = folder.folder.path() / "data";
+  const std::filesystem::path dataFolder = folder.path() / "data";
   write(dataFolder / "drivers.txt", data, size_t((split ? split : end) - data));
   write(dataFolder / "teams.txt", split ? split + 1 : end, split ? size_t(end - split - 1) : 0);
   // Once it is known to end without a fatal error, again here for the coverage.

@@ -14,18 +14,6 @@
 
 namespace {
 
-struct SWorkingFolder {
-  SWorkingFolder() {
-    std::filesystem::create_directories(folder.path() / "system");
-    std::filesystem::current_path(folder.path());
-  }
-  ~SWorkingFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-  }
-  CFuzzFolder folder{"fast_laps_fuzz"};
-};
-
 void check(bool allowed) {
   if (!allowed) std::abort();
 }
@@ -33,10 +21,10 @@ void check(bool allowed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const SWorkingFolder folder;
+  static const CFuzzWorkingFolder folder("fast_laps_fuzz", "system");
   setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);
   {
-    std::ofstream out(folder.folder.path() / "system" / "fastlaps.txt", std::ios::binary | std::ios::trunc);
+    std::ofstream out(folder.path() / "system" / "fastlaps.txt", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
   gRace.fastLapCount = 0;

@@ -30,3 +30,23 @@ class CFuzzFolder {
  private:
   std::filesystem::path mPath;
 };
+
+// A fuzz folder made the current folder for the target's life, with a
+// subfolder made in it when named; the system's temporary folder is current
+// again when it goes.
+class CFuzzWorkingFolder {
+ public:
+  explicit CFuzzWorkingFolder(const char* target, const char* subfolder = nullptr) : mFolder(target) {
+    if (subfolder) std::filesystem::create_directories(mFolder.path() / subfolder);
+    std::filesystem::current_path(mFolder.path());
+  }
+  ~CFuzzWorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+  }
+
+  const std::filesystem::path& path() const { return mFolder.path(); }
+
+ private:
+  CFuzzFolder mFolder;
+};

@@ -21,18 +21,6 @@
 
 namespace {
 
-struct SWorkingFolder {
-  SWorkingFolder() {
-    std::filesystem::create_directories(folder.path() / "series");
-    std::filesystem::current_path(folder.path());
-  }
-  ~SWorkingFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-  }
-  CFuzzFolder folder{"series_fuzz"};
-};
-
 void check(bool allowed) {
   if (!allowed) std::abort();
 }
@@ -98,14 +86,14 @@ void loadAndCheck() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
-  static const SWorkingFolder folder;
+  static const CFuzzWorkingFolder folder("series_fuzz", "series");
   prepare();
   const uint8_t* end = data + size;
   const uint8_t* first = static_cast<const uint8_t*>(std::memchr(data, 0, size));
   const uint8_t* iniStart = first ? first + 1 : end;
   const uint8_t* second = static_cast<const uint8_t*>(std::memchr(iniStart, 0, size_t(end - iniStart)));
   const uint8_t* locStart = second ? second + 1 : end;
-  const std::filesystem::path series = folder.folder.path() / "series";
+  const std::filesystem::path series = folder.path() / "series";
   write(series / "series.vox", data, size_t((first ? first : end) - data));
   write(series / "fuzz.ini", iniStart, size_t((second ? second : end) - iniStart));
   write(series / "fuzz.loc", locStart, size_t(end - locStart));
