@@ -88,18 +88,18 @@ void CSinglePlayerUI::makeCatalogue() {
 }
 
 void CSinglePlayerUI::makeSliders() {
-  struct SSliderSpec {
+  struct SSliderRow {
     CSlider3D* slider;
     float minimum, maximum, step;
   };
-  const SSliderSpec specs[] = {
+  const SSliderRow sliderRows[] = {
       {&sensitivitySlider, 0, 100, 5},   {&forceStrengthSlider, 0, 100, 5}, {&springStrengthSlider, 0, 100, 5},
       {&effectsVolumeSlider, 0, 100, 5}, {&musicVolumeSlider, 0, 100, 5},   {&springsSlider, 0, 100, 5},
       {&axleRatioSlider, 0, 100, 5},     {&brakeBalanceSlider, 0, 100, 5},  {&torqueSplitSlider, 0, 100, 5},
       {&handlingSlider, 0, 100, 5},      {&groundVisSlider, 24, 80, 8},     {&objectVisSlider, 24, 80, 8},
       {&difficultySlider, 1, 4, 1},      {&lapsSlider, 1, 20, 1},           {&driversSlider, 0, 7, 1},
   };
-  for (const SSliderSpec& s : specs) {
+  for (const SSliderRow& s : sliderRows) {
     s.slider->minimum = s.minimum;
     s.slider->maximum = s.maximum;
     s.slider->setStep(s.step);
@@ -123,7 +123,7 @@ void CSinglePlayerUI::makeSliders() {
   objectVisSlider.setValue(gBigObjectVis);
   lapsSlider.setValue(float(gRace.getLapCount()));
   driversSlider.setValue(float(gComputerDrivers));
-  for (const SSliderSpec& s : specs) {
+  for (const SSliderRow& s : sliderRows) {
     // The visibility sliders exist only where far visibility is switched on.
     if (!bigVisFlag && (s.slider == &groundVisSlider || s.slider == &objectVisSlider)) continue;
     add(s.slider);

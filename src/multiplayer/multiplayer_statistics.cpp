@@ -49,13 +49,13 @@ void statsTime(float seconds, char* out, size_t size) {
   copyText(out, size, text);
 }
 
-struct SBestSpec {
+struct SBestQuery {
   const char* statistic;
   void (*find)(char*, int, float&);
   int kind;  // 0 time, 1 distance, 2 speed, 3 throttle share, 4 brake share
   float SDriverInfo::*field;
 };
-const SBestSpec kStatsBests[kStatisticsBestRows] = {
+const SBestQuery kStatsBests[kStatisticsBestRows] = {
     {"Fast Total Time", COverlay::findBestTotalTime, 0, &SDriverInfo::raceTime},
     {"Fast Lap Time", COverlay::findBestLapTime, 0, &SDriverInfo::bestLap},
     {"Average Lap Time", COverlay::findBestAverageLapTime, 0, &SDriverInfo::averageLap},
@@ -113,14 +113,14 @@ void describeResultRow(int driver, bool scored, SStatisticsResultRow& row) {
 void describeBestRow(int index, SStatisticsBestRow& row) {
   row = SStatisticsBestRow();
   if (index < 0 || index >= kStatisticsBestRows) return;
-  const SBestSpec& spec = kStatsBests[index];
-  row.statistic = trStats(spec.statistic);
+  const SBestQuery& best = kStatsBests[index];
+  row.statistic = trStats(best.statistic);
   float value = 0.0f;
-  spec.find(row.driver, int(sizeof row.driver), value);
+  best.find(row.driver, int(sizeof row.driver), value);
   // Nobody qualified: "DNF" with the value 0.
   const bool someone = std::strcmp(row.driver, trStats("DNF")) != 0;
   if (!someone) value = 0.0f;
-  switch (spec.kind) {
+  switch (best.kind) {
     case 0: statsTime(value, row.value, sizeof row.value); break;
     case 1: formatText(row.value, sizeof row.value, "%.2f %s", double(CBaseUI::convertDistance(value)),
                        CBaseUI::getDistanceUnit());
@@ -134,7 +134,7 @@ void describeBestRow(int index, SStatisticsBestRow& row) {
   if (!someone) return;
   for (int local = 0; local < gRace.localPlayerCount && local < 2; ++local) {
     const int driver = gRace.findLocalPlayerDriver(local);
-    if (driver >= 0 && driver < statsDriverCount() && gRace.drivers[driver].*spec.field == value) row.own = 1;
+    if (driver >= 0 && driver < statsDriverCount() && gRace.drivers[driver].*best.field == value) row.own = 1;
   }
 }
 

@@ -140,7 +140,7 @@ class PartPrerequisites : public ::testing::Test {
 };
 
 TEST_F(PartPrerequisites, TheSetDecidesEachPartToken) {
-  // Part 3 needs expressions over A (1), B (2) and C (3 itself is unused here).
+  // Catalogue part 3 needs expressions over A (1), B (2) and C (3 itself is unused here).
   EXPECT_FALSE(lacks("A | B & C", {1}));
   EXPECT_TRUE(lacks("A | B & C", {2}));
   EXPECT_FALSE(lacks("A | B & C", {2, 3}));
