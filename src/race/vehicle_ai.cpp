@@ -77,7 +77,7 @@ CVector scrapeWorld(const CVehicle& v, int i) { return v.wPos + v.orientation.mu
 
 CVector midpointAI(const CVector& a, const CVector& b) { return (a + b) * 0.5f; }
 
-bool onSituation(const char* name) { return sameNameNoCase(gSituation.fileName, name); }
+bool onSituation(const char* name) { return sameTextNoCase(gSituation.fileName, name); }
 
 bool allWheelsOnGround(const CVehicle& v) {
   for (int i = 0; i < 4; ++i)
