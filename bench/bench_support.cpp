@@ -19,7 +19,9 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/files/pod_manager.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
+#include "multiplayer/multiplayer_ui.h"
 #include "platform/platform.h"
 #include "world/course.h"
 #include "race/race.h"
@@ -28,6 +30,7 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "render/texture_list.h"
+#include "ui/desktop.h"
 #include "sim/simulation.h"
 #include "world/env_light.h"
 #include "world/ground.h"
@@ -229,4 +232,24 @@ bool startMultiplayerSampleGame(const char* prefix, const char* toolsFolder) {
   std::string error;
   if (!startToolGame(startup, error)) return std::fprintf(stderr, "%s\n", error.c_str()), false;
   return true;
+}
+
+void nextBenchFrameClock() {
+  static uint64_t clock = 0;
+  clock += kTicksPerSecond / 60;
+  advanceTicksTo(clock);
+}
+
+void runEmptyBaseUIFrames(benchmark::State& state) {
+  static CBaseUI empty;
+  gDesktop.remove(gMultiUI);
+  gDesktop.add(&empty);
+  empty.setBounds(0, 0, 640, 480);
+  const CCountingDriver counting(kCountEveryList);
+  for (auto _ : state) {
+    nextBenchFrameClock();
+    empty.runFrame();
+  }
+  gDesktop.remove(&empty);
+  gDesktop.add(gMultiUI);
 }

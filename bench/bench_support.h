@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "render/driver_binding.h"
 
 // Allocations the program has made so far: every operator new of a benchmark
@@ -42,6 +44,16 @@ std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::in
 // current folder and started as the tools start the game, offscreen and
 // without sound. False with the reason printed when a step fails.
 bool startMultiplayerSampleGame(const char* prefix, const char* toolsFolder);
+
+// The held clock of the menu benchmarks: each call moves it on by one frame
+// of 60 per second.
+void nextBenchFrameClock();
+
+// The reference frame of the multiplayer front end's benchmarks: a CBaseUI
+// with no children stands in for the open multiplayer UI on the desktop and
+// runs its frames on the counting driver and the held clock. The multiplayer
+// UI is back on the desktop afterwards.
+void runEmptyBaseUIFrames(benchmark::State& state);
 
 // Starts the game in the current folder (a sample install) as the headless
 // race command does, through the tools' start-up with the software screen
