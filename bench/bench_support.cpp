@@ -30,6 +30,7 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "render/texture_list.h"
+#include "sound/wav_header.h"
 #include "ui/desktop.h"
 #include "sim/simulation.h"
 #include "world/env_light.h"
@@ -252,4 +253,19 @@ void runEmptyBaseUIFrames(benchmark::State& state) {
   }
   gDesktop.remove(&empty);
   gDesktop.add(gMultiUI);
+}
+
+bool writeSineWav(const std::string& path, int channels, int rate, double seconds, double hertz, int amplitude) {
+  const int frames = int(rate * seconds);
+  std::vector<uint8_t> bytes = wavHeader(16, channels, rate, uint32_t(frames * channels * 2));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) {
+      const int16_t v = int16_t(amplitude * std::sin(2 * M_PI * hertz * (c + 1) * i / rate));
+      bytes.push_back(uint8_t(uint16_t(v) & 0xFF));
+      bytes.push_back(uint8_t(uint16_t(v) >> 8));
+    }
+  FILE* f = plat::openFile(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
 }

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/driver_binding.h"
+#include "sound/sound_device.h"
 
 // Allocations the program has made so far: every operator new of a benchmark
 // program is counted (bench_support.cpp replaces them).
@@ -31,6 +32,29 @@ std::string temporaryInstallFolder(const char* prefix);
 
 // `text` in single quotes for the shell.
 std::string shellQuoted(const std::string& text);
+
+// A 16-bit WAV file of `seconds` of a sine wave at `rate` samples a second:
+// channel c sounds at hertz x (c + 1) with the given amplitude. False when
+// the file cannot be written.
+bool writeSineWav(const std::string& path, int channels, int rate, double seconds, double hertz, int amplitude);
+
+// An output device that takes the software mixer's blocks of `mixFrames`
+// frames and plays nothing: the sound benchmarks measure the work before it.
+class CSilentSoundDevice : public SoundDevice {
+ public:
+  explicit CSilentSoundDevice(int mixFrames) : mMixFrames(mixFrames) {}
+  int close() override { return 1; }
+  int start() override { return 1; }
+  int stop() override { return 1; }
+  int setMode(int, int, int, int* mixFrames) override {
+    *mixFrames = mMixFrames;
+    return 1;
+  }
+  void poll() override {}
+
+ private:
+  int mMixFrames;
+};
 
 // A sample game folder "game" in a new temporary folder (see above), written
 // by the named makers of `toolsFolder`, with `driverFile` (a renderer driver
