@@ -16,10 +16,6 @@
 #include "race/replay_file.h"
 #include "race_lists_fuzz.h"
 
-namespace {
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   prepareFuzzRaceLists();
   auto file = std::make_unique<SReplayFileData>();
