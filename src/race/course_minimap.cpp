@@ -47,9 +47,7 @@ void CCourse::drawMap(int row) {
       gRace.getMyMap(0) == 0)
     return;
   const SViewState& view = row == 0 ? gMainView : gSecondView;
-  CVehicle* truck = nullptr;
-  for (int i = 0; i < gSituation.vehicleCount; ++i)
-    if (gSituation.vehicles[i].localPlayer == row) truck = &gSituation.vehicles[i];
+  const CVehicle* truck = localPlayerVehicle(row);
   if (!truck || truck != view.vehicle || truck->finished) return;
   auto* block = static_cast<SD3DTLVertex*>(mapVertexBlock());
   if (!block) return;

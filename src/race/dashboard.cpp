@@ -53,13 +53,6 @@ const STachometer kTachometers[] = {
 };
 const float kRedlineLimits[] = {5501.0f, 5600.0f, 5700.0f, 5900.0f, 6400.0f, 6800.0f, 7200.0f};
 
-// The vehicle of local player 0, or null.
-CVehicle* localPlayerVehicle() {
-  for (int i = 0; i < gSituation.vehicleCount; ++i)
-    if (gSituation.vehicles[i].localPlayer == 0) return &gSituation.vehicles[i];
-  return nullptr;
-}
-
 SD3DTLVertex screenVertex(float x, float y, uint32_t colour, float u, float v) {
   return SD3DTLVertex{x, y, kDepth, kReciprocalDepth, colour, 0, u, v};
 }
@@ -119,7 +112,7 @@ void COverlay::loadTextures() {
   if (redArrow) redArrow->loadTextures();
   if (greenArrow) greenArrow->loadTextures();
   if (!gRace.severalLocalPlayers) {
-    const CVehicle* v = localPlayerVehicle();
+    const CVehicle* v = localPlayerVehicle(0);
     const int metric = gRace.localPlayerCount > 0 && gRace.profileCount > 0 ? gRace.getMyConversionUnits(0) : 0;
     const STachometer& t = tachometerFor(v ? v->eng.redline : 0.0f);
     copyText(tachometerName, sizeof tachometerName, metric ? t.metricPicture : t.picture);

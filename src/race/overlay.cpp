@@ -157,8 +157,7 @@ void COverlay::setShowPanel(int view, int flag) {
 }
 
 CVehicle* COverlay::viewVehicle(int view) {
-  for (int i = 0; i < gSituation.vehicleCount; ++i)
-    if (gSituation.vehicles[i].localPlayer == view) return &gSituation.vehicles[i];
+  if (CVehicle* vehicle = localPlayerVehicle(view)) return vehicle;
   return view == 0 && gSituation.vehicleCount > 0 ? &gSituation.vehicles[0] : nullptr;
 }
 

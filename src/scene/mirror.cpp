@@ -29,13 +29,6 @@ constexpr float kMirrorFar = 8192.0f;
 // Replays and hot laps played back show no mirror.
 bool playingBack() { return gReplayState == 1 || gReplayState == 2; }
 
-// The first vehicle of the situation that the local player drives.
-CVehicle* mirrorVehicle(int player) {
-  for (int i = 0; i < gSituation.vehicleCount; ++i)
-    if (gSituation.vehicles[i].localPlayer == player) return &gSituation.vehicles[i];
-  return nullptr;
-}
-
 // The camera matrix as the 3D front end holds it: rotation of the camera's
 // angles with the right axis (first column) negated when mirrored.
 void setCameraAxes(const CVector& angles, bool mirrored) {
@@ -136,7 +129,7 @@ void drawMirror(CMirror*, int player) {
   const SMirrorRect rect = mirrorRectangle(player, width, height, split);
   drawFrame(rect);
 
-  CVehicle* vehicle = mirrorVehicle(player);
+  CVehicle* vehicle = localPlayerVehicle(player);
   if (!vehicle) return;
 
   const float objectVis = gBigObjectVis;

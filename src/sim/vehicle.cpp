@@ -54,6 +54,12 @@ CVehicle CSituation::vehicles[kMaxVehicles];
 
 CBox* createVehicle() { return new (std::nothrow) CVehicle; }
 
+CVehicle* localPlayerVehicle(int player) {
+  for (int i = 0; i < gSituation.vehicleCount; ++i)
+    if (gSituation.vehicles[i].localPlayer == player) return &gSituation.vehicles[i];
+  return nullptr;
+}
+
 void registerVehicleClass() {
   static bool registered = false;
   if (registered) return;

@@ -467,3 +467,5 @@ void renewVehicle(CVehicle* vehicle);
 void registerVehicleClass();
 // Allocates one vehicle (the registry's factory); null when memory runs out.
 CBox* createVehicle();
+// The first vehicle of the situation that local player `player` drives; null when none.
+CVehicle* localPlayerVehicle(int player);
