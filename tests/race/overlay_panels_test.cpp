@@ -263,7 +263,9 @@ TEST_F(OverallResults, AStatisticNoDriverFinishedForShowsDnfWithoutAValue) {
   int dnf = 0;
   for (const RecordingQueue::Drawn& d : queue->drawn) {
     dnf += d.text == "DNF" && d.x == 202;
-    if (d.text != "Value") EXPECT_NE(d.x, 372) << d.text << ": no value beside a DNF";
+    if (d.text != "Value") {
+      EXPECT_NE(d.x, 372) << d.text << ": no value beside a DNF";
+    }
   }
   EXPECT_EQ(dnf, 6);
 }
