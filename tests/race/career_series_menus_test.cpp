@@ -13,6 +13,7 @@
 #include "race/career_menus.h"
 #include "race/race.h"
 #include "render/model.h"
+#include "render/model_3d.h"
 #include "render/texture_cache.h"
 #include "sim/truck_models.h"
 #include "support/run_tool.h"
@@ -419,7 +420,15 @@ TEST_F(CareerSeriesMenus, RosterAndTeamViewersDescribeTheChosenEntry) {
 TEST_F(CareerSeriesMenus, TestingMenuSetsMoneyClearsPartsAndSwitchesTheOptionalParts) {
   ASSERT_NO_FATAL_FAILURE(giveCareerTruck("hauler.trk"));
   ASSERT_GT(gRace.getMyPartCount(0), 0) << "the hauler comes with its stock parts";
-  int afterReset = -1, millions = -1, optionalOn = -1;
+  int afterReset = -1, millions = -1, optionalOn = -1, winchWhileOn = -1, winchWhenOff = -1;
+  // Whether the hauler's winch, a part it does not have, shows on its model made now.
+  const auto winchShown = [] {
+    releaseTruckModels();
+    gRace.applyMySetupToVehicle(0, &gSituation.vehicles[0]);
+    const C3DModel* model = gSituation.vehicles[0].truckModels[2];
+    const int part = model ? model->findPart("WINCH") : -1;
+    return part >= 0 ? int(model->visible[part]) : -1;
+  };
   choose("Reset My Money");
   then([&] { afterReset = gRace.getMyMoney(0); });
   answer(" ");
@@ -431,10 +440,12 @@ TEST_F(CareerSeriesMenus, TestingMenuSetsMoneyClearsPartsAndSwitchesTheOptionalP
   choose("Turn On All Optional Parts On All Trucks");
   then([&] {
     optionalOn = gShowAllTruckParts;
+    winchWhileOn = winchShown();
     EXPECT_TRUE(isGreyed("Put Stock Wheels On All Trucks"));
     EXPECT_TRUE(isGreyed("Put Large Wheels On All Trucks"));
   });
   choose("Turn Off All Optional Parts On All Trucks");
+  then([&] { winchWhenOff = winchShown(); });
   back();
   testingMenu();
   EXPECT_FALSE(scriptOverrun);
@@ -445,7 +456,9 @@ TEST_F(CareerSeriesMenus, TestingMenuSetsMoneyClearsPartsAndSwitchesTheOptionalP
   EXPECT_EQ(gRace.getMyPartCount(0), 0);
   EXPECT_TRUE(drawnContaining("Your truck parts have been reset"));
   EXPECT_EQ(optionalOn, 1);
+  EXPECT_EQ(winchWhileOn, 1) << "every optional part shows";
   EXPECT_EQ(gShowAllTruckParts, 0);
+  EXPECT_EQ(winchWhenOff, 0);
 }
 
 }  // namespace
