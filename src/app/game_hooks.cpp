@@ -13,11 +13,13 @@
 #include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
 #include "frontend/front_end_loop.h"
+#include "frontend/front_end_services.h"
 #include "frontend/single_ui.h"
 #include "multiplayer/multiplayer_game.h"
 #include "game_sound/object_sounds.h"
 #include "multiplayer/net_race_services.h"
 #include "net/net_game.h"
+#include "race/career_menus.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
@@ -142,6 +144,12 @@ void registerGameLibraryHooks() {
   registerRaceHooks();
   registerNetGameServices();
   setFrontEndShowsTruckHook([] { return gSingleUI && gSingleUI->showingTruck ? 1 : 0; });
+  // The career's series menu asks the single-player front end for its local players.
+  SCareerMenuHooks career;
+  career.setLocalPlayerCount = setLocalPlayerCount;
+  career.beforeEvent = menuHookVoid;
+  career.afterEvent = menuHook;
+  setCareerMenuHooks(career);
   setSoundConsoleHook([](const char* text) {
     if (gConsole) gConsole->printf("%s", text);
   });

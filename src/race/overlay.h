@@ -185,6 +185,10 @@ class COverlay {
   // The starting grid in a band at the bottom of the screen, fading with
   // the grid clock (screens at least 640 wide).
   void drawStartingGrid();
+  // The overall results of the race just run: the drivers in place order
+  // with their times or scores, the teams' totals in team races, and the
+  // best driver of each statistic.
+  void drawOverallResults();
   // The heading of the individual-bests table.
   void drawIndividualBestsHeader();
 

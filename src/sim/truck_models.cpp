@@ -123,7 +123,8 @@ C3DModel* getTruckModel(CVehicle* v, int level) {
     truckDamageModelHook(v, model, l);
   }
   if (!v->truckModels[level]) return nullptr;
-  showTruckBodyParts(v);
+  if (gShowAllTruckParts) showAllTruckParts(v);
+  else showTruckBodyParts(v);
   findTruckParts(v);
   placeLightLenses(v);
   // The axles fitted to the track (a little narrower with a bar texture).
@@ -150,6 +151,8 @@ void forEachTruckPart(CVehicle* v, F fn) {
 }
 
 }  // namespace
+
+int gShowAllTruckParts = 0;
 
 void showTruckBodyParts(CVehicle* v) {
   forEachTruckPart(v, [](C3DModel* m, int level, int i, const char* name) {

@@ -30,6 +30,9 @@ void findTruckParts(CVehicle* vehicle);
 // shows every part but the snorkel, axles and lenses.
 void showTruckBodyParts(CVehicle* vehicle);
 void showAllTruckParts(CVehicle* vehicle);
+// The testing mode "all optional parts": models loaded while it is on show
+// every part (showAllTruckParts) instead of the body alone.
+extern int gShowAllTruckParts;
 // Moves the lens sub-objects off the body and sorts the lights into roles.
 void placeLightLenses(CVehicle* vehicle);
 // Sorts the vehicle's lights into the seven lens roles (brake centre, brake

@@ -1,0 +1,179 @@
+// A series event entered from the career's series menu on the sample
+// install (its series, roster and teams written by make_sample_race): the
+// keys choose the series type, the sample series and its first event; the
+// race on the sample level runs a few frames on the scripted clock with the
+// player's lap done, then the result table shows and the profile has moved
+// on to the next event.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "race/career_menus.h"
+#include "race/key_bindings.h"
+#include "race/race.h"
+#include "race/race_loop.h"
+#include "sample_race.h"
+#include "gfx2d/draw2d.h"
+#include "platform/platform.h"
+#include "ui/component.h"
+#include "ui/editor_tools.h"
+#include "ui/font_fixture.h"
+#include "ui/fonts.h"
+#include "world/situation.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+int gSeriesEventAfterHook = 0;
+
+class SampleSeriesEvent : public SampleInstallSuite {
+ protected:
+  static void SetUpTestSuite() {
+    SampleInstallSuite::SetUpTestSuite();
+    const SRun run = runTool("make_sample_race", quoted(sInstall->path()));
+    ASSERT_EQ(run.exitCode, 0) << "make_sample_race failed: " << run.output;
+  }
+
+  SampleSeriesEvent() : inDir(sInstall->path()) {
+    openTestWindow();
+    detectProcessor();
+    gScreenBpp = 32;
+    initVideo();
+    EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
+    startRaceWorld();
+    // The dialogs' font: every character 10 wide, 18 high, its texts recorded.
+    for (int c = 1; c < 256; ++c) {
+      edFont.charWidth[c] = 10;
+      edFont.charHeight[c] = 18;
+    }
+    edFont.height = edFont.maxHeight = 18;
+    edFont.maxWidth = 10;
+    queue = new RecordingQueue;
+    edFont.setDelegate(queue);
+    edFont.useDelegate = 1;
+    savedFont = gEdFont;
+    gEdFont = &edFont;
+    CEditorTools::setFrameHook([this] { onDialogFrame(); });
+    SCareerMenuHooks hooks;
+    hooks.afterEvent = [] {
+      ++gSeriesEventAfterHook;
+      return 0;
+    };
+    setCareerMenuHooks(hooks);
+  }
+  ~SampleSeriesEvent() override {
+    setCareerMenuHooks(SCareerMenuHooks());
+    CEditorTools::setFrameHook({});
+    while (CEditorTools::windowCount() > 0) CEditorTools::popWindow();
+    gEdFont = savedFont;
+    setRaceTickSource(nullptr);
+    gQuitRequested = 0;
+    gKeyDown[keyEscape] = 0;
+    stopRaceWorld();
+    kill2d();
+  }
+
+  // Characters typed into the next dialog frame, then two frames for the dialog to answer.
+  void typeInto(const std::string& text) {
+    steps.push_back([text] {
+      for (char c : text) plat::postMessage(gMainWindow, plat::kMsgChar, uintptr_t(uint8_t(c)), 1);
+    });
+    steps.push_back([] {});
+    steps.push_back([] {});
+  }
+  // The grey Down key pressed in the next dialog frame (as the window's key messages).
+  void pressDown() {
+    steps.push_back([] {
+      const intptr_t key = intptr_t(1 | kScanDown << 16 | 1 << 24);
+      plat::postMessage(gMainWindow, plat::kMsgKeyDown, 0, key);
+      plat::postMessage(gMainWindow, plat::kMsgKeyUp, 0, key | intptr_t(3) << 30);
+    });
+  }
+  bool wasDrawn(const std::string& text) const {
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text == text) return true;
+    return false;
+  }
+
+  ScopedCurrentFolder inDir;
+  CleanSituation clean;
+  CBitFont edFont;
+  RecordingQueue* queue = nullptr;  // owned by edFont
+  CBitFont* savedFont = nullptr;
+  std::deque<std::function<void()>> steps;
+  int idleFrames = 0;
+
+ private:
+  void onDialogFrame() {
+    if (!steps.empty()) {
+      std::function<void()> step = std::move(steps.front());
+      steps.pop_front();
+      step();
+    } else if (++idleFrames > 4 && !gQuitRequested) {
+      gQuitRequested = 1;
+      std::string seen;
+      for (const RecordingQueue::Drawn& d : queue->drawn) seen += d.text + "|";
+      ADD_FAILURE() << "a dialog was still open after its script: " << seen;
+    }
+  }
+};
+
+TEST_F(SampleSeriesEvent, TheFirstEventRunsFromTheMenuAndTheTableFollows) {
+  const int pickup = gRace.findTruck("sample.trk");
+  ASSERT_GE(pickup, 0);
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  gRace.setMyTruckType(0, 1);
+  gRace.setMyCurrentTruck(0, 0);
+  // The sample level as the track list (the archive that lists it is not
+  // mounted here), and the series read again to find their tracks in it.
+  ASSERT_NO_FATAL_FAILURE(useSampleLevelAsOnlyTrack(1));
+  gRace.loadSeries();
+  ASSERT_EQ(gRace.countSeriesOfType(1), 1);
+  const int cup = gRace.findSeriesOfType(1, 0);
+  ASSERT_GE(gRace.series[cup].events[0].track, 0) << "the sample level is listed";
+  const int money = gRace.getMyMoney(0);
+
+  // The race: the player's lap is done at once, and the end timer runs out
+  // three frames on; Escape then leaves the instant replay of the finish.
+  gScript = SClockScript{};
+  gScript.act = [](int read) {
+    if (read < 2) return;
+    if (gRaceEndCode == kRaceFinished) {
+      gKeyDown[keyEscape] = 1;
+      return;
+    }
+    CVehicle& mine = gSituation.vehicles[0];
+    mine.laps = 1;
+    mine.finished = 1;
+    mine.fastestLap = mine.lapTimes[0] = 50.0f;
+    if (read == 2) {
+      gRaceEndTimer = 3 * (kTicksPerSecond60th / 18);  // three frames in 1/65536 s
+      gRaceOverTimer = 0x7FFFFFFF;
+    }
+  };
+  setRaceTickSource(scriptedTicks);
+
+  pressDown();       // from "Training" to "Series"
+  typeInto("\r");
+  typeInto("\r");    // the sample series, preselected
+  typeInto("\r");    // its first event, the next one
+  typeInto("\r");    // the result table, on the player's row
+  seriesMenu();
+  setRaceTickSource(nullptr);
+
+  EXPECT_FALSE(gQuitRequested);
+  EXPECT_TRUE(wasDrawn("Select Race Option"));
+  EXPECT_EQ(gSeriesEventAfterHook, 1);
+  EXPECT_EQ(gRace.currentSeries, cup);
+  EXPECT_EQ(gRace.currentEvent, 0);
+  EXPECT_EQ(gRace.getMySeriesProgress(0, cup), 1) << "the second event is next";
+  ASSERT_GE(gRace.driverCount, 1);
+  EXPECT_EQ(gRace.drivers[0].lapsDone, 1);
+  EXPECT_TRUE(wasDrawn("Results"));
+  EXPECT_TRUE(wasDrawn("You win $" + std::to_string(gRace.getMySeriesMoney())));
+  EXPECT_EQ(gRace.getMyMoney(0), money + gRace.getMySeriesMoney());
+}
+
+}  // namespace
