@@ -79,5 +79,6 @@ void chooseShopInstallQuestion(CSinglePlayerUI& ui);
 void buildShopCannotInstall(CSinglePlayerUI& ui);   // 97
 
 // ---- drawing (parts_screens_draw.cpp): the titles of 77, 79, 80, 82, 85,
-// 93 to 95 and 97 and the shop's description box, then the garage drawing.
+// 93 to 95 and 97, the shop's description box, the conflict questions' rows
+// below the box of names (59, 60, 82), then the garage drawing.
 void drawPartsScreen(CSinglePlayerUI& ui);

@@ -95,8 +95,8 @@ const SStateEntry kStates[kStateCount] = {
     {buildInstallCategories, chooseInstallCategory, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 56
     {buildInstallParts, chooseInstallPart, 56, nullptr, nullptr, drawGarageScreen},  // 57
     {buildMissingPrerequisites, chooseGoToInstallParts, 57, nullptr, nullptr, drawGarageScreen},  // 58
-    {buildInstallConflicts, chooseInstallConflicts, 57, nullptr, nullptr, drawGarageScreen},  // 59
-    {buildRemoveDependants, chooseRemoveDependants, 57, nullptr, nullptr, drawGarageScreen},  // 60
+    {buildInstallConflicts, chooseInstallConflicts, 57, nullptr, nullptr, drawPartsScreen},  // 59
+    {buildRemoveDependants, chooseRemoveDependants, 57, nullptr, nullptr, drawPartsScreen},  // 60
     {buildInstallLimit, chooseGoToInstallParts, 57, nullptr, nullptr, drawGarageScreen},  // 61
     {buildVehicleStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 62
     {buildNoVehicleForStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 63
