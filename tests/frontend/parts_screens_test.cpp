@@ -262,7 +262,9 @@ TEST_F(PartScreens, RemovingAPartThreeOthersNeedAsksWithTheirNames) {
     EXPECT_EQ(gCurrentState, 57);
     for (int part : {kEcu, kChip, kIntake, kExhaust}) EXPECT_EQ(installed(part), yes ? 0 : 1) << name(part);
     EXPECT_EQ(installed(kTurbo), 1);
-    if (yes) EXPECT_EQ(marks(name(kChip)), "Off (Prerequisite)");
+    if (yes) {
+      EXPECT_EQ(marks(name(kChip)), "Off (Prerequisite)");
+    }
   }
 }
 
@@ -475,7 +477,9 @@ TEST_F(PartScreens, TheChecksOfEnterComeInTheirOrder) {
     enterAndBuild();
     EXPECT_EQ(gCurrentState, c.state);
     EXPECT_EQ(ui().chosenPart, c.part);
-    if (c.message) EXPECT_EQ(header(), c.message);
+    if (c.message) {
+      EXPECT_EQ(header(), c.message);
+    }
     // Back on the list, the same part selected.
     if (c.state != 93 && c.state != 82) {
       enterAndBuild();
