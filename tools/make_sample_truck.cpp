@@ -244,6 +244,7 @@ struct SSamplePart {
   const char* incompatible;
   const char* name;
   const char* description;
+  const char* team = "";  // the racing team whose members alone may buy it
 };
 
 const SSamplePart kParts[] = {
@@ -263,6 +264,20 @@ const SSamplePart kParts[] = {
      "Lowers the body 4 inches."},
     {"Winch9", "Chassis", 1100, {0.01f, 0, 0, 0, 0, 70}, "WINCH", "", "", "Winch (2500 lb)",
      "A light winch on the front bumper with 50 ft of cable."},
+    // The engine computer that three parts need; the race tune at the end
+    // of the chain engine computer, performance chip, race tune.
+    {"ECU", "Electronics", 800, {0, 0, 0, 0, 0, 2}, "", "", "", "Engine computer",
+     "A programmable engine control unit."},
+    {"PerfChip", "Electronics", 600, {0, 0, 0, 0, 0.05f, 0}, "", "ECU", "", "Performance chip",
+     "Sharper timing and fuel maps. Needs the engine computer."},
+    {"ColdAirIntake", "Engine", 450, {0, 0, 0, 0, 0.03f, 3}, "", "ECU", "", "Cold air intake",
+     "Cooler, denser air for the engine. Needs the engine computer."},
+    {"TractionControl", "Electronics", 900, {0, 0, 0, 0.03f, 0, 4}, "", "ECU", "", "Traction control",
+     "Cuts the power when a wheel spins. Needs the engine computer."},
+    {"RaceTune", "Engine", 1500, {0, 0, 0, 0, 0.08f, 0}, "", "PerfChip & ( Turbocharger | Supercharger )", "", "Race tune",
+     "A tune for boosted engines. Needs the performance chip and a turbocharger or a supercharger."},
+    {"TeamDecals", "Appearance", 150, {0, 0, 0, 0, 0, 0}, "", "", "", "Lakeside team decals",
+     "The colours of Lakeside Racing, for its members only.", "Lakeside Racing"},
 };
 
 bool writeCatalogue() {
@@ -279,8 +294,8 @@ bool writeCatalogue() {
                        p.price) > 0;
     for (int m = 0; m < 6; ++m) ok &= streamPrintf(&txt, "%s\n%g\n", kLabels[m], double(p.mods[m])) > 0;
     ok &= streamPrintf(&txt, "Models\n%s\nPrerequisites\n%s\nIncompatible parts\n%s\nIncompatible trucks\n\n"
-                             "Team\n\n\n\n",
-                       p.models, p.prerequisites, p.incompatible) > 0;
+                             "Team\n%s\n\n\n",
+                       p.models, p.prerequisites, p.incompatible, p.team) > 0;
     ok &= streamPrintf(&loc, "----\npart %d\n%s\nDescription\n%s\n", i + 1, p.name, p.description) > 0;
   }
   return ok || fail("cannot write the parts catalogue");

@@ -149,7 +149,11 @@ class CSinglePlayerUI : public CBaseUI {
   int32_t twoPlayerMode = 0;
   int32_t chosenMake = 5;  // the dealer's make
   int32_t modelRow = 0;    // the dealer's model row to restore from the details
-  int32_t selectedPartCategory = 2;
+  int32_t selectedPartCategory = 2;  // the part category last chosen (0..10; 11 none)
+  // ---- the part screens (parts_screens.h)
+  char categoryTitle[64] = {};  // the category row chosen on the install screens
+  int32_t chosenPart = 0;       // catalogue index of the part being bought, installed or removed
+  int32_t chosenPartSlot = -1;  // its entry in the current truck's part list
   int32_t configurationPage = 1;
   int32_t cameraView = 0;
   float chaseDistance = 1.0f;

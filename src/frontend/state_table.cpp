@@ -4,6 +4,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/garage_screens.h"
 #include "frontend/options_screens.h"
+#include "frontend/parts_screens.h"
 #include "frontend/profile_screens.h"
 #include "frontend/race_screen_draw.h"
 
@@ -89,14 +90,14 @@ const SStateEntry kStates[kStateCount] = {
     // 52..71: garage: current vehicle, statistics, parts, selling
     {buildChooseVehicle, chooseChooseVehicle, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 52
     {buildOnlyVehicle, chooseGarageReturn, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 53
-    {nullptr, nullptr, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 54
-    {nullptr, nullptr, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 55
-    {nullptr, nullptr, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 56
-    {nullptr, nullptr, 56, nullptr, nullptr, drawGarageScreen},  // 57
-    {nullptr, nullptr, 57, nullptr, nullptr, drawGarageScreen},  // 58
-    {nullptr, nullptr, 57, nullptr, nullptr, drawGarageScreen},  // 59
-    {nullptr, nullptr, 57, nullptr, nullptr, drawGarageScreen},  // 60
-    {nullptr, nullptr, 57, nullptr, nullptr, drawGarageScreen},  // 61
+    {buildInstallNoVehicle, chooseGarageReturn, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 54
+    {buildInstallNoParts, chooseGarageReturn, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 55
+    {buildInstallCategories, chooseInstallCategory, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 56
+    {buildInstallParts, chooseInstallPart, 56, nullptr, nullptr, drawGarageScreen},  // 57
+    {buildMissingPrerequisites, chooseGoToInstallParts, 57, nullptr, nullptr, drawGarageScreen},  // 58
+    {buildInstallConflicts, chooseInstallConflicts, 57, nullptr, nullptr, drawPartsScreen},  // 59
+    {buildRemoveDependants, chooseRemoveDependants, 57, nullptr, nullptr, drawPartsScreen},  // 60
+    {buildInstallLimit, chooseGoToInstallParts, 57, nullptr, nullptr, drawGarageScreen},  // 61
     {buildVehicleStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 62
     {buildNoVehicleForStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 63
     {buildCareerStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 64
@@ -113,27 +114,27 @@ const SStateEntry kStates[kStateCount] = {
     {buildShoppingMenu, chooseShoppingMenu, 48, nullptr, nullptr, drawGarageScreen},  // 74
     {buildModelList, chooseModelList, 72, nullptr, nullptr, drawGarageScreen},  // 75
     {buildVehicleDetails, chooseVehicleDetails, 75, nullptr, nullptr, drawGarageScreen},  // 76
-    {nullptr, nullptr, 74, nullptr, nullptr, drawGarageScreen},  // 77
-    {nullptr, nullptr, 74, nullptr, nullptr, drawGarageScreen},  // 78
-    {nullptr, nullptr, 77, nullptr, nullptr, drawGarageScreen},  // 79
-    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 80
-    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 81
-    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 82
-    {nullptr, nullptr, 77, nullptr, nullptr, drawGarageScreen},  // 83
+    {buildShopCategories, chooseShopCategory, 74, nullptr, nullptr, drawPartsScreen},  // 77
+    {buildShopNoVehicle, chooseGoToShoppingMenu, 74, nullptr, nullptr, drawGarageScreen},  // 78
+    {buildShopParts, chooseShopPart, 77, nullptr, nullptr, drawPartsScreen},  // 79
+    {buildShopPrerequisites, chooseGoToShopParts, 79, nullptr, nullptr, drawPartsScreen},  // 80
+    {buildShopOtherTeam, chooseGoToShopParts, 79, nullptr, nullptr, drawGarageScreen},  // 81
+    {buildShopConflicts, chooseShopConflicts, 79, nullptr, nullptr, drawPartsScreen},  // 82
+    {buildShopNothingToSell, chooseGoToShopCategories, 77, nullptr, nullptr, drawGarageScreen},  // 83
     {buildCannotBuy, chooseGoToVehicleDetails, 76, nullptr, nullptr, drawGarageScreen},  // 84
-    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 85
+    {buildShopNoMoney, chooseGoToShopParts, 79, nullptr, nullptr, drawPartsScreen},  // 85
     {buildTooManyVehicles, chooseGoToVehicleDetails, 76, nullptr, nullptr, drawGarageScreen},  // 86
     {buildModelOwned, chooseGoToVehicleDetails, 76, nullptr, nullptr, drawGarageScreen},  // 87
     {nullptr, nullptr, 76, nullptr, nullptr, drawGarageScreen},  // 88
     {buildPurchaseQuestion, choosePurchaseQuestion, -1, nullptr, nullptr, drawGarageScreen},  // 89
     {buildPurchased, choosePurchased, -1, nullptr, nullptr, drawGarageScreen},  // 90
     {buildGetInNow, chooseGetInNow, -1, nullptr, nullptr, drawGarageScreen},  // 91
-    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 92
-    {nullptr, nullptr, -1, nullptr, nullptr, drawGarageScreen},  // 93
-    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 94
-    {nullptr, nullptr, -1, nullptr, nullptr, drawGarageScreen},  // 95
-    {nullptr, nullptr, -1, nullptr, nullptr, drawGarageScreen},  // 96
-    {nullptr, nullptr, 79, nullptr, nullptr, drawGarageScreen},  // 97
+    {buildShopPartsLimit, chooseGoToShopParts, 79, nullptr, nullptr, drawGarageScreen},  // 92
+    {buildShopPurchaseQuestion, chooseShopPurchaseQuestion, -1, nullptr, nullptr, drawPartsScreen},  // 93
+    {buildShopPartOwned, chooseGoToShopParts, 79, nullptr, nullptr, drawPartsScreen},  // 94
+    {buildShopPurchased, chooseShopPurchased, -1, nullptr, nullptr, drawPartsScreen},  // 95
+    {buildShopInstallQuestion, chooseShopInstallQuestion, -1, nullptr, nullptr, drawGarageScreen},  // 96
+    {buildShopCannotInstall, chooseGoToShopParts, 79, nullptr, nullptr, drawPartsScreen},  // 97
     // 98..99: racing menu
     {buildRacingMenu, chooseRacingMenu, -1, backFromRacingMenu, nullptr, drawGarageScreen},  // 98
     {buildNoVehicleToRace, backFromRacingMenu, -1, backFromRacingMenu, nullptr, drawGarageScreen},  // 99

@@ -54,11 +54,13 @@ void addPartCode(CStrList& list, int part) {
 }
 
 // Takes out of the set, and lists, every installed entry (other than the
-// skipped position) whose prerequisites fail; repeated once per entry so
-// that a chain of needs comes down whole.
+// skipped position) whose prerequisites fail; repeated (at most once per
+// entry) until a pass takes nothing out, so that a chain of needs comes
+// down whole.
 void dropPartsThatLackPrerequisites(CRace& race, SPartSet& set, int skip, CStrList& list) {
   const int entries = race.getMyPartCount(0);
   for (int round = 0; round < entries; ++round) {
+    const int listed = list.getCount();
     for (int i = 0; i < entries && i < kMaxParts; ++i) {
       if (i == skip) continue;
       const SProfilePart entry = race.getMyPart(0, i);
@@ -69,6 +71,7 @@ void dropPartsThatLackPrerequisites(CRace& race, SPartSet& set, int skip, CStrLi
         set.remove(entry.part);
       }
     }
+    if (list.getCount() == listed) break;  // nothing more comes down
   }
 }
 

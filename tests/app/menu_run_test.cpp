@@ -600,4 +600,95 @@ TEST_F(QuickRaceRun, AKeyBoundOnTheDrivingControlsDrivesTheNextRace) {
   EXPECT_NE(settings.find("keyHelicopter=599"), std::string::npos);
 }
 
+// ---------------------------------------------------------------- the parts shop and the garage's parts
+
+// The list's row titled so, -1 when there is none.
+int rowTitled(const char* title) {
+  const CComponentList& list = gSingleUI->list;
+  for (int r = 0; r < list.getRowCount(); ++r) {
+    const CListItem& row = list.rows[r];
+    const char* text = row.source && row.source->title[0] ? row.source->title : row.title;
+    if (std::strcmp(text, title) == 0) return r;
+  }
+  return -1;
+}
+// The right-hand text of the row titled so ("(no row)" when there is none).
+std::string rowName(const char* title) {
+  const int r = rowTitled(title);
+  return r < 0 ? "(no row)" : gSingleUI->list.rows[r].name;
+}
+// The installed flag of the current truck's first entry of a part (-1: not owned).
+int partInstalled(const char* code) {
+  const int part = gRace.findPart(code);
+  for (int n = 0; n < gRace.getMyPartCount(0); ++n)
+    if (gRace.getMyPart(0, n).part == part) return gRace.getMyPart(0, n).installed;
+  return -1;
+}
+// The horsepower the vehicle statistics show for the current truck.
+float shownHorsepower() { return gSingleUI->ownedTrucks[gRace.getMyCurrentTruck(0, 3)].maxHP; }
+float gHorsepowerWithout = 0.0f;
+
+// A career player with the sample hauler and $10,000 at the shopping menu
+// buys a turbocharger and installs it at once; in the garage he switches it
+// off and on again, and the vehicle statistics show the horsepower without
+// and with it. (The garage menu opens the install and statistics screens as
+// its rows do.)
+TEST_F(QuickRaceRun, ACareerTruckGetsAPartBoughtInstalledAndSwitchedOffAndOn) {
+  const std::string folder = game.path();
+  const auto check = [](bool holds, const char* what) { return holds ? std::string() : std::string(what); };
+  const std::vector<SMenuStep> steps = {
+      {74, [] { return expectRows(2); }, [] { clickRow(1); }},  // Buy Part
+      {77, nullptr, [] { clickRowTitled("Engine"); }},
+      {79, [=] { return check(rowName("Turbocharger") == "$2,500", "no turbocharger for $2,500"); },
+       [] { clickRowTitled("Turbocharger"); }},
+      {93,
+       [=] {
+         return check(std::string(gSingleUI->list.headerText) == "Are you sure you want to buy the Turbocharger for $2,500?",
+                      "no purchase question");
+       },
+       [] { press(28); }},  // Yes
+      {95, [=] { return check(gRace.getMyMoney(0) == 7500 && partInstalled("Turbocharger") == 0, "not bought"); },
+       [] { press(28); }},
+      {96, nullptr, [] { press(28); }},  // install now: Yes
+      {79, [=] { return check(partInstalled("Turbocharger") == 1 && rowName("Turbocharger") == "Own", "not installed"); },
+       [] { gSingleUI->changeState(56); }},  // the garage's Install/Remove Parts
+      {56, nullptr, [] { clickRowTitled("Engine"); }},
+      {57, [=] { return check(rowName("Turbocharger") == "On", "the turbocharger is not on"); },
+       [] { clickRowTitled("Turbocharger"); }},
+      {57, [=] { return check(rowName("Turbocharger") == "Off" && partInstalled("Turbocharger") == 0, "not switched off"); },
+       [] { gSingleUI->changeState(62); }},  // Vehicle Statistics
+      {62, [] { return std::string(); },
+       [] {
+         gHorsepowerWithout = shownHorsepower();
+         gSingleUI->changeState(56);
+       }},
+      {56, nullptr, [] { clickRowTitled("Engine"); }},
+      {57, nullptr, [] { clickRowTitled("Turbocharger"); }},
+      {57, [=] { return check(rowName("Turbocharger") == "On" && partInstalled("Turbocharger") == 1, "not switched on"); },
+       [] { gSingleUI->changeState(62); }},
+      {62,
+       [=] {
+         const float without = gHorsepowerWithout, with = shownHorsepower();
+         return check(without > 0.0f && with > without,
+                      ("the horsepower " + std::to_string(without) + " without and " + std::to_string(with) +
+                       " with the turbocharger")
+                          .c_str());
+       },
+       [] { post(plat::kMsgClose, 0, 0); }},
+  };
+  EXPECT_EXIT(runScriptedGame(folder, steps,
+                              [] {
+                                const int hauler = gRace.findTruck("hauler.trk");
+                                if (hauler < 0) fail("no sample hauler");
+                                if (gRace.giveTruck(0, hauler, 0) != 0) fail("no career truck");
+                                gRace.setMyTruckType(0, 1);
+                                gRace.setMyCurrentTruck(0, 0);
+                                gRace.setMyMoney(0, 10000);
+                                gGameMode = kModeCareer;
+                                gCareerContext = 1;
+                                gResumeState = 74;
+                              }),
+              ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
