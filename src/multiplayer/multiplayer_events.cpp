@@ -481,10 +481,11 @@ bool CMultiplayerUI::pollScreen() {
       if (profileInfo.profileState == 1) {
         go(profileInfo.returnScreen);
       } else if (profileInfo.profileState == 2) {
-        const int r = net.pollMyGameSpyProfile();
+        plat::PresenceProfileInfo profile{};
+        const int r = net.pollMyGameSpyProfile(profile, message, sizeof message);
         if (r > 0) {
           closePopupMenuQuietly();
-          profileInfo.profileState = 0;
+          profileInfo.fillFromProfile(profile);
         } else if (r < 0) {
           closePopupMenuQuietly();
           profileInfo.profileState = 1;
@@ -525,7 +526,7 @@ bool CMultiplayerUI::pollScreen() {
         chooseNick.pending = 0;
         if (r < 0) {
           postError(message);
-          chooseNick.failure();
+          chooseNick.back();
           changed = true;
         } else {
           postInfo(trEvent("Logged in to GameSpy OK."));
