@@ -473,8 +473,11 @@ bool CMultiplayerUI::pollScreen() {
         }
         postInfo(trEvent("Account created OK."));
         const int back = net.getChatRoomName()[0] ? kScreenChatRoom : kScreenBuddies;
-        profileInfo.returnScreen = profileInfo.nextScreen = back;
+        profileInfo.nextScreen = back;
         go(7);
+        // Entering remembered the account form as the screen to return to;
+        // the new account's form returns to the room or the community.
+        profileInfo.returnScreen = back;
       }
       break;
     case 7:
