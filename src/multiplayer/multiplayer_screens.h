@@ -408,12 +408,42 @@ class CDirectIpJoinScreen : public CMultiplayerScreen {
  private:
   bool mChildrenAdded = false;
 };
-class CBuddyStatusScreen : public CMultiplayerScreen {
+// Screen 22, "GameSpy Community": the presence account's commands and the
+// player's buddies with their status; a buddy's row opens its popup.
+class CBuddyStatusScreen : public CMultiplayerMenuScreen {
  public:
+  static constexpr int kMaxRows = 100;
+  // The values of the rows that are not buddies.
+  enum : int32_t {
+    kRowContinue = -2,
+    kRowEditProfile = -3,
+    kRowLogoff = -4,
+    kRowBlank = -5,
+    kRowHeading = -6,
+    kRowDeleteProfile = -7,
+  };
+  void setup() override;
+  // The rows from the buddy table (every frame).
+  void buildRows();
+  // The text of a command, blank or heading row ("" for a buddy row).
+  const char* rowText(int index, char* buffer, size_t size) const;
+  void draw() override;
+  void drawDetails(int top, int bottom) override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
+  bool isSelectable(int index) const override;
   int backScreen() const override { return returnScreen; }
+
+  int32_t fromAccountScreens = 0;  // entered from screens 5-9: "Continue..." first
+  int32_t rows[kMaxRows] = {};
   int32_t returnScreen = 4;
-  int32_t returnFlag = 0;
 };
+// The plain icon and tint of a buddy's status (the location says whether
+// the buddy plays this game).
+void buddyStatusIcon(int32_t status, const char* location, int& icon, uint32_t& argb);
+// The "World Ranking" page at the component's place (nothing shows it).
+void drawWorldRankingPage(const CComponent& page);
 // One game of the game list, from a LAN search answer or from a chat user
 // who hosts a game.
 struct SGameListEntry {

@@ -9,12 +9,8 @@
 #include <vector>
 
 #include "foundation/system/text_format.h"
+#include "multiplayer_presence_support.h"
 #include "multiplayer_support.h"
-#include "net/host_lookup.h"
-#include "net/net_master.h"
-#include "net/net_presence.h"
-#include "net/net_services.h"
-#include "support/scripted_presence_kit.h"
 
 namespace {
 
@@ -22,16 +18,6 @@ constexpr const char* kStoredPresencePassword = "dune-S3cret";
 
 bool gPresenceInRoom = false;
 bool gPresenceChatConnected = false;
-
-bool presenceScreensResolve(const char* name, plat::HostAnswer& out) {
-  if (std::strcmp(name, "localhost") != 0) return false;
-  out.name = name;
-  plat::NetAddress address;
-  address.bytes[0] = 127;
-  address.bytes[3] = 1;
-  out.addresses.push_back(address);
-  return true;
-}
 
 // The presence entries as the program has them; the chat says whether the
 // player is in a room.
@@ -47,24 +33,7 @@ class PresenceScreens : public MultiplayerBench {
  protected:
   void SetUp() override {
     MultiplayerBench::SetUp();
-    SHostResolver resolver;
-    resolver.byName = presenceScreensResolve;
-    setHostResolver(&resolver);
-    SNetGameHooks hooks;
-    addPresenceHooks(hooks);
-    setNetGameHooks(hooks);
-    SNetGameServices services;
-    services.localPlayerName = [](int) -> const char* { return gRace.currentProfile(0).name; };
-    services.localPlayerEmail = [] { return gRace.getMyEmail(0); };
-    services.localPlayerPresencePassword = [] { return gRace.getMyGameSpyPassword(0); };
-    services.setLocalPlayerName = [](const char* name) { gRace.setMyName(0, name); };
-    services.postMessage = [](uint32_t type, const char* text, const char* sender) {
-      gGameMessages.addMessage(type, text, sender);
-    };
-    setNetGameServices(services);
-    gPresenceConnectionHost[0] = gPresenceSearchHost[0] = 0;
-    plat::setPresenceKit(&kit);
-    kit.connectProfile = 4242;
+    installScriptedPresence(kit);
     gRace.setMyEmail(0, "racer@example.test");
     gRace.setMyGameSpyPassword(0, kStoredPresencePassword);
     gPresenceInRoom = false;
@@ -73,16 +42,7 @@ class PresenceScreens : public MultiplayerBench {
   }
   void TearDown() override {
     destroyUI();
-    gNetGame.gameSpyLogoff();
-    plat::setPresenceKit(nullptr);
-    plat::unavailablePresenceKit().setServiceHost(plat::kPresenceConnectionManager, "reset.invalid");
-    plat::unavailablePresenceKit().setServiceHost(plat::kPresenceConnectionManager, "localhost");
-    plat::unavailablePresenceKit().setServiceHost(plat::kPresenceSearchManager, "reset.invalid");
-    plat::unavailablePresenceKit().setServiceHost(plat::kPresenceSearchManager, "localhost");
-    gPresenceConnectionHost[0] = gPresenceSearchHost[0] = 0;
-    setNetGameHooks(SNetGameHooks());
-    setNetGameServices(SNetGameServices());
-    setHostResolver(nullptr);
+    removeScriptedPresence();
     gRace.setMyEmail(0, "");
     gRace.setMyGameSpyPassword(0, "");
     std::strcpy(gRace.profiles[0].name, "Tester");
@@ -122,17 +82,7 @@ class PresenceScreens : public MultiplayerBench {
     p.itemMask = plat::kPresenceMaskHomePage | plat::kPresenceMaskSex;
     return p;
   }
-  // Logged in through the glue (the profile id 4242).
-  void logIn() {
-    char message[256];
-    ASSERT_TRUE(gNetGame.startGameSpyLogin(-1, message, sizeof message));
-    int r = 0;
-    for (int i = 0; i < 3000 && r == 0; ++i) {
-      r = gNetGame.updateGameSpyLogin(message, sizeof message);
-      plat::sleepMilliseconds(1);
-    }
-    ASSERT_EQ(r, 1) << message;
-  }
+  void logIn() { logInScriptedPresence(); }
 
   ScriptedPresenceKit kit;
 };
@@ -641,6 +591,198 @@ TEST_F(PresenceScreens, WithTheUnavailableKitEachScreenShowsItsFailurePath) {
   for (int i = 0; i < 5; ++i) runFrame();
   EXPECT_FALSE(u.popupMenu.visible);
   EXPECT_FALSE(gNetGame.isGameSpyLoggedIn());
+}
+
+// ---------------------------------------------------------------- screen 22
+
+TEST(BuddyStatusIcon, TheIconAndTintFollowTheStatusAndTheLocation) {
+  const struct {
+    int32_t status;
+    const char* location;
+    int icon;
+    uint32_t argb;
+  } cases[] = {
+      {0, "", 11, 0xC8646464u},
+      {1, "", 12, 0xC8FFFFFFu},
+      {2, "dunecrest://x", 9, 0xC8FFFFFFu},
+      {2, "othergame://x", 12, 0xC8FFFFFFu},
+      {3, "dunecrest://10.0.0.1/?type=game", 9, 0xC8FFFFFFu},
+      {3, "Dunecrest://x", 12, 0xC8FFFFFFu},
+      {1, "dunecrest://x", 12, 0xC8FFFFFFu},
+      {4, "", 10, 0xC8FFFFFFu},
+      {5, "", 12, 0xC8AAAAAAu},
+      {9, "", 12, 0xC8FFFFFFu},
+      {-1, "", 12, 0xC8FFFFFFu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + c.location);
+    int icon = -1;
+    uint32_t argb = 0;
+    buddyStatusIcon(c.status, c.location, icon, argb);
+    EXPECT_EQ(icon, c.icon);
+    EXPECT_EQ(argb, c.argb);
+  }
+}
+
+class BuddyScreen : public PresenceScreens {
+ protected:
+  void SetUp() override {
+    PresenceScreens::SetUp();
+    gPresenceInRoom = true;
+    gPresenceChatConnected = true;
+    logIn();
+  }
+  std::vector<int> rows() {
+    gMultiUI->buddies.buildRows();
+    return std::vector<int>(gMultiUI->buddies.rows, gMultiUI->buddies.rows + gMultiUI->buddies.rowCount);
+  }
+  std::string text(int row) {
+    char buffer[256];
+    return gMultiUI->buddies.rowText(row, buffer, sizeof buffer);
+  }
+  static std::string menuEntries() {
+    std::string out;
+    const CPopupMenu3D& m = gMultiUI->popupMenu;
+    for (int i = 0; i < m.getCount(); ++i) out += std::string(m.getEntryText(i)) + "=" + std::to_string(m.getEntryValue(i)) + ";";
+    return out;
+  }
+  void addBuddies(int count, SScriptedBuddy buddy = {1, "", ""}) {
+    std::vector<SScriptedBuddy> list(size_t(count), buddy);
+    addScriptedBuddies(kit, list.data(), count);
+  }
+};
+
+TEST_F(BuddyScreen, FromTheAccountScreensContinueComesFirstAndBackLeadsToTheRoom) {
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  for (int from : {6, 8, 9}) {
+    SCOPED_TRACE(from);
+    u.gotoScreen(from);
+    u.gotoScreen(kScreenBuddies);
+    ASSERT_EQ(u.currentScreen, kScreenBuddies);
+    EXPECT_EQ(u.buddies.returnScreen, kScreenChatRoom);
+    EXPECT_EQ(rows(), (std::vector<int>{-2, -3, -4, -5, -6}));
+    EXPECT_EQ(text(0), "Continue...");
+    EXPECT_EQ(text(4), "Your buddy list is empty");
+    u.buddies.selection = 0;
+    u.buddies.activateItem();
+    EXPECT_EQ(u.currentScreen, kScreenChatRoom);
+  }
+  // From the room: no "Continue...", and Esc goes back there.
+  u.gotoScreen(kScreenBuddies);
+  EXPECT_EQ(rows(), (std::vector<int>{-3, -4, -5, -6}));
+  EXPECT_EQ(text(0), "Edit GameSpy profile");
+  EXPECT_EQ(text(1), "Logoff gamespy");
+  EXPECT_FALSE(u.buddies.isSelectable(2));
+  EXPECT_FALSE(u.buddies.isSelectable(3));
+  runFrame();
+  keyPress(kScanEsc);
+  runFrame();
+  EXPECT_EQ(u.currentScreen, kScreenChatRoom);
+  // From the game list: back there.
+  u.gotoScreen(kScreenGameList);
+  u.gotoScreen(kScreenBuddies);
+  EXPECT_EQ(u.buddies.returnScreen, kScreenGameList);
+  EXPECT_EQ(u.buddies.fromAccountScreens, 0);
+}
+
+TEST_F(BuddyScreen, TheDeleteRowNeedsTwoNicksAndItsQuestionStartsOnNo) {
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  u.gotoScreen(kScreenBuddies);
+  gGameSpyNickCount = 1;
+  EXPECT_EQ(rows(), (std::vector<int>{-3, -4, -5, -6}));
+  gGameSpyNickCount = 2;
+  ASSERT_EQ(rows(), (std::vector<int>{-3, -4, -7, -5, -6}));
+  EXPECT_EQ(text(2), "Delete current profile 'Tester'");
+  u.buddies.selection = 2;
+  u.buddies.activateItem();
+  EXPECT_EQ(popupTitle(), "Really delete this GameSpy profile?");
+  EXPECT_EQ(menuEntries(), "Yes=20;No=-2;");
+  EXPECT_EQ(u.popupMenu.selection, 1);
+  // The kit cannot delete a profile: "Yes" reports that, nothing is claimed done.
+  u.closePopupMenuQuietly();
+  u.actOnCommand(20);
+  EXPECT_TRUE(posted("Deleting a GameSpy profile is not available", kMessageNetState));
+  gGameSpyNickCount = 0;
+}
+
+TEST_F(BuddyScreen, TheListEndsAtAHundredRows) {
+  addBuddies(150);
+  ASSERT_EQ(gNetGame.getBuddyCount(), 150);
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  u.gotoScreen(kScreenBuddies);
+  const std::vector<int> r = rows();
+  ASSERT_EQ(r.size(), 100u);
+  EXPECT_EQ(std::vector<int>(r.begin(), r.begin() + 6), (std::vector<int>{-3, -4, -5, -6, -5, 0}));
+  EXPECT_EQ(r.back(), 94);
+  EXPECT_EQ(text(3), "Your buddy list:  (Select a buddy for options)");
+  EXPECT_EQ(text(5), "") << "a buddy's row has no command text";
+  // From the account screens the first row is "Continue...", one buddy fewer.
+  u.gotoScreen(8);
+  u.gotoScreen(kScreenBuddies);
+  EXPECT_EQ(rows().back(), 93);
+  for (int i = 0; i < 3; ++i) runFrame();  // drawn with the rows every frame
+  EXPECT_EQ(u.buddies.rowCount, 100);
+}
+
+TEST_F(BuddyScreen, ABuddysPopupSendsAMessageShowsTheProfileOrRemovesTheBuddy) {
+  const SScriptedBuddy buddies[] = {{1, "", ""}, {2, "Racing", "dunecrest://10.0.0.9/?type=game"}};
+  addScriptedBuddies(kit, buddies, 2);
+  ASSERT_EQ(gNetGame.getBuddyCount(), 2);
+  // A long nick keeps 19 characters for the popup's commands.
+  copyText(gBuddies[1].info.nick, sizeof gBuddies[1].info.nick, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  u.gotoScreen(kScreenBuddies);
+  ASSERT_EQ(rows(), (std::vector<int>{-3, -4, -5, -6, -5, 0, 1}));
+  EXPECT_FALSE(u.buddies.isSelectable(4));
+  u.buddies.selection = 6;
+  u.buddies.activateItem();
+  EXPECT_EQ(gSelectedProfileId, 1002);
+  EXPECT_STREQ(gSelectedName, "ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(popupTitle(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(menuEntries(),
+            "Send instant message to ABCDEFGHIJKLMNOPQRSTUVWXYZ=28;Show ABCDEFGHIJKLMNOPQRSTUVWXYZ's profile=32;"
+            "Remove ABCDEFGHIJKLMNOPQRSTUVWXYZ from my buddy list=15;Cancel=-2;");
+  u.closePopupMenuQuietly();
+  // 28: the message entry, then the message to the buddy.
+  u.actOnCommand(28);
+  EXPECT_EQ(u.textEntryKind, 2);
+  u.actOnTextEntry(2, "see you on the dunes");
+  EXPECT_EQ(kit.lastCall("message"), "message 1002 see you on the dunes");
+  // 32: the profile asked for; the community again.
+  u.buddies.selection = 5;
+  u.buddies.activateItem();
+  EXPECT_EQ(gSelectedProfileId, 1001);
+  u.closePopupMenuQuietly();
+  const int asked = kit.countCalls("getinfo 1001");
+  u.actOnCommand(32);
+  EXPECT_EQ(kit.countCalls("getinfo 1001"), asked + 1);
+  EXPECT_EQ(u.currentScreen, kScreenBuddies);
+  // 15: removed.
+  u.actOnCommand(15);
+  EXPECT_TRUE(posted("Removed Buddy1 from your buddy list.", kMessageGeneral));
+  EXPECT_EQ(kit.countCalls("delete 1001"), 1);
+  EXPECT_EQ(rows(), (std::vector<int>{-3, -4, -5, -6, -5, 0}));
+}
+
+TEST_F(BuddyScreen, LoggingOffLeavesAndTheNextVisitMeetsThePrompt) {
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  u.gotoScreen(kScreenBuddies);
+  // "Edit GameSpy profile": the form returns here after OK.
+  rows();
+  u.buddies.selection = 0;
+  u.buddies.activateItem();
+  EXPECT_EQ(u.currentScreen, 7);
+  EXPECT_EQ(u.profileInfo.nextScreen, kScreenBuddies);
+  u.gotoScreen(kScreenChatRoom);
+  u.gotoScreen(kScreenBuddies);
+  rows();
+  u.buddies.selection = 1;
+  u.buddies.activateItem();
+  EXPECT_TRUE(posted("Logged off GameSpy", kMessageGeneral));
+  EXPECT_EQ(u.currentScreen, kScreenChatRoom);
+  EXPECT_FALSE(gNetGame.isGameSpyLoggedIn());
+  u.gotoScreen(kScreenBuddies);
+  EXPECT_EQ(u.currentScreen, kScreenGameSpyPrompt);
 }
 
 }  // namespace
