@@ -203,7 +203,7 @@ enum { kProfileEmail, kProfileNick, kProfilePassword, kProfileFirst, kProfileLas
 // The fields' limits.
 const int kProfileLimits[CGameSpyProfileInfoScreen::kRows] = {51, 31, 31, 31, 31, 76, 2};
 
-bool sameLetterIgnoringCase(const char* text, char letter) {
+bool profileSexLetterIs(const char* text, char letter) {
   char c = text[0];
   if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   return c == letter && text[1] == 0;
@@ -336,8 +336,8 @@ void CGameSpyProfileInfoScreen::submit() {
     passwordChanged = true;
   }
   const char* sex = fields[kProfileSex].getFieldText();
-  profile.sex = sameLetterIgnoringCase(sex, 'M')   ? plat::kPresenceSexMale
-                : sameLetterIgnoringCase(sex, 'F') ? plat::kPresenceSexFemale
+  profile.sex = profileSexLetterIs(sex, 'M')   ? plat::kPresenceSexMale
+                : profileSexLetterIs(sex, 'F') ? plat::kPresenceSexFemale
                                                    : 1282;
   profile.itemMask = 0;
   if (profile.homePage[0]) profile.itemMask |= plat::kPresenceMaskHomePage;
