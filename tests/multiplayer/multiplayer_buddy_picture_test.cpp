@@ -3,7 +3,8 @@
 // game's software renderer and through the OpenGL driver, at 640 x 480: the
 // command rows and the heading in white, each buddy's status icon tinted by
 // its status, its nick and status text, the details of the selected buddy
-// below the list, and the presence logo. The two renderers agree.
+// below the list, and the presence logo; and the World Ranking page that
+// nothing shows, drawn alone. The two renderers agree.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,6 +41,8 @@ const SBuddyColour kBuddyWhite = {255, 255, 255};
 
 struct SBuddyPicture {
   SPicture screen;
+  SPicture ranking;  // the World Ranking page at the community screen's place, alone
+
   int listX = 0, listY = 0, lineH = 0, nameX = 0, detailsTop = 0, tabH = 0;
 };
 
@@ -72,6 +75,14 @@ class BuddyPictures : public MultiplayerPictureScreen {
     p.nameX = p.listX + u.getTextWidth("WW");
     p.detailsTop = p.listY + u.buddies.height - p.lineH * 2;
     p.tabH = u.tabBar.height;
+    CMini3D::beginScene();
+    CMini3D::clear();
+    CMini3D::clearZBuffer();
+    CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
+    drawWorldRankingPage(u.buddies);
+    u.flushText();
+    CMini3D::endScene();
+    p.ranking = gDriverActive ? presentAndReadDriverPicture(640, 480) : readSoftwarePicture(640, 480);
     stopScreen();
     removeScriptedPresence();
     if (const char* folderName = std::getenv("DC_PICTURE_FOLDER"))
@@ -111,6 +122,17 @@ void expectBuddyPicture(const SBuddyPicture& p, const char* renderer) {
   EXPECT_GT(buddyCount(s, p.listX, p.detailsTop, p.listX + 150, p.detailsTop + lineH, kBuddyWhite, 60), 20);
   EXPECT_GT(buddyCount(s, p.listX, p.detailsTop + lineH, p.listX + 200, p.detailsTop + 2 * lineH, kBuddyWhite, 60),
             20);
+  // The World Ranking page: its yellow heading at the component's place and
+  // "Under Construction" seven lines below it, nothing between.
+  const SBuddyColour yellow = {255, 255, 0};
+  const auto yellowIn = [&](int line) {
+    return buddyCount(p.ranking, p.listX, p.listY + line * lineH, p.listX + 200, p.listY + (line + 1) * lineH, yellow,
+                      60);
+  };
+  EXPECT_GT(yellowIn(0), 20);
+  EXPECT_GT(yellowIn(7), 20);
+  for (int line : {2, 4, 9}) EXPECT_EQ(yellowIn(line), 0) << line;
+  EXPECT_EQ(buddyCount(p.ranking, 0, 0, 640, 480, kBuddyWhite, 60), 0);
   // The presence logo (grey fixture texture tinted 0xC800AA32) at (536, tab bar height + 8).
   const SBuddyColour logo = buddyOver({0, 0, 0}, {0, 170 * 128 / 255.0, 50 * 128 / 255.0}, 0xC8);
   EXPECT_GT(buddyCount(s, 640 - 104 + 8, p.tabH + 8 + 20, 640 - 104 + 56, p.tabH + 8 + 56, logo, 8), 40 * 30);
