@@ -19,7 +19,9 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/files/pod_manager.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
+#include "multiplayer/multiplayer_ui.h"
 #include "platform/platform.h"
 #include "world/course.h"
 #include "race/race.h"
@@ -28,6 +30,8 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "render/texture_list.h"
+#include "sound/wav_header.h"
+#include "ui/desktop.h"
 #include "sim/simulation.h"
 #include "world/env_light.h"
 #include "world/ground.h"
@@ -229,4 +233,39 @@ bool startMultiplayerSampleGame(const char* prefix, const char* toolsFolder) {
   std::string error;
   if (!startToolGame(startup, error)) return std::fprintf(stderr, "%s\n", error.c_str()), false;
   return true;
+}
+
+void nextBenchFrameClock() {
+  static uint64_t clock = 0;
+  clock += kTicksPerSecond / 60;
+  advanceTicksTo(clock);
+}
+
+void runEmptyBaseUIFrames(benchmark::State& state) {
+  static CBaseUI empty;
+  gDesktop.remove(gMultiUI);
+  gDesktop.add(&empty);
+  empty.setBounds(0, 0, 640, 480);
+  const CCountingDriver counting(kCountEveryList);
+  for (auto _ : state) {
+    nextBenchFrameClock();
+    empty.runFrame();
+  }
+  gDesktop.remove(&empty);
+  gDesktop.add(gMultiUI);
+}
+
+bool writeSineWav(const std::string& path, int channels, int rate, double seconds, double hertz, int amplitude) {
+  const int frames = int(rate * seconds);
+  std::vector<uint8_t> bytes = wavHeader(16, channels, rate, uint32_t(frames * channels * 2));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) {
+      const int16_t v = int16_t(amplitude * std::sin(2 * M_PI * hertz * (c + 1) * i / rate));
+      bytes.push_back(uint8_t(uint16_t(v) & 0xFF));
+      bytes.push_back(uint8_t(uint16_t(v) >> 8));
+    }
+  FILE* f = plat::openFile(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
 }

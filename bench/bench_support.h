@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "render/driver_binding.h"
+#include "sound/sound_device.h"
 
 // Allocations the program has made so far: every operator new of a benchmark
 // program is counted (bench_support.cpp replaces them).
@@ -30,6 +33,29 @@ std::string temporaryInstallFolder(const char* prefix);
 // `text` in single quotes for the shell.
 std::string shellQuoted(const std::string& text);
 
+// A 16-bit WAV file of `seconds` of a sine wave at `rate` samples a second:
+// channel c sounds at hertz x (c + 1) with the given amplitude. False when
+// the file cannot be written.
+bool writeSineWav(const std::string& path, int channels, int rate, double seconds, double hertz, int amplitude);
+
+// An output device that takes the software mixer's blocks of `mixFrames`
+// frames and plays nothing: the sound benchmarks measure the work before it.
+class CSilentSoundDevice : public SoundDevice {
+ public:
+  explicit CSilentSoundDevice(int mixFrames) : mMixFrames(mixFrames) {}
+  int close() override { return 1; }
+  int start() override { return 1; }
+  int stop() override { return 1; }
+  int setMode(int, int, int, int* mixFrames) override {
+    *mixFrames = mMixFrames;
+    return 1;
+  }
+  void poll() override {}
+
+ private:
+  int mMixFrames;
+};
+
 // A sample game folder "game" in a new temporary folder (see above), written
 // by the named makers of `toolsFolder`, with `driverFile` (a renderer driver
 // path, or nullptr) copied into it. Returns the game folder, or "" with the
@@ -42,6 +68,16 @@ std::string writeSampleGame(const char* prefix, const char* toolsFolder, std::in
 // current folder and started as the tools start the game, offscreen and
 // without sound. False with the reason printed when a step fails.
 bool startMultiplayerSampleGame(const char* prefix, const char* toolsFolder);
+
+// The held clock of the menu benchmarks: each call moves it on by one frame
+// of 60 per second.
+void nextBenchFrameClock();
+
+// The reference frame of the multiplayer front end's benchmarks: a CBaseUI
+// with no children stands in for the open multiplayer UI on the desktop and
+// runs its frames on the counting driver and the held clock. The multiplayer
+// UI is back on the desktop afterwards.
+void runEmptyBaseUIFrames(benchmark::State& state);
 
 // Starts the game in the current folder (a sample install) as the headless
 // race command does, through the tools' start-up with the software screen

@@ -25,18 +25,8 @@ constexpr int kSounds = 30;
 
 std::vector<SfxHandle> gHandles;
 
-void writeTone(const std::string& path) {
-  std::vector<uint8_t> bytes = wavHeader(16, 1, kBenchRate, uint32_t(kBenchRate * 2));
-  for (int i = 0; i < kBenchRate; ++i) {
-    const int16_t v = int16_t(8000 * std::sin(2 * M_PI * 330.0 * i / kBenchRate));
-    bytes.push_back(uint8_t(uint16_t(v) & 0xFF));
-    bytes.push_back(uint8_t(uint16_t(v) >> 8));
-  }
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-}
+// One second of a 330 Hz tone, mono.
+void writeTone(const std::string& path) { writeSineWav(path, 1, kBenchRate, 1.0, 330.0, 8000); }
 
 // Once per program: output through the simulated driver, mixed by hand (no
 // SDL device), and 30 looping sounds around the listener.

@@ -31,35 +31,13 @@ constexpr int kBenchTrucks = 10;
 constexpr int kBenchLoops = 32;
 constexpr int kBenchParticles = 300;
 
-class CQuietDevice : public SoundDevice {
- public:
-  int close() override { return 1; }
-  int start() override { return 1; }
-  int stop() override { return 1; }
-  int setMode(int, int, int, int* mixFrames) override {
-    *mixFrames = 1024;
-    return 1;
-  }
-  void poll() override {}
-};
-
-CQuietDevice gQuietDevice;
+CSilentSoundDevice gQuietDevice(1024);
 float gLoopPlaces[kBenchLoops][3];
 CVector gBenchParticles[kBenchParticles];
 bool gSoundReady = false;
 
-void writeLoop(const std::string& path) {
-  std::vector<uint8_t> bytes = wavHeader(16, 1, 22050, 22050 * 2);
-  for (int i = 0; i < 22050; ++i) {
-    const int16_t v = int16_t(6000 * std::sin(2 * M_PI * 110.0 * i / 22050));
-    bytes.push_back(uint8_t(uint16_t(v) & 0xFF));
-    bytes.push_back(uint8_t(uint16_t(v) >> 8));
-  }
-  if (FILE* f = plat::openFile(path.c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-}
+// One second of a 110 Hz tone, mono.
+void writeLoop(const std::string& path) { writeSineWav(path, 1, 22050, 1.0, 110.0, 6000); }
 
 // Once per program: the engine banks and a loop in a temporary "sound"
 // folder, ten trucks in a ring with the first heard, 32 loops around them,

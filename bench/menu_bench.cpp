@@ -32,13 +32,6 @@
 
 namespace {
 
-uint64_t gClock = 0;
-
-void nextFrameClock() {
-  gClock += kTicksPerSecond / 60;
-  advanceTicksTo(gClock);
-}
-
 // The menus up on the main menu, once per program.
 bool openMainMenu() {
   static const bool open = [] {
@@ -67,7 +60,7 @@ bool openMainMenu() {
     gResumeState = kStateMainMenu;
     createSingleUI();
     for (int i = 0; i < 60; ++i) {
-      nextFrameClock();
+      nextBenchFrameClock();
       gSingleUI->runFrame();
     }
     return gCurrentState == kStateMainMenu;
@@ -78,7 +71,7 @@ bool openMainMenu() {
 void mainMenuFrames(benchmark::State& state) {
   const uint64_t before = allocationCount();
   for (auto _ : state) {
-    nextFrameClock();
+    nextBenchFrameClock();
     gSingleUI->runFrame();
   }
   state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / double(state.iterations()));
@@ -86,7 +79,7 @@ void mainMenuFrames(benchmark::State& state) {
 
 void clearAndPresentFrames(benchmark::State& state) {
   for (auto _ : state) {
-    nextFrameClock();
+    nextBenchFrameClock();
     CMini3D::beginScene();
     CMini3D::clear();
     CMini3D::clearZBuffer();
@@ -131,7 +124,7 @@ void BM_ScreenChange(benchmark::State& state) {
   for (auto _ : state) {
     gSingleUI->changeState(kStateMainMenu);
     do {
-      nextFrameClock();
+      nextBenchFrameClock();
       gSingleUI->runFrame();
       ++frames;
     } while (gSingleUI->fadeActive || gSingleUI->rebuildPending);
@@ -233,7 +226,7 @@ void BM_SoundScreenFrameRecordingDriver(benchmark::State& state) {
   gSingleUI->fadeActive = 0;
   gSingleUI->fadeTime = 0.0f;
   for (int i = 0; i < 10; ++i) {
-    nextFrameClock();
+    nextBenchFrameClock();
     gSingleUI->runFrame();
   }
   mainMenuFrames(state);

@@ -32,13 +32,6 @@
 
 namespace {
 
-uint64_t gChatClock = 0;
-
-void nextChatFrameClock() {
-  gChatClock += kTicksPerSecond / 60;
-  advanceTicksTo(gChatClock);
-}
-
 // The multiplayer UI up, with a chat connection and a room as the screens
 // see them, once per program.
 bool openChatScreens() {
@@ -86,7 +79,7 @@ bool openChatScreens() {
     gMultiUI->gotoScreen(kScreenChatRoom);
     gMultiUI->helpWindow.hide();  // a tutorial may have opened
     for (int i = 0; i < 30; ++i) {
-      nextChatFrameClock();
+      nextBenchFrameClock();
       gMultiUI->runFrame();
     }
     return gMultiUI->currentScreen == kScreenChatRoom;
@@ -96,11 +89,11 @@ bool openChatScreens() {
 
 void chatFrames(benchmark::State& state, bool layOutMotdAgain) {
   const CCountingDriver counting(kCountEveryList);
-  for (int i = 0; i < 3; ++i) nextChatFrameClock(), gMultiUI->runFrame();
+  for (int i = 0; i < 3; ++i) nextBenchFrameClock(), gMultiUI->runFrame();
   const uint64_t before = allocationCount();
   for (auto _ : state) {
     if (layOutMotdAgain) gMultiUI->motd.shownLineCount = -1;
-    nextChatFrameClock();
+    nextBenchFrameClock();
     gMultiUI->runFrame();
   }
   state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / double(state.iterations()));
@@ -183,17 +176,7 @@ BENCHMARK(BM_BuddyListWith100Rows)->Unit(benchmark::kMicrosecond);
 // The reference: a CBaseUI with no children on the same driver.
 void BM_EmptyBaseUIFrameBesideChat(benchmark::State& state) {
   if (!openChatScreens()) return state.SkipWithError("the multiplayer UI did not open");
-  static CBaseUI empty;
-  gDesktop.remove(gMultiUI);
-  gDesktop.add(&empty);
-  empty.setBounds(0, 0, 640, 480);
-  const CCountingDriver counting(kCountEveryList);
-  for (auto _ : state) {
-    nextChatFrameClock();
-    empty.runFrame();
-  }
-  gDesktop.remove(&empty);
-  gDesktop.add(gMultiUI);
+  runEmptyBaseUIFrames(state);
 }
 BENCHMARK(BM_EmptyBaseUIFrameBesideChat)->Unit(benchmark::kMicrosecond);
 

@@ -30,13 +30,6 @@
 
 namespace {
 
-uint64_t gClock = 0;
-
-void nextFrameClock() {
-  gClock += kTicksPerSecond / 60;
-  advanceTicksTo(gClock);
-}
-
 // The multiplayer UI up on the LAN/Internet choice with a full message list, once per program.
 bool openMultiplayer() {
   static const bool open = [] {
@@ -53,7 +46,7 @@ bool openMultiplayer() {
       gGameMessages.addMessage(i % 2 ? kMessageGeneral : kMessageNetState,
                                "A message on the list, long enough to take a line of its own", nullptr);
     for (int i = 0; i < 30; ++i) {
-      nextFrameClock();
+      nextBenchFrameClock();
       gMultiUI->runFrame();
     }
     return gMultiUI->currentScreen == kScreenLanInternet;
@@ -64,10 +57,10 @@ bool openMultiplayer() {
 void multiplayerFrames(benchmark::State& state) {
   const CCountingDriver counting(kCountEveryList);
   // Warm: the first frames on the driver fill its caches.
-  for (int i = 0; i < 3; ++i) nextFrameClock(), gMultiUI->runFrame();
+  for (int i = 0; i < 3; ++i) nextBenchFrameClock(), gMultiUI->runFrame();
   const uint64_t before = allocationCount();
   for (auto _ : state) {
-    nextFrameClock();
+    nextBenchFrameClock();
     gMultiUI->runFrame();
   }
   state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / double(state.iterations()));
@@ -164,17 +157,7 @@ BENCHMARK(BM_MultiplayerGameRoomWith8Players)->Unit(benchmark::kMicrosecond);
 // The reference: a CBaseUI with no children on the same driver.
 void BM_EmptyBaseUIFrame(benchmark::State& state) {
   if (!openMultiplayer()) return state.SkipWithError("the multiplayer UI did not open");
-  static CBaseUI empty;
-  gDesktop.remove(gMultiUI);
-  gDesktop.add(&empty);
-  empty.setBounds(0, 0, 640, 480);
-  const CCountingDriver counting(kCountEveryList);
-  for (auto _ : state) {
-    nextFrameClock();
-    empty.runFrame();
-  }
-  gDesktop.remove(&empty);
-  gDesktop.add(gMultiUI);
+  runEmptyBaseUIFrames(state);
 }
 BENCHMARK(BM_EmptyBaseUIFrame)->Unit(benchmark::kMicrosecond);
 

@@ -31,35 +31,11 @@ namespace {
 
 constexpr int kRate = 22050;
 
-// An output device that takes the software mixer's blocks and plays nothing.
-class CSilentDevice : public SoundDevice {
- public:
-  int close() override { return 1; }
-  int start() override { return 1; }
-  int stop() override { return 1; }
-  int setMode(int, int, int, int* mixFrames) override {
-    *mixFrames = 2048;
-    return 1;
-  }
-  void poll() override {}
-};
-
-CSilentDevice gSilentDevice;
+CSilentSoundDevice gSilentDevice(2048);
 bool gReady = false;
 
-void writeWav(const std::string& path, int channels, double hertz) {
-  std::vector<uint8_t> bytes = wavHeader(16, channels, kRate, uint32_t(kRate * 2 * channels * 2));
-  for (int i = 0; i < kRate * 2; ++i)
-    for (int c = 0; c < channels; ++c) {
-      const int16_t v = int16_t(8000 * std::sin(2 * M_PI * hertz * (c + 1) * i / kRate));
-      bytes.push_back(uint8_t(uint16_t(v) & 0xFF));
-      bytes.push_back(uint8_t(uint16_t(v) >> 8));
-    }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+// Two seconds of a tone (the second channel an octave up).
+void writeWav(const std::string& path, int channels, double hertz) { writeSineWav(path, channels, kRate, 2.0, hertz, 8000); }
 
 // Once per program: two seconds of a mono and a stereo sample in a
 // temporary "sound" folder, and sound output through the silent device.

@@ -10,21 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "app/game_hooks.h"
 #include "foundation/config/memory_ini.h"
 #include "fuzz_folder.h"
 #include "fuzz_fork.h"
+#include "fuzz_input.h"
 #include "race/race.h"
 
 namespace {
 
-void check(bool allowed) {
-  if (!allowed) std::abort();
-}
-
-bool terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 bool fraction(float v) { return v >= 0.0f && v <= 1.0f; }
 
 void prepare() {
@@ -50,31 +45,26 @@ void prepare() {
   gRace.setMyTruck(0, 1);
 }
 
-void write(const std::filesystem::path& path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-}
-
 void loadAndCheck() {
   gRace.loadTeams();
   gRace.loadDrivers();
-  check(gRace.teamCount >= 0 && gRace.teamCount <= kMaxRacingTeams);
+  fuzzCheck(gRace.teamCount >= 0 && gRace.teamCount <= kMaxRacingTeams);
   for (int i = 0; i < gRace.teamCount; ++i) {
     const STeamInfo& t = gRace.teams[i];
-    check(terminated(t.name, sizeof t.name));
-    check(t.track >= 0 && t.track < gRace.trackCount && t.make >= 0 && t.make < 30);
-    check(t.budget >= 0.0f && t.budget <= 1e9f);
+    fuzzCheck(fuzzTerminated(t.name, sizeof t.name));
+    fuzzCheck(t.track >= 0 && t.track < gRace.trackCount && t.make >= 0 && t.make < 30);
+    fuzzCheck(t.budget >= 0.0f && t.budget <= 1e9f);
   }
-  check(gRace.rosterCount >= 0 && gRace.rosterCount <= kMaxRosterDrivers);
+  fuzzCheck(gRace.rosterCount >= 0 && gRace.rosterCount <= kMaxRosterDrivers);
   for (int i = 0; i < gRace.rosterCount; ++i) {
     const SRosterDriver& r = gRace.roster[i];
-    check(terminated(r.name, sizeof r.name) && terminated(r.portrait, sizeof r.portrait));
-    check(r.team >= 0 && (r.team == 0 || r.team < gRace.teamCount));
-    check(r.truck >= 0 && r.truck < gRace.truckCount && r.raceTruck == r.truck);
-    check(r.tireCut >= 0 && r.tireCut <= 3);
+    fuzzCheck(fuzzTerminated(r.name, sizeof r.name) && fuzzTerminated(r.portrait, sizeof r.portrait));
+    fuzzCheck(r.team >= 0 && (r.team == 0 || r.team < gRace.teamCount));
+    fuzzCheck(r.truck >= 0 && r.truck < gRace.truckCount && r.raceTruck == r.truck);
+    fuzzCheck(r.tireCut >= 0 && r.tireCut <= 3);
     for (float v : {r.springs, r.shocks, r.transferGear, r.suspensionTravel, r.brakeBalance, r.torqueSplit, r.handling,
                     r.aggressiveness, r.reaction, r.loyalty})
-      check(fraction(v));
+      fuzzCheck(fraction(v));
   }
   // A race set-up's choice of computer drivers on these lists.
   gRace.driverCount = 4;
@@ -84,15 +74,15 @@ void loadAndCheck() {
   }
   gRace.drivers[0].truck = 1;
   const int pool = gRace.buildDriverPool(0);
-  check(pool >= 0 && pool <= gRace.rosterCount);
+  fuzzCheck(pool >= 0 && pool <= gRace.rosterCount);
   if (!gRace.takeTeamDriver(1, 1)) gRace.makeSubstituteDriver(1, 0);
   for (int n = 2; n < 4; ++n)
     if (!gRace.takeRandomDriver(n)) gRace.makeSubstituteDriver(n, 0);
   for (int n = 1; n < 4; ++n) {
     const SDriverInfo& d = gRace.drivers[n];
-    check(terminated(d.name, sizeof d.name) && terminated(d.portrait, sizeof d.portrait));
-    check(d.truck >= 0 && d.truck < gRace.truckCount);
-    check(d.partCount >= 0 && d.partCount <= kMaxParts);
+    fuzzCheck(fuzzTerminated(d.name, sizeof d.name) && fuzzTerminated(d.portrait, sizeof d.portrait));
+    fuzzCheck(d.truck >= 0 && d.truck < gRace.truckCount);
+    fuzzCheck(d.partCount >= 0 && d.partCount <= kMaxParts);
     gRace.drivers[n].points = n;
     if (d.rosterIndex >= 0) gRace.addRosterDriverPoints(n, d.rosterIndex);
   }
@@ -102,7 +92,7 @@ void loadAndCheck() {
   gRace.updateTeamRatings(14.0f);
   for (int t = 0; t < gRace.teamCount; ++t) {
     const float r = gRace.getMyTeamRating(0, t);
-    check(r >= -1.0f && r <= 1.0f);
+    fuzzCheck(r >= -1.0f && r <= 1.0f);
     gRace.addTeamPoints(3, t);
   }
 }
@@ -113,11 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
   static const CFuzzWorkingFolder folder("drivers_teams_fuzz", "data");
   prepare();
-  const uint8_t* end = data + size;
-  const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+  const auto pieces = splitFuzzInput<2>(data, size);
   const std::filesystem::path dataFolder = folder.path() / "data";
-  write(dataFolder / "drivers.txt", data, size_t((split ? split : end) - data));
-  write(dataFolder / "teams.txt", split ? split + 1 : end, split ? size_t(end - split - 1) : 0);
+  writeFuzzFile(dataFolder / "drivers.txt", pieces[0]);
+  writeFuzzFile(dataFolder / "teams.txt", pieces[1]);
   // Once it is known to end without a fatal error, again here for the coverage.
   if (runInChild(loadAndCheck)) loadAndCheck();
   return 0;

@@ -9,14 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fuzz_input.h"
 #include "fuzz_folder.h"
 #include "race/race.h"
 
 namespace {
-
-void check(bool allowed) {
-  if (!allowed) std::abort();
-}
 
 }  // namespace
 
@@ -30,21 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gRace.fastLapCount = 0;
   for (SFastLapRecord& lap : gRace.fastLaps) lap = SFastLapRecord{};
   gRace.loadFastLaps();
-  check(gRace.fastLapCount >= 0 && gRace.fastLapCount <= kMaxFastLaps);
+  fuzzCheck(gRace.fastLapCount >= 0 && gRace.fastLapCount <= kMaxFastLaps);
   for (const SFastLapRecord& lap : gRace.fastLaps) {
-    check(std::memchr(lap.player, 0, sizeof lap.player) != nullptr);
-    check(std::memchr(lap.track, 0, sizeof lap.track) != nullptr);
+    fuzzCheck(fuzzTerminated(lap.player, sizeof lap.player));
+    fuzzCheck(fuzzTerminated(lap.track, sizeof lap.track));
   }
   SFastLapRecord lap = {};
   lap.time = 61.0f;
   std::strcpy(lap.player, "Ann");
   std::strcpy(lap.track, "SAMPLE.SIT");
   gRace.addFastLap(lap);
-  check(gRace.fastLapCount >= 0 && gRace.fastLapCount <= kMaxFastLaps);
+  fuzzCheck(gRace.fastLapCount >= 0 && gRace.fastLapCount <= kMaxFastLaps);
   SFastLapRecord five[5];
   const int n = gRace.getFastLapsForTrack("SAMPLE.SIT", five, 5);
-  check(n >= 0 && n <= 5);
-  for (int i = 1; i < n; ++i) check(!(five[i].time < five[i - 1].time));
+  fuzzCheck(n >= 0 && n <= 5);
+  for (int i = 1; i < n; ++i) fuzzCheck(!(five[i].time < five[i - 1].time));
   fastLapRank(60.0f, five, 5);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_input.h"
 #include "foundation/config/memory_ini.h"
 #include "race/race.h"
 
@@ -31,31 +32,28 @@ void prepare() {
   std::strcpy(gPartsCatalogue.parts[1].code, "WINCH");
 }
 
-void check(bool allowed) {
-  if (!allowed) std::abort();
-}
 
 void checkTruck(const SProfileTruck& truck) {
-  for (float c : truck.colour.rgb) check(c >= 0.0f && c <= 255.0f);
-  check(std::isfinite(truck.dirtiness));
-  check(truck.partCount >= 0 && truck.partCount <= kMaxParts);
-  for (int i = 0; i < truck.partCount; ++i) check(truck.parts[i][0] >= 0 && truck.parts[i][0] < gPartsCatalogue.partCount);
+  for (float c : truck.colour.rgb) fuzzCheck(c >= 0.0f && c <= 255.0f);
+  fuzzCheck(std::isfinite(truck.dirtiness));
+  fuzzCheck(truck.partCount >= 0 && truck.partCount <= kMaxParts);
+  for (int i = 0; i < truck.partCount; ++i) fuzzCheck(truck.parts[i][0] >= 0 && truck.parts[i][0] < gPartsCatalogue.partCount);
 }
 
 void checkProfiles() {
-  check(gRace.profileCount >= 1 && gRace.profileCount <= kMaxProfiles);
+  fuzzCheck(gRace.profileCount >= 1 && gRace.profileCount <= kMaxProfiles);
   for (int i = 0; i < gRace.profileCount; ++i) {
     const SProfile& p = gRace.profiles[i];
     for (float v : {p.springs, p.shocks, p.transferGear, p.handling, p.suspensionTravel, p.brakeBalance, p.torqueSplit})
-      check(v >= 0.0f && v <= 1.0f);
-    check(p.tireCut >= 0 && p.tireCut <= 3);
-    check(p.careerCount >= 0 && p.careerCount <= kMaxCareerTrucks);
+      fuzzCheck(v >= 0.0f && v <= 1.0f);
+    fuzzCheck(p.tireCut >= 0 && p.tireCut <= 3);
+    fuzzCheck(p.careerCount >= 0 && p.careerCount <= kMaxCareerTrucks);
     checkTruck(p.stockTruck);
     for (int t = 0; t < p.careerCount; ++t) checkTruck(p.careerTrucks[t]);
     if (p.customCount == 1) checkTruck(p.customTruck);
   }
   const SProfile& current = gRace.profiles[gRace.localPlayerProfile];
-  check(current.currentCareer == 0 || (current.currentCareer > 0 && current.currentCareer < current.careerCount));
+  fuzzCheck(current.currentCareer == 0 || (current.currentCareer > 0 && current.currentCareer < current.careerCount));
 }
 
 }  // namespace

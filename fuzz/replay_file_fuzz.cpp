@@ -10,18 +10,11 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz_input.h"
 #include "foundation/io/streams.h"
 #include "race/race.h"
 #include "race/replay_file.h"
 #include "race_lists_fuzz.h"
-
-namespace {
-
-void check(bool allowed) {
-  if (!allowed) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   prepareFuzzRaceLists();
@@ -30,22 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.open(data, int32_t(size));
   char error[256] = "";
   if (!parseReplayFile(&in, *file, error, sizeof error)) {
-    check(error[0] != 0);
+    fuzzCheck(error[0] != 0);
     return 0;
   }
-  check(file->vehicleCount >= 0 && file->vehicleCount <= kReplayVehicles);
+  fuzzCheck(file->vehicleCount >= 0 && file->vehicleCount <= kReplayVehicles);
   for (int i = 0; i < file->vehicleCount; ++i) {
     const SReplayVehicle& v = file->vehicles[i];
-    check(std::strlen(v.truckName) < 16 && std::strlen(v.driverName) < 32);
-    check(v.partCount >= 0 && v.partCount <= kReplayParts);
-    for (int p = 0; p < v.partCount; ++p) check(v.parts[p] >= 0 && v.parts[p] < gPartsCatalogue.partCount);
+    fuzzCheck(std::strlen(v.truckName) < 16 && std::strlen(v.driverName) < 32);
+    fuzzCheck(v.partCount >= 0 && v.partCount <= kReplayParts);
+    for (int p = 0; p < v.partCount; ++p) fuzzCheck(v.parts[p] >= 0 && v.parts[p] < gPartsCatalogue.partCount);
   }
-  check(file->startCount >= 0 && file->startCount <= kReplayStartLocations);
-  check(file->recordCount >= 0 && file->recordCount <= kReplayEntries);
-  check(file->recordPtr >= 0 && file->recordPtr < kReplayEntries && file->recordPtr <= file->recordCount);
+  fuzzCheck(file->startCount >= 0 && file->startCount <= kReplayStartLocations);
+  fuzzCheck(file->recordCount >= 0 && file->recordCount <= kReplayEntries);
+  fuzzCheck(file->recordPtr >= 0 && file->recordPtr < kReplayEntries && file->recordPtr <= file->recordCount);
   for (const SReplayEntry& e : file->entries) {
-    check(e.kind <= 1);
-    check(e.index >= 0 && e.index < (e.kind == 0 ? file->vehicleCount : file->startCount));
+    fuzzCheck(e.kind <= 1);
+    fuzzCheck(e.index >= 0 && e.index < (e.kind == 0 ? file->vehicleCount : file->startCount));
   }
   checkReplayScene(*file, error, sizeof error);
   return 0;

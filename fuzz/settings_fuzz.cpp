@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_input.h"
 #include "app/game_hooks.h"
 #include "foundation/config/memory_ini.h"
 #include "foundation/config/settings.h"
@@ -17,31 +18,27 @@
 
 namespace {
 
-void check(bool allowed) {
-  if (!allowed) std::abort();
-}
-
 bool within(float v, float low, float high) { return std::isfinite(v) && v >= low && v <= high; }
 
 void checkAllowed() {
-  check(within(gBigGroundVis, 24.0f, 80.0f));
-  check(within(gBigObjectVis, 24.0f, 80.0f));
-  check(detailLevel >= 0 && detailLevel <= 2);
-  check(gameBPP == 8 || gameBPP == 16 || gameBPP == 32);
-  check(airShadowFlag >= 0 && airShadowFlag <= 2);
-  check(truckReflectionFlag >= 0 && truckReflectionFlag <= 3);
-  check(controllerType >= 1 && controllerType <= 4);
-  check(within(steeringResponse, 0.0f, 2.0f));
+  fuzzCheck(within(gBigGroundVis, 24.0f, 80.0f));
+  fuzzCheck(within(gBigObjectVis, 24.0f, 80.0f));
+  fuzzCheck(detailLevel >= 0 && detailLevel <= 2);
+  fuzzCheck(gameBPP == 8 || gameBPP == 16 || gameBPP == 32);
+  fuzzCheck(airShadowFlag >= 0 && airShadowFlag <= 2);
+  fuzzCheck(truckReflectionFlag >= 0 && truckReflectionFlag <= 3);
+  fuzzCheck(controllerType >= 1 && controllerType <= 4);
+  fuzzCheck(within(steeringResponse, 0.0f, 2.0f));
   // The key table has 600 entries, the binding list 46, and the controls divide by 1 - nullZone / 65536.
   for (int i = 0; i < gKeyBindings.count; ++i) {
-    check(*gKeyBindings.keys[i] >= 0 && *gKeyBindings.keys[i] < kKeyBindingCodeLimit);
-    check(gKeyBindings.defaults[i] >= 0 && gKeyBindings.defaults[i] < kKeyBindingCodeLimit);
+    fuzzCheck(*gKeyBindings.keys[i] >= 0 && *gKeyBindings.keys[i] < kKeyBindingCodeLimit);
+    fuzzCheck(gKeyBindings.defaults[i] >= 0 && gKeyBindings.defaults[i] < kKeyBindingCodeLimit);
   }
   for (int i = 0; i < kButtonFunctionCount; ++i) {
-    check(buttonFunction[i] >= 0 && buttonFunction[i] < kButtonFunctionLimit);
-    check(defButtonFunction[i] >= 0 && defButtonFunction[i] < kButtonFunctionLimit);
+    fuzzCheck(buttonFunction[i] >= 0 && buttonFunction[i] < kButtonFunctionLimit);
+    fuzzCheck(defButtonFunction[i] >= 0 && defButtonFunction[i] < kButtonFunctionLimit);
   }
-  check(nullZone >= 0 && nullZone < kNullZoneLimit);
+  fuzzCheck(nullZone >= 0 && nullZone < kNullZoneLimit);
 }
 
 }  // namespace
@@ -71,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   out.setText(text.c_str());
   writeSettings(out);
   readSettings(out);
-  check(snapshot() == kept);
+  fuzzCheck(snapshot() == kept);
   return 0;
 }

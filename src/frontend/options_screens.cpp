@@ -590,7 +590,7 @@ void drawOptionsScreen(CSinglePlayerUI& ui) {
       if (ui.list.getRowCount() > 0) {
         const char* name = ui.list.getSelectedTitle();
         for (int i = 0; i < gRace.trackCount; ++i)
-          if (sameNameNoCase(gRace.tracks[i].displayName, name)) gRace.setCurrentTrack(i);
+          if (sameTextNoCase(gRace.tracks[i].displayName, name)) gRace.setCurrentTrack(i);
       }
       drawBestLapTimes(ui, ui.leftMargin, 272, 5);
       return;

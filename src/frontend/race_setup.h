@@ -12,6 +12,9 @@ const char* trackLabel(const CSinglePlayerUI& ui);
 const char* weatherLabel(const CSinglePlayerUI& ui);
 const char* timeOfDayLabel(const CSinglePlayerUI& ui);
 // The world's weather / time of day; the showroom truck's lights follow.
+// The set-up menus' Track, Weather and Time of Day rows open their lists
+// (22, 23, 24) unless the race is random; false for any other row.
+bool openConditionList(CSinglePlayerUI& ui, int item);
 void applyWeather(CSinglePlayerUI& ui, int weather);
 void applyTimeOfDay(CSinglePlayerUI& ui, int timeOfDay);
 // The current track's 256 x 256 picture into the track-picture texture

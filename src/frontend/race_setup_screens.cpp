@@ -43,16 +43,6 @@ int setupTrackType(int index) {
   return track ? track->raceType : 0;
 }
 
-bool sameTextIgnoringAsciiCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
 SRaceSetupChoice* setupMemory() {
   if (gGameMode == kModeQuickRace) return &gQuickRaceChoice;
   if (gGameMode == kModeTimeAttack) return &gTimeAttackChoice;
@@ -202,6 +192,13 @@ int drawRandomRaceTrack() {
   }
 }
 
+bool openConditionList(CSinglePlayerUI& ui, int item) {
+  const int list = item == kItemTrack ? 22 : item == kItemWeather ? 23 : item == kItemTimeOfDay ? 24 : -1;
+  if (list < 0) return false;
+  if (!ui.randomRace) ui.changeState(list);
+  return true;
+}
+
 void drawRandomRaceConditions(CSinglePlayerUI& ui) {
   const int drawn = drawRandomRaceTrack();
   if (drawn >= 0) ui.chosenTrack = drawn;
@@ -328,17 +325,8 @@ void chooseRaceSetup(CSinglePlayerUI& ui) {
       }
       break;
     }
-    case kItemTrack:
-      if (!ui.randomRace) ui.changeState(22);
-      break;
-    case kItemWeather:
-      if (!ui.randomRace) ui.changeState(23);
-      break;
-    case kItemTimeOfDay:
-      if (!ui.randomRace) ui.changeState(24);
-      break;
     case kItemGhost: gGhostEnabled = !gGhostEnabled; break;
-    default: break;
+    default: openConditionList(ui, chosenItem(ui)); break;
   }
   storeSetupMemory(ui);
 }
@@ -426,7 +414,7 @@ void storeChosenForMode(CSinglePlayerUI& ui) {
 void chooseTrackList(CSinglePlayerUI& ui) {
   const char* key = ui.list.getSelectedData();
   for (int i = 0; i < gRace.trackCount; ++i)
-    if (sameTextIgnoringAsciiCase(key, gRace.tracks[i].fileName)) {
+    if (sameTextNoCase(key, gRace.tracks[i].fileName)) {
       ui.chosenTrack = i;
       break;
     }
@@ -664,7 +652,7 @@ void chooseVehicleList(CSinglePlayerUI& ui) {
     }
   } else {
     for (int i = 0; i < gRace.truckCount; ++i) {
-      const bool same = type == 2 ? gRace.trucks[i].custom && sameTextIgnoringAsciiCase(gRace.trucks[i].fileName, key)
+      const bool same = type == 2 ? gRace.trucks[i].custom && sameTextNoCase(gRace.trucks[i].fileName, key)
                                   : std::strcmp(gRace.trucks[i].fileName, key) == 0;
       if (same) {
         gRace.setMyTruck(p, i);

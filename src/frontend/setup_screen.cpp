@@ -47,17 +47,6 @@ int gSetupLastChoice = kSetupRunRow;
 
 bool networkRole() { return gNetGame.startMode == 1 || gNetGame.startMode == 2; }
 
-bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Shuts the bound driver down, takes card 0 and binds the driver of the
 // renderer setting again; the card list follows.
 void rebindRenderer() {
@@ -319,7 +308,7 @@ std::vector<std::string> listCustomTrackFiles() {
   for (int i = 0; i < names.getCount(); ++i) {
     const std::string name = names.get(i);
     bool known = false;
-    for (const std::string& f : files) known = known || sameIgnoringAsciiCase(f, name);
+    for (const std::string& f : files) known = known || sameTextNoCase(f, name);
     if (!known) files.push_back(name);
   }
   std::sort(files.begin(), files.end());
@@ -334,7 +323,7 @@ std::vector<std::string> readSelectedCustomTracks(const std::vector<std::string>
   while (streamReadLine(&in, line, sizeof line) >= 0) {
     const std::string entry = line;
     bool listed = false;
-    for (const std::string& f : files) listed = listed || sameIgnoringAsciiCase(f, entry);
+    for (const std::string& f : files) listed = listed || sameTextNoCase(f, entry);
     if (listed)
       selected.push_back(entry);
     else
@@ -370,7 +359,7 @@ void pickCustomTracks() {
       list.setCancelButtonText(translateMessage("Close"));
       for (const std::string& f : files) {
         bool on = false;
-        for (const std::string& s : selected) on = on || sameIgnoringAsciiCase(s, f);
+        for (const std::string& s : selected) on = on || sameTextNoCase(s, f);
         char row[512];
         formatText(row, sizeof row, "%s\t%s", f.c_str(), translateMessage(on ? "Selected" : "Not selected"));
         list.add(row);
@@ -380,7 +369,7 @@ void pickCustomTracks() {
       last = chosen;
       const std::string& f = files[size_t(chosen)];
       auto it = std::find_if(selected.begin(), selected.end(),
-                             [&](const std::string& s) { return sameIgnoringAsciiCase(s, f); });
+                             [&](const std::string& s) { return sameTextNoCase(s, f); });
       if (it != selected.end())
         selected.erase(it);
       else

@@ -32,16 +32,6 @@ int timeAttackItem(const CSinglePlayerUI& ui) {
   return chosen ? int(chosen - ui.items) : -1;
 }
 
-bool sameIgnoringAsciiCaseTA(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
 // Reads the header of a stored hot lap; false when it cannot be opened or is short.
 bool readHotLapHeader(const char* name, SReplayHeader& header) {
   CInStreamFile in;
@@ -74,7 +64,7 @@ void fillHotLapList(CSinglePlayerUI& ui) {
     }
     bool known = false;
     for (int i = 0; i < gRace.trackCount && !known; ++i)
-      known = sameIgnoringAsciiCaseTA(header.trackName, gRace.tracks[i].displayName);
+      known = sameTextNoCase(header.trackName, gRace.tracks[i].displayName);
     if (!known) continue;
     char time[kTimeTextSize];
     COverlay::printTimeFast(header.time, time, 0);
@@ -305,16 +295,7 @@ void chooseFreeRoamSetup(CSinglePlayerUI& ui) {
       ui.changeState(25);
       break;
     case kItemRandomRace: ui.randomRace = !ui.randomRace; break;
-    case kItemTrack:
-      if (!ui.randomRace) ui.changeState(22);
-      break;
-    case kItemWeather:
-      if (!ui.randomRace) ui.changeState(23);
-      break;
-    case kItemTimeOfDay:
-      if (!ui.randomRace) ui.changeState(24);
-      break;
-    default: break;
+    default: openConditionList(ui, timeAttackItem(ui)); break;
   }
   storeFreeRoamChoice(ui);
 }

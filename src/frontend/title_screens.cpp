@@ -43,7 +43,7 @@ namespace {
 
 bool isListedTrack(const char* trackName) {
   for (int i = 0; i < gRace.trackCount; ++i)
-    if (sameNameNoCase(trackName, gRace.tracks[i].displayName)) return true;
+    if (sameTextNoCase(trackName, gRace.tracks[i].displayName)) return true;
   return false;
 }
 

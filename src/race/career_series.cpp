@@ -36,7 +36,6 @@ constexpr int kSeriesPointFlags = 4;          // best lap, longest jump, longest
 constexpr int kSeriesTypeTraining = 0;
 constexpr int kSeriesTypePerformanceTest = 3;
 
-bool sameNameNoCase(const char* a, const char* b) { return comparePodNames(a, b) == 0; }
 
 // The key name without its blanks and the registered and trade mark signs.
 std::string compactKeyName(const char* name) {
@@ -69,7 +68,7 @@ int maskOfWords(const char* text, const char* (*keyName)(int), int count) {
   int mask = 0;
   for (const std::string& word : wordsOf(text))
     for (int i = 0; i < count; ++i)
-      if (sameNameNoCase(word.c_str(), compactKeyName(keyName(i)).c_str())) mask |= 1 << i;
+      if (sameTextNoCase(word.c_str(), compactKeyName(keyName(i)).c_str())) mask |= 1 << i;
   return mask;
 }
 
@@ -183,7 +182,7 @@ void writeList(const std::string& list, char* out, int size) {
 
 int seriesTypeFromName(const char* text) {
   for (int type = 0; text && type <= kSeriesTypePerformanceTest; ++type)
-    if (sameNameNoCase(text, seriesTypeName(type))) return type;
+    if (sameTextNoCase(text, seriesTypeName(type))) return type;
   return 1;
 }
 
@@ -270,7 +269,7 @@ void CRace::loadSeries() {
     for (const std::string& word : wordsOf(sortedCompleted[size_t(i)].c_str())) {
       const std::string file = word + ".ini";
       for (int j = 0; j < count; ++j)
-        if (sameNameNoCase(file.c_str(), series[j].fileName)) {
+        if (sameTextNoCase(file.c_str(), series[j].fileName)) {
           series[i].requiredSeries[j] = 1;
           break;
         }

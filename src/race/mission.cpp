@@ -97,7 +97,7 @@ class CMissionLines {
     std::string line;
     while (next(line)) {
       std::string t = trimmed(line);
-      if (endWord && sameNameNoCase(t.c_str(), endWord)) return;
+      if (endWord && sameTextNoCase(t.c_str(), endWord)) return;
       if (t.empty()) continue;
       bool joinBlank = out[0] != 0;
       if (int(t.size()) > kMissionLineLimit) {
@@ -260,7 +260,7 @@ bool CMissionManager::readMission(SMissionInfo& m, CInStream* dataStream, CInStr
 int CMissionManager::findMission(const char* fileName) const {
   if (!fileName) return -1;
   for (int i = 0; i < missionCount; ++i)
-    if (sameNameNoCase(missions[i].fileName, fileName)) return i;
+    if (sameTextNoCase(missions[i].fileName, fileName)) return i;
   return -1;
 }
 
@@ -321,11 +321,11 @@ void CMissionManager::scriptNameOf(const char* missionFile, char* out, int outSi
 // ---------------------------------------------------------------- the race
 
 int missionWeatherIndex(const char* name) {
-  return sameNameNoCase(name, "Random") ? missionRandomIn(0, 3) : weatherFromName(name);
+  return sameTextNoCase(name, "Random") ? missionRandomIn(0, 3) : weatherFromName(name);
 }
 
 int missionTimeOfDayIndex(const char* name) {
-  return sameNameNoCase(name, "Random") ? missionRandomIn(0, 1) : timeOfDayFromName(name);
+  return sameTextNoCase(name, "Random") ? missionRandomIn(0, 1) : timeOfDayFromName(name);
 }
 
 int CMissionManager::runMission() {

@@ -111,7 +111,7 @@ void CShowroom::drawFrame() {
   if (scene == 1) {
     const int truck = gRace.getMyTruck(0, -1, 3);
     CVehicle& vehicle = showroomVehicle();
-    if (truck >= 0 && truck < gRace.truckCount && sameNameNoCase(gRace.trucks[truck].name, vehicle.truckModel)) {
+    if (truck >= 0 && truck < gRace.truckCount && sameTextNoCase(gRace.trucks[truck].name, vehicle.truckModel)) {
       vehicle.dirtiness = gRace.getMyDirtiness(0);
       for (int w = 0; w < 4; ++w) vehicle.wheel(w).tireDirt = std::fmin(2.0f * vehicle.dirtiness, 1.0f);
     }

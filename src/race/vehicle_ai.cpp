@@ -9,6 +9,7 @@
 #include "race/ai_manager.h"
 #include "race/race.h"
 #include "render/model.h"
+#include "world/angle_helpers.h"
 #include "scene/view.h"
 #include "sim/simulation.h"
 #include "sim/truck_models.h"
@@ -47,14 +48,6 @@ const char* const kAIStateNames[] = {"Following course", "Following vehicle", "P
                                      "Passing right",    "Blocking vehicle",  "Side ramming", "Rear Ramming",
                                      "Calling AAA",      "Returning to checkpoint"};
 
-float wrapAIAngle(float a) {
-  if (!std::isfinite(a)) return 0.0f;
-  a = std::fmod(a, 2.0f * kPi);
-  if (a > kPi) a -= 2.0f * kPi;
-  if (a < -kPi) a += 2.0f * kPi;
-  return a;
-}
-
 float groundDistanceAI(const CVector& a, const CVector& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
   return std::sqrt(dx * dx + dz * dz);
@@ -77,7 +70,7 @@ CVector scrapeWorld(const CVehicle& v, int i) { return v.wPos + v.orientation.mu
 
 CVector midpointAI(const CVector& a, const CVector& b) { return (a + b) * 0.5f; }
 
-bool onSituation(const char* name) { return sameNameNoCase(gSituation.fileName, name); }
+bool onSituation(const char* name) { return sameTextNoCase(gSituation.fileName, name); }
 
 bool allWheelsOnGround(const CVehicle& v) {
   for (int i = 0; i < 4; ++i)
@@ -372,10 +365,10 @@ void CVehicleAI::steer(float dt) {
 
   // The steering demand.
   const CVector local = v.orientation.multiplyTransposed(target - V);
-  const float h1 = wrapAIAngle(std::atan2(local.x, local.z));
+  const float h1 = wrapAnglePi(std::atan2(local.x, local.z));
   const CVector bvel = v.simData ? v.simData->bvel : CVector();
   const float slip = bvel.x == 0.0f && bvel.z == 0.0f ? 0.0f : std::atan2(bvel.x, bvel.z);
-  const float h2 = wrapAIAngle(h1 - slip);
+  const float h2 = wrapAnglePi(h1 - slip);
   const float n1 = std::clamp(h1 / kQuarterPi, -1.0f, 1.0f), n2 = std::clamp(h2 / kQuarterPi, -1.0f, 1.0f);
   float demand = n1 * gAIManager.targetSteerGain + n2 * gAIManager.slipSteerGain;
   const float lateral = courseDistance();

@@ -299,7 +299,7 @@ int reportModelParts(const C3DModel& model, std::vector<std::string>& lines) {
   for (int i = 0; i < model.partCount; ++i) {
     int known = -1;
     for (int k = 0; k < 6 && known < 0; ++k)
-      if (sameNameNoCase(model.partNames[i], kReportNames[k])) known = k;
+      if (sameTextNoCase(model.partNames[i], kReportNames[k])) known = k;
     if (known < 0) {
       lines.push_back(formatString(" Invalid part name %s", model.partNames[i]));
     } else if (++uses[known] == 2) {

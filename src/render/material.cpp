@@ -91,6 +91,6 @@ bool SMaterial::readBlock(CByteReader& in) {
 
 bool sameMaterial(const SMaterial& a, const SMaterial& b) {
   return a.diffuse == b.diffuse && a.specular == b.specular && a.power == b.power && a.transparent == b.transparent &&
-         a.shiny == b.shiny && sameNameNoCase(a.texture.name, b.texture.name) &&
-         sameNameNoCase(a.secondTexture.name, b.secondTexture.name);
+         a.shiny == b.shiny && sameTextNoCase(a.texture.name, b.texture.name) &&
+         sameTextNoCase(a.secondTexture.name, b.secondTexture.name);
 }

@@ -32,8 +32,3 @@ bool SModelError::fail(const char* format, ...) {
   return false;
 }
 
-bool sameNameNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}

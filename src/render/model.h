@@ -18,9 +18,6 @@ void killModelVertexPool();
 // The scratch block (reserved on first use when start-up has not done it).
 SVertex* modelScratchVertices();
 
-// Equality of two names without regard to case (part and texture names).
-bool sameNameNoCase(const char* a, const char* b);
-
 // Why a model file was refused.
 struct SModelError {
   char text[256] = {};

@@ -83,7 +83,7 @@ int C3DModel::addPart(const char* name) {
 
 int C3DModel::findPart(const char* name) const {
   for (int i = 0; i < partCount; ++i)
-    if (sameNameNoCase(partNames[i], name)) return i;
+    if (sameTextNoCase(partNames[i], name)) return i;
   return -1;
 }
 
@@ -97,7 +97,7 @@ void C3DModel::findDetailParts() {
   if (partCount != 2 && partCount != 4) return;
   for (int i = 0; i < partCount; ++i)
     for (int d = 0; d < 4; ++d)
-      if (sameNameNoCase(partNames[i], kDetailNames[d])) detailParts[d] = i;
+      if (sameTextNoCase(partNames[i], kDetailNames[d])) detailParts[d] = i;
   if (detailParts[kDetailOpaqueNear] >= 0 || detailParts[kDetailTransparentNear] >= 0) detailSwitch = 1;
 }
 
@@ -121,8 +121,8 @@ void C3DModel::load(const char* name) {
 
 bool C3DModel::read(const char* name, SModelError& error) {
   const char* extension = extensionOf(name);
-  if (sameNameNoCase(extension, ".BIN") || sameNameNoCase(extension, ".KFM")) {
-    const bool ok = sameNameNoCase(extension, ".BIN") ? readBin(name, error) : readKFM(name, error);
+  if (sameTextNoCase(extension, ".BIN") || sameTextNoCase(extension, ".KFM")) {
+    const bool ok = sameTextNoCase(extension, ".BIN") ? readBin(name, error) : readKFM(name, error);
     if (!ok) return false;
     findDetailParts();
     computeBounds();

@@ -8,6 +8,7 @@
 #include "foundation/math/dir_matrix.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
+#include "foundation/system/text_format.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
 #include "render/picking.h"
@@ -256,7 +257,7 @@ void CParticleManager::throwLeaves(float seconds, CVehicle* vehicle) {
   SParticleVehicle* record = getVehicleRecord(vehicle);
   if (!record) return;
   const float t = seconds * 1.25f;
-  const bool autumn = sameNameNoCase(gSituation.baseName, "AUTUMN");
+  const bool autumn = sameTextNoCase(gSituation.baseName, "AUTUMN");
   const float water = getWaterLevel();
   const float forward = vehicle->simData ? vehicle->simData->bvel.z : 0.0f;
   for (int k = 0; k < 4; ++k) {

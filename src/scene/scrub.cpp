@@ -89,7 +89,7 @@ void CGround::drawScrub() {
   if (!tiles || !textureList || (gCurrentView && gCurrentView->mode == kViewBlimpCam)) return;
   auto* batch = static_cast<SLitVertex*>(gGroundCaches.blocks[0]);
   if (!batch) return;
-  if (gScrubRef.name[0] == 0 || !sameNameNoCase(gScrubRef.name, gScrubTextureName)) {
+  if (gScrubRef.name[0] == 0 || !sameTextNoCase(gScrubRef.name, gScrubTextureName)) {
     formatText(gScrubRef.name, sizeof gScrubRef.name, "%s", gScrubTextureName);
     gScrubRef.handle = 0;
   }

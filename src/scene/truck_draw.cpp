@@ -151,7 +151,7 @@ void drawRunningGearPasses(CVehicle* v) {
   const CVector& front = pose.axlePosition[0];
   const CVector& rear = pose.axlePosition[1];
   if (pose.bodyDetailed && v->truckVersion > 1) {
-    const bool bigfoot = sameNameNoCase(v->props->staticName, "bigfoot.trk");
+    const bool bigfoot = sameTextNoCase(v->props->staticName, "bigfoot.trk");
     if (!bigfoot && v->truckVersion != 2 && !v->barTextureName[0]) {
       buildRunningGearPoints(v, front, pose.rollCos[0], pose.rollSin[0], rear, pose.rollCos[1], pose.rollSin[1]);
       drawRunningGear(v);
@@ -249,7 +249,7 @@ void drawBodyDirt(CVehicle* v, C3DModel* body) {
 }
 
 void drawAxles(CVehicle* v) {
-  const bool bigfoot = sameNameNoCase(v->props->staticName, "bigfoot.trk");
+  const bool bigfoot = sameTextNoCase(v->props->staticName, "bigfoot.trk");
   if (!bigfoot && v->truckVersion > 2) {
     C3DModel* model = v->truckModels[v->bodyDetail];
     if (!model) return;

@@ -9,6 +9,7 @@
 #include "foundation/system/text_format.h"
 #include "foundation/system/entry_point.h"
 #include "platform/platform.h"
+#include "world/angle_helpers.h"
 #include "world/ground.h"
 #include "world/race_state.h"
 
@@ -49,12 +50,6 @@ float groundHeightUnder(const CVector& p) {
 CVector unitOrZero(const CVector& v) {
   const float length = v.length();
   return length > 0.0f ? v / length : CVector();
-}
-
-float wrapAngleAbout0(float a) {
-  while (a > kPi) a -= 2.0f * kPi;
-  while (a < -kPi) a += 2.0f * kPi;
-  return a;
 }
 
 bool finitePoint(const CAICoursePoint& p) {
@@ -189,7 +184,7 @@ void CAICourse::derivePoints() {
     }
     if (i >= 1) {
       const CVector in = prev - p.position, out = p.position - next;
-      const float turn = wrapAngleAbout0(std::atan2(in.x, in.z) - std::atan2(out.x, out.z));
+      const float turn = wrapAnglePi(std::atan2(in.x, in.z) - std::atan2(out.x, out.z));
       p.turnAngle = std::fabs(turn) * kDegreesPerRadian;
     } else {
       p.turnAngle = 0.0f;

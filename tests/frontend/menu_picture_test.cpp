@@ -15,25 +15,10 @@
 
 namespace {
 
-// The picture colour of a layer of colour c at opacity a (0..255) over b.
-struct Colour {
-  double r, g, b;
-};
-Colour over(Colour b, Colour c, double a) {
-  const double t = a / 255.0;
-  return {b.r * (1 - t) + c.r * t, b.g * (1 - t) + c.g * t, b.b * (1 - t) + c.b * t};
-}
-Colour fromRgb(uint32_t rgb) { return {double(rgb >> 16 & 255), double(rgb >> 8 & 255), double(rgb & 255)}; }
-
 // The backdrop under the veil (black at 120); on the title the rim (150,
 // 150, 255) at 40 and the waves (0, 0, 105) at 100 over it.
-const Colour kMenuBackground = over(fromRgb(kFixtureMainBackdrop), {0, 0, 0}, 120);
-const Colour kTitleBackground = over(over(kMenuBackground, {150, 150, 255}, 40), {0, 0, 105}, 100);
-
-bool near(const Rgb& p, Colour c, int tolerance) {
-  return std::abs(p.r - int(c.r + 0.5)) <= tolerance && std::abs(p.g - int(c.g + 0.5)) <= tolerance &&
-         std::abs(p.b - int(c.b + 0.5)) <= tolerance;
-}
+const SColour kMenuBackground = colourOver(colourFromRgb(kFixtureMainBackdrop), {0, 0, 0}, 120);
+const SColour kTitleBackground = colourOver(colourOver(kMenuBackground, {150, 150, 255}, 40), {0, 0, 105}, 100);
 
 class MenuPictures : public FrontEndBench {
  protected:
@@ -88,23 +73,23 @@ class MenuPictures : public FrontEndBench {
 void expectTitle(const SPicture& p, const char* renderer) {
   SCOPED_TRACE(renderer);
   for (const auto& [x, y] : {std::pair{600, 200}, std::pair{500, 300}, std::pair{20, 300}})
-    EXPECT_TRUE(near(p.at(x, y), kTitleBackground, 4)) << x << "," << y;
-  const Colour logo = over(kTitleBackground, fromRgb(kFixtureLogo), 253);
+    EXPECT_TRUE(nearColour(p.at(x, y), kTitleBackground, 4)) << x << "," << y;
+  const SColour logo = colourOver(kTitleBackground, colourFromRgb(kFixtureLogo), 253);
   for (const auto& [x, y] : {std::pair{52, 2}, std::pair{100, 200}, std::pair{299, 240}})
-    EXPECT_TRUE(near(p.at(x, y), logo, 4)) << "the logo, 256 x 256 at (48, -10): " << x << "," << y;
-  EXPECT_TRUE(near(p.at(44, 100), kTitleBackground, 4)) << "left of the logo";
-  EXPECT_TRUE(near(p.at(100, 250), kTitleBackground, 4)) << "below the logo";
+    EXPECT_TRUE(nearColour(p.at(x, y), logo, 4)) << "the logo, 256 x 256 at (48, -10): " << x << "," << y;
+  EXPECT_TRUE(nearColour(p.at(44, 100), kTitleBackground, 4)) << "left of the logo";
+  EXPECT_TRUE(nearColour(p.at(100, 250), kTitleBackground, 4)) << "below the logo";
   // No BACK button, no profile block.
-  EXPECT_TRUE(near(p.at(40, 466), kTitleBackground, 4));
+  EXPECT_TRUE(nearColour(p.at(40, 466), kTitleBackground, 4));
   for (int y = 404; y < 445; y += 2)
-    for (int x = 32; x < 130; x += 2) ASSERT_TRUE(near(p.at(x, y), kTitleBackground, 4)) << x << "," << y;
+    for (int x = 32; x < 130; x += 2) ASSERT_TRUE(nearColour(p.at(x, y), kTitleBackground, 4)) << x << "," << y;
 }
 
 // The main menu at 640 x 480.
 void expectMainMenu(const SPicture& p, const char* renderer) {
   SCOPED_TRACE(renderer);
   for (const auto& [x, y] : {std::pair{600, 200}, std::pair{500, 300}, std::pair{300, 30}})
-    EXPECT_TRUE(near(p.at(x, y), kMenuBackground, 4)) << x << "," << y;
+    EXPECT_TRUE(nearColour(p.at(x, y), kMenuBackground, 4)) << x << "," << y;
   // The list at (32, 80): the first row amber, the second white.
   const auto brightest = [&](int top, int bottom) {
     Rgb best{0, 0, 0};
@@ -120,29 +105,29 @@ void expectMainMenu(const SPicture& p, const char* renderer) {
   const Rgb white = brightest(101, 118);
   EXPECT_GE(std::min({white.r, white.g, white.b}), 225);
   bool textLeftOfList = false;
-  for (int y = 80; y < 300; ++y) textLeftOfList = textLeftOfList || !near(p.at(28, y), kMenuBackground, 4);
+  for (int y = 80; y < 300; ++y) textLeftOfList = textLeftOfList || !nearColour(p.at(28, y), kMenuBackground, 4);
   EXPECT_FALSE(textLeftOfList) << "the rows begin at x 32";
   // "Main Menu" in gold, its last column at 608.
   int lastGold = -1;
   for (int y = 30; y < 66; ++y)
     for (int x = 400; x < 640; ++x)
-      if (near(p.at(x, y), {171, 152, 72}, 20)) lastGold = std::max(lastGold, x);
+      if (nearColour(p.at(x, y), {171, 152, 72}, 20)) lastGold = std::max(lastGold, x);
   EXPECT_GE(lastGold, 598);
   EXPECT_LE(lastGold, 609);
   // The BACK button and the profile block.
-  EXPECT_TRUE(near(p.at(40, 466), {100, 100, 100}, 6)) << "the BACK button's face";
+  EXPECT_TRUE(nearColour(p.at(40, 466), {100, 100, 100}, 6)) << "the BACK button's face";
   int profileText = 0;
   for (int y = 404; y < 445; ++y)
     for (int x = 32; x < 130; ++x) profileText += p.at(x, y).r > 140 && p.at(x, y).g > 140;
   EXPECT_GT(profileText, 20) << "the profile block";
 }
 
-void expectPointer(const SPicture& p, int x, int y, int side, const Colour& background) {
-  const Colour cursor = over(background, fromRgb(kFixtureCursor), 253);
-  EXPECT_TRUE(near(p.at(x + 2, y + 2), cursor, 6));
-  EXPECT_TRUE(near(p.at(x + side - 3, y + side - 3), cursor, 6));
-  EXPECT_TRUE(near(p.at(x + side + 2, y + side / 2), background, 6)) << "right of the pointer";
-  EXPECT_TRUE(near(p.at(x + side / 2, y + side + 2), background, 6)) << "below the pointer";
+void expectPointer(const SPicture& p, int x, int y, int side, const SColour& background) {
+  const SColour cursor = colourOver(background, colourFromRgb(kFixtureCursor), 253);
+  EXPECT_TRUE(nearColour(p.at(x + 2, y + 2), cursor, 6));
+  EXPECT_TRUE(nearColour(p.at(x + side - 3, y + side - 3), cursor, 6));
+  EXPECT_TRUE(nearColour(p.at(x + side + 2, y + side / 2), background, 6)) << "right of the pointer";
+  EXPECT_TRUE(nearColour(p.at(x + side / 2, y + side + 2), background, 6)) << "below the pointer";
 }
 
 TEST_F(MenuPictures, TitleAndMainMenuThroughBothRenderersAt640By480) {
@@ -168,9 +153,9 @@ TEST_F(MenuPictures, TheFadeHalfWayVeilsTheScreenAtHalfItsStrength) {
   const SPicture p = pictures(nullptr, 640, 480, 0, 0, 0.08f).menu;
   ASSERT_FALSE(HasFatalFailure());
   // 0.08 s of 0.16: black at 127 over everything.
-  const Colour veiled = over(kMenuBackground, {0, 0, 0}, 127);
+  const SColour veiled = colourOver(kMenuBackground, {0, 0, 0}, 127);
   for (const auto& [x, y] : {std::pair{600, 200}, std::pair{500, 300}})
-    EXPECT_TRUE(near(p.at(x, y), veiled, 4)) << x << "," << y;
+    EXPECT_TRUE(nearColour(p.at(x, y), veiled, 4)) << x << "," << y;
 }
 
 TEST_F(MenuPictures, At1024By768TheMenusFillTheScreen) {
@@ -184,14 +169,14 @@ TEST_F(MenuPictures, At1024By768TheMenusFillTheScreen) {
     SCOPED_TRACE(renderer);
     ASSERT_EQ(p->title.width, 1024);
     ASSERT_EQ(p->menu.height, 768);
-    const Colour logo = over(kTitleBackground, fromRgb(kFixtureLogo), 253);
-    EXPECT_TRUE(near(p->title.at(200, 300), logo, 4)) << "the logo scaled by 1.6";
-    EXPECT_TRUE(near(p->title.at(480, 380), logo, 4));
-    EXPECT_TRUE(near(p->title.at(60, 300), kTitleBackground, 4)) << "left of the logo";
-    EXPECT_TRUE(near(p->title.at(1000, 700), kTitleBackground, 4)) << "the backdrop reaches the corner";
+    const SColour logo = colourOver(kTitleBackground, colourFromRgb(kFixtureLogo), 253);
+    EXPECT_TRUE(nearColour(p->title.at(200, 300), logo, 4)) << "the logo scaled by 1.6";
+    EXPECT_TRUE(nearColour(p->title.at(480, 380), logo, 4));
+    EXPECT_TRUE(nearColour(p->title.at(60, 300), kTitleBackground, 4)) << "left of the logo";
+    EXPECT_TRUE(nearColour(p->title.at(1000, 700), kTitleBackground, 4)) << "the backdrop reaches the corner";
     expectPointer(p->title, 640, 480, 32, kTitleBackground);
-    EXPECT_TRUE(near(p->menu.at(1000, 300), kMenuBackground, 4));
-    EXPECT_TRUE(near(p->menu.at(64, 745), {100, 100, 100}, 6)) << "the BACK button scaled";
+    EXPECT_TRUE(nearColour(p->menu.at(1000, 300), kMenuBackground, 4));
+    EXPECT_TRUE(nearColour(p->menu.at(64, 745), {100, 100, 100}, 6)) << "the BACK button scaled";
     // The first row's text lies in its scaled row: from x 51, y 128 on.
     int rowText = 0;
     for (int y = 128; y < 156; ++y)

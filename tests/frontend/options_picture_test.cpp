@@ -15,29 +15,15 @@
 
 namespace {
 
-struct OptionsColour {
-  double r, g, b;
-};
-OptionsColour optionsOver(OptionsColour b, OptionsColour c, double a) {
-  const double t = a / 255.0;
-  return {b.r * (1 - t) + c.r * t, b.g * (1 - t) + c.g * t, b.b * (1 - t) + c.b * t};
-}
-bool optionsNear(const Rgb& p, OptionsColour c, int tolerance) {
-  return std::abs(p.r - int(c.r + 0.5)) <= tolerance && std::abs(p.g - int(c.g + 0.5)) <= tolerance &&
-         std::abs(p.b - int(c.b + 0.5)) <= tolerance;
-}
-
 // BG_OPTIONS.tif is the fixture's fourth backdrop: 0x402010 + 3 x 0x081008.
 constexpr uint32_t kOptionsBackdrop = 0x402010 + 3 * 0x081008;
-const OptionsColour kOptionsBackground = optionsOver(
-    {double(kOptionsBackdrop >> 16 & 255), double(kOptionsBackdrop >> 8 & 255), double(kOptionsBackdrop & 255)},
-    {0, 0, 0}, 120);
+const SColour kOptionsBackground = colourOver(colourFromRgb(kOptionsBackdrop), {0, 0, 0}, 120);
 
 // Pixels in the box that are not the backdrop.
 int drawnPixels(const SPicture& p, int x1, int y1, int x2, int y2) {
   int n = 0;
   for (int y = y1; y < y2; ++y)
-    for (int x = x1; x < x2; ++x) n += !optionsNear(p.at(x, y), kOptionsBackground, 6);
+    for (int x = x1; x < x2; ++x) n += !nearColour(p.at(x, y), kOptionsBackground, 6);
   return n;
 }
 
@@ -92,17 +78,17 @@ class OptionsPictures : public FrontEndBench {
 void expectOptionsFrame(const SPicture& p, const char* renderer) {
   SCOPED_TRACE(renderer);
   for (const auto& [x, y] : {std::pair{600, 250}, std::pair{500, 400}, std::pair{300, 20}})
-    EXPECT_TRUE(optionsNear(p.at(x, y), kOptionsBackground, 4)) << x << "," << y;
+    EXPECT_TRUE(nearColour(p.at(x, y), kOptionsBackground, 4)) << x << "," << y;
   // "Options" in gold at the top right, the screen's title in grey at the top left.
   int gold = 0, grey = 0;
   for (int y = 30; y < 66; ++y)
     for (int x = 0; x < 640; ++x) {
-      if (x > 400 && optionsNear(p.at(x, y), {171, 152, 72}, 24)) ++gold;
-      if (x < 240 && optionsNear(p.at(x, y), {130, 130, 130}, 16)) ++grey;
+      if (x > 400 && nearColour(p.at(x, y), {171, 152, 72}, 24)) ++gold;
+      if (x < 240 && nearColour(p.at(x, y), {130, 130, 130}, 16)) ++grey;
     }
   EXPECT_GT(gold, 15);
   EXPECT_GT(grey, 15);
-  EXPECT_TRUE(optionsNear(p.at(40, 466), {100, 100, 100}, 6)) << "the BACK button's face";
+  EXPECT_TRUE(nearColour(p.at(40, 466), {100, 100, 100}, 6)) << "the BACK button's face";
 }
 
 // The brightest pixel of a band of rows at the list's left.

@@ -25,26 +25,7 @@
 
 namespace chatpictures {
 
-struct SChatColour {
-  double r, g, b;
-};
-SChatColour chatOver(SChatColour b, SChatColour c, double a) {
-  const double t = a / 255.0;
-  return {b.r * (1 - t) + c.r * t, b.g * (1 - t) + c.g * t, b.b * (1 - t) + c.b * t};
-}
-SChatColour chatArgb(uint32_t c) { return {double(c >> 16 & 255), double(c >> 8 & 255), double(c & 255)}; }
-bool chatNear(const Rgb& p, SChatColour c, int tolerance) {
-  return std::abs(p.r - int(c.r + 0.5)) <= tolerance && std::abs(p.g - int(c.g + 0.5)) <= tolerance &&
-         std::abs(p.b - int(c.b + 0.5)) <= tolerance;
-}
-const SChatColour kChatBlack = {0, 0, 0};
-// The pixels in a rectangle close to a colour.
-int chatCount(const SPicture& s, int x1, int y1, int x2, int y2, SChatColour c, int tolerance) {
-  int n = 0;
-  for (int y = y1; y < y2; ++y)
-    for (int x = x1; x < x2; ++x) n += chatNear(s.at(x, y), c, tolerance);
-  return n;
-}
+const SColour kChatBlack = {0, 0, 0};
 
 struct SChatPictures {
   SPicture prompt, servers, motd, rooms, room;
@@ -172,52 +153,52 @@ void expectChatPictures(const SChatPictures& p, const char* renderer) {
   SCOPED_TRACE(renderer);
   const int lineH = p.lineH;
   // The tab bar on screen 5 over the top band: "GSpy" (2) current, the others enabled, at 0xC8.
-  const SChatColour band = chatOver(kChatBlack, chatArgb(0x1E2341), 0xCC);
+  const SColour band = colourOver(kChatBlack, colourFromRgb(0x1E2341), 0xCC);
   const int tabMid = p.tabY + 3;
-  EXPECT_TRUE(chatNear(p.prompt.at(p.tabLeft[2] + 2, tabMid), chatOver(band, chatArgb(0x3C3C96), 0xC8), 6));
-  EXPECT_TRUE(chatNear(p.prompt.at(p.tabLeft[0] + 2, tabMid), chatOver(band, chatArgb(0x232D5A), 0xC8), 6));
-  EXPECT_TRUE(chatNear(p.prompt.at(p.tabRight[0] + 2, tabMid), band, 4)) << "the gap between tabs";
+  EXPECT_TRUE(nearColour(p.prompt.at(p.tabLeft[2] + 2, tabMid), colourOver(band, colourFromRgb(0x3C3C96), 0xC8), 6));
+  EXPECT_TRUE(nearColour(p.prompt.at(p.tabLeft[0] + 2, tabMid), colourOver(band, colourFromRgb(0x232D5A), 0xC8), 6));
+  EXPECT_TRUE(nearColour(p.prompt.at(p.tabRight[0] + 2, tabMid), band, 4)) << "the gap between tabs";
   // The presence logo (grey fixture texture tinted 0xC800AA32) at (536, tab bar height + 8), 64 square.
-  const SChatColour logo = chatOver(kChatBlack, {0, 170 * 128 / 255.0, 50 * 128 / 255.0}, 0xC8);
+  const SColour logo = colourOver(kChatBlack, {0, 170 * 128 / 255.0, 50 * 128 / 255.0}, 0xC8);
   const int logoTop = p.tabH + 8;
-  EXPECT_GT(chatCount(p.prompt, 640 - 104 + 8, logoTop + 20, 640 - 104 + 56, logoTop + 56, logo, 8), 40 * 30);
+  EXPECT_GT(countNearColour(p.prompt, 640 - 104 + 8, logoTop + 20, 640 - 104 + 56, logoTop + 56, logo, 8), 40 * 30);
 
   // Servers: 500ms in (20, 180, 20), 1500ms in (160, 160, 30), "Contacting..." in grey.
   const int rowTop = p.listY + 2 * lineH;
-  EXPECT_GT(chatCount(p.servers, p.pingX, rowTop, p.pingX + 80, rowTop + lineH, {20, 180, 20}, 30), 10);
-  EXPECT_GT(chatCount(p.servers, p.pingX, rowTop + lineH, p.pingX + 80, rowTop + 2 * lineH, {160, 160, 30}, 30), 10);
-  EXPECT_GT(chatCount(p.servers, p.pingX, rowTop + 2 * lineH, p.pingX + 120, rowTop + 3 * lineH, {128, 128, 128}, 30),
+  EXPECT_GT(countNearColour(p.servers, p.pingX, rowTop, p.pingX + 80, rowTop + lineH, {20, 180, 20}, 30), 10);
+  EXPECT_GT(countNearColour(p.servers, p.pingX, rowTop + lineH, p.pingX + 80, rowTop + 2 * lineH, {160, 160, 30}, 30), 10);
+  EXPECT_GT(countNearColour(p.servers, p.pingX, rowTop + 2 * lineH, p.pingX + 120, rowTop + 3 * lineH, {128, 128, 128}, 30),
             10);
-  EXPECT_EQ(chatCount(p.servers, p.pingX, rowTop, p.pingX + 80, rowTop + lineH, {160, 160, 30}, 20), 0);
+  EXPECT_EQ(countNearColour(p.servers, p.pingX, rowTop, p.pingX + 80, rowTop + lineH, {160, 160, 30}, 20), 0);
 
   // The message of the day: white text inside its rectangle, none beside it.
-  EXPECT_GT(chatCount(p.motd, p.motdLeft, p.motdTop, p.motdRight, p.motdTop + 3 * lineH, {255, 255, 255}, 60), 30);
-  EXPECT_EQ(chatCount(p.motd, p.motdLeft, p.motdTop + 6 * lineH, p.motdRight, p.motdBottom - 4 * lineH,
+  EXPECT_GT(countNearColour(p.motd, p.motdLeft, p.motdTop, p.motdRight, p.motdTop + 3 * lineH, {255, 255, 255}, 60), 30);
+  EXPECT_EQ(countNearColour(p.motd, p.motdLeft, p.motdTop + 6 * lineH, p.motdRight, p.motdBottom - 4 * lineH,
                       {255, 255, 255}, 60), 0);
 
   // The room list's two command rows: white text on rows 0 and 1, nothing on row 2.
   const int roomTop = p.listY + 2 * lineH;
-  EXPECT_GT(chatCount(p.rooms, p.listX, roomTop, p.listX + 200, roomTop + lineH, {255, 255, 255}, 60), 20);
-  EXPECT_GT(chatCount(p.rooms, p.listX, roomTop + lineH, p.listX + 200, roomTop + 2 * lineH, {255, 255, 255}, 60), 20);
-  EXPECT_EQ(chatCount(p.rooms, p.listX, roomTop + 2 * lineH, p.listX + 200, roomTop + 3 * lineH, {255, 255, 255}, 60), 0);
+  EXPECT_GT(countNearColour(p.rooms, p.listX, roomTop, p.listX + 200, roomTop + lineH, {255, 255, 255}, 60), 20);
+  EXPECT_GT(countNearColour(p.rooms, p.listX, roomTop + lineH, p.listX + 200, roomTop + 2 * lineH, {255, 255, 255}, 60), 20);
+  EXPECT_EQ(countNearColour(p.rooms, p.listX, roomTop + 2 * lineH, p.listX + 200, roomTop + 3 * lineH, {255, 255, 255}, 60), 0);
 
   // The user list (users first): the separator above the first row, four bright
   // green segments for 0.1 s, three for 0.4 s... two (amber) for 0.4 s, my name yellow.
   const SPicture& s = p.room;
-  EXPECT_TRUE(chatNear(s.at(p.paneX + 60, p.rowY[0] - 3), chatOver(kChatBlack, chatArgb(0x3C5587), 0xB2), 6));
+  EXPECT_TRUE(nearColour(s.at(p.paneX + 60, p.rowY[0] - 3), colourOver(kChatBlack, colourFromRgb(0x3C5587), 0xB2), 6));
   const int meterY = p.rowY[1] + lineH / 2;
-  EXPECT_GT(chatCount(s, p.paneX, meterY, p.paneX + p.wWidth, meterY + 1, {0x32, 0xFF, 0x33}, 6), 4);
-  EXPECT_GT(chatCount(s, p.paneX, p.rowY[2] + lineH / 2, p.paneX + p.wWidth, p.rowY[2] + lineH / 2 + 1,
+  EXPECT_GT(countNearColour(s, p.paneX, meterY, p.paneX + p.wWidth, meterY + 1, {0x32, 0xFF, 0x33}, 6), 4);
+  EXPECT_GT(countNearColour(s, p.paneX, p.rowY[2] + lineH / 2, p.paneX + p.wWidth, p.rowY[2] + lineH / 2 + 1,
                       {0xFF, 0xCC, 0x00}, 6), 1);
-  EXPECT_GT(chatCount(s, p.paneX, p.rowY[2] + lineH / 2, p.paneX + p.wWidth, p.rowY[2] + lineH / 2 + 1,
+  EXPECT_GT(countNearColour(s, p.paneX, p.rowY[2] + lineH / 2, p.paneX + p.wWidth, p.rowY[2] + lineH / 2 + 1,
                       {0x40, 0x40, 0x40}, 6), 1) << "unlit segments";
-  EXPECT_EQ(chatCount(s, p.paneX, p.rowY[3] + lineH / 2, p.paneX + p.wWidth, p.rowY[3] + lineH / 2 + 1,
+  EXPECT_EQ(countNearColour(s, p.paneX, p.rowY[3] + lineH / 2, p.paneX + p.wWidth, p.rowY[3] + lineH / 2 + 1,
                       {0x64, 0x64, 0x64}, 6), 0) << "no meter for an administrator";
-  EXPECT_GT(chatCount(s, p.paneX + p.wWidth, p.rowY[0], p.paneX + p.wWidth + 40, p.rowY[0] + lineH, {255, 255, 80}, 60),
+  EXPECT_GT(countNearColour(s, p.paneX + p.wWidth, p.rowY[0], p.paneX + p.wWidth + 40, p.rowY[0] + lineH, {255, 255, 80}, 60),
             10) << "my name";
   // My presence logo at the row's right, tinted 0xF00AE650 over the grey texture.
-  const SChatColour mine = chatOver(kChatBlack, {10 * 128 / 255.0, 230 * 128 / 255.0, 80 * 128 / 255.0}, 0xF0);
-  EXPECT_GT(chatCount(s, p.paneRight - lineH, p.rowY[0] + 4, p.paneRight - 3, p.rowY[0] + lineH - 2, mine, 10), 20);
+  const SColour mine = colourOver(kChatBlack, {10 * 128 / 255.0, 230 * 128 / 255.0, 80 * 128 / 255.0}, 0xF0);
+  EXPECT_GT(countNearColour(s, p.paneRight - lineH, p.rowY[0] + 4, p.paneRight - 3, p.rowY[0] + lineH - 2, mine, 10), 20);
 }
 
 TEST_F(ChatPictures, TheChatScreensThroughBothRenderers) {

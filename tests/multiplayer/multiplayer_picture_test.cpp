@@ -28,23 +28,11 @@
 
 namespace {
 
-struct Colour {
-  double r, g, b;
-};
-Colour over(Colour b, Colour c, double a) {
-  const double t = a / 255.0;
-  return {b.r * (1 - t) + c.r * t, b.g * (1 - t) + c.g * t, b.b * (1 - t) + c.b * t};
-}
-Colour fromArgb(uint32_t c) { return {double(c >> 16 & 255), double(c >> 8 & 255), double(c & 255)}; }
-bool near(const Rgb& p, Colour c, int tolerance) {
-  return std::abs(p.r - int(c.r + 0.5)) <= tolerance && std::abs(p.g - int(c.g + 0.5)) <= tolerance &&
-         std::abs(p.b - int(c.b + 0.5)) <= tolerance;
-}
 int brightness(const Rgb& p) { return p.r + p.g + p.b; }
 
-const Colour kBlack = {0, 0, 0};
-const Colour kBand = over(kBlack, fromArgb(0x1E2341), 0xCC);
-const Colour kPopupPanel = over(kBlack, fromArgb(0x1E2341), 0xF2);
+const SColour kBlack = {0, 0, 0};
+const SColour kBand = colourOver(kBlack, colourFromRgb(0x1E2341), 0xCC);
+const SColour kPopupPanel = colourOver(kBlack, colourFromRgb(0x1E2341), 0xF2);
 
 struct SPictures {
   SPicture ui, popup, page, list, join, room, stats;
@@ -276,19 +264,19 @@ void expectFrontEnd(const SPictures& p, const char* renderer) {
   SCOPED_TRACE(renderer);
   const SPicture& s = p.ui;
   // The band across the top, under the tab bar's bottom edge less 2 (8 + 24 - 2).
-  EXPECT_TRUE(near(s.at(300, 20), kBand, 4));
+  EXPECT_TRUE(nearColour(s.at(300, 20), kBand, 4));
   // Black below it (under the LAN/Internet choice's two rows, 32 to 64).
-  EXPECT_TRUE(near(s.at(300, 70), kBlack, 4));
+  EXPECT_TRUE(nearColour(s.at(300, 70), kBlack, 4));
   // The plain button: the cell's colour at 200 over the face.
-  const Colour face = fromArgb(kFixtureButtonFace), cell = fromArgb(kFixtureIconA);
-  EXPECT_TRUE(near(s.at(p.plainX + 24, p.plainY + 24), over(face, cell, 200), 8)) << "the plain button";
+  const SColour face = colourFromRgb(kFixtureButtonFace), cell = colourFromRgb(kFixtureIconA);
+  EXPECT_TRUE(nearColour(s.at(p.plainX + 24, p.plainY + 24), colourOver(face, cell, 200), 8)) << "the plain button";
   // The highlighted one: its glow lights the screen around it; nothing around the plain one.
   EXPECT_GT(brightness(s.at(p.litX - 12, p.litY + 24)), 300) << "the glow";
-  EXPECT_TRUE(near(s.at(p.plainX - 12, p.plainY + 24), kBlack, 4));
+  EXPECT_TRUE(nearColour(s.at(p.plainX - 12, p.plainY + 24), kBlack, 4));
   EXPECT_NE(brightness(s.at(p.litX + 24, p.litY + 24)), brightness(s.at(p.plainX + 24, p.plainY + 24)));
   // The popup's panel at its right edge (no text there) and its selection bar, bluer and brighter.
   const SPicture& q = p.popup;
-  EXPECT_TRUE(near(q.at(p.popupX + p.popupW - 4, p.popupY + 4), kPopupPanel, 4)) << "the popup's panel";
+  EXPECT_TRUE(nearColour(q.at(p.popupX + p.popupW - 4, p.popupY + 4), kPopupPanel, 4)) << "the popup's panel";
   const Rgb bar = q.at(p.popupX + p.popupW - 4, p.selectionY + 4);
   EXPECT_GT(bar.b, kPopupPanel.b + 20) << "the selection bar";
   EXPECT_GT(brightness(bar), brightness(q.at(p.popupX + p.popupW - 4, p.popupY + 4)) + 40);
@@ -303,14 +291,14 @@ void expectFrontEnd(const SPictures& p, const char* renderer) {
   EXPECT_GT(inked, 10) << "the stars are drawn";
   EXPECT_LT(differing, 8) << "the entry shows stars, not its text";
   // The pane: its bar along the top and the message's text below it.
-  EXPECT_TRUE(near(s.at(300, p.paneY + 2), over(kBlack, fromArgb(0x3C5587), 0xB2), 6)) << "the pane's bar";
+  EXPECT_TRUE(nearColour(s.at(300, p.paneY + 2), colourOver(kBlack, colourFromRgb(0x3C5587), 0xB2), 6)) << "the pane's bar";
   int text = 0;
   for (int y = p.paneY + 4; y < 472; ++y)
     for (int x = 8; x < 400; ++x) text += brightness(s.at(x, y)) > 300;
   EXPECT_GT(text, 20) << "the message";
   // The pointer: the cursor's colour at 0xF0 from (600, 440).
-  EXPECT_TRUE(near(s.at(605, 445), over(kBlack, fromArgb(kFixturePointer), 0xF0), 8)) << "the pointer";
-  EXPECT_TRUE(near(s.at(610, 465), kBlack, 4)) << "below the 20-pixel pointer";
+  EXPECT_TRUE(nearColour(s.at(605, 445), colourOver(kBlack, colourFromRgb(kFixturePointer), 0xF0), 8)) << "the pointer";
+  EXPECT_TRUE(nearColour(s.at(610, 465), kBlack, 4)) << "below the 20-pixel pointer";
 }
 
 // Pixels in a box that lean to a colour: green (g well above r) or red.
@@ -330,8 +318,8 @@ void expectGameList(const SPictures& p, const char* renderer) {
   const int lineH = p.lineH;
   // The band under the header line, across the whole screen.
   const int band = p.listY + lineH + lineH / 2;
-  EXPECT_TRUE(near(s.at(630, band), over(kBlack, fromArgb(0x3C5587), 0xB2), 6)) << "the header's band";
-  EXPECT_TRUE(near(s.at(4, band), over(kBlack, fromArgb(0x3C5587), 0xB2), 6)) << "from the left edge";
+  EXPECT_TRUE(nearColour(s.at(630, band), colourOver(kBlack, colourFromRgb(0x3C5587), 0xB2), 6)) << "the header's band";
+  EXPECT_TRUE(nearColour(s.at(4, band), colourOver(kBlack, colourFromRgb(0x3C5587), 0xB2), 6)) << "from the left edge";
   // The list starts two lines down (header, band); rows 2 and 3 are the games.
   const int anna = p.listY + 4 * lineH, bert = anna + lineH;
   EXPECT_GT(leaningPixels(s, p.pingLeft, anna, p.pingRight + 1, anna + lineH, true), 5) << "a short ping in green";
@@ -366,7 +354,7 @@ void expectDirectJoin(const SPictures& p, const char* renderer) {
     const Rgb face = s.at(x, p.okY + p.okH / 2);
     EXPECT_GT(brightness(face), 150) << "a button's face at " << x;
   }
-  EXPECT_TRUE(near(s.at((p.okX + p.okW + p.cancelX) / 2, p.okY + p.okH / 2), kBlack, 4));
+  EXPECT_TRUE(nearColour(s.at((p.okX + p.okW + p.cancelX) / 2, p.okY + p.okH / 2), kBlack, 4));
 }
 
 void expectWaitPage(const SPicture& page, const char* renderer) {
@@ -397,10 +385,10 @@ void expectGameRoom(const SPictures& p, const char* renderer) {
   SCOPED_TRACE(renderer);
   const SPicture& s = p.room;
   const int L = p.roomX, R = p.roomX + p.roomW, top = p.roomY, h = p.roomLine;
-  const Colour band = over(kBlack, fromArgb(0x3C5587), 0xB2);
+  const SColour band = colourOver(kBlack, colourFromRgb(0x3C5587), 0xB2);
   // The information line's band and the titles' band, right of their texts.
-  EXPECT_TRUE(near(s.at(R - 2, top + h / 2), band, 6)) << "the information band";
-  EXPECT_TRUE(near(s.at(R - 90, top + h + h / 2), band, 6)) << "the titles' band";
+  EXPECT_TRUE(nearColour(s.at(R - 2, top + h / 2), band, 6)) << "the information band";
+  EXPECT_TRUE(nearColour(s.at(R - 90, top + h + h / 2), band, 6)) << "the titles' band";
   // The problem shown on the information line, in its warm colour.
   EXPECT_GT(warmPixels(s, L, top, L + 400, top + h), 10) << "the problem's text";
   // Rows from two lines down: Tester, Anna, Bert, Cleo.
@@ -416,9 +404,9 @@ void expectGameRoom(const SPictures& p, const char* renderer) {
   EXPECT_GT(notReady, 5) << "Tester is not ready";
   // Cleo's connection receives the track: the bar's grey frame and its black undone half.
   const int mid = row(3) + h / 2;
-  EXPECT_TRUE(near(s.at(R - 58, mid), fromArgb(0x808080), 10)) << "the done part";
-  EXPECT_TRUE(near(s.at(R - 10, mid), kBlack, 6)) << "the part to come";
-  EXPECT_TRUE(near(s.at(R - 3, row(3) + 1), fromArgb(0x808080), 10)) << "the frame's top edge";
+  EXPECT_TRUE(nearColour(s.at(R - 58, mid), colourFromRgb(0x808080), 10)) << "the done part";
+  EXPECT_TRUE(nearColour(s.at(R - 10, mid), kBlack, 6)) << "the part to come";
+  EXPECT_TRUE(nearColour(s.at(R - 3, row(3) + 1), colourFromRgb(0x808080), 10)) << "the frame's top edge";
   // Cleo's row pulses toward the problem's colour: at its peak halfway
   // between white and (180, 115, 85).
   int pulsed = 0;
@@ -435,7 +423,7 @@ void expectStatistics(const SPictures& p, const char* renderer) {
   SCOPED_TRACE(renderer);
   const SPicture& s = p.stats;
   const int x = p.statsX, y = p.statsY, h = p.roomLine;
-  EXPECT_TRUE(near(s.at(x + p.statsW - 4, y + h / 2), over(kBlack, fromArgb(0x3C5587), 0xB2), 6)) << "the header band";
+  EXPECT_TRUE(nearColour(s.at(x + p.statsW - 4, y + h / 2), colourOver(kBlack, colourFromRgb(0x3C5587), 0xB2), 6)) << "the header band";
   // Two finishers and the driver who did not finish: this machine's row red.
   int red = 0;
   for (int yy = y + 2 * h; yy < y + 3 * h; ++yy)
@@ -451,7 +439,7 @@ void expectStatistics(const SPictures& p, const char* renderer) {
   // The three buttons along the bottom: their faces, black right of them.
   for (int k = 0; k < 3; ++k)
     EXPECT_GT(brightness(s.at(x + k * kButton3DSize + 24, y + p.statsH - kButton3DSize / 2)), 100) << "button " << k;
-  EXPECT_TRUE(near(s.at(x + 4 * kButton3DSize, y + p.statsH - kButton3DSize / 2), kBlack, 6));
+  EXPECT_TRUE(nearColour(s.at(x + 4 * kButton3DSize, y + p.statsH - kButton3DSize / 2), kBlack, 6));
 }
 
 // The rows of a picture above a line.

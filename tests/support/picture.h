@@ -31,6 +31,31 @@ struct SPicture {
   }
 };
 
+// A colour as a test works it out from the drawing's numbers (channels not yet rounded).
+struct SColour {
+  double r, g, b;
+};
+// A layer of colour `layer` at opacity `alpha` (0..255) over `base`.
+inline SColour colourOver(SColour base, SColour layer, double alpha) {
+  const double t = alpha / 255.0;
+  return {base.r * (1 - t) + layer.r * t, base.g * (1 - t) + layer.g * t, base.b * (1 - t) + layer.b * t};
+}
+inline SColour colourFromRgb(uint32_t rgb) {
+  return {double(rgb >> 16 & 255), double(rgb >> 8 & 255), double(rgb & 255)};
+}
+// Whether a pixel is within `tolerance` of the colour in each channel.
+inline bool nearColour(const Rgb& p, SColour c, int tolerance) {
+  return std::abs(p.r - int(c.r + 0.5)) <= tolerance && std::abs(p.g - int(c.g + 0.5)) <= tolerance &&
+         std::abs(p.b - int(c.b + 0.5)) <= tolerance;
+}
+// The pixels of the rectangle [x1, x2) x [y1, y2) near the colour.
+inline int countNearColour(const SPicture& picture, int x1, int y1, int x2, int y2, SColour c, int tolerance) {
+  int n = 0;
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) n += nearColour(picture.at(x, y), c, tolerance);
+  return n;
+}
+
 // The software renderer's frame as drawn so far (width x height from the top left).
 inline SPicture readSoftwarePicture(int width, int height) {
   SPicture p;

@@ -62,6 +62,11 @@ int lanTestFind(const std::vector<std::string>& lines, const std::string& text, 
   return -1;
 }
 
+// The game room's tutorial opens once the game is hosted or joined, which
+// can be many frames after screen 20 shows on a busy machine: each side
+// waits for its own hosted or joined message before closing it, so that no
+// typed line goes into the help window.
+//
 // The host: the LAN game list's first row hosts; Game Setup (common
 // options) is the panel's sixth button, the laps its third; the laps
 // popup's first entry is 1. After B's line, "Ready to race" (the second
@@ -78,7 +83,8 @@ dismiss
 key home
 key enter
 wait screen 20
-wait frames 30
+wait message Hosted game on
+wait frames 10
 dismiss
 key right
 key right
@@ -138,9 +144,11 @@ key down
 key enter
 wait screen 19
 wait screen 20
-wait frames 30
+wait message Joined network game successfully
+wait frames 10
 dismiss
 wait message hello from A
+dismiss
 text hello from B
 wait frames 2
 key enter
@@ -217,8 +225,10 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
   const SRun hosted = host.finish();
   unsetenv("DUNECREST_LOCK_DIR");
   unsetenv("DUNECREST_DEBUG_LOG");
-  ASSERT_EQ(hosted.exitCode, 0) << hosted.output;
-  ASSERT_EQ(joiner.exitCode, 0) << joiner.output;
+  // Either side's failure is easiest to read beside the other's transcript.
+  const std::string both = "host:\n" + hosted.output + "\njoiner:\n" + joiner.output;
+  ASSERT_EQ(hosted.exitCode, 0) << both;
+  ASSERT_EQ(joiner.exitCode, 0) << both;
 
   const std::vector<std::string> h = lanTestLines(hosted.output), j = lanTestLines(joiner.output);
   // A hosts from the game list; B finds the game and joins through screen 19.

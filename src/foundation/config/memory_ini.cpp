@@ -18,13 +18,6 @@ bool isSpace(char c) {
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  return true;
-}
-
 // One raw line of the text: [start, next) including its line feed, and its
 // content as the reader sees it: trimmed, inner white space made blanks, at
 // most 511 characters.
@@ -82,7 +75,7 @@ bool mayHoldKey(std::string_view text, const Glance& g, std::string_view key) {
 
 bool isHeaderOf(const std::string& content, std::string_view section) {
   return content.size() == section.size() + 2 && content.front() == '[' && content.back() == ']' &&
-         equalNoCase(std::string_view(content).substr(1, section.size()), section);
+         sameTextNoCase(std::string_view(content).substr(1, section.size()), section);
 }
 
 
@@ -154,7 +147,7 @@ void CMemoryIni::getString(const char* key, char* buffer, int size) {
     if (g.first(mText) == '[') return;
     if (!mayHoldKey(mText, g, key) || !readLine(mText, pos, line)) continue;
     std::string_view k, v;
-    if (splitValueLine(line.content, k, v) && equalNoCase(k, key)) {
+    if (splitValueLine(line.content, k, v) && sameTextNoCase(k, key)) {
       copyText(buffer, static_cast<size_t>(size), std::string(v).c_str());
       return;
     }
@@ -188,7 +181,7 @@ int CMemoryIni::setString(const char* key, const char* value) {
       }
       if (!mayHoldKey(mText, g, key) || !readLine(mText, pos, line)) continue;
       std::string_view k, v;
-      if (splitValueLine(line.content, k, v) && equalNoCase(k, key)) {
+      if (splitValueLine(line.content, k, v) && sameTextNoCase(k, key)) {
         // Replace the key's line and the blank lines after it.
         size_t stretchEnd = line.next;
         MemoryLine after;

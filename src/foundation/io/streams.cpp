@@ -40,15 +40,6 @@ int64_t seekTarget(int32_t offset, int origin, int64_t position, int64_t end) {
   return target < 0 || target > INT32_MAX ? -1 : target;
 }
 
-bool sameTextNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int ca = std::tolower(static_cast<unsigned char>(*a));
-    int cb = std::tolower(static_cast<unsigned char>(*b));
-    if (ca != cb) return false;
-    if (ca == 0) return true;
-  }
-}
-
 // ---------------------------------------------------------------- handle cache
 
 // Archive files are reopened for every file they hold; the handles of

@@ -59,3 +59,11 @@ size_t appendText(char* buf, size_t size, const char* src) {
   }
   return used + copyText(buf + used, size - used, src);
 }
+
+bool sameTextNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // vsnprintf into buf; returns the number of characters stored (not the length
 // the full text would have had). A null or empty buffer stores nothing.
@@ -20,3 +21,6 @@ std::string formatStringV(const char* format, va_list args);
 size_t copyText(char* buf, size_t size, const char* src);
 // Appends src to the text already in buf, within size.
 size_t appendText(char* buf, size_t size, const char* src);
+
+// Whether two texts are the same when the case of ASCII letters is ignored.
+bool sameTextNoCase(std::string_view a, std::string_view b);
