@@ -16,33 +16,15 @@
 
 namespace buddypictures {
 
-struct SBuddyColour {
-  double r, g, b;
-};
-SBuddyColour buddyOver(SBuddyColour under, SBuddyColour c, double alpha) {
-  const double t = alpha / 255.0;
-  return {under.r * (1 - t) + c.r * t, under.g * (1 - t) + c.g * t, under.b * (1 - t) + c.b * t};
-}
-bool buddyNear(const Rgb& p, SBuddyColour c, int tolerance) {
-  return std::abs(p.r - int(c.r + 0.5)) <= tolerance && std::abs(p.g - int(c.g + 0.5)) <= tolerance &&
-         std::abs(p.b - int(c.b + 0.5)) <= tolerance;
-}
-int buddyCount(const SPicture& s, int x1, int y1, int x2, int y2, SBuddyColour c, int tolerance) {
-  int n = 0;
-  for (int y = y1; y < y2; ++y)
-    for (int x = x1; x < x2; ++x) n += buddyNear(s.at(x, y), c, tolerance);
-  return n;
-}
 // The fixture's "icond.RAW" (0xC8C814) tinted by a status's colour, drawn at alpha 0xC8 over black.
-SBuddyColour tintedIcon(double tint) {
-  return buddyOver({0, 0, 0}, {200 * tint / 255.0, 200 * tint / 255.0, 20 * tint / 255.0}, 0xC8);
+SColour tintedIcon(double tint) {
+  return colourOver({0, 0, 0}, {200 * tint / 255.0, 200 * tint / 255.0, 20 * tint / 255.0}, 0xC8);
 }
-const SBuddyColour kBuddyWhite = {255, 255, 255};
+const SColour kBuddyWhite = {255, 255, 255};
 
 struct SBuddyPicture {
   SPicture screen;
   SPicture ranking;  // the World Ranking page at the community screen's place, alone
-
   int listX = 0, listY = 0, lineH = 0, nameX = 0, detailsTop = 0, tabH = 0;
 };
 
@@ -99,14 +81,14 @@ void expectBuddyPicture(const SBuddyPicture& p, const char* renderer) {
   // Rows: edit, log off, blank, heading, blank, then the three buddies.
   const auto rowTop = [&](int row) { return p.listY + row * lineH; };
   for (int row : {0, 1, 3})
-    EXPECT_GT(buddyCount(s, p.listX, rowTop(row), p.listX + 160, rowTop(row) + lineH, kBuddyWhite, 60), 20) << row;
+    EXPECT_GT(countNearColour(s, p.listX, rowTop(row), p.listX + 160, rowTop(row) + lineH, kBuddyWhite, 60), 20) << row;
   // (the blank rows below the descenders of the row above)
   for (int row : {2, 4})
-    EXPECT_EQ(buddyCount(s, p.listX, rowTop(row) + 6, p.listX + 160, rowTop(row) + lineH, kBuddyWhite, 60), 0) << row;
+    EXPECT_EQ(countNearColour(s, p.listX, rowTop(row) + 6, p.listX + 160, rowTop(row) + lineH, kBuddyWhite, 60), 0) << row;
   // The icons: online in the full tint, offline greyed (0x64), 17 pixels square at the row's left.
   const auto iconPixels = [&](int row, double tint) {
     const int top = rowTop(row) + (lineH - 17) / 2;
-    return buddyCount(s, p.listX + 2, top + 2, p.listX + 15, top + 15, tintedIcon(tint), 8);
+    return countNearColour(s, p.listX + 2, top + 2, p.listX + 15, top + 15, tintedIcon(tint), 8);
   };
   EXPECT_GT(iconPixels(5, 255), 120);
   EXPECT_EQ(iconPixels(5, 100), 0);
@@ -114,28 +96,28 @@ void expectBuddyPicture(const SBuddyPicture& p, const char* renderer) {
   EXPECT_EQ(iconPixels(7, 255), 0);
   // Each buddy's nick beside its icon and its status text from the middle.
   for (int row : {5, 6, 7}) {
-    EXPECT_GT(buddyCount(s, p.nameX, rowTop(row), p.nameX + 60, rowTop(row) + lineH, kBuddyWhite, 60), 10) << row;
-    EXPECT_GT(buddyCount(s, 320, rowTop(row), 420, rowTop(row) + lineH, kBuddyWhite, 60), 10) << row;
+    EXPECT_GT(countNearColour(s, p.nameX, rowTop(row), p.nameX + 60, rowTop(row) + lineH, kBuddyWhite, 60), 10) << row;
+    EXPECT_GT(countNearColour(s, 320, rowTop(row), 420, rowTop(row) + lineH, kBuddyWhite, 60), 10) << row;
   }
-  EXPECT_EQ(buddyCount(s, p.listX, rowTop(8) + 6, 600, rowTop(8) + lineH, kBuddyWhite, 60), 0) << "nothing after the list";
+  EXPECT_EQ(countNearColour(s, p.listX, rowTop(8) + 6, 600, rowTop(8) + lineH, kBuddyWhite, 60), 0) << "nothing after the list";
   // The selected buddy's status and location below the list.
-  EXPECT_GT(buddyCount(s, p.listX, p.detailsTop, p.listX + 150, p.detailsTop + lineH, kBuddyWhite, 60), 20);
-  EXPECT_GT(buddyCount(s, p.listX, p.detailsTop + lineH, p.listX + 200, p.detailsTop + 2 * lineH, kBuddyWhite, 60),
+  EXPECT_GT(countNearColour(s, p.listX, p.detailsTop, p.listX + 150, p.detailsTop + lineH, kBuddyWhite, 60), 20);
+  EXPECT_GT(countNearColour(s, p.listX, p.detailsTop + lineH, p.listX + 200, p.detailsTop + 2 * lineH, kBuddyWhite, 60),
             20);
   // The World Ranking page: its yellow heading at the component's place and
   // "Under Construction" seven lines below it, nothing between.
-  const SBuddyColour yellow = {255, 255, 0};
+  const SColour yellow = {255, 255, 0};
   const auto yellowIn = [&](int line) {
-    return buddyCount(p.ranking, p.listX, p.listY + line * lineH, p.listX + 200, p.listY + (line + 1) * lineH, yellow,
+    return countNearColour(p.ranking, p.listX, p.listY + line * lineH, p.listX + 200, p.listY + (line + 1) * lineH, yellow,
                       60);
   };
   EXPECT_GT(yellowIn(0), 20);
   EXPECT_GT(yellowIn(7), 20);
   for (int line : {2, 4, 9}) EXPECT_EQ(yellowIn(line), 0) << line;
-  EXPECT_EQ(buddyCount(p.ranking, 0, 0, 640, 480, kBuddyWhite, 60), 0);
+  EXPECT_EQ(countNearColour(p.ranking, 0, 0, 640, 480, kBuddyWhite, 60), 0);
   // The presence logo (grey fixture texture tinted 0xC800AA32) at (536, tab bar height + 8).
-  const SBuddyColour logo = buddyOver({0, 0, 0}, {0, 170 * 128 / 255.0, 50 * 128 / 255.0}, 0xC8);
-  EXPECT_GT(buddyCount(s, 640 - 104 + 8, p.tabH + 8 + 20, 640 - 104 + 56, p.tabH + 8 + 56, logo, 8), 40 * 30);
+  const SColour logo = colourOver({0, 0, 0}, {0, 170 * 128 / 255.0, 50 * 128 / 255.0}, 0xC8);
+  EXPECT_GT(countNearColour(s, 640 - 104 + 8, p.tabH + 8 + 20, 640 - 104 + 56, p.tabH + 8 + 56, logo, 8), 40 * 30);
 }
 
 TEST_F(BuddyPictures, TheCommunityScreenThroughBothRenderers) {
