@@ -1,7 +1,9 @@
 // The chat screens: µs per UI frame of the chat room with 200 users in 100
 // games in the grouped list style (the list rebuilt, drawn with its meters),
-// of a frame that lays out a 100-line message of the day again, and of the
-// message of the day's steady frame, each against a frame of an empty
+// of a frame that lays out a 100-line message of the day again, of the
+// message of the day's steady frame, and of the presence community's buddy
+// list at its 100 rows (150 buddies, the rows rebuilt, icons, texts and the
+// selected buddy's details drawn), each against a frame of an empty
 // CBaseUI on the same recording driver in the same run. Allocations per
 // frame are counted: the steady frames should make none.
 //
@@ -124,6 +126,53 @@ void BM_MotdSteadyFrameWith100Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_MotdSteadyFrameWith100Lines)->Unit(benchmark::kMicrosecond);
 
+// 150 buddies of every status as the presence services answer them (the
+// presence kit's own cost is not the screen's).
+constexpr int kBenchBuddies = 150;
+plat::PresenceProfileInfo gBenchBuddyInfo[kBenchBuddies];
+plat::PresenceBuddyStatus gBenchBuddyStatus[kBenchBuddies];
+
+void installBenchBuddies() {
+  for (int i = 0; i < kBenchBuddies; ++i) {
+    gBenchBuddyInfo[i] = plat::PresenceProfileInfo{};
+    std::snprintf(gBenchBuddyInfo[i].nick, sizeof gBenchBuddyInfo[i].nick, "Buddy number %d", i);
+    gBenchBuddyStatus[i] = plat::PresenceBuddyStatus{};
+    gBenchBuddyStatus[i].status = i % 6;
+    std::snprintf(gBenchBuddyStatus[i].statusText, sizeof gBenchBuddyStatus[i].statusText,
+                  "Status text of buddy %d, long enough to be cut at the scroll bar", i);
+    std::snprintf(gBenchBuddyStatus[i].location, sizeof gBenchBuddyStatus[i].location,
+                  i % 2 ? "dunecrest://10.0.0.%d/?type=game" : "othergame://%d", i);
+  }
+  SMultiplayerNetServices services = multiplayerNet();
+  services.isGameSpyLoggedIn = [] { return true; };
+  services.getGameSpyNickCount = [] { return 2; };
+  services.getGameSpyBuddyCount = [] { return kBenchBuddies; };
+  services.getGameSpyBuddyInfo = [](int index, plat::PresenceProfileInfo& info, plat::PresenceBuddyStatus& status) {
+    if (index < 0 || index >= kBenchBuddies) return int32_t(0);
+    info = gBenchBuddyInfo[index];
+    status = gBenchBuddyStatus[index];
+    return int32_t(1000 + index);
+  };
+  setMultiplayerNetServices(services);
+}
+
+void BM_BuddyListWith100Rows(benchmark::State& state) {
+  if (!openChatScreens()) return state.SkipWithError("the multiplayer UI did not open");
+  const SMultiplayerNetServices saved = multiplayerNet();
+  installBenchBuddies();
+  gMultiUI->gotoScreen(kScreenBuddies);
+  if (gMultiUI->currentScreen != kScreenBuddies) {
+    setMultiplayerNetServices(saved);
+    return state.SkipWithError("the community screen did not open");
+  }
+  gMultiUI->buddies.selection = 10;  // a buddy: its details are drawn too
+  chatFrames(state, false);
+  state.counters["rows"] = double(gMultiUI->buddies.rowCount);
+  setMultiplayerNetServices(saved);
+  gMultiUI->gotoScreen(kScreenChatRoom);
+}
+BENCHMARK(BM_BuddyListWith100Rows)->Unit(benchmark::kMicrosecond);
+
 // The reference: a CBaseUI with no children on the same driver.
 void BM_EmptyBaseUIFrameBesideChat(benchmark::State& state) {
   if (!openChatScreens()) return state.SkipWithError("the multiplayer UI did not open");
@@ -135,4 +184,5 @@ BENCHMARK(BM_EmptyBaseUIFrameBesideChat)->Unit(benchmark::kMicrosecond);
 
 DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_ChatRoomWith200UsersIn100Games", "BM_EmptyBaseUIFrameBesideChat"},
                                   {"BM_MotdLaidOutAgainWith100Lines", "BM_EmptyBaseUIFrameBesideChat"},
-                                  {"BM_MotdSteadyFrameWith100Lines", "BM_EmptyBaseUIFrameBesideChat"})
+                                  {"BM_MotdSteadyFrameWith100Lines", "BM_EmptyBaseUIFrameBesideChat"},
+                                  {"BM_BuddyListWith100Rows", "BM_EmptyBaseUIFrameBesideChat"})

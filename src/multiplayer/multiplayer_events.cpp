@@ -473,18 +473,22 @@ bool CMultiplayerUI::pollScreen() {
         }
         postInfo(trEvent("Account created OK."));
         const int back = net.getChatRoomName()[0] ? kScreenChatRoom : kScreenBuddies;
-        profileInfo.returnScreen = profileInfo.nextScreen = back;
+        profileInfo.nextScreen = back;
         go(7);
+        // Entering remembered the account form as the screen to return to;
+        // the new account's form returns to the room or the community.
+        profileInfo.returnScreen = back;
       }
       break;
     case 7:
       if (profileInfo.profileState == 1) {
         go(profileInfo.returnScreen);
       } else if (profileInfo.profileState == 2) {
-        const int r = net.pollMyGameSpyProfile();
+        plat::PresenceProfileInfo profile{};
+        const int r = net.pollMyGameSpyProfile(profile, message, sizeof message);
         if (r > 0) {
           closePopupMenuQuietly();
-          profileInfo.profileState = 0;
+          profileInfo.fillFromProfile(profile);
         } else if (r < 0) {
           closePopupMenuQuietly();
           profileInfo.profileState = 1;
@@ -525,7 +529,7 @@ bool CMultiplayerUI::pollScreen() {
         chooseNick.pending = 0;
         if (r < 0) {
           postError(message);
-          chooseNick.failure();
+          chooseNick.back();
           changed = true;
         } else {
           postInfo(trEvent("Logged in to GameSpy OK."));

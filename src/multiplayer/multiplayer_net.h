@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/presence_kit.h"
+
 struct IpAddrPort;
 
 // One track transfer as the front end shows it.
@@ -32,6 +34,17 @@ struct SBuddyRequest {
   char lastName[32] = {};
   int32_t profileId = 0;
 };
+
+// The answer of a presence service that is not there.
+inline bool refusePresence(char* message, size_t size) {
+  static const char kText[] = "Not logged in to GameSpy";
+  if (size) {
+    size_t i = 0;
+    for (; i + 1 < size && kText[i]; ++i) message[i] = kText[i];
+    message[i] = 0;
+  }
+  return false;
+}
 
 struct SMultiplayerNetServices {
   // ---- chat client
@@ -92,7 +105,36 @@ struct SMultiplayerNetServices {
     if (n) m[0] = 0;
     return -1;
   };
-  int (*pollMyGameSpyProfile)() = [] { return -1; };
+  // The three sign-in flows' starts: false with a text, true when under way.
+  bool (*startGameSpyNewUser)(char* message, size_t size) = [](char* m, size_t n) { return refusePresence(m, n); };
+  bool (*startGameSpyNickSearch)(char* message, size_t size) = [](char* m, size_t n) {
+    return refusePresence(m, n);
+  };
+  // Logs in with nick `index` of the search.
+  bool (*startGameSpyLogin)(int index, char* message, size_t size) = [](int, char* m, size_t n) {
+    return refusePresence(m, n);
+  };
+  int (*getGameSpyNickCount)() = [] { return 0; };
+  const char* (*getGameSpyNick)(int index) = [](int) { return ""; };
+  // The own profile: asked for, then polled (1 arrived and copied, 0 waiting,
+  // -1 failed with a text), and changed (with the stored presence password
+  // when `passwordChanged`).
+  bool (*requestMyGameSpyProfile)(char* message, size_t size) = [](char* m, size_t n) {
+    return refusePresence(m, n);
+  };
+  int (*pollMyGameSpyProfile)(plat::PresenceProfileInfo& profile, char* message, size_t size) =
+      [](plat::PresenceProfileInfo&, char* m, size_t n) {
+        refusePresence(m, n);
+        return -1;
+      };
+  bool (*setMyGameSpyProfile)(const plat::PresenceProfileInfo& profile, bool passwordChanged, char* message,
+                              size_t size) = [](const plat::PresenceProfileInfo&, bool, char* m, size_t n) {
+    return refusePresence(m, n);
+  };
+  int (*getGameSpyBuddyCount)() = [] { return 0; };
+  // A buddy's profile and status; its profile id, 0 when it cannot be read.
+  int32_t (*getGameSpyBuddyInfo)(int index, plat::PresenceProfileInfo& profile, plat::PresenceBuddyStatus& status) =
+      [](int, plat::PresenceProfileInfo&, plat::PresenceBuddyStatus&) { return int32_t(0); };
   bool (*getBuddyRequest)(SBuddyRequest& request) = [](SBuddyRequest&) { return false; };
   void (*answerBuddyRequest)(int profileId, bool yes) = [](int, bool) {};
   bool (*requestProfileInfo)(int profileId, char* message, size_t size) = [](int, char*, size_t) { return false; };
@@ -129,4 +171,9 @@ void addChatClientServices(SMultiplayerNetServices& services);
 // The current services with the chat entries of the IRC client; the
 // program's start-up runs it.
 void registerChatClientServices();
+// Fills the presence entries with the network game's presence glue.
+void addPresenceServices(SMultiplayerNetServices& services);
+// The current services with the presence entries of the glue; the
+// program's start-up runs it.
+void registerPresenceServices();
 const SMultiplayerNetServices& multiplayerNet();

@@ -38,9 +38,3 @@ int CMultiplayerScreen::onKey(const SKeyEvent& event) {
   }
   return 0;
 }
-
-// ---------------------------------------------------------------- least forms
-
-void CGameSpyChooseNickScreen::failure() {
-  if (gMultiUI) gMultiUI->gotoScreen(8);
-}

@@ -1,6 +1,6 @@
 // The multiplayer screens that CMultiplayerUI owns, with the state the UI
 // object's switching and per-frame polling read. The list-menu base and the
-// connection screens (1-4, 10, 11, 19, 27) and the chat screens (12-18) are
+// connection screens (1-4, 10, 11, 19, 27), the presence screens (5-9) and the chat screens (12-18) are
 // complete; the other screens' own rows, lists and panels come with their screens' work, and until then
 // each is the least form below: a container that the UI lays out and shows,
 // with its flags, an entry operation and a cancel operation, and Esc
@@ -11,6 +11,7 @@
 
 #include "multiplayer/multiplayer_client_list.h"
 #include "net/socket.h"
+#include "platform/presence_kit.h"
 #include "ui/component.h"
 #include "ui/help_page.h"
 #include "ui/widgets_3d.h"
@@ -140,31 +141,95 @@ class CGameSpyPromptScreen : public CMultiplayerMenuScreen {
   int backScreen() const override { return kBackToChatRoom; }
   static constexpr int kBackToChatRoom = 18;
 };
+// The presence account forms (6-8) and the nick list (9): each starts a
+// request of the presence service, marks itself pending and shows the
+// "Please wait" popup; the UI's per-frame polling moves on.
+//
+// Screen 6: a new account's e-mail, nickname and password.
 class CCreateGameSpyAccountScreen : public CMultiplayerScreen {
  public:
-  void cancel() override { pending = 0; }
+  ~CCreateGameSpyAccountScreen() override;
+  void enter(int /*previous*/) override { layout(); }
+  // Adds the children on the first call, places and fills them.
+  void layout();
+  void draw() override;
+  void onChildMessage(const SComponentMessage& message) override;
+  // The "Please wait" popup cancelled: back to the room or the prompt.
+  void cancel() override;
   int backScreen() const override { return 5; }
+  void submit();
+
   int32_t pending = 0;
+  CTextField3D emailField;
+  CComponentLabel3D emailLabel;
+  CTextField3D nickField;
+  CComponentLabel3D nickLabel;
+  CTextField3D passwordField;
+  CComponentLabel3D passwordLabel;
+  CTextButton3D okButton;
+  CTextButton3D cancelButton;
 };
+// Screen 7: the player's own profile, asked for on entry and sent back by OK.
 class CGameSpyProfileInfoScreen : public CMultiplayerScreen {
  public:
+  static constexpr int kRows = 7;
+  ~CGameSpyProfileInfoScreen() override;
+  void enter(int /*previous*/) override { layout(); }
+  void layout();
+  void draw() override;
+  int onKey(const SKeyEvent& event) override;
+  void onChildMessage(const SComponentMessage& message) override;
+  void cancel() override { back(); }
   int backScreen() const override { return returnScreen; }
-  int32_t profileState = 0;  // 1 the request failed, 2 under way
+  // The service's answer into the fields.
+  void fillFromProfile(const plat::PresenceProfileInfo& profile);
+  void back();
+  void submit();
+
   int32_t returnScreen = 22;
   int32_t nextScreen = 22;
+  int32_t profileState = 0;  // 1 the request failed, 2 under way
+  // E-mail, nick, password, first name, last name, home page, sex.
+  CComponentLabel3D labels[kRows];
+  CTextField3D fields[kRows];
+  CTextButton3D okButton;
+  CTextButton3D cancelButton;
 };
+// Screen 8: the account's e-mail and password; Login asks for its nicks.
 class CGameSpyLoginScreen : public CMultiplayerScreen {
  public:
-  void cancel() override { pending = 0; }
+  ~CGameSpyLoginScreen() override;
+  void setup() override { layout(); }
+  void enter(int /*previous*/) override { layout(); }
+  void layout();
+  void draw() override;
+  int dispatchKey(const SKeyEvent& event) override;
+  void onChildMessage(const SComponentMessage& message) override;
+  void cancel() override { back(); }
   int backScreen() const override { return 5; }
+  void back();
+  void submit();
+
   int32_t pending = 0;
+  CTextField3D emailField;
+  CComponentLabel3D emailLabel;
+  CTextField3D passwordField;
+  CComponentLabel3D passwordLabel;
+  CTextButton3D loginButton;
+  CTextButton3D backButton;
 };
-class CGameSpyChooseNickScreen : public CMultiplayerScreen {
+// Screen 9: the nicks (profiles) of the account; one is chosen to log in.
+class CGameSpyChooseNickScreen : public CMultiplayerMenuScreen {
  public:
-  void cancel() override { pending = 0; }
+  void setup() override;
+  void enter(int /*previous*/) override { setup(); }
+  int dispatchKey(const SKeyEvent& event) override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
+  void cancel() override { back(); }
   int backScreen() const override { return 8; }
-  // A failed login goes back to the login screen.
-  void failure();
+
   int32_t pending = 0;
 };
 
@@ -343,12 +408,42 @@ class CDirectIpJoinScreen : public CMultiplayerScreen {
  private:
   bool mChildrenAdded = false;
 };
-class CBuddyStatusScreen : public CMultiplayerScreen {
+// Screen 22, "GameSpy Community": the presence account's commands and the
+// player's buddies with their status; a buddy's row opens its popup.
+class CBuddyStatusScreen : public CMultiplayerMenuScreen {
  public:
+  static constexpr int kMaxRows = 100;
+  // The values of the rows that are not buddies.
+  enum : int32_t {
+    kRowContinue = -2,
+    kRowEditProfile = -3,
+    kRowLogoff = -4,
+    kRowBlank = -5,
+    kRowHeading = -6,
+    kRowDeleteProfile = -7,
+  };
+  void setup() override;
+  // The rows from the buddy table (every frame).
+  void buildRows();
+  // The text of a command, blank or heading row ("" for a buddy row).
+  const char* rowText(int index, char* buffer, size_t size) const;
+  void draw() override;
+  void drawDetails(int top, int bottom) override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
+  bool isSelectable(int index) const override;
   int backScreen() const override { return returnScreen; }
+
+  int32_t fromAccountScreens = 0;  // entered from screens 5-9: "Continue..." first
+  int32_t rows[kMaxRows] = {};
   int32_t returnScreen = 4;
-  int32_t returnFlag = 0;
 };
+// The plain icon and tint of a buddy's status (the location says whether
+// the buddy plays this game).
+void buddyStatusIcon(int32_t status, const char* location, int& icon, uint32_t& argb);
+// The "World Ranking" page at the component's place (nothing shows it).
+void drawWorldRankingPage(const CComponent& page);
 // One game of the game list, from a LAN search answer or from a chat user
 // who hosts a game.
 struct SGameListEntry {

@@ -139,10 +139,10 @@ void CMultiplayerUI::gotoScreen(int screen) {
           redirect = kScreenGameSpyPrompt;
         } else if (previous >= 5 && previous <= 9) {
           buddies.returnScreen = kScreenChatRoom;
-          buddies.returnFlag = 1;
+          buddies.fromAccountScreens = 1;
         } else if (previous != 22) {
           buddies.returnScreen = previous;
-          buddies.returnFlag = 0;
+          buddies.fromAccountScreens = 0;
         }
         break;
       case 3:

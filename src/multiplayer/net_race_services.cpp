@@ -222,4 +222,5 @@ void registerNetGameServices() {
   setNetGameHooks(hooks);
   registerNetRaceHooks();
   registerChatClientServices();
+  registerPresenceServices();
 }
