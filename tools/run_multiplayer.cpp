@@ -9,7 +9,9 @@
 //
 // Script lines (one command a line; "#" starts a comment):
 //   key <esc|enter|up|down|home|end|tab|f1|space|<scan code>> [ctrl]
-//   text <characters>        typed characters (the rest of the line)
+//   text <characters>        typed characters (the rest of the line); a help or tutorial window
+//                            open at that moment (one can open late, when a join completes) is
+//                            closed first, so that the line never goes into it
 //   click <x> <y>            a left click at the window position
 //   wait screen <n>          the current screen becomes n
 //   wait popup <text>        a popup (menu, text entry or game room panel menu) shows a title containing the text
@@ -364,17 +366,19 @@ void scriptFrame() {
   }
   while (gNext < gScript.size()) {
     const SCommand& c = gScript[gNext];
-    if (c.verb == "dismiss") {
-      // Esc once, then wait for the window to close.
+    if (c.verb == "dismiss" || c.verb == "text") {
+      // Esc once, then wait for the window to close; a line is typed once it has.
       static size_t pressedFor = size_t(-1);
       if (gMultiUI && gMultiUI->helpWindow.visible) {
         if (pressedFor != gNext) pressKey(1), pressedFor = gNext;
         if (gFrame - gWaitStart > gTimeoutFrames) fail("the help window did not close");
         return;
       }
-      ++gNext;
-      gWaitStart = gFrame;
-      continue;
+      if (c.verb == "dismiss") {
+        ++gNext;
+        gWaitStart = gFrame;
+        continue;
+      }
     }
     if (c.verb == "wait") {
       bool done = false;
