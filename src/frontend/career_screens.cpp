@@ -66,7 +66,9 @@ void rebuildShowroomVehicle(const char* fileName, int colour, const int* parts, 
   if (!gShowroomReady || !fileName || !fileName[0]) return;
   gSituation.vehicleCount = 1;
   releaseTruckModels();
-  freeModelCaches();
+  // The wheel and running-gear models the trucks shared go with them.
+  for (CModelManager* cache : {gWheelModels, gRunningGearModels})
+    if (cache) cache->releaseAll();
   CVehicle& vehicle = gSituation.vehicles[0];
   vehicle.setName(fileName);
   // No parts given: the truck's stock parts.
