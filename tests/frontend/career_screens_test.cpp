@@ -14,6 +14,7 @@
 #include "frontend/end_of_race.h"
 #include "frontend/frontend_support.h"
 #include "frontend/garage_screens.h"
+#include "frontend/race_setup.h"
 #include "race/category_names.h"
 #include "sim/parts_catalogue.h"
 #include "sim/truck_models.h"
@@ -295,6 +296,54 @@ TEST_F(CareerScreens, TheCareerRaceResumesAtTheResults) {
   EXPECT_EQ(gResumeBackdrop, kBackdropScene);
   EXPECT_EQ(gRefreshTruckOnRebuild, 0);
   EXPECT_TRUE(isFrontEndAction(51));
+}
+
+TEST_F(CareerScreens, TheShownTruckFollowsTheProfileAndTheShowroomSetsItUp) {
+  // Without the rebuild flag nothing changes.
+  gRefreshTruckOnRebuild = 0;
+  gShownTruck = -1;
+  ui().refreshShownTruck();
+  EXPECT_EQ(gRace.getMyTruckType(0), 1);
+  EXPECT_EQ(gShownTruck, -1);
+  // A career profile without career trucks falls back to its stock truck.
+  gRefreshTruckOnRebuild = 1;
+  ui().refreshShownTruck();
+  EXPECT_EQ(gRace.getMyTruckType(0), 0);
+  EXPECT_EQ(gShownTruck, gRace.getMyTruck(0));
+  EXPECT_EQ(ui().shownTruckType, 0);
+
+  gRace.setMyTruckType(0, 1);
+  ASSERT_NO_FATAL_FAILURE(ownTruck(pickup));
+  ASSERT_NO_FATAL_FAILURE(ownTruck(hauler));
+  ui().refreshShownTruck();
+  EXPECT_EQ(gShownTruck, hauler);
+  EXPECT_EQ(ui().shownTruckSlot, 1);
+  EXPECT_EQ(ui().shownTruckType, 1);
+  EXPECT_STREQ(ui().shownTruckFile, "hauler.trk");
+  EXPECT_EQ(gSituation.vehicles[0].truckModels[0], nullptr) << "the vehicle is not set up";
+  gRefreshTruckOnRebuild = 0;
+
+  // Off the showroom only the shown truck is recorded; on it the vehicle is set up.
+  gUIBackdrop = kBackdropPicture;
+  showTruck(ui(), pickup, 0, 1);
+  EXPECT_EQ(gShownTruck, pickup);
+  EXPECT_EQ(gSituation.vehicles[0].truckModels[0], nullptr);
+  gUIBackdrop = kBackdropShowroom;
+  showTruck(ui(), pickup, 0, 1);
+  ASSERT_NE(gSituation.vehicles[0].truckModels[0], nullptr);
+  EXPECT_EQ(gSituation.vehicleCount, 1);
+  EXPECT_EQ(gSituation.vehicles[0].ap.autoShift, 1) << "an automatic gearbox";
+  // The same truck in the same colour is not set up again unless forced.
+  freeTruckModels(&gSituation.vehicles[0]);
+  showTruck(ui(), pickup, 0);
+  EXPECT_EQ(gSituation.vehicles[0].truckModels[0], nullptr);
+  showTruck(ui(), pickup, 0, 1);
+  EXPECT_NE(gSituation.vehicles[0].truckModels[0], nullptr);
+  // The current truck with its installed parts.
+  gUIBackdrop = kBackdropShowroomNew;
+  showCurrentTruck(ui());
+  EXPECT_EQ(gShownTruck, hauler);
+  EXPECT_STREQ(gSituation.vehicles[0].truckModel, gRace.trucks[hauler].name);
 }
 
 // ---------------------------------------------------------------- series
