@@ -344,6 +344,20 @@ TEST_F(CareerScreens, TheShownTruckFollowsTheProfileAndTheShowroomSetsItUp) {
   showCurrentTruck(ui());
   EXPECT_EQ(gShownTruck, hauler);
   EXPECT_STREQ(gSituation.vehicles[0].truckModel, gRace.trucks[hauler].name);
+
+  // At rest: at the origin, each axle 0.35 of the front axle's travel up from
+  // its right tyre's rest position, the front wheels on the floor.
+  CVehicle& v = gSituation.vehicles[0];
+  gShowroom->active = 1;
+  v.wPos = CVector(12.0f, 40.0f, -7.0f);
+  restShowroomTruck(ui());
+  EXPECT_FLOAT_EQ(v.wPos.x, 0.0f);
+  EXPECT_FLOAT_EQ(v.wPos.z, 0.0f);
+  const float sag = 0.35f * v.faxle.maxcompr;
+  EXPECT_FLOAT_EQ(v.faxle.pivotY, v.faxle.rtire.static_bpos.y + sag);
+  EXPECT_FLOAT_EQ(v.raxle.pivotY, v.raxle.rtire.static_bpos.y + sag);
+  EXPECT_FLOAT_EQ(v.wPos.y, v.faxle.rtire.radius - v.faxle.pivotY);
+  EXPECT_GT(v.faxle.rtire.radius, 0.0f);
 }
 
 // ---------------------------------------------------------------- series
