@@ -22,6 +22,7 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
+#include "foundation/system/random_number.h"
 #include "frontend/front_end_state.h"
 #include "frontend/game_menu.h"
 #include "frontend/setup_screen.h"
@@ -587,7 +588,12 @@ TEST_F(QuickRaceRun, ACareerPlayerBuysATruckAndRacesTheFirstSeriesEvent) {
        },
        [] { press(28); }},
       {103, [] { return expectOpenRows({0}); }, [] { press(28); }},  // the open event
-      {25, nullptr, [] { clickRowTitled("Go Race"); }},
+      // The grid and the computer drivers from a fixed start of the random numbers: the same race each run.
+      {25, nullptr,
+       [] {
+         seedRandomNumbers(1);
+         clickRowTitled("Go Race");
+       }},
       {37,
        [] {
          const SDriverInfo* me = myDriver();
