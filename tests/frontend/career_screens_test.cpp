@@ -233,7 +233,9 @@ TEST_F(CareerScreens, TheGarageMenuRoutesByOwnedTrucksAndParts) {
       gRace.setMyMoney(0, 5000);
       ASSERT_EQ(gRace.buyPart(0, brakes), 0);
     }
-    if (stage == 3) ASSERT_NO_FATAL_FAILURE(ownTruck(hauler));
+    if (stage == 3) {
+      ASSERT_NO_FATAL_FAILURE(ownTruck(hauler));
+    }
     buildFrom(48, 50);
     EXPECT_EQ(gCareerContext, 1);
     EXPECT_EQ(gUIBackdrop, kBackdropShowroom);
@@ -477,8 +479,9 @@ TEST_F(CareerScreens, TheCriteriaMarkExactlyWhatTheTruckFails) {
   buildFrom(101, 102);
   for (int r = 0; r < ui().list.getRowCount(); ++r) {
     SCOPED_TRACE(rowTitle(r));
-    if (ui().list.rows[r].name[0] && rowTitle(r) != "  " + std::string(truckClassDisplayName(otherClass)))
+    if (ui().list.rows[r].name[0] && rowTitle(r) != "  " + std::string(truckClassDisplayName(otherClass))) {
       EXPECT_STREQ(ui().list.rows[r].name, "Yes");
+    }
   }
   EXPECT_GE(rowOf("Models (one of the following)"), 0);
   EXPECT_GE(rowOf("  Pickup"), 0);
