@@ -108,8 +108,12 @@ bool writeSampleSeries() {
       "eventCount=2\n"
       "\n[Event01]\ntrack=sample.sit\nlaps=1\nweather=0\ntime=0\npurse=10000\ndifficulty=0.5\n"
       "\n[Event02]\ntrack=sample.sit\nlaps=2\nweather=0\ntime=0\npurse=16000\ndifficulty=0.6\n";
+  // The description the series list shows is the second line of its instructions file.
   return writeText("series/series.vox", list) && writeText("series/lakecup.ini", series) &&
-         writeText("series/lakecup.loc", "Lake Cup\nTwo races round the lake.\n");
+         writeText("series/lakecup.loc", "Lake Cup\nTwo races round the lake.\n") &&
+         writeText("series/lakecup.txt",
+                   "Lake Cup\nTwo one-lap races round the lake, open to every truck. The purse grows with each "
+                   "race; finish both to complete the series.\n");
 }
 
 // The roster of computer drivers and their racing teams, in the files'

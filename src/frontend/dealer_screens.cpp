@@ -229,7 +229,7 @@ void buildVehicleDetails(CSinglePlayerUI& ui) {
     ui.changeState(75);
     return;
   }
-  showTruck(ui, gShownTruck, ui.pendingColor);
+  showTruck(ui, gShownTruck, ui.pendingColor, 1);
   restShowroomTruck(ui);
   ui.infoBox.visible = 1;
   ui.infoBox.alignment = 2;

@@ -11,6 +11,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
 #include "frontend/end_of_race.h"
+#include "frontend/career_screens.h"
 #include "frontend/front_end_state.h"
 #include "frontend/race_setup.h"
 #include "frontend/single_ui.h"
@@ -60,9 +61,8 @@ int backdropForTuning(const CSinglePlayerUI& ui) {
 
 }  // namespace
 
-// The series' further events are known to the career screens; until they
-// list the series, an event is taken as the last of its series.
-bool anotherSeriesEventFollows() { return false; }
+// Another event of the current series follows the one just run.
+bool anotherSeriesEventFollows() { return seriesEventFollows(gCurrentSeries, gCurrentSeriesEvent); }
 
 bool raceRecordedNewHotLap(const CSinglePlayerUI& ui) {
   const int driver = gRace.findLocalPlayerDriver(ui.localPlayer);

@@ -267,8 +267,10 @@ void createSingleUI() {
   if (!gSingleUI) FATAL_ERROR("singlePlayerUI - Unable to allocate CSinglePlayerUI.");
   gSingleUI->setResolution();
   CMini3D::resolutionFactor = float(gScreenHeight) / 480.0f;
-  gRefreshTruckOnRebuild = 0;  // the showroom truck is shown afresh by every menu object
   gSingleUI->setup();
+  // The shown truck is taken from the profile once; later menu objects show it afresh.
+  gSingleUI->refreshShownTruck();
+  gRefreshTruckOnRebuild = 0;
   gDesktop.fitScreen();
   gDesktop.add(gSingleUI);
   gShowroom->init();

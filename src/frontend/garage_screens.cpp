@@ -149,7 +149,8 @@ void restShowroomTruck(CSinglePlayerUI&) {
     axle->rollRate = 0.0f;
     axle->zeroed = 0.0f;
   }
-  vehicle->wPos.y = -vehicle->faxle.pivotY;
+  // The rest height: the front wheels' centres one tyre radius over the floor.
+  vehicle->wPos.y = vehicle->faxle.rtire.radius - vehicle->faxle.pivotY;
 }
 
 void garageReturn(CSinglePlayerUI& ui) {

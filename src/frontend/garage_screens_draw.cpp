@@ -5,6 +5,7 @@
 
 #include "foundation/config/message_table.h"
 #include "foundation/system/text_format.h"
+#include "frontend/career_screens.h"
 #include "frontend/front_end_state.h"
 #include "frontend/garage_screens.h"
 #include "frontend/menu_text.h"
@@ -203,6 +204,7 @@ void drawGarageScreen(CSinglePlayerUI& ui) {
     case 72: drawMakeListSetUp(); break;
     case 75: drawMakeLogo(ui); break;
     case 76: drawNewVehicleSheet(ui); break;
+    case 79: drawPartShopStatus(ui); break;
     default: break;
   }
 }

@@ -28,6 +28,9 @@ bool anyControlPressed(int player);
 int drawRandomRaceTrack();
 // A random race's track, time of day and weather (clear at night).
 void drawRandomRaceConditions(CSinglePlayerUI& ui);
-// The least showroom: remembers the truck and colour on show.
-void showTruck(CSinglePlayerUI& ui, int truck, int colour);
+// The showroom truck (career_screens.cpp): a truck of the list in a colour
+// (nothing when it is already on show, unless forced), or the local
+// player's current truck with its installed parts; on the showroom
+// backdrops the showroom vehicle is set up afresh.
+void showTruck(CSinglePlayerUI& ui, int truck, int colour, int force = 0);
 void showCurrentTruck(CSinglePlayerUI& ui);

@@ -206,22 +206,6 @@ void drawRandomRaceConditions(CSinglePlayerUI& ui) {
   ui.chosenWeather = ui.chosenTimeOfDay != 0 ? 0 : randomNumber() % 4;
 }
 
-void showTruck(CSinglePlayerUI& ui, int truck, int colour) {
-  gShownTruck = truck;
-  ui.shownColor = colour;
-  ui.pendingColor = colour;
-  ui.showingTruck = truck >= 0 ? 1 : 0;
-}
-
-void showCurrentTruck(CSinglePlayerUI& ui) {
-  if (gRace.localPlayerCount < 1) return;
-  const int truck = gRace.getMyTruck(ui.localPlayer);
-  int colour = 0;
-  if (truck >= 0 && truck < gRace.truckCount)
-    colour = std::max(0, gRace.findClosestTruckColor(truck, gRace.myTruck(ui.localPlayer).colour));
-  showTruck(ui, truck, colour);
-}
-
 // ---------------------------------------------------------------- 21: race set-up
 
 void buildRaceSetup(CSinglePlayerUI& ui) {

@@ -182,6 +182,14 @@ class CSinglePlayerUI : public CBaseUI {
   int32_t washRequested = 0;
   int32_t shownColor = 0, pendingColor = 0;
   int32_t describedTruck = -1;  // the truck the vehicle list's description box tells of
+  // ---- the showroom truck (career_screens.cpp)
+  char shownTruckFile[256] = {};  // the truck file on show
+  int32_t shownTruckSlot = 0;     // the current truck's index within its type when shown
+  int32_t shownTruckType = 0;     // 0 stock, 1 career, 2 custom
+  int32_t showroomMode = 0;       // 1 on the career menu, 0 in the garage: the showroom's scene
+  // The shown truck taken from the profile when a new menu object is built
+  // with gRefreshTruckOnRebuild set (the vehicle is not set up).
+  void refreshShownTruck();
   int32_t cameraMode = 0;
   int32_t lastVehicleSettingsState = 0;  // state 32 was shown last frame
   C3DModel* models[kMenuModelCount] = {};  // the logo and the flag among them

@@ -16,12 +16,15 @@
 #include "race/category_names.h"
 #include "race/mission.h"
 #include "race/race.h"
+#include "race/showroom.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "ui/bit_font.h"
 #include "ui/key_state.h"
 #include "ui/overlay_rect.h"
+#include "sim/vehicle.h"
 #include "world/race_state.h"
+#include "world/situation.h"
 
 namespace {
 
@@ -114,6 +117,18 @@ void missionMapName(const char* trackFile, char* out, size_t outSize) {
   if (std::strcmp(out, "_m.tif") == 0) copyText(out, outSize, "ALASKA1_m.tif");
 }
 
+// The showroom behind the truck screens: the garage (mode 0) or the mirror
+// floor, with the showroom vehicle when one is set up and on show.
+void drawShowroomBackdrop(int mode, int showTruck) {
+  if (!gShowroom || !gShowroomReady) return;
+  const CVehicle& vehicle = gSituation.vehicles[0];
+  const bool loaded = gSituation.vehicleCount > 0 && vehicle.truckModels[0] != nullptr;
+  gShowroom->setScene(mode);
+  gShowroom->setShowTruck(showTruck && loaded ? 1 : 0);
+  gShowroom->drawFrame();
+  CMini3D::disableFog();
+}
+
 }  // namespace
 
 void formatShownMoney(int amount, char* out, int outSize) {
@@ -136,10 +151,11 @@ void CSinglePlayerUI::drawBackground() {
       if (s != kStateTitle) backButton.visible = 1;
       break;
     case kBackdropShowroom: {
-      CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
       const bool owns = gRace.localPlayerCount > 0 && gRace.getMyTruckCount(localPlayer, 3) > 0;
       showingTruck = owns || inStates(s, {30, 71, 76, 89}) ? 1 : 0;
       picture = inStates(s, {77, 79, 80, 93, 95, 96});
+      if (!picture) drawShowroomBackdrop(showroomMode, showingTruck);
+      CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
       break;
     }
     case kBackdropCamera:

@@ -1,5 +1,6 @@
 #include "frontend/state_table.h"
 
+#include "frontend/career_screens.h"
 #include "frontend/controller_screens.h"
 #include "frontend/front_end_state.h"
 #include "frontend/garage_screens.h"
@@ -83,10 +84,10 @@ const SStateEntry kStates[kStateCount] = {
     {buildOverwriteQuestion, chooseOverwriteQuestion, -1, backFromOverwrite, nullptr, drawSaveScreen},  // 46
     {buildBestLapTimes, chooseBack, 38, nullptr, nullptr, drawBestLapScreen},  // 47
     // 48..51: career menu, exit question, garage menu, career race (action 51)
-    {nullptr, nullptr, 49, nullptr, nullptr, nullptr},  // 48
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 49
-    {nullptr, nullptr, 48, nullptr, frameGarageMenu, nullptr},  // 50
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 51
+    {buildCareerMenu, chooseCareerMenu, 49, nullptr, nullptr, drawSeriesScreen},  // 48
+    {buildLeaveCareer, chooseLeaveCareer, -1, nullptr, nullptr, drawSeriesScreen},  // 49
+    {buildGarageMenu, chooseGarageMenu, 48, nullptr, frameGarageMenu, drawSeriesScreen},  // 50
+    {buildCareerRaceAction, nullptr, -1, nullptr, nullptr, nullptr},  // 51
     // 52..71: garage: current vehicle, statistics, parts, selling
     {buildChooseVehicle, chooseChooseVehicle, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 52
     {buildOnlyVehicle, chooseGarageReturn, -1, backFromGarageLists, nullptr, drawGarageScreen},  // 53
@@ -139,17 +140,17 @@ const SStateEntry kStates[kStateCount] = {
     {buildRacingMenu, chooseRacingMenu, -1, backFromRacingMenu, nullptr, drawGarageScreen},  // 98
     {buildNoVehicleToRace, backFromRacingMenu, -1, backFromRacingMenu, nullptr, drawGarageScreen},  // 99
     // 100..110: series screens, vehicle wash, series statistics
-    {nullptr, nullptr, 98, nullptr, nullptr, nullptr},  // 100
-    {nullptr, nullptr, 98, nullptr, nullptr, nullptr},  // 101
-    {nullptr, nullptr, 101, nullptr, nullptr, nullptr},  // 102
-    {nullptr, nullptr, 101, nullptr, nullptr, nullptr},  // 103
-    {nullptr, nullptr, 103, nullptr, nullptr, nullptr},  // 104
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 105
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 106
-    {nullptr, nullptr, 50, nullptr, nullptr, nullptr},  // 107
+    {buildSeriesExplanation, chooseGoToSeriesList, 98, nullptr, nullptr, drawSeriesScreen},  // 100
+    {buildSeriesList, chooseSeriesList, 98, nullptr, nullptr, drawSeriesScreen},  // 101
+    {buildSeriesCriteria, chooseGoToSeriesList, 101, nullptr, nullptr, drawSeriesScreen},  // 102
+    {buildEventList, chooseEventList, 101, nullptr, nullptr, drawSeriesScreen},  // 103
+    {buildClosedEvent, chooseBack, 103, nullptr, nullptr, drawSeriesScreen},  // 104
+    {buildRestartSeries, chooseRestartSeries, -1, nullptr, nullptr, drawSeriesScreen},  // 105
+    {buildWashing, chooseWashing, -1, nullptr, nullptr, nullptr},  // 106
+    {buildNothingToWash, chooseBack, 50, nullptr, nullptr, nullptr},  // 107
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 108
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 109
-    {nullptr, nullptr, 37, nullptr, nullptr, nullptr},  // 110
+    {buildNoMoneyToWash, chooseGoToGarageMenu, -1, nullptr, nullptr, nullptr},  // 109
+    {nullptr, chooseGoToResults, 37, nullptr, nullptr, drawSeriesScreen},  // 110
     // 111..119: rankings and options
     {buildRankings, nullptr, 20, nullptr, nullptr, drawOptionsScreen},  // 111
     {buildOptionsMenu, chooseOptionsMenu, 20, nullptr, nullptr, drawOptionsScreen},  // 112

@@ -124,7 +124,8 @@ void registerNetGameServices() {
   s.localPlayerCount = raceLocalPlayerCount;
   s.localPlayerName = [](int l) -> const char* { return validLocal(l) ? gRace.currentProfile(l).name : ""; };
   s.localPlayerTruck = [](int l) {
-    if (!validLocal(l)) return -1;
+    // A career profile may own no truck of its type yet: no truck then.
+    if (!validLocal(l) || gRace.getMyTruckCount(l, 3) < 1) return -1;
     const int truck = gRace.getMyTruck(l);
     return validTruck(truck) ? truck : -1;
   };

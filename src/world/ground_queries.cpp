@@ -108,7 +108,11 @@ CVector normalized(const CVector& v) {
 
 }  // namespace
 
-float CGround::groundHeight(const CVector& position) const { return rawHeight(cellAt(*this, position)) * heightScale; }
+// Without a loaded terrain (the front end's showroom) the ground is flat at 0.
+float CGround::groundHeight(const CVector& position) const {
+  if (!tiles) return 0.0f;
+  return rawHeight(cellAt(*this, position)) * heightScale;
+}
 
 int32_t CGround::groundHeightFixed(uint32_t z, uint32_t x) const {
   const int cx = int(x >> 11), cz = int(z >> 11);

@@ -6,6 +6,7 @@
 // shutdown writes the settings file. Each run is a child process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
+#include "foundation/system/random_number.h"
 #include "frontend/front_end_state.h"
 #include "frontend/game_menu.h"
 #include "frontend/setup_screen.h"
@@ -540,6 +542,86 @@ TEST_F(QuickRaceRun, LeavingTheRaceShowsDNF) {
                                           {kStateExitQuestion, nullptr, [] { press(28); }},
                                       })),
               ::testing::ExitedWithCode(0), "");
+}
+
+// A new career: the player buys the sample hauler from the dealer, enters
+// the first event of the sample series and races it against the computer
+// drivers; the results, the series statistics and "Next Event" follow, and
+// the event list then opens the second event.
+std::string expectOpenRows(std::vector<int> open) {
+  const CComponentList& list = gSingleUI->list;
+  for (int r = 0; r < list.getRowCount(); ++r) {
+    const bool expected = std::find(open.begin(), open.end(), r) != open.end();
+    if (list.rows[r].isEnabled() != expected) return "row " + std::to_string(r) + (expected ? " is closed" : " is open");
+  }
+  return open.empty() ? "" : expectSelection(open[0]);
+}
+std::string expectHeading(const char* heading) {
+  return std::string(gSingleUI->screenHeading) == heading ? "" : std::string("the heading is ") + gSingleUI->screenHeading;
+}
+
+TEST_F(QuickRaceRun, ACareerPlayerBuysATruckAndRacesTheFirstSeriesEvent) {
+  const std::string folder = game.path();
+  std::vector<SMenuStep> steps = {
+      {kStateTitle, nullptr, [] { press(28); }},
+      {kStateMainMenu, nullptr, [] { clickRowTitled("Career"); }},
+      {48, [] { return expectSelection(0); }, [] { clickRowTitled("Shopping"); }},
+      {74, nullptr, [] { clickRowTitled("Buy Vehicle"); }},
+      {72, nullptr, [] { clickRowTitled("Chevrolet"); }},
+      {75, [] { return expectRows(1); }, [] { press(28); }},
+      {76, nullptr, [] { clickRowTitled("Purchase Vehicle"); }},
+      {89, [] { return expectSelection(0); }, [] { press(28); }},  // Yes
+      {90,
+       [] {
+         if (gRace.getMyTruckCount(0, 1) != 1) return std::string("no career truck bought");
+         return std::string(gRace.trucks[gRace.getMyTruck(0)].fileName) == "hauler.trk" ? std::string()
+                                                                                        : std::string("not the hauler");
+       },
+       [] { press(28); }},
+      {74, nullptr, [] { press(1); }},
+      {48, [] { return expectSelection(1); }, [] { clickRowTitled("Racing"); }},
+      {98, [] { return expectSelection(0); }, [] { press(28); }},  // Series
+      {101,
+       [] {
+         const std::string title = gSingleUI->list.rows[0].title;
+         return title == "Lake Cup" ? expectOpenRows({0}) : "the first series is " + title;
+       },
+       [] { press(28); }},
+      {103, [] { return expectOpenRows({0}); }, [] { press(28); }},  // the open event
+      // The grid and the computer drivers from a fixed start of the random numbers: the same race each run.
+      {25, nullptr,
+       [] {
+         seedRandomNumbers(1);
+         clickRowTitled("Go Race");
+       }},
+      {37,
+       [] {
+         const SDriverInfo* me = myDriver();
+         if (!me) return std::string("no driver of the player");
+         if (gRace.driverCount < 2) return std::string("no computer driver raced");
+         if (!(me->raceTime > 0.0f) || me->place < 1) return std::string("not finished");
+         if (gRace.getMySeriesProgress(0, 0) != 1) return std::string("the series did not move on");
+         return expectHeading("Race Results");
+       },
+       [] { clickRowTitled("Series Statistics"); }},
+      {110, [] { return expectHeading("Series Statistics"); }, [] { press(28); }},
+      {37, [] { return expectSelection(2); }, [] { clickRowTitled("Series Options"); }},
+      {38,
+       [] {
+         const CListItem& row = gSingleUI->list.rows[0];
+         const std::string title = row.source ? row.source->title : row.title;
+         return title == "Next Event" ? expectSelection(0) : "the first row is " + title;
+       },
+       [] { press(28); }},
+      {103, [] { return expectOpenRows({1}); }, [] { press(1); }},
+      {101, nullptr, [] { press(1); }},
+      {98, nullptr, [] { press(1); }},
+      {48, nullptr, [] { press(1); }},
+      {49, nullptr, [] { press(28); }},  // Yes
+      {kStateMainMenu, nullptr, [] { press(1); }},
+      {kStateExitQuestion, nullptr, [] { press(28); }},
+  };
+  EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
 }
 
 // The player binds the horn to H on the driving controls (H was Rescue's
