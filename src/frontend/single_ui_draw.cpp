@@ -11,6 +11,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "frontend/front_end_state.h"
+#include "frontend/mission_screens.h"
 #include "frontend/single_ui.h"
 #include "frontend/state_table.h"
 #include "race/category_names.h"
@@ -102,18 +103,6 @@ const char* backdropPicture(int mode, int state, int partCategory) {
   }
 }
 
-// The map of a mission: its track's file name less four characters, "_m.tif";
-// "ALASKA1_m.tif" when that leaves no name (no missions are loaded yet, so
-// every mission is without a track).
-void missionMapName(const char* trackFile, char* out, size_t outSize) {
-  char base[64] = "";
-  copyText(base, sizeof base, trackFile ? trackFile : "");
-  const size_t n = std::strlen(base);
-  base[n >= 4 ? n - 4 : 0] = 0;
-  formatText(out, outSize, "%s_m.tif", base);
-  if (std::strcmp(out, "_m.tif") == 0) copyText(out, outSize, "ALASKA1_m.tif");
-}
-
 }  // namespace
 
 void formatShownMoney(int amount, char* out, int outSize) {
@@ -157,7 +146,7 @@ void CSinglePlayerUI::drawBackground() {
     SMenuPictures& p = gMenuPictures;
     if (s == 205) {
       char map[kTextureNameSize];
-      missionMapName(nullptr, map, sizeof map);
+      missionMapPictureName(map, sizeof map);
       setPictureName(p.missionMap, map);
       drawPicture(p.missionMap, 64, 32, 416, 416, 0xFFFFFFFFu, 1, 1, 510, 510, 512);
       lastBackdrop = gUIBackdrop;
@@ -187,7 +176,7 @@ void CSinglePlayerUI::drawBackground() {
     if (s == 201) {
       drawWaveBar(58, 140, 196, 277, 0xFFC8B478u, 0);
       char map[kTextureNameSize];
-      missionMapName(nullptr, map, sizeof map);
+      missionMapPictureName(map, sizeof map);
       setPictureName(p.missionMap, map);
       drawPicture(p.missionMap, 64, 145, 128, 128, 0xFFFFFFFFu);
     }
