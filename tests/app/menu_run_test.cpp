@@ -110,10 +110,8 @@ constexpr int32_t kRaceFrameTicks = kTicksPerSecond / 4;
 int32_t gRaceTicks = 0;
 int gRaceFrames = 0;
 int gQuitAfter = 0;
-// A mission's run: the race's frames are this long, the player's truck is
-// driven by the tools' scripted player toward its gates, and the
-// mission-completed menu is answered "Quit".
-int32_t gRaceStepTicks = kRaceFrameTicks;
+// A mission's run: the player's truck is driven by the tools' scripted
+// player toward its gates, and the mission-completed menu is answered "Quit".
 bool gMissionDriving = false;
 // Run on every race frame when set (the frame's number).
 std::function<void(int)> gRaceFrameCheck;
@@ -138,7 +136,7 @@ void leaveTheRace(int frame) {
   }
 }
 int32_t autopilotTicks() {
-  if (++gRaceFrames > 300 * (kTicksPerSecond / gRaceStepTicks)) fail("the race did not end");
+  if (++gRaceFrames > 4 * 300) fail("the race did not end");
   // The instant replay after the race: leave it with Escape.
   if (gVcrActive && gKey) gKey->press(keyEscape);
   if (gMissionDriving) {
@@ -154,9 +152,9 @@ int32_t autopilotTicks() {
   }
   if (gQuitAfter > 0 && gRaceFrames >= gQuitAfter) leaveTheRace(gRaceFrames);
   if (gRaceFrameCheck) gRaceFrameCheck(gRaceFrames);
-  gRaceTicks += gRaceStepTicks;
+  gRaceTicks += kRaceFrameTicks;
   // The program's held clock moves with the race.
-  gClock += gRaceStepTicks;
+  gClock += kRaceFrameTicks;
   advanceTicksTo(gClock);
   return gRaceTicks;
 }
@@ -640,7 +638,6 @@ int gMoneyBefore = 0;
 // $5,000 reward is paid once and the second mission is listed.
 TEST_F(QuickRaceRun, APlayerPlaysTheSampleMissionAndCollectsItsRewardsOnce) {
   const std::string folder = game.path();
-  gRaceStepTicks = kTicksPerSecond / 8;
   gMissionDriving = true;
   std::vector<SMenuStep> steps = {
       {kStateTitle, nullptr, [] { press(28); }},
