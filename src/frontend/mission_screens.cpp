@@ -271,16 +271,16 @@ void buildMissionAction(CSinglePlayerUI& ui) {
   gComputerDrivers = 0;
   ui.driversSlider.setValue(0.0f);
   const SMissionInfo* mission = chosenMission();
-  if (!mission || mission->track < 0) {
-    // The list never offers such a mission; should one get here, the run
-    // loop finds nothing to play and the list comes back.
-    debugPrintf("CSinglePlayerUI::changeState - the mission %d has no track, not started\n", gCurrentMission);
+  gMissionManager.setCurrentMission(gCurrentMission);
+  if (mission && mission->track < 0) {
+    // The list never offers such a mission; should one get here, the
+    // mission manager refuses to run it and the list comes back.
+    debugPrintf("CSinglePlayerUI::changeState - the mission %s has no track, not started\n", mission->fileName);
     gResumeState = 200;
     gResumeBackdrop = kBackdropCamera;
     gRefreshTruckOnRebuild = 0;
     return;
   }
-  gMissionManager.setCurrentMission(gCurrentMission);
   gResumeState = 204;
   gResumeBackdrop = kBackdropScene;
   gRefreshTruckOnRebuild = 0;

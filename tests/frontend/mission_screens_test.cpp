@@ -178,6 +178,8 @@ TEST_F(MissionScreens, AMissionWithoutATrackIsLeftOutWithALineNamingIt) {
   gCurrentMission = 1;
   buildFrom(206, 203);
   EXPECT_EQ(gResumeState, 200);
+  EXPECT_EQ(gMissionManager.getCurrentMissionIndex(), 1);
+  EXPECT_EQ(gMissionManager.runMission(), 0) << "the manager refuses it rather than running another";
 }
 
 // ---------------------------------------------------------------- briefing, map, preparation
