@@ -468,6 +468,10 @@ class QuickRaceRun : public MenuRun {
   void SetUp() override {
     fs::copy(sRace->path(), game.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     GTEST_FLAG_SET(death_test_style, "fast");
+    // Each run scripts its race afresh.
+    gQuitAfter = 0;
+    gRaceFrameCheck = nullptr;
+    gMissionDriving = false;
   }
   // Title, Quick Race, one lap, the second class-1 truck, Go Race; then `after`.
   static std::vector<SMenuStep> toTheRace(std::vector<SMenuStep> after) {

@@ -259,7 +259,9 @@ TEST_F(MissionScreens, ThePreparationSheetNamesTheEventLocationAndOpenMap) {
   for (int r = 0; r < 5; ++r) {
     SCOPED_TRACE(r);
     EXPECT_STREQ(c.cells[2 * r].text, expected[r][0]);
-    if (expected[r][1]) EXPECT_STREQ(c.cells[2 * r + 1].text, expected[r][1]);
+    if (expected[r][1]) {
+      EXPECT_STREQ(c.cells[2 * r + 1].text, expected[r][1]);
+    }
   }
 }
 
