@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int kMissionBoxY = 290;       // the long-text box of the briefing and results
-constexpr int kMissionBoxLines = 5;     // its height in main-font lines
-constexpr int kMissionLongText = 6;     // texts of this many lines go to the box
+constexpr int kMissionBoxY = 290;    // the long-text box of the briefing and results
+constexpr int kMissionBoxLines = 5;  // its height in main-font lines
+constexpr int kMissionLongText = 6;  // texts of this many lines go to the box
 constexpr int kMissionWrapLines = 32;
 constexpr int kMissionWrapLineSize = 128;
 
@@ -244,9 +244,14 @@ void buildMissionBriefing(CSinglePlayerUI& ui) {
 
 void chooseMissionBriefing(CSinglePlayerUI& ui) {
   switch (missionScreenItem(ui)) {
-    case kItemAcceptMission: ui.changeState(206); break;
-    case kItemEnlargeMap: ui.changeState(205); break;
-    default: break;
+    case kItemAcceptMission:
+      ui.changeState(206);
+      break;
+    case kItemEnlargeMap:
+      ui.changeState(205);
+      break;
+    default:
+      break;
   }
 }
 
@@ -336,7 +341,9 @@ void chooseMissionResults(CSinglePlayerUI& ui) {
       grantMissionRewardsOnce();
       ui.changeState(200);
       break;
-    case kItemRetryMission: ui.changeState(201); break;
+    case kItemRetryMission:
+      ui.changeState(201);
+      break;
     case kItemReviewObjectiveList: {
       ui.missionObjectivesShown = 1;
       rebuildResultsList(ui);
@@ -359,7 +366,8 @@ void chooseMissionResults(CSinglePlayerUI& ui) {
       if (gMissionManager.allObjectivesMet()) grantMissionRewardsOnce();
       ui.changeState(200);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -401,16 +409,25 @@ void buildMissionPreparation(CSinglePlayerUI& ui) {
   ui.list.addItemFrom(ui.item(kItemChangeVehicle));
   const int from = gCurrentState;
   int row = 0;
-  if (from == 32) row = 1;
-  else if (gGameMode == kModeCareer && (from == 26 || from == 27 || from == 52)) row = 2;
+  if (from == 32)
+    row = 1;
+  else if (gGameMode == kModeCareer && (from == 26 || from == 27 || from == 52))
+    row = 2;
   ui.list.setSelection(row);
 }
 
 void chooseMissionPreparation(CSinglePlayerUI& ui) {
   switch (missionScreenItem(ui)) {
-    case kItemAcceptMission: ui.changeState(203); break;
-    case kItemVehicleSettings: ui.changeState(32); break;
-    case kItemChangeVehicle: ui.changeState(52); break;
-    default: break;
+    case kItemAcceptMission:
+      ui.changeState(203);
+      break;
+    case kItemVehicleSettings:
+      ui.changeState(32);
+      break;
+    case kItemChangeVehicle:
+      ui.changeState(52);
+      break;
+    default:
+      break;
   }
 }

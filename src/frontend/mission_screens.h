@@ -29,10 +29,10 @@ int missionTextLines(const CSinglePlayerUI& ui, const char* text, int width);
 // ---- the Mission Results' awards listing (drawn by drawMissionResultsScreen)
 // Everything the listing shows, as its last frame left it.
 struct SMissionAwardView {
-  float remaining = 0.0f;  // R: the cash still to count over
-  int32_t startMoney = 0;  // M: the money before the count
-  float endTime = 0.0f;    // D: when the count ends
-  float countStep = 0.0f;  // the amount the last frame counted
+  float remaining = 0.0f;      // R: the cash still to count over
+  int32_t startMoney = 0;      // M: the money before the count
+  float endTime = 0.0f;        // D: when the count ends
+  float countStep = 0.0f;      // the amount the last frame counted
   int32_t rememberedStep = 0;  // the step the last fade-in started in
   int32_t counting = 0;        // the cash count has taken its start values
   int32_t fadeRequested = 0;
@@ -52,17 +52,17 @@ void drawPreparationSheet(CSinglePlayerUI& ui, const char* event, const char* tr
                           const char* laps);
 
 // ---- the states (mission_screens.cpp)
-void buildMissionList(CSinglePlayerUI& ui);       // 200
+void buildMissionList(CSinglePlayerUI& ui);  // 200
 void chooseMissionList(CSinglePlayerUI& ui);
-void buildMissionBriefing(CSinglePlayerUI& ui);   // 201
+void buildMissionBriefing(CSinglePlayerUI& ui);  // 201
 void chooseMissionBriefing(CSinglePlayerUI& ui);
 void buildMissionNoVehicle(CSinglePlayerUI& ui);  // 202
 void chooseMissionNoVehicle(CSinglePlayerUI& ui);
-void buildMissionAction(CSinglePlayerUI& ui);     // 203
-void buildMissionResults(CSinglePlayerUI& ui);    // 204
+void buildMissionAction(CSinglePlayerUI& ui);   // 203
+void buildMissionResults(CSinglePlayerUI& ui);  // 204
 void chooseMissionResults(CSinglePlayerUI& ui);
 void backFromMissionResults(CSinglePlayerUI& ui);
-void buildMissionMap(CSinglePlayerUI& ui);        // 205
+void buildMissionMap(CSinglePlayerUI& ui);  // 205
 void chooseMissionMap(CSinglePlayerUI& ui);
 void buildMissionPreparation(CSinglePlayerUI& ui);  // 206
 void chooseMissionPreparation(CSinglePlayerUI& ui);

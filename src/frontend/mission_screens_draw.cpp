@@ -227,10 +227,12 @@ void advanceMissionAwards(CSinglePlayerUI& ui, float seconds) {
   if (gMissionAwardStep == 4) {
     gMissionManager.checkCompletion(gMissionNewList, gMissionNewCount);
     if (gMissionNewCount == 0)
-      copyText(v.leftText, sizeof v.leftText, translateMessage("This Mission track is now available in Free Roam Mode."));
+      copyText(v.leftText, sizeof v.leftText,
+               translateMessage("This Mission track is now available in Free Roam Mode."));
     else if (gMissionNewCount == 1)
       copyText(v.leftText, sizeof v.leftText,
-               translateMessage("A new mission has been posted! Return to the mission selection screen to view the listing."));
+               translateMessage(
+                   "A new mission has been posted! Return to the mission selection screen to view the listing."));
     else
       formatText(v.leftText, sizeof v.leftText,
                  translateMessage("%d new missions have been posted! Return to the mission selection screen to view "

@@ -64,7 +64,8 @@ class MissionPicture : public FrontEndBench {
     SPicture p = drawnPicture();
     stopScreen();
     if (const char* folderName = std::getenv("DC_PICTURE_FOLDER"))
-      savePicture(p, (std::string(folderName) + "/" + name + "_" + (renderer ? "opengl" : "software") + ".tga").c_str());
+      savePicture(p,
+                  (std::string(folderName) + "/" + name + "_" + (renderer ? "opengl" : "software") + ".tga").c_str());
     return p;
   }
 

@@ -92,8 +92,8 @@ TEST_F(MissionScreens, TheListShowsAvailableMissionsAndMapsRowsToManagerIndices)
   buildFrom(48, 200);
   EXPECT_EQ(gCareerContext, 3);
   EXPECT_EQ(gUIBackdrop, kBackdropCamera);
-  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Alaska : Village Rescue", "Alaska : Oil Spills",
-                                                     "Alaska : Animal Rescue"}));
+  EXPECT_EQ(rowTitles(),
+            (std::vector<std::string>{"Alaska : Village Rescue", "Alaska : Oil Spills", "Alaska : Animal Rescue"}));
   for (auto [row, index] : {std::pair{0, 0}, std::pair{1, 2}, std::pair{2, 4}}) {
     SCOPED_TRACE(row);
     ui().list.setSelection(row);
@@ -229,8 +229,8 @@ TEST_F(MissionScreens, TheMapAndBackSelectEnlargeMapAndPreparationLeadsOn) {
     buildFrom(from, 206);
     EXPECT_EQ(ui().list.getSelection(), row);
   }
-  for (auto [title, next] : {std::pair{"Vehicle Settings", 32}, std::pair{"Change Vehicle", 52},
-                             std::pair{"Start Mission", 203}}) {
+  for (auto [title, next] :
+       {std::pair{"Vehicle Settings", 32}, std::pair{"Change Vehicle", 52}, std::pair{"Start Mission", 203}}) {
     SCOPED_TRACE(title);
     choose(title);
     EXPECT_EQ(ui().requestedState, next);
@@ -254,8 +254,11 @@ TEST_F(MissionScreens, ThePreparationSheetNamesTheEventLocationAndOpenMap) {
   EXPECT_STREQ(ui().screenHeading, "Mission Preparation");
   const CColumnText& c = ui().columnText;
   ASSERT_EQ(c.rowCount, 5);
-  const char* expected[5][2] = {{"Event", "Alaska : Village Rescue"}, {"Track", "Skull Island"},
-                                {"Weather", "Clear"}, {"Time of Day", nullptr}, {"Laps", "Open Map Mission"}};
+  const char* expected[5][2] = {{"Event", "Alaska : Village Rescue"},
+                                {"Track", "Skull Island"},
+                                {"Weather", "Clear"},
+                                {"Time of Day", nullptr},
+                                {"Laps", "Open Map Mission"}};
   for (int r = 0; r < 5; ++r) {
     SCOPED_TRACE(r);
     EXPECT_STREQ(c.cells[2 * r].text, expected[r][0]);
@@ -267,9 +270,10 @@ TEST_F(MissionScreens, ThePreparationSheetNamesTheEventLocationAndOpenMap) {
 
 TEST_F(MissionScreens, LocationsAndMapNamesFollowTheTrackNames) {
   const std::pair<const char*, const char*> locations[] = {
-      {"Skull1", "Skull Island"}, {"Skull12", "Skull1"},          {"Wash 2", "Washington Park"},
-      {"ElNorte 3", "El Norte "}, {"ObstaclePark 1", "Obstacle Park"}, {"River 4", "River Side"},
-      {"Lakeside9", "Lakeside"},  {"", ""}};
+      {"Skull1", "Skull Island"},          {"Skull12", "Skull1"},
+      {"Wash 2", "Washington Park"},       {"ElNorte 3", "El Norte "},
+      {"ObstaclePark 1", "Obstacle Park"}, {"River 4", "River Side"},
+      {"Lakeside9", "Lakeside"},           {"", ""}};
   for (const auto& [track, shown] : locations) {
     SCOPED_TRACE(track);
     char out[64];
@@ -277,9 +281,11 @@ TEST_F(MissionScreens, LocationsAndMapNamesFollowTheTrackNames) {
     EXPECT_STREQ(out, shown);
   }
   setMissions({{1, 1, "A"}, {0, 1, "B"}});
-  const std::pair<const char*, const char*> maps[] = {
-      {"Skull1.sit", "Skull1_m.tif"}, {"sample_m.sit", "sample_m_m.tif"}, {"abc", "ALASKA1_m.tif"},
-      {"abcd", "ALASKA1_m.tif"}, {"abcde", "a_m.tif"}};
+  const std::pair<const char*, const char*> maps[] = {{"Skull1.sit", "Skull1_m.tif"},
+                                                      {"sample_m.sit", "sample_m_m.tif"},
+                                                      {"abc", "ALASKA1_m.tif"},
+                                                      {"abcd", "ALASKA1_m.tif"},
+                                                      {"abcde", "a_m.tif"}};
   for (const auto& [file, map] : maps) {
     SCOPED_TRACE(file);
     std::snprintf(gRace.tracks[1].fileName, sizeof gRace.tracks[1].fileName, "%s", file);
@@ -308,7 +314,7 @@ TEST_F(MissionScreens, AnIncompleteMissionOffersTheObjectiveListNumberedOverList
   choose("Review Objective List");
   EXPECT_EQ(ui().missionObjectivesShown, 1);
   EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Return to Mission Listings", "Objective 1",
-                                                     "Objective 2 (Incomplete)", "Objective 3"}));
+                                                   "Objective 2 (Incomplete)", "Objective 3"}));
   // The selected objective's text is the text block.
   ui().list.setSelection(2);
   resultsFrame(0.0f);
@@ -358,8 +364,11 @@ TEST_F(MissionScreens, TheRewardsArePaidOnceHoweverTheResultsAreLeft) {
   };
   const SCase cases[] = {
       {"skip", {"Save Results", "Skip Awards Listing", "Skip Awards Listing"}, false, 1},
-      {"return", {"Save Results", "Continue", "Continue", "Continue", "Continue", "Continue", "Continue",
-                  "Continue", "Continue", "Return to Mission Listings", "Return to Mission Listings"}, true, 1},
+      {"return",
+       {"Save Results", "Continue", "Continue", "Continue", "Continue", "Continue", "Continue", "Continue", "Continue",
+        "Return to Mission Listings", "Return to Mission Listings"},
+       true,
+       1},
       {"retry", {"Retry Mission"}, false, 0},
   };
   for (const SCase& c : cases) {
@@ -470,8 +479,9 @@ TEST_F(MissionScreens, NoCashGoesStraightOnAndAVehicleShowsFourSeconds) {
   EXPECT_EQ(gMissionAwardStep, 3);
   resultsFrame(0.1f);
   EXPECT_EQ(gMissionAwardStep, 4);
-  EXPECT_STREQ(missionAwardView().leftText, "A new mission has been posted! Return to the mission selection screen "
-                                            "to view the listing.")
+  EXPECT_STREQ(missionAwardView().leftText,
+               "A new mission has been posted! Return to the mission selection screen "
+               "to view the listing.")
       << "completing mission 0 opens mission 1";
 }
 
