@@ -7,7 +7,8 @@
 // change are counted: there should be none. The rebuild of the track list
 // (every track slot) and of the vehicle list (214 trucks) at full black is
 // timed against the main menu's rebuild; so are the sound and graphics
-// screens', and a frame of the sound screen against one of the main menu.
+// screens', and a frame of the sound screen and one of the Mission Results
+// during their cash count against one of the main menu.
 //
 // The menus' sample data (the install, its pictures, font and models) is
 // written by their makers into a temporary folder first.
@@ -25,6 +26,7 @@
 #include "frontend/front_end_loop.h"
 #include "frontend/front_end_state.h"
 #include "frontend/single_ui.h"
+#include "race/mission.h"
 #include "race/race.h"
 #include "render/mini3d.h"
 #include "ui/desktop.h"
@@ -239,11 +241,60 @@ void BM_SoundScreenFrameRecordingDriver(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundScreenFrameRecordingDriver)->Unit(benchmark::kMicrosecond);
 
+// ---- the Mission Results while the cash reward is counted over
+
+// A frame of the Mission Results in the middle of the cash count: the
+// results' lines, the pulse on "Cash Rewards" and the count's two columns
+// (the career's status line is left out: the bench's install has no truck
+// for a career). A large reward keeps the count going; should it end, it
+// starts again mid-count.
+void BM_MissionResultsCountFrameRecordingDriver(benchmark::State& state) {
+  if (!openMainMenu()) return state.SkipWithError("the menus did not open");
+  const CCountingDriver counting(kCountEveryList);
+  gMissionManager.missionCount = 1;
+  SMissionInfo& mission = gMissionManager.missions[0];
+  std::snprintf(mission.completionText, sizeof mission.completionText, "The convoy reached the camp in time.");
+  mission.objectiveCount = 1;
+  mission.objectives[0].completed = mission.objectives[0].shown = 1;
+  gMissionManager.setCurrentMission(0);
+  gMissionManager.rewardMoney = 2000000;
+  gMissionManager.secretTotal = 3;
+  gMissionManager.secretsFound = 1;
+  gCareerContext = 3;
+  gCurrentState = 203;
+  gSingleUI->rebuildPending = 1;
+  gSingleUI->changeState(204);
+  gSingleUI->fadeActive = 0;
+  gSingleUI->fadeTime = 0.0f;
+  const auto midCount = [] {
+    gMissionAwardStep = 1;
+    gSingleUI->missionAwardDone = 0;
+    gSingleUI->missionAwardTimer = 2.0f;
+  };
+  midCount();
+  const uint64_t before = allocationCount();
+  for (auto _ : state) {
+    if (gMissionAwardStep != 1 || gSingleUI->missionAwardTimer > 60.0f) midCount();
+    nextFrameClock();
+    gSingleUI->runFrame();
+  }
+  state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / double(state.iterations()));
+  gMissionManager.missionCount = 0;
+  gCurrentState = kStateMainMenu;
+  gGameMode = kModeMainMenu;
+  gSingleUI->rebuildPending = 1;
+  gSingleUI->changeState(kStateMainMenu);
+  gSingleUI->fadeActive = 0;
+  gSingleUI->fadeTime = 0.0f;
+}
+BENCHMARK(BM_MissionResultsCountFrameRecordingDriver)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_SoundScreenRebuild", "BM_MainMenuRebuild"},
                                   {"BM_GraphicsScreenRebuild", "BM_MainMenuRebuild"},
                                   {"BM_SoundScreenFrameRecordingDriver", "BM_MainMenuFrameRecordingDriver"},
+                                  {"BM_MissionResultsCountFrameRecordingDriver", "BM_MainMenuFrameRecordingDriver"},
                                   {"BM_MainMenuFrameSoftware", "BM_ClearAndPresentSoftware"},
                                   {"BM_MainMenuFrameRecordingDriver", "BM_ClearAndPresentRecordingDriver"},
                                   {"BM_TrackListRebuild", "BM_MainMenuRebuild"},

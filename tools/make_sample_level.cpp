@@ -939,7 +939,8 @@ void buildSituation() {
 // and SECRET on the way from the first gate to the second.
 void buildMissionSituation() {
   raceType = 6;
-  std::snprintf(gSituation.raceTrackName, sizeof gSituation.raceTrackName, "Sample Lake Mission");
+  // Named as mission tracks are: the location and a number.
+  std::snprintf(gSituation.raceTrackName, sizeof gSituation.raceTrackName, "Sample Lake1");
   const float lo = kCentre - kHalfSide;
   struct Trigger {
     const char* name;

@@ -445,6 +445,12 @@ SArt missionMap(int seed) {
   return art;
 }
 
+// The map picture the mission briefing looks up for a track: the track's
+// file name less its last four characters (the extension), then "_m.tif".
+std::string missionMapFile(const std::string& trackFile) {
+  return trackFile.substr(0, trackFile.size() >= 4 ? trackFile.size() - 4 : 0) + "_m.tif";
+}
+
 bool ensureFolder(const std::string& path) {
   plat::FileStat st;
   if (plat::statFile(path.c_str(), st)) return st.isFolder;
@@ -492,7 +498,9 @@ int main(int argc, char** argv) {
        save(art + "/uiarrow.RAW", arrow()) && save(art + "/myIcons.RAW", sheet(128, 4, 1)) &&
        save(art + "/manulogo.RAW", makeLogos()) && save(art + "/notrack.raw", noTrack()) &&
        save(art + "/rndmtrk.tif", randomTrack()) &&
-       save(art + "/Skull2.tif", missionMap(3)) && save(art + "/ALASKA1_m.tif", missionMap(5));
+       save(art + "/Skull2.tif", missionMap(3)) && save(art + "/ALASKA1_m.tif", missionMap(5)) &&
+       // The sample mission runs on the mission form of the sample level.
+       save(art + "/" + missionMapFile("sample_m.sit"), missionMap(7));
   if (!ok) return 1;
   std::printf("menu pictures ready in %s\n", art.c_str());
   return 0;

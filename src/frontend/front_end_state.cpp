@@ -25,7 +25,7 @@ int32_t gCurrentSeries = 0, gCurrentSeriesEvent = 0;
 int32_t gChosenTeam = 0;
 int32_t gSelectedTruckModel = 0;
 int32_t gCurrentMission = 0;
-int32_t gResultsStage = 0;
+int32_t gMissionAwardStep = 0;
 int32_t gShownMoney = 0;
 int32_t gMemoryUnitReturn = 0, gMemoryUnitRow = 0;
 int32_t gSaveProgressReturn = 0;
@@ -58,7 +58,7 @@ void resetFrontEndState() {
   gHotLapFileName[0] = 0;
   gGhostEnabled = 1;
   gCareerContext = gSeriesBrowseType = gCurrentSeries = gCurrentSeriesEvent = 0;
-  gChosenTeam = gSelectedTruckModel = gCurrentMission = gResultsStage = gShownMoney = 0;
+  gChosenTeam = gSelectedTruckModel = gCurrentMission = gMissionAwardStep = gShownMoney = 0;
   gMemoryUnitReturn = gMemoryUnitRow = gSaveProgressReturn = 0;
   gExtraShadowLevelsFlag = gHardwareTnLFlag = 0;
   gQuickRaceChoice = gTimeAttackChoice = gFreeRoamChoice = SRaceSetupChoice{};

@@ -67,7 +67,7 @@ extern int32_t gCurrentSeries, gCurrentSeriesEvent;
 extern int32_t gChosenTeam;          // the racing team whose qualifier is prepared
 extern int32_t gSelectedTruckModel;  // truck-list index of the vehicle shown in the dealer
 extern int32_t gCurrentMission;      // the mission shown in the mission screens
-extern int32_t gResultsStage;        // stage of the mission results' animation
+extern int32_t gMissionAwardStep;    // step of the Mission Results' awards listing: 0 not started, 1 to 5
 extern int32_t gShownMoney;          // the money the career status line shows
 extern int32_t gMemoryUnitReturn, gMemoryUnitRow;  // the storage-device screens' return and row
 extern int32_t gSaveProgressReturn;  // the profile save returns to the career's save question

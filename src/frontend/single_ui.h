@@ -114,6 +114,11 @@ class CSinglePlayerUI : public CBaseUI {
   static int countGameControllers();
   static int keyToAssign();
 
+  // The manager index of the available mission on the selected row of the
+  // mission list (counting available missions in manager order), -1 for
+  // none (mission_screens.cpp).
+  int selectedMissionIndex() const;
+
   CListItem& item(int id) { return items[id]; }
   // The catalogue item of the selected row, or null.
   CListItem* selectedItem() const { return list.getSelectedSource(); }
@@ -164,8 +169,11 @@ class CSinglePlayerUI : public CBaseUI {
   int32_t teamPictureX = 0, teamPictureY = 0, teamPictureSize = 176;  // the start prompt's team picture
   int32_t shownRandomRace = -1;  // the Random Race flag the track picture was drawn for
   STruckInfo ownedTrucks[kMaxCareerTrucks];  // the owned trucks with their installed parts
-  float missionResultsTimer = 0.0f;
-  int32_t objectivesShown = 0, resultsSkip = 0;
+  // The Mission Results' awards listing (mission_screens.cpp): the time of
+  // the current step, whether that step has finished showing, and whether
+  // the objective list is shown.
+  float missionAwardTimer = 0.0f;
+  int32_t missionAwardDone = 0, missionObjectivesShown = 0;
   float assignCountdown = 0.0f, assignCountdownStart = 7.0f;
   float assignPollTime = 0.0f;  // frame time gathered towards the next quarter-second try
   int32_t assignFunction = -1;  // the key binding being assigned, -1 none

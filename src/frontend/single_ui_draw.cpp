@@ -11,6 +11,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "frontend/front_end_state.h"
+#include "frontend/mission_screens.h"
 #include "frontend/single_ui.h"
 #include "frontend/state_table.h"
 #include "race/category_names.h"
@@ -105,18 +106,6 @@ const char* backdropPicture(int mode, int state, int partCategory) {
   }
 }
 
-// The map of a mission: its track's file name less four characters, "_m.tif";
-// "ALASKA1_m.tif" when that leaves no name (no missions are loaded yet, so
-// every mission is without a track).
-void missionMapName(const char* trackFile, char* out, size_t outSize) {
-  char base[64] = "";
-  copyText(base, sizeof base, trackFile ? trackFile : "");
-  const size_t n = std::strlen(base);
-  base[n >= 4 ? n - 4 : 0] = 0;
-  formatText(out, outSize, "%s_m.tif", base);
-  if (std::strcmp(out, "_m.tif") == 0) copyText(out, outSize, "ALASKA1_m.tif");
-}
-
 // The showroom behind the truck screens: the garage (mode 0) or the mirror
 // floor, with the showroom vehicle when one is set up and on show.
 void drawShowroomBackdrop(int mode, int showTruck) {
@@ -173,7 +162,7 @@ void CSinglePlayerUI::drawBackground() {
     SMenuPictures& p = gMenuPictures;
     if (s == 205) {
       char map[kTextureNameSize];
-      missionMapName(nullptr, map, sizeof map);
+      missionMapPictureName(map, sizeof map);
       setPictureName(p.missionMap, map);
       drawPicture(p.missionMap, 64, 32, 416, 416, 0xFFFFFFFFu, 1, 1, 510, 510, 512);
       lastBackdrop = gUIBackdrop;
@@ -203,7 +192,7 @@ void CSinglePlayerUI::drawBackground() {
     if (s == 201) {
       drawWaveBar(58, 140, 196, 277, 0xFFC8B478u, 0);
       char map[kTextureNameSize];
-      missionMapName(nullptr, map, sizeof map);
+      missionMapPictureName(map, sizeof map);
       setPictureName(p.missionMap, map);
       drawPicture(p.missionMap, 64, 145, 128, 128, 0xFFFFFFFFu);
     }

@@ -9,7 +9,6 @@
 #include "frontend/front_end_state.h"
 #include "frontend/single_ui.h"
 #include "frontend/state_table.h"
-#include "race/mission.h"
 #include "race/race.h"
 #include "sound/sfx.h"
 #include "sound/sound.h"
@@ -266,15 +265,4 @@ void backFromSaveQuestion(CSinglePlayerUI& ui) {
 void backFromFreeRoamSetup(CSinglePlayerUI& ui) {
   storeRaceSetup(ui, gFreeRoamChoice);
   ui.changeState(kStateMainMenu);
-}
-
-void backFromMissionResults(CSinglePlayerUI& ui) {
-  if (!gMissionManager.allObjectivesMet()) {
-    ui.changeState(200);
-    return;
-  }
-  if (ui.selectedItem() == &ui.item(kItemReturnToMissionListings)) {
-    gMissionManager.grantRewards();
-    ui.changeState(200);
-  }
 }

@@ -4,6 +4,7 @@
 #include "frontend/controller_screens.h"
 #include "frontend/front_end_state.h"
 #include "frontend/garage_screens.h"
+#include "frontend/mission_screens.h"
 #include "frontend/options_screens.h"
 #include "frontend/parts_screens.h"
 #include "frontend/profile_screens.h"
@@ -247,13 +248,13 @@ const SStateEntry kStates[kStateCount] = {
     {buildGarageOverwrite, chooseGarageOverwrite, 32, nullptr, nullptr, drawFileScreen},  // 198
     {buildGarageSaveError, chooseBack, 32, nullptr, nullptr, drawFileScreen},  // 199
     // 200..206: missions (203 action)
-    {nullptr, nullptr, 48, nullptr, nullptr, nullptr},  // 200
-    {nullptr, nullptr, 200, nullptr, nullptr, nullptr},  // 201
-    {nullptr, nullptr, 48, nullptr, nullptr, nullptr},  // 202
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 203
-    {nullptr, nullptr, -1, backFromMissionResults, nullptr, nullptr},  // 204
-    {nullptr, nullptr, 201, nullptr, nullptr, nullptr},  // 205
-    {nullptr, nullptr, 201, nullptr, nullptr, nullptr},  // 206
+    {buildMissionList, chooseMissionList, 48, nullptr, nullptr, drawMissionListScreen},  // 200
+    {buildMissionBriefing, chooseMissionBriefing, 200, nullptr, nullptr, drawMissionBriefingScreen},  // 201
+    {buildMissionNoVehicle, chooseMissionNoVehicle, 48, nullptr, nullptr, drawMissionListScreen},  // 202
+    {buildMissionAction, nullptr, -1, nullptr, nullptr, nullptr},  // 203
+    {buildMissionResults, chooseMissionResults, -1, backFromMissionResults, nullptr, drawMissionResultsScreen},  // 204
+    {buildMissionMap, chooseMissionMap, 201, nullptr, nullptr, drawMissionMapScreen},  // 205
+    {buildMissionPreparation, chooseMissionPreparation, 201, nullptr, nullptr, drawMissionPreparationScreen},  // 206
     // 207..218: racing teams and qualifiers (207 action)
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 207
     {nullptr, nullptr, 98, nullptr, nullptr, nullptr},  // 208

@@ -142,7 +142,6 @@ void backFromNameEntry(CSinglePlayerUI& ui);      // 148
 void backFromProfileMessages(CSinglePlayerUI& ui);  // 153, 157, 160, 161, 170, 171, 174
 void backFromSaveQuestion(CSinglePlayerUI& ui);   // 167
 void backFromFreeRoamSetup(CSinglePlayerUI& ui);  // 190
-void backFromMissionResults(CSinglePlayerUI& ui);  // 204
 
 // ---- per-frame work (single_ui_update.cpp)
 void frameRaceSetup(CSinglePlayerUI& ui);         // 21

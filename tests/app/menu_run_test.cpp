@@ -18,6 +18,7 @@
 
 #include "app/game_hooks.h"
 #include "app/startup.h"
+#include "app/tool_startup.h"
 #include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
@@ -31,6 +32,7 @@
 #include "race/race.h"
 #include "race/game_menus.h"
 #include "race/key_bindings.h"
+#include "race/mission.h"
 #include "race/race_loop.h"
 #include "sim/vehicle.h"
 #include "world/race_state.h"
@@ -110,6 +112,9 @@ constexpr int32_t kRaceFrameTicks = kTicksPerSecond / 4;
 int32_t gRaceTicks = 0;
 int gRaceFrames = 0;
 int gQuitAfter = 0;
+// A mission's run: the player's truck is driven by the tools' scripted
+// player toward its gates, and the mission-completed menu is answered "Quit".
+bool gMissionDriving = false;
 // Run on every race frame when set (the frame's number).
 std::function<void(int)> gRaceFrameCheck;
 int inGameMenuLine(const char* start) {
@@ -136,7 +141,14 @@ int32_t autopilotTicks() {
   if (++gRaceFrames > 4 * 300) fail("the race did not end");
   // The instant replay after the race: leave it with Escape.
   if (gVcrActive && gKey) gKey->press(keyEscape);
-  if (gPlayerVehicle) {
+  if (gMissionDriving) {
+    if (gInGameMenuMode == kMenuMissionCompleted) {
+      gInGameMenuSelection = inGameMenuLine("Quit");
+      if (gKey) gKey->press(kScanEnter);
+    } else {
+      driveScriptedPlayer();
+    }
+  } else if (gPlayerVehicle) {
     gPlayerVehicle->ap.autopilot = 1;
     gPlayerVehicle->ap.autoShift = 1;
   }
@@ -458,6 +470,10 @@ class QuickRaceRun : public MenuRun {
   void SetUp() override {
     fs::copy(sRace->path(), game.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     GTEST_FLAG_SET(death_test_style, "fast");
+    // Each run scripts its race afresh.
+    gQuitAfter = 0;
+    gRaceFrameCheck = nullptr;
+    gMissionDriving = false;
   }
   // Title, Quick Race, one lap, the second class-1 truck, Go Race; then `after`.
   static std::vector<SMenuStep> toTheRace(std::vector<SMenuStep> after) {
@@ -771,6 +787,96 @@ TEST_F(QuickRaceRun, ACareerTruckGetsAPartBoughtInstalledAndSwitchedOffAndOn) {
                                 gResumeState = 74;
                               }),
               ::testing::ExitedWithCode(0), "");
+}
+
+// ---------------------------------------------------------------- a mission through the menus
+
+// The rows of the list, by their titles.
+std::string expectTitles(const std::vector<std::string>& titles) {
+  const CComponentList& list = gSingleUI->list;
+  std::string shown;
+  bool same = list.getRowCount() == int(titles.size());
+  for (int r = 0; r < list.getRowCount(); ++r) {
+    const CListItem& row = list.rows[r];
+    const std::string text = row.source && row.source->title[0] ? row.source->title : row.title;
+    shown += "\"" + text + "\" ";
+    same = same && r < int(titles.size()) && text == titles[r];
+  }
+  return same ? "" : "the rows are " + shown;
+}
+
+int gMoneyBefore = 0;
+
+// Career, then Missions (the career menu's row, asked for directly here),
+// the sample mission (gates.msn, the manager's first: "Alaska : Village
+// Rescue"), "Prepare for Mission", "Start Mission": the mission runs and is
+// completed; on the results "Save Results", "Continue" through the awards
+// listing while the money counts up, "Return to Mission Listings": the
+// $5,000 reward is paid once and the second mission is listed.
+TEST_F(QuickRaceRun, APlayerPlaysTheSampleMissionAndCollectsItsRewardsOnce) {
+  const std::string folder = game.path();
+  gMissionDriving = true;
+  std::vector<SMenuStep> steps = {
+      {kStateTitle, nullptr, [] { press(28); }},
+      {kStateMainMenu, nullptr, [] { clickRowTitled("Career"); }},
+      {48, nullptr,
+       [] {
+         // A career player owns a truck: the sample's first.
+         if (gRace.getMyTruckCount(0, 1) == 0 && gRace.giveTruck(0, 0, 0) != 0) fail("no truck for the career");
+         gGameMode = kModeCareer;
+         gMoneyBefore = gRace.getMyMoney(0);
+         gSingleUI->changeState(200);
+       }},
+      {200, [] { return expectTitles({"Alaska : Village Rescue"}); }, [] { press(28); }},
+      {201,
+       [] {
+         if (gCurrentMission != gMissionManager.findMission("gates.msn")) return std::string("not the sample mission");
+         return expectTitles({"Prepare for Mission", "Enlarge Map"});
+       },
+       [] { press(28); }},
+      {206, [] { return expectTitles({"Start Mission", "Vehicle Settings", "Change Vehicle"}); }, [] { press(28); }},
+      {204,
+       [] {
+         if (!gMissionManager.allObjectivesMet()) return std::string("the mission was not completed");
+         if (gMissionManager.rewardMoney != 5000) return std::string("not the mission's reward");
+         if (gRace.getMyMoney(0) != gMoneyBefore) return std::string("paid before the results were saved");
+         return expectTitles({"Save Results", "Retry Mission"});
+       },
+       [] { press(28); }},
+      // A key is taken at the end of a frame, after its drawing: the
+      // listing shows the choice a frame later.
+      {204, [] { return expectTitles({"Continue", "Skip Awards Listing"}); }, [] { press(28); }},
+      {204, [] { return gSingleUI->missionAwardDone ? "" : "the count was not completed"; }, [] {}},
+      {204,
+       [] {
+         if (gMissionAwardStep != 1) return std::string("the count is over before its time");
+         if (gShownMoney != gMoneyBefore + 5000)
+           return "the header shows " + std::to_string(gShownMoney) + ", not " + std::to_string(gMoneyBefore + 5000);
+         return std::string();
+       },
+       [] { press(28); }},
+      {204, [] { return gMissionAwardStep == 2 ? "" : "\"Continue\" did not move on"; }, [] {}},
+      {204, [] { return gMissionAwardStep == 3 ? "" : "the part step lasted more than a frame"; }, [] {}},
+      {204,
+       [] {
+         if (gMissionAwardStep != 4) return std::string("not the missions step");
+         return expectTitles({"Return to Mission Listings"});
+       },
+       [] { press(28); }},
+      {200,
+       [] {
+         if (gRace.getMyMoney(0) != gMoneyBefore + 5000) return std::string("the reward was not paid once");
+         if (!gRace.getMyMissionCompleted(0, gMissionManager.findMission("gates.msn")))
+           return std::string("the mission is not completed");
+         return expectTitles({"Alaska : Pipline Inspector"});
+       },
+       [] { gSingleUI->changeState(kStateMainMenu); }},
+      {kStateMainMenu, nullptr, [] { press(1); }},
+      {kStateExitQuestion, nullptr, [] { press(28); }},
+  };
+  EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
+  const std::string settings = game.read("system/stone.ini");
+  EXPECT_NE(settings.find("Mission_0=gates\n"), std::string::npos);
 }
 
 }  // namespace
