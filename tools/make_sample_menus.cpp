@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "frontend/garage_screens.h"
+#include "frontend/team_screens.h"
 #include "gfx2d/image_file.h"
 #include "platform/platform.h"
 #include "platform/system_font.h"
@@ -338,6 +339,24 @@ SArt teamLogo() {
   return art;
 }
 
+// A racing team's picture: the team's tag on a crest over stripes in the
+// team's own colours (n: the picture's index).
+SArt teamPicture(int n, const std::string& tag) {
+  SArt art(256, 256, false);
+  const double hue = n / 10.0;
+  const auto wheel = [](double h, double shift) { return 127.5 + 127.5 * std::sin(2 * kPi * (h + shift)); };
+  art.colour(0, wheel(hue, 0.0) * 0.35, wheel(hue, 0.33) * 0.35, wheel(hue, 0.66) * 0.35);
+  art.colour(1, wheel(hue, 0.0) * 0.6, wheel(hue, 0.33) * 0.6, wheel(hue, 0.66) * 0.6);
+  art.colour(2, wheel(hue, 0.0), wheel(hue, 0.33), wheel(hue, 0.66));
+  art.colour(3, 245, 240, 225);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) art.set(x, y, ((x + y) / 24) % 2 ? 1 : 0);
+  fillPolygon(art, {40, 28, 216, 28, 216, 140, 128, 232, 40, 140}, 2);
+  const SMask m = fittedText(tag, 72, 150);
+  stamp(art, m, 128 - m.width / 2, 104 - m.height / 2, 3);
+  return art;
+}
+
 SArt profileFace() {
   SArt art(128, 128, true);
   art.colour(1, 90, 110, 140);
@@ -493,6 +512,10 @@ int main(int argc, char** argv) {
        save(art + "/manulogo.RAW", makeLogos()) && save(art + "/notrack.raw", noTrack()) &&
        save(art + "/rndmtrk.tif", randomTrack()) &&
        save(art + "/Skull2.tif", missionMap(3)) && save(art + "/ALASKA1_m.tif", missionMap(5));
+  for (int n = 0; ok && teamPictureName(n); ++n) {
+    const std::string file = teamPictureName(n);  // "TM_<tag>.tif"
+    ok = save(art + "/" + file, teamPicture(n, file.substr(3, file.size() - 7)));
+  }
   if (!ok) return 1;
   std::printf("menu pictures ready in %s\n", art.c_str());
   return 0;
