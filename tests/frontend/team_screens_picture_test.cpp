@@ -33,19 +33,19 @@ class TeamPicture : public FrontEndBench {
     gRace.teamCount = 0;
   }
   // The team list with `row` selected, drawn once at the fade-in's phase.
-  SPicture picture(const char* renderer, int row, float phase, const char* name) {
+  SPicture picture(const char* renderer, int row, float phase, const char* name, int make = kChevroletMake) {
     startScreen(640, 480, renderer);
     if (HasFatalFailure()) return {};
     gResumeState = kStateMainMenu;
     createSingleUI();
     gMouseX = gMouseY = 0;
     gGameMode = kModeCareer;
-    // Team 0 is none; twelve teams follow, all of the Chevrolet make.
+    // Team 0 is none; twelve teams follow, all of one make.
     gRace.teamCount = 13;
     for (int i = 0; i < gRace.teamCount; ++i) {
       gRace.teams[i] = STeamInfo{};
       std::snprintf(gRace.teams[i].name, sizeof gRace.teams[i].name, "Team %d", i);
-      gRace.teams[i].make = kChevroletMake;
+      gRace.teams[i].make = make;
     }
     gCurrentState = 98;
     ui().rebuildPending = 1;
@@ -110,12 +110,24 @@ TEST_F(TeamPicture, ThePictureGrowsAndTheLogoFadesInThroughBothRenderers) {
   expectAgreement(softwareEnd, glEnd);
 }
 
-TEST_F(TeamPicture, ATeamBeyondTheTenPicturesShowsTheWholeLogoSheet) {
+TEST_F(TeamPicture, ATeamBeyondTheTenPicturesShowsTheWholeSheetAndAnUnknownMakeNoLogo) {
   // Row 10 is team 11, picture index 10: the fixture's flat grey logo sheet fills the cell.
-  const SPicture software = picture(nullptr, 10, kPi / 2.0f, "team_selection_sheet");
+  // The teams' make 3 has no rectangle in the logo table: nothing under "Invitation".
+  const SPicture software = picture(nullptr, 10, kPi / 2.0f, "team_selection_sheet", 3);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_GT(countNear(software, 100, 254, 252, 406, 0x808080), 152 * 152 * 9 / 10);
   EXPECT_EQ(countNear(software, 100, 254, 252, 406, kLakesidePicture), 0);
+  // The same screen with the Chevrolet make: its logo is all that differs, over (324, 325) to (565, 350).
+  const SPicture withLogo = picture(nullptr, 10, kPi / 2.0f, "team_selection_sheet_logo");
+  int changed = 0, changedElsewhere = 0;
+  for (int y = 300; y < 380; ++y)
+    for (int x = 300; x < 600; ++x) {
+      const bool differs = std::abs(brightness(withLogo.at(x, y)) - brightness(software.at(x, y))) > 60;
+      // One pixel round the rectangle for the rasterisers' edges.
+      (x >= 323 && x <= 565 && y >= 324 && y <= 350 ? changed : changedElsewhere) += differs;
+    }
+  EXPECT_GT(changed, 241 * 25 * 9 / 10);
+  EXPECT_EQ(changedElsewhere, 0);
 }
 
 }  // namespace
