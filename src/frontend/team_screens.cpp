@@ -39,23 +39,23 @@ constexpr SAttitude kAttitudes[] = {
 constexpr int kUnnoticedAttitude = 4;
 
 // The owned-truck record of the served player's current truck, or null.
-const STruckInfo* currentTruckRecord(const CSinglePlayerUI& ui) {
+const STruckInfo* qualifierTruckRecord(const CSinglePlayerUI& ui) {
   if (gRace.localPlayerCount < 1 || gRace.getMyTruckCount(ui.localPlayer, 3) < 1) return nullptr;
   const int slot = gRace.getMyCurrentTruck(ui.localPlayer, 3);
   return slot >= 0 && slot < kMaxCareerTrucks ? &ui.ownedTrucks[slot] : nullptr;
 }
 
-bool isRaceClassTruck(const STruckInfo& truck) {
+bool isRaceClassVehicle(const STruckInfo& truck) {
   return truck.truckClass == kRaceTruckClass || truck.truckClass == kRaceSuvClass;
 }
 
-bool isMemberOf(const CSinglePlayerUI& ui, int team) {
+bool isTeamMember(const CSinglePlayerUI& ui, int team) {
   return gRace.localPlayerCount > 0 && team > 0 && gRace.getMyTeam(ui.localPlayer) == team;
 }
 
 // The translated format filled with the texts, as the list's header.
 template <typename... Texts>
-void headerFrom(CSinglePlayerUI& ui, const char* format, Texts... texts) {
+void teamHeaderFrom(CSinglePlayerUI& ui, const char* format, Texts... texts) {
   char text[kListHeaderSize];
   if constexpr (sizeof...(Texts) == 0)
     copyText(text, sizeof text, translateMessage(format));
@@ -72,9 +72,9 @@ void teamMessageLook(CSinglePlayerUI& ui) {
   ui.list.font = ui.mainFont;
 }
 
-void addAnswer(CSinglePlayerUI& ui, const char* answer) { ui.list.addItem(translateMessage(answer), "", "", 1, ""); }
+void addTeamAnswer(CSinglePlayerUI& ui, const char* answer) { ui.list.addItem(translateMessage(answer), "", "", 1, ""); }
 
-bool chosenIs(const CSinglePlayerUI& ui, int item) {
+bool teamRowChosen(const CSinglePlayerUI& ui, int item) {
   const CListItem* chosen = ui.selectedItem();
   return chosen && chosen == &ui.items[item];
 }
@@ -210,7 +210,7 @@ void buildTeamPage(CSinglePlayerUI& ui) {
   teamPageConditions(gRace.localPlayerCount > 0 ? gRace.getMyMoney(0) : 0, team, timeOfDay, weather);
   gWeather.setTimeOfDay(timeOfDay);
   gWeather.setWeather(weather);
-  if (isMemberOf(ui, team))
+  if (isTeamMember(ui, team))
     ui.list.addItemFrom(ui.item(kItemPracticeQualifier));
   else if (isQualifierOpen(team))
     ui.list.addItemFrom(ui.item(kItemPrepareForQualifier));
@@ -224,9 +224,9 @@ void buildTeamPage(CSinglePlayerUI& ui) {
 }
 
 void chooseTeamPage(CSinglePlayerUI& ui) {
-  if (chosenIs(ui, kItemPrepareForQualifier) || chosenIs(ui, kItemPracticeQualifier))
+  if (teamRowChosen(ui, kItemPrepareForQualifier) || teamRowChosen(ui, kItemPracticeQualifier))
     ui.changeState(213);
-  else if (chosenIs(ui, kItemReturnToTeamListings))
+  else if (teamRowChosen(ui, kItemReturnToTeamListings))
     ui.changeState(208);
 }
 
@@ -252,21 +252,21 @@ void buildQualifierStart(CSinglePlayerUI& ui) {
 }
 
 void chooseQualifierStart(CSinglePlayerUI& ui) {
-  if (chosenIs(ui, kItemRunQualifier)) {
-    const STruckInfo* truck = currentTruckRecord(ui);
+  if (teamRowChosen(ui, kItemRunQualifier)) {
+    const STruckInfo* truck = qualifierTruckRecord(ui);
     if (!truck) return;
-    if (isRaceClassTruck(*truck) || truck->make != racingTeamMake(gChosenTeam)) {
+    if (isRaceClassVehicle(*truck) || truck->make != racingTeamMake(gChosenTeam)) {
       ui.changeState(216);
       return;
     }
     gSeriesBrowseType = 1;
     ui.changeState(207);
-  } else if (chosenIs(ui, kItemPracticeQualifier)) {
+  } else if (teamRowChosen(ui, kItemPracticeQualifier)) {
     gSeriesBrowseType = 1;
     ui.changeState(207);
-  } else if (chosenIs(ui, kItemVehicleSettings)) {
+  } else if (teamRowChosen(ui, kItemVehicleSettings)) {
     ui.changeState(32);
-  } else if (chosenIs(ui, kItemChangeVehicle)) {
+  } else if (teamRowChosen(ui, kItemChangeVehicle)) {
     ui.changeState(52);
   }
 }
@@ -277,7 +277,7 @@ void buildQualifierResult(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropPicture;
   teamMessageLook(ui);
   const int team = gChosenTeam;
-  if (isMemberOf(ui, team)) {
+  if (isTeamMember(ui, team)) {
     ui.changeState(212);  // a practice run: back to the team's page
     return;
   }
@@ -285,25 +285,25 @@ void buildQualifierResult(CSinglePlayerUI& ui) {
   const char* name = racingTeamTitle(team);
   const char* make = truckMakeDisplayName(racingTeamMake(team));
   if (!qualifierWon()) {
-    headerFrom(ui,
+    teamHeaderFrom(ui,
                "You must finish first in the qualifier race before becoming a team member. The team has confidence "
                "in your abilities and has left an open invitation for you to race the qualifier again");
-    addAnswer(ui, "OK");
+    addTeamAnswer(ui, "OK");
   } else {
     if (mine > 0)
-      headerFrom(ui,
+      teamHeaderFrom(ui,
                  "Excellent racing!! You have been offered a position with %s. If you choose to join this team, you "
                  "will no longer be a member of %s. It is suggested that you  race in a %s vehicle while affiliated "
                  "with %s.",
                  name, racingTeamTitle(mine), make, name);
     else
-      headerFrom(ui,
+      teamHeaderFrom(ui,
                  "Congratulations!! You have been offered a racing position with %s. By joining this team, you may "
                  "now purchase special team parts and vehicles. It is suggested that you race in a %s vehicle while "
                  "affiliated with %s.",
                  name, make, name);
-    addAnswer(ui, "Join the Team");
-    addAnswer(ui, "Deny the Offer");
+    addTeamAnswer(ui, "Join the Team");
+    addTeamAnswer(ui, "Deny the Offer");
   }
   ui.list.setSelection(0);
 }
@@ -320,11 +320,11 @@ void buildTeamDismissal(CSinglePlayerUI& ui) {
   const int team = gRace.localPlayerCount > 0 ? gRace.getMyTeam(ui.localPlayer) : 0;
   const char* name = racingTeamTitle(team);
   const char* make = truckMakeDisplayName(racingTeamMake(team));
-  headerFrom(ui,
+  teamHeaderFrom(ui,
              "%s has noticed you racing extremely well. Unfortunately, you refuse to race in a %s vehicle. %s has "
              "asked you to leave the team. If you wish to join the team again, spend some time in a %s.",
              name, make, name, make);
-  addAnswer(ui, "OK");
+  addTeamAnswer(ui, "OK");
   ui.list.setSelection(0);
 }
 
@@ -338,16 +338,16 @@ void buildImproperVehicle(CSinglePlayerUI& ui) {
   const int team = gChosenTeam;
   const char* name = racingTeamTitle(team);
   const char* make = truckMakeDisplayName(racingTeamMake(team));
-  const STruckInfo* truck = currentTruckRecord(ui);
-  if (truck && isRaceClassTruck(*truck))
-    headerFrom(ui,
+  const STruckInfo* truck = qualifierTruckRecord(ui);
+  if (truck && isRaceClassVehicle(*truck))
+    teamHeaderFrom(ui,
                "The %s is a race class vehicle. You are not allowed to run team qualifiers in race class vehicles. "
                "You must choose a standard %s to compete in the %s qualifier.",
                truck->name, make, name);
   else
-    headerFrom(ui, "Currently, you are driving a %s. You must choose a standard %s to compete in the %s qualifier.",
+    teamHeaderFrom(ui, "Currently, you are driving a %s. You must choose a standard %s to compete in the %s qualifier.",
                truck ? truckMakeDisplayName(truck->make) : "", make, name);
-  addAnswer(ui, "Ok");
+  addTeamAnswer(ui, "Ok");
   ui.list.setSelection(0);
 }
 

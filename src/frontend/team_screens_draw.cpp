@@ -34,7 +34,6 @@ constexpr const char* kTeamPictures[] = {
     "TM_SAND.tif", "TM_BOLT.tif", "TM_IRON.tif", "TM_SUMM.tif", "TM_DUNE.tif",
 };
 constexpr int kTeamPictureCount = int(std::size(kTeamPictures));
-constexpr const char* kWholeLogoSheet = "manulogo.RAW";
 
 // The picture the team screens show, loaded by name when first drawn.
 STextureRef gTeamPicture = {};
