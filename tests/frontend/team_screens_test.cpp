@@ -478,6 +478,23 @@ TEST_F(TeamScreens, TheLogoFadesFromFifteenTo230AndThePictureGrowsAlongTheFadeIn
   EXPECT_EQ(teamPictureName(10), nullptr);
 }
 
+TEST_F(TeamScreens, TheTeamListsFadeInAdvancesWithTheFrameTimeAndRestartsOnAnotherRow) {
+  buildFrom(98, 208);
+  frame(0.1);
+  frame(0.1);  // from here every frame takes 0.1 s
+  ui().fadeAngle = kPi / 6.0f;
+  frame(0.1);
+  EXPECT_NEAR(ui().fadeAngle, kPi / 6.0f + 0.2f, 0.01f) << "2 radians a second";
+  EXPECT_EQ(teamLogoAlpha(ui().fadeAngle), int(215.0f * std::pow(0.2f / (kPi / 3.0f), 2.0f) + 15.0f));
+  for (int i = 0; i < 10; ++i) frame(0.1);
+  EXPECT_FLOAT_EQ(ui().fadeAngle, kPi / 2.0f) << "held at pi/2";
+  EXPECT_EQ(teamPictureSide(ui().fadeAngle), 160);
+  ui().list.setSelection(1);
+  frame(0.1);
+  EXPECT_NEAR(ui().fadeAngle, kPi / 6.0f + 0.2f, 0.01f) << "another row starts again";
+  EXPECT_EQ(ui().fadeRow, 1.0f);
+}
+
 TEST_F(TeamScreens, TitlesOfTheTeamScreens) {
   gChosenTeam = 1;
   gRace.setMyTeamRating(0, 1, 0.5f);
