@@ -611,6 +611,7 @@ TEST_F(QuickRaceRun, AKeyBoundOnTheDrivingControlsDrivesTheNextRace) {
 // built elsewhere.
 TEST_F(QuickRaceRun, AQualifierWonOffersTheTeamsMembership) {
   const std::string folder = game.path();
+  gQuitAfter = 0;  // the player races to the end
   // The computer drivers are parked 100 ft above their places on the grid
   // for the whole race, out of the player's way.
   gRaceFrameCheck = [](int frame) {
