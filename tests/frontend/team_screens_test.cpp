@@ -355,6 +355,10 @@ TEST_F(TeamScreens, TheResultJudgesTheRaceAndTheOfferChangesOnlyOnJoin) {
                                 "choose to join this team, you will no longer be a member of Gravel Works. It is "
                                 "suggested that you  race in a " +
                                 chevy + " vehicle while affiliated with Lakeside Racing.";
+  const std::string congratulations =
+      "Congratulations!! You have been offered a racing position with Lakeside Racing. By joining this team, you may "
+      "now purchase special team parts and vehicles. It is suggested that you race in a " +
+      chevy + " vehicle while affiliated with Lakeside Racing.";
   struct Case {
     const char* name;
     int firstPlace;
@@ -369,7 +373,7 @@ TEST_F(TeamScreens, TheResultJudgesTheRaceAndTheOfferChangesOnlyOnJoin) {
       {"first entry won but the player did not finish", 1, 0.0f, 0, "OK", invitation, 0},
       {"won in another team, joined", 1, 95.0f, 2, "Join the Team", excellent, 1},
       {"won in another team, denied", 1, 95.0f, 2, "Deny the Offer", excellent, 2},
-      {"won without a team, denied", 1, 95.0f, 0, "Deny the Offer", "", 0},
+      {"won without a team, denied", 1, 95.0f, 0, "Deny the Offer", congratulations, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -377,7 +381,7 @@ TEST_F(TeamScreens, TheResultJudgesTheRaceAndTheOfferChangesOnlyOnJoin) {
     gRace.setMyTeam(0, c.team);
     lastRace(c.firstPlace, c.myTime);
     buildFrom(207, 214);
-    if (!c.text.empty()) EXPECT_EQ(header(), c.text);
+    EXPECT_EQ(header(), c.text);
     chooseAndBuild(c.answer);
     EXPECT_EQ(gCurrentState, 208);
     EXPECT_EQ(gRace.getMyTeam(0), c.teamAfter);
