@@ -2,9 +2,10 @@
 // an install: the backdrops of every game mode and part category, the
 // controller configuration pages, the title's overlays and logo, the
 // veil's white, the career icons, the pointer, the icon and maker sheets,
-// the missing-track picture and the mission maps. Everything is drawn
-// here and written with the game's image writer (palettised pictures,
-// with an opacity plane where the picture has holes).
+// the missing-track picture, the mission maps and the ten racing teams'
+// pictures. Everything is drawn here and written with the game's image
+// writer (palettised pictures, with an opacity plane where the picture has
+// holes).
 //
 //   make_sample_menus <game folder>
 #include <algorithm>
