@@ -2,9 +2,10 @@
 // an install: the backdrops of every game mode and part category, the
 // controller configuration pages, the title's overlays and logo, the
 // veil's white, the career icons, the pointer, the icon and maker sheets,
-// the missing-track picture and the mission maps. Everything is drawn
-// here and written with the game's image writer (palettised pictures,
-// with an opacity plane where the picture has holes).
+// the missing-track picture, the mission maps and the ten racing teams'
+// pictures. Everything is drawn here and written with the game's image
+// writer (palettised pictures, with an opacity plane where the picture has
+// holes).
 //
 //   make_sample_menus <game folder>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "frontend/garage_screens.h"
+#include "frontend/team_screens.h"
 #include "gfx2d/image_file.h"
 #include "platform/platform.h"
 #include "platform/system_font.h"
@@ -338,6 +340,24 @@ SArt teamLogo() {
   return art;
 }
 
+// A racing team's picture: the team's tag on a crest over stripes in the
+// team's own colours (n: the picture's index).
+SArt teamPicture(int n, const std::string& tag) {
+  SArt art(256, 256, false);
+  const double hue = n / 10.0;
+  const auto wheel = [](double h, double shift) { return 127.5 + 127.5 * std::sin(2 * kPi * (h + shift)); };
+  art.colour(0, wheel(hue, 0.0) * 0.35, wheel(hue, 0.33) * 0.35, wheel(hue, 0.66) * 0.35);
+  art.colour(1, wheel(hue, 0.0) * 0.6, wheel(hue, 0.33) * 0.6, wheel(hue, 0.66) * 0.6);
+  art.colour(2, wheel(hue, 0.0), wheel(hue, 0.33), wheel(hue, 0.66));
+  art.colour(3, 245, 240, 225);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) art.set(x, y, ((x + y) / 24) % 2 ? 1 : 0);
+  fillPolygon(art, {40, 28, 216, 28, 216, 140, 128, 232, 40, 140}, 2);
+  const SMask m = fittedText(tag, 72, 150);
+  stamp(art, m, 128 - m.width / 2, 104 - m.height / 2, 3);
+  return art;
+}
+
 SArt profileFace() {
   SArt art(128, 128, true);
   art.colour(1, 90, 110, 140);
@@ -501,6 +521,10 @@ int main(int argc, char** argv) {
        save(art + "/Skull2.tif", missionMap(3)) && save(art + "/ALASKA1_m.tif", missionMap(5)) &&
        // The sample mission runs on the mission form of the sample level.
        save(art + "/" + missionMapFile("sample_m.sit"), missionMap(7));
+  for (int n = 0; ok && teamPictureName(n); ++n) {
+    const std::string file = teamPictureName(n);  // "TM_<tag>.tif"
+    ok = save(art + "/" + file, teamPicture(n, file.substr(3, file.size() - 7)));
+  }
   if (!ok) return 1;
   std::printf("menu pictures ready in %s\n", art.c_str());
   return 0;

@@ -358,6 +358,8 @@ void drawCareerPodium(CSinglePlayerUI& ui) {
   for (int p = 0; p < 3; ++p) drawPodiumPlace(ui, p, podium[p], ordinal[p]);
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------- column text under the list
 
 // The y just under the list's shown rows, plus 6.
@@ -386,6 +388,8 @@ void startColumnText(CSinglePlayerUI& ui, int y) {
 
 // The y after the column text's last row.
 int columnTextBottom(const CSinglePlayerUI& ui) { return ui.columnText.getRowY(ui.columnText.rowCount); }
+
+namespace {
 
 void drawTruckNameLine(CSinglePlayerUI& ui, int y) {
   const int truck = gRace.localPlayerCount > 0 ? gRace.getMyTruck(0) : -1;

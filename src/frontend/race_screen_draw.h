@@ -7,6 +7,13 @@ class CSinglePlayerUI;
 // "Best Lap Times" and the current track's best laps (rows of them) at (x, y);
 // the local players' laps pulse; "No Records" for a random race.
 void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows);
+// The column text under the list: the y just under the list's shown rows
+// plus 6; the column text cleared and placed at (m, y) with a band just
+// above it (labels blue, values white, main font, its first column reaching
+// the list's row texts); the y after its last row.
+int belowListRows(const CSinglePlayerUI& ui);
+void startColumnText(CSinglePlayerUI& ui, int y);
+int columnTextBottom(const CSinglePlayerUI& ui);
 // The knob texts and end labels of the five vehicle-setting sliders.
 void vehicleSettingLabels(CSinglePlayerUI& ui);
 

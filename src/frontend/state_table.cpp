@@ -9,6 +9,7 @@
 #include "frontend/parts_screens.h"
 #include "frontend/profile_screens.h"
 #include "frontend/race_screen_draw.h"
+#include "frontend/team_screens.h"
 
 namespace {
 
@@ -256,17 +257,17 @@ const SStateEntry kStates[kStateCount] = {
     {buildMissionMap, chooseMissionMap, 201, nullptr, nullptr, drawMissionMapScreen},  // 205
     {buildMissionPreparation, chooseMissionPreparation, 201, nullptr, nullptr, drawMissionPreparationScreen},  // 206
     // 207..218: racing teams and qualifiers (207 action)
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 207
-    {nullptr, nullptr, 98, nullptr, nullptr, nullptr},  // 208
-    {nullptr, nullptr, 208, nullptr, nullptr, nullptr},  // 209
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 210
-    {nullptr, nullptr, 208, nullptr, nullptr, nullptr},  // 211
-    {nullptr, nullptr, 208, nullptr, nullptr, nullptr},  // 212
-    {nullptr, nullptr, 212, nullptr, nullptr, nullptr},  // 213
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 214
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 215
-    {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 216
-    {nullptr, nullptr, 9, nullptr, frameStartPrompt, nullptr},  // 217
+    {buildQualifierAction, nullptr, -1, nullptr, nullptr, drawTeamScreen},  // 207
+    {buildTeamList, chooseTeamList, 98, nullptr, nullptr, drawTeamScreen},  // 208
+    {buildAlreadyMember, nullptr, 208, nullptr, nullptr, drawTeamScreen},  // 209
+    {buildLowerReputation, nullptr, -1, nullptr, nullptr, drawTeamScreen},  // 210
+    {buildQualifierClosed, nullptr, 208, nullptr, nullptr, drawTeamScreen},  // 211
+    {buildTeamPage, chooseTeamPage, 208, nullptr, nullptr, drawTeamScreen},  // 212
+    {buildQualifierStart, chooseQualifierStart, 212, nullptr, nullptr, drawTeamScreen},  // 213
+    {buildQualifierResult, chooseQualifierResult, -1, nullptr, nullptr, drawTeamScreen},  // 214
+    {buildTeamDismissal, chooseTeamDismissal, -1, nullptr, nullptr, drawTeamScreen},  // 215
+    {buildImproperVehicle, chooseImproperVehicle, -1, nullptr, nullptr, drawTeamScreen},  // 216
+    {buildStartPrompt, nullptr, 9, nullptr, frameStartPrompt, nullptr},  // 217
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 218
 };
 

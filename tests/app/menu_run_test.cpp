@@ -879,4 +879,82 @@ TEST_F(QuickRaceRun, APlayerPlaysTheSampleMissionAndCollectsItsRewardsOnce) {
   EXPECT_NE(settings.find("Mission_0=gates\n"), std::string::npos);
 }
 
+// ---------------------------------------------------------------- a racing team's qualifier
+
+// A career player with the sample Chevrolet hauler, whom the first racing
+// team (Lakeside Racing, a Chevrolet team) has noticed: Team, the team,
+// "Prepare for Qualifier", "Run Qualifier"; the qualifier runs with the
+// computer drivers parked out of the way, so that the player wins it, and its
+// result offers the membership, which he takes. The title opens the
+// career's racing menu (state 98) at once: the career menu before it is
+// built elsewhere.
+TEST_F(QuickRaceRun, AQualifierWonOffersTheTeamsMembership) {
+  const std::string folder = game.path();
+  gQuitAfter = 0;  // the player races to the end
+  // The computer drivers are parked 100 ft above their places on the grid
+  // for the whole race, out of the player's way.
+  gRaceFrameCheck = [](int frame) {
+    static CVector parked[kMaxVehicles];
+    for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i) {
+      CVehicle& v = gSituation.vehicles[i];
+      if (v.control != 0 || !v.simData) continue;
+      if (frame <= 1) parked[i] = v.wPos + CVector(0.0f, 100.0f, 0.0f);
+      v.wPos = parked[i];
+      v.simData->wvel = v.simData->bvel = v.simData->rates = CVector(0.0f, 0.0f, 0.0f);
+    }
+  };
+  // On the title: the hauler as the current career truck, no team, a
+  // standing of 0.3 with Lakeside Racing; then the racing menu.
+  const auto toTheRacingMenu = [] {
+    const int hauler = gRace.findTruck("hauler.trk");
+    if (hauler < 0 || gRace.teamCount < 2) fail("no sample hauler or racing teams");
+    if (gRace.getMyTruckCount(0, 1) == 0 && gRace.giveTruck(0, hauler, 0) != 0) fail("the hauler was not given");
+    gRace.setMyTruckType(0, 1);
+    gRace.setMyCurrentTruck(0, 0);
+    gRace.setMyTeam(0, 0);
+    gRace.setMyTeamRating(0, 1, 0.3f);
+    gGameMode = kModeCareer;
+    gSingleUI->changeState(98);
+  };
+  const std::vector<SMenuStep> steps = {
+      {kStateTitle, nullptr, toTheRacingMenu},
+      {98, nullptr, [] { clickRowTitled("Team"); }},
+      {208,
+       [] {
+         const std::string name = gSingleUI->list.rows[0].name;
+         return std::string(gSingleUI->list.rows[0].title) == "Lakeside Racing" && name.size() > 4 &&
+                        name.substr(name.size() - 4) == "Open"
+                    ? ""
+                    : "the first team is not open: " + name;
+       },
+       [] { clickRow(0); }},
+      {212, nullptr, [] { clickRowTitled("Prepare for Qualifier"); }},
+      {213, [] { return expectSelection(0); }, [] { clickRowTitled("Run Qualifier"); }},
+      {214,
+       [] {
+         if (gRace.driverCount < 2) return std::string("no computer driver raced");
+         const int me = gRace.findLocalPlayerDriver(0);
+         if (me < 0 || gRace.drivers[me].place != 1 || !(gRace.drivers[me].raceTime > 0.0f))
+           return "the player did not win the qualifier: place " +
+                  std::to_string(me >= 0 ? gRace.drivers[me].place : -1) + ", time " +
+                  std::to_string(me >= 0 ? gRace.drivers[me].raceTime : 0.0f) + ", race frames " +
+                  std::to_string(gRaceFrames);
+         const std::string header = gSingleUI->list.headerText;
+         if (header.rfind("Congratulations!! You have been offered a racing position with Lakeside Racing.", 0) != 0)
+           return "no offer: " + header;
+         return expectRows(2);
+       },
+       [] { clickRowTitled("Join the Team"); }},
+      {208,
+       [] {
+         if (gRace.getMyTeam(0) != 1) return std::string("not a member");
+         const std::string name = gSingleUI->list.rows[0].name;
+         return name.size() > 6 && name.substr(name.size() - 6) == "Member" ? "" : "the row reads " + name;
+       },
+       [] { post(plat::kMsgClose, 0, 0); }},
+  };
+  EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
+  gRaceFrameCheck = nullptr;
+}
+
 }  // namespace
