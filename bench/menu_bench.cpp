@@ -275,7 +275,7 @@ void BM_MissionResultsCountFrameRecordingDriver(benchmark::State& state) {
   const uint64_t before = allocationCount();
   for (auto _ : state) {
     if (gMissionAwardStep != 1 || gSingleUI->missionAwardTimer > 60.0f) midCount();
-    nextFrameClock();
+    nextBenchFrameClock();
     gSingleUI->runFrame();
   }
   state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / double(state.iterations()));
