@@ -81,8 +81,5 @@ struct SPartStatusFacts {
   int myTeam = 0;             // the player's racing team
 };
 int partStatusTexts(const SPartStatusFacts& facts, int margin, SPartStatusText out[3]);
-// The catalogue index of the n-th part of a category the showroom vehicle can
-// use; 0 when there are fewer (the shop's rows show exactly these).
-int shopPartOfCategory(int category, int n);
 // State 79's title, gold bands and status line of the selected part.
 void drawPartShopStatus(CSinglePlayerUI& ui);

@@ -8,6 +8,7 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/text_format.h"
 #include "frontend/career_screens.h"
+#include "frontend/parts_screens.h"
 #include "frontend/front_end_state.h"
 #include "frontend/garage_screens.h"
 #include "frontend/menu_text.h"
@@ -273,16 +274,6 @@ int partStatusTexts(const SPartStatusFacts& f, int margin, SPartStatusText out[3
   return 2;
 }
 
-int shopPartOfCategory(int category, int n) {
-  CVehicle* vehicle = showroomVehicle();
-  for (int part = 0; part < gPartsCatalogue.partCount; ++part) {
-    if (gPartsCatalogue.parts[part].category != category) continue;
-    if (vehicle && !canUsePart(gRace, part, vehicle)) continue;
-    if (n-- == 0) return part;
-  }
-  return 0;
-}
-
 void drawPartShopStatus(CSinglePlayerUI& ui) {
   copyText(ui.screenHeading, sizeof ui.screenHeading, partCategoryDisplayName(ui.selectedPartCategory));
   const int h = ui.getFontHeight();
@@ -293,7 +284,7 @@ void drawPartShopStatus(CSinglePlayerUI& ui) {
   const float pulse = gShopStatusPulse.advance(frameSeconds());
   const int row = ui.list.getSelection();
   if (row >= 0 && row < ui.list.getRowCount() && gPartsCatalogue.partCount > 0 && gRace.localPlayerCount > 0) {
-    const int part = shopPartOfCategory(ui.selectedPartCategory, row);
+    const int part = usablePartOfCategory(ui.selectedPartCategory, row);
     SPartStatusFacts facts;
     facts.owned = isPartOwned(gRace, part);
     facts.installed = isPartInstalled(gRace, part);

@@ -13,6 +13,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/menu_text.h"
 #include "frontend/mission_screens.h"
+#include "frontend/race_screen_draw.h"
 #include "frontend/single_ui.h"
 #include "race/category_names.h"
 #include "race/mission.h"
@@ -440,28 +441,7 @@ void drawPreparationSheet(CSinglePlayerUI& ui, const char* event, const char* tr
     if (list.textX > m) c.setColumnWidth(0, list.textX - m);
   };
   start(y0);
-  c.addRow(translateMessage("Tire Type"), tireCutDisplayName(gRace.getMyTireCut(p)));
-  c.addRow(translateMessage("Transmission"), gearboxDisplayName(gRace.getMyAutoShift(p) ? 1 : 0));
-  if (gRace.myTruckHasRaceSprings(p)) {
-    formatText(text, sizeof text, "%d", int(ui.springsSlider.value));
-    c.addRow(translateMessage("Suspension"), text);
-  }
-  if (gRace.myTruckHasRaceGearbox(p)) {
-    formatText(text, sizeof text, "%d", int(ui.axleRatioSlider.value));
-    c.addRow(translateMessage("Axle Ratio"), text);
-  }
-  if (gRace.myTruckHasBrakeBiasController(p)) {
-    const CSlider3D& s = ui.brakeBalanceSlider;
-    formatText(text, sizeof text, "%d/%d", int(s.maximum - s.value), int(s.value));
-    c.addRow(translateMessage("Brake Balance"), text);
-  }
-  if (gRace.myTruckHasRaceTransferCase(p)) {
-    const CSlider3D& s = ui.torqueSplitSlider;
-    formatText(text, sizeof text, "%d/%d", int(s.maximum - s.value), int(s.value));
-    c.addRow(translateMessage("Torque Split"), text);
-  }
-  formatText(text, sizeof text, "%d", int(ui.handlingSlider.value));
-  c.addRow(translateMessage("Handling Balance"), text);
+  addTuningRows(ui);
   c.draw();
 
   const int y1 = c.getRowY(c.rowCount) + 8;

@@ -3,6 +3,7 @@
 // race statistics and results, the end-of-race menu's lines, the saving
 // prompts and the best-lap table.
 #include <cstring>
+#include <tuple>
 
 #include "foundation/config/message_table.h"
 #include "foundation/system/clock.h"
@@ -389,6 +390,33 @@ void startColumnText(CSinglePlayerUI& ui, int y) {
 // The y after the column text's last row.
 int columnTextBottom(const CSinglePlayerUI& ui) { return ui.columnText.getRowY(ui.columnText.rowCount); }
 
+void addTuningRows(CSinglePlayerUI& ui) {
+  const int p = ui.localPlayer;
+  CColumnText& c = ui.columnText;
+  char value[32];
+  c.addRow(translateMessage("Tire Type"), tireCutDisplayName(gRace.getMyTireCut(p)));
+  c.addRow(translateMessage("Transmission"), gearboxDisplayName(gRace.getMyAutoShift(p) ? 1 : 0));
+  if (gRace.myTruckHasRaceSprings(p)) {
+    formatText(value, sizeof value, "%d", int(ui.springsSlider.value));
+    c.addRow(translateMessage("Suspension"), value);
+  }
+  if (gRace.myTruckHasRaceGearbox(p)) {
+    formatText(value, sizeof value, "%d", int(ui.axleRatioSlider.value));
+    c.addRow(translateMessage("Axle Ratio"), value);
+  }
+  // The two splits read front/rear out of the slider's range.
+  for (const auto& [has, slider, label] :
+       {std::tuple{gRace.myTruckHasBrakeBiasController(p), &ui.brakeBalanceSlider, "Brake Balance"},
+        std::tuple{gRace.myTruckHasRaceTransferCase(p), &ui.torqueSplitSlider, "Torque Split"}}) {
+    if (!has) continue;
+    const int v = int(slider->value);
+    formatText(value, sizeof value, "%d/%d", int(slider->maximum) - v, v);
+    c.addRow(translateMessage(label), value);
+  }
+  formatText(value, sizeof value, "%d", int(ui.handlingSlider.value));
+  c.addRow(translateMessage("Handling Balance"), value);
+}
+
 namespace {
 
 void drawTruckNameLine(CSinglePlayerUI& ui, int y) {
@@ -521,26 +549,7 @@ void drawPreRaceScreen(CSinglePlayerUI& ui) {
   CColumnText& c = ui.columnText;
   startColumnText(ui, belowListRows(ui));
   char value[32];
-  c.addRow(translateMessage("Tire Type"), tireCutDisplayName(gRace.getMyTireCut(p)));
-  c.addRow(translateMessage("Transmission"), translateMessage(gRace.getMyAutoShift(p) ? "Automatic" : "Manual"));
-  if (gRace.myTruckHasRaceSprings(p)) {
-    formatText(value, sizeof value, "%d", int(ui.springsSlider.value));
-    c.addRow(translateMessage("Suspension"), value);
-  }
-  if (gRace.myTruckHasRaceGearbox(p)) {
-    formatText(value, sizeof value, "%d", int(ui.axleRatioSlider.value));
-    c.addRow(translateMessage("Axle Ratio"), value);
-  }
-  if (gRace.myTruckHasBrakeBiasController(p)) {
-    formatText(value, sizeof value, "%d/%d", 100 - int(ui.brakeBalanceSlider.value), int(ui.brakeBalanceSlider.value));
-    c.addRow(translateMessage("Brake Balance"), value);
-  }
-  if (gRace.myTruckHasRaceTransferCase(p)) {
-    formatText(value, sizeof value, "%d/%d", 100 - int(ui.torqueSplitSlider.value), int(ui.torqueSplitSlider.value));
-    c.addRow(translateMessage("Torque Split"), value);
-  }
-  formatText(value, sizeof value, "%d", int(ui.handlingSlider.value));
-  c.addRow(translateMessage("Handling Balance"), value);
+  addTuningRows(ui);
   // The tuning block is drawn now; the event block below it is the column text's next fill.
   c.draw();
   const int eventY = columnTextBottom(ui) + 8;

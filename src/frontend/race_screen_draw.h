@@ -14,6 +14,9 @@ void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows);
 int belowListRows(const CSinglePlayerUI& ui);
 void startColumnText(CSinglePlayerUI& ui, int y);
 int columnTextBottom(const CSinglePlayerUI& ui);
+// The tuning of the local player's truck as rows of the column text: tyres,
+// gearbox, the settings its race parts allow, handling balance.
+void addTuningRows(CSinglePlayerUI& ui);
 // The knob texts and end labels of the five vehicle-setting sliders.
 void vehicleSettingLabels(CSinglePlayerUI& ui);
 

@@ -156,33 +156,11 @@ void drawTeamPage(CSinglePlayerUI& ui) {
 // The tuning of the current truck, then the qualifier: event, track,
 // weather, time of day and laps.
 void drawQualifierPreparation(CSinglePlayerUI& ui) {
-  const int p = ui.localPlayer;
   if (gRace.localPlayerCount < 1) return;
   CColumnText& c = ui.columnText;
   startColumnText(ui, belowListRows(ui));
   char value[96];
-  c.addRow(translateMessage("Tire Type"), tireCutDisplayName(gRace.getMyTireCut(p)));
-  c.addRow(translateMessage("Transmission"), translateMessage(gRace.getMyAutoShift(p) ? "Automatic" : "Manual"));
-  if (gRace.myTruckHasRaceSprings(p)) {
-    formatText(value, sizeof value, "%d", int(ui.springsSlider.value));
-    c.addRow(translateMessage("Suspension"), value);
-  }
-  if (gRace.myTruckHasRaceGearbox(p)) {
-    formatText(value, sizeof value, "%d", int(ui.axleRatioSlider.value));
-    c.addRow(translateMessage("Axle Ratio"), value);
-  }
-  if (gRace.myTruckHasBrakeBiasController(p)) {
-    const int v = int(ui.brakeBalanceSlider.value);
-    formatText(value, sizeof value, "%d/%d", int(ui.brakeBalanceSlider.maximum) - v, v);
-    c.addRow(translateMessage("Brake Balance"), value);
-  }
-  if (gRace.myTruckHasRaceTransferCase(p)) {
-    const int v = int(ui.torqueSplitSlider.value);
-    formatText(value, sizeof value, "%d/%d", int(ui.torqueSplitSlider.maximum) - v, v);
-    c.addRow(translateMessage("Torque Split"), value);
-  }
-  formatText(value, sizeof value, "%d", int(ui.handlingSlider.value));
-  c.addRow(translateMessage("Handling Balance"), value);
+  addTuningRows(ui);
   c.draw();
   startColumnText(ui, columnTextBottom(ui) + 8);
   formatText(value, sizeof value, translateMessage("%s Qualifier"), racingTeamTitle(gChosenTeam));
