@@ -33,16 +33,6 @@ struct SPhraseRange {
 };
 const SPhraseRange kPhraseRanges[6] = {{59, 0}, {101, 1}, {143, 3}, {185, 4}, {227, 5}, {269, 6}};
 
-bool equalsIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 // A decimal number, or -1 when the text is not one (or too large to matter).
 long readMinutes(const char* text) {
   char* end = nullptr;
@@ -349,7 +339,7 @@ void CMultiplayerUI::actOnCommand(int command) {
         char name[256];
         copyText(name, sizeof name, gNetGame.getServerTrackName());
         const size_t n = std::strlen(name);
-        if (n >= 4 && equalsIgnoringCase(name + n - 4, ".sit")) copyText(name + n - 4, 5, ".pod");
+        if (n >= 4 && sameTextNoCase(name + n - 4, ".sit")) copyText(name + n - 4, 5, ".pod");
         net.addTrackQueryFilename(name);
         gotoScreen(26);
         trackResults.startSearch(0);
@@ -740,7 +730,7 @@ void CMultiplayerUI::raiseAlerts() {
     return;
   }
   if (!alertsAllowed || popupMenu.visible || currentScreen != kScreenGameRoom || net.getTrackTransferCount() > 0 ||
-      equalsIgnoringCase(serverTrack, gMissingTrackName))
+      sameTextNoCase(serverTrack, gMissingTrackName))
     return;
   copyText(gMissingTrackName, sizeof gMissingTrackName, serverTrack);
   popupMenu.clear();

@@ -15,6 +15,7 @@
 #include "frontend/state_table.h"
 #include "race/category_names.h"
 #include "race/part_queries.h"
+#include "race/showroom.h"
 #include "sim/parts_catalogue.h"
 #include "ui/str_list.h"
 
@@ -102,7 +103,11 @@ class PartScreens : public FrontEndBench {
     gGameMode = kModeCareer;
     gResumeState = kStateMainMenu;
     openMenus();
+    // No truck on show: the fixture's truck has no file and its catalogue
+    // holds only the parts under test.
     gShowroom->active = 0;
+    savedShowroomReady = gShowroomReady;
+    gShowroomReady = 0;
     ASSERT_EQ(gRace.giveTruck(0, 0, 0), 0);
     gRace.setMyTruckType(0, 1);
     gRace.setMyCurrentTruck(0, 0);
@@ -112,10 +117,13 @@ class PartScreens : public FrontEndBench {
     gCareerContext = 1;
   }
   void TearDown() override {
+    gShowroomReady = savedShowroomReady;
     setRaceLookups(SRaceLookups{});
     gPartsCatalogue.clear();
     FrontEndBench::TearDown();
   }
+
+  int32_t savedShowroomReady = 0;
 
   // The current truck's part list: part and installed flag per entry.
   static void entries(std::initializer_list<SProfilePart> list) {

@@ -158,6 +158,7 @@ TEST_F(SampleSeriesEvent, TheFirstEventRunsFromTheMenuAndTheTableFollows) {
   pressDown();       // from "Training" to "Series"
   typeInto("\r");
   typeInto("\r");    // the sample series, preselected
+  typeInto("\r");    // its description, read from the series folder
   typeInto("\r");    // its first event, the next one
   typeInto("\r");    // the result table, on the player's row
   seriesMenu();
