@@ -123,8 +123,9 @@ TEST(MultiplayerChatNgircd, TwoPlayersMeetInARoomAndHearEachOther) {
   const SRun second = runTool("run_multiplayer", quoted(bob) + " --timeout 240 --script " + quoted(dir.file("bob.txt")));
   const SRun& firstRun = first.finish();
   unsetenv("DUNECREST_MASTER_URL");
-  ASSERT_EQ(firstRun.exitCode, 0) << firstRun.output;
-  ASSERT_EQ(second.exitCode, 0) << second.output;
+  // A failure shows both sides: what one missed, the other may have sent.
+  ASSERT_EQ(firstRun.exitCode, 0) << firstRun.output << "\n---- Bob ----\n" << second.output;
+  ASSERT_EQ(second.exitCode, 0) << second.output << "\n---- Alice ----\n" << firstRun.output;
 
   for (const SRun* run : {&firstRun, &second}) {
     const std::string& out = run->output;

@@ -11,7 +11,7 @@
 // The race runs on the real clock (about a minute), so the suite is
 // disabled in the per-suite runs; CTest runs it as
 // multiplayer_two_installs_lan, in a private network namespace where one
-// can be made (tests/tools/two_installs_lan.sh).
+// can be made (tests/tools/private_network.sh).
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
