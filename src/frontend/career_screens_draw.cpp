@@ -8,10 +8,10 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/text_format.h"
 #include "frontend/career_screens.h"
-#include "frontend/parts_screens.h"
 #include "frontend/front_end_state.h"
 #include "frontend/garage_screens.h"
 #include "frontend/menu_text.h"
+#include "frontend/parts_screens.h"
 #include "frontend/race_setup.h"
 #include "frontend/single_ui.h"
 #include "race/category_names.h"
@@ -35,18 +35,6 @@ void seriesHeading(CSinglePlayerUI& ui, const char* text) {
   copyText(ui.screenHeading, sizeof ui.screenHeading, translateMessage(text));
 }
 
-// Shadowed text aligned 0 left, 1 centred, 2 right.
-void seriesText(CSinglePlayerUI& ui, const char* text, int x, int y, int align, const int (&c)[3]) {
-  ui.setTextColor(c[0], c[1], c[2]);
-  ui.setTextShadow(1);
-  if (align == 1)
-    ui.drawTextCentered(text, x, y, 1.0f);
-  else if (align == 2)
-    ui.drawTextRight(text, x, y, 1.0f);
-  else
-    ui.drawText(text, x, y, 1.0f);
-}
-
 // A full-width band under a line at y, then half a line further.
 int bandAfterLine(const CSinglePlayerUI& ui, int y) {
   drawSeparatorBand(0, 640, y + 4);
@@ -66,7 +54,7 @@ const char* openOrClosed(const CSinglePlayerUI& ui, int row) {
 void drawStatusBetweenBands(CSinglePlayerUI& ui, const char* status) {
   const int h = ui.getFontHeight();
   int y = bandAfterLine(ui, 232 + h);
-  seriesText(ui, status, 320, y, 1, kSeriesWhite);
+  drawShadowedText(ui, status, 320, y, 1, kSeriesWhite);
   bandAfterLine(ui, y + h);
 }
 
@@ -74,9 +62,9 @@ void drawSeriesList(CSinglePlayerUI& ui) {
   seriesHeading(ui, gSeriesBrowseType == 2 ? "Qualifying Events" : "Series");
   const int h = ui.getFontHeight();
   const int y = 74;
-  seriesText(ui, translateMessage("Name"), ui.leftMargin, y, 0, kSeriesHeaderBlue);
-  seriesText(ui, translateMessage("Progress"), 465, y, 2, kSeriesHeaderBlue);
-  seriesText(ui, translateMessage("Purse"), 560, y, 2, kSeriesHeaderBlue);
+  drawShadowedText(ui, translateMessage("Name"), ui.leftMargin, y, 0, kSeriesHeaderBlue);
+  drawShadowedText(ui, translateMessage("Progress"), 465, y, 2, kSeriesHeaderBlue);
+  drawShadowedText(ui, translateMessage("Purse"), 560, y, 2, kSeriesHeaderBlue);
   bandAfterLine(ui, y + h);
   char status[160] = "";
   seriesStatusLine(ui, status, sizeof status);
@@ -88,8 +76,8 @@ void drawSeriesRequirements(CSinglePlayerUI& ui) {
     copyText(ui.screenHeading, sizeof ui.screenHeading, gRace.series[gCurrentSeries].displayName);
   const int h = ui.getFontHeight();
   const int m = ui.leftMargin;
-  seriesText(ui, translateMessage("Requirement"), m, 74, 0, kSeriesHeaderBlue);
-  seriesText(ui, translateMessage("Qualify"), seriesTableRight(ui), 74, 2, kSeriesHeaderBlue);
+  drawShadowedText(ui, translateMessage("Requirement"), m, 74, 0, kSeriesHeaderBlue);
+  drawShadowedText(ui, translateMessage("Qualify"), seriesTableRight(ui), 74, 2, kSeriesHeaderBlue);
   bandAfterLine(ui, 74 + h);
   int y = 320 + h;
   drawSeparatorBand(0, 640, y + 4);
@@ -105,12 +93,12 @@ void drawEventSelection(CSinglePlayerUI& ui) {
   const int m = ui.leftMargin;
   const bool series = gSeriesBrowseType != 2;
   if (series) {
-    seriesText(ui, translateMessage("Event"), m, 74, 0, kSeriesHeaderBlue);
-    seriesText(ui, translateMessage("Track"), 128, 74, 0, kSeriesHeaderBlue);
+    drawShadowedText(ui, translateMessage("Event"), m, 74, 0, kSeriesHeaderBlue);
+    drawShadowedText(ui, translateMessage("Track"), 128, 74, 0, kSeriesHeaderBlue);
   } else {
-    seriesText(ui, translateMessage("Track"), m, 74, 0, kSeriesHeaderBlue);
+    drawShadowedText(ui, translateMessage("Track"), m, 74, 0, kSeriesHeaderBlue);
   }
-  seriesText(ui, translateMessage("Purse"), seriesTableRight(ui), 74, 2, kSeriesHeaderBlue);
+  drawShadowedText(ui, translateMessage("Purse"), seriesTableRight(ui), 74, 2, kSeriesHeaderBlue);
   bandAfterLine(ui, 74 + h);
   const int row = selectedRow(ui);
   drawStatusBetweenBands(ui, openOrClosed(ui, row));
@@ -126,8 +114,8 @@ void drawEventSelection(CSinglePlayerUI& ui) {
   formatText(laps, sizeof laps, "%d", event.laps);
   const char* values[3] = {getWeatherName(unsigned(event.weather)), getTimeOfDayName(unsigned(event.timeOfDay)), laps};
   for (int c = 0; c < 3; ++c) {
-    seriesText(ui, translateMessage(labels[c]), columns[c], y, 1, kSeriesHeaderBlue);
-    seriesText(ui, values[c], columns[c], y + 2 * h, 1, kSeriesWhite);
+    drawShadowedText(ui, translateMessage(labels[c]), columns[c], y, 1, kSeriesHeaderBlue);
+    drawShadowedText(ui, values[c], columns[c], y + 2 * h, 1, kSeriesWhite);
   }
 }
 
@@ -136,8 +124,8 @@ void drawSeriesStatistics(CSinglePlayerUI& ui) {
   const int h = ui.getFontHeight();
   const int sh = ui.getSmallFontHeight();
   const int m = ui.leftMargin;
-  const SSeriesInfo* s = gCurrentSeries >= 0 && gCurrentSeries < gRace.seriesCount ? &gRace.series[gCurrentSeries]
-                                                                                    : nullptr;
+  const SSeriesInfo* s =
+      gCurrentSeries >= 0 && gCurrentSeries < gRace.seriesCount ? &gRace.series[gCurrentSeries] : nullptr;
   int y = 64 + h;
   drawHeadlineBand(y);
   y += int(float(h) * 0.5f);
@@ -146,14 +134,14 @@ void drawSeriesStatistics(CSinglePlayerUI& ui) {
     formatText(line, sizeof line, "%s - %s", s->displayName, trackLabel(ui));
   else
     copyText(line, sizeof line, trackLabel(ui));
-  seriesText(ui, line, 320, y, 1, kSeriesGold);
+  drawShadowedText(ui, line, 320, y, 1, kSeriesGold);
   y += int(float(sh) * 0.8f);
   drawHeadlineBand(y);
   y += int(float(h) * 1.2f);
   char money[32];
   CRace::formatMoney(s ? s->purse : 0, money, sizeof money);
   formatText(line, sizeof line, translateMessage("Series Purse : %s"), money);
-  seriesText(ui, line, 320, y, 1, kSeriesGold);
+  drawShadowedText(ui, line, 320, y, 1, kSeriesGold);
   y += int(float(sh) * 1.2f);
   y += sh;
 
@@ -170,11 +158,11 @@ void drawSeriesStatistics(CSinglePlayerUI& ui) {
   static const char* const kOrdinals[kStandingRows] = {"1st", "2nd", "3rd", "4th"};
   for (int r = 0; r < kStandingRows; ++r) {
     const int entry = byRank[r];
-    seriesText(ui, translateMessage(kOrdinals[r]), m + 32, y, 0, kSeriesWhite);
+    drawShadowedText(ui, translateMessage(kOrdinals[r]), m + 32, y, 0, kSeriesWhite);
     if (entry >= 0) {
-      seriesText(ui, gRace.drivers[entry].name, 320, y, 1, kSeriesWhite);
+      drawShadowedText(ui, gRace.drivers[entry].name, 320, y, 1, kSeriesWhite);
       formatText(line, sizeof line, translateMessage("%d points"), points[entry]);
-      seriesText(ui, line, 624 - m, y, 2, kSeriesWhite);
+      drawShadowedText(ui, line, 624 - m, y, 2, kSeriesWhite);
     }
     y += h;
     drawSeparatorBand(0, 640, y);
@@ -215,18 +203,33 @@ void drawSeriesScreen(CSinglePlayerUI& ui) {
       seriesHeading(ui, "Where do you want to go?");
       ui.list.setArea(1, ui.list.textX, 256, 640 - ui.leftMargin, 400);
       break;
-    case 49: seriesHeading(ui, "Warning"); break;
-    case 50: seriesHeading(ui, "Home"); break;
+    case 49:
+      seriesHeading(ui, "Warning");
+      break;
+    case 50:
+      seriesHeading(ui, "Home");
+      break;
     case 100:
       seriesHeading(ui, gSeriesBrowseType == 2 ? "Qualifying Events Description" : "Series Description");
       break;
-    case 101: drawSeriesList(ui); break;
-    case 102: drawSeriesRequirements(ui); break;
-    case 103: drawEventSelection(ui); break;
+    case 101:
+      drawSeriesList(ui);
+      break;
+    case 102:
+      drawSeriesRequirements(ui);
+      break;
+    case 103:
+      drawEventSelection(ui);
+      break;
     case 104:
-    case 105: seriesHeading(ui, "Warning"); break;
-    case 110: drawSeriesStatistics(ui); break;
-    default: break;
+    case 105:
+      seriesHeading(ui, "Warning");
+      break;
+    case 110:
+      drawSeriesStatistics(ui);
+      break;
+    default:
+      break;
   }
 }
 
@@ -258,9 +261,12 @@ int partStatusTexts(const SPartStatusFacts& f, int margin, SPartStatusText out[3
     return 1;
   }
   if (count == 1) {
-    if (team) put(0, only, 320, 1, true);
-    else if (f.owned) put(0, translateMessage(p ? "Own (Prerequisite)" : "Own (Incompatible)"), 320, 1, false);
-    else put(0, p ? prerequisite : incompatible, 320, 1, true);
+    if (team)
+      put(0, only, 320, 1, true);
+    else if (f.owned)
+      put(0, translateMessage(p ? "Own (Prerequisite)" : "Own (Incompatible)"), 320, 1, false);
+    else
+      put(0, p ? prerequisite : incompatible, 320, 1, true);
     return 1;
   }
   if (count == 3) {
@@ -298,9 +304,9 @@ void drawPartShopStatus(CSinglePlayerUI& ui) {
       if (texts[k].pulse) {
         const int c[3] = {int(float(kShopPulseBase[0]) * pulse), int(float(kShopPulseBase[1]) * pulse),
                           int(float(kShopPulseBase[2]) * pulse)};
-        seriesText(ui, texts[k].text, texts[k].x, y, texts[k].align, c);
+        drawShadowedText(ui, texts[k].text, texts[k].x, y, texts[k].align, c);
       } else {
-        seriesText(ui, texts[k].text, texts[k].x, y, texts[k].align, kSeriesWhite);
+        drawShadowedText(ui, texts[k].text, texts[k].x, y, texts[k].align, kSeriesWhite);
       }
     }
   }

@@ -27,8 +27,8 @@ struct SMakeLogo {
   SMakeLogoRect rect;
 };
 constexpr SMakeLogo kMakeLogos[] = {
-    {5, {1, 199, 242, 224}}, {9, {0, 91, 256, 116}},   {11, {0, 35, 130, 61}},
-    {14, {1, 227, 225, 255}}, {16, {0, 1, 102, 35}},   {19, {1, 64, 199, 89}},
+    {5, {1, 199, 242, 224}},  {9, {0, 91, 256, 116}},   {11, {0, 35, 130, 61}},
+    {14, {1, 227, 225, 255}}, {16, {0, 1, 102, 35}},    {19, {1, 64, 199, 89}},
     {24, {1, 118, 166, 142}}, {25, {1, 172, 133, 197}}, {29, {1, 146, 158, 170}},
 };
 
@@ -37,26 +37,30 @@ struct SGarageTitle {
   const char* title;
 };
 constexpr SGarageTitle kGarageTitles[] = {
-    {52, 53, "Change Vehicle"},   {54, 57, "Install/Remove Parts"}, {58, 59, "Install Part"},
-    {60, 60, "Remove Part"},      {61, 61, "Install/Remove Parts"}, {62, 62, "Vehicle Statistics"},
-    {63, 63, "Vehicle Statistics"}, {64, 64, "Career Statistics"}, {65, 67, "Vehicle Parts Owned"},
-    {68, 71, "Sell Vehicle"},     {72, 72, "Manufacturer Selection"}, {73, 73, "No Vehicles Available"},
-    {74, 74, "What do you want to buy?"}, {76, 76, "New Vehicle"}, {78, 78, "Warning"},
-    {83, 83, "No Parts Available"}, {84, 84, "Vehicle Purchase"}, {86, 87, "New Vehicle"},
-    {88, 88, "Available Parts"},  {89, 91, "Vehicle Purchase"},    {92, 92, "Warning"},
-    {96, 96, "Confirmation"},     {98, 99, "Race Type Selection"},
+    {52, 53, "Change Vehicle"},
+    {54, 57, "Install/Remove Parts"},
+    {58, 59, "Install Part"},
+    {60, 60, "Remove Part"},
+    {61, 61, "Install/Remove Parts"},
+    {62, 62, "Vehicle Statistics"},
+    {63, 63, "Vehicle Statistics"},
+    {64, 64, "Career Statistics"},
+    {65, 67, "Vehicle Parts Owned"},
+    {68, 71, "Sell Vehicle"},
+    {72, 72, "Manufacturer Selection"},
+    {73, 73, "No Vehicles Available"},
+    {74, 74, "What do you want to buy?"},
+    {76, 76, "New Vehicle"},
+    {78, 78, "Warning"},
+    {83, 83, "No Parts Available"},
+    {84, 84, "Vehicle Purchase"},
+    {86, 87, "New Vehicle"},
+    {88, 88, "Available Parts"},
+    {89, 91, "Vehicle Purchase"},
+    {92, 92, "Warning"},
+    {96, 96, "Confirmation"},
+    {98, 99, "Race Type Selection"},
 };
-
-void garageShadowed(CSinglePlayerUI& ui, const char* text, int x, int y, int align, const int (&c)[3]) {
-  ui.setTextColor(c[0], c[1], c[2]);
-  ui.setTextShadow(1);
-  if (align == 1)
-    ui.drawTextCentered(text, x, y, 1.0f);
-  else if (align == 2)
-    ui.drawTextRight(text, x, y, 1.0f);
-  else
-    ui.drawText(text, x, y, 1.0f);
-}
 
 void drawVehicleStatistics(CSinglePlayerUI& ui) {
   if (gRace.localPlayerCount < 1) return;
@@ -67,7 +71,7 @@ void drawVehicleStatistics(CSinglePlayerUI& ui) {
   int y = 74;
   char line[160];
   truckLine(t, line, sizeof line);
-  garageShadowed(ui, line, 320, y, 1, kGarageHeaderBlue);
+  drawShadowedText(ui, line, 320, y, 1, kGarageHeaderBlue);
   y += h;
   drawHeadlineBand(y);
 
@@ -95,8 +99,8 @@ void drawVehicleStatistics(CSinglePlayerUI& ui) {
 void drawCareerStatisticsHeader(CSinglePlayerUI& ui) {
   const int h = ui.getFontHeight();
   int y = 74;
-  garageShadowed(ui, translateMessage("Event"), ui.list.textX, y, 0, kGarageHeaderBlue);
-  garageShadowed(ui, translateMessage("Events Completed"), 560, y, 2, kGarageHeaderBlue);
+  drawShadowedText(ui, translateMessage("Event"), ui.list.textX, y, 0, kGarageHeaderBlue);
+  drawShadowedText(ui, translateMessage("Events Completed"), 560, y, 2, kGarageHeaderBlue);
   y += h;
   drawSeparatorBand(0, 640, y + 4);
 }
@@ -199,12 +203,25 @@ void drawGarageScreen(CSinglePlayerUI& ui) {
       break;
     }
   switch (s) {
-    case 62: drawVehicleStatistics(ui); break;
-    case 64: drawCareerStatisticsHeader(ui); break;
-    case 72: drawMakeListSetUp(); break;
-    case 75: drawMakeLogo(ui); break;
-    case 76: drawNewVehicleSheet(ui); break;
-    case 79: drawPartShopStatus(ui); break;
-    default: break;
+    case 62:
+      drawVehicleStatistics(ui);
+      break;
+    case 64:
+      drawCareerStatisticsHeader(ui);
+      break;
+    case 72:
+      drawMakeListSetUp();
+      break;
+    case 75:
+      drawMakeLogo(ui);
+      break;
+    case 76:
+      drawNewVehicleSheet(ui);
+      break;
+    case 79:
+      drawPartShopStatus(ui);
+      break;
+    default:
+      break;
   }
 }

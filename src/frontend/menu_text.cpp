@@ -18,8 +18,8 @@ constexpr int kWrapLines = 32;
 constexpr int kWrapLineSize = 128;
 constexpr int kShowroomPictureSize = 176;
 
-void drawWrapped(CSinglePlayerUI& ui, CBitFont* font, const char* text, float left, float right, float top,
-                 int centred, float scale) {
+void drawWrapped(CSinglePlayerUI& ui, CBitFont* font, const char* text, float left, float right, float top, int centred,
+                 float scale) {
   if (!text || !text[0] || !font) return;
   static char lines[kWrapLines][kWrapLineSize];
   const int width = int(right - left);
@@ -123,21 +123,46 @@ void drawLabelValue(CSinglePlayerUI& ui, int labelX, int y, int valueX, const ch
 
 int dealerOfMake(int make) {
   switch (make) {
-    case 9: return 1;
-    case 11: return 3;
-    case 14: return 4;
-    case 15: return 5;
-    case 16: return 2;
-    case 19: return 6;
-    case 20: return 7;
-    case 24: return 8;
-    case 25: return 9;
-    case 29: return 10;
-    default: return 0;
+    case 9:
+      return 1;
+    case 11:
+      return 3;
+    case 14:
+      return 4;
+    case 15:
+      return 5;
+    case 16:
+      return 2;
+    case 19:
+      return 6;
+    case 20:
+      return 7;
+    case 24:
+      return 8;
+    case 25:
+      return 9;
+    case 29:
+      return 10;
+    default:
+      return 0;
   }
 }
 
 // ---------------------------------------------------------------- conventions
+
+void drawShadowedText(CSinglePlayerUI& ui, const char* text, int x, int y, int align) {
+  ui.setTextShadow(1);
+  if (align == 1)
+    ui.drawTextCentered(text, x, y, 1.0f);
+  else if (align == 2)
+    ui.drawTextRight(text, x, y, 1.0f);
+  else
+    ui.drawText(text, x, y, 1.0f);
+}
+void drawShadowedText(CSinglePlayerUI& ui, const char* text, int x, int y, int align, const int (&colour)[3]) {
+  ui.setTextColor(colour[0], colour[1], colour[2]);
+  drawShadowedText(ui, text, x, y, align);
+}
 
 void drawSeparatorBand(int x1, int x2, int y, uint32_t colour) { drawWaveBar(x1, y, x2, y + 4, colour, 0); }
 

@@ -43,6 +43,10 @@ int dealerOfMake(int make);
 // ---- the per-state screens' conventions
 constexpr uint32_t kSeparatorBand = 0xC00000C8u;
 constexpr uint32_t kGoldBand = 0xC0C8B478u;
+// Text with the drop shadow, aligned 0 left, 1 centred, 2 right: in the
+// colour already set, or in the colour given.
+void drawShadowedText(CSinglePlayerUI& ui, const char* text, int x, int y, int align);
+void drawShadowedText(CSinglePlayerUI& ui, const char* text, int x, int y, int align, const int (&colour)[3]);
 // A 4-pixel separator band from x1 to x2 at y.
 void drawSeparatorBand(int x1, int x2, int y, uint32_t colour = kSeparatorBand);
 // The headline band: (128, y + 4) to (512, y + 8).

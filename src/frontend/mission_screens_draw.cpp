@@ -61,16 +61,6 @@ void missionLineColour(CSinglePlayerUI& ui, bool pulsing) {
   ui.setTextColor(int(float(kMissionGold[0]) * v), int(float(kMissionGold[1]) * v), int(float(kMissionGold[2]) * v));
 }
 
-void missionShadowed(CSinglePlayerUI& ui, const char* text, int x, int y, int align) {
-  ui.setTextShadow(1);
-  if (align == 1)
-    ui.drawTextCentered(text, x, y, 1.0f);
-  else if (align == 2)
-    ui.drawTextRight(text, x, y, 1.0f);
-  else
-    ui.drawText(text, x, y, 1.0f);
-}
-
 // Word-wrapped main-font text, left-aligned from `left`, at an opacity.
 void missionWrappedText(CSinglePlayerUI& ui, const char* text, int left, int right, int top, float opacity) {
   static char lines[kMissionDrawLines][kMissionDrawLineSize];
@@ -137,7 +127,7 @@ void missionRightLines(CSinglePlayerUI& ui, const char* text, int x, int y, bool
     const char* end = std::strchr(text, '\n');
     const size_t n = end ? size_t(end - text) : std::strlen(text);
     copyText(line, sizeof line < n + 1 ? sizeof line : n + 1, text);
-    missionShadowed(ui, line, x, y, right ? 2 : 0);
+    drawShadowedText(ui, line, x, y, right ? 2 : 0);
     y += h;
     if (!end) break;
     text = end + 1;
@@ -336,23 +326,23 @@ void drawMissionResultsScreen(CSinglePlayerUI& ui) {
   missionColour(ui, kMissionPlain);
   y = kResultsSecretsY;
   char value[64];
-  missionShadowed(ui, translateMessage("Secrets"), kResultsLabelRight, y, 2);
-  missionShadowed(ui, ":", kResultsColon, y, 1);
+  drawShadowedText(ui, translateMessage("Secrets"), kResultsLabelRight, y, 2);
+  drawShadowedText(ui, ":", kResultsColon, y, 1);
   formatText(value, sizeof value, translateMessage("%d of %d"), gMissionManager.secretsFound,
              gMissionManager.secretTotal);
-  missionShadowed(ui, value, kResultsValue, y, 1);
+  drawShadowedText(ui, value, kResultsValue, y, 1);
   if (gMissionManager.rewardMoney > 0) {
     y += h;
     missionLineColour(ui, step == 1);
-    missionShadowed(ui, translateMessage("Cash Rewards"), kResultsLabelRight, y, 2);
-    missionShadowed(ui, ":", kResultsColon, y, 1);
+    drawShadowedText(ui, translateMessage("Cash Rewards"), kResultsLabelRight, y, 2);
+    drawShadowedText(ui, ":", kResultsColon, y, 1);
     CRace::formatMoney(gMissionManager.rewardMoney, value, sizeof value);
-    missionShadowed(ui, value, kResultsValue, y, 1);
+    drawShadowedText(ui, value, kResultsValue, y, 1);
   }
   if (gMissionManager.rewardPartCount > 0) {
     y += h;
     missionLineColour(ui, step == 2);
-    missionShadowed(ui, translateMessage("New Part Awarded"), m, y, 0);
+    drawShadowedText(ui, translateMessage("New Part Awarded"), m, y, 0);
   }
   if (gMissionManager.rewardTruckCount > 0) {
     missionLineColour(ui, step == 3);
@@ -363,18 +353,18 @@ void drawMissionResultsScreen(CSinglePlayerUI& ui) {
   if (gMissionNewCount == 0) {
     if (allDone) {
       y += h * 2;
-      missionShadowed(ui, translateMessage("Track opened for Free Roam!!"), kResultsColon, y, 1);
+      drawShadowedText(ui, translateMessage("Track opened for Free Roam!!"), kResultsColon, y, 1);
     }
   } else {
     y += h * 2;
-    missionShadowed(ui,
-                    translateMessage(gMissionNewCount == 1 ? "There is a new mission listing!!"
-                                                           : "There are new mission listings!!"),
-                    kResultsColon, y, 1);
+    drawShadowedText(ui,
+                     translateMessage(gMissionNewCount == 1 ? "There is a new mission listing!!"
+                                                            : "There are new mission listings!!"),
+                     kResultsColon, y, 1);
     missionColour(ui, kMissionPlain);
     for (int i = 0; i < gMissionNewCount; ++i) {
       y += h;
-      missionShadowed(ui, missionDisplayName(gMissionNewList[i]), kResultsColon, y, 1);
+      drawShadowedText(ui, missionDisplayName(gMissionNewList[i]), kResultsColon, y, 1);
     }
   }
   y += h;

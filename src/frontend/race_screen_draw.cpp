@@ -18,9 +18,9 @@
 #include "race/category_names.h"
 #include "race/overlay.h"
 #include "race/race.h"
-#include "ui/base_ui.h"
 #include "render/mini3d.h"
 #include "render/texture_cache.h"
+#include "ui/base_ui.h"
 #include "ui/bit_font.h"
 #include "world/weather.h"
 
@@ -40,16 +40,10 @@ void setHeading(CSinglePlayerUI& ui, const char* heading) {
 // Shadowed text in a colour, aligned 0 left, 1 centred, 2 right.
 void shadowed(CSinglePlayerUI& ui, const char* text, int x, int y, int align, int r, int g, int b) {
   ui.setTextColor(r, g, b);
-  ui.setTextShadow(1);
-  if (align == 1)
-    ui.drawTextCentered(text, x, y, 1.0f);
-  else if (align == 2)
-    ui.drawTextRight(text, x, y, 1.0f);
-  else
-    ui.drawText(text, x, y, 1.0f);
+  drawShadowedText(ui, text, x, y, align);
 }
 void shadowed(CSinglePlayerUI& ui, const char* text, int x, int y, int align, const int (&c)[3]) {
-  shadowed(ui, text, x, y, align, c[0], c[1], c[2]);
+  drawShadowedText(ui, text, x, y, align, c);
 }
 
 const SDriverInfo* localDriver(int player) {
@@ -181,7 +175,7 @@ int drawStatisticRows(CSinglePlayerUI& ui, int y, bool hotLap, const SStatColumn
 int drawColumnNames(CSinglePlayerUI& ui, int y, const SStatColumns& c, bool profileNames) {
   if (c.players < 2) return y;
   for (int p = 0; p < 2; ++p) {
-    const char* name = profileNames ? gRace.getProfileName(gRace.getLocalPlayerProfile(p))
+    const char* name = profileNames  ? gRace.getProfileName(gRace.getLocalPlayerProfile(p))
                        : c.driver[p] ? c.driver[p]->name
                                      : "";
     shadowed(ui, name, c.x[p], y, 2, kBlue);
@@ -235,9 +229,8 @@ struct SPodiumPlace {
   int x, y, size;
   uint32_t plate;
 };
-constexpr SPodiumPlace kPodiumPlaces[3] = {{264, 120, 112, 0xFFE1E196u},
-                                           {86, 136, 96, 0xFFC8C8E6u},
-                                           {450, 136, 96, 0xFFC8AA78u}};
+constexpr SPodiumPlace kPodiumPlaces[3] = {
+    {264, 120, 112, 0xFFE1E196u}, {86, 136, 96, 0xFFC8C8E6u}, {450, 136, 96, 0xFFC8AA78u}};
 SPulse gRecordLapPulse;  // the podium's "Record Lap!"
 STextureRef gPodiumPictures[3] = {};
 
@@ -311,8 +304,7 @@ void drawCareerPodium(CSinglePlayerUI& ui) {
       podium[d.place - 1] = {d.name, ""};
     }
     if (dnf)
-      for (int k = 0; k < 3; ++k)
-        podium[k] = {k + 1 < gRace.driverCount ? gRace.drivers[k + 1].name : "", ""};
+      for (int k = 0; k < 3; ++k) podium[k] = {k + 1 < gRace.driverCount ? gRace.drivers[k + 1].name : "", ""};
   }
 
   const int h = ui.getFontHeight();
@@ -449,7 +441,8 @@ void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows) {
       continue;
     }
     const float time = laps[i].time;
-    const bool mine = (first && first->bestLap == time) || (second && second->bestLap > 0.0f && second->bestLap == time);
+    const bool mine =
+        (first && first->bestLap == time) || (second && second->bestLap > 0.0f && second->bestLap == time);
     const int r = mine ? int(200.0f * p) : 255, g = mine ? int(180.0f * p) : 255, b = mine ? int(120.0f * p) : 255;
     char name[64], fitted[64];
     formatText(name, sizeof name, "%d. %s", i + 1, laps[i].player);
@@ -473,13 +466,27 @@ void drawScreenHeading(CSinglePlayerUI& ui) {
   static const struct {
     int state;
     const char* heading;
-  } kHeadings[] = {{1, "Warning"},         {3, "Warning"},          {12, "Warning"},
-                   {188, "Warning"},       {13, "Memory Warning"},  {14, "Memory Warning"},
-                   {15, "Replay Selection"}, {16, "Replay Selection"}, {17, "Replay Mode"},
-                   {18, "Replay Load Error"}, {19, "Replay File Location"}, {20, "Select Mode"},
-                   {22, "Select Track"},   {23, "Select Weather"},  {24, "Select Time of Day"},
-                   {26, "Select Vehicle Type"}, {28, "Select Vehicle"}, {30, "Select Color"},
-                   {31, "Select Tire"},    {33, "Load Track"},      {34, "Load Track"},
+  } kHeadings[] = {{1, "Warning"},
+                   {3, "Warning"},
+                   {12, "Warning"},
+                   {188, "Warning"},
+                   {13, "Memory Warning"},
+                   {14, "Memory Warning"},
+                   {15, "Replay Selection"},
+                   {16, "Replay Selection"},
+                   {17, "Replay Mode"},
+                   {18, "Replay Load Error"},
+                   {19, "Replay File Location"},
+                   {20, "Select Mode"},
+                   {22, "Select Track"},
+                   {23, "Select Weather"},
+                   {24, "Select Time of Day"},
+                   {26, "Select Vehicle Type"},
+                   {28, "Select Vehicle"},
+                   {30, "Select Color"},
+                   {31, "Select Tire"},
+                   {33, "Load Track"},
+                   {34, "Load Track"},
                    {35, "Save Progress"}};
   for (const auto& h : kHeadings)
     if (h.state == gCurrentState) setHeading(ui, h.heading);
@@ -504,8 +511,10 @@ void drawRaceSetupScreen(CSinglePlayerUI& ui) {
     copyText(location, sizeof location, current->displayName);
     const size_t n = std::strlen(location);
     if (n > 0) location[n - 1] = 0;
-    static const char* const kNames[][2] = {{"Wash ", "Washington Park"},  {"ElNorte ", "El Norte "},
-                                            {"ObstaclePark ", "Obstacle Park"}, {"River ", "River Side"},
+    static const char* const kNames[][2] = {{"Wash ", "Washington Park"},
+                                            {"ElNorte ", "El Norte "},
+                                            {"ObstaclePark ", "Obstacle Park"},
+                                            {"River ", "River Side"},
                                             {"Skull", "Skull Island"}};
     copyText(track, sizeof track, location);
     for (const auto& pair : kNames)
@@ -575,7 +584,8 @@ void describeTruck(CSinglePlayerUI& ui, int index) {
   ui.infoBox.setBounds(640 - kBoxWidth - ui.leftMargin, 432 - kBoxHeight, kBoxWidth, kBoxHeight);
   char engine[96];
   if (t.aspiration == 1 || t.aspiration == 2)
-    formatText(engine, sizeof engine, "%s %s", engineLayoutDisplayName(t.engineType), aspirationDisplayName(t.aspiration));
+    formatText(engine, sizeof engine, "%s %s", engineLayoutDisplayName(t.engineType),
+               aspirationDisplayName(t.aspiration));
   else
     copyText(engine, sizeof engine, engineLayoutDisplayName(t.engineType));
   char text[1024];
@@ -585,14 +595,13 @@ void describeTruck(CSinglePlayerUI& ui, int index) {
              translateMessage("Class"), truckClassDisplayName(t.truckClass), translateMessage("Engine"), engine,
              translateMessage("Displacement"), double(t.displacement), translateMessage("Length"), double(t.length),
              translateMessage("Width"), double(t.width), translateMessage("Height"), double(t.height),
-             translateMessage("Wheelbase"), double(t.wheelbase), translateMessage("Front Track"),
-             double(t.frontTrack), translateMessage("Rear Track"), double(t.rearTrack));
+             translateMessage("Wheelbase"), double(t.wheelbase), translateMessage("Front Track"), double(t.frontTrack),
+             translateMessage("Rear Track"), double(t.rearTrack));
   ui.infoBox.setText(text);
   ui.describedTruck = index;
 }
 
 }  // namespace
-
 
 void drawVehicleScreen(CSinglePlayerUI& ui) {
   const int type = gRace.localPlayerCount > 0 ? gRace.getMyTruckType(ui.localPlayer) : 0;
@@ -723,8 +732,8 @@ void drawRaceResultsScreen(CSinglePlayerUI& ui) {
 
 void drawEndOfRaceScreen(CSinglePlayerUI& ui) {
   if (gGameMode == kModeCareer)
-    setHeading(ui, gCareerContext == 2   ? "Team Options"
-                   : gCareerContext != 0 ? ""
+    setHeading(ui, gCareerContext == 2      ? "Team Options"
+                   : gCareerContext != 0    ? ""
                    : gSeriesBrowseType == 2 ? "Qualifier Options"
                                             : "Series Options");
   else

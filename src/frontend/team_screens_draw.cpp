@@ -43,19 +43,11 @@ struct STeamTitle {
   const char* title;
 };
 constexpr STeamTitle kTeamTitles[] = {
-    {208, "Team Selection"}, {214, "Qualifier Results"}, {215, "Team Dismissal"}, {216, "Improper Vehicle"},
+    {208, "Team Selection"},
+    {214, "Qualifier Results"},
+    {215, "Team Dismissal"},
+    {216, "Improper Vehicle"},
 };
-
-void teamShadowed(CSinglePlayerUI& ui, const char* text, int x, int y, int align, const int (&c)[3]) {
-  ui.setTextColor(c[0], c[1], c[2]);
-  ui.setTextShadow(1);
-  if (align == 1)
-    ui.drawTextCentered(text, x, y, 1.0f);
-  else if (align == 2)
-    ui.drawTextRight(text, x, y, 1.0f);
-  else
-    ui.drawText(text, x, y, 1.0f);
-}
 
 // White at an alpha (32-bit screens take the colour as it is; the others
 // the same white).
@@ -97,9 +89,9 @@ void drawTeamList(CSinglePlayerUI& ui) {
   const int m = ui.leftMargin;
   const int h = ui.getFontHeight();
   int y = 74;
-  teamShadowed(ui, translateMessage("Team Name"), m, y, 0, kTeamHeaderBlue);
-  teamShadowed(ui, translateMessage("Reputation"), 417, y, 2, kTeamHeaderBlue);
-  teamShadowed(ui, translateMessage("Invitation"), 542, y, 2, kTeamHeaderBlue);
+  drawShadowedText(ui, translateMessage("Team Name"), m, y, 0, kTeamHeaderBlue);
+  drawShadowedText(ui, translateMessage("Reputation"), 417, y, 2, kTeamHeaderBlue);
+  drawShadowedText(ui, translateMessage("Invitation"), 542, y, 2, kTeamHeaderBlue);
   y += h;
   drawSeparatorBand(0, 640, y + 4, kGoldBand);
   y = 237;
@@ -136,17 +128,17 @@ void drawTeamPage(CSinglePlayerUI& ui) {
   const int kWhite[3] = {255, 255, 255};
   char line[128];
   int y = 80;
-  teamShadowed(ui, trackLabel(ui), 490, y, 1, kWhite);
+  drawShadowedText(ui, trackLabel(ui), 490, y, 1, kWhite);
   y += h;
   drawSeparatorBand(380, 580, y + 4);
   y += h / 2;
   formatText(line, sizeof line, translateMessage("Weather: %s"), getWeatherName(unsigned(gWeather.type)));
-  teamShadowed(ui, line, 490, y, 1, kWhite);
+  drawShadowedText(ui, line, 490, y, 1, kWhite);
   y += h;
   formatText(line, sizeof line, translateMessage("Time of Day: %s"), getTimeOfDayName(unsigned(gWeather.timeOfDay)));
-  teamShadowed(ui, line, 490, y, 1, kWhite);
+  drawShadowedText(ui, line, 490, y, 1, kWhite);
   y += h;
-  teamShadowed(ui, "3 Lap Elimination", 490, y, 1, kWhite);
+  drawShadowedText(ui, "3 Lap Elimination", 490, y, 1, kWhite);
   y += h;
   drawSeparatorBand(380, 580, y + 4);
   drawShowroomFrame(ui);
@@ -208,9 +200,16 @@ int teamPictureSide(float phase) {
 void drawTeamScreen(CSinglePlayerUI& ui) {
   setTeamTitle(ui);
   switch (gCurrentState) {
-    case 208: drawTeamList(ui); break;
-    case 212: drawTeamPage(ui); break;
-    case 213: drawQualifierPreparation(ui); break;
-    default: break;
+    case 208:
+      drawTeamList(ui);
+      break;
+    case 212:
+      drawTeamPage(ui);
+      break;
+    case 213:
+      drawQualifierPreparation(ui);
+      break;
+    default:
+      break;
   }
 }
