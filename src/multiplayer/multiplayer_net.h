@@ -176,9 +176,4 @@ void addPresenceServices(SMultiplayerNetServices& services);
 // The current services with the presence entries of the glue; the
 // program's start-up runs it.
 void registerPresenceServices();
-// Fills the track-transfer and search entries with the network game's own
-// (the table's set-up and release stay with the network game's start and end).
-void addTrackServices(SMultiplayerNetServices& services);
-// The current services with the track entries; the program's start-up runs it.
-void registerTrackServices();
 const SMultiplayerNetServices& multiplayerNet();

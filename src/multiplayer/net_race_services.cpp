@@ -224,5 +224,4 @@ void registerNetGameServices() {
   registerNetRaceHooks();
   registerChatClientServices();
   registerPresenceServices();
-  registerTrackServices();
 }
