@@ -17,13 +17,18 @@ struct IpAddrPort;
 // One track transfer as the front end shows it.
 struct SMultiTransferInfo {
   int32_t id = 0;
-  int32_t state = 0;   // 2 waiting for this player's consent, 4 finished, 5..7 failed
-  int32_t sending = 0;  // this player sends
-  int32_t size = 0;     // bytes, 0 or less unknown
-  int32_t done = 0;     // bytes moved
+  // 1 requesting, 2 waiting for this player's consent, 3 transferring,
+  // 4 finished, 5 and 6 canceled, others failed
+  int32_t state = 0;
+  int32_t direction = 0;      // 1 this player sends; 2 or 3 this player receives
+  int32_t sending = 0;        // this player sends
+  int32_t size = 0;           // bytes, 0 or less unknown
+  int32_t done = 0;           // bytes moved
+  float elapsed = -1.0f;      // seconds, negative unknown
+  float secondsLeft = -1.0f;  // seconds, negative unknown
   char fileName[64] = {};
   char otherName[32] = {};
-  char text[256] = {};
+  char text[512] = {};  // the transfer's description: what it does and how it stands
 };
 
 // A pending buddy request.
@@ -166,6 +171,12 @@ struct SMultiplayerNetServices {
 };
 
 void setMultiplayerNetServices(const SMultiplayerNetServices& services);
+// Fills the track-transfer and track-search entries with the network game's
+// transfer table and catalogue query.
+void addTransferServices(SMultiplayerNetServices& services);
+// The current services with the transfer entries of the network game; the
+// program's start-up runs it.
+void registerTransferServices();
 // Fills the chat entries with the network game's IRC client.
 void addChatClientServices(SMultiplayerNetServices& services);
 // The current services with the chat entries of the IRC client; the

@@ -7,9 +7,11 @@
 // leading back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "multiplayer/multiplayer_client_list.h"
+#include "multiplayer/multiplayer_net.h"
 #include "net/socket.h"
 #include "net/track_query.h"
 #include "platform/presence_kit.h"
@@ -510,9 +512,45 @@ class CJoinGameDetailsScreen : public CMultiplayerMenuScreen {
   int32_t iconsRight = 0;
   int32_t rows[kGameListRows] = {};
 };
-class CFileTransferScreen : public CMultiplayerScreen {
+// Screen 24, "File Transfer": the running track transfers with their
+// progress (the selected one in detail below the list), a transfer's
+// cancel question, and while none is listed the two ways to fetch a track
+// from the web.
+class CFileTransferScreen : public CMultiplayerMenuScreen {
  public:
-  int backScreen() const override { return 20; }
+  static constexpr int kMaxRows = 30;
+  // The values of the web rows; a value of 0 or more is a transfer's id.
+  enum : int32_t {
+    kRowWebAddress = -1,
+    kRowWebSearch = -2,
+  };
+  void setup() override;
+  // The rows from the transfer table (on set-up and every frame).
+  void buildRows();
+  void draw() override;
+  void drawDetails(int top, int bottom) override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
+  bool isSelectable(int index) const override { return index >= 0 && index < rowCount; }
+  // The game room in a LAN game or in a game, else the chat room.
+  int backScreen() const override;
+
+  // The transfer with this id; false when it is no longer in the table.
+  static bool findTransfer(int32_t id, SMultiTransferInfo& info);
+  // A transfer's status column ("Requesting", "Received 50%", "Error"...).
+  static void statusText(const SMultiTransferInfo& info, char* out, size_t size);
+  // The detail line of a running transfer: bytes, total, elapsed, remaining.
+  static void progressText(const SMultiTransferInfo& info, char* out, size_t size);
+  // "???" for 0 or less, bytes below 1024, then "%.1fK" and "%.1fM".
+  static void sizeText(int32_t bytes, char* out, size_t size);
+  // "???" when unknown (negative or not finite), else "h:mm:ss" from one
+  // hour on and "%2d:%02d" below.
+  static void timeText(float seconds, char* out, size_t size);
+
+  int32_t rowValues[kMaxRows] = {};
+  int32_t nameX = 0;
+  int32_t statusX = 0;
 };
 // Screen 25, the web track search's form: two quick searches, and an
 // advanced search by track name, author, track type and sort order.
@@ -601,8 +639,29 @@ void formatTrackSize(int32_t bytes, char* out, size_t size);
 // A count with "," before every group of three digits from the right.
 void formatThousands(int32_t count, char* out, size_t size);
 
-// The online indicator (never shown by the UI object).
-class COnlineIndicator : public CComponent {};
+// The state of the network game's Internet link pictured in the top right
+// corner: on a change, or while connecting, it grows to a large square in
+// the upper middle of the display, then shrinks back. The multiplayer UI
+// builds one but never adds it to its children.
+class COnlineIndicator : public CComponent {
+ public:
+  COnlineIndicator();
+  ~COnlineIndicator() override;
+  void draw() override;
+
+  // The picture's rectangle on a W x H display at the current zoom.
+  void rectangle(int displayWidth, int displayHeight, float& left, float& top, float& right, float& bottom) const;
+
+  // The plain icon of a link state at the animation's current phase.
+  static int picture(int linkState);
+
+  int32_t lastState = 0;  // the link state seen at the last frame
+  float zoom = 0.0f;      // 0 small in the corner .. 1 large
+  float holdTime = 0.0f;  // seconds the picture stays zoomed in
+};
+// The frame phase of the connecting animation (0 up to 5), shared by every
+// indicator.
+extern float gOnlineAnimPhase;
 
 // The four tabs at the top right of the Internet screens: the chat room,
 // the game room, the presence community and the file transfers.

@@ -224,4 +224,5 @@ void registerNetGameServices() {
   registerNetRaceHooks();
   registerChatClientServices();
   registerPresenceServices();
+  registerTransferServices();
 }
