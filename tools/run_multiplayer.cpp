@@ -24,6 +24,7 @@
 //   wait servers <n>         at least n chat servers have answered
 //   wait rooms <n>           the room list shows at least n rooms (F5 asks again every 2 s while waiting)
 //   wait users <n>           the chat room's user list shows at least n users
+//   wait matches <n>         the track search's result list shows at least n matches
 //   wait transfer            a track transfer that ended since the run began (or since the last such
 //                            wait) ended complete; one that ended otherwise fails the run
 //   picture <file>           writes the next frame
@@ -36,7 +37,8 @@
 // [(ready)], ..."); on the race statistics each results row once
 // ("result <place> <name> <laps> <total> <fast> <average>", "-" for no place);
 // in a chat room, the user list's header and names ("users \"<header>\": <name>, <name>");
-// each track transfer whenever its state or progress changes ("transfer \"<file>\" state <n>
+// the track search's result list once it has its page ("matches <n> of <total> from <first>", then
+// "match <number> \"<name>\" <file>" for each); each track transfer whenever its state or progress changes ("transfer \"<file>\" state <n>
 // <bytes>/<size>") and how each one ended ("transfer ended: state <n>").
 // A race the game starts is driven by the computer for this machine's
 // player, paced to the real clock so that two machines race alike; it
@@ -175,7 +177,7 @@ bool readScript(const std::string& text, std::string& error) {
     } else if (c.verb == "wait") {
       ok = bool(words >> c.what);
       if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players" ||
-          c.what == "servers" || c.what == "rooms" || c.what == "users")
+          c.what == "servers" || c.what == "rooms" || c.what == "users" || c.what == "matches")
         ok = ok && bool(words >> c.number);
       else if (c.what == "popup" || c.what == "message")
         c.text = rest(), ok = ok && !c.text.empty();
@@ -286,6 +288,35 @@ std::string chatUsersLine() {
 }
 std::string gUsersShown;
 
+// The matches the track search's result list shows; -1 elsewhere or while it waits.
+int searchMatchesShown() {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (!ui || ui->currentScreen != 26 || ui->trackResults.busy) return -1;
+  return ui->trackResults.resultCount;
+}
+
+// The result list's page, once each time it arrives.
+std::string gMatchesShown;
+void writeMatches() {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (searchMatchesShown() < 0) {
+    gMatchesShown.clear();
+    return;
+  }
+  const CTrackQueryResultsScreen& list = ui->trackResults;
+  char line[128];
+  std::snprintf(line, sizeof line, "matches %d of %d from %d", int(list.resultCount), int(list.totalMatches),
+                int(list.firstResult));
+  if (gMatchesShown == line) return;
+  gMatchesShown = line;
+  std::printf("%s\n", line);
+  for (int i = 0; i < list.resultCount && i < kTrackQueryPageMax; ++i) {
+    const STrackSearchResult& m = list.results[i];
+    std::printf("match %d \"%.*s\" %.*s\n", int(list.firstResult) + i + 1, int(sizeof m.name), m.name,
+                int(sizeof m.fileName), m.fileName);
+  }
+}
+
 // The tab bar's tab of a label while the bar shows it enabled; -1 otherwise.
 int clickableTab(const std::string& label) {
   const CMultiplayerUI* ui = gMultiUI;
@@ -364,6 +395,7 @@ void writeTranscript() {
   const std::string users = chatUsersLine();
   if (users != gUsersShown && !users.empty()) std::printf("%s\n", users.c_str());
   gUsersShown = users;
+  writeMatches();
   writeTransfers();
   const int count = gGameMessages.getCount();
   if (count < gMessagesSeen) gMessagesSeen = 0;
@@ -459,6 +491,7 @@ void scriptFrame() {
       if (c.what == "players") done = gNetGame.role != 0 && gNetGame.playerCount >= c.number;
       if (c.what == "servers") done = answeredChatServers() >= c.number;
       if (c.what == "users") done = chatUsersShown() >= c.number;
+      if (c.what == "matches") done = searchMatchesShown() >= c.number;
       if (c.what == "transfer") {
         const int ended = transferEndedSinceWait();
         if (ended < 0) {
