@@ -38,7 +38,8 @@
 // ("result <place> <name> <laps> <total> <fast> <average>", "-" for no place);
 // in a chat room, the user list's header and names ("users \"<header>\": <name>, <name>");
 // the track search's result list once it has its page ("matches <n> of <total> from <first>", then
-// "match <number> \"<name>\" <file>" for each); each track transfer whenever its state or progress changes ("transfer \"<file>\" state <n>
+// "match <number> \"<name>\" <file>" for each); each track transfer
+// whenever its state or progress changes ("transfer \"<file>\" state <n>
 // <bytes>/<size>") and how each one ended ("transfer ended: state <n>").
 // A race the game starts is driven by the computer for this machine's
 // player, paced to the real clock so that two machines race alike; it

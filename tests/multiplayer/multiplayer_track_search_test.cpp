@@ -423,12 +423,17 @@ TEST_F(TrackSearch, PagingRowsNameTheNeighbouringPagesAndLeadThere) {
       pagingRows += d.text.rfind("Tracks ", 0) == 0 && (d.colour & 0xFFFFFF) != 0 ? 1 : 0;
     EXPECT_EQ(pagingRows, (c.previous[0] ? 1 : 0) + (c.next[0] ? 1 : 0));
   }
-  // The paging rows of the middle page ask for the page before and after.
+  // The paging rows of the middle page show no details and ask for the page
+  // before and after.
   serve("middle-page");
   results().startQuery(10);
   waitForAnswer();
   nextRequest();
-  drawFrame();
+  for (int row : {0, 11, 1}) {
+    results().selection = row;
+    drawFrame();
+    EXPECT_EQ(drawnStartingWith("Created on ") != nullptr, row == 1) << row;
+  }
   keyPress(kScanEnd | kExtendedKey);
   keyPress(kScanEnter);
   runFrame();
