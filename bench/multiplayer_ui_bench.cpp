@@ -3,7 +3,8 @@
 // recording driver that takes every call and draws nothing, on the
 // LAN/Internet choice with 500 messages on the list and with a 1000-entry
 // popup open, on the game list with 208 LAN games, and in the game room
-// with 8 players and 8 problems, each against a frame of an empty CBaseUI on the same driver in
+// with 8 players and 8 problems, and on the track search's result list with 25
+// matches between both paging rows, each against a frame of an empty CBaseUI on the same driver in
 // the same run. Allocations per steady frame are counted: there should be
 // none.
 //
@@ -154,6 +155,42 @@ void BM_MultiplayerGameRoomWith8Players(benchmark::State& state) {
 }
 BENCHMARK(BM_MultiplayerGameRoomWith8Players)->Unit(benchmark::kMicrosecond);
 
+// The track search's result list holding 25 matches (the most a page
+// holds) of 100, with both paging rows, the icons of two race types and a
+// selected match's details. No request runs, so no frame touches the network.
+void BM_MultiplayerTrackResultsWith25Matches(benchmark::State& state) {
+  if (!openMultiplayer()) return state.SkipWithError("the multiplayer UI did not open");
+  gMultiUI->gotoScreen(26);
+  CTrackQueryResultsScreen& list = gMultiUI->trackResults;
+  list.busy = 0;
+  list.firstResult = 25;
+  list.totalMatches = 100;
+  list.resultCount = kTrackQueryPageMax;
+  for (int i = 0; i < kTrackQueryPageMax; ++i) {
+    STrackSearchResult& m = list.results[i];
+    m = STrackSearchResult{};
+    std::snprintf(m.name, sizeof m.name, "A track of the catalogue with a long name, number %d", i + 26);
+    std::snprintf(m.fileName, sizeof m.fileName, "track%02d.lte", i);
+    std::snprintf(m.url, sizeof m.url, "http://tracks.example/track%02d.lte", i);
+    std::snprintf(m.author, sizeof m.author, "Author %d", i);
+    std::snprintf(m.description, sizeof m.description, "Sand, a lake and %d hills", i);
+    m.size = 1000 * (i + 1) * (i + 1) * (i + 1);
+    m.downloads = 123457 * (i + 1);
+    m.year = 2004;
+    m.month = 1 + i % 12;
+    m.day = 1 + i;
+    m.raceType = 2 + i % 4;
+    m.content = 1;
+  }
+  list.selection = 5;
+  multiplayerFrames(state);
+  if (gMultiUI->currentScreen != 26 || list.rowCount != kTrackQueryPageMax + 2)
+    state.SkipWithError("the result list did not show its rows");
+  list.resultCount = list.totalMatches = list.firstResult = 0;
+  gMultiUI->gotoScreen(kScreenLanInternet);
+}
+BENCHMARK(BM_MultiplayerTrackResultsWith25Matches)->Unit(benchmark::kMicrosecond);
+
 // The reference: a CBaseUI with no children on the same driver.
 void BM_EmptyBaseUIFrame(benchmark::State& state) {
   if (!openMultiplayer()) return state.SkipWithError("the multiplayer UI did not open");
@@ -166,4 +203,5 @@ BENCHMARK(BM_EmptyBaseUIFrame)->Unit(benchmark::kMicrosecond);
 DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_MultiplayerFrameWith500Messages", "BM_EmptyBaseUIFrame"},
                                   {"BM_MultiplayerFrameWith1000EntryPopup", "BM_EmptyBaseUIFrame"},
                                   {"BM_MultiplayerGameListWith208Games", "BM_EmptyBaseUIFrame"},
-                                  {"BM_MultiplayerGameRoomWith8Players", "BM_EmptyBaseUIFrame"})
+                                  {"BM_MultiplayerGameRoomWith8Players", "BM_EmptyBaseUIFrame"},
+                                  {"BM_MultiplayerTrackResultsWith25Matches", "BM_EmptyBaseUIFrame"})

@@ -13,6 +13,8 @@
 //                            open at that moment (one can open late, when a join completes) is
 //                            closed first, so that the line never goes into it
 //   click <x> <y>            a left click at the window position
+//   tab <label>              a left click on the tab bar's tab of that label ("Chat", "Race", "GSpy",
+//                            "File"), once the bar shows it enabled
 //   wait screen <n>          the current screen becomes n
 //   wait popup <text>        a popup (menu, text entry or game room panel menu) shows a title containing the text
 //   wait message <text>      a message containing the text is posted
@@ -22,6 +24,9 @@
 //   wait servers <n>         at least n chat servers have answered
 //   wait rooms <n>           the room list shows at least n rooms (F5 asks again every 2 s while waiting)
 //   wait users <n>           the chat room's user list shows at least n users
+//   wait matches <n>         the track search's result list shows at least n matches
+//   wait transfer            a track transfer that ended since the run began (or since the last such
+//                            wait) ended complete; one that ended otherwise fails the run
 //   picture <file>           writes the next frame
 //   dismiss                  closes the help or tutorial window when one is open
 // Without --script it plays the default run: the LAN/Internet choice, the
@@ -31,7 +36,11 @@
 // players whenever they or their readiness change ("players: <name>
 // [(ready)], ..."); on the race statistics each results row once
 // ("result <place> <name> <laps> <total> <fast> <average>", "-" for no place);
-// in a chat room, the user list's header and names ("users \"<header>\": <name>, <name>").
+// in a chat room, the user list's header and names ("users \"<header>\": <name>, <name>");
+// the track search's result list once it has its page ("matches <n> of <total> from <first>", then
+// "match <number> \"<name>\" <file>" for each); each track transfer
+// whenever its state or progress changes ("transfer \"<file>\" state <n>
+// <bytes>/<size>") and how each one ended ("transfer ended: state <n>").
 // A race the game starts is driven by the computer for this machine's
 // player, paced to the real clock so that two machines race alike; it
 // prints "race started" and "race ended".
@@ -42,6 +51,7 @@
 //
 //   run_multiplayer <game folder> [--script <file>] [--frames <folder>] [--renderer none|software|fwrgl]
 //                   [--timeout <seconds>] [--real-lan] [--broadcast-port <port>]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,10 +68,12 @@
 #include "multiplayer/multiplayer_game.h"
 #include "multiplayer/multiplayer_ui.h"
 #include "net/net_game.h"
+#include "net/track_transfer.h"
 #include "platform/platform.h"
 #include "race/game_message.h"
 #include "race/race.h"
 #include "race/race_loop.h"
+#include "render/mini3d.h"
 #include "sim/vehicle.h"
 #include "world/situation.h"
 #include "ui/desktop.h"
@@ -106,6 +118,9 @@ int gGamesShown = -1;
 bool gEntryShown = false;
 bool gHelpShown = false;
 int gMessagesSeen = 0;
+std::vector<int32_t> gTransferEndsSeen;  // ids of the history records already reported
+std::vector<std::string> gTransfersShown;
+std::vector<int32_t> gTransferEndsBefore;  // the history's ids when the last transfer wait ended
 std::string gPlayersShown;
 bool gResultsShown = false;
 
@@ -157,13 +172,18 @@ bool readScript(const std::string& text, std::string& error) {
       c.text = rest();
     } else if (c.verb == "click") {
       ok = bool(words >> c.number >> c.second);
+    } else if (c.verb == "tab") {
+      c.text = rest();
+      ok = !c.text.empty();
     } else if (c.verb == "wait") {
       ok = bool(words >> c.what);
       if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players" ||
-          c.what == "servers" || c.what == "rooms" || c.what == "users")
+          c.what == "servers" || c.what == "rooms" || c.what == "users" || c.what == "matches")
         ok = ok && bool(words >> c.number);
       else if (c.what == "popup" || c.what == "message")
         c.text = rest(), ok = ok && !c.text.empty();
+      else if (c.what == "transfer")
+        ok = ok && rest().empty();
       else
         ok = false;
     } else if (c.verb == "picture") {
@@ -269,6 +289,86 @@ std::string chatUsersLine() {
 }
 std::string gUsersShown;
 
+// The matches the track search's result list shows; -1 elsewhere or while it waits.
+int searchMatchesShown() {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (!ui || ui->currentScreen != 26 || ui->trackResults.busy) return -1;
+  return ui->trackResults.resultCount;
+}
+
+// The result list's page, once each time it arrives.
+std::string gMatchesShown;
+void writeMatches() {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (searchMatchesShown() < 0) {
+    gMatchesShown.clear();
+    return;
+  }
+  const CTrackQueryResultsScreen& list = ui->trackResults;
+  char line[128];
+  std::snprintf(line, sizeof line, "matches %d of %d from %d", int(list.resultCount), int(list.totalMatches),
+                int(list.firstResult));
+  if (gMatchesShown == line) return;
+  gMatchesShown = line;
+  std::printf("%s\n", line);
+  for (int i = 0; i < list.resultCount && i < kTrackQueryPageMax; ++i) {
+    const STrackSearchResult& m = list.results[i];
+    std::printf("match %d \"%.*s\" %.*s\n", int(list.firstResult) + i + 1, int(sizeof m.name), m.name,
+                int(sizeof m.fileName), m.fileName);
+  }
+}
+
+// The tab bar's tab of a label while the bar shows it enabled; -1 otherwise.
+int clickableTab(const std::string& label) {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (!ui || !ui->tabBar.visible) return -1;
+  for (int i = 0; i < 4; ++i)
+    if (ui->tabBar.tabs[i].enabled && label == ui->tabBar.tabs[i].label) return i;
+  return -1;
+}
+
+// The transfers of the table and the ends of the history, each change once.
+void writeTransfers() {
+  std::vector<std::string> shown;
+  for (int i = 0; i < gNetGame.getTrackTransferCount(); ++i) {
+    STrackTransferInfo t;
+    if (!gNetGame.getTrackTransferInfo(i, t)) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "transfer \"%.*s\" state %d %d/%d", int(sizeof t.fileName), t.fileName,
+                  int(t.state), int(t.received), int(t.size));
+    shown.push_back(line);
+    if (std::find(gTransfersShown.begin(), gTransfersShown.end(), line) == gTransfersShown.end())
+      std::printf("%s\n", line);
+  }
+  gTransfersShown = shown;
+  for (int i = 0; i < trackTransferHistoryCount(); ++i) {
+    const STrackTransferHistory* end = trackTransferHistoryAt(i);
+    if (!end || std::find(gTransferEndsSeen.begin(), gTransferEndsSeen.end(), end->id) != gTransferEndsSeen.end())
+      continue;
+    gTransferEndsSeen.push_back(end->id);
+    std::printf("transfer ended: state %d\n", int(end->state));
+  }
+}
+
+// The ids of the history's records.
+std::vector<int32_t> transferEnds() {
+  std::vector<int32_t> ids;
+  for (int i = 0; i < trackTransferHistoryCount(); ++i)
+    if (const STrackTransferHistory* end = trackTransferHistoryAt(i)) ids.push_back(end->id);
+  return ids;
+}
+
+// A transfer that ended since the last transfer wait: 1 complete, -1 otherwise, 0 none yet.
+int transferEndedSinceWait() {
+  for (int i = 0; i < trackTransferHistoryCount(); ++i) {
+    const STrackTransferHistory* end = trackTransferHistoryAt(i);
+    if (!end || std::find(gTransferEndsBefore.begin(), gTransferEndsBefore.end(), end->id) != gTransferEndsBefore.end())
+      continue;
+    return end->state == kTransferDone ? 1 : -1;
+  }
+  return 0;
+}
+
 // Prints what changed since the last frame.
 void writeTranscript() {
   CMultiplayerUI* ui = gMultiUI;
@@ -296,6 +396,8 @@ void writeTranscript() {
   const std::string users = chatUsersLine();
   if (users != gUsersShown && !users.empty()) std::printf("%s\n", users.c_str());
   gUsersShown = users;
+  writeMatches();
+  writeTransfers();
   const int count = gGameMessages.getCount();
   if (count < gMessagesSeen) gMessagesSeen = 0;
   for (int i = gMessagesSeen; i < count; ++i) std::printf("message \"%s\"\n", gGameMessages.getMessage(i)->text);
@@ -390,6 +492,16 @@ void scriptFrame() {
       if (c.what == "players") done = gNetGame.role != 0 && gNetGame.playerCount >= c.number;
       if (c.what == "servers") done = answeredChatServers() >= c.number;
       if (c.what == "users") done = chatUsersShown() >= c.number;
+      if (c.what == "matches") done = searchMatchesShown() >= c.number;
+      if (c.what == "transfer") {
+        const int ended = transferEndedSinceWait();
+        if (ended < 0) {
+          fail("a track transfer ended incomplete at script line " + std::to_string(c.line));
+          return;
+        }
+        done = ended > 0;
+        if (done) gTransferEndsBefore = transferEnds();
+      }
       if (c.what == "rooms") {
         done = chatRoomsShown() >= c.number;
         if (!done && chatRoomsShown() >= 0 && (gFrame - gWaitStart) % 120 == 119) pressKey(63);
@@ -404,7 +516,24 @@ void scriptFrame() {
       gWaitStart = gFrame;
       continue;
     }
-    if (c.verb == "key") {
+    if (c.verb == "tab") {
+      const int tab = clickableTab(c.text);
+      if (tab < 0) {
+        if (gFrame - gWaitStart > gTimeoutFrames)
+          fail("timed out at script line " + std::to_string(c.line) + " waiting for the tab " + c.text);
+        return;
+      }
+      const CTabBar& bar = gMultiUI->tabBar;
+      const float f = CMini3D::resolutionFactor > 0.0f ? CMini3D::resolutionFactor : 1.0f;
+      int sx = 0, sy = 0;
+      bar.localToScreen(sx, sy);
+      const int x = (bar.tabs[tab].left + bar.tabs[tab].right) / 2;  // the spans are screen x
+      const int y = sy + bar.height / 3;
+      const intptr_t at = intptr_t(uint32_t(y * f) << 16 | uint32_t(x * f));
+      post(plat::kMsgMouseMove, 0, at);
+      post(plat::kMsgLButtonDown, 0, at);
+      post(plat::kMsgLButtonUp, 0, at);
+    } else if (c.verb == "key") {
       if (c.ctrl) post(plat::kMsgKeyDown, 0, keyParam(29));
       pressKey(c.number);
       if (c.ctrl) post(plat::kMsgKeyUp, 0, keyParam(29) | intptr_t(3) << 30);

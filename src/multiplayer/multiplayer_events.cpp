@@ -322,16 +322,16 @@ void CMultiplayerUI::actOnCommand(int command) {
     case 41:
     case 42:
     case 43:
-      trackQuery.sortChoice = command - 38;
+      trackQuery.setSortOrder(command - 38);
       break;
     case 44:
-      trackQuery.typeFilter = 1;
+      trackQuery.setTrackType(1);
       break;
     case 45:
-      trackQuery.typeFilter = 2;
+      trackQuery.setTrackType(2);
       break;
     case 46:
-      trackQuery.typeFilter = 0;
+      trackQuery.setTrackType(0);
       break;
     case 47:
       if (gNetGame.role == 2) {
@@ -342,7 +342,7 @@ void CMultiplayerUI::actOnCommand(int command) {
         if (n >= 4 && sameTextNoCase(name + n - 4, ".sit")) copyText(name + n - 4, 5, ".pod");
         net.addTrackQueryFilename(name);
         gotoScreen(26);
-        trackResults.startSearch(0);
+        trackResults.startQuery(0);
       }
       break;
     case 49:

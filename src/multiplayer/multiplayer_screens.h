@@ -13,6 +13,7 @@
 #include "multiplayer/multiplayer_client_list.h"
 #include "multiplayer/multiplayer_net.h"
 #include "net/socket.h"
+#include "net/track_query.h"
 #include "platform/presence_kit.h"
 #include "ui/component.h"
 #include "ui/help_page.h"
@@ -551,20 +552,92 @@ class CFileTransferScreen : public CMultiplayerMenuScreen {
   int32_t nameX = 0;
   int32_t statusX = 0;
 };
+// Screen 25, the web track search's form: two quick searches, and an
+// advanced search by track name, author, track type and sort order.
 class CTrackQueryScreen : public CMultiplayerScreen {
  public:
+  ~CTrackQueryScreen() override;
+  // Adds the children on the first call, places and fills them.
+  void setup() override;
+  void draw() override;
+  void onChildMessage(const SComponentMessage& message) override;
   int backScreen() const override { return returnScreen; }
-  int32_t returnScreen = 24;
-  int32_t sortChoice = 0;  // 0..5
-  int32_t typeFilter = 0;  // 0 all, 1 lite, 2 full
+  // The choice and its button's label; an order outside 0..5 shows "???".
+  void setSortOrder(int order);
+  void setTrackType(int type);
+  // The choice texts of a sort order and a track type (untranslated).
+  static const char* sortOrderText(int order);
+  static const char* trackTypeText(int type);
+
+  int32_t returnScreen = 20;
+  CComponentLabel3D quickSearchLabel;
+  CTextButton3D mostDownloadedButton;
+  CTextButton3D newestButton;
+  CComponentLabel3D advancedSearchLabel;
+  CComponentLabel3D nameLabel;
+  CTextField3D nameField;
+  CComponentLabel3D authorLabel;
+  CTextField3D authorField;
+  CComponentLabel3D trackTypeLabel;
+  CTextButton3D trackTypeButton;
+  CComponentLabel3D sortLabel;
+  CTextButton3D sortButton;
+  CTextButton3D submitButton;
+  CTextButton3D backButton;
+  int32_t upperSeparatorY = 0;
+  int32_t lowerSeparatorY = 0;
+  int32_t trackType = 0;  // 0 all, 1 lite, 2 full custom tracks
+  int32_t sortOrder = 0;  // 0..5
+
+ private:
+  // A quick search: every field but the sort order emptied.
+  void quickSearch(int order);
 };
-class CTrackQueryResultsScreen : public CMultiplayerScreen {
+// The characters a search text may not hold: & ? / = % + ; . \ ' " and
+// Tab, CR and LF.
+void forbidQueryCharacters(CTextField& field);
+
+constexpr int kTrackQueryPageMax = 25;
+
+// Screen 26: one page of the search's matches, with rows to the previous
+// and the next page; a chosen match is downloaded.
+class CTrackQueryResultsScreen : public CMultiplayerMenuScreen {
  public:
+  void setup() override;
+  // Starts the request for the page that begins at match `first`.
+  void startQuery(int first);
+  void update() override;
+  void draw() override;
+  void drawHeader(int top, int bottom) override;
+  void drawDetails(int top, int bottom) override;
+  void drawItem(int index, int y) override;
+  void activateItem() override;
+  void back() override;
   int backScreen() const override { return 25; }
-  // Starts the search from the record.
-  void startSearch(int firstRecord) { searchStart = firstRecord; }
-  int32_t searchStart = -1;
+  // The match a row shows: below 0 the previous-page row, resultCount or
+  // more the next-page row.
+  int matchOfRow(int row) const;
+  bool hasPreviousRow() const { return firstResult > 0; }
+  bool hasNextRow() const { return firstResult + resultCount < totalMatches; }
+  // The range a paging row names, "Tracks %d...%d".
+  void pagingText(bool previous, char* out, size_t size) const;
+
+  int32_t busy = 0;
+  int32_t firstResult = 0;
+  int32_t resultCount = 0;
+  int32_t totalMatches = 0;
+  int32_t pageSize = kTrackQueryPageMax;
+  int32_t filenameX = 0;
+  int32_t nameX = 0;
+  int32_t sizeRight = 0;
+  int32_t downloadsRight = 0;
+  char statusText[256] = {};
+  STrackSearchResult results[kTrackQueryPageMax] = {};
 };
+// A track's size as the list shows it: "%d" bytes, "%.1fK" or "%.1fM".
+void formatTrackSize(int32_t bytes, char* out, size_t size);
+// A count with "," before every group of three digits from the right.
+void formatThousands(int32_t count, char* out, size_t size);
 
 // The state of the network game's Internet link pictured in the top right
 // corner: on a change, or while connecting, it grows to a large square in

@@ -113,6 +113,16 @@ void setTrackQueryRaceMode(int raceType) {
 
 void setTrackQueryPodsOnly() { copyText(gQueryContent, sizeof gQueryContent, "&content=p"); }
 
+void setTrackQueryContent(int trackType) {
+  // The service names a file's kind by its letter, as its answers do.
+  if (trackType == 2)
+    setTrackQueryPodsOnly();
+  else if (trackType == 1)
+    copyText(gQueryContent, sizeof gQueryContent, "&content=l");
+  else
+    gQueryContent[0] = 0;
+}
+
 void setTrackQuerySort(int order) {
   static const char* const kSortNames[] = {"filename", "name", "smallest", "largest", "mostDownloads", "newest"};
   if (order < 0 || order >= int(sizeof kSortNames / sizeof kSortNames[0])) {

@@ -44,6 +44,9 @@ void setTrackQuerySize(int minimum, int maximum);
 void setTrackQueryRaceMode(int raceType);
 // Only track archives.
 void setTrackQueryPodsOnly();
+// The track type asked for: 1 lite tracks ("&content=l"), 2 track archives
+// ("&content=p"), any other value every kind (no content field).
+void setTrackQueryContent(int trackType);
 // 0 "filename", 1 "name", 2 "smallest", 3 "largest", 4 "mostDownloads",
 // 5 "newest"; any other value: no sort field.
 void setTrackQuerySort(int order);

@@ -343,6 +343,10 @@ int findTrackTransferHistoryByPeer(int32_t peerId, const IpAddrPort& peer) {
 
 int trackTransferHistoryCount() { return gHistoryCount; }
 
+const STrackTransferHistory* trackTransferHistoryAt(int index) {
+  return index >= 0 && index < gHistoryCount ? &gHistory[index] : nullptr;
+}
+
 bool trackTransferRunning() {
   for (int i = 0; i < gActiveCount; ++i) {
     const int32_t state = gTransfers[gActive[i]].state;

@@ -113,6 +113,8 @@ int findTrackTransferByFileName(const char* fileName);
 int findTrackTransferHistory(int32_t id);
 int findTrackTransferHistoryByPeer(int32_t peerId, const IpAddrPort& peer);
 int trackTransferHistoryCount();
+// The history record at an index (oldest first), null beyond the count.
+const STrackTransferHistory* trackTransferHistoryAt(int index);
 // The status text of the transfer's direction and state.
 void rebuildTransferStatus(SActiveTrackTransfer& transfer);
 // The table's transfer at an index (tests and the front end's details).

@@ -109,6 +109,25 @@ TEST_F(TrackQueryTest, FieldsGoInTheirOrderAndClearingKeepsTheSort) {
   EXPECT_EQ(address(0, 8), "http://tracks.invalid/find.cgi?ver=2&lang=english&plat=Intel&first=0&count=8&maxsize=5000");
 }
 
+// The form's track type: every kind asks for no content, lite tracks and
+// track archives for the service's letter of the kind; clearing empties it.
+TEST_F(TrackQueryTest, TheTrackTypeSetsTheContentField) {
+  const std::string base = "http://tracks.invalid/find.cgi?ver=2&lang=english&plat=Intel&first=0&count=4";
+  const struct {
+    int type;
+    const char* fragment;
+  } cases[] = {{0, ""}, {1, "&content=l"}, {2, "&content=p"}, {3, ""}, {-1, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    setTrackQueryContent(2);
+    setTrackQueryContent(c.type);
+    EXPECT_EQ(address(0, 4), base + c.fragment);
+  }
+  setTrackQueryContent(1);
+  game.clearTrackQuery();
+  EXPECT_EQ(address(0, 4), base);
+}
+
 TEST_F(TrackQueryTest, ValuesArePercentEncoded) {
   struct Case {
     const char* value;

@@ -153,7 +153,14 @@ TEST_F(TrackTransferTest, FifthTransferAndTheSameFileTwiceAreRefused) {
   const int32_t id = info(0).id;
   cancelTrackTransfer(gNetGame, id);
   EXPECT_EQ(gNetGame.getTrackTransferCount(), 3);
-  EXPECT_GE(findTrackTransferHistory(id), 0);
+  const int record = findTrackTransferHistory(id);
+  ASSERT_GE(record, 0);
+  const STrackTransferHistory* history = trackTransferHistoryAt(record);
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(history->id, id);
+  EXPECT_EQ(history->state, kTransferCanceled);
+  EXPECT_EQ(trackTransferHistoryAt(trackTransferHistoryCount()), nullptr);
+  EXPECT_EQ(trackTransferHistoryAt(-1), nullptr);
   EXPECT_TRUE(download("http://127.0.0.1:1/five.lte"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("customtracks/one.lte")));
 }

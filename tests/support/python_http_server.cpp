@@ -50,7 +50,38 @@ PythonHttpServer::PythonHttpServer(const std::string& folder, double seconds) {
     }
   }
   // Its later log lines (one per request) stay in the pipe, whose room far
-  // exceeds what a test asks of it.
+  // exceeds what a test asks of it, until requestLines reads them.
+}
+
+std::vector<std::string> PythonHttpServer::requestLines(size_t atLeast, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> lines;
+  for (;;) {
+    // Whatever the server has printed so far.
+    pollfd p{mOutput, POLLIN, 0};
+    char chunk[4096];
+    bool ended = mOutput < 0;
+    while (!ended && ::poll(&p, 1, 0) > 0) {
+      const ssize_t n = ::read(mOutput, chunk, sizeof chunk);
+      if (n <= 0)
+        ended = true;
+      else
+        mLog.append(chunk, size_t(n));
+    }
+    // Each request is logged as: 127.0.0.1 - - [date] "GET /path HTTP/1.0" 200 -
+    lines.clear();
+    size_t from = 0;
+    for (size_t end; (end = mLog.find('\n', from)) != std::string::npos; from = end + 1) {
+      const std::string line = mLog.substr(from, end - from);
+      const size_t open = line.find("] \"");
+      const size_t close = line.rfind('"');
+      if (open != std::string::npos && close != std::string::npos && close > open + 3)
+        lines.push_back(line.substr(open + 3, close - open - 3));
+    }
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (lines.size() >= atLeast || waited >= seconds || ended) return lines;
+    ::poll(&p, 1, 20);
+  }
 }
 
 PythonHttpServer::~PythonHttpServer() {

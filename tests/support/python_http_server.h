@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace httptest {
 
@@ -24,12 +25,16 @@ class PythonHttpServer {
   std::string url(const std::string& path) const;
   // What the server printed while starting (for a failure's message).
   const std::string& startupText() const { return mText; }
+  // The request lines it has logged so far ("GET /path?query HTTP/1.0"),
+  // oldest first; waits up to `seconds` for at least `atLeast` of them.
+  std::vector<std::string> requestLines(size_t atLeast = 0, double seconds = 5.0);
 
  private:
   pid_t mPid = -1;
   int mOutput = -1;
   uint16_t mPort = 0;
   std::string mText;
+  std::string mLog;  // what it printed after starting
 };
 
 }  // namespace httptest
