@@ -114,13 +114,10 @@ void setTrackQueryRaceMode(int raceType) {
 void setTrackQueryPodsOnly() { copyText(gQueryContent, sizeof gQueryContent, "&content=p"); }
 
 void setTrackQueryContent(int trackType) {
-  // The service names a file's kind by its letter, as its answers do.
-  if (trackType == 2)
-    setTrackQueryPodsOnly();
-  else if (trackType == 1)
-    copyText(gQueryContent, sizeof gQueryContent, "&content=l");
-  else
-    gQueryContent[0] = 0;
+  // The catalogue knows one content filter, track archives; every track
+  // type the form offers asks for it.
+  (void)trackType;
+  setTrackQueryPodsOnly();
 }
 
 void setTrackQuerySort(int order) {
@@ -250,9 +247,12 @@ int parseTrackQueryAnswer(CInStream* in, char* status, size_t statusSize, STrack
     r.size = answerNumber(fields[4]);
     r.raceType = netServices().raceTypeFromName(fields[5]);
     const char letter = fields[6][0];
-    if (letter == 'P' || letter == 'p') r.content = 2;
-    else if (letter == 'L' || letter == 'l') r.content = 1;
-    else return invalidAnswer(status, statusSize);
+    if (letter == 'P' || letter == 'p')
+      r.content = 2;
+    else if (letter == 'L' || letter == 'l')
+      r.content = 1;
+    else
+      return invalidAnswer(status, statusSize);
     r.year = answerNumberAt(fields[7], 0);
     r.month = answerNumberAt(fields[7], 5);
     r.day = answerNumberAt(fields[7], 8);

@@ -44,8 +44,8 @@ void setTrackQuerySize(int minimum, int maximum);
 void setTrackQueryRaceMode(int raceType);
 // Only track archives.
 void setTrackQueryPodsOnly();
-// The track type asked for: 1 lite tracks ("&content=l"), 2 track archives
-// ("&content=p"), any other value every kind (no content field).
+// The track type the search form asks for (0 all, 1 lite, 2 full): the
+// content field "&content=p" whatever the type.
 void setTrackQueryContent(int trackType);
 // 0 "filename", 1 "name", 2 "smallest", 3 "largest", 4 "mostDownloads",
 // 5 "newest"; any other value: no sort field.

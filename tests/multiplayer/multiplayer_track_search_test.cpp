@@ -309,12 +309,12 @@ TEST_F(TrackSearch, SubmitSendsOnlyTheFieldsThatHoldTextWithTheTypeAndTheSort) {
   // The page holds 15 matches: 360 pixels of screen, a header and two
   // detail lines leave 17 rows of 16, two of them for the paging rows.
   const Case cases[] = {
-      {"", "", 46, 43, "&sort=newest"},
+      {"", "", 46, 43, "&content=p&sort=newest"},
       {"", "", 45, 38, "&content=p&sort=filename"},
-      {"", "", 44, 41, "&content=l&sort=largest"},
-      {"Big Dune", "", 46, 39, "&name=Big%20Dune&sort=name"},
+      {"", "", 44, 41, "&content=p&sort=largest"},
+      {"Big Dune", "", 46, 39, "&name=Big%20Dune&content=p&sort=name"},
       {"", "ann", 45, 42, "&author=ann&content=p&sort=mostDownloads"},
-      {"dune", "ann", 46, 40, "&name=dune&author=ann&sort=smallest"},
+      {"dune", "ann", 46, 40, "&name=dune&author=ann&content=p&sort=smallest"},
   };
   CMultiplayerUI& u = openForm();
   for (const Case& c : cases) {

@@ -109,21 +109,16 @@ TEST_F(TrackQueryTest, FieldsGoInTheirOrderAndClearingKeepsTheSort) {
   EXPECT_EQ(address(0, 8), "http://tracks.invalid/find.cgi?ver=2&lang=english&plat=Intel&first=0&count=8&maxsize=5000");
 }
 
-// The form's track type: every kind asks for no content, lite tracks and
-// track archives for the service's letter of the kind; clearing empties it.
+// The form's track type: whatever the type, the query asks the catalogue's
+// one content filter (track archives); clearing empties it.
 TEST_F(TrackQueryTest, TheTrackTypeSetsTheContentField) {
   const std::string base = "http://tracks.invalid/find.cgi?ver=2&lang=english&plat=Intel&first=0&count=4";
-  const struct {
-    int type;
-    const char* fragment;
-  } cases[] = {{0, ""}, {1, "&content=l"}, {2, "&content=p"}, {3, ""}, {-1, ""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.type);
-    setTrackQueryContent(2);
-    setTrackQueryContent(c.type);
-    EXPECT_EQ(address(0, 4), base + c.fragment);
+  for (int type : {0, 1, 2, 3, -1}) {
+    SCOPED_TRACE(type);
+    game.clearTrackQuery();
+    setTrackQueryContent(type);
+    EXPECT_EQ(address(0, 4), base + "&content=p");
   }
-  setTrackQueryContent(1);
   game.clearTrackQuery();
   EXPECT_EQ(address(0, 4), base);
 }
@@ -134,12 +129,9 @@ TEST_F(TrackQueryTest, ValuesArePercentEncoded) {
     const char* fragment;
   };
   const Case cases[] = {
-      {"Big Dunes", "&name=Big%20Dunes"},
-      {"a&sort=x", "&name=a%26sort%3Dx"},
-      {"top#1", "&name=top%231"},
-      {"line\r\nHost: x", "&name=line%0D%0AHost%3A%20x"},
-      {"Az09-._~", "&name=Az09-._~"},
-      {"\xE9t\xE9", "&name=%E9t%E9"},
+      {"Big Dunes", "&name=Big%20Dunes"}, {"a&sort=x", "&name=a%26sort%3Dx"},
+      {"top#1", "&name=top%231"},         {"line\r\nHost: x", "&name=line%0D%0AHost%3A%20x"},
+      {"Az09-._~", "&name=Az09-._~"},     {"\xE9t\xE9", "&name=%E9t%E9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -214,7 +206,8 @@ TEST_F(TrackQueryTest, AnswersOfTheService) {
 }
 
 TEST_F(TrackQueryTest, RecordFieldsAreRead) {
-  const std::string body = "--PAK_CHOOIE_UNF--\n2\n0\n" + queryRecord("http://host.invalid/tracks/dune.lte", "Dune Run") +
+  const std::string body = "--PAK_CHOOIE_UNF--\n2\n0\n" +
+                           queryRecord("http://host.invalid/tracks/dune.lte", "Dune Run") +
                            queryRecord("http://host.invalid/big.pod", "Big Pack", "p", "1999-07", "circuit") +
                            queryRecord("noslash.lte", "Bare", "l", "", "mud") + "--GRABUALSA--\n";
   ScriptedHttpServer server("HTTP/1.0 200 OK\r\nContent-length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
