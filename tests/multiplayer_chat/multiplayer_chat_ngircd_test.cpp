@@ -98,7 +98,7 @@ TEST(MultiplayerChatNgircd, TwoPlayersMeetInARoomAndHearEachOther) {
                              "wait screen 16\ndismiss\n"
                              "text Dunes\n"
                              "key enter\n"
-                             "wait screen 18\ndismiss\n"
+                             "wait screen 18\nwait message You are now talking in Dunes\ndismiss\n"
                              "wait users 2\n"
                              "text hello from Alice\n"
                              "key enter\n"
@@ -110,7 +110,7 @@ TEST(MultiplayerChatNgircd, TwoPlayersMeetInARoomAndHearEachOther) {
                            "wait rooms 1\n"
                            "key down\nkey down\n"  // the room below the two command rows
                            "key enter\n"
-                           "wait screen 18\ndismiss\n"
+                           "wait screen 18\nwait message You are now talking in Dunes\ndismiss\n"
                            "wait users 2\n"
                            "text hello from Bob\n"
                            "key enter\n"
