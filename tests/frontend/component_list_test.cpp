@@ -48,11 +48,7 @@ class ListBench : public UiBench {
       if ((d.colour & 0xFFFFFF) == rgb) out.push_back(d);
     return out;
   }
-  const RecordingQueue::Drawn* drawnText(const std::string& text) const {
-    for (const RecordingQueue::Drawn& d : queue->drawn)
-      if (d.text == text && (d.colour & 0xFFFFFF) != 0) return &d;
-    return nullptr;
-  }
+  const RecordingQueue::Drawn* drawnText(const std::string& text) const { return queue->coloured(text); }
   void draw() {
     queue->drawn.clear();
     list.draw();
@@ -100,9 +96,8 @@ TEST_F(ListBench, KeysMoveTheSelectionWithoutWrapping) {
   struct Case {
     int from, key, to;
   } cases[] = {
-      {0, kScanUp, 0},         {19, kScanDown, 19},      {0, kScanPageDown, 6},  {17, kScanPageDown, 19},
-      {10, kScanPageUp, 4},    {3, kScanPageUp, 0},      {12, kScanHome, 0},     {5, kScanEnd, 19},
-      {4, kScanDown, 5},       {4, kScanUp, 3},
+      {0, kScanUp, 0},     {19, kScanDown, 19}, {0, kScanPageDown, 6}, {17, kScanPageDown, 19}, {10, kScanPageUp, 4},
+      {3, kScanPageUp, 0}, {12, kScanHome, 0},  {5, kScanEnd, 19},     {4, kScanDown, 5},       {4, kScanUp, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "from " << c.from << " key " << c.key);
@@ -123,7 +118,7 @@ TEST_F(ListBench, SelectionIsClampedAndBringsTheRowsDescription) {
   list.setSelection(-3);
   EXPECT_EQ(list.selection, 0);
   EXPECT_STREQ(list.descriptionBox.text, "first help");
-  list.enableItem(5, 0);      // outside the rows: nothing
+  list.enableItem(5, 0);  // outside the rows: nothing
   list.setItemName(5, "x");
   list.enableItem(1, 0);
   EXPECT_EQ(list.rows[1].enabled, 0);
@@ -138,9 +133,8 @@ TEST_F(ListBench, EveryPlacementPutsTheListWhereItsRuleSays) {
   struct Case {
     int placement, x, y;
   } cases[] = {
-      {0, 320 - w / 2, 80},      {1, 320 - w / 2, 240 - h / 2}, {2, 320 - w / 2, 416 - h / 2},
-      {3, 32, 400 - h},          {4, 32, 80},                   {5, 32, 240 - h / 2},
-      {7, 176 - w / 2, 80},      {8, 608 - w, 370 - h},
+      {0, 320 - w / 2, 80}, {1, 320 - w / 2, 240 - h / 2}, {2, 320 - w / 2, 416 - h / 2}, {3, 32, 400 - h},
+      {4, 32, 80},          {5, 32, 240 - h / 2},          {7, 176 - w / 2, 80},          {8, 608 - w, 370 - h},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.placement);

@@ -158,15 +158,9 @@ class TrackSearch : public MultiplayerBench {
     queue->drawn.clear();
     runFrame();
   }
-  const RecordingQueue::Drawn* drawnText(const std::string& text) const {
-    for (const RecordingQueue::Drawn& d : queue->drawn)
-      if (d.text == text && (d.colour & 0xFFFFFF) != 0) return &d;
-    return nullptr;
-  }
+  const RecordingQueue::Drawn* drawnText(const std::string& text) const { return queue->coloured(text); }
   const RecordingQueue::Drawn* drawnStartingWith(const std::string& start) const {
-    for (const RecordingQueue::Drawn& d : queue->drawn)
-      if (d.text.compare(0, start.size(), start) == 0 && (d.colour & 0xFFFFFF) != 0) return &d;
-    return nullptr;
+    return queue->colouredStartingWith(start);
   }
   std::vector<std::string> popupEntries() {
     std::vector<std::string> entries;

@@ -100,15 +100,9 @@ class TransferScreen : public MultiplayerBench {
     runFrame();
   }
   // The first recorded text (in a colour, the shadows are black) equal to `text`, or null.
-  const RecordingQueue::Drawn* drawnText(const std::string& text) const {
-    for (const RecordingQueue::Drawn& d : queue->drawn)
-      if (d.text == text && (d.colour & 0xFFFFFF) != 0) return &d;
-    return nullptr;
-  }
+  const RecordingQueue::Drawn* drawnText(const std::string& text) const { return queue->coloured(text); }
   const RecordingQueue::Drawn* drawnStartingWith(const std::string& start) const {
-    for (const RecordingQueue::Drawn& d : queue->drawn)
-      if (d.text.compare(0, start.size(), start) == 0 && (d.colour & 0xFFFFFF) != 0) return &d;
-    return nullptr;
+    return queue->colouredStartingWith(start);
   }
 
   RecordingQueue* queue = nullptr;  // owned by the screen font

@@ -87,5 +87,17 @@ class RecordingQueue : public CQueuedFont {
   }
   int getTextWidth(const char* text) override { return int(std::strlen(text)) * 10; }
   int getTextHeight(const char*) override { return 18; }
+  // The first text drawn in a colour (the drop shadows are black) that is
+  // `text`, or that starts with `start`; null when there is none.
+  const Drawn* coloured(const std::string& text) const {
+    for (const Drawn& d : drawn)
+      if (d.text == text && (d.colour & 0xFFFFFF) != 0) return &d;
+    return nullptr;
+  }
+  const Drawn* colouredStartingWith(const std::string& start) const {
+    for (const Drawn& d : drawn)
+      if (d.text.compare(0, start.size(), start) == 0 && (d.colour & 0xFFFFFF) != 0) return &d;
+    return nullptr;
+  }
   std::vector<Drawn> drawn;
 };
