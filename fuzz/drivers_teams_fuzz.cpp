@@ -11,12 +11,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/game_hooks.h"
-#include "foundation/config/memory_ini.h"
 #include "fuzz_folder.h"
 #include "fuzz_fork.h"
 #include "fuzz_input.h"
 #include "race/race.h"
+#include "race_lists_fuzz.h"
 
 namespace {
 
@@ -26,15 +25,7 @@ void prepare() {
   static bool done = false;
   if (done) return;
   done = true;
-  setenv("DUNECREST_MESSAGES", "stderr", 0);
-  setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);
-  registerGameLibraryHooks();
-  CMemoryIni ini;
-  ini.setText("[Players]\n");
-  ini.setSection("Players");
-  gRace.readProfiles(ini);
-  gRace.trackCount = 1;
-  std::strcpy(gRace.tracks[0].fileName, "sample.sit");
+  prepareFuzzCareer();
   const char* files[] = {"sample.trk", "hauler.trk", "sample2.trk"};
   gRace.truckCount = 3;
   for (int i = 0; i < 3; ++i) {

@@ -11,13 +11,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/game_hooks.h"
-#include "foundation/config/memory_ini.h"
 #include "fuzz_folder.h"
 #include "fuzz_fork.h"
 #include "fuzz_input.h"
 #include "race/category_names.h"
 #include "race/race.h"
+#include "race_lists_fuzz.h"
 
 namespace {
 
@@ -25,15 +24,7 @@ void prepare() {
   static bool done = false;
   if (done) return;
   done = true;
-  setenv("DUNECREST_MESSAGES", "stderr", 0);
-  setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);
-  registerGameLibraryHooks();
-  CMemoryIni ini;
-  ini.setText("[Players]\n");
-  ini.setSection("Players");
-  gRace.readProfiles(ini);
-  gRace.trackCount = 1;
-  std::strcpy(gRace.tracks[0].fileName, "sample.sit");
+  prepareFuzzCareer();
   gRace.truckCount = 1;
   std::strcpy(gRace.trucks[0].fileName, "sample.trk");
   std::strcpy(gRace.trucks[0].name, "Sample Pickup");
@@ -47,10 +38,11 @@ void loadAndCheck() {
   for (int i = 0; i < gRace.seriesCount; ++i) {
     const SSeriesInfo& s = gRace.series[i];
     fuzzCheck(fuzzTerminated(s.fileName, sizeof s.fileName) && fuzzTerminated(s.displayName, sizeof s.displayName) &&
-          fuzzTerminated(s.instructions, sizeof s.instructions));
+              fuzzTerminated(s.instructions, sizeof s.instructions));
     fuzzCheck(s.eventCount >= 0 && s.eventCount <= kMaxSeriesEvents);
     fuzzCheck(s.allowedModelCount >= 0 && s.allowedModelCount <= kMaxAllowedModels);
-    for (int m = 0; m < s.allowedModelCount; ++m) fuzzCheck(fuzzTerminated(s.allowedModels[m], sizeof s.allowedModels[m]));
+    for (int m = 0; m < s.allowedModelCount; ++m)
+      fuzzCheck(fuzzTerminated(s.allowedModels[m], sizeof s.allowedModels[m]));
     fuzzCheck(s.type >= 0 && s.type <= 3);
     fuzzCheck(s.giftKind >= 0 && s.giftKind <= 2);
     for (int k = 0; k < s.eventCount; ++k) fuzzCheck(s.events[k].track >= -1 && s.events[k].track < gRace.trackCount);

@@ -13,6 +13,7 @@
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "frontend/front_end_state.h"
+#include "frontend/mission_screens.h"
 #include "frontend/race_setup.h"
 #include "frontend/single_ui.h"
 #include "frontend/state_table.h"
@@ -319,22 +320,6 @@ void chooseRaceSetup(CSinglePlayerUI& ui) {
 
 namespace {
 
-// The row title of a free-roam mission track: its location, with the known
-// locations' full names.
-void missionLocationTitle(const char* location, char* out, int outSize) {
-  static const char* const kLocations[][2] = {{"Wash ", "Washington Park"},
-                                              {"ElNorte ", "El Norte "},
-                                              {"ObstaclePark ", "Obstacle Park"},
-                                              {"River ", "River Side"},
-                                              {"Skull", "Skull Island"}};
-  for (const auto& pair : kLocations)
-    if (std::strcmp(location, pair[0]) == 0) {
-      copyText(out, size_t(outSize), pair[1]);
-      return;
-    }
-  copyText(out, size_t(outSize), location);
-}
-
 // A free-roam mission track is listed once its location's missions are all
 // done: its title minus the last character is the location, that character
 // its order; only the location's highest order among the completed ones is listed.
@@ -370,11 +355,9 @@ void buildTrackList(CSinglePlayerUI& ui) {
     if (track.raceType != kMissionTrack) {
       ui.list.addPlainItem(track.displayName, track.fileName);
     } else if (gGameMode == kModeFreeRoam && freeRoamMissionListed(i)) {
-      char location[kTrackDisplayNameSize];
-      copyText(location, sizeof location, track.displayName);
-      location[std::strlen(location) - 1] = 0;
+      // Listed under its location, as the mission screens show it.
       char title[kTrackDisplayNameSize];
-      missionLocationTitle(location, title, sizeof title);
+      missionTrackLocation(track.displayName, title, sizeof title);
       ui.list.addPlainItem(title, track.fileName);
     }
   }

@@ -692,10 +692,10 @@ void CMultiplayerUI::raiseAlerts() {
       if (alertsAllowed && !popupMenu.visible) {
         popupMenu.clear();
         popupMenu.setText(info.text);
-        formatText(line, sizeof line, info.sending ? trEvent("OK, send %s to %s") : trEvent("OK, receive %s from %s"),
+        formatText(line, sizeof line, info.sending() ? trEvent("OK, send %s to %s") : trEvent("OK, receive %s from %s"),
                    info.fileName, info.otherName);
         popupMenu.add(line, 22);
-        popupMenu.add(info.sending ? trEvent("No, do not send the file") : trEvent("No, do not receive the file"), 23);
+        popupMenu.add(info.sending() ? trEvent("No, do not send the file") : trEvent("No, do not receive the file"), 23);
         if (info.size > 0) {
           popupMenu.add("", kPopupSeparator);
           formatText(line, sizeof line, trEvent("(Size of %s is %.1fk)"), info.fileName, double(info.size) / 1000.0);

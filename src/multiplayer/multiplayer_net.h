@@ -21,7 +21,6 @@ struct SMultiTransferInfo {
   // 4 finished, 5 and 6 canceled, others failed
   int32_t state = 0;
   int32_t direction = 0;      // 1 this player sends; 2 or 3 this player receives
-  int32_t sending = 0;        // this player sends
   int32_t size = 0;           // bytes, 0 or less unknown
   int32_t done = 0;           // bytes moved
   float elapsed = -1.0f;      // seconds, negative unknown
@@ -29,6 +28,7 @@ struct SMultiTransferInfo {
   char fileName[64] = {};
   char otherName[32] = {};
   char text[512] = {};  // the transfer's description: what it does and how it stands
+  bool sending() const { return direction == 1; }  // this player sends
 };
 
 // A pending buddy request.

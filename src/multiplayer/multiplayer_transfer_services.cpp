@@ -14,7 +14,6 @@ void copyTransfer(const STrackTransferInfo& from, SMultiTransferInfo& to) {
   to.id = from.id;
   to.state = from.state;
   to.direction = from.direction;
-  to.sending = from.direction == kTransferSend ? 1 : 0;
   to.size = from.size;
   to.done = from.received;
   to.elapsed = from.elapsed;

@@ -34,7 +34,6 @@ SMultiTransferInfo makeTransfer(int32_t id, int32_t state, int32_t direction = 2
   t.id = id;
   t.state = state;
   t.direction = direction;
-  t.sending = direction == 1;
   t.size = size;
   t.done = done;
   copyText(t.fileName, sizeof t.fileName, name);
