@@ -25,6 +25,8 @@
 //   wait rooms <n>           the room list shows at least n rooms (F5 asks again every 2 s while waiting)
 //   wait users <n>           the chat room's user list shows at least n users
 //   wait matches <n>         the track search's result list shows at least n matches
+//   wait chat                the chat takes a line: the flood limit (which counts the lines
+//                            announced here too, such as a player joining) does not hold it back
 //   wait transfer            a track transfer that ended since the run began (or since the last such
 //                            wait) ended complete; one that ended otherwise fails the run
 //   picture <file>           writes the next frame
@@ -182,7 +184,7 @@ bool readScript(const std::string& text, std::string& error) {
         ok = ok && bool(words >> c.number);
       else if (c.what == "popup" || c.what == "message")
         c.text = rest(), ok = ok && !c.text.empty();
-      else if (c.what == "transfer")
+      else if (c.what == "transfer" || c.what == "chat")
         ok = ok && rest().empty();
       else
         ok = false;
@@ -490,6 +492,7 @@ void scriptFrame() {
       if (c.what == "frames") done = gFrame - gWaitStart >= c.number;
       if (c.what == "games") done = gameListGames() >= c.number;
       if (c.what == "players") done = gNetGame.role != 0 && gNetGame.playerCount >= c.number;
+      if (c.what == "chat") done = !gNetGame.isChatFlooding();
       if (c.what == "servers") done = answeredChatServers() >= c.number;
       if (c.what == "users") done = chatUsersShown() >= c.number;
       if (c.what == "matches") done = searchMatchesShown() >= c.number;

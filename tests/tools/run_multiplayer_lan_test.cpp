@@ -62,6 +62,11 @@ int lanTestFind(const std::vector<std::string>& lines, const std::string& text, 
   return -1;
 }
 
+// The chat's flood limit counts the lines announced on this machine too
+// (hosted, joined, a player joining), so each side waits until the chat
+// takes its line before pressing Enter, as a player would wait for the
+// chat marker to turn from red.
+//
 // The game room's tutorial opens once the game is hosted or joined, which
 // can be many frames after screen 20 shows on a busy machine: each side
 // waits for its own hosted or joined message before closing it, so that no
@@ -103,6 +108,7 @@ wait players 2
 wait frames 30
 dismiss
 text hello from A
+wait chat
 wait frames 2
 key enter
 wait message hello from B
@@ -150,6 +156,7 @@ dismiss
 wait message hello from A
 dismiss
 text hello from B
+wait chat
 wait frames 2
 key enter
 wait frames 20
