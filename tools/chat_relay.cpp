@@ -142,11 +142,17 @@ class CRelay {
     }
   }
 
+  // The whole lines that came; false once the stream ended or failed (the
+  // lines that came before its end are still given).
   static bool readLines(Socket& socket, std::string& pending, std::vector<std::string>& lines) {
     char buffer[4096];
+    bool open = true;
     while (socket.isReadable() & kSocketReadable) {
       const int n = socket.receive(buffer, sizeof buffer);
-      if (n < 0) return false;
+      if (n < 0) {
+        open = false;
+        break;
+      }
       if (n == 0) break;
       pending.append(buffer, size_t(n));
     }
@@ -157,7 +163,7 @@ class CRelay {
       start = i + 1;
     }
     pending.erase(0, start);
-    return pending.size() < 8192;
+    return open && pending.size() < 8192;
   }
 
   static void flush(Socket& socket, std::string& out) {

@@ -293,3 +293,26 @@ TEST_F(ChatEndToEnd, TheGameAndRawClientsMeetInARoomThroughTheRelay) {
   const std::string quit = tester.waitFor(" QUIT");
   EXPECT_EQ(quit.rfind(std::string(":") + gameNick + "!", 0), 0u) << quit;
 }
+
+// What a client says just before it closes still reaches the room, though
+// the relay reads the line and the end of the stream at once.
+TEST_F(ChatEndToEnd, ALineSaidJustBeforeAClientClosesStillReachesTheRoom) {
+  chatserver::ChatTestServer server(DC_CHAT_RELAY);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  RawChatClient listener, leaver;
+  ASSERT_TRUE(listener.connect(server.relayPort()));
+  ASSERT_TRUE(leaver.connect(server.relayPort()));
+  listener.say("JOIN #Pits");
+  ASSERT_NE(listener.waitFor(" 366 "), "");
+  leaver.say("JOIN #Pits");
+  ASSERT_NE(leaver.waitFor(" 366 "), "");
+  ASSERT_NE(listener.waitFor(" JOIN "), "");
+  // What the server still had to say is read first, so that the close is an
+  // orderly end of the stream.
+  leaver.waitFor("nothing comes with this", 0.3);
+  const std::string last = "PRIVMSG #Pits :last words\r\nQUIT :gone\r\n";
+  ASSERT_EQ(leaver.tcp.send(last.data(), int(last.size())), int(last.size()));
+  leaver.tcp.close();
+  EXPECT_NE(listener.waitFor("PRIVMSG #Pits :last words"), "");
+  EXPECT_NE(listener.waitFor(" QUIT "), "");
+}
