@@ -45,12 +45,6 @@ int ownedOfCurrentType(int player) {
   return std::max(0, gRace.getMyTruckCount(player, kCurrentTruckType));
 }
 
-void careerListLook(CSinglePlayerUI& ui, int placement, int titles) {
-  ui.list.visible = 1;
-  ui.list.setPlacement(placement);
-  ui.list.setTitleAlignment(titles);
-}
-
 // The series list of gCurrentSeries, or null.
 const SSeriesInfo* chosenSeries() {
   return gCurrentSeries >= 0 && gCurrentSeries < gRace.seriesCount ? &gRace.series[gCurrentSeries] : nullptr;
@@ -188,7 +182,7 @@ void buildCareerMenu(CSinglePlayerUI& ui) {
   if (gRace.localPlayerCount > 0) gRace.setMyTruckType(ui.localPlayer, 1);
   gCareerContext = 0;
   gGameMode = kModeCareer;
-  careerListLook(ui, 4, 4);
+  ui.list.showWith(4, 4);
   for (int item : {kItemGarage, kItemShopping, kItemRacing, kItemMissions}) ui.list.addItemFrom(ui.item(item));
   const int from = gCurrentState;
   int row = 0;
@@ -236,7 +230,7 @@ void buildGarageMenu(CSinglePlayerUI& ui) {
     showCurrentTruck(ui);
     restShowroomTruck(ui);
   }
-  careerListLook(ui, 4, 4);
+  ui.list.showWith(4, 4);
   ui.list.rowSpacing = 8;
   for (int item : {kItemChangeVehicle, kItemInstallRemoveParts, kItemVehicleStatistics, kItemCareerStatistics,
                    kItemVehiclePartsOwned, kItemSellVehicle, kItemProfiles, kItemWashVehicle})
@@ -278,7 +272,7 @@ void buildCareerRaceAction(CSinglePlayerUI&) {
 // ---------------------------------------------------------------- 100 to 102: series
 
 void buildSeriesExplanation(CSinglePlayerUI& ui) {
-  careerListLook(ui, 1, 1);
+  ui.list.showWith(1, 1);
   ui.list.font = ui.mainFont;
   const char* text =
       gSeriesBrowseType == 2
@@ -305,16 +299,9 @@ void chooseGoToSeriesList(CSinglePlayerUI& ui) { ui.changeState(101); }
 
 void buildSeriesList(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropCamera;
+  showWideList(ui, 6, 2);
   CComponentList& list = ui.list;
-  list.nameAlignment = 6;
-  list.wide = 1;
-  careerListLook(ui, 0, 4);
-  list.setArea(1, ui.leftMargin, 300, 640 - ui.leftMargin, 400);
-  list.font = ui.mainFont;
   list.numbered = 0;
-  list.setVisibleRows(6);
-  list.rowSpacing = 2;
-  list.setYOffset(30);
   addSeriesRows(ui, gSeriesBrowseType);
   list.setSelection(0);
   for (int n = 0; n < list.getRowCount(); ++n)
@@ -352,7 +339,7 @@ bool inSet(int mask, int bit) { return bit >= 0 && bit < 31 && (mask >> bit & 1)
 
 void buildSeriesCriteria(CSinglePlayerUI& ui) {
   CComponentList& list = ui.list;
-  careerListLook(ui, 4, 4);
+  ui.list.showWith(4, 4);
   list.font = ui.mainFont;
   list.wide = 1;
   list.setVisibleRows(10);
@@ -413,7 +400,7 @@ void buildSeriesCriteria(CSinglePlayerUI& ui) {
 void buildEventList(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropCamera;
   CComponentList& list = ui.list;
-  careerListLook(ui, 4, 4);
+  ui.list.showWith(4, 4);
   list.font = ui.mainFont;
   list.numbered = gSeriesBrowseType == 2 ? 0 : 1;
   list.setVisibleRows(6);

@@ -147,6 +147,13 @@ class CComponentList : public CContainer {
   void setPlacement(int value) { placement = value; }
   // 1 (centred) or 4 (left) titles.
   void setTitleAlignment(int value) { titleAlignment = value; }
+  // Shows the list with a placement and a title alignment, as a screen's
+  // build starts it.
+  void showWith(int placementValue, int titles) {
+    visible = 1;
+    placement = placementValue;
+    titleAlignment = titles;
+  }
   // Rows shown at once (-1: as many as fit in 320 pixels).
   void setVisibleRows(int rows);
   // Shows the description box (or not) over (x1, y1)-(x2, y2).

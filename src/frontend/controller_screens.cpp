@@ -80,9 +80,7 @@ int chosenCatalogueItem(const CSinglePlayerUI& ui) {
 // the picture backdrop, the main or the small font.
 void controllerList(CSinglePlayerUI& ui, bool mainFont) {
   gUIBackdrop = kBackdropPicture;
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
   if (mainFont) ui.list.font = ui.mainFont;
 }
 

@@ -30,9 +30,7 @@ int dealerItemOf(const CSinglePlayerUI& ui) {
 }
 
 void dealerList(CSinglePlayerUI& ui) {
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
 }
 
 // The truck-list entry on show; an empty one when none is.
@@ -138,9 +136,7 @@ void chooseMakeList(CSinglePlayerUI& ui) {
 
 void buildNoVehiclesOfMake(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropCamera;
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(1);
+  ui.list.showWith(1, 1);
   ui.list.addItem(translateMessage("Ok"), "", "", 1, "");
   char text[kListHeaderSize];
   formatText(text, sizeof text, translateMessage("There are no vehicles available for %s."),
@@ -267,9 +263,7 @@ void chooseGoToVehicleDetails(CSinglePlayerUI& ui) { ui.changeState(76); }
 
 void buildCannotBuy(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropShowroom;
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(1);
+  ui.list.showWith(1, 1);
   ui.list.addItem(translateMessage("Ok"), "", "", 1, "");
   char text[kListHeaderSize];
   const STruckInfo& t = shownEntry();

@@ -48,9 +48,7 @@ void applyTeamRule(CSinglePlayerUI& ui) {
 }
 
 void setListLook(CSinglePlayerUI& ui, int placement, int alignment) {
-  ui.list.visible = 1;
-  ui.list.setPlacement(placement);
-  ui.list.setTitleAlignment(alignment);
+  ui.list.showWith(placement, alignment);
   ui.list.font = ui.mainFont;
 }
 
@@ -430,19 +428,9 @@ void chooseFileName(CSinglePlayerUI& ui) {
 
 void buildMemoryLocations(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropCamera;
-  CComponentList& list = ui.list;
-  list.clear();
-  list.visible = 1;
-  list.nameAlignment = 6;
-  list.wide = 1;
-  list.setPlacement(0);
-  list.setTitleAlignment(4);
-  list.setArea(1, ui.leftMargin, 300, 640 - ui.leftMargin, 400);
-  list.font = ui.mainFont;
-  list.setVisibleRows(9);
-  list.rowSpacing = 3;
-  list.setYOffset(30);
-  list.setSelection(0);
+  ui.list.clear();
+  showWideList(ui, 9, 3);
+  ui.list.setSelection(0);
 }
 
 void chooseMemoryLocation(CSinglePlayerUI& ui) {

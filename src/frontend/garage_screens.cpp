@@ -171,9 +171,7 @@ void chooseGoToGarageMenu(CSinglePlayerUI& ui) { ui.changeState(50); }
 
 void buildChooseVehicle(CSinglePlayerUI& ui) {
   gUIBackdrop = gCareerContext == 1 ? kBackdropShowroom : kBackdropScene;
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(1);
+  ui.list.showWith(1, 1);
   ui.list.font = ui.mainFont;
   const int count = ownedCount(ui);
   const int team = gRace.localPlayerCount > 0 ? gRace.getMyTeam(ui.localPlayer) : 0;
@@ -221,9 +219,7 @@ void buildNoVehicleForStatistics(CSinglePlayerUI& ui) {
 
 void buildCareerStatistics(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropShowroomNew;
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(1, 4);
   ui.list.font = ui.mainFont;
   ui.list.setVisibleRows(13);
   ui.list.rowSpacing = 2;
@@ -240,9 +236,7 @@ void buildCareerStatistics(CSinglePlayerUI& ui) {
 
 void buildPartsOwned(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropShowroomNew;
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(1, 4);
   ui.list.font = ui.mainFont;
   ui.list.rowSpacing = 2;
   ui.list.wide = 1;
@@ -277,9 +271,7 @@ void buildNoVehicleForParts(CSinglePlayerUI& ui) {
 
 void buildSellList(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropShowroom;
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
   ui.list.wide = 1;
   ui.list.font = ui.mainFont;
   const int count = careerCount(ui);
@@ -357,9 +349,7 @@ void buildRacingMenu(CSinglePlayerUI& ui) {
   gCareerContext = 0;
   gUIBackdrop = kBackdropCamera;
   gCurrentSeries = 0;
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
   ui.list.setArea(1, 256, 80, 640 - ui.leftMargin, 400);
   if (careerSeriesOfType(0) > 0) ui.list.addItemFrom(ui.item(kItemSeriesType0));
   if (careerSeriesOfType(1) > 0) ui.list.addItemFrom(ui.item(kItemSeriesType1));

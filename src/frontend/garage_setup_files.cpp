@@ -162,9 +162,7 @@ int loadGarageSettings(CSinglePlayerUI& ui, const char* fileName) {
 void buildGarageFileList(CSinglePlayerUI& ui) {
   gUIBackdrop = garageBackdrop(ui);
   CComponentList& list = ui.list;
-  list.visible = 1;
-  list.setPlacement(4);
-  list.setTitleAlignment(4);
+  list.showWith(4, 4);
   list.font = ui.mainFont;
   list.rowSpacing = 1;
   CFileFinder finder;

@@ -233,9 +233,7 @@ void buildMissionBriefing(CSinglePlayerUI& ui) {
   ui.item(kItemAcceptMission).setTitle(translateMessage("Prepare for Mission"));
   if (const SMissionInfo* mission = chosenMission()) showLongMissionText(ui, mission->description);
   gUIBackdrop = kBackdropPicture;
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
   ui.list.font = ui.mainFont;
   ui.list.addItemFrom(ui.item(kItemAcceptMission));
   ui.list.addItemFrom(ui.item(kItemEnlargeMap));
@@ -385,9 +383,7 @@ void backFromMissionResults(CSinglePlayerUI& ui) {
 // ---------------------------------------------------------------- 205: the enlarged map
 
 void buildMissionMap(CSinglePlayerUI& ui) {
-  ui.list.visible = 1;
-  ui.list.setPlacement(8);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(8, 4);
   ui.list.font = ui.mainFont;
   ui.list.addItem(translateMessage(" Return\n   to \n Mission \n Briefing"), "", "", 1, "");
   ui.list.setSelection(0);
@@ -400,9 +396,7 @@ void chooseMissionMap(CSinglePlayerUI& ui) { ui.changeState(201); }
 void buildMissionPreparation(CSinglePlayerUI& ui) {
   ui.item(kItemAcceptMission).setTitle(translateMessage("Start Mission"));
   gUIBackdrop = kBackdropPicture;
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
   ui.list.font = ui.mainFont;
   ui.list.addItemFrom(ui.item(kItemAcceptMission));
   ui.list.addItemFrom(ui.item(kItemVehicleSettings));

@@ -49,9 +49,7 @@ int optionsItemOf(const CSinglePlayerUI& ui) {
 // font is the small one unless the screen asks for the main one.
 void showOptionsList(CSinglePlayerUI& ui, bool mainFont) {
   gUIBackdrop = kBackdropPicture;
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
   if (mainFont) ui.list.font = ui.mainFont;
 }
 

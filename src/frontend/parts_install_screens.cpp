@@ -31,9 +31,7 @@ const char* installPartName(int part) { return installPartIndex(part) ? gPartsCa
 void installMessage(CSinglePlayerUI& ui, const char* format, const char* name) {
   char text[kListHeaderSize];
   formatText(text, sizeof text, translateMessage(format), name);
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(1);
+  ui.list.showWith(1, 1);
   ui.list.setHeaderText(text);
   ui.list.addItem(translateMessage("Ok"), "", "", 1, "");
   ui.list.setSelection(0);
@@ -90,9 +88,7 @@ void removePartsOfCodes(const CStrList& codes) {
 }
 
 void conflictQuestion(CSinglePlayerUI& ui, const char* intro, const char* question, bool removing) {
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(1);
+  ui.list.showWith(1, 1);
   ui.list.font = ui.mainFont;
   CStrList codes;
   if (removing)
@@ -128,9 +124,7 @@ void conflictQuestion(CSinglePlayerUI& ui, const char* intro, const char* questi
 void listOwnedPartsOfCategory(CSinglePlayerUI& ui) {
   CComponentList& list = ui.list;
   list.clear();
-  list.visible = 1;
-  list.setPlacement(0);
-  list.setTitleAlignment(4);
+  list.showWith(0, 4);
   list.font = ui.mainFont;
   list.setArea(1, ui.leftMargin, 288, 640 - ui.leftMargin, 400);
   list.wide = 1;
@@ -178,9 +172,7 @@ void buildInstallNoParts(CSinglePlayerUI& ui) {
 void buildInstallCategories(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropShowroomNew;
   CComponentList& list = ui.list;
-  list.visible = 1;
-  list.setPlacement(4);
-  list.setTitleAlignment(4);
+  list.showWith(4, 4);
   list.font = ui.smallFont;
   bool seen[kPartCategoryCount] = {};
   int selection = 0;

@@ -48,9 +48,7 @@ void shopMessage(CSinglePlayerUI& ui, std::initializer_list<const char*> answers
                  const char* first, const char* second = "") {
   char text[kListHeaderSize];
   formatText(text, sizeof text, translateMessage(format), first, second);
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(1);
+  ui.list.showWith(1, 1);
   ui.list.setHeaderText(text);
   for (const char* answer : answers) ui.list.addItem(translateMessage(answer), "", "", 1, "");
   ui.list.setSelection(0);
@@ -122,9 +120,7 @@ void buildShopCategories(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropShowroom;
   showCurrentTruck(ui);
   restShowroomTruck(ui);
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
   int selection = 0;
   for (int c = kShopFirstCategory; c <= kShopLastCategory; ++c) {
     ui.list.addItemFrom(ui.item(kItemPartCategory1 + c - 1));

@@ -83,9 +83,7 @@ void openProfileNameEntry(CSinglePlayerUI& ui, const char* text) {
 void buildProfileList(CSinglePlayerUI& ui, const char* header) {
   gUIBackdrop = profileBackdrop();
   CComponentList& list = ui.list;
-  list.visible = 1;
-  list.setPlacement(1);
-  list.setTitleAlignment(4);
+  list.showWith(1, 4);
   list.setHeaderText(translateMessage(header));
   list.setVisibleRows(7);
   for (int i = 0; i < gRace.getProfileCount(); ++i) list.addItem(gRace.getProfileName(i), "", "", 1, "");

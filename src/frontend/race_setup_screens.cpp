@@ -58,9 +58,7 @@ int chosenItem(const CSinglePlayerUI& ui) {
 
 // The standard list of these screens: shown, placed, left-aligned, main font.
 void setupList(CSinglePlayerUI& ui, int placement, int alignment) {
-  ui.list.visible = 1;
-  ui.list.setPlacement(placement);
-  ui.list.setTitleAlignment(alignment);
+  ui.list.showWith(placement, alignment);
   ui.list.font = ui.mainFont;
 }
 

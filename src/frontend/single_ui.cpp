@@ -216,3 +216,15 @@ void CSinglePlayerUI::drawDebugInfo() {
   setTextWhite();
   drawTextRight(line, 624, 416 - getFontHeight(), 1.0f);
 }
+
+void showWideList(CSinglePlayerUI& ui, int visibleRows, int rowSpacing) {
+  CComponentList& list = ui.list;
+  list.showWith(0, 4);
+  list.nameAlignment = 6;
+  list.wide = 1;
+  list.setArea(1, ui.leftMargin, 300, 640 - ui.leftMargin, 400);
+  list.font = ui.mainFont;
+  list.setVisibleRows(visibleRows);
+  list.rowSpacing = rowSpacing;
+  list.setYOffset(30);
+}

@@ -220,6 +220,11 @@ class CSinglePlayerUI : public CBaseUI {
   void applyCalibrationTimers();
 };
 
+// The wide list of the team, series and memory-location screens: names
+// aligned 6, the description box across the margins from y 300 to 400, the
+// main font, the rows 30 down.
+void showWideList(CSinglePlayerUI& ui, int visibleRows, int rowSpacing);
+
 // The money of the career status line: "$" and the amount with thousands
 // separators, never more than $9,999,999.
 void formatShownMoney(int amount, char* out, int outSize);

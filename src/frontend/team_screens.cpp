@@ -66,9 +66,7 @@ void teamHeaderFrom(CSinglePlayerUI& ui, const char* format, Texts... texts) {
 
 // A message screen of this group: centred over centred answers, main font.
 void teamMessageLook(CSinglePlayerUI& ui) {
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(1);
+  ui.list.showWith(1, 1);
   ui.list.font = ui.mainFont;
 }
 
@@ -155,17 +153,8 @@ void buildTeamList(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropCamera;
   CComponentList& list = ui.list;
   list.clear();
-  list.visible = 1;
-  list.nameAlignment = 6;
-  list.wide = 1;
-  list.setPlacement(0);
-  list.setTitleAlignment(4);
-  list.setArea(1, ui.leftMargin, 300, 640 - ui.leftMargin, 400);
-  list.font = ui.mainFont;
-  list.setVisibleRows(5);
-  list.rowSpacing = 4;
+  showWideList(ui, 5, 4);
   list.setSelection(0);
-  list.setYOffset(30);
   addTeamStandingRows(ui);
   if (from >= 209 && from <= 212) list.setSelection(gChosenTeam - 1);
 }
@@ -202,9 +191,7 @@ void buildQualifierClosed(CSinglePlayerUI& ui) {
 
 void buildTeamPage(CSinglePlayerUI& ui) {
   const int team = gChosenTeam;
-  ui.list.visible = 1;
-  ui.list.setPlacement(7);
-  ui.list.setTitleAlignment(1);
+  ui.list.showWith(7, 1);
   ui.list.font = ui.mainFont;
   int timeOfDay = 0, weather = 0;
   teamPageConditions(gRace.localPlayerCount > 0 ? gRace.getMyMoney(0) : 0, team, timeOfDay, weather);
@@ -234,9 +221,7 @@ void chooseTeamPage(CSinglePlayerUI& ui) {
 
 void buildQualifierStart(CSinglePlayerUI& ui) {
   const int from = gCurrentState;
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
   ui.list.font = ui.mainFont;
   ui.columnText.visible = 1;  // the preparation sheet under the rows
   const bool member = gRace.localPlayerCount > 0 && gChosenTeam > 0 && gRace.getMyTeam(0) == gChosenTeam;

@@ -131,9 +131,7 @@ void buildTimeAttackMenu(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropPicture;
   gGameMode = kModeTimeAttack;
   ui.resultsShown = 0;
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
   ui.list.font = ui.mainFont;
   ui.list.setArea(1, ui.leftMargin, 280, 640 - ui.leftMargin, 400);
   ui.list.addItemFrom(ui.item(kItemNewHotLap));
@@ -174,9 +172,7 @@ void buildHotLapList(CSinglePlayerUI& ui) {
   ui.chosenTimeOfDay = 0;
   applyWeather(ui, 0);
   applyTimeOfDay(ui, 0);
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(1, 4);
   ui.list.numbered = 0;
   ui.list.font = ui.mainFont;
   ui.list.setLinesPerRow(2);
@@ -271,9 +267,7 @@ void buildFreeRoamSetup(CSinglePlayerUI& ui) {
   // Two local players are asked for as written; the race object refuses a second one.
   if (ui.twoPlayerMode) setLocalPlayerCount(2);
   ui.localPlayer = 0;
-  ui.list.visible = 1;
-  ui.list.setPlacement(4);
-  ui.list.setTitleAlignment(4);
+  ui.list.showWith(4, 4);
   ui.list.font = ui.mainFont;
   ui.list.rowSpacing = 2;
   ui.list.controlWidth = 128;

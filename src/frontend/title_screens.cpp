@@ -23,9 +23,7 @@
 // A message screen: the text as the list's header over centred answers,
 // the first selected.
 void messageScreen(CSinglePlayerUI& ui, const char* message, std::initializer_list<const char*> answers) {
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(1);
+  ui.list.showWith(1, 1);
   ui.list.setHeaderText(translateMessage(message));
   for (const char* answer : answers) ui.list.addItem(translateMessage(answer), "", "", 1, "");
   ui.list.setSelection(0);
@@ -112,9 +110,7 @@ void buildNoModem(CSinglePlayerUI& ui) {
 }
 
 void buildMemoryUnitQuestion(CSinglePlayerUI& ui) {
-  ui.list.visible = 1;
-  ui.list.setPlacement(1);
-  ui.list.setTitleAlignment(1);
+  ui.list.showWith(1, 1);
   ui.list.setYOffset(50);
   ui.list.font = ui.mainFont;
   ui.list.addItem(translateMessage("Yes"), "", "", 1, "");
@@ -137,9 +133,7 @@ void buildReplayList(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropPicture;
   gGameMode = kModeReplays;
   CComponentList& list = ui.list;
-  list.visible = 1;
-  list.setPlacement(1);
-  list.setTitleAlignment(4);
+  list.showWith(1, 4);
   list.setLinesPerRow(2);
   list.font = ui.mainFont;
 
@@ -211,9 +205,7 @@ void buildMainMenu(CSinglePlayerUI& ui) {
   if (gCurrentState == 48) gHotLap.rewind();
   gUIBackdrop = kBackdropPicture;
   CComponentList& list = ui.list;
-  list.visible = 1;
-  list.setPlacement(4);
-  list.setTitleAlignment(4);
+  list.showWith(4, 4);
   list.rowSpacing = 6;
   list.setVisibleRows(10);
   for (int item : {kItemQuickRace, kItemTimeAttack, kItemFreeRoam, kItemCareer, kItemMultiplayer, kItemReplay,
