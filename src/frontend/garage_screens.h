@@ -107,6 +107,8 @@ struct SMakeLogoRect {
   int left, top, right, bottom;
 };
 bool makeLogoRect(int make, SMakeLogoRect& out);
+// Draws that rectangle of the logo sheet at its own size, its corner at (x, y).
+void drawMakeLogo(const SMakeLogoRect& r, float x, float y, uint32_t colour);
 // "%.1f lbs/hp" of a curb weight and horsepower; 0.0 without horsepower.
 void powerToWeightText(int weight, float horsepower, char* out, int outSize);
 // The first line of the dealer's truck sheet: lower by one small-font line

@@ -116,20 +116,7 @@ void drawMakeListSetUp() {
 
 void drawMakeLogo(CSinglePlayerUI& ui) {
   SMakeLogoRect r;
-  if (!makeLogoRect(ui.chosenMake, r)) return;
-  spriteStruct sprite = {};
-  sprite.x = float(ui.leftMargin);
-  sprite.y = 48.0f;
-  sprite.width = float(r.right - r.left);
-  sprite.height = float(r.bottom - r.top);
-  sprite.uLeft = float(r.left);
-  sprite.vTop = float(r.top);
-  sprite.uRight = float(r.right);
-  sprite.vBottom = float(r.bottom);
-  sprite.textureSize = 256.0f;
-  sprite.texture = &gMenuPictures.makerLogos;
-  sprite.colour = kLogoColour;
-  drawSprite(sprite);
+  if (makeLogoRect(ui.chosenMake, r)) drawMakeLogo(r, float(ui.leftMargin), 48.0f, kLogoColour);
 }
 
 void drawNewVehicleSheet(CSinglePlayerUI& ui) {
@@ -181,6 +168,11 @@ bool makeLogoRect(int make, SMakeLogoRect& out) {
       return true;
     }
   return false;
+}
+
+void drawMakeLogo(const SMakeLogoRect& r, float x, float y, uint32_t colour) {
+  drawPicture(gMenuPictures.makerLogos, x, y, float(r.right - r.left), float(r.bottom - r.top), colour, float(r.left),
+              float(r.top), float(r.right), float(r.bottom), 256.0f);
 }
 
 void powerToWeightText(int weight, float horsepower, char* out, int outSize) {

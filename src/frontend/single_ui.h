@@ -220,6 +220,11 @@ class CSinglePlayerUI : public CBaseUI {
   void applyCalibrationTimers();
 };
 
+// A picture over a rectangle: the texture rectangle u0..u1, v0..v1 of a
+// texture `size` texels across, tinted.
+void drawPicture(STextureRef& texture, float x, float y, float w, float h, uint32_t colour, float u0 = 0.0f,
+                 float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f, float size = 1.0f);
+
 // The wide list of the team, series and memory-location screens: names
 // aligned 6, the description box across the margins from y 300 to 400, the
 // main font, the rows 30 down.

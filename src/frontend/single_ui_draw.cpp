@@ -37,25 +37,6 @@ char gVersionLine[] = "\xA7\x3B\xE3\xD3\xE7\xA5\x98\xD8\x98\x97\xFB\xCE\x83\xE8\
 char gNotice[] = "\xB5\x2D\xF4\xC0\xC3\x8B\xE7\xAC\xA2\x92\xE2\xC7\x9F\xBC\xAD\xB0\xD2\xFB\x8E\xBE\xE1\xB5\xD2\xD3\xD1\xB7\x9D\xF1\xCA\xE1\xEC\xB2";
 char gDoubleByteNotice[] = "\xC3\x17\x8C\xC8\xAB\xFD\xD5\xED\xB0\xA0\xEB\xE2\xE7\x8D\xCC\x81\xB9\x9E\xB2\x9D\xB4\xCE\xD0\xD2";
 
-// A picture over a rectangle: the texture rectangle u0..u1, v0..v1 of a
-// texture `size` texels across, tinted.
-void drawPicture(STextureRef& texture, float x, float y, float w, float h, uint32_t colour, float u0 = 0.0f,
-                 float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f, float size = 1.0f) {
-  spriteStruct sprite = {};
-  sprite.x = x;
-  sprite.y = y;
-  sprite.width = w;
-  sprite.height = h;
-  sprite.uLeft = u0;
-  sprite.vTop = v0;
-  sprite.uRight = u1;
-  sprite.vBottom = v1;
-  sprite.textureSize = size;
-  sprite.texture = &texture;
-  sprite.colour = colour;
-  drawSprite(sprite);
-}
-
 void setPictureName(STextureRef& ref, const char* name) {
   if (std::strcmp(ref.name, name) != 0) {
     copyText(ref.name, sizeof ref.name, name);
@@ -119,6 +100,23 @@ void drawShowroomBackdrop(int mode, int showTruck) {
 }
 
 }  // namespace
+
+void drawPicture(STextureRef& texture, float x, float y, float w, float h, uint32_t colour, float u0, float v0,
+                 float u1, float v1, float size) {
+  spriteStruct sprite = {};
+  sprite.x = x;
+  sprite.y = y;
+  sprite.width = w;
+  sprite.height = h;
+  sprite.uLeft = u0;
+  sprite.vTop = v0;
+  sprite.uRight = u1;
+  sprite.vBottom = v1;
+  sprite.textureSize = size;
+  sprite.texture = &texture;
+  sprite.colour = colour;
+  drawSprite(sprite);
+}
 
 void formatShownMoney(int amount, char* out, int outSize) {
   CRace::formatMoney(amount > kMoneyShownLimit ? kMoneyShownLimit : amount, out, outSize);

@@ -53,36 +53,19 @@ constexpr STeamTitle kTeamTitles[] = {
 // the same white).
 uint32_t whiteWithAlpha(int alpha) { return uint32_t(alpha & 255) << 24 | 0xFFFFFFu; }
 
-void drawTeamSprite(STextureRef& texture, float x, float y, float side, float u0, float v0, float u1, float v1,
-                    uint32_t colour) {
-  spriteStruct sprite = {};
-  sprite.x = x;
-  sprite.y = y;
-  sprite.width = side;
-  sprite.height = side;
-  sprite.uLeft = u0;
-  sprite.vTop = v0;
-  sprite.uRight = u1;
-  sprite.vBottom = v1;
-  sprite.textureSize = 256.0f;
-  sprite.texture = &texture;
-  sprite.colour = colour;
-  drawSprite(sprite);
-}
-
 // The team's picture (index 0 to 9), or the whole logo sheet for another
 // index, side x side at (x, y).
 void drawTeamPicture(int index, float x, float y, float side, uint32_t colour) {
   const char* name = teamPictureName(index);
   if (!name) {
-    drawTeamSprite(gMenuPictures.makerLogos, x, y, side, 0.0f, 0.0f, 256.0f, 256.0f, colour);
+    drawPicture(gMenuPictures.makerLogos, x, y, side, side, colour, 0.0f, 0.0f, 256.0f, 256.0f, 256.0f);
     return;
   }
   if (std::strcmp(gTeamPicture.name, name) != 0) {
     copyText(gTeamPicture.name, sizeof gTeamPicture.name, name);
     gTeamPicture.handle = 0;
   }
-  drawTeamSprite(gTeamPicture, x, y, side, 0.0f, 0.0f, 256.0f, 256.0f, colour);
+  drawPicture(gTeamPicture, x, y, side, side, colour, 0.0f, 0.0f, 256.0f, 256.0f, 256.0f);
 }
 
 void drawTeamList(CSinglePlayerUI& ui) {
@@ -103,22 +86,8 @@ void drawTeamList(CSinglePlayerUI& ui) {
   const float phase = ui.fadeAngle;
   const int team = row + 1;
   SMakeLogoRect r;
-  if (makeLogoRect(racingTeamMake(team), r)) {
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    spriteStruct sprite = {};
-    sprite.x = float((160 - width) / 2 + 364);
-    sprite.y = 325.0f;
-    sprite.width = float(width);
-    sprite.height = float(height);
-    sprite.uLeft = float(r.left);
-    sprite.vTop = float(r.top);
-    sprite.uRight = float(r.right);
-    sprite.vBottom = float(r.bottom);
-    sprite.textureSize = 256.0f;
-    sprite.texture = &gMenuPictures.makerLogos;
-    sprite.colour = whiteWithAlpha(teamLogoAlpha(phase));
-    drawSprite(sprite);
-  }
+  if (makeLogoRect(racingTeamMake(team), r))
+    drawMakeLogo(r, float((160 - (r.right - r.left)) / 2 + 364), 325.0f, whiteWithAlpha(teamLogoAlpha(phase)));
   const int side = teamPictureSide(phase);
   drawTeamPicture(row, float(96 + (160 - side) / 2), float(250 + (160 - side) / 2), float(side), kTeamPictureColour);
 }
