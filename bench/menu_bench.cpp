@@ -163,6 +163,21 @@ void fillRaceLists() {
   gRace.setMyTruck(0, 7);
 }
 
+// Shows a state at once, coming from `from`: built now, no fade.
+void showStateAtOnce(int from, int target) {
+  gCurrentState = from;
+  gSingleUI->rebuildPending = 1;
+  gSingleUI->changeState(target);
+  gSingleUI->fadeActive = 0;
+  gSingleUI->fadeTime = 0.0f;
+}
+
+// Back on the main menu, after a benchmark of another screen.
+void backToMainMenu() {
+  gGameMode = kModeMainMenu;
+  showStateAtOnce(kStateMainMenu, kStateMainMenu);
+}
+
 // Builds a state at once (as at full black), coming from `from`.
 void rebuildState(benchmark::State& state, int from, int target) {
   const uint64_t before = allocationCount();
@@ -222,22 +237,13 @@ void BM_SoundScreenFrameRecordingDriver(benchmark::State& state) {
   if (!openMainMenu()) return state.SkipWithError("the menus did not open");
   const CCountingDriver counting(kCountEveryList);
   gGameMode = kModeOptions;
-  gCurrentState = 112;
-  gSingleUI->rebuildPending = 1;
-  gSingleUI->changeState(114);
-  gSingleUI->fadeActive = 0;
-  gSingleUI->fadeTime = 0.0f;
+  showStateAtOnce(112, 114);
   for (int i = 0; i < 10; ++i) {
     nextBenchFrameClock();
     gSingleUI->runFrame();
   }
   mainMenuFrames(state);
-  gCurrentState = kStateMainMenu;
-  gGameMode = kModeMainMenu;
-  gSingleUI->rebuildPending = 1;
-  gSingleUI->changeState(kStateMainMenu);
-  gSingleUI->fadeActive = 0;
-  gSingleUI->fadeTime = 0.0f;
+  backToMainMenu();
 }
 BENCHMARK(BM_SoundScreenFrameRecordingDriver)->Unit(benchmark::kMicrosecond);
 
@@ -261,11 +267,7 @@ void BM_MissionResultsCountFrameRecordingDriver(benchmark::State& state) {
   gMissionManager.secretTotal = 3;
   gMissionManager.secretsFound = 1;
   gCareerContext = 3;
-  gCurrentState = 203;
-  gSingleUI->rebuildPending = 1;
-  gSingleUI->changeState(204);
-  gSingleUI->fadeActive = 0;
-  gSingleUI->fadeTime = 0.0f;
+  showStateAtOnce(203, 204);
   const auto midCount = [] {
     gMissionAwardStep = 1;
     gSingleUI->missionAwardDone = 0;
@@ -280,12 +282,7 @@ void BM_MissionResultsCountFrameRecordingDriver(benchmark::State& state) {
   }
   state.counters["allocations/frame"] = benchmark::Counter(double(allocationCount() - before) / double(state.iterations()));
   gMissionManager.missionCount = 0;
-  gCurrentState = kStateMainMenu;
-  gGameMode = kModeMainMenu;
-  gSingleUI->rebuildPending = 1;
-  gSingleUI->changeState(kStateMainMenu);
-  gSingleUI->fadeActive = 0;
-  gSingleUI->fadeTime = 0.0f;
+  backToMainMenu();
 }
 BENCHMARK(BM_MissionResultsCountFrameRecordingDriver)->Unit(benchmark::kMicrosecond);
 
