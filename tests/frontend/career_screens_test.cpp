@@ -67,19 +67,6 @@ class CareerScreens : public FrontEndBench {
     FrontEndBench::TearDown();
   }
 
-  // Enter on the selected row, then the state it asks for built.
-  void enterAndBuild() {
-    const int from = gCurrentState;
-    ui().requestedState = from;
-    ui().select();
-    if (ui().requestedState != from) buildFrom(from, ui().requestedState);
-  }
-  void chooseAndBuild(const std::string& title) {
-    const int row = rowOf(title);
-    ASSERT_GE(row, 0) << title;
-    ui().list.setSelection(row);
-    enterAndBuild();
-  }
   // Enter on the row titled so: the state asked for (the screen is not changed).
   int routeOf(const std::string& title) {
     const int row = rowOf(title);

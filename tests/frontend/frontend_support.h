@@ -287,6 +287,20 @@ class FrontEndBench : public ::testing::Test {
     ui().list.setSelection(row);
     ui().select();
   }
+  // Enter on the selected row, then the state it asks for built.
+  void enterAndBuild() {
+    const int from = gCurrentState;
+    ui().requestedState = from;
+    ui().select();
+    if (ui().requestedState != from) buildFrom(from, ui().requestedState);
+  }
+  // Selects the row titled so, then as enterAndBuild.
+  void chooseAndBuild(const std::string& title) {
+    const int row = rowOf(title);
+    ASSERT_GE(row, 0) << title;
+    ui().list.setSelection(row);
+    enterAndBuild();
+  }
 
   // ---- the clock and frames
   void advance(double seconds) {

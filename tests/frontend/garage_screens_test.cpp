@@ -62,12 +62,6 @@ class GarageScreens : public FrontEndBench {
     choose(title);
     if (ui().requestedState != from) buildFrom(from, ui().requestedState);
   }
-  void enterAndBuild() {
-    const int from = gCurrentState;
-    ui().requestedState = from;
-    ui().select();
-    if (ui().requestedState != from) buildFrom(from, ui().requestedState);
-  }
   // The hauler's details, reached from the make list.
   void openHaulerDetails() {
     ui().chosenMake = kHaulerMake;

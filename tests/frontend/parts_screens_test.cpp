@@ -143,19 +143,6 @@ class PartScreens : public FrontEndBench {
   }
   static const char* name(int part) { return kFixtureParts[part].name; }
   std::string header() const { return gSingleUI->list.headerText; }
-  // Enter on the selected row; the state it asks for built.
-  void enterAndBuild() {
-    const int from = gCurrentState;
-    ui().requestedState = from;
-    ui().select();
-    if (ui().requestedState != from) buildFrom(from, ui().requestedState);
-  }
-  void chooseAndBuild(const std::string& title) {
-    const int row = rowOf(title);
-    ASSERT_GE(row, 0) << title;
-    ui().list.setSelection(row);
-    enterAndBuild();
-  }
   // The install list of a category, opened from its categories.
   void openInstallList(int category) {
     buildFrom(50, 56);

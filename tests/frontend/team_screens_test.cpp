@@ -76,19 +76,6 @@ class TeamScreens : public FrontEndBench {
   }
   void driveTruck(int slot) { gRace.setMyCurrentTruck(0, slot); }
   std::string header() const { return gSingleUI->list.headerText; }
-  // Enter on the selected row; the state it asks for built.
-  void enterAndBuild() {
-    const int from = gCurrentState;
-    ui().requestedState = from;
-    ui().select();
-    if (ui().requestedState != from) buildFrom(from, ui().requestedState);
-  }
-  void chooseAndBuild(const std::string& title) {
-    const int row = rowOf(title);
-    ASSERT_GE(row, 0) << title;
-    ui().list.setSelection(row);
-    enterAndBuild();
-  }
   // The race just run: the first entry finished in `place`, the player's
   // driver (the second entry) with the race time.
   static void lastRace(int firstPlace, float myTime) {
