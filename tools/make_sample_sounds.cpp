@@ -69,7 +69,8 @@ struct SPiece {
   double droneHertz;
 };
 
-std::vector<double> renderPiece(const SPiece& piece) {
+// The piece's peak is level (of full scale).
+std::vector<double> renderPiece(const SPiece& piece, double level) {
   const double seconds = piece.beats * piece.beatSeconds;
   const size_t frames = size_t(std::lround(seconds * kRate));
   std::vector<double> out(frames * 2, 0.0);
@@ -104,7 +105,7 @@ std::vector<double> renderPiece(const SPiece& piece) {
   double peak = 0;
   for (double v : out) peak = std::max(peak, std::fabs(v));
   if (peak > 0)
-    for (double& v : out) v *= 0.5 / peak;
+    for (double& v : out) v *= level / peak;
   return out;
 }
 
@@ -210,6 +211,12 @@ const SEffect kMenuEffects[] = {
     {"burst.wav", 0.3, 1320, 4, 0.3, 2000, 6000, 12},
 };
 
+// The music's peaks. The race plays its music at twice the volume of the
+// menu music (2.0 against 1.0), so the race's pieces are made half as loud:
+// both reach half of full scale, which leaves room for the race's sounds.
+constexpr double kMenuMusicLevel = 0.5;
+constexpr double kRaceMusicLevel = 0.25;
+
 // The race music: pieces of 80 beats, about 30 seconds, more than the
 // 2,560,000 bytes above which a sample is streamed.
 SPiece raceTrack(int track, std::string& name) {
@@ -256,13 +263,14 @@ int main(int argc, char** argv) {
       {"ui-10.wav", 8, 0.5, {{1, 5, 8, 13}, {-4, 1, 5, 8}}, 69.3},
   };
   for (const SPiece& piece : pieces)
-    if (!writeWav(folder + "/" + piece.file, 2, renderPiece(piece))) return fail(std::string("cannot write ") + piece.file);
+    if (!writeWav(folder + "/" + piece.file, 2, renderPiece(piece, kMenuMusicLevel)))
+      return fail(std::string("cannot write ") + piece.file);
 
   for (int track = 1; track <= 12; ++track) {
     std::string name;
     SPiece piece = raceTrack(track, name);
     piece.file = name.c_str();
-    if (!writeWav(folder + "/" + name, 2, renderPiece(piece))) return fail("cannot write " + name);
+    if (!writeWav(folder + "/" + name, 2, renderPiece(piece, kRaceMusicLevel))) return fail("cannot write " + name);
   }
   std::vector<SEffect> effects(std::begin(kRaceEffects), std::end(kRaceEffects));
   effects.insert(effects.end(), std::begin(kMenuEffects), std::end(kMenuEffects));

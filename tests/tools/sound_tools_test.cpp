@@ -108,11 +108,20 @@ TEST_F(SoundTools, TheSampleSoundsAreWavFilesTheMenuMusicLoopsWithoutASeam) {
 }
 
 TEST_F(SoundTools, TheRaceMusicStreamsAndTheEngineBanksLoopWithoutASeam) {
+  auto peakOf = [](const SWav& wav) {
+    int most = 0;
+    for (const int16_t s : wav.samples) most = std::max(most, std::abs(int(s)));
+    return most / 32767.0;
+  };
+  const double menuPeak = peakOf(readWav(dir.read("sound/ui-1.wav")));
   for (int track = 1; track <= 12; ++track) {
     SCOPED_TRACE(track);
     const std::string bytes = dir.read("sound/track" + std::to_string(track) + ".wav");
     EXPECT_GT(bytes.size(), 2560000u) << "long enough to be streamed";
+    // The race plays its music at volume 2.0, the menus theirs at 1.0: both reach the same level.
+    EXPECT_NEAR(2.0 * peakOf(readWav(bytes)), menuPeak, 0.01);
   }
+  EXPECT_LE(menuPeak, 0.501) << "room for the race's sounds";
   for (const char* name : {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_sports4.wav", "eng_high2.wav", "skid_01.wav",
                            "water-cont.wav", "horn1.wav", "rain4.wav", "crowd.wav"}) {
     SCOPED_TRACE(name);
