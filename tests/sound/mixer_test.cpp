@@ -219,7 +219,9 @@ TEST_F(Mixer, ASoundAtANegativePositionIsKilledAndNeverPolledAgain) {
       EXPECT_EQ(getNumActiveSfx(), c.alive ? 1 : 0);
       recorder.statusQueries = 0;
       EXPECT_EQ(isSfxPlaying(handle), c.alive ? 1 : 0);
-      if (!c.alive) EXPECT_EQ(recorder.statusQueries, 0) << "nor asked about";
+      if (!c.alive) {
+        EXPECT_EQ(recorder.statusQueries, 0) << "nor asked about";
+      }
       killSfx(handle);
     }
   }
