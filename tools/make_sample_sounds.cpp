@@ -1,6 +1,8 @@
 // Writes the sample install's sounds into the "sound" folder of a game
-// folder, all synthesised here: the menu music "ui-09.wav" and "ui-1.wav" to
-// "ui-3.wav" (short pieces that loop without a seam), the race music
+// folder, all synthesised here: the menu music "ui-09.wav", "ui-1.wav" to
+// "ui-3.wav" and the options' and multiplayer front end's "ui-02.wav" to
+// "ui-07.wav" and "ui-10.wav" (short pieces that loop without a seam), the
+// front end's select sound "burst.wav", the race music
 // "track1.wav" to "track12.wav" (long enough to be streamed), the engine
 // banks and the race's other loops (seamless: every partial fits whole
 // cycles into the loop), the race's one-shot effects, a 1 kHz tone
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,7 +69,8 @@ struct SPiece {
   double droneHertz;
 };
 
-std::vector<double> renderPiece(const SPiece& piece) {
+// The piece's peak is level (of full scale).
+std::vector<double> renderPiece(const SPiece& piece, double level) {
   const double seconds = piece.beats * piece.beatSeconds;
   const size_t frames = size_t(std::lround(seconds * kRate));
   std::vector<double> out(frames * 2, 0.0);
@@ -101,7 +105,7 @@ std::vector<double> renderPiece(const SPiece& piece) {
   double peak = 0;
   for (double v : out) peak = std::max(peak, std::fabs(v));
   if (peak > 0)
-    for (double& v : out) v *= 0.5 / peak;
+    for (double& v : out) v *= level / peak;
   return out;
 }
 
@@ -196,7 +200,22 @@ const SEffect kRaceEffects[] = {
     {"thundr9b.wav", 3.0, 0, 0, 1.0, 30, 400, 1},
     {"chkclick.wav", 0.1, 1000, 3, 0.3, 1000, 5000, 40},
     {"barrel.wav", 0.5, 120, 6, 0.4, 300, 3000, 8},
+    // The impact sounds that replace an object's own on some locations.
+    {"owmetal.wav", 0.5, 150, 6, 0.4, 400, 3500, 8},
+    {"hit-rockwall2.wav", 0.4, 0, 0, 1.0, 150, 2500, 10},
+    {"hit-boulder2.wav", 0.5, 40, 5, 0.6, 60, 1200, 8},
 };
+
+// The front end's own effect: the select sound.
+const SEffect kMenuEffects[] = {
+    {"burst.wav", 0.3, 1320, 4, 0.3, 2000, 6000, 12},
+};
+
+// The music's peaks. The race plays its music at twice the volume of the
+// menu music (2.0 against 1.0), so the race's pieces are made half as loud:
+// both reach half of full scale, which leaves room for the race's sounds.
+constexpr double kMenuMusicLevel = 0.5;
+constexpr double kRaceMusicLevel = 0.25;
 
 // The race music: pieces of 80 beats, about 30 seconds, more than the
 // 2,560,000 bytes above which a sample is streamed.
@@ -228,22 +247,34 @@ int main(int argc, char** argv) {
   plat::makeFolder(arguments[0]);
   plat::makeFolder(folder.c_str());
 
+  // The menu music: the front end's pieces, the music tracks of the sound
+  // options and the multiplayer front end's "ui-04.wav".
   const SPiece pieces[] = {
       {"ui-09.wav", 16, 0.375, {{0, 4, 7, 12}, {-3, 0, 4, 9}, {-7, -3, 0, 5}, {-5, -1, 2, 7}}, 55.0},
       {"ui-1.wav", 8, 0.5, {{-2, 2, 5, 10}, {-7, -3, 0, 5}}, 58.27},
       {"ui-2.wav", 12, 0.4, {{-5, -1, 2, 7}, {-9, -5, -2, 3}, {-4, 0, 3, 8}}, 49.0},
       {"ui-3.wav", 16, 0.3, {{3, 7, 10, 15}, {1, 5, 8, 13}, {-2, 3, 6, 10}, {0, 3, 7, 12}}, 61.74},
+      {"ui-02.wav", 8, 0.45, {{-4, 0, 3, 8}, {-9, -4, 0, 3}}, 51.91},
+      {"ui-03.wav", 12, 0.35, {{2, 5, 9, 14}, {-3, 2, 5, 9}, {0, 4, 7, 12}}, 73.42},
+      {"ui-04.wav", 16, 0.4, {{-7, -3, 0, 5}, {-5, -1, 2, 7}, {-2, 2, 5, 10}, {0, 4, 7, 12}}, 55.0},
+      {"ui-05.wav", 8, 0.55, {{-9, -5, -2, 3}, {-4, 0, 3, 8}}, 46.25},
+      {"ui-06.wav", 12, 0.3, {{5, 9, 12, 17}, {0, 5, 9, 12}, {3, 7, 10, 15}}, 65.41},
+      {"ui-07.wav", 16, 0.35, {{-1, 3, 6, 11}, {-6, -1, 3, 6}, {-3, 1, 4, 9}, {-8, -4, -1, 4}}, 61.74},
+      {"ui-10.wav", 8, 0.5, {{1, 5, 8, 13}, {-4, 1, 5, 8}}, 69.3},
   };
   for (const SPiece& piece : pieces)
-    if (!writeWav(folder + "/" + piece.file, 2, renderPiece(piece))) return fail(std::string("cannot write ") + piece.file);
+    if (!writeWav(folder + "/" + piece.file, 2, renderPiece(piece, kMenuMusicLevel)))
+      return fail(std::string("cannot write ") + piece.file);
 
   for (int track = 1; track <= 12; ++track) {
     std::string name;
     SPiece piece = raceTrack(track, name);
     piece.file = name.c_str();
-    if (!writeWav(folder + "/" + name, 2, renderPiece(piece))) return fail("cannot write " + name);
+    if (!writeWav(folder + "/" + name, 2, renderPiece(piece, kRaceMusicLevel))) return fail("cannot write " + name);
   }
-  for (const SEffect& effect : kRaceEffects)
+  std::vector<SEffect> effects(std::begin(kRaceEffects), std::end(kRaceEffects));
+  effects.insert(effects.end(), std::begin(kMenuEffects), std::end(kMenuEffects));
+  for (const SEffect& effect : effects)
     if (!writeWav(folder + "/" + effect.file, 1, renderEffect(effect))) return fail(std::string("cannot write ") + effect.file);
 
   std::vector<double> tone(kRate), noise(kRate);
@@ -255,6 +286,6 @@ int main(int argc, char** argv) {
   }
   if (!writeWav(folder + "/tone.wav", 1, tone)) return fail("cannot write tone.wav");
   if (!writeWav(folder + "/noise.wav", 1, noise)) return fail("cannot write noise.wav");
-  std::printf("make_sample_sounds: %d sounds in %s\n", int(6 + 12 + std::size(kRaceEffects)), folder.c_str());
+  std::printf("make_sample_sounds: %d sounds in %s\n", int(std::size(pieces) + 12 + effects.size() + 2), folder.c_str());
   return 0;
 }

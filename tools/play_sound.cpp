@@ -12,11 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "foundation/files/file_layer.h"
 #include "foundation/system/entry_point.h"
 #include "platform/platform.h"
+#include "sound/samples.h"
 #include "sound/sfx.h"
 #include "sound/sound.h"
 #include "sound/sound_output.h"
@@ -69,6 +72,15 @@ int main(int argc, char** argv) {
   if (volumeText && (!readNumber(volumeText, volume) || volume < 0)) return fail("--volume needs a number of 0 or more");
   if (posText && !readVector(posText, position)) return fail("--pos needs three numbers: x,y,z");
   if (velText && !readVector(velText, velocity)) return fail("--vel needs three numbers: x,y,z");
+  // SDL's disk driver opens its files when the device opens, after the tool
+  // has entered the game folder: a relative name is taken from where the
+  // tool was started.
+  for (const char* variable : {"SDL_DISKAUDIOFILE", "SDL_DISKAUDIOFILEIN"}) {
+    const char* file = std::getenv(variable);
+    std::error_code error;
+    const std::filesystem::path absolute = file && *file ? std::filesystem::absolute(file, error) : "";
+    if (!absolute.empty() && !error) setenv(variable, absolute.c_str(), 1);
+  }
   if (!plat::setCurrentFolder(arguments[0])) return fail(std::string("cannot enter ") + arguments[0]);
 
   gSound.loadSettings(".\\system\\stone.ini", "Sound");
@@ -94,7 +106,10 @@ int main(int argc, char** argv) {
   popSfxOptions();
   if (!handle) {
     shutdownSound();
-    return fail(std::string("cannot play ") + arguments[1] + " (is it in the \"sound\" folder?)");
+    const std::string name = arguments[1];
+    if (getFileSize("sound", name.c_str()) <= 0) return fail("cannot play " + name + " (is it in the \"sound\" folder?)");
+    if (*lastWavRefusal()) return fail("cannot play " + name + ": the file is damaged (" + lastWavRefusal() + ")");
+    return fail("cannot play " + name + ": the sound log above says why");
   }
   SampleInfo info;
   getSfxSampleInfo(handle, &info);

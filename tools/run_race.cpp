@@ -116,6 +116,7 @@
 #include "sound/capture_device.h"
 #include "sound/samples.h"
 #include "sound/sfx.h"
+#include "sound/sound.h"
 #include "run_race_modes/series_event.h"
 #include "tool_options.h"
 #include "sim/simulation.h"
@@ -1023,6 +1024,8 @@ int main(int argc, char** argv) {
 
   static CCaptureSoundDevice capture;
   if (soundText) {
+    // The sound settings as the game reads them: the channels' volumes and switches.
+    gSound.loadSettings(".\\system\\stone.ini", "Sound");
     if (!useCaptureSoundDevice(&capture)) {
       shutdownToolGame();
       return fail(std::string("cannot record the sound to ") + soundText);

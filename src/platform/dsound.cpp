@@ -216,14 +216,20 @@ uint32_t releaseHeld(Self* self, uint32_t& refs, Owner* owner, const std::string
   return left;
 }
 
-// The parameters a value goes into: the current ones, or for a deferred
-// value the pending copy, taken from the current ones by the first.
-template <typename Params>
-Params& paramsFor(uint32_t apply, Params& current, Params& pending, bool& deferred) {
-  if (apply != kApplyDeferred) return current;
-  if (!deferred) pending = current;
-  deferred = true;
-  return pending;
+// Applies a change to the parameters: a deferred one to the pending copy,
+// taken from the current ones by the first deferred change; an immediate one
+// to the current ones and, while deferred changes wait, to the pending copy
+// as well, so that the commit does not bring back the old value.
+template <typename Params, typename Change>
+void changeParams(uint32_t apply, Params& current, Params& pending, bool& deferred, Change change) {
+  if (apply == kApplyDeferred) {
+    if (!deferred) pending = current;
+    deferred = true;
+    change(pending);
+    return;
+  }
+  change(current);
+  if (deferred) change(pending);
 }
 
 class CDevice;
@@ -356,9 +362,10 @@ class CBuffer3d final : public Buffer3d {
   Result queryPropertySet(PropertySet** out) override;
   uint32_t release() override;
   void addRef() { ++mRefs; }
-  // The parameters a value goes into for the apply mode.
-  S3dParams& target(uint32_t apply) {
-    return paramsFor(apply, mBuffer->m3d, mBuffer->m3dPending, mBuffer->m3dDeferred);
+  // Applies a change to the buffer's 3D parameters in the apply mode.
+  template <typename Change>
+  void change(uint32_t apply, Change change) {
+    changeParams(apply, mBuffer->m3d, mBuffer->m3dPending, mBuffer->m3dDeferred, change);
   }
   CBuffer* mBuffer;
   uint32_t mRefs = 1;
@@ -374,7 +381,12 @@ class CListener final : public Listener {
   Result setDistanceFactor(float metresPerUnit, uint32_t apply) override;
   Result commitDeferredSettings() override;
   uint32_t release() override;
-  SListenerParams& target(uint32_t apply);
+  // Applies a change to the listener's parameters in the apply mode.
+  template <typename Change>
+  void change(uint32_t apply, Change change) {
+    CDevice* d = mPrimary->mDevice;
+    changeParams(apply, d->mListener, d->mListenerPending, d->mListenerDeferred, change);
+  }
   CBuffer* mPrimary;
   uint32_t mRefs = 1;
 };
@@ -920,16 +932,19 @@ uint32_t CBuffer::release() {
 // ---------------------------------------------------------------- 3D buffer, listener, property set
 
 // Sets a vector of 3D state: the injected failure, finite values, then the
-// vector target(apply) points at. owner names the object in the recording.
-template <typename Target>
-Result setVector(const char* owner, const char* operation, float x, float y, float z, uint32_t apply, Target target) {
+// field of the object's parameters in the apply mode. owner names the object
+// in the recording.
+template <typename Object, typename Params>
+Result setVector(const char* owner, const char* operation, float x, float y, float z, uint32_t apply, Object* object,
+                 float (Params::*field)[3]) {
   Guard guard(gLayerLock);
   Result result = injected(operation);
   if (!result && !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z))) result = kErrInvalidParam;
-  if (!result) {
-    float* v = target(apply);
-    v[0] = x, v[1] = y, v[2] = z;
-  }
+  if (!result)
+    object->change(apply, [&](Params& p) {
+      float* v = p.*field;
+      v[0] = x, v[1] = y, v[2] = z;
+    });
   const char* dot = std::strrchr(operation, '.');
   record("%s.%s %g %g %g %s = 0x%08x", owner, dot ? dot + 1 : operation, double(x), double(y), double(z),
          nameOfApply(apply), result);
@@ -939,20 +954,18 @@ Result setVector(const char* owner, const char* operation, float x, float y, flo
 std::string bufferName(const CBuffer* buffer) { return "buffer" + std::to_string(buffer->mNumber) + ".3d"; }
 
 Result CBuffer3d::setPosition(float x, float y, float z, uint32_t apply) {
-  return setVector(bufferName(mBuffer).c_str(), "setPosition", x, y, z, apply,
-                   [this](uint32_t a) { return target(a).position; });
+  return setVector(bufferName(mBuffer).c_str(), "setPosition", x, y, z, apply, this, &S3dParams::position);
 }
 
 Result CBuffer3d::setVelocity(float x, float y, float z, uint32_t apply) {
-  return setVector(bufferName(mBuffer).c_str(), "setVelocity", x, y, z, apply,
-                   [this](uint32_t a) { return target(a).velocity; });
+  return setVector(bufferName(mBuffer).c_str(), "setVelocity", x, y, z, apply, this, &S3dParams::velocity);
 }
 
 Result CBuffer3d::setMinDistance(float distance, uint32_t apply) {
   Guard guard(gLayerLock);
   Result result = injected("setMinDistance");
   if (!result && !(distance > 0 && std::isfinite(distance))) result = kErrInvalidParam;
-  if (!result) target(apply).minDistance = distance;
+  if (!result) change(apply, [&](S3dParams& p) { p.minDistance = distance; });
   record("buffer%d.3d.setMinDistance %g %s = 0x%08x", mBuffer->mNumber, double(distance), nameOfApply(apply), result);
   return result;
 }
@@ -961,7 +974,7 @@ Result CBuffer3d::setMaxDistance(float distance, uint32_t apply) {
   Guard guard(gLayerLock);
   Result result = injected("setMaxDistance");
   if (!result && !(distance > 0 && std::isfinite(distance))) result = kErrInvalidParam;
-  if (!result) target(apply).maxDistance = distance;
+  if (!result) change(apply, [&](S3dParams& p) { p.maxDistance = distance; });
   record("buffer%d.3d.setMaxDistance %g %s = 0x%08x", mBuffer->mNumber, double(distance), nameOfApply(apply), result);
   return result;
 }
@@ -970,7 +983,7 @@ Result CBuffer3d::setMode(uint32_t mode, uint32_t apply) {
   Guard guard(gLayerLock);
   Result result = injected("setMode");
   if (!result && mode > kMode3dDisable) result = kErrInvalidParam;
-  if (!result) target(apply).mode = mode;
+  if (!result) change(apply, [&](S3dParams& p) { p.mode = mode; });
   record("buffer%d.3d.setMode %u %s = 0x%08x", mBuffer->mNumber, mode, nameOfApply(apply), result);
   return result;
 }
@@ -990,7 +1003,7 @@ uint32_t CBuffer3d::release() {
 }
 
 Result CListener::setPosition(float x, float y, float z, uint32_t apply) {
-  return setVector("listener", "listener.setPosition", x, y, z, apply, [this](uint32_t a) { return target(a).position; });
+  return setVector("listener", "listener.setPosition", x, y, z, apply, this, &SListenerParams::position);
 }
 
 Result CListener::setOrientation(float fx, float fy, float fz, float tx, float ty, float tz, uint32_t apply) {
@@ -1000,25 +1013,25 @@ Result CListener::setOrientation(float fx, float fy, float fz, float tx, float t
   for (float v : values)
     if (!result && !std::isfinite(v)) result = kErrInvalidParam;
   if (!result && (fx == 0 && fy == 0 && fz == 0)) result = kErrInvalidParam;
-  if (!result) {
-    SListenerParams& p = target(apply);
-    p.front[0] = fx, p.front[1] = fy, p.front[2] = fz;
-    p.top[0] = tx, p.top[1] = ty, p.top[2] = tz;
-  }
+  if (!result)
+    change(apply, [&](SListenerParams& p) {
+      p.front[0] = fx, p.front[1] = fy, p.front[2] = fz;
+      p.top[0] = tx, p.top[1] = ty, p.top[2] = tz;
+    });
   record("listener.setOrientation %g %g %g %g %g %g %s = 0x%08x", double(fx), double(fy), double(fz), double(tx),
          double(ty), double(tz), nameOfApply(apply), result);
   return result;
 }
 
 Result CListener::setVelocity(float x, float y, float z, uint32_t apply) {
-  return setVector("listener", "listener.setVelocity", x, y, z, apply, [this](uint32_t a) { return target(a).velocity; });
+  return setVector("listener", "listener.setVelocity", x, y, z, apply, this, &SListenerParams::velocity);
 }
 
 Result CListener::setDistanceFactor(float metresPerUnit, uint32_t apply) {
   Guard guard(gLayerLock);
   Result result = injected("listener.setDistanceFactor");
   if (!result && !(metresPerUnit > 0 && std::isfinite(metresPerUnit))) result = kErrInvalidParam;
-  if (!result) target(apply).distanceFactor = metresPerUnit;
+  if (!result) change(apply, [&](SListenerParams& p) { p.distanceFactor = metresPerUnit; });
   record("listener.setDistanceFactor %g %s = 0x%08x", double(metresPerUnit), nameOfApply(apply), result);
   return result;
 }
@@ -1035,10 +1048,6 @@ uint32_t CListener::release() {
   return releaseHeld(this, mRefs, mPrimary, "listener", [this] { mPrimary->mDevice->mHasListener = false; });
 }
 
-SListenerParams& CListener::target(uint32_t apply) {
-  CDevice* d = mPrimary->mDevice;
-  return paramsFor(apply, d->mListener, d->mListenerPending, d->mListenerDeferred);
-}
 
 Result CPropertySet::set(PropertySetId set, uint32_t id, const void* data, uint32_t bytes) {
   Guard guard(gLayerLock);

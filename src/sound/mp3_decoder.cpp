@@ -33,6 +33,8 @@ int32_t id3TagSize(const uint8_t header[10]) {
   return 10 + size + ((header[5] & 0x10) ? 10 : 0);
 }
 
+constexpr int32_t kID3v1TagSize = 128;
+
 }  // namespace
 
 void setMP3FaultHook(MP3FaultHook hook) { gFaultHook = hook; }
@@ -67,6 +69,7 @@ void clearReadState(SMP3BitStream& s) {
   s.endMarked = 0;
   s.endOfStream = 0;
   s.bytesLeft = s.dataLength;
+  s.framesRead = 0;
 }
 
 void refill(SMP3BitStream& s) {
@@ -198,6 +201,11 @@ int CMP3Decoder::prepare(FILE* stream, int length) {
       s.dataLength -= skipped;
     }
   }
+  // An ID3v1 tag, the last 128 bytes beginning "TAG", is no audio either.
+  char trailer[3];
+  if (s.dataLength >= kID3v1TagSize && std::fseek(stream, s.dataStart + s.dataLength - kID3v1TagSize, SEEK_SET) == 0 &&
+      std::fread(trailer, 1, sizeof trailer, stream) == sizeof trailer && std::memcmp(trailer, "TAG", 3) == 0)
+    s.dataLength -= kID3v1TagSize;
   if (std::fseek(stream, s.dataStart, SEEK_SET) != 0) return 0;
   mp3::clearReadState(s);
 

@@ -2,7 +2,10 @@
 // PCM for the sample cache, piece by piece, with seeking. MPEG-1 and MPEG-2
 // (lower sampling frequencies) Layer III streams are decoded; Layer I frames
 // play as silence; Layer II, the reserved layer, the reserved sampling
-// frequency and the free-format and forbidden bitrates stop the program.
+// frequency and the free-format and forbidden bitrates stop the program,
+// except after the last whole frame, where such a header (the bytes of a tag
+// that look like one) ends the stream. An ID3v2 tag before the audio and an
+// ID3v1 tag after it are skipped.
 //
 // The output is signed 16-bit PCM at the stream's rate, channels interleaved
 // (left first). Opening failures and decoding faults are fatal errors that
@@ -47,6 +50,7 @@ struct SMP3BitStream {
   long dataStart = 0;         // stream position of the sound's first byte
   int32_t dataLength = 0;     // the sound's length in bytes
   int32_t bytesLeft = 0;      // bytes of the budget not yet read into the buffer
+  int32_t framesRead = 0;     // frames read since the data start
 };
 
 class CMP3Decoder {

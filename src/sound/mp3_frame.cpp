@@ -3,7 +3,9 @@
 // processing, reordering, alias reduction, IMDCT with overlap, frequency
 // inversion and the polyphase synthesis (mp3_synthesis.cpp).
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "foundation/math/float4.h"
 #include "sound/mp3_decoder_internal.h"
@@ -611,6 +613,77 @@ struct SChannelWork {
 
 }  // namespace
 
+namespace {
+
+// The fields of a header from its 20 bits after the sync word, and what
+// follows from them for a header the decoder takes.
+void readHeaderFields(uint32_t bits, SFrameHeader& h) {
+  auto field = [&bits](int shift, uint32_t mask) { return int32_t((bits >> shift) & mask); };
+  h.version = field(19, 1);
+  h.layer = 4 - field(17, 3);
+  h.protection = field(16, 1);
+  h.bitrateIndex = field(12, 15);
+  h.samplingIndex = field(10, 3);
+  h.padding = field(9, 1);
+  h.privateBit = field(8, 1);
+  h.mode = field(6, 3);
+  h.modeExtension = field(4, 3);
+  h.copyright = field(3, 1);
+  h.original = field(2, 1);
+  h.emphasis = field(0, 3);
+  h.channels = h.mode == 3 ? 1 : 2;
+  h.granules = h.version == 1 ? 2 : 1;
+}
+
+// Why the decoder cannot take a frame of this header, null when it can.
+const char* refusalOf(const SFrameHeader& h) {
+  if (h.layer == 4) return "MPEG audio frame of the reserved layer - can't decode!";
+  if (h.layer == 2) return "MPEG Layer 2 - pick_table - can't load tables!";
+  if (h.samplingIndex == 3) return "MPEG audio frame of the reserved sampling frequency - can't decode!";
+  if (h.bitrateIndex == 0) return "MPEG audio frame of free-format bitrate - can't decode!";
+  if (h.bitrateIndex == 15) return "MPEG audio frame of the forbidden bitrate index 15 - can't decode!";
+  return nullptr;
+}
+
+// The sampling frequency and bitrate of a header the decoder takes.
+void setRates(SFrameHeader& h) {
+  h.frequency = kSamplingFrequency[h.version][h.samplingIndex];
+  h.bitrate = kBitrate[h.version][h.layer - 1][h.bitrateIndex];
+}
+
+// The length in bits of a frame the decoder takes, from its sync word.
+int64_t frameBits(const SFrameHeader& h) {
+  const int samples = h.layer == 1 ? 384 : (h.version == 1 ? 1152 : 576);
+  const int slotBits = h.layer == 1 ? 32 : 8;
+  const int64_t slots = int64_t(samples) * h.bitrate * 1000 / (int64_t(h.frequency) * slotBits) + h.padding;
+  return slots * slotBits;
+}
+
+// Whether the data after the read position holds a whole frame that the
+// decoder takes: a sync word on a byte boundary, a header it takes and the
+// frame's end within the data. The input is read ahead and put back.
+bool wholeFrameFollows(SMP3BitStream& s) {
+  std::vector<uint8_t> rest(s.buffer + s.bytePosition, s.buffer + s.bufferEnd);
+  if (s.file && s.bytesLeft > 0) {
+    const long at = std::ftell(s.file);
+    const size_t unread = rest.size();
+    rest.resize(unread + size_t(s.bytesLeft));
+    rest.resize(unread + std::fread(rest.data() + unread, 1, size_t(s.bytesLeft), s.file));
+    if (at < 0 || std::fseek(s.file, at, SEEK_SET) != 0) return true;  // cannot put it back: take no chance
+  }
+  for (size_t p = 0; p + 4 <= rest.size(); ++p) {
+    if (rest[p] != 0xFF || (rest[p + 1] & 0xF0) != 0xF0) continue;
+    SFrameHeader h;
+    readHeaderFields(uint32_t(rest[p + 1] & 0x0F) << 16 | uint32_t(rest[p + 2]) << 8 | rest[p + 3], h);
+    if (refusalOf(h)) continue;
+    setRates(h);
+    if (int64_t(p) * 8 + frameBits(h) <= int64_t(rest.size()) * 8) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool readFrameHeader(CMP3Decoder& decoder, SFrameHeader& h) {
   SMP3BitStream& s = decoder.bitStream;
   if (s.endOfStream) return false;
@@ -620,28 +693,18 @@ bool readFrameHeader(CMP3Decoder& decoder, SFrameHeader& h) {
   if (s.endOfStream) return false;
   h.syncEnd = s.bitsRead;
 
-  h.version = int32_t(getBits(s, 1));
-  const int32_t layerBits = int32_t(getBits(s, 2));
-  h.protection = int32_t(getBits(s, 1));
-  h.bitrateIndex = int32_t(getBits(s, 4));
-  h.samplingIndex = int32_t(getBits(s, 2));
-  h.padding = int32_t(getBits(s, 1));
-  h.privateBit = int32_t(getBits(s, 1));
-  h.mode = int32_t(getBits(s, 2));
-  h.modeExtension = int32_t(getBits(s, 2));
-  h.copyright = int32_t(getBits(s, 1));
-  h.original = int32_t(getBits(s, 1));
-  h.emphasis = int32_t(getBits(s, 2));
+  readHeaderFields(getBits(s, 20), h);
   if (s.endOfStream) return false;
+  if (const char* refusal = refusalOf(h)) {
+    // After the last whole frame such a header is the bytes of a tag or
+    // other trailing data: the stream ends there, as a cut file does.
+    if (s.framesRead > 0 && !wholeFrameFollows(s)) {
+      s.endOfStream = 1;
+      return false;
+    }
+    fault("%s", refusal);
+  }
 
-  h.layer = 4 - layerBits;
-  if (h.layer == 4) fault("MPEG audio frame of the reserved layer - can't decode!");
-  if (h.layer == 2) fault("MPEG Layer 2 - pick_table - can't load tables!");
-  if (h.samplingIndex == 3) fault("MPEG audio frame of the reserved sampling frequency - can't decode!");
-  if (h.bitrateIndex == 0) fault("MPEG audio frame of free-format bitrate - can't decode!");
-  if (h.bitrateIndex == 15) fault("MPEG audio frame of the forbidden bitrate index 15 - can't decode!");
-
-  h.channels = h.mode == 3 ? 1 : 2;
   h.jsBound = 32;
   if (h.mode == 1) {
     static const int32_t kJsBound[3][4] = {{4, 8, 12, 16}, {4, 8, 12, 16}, {0, 4, 8, 16}};
@@ -649,9 +712,7 @@ bool readFrameHeader(CMP3Decoder& decoder, SFrameHeader& h) {
       fault("js_bound bad layer/modext (%d/%d)", h.layer, h.modeExtension);
     h.jsBound = kJsBound[h.layer - 1][h.modeExtension];
   }
-  h.granules = h.version == 1 ? 2 : 1;
-  h.frequency = kSamplingFrequency[h.version][h.samplingIndex];
-  h.bitrate = kBitrate[h.version][h.layer - 1][h.bitrateIndex];
+  setRates(h);
   return true;
 }
 
@@ -666,18 +727,14 @@ int CMP3Decoder::decodeFrame(int16_t* output) {
   if (!h.protection) getBits(s, 16);  // the check word is not verified
   const int frames = h.granules * 576;
 
-  // The frame's length in bits, from its sync word.
-  const int samples = h.layer == 1 ? 384 : (h.version == 1 ? 1152 : 576);
-  const int slotBits = h.layer == 1 ? 32 : 8;
-  const int64_t slots =
-      int64_t(samples) * h.bitrate * 1000 / (int64_t(h.frequency) * slotBits) + h.padding;
-  const int64_t frameEnd = h.syncEnd - 12 + slots * slotBits;
+  const int64_t frameEnd = h.syncEnd - 12 + frameBits(h);
 
   if (h.layer == 1) {
     // Layer I: read through, played as silence.
     skipBits(s, frameEnd - s.bitsRead);
     if (s.endOfStream) return 0;
     if (output) std::memset(output, 0, size_t(frames) * size_t(channels) * sizeof(int16_t));
+    s.framesRead += frames;
     return frames;
   }
 
@@ -819,5 +876,6 @@ int CMP3Decoder::decodeFrame(int16_t* output) {
 
   // Skip the rest of the frame.
   skipBits(s, frameEnd - s.bitsRead);
+  s.framesRead += frames;
   return frames;
 }

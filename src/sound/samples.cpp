@@ -222,8 +222,11 @@ bool readAt(CInStream* stream, int64_t offset, uint8_t* out, int32_t count) {
   return stream->read(out, count) == count;
 }
 
+char gLastWavRefusal[128] = "";
+
 int invalidWav(const char* text) {
   soundLog("WAV file is invalid: %s\n", text);
+  copyText(gLastWavRefusal, sizeof gLastWavRefusal, text);
   return 0;
 }
 
@@ -310,7 +313,10 @@ int hasExoticLoopPoints(const SampleInfo& info) { return getSampleLoopKind(info)
 
 // ---------------------------------------------------------------- WAV files and side files
 
+const char* lastWavRefusal() { return gLastWavRefusal; }
+
 int parseWavHeader(CInStream* stream, int32_t base, int32_t fileSize, SampleInfo* info, int32_t* dataOffset) {
+  gLastWavRefusal[0] = '\0';
   uint8_t header[12];
   if (!readAt(stream, base, header, 12)) return 0;
   if (std::memcmp(header, "RIFF", 4) != 0) return invalidWav("\"RIFF\" ID not found at offset 00000000h");
@@ -337,6 +343,10 @@ int parseWavHeader(CInStream* stream, int32_t base, int32_t fileSize, SampleInfo
         const uint16_t channels = readLE16(format + 2);
         rate = readLE32(format + 4);
         const uint16_t bytesPerSecond = readLE16(format + 8);
+        // The format's own bits per sample, where the chunk holds them (0: not given).
+        uint8_t bitsField[2] = {0, 0};
+        if (size >= 16 && !readAt(stream, base + offset + 8 + 14, bitsField, 2)) return 0;
+        const uint16_t bits = readLE16(bitsField);
         char text[96];
         if (tag == 1)
           info->kind = kSamplePcm;
@@ -357,9 +367,16 @@ int parseWavHeader(CInStream* stream, int32_t base, int32_t fileSize, SampleInfo
           return invalidWav(text);
         }
         if (info->kind == kSamplePcm) {
-          if (uint16_t(channels * rate) == bytesPerSecond)
+          // The depth whose bytes per second the field holds (its low 16
+          // bits). At some rates, 32768 Hz in stereo among them, both depths
+          // give the same low 16 bits: the format's bits per sample decide.
+          const bool fits8 = uint16_t(channels * rate) == bytesPerSecond;
+          const bool fits16 = uint16_t(2 * channels * rate) == bytesPerSecond;
+          if (fits8 && fits16 && (bits == 8 || bits == 16))
+            info->bitsPerSample = bits;
+          else if (fits8)
             info->bitsPerSample = 8;
-          else if (uint16_t(2 * channels * rate) == bytesPerSecond)
+          else if (fits16)
             info->bitsPerSample = 16;
           else {
             formatText(text, sizeof text, "Invalid bytes/sec value: %u (%04Xh)", bytesPerSecond, bytesPerSecond);
@@ -692,10 +709,36 @@ void killSfxBySample(const char* name) {
   unlockSound();
 }
 
+namespace {
+
+// The samples that could not be had since the cache was last freed: a sound
+// that asks for one again (the menu music, every frame) is not reported again.
+std::vector<std::string> gMissingSamples;
+
+std::vector<std::string>::iterator findMissingSample(const char* name) {
+  return std::find_if(gMissingSamples.begin(), gMissingSamples.end(),
+                      [name](const std::string& missing) { return sameSampleName(missing.c_str(), name); });
+}
+
+}  // namespace
+
+bool noteMissingSample(const char* name) {
+  if (findMissingSample(name) != gMissingSamples.end()) return false;
+  gMissingSamples.emplace_back(name);
+  return true;
+}
+
+void forgetMissingSample(const char* name) {
+  if (gMissingSamples.empty()) return;
+  const auto found = findMissingSample(name);
+  if (found != gMissingSamples.end()) gMissingSamples.erase(found);
+}
+
 void freeAllSamples() {
   lockSound();
   killAllSfx();
   for (SfxSample& entry : gSampleCache) entry.freeMemory();
+  gMissingSamples.clear();
   unlockSound();
 }
 

@@ -120,5 +120,8 @@ int allocateHwSample(const SampleInfo& info);
 // Parses a RIFF WAVE header from the stream at base: kind, bits, channels,
 // rate, length and the data's offset. 0 (with a log line) when invalid.
 int parseWavHeader(CInStream* stream, int32_t base, int32_t fileSize, SampleInfo* info, int32_t* dataOffset);
+// Why the WAV reader refused the last file it read ("Invalid bytes/sec
+// value: ..."); empty when it took that file.
+const char* lastWavRefusal();
 // Applies the "klp" and "sfx" side files of the sample's name to info.
 void readSampleSideFiles(SampleInfo* info);

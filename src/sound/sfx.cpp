@@ -231,11 +231,12 @@ SfxHandle startSfx(const char* name) {
   slot->options = options;
   SfxSample* sample = findOrLoadSample(sampleName, slot->index());
   if (!sample) {
-    soundLog("startSfx - can't get sample %s\n", sampleName);
+    if (noteMissingSample(sampleName)) soundLog("startSfx - can't get sample %s\n", sampleName);
     slot->kill();
     unlockSound();
     return 0;
   }
+  forgetMissingSample(sampleName);
   slot->sample = sample;
   if (options.flags & kSfxLoop) {
     // The cached sample itself loops from now on.

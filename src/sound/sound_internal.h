@@ -47,6 +47,11 @@ SfxSample* openSampleStream(const char* name, int slot);
 // The sample a new sound of slot s plays: a cached one, a new stream, or a
 // whole load (samples.cpp).
 SfxSample* findOrLoadSample(const char* name, int slot);
+// Under the lock: true when a sample that could not be had is news (the
+// first failure since the cache was freed or the sample was last had), so
+// that it is reported once; forgetMissingSample after it was had again.
+bool noteMissingSample(const char* name);
+void forgetMissingSample(const char* name);
 // Enforces the software budget for an amount about to be added.
 void enforceSampleBudget(int64_t adding);
 // Case-insensitive comparison of sample names.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/system/clock.h"
 #include "sound/samples.h"
 #include "sound/sfx.h"
 #include "sound/sound_internal.h"
@@ -143,6 +144,87 @@ TEST_F(Mixer, AOneSecondFadeReachesItsTargetInTheFourthQuarter) {
   }
   unlockSound();
   EXPECT_EQ(isSfxPlaying(handle), 1) << "without the kill flag the sound goes on, silent";
+}
+
+TEST_F(Mixer, ASlotAtOrBelowTheSilenceLevelOnEveryChannelAddsNothing) {
+  useRecordingDevice();
+  const float silence = 1.0f / 128.0f;
+  struct SCase {
+    const char* what;
+    double x;      // where the sound is; 0: not placed
+    float volume;
+    bool heard;
+  };
+  const SCase cases[] = {
+      {"at the level on both channels", 0, silence, false},
+      {"just above it on both", 0, std::nextafter(silence, 1.0f), true},
+      // 10 feet to the right the ears' gains are 20 / 10.5 and 20 / 9.5.
+      {"below it on the left only", 10, 0.0039f, true},
+      {"below it on both", 10, 0.0036f, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    pushSfxOptions();
+    setNextSfxFlags(c.x == 0 ? kSfxNonPositional : 0);
+    setNextSfxPos(c.x, 0, 0);
+    setNextSfxVol(c.volume);
+    const SfxHandle handle = startSfx("level.wav");
+    popSfxOptions();
+    ASSERT_NE(handle, 0u);
+    const SfxSlot& slot = slotOf(handle);
+    if (c.x != 0) {
+      ASSERT_LT(slot.channelVolume[0], silence);
+      ASSERT_EQ(slot.channelVolume[1] > silence, c.heard);
+    }
+    mixBlock();
+    for (int channel = 0; channel < 2; ++channel) {
+      SCOPED_TRACE(channel);
+      const float expected = c.heard ? 1000.0f * kScale16 * slot.channelVolume[channel] : 0.0f;
+      EXPECT_FLOAT_EQ(line(channel, 100), expected);
+    }
+    EXPECT_DOUBLE_EQ(slot.options.startPosition, double(gMix.mixFrames)) << "silent or not, the sound moves on";
+    killSfx(handle);
+  }
+}
+
+TEST_F(Mixer, ASoundAtANegativePositionIsKilledAndNeverPolledAgain) {
+  struct SCase {
+    double position;
+    bool alive;
+  };
+  for (int level : {0, 1}) {
+    for (const SCase& c : {SCase{-1.0, false}, SCase{-0.25, false}, SCase{0.0, true}}) {
+      SCOPED_TRACE(testing::Message() << "hardware mixing level " << level << ", position " << c.position);
+      closeSoundDevice();
+      CRecordingSoundDevice& recorder = useRecordingDevice(level);
+      const SfxHandle handle = startSfxNonPositional("level.wav");
+      ASSERT_NE(handle, 0u);
+      SfxSlot& slot = slotOf(handle);
+      lockSound();
+      slot.options.startPosition = c.position;
+      recorder.statusQueries = 0;
+      if (level == 0) {
+        gMix.pendingFrames = 0;
+        nextMixingBuffer();
+      } else {
+        gMix.lastHwRefresh = int32_t(uint32_t(getTicks()) - uint32_t(kHwRefreshTicks));
+        SfxSlot::pollSfx();
+      }
+      unlockSound();
+      if (level == 0) {
+        EXPECT_FLOAT_EQ(line(0, 100), c.alive ? 1000.0f * kScale16 : 0.0f);
+      } else {
+        EXPECT_EQ(recorder.statusQueries, c.alive ? 1 : 0) << "a killed sound is not polled";
+      }
+      EXPECT_EQ(getNumActiveSfx(), c.alive ? 1 : 0);
+      recorder.statusQueries = 0;
+      EXPECT_EQ(isSfxPlaying(handle), c.alive ? 1 : 0);
+      if (!c.alive) {
+        EXPECT_EQ(recorder.statusQueries, 0) << "nor asked about";
+      }
+      killSfx(handle);
+    }
+  }
 }
 
 TEST_F(Mixer, ALoopingSampleGoesOnFromItsStartWithinTheBlock) {

@@ -233,6 +233,59 @@ TEST(MP3Decoder, AnID3TagBeforeTheFirstFrameIsSkipped) {
   EXPECT_EQ(mp3test::decodeAll(taggedPath).samples, mp3test::decodeAll(path).samples);
 }
 
+// Bytes that look like a frame header of the reserved sampling frequency:
+// sync, MPEG-1 Layer III without check word, bitrate index 9, index 3.
+const uint8_t kFalseHeader[4] = {0xFF, 0xFB, 0x9C, 0x44};
+
+// Bytes that look like the header of a whole frame of 96 bytes: MPEG-1
+// Layer III, 32 kbit/s, 48 kHz, single channel.
+const uint8_t kSmallFrameHeader[4] = {0xFF, 0xFB, 0x14, 0xC4};
+
+// Trailing data after the last frame: an ID3v1 tag (128 bytes from "TAG"),
+// or bytes of some other tag, holding bytes that look like a frame header.
+std::vector<uint8_t> trailer(bool id3v1, size_t size, const uint8_t* header = kFalseHeader) {
+  std::vector<uint8_t> out(size, ' ');
+  if (id3v1) std::memcpy(out.data(), "TAG", 3);
+  else std::memcpy(out.data(), "LYRICSBEGIN", 11);
+  std::memcpy(out.data() + 5, header, 4);
+  return out;
+}
+
+TEST(MP3Decoder, DataAfterTheLastWholeFrameIsNoAudio) {
+  const std::string path = fixturePath("sweep_js128.mp3");
+  const std::vector<uint8_t> file = mp3test::readFile(path);
+  const std::vector<int16_t> whole = mp3test::decodeAll(path).samples;
+  ASSERT_FALSE(whole.empty());
+  struct SCase {
+    const char* what;
+    std::vector<uint8_t> tail;
+  };
+  std::vector<uint8_t> tagAfterJunk = trailer(false, 300);
+  const std::vector<uint8_t> tag = trailer(true, 128);
+  tagAfterJunk.insert(tagAfterJunk.end(), tag.begin(), tag.end());
+  for (const SCase& c : {SCase{"an ID3v1 tag", trailer(true, 128)},
+                         SCase{"an ID3v1 tag that seems to hold a frame", trailer(true, 128, kSmallFrameHeader)},
+                         SCase{"another tag", trailer(false, 300)},
+                         SCase{"another tag and an ID3v1 tag", tagAfterJunk},
+                         SCase{"a lone false header", std::vector<uint8_t>(kFalseHeader, kFalseHeader + 4)}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> tagged = file;
+    tagged.insert(tagged.end(), c.tail.begin(), c.tail.end());
+    const std::string taggedPath = mp3test::fixtureFolder() + "/trailing.mp3";
+    mp3test::writeFile(taggedPath, tagged);
+    // A decoding fault is reported here instead of stopping the program.
+    setMP3FaultHook([](const char* message) { throw std::string(message); });
+    try {
+      EXPECT_EQ(mp3test::decodeAll(taggedPath).samples, whole);
+      CTestDecoder decoder(taggedPath);
+      EXPECT_EQ(decoder.countFrames(), int(whole.size() / 2));
+    } catch (const std::string& fault) {
+      ADD_FAILURE() << fault;
+    }
+    setMP3FaultHook(nullptr);
+  }
+}
+
 TEST(MP3Decoder, ASoundInAnArchiveStopsAtItsOwnEnd) {
   const std::string path = fixturePath("sweep_22js.mp3");
   const std::vector<uint8_t> file = mp3test::readFile(path);
@@ -487,6 +540,25 @@ TEST_F(MP3DecoderDeathTest, RefusedFramesStopTheProgramNamingTheFile) {
           decoder.open("bad.mp3");
         },
         ExitedWithCode(1), c.message);
+  }
+}
+
+TEST_F(MP3DecoderDeathTest, AFalseHeaderBeforeWholeFramesStillStopsTheProgram) {
+  const std::vector<uint8_t> file = mp3test::readFile(fixturePath("sweep_js128.mp3"));
+  const std::vector<mp3test::SFrame> frames = mp3test::frames(file);
+  ASSERT_GT(frames.size(), 3u);
+  // The last frame, or a tag, follows the false header: it is damage, not trailing data.
+  for (const size_t at : {frames[2].offset, frames.back().offset}) {
+    SCOPED_TRACE(at);
+    std::vector<uint8_t> damaged(file.begin(), file.begin() + long(at));
+    damaged.insert(damaged.end(), kFalseHeader, kFalseHeader + 4);
+    damaged.insert(damaged.end(), file.begin() + long(at), file.end());
+    const std::vector<uint8_t> tag = trailer(true, 128);
+    damaged.insert(damaged.end(), tag.begin(), tag.end());
+    const std::string damagedPath = mp3test::fixtureFolder() + "/damaged.mp3";
+    mp3test::writeFile(damagedPath, damaged);
+    EXPECT_EXIT(mp3test::decodeAll(damagedPath), ExitedWithCode(1),
+                "reserved sampling frequency - can't decode!  File: ");
   }
 }
 

@@ -38,14 +38,15 @@ struct SRiffBuilder {
     if (pad && (body.size() & 1)) bytes.u8(0);
     return *this;
   }
-  SRiffBuilder& format(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t bytesPerSecond, uint32_t size = 16) {
+  SRiffBuilder& format(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t bytesPerSecond, uint32_t size = 16,
+                       uint16_t bits = 16) {
     CByteWriter f;
     f.u16(tag);
     f.u16(channels);
     f.u32(rate);
     f.u32(bytesPerSecond);
-    f.u16(uint16_t(channels * 2));
-    f.u16(16);
+    f.u16(uint16_t(channels * bits / 8));
+    f.u16(bits);
     std::vector<uint8_t> body = f.data();
     body.resize(size);
     return chunk("fmt ", body);
@@ -120,6 +121,28 @@ TEST_F(Samples, TheRateIsTheWholeThirtyTwoBitField) {
   EXPECT_EQ(info.length, 100);
   writeSound("byte.wav", SRiffBuilder().format(1, 1, 11025, 11025).data(300).done());
   EXPECT_EQ(infoOf("byte.wav").bitsPerSample, 8) << "bytes per second equal to the rate: 8 bits";
+}
+
+TEST_F(Samples, WhereBothDepthsFitTheBytesPerSecondTheFormatsBitsDecide) {
+  // At 32768 Hz in stereo, 65536 and 131072 bytes a second share their low 16 bits (0).
+  struct SCase {
+    uint16_t channels;
+    uint32_t rate;
+    uint16_t bits;
+    int32_t frames;  // of 400 bytes of sound
+  };
+  for (const SCase& c : {SCase{2, 32768, 16, 100}, SCase{2, 32768, 8, 200}, SCase{1, 32768, 16, 200},
+                         SCase{2, 16384, 16, 100}}) {
+    SCOPED_TRACE(testing::Message() << c.channels << " x " << c.rate << " Hz x " << c.bits << " bits");
+    writeSound("depth.wav", SRiffBuilder()
+                                .format(1, c.channels, c.rate, c.rate * c.channels * c.bits / 8, 16, c.bits)
+                                .data(400)
+                                .done());
+    unloadSample("depth.wav", 1);
+    const SampleInfo info = infoOf("depth.wav");
+    EXPECT_EQ(info.bitsPerSample, c.bits);
+    EXPECT_EQ(info.length, c.frames);
+  }
 }
 
 TEST_F(Samples, SideFilesGiveTheDistancesAndTheLoop) {

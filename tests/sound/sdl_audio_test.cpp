@@ -174,6 +174,25 @@ TEST_F(SdlAudio, NoiseToTheRightIsLouderAndEarlierOnTheRight) {
   EXPECT_EQ(bestLag, 20);
 }
 
+// How long a tone was heard on one channel and at what pitch: from its
+// first to its last nonzero sample, and its upward zero crossings a second.
+struct HeardTone {
+  double seconds = 0, hertz = 0;
+};
+
+HeardTone heardTone(const std::vector<double>& channel) {
+  size_t first = 0, last = 0;
+  int crossings = 0;
+  for (size_t i = 1; i < channel.size(); ++i) {
+    if (channel[i] != 0 && !first) first = i;
+    if (channel[i] != 0) last = i;
+    if (channel[i - 1] < 0 && channel[i] >= 0) ++crossings;
+  }
+  if (last <= first) return {};
+  const double seconds = double(last - first) / kRate;
+  return {seconds, crossings / seconds};
+}
+
 TEST_F(SdlAudio, AnApproachingToneSoundsHigher) {
   writeWav16("tone.wav", sineWave(1000, 0.2, 0.5));
   const std::vector<int16_t> out = record([] {
@@ -182,18 +201,33 @@ TEST_F(SdlAudio, AnApproachingToneSoundsHigher) {
     EXPECT_NE(startSfxAt("tone.wav", 0, 0, 20), 0u);
     popSfxOptions();
   });
-  const std::vector<double> left = channelOf(out, 0);
-  size_t first = 0, last = 0;
-  int crossings = 0;
-  for (size_t i = 1; i < left.size(); ++i) {
-    if (left[i] != 0 && !first) first = i;
-    if (left[i] != 0) last = i;
-    if (left[i - 1] < 0 && left[i] >= 0) ++crossings;
+  const HeardTone tone = heardTone(channelOf(out, 0));
+  ASSERT_GT(tone.seconds, 0.0);
+  EXPECT_NEAR(tone.seconds, 0.2 / 1.5, 0.005);
+  EXPECT_NEAR(tone.hertz, 1500.0, 20.0);
+}
+
+TEST_F(SdlAudio, A16BitStereoToneAt32768HzPlaysAsItsTone) {
+  // 2 x 32768 and 4 x 32768 bytes a second share their low 16 bits.
+  const int rate = 32768;
+  std::vector<int16_t> stereo;
+  for (int i = 0; i < rate / 5; ++i) {
+    const int16_t v = int16_t(std::lround(0.5 * 32767.0 * std::sin(2.0 * M_PI * 1000.0 * i / rate)));
+    stereo.push_back(v);
+    stereo.push_back(v);
   }
-  ASSERT_GT(last, first);
-  const double seconds = double(last - first) / kRate;
-  EXPECT_NEAR(seconds, 0.2 / 1.5, 0.005);
-  EXPECT_NEAR(crossings / seconds, 1500.0, 20.0);
+  writeWav16("wide.wav", stereo, rate, 2);
+  const std::vector<int16_t> out = record([] {
+    pushSfxOptions();
+    setNextSfxFlags(kSfxNonPositional);
+    EXPECT_NE(startSfx("wide.wav"), 0u);
+    popSfxOptions();
+  });
+  const std::vector<double> left = channelOf(out, 0);
+  const HeardTone tone = heardTone(left);
+  EXPECT_NEAR(tone.seconds, 0.2, 0.005);
+  EXPECT_NEAR(tone.hertz, 1000.0, 20.0);
+  EXPECT_NEAR(peak(left), 0.5, 0.01);
 }
 
 TEST_F(SdlAudio, MutingSilencesTheOutput) {
@@ -303,6 +337,30 @@ TEST_F(SdlAudio, AtLevelTwoASoundToTheRightIsLouderThereAndFadesWithDistance) {
   // alone (not the silence around it).
   const std::vector<int16_t> farHeard = heardPart(far), nearHeard = heardPart(near);
   EXPECT_NEAR(rms(channelOf(nearHeard, 1)) / rms(channelOf(farHeard, 1)), 5.0, 0.25);
+}
+
+// At level 2 the layer shifts the pitch itself, from the speeds in metres
+// that the distance factor (feet x 0.3048) gives: a source closing at v feet
+// per second sounds 343.3 / (343.3 - 0.3048 v) times higher, 343.3 metres a
+// second being DirectSound's speed of sound.
+TEST_F(SdlAudio, AtLevelTwoTheDopplerShiftCountsFeet) {
+  setenv("DUNECREST_DSOUND_SIMULATE", "hw3d:16", 1);
+  writeWav16("tone.wav", sineWave(1000, 0.2, 0.5));
+  for (const float closing : {100.0f, 300.0f, 558.0f}) {
+    SCOPED_TRACE(closing);
+    const std::vector<int16_t> out = record([closing] {
+      EXPECT_EQ(getHwSoundMixingLevel(), 2);
+      pushSfxOptions();
+      setNextSfxVel(0, 0, -closing);
+      EXPECT_NE(startSfxAt("tone.wav", 0, 0, 100), 0u);
+      popSfxOptions();
+    });
+    const double shift = 343.3 / (343.3 - 0.3048 * closing);
+    const HeardTone tone = heardTone(channelOf(out, 0));
+    ASSERT_GT(tone.seconds, 0.0);
+    EXPECT_NEAR(tone.hertz, 1000.0 * shift, 1000.0 * shift * 0.02);
+    EXPECT_NEAR(tone.seconds, 0.2 / shift, 0.01);
+  }
 }
 
 }  // namespace

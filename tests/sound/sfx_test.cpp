@@ -112,6 +112,41 @@ TEST_F(SfxInterface, NothingStartsWithoutOutputOrWithoutAName) {
   EXPECT_EQ(lastStartedSfx().handle, 0u);
 }
 
+// How often a text occurs in a log.
+size_t occurrences(const std::string& log, const std::string& text) {
+  size_t count = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(SfxInterface, ASampleThatCannotBeHadIsReportedOnce) {
+  const std::string line = "SOUND: startSfx - can't get sample absent.wav\n";
+  std::string log = capturedLog([this] {
+    for (int frame = 0; frame < 5; ++frame) {
+      EXPECT_EQ(startNonPositional("absent.wav"), 0u);
+      EXPECT_EQ(startNonPositional("ABSENT.WAV"), 0u) << "the same sample in another letter case";
+      EXPECT_EQ(startNonPositional("other.wav"), 0u);
+    }
+  });
+  EXPECT_EQ(occurrences(log, line), 1u) << log;
+  EXPECT_EQ(occurrences(log, "can't get sample other.wav"), 1u) << log;
+  // Once had, a later failure is news again.
+  writeWav16("absent.wav", std::vector<int16_t>(220, 500));
+  const SfxHandle had = startNonPositional("absent.wav");
+  EXPECT_NE(had, 0u);
+  killSfx(had);
+  unloadSample("absent.wav", 1);
+  std::remove((folder->path() + "/sound/absent.wav").c_str());
+  log = capturedLog([this] {
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(startNonPositional("absent.wav"), 0u);
+  });
+  EXPECT_EQ(occurrences(log, line), 1u) << log;
+  // Freeing the cache forgets what was missing.
+  freeAllSamples();
+  log = capturedLog([this] { EXPECT_EQ(startNonPositional("absent.wav"), 0u); });
+  EXPECT_EQ(occurrences(log, line), 1u) << log;
+}
+
 TEST_F(SfxInterface, TheLoopFlagMakesTheCachedSampleLoopForLaterStarts) {
   pushSfxOptions();
   setNextSfxFlag(kSfxNonPositional | kSfxLoop);

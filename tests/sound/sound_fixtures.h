@@ -39,7 +39,11 @@ class CRecordingSoundDevice : public SoundDevice {
   int setSfxPos(SfxSlot* slot, uint32_t mask) override;
   int startSfx(SfxSlot* slot) override;
   void killSfx(SfxSlot* slot) override;
-  int getSfxStatus(SfxSlot*) override { return status; }
+  int getSfxStatus(SfxSlot*) override {
+    ++statusQueries;
+    return status;
+  }
+  int statusQueries = 0;  // getSfxStatus calls
   // The calls recorded that begin with the text.
   int count(const std::string& prefix) const;
 

@@ -847,6 +847,57 @@ TEST_F(RunRace, ATimeTrialsBestLapIsTheGhostOfTheNextOne) {
 
 // Last of the suite: the install gets its sounds as scripts/make_sample_install.sh
 // lays them out, the boat's engine encoded by lame with its frame count beside it.
+// The largest magnitude of the samples of a 16-bit WAV of one "fmt " and one
+// "data" chunk, as a fraction of full scale, over its first seconds (all of
+// it when seconds is 0).
+double wavPeak(const std::string& path, double seconds = 0) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() <= 44) return -1.0;
+  auto u16 = [&](size_t at) { return int(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  const size_t channels = size_t(u16(22)), rate = size_t(u16(24) | u16(26) << 16);
+  const size_t end = seconds > 0 ? std::min(bytes.size(), 44 + size_t(seconds * double(rate)) * channels * 2) : bytes.size();
+  int most = 0;
+  for (size_t at = 44; at + 1 < end; at += 2) most = std::max(most, std::abs(int(int16_t(uint16_t(u16(at))))));
+  return most / 32767.0;
+}
+
+TEST_F(RunRace, TheRecordedRaceTakesTheChannelVolumesAndPlaysTheMusicAtTwice) {
+  const SRun sounds = runTool("make_sample_sounds", quoted(game()));
+  ASSERT_EQ(sounds.exitCode, 0) << sounds.output;
+  const std::string settings = game() + "/system/stone.ini";
+  std::ifstream saved(settings, std::ios::binary);
+  const std::string original((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  struct SCase {
+    const char* what;
+    float effects, music;
+  };
+  for (const SCase& c : {SCase{"the music alone at half volume", 0.0f, 0.5f},
+                         SCase{"the music alone", 0.0f, 1.0f}, SCase{"nothing", 0.0f, 0.0f}}) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(settings, std::ios::binary) << original << "\n[Sound]\nSfxChannel0Vol=" << c.effects
+                                              << "\nSfxChannel1Vol=" << c.music << "\n";
+    const std::string recorded = sInstall->file("music.wav");
+    const SRun run =
+        runTool("run_race", "--seconds 4 --opponents 0 --sound " + quoted(recorded) + " " + quoted(game()));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const double heard = wavPeak(recorded);
+    if (c.music == 0.0f) {
+      EXPECT_EQ(heard, 0.0) << run.output;
+      continue;
+    }
+    // The race plays its track from the start at volume 2.0 on the music channel.
+    std::istringstream samples(lineStarting(run.output, "samples heard:"));
+    std::string track;
+    for (std::string name; samples >> name;)
+      if (name.rfind("track", 0) == 0) track = name;
+    ASSERT_FALSE(track.empty()) << run.output;
+    const double expected = std::min(1.0, wavPeak(game() + "/sound/" + track, 4.0) * 2.0 * c.music);
+    EXPECT_NEAR(heard, expected, 0.005) << track;
+  }
+  std::ofstream(settings, std::ios::binary) << original;
+}
+
 TEST_F(RunRace, TheRecordedRaceHoldsTheEngineTheMusicAndTheBoat) {
   const std::string source = sInstall->file("boat-engine.wav");
   const SRun sounds = runTool("make_sample_sounds", "--boat " + quoted(source) + " " + quoted(game()));

@@ -108,11 +108,20 @@ TEST_F(SoundTools, TheSampleSoundsAreWavFilesTheMenuMusicLoopsWithoutASeam) {
 }
 
 TEST_F(SoundTools, TheRaceMusicStreamsAndTheEngineBanksLoopWithoutASeam) {
+  auto peakOf = [](const SWav& wav) {
+    int most = 0;
+    for (const int16_t s : wav.samples) most = std::max(most, std::abs(int(s)));
+    return most / 32767.0;
+  };
+  const double menuPeak = peakOf(readWav(dir.read("sound/ui-1.wav")));
   for (int track = 1; track <= 12; ++track) {
     SCOPED_TRACE(track);
     const std::string bytes = dir.read("sound/track" + std::to_string(track) + ".wav");
     EXPECT_GT(bytes.size(), 2560000u) << "long enough to be streamed";
+    // The race plays its music at volume 2.0, the menus theirs at 1.0: both reach the same level.
+    EXPECT_NEAR(2.0 * peakOf(readWav(bytes)), menuPeak, 0.01);
   }
+  EXPECT_LE(menuPeak, 0.501) << "room for the race's sounds";
   for (const char* name : {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_sports4.wav", "eng_high2.wav", "skid_01.wav",
                            "water-cont.wav", "horn1.wav", "rain4.wav", "crowd.wav"}) {
     SCOPED_TRACE(name);
@@ -132,6 +141,47 @@ TEST_F(SoundTools, TheRaceMusicStreamsAndTheEngineBanksLoopWithoutASeam) {
   }
 }
 
+// The 16-bit samples of a raw recording.
+std::vector<int16_t> rawSamples(const std::string& bytes) {
+  std::vector<int16_t> samples;
+  for (size_t at = 0; at + 1 < bytes.size(); at += 2)
+    samples.push_back(int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8));
+  return samples;
+}
+
+TEST_F(SoundTools, EverySoundTheGameAsksForIsThere) {
+  struct SGroup {
+    const char* who;
+    std::vector<const char*> names;
+  };
+  const SGroup groups[] = {
+      {"the front end's menu music and select sound",
+       {"ui-09.wav", "ui-1.wav", "ui-2.wav", "ui-3.wav", "burst.wav"}},
+      {"the sound options' music tracks",
+       {"ui-02.wav", "ui-03.wav", "ui-04.wav", "ui-05.wav", "ui-06.wav", "ui-07.wav", "ui-09.wav", "ui-10.wav"}},
+      {"the multiplayer front end's music", {"ui-04.wav"}},
+      {"the race's preload",
+       {"skid_01.wav", "skid-c1.wav", "spindir2.wav", "horn1.wav", "suspension_03_1.wav", "water-cont.wav",
+        "water_splash_01.wav", "check3.wav", "bridge1b.wav", "2ndgear.wav", "3rdgear.wav", "decay-tree.wav",
+        "stump.wav", "foliage2.wav", "foliage3.wav", "roll2.wav", "shut-off.wav", "fw-horn.wav", "bird1.wav",
+        "abmetal.wav", "ground_low.wav", "ground_low5.wav", "roc_undercar05.wav", "twig2.wav", "rock1b.wav",
+        "ground_snow2.wav", "ground_grass.wav", "ground_chassis2.wav", "wench-load.wav", "wench-pull-out.wav",
+        "wench-lock1.wav", "cable-break.wav", "cash1.wav"}},
+      {"the engine banks", {"vortec_idle_loop02.wav", "eng_stock3.wav", "eng_sports4.wav", "eng_high2.wav"}},
+      {"the impact sounds chosen by location", {"owmetal.wav", "hit-rockwall2.wav", "hit-boulder2.wav"}},
+      {"the weather, the stadium and the debug keys", {"rain4.wav", "thundr9b.wav", "crowd.wav", "chkclick.wav"}},
+  };
+  for (const SGroup& group : groups)
+    for (const char* name : group.names) {
+      SCOPED_TRACE(std::string(group.who) + ": " + name);
+      const SWav wav = readWav(dir.read(std::string("sound/") + name));
+      EXPECT_GT(wav.samples.size(), 0u);
+      EXPECT_EQ(wav.rate, 22050);
+    }
+  for (int track = 1; track <= 12; ++track)
+    EXPECT_TRUE(std::filesystem::exists(dir.file("sound/track" + std::to_string(track) + ".wav"))) << track;
+}
+
 TEST_F(SoundTools, PlaySoundWritesNoiseToTheRightLouderAndEarlierThere) {
   dir.write("system/stone.ini", "[Sound]\nMaxSwLatency=0.05\n");
   const std::string out = dir.file("out.raw");
@@ -141,10 +191,7 @@ TEST_F(SoundTools, PlaySoundWritesNoiseToTheRightLouderAndEarlierThere) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("play_sound: noise.wav (22050 Hz, 16-bit, 1 channel) on WavOutWrite: "), std::string::npos)
       << run.output;
-  const std::string bytes = dir.read("out.raw");
-  std::vector<int16_t> stereo;
-  for (size_t at = 0; at + 1 < bytes.size(); at += 2)
-    stereo.push_back(int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8));
+  const std::vector<int16_t> stereo = rawSamples(dir.read("out.raw"));
   const std::vector<int16_t> left = channel(stereo, 2, 0), right = channel(stereo, 2, 1);
   double sumLeft = 0, sumRight = 0;
   for (size_t i = 0; i < left.size(); ++i) {
@@ -159,14 +206,32 @@ TEST_F(SoundTools, PlaySoundWritesNoiseToTheRightLouderAndEarlierThere) {
   EXPECT_EQ(firstLeft - firstRight, 20u) << "the left ear hears it 20 frames later";
 }
 
+TEST_F(SoundTools, PlaySoundWritesARelativeRecordingWhereItWasStarted) {
+  dir.write("system/stone.ini", "[Sound]\nMaxSwLatency=0.05\n");
+  TempDir started;
+  ScopedCurrentFolder here(started.path());
+  ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnvironment file("SDL_DISKAUDIOFILE", "relative.raw");
+  const SRun run = runTool("play_sound", quoted(dir.path()) + " tone.wav --seconds 0.2");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("relative.raw"))) << "not in the game folder";
+  ASSERT_TRUE(std::filesystem::exists(started.file("relative.raw")));
+  int loudest = 0;
+  for (const int16_t s : rawSamples(started.read("relative.raw"))) loudest = std::max(loudest, std::abs(int(s)));
+  EXPECT_GT(loudest, 8000) << "the tone was recorded";
+}
+
 TEST_F(SoundTools, PlaySoundRefusesWhatItCannotPlay) {
   ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+  dir.write("sound/damaged.wav", std::string("RIFF\x24\0\0\0WAVX", 12) + std::string(36, '\0'));
   struct SCase {
     const char* arguments;
     const char* message;
   };
   const SCase cases[] = {
-      {" missing.wav", "play_sound: cannot play missing.wav"},
+      {" missing.wav", "play_sound: cannot play missing.wav (is it in the \"sound\" folder?)"},
+      {" damaged.wav",
+       "play_sound: cannot play damaged.wav: the file is damaged (\"WAVE\" ID not found at offset 00000008h)"},
       {" noise.wav --pos 1,2", "play_sound: --pos needs three numbers: x,y,z"},
       {" noise.wav --volume loud", "play_sound: --volume needs a number of 0 or more"},
       {" noise.wav --seconds 0", "play_sound: --seconds needs a time above 0"},
@@ -177,6 +242,7 @@ TEST_F(SoundTools, PlaySoundRefusesWhatItCannotPlay) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
+  std::filesystem::remove(dir.file("sound/damaged.wav"));
 }
 
 TEST_F(SoundTools, TheBoatsEngineIsATwoSecondLoopForLame) {
