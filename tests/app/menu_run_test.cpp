@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -932,8 +933,11 @@ TEST_F(QuickRaceRun, AQualifierWonOffersTheTeamsMembership) {
       {213, [] { return expectSelection(0); }, [] { clickRowTitled("Run Qualifier"); }},
       {214,
        [] {
-         if (gRace.driverCount < 2) return std::string("no computer driver raced");
+         // The qualifier's three computer drivers race, and it runs a lap for each.
+         if (gRace.driverCount != 4) return "the qualifier had " + std::to_string(gRace.driverCount) + " drivers";
          const int me = gRace.findLocalPlayerDriver(0);
+         if (me >= 0 && gRace.drivers[me].lapsDone != 3)
+           return "the player drove " + std::to_string(gRace.drivers[me].lapsDone) + " laps";
          if (me < 0 || gRace.drivers[me].place != 1 || !(gRace.drivers[me].raceTime > 0.0f))
            return "the player did not win the qualifier: place " +
                   std::to_string(me >= 0 ? gRace.drivers[me].place : -1) + ", time " +
@@ -953,6 +957,92 @@ TEST_F(QuickRaceRun, AQualifierWonOffersTheTeamsMembership) {
        },
        [] { post(plat::kMsgClose, 0, 0); }},
   };
+  EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
+  gRaceFrameCheck = nullptr;
+}
+
+// ---------------------------------------------------------------- the race set-up's computer drivers
+
+// Title, Quick Race, the "Computer Drivers" slider moved to `drivers` with
+// the arrow keys, Continue, Go Race; then `after`.
+std::vector<SMenuStep> toARaceWithComputerDrivers(int drivers, std::vector<SMenuStep> after) {
+  static int sWanted = 0;
+  sWanted = drivers;
+  std::vector<SMenuStep> steps = {
+      {kStateTitle, nullptr, [] { press(28); }},
+      {kStateMainMenu, nullptr, [] { press(28); }},  // Quick Race
+      {21, [] { return rowTitled("Computer Drivers") > 0 ? "" : std::string("no \"Computer Drivers\" row"); },
+       [] {
+         for (int i = 0; i < rowTitled("Computer Drivers"); ++i) press(80, true);  // Down to it
+       }},
+      {21, [] { return expectSelection(rowTitled("Computer Drivers")); },
+       [] {
+         for (int i = 0; i < 10; ++i) press(75, true);  // Left to none
+         for (int i = 0; i < sWanted; ++i) press(77, true);  // Right, one a driver
+       }},
+      {21,
+       [] {
+         return gSingleUI->driversSlider.value == float(sWanted)
+                    ? ""
+                    : "the slider shows " + std::to_string(gSingleUI->driversSlider.value);
+       },
+       [] { clickRow(0); }},  // Continue
+      {25, [] { return expectSelection(0); }, [] { clickRowTitled("Go Race"); }},
+  };
+  steps.insert(steps.end(), after.begin(), after.end());
+  return steps;
+}
+// After the results: the end-of-race menu's Exit, the set-up, the main menu, "Yes".
+const std::vector<SMenuStep> kLeaveAfterTheResults = {
+    {38, nullptr, [] { clickRowTitled("Exit"); }},
+    {21, nullptr, [] { press(1); }},
+    {kStateMainMenu, nullptr, [] { press(1); }},
+    {kStateExitQuestion, nullptr, [] { press(28); }},
+};
+
+// The trucks on the grid at the race's first frame: how many, how many the
+// computer drives, and the smallest distance between two of them (ft).
+struct SGridSeen {
+  int trucks = 0, computerDriven = 0;
+  float closest = 0.0f;
+};
+SGridSeen gGridSeen;
+void seeTheGrid() {
+  gGridSeen = SGridSeen{};
+  gGridSeen.trucks = gSituation.vehicleCount;
+  gGridSeen.closest = 1e30f;
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    const CVehicle& v = gSituation.vehicles[i];
+    gGridSeen.computerDriven += v.control == 0;
+    for (int j = 0; j < i; ++j) {
+      const CVector d = v.wPos - gSituation.vehicles[j].wPos;
+      gGridSeen.closest = std::min(gGridSeen.closest, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+    }
+  }
+}
+
+// Seven computer drivers chosen on the set-up screen all race: eight trucks
+// stand on the grid, each in a place of its own, and the results list eight.
+TEST_F(QuickRaceRun, SevenComputerDriversChosenPutEightTrucksOnTheGrid) {
+  const std::string folder = game.path();
+  gQuitAfter = 16;
+  gRaceFrameCheck = [](int frame) {
+    if (frame == 1) seeTheGrid();
+  };
+  std::vector<SMenuStep> steps =
+      toARaceWithComputerDrivers(7, {{37,
+                                      [] {
+                                        if (gGridSeen.trucks != 8 || gGridSeen.computerDriven != 7)
+                                          return std::to_string(gGridSeen.trucks) + " trucks on the grid, " +
+                                                 std::to_string(gGridSeen.computerDriven) + " computer driven";
+                                        if (!(gGridSeen.closest > 3.0f))
+                                          return "two trucks share a grid place: " + std::to_string(gGridSeen.closest);
+                                        if (gRace.driverCount != 8)
+                                          return "the results list " + std::to_string(gRace.driverCount);
+                                        return std::string();
+                                      },
+                                      [] { press(28); }}});
+  steps.insert(steps.end(), kLeaveAfterTheResults.begin(), kLeaveAfterTheResults.end());
   EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
   gRaceFrameCheck = nullptr;
 }
