@@ -563,6 +563,17 @@ void drawPreRaceScreen(CSinglePlayerUI& ui) {
   c.draw();
   const int eventY = columnTextBottom(ui) + 8;
   startColumnText(ui, eventY);
+  // A career series event is raced on its own track, weather, time of day and laps.
+  const SSeriesEvent* event = gGameMode == kModeCareer && gCareerContext == 0 ? gRace.currentSeriesEvent() : nullptr;
+  if (event && event->track >= 0 && event->track < gRace.trackCount) {
+    c.addRow(translateMessage("Event"), gRace.series[gRace.currentSeries].displayName);
+    c.addRow(translateMessage("Track"), gRace.tracks[event->track].displayName);
+    c.addRow(translateMessage("Weather"), getWeatherName(unsigned(event->weather)));
+    c.addRow(translateMessage("Time of Day"), getTimeOfDayName(unsigned(event->timeOfDay)));
+    formatText(value, sizeof value, "%d", event->laps);
+    c.addRow(translateMessage("Laps"), value);
+    return;
+  }
   const STrackInfo* track = gRace.currentTrackInfo();
   c.addRow(translateMessage("Track"), trackLabel(ui));
   c.addRow(translateMessage("Weather"), getWeatherName(unsigned(gWeather.type)));

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_hooks.h"
@@ -38,6 +39,7 @@
 #include "sim/vehicle.h"
 #include "world/race_state.h"
 #include "world/situation.h"
+#include "world/weather.h"
 #include "support/run_tool.h"
 #include "support/sample_menus.h"
 #include "support/temp_dir.h"
@@ -1045,6 +1047,63 @@ TEST_F(QuickRaceRun, SevenComputerDriversChosenPutEightTrucksOnTheGrid) {
   steps.insert(steps.end(), kLeaveAfterTheResults.begin(), kLeaveAfterTheResults.end());
   EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
   gRaceFrameCheck = nullptr;
+}
+
+// ---------------------------------------------------------------- a career event's pre-race screen
+
+// The rows of the column text (label and value), in order.
+std::vector<std::pair<std::string, std::string>> columnRows() {
+  const CColumnText& c = gSingleUI->columnText;
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int r = 0; r < c.rowCount; ++r) rows.emplace_back(c.cells[2 * r].text, c.cells[2 * r + 1].text);
+  return rows;
+}
+
+// The quick race was set up for three laps in the rain at dusk; the first
+// event of the sample's "Lake Cup" runs one lap of the sample level, clear,
+// at midday. Its pre-race screen names the event and shows its conditions.
+TEST_F(QuickRaceRun, ACareerEventsPreRaceScreenShowsTheEventsTrackConditionsAndLaps) {
+  const std::string folder = game.path();
+  const std::vector<SMenuStep> steps = {
+      {kStateTitle, nullptr,
+       [] {
+         const int hauler = gRace.findTruck("hauler.trk");
+         if (hauler < 0) fail("no sample hauler");
+         if (gRace.getMyTruckCount(0, 1) == 0 && gRace.giveTruck(0, hauler, 0) != 0) fail("the hauler was not given");
+         gRace.setMyTruckType(0, 1);
+         gRace.setMyCurrentTruck(0, 0);
+         gGameMode = kModeCareer;
+         gSingleUI->changeState(98);
+       }},
+      {98, [] { return expectSelection(0); }, [] { press(28); }},  // Series
+      {101, [] { return std::string(gSingleUI->list.rows[0].title) == "Lake Cup" ? "" : "not the Lake Cup"; },
+       [] { press(28); }},
+      {103, [] { return expectSelection(0); }, [] { press(28); }},  // the first event
+      {25,
+       [] {
+         const int track = gRace.findTrack("sample.sit");
+         if (track < 0) return std::string("no sample level");
+         const std::vector<std::pair<std::string, std::string>> expected = {{"Event", "Lake Cup"},
+                                                                            {"Track", gRace.tracks[track].displayName},
+                                                                            {"Weather", "Clear"},
+                                                                            {"Time of Day", "Midday"},
+                                                                            {"Laps", "1"}};
+         const auto shown = columnRows();
+         if (shown == expected) return std::string();
+         std::string rows;
+         for (const auto& [label, value] : shown) rows += "\"" + label + "\": \"" + value + "\" ";
+         return "the event block reads " + rows;
+       },
+       [] { post(plat::kMsgClose, 0, 0); }},
+  };
+  EXPECT_EXIT(runScriptedGame(folder, steps,
+                              [] {
+                                // The quick race's choices, which the career event must not show.
+                                gRace.setLapCount(3);
+                                gWeather.setWeather(3);
+                                gWeather.setTimeOfDay(1);
+                              }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
