@@ -10,6 +10,7 @@
 #include "foundation/system/text_format.h"
 #include "frontend/end_of_race.h"
 #include "frontend/front_end_state.h"
+#include "frontend/garage_screens.h"
 #include "frontend/menu_text.h"
 #include "frontend/race_screen_draw.h"
 #include "frontend/race_setup.h"
@@ -600,14 +601,7 @@ void describeTruck(CSinglePlayerUI& ui, int index) {
   else
     copyText(engine, sizeof engine, engineLayoutDisplayName(t.engineType));
   char text[1024];
-  formatText(text, sizeof text,
-             "\n\n%s\n%s\n\n%s\n%s\n\n%s\n%.1f L\n\n%s\n%5.1f in\n\n%s\n%5.1f in\n\n%s\n%5.1f in"
-             "\n\n%s\n%5.1f in\n\n%s\n%5.1f in\n\n%s\n%5.1f in",
-             translateMessage("Class"), truckClassDisplayName(t.truckClass), translateMessage("Engine"), engine,
-             translateMessage("Displacement"), double(t.displacement), translateMessage("Length"), double(t.length),
-             translateMessage("Width"), double(t.width), translateMessage("Height"), double(t.height),
-             translateMessage("Wheelbase"), double(t.wheelbase), translateMessage("Front Track"), double(t.frontTrack),
-             translateMessage("Rear Track"), double(t.rearTrack));
+  truckDescription(t, engine, text, sizeof text);
   ui.infoBox.setText(text);
   ui.describedTruck = index;
 }
@@ -638,6 +632,14 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   c.addRow(translateMessage("Curb Weight"), value);
   formatText(value, sizeof value, "%.2f", double(t.topSpeed));
   c.addRow(translateMessage("Top Speed"), value);
+  // The two ratings are shown as level bars in the value column.
+  const struct {
+    const char* label;
+    float rating;
+  } ratings[] = {{"Acceleration", t.acceleration}, {"Handling", t.handling}};
+  for (const auto& r : ratings) c.addRow(translateMessage(r.label), "");
+  for (int i = 0; i < 2; ++i)
+    drawLevelBar(ui, c.getColumnRight(0), c.getRowY(c.rowCount - 2 + i), ratings[i].rating);
 }
 
 // ---------------------------------------------------------------- 32: vehicle settings
