@@ -1049,6 +1049,44 @@ TEST_F(QuickRaceRun, SevenComputerDriversChosenPutEightTrucksOnTheGrid) {
   gRaceFrameCheck = nullptr;
 }
 
+// A player who leaves a quick race while second of two, his truck still on
+// the grid and the computer driver ahead on the course, is placed first:
+// neither finished, so neither has a race time to rank by, and the drivers
+// keep the order of their slots (the player's is the first); his times read
+// DNF.
+int gPlaceWhenLeaving[2] = {};
+TEST_F(QuickRaceRun, APlayerLeavingSecondOfTwoKeepsTheFirstSlotsPlace) {
+  const std::string folder = game.path();
+  gQuitAfter = 120;  // thirty seconds: the computer driver is well away
+  gPlaceWhenLeaving[0] = gPlaceWhenLeaving[1] = 0;
+  gRaceFrameCheck = [](int frame) {
+    if (gPlayerVehicle) gPlayerVehicle->ap.autopilot = 0;  // nobody at the player's keys
+    if (frame == gQuitAfter - 1 && gSituation.vehicleCount == 2) {
+      const int me = gRace.findLocalPlayerDriver(0);
+      gPlaceWhenLeaving[0] = gSituation.vehicles[me].place;
+      gPlaceWhenLeaving[1] = gSituation.vehicles[1 - me].place;
+    }
+  };
+  std::vector<SMenuStep> steps = toARaceWithComputerDrivers(
+      1, {{37,
+           [] {
+             if (gPlaceWhenLeaving[0] != 2 || gPlaceWhenLeaving[1] != 1)
+               return "places when leaving: player " + std::to_string(gPlaceWhenLeaving[0]) + ", computer " +
+                      std::to_string(gPlaceWhenLeaving[1]);
+             const SDriverInfo* me = myDriver();
+             if (!me || gRace.driverCount != 2) return std::string("not a race of two");
+             const SDriverInfo& other = gRace.drivers[me == &gRace.drivers[0] ? 1 : 0];
+             if (me->raceTime != 0.0f || other.raceTime != 0.0f) return std::string("someone finished");
+             if (me->place != 1 || other.place != 2)
+               return "places " + std::to_string(me->place) + " and " + std::to_string(other.place);
+             return std::string();
+           },
+           [] { press(28); }}});
+  steps.insert(steps.end(), kLeaveAfterTheResults.begin(), kLeaveAfterTheResults.end());
+  EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
+  gRaceFrameCheck = nullptr;
+}
+
 // ---------------------------------------------------------------- a career event's pre-race screen
 
 // The rows of the column text (label and value), in order.
