@@ -155,7 +155,7 @@ void BM_HeadlessRace(benchmark::State& state) {
   setRaceTickSource(raceTicks);
   for (auto _ : state) {
     gRace.setLapCount(1);
-    gRace.computerDrivers = kTrucks - 1;
+    gComputerDrivers = kTrucks - 1;
     gRace.markLocalPlayerTrucks();
     if (drawn) {
       installCountingDriver(kCountEveryList);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "foundation/config/settings.h"
 #include "foundation/system/entry_point.h"
 #include "race/race_loop.h"
 #include "race/track_list.h"
@@ -70,6 +71,7 @@ void BM_RaceLoopFrame(benchmark::State& state) {
   STrackInfo track;
   std::snprintf(track.fileName, sizeof track.fileName, "%s", "sample.sit");
   setRaceTickSource(benchTicks);
+  gComputerDrivers = 1;  // the player and one computer driver
   uint64_t allocations = 0;
   for (auto _ : state) {
     gWatch = SFrameWatch{};

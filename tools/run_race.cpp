@@ -723,7 +723,7 @@ int runMissionFile(const char* fileName) {
   std::printf("mission %s (%s) on %s%s\n", mission.fileName, mission.title, gRace.tracks[mission.track].fileName,
               gMissionManager.isMissionAvailable(mission) ? "" : " (not available to the player now)");
   gSituation.reset(1);  // the level reset before a race starts the mission's level state
-  gRace.computerDrivers = 0;
+  gComputerDrivers = 0;
   gRace.roaming = 1;
   gRace.markLocalPlayerTrucks();
   const int before = gRace.getMyMoney(0);
@@ -1100,7 +1100,7 @@ int main(int argc, char** argv) {
     return fail("the install lists no track");
   }
   gRace.setLapCount(laps);
-  gRace.computerDrivers = opponents;
+  gComputerDrivers = opponents;
   gRace.markLocalPlayerTrucks();
   setRaceTickSource(scriptedTicks);
   std::printf("track %s (%s), %d lap%s, %d computer driver%s\n", track->fileName, track->displayName, laps,

@@ -182,38 +182,8 @@ namespace {
 
 void writeTruckDetails(CSinglePlayerUI& ui) {
   const STruckInfo& t = gRace.trucks[gShownTruck];
-  char text[2048] = {};
-  char piece[128];
-  auto append = [&](const char* s) {
-    const size_t used = std::strlen(text);
-    copyText(text + used, sizeof text - used, s);
-  };
-  append("\n\n");
-  append(translateMessage("Class"));
-  append("\n");
-  append(truckClassDisplayName(t.truckClass));
-  append("\n\n");
-  append(translateMessage("Engine"));
-  append("\n");
-  append(engineLayoutDisplayName(t.engineType));
-  append("\n\n");
-  append(translateMessage("Displacement"));
-  append("\n");
-  formatText(piece, sizeof piece, "%.1f L", double(t.displacement));
-  append(piece);
-  const struct {
-    const char* heading;
-    float feet;
-  } dimensions[] = {{"Length", t.length},       {"Width", t.width},
-                    {"Height", t.height},       {"Wheelbase", t.wheelbase},
-                    {"Front Track", t.frontTrack}, {"Rear Track", t.rearTrack}};
-  for (const auto& d : dimensions) {
-    append("\n\n");
-    append(translateMessage(d.heading));
-    append("\n");
-    formatText(piece, sizeof piece, "%5.1f in", double(d.feet * 12.0f));
-    append(piece);
-  }
+  char text[2048];
+  truckDescription(t, engineLayoutDisplayName(t.engineType), text, sizeof text);
   ui.infoBox.setText(text);
 }
 

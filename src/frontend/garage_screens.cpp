@@ -3,6 +3,7 @@
 // screens share.
 #include "frontend/garage_screens.h"
 
+#include <cstring>
 #include <memory>
 
 #include "foundation/config/message_table.h"
@@ -84,6 +85,24 @@ CVehicle* showroomVehicle() {
 void truckLine(const STruckInfo& truck, char* out, int outSize) {
   formatText(out, size_t(outSize), "%d %s %s %s", truck.modelYear, truckMakeDisplayName(truck.make), truck.name,
              driveTypeDisplayName(truck.driveType));
+}
+
+void truckDescription(const STruckInfo& truck, const char* engine, char* out, int outSize) {
+  constexpr float kInchesPerFoot = 12.0f;
+  formatText(out, size_t(outSize), "\n\n%s\n%s\n\n%s\n%s\n\n%s\n%.1f L", translateMessage("Class"),
+             truckClassDisplayName(truck.truckClass), translateMessage("Engine"), engine,
+             translateMessage("Displacement"), double(truck.displacement));
+  const struct {
+    const char* heading;
+    float feet;
+  } measures[] = {{"Length", truck.length},       {"Width", truck.width},
+                  {"Height", truck.height},       {"Wheelbase", truck.wheelbase},
+                  {"Front Track", truck.frontTrack}, {"Rear Track", truck.rearTrack}};
+  for (const auto& m : measures) {
+    const size_t used = std::strlen(out);
+    formatText(out + used, size_t(outSize) - used, "\n\n%s\n%5.1f in", translateMessage(m.heading),
+               double(m.feet * kInchesPerFoot));
+  }
 }
 
 void truckMessageText(char* out, int outSize, const char* format, const STruckInfo& truck, const char* text,

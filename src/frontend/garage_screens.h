@@ -33,6 +33,10 @@ void restShowroomTruck(CSinglePlayerUI& ui);
 void garageReturn(CSinglePlayerUI& ui);
 // "%d %s %s %s": model year, make, model name and drive type of a record.
 void truckLine(const STruckInfo& truck, char* out, int outSize);
+// The description box of a truck (the vehicle list's and the dealer's):
+// its class, the engine text given, the displacement and the six measures
+// of the truck file, which are in feet, shown in inches.
+void truckDescription(const STruckInfo& truck, const char* engine, char* out, int outSize);
 // A message screen from a translated format holding the truck line "%d %s
 // %s %s" and at most one text more, after it or (textFirst) before it.
 void truckMessage(CSinglePlayerUI& ui, std::initializer_list<const char*> answers, const char* format,

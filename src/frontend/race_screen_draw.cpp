@@ -10,6 +10,7 @@
 #include "foundation/system/text_format.h"
 #include "frontend/end_of_race.h"
 #include "frontend/front_end_state.h"
+#include "frontend/garage_screens.h"
 #include "frontend/menu_text.h"
 #include "frontend/race_screen_draw.h"
 #include "frontend/race_setup.h"
@@ -563,6 +564,17 @@ void drawPreRaceScreen(CSinglePlayerUI& ui) {
   c.draw();
   const int eventY = columnTextBottom(ui) + 8;
   startColumnText(ui, eventY);
+  // A career series event is raced on its own track, weather, time of day and laps.
+  const SSeriesEvent* event = gGameMode == kModeCareer && gCareerContext == 0 ? gRace.currentSeriesEvent() : nullptr;
+  if (event && event->track >= 0 && event->track < gRace.trackCount) {
+    c.addRow(translateMessage("Event"), gRace.series[gRace.currentSeries].displayName);
+    c.addRow(translateMessage("Track"), gRace.tracks[event->track].displayName);
+    c.addRow(translateMessage("Weather"), getWeatherName(unsigned(event->weather)));
+    c.addRow(translateMessage("Time of Day"), getTimeOfDayName(unsigned(event->timeOfDay)));
+    formatText(value, sizeof value, "%d", event->laps);
+    c.addRow(translateMessage("Laps"), value);
+    return;
+  }
   const STrackInfo* track = gRace.currentTrackInfo();
   c.addRow(translateMessage("Track"), trackLabel(ui));
   c.addRow(translateMessage("Weather"), getWeatherName(unsigned(gWeather.type)));
@@ -589,14 +601,7 @@ void describeTruck(CSinglePlayerUI& ui, int index) {
   else
     copyText(engine, sizeof engine, engineLayoutDisplayName(t.engineType));
   char text[1024];
-  formatText(text, sizeof text,
-             "\n\n%s\n%s\n\n%s\n%s\n\n%s\n%.1f L\n\n%s\n%5.1f in\n\n%s\n%5.1f in\n\n%s\n%5.1f in"
-             "\n\n%s\n%5.1f in\n\n%s\n%5.1f in\n\n%s\n%5.1f in",
-             translateMessage("Class"), truckClassDisplayName(t.truckClass), translateMessage("Engine"), engine,
-             translateMessage("Displacement"), double(t.displacement), translateMessage("Length"), double(t.length),
-             translateMessage("Width"), double(t.width), translateMessage("Height"), double(t.height),
-             translateMessage("Wheelbase"), double(t.wheelbase), translateMessage("Front Track"), double(t.frontTrack),
-             translateMessage("Rear Track"), double(t.rearTrack));
+  truckDescription(t, engine, text, sizeof text);
   ui.infoBox.setText(text);
   ui.describedTruck = index;
 }
@@ -627,6 +632,14 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   c.addRow(translateMessage("Curb Weight"), value);
   formatText(value, sizeof value, "%.2f", double(t.topSpeed));
   c.addRow(translateMessage("Top Speed"), value);
+  // The two ratings are shown as level bars in the value column.
+  const struct {
+    const char* label;
+    float rating;
+  } ratings[] = {{"Acceleration", t.acceleration}, {"Handling", t.handling}};
+  for (const auto& r : ratings) c.addRow(translateMessage(r.label), "");
+  for (int i = 0; i < 2; ++i)
+    drawLevelBar(ui, c.getColumnRight(0), c.getRowY(c.rowCount - 2 + i), ratings[i].rating);
 }
 
 // ---------------------------------------------------------------- 32: vehicle settings

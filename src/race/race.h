@@ -603,7 +603,6 @@ class CRace {
   int qualifier = 0;            // the race is a qualifier
   int qualifierTeam = 0;
   int raceRecord = 0;           // the last eight places outside profiles
-  int computerDrivers = 1;      // computer drivers of a single race
   int raceTimeLimit = 0;        // seconds of a time-limited race
   int noCheckpoints = 0;        // when set, level set-up makes no checkpoint copies
   int mileageFrozen = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/config/message_table.h"
+#include "foundation/config/settings.h"
 #include "foundation/io/codecs.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/entry_point.h"
@@ -102,7 +103,7 @@ void CRace::runSingleRace() {
 void CRace::runQualifier(int team) {
   qualifier = 1;
   qualifierTeam = team;
-  lapCount = computerDrivers;
+  lapCount = gComputerDrivers;
   if (team < 0 || team >= teamCount) FATAL_ERROR("Invalid team %d. Cannot run qualifier.\n", team);
   runSingleRace();
   qualifier = 0;
@@ -253,7 +254,7 @@ void CRace::addNetworkGamePlayers() {
 
 void CRace::addComputerDrivers(int sections) {
   if (gHotLap.ghostActive || gNetGame.isActive()) return;
-  auto wanted = [&] { return driverCount - localPlayerCount < computerDrivers && driverCount < kMaxDrivers; };
+  auto wanted = [&] { return driverCount - localPlayerCount < gComputerDrivers && driverCount < kMaxDrivers; };
   auto room = [&] {
     if (driverCount < sections) return true;
     debugPrintf("No vehicle section of the situation for driver %d; %d drivers race\n", driverCount, driverCount);
@@ -307,7 +308,7 @@ void CRace::addComputerDrivers(int sections) {
     return;
   }
   const int found = buildDriverPool(seriesEventFlag);
-  const int needed = std::max(0, std::min(computerDrivers, kMaxDrivers - driverCount));
+  const int needed = std::max(0, std::min(gComputerDrivers, kMaxDrivers - driverCount));
   debugPrintf("Found %d qualifying AI drivers!\n", found);
   if (found < needed) debugPrintf("There are less qualified drivers than needed!\n");
   while (wanted() && room()) {

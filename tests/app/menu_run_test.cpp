@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_hooks.h"
@@ -37,6 +39,7 @@
 #include "sim/vehicle.h"
 #include "world/race_state.h"
 #include "world/situation.h"
+#include "world/weather.h"
 #include "support/run_tool.h"
 #include "support/sample_menus.h"
 #include "support/temp_dir.h"
@@ -932,8 +935,11 @@ TEST_F(QuickRaceRun, AQualifierWonOffersTheTeamsMembership) {
       {213, [] { return expectSelection(0); }, [] { clickRowTitled("Run Qualifier"); }},
       {214,
        [] {
-         if (gRace.driverCount < 2) return std::string("no computer driver raced");
+         // The qualifier's three computer drivers race, and it runs a lap for each.
+         if (gRace.driverCount != 4) return "the qualifier had " + std::to_string(gRace.driverCount) + " drivers";
          const int me = gRace.findLocalPlayerDriver(0);
+         if (me >= 0 && gRace.drivers[me].lapsDone != 3)
+           return "the player drove " + std::to_string(gRace.drivers[me].lapsDone) + " laps";
          if (me < 0 || gRace.drivers[me].place != 1 || !(gRace.drivers[me].raceTime > 0.0f))
            return "the player did not win the qualifier: place " +
                   std::to_string(me >= 0 ? gRace.drivers[me].place : -1) + ", time " +
@@ -955,6 +961,187 @@ TEST_F(QuickRaceRun, AQualifierWonOffersTheTeamsMembership) {
   };
   EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
   gRaceFrameCheck = nullptr;
+}
+
+// ---------------------------------------------------------------- the race set-up's computer drivers
+
+// Title, Quick Race, the "Computer Drivers" slider moved to `drivers` with
+// the arrow keys, Continue, Go Race; then `after`.
+std::vector<SMenuStep> toARaceWithComputerDrivers(int drivers, std::vector<SMenuStep> after) {
+  static int sWanted = 0;
+  sWanted = drivers;
+  std::vector<SMenuStep> steps = {
+      {kStateTitle, nullptr, [] { press(28); }},
+      {kStateMainMenu, nullptr, [] { press(28); }},  // Quick Race
+      {21, [] { return rowTitled("Computer Drivers") > 0 ? "" : std::string("no \"Computer Drivers\" row"); },
+       [] {
+         for (int i = 0; i < rowTitled("Computer Drivers"); ++i) press(80, true);  // Down to it
+       }},
+      {21, [] { return expectSelection(rowTitled("Computer Drivers")); },
+       [] {
+         for (int i = 0; i < 10; ++i) press(75, true);  // Left to none
+         for (int i = 0; i < sWanted; ++i) press(77, true);  // Right, one a driver
+       }},
+      {21,
+       [] {
+         return gSingleUI->driversSlider.value == float(sWanted)
+                    ? ""
+                    : "the slider shows " + std::to_string(gSingleUI->driversSlider.value);
+       },
+       [] { clickRow(0); }},  // Continue
+      {25, [] { return expectSelection(0); }, [] { clickRowTitled("Go Race"); }},
+  };
+  steps.insert(steps.end(), after.begin(), after.end());
+  return steps;
+}
+// After the results: the end-of-race menu's Exit, the set-up, the main menu, "Yes".
+const std::vector<SMenuStep> kLeaveAfterTheResults = {
+    {38, nullptr, [] { clickRowTitled("Exit"); }},
+    {21, nullptr, [] { press(1); }},
+    {kStateMainMenu, nullptr, [] { press(1); }},
+    {kStateExitQuestion, nullptr, [] { press(28); }},
+};
+
+// The trucks on the grid at the race's first frame: how many, how many the
+// computer drives, and the smallest distance between two of them (ft).
+struct SGridSeen {
+  int trucks = 0, computerDriven = 0;
+  float closest = 0.0f;
+};
+SGridSeen gGridSeen;
+void seeTheGrid() {
+  gGridSeen = SGridSeen{};
+  gGridSeen.trucks = gSituation.vehicleCount;
+  gGridSeen.closest = 1e30f;
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    const CVehicle& v = gSituation.vehicles[i];
+    gGridSeen.computerDriven += v.control == 0;
+    for (int j = 0; j < i; ++j) {
+      const CVector d = v.wPos - gSituation.vehicles[j].wPos;
+      gGridSeen.closest = std::min(gGridSeen.closest, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+    }
+  }
+}
+
+// Seven computer drivers chosen on the set-up screen all race: eight trucks
+// stand on the grid, each in a place of its own, and the results list eight.
+TEST_F(QuickRaceRun, SevenComputerDriversChosenPutEightTrucksOnTheGrid) {
+  const std::string folder = game.path();
+  gQuitAfter = 16;
+  gRaceFrameCheck = [](int frame) {
+    if (frame == 1) seeTheGrid();
+  };
+  std::vector<SMenuStep> steps =
+      toARaceWithComputerDrivers(7, {{37,
+                                      [] {
+                                        if (gGridSeen.trucks != 8 || gGridSeen.computerDriven != 7)
+                                          return std::to_string(gGridSeen.trucks) + " trucks on the grid, " +
+                                                 std::to_string(gGridSeen.computerDriven) + " computer driven";
+                                        if (!(gGridSeen.closest > 3.0f))
+                                          return "two trucks share a grid place: " + std::to_string(gGridSeen.closest);
+                                        if (gRace.driverCount != 8)
+                                          return "the results list " + std::to_string(gRace.driverCount);
+                                        return std::string();
+                                      },
+                                      [] { press(28); }}});
+  steps.insert(steps.end(), kLeaveAfterTheResults.begin(), kLeaveAfterTheResults.end());
+  EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
+  gRaceFrameCheck = nullptr;
+}
+
+// A player who leaves a quick race while second of two, his truck still on
+// the grid and the computer driver ahead on the course, is placed first:
+// neither finished, so neither has a race time to rank by, and the drivers
+// keep the order of their slots (the player's is the first); his times read
+// DNF.
+int gPlaceWhenLeaving[2] = {};
+TEST_F(QuickRaceRun, APlayerLeavingSecondOfTwoKeepsTheFirstSlotsPlace) {
+  const std::string folder = game.path();
+  gQuitAfter = 120;  // thirty seconds: the computer driver is well away
+  gPlaceWhenLeaving[0] = gPlaceWhenLeaving[1] = 0;
+  gRaceFrameCheck = [](int frame) {
+    if (gPlayerVehicle) gPlayerVehicle->ap.autopilot = 0;  // nobody at the player's keys
+    if (frame == gQuitAfter - 1 && gSituation.vehicleCount == 2) {
+      const int me = gRace.findLocalPlayerDriver(0);
+      gPlaceWhenLeaving[0] = gSituation.vehicles[me].place;
+      gPlaceWhenLeaving[1] = gSituation.vehicles[1 - me].place;
+    }
+  };
+  std::vector<SMenuStep> steps = toARaceWithComputerDrivers(
+      1, {{37,
+           [] {
+             if (gPlaceWhenLeaving[0] != 2 || gPlaceWhenLeaving[1] != 1)
+               return "places when leaving: player " + std::to_string(gPlaceWhenLeaving[0]) + ", computer " +
+                      std::to_string(gPlaceWhenLeaving[1]);
+             const SDriverInfo* me = myDriver();
+             if (!me || gRace.driverCount != 2) return std::string("not a race of two");
+             const SDriverInfo& other = gRace.drivers[me == &gRace.drivers[0] ? 1 : 0];
+             if (me->raceTime != 0.0f || other.raceTime != 0.0f) return std::string("someone finished");
+             if (me->place != 1 || other.place != 2)
+               return "places " + std::to_string(me->place) + " and " + std::to_string(other.place);
+             return std::string();
+           },
+           [] { press(28); }}});
+  steps.insert(steps.end(), kLeaveAfterTheResults.begin(), kLeaveAfterTheResults.end());
+  EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
+  gRaceFrameCheck = nullptr;
+}
+
+// ---------------------------------------------------------------- a career event's pre-race screen
+
+// The rows of the column text (label and value), in order.
+std::vector<std::pair<std::string, std::string>> columnRows() {
+  const CColumnText& c = gSingleUI->columnText;
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int r = 0; r < c.rowCount; ++r) rows.emplace_back(c.cells[2 * r].text, c.cells[2 * r + 1].text);
+  return rows;
+}
+
+// The quick race was set up for three laps in the rain at dusk; the first
+// event of the sample's "Lake Cup" runs one lap of the sample level, clear,
+// at midday. Its pre-race screen names the event and shows its conditions.
+TEST_F(QuickRaceRun, ACareerEventsPreRaceScreenShowsTheEventsTrackConditionsAndLaps) {
+  const std::string folder = game.path();
+  const std::vector<SMenuStep> steps = {
+      {kStateTitle, nullptr,
+       [] {
+         const int hauler = gRace.findTruck("hauler.trk");
+         if (hauler < 0) fail("no sample hauler");
+         if (gRace.getMyTruckCount(0, 1) == 0 && gRace.giveTruck(0, hauler, 0) != 0) fail("the hauler was not given");
+         gRace.setMyTruckType(0, 1);
+         gRace.setMyCurrentTruck(0, 0);
+         gGameMode = kModeCareer;
+         gSingleUI->changeState(98);
+       }},
+      {98, [] { return expectSelection(0); }, [] { press(28); }},  // Series
+      {101, [] { return std::string(gSingleUI->list.rows[0].title) == "Lake Cup" ? "" : "not the Lake Cup"; },
+       [] { press(28); }},
+      {103, [] { return expectSelection(0); }, [] { press(28); }},  // the first event
+      {25,
+       [] {
+         const int track = gRace.findTrack("sample.sit");
+         if (track < 0) return std::string("no sample level");
+         const std::vector<std::pair<std::string, std::string>> expected = {{"Event", "Lake Cup"},
+                                                                            {"Track", gRace.tracks[track].displayName},
+                                                                            {"Weather", "Clear"},
+                                                                            {"Time of Day", "Midday"},
+                                                                            {"Laps", "1"}};
+         const auto shown = columnRows();
+         if (shown == expected) return std::string();
+         std::string rows;
+         for (const auto& [label, value] : shown) rows += "\"" + label + "\": \"" + value + "\" ";
+         return "the event block reads " + rows;
+       },
+       [] { post(plat::kMsgClose, 0, 0); }},
+  };
+  EXPECT_EXIT(runScriptedGame(folder, steps,
+                              [] {
+                                // The quick race's choices, which the career event must not show.
+                                gRace.setLapCount(3);
+                                gWeather.setWeather(3);
+                                gWeather.setTimeOfDay(1);
+                              }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

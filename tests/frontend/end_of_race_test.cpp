@@ -22,12 +22,7 @@ class EndOfRace : public FrontEndBench {
  protected:
   void SetUp() override {
     FrontEndBench::SetUp();
-    gRace.truckCount = 1;
-    STruckInfo& t = gRace.trucks[0];
-    t = STruckInfo{};
-    std::strcpy(t.fileName, "ram.trk");
-    std::strcpy(t.name, "Ram");
-    t.quickClass = 1;
+    STruckInfo& t = oneTruckList();
     t.colourCount = 2;
     t.colours[0].rgb[0] = 200.9f;
     t.colours[0].rgb[1] = 100.2f;

@@ -135,6 +135,19 @@ inline void prepareRaceObject() {
   for (SFastLapRecord& lap : gRace.fastLaps) lap = SFastLapRecord{};
 }
 
+// The race object's truck list made of one class-1 truck of one colour,
+// "ram.trk" ("Ram"), returned for the case to fill in further.
+inline STruckInfo& oneTruckList() {
+  gRace.truckCount = 1;
+  STruckInfo& t = gRace.trucks[0];
+  t = STruckInfo{};
+  std::strcpy(t.fileName, "ram.trk");
+  std::strcpy(t.name, "Ram");
+  t.quickClass = 1;
+  t.colourCount = 1;
+  return t;
+}
+
 // A renderer driver that takes every call and draws nothing, for the tests
 // that look at the menus' state rather than at pixels: frames cost little.
 template <typename... Arguments>

@@ -3,6 +3,7 @@
 // makes, models, refusals and purchases, and the figures their drawing shows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -456,6 +457,30 @@ TEST_F(GarageScreens, TheVehicleStatisticsTableOfTheCurrentTruck) {
   ui().ownedTrucks[0].aspiration = 2;
   drawGarageScreen(ui());
   EXPECT_STREQ(c.cells[3].text, "V8 Supercharged");
+}
+
+// The dealer's sheet of the hauler and the quick race's vehicle list of its
+// class describe it alike: the truck file's measures, in feet, in inches.
+TEST_F(GarageScreens, TheDealerAndTheVehicleListGiveTheHaulersMeasuresInInches) {
+  const auto measures = [](const std::string& description) {
+    const size_t at = description.find("\n\nLength\n");
+    return at == std::string::npos ? std::string() : description.substr(at);
+  };
+  ASSERT_NO_FATAL_FAILURE(openHaulerDetails());
+  const std::string dealer = measures(ui().infoBox.text);
+  const STruckInfo& t = gRace.trucks[hauler];
+  char wheelbase[32];
+  std::snprintf(wheelbase, sizeof wheelbase, "\n\nWheelbase\n%5.1f in", double(t.wheelbase) * 12.0);
+  EXPECT_NE(dealer.find(wheelbase), std::string::npos) << dealer;
+
+  gGameMode = kModeQuickRace;
+  gRace.setMyTruckType(0, 0);
+  gRace.setMyTruck(0, hauler);
+  gTruckClassChoice = t.quickClass;
+  buildFrom(26, 27);
+  ASSERT_STREQ(ui().list.getSelectedData(), "hauler.trk");
+  frame();
+  EXPECT_EQ(measures(ui().infoBox.text), dealer);
 }
 
 }  // namespace

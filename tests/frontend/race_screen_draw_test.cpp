@@ -372,8 +372,8 @@ TEST_F(RaceScreenDraw, TheVehicleDescriptionBoxIsRebuiltOnlyForAnotherTruck) {
   t.truckClass = 1;
   t.aspiration = 1;
   t.displacement = 5.94f;
-  t.length = 230.5f;
-  t.frontTrack = 68.0f;
+  t.length = 19.25f;  // feet, as the truck file gives them
+  t.frontTrack = 5.75f;
   gTruckClassChoice = 0;
   buildFrom(26, 27);
   ui().list.addPlainItem("Ram", "ram.trk");
@@ -383,8 +383,8 @@ TEST_F(RaceScreenDraw, TheVehicleDescriptionBoxIsRebuiltOnlyForAnotherTruck) {
   EXPECT_NE(text.find("\n\nClass\nCompact Truck"), std::string::npos) << text;
   EXPECT_NE(text.find("Turbocharged"), std::string::npos) << "the aspiration of a turbocharged engine";
   EXPECT_NE(text.find("\n\nDisplacement\n5.9 L"), std::string::npos);
-  EXPECT_NE(text.find("\n\nLength\n230.5 in"), std::string::npos);
-  EXPECT_NE(text.find("\n\nFront Track\n 68.0 in"), std::string::npos) << "five places wide";
+  EXPECT_NE(text.find("\n\nLength\n231.0 in"), std::string::npos) << "in inches";
+  EXPECT_NE(text.find("\n\nFront Track\n 69.0 in"), std::string::npos) << "five places wide";
   EXPECT_EQ(ui().infoBox.x, 640 - 192 - ui().leftMargin);
   EXPECT_EQ(ui().infoBox.y, 432 - 176);
   // The same truck again: the box keeps its text and its scroll.

@@ -124,4 +124,60 @@ TEST_F(RaceScreenPictures, SetupAndResultsThroughBothRenderers) {
   }
 }
 
+// The lit segments of a level bar drawn at (x, y) for a font h high.
+int litSegments(const SPicture& p, int x, int y, int h) {
+  int lit = 0;
+  for (int i = 0; i < 10; ++i) lit += closeTo(p.at(x + 6 + 12 * i, y + h / 2 - 1), 0xC8C814, 30);
+  return lit;
+}
+
+// The vehicle list reached with the keys (Quick Race, Continue, Vehicle
+// Selection, Class 1): below the truck's figures come "Acceleration" and
+// "Handling", each rated by a level bar (segment i lit while i / 10 is at
+// most the rating); the description box gives the truck file's measures,
+// which are in feet, in inches.
+TEST_F(RaceScreenPictures, TheVehicleListRatesAccelerationAndHandlingAndMeasuresInInches) {
+  startScreen(640, 480, nullptr);
+  ASSERT_FALSE(HasFatalFailure());
+  STruckInfo& t = oneTruckList();
+  t.length = 17.5f;
+  t.width = 6.5f;
+  t.height = 6.25f;
+  t.wheelbase = 12.4f;
+  t.frontTrack = 5.5f;
+  t.rearTrack = 5.75f;
+  t.acceleration = 0.55f;
+  t.handling = 0.25f;
+  gRace.setMyTruck(0, 0);
+  gTruckClassChoice = 0;
+  gResumeState = kStateMainMenu;
+  ASSERT_NO_FATAL_FAILURE(openMenus());
+  const struct {
+    const char* row;
+    int next;
+  } path[] = {{"Quick Race", 21}, {"Continue", 25}, {"Vehicle Selection", 26}, {"Class 1 Vehicle (Rookie)", 27}};
+  for (const auto& step : path) {
+    ASSERT_GE(rowOf(step.row), 0) << step.row;
+    ui().list.setSelection(rowOf(step.row));
+    pressAndSettle(28);  // Enter
+    ASSERT_EQ(gCurrentState, step.next) << step.row;
+  }
+
+  const SPicture picture = drawnPicture();
+  if (const char* folderName = std::getenv("DC_PICTURE_FOLDER"))
+    savePicture(picture, (std::string(folderName) + "/vehicle_list_software.tga").c_str());
+  const CColumnText& c = ui().columnText;
+  ASSERT_GE(c.rowCount, 2);
+  EXPECT_STREQ(c.cells[2 * (c.rowCount - 2)].text, "Acceleration");
+  EXPECT_STREQ(c.cells[2 * (c.rowCount - 1)].text, "Handling");
+  const int h = ui().getFontHeight();
+  EXPECT_EQ(litSegments(picture, c.getColumnRight(0), c.getRowY(c.rowCount - 2), h), 6) << "acceleration 0.55";
+  EXPECT_EQ(litSegments(picture, c.getColumnRight(0), c.getRowY(c.rowCount - 1), h), 3) << "handling 0.25";
+
+  const std::string listed = ui().infoBox.text;
+  for (const char* measure : {"\n\nLength\n210.0 in", "\n\nWidth\n 78.0 in", "\n\nHeight\n 75.0 in",
+                              "\n\nWheelbase\n148.8 in", "\n\nFront Track\n 66.0 in", "\n\nRear Track\n 69.0 in"})
+    EXPECT_NE(listed.find(measure), std::string::npos) << measure << " in" << listed;
+}
+
 }  // namespace

@@ -515,7 +515,7 @@ class ComputerDriverRace : public SampleInstallSuite {
 // at most a tenth a second.
 TEST_F(ComputerDriverRace, TwoTrucksOnAutopilotDriveThreeLapsThroughEveryGate) {
   ASSERT_NO_FATAL_FAILURE(useSampleLevelAsOnlyTrack(3));
-  gRace.computerDrivers = 1;
+  gComputerDrivers = 1;
   const int wildlife = gAILife.isEnabled();
   gAILife.setEnabled(0);
   drawNoFrames();

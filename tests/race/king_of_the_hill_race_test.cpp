@@ -81,7 +81,7 @@ TEST_F(KingOfTheHillRace, ThePlayerOnTheHillGainsAndATruckThatLeavesBothZonesPay
   ASSERT_TRUE(readTrackHeader(&file, &track, reason, sizeof reason)) << reason;
   file.close();
   ASSERT_EQ(track.raceType, kRaceTypeKing);
-  gRace.computerDrivers = 1;
+  gComputerDrivers = 1;
   const int wildlife = gAILife.isEnabled();
   gAILife.setEnabled(0);
   drawNoFrames();

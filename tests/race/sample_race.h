@@ -81,9 +81,15 @@ inline void useSampleLevelAsOnlyTrack(int laps) {
   gRace.setLapCount(laps);
 }
 
+// The computer drivers' count the cases found, given back when the race's world stops.
+inline int gComputerDriversBeforeRaceWorld = 0;
+
 // After the screen is set: the 3D front end, the map's vertex block, the world's drawing, the race
-// object and an empty message list; the remembered view is Hood.
+// object and an empty message list; the remembered view is Hood. The player races one computer
+// driver unless a case chooses otherwise.
 inline void startRaceWorld() {
+  gComputerDriversBeforeRaceWorld = gComputerDrivers;
+  gComputerDrivers = 1;
   mini3d::resetModuleState();
   initTexture(512);
   CMini3D::init();
@@ -99,6 +105,7 @@ inline void startRaceWorld() {
 }
 
 inline void stopRaceWorld() {
+  gComputerDrivers = gComputerDriversBeforeRaceWorld;
   gWeather.kill();
   gEnvLight.kill();
   gGround->kill();

@@ -30,7 +30,7 @@ int runSeriesEventCommand(int series, int event, int opponents, int32_t (*ticks)
   }
   gRace.setCurrentSeries(series);
   gRace.setCurrentSeriesEvent(event);
-  gRace.computerDrivers = opponents;
+  gComputerDrivers = opponents;
   std::printf("series %s (%s), event %d of %d on %s, %d lap%s, purse %d\n", info.fileName, info.displayName, event + 1,
               info.eventCount, gRace.tracks[e.track].fileName, e.laps, e.laps == 1 ? "" : "s", e.purse);
   const int before = gRace.getMyMoney(0);
