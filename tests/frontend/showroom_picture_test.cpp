@@ -202,4 +202,64 @@ TEST_F(ShowroomPicture, InstallRemovePartsShowsTheTruckInItsBoughtPaint) {
   }
 }
 
+// The icons of the career status block (90 x 90 at y 390) against the
+// rectangles the screens place near them: the BACK button (100 x 20 at the
+// margin, y 456), the racing menu's description box (to y 400) and the
+// dealer sheet (its last row ending at y 416). The racing menu shows the
+// icons on a plain backdrop, where their pixels are found by their tint.
+TEST_F(ShowroomPicture, TheStatusIconsKeepClearOfTheButtonTheDescriptionAndTheSheet) {
+  for (const char* renderer : kRenderers) {
+    SCOPED_TRACE(rendererName(renderer));
+    ASSERT_NO_FATAL_FAILURE(start(renderer, kSkyBlue));
+    ASSERT_NO_FATAL_FAILURE(openDealerSheet());
+    shot(renderer, "dealer_sheet");
+    const CColumnText& sheet = ui().columnText;
+    ASSERT_GT(sheet.rowCount, 0);
+    const int sheetBottom = sheet.getRowY(sheet.rowCount - 1) + ui().getFontHeight();
+    const SRect sheetRect = {ui().leftMargin, sheet.getRowY(0), 640 - ui().leftMargin, sheetBottom};
+    buildFrom(48, 98);
+    const SPicture racing = shot(renderer, "racing_menu");
+    const CScrollingTextBox& box = ui().list.descriptionBox;
+    ASSERT_TRUE(ui().list.showDescription);
+    const SRect boxRect = {box.x, box.y, box.x + box.getWidth(), box.y + box.getHeight()};
+    const CTextButton3D& back = ui().backButton;
+    const SRect backRect = {back.x, back.y, back.x + back.getWidth(), back.y + back.getHeight()};
+    stop();
+
+    // The cash icon at the margin, the truck icon after the money column
+    // (the list's rows are far above them).
+    const SRect icons = boundsOf(racing, SRect{0, 300, 640, 480}, [](const Rgb& c) { return iconTint(c); });
+    ASSERT_FALSE(icons.empty()) << "the icons are drawn";
+    EXPECT_GE(icons.top, 390);
+    EXPECT_FALSE(icons.meets(backRect)) << "icons " << icons << ", BACK " << backRect;
+    EXPECT_FALSE(icons.meets(boxRect)) << "icons " << icons << ", description " << boxRect;
+    EXPECT_FALSE(icons.meets(sheetRect)) << "icons " << icons << ", sheet " << sheetRect;
+  }
+}
+
+// The grey of the status block's texts (153, 153, 153) against what lies
+// behind them, the garage floor or the backdrop picture's bottom: a contrast
+// of at least 3 to 1.
+TEST_F(ShowroomPicture, TheStatusTextsReadOverTheGarageFloorAndTheBackdrop) {
+  for (const char* renderer : kRenderers) {
+    for (const bool garage : {true, false}) {
+      SCOPED_TRACE(std::string(garage ? "garage " : "racing menu ") + rendererName(renderer));
+      ASSERT_NO_FATAL_FAILURE(start(renderer, kSkyBlue));
+      if (garage) openGarage();
+      else buildFrom(48, 98);
+      const SPicture p = shot(renderer, garage ? "garage_status" : "backdrop_status");
+      const int m = ui().leftMargin;
+      stop();
+      // The middle brightness of the band of the two text lines (texts and
+      // icons cover less than half of it).
+      std::vector<double> band;
+      for (int y = 416; y < 448; ++y)
+        for (int x = m + 90; x < 640 - m; ++x) band.push_back(luminance(p.at(x, y)));
+      std::nth_element(band.begin(), band.begin() + band.size() / 2, band.end());
+      const double behind = band[band.size() / 2];
+      EXPECT_GE(contrast(luminance(Rgb{153, 153, 153}), behind), 3.0) << "luminance behind " << behind;
+    }
+  }
+}
+
 }  // namespace
