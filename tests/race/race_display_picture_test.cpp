@@ -140,6 +140,13 @@ bool arrow(const Rgb& c) {
   return (c.r > 70 && c.r > c.g + 50 && c.r > c.b + 50) || (c.g > 70 && c.g > c.r + 50 && c.g > c.b + 50);
 }
 
+// The line of the open in-game menu that starts so; -1 when none does.
+int lineOf(const char* start) {
+  for (int i = 0; i < gInGameMenuLineCount; ++i)
+    if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
+  return -1;
+}
+
 template <typename Test>
 int countIn(const SPicture& p, int left, int top, int right, int bottom, Test test) {
   int hits = 0;
@@ -231,11 +238,6 @@ TEST_F(RaceDisplayPicture, EscPausesShowsTheContourMapAndQuitYesLeaves) {
   constexpr int kWidth = 640, kHeight = 480;
   startDisplay(nullptr, kWidth, kHeight);
   ASSERT_FALSE(HasFatalFailure());
-  auto lineOf = [](const char* start) {
-    for (int i = 0; i < gInGameMenuLineCount; ++i)
-      if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
-    return -1;
-  };
   SPicture map;
   float pausedClock = -1.0f;
   int32_t pausedRaceClock = -1;
@@ -318,11 +320,6 @@ TEST_F(RaceDisplayPicture, ThePauseMenuAndTheQuitQuestionReadInLightText) {
     init2d();
     startDisplay(driver, kWidth, kHeight);
     ASSERT_FALSE(HasFatalFailure());
-    auto lineOf = [](const char* start) {
-      for (int i = 0; i < gInGameMenuLineCount; ++i)
-        if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
-      return -1;
-    };
     // The frame with the open menu and the same frame without it.
     auto menuFrames = [&](SPicture& with, SPicture& without) {
       with = pausedFrame(driver, kWidth, kHeight);
@@ -332,26 +329,20 @@ TEST_F(RaceDisplayPicture, ThePauseMenuAndTheQuitQuestionReadInLightText) {
       gInGameMenuMode = mode;
     };
     SPicture pause, pauseBehind, quit, quitBehind;
+    // The open menu pictured, then its line chosen with Enter.
+    auto pictureAndChoose = [&](int mode, SPicture& with, SPicture& without, const char* line) {
+      EXPECT_EQ(gInGameMenuMode, mode);
+      menuFrames(with, without);
+      gInGameMenuSelection = lineOf(line);
+      gKeyDown[kEnterScanCode] = 1;
+    };
     gScript = SClockScript{};
     gScript.step = kQuarterSecondTicks;
     gScript.act = [&](int read) {
-      switch (read) {
-        case 6: gKeyDown[keyEscape] = 1; break;
-        case 8:
-          EXPECT_EQ(gInGameMenuMode, kMenuPause);
-          menuFrames(pause, pauseBehind);
-          gInGameMenuSelection = lineOf("Quit");
-          gKeyDown[kEnterScanCode] = 1;
-          break;
-        case 9:
-          EXPECT_EQ(gInGameMenuMode, kMenuQuitQuestion);
-          menuFrames(quit, quitBehind);
-          gInGameMenuSelection = lineOf("Yes");
-          gKeyDown[kEnterScanCode] = 1;
-          break;
-        case 30: gQuitRequested = 1; break;
-        default: break;
-      }
+      if (read == 6) gKeyDown[keyEscape] = 1;
+      if (read == 8) pictureAndChoose(kMenuPause, pause, pauseBehind, "Quit");
+      if (read == 9) pictureAndChoose(kMenuQuitQuestion, quit, quitBehind, "Yes");
+      if (read == 30) gQuitRequested = 1;
     };
     runScriptedSampleRace();
     gQuitRequested = 0;
