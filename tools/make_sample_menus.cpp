@@ -200,9 +200,13 @@ void fillRect(SArt& art, int x0, int y0, int x1, int y1, int i) {
 // ---------------------------------------------------------------- the pictures
 
 // A dusk sky over dune ridges, its light turned round the colour wheel by
-// `hue` (0..1), with a caption faint in the sand at the bottom right.
+// `hue` (0..1), with a caption faint in the sand at the bottom right. The
+// frames' status texts (the profile, or the career's money and truck) lie
+// over the picture from y 408 of the screen down: a dark band there keeps
+// their grey readable, and the caption stands just above it.
 SArt backdrop(double hue, const std::string& caption) {
-  constexpr int kSide = 512;
+  constexpr int kSide = 512, kSandLevels = 62;
+  constexpr int kBandTop = 408 * kSide / 480;
   SArt art(kSide, kSide, false);
   const double warm = 0.6 + 0.4 * std::sin(2 * kPi * hue);
   for (int i = 1; i < 128; ++i) {  // sky: deep blue at the top to the horizon's glow
@@ -210,11 +214,14 @@ SArt backdrop(double hue, const std::string& caption) {
     art.colour(i, 25 + 190 * t * warm, 30 + 110 * t + 40 * std::sin(2 * kPi * (hue + 0.33)) * t,
                80 + 70 * (1 - t) + 40 * std::sin(2 * kPi * (hue + 0.66)) * t);
   }
-  for (int i = 128; i < 251; ++i) {  // sand, lit to shaded
-    const double t = double(i - 128) / 122.0;
-    art.colour(i, 225 - 150 * t, 175 - 115 * t + 20 * std::cos(2 * kPi * hue), 105 - 75 * t);
+  for (int i = 0; i < kSandLevels; ++i) {  // sand, lit to shaded, and the same in the band, darker
+    const double t = double(i) / (kSandLevels - 1);
+    const double r = 225 - 150 * t, g = 175 - 115 * t + 20 * std::cos(2 * kPi * hue), b = 105 - 75 * t;
+    art.colour(128 + i, r, g, b);
+    art.colour(128 + kSandLevels + i, r * 0.3, g * 0.3, b * 0.3);
   }
-  art.colour(251, 240, 210, 160);
+  constexpr int kCaption = 128 + 2 * kSandLevels;
+  art.colour(kCaption, 240, 210, 160);
   const double phase = hue * 17.0;
   for (int x = 0; x < kSide; ++x) {
     const double ridge = 300 + 40 * std::sin(x * 0.014 + phase) + 22 * std::sin(x * 0.037 + 2.0 * phase);
@@ -224,14 +231,15 @@ SArt backdrop(double hue, const std::string& caption) {
         index = 1 + int(126.0 * y / ridge);
       } else {
         const double slope = std::cos(x * 0.014 + phase) * 0.5 + 0.5;
-        index = 128 + int(std::clamp(slope * 60.0 + (y - ridge) * 0.3, 0.0, 122.0));
+        const int level = int(std::clamp(slope * 60.0 + (y - ridge) * 0.3, 0.0, 122.0)) / 2;
+        index = 128 + (y >= kBandTop ? kSandLevels : 0) + level;
       }
       art.set(x, y, index);
     }
   }
   if (!caption.empty()) {
     const SMask m = fittedText(caption, 56, 440);
-    stamp(art, m, kSide - 24 - m.width, kSide - 32 - m.height, 251);
+    stamp(art, m, kSide - 24 - m.width, kBandTop - 6 - m.height, kCaption);
   }
   return art;
 }
@@ -305,17 +313,24 @@ SArt logo() {
   return art;
 }
 
-// White shapes on transparency (the frames tint them).
+// White shapes on transparency (the frames tint them). The career status
+// block draws each icon 90 x 90 at y 390, beside its two text lines from
+// y 416: the shapes keep to the picture's rows 40 to 90 (about y 418 to 453
+// on the screen), clear of what the screens place above y 416 (the
+// description boxes, the dealer's sheet) and of the BACK button at y 456.
+constexpr double kIconTop = 40.0, kIconBottom = 90.0;
+
 SArt cashIcon() {
   SArt art(128, 128, true);
   art.colour(1, 255, 255, 255);
-  fillCircle(art, 64, 64, 54, 1);
+  const double r = (kIconBottom - kIconTop) / 2.0, cy = kIconTop + r;
+  fillCircle(art, 64, cy, r, 1);
   // The dollar sign cut out of the disc.
-  const SMask dollar = textMask("$", 88);
+  const SMask dollar = textMask("$", int(r * 1.6));
   for (int y = 0; y < dollar.height; ++y)
     for (int x = 0; x < dollar.width; ++x)
       if (dollar.at(x, y) > 127) {
-        const int px = 64 - dollar.width / 2 + x, py = 64 - dollar.height / 2 + y;
+        const int px = 64 - dollar.width / 2 + x, py = int(cy) - dollar.height / 2 + y;
         if (px >= 0 && py >= 0 && px < 128 && py < 128) art.opacity[size_t(py) * 128 + px] = 0;
       }
   return art;
@@ -324,9 +339,20 @@ SArt cashIcon() {
 SArt truckIcon() {
   SArt art(128, 128, true);
   art.colour(1, 255, 255, 255);
-  fillPolygon(art, {10, 78, 14, 56, 58, 52, 70, 30, 104, 30, 112, 52, 120, 56, 120, 82, 10, 82}, 1);
-  fillCircle(art, 34, 88, 16, 1);
-  fillCircle(art, 96, 88, 16, 1);
+  // A pickup drawn 110 x 74 (wheels included) from (10, 30), fitted into the rows.
+  const double scale = (kIconBottom - kIconTop) / 74.0;
+  const auto fit = [&](std::vector<double> xy) {
+    for (size_t k = 0; k + 1 < xy.size(); k += 2) {
+      xy[k] = 64.0 + (xy[k] - 65.0) * scale;
+      xy[k + 1] = kIconTop + (xy[k + 1] - 30.0) * scale;
+    }
+    return xy;
+  };
+  fillPolygon(art, fit({10, 78, 14, 56, 58, 52, 70, 30, 104, 30, 112, 52, 120, 56, 120, 82, 10, 82}), 1);
+  for (const double wheelX : {34.0, 96.0}) {
+    const std::vector<double> centre = fit({wheelX, 88});
+    fillCircle(art, centre[0], centre[1], 16 * scale, 1);
+  }
   return art;
 }
 

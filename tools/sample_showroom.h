@@ -2,7 +2,7 @@
 // garage model "models\garage.smf" (a room 80 ft square round the world
 // origin, walls 24 ft high, open above, every face looking into the room;
 // its floor in the marble texture, its walls plain white) and the two floor
-// textures, "MARBFLR.RAW" (cream marble with grey veins) and "GLOSS2.RAW"
+// textures, "MARBFLR.RAW" (dark marble with black veins) and "GLOSS2.RAW"
 // (a soft sheen), as 64 x 64 palettised pictures with their palettes.
 #pragma once
 
@@ -76,10 +76,11 @@ bool writeShadedPicture(const std::string& game, const char* name, const uint8_t
 // (whose "art" and "models" folders exist); false when a file cannot be written.
 inline bool writeShowroomData(const std::string& game) {
   constexpr float kTau = 6.28318531f;
-  const uint8_t vein[3] = {176, 170, 158}, cream[3] = {232, 222, 200};
+  // A dark marble: the career status block's grey texts lie over this floor.
+  const uint8_t vein[3] = {22, 22, 26}, stone[3] = {62, 58, 54};
   const uint8_t dull[3] = {20, 20, 24}, sheen[3] = {235, 235, 240};
   return writeModelFile(game + "/models/garage.smf", writeMultiPartText(garageModel())) &&
-         writeShadedPicture(game, "MARBFLR.RAW", vein, cream,
+         writeShadedPicture(game, "MARBFLR.RAW", vein, stone,
                             [=](int x, int y) {
                               const float a = kTau * float(x) / 64.0f, b = kTau * float(y) / 64.0f;
                               const float v = std::fabs(std::sin(a + 2.0f * b + 1.5f * std::sin(3.0f * a)));

@@ -143,7 +143,7 @@ void registerGameLibraryHooks() {
   registerGameSoundHooks();
   registerRaceHooks();
   registerNetGameServices();
-  setFrontEndShowsTruckHook([] { return gSingleUI && gSingleUI->showingTruck ? 1 : 0; });
+  setFrontEndShowsTruckHook(frontEndShowsShowroomTruck);
   // The career's series menu asks the single-player front end for its local players.
   SCareerMenuHooks career;
   career.setLocalPlayerCount = setLocalPlayerCount;

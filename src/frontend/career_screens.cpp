@@ -20,6 +20,7 @@
 #include "race/part_queries.h"
 #include "race/race.h"
 #include "race/showroom.h"
+#include "scene/truck_shadow.h"
 #include "scene/truck_textures.h"
 #include "sim/truck_models.h"
 #include "sim/truck_setup.h"
@@ -67,7 +68,6 @@ void rebuildShowroomVehicle(const char* fileName, int colour, const int* parts, 
   vehicle.setName(fileName);
   // No parts given: the truck's stock parts.
   setupTruck(&vehicle, parts, partCount);
-  vehicle.currentColor = colour >= 0 && colour < vehicle.numColors ? colour : 0;
   vehicle.setTireCut(1);
   vehicle.setSprings(0.5f);
   vehicle.setShocks(0.5f);
@@ -77,7 +77,17 @@ void rebuildShowroomVehicle(const char* fileName, int colour, const int* parts, 
   vehicle.setBrakeBalance(0.5f);
   vehicle.setTorqueSplit(0.5f);
   vehicle.setAutoShift(1);
+  paintShowroomVehicle(colour);
+}
+
+void paintShowroomVehicle(int colour) {
+  if (gSituation.vehicleCount < 1) return;
+  CVehicle& vehicle = gSituation.vehicles[0];
+  vehicle.currentColor = colour >= 0 && colour < vehicle.numColors ? colour : 0;
+  // The paint is made from the truck's paint texture in its colour, and the
+  // silhouette shadow from the truck as it now stands (no level made them).
   loadTruckTextures();
+  cacheTruckShadows();
 }
 
 void showTruck(CSinglePlayerUI& ui, int truck, int colour, int force) {

@@ -30,6 +30,9 @@ bool seriesEventFollows(int series, int event);
 // The truck shown on the showroom backdrop changes: with backdrop 4 or 5 the
 // showroom vehicle is set up afresh from the truck file (and the parts given).
 void rebuildShowroomVehicle(const char* fileName, int colour, const int* parts, int partCount);
+// The showroom vehicle as set up takes one of its colours (0 for a colour it
+// does not have): its paint, its other textures and its shadow are made.
+void paintShowroomVehicle(int colour);
 
 // ---- 48 to 51, 100 to 110
 void buildCareerMenu(CSinglePlayerUI& ui);       // 48

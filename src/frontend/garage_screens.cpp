@@ -8,6 +8,7 @@
 
 #include "foundation/config/message_table.h"
 #include "foundation/system/text_format.h"
+#include "frontend/career_screens.h"
 #include "frontend/front_end_state.h"
 #include "frontend/race_setup.h"
 #include "frontend/single_ui.h"
@@ -151,6 +152,9 @@ void applySetupToShowroom(CSinglePlayerUI& ui) {
   CVehicle* vehicle = showroomVehicle();
   if (!vehicle || gRace.localPlayerCount < 1) return;
   gRace.applyMySetupToVehicle(ui.localPlayer, vehicle);
+  // The set-up loads the truck's models afresh: they wear the paint texture
+  // as it is until they are painted in the truck's colour.
+  paintShowroomVehicle(gRace.getMyVehicleColor(ui.localPlayer));
   if (gGameMode != kModeCareer) return;
   const int slot = currentSlot(ui);
   if (slot >= 0 && slot < kMaxCareerTrucks) gRace.fillTruckInfo(ui.ownedTrucks[slot], *vehicle);

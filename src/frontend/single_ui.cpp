@@ -23,7 +23,10 @@
 #include "world/weather.h"
 
 CSinglePlayerUI* gSingleUI = nullptr;
+
 SMenuPictures gMenuPictures;
+
+int frontEndShowsShowroomTruck() { return gSingleUI && gSingleUI->showingTruck ? 1 : 0; }
 
 namespace {
 

@@ -236,6 +236,9 @@ void formatShownMoney(int amount, char* out, int outSize);
 
 // The menu object while the menus run; null during races and other actions.
 extern CSinglePlayerUI* gSingleUI;
+// 1 while the menus show the showroom truck (the world's truck drawing asks,
+// through its hook, to draw the truck's shadow on the showroom floor).
+int frontEndShowsShowroomTruck();
 
 // The pictures the frames draw (names in the folder "art").
 struct SMenuPictures {

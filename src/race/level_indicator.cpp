@@ -173,11 +173,9 @@ int loadActRawPicture(const char* name) {
   if (!readArtBytes(name, ".raw", picture, size_t(kActRawWidth) * kActRawHeight)) return 0;
   const int width = gScreenWidth, height = gScreenHeight;
   if (!actRawDepthSupported() || width <= 0 || height <= 0 || !gScreenRows) return 0;
-  // The picture's palette becomes the current one: the bar drawn over it
-  // takes its colour from it.
-  std::memcpy(gPalette, palette.data(), sizeof gPalette);
-  setpal();
-  rebuildPixelLookupTables();
+  // The picture's palette serves this picture only: the game's palette (and
+  // with it the colours the race draws its texts in, the bar's among them)
+  // stays as it is.
 
   for (int y = 0; y < height && y < gScreenRowCount && gScreenRows[y]; ++y) {
     const float sy = float(y) * float(kActRawHeight) / float(height);

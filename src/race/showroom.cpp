@@ -107,8 +107,10 @@ void CShowroom::drawFrame() {
   gShowroomAngle = wrapAngle2Pi(gShowroomAngle + dt * kPi * (scene == 0 ? 0.25f : 0.0625f));
   const float a = gShowroomAngle;
 
-  // In the garage the player's own truck wears the dirt of its last race.
-  if (scene == 1) {
+  // In the garage the player's own truck wears the dirt of its last race; a
+  // player with no truck of the current type (a career begun, nothing bought
+  // yet) has no current truck to ask for.
+  if (scene == 1 && gRace.getMyTruckCount(0, 3) > 0) {
     const int truck = gRace.getMyTruck(0, -1, 3);
     CVehicle& vehicle = showroomVehicle();
     if (truck >= 0 && truck < gRace.truckCount && sameTextNoCase(gRace.trucks[truck].name, vehicle.truckModel)) {

@@ -34,10 +34,17 @@ class LoadingIndicator : public ::testing::Test {
     gScreenBpp = 32;
     initVideo();
     EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
+    // The game's palette, as the start-up loads it: greys, the bar's amber at
+    // 252 and white at 255 (unlike the pictures' own palettes).
+    std::memcpy(savedPalette, gPalette, sizeof gPalette);
+    for (int i = 0; i < 256; ++i) gPalette[i][0] = gPalette[i][1] = gPalette[i][2] = uint8_t(i);
+    gPalette[252][0] = 255, gPalette[252][1] = 160, gPalette[252][2] = 0;
+    setpal();
     writePicture("loading7");
   }
   ~LoadingIndicator() override {
     gLevelIndicator.active = 0;
+    std::memcpy(gPalette, savedPalette, sizeof gPalette);
     kill2d();
   }
   void writePicture(const char* name) const {
@@ -67,7 +74,13 @@ class LoadingIndicator : public ::testing::Test {
     return p;
   }
   static uint32_t colour(int index) { return gColorTable32[index]; }
+  // A pixel of the picture as drawn in its own palette (see writePicture).
+  static uint32_t pictureColour(int x, int y) {
+    const uint32_t i = uint32_t(pictureIndex(x, y));
+    return i << gRedShift | (255 - i) << gGreenShift | (i / 2) << gBlueShift;
+  }
 
+  uint8_t savedPalette[256][3] = {};
   TempDir dir;
   ScopedCurrentFolder inDir{(dir.write("art/.keep", ""), dir.path())};
 };
@@ -104,12 +117,12 @@ TEST_F(LoadingIndicator, TheBarRunsFrom34To604At440EightPixelsHighOverThePicture
   EXPECT_NE(pixel(605, 447), black) << "the picture beyond the frame";
   EXPECT_NE(pixel(34, 450), black);
   // The picture, drawn on the first steps, and the black border 3 pixels wide.
-  EXPECT_EQ(pixel(300, 200), colour(pictureIndex(300, 200)));
+  EXPECT_EQ(pixel(300, 200), pictureColour(300, 200));
   EXPECT_EQ(pixel(2, 200), black);
-  EXPECT_EQ(pixel(3, 200), colour(pictureIndex(3, 200)));
+  EXPECT_EQ(pixel(3, 200), pictureColour(3, 200));
   EXPECT_EQ(pixel(637, 100), black);
   EXPECT_EQ(pixel(300, 477), black);
-  EXPECT_EQ(pixel(300, 476), colour(pictureIndex(300, 476)));
+  EXPECT_EQ(pixel(300, 476), pictureColour(300, 476));
 }
 
 TEST_F(LoadingIndicator, TheBarFillsStepByStepAndStaysFullPastTheTotal) {
@@ -167,8 +180,8 @@ TEST_F(LoadingIndicator, ShowOnceDrawsThePictureWithoutABar) {
   gLevelIndicator.showOnce();
   EXPECT_EQ(gLevelIndicator.active, 0);
   EXPECT_EQ(gLevelIndicator.stepsDone, 1);
-  EXPECT_EQ(pixel(34, 440), colour(pictureIndex(34, 440)));
-  EXPECT_EQ(pixel(33, 439), colour(pictureIndex(33, 439)));
+  EXPECT_EQ(pixel(34, 440), pictureColour(34, 440));
+  EXPECT_EQ(pixel(33, 439), pictureColour(33, 439));
   EXPECT_EQ(pixel(0, 0), colour(0));
 }
 
@@ -176,7 +189,24 @@ TEST_F(LoadingIndicator, AMissingPictureLeavesTheFrameAsItWas) {
   EXPECT_EQ(loadActRawPicture("nothing"), 0);
   EXPECT_EQ(loadActRawPicture("..\\loading7"), 0) << "only pictures of the folder art";
   EXPECT_EQ(loadActRawPicture("loading7"), 1);
-  EXPECT_EQ(gPalette[252][0], 250) << "the picture's palette is the current one (the bar's colour)";
+}
+
+// The loading picture is drawn in its own palette, which leaves the game's
+// as it was: the bar takes the game's amber, and the texts that the race
+// draws in colour 255 (its menus among them) stay white.
+TEST_F(LoadingIndicator, ThePicturesPaletteServesThePictureOnly) {
+  uint8_t game[256][3];
+  std::memcpy(game, gPalette, sizeof game);
+  start(24);
+  for (int i = 0; i < 24; ++i) gLevelIndicator.step("step");
+  gLevelIndicator.end();
+  EXPECT_EQ(std::memcmp(game, gPalette, sizeof game), 0);
+  const uint32_t bar = pixel(34, 440);
+  EXPECT_EQ(bar >> gRedShift & 255, 255u);
+  EXPECT_EQ(bar >> gGreenShift & 255, 160u);
+  EXPECT_EQ(bar >> gBlueShift & 255, 0u);
+  const uint32_t white = 255u << gRedShift | 255u << gGreenShift | 255u << gBlueShift;
+  EXPECT_EQ(colour(255), white);
 }
 
 // The full-screen picture filtered to other screen sizes and depths: each

@@ -140,6 +140,13 @@ bool arrow(const Rgb& c) {
   return (c.r > 70 && c.r > c.g + 50 && c.r > c.b + 50) || (c.g > 70 && c.g > c.r + 50 && c.g > c.b + 50);
 }
 
+// The line of the open in-game menu that starts so; -1 when none does.
+int lineOf(const char* start) {
+  for (int i = 0; i < gInGameMenuLineCount; ++i)
+    if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
+  return -1;
+}
+
 template <typename Test>
 int countIn(const SPicture& p, int left, int top, int right, int bottom, Test test) {
   int hits = 0;
@@ -231,11 +238,6 @@ TEST_F(RaceDisplayPicture, EscPausesShowsTheContourMapAndQuitYesLeaves) {
   constexpr int kWidth = 640, kHeight = 480;
   startDisplay(nullptr, kWidth, kHeight);
   ASSERT_FALSE(HasFatalFailure());
-  auto lineOf = [](const char* start) {
-    for (int i = 0; i < gInGameMenuLineCount; ++i)
-      if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
-    return -1;
-  };
   SPicture map;
   float pausedClock = -1.0f;
   int32_t pausedRaceClock = -1;
@@ -298,3 +300,70 @@ TEST_F(RaceDisplayPicture, EscPausesShowsTheContourMapAndQuitYesLeaves) {
 }
 
 }  // namespace
+
+// The menus over the race read in light text on their dark boxes through
+// both renderers, with the palette the start-up loads ("art\vga.act") and
+// after the loading pictures the race shows while its level loads: the
+// pause menu ("Game Paused", the views and the toggles) and the quit
+// question. Text pixels are the light ones the menu brings: light in the
+// frame with the menu, not in the same frame without it.
+TEST_F(RaceDisplayPicture, ThePauseMenuAndTheQuitQuestionReadInLightText) {
+  constexpr int kWidth = 640, kHeight = 480;
+  uint8_t startPalette[256][3];
+  std::memcpy(startPalette, gPalette, sizeof gPalette);
+  auto light = [](const Rgb& c) { return std::min({c.r, c.g, c.b}) >= 190; };
+  for (const char* driver : {static_cast<const char*>(nullptr), "fwrgl.dll"}) {
+    const char* renderer = driver ? "fwrgl" : "software";
+    SCOPED_TRACE(renderer);
+    // The screen and its palette as the start-up leaves them.
+    ASSERT_NO_FATAL_FAILURE(openTestWindow());
+    init2d();
+    startDisplay(driver, kWidth, kHeight);
+    ASSERT_FALSE(HasFatalFailure());
+    // The frame with the open menu and the same frame without it.
+    auto menuFrames = [&](SPicture& with, SPicture& without) {
+      with = pausedFrame(driver, kWidth, kHeight);
+      const int mode = gInGameMenuMode;
+      gInGameMenuMode = kMenuNone;
+      without = pausedFrame(driver, kWidth, kHeight);
+      gInGameMenuMode = mode;
+    };
+    SPicture pause, pauseBehind, quit, quitBehind;
+    // The open menu pictured, then its line chosen with Enter.
+    auto pictureAndChoose = [&](int mode, SPicture& with, SPicture& without, const char* line) {
+      EXPECT_EQ(gInGameMenuMode, mode);
+      menuFrames(with, without);
+      gInGameMenuSelection = lineOf(line);
+      gKeyDown[kEnterScanCode] = 1;
+    };
+    gScript = SClockScript{};
+    gScript.step = kQuarterSecondTicks;
+    gScript.act = [&](int read) {
+      if (read == 6) gKeyDown[keyEscape] = 1;
+      if (read == 8) pictureAndChoose(kMenuPause, pause, pauseBehind, "Quit");
+      if (read == 9) pictureAndChoose(kMenuQuitQuestion, quit, quitBehind, "Yes");
+      if (read == 30) gQuitRequested = 1;
+    };
+    runScriptedSampleRace();
+    gQuitRequested = 0;
+    stopDisplay(driver);
+    if (const char* folder = std::getenv("DC_PICTURE_FOLDER")) {
+      savePicture(pause, (std::string(folder) + "/pause_menu_" + renderer + ".tga").c_str());
+      savePicture(quit, (std::string(folder) + "/quit_question_" + renderer + ".tga").c_str());
+    }
+    ASSERT_EQ(pause.pixels.size(), size_t(kWidth) * kHeight);
+    ASSERT_EQ(quit.pixels.size(), size_t(kWidth) * kHeight);
+    const struct {
+      const char* page;
+      const SPicture &with, &without;
+      int least;  // text pixels: "Game Paused" and its eleven lines, or the question, "No" and "Yes"
+    } pages[] = {{"pause menu", pause, pauseBehind, 800}, {"quit question", quit, quitBehind, 150}};
+    for (const auto& page : pages) {
+      int text = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) text += light(page.with.at(x, y)) && !light(page.without.at(x, y));
+      EXPECT_GE(text, page.least) << page.page;
+    }
+  }
+  std::memcpy(gPalette, startPalette, sizeof gPalette);
+}

@@ -216,6 +216,20 @@ TEST_F(Showroom, GarageDirtsThePlayersOwnTruck) {
   }
 }
 
+// A career begun with nothing bought: the player's truck type is career and
+// he owns no career truck. The garage draws, and the dirt stays as it was.
+TEST_F(Showroom, GarageOfAPlayerWithoutATruckOfHisTypeDraws) {
+  ASSERT_EQ(gShowroom->init(), 1);
+  gRace.setMyTruckType(0, 1);
+  ASSERT_EQ(gRace.getMyTruckCount(0, 3), 0);
+  gShowroom->scene = 1;
+  vehicle().dirtiness = 0.05f;
+  setTyreDirt(0.1f);
+  frame(kOneSecond / 60);
+  EXPECT_FLOAT_EQ(vehicle().dirtiness, 0.05f);
+  for (int w = 0; w < 4; ++w) EXPECT_FLOAT_EQ(vehicle().wheel(w).tireDirt, 0.1f) << "tyre " << w;
+}
+
 // Without the truck the mirror floor draws its two triangles and the garage
 // its model, nothing else.
 TEST_F(Showroom, WithoutTheTruckOnlyTheFloorOrTheGarageIsDrawn) {

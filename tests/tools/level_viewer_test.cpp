@@ -559,11 +559,11 @@ void expectGarage(const Picture& p, const char* renderer) {
     EXPECT_LE(std::max({wall.r, wall.g, wall.b}) - std::min({wall.r, wall.g, wall.b}), 16) << "wall at " << x;
     EXPECT_GE(wall.g, 100) << "wall at " << x;
   }
-  // The cream marble floor round it.
+  // The dark marble floor round it, lit (not the black of the clear colour).
   for (const auto& [x, y] : {std::pair{20, 460}, std::pair{620, 460}, std::pair{60, 300}}) {
     const Rgb floor = meanColour(p, x - 10, y - 10, x + 10, y + 10);
-    EXPECT_GT(floor.r, floor.b + 10) << "floor at " << x << "," << y;
-    EXPECT_GE(floor.g, 120) << "floor at " << x << "," << y;
+    EXPECT_LE(std::max({floor.r, floor.g, floor.b}), 90) << "floor at " << x << "," << y;
+    EXPECT_GE(std::min({floor.r, floor.g, floor.b}), 20) << "floor at " << x << "," << y;
   }
 }
 
