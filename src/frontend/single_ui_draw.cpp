@@ -14,6 +14,7 @@
 #include "frontend/mission_screens.h"
 #include "frontend/single_ui.h"
 #include "frontend/state_table.h"
+#include "frontend/team_screens.h"
 #include "race/category_names.h"
 #include "race/mission.h"
 #include "race/race.h"
@@ -263,12 +264,11 @@ void CSinglePlayerUI::drawCareerBlock() {
   char money[32];
   const int amount = gCurrentState == 204 ? gShownMoney : gRace.getMyMoney(lp);
   formatShownMoney(amount, money, sizeof money);
+  // Under the money: the racing team's name, or "No Team" (team 0, or one
+  // the team list does not hold).
+  const char* teamName = racingTeamTitle(gRace.getMyTeam(lp));
   char team[64];
-  const int teamIndex = gRace.getMyTeam(lp);
-  if (teamIndex > 0)
-    formatText(team, sizeof team, "%s %d", translateMessage("Team"), teamIndex);
-  else
-    copyText(team, sizeof team, translateMessage("No Team"));
+  copyText(team, sizeof team, gRace.getMyTeam(lp) > 0 && teamName[0] ? teamName : translateMessage("No Team"));
   int column = getTextWidth("$9,999,999");
   if (getTextWidth(team) > column) column = getTextWidth(team);
 

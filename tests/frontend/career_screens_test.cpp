@@ -172,6 +172,33 @@ TEST_F(CareerScreens, TheCareerMenuSetsUpOnePlayerAndRoutesByOwnedTrucks) {
   EXPECT_EQ(routeOf("Missions"), 200);
 }
 
+// The status block's second line under the money names the player's racing
+// team, or says he has none (team 0, or a number the team list lacks).
+TEST_F(CareerScreens, TheStatusBlockNamesTheRacingTeam) {
+  const int savedTeams = gRace.teamCount;
+  const STeamInfo savedTeam = gRace.teams[2];
+  gRace.teamCount = 3;
+  std::strcpy(gRace.teams[2].name, "Mud Kings");
+  buildFrom(kStateMainMenu, 48);
+  startRecording();
+  const struct {
+    int team;
+    const char* shown;
+  } cases[] = {{2, "Mud Kings"}, {0, "No Team"}, {7, "No Team"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.team);
+    gRace.setMyTeam(0, c.team);
+    recording->drawn.clear();
+    ui().draw();
+    const RecordingQueue::Drawn* d = drawn(c.shown);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->y, 416 + ui().getFontHeight() - 4);
+  }
+  gRace.setMyTeam(0, 0);
+  gRace.teams[2] = savedTeam;
+  gRace.teamCount = savedTeams;
+}
+
 TEST_F(CareerScreens, TheExitQuestionReturnsToTheMainMenuWithItsMusic) {
   buildFrom(kStateMainMenu, 48);
   ui().requestedState = 48;
