@@ -68,7 +68,8 @@ struct SReplayEntry {
 
   // One entry in the file format; the version decides the dirtiness line.
   void write(COutStream* stream) const;
-  // False when the entry cannot be read whole.
+  // False when the entry cannot be read whole, or places its object outside
+  // the world's reach or at angles that are not finite.
   bool read(CInStream* stream, int version);
 };
 

@@ -44,7 +44,6 @@ constexpr int kBillboardTriangleLimit = 496;
 constexpr int kFadingLimit = 496;             // a fading quad that finds more waiting is dropped
 constexpr int kMaxBillboards = 125;
 constexpr float kMaxTreeExtent = 8192.0f;      // a tree's size and base offset: at most the world's width
-constexpr float kMaxTreeCoordinate = 65536.0f;  // a listed tree lies within eight worlds of the origin
 
 STextureRef gFarTreeTexture = {kTextureRefKind, 0, "deftree4.raw"};
 STextureRef gScrubTexture = {kTextureRefKind, 0, "defscrub.raw"};
@@ -230,7 +229,7 @@ class CVegetationReader {
       CVector& p = grid.positions[i];
       if (!mText.scan(4, "%f,%f,%f,%d", &p.x, &p.y, &p.z, &heading)) return fail("bad tree %d", i);
       for (const float c : {p.x, p.y, p.z})
-        if (!(std::fabs(c) <= kMaxTreeCoordinate)) return fail("tree %d: %g is no place in the world", i, double(c));
+        if (!(std::fabs(c) <= kWorldReach)) return fail("tree %d: %g is no place in the world", i, double(c));
       grid.headings[i] = uint8_t(heading & 0xFF);
       grid.simSlots[i] = kStandingTree;
     }
@@ -474,7 +473,7 @@ void CGround::drawTrees(int nearOnly) {
   };
 
   const CVector camera = CMini3D::getCameraPosition();
-  const int cmx = int(camera.x / kMeshSize), cmz = int(camera.z / kMeshSize);
+  const int cmx = int(clampToWorldReach(camera.x) / kMeshSize), cmz = int(clampToWorldReach(camera.z) / kMeshSize);
   const int w = nearOnly ? 1 : int(gBigGroundVis) / 16;
   const float farthest = gBigGroundVis * 32.0f;
   static const float kQuarter[kTreeKinds][2] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 0.5f}};

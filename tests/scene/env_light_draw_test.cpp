@@ -262,6 +262,34 @@ TEST_F(EnvLightDrawTest, AHeadlightDrawsItsFlareToo) {
   gSituation.vehicleCount = 0;
 }
 
+// A truck that a file put far beyond the world, the camera following it:
+// its headlight cone at dusk is drawn without its place turned into a number
+// out of range (the cone's texture offset comes from it).
+TEST_F(EnvLightDrawTest, AHeadlightConeFarBeyondTheWorldIsDrawn) {
+  gEnvLight.count = 0;
+  gSituation.vehicleCount = 1;
+  gWeather.timeOfDay = kTimeDusk;
+  const CVector far(1e30f, 0.0f, 1e30f);
+  CMini3D::setCameraPosition(far);
+  CVehicle& truck = gSituation.vehicles[0];
+  truck.wPos = truck.drawPosition = far;
+  truck.orientation = CMatrix();
+  truck.visibleInView = 1;
+  truck.lightsMode = 2;
+  truck.numberOfLights = 1;
+  truckLightStruct& lamp = truck.lights[0];
+  lamp = truckLightStruct{};
+  lamp.type = kTruckLightHead;
+  lamp.pos = CVector(-1, 1, 6);
+  lamp.coneLength = 50.0f;
+  lamp.coneRimRadius = 10.0f;
+  lamp.coneBaseRadius = 2.0f;
+  std::strcpy(lamp.coneTexture.name, "CONE.RAW");
+  EXPECT_EQ(drawAlphas().size(), 1u) << "the cone alone: no glow picture, and it faces away";
+  truck.numberOfLights = 0;
+  gSituation.vehicleCount = 0;
+}
+
 using EnvLightDeathTest = EnvLightDrawTest;
 
 TEST_F(EnvLightDeathTest, AVehicleLightWithoutItsVehicleStopsTheProgram) {

@@ -225,6 +225,34 @@ TEST_F(TerrainDraw, TheWidestViewStaysWithinTheTileListAndTheClipGrid) {
   bigVisFlag = savedBigVis;
 }
 
+// A camera that follows a truck to a place no file may give (a replay of
+// 1e30 feet, say) finds nothing of the world to draw there, and the draw
+// passes turn none of its coordinates into a number out of range.
+TEST_F(TerrainDraw, ACameraFarBeyondTheWorldDrawsNoTree) {
+  const uint8_t savedClassic = gGround->classicWater;
+  const int savedBump = useBumpMappedWater;
+  gGround->classicWater = 0;  // the configured water: its specular sheet fades with the camera's height
+  useBumpMappedWater = 1;
+  setWaterLevel(17.0f, true);
+  const int savedVehicles = gSituation.vehicleCount;
+  gSituation.vehicleCount = 1;  // the followed truck, under the camera
+  for (const CVector& camera : {CVector(1e30f, 1e30f, -1e30f), CVector(4100.0f, 3e38f, 4000.0f),
+                                CVector(-3e38f, 50.0f, 3e38f)}) {
+    SCOPED_TRACE(testing::Message() << camera.x << "," << camera.y << "," << camera.z);
+    place(camera);
+    gGround->drawTerrain();
+    gGround->drawWater();
+    gGround->drawNearby(0);
+    gGround->drawTrees(0);
+    gGround->crushVegetation();
+    EXPECT_EQ(gGround->getDrawnTreeCount(), 0);
+  }
+  gSituation.vehicleCount = savedVehicles;
+  setWaterLevel(0.0f, true);
+  gGround->classicWater = savedClassic;
+  useBumpMappedWater = savedBump;
+}
+
 // ---------------------------------------------------------------- weather
 
 TEST(Weather, FogColourByWeatherAndTimeOfDay) {
