@@ -44,6 +44,9 @@ constexpr int kBillboardTriangleLimit = 496;
 constexpr int kFadingLimit = 496;             // a fading quad that finds more waiting is dropped
 constexpr int kMaxBillboards = 125;
 constexpr float kMaxTreeExtent = 8192.0f;      // a tree's size and base offset: at most the world's width
+// Placement attempts of generated trees: fifty times the default's, more than
+// the 25,600 trees the meshes hold could ever need.
+constexpr long long kMaxTreeAttempts = 1000000;
 
 STextureRef gFarTreeTexture = {kTextureRefKind, 0, "deftree4.raw"};
 STextureRef gScrubTexture = {kTextureRefKind, 0, "defscrub.raw"};
@@ -98,8 +101,11 @@ class CVegetationReader {
     if (!mText.value(1, "%d", &v.version)) return fail("no version");
     if (v.version < 1 || v.version > kVegetationFileVersion) return fail("unsupported version %d", v.version);
     STreeSettings& s = v.settings;
-    if (!mText.value(1, "%d", &s.maxTrees)) return fail("bad maxTrees");
-    if (s.maxTrees < 0) return fail("bad maxTrees %d", s.maxTrees);
+    long long attempts = 0;
+    if (!mText.value(1, "%lld", &attempts)) return fail("bad maxTrees");
+    if (attempts < 0 || attempts > kMaxTreeAttempts)
+      return fail("maxTrees %lld is not within 0..%lld", attempts, kMaxTreeAttempts);
+    s.maxTrees = int32_t(attempts);
     if (!modelName(s.modelNames[0], true)) return false;
     for (int k = 1; k < kTreeKinds; ++k) {
       if (v.version >= 4) {

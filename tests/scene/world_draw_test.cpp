@@ -699,6 +699,11 @@ TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
       {"vegiColorMin,vegiColorMax,scrubColor", "-inf,0.5,0.25", "vegiColorMin -inf"},
       {"treeGrid\n2", "1e38,5,20,44", "tree 0: 1e+38 is no place in the world"},
       {"treeGrid\n2", "10,nan,20,44", "tree 0: nan is no place in the world"},
+      // Placement attempts: a count beyond a million would keep the tree
+      // generation of an older file busy for ever.
+      {"maxTrees", "544444444444444440", "maxTrees 544444444444444440 is not within 0..1000000"},
+      {"maxTrees", "1000001", "maxTrees 1000001 is not within 0..1000000"},
+      {"maxTrees", "-1", "maxTrees -1 is not within 0..1000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.label) + " " + c.value);
@@ -712,6 +717,8 @@ TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
   EXPECT_EQ(gTreeSettings.vegiColorMax, 1.0f);
   ASSERT_EQ(read(with("treeSizeX,treeSizeY,treeBiasY", "8192,0,-8192")), "");
   EXPECT_EQ(gTreeSettings.sizeX[0], 8192.0f);
+  ASSERT_EQ(read(with("maxTrees", "1000000")), "");
+  EXPECT_EQ(gTreeSettings.maxTrees, 1000000);
 
   // Reading in play reports the file by name and generates the trees.
   const std::string bad = with("treeSizeX,treeSizeY,treeBiasY", "nan,inf,-1e38");
