@@ -1117,12 +1117,18 @@ int main(int argc, char** argv) {
   }
   setRaceTickSource(nullptr);
   if (gReplayRun.replayOut) {
-    gHotLap.CReplay::save(gReplayRun.replayOut);
+    if (!gHotLap.CReplay::save(gReplayRun.replayOut)) {
+      shutdownToolGame();
+      return fail(std::string("the replay ") + gReplayRun.replayOut + " was not written");
+    }
     std::printf("replay %s written: %d entries\n", gReplayRun.replayOut, gHotLap.demoRecordCount);
   }
   if (gReplayRun.hotLapOut) {
     if (gHotLap.newBest) {
-      gHotLap.save(gReplayRun.hotLapOut);
+      if (!gHotLap.save(gReplayRun.hotLapOut)) {
+        shutdownToolGame();
+        return fail(std::string("the hot lap ") + gReplayRun.hotLapOut + " was not written");
+      }
       std::printf("hot lap %s written: best %.2f s, %d samples\n", gReplayRun.hotLapOut, double(gHotLap.bestTime),
                   gHotLap.ghostCount);
     } else {

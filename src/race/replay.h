@@ -141,8 +141,10 @@ class CReplay {
   float getLength() const { return length; }
 
   // ---- files
-  // Saves to the folder "replay" (asks for a name when none is given).
-  void save(const char* name);
+  // Saves to the folder "replay" (asks for a name when none is given); true
+  // when the file was written whole, false when no name was chosen or it
+  // could not be written (the error window "Unable to write %s" says so).
+  bool save(const char* name);
   void write(COutStream* stream);
   // Loads from the folder "replay" (asks when no name is given); 0 when none was chosen.
   int load(const char* name);

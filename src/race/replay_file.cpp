@@ -367,21 +367,23 @@ bool CReplay::readReplay(CInStream* stream, bool loadScene) {
   return true;
 }
 
-void CReplay::save(const char* name) {
+bool CReplay::save(const char* name) {
   char chosen[260] = "";
   if (!name || !name[0]) {
     if (!CEditorTools::promptFileName(translateMessage("Save replay"), "replay", ".rpl", chosen, sizeof chosen, 0))
-      return;
+      return false;
     name = chosen;
   }
   createFolders("replay");
   COutStreamFile out;
   if (!out.openInDir("replay", name, "wt")) {
     CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
-    return;
+    return false;
   }
   write(&out);
-  if (!out.close()) CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
+  if (out.close()) return true;
+  CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
+  return false;
 }
 
 int CReplay::load(const char* name) {

@@ -830,6 +830,17 @@ TEST_F(RunRace, AReplayPlayedInAFreshProgramPutsTheTrucksWhereTheRaceHadThem) {
   EXPECT_NE(missing.output.find("no replay nowhere.rpl"), std::string::npos) << missing.output;
 }
 
+// A replay whose file cannot be made (its folder inside "replay" does not
+// exist) is reported and fails the run: nothing claims it was written.
+TEST_F(RunRace, AReplayThatCannotBeWrittenFailsTheRun) {
+  const SRun race = runTool("run_race", "--seconds 2 --opponents 0 --replay-out nowhere/race.rpl " + quoted(game()));
+  EXPECT_EQ(race.exitCode, 1) << race.output;
+  EXPECT_NE(race.output.find("Unable to write nowhere/race.rpl"), std::string::npos) << race.output;
+  EXPECT_NE(race.output.find("run_race: the replay nowhere/race.rpl was not written"), std::string::npos)
+      << race.output;
+  EXPECT_EQ(race.output.find(" written: "), std::string::npos) << race.output;
+}
+
 TEST_F(RunRace, ATimeTrialsBestLapIsTheGhostOfTheNextOne) {
   const SRun first = runTool("run_race", "--time-trial --hotlap-out lap.hot --seconds 40 " + quoted(game()));
   ASSERT_EQ(first.exitCode, 0) << first.output;
