@@ -92,6 +92,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "net/net_chat_rooms.h"
+#include "game_net/race_exchange.h"
 #include "game_sound/race_sounds.h"
 #include "net/net_game.h"
 #include "net/net_irc.h"
@@ -385,6 +386,7 @@ int32_t scriptedTicks() {
 // ---------------------------------------------------------------- a network race
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr uint32_t kLobbyFrameMs = 10;
 bool gNetworkRace = false;
 double gNextFrame = 0.0;   // real seconds at which the next frame is due
 double gLastTruckLine = -1.0;
@@ -431,6 +433,22 @@ void printResults() {
   std::fflush(stdout);
 }
 
+double gNetworkRaceStart = 0.0;  // real seconds at which the race began
+bool (*gGameWaitResultsPage)() = nullptr;
+
+// A joining side waits for its server's results page by page, the race time
+// standing: one lobby frame between polls, and no longer than the run's time
+// limit, counted from the race's start as its frames are.
+bool waitResultsWithinTheLimit() {
+  if (realSeconds() - gNetworkRaceStart >= double(gFrameLimit) * kFrameSeconds) {
+    std::printf("gave up waiting for the race results: time limit reached\n");
+    std::fflush(stdout);
+    return false;
+  }
+  plat::sleepMilliseconds(kLobbyFrameMs);
+  return gGameWaitResultsPage();
+}
+
 // One race of the network game, then back to its lobby.
 void runNetworkRace() {
   const STrackInfo* track = gRace.currentTrackInfo();
@@ -439,7 +457,13 @@ void runNetworkRace() {
   std::fflush(stdout);
   gNetworkRace = true;
   gFrames = 0;
-  gNextFrame = realSeconds();
+  gNextFrame = gNetworkRaceStart = realSeconds();
+  SNetRaceHooks hooks = netRaceHooks();
+  if (hooks.waitResultsPage != waitResultsWithinTheLimit) {
+    gGameWaitResultsPage = hooks.waitResultsPage;
+    hooks.waitResultsPage = waitResultsWithinTheLimit;
+    setNetRaceHooks(hooks);
+  }
   gLastTruckLine = -1.0;
   setRaceTickSource(pacedTicks);
   gRace.runSingleRace();
@@ -456,8 +480,6 @@ void runNetworkRace() {
 }
 
 // ---------------------------------------------------------------- a network game's lobby
-
-constexpr uint32_t kLobbyFrameMs = 10;
 
 // Seconds of the real clock since the first call, summed frame by frame so
 // that the 32-bit tick count may wrap.

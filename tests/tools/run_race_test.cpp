@@ -707,6 +707,29 @@ TEST_F(RunRace, TwoProgramsRaceEachOtherOverTheNetwork) {
   EXPECT_TRUE(hasLine(client.output, "message: You have disconnected from the game.")) << client.output;
 }
 
+// A joining side whose time limit ends its race while its server races on
+// waits for the results no longer than that limit, then leaves.
+TEST_F(RunRace, AJoiningSideWaitsForTheResultsNoLongerThanItsTimeLimit) {
+  TempDir dir;
+  const uint16_t port = freeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string hostFolder =
+      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
+  CToolRun host("run_race", "--host --players 2 --laps 3 --lobby-seconds 30 --seconds 40 " + quoted(hostFolder));
+  ASSERT_TRUE(host.started());
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 30 --seconds 10 " + quoted(clientFolder));
+  const std::string hostOutput = host.finish().output;
+  EXPECT_EQ(client.exitCode, 0) << client.output;
+  EXPECT_NE(client.output.find("race on SAMPLE.SIT, 3 laps"), std::string::npos) << client.output;
+  EXPECT_TRUE(hasLine(client.output, "gave up waiting for the race results: time limit reached")) << client.output;
+  EXPECT_TRUE(hasLine(client.output, "left the game")) << client.output;
+  // The server raced on alone to its own limit.
+  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
+  EXPECT_TRUE(hasLine(hostOutput, "left the game")) << hostOutput;
+}
+
 }  // namespace
 
 // One row of the printed lap times: the driver, whether the computer drives
