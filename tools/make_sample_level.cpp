@@ -813,6 +813,7 @@ void buildSituation() {
   s.vehicleCount = kMaxDrivers;
   for (int i = 0; i < kMaxDrivers; ++i) {
     CVehicle& place = s.vehicles[i];
+    place.objectIndex = int16_t(i);  // the section's number, as the reader gives it
     place.setName(i % 2 ? "hauler.trk" : "sample.trk");
     const float x = 3900.0f - 30.0f * float(i), z = kCentre - kHalfSide + (i % 2 ? 10.0f : 0.0f);
     place.wPos = CVector(x, groundAt(x, z) + 2.0f, z);

@@ -92,6 +92,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "net/net_chat_rooms.h"
+#include "game_net/race_exchange.h"
 #include "game_sound/race_sounds.h"
 #include "net/net_game.h"
 #include "net/net_irc.h"
@@ -386,6 +387,7 @@ int32_t scriptedTicks() {
 // ---------------------------------------------------------------- a network race
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr uint32_t kLobbyFrameMs = 10;
 bool gNetworkRace = false;
 double gNextFrame = 0.0;   // real seconds at which the next frame is due
 double gLastTruckLine = -1.0;
@@ -432,6 +434,22 @@ void printResults() {
   std::fflush(stdout);
 }
 
+double gNetworkRaceStart = 0.0;  // real seconds at which the race began
+bool (*gGameWaitResultsPage)() = nullptr;
+
+// A joining side waits for its server's results page by page, the race time
+// standing: one lobby frame between polls, and no longer than the run's time
+// limit, counted from the race's start as its frames are.
+bool waitResultsWithinTheLimit() {
+  if (realSeconds() - gNetworkRaceStart >= double(gFrameLimit) * kFrameSeconds) {
+    std::printf("gave up waiting for the race results: time limit reached\n");
+    std::fflush(stdout);
+    return false;
+  }
+  plat::sleepMilliseconds(kLobbyFrameMs);
+  return gGameWaitResultsPage();
+}
+
 // One race of the network game, then back to its lobby.
 void runNetworkRace() {
   const STrackInfo* track = gRace.currentTrackInfo();
@@ -440,7 +458,13 @@ void runNetworkRace() {
   std::fflush(stdout);
   gNetworkRace = true;
   gFrames = 0;
-  gNextFrame = realSeconds();
+  gNextFrame = gNetworkRaceStart = realSeconds();
+  SNetRaceHooks hooks = netRaceHooks();
+  if (hooks.waitResultsPage != waitResultsWithinTheLimit) {
+    gGameWaitResultsPage = hooks.waitResultsPage;
+    hooks.waitResultsPage = waitResultsWithinTheLimit;
+    setNetRaceHooks(hooks);
+  }
   gLastTruckLine = -1.0;
   setRaceTickSource(pacedTicks);
   gRace.runSingleRace();
@@ -457,8 +481,6 @@ void runNetworkRace() {
 }
 
 // ---------------------------------------------------------------- a network game's lobby
-
-constexpr uint32_t kLobbyFrameMs = 10;
 
 // Seconds of the real clock since the first call, summed frame by frame so
 // that the 32-bit tick count may wrap.
@@ -879,7 +901,8 @@ int main(int argc, char** argv) {
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
       "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
       "A host with --players <n> races once n humans are ready; a joining side races when its server\n"
-      "starts; both print the trucks' positions each second and the results, then leave.\n"
+      "starts; both print the trucks' positions each second and the results, then leave (a joining\n"
+      "side waits for the results no longer than --seconds from the race's start).\n"
       "With --connect it goes online as the lobby does (the master-server list from DUNECREST_MASTER_URL\n"
       "when set), waiting at most --lobby-seconds (60 by default), and prints the status texts, the\n"
       "chat servers and the track-query address.\n"
@@ -1120,12 +1143,18 @@ int main(int argc, char** argv) {
   }
   setRaceTickSource(nullptr);
   if (gReplayRun.replayOut) {
-    gHotLap.CReplay::save(gReplayRun.replayOut);
+    if (!gHotLap.CReplay::save(gReplayRun.replayOut)) {
+      shutdownToolGame();
+      return fail(std::string("the replay ") + gReplayRun.replayOut + " was not written");
+    }
     std::printf("replay %s written: %d entries\n", gReplayRun.replayOut, gHotLap.demoRecordCount);
   }
   if (gReplayRun.hotLapOut) {
     if (gHotLap.newBest) {
-      gHotLap.save(gReplayRun.hotLapOut);
+      if (!gHotLap.save(gReplayRun.hotLapOut)) {
+        shutdownToolGame();
+        return fail(std::string("the hot lap ") + gReplayRun.hotLapOut + " was not written");
+      }
       std::printf("hot lap %s written: best %.2f s, %d samples\n", gReplayRun.hotLapOut, double(gHotLap.bestTime),
                   gHotLap.ghostCount);
     } else {

@@ -7,8 +7,6 @@
 #include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/files/file_layer.h"
-#include "foundation/io/streams.h"
-#include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
 #include "frontend/end_of_race.h"
 #include "frontend/career_screens.h"
@@ -494,13 +492,8 @@ void saveReplayOrHotLap(CSinglePlayerUI& ui, const char* fileName) {
     return;
   }
   ui.overwriteConfirmed = 0;
-  // The recording goes to a temporary file that replaces the old one only when whole.
-  COutStreamFile out;
-  bool saved = out.openInDir(folder, fileName, "wb");
-  if (saved) {
-    gHotLap.write(&out);
-    saved = out.close();
-  }
-  if (!saved) debugPrintf("Unable to write %s\n", path);
+  // The recorder writes the replay, the ghost the hot lap; either says
+  // whether its file was written whole.
+  const bool saved = gGameMode == kModeTimeAttack ? gHotLap.save(fileName) : gHotLap.CReplay::save(fileName);
   ui.changeState(saved ? 45 : 44);
 }

@@ -315,22 +315,24 @@ bool CHotLap::readHotLap(CInStream* stream, bool apply) {
   return true;
 }
 
-void CHotLap::save(const char* name) {
-  if (!newBest) return;
+bool CHotLap::save(const char* name) {
+  if (!newBest) return false;
   createFolders("hotlap");
   char chosen[260] = "";
   if (!name || !name[0]) {
     if (!CEditorTools::promptFileName(translateMessage("Save hot lap"), "hotlap", ".hot", chosen, sizeof chosen, 0))
-      return;
+      return false;
     name = chosen;
   }
   COutStreamFile out;
   if (!out.openInDir("hotlap", name, "wt")) {
     CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
-    return;
+    return false;
   }
   write(&out);
-  if (!out.close()) CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
+  if (out.close()) return true;
+  CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
+  return false;
 }
 
 bool CHotLap::load(const char* name) {

@@ -32,8 +32,11 @@ class CHotLap : public CReplay {
   void setupGhostVehicle();
   // The ghost's parts: its file's own from version 6 on, else driver 0's.
   void chooseGhostParts();
-  // Files in the folder "hotlap" (asks for a name when none is given).
-  void save(const char* name);
+  // Files in the folder "hotlap" (asks for a name when none is given). save
+  // is true when the file was written whole; false without a best lap to
+  // save, without a chosen name, or when the file could not be written (the
+  // error window "Unable to write %s" says so).
+  bool save(const char* name);
   void write(COutStream* stream);
   // False when no file was chosen or it was refused.
   bool load(const char* name);

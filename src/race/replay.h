@@ -68,7 +68,8 @@ struct SReplayEntry {
 
   // One entry in the file format; the version decides the dirtiness line.
   void write(COutStream* stream) const;
-  // False when the entry cannot be read whole.
+  // False when the entry cannot be read whole, or places its object outside
+  // the world's reach or at angles that are not finite.
   bool read(CInStream* stream, int version);
 };
 
@@ -140,8 +141,10 @@ class CReplay {
   float getLength() const { return length; }
 
   // ---- files
-  // Saves to the folder "replay" (asks for a name when none is given).
-  void save(const char* name);
+  // Saves to the folder "replay" (asks for a name when none is given); true
+  // when the file was written whole, false when no name was chosen or it
+  // could not be written (the error window "Unable to write %s" says so).
+  bool save(const char* name);
   void write(COutStream* stream);
   // Loads from the folder "replay" (asks when no name is given); 0 when none was chosen.
   int load(const char* name);

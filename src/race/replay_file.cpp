@@ -1,6 +1,7 @@
 // Replay files: the header shared with hot laps, the scene and its trucks,
 // the start locations and the ring's entries, as text.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -46,6 +47,11 @@ bool readKeyedInt(CInStream* stream, int32_t& out) {
 bool scanIntLine(CInStream* stream, int32_t& out) {
   if (streamScanf(stream, "%d", &out) != 1) return false;
   return streamSkipLines(stream, 1) != kStreamError;
+}
+
+// A recorded placement: a place within the world's reach and finite angles.
+bool placementInWorld(const CVector& position, const CVector& angles) {
+  return withinWorldReach(position) && std::isfinite(angles.x) && std::isfinite(angles.y) && std::isfinite(angles.z);
 }
 
 int percentOfControl(uint8_t byte) { return int(float(int(byte) - 127) / 127.0f * 100.0f); }
@@ -132,6 +138,7 @@ bool SReplayEntry::read(CInStream* stream, int version) {
   if (streamScanf(stream, "%f,%f,%f\n", &position.x, &position.y, &position.z) != 3) return false;
   if (streamScanf(stream, "%f,%f,%f\n", &orientation.x, &orientation.z, &orientation.y) != 3) return false;
   if (streamScanf(stream, "%d\n", &index) != 1) return false;
+  if (!placementInWorld(position, orientation)) return false;
   if (kind != 0) return true;
   float s = 0.0f, th = 0.0f, fb = 0.0f, rb = 0.0f;
   int course = 0, gearValue = 0;
@@ -164,6 +171,7 @@ bool readStartLocationLines(CInStream* stream, int count, CVector* positions, CV
   for (int i = 0; i < count; ++i) {
     CVector p, a;
     if (streamScanf(stream, "%f,%f,%f,%f,%f,%f\n", &p.x, &p.y, &p.z, &a.x, &a.y, &a.z) != 6) return false;
+    if (!placementInWorld(p, a)) return false;
     positions[i] = p;
     angles[i] = a;
   }
@@ -359,21 +367,23 @@ bool CReplay::readReplay(CInStream* stream, bool loadScene) {
   return true;
 }
 
-void CReplay::save(const char* name) {
+bool CReplay::save(const char* name) {
   char chosen[260] = "";
   if (!name || !name[0]) {
     if (!CEditorTools::promptFileName(translateMessage("Save replay"), "replay", ".rpl", chosen, sizeof chosen, 0))
-      return;
+      return false;
     name = chosen;
   }
   createFolders("replay");
   COutStreamFile out;
   if (!out.openInDir("replay", name, "wt")) {
     CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
-    return;
+    return false;
   }
   write(&out);
-  if (!out.close()) CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
+  if (out.close()) return true;
+  CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
+  return false;
 }
 
 int CReplay::load(const char* name) {

@@ -30,5 +30,7 @@ struct SReplayFileData {
 bool parseReplayFile(CInStream* stream, SReplayFileData& file, char* error, int errorSize);
 // The replay's scene must be a listed track and its trucks listed trucks.
 bool checkReplayScene(const SReplayFileData& file, char* error, int errorSize);
-// count lines of six numbers: position and angles.
+// count lines of six numbers: position and angles; false for a line that
+// does not read, or a place outside the world's reach or angles that are not
+// finite.
 bool readStartLocationLines(CInStream* stream, int count, CVector* positions, CVector* angles);

@@ -329,7 +329,7 @@ void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int c
   if (coneKind && conesAllowed() && hasCone(light)) {
     const CVector owned = owner->drawPosition;
     const float sum = owned.x + owned.y + owned.z + cameraForward.x + cameraForward.y + cameraForward.z;
-    const float u0 = float(int64_t(sum * 493.0f) & 0xFFFF) / 65535.0f;
+    const float u0 = float(int64_t(clampToWorldReach(sum) * 493.0f) & 0xFFFF) / 65535.0f;
     drawCone(0.5f * light.coneBaseRadius, light.coneRimRadius, light.coneLength, coneTable(coneSegments),
              withAlpha(visibility * fade * 0.02f, rgb), rgb, u0, light.coneTexture);
   }

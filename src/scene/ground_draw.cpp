@@ -526,7 +526,7 @@ void CGround::drawBackground(int all) {
 
 void CGround::drawNearby(int skipTrees) {
   const CVector camera = CMini3D::getCameraPosition();
-  const int mx = int(camera.x / 512.0f), mz = int(camera.z / 512.0f);
+  const int mx = int(clampToWorldReach(camera.x) / 512.0f), mz = int(clampToWorldReach(camera.z) / 512.0f);
   CMini3D::setPosition(CVector());
   CMini3D::selectTexture(gOverviewTexture, 0);
   for (int i = mz - 1; i <= mz + 1; ++i)

@@ -105,7 +105,7 @@ void drawWaterTiles(const CGround& g, float level, uint32_t colour) {
   const int vis = std::min(g.visibleTilesX, 40);
   const int firstX = std::max(-vis, g.windowMinX), lastX = std::min(g.windowMaxX, vis);
   const int firstZ = std::max(-vis, g.windowMinZ), lastZ = std::min(g.windowMaxZ, vis);
-  const int levelFixed = int(level * 256.0f);
+  const int levelFixed = int(clampToWorldReach(level) * 256.0f);
   auto cornerCode = [&](int dx, int dz) {
     return clipCode(CVector(float(g.cameraTileX + dx) * 32.0f, level, float(g.cameraTileZ + dz) * 32.0f));
   };
@@ -351,7 +351,8 @@ void CGround::drawWater() {
       CMini3D::setMultiTextureBlend(kBlendPlain);
       CMini3D::selectTexture(gSecondTexture, 0);
       gSheets[0].renderOptimized();
-      const float height = float(int64_t(camera.y * 256.0f) - int64_t(level * 256.0f)) / 20480.0f;
+      const float height =
+          float(int64_t(clampToWorldReach(camera.y) * 256.0f) - int64_t(clampToWorldReach(level) * 256.0f)) / 20480.0f;
       CMini3D::setMultiTextureBlend(kBlendBumpSpecular);
       selectBumpPair();
       CMini3D::setSrcBlend(0);

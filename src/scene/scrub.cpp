@@ -163,8 +163,8 @@ void CGround::crushVegetation() {
   for (int i = 0; i < gSituation.vehicleCount; ++i) {
     CVehicle& vehicle = gSituation.vehicles[i];
     if (cockpit && gMainView.vehicle == &vehicle) continue;
-    const int tx = int(std::trunc(vehicle.wPos.x / kGroundTileSize)) & 255;
-    const int tz = int(std::trunc(vehicle.wPos.z / kGroundTileSize)) & 255;
+    const int tx = int(std::trunc(clampToWorldReach(vehicle.wPos.x) / kGroundTileSize)) & 255;
+    const int tz = int(std::trunc(clampToWorldReach(vehicle.wPos.z) / kGroundTileSize)) & 255;
     const int slot = scrubSlot(tx, tz);
     // A vehicle on a tile without cached scrub has nothing to press down.
     if (gGroundCaches.scrubKeys[slot] != scrubKey(tx, tz)) continue;

@@ -44,7 +44,9 @@ constexpr int kBillboardTriangleLimit = 496;
 constexpr int kFadingLimit = 496;             // a fading quad that finds more waiting is dropped
 constexpr int kMaxBillboards = 125;
 constexpr float kMaxTreeExtent = 8192.0f;      // a tree's size and base offset: at most the world's width
-constexpr float kMaxTreeCoordinate = 65536.0f;  // a listed tree lies within eight worlds of the origin
+// Placement attempts of generated trees: fifty times the default's, more than
+// the 25,600 trees the meshes hold could ever need.
+constexpr long long kMaxTreeAttempts = 1000000;
 
 STextureRef gFarTreeTexture = {kTextureRefKind, 0, "deftree4.raw"};
 STextureRef gScrubTexture = {kTextureRefKind, 0, "defscrub.raw"};
@@ -99,8 +101,11 @@ class CVegetationReader {
     if (!mText.value(1, "%d", &v.version)) return fail("no version");
     if (v.version < 1 || v.version > kVegetationFileVersion) return fail("unsupported version %d", v.version);
     STreeSettings& s = v.settings;
-    if (!mText.value(1, "%d", &s.maxTrees)) return fail("bad maxTrees");
-    if (s.maxTrees < 0) return fail("bad maxTrees %d", s.maxTrees);
+    long long attempts = 0;
+    if (!mText.value(1, "%lld", &attempts)) return fail("bad maxTrees");
+    if (attempts < 0 || attempts > kMaxTreeAttempts)
+      return fail("maxTrees %lld is not within 0..%lld", attempts, kMaxTreeAttempts);
+    s.maxTrees = int32_t(attempts);
     if (!modelName(s.modelNames[0], true)) return false;
     for (int k = 1; k < kTreeKinds; ++k) {
       if (v.version >= 4) {
@@ -230,7 +235,7 @@ class CVegetationReader {
       CVector& p = grid.positions[i];
       if (!mText.scan(4, "%f,%f,%f,%d", &p.x, &p.y, &p.z, &heading)) return fail("bad tree %d", i);
       for (const float c : {p.x, p.y, p.z})
-        if (!(std::fabs(c) <= kMaxTreeCoordinate)) return fail("tree %d: %g is no place in the world", i, double(c));
+        if (!(std::fabs(c) <= kWorldReach)) return fail("tree %d: %g is no place in the world", i, double(c));
       grid.headings[i] = uint8_t(heading & 0xFF);
       grid.simSlots[i] = kStandingTree;
     }
@@ -474,7 +479,7 @@ void CGround::drawTrees(int nearOnly) {
   };
 
   const CVector camera = CMini3D::getCameraPosition();
-  const int cmx = int(camera.x / kMeshSize), cmz = int(camera.z / kMeshSize);
+  const int cmx = int(clampToWorldReach(camera.x) / kMeshSize), cmz = int(clampToWorldReach(camera.z) / kMeshSize);
   const int w = nearOnly ? 1 : int(gBigGroundVis) / 16;
   const float farthest = gBigGroundVis * 32.0f;
   static const float kQuarter[kTreeKinds][2] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 0.5f}};

@@ -207,7 +207,8 @@ void drawGroundShadow(CVehicle* v, int projected) {
   for (int corner = 0; corner < 4; ++corner) {
     const CVector p = v->drawPosition + drop +
                       CVector(corner & 1 ? kFootprint : -kFootprint, 0.0f, corner & 2 ? kFootprint : -kFootprint);
-    const int tx = int(std::floor(p.x / kGroundTileSize)), tz = int(std::floor(p.z / kGroundTileSize));
+    const int tx = int(std::floor(clampToWorldReach(p.x) / kGroundTileSize));
+    const int tz = int(std::floor(clampToWorldReach(p.z) / kGroundTileSize));
     firstX = std::min(firstX, tx);
     lastX = std::max(lastX, tx);
     firstZ = std::min(firstZ, tz);

@@ -70,7 +70,7 @@ void drawCable(const CWinch& winch) {
   across = flat > 0.0f ? across * (kCableHalfWidth / flat) : CVector(kCableHalfWidth, 0.0f, 0.0f);
   CMini3D::selectTexture(gWinchCableTexture, 0);
   CMini3D::setZBufferMode(192);
-  const int whole = int(length);
+  const int whole = int(std::min(length, kWorldReach));  // whole feet, each a segment over the terrain
   CVector start = onTerrain(from);
   for (int i = 1; i <= whole; ++i) {
     const CVector end = onTerrain(from + line * (float(i) / length));

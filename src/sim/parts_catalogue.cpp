@@ -70,28 +70,37 @@ class CCatalogueText {
   }
   // A line that may be missing at the end of the file (read as empty).
   int32_t optionalText(char* line) { return readLine(&mLines, line); }
-  // A number as "%d\n" reads it: white space around it is consumed.
-  void integer(int32_t& out) {
+  // A number as "%d\n" reads it: white space around it is consumed. False
+  // when its value line holds something that is not a number (a blank value
+  // line reads no number and leaves the value as it was).
+  bool integer(int32_t& out) {
     int value = 0;
+    const int32_t start = mLines.line();
     const int converted = streamScanf(&mLines, " %d ", &value);
     if (converted == 1) out = value;
     else if (converted < 0) mEnded = true;
+    return converted != 0 || mLines.line() != start;
   }
-  // As "%f\n"; false when the number converted to no finite value.
+  // As "%f\n"; false as integer gives it, and when the number converted to
+  // no finite value (finite() then tells which).
   bool real(float& out) {
     float value = 0.0f;
+    const int32_t start = mLines.line();
     const int converted = streamScanf(&mLines, " %f ", &value);
+    mFinite = true;
     if (converted < 0) mEnded = true;
-    if (converted != 1) return true;
-    if (!std::isfinite(value)) return false;
-    out = value;
-    return true;
+    if (converted != 1) return converted != 0 || mLines.line() != start;
+    mFinite = std::isfinite(value);
+    if (mFinite) out = value;
+    return mFinite;
   }
+  bool finite() const { return mFinite; }
 
  private:
   CInStreamLines mLines;
   const char* mName;
   bool mEnded = false;
+  bool mFinite = true;  // the last real read was a finite number (or none)
 };
 
 // A fault that leaves parts out of the catalogue: kept with its file and
@@ -103,13 +112,23 @@ void noteFault(CPartsCatalogue& c, const CCatalogueText& file, int line, const c
   c.fault = fault;
 }
 
-// Refuses the whole catalogue: the message box, the fault, an empty catalogue.
-void refuseCatalogue(CPartsCatalogue& c, const CCatalogueText& file, int line, const char* text) {
-  CEditorTools::errorBox("%s", text);
+// Refuses the whole catalogue: the message box (with the file and line when
+// showWhere is set), the fault, an empty catalogue.
+void refuseCatalogue(CPartsCatalogue& c, const CCatalogueText& file, int line, const char* text,
+                     bool showWhere = false) {
   char kept[kLineSize + 64];
   formatText(kept, sizeof kept, "%s line %d: %s", file.name(), line, text);
+  CEditorTools::errorBox("%s", showWhere ? kept : text);
   c.clear();
   c.fault = kept;
+}
+
+// Refuses the catalogue for a value line that holds no number: read on, every
+// later value would come from the line before its own.
+void refuseNotANumber(CPartsCatalogue& c, const CCatalogueText& file, int line, const char* what) {
+  char message[kLineSize];
+  formatText(message, sizeof message, "%s is not a number", what);
+  refuseCatalogue(c, file, line, message, true);
 }
 
 // The expression is well formed: operands and operators alternate, every
@@ -324,9 +343,13 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
   txt.skip(1);
   int32_t count = 0;
   int at = txt.line();
-  txt.integer(count);
+  const bool countRead = txt.integer(count);
   if (txt.ended()) {
     refuseCatalogue(c, txt, at, "parts\\parts.txt ends before its part count");
+    return true;
+  }
+  if (!countRead) {
+    refuseNotANumber(c, txt, at, "The part count");
     return true;
   }
   if (count < 0 || count > kMaxParts) {
@@ -355,12 +378,22 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
     txt.text(line);
     p.category = findPartCategory(line);
     txt.skip(1);
-    txt.integer(p.price);
+    at = txt.line();
+    if (!txt.integer(p.price)) {
+      formatText(message, sizeof message, "The price of part %s", p.code);
+      refuseNotANumber(c, txt, at, message);
+      return true;
+    }
     float* const mods[6] = {&p.aeroMod, &p.brakeMod, &p.cgMod, &p.tireCfMod, &p.torqueMod, &p.weightMod};
     for (int m = 0; m < 6; ++m) {
       txt.skip(1);
       at = txt.line();
       if (!txt.real(*mods[m])) {
+        if (txt.finite()) {
+          formatText(message, sizeof message, "The %s modifier of part %s", kModifierNames[m], p.code);
+          refuseNotANumber(c, txt, at, message);
+          return true;
+        }
         formatText(message, sizeof message, "The %s modifier of part %s in parts\\parts.txt is not a finite number",
                    kModifierNames[m], p.code);
         refuseCatalogue(c, txt, at, message);
@@ -402,7 +435,10 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
   loc.skip(1);
   int32_t locCount = -1;
   at = loc.line();
-  loc.integer(locCount);
+  if (!loc.integer(locCount)) {
+    refuseNotANumber(c, loc, at, "The part count");
+    return true;
+  }
   if (locCount != count) {
     refuseCatalogue(c, loc, at, "Localized and non-localized part counts do not match");
     return true;

@@ -95,9 +95,10 @@ const char* partCategoryName(int category);
 
 // Empties the catalogue and loads it from "parts\parts.txt" and
 // "parts\parts.loc". Messages go to the error and warning boxes; loading goes
-// on after each. A file that ends before a part's record (or name), a
-// modifier that is not a finite number, a bad count or counts that differ
-// leave the catalogue empty, with the fault kept. A malformed prerequisite
+// on after each. A file that ends before a part's record (or name), a count,
+// price or modifier line that holds no number, a modifier that is not a
+// finite number, a bad count or counts that differ leave the catalogue empty,
+// with the fault kept. A malformed prerequisite
 // expression is fatal.
 void loadParts(CPartsCatalogue& catalogue);
 // The same from two open streams; false with the reason where loadParts stops

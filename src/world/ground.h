@@ -35,6 +35,9 @@ struct SVertex;
 constexpr int kGroundTiles = 256;                 // tiles each way
 constexpr float kGroundTileSize = 32.0f;          // feet
 constexpr float kWorldSize = 8192.0f;             // feet each way
+// No place in the world lies farther than eight worlds from the origin on
+// any axis: what a file gives beyond that is no place at all.
+constexpr float kWorldReach = 8.0f * kWorldSize;
 constexpr int kHeightCells = 1024;                // 8-foot height cells each way
 constexpr uint16_t kNoShadowTexture = 0x8000;     // shadow entry: no shadow
 constexpr uint16_t kDarkenedTile = 0x4000;        // shadow entry: vertex lighting darkened
@@ -47,6 +50,19 @@ constexpr int kTreeMeshes = 16;               // tree meshes each way, 512 feet 
 constexpr int kMaxMeshTrees = 100;            // trees of one mesh
 constexpr int kTreeKinds = 4;                 // a tree's kind is its index in its mesh & 3
 constexpr uint8_t kStandingTree = 255;        // knocked-tree slot of a tree that stands
+
+// Every coordinate of p lies within the world's reach (false for one that is not finite).
+inline bool withinWorldReach(const CVector& p) {
+  return p.x >= -kWorldReach && p.x <= kWorldReach && p.y >= -kWorldReach && p.y <= kWorldReach &&
+         p.z >= -kWorldReach && p.z <= kWorldReach;
+}
+
+// A coordinate taken no farther from the origin than the world's reach (0 for
+// one that is not finite): what the drawing may turn into whole numbers
+// (1/256 feet, tiles, meshes) without leaving the integers' range.
+inline float clampToWorldReach(float v) {
+  return v >= -kWorldReach && v <= kWorldReach ? v : v > 0.0f ? kWorldReach : v < 0.0f ? -kWorldReach : 0.0f;
+}
 
 // A difference of x or z brought within half a world of zero: the shorter
 // way round the wrapping world (a non-finite difference gives 0).

@@ -222,25 +222,36 @@ TEST_F(EndOfRace, TheNameFieldRefusesPathCharactersAndHoldsSixteen) {
 }
 
 TEST_F(EndOfRace, ANameIsSavedInTheModesFolderWithItsExtension) {
+  // A replay's body begins with its scene ("demoLevel"), a hot lap's with
+  // its situation and best time: the recorder writes the one, the ghost the
+  // other.
   const struct {
     int mode;
     const char* file;
     const char* message;
-  } cases[] = {{kModeQuickRace, "replay/x.rpl", "You just saved x.rpl"},
-               {kModeCareer, "replay/y.rpl", "You just saved y.rpl"},
-               {kModeTimeAttack, "hotlap/z.hot", "You just saved z.hot"}};
+    const char* body;
+  } cases[] = {{kModeQuickRace, "replay/x.rpl", "You just saved x.rpl", "demoLevel\n"},
+               {kModeCareer, "replay/y.rpl", "You just saved y.rpl", "demoLevel\n"},
+               {kModeTimeAttack, "hotlap/z.hot", "You just saved z.hot", "situation\n"}};
+  gHotLap.newBest = 1;  // the time attack captured a best lap
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     gGameMode = c.mode;
     const std::string name(1, c.file[7]);
     saveAs(name.c_str());
     EXPECT_EQ(ui().requestedState, 45);
-    EXPECT_TRUE(fileThere(c.file));
+    ASSERT_TRUE(fileThere(c.file));
+    const std::string text = sFixture->read(c.file);
+    const size_t laps = text.find("\nnumberOfLaps\n");
+    ASSERT_NE(laps, std::string::npos) << text.substr(0, 200);
+    const size_t body = text.find('\n', laps + 14) + 1;  // after the header's last value
+    EXPECT_EQ(text.compare(body, std::strlen(c.body), c.body), 0) << text.substr(0, 300);
     buildFrom(41, 45);
     EXPECT_STREQ(ui().list.headerText, c.message);
     ui().select();
     EXPECT_EQ(ui().requestedState, 38);
   }
+  gHotLap.newBest = 0;
 }
 
 TEST_F(EndOfRace, SavingOverAFileAsksFirstWithNoSelected) {
@@ -267,6 +278,7 @@ TEST_F(EndOfRace, SavingOverAFileAsksFirstWithNoSelected) {
 }
 
 TEST_F(EndOfRace, AFailedSaveSaysSoInsteadOfReportingSuccess) {
+  gHotLap.newBest = 1;
   gGameMode = kModeTimeAttack;
   sFixture->write("hotlap", "a file where the folder belongs");
   saveAs("x");
@@ -274,8 +286,12 @@ TEST_F(EndOfRace, AFailedSaveSaysSoInsteadOfReportingSuccess) {
   buildFrom(41, 44);
   EXPECT_STREQ(ui().list.headerText, "Unable to save hot lap.");
   gGameMode = kModeQuickRace;
+  sFixture->write("replay", "a file where the folder belongs");
+  saveAs("x");
+  EXPECT_EQ(ui().requestedState, 44);
   buildFrom(41, 44);
   EXPECT_STREQ(ui().list.headerText, "Unable to save replay.");
+  gHotLap.newBest = 0;
 }
 
 TEST_F(EndOfRace, ResultsAndStatisticsWithoutACareerHaveNoList) {

@@ -255,6 +255,42 @@ TEST_F(HotLapFile, FilesPastTheLimitsAreRefused) {
   EXPECT_TRUE(readHotLapText(hotLapText(7, "currentColor\n0\npartCount\n0\n", 2, kTwoGhostEntries), false));
 }
 
+// A ghost sample or start location farther than eight worlds from the origin,
+// or turned by angles that are not finite, damages the file: the ghost in
+// hand stays.
+TEST_F(HotLapFile, PlacesBeyondTheWorldsReachAreDamage) {
+  gRace.trackCount = 1;
+  gRace.tracks[0] = STrackInfo{};
+  std::strcpy(gRace.tracks[0].fileName, "track.sit");
+  const std::string whole = hotLapText(7, "currentColor\n0\npartCount\n0\n", 2, kTwoGhostEntries);
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* replacement;
+  };
+  const Case cases[] = {
+      {"a ghost sample's x", "11,2,3\n", "1e30,2,3\n"},
+      {"a ghost sample's height", "11,2,3\n", "11,70000,3\n"},
+      {"a ghost sample's angle", "11,2,3\n0,0,0\n", "11,2,3\n0,0,1e39\n"},
+      {"a start location", "1,2,3,0,0,0\n", "1,2,-1e39,0,0,0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = whole;
+    const size_t at = text.find(c.line);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen(c.line), c.replacement);
+    gHotLap.ghostCount = 0;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(readHotLapText(text, true));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("The hot lap file is damaged"), std::string::npos) << printed;
+    EXPECT_EQ(gHotLap.ghostCount, 0);
+  }
+  ASSERT_TRUE(readHotLapText(whole, true));
+  EXPECT_EQ(gHotLap.ghostCount, 2);
+}
+
 TEST_F(HotLapFile, AWrittenHotLapReadsBack) {
   gHotLap.ghostCount = 2;
   for (int i = 0; i < 2; ++i) {

@@ -478,6 +478,43 @@ TEST(ReplayFile, FilesPastTheLimitsAreRefused) {
   }
 }
 
+// A place farther than eight worlds from the origin on any axis, or angles
+// that are not finite, is no placement: the file is damaged. (The replay
+// camera follows vehicle 0 wherever the file puts it.)
+TEST(ReplayFile, PlacesBeyondTheWorldsReachAreDamage) {
+  struct Case {
+    const char* name;
+    const char* line;         // a line of the file
+    const char* replacement;  // what it becomes
+  };
+  const Case cases[] = {
+      {"an object entry's x", "1.5,2,3\n", "1e30,2,3\n"},
+      {"a vehicle entry's height", "10,20,30\n", "10,-1e30,30\n"},
+      {"a vehicle entry's z past the reach", "10,20,30\n", "10,20,65537\n"},
+      {"an infinite vehicle entry", "10,20,30\n", "1e39,20,30\n"},
+      {"an infinite angle", "0,0,0\n0\n50", "0,1e39,0\n0\n50"},
+      {"a start location's z", "4,5,6,0,0,0\n", "4,5,-1e39,0,0,0\n"},
+      {"a start location's angle", "4,5,6,0,0,0\n", "4,5,6,0,0,-1e39\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = smallReplay(7, kOneVehicle, kTwoEntries);
+    const size_t at = text.find(c.line);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen(c.line), c.replacement);
+    SReplayFileData file;
+    char error[256] = "";
+    EXPECT_FALSE(parseReplayText(text, file, error));
+    EXPECT_STREQ(error, "The replay file is damaged");
+  }
+  // The reach itself is a place.
+  std::string edge = smallReplay(7, kOneVehicle, kTwoEntries);
+  edge.replace(edge.find("10,20,30\n"), 9, "65536,-65536,0\n");
+  SReplayFileData file;
+  ASSERT_TRUE(parseReplayText(edge, file));
+  expectNear(file.entries[1].position, CVector(65536, -65536, 0), 0.0f);
+}
+
 TEST(ReplayFile, LongDriverNamesAreCutAndUnknownPartsDropped) {
   const int savedParts = gPartsCatalogue.partCount;
   gPartsCatalogue.partCount = 1;

@@ -317,6 +317,16 @@ void expectSampleLevel(const char* fileName) {
 TEST_F(SituationFiles, TheSampleLevelLoadsWithEveryObjectInPlace) {
   gSituation.load("sample.sit", 1);
   expectSampleLevel("sample.sit");
+  // Each grid place's section is headed with its own number.
+  const std::string text = sInstall->read("world/sample.sit");
+  size_t at = 0;
+  for (int i = 1; i <= 8; ++i) {
+    const std::string header = "\nVehicle " + std::to_string(i) + " of 8 ---";
+    SCOPED_TRACE(header);
+    at = text.find(header, at);
+    ASSERT_NE(at, std::string::npos);
+  }
+  EXPECT_EQ(text.find("\nVehicle ", at + 1), std::string::npos) << "eight vehicle sections";
   // Its terrain: flat ground at 20 feet round the circuit, the lake's
   // bottom at 10 feet under water at 17.
   EXPECT_NEAR(gGround->groundHeight(CVector(3900, 0, 3696)), 20.0f, 1.0f / 32.0f);

@@ -91,6 +91,21 @@ class EnvLightDrawTest : public WorldDrawTest {
     WorldDrawTest::TearDown();
   }
   envLightStruct& light() { return gEnvLight.lights[0]; }
+  // Truck 0 alone at a place, in view and unturned, its one lamp of the type
+  // (the rest of the lamp to be filled in); no level light.
+  static truckLightStruct& oneLampTruck(const CVector& at, int type) {
+    gEnvLight.count = 0;
+    gSituation.vehicleCount = 1;
+    CVehicle& truck = gSituation.vehicles[0];
+    truck.wPos = at;
+    truck.orientation = CMatrix();
+    truck.visibleInView = 1;
+    truck.numberOfLights = 1;
+    truckLightStruct& lamp = truck.lights[0];
+    lamp = truckLightStruct{};
+    lamp.type = type;
+    return lamp;
+  }
   // The alpha of each list drawn by one light draw.
   std::vector<int> drawAlphas() {
     gDrawnLists.clear();
@@ -205,17 +220,9 @@ TEST_F(EnvLightDrawTest, VehicleLightsSpinBothWaysWrappedToATurn) {
 // A truck 50 ft ahead braking, its brake lamp turned to its side: seen from
 // behind it keeps 0.7 of its facing brightness.
 TEST_F(EnvLightDrawTest, ABrakeLightSeenFromTheSideKeepsMostOfItsGlow) {
-  gEnvLight.count = 0;
-  gSituation.vehicleCount = 1;
+  truckLightStruct& lamp = oneLampTruck(CVector(0, 0, 50), kTruckLightBrake);
   CVehicle& truck = gSituation.vehicles[0];
-  truck.wPos = CVector(0, 0, 50);
-  truck.orientation = CMatrix();
-  truck.visibleInView = 1;
   truck.faxle.brake_pct = 1.0f;
-  truck.numberOfLights = 1;
-  truckLightStruct& lamp = truck.lights[0];
-  lamp = truckLightStruct{};
-  lamp.type = kTruckLightBrake;
   lamp.pos = CVector(0, 1, -6);
   lamp.heading = kPi / 2;
   lamp.bitmapRadius = 0.5f;
@@ -236,17 +243,9 @@ TEST_F(EnvLightDrawTest, ABrakeLightSeenFromTheSideKeepsMostOfItsGlow) {
 }
 
 TEST_F(EnvLightDrawTest, AHeadlightDrawsItsFlareToo) {
-  gEnvLight.count = 0;
-  gSituation.vehicleCount = 1;
+  truckLightStruct& lamp = oneLampTruck(CVector(0, 0, 50), kTruckLightHead);
   CVehicle& truck = gSituation.vehicles[0];
-  truck.wPos = CVector(0, 0, 50);
-  truck.orientation = CMatrix();
-  truck.visibleInView = 1;
   truck.lightsMode = 2;
-  truck.numberOfLights = 1;
-  truckLightStruct& lamp = truck.lights[0];
-  lamp = truckLightStruct{};
-  lamp.type = kTruckLightHead;
   lamp.pos = CVector(-1, 1, -6);
   lamp.heading = kPi;  // facing the camera behind the truck
   lamp.bitmapRadius = 0.5f;
@@ -258,6 +257,27 @@ TEST_F(EnvLightDrawTest, AHeadlightDrawsItsFlareToo) {
   truck.highDrivingLights = 1;
   drawAlphas();
   EXPECT_EQ(gDrawnLists[1].litVertices[0].color & 0xFFFFFFu, 0xC0C0FFu);
+  truck.numberOfLights = 0;
+  gSituation.vehicleCount = 0;
+}
+
+// A truck that a file put far beyond the world, the camera following it:
+// its headlight cone at dusk is drawn without its place turned into a number
+// out of range (the cone's texture offset comes from it).
+TEST_F(EnvLightDrawTest, AHeadlightConeFarBeyondTheWorldIsDrawn) {
+  gWeather.timeOfDay = kTimeDusk;
+  const CVector far(1e30f, 0.0f, 1e30f);
+  CMini3D::setCameraPosition(far);
+  truckLightStruct& lamp = oneLampTruck(far, kTruckLightHead);
+  CVehicle& truck = gSituation.vehicles[0];
+  truck.drawPosition = far;
+  truck.lightsMode = 2;
+  lamp.pos = CVector(-1, 1, 6);
+  lamp.coneLength = 50.0f;
+  lamp.coneRimRadius = 10.0f;
+  lamp.coneBaseRadius = 2.0f;
+  std::strcpy(lamp.coneTexture.name, "CONE.RAW");
+  EXPECT_EQ(drawAlphas().size(), 1u) << "the cone alone: no glow picture, and it faces away";
   truck.numberOfLights = 0;
   gSituation.vehicleCount = 0;
 }

@@ -250,6 +250,25 @@ TEST_F(TruckDraw, ProjectedShadowsWithoutRenderTexturesAreSkipped) {
   airShadowFlag = savedShadows;
 }
 
+// A truck that a file put far beyond the world (a replay of 1e30 feet)
+// finds the tiles under its shadow without turning its place into a number
+// out of range.
+TEST_F(TruckDraw, AShadowFarBeyondTheWorldIsStillDrawn) {
+  const int savedShadows = airShadowFlag;
+  airShadowFlag = 1;
+  CVehicle& v = truck();
+  for (const CVector& far : {CVector(1e30f, 20.0f, -1e30f), CVector(3e38f, 1e30f, 4000.0f)}) {
+    SCOPED_TRACE(testing::Message() << far.x << "," << far.y << "," << far.z);
+    lookAtTruckFrom(20.0f);
+    v.wPos = v.drawPosition = far;
+    v.shadowDrawn = 0;
+    drawTruckShadow(&v);
+    CMini3D::popMatrix();
+    EXPECT_EQ(v.shadowDrawn, 1);
+  }
+  airShadowFlag = savedShadows;
+}
+
 TEST(TruckShadowImage, DownsamplingTruncatesEachChannel) {
   std::vector<uint32_t> in(size_t(kShadowCacheSize) * kShadowCacheSize, 0), out(size_t(kShadowTextureSize) * kShadowTextureSize);
   // One block: a, b above, c, d below.

@@ -225,6 +225,34 @@ TEST_F(TerrainDraw, TheWidestViewStaysWithinTheTileListAndTheClipGrid) {
   bigVisFlag = savedBigVis;
 }
 
+// A camera that follows a truck to a place no file may give (a replay of
+// 1e30 feet, say) finds nothing of the world to draw there, and the draw
+// passes turn none of its coordinates into a number out of range.
+TEST_F(TerrainDraw, ACameraFarBeyondTheWorldDrawsNoTree) {
+  const uint8_t savedClassic = gGround->classicWater;
+  const int savedBump = useBumpMappedWater;
+  gGround->classicWater = 0;  // the configured water: its specular sheet fades with the camera's height
+  useBumpMappedWater = 1;
+  setWaterLevel(17.0f, true);
+  const int savedVehicles = gSituation.vehicleCount;
+  gSituation.vehicleCount = 1;  // the followed truck, under the camera
+  for (const CVector& camera : {CVector(1e30f, 1e30f, -1e30f), CVector(4100.0f, 3e38f, 4000.0f),
+                                CVector(-3e38f, 50.0f, 3e38f)}) {
+    SCOPED_TRACE(testing::Message() << camera.x << "," << camera.y << "," << camera.z);
+    place(camera);
+    gGround->drawTerrain();
+    gGround->drawWater();
+    gGround->drawNearby(0);
+    gGround->drawTrees(0);
+    gGround->crushVegetation();
+    EXPECT_EQ(gGround->getDrawnTreeCount(), 0);
+  }
+  gSituation.vehicleCount = savedVehicles;
+  setWaterLevel(0.0f, true);
+  gGround->classicWater = savedClassic;
+  useBumpMappedWater = savedBump;
+}
+
 // ---------------------------------------------------------------- weather
 
 TEST(Weather, FogColourByWeatherAndTimeOfDay) {
@@ -671,6 +699,11 @@ TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
       {"vegiColorMin,vegiColorMax,scrubColor", "-inf,0.5,0.25", "vegiColorMin -inf"},
       {"treeGrid\n2", "1e38,5,20,44", "tree 0: 1e+38 is no place in the world"},
       {"treeGrid\n2", "10,nan,20,44", "tree 0: nan is no place in the world"},
+      // Placement attempts: a count beyond a million would keep the tree
+      // generation of an older file busy for ever.
+      {"maxTrees", "544444444444444440", "maxTrees 544444444444444440 is not within 0..1000000"},
+      {"maxTrees", "1000001", "maxTrees 1000001 is not within 0..1000000"},
+      {"maxTrees", "-1", "maxTrees -1 is not within 0..1000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.label) + " " + c.value);
@@ -684,6 +717,8 @@ TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
   EXPECT_EQ(gTreeSettings.vegiColorMax, 1.0f);
   ASSERT_EQ(read(with("treeSizeX,treeSizeY,treeBiasY", "8192,0,-8192")), "");
   EXPECT_EQ(gTreeSettings.sizeX[0], 8192.0f);
+  ASSERT_EQ(read(with("maxTrees", "1000000")), "");
+  EXPECT_EQ(gTreeSettings.maxTrees, 1000000);
 
   // Reading in play reports the file by name and generates the trees.
   const std::string bad = with("treeSizeX,treeSizeY,treeBiasY", "nan,inf,-1e38");

@@ -247,6 +247,17 @@ TEST_F(PartsCatalogue, RefusedCatalogues) {
   notFinite[1].mods[5] = "1e39";  // beyond a float: infinite
   std::vector<SPartText> infinite = parts;
   infinite[0].mods[0] = "-1e40";
+  // Values that are no numbers at all: read on, every later value would come
+  // from the line before its own.
+  auto withValue = [&](int partIndex, int modifier, const char* value) {
+    std::vector<SPartText> changed = parts;
+    if (modifier < 0) changed[partIndex].price = value;
+    else changed[partIndex].mods[modifier] = value;
+    return partsText(changed);
+  };
+  std::string countNotANumber = txt, locCountNotANumber = loc;
+  countNotANumber.replace(countNotANumber.find("\n2\n"), 3, "\nlots\n");
+  locCountNotANumber.replace(locCountNotANumber.find("\n2\n"), 3, "\ntwo\n");
   struct Case {
     std::string txt, loc;
     const char* message;
@@ -262,6 +273,21 @@ TEST_F(PartsCatalogue, RefusedCatalogues) {
        "parts\\parts.txt line 56: The weight modifier of part B"},
       {partsText(infinite), loc, "The aero modifier of part A in parts\\parts.txt is not a finite number",
        "parts\\parts.txt line 13: The aero modifier"},
+      {withValue(1, 5, "nan"), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a number",
+       "parts\\parts.txt line 56: The weight modifier of part B is not a number"},
+      {withValue(1, 5, "inf"), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a number",
+       "parts\\parts.txt line 56:"},
+      {withValue(1, 5, "lots"), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a number",
+       "parts\\parts.txt line 56:"},
+      {withValue(0, 5, "lots"), loc, "parts\\parts.txt line 23: The weight modifier of part A is not a number",
+       "parts\\parts.txt line 23:"},
+      {withValue(0, 0, "  x1"), loc, "parts\\parts.txt line 13: The aero modifier of part A is not a number",
+       "parts\\parts.txt line 13:"},
+      {withValue(0, -1, "cheap"), loc, "parts\\parts.txt line 11: The price of part A is not a number",
+       "parts\\parts.txt line 11:"},
+      {countNotANumber, loc, "parts\\parts.txt line 2: The part count is not a number", "parts\\parts.txt line 2:"},
+      {txt, locCountNotANumber, "parts\\parts.loc line 2: The part count is not a number",
+       "parts\\parts.loc line 2:"},
       // Cut in half: the first part's record is cut.
       {txt.substr(0, txt.size() / 2), loc, "parts\\parts.txt ends before part 1 of its 2 is read",
        "parts\\parts.txt line "},
@@ -280,6 +306,25 @@ TEST_F(PartsCatalogue, RefusedCatalogues) {
   ASSERT_TRUE(load(catalogue, txt, loc));
   EXPECT_EQ(catalogue.partCount, 2);
   EXPECT_EQ(catalogue.fault, "");
+}
+
+// A blank value line holds no number: the value stays 0 and the lines after
+// it are read in their places.
+TEST_F(PartsCatalogue, ABlankNumberLineLeavesItsValueZero) {
+  std::vector<SPartText> parts = {part("A"), part("B")};
+  parts[0].price = "";
+  parts[0].mods[0] = "";
+  parts[0].mods[1] = "2.5";
+  parts[1].price = "300";
+  std::string messages;
+  ASSERT_TRUE(load(catalogue, partsText(parts), locText(parts), &messages));
+  EXPECT_EQ(messages, "");
+  ASSERT_EQ(catalogue.partCount, 2);
+  EXPECT_EQ(catalogue.parts[0].price, 0);
+  EXPECT_EQ(catalogue.parts[0].aeroMod, 0.0f);
+  EXPECT_EQ(catalogue.parts[0].brakeMod, 2.5f);
+  EXPECT_STREQ(catalogue.parts[1].code, "B");
+  EXPECT_EQ(catalogue.parts[1].price, 300);
 }
 
 // A catalogue cut anywhere before its last part's record is whole is

@@ -412,21 +412,42 @@ bool hasLine(const std::string& output, const std::string& line) {
   return false;
 }
 
+// A host ("Hostess") and a joining side ("Visitor"), each from its own copy
+// of the install, over loopback; both run with their options to their ends.
+struct SHostAndClient {
+  SRun host, client;
+  std::string address;  // the host's, as the client joined it
+};
+SHostAndClient hostAndJoin(const std::string& game, const std::string& hostOptions, const std::string& clientOptions) {
+  SHostAndClient runs;
+  TempDir dir;
+  const uint16_t port = freeUdpPort();
+  if (port == 0) {
+    ADD_FAILURE() << "no free UDP port";
+    return runs;
+  }
+  const std::string hostFolder =
+      installCopy(dir, game, "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  const std::string clientFolder = installCopy(dir, game, "client", "Visitor", "");
+  CToolRun host("run_race", "--host " + hostOptions + " " + quoted(hostFolder));
+  if (!host.started()) {
+    ADD_FAILURE() << "the host did not start";
+    return runs;
+  }
+  runs.address = "127.0.0.1:" + std::to_string(port);
+  runs.client = runTool("run_race", "--join " + runs.address + " " + clientOptions + " " + quoted(clientFolder));
+  runs.host = host.finish();
+  return runs;
+}
+
 // Two games on one machine, each from its own install: one hosts, the other
 // joins, says hello in the lobby and leaves with notice.
 TEST_F(RunRace, TwoProgramsMeetInALobbyChatAndPart) {
-  TempDir dir;
-  const uint16_t port = freeUdpPort();
-  ASSERT_NE(port, 0);
-  const std::string hostFolder =
-      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
-  const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
-  CToolRun host("run_race", "--host --lobby-seconds 7 " + quoted(hostFolder));
-  ASSERT_TRUE(host.started());
-  const std::string address = "127.0.0.1:" + std::to_string(port);
-  const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 4 --say hello " + quoted(clientFolder));
-  const std::string hostOutput = host.finish().output;
-  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
+  const SHostAndClient runs = hostAndJoin(game(), "--lobby-seconds 7", "--lobby-seconds 4 --say hello");
+  const std::string& hostOutput = runs.host.output;
+  const SRun& client = runs.client;
+  const std::string& address = runs.address;
+  EXPECT_EQ(runs.host.exitCode, 0) << hostOutput;
   EXPECT_EQ(client.exitCode, 0) << client.output;
 
   EXPECT_TRUE(hasLine(hostOutput, "message: Visitor joined the game")) << hostOutput;
@@ -648,18 +669,11 @@ double distanceToSegment(const STruckLine& p, const STruckLine& a, const STruckL
 // the other's truck about where its owner has it, agree on the results and
 // leave with notice.
 TEST_F(RunRace, TwoProgramsRaceEachOtherOverTheNetwork) {
-  TempDir dir;
-  const uint16_t port = freeUdpPort();
-  ASSERT_NE(port, 0);
-  const std::string hostFolder =
-      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
-  const std::string clientFolder = installCopy(dir, game(), "client", "Visitor", "");
-  CToolRun host("run_race", "--host --players 2 --laps 1 --lobby-seconds 30 --seconds 120 " + quoted(hostFolder));
-  ASSERT_TRUE(host.started());
-  const std::string address = "127.0.0.1:" + std::to_string(port);
-  const SRun client = runTool("run_race", "--join " + address + " --lobby-seconds 30 --seconds 120 " + quoted(clientFolder));
-  const std::string hostOutput = host.finish().output;
-  EXPECT_EQ(host.finish().exitCode, 0) << hostOutput;
+  const SHostAndClient runs = hostAndJoin(game(), "--players 2 --laps 1 --lobby-seconds 30 --seconds 120",
+                                          "--lobby-seconds 30 --seconds 120");
+  const std::string& hostOutput = runs.host.output;
+  const SRun& client = runs.client;
+  EXPECT_EQ(runs.host.exitCode, 0) << hostOutput;
   EXPECT_EQ(client.exitCode, 0) << client.output;
 
   for (const std::string* output : {static_cast<const std::string*>(&hostOutput), &client.output}) {
@@ -705,6 +719,22 @@ TEST_F(RunRace, TwoProgramsRaceEachOtherOverTheNetwork) {
   EXPECT_GT(compared, 10) << hostOutput << client.output;
   EXPECT_TRUE(hasLine(hostOutput, "left the game")) << hostOutput;
   EXPECT_TRUE(hasLine(client.output, "message: You have disconnected from the game.")) << client.output;
+}
+
+// A joining side whose time limit ends its race while its server races on
+// waits for the results no longer than that limit, then leaves.
+TEST_F(RunRace, AJoiningSideWaitsForTheResultsNoLongerThanItsTimeLimit) {
+  const SHostAndClient runs =
+      hostAndJoin(game(), "--players 2 --laps 3 --lobby-seconds 30 --seconds 40", "--lobby-seconds 30 --seconds 10");
+  const std::string& hostOutput = runs.host.output;
+  const SRun& client = runs.client;
+  EXPECT_EQ(client.exitCode, 0) << client.output;
+  EXPECT_NE(client.output.find("race on SAMPLE.SIT, 3 laps"), std::string::npos) << client.output;
+  EXPECT_TRUE(hasLine(client.output, "gave up waiting for the race results: time limit reached")) << client.output;
+  EXPECT_TRUE(hasLine(client.output, "left the game")) << client.output;
+  // The server raced on alone to its own limit.
+  EXPECT_EQ(runs.host.exitCode, 0) << hostOutput;
+  EXPECT_TRUE(hasLine(hostOutput, "left the game")) << hostOutput;
 }
 
 }  // namespace
@@ -828,6 +858,17 @@ TEST_F(RunRace, AReplayPlayedInAFreshProgramPutsTheTrucksWhereTheRaceHadThem) {
   const SRun missing = runTool("run_race", "--replay-in nowhere.rpl " + quoted(game()));
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.output.find("no replay nowhere.rpl"), std::string::npos) << missing.output;
+}
+
+// A replay whose file cannot be made (its folder inside "replay" does not
+// exist) is reported and fails the run: nothing claims it was written.
+TEST_F(RunRace, AReplayThatCannotBeWrittenFailsTheRun) {
+  const SRun race = runTool("run_race", "--seconds 2 --opponents 0 --replay-out nowhere/race.rpl " + quoted(game()));
+  EXPECT_EQ(race.exitCode, 1) << race.output;
+  EXPECT_NE(race.output.find("Unable to write nowhere/race.rpl"), std::string::npos) << race.output;
+  EXPECT_NE(race.output.find("run_race: the replay nowhere/race.rpl was not written"), std::string::npos)
+      << race.output;
+  EXPECT_EQ(race.output.find(" written: "), std::string::npos) << race.output;
 }
 
 TEST_F(RunRace, ATimeTrialsBestLapIsTheGhostOfTheNextOne) {
