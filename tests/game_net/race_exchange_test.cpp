@@ -522,7 +522,7 @@ SResultsRound* gRound = nullptr;
 
 bool resultsRoundPage() {
   SResultsRound& r = *gRound;
-  if (++r.pages > 2000) return false;  // 100 s: the round waits for something that never comes
+  if (++r.pages > 400) return false;  // 20 s: the round waits for something that never comes
   r.clock->addSeconds(0.05);
   r.dropped->collect();
   r.droppedPackets += int(r.dropped->inbox.size());
