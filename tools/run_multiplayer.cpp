@@ -87,6 +87,7 @@
 #include "sim/vehicle.h"
 #include "world/situation.h"
 #include "ui/desktop.h"
+#include "tool_clock.h"
 #include "tool_options.h"
 
 namespace {
@@ -146,19 +147,6 @@ __attribute__((format(printf, 1, 2))) void say(const char* format, ...) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   gTranscript.push_back(std::move(line));
-}
-
-// Seconds of the real clock since the first call, summed reading by reading
-// so that the 32-bit tick count may wrap.
-double realSeconds() {
-  static bool started = false;
-  static uint32_t last = 0;
-  static double total = 0.0;
-  const uint32_t now = uint32_t(getTicks());
-  if (started) total += double(now - last) / double(kTicksPerSecond);
-  started = true;
-  last = now;
-  return total;
 }
 
 int keyCode(const std::string& name) {

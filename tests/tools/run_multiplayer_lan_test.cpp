@@ -77,11 +77,7 @@ int lanTestFind(const std::vector<std::string>& lines, const std::string& text, 
 // The host: the LAN game list's first row hosts; Game Setup (common
 // options, page 26) is the main page's sixth button, the laps its third;
 // the laps popup's first entry is 1. After B's line, "Ready to race" (the
-// second button); after the race, back to the game room, ready again (the
-// rebuilt panel's selected button) for the second race; after it, back to
-// the game room, where it waits for B to leave first (a host leaving ends
-// the game under B) and to be alone on the list, then leaves the game and
-// multiplayer.
+// second button) and the first race.
 const char* const kHostScript = R"(wait screen 4
 dismiss
 key down
@@ -123,25 +119,6 @@ key enter
 wait screen 21
 wait line results 2
 picture statistics_a.tga
-key esc
-wait screen 20
-wait page 1
-key enter
-wait screen 21
-wait line results 2
-key esc
-wait screen 20
-wait message Bravo left the game
-wait line players: Alpha
-wait page 1
-key esc
-wait page 0
-key left
-key enter
-wait screen 23
-key esc
-wait popup Exit multiplayer?
-key enter
 )";
 
 // The joining side: the game list's third row is the first game found;
@@ -170,7 +147,12 @@ key enter
 wait screen 21
 wait line results 2
 picture statistics_b.tga
-key esc
+)";
+
+// Both sides from the first race's statistics: back to the game room, ready
+// again (the rebuilt panel's selected button), the second race and its
+// statistics, back to the game room.
+const char* const kSecondRaceScript = R"(key esc
 wait screen 20
 wait page 1
 key enter
@@ -178,7 +160,15 @@ wait screen 21
 wait line results 2
 key esc
 wait screen 20
-wait page 1
+)";
+
+// The host waits for B to leave and to be alone on the list.
+const char* const kHostAloneScript = R"(wait message Bravo left the game
+wait line players: Alpha
+)";
+
+// Both leave the game (the main page's Back, then its first button) and multiplayer.
+const char* const kLeaveScript = R"(wait page 1
 key esc
 wait page 0
 key left
@@ -229,8 +219,8 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
   ASSERT_TRUE(portA >= 1024 && portB >= 1024 && portA != portB);
   const std::string a = copyFor(dir, game, "a", "Alpha", portA);
   const std::string b = copyFor(dir, game, "b", "Bravo", portB);
-  dir.write("host.txt", kHostScript);
-  dir.write("join.txt", kJoinScript);
+  dir.write("host.txt", std::string(kHostScript) + kSecondRaceScript + kHostAloneScript + kLeaveScript);
+  dir.write("join.txt", std::string(kJoinScript) + kSecondRaceScript + kLeaveScript);
 
   setenv("DUNECREST_LOCK_DIR", (a + "_lock").c_str(), 1);
   CToolRun host("run_multiplayer", quoted(a) + " --script " + quoted(dir.file("host.txt")) + " --timeout 120 --frames " +
