@@ -202,8 +202,8 @@ bool readScript(const std::string& text, std::string& error) {
       ok = !c.text.empty();
     } else if (c.verb == "wait") {
       ok = bool(words >> c.what);
-      if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players" ||
-          c.what == "servers" || c.what == "rooms" || c.what == "users" || c.what == "matches" || c.what == "page")
+      if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players" || c.what == "servers" ||
+          c.what == "rooms" || c.what == "users" || c.what == "matches" || c.what == "page")
         ok = ok && bool(words >> c.number);
       else if (c.what == "popup" || c.what == "message" || c.what == "line")
         c.text = rest(), ok = ok && !c.text.empty();
@@ -264,8 +264,8 @@ void writeResults(const CMultiplayerUI& ui) {
   for (int r = 0; r < rows; ++r) {
     SStatisticsResultRow row;
     describeResultRow(order[r], false, row);
-    say("result %s %s %s %s %s %s", row.place[0] ? row.place : "-", row.name, row.laps, row.total,
-                row.fast, row.average);
+    say("result %s %s %s %s %s %s", row.place[0] ? row.place : "-", row.name, row.laps, row.total, row.fast,
+        row.average);
   }
 }
 // The chat servers that answered a ping.
@@ -338,8 +338,8 @@ void writeMatches() {
   say("%s", line);
   for (int i = 0; i < list.resultCount && i < kTrackQueryPageMax; ++i) {
     const STrackSearchResult& m = list.results[i];
-    say("match %d \"%.*s\" %.*s", int(list.firstResult) + i + 1, int(sizeof m.name), m.name,
-                int(sizeof m.fileName), m.fileName);
+    say("match %d \"%.*s\" %.*s", int(list.firstResult) + i + 1, int(sizeof m.name), m.name, int(sizeof m.fileName),
+        m.fileName);
   }
 }
 
@@ -362,8 +362,7 @@ void writeTransfers() {
     std::snprintf(line, sizeof line, "transfer \"%.*s\" state %d %d/%d", int(sizeof t.fileName), t.fileName,
                   int(t.state), int(t.received), int(t.size));
     shown.push_back(line);
-    if (std::find(gTransfersShown.begin(), gTransfersShown.end(), line) == gTransfersShown.end())
-      say("%s", line);
+    if (std::find(gTransfersShown.begin(), gTransfersShown.end(), line) == gTransfersShown.end()) say("%s", line);
   }
   gTransfersShown = shown;
   for (int i = 0; i < trackTransferHistoryCount(); ++i) {
@@ -431,7 +430,8 @@ void writeTranscript() {
   if (popup && !gPopupShown) {
     std::string line = formatString("popup \"%s\":", ui->popupMenu.getText());
     for (int i = 0; i < ui->popupMenu.getCount(); ++i)
-      if (ui->popupMenu.getEntryValue(i) != kPopupSeparator) line += formatString(" [%s]", ui->popupMenu.getEntryText(i));
+      if (ui->popupMenu.getEntryValue(i) != kPopupSeparator)
+        line += formatString(" [%s]", ui->popupMenu.getEntryText(i));
     say("%s", line.c_str());
   }
   gPopupShown = popup;

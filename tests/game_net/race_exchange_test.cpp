@@ -543,8 +543,8 @@ bool resultsRoundPage() {
   }
   for (const SReceived& results : r.answering->take(24)) {
     EXPECT_EQ(results.packet.i32(8), 3);
-    EXPECT_EQ(readScoreRecord(results.packet.at(12 + kNetScoreRecordSize * r.answeringPlayer, kNetScoreRecordSize)).laps,
-              3);
+    EXPECT_EQ(
+        readScoreRecord(results.packet.at(12 + kNetScoreRecordSize * r.answeringPlayer, kNetScoreRecordSize)).laps, 3);
     if (++r.results < 2) continue;
     SNetPacket ack;
     ack.start(25);
