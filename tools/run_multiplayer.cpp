@@ -5,7 +5,9 @@
 // run. It prints a transcript of the screens shown, the messages posted and
 // the popups opened, and writes the frames the script asks for as pictures
 // (".tga" or ".tif"). LAN broadcasts stay on this machine (loopback) unless
-// --real-lan is given.
+// --real-lan is given. The front end's frames are paced to 60 a second, as a
+// display would pace them, and the time-out is counted in seconds of the
+// real clock from the start of each command.
 //
 // Script lines (one command a line; "#" starts a comment):
 //   key <esc|enter|up|down|home|end|tab|f1|space|<scan code>> [ctrl]
@@ -18,6 +20,10 @@
 //   wait screen <n>          the current screen becomes n
 //   wait popup <text>        a popup (menu, text entry or game room panel menu) shows a title containing the text
 //   wait message <text>      a message containing the text is posted
+//   wait page <n>            the game room's command panel shows page n and takes keys (no popup or help
+//                            window over it): a button that changes the page acts after its press flash
+//   wait line <text>         the transcript prints a line equal to the text (from the frame in which the
+//                            command before ended on)
 //   wait frames <n>          n frames pass
 //   wait games <n>           the game list shows at least n games
 //   wait players <n>         the game has at least n players
@@ -54,6 +60,7 @@
 //   run_multiplayer <game folder> [--script <file>] [--frames <folder>] [--renderer none|software|fwrgl]
 //                   [--timeout <seconds>] [--real-lan] [--broadcast-port <port>]
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +74,7 @@
 #include "app/tool_startup.h"
 #include "foundation/config/ini_file.h"
 #include "foundation/system/entry_point.h"
+#include "foundation/system/text_format.h"
 #include "multiplayer/multiplayer_game.h"
 #include "multiplayer/multiplayer_ui.h"
 #include "net/net_game.h"
@@ -79,6 +87,7 @@
 #include "sim/vehicle.h"
 #include "world/situation.h"
 #include "ui/desktop.h"
+#include "tool_clock.h"
 #include "tool_options.h"
 
 namespace {
@@ -107,7 +116,7 @@ std::vector<SCommand> gScript;
 size_t gNext = 0;
 int gFrame = 0;
 int gWaitStart = 0;
-int gTimeoutFrames = 0;
+double gTimeoutSeconds = 20.0;
 std::string gFramesFolder;
 std::string gFailure;
 std::string gPendingPicture;
@@ -125,6 +134,20 @@ std::vector<std::string> gTransfersShown;
 std::vector<int32_t> gTransferEndsBefore;  // the history's ids when the last transfer wait ended
 std::string gPlayersShown;
 bool gResultsShown = false;
+// Every line of the transcript, and where the lines a "wait line" looks at begin.
+std::vector<std::string> gTranscript;
+size_t gTranscriptMark = 0;
+
+// One line of the transcript (printed with its line feed and kept).
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string line = formatStringV(format, args);
+  va_end(args);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  gTranscript.push_back(std::move(line));
+}
 
 int keyCode(const std::string& name) {
   static const struct {
@@ -179,10 +202,10 @@ bool readScript(const std::string& text, std::string& error) {
       ok = !c.text.empty();
     } else if (c.verb == "wait") {
       ok = bool(words >> c.what);
-      if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players" ||
-          c.what == "servers" || c.what == "rooms" || c.what == "users" || c.what == "matches")
+      if (c.what == "screen" || c.what == "frames" || c.what == "games" || c.what == "players" || c.what == "servers" ||
+          c.what == "rooms" || c.what == "users" || c.what == "matches" || c.what == "page")
         ok = ok && bool(words >> c.number);
-      else if (c.what == "popup" || c.what == "message")
+      else if (c.what == "popup" || c.what == "message" || c.what == "line")
         c.text = rest(), ok = ok && !c.text.empty();
       else if (c.what == "transfer" || c.what == "chat")
         ok = ok && rest().empty();
@@ -237,12 +260,12 @@ void writeResults(const CMultiplayerUI& ui) {
   gResultsShown = true;
   int order[kMaxDrivers];
   const int rows = statisticsResultOrder(order, kMaxDrivers);
-  std::printf("results %d\n", rows);
+  say("results %d", rows);
   for (int r = 0; r < rows; ++r) {
     SStatisticsResultRow row;
     describeResultRow(order[r], false, row);
-    std::printf("result %s %s %s %s %s %s\n", row.place[0] ? row.place : "-", row.name, row.laps, row.total,
-                row.fast, row.average);
+    say("result %s %s %s %s %s %s", row.place[0] ? row.place : "-", row.name, row.laps, row.total, row.fast,
+        row.average);
   }
 }
 // The chat servers that answered a ping.
@@ -312,11 +335,11 @@ void writeMatches() {
                 int(list.firstResult));
   if (gMatchesShown == line) return;
   gMatchesShown = line;
-  std::printf("%s\n", line);
+  say("%s", line);
   for (int i = 0; i < list.resultCount && i < kTrackQueryPageMax; ++i) {
     const STrackSearchResult& m = list.results[i];
-    std::printf("match %d \"%.*s\" %.*s\n", int(list.firstResult) + i + 1, int(sizeof m.name), m.name,
-                int(sizeof m.fileName), m.fileName);
+    say("match %d \"%.*s\" %.*s", int(list.firstResult) + i + 1, int(sizeof m.name), m.name, int(sizeof m.fileName),
+        m.fileName);
   }
 }
 
@@ -339,8 +362,7 @@ void writeTransfers() {
     std::snprintf(line, sizeof line, "transfer \"%.*s\" state %d %d/%d", int(sizeof t.fileName), t.fileName,
                   int(t.state), int(t.received), int(t.size));
     shown.push_back(line);
-    if (std::find(gTransfersShown.begin(), gTransfersShown.end(), line) == gTransfersShown.end())
-      std::printf("%s\n", line);
+    if (std::find(gTransfersShown.begin(), gTransfersShown.end(), line) == gTransfersShown.end()) say("%s", line);
   }
   gTransfersShown = shown;
   for (int i = 0; i < trackTransferHistoryCount(); ++i) {
@@ -348,7 +370,7 @@ void writeTransfers() {
     if (!end || std::find(gTransferEndsSeen.begin(), gTransferEndsSeen.end(), end->id) != gTransferEndsSeen.end())
       continue;
     gTransferEndsSeen.push_back(end->id);
-    std::printf("transfer ended: state %d\n", int(end->state));
+    say("transfer ended: state %d", int(end->state));
   }
 }
 
@@ -377,55 +399,55 @@ void writeTranscript() {
   if (!ui) return;
   if (ui->currentScreen != gShownScreen) {
     gShownScreen = ui->currentScreen;
-    std::printf("screen %d \"%s\"\n", gShownScreen, ui->title);
+    say("screen %d \"%s\"", gShownScreen, ui->title);
   }
   const int games = gameListGames();
-  if (games != gGamesShown && games >= 0) std::printf("games %d\n", games);
+  if (games != gGamesShown && games >= 0) say("games %d", games);
   gGamesShown = games;
   if (ui->currentScreen == kScreenGameRoom && gNetGame.role != 0) {
     const CMultiplayerPlayerBar& panel = ui->lobby.panels[0];
     if (panel.page != gPanelPageShown || panel.selectedButton != gPanelButtonShown)
-      std::printf("panel page %d button %d\n", panel.page, panel.selectedButton);
+      say("panel page %d button %d", panel.page, panel.selectedButton);
     gPanelPageShown = panel.page;
     gPanelButtonShown = panel.selectedButton;
     const std::string players = playersLine();
-    if (players != gPlayersShown) std::printf("%s\n", players.c_str());
+    if (players != gPlayersShown) say("%s", players.c_str());
     gPlayersShown = players;
   } else {
     gPlayersShown.clear();
   }
   writeResults(*ui);
   const std::string users = chatUsersLine();
-  if (users != gUsersShown && !users.empty()) std::printf("%s\n", users.c_str());
+  if (users != gUsersShown && !users.empty()) say("%s", users.c_str());
   gUsersShown = users;
   writeMatches();
   writeTransfers();
   const int count = gGameMessages.getCount();
   if (count < gMessagesSeen) gMessagesSeen = 0;
-  for (int i = gMessagesSeen; i < count; ++i) std::printf("message \"%s\"\n", gGameMessages.getMessage(i)->text);
+  for (int i = gMessagesSeen; i < count; ++i) say("message \"%s\"", gGameMessages.getMessage(i)->text);
   gMessagesSeen = count;
   const bool popup = ui->popupMenu.visible != 0;
   if (popup && !gPopupShown) {
-    std::printf("popup \"%s\":", ui->popupMenu.getText());
+    std::string line = formatString("popup \"%s\":", ui->popupMenu.getText());
     for (int i = 0; i < ui->popupMenu.getCount(); ++i)
-      if (ui->popupMenu.getEntryValue(i) != kPopupSeparator) std::printf(" [%s]", ui->popupMenu.getEntryText(i));
-    std::printf("\n");
+      if (ui->popupMenu.getEntryValue(i) != kPopupSeparator)
+        line += formatString(" [%s]", ui->popupMenu.getEntryText(i));
+    say("%s", line.c_str());
   }
   gPopupShown = popup;
   const bool panelPopup = ui->lobbyPopupA.visible != 0;
   if (panelPopup && !gPanelPopupShown) {
-    std::printf("panel popup \"%s\":", ui->lobbyPopupA.getText());
-    for (int i = 0; i < ui->lobbyPopupA.getCount(); ++i) std::printf(" [%s]", ui->lobbyPopupA.getEntryText(i));
-    std::printf("\n");
+    std::string line = formatString("panel popup \"%s\":", ui->lobbyPopupA.getText());
+    for (int i = 0; i < ui->lobbyPopupA.getCount(); ++i) line += formatString(" [%s]", ui->lobbyPopupA.getEntryText(i));
+    say("%s", line.c_str());
   }
   gPanelPopupShown = panelPopup;
   const bool entry = ui->textEntry.visible != 0;
-  if (entry && !gEntryShown) std::printf("entry \"%s\" kind %d\n", ui->textEntry.getText(), ui->textEntryKind);
+  if (entry && !gEntryShown) say("entry \"%s\" kind %d", ui->textEntry.getText(), ui->textEntryKind);
   gEntryShown = entry;
   const bool help = ui->helpWindow.visible != 0;
-  if (help && !gHelpShown) std::printf("help window\n");
+  if (help && !gHelpShown) say("help window");
   gHelpShown = help;
-  std::fflush(stdout);
 }
 
 bool messagePosted(const std::string& text) {
@@ -451,7 +473,7 @@ void savePicture(const std::string& name) {
   if (!readLevelViewFrame(pixels, width, height))
     error = "cannot read the frame back";
   else if (saveLevelViewFrame(path.c_str(), pixels, width, height, error))
-    std::printf("picture %s\n", path.c_str());
+    say("picture %s", path.c_str());
   if (!error.empty()) std::fprintf(stderr, "run_multiplayer: %s: %s\n", path.c_str(), error.c_str());
 }
 
@@ -460,9 +482,49 @@ void fail(const std::string& why) {
   gQuitRequested = 1;
 }
 
+// The game room's command panel shows the page and takes keys: no popup or
+// help window is over it and none of its buttons is in its press flash.
+bool panelTakesKeys(int page) {
+  const CMultiplayerUI* ui = gMultiUI;
+  if (!ui || ui->currentScreen != kScreenGameRoom || ui->lobby.panels[0].page != page) return false;
+  if (getModalComponent() != &gDesktop) return false;
+  for (const CButton3D& button : ui->lobby.panels[0].buttons)
+    if (button.flash > 0.0f) return false;
+  return true;
+}
+
+// A line equal to the text printed since the frame in which the command before ended.
+bool linePrinted(const std::string& text) {
+  for (size_t i = gTranscriptMark; i < gTranscript.size(); ++i)
+    if (gTranscript[i] == text) return true;
+  return false;
+}
+
+// The front end's frames come at most 60 a second, as a display paces them.
+void paceFrame() {
+  static double due = 0.0;
+  const double now = realSeconds();
+  if (now < due) plat::sleepMilliseconds(uint32_t((due - now) * 1000.0));
+  due = std::max(due + 1.0 / 60.0, realSeconds());
+}
+
+// The command in hand began then (seconds of the real clock); the transcript
+// lines of that frame on count for it.
+double gCommandStart = 0.0;
+size_t gFrameTranscriptStart = 0;
+void commandEnded() {
+  ++gNext;
+  gWaitStart = gFrame;
+  gCommandStart = realSeconds();
+  gTranscriptMark = gFrameTranscriptStart;
+}
+bool timedOut() { return realSeconds() - gCommandStart > gTimeoutSeconds; }
+
 // Once a frame: the transcript, then the script's next commands.
 void scriptFrame() {
+  paceFrame();
   ++gFrame;
+  gFrameTranscriptStart = gTranscript.size();
   writeTranscript();
   if (!gPendingPicture.empty() && gFramesFolder != "-") {
     savePicture(gPendingPicture);
@@ -475,12 +537,11 @@ void scriptFrame() {
       static size_t pressedFor = size_t(-1);
       if (gMultiUI && gMultiUI->helpWindow.visible) {
         if (pressedFor != gNext) pressKey(1), pressedFor = gNext;
-        if (gFrame - gWaitStart > gTimeoutFrames) fail("the help window did not close");
+        if (timedOut()) fail("the help window did not close");
         return;
       }
       if (c.verb == "dismiss") {
-        ++gNext;
-        gWaitStart = gFrame;
+        commandEnded();
         continue;
       }
     }
@@ -489,6 +550,8 @@ void scriptFrame() {
       if (c.what == "screen") done = gMultiUI && gMultiUI->currentScreen == c.number;
       if (c.what == "popup") done = popupShows(c.text);
       if (c.what == "message") done = messagePosted(c.text);
+      if (c.what == "page") done = panelTakesKeys(c.number);
+      if (c.what == "line") done = linePrinted(c.text);
       if (c.what == "frames") done = gFrame - gWaitStart >= c.number;
       if (c.what == "games") done = gameListGames() >= c.number;
       if (c.what == "players") done = gNetGame.role != 0 && gNetGame.playerCount >= c.number;
@@ -507,23 +570,27 @@ void scriptFrame() {
       }
       if (c.what == "rooms") {
         done = chatRoomsShown() >= c.number;
-        if (!done && chatRoomsShown() >= 0 && (gFrame - gWaitStart) % 120 == 119) pressKey(63);
+        // F5 asks for the list again every 2 s.
+        static double askedAt = 0.0;
+        if (askedAt < gCommandStart) askedAt = gCommandStart;
+        if (!done && chatRoomsShown() >= 0 && realSeconds() - askedAt > 2.0) {
+          pressKey(63);
+          askedAt = realSeconds();
+        }
       }
       if (!done) {
-        if (gFrame - gWaitStart > gTimeoutFrames)
+        if (timedOut())
           fail("timed out at script line " + std::to_string(c.line) + " waiting for " + c.what + " " +
                (c.text.empty() ? std::to_string(c.number) : c.text));
         return;
       }
-      ++gNext;
-      gWaitStart = gFrame;
+      commandEnded();
       continue;
     }
     if (c.verb == "tab") {
       const int tab = clickableTab(c.text);
       if (tab < 0) {
-        if (gFrame - gWaitStart > gTimeoutFrames)
-          fail("timed out at script line " + std::to_string(c.line) + " waiting for the tab " + c.text);
+        if (timedOut()) fail("timed out at script line " + std::to_string(c.line) + " waiting for the tab " + c.text);
         return;
       }
       const CTabBar& bar = gMultiUI->tabBar;
@@ -550,13 +617,12 @@ void scriptFrame() {
     } else if (c.verb == "picture") {
       gPendingPicture = c.text;
     }
-    ++gNext;
-    gWaitStart = gFrame;
+    commandEnded();
     // Input goes one command a frame, so that each is answered before the next.
     return;
   }
   // The script is over: the front end must leave before the time-out.
-  if (gFrame - gWaitStart > gTimeoutFrames) fail("the script ended but the front end did not leave");
+  if (timedOut()) fail("the script ended but the front end did not leave");
 }
 
 // ---- the race: the computer drives this machine's player, on the real clock
@@ -580,14 +646,14 @@ int32_t autopilotTicks() {
 }
 
 void runScriptedRace() {
-  std::printf("race started\n");
-  std::fflush(stdout);
+  say("race started");
   gNextRaceFrame = 0.0;
   setRaceTickSource(autopilotTicks);
   gRace.runSingleRace();
   setRaceTickSource(nullptr);
-  std::printf("race ended (%s)\n", gRaceEndCode == kRaceFinished ? "finished" : "not finished");
-  std::fflush(stdout);
+  say("race ended (%s)", gRaceEndCode == kRaceFinished ? "finished" : "not finished");
+  // The race has its own end: the command waiting through it times out on the front end's time only.
+  gCommandStart = realSeconds();
 }
 
 int toolFailure(const std::string& why) {
@@ -628,7 +694,7 @@ int main(int argc, char** argv) {
     timeout = std::strtod(timeoutText, &end);
     if (!end || *end || !(timeout > 0.0)) return toolFailure("--timeout must be a number of seconds above 0");
   }
-  gTimeoutFrames = int(timeout * 60.0);
+  gTimeoutSeconds = timeout;
   long broadcastPort = 0;
   if (broadcastText) {
     char* end = nullptr;

@@ -119,6 +119,7 @@
 #include "sound/sfx.h"
 #include "sound/sound.h"
 #include "run_race_modes/series_event.h"
+#include "tool_clock.h"
 #include "tool_options.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
@@ -392,8 +393,6 @@ bool gNetworkRace = false;
 double gNextFrame = 0.0;   // real seconds at which the next frame is due
 double gLastTruckLine = -1.0;
 
-double realSeconds();
-
 // The frames of a network race: the scripted player drives as in a single
 // race, but each frame waits for the real clock, so that both machines'
 // clocks (the race's and the network's) run alike.
@@ -481,19 +480,6 @@ void runNetworkRace() {
 }
 
 // ---------------------------------------------------------------- a network game's lobby
-
-// Seconds of the real clock since the first call, summed frame by frame so
-// that the 32-bit tick count may wrap.
-double realSeconds() {
-  static bool started = false;
-  static uint32_t last = 0;
-  static double total = 0.0;
-  const uint32_t now = uint32_t(getTicks());
-  if (started) total += double(now - last) / double(kTicksPerSecond);
-  started = true;
-  last = now;
-  return total;
-}
 
 void printLine(const char* format, const char* text) {
   std::printf(format, text);

@@ -81,6 +81,9 @@ void multiplayerGame() {
       debugPrint("} whacked gMultiUI\n");
       gRaceRunner();
       if (gQuitRequested) break;
+      // Back in the game room: every machine is in the lobby again, nobody
+      // is ready, and connections dropped during the race go.
+      if (gNetGame.isActive()) gNetGame.enterLobby();
       debugPrint("recreating gMultiUI {\n");
       startMenuBGM();
       multiplayerNet().kickBotsForRoom();

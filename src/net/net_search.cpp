@@ -154,8 +154,8 @@ SServerSearchEntry* serverSearchEntry(int index) {
 
 // ---------------------------------------------------------------- the handlers
 
+// A request cut short is answered too: the bytes that did not come read as 0.
 void receiveServerSearch(CNetGame& game, const IpAddrPort& from, const SNetPacket& packet) {
-  if (packet.length < kNetServerSearchLength) return;
   if (game.role == 1 && gGameKind == kLanGame) game.sendServerInfo(from, packet.i32(8));
 }
 

@@ -442,6 +442,165 @@ TEST_F(RaceExchangeTest, BombPassToADroppedPlayerIsAbandoned) {
   EXPECT_EQ(passes[0].packet.i32(8), 0);
 }
 
+// The server's side of the bomb: the race object passes it and every client
+// hears of it with the next progress serial.
+TEST_F(RaceExchangeTest, ServerPassesTheBombAndTellsTheClients) {
+  ScriptedPeer alpha(game), beta(game);
+  hostRace({&alpha, &beta});
+  raceType = 5;
+  race().bombHolder = 0;
+  frames(2);
+  alpha.clear();
+  beta.clear();
+  const int32_t serial = gProgressSerial;
+  passTheBomb(gNetGame, 2, 0);
+  EXPECT_EQ(race().passedTo, 2);
+  EXPECT_EQ(gProgressSerial, serial + 1);
+  EXPECT_EQ(gBombPassTarget, -1);  // only a client keeps a pass to send
+  frames(2);
+  for (ScriptedPeer* peer : {&alpha, &beta}) {
+    peer->collect();
+    const std::vector<SReceived> progress = peer->take(29);
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0].packet.i32(8), serial + 1);
+    EXPECT_EQ(int16_t(progress[0].packet.u16(20)), 2);
+  }
+}
+
+// A client asks the server to pass the bomb its player holds (type 31): the
+// target comes from the network and must name a player of the race.
+TEST_F(RaceExchangeTest, BombPassRequestsAreTakenOnlyForAPlayerOfTheRace) {
+  ScriptedPeer alpha(game), beta(game);
+  hostRace({&alpha, &beta});  // players 0 (here), 1 Alpha, 2 Beta
+  raceType = 5;
+  struct SCase {
+    const char* what;
+    ScriptedPeer* from;
+    int32_t target;
+    int passedTo;  // -100: refused
+  };
+  const SCase cases[] = {
+      {"to the server's player", &alpha, 0, 0},
+      {"to the last player", &alpha, 2, 2},
+      {"one past the last player", &alpha, 3, -100},
+      {"below the first player", &alpha, -1, -100},
+      {"far past the players", &alpha, 0x7FFFFFFF, -100},
+      {"far below the players", &alpha, int32_t(0x80000000u), -100},
+      {"from a machine without the bomb", &beta, 0, -100},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    race().bombHolder = 1;
+    race().passedTo = -100;
+    const int32_t serial = gProgressSerial;
+    SNetPacket pass;
+    pass.start(31);
+    pass.length = 12;
+    pass.put32(8, c.target);
+    c.from->send(pass);
+    poll(0.02);
+    EXPECT_EQ(race().passedTo, c.passedTo);
+    EXPECT_EQ(gProgressSerial, c.passedTo == -100 ? serial : serial + 1);
+  }
+}
+
+// ---------------------------------------------------------------- the results round
+
+// The server's results round with two clients: one answers and acknowledges
+// (only the second request and the second results it gets, as if the first
+// were lost), the other's connection has dropped. The pages are the round's
+// frames; each moves the clock on and lets the clients answer.
+struct SResultsRound {
+  ScriptedPeer* answering = nullptr;
+  ScriptedPeer* dropped = nullptr;
+  int answeringPlayer = -1;
+  int requests = 0, results = 0, droppedPackets = 0;
+  int pages = 0;
+  HeldClock* clock = nullptr;
+};
+SResultsRound* gRound = nullptr;
+
+bool resultsRoundPage() {
+  SResultsRound& r = *gRound;
+  if (++r.pages > 400) return false;  // 20 s: the round waits for something that never comes
+  r.clock->addSeconds(0.05);
+  r.dropped->collect();
+  r.droppedPackets += int(r.dropped->inbox.size());
+  r.dropped->inbox.clear();
+  r.answering->collect();
+  for (const SReceived& request : r.answering->take(22)) {
+    (void)request;
+    if (++r.requests < 2) continue;
+    SNetScore score;
+    score.laps = 3;
+    score.raceTime = 101.5f;
+    SNetPacket reply;
+    reply.start(23);
+    reply.length = 100;
+    reply.put32(8, 1);
+    writeScoreRecord(score, reply.at(12, kNetScoreRecordSize));
+    r.answering->send(reply);
+  }
+  for (const SReceived& results : r.answering->take(24)) {
+    EXPECT_EQ(results.packet.i32(8), 3);
+    EXPECT_EQ(
+        readScoreRecord(results.packet.at(12 + kNetScoreRecordSize * r.answeringPlayer, kNetScoreRecordSize)).laps, 3);
+    if (++r.results < 2) continue;
+    SNetPacket ack;
+    ack.start(25);
+    r.answering->send(ack);
+  }
+  return true;
+}
+
+TEST_F(RaceExchangeTest, ServerWaitsForEveryScoreAndEveryAcknowledgementButTheDroppedOnes) {
+  struct SCase {
+    const char* what;
+    int droppedPlayer;  // 1 or 2; the other client answers
+  };
+  const SCase cases[] = {{"the last player answers", 1}, {"the last player has dropped", 2}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedPeer alpha(game), beta(game);
+    hostRace({&alpha, &beta});
+    ASSERT_EQ(gNetGame.playerCount, 3);
+    race().scoresSet.clear();
+    for (SNetScore& s : race().scores) s = SNetScore();
+    race().scores[0].laps = 3;
+    const int answeringPlayer = 3 - c.droppedPlayer;
+    gNetGame.connections[gNetGame.players[c.droppedPlayer].state.connection].kind = 1;
+    alpha.clear();  // what the joins sent
+    beta.clear();
+    SResultsRound round;
+    round.answering = answeringPlayer == 1 ? &alpha : &beta;
+    round.dropped = answeringPlayer == 1 ? &beta : &alpha;
+    round.answeringPlayer = answeringPlayer;
+    round.clock = &clock;
+    gRound = &round;
+    SNetRaceHooks hooks = fakeRaceHooks();
+    hooks.collectScoresPage = resultsRoundPage;
+    hooks.distributeScoresPage = resultsRoundPage;
+    setNetRaceHooks(hooks);
+
+    EXPECT_TRUE(exchangeRaceResults(gNetGame));
+    gRound = nullptr;
+    EXPECT_EQ(gNetGame.state, 7);
+    // The answering client's score came in on its second request.
+    EXPECT_EQ(round.requests, 2);
+    EXPECT_EQ(race().scoresSet, std::vector<int>{answeringPlayer});
+    EXPECT_EQ(race().scores[answeringPlayer].laps, 3);
+    EXPECT_FLOAT_EQ(race().scores[answeringPlayer].raceTime, 101.5f);
+    // The results went out until acknowledged, and the round ended then.
+    EXPECT_EQ(round.results, 2);
+    EXPECT_EQ(gNetGame.connections[gNetGame.players[answeringPlayer].state.connection].resultsAcked, 1);
+    // Nothing goes to the dropped machine, and nothing is waited for from it.
+    EXPECT_EQ(round.droppedPackets, 0);
+    EXPECT_EQ(gNetGame.players[c.droppedPlayer].scoreStatus, -1);
+    setNetRaceHooks(fakeRaceHooks());
+    gNetGame.leaveGame(false);
+  }
+}
+
 // Counts from a packet are bounded by the records it holds and the race's players.
 TEST_F(RaceExchangeTest, CountsFromPacketsAreBounded) {
   {

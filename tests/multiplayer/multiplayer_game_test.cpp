@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "foundation/system/entry_point.h"
 #include "multiplayer/multiplayer_support.h"
+#include "net/net_game.h"
 #include "race/race_loop.h"
 
 namespace {
@@ -27,8 +29,31 @@ struct SLoopRecord {
   int raceAtFrame = 2;   // the frame on which the lobby "starts" the race, 0 never
   int leaveAfter = 2;    // frames after the last build before leaving
   int framesSinceBuild = 0;
+  bool networkRace = false;  // the race leaves the hosted game as a network race ends
+  // The network game on the first frame after the race.
+  int netState = -1, netPlayers = -1, netConnections = -1, readyPlayers = -1;
+  bool visitorListed = true;
+  int playersAtRaceEnd = -1;
 };
 SLoopRecord gLoop;
+
+// A hosted game as the race leaves it: the results handed out (state 7),
+// everybody still ready from the start, and a client whose connection
+// dropped during the race still listed.
+void hostedGameAtTheRaceEnd() {
+  gNetGame.buildLocalPlayerList();
+  gNetGame.role = 1;
+  gNetGame.state = 7;
+  gNetGame.serverConnection = gNetGame.myConnection;
+  const int c = gNetGame.addConnection(IpAddrPort{IpAddr{{127, 0, 0, 1}}, 7001}, 1, 8, 0);
+  SNetPlayerState visitor;
+  std::strcpy(visitor.name, "Visitor");
+  visitor.connection = uint8_t(c);
+  gNetGame.addPlayer(visitor);
+  gNetGame.connections[c].kind = 1;
+  for (int i = 0; i < gNetGame.playerCount; ++i) gNetGame.players[i].state.ready = 1;
+  gLoop.playersAtRaceEnd = gNetGame.playerCount;
+}
 
 class MultiplayerGameLoop : public MultiplayerBench {
  protected:
@@ -44,8 +69,18 @@ class MultiplayerGameLoop : public MultiplayerBench {
     s.getTrackTransferCount = [] {
       // Once per frame (the alerts' walk of the transfer table).
       if (!gMultiUI) return 0;
-      if (gLoop.setups > 1 && gLoop.screensAfterRaces.back() < 0)
+      if (gLoop.setups > 1 && gLoop.screensAfterRaces.back() < 0) {
         gLoop.screensAfterRaces.back() = gMultiUI->currentScreen;
+        gLoop.netState = gNetGame.state;
+        gLoop.netPlayers = gNetGame.playerCount;
+        gLoop.netConnections = gNetGame.connectionCount;
+        gLoop.readyPlayers = 0;
+        gLoop.visitorListed = false;
+        for (int i = 0; i < gNetGame.playerCount; ++i) {
+          gLoop.readyPlayers += gNetGame.players[i].state.ready ? 1 : 0;
+          if (std::strcmp(gNetGame.players[i].state.name, "Visitor") == 0) gLoop.visitorListed = true;
+        }
+      }
       ++gLoop.frames;
       ++gLoop.framesSinceBuild;
       if (gLoop.frames == gLoop.raceAtFrame) gMultiUI->currentScreen = kScreenRace;
@@ -59,6 +94,7 @@ class MultiplayerGameLoop : public MultiplayerBench {
       gLoop.desktopChildrenDuringRace = gDesktop.getChildCount();
       gRaceEndCode = gLoop.raceEndCode;
       if (gLoop.quitInRace) gQuitRequested = 1;
+      if (gLoop.networkRace) hostedGameAtTheRaceEnd();
     });
     gRace.trackCount = 2;
     gRace.tracks[0] = STrackInfo{};
@@ -106,6 +142,21 @@ TEST_F(MultiplayerGameLoop, ARaceTearsTheUIDownAndItsEndChoosesTheScreenAfterIt)
     EXPECT_EQ(gRace.localPlayerCount, 1);
     gRace.currentTrackIndex = 1;
   }
+}
+
+// After a network race the machines meet in the lobby again: a second race
+// needs everybody ready anew, and who left during the race is gone.
+TEST_F(MultiplayerGameLoop, AfterANetworkRaceTheGameRoomIsTheLobbyAgain) {
+  gLoop.networkRace = true;
+  multiplayerGame();
+  ASSERT_EQ(gLoop.races, 1);
+  ASSERT_EQ(gLoop.screensAfterRaces.size(), 1u);
+  EXPECT_EQ(gLoop.screensAfterRaces[0], kScreenStatistics);
+  EXPECT_EQ(gLoop.netState, 3);
+  EXPECT_EQ(gLoop.netConnections, 1);
+  EXPECT_EQ(gLoop.netPlayers, gLoop.playersAtRaceEnd - 1);
+  EXPECT_FALSE(gLoop.visitorListed);
+  EXPECT_EQ(gLoop.readyPlayers, 0);
 }
 
 TEST_F(MultiplayerGameLoop, ClosingTheProgramDuringARaceRebuildsNothing) {

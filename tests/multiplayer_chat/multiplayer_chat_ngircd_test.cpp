@@ -58,7 +58,6 @@ std::string scriptToRooms(const std::string& nick) {
          erase + "text " + nick + "\n" +
          "key enter\n"
          "wait screen 14\ndismiss\n"
-         "wait frames 10\n"
          "key esc\n"  // OK
          "wait screen 15\ndismiss\n";
 }

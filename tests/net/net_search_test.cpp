@@ -323,6 +323,35 @@ TEST_F(ServerSearchTest, LanHostAnswersSearchesAndBroadcastsItsChanges) {
   EXPECT_EQ(readServerInfo(answers.back().packet.at(12, kServerInfoSize)).hasPassword, 1);
 }
 
+// The receive buffer is cleared before each datagram, so a search request
+// cut short reads its missing clock bytes as 0 and is answered all the same.
+TEST_F(ServerSearchTest, LanHostAnswersSearchesCutShortWithTheBytesThatCame) {
+  ScriptedPeer lan(game);
+  gBroadcastDest = lan.address();
+  host();
+  gBroadcastDest = lan.address();
+  struct SCase {
+    int wireBytes;  // of the 8 a search request carries
+    int32_t echo;
+  };
+  const SCase cases[] = {{1, 0}, {4, 0}, {6, 0x5678}, {7, 0x345678}, {8, 0x12345678}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.wireBytes);
+    ScriptedPeer searcher(game);
+    SNetPacket request;
+    buildValuePacket(request, kNetServerSearch, 0x12345678);
+    request.length = 4 + c.wireBytes;
+    searcher.send(request);
+    poll(0.1);
+    searcher.collect();
+    const std::vector<SReceived> answers = searcher.take(kNetServerInfo);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].packet.length, kNetServerInfoLength);
+    EXPECT_EQ(answers[0].packet.i32(8), c.echo);
+    EXPECT_STREQ(readServerInfo(answers[0].packet.at(12, kServerInfoSize)).hostName, "Hostess");
+  }
+}
+
 TEST_F(ServerSearchTest, OnlyALanServerAnswersSearches) {
   ScriptedPeer searcher(game);
   searcher.sendValue(kNetServerSearch, 7);

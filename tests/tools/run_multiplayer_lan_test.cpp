@@ -6,9 +6,10 @@
 // other's transcript shows with its sender; both get ready; the race runs
 // with the computer driving each machine's truck; both end on the race
 // statistics (21) with the same two rows, places 1 and 2, and write its
-// frame.
+// frame. Back in the game room nobody is ready; both get ready again and a
+// second race ends the same way. Then B leaves, and A's list holds only A.
 //
-// The race runs on the real clock (about a minute), so the suite is
+// The races run on the real clock (about a minute each), so the suite is
 // disabled in the per-suite runs; CTest runs it as
 // multiplayer_two_installs_lan, in a private network namespace where one
 // can be made (tests/tools/private_network.sh).
@@ -67,19 +68,17 @@ int lanTestFind(const std::vector<std::string>& lines, const std::string& text, 
 // takes its line before pressing Enter, as a player would wait for the
 // chat marker to turn from red.
 //
-// The game room's tutorial opens once the game is hosted or joined, which
-// can be many frames after screen 20 shows on a busy machine: each side
-// waits for its own hosted or joined message before closing it, so that no
-// typed line goes into the help window.
+// Each side waits for what its next key needs, never for a number of
+// frames: the game room's tutorial opens with the hosted or joined message;
+// a panel button that changes the page acts only after its press flash, so
+// the next key waits for the page ("wait page"), and a popup's choice for
+// the page under it.
 //
 // The host: the LAN game list's first row hosts; Game Setup (common
-// options) is the panel's sixth button, the laps its third; the laps
-// popup's first entry is 1. After B's line, "Ready to race" (the second
-// button); after the race, back to the game room, where it waits for B to
-// leave first (a host leaving ends the game under B), then leave the game
-// and multiplayer.
+// options, page 26) is the main page's sixth button, the laps its third;
+// the laps popup's first entry is 1. After B's line, "Ready to race" (the
+// second button) and the first race.
 const char* const kHostScript = R"(wait screen 4
-wait frames 10
 dismiss
 key down
 key enter
@@ -89,56 +88,42 @@ key home
 key enter
 wait screen 20
 wait message Hosted game on
-wait frames 10
 dismiss
+wait page 1
 key right
 key right
 key right
 key right
 key enter
-wait frames 20
+wait page 26
 key right
 key enter
 wait popup laps
 key home
 key enter
-wait frames 20
+wait page 26
 key esc
+wait page 1
 wait players 2
-wait frames 30
-dismiss
 text hello from A
 wait chat
-wait frames 2
 key enter
+wait message Alpha> hello from A
 wait message hello from B
-wait frames 10
+wait page 1
 key left
 key left
 key left
 key left
 key enter
-wait frames 20
 wait screen 21
+wait line results 2
 picture statistics_a.tga
-wait frames 30
-key esc
-wait screen 20
-wait message Bravo left the game
-wait frames 10
-key esc
-wait frames 10
-key left
-key enter
-wait screen 23
-key esc
-wait popup Exit multiplayer?
-key enter
 )";
 
-// The joining side: the game list's third row is the first game found.
+// The joining side: the game list's third row is the first game found;
+// "Ready to race" is the selected button of the panel as it opens.
 const char* const kJoinScript = R"(wait screen 4
-wait frames 10
 dismiss
 key down
 key enter
@@ -151,25 +136,41 @@ key enter
 wait screen 19
 wait screen 20
 wait message Joined network game successfully
-wait frames 10
 dismiss
 wait message hello from A
-dismiss
 text hello from B
 wait chat
-wait frames 2
 key enter
-wait frames 20
+wait message Bravo> hello from B
+wait page 1
 key enter
-wait frames 20
 wait screen 21
+wait line results 2
 picture statistics_b.tga
-wait frames 30
+)";
+
+// Both sides from the first race's statistics: back to the game room, ready
+// again (the rebuilt panel's selected button), the second race and its
+// statistics, back to the game room.
+const char* const kSecondRaceScript = R"(key esc
+wait screen 20
+wait page 1
+key enter
+wait screen 21
+wait line results 2
 key esc
 wait screen 20
-wait frames 10
+)";
+
+// The host waits for B to leave and to be alone on the list.
+const char* const kHostAloneScript = R"(wait message Bravo left the game
+wait line players: Alpha
+)";
+
+// Both leave the game (the main page's Back, then its first button) and multiplayer.
+const char* const kLeaveScript = R"(wait page 1
 key esc
-wait frames 10
+wait page 0
 key left
 key enter
 wait screen 23
@@ -218,8 +219,8 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
   ASSERT_TRUE(portA >= 1024 && portB >= 1024 && portA != portB);
   const std::string a = copyFor(dir, game, "a", "Alpha", portA);
   const std::string b = copyFor(dir, game, "b", "Bravo", portB);
-  dir.write("host.txt", kHostScript);
-  dir.write("join.txt", kJoinScript);
+  dir.write("host.txt", std::string(kHostScript) + kSecondRaceScript + kHostAloneScript + kLeaveScript);
+  dir.write("join.txt", std::string(kJoinScript) + kSecondRaceScript + kLeaveScript);
 
   setenv("DUNECREST_LOCK_DIR", (a + "_lock").c_str(), 1);
   CToolRun host("run_multiplayer", quoted(a) + " --script " + quoted(dir.file("host.txt")) + " --timeout 120 --frames " +
@@ -249,25 +250,46 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
   // Each shows the other's line with its sender.
   EXPECT_GE(lanTestFind(h, "message \"Bravo> hello from B\""), 0) << hosted.output;
   EXPECT_GE(lanTestFind(j, "message \"Alpha> hello from A\""), 0) << joiner.output;
-  // Both ready; the race of one lap finishes; the statistics show the same
-  // two rows, places 1 and 2.
-  for (const auto* lines : {&h, &j}) {
-    const std::string& output = lines == &h ? hosted.output : joiner.output;
-    EXPECT_GE(lanTestFind(*lines, "players: Alpha (ready), Bravo (ready)"), 0) << output;
-    const int ended = lanTestFind(*lines, "race ended (finished)");
-    ASSERT_GE(ended, 0) << output;
-    const int results = lanTestFind(*lines, "results 2", ended);
-    ASSERT_GE(results, 0) << output;
-    ASSERT_LT(results + 2, int(lines->size()));
-    EXPECT_EQ((*lines)[size_t(results + 1)].rfind("result 1 ", 0), 0u) << output;
-    EXPECT_EQ((*lines)[size_t(results + 2)].rfind("result 2 ", 0), 0u) << output;
-    EXPECT_NE((*lines)[size_t(results + 1)].find(" 1/1 "), std::string::npos) << output;
+  // Both ready; each race of one lap finishes; the statistics show the same
+  // two rows, places 1 and 2, on both sides. Back in the game room after the
+  // first race this machine's player is no longer ready.
+  int rows[2][2] = {{-1, -1}, {-1, -1}};  // [side][race]: the line of "results 2"
+  for (int side = 0; side < 2; ++side) {
+    const std::vector<std::string>& lines = side == 0 ? h : j;
+    const std::string& output = side == 0 ? hosted.output : joiner.output;
+    const std::string own = side == 0 ? "Alpha" : "Bravo";
+    int from = 0;
+    for (int race = 0; race < 2; ++race) {
+      SCOPED_TRACE(race + 1);
+      const int ready = lanTestFind(lines, "players: Alpha (ready), Bravo (ready)", from);
+      EXPECT_GE(ready, 0) << output;
+      const int ended = lanTestFind(lines, "race ended (finished)", from);
+      ASSERT_GE(ended, 0) << output;
+      const int results = lanTestFind(lines, "results 2", ended);
+      ASSERT_GE(results, 0) << output;
+      ASSERT_LT(results + 2, int(lines.size()));
+      EXPECT_EQ(lines[size_t(results + 1)].rfind("result 1 ", 0), 0u) << output;
+      EXPECT_EQ(lines[size_t(results + 2)].rfind("result 2 ", 0), 0u) << output;
+      EXPECT_NE(lines[size_t(results + 1)].find(" 1/1 "), std::string::npos) << output;
+      rows[side][race] = results;
+      from = results + 3;
+      if (race == 0) {
+        const int back = lanTestFind(lines, "players: ", from);
+        ASSERT_GE(back, 0) << output;
+        EXPECT_EQ(lines[size_t(back)].find(own + " (ready)"), std::string::npos) << output;
+      }
+    }
   }
-  const int hr = lanTestFind(h, "results 2"), jr = lanTestFind(j, "results 2");
-  if (hr >= 0 && jr >= 0 && hr + 2 < int(h.size()) && jr + 2 < int(j.size())) {
-    EXPECT_EQ(h[size_t(hr + 1)], j[size_t(jr + 1)]);
-    EXPECT_EQ(h[size_t(hr + 2)], j[size_t(jr + 2)]);
+  for (int race = 0; race < 2; ++race) {
+    SCOPED_TRACE(race + 1);
+    EXPECT_EQ(h[size_t(rows[0][race] + 1)], j[size_t(rows[1][race] + 1)]);
+    EXPECT_EQ(h[size_t(rows[0][race] + 2)], j[size_t(rows[1][race] + 2)]);
   }
+  // B leaves after the second race: A's list holds A alone.
+  EXPECT_GE(lanTestFind(h, "message \"Bravo left the game.\"", rows[0][1]), 0) << hosted.output;
+  bool alone = false;
+  for (size_t i = size_t(rows[0][1]); i < h.size(); ++i) alone = alone || h[i] == "players: Alpha";
+  EXPECT_TRUE(alone) << hosted.output;
   for (const std::string& picture : {dir.file("frames_a/statistics_a.tga"), dir.file("frames_b/statistics_b.tga")}) {
     CImageFile image;
     image.setPath(picture.c_str());
