@@ -34,6 +34,14 @@ class LoadingIndicator : public ::testing::Test {
     gScreenBpp = 32;
     initVideo();
     EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
+    // The 2D layer's palette, which the bar and the black frame and border
+    // are drawn with: grey but for black 0 and a green 252.
+    for (auto& entry : gPalette) entry[0] = entry[1] = entry[2] = 7;
+    gPalette[0][0] = gPalette[0][1] = gPalette[0][2] = 0;
+    gPalette[252][0] = 30;
+    gPalette[252][1] = 200;
+    gPalette[252][2] = 90;
+    setpal();
     writePicture("loading7");
   }
   ~LoadingIndicator() override {
@@ -66,7 +74,12 @@ class LoadingIndicator : public ::testing::Test {
     std::memcpy(&p, gScreenRows[y] + size_t(x) * 4, 4);
     return p;
   }
-  static uint32_t colour(int index) { return gColorTable32[index]; }
+  // An entry of the 2D layer's palette on the screen.
+  static uint32_t drawn(int index) { return gColorTable32[index]; }
+  // An entry of the loading picture's own palette on the screen.
+  static uint32_t pictured(int index) {
+    return uint32_t(index) << gRedShift | uint32_t(255 - index) << gGreenShift | uint32_t(index / 2) << gBlueShift;
+  }
 
   TempDir dir;
   ScopedCurrentFolder inDir{(dir.write("art/.keep", ""), dir.path())};
@@ -95,7 +108,8 @@ TEST_F(LoadingIndicator, TheBarRunsFrom34To604At440EightPixelsHighOverThePicture
   start(24);
   // Fill the bar to the end: the last of 24 steps.
   for (int i = 0; i < 24; ++i) gLevelIndicator.step("step");
-  const uint32_t bar = colour(252), black = colour(0);
+  const uint32_t bar = drawn(252), black = drawn(0);
+  ASSERT_EQ(bar, 30u << gRedShift | 200u << gGreenShift | 90u << gBlueShift);
   EXPECT_EQ(pixel(34, 440), bar);
   EXPECT_EQ(pixel(603, 447), bar);
   EXPECT_EQ(pixel(604, 447), black) << "the black frame round the bar";
@@ -104,12 +118,12 @@ TEST_F(LoadingIndicator, TheBarRunsFrom34To604At440EightPixelsHighOverThePicture
   EXPECT_NE(pixel(605, 447), black) << "the picture beyond the frame";
   EXPECT_NE(pixel(34, 450), black);
   // The picture, drawn on the first steps, and the black border 3 pixels wide.
-  EXPECT_EQ(pixel(300, 200), colour(pictureIndex(300, 200)));
+  EXPECT_EQ(pixel(300, 200), pictured(pictureIndex(300, 200)));
   EXPECT_EQ(pixel(2, 200), black);
-  EXPECT_EQ(pixel(3, 200), colour(pictureIndex(3, 200)));
+  EXPECT_EQ(pixel(3, 200), pictured(pictureIndex(3, 200)));
   EXPECT_EQ(pixel(637, 100), black);
   EXPECT_EQ(pixel(300, 477), black);
-  EXPECT_EQ(pixel(300, 476), colour(pictureIndex(300, 476)));
+  EXPECT_EQ(pixel(300, 476), pictured(pictureIndex(300, 476)));
 }
 
 TEST_F(LoadingIndicator, TheBarFillsStepByStepAndStaysFullPastTheTotal) {
@@ -120,9 +134,9 @@ TEST_F(LoadingIndicator, TheBarFillsStepByStepAndStaysFullPastTheTotal) {
     const int done = step < 24 ? step : 24;
     EXPECT_EQ(gLevelIndicator.stepsDone, done);
     const int end = 34 + 570 * done / 24;  // first column after the filled part
-    EXPECT_EQ(pixel(end - 1, 444), colour(252));
+    EXPECT_EQ(pixel(end - 1, 444), drawn(252));
     if (end < 604) {
-      EXPECT_EQ(pixel(end, 444), colour(0));
+      EXPECT_EQ(pixel(end, 444), drawn(0));
     }
   }
 }
@@ -167,16 +181,25 @@ TEST_F(LoadingIndicator, ShowOnceDrawsThePictureWithoutABar) {
   gLevelIndicator.showOnce();
   EXPECT_EQ(gLevelIndicator.active, 0);
   EXPECT_EQ(gLevelIndicator.stepsDone, 1);
-  EXPECT_EQ(pixel(34, 440), colour(pictureIndex(34, 440)));
-  EXPECT_EQ(pixel(33, 439), colour(pictureIndex(33, 439)));
-  EXPECT_EQ(pixel(0, 0), colour(0));
+  EXPECT_EQ(pixel(34, 440), pictured(pictureIndex(34, 440)));
+  EXPECT_EQ(pixel(33, 439), pictured(pictureIndex(33, 439)));
+  EXPECT_EQ(pixel(0, 0), drawn(0));
 }
 
 TEST_F(LoadingIndicator, AMissingPictureLeavesTheFrameAsItWas) {
   EXPECT_EQ(loadActRawPicture("nothing"), 0);
   EXPECT_EQ(loadActRawPicture("..\\loading7"), 0) << "only pictures of the folder art";
   EXPECT_EQ(loadActRawPicture("loading7"), 1);
-  EXPECT_EQ(gPalette[252][0], 250) << "the picture's palette is the current one (the bar's colour)";
+}
+
+// The picture is drawn in its own colours; the 2D layer keeps its palette
+// (a renderer driver's lent frame has no palette of the screen's to change).
+TEST_F(LoadingIndicator, ThePicturesPaletteIsItsOwn) {
+  ASSERT_EQ(loadActRawPicture("loading7"), 1);
+  EXPECT_EQ(pixel(300, 200), pictured(pictureIndex(300, 200)));
+  EXPECT_EQ(gPalette[252][0], 30);
+  EXPECT_EQ(gPalette[252][1], 200);
+  EXPECT_EQ(drawn(252), 30u << gRedShift | 200u << gGreenShift | 90u << gBlueShift);
 }
 
 // The full-screen picture filtered to other screen sizes and depths: each
