@@ -622,7 +622,8 @@ void chooseRenderer(const TempDir& game, const char* dll) {
 }
 
 // Through the software renderer and each of the three drivers: the title,
-// the main menu, Quick Race, "Continue", "Go Race"; a few seconds in the
+// the main menu, Quick Race with seven computer drivers, "Continue", "Go
+// Race"; a few seconds in the
 // player leaves the race (Esc, "Quit", "Yes"), sees the results and goes
 // back to the main menu. The race's drawing leaves nothing behind that the
 // menus see: the main menu after the race is the picture it was before.
@@ -665,12 +666,21 @@ TEST_F(QuickRaceRun, EveryRendererRacesFromTheMenusAndComesBackToTheSameMainMenu
                                          return problem.empty() ? writeMainMenuPicture("before.pic") : problem;
                                        },
                                        [] { press(28); }},  // Quick Race
-                                      {21, [] { return expectSelection(0); }, [] { press(28); }},  // Continue
+                                      {21, [] { return expectSelection(0); },
+                                       [] {
+                                         // A full grid: seven on the set-up's slider (and in the race
+                                         // object's count, should the race not take the slider's).
+                                         gSingleUI->driversSlider.setValue(7.0f);
+                                         gRace.computerDrivers = 7;
+                                         press(28);  // Continue
+                                       }},
                                       {25, [] { return expectSelection(0); }, [] { press(28); }},  // Go Race
                                       {37,
                                        [] {
                                          const SDriverInfo* me = myDriver();
                                          if (!me) return std::string("no driver of the player");
+                                         if (gRace.driverCount != 8)
+                                           return "not seven computer drivers: " + std::to_string(gRace.driverCount - 1);
                                          return me->raceTime > 0.0f ? std::string("finished") : std::string();
                                        },
                                        [] { press(28); }},
