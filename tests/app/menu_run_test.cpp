@@ -37,12 +37,12 @@
 #include "sim/vehicle.h"
 #include "world/race_state.h"
 #include "world/situation.h"
+#include "support/desktop_picture.h"
 #include "support/picture.h"
 #include "support/run_tool.h"
 #include "support/sample_menus.h"
 #include "support/temp_dir.h"
 #include "render/driver_binding.h"
-#include "ui/desktop.h"
 #include "ui/editor_tools.h"
 #include "ui/key_state.h"
 #include "ui/ui_services.h"
@@ -572,20 +572,7 @@ std::string writeMainMenuPicture(const char* name) {
   gMouseX = 600;
   gMouseY = 440;
   gSingleUI->list.pulse = 1.0f;
-  CMini3D::beginScene();
-  CMini3D::clear();
-  CMini3D::clearZBuffer();
-  CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
-  gDesktop.draw();
-  gSingleUI->flushText();
-  CMini3D::endScene();
-  SPicture p;
-  if (gDriverActive) {
-    CMini3D::toggle();
-    if (!plat::readGLFrame(p.pixels, p.width, p.height)) return "the driver's frame cannot be read";
-  } else {
-    p = readSoftwarePicture(gScreenWidth, gScreenHeight);
-  }
+  const SPicture p = drawDesktopPicture();
   std::FILE* file = std::fopen(name, "wb");
   if (!file) return std::string("cannot write ") + name;
   const int32_t size[2] = {p.width, p.height};
@@ -628,7 +615,11 @@ void chooseRenderer(const TempDir& game, const char* dll) {
 // back to the main menu. The race's drawing leaves nothing behind that the
 // menus see: the main menu after the race is the picture it was before.
 #ifdef DC_DRIVER_FOLDER
-TEST_F(QuickRaceRun, EveryRendererRacesFromTheMenusAndComesBackToTheSameMainMenu) {
+// A suite of its own (the quick race's install), so that it runs beside the
+// other quick races.
+class QuickRaceThroughEveryRenderer : public QuickRaceRun {};
+
+TEST_F(QuickRaceThroughEveryRenderer, RacesFromTheMenusAndComesBackToTheSameMainMenu) {
   struct Case {
     const char* dll;       // nullptr: the software renderer
     const char* library;   // the driver the menus must be drawn through
