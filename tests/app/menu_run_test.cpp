@@ -608,16 +608,16 @@ void chooseRenderer(const TempDir& game, const char* dll) {
   game.write("system/stone.ini", settings);
 }
 
+#ifdef DC_DRIVER_FOLDER
+// A suite of its own over the quick races' install, so that it runs beside them.
+class QuickRaceThroughEveryRenderer : public QuickRaceRun {};
+
 // Through the software renderer and each of the three drivers: the title,
 // the main menu, Quick Race with seven computer drivers, "Continue", "Go
-// Race"; a few seconds in the
-// player leaves the race (Esc, "Quit", "Yes"), sees the results and goes
-// back to the main menu. The race's drawing leaves nothing behind that the
-// menus see: the main menu after the race is the picture it was before.
-#ifdef DC_DRIVER_FOLDER
-// A suite of its own (the quick race's install), so that it runs beside the
-// other quick races.
-class QuickRaceThroughEveryRenderer : public QuickRaceRun {};
+// Race"; a few seconds in, the player leaves the race (Esc, "Quit", "Yes"),
+// sees the results and goes back to the main menu. The race's drawing
+// leaves nothing behind that the menus see: the main menu after the race is
+// the picture it was before.
 
 TEST_F(QuickRaceThroughEveryRenderer, RacesFromTheMenusAndComesBackToTheSameMainMenu) {
   struct Case {
