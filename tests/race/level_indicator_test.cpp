@@ -35,7 +35,9 @@ class LoadingIndicator : public ::testing::Test {
     initVideo();
     EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
     // The 2D layer's palette, which the bar and the black frame and border
-    // are drawn with: grey but for black 0 and a green 252.
+    // are drawn with: grey but for black 0 and a green 252 (the program's
+    // own comes back afterwards).
+    std::memcpy(mPalette, gPalette, sizeof mPalette);
     for (auto& entry : gPalette) entry[0] = entry[1] = entry[2] = 7;
     gPalette[0][0] = gPalette[0][1] = gPalette[0][2] = 0;
     gPalette[252][0] = 30;
@@ -47,6 +49,7 @@ class LoadingIndicator : public ::testing::Test {
   ~LoadingIndicator() override {
     gLevelIndicator.active = 0;
     kill2d();
+    std::memcpy(gPalette, mPalette, sizeof mPalette);
   }
   void writePicture(const char* name) const {
     CImageFile image;
@@ -81,6 +84,7 @@ class LoadingIndicator : public ::testing::Test {
     return uint32_t(index) << gRedShift | uint32_t(255 - index) << gGreenShift | uint32_t(index / 2) << gBlueShift;
   }
 
+  uint8_t mPalette[256][3];
   TempDir dir;
   ScopedCurrentFolder inDir{(dir.write("art/.keep", ""), dir.path())};
 };
