@@ -12,7 +12,6 @@
 #include "foundation/io/streams.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/image_file.h"
-#include "gfx2d/palette_tables.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/screen.h"
@@ -172,11 +171,9 @@ int loadActRawPicture(const char* name) {
   if (!readArtBytes(name, ".act", palette, kActPaletteSize)) return 0;
   if (!readArtBytes(name, ".raw", picture, size_t(kActRawWidth) * kActRawHeight)) return 0;
   const int width = gScreenWidth, height = gScreenHeight;
+  // The picture's palette colours its own pixels only: the 2D layer's
+  // palette stays, and with it the screen's (or the driver's) colour tables.
   if (!actRawDepthSupported() || width <= 0 || height <= 0 || !gScreenRows) return 0;
-  // The picture's palette serves this picture only: the game's palette (and
-  // with it the colours the race draws its texts in, the bar's among them)
-  // stays as it is.
-
   for (int y = 0; y < height && y < gScreenRowCount && gScreenRows[y]; ++y) {
     const float sy = float(y) * float(kActRawHeight) / float(height);
     const int iy = int(sy);

@@ -93,7 +93,9 @@ void selectBumpPair() {
   CMini3D::selectTexture(gWaterFrames[waterMotion().frame & (kWaterFrames - 1)], 1);
 }
 
-// Quads of the visible tiles at the water level (the software renderer's classic water).
+// Quads of the visible tiles at the water level, each with the whole frame
+// (the classic water without a driver, or through one that cannot repeat a
+// texture).
 void drawWaterTiles(const CGround& g, float level, uint32_t colour) {
   auto* v = static_cast<SLitVertex*>(gGroundCaches.blocks[1]);
   static uint16_t indices[125 * 12];
@@ -259,7 +261,11 @@ void CGround::drawWater() {
     CMini3D::selectTexture(gWaterFrames[waterMotion().frame & (kWaterFrames - 1)], 0);
     CMini3D::enableAlphaBlending();
     CMini3D::setZBufferMode(0x40);
-    if (gDriverActive) {
+    // The patch's coordinates repeat the frame once a tile: a driver that
+    // cannot turn its texture clamping off (the OpenGL driver) would stretch
+    // the frame's edge over the whole lake, so it draws the tiles the
+    // software renderer draws, each with the whole frame.
+    if (gDriverActive && CMini3D::setTextureClamp(0, 0, 0)) {
       const float s = bigVisFlag ? gBigGroundVis * 4.0f : float(visibleTilesX);
       const float cell = 8.0f * s;
       const float x0 = float(cameraTileX) * 32.0f, z0 = float(cameraTileZ) * 32.0f;
@@ -272,7 +278,6 @@ void CGround::drawWater() {
       const uint16_t* triangles = below ? reversed : kPatchTriangles;
       auto* v = static_cast<SLitVertex*>(gGroundCaches.blocks[1]);
       const float offsets[4][2] = {{0, 0}, {-32.0f * s, 0}, {-32.0f * s, -32.0f * s}, {0, -32.0f * s}};
-      CMini3D::setTextureClamp(0, 0, 0);
       for (const auto& o : offsets) {
         for (int r = 0; r < 5; ++r)
           for (int c = 0; c < 5; ++c) {

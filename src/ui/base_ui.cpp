@@ -168,6 +168,11 @@ void CBaseUI::setResolution() {
   CMini3D::resetTextureCache();
   if (uiServices().showLevelIndicator) uiServices().showLevelIndicator();
   CMini3D::setNearFar(1.0f, 8192.0f);
+  // The menus are drawn with the alpha test passing everything: a race or a
+  // replay before them leaves the reference of its tree pass (245), which a
+  // driver's alpha test would apply to the soft edges of the text, the veil
+  // over the backdrop and the separator bands.
+  CMini3D::setAlphaRef(0);
   freeFonts();
   initFonts();
   debugPrint("} CBaseUI::setResolution ok\n");

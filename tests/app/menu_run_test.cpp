@@ -40,6 +40,8 @@
 #include "world/race_state.h"
 #include "world/situation.h"
 #include "world/weather.h"
+#include "support/desktop_picture.h"
+#include "support/picture.h"
 #include "support/run_tool.h"
 #include "support/sample_menus.h"
 #include "support/temp_dir.h"
@@ -562,6 +564,152 @@ TEST_F(QuickRaceRun, LeavingTheRaceShowsDNF) {
                                       })),
               ::testing::ExitedWithCode(0), "");
 }
+
+// ---------------------------------------------------------------- a race from the menus through every renderer
+
+// The main menu as the player sees it, written to `name` in the game folder
+// (width, height, then 0x00RRGGBB words row by row): drawn once more with
+// the pointer in the bottom right corner and the selection at full
+// brightness, so that two visits draw the same picture.
+std::string writeMainMenuPicture(const char* name) {
+  gMouseX = 600;
+  gMouseY = 440;
+  gSingleUI->list.pulse = 1.0f;
+  const SPicture p = drawDesktopPicture();
+  std::FILE* file = std::fopen(name, "wb");
+  if (!file) return std::string("cannot write ") + name;
+  const int32_t size[2] = {p.width, p.height};
+  bool written = std::fwrite(size, sizeof size, 1, file) == 1 &&
+                 std::fwrite(p.pixels.data(), 4, p.pixels.size(), file) == p.pixels.size();
+  written = std::fclose(file) == 0 && written;
+  return written ? "" : std::string("cannot write ") + name;
+}
+
+SPicture readMainMenuPicture(const TempDir& game, const char* name) {
+  const std::string bytes = game.read(name);
+  SPicture p;
+  int32_t size[2] = {};
+  if (bytes.size() < sizeof size) return p;
+  std::memcpy(size, bytes.data(), sizeof size);
+  if (size[0] <= 0 || size[1] <= 0 || bytes.size() != sizeof size + size_t(size[0]) * size_t(size[1]) * 4) return p;
+  p.width = size[0];
+  p.height = size[1];
+  p.pixels.resize(size_t(p.width) * size_t(p.height));
+  std::memcpy(p.pixels.data(), bytes.data() + sizeof size, p.pixels.size() * 4);
+  for (uint32_t& c : p.pixels) c &= 0xFFFFFF;
+  return p;
+}
+
+// The renderer setting of the run: stone.ini's [Graphics] keys.
+void chooseRenderer(const TempDir& game, const char* dll) {
+  std::string settings = game.read("system/stone.ini");
+  const std::string section = "[Graphics]\n";
+  const size_t at = settings.find(section);
+  ASSERT_NE(at, std::string::npos);
+  settings.insert(at + section.size(), dll ? std::string("useDirect3D=1\nrendererDLLPath=") + dll + "\n"
+                                           : std::string("useDirect3D=0\n"));
+  game.write("system/stone.ini", settings);
+}
+
+#ifdef DC_DRIVER_FOLDER
+// A suite of its own over the quick races' install, so that it runs beside them.
+class QuickRaceThroughEveryRenderer : public QuickRaceRun {};
+
+// Through the software renderer and each of the three drivers: the title,
+// the main menu, Quick Race with seven computer drivers, "Continue", "Go
+// Race"; a few seconds in, the player leaves the race (Esc, "Quit", "Yes"),
+// sees the results and goes back to the main menu. The race's drawing
+// leaves nothing behind that the menus see: the main menu after the race is
+// the picture it was before.
+
+TEST_F(QuickRaceThroughEveryRenderer, RacesFromTheMenusAndComesBackToTheSameMainMenu) {
+  struct Case {
+    const char* dll;       // nullptr: the software renderer
+    const char* library;   // the driver the menus must be drawn through
+  } cases[] = {
+      {nullptr, nullptr},
+      {"fwrgl.dll", "fwrgl.so"},
+      {"fwrdx8.dll", "fwrdx8.so"},
+      {"fwrdx8tl.dll", "fwrdx8tl.so"},
+  };
+  for (const Case& c : cases) {
+    const char* renderer = c.dll ? c.dll : "software";
+    SCOPED_TRACE(renderer);
+    TempDir install;
+    fs::copy(sRace->path(), install.path(), fs::copy_options::recursive);
+    chooseRenderer(install, c.dll);
+    if (HasFatalFailure()) return;
+    gQuitAfter = 16;
+    static const char* sLibrary;
+    sLibrary = c.library;
+    const auto drawnThroughTheRenderer = [] {
+      if (!sLibrary) return gDriverActive ? std::string("a driver is bound") : std::string();
+      if (!gDriverActive || std::string(knownDriverFile(rendererDLLPath)) != sLibrary)
+        return std::string("the menus are not drawn through ") + sLibrary;
+      return std::string();
+    };
+    const std::string folder = install.path();
+    EXPECT_EXIT(
+        {
+          setProgramFolder(DC_DRIVER_FOLDER);
+          runScriptedGame(folder, {
+                                      {kStateTitle, drawnThroughTheRenderer, [] { press(28); }},
+                                      {kStateMainMenu,
+                                       [] {
+                                         const std::string problem = expectSelection(0);
+                                         return problem.empty() ? writeMainMenuPicture("before.pic") : problem;
+                                       },
+                                       [] { press(28); }},  // Quick Race
+                                      {21, [] { return expectSelection(0); },
+                                       [] {
+                                         // A full grid: seven on the set-up's slider, which the
+                                         // set-up's frame hands on to the race.
+                                         gSingleUI->driversSlider.setValue(7.0f);
+                                         press(28);  // Continue
+                                       }},
+                                      {25, [] { return expectSelection(0); }, [] { press(28); }},  // Go Race
+                                      {37,
+                                       [] {
+                                         const SDriverInfo* me = myDriver();
+                                         if (!me) return std::string("no driver of the player");
+                                         if (gRace.driverCount != 8)
+                                           return "not seven computer drivers: " + std::to_string(gRace.driverCount - 1);
+                                         return me->raceTime > 0.0f ? std::string("finished") : std::string();
+                                       },
+                                       [] { press(28); }},
+                                      {38, [] { return expectSelection(0); },
+                                       [] {
+                                         for (int i = 0; i < 5; ++i) press(80, true);  // Down to "Exit"
+                                         press(28);
+                                       }},
+                                      {21, drawnThroughTheRenderer, [] { press(1); }},
+                                      {kStateMainMenu,
+                                       [] {
+                                         const std::string problem = expectSelection(0);
+                                         return problem.empty() ? writeMainMenuPicture("after.pic") : problem;
+                                       },
+                                       [] { press(1); }},
+                                      {kStateExitQuestion, nullptr, [] { press(28); }},  // "Yes"
+                                  });
+        },
+        ::testing::ExitedWithCode(0), "");
+    const SPicture before = readMainMenuPicture(install, "before.pic"), after = readMainMenuPicture(install, "after.pic");
+    ASSERT_EQ(before.width, 640);
+    ASSERT_EQ(before.height, 480);
+    ASSERT_EQ(after.width, 640);
+    ASSERT_EQ(after.height, 480);
+    if (const char* pictures = std::getenv("DC_PICTURE_FOLDER")) {
+      const std::string name = std::string(pictures) + "/main_menu_" + (c.dll ? c.library : "software");
+      savePicture(before, (name + "_before_race.tga").c_str());
+      savePicture(after, (name + "_after_race.tga").c_str());
+    }
+    const SPictureDifference d = comparePictures(before, after, 24, 12);
+    for (int channel = 0; channel < 3; ++channel) EXPECT_LT(d.meanDifference[channel], 4.0) << "channel " << channel;
+    EXPECT_GE(d.shareClose, 0.97);
+    EXPECT_GE(d.shareBlocksClose, 0.9);
+  }
+}
+#endif
 
 // A new career: the player buys the sample hauler from the dealer, enters
 // the first event of the sample series and races it against the computer

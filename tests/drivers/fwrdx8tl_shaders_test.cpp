@@ -234,12 +234,12 @@ TEST_F(Direct3DDriver, ShadersAreMadeWithTheDeviceResourcesAndTheirFailuresRepor
     const char* step;
   } cases[] = {
       {"fail=createVertexShader+3", "Create pre-lit shader"},
-      {"fail=createVertexShader+6", "Create bump specular vertex shader"},
-      {"fail=createVertexShader+9", "Create bump specular tex gen vertex shader"},
+      {"fail=createVertexShader+6", "Create bump spec vertex shader"},
+      {"fail=createVertexShader+9", "Create bump spec tex gen vertex shader"},
       {"fail=createVertexShader+12", "Create projected shadow backface culling vertex shader"},
       {"fail=createPixelShader+1", "Create decal pixel shader with texkill"},
-      {"fail=createPixelShader+3", "Create bump specular pixel shader"},
-      {"fail=createPixelShader+5", "Create bump specular gen pixel shader"},
+      {"fail=createPixelShader+3", "Create bump spec pixel shader"},
+      {"fail=createPixelShader+5", "Create bump spec gen pixel shader"},
       {"fail=setVertexShaderConstant", "Set vertex shader constants"},
   };
   for (const Case& c : cases) {

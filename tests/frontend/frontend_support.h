@@ -39,6 +39,7 @@
 #include "sound/sfx.h"
 #include "sound/wav_header.h"
 #include "sound/sound.h"
+#include "support/desktop_picture.h"
 #include "support/gl_driver.h"
 #include "support/fixture_art.h"
 #include "support/picture.h"
@@ -375,17 +376,7 @@ class FrontEndBench : public ::testing::Test {
 
   // ---- pictures
   // The frame drawn without presenting it (nothing moves), then read back.
-  SPicture drawnPicture() {
-    CMini3D::beginScene();
-    CMini3D::clear();
-    CMini3D::clearZBuffer();
-    CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
-    gDesktop.draw();
-    gSingleUI->flushText();
-    CMini3D::endScene();
-    return gDriverActive ? presentAndReadDriverPicture(gScreenWidth, gScreenHeight)
-                         : readSoftwarePicture(gScreenWidth, gScreenHeight);
-  }
+  SPicture drawnPicture() { return drawDesktopPicture(); }
 
   inline static TempDir* sFixture = nullptr;
   std::unique_ptr<ScopedCurrentFolder> folder;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gfx2d/image_file.h"
 #include "support/run_tool.h"
@@ -248,6 +250,86 @@ TEST_F(LevelViewer, ALevelWithoutItsOwnArtDrawsTheInstallsDefaults) {
   std::string sampleOutput;
   ASSERT_NO_FATAL_FAILURE(view("--mode 6", "sample_chase.tga", sample, &sampleOutput));
   EXPECT_EQ(sampleOutput.find("TEXTURE FAIL"), std::string::npos) << sampleOutput;
+}
+
+// The classic water lays its frame once over every 32 ft tile (the frame's
+// left edge on the tile's west side), through the software renderer and
+// through the OpenGL driver alike. Its frames are swapped here for one that
+// is dark in its western half and white in its eastern half; the lake is
+// seen from its north shore, 30 ft up, looking south.
+TEST_F(LevelViewer, TheClassicWaterRepeatsItsFrameOnEveryTileThroughBothRenderers) {
+  const std::string art = sInstall->file("game") + "/art/";
+  // The install's own frames come back afterwards.
+  struct SFrames {
+    std::string folder;
+    std::vector<std::pair<std::string, std::string>> kept;
+    ~SFrames() {
+      for (const auto& [name, bytes] : kept) {
+        std::FILE* f = std::fopen((folder + name).c_str(), "wb");
+        if (f) {
+          std::fwrite(bytes.data(), 1, bytes.size(), f);
+          std::fclose(f);
+        }
+      }
+    }
+  } frames{art, {}};
+  for (int i = 0; i < 32; ++i) {
+    char name[32];
+    for (const char* extension : {".RAW", ".act"}) {
+      std::snprintf(name, sizeof name, "WATERX%02d%s", i, extension);
+      std::FILE* f = std::fopen((art + name).c_str(), "rb");
+      ASSERT_NE(f, nullptr) << name;
+      std::string bytes;
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+      std::fclose(f);
+      frames.kept.emplace_back(name, bytes);
+    }
+    std::snprintf(name, sizeof name, "WATERX%02d.RAW", i);
+    CImageFile image;
+    image.setPath((art + name).c_str());
+    ASSERT_EQ(image.create(64, 64, 8, 0), 1);
+    for (int c = 0; c < 3; ++c) {
+      image.palette[0][c] = 30;
+      image.palette[1][c] = 255;
+    }
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) image.pixels[size_t(y) * size_t(image.pitch) + size_t(x)] = x < 32 ? 0 : 1;
+    char error[256] = "";
+    ASSERT_EQ(image.save(error, sizeof error), 1) << error;
+  }
+  const std::string world = sInstall->file("game") + "/world/";
+  const std::string copy = "cp " + quoted(world + "sample.sit") + " " + quoted(world + "bare.sit");
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  const char* const camera = "--level bare.sit --camera 4096,30,4330,15,180";
+  const float eye[3] = {4096.0f, 30.0f, 4330.0f};
+  Picture software, gl;
+  ASSERT_NO_FATAL_FAILURE(view(camera, "classic_soft.tga", software));
+  ASSERT_NO_FATAL_FAILURE(view(std::string("--renderer fwrgl ") + camera, "classic_gl.tga", gl));
+  // Along three rows of the lake, a quarter and three quarters across each
+  // of four tiles: the dark half, then the white half of the frame.
+  for (const Picture* p : {&software, &gl}) {
+    SCOPED_TRACE(p == &software ? "software" : "fwrgl");
+    for (float z : {4160.0f, 4200.0f, 4240.0f})
+      for (int tile = -2; tile < 2; ++tile) {
+        const float west = 4096.0f + 32.0f * float(tile);
+        const Pixel dark = project(eye, 15.0f, 180.0f, west + 8.0f, 17.0f, z);
+        const Pixel white = project(eye, 15.0f, 180.0f, west + 24.0f, 17.0f, z);
+        const Rgb a = p->at(dark.x, dark.y), b = p->at(white.x, white.y);
+        EXPECT_GT(b.r + b.g + b.b, a.r + a.g + a.b + 60)
+            << "tile from x " << west << " at z " << z << ": " << a.r << "," << a.g << "," << a.b << " then " << b.r
+            << "," << b.g << "," << b.b;
+      }
+  }
+  // And the two pictures of the lake agree.
+  const Pixel nearRow = project(eye, 15.0f, 180.0f, 4096.0f, 17.0f, 4240.0f);
+  const Pixel farRow = project(eye, 15.0f, 180.0f, 4096.0f, 17.0f, 4000.0f);
+  ASSERT_LT(farRow.y + 8, nearRow.y);
+  for (int x0 = 0; x0 < kWidth; x0 += 80) {
+    SCOPED_TRACE(x0);
+    expectSameColour(meanColour(software, x0, farRow.y, x0 + 80, nearRow.y),
+                     meanColour(gl, x0, farRow.y, x0 + 80, nearRow.y), 12);
+  }
 }
 
 TEST_F(LevelViewer, FollowsTheSampleTruckInAChaseMode) {
