@@ -35,6 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kPi = 3.14159265358979f;
+// The wheels' tyre radius and the height of their centres in the body's frame.
+constexpr float kTyreRadius = 1.4f;
+constexpr float kWheelCentreHeight = 1.4f;
 
 bool fail(const std::string& what) {
   std::fprintf(stderr, "make_sample_truck: %s\n", what.c_str());
@@ -73,7 +76,7 @@ SMeshDescription wheelMesh(int sides) {
   SMeshDescription mesh;
   mesh.name = "TIRE";
   mesh.texture = "TIRE.RAW";
-  const float r = 1.4f, w = 0.5f;
+  const float r = kTyreRadius, w = 0.5f;
   for (int i = 0; i <= sides; ++i) {
     const float a = 2.0f * kPi * float(i) / float(sides);
     const float c = std::cos(a), s = std::sin(a);
@@ -301,10 +304,30 @@ bool writeCatalogue() {
   return ok || fail("cannot write the parts catalogue");
 }
 
+// What the dealer's sheet and the vehicle list tell of a truck beside its
+// body: its engine layout (an index of the layout names, 7 "V6", 9 "V8"),
+// displacement in litres, top speed and its acceleration and handling
+// ratings (0 to 1).
+struct SCatalogueFigures {
+  int engineLayout;
+  float litres, topSpeed, acceleration, handling;
+};
+
+// The corners of the box round every vertex of the most detailed body.
+void bodyBounds(float half, CVector& lo, CVector& hi) {
+  lo = CVector(1e9f, 1e9f, 1e9f);
+  hi = CVector(-1e9f, -1e9f, -1e9f);
+  for (const SMeshDescription& part : bodyParts(2, half))
+    for (const SVertex& v : part.vertices) {
+      lo = CVector(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
+      hi = CVector(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
+    }
+}
+
 // A truck on the catalogue: its body half-length, wheel places, engine and stock parts.
 bool writeTruck(const char* file, const char* name, const char* make, const char* truckClass, const char* base,
-                float half, float wheelZ, float weight, std::initializer_list<const char*> stock, const SPaint* paints,
-                int paintCount) {
+                float half, float wheelZ, float weight, const SCatalogueFigures& figures,
+                std::initializer_list<const char*> stock, const SPaint* paints, int paintCount) {
   static CVehicle truck;
   truck.setDefaults();
   std::snprintf(truck.truckName, sizeof truck.truckName, "%s", name);
@@ -314,6 +337,18 @@ bool writeTruck(const char* file, const char* name, const char* make, const char
   truck.truckQuickClass = 1;  // the rookie class of the quick race's vehicle list
   truck.truckCost = 18000;
   truck.truckModelYear = 2001;
+  // The measures the catalogue shows: the body's length and width as its
+  // model has them, its height from the ground under the wheels to the roof.
+  CVector bodyLo, bodyHi;
+  bodyBounds(half, bodyLo, bodyHi);
+  truck.truckLength = bodyHi.z - bodyLo.z;
+  truck.truckWidth = bodyHi.x - bodyLo.x;
+  truck.truckHeight = bodyHi.y - kWheelCentreHeight + kTyreRadius;
+  truck.truckTopSpeed = figures.topSpeed;
+  truck.truckAcceleration = figures.acceleration;
+  truck.truckHandling = figures.handling;
+  truck.eng.type = figures.engineLayout;
+  truck.eng.displacement = figures.litres;
   std::snprintf(truck.truckModelBaseName, sizeof truck.truckModelBaseName, "%s.smf", base);
   std::snprintf(truck.tireModelBaseName, sizeof truck.tireModelBaseName, "wheel");
   truck.axleModelName[0] = truck.shockTextureName[0] = truck.barTextureName[0] = 0;
@@ -321,7 +356,7 @@ bool writeTruck(const char* file, const char* name, const char* make, const char
   // Front right, front left, rear right, rear left.
   const float x[4] = {3.3f, -3.3f, 3.3f, -3.3f}, z[4] = {wheelZ, wheelZ, -wheelZ, -wheelZ};
   for (int i = 0; i < 4; ++i) {
-    truck.wheel(i).static_bpos = CVector(x[i], 1.4f, z[i]);
+    truck.wheel(i).static_bpos = CVector(x[i], kWheelCentreHeight, z[i]);
     truck.staticZ[i] = z[i];
     truck.wheel(i).origCF = truck.wheel(i).CF = 1.75f;
     truck.wheel(i).spring_arm = 1.0f;
@@ -408,9 +443,11 @@ bool writeTruck(const char* file, const char* name, const char* make, const char
 bool writeTrucks() {
   loadParts(gPartsCatalogue);
   if (gPartsCatalogue.partCount <= 0) return fail("the parts catalogue did not load");
-  return writeTruck("sample.trk", "Sample Pickup", "Dunecrest", "Stock", "sample", 8.0f, 5.2f, 4200.0f, {"Antenna", "Skidplates"}, kPickupPaints,
+  return writeTruck("sample.trk", "Sample Pickup", "Dunecrest", "Stock", "sample", 8.0f, 5.2f, 4200.0f,
+                    {7, 4.3f, 98.0f, 0.6f, 0.7f}, {"Antenna", "Skidplates"}, kPickupPaints,
                     int(std::size(kPickupPaints))) &&
-         writeTruck("hauler.trk", "Sample Hauler", "Chevrolet", "Full-size Truck", "hauler", 9.5f, 6.2f, 5600.0f, {"FogLights", "DrivingLights"}, kHaulerPaints,
+         writeTruck("hauler.trk", "Sample Hauler", "Chevrolet", "Full-size Truck", "hauler", 9.5f, 6.2f, 5600.0f,
+                    {9, 5.7f, 92.0f, 0.5f, 0.5f}, {"FogLights", "DrivingLights"}, kHaulerPaints,
                     int(std::size(kHaulerPaints)));
 }
 

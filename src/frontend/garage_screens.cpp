@@ -16,6 +16,7 @@
 #include "race/category_names.h"
 #include "race/part_queries.h"
 #include "race/race.h"
+#include "race/showroom.h"
 #include "sim/parts_catalogue.h"
 #include "sim/vehicle.h"
 #include "world/race_state.h"
@@ -161,8 +162,12 @@ void applySetupToShowroom(CSinglePlayerUI& ui) {
 }
 
 void restShowroomTruck(CSinglePlayerUI&) {
-  CVehicle* vehicle = showroomVehicle();
-  if (!vehicle) return;
+  // The screens put the truck at rest as they are built, before their first
+  // frame switches the showroom's display on: a truck that a race left out
+  // on its track comes back to the showroom's floor whether or not it is on
+  // show yet.
+  if (!gShowroomReady || gSituation.vehicleCount < 1) return;
+  CVehicle* vehicle = &gSituation.vehicles[0];
   vehicle->wPos.x = 0.0f;
   vehicle->wPos.z = 0.0f;
   if (vehicle->simData) vehicle->simData->wvel = CVector(0.0f, 0.0f, 0.0f);

@@ -16,6 +16,7 @@
 #include "frontend/garage_screens.h"
 #include "frontend/race_setup.h"
 #include "race/category_names.h"
+#include "race/showroom.h"
 #include "sim/parts_catalogue.h"
 #include "sim/truck_models.h"
 #include "sound/sound.h"
@@ -374,6 +375,34 @@ TEST_F(CareerScreens, TheShownTruckFollowsTheProfileAndTheShowroomSetsItUp) {
   EXPECT_FLOAT_EQ(v.raxle.pivotY, v.raxle.rtire.static_bpos.y + sag);
   EXPECT_FLOAT_EQ(v.wPos.y, v.faxle.rtire.radius - v.faxle.pivotY);
   EXPECT_GT(v.faxle.rtire.radius, 0.0f);
+}
+
+// A race leaves vehicle 0 where its driver stopped, far out on the track. The
+// garage menu and the dealer sheet put the truck they show at rest at the
+// origin as they are built, while the screen before them (the career menu,
+// the model list) still has the showroom's display off; else the camera
+// circles an empty floor.
+TEST_F(CareerScreens, TheShowroomScreensBringTheTruckARaceLeftOnItsTrackToRest) {
+  ASSERT_NO_FATAL_FAILURE(ownTruck(hauler));
+  ASSERT_EQ(gShowroomReady, 1);
+  const struct {
+    int from, state;
+  } screens[] = {{48, 50}, {75, 76}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.state);
+    gUIBackdrop = kBackdropCamera;
+    gShowroom->active = 0;  // as the previous screen's backdrop left it
+    gShownTruck = hauler;
+    ui().pendingColor = 0;
+    gSituation.vehicles[0].wPos = CVector(3810.0f, 19.4f, 3706.0f);
+    buildFrom(s.from, s.state);
+    ASSERT_EQ(gCurrentState, s.state);
+    const CVehicle& v = gSituation.vehicles[0];
+    EXPECT_STREQ(v.truckModel, gRace.trucks[hauler].name);
+    EXPECT_FLOAT_EQ(v.wPos.x, 0.0f);
+    EXPECT_FLOAT_EQ(v.wPos.z, 0.0f);
+    EXPECT_FLOAT_EQ(v.wPos.y, v.faxle.rtire.radius - v.faxle.pivotY);
+  }
 }
 
 // ---------------------------------------------------------------- series

@@ -10,7 +10,9 @@
 #include "foundation/config/message_table.h"
 #include "frontend/frontend_support.h"
 #include "frontend/garage_screens.h"
+#include "frontend/race_setup.h"
 #include "race/category_names.h"
+#include "render/model_3d.h"
 #include "sim/parts_catalogue.h"
 #include "sim/truck_models.h"
 #include "support/run_tool.h"
@@ -481,6 +483,34 @@ TEST_F(GarageScreens, TheDealerAndTheVehicleListGiveTheHaulersMeasuresInInches) 
   ASSERT_STREQ(ui().list.getSelectedData(), "hauler.trk");
   frame();
   EXPECT_EQ(measures(ui().infoBox.text), dealer);
+}
+
+// The sample trucks give every figure the dealer's sheet and the vehicle
+// list show: the engine, its displacement, the top speed, the two ratings
+// and the body's measures, its length and width as its models have them
+// (what a truck set up from its models takes where its file leaves them 0).
+TEST_F(GarageScreens, TheSampleTrucksGiveEveryFigureTheSheetsShow) {
+  for (const int truck : {pickup, hauler}) {
+    const STruckInfo& t = gRace.trucks[truck];
+    SCOPED_TRACE(t.name);
+    EXPECT_STRNE(engineLayoutName(t.engineType), "Unknown");
+    EXPECT_GT(t.displacement, 0.0f);
+    EXPECT_GT(t.topSpeed, 0.0f);
+    for (const float rating : {t.acceleration, t.handling}) {
+      EXPECT_GT(rating, 0.0f);
+      EXPECT_LE(rating, 1.0f);
+    }
+    gUIBackdrop = kBackdropShowroom;
+    showTruck(ui(), truck, 0, 1);
+    CVehicle& v = gSituation.vehicles[0];
+    const C3DModel* body = getTruckModel(&v, 2);
+    ASSERT_NE(body, nullptr);
+    CVector lo, hi;
+    body->getBoundingBox(lo, hi);
+    EXPECT_NEAR(t.length, hi.z - lo.z, 0.01f);
+    EXPECT_NEAR(t.width, hi.x - lo.x, 0.01f);
+    EXPECT_GT(t.height, 0.0f);
+  }
 }
 
 }  // namespace
