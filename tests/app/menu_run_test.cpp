@@ -13,12 +13,14 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/game_hooks.h"
 #include "app/startup.h"
 #include "app/tool_startup.h"
+#include "foundation/config/ini_file.h"
 #include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
@@ -34,6 +36,7 @@
 #include "race/key_bindings.h"
 #include "race/mission.h"
 #include "race/race_loop.h"
+#include "scene/view.h"
 #include "sim/vehicle.h"
 #include "world/race_state.h"
 #include "world/situation.h"
@@ -353,6 +356,87 @@ TEST_F(MenuRun, AFreshInstallAsksForTheProfileNameFirst) {
   EXPECT_EQ(written.find("name=Player 1"), std::string::npos);
 }
 
+// A settings file damaged while the game was away: the game tells the
+// player, keeps the file as it was beside the new one, loads what can be
+// read and invents no profile; the menus work and the shutdown writes anew.
+TEST_F(MenuRun, ADamagedSettingsFileIsReportedAndKept) {
+  const std::string players = "[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\nname=Tester\n";
+  std::string settings = game.read("system/stone.ini");
+  ASSERT_NE(settings.find(players), std::string::npos);
+  settings.erase(settings.find(players));
+  // Two profiles as the game saves them: Tester, current, with money, and Second.
+  const auto keptRace = std::make_unique<CRace>(gRace);
+  gRace.profileCount = 2;
+  gRace.initProfileRecord(1, gRace.profiles[0]);
+  gRace.initProfileRecord(2, gRace.profiles[1]);
+  std::strcpy(gRace.profiles[0].name, "Tester");
+  std::strcpy(gRace.profiles[1].name, "Second");
+  gRace.localPlayerCount = 1;
+  gRace.localPlayerProfile = 0;
+  gRace.setMyMoney(0, 43210);
+  game.write("system/stone.ini", settings);
+  const std::string file = game.file("system/stone.ini");
+  CIniFile written(file.c_str(), "Players");
+  gRace.writeProfiles(written);
+  gRace = *keptRace;
+  const std::string whole = game.read("system/stone.ini");
+  std::string badByte = whole;
+  badByte.replace(badByte.find("[Players]"), 9, "[Pl@yers]");
+  const std::string cut = whole.substr(0, whole.find("name=Second") + 7);
+  std::string noise(3000, 0);
+  uint32_t x = 777;
+  for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+
+  // A profile of the generated name opens on the name entry; a named one on the title.
+  const std::vector<SMenuStep> nameEntry = {
+      {148, nullptr,
+       [] {
+         for (char c : std::string("Zed")) post(plat::kMsgChar, uintptr_t(c), 1);
+         press(28);
+       }},
+      {150, nullptr, [] { press(28); }},
+      {kStateTitle, nullptr, [] { press(1); }},
+      {kStateExitQuestion, nullptr, [] { press(28); }},
+  };
+  const std::vector<SMenuStep> title = {
+      {kStateTitle, [] { return std::string(gRace.currentProfile(0).name) == "Tester" ? "" : "not Tester's profile"; },
+       [] { press(1); }},
+      {kStateExitQuestion, nullptr, [] { press(28); }},
+  };
+  struct Case {
+    const char* damage;
+    std::string text;
+    const char* told;
+    const std::vector<SMenuStep>* steps;
+  };
+  const Case cases[] = {
+      {"a bad byte in the list's header", badByte, "Its list of profiles cannot be read", &nameEntry},
+      {"a file cut inside the second profile", cut, "Profile_1 is missing or cut short and was not loaded", &title},
+      {"random bytes", noise, "It holds no settings", &nameEntry},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    std::filesystem::remove(game.file("system/stone.ini.bad"));
+    game.write("system/stone.ini", c.text);
+    const std::string folder = game.path();
+    const std::vector<SMenuStep> steps = *c.steps;
+    EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0),
+                std::string("The settings file .*stone.ini is damaged.*") + c.told +
+                    ".*It is kept as .*stone.ini.bad, and the game writes new settings in its place");
+    EXPECT_EQ(game.read("system/stone.ini.bad"), c.text);
+    expectSettingsWritten();
+  }
+  // Tester's career is what the file still held.
+  const std::string after = game.file("system/stone.ini");
+  game.write("system/stone.ini", cut);
+  CIniFile reread(after.c_str(), "Players");
+  gRace.readProfiles(reread);
+  EXPECT_EQ(gRace.profileCount, 1);
+  EXPECT_STREQ(gRace.currentProfile(0).name, "Tester");
+  EXPECT_EQ(gRace.getMyMoney(0), 43210);
+  gRace = *keptRace;
+}
+
 // A new profile made from the profiles menu and a graphics option flipped
 // afterwards both reach the settings file.
 TEST_F(MenuRun, ANewProfileAndAnOptionAreKeptTogether) {
@@ -552,6 +636,26 @@ TEST_F(QuickRaceRun, LeavingTheRaceShowsDNF) {
                                              return me->raceTime > 0.0f ? std::string("finished") : std::string();
                                            },
                                            [] { press(28); }},
+                                          {38, nullptr, [] { clickRow(5); }},
+                                          {21, nullptr, [] { press(1); }},
+                                          {kStateMainMenu, nullptr, [] { press(1); }},
+                                          {kStateExitQuestion, nullptr, [] { press(28); }},
+                                      })),
+              ::testing::ExitedWithCode(0), "");
+}
+
+// A profile whose stored truck type and views the game has no use for
+// reaches the menus and races with the defaults in their place.
+TEST_F(QuickRaceRun, AProfileWithValuesOutOfRangeStartsAndRaces) {
+  game.write("system/stone.ini",
+             game.read("system/stone.ini") + "curTruckType=3\nview1=14\nview2=14\nview3=14\nlastView=0\n");
+  const std::string folder = game.path();
+  gQuitAfter = 16;
+  gRaceFrameCheck = [](int frame) {
+    if (frame == 1 && gMainView.mode != kViewCockpit) fail("the race does not start in the first slot's default view");
+  };
+  EXPECT_EXIT(runScriptedGame(folder, toTheRace({
+                                          {37, nullptr, [] { press(28); }},
                                           {38, nullptr, [] { clickRow(5); }},
                                           {21, nullptr, [] { press(1); }},
                                           {kStateMainMenu, nullptr, [] { press(1); }},

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,11 +15,11 @@
 #include "app/game_hooks.h"
 #include "app/startup.h"
 #include "foundation/input/controller_manager.h"
-#include "foundation/io/streams.h"
 #include "foundation/input/truck_force.h"
 #include "net/net_game.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
+#include "support/killed_save.h"
 #include "support/temp_dir.h"
 #include "scene/ai_life.h"
 #include "world/ground.h"
@@ -660,33 +656,6 @@ TEST_F(SettingsTest, ADamagedFileIsKeptBesideTheNewOneAndThePlayerIsTold) {
 
 // ---------------------------------------------------------------- a save stopped by a kill
 
-// The child's count of the steps of writing files, and the step it dies at.
-int gStepsDone = 0;
-int gKillAtStep = 0;
-void killAtStep(EReplaceStep) {
-  if (++gStepsDone == gKillAtStep) ::kill(::getpid(), SIGKILL);
-}
-
-// Runs writeSettings in a child process that is killed after the given step
-// of the writing (0: never). True when the child was killed, false when the
-// save finished first.
-bool saveKilledAfterStep(int step) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    gStepsDone = 0;
-    gKillAtStep = step;
-    setReplaceStepHook(killAtStep);
-    writeSettings();
-    std::_Exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save itself failed";
-  return false;
-}
-
 // A save that a kill stops after any step of its writing leaves the settings
 // file as it was or as the whole save makes it: never some keys new and
 // others old. A later save that finishes leaves no temporary file behind.
@@ -734,19 +703,10 @@ TEST_F(SettingsTest, ASaveKilledAtAnyStepLeavesTheOldFileOrTheNewOne) {
     initial.restore();
     startUp();
     c.change();
-    ASSERT_FALSE(saveKilledAfterStep(0));
-    const std::string after = readFile();
-    ASSERT_NE(after, before);
-
-    int step = 1;
-    for (; step < 1000; ++step) {
-      writeFile(before);
-      if (!saveKilledAfterStep(step)) break;
-      const std::string left = readFile();
-      if (left != before && left != after) ADD_FAILURE() << "killed after step " << step << ": a mix of old and new";
-    }
-    EXPECT_LT(step, 1000);
-    EXPECT_EQ(readFile(), after) << "the save that was not stopped";
+    const int steps = killed_save::expectOldOrNewAfterEveryKill(
+        [] { writeSettings(); }, [this](const std::string& text) { writeFile(text); }, [this] { return readFile(); },
+        before);
+    EXPECT_EQ(steps, 4) << "open, write, close, replace: the file is replaced once";
     EXPECT_FALSE(std::filesystem::exists(dir.file("system/stone.inx"))) << "a temporary file was left";
   }
 }
