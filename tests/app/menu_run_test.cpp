@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_hooks.h"
@@ -644,24 +645,38 @@ TEST_F(QuickRaceRun, LeavingTheRaceShowsDNF) {
               ::testing::ExitedWithCode(0), "");
 }
 
-// A profile whose stored truck type and views the game has no use for
+// A profile whose stored truck type or views the game has no use for
 // reaches the menus and races with the defaults in their place.
 TEST_F(QuickRaceRun, AProfileWithValuesOutOfRangeStartsAndRaces) {
-  game.write("system/stone.ini",
-             game.read("system/stone.ini") + "curTruckType=3\nview1=14\nview2=14\nview3=14\nlastView=0\n");
-  const std::string folder = game.path();
-  gQuitAfter = 16;
-  gRaceFrameCheck = [](int frame) {
-    if (frame == 1 && gMainView.mode != kViewCockpit) fail("the race does not start in the first slot's default view");
+  using SKeys = std::vector<std::pair<const char*, const char*>>;
+  const struct {
+    const char* why;
+    SKeys keys;
+  } cases[] = {
+      // The profile owns a career truck, so that its truck type is asked for.
+      {"no such truck type", {{"careerTruckCount", "1"}, {"crt_0_Name", "hauler.trk"}, {"curTruckType", "3"}}},
+      {"no such view", {{"view1", "14"}, {"view2", "14"}, {"view3", "14"}, {"lastView", "0"}}},
   };
-  EXPECT_EXIT(runScriptedGame(folder, toTheRace({
-                                          {37, nullptr, [] { press(28); }},
-                                          {38, nullptr, [] { clickRow(5); }},
-                                          {21, nullptr, [] { press(1); }},
-                                          {kStateMainMenu, nullptr, [] { press(1); }},
-                                          {kStateExitQuestion, nullptr, [] { press(28); }},
-                                      })),
-              ::testing::ExitedWithCode(0), "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::copy(sRace->path(), game.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string file = game.file("system/stone.ini");
+    CIniFile profile(file.c_str(), "Profile_0");
+    for (const auto& [key, value] : c.keys) ASSERT_EQ(profile.setString(key, value), 1);
+    const std::string folder = game.path();
+    gQuitAfter = 16;
+    gRaceFrameCheck = [](int frame) {
+      if (frame == 1 && gMainView.mode != kViewCockpit) fail("the race does not start in the first slot's default view");
+    };
+    EXPECT_EXIT(runScriptedGame(folder, toTheRace({
+                                            {37, nullptr, [] { press(28); }},
+                                            {38, nullptr, [] { clickRow(5); }},
+                                            {21, nullptr, [] { press(1); }},
+                                            {kStateMainMenu, nullptr, [] { press(1); }},
+                                            {kStateExitQuestion, nullptr, [] { press(28); }},
+                                        })),
+                ::testing::ExitedWithCode(0), "");
+  }
 }
 
 // A new career: the player buys the sample hauler from the dealer, enters
