@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/config/ini_file.h"
+#include "foundation/config/settings.h"
 #include "foundation/config/message_table.h"
 #include "foundation/files/file_layer.h"
 #include "foundation/files/pod_file.h"
@@ -67,19 +68,6 @@ const char* settingsName(const CIniFile& ini) {
   return name && name[0] ? name : "the settings";
 }
 
-// An int key of a profile: a stored value outside low..high (or one that
-// accepts refuses) is refused with a debug line, and the value stays the
-// default the profile was given.
-void readRangedInt(CIniFile& ini, const char* key, int& value, int low, int high, bool (*accepts)(int) = nullptr) {
-  int stored = value;
-  ini.getInt(key, stored);
-  if (stored >= low && stored <= high && (!accepts || accepts(stored))) {
-    value = stored;
-    return;
-  }
-  debugPrintf("%s: [%s] %s=%d is not allowed; %d used\n", settingsName(ini), ini.getSection(), key, stored, value);
-}
-
 // A paint component (0..255) of a truck key; any other value, not-a-number
 // and the infinities included, is refused and the component keeps its value.
 void readColourComponent(CIniFile& ini, const char* key, float& component) {
@@ -117,7 +105,7 @@ void readTruck(CIniFile& ini, const char* prefix, int index, SProfileTruck& truc
   if (dirt >= 0.0f && dirt <= 1.0f) truck.dirtiness = dirt;
   else debugPrintf("%s: %s=%g is refused; %g kept\n", settingsName(ini), key, double(dirt), double(truck.dirtiness));
   int odometer = int(truck.odometer * 100.0 + 0.5);
-  readRangedInt(ini, name("Odometer"), odometer, 0, INT_MAX);
+  readSettingInt(ini, name("Odometer"), odometer, 0, INT_MAX);
   truck.odometer = double(odometer) / 100.0;
   int count = 0;
   ini.getInt(name("PartCount"), count);
@@ -405,8 +393,8 @@ void CRace::readProfile(int index, CIniFile& ini) {
   }
   ini.getString("email", p.email, sizeof p.email);
   ini.getString("gameSpyPassword", p.gameSpyPassword, sizeof p.gameSpyPassword);
-  readRangedInt(ini, "curTruckType", p.truckType, 0, 2);
-  readRangedInt(ini, "curCareerTruck", p.currentCareer, 0, kMaxCareerTrucks - 1);
+  readSettingInt(ini, "curTruckType", p.truckType, 0, 2);
+  readSettingInt(ini, "curCareerTruck", p.currentCareer, 0, kMaxCareerTrucks - 1);
   readTruck(ini, "stt", 0, p.stockTruck);
   p.stockTruck.partCount = 0;
   ini.getInt("careerTruckCount", p.careerCount);
@@ -419,26 +407,26 @@ void CRace::readProfile(int index, CIniFile& ini) {
     readTruck(ini, "cst", 0, p.customTruck);
     p.customTruck.partCount = 0;
   }
-  readRangedInt(ini, "tireCut", p.tireCut, 0, 3);
+  readSettingInt(ini, "tireCut", p.tireCut, 0, 3);
   p.springs = unitValue(ini, "springs", p.springs);
   p.shocks = unitValue(ini, "shocks", p.shocks);
   p.transferGear = unitValue(ini, "transferGear", p.transferGear);
   p.suspensionTravel = unitValue(ini, "suspensionTravel", p.suspensionTravel);
   p.brakeBalance = unitValue(ini, "brakeBalance", p.brakeBalance);
   p.torqueSplit = unitValue(ini, "torqueSplit", p.torqueSplit);
-  readRangedInt(ini, "autoShift", p.autoShift, 0, 1);
+  readSettingInt(ini, "autoShift", p.autoShift, 0, 1);
   p.handling = unitValue(ini, "handling", p.handling);
-  readRangedInt(ini, "finder", p.finder, 0, 1);
-  readRangedInt(ini, "map", p.map, 0, 1);
-  readRangedInt(ini, "dash", p.dash, 0, 2);  // off, analog, digital
-  readRangedInt(ini, "view1", p.views[0], kViewHood, kViewChaseBigFront, isViewMode);
-  readRangedInt(ini, "view2", p.views[1], kViewHood, kViewChaseBigFront, isViewMode);
-  readRangedInt(ini, "view3", p.views[2], kViewHood, kViewChaseBigFront, isViewMode);
-  readRangedInt(ini, "lastView", p.lastView, 0, 2);
-  readRangedInt(ini, "networkTutorialsOn", p.networkTutorialsOn, 0, 1);
-  readRangedInt(ini, "overlay", p.overlay, 0, 1);
-  readRangedInt(ini, "conversionUnits", p.conversionUnits, 0, 1);
-  readRangedInt(ini, "aiDifficulty", p.aiDifficulty, kMinAIDifficulty, kMaxAIDifficulty);
+  readSettingInt(ini, "finder", p.finder, 0, 1);
+  readSettingInt(ini, "map", p.map, 0, 1);
+  readSettingInt(ini, "dash", p.dash, 0, 2);  // off, analog, digital
+  readSettingInt(ini, "view1", p.views[0], kViewHood, kViewChaseBigFront, isViewMode);
+  readSettingInt(ini, "view2", p.views[1], kViewHood, kViewChaseBigFront, isViewMode);
+  readSettingInt(ini, "view3", p.views[2], kViewHood, kViewChaseBigFront, isViewMode);
+  readSettingInt(ini, "lastView", p.lastView, 0, 2);
+  readSettingInt(ini, "networkTutorialsOn", p.networkTutorialsOn, 0, 1);
+  readSettingInt(ini, "overlay", p.overlay, 0, 1);
+  readSettingInt(ini, "conversionUnits", p.conversionUnits, 0, 1);
+  readSettingInt(ini, "aiDifficulty", p.aiDifficulty, kMinAIDifficulty, kMaxAIDifficulty);
   ini.getInt("raceRecord", p.raceRecord);  // every value is eight places of four bits
   value[0] = 0;
   ini.getString("team", value, sizeof value);

@@ -63,8 +63,8 @@ class CIniFile {
   // copy, and the outermost endUpdate replaces the file once when anything
   // changed. endUpdate gives 1 when the file holds every write (or nothing
   // changed), 0 when it could not be read or replaced: then it is as it was.
-  virtual void beginUpdate();
-  virtual int endUpdate();
+  void beginUpdate();
+  int endUpdate();
   // A file that must not be written this run (it is kept for the player):
   // writes and updates leave it alone and report 0.
   void setWritable(bool writable) { mWritable = writable; }

@@ -305,8 +305,8 @@ void readDefaultButtonFunctionsFrom(CIniFile& ini, int copy) {
 
 void readDefaultButtonFunctions(int copy) { readDefaultButtonFunctionsFrom(gSettings, copy); }
 
-void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high) {
-  readIntFrom(ini, key, variable, low, high, nullptr);
+void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high, bool (*accepts)(int value)) {
+  readIntFrom(ini, key, variable, low, high, accepts);
 }
 
 void setSettingsHooks(const SSettingsHooks& hooks) { gHooks = hooks; }

@@ -20,9 +20,10 @@ void readSettings(CIniFile& ini = gSettings);
 int writeSettings(CIniFile& ini = gSettings);
 
 // Reads an int key of the ini's current section into variable; a stored
-// value outside low..high is refused (with a debug line) and the variable
-// keeps the value it held.
-void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high);
+// value outside low..high (or one that accepts refuses) is refused (with a
+// debug line) and the variable keeps the value it held.
+void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high,
+                    bool (*accepts)(int value) = nullptr);
 
 // Read the default button functions again; with copy set the current table
 // becomes equal to them.
