@@ -3,7 +3,8 @@
 // that holds 10, 1,000 or 100,000 other keys, held against writing the same
 // bytes once with plain C stdio in the same folder. The save reads the file,
 // changes its keys in memory and replaces the file once, so it costs about
-// one read and one write of the file, whatever the number of keys.
+// one read and one write of the file, whatever the number of keys; the same
+// profile written one key at a time is shown beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,6 +60,21 @@ void BM_SaveProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveProfile)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// For comparison: the same profile written one key at a time (a profile
+// written outside an update of the file): each key reads the whole file,
+// and each changed one replaces it.
+void BM_SaveProfileKeyByKey(benchmark::State& state) {
+  if (!settingsBench()) return state.SkipWithError("no bench folder");
+  const std::string name = settingsFileWith(int(state.range(0)));
+  CIniFile file(name.c_str(), "Profile_0");
+  int money = 1000;
+  for (auto _ : state) {
+    gRace.setMyMoney(0, ++money);
+    gRace.writeProfile(0, file);
+  }
+}
+BENCHMARK(BM_SaveProfileKeyByKey)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // The reference: the saved file's bytes written once, straight into a file.
 void BM_WriteSameBytesOnce(benchmark::State& state) {
   if (!settingsBench()) return state.SkipWithError("no bench folder");
@@ -83,4 +99,7 @@ BENCHMARK(BM_WriteSameBytesOnce)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmar
 
 DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_SaveProfile/10", "BM_WriteSameBytesOnce/10"},
                                   {"BM_SaveProfile/1000", "BM_WriteSameBytesOnce/1000"},
-                                  {"BM_SaveProfile/100000", "BM_WriteSameBytesOnce/100000"})
+                                  {"BM_SaveProfile/100000", "BM_WriteSameBytesOnce/100000"},
+                                  {"BM_SaveProfileKeyByKey/10", "BM_WriteSameBytesOnce/10"},
+                                  {"BM_SaveProfileKeyByKey/1000", "BM_WriteSameBytesOnce/1000"},
+                                  {"BM_SaveProfileKeyByKey/100000", "BM_WriteSameBytesOnce/100000"})
