@@ -615,7 +615,9 @@ TEST_F(SettingsTest, ADamagedFileIsKeptBesideTheNewOneAndThePlayerIsTold) {
     std::vector<std::string> names;
     for (int i = 0; i < gRace.profileCount; ++i) names.push_back(gRace.profiles[i].name);
     EXPECT_EQ(names, c.profiles);
-    if (c.profiles[0] == "Ann") EXPECT_EQ(gRace.getMyMoney(0), 43210);
+    if (c.profiles[0] == "Ann") {
+      EXPECT_EQ(gRace.getMyMoney(0), 43210);
+    }
     ASSERT_EQ(dir.read("system/stone.ini.bad"), c.text);
     EXPECT_EQ(writeSettings(), 1);
     const std::string written = readFile();

@@ -37,7 +37,6 @@ class CIniDocument {
   // value removes the key's line. True when the text changed.
   bool set(std::string_view section, std::string_view key, const std::string* value);
 
-  bool hasSection(std::string_view section) const { return mSections.count(section) != 0; }
   // Lines that open a section ("[" name "]"), the same name counted again.
   size_t headerCount() const { return mHeaderCount; }
 

@@ -68,7 +68,6 @@ class CIniFile {
   // A file that must not be written this run (it is kept for the player):
   // writes and updates leave it alone and report 0.
   void setWritable(bool writable) { mWritable = writable; }
-  bool isWritable() const { return mWritable; }
   // False when the file is there, not empty, and has no section at all (or
   // cannot be read): it is not an INI file.
   bool holdsSections();
