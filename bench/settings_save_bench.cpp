@@ -47,16 +47,22 @@ std::string settingsFileWith(int keys) {
   return name;
 }
 
-void BM_SaveProfile(benchmark::State& state) {
+// The player's profile saved into the bench's settings file, its money
+// changed each time, through a file bound to the section given.
+void saveProfileEachTime(benchmark::State& state, const char* section, void (*save)(CIniFile& file)) {
   if (!settingsBench()) return state.SkipWithError("no bench folder");
   const std::string name = settingsFileWith(int(state.range(0)));
-  CIniFile file(name.c_str(), "Players");
+  CIniFile file(name.c_str(), section);
   int money = 1000;
   for (auto _ : state) {
     gRace.setMyMoney(0, ++money);
-    gRace.writeProfiles(file);
+    save(file);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(name)));
+}
+
+void BM_SaveProfile(benchmark::State& state) {
+  saveProfileEachTime(state, "Players", [](CIniFile& file) { gRace.writeProfiles(file); });
 }
 BENCHMARK(BM_SaveProfile)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -64,14 +70,7 @@ BENCHMARK(BM_SaveProfile)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMil
 // written outside an update of the file): each key reads the whole file,
 // and each changed one replaces it.
 void BM_SaveProfileKeyByKey(benchmark::State& state) {
-  if (!settingsBench()) return state.SkipWithError("no bench folder");
-  const std::string name = settingsFileWith(int(state.range(0)));
-  CIniFile file(name.c_str(), "Profile_0");
-  int money = 1000;
-  for (auto _ : state) {
-    gRace.setMyMoney(0, ++money);
-    gRace.writeProfile(0, file);
-  }
+  saveProfileEachTime(state, "Profile_0", [](CIniFile& file) { gRace.writeProfile(0, file); });
 }
 BENCHMARK(BM_SaveProfileKeyByKey)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
