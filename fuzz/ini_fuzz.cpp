@@ -1,12 +1,14 @@
 // Fuzz target for the INI readers and writers: the input is the text of an
 // INI file, read and rewritten on disk through cIni and CIniFile and in
 // memory through CMemoryIni. Besides not crashing, a value just written must
-// read back as written (without its control characters).
+// read back as written (without its control characters), and writes made
+// together in one update must give the bytes of the same writes one by one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "foundation/config/ini_file.h"
@@ -15,10 +17,24 @@
 
 namespace {
 
-const std::string& fuzzFile() {
+const CFuzzFolder& fuzzFolder() {
   static const CFuzzFolder folder("ini_fuzz");
-  static const std::string file = folder.file("fuzz.ini");
+  return folder;
+}
+
+const std::string& fuzzFile() {
+  static const std::string file = fuzzFolder().file("fuzz.ini");
   return file;
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeWhole(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // The first "[name]" of the input and the first key before an "=", so that
@@ -67,6 +83,32 @@ void checkDisk(const std::string& text, const std::string& section, const std::s
   }
 }
 
+// The same writes (a new value, a second key, the first removed, the value
+// again) in one update of one file and one by one in another.
+void checkUpdate(const std::string& text, const std::string& sectionName, const std::string& key) {
+  // A CIniFile needs a section (the name up to a NUL the input may hold).
+  const char* section = sectionName.c_str()[0] ? sectionName.c_str() : "S";
+  static const std::string together = fuzzFolder().file("together.ini");
+  static const std::string single = fuzzFolder().file("single.ini");
+  writeWhole(together, text);
+  writeWhole(single, text);
+  struct SWrite {
+    const std::string& key;
+    const char* value;
+  };
+  const std::string other = "k2";
+  const SWrite writes[] = {{key, "v1"}, {other, "x"}, {key, nullptr}, {key, "v\r2"}, {other, "x"}};
+  CIniFile ini(together.c_str(), section);
+  ini.beginUpdate();
+  for (const SWrite& w : writes) {
+    const int a = ini.setString(w.key.c_str(), w.value);
+    const int b = gIni.writeProfileString(section, w.key.c_str(), w.value, single.c_str());
+    if (a != b) std::abort();
+  }
+  ini.endUpdate();
+  if (readWhole(together) != readWhole(single)) std::abort();
+}
+
 void checkMemory(const std::string& text, const std::string& section, const std::string& key) {
   CMemoryIni ini;
   ini.setText(text.c_str());
@@ -91,9 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string section = "Graphics";
   std::string key = "gamePIXX";
   checkDisk(text, section, key);
+  checkUpdate(text, section, key);
   checkMemory(text, section, key);
   namesFromInput(text, section, key);
   checkDisk(text, section, key);
+  checkUpdate(text, section, key);
   checkMemory(text, section, key);
   return 0;
 }

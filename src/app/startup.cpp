@@ -11,6 +11,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/files/file_layer.h"
+#include "foundation/io/streams.h"
 #include "foundation/config/ini_file.h"
 #include "foundation/config/message_table.h"
 #include "foundation/files/pod_manager.h"
@@ -37,6 +38,7 @@
 #include "ui/editor_tools.h"
 #include "ui/fonts.h"
 #include "world/stadium.h"
+#include "platform/platform.h"
 #include "world/weather.h"
 #include "scene/mirror.h"
 #include "scene/running_gear.h"
@@ -48,6 +50,7 @@ namespace {
 constexpr int64_t kLowRam = 29360128;        // 28 MB
 constexpr int64_t kLowSwap = 104857600;      // 100 MB
 constexpr double kBytesToMB = 1.0 / 1048576.0;
+constexpr int kMaxDamagedCopies = 99;  // ".bad" to ".bad99" beside the settings file
 
 const char* tr(const char* english) { return translateMessage(english); }
 
@@ -153,7 +156,43 @@ void startRaceObject() {
   gSettings.setSection("Game");
   gRace.readRaceSettings(gSettings);
   gSettings.setSection("Players");
-  gRace.readProfiles(gSettings);
+  const SProfileReadReport report = gRace.readProfiles(gSettings);
+  keepDamagedSettings(gSettings, report);
+}
+
+std::string keepDamagedSettings(CIniFile& settings, const SProfileReadReport& report) {
+  const bool notSettings = !settings.holdsSections();
+  if (!notSettings && !report.any()) return "";
+  const char* file = settings.getFilename();
+  std::string why;
+  if (notSettings) why += std::string(tr("It holds no settings.")) + "\n";
+  if (report.listUnreadable) why += std::string(tr("Its list of profiles cannot be read.")) + "\n";
+  for (int i = 0; i < report.refusedCount; ++i)
+    why += formatString(tr("Profile_%d is missing or cut short and was not loaded."), report.refused[i]) + "\n";
+
+  // The damaged file is kept beside the new one, under a name no earlier copy has.
+  std::string kept;
+  for (int n = 1; n <= kMaxDamagedCopies && kept.empty(); ++n) {
+    std::string name = std::string(file) + ".bad" + (n > 1 ? std::to_string(n) : "");
+    plat::FileStat stat;
+    if (!plat::statFile(name.c_str(), stat)) kept = name;
+  }
+  std::string copyError;
+  const bool copied = !kept.empty() && copyFileIfExists(file, kept.c_str(), &copyError) == 1;
+  std::string message = formatString(tr("The settings file %s is damaged."), file) + "\n" + why;
+  if (copied) {
+    message += formatString(tr("It is kept as %s, and the game writes new settings in its place."), kept.c_str());
+    // A file of no settings at all is not added to: the new settings start empty.
+    COutStreamFile fresh;
+    if (notSettings && fresh.open(file, "wb")) fresh.close();
+  } else {
+    // Without a copy the file is not written over this run.
+    settings.setWritable(false);
+    message += tr("It could not be copied, so the game will not write over it.");
+  }
+  debugPrintf("%s\n", message.c_str());
+  CEditorTools::warningBox("%s", message.c_str());
+  return copied ? kept : "";
 }
 
 void startWorldEffects() {

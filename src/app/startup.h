@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+class CIniFile;
+struct SProfileReadReport;
 
 // The program's version number (gVersion, shown on the title screen as 1.39).
 constexpr int32_t kProgramVersion = 139;
@@ -19,6 +23,14 @@ void shutdownGame();
 void openGameFiles();
 void startRaceObject();
 void startWorldEffects();
+
+// After the profiles are read: a settings file that holds no settings, or
+// whose profiles could not all be read, is damaged. The player is told in a
+// warning box, and the file is kept beside itself as "<name>.bad" (".bad2"
+// and on when taken) before anything writes over it; when no copy can be
+// made, the settings are not written this run. The name of the copy, empty
+// when the file is whole or no copy was made.
+std::string keepDamagedSettings(CIniFile& settings, const SProfileReadReport& report);
 
 // The memory warnings of start-up: the text shown for the given figures, or
 // empty when there is nothing to warn about.

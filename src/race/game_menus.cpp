@@ -103,7 +103,7 @@ void buildPauseMenu() {
   static const EPauseItem kViewItems[3] = {EPauseItem::kView1, EPauseItem::kView2, EPauseItem::kView3};
   for (int s = 0; s < 3; ++s) {
     const int mode = profile ? gRace.getMyView(p, s) : 0;
-    addPauseItem(kViewItems[s], kViewLabels[s], mode >= 0 && mode <= 18 && mode != 14 ? getViewName(mode) : "");
+    addPauseItem(kViewItems[s], kViewLabels[s], isViewMode(mode) ? getViewName(mode) : "");
   }
   if (rearViewFlag && bigVisFlag) addPauseItem(EPauseItem::kMirror, "Mirror : ", onOff(gMirror && gMirror->isEnabled(p)));
   if (!gRace.roaming) {

@@ -3,12 +3,15 @@
 // the local player that races with one of them.
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "foundation/config/ini_file.h"
+#include "foundation/config/settings.h"
 #include "foundation/config/message_table.h"
 #include "foundation/files/file_layer.h"
 #include "foundation/files/pod_file.h"
@@ -21,6 +24,7 @@
 #include "net/net_game.h"
 #include "race/race.h"
 #include "race/mission.h"
+#include "scene/view.h"
 #include "sim/parts_catalogue.h"
 #include "world/box_properties.h"
 
@@ -95,12 +99,13 @@ void readTruck(CIniFile& ini, const char* prefix, int index, SProfileTruck& truc
   readColourComponent(ini, name("ColorR"), truck.colour.rgb[0]);
   readColourComponent(ini, name("ColorG"), truck.colour.rgb[1]);
   readColourComponent(ini, name("ColorB"), truck.colour.rgb[2]);
+  // Dirt is 0 (clean) to 1, as the truck carries it.
   float dirt = truck.dirtiness;
   ini.getFloat(name("Dirtiness"), dirt);
-  if (std::isfinite(dirt)) truck.dirtiness = dirt;
+  if (dirt >= 0.0f && dirt <= 1.0f) truck.dirtiness = dirt;
   else debugPrintf("%s: %s=%g is refused; %g kept\n", settingsName(ini), key, double(dirt), double(truck.dirtiness));
   int odometer = int(truck.odometer * 100.0 + 0.5);
-  ini.getInt(name("Odometer"), odometer);
+  readSettingInt(ini, name("Odometer"), odometer, 0, INT_MAX);
   truck.odometer = double(odometer) / 100.0;
   int count = 0;
   ini.getInt(name("PartCount"), count);
@@ -191,6 +196,49 @@ void treasureText(const SProfile& p, char* out, int size) {
   out[n] = 0;
 }
 
+// Whether the key is in the ini's current section (with any value).
+bool storedKey(CIniFile& ini, const char* key) {
+  char value[4] = "\n";  // no stored value holds a line end
+  ini.getString(key, value, sizeof value);
+  return std::strcmp(value, "\n") != 0;
+}
+
+// The key's value when it is stored as a number.
+bool storedNumber(CIniFile& ini, const char* key, int& number) {
+  char text[32] = "";
+  ini.getString(key, text, sizeof text);
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text) return false;
+  number = value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : int(value);
+  return true;
+}
+
+// The keys every save of a profile writes, whatever the profile holds.
+constexpr const char* kProfileKeys[] = {
+    "WARNING", "name", "email", "curTruckType", "curCareerTruck", "stt_0_Name", "stt_0_ColorR", "stt_0_ColorG",
+    "stt_0_ColorB", "stt_0_Dirtiness", "stt_0_Odometer", "stt_0_PartCount", "careerTruckCount", "customTruckCount",
+    "tireCut", "springs", "shocks", "transferGear", "suspensionTravel", "brakeBalance", "torqueSplit", "autoShift",
+    "handling", "finder", "map", "dash", "view1", "view2", "view3", "lastView", "networkTutorialsOn", "overlay",
+    "conversionUnits", "aiDifficulty", "raceRecord", "team", "seriesCount", "racingTeamCount", "missionCount",
+    "missionULCount", "treasure", "cash"};
+
+// Whether the current section holds any of them.
+bool holdsAnyProfileKey(CIniFile& ini) {
+  for (const char* key : kProfileKeys)
+    if (storedKey(ini, key)) return true;
+  return false;
+}
+
+// Whether the current section holds a profile that can be read: something
+// of a profile, and, when the game saved it (its cash token is there), the
+// two keys its first save put at the section's end: a file cut inside the
+// profile has lost those.
+bool holdsWholeProfile(CIniFile& ini) {
+  if (!holdsAnyProfileKey(ini)) return false;
+  return !storedKey(ini, "cash") || (storedKey(ini, "WARNING") && storedKey(ini, "name"));
+}
+
 }  // namespace
 
 int encodeMoney(int amount) { return int32_t(rotateLeft(uint32_t(amount) ^ kMoneyMask, kMoneyRotation)); }
@@ -263,10 +311,12 @@ bool CRace::readProfileToken(const char* text, SProfile& profile, int& money) co
 
 // ---------------------------------------------------------------- sections
 
-void CRace::readProfiles(CIniFile& ini) {
+SProfileReadReport CRace::readProfiles(CIniFile& ini) {
+  SProfileReadReport report;
+  ini.beginUpdate();  // the file is read once for every profile
   int count = 0;
   int current = -1;
-  ini.getInt("profileCount", count);
+  const bool listed = storedNumber(ini, "profileCount", count);
   ini.getInt("currentProfile", current);
   if (count < 0) count = 0;
   if (count > kMaxProfiles) count = kMaxProfiles;
@@ -275,15 +325,29 @@ void CRace::readProfiles(CIniFile& ini) {
   profileCount = 0;
   localPlayerCount = 0;
   localPlayerProfile = -1;
+  int loadedAs = -1;  // the index the current profile is loaded at
   for (int i = 0; i < count; ++i) {
     char section[32];
     formatText(section, sizeof section, "Profile_%d", i);
     ini.setSection(section);
+    if (!holdsWholeProfile(ini)) {
+      debugPrintf("%s: [%s] is missing or cut short; the profile is not loaded\n", settingsName(ini), section);
+      report.refused[report.refusedCount++] = i;
+      continue;
+    }
+    if (i == current) loadedAs = profileCount;
     readProfile(-1, ini);
   }
+  if (!listed) {
+    ini.setSection("Profile_0");
+    report.listUnreadable = holdsAnyProfileKey(ini);
+    if (report.listUnreadable)
+      debugPrintf("%s: profile sections without a readable profile count in [%s]\n", settingsName(ini), players.c_str());
+  }
   ini.setSection(players.c_str());
+  ini.endUpdate();
 
-  if (current < 0 || current >= profileCount) current = -1;
+  current = loadedAs;
   localPlayerCount = 1;
   if (current < 0) {
     if (profileCount == 0) {
@@ -294,9 +358,11 @@ void CRace::readProfiles(CIniFile& ini) {
   }
   localPlayerProfile = -1;
   selectProfile(0, current);
+  return report;
 }
 
 void CRace::writeProfiles(CIniFile& ini) {
+  ini.beginUpdate();
   ini.setInt("profileCount", profileCount);
   ini.setInt("currentProfile", localPlayerProfile);
   const std::string players = ini.getSection() ? ini.getSection() : "";
@@ -307,6 +373,7 @@ void CRace::writeProfiles(CIniFile& ini) {
     writeProfile(i, ini);
   }
   ini.setSection(players.c_str());
+  ini.endUpdate();
 }
 
 void CRace::readProfile(int index, CIniFile& ini) {
@@ -326,8 +393,8 @@ void CRace::readProfile(int index, CIniFile& ini) {
   }
   ini.getString("email", p.email, sizeof p.email);
   ini.getString("gameSpyPassword", p.gameSpyPassword, sizeof p.gameSpyPassword);
-  ini.getInt("curTruckType", p.truckType);
-  ini.getInt("curCareerTruck", p.currentCareer);
+  readSettingInt(ini, "curTruckType", p.truckType, 0, 2);
+  readSettingInt(ini, "curCareerTruck", p.currentCareer, 0, kMaxCareerTrucks - 1);
   readTruck(ini, "stt", 0, p.stockTruck);
   p.stockTruck.partCount = 0;
   ini.getInt("careerTruckCount", p.careerCount);
@@ -340,32 +407,27 @@ void CRace::readProfile(int index, CIniFile& ini) {
     readTruck(ini, "cst", 0, p.customTruck);
     p.customTruck.partCount = 0;
   }
-  ini.getInt("tireCut", p.tireCut);
-  if (p.tireCut < 0 || p.tireCut > 3) {
-    debugPrintf("Profile %s: tireCut %d is outside 0..3; medium cut used\n", p.name, p.tireCut);
-    p.tireCut = 1;
-  }
+  readSettingInt(ini, "tireCut", p.tireCut, 0, 3);
   p.springs = unitValue(ini, "springs", p.springs);
   p.shocks = unitValue(ini, "shocks", p.shocks);
   p.transferGear = unitValue(ini, "transferGear", p.transferGear);
   p.suspensionTravel = unitValue(ini, "suspensionTravel", p.suspensionTravel);
   p.brakeBalance = unitValue(ini, "brakeBalance", p.brakeBalance);
   p.torqueSplit = unitValue(ini, "torqueSplit", p.torqueSplit);
-  ini.getInt("autoShift", p.autoShift);
+  readSettingInt(ini, "autoShift", p.autoShift, 0, 1);
   p.handling = unitValue(ini, "handling", p.handling);
-  ini.getInt("finder", p.finder);
-  ini.getInt("map", p.map);
-  ini.getInt("dash", p.dash);
-  ini.getInt("view1", p.views[0]);
-  ini.getInt("view2", p.views[1]);
-  ini.getInt("view3", p.views[2]);
-  ini.getInt("lastView", p.lastView);
-  if (p.lastView < 0 || p.lastView > 2) p.lastView = 0;
-  ini.getInt("networkTutorialsOn", p.networkTutorialsOn);
-  ini.getInt("overlay", p.overlay);
-  ini.getInt("conversionUnits", p.conversionUnits);
-  ini.getInt("aiDifficulty", p.aiDifficulty);
-  ini.getInt("raceRecord", p.raceRecord);
+  readSettingInt(ini, "finder", p.finder, 0, 1);
+  readSettingInt(ini, "map", p.map, 0, 1);
+  readSettingInt(ini, "dash", p.dash, 0, 2);  // off, analog, digital
+  readSettingInt(ini, "view1", p.views[0], kViewHood, kViewChaseBigFront, isViewMode);
+  readSettingInt(ini, "view2", p.views[1], kViewHood, kViewChaseBigFront, isViewMode);
+  readSettingInt(ini, "view3", p.views[2], kViewHood, kViewChaseBigFront, isViewMode);
+  readSettingInt(ini, "lastView", p.lastView, 0, 2);
+  readSettingInt(ini, "networkTutorialsOn", p.networkTutorialsOn, 0, 1);
+  readSettingInt(ini, "overlay", p.overlay, 0, 1);
+  readSettingInt(ini, "conversionUnits", p.conversionUnits, 0, 1);
+  readSettingInt(ini, "aiDifficulty", p.aiDifficulty, kMinAIDifficulty, kMaxAIDifficulty);
+  ini.getInt("raceRecord", p.raceRecord);  // every value is eight places of four bits
   value[0] = 0;
   ini.getString("team", value, sizeof value);
   p.team = value[0] ? findRacingTeam(value) : 0;

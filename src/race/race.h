@@ -36,6 +36,14 @@ constexpr int kTreasureFlagsSize = 201;
 constexpr int kMaxLapCount = 20;      // laps a vehicle records times for
 constexpr int kLapTimeLimitSeconds = 60;  // a time-limited race runs 60 s a lap
 
+// What readProfiles could not take from the settings file.
+struct SProfileReadReport {
+  bool listUnreadable = false;       // profile sections, but no readable "profileCount"
+  int refusedCount = 0;
+  int refused[kMaxProfiles] = {};    // the numbers of the listed "Profile_%d" sections not loaded
+  bool any() const { return listUnreadable || refusedCount > 0; }
+};
+
 // One truck model of the truck folder: its file name and the summary of its truck file.
 struct STruckInfo {
   char fileName[32];
@@ -288,8 +296,13 @@ class CRace {
 
   // ---------------------------------------------------------------- profiles (profiles.cpp)
   // "profileCount" and "currentProfile" of the current section, then every
-  // "Profile_%d" section.
-  void readProfiles(CIniFile& ini);
+  // "Profile_%d" section. A listed profile whose section holds nothing of a
+  // profile, or that was cut short (its token without the keys a save writes
+  // first), is not loaded: the report says which, and whether the list
+  // itself could not be read while profile sections are there.
+  SProfileReadReport readProfiles(CIniFile& ini);
+  // Every profile, written to the file at once (with the writes around it
+  // when the caller holds an update open).
   void writeProfiles(CIniFile& ini);
   void readProfile(int index, CIniFile& ini);  // -1 appends
   void writeProfile(int index, CIniFile& ini);
@@ -675,3 +688,5 @@ int decodeMoney(int stored);
 constexpr int kStartingMoney = 20000;
 constexpr int kFallbackMoney = 5000;
 constexpr int kMaxTokenMoney = 100000000;
+constexpr int kMinAIDifficulty = 1;  // a profile's opponent difficulty, easy
+constexpr int kMaxAIDifficulty = 4;  // to hard

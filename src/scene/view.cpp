@@ -466,7 +466,7 @@ void updateView(SViewState& view, float left, float top, float right, float bott
   gCurrentView = &view;
   view.lastPosition = view.position;
   view.lastAngles = view.angles;
-  if (view.mode < 0 || view.mode > kViewChaseBigFront || view.mode == 14) FATAL_ERROR("Bad view mode!");
+  if (!isViewMode(view.mode)) FATAL_ERROR("Bad view mode!");
   // The index is trusted (see initViewMode); one outside the list reads vehicle 0.
   const int index = view.vehicleIndex >= 0 && view.vehicleIndex < kMaxVehicles ? view.vehicleIndex : 0;
   view.vehicle = &gSituation.vehicles[index];

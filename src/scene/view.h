@@ -39,6 +39,8 @@ enum : int32_t {
   kViewChaseBigFront = 18,
 };
 constexpr int kViewCycleModes = 14;     // modes the view keys step through
+// Whether a number is one of the modes above.
+constexpr bool isViewMode(int mode) { return mode >= kViewHood && mode <= kViewChaseBigFront && mode != 14; }
 constexpr float kViewFarDepth = 8192.0f;  // far depth given to the 3D front end
 
 // One view (distances in 1/256 ft, angles in 65536 units per turn).

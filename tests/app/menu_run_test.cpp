@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/game_hooks.h"
 #include "app/startup.h"
 #include "app/tool_startup.h"
+#include "foundation/config/ini_file.h"
 #include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
@@ -36,6 +38,7 @@
 #include "race/key_bindings.h"
 #include "race/mission.h"
 #include "race/race_loop.h"
+#include "scene/view.h"
 #include "sim/vehicle.h"
 #include "world/race_state.h"
 #include "world/situation.h"
@@ -356,6 +359,87 @@ TEST_F(MenuRun, AFreshInstallAsksForTheProfileNameFirst) {
   EXPECT_NE(written.find("profileCount=1\n"), std::string::npos) << written;
   EXPECT_NE(written.find("name=Zed\n"), std::string::npos) << written;
   EXPECT_EQ(written.find("name=Player 1"), std::string::npos);
+}
+
+// A settings file damaged while the game was away: the game tells the
+// player, keeps the file as it was beside the new one, loads what can be
+// read and invents no profile; the menus work and the shutdown writes anew.
+TEST_F(MenuRun, ADamagedSettingsFileIsReportedAndKept) {
+  const std::string players = "[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\nname=Tester\n";
+  std::string settings = game.read("system/stone.ini");
+  ASSERT_NE(settings.find(players), std::string::npos);
+  settings.erase(settings.find(players));
+  // Two profiles as the game saves them: Tester, current, with money, and Second.
+  const auto keptRace = std::make_unique<CRace>(gRace);
+  gRace.profileCount = 2;
+  gRace.initProfileRecord(1, gRace.profiles[0]);
+  gRace.initProfileRecord(2, gRace.profiles[1]);
+  std::strcpy(gRace.profiles[0].name, "Tester");
+  std::strcpy(gRace.profiles[1].name, "Second");
+  gRace.localPlayerCount = 1;
+  gRace.localPlayerProfile = 0;
+  gRace.setMyMoney(0, 43210);
+  game.write("system/stone.ini", settings);
+  const std::string file = game.file("system/stone.ini");
+  CIniFile written(file.c_str(), "Players");
+  gRace.writeProfiles(written);
+  gRace = *keptRace;
+  const std::string whole = game.read("system/stone.ini");
+  std::string badByte = whole;
+  badByte.replace(badByte.find("[Players]"), 9, "[Pl@yers]");
+  const std::string cut = whole.substr(0, whole.find("name=Second") + 7);
+  std::string noise(3000, 0);
+  uint32_t x = 777;
+  for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+
+  // A profile of the generated name opens on the name entry; a named one on the title.
+  const std::vector<SMenuStep> nameEntry = {
+      {148, nullptr,
+       [] {
+         for (char c : std::string("Zed")) post(plat::kMsgChar, uintptr_t(c), 1);
+         press(28);
+       }},
+      {150, nullptr, [] { press(28); }},
+      {kStateTitle, nullptr, [] { press(1); }},
+      {kStateExitQuestion, nullptr, [] { press(28); }},
+  };
+  const std::vector<SMenuStep> title = {
+      {kStateTitle, [] { return std::string(gRace.currentProfile(0).name) == "Tester" ? "" : "not Tester's profile"; },
+       [] { press(1); }},
+      {kStateExitQuestion, nullptr, [] { press(28); }},
+  };
+  struct Case {
+    const char* damage;
+    std::string text;
+    const char* told;
+    const std::vector<SMenuStep>* steps;
+  };
+  const Case cases[] = {
+      {"a bad byte in the list's header", badByte, "Its list of profiles cannot be read", &nameEntry},
+      {"a file cut inside the second profile", cut, "Profile_1 is missing or cut short and was not loaded", &title},
+      {"random bytes", noise, "It holds no settings", &nameEntry},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    std::filesystem::remove(game.file("system/stone.ini.bad"));
+    game.write("system/stone.ini", c.text);
+    const std::string folder = game.path();
+    const std::vector<SMenuStep> steps = *c.steps;
+    EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0),
+                std::string("The settings file .*stone.ini is damaged.*") + c.told +
+                    ".*It is kept as .*stone.ini.bad, and the game writes new settings in its place");
+    EXPECT_EQ(game.read("system/stone.ini.bad"), c.text);
+    expectSettingsWritten();
+  }
+  // Tester's career is what the file still held.
+  const std::string after = game.file("system/stone.ini");
+  game.write("system/stone.ini", cut);
+  CIniFile reread(after.c_str(), "Players");
+  gRace.readProfiles(reread);
+  EXPECT_EQ(gRace.profileCount, 1);
+  EXPECT_STREQ(gRace.currentProfile(0).name, "Tester");
+  EXPECT_EQ(gRace.getMyMoney(0), 43210);
+  gRace = *keptRace;
 }
 
 // A new profile made from the profiles menu and a graphics option flipped
@@ -710,6 +794,40 @@ TEST_F(QuickRaceThroughEveryRenderer, RacesFromTheMenusAndComesBackToTheSameMain
   }
 }
 #endif
+
+// A profile whose stored truck type or views the game has no use for
+// reaches the menus and races with the defaults in their place.
+TEST_F(QuickRaceRun, AProfileWithValuesOutOfRangeStartsAndRaces) {
+  using SKeys = std::vector<std::pair<const char*, const char*>>;
+  const struct {
+    const char* why;
+    SKeys keys;
+  } cases[] = {
+      // The profile owns a career truck, so that its truck type is asked for.
+      {"no such truck type", {{"careerTruckCount", "1"}, {"crt_0_Name", "hauler.trk"}, {"curTruckType", "3"}}},
+      {"no such view", {{"view1", "14"}, {"view2", "14"}, {"view3", "14"}, {"lastView", "0"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::copy(sRace->path(), game.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string file = game.file("system/stone.ini");
+    CIniFile profile(file.c_str(), "Profile_0");
+    for (const auto& [key, value] : c.keys) ASSERT_EQ(profile.setString(key, value), 1);
+    const std::string folder = game.path();
+    gQuitAfter = 16;
+    gRaceFrameCheck = [](int frame) {
+      if (frame == 1 && gMainView.mode != kViewCockpit) fail("the race does not start in the first slot's default view");
+    };
+    EXPECT_EXIT(runScriptedGame(folder, toTheRace({
+                                            {37, nullptr, [] { press(28); }},
+                                            {38, nullptr, [] { clickRow(5); }},
+                                            {21, nullptr, [] { press(1); }},
+                                            {kStateMainMenu, nullptr, [] { press(1); }},
+                                            {kStateExitQuestion, nullptr, [] { press(28); }},
+                                        })),
+                ::testing::ExitedWithCode(0), "");
+  }
+}
 
 // A new career: the player buys the sample hauler from the dealer, enters
 // the first event of the sample series and races it against the computer

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -11,11 +13,13 @@
 #include <vector>
 
 #include "app/game_hooks.h"
+#include "app/startup.h"
 #include "foundation/input/controller_manager.h"
 #include "foundation/input/truck_force.h"
 #include "net/net_game.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
+#include "support/killed_save.h"
 #include "support/temp_dir.h"
 #include "scene/ai_life.h"
 #include "world/ground.h"
@@ -208,7 +212,10 @@ class SettingsTest : public ::testing::Test {
     initial.take();
     std::filesystem::create_directories(dir.file("system"));
   }
-  ~SettingsTest() override { initial.restore(); }
+  ~SettingsTest() override {
+    initial.restore();
+    gSettings.setWritable(true);
+  }
 
   void writeFile(const std::string& text) { dir.write("system/stone.ini", text); }
   std::string readFile() const { return dir.read("system/stone.ini"); }
@@ -287,6 +294,7 @@ TEST_F(SettingsTest, EveryKeyRoundTrips) {
   inetPortRangeHi = 4000;
   gRace.init();
   gRace.profileCount = 3;
+  for (int i = 0; i < 3; ++i) gRace.initProfileRecord(i + 1, gRace.profiles[i]);
   std::strcpy(gRace.profiles[0].name, "Ann");
   std::strcpy(gRace.profiles[1].name, "Bob");
   std::strcpy(gRace.profiles[2].name, "Cy");
@@ -451,7 +459,7 @@ TEST_F(SettingsTest, StoredStrengthPercentagesSurviveEveryRun) {
 
 TEST_F(SettingsTest, ProfileMissingAKeyLeavesTheOtherProfilesUntouched) {
   const std::string others = "[Profile_1]\nname=Bob\n[Profile_2]\nname=Cy\n";
-  writeFile("[Players]\nprofileCount=3\ncurrentProfile=1\n[Profile_0]\n" + others);
+  writeFile("[Players]\nprofileCount=3\ncurrentProfile=1\n[Profile_0]\ntireCut=2\n" + others);
   startUp();
   ASSERT_EQ(gRace.profileCount, 3);
   EXPECT_STREQ(gRace.profiles[0].name, "Player 1");  // not Bob's name
@@ -492,10 +500,13 @@ TEST_F(SettingsTest, ProfileCountAndCurrentProfileAreChecked) {
       {"profileCount=-4\ncurrentProfile=-1\n", 1, 0},
       {"", 1, 0},
   };
+  // Every profile a count may list is there.
+  std::string sections;
+  for (int i = 0; i < 25; ++i) sections += "[Profile_" + std::to_string(i) + "]\ntireCut=1\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.players);
     initial.restore();
-    writeFile(std::string("[Players]\n") + c.players);
+    writeFile(std::string("[Players]\n") + c.players + sections);
     startUp();
     EXPECT_EQ(gRace.profileCount, c.count);
     EXPECT_EQ(gRace.localPlayerProfile, c.current);
@@ -554,6 +565,152 @@ TEST_F(SettingsTest, DefaultTablesAreReadButNeverWritten) {
   EXPECT_EQ(buttonFunction[3], 7);
   EXPECT_EQ(keyBrake, 99);
   EXPECT_EQ(keyAccelerate, 328);
+}
+
+// ---------------------------------------------------------------- a damaged file
+
+// A settings file whose profiles cannot all be read is kept beside the new
+// one before anything writes over it, and the player is told why.
+TEST_F(SettingsTest, ADamagedFileIsKeptBesideTheNewOneAndThePlayerIsTold) {
+  // The file as the game saves it: every setting, Ann (current, with her money) and Bob.
+  writeFile("");
+  startUp();
+  gRace.setMyName(0, "Ann");
+  gRace.setMyMoney(0, 43210);
+  gRace.createProfile("Bob");
+  writeSettings();
+  const std::string whole = readFile();
+  std::string badByte = whole;
+  badByte[badByte.find("[Players]") + 3] = '@';
+  const std::string cut = whole.substr(0, whole.find("name=Bob") + 6);
+  std::string noise(4096, 0);
+  uint32_t x = 12345;
+  for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+
+  struct Case {
+    const char* damage;
+    std::string text;
+    const char* why;  // the line of the message that names the damage
+    std::vector<std::string> profiles;
+  };
+  const Case cases[] = {
+      {"a bad byte in the list's header", badByte, "Its list of profiles cannot be read.", {"Player 1"}},
+      {"a file cut inside the second profile", cut, "Profile_1 is missing or cut short and was not loaded.", {"Ann"}},
+      {"random bytes", noise, "It holds no settings.", {"Player 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    initial.restore();
+    std::filesystem::remove(dir.file("system/stone.ini.bad"));
+    writeFile(c.text);
+    readSettings();
+    ::testing::internal::CaptureStderr();
+    startRaceObject();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("The settings file .\\system\\stone.ini is damaged."), std::string::npos) << told;
+    EXPECT_NE(told.find(c.why), std::string::npos) << told;
+    EXPECT_NE(told.find("It is kept as .\\system\\stone.ini.bad, and the game writes new settings in its place."),
+              std::string::npos)
+        << told;
+    std::vector<std::string> names;
+    for (int i = 0; i < gRace.profileCount; ++i) names.push_back(gRace.profiles[i].name);
+    EXPECT_EQ(names, c.profiles);
+    if (c.profiles[0] == "Ann") {
+      EXPECT_EQ(gRace.getMyMoney(0), 43210);
+    }
+    ASSERT_EQ(dir.read("system/stone.ini.bad"), c.text);
+    EXPECT_EQ(writeSettings(), 1);
+    const std::string written = readFile();
+    EXPECT_NE(written, c.text);
+    EXPECT_EQ(written.find(c.text.substr(0, 64)), c.damage == std::string("random bytes") ? std::string::npos : 0u)
+        << "random bytes are not kept in the new file; the readable parts of a file are";
+    EXPECT_EQ(dir.read("system/stone.ini.bad"), c.text) << "the kept copy is left alone";
+  }
+
+  // A copy kept already stays: the next goes beside it.
+  writeFile(cut);
+  ::testing::internal::CaptureStderr();
+  startRaceObject();
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kept as .\\system\\stone.ini.bad2"), std::string::npos);
+  EXPECT_EQ(dir.read("system/stone.ini.bad2"), cut);
+  EXPECT_EQ(dir.read("system/stone.ini.bad"), noise);
+
+  // With nowhere to keep it, the damaged file is not written over this run.
+  for (int n = 3; n <= 99; ++n) dir.write("system/stone.ini.bad" + std::to_string(n), "taken");
+  writeFile(cut);
+  ::testing::internal::CaptureStderr();
+  startRaceObject();
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("It could not be copied, so the game will not write over it."),
+            std::string::npos);
+  EXPECT_EQ(writeSettings(), 0);
+  EXPECT_EQ(readFile(), cut);
+  gSettings.setWritable(true);
+
+  // A whole file, or none, is no damage.
+  for (const std::string& text : {whole, std::string(), std::string("[Graphics]\ngamePIXX=640\n")}) {
+    writeFile(text);
+    ::testing::internal::CaptureStderr();
+    startRaceObject();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("damaged"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("system/stone.ini.bad100")));
+}
+
+// ---------------------------------------------------------------- a save stopped by a kill
+
+// A save that a kill stops after any step of its writing leaves the settings
+// file as it was or as the whole save makes it: never some keys new and
+// others old. A later save that finishes leaves no temporary file behind.
+TEST_F(SettingsTest, ASaveKilledAtAnyStepLeavesTheOldFileOrTheNewOne) {
+  struct Case {
+    const char* save;
+    bool profiles;                 // the file holds a profile already
+    void (*change)();              // what the player did since the file was read
+  };
+  const Case cases[] = {
+      {"a career event's result", true,
+       [] {
+         gRace.setMyMoney(0, gRace.getMyMoney(0) + 7500);  // the prize
+         gRace.currentProfile(0).raceRecord = 0x1;
+         gRace.setMyOdometer(0, 12.5f);
+         gRace.setMyDirtiness(0, 0.5f);
+       }},
+      {"a profile changed", true,
+       [] {
+         gRace.setMyName(0, "Renamed");
+         gRace.setMyTireCut(0, 3);
+         gRace.setMyHandling(0, 0.25f);
+       }},
+      {"the first profile", false, [] { gRace.setMyName(0, "First"); }},
+      {"a new profile beside the first", true, [] { gRace.createProfile("Second"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.save);
+    initial.restore();
+    // The file as the previous run left it: every setting, and the profile when there was one.
+    writeFile("");
+    startUp();
+    if (c.profiles) {
+      gRace.setMyName(0, "Player");
+      gRace.setMyMoney(0, 20000);
+    } else {
+      gRace.profileCount = 0;
+    }
+    writeSettings();
+    std::string before = readFile();
+    if (!c.profiles) {
+      before.erase(before.find("[Players]"));
+      writeFile(before);
+    }
+    initial.restore();
+    startUp();
+    c.change();
+    const int steps = killed_save::expectOldOrNewAfterEveryKill(
+        [] { writeSettings(); }, [this](const std::string& text) { writeFile(text); }, [this] { return readFile(); },
+        before);
+    EXPECT_EQ(steps, 4) << "open, write, close, replace: the file is replaced once";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("system/stone.inx"))) << "a temporary file was left";
+  }
 }
 
 TEST(KeyBindings, TableHoldsTheFortySixBindings) {

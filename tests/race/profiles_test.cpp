@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "foundation/config/ini_file.h"
 #include "foundation/config/memory_ini.h"
 #include "race/race.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -167,7 +171,9 @@ TEST_F(Profiles, WriteThenReadKeepsTheProfile) {
 TEST_F(Profiles, ADamagedTokenGivesTheFallbackMoney) {
   for (const char* token : {"", "abc", "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"}) {
     SCOPED_TRACE(token);
-    read(std::string("[Players]\nprofileCount=1\n[Profile_0]\ncash=") + token + "\n");
+    read(std::string("[Players]\nprofileCount=1\n[Profile_0]\ncash=") + token +
+         "\nname=Ann\nWARNING=Do not edit this profile\n");
+    ASSERT_STREQ(gRace.profiles[0].name, "Ann");
     EXPECT_EQ(gRace.getMyMoney(0), kFallbackMoney);
   }
   // Money beyond the token's range is refused too.
@@ -242,6 +248,169 @@ TEST_F(Profiles, PaintOutsideItsRangeIsRefused) {
   gRace.writeProfileToken(p, token, sizeof token);
   int money = 0;
   EXPECT_TRUE(gRace.readProfileToken(token, p, money));
+}
+
+// Every stored value is held to what the game can use: one outside it is
+// the profile's default, so the game starts, and races, with it.
+TEST_F(Profiles, StoredValuesOutsideTheirRangesAreTheDefaults) {
+  struct Case {
+    const char* line;
+    int (*field)(const SProfile&);
+    int expected;
+  };
+  auto truckType = [](const SProfile& p) { return p.truckType; };
+  auto view1 = [](const SProfile& p) { return p.views[0]; };
+  auto view2 = [](const SProfile& p) { return p.views[1]; };
+  auto view3 = [](const SProfile& p) { return p.views[2]; };
+  auto lastView = [](const SProfile& p) { return p.lastView; };
+  auto dash = [](const SProfile& p) { return p.dash; };
+  auto finder = [](const SProfile& p) { return p.finder; };
+  auto map = [](const SProfile& p) { return p.map; };
+  auto overlay = [](const SProfile& p) { return p.overlay; };
+  auto autoShift = [](const SProfile& p) { return p.autoShift; };
+  auto tutorials = [](const SProfile& p) { return p.networkTutorialsOn; };
+  auto units = [](const SProfile& p) { return p.conversionUnits; };
+  auto difficulty = [](const SProfile& p) { return p.aiDifficulty; };
+  auto odometer = [](const SProfile& p) { return int(p.stockTruck.odometer * 100.0); };
+  auto dirt = [](const SProfile& p) { return int(p.stockTruck.dirtiness * 100.0f); };
+  const Case cases[] = {
+      // Truck types are stock, career and custom; views are the camera modes but 14.
+      {"curTruckType=3", truckType, 0},
+      {"curTruckType=-1", truckType, 0},
+      {"view1=14", view1, 1},
+      {"view1=19", view1, 1},
+      {"view2=-1", view2, 3},
+      {"view3=99999", view3, 4},
+      {"view1=18", view1, 18},
+      {"view2=13", view2, 13},
+      {"view3=15", view3, 15},
+      {"view1=0", view1, 0},
+      {"lastView=3", lastView, 0},
+      {"lastView=2", lastView, 2},
+      // Gauges are off, analog or digital; the other display choices on or off.
+      {"dash=3", dash, 1},
+      {"dash=2", dash, 2},
+      {"dash=0", dash, 0},
+      {"finder=2", finder, 1},
+      {"finder=0", finder, 0},
+      {"map=-1", map, 1},
+      {"overlay=5", overlay, 1},
+      {"autoShift=2", autoShift, 1},
+      {"autoShift=0", autoShift, 0},
+      {"networkTutorialsOn=7", tutorials, 1},
+      {"networkTutorialsOn=0", tutorials, 0},
+      {"conversionUnits=2", units, 0},
+      {"conversionUnits=1", units, 1},
+      // The opponent difficulty runs 1 to 4.
+      {"aiDifficulty=0", difficulty, 2},
+      {"aiDifficulty=5", difficulty, 2},
+      {"aiDifficulty=1", difficulty, 1},
+      {"aiDifficulty=4", difficulty, 4},
+      // A truck's distance is never below 0, its dirt 0 to 1.
+      {"stt_0_Odometer=-100", odometer, 0},
+      {"stt_0_Odometer=250", odometer, 250},
+      {"stt_0_Dirtiness=1.5", dirt, 0},
+      {"stt_0_Dirtiness=-0.25", dirt, 0},
+      {"stt_0_Dirtiness=0.75", dirt, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    read(std::string("[Players]\nprofileCount=1\n[Profile_0]\n") + c.line + "\n");
+    ASSERT_EQ(gRace.profileCount, 1);
+    EXPECT_EQ(c.field(gRace.profiles[0]), c.expected);
+  }
+
+  // What the game asks of such a profile at start and at a race's start.
+  read("[Players]\nprofileCount=1\n[Profile_0]\ncurTruckType=3\nview1=14\nlastView=0\n");
+  EXPECT_EQ(gRace.getMyTruckCount(0, 3), 1) << "the stock truck";
+  EXPECT_EQ(gRace.getMyView(0, -1), 1);
+}
+
+// A settings file on disk, as the game writes it, for what a damaged one gives.
+class ProfilesOnDisk : public Profiles {
+ protected:
+  ProfilesOnDisk() : cwd(dir.path()) {}
+  SProfileReadReport readFile(const std::string& text) {
+    dir.write("stone.ini", text);
+    CIniFile file("stone.ini", "Players");
+    return gRace.readProfiles(file);
+  }
+  // Two whole profiles, Ann (current) and Bob, as the game saves them.
+  std::string twoProfiles() {
+    read("[Players]\n");
+    std::strcpy(gRace.profiles[0].name, "Ann");
+    gRace.createProfile("Bob");
+    gRace.setMyMoney(0, 12345);
+    std::filesystem::remove(dir.file("stone.ini"));
+    CIniFile file("stone.ini", "Players");
+    gRace.writeProfiles(file);
+    return dir.read("stone.ini");
+  }
+  TempDir dir;
+  ScopedCurrentFolder cwd;
+};
+
+TEST_F(ProfilesOnDisk, AProfileCutShortIsNotLoaded) {
+  const std::string whole = twoProfiles();
+  const size_t second = whole.find("[Profile_1]");
+  ASSERT_NE(second, std::string::npos);
+  // The save puts the token first and these last: a cut that keeps "WARNING="
+  // keeps every key of the profile.
+  const size_t keeps = whole.find("WARNING=", second) + std::strlen("WARNING=");
+  ASSERT_NE(whole.find("name=Bob", second), std::string::npos);
+  for (size_t cut = second; cut <= whole.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(whole.size()));
+    const SProfileReadReport report = readFile(whole.substr(0, cut));
+    EXPECT_FALSE(report.listUnreadable);
+    EXPECT_STREQ(gRace.profiles[0].name, "Ann");
+    EXPECT_EQ(gRace.getMyMoney(0), 12345);
+    if (cut < keeps) {
+      ASSERT_EQ(report.refusedCount, 1);
+      EXPECT_EQ(report.refused[0], 1);
+      EXPECT_EQ(gRace.profileCount, 1) << "no second profile is made up";
+    } else {
+      EXPECT_EQ(report.refusedCount, 0);
+      ASSERT_EQ(gRace.profileCount, 2);
+      EXPECT_STREQ(gRace.profiles[1].name, "Bob");
+    }
+  }
+}
+
+TEST_F(ProfilesOnDisk, MissingProfilesAndAnUnreadableListAreReported) {
+  struct Case {
+    const char* why;
+    const char* text;
+    bool listUnreadable;
+    std::vector<int> refused;
+    std::vector<std::string> names;  // the profiles loaded, in order
+    int current;
+  };
+  const Case cases[] = {
+      {"a listed section is not there", "[Players]\nprofileCount=2\n[Profile_0]\nname=Ann\n", false, {1}, {"Ann"}, 0},
+      {"a listed section is empty", "[Players]\nprofileCount=2\n[Profile_0]\n[Profile_1]\nname=Bob\n", false, {0},
+       {"Bob"}, 0},
+      {"the current profile moves down over a missing one",
+       "[Players]\nprofileCount=3\ncurrentProfile=2\n[Profile_0]\nname=Ann\n[Profile_2]\nname=Cy\n", false, {1},
+       {"Ann", "Cy"}, 1},
+      {"the current profile is the missing one",
+       "[Players]\nprofileCount=2\ncurrentProfile=1\n[Profile_0]\nname=Ann\n", false, {1}, {"Ann"}, 0},
+      {"a damaged header", "[Pl@yers]\nprofileCount=1\n[Profile_0]\nname=Ann\n", true, {}, {"Player 1"}, 0},
+      {"a count that is no number", "[Players]\nprofileCount=x\n[Profile_0]\nname=Ann\n", true, {}, {"Player 1"}, 0},
+      // Nothing of a profile is there: a new start, nothing to report.
+      {"no profile at all", "[Graphics]\ngamePIXX=640\n", false, {}, {"Player 1"}, 0},
+      {"an empty list", "[Players]\nprofileCount=0\n", false, {}, {"Player 1"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const SProfileReadReport report = readFile(c.text);
+    EXPECT_EQ(report.listUnreadable, c.listUnreadable);
+    EXPECT_EQ(std::vector<int>(report.refused, report.refused + report.refusedCount), c.refused);
+    EXPECT_EQ(report.any(), c.listUnreadable || !c.refused.empty());
+    std::vector<std::string> names;
+    for (int i = 0; i < gRace.profileCount; ++i) names.push_back(gRace.profiles[i].name);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(gRace.localPlayerProfile, c.current);
+  }
 }
 
 TEST(PlayerNames, Validity) {

@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "foundation/system/fatal_error.h"
+#include "foundation/config/ini_document.h"
 #include "foundation/config/ini_file_internal.h"
+#include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "platform/platform.h"
 
@@ -22,7 +24,7 @@ bool loadFile(const char* fileName, std::string& text) {
   text.clear();
   FILE* f = plat::openFile(fileName, "rb");
   if (!f) return false;
-  char chunk[4096];
+  char chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
   bool ok = !std::ferror(f);
@@ -30,66 +32,14 @@ bool loadFile(const char* fileName, std::string& text) {
   return ok;
 }
 
-// One line of the text: [start, end) without its line end (LF, or CR LF);
-// next is where the following line starts.
-struct Line {
-  size_t start = 0;
-  size_t end = 0;
-  size_t next = 0;
-};
+// How a file was found when it was read.
+enum class EFileRead { kRead, kMissing, kUnreadable };
 
-bool nextLine(std::string_view text, size_t pos, Line& line) {
-  if (pos >= text.size()) return false;
-  size_t lf = text.find('\n', pos);
-  line.start = pos;
-  if (lf == std::string_view::npos) {
-    line.end = text.size();
-    line.next = text.size();
-  } else {
-    line.end = lf;
-    line.next = lf + 1;
-  }
-  if (line.end > line.start && text[line.end - 1] == '\r') --line.end;
-  return true;
-}
-
-// Where a key of a section lies in the text.
-struct KeyLocation {
-  bool sectionFound = false;
-  size_t headerNext = 0;  // start of the line after the section's header
-  bool keyFound = false;
-  size_t keyStart = 0;    // the key's line, including its line end
-  size_t keyNext = 0;
-  size_t valueStart = 0;  // the value, without the line end
-  size_t valueEnd = 0;
-};
-
-// The first "[section]" line opens the section; the next line that begins
-// with "[" closes it. Only lines inside it are searched for "key=".
-KeyLocation findKey(std::string_view text, std::string_view section, std::string_view key) {
-  KeyLocation loc;
-  Line line;
-  for (size_t pos = 0; nextLine(text, pos, line); pos = line.next) {
-    std::string_view content = text.substr(line.start, line.end - line.start);
-    if (!loc.sectionFound) {
-      if (content.size() == section.size() + 2 && content.front() == '[' && content.back() == ']' &&
-          content.substr(1, section.size()) == section) {
-        loc.sectionFound = true;
-        loc.headerNext = line.next;
-      }
-      continue;
-    }
-    if (!content.empty() && content.front() == '[') break;
-    size_t eq = content.find('=');
-    if (eq == std::string_view::npos || content.substr(0, eq) != key) continue;
-    loc.keyFound = true;
-    loc.keyStart = line.start;
-    loc.keyNext = line.next;
-    loc.valueStart = line.start + eq + 1;
-    loc.valueEnd = line.end;
-    break;
-  }
-  return loc;
+EFileRead readFileText(const char* fileName, std::string& text) {
+  if (loadFile(fileName, text)) return EFileRead::kRead;
+  text.clear();
+  plat::FileStat stat;
+  return plat::statFile(fileName, stat) ? EFileRead::kUnreadable : EFileRead::kMissing;
 }
 
 // The temporary file beside the INI file: its name with the last character
@@ -105,19 +55,42 @@ std::string temporaryName(const char* fileName) {
   return temp;
 }
 
-// Writes the new contents into the temporary file and renames it over the
-// file, so that the file is always either the old or the new version.
-int replaceFile(const char* fileName, const std::string& contents) {
+// Writes the new contents into the temporary file, flushes it and renames it
+// over the file, so that the file is always either the old or the new
+// version. A file that was not there and cannot be created gives 0.
+int replaceFile(const char* fileName, const std::string& contents, bool existed) {
   std::string temp = temporaryName(fileName);
   FILE* f = plat::openFile(temp.c_str(), "wb");
-  if (!f) FATAL_ERROR("cIni::writeProfileString: Unable to open output");
+  if (!f) {
+    if (!existed) return 0;
+    FATAL_ERROR("cIni::writeProfileString: Unable to open output");
+  }
+  replaceStepDone(EReplaceStep::kOpened);
   bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+  replaceStepDone(EReplaceStep::kWritten);
   ok = std::fflush(f) == 0 && ok;
   ok = !std::ferror(f) && ok;
   ok = std::fclose(f) == 0 && ok;
-  if (ok && plat::renameFile(temp.c_str(), fileName)) return 1;
+  replaceStepDone(EReplaceStep::kClosed);
+  if (ok && plat::renameFile(temp.c_str(), fileName)) {
+    replaceStepDone(EReplaceStep::kReplaced);
+    return 1;
+  }
   plat::removeFile(temp.c_str());
   return 0;
+}
+
+// One write into the text; false when the section or key could break the
+// file's lines (a control character, or a key read as a header).
+bool writeInto(CIniDocument& document, const char* section, const char* key, const char* value) {
+  if (!ini_detail::isWritableName(section) || !ini_detail::isWritableKey(key)) return false;
+  if (!value) {
+    document.set(section, key, nullptr);
+  } else {
+    const std::string safeValue = ini_detail::lineSafeValue(value);
+    document.set(section, key, &safeValue);
+  }
+  return true;
 }
 
 // The C integer conversion of a value; false when it holds no number.
@@ -147,8 +120,9 @@ int cIni::getProfileString(const char* section, const char* key, const char* def
   std::string result(defaultValue, defaultLength);
   std::string text;
   if (section && key && fileName && loadFile(fileName, text)) {
-    KeyLocation loc = findKey(text, section, key);
-    if (loc.keyFound) result.assign(text, loc.valueStart, loc.valueEnd - loc.valueStart);
+    CIniDocument document(std::move(text));
+    std::string_view value;
+    if (document.find(section, key, value)) result.assign(value);
   }
   return static_cast<int>(copyText(buffer, static_cast<size_t>(size), result.c_str()));
 }
@@ -169,65 +143,26 @@ bool cIni::isProfileString(bool& differs, const char* section, const char* key,
   differs = true;
   std::string text;
   if (!section || !key || !fileName || !loadFile(fileName, text)) return false;
-  KeyLocation loc = findKey(text, section, key);
-  if (!loc.keyFound) return false;
-  differs = std::string_view(text).substr(loc.valueStart, loc.valueEnd - loc.valueStart) !=
-            std::string_view(value ? value : "");
+  CIniDocument document(std::move(text));
+  std::string_view stored;
+  if (!document.find(section, key, stored)) return false;
+  differs = stored != std::string_view(value ? value : "");
   return true;
 }
 
 int cIni::writeProfileString(const char* section, const char* key, const char* value,
                              const char* fileName) {
   if (!fileName || !*fileName) return 0;
-  if (!ini_detail::isWritableName(section) || !ini_detail::isWritableName(key)) return 0;
-  if (!value) {
-    // No value: the key's line goes (a file or key that is not there is left alone).
-    std::string text;
-    if (!loadFile(fileName, text)) return 1;
-    const KeyLocation loc = findKey(text, section, key);
-    if (!loc.keyFound) return 1;
-    std::string out(text, 0, loc.keyStart);
-    out.append(text, loc.keyNext, std::string::npos);
-    return replaceFile(fileName, out);
-  }
-  const std::string safeValue = ini_detail::lineSafeValue(value);
-
+  if (!ini_detail::isWritableName(section) || !ini_detail::isWritableKey(key)) return 0;
   std::string text;
-  if (!loadFile(fileName, text)) {
-    plat::FileStat stat;
-    if (plat::statFile(fileName, stat)) return 0;  // there, but cannot be read
-    FILE* created = plat::openFile(fileName, "wb");
-    if (!created) return 0;
-    std::fclose(created);
-    text.clear();
-  }
-
-  KeyLocation loc = findKey(text, section, key);
-  if (loc.keyFound &&
-      std::string_view(text).substr(loc.valueStart, loc.valueEnd - loc.valueStart) == safeValue)
-    return 1;
-
-  std::string newLine = std::string(key) + "=" + safeValue + "\n";
-  std::string out;
-  out.reserve(text.size() + newLine.size() + std::strlen(section) + 4);
-  if (loc.keyFound) {
-    out.append(text, 0, loc.keyStart);
-    out += newLine;
-    out.append(text, loc.keyNext, std::string::npos);
-  } else if (loc.sectionFound) {
-    out.append(text, 0, loc.headerNext);
-    if (out.back() != '\n') out += '\n';  // the header was the last line
-    out += newLine;
-    out.append(text, loc.headerNext, std::string::npos);
-  } else {
-    out = text;
-    if (!out.empty() && out.back() != '\n') out += '\n';
-    out += "[";
-    out += section;
-    out += "]\n";
-    out += newLine;
-  }
-  return replaceFile(fileName, out);
+  const EFileRead read = readFileText(fileName, text);
+  // No value: the key's line goes (a file or key that is not there is left alone).
+  if (read != EFileRead::kRead && !value) return 1;
+  if (read == EFileRead::kUnreadable) return 0;  // there, but cannot be read
+  CIniDocument document(std::move(text));
+  writeInto(document, section, key, value);
+  if (!document.changed()) return 1;
+  return replaceFile(fileName, document.text(), read == EFileRead::kRead);
 }
 
 // ---------------------------------------------------------------- CIniFile
@@ -241,6 +176,43 @@ CIniFile::CIniFile(const char* fileName, const char* section) {
 
 CIniFile::~CIniFile() = default;
 
+// The file's text while an update is open.
+struct CIniFile::SUpdate {
+  CIniDocument document;
+  EFileRead read = EFileRead::kMissing;
+  bool refused = false;  // a write was refused: the update reports 0
+};
+
+void CIniFile::beginUpdate() {
+  if (mUpdateDepth++ > 0) return;
+  mUpdate = std::make_unique<SUpdate>();
+  if (!mFileName[0]) return;
+  std::string text;
+  mUpdate->read = readFileText(mFileName, text);
+  mUpdate->document.setText(std::move(text));
+}
+
+int CIniFile::endUpdate() {
+  if (mUpdateDepth <= 0) return 1;
+  if (--mUpdateDepth > 0) return 1;
+  std::unique_ptr<SUpdate> update = std::move(mUpdate);
+  if (!update->document.changed()) return update->refused ? 0 : 1;
+  if (!mWritable || update->read == EFileRead::kUnreadable) return 0;
+  const int written = replaceFile(mFileName, update->document.text(), update->read == EFileRead::kRead);
+  return written && !update->refused ? 1 : 0;
+}
+
+bool CIniFile::holdsSections() {
+  std::string text;
+  if (!mFileName[0]) return true;
+  switch (readFileText(mFileName, text)) {
+    case EFileRead::kMissing: return true;
+    case EFileRead::kUnreadable: return false;
+    case EFileRead::kRead: break;
+  }
+  return text.empty() || CIniDocument(std::move(text)).headerCount() > 0;
+}
+
 void CIniFile::setFilename(const char* name) { copyText(mFileName, sizeof mFileName, name); }
 
 void CIniFile::setSection(const char* name) { copyText(mSection, sizeof mSection, name); }
@@ -248,13 +220,25 @@ void CIniFile::setSection(const char* name) { copyText(mSection, sizeof mSection
 void CIniFile::getString(const char* key, char* buffer, int size) {
   if (!mFileName[0]) FATAL_ERROR("CIniFile::getString - filename not set!");
   if (!mSection[0]) FATAL_ERROR("CIniFile::getString - section not set!");
-  gIni.getProfileString(mSection, key, buffer, buffer, size, mFileName);
+  if (!mUpdate) {
+    gIni.getProfileString(mSection, key, buffer, buffer, size, mFileName);
+    return;
+  }
+  std::string_view value;
+  if (key && buffer && size > 0 && mUpdate->document.find(mSection, key, value))
+    copyText(buffer, static_cast<size_t>(size), std::string(value).c_str());
 }
 
 int CIniFile::setString(const char* key, const char* value) {
   if (!mFileName[0]) FATAL_ERROR("CIniFile::setString - filename not set!");
   if (!mSection[0]) FATAL_ERROR("CIniFile::setString - section not set!");
-  return gIni.writeProfileString(mSection, key, value, mFileName);
+  if (!mUpdate) return mWritable ? gIni.writeProfileString(mSection, key, value, mFileName) : 0;
+  if (!mWritable || mUpdate->read == EFileRead::kUnreadable ||
+      !writeInto(mUpdate->document, mSection, key, value)) {
+    mUpdate->refused = true;
+    return 0;
+  }
+  return 1;
 }
 
 void CIniFile::getInt(const char* key, int& value) {

@@ -4,12 +4,17 @@
 // rewrites the file through a temporary file that replaces it at once, so a
 // crash never leaves a half-written or missing file. CIniFile binds a file
 // name and a current section and offers typed reads in which the caller's
-// value is the default: a missing key leaves the variable as it was.
+// value is the default: a missing key leaves the variable as it was. Between
+// CIniFile::beginUpdate and endUpdate its file is read once and held in
+// memory, and the writes in between replace the file once, all of them
+// together: a save of many keys leaves either the old file or the new one.
 //
 // Disk format: a header line is exactly "[section]", a value line is
 // "key=value"; names compare exactly (letter case counts). CR LF and LF line
 // ends read the same. A key is looked for only inside its own section.
 #pragma once
+
+#include <memory>
 
 // Single reads and writes of a file on disk (one global instance).
 class cIni {
@@ -27,7 +32,8 @@ class cIni {
                        const char* value);
   // Stores the value (control characters stripped); 1 when stored or already
   // equal, 0 when the file cannot be read, created or replaced, or the
-  // section or key holds control characters. A null value removes the key.
+  // section or key holds control characters (or the key begins with "[",
+  // which would read as a section's header). A null value removes the key.
   int writeProfileString(const char* section, const char* key, const char* value,
                          const char* fileName);
 };
@@ -39,6 +45,8 @@ class CIniFile {
  public:
   explicit CIniFile(const char* fileName = nullptr, const char* section = nullptr);
   virtual ~CIniFile();
+  CIniFile(const CIniFile&) = delete;
+  CIniFile& operator=(const CIniFile&) = delete;
 
   // The value of the key; the buffer's current text is the default.
   virtual void getString(const char* key, char* buffer, int size);
@@ -49,6 +57,20 @@ class CIniFile {
   void setSection(const char* name);   // null empties the section
   const char* getFilename() const { return mFileName; }
   const char* getSection() const { return mSection; }
+
+  // One save (or one read of many keys): the outermost beginUpdate reads the
+  // file into memory, reads and writes until the matching endUpdate use that
+  // copy, and the outermost endUpdate replaces the file once when anything
+  // changed. endUpdate gives 1 when the file holds every write (or nothing
+  // changed), 0 when it could not be read or replaced: then it is as it was.
+  void beginUpdate();
+  int endUpdate();
+  // A file that must not be written this run (it is kept for the player):
+  // writes and updates leave it alone and report 0.
+  void setWritable(bool writable) { mWritable = writable; }
+  // False when the file is there, not empty, and has no section at all (or
+  // cannot be read): it is not an INI file.
+  bool holdsSections();
 
   // Typed reads keep the variable when the key is missing or does not convert.
   void getInt(const char* key, int& value);
@@ -61,4 +83,10 @@ class CIniFile {
  protected:
   char mFileName[256];
   char mSection[256];
+
+ private:
+  struct SUpdate;
+  std::unique_ptr<SUpdate> mUpdate;  // the file's text while an update is open
+  int mUpdateDepth = 0;
+  bool mWritable = true;
 };

@@ -21,6 +21,10 @@ inline bool isWritableName(const char* name) {
   return true;
 }
 
+// True when a key can be written: a name as above that does not begin with
+// "[", which every reader takes for a section's header.
+inline bool isWritableKey(const char* key) { return isWritableName(key) && key[0] != '['; }
+
 // The value as it may be stored on one line: control characters removed.
 inline std::string lineSafeValue(const char* value) {
   std::string out;

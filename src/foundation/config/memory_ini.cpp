@@ -155,7 +155,7 @@ void CMemoryIni::getString(const char* key, char* buffer, int size) {
 }
 
 int CMemoryIni::setString(const char* key, const char* value) {
-  if (!ini_detail::isWritableName(mSection) || !ini_detail::isWritableName(key)) return 0;
+  if (!ini_detail::isWritableName(mSection) || !ini_detail::isWritableKey(key)) return 0;
   try {
     const std::string newLine = std::string(key) + "=" + ini_detail::lineSafeValue(value) + "\n";
     auto appendAtEnd = [this](const std::string& lines) {

@@ -20,7 +20,7 @@ class CMemoryIni : public CIniFile {
   void getString(const char* key, char* buffer, int size) override;
   // Replaces the key's line, adds it to its section or appends the section;
   // control characters of the value are dropped. 0 when the section or key
-  // holds control characters.
+  // holds control characters, or the key begins with "[".
   int setString(const char* key, const char* value) override;
 
   void setText(const char* text);  // copies the INI text (null empties it)

@@ -305,13 +305,15 @@ void readDefaultButtonFunctionsFrom(CIniFile& ini, int copy) {
 
 void readDefaultButtonFunctions(int copy) { readDefaultButtonFunctionsFrom(gSettings, copy); }
 
-void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high) {
-  readIntFrom(ini, key, variable, low, high, nullptr);
+void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high, bool (*accepts)(int value)) {
+  readIntFrom(ini, key, variable, low, high, accepts);
 }
 
 void setSettingsHooks(const SSettingsHooks& hooks) { gHooks = hooks; }
 
 void readSettings(CIniFile& ini) {
+  // The file is read once for all the keys.
+  ini.beginUpdate();
   int storedFirstTime = 1;
   readGraphics(ini, storedFirstTime);
   readGame(ini, storedFirstTime);
@@ -322,9 +324,12 @@ void readSettings(CIniFile& ini) {
   callHook(ini, gHooks.readSound);
   ini.setSection("Network");
   callHook(ini, gHooks.readNetwork);
+  ini.endUpdate();
 }
 
-void writeSettings(CIniFile& ini) {
+int writeSettings(CIniFile& ini) {
+  // Every key goes into the file's text in memory; the file is replaced once.
+  ini.beginUpdate();
   writeGraphics(ini);
   writeGame(ini);
   writeControl(ini);
@@ -336,4 +341,5 @@ void writeSettings(CIniFile& ini) {
   callHook(ini, gHooks.writeNetwork);
   ini.setSection("Players");
   callHook(ini, gHooks.writePlayers);
+  return ini.endUpdate();
 }

@@ -14,13 +14,16 @@ extern CIniFile gSettings;  // the settings file
 // Reads Graphics, Game, Control, Keys, Sound and Network; writes them with
 // the race settings, Players and the profiles. The settings file unless
 // another is given (the settings held in memory, as the fuzz target does).
+// The file is read once, and written once with every key: the writer gives
+// 1 when it holds them all, 0 when it could not be written (it is as it was).
 void readSettings(CIniFile& ini = gSettings);
-void writeSettings(CIniFile& ini = gSettings);
+int writeSettings(CIniFile& ini = gSettings);
 
 // Reads an int key of the ini's current section into variable; a stored
-// value outside low..high is refused (with a debug line) and the variable
-// keeps the value it held.
-void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high);
+// value outside low..high (or one that accepts refuses) is refused (with a
+// debug line) and the variable keeps the value it held.
+void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int high,
+                    bool (*accepts)(int value) = nullptr);
 
 // Read the default button functions again; with copy set the current table
 // becomes equal to them.

@@ -26,6 +26,18 @@ COutStream::~COutStream() = default;
 
 namespace {
 
+void (*gReplaceStepHook)(EReplaceStep step) = nullptr;
+
+}  // namespace
+
+void setReplaceStepHook(void (*hook)(EReplaceStep step)) { gReplaceStepHook = hook; }
+
+void replaceStepDone(EReplaceStep step) {
+  if (gReplaceStepHook) gReplaceStepHook(step);
+}
+
+namespace {
+
 // New position for a seek, or -1 when the origin is unknown or the result
 // does not fit.
 int64_t seekTarget(int32_t offset, int origin, int64_t position, int64_t end) {
@@ -402,6 +414,7 @@ bool COutStreamFile::openReplacing(const std::string& path, const char* mode) {
   if (!mFile) return false;
   mTargetPath = path;
   mTempPath = temp;
+  replaceStepDone(EReplaceStep::kOpened);
   return true;
 }
 
@@ -434,7 +447,9 @@ bool COutStreamFile::close() {
   if (std::fclose(mFile) != 0) ok = false;
   mFile = nullptr;
   if (!mTempPath.empty()) {
+    replaceStepDone(EReplaceStep::kClosed);
     if (ok) ok = plat::renameFile(mTempPath.c_str(), mTargetPath.c_str());
+    if (ok) replaceStepDone(EReplaceStep::kReplaced);
     if (!ok) plat::removeFile(mTempPath.c_str());
   }
   mTempPath.clear();
@@ -464,6 +479,7 @@ int32_t COutStreamFile::write(const void* data, int32_t length) {
   if (!data) return kStreamError;
   size_t n = std::fwrite(data, 1, static_cast<size_t>(length), mFile);
   if (n < static_cast<size_t>(length) && std::ferror(mFile)) return kStreamError;
+  if (!mTempPath.empty()) replaceStepDone(EReplaceStep::kWritten);
   return static_cast<int32_t>(n);
 }
 

@@ -20,6 +20,14 @@ constexpr int kSeekSet = 0;
 constexpr int kSeekCur = 1;
 constexpr int kSeekEnd = 2;
 
+// The steps of replacing a file through a temporary one (COutStreamFile's
+// replacing modes, the INI files): the temporary file opened, a block written
+// to it, the temporary file flushed and closed, the file replaced by it. A
+// test may stop the program after any of them; nothing else sets the hook.
+enum class EReplaceStep { kOpened, kWritten, kClosed, kReplaced };
+void setReplaceStepHook(void (*hook)(EReplaceStep step));
+void replaceStepDone(EReplaceStep step);
+
 // ---------------------------------------------------------------- input
 
 // The abstract input stream.

@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "foundation/io/streams.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
 
@@ -304,6 +308,198 @@ TEST(IniFileDeathTest, UnreadableIntegerIsFatal) {
   std::string path = dir.file("bad.ini");
   EXPECT_EXIT(gIni.getProfileInt("A", "k", 1, path.c_str()), ::testing::ExitedWithCode(1),
               "Bad ini read!");
+}
+
+// ---------------------------------------------------------------- updates: a save of many keys written once
+
+
+// The disk format's write of one value, line by line as the format describes
+// it: the key is looked for in its section (from the first "[section]" line
+// to the next line that begins with "["); a found line is replaced by
+// "key=value", a missing key goes right after the section's header, a missing
+// section is appended with its header; no value removes the key's line; a
+// key that holds the value already leaves the text as it is.
+struct SLine {
+  std::string raw;  // with its line feed; the last line may have none
+  std::string content() const {
+    std::string c = raw;
+    if (!c.empty() && c.back() == '\n') c.pop_back();
+    if (!c.empty() && c.back() == '\r') c.pop_back();
+    return c;
+  }
+};
+
+std::vector<SLine> linesOf(const std::string& text) {
+  std::vector<SLine> lines;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t lf = text.find('\n', pos);
+    const size_t end = lf == std::string::npos ? text.size() : lf + 1;
+    lines.push_back({text.substr(pos, end - pos)});
+    pos = end;
+  }
+  return lines;
+}
+
+// The header's line and the key's line (-1 when not there).
+void locate(const std::vector<SLine>& lines, const std::string& section, const std::string& key, int& header,
+            int& found) {
+  header = found = -1;
+  for (size_t i = 0; i < lines.size() && header < 0; ++i)
+    if (lines[i].content() == "[" + section + "]") header = int(i);
+  if (header < 0) return;
+  for (size_t i = size_t(header) + 1; i < lines.size(); ++i) {
+    const std::string c = lines[i].content();
+    if (!c.empty() && c[0] == '[') return;
+    const size_t eq = c.find('=');
+    if (eq != std::string::npos && c.substr(0, eq) == key) {
+      found = int(i);
+      return;
+    }
+  }
+}
+
+std::string formatWrite(const std::string& text, const std::string& section, const std::string& key,
+                        const std::optional<std::string>& value) {
+  std::vector<SLine> lines = linesOf(text);
+  int header, found;
+  locate(lines, section, key, header, found);
+  if (!value) {
+    if (found >= 0) lines.erase(lines.begin() + found);
+  } else if (found >= 0) {
+    const std::string stored = lines[size_t(found)].content();
+    if (stored.substr(stored.find('=') + 1) != *value) lines[size_t(found)].raw = key + "=" + *value + "\n";
+  } else if (header >= 0) {
+    if (lines[size_t(header)].raw.back() != '\n') lines[size_t(header)].raw += '\n';
+    lines.insert(lines.begin() + header + 1, {key + "=" + *value + "\n"});
+  } else {
+    if (!lines.empty() && lines.back().raw.back() != '\n') lines.back().raw += '\n';
+    lines.push_back({"[" + section + "]\n"});
+    lines.push_back({key + "=" + *value + "\n"});
+  }
+  std::string out;
+  for (const SLine& l : lines) out += l.raw;
+  return out;
+}
+
+std::optional<std::string> formatRead(const std::string& text, const std::string& section, const std::string& key) {
+  const std::vector<SLine> lines = linesOf(text);
+  int header, found;
+  locate(lines, section, key, header, found);
+  if (found < 0) return std::nullopt;
+  const std::string c = lines[size_t(found)].content();
+  return c.substr(c.find('=') + 1);
+}
+
+int gReplaceSteps = 0;
+void countReplaceSteps(EReplaceStep step) { gReplaceSteps += step == EReplaceStep::kReplaced; }
+
+class IniUpdate : public ::testing::Test {
+ protected:
+  IniUpdate() : cwd(dir.path()) { setReplaceStepHook(countReplaceSteps); }
+  ~IniUpdate() override { setReplaceStepHook(nullptr); }
+  TempDir dir;
+  ScopedCurrentFolder cwd;
+};
+
+// Random files of awkward lines (repeated sections and keys, CR LF, lines
+// without "=", a key holding "=", a last line without its line end) and
+// random writes and removals: the update, the single writes and the format
+// agree on every read and on the bytes of the file.
+TEST_F(IniUpdate, ManyWritesGiveTheBytesOfTheSameWritesOneByOne) {
+  const std::vector<std::string> pieces = {"[A]\n", "[B]\n", "[A]\r\n", "[C\n", "k=1\n", "k=2\r\n", "j=\n",
+                                           "a=b=c\n", "plain\n", "\n", "x=9\n", "[]\n", "=e\n", "k=3"};
+  const std::vector<std::string> sections = {"A", "B", "C", "D"};
+  const std::vector<std::string> keys = {"k", "j", "a", "x", "", "new", "a=b"};
+  std::mt19937 random(20240611u);
+  auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    for (int n = int(random() % 14); n > 0; --n) text += pick(pieces);
+    dir.write("batch.ini", text);
+    dir.write("single.ini", text);
+    std::string expected = text;
+    CIniFile batch("batch.ini");
+    batch.beginUpdate();
+    for (int op = 0; op < 24; ++op) {
+      const std::string section = pick(sections), key = pick(keys);
+      SCOPED_TRACE("round " + std::to_string(round) + " op " + std::to_string(op) + " [" + section + "] " + key +
+                   " in\n" + expected);
+      std::optional<std::string> value;
+      if (random() % 4) value = std::to_string(random() % 3);
+      batch.setSection(section.c_str());
+      expected = formatWrite(expected, section, key, value);
+      EXPECT_EQ(batch.setString(key.c_str(), value ? value->c_str() : nullptr), 1);
+      EXPECT_EQ(gIni.writeProfileString(section.c_str(), key.c_str(), value ? value->c_str() : nullptr, "single.ini"),
+                1);
+      ASSERT_EQ(dir.read("single.ini"), expected);
+      const std::string probe = pick(keys);
+      char got[64] = "<none>";
+      batch.getString(probe.c_str(), got, sizeof got);
+      EXPECT_EQ(std::string(got), formatRead(expected, section, probe).value_or("<none>")) << probe;
+    }
+    EXPECT_EQ(dir.read("batch.ini"), text) << "nothing is written before the update ends";
+    gReplaceSteps = 0;
+    EXPECT_EQ(batch.endUpdate(), 1);
+    EXPECT_EQ(dir.read("batch.ini"), expected);
+    EXPECT_LE(gReplaceSteps, 1) << "the file is replaced once";
+  }
+}
+
+TEST_F(IniUpdate, NestedUpdatesWriteOnceAtTheOutermostEnd) {
+  dir.write("s.ini", "[A]\nk=1\n");
+  CIniFile ini("s.ini", "A");
+  gReplaceSteps = 0;
+  ini.beginUpdate();
+  ini.setInt("k", 2);
+  ini.beginUpdate();
+  ini.setInt("j", 3);
+  EXPECT_EQ(ini.endUpdate(), 1);
+  EXPECT_EQ(dir.read("s.ini"), "[A]\nk=1\n");
+  int j = 0;
+  ini.getInt("j", j);
+  EXPECT_EQ(j, 3) << "reads see the writes of the update";
+  EXPECT_EQ(ini.endUpdate(), 1);
+  EXPECT_EQ(dir.read("s.ini"), "[A]\nj=3\nk=2\n");
+  EXPECT_EQ(gReplaceSteps, 1);
+
+  // Nothing changed: the file is not written at all.
+  ini.beginUpdate();
+  ini.setInt("k", 2);
+  EXPECT_EQ(ini.endUpdate(), 1);
+  EXPECT_EQ(gReplaceSteps, 1);
+  // A file that was not there is made by the update.
+  CIniFile fresh("new.ini", "S");
+  fresh.beginUpdate();
+  fresh.setString("v", "x");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("new.ini")));
+  EXPECT_EQ(fresh.endUpdate(), 1);
+  EXPECT_EQ(dir.read("new.ini"), "[S]\nv=x\n");
+}
+
+TEST_F(IniUpdate, AnUpdateThatCannotWriteLeavesTheFileAsItWas) {
+  // A file in a folder that is not there cannot be made.
+  CIniFile nowhere("missing/s.ini", "S");
+  nowhere.beginUpdate();
+  nowhere.setString("v", "x");
+  EXPECT_EQ(nowhere.endUpdate(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+
+  // A refused key makes the whole update report failure; the rest is written.
+  dir.write("s.ini", "[S]\nv=1\n");
+  CIniFile ini("s.ini", "S");
+  ini.beginUpdate();
+  EXPECT_EQ(ini.setString("[T]", "x"), 0);
+  EXPECT_EQ(ini.setString("v", "2"), 1);
+  EXPECT_EQ(ini.endUpdate(), 0);
+  EXPECT_EQ(dir.read("s.ini"), "[S]\nv=2\n");
+
+  // A file kept from writing is left alone, by an update and by a single write.
+  ini.setWritable(false);
+  ini.beginUpdate();
+  EXPECT_EQ(ini.setString("v", "3"), 0);
+  EXPECT_EQ(ini.endUpdate(), 0);
+  EXPECT_EQ(ini.setString("v", "4"), 0);
+  EXPECT_EQ(dir.read("s.ini"), "[S]\nv=2\n");
 }
 
 }  // namespace
