@@ -52,6 +52,7 @@ TEST_F(SavesKilled, GarageSetupReplayAndHotLapAreWrittenWhole) {
     gHotLap.ghost[i].position = CVector(float(i), 2, 3);
   }
   gHotLap.bestTime = 61.5f;
+  gHotLap.newBest = 1;  // a hot lap is saved only for a new best lap
   std::strcpy(gHotLap.demoLevel, "track.sit");
   struct Case {
     int mode;
