@@ -321,6 +321,7 @@ void runRaceSession(const STrackInfo* track) {
   float dt = 0.0f;
   bool firstFrame = true;
   for (;;) {
+    gRealTimeFlag = 1;  // a race frame: nothing may load a model now
     updateWorld(dt, firstFrame, failure);
     drawGameFrame(dt);
     if (!handleMenus()) break;
@@ -343,5 +344,6 @@ void runRaceSession(const STrackInfo* track) {
       firstFrame = false;
     }
   }
+  gRealTimeFlag = 0;
   tearDown();
 }

@@ -214,6 +214,7 @@ void CReplay::vcrPlayback() {
   gSound.start();
   gSound.startRaceMusic();
   for (;;) {
+    gRealTimeFlag = 1;  // a replayed race frame: nothing may load a model now
     const float dt = frameSeconds();
     updateViewerWorld(dt);
     drawGameFrame(float(gFrameTime) / 65536.0f);
@@ -224,11 +225,13 @@ void CReplay::vcrPlayback() {
       break;
     }
     if (gQuitRequested) {
+      gRealTimeFlag = 0;
       gRaceRunning = 0;
       gReplayEffectsHeld = 0;
       return;
     }
   }
+  gRealTimeFlag = 0;
   endViewing();
 }
 

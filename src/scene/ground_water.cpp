@@ -202,7 +202,8 @@ void CGround::loadWaterTextures() {
 
 void CGround::updateWater() {
   SWaterMotion& m = waterMotion();
-  // Both advance once per frame: not again while a secondary view draws.
+  // The animation advances once per frame, not again while a secondary view
+  // draws; the tide runs with every draw of a race frame.
   if (!gDrawingSecondaryView) {
     m.frameTimer += gFrameTime;
     if (m.frameTimer > m.framePeriod) {
@@ -215,8 +216,8 @@ void CGround::updateWater() {
       if (waterOffsetV < -1.0f) waterOffsetV += 1.0f;
       m.frame = (m.frame + 1) % kWaterFrames;
     }
-    if (gRealTimeFlag) advanceTide(gFrameTime);
   }
+  if (gRealTimeFlag) advanceTide(gFrameTime);
   if (classicWater || gSheets[0].vertexCount != kSheetVertices) return;
 
   const CVector camera = CMini3D::getCameraPosition();

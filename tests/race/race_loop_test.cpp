@@ -35,8 +35,11 @@
 #include "race/sample_race.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
+#include "race/replay.h"
 #include "world/ground.h"
+#include "world/race_state.h"
 #include "world/situation.h"
+#include "world/water.h"
 #include "scene/truck_shadow.h"
 #include "world/env_light.h"
 #include "scene/view.h"
@@ -427,6 +430,148 @@ TEST_F(SampleRace, TheEndDecidesTheInstantReplay) {
     EXPECT_EQ(gRaceEndCode, c.code);
     EXPECT_EQ(viewed, c.replay) << "the instant replay runs in the viewer";
     EXPECT_EQ(gVcrActive, 0) << "and ends with Escape";
+  }
+}
+
+// Nothing may load a model while the race's frames run: every frame of the
+// race and of its instant replay has the real-time flag up, and the load,
+// the step between the race and the replay, and what follows the race see
+// it down, however the loop ends.
+TEST_F(SampleRace, TheRealTimeFlagIsUpInTheFramesOfTheRaceAndItsReplayOnly) {
+  enum Phase { kLoad, kRaceFrame, kBetween, kReplayFrame, kPhases };
+  struct Case {
+    const char* why;
+    std::function<void(int read)> race;  // acts at each read of a race frame
+    bool quitInReplay;
+    bool replay;
+  } cases[] = {
+      {"closing the window", [](int read) { gQuitRequested = read == 3; }, false, false},
+      {"the network-failure page dismissed",
+       [](int read) {
+         if (read == 2) triggerInGameMenu(2);
+         if (read == 3) gKey->press(keyEscape);
+       },
+       false, false},
+      {"the finish, the replay left with Escape",
+       [](int read) {
+         if (read != 2) return;
+         gSituation.vehicles[0].finished = 1;
+         gRaceEndTimer = 1;
+       },
+       false, true},
+      {"the finish, the window closed in the replay",
+       [](int read) {
+         if (read != 2) return;
+         gSituation.vehicles[0].finished = 1;
+         gRaceEndTimer = 1;
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    gScript = SClockScript{};
+    gQuitRequested = 0;
+    std::vector<int> seen[kPhases];
+    gScript.act = [&](int read) {
+      const Phase phase = read == 1                        ? kLoad
+                          : gVcrActive                     ? kReplayFrame
+                          : gRaceEndCode == kRaceRacing    ? kRaceFrame
+                                                           : kBetween;
+      seen[phase].push_back(gRealTimeFlag);
+      if (phase == kReplayFrame) {
+        if (c.quitInReplay) gQuitRequested = 1;
+        else gKey->press(keyEscape);
+      } else if (phase == kRaceFrame) {
+        c.race(read);
+      }
+    };
+    runRaceSession(&track);
+    const int after = gRealTimeFlag;
+    if (c.quitInReplay) {
+      // The viewer leaves a closing program without ending its viewing.
+      gVcrActive = gVcrPlayback = 0;
+      gReplayState = 0;
+      gReplayRecording = 1;
+      gReplayEffectsHeld = 0;
+    }
+    gQuitRequested = 0;
+
+    EXPECT_EQ(seen[kLoad], std::vector<int>{0});
+    ASSERT_GE(seen[kRaceFrame].size(), 2u);
+    EXPECT_EQ(seen[kRaceFrame], std::vector<int>(seen[kRaceFrame].size(), 1));
+    if (c.replay) {
+      EXPECT_EQ(seen[kBetween], std::vector<int>{0}) << "the viewer starts its clock after the race loop ended";
+      ASSERT_FALSE(seen[kReplayFrame].empty());
+      EXPECT_EQ(seen[kReplayFrame], std::vector<int>(seen[kReplayFrame].size(), 1));
+    } else {
+      EXPECT_TRUE(seen[kReplayFrame].empty());
+    }
+    EXPECT_EQ(after, 0);
+  }
+}
+
+// The water of the sample level rises and falls by half its tide height of
+// 0.5 ft over a tide period of 60 s. In the race's first two seconds the
+// tide has only begun to rise; outside the race the water stands at the
+// level it was left at, however often it is drawn.
+TEST_F(SampleRace, TheTideRunsWithTheRaceOnly) {
+  constexpr int kOneSecond = 61, kTwoSeconds = 121;
+  float base = 0.0f, oneSecond = 0.0f, twoSeconds = 0.0f;
+  gScript.act = [&](int read) {
+    if (read == 1) base = getBaseWaterLevel();
+    if (read == kOneSecond) oneSecond = getWaterLevel();
+    if (read == kTwoSeconds) {
+      twoSeconds = getWaterLevel();
+      gQuitRequested = 1;
+    }
+  };
+  runRaceSession(&track);
+  ASSERT_NE(base, 0.0f) << "the sample level has its lake";
+  EXPECT_GT(oneSecond, base) << "the tide rises in the race";
+  EXPECT_GT(twoSeconds, oneSecond);
+  EXPECT_LE(twoSeconds, base + 0.25f);
+
+  // Outside the race the water's sheets are laid at that level.
+  const float left = getWaterLevel();
+  gFrameTime = kFrame60th;
+  for (int i = 0; i < 120; ++i) gGround->updateWater();
+  EXPECT_EQ(getWaterLevel(), left);
+}
+
+// The world wraps: a truck a few feet across the edge from the camera is
+// drawn beside it, one world width from where it is kept, and stays so
+// drawn through the race's frames.
+TEST_F(SampleRace, ATruckAcrossTheWorldsEdgeIsDrawnOneWorldWidthOver) {
+  constexpr float kX = 4096.0f, kNear = 20.0f;
+  auto place = [](CVehicle& v, float z) {
+    v.wPos = CVector(kX, gGround->groundHeight(CVector(kX, 0.0f, z)) + 2.0f, z);
+    // Facing -z, towards the edge.
+    v.wOrient = CVector(0.0f, 3.14159265f, 0.0f);
+    v.orientation.setAngles(v.wOrient);
+  };
+  std::vector<CVector> kept, drawn;
+  std::vector<int> shown;
+  gScript.act = [&](int read) {
+    if (read == 1) setViewMode(gMainView, kViewChaseNear);
+    if (read == 2) {
+      place(gSituation.vehicles[0], kNear + 40.0f);
+      place(gSituation.vehicles[1], kWorldSize - kNear);
+    }
+    // A second for the chase camera to swing round behind the player.
+    if (read < 60) return;
+    kept.push_back(gSituation.vehicles[1].wPos);
+    drawn.push_back(gSituation.vehicles[1].drawPosition);
+    shown.push_back(gSituation.vehicles[1].visibleInView);
+    if (read == 62) gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    SCOPED_TRACE(i);
+    // The frame moved the truck a little after drawing it.
+    EXPECT_NEAR(drawn[i].z, kept[i].z - kWorldSize, 1.0f);
+    EXPECT_NEAR(drawn[i].x, kept[i].x, 1.0f);
+    EXPECT_EQ(shown[i], 1) << "in view ahead of the player";
   }
 }
 

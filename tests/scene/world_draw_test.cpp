@@ -19,6 +19,7 @@
 #include "scene/ground_draw_internal.h"
 #include "world/vegetation.h"
 #include "scene/view.h"
+#include "world/race_state.h"
 #include "world/water.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
@@ -251,6 +252,43 @@ TEST_F(TerrainDraw, ACameraFarBeyondTheWorldDrawsNoTree) {
   setWaterLevel(0.0f, true);
   gGround->classicWater = savedClassic;
   useBumpMappedWater = savedBump;
+}
+
+// The configured water's draw moves the tide by the frame time over the
+// tide period in every view of a race frame, the mirror's too; its
+// animation (a frame per 3100/65536 s) only once a frame, in the main view;
+// outside race frames the tide stands.
+TEST_F(TerrainDraw, TheTideRunsInEveryViewOfARaceFrameTheAnimationOnceAFrame) {
+  struct Case {
+    int32_t realTime, secondaryView;
+    int32_t tidePhase, animationFrame;
+  } cases[] = {
+      {1, 0, 4096 / 4, 1},
+      {1, 1, 4096 / 4, 0},
+      {0, 0, 0, 1},
+      {0, 1, 0, 0},
+  };
+  const uint8_t savedClassic = gGround->classicWater;
+  gGround->classicWater = 0;
+  gFrameTime = 4096;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "race frame " << c.realTime << ", secondary view " << c.secondaryView);
+    resetWater();
+    setWaterLevel(17.0f, true);
+    setWaterTidePeriod(4);
+    gRealTimeFlag = c.realTime;
+    gDrawingSecondaryView = c.secondaryView;
+    gGround->drawWater();
+    EXPECT_EQ(waterMotion().tidePhase, c.tidePhase);
+    EXPECT_EQ(waterMotion().frame, c.animationFrame);
+    EXPECT_EQ(getWaterLevel() > 17.0f, c.tidePhase > 0) << "the tide rises from its base level";
+  }
+  gRealTimeFlag = 0;
+  gDrawingSecondaryView = 0;
+  gFrameTime = 0;
+  resetWater();
+  setWaterLevel(0.0f, true);
+  gGround->classicWater = savedClassic;
 }
 
 // ---------------------------------------------------------------- weather
