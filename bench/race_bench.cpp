@@ -1,16 +1,20 @@
-// A headless race of eight trucks on the sample level, run by the race
-// object's single-race runner and the race loop's own frame step on a clock
-// that moves 1/60 s a frame: simulated seconds per wall second (the aim is at
-// least 200). Nothing is rasterised: the frames are drawn into the counting
-// driver, so the scene is still gathered, culled and handed on each frame.
+// Headless races on the sample level, run by the race object's single-race
+// runner and the race loop's own frame step on a clock that moves 1/60 s a
+// frame: race seconds per wall second ("race_s_per_s", the aim is at least
+// 200) with 1, 2 and 8 trucks. In the first run of each the frames are drawn
+// into the counting driver, so the scene is still gathered, culled and
+// handed on each frame; the second draws nothing at all (the renderer that
+// draws nothing, whose frames are not gathered): what the race costs besides
+// the drawing.
 //
 // Every truck is driven by its computer driver, the player's on autopilot,
-// along the course file that make_ai_course writes for the sample level;
-// "computer laps" counts the laps the seven computer trucks completed per
-// race. One iteration is one race of one lap, from the end of loading to the
-// race's end (the load and the teardown are not timed). The second run draws
-// nothing at all (the renderer that draws nothing): what the race costs
-// besides the drawing.
+// along the course file that make_ai_course writes for the sample level.
+// One iteration is one whole race of one lap, timed from the end of loading
+// to its last frame: it ends at the finish, held until the last truck is
+// home ("laps/truck" counts the laps each truck completed, "races finished"
+// the races that ended so). The instant replay the race offers afterwards is
+// left at once, and neither it, the load nor the teardown is timed; a race
+// still running after 5 minutes of race time is stopped and the run fails.
 //
 // The sample install is written by its makers into a temporary folder, and
 // its situation is given eight grid places before it is packed again.
@@ -38,7 +42,9 @@
 #include "render/driver_binding.h"
 #include "render/no_driver.h"
 #include "sim/vehicle.h"
+#include "ui/key_state.h"
 #include "world/ground.h"
+#include "world/race_state.h"
 #include "world/situation.h"
 
 namespace {
@@ -117,14 +123,22 @@ struct SRaceWatch {
   int reads = 0;
   int32_t ticks = 0;
   int trucks = 0;  // trucks in the race, seen on the first frame
-  int computerLaps = 0;  // laps the computer trucks completed, seen on the last frame
-  int driven = 0;        // trucks with a computer driver
+  int laps = 0;    // laps the trucks completed, seen on the last frame
+  int driven = 0;  // trucks with a computer driver
+  bool everyTruckHome = false;  // on the last frame
   Clock::time_point start, last;
   uint64_t allocationsAtStart = 0, allocationsAtLast = 0;
 } gWatch;
 
-// Read 1 ends the load; every later read ends a frame.
+// Read 1 ends the load; every later read of the race ends a frame. The
+// instant replay after the race is left at its first frame, with Escape as
+// the player leaves it.
 int32_t raceTicks() {
+  gWatch.ticks += kTicksPerFrame;
+  if (gVcrActive) {
+    gKey->press(keyEscape);
+    return gWatch.ticks;
+  }
   const Clock::time_point now = Clock::now();
   ++gWatch.reads;
   if (gWatch.reads == 1) {
@@ -139,23 +153,27 @@ int32_t raceTicks() {
     gPlayerVehicle->ap.autopilot = 1;
     gPlayerVehicle->ap.autoShift = 1;
   }
-  gWatch.computerLaps = 0;
-  for (int i = 0; i < gSituation.vehicleCount; ++i)
-    if (gSituation.vehicles[i].control != 1) gWatch.computerLaps += gSituation.vehicles[i].laps;
+  holdRaceEndForEveryTruck();
+  gWatch.laps = 0;
+  gWatch.everyTruckHome = gSituation.vehicleCount > 0;
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    gWatch.laps += gSituation.vehicles[i].laps;
+    gWatch.everyTruckHome = gWatch.everyTruckHome && gSituation.vehicles[i].finished;
+  }
   gWatch.driven = gAIManager.driverCount;
-  gWatch.ticks += kTicksPerFrame;
   return gWatch.ticks;
 }
 
 void BM_HeadlessRace(benchmark::State& state) {
   if (!startGame()) return state.SkipWithError("the sample install could not be made ready");
-  const bool drawn = state.range(0) == 1;
+  const int wanted = int(state.range(0));
+  const bool drawn = state.range(1) == 1;
   double simulated = 0.0, wall = 0.0, frames = 0.0, allocations = 0.0;
-  int64_t finished = 0, trucks = 0, triangles = 0, computerLaps = 0, driven = 0;
+  int64_t finished = 0, trucks = 0, triangles = 0, laps = 0, driven = 0;
   setRaceTickSource(raceTicks);
   for (auto _ : state) {
     gRace.setLapCount(1);
-    gComputerDrivers = kTrucks - 1;
+    gComputerDrivers = wanted - 1;  // the setting the race takes its field from
     gRace.markLocalPlayerTrucks();
     if (drawn) {
       installCountingDriver(kCountEveryList);
@@ -173,7 +191,7 @@ void BM_HeadlessRace(benchmark::State& state) {
       APIkill();
       useDirect3D = 0;
     }
-    computerLaps += gWatch.computerLaps;
+    laps += gWatch.laps;
     driven = gWatch.driven;
     gQuitRequested = 0;
     const double seconds = std::chrono::duration<double>(gWatch.last - gWatch.start).count();
@@ -182,21 +200,28 @@ void BM_HeadlessRace(benchmark::State& state) {
     frames += double(gWatch.reads - 1);
     simulated += double(gWatch.reads - 1) / kFramesPerSecond;
     allocations += double(gWatch.allocationsAtLast - gWatch.allocationsAtStart);
-    finished += gRaceEndCode == kRaceFinished;
+    finished += gRaceEndCode == kRaceFinished && gWatch.everyTruckHome;
     trucks = gWatch.trucks;
   }
   setRaceTickSource(nullptr);
-  state.counters["sim_s_per_s"] = simulated / wall;
-  state.counters["frames/race"] = frames / double(state.iterations());
+  const double races = double(state.iterations());
+  state.counters["race_s_per_s"] = simulated / wall;
+  state.counters["frames/race"] = frames / races;
   state.counters["us/frame"] = wall * 1e6 / frames;
   state.counters["allocations/frame"] = allocations / frames;
   state.counters["triangles/frame"] = double(triangles) / frames;
   state.counters["trucks"] = double(trucks);
+  state.counters["laps/truck"] = trucks > 0 ? double(laps) / double(trucks) / races : 0.0;
   state.counters["races finished"] = double(finished);
-  state.counters["computer laps"] = double(computerLaps) / double(state.iterations());
   state.counters["drivers"] = double(driven);
-  if (trucks != kTrucks) state.SkipWithError("the race did not put eight trucks on the grid");
+  if (trucks != wanted) state.SkipWithError("the race did not put the trucks asked for on the grid");
+  else if (finished != state.iterations()) state.SkipWithError("a race did not end at the finish");
 }
-BENCHMARK(BM_HeadlessRace)->ArgName("drawn")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeadlessRace)
+    ->ArgNames({"trucks", "drawn"})
+    ->ArgsProduct({{1, 2, 8}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -7,9 +7,14 @@ cmake_minimum_required(VERSION 3.25)
 # case (they leave state behind that no fixture can reset); each of their
 # cases gets its own entry, "<program>.<Suite>.<Case>".
 #
+# Entries of the suites named in WHOLE_PROGRAM ("<program>.<Suite>") carry
+# the CTest label whole_program. With ORDER_SEED (1 to 99999) every entry
+# runs its cases in the order GoogleTest shuffles with that seed.
+#
 # Inputs: PROGRAM (the executable), NAME (the program's short name),
-# WORKING_DIRECTORY, OUTPUT (the CTest file to write), PER_CASE_SUITES
-# (a comma-separated list, may be empty), TIMEOUT (seconds, for listing).
+# WORKING_DIRECTORY, OUTPUT (the CTest file to write), PER_CASE_SUITES and
+# WHOLE_PROGRAM (comma-separated lists, may be empty), ORDER_SEED (may be
+# empty), TIMEOUT (seconds, for listing).
 
 execute_process(
   COMMAND "${PROGRAM}" --gtest_list_tests
@@ -23,6 +28,7 @@ if(NOT result EQUAL 0)
 endif()
 
 string(REPLACE "," ";" per_case "${PER_CASE_SUITES}")
+string(REPLACE "," ";" whole_program "${WHOLE_PROGRAM}")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 
@@ -31,9 +37,19 @@ set(suite "")
 set(cases 0)
 set(suites 0)
 
+set(order "")
+if(ORDER_SEED)
+  set(order " --gtest_shuffle --gtest_random_seed=${ORDER_SEED}")
+endif()
+
 macro(add_entry name filter)
-  string(APPEND out "add_test([==[${name}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==])\n")
-  string(APPEND out "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY \"${WORKING_DIRECTORY}\")\n")
+  string(APPEND out "add_test([==[${name}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==]${order})\n")
+  set(labels "")
+  if("${NAME}.${suite}" IN_LIST whole_program)
+    set(labels " LABELS whole_program")
+  endif()
+  string(APPEND out
+         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY \"${WORKING_DIRECTORY}\"${labels})\n")
 endmacro()
 
 foreach(line IN LISTS lines)

@@ -36,11 +36,15 @@ function(dc_library name)
   endif()
 endfunction()
 
-# dc_test_code(target): code that only drives the libraries (tests, tools,
-# benchmarks) is built without optimisation in the test build: it compiles
-# in half the time and the work it starts runs in the optimised libraries.
+# dc_test_code(target [TEST]): code that only drives the libraries (tests,
+# tools, benchmarks) is built without optimisation in the sanitizer build: it
+# compiles in half the time and the work it starts runs in the optimised
+# libraries. The test programs (TEST) are built so in every build: in the
+# optimised one the game's libraries, drivers and tools they run keep its
+# optimisation, and the benchmarks theirs.
 function(dc_test_code target)
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug" OR ARG_TEST)
     target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
@@ -59,7 +63,7 @@ function(dc_test_suite name dir)
   add_executable(test_${name} ${srcs})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${ARGN} dc_testsupport GTest::gtest GTest::gmock)
-  dc_test_code(test_${name})
+  dc_test_code(test_${name} TEST)
   target_precompile_headers(test_${name} PRIVATE ${DC_TEST_PCH})
   set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${DC_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 8)
   # The suites' own main (tests/support/test_main.cpp) sets the headless
@@ -69,10 +73,13 @@ endfunction()
 
 # dc_discover_suites(target name): after each build of the test program,
 # lists its cases and gives CTest one entry per suite (discover_suites.cmake);
-# the suites in DC_PER_CASE_SUITES get one entry per case.
+# the suites in DC_PER_CASE_SUITES get one entry per case, and the entries
+# named in DC_WHOLE_PROGRAM_TESTS the label whole_program. With
+# DC_TEST_ORDER_SEED set each entry runs its cases shuffled with that seed.
 function(dc_discover_suites target name)
   set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   string(REPLACE ";" "," per_case "${DC_PER_CASE_SUITES}")
+  string(REPLACE ";" "," whole_program "${DC_WHOLE_PROGRAM_TESTS}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
       -D PROGRAM=$<TARGET_FILE:${target}>
@@ -80,6 +87,8 @@ function(dc_discover_suites target name)
       -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
       -D OUTPUT=${tests_file}
       -D PER_CASE_SUITES=${per_case}
+      -D WHOLE_PROGRAM=${whole_program}
+      -D ORDER_SEED=${DC_TEST_ORDER_SEED}
       -D TIMEOUT=120
       -P ${CMAKE_SOURCE_DIR}/cmake/discover_suites.cmake
     VERBATIM)

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the game in build/, lays out the sample install in build/game/ and
-# starts it. Extra arguments are passed to the game. With no display the
-# game runs inside a virtual X display.
+# Builds the game in build/ (the optimised build, scripts/build_optimised.sh),
+# lays out the sample install in build/game/ and starts it. Extra arguments
+# are passed to the game. With no display the game runs inside a virtual X
+# display.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
 
 bash scripts/setup.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDC_BUILD_TESTS=OFF
-cmake --build build -j "$(nproc)"
+bash scripts/build_optimised.sh
 bash scripts/make_sample_install.sh build
 
 cd build/game

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything in build-test/ with AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang, so the fuzz targets build too) and runs
-# every test.
+# Builds and tests two configurations. The optimised build the game ships as
+# (gcc, in build/, which scripts/run.sh uses too: scripts/build_optimised.sh)
+# runs every test. The sanitizer build in build-test/ (AddressSanitizer and
+# UndefinedBehaviorSanitizer, with clang, so the fuzz targets build too)
+# runs every test but the whole-program ones (the CTest label
+# whole_program, listed in tests/CMakeLists.txt), and the fuzz targets.
+# Both runs go ahead whatever the other's result; the script fails when
+# either does.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -9,18 +14,22 @@ cd "$here"
 bash scripts/setup.sh
 
 jobs=$(nproc)
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+failed=0
+
+bash scripts/build_optimised.sh
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 600) || failed=1
+
 cc=gcc; cxx=g++
 if command -v clang++ >/dev/null 2>&1; then cc=clang; cxx=clang++; fi
-
 cmake -S . -B build-test -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DDC_SANITIZE=ON
 cmake --build build-test -j "$jobs"
+(cd build-test &&
+   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+     ctest --output-on-failure -j "$jobs" --timeout 600 --label-exclude whole_program) || failed=1
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-cd build-test
-ctest --output-on-failure -j "$jobs" --timeout 600
+exit $failed

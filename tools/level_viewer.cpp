@@ -8,7 +8,8 @@
 // The camera follows a vehicle in a camera mode, or stands where --camera
 // puts it. The picture's kind follows its extension (".tga", ".tif").
 // With --frames N it draws N frames and prints the frames per second;
-// --mirror adds the rear-view mirror, --birds lets the flocks fly first;
+// --mirror adds the rear-view mirror, --birds lets the flocks fly first,
+// --no-tread-marks leaves the tyres' tread marks out;
 // --showroom draws the truck showroom with the first vehicle's truck.
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/level_view.h"
+#include "foundation/config/settings.h"
 #include "tool_options.h"
 #include "scene/ai_life.h"
 
@@ -42,6 +44,7 @@ const char* const kUsage =
     "  --birds <seconds>        lets the flocks fly that long before the frame and prints where they are\n"
     "  --run <x0,z0,x1,z1,s>    drives the followed vehicle from (x0, z0) to (x1, z1) over s seconds,\n"
     "                           sliding, one frame per 1/60 s, and writes the last frame\n"
+    "  --no-tread-marks         the tyres lay no tread marks (the tireTrackFlag setting off)\n"
     "  --showroom <n>           draws the truck showroom instead: 0 the garage, 1 the mirror floor;\n"
     "                           with --frames the camera first circles that many frames of 1/60 s\n";
 
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
   const char *level = nullptr, *renderer = nullptr, *mode = nullptr, *vehicle = nullptr, *at = nullptr,
              *camera = nullptr, *weather = nullptr, *time = nullptr, *frames = nullptr, *birds = nullptr,
              *run = nullptr, *showroom = nullptr;
-  bool mirror = false;
+  bool mirror = false, noTreadMarks = false;
   std::vector<const char*> arguments;
   const int done = readToolArguments(argc, argv, "level_viewer", kUsage,
                                      {{"--level", &level},
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
                                       {"--time", &time},
                                       {"--frames", &frames},
                                       {"--mirror", nullptr, &mirror},
+                                      {"--no-tread-marks", nullptr, &noTreadMarks},
                                       {"--birds", &birds},
                                       {"--run", &run},
                                       {"--showroom", &showroom}},
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
   if (weather && !readInt(weather, 0, 3, options.weather)) return refuse("weather", weather);
   if (time && !readInt(time, 0, 1, options.timeOfDay)) return refuse("time", time);
   options.mirror = mirror;
+  if (noTreadMarks) tireTrackFlag = 0;
   if (showroom && !readInt(showroom, 0, 1, options.showroom)) return refuse("showroom scene", showroom);
   if (birds) {
     int seconds = 0;

@@ -188,8 +188,6 @@ bool writeCapturedSound(const std::string& path) {
   return ok;
 }
 
-constexpr int32_t kHeldRaceEnd = 2 * 65536;  // the race-end timer while a truck is still racing
-
 // What the race's trucks did, kept each frame (the race clears its vehicles when it ends).
 struct STruckRecord {
   char name[40] = {};
@@ -222,12 +220,6 @@ void keepTruckRecords() {
       r.unsticks = ai.unsticks;
     }
   }
-}
-
-bool everyTruckFinished() {
-  for (int i = 0; i < gSituation.vehicleCount; ++i)
-    if (!gSituation.vehicles[i].finished) return false;
-  return true;
 }
 
 // The frame at the picture's race time, drawn again without moving on
@@ -365,7 +357,7 @@ int32_t scriptedTicks() {
     gInGameMenuSelection = 1;  // "Quit"
     gKey->press(kScanEnter);
   }
-  if (gWaitAll && gRaceEndTimer > 0 && !everyTruckFinished()) gRaceEndTimer = kHeldRaceEnd;
+  if (gWaitAll) holdRaceEndForEveryTruck();
   float turn = 0.0f;
   if (gAutopilot && gPlayerVehicle) {
     gPlayerVehicle->ap.autopilot = 1;

@@ -20,6 +20,7 @@
 #include "race/key_bindings.h"
 #include "race/overlay.h"
 #include "race/race.h"
+#include "race/race_loop.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
@@ -255,4 +256,14 @@ float driveScriptedPlayer() {
   if (turn > kDeadTurn) gKeyDown[keyTurnRight] = 1;
   if (turn < -kDeadTurn) gKeyDown[keyTurnLeft] = 1;
   return turn;
+}
+
+void holdRaceEndForEveryTruck() {
+  constexpr int32_t kHeldRaceEnd = 2 * 65536;  // the race-end timer while a truck is still racing
+  if (gRaceEndTimer <= 0) return;
+  for (int i = 0; i < gSituation.vehicleCount; ++i)
+    if (!gSituation.vehicles[i].finished) {
+      gRaceEndTimer = kHeldRaceEnd;
+      return;
+    }
 }

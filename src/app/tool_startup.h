@@ -44,3 +44,8 @@ void shutdownToolGame();
 // and steering keys only; a finished truck is left to the autopilot. The
 // turn toward the gate (radians, 0 without a gate) is returned.
 float driveScriptedPlayer();
+
+// Once a frame: the race's end is held while a truck of the race has not
+// finished, so that it ends once the last truck is home (or its time limit
+// runs out) and every truck's laps are timed.
+void holdRaceEndForEveryTruck();

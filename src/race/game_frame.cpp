@@ -25,6 +25,7 @@
 #include "race/scene_textures.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
+#include "render/no_driver.h"
 #include "render/render_target.h"
 #include "render/screen.h"
 #include "sim/vehicle.h"
@@ -38,6 +39,7 @@
 #include "scene/mirror.h"
 #include "sim/winch.h"
 #include "world/situation.h"
+#include "scene/truck_draw.h"
 #include "scene/truck_extras.h"
 #include "scene/truck_shadow.h"
 #include "scene/view.h"
@@ -218,16 +220,26 @@ void drawGameFrame(float dt) {
   CMini3D::statListDraws = 0;
   CMini3D::statVertices = 0;
   CMini3D::statTriangles = 0;
-  if (airShadowFlag == 2) renderTruckShadows();
+  // A frame that will not be shown (the renderer that draws nothing is
+  // bound) gathers no scene: no shadow or reflection textures, world or
+  // mirror. The camera still follows the race, and every truck is out of view.
+  const bool shown = !noDriverBound();
+  if (shown && airShadowFlag == 2) renderTruckShadows();
   gCurrentView = &gMainView;
-  renderTruckReflectionMaps();
+  if (shown) renderTruckReflectionMaps();
   CMini3D::clearZBuffer();
   updateView(gMainView, 0.0f, 0.0f, float(gScreenWidth - 1), float(gScreenHeight - 1));
   CMini3D::beginScene();
-  drawScene();
+  if (shown) {
+    drawScene();
+  } else {
+    for (int i = 0; i < gSituation.vehicleCount; ++i) markVehicleUnseen(gSituation.vehicles[i]);
+    CMini3D::setNearFar(kNear, kFar);
+    fullScreenViewport();
+  }
   gWinch.update();
   if (gReplayState == 0) raceDressing();
-  drawMirrors(gMirror);
+  if (shown) drawMirrors(gMirror);
   if (gReplayState != 0) fullScreenViewport();
   gGameMessages.draw();
   if (gInGameMenuMode != 0) drawInGameMenu();

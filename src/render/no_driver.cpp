@@ -41,3 +41,5 @@ void bindNoDriver() {
   gDriverBound = 1;
   useDirect3D = 1;
 }
+
+bool noDriverBound() { return gDriverBound && gDriverTable.APIDLLkill == noKill; }

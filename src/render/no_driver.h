@@ -9,3 +9,6 @@
 // Fills the driver table with the accepting entries and marks the driver
 // bound; APIsetVideoMode then starts it, APIkill frees its frame.
 void bindNoDriver();
+// True while the renderer that draws nothing is the bound driver: no frame
+// drawn now will be shown.
+bool noDriverBound();

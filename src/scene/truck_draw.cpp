@@ -449,21 +449,20 @@ void CSituation::wheelRecordUpdate(CVehicle*, SWheelRecord* record) {
   record->display[0] = !carried && record->inUse && gWorldActive ? record->display[1] : CVector();
 }
 
-int addVehicleToDisplayList(CVehicle& vehicle) {
+namespace {
+
+bool watchedFromItsCockpit(const CVehicle& vehicle) {
   const SViewState* view = gCurrentView;
-  if (view && view->vehicle == &vehicle && view->mode == kViewCockpit) {
-    vehicle.visibleInView = 0;
-    return kDisplayRejected;
-  }
-  const int result = gDisplayList.add(&vehicle);
-  if (result == kDisplayAdded) {
-    vehicle.visibleInView = 1;
-    for (int w = 0; w < 4; ++w) updateWheelVisual(vehicle, w);
-  } else {
-    vehicle.visibleInView = 0;
-    for (tireStruct& t : vehicle.wheels()) t.oldpos = CVector();
-  }
-  // The helicopter camera follows the player's truck while it is carried.
+  return view && view->vehicle == &vehicle && view->mode == kViewCockpit;
+}
+
+void leaveOutOfView(CVehicle& vehicle) {
+  vehicle.visibleInView = 0;
+  for (tireStruct& t : vehicle.wheels()) t.oldpos = CVector();
+}
+
+// The helicopter camera follows the player's truck while it is carried.
+void followCarriedTruck(CVehicle& vehicle) {
   if (&vehicle == gPlayerVehicle && vehicle.heliTimer > 0.0f) {
     if (gHeliRememberedMode < 0) {
       gHeliRememberedMode = gMainView.mode;
@@ -473,7 +472,33 @@ int addVehicleToDisplayList(CVehicle& vehicle) {
     gMainView.mode = gHeliRememberedMode;
     gHeliRememberedMode = -1;
   }
+}
+
+}  // namespace
+
+int addVehicleToDisplayList(CVehicle& vehicle) {
+  if (watchedFromItsCockpit(vehicle)) {
+    vehicle.visibleInView = 0;
+    return kDisplayRejected;
+  }
+  const int result = gDisplayList.add(&vehicle);
+  if (result == kDisplayAdded) {
+    vehicle.visibleInView = 1;
+    for (int w = 0; w < 4; ++w) updateWheelVisual(vehicle, w);
+  } else {
+    leaveOutOfView(vehicle);
+  }
+  followCarriedTruck(vehicle);
   return result;
+}
+
+void markVehicleUnseen(CVehicle& vehicle) {
+  if (watchedFromItsCockpit(vehicle)) {
+    vehicle.visibleInView = 0;
+    return;
+  }
+  leaveOutOfView(vehicle);
+  followCarriedTruck(vehicle);
 }
 
 void drawVehicle(CVehicle& vehicle) {

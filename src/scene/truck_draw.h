@@ -36,6 +36,10 @@ extern STruckPose gTruckPose;
 // unless that view watches it from its own cockpit; updates the wheel
 // visuals and the helicopter camera of the player's truck.
 int addVehicleToDisplayList(CVehicle& vehicle);
+// In place of the display list's entry when no frame will be shown: the
+// vehicle is out of view, as one the list leaves out, and the helicopter
+// camera still follows the player's truck.
+void markVehicleUnseen(CVehicle& vehicle);
 // Box slot 8 of a vehicle: draws the truck in the current view.
 void drawVehicle(CVehicle& vehicle);
 // Chooses bodyDetail and wheelDetail (and the far and body-detailed flags)

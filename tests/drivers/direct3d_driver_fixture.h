@@ -88,10 +88,7 @@ class Direct3DDriver : public ::testing::Test {
 
   void SetUp() override {
     gBoxesShown.clear();
-    mLibrary = plat::loadLibrary((std::string(DC_DRIVER_FOLDER) + "/" + driverFile()).c_str());
-    ASSERT_NE(mLibrary, nullptr);
-    for (int slot = 0; slot < kDriverEntryCount; ++slot)
-      setDriverTableSlot(t, slot, plat::libraryFunction(mLibrary, kDriverEntries[slot].name));
+    ASSERT_NO_FATAL_FAILURE(loadDriver());
     mRecord = mDir.file("calls.txt");
     setenv("DUNECREST_D3D_RECORD", mRecord.c_str(), 1);
     mHere = std::make_unique<ScopedCurrentFolder>(mDir.path());
@@ -115,6 +112,23 @@ class Direct3DDriver : public ::testing::Test {
     unsetenv("DUNECREST_D3D_RECORD");
     unsetenv("DUNECREST_D3D_SIMULATE");
     plat::freeLibrary(mLibrary);
+  }
+
+  // Loads the library and resolves its entries, as the game binds a driver.
+  void loadDriver() {
+    mLibrary = plat::loadLibrary((std::string(DC_DRIVER_FOLDER) + "/" + driverFile()).c_str());
+    ASSERT_NE(mLibrary, nullptr);
+    for (int slot = 0; slot < kDriverEntryCount; ++slot)
+      setDriverTableSlot(t, slot, plat::libraryFunction(mLibrary, kDriverEntries[slot].name));
+  }
+
+  // Kills the driver and frees its library, then loads it again: what the
+  // game does when the renderer changes and changes back.
+  void reloadDriver() {
+    t.APIDLLkill();
+    plat::freeLibrary(mLibrary);
+    t = {};
+    loadDriver();
   }
 
   // Starts the driver on simulated adapters and sets a 640 x 480 mode.

@@ -62,6 +62,30 @@ TEST_F(Direct3DDriver, RenderTargetsAreMadeWithTheDeviceAndTurnedOffWhenTheyCann
             std::string::npos);
 }
 
+// A driver freed and loaded again starts as a first load does: the render
+// targets, settings and mesh records of the last load are gone with it, and
+// a render.ini without the keys leaves the built-in counts (none).
+TEST_F(Direct3DDriver, ADriverLoadedAgainKeepsNothingOfItsLastLoad) {
+  start("depth=D24S8 fail=createTexture+1:1", 32, kTargetsIni);
+  EXPECT_EQ(gBoxesShown, std::vector<std::string>{"[DX8 Error] Cannot create texture render target(s)"});
+  ASSERT_EQ(t.APIDLLallocOptimizedMesh(4, 1, 0, 0), 1);
+
+  ASSERT_NO_FATAL_FAILURE(reloadDriver());
+  std::remove(mDir.file("system/render.ini").c_str());
+  gBoxesShown.clear();
+  setenv("DUNECREST_D3D_SIMULATE", "depth=D24S8", 1);
+  ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+  lines();
+  ASSERT_EQ(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), 1);
+  EXPECT_TRUE(only(lines(), {"createCubeTexture", "createTexture", "createDepthStencilSurface"}).empty());
+  EXPECT_TRUE(gBoxesShown.empty());
+  ASSERT_EQ(t.APIDLLbeginScene(), 1);
+  EXPECT_EQ(t.APIDLLbeginCubeMapRender(0, 0), 0);
+  EXPECT_EQ(t.APIDLLbeginRenderToTexture(0), 0);
+  ASSERT_EQ(t.APIDLLendScene(), 1);
+  EXPECT_EQ(t.APIDLLallocOptimizedMesh(4, 1, 0, 0), 1);
+}
+
 TEST_F(Direct3DDriver, CubeFacesAndRenderTexturesTakeTheTargetUntilTheirEnd) {
   start("depth=D24S8", 32, kTargetsIni);
   selectPalettised(1, "base.raw", 64, 0);

@@ -95,8 +95,7 @@ class RaceExchangeTest : public NetProtocolTest {
     host();
     const char* names[] = {"Alpha", "Beta", "Gamma"};
     for (size_t i = 0; i < clients.size(); ++i) acceptClient(*clients[i], names[i]);
-    gNetGame.state = 5;
-    resetRaceExchange(gNetGame);
+    startRace();
   }
   // This machine races as a client of the peer: player 0 is the server's,
   // player 1 this machine's.
@@ -104,8 +103,14 @@ class RaceExchangeTest : public NetProtocolTest {
     joinPeer(server);
     ASSERT_EQ(gNetGame.playerCount, 2);
     ASSERT_EQ(gNetGame.players[1].state.connection, gNetGame.myConnection);
+    startRace();
+  }
+  // The race's timers as the synchronisation at its start leaves them (the
+  // clock starts afresh with each test: the last test's send times go too).
+  static void startRace() {
     gNetGame.state = 5;
     resetRaceExchange(gNetGame);
+    netGameHooks().syncStarted(gNetGame);
   }
   // Race frames of 1/60 s on the held clock.
   void frames(int count) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/screen.h"
+#include "support/fresh_run.h"
 #include "support/temp_dir.h"
 #include "gfx2d/draw2d.h"
 
@@ -128,16 +129,19 @@ TEST_F(ScreenDumps, EightBitScreensAreNotDumped) {
   EXPECT_EQ(mTemp.read("none.RAW"), "");
 }
 
+// The numbers count the run's snapshots: the test takes the first two in a run of its own.
 TEST_F(ScreenDumps, SnapshotsAreNumberedFromOneAndReplaceOldFiles) {
-  MappedTarget target(1, 1, 32);
-  useFormat888();
-  const uint32_t pixel = 0x00112233;
-  std::memcpy(target.data(), &pixel, 4);
-  mTemp.write("vel0001.RAW", "from an earlier run");
-  saveSnapshot();
-  saveSnapshot();
-  EXPECT_EQ(mTemp.read("vel0001.RAW"), "\x11\x22\x33");
-  EXPECT_EQ(mTemp.read("vel0002.RAW"), "\x11\x22\x33");
+  inFreshRun([this] {
+    MappedTarget target(1, 1, 32);
+    useFormat888();
+    const uint32_t pixel = 0x00112233;
+    std::memcpy(target.data(), &pixel, 4);
+    mTemp.write("vel0001.RAW", "from an earlier run");
+    saveSnapshot();
+    saveSnapshot();
+    EXPECT_EQ(mTemp.read("vel0001.RAW"), "\x11\x22\x33");
+    EXPECT_EQ(mTemp.read("vel0002.RAW"), "\x11\x22\x33");
+  });
 }
 
 TEST_F(ScreenDumps, NameWithoutExtensionIsFatal) {

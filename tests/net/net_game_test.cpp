@@ -11,6 +11,7 @@
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "net_test_support.h"
+#include "support/fresh_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -515,15 +516,17 @@ uint32_t referenceCrc(const std::string& bytes) {
   return crc;
 }
 
-// The checksum's cache lives as long as the process: this test reads it first.
+// The checksum's cache lives as long as the process: the test reads it first in a run of its own.
 TEST(NetIdentity, ThePartsChecksumIsTheCatalogueCrcReadAtMostOnceAMinute) {
-  TempDir dir;
-  ScopedCurrentFolder here(dir.path());
-  EXPECT_EQ(getPartsChecksum(), 0) << "no catalogue";
-  dir.write("parts/parts.txt", "3\nbumper 10\n");
-  EXPECT_EQ(uint32_t(getPartsChecksum()), referenceCrc("3\nbumper 10\n"));
-  dir.write("parts/parts.txt", "4\nbumper 11\n");
-  EXPECT_EQ(uint32_t(getPartsChecksum()), referenceCrc("3\nbumper 10\n")) << "the value of this minute";
+  inFreshRun([] {
+    TempDir dir;
+    ScopedCurrentFolder here(dir.path());
+    EXPECT_EQ(getPartsChecksum(), 0) << "no catalogue";
+    dir.write("parts/parts.txt", "3\nbumper 10\n");
+    EXPECT_EQ(uint32_t(getPartsChecksum()), referenceCrc("3\nbumper 10\n"));
+    dir.write("parts/parts.txt", "4\nbumper 11\n");
+    EXPECT_EQ(uint32_t(getPartsChecksum()), referenceCrc("3\nbumper 10\n")) << "the value of this minute";
+  });
 }
 
 TEST(NetIdentity, TheMachineIdComesFromTheFileSystemAndStaysTheSame) {
@@ -535,19 +538,21 @@ TEST(NetIdentity, TheMachineIdComesFromTheFileSystemAndStaysTheSame) {
   EXPECT_EQ(getMachineId(), id);
 }
 
-// The log starts its file again once per process: this test writes its first line.
+// The log starts its file again once per process: the test writes its first line in a run of its own.
 TEST(NetLog, WritesOnlyWhileEnabledAndStartsTheFileAgainOncePerRun) {
-  TempDir dir;
-  ScopedCurrentFolder here(dir.path());
-  dir.write("netlog.txt", "an earlier run\n");
-  enableLog = 0;
-  EXPECT_EQ(netLog("nothing %d", 1), 0);
-  EXPECT_EQ(dir.read("netlog.txt"), "an earlier run\n");
-  enableLog = 1;
-  EXPECT_EQ(netLog("created UDP on port %d", 7647), 1);
-  EXPECT_EQ(netLog("rx all of big packet %d", 2), 1);
-  EXPECT_EQ(dir.read("netlog.txt"), "created UDP on port 7647\nrx all of big packet 2\n");
-  enableLog = 0;
+  inFreshRun([] {
+    TempDir dir;
+    ScopedCurrentFolder here(dir.path());
+    dir.write("netlog.txt", "an earlier run\n");
+    enableLog = 0;
+    EXPECT_EQ(netLog("nothing %d", 1), 0);
+    EXPECT_EQ(dir.read("netlog.txt"), "an earlier run\n");
+    enableLog = 1;
+    EXPECT_EQ(netLog("created UDP on port %d", 7647), 1);
+    EXPECT_EQ(netLog("rx all of big packet %d", 2), 1);
+    EXPECT_EQ(dir.read("netlog.txt"), "created UDP on port 7647\nrx all of big packet 2\n");
+    enableLog = 0;
+  });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "foundation/system/input_state.h"
 #include "net/net_game.h"
+#include "one_profile.h"
 #include "race/game_frame.h"
 #include "race/game_message.h"
 #include "race/key_bindings.h"
@@ -34,6 +35,9 @@ class InPlay : public ::testing::Test {
  protected:
   InPlay() : inDir(dir.path()) {
     gGround->init();
+    // A fresh default profile: the race object keeps the ones it holds, and
+    // the keys here change the profile's display settings.
+    clearProfilesAndTrucks();
     gRace.init();
     gGameMessages.clear();
     v = &gSituation.vehicles[0];
@@ -67,6 +71,7 @@ class InPlay : public ::testing::Test {
     raceType = 0;
     racetime = raceStartTime = 0.0f;
     gMainView.vehicle = nullptr;
+    clearProfilesAndTrucks();
     gGround->kill();
   }
   static void type(const std::string& text) {

@@ -139,7 +139,8 @@ TEST_F(KingOfTheHillRace, ThePlayerOnTheHillGainsAndATruckThatLeavesBothZonesPay
 // ---------------------------------------------------------------- the winch's aim at a tree
 
 // On the sample circuit a few frames in: the first tree the last frame
-// drew, with the player's truck 20 ft before it. A ray at the trunk hooks
+// drew (the frames are drawn in software: one that will not be shown draws
+// no trees), with the player's truck 20 ft before it. A ray at the trunk hooks
 // the tree; one through the widened trunk box beside the trunk places the
 // tree's stand-in box but hooks nothing; one beside the widened box does
 // neither with this tree.
@@ -147,7 +148,6 @@ TEST_F(KingOfTheHillRace, TheWinchTestsATreeByItsWidenedBoxThenItsModel) {
   ASSERT_NO_FATAL_FAILURE(useSampleLevelAsOnlyTrack(1));
   const int wildlife = gAILife.isEnabled();
   gAILife.setEnabled(0);
-  drawNoFrames();
   int trees = -1;
   CBox* atTrunk = nullptr;
   CBox* besideTrunk = reinterpret_cast<CBox*>(1);

@@ -40,6 +40,7 @@
 #include "world/race_state.h"
 #include "world/situation.h"
 #include "world/water.h"
+#include "scene/display_list.h"
 #include "scene/truck_shadow.h"
 #include "world/env_light.h"
 #include "scene/view.h"
@@ -274,6 +275,60 @@ TEST_F(SampleRace, TheLoadRendersEveryTrucksShadowSilhouette) {
   };
   runRaceSession(&track);
   EXPECT_EQ(silhouettes, std::vector<bool>(2, true)) << "the player's truck and the computer driver's";
+}
+
+// A frame no one will see (the renderer that draws nothing is bound)
+// gathers no scene: no display list, no truck in view, nothing of the world
+// handed to the driver (only the race's own gauges and messages); the
+// camera still follows the player's truck. The software renderer's frames
+// gather it all.
+TEST_F(SampleRace, AFrameThatWillNotBeShownGathersNoScene) {
+  // Read 60: on the grid, the computer's truck beside the player's in view.
+  // Read 300: after the 3 s start countdown, under way.
+  constexpr int kGrid = 60, kRead = 300;
+  struct Seen {
+    int listed = -1, inView = -1, triangles = -1;
+    float travelled = 0.0f, cameraToTruck = -1.0f;
+  };
+  auto race = [&](bool shown) {
+    Seen seen;
+    if (!shown) drawNoFrames();
+    gScript = SClockScript{};
+    CVector start;
+    gScript.act = [&](int read) {
+      gKeyDown[keyAccelerate] = 1;
+      const CVehicle& truck = gSituation.vehicles[0];
+      if (read == 2) start = truck.wPos;
+      if (read == kGrid) {
+        // What the frame before this reading gathered and handed on.
+        seen.listed = gDisplayList.count;
+        seen.inView = 0;
+        for (int i = 0; i < gSituation.vehicleCount; ++i) seen.inView += gSituation.vehicles[i].visibleInView;
+        seen.triangles = CMini3D::statTriangles;
+      }
+      if (read != kRead) return;
+      seen.travelled = (truck.wPos - start).length();
+      seen.cameraToTruck = (gMainView.position - truck.wPos).length();
+      gQuitRequested = 1;
+    };
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    gKeyDown[keyAccelerate] = 0;
+    leaveUndrawnFrames();
+    EXPECT_EQ(framesRun(), kRead - 1);
+    return seen;
+  };
+  const Seen drawn = race(true);
+  const Seen undrawn = race(false);
+  EXPECT_GT(drawn.listed, 0);
+  EXPECT_GT(drawn.inView, 0);
+  EXPECT_EQ(undrawn.listed, 0);
+  EXPECT_EQ(undrawn.inView, 0);
+  EXPECT_LT(undrawn.triangles * 100, drawn.triangles) << undrawn.triangles << " of " << drawn.triangles;
+  for (const Seen& seen : {drawn, undrawn}) {
+    EXPECT_GT(seen.travelled, 20.0f) << "the player's truck drove off";
+    EXPECT_LT(seen.cameraToTruck, 30.0f) << "the camera follows it";
+  }
 }
 
 TEST_F(SampleRace, ScriptedKeysReachThePlayersTruck) {

@@ -14,6 +14,7 @@
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
+#include "one_profile.h"
 #include "sample_race.h"
 #include "gfx2d/draw2d.h"
 #include "platform/platform.h"
@@ -42,6 +43,10 @@ class SampleSeriesEvent : public SampleInstallSuite {
     gScreenBpp = 32;
     initVideo();
     EXPECT_EQ(setScreenResolution(640, 480, 32), 1);
+    // A fresh default profile (the race object keeps the ones it holds) and
+    // no event run yet.
+    clearProfilesAndTrucks();
+    gSeriesEventAfterHook = 0;
     startRaceWorld();
     // The dialogs' font: every character 10 wide, 18 high, its texts recorded.
     for (int c = 1; c < 256; ++c) {
@@ -72,6 +77,7 @@ class SampleSeriesEvent : public SampleInstallSuite {
     gQuitRequested = 0;
     gKeyDown[keyEscape] = 0;
     stopRaceWorld();
+    clearProfilesAndTrucks();
     kill2d();
   }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/config/memory_ini.h"
+#include "one_profile.h"
 #include "race/career_menus.h"
 #include "race/category_names.h"
 #include "race/parts_shop.h"
@@ -31,12 +32,15 @@ class SampleShop : public EditorBench {
     killTexture();
     initTexture(kTextureCacheSlots);
     initModelVertexPool();
+    // A fresh default profile: the race object keeps the ones it holds.
+    clearProfilesAndTrucks();
     gRace.init();
     gSituation.vehicleCount = 2;
   }
   void TearDown() override {
     releaseTruckModels();
     gSituation.vehicleCount = 0;
+    clearProfilesAndTrucks();
     killModelVertexPool();
     EditorBench::TearDown();
   }

@@ -1,11 +1,12 @@
 // A fixture over the sample trucks' install (made once per suite by
 // make_sample_truck): the test runs in that folder with the texture cache,
-// the model pool and the race object ready, and vehicle 0's models are
-// freed after it.
+// the model pool and the race object ready with one fresh default profile,
+// and vehicle 0's models and the profiles are let go after it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "one_profile.h"
 #include "race/race.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
@@ -33,11 +34,14 @@ class CSampleTruckInstall : public ::testing::Test {
     mini3d::resetModuleState();
     initTexture(kTextureCacheSlots);
     initModelVertexPool();
+    // The race object keeps the profiles it holds: the last test's purchases go first.
+    clearProfilesAndTrucks();
     gRace.init();
   }
   ~CSampleTruckInstall() override {
     freeTruckModels(&gSituation.vehicles[0]);
     gSituation.vehicleCount = 0;
+    clearProfilesAndTrucks();
     killModelVertexPool();
     killTexture();
     mini3d::resetModuleState();

@@ -207,9 +207,12 @@ TEST_F(TruckDraw, ShadowSilhouetteOfABoxTruck) {
   for (int i = 0; i < 6; ++i) part.faces[i] = faces[i];
   part.geometryChanged();
   model->computeBounds();
-  v.truckModels[0] = model.release();
-  v.lowBodyPart = v.truckModels[0]->parts[0];
+  // The truck's body for the shadow's rendering only: the test keeps the model.
+  v.truckModels[0] = model.get();
+  v.lowBodyPart = model->parts[0];
   cacheTruckShadows();
+  v.truckModels[0] = nullptr;
+  v.lowBodyPart = nullptr;
   gScreenRows = savedRows;
   gScreenRowCount = savedCount;
   airShadowFlag = savedShadows;

@@ -8,6 +8,7 @@
 
 #include "foundation/io/streams.h"
 #include "render/binary_model.h"
+#include "support/fresh_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -402,20 +403,23 @@ TEST_F(PartsCatalogue, IncompatibleTrucksMatchOnceTheTruckListExists) {
   EXPECT_EQ(p.incompatibleTrucks[2], 2);
 }
 
+// The overflow is shown the first time in a run: the test overflows first in a run of its own.
 TEST_F(PartsCatalogue, DescriptionPoolOverflowsOnce) {
-  std::vector<SPartText> parts;
-  for (int i = 0; i < 70; ++i) {
-    parts.push_back(part("P" + std::to_string(i)));
-    parts.back().description = std::string(1000, char('a' + i % 26));
-  }
-  std::string messages;
-  ASSERT_TRUE(load(catalogue, partsText(parts), locText(parts), &messages));
-  EXPECT_NE(catalogue.parts[56].description, nullptr);  // 57 x 1001 bytes fit in 58000
-  EXPECT_EQ(catalogue.parts[57].description, nullptr);
-  EXPECT_EQ(catalogue.parts[69].description, nullptr);
-  const size_t at = messages.find("Part description pool overflow");
-  EXPECT_NE(at, std::string::npos);
-  EXPECT_EQ(messages.find("Part description pool overflow", at + 1), std::string::npos);
+  inFreshRun([this] {
+    std::vector<SPartText> parts;
+    for (int i = 0; i < 70; ++i) {
+      parts.push_back(part("P" + std::to_string(i)));
+      parts.back().description = std::string(1000, char('a' + i % 26));
+    }
+    std::string messages;
+    ASSERT_TRUE(load(catalogue, partsText(parts), locText(parts), &messages));
+    EXPECT_NE(catalogue.parts[56].description, nullptr);  // 57 x 1001 bytes fit in 58000
+    EXPECT_EQ(catalogue.parts[57].description, nullptr);
+    EXPECT_EQ(catalogue.parts[69].description, nullptr);
+    const size_t at = messages.find("Part description pool overflow");
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(messages.find("Part description pool overflow", at + 1), std::string::npos);
+  });
 }
 
 TEST_F(PartsCatalogue, FilesFromThePartsFolder) {

@@ -12,6 +12,7 @@
 #include "cd_drive.h"
 #include "foundation/system/entry_point.h"
 #include "sound_fixtures.h"
+#include "support/fresh_run.h"
 
 namespace {
 
@@ -170,18 +171,22 @@ TEST_F(CdPlayer, WithoutADriveOpeningFails) {
   EXPECT_EQ(player.setVolume(0.5f), 0) << "no CD line in the mixer";
 }
 
+// The object-less functions keep their device open for the rest of the run:
+// the test opens it first in a run of its own.
 TEST_F(CdPlayer, TheObjectLessFunctionsUseTracksMinutesSecondsAndFrames) {
-  ASSERT_EQ(stopCdAudio(), 1) << "not open";
-  ASSERT_EQ(playCdAudio(2, 61.5f), 1);
-  EXPECT_TRUE(sent("time tmsf " + std::to_string(cd.drive.openDevices.back())));
-  // track 2 at 1 min 1 s and 37 frames, up to the start of track 3
-  const uint32_t from = 2u | 1u << 8 | 1u << 16 | 37u << 24, to = 3u;
-  EXPECT_EQ(cd.drive.commands.back(),
-            "play " + std::to_string(from) + "-" + std::to_string(to) + " " + std::to_string(cd.drive.openDevices.back()));
-  ASSERT_EQ(stopCdAudio(), 1);
-  cd.drive.failing = "stop";
-  const std::string log = capturedLog([&] { EXPECT_EQ(stopCdAudio(), 0); });
-  EXPECT_NE(log.find("Error stopping CD device"), std::string::npos) << log;
+  inFreshRun([this] {
+    ASSERT_EQ(stopCdAudio(), 1) << "not open";
+    ASSERT_EQ(playCdAudio(2, 61.5f), 1);
+    EXPECT_TRUE(sent("time tmsf " + std::to_string(cd.drive.openDevices.back())));
+    // track 2 at 1 min 1 s and 37 frames, up to the start of track 3
+    const uint32_t from = 2u | 1u << 8 | 1u << 16 | 37u << 24, to = 3u;
+    EXPECT_EQ(cd.drive.commands.back(), "play " + std::to_string(from) + "-" + std::to_string(to) + " " +
+                                            std::to_string(cd.drive.openDevices.back()));
+    ASSERT_EQ(stopCdAudio(), 1);
+    cd.drive.failing = "stop";
+    const std::string log = capturedLog([&] { EXPECT_EQ(stopCdAudio(), 0); });
+    EXPECT_NE(log.find("Error stopping CD device"), std::string::npos) << log;
+  });
 }
 
 }  // namespace

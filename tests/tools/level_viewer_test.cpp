@@ -525,10 +525,13 @@ constexpr float kRunZ = 3946.0f;  // the run's line, west to east: grass to x 38
 TEST_F(LevelViewer, AScriptedRunLeavesDustTreadMarksAndAWake) {
   // The same camera and the truck standing where the run ends, after as many
   // frames (the terrain's detail follows the truck, so it is the same in both):
-  // the difference is what the run left.
-  Picture run, still;
-  ASSERT_NO_FATAL_FAILURE(view(std::string("--run 3840,3946,3980,3946,1.7 ") + kRunCamera, "run.tga", run));
+  // the difference is what the run left. The same run without tread marks
+  // differs from it by the marks alone.
+  Picture run, still, unmarked;
+  const std::string theRun = std::string("--run 3840,3946,3980,3946,1.7 ") + kRunCamera;
+  ASSERT_NO_FATAL_FAILURE(view(theRun, "run.tga", run));
   ASSERT_NO_FATAL_FAILURE(view(std::string("--at 3980,3946,90 --frames 102 ") + kRunCamera, "still.tga", still));
+  ASSERT_NO_FATAL_FAILURE(view("--no-tread-marks " + theRun, "unmarked.tga", unmarked));
   auto at = [](float x, float y, float z) { return project(kRunEye, kRunPitch, kRunHeading, x, y, z); };
   auto inside = [](int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; };
 
@@ -543,31 +546,60 @@ TEST_F(LevelViewer, AScriptedRunLeavesDustTreadMarksAndAWake) {
     }
   EXPECT_GT(white, 150) << "white water around " << wake.x << "," << wake.y;
 
-  // The tread marks: along the track over the sand a good share of columns
-  // (the marks are thin at this distance) have pixels
-  // darker than the bare sand; 25 feet to the side none have.
-  auto darkColumns = [&](float z, int* columns) {
-    const Pixel a = at(3905.0f, 20.0f, z), b = at(3928.0f, 20.0f, z);
-    int dark = 0;
-    *columns = 0;
-    for (int x = std::max(0, a.x); x < std::min(kWidth, b.x); ++x, ++*columns) {
-      const int yc = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
-      bool found = false;
-      for (int y = yc - 10; y < yc + 10 && !found; ++y) {
-        if (!inside(x, y)) continue;
-        const Rgb c = run.at(x, y), s = still.at(x, y);
-        found = s.r - c.r > 12 && s.g - c.g > 12 && s.b - c.b > 12;
-      }
-      dark += found;
-    }
-    return dark;
+  // The tread marks: each wheel lays one unbroken strip of quads along its
+  // track, the tread texture blended over the ground. Along the track over
+  // the sand every column has pixels the marks darkened; 25 feet to the
+  // side, and anywhere off the track, the marks changed nothing. (Against
+  // the picture without the run they would be judged under the run's dust
+  // and debris, whose haze mostly outweighs the faint marks over the sand.)
+  // Darker in every channel by more than the blend's rounding (a level or two).
+  auto marked = [&](int x, int y) {
+    const Rgb c = run.at(x, y), u = unmarked.at(x, y);
+    return u.r - c.r >= 3 && u.g - c.g >= 3 && u.b - c.b >= 3;
   };
+  auto changed = [&](int x, int y) {
+    const Rgb c = run.at(x, y), u = unmarked.at(x, y);
+    return c.r != u.r || c.g != u.g || c.b != u.b;
+  };
+  // The rows of column x that a strip along the line z, reaching side feet
+  // either way of it, can cover at the heights the ground there spans.
+  auto band = [&](int x, float z, float side) {
+    std::pair<int, int> rows{kHeight, -1};
+    for (float s : {-side, side})
+      for (float height : {14.0f, 22.0f}) {
+        const Pixel a = at(3800.0f, height, z + s), b = at(4000.0f, height, z + s);
+        const int y = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        rows = {std::min(rows.first, y), std::max(rows.second, y)};
+      }
+    return std::pair<int, int>{std::max(rows.first, 0), std::min(rows.second, kHeight - 1)};
+  };
+  // Of the columns from world x0 to x1 along the line z: how many, and how
+  // many have a pixel within the band of side feet that passes the test.
+  auto columnsAlong = [&](float x0, float x1, float z, float side, auto test, int* columns) {
+    const int first = std::max(0, at(x0, 20.0f, z).x), last = std::min(kWidth, at(x1, 20.0f, z).x);
+    int hits = 0;
+    *columns = 0;
+    for (int x = first; x < last; ++x, ++*columns) {
+      const std::pair<int, int> rows = band(x, z, side);
+      bool found = false;
+      for (int y = rows.first; y <= rows.second && !found; ++y) found = test(x, y);
+      hits += found;
+    }
+    return hits;
+  };
+  // The wheels stand 3.3 ft either side of the run's line.
   int columns = 0;
-  const int marked = darkColumns(kRunZ, &columns);
+  const int sand = columnsAlong(3905.0f, 3928.0f, kRunZ, 5.0f, marked, &columns);
   ASSERT_GT(columns, 100);
-  EXPECT_GT(marked * 100, columns * 25) << marked << " of " << columns << " columns";
-  const int elsewhere = darkColumns(kRunZ - 25.0f, &columns);
-  EXPECT_LT(elsewhere * 100, columns * 5) << "no marks where the truck did not go";
+  EXPECT_EQ(sand, columns) << "columns along the track over the sand with marks";
+  EXPECT_EQ(columnsAlong(3880.0f, 3980.0f, kRunZ - 25.0f, 5.0f, changed, &columns), 0)
+      << "no marks where the truck did not go";
+  int offTrack = 0;
+  for (int x = 0; x < kWidth; ++x) {
+    const std::pair<int, int> rows = band(x, kRunZ, 8.0f);
+    for (int y = 0; y < kHeight; ++y) offTrack += (y < rows.first || y > rows.second) && changed(x, y);
+  }
+  EXPECT_EQ(offTrack, 0) << "pixels changed off the track";
 
   // The dust: warm haze risen over the shore where the truck left the sand.
   const Pixel dust = at(3920.0f, 24.0f, kRunZ);

@@ -131,15 +131,20 @@ class RunRace : public ::testing::Test {
       const SRun run = runTool(tool, quoted(game()));
       ASSERT_EQ(run.exitCode, 0) << tool << ": " << run.output;
     }
+    sSettings = sInstall->read("game/system/stone.ini");
   }
   static void TearDownTestSuite() {
     delete sInstall;
     sInstall = nullptr;
     unsetenv("DUNECREST_DEBUG_LOG");
   }
+  // Each test starts from the settings file the makers wrote: the mission
+  // and the series events write the player's profile back into it.
+  void SetUp() override { sInstall->write("game/system/stone.ini", sSettings); }
   static std::string game() { return sInstall->file("game"); }
 
   static TempDir* sInstall;
+  static inline std::string sSettings;
 };
 TempDir* RunRace::sInstall = nullptr;
 

@@ -15,6 +15,7 @@
 #include "gfx2d/palette_tables.h"
 #include "render/soft_frame_fixture.h"
 #include "render/texture_cache.h"
+#include "support/fresh_run.h"
 #include "support/temp_dir.h"
 #include "ui/base_ui.h"
 #include "ui/bit_font.h"
@@ -220,29 +221,32 @@ TEST_F(SurfaceTest, DottedBoxesLightEveryOtherBorderPixel) {
   EXPECT_FLOAT_EQ(CDrawSurface::getDashStep(), 0.1f);
 }
 
+// The dash phases are the run's: the test draws the first dashed line in a run of its own.
 TEST_F(SurfaceTest, DashedLinesFollowThePhaseAndCrawlOncePerFrame) {
-  const CDrawSurface s;
-  CDrawSurface::setDashLength(2);
-  CDrawSurface::setDashStep(0.25f);
-  gFrameTime = 0;
-  ++gFrameNumber;
-  s.drawDashedLine(0, 2, 9, 2);  // drawn downward-or-level: m falls from the phase
-  // Phase 0, m = 0, -1, -2, ...: lit when |m| mod 4 < 2.
-  EXPECT_EQ(lit(), (Points{{0, 2}, {1, 2}, {4, 2}, {5, 2}, {8, 2}, {9, 2}}));
-  // Half a second later the phase has moved by 2 steps of 0.25 s: m runs 2, 1, 0, -1 ...
-  gFrameTime = 32768;
-  ++gFrameNumber;
-  frame.fill(0);
-  s.drawDashedLine(0, 2, 9, 2);
-  const Points moved = {{1, 2}, {2, 2}, {3, 2}, {6, 2}, {7, 2}};
-  EXPECT_EQ(lit(), moved);
-  // A second dashed line in the same frame does not move it again.
-  frame.fill(0);
-  s.drawDashedLine(0, 2, 9, 2);
-  EXPECT_EQ(lit(), moved);
-  gFrameTime = 0;
-  CDrawSurface::setDashLength(0);  // a dash under one pixel is one pixel
-  EXPECT_EQ(CDrawSurface::getDashLength(), 1);
+  inFreshRun([this] {
+    const CDrawSurface s;
+    CDrawSurface::setDashLength(2);
+    CDrawSurface::setDashStep(0.25f);
+    gFrameTime = 0;
+    ++gFrameNumber;
+    s.drawDashedLine(0, 2, 9, 2);  // drawn downward-or-level: m falls from the phase
+    // Phase 0, m = 0, -1, -2, ...: lit when |m| mod 4 < 2.
+    EXPECT_EQ(lit(), (Points{{0, 2}, {1, 2}, {4, 2}, {5, 2}, {8, 2}, {9, 2}}));
+    // Half a second later the phase has moved by 2 steps of 0.25 s: m runs 2, 1, 0, -1 ...
+    gFrameTime = 32768;
+    ++gFrameNumber;
+    frame.fill(0);
+    s.drawDashedLine(0, 2, 9, 2);
+    const Points moved = {{1, 2}, {2, 2}, {3, 2}, {6, 2}, {7, 2}};
+    EXPECT_EQ(lit(), moved);
+    // A second dashed line in the same frame does not move it again.
+    frame.fill(0);
+    s.drawDashedLine(0, 2, 9, 2);
+    EXPECT_EQ(lit(), moved);
+    gFrameTime = 0;
+    CDrawSurface::setDashLength(0);  // a dash under one pixel is one pixel
+    EXPECT_EQ(CDrawSurface::getDashLength(), 1);
+  });
 }
 
 TEST_F(SurfaceTest, PolygonsFillEvenOddAndStopAboveTheBottomEdge) {

@@ -74,6 +74,7 @@ int32_t countLock() { return ++gLocks, 1; }
 int32_t countUnlock() { return ++gUnlocks, 1; }
 
 TEST(QueuedFont, FlushLocksTheDriversFrameOnceAroundAllTexts) {
+  gLocks = gUnlocks = 0;
   SoftFrame f(8, 8, 32);
   const SDriverTable savedTable = gDriverTable;
   const int32_t savedDepth = gDriverDepth;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -39,11 +40,11 @@ TEST(AICourse, PointsAreTakenRoundTheLapOrClampedInRallies) {
   course.pointCount = 0;
   EXPECT_EQ(course.getPointPtr(12), &course.points[0]);
   raceType = 0;
-  static SAICourses loaded;
-  EXPECT_FALSE(loaded.coursesLoaded());
-  loaded.courseCount = 2;
-  EXPECT_TRUE(loaded.coursesLoaded());
-  EXPECT_TRUE(loaded.hasSecondCourse());
+  const auto loaded = std::make_unique<SAICourses>();
+  EXPECT_FALSE(loaded->coursesLoaded());
+  loaded->courseCount = 2;
+  EXPECT_TRUE(loaded->coursesLoaded());
+  EXPECT_TRUE(loaded->hasSecondCourse());
 }
 
 TEST(RaceRules, TheLapCountIsAtLeastOneAndScoredTypesAreKingAndBombTag) {
