@@ -6,7 +6,8 @@
 # runs every test but the whole-program ones (the CTest label
 # whole_program, listed in tests/CMakeLists.txt), and the fuzz targets.
 # Both runs go ahead whatever the other's result; the script fails when
-# either does.
+# either does. A sanitizer entry that failed only because LeakSanitizer's
+# own tracer crashed at exit is run once more (scripts/tracer_crashes_only.py).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -28,8 +29,21 @@ cmake -S . -B build-test -G Ninja \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DDC_SANITIZE=ON
 cmake --build build-test -j "$jobs"
-(cd build-test &&
-   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-     ctest --output-on-failure -j "$jobs" --timeout 600 --label-exclude whole_program) || failed=1
+sanitized_ctest() {
+  (cd build-test &&
+     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+       ctest --output-on-failure -j "$jobs" --timeout 600 --label-exclude whole_program "$@")
+}
+if ! sanitized_ctest; then
+  # LeakSanitizer's tracer sometimes crashes at exit after every case has
+  # passed (scripts/tracer_crashes_only.py): only when that is all that
+  # failed are those entries run once more.
+  if python3 scripts/tracer_crashes_only.py build-test; then
+    echo "Only LeakSanitizer's tracer crashed in the entries above; running them once more."
+    sanitized_ctest --rerun-failed || failed=1
+  else
+    failed=1
+  fi
+fi
 
 exit $failed
