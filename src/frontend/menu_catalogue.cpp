@@ -192,7 +192,7 @@ const SCatalogueText kTexts[kTitledItemCount] = {
     {"Skip Awards Listing", kPlaceholder},
     {"Change Vehicle", "Change Vehicle chooses which of your vehicles you drive."},
     {"Install/Remove Parts", "Install/Remove Parts puts parts you own on your current vehicle, or takes them off."},
-    {"Vehicle Statistics", "Vehicle Statistics shows the specifications of your current vehicle."},
+    {"Vehicle Statistics", "Vehicle Statistics shows the measurements and ratings of your current vehicle."},
     {"Career Statistics", "Career Statistics shows your career so far: races, wins and money earned."},
     {"Sell Vehicle", "Sell Vehicle sells one of your vehicles to the dealer."},
     {"Vehicle Parts Owned", "Vehicle Parts Owned lists every part you own for your current vehicle."},
