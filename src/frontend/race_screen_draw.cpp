@@ -3,6 +3,7 @@
 // race statistics and results, the end-of-race menu's lines, the saving
 // prompts and the best-lap table.
 #include <cstring>
+#include <iterator>
 #include <tuple>
 
 #include "foundation/config/message_table.h"
@@ -637,9 +638,11 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
     const char* label;
     float rating;
   } ratings[] = {{"Acceleration", t.acceleration}, {"Handling", t.handling}};
+  // The rows first: their labels may widen the first column the bars stand beside.
   for (const auto& r : ratings) c.addRow(translateMessage(r.label), "");
-  for (int i = 0; i < 2; ++i)
-    drawLevelBar(ui, c.getColumnRight(0), c.getRowY(c.rowCount - 2 + i), ratings[i].rating);
+  const int first = c.rowCount - int(std::size(ratings));
+  for (int i = 0; i < int(std::size(ratings)); ++i)
+    drawLevelBar(ui, c.getColumnRight(0), c.getRowY(first + i), ratings[i].rating);
 }
 
 // ---------------------------------------------------------------- 32: vehicle settings

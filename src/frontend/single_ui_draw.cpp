@@ -266,9 +266,10 @@ void CSinglePlayerUI::drawCareerBlock() {
   formatShownMoney(amount, money, sizeof money);
   // Under the money: the racing team's name, or "No Team" (team 0, or one
   // the team list does not hold).
-  const char* teamName = racingTeamTitle(gRace.getMyTeam(lp));
+  const int teamIndex = gRace.getMyTeam(lp);
+  const char* teamName = racingTeamTitle(teamIndex);
   char team[64];
-  copyText(team, sizeof team, gRace.getMyTeam(lp) > 0 && teamName[0] ? teamName : translateMessage("No Team"));
+  copyText(team, sizeof team, teamIndex > 0 && teamName[0] ? teamName : translateMessage("No Team"));
   int column = getTextWidth("$9,999,999");
   if (getTextWidth(team) > column) column = getTextWidth(team);
 

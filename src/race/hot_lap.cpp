@@ -324,15 +324,7 @@ bool CHotLap::save(const char* name) {
       return false;
     name = chosen;
   }
-  COutStreamFile out;
-  if (!out.openInDir("hotlap", name, "wt")) {
-    CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
-    return false;
-  }
-  write(&out);
-  if (out.close()) return true;
-  CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
-  return false;
+  return writeRecordingFile("hotlap", name, [this](COutStream* out) { write(out); });
 }
 
 bool CHotLap::load(const char* name) {

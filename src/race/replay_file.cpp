@@ -375,13 +375,15 @@ bool CReplay::save(const char* name) {
     name = chosen;
   }
   createFolders("replay");
+  return writeRecordingFile("replay", name, [this](COutStream* out) { write(out); });
+}
+
+bool writeRecordingFile(const char* folder, const char* name, const std::function<void(COutStream*)>& write) {
   COutStreamFile out;
-  if (!out.openInDir("replay", name, "wt")) {
-    CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
-    return false;
+  if (out.openInDir(folder, name, "wt")) {
+    write(&out);
+    if (out.close()) return true;
   }
-  write(&out);
-  if (out.close()) return true;
   CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
   return false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "race/replay.h"
@@ -34,3 +35,7 @@ bool checkReplayScene(const SReplayFileData& file, char* error, int errorSize);
 // does not read, or a place outside the world's reach or angles that are not
 // finite.
 bool readStartLocationLines(CInStream* stream, int count, CVector* positions, CVector* angles);
+// Writes a recording's text file into the folder through a temporary file
+// that takes the name only when whole; false (after the error window "Unable
+// to write %s") when it could not be written.
+bool writeRecordingFile(const char* folder, const char* name, const std::function<void(COutStream*)>& write);

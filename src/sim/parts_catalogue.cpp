@@ -81,26 +81,25 @@ class CCatalogueText {
     else if (converted < 0) mEnded = true;
     return converted != 0 || mLines.line() != start;
   }
-  // As "%f\n"; false as integer gives it, and when the number converted to
-  // no finite value (finite() then tells which).
-  bool real(float& out) {
+  // What real found on its value line.
+  enum class EReal { kRead, kNotANumber, kNotFinite };
+  // As "%f\n": kNotANumber as integer gives false, kNotFinite when the
+  // number converted to no finite value (out then keeps its value).
+  EReal real(float& out) {
     float value = 0.0f;
     const int32_t start = mLines.line();
     const int converted = streamScanf(&mLines, " %f ", &value);
-    mFinite = true;
     if (converted < 0) mEnded = true;
-    if (converted != 1) return converted != 0 || mLines.line() != start;
-    mFinite = std::isfinite(value);
-    if (mFinite) out = value;
-    return mFinite;
+    if (converted != 1) return converted != 0 || mLines.line() != start ? EReal::kRead : EReal::kNotANumber;
+    if (!std::isfinite(value)) return EReal::kNotFinite;
+    out = value;
+    return EReal::kRead;
   }
-  bool finite() const { return mFinite; }
 
  private:
   CInStreamLines mLines;
   const char* mName;
   bool mEnded = false;
-  bool mFinite = true;  // the last real read was a finite number (or none)
 };
 
 // A fault that leaves parts out of the catalogue: kept with its file and
@@ -388,12 +387,13 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
     for (int m = 0; m < 6; ++m) {
       txt.skip(1);
       at = txt.line();
-      if (!txt.real(*mods[m])) {
-        if (txt.finite()) {
-          formatText(message, sizeof message, "The %s modifier of part %s", kModifierNames[m], p.code);
-          refuseNotANumber(c, txt, at, message);
-          return true;
-        }
+      const CCatalogueText::EReal read = txt.real(*mods[m]);
+      if (read == CCatalogueText::EReal::kNotANumber) {
+        formatText(message, sizeof message, "The %s modifier of part %s", kModifierNames[m], p.code);
+        refuseNotANumber(c, txt, at, message);
+        return true;
+      }
+      if (read == CCatalogueText::EReal::kNotFinite) {
         formatText(message, sizeof message, "The %s modifier of part %s in parts\\parts.txt is not a finite number",
                    kModifierNames[m], p.code);
         refuseCatalogue(c, txt, at, message);

@@ -9,6 +9,7 @@
 #include "render/driver_binding.h"
 #include "render/model.h"
 #include "render/screen.h"
+#include "support/desktop_picture.h"
 #include "support/gl_driver.h"
 #include "support/picture.h"
 
@@ -82,16 +83,7 @@ class MultiplayerPictureScreen : public MultiplayerBench {
     folder.reset();
   }
 
-  SPicture drawn() {
-    CMini3D::beginScene();
-    CMini3D::clear();
-    CMini3D::clearZBuffer();
-    CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
-    gDesktop.draw();
-    gMultiUI->flushText();
-    CMini3D::endScene();
-    return gDriverActive ? presentAndReadDriverPicture(640, 480) : readSoftwarePicture(640, 480);
-  }
+  SPicture drawn() { return drawDesktopPicture(); }
 
   const char* driverName = nullptr;  // the renderer driver drawn through, none for software
 };
