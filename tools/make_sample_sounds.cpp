@@ -3,7 +3,7 @@
 // "ui-3.wav" and the options' and multiplayer front end's "ui-02.wav" to
 // "ui-07.wav" and "ui-10.wav" (short pieces that loop without a seam), the
 // front end's select sound "burst.wav", the race music
-// "track1.wav" to "track12.wav" (long enough to be streamed), the engine
+// "track1.wav" to "track13.wav" (long enough to be streamed), the engine
 // banks and the race's other loops (seamless: every partial fits whole
 // cycles into the loop), the race's one-shot effects, a 1 kHz tone
 // "tone.wav" and white noise "noise.wav" for trying the sound system out
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
     if (!writeWav(folder + "/" + piece.file, 2, renderPiece(piece, kMenuMusicLevel)))
       return fail(std::string("cannot write ") + piece.file);
 
-  for (int track = 1; track <= 12; ++track) {
+  for (int track = 1; track <= 13; ++track) {
     std::string name;
     SPiece piece = raceTrack(track, name);
     piece.file = name.c_str();

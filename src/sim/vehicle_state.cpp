@@ -110,13 +110,7 @@ void CVehicle::readState(CInStream* in) {
       for (int c = 0; c < kMaxLapCheckpoints; ++c) text.scan(1, "%f", &checkpointTimes[lap][c]);
     }
   } else {
-    // A section without race progress starts the race afresh, on the course
-    // values it gave.
-    const autopilotStruct given = ap;
-    resetRaceState();
-    ap.cnumber = given.cnumber;
-    ap.course_control = given.course_control;
-    ap.courseToFollow = given.courseToFollow;
+    resetRaceProgress(this);
   }
   raceCheckpoint = checkpointCount * laps + nextcheckpoint;
   if (ap.cnumber == 0) ap.cnumber = 1;

@@ -325,13 +325,13 @@ void CSound::update() {
 // ---------------------------------------------------------------- race music
 
 int CSound::raceMusicTrackFor() {
-  const int r = randomNumber() % kRaceMusicTracks + 1;
+  const int r = randomNumber() % kUnlistedMusicTrackCount + kUnlistedMusicFirstTrack;
   return raceMusicTrackForLevel(loadedLevelName(), r);
 }
 
 void CSound::startRaceMusic() {
   if (!musicChannelAudible() || !raceIsRunning() || !isSfxChannelEnabled(kMusicChannel)) return;
-  // A level no row lists draws a track from 1 to 12: the files that exist.
+  // A level no row lists draws a track from 2 to 13.
   const int track = raceMusicTrackFor();
   stopRaceMusic();
   playRaceMusicTrack(track);

@@ -23,7 +23,10 @@ constexpr int kMaxAmbientSounds = 4;  // loops, then wildlife calls, then the sh
 constexpr int kGameSfxChannels = 3;   // 0 effects, 1 music, 2 unused
 constexpr float kEffectsVolumeCap = 0.2f;
 constexpr int kMusicFileSize = 32;
-constexpr int kRaceMusicTracks = 12;  // "track1.wav" ... "track12.wav"
+constexpr int kRaceMusicTracks = 13;  // "track1.wav" ... "track13.wav"
+// A level of no listed location draws its track from 2 to 13.
+constexpr int kUnlistedMusicFirstTrack = 2;
+constexpr int kUnlistedMusicTrackCount = 12;
 
 // What the sound object asks of the game during a race. A null entry stands
 // for "no": no race running, no level, nothing to start or update.

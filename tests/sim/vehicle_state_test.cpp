@@ -56,6 +56,28 @@ TEST(VehicleSections, WithoutOptionalPartsTheVehicleStartsAfresh) {
   EXPECT_EQ(v.lapTimes[3], 0.0f);
 }
 
+// Without race progress only the progress is cleared: the place, the finish
+// and the position along the course are the race's to reset at its start.
+TEST(VehicleSections, WithoutRaceProgressOnlyTheProgressIsCleared) {
+  CVehicle v;
+  v.place = 3;
+  v.finished = 1;
+  v.segmentFraction = 0.5f;
+  v.segmentTime = 2.0f;
+  v.laps = 2;
+  v.totalracetime = 80.0f;
+  v.checkpointTimes[1][4] = 12.0f;
+  readSection(v, section("staticName", "ram.trk", "!ap.courseToFollow\n6\n"));
+  EXPECT_EQ(v.laps, 0);
+  EXPECT_EQ(v.totalracetime, 0.0f);
+  EXPECT_EQ(v.checkpointTimes[1][4], 0.0f);
+  EXPECT_EQ(v.ap.courseToFollow, 6);
+  EXPECT_EQ(v.place, 3);
+  EXPECT_EQ(v.finished, 1);
+  EXPECT_EQ(v.segmentFraction, 0.5f);
+  EXPECT_EQ(v.segmentTime, 2.0f);
+}
+
 TEST(VehicleSections, ABodyIndexLeavesTheVehicleWithoutATruckName) {
   CVehicle v;
   v.setName("old.trk");

@@ -184,19 +184,19 @@ TEST_F(GameSoundObject, RaceMusicFollowsTheLocation) {
   }
 }
 
-TEST_F(GameSoundObject, AnUnlistedLevelPlaysOneOfTheTwelveTracks) {
+TEST_F(GameSoundObject, AnUnlistedLevelPlaysOneOfTheTracksFromTwoToThirteen) {
   race.level = "mylevel";
-  bool seen[kRaceMusicTracks + 2] = {};
+  bool seen[15] = {};
   seedRandomNumbers(7);
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 300; ++i) {
     gSound.startRaceMusic();
     const int track = gSound.raceMusicTrack;
-    ASSERT_GE(track, 1);
-    ASSERT_LE(track, kRaceMusicTracks);
+    ASSERT_GE(track, 2) << "track 1 is only ever a listed location's";
+    ASSERT_LE(track, 13);
     seen[track] = true;
     EXPECT_EQ(isSfxPlaying(gSound.raceMusicHandle), 1) << "every drawn track exists";
   }
-  for (int track = 1; track <= kRaceMusicTracks; ++track) EXPECT_TRUE(seen[track]) << track;
+  for (int track = 2; track <= 13; ++track) EXPECT_TRUE(seen[track]) << track;
 }
 
 TEST_F(GameSoundObject, WithoutMusicVolumeNoRaceMusicPlays) {
@@ -233,9 +233,9 @@ TEST_F(GameSoundObject, TheMenuAndASecondStartRestartTheMusicFile) {
 
 TEST_F(GameSoundObject, AMissingTrackLeavesNoMusic) {
   gSound.raceMusicTrack = 0;
-  gSound.playRaceMusicTrack(13);
+  gSound.playRaceMusicTrack(14);
   EXPECT_EQ(gSound.raceMusicHandle, 0u);
-  EXPECT_EQ(gSound.raceMusicTrack, 13);
+  EXPECT_EQ(gSound.raceMusicTrack, 14);
 }
 
 TEST_F(GameSoundObject, InCdModeTheDriveFollowsTheMusicVolumeAndReplaysTheTrack) {
