@@ -20,7 +20,6 @@ namespace {
 
 const char* trSettings(const char* t) { return translateMessage(t); }
 
-constexpr int kLobbyPasswordLength = 11;  // what the network game keeps of a game password
 constexpr int kKickEntries = 32;
 
 const char* settingsIconLabel(int icon) {
@@ -228,7 +227,7 @@ void CMultiplayerPlayerBar::openVehicleOrGamePopup(int newPage) {
       // The game password is a secret: hidden, and cleared by the first key.
       if (gMultiUI)
         gMultiUI->openTextEntry(trSettings("Set game password"), trSettings("Enter password:"),
-                                gNetGame.getGamePassword(), kLobbyPasswordLength, 1, 8, kEditHiddenUntilEdited);
+                                gNetGame.getGamePassword(), kGamePasswordChars, 1, 8, kEditHiddenUntilEdited);
       return;
     case 35: {
       popup->clear();

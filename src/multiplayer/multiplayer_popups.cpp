@@ -20,7 +20,6 @@ const char* trPopup(const char* t) { return translateMessage(t); }
 
 constexpr uint32_t kEntryPanel = 0xF21E2341u;
 constexpr uint32_t kEntryBar = 0xB23C5587u;
-constexpr int kGamePasswordLength = 11;  // what the network game keeps of a game password
 constexpr int kMessageSize = 256;
 
 int maxOf(int a, int b) { return a > b ? a : b; }
@@ -284,7 +283,7 @@ void CMultiplayerUI::askRoomMessage() {
 void CMultiplayerUI::askGamePassword(bool retry) {
   // The current password is a secret: hidden, and cleared by the first key.
   openTextEntry(retry ? trPopup("Incorrect game password") : trPopup("Password required to join game"),
-                trPopup("Enter password:"), gNetGame.getGamePassword(), kGamePasswordLength, 1, 9,
+                trPopup("Enter password:"), gNetGame.getGamePassword(), kGamePasswordChars, 1, 9,
                 kEditHiddenUntilEdited);
 }
 

@@ -156,6 +156,9 @@ struct SNetKickEntry {
   int32_t index = 0;
 };
 
+// The longest game password the network game keeps (and its entries take).
+constexpr int kGamePasswordChars = 11;
+
 class CNetGame {
  public:
   CNetGame() = default;

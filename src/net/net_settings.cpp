@@ -28,8 +28,7 @@ SNetLocalChoice gLocalChoices[kNetMaxLocalPlayers];
 
 namespace {
 
-constexpr int kGamePasswordSize = 12;
-char gGamePassword[kGamePasswordSize] = "";
+char gGamePassword[kGamePasswordChars + 1] = "";
 int32_t gGamePasswordCheckValue = 0;
 
 bool gInSettingsChange = false;  // gameSettingsChanged is running
