@@ -253,7 +253,7 @@ TEST_F(SettingsTest, MissingOrEmptyFileKeepsInitialValuesAndGetsEveryWrittenKey)
     after.take();
     EXPECT_EQ(after.ints, initial.ints);
     EXPECT_EQ(after.keys, initial.keys);
-    EXPECT_STREQ(rendererDLLPath, "fwrgl");
+    EXPECT_STREQ(rendererDLLPath, "fwrd3d.dll") << "a name no driver bears";
     EXPECT_EQ(gBigGroundVis, 80.0f);
     EXPECT_EQ(gGround->getVisibleTiles(), 20);
     EXPECT_EQ(gTruckForce.strength, 0.7f);

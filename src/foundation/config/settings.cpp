@@ -23,7 +23,9 @@ int waterWakeFlag = 1;
 int lensFlareFlag = 1;
 int headlightFlag = 1;
 int useRandomWeather = 0;
-char rendererDLLPath[256] = "fwrgl";
+// The name held until the settings or the setup list name a driver: no
+// driver bears it, so a hardware renderer must be chosen to be used.
+char rendererDLLPath[256] = "fwrd3d.dll";
 int useAGPFlag = 0;
 int currentBoard = 0;
 float gBigGroundVis = 80.0f;
