@@ -9,6 +9,7 @@
 
 #include "foundation/config/message_table.h"
 #include "frontend/frontend_support.h"
+#include "frontend/career_screens.h"
 #include "frontend/garage_screens.h"
 #include "frontend/profile_screens.h"
 #include "frontend/race_setup.h"
@@ -513,6 +514,41 @@ TEST_F(GarageScreens, LoadingOrDeletingAProfileRefreshesTheOwnedTrucksAndRestsTh
   EXPECT_EQ(ui().textRed, 255);
   EXPECT_EQ(ui().textGreen, 255);
   EXPECT_EQ(ui().textBlue, 255);
+}
+
+// After a race the menus are made afresh; in the career the series list that
+// the end-of-race menu's "Exit" opens judges the entry rules on the records
+// of the owned trucks, which the new menu object must hold from the start.
+TEST_F(GarageScreens, TheSeriesListAfterARaceJudgesTheOwnedTruckAsItsCriteriaDo) {
+  gGameMode = kModeCareer;
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  gRace.setMyCurrentTruck(0, 0);
+  gRace.seriesCount = 1;
+  SSeriesInfo& cup = gRace.series[0];
+  cup = SSeriesInfo{};
+  std::strcpy(cup.displayName, "Lake Cup");
+  cup.type = 1;
+  cup.eventCount = 2;
+  cup.minPower = 1;  // any truck with an engine
+  cup.minWeight = 1;
+  // What the last menu object's records held is not the new one's.
+  for (STruckInfo& record : ui().ownedTrucks) {
+    record.maxHP = -1.0f;
+    record.weight = -1;
+  }
+  destroySingleUI();
+  openMenus();
+  gSeriesBrowseType = 1;
+  gCurrentSeries = 0;
+  buildFrom(38, 101);
+  ASSERT_EQ(ui().list.getRowCount(), 1);
+  EXPECT_TRUE(ui().list.rows[0].isEnabled()) << "the pickup meets every rule";
+  char status[160] = "";
+  ASSERT_TRUE(seriesStatusLine(ui(), status, sizeof status));
+  EXPECT_STREQ(status, "Open - Current Event 0 of 2");
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 103) << "the events, not the criteria";
+  gRace.seriesCount = 0;
 }
 
 // ---------------------------------------------------------------- drawing
