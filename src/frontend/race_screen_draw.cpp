@@ -195,7 +195,9 @@ int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SSta
     float measure[2] = {};
     for (int p = 0; p < c.players; ++p) {
       const SDriverInfo* d = c.driver[p];
-      const int place = d ? d->place : 0;
+      // In the career a player who did not complete the race's laps has no place.
+      const bool unfinished = gGameMode == kModeCareer && d && d->lapsDone < gRace.getLapCount();
+      const int place = d && !unfinished ? d->place : 0;
       measure[p] = place > 0 ? float(place) : 0.0f;
       formatText(text[p], sizeof text[p], "%s/%d", rankText(ui, place), gRace.driverCount);
     }

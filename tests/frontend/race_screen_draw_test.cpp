@@ -407,6 +407,17 @@ TEST_F(RaceScreenDraw, CareerScreensNameTheSeriesWithTheTrackAndShowTheCashWon) 
       EXPECT_EQ(value->colour & 0xFFFFFF, 0xFFFFFFu) << "in white";
     }
   }
+  // A career player short of the race's laps has no place on the statistics.
+  gCurrentState = 36;
+  gCareerContext = 0;
+  drawWith(drawPlayerStatisticsScreen);
+  EXPECT_NE(drawn("1st/4"), nullptr);
+  me.lapsDone = gRace.getLapCount() - 1;
+  drawWith(drawPlayerStatisticsScreen);
+  EXPECT_EQ(drawn("1st/4"), nullptr);
+  EXPECT_NE(drawn("Out of Ranking/4"), nullptr);
+  me.lapsDone = gRace.getLapCount();
+
   // Outside the career the track stands alone.
   gGameMode = kModeQuickRace;
   for (const auto& c : cases) {
