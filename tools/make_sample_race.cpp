@@ -50,17 +50,20 @@ bool writeText(const char* path, const std::string& text) {
 // The sample missions on the mission form of the sample level: "gates"
 // (a lap of the four gates, then the marker on the last straight within the
 // time limit; one secret; $5,000 and the second mission as rewards) and
-// "gates2", locked until the first is completed. (A mission's script is
+// "gates2", locked until the first is completed; "gates3", a lap of honour
+// closed until the career's "Lake Cup" is completed. (A mission's script is
 // named after it, and "sample.sc" would be the sample level's own script in
 // every race on it: hence the other name.)
 bool writeSampleMissions() {
   std::error_code ignored;
   std::filesystem::create_directories("missions", ignored);
   std::filesystem::create_directories("scripts", ignored);
-  auto msn = [](const char* required, int unlocked, int minutes) {
+  auto msn = [](const char* required, const char* series, int unlocked, int minutes) {
     std::string s = "version\n2\nunused, then the track\n0\nsample_m.sit\nrequired missions\n";
     s += required ? std::string("1\n") + required + "\n" : std::string("0\n");
-    s += "required series\n0\nweather\nClear\ntime of day\nMidday\ninitially unlocked\n" + std::to_string(unlocked) +
+    s += "required series\n";
+    s += series ? std::string("1\n") + series + "\n" : std::string("0\n");
+    s += "weather\nClear\ntime of day\nMidday\ninitially unlocked\n" + std::to_string(unlocked) +
          "\ntime limit (minutes)\n" + std::to_string(minutes) + "\n";
     return s;
   };
@@ -87,9 +90,18 @@ bool writeSampleMissions() {
       "completionText\nDone.\nobjectiveCount\n1\nobjectiveDescription1\nDrive a lap.\n";
   const std::string secondScript =
       "reachedLap(VEHICLE1, 2) & !lap -> raise(lap, forever); completedObjective(1); giveMoney(1000)\n";
-  return writeText("missions/gates.msn", msn(nullptr, 1, 5)) && writeText("missions/gates.loc", firstText) &&
-         writeText("scripts/gates.sc", firstScript) && writeText("missions/gates2.msn", msn("gates.msn", 0, 0)) &&
-         writeText("missions/gates2.loc", secondText) && writeText("scripts/gates2.sc", secondScript);
+  const std::string thirdText =
+      "version\n1\ntitle\nLake Cup Lap of Honour\ndetailedDescription\n"
+      "Open to the drivers who completed the Lake Cup: a lap of the lake for the crowd.\n"
+      "completionText\nThe crowd cheers the Lake Cup driver.\nobjectiveCount\n1\n"
+      "objectiveDescription1\nDrive a lap.\n";
+  const std::string thirdScript =
+      "reachedLap(VEHICLE1, 2) & !lap -> raise(lap, forever); completedObjective(1); giveMoney(2000)\n";
+  return writeText("missions/gates.msn", msn(nullptr, nullptr, 1, 5)) && writeText("missions/gates.loc", firstText) &&
+         writeText("scripts/gates.sc", firstScript) && writeText("missions/gates2.msn", msn("gates.msn", nullptr, 0, 0)) &&
+         writeText("missions/gates2.loc", secondText) && writeText("scripts/gates2.sc", secondScript) &&
+         writeText("missions/gates3.msn", msn(nullptr, "Lake Cup", 1, 0)) &&
+         writeText("missions/gates3.loc", thirdText) && writeText("scripts/gates3.sc", thirdScript);
 }
 
 // The sample career: "Lake Cup", two one-lap events on the sample level,

@@ -1,9 +1,11 @@
 // The truck showroom's data for the sample install, made by code: the
 // garage model "models\garage.smf" (a room 80 ft square round the world
 // origin, walls 24 ft high, open above, every face looking into the room;
-// its floor in the marble texture, its walls plain white) and the two floor
-// textures, "MARBFLR.RAW" (dark marble with black veins) and "GLOSS2.RAW"
-// (a soft sheen), as 64 x 64 palettised pictures with their palettes.
+// its floor in the marble texture, its walls in dark slate panels), the two
+// floor textures, "MARBFLR.RAW" (dark marble with black veins) and
+// "GLOSS2.RAW" (a soft sheen), and the walls' "GARWALL.RAW", as 64 x 64
+// palettised pictures with their palettes. The screens' grey headings lie
+// over the walls at the top of the screen: the dark slate keeps them readable.
 #pragma once
 
 #include <algorithm>
@@ -43,7 +45,7 @@ inline std::vector<SMeshDescription> garageModel() {
           CVector(0, 1, 0), 8.0f);
   SMeshDescription walls;
   walls.name = "WALLS";
-  walls.texture = "BBWHITE.RAW";
+  walls.texture = "GARWALL.RAW";
   const float s[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   for (int i = 0; i < 4; ++i) {
     const int j = (i + 1) % 4;
@@ -79,6 +81,9 @@ inline bool writeShowroomData(const std::string& game) {
   // A dark marble: the career status block's grey texts lie over this floor.
   const uint8_t vein[3] = {22, 22, 26}, stone[3] = {62, 58, 54};
   const uint8_t dull[3] = {20, 20, 24}, sheen[3] = {235, 235, 240};
+  // Slate panels with darker seams; lit, they stay far darker than the
+  // headings' grey (130, 130, 130).
+  const uint8_t seam[3] = {22, 23, 28}, slate[3] = {70, 72, 82};
   return writeModelFile(game + "/models/garage.smf", writeMultiPartText(garageModel())) &&
          writeShadedPicture(game, "MARBFLR.RAW", vein, stone,
                             [=](int x, int y) {
@@ -86,9 +91,15 @@ inline bool writeShowroomData(const std::string& game) {
                               const float v = std::fabs(std::sin(a + 2.0f * b + 1.5f * std::sin(3.0f * a)));
                               return int(255.0f * std::clamp(v * 4.0f, 0.0f, 1.0f));
                             }) &&
-         writeShadedPicture(game, "GLOSS2.RAW", dull, sheen, [](int x, int y) {
-           const float d = std::hypot(float(x) - 24.0f, float(y) - 20.0f) / 45.0f;
-           return int(255.0f * std::clamp(1.0f - d, 0.0f, 1.0f));
+         writeShadedPicture(game, "GLOSS2.RAW", dull, sheen,
+                            [](int x, int y) {
+                              const float d = std::hypot(float(x) - 24.0f, float(y) - 20.0f) / 45.0f;
+                              return int(255.0f * std::clamp(1.0f - d, 0.0f, 1.0f));
+                            }) &&
+         writeShadedPicture(game, "GARWALL.RAW", seam, slate, [](int x, int y) {
+           // Four panels across and two up, a faint grain within each.
+           if (x % 16 == 0 || y % 32 == 0) return 0;
+           return 200 + int(40.0f * std::sin(0.7f * float(y) + 0.3f * float(x % 16)));
          });
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/system/text_format.h"
 #include "frontend/controller_wrappers.h"
 #include "frontend/front_end_state.h"
+#include "frontend/garage_screens.h"
 #include "frontend/single_ui.h"
 #include "race/game_message.h"
 #include "race/hot_lap.h"
@@ -271,6 +272,9 @@ void createSingleUI() {
   // The shown truck is taken from the profile once; later menu objects show it afresh.
   gSingleUI->refreshShownTruck();
   gRefreshTruckOnRebuild = 0;
+  // A menu object made after a race in the career starts with the records of
+  // the owned trucks: the series list and its entry rules read them at once.
+  if (gGameMode == kModeCareer) refreshOwnedTrucks(*gSingleUI);
   gDesktop.fitScreen();
   gDesktop.add(gSingleUI);
   gShowroom->init();

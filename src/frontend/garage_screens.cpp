@@ -254,11 +254,24 @@ void buildCareerStatistics(CSinglePlayerUI& ui) {
   ui.list.wide = 1;
   ui.list.setYOffset(12);
   ui.list.addItem(seriesTypeDisplayName(1), "", "", 1, "");
-  // The series of each type with the player's progress come with the
-  // career series list (careerSeriesOfType).
-  (void)careerSeriesOfType(1);
+  for (int s = 0; s < gRace.seriesCount; ++s) {
+    const SSeriesInfo& series = gRace.series[s];
+    if (series.type != 1) continue;
+    char title[kListItemTitleSize], name[kListItemNameSize];
+    formatText(title, sizeof title, "  %s", series.displayName);
+    const int done = gRace.getMySeriesCompleted(ui.localPlayer, s) != 0 ? series.eventCount
+                                                                        : gRace.getMySeriesProgress(0, s);
+    formatText(name, sizeof name, "%2d of %2d", done, series.eventCount);
+    ui.list.addItem(title, "", name, 1, "");
+  }
   ui.list.addItem(translateMessage("Qualifying Events"), "", "", 1, "");
-  (void)careerSeriesOfType(2);
+  for (int s = 0; s < gRace.seriesCount; ++s) {
+    const SSeriesInfo& series = gRace.series[s];
+    if (series.type != 2) continue;
+    char title[kListItemTitleSize];
+    formatText(title, sizeof title, "  %s", series.displayName);
+    ui.list.addItem(title, "", gRace.getMySeriesCompleted(ui.localPlayer, s) != 0 ? "Complete" : "New", 1, "");
+  }
   ui.list.setSelection(0);
 }
 

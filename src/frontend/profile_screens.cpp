@@ -16,6 +16,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
 #include "frontend/front_end_state.h"
+#include "frontend/garage_screens.h"
 #include "frontend/memory_locations.h"
 #include "frontend/profile_screens.h"
 #include "frontend/race_setup.h"
@@ -53,8 +54,7 @@ void messageWithText(CSinglePlayerUI& ui, const char* format, const char* text,
 
 // The shown truck follows a change of the served player's profile: its
 // current truck, or none while the profile owns no truck of its kind (a new
-// profile, or one without career trucks). The career's owned-truck records
-// are kept by the garage screens.
+// profile, or one without career trucks).
 void refreshShownTruck(CSinglePlayerUI& ui) {
   if (gRace.localPlayerCount < 1) return;
   const int type = gRace.getMyTruckType(ui.localPlayer);
@@ -62,6 +62,15 @@ void refreshShownTruck(CSinglePlayerUI& ui) {
     showCurrentTruck(ui);
   else
     showTruck(ui, -1, 0);
+}
+
+// After a profile was loaded or deleted: the shown truck at rest in the
+// showroom and, in the career, the owned-truck records of the profile now
+// served, so that the truck lists do not show the last profile's trucks.
+void followServedProfile(CSinglePlayerUI& ui) {
+  refreshShownTruck(ui);
+  restShowroomTruck(ui);
+  if (gGameMode == kModeCareer) refreshOwnedTrucks(ui);
 }
 
 // The name entry of the profile screens: 200 wide, centred at (320, 200),
@@ -299,7 +308,7 @@ void buildProfileLoaded(CSinglePlayerUI& ui) {
   }
   gRace.selectProfile(ui.localPlayer, chosen);
   if (gGameMode == kModeCareer) gRace.setMyTruckType(ui.localPlayer, 1);
-  refreshShownTruck(ui);
+  followServedProfile(ui);
   messageWithText(ui, "You loaded the profile %s!", servedProfileName(ui), {"Ok"});
 }
 
@@ -407,7 +416,7 @@ void buildProfileDeleted(CSinglePlayerUI& ui) {
     }
   }
   gRace.setMyTruckType(ui.localPlayer, gGameMode == kModeCareer ? 1 : 0);
-  refreshShownTruck(ui);
+  followServedProfile(ui);
 }
 
 void chooseProfileDeleted(CSinglePlayerUI& ui) { ui.changeState(onlyGeneratedProfile() ? 148 : 170); }

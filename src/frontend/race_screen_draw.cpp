@@ -195,7 +195,9 @@ int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SSta
     float measure[2] = {};
     for (int p = 0; p < c.players; ++p) {
       const SDriverInfo* d = c.driver[p];
-      const int place = d ? d->place : 0;
+      // In the career a player who did not complete the race's laps has no place.
+      const bool unfinished = gGameMode == kModeCareer && d && d->lapsDone < gRace.getLapCount();
+      const int place = d && !unfinished ? d->place : 0;
       measure[p] = place > 0 ? float(place) : 0.0f;
       formatText(text[p], sizeof text[p], "%s/%d", rankText(ui, place), gRace.driverCount);
     }
@@ -496,6 +498,30 @@ void drawScreenHeading(CSinglePlayerUI& ui) {
 
 // ---------------------------------------------------------------- 21, 190: race set-up
 
+namespace {
+
+// The track label of the free-roam screens: a light track (race type 6) is
+// named by its location, the known locations by their full names.
+void freeRoamTrackLabel(const CSinglePlayerUI& ui, char* out, int outSize) {
+  copyText(out, size_t(outSize), trackLabel(ui));
+  const STrackInfo* current = gRace.currentTrackInfo();
+  if (ui.randomRace || !current || current->raceType != 6) return;
+  char location[kTrackDisplayNameSize];
+  copyText(location, sizeof location, current->displayName);
+  const size_t n = std::strlen(location);
+  if (n > 0) location[n - 1] = 0;
+  static const char* const kNames[][2] = {{"Wash ", "Washington Park"},
+                                          {"ElNorte ", "El Norte "},
+                                          {"ObstaclePark ", "Obstacle Park"},
+                                          {"River ", "River Side"},
+                                          {"Skull", "Skull Island"}};
+  copyText(out, size_t(outSize), location);
+  for (const auto& pair : kNames)
+    if (std::strcmp(location, pair[0]) == 0) copyText(out, size_t(outSize), translateMessage(pair[1]));
+}
+
+}  // namespace
+
 void drawRaceSetupScreen(CSinglePlayerUI& ui) {
   setHeading(ui, gCurrentState == 190 ? "Free Roam Setup" : "Setup Race");
   if (gGameMode == kModeTimeAttack) ui.randomRace = 0;
@@ -505,23 +531,10 @@ void drawRaceSetupScreen(CSinglePlayerUI& ui) {
   }
   ui.item(kItemRandomRace).setName(yesNoText(ui, ui.randomRace));
   char track[kTrackDisplayNameSize + 16];
-  copyText(track, sizeof track, trackLabel(ui));
-  const STrackInfo* current = gRace.currentTrackInfo();
-  if (gCurrentState == 190 && !ui.randomRace && current && current->raceType == 6) {
-    // A mission track is shown by its location's name.
-    char location[kTrackDisplayNameSize];
-    copyText(location, sizeof location, current->displayName);
-    const size_t n = std::strlen(location);
-    if (n > 0) location[n - 1] = 0;
-    static const char* const kNames[][2] = {{"Wash ", "Washington Park"},
-                                            {"ElNorte ", "El Norte "},
-                                            {"ObstaclePark ", "Obstacle Park"},
-                                            {"River ", "River Side"},
-                                            {"Skull", "Skull Island"}};
-    copyText(track, sizeof track, location);
-    for (const auto& pair : kNames)
-      if (std::strcmp(location, pair[0]) == 0) copyText(track, sizeof track, translateMessage(pair[1]));
-  }
+  if (gCurrentState == 190)
+    freeRoamTrackLabel(ui, track, sizeof track);
+  else
+    copyText(track, sizeof track, trackLabel(ui));
   ui.item(kItemTrack).setName(track);
   if (gGameMode == kModeTimeAttack && !gHotLapGhostRace) ui.item(kItemGhost).setName(yesNoText(ui, gGhostEnabled));
   ui.item(kItemWeather).setName(weatherLabel(ui));
@@ -577,7 +590,12 @@ void drawPreRaceScreen(CSinglePlayerUI& ui) {
     return;
   }
   const STrackInfo* track = gRace.currentTrackInfo();
-  c.addRow(translateMessage("Track"), trackLabel(ui));
+  char trackText[kTrackDisplayNameSize + 16];
+  if (gGameMode == kModeFreeRoam)
+    freeRoamTrackLabel(ui, trackText, sizeof trackText);
+  else
+    copyText(trackText, sizeof trackText, trackLabel(ui));
+  c.addRow(translateMessage("Track"), trackText);
   c.addRow(translateMessage("Weather"), getWeatherName(unsigned(gWeather.type)));
   c.addRow(translateMessage("Time of Day"), getTimeOfDayName(unsigned(gWeather.timeOfDay)));
   const int laps = track && track->raceType == 3 ? 1 : gGameMode == kModeTimeAttack ? 20 : gRace.getLapCount();
@@ -685,6 +703,39 @@ void vehicleSettingLabels(CSinglePlayerUI& ui) {
 
 // ---------------------------------------------------------------- 36, 37: statistics and results
 
+namespace {
+
+// The series being raced in the career; null outside it or without one.
+const SSeriesInfo* careerSeriesShown() {
+  if (gGameMode != kModeCareer || gCurrentSeries < 0 || gCurrentSeries >= gRace.seriesCount) return nullptr;
+  return &gRace.series[gCurrentSeries];
+}
+
+// The race line: "series - track" in the career, the track alone elsewhere.
+void raceLineText(const CSinglePlayerUI& ui, char* out, int outSize) {
+  if (const SSeriesInfo* s = careerSeriesShown())
+    formatText(out, size_t(outSize), "%s - %s", s->displayName, trackLabel(ui));
+  else
+    copyText(out, size_t(outSize), trackLabel(ui));
+}
+
+// "Cash Won": the player's money of the event of the prize it offered.
+int drawCashWonRow(CSinglePlayerUI& ui, int y, const SStatColumns& c) {
+  int prize = 0;
+  if (const SSeriesInfo* s = careerSeriesShown())
+    if (gCurrentSeriesEvent >= 0 && gCurrentSeriesEvent < s->eventCount && gCurrentSeriesEvent < kMaxSeriesEvents)
+      prize = s->events[gCurrentSeriesEvent].purse;
+  char won[32], offered[32], text[80];
+  CRace::formatMoney(gRace.driverCount > 0 ? gRace.getMySeriesMoney() : 0, won, sizeof won);
+  CRace::formatMoney(prize, offered, sizeof offered);
+  formatText(text, sizeof text, translateMessage("%s of %s"), won, offered);
+  shadowed(ui, translateMessage("Cash Won"), ui.leftMargin, y, 0, kGrey);
+  shadowed(ui, text, c.x[0], y, 2, 255, 255, 255);
+  return advanceRow(ui, y);
+}
+
+}  // namespace
+
 void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
   setHeading(ui, "Player Statistics");
   const int h = ui.getFontHeight();
@@ -706,7 +757,9 @@ void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
   y += h;
   drawSeparatorBand(128, 512, y);
   y += int(float(h) * 0.5f);
-  shadowed(ui, trackLabel(ui), 320, y, 1, kGold);
+  char raceLine[192];
+  raceLineText(ui, raceLine, sizeof raceLine);
+  shadowed(ui, raceLine, 320, y, 1, kGold);
   y += h;
   drawSeparatorBand(128, 512, y);
   y += int(float(h) * 0.5f);
@@ -715,6 +768,7 @@ void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
     y = drawColumnNames(ui, y, c, true);
     y = drawPlaceAndRecordRows(ui, y, true, c);
   }
+  if (gGameMode == kModeCareer) y = drawCashWonRow(ui, y, c);
   drawStatisticRows(ui, y, hotLap, c);
 }
 
@@ -727,7 +781,9 @@ void drawRaceResultsScreen(CSinglePlayerUI& ui) {
   // Outside the career the first line stays empty; in the career the band leads the track line.
   drawHeadlineBand(y);
   y += int(float(h) * 0.5f);
-  shadowed(ui, trackLabel(ui), 320, y, 1, kGold);
+  char raceLine[192];
+  raceLineText(ui, raceLine, sizeof raceLine);
+  shadowed(ui, raceLine, 320, y, 1, kGold);
   y += int(float(ui.getSmallFontHeight()) * 0.8f);
   drawHeadlineBand(y);
   y += career ? int(float(h) * 0.5f) : int(float(h) * 0.5f - 16.0f);
@@ -741,6 +797,7 @@ void drawRaceResultsScreen(CSinglePlayerUI& ui) {
     drawCareerPodium(ui);
     return;
   }
+  if (career) y = drawCashWonRow(ui, y, c);
   drawStatisticRows(ui, y, hotLap, c);
 }
 
@@ -760,7 +817,9 @@ void drawEndOfRaceScreen(CSinglePlayerUI& ui) {
   y += h;
   drawHeadlineBand(y);
   y += int(float(h) * 0.5f);
-  shadowed(ui, trackLabel(ui), 320, y, 1, 255, 255, 255);
+  char raceLine[192];
+  raceLineText(ui, raceLine, sizeof raceLine);
+  shadowed(ui, raceLine, 320, y, 1, 255, 255, 255);
   drawShowroomFrame(ui);
   if (gGameMode == kModeTimeAttack && !gHotLapGhostRace)
     for (int r = 0; r < ui.list.getRowCount(); ++r)

@@ -13,6 +13,7 @@
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "frontend/front_end_state.h"
+#include "frontend/garage_screens.h"
 #include "frontend/mission_screens.h"
 #include "frontend/race_setup.h"
 #include "frontend/single_ui.h"
@@ -20,6 +21,7 @@
 #include "gfx2d/image_file.h"
 #include "race/ai_manager.h"
 #include "race/category_names.h"
+#include "race/mission.h"
 #include "race/race.h"
 #include "render/mini3d.h"
 #include "sim/vehicle.h"
@@ -320,23 +322,21 @@ namespace {
 
 // A free-roam mission track is listed once its location's missions are all
 // done: its title minus the last character is the location, that character
-// its order; only the location's highest order among the completed ones is listed.
+// its order; it is listed only when every mission whose track lies in the
+// location is completed and none of them is on a track of a higher order.
 bool freeRoamMissionListed(int index) {
   const STrackInfo& track = gRace.tracks[index];
   const size_t length = std::strlen(track.displayName);
-  if (length < 2) return false;
+  if (length < 1) return false;
   const int order = track.displayName[length - 1] - '0';
-  const SProfile& profile = gRace.currentProfile(0);
-  // The missions are the mission tracks, numbered in list order.
-  int mission = -1;
-  for (int i = 0; i < gRace.trackCount; ++i) {
-    const STrackInfo& other = gRace.tracks[i];
-    if (other.raceType != kMissionTrack) continue;
-    ++mission;
-    const size_t otherLength = std::strlen(other.displayName);
-    if (otherLength != length || std::strncmp(other.displayName, track.displayName, length - 1) != 0) continue;
-    const int otherOrder = other.displayName[otherLength - 1] - '0';
-    if (mission >= kMaxMissions || !profile.missionCompleted[mission] || otherOrder > order) return false;
+  for (int m = 0; m < gMissionManager.missionCount && m < kMaxMissionCount; ++m) {
+    const int missionTrack = gMissionManager.missions[m].track;
+    if (missionTrack < 0 || missionTrack >= gRace.trackCount) continue;
+    const char* title = gRace.tracks[missionTrack].displayName;
+    const size_t titleLength = std::strlen(title);
+    if (titleLength != length || std::strncmp(title, track.displayName, length - 1) != 0) continue;
+    const int missionOrder = title[titleLength - 1] - '0';
+    if (!gRace.getMyMissionCompleted(0, m) || missionOrder > order) return false;
   }
   return true;
 }
@@ -466,6 +466,7 @@ void buildPreRaceMenu(CSinglePlayerUI& ui) {
       showCurrentTruck(ui);
     } else if (career) {
       showTruck(ui, gShownTruck, ui.pendingColor);
+      restShowroomTruck(ui);
     }
   }
 
@@ -478,6 +479,7 @@ void buildPreRaceMenu(CSinglePlayerUI& ui) {
   ui.brakeBalanceSlider.setFraction(gRace.getMyBrakeBalance(p));
   ui.torqueSplitSlider.setFraction(gRace.getMyTorqueSplit(p));
   ui.handlingSlider.setFraction(gRace.getMyHandling(p));
+  ui.setTextWhite();
 }
 
 void choosePreRaceMenu(CSinglePlayerUI& ui) {
@@ -586,18 +588,24 @@ void buildVehicleList(CSinglePlayerUI& ui) {
       const int index = gRace.getMyTruck(p, n, 1);
       if (index >= 0 && index < gRace.truckCount) addTruckRow(ui, gRace.trucks[index]);
     }
+    refreshOwnedTrucks(ui);
   } else {
     for (int i = 0; i < gRace.truckCount; ++i)
       if (gRace.trucks[i].custom) addTruckRow(ui, gRace.trucks[i]);
   }
 
-  const int current = gRace.getMyTruck(p);
+  // The current stock truck while a class is chosen, else the current
+  // career truck; none when that kind has no truck there.
+  const int kind = gTruckClassChoice != 0 ? 0 : 1;
+  const int slot = gRace.getMyCurrentTruck(p, kind);
+  const int current = slot >= 0 && slot < gRace.getMyTruckCount(p, kind) ? gRace.getMyTruck(p, slot, kind) : -1;
   int row = 0;
   if (current >= 0 && current < gRace.truckCount)
     for (int r = 0; r < ui.list.getRowCount(); ++r)
       if (std::strcmp(ui.list.getItemData(r), gRace.trucks[current].fileName) == 0) row = r;
   ui.list.setSelection(row);
-  if (current != gShownTruck) showCurrentTruck(ui);
+  const int driven = gRace.getMyTruckCount(p, 3) > 0 ? gRace.getMyTruck(p) : -1;
+  if (driven != gShownTruck) showCurrentTruck(ui);
 }
 
 void chooseVehicleList(CSinglePlayerUI& ui) {

@@ -168,7 +168,7 @@ class CSinglePlayerUI : public CBaseUI {
   float fadeRow = 0.0f, fadeAngle = 0.5235988f;
   int32_t teamPictureX = 0, teamPictureY = 0, teamPictureSize = 176;  // the start prompt's team picture
   int32_t shownRandomRace = -1;  // the Random Race flag the track picture was drawn for
-  STruckInfo ownedTrucks[kMaxCareerTrucks];  // the owned trucks with their installed parts
+  STruckInfo ownedTrucks[kMaxCareerTrucks] = {};  // the owned trucks with their installed parts
   // The Mission Results' awards listing (mission_screens.cpp): the time of
   // the current step, whether that step has finished showing, and whether
   // the objective list is shown.

@@ -221,8 +221,17 @@ bool CMissionManager::readMission(SMissionInfo& m, CInStream* dataStream, CInStr
   }
   d.skip();
   const int series = d.number();
-  // No career series are listed in this build: their names match nothing.
-  for (int n = 0; n < series && !d.ended(); ++n) d.skip();
+  // The career's series load before the missions: a name is matched
+  // against their names without regard to case; others are ignored.
+  for (int n = 0; n < series && !d.ended(); ++n) {
+    char seriesName[kMissionReadSize];
+    d.text(seriesName, sizeof seriesName);
+    for (int s = 0; s < gRace.seriesCount && s < kMaxSeries && s < kMissionSeriesFlags; ++s)
+      if (sameTextNoCase(gRace.series[s].displayName, seriesName)) {
+        m.requiredSeries[s] = 1;
+        break;
+      }
+  }
   d.skip();
   d.text(m.weather, sizeof m.weather);
   d.skip();

@@ -1081,7 +1081,8 @@ int gMoneyBefore = 0;
 // Rescue"), "Prepare for Mission", "Start Mission": the mission runs and is
 // completed; on the results "Save Results", "Continue" through the awards
 // listing while the money counts up, "Return to Mission Listings": the
-// $5,000 reward is paid once and the second mission is listed.
+// $5,000 reward is paid once and the second mission is listed; the third,
+// which asks for the career's Lake Cup, is listed once that is completed.
 TEST_F(QuickRaceRun, APlayerPlaysTheSampleMissionAndCollectsItsRewardsOnce) {
   const std::string folder = game.path();
   gMissionDriving = true;
@@ -1132,12 +1133,24 @@ TEST_F(QuickRaceRun, APlayerPlaysTheSampleMissionAndCollectsItsRewardsOnce) {
          return expectTitles({"Return to Mission Listings"});
        },
        [] { press(28); }},
+      // The second mission is listed; the third asks for the Lake Cup, which
+      // the player has not completed: it is listed once he has.
       {200,
        [] {
          if (gRace.getMyMoney(0) != gMoneyBefore + 5000) return std::string("the reward was not paid once");
          if (!gRace.getMyMissionCompleted(0, gMissionManager.findMission("gates.msn")))
            return std::string("the mission is not completed");
          return expectTitles({"Alaska : Pipline Inspector"});
+       },
+       [] {
+         for (int s = 0; s < gRace.seriesCount; ++s)
+           if (std::strcmp(gRace.series[s].displayName, "Lake Cup") == 0) gRace.setMySeriesCompleted(0, s, 1);
+         gSingleUI->changeState(200);
+       }},
+      {200,
+       [] {
+         if (gMissionManager.findMission("gates3.msn") != 2) return std::string("not the third mission");
+         return expectTitles({"Alaska : Pipline Inspector", "Alaska : Oil Spills"});
        },
        [] { gSingleUI->changeState(kStateMainMenu); }},
       {kStateMainMenu, nullptr, [] { press(1); }},

@@ -9,7 +9,9 @@
 
 #include "foundation/config/message_table.h"
 #include "frontend/frontend_support.h"
+#include "frontend/career_screens.h"
 #include "frontend/garage_screens.h"
+#include "frontend/profile_screens.h"
 #include "frontend/race_setup.h"
 #include "race/category_names.h"
 #include "render/model_3d.h"
@@ -391,6 +393,162 @@ TEST_F(GarageScreens, PartsOwnedListsEachCategoryWithItsPartsInstalledOrOnTheShe
   ASSERT_GE(chassis, 0);
   EXPECT_STREQ(ui().list.rows[chassis + 1].name, translateMessage("Installed")) << "the stock skid plates";
   EXPECT_TRUE(ui().list.rows[chassis + 1].isEnabled());
+}
+
+TEST_F(GarageScreens, CareerStatisticsListsEachSeriesWithItsEventsAndEachQualifierWithItsState) {
+  // Two series and two qualifying events, interleaved with a training run the
+  // statistics leave out.
+  const struct {
+    const char* name;
+    int type, events, progress, completed;
+  } table[] = {{"Lake Cup", 1, 2, 1, 0},   {"Training", 0, 1, 0, 0}, {"Dodge Trial", 2, 1, 0, 1},
+               {"Desert Run", 1, 12, 3, 1}, {"Ford Trial", 2, 1, 0, 0}};
+  gRace.seriesCount = 0;
+  for (const auto& row : table) {
+    const int index = gRace.seriesCount++;
+    gRace.series[index] = SSeriesInfo{};
+    std::strcpy(gRace.series[index].displayName, row.name);
+    gRace.series[index].type = row.type;
+    gRace.series[index].eventCount = row.events;
+    gRace.setMySeriesProgress(0, index, row.progress);
+    gRace.setMySeriesCompleted(0, index, row.completed);
+  }
+  gCareerContext = 1;
+  buildFrom(50, 64);
+  const std::vector<std::string> names = [&] {
+    std::vector<std::string> out;
+    for (int r = 0; r < ui().list.getRowCount(); ++r) out.push_back(ui().list.rows[r].name);
+    return out;
+  }();
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{seriesTypeDisplayName(1), "  Lake Cup", "  Desert Run",
+                                                   translateMessage("Qualifying Events"), "  Dodge Trial",
+                                                   "  Ford Trial"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"", " 1 of  2", "12 of 12", "", "Complete", "New"}))
+      << "a completed series counts all its events whatever its progress says";
+  for (int r = 0; r < ui().list.getRowCount(); ++r) EXPECT_TRUE(ui().list.rows[r].isEnabled()) << r;
+  EXPECT_EQ(ui().list.getSelection(), 0);
+  for (int index = 0; index < gRace.seriesCount; ++index) {
+    gRace.setMySeriesProgress(0, index, 0);
+    gRace.setMySeriesCompleted(0, index, 0);
+  }
+  gRace.seriesCount = 0;
+}
+
+TEST_F(GarageScreens, TheCareerVehicleListRefreshesTheRecordsAndPreselectsByTheClassChoice) {
+  // The stock truck is the pickup; the career trucks the pickup and the hauler,
+  // the hauler driven.
+  gRace.setMyTruckType(0, 0);
+  gRace.setMyTruck(0, pickup);
+  gRace.setMyTruckType(0, 1);
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  ASSERT_EQ(gRace.giveTruck(0, hauler, 0), 0);
+  gRace.setMyCurrentTruck(0, 1);
+  for (STruckInfo& record : ui().ownedTrucks) record = STruckInfo{};
+  gGameMode = kModeCareer;
+  gTruckClassChoice = 0;
+  buildFrom(26, 27);
+  ASSERT_EQ(ui().list.getRowCount(), 2);
+  EXPECT_STREQ(ui().list.getSelectedData(), "hauler.trk") << "the current career truck";
+  EXPECT_STREQ(ui().ownedTrucks[0].name, gRace.trucks[pickup].name) << "the owned-truck records are refreshed";
+  EXPECT_STREQ(ui().ownedTrucks[1].name, "Sample Hauler");
+  // With a class chosen, the stock truck's row.
+  gTruckClassChoice = 1;
+  buildFrom(26, 27);
+  EXPECT_STREQ(ui().list.getSelectedData(), "sample.trk");
+  gTruckClassChoice = 0;
+}
+
+TEST_F(GarageScreens, LoadingOrDeletingAProfileRefreshesTheOwnedTrucksAndRestsTheShownTruck) {
+  // Profile 0 owns the pickup; a second profile owns the hauler.
+  gGameMode = kModeCareer;
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  gRace.setMyCurrentTruck(0, 0);
+  const int second = gRace.createProfile("Second");
+  ASSERT_EQ(second, 1);
+  gRace.selectProfile(0, second);
+  gRace.setMyTruckType(0, 1);
+  ASSERT_EQ(gRace.giveTruck(0, hauler, 0), 0);
+  gRace.setMyCurrentTruck(0, 0);
+  gRace.selectProfile(0, 0);
+  refreshOwnedTrucks(ui());
+  ASSERT_STREQ(ui().ownedTrucks[0].name, gRace.trucks[pickup].name);
+  CVehicle& v = gSituation.vehicles[0];
+  gShowroom->active = 1;
+  gUIBackdrop = kBackdropShowroom;
+  showTruck(ui(), pickup, 0, 1);
+  ASSERT_EQ(gSituation.vehicleCount, 1);
+
+  v.wPos = CVector(12.0f, 40.0f, -7.0f);
+  buildFrom(136, 157);
+  ui().list.setSelection(second);
+  buildFrom(157, 159);
+  EXPECT_EQ(header(), "You loaded the profile Second!");
+  EXPECT_STREQ(ui().ownedTrucks[0].name, "Sample Hauler") << "the loaded profile's truck";
+  EXPECT_FLOAT_EQ(v.wPos.x, 0.0f) << "the shown truck at rest";
+  EXPECT_FLOAT_EQ(v.wPos.z, 0.0f);
+
+  // Deleting the served profile serves profile 0 again.
+  v.wPos = CVector(12.0f, 40.0f, -7.0f);
+  gPendingProfileIndex = second;
+  std::strcpy(gPendingProfileName, "Second");
+  buildFrom(172, 173);
+  ASSERT_EQ(gRace.getProfileCount(), 1);
+  EXPECT_STREQ(ui().ownedTrucks[0].name, gRace.trucks[pickup].name) << "profile 0's truck again";
+  EXPECT_FLOAT_EQ(v.wPos.x, 0.0f);
+  EXPECT_FLOAT_EQ(v.wPos.z, 0.0f);
+
+  // The career's pre-race menu after another colour was chosen shows the
+  // truck in it at rest, and leaves the text white.
+  gCareerContext = 0;
+  gShownTruck = pickup;
+  ui().setTextColor(10, 20, 30);
+  gUIBackdrop = kBackdropShowroom;
+  showTruck(ui(), pickup, 0, 1);
+  ASSERT_EQ(gSituation.vehicleCount, 1);
+  ui().shownColor = 0;
+  ui().pendingColor = 1;
+  v.wPos = CVector(12.0f, 40.0f, -7.0f);
+  buildFrom(30, 25);
+  EXPECT_FLOAT_EQ(v.wPos.x, 0.0f);
+  EXPECT_FLOAT_EQ(v.wPos.z, 0.0f);
+  EXPECT_EQ(ui().textRed, 255);
+  EXPECT_EQ(ui().textGreen, 255);
+  EXPECT_EQ(ui().textBlue, 255);
+}
+
+// After a race the menus are made afresh; in the career the series list that
+// the end-of-race menu's "Exit" opens judges the entry rules on the records
+// of the owned trucks, which the new menu object must hold from the start.
+TEST_F(GarageScreens, TheSeriesListAfterARaceJudgesTheOwnedTruckAsItsCriteriaDo) {
+  gGameMode = kModeCareer;
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  gRace.setMyCurrentTruck(0, 0);
+  gRace.seriesCount = 1;
+  SSeriesInfo& cup = gRace.series[0];
+  cup = SSeriesInfo{};
+  std::strcpy(cup.displayName, "Lake Cup");
+  cup.type = 1;
+  cup.eventCount = 2;
+  cup.minPower = 1;  // any truck with an engine
+  cup.minWeight = 1;
+  // What the last menu object's records held is not the new one's.
+  for (STruckInfo& record : ui().ownedTrucks) {
+    record.maxHP = -1.0f;
+    record.weight = -1;
+  }
+  destroySingleUI();
+  openMenus();
+  gSeriesBrowseType = 1;
+  gCurrentSeries = 0;
+  buildFrom(38, 101);
+  ASSERT_EQ(ui().list.getRowCount(), 1);
+  EXPECT_TRUE(ui().list.rows[0].isEnabled()) << "the pickup meets every rule";
+  char status[160] = "";
+  ASSERT_TRUE(seriesStatusLine(ui(), status, sizeof status));
+  EXPECT_STREQ(status, "Open - Current Event 0 of 2");
+  ui().select();
+  EXPECT_EQ(ui().requestedState, 103) << "the events, not the criteria";
+  gRace.seriesCount = 0;
 }
 
 // ---------------------------------------------------------------- drawing

@@ -367,6 +367,71 @@ TEST_F(RaceScreenDraw, TheCareerPodiumShowsTheFirstThreeAndTheRanking) {
   gGameMode = kModeQuickRace;
 }
 
+TEST_F(RaceScreenDraw, CareerScreensNameTheSeriesWithTheTrackAndShowTheCashWon) {
+  gRace.seriesCount = 1;
+  SSeriesInfo& series = gRace.series[0];
+  series = SSeriesInfo{};
+  std::strcpy(series.displayName, "Lake Cup");
+  series.type = 2;
+  series.eventCount = 1;
+  series.events[0].purse = 10000;
+  gRace.currentSeries = gCurrentSeries = 0;
+  gRace.currentEvent = gCurrentSeriesEvent = 0;
+  SDriverInfo& me = raceResult(4);
+  me.place = 1;
+  me.raceTime = 100.0f;
+  me.lapsDone = gRace.getLapCount();
+  const std::string line = std::string("Lake Cup - ") + kFixtureTrack;
+  // First place takes 30 percent of the event's purse.
+  const char* cash = "$3,000 of $10,000";
+  const struct {
+    int state, context;
+    void (*draw)(CSinglePlayerUI&);
+    bool cashWon;
+  } cases[] = {{36, 0, drawPlayerStatisticsScreen, true}, {36, 2, drawPlayerStatisticsScreen, true},
+               {37, 0, drawRaceResultsScreen, false},      {37, 2, drawRaceResultsScreen, true},
+               {37, 3, drawRaceResultsScreen, true},       {38, 0, drawEndOfRaceScreen, false},
+               {38, 2, drawEndOfRaceScreen, false}};
+  gGameMode = kModeCareer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("state " + std::to_string(c.state) + ", context " + std::to_string(c.context));
+    gCurrentState = c.state;
+    gCareerContext = c.context;
+    drawWith(c.draw);
+    EXPECT_NE(drawn(line), nullptr) << "the series and the track";
+    EXPECT_EQ(drawn(kFixtureTrack), nullptr);
+    EXPECT_EQ(drawn("Cash Won") != nullptr, c.cashWon);
+    const RecordingQueue::Drawn* value = drawn(cash);
+    EXPECT_EQ(value != nullptr, c.cashWon);
+    if (value) {
+      EXPECT_EQ(value->colour & 0xFFFFFF, 0xFFFFFFu) << "in white";
+    }
+  }
+  // A career player short of the race's laps has no place on the statistics.
+  gCurrentState = 36;
+  gCareerContext = 0;
+  drawWith(drawPlayerStatisticsScreen);
+  EXPECT_NE(drawn("1st/4"), nullptr);
+  me.lapsDone = gRace.getLapCount() - 1;
+  drawWith(drawPlayerStatisticsScreen);
+  EXPECT_EQ(drawn("1st/4"), nullptr);
+  EXPECT_NE(drawn("Out of Ranking/4"), nullptr);
+  me.lapsDone = gRace.getLapCount();
+
+  // Outside the career the track stands alone.
+  gGameMode = kModeQuickRace;
+  for (const auto& c : cases) {
+    gCurrentState = c.state;
+    drawWith(c.draw);
+    EXPECT_NE(drawn(kFixtureTrack), nullptr) << c.state;
+    EXPECT_EQ(drawn("Cash Won"), nullptr) << c.state;
+  }
+  gCareerContext = 0;
+  gRace.seriesCount = 0;
+  gRace.currentSeries = gCurrentSeries = 0;
+  gRace.currentEvent = gCurrentSeriesEvent = 0;
+}
+
 TEST_F(RaceScreenDraw, TheVehicleDescriptionBoxIsRebuiltOnlyForAnotherTruck) {
   STruckInfo& t = gRace.trucks[0];
   t.truckClass = 1;
@@ -417,6 +482,37 @@ TEST_F(RaceScreenDraw, TheVehicleSummaryListsTheSetUpThenTheEventUnderTheList) {
   EXPECT_STREQ(c.cells[6].text, "Laps");
   EXPECT_EQ(c.getRowY(0), handling->y + ui().getFontHeight() + 8);
   EXPECT_EQ(c.originX, m);
+}
+
+TEST_F(RaceScreenDraw, TheFreeRoamSummaryNamesALightTrackByItsLocation) {
+  gRace.trackCount = 3;
+  const char* titles[] = {"Wash 2", "Sample Lake1"};
+  for (int i = 1; i < 3; ++i) {
+    gRace.tracks[i] = STrackInfo{};
+    std::snprintf(gRace.tracks[i].fileName, sizeof gRace.tracks[i].fileName, "light%d.sit", i);
+    std::strcpy(gRace.tracks[i].displayName, titles[i - 1]);
+    gRace.tracks[i].raceType = 6;
+  }
+  const struct {
+    int mode, track;
+    const char* shown;
+  } cases[] = {{kModeFreeRoam, 1, "Washington Park"}, {kModeFreeRoam, 2, "Sample Lake"},
+               {kModeFreeRoam, 0, kFixtureTrack},     {kModeQuickRace, 1, "Wash 2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    gGameMode = c.mode;
+    ui().chosenTrack = c.track;
+    gRace.currentTrackIndex = c.track;
+    buildFrom(21, 25);
+    drawWith(drawPreRaceScreen);
+    const CColumnText& columns = ui().columnText;
+    ASSERT_GE(columns.rowCount, 1);
+    EXPECT_STREQ(columns.cells[0].text, "Track");
+    EXPECT_STREQ(columns.cells[1].text, c.shown);
+  }
+  gRace.trackCount = 1;
+  gRace.currentTrackIndex = 0;
+  gGameMode = kModeQuickRace;
 }
 
 }  // namespace

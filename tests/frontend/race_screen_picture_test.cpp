@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "frontend/frontend_support.h"
@@ -121,6 +122,71 @@ TEST_F(RaceScreenPictures, SetupAndResultsThroughBothRenderers) {
     const SPictureDifference d = comparePictures(*a, *b, 24, 12);
     for (int c = 0; c < 3; ++c) EXPECT_LT(d.meanDifference[c], 4.0) << "channel " << c;
     EXPECT_GE(d.shareClose, 0.97);
+  }
+}
+
+// A team qualifier of the career just run, first of three: the results name
+// the series before the track in gold and show the cash won in white; the
+// statistics and the end-of-race menu name them too.
+TEST_F(RaceScreenPictures, TheCareerQualifierResultsNameTheSeriesAndShowTheCashWon) {
+  for (const char* renderer : {static_cast<const char*>(nullptr), "fwrgl.dll"}) {
+    const char* name = renderer ? "fwrgl" : "software";
+    SCOPED_TRACE(name);
+    startScreen(640, 480, renderer);
+    ASSERT_FALSE(HasFatalFailure());
+    gResumeState = kStateMainMenu;
+    createSingleUI();
+    gMouseX = gMouseY = 0;
+    oneTruckList();
+    gRace.setMyTruck(0, 0);
+    ASSERT_EQ(gRace.giveTruck(0, 0, 0), 0);  // the career truck
+    gRace.setMyTruckType(0, 1);
+    gRace.setMyCurrentTruck(0, 0);
+    gRace.seriesCount = 1;
+    gRace.series[0] = SSeriesInfo{};
+    std::strcpy(gRace.series[0].displayName, "Lake Cup");
+    gRace.series[0].type = 2;
+    gRace.series[0].eventCount = 1;
+    gRace.series[0].events[0].purse = 10000;
+    gRace.currentSeries = gCurrentSeries = 0;
+    gRace.currentEvent = gCurrentSeriesEvent = 0;
+    gRace.driverCount = 3;
+    for (int i = 0; i < 3; ++i) gRace.drivers[i] = SDriverInfo{};
+    gRace.drivers[0].human = 1;
+    gRace.drivers[0].localPlayer = 0;
+    gRace.drivers[0].place = 1;
+    gRace.drivers[0].raceTime = 185.0f;
+    gRace.drivers[0].bestLap = 60.0f;
+    gRace.drivers[0].lapsDone = gRace.getLapCount();
+    gGameMode = kModeCareer;
+    gCareerContext = 2;
+    const SPicture results = screen(37, 36);
+    const SPicture statistics = screen(36, 38);
+    const SPicture options = screen(38, 37);
+    stopScreen();
+    gGameMode = kModeQuickRace;
+    gCareerContext = 0;
+    gRace.seriesCount = 0;
+    if (const char* folderName = std::getenv("DC_PICTURE_FOLDER")) {
+      const std::string base = std::string(folderName) + "/career_" + name;
+      savePicture(results, (base + "_results.tga").c_str());
+      savePicture(statistics, (base + "_statistics.tga").c_str());
+      savePicture(options, (base + "_options.tga").c_str());
+    }
+    // "Lake Cup - Dune Loop" reaches further left of the centre than the
+    // track's name alone (about 45 pixels each side).
+    EXPECT_GT(countNear(results, 200, 64, 270, 100, 0xC8B478, 30), 10) << "the results' gold race line";
+    EXPECT_GT(countNear(statistics, 200, 100, 270, 160, 0xC8B478, 30), 10) << "the statistics' race line";
+    int line = 0;
+    for (int y = 100; y < 160; ++y)
+      for (int x = 200; x < 270; ++x) line += options.at(x, y).r > 230 && options.at(x, y).g > 230;
+    EXPECT_GT(line, 10) << "the menu's white race line";
+    // "Cash Won" in grey under the race line, "$3,000 of $10,000" in white at the right.
+    EXPECT_GT(countNear(results, 32, 110, 200, 160, 0xC0C0C0, 20), 20);
+    int cash = 0;
+    for (int y = 110; y < 160; ++y)
+      for (int x = 420; x < 608; ++x) cash += results.at(x, y).r > 230 && results.at(x, y).g > 230;
+    EXPECT_GT(cash, 30);
   }
 }
 

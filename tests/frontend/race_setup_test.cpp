@@ -15,6 +15,7 @@
 #include "frontend/frontend_support.h"
 #include "frontend/race_setup.h"
 #include "race/category_names.h"
+#include "race/mission.h"
 #include "world/weather.h"
 
 namespace {
@@ -240,22 +241,41 @@ TEST_F(RaceSetup, FreeRoamListsACompletedLocationOnceUnderItsFullName) {
              {"w1.sit", "Wash 1", 6},
              {"w2.sit", "Wash 2", 6},
              {"s1.sit", "Skull1", 6},
-             {"r1.sit", "River 1", 6}});
+             {"r1.sit", "River 1", 6},
+             {"lake.sit", "Sample Lake", 2},
+             {"lake_m.sit", "Sample Lake1", 6}});
   gGameMode = kModeFreeRoam;
-  SProfile& p = gRace.profiles[0];
-  // Missions in the order of their tracks: Wash 1, Wash 2, Skull1, River 1.
-  p.missionCompleted[0] = p.missionCompleted[1] = 1;
-  p.missionCompleted[2] = 1;
-  p.missionCompleted[3] = 0;
+  // The missions in an order of their own, two of them on the lake's
+  // mission track: what counts is the location of each mission's track.
+  const struct {
+    int track;
+    int completed;
+  } missions[] = {{6, 1}, {3, 1}, {4, 0}, {2, 1}, {1, 1}, {6, 0}};
+  gMissionManager = CMissionManager{};
+  for (const auto& m : missions) {
+    const int index = gMissionManager.missionCount++;
+    gMissionManager.missions[index].track = m.track;
+    gRace.setMyMissionCompleted(0, index, m.completed);
+  }
   buildFrom(190, 22);
-  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Dune Loop", "Skull Island", "Washington Park"}));
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Dune Loop", "Sample Lake", "Skull Island", "Washington Park"}))
+      << "the lake's second mission is not done; the river's not at all";
   const int wash = rowOf("Washington Park");
   EXPECT_STREQ(ui().list.getItemData(wash), "w2.sit") << "the location's highest order";
-  ui().list.setSelection(wash);
+  EXPECT_STREQ(ui().list.getItemData(rowOf("Sample Lake")), "lake.sit") << "the circuit, not the mission track";
+
+  // Once both lake missions are done the location is listed too, once.
+  gRace.setMyMissionCompleted(0, 5, 1);
+  buildFrom(190, 22);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Dune Loop", "Sample Lake", "Sample Lake", "Skull Island",
+                                                   "Washington Park"}));
+  ui().list.setSelection(rowOf("Washington Park"));
   ui().select();
   EXPECT_EQ(ui().chosenTrack, 2);
   EXPECT_EQ(gFreeRoamChoice.track, 2);
   EXPECT_EQ(ui().requestedState, 190);
+  for (int m = 0; m < gMissionManager.missionCount; ++m) gRace.setMyMissionCompleted(0, m, 0);
+  gMissionManager = CMissionManager{};
 }
 
 TEST_F(RaceSetup, WeatherAndTimeOfDayListsSelectTheWorldsValueAndStoreTheChoice) {

@@ -262,4 +262,31 @@ TEST_F(ShowroomPicture, TheStatusTextsReadOverTheGarageFloorAndTheBackdrop) {
   }
 }
 
+// The screen headings' grey (130, 130, 130) at the top left, "Home" over the
+// garage and "Install/Remove Parts" over a category's parts, against the
+// showroom behind them: a contrast of at least 3 to 1.
+TEST_F(ShowroomPicture, TheHeadingsReadOverTheShowroomWall) {
+  for (const char* renderer : kRenderers) {
+    for (const bool garage : {true, false}) {
+      SCOPED_TRACE(std::string(garage ? "Home " : "Install/Remove Parts ") + rendererName(renderer));
+      ASSERT_NO_FATAL_FAILURE(start(renderer, kSkyBlue));
+      if (garage) openGarage();
+      else ASSERT_NO_FATAL_FAILURE(openLights());
+      const SPicture p = shot(renderer, garage ? "home_heading" : "parts_heading");
+      EXPECT_STREQ(ui().screenHeading, garage ? "Home" : "Install/Remove Parts");
+      const int m = ui().leftMargin;
+      const int top = 64 - ui().getSmallFontHeight();
+      stop();
+      // The middle brightness of the heading's line (its letters cover less
+      // than half of it).
+      std::vector<double> band;
+      for (int y = top; y < 64; ++y)
+        for (int x = m; x < m + 160; ++x) band.push_back(luminance(p.at(x, y)));
+      std::nth_element(band.begin(), band.begin() + band.size() / 2, band.end());
+      const double behind = band[band.size() / 2];
+      EXPECT_GE(contrast(luminance(Rgb{130, 130, 130}), behind), 3.0) << "luminance behind " << behind;
+    }
+  }
+}
+
 }  // namespace

@@ -25,6 +25,7 @@ namespace {
 struct SMsn {
   std::string track = "lake.sit";
   std::vector<std::string> required;
+  std::vector<std::string> series = {"Some Series"};
   std::string weather = "Clear", timeOfDay = "Midday";
   int unlocked = 1, minutes = 5, version = 2;
 };
@@ -33,7 +34,9 @@ std::string msnText(const SMsn& m) {
   std::string s = "version\n" + std::to_string(m.version) + "\nunused and track\n0\n" + m.track + "\n";
   s += "required missions\n" + std::to_string(m.required.size()) + "\n";
   for (const std::string& r : m.required) s += r + "\n";
-  s += "required series\n1\nSome Series\nweather\n" + m.weather + "\ntime of day\n" + m.timeOfDay +
+  s += "required series\n" + std::to_string(m.series.size()) + "\n";
+  for (const std::string& r : m.series) s += r + "\n";
+  s += "weather\n" + m.weather + "\ntime of day\n" + m.timeOfDay +
        "\ninitially unlocked\n" + std::to_string(m.unlocked) + "\n";
   if (m.version >= 2) s += "time limit\n" + std::to_string(m.minutes) + "\n";
   return s;
@@ -66,6 +69,7 @@ class Missions : public ::testing::Test {
     gMissionManager = CMissionManager{};
     gAllMissionsAvailable = 0;
     gRace.trackCount = 0;
+    gRace.seriesCount = 0;
     clearProfilesAndTrucks();
     gFrameTime = 0;
     gRaceEndTimer = 0;
@@ -181,6 +185,35 @@ TEST_F(Missions, AvailabilityFollowsUnlockingPrerequisitesAndCompletion) {
   gMissionManager.setCurrentMission(gMissionManager.findMission("nowhere.msn"));
   EXPECT_EQ(gMissionManager.runMission(), 0) << "and is refused";
   EXPECT_EQ(gMissionManager.active, 0);
+}
+
+TEST_F(Missions, ARequiredCareerSeriesIsMatchedByNameAndKeepsTheMissionClosedUntilCompleted) {
+  gRace.seriesCount = 3;
+  const char* names[] = {"Desert Run", "Lake Cup", "Hill Climb"};
+  for (int s = 0; s < 3; ++s) {
+    gRace.series[s] = SSeriesInfo{};
+    std::strcpy(gRace.series[s].displayName, names[s]);
+  }
+  SMsn m;
+  m.series = {"lake CUP", "Nobody's Series", "  Hill Climb  "};
+  add("lake", m);
+  SMsn free;
+  free.series = {};
+  add("free", free);
+  gMissionManager.loadMissions();
+  const SMissionInfo& lake = gMissionManager.getMission(gMissionManager.findMission("lake.msn"));
+  EXPECT_EQ(lake.requiredSeries[0], 0);
+  EXPECT_EQ(lake.requiredSeries[1], 1) << "matched without regard to case";
+  EXPECT_EQ(lake.requiredSeries[2], 1);
+  for (int s = 3; s < kMissionSeriesFlags; ++s) EXPECT_EQ(lake.requiredSeries[s], 0) << s;
+  EXPECT_EQ(gMissionManager.isMissionAvailable(gMissionManager.getMission(gMissionManager.findMission("free.msn"))), 1);
+  EXPECT_EQ(gMissionManager.isMissionAvailable(lake), 0) << "neither series is completed";
+  gRace.setMySeriesCompleted(0, 1, 1);
+  EXPECT_EQ(gMissionManager.isMissionAvailable(lake), 0) << "Hill Climb is not completed";
+  gRace.setMySeriesCompleted(0, 2, 1);
+  EXPECT_EQ(gMissionManager.isMissionAvailable(lake), 1);
+  gRace.setMySeriesCompleted(0, 1, 0);
+  gRace.setMySeriesCompleted(0, 2, 0);
 }
 
 TEST_F(Missions, CheckCompletionListsWhatItUnlocksAndLeavesTheStoredState) {

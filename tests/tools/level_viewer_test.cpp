@@ -667,11 +667,13 @@ int showroomShare(const Picture& p, int x0, int y0, int x1, int y1, Test test) {
 void expectGarage(const Picture& p, const char* renderer) {
   SCOPED_TRACE(renderer);
   EXPECT_GE(showroomShare(p, 260, 200, 380, 300, truckRed), 80) << "the truck";
-  // The plain walls behind it, grey in the garage's bright ambient light.
+  // The slate walls behind it, a dark grey under the menus' headings, lit
+  // (not the black of the clear colour).
   for (int x : {40, 320, 600}) {
-    const Rgb wall = p.at(x, 20);
+    const Rgb wall = meanColour(p, x - 10, 10, x + 10, 30);
     EXPECT_LE(std::max({wall.r, wall.g, wall.b}) - std::min({wall.r, wall.g, wall.b}), 16) << "wall at " << x;
-    EXPECT_GE(wall.g, 100) << "wall at " << x;
+    EXPECT_GE(wall.g, 15) << "wall at " << x;
+    EXPECT_LE(wall.g, 90) << "wall at " << x;
   }
   // The dark marble floor round it, lit (not the black of the clear colour).
   for (const auto& [x, y] : {std::pair{20, 460}, std::pair{620, 460}, std::pair{60, 300}}) {
