@@ -860,9 +860,11 @@ void buildSituation() {
                          CVector(kCentre + 30.0f, groundAt(kCentre + 30.0f, lo - 40.0f) + 1.5f, lo - 40.0f), 0.0f);
 
   // Lamps: one over the fence, one at each corner of the circuit throwing a
-  // cone down the next side, and a spinning beacon that
-  // blinks twice a second, on the barrel that stands beyond the fence.
-  gEnvLight.count = 6;
+  // cone down the next side, a spinning beacon that blinks twice a second on
+  // the barrel that stands beyond the fence; on the first straight, in the
+  // drivers' view from the grid on, an orange lamp that blinks over the first
+  // gate and a searchlight beside the track that sweeps its cone round.
+  gEnvLight.count = 8;
   envLightStruct& lamp = gEnvLight.lights[0];
   lamp = envLightStruct{};
   lamp.wPos = CVector(kCentre, groundAt(kCentre, lo - 45.0f) + 15.0f, lo - 45.0f);
@@ -894,6 +896,30 @@ void buildSituation() {
   beacon.msOn = 250;
   beacon.msOff = 250;
   std::snprintf(beacon.sourceTexture.name, sizeof beacon.sourceTexture.name, "BEACON.RAW");
+  envLightStruct& gateLamp = gEnvLight.lights[6];
+  gateLamp = envLightStruct{};
+  const float gateX = (sides[0].x0 + sides[0].x1) / 2.0f;
+  gateLamp.wPos = CVector(gateX, groundAt(gateX, lo) + 33.0f, lo);
+  gateLamp.sourceOrient = 1;  // turned to the camera
+  gateLamp.sourceRadius = 3.0f;
+  gateLamp.intensity = 100;
+  gateLamp.msOn = 400;
+  gateLamp.msOff = 400;
+  std::snprintf(gateLamp.sourceTexture.name, sizeof gateLamp.sourceTexture.name, "BEACON.RAW");
+  envLightStruct& searchlight = gEnvLight.lights[7];
+  searchlight = envLightStruct{};
+  const float searchX = gateX + 80.0f, searchZ = lo + 50.0f;
+  searchlight.type = 1;
+  searchlight.wPos = CVector(searchX, groundAt(searchX, searchZ) + 22.0f, searchZ);
+  searchlight.initWOrient = CVector(0.45f, 0.0f, 0.0f);
+  searchlight.headingSpinSpeed = 1.2f;
+  searchlight.sourceRadius = 3.0f;
+  searchlight.coneLength = 110.0f;
+  searchlight.coneBaseRadius = 1.5f;
+  searchlight.coneRimRadius = 18.0f;
+  searchlight.intensity = 100;
+  std::snprintf(searchlight.sourceTexture.name, sizeof searchlight.sourceTexture.name, "LAMP.RAW");
+  std::snprintf(searchlight.coneTexture.name, sizeof searchlight.coneTexture.name, "LGTCONE.RAW");
 
   // The course: one straight per side.
   CCourse::clear();

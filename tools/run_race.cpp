@@ -28,6 +28,8 @@
 // each frame, the frame's time worth of the race's sounds (the same on every
 // run), and the command says which samples were heard and how the pitch of
 // the player's engine went.
+// --weather and --time-of-day give the race its weather (0 clear to 3 rain)
+// and light (0 midday, 1 dusk), as the race set-up's choices do.
 //
 // With --host or --join it runs a network game's lobby instead, on the real
 // clock: it hosts a LAN game on the install's lanPortNumber or joins the
@@ -127,6 +129,7 @@
 #include "world/course.h"
 #include "world/level.h"
 #include "world/situation.h"
+#include "world/weather.h"
 
 namespace {
 
@@ -853,6 +856,7 @@ int main(int argc, char** argv) {
              *soundText = nullptr, *seriesText = nullptr, *eventText = nullptr;
   const char *trackSearchText = nullptr, *downloadText = nullptr;  // the web track search and downloads
   const char *chatText = nullptr, *roomText = nullptr;  // the lobby chat
+  const char *weatherText = nullptr, *timeOfDayText = nullptr;  // the race's weather and light
   bool hosting = false;
   bool connecting = false;
   const char* positionsText = nullptr;  // replays and hot laps
@@ -861,7 +865,8 @@ int main(int argc, char** argv) {
       argc, argv, "run_race",
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
-      "                [--autopilot] [--wait-all] [--sound <file.wav>] <game folder>\n"
+      "                [--autopilot] [--wait-all] [--sound <file.wav>] [--weather <0..3>] [--time-of-day <0..1>]\n"
+      "                <game folder>\n"
       "       run_race --host [--players <2..8>] | --join <address:port> [--lobby-seconds <n>] [--say <text>]\n"
       "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
@@ -874,7 +879,8 @@ int main(int argc, char** argv) {
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
       "--autopilot: the player's truck is driven by its computer driver; --wait-all: the race ends\n"
       "only when every truck has finished (or --seconds runs out). --sound writes the race's sound to\n"
-      "a WAV file, mixed frame by frame, and says which samples were heard.\n"
+      "a WAV file, mixed frame by frame, and says which samples were heard. --weather (0 clear, 1 foggy,\n"
+      "2 dense fog, 3 rain) and --time-of-day (0 midday, 1 dusk) set the race's, as the race set-up does.\n"
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
       "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
@@ -925,7 +931,9 @@ int main(int argc, char** argv) {
        {"--time-trial", nullptr, &gReplayRun.timeTrial},
        {"--hotlap-out", &gReplayRun.hotLapOut},
        {"--hotlap-in", &gReplayRun.hotLapIn},
-       {"--sound", &soundText}},
+       {"--sound", &soundText},
+       {"--weather", &weatherText},
+       {"--time-of-day", &timeOfDayText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
   // ---- the lobby chat: a mode of its own
@@ -980,6 +988,12 @@ int main(int argc, char** argv) {
   } else if (rendererText && std::strcmp(rendererText, "none") != 0) {
     return fail("--renderer must be none, software or fwrgl");
   }
+  int weather = -1, timeOfDay = -1;
+  if (!readNumber(weatherText, 0, 3, weather)) return fail("--weather must be 0..3");
+  if (!readNumber(timeOfDayText, 0, 1, timeOfDay)) return fail("--time-of-day must be 0 or 1");
+  if ((weatherText || timeOfDayText) &&
+      (network || connecting || chatting || missionText || seriesRun || gReplayRun.replayIn))
+    return fail("--weather and --time-of-day need a single race");
   if (!pictureText != !pictureAtText) return fail("--picture and --picture-at go together");
   if (pictureText) {
     char* end = nullptr;
@@ -1033,6 +1047,9 @@ int main(int argc, char** argv) {
     }
     gCapture = &capture;
   }
+
+  if (weather >= 0) gWeather.setWeather(weather);
+  if (timeOfDay >= 0) gWeather.setTimeOfDay(timeOfDay);
 
   if (chatting) {
     const int code = runChat(chatText, roomText, sayText, chatSeconds);

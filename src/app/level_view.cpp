@@ -200,10 +200,9 @@ void drawLevelViewFrame(const SLevelViewOptions& options) {
     gWorldActive = 1;
     stepScriptedRun(options, *gMainView.vehicle);
   }
-  updateEffectsEarly();
+  updateEffectsEarly(true);
   updateEffects(seconds);
   throwVehicleDebris(seconds);
-  gWeather.updatePrecipitation(float(kOneFrame) / 65536.0f);
   gEnvLight.update();
   const float right = float(kWidth - 1), bottom = float(kHeight - 1);
   updateView(gMainView, 0.0f, 0.0f, right, bottom);

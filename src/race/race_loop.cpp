@@ -39,6 +39,7 @@
 #include "scene/ai_life.h"
 #include "scene/display_list.h"
 #include "scene/effects_frame.h"
+#include "world/env_light.h"
 #include "world/ground.h"
 #include "world/situation.h"
 #include "scene/view.h"
@@ -126,10 +127,14 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gOverlay.reset();
 
   loadSceneTextures();
+  gLevelIndicator.end();
   finishSceneLoad();
 
+  // The driver gets every cached texture again, the level's with them.
+  restoreTextureCache();
   CMini3D::clear();
   resetSimTrees(gSimList);
+  gEnvLight.reset();
   clearEffects();
   gWinch.setup();
   if (gGroundColor) loadTrackImage(gGroundColor, gSituation.fileName);
@@ -142,6 +147,8 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gMainView.mode = stickyView;
   gMainView.mode = gRace.getMyView(0, -1);
   gSecondView.mode = stickyView;
+  // The camera is placed once before the first frame, over the whole screen.
+  updateView(gMainView, 0.0f, 0.0f, float(gScreenWidth - 1), float(gScreenHeight - 1));
   gMainView.displacement = CVector();
   gMainView.velocity = CVector();
 
@@ -220,10 +227,10 @@ void updateWorld(float dt, bool firstFrame, char* failure) {
     else if (v.localPlayer == 1) setFinishCamera(&gSecondView, &v);
   }
 
+  // The object paths move only while the race runs (not while the freeze code holds it).
   if (gRaceRunning) gSituation.buildSimList();
-  updateEffectsEarly();
+  updateEffectsEarly(gRaceRunning != 0);
   gSituation.updateLinkedObjects();
-  updateEffects(dt);
 
   gHotLap.record();
   gHotLap.step(dt);
@@ -231,9 +238,12 @@ void updateWorld(float dt, bool firstFrame, char* failure) {
   gRace.updateRaceRules();
   gMissionManager.update();
 
-  gAILife.simulate(dt);
+  // The effects, the rain with them; the birds only while the race runs.
+  updateEffects(dt);
+  if (gRaceRunning) gAILife.simulate(dt);
   gSituation.updateObjects(dt);
   checkTreasurePickUp(gSituation);
+  gEnvLight.update();
   perfTestReset();
 
   if (!firstFrame && !failure[0]) gNetGame.updateRace(failure, kRaceFailureTextSize);

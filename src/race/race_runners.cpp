@@ -26,7 +26,9 @@
 #include "race/situation_file.h"
 #include "sim/vehicle_stats.h"
 #include "world/situation.h"
+#include "sim/truck_models.h"
 #include "sim/truck_setup.h"
+#include "world/model_manager.h"
 #include "world/weather.h"
 
 namespace {
@@ -413,6 +415,11 @@ void CRace::setupTrucks(int keepVehicles) {
   }
 
   gSituation.vehicleCount = driverCount;
+  // Every vehicle slot's truck models go, and the wheel and running-gear
+  // models they shared: the trucks of this race load their own.
+  releaseTruckModels();
+  for (CModelManager* cache : {gWheelModels, gRunningGearModels})
+    if (cache) cache->releaseAll();
   for (int n = 0; n < driverCount; ++n) {
     SDriverInfo& d = drivers[n];
     CVehicle& v = gSituation.vehicles[n];

@@ -31,6 +31,7 @@
 #include "sound/sound.h"
 #include "ui/component.h"
 #include "ui/key_state.h"
+#include "world/env_light.h"
 #include "world/situation.h"
 #include "world/weather.h"
 
@@ -196,6 +197,7 @@ void CReplay::updateViewerWorld(float dt) {
     for (int i = 0; i < gSituation.vehicleCount; ++i) gParticles->throwLeaves(dt, &gSituation.vehicles[i]);
     gParticles->update(dt);
   }
+  gEnvLight.update();
   if (gVcrMode != kVcrPause) gSituation.updateLinkedObjects();
 }
 
@@ -211,6 +213,8 @@ void CReplay::vcrPlayback() {
     }
   }
   finishSceneLoad();
+  // The scene's textures are loaded: the cache is frozen, as in a race.
+  freezeTextureCache();
   gSound.start();
   gSound.startRaceMusic();
   for (;;) {

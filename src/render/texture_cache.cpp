@@ -679,6 +679,8 @@ void resetTextureCache() {
 
 void freezeTextureCache() { gFrozen = 1; }
 
+int isTextureCacheFrozen() { return gFrozen; }
+
 void restoreTextureCache() {
   if (gTextureCache) gTextureCache->restoreAll();
 }

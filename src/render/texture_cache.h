@@ -140,6 +140,8 @@ int isTextureCached(const SCompactTextureRef& ref);
 void resetTextureCache();
 // From now on a full cache is reported (it still replaces its oldest texture).
 void freezeTextureCache();
+// 1 between freezeTextureCache and the next resetTextureCache.
+int isTextureCacheFrozen();
 // Uploads every cached texture to the driver again.
 void restoreTextureCache();
 // The cache's usage report into text.

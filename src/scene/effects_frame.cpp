@@ -7,6 +7,7 @@
 #include "scene/ripple.h"
 #include "sim/vehicle.h"
 #include "world/situation.h"
+#include "world/weather.h"
 #include "scene/skid.h"
 #include "scene/smoke.h"
 
@@ -23,14 +24,15 @@ void clearEffects() {
   gRipple.clear();
 }
 
-void updateEffectsEarly() {
+void updateEffectsEarly(bool pathsMove) {
   if (gGround->tiles) gGround->crushVegetation();
-  gObjectPaths.update();
+  if (pathsMove) gObjectPaths.update();
 }
 
 void updateEffects(float seconds) {
   if (smokeEffectFlag) updateSmokePuffs(&gSmokePuffs, seconds);
   if (tireTrackFlag) gSkid.update();
+  gWeather.updatePrecipitation(seconds);
   if (smokeEffectFlag) gRipple.update(seconds);
   gParticles->update(seconds);
 }

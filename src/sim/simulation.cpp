@@ -12,6 +12,7 @@
 #include "world/sim_data.h"
 #include "sim/sim_guard.h"
 #include "sim/sim_trees.h"
+#include "sim/truck_models.h"
 #include "sim/vehicle.h"
 #include "sim/winch.h"
 #include "world/situation.h"
@@ -41,6 +42,7 @@ void initSimulation() {
 }
 
 void killSimulation() {
+  releaseTruckModels();
   gSituation.kill();
   gStarted = false;
 }

@@ -43,6 +43,10 @@
 #include "scene/display_list.h"
 #include "scene/truck_shadow.h"
 #include "world/env_light.h"
+#include "world/model_manager.h"
+#include "world/object_path.h"
+#include "render/model_3d.h"
+#include "sim/truck_models.h"
 #include "scene/view.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
@@ -234,7 +238,9 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
 
 // What both views tracked in the last race (the previous mode, vehicle and
 // outside mode, the camera's movement, the chase camera's swing and the
-// inertia camera's pull) is forgotten when the next one loads.
+// inertia camera's pull) is forgotten when the next one loads; the first
+// view then tracks what the load's own update of it gave: its mode and the
+// player's truck (vehicle 0), and no movement.
 TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
   for (SViewState* view : {&gMainView, &gSecondView}) {
     view->lastMode = kViewChaseNear;
@@ -247,8 +253,10 @@ TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
     view->inertiaPull = 0.5f;
   }
   std::vector<int> kept;
+  int mode = -2;
   gScript.act = [&](int read) {
     if (read != 1) return;
+    mode = gMainView.mode;
     for (const SViewState* view : {&gMainView, &gSecondView})
       kept.insert(kept.end(), {view->lastMode, view->lastVehicleIndex, view->lastOutsideMode,
                                int(view->displacement.length()), int(view->velocity.length()), view->panHeading,
@@ -256,7 +264,7 @@ TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
     gQuitRequested = 1;
   };
   runRaceSession(&track);
-  EXPECT_EQ(kept, (std::vector<int>{-1, -1, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(kept, (std::vector<int>{mode, 0, mode, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0}));
 }
 
 // Flat shadows: the load renders every truck's silhouette from above once,
@@ -628,6 +636,201 @@ TEST_F(SampleRace, ATruckAcrossTheWorldsEdgeIsDrawnOneWorldWidthOver) {
     EXPECT_NEAR(drawn[i].x, kept[i].x, 1.0f);
     EXPECT_EQ(shown[i], 1) << "in view ahead of the player";
   }
+}
+
+// A race in rain: the 400 drops start parked over the world's origin and
+// fall at 120 ft/s; each that has landed and splashed is put back at 66 to
+// 100 ft over the ground within 200 ft of the camera. Two seconds into the
+// race every drop has done so at least once: none is left at the origin and
+// all of them fall round the camera.
+TEST_F(SampleRace, InRainTheDropsFallRoundTheCamera) {
+  constexpr int kTwoSeconds = 121;
+  gWeather.setWeather(kWeatherRain);
+  int parked = -1, nearCamera = -1, falling = -1;
+  gScript.act = [&](int read) {
+    if (read != kTwoSeconds) return;
+    parked = nearCamera = falling = 0;
+    const CVector camera = gMainView.position;
+    for (int i = 0; i < kRainDrops; ++i) {
+      const SPrecip& d = gWeather.drop(i);
+      parked += d.x == 0.0f && d.z == 0.0f;
+      // 200 ft each way round the camera and where its movement takes it.
+      nearCamera += std::fabs(d.x - camera.x) <= 250.0f && std::fabs(d.z - camera.z) <= 250.0f;
+      falling += d.state == 0;
+    }
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  gWeather.setWeather(kWeatherClear);
+  EXPECT_EQ(parked, 0);
+  EXPECT_EQ(nearCamera, kRainDrops);
+  EXPECT_GT(falling, kRainDrops / 2) << "a drop splashes for one frame only";
+}
+
+// The level's lights run on the race's clock: the load starts the clock
+// from 0 and puts the built-in lights back as they are made; every frame
+// then moves the clock by the frame time, which the blinking reads, and
+// turns a spinning light by its speed (the sample's beacon on the barrel,
+// 3 radians a second) for the frame time.
+TEST_F(SampleRace, TheLevelsLightsSpinAndBlinkOnTheRaceClock) {
+  constexpr int kHalfSecond = 31;  // 30 frames, the first of no time
+  gEnvLight.clock = 123456;        // what the last race left
+  gEnvLight.trainFront.heading = 1.0f;
+  int64_t clockAtLoad = -1, clock = -1;
+  int32_t raceClock = -1;
+  float trainHeading = -1.0f, speed = 0.0f, turned = 0.0f, start = 0.0f;
+  int spinner = -1;
+  gScript.act = [&](int read) {
+    if (read == 1) {
+      clockAtLoad = gEnvLight.clock;
+      trainHeading = gEnvLight.trainFront.heading;
+      for (int i = 0; i < gEnvLight.count && spinner < 0; ++i)
+        if (gEnvLight.lights[i].headingSpinSpeed > 0.0f) spinner = i;
+      if (spinner >= 0) {
+        speed = gEnvLight.lights[spinner].headingSpinSpeed;
+        start = gEnvLight.lights[spinner].angles.y;
+      }
+    }
+    if (read != kHalfSecond) return;
+    clock = gEnvLight.clock;
+    raceClock = gRaceClock;
+    if (spinner >= 0) turned = wrapAnglePi(gEnvLight.lights[spinner].angles.y - start);
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(clockAtLoad, 0);
+  EXPECT_EQ(trainHeading, 0.0f);
+  EXPECT_EQ(clock, int64_t(kHalfSecond - 2) * kFrame60th);
+  EXPECT_EQ(clock, raceClock);
+  ASSERT_GE(spinner, 0) << "the sample level has a spinning light";
+  EXPECT_FLOAT_EQ(speed, 3.0f);
+  EXPECT_NEAR(turned, wrapAnglePi(speed * float(clock) / 65536.0f), 1e-3f);
+}
+
+// The instant replay runs the lights on its own clock, and freezes the
+// texture cache once the scene is in, however it finds it (a replay from the
+// menus finds it emptied and unfrozen, as the viewer finds it here).
+TEST_F(SampleRace, TheReplayViewerRunsTheLightsAndFreezesTheTextureCache) {
+  drawNoFrames();
+  std::vector<int64_t> clocks;
+  int frozenBetween = -1, frozenInViewer = -1;
+  gScript.act = [&](int read) {
+    if (gVcrActive) {
+      if (clocks.empty()) frozenInViewer = isTextureCacheFrozen();
+      clocks.push_back(gEnvLight.clock);
+      if (clocks.size() == 10) gKey->press(keyEscape);
+      return;
+    }
+    if (read == 2) {
+      gSituation.vehicles[0].finished = 1;
+      gRaceEndTimer = 1;
+    } else if (gRaceEndCode != kRaceRacing && read > 1) {
+      // The race loop has ended; the viewer starts.
+      CMini3D::resetTextureCache();
+      frozenBetween = isTextureCacheFrozen();
+    }
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(frozenBetween, 0);
+  EXPECT_EQ(frozenInViewer, 1);
+  ASSERT_EQ(clocks.size(), 10u);
+  EXPECT_EQ(clocks.back() - clocks.front(), 9 * kFrame60th) << "one frame time a viewer frame";
+}
+
+// The load hands every texture the cache holds to the driver again, those
+// cached before the race with the level's.
+int gKeptUploads = 0;
+APIDLLupdateTexture_fn gPassedUpload = nullptr;
+int32_t countKeptUpload(const STextureRef* ref, int32_t size, const uint8_t* indices, const uint8_t* palette,
+                        const uint8_t* opacity, int32_t slot) {
+  if (ref && std::strcmp(ref->name, "KEPT.RAW") == 0) ++gKeptUploads;
+  return gPassedUpload ? gPassedUpload(ref, size, indices, palette, opacity, slot) : 1;
+}
+
+TEST_F(SampleRace, TheLoadHandsTheCachedTexturesToTheDriverAgain) {
+  drawNoFrames();
+  STextureRef kept = {kTextureRefKind, 0, "KEPT.RAW"};
+  makeCheckerTexture(kept);
+  gPassedUpload = gDriverTable.APIDLLupdateTexture;
+  gDriverTable.APIDLLupdateTexture = countKeptUpload;
+  gKeptUploads = 0;
+  int atLoad = -1, frozen = -1;
+  gScript.act = [&](int read) {
+    if (read != 1) return;
+    atLoad = gKeptUploads;
+    frozen = isTextureCacheFrozen();
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  gDriverTable.APIDLLupdateTexture = gPassedUpload;
+  EXPECT_EQ(atLoad, 1);
+  EXPECT_EQ(frozen, 1);
+  EXPECT_EQ(isTextureCacheFrozen(), 0) << "the teardown empties and unfreezes it";
+}
+
+// Object paths move only while the race runs: the sample level's boat stands
+// still while the race is held (the freeze code) and goes on after.
+TEST_F(SampleRace, TheBoatStandsStillWhileTheRaceIsHeld) {
+  constexpr int kHold = 30, kRelease = 60, kEnd = 70;
+  std::vector<CVector> boat(kEnd + 1);
+  CBox* object = nullptr;
+  gScript.act = [&](int read) {
+    if (read == 1) object = gObjectPaths.pathCount > 0 ? gObjectPaths.paths[0].object : nullptr;
+    if (!object || read > kEnd) return;
+    boat[size_t(read)] = object->wPos;
+    if (read == kHold) gRaceRunning = 0;
+    if (read == kRelease) gRaceRunning = 1;
+    if (read == kEnd) gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  ASSERT_NE(object, nullptr) << "the sample level's boat is on a path";
+  EXPECT_GT((boat[kHold] - boat[2]).length(), 1.0f) << "it moved before";
+  // Read kHold + 1 is that of the first held frame.
+  for (int read = kHold + 1; read <= kRelease; ++read) {
+    SCOPED_TRACE(read);
+    EXPECT_EQ((boat[size_t(read)] - boat[kHold]).length(), 0.0f);
+  }
+  EXPECT_GT((boat[kEnd] - boat[kRelease]).length(), 0.1f) << "it moves on";
+}
+
+// The load places the first view's camera once before the first frame, over
+// the whole screen: at the player's truck, not where the last race left it.
+TEST_F(SampleRace, TheLoadPlacesTheFirstViewsCameraAtThePlayer) {
+  gMainView.position = CVector(10.0f, 500.0f, 10.0f);
+  float distance = -1.0f;
+  gScript.act = [&](int read) {
+    if (read != 1) return;
+    distance = (gMainView.position - gPlayerVehicle->wPos).length();
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  EXPECT_LT(distance, 30.0f);
+}
+
+// The grid's set-up lets go of the truck models every vehicle slot holds
+// before the race's trucks are set up: a level whose load set up its own
+// trucks (the sample level places eight) keeps none in the slots the two
+// drivers of the race leave over.
+TEST_F(SampleRace, TheGridsSetUpReleasesTheLevelsOwnTruckModels) {
+  gSituation.setupTrucks = 1;
+  std::vector<int> slotsWithModels;
+  bool playerHasModels = false;
+  int vehicles = 0;
+  gScript.act = [&](int read) {
+    if (read != 1) return;
+    vehicles = gSituation.vehicleCount;
+    for (int i = 0; i < kMaxVehicles; ++i) {
+      const CVehicle& v = gSituation.vehicles[i];
+      if (v.truckModels[0] || v.truckModels[1] || v.truckModels[2]) slotsWithModels.push_back(i);
+    }
+    playerHasModels = gPlayerVehicle->truckModels[2] != nullptr;
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  gSituation.setupTrucks = 0;
+  EXPECT_EQ(vehicles, 2);
+  EXPECT_TRUE(playerHasModels);
+  for (int slot : slotsWithModels) EXPECT_LT(slot, vehicles) << "slot " << slot << " kept the level's truck";
 }
 
 TEST_F(SampleRace, StartCountdownAndMenuKeyByKindOfRace) {

@@ -286,15 +286,22 @@ void expectSampleLevel(const char* fileName) {
   EXPECT_EQ(gObjectPaths.paths[0].pointCount, 6);
   EXPECT_NEAR(gObjectPaths.paths[0].totalLength, 2.0f * kPi * 150.0f, 15.0f);
 
-  // The lamp over the fence, four corner lamps with cones, a blinking beacon.
-  ASSERT_EQ(gEnvLight.count, 6);
+  // The lamp over the fence, four corner lamps with cones, a blinking
+  // beacon; on the first straight a blinking lamp over the gate and a
+  // searchlight that turns its cone round.
+  ASSERT_EQ(gEnvLight.count, 8);
   EXPECT_STREQ(gEnvLight.lights[0].sourceTexture.name, "LAMP.RAW");
   EXPECT_STREQ(gEnvLight.lights[0].coneTexture.name, "");
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(gEnvLight.lights[i].isOn, 1);
-  for (int i = 1; i < 5; ++i) EXPECT_STREQ(gEnvLight.lights[i].coneTexture.name, "LGTCONE.RAW");
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(gEnvLight.lights[i].isOn, 1);
+  for (int i : {1, 2, 3, 4, 7}) EXPECT_STREQ(gEnvLight.lights[i].coneTexture.name, "LGTCONE.RAW");
   EXPECT_EQ(gEnvLight.lights[5].msOn, 250);
   EXPECT_EQ(gEnvLight.lights[5].msOff, 250);
   EXPECT_GT(gEnvLight.lights[5].headingSpinSpeed, 0.0f);
+  EXPECT_EQ(gEnvLight.lights[6].msOn, 400);
+  EXPECT_EQ(gEnvLight.lights[6].msOff, 400);
+  EXPECT_EQ(gEnvLight.lights[6].headingSpinSpeed, 0.0f);
+  EXPECT_EQ(gEnvLight.lights[7].msOff, 0);
+  EXPECT_FLOAT_EQ(gEnvLight.lights[7].headingSpinSpeed, 1.2f);
   EXPECT_EQ(CCourse::courses[0].c1Count, 8) << "four straights, each with its arc";
   EXPECT_NEAR(gTrackLength, 4.0f * 700.0f + 4.0f * std::sqrt(2.0f * 50.0f * 50.0f), 0.01f);
   EXPECT_EQ(CStadium::stadiumFlag, 0);

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/model_3d.h"
 #include "sim/sim_hooks.h"
+#include "sim/truck_models.h"
+#include "world/model_manager.h"
 #include "sim_test_support.h"
 
 namespace {
@@ -58,6 +61,26 @@ TEST_F(SimulationFrame, ANegativeClockSimulatesNoTime) {
   frames(1, -4096);
   ASSERT_EQ(counter.steps.size(), 1u);
   EXPECT_EQ(counter.steps[0], 0.0f);
+}
+
+// The shutdown lets go of every vehicle's truck models, then of the
+// situation with its model caches.
+TEST(SimulationLife, TheShutdownReleasesTheTruckModelsThenTheSituation) {
+  initSimulation();
+  ASSERT_NE(gWheelModels, nullptr);
+  CVehicle& truck = gSituation.vehicles[2];
+  truck.truckModels[1] = new C3DModel;
+  truck.loadedDetailMask = 2;
+  killSimulation();
+  const C3DModel* left = truck.truckModels[1];
+  const int mask = truck.loadedDetailMask;
+  const bool cachesGone = gWheelModels == nullptr && gObjectModels == nullptr && gRunningGearModels == nullptr;
+  freeTruckModels(&truck);
+  CleanSituation::clear();  // the situation as the other cases find it
+  EXPECT_EQ(left, nullptr);
+  EXPECT_EQ(mask, 0);
+  EXPECT_TRUE(cachesGone);
+  EXPECT_FALSE(simulationStarted());
 }
 
 TEST_F(SimulationFrame, OnlyObjectAndVehicleEntriesAreStepped) {

@@ -368,6 +368,10 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--series 0 --event 0 --laps 2", 1, "--series takes no --track, --laps"},
       {"--series 1 --event 0", 1, "no series 1: the install has 1"},
       {"--series 0 --event 2", 1, "no event 2: the install has 2"},
+      {"--weather 4", 1, "--weather must be 0..3"},
+      {"--time-of-day 2", 1, "--time-of-day must be 0 or 1"},
+      {"--host --weather 3", 1, "--weather and --time-of-day need a single race"},
+      {"--replay-in a.rpl --time-of-day 1", 1, "--weather and --time-of-day need a single race"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.options);
