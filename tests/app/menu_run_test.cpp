@@ -128,6 +128,9 @@ bool gMissionDriving = false;
 std::function<void(int)> gRaceFrameCheck;
 // While set, the replay viewer is not left at once: the frame check leaves it.
 bool gWatchReplay = false;
+// While set, leaving the race writes the frame of the pause menu to "pause.pic".
+bool gPausePicture = false;
+std::string writePausePicture();
 int inGameMenuLine(const char* start) {
   for (int i = 0; i < gInGameMenuLineCount; ++i)
     if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
@@ -138,6 +141,10 @@ void leaveTheRace(int frame) {
     gKeyDown[keyEscape] = 1;
   } else if (frame == gQuitAfter + 2) {
     if (gInGameMenuMode != kMenuPause) fail("Esc did not pause the race");
+    if (gPausePicture) {
+      const std::string problem = writePausePicture();
+      if (!problem.empty()) fail(problem);
+    }
     gInGameMenuSelection = inGameMenuLine("Quit");
     gKeyDown[kScanEnter] = 1;
   } else if (frame == gQuitAfter + 3) {
@@ -701,11 +708,26 @@ SPicture presentedRaceFrame() {
   return p;
 }
 
+std::string writePausePicture() { return writePictureFile("pause.pic", presentedRaceFrame()); }
+
+// The light (text) pixels of the in-race menu's box in the middle of a
+// 640 x 480 frame.
+int pauseMenuLight(const SPicture& p) {
+  int n = 0;
+  for (int y = 60; y < 340 && y < p.height; ++y)
+    for (int x = 205; x < 435 && x < p.width; ++x) {
+      const Rgb c = p.at(x, y);
+      n += std::min({c.r, c.g, c.b}) >= 192 ? 1 : 0;
+    }
+  return n;
+}
+
 // What the replay viewer's captions show over their bands: the light
 // (text) pixels of the bottom band (the truck's name, "Press ESC to
 // continue") and of the top band left of the buttons ("Replay", the time),
-// and the mean brightness of the bottom band's other pixels (the scene
-// darkened by the band).
+// and how dark the bottom band leaves the scene: the mean brightness of its
+// outer columns (beside the watched truck, without the text) over that of
+// the rows just above it.
 struct SReplayCaptions {
   int bottomLight = 0, topLight = 0;
   double bottomShade = 0.0;
@@ -715,21 +737,29 @@ SReplayCaptions measureReplayCaptions(const SPicture& p) {
   const int band = p.height * 64 / 480;
   const int buttonsLeft = p.width - 12 * (p.height < 480 ? 16 : 32);
   const auto light = [](const Rgb& c) { return std::min({c.r, c.g, c.b}) >= 192; };
-  double shade = 0.0;
-  int shaded = 0;
+  const auto outer = [&p](int x) { return x < p.width / 4 || x >= p.width * 3 / 4; };
+  double inBand = 0.0, above = 0.0;
+  int inBandCount = 0, aboveCount = 0;
   for (int y = p.height - band; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
       const Rgb c = p.at(x, y);
       if (light(c)) {
         ++m.bottomLight;
-      } else {
-        shade += (c.r + c.g + c.b) / 3.0;
-        ++shaded;
+      } else if (outer(x)) {
+        inBand += (c.r + c.g + c.b) / 3.0;
+        ++inBandCount;
       }
     }
+  for (int y = p.height - band - 24; y < p.height - band - 4; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (outer(x)) {
+        const Rgb c = p.at(x, y);
+        above += (c.r + c.g + c.b) / 3.0;
+        ++aboveCount;
+      }
   for (int y = 0; y < band; ++y)
     for (int x = 0; x < buttonsLeft - 4; ++x) m.topLight += light(p.at(x, y)) ? 1 : 0;
-  m.bottomShade = shaded > 0 ? shade / shaded : 0.0;
+  if (inBandCount > 0 && aboveCount > 0 && above > 0.0) m.bottomShade = (inBand / inBandCount) / (above / aboveCount);
   return m;
 }
 
@@ -769,6 +799,7 @@ TEST_F(QuickRaceThroughEveryRenderer, RacesWatchesTheReplayAndComesBackToTheSame
       {"fwrdx8tl.dll", "fwrdx8tl.so"},
   };
   SReplayCaptions software;  // the first case's
+  int softwarePauseLight = 0;
   for (const Case& c : cases) {
     const char* renderer = c.dll ? c.dll : "software";
     SCOPED_TRACE(renderer);
@@ -777,6 +808,7 @@ TEST_F(QuickRaceThroughEveryRenderer, RacesWatchesTheReplayAndComesBackToTheSame
     chooseRenderer(install, c.dll);
     if (HasFatalFailure()) return;
     gQuitAfter = 16;
+    gPausePicture = true;
     static const char* sLibrary;
     sLibrary = c.library;
     const auto drawnThroughTheRenderer = [] {
@@ -854,6 +886,7 @@ TEST_F(QuickRaceThroughEveryRenderer, RacesWatchesTheReplayAndComesBackToTheSame
                                   });
         },
         ::testing::ExitedWithCode(0), "");
+    gPausePicture = false;
     const SPicture before = readPictureFile(install, "before.pic"), after = readPictureFile(install, "after.pic");
     ASSERT_EQ(before.width, 640);
     ASSERT_EQ(before.height, 480);
@@ -875,21 +908,35 @@ TEST_F(QuickRaceThroughEveryRenderer, RacesWatchesTheReplayAndComesBackToTheSame
       const std::string name = std::string(pictures) + "/replay_" + (c.dll ? c.library : "software") + ".tga";
       savePicture(replay, name.c_str());
     }
+    const SPicture pause = readPictureFile(install, "pause.pic");
+    ASSERT_EQ(pause.width, 640) << "no pause menu frame";
+    ASSERT_EQ(pause.height, 480);
+    if (const char* pictures = std::getenv("DC_PICTURE_FOLDER")) {
+      const std::string name = std::string(pictures) + "/pause_" + (c.dll ? c.library : "software") + ".tga";
+      savePicture(pause, name.c_str());
+    }
     const SReplayCaptions captions = measureReplayCaptions(replay);
-    std::printf("%s: replay captions: %d light pixels at the bottom, %d at the top, bottom band shade %.1f\n", renderer,
-                captions.bottomLight, captions.topLight, captions.bottomShade);
+    const int pauseLight = pauseMenuLight(pause);
+    std::printf("%s: replay captions: %d light pixels at the bottom, %d at the top, bottom band shade %.2f; "
+                "pause menu: %d light pixels\n",
+                renderer, captions.bottomLight, captions.topLight, captions.bottomShade, pauseLight);
     if (!c.dll) {
       software = captions;
-      // The captions are there to compare with.
+      softwarePauseLight = pauseLight;
+      // The captions and the menu's lines are there to compare with.
       EXPECT_GT(software.bottomLight, 100);
       EXPECT_GT(software.topLight, 20);
+      EXPECT_GT(softwarePauseLight, 500);
+      EXPECT_LT(software.bottomShade, 0.75);  // the translucent black band over the scene
       continue;
     }
+    // The in-race menu's lines over the scene, whole.
+    EXPECT_NEAR(pauseLight, softwarePauseLight, softwarePauseLight / 3);
     // The same texts, whole, over the same dark bands: the light pixels
     // within a fifth of the software renderer's, the band as dark.
     EXPECT_NEAR(captions.bottomLight, software.bottomLight, software.bottomLight / 5 + 10);
     EXPECT_NEAR(captions.topLight, software.topLight, software.topLight / 5 + 10);
-    EXPECT_NEAR(captions.bottomShade, software.bottomShade, 12.0);
+    EXPECT_NEAR(captions.bottomShade, software.bottomShade, 0.15);
   }
 }
 #endif
