@@ -141,6 +141,13 @@ void replayDressing(float dt) {
   }
 }
 
+// The screen layers drawn over a scene (the race display, the map, the
+// messages, the in-race menus and map pages, the replay's bands and
+// captions) blend their whole alpha range. The scene's cut-out passes (the
+// trees, the scrub) leave the alpha reference raised, which a driver's alpha
+// test would apply to the soft edges of the text and to the bands.
+void beginScreenLayers() { CMini3D::setAlphaRef(0); }
+
 void countFrame() {
   if (!gRaceRunning && gKey->wasPressed(kScreenshotKey)) saveSnapshot();
   ++gFramesCounted;
@@ -238,8 +245,12 @@ void drawGameFrame(float dt) {
     fullScreenViewport();
   }
   gWinch.update();
+  beginScreenLayers();
   if (gReplayState == 0) raceDressing();
-  if (shown) drawMirrors(gMirror);
+  if (shown) {
+    drawMirrors(gMirror);
+    beginScreenLayers();
+  }
   if (gReplayState != 0) fullScreenViewport();
   gGameMessages.draw();
   if (gInGameMenuMode != 0) drawInGameMenu();

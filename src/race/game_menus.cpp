@@ -413,14 +413,11 @@ void drawMenuParts();
 
 void drawInGameMenu() {
   if (gInGameMenuMode == kMenuNone) return;
-  // The menus blend their whole alpha range and draw without depth test.
-  const int alphaRef = CMini3D::getAlphaRef();
-  CMini3D::setAlphaRef(0);
+  // The menus draw without depth test.
   CMini3D::setZBufferMode(0);
   drawMenuParts();
   if (gOSFont) gOSFont->flush();
   CMini3D::setZBufferMode(0xC0);
-  CMini3D::setAlphaRef(alphaRef);
 }
 
 namespace {

@@ -116,12 +116,7 @@ void COverlay::draw(int view) {
 void COverlay::drawView(int view, CVehicle& vehicle) {
   CMini3D::resolutionFactor = 1.0f;
   if (vehicle.finished) return;
-  // The display's pictures and text blend their whole alpha range, whatever
-  // the scene's cut-outs left as the alpha reference.
-  const int alphaRef = CMini3D::getAlphaRef();
-  CMini3D::setAlphaRef(0);
   drawViewParts(view, vehicle);
-  CMini3D::setAlphaRef(alphaRef);
 }
 
 void COverlay::drawViewParts(int view, CVehicle& vehicle) {

@@ -40,6 +40,7 @@
 #include "race/race_loop.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
+#include "world/ground.h"
 #include "world/race_state.h"
 #include "world/situation.h"
 #include "world/weather.h"
@@ -125,6 +126,11 @@ int gQuitAfter = 0;
 bool gMissionDriving = false;
 // Run on every race frame when set (the frame's number).
 std::function<void(int)> gRaceFrameCheck;
+// While set, the replay viewer is not left at once: the frame check leaves it.
+bool gWatchReplay = false;
+// While set, leaving the race writes the frame of the pause menu to "pause.pic".
+bool gPausePicture = false;
+std::string writePausePicture();
 int inGameMenuLine(const char* start) {
   for (int i = 0; i < gInGameMenuLineCount; ++i)
     if (std::strncmp(gInGameMenuLines[i], start, std::strlen(start)) == 0) return i;
@@ -135,6 +141,10 @@ void leaveTheRace(int frame) {
     gKeyDown[keyEscape] = 1;
   } else if (frame == gQuitAfter + 2) {
     if (gInGameMenuMode != kMenuPause) fail("Esc did not pause the race");
+    if (gPausePicture) {
+      const std::string problem = writePausePicture();
+      if (!problem.empty()) fail(problem);
+    }
     gInGameMenuSelection = inGameMenuLine("Quit");
     gKeyDown[kScanEnter] = 1;
   } else if (frame == gQuitAfter + 3) {
@@ -147,8 +157,8 @@ void leaveTheRace(int frame) {
 }
 int32_t autopilotTicks() {
   if (++gRaceFrames > 4 * 300) fail("the race did not end");
-  // The instant replay after the race: leave it with Escape.
-  if (gVcrActive && gKey) gKey->press(keyEscape);
+  // The instant replay after the race: leave it with Escape (unless a test watches it).
+  if (gVcrActive && gKey && !gWatchReplay) gKey->press(keyEscape);
   if (gMissionDriving) {
     if (gInGameMenuMode == kMenuMissionCompleted) {
       gInGameMenuSelection = inGameMenuLine("Quit");
@@ -651,15 +661,9 @@ TEST_F(QuickRaceRun, LeavingTheRaceShowsDNF) {
 
 // ---------------------------------------------------------------- a race from the menus through every renderer
 
-// The main menu as the player sees it, written to `name` in the game folder
-// (width, height, then 0x00RRGGBB words row by row): drawn once more with
-// the pointer in the bottom right corner and the selection at full
-// brightness, so that two visits draw the same picture.
-std::string writeMainMenuPicture(const char* name) {
-  gMouseX = 600;
-  gMouseY = 440;
-  gSingleUI->list.pulse = 1.0f;
-  const SPicture p = drawDesktopPicture();
+// A picture written to `name` in the game folder (width, height, then
+// 0x00RRGGBB words row by row) and read back by the test.
+std::string writePictureFile(const char* name, const SPicture& p) {
   std::FILE* file = std::fopen(name, "wb");
   if (!file) return std::string("cannot write ") + name;
   const int32_t size[2] = {p.width, p.height};
@@ -669,7 +673,7 @@ std::string writeMainMenuPicture(const char* name) {
   return written ? "" : std::string("cannot write ") + name;
 }
 
-SPicture readMainMenuPicture(const TempDir& game, const char* name) {
+SPicture readPictureFile(const TempDir& game, const char* name) {
   const std::string bytes = game.read(name);
   SPicture p;
   int32_t size[2] = {};
@@ -682,6 +686,81 @@ SPicture readMainMenuPicture(const TempDir& game, const char* name) {
   std::memcpy(p.pixels.data(), bytes.data() + sizeof size, p.pixels.size() * 4);
   for (uint32_t& c : p.pixels) c &= 0xFFFFFF;
   return p;
+}
+
+// The main menu as the player sees it: drawn once more with the pointer in
+// the bottom right corner and the selection at full brightness, so that two
+// visits draw the same picture.
+std::string writeMainMenuPicture(const char* name) {
+  gMouseX = 600;
+  gMouseY = 440;
+  gSingleUI->list.pulse = 1.0f;
+  return writePictureFile(name, drawDesktopPicture());
+}
+
+// The race frame presented last: the software renderer's screen, or the
+// driver's frame read back.
+SPicture presentedRaceFrame() {
+  if (!gDriverActive) return readSoftwarePicture(gScreenWidth, gScreenHeight);
+  SPicture p;
+  if (!plat::readGLFrame(p.pixels, p.width, p.height)) return SPicture();
+  for (uint32_t& c : p.pixels) c &= 0xFFFFFF;
+  return p;
+}
+
+std::string writePausePicture() { return writePictureFile("pause.pic", presentedRaceFrame()); }
+
+// The light (text) pixels of the in-race menu's box in the middle of a
+// 640 x 480 frame.
+int pauseMenuLight(const SPicture& p) {
+  int n = 0;
+  for (int y = 60; y < 340 && y < p.height; ++y)
+    for (int x = 205; x < 435 && x < p.width; ++x) {
+      const Rgb c = p.at(x, y);
+      n += std::min({c.r, c.g, c.b}) >= 192 ? 1 : 0;
+    }
+  return n;
+}
+
+// What the replay viewer's captions show over their bands: the light
+// (text) pixels of the bottom band (the truck's name, "Press ESC to
+// continue") and of the top band left of the buttons ("Replay", the time),
+// and how dark the bottom band leaves the scene: the mean brightness of its
+// outer columns (beside the watched truck, without the text) over that of
+// the rows just above it.
+struct SReplayCaptions {
+  int bottomLight = 0, topLight = 0;
+  double bottomShade = 0.0;
+};
+SReplayCaptions measureReplayCaptions(const SPicture& p) {
+  SReplayCaptions m;
+  const int band = p.height * 64 / 480;
+  const int buttonsLeft = p.width - 12 * (p.height < 480 ? 16 : 32);
+  const auto light = [](const Rgb& c) { return std::min({c.r, c.g, c.b}) >= 192; };
+  const auto outer = [&p](int x) { return x < p.width / 4 || x >= p.width * 3 / 4; };
+  double inBand = 0.0, above = 0.0;
+  int inBandCount = 0, aboveCount = 0;
+  for (int y = p.height - band; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const Rgb c = p.at(x, y);
+      if (light(c)) {
+        ++m.bottomLight;
+      } else if (outer(x)) {
+        inBand += (c.r + c.g + c.b) / 3.0;
+        ++inBandCount;
+      }
+    }
+  for (int y = p.height - band - 24; y < p.height - band - 4; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (outer(x)) {
+        const Rgb c = p.at(x, y);
+        above += (c.r + c.g + c.b) / 3.0;
+        ++aboveCount;
+      }
+  for (int y = 0; y < band; ++y)
+    for (int x = 0; x < buttonsLeft - 4; ++x) m.topLight += light(p.at(x, y)) ? 1 : 0;
+  if (inBandCount > 0 && aboveCount > 0 && above > 0.0) m.bottomShade = (inBand / inBandCount) / (above / aboveCount);
+  return m;
 }
 
 // The renderer setting of the run: stone.ini's [Graphics] keys.
@@ -702,11 +781,14 @@ class QuickRaceThroughEveryRenderer : public QuickRaceRun {};
 // Through the software renderer and each of the three drivers: the title,
 // the main menu, Quick Race with seven computer drivers, "Continue", "Go
 // Race"; a few seconds in, the player leaves the race (Esc, "Quit", "Yes"),
-// sees the results and goes back to the main menu. The race's drawing
-// leaves nothing behind that the menus see: the main menu after the race is
-// the picture it was before.
+// sees the results, watches the replay ("View Replay") up to a frame with
+// trees in view, and goes back to the main menu. The replay's captions and
+// bands over the scene look as the software renderer draws them, whatever
+// the scene's tree pass left behind; the race's drawing leaves nothing
+// behind that the menus see: the main menu after the race is the picture it
+// was before.
 
-TEST_F(QuickRaceThroughEveryRenderer, RacesFromTheMenusAndComesBackToTheSameMainMenu) {
+TEST_F(QuickRaceThroughEveryRenderer, RacesWatchesTheReplayAndComesBackToTheSameMainMenu) {
   struct Case {
     const char* dll;       // nullptr: the software renderer
     const char* library;   // the driver the menus must be drawn through
@@ -716,6 +798,8 @@ TEST_F(QuickRaceThroughEveryRenderer, RacesFromTheMenusAndComesBackToTheSameMain
       {"fwrdx8.dll", "fwrdx8.so"},
       {"fwrdx8tl.dll", "fwrdx8tl.so"},
   };
+  SReplayCaptions software;  // the first case's
+  int softwarePauseLight = 0;
   for (const Case& c : cases) {
     const char* renderer = c.dll ? c.dll : "software";
     SCOPED_TRACE(renderer);
@@ -724,6 +808,7 @@ TEST_F(QuickRaceThroughEveryRenderer, RacesFromTheMenusAndComesBackToTheSameMain
     chooseRenderer(install, c.dll);
     if (HasFatalFailure()) return;
     gQuitAfter = 16;
+    gPausePicture = true;
     static const char* sLibrary;
     sLibrary = c.library;
     const auto drawnThroughTheRenderer = [] {
@@ -763,7 +848,31 @@ TEST_F(QuickRaceThroughEveryRenderer, RacesFromTheMenusAndComesBackToTheSameMain
                                        [] { press(28); }},
                                       {38, [] { return expectSelection(0); },
                                        [] {
-                                         for (int i = 0; i < 5; ++i) press(80, true);  // Down to "Exit"
+                                         // "View Replay", watched until a frame with trees in view.
+                                         gQuitAfter = 0;
+                                         gWatchReplay = true;
+                                         gRaceFrameCheck = [](int) {
+                                           if (!gWatchReplay || !gVcrActive || gReplayState != 1) return;
+                                           static int sFramesWithoutTrees = 0;
+                                           if (!gGround || gGround->getDrawnTreeCount() == 0) {
+                                             if (++sFramesWithoutTrees > 200) fail("no trees in view in the replay");
+                                             return;
+                                           }
+                                           const std::string problem = writePictureFile("replay.pic", presentedRaceFrame());
+                                           if (!problem.empty()) fail(problem);
+                                           gWatchReplay = false;  // the next frame leaves with Escape
+                                         };
+                                         for (int i = 0; i < 3; ++i) press(80, true);
+                                         press(28);
+                                       }},
+                                      {38,
+                                       [] {
+                                         if (gWatchReplay) return std::string("the replay was not watched");
+                                         return expectSelection(3);
+                                       },
+                                       [] {
+                                         gRaceFrameCheck = nullptr;
+                                         for (int i = 0; i < 2; ++i) press(80, true);  // Down to "Exit"
                                          press(28);
                                        }},
                                       {21, drawnThroughTheRenderer, [] { press(1); }},
@@ -777,7 +886,8 @@ TEST_F(QuickRaceThroughEveryRenderer, RacesFromTheMenusAndComesBackToTheSameMain
                                   });
         },
         ::testing::ExitedWithCode(0), "");
-    const SPicture before = readMainMenuPicture(install, "before.pic"), after = readMainMenuPicture(install, "after.pic");
+    gPausePicture = false;
+    const SPicture before = readPictureFile(install, "before.pic"), after = readPictureFile(install, "after.pic");
     ASSERT_EQ(before.width, 640);
     ASSERT_EQ(before.height, 480);
     ASSERT_EQ(after.width, 640);
@@ -791,6 +901,42 @@ TEST_F(QuickRaceThroughEveryRenderer, RacesFromTheMenusAndComesBackToTheSameMain
     for (int channel = 0; channel < 3; ++channel) EXPECT_LT(d.meanDifference[channel], 4.0) << "channel " << channel;
     EXPECT_GE(d.shareClose, 0.97);
     EXPECT_GE(d.shareBlocksClose, 0.9);
+
+    const SPicture replay = readPictureFile(install, "replay.pic");
+    ASSERT_GT(replay.width, 0) << "no replay frame";
+    if (const char* pictures = std::getenv("DC_PICTURE_FOLDER")) {
+      const std::string name = std::string(pictures) + "/replay_" + (c.dll ? c.library : "software") + ".tga";
+      savePicture(replay, name.c_str());
+    }
+    const SPicture pause = readPictureFile(install, "pause.pic");
+    ASSERT_EQ(pause.width, 640) << "no pause menu frame";
+    ASSERT_EQ(pause.height, 480);
+    if (const char* pictures = std::getenv("DC_PICTURE_FOLDER")) {
+      const std::string name = std::string(pictures) + "/pause_" + (c.dll ? c.library : "software") + ".tga";
+      savePicture(pause, name.c_str());
+    }
+    const SReplayCaptions captions = measureReplayCaptions(replay);
+    const int pauseLight = pauseMenuLight(pause);
+    std::printf("%s: replay captions: %d light pixels at the bottom, %d at the top, bottom band shade %.2f; "
+                "pause menu: %d light pixels\n",
+                renderer, captions.bottomLight, captions.topLight, captions.bottomShade, pauseLight);
+    if (!c.dll) {
+      software = captions;
+      softwarePauseLight = pauseLight;
+      // The captions and the menu's lines are there to compare with.
+      EXPECT_GT(software.bottomLight, 100);
+      EXPECT_GT(software.topLight, 20);
+      EXPECT_GT(softwarePauseLight, 500);
+      EXPECT_LT(software.bottomShade, 0.75);  // the translucent black band over the scene
+      continue;
+    }
+    // The in-race menu's lines over the scene, whole.
+    EXPECT_NEAR(pauseLight, softwarePauseLight, softwarePauseLight / 3);
+    // The same texts, whole, over the same dark bands: the light pixels
+    // within a fifth of the software renderer's, the band as dark.
+    EXPECT_NEAR(captions.bottomLight, software.bottomLight, software.bottomLight / 5 + 10);
+    EXPECT_NEAR(captions.topLight, software.topLight, software.topLight / 5 + 10);
+    EXPECT_NEAR(captions.bottomShade, software.bottomShade, 0.15);
   }
 }
 #endif

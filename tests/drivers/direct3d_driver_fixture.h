@@ -229,7 +229,7 @@ class Direct3DDriverPictures : public ::testing::Test {
       return w;
     };
     // Half a pixel up and left: every pixel centre meets a texel centre.
-    const STLVertex q[4] = {vertex(x - 0.5f, y - 0.5f, 0, 0), vertex(x + size - 0.5f, y - 0.5f, 1, 0),
+    STLVertex q[4] = {vertex(x - 0.5f, y - 0.5f, 0, 0), vertex(x + size - 0.5f, y - 0.5f, 1, 0),
                             vertex(x + size - 0.5f, y + size - 0.5f, 1, 1), vertex(x - 0.5f, y + size - 0.5f, 0, 1)};
     ASSERT_EQ(t().APIDLLpolyListTL(q, 4, kQuadIndices, 2, flags), 1);
   }

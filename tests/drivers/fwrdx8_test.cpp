@@ -42,7 +42,7 @@ TEST_F(SoftwareVertexDriver, MakesASoftwareProcessingDeviceWithoutShadersOrRende
   // coordinates generated for projected textures.
   selectPalettised(1, "base.raw", 64, 0);
   lines();
-  const STLVertex screen[3] = {};
+  STLVertex screen[3] = {};
   ASSERT_EQ(t.APIDLLpolyListTL(screen, 3, kQuadIndices, 1,
                                kPolyTextured | kPolyDepthTest | kPolyDepthWrite | kPolyProjectedTexture),
             1);

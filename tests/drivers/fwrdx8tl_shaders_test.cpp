@@ -107,7 +107,7 @@ TEST_F(Direct3DDriver, EachDrawTakesTheShaderPairOfItsKindBlendTypeAndProjection
   }
   // Screen vertices: the transformed format with the decal pixel shader.
   t.APIDLLsetMultiTextureBlend(0);
-  const STLVertex screen[3] = {};
+  STLVertex screen[3] = {};
   ASSERT_EQ(t.APIDLLpolyListTL(screen, 3, kQuadIndices, 1, kPolyTextured), 1);
   EXPECT_EQ(pairSet(lines()), std::make_pair(std::string("0x1C4"), hex(handleOf(decal))));
   SD3DTLVertex points[2] = {};
@@ -119,6 +119,7 @@ TEST_F(Direct3DDriver, WithoutShadersEachDrawTakesItsVertexFormatAndNoPixelShade
   start("shaders=0");
   selectPalettised(1, "base.raw", 64, 0);
   selectPalettised(2, "bump.raw", 64, 1);
+  selectPalettised(1, "base.raw", 64, 0);  // held: back in slot 0, which the upload took
   // No basis buffer without shaders: a bump mesh draws plain and leaves the type plain.
   const int32_t mesh = t.APIDLLallocOptimizedMesh(4, 1, 0, 1);
   int32_t handle = mesh, state = 0;
@@ -139,7 +140,7 @@ TEST_F(Direct3DDriver, WithoutShadersEachDrawTakesItsVertexFormatAndNoPixelShade
             std::vector<std::string>{"setVertexShader 0x112"});
   EXPECT_EQ(only(l, {"setTexture 0"}), std::vector<std::string>{"setTexture 0 texture1"});  // stage 0 as type 0
   EXPECT_TRUE(only(l, {"createVertexBuffer"}).empty());
-  const STLVertex screen[3] = {};
+  STLVertex screen[3] = {};
   EXPECT_EQ(t.APIDLLpolyListTL(screen, 3, kQuadIndices, 1, 0), 1);  // the type is plain now
 }
 
@@ -170,8 +171,8 @@ TEST_F(Direct3DDriver, ShaderConstantsFollowTransformLightAndFogAndOnlyChangesAr
   EXPECT_REGISTER(c, 3, 0, 0, 1, 5);
   EXPECT_REGISTER(c, 4, 0, 0, -1, 0);  // toward the light
   EXPECT_REGISTER(c, 5, 0, 1, 0.5f, 0.75f);
-  // Fog from depth 10 to 30 measured as the third clip coordinate Q (z - near).
-  EXPECT_REGISTER(c, 6, q * (10 - 2), 1.0f / (q * 20), 0, 0);
+  // Fog start 10 and 1 / (30 - 10), as they were given.
+  EXPECT_REGISTER(c, 6, 10, 1.0f / 20, 0, 0);
   EXPECT_REGISTER(c, 7, 0.5f, 0.25f, 0.125f, 0);  // ambient: colour times level
   EXPECT_REGISTER(c, 8, 2, 1, 0.5f, 0);           // diffuse: colour times intensity
   EXPECT_REGISTER(c, 9, 1, 2, 3, 0);
@@ -185,8 +186,16 @@ TEST_F(Direct3DDriver, ShaderConstantsFollowTransformLightAndFogAndOnlyChangesAr
   // Nothing changed: nothing is sent.
   ASSERT_EQ(drawQuad(kPolyTextured), 1);
   EXPECT_TRUE(only(lines(), {"setVertexShaderConstant", "setPixelShaderConstant"}).empty());
-  // Lighting off: no light direction, white ambient, no diffuse; the rest is as it was.
+  // The light's colour, vector and switch do not mark the constants: they
+  // reach the device with the next upload that something else asks for.
+  ASSERT_EQ(t.APIDLLsetLightColor(0.5f, 0.5f, 0.5f), 1);
+  ASSERT_EQ(t.APIDLLsetLightVector(nullptr, 1.0f), 1);
   ASSERT_EQ(t.APIDLLenableLighting(0), 1);
+  ASSERT_EQ(drawQuad(kPolyTextured), 1);
+  EXPECT_TRUE(only(lines(), {"setVertexShaderConstant"}).empty());
+  // The transform marks them. Lighting off: no light direction, white
+  // ambient, no diffuse; the rest is as it was.
+  ASSERT_EQ(t.APIDLLsetTransform(m, 1.5f, 2.0f, 0, light, eye), 1);
   ASSERT_EQ(drawQuad(kPolyTextured), 1);
   c = constants(lines(), "setVertexShaderConstant ");
   EXPECT_EQ(c.size(), 3u);
@@ -329,7 +338,10 @@ class ShaderPictures : public Direct3DDriverPictures {
                                                        where[size_t(i)].u, where[size_t(i)].v};
     EXPECT_EQ(t().APIDLLpolyListD3DL(preLit, 4, kQuadIndices, 2, kPolyTextured), 1);
     // Detail: the base times the detail texture.
+    // An upload lands in slot 0 too: the base is selected again after each
+    // picture uploaded for another slot.
     solid(2, "detail.raw", 0xFF80FF40, 1);
+    solid(1, "white.raw", 0xFFFFFFFF, 0);
     t().APIDLLsetMultiTextureBlend(6);
     auto detailed = face(-0.75f, 1, 0.75f, 2.5f, 5);
     EXPECT_EQ(t().APIDLLpolyList(detailed.data(), 4, kQuadIndices, 2, kPolyTextured), 1);
@@ -341,11 +353,14 @@ class ShaderPictures : public Direct3DDriverPictures {
     t().APIDLLsetMultiTextureBlend(7);
     solid(4, "shine.raw", 0xFF000000, 1);
     solid(5, "sky.raw", 0xFF0000FF, 2);
+    solid(3, "base.raw", 0xFFC8A078, 0);
     drawMesh(gloss, face(-3, -2.5f, -1, -1, 5));
     solid(6, "flat.raw", 0xFF8080FF, 1);
+    solid(3, "base.raw", 0xFFC8A078, 0);
     t().APIDLLsetMultiTextureBlend(1);
     drawMesh(flat, face(1, -2.5f, 3, -1, 5));
     solid(7, "tilted.raw", 0xFFA080F0, 1);
+    solid(3, "base.raw", 0xFFC8A078, 0);
     t().APIDLLsetMultiTextureBlend(1);
     drawMesh(tilted, face(-0.75f, -2.5f, 0.75f, -1, 5));
     EXPECT_EQ(t().APIDLLendScene(), 1);
@@ -372,7 +387,10 @@ TEST_F(ShaderPictures, TheShadersDrawTheSceneAsTheFixedFunctionPipelineDoes) {
     bool both;  // the fixed-function pipeline draws it the same
   } spots[] = {
       {"directional light", -2, 1.75f, 5, {204, 204, 204}, true},
-      {"fog half way", -16, 4, 20, {102, 102, 230}, true},
+      // The fixed-function pipeline fogs by the camera depth (20: half way
+      // from 10 to 30); the shaders by the third clip coordinate,
+      // Q (20 - near) = 19.19 with Q = 100 / 99: 0.46 of the fog.
+      {"fog, shaders", -16, 4, 20, {110, 110, 228}, false},
       {"pre-lit", 2, 1.75f, 5, {0x40, 0x80, 0xC0}, true},
       {"gloss", -2, -1.75f, 5, {int(base[0] * 0.8f), int(base[1] * 0.8f), int(base[2] * 0.8f)}, true},
       // Flat normal map: the light's 0.6 plus the ambient 0.2, on the base.
@@ -390,6 +408,11 @@ TEST_F(ShaderPictures, TheShadersDrawTheSceneAsTheFixedFunctionPipelineDoes) {
     if (s.both) {
       EXPECT_RGB_NEAR(at(fixed, p.first, p.second), s.colour.r, s.colour.g, s.colour.b, 3);
     }
+  }
+  {
+    SCOPED_TRACE("fog, fixed-function");
+    const auto p = pixel(-16, 4, 20);
+    EXPECT_RGB_NEAR(at(fixed, p.first, p.second), 102, 102, 230, 3);
   }
   // Without pixel shaders nothing combines the detail texture: the stages
   // of the plain draw before it stay, white base times the light.

@@ -360,7 +360,7 @@ class TargetPictures : public Direct3DDriverPictures {
       v.a = 1.0f;
       return v;
     };
-    const STLVertex q[4] = {vertex(x0, y0), vertex(x1, y0), vertex(x1, y1), vertex(x0, y1)};
+    STLVertex q[4] = {vertex(x0, y0), vertex(x1, y0), vertex(x1, y1), vertex(x0, y1)};
     ASSERT_EQ(t().APIDLLpolyListTL(q, 4, kQuadIndices, 2, flags), 1);
   }
 

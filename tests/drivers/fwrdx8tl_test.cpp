@@ -486,14 +486,25 @@ TEST_F(Direct3DDriver, TexturesBadForTheCacheEndTheProgramWithTheirReport) {
   }
 }
 
-TEST_F(Direct3DDriver, AnUploadPutsItsTextureIntoTheSlotNamedOnly) {
+TEST_F(Direct3DDriver, AnUploadAlsoPutsItsTextureIntoSlotZero) {
   start("");
   selectPalettised(1, "base.raw", 64, 0);    // texture1 in slot 0
-  selectPalettised(2, "detail.raw", 32, 1);  // texture2, uploaded, in slot 1
+  selectPalettised(2, "detail.raw", 32, 1);  // texture2, uploaded: in slot 1 and in slot 0
   ASSERT_EQ(t.APIDLLbeginScene(), 1);
   lines();
   ASSERT_EQ(drawQuad(kPolyTextured), 1);
+  EXPECT_EQ(only(lines(), {"setTexture 0"}), std::vector<std::string>{"setTexture 0 texture2"});
+  // A select that finds its texture held uploads nothing: only its slot changes.
+  selectPalettised(1, "base.raw", 64, 0);
+  selectPalettised(2, "detail.raw", 32, 1);
+  ASSERT_EQ(drawQuad(kPolyTextured), 1);
   EXPECT_EQ(only(lines(), {"setTexture 0"}), std::vector<std::string>{"setTexture 0 texture1"});
+  // An update uploads again, so slot 0 takes it too.
+  std::vector<uint8_t> indices(32 * 32, 1), palette(768, 0x40);
+  TextureRef ref(2, "detail.raw");
+  ASSERT_EQ(t.APIDLLupdateTexture(ref.ref(), 32, indices.data(), palette.data(), nullptr, 1), 1);
+  ASSERT_EQ(drawQuad(kPolyTextured), 1);
+  EXPECT_EQ(only(lines(), {"setTexture 0"}), std::vector<std::string>{"setTexture 0 texture2"});
 }
 
 // ---------------------------------------------------------------- render states
@@ -554,6 +565,7 @@ TEST_F(Direct3DDriver, EachBlendTypeBindsItsSlotsAndSetsItsStages) {
     selectPalettised(1, "base.raw", 64, 0);
     selectPalettised(2, "second.raw", 64, 1);
     selectPalettised(3, "third.raw", 64, 2);
+    selectPalettised(1, "base.raw", 64, 0);  // held: back in slot 0, which the uploads took
     EXPECT_EQ(t.APIDLLsetMultiTextureBlend(c.type), 1);
     ASSERT_EQ(t.APIDLLbeginScene(), 1);
     lines();
@@ -792,7 +804,7 @@ TEST_F(Direct3DDriver, PreLitListsLeaveOneRecordBeforeTheirVertices) {
 
 TEST_F(Direct3DDriver, TransformedPointAndLineListsDrawThroughTheScreenVertexFormat) {
   start("");
-  const STLVertex tl[3] = {};
+  STLVertex tl[3] = {};
   const uint16_t idx[3] = {0, 1, 2};
   EXPECT_EQ(t.APIDLLpolyListTL(tl, 3, idx, 1, 0), 0);  // outside a scene
   ASSERT_EQ(t.APIDLLbeginScene(), 1);

@@ -103,7 +103,7 @@ class OpenGLDriver : public ::testing::Test {
     ASSERT_EQ(gDriverTable.APIDLLselectTextureBGRA(ref.ref(), 32, white.data(), 0, 0), 1);
   }
 
-  int drawQuad(const std::vector<STLVertex>& q, uint32_t flags) {
+  int drawQuad(std::vector<STLVertex> q, uint32_t flags) {
     return gDriverTable.APIDLLpolyListTL(q.data(), int32_t(q.size()), kQuadIndices, 2, flags);
   }
 
@@ -200,7 +200,7 @@ TEST_F(OpenGLDriver, DrawsAKnownSceneWithTexturesBlendingFogAndLighting) {
   // Top right: an opaque blue quad, half covered by a red triangle at alpha 0.5.
   selectWhite();
   EXPECT_EQ(drawQuad(quad(0.1f, 0.1f, 0.9f, 0.9f, 2.0f, 0, 0, 1), kNoDepth), 1);
-  const STLVertex tri[3] = {tl(0.1f, 0.1f, 2.0f, 0, 0, 1, 0, 0, 0.5f), tl(0.9f, 0.1f, 2.0f, 0, 0, 1, 0, 0, 0.5f),
+  STLVertex tri[3] = {tl(0.1f, 0.1f, 2.0f, 0, 0, 1, 0, 0, 0.5f), tl(0.9f, 0.1f, 2.0f, 0, 0, 1, 0, 0, 0.5f),
                             tl(0.1f, 0.9f, 2.0f, 0, 0, 1, 0, 0, 0.5f)};
   const uint16_t triIndices[3] = {0, 1, 2};
   EXPECT_EQ(t.APIDLLpolyListTL(tri, 3, triIndices, 1, kBlend), 1);
@@ -257,14 +257,29 @@ TEST_F(OpenGLDriver, PreLitVerticesTakeTheirColourWord) {
   EXPECT_GL_RGB_NEAR(at(0.0f, 0.0f), 0x10, 0x60, 0x20);
 }
 
-TEST_F(OpenGLDriver, TransformedDrawingLeavesTheCallersVerticesAlone) {
+// The records given move, in the caller's array, by their depth over the
+// view's size in pixels: half a pixel of the projection's -1 .. 1.
+TEST_F(OpenGLDriver, TransformedDrawingMovesTheCallersRecordsByHalfAPixel) {
+  SDriverTable& t = gDriverTable;
   selectWhite();
-  const std::vector<STLVertex> q = quad(-0.5f, -0.5f, 0.5f, 0.5f, 2.0f, 1, 1, 0);
-  std::vector<STLVertex> copy = q;
-  EXPECT_EQ(drawQuad(copy, kNoDepth), 1);
-  EXPECT_EQ(std::memcmp(copy.data(), q.data(), q.size() * sizeof(STLVertex)), 0);
+  struct Case {
+    int left, top, right, bottom;
+  } cases[] = {{0, 0, kWidth, kHeight}, {200, 240, 440, 360}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.right - c.left << " x " << c.bottom - c.top);
+    ASSERT_EQ(t.APIDLLsetViewport(float(c.left), float(c.top), float(c.right), float(c.bottom), 1.0f, 100.0f), 1);
+    const std::vector<STLVertex> given = quad(-0.5f, -0.5f, 0.5f, 0.5f, 2.0f, 1, 1, 0);
+    std::vector<STLVertex> records = given;
+    EXPECT_EQ(t.APIDLLpolyListTL(records.data(), int32_t(records.size()), kQuadIndices, 2, kNoDepth), 1);
+    for (size_t i = 0; i < given.size(); ++i) {
+      EXPECT_FLOAT_EQ(records[i].x, given[i].x + 2.0f / float(c.right - c.left)) << i;
+      EXPECT_FLOAT_EQ(records[i].y, given[i].y + 2.0f / float(c.bottom - c.top)) << i;
+      EXPECT_FLOAT_EQ(records[i].z, given[i].z) << i;
+      EXPECT_FLOAT_EQ(records[i].u, given[i].u) << i;
+    }
+  }
   present();
-  EXPECT_GL_RGB_NEAR(at(0.0f, 0.0f), 255, 255, 0);
+  EXPECT_GL_RGB_NEAR(at(0.0f, -0.25f), 255, 255, 0);  // the middle of the small view
 }
 
 TEST_F(OpenGLDriver, RefusesListsItCannotDrawAndDrawsNothingForThem) {
@@ -312,7 +327,8 @@ TEST_F(OpenGLDriver, CullingModesHideTheFacesTheyName) {
   for (const Case& c : cases) {
     APIclear();
     ASSERT_EQ(gDriverTable.APIDLLenableCulling(c.mode), 1);
-    gDriverTable.APIDLLpolyListTL(tri, 3, c.indices, 1, kNoDepth);
+    STLVertex records[3] = {tri[0], tri[1], tri[2]};  // the driver moves the records it draws
+    gDriverTable.APIDLLpolyListTL(records, 3, c.indices, 1, kNoDepth);
     present();
     const int expected = c.drawn ? 255 : 0;
     EXPECT_NEAR(at(0.0f, 0.2f).r, expected, 4) << "mode " << c.mode << (c.indices == clockwise ? " cw" : " ccw");
@@ -424,7 +440,7 @@ TEST_F(OpenGLDriver, AlphaReferenceDropsFragmentsAtOrBelowIt) {
   EXPECT_GL_RGB_NEAR(at(0.5f, 0.0f), 255, 255, 255);
 }
 
-// Texture cache: entries keyed on handle, name (any case) and size.
+// Texture cache: entries keyed on handle and name (any case).
 class OpenGLDriverTextures : public OpenGLDriver {
  protected:
   // Selects (or updates) a solid 32-bit picture and draws it over the frame centre.
@@ -440,14 +456,14 @@ class OpenGLDriverTextures : public OpenGLDriver {
   }
 };
 
-TEST_F(OpenGLDriverTextures, SelectKeepsAHeldTextureAndRebuildsOnAnyDifference) {
+TEST_F(OpenGLDriverTextures, SelectKeepsAHeldTextureByItsNameAndRebuildsForAnother) {
   TextureRef red(7, "rock.tga");
   EXPECT_GL_RGB_NEAR(show(red, 64, 0xFFFF0000), 255, 0, 0);
   // The same name in other letters and the same size: the entry holds it.
   TextureRef shouted(7, "ROCK.TGA");
   EXPECT_GL_RGB_NEAR(show(shouted, 64, 0xFF00FF00), 255, 0, 0);
-  // Another size under the same name is another picture.
-  EXPECT_GL_RGB_NEAR(show(red, 128, 0xFF0000FF), 0, 0, 255);
+  // The size is not compared: the held texture is bound unchanged.
+  EXPECT_GL_RGB_NEAR(show(red, 128, 0xFF0000FF), 255, 0, 0);
   // Another name under the same handle replaces it.
   TextureRef other(7, "sand.tga");
   EXPECT_GL_RGB_NEAR(show(other, 128, 0xFF00FF00), 0, 255, 0);

@@ -168,8 +168,9 @@ void expectMinimap(const SPicture& p, const char* renderer) {
     }
   EXPECT_GE(grass * 100 / all, 40) << "grass in the disc";
   // The compass ring is white at the disc's edge, red at north above the
-  // centre; beyond it the scene (the bright sky), no map.
-  const Rgb ring = p.at(572 - 62, 68);
+  // centre; beyond it the scene (the bright sky), no map. (A pixel inside
+  // its outer edge: a driver blends the ring's soft outer texels.)
+  const Rgb ring = p.at(572 - 61, 68);
   EXPECT_GE(std::min({ring.r, ring.g, ring.b}), 200) << int(ring.r) << "," << int(ring.g) << "," << int(ring.b);
   const Rgb north = p.at(572, 68 - 62);
   EXPECT_TRUE(north.r > 150 && north.g < 100 && north.b < 100) << int(north.r) << "," << int(north.g) << "," << int(north.b);

@@ -301,7 +301,10 @@ void drawWholeScreenBackdrop() {
     EXPECT_NEAR(c_.b, eb, tolerance) << what;                \
   } while (0)
 
-void expectScene(const Frame& frame, const char* renderer) {
+// `shaderFog`: the fog of the Direct3D driver's vertex shaders, which
+// measure the fog range along the third clip coordinate, Q (z - near) with
+// Q = far / (far - near), not along the camera depth.
+void expectScene(const Frame& frame, const char* renderer, bool shaderFog = false) {
   const int tolerance = 6;
   // The cube: each face turned toward the camera at its own brightness.
   CMatrix turn;
@@ -341,7 +344,9 @@ void expectScene(const Frame& frame, const char* renderer) {
 
   // The fogged panels: white toward blue with depth.
   for (const SPanel& panel : kPanels) {
-    const float f = std::fmin(1.0f, std::fmax(0.0f, (panel.z - kFogStart) / (kFogEnd - kFogStart)));
+    const float q = 1600.0f / (1600.0f - 1.0f);
+    const float depth = shaderFog ? q * (panel.z - 1.0f) : panel.z;
+    const float f = std::fmin(1.0f, std::fmax(0.0f, (depth - kFogStart) / (kFogEnd - kFogStart)));
     const int white = int(255.0f * (1.0f - f));
     const Rgb c = frame.at((panel.left + panel.right) / 2, (kPanelTop + kPanelBottom) / 2);
     EXPECT_RGB_NEAR(c, white, white, 255, tolerance, renderer << " panel at depth " << panel.z);
@@ -595,7 +600,7 @@ TEST_F(OpenGLRenderer, DrawsTheSceneThroughTheDriver) {
 
 TEST_F(Direct3DRenderer, DrawsTheSceneThroughTheDriver) {
   drawScene();
-  expectScene(presentAndReadDriver(), "Direct3D");
+  expectScene(presentAndReadDriver(), "Direct3D", true);
 }
 
 // fwrdx8 takes screen vertices only: the front end transforms, lights and
@@ -620,7 +625,9 @@ TEST_F(Direct3DSoftwareVertexRenderer, OverlayOutlinesCoverExactlyTheirPixels) {
 // rasterisers may round differently: away from edges (where the reference
 // picture is flat over a 7 x 7 neighbourhood) the colours must match
 // closely; edges may move by a pixel, and texture filtering may differ.
-void expectPicturesAgree(const Frame& reference, const Frame& other) {
+// `skipFogPanels` leaves the fogged panels out (the Direct3D driver's
+// shaders fog them by their clip depth; expectScene checks each).
+void expectPicturesAgree(const Frame& reference, const Frame& other, bool skipFogPanels = false) {
   auto channelsDiffer = [](uint32_t a, uint32_t b, int tolerance) {
     for (int shift : {0, 8, 16})
       if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return true;
@@ -636,6 +643,9 @@ void expectPicturesAgree(const Frame& reference, const Frame& other) {
   int drawn = 0, flatDrawn = 0, flatDiffering = 0, edgeDiffering = 0;
   for (int y = 3; y < kHeight - 3; ++y)
     for (int x = 3; x < kWidth - 3; ++x) {
+      if (skipFogPanels && y >= kPanelTop - 2 && y <= kPanelBottom + 2 && x >= kPanels[0].left - 2 &&
+          x <= kPanels[3].right + 2)
+        continue;
       const uint32_t a = reference.pixels[size_t(y) * kWidth + x], b = other.pixels[size_t(y) * kWidth + x];
       if (a || b) ++drawn;
       if (flat(x, y)) {
@@ -661,7 +671,7 @@ void expectPicturesAgree(const Frame& reference, const Frame& other) {
     }
   ::testing::Test::RecordProperty("flatDiffering", flatDiffering);
   ::testing::Test::RecordProperty("edgeDiffering", edgeDiffering);
-  EXPECT_GT(flatDrawn, 50000);
+  EXPECT_GT(flatDrawn, skipFogPanels ? 40000 : 50000);
   EXPECT_EQ(flatDiffering, 0) << "of " << flatDrawn << " pixels inside the shapes";
   EXPECT_LT(edgeDiffering, drawn / 40) << edgeDiffering << " pixels along edges of " << drawn << " drawn pixels";
 }
@@ -761,7 +771,7 @@ TEST(Mini3DRenderers, OpenGLAndDirect3DAgree) {
   if (HasFatalFailure()) return;
   const Frame direct3d = driverPicture("fwrdx8tl.dll");
   if (HasFatalFailure()) return;
-  expectPicturesAgree(opengl, direct3d);
+  expectPicturesAgree(opengl, direct3d, true);
   const Frame softwareVertices = driverPicture("fwrdx8.dll");
   if (HasFatalFailure()) return;
   expectPicturesAgree(opengl, softwareVertices);

@@ -83,7 +83,7 @@ inline int32_t polyListD3DL(const SLitVertex* v, int32_t n, const uint16_t* idx,
   gRecorder.lastFlags = flags;
   return gRecorder.listResult;
 }
-inline int32_t polyListTL(const STLVertex* v, int32_t n, const uint16_t* idx, int32_t t, uint32_t flags) {
+inline int32_t polyListTL(STLVertex* v, int32_t n, const uint16_t* idx, int32_t t, uint32_t flags) {
   gRecorder.calls.push_back("APIDLLpolyListTL");
   SRecordedList l;
   l.vertices.assign(v, v + n);

@@ -210,7 +210,7 @@ struct SDriverInitBlock {
     (const SD3DTLVertex* vertices, int32_t vertexCount, const uint16_t* indices, int32_t triangleCount,        \
      uint32_t flags))                                                                                            \
   X(35, APIDLLpolyListTL, 0,                                                                                     \
-    (const STLVertex* vertices, int32_t vertexCount, const uint16_t* indices, int32_t triangleCount,           \
+    (STLVertex* vertices, int32_t vertexCount, const uint16_t* indices, int32_t triangleCount,                   \
      uint32_t flags))                                                                                            \
   X(36, APIDLLdotListD3DL, 0, (const SLitVertex* vertices, int32_t count, uint32_t flags))                       \
   X(37, APIDLLdotListD3DTL, 0, (SD3DTLVertex* vertices, int32_t count, uint32_t flags))                          \

@@ -209,7 +209,7 @@ int32_t APIDLLpolyListD3DL(const SLitVertex* vertices, int32_t vertexCount, cons
 
 #endif
 
-int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const uint16_t* indices,
+int32_t APIDLLpolyListTL(STLVertex* vertices, int32_t vertexCount, const uint16_t* indices,
                          int32_t triangleCount, uint32_t flags) {
   if (!gInScene || !gDevice || blendType() != kBlendPlain) return 0;
   if (vertexCount > kTLStagingVertices || !drawable(vertices, vertexCount, indices, triangleCount)) return 0;

@@ -8,7 +8,7 @@
 //   c0..c3   the columns of the object-to-camera matrix times the projection
 //   c4       the object-space direction toward the light (0 without lighting)
 //   c5       (0, 1, 0.5, material alpha)
-//   c6       fog start and scale in the projection's depth
+//   c6       fog start and 1 / (fog end - fog start), against the third clip coordinate
 //   c7, c8   the light's ambient and diffuse colours
 //   c9       the eye position; c10 the fog colour
 //   c12..c14 the columns of the object-to-world matrix

@@ -371,12 +371,10 @@ void uploadShaderConstants(uint32_t flags) {
   for (int j = 0; j < 4; ++j) column(toClip, j, c[j]);
   if (lighting) setRegister(c[4], gLightDirection[0], gLightDirection[1], gLightDirection[2], 0.0f);
   setRegister(c[5], 0.0f, 1.0f, 0.5f, gMaterialAlpha);
-  // The fog's start and scale measured in the projection's depth (the third
-  // clip coordinate, Q (z - near) for a camera depth z), so that the shaders
-  // fog as much as the fixed-function pipeline does at the same depth.
-  const float q = gProjection.m[2][2], depthAtStart = q * gFogStart + gProjection.m[3][2];
-  const float range = q * (gFogEnd - gFogStart);
-  setRegister(c[6], depthAtStart, range != 0.0f ? 1.0f / range : 1.0e20f, 0.0f, 0.0f);
+  // The fog's start and its reciprocal range, which the shaders apply to the
+  // third clip coordinate.
+  const float range = gFogEnd - gFogStart;
+  setRegister(c[6], gFogStart, range != 0.0f ? 1.0f / range : 1.0e20f, 0.0f, 0.0f);
   std::memcpy(c[7], ambient, sizeof ambient);
   std::memcpy(c[8], diffuse, sizeof diffuse);
   setRegister(c[9], gEye[0], gEye[1], gEye[2], 0.0f);
@@ -697,13 +695,11 @@ int32_t APIDLLsetLightColor(float red, float green, float blue) {
   gLightColour[0] = red;
   gLightColour[1] = green;
   gLightColour[2] = blue;
-  markConstantsDirty();
   return 1;
 }
 
 int32_t APIDLLsetLightVector(const float* /*vector*/, float intensity) {
   gLightDiffuse = ColorValue{gLightColour[0] * intensity, gLightColour[1] * intensity, gLightColour[2] * intensity, 1.0f};
-  markConstantsDirty();
   return 1;
 }
 
@@ -724,7 +720,6 @@ int32_t APIDLLsetLightConstants(float diffuse, float specular, float power, floa
 
 int32_t APIDLLenableLighting(int32_t on) {
   gLightingEnabled = on;
-  markConstantsDirty();
   return 1;
 }
 

@@ -191,9 +191,12 @@ int32_t serveTexture(const STextureRef* ref, int32_t size, const SPicture& pictu
   STextureEntry& e = gEntries[handle];
   const bool holds = e.texture && e.size == size && e.opaque == (opaque ? 1 : 0) && sameTextureName(e.name, name);
   if (!holds) createEntryTexture(e, size, opaque, name);
-  if (!holds || update) uploadEntry(e, picture);
+  // An upload leaves the texture in slot 0 as well, whatever slot is named.
+  if ((!holds || update) && picture.present()) {
+    uploadEntry(e, picture);
+    gSlots[0] = e.texture;
+  }
   gLastHandle = handle;
-  // Only the slot named receives the texture.
   gSlots[slot] = e.texture;
   return 1;
 }

@@ -37,7 +37,6 @@ float gAmbient = 0.5f;
 float gVertexAlpha = 1.0f;
 
 float gColors[kMaxListVertices * 4];     // per draw: red, green, blue, alpha of each vertex
-float gPositions[kMaxListVertices * 3];  // per transformed draw: the moved positions
 
 void releaseContext() {
   if (!gContext) return;
@@ -391,29 +390,26 @@ int32_t APIDLLpolyListD3DL(const SLitVertex* vertices, int32_t vertexCount, cons
   return 1;
 }
 
-int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const uint16_t* indices,
-                         int32_t triangleCount, uint32_t flags) {
+int32_t APIDLLpolyListTL(STLVertex* vertices, int32_t vertexCount, const uint16_t* indices, int32_t triangleCount,
+                         uint32_t flags) {
   if (!listIsDrawable(vertices, vertexCount, indices, triangleCount) || !useGLContext()) return 0;
   if (triangleCount == 0) return 1;
-  // The positions move half a pixel (their depth over the viewport's size,
-  // which the projection's -1 .. 1 spans) toward +x and +y of the
+  // The caller's records move half a pixel (their depth over the viewport's
+  // size, which the projection's -1 .. 1 spans) toward +x and +y of the
   // projection: the callers put pixel centres on whole screen positions,
   // where OpenGL has pixel corners. Unmoved, or moved the other way, the
   // edges of overlays and glyph quads land on pixel centres and the
   // pictures shift by a pixel against the software renderer's; moved by the
   // screen's size instead, a quad inside a smaller viewport moves by less
-  // than half a pixel. The moved copy is the driver's; the caller's array
-  // stays.
+  // than half a pixel.
   const float width = float(gViewportWidth > 0 ? gViewportWidth : 1);
   const float height = float(gViewportHeight > 0 ? gViewportHeight : 1);
   bool fogged = false;
   for (int32_t i = 0; i < vertexCount; ++i) {
-    const STLVertex& v = vertices[i];
+    STLVertex& v = vertices[i];
     fogged = fogged || v.fog > 0.0f;
-    float* p = gPositions + size_t(i) * 3;
-    p[0] = v.x + v.z / width;
-    p[1] = v.y + v.z / height;
-    p[2] = v.z;
+    v.x += v.z / width;
+    v.y += v.z / height;
     float* c = gColors + size_t(i) * 4;
     c[0] = v.r;
     c[1] = v.g;
@@ -434,7 +430,7 @@ int32_t APIDLLpolyListTL(const STLVertex* vertices, int32_t vertexCount, const u
   // fog gives them.
   if (!fogged) flags &= ~uint32_t(kPolyFog);
 
-  glVertexPointer(3, GL_FLOAT, 0, gPositions);
+  glVertexPointer(3, GL_FLOAT, sizeof(STLVertex), &vertices[0].x);
   glTexCoordPointer(2, GL_FLOAT, sizeof(STLVertex), &vertices[0].u);
   drawTriangles(flags, indices, triangleCount);
 

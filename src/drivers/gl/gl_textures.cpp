@@ -1,5 +1,5 @@
 // The OpenGL driver's texture cache: one entry per cache handle of the game,
-// holding the texture's name, its requested side and the OpenGL texture.
+// holding the texture's name and the OpenGL texture.
 #include <GL/gl.h>
 
 #include <cstring>
@@ -17,7 +17,6 @@ constexpr int kUploadedLevels = 3;
 
 struct TextureEntry {
   char name[kTextureRefNameSize];
-  int32_t size;     // requested side
   GLuint texture;   // 0 when the entry is empty
 };
 
@@ -89,7 +88,6 @@ bool fullSizeTextures() { return !gGLUseAGPFlag || *gGLUseAGPFlag != 0; }
 // Makes a new texture for the entry from the picture, deleting the old one.
 void buildTexture(TextureEntry& entry, const char* name, int32_t size, const Picture& picture) {
   std::memcpy(entry.name, name, kTextureRefNameSize);
-  entry.size = size;
   buildChain(picture, size);
 
   if (entry.texture) glDeleteTextures(1, &entry.texture);
@@ -125,7 +123,8 @@ int32_t serveTexture(const STextureRef* ref, int32_t size, const Picture& pictur
   copyTextureRefName(ref, name);
 
   TextureEntry& entry = gEntries[handle];
-  const bool holds = entry.texture && entry.size == size && sameTextureName(entry.name, name);
+  // The name alone decides: a held texture is bound as it is, whatever size is asked.
+  const bool holds = entry.texture && sameTextureName(entry.name, name);
   if (holds && !update) {
     glBindTexture(GL_TEXTURE_2D, entry.texture);
     return 1;
