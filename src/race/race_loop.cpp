@@ -85,6 +85,21 @@ void meetPlayers(int code, char* failure) {
     copyText(failure, kRaceFailureTextSize, translateMessage("You have disconnected from the game."));
 }
 
+// Both views follow the player's truck: the view's vehicle index is what
+// every update follows, so the index goes with the pointer (a view left on
+// another slot by the last race, or a player whose truck is not the first
+// of the grid, as a joining network player's is, would else watch another
+// truck and draw no display of its own).
+void pointViewsAtPlayer() {
+  gViewVehicle = gPlayerVehicle;
+  if (!gPlayerVehicle) {
+    gMainView.vehicle = gSecondView.vehicle = nullptr;
+    return;
+  }
+  for (SViewState* view : {&gMainView, &gSecondView}) setViewVehicle(*view, gPlayerVehicle);
+  onViewVehicleChanged();
+}
+
 // Load steps 1 to 17; returns the first tick reading of the frame clock.
 int32_t loadRace(const STrackInfo* track, char* failure) {
   stopMenuBGM();
@@ -114,10 +129,11 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
 
   gSituation.load(track->fileName, 1);
 
-  gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
+  pointViewsAtPlayer();
   gHotLap.startRecording(track);
   gRace.setupTrucks();
-  gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
+  // The grid decides which vehicle slot is the player's.
+  pointViewsAtPlayer();
   // The helicopter's fallback on a course without checkpoints: the player's grid place.
   if (gPlayerVehicle) setRaceStartPlacement(gPlayerVehicle->wPos, gPlayerVehicle->wOrient);
   for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleResetMark(&gSituation.vehicles[i]);

@@ -259,6 +259,29 @@ TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
   EXPECT_EQ(kept, (std::vector<int>{-1, -1, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0}));
 }
 
+// Whatever slot a view followed in the race before (the camera key watches
+// another truck), the load points both views at the player's truck, and the
+// first drawn frame follows it: the in-race display is drawn only for the
+// view whose camera is on the player's own truck.
+TEST_F(SampleRace, TheLoadPointsBothViewsAtThePlayersTruck) {
+  for (SViewState* view : {&gMainView, &gSecondView}) view->vehicleIndex = 1;
+  int player = -1;
+  std::vector<int> followed;
+  bool viewVehicleIsPlayers = false;
+  gScript.act = [&](int read) {
+    if (read != 2) return;
+    player = int(gPlayerVehicle - gSituation.vehicles);
+    for (const SViewState* view : {&gMainView, &gSecondView})
+      followed.insert(followed.end(), {view->vehicleIndex, int(view->vehicle - gSituation.vehicles)});
+    viewVehicleIsPlayers = gViewVehicle == gPlayerVehicle;
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  ASSERT_EQ(player, 0);
+  EXPECT_EQ(followed, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_TRUE(viewVehicleIsPlayers);
+}
+
 // Flat shadows: the load renders every truck's silhouette from above once,
 // so that the shadows under the trucks show it from the first frame.
 TEST_F(SampleRace, TheLoadRendersEveryTrucksShadowSilhouette) {
