@@ -322,7 +322,15 @@ bool isPausingMenuMode(int32_t mode) {
 void measureFrameTime(int32_t lastTicks, int32_t nowTicks) {
   const int32_t elapsed = int32_t(uint32_t(nowTicks) - uint32_t(lastTicks));
   int32_t frame = elapsed / kTicksPerFrameUnit;
-  if (frame > gFrameTimeCap) frame = gFrameTimeCap;
+  // The machines of a network race agree on their race clocks only at the
+  // start (the meeting points and the countdown); from then on each counts
+  // its own frames. A long frame on one loaded machine, cut to the cap,
+  // would set its clock behind the others' for good: its truck would cross
+  // the line later than another while its race time (the results table's)
+  // says earlier. In a network race every frame counts whole (the
+  // simulation cuts it into its short sub-steps), so each clock keeps to
+  // the real one.
+  if (frame > gFrameTimeCap && !gNetGame.isActive()) frame = gFrameTimeCap;
   if (frame < 0) frame = 0;
   gFrameTime = gRealFrameTime = frame;
   if (isPausingMenuMode(gInGameMenuMode)) {
@@ -344,8 +352,12 @@ void runRaceSession(const STrackInfo* track) {
     gSound.update();
     perfTestReset();
     if (firstFrame) {
+      // The wait for the other machines is no time of this race: the
+      // countdown starts with them.
+      const uint32_t meetingStart = uint32_t(getTicks());
       meetPlayers(4, failure);
       meetPlayers(5, failure);
+      if (gNetGame.isActive()) lastTicks = int32_t(uint32_t(lastTicks) + (uint32_t(getTicks()) - meetingStart));
     }
     CMini3D::toggle();
 

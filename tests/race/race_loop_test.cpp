@@ -653,6 +653,49 @@ TEST_F(SampleRace, ATruckAcrossTheWorldsEdgeIsDrawnOneWorldWidthOver) {
   }
 }
 
+// A frame that stalls two seconds: a race on one machine counts a quarter
+// second of it; a network race counts it whole, so that each machine's race
+// clock keeps to the real one (the machines agree on their clocks only at
+// the start) and the race time of a loaded machine's truck is not cut short.
+TEST_F(SampleRace, ANetworkRaceCountsALongFrameWhole) {
+  constexpr int32_t kStall = 2 * 1179648;  // 2 s of ticks
+  struct Case {
+    const char* why;
+    int role;
+    int32_t frameTime;
+  } cases[] = {
+      {"single player: a quarter second", 0, 16384},
+      {"hosting: all of it", 1, (kStall + kTicksPerSecond60th) / 18},
+      {"network client: all of it", 2, (kStall + kTicksPerSecond60th) / 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    gScript = SClockScript{};
+    gNetGame.role = c.role;
+    gNetGame.linkState = c.role != 0 ? 2 : 0;
+    gSyncRequestAcked = c.role == 2 ? 5 : 0;
+    int32_t frameTime = -1;
+    float before = 0.0f, after = 0.0f;
+    gScript.act = [&](int read) {
+      if (read == 3) {  // the end of the second frame, which stalls
+        gScript.now += kStall;
+        before = racetime;
+      }
+      if (read == 4) {  // the third frame simulated the second's time
+        frameTime = gFrameTime;
+        after = racetime;
+        gQuitRequested = 1;
+      }
+    };
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    gNetGame.linkState = gNetGame.state = 0;
+    gSyncRequestAcked = 0;
+    EXPECT_EQ(frameTime, c.frameTime);
+    EXPECT_NEAR(after - before, float(c.frameTime) / 65536.0f, 1e-3f);
+  }
+}
+
 TEST_F(SampleRace, StartCountdownAndMenuKeyByKindOfRace) {
   struct Case {
     const char* why;
