@@ -69,6 +69,7 @@
 //                   [--timeout <seconds>] [--real-lan] [--broadcast-port <port>]
 //                   [--race-stall <after>,<seconds>]
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -667,7 +668,11 @@ void saveRacePicture() {
   gFrameTime = 0;
   drawGameFrame(0.0f);
   gFrameTime = frameTime;
-  savePicture(formatString("race%d_%s.tga", gRaceReport.number, gPlayerVehicle ? gPlayerVehicle->driverName : "-"));
+  // The driver's name in the file's name, in letters and digits only.
+  std::string name = gPlayerVehicle ? gPlayerVehicle->driverName : "";
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  savePicture(formatString("race%d_%s.tga", gRaceReport.number, name.empty() ? "-" : name.c_str()));
 }
 
 void reportRaceFrame(double now) {
