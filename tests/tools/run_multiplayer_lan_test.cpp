@@ -373,11 +373,23 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
       ASSERT_GE(winner, 0) << output;
       const int results = lanTestFind(lines, "results 2", ended);
       ASSERT_GE(results, 0) << output;
+      // A machine learns of the other's truck crossing the line a frame or
+      // two late (its progress and states come over the network), so trucks
+      // that cross closer than that may each be announced first on their
+      // own machine; further apart, the announcement is the table's.
       char name[64] = "";
-      ASSERT_EQ(std::sscanf(lines[size_t(results + 1)].c_str(), "result 1 %63s", name), 1);
-      EXPECT_EQ(lines[size_t(winner)].rfind("race message \"" + std::string(name) + " has finished in 1st place.\"", 0),
-                0u)
-          << lines[size_t(winner)] << "\n" << lines[size_t(results + 1)] << "\n" << lines[size_t(results + 2)];
+      int minutes[2] = {0, 0};
+      float seconds[2] = {0.0f, 0.0f};
+      ASSERT_EQ(std::sscanf(lines[size_t(results + 1)].c_str(), "result 1 %63s %*s %d:%f", name, &minutes[0],
+                            &seconds[0]),
+                3);
+      ASSERT_EQ(std::sscanf(lines[size_t(results + 2)].c_str(), "result 2 %*s %*s %d:%f", &minutes[1], &seconds[1]), 2);
+      const float apart = float(minutes[1] - minutes[0]) * 60.0f + seconds[1] - seconds[0];
+      if (apart > 0.3f) {
+        EXPECT_EQ(
+            lines[size_t(winner)].rfind("race message \"" + std::string(name) + " has finished in 1st place.\"", 0), 0u)
+            << lines[size_t(winner)] << "\n" << lines[size_t(results + 1)] << "\n" << lines[size_t(results + 2)];
+      }
       from = results + 3;
     }
   }
