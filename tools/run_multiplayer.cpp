@@ -51,7 +51,15 @@
 // <bytes>/<size>") and how each one ended ("transfer ended: state <n>").
 // A race the game starts is driven by the computer for this machine's
 // player, paced to the real clock so that two machines race alike; it
-// prints "race started" and "race ended".
+// prints "race started" and "race ended", and between them "race clock
+// started" when the start countdown ends, each race message with the real
+// seconds since then ("race message \"<text>\" at <s>"), whom the camera
+// follows two seconds into the race ("race view: camera on vehicle <slot>,
+// own vehicle <slot>"; with --frames the window's frame of that moment goes
+// to "race<n>_<driver>.tga") and this machine's truck at its finish ("race
+// own finish: race time <s>, real time <s>"). --race-stall <after>,<seconds>
+// makes one frame of each race, that many real seconds after its start,
+// last that long, as a machine under load would.
 //
 // --broadcast-port sends the LAN broadcasts (the game search) to another
 // port than the install's lanPortNumber: two installs on one machine each
@@ -59,7 +67,9 @@
 //
 //   run_multiplayer <game folder> [--script <file>] [--frames <folder>] [--renderer none|software|fwrgl]
 //                   [--timeout <seconds>] [--real-lan] [--broadcast-port <port>]
+//                   [--race-stall <after>,<seconds>]
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -80,10 +90,13 @@
 #include "net/net_game.h"
 #include "net/track_transfer.h"
 #include "platform/platform.h"
+#include "race/game_frame.h"
 #include "race/game_message.h"
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "render/mini3d.h"
+#include "scene/view.h"
+#include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "world/situation.h"
 #include "ui/desktop.h"
@@ -628,8 +641,69 @@ void scriptFrame() {
 // ---- the race: the computer drives this machine's player, on the real clock
 
 double gNextRaceFrame = 0.0;
+// --race-stall: how long after the start one frame of each race stalls, and for how long.
+double gStallAfter = -1.0, gStallSeconds = 0.0;
+
+// What the transcript tells of one race: the view once the race has run a
+// while (and its picture), the race messages with the real seconds since the
+// start, and this machine's truck at its finish.
+struct SRaceReport {
+  int number = 0;
+  double startedAt = -1.0;  // the real clock when the race started, -1 before
+  bool viewShown = false, stalled = false, finishShown = false;
+  int messagesSeen = 0;
+};
+SRaceReport gRaceReport;
 
 double raceClockSeconds() { return double(uint32_t(getTicks())) / double(kTicksPerSecond); }
+
+int vehicleSlot(const CVehicle* v) {
+  const ptrdiff_t slot = v ? v - gSituation.vehicles : -1;
+  return slot >= 0 && slot < gSituation.vehicleCount ? int(slot) : -1;
+}
+
+// The frame of this moment of the race, drawn again without moving on, as this machine's window shows it.
+void saveRacePicture() {
+  const int32_t frameTime = gFrameTime;
+  gFrameTime = 0;
+  drawGameFrame(0.0f);
+  gFrameTime = frameTime;
+  // The driver's name in the file's name, in letters and digits only.
+  std::string name = gPlayerVehicle ? gPlayerVehicle->driverName : "";
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  savePicture(formatString("race%d_%s.tga", gRaceReport.number, name.empty() ? "-" : name.c_str()));
+}
+
+void reportRaceFrame(double now) {
+  SRaceReport& r = gRaceReport;
+  if (r.startedAt < 0.0 && isRaceStarted()) {
+    r.startedAt = now;
+    say("race clock started");
+  }
+  const int count = gGameMessages.getCount();
+  if (count < r.messagesSeen) r.messagesSeen = 0;
+  for (int i = r.messagesSeen; i < count; ++i)
+    say("race message \"%s\" at %.2f", gGameMessages.getMessage(i)->text, r.startedAt < 0.0 ? 0.0 : now - r.startedAt);
+  r.messagesSeen = count;
+  if (r.startedAt < 0.0) return;
+  const double since = now - r.startedAt;
+  // Two seconds into the race: whom the camera follows, and the window's picture.
+  if (!r.viewShown && since >= 2.0) {
+    r.viewShown = true;
+    say("race view: camera on vehicle %d, own vehicle %d", vehicleSlot(gMainView.vehicle), vehicleSlot(gPlayerVehicle));
+    if (gFramesFolder != "-") saveRacePicture();
+  }
+  if (!r.finishShown && gPlayerVehicle && gPlayerVehicle->finished) {
+    r.finishShown = true;
+    say("race own finish: race time %.3f, real time %.3f", double(gPlayerVehicle->totalracetime), since);
+  }
+  if (!r.stalled && gStallAfter >= 0.0 && since >= gStallAfter) {
+    r.stalled = true;
+    say("race stall %.2f s", gStallSeconds);
+    plat::sleepMilliseconds(uint32_t(gStallSeconds * 1000.0));
+  }
+}
 
 int32_t autopilotTicks() {
   if (gPlayerVehicle) {
@@ -637,6 +711,8 @@ int32_t autopilotTicks() {
     gPlayerVehicle->ap.autoShift = 1;
   }
   double now = raceClockSeconds();
+  reportRaceFrame(now);
+  now = raceClockSeconds();
   if (now < gNextRaceFrame && gNextRaceFrame - now < 1.0) {
     plat::sleepMilliseconds(uint32_t((gNextRaceFrame - now) * 1000.0));
     now = raceClockSeconds();
@@ -648,6 +724,8 @@ int32_t autopilotTicks() {
 void runScriptedRace() {
   say("race started");
   gNextRaceFrame = 0.0;
+  gRaceReport = SRaceReport{gRaceReport.number + 1};
+  gRaceReport.messagesSeen = gGameMessages.getCount();
   setRaceTickSource(autopilotTicks);
   gRace.runSingleRace();
   setRaceTickSource(nullptr);
@@ -666,15 +744,16 @@ int toolFailure(const std::string& why) {
 int main(int argc, char** argv) {
   std::vector<const char*> arguments;
   const char *scriptText = nullptr, *framesText = nullptr, *rendererText = nullptr, *timeoutText = nullptr,
-             *broadcastText = nullptr;
+             *broadcastText = nullptr, *stallText = nullptr;
   bool realLan = false;
   const int refused = readToolArguments(
       argc, argv, "run_multiplayer",
       "usage: run_multiplayer <game folder> [--script <file>] [--frames <folder>] [--renderer none|software|fwrgl]\n"
       "                       [--timeout <seconds>] [--real-lan] [--broadcast-port <port>]\n"
+      "                       [--race-stall <after>,<seconds>]\n"
       "Runs the multiplayer front end and plays the script at it (see the tool's source for the commands).\n",
       {{"--script", &scriptText}, {"--frames", &framesText}, {"--renderer", &rendererText}, {"--timeout", &timeoutText},
-       {"--real-lan", nullptr, &realLan}, {"--broadcast-port", &broadcastText}},
+       {"--real-lan", nullptr, &realLan}, {"--broadcast-port", &broadcastText}, {"--race-stall", &stallText}},
       arguments, 1, 1);
   if (refused >= 0) return refused;
 
@@ -701,6 +780,14 @@ int main(int argc, char** argv) {
     broadcastPort = std::strtol(broadcastText, &end, 10);
     if (!end || *end || broadcastPort < 1 || broadcastPort > 65535)
       return toolFailure("--broadcast-port must be a port number 1..65535");
+  }
+
+  if (stallText) {
+    char* end = nullptr;
+    gStallAfter = std::strtod(stallText, &end);
+    if (end && *end == ',') gStallSeconds = std::strtod(end + 1, &end);
+    if (!end || *end || !(gStallAfter >= 0.0 && gStallAfter < 3600.0) || !(gStallSeconds > 0.0 && gStallSeconds <= 60.0))
+      return toolFailure("--race-stall must be <seconds after the start>,<seconds up to 60>");
   }
 
   SToolStartup startup;

@@ -86,6 +86,21 @@ void meetPlayers(int code, char* failure) {
     copyText(failure, kRaceFailureTextSize, translateMessage("You have disconnected from the game."));
 }
 
+// Both views follow the player's truck: the view's vehicle index is what
+// every update follows, so the index goes with the pointer (a view left on
+// another slot by the last race, or a player whose truck is not the first
+// of the grid, as a joining network player's is, would else watch another
+// truck and draw no display of its own).
+void pointViewsAtPlayer() {
+  gViewVehicle = gPlayerVehicle;
+  if (!gPlayerVehicle) {
+    gMainView.vehicle = gSecondView.vehicle = nullptr;
+    return;
+  }
+  for (SViewState* view : {&gMainView, &gSecondView}) setViewVehicle(*view, gPlayerVehicle);
+  onViewVehicleChanged();
+}
+
 // Load steps 1 to 17; returns the first tick reading of the frame clock.
 int32_t loadRace(const STrackInfo* track, char* failure) {
   stopMenuBGM();
@@ -115,10 +130,11 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
 
   gSituation.load(track->fileName, 1);
 
-  gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
+  pointViewsAtPlayer();
   gHotLap.startRecording(track);
   gRace.setupTrucks();
-  gMainView.vehicle = gSecondView.vehicle = gViewVehicle = gPlayerVehicle;
+  // The grid decides which vehicle slot is the player's.
+  pointViewsAtPlayer();
   // The helicopter's fallback on a course without checkpoints: the player's grid place.
   if (gPlayerVehicle) setRaceStartPlacement(gPlayerVehicle->wPos, gPlayerVehicle->wOrient);
   for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleResetMark(&gSituation.vehicles[i]);
@@ -316,7 +332,15 @@ bool isPausingMenuMode(int32_t mode) {
 void measureFrameTime(int32_t lastTicks, int32_t nowTicks) {
   const int32_t elapsed = int32_t(uint32_t(nowTicks) - uint32_t(lastTicks));
   int32_t frame = elapsed / kTicksPerFrameUnit;
-  if (frame > gFrameTimeCap) frame = gFrameTimeCap;
+  // The machines of a network race agree on their race clocks only at the
+  // start (the meeting points and the countdown); from then on each counts
+  // its own frames. A long frame on one loaded machine, cut to the cap,
+  // would set its clock behind the others' for good: its truck would cross
+  // the line later than another while its race time (the results table's)
+  // says earlier. In a network race every frame counts whole (the
+  // simulation cuts it into its short sub-steps), so each clock keeps to
+  // the real one.
+  if (frame > gFrameTimeCap && !gNetGame.isActive()) frame = gFrameTimeCap;
   if (frame < 0) frame = 0;
   gFrameTime = gRealFrameTime = frame;
   if (isPausingMenuMode(gInGameMenuMode)) {
@@ -338,8 +362,12 @@ void runRaceSession(const STrackInfo* track) {
     gSound.update();
     perfTestReset();
     if (firstFrame) {
+      // The wait for the other machines is no time of this race: the
+      // countdown starts with them.
+      const uint32_t meetingStart = uint32_t(getTicks());
       meetPlayers(4, failure);
       meetPlayers(5, failure);
+      if (gNetGame.isActive()) lastTicks = int32_t(uint32_t(lastTicks) + (uint32_t(getTicks()) - meetingStart));
     }
     CMini3D::toggle();
 

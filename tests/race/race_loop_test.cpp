@@ -267,6 +267,29 @@ TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
   EXPECT_EQ(kept, (std::vector<int>{mode, 0, mode, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0}));
 }
 
+// Whatever slot a view followed in the race before (the camera key watches
+// another truck), the load points both views at the player's truck, and the
+// first drawn frame follows it: the in-race display is drawn only for the
+// view whose camera is on the player's own truck.
+TEST_F(SampleRace, TheLoadPointsBothViewsAtThePlayersTruck) {
+  for (SViewState* view : {&gMainView, &gSecondView}) view->vehicleIndex = 1;
+  int player = -1;
+  std::vector<int> followed;
+  bool viewVehicleIsPlayers = false;
+  gScript.act = [&](int read) {
+    if (read != 2) return;
+    player = int(gPlayerVehicle - gSituation.vehicles);
+    for (const SViewState* view : {&gMainView, &gSecondView})
+      followed.insert(followed.end(), {view->vehicleIndex, int(view->vehicle - gSituation.vehicles)});
+    viewVehicleIsPlayers = gViewVehicle == gPlayerVehicle;
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  ASSERT_EQ(player, 0);
+  EXPECT_EQ(followed, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_TRUE(viewVehicleIsPlayers);
+}
+
 // Flat shadows: the load renders every truck's silhouette from above once,
 // so that the shadows under the trucks show it from the first frame.
 TEST_F(SampleRace, TheLoadRendersEveryTrucksShadowSilhouette) {
@@ -831,6 +854,49 @@ TEST_F(SampleRace, TheGridsSetUpReleasesTheLevelsOwnTruckModels) {
   EXPECT_EQ(vehicles, 2);
   EXPECT_TRUE(playerHasModels);
   for (int slot : slotsWithModels) EXPECT_LT(slot, vehicles) << "slot " << slot << " kept the level's truck";
+}
+
+// A frame that stalls two seconds: a race on one machine counts a quarter
+// second of it; a network race counts it whole, so that each machine's race
+// clock keeps to the real one (the machines agree on their clocks only at
+// the start) and the race time of a loaded machine's truck is not cut short.
+TEST_F(SampleRace, ANetworkRaceCountsALongFrameWhole) {
+  constexpr int32_t kStall = 2 * 1179648;  // 2 s of ticks
+  struct Case {
+    const char* why;
+    int role;
+    int32_t frameTime;
+  } cases[] = {
+      {"single player: a quarter second", 0, 16384},
+      {"hosting: all of it", 1, (kStall + kTicksPerSecond60th) / 18},
+      {"network client: all of it", 2, (kStall + kTicksPerSecond60th) / 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    gScript = SClockScript{};
+    gNetGame.role = c.role;
+    gNetGame.linkState = c.role != 0 ? 2 : 0;
+    gSyncRequestAcked = c.role == 2 ? 5 : 0;
+    int32_t frameTime = -1;
+    float before = 0.0f, after = 0.0f;
+    gScript.act = [&](int read) {
+      if (read == 3) {  // the end of the second frame, which stalls
+        gScript.now += kStall;
+        before = racetime;
+      }
+      if (read == 4) {  // the third frame simulated the second's time
+        frameTime = gFrameTime;
+        after = racetime;
+        gQuitRequested = 1;
+      }
+    };
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    gNetGame.linkState = gNetGame.state = 0;
+    gSyncRequestAcked = 0;
+    EXPECT_EQ(frameTime, c.frameTime);
+    EXPECT_NEAR(after - before, float(c.frameTime) / 65536.0f, 1e-3f);
+  }
 }
 
 TEST_F(SampleRace, StartCountdownAndMenuKeyByKindOfRace) {

@@ -9,6 +9,13 @@
 // frame. Back in the game room nobody is ready; both get ready again and a
 // second race ends the same way. Then B leaves, and A's list holds only A.
 //
+// In each race, on each side, the camera follows that side's own truck and
+// the window shows the in-race display (the timing panel's yellow labels
+// top left, the gauges bottom right). B's machine stalls for three seconds
+// in each race, as a loaded machine would: each side's race clock still
+// keeps to the real one, and the first finisher announced on each side is
+// the one the results table puts first.
+//
 // The races run on the real clock (about a minute each), so the suite is
 // disabled in the per-suite runs; CTest runs it as
 // multiplayer_two_installs_lan, in a private network namespace where one
@@ -20,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +69,35 @@ int lanTestFind(const std::vector<std::string>& lines, const std::string& text, 
   for (int i = from < 0 ? 0 : from; i < int(lines.size()); ++i)
     if (lines[size_t(i)].rfind(text, 0) == 0) return i;
   return -1;
+}
+
+// The in-race display in a window's picture: the timing panel's labels in
+// yellow at its top left (the "Lap" line from (16, 16)) and the analogue
+// gauges' dark dial faces in its bottom left corner, neither of which the
+// scene alone (sky, terrain, trees, trucks) shows there. An empty answer
+// when both are there.
+std::string lanTestDisplayShown(const std::string& path) {
+  CImageFile image;
+  image.setPath(path.c_str());
+  char error[256] = "";
+  if (!image.load(error, sizeof error)) return std::string("cannot read it: ") + error;
+  auto count = [&image](int left, int top, int right, int bottom, bool (*wanted)(int, int, int)) {
+    int n = 0;
+    for (int y = top; y < bottom && y < image.height; ++y)
+      for (int x = left; x < right && x < image.width; ++x) {
+        const uint32_t p = image.getPixel(x, y);
+        n += wanted(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)) ? 1 : 0;
+      }
+    return n;
+  };
+  const int yellow = count(16, 16, 160, 80, [](int r, int g, int b) { return r >= 200 && g >= 200 && b <= 60; });
+  const int dial = count(0, image.height * 5 / 8, image.width * 3 / 8, image.height, [](int r, int g, int b) {
+    return r < 48 && g < 48 && b < 48 && std::abs(r - g) < 8 && std::abs(g - b) < 8;
+  });
+  std::string missing;
+  if (yellow < 40) missing += "no timing panel (" + std::to_string(yellow) + " yellow pixels top left) ";
+  if (dial < 2000) missing += "no gauges (" + std::to_string(dial) + " dial pixels bottom left)";
+  return missing;
 }
 
 // The chat's flood limit counts the lines announced on this machine too
@@ -229,7 +266,8 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
   setenv("DUNECREST_LOCK_DIR", (b + "_lock").c_str(), 1);
   const SRun joiner =
       runTool("run_multiplayer", quoted(b) + " --script " + quoted(dir.file("join.txt")) + " --timeout 120 --frames " +
-                                     quoted(dir.file("frames_b")) + " --broadcast-port " + std::to_string(portA));
+                                     quoted(dir.file("frames_b")) + " --broadcast-port " + std::to_string(portA) +
+                                     " --race-stall 8,3");
   const SRun hosted = host.finish();
   unsetenv("DUNECREST_LOCK_DIR");
   unsetenv("DUNECREST_DEBUG_LOG");
@@ -296,6 +334,64 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
     char error[256] = "";
     EXPECT_TRUE(image.load(error, sizeof error)) << picture << ": " << error;
     EXPECT_EQ(image.width, 640);
+  }
+  // Each race on each side: the camera on the side's own truck, the display
+  // in its window, the race clock kept to the real one through B's stall,
+  // and the first finisher announced where the table puts it.
+  for (int side = 0; side < 2; ++side) {
+    const std::vector<std::string>& lines = side == 0 ? h : j;
+    const std::string& output = side == 0 ? hosted.output : joiner.output;
+    const std::string own = side == 0 ? "Alpha" : "Bravo";
+    int from = 0;
+    for (int race = 0; race < 2; ++race) {
+      SCOPED_TRACE(own + " race " + std::to_string(race + 1));
+      const int view = lanTestFind(lines, "race view: ", from);
+      ASSERT_GE(view, 0) << output;
+      int camera = -1, mine = -2;
+      EXPECT_EQ(std::sscanf(lines[size_t(view)].c_str(), "race view: camera on vehicle %d, own vehicle %d", &camera,
+                            &mine),
+                2);
+      EXPECT_GE(mine, 0) << lines[size_t(view)];
+      EXPECT_EQ(camera, mine) << lines[size_t(view)];
+      const std::string picture =
+          dir.file(std::string(side == 0 ? "frames_a" : "frames_b") + "/race" + std::to_string(race + 1) + "_" + own +
+                   ".tga");
+      EXPECT_EQ(lanTestDisplayShown(picture), "") << picture;
+      const int finish = lanTestFind(lines, "race own finish: ", view);
+      ASSERT_GE(finish, 0) << output;
+      double raceTime = -1.0, realTime = -1.0;
+      EXPECT_EQ(std::sscanf(lines[size_t(finish)].c_str(), "race own finish: race time %lf, real time %lf", &raceTime,
+                            &realTime),
+                2);
+      EXPECT_NEAR(raceTime, realTime, 0.5) << lines[size_t(finish)];
+      const int first = lanTestFind(lines, "race message \"", view);
+      const int ended = lanTestFind(lines, "race ended", view);
+      int winner = -1;
+      for (int i = view; i >= 0 && i < ended && winner < 0; ++i)
+        if (lines[size_t(i)].find(" has finished in 1st place.\"") != std::string::npos) winner = i;
+      ASSERT_GE(first, 0) << output;
+      ASSERT_GE(winner, 0) << output;
+      const int results = lanTestFind(lines, "results 2", ended);
+      ASSERT_GE(results, 0) << output;
+      // A machine learns of the other's truck crossing the line a frame or
+      // two late (its progress and states come over the network), so trucks
+      // that cross closer than that may each be announced first on their
+      // own machine; further apart, the announcement is the table's.
+      char name[64] = "";
+      int minutes[2] = {0, 0};
+      float seconds[2] = {0.0f, 0.0f};
+      ASSERT_EQ(std::sscanf(lines[size_t(results + 1)].c_str(), "result 1 %63s %*s %d:%f", name, &minutes[0],
+                            &seconds[0]),
+                3);
+      ASSERT_EQ(std::sscanf(lines[size_t(results + 2)].c_str(), "result 2 %*s %*s %d:%f", &minutes[1], &seconds[1]), 2);
+      const float apart = float(minutes[1] - minutes[0]) * 60.0f + seconds[1] - seconds[0];
+      if (apart > 0.3f) {
+        EXPECT_EQ(
+            lines[size_t(winner)].rfind("race message \"" + std::string(name) + " has finished in 1st place.\"", 0), 0u)
+            << lines[size_t(winner)] << "\n" << lines[size_t(results + 1)] << "\n" << lines[size_t(results + 2)];
+      }
+      from = results + 3;
+    }
   }
   EXPECT_GE(lanTestFind(h, "left multiplayer after"), 0) << hosted.output;
   EXPECT_GE(lanTestFind(j, "left multiplayer after"), 0) << joiner.output;
