@@ -232,9 +232,9 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
   EXPECT_GT(seen[11].messageAge, seen[9].messageAge);
 }
 
-// What both views tracked in the last race (the previous mode, vehicle and
-// outside mode, the camera's movement, the chase camera's swing and the
-// inertia camera's pull) is forgotten when the next one loads.
+// What both views tracked in the last update (the previous mode, vehicle and
+// outside mode, the camera's movement) is forgotten when the next race
+// loads; the chase camera's swing and the inertia camera's pull are kept.
 TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
   for (SViewState* view : {&gMainView, &gSecondView}) {
     view->lastMode = kViewChaseNear;
@@ -256,7 +256,7 @@ TEST_F(SampleRace, TheLoadForgetsWhatBothViewsTracked) {
     gQuitRequested = 1;
   };
   runRaceSession(&track);
-  EXPECT_EQ(kept, (std::vector<int>{-1, -1, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(kept, (std::vector<int>{-1, -1, -1, 0, 0, 12000, 11000, 50, -1, -1, -1, 0, 0, 12000, 11000, 50}));
 }
 
 // Flat shadows: the load renders every truck's silhouette from above once,
