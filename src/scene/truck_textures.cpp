@@ -39,7 +39,7 @@ STextureRef* paintTextureOf(C3DModel* m) {
 
 // Every part of the model that carries the texture named from takes the
 // name to (a fresh reference); with clearBump its bump texture goes too.
-void renameTexture(C3DModel* m, const char* from, const char* to, bool clearBump) {
+void renamePaintTexture(C3DModel* m, const char* from, const char* to, bool clearBump) {
   for (int i = 0; i < m->partCount; ++i) {
     CSimpleModel* part = m->parts[i];
     if (!part || !sameBoxName(part->getTexture().name, from)) continue;
@@ -50,7 +50,7 @@ void renameTexture(C3DModel* m, const char* from, const char* to, bool clearBump
   }
 }
 
-struct SPaint {
+struct STruckPaintOffsets {
   float hue, saturation, brightness;
 };
 
@@ -58,7 +58,7 @@ struct SPaint {
 // vehicle's paint name, the texture takes that name, loses its bump texture
 // and is recoloured from the model's own texture file; otherwise it is only
 // selected again. The low model keeps the reference hue of the high one.
-void paintModel(C3DModel* m, const char* paintName, const SPaint& paint, int size, bool keepReference) {
+void paintModel(C3DModel* m, const char* paintName, const STruckPaintOffsets& paint, int size, bool keepReference) {
   STextureRef* texture = paintTextureOf(m);
   if (!texture) return;
   if (sameBoxName(texture->name, paintName)) {
@@ -67,7 +67,7 @@ void paintModel(C3DModel* m, const char* paintName, const SPaint& paint, int siz
   }
   char source[kTextureNameSize];
   copyText(source, sizeof source, texture->name);
-  renameTexture(m, source, paintName, true);
+  renamePaintTexture(m, source, paintName, true);
   if (keepReference)
     recolorTextureKeepReference(*texture, source, paint.hue, paint.saturation, paint.brightness, size);
   else
@@ -83,7 +83,7 @@ void sharePaint(C3DModel* m, const char* paintName) {
   if (!sameBoxName(texture->name, paintName)) {
     char own[kTextureNameSize];
     copyText(own, sizeof own, texture->name);
-    renameTexture(m, own, paintName, false);
+    renamePaintTexture(m, own, paintName, false);
   }
   m->loadTextures();
 }
@@ -95,7 +95,7 @@ void loadTruckTextures() {
     CVehicle& v = gSituation.vehicles[i];
     // Paint: the truck's colour when it has colours to choose from, else
     // the texture's own colours.
-    SPaint paint{0.0f, 0.0f, 0.0f};
+    STruckPaintOffsets paint{0.0f, 0.0f, 0.0f};
     if (v.numColors > 0) {
       if (v.currentColor < 0 || v.currentColor >= v.numColors) FATAL_ERROR("loadTruckTextures - Inavlid color index!");
       const SVehicleColor& c = v.colorList[v.currentColor];
