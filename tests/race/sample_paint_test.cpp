@@ -11,12 +11,14 @@
 
 #include "foundation/config/memory_ini.h"
 #include "foundation/io/streams.h"
+#include "gfx2d/image_file.h"
 #include "race/race.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/model.h"
 #include "render/model_3d.h"
+#include "render/recolour.h"
 #include "render/simple_model.h"
 #include "render/texture_cache.h"
 #include "sim/truck_file.h"
@@ -244,6 +246,38 @@ TEST_F(SamplePaint, ATruckWithoutColoursIsRecolouredByNothing) {
     // The texture's base colour, exactly.
     EXPECT_EQ(paint->texels[size_t(l.size / 4) * size_t(l.size) + size_t(l.size / 2)], 0xFFC83C1Eu);
   }
+}
+
+// The least detailed model is recoloured round the hue the detailed model's
+// paint was measured at, even when its own texture is of another colour.
+TEST_F(SamplePaint, TheLeastDetailedPaintKeepsTheDetailedPaintsHue) {
+  // A green paint texture for the least detailed model.
+  CImageFile green;
+  green.setFile("art", "LOWGREEN.RAW");
+  ASSERT_TRUE(green.create(256, 256, 8, 1));
+  for (int i = 0; i < 256; ++i) {
+    green.palette[i][0] = 40;
+    green.palette[i][1] = uint8_t(100 + i / 4);
+    green.palette[i][2] = 40;
+  }
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      green.pixels[size_t(y) * size_t(green.pitch) + size_t(x)] = 128;
+      green.opacity[size_t(y) * size_t(green.opacityPitch) + size_t(x)] = 255;
+    }
+  char error[256] = {};
+  ASSERT_TRUE(green.save(error, sizeof error)) << error;
+
+  CVehicle& v = truckInPlay("sample.trk");
+  C3DModel* low = v.truckModels[0];
+  const std::string own = low->parts[0]->getTexture().name;
+  for (int i = 0; i < low->partCount; ++i)
+    if (low->parts[i] && own == low->parts[i]->getTexture().name) low->parts[i]->setTextureName("LOWGREEN.RAW");
+  v.currentColor = 1;
+  loadTruckTextures();
+  EXPECT_STREQ(low->parts[0]->getTexture().name, "TRUCK0256.RAW");
+  // The sample paint's base colour (200, 60, 30) has the hue 10.6 degrees.
+  EXPECT_NEAR(getReferenceHue(), 10.588f / 360.0f, 1e-3f);
 }
 
 // A profile's trucks are set up as they are read: each one's paint becomes
