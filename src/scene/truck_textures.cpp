@@ -107,7 +107,8 @@ void loadTruckTextures() {
     formatText(name, sizeof name, "TRUCK%d512.RAW", i);
     paintModel(v.truckModels[2], name, paint, 512, false);
     if (v.truckModels[2]) v.truckModels[2]->loadTextures();
-    sharePaint(v.truckModels[1], name);
+    if (paintTextureOf(v.truckModels[2])) sharePaint(v.truckModels[1], name);
+    else if (v.truckModels[1]) v.truckModels[1]->loadTextures();
     formatText(name, sizeof name, "TRUCK%d256.RAW", i);
     paintModel(v.truckModels[0], name, paint, 256, true);
     if (v.truckModels[0]) v.truckModels[0]->loadTextures();
