@@ -85,6 +85,14 @@ void plainDisplay() {
   gRace.setMileageFrozen(1);
 }
 
+// The click of a code, heard alike wherever the camera is.
+void codeClick() {
+  pushSfxOptions();
+  setNextSfxFlag(kSfxNonPositional);
+  startSfx("chkclick.wav");
+  popSfxOptions();
+}
+
 void codeMessage(const char* text) { gGameMessages.addMessage(kCodeMessage, translateMessage(text), nullptr); }
 
 void hornForFrame() {
@@ -95,14 +103,14 @@ void applyCode(int code) {
   switch (code) {
     case 1:
       gDebugReadout = !gDebugReadout;
-      startSfx("chkclick.wav");
+      codeClick();
       break;
     case 2: gNormalDisplay = !gNormalDisplay; break;
     case 3: gShowNetStats = !gShowNetStats; break;
     case 4: gVegetationSwitch = !gVegetationSwitch; break;
     case 5:
       gCheatMode = !gCheatMode;
-      startSfx("chkclick.wav");
+      codeClick();
       plainDisplay();
       break;
     case 6:
@@ -116,6 +124,7 @@ void applyCode(int code) {
       hornForFrame();
       break;
     case 8:
+      for (int team = 0; team < gRace.teamCount && team < kMaxRacingTeams; ++team) gRace.setMyTeamRating(0, team, 1.0f);
       codeMessage("Everyone wants to be your friend.");
       hornForFrame();
       break;

@@ -743,14 +743,19 @@ int CRace::isValidPlayerName(const char* text) {
 
 void CRace::relinkProfileTrucks(int player) {
   SProfile& p = currentProfile(player);
-  const int type = p.truckType, career = p.currentCareer;
+  const int type = p.truckType, stockIndex = p.currentStock, career = p.currentCareer, custom = p.currentCustom;
+  // Each truck found in the list is set up as the current truck of its type,
+  // so that its paint is one of its model's colours.
+  p.truckType = 0;
+  p.currentStock = 0;
   int stock = findTruck(p.stockTruck.fileName);
   if (stock < 0 && truckCount > 0) {
     debugPrintf("Profile %s: truck %s is not listed; %s used\n", p.name, p.stockTruck.fileName, trucks[0].fileName);
-    copyText(p.stockTruck.fileName, sizeof p.stockTruck.fileName, trucks[0].fileName);
     stock = 0;
   }
-  p.stockTruck.truckIndex = stock;
+  if (stock >= 0) setMyTruck(player, stock);
+  else p.stockTruck.truckIndex = -1;
+  p.truckType = 1;
   int kept = 0;
   for (int i = 0; i < p.careerCount; ++i) {
     const int index = findTruck(p.careerTrucks[i].fileName);
@@ -759,16 +764,24 @@ void CRace::relinkProfileTrucks(int player) {
       continue;
     }
     if (kept != i) p.careerTrucks[kept] = p.careerTrucks[i];
-    p.careerTrucks[kept++].truckIndex = index;
+    p.currentCareer = kept++;
+    setMyTruck(player, index);
   }
   p.careerCount = kept;
   if (p.customCount == 1) {
     const int index = findTruck(p.customTruck.fileName);
-    if (index < 0) p.customCount = 0;
-    else p.customTruck.truckIndex = index;
+    if (index < 0) {
+      p.customCount = 0;
+    } else {
+      p.truckType = 2;
+      p.currentCustom = 0;
+      setMyTruck(player, index);
+    }
   }
   p.truckType = type;
+  p.currentStock = stockIndex;
   p.currentCareer = career;
+  p.currentCustom = custom;
   if ((p.truckType == 1 && p.careerCount == 0) || (p.truckType == 2 && p.customCount == 0)) p.truckType = 0;
   if (p.currentCareer >= p.careerCount || p.currentCareer < 0) p.currentCareer = 0;
 }

@@ -433,6 +433,7 @@ void drawTruck(CVehicle* v) {
 namespace {
 
 constexpr int kHelicopterView = 6;
+constexpr int32_t kHelicopterPitch = 0x4000;  // a quarter turn: straight down
 
 // The view mode the helicopter camera replaced, -1 while it is not in use.
 int gHeliRememberedMode = -1;
@@ -461,15 +462,24 @@ void leaveOutOfView(CVehicle& vehicle) {
   for (tireStruct& t : vehicle.wheels()) t.oldpos = CVector();
 }
 
-// The helicopter camera follows the player's truck while it is carried.
+// The helicopter camera follows the player's truck while it is carried:
+// the first view looks straight down from the helicopter, and takes its
+// own mode back once the lift is over.
 void followCarriedTruck(CVehicle& vehicle) {
   if (&vehicle == gPlayerVehicle && vehicle.heliTimer > 0.0f) {
     if (gHeliRememberedMode < 0) {
       gHeliRememberedMode = gMainView.mode;
-      if (gMainView.mode != kHelicopterView) gMainView.mode = kHelicopterView;
+      if (gMainView.mode != kHelicopterView) {
+        gMainView.mode = kHelicopterView;
+        resetViews();
+        gMainView.pitch = kHelicopterPitch;
+      }
     }
   } else if (&vehicle == gPlayerVehicle && gHeliRememberedMode >= 0) {
-    gMainView.mode = gHeliRememberedMode;
+    if (gMainView.mode != gHeliRememberedMode) {
+      gMainView.mode = gHeliRememberedMode;
+      resetViews();
+    }
     gHeliRememberedMode = -1;
   }
 }

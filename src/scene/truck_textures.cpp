@@ -30,26 +30,62 @@ bool dirtTextureName(const char* texture, STextureRef& out) {
   return true;
 }
 
-// Paints the parts of a model that carry the body texture under the name of
-// the vehicle's own paint texture.
-void paintModel(C3DModel* m, const char* bodyTexture, const char* paintName, float h, float s, float b, int size) {
-  if (!m || !bodyTexture[0]) return;
-  STextureRef* paint = nullptr;
+// The texture a model is painted through: the one its first part carries.
+STextureRef* paintTextureOf(C3DModel* m) {
+  if (!m || m->partCount <= 0 || !m->parts[0]) return nullptr;
+  STextureRef& ref = m->parts[0]->getTexture();
+  return ref.name[0] ? &ref : nullptr;
+}
+
+// Every part of the model that carries the texture named from takes the
+// name to (a fresh reference); with clearBump its bump texture goes too.
+void renamePaintTexture(C3DModel* m, const char* from, const char* to, bool clearBump) {
   for (int i = 0; i < m->partCount; ++i) {
     CSimpleModel* part = m->parts[i];
-    if (!part) continue;
+    if (!part || !sameBoxName(part->getTexture().name, from)) continue;
     STextureRef& ref = part->getTexture();
-    if (sameBoxName(ref.name, paintName)) continue;
-    if (!sameBoxName(ref.name, bodyTexture)) continue;
     ref = STextureRef{};
-    copyText(ref.name, sizeof ref.name, paintName);
-    part->material.secondTexture = STextureRef{};
-    if (!paint) paint = &ref;
+    copyText(ref.name, sizeof ref.name, to);
+    if (clearBump) part->material.secondTexture = STextureRef{};
   }
-  if (paint) {
-    recolorTexture(*paint, bodyTexture, h, s, b, size);
-    finishColorAdjust();
+}
+
+struct STruckPaintOffsets {
+  float hue, saturation, brightness;
+};
+
+// The high or the low detail model: unless its texture already has the
+// vehicle's paint name, the texture takes that name, loses its bump texture
+// and is recoloured from the model's own texture file; otherwise it is only
+// selected again. The low model keeps the reference hue of the high one.
+void paintModel(C3DModel* m, const char* paintName, const STruckPaintOffsets& paint, int size, bool keepReference) {
+  STextureRef* texture = paintTextureOf(m);
+  if (!texture) return;
+  if (sameBoxName(texture->name, paintName)) {
+    CMini3D::selectTexture(*texture, 0);
+    return;
   }
+  char source[kTextureNameSize];
+  copyText(source, sizeof source, texture->name);
+  renamePaintTexture(m, source, paintName, true);
+  if (keepReference)
+    recolorTextureKeepReference(*texture, source, paint.hue, paint.saturation, paint.brightness, size);
+  else
+    recolorTexture(*texture, source, paint.hue, paint.saturation, paint.brightness, size);
+  finishColorAdjust();
+}
+
+// The middle detail model shares the high model's paint: its texture takes
+// that name and is loaded from the cache, not recoloured again.
+void sharePaint(C3DModel* m, const char* paintName) {
+  STextureRef* texture = paintTextureOf(m);
+  if (!texture) return;
+  if (!sameBoxName(texture->name, paintName)) {
+    char own[kTextureNameSize];
+    copyText(own, sizeof own, texture->name);
+    renamePaintTexture(m, own, paintName, false);
+  }
+  m->loadTextures();
 }
 
 }  // namespace
@@ -57,25 +93,25 @@ void paintModel(C3DModel* m, const char* bodyTexture, const char* paintName, flo
 void loadTruckTextures() {
   for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i) {
     CVehicle& v = gSituation.vehicles[i];
-    // Paint: the truck's colour, when it has colours to choose from.
+    // Paint: the truck's colour when it has colours to choose from, else
+    // the texture's own colours.
+    STruckPaintOffsets paint{0.0f, 0.0f, 0.0f};
     if (v.numColors > 0) {
       if (v.currentColor < 0 || v.currentColor >= v.numColors) FATAL_ERROR("loadTruckTextures - Inavlid color index!");
       const SVehicleColor& c = v.colorList[v.currentColor];
-      const float hue = c.hsv[0] / 360.0f, saturation = c.hsv[1] / 100.0f, value = c.hsv[2] / 100.0f;
-      char texture[kTextureNameSize] = "";
-      if (const C3DModel* high = v.truckModels[2]; high && high->partCount > 0 && high->parts[0])
-        copyText(texture, sizeof texture, high->parts[0]->getTexture().name);
-      char name[kTextureNameSize];
-      formatText(name, sizeof name, "TRUCK%d512.RAW", i);
-      paintModel(v.truckModels[2], texture, name, hue, saturation, value, 512);
-      paintModel(v.truckModels[1], texture, name, hue, saturation, value, 512);
-      formatText(name, sizeof name, "TRUCK%d256.RAW", i);
-      paintModel(v.truckModels[0], texture, name, hue, saturation, value, 256);
+      paint = {c.hsv[0] / 360.0f, c.hsv[1] / 100.0f, c.hsv[2] / 100.0f};
     } else {
       v.currentColor = 0;
     }
-    for (C3DModel* model : v.truckModels)
-      if (model) model->loadTextures();
+    char name[kTextureNameSize];
+    formatText(name, sizeof name, "TRUCK%d512.RAW", i);
+    paintModel(v.truckModels[2], name, paint, 512, false);
+    if (v.truckModels[2]) v.truckModels[2]->loadTextures();
+    if (paintTextureOf(v.truckModels[2])) sharePaint(v.truckModels[1], name);
+    else if (v.truckModels[1]) v.truckModels[1]->loadTextures();
+    formatText(name, sizeof name, "TRUCK%d256.RAW", i);
+    paintModel(v.truckModels[0], name, paint, 256, true);
+    if (v.truckModels[0]) v.truckModels[0]->loadTextures();
     for (int level = kTruckDetailLevels - 1; level >= 0; --level) {
       C3DModel* left = v.wheelModelL[level];
       C3DModel* right = v.wheelModelR[level];

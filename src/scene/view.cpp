@@ -450,9 +450,6 @@ void resetViewHistory(SViewState& view) {
   view.lastOutsideMode = -1;
   view.displacement = CVector();
   view.velocity = CVector();
-  // The chase camera's swing and the inertia camera's pull start again too.
-  view.panHeading = view.lastPanHeading = 0;
-  view.inertiaPull = 0.0f;
 }
 
 void resetViews() {

@@ -163,7 +163,8 @@ void CVehicle::bodyContact() {
   for (int i = 1; i <= kContactRecords; ++i) {
     gSimVecA = props->scrapePoints[i];
     gSimTmp = 0.0f;
-    groundProbe(wPos, 1);
+    // The terrain alone: objects are met by the obstacle rays below.
+    groundProbe(wPos, 0);
     const float d = gSimTmp;
     const CVector n = gSimVecB;
     const float k = d * n.y;

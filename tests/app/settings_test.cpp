@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,7 +69,6 @@ const IntKey kIntKeys[] = {
     {"Game", "stickyViewH", &stickyViewH},
     {"Game", "showInfoOverlay", &showInfoOverlay},
     {"Game", "truckDetailFlag", &truckDetailFlag, true, 0},
-    {"Game", "firstTimeFlag", &firstTimeFlag},
     {"Game", "newAI", &newAI},
     {"Game", "gUnitFlag", &gUnitFlag},
     {"Game", "gMapRotateFlag", &gMapRotateFlag},
@@ -90,7 +90,7 @@ const IntKey kIntKeys[] = {
 std::set<std::string> expectedWrittenKeys() {
   std::set<std::string> keys;
   for (const IntKey& k : kIntKeys) keys.insert(std::string(k.section) + "/" + k.key);
-  for (const char* k : {"rendererDLLPath", "visibleTiles", "gBigGroundVis", "gBigObjectVis"})
+  for (const char* k : {"rendererDLLPath", "visibleTiles", "gBigGroundVis", "gBigObjectVis", "firstTimeFlag"})
     keys.insert(std::string("Graphics/") + k);
   for (const char* k : {"weather", "time", "ailife", "language", "currentTrack"})
     keys.insert(std::string("Game/") + k);
@@ -151,7 +151,7 @@ struct SettingsSnapshot {
   CNetGame net;
   Joystick::CManager controllers;
   int buttons[32], defButtons[32], keyDefaults[kKeyBindingCount];
-  int rearView, lanPort, portLo, portHi;
+  int rearView, firstTime, lanPort, portLo, portHi;
 
   void take() {
     ints.clear();
@@ -174,6 +174,7 @@ struct SettingsSnapshot {
     std::memcpy(defButtons, defButtonFunction, sizeof defButtons);
     std::memcpy(keyDefaults, gKeyBindings.defaults, sizeof keyDefaults);
     rearView = rearViewFlag;
+    firstTime = firstTimeFlag;
     lanPort = lanPortNumber;
     portLo = inetPortRangeLo;
     portHi = inetPortRangeHi;
@@ -199,6 +200,7 @@ struct SettingsSnapshot {
     std::memcpy(defButtonFunction, defButtons, sizeof defButtons);
     std::memcpy(gKeyBindings.defaults, keyDefaults, sizeof keyDefaults);
     rearViewFlag = rearView;
+    firstTimeFlag = firstTime;
     lanPortNumber = lanPort;
     inetPortRangeLo = portLo;
     inetPortRangeHi = portHi;
@@ -264,7 +266,7 @@ TEST_F(SettingsTest, MissingOrEmptyFileKeepsInitialValuesAndGetsEveryWrittenKey)
     std::set<std::string> unique(written.begin(), written.end());
     EXPECT_EQ(unique.size(), written.size()) << "a key was written twice";
     // Exactly the written keys: never rearViewFlag, the default tables or a
-    // Graphics firstTimeFlag.
+    // Game firstTimeFlag.
     EXPECT_EQ(unique, expectedWrittenKeys());
     EXPECT_EQ(stored("Profile_0", "name"), "Player 1");
     EXPECT_EQ(stored("Control", "controlSettingsFile"), "control.txt");
@@ -514,17 +516,19 @@ TEST_F(SettingsTest, ProfileCountAndCurrentProfileAreChecked) {
   }
 }
 
-TEST_F(SettingsTest, FirstTimeFlagIsKeptInGame) {
+// The setup screen's first-start state is read from Game and written in
+// Graphics, after useBumpMappedWater: the next start still reads Game's.
+TEST_F(SettingsTest, FirstTimeFlagIsReadFromGameAndWrittenInGraphics) {
   struct Case {
     const char* file;
     int expected;
   };
   const Case cases[] = {
-      {"[Game]\nfirstTimeFlag=1\n", 1},  // a fresh installation
-      {"[Graphics]\nfirstTimeFlag=0\n[Game]\nfirstTimeFlag=1\n", 0},  // older version cleared it
-      {"[Graphics]\nfirstTimeFlag=1\n[Game]\nfirstTimeFlag=1\n", 1},
-      {"[Graphics]\nfirstTimeFlag=1\n[Game]\nfirstTimeFlag=0\n", 0},
+      {"[Game]\nfirstTimeFlag=1\n", 1},  // a fresh installation, or a file of an earlier version
       {"[Game]\nfirstTimeFlag=0\n", 0},
+      {"[Graphics]\nfirstTimeFlag=0\n[Game]\nfirstTimeFlag=1\n", 1},
+      {"[Graphics]\nfirstTimeFlag=1\n[Game]\nfirstTimeFlag=0\n", 0},
+      {"[Graphics]\nfirstTimeFlag=1\n", 0},  // the initial value
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -533,17 +537,25 @@ TEST_F(SettingsTest, FirstTimeFlagIsKeptInGame) {
     startUp();
     EXPECT_EQ(firstTimeFlag, c.expected);
   }
-  // The setup screen clears it; the next start reads it back from Game.
+  // The setup screen clears it; the writer puts it in Graphics only.
   initial.restore();
   writeFile("[Game]\nfirstTimeFlag=1\n");
   startUp();
   firstTimeFlag = 0;
   writeSettings();
-  EXPECT_EQ(stored("Game", "firstTimeFlag"), "0");
-  EXPECT_EQ(stored("Graphics", "firstTimeFlag"), "<absent>");
-  firstTimeFlag = 1;
+  EXPECT_EQ(stored("Graphics", "firstTimeFlag"), "0");
+  EXPECT_EQ(stored("Game", "firstTimeFlag"), "1") << "left as it was";
+  const std::vector<std::string> keys = keysInFile(readFile());
+  const auto at = [&](const char* key) { return std::find(keys.begin(), keys.end(), key) - keys.begin(); };
+  // Written between useBumpMappedWater and bigVisFlag (the file lists a
+  // section's new keys newest first).
+  const auto flag = at("Graphics/firstTimeFlag"), water = at("Graphics/useBumpMappedWater"),
+             bigVis = at("Graphics/bigVisFlag");
+  EXPECT_EQ(std::abs(flag - water), 1) << readFile();
+  EXPECT_EQ(std::abs(flag - bigVis), 1) << readFile();
+  firstTimeFlag = 0;
   startUp();
-  EXPECT_EQ(firstTimeFlag, 0);
+  EXPECT_EQ(firstTimeFlag, 1) << "the next start reads Game's value";
 }
 
 TEST_F(SettingsTest, DefaultTablesAreReadButNeverWritten) {

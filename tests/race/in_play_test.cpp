@@ -265,6 +265,42 @@ TEST_F(InPlay, CheatCodesNeedCodeFiveAndNoNetworkGame) {
   gAllMissionsAvailable = 0;
 }
 
+// Code 8 gives the profile the best standing with every racing team before
+// its message and horn.
+TEST_F(InPlay, CodeEightBefriendsEveryTeam) {
+  const int teams = gRace.teamCount;
+  gRace.teamCount = 3;
+  for (int t = 0; t < 3; ++t) gRace.setMyTeamRating(0, t, -0.25f * float(t));
+  gCheatMode = 1;
+  type(word(8));
+  checkTypedCodes();
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(gRace.getMyTeamRating(0, t), 1.0f) << "team " << t;
+  const SGameMessage* message = gGameMessages.getMessage(gGameMessages.getCount() - 1);
+  ASSERT_NE(message, nullptr);
+  EXPECT_STREQ(message->text, "Everyone wants to be your friend.");
+  EXPECT_EQ(v->hornOn, 1);
+  gRace.teamCount = teams;
+}
+
+// The clicks of codes 1 and 5 are heard alike wherever the camera is; the
+// next sound's options are as they were before.
+TEST_F(InPlay, CodeClicksPlayNonPositionalAndLeaveTheNextSoundAsItWas) {
+  for (int code : {1, 5}) {
+    SCOPED_TRACE(code);
+    setNextSfxFlags(0);
+    setNextSfxVol(0.5f);
+    type(word(code));
+    checkTypedCodes();
+    EXPECT_STREQ(lastStartedSfx().name, "chkclick.wav");
+    EXPECT_EQ(lastStartedSfx().options.flags, kSfxNonPositional);
+    startSfx("marker.wav");
+    EXPECT_EQ(lastStartedSfx().options.flags, 0) << "the options are restored";
+    EXPECT_EQ(lastStartedSfx().options.volume, 0.5f);
+  }
+  setNextSfxVol(1.0f);
+  gDebugReadout = 0;
+}
+
 TEST_F(InPlay, TheSimulationDumpAppendsOrPostsAMessage) {
   gKey->press(0x1D);
   gKey->press(0x24);  // left Ctrl + J

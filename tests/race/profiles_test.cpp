@@ -141,6 +141,7 @@ TEST_F(Profiles, WriteThenReadKeepsTheProfile) {
   std::strcpy(p.careerTrucks[0].fileName, "gamma.trk");
   p.careerTrucks[0].odometer = 1234.567;
   p.careerTrucks[0].colour.rgb[0] = 200.0f;
+  gRace.trucks[2].colours[0].rgb[0] = 200.0f;  // one of the truck's own colours
   p.careerTrucks[0].partCount = 1;
   p.careerTrucks[0].parts[0][0] = 1;
   p.careerTrucks[0].parts[0][1] = 1;
@@ -222,6 +223,8 @@ TEST_F(Profiles, PartCountIsHeldToTheTrucksParts) {
 // Paint components are 0..255: anything else keeps the truck's paint, and
 // the profile still writes its cash token.
 TEST_F(Profiles, PaintOutsideItsRangeIsRefused) {
+  // Trucks without colours of their own keep the paint as it was read.
+  for (int i = 0; i < gRace.truckCount; ++i) gRace.trucks[i].colourCount = 0;
   struct Case {
     const char* red;
     float expected;

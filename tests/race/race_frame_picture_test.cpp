@@ -72,6 +72,10 @@ class RaceFramePicture : public SampleInstallSuite {
     SPicture picture;
     startRenderer(driver);
     if (::testing::Test::HasFatalFailure()) return picture;
+    // Both views as the game starts them: the chase camera swings on from
+    // where the last race left it, so each picture starts afresh.
+    initViewState(gMainView);
+    initViewState(gSecondView);
     gScript = SClockScript{};
     gScript.act = [&](int read) {
       // Read 1 ends the load: the player watches from Chase Near.

@@ -1,20 +1,24 @@
 // The sample trucks' paint: the install's trucks list their colours, the
 // nearest colour to a stored one is found among them, and a truck given a
-// colour shows it: its body texture is recoloured into that colour at both
-// texture sizes.
+// colour shows it: its body texture is recoloured into that colour once at
+// each texture size. A profile's trucks take their model's nearest colour
+// when the profile is read.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/config/memory_ini.h"
 #include "foundation/io/streams.h"
+#include "gfx2d/image_file.h"
 #include "race/race.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/model.h"
 #include "render/model_3d.h"
+#include "render/recolour.h"
 #include "render/simple_model.h"
 #include "render/texture_cache.h"
 #include "sim/truck_file.h"
@@ -52,17 +56,47 @@ const STruckPaints kSamplePaints[] = {
       {"Dune Yellow", {238, 223, 35}}}},
 };
 
+// The 32-bit textures the driver is given to upload, by name: one for each
+// recolouring (a texture taken again from the cache is only selected).
+std::vector<std::string> gPaintUploads;
+int32_t recordPaintUpload(const STextureRef* ref, int32_t, const uint32_t*, int32_t, int32_t) {
+  gPaintUploads.emplace_back(ref->name);
+  return 1;
+}
+
+// A driver that records the uploads, for the length of a test.
+class CRecordingDriver {
+ public:
+  CRecordingDriver() : mSaved(gDriverTable) {
+    gPaintUploads.clear();
+    gDriverTable = SDriverTable{};
+    gDriverTable.APIDLLupdateTextureBGRA = recordPaintUpload;
+    gDriverActive = 1;
+  }
+  ~CRecordingDriver() {
+    gDriverActive = 0;
+    gDriverTable = mSaved;
+  }
+  CRecordingDriver(const CRecordingDriver&) = delete;
+  CRecordingDriver& operator=(const CRecordingDriver&) = delete;
+
+ private:
+  SDriverTable mSaved;
+};
+
 class SamplePaint : public CSampleTruckInstall {
  protected:
-  // Vehicle 0 of the situation made from the truck file, its models loaded.
-  static CVehicle& truckInPlay(const char* file) {
-    CVehicle& v = gSituation.vehicles[0];
+  ~SamplePaint() override { freeTruckModels(&gSituation.vehicles[1]); }
+  // Vehicle `index` of the situation made from the truck file, its models
+  // loaded; the situation holds the vehicles up to it.
+  static CVehicle& truckInPlay(const char* file, int index = 0) {
+    CVehicle& v = gSituation.vehicles[index];
     freeTruckModels(&v);
     v.setDefaults();
     CInStreamFile in;
     EXPECT_TRUE(in.openInDir("truck", file, "rt")) << file;
     readTruckFile(&v, &in);
-    gSituation.vehicleCount = 1;
+    gSituation.vehicleCount = index + 1;
     EXPECT_NE(getTruckModel(&v, 2), nullptr);
     return v;
   }
@@ -149,6 +183,142 @@ TEST_F(SamplePaint, ATruckGivenAColourShowsItAtBothSizes) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgb[c], truck.paints[k].rgb[c], 2) << "component " << c;
       }
     }
+}
+
+// Each truck is recoloured once for its detailed models and once for its
+// least detailed one: the middle model takes the detailed model's paint
+// from the cache. A second load only selects the paint again.
+TEST_F(SamplePaint, EachTruckIsRecolouredOncePerTextureSize) {
+  CVehicle& pickup = truckInPlay("sample.trk", 0);
+  pickup.currentColor = 1;
+  truckInPlay("hauler.trk", 1);
+  CVehicle& hauler = gSituation.vehicles[1];
+  ASSERT_EQ(gSituation.vehicleCount, 2);
+  hauler.currentColor = 2;
+  CRecordingDriver driver;
+  loadTruckTextures();
+  const std::vector<std::string> expected = {"TRUCK0512.RAW", "TRUCK0256.RAW", "TRUCK1512.RAW", "TRUCK1256.RAW"};
+  EXPECT_EQ(gPaintUploads, expected);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const CVehicle& v = gSituation.vehicles[i];
+    const STextureRef& high = v.truckModels[2]->parts[0]->getTexture();
+    const STextureRef& middle = v.truckModels[1]->parts[0]->getTexture();
+    EXPECT_STREQ(middle.name, high.name);
+    EXPECT_EQ(middle.handle, high.handle) << "the same cached paint";
+  }
+  // The middle model shows the paint: Lagoon Blue on the pickup.
+  const STextureSlot* paint = paintOf(pickup.truckModels[1]);
+  ASSERT_NE(paint, nullptr);
+  ASSERT_NE(paint->texels, nullptr);
+  const uint32_t texel = paint->texels[size_t(128) * 512 + 256];
+  EXPECT_NEAR(int(texel >> 16 & 255), 30, 2);
+  EXPECT_NEAR(int(texel >> 8 & 255), 113, 2);
+  EXPECT_NEAR(int(texel & 255), 200, 2);
+
+  gPaintUploads.clear();
+  loadTruckTextures();
+  EXPECT_TRUE(gPaintUploads.empty()) << "already painted: only selected again";
+}
+
+// A truck without colours is still given its paint names and recoloured,
+// by nothing: its paint keeps the texture's own colours.
+TEST_F(SamplePaint, ATruckWithoutColoursIsRecolouredByNothing) {
+  CVehicle& v = truckInPlay("sample.trk");
+  v.numColors = 0;
+  v.currentColor = 3;
+  CRecordingDriver driver;
+  loadTruckTextures();
+  EXPECT_EQ(v.currentColor, 0);
+  const std::vector<std::string> expected = {"TRUCK0512.RAW", "TRUCK0256.RAW"};
+  EXPECT_EQ(gPaintUploads, expected);
+  struct SLevel {
+    int level, size;
+    const char* name;
+  };
+  for (const SLevel& l : {SLevel{2, 512, "TRUCK0512.RAW"}, SLevel{1, 512, "TRUCK0512.RAW"},
+                          SLevel{0, 256, "TRUCK0256.RAW"}}) {
+    SCOPED_TRACE(l.level);
+    EXPECT_STREQ(v.truckModels[l.level]->parts[0]->getTexture().name, l.name);
+    const STextureSlot* paint = paintOf(v.truckModels[l.level]);
+    ASSERT_NE(paint, nullptr);
+    ASSERT_NE(paint->texels, nullptr);
+    // The texture's base colour, exactly.
+    EXPECT_EQ(paint->texels[size_t(l.size / 4) * size_t(l.size) + size_t(l.size / 2)], 0xFFC83C1Eu);
+  }
+}
+
+// The least detailed model is recoloured round the hue the detailed model's
+// paint was measured at, even when its own texture is of another colour.
+TEST_F(SamplePaint, TheLeastDetailedPaintKeepsTheDetailedPaintsHue) {
+  // A green paint texture for the least detailed model.
+  CImageFile green;
+  green.setFile("art", "LOWGREEN.RAW");
+  ASSERT_TRUE(green.create(256, 256, 8, 1));
+  for (int i = 0; i < 256; ++i) {
+    green.palette[i][0] = 40;
+    green.palette[i][1] = uint8_t(100 + i / 4);
+    green.palette[i][2] = 40;
+  }
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      green.pixels[size_t(y) * size_t(green.pitch) + size_t(x)] = 128;
+      green.opacity[size_t(y) * size_t(green.opacityPitch) + size_t(x)] = 255;
+    }
+  char error[256] = {};
+  ASSERT_TRUE(green.save(error, sizeof error)) << error;
+
+  CVehicle& v = truckInPlay("sample.trk");
+  C3DModel* low = v.truckModels[0];
+  const std::string own = low->parts[0]->getTexture().name;
+  for (int i = 0; i < low->partCount; ++i)
+    if (low->parts[i] && own == low->parts[i]->getTexture().name) low->parts[i]->setTextureName("LOWGREEN.RAW");
+  v.currentColor = 1;
+  loadTruckTextures();
+  EXPECT_STREQ(low->parts[0]->getTexture().name, "TRUCK0256.RAW");
+  // The sample paint's base colour (200, 60, 30) has the hue 10.6 degrees.
+  EXPECT_NEAR(getReferenceHue(), 10.588f / 360.0f, 1e-3f);
+}
+
+// A profile's trucks are set up as they are read: each one's paint becomes
+// the colour of its model nearest to the stored one.
+TEST_F(SamplePaint, AProfileLoadGivesEachTruckItsModelsNearestColour) {
+  CMemoryIni ini;
+  ini.setText(
+      "[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\n"
+      "stt_0_Name=sample.trk\nstt_0_ColorR=40\nstt_0_ColorG=120\nstt_0_ColorB=220\n"
+      "careerTruckCount=2\ncrt_0_Name=gone.trk\ncrt_0_ColorR=1\n"
+      "crt_1_Name=hauler.trk\ncrt_1_ColorR=255\ncrt_1_ColorG=255\ncrt_1_ColorB=0\n"
+      "customTruckCount=1\ncst_0_Name=hauler.trk\ncst_0_ColorR=128\ncst_0_ColorG=128\ncst_0_ColorB=128\n"
+      "curTruckType=1\ncurCareerTruck=0\n");
+  ini.setSection("Players");
+  gRace.profileCount = 0;
+  gRace.localPlayerCount = 0;
+  gRace.localPlayerProfile = -1;
+  gRace.readProfiles(ini);
+  const SProfile& p = gRace.currentProfile(0);
+  struct SCase {
+    const char* which;
+    const SProfileTruck& truck;
+    const char* file;
+    float rgb[3];
+  };
+  const SCase cases[] = {
+      {"stock", p.stockTruck, "sample.trk", {30, 113, 200}},      // Lagoon Blue
+      {"career", p.careerTrucks[0], "hauler.trk", {238, 223, 35}},  // Dune Yellow, moved down
+      {"custom", p.customTruck, "hauler.trk", {85, 81, 80}},       // Graphite
+  };
+  ASSERT_EQ(p.careerCount, 1);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.which);
+    EXPECT_STREQ(c.truck.fileName, c.file);
+    EXPECT_EQ(c.truck.truckIndex, gRace.findTruck(c.file));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(c.truck.colour.rgb[k], c.rgb[k]) << k;
+  }
+  // The player's own choices are kept.
+  EXPECT_EQ(p.truckType, 1);
+  EXPECT_EQ(p.currentCareer, 0);
+  EXPECT_EQ(p.customCount, 1);
 }
 
 }  // namespace

@@ -308,6 +308,63 @@ TEST_F(DisplayList, AVehicleWatchedFromItsOwnCockpitIsNeverInTheList) {
   truck.props->staticName[0] = 0;
 }
 
+// While the helicopter carries the player's truck the first view looks
+// straight down on it in mode 6; afterwards the view takes its own mode back,
+// set up anew. A view already in mode 6 is left as it is.
+TEST_F(DisplayList, TheHelicopterLiftLooksDownOnThePlayersTruckAndGivesTheViewBack) {
+  gSituation.vehicleCount = 1;
+  CVehicle& truck = gSituation.vehicles[0];
+  copyText(truck.props->staticName, sizeof truck.props->staticName, "truck.trk");
+  truck.props->boundRadius = 8.0f;
+  truck.props->minCorner = CVector(-3, -3, -8);
+  truck.props->maxCorner = CVector(3, 3, 8);
+  truck.wPos = CVector(4000, 10, 4100);
+  SViewState* const savedView = gCurrentView;
+  const SViewState savedMain = gMainView;
+  CVehicle* const savedPlayer = gPlayerVehicle;
+  gPlayerVehicle = &truck;
+  initViewState(gMainView);
+  gCurrentView = &gMainView;
+  setViewVehicle(gMainView, &truck);
+  const auto frame = [&](float heliTimer) {
+    truck.heliTimer = heliTimer;
+    gDisplayList.beginFrame();
+    gDisplayList.build();
+  };
+
+  setViewMode(gMainView, kViewChaseNear);
+  gMainView.pitch = 300;
+  frame(14.0f);
+  EXPECT_EQ(gMainView.mode, 6);
+  EXPECT_EQ(gMainView.pitch, 0x4000) << "a quarter turn down";
+  EXPECT_EQ(gMainView.distance, 8191) << "the views set up for mode 6";
+  EXPECT_EQ(gMainView.settleTime, 131072);
+  EXPECT_FLOAT_EQ(gMainView.zoom, 1.0f);
+  gMainView.pitch = 1000;
+  frame(13.0f);
+  EXPECT_EQ(gMainView.pitch, 1000) << "set up once, when the lift starts";
+  frame(0.0f);
+  EXPECT_EQ(gMainView.mode, kViewChaseNear);
+  EXPECT_EQ(gMainView.distance, 6500) << "its own mode set up anew";
+  EXPECT_FLOAT_EQ(gMainView.zoom, 4.0f / 3.0f);
+  gMainView.pitch = 500;
+  frame(0.0f);
+  EXPECT_EQ(gMainView.pitch, 500) << "given back once";
+
+  setViewMode(gMainView, 6);
+  gMainView.pitch = 777;
+  frame(14.0f);
+  frame(0.0f);
+  EXPECT_EQ(gMainView.mode, 6);
+  EXPECT_EQ(gMainView.pitch, 777) << "already in mode 6: nothing set up";
+
+  truck.heliTimer = 0.0f;
+  gPlayerVehicle = savedPlayer;
+  gMainView = savedMain;
+  gCurrentView = savedView;
+  truck.props->staticName[0] = 0;
+}
+
 TEST_F(DisplayList, ObjectsOfferThemselvesOnlyWhenDrawable) {
   // Far beyond the view range, an offered object is refused with result 2.
   lookFrom(CVector(-100000, 10, 0));

@@ -356,6 +356,28 @@ TEST_F(Views, ModesOutsideTheCycleComeBackIntoIt) {
   EXPECT_EQ(gMainView.mode, kViewLookBack);
 }
 
+// A new race's first update starts without smoothing, but the chase camera
+// swings on from where it points and the inertia camera keeps its pull.
+TEST_F(Views, TheHistoryResetForgetsTheLastUpdateOnly) {
+  gMainView.lastMode = 5;
+  gMainView.lastVehicleIndex = 0;
+  gMainView.lastOutsideMode = 5;
+  gMainView.displacement = CVector(1, 2, 3);
+  gMainView.velocity = CVector(4, 5, 6);
+  gMainView.panHeading = 12000;
+  gMainView.lastPanHeading = 11800;
+  gMainView.inertiaPull = 0.4f;
+  resetViewHistory(gMainView);
+  EXPECT_EQ(gMainView.lastMode, -1);
+  EXPECT_EQ(gMainView.lastVehicleIndex, -1);
+  EXPECT_EQ(gMainView.lastOutsideMode, -1);
+  EXPECT_EQ(gMainView.displacement, CVector());
+  EXPECT_EQ(gMainView.velocity, CVector());
+  EXPECT_EQ(gMainView.panHeading, 12000);
+  EXPECT_EQ(gMainView.lastPanHeading, 11800);
+  EXPECT_FLOAT_EQ(gMainView.inertiaPull, 0.4f);
+}
+
 TEST_F(Views, BlimpCamStandsAboveTheVehicleAndWrapsIntoTheWorld) {
   flatGround(10.0f);
   CVehicle& v = gSituation.vehicles[0];

@@ -241,6 +241,53 @@ TEST_F(BodyContact, APointInsideACollisionObjectBouncesTheBodyBackOut) {
   EXPECT_NEAR(hit.point.z, 507.5f, 1e-3f);
 }
 
+// A deck 40 ft square lying flat, facing up.
+std::unique_ptr<C3DModel> deckModel() {
+  auto model = std::make_unique<C3DModel>();
+  model->addPart("DECK");
+  CSimpleModel& part = *model->parts[0];
+  part.resize(4, 1, 2);
+  SVertex* v = part.getVertexList(0);
+  v[0] = {-20, 0, -20, 0, 1, 0, 0, 0};
+  v[1] = {-20, 0, 20, 0, 1, 0, 0, 1};
+  v[2] = {20, 0, 20, 0, 1, 0, 1, 1};
+  v[3] = {20, 0, -20, 0, 1, 0, 1, 0};
+  const uint16_t faces[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; ++i) part.faces[i] = faces[i];
+  part.geometryChanged();
+  model->computeBounds();
+  return model;
+}
+
+// The hull meets the terrain alone in the contact pass: a collision object
+// under it does not hold it up (its faces are met by the obstacle rays).
+TEST_F(BodyContact, HullPointsMeetTheTerrainNotTheObjectsOnIt) {
+  auto model = deckModel();
+  auto* deck = addBox<CCollide>("CCollide", CVector(500, kFlatHeight + 2.0f, 500), 8.0f);
+  deck->props->model = model.get();
+  deck->collisionType = 2;
+  gSituation.buildCollisionGrid();
+  // The ground query with objects stands on the deck, the terrain's below it.
+  const CVector under(500, kFlatHeight + 1.5f, 500);
+  CVector normal;
+  float height = 0.0f;
+  gGround->groundHeightAndNormal(under, &normal, &height, 1);
+  ASSERT_NEAR(height, kFlatHeight + 2.0f, 1e-3f);
+  gGround->groundHeightAndNormal(under, &normal, &height, 0);
+  ASSERT_NEAR(height, kFlatHeight, 1e-3f);
+
+  // The bottom hull points half a foot inside the deck, 1.5 ft above the terrain.
+  const CVector start(500, kFlatHeight + 1.5f, 500);
+  truck().wPos = start;
+  data().bvel = CVector();
+  data().extForce = data().extTorque = CVector();
+  truck().bodyContact();
+  EXPECT_EQ(data().groundContacts, 0);
+  EXPECT_EQ(truck().wPos, start) << "not lifted onto the deck";
+  for (int i : {1, 2, 11, 12}) EXPECT_NEAR(record(i).height, -1.5f, 1e-4f) << i;
+  EXPECT_EQ(data().extForce, CVector()) << "no obstacle ray meets a flat deck";
+}
+
 TEST_F(BodyContact, TheWinchCouplingFeedsTheWinchAndAddsNothingWhileItIsNotActive) {
   for (tireStruct& t : truck().wheels()) t.on_gnd = 1;
   data().bvel = CVector(1, 2, 3);

@@ -90,6 +90,7 @@ struct SSettingKey {
   char* text = nullptr;
   int textSize = 0;      // for text: at most textSize - 1 characters are read
   bool written = true;   // false: read, never written
+  bool read = true;      // false: written, never read
   double low = -HUGE_VAL;
   double high = HUGE_VAL;
   bool (*accepts)(int value) = nullptr;
@@ -131,6 +132,7 @@ void readFloat(CIniFile& ini, const char* key, float& variable, double low, doub
 template <size_t N>
 void readKeys(CIniFile& ini, const SSettingKey (&table)[N]) {
   for (const SSettingKey& s : table) {
+    if (!s.read) continue;
     if (s.intValue) readInt(ini, s.key, *s.intValue, s.low, s.high, s.accepts);
     if (s.floatValue) readFloat(ini, s.key, *s.floatValue, s.low, s.high);
     if (s.text) ini.getString(s.key, s.text, s.textSize);
@@ -168,6 +170,8 @@ const SSettingKey kGraphicsKeys[] = {
 const SSettingKey kGraphicsKeysAfterView[] = {
     {"drawDetailTexture", &drawDetailTexture},
     {"useBumpMappedWater", &useBumpMappedWater},
+    // The setup screen's first-start state is written here but read from Game.
+    {.key = "firstTimeFlag", .intValue = &firstTimeFlag, .read = false},
     {"bigVisFlag", &bigVisFlag},
     {.key = "gBigGroundVis", .floatValue = &gBigGroundVis, .low = 24, .high = 80},
     {.key = "gBigObjectVis", .floatValue = &gBigObjectVis, .low = 24, .high = 80},
@@ -195,7 +199,7 @@ const SSettingKey kGameKeysAfterWorld[] = {
     {"gComputerDrivers", &gComputerDrivers},
     {"useRedBookAudio", &useRedBookAudio},
     {.key = "truckDetailFlag", .intValue = &truckDetailFlag, .low = 0, .high = 1},
-    {"firstTimeFlag", &firstTimeFlag},
+    {.key = "firstTimeFlag", .intValue = &firstTimeFlag, .written = false},
     {"language", nullptr, nullptr, gLanguage, sizeof gLanguage},
 };
 
@@ -213,22 +217,18 @@ void buttonFunctionKey(char (&key)[32], const char* prefix, int index) {
   formatText(key, sizeof key, "%s%d", prefix, index);
 }
 
-void readGraphics(CIniFile& ini, int& storedFirstTime) {
+void readGraphics(CIniFile& ini) {
   ini.setSection("Graphics");
   readKeys(ini, kGraphicsKeys);
   callHook(ini, gHooks.readViewRange);
   readKeys(ini, kGraphicsKeysAfterView);
-  // Earlier versions kept the program's own first-start state here.
-  ini.getInt("firstTimeFlag", storedFirstTime);
 }
 
-void readGame(CIniFile& ini, int storedFirstTime) {
+void readGame(CIniFile& ini) {
   ini.setSection("Game");
   readKeys(ini, kGameKeys);
   callHook(ini, gHooks.readWorld);
   readKeys(ini, kGameKeysAfterWorld);
-  // Once either copy says the first start is over, it is over.
-  if (!storedFirstTime) firstTimeFlag = 0;
 }
 
 void readDefaultButtonFunctionsFrom(CIniFile& ini, int copy);
@@ -316,9 +316,8 @@ void setSettingsHooks(const SSettingsHooks& hooks) { gHooks = hooks; }
 void readSettings(CIniFile& ini) {
   // The file is read once for all the keys.
   ini.beginUpdate();
-  int storedFirstTime = 1;
-  readGraphics(ini, storedFirstTime);
-  readGame(ini, storedFirstTime);
+  readGraphics(ini);
+  readGame(ini);
   readControl(ini);
   ini.setSection("Keys");
   callHook(ini, gHooks.readKeys);
