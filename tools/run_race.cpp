@@ -24,6 +24,8 @@
 // --seconds runs out), so that every driver's laps are timed. The result
 // says which course variants the computer drivers followed and each
 // driver's lap times.
+// --debug-readouts draws the race frame's debug read-outs, as the in-play
+// keys switch them on.
 // --sound writes the race's sound to a WAV file: an output device that mixes,
 // each frame, the frame's time worth of the race's sounds (the same on every
 // run), and the command says which samples were heard and how the pitch of
@@ -63,7 +65,7 @@
 //
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
-//            [--autopilot] [--wait-all] [--sound <file.wav>]
+//            [--autopilot] [--wait-all] [--sound <file.wav>] [--debug-readouts]
 //            [--replay-out <file.rpl>] [--positions-at <seconds>] [--time-trial]
 //            [--hotlap-out <file.hot>] [--hotlap-in <file.hot>]
 //   run_race <game folder> --replay-in <file.rpl> [--positions-at <seconds>]
@@ -110,6 +112,7 @@
 #include "ui/key_state.h"
 #include "race/game_message.h"
 #include "race/hot_lap.h"
+#include "race/in_play.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
@@ -154,6 +157,7 @@ int32_t gPictureAt = 0;             // race time of the picture, 1/65536 s
 bool gPictureTaken = false;
 std::string gPictureError;
 bool gAutopilot = false;  // the player's truck is driven by its computer driver
+bool gDebugReadouts = false;  // the frame draws its debug read-outs
 bool gWaitAll = false;    // the race's end waits for every truck
 bool gMissionRun = false; // a mission runs: its completion menu is answered "Quit"
 
@@ -349,6 +353,9 @@ int32_t scriptedTicks() {
   printLiveSample();
   if (gReplayRun.timeTrial) reportGhost();
   ++gFrames;
+  // The race start puts the frame's display back in its normal mode: the
+  // read-outs are switched on again each frame.
+  if (gDebugReadouts) gDebugReadout = gDebugFlag = 1, gNormalDisplay = 0;
   captureFrameSound();
   if (gFrames > gFrameLimit) gQuitRequested = 1;
   if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
@@ -861,7 +868,7 @@ int main(int argc, char** argv) {
       argc, argv, "run_race",
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
-      "                [--autopilot] [--wait-all] [--sound <file.wav>] <game folder>\n"
+      "                [--autopilot] [--wait-all] [--sound <file.wav>] [--debug-readouts] <game folder>\n"
       "       run_race --host [--players <2..8>] | --join <address:port> [--lobby-seconds <n>] [--say <text>]\n"
       "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
@@ -874,7 +881,8 @@ int main(int argc, char** argv) {
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
       "--autopilot: the player's truck is driven by its computer driver; --wait-all: the race ends\n"
       "only when every truck has finished (or --seconds runs out). --sound writes the race's sound to\n"
-      "a WAV file, mixed frame by frame, and says which samples were heard.\n"
+      "a WAV file, mixed frame by frame, and says which samples were heard. --debug-readouts draws the\n"
+      "frame's debug read-outs.\n"
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
       "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
@@ -910,6 +918,7 @@ int main(int argc, char** argv) {
        {"--say", &sayText},
        {"--players", &playersText},
        {"--autopilot", nullptr, &gAutopilot},
+       {"--debug-readouts", nullptr, &gDebugReadouts},
        {"--wait-all", nullptr, &gWaitAll},
        {"--track-search", &trackSearchText},
        {"--download", &downloadText},
