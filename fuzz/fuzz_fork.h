@@ -8,10 +8,32 @@
 // sees what it covered.
 #pragma once
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+// libFuzzer's timer signal (every -timeout / 2 + 1 seconds) breaks off a
+// wait or a read that is under way: both are taken up again, so a child's
+// end and its report are never lost to it.
+inline bool waitForChild(pid_t child, int& status) {
+  for (;;) {
+    if (waitpid(child, &status, 0) == child) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Reads the descriptor to its end.
+template <class Text>
+void readToEnd(int fd, Text& out) {
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) out.append(buffer, size_t(n));
+    else if (n == 0 || errno != EINTR) return;
+  }
+}
 
 template <class F>
 bool runInChild(F&& piece) {
@@ -22,7 +44,7 @@ bool runInChild(F&& piece) {
     _exit(0);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
+  if (!waitForChild(child, status)) return false;
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1)) return WEXITSTATUS(status) == 0;
   std::abort();
 }

@@ -5,7 +5,9 @@
 // of its five fatal texts. Texts that must not stop run in this process
 // (any stop or sanitizer report is a finding); texts that must stop run in a
 // child process whose report has to carry exactly that text, so that the
-// engine never reads or writes past its stack or queue on the way.
+// engine never reads or writes past its stack or queue on the way. The
+// catalogue's trial of the same text (nothing stopped) must name the same
+// fault.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "app/game_hooks.h"
+#include "fuzz_fork.h"
 #include "sim/part_prerequisites.h"
 
 namespace {
@@ -120,11 +123,10 @@ void expectStop(const std::string& text, const char* fault) {
   }
   close(pipeEnds[1]);
   std::string report;
-  char buffer[512];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, size_t(n));
+  readToEnd(pipeEnds[0], report);
   close(pipeEnds[0]);
   int status = 0;
-  if (waitpid(child, &status, 0) != child) std::abort();
+  if (!waitForChild(child, status)) std::abort();
   const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == 1;
   if (!stopped || report.find(fault) == std::string::npos || report.find("ERROR: AddressSanitizer") != std::string::npos ||
       report.find("runtime error") != std::string::npos)
@@ -145,6 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text += kExpressionAlphabet[data[i] % (sizeof kExpressionAlphabet - 1)];
   SExpressionModel model;
   const char* fault = model.run(text);
+  // The catalogue's trial of an expression gives the text the engine stops with.
+  const char* tried = prerequisiteExpressionFault(text.c_str());
+  if (std::strcmp(tried ? tried : "", fault) != 0) std::abort();
   if (!*fault) {
     const int value = runEngine(text);
     if (value != 0 && value != 1) std::abort();

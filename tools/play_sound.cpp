@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   if (!handle) {
     shutdownSound();
     const std::string name = arguments[1];
-    if (getFileSize("sound", name.c_str()) <= 0) return fail("cannot play " + name + " (is it in the \"sound\" folder?)");
+    if (getFileSize("sound", name.c_str()) < 0) return fail("cannot play " + name + " (is it in the \"sound\" folder?)");
     if (*lastWavRefusal()) return fail("cannot play " + name + ": the file is damaged (" + lastWavRefusal() + ")");
     return fail("cannot play " + name + ": the sound log above says why");
   }

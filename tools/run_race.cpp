@@ -24,6 +24,8 @@
 // --seconds runs out), so that every driver's laps are timed. The result
 // says which course variants the computer drivers followed and each
 // driver's lap times.
+// --debug-readouts draws the race frame's debug read-outs, as the in-play
+// keys switch them on.
 // --sound writes the race's sound to a WAV file: an output device that mixes,
 // each frame, the frame's time worth of the race's sounds (the same on every
 // run), and the command says which samples were heard and how the pitch of
@@ -65,7 +67,7 @@
 //
 //   run_race <game folder> [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]
 //            [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]
-//            [--autopilot] [--wait-all] [--sound <file.wav>]
+//            [--autopilot] [--wait-all] [--sound <file.wav>] [--debug-readouts]
 //            [--replay-out <file.rpl>] [--positions-at <seconds>] [--time-trial]
 //            [--hotlap-out <file.hot>] [--hotlap-in <file.hot>]
 //   run_race <game folder> --replay-in <file.rpl> [--positions-at <seconds>]
@@ -112,6 +114,7 @@
 #include "ui/key_state.h"
 #include "race/game_message.h"
 #include "race/hot_lap.h"
+#include "race/in_play.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "race/race_loop.h"
@@ -157,6 +160,7 @@ int32_t gPictureAt = 0;             // race time of the picture, 1/65536 s
 bool gPictureTaken = false;
 std::string gPictureError;
 bool gAutopilot = false;  // the player's truck is driven by its computer driver
+bool gDebugReadouts = false;  // the frame draws its debug read-outs
 bool gWaitAll = false;    // the race's end waits for every truck
 bool gMissionRun = false; // a mission runs: its completion menu is answered "Quit"
 
@@ -352,6 +356,9 @@ int32_t scriptedTicks() {
   printLiveSample();
   if (gReplayRun.timeTrial) reportGhost();
   ++gFrames;
+  // The race start puts the frame's display back in its normal mode: the
+  // read-outs are switched on again each frame.
+  if (gDebugReadouts) gDebugReadout = gDebugFlag = 1, gNormalDisplay = 0;
   captureFrameSound();
   if (gFrames > gFrameLimit) gQuitRequested = 1;
   if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
@@ -866,7 +873,7 @@ int main(int argc, char** argv) {
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
       "                [--autopilot] [--wait-all] [--sound <file.wav>] [--weather <0..3>] [--time-of-day <0..1>]\n"
-      "                <game folder>\n"
+      "                [--debug-readouts] <game folder>\n"
       "       run_race --host [--players <2..8>] | --join <address:port> [--lobby-seconds <n>] [--say <text>]\n"
       "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
@@ -881,6 +888,7 @@ int main(int argc, char** argv) {
       "only when every truck has finished (or --seconds runs out). --sound writes the race's sound to\n"
       "a WAV file, mixed frame by frame, and says which samples were heard. --weather (0 clear, 1 foggy,\n"
       "2 dense fog, 3 rain) and --time-of-day (0 midday, 1 dusk) set the race's, as the race set-up does.\n"
+      "--debug-readouts draws the frame's debug read-outs.\n"
       "With --host (a LAN game on the install's lanPortNumber) or --join it stays in a network game's\n"
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
       "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
@@ -916,6 +924,7 @@ int main(int argc, char** argv) {
        {"--say", &sayText},
        {"--players", &playersText},
        {"--autopilot", nullptr, &gAutopilot},
+       {"--debug-readouts", nullptr, &gDebugReadouts},
        {"--wait-all", nullptr, &gWaitAll},
        {"--track-search", &trackSearchText},
        {"--download", &downloadText},

@@ -92,6 +92,9 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
       gScreenWidth = options.width;
       gScreenHeight = options.height;
       gScreenBpp = 32;
+      // The 2D drawing window spans the screen, as the game's screen mode
+      // left it before it turned to the driver.
+      setViewport(0, 0, gScreenWidth - 1, gScreenHeight - 1);
       if (initRenderDriver(gMainWindow) != 1 || APIsetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp) != 1 ||
           !gDriverActive)
         return error = "the renderer " + options.driver + " did not start", false;

@@ -22,9 +22,12 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "scene/ai_life.h"
+#include "scene/display_list.h"
 #include "scene/effects_frame.h"
 #include "world/env_light.h"
 #include "world/ground.h"
+#include "world/model_manager.h"
+#include "sim/tyres.h"
 #include "sim/winch.h"
 #include "world/situation.h"
 #include "scene/view.h"
@@ -131,7 +134,8 @@ void drawDebugReadout() {
   CBitFont* font = gOSFont;
   if (!font) return;
   const int h = font->getCharHeight('0');
-  font->printf(0, gClipBottom - h - 4, kReadoutColour, 0, " %d/%d ", 0, 0);
+  // The 3D front end's counts of this frame: triangles and list draws.
+  font->printf(0, gClipBottom - h - 4, kReadoutColour, 0, " %d/%d ", CMini3D::statTriangles, CMini3D::statListDraws);
   if (const CVehicle* v = gMainView.vehicle)
     font->printfRight(gClipRight, gClipTop, kReadoutColour, 0, " %.0f %.0f %.0f\xB0 ", double(v->wPos.x),
                       double(v->wPos.z), double(v->wOrient.y * kDegrees));
@@ -142,15 +146,17 @@ void drawDebugReadout() {
 void drawSecondDebugReadout() {
   drawDebugReadout();
   const int left = gClipLeft, top = gClipTop, right = gClipRight, bottom = gClipBottom;
+  // The terrain's view distances in tiles: the most it may be given, the
+  // middle level of detail's ring and the range it draws.
   drawTextf(left, bottom - kDebugLine, "Mode : %s  Spline : %s  Max : %d  Med : %d  Vis : %d  Poly : %d  Vertex : %d ",
-            gRaceRunning ? "Sim" : "Slew", "On", gGround->getVisibleTiles(), gGround->getVisibleTiles(),
-            gGround->getVisibleTiles(), 0, 0);
+            gRaceRunning ? "Sim" : "Slew", gGround->optionFlag ? "Off" : "On", gGround->maxVisibleTiles,
+            gGround->midRadius, gGround->getVisibleTiles(), CMini3D::statTriangles, CMini3D::statVertices);
   if (const CVehicle* v = gMainView.vehicle) {
     const float tile = gGround->tileSize;
-    drawTextf(left, top, "Sector : %03d,%03d  X Z Y Loc : %.2f %.2f %.2f  GHeight : %.2f  GType : %u ",
+    drawTextf(left, top, "Sector : %03d,%03d  X Z Y Loc : %.2f %.2f %.2f  GHeight : %.2f  GType : %s ",
               int(v->wPos.x / tile), int(v->wPos.z / tile), double(v->wPos.x), double(v->wPos.z), double(v->wPos.y),
               double(gGround->tiles ? gGround->groundHeight(v->wPos) : 0.0f),
-              gGround->tiles ? gGround->surfaceProperties(v->wPos) >> 16 : 0u);
+              gGround->tiles ? surfaceTypeName(gGround->getSurfaceType(v->wPos)) : "");
   }
   drawTextRightf(right - 1, top, " %dx%d  %dbpp", gScreenWidth, gScreenHeight, gScreenBpp);
   drawTextRightf(right - 1, top + kDebugLine, " Zoom : %.2f", double(gMainView.zoom));
@@ -163,10 +169,10 @@ void drawSecondDebugReadout() {
       {" groundBoxCount : %04d / %04d", 0, 0},
       {" vehicleCount : %04d / %04d", gSituation.vehicleCount, kMaxVehicles},
       {" trainCount : %04d / %04d", gSituation.trainCount, kMaxTrains},
-      {" lightCount : %04d / %04d", 0, 20},
+      {" lightCount : %04d / %04d", gEnvLight.count, kMaxEnvLights},
       {" simCount : %04d / %04d", gSimList.count, kMaxSimObjects},
-      {" displayCount : %04d / %04d", 0, 400},
-      {" sceneryModels : %04d / %04d", 0, 128},
+      {" displayCount : %04d / %04d", gDisplayList.count, kDisplayListSize},
+      {" sceneryModels : %04d / %04d", gObjectModels ? gObjectModels->count : 0, kModelCacheSlots},
       {" numcheckpoints : %04d / %04d", checkpointCount, kMaxCheckpoints},
   };
   int y = bottom - 132;
@@ -179,4 +185,5 @@ void drawSecondDebugReadout() {
   drawText(text, left, bottom - 110);
   drawTextf(left, bottom - 33, "Card allocations : 32: %d 64:%d 128:%d 256:%d 512:%d", gStartTextureCounts[0],
             gStartTextureCounts[1], gStartTextureCounts[2], gStartTextureCounts[3], gStartTextureCounts[4]);
+  drawTextf(left, bottom - 44, "Tire force : %d", gTyreForceDebugMode);
 }

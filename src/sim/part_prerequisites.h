@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CPartsCatalogue;
+struct SPartInfo;
 
 // A stack of at most 39 values (slot 0 is never used). Pushing onto a full
 // stack, popping or reading an empty one are fatal.
@@ -40,6 +41,13 @@ struct SExprQueue {
 void infixToPostfix(const char* text, SExprQueue& queue);
 // Consumes the queue and gives 0 or 1.
 int evaluatePostfix(SExprQueue& queue);
+// The fatal text with which converting and evaluating the infix text would
+// stop the program ("Attempted to inspect empty stack", ...), or null when it
+// gives a value: the same rules, with nothing stopped.
+const char* prerequisiteExpressionFault(const char* text);
+// The same for a catalogue part's expression with every part token true, as
+// the catalogue tries it when it loads; null without a prerequisite.
+const char* prerequisiteExpressionFault(const SPartInfo& part);
 // True when the part has a prerequisite that is false with the parts of the
 // set (catalogue indices) taken as true.
 bool lacksPrerequisites(const CPartsCatalogue& catalogue, int part, const int* set, int setCount);

@@ -8,6 +8,7 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "render/binary_model.h"
+#include "sim/part_prerequisites.h"
 #include "ui/editor_tools.h"
 #include "world/box_properties.h"
 
@@ -130,30 +131,6 @@ void refuseNotANumber(CPartsCatalogue& c, const CCatalogueText& file, int line, 
   refuseCatalogue(c, file, line, message, true);
 }
 
-// The expression is well formed: operands and operators alternate, every
-// parenthesis is matched, and it neither starts nor ends with an operator.
-bool wellFormed(const uint8_t* tokens) {
-  int depth = 0;
-  bool wantOperand = true;
-  for (int i = 0; i < kMaxPrerequisiteTokens && tokens[i]; ++i) {
-    const uint8_t t = tokens[i];
-    if (t == kPrerequisiteOpen) {
-      if (!wantOperand) return false;
-      ++depth;
-    } else if (t == kPrerequisiteClose) {
-      if (wantOperand || depth == 0) return false;
-      --depth;
-    } else if (t == kPrerequisiteAnd || t == kPrerequisiteOr) {
-      if (wantOperand) return false;
-      wantOperand = true;
-    } else {
-      if (!wantOperand) return false;
-      wantOperand = false;
-    }
-  }
-  return depth == 0 && !wantOperand;
-}
-
 // The first 31 characters of text, the rest of the field zero.
 void copyCode(char* out, const char* text) {
   std::memset(out, 0, kPartCodeSize);
@@ -269,7 +246,7 @@ bool parsePartPrerequisites(const CPartsCatalogue& c, SPartInfo& part, const cha
     return true;
   });
   part.prerequisites[kMaxPrerequisiteTokens] = 0;
-  return part.prerequisitePartCount == 0 || wellFormed(part.prerequisites);
+  return prerequisiteExpressionFault(part) == nullptr;
 }
 
 void parseIncompatibleParts(const CPartsCatalogue& c, SPartInfo& part, const char* line, const char* ownCode) {
@@ -344,7 +321,7 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
   int at = txt.line();
   const bool countRead = txt.integer(count);
   if (txt.ended()) {
-    refuseCatalogue(c, txt, at, "parts\\parts.txt ends before its part count");
+    refuseCatalogue(c, txt, at, "The file ends before its part count", true);
     return true;
   }
   if (!countRead) {
@@ -352,8 +329,8 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
     return true;
   }
   if (count < 0 || count > kMaxParts) {
-    formatText(message, sizeof message, "Invalid part count in parts\\parts.txt: %d (at most %d)", count, kMaxParts);
-    refuseCatalogue(c, txt, at, message);
+    formatText(message, sizeof message, "Invalid part count: %d (at most %d)", count, kMaxParts);
+    refuseCatalogue(c, txt, at, message, true);
     return true;
   }
   // Codes announced past the count belong to no record: none can be named.
@@ -394,9 +371,9 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
         return true;
       }
       if (read == CCatalogueText::EReal::kNotFinite) {
-        formatText(message, sizeof message, "The %s modifier of part %s in parts\\parts.txt is not a finite number",
-                   kModifierNames[m], p.code);
-        refuseCatalogue(c, txt, at, message);
+        formatText(message, sizeof message, "The %s modifier of part %s is not a finite number", kModifierNames[m],
+                   p.code);
+        refuseCatalogue(c, txt, at, message, true);
         return true;
       }
     }
@@ -405,8 +382,10 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
     parsePartModels(p, line);
     txt.skip(1);
     txt.text(line);
+    // The expression is tried once with every part present: the engine's
+    // fault stops the load.
     if (!parsePartPrerequisites(c, p, line)) {
-      formatText(error, errorSize, "Invalid prerequisite expression for part %s: %s", p.code, line);
+      formatText(error, errorSize, "%s", prerequisiteExpressionFault(p));
       c.clear();
       return false;
     }
@@ -420,8 +399,8 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
     txt.skip(1);
     // A file cut short leaves its last parts without their records.
     if (txt.ended()) {
-      formatText(message, sizeof message, "parts\\parts.txt ends before part %d of its %d is read", i + 1, count);
-      refuseCatalogue(c, txt, txt.line(), message);
+      formatText(message, sizeof message, "The file ends before part %d of its %d is read", i + 1, count);
+      refuseCatalogue(c, txt, txt.line(), message, true);
       return true;
     }
     // The team line (empty for most parts) and the two lines after it may
@@ -448,8 +427,8 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
     loc.skip(2);
     loc.text(line);
     if (loc.ended()) {
-      formatText(message, sizeof message, "parts\\parts.loc ends before the name of part %d of its %d", i + 1, count);
-      refuseCatalogue(c, loc, loc.line(), message);
+      formatText(message, sizeof message, "The file ends before the name of part %d of its %d", i + 1, count);
+      refuseCatalogue(c, loc, loc.line(), message, true);
       return true;
     }
     if (std::strlen(line) >= kPartNameSize)

@@ -66,6 +66,9 @@ class CPartsCatalogue {
   // (a refused file, a cut code), as "<file> line <n>: <what>"; empty when
   // every part was read.
   std::string fault;
+  // The whole catalogue was refused (it is empty, with its fault kept): no
+  // part is in it, whatever its files hold.
+  bool refused() const { return partCount == 0 && !fault.empty(); }
 };
 
 extern CPartsCatalogue gPartsCatalogue;  // the race object's catalogue
@@ -101,15 +104,15 @@ const char* partCategoryName(int category);
 // with the fault kept. A malformed prerequisite
 // expression is fatal.
 void loadParts(CPartsCatalogue& catalogue);
-// The same from two open streams; false with the reason where loadParts stops
-// the program (a malformed prerequisite expression).
+// The same from two open streams; false with the expression engine's fatal
+// text where loadParts stops the program (a malformed prerequisite expression).
 bool loadPartsFrom(CPartsCatalogue& catalogue, CInStream* partsText, CInStream* partsLoc, char* error,
                    size_t errorSize);
 
 // The four line readers: each fills one field of the record and its count.
 void parsePartModels(SPartInfo& part, const char* line);
-// False when the expression is malformed (unbalanced parentheses, an
-// operator without operands, two operands without an operator).
+// False when the expression engine would stop on it, every part token taken
+// as true (prerequisiteExpressionFault gives the text).
 bool parsePartPrerequisites(const CPartsCatalogue& catalogue, SPartInfo& part, const char* line);
 void parseIncompatibleParts(const CPartsCatalogue& catalogue, SPartInfo& part, const char* line,
                             const char* ownCode);

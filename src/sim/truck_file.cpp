@@ -453,10 +453,15 @@ bool CTruckReader::stockParts() {
     if (!text.line(line, sizeof line)) return complete("stock parts");
     std::sscanf(line, "%255s", code);
     const int index = gPartsCatalogue.findPart(code);
-    // A part missing from a catalogue that failed to load is the catalogue's fault.
+    // A part missing from a catalogue that failed to load is the catalogue's
+    // fault: a refused one holds no part at all, one that left parts out may
+    // have left this one out.
+    if (index < 0 && gPartsCatalogue.refused())
+      return fail("Stock part %s of %s cannot be looked up: the parts catalogue was refused at %s", code,
+                  v->truckName, gPartsCatalogue.fault.c_str());
     if (index < 0 && !gPartsCatalogue.fault.empty())
-      return fail("The parts catalogue is faulty (%s): stock part %s of %s is not in it", gPartsCatalogue.fault.c_str(),
-                  code, v->truckName);
+      return fail("Stock part %s of %s is not in the parts catalogue, which left parts out at %s", code, v->truckName,
+                  gPartsCatalogue.fault.c_str());
     if (index < 0) return fail("Invalid stock part for %s!  Part = %s.", v->truckName, code);
     v->stockPartList[v->numStockParts++] = index;
   }

@@ -14,6 +14,7 @@
 #include "world/ground.h"
 
 CVector gTyreLongTangent{0.0f, 0.0f, 1.0f}, gTyreLatTangent{1.0f, 0.0f, 0.0f};
+int32_t gTyreForceDebugMode = 0;
 
 namespace {
 

@@ -21,6 +21,9 @@ struct tireStruct;
 // The ground's tangents under the tyre last framed by computeSlopeFrame
 // (world axes): along the wheel's heading and across it.
 extern CVector gTyreLongTangent, gTyreLatTangent;
+// The tyre forces' debug mode, which the second debug read-out shows; 0 (off)
+// unless a developer sets it, and no force reads it.
+extern int32_t gTyreForceDebugMode;
 
 // Start of every motion step: each tyre's CF from its tuned value, the grip
 // factor, the steering, the yaw, the brakes and the hand brake.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "sound/mixer.h"
 #include "sound/sfx.h"
@@ -65,18 +66,33 @@ bool powerOfTwo(int count) { return count > 0 && (count & (count - 1)) == 0; }
 
 void fftComplex(const float* real, const float* imag, float* outReal, float* outImag, int count) {
   if (!outReal || !outImag || count <= 0) return;
-  if (!real || !powerOfTwo(count)) {
+  if (!real) {
     std::fill(outReal, outReal + count, 0.0f);
     std::fill(outImag, outImag + count, 0.0f);
     return;
   }
   const int bits = log2Size(count);
+  if (powerOfTwo(count)) {
+    for (int i = 0; i < count; ++i) {
+      const unsigned j = reverseBits(unsigned(i), bits);
+      outReal[j] = real[i];
+      outImag[j] = imag ? imag[i] : 0.0f;
+    }
+    butterflies(outReal, outImag, count);
+    return;
+  }
+  // Any other count is rounded up to a power of two: the input is padded
+  // with zeros and the first count values of the spectrum are given.
+  const int size = 1 << bits;
+  std::vector<float> re(size_t(size), 0.0f), im(size_t(size), 0.0f);
   for (int i = 0; i < count; ++i) {
     const unsigned j = reverseBits(unsigned(i), bits);
-    outReal[j] = real[i];
-    outImag[j] = imag ? imag[i] : 0.0f;
+    re[j] = real[i];
+    im[j] = imag ? imag[i] : 0.0f;
   }
-  butterflies(outReal, outImag, count);
+  butterflies(re.data(), im.data(), size);
+  std::copy(re.begin(), re.begin() + count, outReal);
+  std::copy(im.begin(), im.begin() + count, outImag);
 }
 
 void fftReal(const float* input, int count, float* outReal, float* outImag) {
@@ -116,8 +132,8 @@ float getSfxChannelSpectrum(int channel, float loHz, float hiHz) {
     gTransformedAt[channel] = counter;
   }
   const int bins = frames / 2 + 1;
-  // Bin k holds k x rate / frames hertz.
-  const double scale = double(frames) / double(gOutputRate);
+  // The band's bins: its hertz scaled by bins / rate.
+  const double scale = double(bins) / double(gOutputRate);
   int first = int(std::clamp(std::trunc(double(loHz) * scale), -1.0, double(bins)));
   int last = int(std::clamp(std::trunc(double(hiHz) * scale), -1.0, double(bins)));
   if (first >= bins || last <= 0) return 0.0f;

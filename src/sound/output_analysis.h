@@ -11,8 +11,9 @@ void getSfxChannelLevel(int channel, float* peak, float* average);
 // without mix buffers or when the band lies outside the spectrum.
 float getSfxChannelSpectrum(int channel, float loHz, float hiHz);
 // The forward discrete Fourier transform of count complex values (imag
-// null: all 0) into outReal and outImag. count must be a power of two;
-// any other count gives all zeros.
+// null: all 0) into outReal and outImag. A count that is not a power of two
+// is rounded up to one (the input padded with zeros); the first count values
+// of that spectrum are given.
 void fftComplex(const float* real, const float* imag, float* outReal, float* outImag, int count);
 // The same on count real values.
 void fftReal(const float* input, int count, float* outReal, float* outImag);

@@ -48,6 +48,27 @@ std::string extensionOf(const char* name) {
 
 bool isMp3Name(const char* name) { return sameSampleName(extensionOf(name).c_str(), "mp3"); }
 
+char gLastWavRefusal[128] = "";
+
+int invalidWav(const char* text) {
+  soundLog("WAV file is invalid: %s\n", text);
+  copyText(gLastWavRefusal, sizeof gLastWavRefusal, text);
+  return 0;
+}
+
+// A read the header needs runs past the end of the file: refused without a
+// log line, the reason kept for whoever asks why.
+int cutWav(int64_t end) {
+  formatText(gLastWavRefusal, sizeof gLastWavRefusal, "File ends before offset %08Xh", unsigned(end));
+  return 0;
+}
+
+// A sound file of no bytes: there is no header to read.
+void noteEmptySoundFile(const char* name) {
+  if (sameSampleName(extensionOf(name).c_str(), "wav"))
+    copyText(gLastWavRefusal, sizeof gLastWavRefusal, "File is empty");
+}
+
 SfxSample* findCached(const char* name) {
   for (SfxSample& entry : gSampleCache)
     if (entry.name[0] && sameSampleName(entry.name, name)) return &entry;
@@ -148,10 +169,12 @@ void learnLength(SfxSample& sample, int32_t length) {
 
 // Loads a sample whole into a free entry.
 SfxSample* loadWhole(const char* name) {
+  gLastWavRefusal[0] = '\0';
   if (SfxSample* cached = findCached(name)) return cached;
   SfxSample* entry = takeFreeEntry();
   if (!entry) return nullptr;
   const int32_t fileSize = getFileSize(kSoundFolder, name);
+  if (fileSize == 0) noteEmptySoundFile(name);
   if (fileSize <= 0) return nullptr;
   SfxSample& s = *entry;
   copyText(s.name, sizeof s.name, name);
@@ -220,14 +243,6 @@ bool readAt(CInStream* stream, int64_t offset, uint8_t* out, int32_t count) {
   if (offset < 0 || offset > INT32_MAX) return false;
   if (!stream->seek(int32_t(offset), 0)) return false;
   return stream->read(out, count) == count;
-}
-
-char gLastWavRefusal[128] = "";
-
-int invalidWav(const char* text) {
-  soundLog("WAV file is invalid: %s\n", text);
-  copyText(gLastWavRefusal, sizeof gLastWavRefusal, text);
-  return 0;
 }
 
 // Strips a side-file line: comment, then white space at both ends.
@@ -318,7 +333,7 @@ const char* lastWavRefusal() { return gLastWavRefusal; }
 int parseWavHeader(CInStream* stream, int32_t base, int32_t fileSize, SampleInfo* info, int32_t* dataOffset) {
   gLastWavRefusal[0] = '\0';
   uint8_t header[12];
-  if (!readAt(stream, base, header, 12)) return 0;
+  if (!readAt(stream, base, header, 12)) return cutWav(12);
   if (std::memcmp(header, "RIFF", 4) != 0) return invalidWav("\"RIFF\" ID not found at offset 00000000h");
   if (std::memcmp(header + 8, "WAVE", 4) != 0) return invalidWav("\"WAVE\" ID not found at offset 00000008h");
   const int64_t riffEnd = int64_t(readLE32(header + 4)) + 8;
@@ -331,21 +346,21 @@ int parseWavHeader(CInStream* stream, int32_t base, int32_t fileSize, SampleInfo
     if (offset >= riffEnd)
       return invalidWav(haveFormat ? "No \"data\" chunk found" : "Required \"fmt\" chunk not found");
     uint8_t chunk[8];
-    if (!readAt(stream, base + offset, chunk, 8)) return 0;
+    if (!readAt(stream, base + offset, chunk, 8)) return cutWav(offset + 8);
     const uint32_t size = readLE32(chunk + 4);
     if (!haveFormat) {
       if (std::memcmp(chunk, "data", 4) == 0) return invalidWav("\"data\" chunk preceeds \"fmt\" chunk");
       if (std::memcmp(chunk, "fmt", 3) == 0) {
         if (size < 10) return invalidWav("File contains invalid \"fmt\" chunk");
         uint8_t format[10];
-        if (!readAt(stream, base + offset + 8, format, 10)) return 0;
+        if (!readAt(stream, base + offset + 8, format, 10)) return cutWav(offset + 18);
         const uint16_t tag = readLE16(format);
         const uint16_t channels = readLE16(format + 2);
         rate = readLE32(format + 4);
         const uint16_t bytesPerSecond = readLE16(format + 8);
         // The format's own bits per sample, where the chunk holds them (0: not given).
         uint8_t bitsField[2] = {0, 0};
-        if (size >= 16 && !readAt(stream, base + offset + 8 + 14, bitsField, 2)) return 0;
+        if (size >= 16 && !readAt(stream, base + offset + 8 + 14, bitsField, 2)) return cutWav(offset + 24);
         const uint16_t bits = readLE16(bitsField);
         char text[96];
         if (tag == 1)

@@ -272,6 +272,10 @@ class CGround {
 
 extern CGround* gGround;  // the terrain
 
+// The name of a surface code (its hundreds index the names: 200 "Dirt",
+// 1300 "Water2 (Not used)"); "" for a code past the list.
+const char* surfaceTypeName(int surfaceType);
+
 // The terrain draw's share of the terrain's life: init runs it after the
 // tile caches are emptied (the draw's vertex blocks, the scrub table, the
 // background meshes), kill after the tiles are freed, and a terrain's load

@@ -169,6 +169,15 @@ CVector CGround::wrapPosition(const CVector& position) const {
   return {wrapCoordinate(position.x), position.y, wrapCoordinate(position.z)};
 }
 
+const char* surfaceTypeName(int surfaceType) {
+  static const char* const kSurfaceTypeNames[] = {
+      "Default", "Cement", "Dirt",  "Water (Not used)", "Mud",  "Sand",  "Grass",       "Gravel",
+      "Ice",     "Snow",   "Metal", "Wood",             "Rock", "Water2 (Not used)", "Train track"};
+  constexpr int kNames = int(sizeof kSurfaceTypeNames / sizeof kSurfaceTypeNames[0]);
+  const int index = surfaceType / 100;
+  return surfaceType >= 0 && index < kNames ? kSurfaceTypeNames[index] : "";
+}
+
 int CGround::getSurfaceType(const CVector& position) const {
   // A water level of 0 means the level has no water.
   const float water = getWaterLevel();

@@ -143,16 +143,53 @@ TEST_F(PartsCatalogue, PrerequisiteLines) {
   }
 }
 
-TEST_F(PartsCatalogue, MalformedPrerequisiteStopsTheLoad) {
-  for (const char* line : {"B &", "( B", "B C", ") B", "A"}) {  // A is index 0: it reads as the end
-    SCOPED_TRACE(line);
+// The expression is tried once with every part present, by the expression
+// engine's own rules: what it stops on stops the load with its text, what it
+// gives a value for is taken.
+TEST_F(PartsCatalogue, APrerequisiteIsTriedByTheExpressionEngine) {
+  std::string forty = "B";
+  for (int i = 1; i < 40; ++i) forty += " B";
+  struct Case {
+    std::string line;
+    const char* fault;  // null: taken
+  };
+  const Case cases[] = {
+      {"B &", "Attempted to inspect empty stack"},
+      {"( B", "Attempted to inspect empty stack"},  // the "(" is an operator short of values
+      {") B", "Attempted to inspect empty stack"},
+      {"B )", "Attempted to inspect empty stack"},
+      {"A", "Attempted to inspect empty stack"},  // A is index 0: it reads as the end, nothing is left
+      {forty, "Stack full"},                       // 40 values without an operator
+      {"B C", nullptr},                            // two values: the later one decides
+      {"B ( C", nullptr},                          // the stray parenthesis gives false
+      {"( ( B ) ) | C", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
     std::vector<SPartText> parts = {part("A"), part("Own"), part("B"), part("C")};
-    parts[1].prerequisites = line;
+    parts[1].prerequisites = c.line;
     std::string error;
-    EXPECT_FALSE(load(catalogue, partsText(parts), locText(parts), nullptr, &error));
-    EXPECT_NE(error.find("Invalid prerequisite expression for part Own"), std::string::npos) << error;
-    EXPECT_EQ(catalogue.partCount, 0);
+    const bool loaded = load(catalogue, partsText(parts), locText(parts), nullptr, &error);
+    if (c.fault) {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(error, c.fault);
+      EXPECT_EQ(catalogue.partCount, 0);
+    } else {
+      EXPECT_TRUE(loaded) << error;
+      EXPECT_EQ(catalogue.partCount, 4);
+    }
   }
+}
+
+TEST_F(PartsCatalogue, AMalformedPrerequisiteStopsTheProgramWithTheEnginesText) {
+  TempDir dir;
+  ScopedCurrentFolder here(dir.path());
+  std::vector<SPartText> parts = {part("A"), part("Own"), part("B")};
+  parts[1].prerequisites = "B |";
+  dir.write("parts/parts.txt", partsText(parts));
+  dir.write("parts/parts.loc", locText(parts));
+  setenv("DUNECREST_MESSAGES", "stderr", 1);
+  EXPECT_EXIT(loadParts(catalogue), ::testing::ExitedWithCode(1), "Attempted to inspect empty stack");
 }
 
 TEST_F(PartsCatalogue, IncompatiblePartLines) {
@@ -209,7 +246,7 @@ TEST_F(PartsCatalogue, ListLimitsWarnOnceAndEndTheLine) {
   const size_t at = messages.find("Reached max truck prerequisite part token limit: 40");
   EXPECT_NE(at, std::string::npos) << messages;
   EXPECT_EQ(messages.find("Reached max truck prerequisite part token limit", at + 1), std::string::npos);
-  EXPECT_NE(error.find("Invalid prerequisite expression for part Part0"), std::string::npos) << error;
+  EXPECT_EQ(error, "Attempted to inspect empty stack");
 }
 
 TEST_F(PartsCatalogue, CodeAndNameLengths) {
@@ -267,13 +304,13 @@ TEST_F(PartsCatalogue, RefusedCatalogues) {
   const Case cases[] = {
       {txt, locText(parts, 3), "Localized and non-localized part counts do not match",
        "parts\\parts.loc line 2: Localized and non-localized part counts do not match"},
-      {partsText(parts, 127), locText(parts, 127), "Invalid part count in parts\\parts.txt: 127 (at most 126)",
+      {partsText(parts, 127), locText(parts, 127), "parts\\parts.txt line 2: Invalid part count: 127 (at most 126)",
        "parts\\parts.txt line 2: Invalid part count"},
-      {partsText(parts, -2), loc, "Invalid part count in parts\\parts.txt: -2", "parts\\parts.txt line 2:"},
-      {partsText(notFinite), loc, "The weight modifier of part B in parts\\parts.txt is not a finite number",
-       "parts\\parts.txt line 56: The weight modifier of part B"},
-      {partsText(infinite), loc, "The aero modifier of part A in parts\\parts.txt is not a finite number",
-       "parts\\parts.txt line 13: The aero modifier"},
+      {partsText(parts, -2), loc, "parts\\parts.txt line 2: Invalid part count: -2", "parts\\parts.txt line 2:"},
+      {partsText(notFinite), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a finite number",
+       "parts\\parts.txt line 56: The weight modifier of part B is not a finite number"},
+      {partsText(infinite), loc, "parts\\parts.txt line 13: The aero modifier of part A is not a finite number",
+       "parts\\parts.txt line 13: The aero modifier of part A is not a finite number"},
       {withValue(1, 5, "nan"), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a number",
        "parts\\parts.txt line 56: The weight modifier of part B is not a number"},
       {withValue(1, 5, "inf"), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a number",
@@ -290,9 +327,9 @@ TEST_F(PartsCatalogue, RefusedCatalogues) {
       {txt, locCountNotANumber, "parts\\parts.loc line 2: The part count is not a number",
        "parts\\parts.loc line 2:"},
       // Cut in half: the first part's record is cut.
-      {txt.substr(0, txt.size() / 2), loc, "parts\\parts.txt ends before part 1 of its 2 is read",
+      {txt.substr(0, txt.size() / 2), loc, ": The file ends before part 1 of its 2 is read",
        "parts\\parts.txt line "},
-      {txt, loc.substr(0, loc.size() / 2), "parts\\parts.loc ends before the name of part 2 of its 2",
+      {txt, loc.substr(0, loc.size() / 2), ": The file ends before the name of part 2 of its 2",
        "parts\\parts.loc line "},
   };
   for (const Case& c : cases) {
@@ -303,8 +340,12 @@ TEST_F(PartsCatalogue, RefusedCatalogues) {
     EXPECT_EQ(catalogue.partCount, 0);
     EXPECT_STREQ(catalogue.parts[0].code, "");
     EXPECT_EQ(catalogue.fault.rfind(c.fault, 0), 0u) << catalogue.fault;
+    // One sentence: the file and line once, then the reason.
+    EXPECT_EQ(catalogue.fault.find("parts\\parts.", 1), std::string::npos) << catalogue.fault;
+    EXPECT_TRUE(catalogue.refused());
   }
   ASSERT_TRUE(load(catalogue, txt, loc));
+  EXPECT_FALSE(catalogue.refused());
   EXPECT_EQ(catalogue.partCount, 2);
   EXPECT_EQ(catalogue.fault, "");
 }
@@ -351,7 +392,8 @@ TEST_F(PartsCatalogue, ACatalogueCutShortIsRefused) {
       EXPECT_EQ(catalogue.fault, "");
     } else {
       EXPECT_EQ(catalogue.partCount, 0);
-      EXPECT_NE(messages.find("parts\\parts.txt ends before"), std::string::npos) << messages;
+      EXPECT_NE(messages.find("parts\\parts.txt line "), std::string::npos) << messages;
+      EXPECT_NE(messages.find(": The file ends before"), std::string::npos) << messages;
     }
   }
   for (size_t cut : cutsOf(loc)) {

@@ -428,12 +428,33 @@ TEST_F(TruckFile, AStockPartMissingFromAFaultyCatalogueNamesTheCatalogue) {
   auto v = freshTruck();
   std::string error;
   EXPECT_FALSE(readFromText(text, *v, &error));
-  EXPECT_NE(error.find("The parts catalogue is faulty (parts\\parts.loc line 2: Localized and non-localized part "
-                       "counts do not match)"),
+  // The refused catalogue holds no part: the stock part is not blamed for it.
+  EXPECT_NE(error.find("Stock part P4 of Round Trip Special cannot be looked up: the parts catalogue was refused at "
+                       "parts\\parts.loc line 2: Localized and non-localized part counts do not match"),
             std::string::npos)
       << error;
-  EXPECT_NE(error.find("stock part P4 of Round Trip Special"), std::string::npos) << error;
+  EXPECT_EQ(error.find("not in"), std::string::npos) << error;
   EXPECT_EQ(error.find("Invalid stock part"), std::string::npos) << error;
+
+  // A catalogue that left a part out (its code too long) may have left this one out.
+  const std::string longCode = std::string(32, 'k');
+  std::string leftOut = txt;
+  leftOut.replace(leftOut.find("\nP4\n"), 4, "\n" + longCode + "\n");
+  const std::string oneName = "names\n1\n-\n-\nPart four\nd\nIt is four.\n";
+  a.open(leftOut.data(), int32_t(leftOut.size()));
+  b.open(oneName.data(), int32_t(oneName.size()));
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(loadPartsFrom(gPartsCatalogue, &a, &b, reason, sizeof reason));
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(gPartsCatalogue.partCount, 1);
+  ASSERT_FALSE(gPartsCatalogue.refused());
+  v = freshTruck();
+  EXPECT_FALSE(readFromText(text, *v, &error));
+  EXPECT_NE(error.find("Stock part P4 of Round Trip Special is not in the parts catalogue, which left parts out at "
+                       "parts\\parts.txt line 7: part code longer than 31 characters: " +
+                       longCode),
+            std::string::npos)
+      << error;
 }
 
 // All six values of every colour line reach the colour: the hue, saturation

@@ -56,36 +56,39 @@ TEST_F(OutputAnalysis, LevelIsPeakAndMeanOfAbsoluteValues) {
 }
 
 TEST_F(OutputAnalysis, ABandShowsTheToneInIt) {
-  // Bin 40 of 1024 frames at 22050 Hz is 861.3 Hz.
+  // Bin 40 of 1024 frames at 22050 Hz (861.3 Hz). The band's bins are its
+  // hertz x bins / rate with bins = 1024 / 2 + 1 = 513: 1700..1800 Hz reads
+  // bins 39 and 40 (trunc 39.55 and 41.88, count 2).
   writeSine(0, 0.5, 40.0 * 22050.0 / 1024.0);
-  const float inBand = getSfxChannelSpectrum(0, 800.0f, 900.0f);
-  const float octaveUp = getSfxChannelSpectrum(0, 1600.0f, 1800.0f);
-  const float below = getSfxChannelSpectrum(0, 400.0f, 450.0f);
-  EXPECT_GT(inBand, 0.1f);
-  EXPECT_LT(octaveUp, inBand / 100.0f);
-  EXPECT_LT(below, inBand / 100.0f);
-  // A band of one bin: |X_40| = 0.5 x 1024 / 2 = 256, over 4 bins from 37,
-  // sqrt(256 / 4 / 513) x 2.
-  EXPECT_NEAR(inBand, std::sqrt(256.0 / 4.0 / 513.0) * 2.0, 1e-3);
+  const float inBand = getSfxChannelSpectrum(0, 1700.0f, 1800.0f);
+  // |X_40| = 0.5 x 1024 / 2 = 256, bin 39 holds nothing: sqrt(256 / 2 / 513) x 2.
+  EXPECT_NEAR(inBand, std::sqrt(256.0 / 2.0 / 513.0) * 2.0, 1e-3);
+  // 1720..1730 Hz: first = last = 40, a count of 0 becomes 1.
+  EXPECT_NEAR(getSfxChannelSpectrum(0, 1720.0f, 1730.0f), std::sqrt(256.0 / 1.0 / 513.0) * 2.0, 1e-3);
+  // 800..900 Hz reads bins 18 and 19, far from the tone.
+  EXPECT_LT(getSfxChannelSpectrum(0, 800.0f, 900.0f), inBand / 100.0f);
+  EXPECT_LT(getSfxChannelSpectrum(0, 3400.0f, 3600.0f), inBand / 100.0f);
   struct Case {
     float lo, hi;
   };
-  const Case outside[] = {{20000.0f, 30000.0f}, {-100.0f, 0.0f}, {11100.0f, 11200.0f}};
+  // First at or beyond the 513 bins (22050 Hz and up), or last at or below 0.
+  const Case outside[] = {{22050.0f, 30000.0f}, {-100.0f, 0.0f}, {30000.0f, 40000.0f}, {-200.0f, 40.0f}};
   for (const Case& c : outside) {
     SCOPED_TRACE(c.lo);
     EXPECT_EQ(getSfxChannelSpectrum(0, c.lo, c.hi), 0.0f);
   }
-  EXPECT_EQ(getSfxChannelSpectrum(6, 800.0f, 900.0f), 0.0f) << "a channel without buffers";
-  EXPECT_EQ(getSfxChannelSpectrum(0, NAN, 900.0f), 0.0f);
+  EXPECT_EQ(getSfxChannelSpectrum(6, 1700.0f, 1800.0f), 0.0f) << "a channel without buffers";
+  EXPECT_EQ(getSfxChannelSpectrum(0, NAN, 1800.0f), 0.0f);
 }
 
 TEST_F(OutputAnalysis, ASpectrumIsWorkedOutOncePerBlock) {
   writeSine(0, 0.5, 40.0 * 22050.0 / 1024.0);
-  const float first = getSfxChannelSpectrum(0, 800.0f, 900.0f);
+  const float first = getSfxChannelSpectrum(0, 1700.0f, 1800.0f);
+  EXPECT_GT(first, 0.5f);
   for (int i = 0; i < 1024; ++i) gMix.delayLine[0][i] = 0.0f;
-  EXPECT_EQ(getSfxChannelSpectrum(0, 800.0f, 900.0f), first) << "the same block";
+  EXPECT_EQ(getSfxChannelSpectrum(0, 1700.0f, 1800.0f), first) << "the same block";
   ++gMix.blockCounter;
-  EXPECT_EQ(getSfxChannelSpectrum(0, 800.0f, 900.0f), 0.0f) << "a new block";
+  EXPECT_EQ(getSfxChannelSpectrum(0, 1700.0f, 1800.0f), 0.0f) << "a new block";
 }
 
 TEST(FastFourierTransform, AgreesWithADirectTransform) {
@@ -113,9 +116,40 @@ TEST(FastFourierTransform, AgreesWithADirectTransform) {
       EXPECT_NEAR(realIm[size_t(k)], directReal.imag(), 1e-3) << "bin " << k;
     }
   }
-  std::vector<float> in(6, 1.0f), outRe(6, 9.0f), outIm(6, 9.0f);
-  fftReal(in.data(), 6, outRe.data(), outIm.data());
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(outRe[size_t(k)], 0.0f) << "a count that is no power of two gives zeros";
 }
+
+// A count that is not a power of two is rounded up to one: the spectrum of
+// the input padded with zeros to that size, its first count values.
+TEST(FastFourierTransform, ACountThatIsNoPowerOfTwoIsRoundedUpToOne) {
+  struct Case {
+    int count, size;
+  };
+  for (const Case c : {Case{6, 8}, Case{5, 8}, Case{3, 4}, Case{100, 128}}) {
+    SCOPED_TRACE(c.count);
+    const size_t n = size_t(c.count);
+    std::vector<float> re(n), im(n);
+    for (int i = 0; i < c.count; ++i) {
+      re[size_t(i)] = float(1.0 + 0.5 * std::sin(i * 0.9));
+      im[size_t(i)] = float(0.25 * i);
+    }
+    const double tolerance = 1e-4 * c.size;
+    std::vector<float> outRe(n, 9.0f), outIm(n, 9.0f), realRe(n, 9.0f), realIm(n, 9.0f);
+    fftComplex(re.data(), im.data(), outRe.data(), outIm.data(), c.count);
+    fftReal(re.data(), c.count, realRe.data(), realIm.data());
+    for (int k = 0; k < c.count; ++k) {
+      std::complex<double> direct = 0, directReal = 0;
+      for (int i = 0; i < c.count; ++i) {  // the padding adds nothing
+        const std::complex<double> w = std::polar(1.0, -2.0 * kAnalysisPi * k * i / c.size);
+        direct += std::complex<double>(re[size_t(i)], im[size_t(i)]) * w;
+        directReal += double(re[size_t(i)]) * w;
+      }
+      EXPECT_NEAR(outRe[size_t(k)], direct.real(), tolerance) << "bin " << k;
+      EXPECT_NEAR(outIm[size_t(k)], direct.imag(), tolerance) << "bin " << k;
+      EXPECT_NEAR(realRe[size_t(k)], directReal.real(), tolerance) << "bin " << k;
+      EXPECT_NEAR(realIm[size_t(k)], directReal.imag(), tolerance) << "bin " << k;
+    }
+  }
+}
+
 
 }  // namespace

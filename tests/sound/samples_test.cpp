@@ -105,6 +105,48 @@ TEST_F(Samples, AMalformedWavIsRefusedWithItsReason) {
   EXPECT_EQ(used + idle, 0) << "nothing refused stays in the cache";
 }
 
+// A file that ends inside its header, or holds no bytes at all, is refused
+// without a log line; the reason is kept for whoever asks why.
+TEST_F(Samples, AWavCutShortIsRefusedWithItsReason) {
+  std::vector<uint8_t> cut = SRiffBuilder().format(1, 1, 22050, 44100).data(100).done();
+  cut.resize(30);  // inside the format chunk: its bits per sample end at 36
+  SRiffBuilder chunks;
+  chunks.format(1, 1, 22050, 44100);
+  for (int i = 0; i < 2000; ++i) chunks.chunk("JUNK", {});
+  std::vector<uint8_t> claimsMore = chunks.done();
+  const std::vector<uint8_t> noData = claimsMore;
+  claimsMore[4] = claimsMore[5] = claimsMore[6] = 0xFF;  // a RIFF size far past the end
+  claimsMore[7] = 0x7F;
+  struct SCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* reason;
+    bool logged;
+  };
+  const SCase cases[] = {
+      {"empty.wav", {}, "File is empty", false},
+      {"cut.wav", cut, "File ends before offset 00000024h", false},
+      // 12 + 24 + 2000 x 8 = 16036: the next chunk's header would end at 16044.
+      {"chunks.wav", claimsMore, "File ends before offset 00003EACh", false},
+      {"nodata.wav", noData, "No \"data\" chunk found", true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSound(c.name, c.file);
+    const std::string log = capturedLog([&] { EXPECT_EQ(loadSample(c.name), 0); });
+    EXPECT_STREQ(lastWavRefusal(), c.reason);
+    if (c.logged)
+      EXPECT_NE(log.find(std::string("SOUND: WAV file is invalid: ") + c.reason), std::string::npos) << log;
+    else
+      EXPECT_EQ(log.find("WAV file is invalid"), std::string::npos) << log;
+  }
+  writeSound("good.wav", SRiffBuilder().format(1, 1, 22050, 44100).data(100).done());
+  EXPECT_EQ(loadSample("good.wav"), 1);
+  EXPECT_STREQ(lastWavRefusal(), "") << "a file taken leaves no reason behind";
+  EXPECT_EQ(loadSample("missing.wav"), 0);
+  EXPECT_STREQ(lastWavRefusal(), "") << "a missing file is not a damaged one";
+}
+
 TEST_F(Samples, AnOddSizedChunkIsFollowedByItsPadByte) {
   writeSound("listed.wav", SRiffBuilder().format(1, 1, 22050, 44100).chunk("LIST", {'a', 'b', 'c'}).data(200).done());
   const SampleInfo info = infoOf("listed.wav");

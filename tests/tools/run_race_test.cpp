@@ -253,6 +253,39 @@ TEST_F(RunRace, WritesThePictureOfTheFrameAtARaceTime) {
   EXPECT_GT(white, 30) << "RACE STARTS IN ...";
 }
 
+// Through the OpenGL driver the debug read-outs lie in the 2D drawing window
+// that spans the screen, as in software: the frame's counts at the bottom
+// left, its rates at the bottom right, the truck's place at the top right;
+// nothing of them over the middle of the scene.
+TEST_F(RunRace, TheDebugReadoutsThroughTheOpenGLDriverSitInTheScreensCorners) {
+  const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game());
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  auto frame = [&](const std::string& extra, const char* name, CImageFile& image) {
+    const std::string picture = sInstall->file(name);
+    const SRun run = runTool("run_race", quoted(game()) + " --renderer fwrgl --picture " + quoted(picture) +
+                                             " --picture-at 6" + extra);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    image.setPath(picture.c_str());
+    char error[256] = "";
+    ASSERT_EQ(image.load(error, sizeof error), 1) << error;
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+  };
+  CImageFile plain, readouts;
+  ASSERT_NO_FATAL_FAILURE(frame("", "plain.tga", plain));
+  ASSERT_NO_FATAL_FAILURE(frame(" --debug-readouts", "readouts.tga", readouts));
+  auto changed = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += (plain.getPixel(x, y) & 0xFFFFFFu) != (readouts.getPixel(x, y) & 0xFFFFFFu);
+    return n;
+  };
+  EXPECT_EQ(changed(100, 40, 540, 420), 0) << "the middle of the scene";
+  EXPECT_GT(changed(0, 440, 160, 480), 10) << "the frame's counts";
+  EXPECT_GT(changed(520, 420, 640, 480), 10) << "the frame rates";
+  EXPECT_GT(changed(440, 0, 640, 24), 10) << "the truck's place";
+}
+
 TEST_F(RunRace, TheSampleMissionIsCompletedItsSecretFoundAndItsRewardsPaid) {
   const SRun run = runTool("run_race", "--mission gates.msn " + quoted(game()));
   ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -224,6 +224,14 @@ TEST_F(SoundTools, PlaySoundWritesARelativeRecordingWhereItWasStarted) {
 TEST_F(SoundTools, PlaySoundRefusesWhatItCannotPlay) {
   ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
   dir.write("sound/damaged.wav", std::string("RIFF\x24\0\0\0WAVX", 12) + std::string(36, '\0'));
+  // Empty; cut at 30 bytes, inside the format chunk; 2,000 empty chunks and
+  // no "data" where the RIFF size promises more.
+  dir.write("sound/empty.wav", "");
+  const std::string format = std::string("fmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xAC\0\0\x02\0\x10\0", 24);
+  dir.write("sound/cut.wav", (std::string("RIFF\x24\0\0\0WAVE", 12) + format).substr(0, 30));
+  std::string chunks = std::string("RIFF\xFF\xFF\xFF\x7FWAVE", 12) + format;
+  for (int i = 0; i < 2000; ++i) chunks += std::string("JUNK\0\0\0\0", 8);
+  dir.write("sound/chunks.wav", chunks);
   struct SCase {
     const char* arguments;
     const char* message;
@@ -232,6 +240,9 @@ TEST_F(SoundTools, PlaySoundRefusesWhatItCannotPlay) {
       {" missing.wav", "play_sound: cannot play missing.wav (is it in the \"sound\" folder?)"},
       {" damaged.wav",
        "play_sound: cannot play damaged.wav: the file is damaged (\"WAVE\" ID not found at offset 00000008h)"},
+      {" empty.wav", "play_sound: cannot play empty.wav: the file is damaged (File is empty)"},
+      {" cut.wav", "play_sound: cannot play cut.wav: the file is damaged (File ends before offset 00000024h)"},
+      {" chunks.wav", "play_sound: cannot play chunks.wav: the file is damaged (File ends before offset 00003EACh)"},
       {" noise.wav --pos 1,2", "play_sound: --pos needs three numbers: x,y,z"},
       {" noise.wav --volume loud", "play_sound: --volume needs a number of 0 or more"},
       {" noise.wav --seconds 0", "play_sound: --seconds needs a time above 0"},
@@ -242,7 +253,8 @@ TEST_F(SoundTools, PlaySoundRefusesWhatItCannotPlay) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
-  std::filesystem::remove(dir.file("sound/damaged.wav"));
+  for (const char* name : {"damaged.wav", "empty.wav", "cut.wav", "chunks.wav"})
+    std::filesystem::remove(dir.file(std::string("sound/") + name));
 }
 
 TEST_F(SoundTools, TheBoatsEngineIsATwoSecondLoopForLame) {
