@@ -95,7 +95,7 @@ bool writeSampleMissions() {
          writeText("missions/gates2.loc", secondText) && writeText("scripts/gates2.sc", secondScript);
 }
 
-// The sample career: "Lake Cup", two one-lap events on the sample level,
+// The sample career: "Lake Cup", two events on the sample level (one lap, then two),
 // open to every truck, with a purse of its own and the events'.
 bool writeSampleSeries() {
   std::error_code ignored;
@@ -115,8 +115,8 @@ bool writeSampleSeries() {
   return writeText("series/series.vox", list) && writeText("series/lakecup.ini", series) &&
          writeText("series/lakecup.loc", "Lake Cup\nTwo races round the lake.\n") &&
          writeText("series/lakecup.txt",
-                   "Lake Cup\nTwo one-lap races round the lake, open to every truck. The purse grows with each "
-                   "race; finish both to complete the series.\n");
+                   "Lake Cup\nTwo races round the lake, open to every truck: a one-lap sprint, then a two-lap "
+                   "final. The purse grows with each race; finish both to complete the series.\n");
 }
 
 // The roster of computer drivers and their racing teams, in the files'
