@@ -167,10 +167,11 @@ void gameUiHook() {}
 
 namespace {
 
-// A time-limited race lasts the running mission's limit, else the race's.
+// A time-limited race lasts the running mission's limit, else the one its
+// runner set (its laps in minutes).
 bool raceTimeLimit(int64_t& seconds) {
   if (!isTimeLimitedRaceType(raceType)) return false;
-  seconds = gMissionManager.active ? int64_t(gMissionManager.getTimeLimit()) * 60 : gRaceTimeLimit;
+  seconds = gMissionManager.active ? int64_t(gMissionManager.getTimeLimit()) * 60 : gRace.raceTimeLimit;
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "race/mission.h"
+#include "race/race.h"
+#include "world/level.h"
 #include "sim/simulation.h"
 #include "world/race_state.h"
 #include "world/situation.h"
@@ -18,7 +20,7 @@ class RaceTimeLimit : public ::testing::Test {
     racetime = raceStartTime = 0.0f;
     raceType = 0;
     gRaceTimeLeft = 0;
-    gRaceTimeLimit = 300;
+    gRace.raceTimeLimit = 300;
     gMissionManager = CMissionManager();
   }
   CleanSituation clean;
@@ -32,7 +34,7 @@ TEST_F(RaceTimeLimit, TimeLimitedRacesGetTheirTimeAtTheStart) {
   };
   const Case cases[] = {
       {2, 0, 0, -1},              // circuit: no limit
-      {4, 0, 0, 300 * 65536},     // king of the hill: the race's limit
+      {4, 0, 0, 300 * 65536},     // king of the hill: the race's limit as it starts
       {5, 1, 9, 9 * 60 * 65536},  // bomb tag during a mission: the mission's
       {6, 1, 7, 7 * 60 * 65536},  // a mission with a limit
       {6, 1, 0, -1},              // a mission without one
@@ -49,6 +51,21 @@ TEST_F(RaceTimeLimit, TimeLimitedRacesGetTheirTimeAtTheStart) {
     gRaceTimeLeft = -1;
     startRace();
     EXPECT_EQ(gRaceTimeLeft, c.timeLeft);
+  }
+}
+
+// The runner sets a time-limited race's limit to its laps in minutes; the
+// start of the race takes that limit (a two-lap bomb tag: two minutes).
+TEST_F(RaceTimeLimit, TheStartTakesTheLimitTheRunnerSet) {
+  for (int laps : {1, 2, 7}) {
+    SCOPED_TRACE(laps);
+    raceStartTime = 0.0f;
+    racetime = 1.0f;
+    raceType = kRaceTypeBombTag;
+    gRace.raceTimeLimit = laps * kLapTimeLimitSeconds;
+    gRaceTimeLeft = -1;
+    startRace();
+    EXPECT_EQ(gRaceTimeLeft, laps * 60 * 65536);
   }
 }
 
