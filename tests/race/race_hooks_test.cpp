@@ -6,6 +6,7 @@
 
 #include "race/mission.h"
 #include "race/race.h"
+#include "race/race_loop.h"
 #include "world/level.h"
 #include "sim/simulation.h"
 #include "world/race_state.h"
@@ -20,6 +21,7 @@ class RaceTimeLimit : public ::testing::Test {
     racetime = raceStartTime = 0.0f;
     raceType = 0;
     gRaceTimeLeft = 0;
+    gRaceEndTimer = 0;
     gRace.raceTimeLimit = 300;
     gMissionManager = CMissionManager();
   }
@@ -49,8 +51,10 @@ TEST_F(RaceTimeLimit, TimeLimitedRacesGetTheirTimeAtTheStart) {
     gMissionManager.missionCount = 1;
     gMissionManager.missions[0].timeLimit = c.missionMinutes;
     gRaceTimeLeft = -1;
+    gRaceEndTimer = -1;
     startRace();
     EXPECT_EQ(gRaceTimeLeft, c.timeLeft);
+    EXPECT_EQ(gRaceEndTimer, c.timeLeft) << "the race-end timer counts the same time down";
   }
 }
 
@@ -64,8 +68,10 @@ TEST_F(RaceTimeLimit, TheStartTakesTheLimitTheRunnerSet) {
     raceType = kRaceTypeBombTag;
     gRace.raceTimeLimit = laps * kLapTimeLimitSeconds;
     gRaceTimeLeft = -1;
+    gRaceEndTimer = 0;
     startRace();
     EXPECT_EQ(gRaceTimeLeft, laps * 60 * 65536);
+    EXPECT_EQ(gRaceEndTimer, laps * 60 * 65536) << "the race ends when its time is up";
   }
 }
 
