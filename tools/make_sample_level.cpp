@@ -1,12 +1,13 @@
 // Writes the sample level into an install folder, entirely with the game's
 // own writers: the situation "world\sample.sit" (and its mission form
-// "world\sample_m.sit") and its light-level twin
+// "world\sample_m.sit", and the bomb-tag and king-of-the-hill arenas on it,
+// "world\sample_tag.sit" and "world\sample_hill.sit") and its light-level twin
 // "customtracks\sample.lte", the level file "levels\sample.lvl", the terrain
 // (heights with hills around a circuit and a lake basin in its infield,
 // texture indices and the texture list) in "data", the ground colour map,
 // ground, detail and object textures in "art", and the models of its world
-// objects (checkpoints, a fence, barrels, a sign) and the wildlife's bird
-// in "models"; the trees (the vegetation file "data\sample.veg" with a
+// objects (checkpoints, a fence, barrels, a sign), the wildlife's bird and
+// bomb tag's bomb in "models" (the bomb's fuse frames in "art"); the trees (the vegetation file "data\sample.veg" with a
 // grove in the infield and woods on the hills, the tree model and the
 // billboard pictures), the lake's water file "data\sample.wat" with its two
 // textures, the sky boxes of every weather, the sun and the rain's pictures,
@@ -685,6 +686,49 @@ SMeshDescription boatMesh() {
   return mesh;
 }
 
+// Bomb tag's bomb: a round black lump 2.4 ft across.
+SMeshDescription bombMesh() {
+  SMeshDescription mesh = particleMesh(8, 1.2f);
+  mesh.name = "BOMB";
+  mesh.texture = "BOMB.RAW";
+  for (auto& v : mesh.vertices) {
+    v.x *= 1.2f;
+    v.z *= 1.2f;
+  }
+  return mesh;
+}
+
+// The bomb's burning fuse in four frames: a spark at the centre whose
+// bright core and glow change from frame to frame.
+bool writeFuseTextures() {
+  const uint8_t dark[3] = {40, 10, 0}, spark[3] = {255, 235, 120};
+  bool ok = true;
+  for (int frame = 0; ok && frame < 4; ++frame) {
+    char name[16];
+    std::snprintf(name, sizeof name, "FUSE%d.RAW", frame + 1);
+    const float reach = 14.0f + 5.0f * float((frame * 3) % 4);
+    ok = writeShadedTexture(name, dark, spark, [reach, frame](int x, int y) {
+      const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
+      const float ray = 0.5f + 0.5f * std::cos(6.0f * std::atan2(dy, dx) + float(frame));
+      const float d = std::sqrt(dx * dx + dy * dy) / (reach * (0.6f + 0.4f * ray));
+      return int(255.0f * std::clamp(1.0f - d, 0.0f, 1.0f));
+    });
+  }
+  return ok || fail("cannot write the fuse textures");
+}
+
+// The trucks' environment map in a race at reflection level 2: soft white
+// clouds on a pale sky.
+bool writeCloudReflection() {
+  const uint8_t sky[3] = {120, 160, 210}, cloud[3] = {245, 245, 250};
+  return writeShadedTexture("CLOUDENV.RAW", sky, cloud, [](int x, int y) {
+           const float a = 2.0f * kPi * float(x) / 64.0f, b = 2.0f * kPi * float(y) / 64.0f;
+           const float c = 0.5f + 0.3f * std::sin(a + 0.5f * std::sin(b)) + 0.2f * std::sin(3.0f * b - a);
+           return int(255.0f * std::clamp((c - 0.45f) * 2.0f, 0.0f, 1.0f));
+         }) ||
+         fail("cannot write the cloud reflection");
+}
+
 bool writeModels() {
   return (writeModelFile("models/barrel.smf", writeMultiPartText({barrelMesh()})) &&
           writeModelFile("models/fence.smf", writeMultiPartText({fenceMesh()})) &&
@@ -693,7 +737,8 @@ bool writeModels() {
           writeModelFile("models/bird.smf", writeMultiPartText({birdMesh()})) &&
           writeModelFile("models/ptcle1.smf", writeMultiPartText({particleMesh(4, 0.8f)})) &&
           writeModelFile("models/ptcle2.smf", writeMultiPartText({particleMesh(6, 0.5f)})) &&
-          writeModelFile("models/boat.smf", writeMultiPartText({boatMesh()}))) ||
+          writeModelFile("models/boat.smf", writeMultiPartText({boatMesh()})) &&
+          writeModelFile("models/bomb.smf", writeMultiPartText({bombMesh()}))) ||
          fail("cannot write the models");
 }
 
@@ -960,6 +1005,47 @@ void buildSituation() {
   backdropCount = 0;
 }
 
+bool situationText(std::vector<uint8_t>& out);
+
+// The two arenas of the network game on the sample level: "sample_tag.sit"
+// for bomb tag (race type 5) and "sample_hill.sit" for king of the hill
+// (race type 4), whose hill is the trigger box "HILL" round the first gate
+// and whose outer zone "OUTZONE" takes in the hills round the first
+// straight. Each keeps the circuit's grid, gates and course; the hill's
+// zones are taken out again after it is written.
+bool writeArenaSituations() {
+  const int saved = raceType;
+  char savedName[sizeof gSituation.raceTrackName];
+  std::snprintf(savedName, sizeof savedName, "%s", gSituation.raceTrackName);
+  raceType = kRaceTypeBombTag;
+  std::snprintf(gSituation.raceTrackName, sizeof gSituation.raceTrackName, "Lake Bomb Tag");
+  std::vector<uint8_t> tag;
+  bool ok = situationText(tag) && writeBytes("world/sample_tag.sit", tag);
+
+  raceType = kRaceTypeKing;
+  std::snprintf(gSituation.raceTrackName, sizeof gSituation.raceTrackName, "Lake Hill");
+  const float lo = kCentre - kHalfSide;
+  struct Zone {
+    const char* name;
+    float side, height;
+  } const zones[] = {{kHillZoneName, 120.0f, 60.0f}, {kOuterZoneName, 520.0f, 120.0f}};
+  for (const Zone& z : zones) {
+    CTriggerBox* box =
+        addObject<CTriggerBox>("CTriggerBox", nullptr, CVector(kCentre, groundAt(kCentre, lo) + 15.0f, lo), 0.0f);
+    box->props->size = CVector(z.side, z.height, z.side);
+    std::snprintf(box->name, sizeof box->name, "%s", z.name);
+  }
+  std::vector<uint8_t> hill;
+  ok = ok && situationText(hill) && writeBytes("world/sample_hill.sit", hill);
+  for (int i = 0; i < 2; ++i) {
+    delete gSituation.boxes[--gSituation.boxCount];
+    gSituation.boxes[gSituation.boxCount] = nullptr;
+  }
+  raceType = saved;
+  std::snprintf(gSituation.raceTrackName, sizeof gSituation.raceTrackName, "%s", savedName);
+  return ok;
+}
+
 // The mission situation: the sample level as race type 6, with two named
 // trigger boxes that its mission's script tests: MARKER on the last straight
 // just past the fourth gate, where the way to the first gate turns off it,
@@ -1062,7 +1148,8 @@ int main(int argc, char** argv) {
        writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&
        writeTexture("LAMP.RAW", 255, 240, 200, 10) && writeTexture("LGTCONE.RAW", 200, 190, 150, 30) &&
        writeTexture("BEACON.RAW", 255, 140, 20, 10) && writeTexture("LEAVES.RAW", 40, 95, 35, 20) &&
-       writeTexture("BIRD.RAW", 45, 40, 40, 12);
+       writeTexture("BIRD.RAW", 45, 40, 40, 12) && writeTexture("BOMB.RAW", 30, 30, 34, 10) && writeFuseTextures() &&
+       writeCloudReflection();
   if (!ok) return 1;
 
   gSituation.init();
@@ -1072,6 +1159,7 @@ int main(int argc, char** argv) {
       !lightLevel(situation, true, compressed) || !writeBytes("customtracks/sample.lte", compressed))
     return 1;
   if (!seeds.empty() && !writeSeeds(seeds, situation)) return 1;
+  if (!writeArenaSituations()) return 1;
   buildMissionSituation();
   std::vector<uint8_t> mission;
   if (!situationText(mission) || !writeBytes("world/sample_m.sit", mission)) return 1;

@@ -4,11 +4,14 @@
 // the settings file gains the default player profile that the race object
 // writes after reading the install's trucks and parts. The mission form of
 // the sample situation goes into the same archive, and the sample missions
-// with their scripts into "missions" and "scripts". The career gets one
+// with their scripts into "missions" and "scripts". The network game's two
+// arenas on the sample level, bomb tag and king of the hill, go into
+// archives of their own ("sample_tag.pod", "sample_hill.pod"). The career gets one
 // series of two events on the sample level ("series"), and the computer
 // drivers their roster and racing teams ("data\drivers.txt", "data\teams.txt").
 //
 //   make_sample_race <game folder>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -104,7 +107,7 @@ bool writeSampleMissions() {
          writeText("missions/gates3.loc", thirdText) && writeText("scripts/gates3.sc", thirdScript);
 }
 
-// The sample career: "Lake Cup", two one-lap events on the sample level,
+// The sample career: "Lake Cup", two events on the sample level (one lap, then two),
 // open to every truck, with a purse of its own and the events'.
 bool writeSampleSeries() {
   std::error_code ignored;
@@ -124,8 +127,8 @@ bool writeSampleSeries() {
   return writeText("series/series.vox", list) && writeText("series/lakecup.ini", series) &&
          writeText("series/lakecup.loc", "Lake Cup\nTwo races round the lake.\n") &&
          writeText("series/lakecup.txt",
-                   "Lake Cup\nTwo one-lap races round the lake, open to every truck. The purse grows with each "
-                   "race; finish both to complete the series.\n");
+                   "Lake Cup\nTwo races round the lake, open to every truck: a one-lap sprint, then a two-lap "
+                   "final. The purse grows with each race; finish both to complete the series.\n");
 }
 
 // The roster of computer drivers and their racing teams, in the files'
@@ -206,6 +209,20 @@ int main(int argc, char** argv) {
   if (!writeSampleDrivers()) return fail("cannot write the sample drivers and teams");
   std::string error;
   if (!writePodFile("sample.pod", options, files, error)) return fail("sample.pod: " + error);
+  std::vector<std::string> pods = {"sample.pod"};
+  for (const char* arena : {"sample_tag", "sample_hill"}) {
+    std::string text;
+    const std::string sit = std::string("world/") + arena + ".sit";
+    if (!readFile(sit.c_str(), text)) return fail(sit + " is missing (run make_sample_level first)");
+    std::string entry = std::string("WORLD\\") + arena + ".SIT";
+    for (char& c : entry) c = char(std::toupper(static_cast<unsigned char>(c)));
+    SPodWriteOptions arenaOptions;
+    arenaOptions.comment = "Dunecrest 2 sample arena";
+    const std::string pod = std::string(arena) + ".pod";
+    if (!writePodFile(pod.c_str(), arenaOptions, {{entry, std::vector<uint8_t>(text.begin(), text.end()), 0}}, error))
+      return fail(pod + ": " + error);
+    pods.push_back(pod);
+  }
 
   // pod.ini: a count line, then one archive a line.
   std::string list;
@@ -219,9 +236,11 @@ int main(int argc, char** argv) {
     if (!line.empty()) archives.push_back(line);
     start = end;
   }
-  bool listed = false;
-  for (const std::string& a : archives) listed = listed || a == "sample.pod";
-  if (!listed) archives.push_back("sample.pod");
+  for (const std::string& pod : pods) {
+    bool listed = false;
+    for (const std::string& a : archives) listed = listed || a == pod;
+    if (!listed) archives.push_back(pod);
+  }
   std::string text = std::to_string(archives.size()) + "\n";
   for (const std::string& a : archives) text += a + "\n";
   if (!writeText("pod.ini", text)) return fail("cannot write pod.ini");

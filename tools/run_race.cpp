@@ -71,7 +71,7 @@
 //            [--replay-out <file.rpl>] [--positions-at <seconds>] [--time-trial]
 //            [--hotlap-out <file.hot>] [--hotlap-in <file.hot>]
 //   run_race <game folder> --replay-in <file.rpl> [--positions-at <seconds>]
-//   run_race <game folder> --host [--players <2..8>] [--laps <1..20>] | --join <address:port>
+//   run_race <game folder> --host [--players <2..8>] [--laps <1..20>] [--track <file>] | --join <address:port>
 //            [--lobby-seconds <n>] [--say <text>] [--seconds <limit>]
 //   run_race <game folder> --connect [--lobby-seconds <n>]
 //   run_race <game folder> [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>]
@@ -394,6 +394,7 @@ constexpr uint32_t kLobbyFrameMs = 10;
 bool gNetworkRace = false;
 double gNextFrame = 0.0;   // real seconds at which the next frame is due
 double gLastTruckLine = -1.0;
+int gShownBombHolder = -1;  // the bomb's holder as last printed (bomb tag)
 
 // The frames of a network race: the scripted player drives as in a single
 // race, but each frame waits for the real clock, so that both machines'
@@ -417,6 +418,14 @@ int32_t pacedTicks() {
       std::printf("truck %s t=%.2f pos %.1f %.1f %.1f%s\n", v.driverName, raceSeconds, double(v.wPos.x),
                   double(v.wPos.y), double(v.wPos.z), gNetGame.isVehicleMine(i) ? " here" : "");
     }
+    std::fflush(stdout);
+  }
+  // Bomb tag: each change of holder, as this machine sees it.
+  if (raceType == kRaceTypeBombTag && gRace.bombHolder != gShownBombHolder) {
+    gShownBombHolder = gRace.bombHolder;
+    const bool held = gShownBombHolder >= 0 && gShownBombHolder < gSituation.vehicleCount;
+    std::printf("bomb %s t=%.2f%s\n", held ? gSituation.vehicles[gShownBombHolder].driverName : "nobody",
+                raceSeconds, held && gNetGame.isVehicleMine(gShownBombHolder) ? " here" : "");
     std::fflush(stdout);
   }
   return getTicks();
@@ -467,6 +476,7 @@ void runNetworkRace() {
     setNetRaceHooks(hooks);
   }
   gLastTruckLine = -1.0;
+  gShownBombHolder = -1;
   setRaceTickSource(pacedTicks);
   gRace.runSingleRace();
   setRaceTickSource(nullptr);
@@ -874,7 +884,8 @@ int main(int argc, char** argv) {
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
       "                [--autopilot] [--wait-all] [--sound <file.wav>] [--weather <0..3>] [--time-of-day <0..1>]\n"
       "                [--debug-readouts] <game folder>\n"
-      "       run_race --host [--players <2..8>] | --join <address:port> [--lobby-seconds <n>] [--say <text>]\n"
+      "       run_race --host [--players <2..8>] [--track <file>] | --join <address:port> [--lobby-seconds <n>]\n"
+      "                [--say <text>]\n"
       "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
       "       run_race --mission <file.msn> [--seconds <limit>] [--renderer none|software|fwrgl] <game folder>\n"
@@ -893,7 +904,8 @@ int main(int argc, char** argv) {
       "lobby instead, ready, for --lobby-seconds (10 by default) on the real clock, printing players,\n"
       "messages and settings serials, says one chat line once connected (--say), then leaves.\n"
       "A host with --players <n> races once n humans are ready; a joining side races when its server\n"
-      "starts; both print the trucks' positions each second and the results, then leave (a joining\n"
+      "starts (on the host's --track); both print the trucks' positions each second, in bomb tag each\n"
+      "change of the bomb's holder, and the results, then leave (a joining\n"
       "side waits for the results no longer than --seconds from the race's start).\n"
       "With --connect it goes online as the lobby does (the master-server list from DUNECREST_MASTER_URL\n"
       "when set), waiting at most --lobby-seconds (60 by default), and prints the status texts, the\n"
@@ -1036,6 +1048,7 @@ int main(int argc, char** argv) {
     return fail("--replay-in plays a replay: it takes no race options");
   if (network && (gReplayRun.replayOut || gReplayRun.timeTrial || gReplayRun.hotLapOut || positionsText))
     return fail("the replay and hot-lap options need a race");
+  if (joinText && trackText) return fail("--track needs --host: the joining side races on its server's track");
   if (!plat::setCurrentFolder(arguments[0])) return fail(std::string("cannot enter ") + arguments[0]);
   // Headless: no screen and no sound device are needed.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -1071,6 +1084,14 @@ int main(int argc, char** argv) {
     return code;
   }
   if (network) {
+    if (trackText) {
+      const int index = gRace.findTrack(trackText);
+      if (index < 0) {
+        shutdownToolGame();
+        return fail(std::string("the track ") + trackText + " is not listed");
+      }
+      gRace.setCurrentTrack(index);
+    }
     gRace.setLapCount(laps);
     const int code = runLobby(hosting, joinText, lobbySeconds, sayText, playersWanted);
     shutdownToolGame();

@@ -616,7 +616,7 @@ class CRace {
   int qualifier = 0;            // the race is a qualifier
   int qualifierTeam = 0;
   int raceRecord = 0;           // the last eight places outside profiles
-  int raceTimeLimit = 0;        // seconds of a time-limited race
+  int raceTimeLimit = 300;      // seconds of a time-limited race, set by the runners
   int noCheckpoints = 0;        // when set, level set-up makes no checkpoint copies
   int mileageFrozen = 0;
   int demoMode = 0;             // the front end's demo: the player's truck is computer driven

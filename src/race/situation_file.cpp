@@ -47,6 +47,7 @@
 #include "world/object_path.h"
 #include "scene/particle.h"
 #include "world/situation.h"
+#include "scene/truck_draw.h"
 #include "scene/truck_shadow.h"
 #include "world/stadium.h"
 #include "scene/view.h"
@@ -571,8 +572,8 @@ void setupLevel(CSituation* situation, CInStream* stream) {
   s.buildSelfShadowingObjects();
   s.buildCollisionGrid();
   skyLevelReset();
-  if (s.setupWildlife) gAILife.setup();
   if (s.initParticles) gParticles->initialize();
+  if (s.setupWildlife) gAILife.setup();
 
   if (raceType == 6) {
     if (gMissionManager.active) {
@@ -691,8 +692,12 @@ void CSituation::loadTextures() {
   loadTruckTextures();
   if (gWheelModels) gWheelModels->loadTextures();
   if (gRunningGearModels) gRunningGearModels->loadTextures();
-  if (raceType == 5) getObjectModel("bomb.smf")->loadTextures();
+  if (raceType == kRaceTypeBombTag) {
+    getObjectModel("bomb.smf")->loadTextures();
+    loadTruckFuseTextures();
+  }
   cacheTruckShadows();
+  loadTruckReflectionTexture();
 }
 
 // ---------------------------------------------------------------- writing

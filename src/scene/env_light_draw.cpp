@@ -9,6 +9,7 @@
 #include "foundation/math/fixed_point.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
+#include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "world/race_state.h"
 #include "render/mini3d.h"
@@ -289,7 +290,7 @@ void CEnvLight::drawLevelLight(envLightStruct& light, float fogOn) {
       light.coneTexture.name[0]) {
     CMini3D::pushRotation(light.angles, CVector());
     drawCone(light.coneBaseRadius, light.coneRimRadius, light.coneLength, coneTable(8),
-             withAlpha(visibility * fade * 0.04f, kWhite), 0, float(std::rand()) / 32767.0f, light.coneTexture);
+             withAlpha(visibility * fade * 0.04f, kWhite), 0, unitRandom(), light.coneTexture);
     CMini3D::popMatrix();
   }
   endAdditive();

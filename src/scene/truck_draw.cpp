@@ -27,6 +27,24 @@
 
 STruckPose gTruckPose;
 
+STextureRef gCloudTexture = {kTextureRefKind, 0, "CLOUDENV.RAW"};
+STextureRef gFuseTextures[kFuseFrames] = {{kTextureRefKind, 0, "FUSE1.RAW"},
+                                          {kTextureRefKind, 0, "FUSE2.RAW"},
+                                          {kTextureRefKind, 0, "FUSE3.RAW"},
+                                          {kTextureRefKind, 0, "FUSE4.RAW"}};
+
+void loadTruckFuseTextures() {
+  for (STextureRef& fuse : gFuseTextures) {
+    fuse.handle = 0;
+    loadTexture(fuse, 0);
+  }
+}
+
+void loadTruckReflectionTexture() {
+  gCloudTexture.handle = 0;
+  loadTexture(gCloudTexture, 0);
+}
+
 namespace {
 
 constexpr int kGhost = 3;              // control of a hot-lap ghost
@@ -206,9 +224,11 @@ void drawWheels(CVehicle* v) {
   }
 }
 
+STextureRef gGlossTexture = {kTextureRefKind, 0, "GLOSS.RAW"};
+
 void drawReflection(CVehicle* v, C3DModel* body) {
-  static STextureRef gloss = {kTextureRefKind, 0, "GLOSS.RAW"};
-  static STextureRef clouds = {kTextureRefKind, 0, "CLOUDENV.RAW"};
+  STextureRef& gloss = gGlossTexture;
+  STextureRef& clouds = gCloudTexture;
   const int blending = CMini3D::alphaBlendingEnabled;
   CMini3D::disableAlphaBlending();
   CMini3D::enableLighting(0);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "foundation/math/vector.h"
+#include "render/texture_cache.h"
 
 class C3DModel;
 class CVehicle;
@@ -31,6 +32,15 @@ struct STruckPose {
   float radius3 = 0.0f;
 };
 extern STruckPose gTruckPose;
+
+// The race's environment map at reflection level 2 ("CLOUDENV.RAW") and the
+// bomb's four fuse frames ("FUSE1.RAW" to "FUSE4.RAW"), loaded with the
+// level's textures (the fuse only in bomb tag).
+constexpr int kFuseFrames = 4;
+extern STextureRef gCloudTexture;
+extern STextureRef gFuseTextures[kFuseFrames];
+void loadTruckReflectionTexture();
+void loadTruckFuseTextures();
 
 // Box slot 2 of a vehicle: enters it into the drawn view's display list
 // unless that view watches it from its own cockpit; updates the wheel

@@ -375,7 +375,8 @@ CVehicle* setupTruck(CVehicle* vehicle, const int* partList, int partCount) {
   }
   vehicle->appliedDamageCode = 1;
   vehicle->damageRefresh = 1;
-  refreshTruckDamage(vehicle);
+  // 0 and 1 leave the models as the truck file made them.
+  if (vehicle->damageCode != 0 && vehicle->damageCode != 1) refreshTruckDamage(vehicle);
   vehicle->driverHead.setDefaults();
   vehicle->driverHead.bPos = vehicle->driverHead.initBPos;
   vehicle->driverHead.angles = CVector();

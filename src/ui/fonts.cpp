@@ -20,7 +20,7 @@ namespace {
 
 constexpr SScreenFontChoice kSmallFont = {"fnto_200.RAW", 132, 220, 255, false, 4, 1, 1, 3, false};
 constexpr SScreenFontChoice kSmallFontDefaults = {"fnto_200.RAW", 132, 220, 255, true, 8, 2, 1, 0, false};
-constexpr SScreenFontChoice kMediumFont = {"fnto_400.RAW", 132, 432, 255, false, 4, 1, 1, 6, false};
+constexpr SScreenFontChoice kMediumFont = {"fnto_400.RAW", 132, 432, 255, false, 4, 1, 1, 6, true};
 constexpr SScreenFontChoice kLargeFont = {"dunecrestfont.raw", 256, 256, 0, false, 6, 2, 1, 3, true};
 
 // The screen heights with a font of their own, in rising order.

@@ -21,7 +21,6 @@ int32_t gWeatherMask = 0xFFFF;
 
 float gStartCountdown = 3.0f;
 int32_t gRaceTimeLeft = 0;
-int32_t gRaceTimeLimit = 300;
 int32_t gVcrPlayback = 0;
 int32_t gVcrActive = 0;
 int32_t gReplayEffectsHeld = 0;

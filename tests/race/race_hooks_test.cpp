@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "race/mission.h"
+#include "race/race.h"
+#include "race/race_loop.h"
+#include "world/level.h"
 #include "sim/simulation.h"
 #include "world/race_state.h"
 #include "world/situation.h"
@@ -18,7 +21,8 @@ class RaceTimeLimit : public ::testing::Test {
     racetime = raceStartTime = 0.0f;
     raceType = 0;
     gRaceTimeLeft = 0;
-    gRaceTimeLimit = 300;
+    gRaceEndTimer = 0;
+    gRace.raceTimeLimit = 300;
     gMissionManager = CMissionManager();
   }
   CleanSituation clean;
@@ -32,7 +36,7 @@ TEST_F(RaceTimeLimit, TimeLimitedRacesGetTheirTimeAtTheStart) {
   };
   const Case cases[] = {
       {2, 0, 0, -1},              // circuit: no limit
-      {4, 0, 0, 300 * 65536},     // king of the hill: the race's limit
+      {4, 0, 0, 300 * 65536},     // king of the hill: the race's limit as it starts
       {5, 1, 9, 9 * 60 * 65536},  // bomb tag during a mission: the mission's
       {6, 1, 7, 7 * 60 * 65536},  // a mission with a limit
       {6, 1, 0, -1},              // a mission without one
@@ -47,8 +51,27 @@ TEST_F(RaceTimeLimit, TimeLimitedRacesGetTheirTimeAtTheStart) {
     gMissionManager.missionCount = 1;
     gMissionManager.missions[0].timeLimit = c.missionMinutes;
     gRaceTimeLeft = -1;
+    gRaceEndTimer = -1;
     startRace();
     EXPECT_EQ(gRaceTimeLeft, c.timeLeft);
+    EXPECT_EQ(gRaceEndTimer, c.timeLeft) << "the race-end timer counts the same time down";
+  }
+}
+
+// The runner sets a time-limited race's limit to its laps in minutes; the
+// start of the race takes that limit (a two-lap bomb tag: two minutes).
+TEST_F(RaceTimeLimit, TheStartTakesTheLimitTheRunnerSet) {
+  for (int laps : {1, 2, 7}) {
+    SCOPED_TRACE(laps);
+    raceStartTime = 0.0f;
+    racetime = 1.0f;
+    raceType = kRaceTypeBombTag;
+    gRace.raceTimeLimit = laps * kLapTimeLimitSeconds;
+    gRaceTimeLeft = -1;
+    gRaceEndTimer = 0;
+    startRace();
+    EXPECT_EQ(gRaceTimeLeft, laps * 60 * 65536);
+    EXPECT_EQ(gRaceEndTimer, laps * 60 * 65536) << "the race ends when its time is up";
   }
 }
 

@@ -8,7 +8,9 @@
 
 #include <deque>
 #include <functional>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "race/career_menus.h"
 #include "race/key_bindings.h"
@@ -181,6 +183,32 @@ TEST_F(SampleSeriesEvent, TheFirstEventRunsFromTheMenuAndTheTableFollows) {
   EXPECT_TRUE(wasDrawn("Results"));
   EXPECT_TRUE(wasDrawn("You win $" + std::to_string(gRace.getMySeriesMoney())));
   EXPECT_EQ(gRace.getMyMoney(0), money + gRace.getMySeriesMoney());
+}
+
+}  // namespace
+
+namespace {
+
+// The sample series' instructions say how many races it holds and how many
+// laps each runs, in the order of its events.
+TEST_F(SampleSeriesEvent, TheSampleSeriesTextAgreesWithItsEvents) {
+  const std::string events = sInstall->read("series/lakecup.ini"), text = sInstall->read("series/lakecup.txt");
+  std::vector<int> laps;
+  for (size_t at = events.find("\nlaps="); at != std::string::npos; at = events.find("\nlaps=", at + 1))
+    laps.push_back(std::atoi(events.c_str() + at + 6));
+  ASSERT_EQ(laps.size(), 2u) << events;
+  const char* const counts[] = {"No", "One", "Two", "Three"};
+  const char* const numbers[] = {"no", "one", "two", "three"};
+  EXPECT_NE(text.find(std::string(counts[laps.size()]) + " races"), std::string::npos) << text;
+  size_t at = 0;
+  for (int n : laps) {
+    ASSERT_TRUE(n >= 1 && n <= 3) << n;
+    const std::string phrase = std::string("a ") + numbers[n] + "-lap";
+    at = text.find(phrase, at);
+    EXPECT_NE(at, std::string::npos) << "\"" << phrase << "\" in turn in: " << text;
+    if (at == std::string::npos) break;
+    at += phrase.size();
+  }
 }
 
 }  // namespace

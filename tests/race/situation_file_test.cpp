@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <strings.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -941,6 +943,82 @@ TEST_F(SituationFiles, OldSituationsKeyTheirBlendedModelsTexturesOnColourZero) {
   ASSERT_GE(fence, 0) << "every object model's textures load";
   EXPECT_EQ(gTextureCache->slots[fence].opacity, nullptr);
   killTexture();
+}
+
+// ---------------------------------------------------------------- the arenas and the set-up's order
+
+std::vector<std::string> gLookedUpFiles;
+int recordLookUp(SFileInfo* info) {
+  gLookedUpFiles.push_back(info->name);
+  return getDiskFileInfo(info);
+}
+// The position of the first looked-up path that ends with the name (any case); -1 when none.
+int lookedUpAt(const char* name) {
+  const size_t n = std::strlen(name);
+  for (size_t i = 0; i < gLookedUpFiles.size(); ++i) {
+    const std::string& path = gLookedUpFiles[i];
+    if (path.size() >= n && strcasecmp(path.c_str() + path.size() - n, name) == 0) return int(i);
+  }
+  return -1;
+}
+
+TEST_F(SituationFiles, TheParticlesStartBeforeTheWildlife) {
+  gLookedUpFiles.clear();
+  addGetFileInfoHook(recordLookUp);
+  gSituation.load("sample.sit", 1);
+  removeGetFileInfoHook(recordLookUp);
+  const int particles = lookedUpAt("ptcle1.smf"), bird = lookedUpAt("bird.smf");
+  ASSERT_GE(particles, 0);
+  ASSERT_GE(bird, 0);
+  EXPECT_LT(particles, bird) << "the particle models load before the wildlife's bird";
+  EXPECT_LT(lookedUpAt("ptcle2.smf"), bird);
+}
+
+// The sample level's two arenas: bomb tag and king of the hill, with the
+// hill and its outer zone round the first gate.
+TEST_F(SituationFiles, TheSampleArenasAreBombTagAndKingOfTheHill) {
+  gSituation.load("sample_tag.sit", 1);
+  EXPECT_EQ(raceType, kRaceTypeBombTag);
+  EXPECT_STREQ(gSituation.raceTrackName, "Lake Bomb Tag");
+  EXPECT_EQ(gSituation.vehicleCount, 8);
+  EXPECT_EQ(gSituation.hillZone.object, nullptr);
+  gSituation.load("sample_hill.sit", 1);
+  EXPECT_EQ(raceType, kRaceTypeKing);
+  EXPECT_STREQ(gSituation.raceTrackName, "Lake Hill");
+  ASSERT_NE(gSituation.hillZone.object, nullptr);
+  ASSERT_NE(gSituation.outerZone.object, nullptr);
+  ASSERT_GE(checkpointCount, 1);
+  EXPECT_NEAR(gSituation.hillZone.centre.x, gSituation.checkpoints[0].wPos.x, 1.0f);
+  EXPECT_NEAR(gSituation.hillZone.centre.z, gSituation.checkpoints[0].wPos.z, 1.0f);
+  EXPECT_GT(gSituation.outerZone.object->props->size.x, gSituation.hillZone.object->props->size.x);
+  gSituation.load("sample.sit", 1);
+  EXPECT_EQ(raceType, kRaceTypeCircuit);
+  EXPECT_EQ(gSituation.hillZone.object, nullptr) << "the circuit has no hill";
+}
+
+// In bomb tag the level's textures take in the bomb's and the four fuse
+// frames; every race the truck's cloud reflection.
+TEST_F(SituationFiles, ABombTagLevelLoadsTheBombAndItsFourFuseFrames) {
+  struct Case {
+    const char* level;
+    bool bombTag;
+  };
+  for (const Case& c : {Case{"sample_tag.sit", true}, Case{"sample.sit", false}}) {
+    SCOPED_TRACE(c.level);
+    initTexture(64);
+    gSituation.load(c.level, 1);
+    gSituation.vehicleCount = 0;  // this install has no truck models: the level's own textures alone
+    gSituation.loadTextures();
+    for (const char* fuse : {"FUSE1.RAW", "FUSE2.RAW", "FUSE3.RAW", "FUSE4.RAW"}) {
+      EXPECT_TRUE(std::filesystem::exists(sInstall->file(std::string("art/") + fuse))) << fuse;
+      EXPECT_EQ(gTextureCache->find(-1, fuse) >= 0, c.bombTag) << fuse;
+    }
+    EXPECT_EQ(gTextureCache->find(-1, "BOMB.RAW") >= 0, c.bombTag);
+    EXPECT_GE(gTextureCache->find(-1, "CLOUDENV.RAW"), 0);
+    EXPECT_TRUE(std::filesystem::exists(sInstall->file("art/CLOUDENV.RAW")));
+    CleanSituation::clear();
+    killTexture();
+  }
 }
 
 // A version-2 situation on the sample terrain with ground-box layers.

@@ -8,6 +8,7 @@
 
 #include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
+#include "foundation/system/random_number.h"
 #include "scene/draw_recorder.h"
 #include "sim/vehicle.h"
 #include "world/env_light.h"
@@ -182,6 +183,33 @@ TEST_F(EnvLightDrawTest, ConesOnlyAtDusk) {
   EXPECT_EQ(cone.litVertices[8].color >> 24, 0u);
   EXPECT_FLOAT_EQ(cone.litVertices[0].x, -2.0f);  // first angle pi for an even count
   EXPECT_FLOAT_EQ(cone.litVertices[8].x, -10.0f);
+}
+
+// A level light's cone takes its texture offset u0 from the program's own
+// 15-bit generator, drawn anew each frame: u0 = random / 32767, within 0..1,
+// and segment i starts at u0 + i/8 on the base and on the rim.
+TEST_F(EnvLightDrawTest, AConesTextureOffsetIsTheNextFifteenBitNumberOverItsTop) {
+  light().coneLength = 50.0f;
+  light().coneRimRadius = 10.0f;
+  light().coneBaseRadius = 2.0f;
+  std::strcpy(light().coneTexture.name, "CONE.RAW");
+  gWeather.timeOfDay = kTimeDusk;
+  for (uint32_t seed : {1u, 7u, 4242u, 99991u}) {
+    SCOPED_TRACE(seed);
+    seedRandomNumbers(seed);
+    const int r = randomNumber();
+    seedRandomNumbers(seed);
+    ASSERT_EQ(drawAlphas().size(), 2u);
+    const SDrawnList& cone = gDrawnLists[1];
+    ASSERT_EQ(cone.vertexCount(), 16);
+    const float u0 = float(r) / 32767.0f;
+    EXPECT_GE(cone.litVertices[0].u, 0.0f);
+    EXPECT_LE(cone.litVertices[0].u, 1.0f);
+    EXPECT_FLOAT_EQ(cone.litVertices[0].u, u0);
+    EXPECT_FLOAT_EQ(cone.litVertices[8].u, u0);
+    EXPECT_FLOAT_EQ(cone.litVertices[3].u, u0 + 3.0f / 8.0f);
+  }
+  seedRandomNumbers(1);
 }
 
 TEST_F(EnvLightDrawTest, LevelLightsSpinAboutTheirVerticalAxis) {

@@ -14,6 +14,7 @@
 #include "foundation/system/clock.h"
 #include "render/mini3d_recording_driver.h"
 #include "world/course.h"
+#include "render/texture_cache.h"
 #include "render/texture_list.h"
 #include "sim/vehicle.h"
 #include "scene/ground_draw_internal.h"
@@ -252,6 +253,37 @@ TEST_F(TerrainDraw, ACameraFarBeyondTheWorldDrawsNoTree) {
   setWaterLevel(0.0f, true);
   gGround->classicWater = savedClassic;
   useBumpMappedWater = savedBump;
+}
+
+// Trees 460 ft ahead of a level camera fade in (alpha 95 of 255) and go to
+// the second batch: a fading quad is dropped, with its tree, only when more
+// than 496 vertices already wait there. So 125 of 130 such trees are drawn
+// (500 vertices), each with its near model listed; the last five are not.
+TEST_F(TerrainDraw, AFadingBillboardIsDroppedOnlyWhenMoreThan496VerticesWait) {
+  initTexture(64);
+  resetTreeSettings();
+  CMini3D::setCameraMatrix(CVector(0.0f, 0.0f, 0.0f));
+  const int savedBigVis = bigVisFlag;
+  bigVisFlag = 0;
+  auto fill = [](STreeGrid& grid, int count, float x0, float step) {
+    grid.count = count;
+    for (int i = 0; i < count; ++i) {
+      grid.positions[i] = CVector(x0 + step * float(i), 20.0f, 4460.0f);
+      grid.headings[i] = 0;
+    }
+  };
+  fill(gTreeGrids[8][8], 100, 4100.0f, 2.0f);  // x 4100..4298
+  fill(gTreeGrids[8][7], 30, 4090.0f, -2.0f);  // x 4032..4090
+  gGround->setupTrees();
+  gRecorder = SDriverRecorder{};
+  gGround->drawTrees(0);
+  EXPECT_EQ(gRecorder.lastListVertexCount, 500) << "the fading batch, drawn last";
+  EXPECT_EQ(gRecorder.lastListTriangles, 250);
+  EXPECT_EQ(gGround->getDrawnTreeCount(), 125) << "a dropped quad takes its tree's near model with it";
+  gTreeGrids[8][8].count = gTreeGrids[8][7].count = 0;
+  gGround->setupTrees();
+  bigVisFlag = savedBigVis;
+  killTexture();
 }
 
 // The configured water's draw moves the tide by the frame time over the

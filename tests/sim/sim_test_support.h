@@ -48,7 +48,6 @@ class SimScene : public ::testing::Test {
     raceType = 0;
     gStartCountdown = 3.0f;
     gRaceTimeLeft = 0;
-    gRaceTimeLimit = 300;
     gReplayState = 0;
     gVcrPlayback = 0;
     gNetGame.role = 0;

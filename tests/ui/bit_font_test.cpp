@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -486,15 +487,20 @@ TEST(ScreenFonts, EveryScreenHeightHasAFont) {
     const char* file;
     int space, shadowDx, shadowDy, yOffset, opacityMapped;
   };
+  // From 384 rows up the font is opacity-mapped, the 400-row font too; the
+  // maker writes the opacity map of each such font beside its bitmap.
+  EXPECT_TRUE(std::filesystem::exists(dir.file("art/fnto_400.OPA")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("art/dunecrestfont.OPA")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("art/fnto_200.OPA")));
   const Case cases[] = {
       {200, "FNTO_200.RAW", 4, 1, 1, 3, 0},       {240, "FNTO_200.RAW", 4, 1, 1, 3, 0},
-      {300, "FNTO_200.RAW", 8, 2, 1, 0, 0},       {400, "FNTO_400.RAW", 4, 1, 1, 6, 0},
+      {300, "FNTO_200.RAW", 8, 2, 1, 0, 0},       {400, "FNTO_400.RAW", 4, 1, 1, 6, 1},
       {384, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},  {480, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
       {1440, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
       // Heights the table does not list take the font of the next lower one.
       {100, "FNTO_200.RAW", 4, 1, 1, 3, 0},       {250, "FNTO_200.RAW", 4, 1, 1, 3, 0},
       {350, "FNTO_200.RAW", 8, 2, 1, 0, 0},       {390, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
-      {420, "FNTO_400.RAW", 4, 1, 1, 6, 0},       {720, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
+      {420, "FNTO_400.RAW", 4, 1, 1, 6, 1},       {720, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
       {1080, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1}, {2160, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
   };
   for (const Case& c : cases) {

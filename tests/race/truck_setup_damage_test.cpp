@@ -1,0 +1,44 @@
+// Setting a truck up brings its lights in line with the stored damage word
+// only when that word is neither 0 nor 1 (both mean undamaged); it marks
+// the damage as applied (1) first. While the replay viewer runs a refresh
+// records the word it applied, so what the set-up did shows there.
+#include <gtest/gtest.h>
+
+#include "render/mini3d_internal.h"
+#include "sample_truck_install.h"
+#include "sim/truck_damage.h"
+#include "sim/truck_setup.h"
+#include "world/race_state.h"
+
+namespace {
+
+class TruckSetupDamage : public CSampleTruckInstall {
+ protected:
+  ~TruckSetupDamage() override { gVcrActive = 0; }
+};
+
+TEST_F(TruckSetupDamage, OnlyADamageWordOtherThanZeroOrOneIsRefreshed) {
+  uint32_t dented = 0;
+  setZoneDamage(&dented, 3, 2);
+  struct Case {
+    uint32_t word;
+    uint32_t applied;  // appliedDamageCode after the set-up, the replay viewer running
+  };
+  const Case cases[] = {{0, 1}, {1, 1}, {dented, dented}};
+  gSituation.vehicleCount = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    CVehicle& v = gSituation.vehicles[0];
+    v.setName("sample.trk");
+    v.damageCode = c.word;
+    gVcrActive = 1;
+    setupTruck(&v, nullptr, 0);
+    gVcrActive = 0;
+    EXPECT_EQ(v.appliedDamageCode, c.applied);
+    EXPECT_EQ(v.damageCode, c.word) << "the set-up keeps the stored word";
+    EXPECT_EQ(v.damageRefresh, 1);
+    freeTruckModels(&v);
+  }
+}
+
+}  // namespace
