@@ -172,7 +172,7 @@ void updateRaceProgress(const SSimList& list) {
       CVehicle* vehicle = boxCast<CVehicle>(entry.object);
       if (!vehicle) continue;
       CCourse::selectForVehicle(vehicle);
-      if (vehicle->laps < lapCount) checkCheckpointCrossing(vehicle);
+      if (vehicle->laps != lapCount) checkCheckpointCrossing(vehicle);
       if (!hasRecords(currentCourse())) continue;
       vehicle->ap.cnumber = clampRecord(currentCourse(), vehicle->ap.cnumber);
       syncCoursePosition(vehicle);

@@ -162,6 +162,20 @@ TEST_F(RaceProgress, ATruckThatHasDoneTheLapsTestsNoMoreGates) {
   EXPECT_EQ(truck.staged, 0);
 }
 
+// Gates are tested while a truck's laps differ from the race's lap count, so
+// a truck credited with more laps than the race has (a lap count lowered under
+// it, laps from the network) still has its gates timed.
+TEST_F(RaceProgress, ATruckWithMoreLapsThanTheRaceStillHasItsGatesTimed) {
+  placeGates();
+  CVehicle& truck = driver(0, 1000);
+  truck.laps = 4;
+  listOnly({&truck});
+  drive(truck, 40);  // 2 s: through the first gate at 1.86 s
+  EXPECT_EQ(truck.nextcheckpoint, 1);
+  EXPECT_EQ(truck.staged, 1);
+  EXPECT_NEAR(truck.checkpointTimes[4][0], 1.86f, 1e-3f);
+}
+
 TEST_F(RaceProgress, NumbersFromFilesOutsideTheTablesRecordNoTime) {
   placeGates();
   struct Case {

@@ -281,26 +281,27 @@ CTruckPod::~CTruckPod() { close(); }
 
 void CTruckPod::mountLanguageArchive() {
   pickLanguageFromMarker(gLanguage, sizeof gLanguage);
+  // No language chosen (by the settings, a marker or the setup screen): no
+  // language archive; the texts are the program's own English ones.
+  if (!gLanguage[0]) return;
   const char* goOn = translateMessage("The game goes on in English; the language can be chosen again in the setup screen.");
   char archive[32];
   std::string reason;
   bool englishTried = false;
-  if (gLanguage[0]) {
-    if (!languageArchiveName(gLanguage, archive, sizeof archive)) {
-      reportLanguageNotice(
-          formatString("%s \"%s\"\n%s", translateMessage("Unknown language in the settings:"), gLanguage, goOn).c_str());
-    } else if (mount(archive, &reason)) {
-      return;
-    } else {
-      reportLanguageNotice(formatString("%s %s: %s\n%s", translateMessage("Error mounting language archive"), archive,
-                                        reason.c_str(), goOn)
-                               .c_str());
-      englishTried = languageIndex(gLanguage) == kEnglishLanguage;
-    }
-    // The setting is cleared, so that the setup screen offers the choice again.
-    gLanguage[0] = 0;
+  if (!languageArchiveName(gLanguage, archive, sizeof archive)) {
+    reportLanguageNotice(
+        formatString("%s \"%s\"\n%s", translateMessage("Unknown language in the settings:"), gLanguage, goOn).c_str());
+  } else if (mount(archive, &reason)) {
+    return;
+  } else {
+    reportLanguageNotice(formatString("%s %s: %s\n%s", translateMessage("Error mounting language archive"), archive,
+                                      reason.c_str(), goOn)
+                             .c_str());
+    englishTried = languageIndex(gLanguage) == kEnglishLanguage;
   }
-  // No language (or none that can be used): the English archive when it is there.
+  // The setting is cleared, so that the setup screen offers the choice again.
+  gLanguage[0] = 0;
+  // A language that cannot be used: the English archive when it is there.
   languageArchiveName(languageCode(kEnglishLanguage), archive, sizeof archive);
   plat::FileStat stat;
   if (englishTried || !plat::statFile(archive, stat)) return;

@@ -349,8 +349,9 @@ TEST_F(PodManagerTest, TruckPodGoesOnInEnglishWhenTheLanguageCannotBeUsed) {
       {"ITA", true, {"ENGtxt.pod", "game.pod"}, "Error mounting language archive ITAtxt.pod: File not found"},
       {"fre", false, {"game.pod"}, "Error mounting language archive FREtxt.pod"},
       {"ENG", false, {"game.pod"}, "Error mounting language archive ENGtxt.pod: File not found"},
-      // No language: the English archive when it is there, quietly.
-      {"", true, {"ENGtxt.pod", "game.pod"}, nullptr},
+      // No language: no language archive, even with the English one on disk
+      // (a marker file or the setup screen chooses a language).
+      {"", true, {"game.pod"}, nullptr},
       {"", false, {"game.pod"}, nullptr},
   };
   for (const SCase& c : cases) {
