@@ -100,7 +100,7 @@ const SStateEntry kStates[kStateCount] = {
     {buildMissingPrerequisites, chooseGoToInstallParts, 57, nullptr, nullptr, drawGarageScreen},  // 58
     {buildInstallConflicts, chooseInstallConflicts, 57, nullptr, nullptr, drawPartsScreen},  // 59
     {buildRemoveDependants, chooseRemoveDependants, 57, nullptr, nullptr, drawPartsScreen},  // 60
-    {buildInstallLimit, nullptr, 57, nullptr, nullptr, drawGarageScreen},  // 61
+    {buildInstallLimit, chooseGoToInstallParts, 57, nullptr, nullptr, drawGarageScreen},  // 61
     {buildVehicleStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 62
     {buildNoVehicleForStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 63
     {buildCareerStatistics, chooseGarageReturn, 50, nullptr, nullptr, drawGarageScreen},  // 64

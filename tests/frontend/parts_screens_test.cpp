@@ -308,10 +308,9 @@ TEST_F(PartScreens, TheLimitMessageAndItsWayBack) {
   openInstallList(9);
   buildFrom(57, 61);
   EXPECT_EQ(header(), "You already have the maxiumum number of parts installed.");
-  // Enter on "Ok" leaves the message as it is; going back returns to the list.
   enterAndBuild();
-  EXPECT_EQ(gCurrentState, 61);
-  EXPECT_EQ(ui().requestedState, 61);
+  EXPECT_EQ(gCurrentState, 57);
+  buildFrom(57, 61);
   ui().requestedState = 61;
   ui().back();
   EXPECT_EQ(ui().requestedState, 57);
