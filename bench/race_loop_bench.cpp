@@ -6,8 +6,8 @@
 //
 // And the race start: ms from asking for the race to the end of its load
 // (the race's first reading of its clock), with the folders the case-blind
-// path look-up read on the way ("folder_reads"). The install's folders last
-// changed an hour before, as an installed game's did.
+// path look-up read on the way: at the program's first race start
+// ("first_folder_reads") and on average ("folder_reads").
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -65,14 +65,16 @@ bool enterSampleInstall() {
     setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);  // the loading steps' trace
     const std::string game = writeSampleGame("dc_race_loop_bench_", DC_TOOLS_DIR,
                                              {"make_sample_install", "make_sample_level", "make_sample_truck"}, nullptr);
-    if (game.empty()) return false;
+    if (game.empty() || chdir(game.c_str()) != 0 || !startHeadlessGame()) return false;
+    // The install's folders, with what the game's start made in them, last
+    // changed an hour ago, as an installed game's did.
     namespace fs = std::filesystem;
     const auto installed = fs::file_time_type::clock::now() - std::chrono::hours(1);
     std::error_code error;
     for (const auto& entry : fs::recursive_directory_iterator(game, error))
       if (entry.is_directory()) fs::last_write_time(entry.path(), installed, error);
     fs::last_write_time(game, installed, error);
-    return chdir(game.c_str()) == 0 && startHeadlessGame();
+    return true;
   }();
   return ready;
 }
@@ -102,14 +104,18 @@ void BM_RaceStart(benchmark::State& state) {
   std::snprintf(track.fileName, sizeof track.fileName, "%s", "sample.sit");
   setRaceTickSource(startTicks);
   gComputerDrivers = 1;
-  uint64_t folderReads = 0;
+  uint64_t folderReads = 0, firstFolderReads = 0;
+  bool first = true;
   for (auto _ : state) {
     gStartWatch = SStartWatch{};
     installCountingDriver(kCountEveryList);
     const uint64_t readsBefore = plat::folderReadCount();
     const Clock::time_point asked = Clock::now();
     runRaceSession(&track);
-    folderReads += plat::folderReadCount() - readsBefore;
+    const uint64_t reads = plat::folderReadCount() - readsBefore;
+    if (first) firstFolderReads = reads;
+    first = false;
+    folderReads += reads;
     removeCountingDriver();
     gQuitRequested = 0;
     if (gStartWatch.reads == 0) {
@@ -119,6 +125,7 @@ void BM_RaceStart(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(gStartWatch.loaded - asked).count());
   }
   setRaceTickSource(nullptr);
+  state.counters["first_folder_reads"] = double(firstFolderReads);
   state.counters["folder_reads"] = double(folderReads) / double(state.iterations());
 }
 BENCHMARK(BM_RaceStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
