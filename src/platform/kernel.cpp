@@ -57,9 +57,9 @@ bool existsExact(const std::string& path) {
 // removal through this layer forgets the folder's listing, and a listing is
 // read again when the folder's identity or last change differs from when it
 // was read (another program, or code beside this layer, wrote into it). A
-// listing read within a second of the folder's last change is read again at
-// its next use, since a change made in the same tick of the file system's
-// clock leaves that time as it was.
+// listing read less than two seconds after the folder's last change is read
+// again at its next use, since a change made in the same tick of the file
+// system's clock leaves that time as it was.
 struct SFolderListing {
   dev_t device = 0;
   ino_t inode = 0;
@@ -87,13 +87,14 @@ bool listingStillHolds(const SFolderListing& listing, const struct stat& st) {
 }
 
 // The folder part of a host path ("." for a bare name), as the look-up names it.
-std::string hostFolderOf(const std::string& host) {
+std::string hostFolderOf(std::string host) {
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
   size_t slash = host.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : host.substr(0, slash + 1);
 }
 
-// Forgets the listing of the folder that holds host (a path this layer is about to change).
+// Forgets the listing of the folder that holds host (a path this layer has just changed).
 void forgetFolderOf(const std::string& host) {
   std::string folder = hostFolderOf(host);
   std::lock_guard<std::mutex> lock(gFolderListingLock);

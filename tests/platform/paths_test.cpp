@@ -140,6 +140,9 @@ TEST_F(FolderListings, ChangesThroughTheLayerAreSeenAtOnce) {
   ASSERT_TRUE(plat::makeFolder("art\\Sub"));
   sameTick();
   EXPECT_EQ(plat::hostPath("art\\sub\\x.tga"), "Art/Sub/x.tga") << "a folder made";
+  ASSERT_TRUE(plat::makeFolder("art\\Named\\"));
+  sameTick();
+  EXPECT_EQ(plat::hostPath("art\\named\\x.tga"), "Art/Named/x.tga") << "a folder made, named with its '\\'";
 
   // Opened for reading, a file changes nothing; appending may create it.
   f = plat::openFile("art\\Appended.TGA", "ab");
