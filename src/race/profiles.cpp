@@ -63,37 +63,6 @@ float unitValue(CIniFile& ini, const char* key, float value) {
   return value >= 0.0f && value <= 1.0f ? value : 0.5f;
 }
 
-// The series name of a "Series_%d" entry: its first word, at most size - 1
-// characters; cursor moves past it. False when there is none.
-bool seriesWord(const char*& cursor, char* out, size_t size) {
-  while (*cursor == ' ' || *cursor == '\t') ++cursor;
-  size_t n = 0;
-  while (cursor[n] && cursor[n] != ' ' && cursor[n] != '\t') ++n;
-  if (n == 0) return false;
-  const size_t kept = std::min(n, size - 1);
-  std::memcpy(out, cursor, kept);
-  out[kept] = 0;
-  cursor += n;
-  return true;
-}
-
-// Reads up to count whole numbers of int's range, separated by blanks, from
-// cursor into out; stops at the first word that is none. Returns how many were read.
-int seriesNumbers(const char*& cursor, int* out, int count) {
-  int read = 0;
-  while (read < count) {
-    while (*cursor == ' ' || *cursor == '\t') ++cursor;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(cursor, &end, 10);
-    if (end == cursor || (*end && *end != ' ' && *end != '\t') || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-      break;
-    out[read++] = int(v);
-    cursor = end;
-  }
-  return read;
-}
-
 // The file a profile is read from, for messages.
 const char* settingsName(const CIniFile& ini) {
   const char* name = ini.getFilename();
@@ -407,6 +376,41 @@ void CRace::writeProfiles(CIniFile& ini) {
   ini.setSection(players.c_str());
   ini.endUpdate();
 }
+
+namespace {
+
+// The series name of a "Series_%d" entry: its first word, at most size - 1
+// characters; cursor moves past it. False when there is none.
+bool seriesWord(const char*& cursor, char* out, size_t size) {
+  while (*cursor == ' ' || *cursor == '\t') ++cursor;
+  size_t n = 0;
+  while (cursor[n] && cursor[n] != ' ' && cursor[n] != '\t') ++n;
+  if (n == 0) return false;
+  const size_t kept = std::min(n, size - 1);
+  std::memcpy(out, cursor, kept);
+  out[kept] = 0;
+  cursor += n;
+  return true;
+}
+
+// Reads up to count whole numbers of int's range, separated by blanks, from
+// cursor into out; stops at the first word that is none. Returns how many were read.
+int seriesNumbers(const char*& cursor, int* out, int count) {
+  int read = 0;
+  while (read < count) {
+    while (*cursor == ' ' || *cursor == '\t') ++cursor;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(cursor, &end, 10);
+    if (end == cursor || (*end && *end != ' ' && *end != '\t') || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+      break;
+    out[read++] = int(v);
+    cursor = end;
+  }
+  return read;
+}
+
+}  // namespace
 
 void CRace::readProfile(int index, CIniFile& ini) {
   if (index == -1) {
