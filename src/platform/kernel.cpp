@@ -22,6 +22,7 @@
 #include <mutex>
 #include <strings.h>
 #include <thread>
+#include <unordered_map>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -51,20 +52,91 @@ bool existsExact(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The case-blind look-up reads each folder once and keeps its names, folded
+// to lower case, until the folder changes: a write, creation, rename or
+// removal through this layer forgets the folder's listing, and a listing is
+// read again when the folder's identity or last change differs from when it
+// was read (another program, or code beside this layer, wrote into it). A
+// listing read less than two seconds after the folder's last change is read
+// again at its next use, since a change made in the same tick of the file
+// system's clock leaves that time as it was.
+struct SFolderListing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec changed = {};
+  time_t readAt = 0;
+  std::unordered_map<std::string, std::string> names;  // folded name -> the first entry of that name
+};
+
+constexpr size_t kMaxFolderListings = 256;
+
+std::mutex gFolderListingLock;
+std::unordered_map<std::string, SFolderListing> gFolderListings;  // by host folder as looked up
+std::atomic<uint64_t> gFolderReads{0};
+
+std::string foldName(const char* name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+bool listingStillHolds(const SFolderListing& listing, const struct stat& st) {
+  return listing.device == st.st_dev && listing.inode == st.st_ino && listing.changed.tv_sec == st.st_mtim.tv_sec &&
+         listing.changed.tv_nsec == st.st_mtim.tv_nsec && st.st_mtim.tv_sec < listing.readAt - 1;
+}
+
+// The folder part of a host path ("." for a bare name), as the look-up names it.
+std::string hostFolderOf(std::string host) {
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.substr(0, slash + 1);
+}
+
+// Forgets the listing of the folder that holds host (a path this layer has just changed).
+void forgetFolderOf(const std::string& host) {
+  std::string folder = hostFolderOf(host);
+  std::lock_guard<std::mutex> lock(gFolderListingLock);
+  gFolderListings.erase(folder);
+  // The look-up names a folder with its trailing '/' except "." and "/".
+  if (folder.size() > 1 && folder.back() == '/') gFolderListings.erase(folder.substr(0, folder.size() - 1));
+  else gFolderListings.erase(folder + "/");
+}
+
 // Finds an entry of folder whose name equals want without regard to case.
 bool findCaseBlind(const std::string& folder, const std::string& want, std::string& found) {
-  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return false;
-  bool ok = false;
-  while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, want.c_str()) == 0) {
-      found = e->d_name;
-      ok = true;
-      break;
-    }
+  const std::string key = folder.empty() ? "." : folder;
+  struct stat st;
+  if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::lock_guard<std::mutex> lock(gFolderListingLock);
+    gFolderListings.erase(key);
+    return false;
   }
-  ::closedir(d);
-  return ok;
+  const std::string folded = foldName(want.c_str());
+  std::lock_guard<std::mutex> lock(gFolderListingLock);
+  auto it = gFolderListings.find(key);
+  if (it == gFolderListings.end() || !listingStillHolds(it->second, st)) {
+    DIR* d = ::opendir(key.c_str());
+    if (!d) {
+      if (it != gFolderListings.end()) gFolderListings.erase(it);
+      return false;
+    }
+    ++gFolderReads;
+    SFolderListing listing;
+    listing.device = st.st_dev;
+    listing.inode = st.st_ino;
+    listing.changed = st.st_mtim;
+    listing.readAt = ::time(nullptr);
+    while (dirent* e = ::readdir(d)) listing.names.emplace(foldName(e->d_name), e->d_name);
+    ::closedir(d);
+    if (it == gFolderListings.end() && gFolderListings.size() >= kMaxFolderListings) gFolderListings.clear();
+    it = gFolderListings.insert_or_assign(key, std::move(listing)).first;
+  }
+  auto name = it->second.names.find(folded);
+  if (name == it->second.names.end()) return false;
+  found = name->second;
+  return true;
 }
 
 }  // namespace
@@ -112,9 +184,16 @@ std::string hostPath(const char* programPath) {
   return out;
 }
 
+uint64_t folderReadCount() { return gFolderReads.load(); }
+
 FILE* openFile(const char* programPath, const char* mode) {
   if (!programPath || !*programPath || !mode) return nullptr;
-  return std::fopen(hostPath(programPath).c_str(), mode);
+  const std::string host = hostPath(programPath);
+  // Writing may create the file: its folder's listing is read again.
+  const bool creates = std::strpbrk(mode, "wa") != nullptr;
+  FILE* f = std::fopen(host.c_str(), mode);
+  if (creates && f) forgetFolderOf(host);
+  return f;
 }
 
 namespace {
@@ -144,17 +223,29 @@ bool statFile(const char* programPath, FileStat& out) {
 
 bool makeFolder(const char* programPath) {
   if (!programPath || !*programPath) return false;
-  return ::mkdir(hostPath(programPath).c_str(), 0777) == 0;
+  const std::string host = hostPath(programPath);
+  const bool made = ::mkdir(host.c_str(), 0777) == 0;
+  if (made) forgetFolderOf(host);
+  return made;
 }
 
 bool removeFile(const char* programPath) {
   if (!programPath || !*programPath) return false;
-  return ::unlink(hostPath(programPath).c_str()) == 0;
+  const std::string host = hostPath(programPath);
+  const bool removed = ::unlink(host.c_str()) == 0;
+  if (removed) forgetFolderOf(host);
+  return removed;
 }
 
 bool renameFile(const char* fromProgramPath, const char* toProgramPath) {
   if (!fromProgramPath || !toProgramPath) return false;
-  return ::rename(hostPath(fromProgramPath).c_str(), hostPath(toProgramPath).c_str()) == 0;
+  const std::string from = hostPath(fromProgramPath), to = hostPath(toProgramPath);
+  const bool renamed = ::rename(from.c_str(), to.c_str()) == 0;
+  if (renamed) {
+    forgetFolderOf(from);
+    forgetFolderOf(to);
+  }
+  return renamed;
 }
 
 bool setFileTimes(const char* programPath, int64_t mtime, int64_t atime) {

@@ -19,7 +19,11 @@ namespace plat {
 // not exist under its exact name is matched without regard to case. A
 // component that exists in no case is kept as written (so a file or folder
 // about to be created keeps the name it was given), and so is the rest.
+// The look-up reads a folder's names once and again only after the folder
+// changed (through this layer, or as its last-change time shows).
 std::string hostPath(const char* programPath);
+// How many times the look-up has read a folder's names, since the start.
+uint64_t folderReadCount();
 
 // fopen() of a program path.
 FILE* openFile(const char* programPath, const char* mode);

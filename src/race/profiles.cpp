@@ -3,6 +3,7 @@
 // the local player that races with one of them.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cmath>
@@ -376,6 +377,41 @@ void CRace::writeProfiles(CIniFile& ini) {
   ini.endUpdate();
 }
 
+namespace {
+
+// The series name of a "Series_%d" entry: its first word, at most size - 1
+// characters; cursor moves past it. False when there is none.
+bool seriesWord(const char*& cursor, char* out, size_t size) {
+  while (*cursor == ' ' || *cursor == '\t') ++cursor;
+  size_t n = 0;
+  while (cursor[n] && cursor[n] != ' ' && cursor[n] != '\t') ++n;
+  if (n == 0) return false;
+  const size_t kept = std::min(n, size - 1);
+  std::memcpy(out, cursor, kept);
+  out[kept] = 0;
+  cursor += n;
+  return true;
+}
+
+// Reads up to count whole numbers of int's range, separated by blanks, from
+// cursor into out; stops at the first word that is none. Returns how many were read.
+int seriesNumbers(const char*& cursor, int* out, int count) {
+  int read = 0;
+  while (read < count) {
+    while (*cursor == ' ' || *cursor == '\t') ++cursor;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(cursor, &end, 10);
+    if (end == cursor || (*end && *end != ' ' && *end != '\t') || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+      break;
+    out[read++] = int(v);
+    cursor = end;
+  }
+  return read;
+}
+
+}  // namespace
+
 void CRace::readProfile(int index, CIniFile& ini) {
   if (index == -1) {
     if (profileCount >= kMaxProfiles) FATAL_ERROR("Profile list full!");
@@ -433,18 +469,31 @@ void CRace::readProfile(int index, CIniFile& ini) {
   p.team = value[0] ? findRacingTeam(value) : 0;
 
   // Series progress: each "Series_%d" is read within its fields; a series the
-  // list does not hold is skipped.
+  // list does not hold is skipped. A number of an entry that cannot be read is
+  // its default (0) and the entry keeps its series; a stored line-up that
+  // cannot be read is the one of no line-up, and a driver index that names
+  // no driver (a roster driver 0..159, -1 the player, -2 a substitute) is -2,
+  // the substitute driver's. Each such value is told in the debug output.
   int seriesCount = 0;
   ini.getInt("seriesCount", seriesCount);
   if (seriesCount < 0) seriesCount = 0;
   if (seriesCount > kMaxSeries) seriesCount = kMaxSeries;
   for (int i = 0; i < seriesCount; ++i) {
     char key[48], series[32] = "";
-    int done = 0, completed = 0;
     formatText(key, sizeof key, "Series_%d", i);
     value[0] = 0;
     ini.getString(key, value, sizeof value);
-    if (std::sscanf(value, "%31s %d %d", series, &done, &completed) != 3) continue;
+    const char* cursor = value;
+    if (!seriesWord(cursor, series, sizeof series)) {
+      debugPrintf("Profile %s: %s=\"%s\" names no series; it is skipped\n", p.name, key, value);
+      continue;
+    }
+    int numbers[2] = {0, 0};
+    const int readable = seriesNumbers(cursor, numbers, 2);
+    if (readable < 2)
+      debugPrintf("Profile %s: %s=\"%s\": its %s cannot be read; %s %d %d kept\n", p.name, key, value,
+                  readable == 0 ? "numbers" : "second number", series, numbers[0], numbers[1]);
+    const int done = numbers[0], completed = numbers[1];
     char file[48];
     formatText(file, sizeof file, "%s.ini", series);
     int index = -1;
@@ -464,14 +513,23 @@ void CRace::readProfile(int index, CIniFile& ini) {
       formatText(key, sizeof key, format, i);
       value[0] = 0;
       ini.getString(key, value, sizeof value);
-      int v[kMaxDrivers];
-      if (std::sscanf(value, "%d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]) != 8)
+      if (!value[0]) return;
+      const char* numbersAt = value;
+      int v[kMaxDrivers] = {};
+      if (seriesNumbers(numbersAt, v, kMaxDrivers) != kMaxDrivers) {
+        debugPrintf("Profile %s: %s=\"%s\" is not %d numbers; it is not read\n", p.name, key, value, kMaxDrivers);
         return;
+      }
       for (int n = 0; n < kMaxDrivers; ++n) out[n] = v[n];
     };
     eight("Series_%d_Driver_Indices", lineup);
     eight("Series_%d_Driver_Points", points);
     for (int n = 0; n < kMaxDrivers; ++n) {
+      if (lineup[n] < -2 || lineup[n] >= kMaxRosterDrivers) {
+        debugPrintf("Profile %s: Series_%d_Driver_Indices names driver %d in slot %d, who is none; -2 kept\n", p.name,
+                    i, lineup[n], n);
+        lineup[n] = -2;
+      }
       progress.driverIndex[n] = lineup[n];
       progress.driverPoints[n] = points[n];
     }

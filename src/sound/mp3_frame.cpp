@@ -2,6 +2,7 @@
 // bit reservoir, scale factors, Huffman decoding, dequantisation, stereo
 // processing, reordering, alias reduction, IMDCT with overlap, frequency
 // inversion and the polyphase synthesis (mp3_synthesis.cpp).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -666,9 +667,13 @@ bool wholeFrameFollows(SMP3BitStream& s) {
   std::vector<uint8_t> rest(s.buffer + s.bytePosition, s.buffer + s.bufferEnd);
   if (s.file && s.bytesLeft > 0) {
     const long at = std::ftell(s.file);
-    const size_t unread = rest.size();
-    rest.resize(unread + size_t(s.bytesLeft));
-    rest.resize(unread + std::fread(rest.data() + unread, 1, size_t(s.bytesLeft), s.file));
+    uint8_t chunk[16384];
+    for (int32_t left = s.bytesLeft; left > 0;) {
+      const size_t got = std::fread(chunk, 1, std::min(size_t(left), sizeof chunk), s.file);
+      if (got == 0) break;
+      rest.insert(rest.end(), chunk, chunk + got);
+      left -= int32_t(got);
+    }
     if (at < 0 || std::fseek(s.file, at, SEEK_SET) != 0) return true;  // cannot put it back: take no chance
   }
   for (size_t p = 0; p + 4 <= rest.size(); ++p) {

@@ -647,6 +647,15 @@ TEST_F(SettingsTest, ADamagedFileIsKeptBesideTheNewOneAndThePlayerIsTold) {
   EXPECT_EQ(dir.read("system/stone.ini.bad2"), cut);
   EXPECT_EQ(dir.read("system/stone.ini.bad"), noise);
 
+  // Copies go up to ".bad99": with every number below it taken, that one is used.
+  for (int n = 3; n <= 98; ++n) dir.write("system/stone.ini.bad" + std::to_string(n), "taken");
+  writeFile(cut);
+  ::testing::internal::CaptureStderr();
+  startRaceObject();
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kept as .\\system\\stone.ini.bad99,"), std::string::npos);
+  EXPECT_EQ(dir.read("system/stone.ini.bad99"), cut);
+  EXPECT_EQ(dir.read("system/stone.ini.bad98"), "taken");
+
   // With nowhere to keep it, the damaged file is not written over this run.
   for (int n = 3; n <= 99; ++n) dir.write("system/stone.ini.bad" + std::to_string(n), "taken");
   writeFile(cut);

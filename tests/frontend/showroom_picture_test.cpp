@@ -173,8 +173,12 @@ TEST_F(ShowroomPicture, TheFloorUnderTheTruckWearsNoPlaceholder) {
       SCOPED_TRACE(std::string(screens[screen]) + " " + rendererName(renderer));
       ASSERT_NO_FATAL_FAILURE(start(renderer, kSkyBlue));
       if (screen == 0) openGarage();
-      if (screen == 1) ASSERT_NO_FATAL_FAILURE(openDealerSheet());
-      if (screen == 2) ASSERT_NO_FATAL_FAILURE(openLights());
+      if (screen == 1) {
+        ASSERT_NO_FATAL_FAILURE(openDealerSheet());
+      }
+      if (screen == 2) {
+        ASSERT_NO_FATAL_FAILURE(openLights());
+      }
       ASSERT_EQ(gSituation.vehicleCount, 1) << "a truck on show";
       const SPicture p = shot(renderer, screens[screen]);
       stop();

@@ -329,6 +329,90 @@ TEST_F(Profiles, StoredValuesOutsideTheirRangesAreTheDefaults) {
   EXPECT_EQ(gRace.getMyView(0, -1), 1);
 }
 
+// A stored series entry whose numbers cannot be read keeps its series, with
+// those numbers at their defaults, and says so; so does a stored line-up
+// index that names no driver (a roster driver 0..159, -1 the player, -2 a
+// substitute), which becomes the substitute driver's.
+class ProfileSeries : public Profiles {
+ protected:
+  ProfileSeries() {
+    gRace.seriesCount = 1;
+    gRace.series[0] = SSeriesInfo{};
+    std::strcpy(gRace.series[0].fileName, "lakecup.ini");
+  }
+  ~ProfileSeries() override { gRace.seriesCount = 0; }
+  // Reads a profile with the given entries; what the debug output said.
+  std::string readSeries(const std::string& entries) {
+    ::testing::internal::CaptureStderr();
+    read("[Players]\nprofileCount=1\n[Profile_0]\nname=Ann\nseriesCount=1\n" + entries);
+    return ::testing::internal::GetCapturedStderr();
+  }
+};
+
+TEST_F(ProfileSeries, AnEntryWhoseNumbersCannotBeReadKeepsItsSeries) {
+  const struct Case {
+    const char* entry;
+    int events, completed;
+    bool told;
+  } cases[] = {
+      {"lakecup nan nan", 0, 0, true},   {"lakecup 3 nan", 3, 0, true},   {"lakecup 3", 3, 0, true},
+      {"lakecup", 0, 0, true},           {"lakecup x 2", 0, 0, true},     {"lakecup 3 99999999999", 3, 0, true},
+      {"lakecup 3 2", 3, 2, false},      {"lakecup 0 1", 0, 1, false},    {"LakeCup 2 0", 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const std::string said = readSeries(std::string("Series_0=") + c.entry + "\n");
+    ASSERT_EQ(gRace.profileCount, 1);
+    EXPECT_EQ(gRace.profiles[0].seriesProgress[0].eventsDone, c.events);
+    EXPECT_EQ(gRace.profiles[0].seriesCompleted[0], c.completed);
+    if (c.told) EXPECT_NE(said.find("Series_0"), std::string::npos) << said;
+    else EXPECT_EQ(said.find("Series_0"), std::string::npos) << said;
+    // The progress that was read is saved again.
+    const std::string text = written();
+    if (c.events > 0 || c.completed > 0) {
+      EXPECT_NE(text.find("seriesCount=1"), std::string::npos) << text;
+      EXPECT_NE(text.find("Series_0=lakecup " + std::to_string(c.events) + " " + std::to_string(c.completed)),
+                std::string::npos)
+          << text;
+    }
+  }
+  // An entry that names no series is told, not dropped in silence.
+  const std::string said = readSeries("Series_0=\n");
+  EXPECT_NE(said.find("Series_0"), std::string::npos) << said;
+}
+
+TEST_F(ProfileSeries, LineUpIndicesThatNameNoDriverAreTheSubstitutes) {
+  const struct Case {
+    const char* index;
+    int expected;
+    bool told;
+  } cases[] = {
+      {"999", -2, true}, {"-5", -2, true}, {"2147483647", -2, true}, {"-2147483648", -2, true}, {"160", -2, true},
+      {"-3", -2, true},  {"159", 159, false}, {"0", 0, false},         {"-1", -1, false},       {"-2", -2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const std::string said =
+        readSeries(std::string("Series_0=lakecup 2 0\nSeries_0_Driver_Indices=-1 ") + c.index +
+                   " 1 2 3 4 5 6\nSeries_0_Driver_Points=10 8 6 5 4 3 2 1\n");
+    const SProfile::SSeriesProgress& progress = gRace.profiles[0].seriesProgress[0];
+    EXPECT_EQ(progress.eventsDone, 2);
+    EXPECT_EQ(progress.driverIndex[0], -1);
+    EXPECT_EQ(progress.driverIndex[1], c.expected);
+    EXPECT_EQ(progress.driverIndex[2], 1);
+    EXPECT_EQ(progress.driverPoints[1], 8);
+    if (c.told) EXPECT_NE(said.find("Series_0_Driver_Indices"), std::string::npos) << said;
+    else EXPECT_EQ(said.find("Series_0_Driver_Indices"), std::string::npos) << said;
+  }
+  // A line-up that is not eight numbers is none (a roster driver 0, no
+  // points), and told.
+  const std::string said = readSeries(
+      "Series_0=lakecup 2 0\nSeries_0_Driver_Indices=-1 2 nan 4 5 6 7 8\nSeries_0_Driver_Points=10 8 6 5 4 3 2 1\n");
+  EXPECT_EQ(gRace.profiles[0].seriesProgress[0].driverIndex[0], 0);
+  EXPECT_EQ(gRace.profiles[0].seriesProgress[0].driverPoints[0], 10);
+  EXPECT_NE(said.find("Series_0_Driver_Indices"), std::string::npos) << said;
+}
+
 // A settings file on disk, as the game writes it, for what a damaged one gives.
 class ProfilesOnDisk : public Profiles {
  protected:

@@ -48,6 +48,14 @@ void copyField(char* out, size_t outSize, const uint8_t* field, size_t width) {
   out[n] = 0;
 }
 
+// Reads a header's text field of kPodCommentSize bytes at the reader's
+// position into out, and moves past it; out is empty when the header ends first.
+void readCommentField(CByteReader& r, char* out, size_t outSize) {
+  uint8_t field[kPodCommentSize];
+  if (r.bytes(field, sizeof field)) copyField(out, outSize, field, sizeof field);
+  else if (outSize) out[0] = 0;
+}
+
 // True when the stretch offset..offset+size lies inside a file of fileSize bytes.
 bool insideFile(int64_t offset, int64_t size, int64_t fileSize) {
   return offset >= 0 && size >= 0 && offset + size <= fileSize;
@@ -208,16 +216,13 @@ bool CPodFile::readPod3(SMountState& m) {
   CByteReader r(header, sizeof header);
   r.skip(4);
   mHeaderChecksum = r.u32();
-  copyField(mComment, sizeof mComment, r.current(), kPodCommentSize);
-  r.skip(kPodCommentSize);
+  readCommentField(r, mComment, sizeof mComment);
   int32_t count = r.s32();
   mAuditCount = r.s32();
   mFirstOrder = r.s32();
   mSecondOrder = r.s32();
-  copyField(mAuthor, sizeof mAuthor, r.current(), kPodCommentSize);
-  r.skip(kPodCommentSize);
-  copyField(mCopyright, sizeof mCopyright, r.current(), kPodCommentSize);
-  r.skip(kPodCommentSize);
+  readCommentField(r, mAuthor, sizeof mAuthor);
+  readCommentField(r, mCopyright, sizeof mCopyright);
   mDirectoryOffset = r.s32();
   mDirectoryChecksum = r.u32();
   int32_t nameBlockSize = r.s32();
@@ -255,8 +260,7 @@ bool CPodFile::readPod2(SMountState& m) {
   if (!m.read(header, sizeof header)) return m.ioError();
   CByteReader r(header, sizeof header);
   r.skip(8);
-  copyField(mComment, sizeof mComment, r.current(), kPodCommentSize);
-  r.skip(kPodCommentSize);
+  readCommentField(r, mComment, sizeof mComment);
   int32_t count = r.s32();
   mAuditCount = r.s32();
   mVersion = kVersionPod2;

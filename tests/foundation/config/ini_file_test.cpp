@@ -225,6 +225,57 @@ TEST_F(IniFileTest, FileThatCannotBeCreatedReportsFailure) {
   EXPECT_EQ(gIni.writeProfileString("A", "x", "1", ""), 0);
 }
 
+// A save that fails after its temporary file was written (here the file's
+// name is taken by a folder just before the temporary takes it) reports the
+// failure and leaves no temporary file behind.
+std::string gFolderInTheWay;
+void putFolderInTheWay(EReplaceStep step) {
+  if (step != EReplaceStep::kClosed || gFolderInTheWay.empty()) return;
+  std::filesystem::remove(gFolderInTheWay);
+  std::filesystem::create_directories(gFolderInTheWay + "/inside");
+}
+
+TEST_F(IniFileTest, AFailedSaveLeavesNoTemporaryFile) {
+  writeFile("[A]\nx=1\n");
+  gFolderInTheWay = dir.file("system/test.ini");
+  setReplaceStepHook(putFolderInTheWay);
+  const int single = gIni.writeProfileString("A", "x", "2", kFile);
+  setReplaceStepHook(nullptr);
+  EXPECT_EQ(single, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("system/test.ini")));
+  EXPECT_FALSE(fileExists("system/test.inx")) << "the temporary file of the failed save";
+
+  // The same through an update of several values.
+  std::filesystem::remove_all(dir.file("system/test.ini"));
+  writeFile("[A]\nx=1\n");
+  CIniFile ini(kFile, "A");
+  ini.beginUpdate();
+  ini.setString("x", "3");
+  ini.setString("y", "4");
+  setReplaceStepHook(putFolderInTheWay);
+  const int update = ini.endUpdate();
+  setReplaceStepHook(nullptr);
+  gFolderInTheWay.clear();
+  EXPECT_EQ(update, 0);
+  EXPECT_FALSE(fileExists("system/test.inx")) << "the temporary file of the failed update";
+}
+
+// "[]" opens the section whose name is empty: its keys are its own, not the
+// section's before it, and it is found and written as any other.
+TEST_F(IniFileTest, AnEmptySectionNameIsASection) {
+  writeFile("[A]\nk=1\n[]\nk=2\n");
+  EXPECT_EQ(get("", "k"), "2");
+  EXPECT_EQ(get("A", "k"), "1");
+  EXPECT_EQ(gIni.writeProfileString("", "k", "3", kFile), 1);
+  EXPECT_EQ(readFile(), "[A]\nk=1\n[]\nk=3\n");
+  // A file of that section alone holds settings.
+  writeFile("[]\nk=2\n");
+  CIniFile ini(kFile, "");
+  EXPECT_TRUE(ini.holdsSections());
+  writeFile("k=2\n[\n");
+  EXPECT_FALSE(ini.holdsSections()) << "no line opens a section";
+}
+
 TEST_F(IniFileTest, ValuesAndNamesCannotInjectLinesOrSections) {
   writeFile("[A]\nx=1\n[B]\ny=2\n");
   EXPECT_EQ(gIni.writeProfileString("A", "x", "evil\n[B]\r\ny=666\t\x7f", kFile), 1);
