@@ -171,7 +171,7 @@ void raceProgressChanged(CNetGame& game) {
   for (int i = 0; i < game.playerCount; ++i) netLog("  player %d finished %d", i, int(game.players[i].progress));
   ++gProgressSerial;
   gLastProgressChange = gNetClock;
-  if (netGameHooks().chatStatusChanged) netGameHooks().chatStatusChanged(game);
+  if (netGameHooks().chatStatusChanged) netGameHooks().chatStatusChanged(game, false);
 }
 
 void sendRaceProgressPacket(CNetGame& game, int connection) {
@@ -183,7 +183,7 @@ void sendRaceProgressPacket(CNetGame& game, int connection) {
     packet.start(29);
     packet.length = 24;
     packet.put32(8, gProgressSerial);
-    packet.put32(12, gRaceTimeLeft);
+    packet.put32(12, gRaceEndTimer);
     packet.put32(16, gRaceHooks.bombFuse());
     packet.put16(20, uint16_t(int16_t(gRaceHooks.bombHolder())));
     const int blown = c.progressAcked > gBlownSerial ? -1 : gBlownPlayer;
@@ -192,7 +192,7 @@ void sendRaceProgressPacket(CNetGame& game, int connection) {
     packet.start(28);
     packet.length = 16;
     packet.put32(8, gProgressSerial);
-    packet.put32(12, gRaceTimeLeft);
+    packet.put32(12, gRaceEndTimer);
   } else {
     packet.start(27);
     packet.length = 32;

@@ -253,7 +253,7 @@ void onProgress(CNetGame& game, const IpAddrPort& from, const SNetPacket& packet
     }
     case 28:
       sendProgressAck(game, from);
-      if (racing && serial > before) gRaceTimeLeft = lessPing(packet.i32(12), pingShare(game));
+      if (racing && serial > before) gRaceEndTimer = lessPing(packet.i32(12), pingShare(game));
       return;
     case 29: {
       sendProgressAck(game, from);
@@ -271,7 +271,7 @@ void onProgress(CNetGame& game, const IpAddrPort& from, const SNetPacket& packet
       }
       const float share = pingShare(game);
       netRaceHooks().setBombFuse(lessPing(packet.i32(16), share));
-      gRaceTimeLeft = lessPing(packet.i32(12), share);
+      gRaceEndTimer = lessPing(packet.i32(12), share);
       if (!holderValid || game.players[holder].state.connection != game.myConnection) gBombPassTarget = -1;
       return;
     }

@@ -759,7 +759,7 @@ void addChatHooks(SNetGameHooks& hooks) {
     const int index = findChatClientByAddress(game, from);
     if (index >= 0) recordChatUserPing(game, index, netClockAgo(ping));
   };
-  hooks.chatStatusChanged = [](CNetGame& game) { game.broadcastChatStatus(false); };
+  hooks.chatStatusChanged = [](CNetGame& game, bool force) { game.broadcastChatStatus(force); };
   hooks.setChatHostNick = [](CNetGame& game, const char* nick, bool knock) {
     copyText(gChatGameHost, sizeof gChatGameHost, nick ? nick : "");
     if (knock && nick && nick[0]) sendIrcLine("PRIVMSG %s :^KNOCK", nick);

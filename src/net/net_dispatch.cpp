@@ -271,7 +271,7 @@ void onJoinAccept(CNetGame& game, const IpAddrPort& from, const SNetPacket& pack
     if (known < 0 || known == game.myConnection) game.connections[game.myConnection].address = seen;
   }
   game.applyNewGameSettings(block, false);
-  notifyChatAndPresence(game);
+  notifyChatAndPresence(game, true);
 }
 
 void onJoinRefused(CNetGame& game, const SNetPacket& packet, int sender) {

@@ -114,8 +114,10 @@ struct SNetGameHooks {
   // search's entries take the round trip (seconds) and the time.
   void (*pingReplied)(CNetGame& game, const IpAddrPort& from, float ping, int32_t time) = nullptr;
   // The chat status changed (a game, its settings or its host nick): the
-  // chat client refreshes and broadcasts it.
-  void (*chatStatusChanged)(CNetGame& game) = nullptr;
+  // chat client refreshes and broadcasts it. `force` announces it at once,
+  // however recently the last status went out (an accepted join, a race
+  // start); otherwise a status less than a second old waits.
+  void (*chatStatusChanged)(CNetGame& game, bool force) = nullptr;
   // The host nick of the chat status ("" none); with `knock`, the chat
   // client tells that host to expect this machine.
   void (*setChatHostNick)(CNetGame& game, const char* nick, bool knock) = nullptr;

@@ -325,7 +325,7 @@ bool CNetGame::syncPlayers(int code, char* message, int size) {
     netLog("CNetGame::sync(%d)", code);
     state = 4;
     updateNetClock();
-    if (netGameHooks().chatStatusChanged) netGameHooks().chatStatusChanged(*this);
+    if (netGameHooks().chatStatusChanged) netGameHooks().chatStatusChanged(*this, true);
     resetRaceState(*this);
     if (myConnection >= 0 && myConnection < connectionCount) connections[myConnection].syncCode = code;
     if (netGameHooks().syncStarted) netGameHooks().syncStarted(*this);

@@ -103,8 +103,10 @@ int playerCmpFunc(const SNetPlayerState& a, const SNetPlayerState& b);
 // The check value of a game password (0 for none).
 int32_t gamePasswordCheck(const char* text);
 int32_t currentGamePasswordCheck();
-// Tells the chat and presence services that the game's state changed.
-void notifyChatAndPresence(CNetGame& game);
+// Tells the chat and presence services that the game's state changed: the
+// chat status is broadcast (at once with `forceStatus`) and the presence
+// location published.
+void notifyChatAndPresence(CNetGame& game, bool forceStatus = false);
 
 // ---------------------------------------------------------------- the handlers
 

@@ -137,8 +137,8 @@ void rebuildConnections(CNetGame& game, const SNetAddressEntry* list, int count,
 
 }  // namespace
 
-void notifyChatAndPresence(CNetGame& game) {
-  if (netGameHooks().chatStatusChanged) netGameHooks().chatStatusChanged(game);
+void notifyChatAndPresence(CNetGame& game, bool forceStatus) {
+  if (netGameHooks().chatStatusChanged) netGameHooks().chatStatusChanged(game, forceStatus);
   if (netGameHooks().publishPresence) netGameHooks().publishPresence(game);
 }
 

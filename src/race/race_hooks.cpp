@@ -170,12 +170,11 @@ void gameUiHook() {}
 namespace {
 
 // A time-limited race lasts the running mission's limit, else the one its
-// runner set (its laps in minutes): the race-end timer starts from it.
+// runner set (its laps in minutes): the race start sets the race-end timer
+// from it.
 bool raceTimeLimit(int64_t& seconds) {
   if (!isTimeLimitedRaceType(raceType)) return false;
   seconds = gMissionManager.active ? int64_t(gMissionManager.getTimeLimit()) * 60 : gRace.raceTimeLimit;
-  const int64_t units = std::clamp<int64_t>(seconds, 0, INT32_MAX / 65536) * 65536;
-  gRaceEndTimer = int32_t(units);
   return true;
 }
 

@@ -49,7 +49,6 @@ int32_t gRaceEndCode = kRaceNotStarted;
 int32_t gRaceRunning = 0;
 int32_t gRaceOver = 0;
 int32_t gRaceOverTimer = kRaceOverCountdown;
-int32_t gRaceEndTimer = 0;
 int32_t gFrameTimeCap = kFrameTimeCap;
 int32_t gRaceClock = 0;
 

@@ -34,7 +34,6 @@ extern int32_t gRaceEndCode;     // 0 before the loop, 1 racing, then the end co
 extern int32_t gRaceRunning;     // 1 from the end of loading until the teardown
 extern int32_t gRaceOver;        // set when the race is over; the race-over countdown runs
 extern int32_t gRaceOverTimer;   // 1/65536 s left of the race-over countdown
-extern int32_t gRaceEndTimer;    // 1/65536 s until the race is over; 0 = not running
 extern int32_t gFrameTimeCap;    // the longest frame the clock counts (a quarter second)
 extern int32_t gRaceClock;       // 1/65536 s since the first frame: the sum of gFrameTime
 

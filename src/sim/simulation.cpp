@@ -109,7 +109,7 @@ void startRace() {
   int64_t seconds = 0;
   if (simRaceHooks().raceTimeLimit && simRaceHooks().raceTimeLimit(seconds)) {
     const int64_t units = seconds * 65536;
-    gRaceTimeLeft = int32_t(units > INT32_MAX ? INT32_MAX : units < 0 ? 0 : units);
+    gRaceEndTimer = int32_t(units > INT32_MAX ? INT32_MAX : units < 0 ? 0 : units);
   }
   for (int i = 0; i < gSituation.vehicleCount; ++i) {
     CVehicle& vehicle = gSituation.vehicles[i];

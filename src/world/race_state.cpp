@@ -20,7 +20,7 @@ float gTrackLength = 0.0f;
 int32_t gWeatherMask = 0xFFFF;
 
 float gStartCountdown = 3.0f;
-int32_t gRaceTimeLeft = 0;
+int32_t gRaceEndTimer = 0;
 int32_t gVcrPlayback = 0;
 int32_t gVcrActive = 0;
 int32_t gReplayEffectsHeld = 0;

@@ -35,7 +35,10 @@ extern int32_t gWeatherMask;   // bit n allows weather type n
 
 // The race's clocks and settings that the simulation and the scene read.
 extern float gStartCountdown;   // seconds of the start countdown; 3.0 at start
-extern int32_t gRaceTimeLeft;   // 1/65536 s left of a time-limited race
+// 1/65536 s until the race is over, 0 = not running: the race start sets it
+// for a time-limited race, finishes and the event script set it, the race
+// loop counts it down and a network client takes the host's.
+extern int32_t gRaceEndTimer;
 extern int32_t gVcrPlayback;    // 1 while a replay plays back under the VCR controls
 extern int32_t gRealFrameTime;  // the frame time before a pausing menu zeroes it (1/65536 s)
 extern int lapCount;            // lap count of the next race

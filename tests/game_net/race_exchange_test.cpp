@@ -68,7 +68,7 @@ class RaceExchangeTest : public NetProtocolTest {
     racetime = raceStartTime = 0.0f;
     gStartCountdown = 7.0f;
     gFrameTime = kSixtieth;
-    gRaceTimeLeft = 0;
+    gRaceEndTimer = 0;
     checkpointCount = 0;
     gSituation.vehicleCount = 3;
     for (int i = 0; i < 3; ++i) {
@@ -347,7 +347,7 @@ TEST_F(RaceExchangeTest, KingOfTheHillTimeLosesHalfThePing) {
   p.put32(12, 10 * 65536);
   server.send(p);
   poll(0.02);
-  EXPECT_EQ(gRaceTimeLeft, 10 * 65536 - 16384);
+  EXPECT_EQ(gRaceEndTimer, 10 * 65536 - 16384);
   server.collect();
   EXPECT_EQ(server.take(30).size(), 1u);
 }

@@ -190,6 +190,16 @@ TEST_F(NetSyncTest, RequestIntervalGrowsByThirtyPercentUpToTwoSeconds) {
   EXPECT_NEAR(double(t.back() - t[t.size() - 2]) / double(kTicksPerSecond), 2.0, 0.03);
 }
 
+TEST_F(NetSyncTest, TheRaceStartAnnouncesTheChatStatusAtOnce) {
+  SScriptedClient alpha(game), beta(game);
+  hostWithTwo(alpha, beta);
+  scriptPages({&alpha, &beta});
+  recordChatStatus();
+  ASSERT_TRUE(gNetGame.syncPlayers(1, message, sizeof message)) << message;
+  ASSERT_FALSE(chatStatusCalls().empty());
+  EXPECT_TRUE(chatStatusCalls().front()) << "the first meeting point starts the race";
+}
+
 TEST_F(NetSyncTest, ClientInStateFourReachesTheFifthPointAtOnce) {
   ScriptedPeer server(game);
   joinPeer(server);

@@ -268,4 +268,16 @@ TEST_F(JoinClient, AnAcceptPutsTheClientInTheLobbyWithTheServersSettings) {
   EXPECT_EQ(nettest::fake().postedCount("Track changed"), 0) << "the accept shows no changes";
 }
 
+TEST_F(JoinClient, TheChatStatusGoesAtOnceWhenAcceptedAndWaitsItsSecondOnOtherChanges) {
+  nettest::recordChatStatus();
+  ScriptedPeer server(game);
+  joinPeer(server);
+  const std::vector<bool>& calls = nettest::chatStatusCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_TRUE(calls.back()) << "accepted into a game: the status is announced at once";
+  nettest::chatStatusCalls().clear();
+  gNetGame.setGamePassword("secret");
+  EXPECT_EQ(nettest::chatStatusCalls(), std::vector<bool>{false}) << "a settings change waits its second";
+}
+
 }  // namespace

@@ -254,6 +254,20 @@ class ScriptedPeer {
   std::map<int32_t, SPartial> partials;
 };
 
+// The chat status announcements the network game asks for, each with its
+// force flag, recorded in place of the chat client once `recordChatStatus`
+// ran (the fixture's SetUp puts the real hooks back).
+inline std::vector<bool>& chatStatusCalls() {
+  static std::vector<bool> calls;
+  return calls;
+}
+inline void recordChatStatus() {
+  chatStatusCalls().clear();
+  SNetGameHooks hooks = netGameHooks();
+  hooks.chatStatusChanged = [](CNetGame&, bool force) { chatStatusCalls().push_back(force); };
+  setNetGameHooks(hooks);
+}
+
 // A player as a peer describes it.
 inline SNetPlayerState peerPlayer(const char* name, const char* truck, int32_t checksum, int local = 0) {
   SNetPlayerState p;

@@ -20,7 +20,6 @@ class RaceTimeLimit : public ::testing::Test {
   ~RaceTimeLimit() override {
     racetime = raceStartTime = 0.0f;
     raceType = 0;
-    gRaceTimeLeft = 0;
     gRaceEndTimer = 0;
     gRace.raceTimeLimit = 300;
     gMissionManager = CMissionManager();
@@ -50,11 +49,9 @@ TEST_F(RaceTimeLimit, TimeLimitedRacesGetTheirTimeAtTheStart) {
     gMissionManager.active = c.missionActive;
     gMissionManager.missionCount = 1;
     gMissionManager.missions[0].timeLimit = c.missionMinutes;
-    gRaceTimeLeft = -1;
     gRaceEndTimer = -1;
     startRace();
-    EXPECT_EQ(gRaceTimeLeft, c.timeLeft);
-    EXPECT_EQ(gRaceEndTimer, c.timeLeft) << "the race-end timer counts the same time down";
+    EXPECT_EQ(gRaceEndTimer, c.timeLeft);
   }
 }
 
@@ -67,10 +64,8 @@ TEST_F(RaceTimeLimit, TheStartTakesTheLimitTheRunnerSet) {
     racetime = 1.0f;
     raceType = kRaceTypeBombTag;
     gRace.raceTimeLimit = laps * kLapTimeLimitSeconds;
-    gRaceTimeLeft = -1;
-    gRaceEndTimer = 0;
+    gRaceEndTimer = -1;
     startRace();
-    EXPECT_EQ(gRaceTimeLeft, laps * 60 * 65536);
     EXPECT_EQ(gRaceEndTimer, laps * 60 * 65536) << "the race ends when its time is up";
   }
 }

@@ -47,7 +47,7 @@ class SimScene : public ::testing::Test {
     bonusLapFlag = 1;
     raceType = 0;
     gStartCountdown = 3.0f;
-    gRaceTimeLeft = 0;
+    gRaceEndTimer = 0;
     gReplayState = 0;
     gVcrPlayback = 0;
     gNetGame.role = 0;

@@ -239,7 +239,7 @@ TEST_F(RaceStart, ASecondStartChangesNothing) {
   EXPECT_EQ(player().xm.gear, 2);
   EXPECT_EQ(computer().ap.autopilot, 0);
   EXPECT_EQ(bonusLapFlag, 0);
-  EXPECT_EQ(gRaceTimeLeft, 0);
+  EXPECT_EQ(gRaceEndTimer, 0);
 }
 
 TEST_F(RaceStart, RaceTypeNoneNeverStartsByItself) {
@@ -295,17 +295,17 @@ TEST_F(RaceStart, TimeLimitedRacesGetTheirTimeAtTheStart) {
     current = &c;
     raceStartTime = 0.0f;
     racetime = 1.0f;
-    gRaceTimeLeft = -1;
+    gRaceEndTimer = -1;
     startRace();
-    EXPECT_EQ(gRaceTimeLeft, c.timeLeft);
+    EXPECT_EQ(gRaceEndTimer, c.timeLeft);
   }
   // Without the race's hook a race has no time limit.
   setSimRaceHooks(SSimRaceHooks{});
   raceStartTime = 0.0f;
-  gRaceTimeLeft = -1;
+  gRaceEndTimer = -1;
   raceType = 4;
   startRace();
-  EXPECT_EQ(gRaceTimeLeft, -1);
+  EXPECT_EQ(gRaceEndTimer, -1);
 }
 
 TEST_F(RaceStart, ComputerDriversTakeOverUnlessAReplayPlaysOutsideANetworkGame) {
