@@ -182,8 +182,11 @@ void afterSituationReset(int keepObjects) {
   aiResetHook();
   gEventScript.clear();
   gEventManager.clearFlags();
-  // The level reset between races (the front end's) starts the mission's level state afresh.
-  if (keepObjects) gMissionManager.resetLevelState();
+  // A level that goes with its objects (a load, the shutdown) takes the
+  // mission's level state with it, so each run of a mission starts afresh;
+  // a reset that keeps the objects keeps the run's objectives, secrets and
+  // rewards for the results screens after the race.
+  if (!keepObjects) gMissionManager.resetLevelState();
 }
 
 const SSituationListener kSituationListener = [] {

@@ -217,7 +217,9 @@ void tearDown() {
 
   if (gEdFont) gEdFont->setAcceleration(0);
   CMini3D::resetTextureCache();
-  gSituation.reset(0);
+  // The models go; the objects stay until the next level replaces them, and
+  // with them the mission's results, which the screens after the race show.
+  gSituation.reset(1);
   gSimList.count = 0;
   gPlayerVehicle = gViewVehicle = nullptr;
   gMainView.vehicle = gSecondView.vehicle = nullptr;

@@ -1307,6 +1307,49 @@ TEST_F(QuickRaceRun, APlayerPlaysTheSampleMissionAndCollectsItsRewardsOnce) {
   EXPECT_NE(settings.find("Mission_0=gates\n"), std::string::npos);
 }
 
+// The sample mission completed, then "Retry Mission" instead of saving: the
+// second run starts from no objective met, no secret found and no reward
+// listed, and is completed again with the same reward.
+TEST_F(QuickRaceRun, ARetriedMissionStartsAfreshAndIsCompletedAgain) {
+  const std::string folder = game.path();
+  gMissionDriving = true;
+  const auto completed = [] {
+    if (!gMissionManager.allObjectivesMet()) return std::string("the mission was not completed");
+    if (gMissionManager.rewardMoney != 5000) return "the reward listed is " + std::to_string(gMissionManager.rewardMoney);
+    if (gMissionManager.secretsFound != 1) return "secrets found: " + std::to_string(gMissionManager.secretsFound);
+    return expectTitles({"Save Results", "Retry Mission"});
+  };
+  const auto prepare = [] {
+    if (gCurrentMission != gMissionManager.findMission("gates.msn")) return std::string("not the sample mission");
+    return expectTitles({"Prepare for Mission", "Enlarge Map"});
+  };
+  std::vector<SMenuStep> steps = {
+      {kStateTitle, nullptr, [] { press(28); }},
+      {kStateMainMenu, nullptr, [] { clickRowTitled("Career"); }},
+      {48, nullptr,
+       [] {
+         if (gRace.getMyTruckCount(0, 1) == 0 && gRace.giveTruck(0, 0, 0) != 0) fail("no truck for the career");
+         gGameMode = kModeCareer;
+         gSingleUI->changeState(200);
+       }},
+      {200, [] { return expectTitles({"Alaska : Village Rescue"}); }, [] { press(28); }},
+      {201, prepare, [] { press(28); }},
+      {206, nullptr, [] { press(28); }},
+      {204, completed, [] { clickRowTitled("Retry Mission"); }},
+      {201,
+       [] {
+         // Between the runs the first run's results are still those shown.
+         return gMissionManager.allObjectivesMet() ? std::string() : std::string("the results went before the retry");
+       },
+       [] { press(28); }},
+      {206, nullptr, [] { press(28); }},
+      {204, completed, [] { gSingleUI->changeState(kStateMainMenu); }},
+      {kStateMainMenu, nullptr, [] { press(1); }},
+      {kStateExitQuestion, nullptr, [] { press(28); }},
+  };
+  EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
+}
+
 // ---------------------------------------------------------------- a racing team's qualifier
 
 // A career player with the sample Chevrolet hauler, whom the first racing
