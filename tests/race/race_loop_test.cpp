@@ -183,12 +183,13 @@ TEST_F(SampleRace, LoadsRunsAndEndsOneFrameAfterTheEndTimerWithAnEmptyWorld) {
   EXPECT_EQ(gRaceEndTimer, 0);
   EXPECT_EQ(gRaceOver, 0);
   EXPECT_EQ(gRaceOverTimer, kRaceOverCountdown);
-  // Torn down to an empty world.
+  // Torn down: nothing runs or is simulated and the models are released; the
+  // objects (and the mission's results with them) stay until the next load.
   EXPECT_EQ(gRaceRunning, 0);
-  EXPECT_EQ(gSituation.vehicleCount, 0);
-  EXPECT_EQ(gSituation.boxCount, 0);
   EXPECT_EQ(gSimList.count, 0);
   EXPECT_EQ(gPlayerVehicle, nullptr);
+  EXPECT_EQ(gSituation.vehicleCount, 2);
+  EXPECT_EQ(gObjectModels->count, 0);
 }
 
 TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
