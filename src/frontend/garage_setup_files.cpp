@@ -148,7 +148,7 @@ int loadGarageSettings(CSinglePlayerUI& ui, const char* fileName) {
   // A missing or damaged line keeps what the profile holds; a tyre cut
   // outside the four known ones too.
   if (found[kLineTire] && value[kLineTire] >= 0 && value[kLineTire] <= 3) gRace.setMyTireCut(p, value[kLineTire]);
-  if (found[kLineTransmission]) gRace.setMyAutoShift(p, value[kLineTransmission] != 0 ? 1 : 0);
+  if (found[kLineTransmission]) gRace.setMyAutoShift(p, value[kLineTransmission]);
   CSlider3D* sliders[kSetupLineCount] = {nullptr,           nullptr,           nullptr,
                                          &ui.springsSlider, &ui.axleRatioSlider, &ui.brakeBalanceSlider,
                                          &ui.torqueSplitSlider, &ui.handlingSlider};

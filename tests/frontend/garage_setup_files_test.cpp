@@ -98,8 +98,9 @@ TEST_F(GarageSetupFiles, DamagedLinesKeepTheProfilesValues) {
       {"version=1\ntireType=-1\ntransmission=0\nhandlingBalance=30\n", 2, 0, 30.0f},
       // values that are not whole numbers, keys of other spelling
       {"version=1\ntireType=1x\ntransmission=\nHandlingBalance=90\nhandlingBalance=45.5\n", 2, 1, 55.0f},
-      // any non-zero transmission is the automatic gearbox
-      {"transmission=-3\n", 2, 1, 55.0f},
+      // the transmission goes to the profile as it stands (any non-zero
+      // value drives the automatic gearbox)
+      {"transmission=-3\n", 2, -3, 55.0f},
       // CR LF line ends
       {"tireType=0\r\nhandlingBalance=40\r\n", 0, 1, 40.0f},
   };
