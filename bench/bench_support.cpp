@@ -168,7 +168,7 @@ int32_t countLitList(const SLitVertex*, int32_t v, const uint16_t*, int32_t t, u
 int32_t countScreenList(const SD3DTLVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) {
   return countList(v, t);
 }
-int32_t countProjectedList(const STLVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) {
+int32_t countProjectedList(STLVertex*, int32_t v, const uint16_t*, int32_t t, uint32_t) {
   return countList(v, t);
 }
 // Any entry, whatever it takes: done, or refused.
