@@ -16,6 +16,11 @@
 // keeps to the real one, and the first finisher announced on each side is
 // the one the results table puts first.
 //
+// A draws through the OpenGL driver, B through the software renderer: the
+// statistics page each writes after the first race shows its title, its
+// status line and its three icon buttons as the front end draws them, with
+// nothing that the race drew or set left over them.
+//
 // The races run on the real clock (about a minute each), so the suite is
 // disabled in the per-suite runs; CTest runs it as
 // multiplayer_two_installs_lan, in a private network namespace where one
@@ -98,6 +103,66 @@ std::string lanTestDisplayShown(const std::string& path) {
   if (yellow < 40) missing += "no timing panel (" + std::to_string(yellow) + " yellow pixels top left) ";
   if (dial < 2000) missing += "no gauges (" + std::to_string(dial) + " dial pixels bottom left)";
   return missing;
+}
+
+// The race statistics page in a window's picture (640 x 480), as the
+// front end draws it with the sample install's art: the title "Race
+// Results" in (50, 150, 170) at (8, 8); the status line above the buttons
+// with its prefix "Race Results" in (150, 200, 200) and the focused
+// button's label "Back to Lobby" in (30, 200, 30); the three icon buttons
+// at the bottom of the screen (8 + 48 k, 424): "Back to Lobby" focused
+// (white glow, its icon darkened: a neutral grey), "Race Results" and
+// "Individual Bests" with their green icons over the face; and black far to
+// the right of them. An empty answer when all of it is there; else what is not.
+std::string lanTestStatisticsShown(const std::string& path) {
+  CImageFile image;
+  image.setPath(path.c_str());
+  char error[256] = "";
+  if (!image.load(error, sizeof error)) return std::string("cannot read it: ") + error;
+  if (image.width != 640 || image.height != 480) return "not 640 x 480";
+  auto count = [&image](int left, int top, int right, int bottom, bool (*wanted)(int, int, int)) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const uint32_t p = image.getPixel(x, y);
+        n += wanted(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)) ? 1 : 0;
+      }
+    return n;
+  };
+  const struct {
+    const char* what;
+    int left, top, right, bottom;
+    bool (*wanted)(int, int, int);
+    int least, most;  // of the pixels counted
+  } checks[] = {
+      // The pointer rests on the title's first letter.
+      {"the title", 24, 8, 110, 24, [](int r, int g, int b) { return b > r + 60 && g > r + 50; }, 40, 1 << 30},
+      {"the status line's prefix", 8, 400, 110, 424,
+       [](int r, int g, int b) { return std::abs(r - 150) < 40 && std::abs(g - 200) < 40 && std::abs(b - 200) < 40; },
+       60, 1 << 30},
+      {"the focused button's label", 120, 400, 260, 424,
+       [](int r, int g, int b) { return r < 90 && g > 150 && b < 90; }, 60, 1 << 30},
+      // Inside the glow: white glow, then the icon at half black.
+      {"the focused button", 22, 437, 42, 457,
+       [](int r, int g, int b) { return std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 40 && r < 160; }, 390,
+       1 << 30},
+      // Clear of the focused button's glow.
+      {"the \"Race Results\" button", 80, 430, 102, 466,
+       [](int r, int g, int b) { return g > 180 && g > r + 80 && g > b + 50; }, 770, 1 << 30},
+      {"the \"Individual Bests\" button", 108, 430, 150, 466,
+       [](int r, int g, int b) { return g > 180 && g > r + 80 && g > b + 50; }, 1480, 1 << 30},
+      // Beyond the reach of the status line's drifting copies (up to 144
+      // pixels right of its text, drawn through the driver only).
+      {"black right of the buttons", 400, 430, 632, 472, [](int r, int g, int b) { return r + g + b > 30; }, 0, 20},
+  };
+  std::string wrong;
+  for (const auto& c : checks) {
+    const int n = count(c.left, c.top, c.right, c.bottom, c.wanted);
+    if (n < c.least || n > c.most)
+      wrong += std::string(c.what) + " (" + std::to_string(n) + " of " +
+               std::to_string((c.right - c.left) * (c.bottom - c.top)) + " pixels) ";
+  }
+  return wrong;
 }
 
 // The chat's flood limit counts the lines announced on this machine too
@@ -228,6 +293,10 @@ class DISABLED_MultiplayerTwoInstallsLan : public ::testing::Test {
       EXPECT_EQ(run.exitCode, 0) << tool << ": " << run.output;
     }
     EXPECT_EQ(writeSampleMenus(game), "");
+    // The OpenGL driver lies beside the game in the install.
+    std::error_code error;
+    std::filesystem::copy_file(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so", game + "/fwrgl.so", error);
+    EXPECT_FALSE(error) << error.message();
     return game;
   }
   static std::string copyFor(const TempDir& dir, const std::string& game, const std::string& name,
@@ -260,8 +329,8 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
   dir.write("join.txt", std::string(kJoinScript) + kSecondRaceScript + kLeaveScript);
 
   setenv("DUNECREST_LOCK_DIR", (a + "_lock").c_str(), 1);
-  CToolRun host("run_multiplayer", quoted(a) + " --script " + quoted(dir.file("host.txt")) + " --timeout 120 --frames " +
-                                       quoted(dir.file("frames_a")));
+  CToolRun host("run_multiplayer", quoted(a) + " --script " + quoted(dir.file("host.txt")) +
+                                       " --timeout 120 --frames " + quoted(dir.file("frames_a")) + " --renderer fwrgl");
   ASSERT_TRUE(host.started());
   setenv("DUNECREST_LOCK_DIR", (b + "_lock").c_str(), 1);
   const SRun joiner =
@@ -328,13 +397,9 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
   bool alone = false;
   for (size_t i = size_t(rows[0][1]); i < h.size(); ++i) alone = alone || h[i] == "players: Alpha";
   EXPECT_TRUE(alone) << hosted.output;
-  for (const std::string& picture : {dir.file("frames_a/statistics_a.tga"), dir.file("frames_b/statistics_b.tga")}) {
-    CImageFile image;
-    image.setPath(picture.c_str());
-    char error[256] = "";
-    EXPECT_TRUE(image.load(error, sizeof error)) << picture << ": " << error;
-    EXPECT_EQ(image.width, 640);
-  }
+  // The statistics page through either renderer: nothing of the race over its status line and buttons.
+  EXPECT_EQ(lanTestStatisticsShown(dir.file("frames_a/statistics_a.tga")), "") << "fwrgl";
+  EXPECT_EQ(lanTestStatisticsShown(dir.file("frames_b/statistics_b.tga")), "") << "software";
   // Each race on each side: the camera on the side's own truck, the display
   // in its window, the race clock kept to the real one through B's stall,
   // and the first finisher announced where the table puts it.
