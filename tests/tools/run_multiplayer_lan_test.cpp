@@ -27,10 +27,6 @@
 // can be made (tests/tools/private_network.sh).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,25 +38,11 @@
 
 #include "gfx2d/image_file.h"
 #include "support/run_tool.h"
+#include "support/install_copy.h"
 #include "support/sample_menus.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// A UDP port nobody holds now, at or above 1024.
-uint16_t lanTestFreePort() {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t size = sizeof address;
-  uint16_t port = 0;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  if (s >= 0) close(s);
-  return port;
-}
 
 std::vector<std::string> lanTestLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -319,9 +301,9 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
   TempDir dir;
   const std::string game = makeInstall(dir);
   ASSERT_FALSE(HasFailure());
-  const uint16_t portA = lanTestFreePort();
-  uint16_t portB = lanTestFreePort();
-  for (int i = 0; i < 10 && portB == portA; ++i) portB = lanTestFreePort();
+  const uint16_t portA = freeUdpPort(true);
+  uint16_t portB = freeUdpPort(true);
+  for (int i = 0; i < 10 && portB == portA; ++i) portB = freeUdpPort(true);
   ASSERT_TRUE(portA >= 1024 && portB >= 1024 && portA != portB);
   const std::string a = copyFor(dir, game, "a", "Alpha", portA);
   const std::string b = copyFor(dir, game, "b", "Bravo", portB);

@@ -8,10 +8,6 @@
 // real clock (about a minute and a half with the lobby).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,40 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "support/install_copy.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// A UDP port on loopback that was free a moment ago.
-uint16_t bombTagFreePort() {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  uint16_t port = 0;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  if (s >= 0) close(s);
-  return port;
-}
-
-// A copy of the install whose player has the name, with lines added to its settings.
-std::string bombTagInstall(const TempDir& dir, const std::string& from, const std::string& name,
-                           const std::string& player, const std::string& extra) {
-  const std::string to = dir.file(name);
-  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
-  const std::string ini = to + "/system/stone.ini";
-  std::ifstream in(ini);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string section = "[Profile_0]\n";
-  const size_t at = text.find(section);
-  if (at != std::string::npos) text.insert(at + section.size(), "name=" + player + "\n");
-  std::ofstream(ini) << text << extra;
-  return to;
-}
 
 // The holders a side printed ("bomb <name> t=<seconds>[ here]"), nobody left out.
 struct SBombLine {
@@ -106,12 +73,12 @@ class RunRaceBombTag : public ::testing::Test {
 
 TEST_F(RunRaceBombTag, TheBombPassesBetweenTwoInstallsAndBothSeeTheSameHolders) {
   TempDir dir;
-  const uint16_t port = bombTagFreePort();
+  const uint16_t port = freeUdpPort();
   ASSERT_NE(port, 0);
   const std::string game = sInstall->file("game");
   const std::string hostFolder =
-      bombTagInstall(dir, game, "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
-  const std::string clientFolder = bombTagInstall(dir, game, "client", "Visitor", "");
+      namedInstallCopy(dir, game, "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  const std::string clientFolder = namedInstallCopy(dir, game, "client", "Visitor", "");
   CToolRun host("run_race", "--host --players 2 --laps 1 --track sample_tag.sit --lobby-seconds 40 --seconds 150 " +
                                 quoted(hostFolder));
   ASSERT_TRUE(host.started());

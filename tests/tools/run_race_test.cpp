@@ -27,6 +27,7 @@
 #include "gfx2d/image_file.h"
 #include "support/chat_test_server.h"
 #include "support/python_http_server.h"
+#include "support/install_copy.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -417,37 +418,6 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
   EXPECT_NE(missing.output.find("cannot enter"), std::string::npos) << missing.output;
 }
 
-// A UDP port that was free a moment ago.
-uint16_t freeUdpPort() {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  uint16_t port = 0;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  if (s >= 0) close(s);
-  return port;
-}
-
-// A copy of the sample install whose player has the name, with lines added
-// to its settings file.
-std::string installCopy(const TempDir& dir, const std::string& from, const std::string& name,
-                        const std::string& player, const std::string& extra) {
-  const std::string to = dir.file(name);
-  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
-  const std::string ini = to + "/system/stone.ini";
-  std::ifstream in(ini);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string section = "[Profile_0]\n";
-  const size_t at = text.find(section);
-  if (at != std::string::npos) text.insert(at + section.size(), "name=" + player + "\n");
-  std::ofstream(ini) << text << extra;
-  return to;
-}
-
 bool hasLine(const std::string& output, const std::string& line) {
   for (const std::string& l : linesOf(output))
     if (l == line) return true;
@@ -469,8 +439,8 @@ SHostAndClient hostAndJoin(const std::string& game, const std::string& hostOptio
     return runs;
   }
   const std::string hostFolder =
-      installCopy(dir, game, "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
-  const std::string clientFolder = installCopy(dir, game, "client", "Visitor", "");
+      namedInstallCopy(dir, game, "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+  const std::string clientFolder = namedInstallCopy(dir, game, "client", "Visitor", "");
   CToolRun host("run_race", "--host " + hostOptions + " " + quoted(hostFolder));
   if (!host.started()) {
     ADD_FAILURE() << "the host did not start";
@@ -513,8 +483,8 @@ TEST_F(RunRace, TwoProgramsMeetInAChatRoomAndHearEachOther) {
   chatserver::ChatTestServer server(toolsFolder() + "/chat_relay");
   ASSERT_TRUE(server.ok()) << server.failure();
   TempDir dir;
-  const std::string first = installCopy(dir, game(), "first", "Dusty", "");
-  const std::string second = installCopy(dir, game(), "second", "Rusty", "");
+  const std::string first = namedInstallCopy(dir, game(), "first", "Dusty", "");
+  const std::string second = namedInstallCopy(dir, game(), "second", "Rusty", "");
   const std::string chat = "--chat 127.0.0.1:" + std::to_string(server.relayPort()) + " --room Lobby --seconds 8 ";
   const std::string firstCommand = toolsFolder() + "/run_race " + chat + "--say 'hello from Dusty' " + quoted(first) + " 2>&1";
   FILE* firstPipe = popen(firstCommand.c_str(), "r");
@@ -585,7 +555,7 @@ TEST_F(RunRace, ConnectReadsTheMasterListOfTheLocalServer) {
 // comes, and the track then races.
 TEST_F(RunRace, SearchesTheWebTracksAndDownloadsOneThatThenRaces) {
   TempDir dir;
-  const std::string folder = installCopy(dir, game(), "player", "Player", "");
+  const std::string folder = namedInstallCopy(dir, game(), "player", "Player", "");
   httptest::PythonHttpServer python(dir.file("web"));
   std::filesystem::create_directories(dir.file("web/tracks"));
   ASSERT_TRUE(python.ok()) << python.startupText();
@@ -642,7 +612,7 @@ TEST_F(RunRace, HostInItsLobbyAnswersALanSearch) {
   const uint16_t port = freeUdpPort();
   ASSERT_NE(port, 0);
   const std::string hostFolder =
-      installCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
+      namedInstallCopy(dir, game(), "host", "Hostess", "[Network]\nlanPortNumber=" + std::to_string(port) + "\n");
   CToolRun host("run_race", "--host --lobby-seconds 4 " + quoted(hostFolder));
   ASSERT_TRUE(host.started());
 
