@@ -143,6 +143,14 @@ int fail(const std::string& what) {
   return 1;
 }
 
+// Makes the track of that name the race's; false when none is listed.
+bool makeTrackCurrent(const char* name) {
+  const int index = gRace.findTrack(name);
+  if (index < 0) return false;
+  gRace.setCurrentTrack(index);
+  return true;
+}
+
 bool readNumber(const char* text, int low, int high, int& out) {
   if (!text) return true;
   char* end = nullptr;
@@ -1084,13 +1092,9 @@ int main(int argc, char** argv) {
     return code;
   }
   if (network) {
-    if (trackText) {
-      const int index = gRace.findTrack(trackText);
-      if (index < 0) {
-        shutdownToolGame();
-        return fail(std::string("the track ") + trackText + " is not listed");
-      }
-      gRace.setCurrentTrack(index);
+    if (trackText && !makeTrackCurrent(trackText)) {
+      shutdownToolGame();
+      return fail(std::string("the track ") + trackText + " is not listed");
     }
     gRace.setLapCount(laps);
     const int code = runLobby(hosting, joinText, lobbySeconds, sayText, playersWanted);
@@ -1134,13 +1138,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (trackText) {
-    const int index = gRace.findTrack(trackText);
-    if (index < 0) {
-      shutdownToolGame();
-      return fail(std::string("the track ") + trackText + " is not listed");
-    }
-    gRace.setCurrentTrack(index);
+  if (trackText && !makeTrackCurrent(trackText)) {
+    shutdownToolGame();
+    return fail(std::string("the track ") + trackText + " is not listed");
   }
   const STrackInfo* track = gRace.currentTrackInfo();
   if (!track) {
