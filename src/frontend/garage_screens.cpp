@@ -77,8 +77,11 @@ int garageItemOf(const CSinglePlayerUI& ui) {
 
 // ---------------------------------------------------------------- the showroom
 
+// Vehicle 0 of the situation, whichever backdrop the screen shows: a list
+// built under the showroom is chosen from after its own backdrop has put the
+// showroom's display off, and must find the parts it listed.
 CVehicle* showroomVehicle() {
-  if (!gShowroom || !gShowroom->active) return nullptr;
+  if (!gShowroomReady || gSituation.vehicleCount < 1) return nullptr;
   return &gSituation.vehicles[0];
 }
 

@@ -1204,6 +1204,42 @@ TEST_F(QuickRaceRun, ACareerTruckGetsAPartBoughtInstalledAndSwitchedOffAndOn) {
               ::testing::ExitedWithCode(0), "");
 }
 
+// A part drawn on the truck (the hauler's skid plates) is bought from its
+// list like any other: the list is built while the showroom still shows the
+// truck, and the player's click comes after the list's own backdrop has put
+// the showroom's display off.
+TEST_F(QuickRaceRun, APartDrawnOnTheTruckIsBoughtFromTheShop) {
+  const std::string folder = game.path();
+  const auto check = [](bool holds, const char* what) { return holds ? std::string() : std::string(what); };
+  const std::vector<SMenuStep> steps = {
+      {74, nullptr, [] { clickRowTitled("Buy Part"); }},
+      {77, nullptr, [] { clickRowTitled("Chassis"); }},
+      {79, [=] { return check(rowName("Skid plates") == "$400", "no skid plates for $400"); },
+       [] { clickRowTitled("Skid plates"); }},
+      {93,
+       [=] {
+         return check(std::string(gSingleUI->list.headerText) == "Are you sure you want to buy the Skid plates for $400?",
+                      "no purchase question");
+       },
+       [] { press(28); }},  // Yes
+      {95, [=] { return check(gRace.getMyMoney(0) == 9600 && partInstalled("Skidplates") == 0, "not bought"); },
+       [] { post(plat::kMsgClose, 0, 0); }},
+  };
+  EXPECT_EXIT(runScriptedGame(folder, steps,
+                              [] {
+                                const int hauler = gRace.findTruck("hauler.trk");
+                                if (hauler < 0) fail("no sample hauler");
+                                if (gRace.giveTruck(0, hauler, 0) != 0) fail("no career truck");
+                                gRace.setMyTruckType(0, 1);
+                                gRace.setMyCurrentTruck(0, 0);
+                                gRace.setMyMoney(0, 10000);
+                                gGameMode = kModeCareer;
+                                gCareerContext = 1;
+                                gResumeState = 74;
+                              }),
+              ::testing::ExitedWithCode(0), "");
+}
+
 // ---------------------------------------------------------------- a mission through the menus
 
 // The rows of the list, by their titles.
