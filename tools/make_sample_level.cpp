@@ -236,6 +236,17 @@ bool writeShadedTexture(const char* name, const uint8_t from[3], const uint8_t t
   return image.save(error, sizeof error) || fail(std::string(name) + ": " + error);
 }
 
+// A lamp's sprite: a round glow of the lamp's colour, brightest at the middle
+// and fading to black at the rim, which the lamps' additive drawing leaves
+// as it was, so no square edge shows round the light.
+bool writeLampGlow(const char* name, uint8_t red, uint8_t green, uint8_t blue) {
+  const uint8_t black[3] = {0, 0, 0}, colour[3] = {red, green, blue};
+  return writeShadedTexture(name, black, colour, [](int x, int y) {
+    const float f = std::clamp(1.0f - std::hypot(float(x) - 31.5f, float(y) - 31.5f) / 31.5f, 0.0f, 1.0f);
+    return int(f * f * 255.0f);
+  });
+}
+
 // The map picture of the minimap and the map page ("_M_sample.tif"): the
 // ground colour map with the circuit's square drawn in a pale sand colour
 // over it, and the compass frame drawn round the minimap ("COMPASS.TIF"): a
@@ -1146,8 +1157,8 @@ int main(int argc, char** argv) {
   for (const SGroundTexture& t : kGroundTextures) ok = ok && writeTexture(t.name, t.red, t.green, t.blue, 24);
   ok = ok && writeTexture("DETAIL.RAW", 128, 128, 128, 40, 24) && writeTexture("MGRASS1.RAW", 60, 110, 40, 30) &&
        writeTexture("BARREL.RAW", 150, 40, 30, 20) && writeTexture("FENCE.RAW", 140, 110, 70, 20) &&
-       writeTexture("LAMP.RAW", 255, 240, 200, 10) && writeTexture("LGTCONE.RAW", 200, 190, 150, 30) &&
-       writeTexture("BEACON.RAW", 255, 140, 20, 10) && writeTexture("LEAVES.RAW", 40, 95, 35, 20) &&
+       writeLampGlow("LAMP.RAW", 255, 240, 200) && writeTexture("LGTCONE.RAW", 200, 190, 150, 30) &&
+       writeLampGlow("BEACON.RAW", 255, 140, 20) && writeTexture("LEAVES.RAW", 40, 95, 35, 20) &&
        writeTexture("BIRD.RAW", 45, 40, 40, 12) && writeTexture("BOMB.RAW", 30, 30, 34, 10) && writeFuseTextures() &&
        writeCloudReflection();
   if (!ok) return 1;
