@@ -1141,6 +1141,23 @@ int partInstalled(const char* code) {
 float shownHorsepower() { return gSingleUI->ownedTrucks[gRace.getMyCurrentTruck(0, 3)].maxHP; }
 float gHorsepowerWithout = 0.0f;
 
+// "" when it holds, else what went wrong.
+std::string unless(bool holds, const char* what) { return holds ? std::string() : std::string(what); }
+
+// Before the menus: a career player with the sample hauler and $10,000,
+// who starts at the shopping menu.
+void startAtTheShopWithTheHauler() {
+  const int hauler = gRace.findTruck("hauler.trk");
+  if (hauler < 0) fail("no sample hauler");
+  if (gRace.giveTruck(0, hauler, 0) != 0) fail("no career truck");
+  gRace.setMyTruckType(0, 1);
+  gRace.setMyCurrentTruck(0, 0);
+  gRace.setMyMoney(0, 10000);
+  gGameMode = kModeCareer;
+  gCareerContext = 1;
+  gResumeState = 74;
+}
+
 // A career player with the sample hauler and $10,000 at the shopping menu
 // buys a turbocharger and installs it at once; in the garage he switches it
 // off and on again, and the vehicle statistics show the horsepower without
@@ -1148,27 +1165,26 @@ float gHorsepowerWithout = 0.0f;
 // its rows do.)
 TEST_F(QuickRaceRun, ACareerTruckGetsAPartBoughtInstalledAndSwitchedOffAndOn) {
   const std::string folder = game.path();
-  const auto check = [](bool holds, const char* what) { return holds ? std::string() : std::string(what); };
   const std::vector<SMenuStep> steps = {
       {74, [] { return expectRows(2); }, [] { clickRow(1); }},  // Buy Part
       {77, nullptr, [] { clickRowTitled("Engine"); }},
-      {79, [=] { return check(rowName("Turbocharger") == "$2,500", "no turbocharger for $2,500"); },
+      {79, [] { return unless(rowName("Turbocharger") == "$2,500", "no turbocharger for $2,500"); },
        [] { clickRowTitled("Turbocharger"); }},
       {93,
-       [=] {
-         return check(std::string(gSingleUI->list.headerText) == "Are you sure you want to buy the Turbocharger for $2,500?",
+       [] {
+         return unless(std::string(gSingleUI->list.headerText) == "Are you sure you want to buy the Turbocharger for $2,500?",
                       "no purchase question");
        },
        [] { press(28); }},  // Yes
-      {95, [=] { return check(gRace.getMyMoney(0) == 7500 && partInstalled("Turbocharger") == 0, "not bought"); },
+      {95, [] { return unless(gRace.getMyMoney(0) == 7500 && partInstalled("Turbocharger") == 0, "not bought"); },
        [] { press(28); }},
       {96, nullptr, [] { press(28); }},  // install now: Yes
-      {79, [=] { return check(partInstalled("Turbocharger") == 1 && rowName("Turbocharger") == "Own", "not installed"); },
+      {79, [] { return unless(partInstalled("Turbocharger") == 1 && rowName("Turbocharger") == "Own", "not installed"); },
        [] { gSingleUI->changeState(56); }},  // the garage's Install/Remove Parts
       {56, nullptr, [] { clickRowTitled("Engine"); }},
-      {57, [=] { return check(rowName("Turbocharger") == "On", "the turbocharger is not on"); },
+      {57, [] { return unless(rowName("Turbocharger") == "On", "the turbocharger is not on"); },
        [] { clickRowTitled("Turbocharger"); }},
-      {57, [=] { return check(rowName("Turbocharger") == "Off" && partInstalled("Turbocharger") == 0, "not switched off"); },
+      {57, [] { return unless(rowName("Turbocharger") == "Off" && partInstalled("Turbocharger") == 0, "not switched off"); },
        [] { gSingleUI->changeState(62); }},  // Vehicle Statistics
       {62, [] { return std::string(); },
        [] {
@@ -1177,31 +1193,19 @@ TEST_F(QuickRaceRun, ACareerTruckGetsAPartBoughtInstalledAndSwitchedOffAndOn) {
        }},
       {56, nullptr, [] { clickRowTitled("Engine"); }},
       {57, nullptr, [] { clickRowTitled("Turbocharger"); }},
-      {57, [=] { return check(rowName("Turbocharger") == "On" && partInstalled("Turbocharger") == 1, "not switched on"); },
+      {57, [] { return unless(rowName("Turbocharger") == "On" && partInstalled("Turbocharger") == 1, "not switched on"); },
        [] { gSingleUI->changeState(62); }},
       {62,
-       [=] {
+       [] {
          const float without = gHorsepowerWithout, with = shownHorsepower();
-         return check(without > 0.0f && with > without,
+         return unless(without > 0.0f && with > without,
                       ("the horsepower " + std::to_string(without) + " without and " + std::to_string(with) +
                        " with the turbocharger")
                           .c_str());
        },
        [] { post(plat::kMsgClose, 0, 0); }},
   };
-  EXPECT_EXIT(runScriptedGame(folder, steps,
-                              [] {
-                                const int hauler = gRace.findTruck("hauler.trk");
-                                if (hauler < 0) fail("no sample hauler");
-                                if (gRace.giveTruck(0, hauler, 0) != 0) fail("no career truck");
-                                gRace.setMyTruckType(0, 1);
-                                gRace.setMyCurrentTruck(0, 0);
-                                gRace.setMyMoney(0, 10000);
-                                gGameMode = kModeCareer;
-                                gCareerContext = 1;
-                                gResumeState = 74;
-                              }),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(runScriptedGame(folder, steps, startAtTheShopWithTheHauler), ::testing::ExitedWithCode(0), "");
 }
 
 // A part drawn on the truck (the hauler's skid plates) is bought from its
@@ -1210,34 +1214,21 @@ TEST_F(QuickRaceRun, ACareerTruckGetsAPartBoughtInstalledAndSwitchedOffAndOn) {
 // the showroom's display off.
 TEST_F(QuickRaceRun, APartDrawnOnTheTruckIsBoughtFromTheShop) {
   const std::string folder = game.path();
-  const auto check = [](bool holds, const char* what) { return holds ? std::string() : std::string(what); };
   const std::vector<SMenuStep> steps = {
       {74, nullptr, [] { clickRowTitled("Buy Part"); }},
       {77, nullptr, [] { clickRowTitled("Chassis"); }},
-      {79, [=] { return check(rowName("Skid plates") == "$400", "no skid plates for $400"); },
+      {79, [] { return unless(rowName("Skid plates") == "$400", "no skid plates for $400"); },
        [] { clickRowTitled("Skid plates"); }},
       {93,
-       [=] {
-         return check(std::string(gSingleUI->list.headerText) == "Are you sure you want to buy the Skid plates for $400?",
+       [] {
+         return unless(std::string(gSingleUI->list.headerText) == "Are you sure you want to buy the Skid plates for $400?",
                       "no purchase question");
        },
        [] { press(28); }},  // Yes
-      {95, [=] { return check(gRace.getMyMoney(0) == 9600 && partInstalled("Skidplates") == 0, "not bought"); },
+      {95, [] { return unless(gRace.getMyMoney(0) == 9600 && partInstalled("Skidplates") == 0, "not bought"); },
        [] { post(plat::kMsgClose, 0, 0); }},
   };
-  EXPECT_EXIT(runScriptedGame(folder, steps,
-                              [] {
-                                const int hauler = gRace.findTruck("hauler.trk");
-                                if (hauler < 0) fail("no sample hauler");
-                                if (gRace.giveTruck(0, hauler, 0) != 0) fail("no career truck");
-                                gRace.setMyTruckType(0, 1);
-                                gRace.setMyCurrentTruck(0, 0);
-                                gRace.setMyMoney(0, 10000);
-                                gGameMode = kModeCareer;
-                                gCareerContext = 1;
-                                gResumeState = 74;
-                              }),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(runScriptedGame(folder, steps, startAtTheShopWithTheHauler), ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------- a mission through the menus
@@ -1258,22 +1249,17 @@ std::string expectTitles(const std::vector<std::string>& titles) {
 
 int gMoneyBefore = 0;
 
-// Career, then Missions (the career menu's row, asked for directly here),
-// the sample mission (gates.msn, the manager's first: "Alaska : Village
-// Rescue"), "Prepare for Mission", "Start Mission": the mission runs and is
-// completed; on the results "Save Results", "Continue" through the awards
-// listing while the money counts up, "Return to Mission Listings": the
-// $5,000 reward is paid once and the second mission is listed; the third,
-// which asks for the career's Lake Cup, is listed once that is completed.
-TEST_F(QuickRaceRun, APlayerPlaysTheSampleMissionAndCollectsItsRewardsOnce) {
-  const std::string folder = game.path();
-  gMissionDriving = true;
+// The way to the sample mission's preparation: the title, Career, the
+// missions list (asked for directly, a career player owning the sample's
+// first truck; his money is kept in gMoneyBefore), the sample mission
+// (gates.msn, the manager's first: "Alaska : Village Rescue") and "Prepare
+// for Mission"; the steps after it follow.
+std::vector<SMenuStep> stepsToTheSampleMission(std::vector<SMenuStep> after) {
   std::vector<SMenuStep> steps = {
       {kStateTitle, nullptr, [] { press(28); }},
       {kStateMainMenu, nullptr, [] { clickRowTitled("Career"); }},
       {48, nullptr,
        [] {
-         // A career player owns a truck: the sample's first.
          if (gRace.getMyTruckCount(0, 1) == 0 && gRace.giveTruck(0, 0, 0) != 0) fail("no truck for the career");
          gGameMode = kModeCareer;
          gMoneyBefore = gRace.getMyMoney(0);
@@ -1286,6 +1272,22 @@ TEST_F(QuickRaceRun, APlayerPlaysTheSampleMissionAndCollectsItsRewardsOnce) {
          return expectTitles({"Prepare for Mission", "Enlarge Map"});
        },
        [] { press(28); }},
+  };
+  steps.insert(steps.end(), after.begin(), after.end());
+  return steps;
+}
+
+// Career, then Missions (the career menu's row, asked for directly here),
+// the sample mission (gates.msn, the manager's first: "Alaska : Village
+// Rescue"), "Prepare for Mission", "Start Mission": the mission runs and is
+// completed; on the results "Save Results", "Continue" through the awards
+// listing while the money counts up, "Return to Mission Listings": the
+// $5,000 reward is paid once and the second mission is listed; the third,
+// which asks for the career's Lake Cup, is listed once that is completed.
+TEST_F(QuickRaceRun, APlayerPlaysTheSampleMissionAndCollectsItsRewardsOnce) {
+  const std::string folder = game.path();
+  gMissionDriving = true;
+  const std::vector<SMenuStep> steps = stepsToTheSampleMission({
       {206, [] { return expectTitles({"Start Mission", "Vehicle Settings", "Change Vehicle"}); }, [] { press(28); }},
       {204,
        [] {
@@ -1337,7 +1339,7 @@ TEST_F(QuickRaceRun, APlayerPlaysTheSampleMissionAndCollectsItsRewardsOnce) {
        [] { gSingleUI->changeState(kStateMainMenu); }},
       {kStateMainMenu, nullptr, [] { press(1); }},
       {kStateExitQuestion, nullptr, [] { press(28); }},
-  };
+  });
   EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
   const std::string settings = game.read("system/stone.ini");
   EXPECT_NE(settings.find("Mission_0=gates\n"), std::string::npos);
@@ -1355,21 +1357,7 @@ TEST_F(QuickRaceRun, ARetriedMissionStartsAfreshAndIsCompletedAgain) {
     if (gMissionManager.secretsFound != 1) return "secrets found: " + std::to_string(gMissionManager.secretsFound);
     return expectTitles({"Save Results", "Retry Mission"});
   };
-  const auto prepare = [] {
-    if (gCurrentMission != gMissionManager.findMission("gates.msn")) return std::string("not the sample mission");
-    return expectTitles({"Prepare for Mission", "Enlarge Map"});
-  };
-  std::vector<SMenuStep> steps = {
-      {kStateTitle, nullptr, [] { press(28); }},
-      {kStateMainMenu, nullptr, [] { clickRowTitled("Career"); }},
-      {48, nullptr,
-       [] {
-         if (gRace.getMyTruckCount(0, 1) == 0 && gRace.giveTruck(0, 0, 0) != 0) fail("no truck for the career");
-         gGameMode = kModeCareer;
-         gSingleUI->changeState(200);
-       }},
-      {200, [] { return expectTitles({"Alaska : Village Rescue"}); }, [] { press(28); }},
-      {201, prepare, [] { press(28); }},
+  const std::vector<SMenuStep> steps = stepsToTheSampleMission({
       {206, nullptr, [] { press(28); }},
       {204, completed, [] { clickRowTitled("Retry Mission"); }},
       {201,
@@ -1382,7 +1370,7 @@ TEST_F(QuickRaceRun, ARetriedMissionStartsAfreshAndIsCompletedAgain) {
       {204, completed, [] { gSingleUI->changeState(kStateMainMenu); }},
       {kStateMainMenu, nullptr, [] { press(1); }},
       {kStateExitQuestion, nullptr, [] { press(28); }},
-  };
+  });
   EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
 }
 

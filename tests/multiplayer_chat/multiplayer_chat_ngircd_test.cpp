@@ -8,13 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "support/chat_test_server.h"
+#include "support/install_copy.h"
 #include "support/python_http_server.h"
 #include "support/run_tool.h"
 #include "support/sample_menus.h"
@@ -28,19 +26,6 @@ const char* const kChatMotd =
     "Welcome to the Dunecrest test chat.\n"
     "<b>Be kind</b> to each other.\n"
     "A stray > and an <unknown> tag, and <font = huge>.\n";
-
-std::string copyInstall(const std::string& from, const std::string& to, const std::string& player) {
-  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
-  const std::string ini = to + "/system/stone.ini";
-  std::ifstream in(ini);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  const std::string section = "[Profile_0]\n";
-  const size_t at = text.find(section);
-  if (at != std::string::npos) text.insert(at + section.size(), "name=" + player + "\n");
-  std::ofstream(ini) << text;
-  return to;
-}
 
 // Both players reach the room list the same way.
 std::string scriptToRooms(const std::string& nick) {
@@ -90,8 +75,8 @@ TEST(MultiplayerChatNgircd, TwoPlayersMeetInARoomAndHearEachOther) {
   const SRun made = runTool("make_sample_install", quoted(game));
   ASSERT_EQ(made.exitCode, 0) << made.output;
   ASSERT_EQ(writeSampleMenus(game), "");
-  const std::string alice = copyInstall(game, dir.file("alice"), "Alice");
-  const std::string bob = copyInstall(game, dir.file("bob"), "Bob");
+  const std::string alice = namedInstallCopy(dir, game, "alice", "Alice", "");
+  const std::string bob = namedInstallCopy(dir, game, "bob", "Bob", "");
   dir.write("alice.txt", scriptToRooms("Alice") +
                              "key enter\n"  // <Create a new room>
                              "wait screen 16\ndismiss\n"
