@@ -1048,10 +1048,7 @@ bool writeArenaSituations() {
   }
   std::vector<uint8_t> hill;
   ok = ok && situationText(hill) && writeBytes("world/sample_hill.sit", hill);
-  for (int i = 0; i < 2; ++i) {
-    delete gSituation.boxes[--gSituation.boxCount];
-    gSituation.boxes[gSituation.boxCount] = nullptr;
-  }
+  for (int i = 0; i < 2; ++i) gSituation.removeObject(gSituation.boxCount - 1);
   raceType = saved;
   std::snprintf(gSituation.raceTrackName, sizeof gSituation.raceTrackName, "%s", savedName);
   return ok;

@@ -257,24 +257,25 @@ void buildCareerStatistics(CSinglePlayerUI& ui) {
   ui.list.wide = 1;
   ui.list.setYOffset(12);
   ui.list.addItem(seriesTypeDisplayName(1), "", "", 1, "");
-  for (int s = 0; s < gRace.seriesCount; ++s) {
-    const SSeriesInfo& series = gRace.series[s];
-    if (series.type != 1) continue;
-    char title[kListItemTitleSize], name[kListItemNameSize];
-    formatText(title, sizeof title, "  %s", series.displayName);
-    const int done = gRace.getMySeriesCompleted(ui.localPlayer, s) != 0 ? series.eventCount
-                                                                        : gRace.getMySeriesProgress(0, s);
+  // One row a series of the type, in list order: its name and its state.
+  const auto addSeriesRows = [&ui](int type, auto state) {
+    for (int s = 0; s < gRace.seriesCount; ++s) {
+      const SSeriesInfo& series = gRace.series[s];
+      if (series.type != type) continue;
+      char title[kListItemTitleSize], name[kListItemNameSize];
+      formatText(title, sizeof title, "  %s", series.displayName);
+      state(series, s, gRace.getMySeriesCompleted(ui.localPlayer, s) != 0, name);
+      ui.list.addItem(title, "", name, 1, "");
+    }
+  };
+  addSeriesRows(1, [](const SSeriesInfo& series, int s, bool completed, char (&name)[kListItemNameSize]) {
+    const int done = completed ? series.eventCount : gRace.getMySeriesProgress(0, s);
     formatText(name, sizeof name, "%2d of %2d", done, series.eventCount);
-    ui.list.addItem(title, "", name, 1, "");
-  }
+  });
   ui.list.addItem(translateMessage("Qualifying Events"), "", "", 1, "");
-  for (int s = 0; s < gRace.seriesCount; ++s) {
-    const SSeriesInfo& series = gRace.series[s];
-    if (series.type != 2) continue;
-    char title[kListItemTitleSize];
-    formatText(title, sizeof title, "  %s", series.displayName);
-    ui.list.addItem(title, "", gRace.getMySeriesCompleted(ui.localPlayer, s) != 0 ? "Complete" : "New", 1, "");
-  }
+  addSeriesRows(2, [](const SSeriesInfo&, int, bool completed, char (&name)[kListItemNameSize]) {
+    copyText(name, sizeof name, completed ? "Complete" : "New");
+  });
   ui.list.setSelection(0);
 }
 

@@ -1,7 +1,5 @@
 #include "race/race_hooks.h"
 
-#include <algorithm>
-#include <climits>
 #include <utility>
 
 #include "foundation/config/message_table.h"

@@ -511,7 +511,7 @@ void CGround::drawTrees(int nearOnly) {
           if (alpha == 255) {
             q = opaque + opaqueVertices;
           } else {
-            if (fadingVertices > kFadingLimit || fadingVertices / 2 > kFadingLimit) continue;
+            if (fadingVertices > kFadingLimit) continue;
             q = fading + fadingVertices;
           }
           const uint32_t colour = uint32_t(alpha) << 24 | grey;
