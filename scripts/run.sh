@@ -15,7 +15,8 @@ bash scripts/make_sample_install.sh build
 cd build/game
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   # A virtual display has no window manager to give a full screen its size:
-  # the game runs in a window of its screen mode there.
-  DUNECREST_WINDOWED=1 exec xvfb-run -a -s "-screen 0 1024x768x24" ./dunecrest "$@"
+  # the game runs in a window of its screen mode there. Nobody can answer a
+  # message box on that screen, so message boxes go to standard error.
+  DUNECREST_WINDOWED=1 DUNECREST_MESSAGES="${DUNECREST_MESSAGES:-stderr}" exec xvfb-run -a -s "-screen 0 1024x768x24" ./dunecrest "$@"
 fi
 exec ./dunecrest "$@"
