@@ -533,7 +533,10 @@ void CVehicleSfx::updateEngine() {
   if (upshiftTimer >= 1) flags += SEngineSfx::kUpshifting;
   if (downshiftTimer >= 1) flags += SEngineSfx::kDownshifting;
   if (getSnorkelDepth(vehicle) < 0.0f) flags += SEngineSfx::kIntakeUnderWater;
-  if (!heard && !isRaceStarted()) {
+  // An unheard truck idles until the race clock runs: before the start and
+  // through the countdown.
+  const bool clockRunning = isRaceStarted() && racetime - raceStartTime > 0.0f;
+  if (!heard && !clockRunning) {
     load = 0.0f;
     revFraction = 0.15f;
     rpm = 1000.0f;

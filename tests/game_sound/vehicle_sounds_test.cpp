@@ -128,6 +128,29 @@ class VehicleSounds : public EngineSounds {
   float keptStart = 0.0f;
 };
 
+TEST_F(VehicleSounds, AnUnheardTruckIdlesUntilTheRaceClockRuns) {
+  struct Case {
+    const char* what;
+    float start, now, rpm;
+  };
+  const Case cases[] = {
+      {"before the start", 0.0f, 5.0f, 1000.0f},
+      {"in the countdown: the race time is below 0", 10.0f, 5.0f, 1000.0f},
+      {"at the start: a race time of 0", 10.0f, 10.0f, 1000.0f},
+      {"the clock runs", 10.0f, 12.0f, 4000.0f},
+  };
+  const float keptClock = racetime;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    raceStartTime = c.start;
+    racetime = c.now;
+    truck.eng.rpm = 4000.0f;
+    record.update();
+    EXPECT_FLOAT_EQ(record.rpm, c.rpm);
+  }
+  racetime = keptClock;
+}
+
 TEST_F(VehicleSounds, AnUnheardTruckBeforeTheStartIdles) {
   raceStartTime = 0.0f;
   truck.eng.rpm = 4000.0f;
