@@ -34,6 +34,7 @@
 #include "sim/winch.h"
 #include "sound/sound.h"
 #include "ui/bit_font.h"
+#include "ui/editor_tools.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
 #include "scene/ai_life.h"
@@ -215,7 +216,7 @@ void tearDown() {
   gLiveRaceFlag = 0;
   gRaceRunning = 0;
 
-  if (gEdFont) gEdFont->setAcceleration(0);
+  CEditorTools::setAcceleration(0);
   CMini3D::resetTextureCache();
   // The models go; the objects stay until the next level replaces them, and
   // with them the mission's results, which the screens after the race show.

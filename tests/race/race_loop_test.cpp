@@ -19,6 +19,9 @@
 #include "race/game_menus.h"
 #include "race/game_message.h"
 #include "race/key_bindings.h"
+#include "ui/bit_font.h"
+#include "ui/editor_tools.h"
+#include "ui/fonts.h"
 #include "ui/key_state.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
@@ -627,6 +630,26 @@ TEST_F(SampleRace, TheTideRunsWithTheRaceOnly) {
   gFrameTime = kFrame60th;
   for (int i = 0; i < 120; ++i) gGround->updateWater();
   EXPECT_EQ(getWaterLevel(), left);
+}
+
+// The editor toolkit's dialogs may be opened in a race with its font's
+// texture acceleration switched on through the toolkit; the teardown switches
+// it off through the toolkit too, so the toolkit's own record of the switch
+// reads off once the race is over.
+TEST_F(SampleRace, TheTeardownSwitchesTheEditorFontsAccelerationOffThroughTheToolkit) {
+  int duringRace = -1;
+  gScript.act = [&](int read) {
+    if (read != 2) return;
+    CEditorTools::setAcceleration(1);
+    duringRace = CEditorTools::getAcceleration();
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(duringRace, 1);
+  EXPECT_EQ(CEditorTools::getAcceleration(), 0);
+  if (gEdFont) {
+    EXPECT_EQ(gEdFont->accelerated, 0);
+  }
 }
 
 // The world wraps: a truck a few feet across the edge from the camera is
