@@ -6,7 +6,9 @@
 // headlight, brake and reverse lenses, the most detailed with its skid plate,
 // fog lights and winch drum for the parts), the wheel models, the driver figure models,
 // the tyre, dirt and lens textures, and the light textures (glows, beams and
-// the headlight flare) in "art". Each truck carries paint colours; the
+// the headlight flare) in "art". The hauler's running gear is of the 4-link
+// kind: its bars and shock absorbers are drawn from the textures "AXLEBAR.RAW"
+// and "SHOCK.RAW", and its drive shafts from the shared model "drvshaft.smf". Each truck carries paint colours; the
 // body's paint texture "TRUCK.RAW" (512 x 512 with its palette and opacity
 // plane, and the gloss map "TRUCK_BUMP.TIF") is what the game recolours in
 // the colour a truck is given.
@@ -325,9 +327,20 @@ void bodyBounds(float half, CVector& lo, CVector& hi) {
 }
 
 // A truck on the catalogue: its body half-length, wheel places, engine and stock parts.
+// The 4-link running gear of a truck: bar and shock textures, the frame
+// ends of the bars and the point the drive shafts leave the frame. Both lie
+// below the body, so the bars and shafts show under it.
+struct SLinkGear {
+  const char* barTexture;
+  const char* shockTexture;
+  CVector barFrameEnd;
+  CVector driveShaftStart;
+};
+
 bool writeTruck(const char* file, const char* name, const char* make, const char* truckClass, const char* base,
                 float half, float wheelZ, float weight, const SCatalogueFigures& figures,
-                std::initializer_list<const char*> stock, const SPaint* paints, int paintCount) {
+                std::initializer_list<const char*> stock, const SPaint* paints, int paintCount,
+                const SLinkGear* linkGear = nullptr) {
   static CVehicle truck;
   truck.setDefaults();
   std::snprintf(truck.truckName, sizeof truck.truckName, "%s", name);
@@ -352,6 +365,12 @@ bool writeTruck(const char* file, const char* name, const char* make, const char
   std::snprintf(truck.truckModelBaseName, sizeof truck.truckModelBaseName, "%s.smf", base);
   std::snprintf(truck.tireModelBaseName, sizeof truck.tireModelBaseName, "wheel");
   truck.axleModelName[0] = truck.shockTextureName[0] = truck.barTextureName[0] = 0;
+  if (linkGear) {
+    copyText(truck.barTextureName, sizeof truck.barTextureName, linkGear->barTexture);
+    copyText(truck.shockTextureName, sizeof truck.shockTextureName, linkGear->shockTexture);
+    truck.axlebarOffset = linkGear->barFrameEnd;
+    truck.driveshaftPos = linkGear->driveShaftStart;
+  }
   truck.frontSuspType = truck.rearSuspType = 1;
   // Front right, front left, rear right, rear left.
   const float x[4] = {3.3f, -3.3f, 3.3f, -3.3f}, z[4] = {wheelZ, wheelZ, -wheelZ, -wheelZ};
@@ -441,6 +460,7 @@ bool writeTruck(const char* file, const char* name, const char* make, const char
 }
 
 bool writeTrucks() {
+  static const SLinkGear kHaulerGear{"AXLEBAR.RAW", "SHOCK.RAW", CVector(1.3f, 0.75f, 0.55f), CVector(0.0f, 0.6f, 0.55f)};
   loadParts(gPartsCatalogue);
   if (gPartsCatalogue.partCount <= 0) return fail("the parts catalogue did not load");
   return writeTruck("sample.trk", "Sample Pickup", "Dunecrest", "Stock", "sample", 8.0f, 5.2f, 4200.0f,
@@ -448,7 +468,7 @@ bool writeTrucks() {
                     int(std::size(kPickupPaints))) &&
          writeTruck("hauler.trk", "Sample Hauler", "Chevrolet", "Full-size Truck", "hauler", 9.5f, 6.2f, 5600.0f,
                     {9, 5.7f, 92.0f, 0.5f, 0.5f}, {"FogLights", "DrivingLights"}, kHaulerPaints,
-                    int(std::size(kHaulerPaints)));
+                    int(std::size(kHaulerPaints)), &kHaulerGear);
 }
 
 bool writeModels() {
@@ -487,6 +507,10 @@ bool writeModels() {
   };
   for (const SFigure& f : figure)
     ok = ok && writeModelFile(f.file, writeMultiPartText({boxMesh("FIGURE", "DRIVER.RAW", f.lo, f.hi)}));
+  // The drive shaft: a square tube 1 ft long about its middle, along z; the
+  // draw stretches it from the frame to each axle.
+  ok = ok && writeModelFile("models/drvshaft.smf",
+                            writeMultiPartText({boxMesh("SHAFT", "SHAFT.RAW", {-0.18f, -0.18f, -0.5f}, {0.18f, 0.18f, 0.5f})}));
   return ok || fail("cannot write the truck models");
 }
 
@@ -504,7 +528,8 @@ int main(int argc, char** argv) {
   if (error) return fail(std::string("cannot enter ") + arguments[0]), 1;
   const bool ok = writeCatalogue() && writeModels() && writeTrucks() && writePaintTexture() &&
                   writeTexture("TIRE.RAW", 40, 40, 40) && writeTexture("LIGHTS.RAW", 255, 250, 220) &&
-                  writeTexture("DRIVER.RAW", 30, 60, 160) && writeTexture("sample_D.TIF", 110, 85, 60) &&
+                  writeTexture("DRIVER.RAW", 30, 60, 160) && writeTexture("AXLEBAR.RAW", 150, 150, 160) &&
+                  writeTexture("SHOCK.RAW", 220, 200, 40) && writeTexture("SHAFT.RAW", 190, 190, 200) && writeTexture("sample_D.TIF", 110, 85, 60) &&
                   writeTexture("hauler_D.TIF", 110, 85, 60) && writeTexture("TIRE_D.TIF", 100, 80, 55) &&
                   writeLightTexture("lgtsrcw1.raw", 255, 250, 235, false) &&
                   writeLightTexture("lgtsrcr1.raw", 255, 40, 20, false) &&

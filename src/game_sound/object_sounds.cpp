@@ -69,4 +69,7 @@ void playObjectHitSound(const CBox* object, float strength) {
 
 void onVehicleSfxEvent(CVehicle*, int) {}
 
-void registerGameSoundHooks() { setObjectHitSoundHook(playObjectHitSound); }
+void registerGameSoundHooks() {
+  setObjectHitSoundHook(playObjectHitSound);
+  setVehicleSfxEventHook(onVehicleSfxEvent);
+}

@@ -102,8 +102,10 @@ bool careerTruckMenu(int player) {
     return false;
   }
   gRace.setMyCurrentTruck(player, slot);
-  // The first vehicle shows the new truck; the others' models go.
+  // The first vehicle shows the new truck; the others' models go, and the
+  // models the trucks shared with them.
   releaseTruckModels();
+  releaseTruckModelCaches();
   gRace.applyMySetupToVehicle(player, &gSituation.vehicles[0]);
   return true;
 }

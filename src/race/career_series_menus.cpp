@@ -407,8 +407,10 @@ void careerMenu() {
   const int kept = gRace.getMyTruckType(kCareerPlayer);
   gRace.setMyTruckType(kCareerPlayer, kCareerTruckType);
   if (gRace.getMyTruckCount(kCareerPlayer, kCareerTruckType) > 0) {
-    // The first vehicle shows the current career truck.
+    // The first vehicle shows the current career truck; the models the
+    // trucks shared go with theirs.
     releaseTruckModels();
+    releaseTruckModelCaches();
     gRace.applyMySetupToVehicle(kCareerPlayer, &gSituation.vehicles[0]);
   }
   int last = 0;

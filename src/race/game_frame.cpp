@@ -43,6 +43,7 @@
 #include "scene/truck_extras.h"
 #include "scene/truck_shadow.h"
 #include "scene/view.h"
+#include "world/backdrop.h"
 #include "world/water.h"
 #include "world/weather.h"
 #include "scene/world_scene.h"
@@ -239,6 +240,7 @@ void drawGameFrame(float dt) {
   CMini3D::beginScene();
   if (shown) {
     drawScene();
+    skyAfterScene();
   } else {
     for (int i = 0; i < gSituation.vehicleCount; ++i) markVehicleUnseen(gSituation.vehicles[i]);
     CMini3D::setNearFar(kNear, kFar);

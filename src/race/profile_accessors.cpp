@@ -11,6 +11,7 @@
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
 #include "race/race.h"
+#include "sim/truck_models.h"
 #include "sim/truck_setup.h"
 #include "world/box_properties.h"
 
@@ -581,6 +582,8 @@ void CRace::applyMySetupToVehicle(int player, CVehicle* vehicle, STruckInfo* sum
   int count = 0;
   for (int i = 0; i < truck.partCount && i < kMaxTruckParts; ++i)
     if (truck.parts[i][1] && validPart(truck.parts[i][0])) parts[count++] = truck.parts[i][0];
+  // The wheel and axle models go with their caches; the set-up loads the truck's own.
+  releaseTruckModelCaches();
   if (truck.truckIndex >= 0 && truck.truckIndex < truckCount) {
     // The set-up frees the vehicle's previous models and shows the parts' sub-objects.
     vehicle->setName(trucks[truck.truckIndex].fileName);

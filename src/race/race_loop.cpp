@@ -40,6 +40,8 @@
 #include "scene/ai_life.h"
 #include "scene/display_list.h"
 #include "scene/effects_frame.h"
+#include "scene/mirror.h"
+#include "scene/truck_shadow.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -101,6 +103,15 @@ void pointViewsAtPlayer() {
   onViewVehicleChanged();
 }
 
+// The race starts with the first player's mirror on (where mirrors are
+// allowed); the second player's shows only on a split screen.
+void setUpRaceMirrors() {
+  if (!gMirror) return;
+  gMirror->enable(0);
+  if (gRace.severalLocalPlayers) gMirror->enable(1);
+  else gMirror->disable(1);
+}
+
 // Load steps 1 to 17; returns the first tick reading of the frame clock.
 int32_t loadRace(const STrackInfo* track, char* failure) {
   stopMenuBGM();
@@ -155,6 +166,7 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gWinch.setup();
   if (gGroundColor) loadTrackImage(gGroundColor, gSituation.fileName);
   gDisplayList.beginFrame();
+  blankTruckShadows();
   flushKeyboard();
 
   gRaceOver = 0;
@@ -174,6 +186,7 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gSound.startRaceMusic();
   startTruckForce();
   gNormalDisplay = 1;
+  setUpRaceMirrors();
   perfTestReset();
 
   gStartCountdown = gNetGame.isActive() ? kNetworkStartCountdown : gRace.roaming ? 0.0f : kStartCountdown;

@@ -14,6 +14,7 @@
 #include "render/picking.h"
 #include "render/simple_model.h"
 #include "render/texture_cache.h"
+#include "sim/sim_hooks.h"
 #include "sim/vehicle.h"
 #include "scene/effect_support.h"
 #include "world/ground.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr float kDegree = kPi / 180.0f;
 constexpr float kThrowPeriod = 0.0666667f;
+constexpr int kThrowSfxEvent = 0;  // the vehicle sound event of a throw
 constexpr int kTyreOrder[4] = {1, 0, 3, 2};  // front left, front right, rear left, rear right
 constexpr const char* kModelNames[2] = {"ptcle1.smf", "ptcle2.smf"};
 constexpr CVector kLeafCorners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
@@ -279,6 +281,8 @@ void CParticleManager::throwLeaves(float seconds, CVehicle* vehicle) {
       }
     }
   }
+  // The throw is an event of the vehicle's sounds.
+  vehicleSfxEvent(vehicle, kThrowSfxEvent);
   // Tumble dust where the body touched the ground.
   if (!vehicle->simData || !vehicle->props || !vehicle->props->scrapePoints) return;
   const CVector& rates = vehicle->simData->rates;

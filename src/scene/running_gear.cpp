@@ -395,7 +395,9 @@ void drawDriveShaft(CVehicle* vehicle, const axleStruct* axle, int side) {
 
 namespace {
 
-bool modelFileExists(const char* name) { return getFileSize("models", name) >= 0; }
+// Only with the object-model cache (the simulation has started), which
+// the drive-shaft model belongs to.
+bool modelFileExists(const char* name) { return gObjectModels && getFileSize("models", name) >= 0; }
 
 }  // namespace
 

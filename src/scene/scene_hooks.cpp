@@ -5,16 +5,19 @@
 #include "scene/display_list.h"
 #include "scene/ground_draw_internal.h"
 #include "scene/particle.h"
+#include "scene/running_gear.h"
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/situation.h"
 
 namespace {
 
-// The wildlife's bird model and the particles go with the level's models.
+// The wildlife's bird model and the particles go with the level's models,
+// and so does the drive-shaft model, which the object-model cache held.
 void releaseLevel() {
   gAILife.releaseModel();
   gParticles->kill();
+  gRunningGear.driveShaft = nullptr;
 }
 
 // The display grid pointed at the objects just destroyed.

@@ -9,6 +9,7 @@
 #include "render/model_3d.h"
 #include "render/recolour.h"
 #include "render/simple_model.h"
+#include "scene/running_gear.h"
 #include "scene/truck_extras.h"
 #include "sim/parts_catalogue.h"  // containsNoCase
 #include "sim/vehicle.h"
@@ -131,4 +132,6 @@ void loadTruckTextures() {
   }
   // The driver figure sits in every truck; a situation without trucks needs none.
   if (gSituation.vehicleCount > 0) loadDriverFigureModels();
+  // The struts, bars and drive shafts between the bodies and the wheels.
+  loadRunningGearModels();
 }

@@ -7,6 +7,7 @@ namespace {
 
 SSimRaceHooks gRaceHooks;
 void (*gObjectHitSound)(const CBox*, float) = nullptr;
+void (*gVehicleSfxEvent)(CVehicle*, int) = nullptr;
 
 }  // namespace
 
@@ -17,6 +18,12 @@ void setObjectHitSoundHook(void (*hook)(const CBox* object, float strength)) { g
 
 void objectHitSound(const CBox* object, float strength) {
   if (gObjectHitSound) gObjectHitSound(object, strength);
+}
+
+void setVehicleSfxEventHook(void (*hook)(CVehicle* vehicle, int code)) { gVehicleSfxEvent = hook; }
+
+void vehicleSfxEvent(CVehicle* vehicle, int code) {
+  if (gVehicleSfxEvent) gVehicleSfxEvent(vehicle, code);
 }
 
 void registerSimHooks() {

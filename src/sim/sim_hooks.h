@@ -32,6 +32,11 @@ const SSimRaceHooks& simRaceHooks();
 void setObjectHitSoundHook(void (*hook)(const CBox* object, float strength));
 void objectHitSound(const CBox* object, float strength);
 
+// A vehicle's sound event (a small event code) for the vehicle sounds, which
+// answer none of them (registerGameSoundHooks).
+void setVehicleSfxEventHook(void (*hook)(CVehicle* vehicle, int code));
+void vehicleSfxEvent(CVehicle* vehicle, int code);
+
 // Registers the simulation's share of the world: the vehicle class in the box
 // class registry and the box motion hooks.
 void registerSimHooks();

@@ -37,6 +37,7 @@ bool gStarted = false;
 }  // namespace
 
 void initSimulation() {
+  initTruckModels();
   gSituation.init();
   gStarted = true;
 }

@@ -324,7 +324,18 @@ void freeTruckModels(CVehicle* v) {
   for (CSimpleModel*& lens : v->lightLens) lens = nullptr;
 }
 
+void initTruckModels() {}
+
 void releaseTruckModels() {
   for (CVehicle& v : gSituation.vehicles) freeTruckModels(&v);
+}
+
+void releaseTruckModelCaches() {
+  for (CModelManager* cache : {gWheelModels, gRunningGearModels})
+    if (cache) cache->releaseAll();
+  for (CVehicle& v : gSituation.vehicles) {
+    for (int level = 0; level < kTruckDetailLevels; ++level) v.wheelModelL[level] = v.wheelModelR[level] = nullptr;
+    v.axleModel = nullptr;
+  }
 }
 

@@ -55,6 +55,11 @@ float getModelHeight(CVehicle* vehicle);
 float getTruckLength(CVehicle* vehicle);
 float getTruckWidth(CVehicle* vehicle);
 float getTruckHeight(CVehicle* vehicle);
+// The truck models' start-up: the slots need nothing before their first use.
+void initTruckModels();
 // Frees one vehicle's truck models / those of every vehicle of the situation.
 void freeTruckModels(CVehicle* vehicle);
 void releaseTruckModels();
+// Empties the wheel-model and running-gear caches; every vehicle slot forgets
+// the wheel and axle models it took from them, so none is drawn after it went.
+void releaseTruckModelCaches();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "ui/editor_fixture.h"
+#include "world/model_manager.h"
 #include "world/situation.h"
 
 namespace {
@@ -235,6 +237,54 @@ TEST_F(CareerSeriesMenus, CareerMenuRacesOnCareerTrucksAndGivesTheEarlierTypeBac
   // The garage has no action: greyed like a list's heading.
   EXPECT_TRUE(isGreyed("Garage"));
   EXPECT_FALSE(isGreyed("Showroom"));
+}
+
+// Setting up a vehicle with the player's set-up of a truck, the career
+// menu and the choice of a career truck each release the model caches
+// before the truck is set up: a model the caches held before is gone, and a
+// vehicle that took its wheels from them keeps no pointer to what went.
+bool modelCacheHolds(const CModelManager* cache, const char* name) {
+  for (int i = 0; cache && i < cache->count; ++i)
+    if (std::string(cache->names[i]) == name) return true;
+  return false;
+}
+
+TEST_F(CareerSeriesMenus, SetUpsOfThePlayersTruckReleaseTheModelCaches) {
+  createModelCaches();
+  ASSERT_NO_FATAL_FAILURE(giveCareerTruck("sample.trk"));
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  } const cases[] = {
+      {"applyMySetupToVehicle", [] { gRace.applyMySetupToVehicle(0, &gSituation.vehicles[1]); }},
+      {"careerMenu",
+       [this] {
+         back();  // the career menu closed
+         careerMenu();
+       }},
+      {"careerTruckMenu",
+       [this] {
+         answer("\r");    // "Career truck", the current type
+         answer("\r");    // the current career truck
+         back();          // the type list closed
+         truckTypeMenu(0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gRace.setMyTruckType(0, 1);
+    gWheelModels->reserve("older_wheel.smf");
+    gRunningGearModels->reserve("older_axle.bin");
+    CVehicle& other = gSituation.vehicles[2];
+    other.wheelModelL[2] = gWheelModels->getModel("wheel16l.smf");
+    ASSERT_NE(other.wheelModelL[2], nullptr);
+    c.run();
+    EXPECT_FALSE(scriptOverrun);
+    EXPECT_FALSE(modelCacheHolds(gWheelModels, "older_wheel.smf"));
+    EXPECT_FALSE(modelCacheHolds(gRunningGearModels, "older_axle.bin"));
+    EXPECT_EQ(other.wheelModelL[2], nullptr) << "no pointer into the released cache";
+  }
+  for (CModelManager* cache : {gWheelModels, gRunningGearModels}) cache->releaseAll();
 }
 
 TEST_F(CareerSeriesMenus, SeriesMenuRefusesWithoutCareerTrucks) {

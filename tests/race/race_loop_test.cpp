@@ -44,6 +44,8 @@
 #include "world/situation.h"
 #include "world/water.h"
 #include "scene/display_list.h"
+#include "scene/mirror.h"
+#include "render/driver_binding.h"
 #include "scene/truck_shadow.h"
 #include "world/env_light.h"
 #include "world/model_manager.h"
@@ -882,6 +884,72 @@ TEST_F(SampleRace, TheGridsSetUpReleasesTheLevelsOwnTruckModels) {
   EXPECT_EQ(vehicles, 2);
   EXPECT_TRUE(playerHasModels);
   for (int slot : slotsWithModels) EXPECT_LT(slot, vehicles) << "slot " << slot << " kept the level's truck";
+}
+
+// Projected shadows: before the first frame the load clears every truck's
+// shadow render texture once, in vehicle order.
+std::vector<int> gShadowTargetsBegun;
+TEST_F(SampleRace, TheLoadBlanksEveryTrucksProjectedShadowOnce) {
+  const int savedShadows = airShadowFlag;
+  const SDriverTable savedTable = gDriverTable;
+  airShadowFlag = 2;
+  gShadowTargetsBegun.clear();
+  // A driver entry that counts the render targets begun and refuses them,
+  // so nothing is drawn into them.
+  gDriverTable.APIDLLbeginRenderToTexture = [](int32_t index) -> int32_t {
+    gShadowTargetsBegun.push_back(index);
+    return 0;
+  };
+  std::vector<int> beforeFirstFrame;
+  gScript.act = [&](int read) {
+    if (read != 1) return;
+    beforeFirstFrame = gShadowTargetsBegun;
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  gDriverTable = savedTable;
+  airShadowFlag = savedShadows;
+  EXPECT_EQ(beforeFirstFrame, (std::vector<int>{0, 1})) << "the player's truck and the computer driver's";
+}
+
+// The race turns the first player's mirror on as it starts, where mirrors
+// are allowed; the second player's mirror is off on a screen that is not
+// split. With mirrors not allowed the first player's flag is left alone.
+TEST_F(SampleRace, TheRaceStartsWithTheFirstPlayersMirrorOn) {
+  const int savedRearView = rearViewFlag, savedBigVis = bigVisFlag;
+  struct Case {
+    int rearView;
+    int player0Before;
+    int player0, player1, shown;
+  } cases[] = {
+      {1, 0, 1, 0, 1},
+      {0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rearView);
+    rearViewFlag = c.rearView;
+    bigVisFlag = 1;
+    gMirror->player0On = c.player0Before;
+    gMirror->player1On = 1;
+    gScript = SClockScript{};
+    int player0 = -1, player1 = -1, shown = -1;
+    gScript.act = [&](int read) {
+      if (read != 2) return;
+      player0 = gMirror->player0On;
+      player1 = gMirror->player1On;
+      shown = gMirror->isEnabled(0);
+      gQuitRequested = 1;
+    };
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    EXPECT_EQ(player0, c.player0);
+    EXPECT_EQ(player1, c.player1);
+    EXPECT_EQ(shown, c.shown);
+  }
+  gMirror->disable(0);
+  gMirror->disable(1);
+  rearViewFlag = savedRearView;
+  bigVisFlag = savedBigVis;
 }
 
 // A frame that stalls two seconds: a race on one machine counts a quarter

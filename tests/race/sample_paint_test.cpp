@@ -23,7 +23,9 @@
 #include "render/texture_cache.h"
 #include "sim/truck_file.h"
 #include "sim/truck_models.h"
+#include "scene/running_gear.h"
 #include "scene/truck_textures.h"
+#include "world/model_manager.h"
 #include "sim/vehicle.h"
 #include "sample_truck_install.h"
 #include "support/run_tool.h"
@@ -319,6 +321,28 @@ TEST_F(SamplePaint, AProfileLoadGivesEachTruckItsModelsNearestColour) {
   EXPECT_EQ(p.truckType, 1);
   EXPECT_EQ(p.currentCareer, 0);
   EXPECT_EQ(p.customCount, 1);
+}
+
+// The hauler's running gear is of the second, 4-link kind (a bar texture is
+// named), which draws drive shafts; loading the trucks' textures loads the
+// shaft model from "models\drvshaft.smf" through the object-model cache. A
+// truck of the first kind loads the same shaft model, drawn by none.
+TEST_F(SamplePaint, TheHaulersFourLinkGearLoadsTheDriveShaftWithTheTextures) {
+  createModelCaches();
+  gRunningGear.driveShaft = nullptr;
+  const CVehicle& hauler = truckInPlay("hauler.trk");
+  EXPECT_STREQ(hauler.barTextureName, "AXLEBAR.RAW");
+  EXPECT_STREQ(hauler.shockTextureName, "SHOCK.RAW");
+  EXPECT_EQ(hauler.truckVersion, kTruckFileVersion);
+  loadTruckTextures();
+  ASSERT_NE(gRunningGear.driveShaft, nullptr);
+  EXPECT_EQ(gRunningGear.driveShaft, getObjectModel("drvshaft.smf"));
+  CSimpleModel* shaft = gRunningGear.driveShaft->parts[0];
+  ASSERT_NE(shaft, nullptr);
+  EXPECT_GE(shaft->getTexture().handle, 0) << "the shaft's texture is loaded with it";
+  // Released with the level's models, the shaft is no longer drawn.
+  gSituation.reset(1);
+  EXPECT_EQ(gRunningGear.driveShaft, nullptr);
 }
 
 }  // namespace

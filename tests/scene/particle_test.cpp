@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "scene/effects_test_support.h"
 #include "render/model_3d.h"
+#include "sim/sim_hooks.h"
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
 
@@ -233,6 +236,25 @@ TEST_F(Particles, ATruckThrowsDebrisAndDustWhereItsTyresSpin) {
   gParticleThrowTimer = 0.0f;
   m.throwLeaves(0.5f, &truck());
   EXPECT_EQ(flying(), 24);
+}
+
+// Every throw that gets past the checks of a drawn vehicle tells the
+// vehicle sounds of it, once; a throw that is not due, or a vehicle not
+// drawn this frame, tells nothing.
+std::vector<std::pair<CVehicle*, int>> gThrowSoundEvents;
+TEST_F(Particles, EachThrowIsAnEventOfTheVehicleSounds) {
+  CParticleManager& m = *gParticles;
+  gThrowSoundEvents.clear();
+  setVehicleSfxEventHook([](CVehicle* vehicle, int code) { gThrowSoundEvents.emplace_back(vehicle, code); });
+  m.throwLeaves(0.1f, &truck());
+  m.throwLeaves(0.03f, &truck());  // not due yet
+  truck(1).visibleInView = 0;
+  gParticleThrowTimer = 0.0f;
+  m.throwLeaves(0.1f, &truck(1));  // not drawn this frame
+  setVehicleSfxEventHook(nullptr);
+  ASSERT_EQ(gThrowSoundEvents.size(), 1u);
+  EXPECT_EQ(gThrowSoundEvents[0].first, &truck());
+  EXPECT_EQ(gThrowSoundEvents[0].second, 0);
 }
 
 TEST_F(Particles, NothingIsThrownOnClassOneHundredWhoseTyresKeepCounting) {
