@@ -17,8 +17,9 @@
 // - With --allow-inject, "RELAYINJECT <nick or *> :<line>" sends the line to
 //   that client (or all): the tests' way to play BROADCAST, RAUNCHYNICK and
 //   the other lines of the game's server.
-// - UDP on the same port: a ping of type 34 is answered with type 35 (the
-//   echoed time, the sender's address and port, the number of clients).
+// - UDP on the same port: a ping of type 34 (the answer's type and three zero
+//   bytes, then the sender's clock) is answered with type 35 (the clock
+//   returned, the sender's address and port, the number of clients).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,8 +129,10 @@ class CRelay {
     IpAddrPort from;
     for (int n; (n = mUdp.receive(in, sizeof in, &from)) > 0;) {
       if (n < 12 || in[0] != 34) continue;
+      // A datagram is the record from its type on (the record's offset less
+      // 4): the ping's clock is at 8, the answer returns it at 4.
       uint8_t out[20] = {35};
-      std::memcpy(out + 4, in + 4, 4);
+      std::memcpy(out + 4, in + 8, 4);
       std::memcpy(out + 8, from.ip.bytes, 4);
       out[12] = uint8_t(from.port >> 8);
       out[13] = uint8_t(from.port);

@@ -9,7 +9,7 @@
 // than real time; --renderer software draws each one in software, and
 // --renderer fwrgl through the OpenGL driver of the install folder.
 // --picture writes the frame drawn at --picture-at seconds of race time as
-// a picture (".tga" or ".tif") and ends the race there.
+// a picture (".tga" or ".tif") and ends the race there (a network race goes on).
 // Replays and hot laps: --replay-out saves the race's replay as
 // replay\<file> after it; --replay-in loads replay\<file> and plays it to
 // its end through the replay viewer, with no race; --positions-at prints
@@ -237,8 +237,11 @@ void keepTruckRecords() {
   }
 }
 
+bool gNetworkRace = false;
+
 // The frame at the picture's race time, drawn again without moving on
-// (the simulation does not step), read back and written; the race then ends.
+// (the simulation does not step), read back and written; the race then
+// ends, unless it is a network race, which the other machines go on with.
 void takePicture() {
   const int32_t frameTime = gFrameTime;
   gFrameTime = 0;
@@ -249,7 +252,7 @@ void takePicture() {
   if (!readLevelViewFrame(pixels, width, height)) gPictureError = "cannot read the frame back";
   else saveLevelViewFrame(gPicturePath.c_str(), pixels, width, height, gPictureError);
   gPictureTaken = true;
-  gQuitRequested = 1;
+  if (!gNetworkRace) gQuitRequested = 1;
 }
 
 // ---------------------------------------------------------------- replays and hot laps
@@ -399,7 +402,6 @@ int32_t scriptedTicks() {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr uint32_t kLobbyFrameMs = 10;
-bool gNetworkRace = false;
 double gNextFrame = 0.0;   // real seconds at which the next frame is due
 double gLastTruckLine = -1.0;
 int gShownBombHolder = -1;  // the bomb's holder as last printed (bomb tag)
@@ -428,6 +430,7 @@ int32_t pacedTicks() {
     }
     std::fflush(stdout);
   }
+  if (!gPicturePath.empty() && !gPictureTaken && raceSeconds * 65536.0 >= double(gPictureAt)) takePicture();
   // Bomb tag: each change of holder, as this machine sees it.
   if (raceType == kRaceTypeBombTag && gRace.bombHolder != gShownBombHolder) {
     gShownBombHolder = gRace.bombHolder;
@@ -902,7 +905,8 @@ int main(int argc, char** argv) {
       "       run_race --chat <host:port> --room <name> [--say <text>] [--seconds <n>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
-      "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there.\n"
+      "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there (a network race\n"
+      "goes on).\n"
       "--autopilot: the player's truck is driven by its computer driver; --wait-all: the race ends\n"
       "only when every truck has finished (or --seconds runs out). --sound writes the race's sound to\n"
       "a WAV file, mixed frame by frame, and says which samples were heard. --weather (0 clear, 1 foggy,\n"

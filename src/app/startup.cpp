@@ -26,6 +26,7 @@
 #include "world/ground.h"
 #include "world/course.h"
 #include "race/overlay.h"
+#include "race/perf_test.h"
 #include "race/race_hooks.h"
 #include "render/mini3d.h"
 #include "render/model.h"
@@ -270,6 +271,7 @@ void shutdownGame() {
   writeSettings();
   gAILife.kill();
   gOverlay.kill();
+  perfTestKill();
   gNetGame.shutdown();
   gTruckForce.release();
   gSound.shutdown();

@@ -55,7 +55,7 @@ void stepToProgress(int player, int count) {
   CVehicle& v = gSituation.vehicles[player];
   for (int guard = 0; v.raceCheckpoint < count && guard < 4096; ++guard) {
     const int before = v.raceCheckpoint;
-    advanceCheckpoint(&v);
+    stepCheckpointNow(&v);
     if (v.raceCheckpoint == before) break;
   }
 }

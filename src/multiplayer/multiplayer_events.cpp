@@ -601,9 +601,14 @@ bool CMultiplayerUI::pollScreen() {
       break;
     case 19: {
       const int r = gNetGame.updateJoinGame(message, sizeof message);
+      // A returned text says why the join ended (the link was lost): it alone is posted.
+      if (message[0]) {
+        postError(message);
+        go(joiningGame.returnScreen);
+        break;
+      }
       if (r == 0) break;
       if (r == 1) {
-        postError(message);
         const bool late = gNetGame.myConnection >= 0 && gNetGame.myConnection < kMaxNetConnections &&
                           gNetGame.connections[gNetGame.myConnection].kind == 2;
         postInfo(late ? trEvent("Joined network game successfully.  The race is currently in progress.  Please wait "
@@ -613,7 +618,6 @@ bool CMultiplayerUI::pollScreen() {
         go(kScreenGameRoom);
         break;
       }
-      postError(message);
       const char* refusal = "Can't join this game - refused for unknown reason";
       bool askPassword = false, retry = false;
       switch (r) {

@@ -11,6 +11,7 @@
 #include "multiplayer/multiplayer_ui.h"
 #include "net/net_game.h"
 #include "race/game_message.h"
+#include "race/perf_test.h"
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "sound/sound.h"
@@ -61,6 +62,9 @@ void setMultiplayerRaceRunner(void (*runner)()) { gRaceRunner = runner ? runner 
 void setMultiplayerFrameHook(void (*hook)()) { gFrameHook = hook; }
 
 void multiplayerGame() {
+  // The performance test's entries at a multiplayer start.
+  perfTestIsActive();
+  perfTestReset();
   const int savedPause = gPauseWhenInactive;
   gPauseWhenInactive = 0;
   flushKeyboard();

@@ -11,6 +11,7 @@
 #include "net/net_services.h"
 #include "race/category_names.h"
 #include "race/game_message.h"
+#include "race/perf_test.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
@@ -220,6 +221,7 @@ void registerNetGameServices() {
 
   SNetGameHooks hooks = netProtocolHooks();
   addRaceExchangeHooks(hooks);
+  hooks.reservedNotice = [](CNetGame&, int connection) { perfTestReset(connection); };
   setNetGameHooks(hooks);
   registerNetRaceHooks();
   registerChatClientServices();

@@ -508,6 +508,7 @@ int CNetGame::updateChatRoomJoin(char* message, size_t size) {
       gStatusDirty = 0;
       gLastStatusTime = gNetClock;
       requestWho();
+      updatePresence();
       return 1;
     }
     case 2:
@@ -550,6 +551,7 @@ void CNetGame::leaveChatRoom() {
   chatClientCount = 0;
   gLastStatusTime = netClockAgo(100.0f);
   if (chatState >= 4) chatState = 2;
+  updatePresence();
 }
 
 void serveChatLeaveSlots(int32_t frameTime) {
@@ -695,8 +697,10 @@ bool CNetGame::updateChatServerPings(char* message, size_t size) {
       SNetPacket packet;
       packet.start(kNetChatServerPing);
       packet.length = kNetChatServerPingLength;
-      packet.put32(8, gNetClock);
-      packet.put32(12, kNetChatServerAnswer);
+      // The answer's type and three zero bytes, then this machine's clock,
+      // which the answer returns.
+      packet.put32(8, kNetChatServerAnswer);
+      packet.put32(12, gNetClock);
       IpAddrPort to;
       to.set(server.address, uint16_t(server.pingPort));
       sendNetPacket(*this, to, packet);

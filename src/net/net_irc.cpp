@@ -358,6 +358,7 @@ void handleNamed(CNetGame& game, const SIrcLine& line, const char* rawLine) {
     if (line.paramCount >= 1 && gIsIrcOperator) postChat(kChatMsgServer, line.last());
   } else if (ircSame(c, "RAUNCHYNICK")) {
     postChat(kChatMsgNotice, translateMessage("Please change your nickname."));
+    game.gameSpyLogoff();
     netServices().resetLocalPlayerName();
   } else if (ircSame(c, "BAN")) {
     handleBan(game, line, from);
@@ -763,6 +764,7 @@ int CNetGame::updateChatConnect(char* message, size_t size) {
     disconnectChat();
   } else if (gIrcRegState > 0) {
     chatState = 2;
+    updatePresence();
   }
   return gIrcRegState;
 }

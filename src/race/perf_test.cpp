@@ -13,10 +13,15 @@
 #include "ui/key_state.h"
 #include "world/sim_data.h"
 
+SPerfTestEntryCalls gPerfTestEntryCalls;
+
 int perfTestInit() { return 1; }
-void perfTestKill(int) {}
-int perfTestIsActive(int) { return 0; }
-void perfTestReset(int) {}
+void perfTestKill(int) { ++gPerfTestEntryCalls.kill; }
+int perfTestIsActive(int) {
+  ++gPerfTestEntryCalls.isActive;
+  return 0;
+}
+void perfTestReset(int) { ++gPerfTestEntryCalls.reset; }
 
 int32_t gPerfReadouts = 0;
 SDragTimer gDragTimer;

@@ -19,6 +19,12 @@ int perfTestInit();                 // 1; nothing else (program start)
 void perfTestKill(int value = 0);   // nothing (frame drawing, shutdown)
 int perfTestIsActive(int value = 0);// 0 (multiplayer start)
 void perfTestReset(int value = 0);  // nothing (race start, race loop, multiplayer, network)
+// How often each of the three entries above was called since start; they
+// keep nothing else.
+struct SPerfTestEntryCalls {
+  int32_t kill = 0, isActive = 0, reset = 0;
+};
+extern SPerfTestEntryCalls gPerfTestEntryCalls;
 
 // ---- the read-outs
 enum : int32_t { kPerfDragTimer = 1, kPerfSkidpad = 2, kPerfEngine = 4 };

@@ -262,6 +262,19 @@ void advanceCheckpoint(CVehicle* vehicle) {
   if (simRaceHooks().lapCompleted) simRaceHooks().lapCompleted(vehicle);
 }
 
+void stepCheckpointNow(CVehicle* vehicle) {
+  if (!vehicle) return;
+  const int index = vehicle->nextcheckpoint < 0 ? 0 : vehicle->nextcheckpoint;
+  const int lap = vehicle->laps;
+  if (index < checkpointTotal() && lapRecorded(lap) && index < kMaxLapCheckpoints) {
+    float* splits = vehicle->checkpointTimes[lap];
+    float time = racetime - (raceType == kRaceTypeStaged ? 0.0f : raceStartTime);
+    for (int j = 0; j < index; ++j) time -= splits[j];
+    splits[index] = std::max(time - vehicle->totalracetime, 0.0f);
+  }
+  advanceCheckpoint(vehicle);
+}
+
 // ---------------------------------------------------------------- the course
 
 void updateSegmentFraction(CVehicle* vehicle) {

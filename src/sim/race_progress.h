@@ -27,6 +27,10 @@ void checkCheckpointCrossing(CVehicle* vehicle);
 // completes the lap (lap time, total, fastest lap, bonus lap) and announces
 // it. Also called by the network game.
 void advanceCheckpoint(CVehicle* vehicle);
+// The network game's step of a vehicle another machine drives: its next
+// checkpoint counts as crossed now, its split taken from the race clock as a
+// crossing seen here would give it (never below 0), then as advanceCheckpoint.
+void stepCheckpointNow(CVehicle* vehicle);
 // Re-places the vehicle on the course (nearest point of the computer
 // drivers' course) when it is more than 160 ft beside its course point or
 // well past its end. Not with race type 1.

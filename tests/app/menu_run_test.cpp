@@ -37,6 +37,7 @@
 #include "race/game_menus.h"
 #include "race/key_bindings.h"
 #include "race/mission.h"
+#include "race/perf_test.h"
 #include "race/race_loop.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
@@ -206,7 +207,11 @@ int32_t autopilotTicks() {
   if (beforeMenus) beforeMenus();
   runGameMenu();
   if (gNextStep != gSteps.size()) fail("the menus left before the script ended");
+  // The menus draw no race frame: the one call to the performance test's
+  // end is the shutdown's.
+  const int32_t perfKills = gPerfTestEntryCalls.kill;
   shutdownGame();
+  if (gPerfTestEntryCalls.kill != perfKills + 1) fail("the shutdown did not end the performance test");
   std::fflush(nullptr);
   std::_Exit(0);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "net/net_protocol_support.h"
+#include "platform/platform.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "world/race_state.h"
@@ -331,6 +332,78 @@ TEST_F(RaceExchangeTest, OlderProgressIsAcknowledgedAndChangesNothing) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].packet.u16(8), 1);
   EXPECT_EQ(reports[0].packet.u16(10), 4);
+}
+
+// A truck another machine drives is stepped over its checkpoints by the
+// network: on a client by the server's progress, on the server by its
+// driver's checkpoint report. Each checkpoint it is stepped over takes the
+// race time of the step as its split, as a crossing seen here would, so the
+// display's gap against it is a gap between two split times.
+TEST_F(RaceExchangeTest, ATruckSteppedByTheNetworkTakesTheRaceTimeAsItsSplit) {
+  checkpointCount = 3;
+  raceStartTime = 0.5f;
+  for (int i = 0; i < 3; ++i) gSituation.vehicles[i].resetRaceState();
+  // Network frames until the truck has passed that many checkpoints.
+  const auto pollUntilPassed = [this](const CVehicle& v, int count) {
+    for (int i = 0; i < 2000 && v.raceCheckpoint < count; ++i) {
+      poll(0.001);
+      plat::sleepMilliseconds(1);
+    }
+    ASSERT_EQ(v.raceCheckpoint, count);
+  };
+  {
+    SCOPED_TRACE("client: the server's progress");
+    ScriptedPeer server(game);
+    joinRace(server);
+    const auto progress = [&](int32_t serial, uint16_t serversTruck) {
+      SNetPacket p;
+      p.start(27);
+      p.length = 32;
+      p.put32(8, serial);
+      p.put32(12, 2);
+      p.put16(16, serversTruck);
+      p.put16(18, 0);
+      server.send(p);
+      pollUntilPassed(gSituation.vehicles[0], serversTruck);
+    };
+    racetime = 10.351f;  // 9.851 s into the race
+    progress(1, 1);
+    const CVehicle& v = gSituation.vehicles[0];
+    EXPECT_EQ(v.nextcheckpoint, 1);
+    EXPECT_NEAR(v.checkpointTimes[0][0], 9.851f, 1e-4f);
+    // Two more at once complete the lap: the first takes the time since the
+    // last split, the second none; the lap's time is their sum.
+    racetime = 20.351f;
+    progress(2, 3);
+    EXPECT_EQ(v.laps, 1);
+    EXPECT_EQ(v.nextcheckpoint, 0);
+    EXPECT_NEAR(v.checkpointTimes[0][1], 10.0f, 1e-4f);
+    EXPECT_EQ(v.checkpointTimes[0][2], 0.0f);
+    EXPECT_NEAR(v.lapTimes[0], 19.851f, 1e-4f);
+    EXPECT_NEAR(v.fastestLap, 19.851f, 1e-4f);
+    EXPECT_EQ(gSituation.vehicles[1].checkpointTimes[0][0], 0.0f) << "this machine's own truck is not stepped";
+    gNetGame.leaveGame(false);
+  }
+  for (int i = 0; i < 3; ++i) gSituation.vehicles[i].resetRaceState();
+  {
+    SCOPED_TRACE("server: the client's checkpoint report");
+    ScriptedPeer alpha(game);
+    hostRace({&alpha});
+    racetime = 6.255f;  // 5.755 s into the race
+    SNetPacket report;
+    report.start(26);
+    report.length = 12;
+    report.put16(8, 1);
+    report.put16(10, 1);
+    alpha.send(report);
+    const CVehicle& v = gSituation.vehicles[1];
+    pollUntilPassed(v, 1);
+    EXPECT_EQ(v.nextcheckpoint, 1);
+    EXPECT_NEAR(v.checkpointTimes[0][0], 5.755f, 1e-4f);
+    gNetGame.leaveGame(false);
+  }
+  for (int i = 0; i < 3; ++i) gSituation.vehicles[i].resetRaceState();
+  checkpointCount = 0;
 }
 
 TEST_F(RaceExchangeTest, KingOfTheHillTimeLosesHalfThePing) {

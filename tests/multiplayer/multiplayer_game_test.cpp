@@ -13,6 +13,7 @@
 #include "foundation/system/entry_point.h"
 #include "multiplayer/multiplayer_support.h"
 #include "net/net_game.h"
+#include "race/perf_test.h"
 #include "race/race_loop.h"
 
 namespace {
@@ -157,6 +158,17 @@ TEST_F(MultiplayerGameLoop, AfterANetworkRaceTheGameRoomIsTheLobbyAgain) {
   EXPECT_EQ(gLoop.netPlayers, gLoop.playersAtRaceEnd - 1);
   EXPECT_FALSE(gLoop.visitorListed);
   EXPECT_EQ(gLoop.readyPlayers, 0);
+}
+
+// A multiplayer start asks the performance test whether it is active and
+// resets it, once whatever follows (the stand-in race runs no race loop).
+TEST_F(MultiplayerGameLoop, TheStartAsksThePerformanceTestAndResetsIt) {
+  const SPerfTestEntryCalls before = gPerfTestEntryCalls;
+  multiplayerGame();
+  ASSERT_EQ(gLoop.races, 1);
+  EXPECT_EQ(gPerfTestEntryCalls.isActive, before.isActive + 1);
+  EXPECT_EQ(gPerfTestEntryCalls.reset, before.reset + 1);
+  EXPECT_EQ(gPerfTestEntryCalls.kill, before.kill);
 }
 
 TEST_F(MultiplayerGameLoop, ClosingTheProgramDuringARaceRebuildsNothing) {

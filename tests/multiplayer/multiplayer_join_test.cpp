@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "multiplayer/multiplayer_support.h"
 #include "net/net_protocol_support.h"
@@ -100,6 +101,22 @@ TEST_F(MultiplayerJoin, EachRefusalIsPostedAndLeadsBack) {
     destroyUI();
     gGameMessages.clear();
   }
+}
+
+// The link lost while the join waits: the network game's own text is posted,
+// no refusal with it, and the screen goes back to where the join began.
+TEST_F(MultiplayerJoin, ALostLinkPostsItsTextAloneAndLeadsBack) {
+  ScriptedPeer server(game);
+  ASSERT_NO_FATAL_FAILURE(startJoin(server));
+  ASSERT_EQ(ui().currentScreen, kScreenJoiningGame);
+  gGameMessages.clear();
+  gNetGame.linkState = 0;
+  runFrame(0.02);
+  std::vector<std::string> texts;
+  for (int i = 0; i < gGameMessages.getCount(); ++i) texts.push_back(gGameMessages.getMessage(i)->text);
+  EXPECT_EQ(texts, std::vector<std::string>{"Disconnected from Internet"});
+  EXPECT_EQ(ui().currentScreen, kScreenGameList);
+  EXPECT_EQ(gNetGame.role, 0);
 }
 
 TEST_F(MultiplayerJoin, AWrongPasswordAsksAgainAndTheAnswerJoinsAgain) {

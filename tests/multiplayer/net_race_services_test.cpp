@@ -6,9 +6,11 @@
 
 #include <cstring>
 
+#include "net/net_game.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
 #include "race/game_message.h"
+#include "race/perf_test.h"
 #include "race/race.h"
 #include "world/race_state.h"
 #include "world/weather.h"
@@ -82,6 +84,14 @@ TEST_F(NetRaceServices, TheProtocolsHandlersAreRegisteredWithTheAnswers) {
   EXPECT_EQ(netGameHooks().handlePacket, netProtocolHooks().handlePacket);
   EXPECT_NE(netGameHooks().checkConnections, nullptr);
   EXPECT_NE(netGameHooks().resendChatOut, nullptr);
+}
+
+// A packet of type 18 from a connection resets the performance test.
+TEST_F(NetRaceServices, TheReservedNoticeResetsThePerformanceTest) {
+  ASSERT_NE(netGameHooks().reservedNotice, nullptr);
+  const int32_t resets = gPerfTestEntryCalls.reset;
+  netGameHooks().reservedNotice(gNetGame, 1);
+  EXPECT_EQ(gPerfTestEntryCalls.reset, resets + 1);
 }
 
 }  // namespace

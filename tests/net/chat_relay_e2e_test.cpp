@@ -169,6 +169,30 @@ class ChatEndToEnd : public ::testing::Test {
 
 }  // namespace
 
+// A chat-server ping: type 34 and padding, at 8 the byte 35 and three zero
+// bytes, at 12 the sender's clock. The answer (type 35) returns that clock at
+// 8, then the sender's address and its port, big-endian, as the relay saw them.
+TEST_F(ChatEndToEnd, TheRelayAnswersAPingWithTheClockItCarried) {
+  chatserver::ChatTestServer server(DC_CHAT_RELAY);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  nettest::Peer pinger;
+  IpAddrPort relay;
+  relay.set(nettest::loopback(), server.relayPort());
+  pinger.sendTo(relay, {34, 0, 0, 0, 35, 0, 0, 0, 0x78, 0x56, 0x34, 0x12});
+  std::vector<std::vector<uint8_t>> answers;
+  ASSERT_TRUE(pumpUntil([&] {
+    answers = pinger.takeAll();
+    return !answers.empty();
+  }));
+  const std::vector<uint8_t>& answer = answers[0];
+  ASSERT_GE(answer.size(), 20u);  // a record of at least 24 bytes from its type on
+  EXPECT_EQ(answer[0], 35);
+  EXPECT_EQ((std::vector<uint8_t>(answer.begin() + 4, answer.begin() + 8)),
+            (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12}));
+  EXPECT_EQ((std::vector<uint8_t>(answer.begin() + 8, answer.begin() + 12)), (std::vector<uint8_t>{127, 0, 0, 1}));
+  EXPECT_EQ(answer[12] << 8 | answer[13], pinger.address.port);
+}
+
 TEST_F(ChatEndToEnd, TheGameAndRawClientsMeetInARoomThroughTheRelay) {
   chatserver::ChatTestServer server(DC_CHAT_RELAY);
   ASSERT_TRUE(server.ok()) << server.failure();
@@ -184,7 +208,10 @@ TEST_F(ChatEndToEnd, TheGameAndRawClientsMeetInARoomThroughTheRelay) {
     return chat.publicAddress.port != 0;
   }));
   EXPECT_EQ(chat.publicAddress, gameUdp);
+  // The round trip of the clock the ping carried (a relay that returned
+  // another field would give the network clock's whole age, 120 s or more).
   EXPECT_GE(chat.ping, 0.0f);
+  EXPECT_LT(chat.ping, 10.0f);
 
   // Registration through the relay's challenge and the IRC server.
   g.connectChatServer(0);

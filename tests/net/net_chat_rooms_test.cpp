@@ -320,9 +320,14 @@ TEST_F(ChatServerTest, ChatServerPingsGoOneAFrameToServersThatNeedThem) {
   EXPECT_EQ(g.chatServers[0].ping, -1.0f);
   const auto got = pingsAt(first);
   ASSERT_EQ(got.size(), 1u);
-  ASSERT_EQ(got[0].size(), 12u);  // 16-byte record: type, padding, the clock, the answer type
+  // The 16-byte record from its type on: type 34 and padding; at 8 the
+  // answer's type 35 and three zero bytes; at 12 the sender's clock.
+  ASSERT_EQ(got[0].size(), 12u);
   EXPECT_EQ(got[0][0], 34);
-  EXPECT_EQ(got[0][8], 35);
+  EXPECT_EQ((std::vector<uint8_t>(got[0].begin() + 4, got[0].begin() + 8)), (std::vector<uint8_t>{35, 0, 0, 0}));
+  const uint32_t clockSent = uint32_t(got[0][8]) | uint32_t(got[0][9]) << 8 | uint32_t(got[0][10]) << 16 |
+                             uint32_t(got[0][11]) << 24;
+  EXPECT_EQ(int32_t(clockSent), gNetClock);
   EXPECT_TRUE(pingsAt(second).empty());
   // A server that answered lately and told the public port is left alone.
   g.chatServers[1].ping = 0.05f;

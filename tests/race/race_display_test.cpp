@@ -17,6 +17,8 @@
 #include "race/replay.h"
 #include "render/screen.h"
 #include "scene/view.h"
+#include "sim/race_progress.h"
+#include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
@@ -140,6 +142,46 @@ TEST_F(RaceDisplay, TheLeaderLeadsAndTheSecondTrailsByTheTimeAtTheSameCheckpoint
     EXPECT_EQ(value(panel, "Lap"), "01/03");
     ASSERT_NE(label(panel, "Fast"), nullptr);
   }
+}
+
+// A network race seen from each machine: its own truck passed the first
+// checkpoint itself, the other machine's truck was stepped over it by the
+// network when the race clock said so. Ann passed at 5.75 s, Bob at 9.875 s:
+// Ann leads by 4.125 s on the machine she drives from, Bob trails by as much
+// on his (times a float holds exactly, as the display cuts the thousandths).
+TEST_F(RaceDisplay, AGapToATruckSteppedByTheNetworkIsTheDifferenceOfTheSplits) {
+  struct Case {
+    int local;  // the truck this machine drives
+    const char* label;
+  } cases[] = {{0, "Lead"}, {1, "Trail"}};
+  checkpointCount = 3;
+  const float savedClock = racetime, savedStart = raceStartTime;
+  raceStartTime = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (int i = 0; i < 2; ++i) {
+      CVehicle& v = truck(i);
+      v.resetRaceState();
+      v.place = i + 1;
+      v.localPlayer = i == c.local ? 0 : -1;
+      v.control = i == c.local ? 1 : 0;
+    }
+    const float passed[2] = {5.75f, 9.875f};
+    for (int i = 0; i < 2; ++i) {
+      racetime = passed[i];
+      if (i == c.local) {
+        truck(i).checkpointTimes[0][0] = passed[i];  // its own crossing
+        advanceCheckpoint(&truck(i));
+      } else {
+        stepCheckpointNow(&truck(i));
+      }
+    }
+    gMainView.vehicle = &truck(c.local);
+    const STimingPanel panel = panelOf(0);
+    EXPECT_EQ(value(panel, c.label), "00:04.125");
+  }
+  racetime = savedClock;
+  raceStartTime = savedStart;
 }
 
 TEST_F(RaceDisplay, AHotLapIsTimedAgainstTheBestLapAndShowsNoPlace) {
