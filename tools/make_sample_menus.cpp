@@ -2,8 +2,8 @@
 // an install: the backdrops of every game mode and part category, the
 // controller configuration pages, the title's overlays and logo, the
 // veil's white, the career icons, the pointer, the icon and maker sheets,
-// the missing-track picture, the mission maps and the ten racing teams'
-// pictures. Everything is drawn here and written with the game's image
+// the missing-track picture, the mission maps, the ten racing teams'
+// pictures and the faces of the sample's computer drivers. Everything is drawn here and written with the game's image
 // writer (palettised pictures, with an opacity plane where the picture has
 // holes).
 //
@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/system_font.h"
 #include "race/category_names.h"
+#include "sample_drivers.h"
 #include "tool_options.h"
 #include "ui/font_writer.h"
 
@@ -394,6 +395,26 @@ SArt profileFace() {
   return art;
 }
 
+// A computer driver's face for the results' podium: head and shoulders in
+// the driver's colours on a dark ground, the hair over the forehead.
+SArt driverFace(const sample_drivers::SDriver& d) {
+  SArt art(128, 128, true);
+  art.colour(1, 60, 70, 90);
+  art.colour(2, d.shirt[0], d.shirt[1], d.shirt[2]);
+  art.colour(3, d.skin[0], d.skin[1], d.skin[2]);
+  art.colour(4, d.hair[0], d.hair[1], d.hair[2]);
+  art.colour(5, 30, 30, 30);
+  fillRect(art, 0, 0, 128, 128, 1);
+  fillPolygon(art, {14, 128, 26, 96, 102, 96, 114, 128}, 2);
+  fillRect(art, 54, 78, 74, 100, 3);
+  fillCircle(art, 64, 56, 28, 4);
+  fillCircle(art, 64, 62, 25, 3);
+  fillCircle(art, 55, 60, 3, 5);
+  fillCircle(art, 73, 60, 3, 5);
+  fillRect(art, 57, 74, 71, 76, 5);
+  return art;
+}
+
 // The pointer: an arrow, white with a black edge, at the top left.
 SArt cursor() {
   SArt art(32, 32, true);
@@ -547,6 +568,7 @@ int main(int argc, char** argv) {
        save(art + "/Skull2.tif", missionMap(3)) && save(art + "/ALASKA1_m.tif", missionMap(5)) &&
        // The sample mission runs on the mission form of the sample level.
        save(art + "/" + missionMapFile("sample_m.sit"), missionMap(7));
+  for (const sample_drivers::SDriver& d : sample_drivers::kDrivers) ok = ok && save(art + "/" + d.portrait, driverFace(d));
   for (int n = 0; ok && teamPictureName(n); ++n) {
     const std::string file = teamPictureName(n);  // "TM_<tag>.tif"
     ok = save(art + "/" + file, teamPicture(n, file.substr(3, file.size() - 7)));

@@ -25,6 +25,7 @@
 #include "app/game_hooks.h"
 #include "platform/platform.h"
 #include "race/race.h"
+#include "sample_drivers.h"
 #include "tool_options.h"
 
 namespace {
@@ -151,26 +152,10 @@ bool writeSampleDrivers() {
     teamText += "--- Team " + std::to_string(++number) + " ---\nName:\n" + t.name + "\nTrack:\nsample.sit\nMake:\n" +
                 t.make + "\nTruck #1:\n0\nTruck #2:\n1\nBudget:\n" + budget + "\n";
   }
-  struct SDriver {
-    const char* name;
-    const char* team;
-    const char* colour;
-    const char* portrait;
-    float springs, aggressiveness;
-  };
-  const SDriver drivers[] = {
-      {"Rusty Vance", "Dust Devils", "200,60,30", "rusty.tif", 0.5f, 0.7f},
-      {"Marla Quinn", "Dust Devils", "40,120,220", "marla.tif", 0.4f, 0.5f},
-      {"Hank Dorsey", "Lakeside Racing", "255,255,0", "hank.tif", 0.6f, 0.8f},
-      {"Juno Park", "Lakeside Racing", "128,128,128", "juno.tif", 0.5f, 0.3f},
-      {"Cal Brody", "Gravel Works", "255,0,0", "cal.tif", 0.5f, 0.6f},
-      {"Tess Okafor", "Gravel Works", "100,170,255", "tess.tif", 0.7f, 0.4f},
-      {"Wade Lund", "Dust Devils", "0,0,0", "wade.tif", 0.5f, 0.9f},
-      {"Nell Ashby", "Lakeside Racing", "255,255,255", "nell.tif", 0.3f, 0.5f},
-  };
+  const auto& drivers = sample_drivers::kDrivers;
   std::string driverText = "Number of AI Drivers:\n" + std::to_string(std::size(drivers)) + "\n";
   number = 0;
-  for (const SDriver& d : drivers) {
+  for (const sample_drivers::SDriver& d : drivers) {
     char values[512];
     std::snprintf(values, sizeof values,
                   "Tire Cut:\n1\nSprings:\n%.2f\nShocks:\n0.50\nTransfer Gear:\n0.50\nSuspension Travel:\n0.50\n"

@@ -170,6 +170,8 @@ std::string keepDamagedSettings(CIniFile& settings, const SProfileReadReport& re
   if (report.listUnreadable) why += std::string(tr("Its list of profiles cannot be read.")) + "\n";
   for (int i = 0; i < report.refusedCount; ++i)
     why += formatString(tr("Profile_%d is missing or cut short and was not loaded."), report.refused[i]) + "\n";
+  for (int i = 0; i < report.seriesUnreadableCount; ++i)
+    why += formatString(tr("Profile_%d holds series progress that cannot be read."), report.seriesUnreadable[i]) + "\n";
 
   // The damaged file is kept beside the new one, under a name no earlier copy has.
   std::string kept;

@@ -37,7 +37,7 @@ void seriesHeading(CSinglePlayerUI& ui, const char* text) {
 
 // A full-width band under a line at y, then half a line further.
 int bandAfterLine(const CSinglePlayerUI& ui, int y) {
-  drawSeparatorBand(0, 640, y + 4);
+  drawFullWidthBand(ui, y + 4);
   return y + int(float(ui.getFontHeight()) * 0.5f);
 }
 
@@ -80,7 +80,7 @@ void drawSeriesRequirements(CSinglePlayerUI& ui) {
   drawShadowedText(ui, translateMessage("Qualify"), seriesTableRight(ui), 74, 2, kSeriesHeaderBlue);
   bandAfterLine(ui, 74 + h);
   int y = 320 + h;
-  drawSeparatorBand(0, 640, y + 4);
+  drawFullWidthBand(ui, y + 4);
   y += int(float(h) * 0.75f);
   ui.setTextWhite();
   drawWrappedText(ui, translateMessage("You do not meet all of the above requirements"), float(m), float(640 - m),
@@ -165,7 +165,7 @@ void drawSeriesStatistics(CSinglePlayerUI& ui) {
       drawShadowedText(ui, line, 624 - m, y, 2, kSeriesWhite);
     }
     y += h;
-    drawSeparatorBand(0, 640, y);
+    drawFullWidthBand(ui, y);
     y += int(float(h) * 0.25f);
   }
 }
@@ -283,9 +283,9 @@ int partStatusTexts(const SPartStatusFacts& f, int margin, SPartStatusText out[3
 void drawPartShopStatus(CSinglePlayerUI& ui) {
   copyText(ui.screenHeading, sizeof ui.screenHeading, partCategoryDisplayName(ui.selectedPartCategory));
   const int h = ui.getFontHeight();
-  drawSeparatorBand(0, 640, 74 + 4, kGoldBand);
+  drawFullWidthBand(ui, 74 + 4, kGoldBand);
   int y = 230 + h;
-  drawSeparatorBand(0, 640, y + 4, kGoldBand);
+  drawFullWidthBand(ui, y + 4, kGoldBand);
   y += int(float(h) * 0.5f);
   const float pulse = gShopStatusPulse.advance(frameSeconds());
   const int row = ui.list.getSelection();
@@ -311,5 +311,5 @@ void drawPartShopStatus(CSinglePlayerUI& ui) {
     }
   }
   y += h;
-  drawSeparatorBand(0, 640, y + 4, kGoldBand);
+  drawFullWidthBand(ui, y + 4, kGoldBand);
 }

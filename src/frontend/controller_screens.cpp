@@ -131,7 +131,7 @@ void drawTableHeader(CSinglePlayerUI& ui, const char* const* titles, const int* 
   int y = 74;
   for (int i = 0; i < count; ++i) shadowedText(ui, translateMessage(titles[i]), xs[i], y, kControllerHeaderBlue);
   y += ui.getFontHeight();
-  drawSeparatorBand(0, 640, y + 4);
+  drawFullWidthBand(ui, y + 4);
 }
 
 // The key and controller columns of a binding list.

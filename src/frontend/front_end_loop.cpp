@@ -317,8 +317,9 @@ void recordBestLap(int player) {
   gToday(year, month, day);
   lap.date = bestLapDate(year, month, day);
   if (player >= 0 && player < gRace.localPlayerCount) copyText(lap.player, sizeof lap.player, gRace.currentProfile(player).name);
+  // Under the track's file name: the same in every language, and the name career scoring looks up.
   if (const STrackInfo* track = gRace.currentTrackInfo())
-    copyText(lap.track, sizeof lap.track, track->displayName);
+    copyText(lap.track, sizeof lap.track, track->fileName);
   gRace.addFastLap(lap);
 }
 

@@ -102,7 +102,7 @@ void drawCareerStatisticsHeader(CSinglePlayerUI& ui) {
   drawShadowedText(ui, translateMessage("Event"), ui.list.textX, y, 0, kGarageHeaderBlue);
   drawShadowedText(ui, translateMessage("Events Completed"), 560, y, 2, kGarageHeaderBlue);
   y += h;
-  drawSeparatorBand(0, 640, y + 4);
+  drawFullWidthBand(ui, y + 4);
 }
 
 void drawMakeListSetUp() {

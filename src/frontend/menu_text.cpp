@@ -166,12 +166,16 @@ void drawShadowedText(CSinglePlayerUI& ui, const char* text, int x, int y, int a
 
 void drawSeparatorBand(int x1, int x2, int y, uint32_t colour) { drawWaveBar(x1, y, x2, y + 4, colour, 0); }
 
+void drawFullWidthBand(const CSinglePlayerUI& ui, int y, uint32_t colour) {
+  drawSeparatorBand(ui.leftMargin, 640 - ui.leftMargin, y, colour);
+}
+
 void drawHeadlineBand(int y) { drawWaveBar(128, y + 4, 512, y + 8, kSeparatorBand, 0); }
 
 int advanceRow(const CSinglePlayerUI& ui, int y) {
   const int h = ui.getFontHeight();
   y += h;
-  drawSeparatorBand(ui.leftMargin, 640 - ui.leftMargin, y);
+  drawFullWidthBand(ui, y);
   return y + int(float(h) * 0.25f);
 }
 

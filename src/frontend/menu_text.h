@@ -49,6 +49,8 @@ void drawShadowedText(CSinglePlayerUI& ui, const char* text, int x, int y, int a
 void drawShadowedText(CSinglePlayerUI& ui, const char* text, int x, int y, int align, const int (&colour)[3]);
 // A 4-pixel separator band from x1 to x2 at y.
 void drawSeparatorBand(int x1, int x2, int y, uint32_t colour = kSeparatorBand);
+// A full-width separator band at y: from the left margin to 640 less it.
+void drawFullWidthBand(const CSinglePlayerUI& ui, int y, uint32_t colour = kSeparatorBand);
 // The headline band: (128, y + 4) to (512, y + 8).
 void drawHeadlineBand(int y);
 // After a row at y: y + h, a full-width band there, then y + h / 4.

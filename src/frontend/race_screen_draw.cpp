@@ -61,10 +61,10 @@ void timeText(float seconds, char* out, bool dnf) {
     COverlay::printTime(seconds, out, 0);
 }
 
-// The track's best laps (at most five).
+// The current track's best laps (at most five), kept under its file name.
 int bestLapsOfTrack(SFastLapRecord (&laps)[5]) {
   const STrackInfo* track = gRace.currentTrackInfo();
-  return track ? gRace.getFastLapsForTrack(track->displayName, laps, 5) : 0;
+  return track ? gRace.getFastLapsForTrack(track->fileName, laps, 5) : 0;
 }
 
 SPulse gRecordPulse[2];  // the "New Record!" values of the two players
@@ -281,10 +281,10 @@ void drawRankingLine(CSinglePlayerUI& ui, int y, const char* label, const int (&
   shadowed(ui, value, kPodiumValueX, y, 1, 255, 255, 255);
 }
 
-// The career series event's results: the first three on the podium and the
-// local player's ranking, cash prize, series standing and fastest lap. The
-// money a race won stands for the series' money and prize until the career
-// screens keep them.
+// The career series event's results: the first three on the podium with
+// their faces, and the local player's ranking, the money of this event, the
+// series standing (or, after the last event, the series' prize) and the
+// fastest lap.
 void drawCareerPodium(CSinglePlayerUI& ui) {
   static const char* const kOrdinals[6] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
   const char* ordinal[6];
@@ -305,10 +305,13 @@ void drawCareerPodium(CSinglePlayerUI& ui) {
         myPlace = translateMessage("N/A");
       }
     } else if (d.rosterIndex != -1 && d.place >= 1 && d.place <= 3) {
-      podium[d.place - 1] = {d.name, ""};
+      podium[d.place - 1] = {d.name, d.portrait};
     }
     if (dnf)
-      for (int k = 0; k < 3; ++k) podium[k] = {k + 1 < gRace.driverCount ? gRace.drivers[k + 1].name : "", ""};
+      for (int k = 0; k < 3; ++k)
+        podium[k] = k + 1 < gRace.driverCount
+                        ? SPodiumEntry{gRace.drivers[k + 1].name, gRace.drivers[k + 1].portrait}
+                        : SPodiumEntry{};
   }
 
   const int h = ui.getFontHeight();
@@ -320,7 +323,7 @@ void drawCareerPodium(CSinglePlayerUI& ui) {
   drawRankingLine(ui, y, translateMessage("Ranking"), kGold, myPlace);
   y += h;
   char money[32];
-  gRace.formatMoney(me ? me->money : 0, money, sizeof money);
+  gRace.formatMoney(gRace.driverCount > 0 ? gRace.getMySeriesMoney() : 0, money, sizeof money);
   drawRankingLine(ui, y, translateMessage("Cash Prize"), kGold, dnf ? translateMessage("DNF") : money);
   const bool series = gSeriesBrowseType != 2;
   if (series) {
@@ -335,7 +338,7 @@ void drawCareerPodium(CSinglePlayerUI& ui) {
       drawRankingLine(ui, y, translateMessage("Series Ranking"), kGold,
                       rank >= 1 && rank <= 6 ? ordinal[rank - 1] : translateMessage("N/A"));
     } else {
-      gRace.formatMoney(gRace.driverCount > 0 ? gRace.drivers[0].money : 0, money, sizeof money);
+      gRace.formatMoney(gRace.driverCount > 0 ? gRace.getSeriesPrize(0) : 0, money, sizeof money);
       drawRankingLine(ui, y, translateMessage("Series Winnings"), kGold, money);
     }
   }
@@ -719,12 +722,16 @@ void raceLineText(const CSinglePlayerUI& ui, char* out, int outSize) {
     copyText(out, size_t(outSize), trackLabel(ui));
 }
 
-// "Cash Won": the player's money of the event of the prize it offered.
-int drawCashWonRow(CSinglePlayerUI& ui, int y, const SStatColumns& c) {
+// "Cash Won": the player's money of the event, of the series' purse
+// (`ofSeries`) or of the prize the event offered.
+int drawCashWonRow(CSinglePlayerUI& ui, int y, const SStatColumns& c, bool ofSeries) {
   int prize = 0;
-  if (const SSeriesInfo* s = careerSeriesShown())
-    if (gCurrentSeriesEvent >= 0 && gCurrentSeriesEvent < s->eventCount && gCurrentSeriesEvent < kMaxSeriesEvents)
+  if (const SSeriesInfo* s = careerSeriesShown()) {
+    if (ofSeries)
+      prize = s->purse;
+    else if (gCurrentSeriesEvent >= 0 && gCurrentSeriesEvent < s->eventCount && gCurrentSeriesEvent < kMaxSeriesEvents)
       prize = s->events[gCurrentSeriesEvent].purse;
+  }
   char won[32], offered[32], text[80];
   CRace::formatMoney(gRace.driverCount > 0 ? gRace.getMySeriesMoney() : 0, won, sizeof won);
   CRace::formatMoney(prize, offered, sizeof offered);
@@ -768,7 +775,7 @@ void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
     y = drawColumnNames(ui, y, c, true);
     y = drawPlaceAndRecordRows(ui, y, true, c);
   }
-  if (gGameMode == kModeCareer) y = drawCashWonRow(ui, y, c);
+  if (gGameMode == kModeCareer) y = drawCashWonRow(ui, y, c, true);
   drawStatisticRows(ui, y, hotLap, c);
 }
 
@@ -797,7 +804,7 @@ void drawRaceResultsScreen(CSinglePlayerUI& ui) {
     drawCareerPodium(ui);
     return;
   }
-  if (career) y = drawCashWonRow(ui, y, c);
+  if (career) y = drawCashWonRow(ui, y, c, false);
   drawStatisticRows(ui, y, hotLap, c);
 }
 

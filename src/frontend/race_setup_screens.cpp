@@ -453,11 +453,13 @@ void buildPreRaceMenu(CSinglePlayerUI& ui) {
   else if (from == 32) row = career ? 1 : colourRow ? 3 : 2;
   ui.list.setSelection(row);
 
+  // The truck in the colour the profile keeps for it, as it will race.
+  const int profileColour = std::max(0, gRace.getMyVehicleColor(ui.localPlayer));
   if (from == 25 || from == 21 || from == 180 || from == 26) {
     if (truckType == 1 || truckType == 2) showCurrentTruck(ui);
-    else showTruck(ui, gRace.getMyTruck(ui.localPlayer), ui.shownColor);
+    else showTruck(ui, gRace.getMyTruck(ui.localPlayer), profileColour);
   } else if (from == 27) {
-    showTruck(ui, gRace.getMyTruck(ui.localPlayer), ui.shownColor);
+    showTruck(ui, gRace.getMyTruck(ui.localPlayer), profileColour);
   } else if (from == 30 && ui.pendingColor != ui.shownColor) {
     const int model = gRace.getMyTruck(ui.localPlayer);
     if (!career && model >= 0 && model < gRace.truckCount && ui.pendingColor >= 0 &&

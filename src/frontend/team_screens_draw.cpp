@@ -76,9 +76,9 @@ void drawTeamList(CSinglePlayerUI& ui) {
   drawShadowedText(ui, translateMessage("Reputation"), 417, y, 2, kTeamHeaderBlue);
   drawShadowedText(ui, translateMessage("Invitation"), 542, y, 2, kTeamHeaderBlue);
   y += h;
-  drawSeparatorBand(0, 640, y + 4, kGoldBand);
+  drawFullWidthBand(ui, y + 4, kGoldBand);
   y = 237;
-  drawSeparatorBand(0, 640, y + 4, kGoldBand);
+  drawFullWidthBand(ui, y + 4, kGoldBand);
   if (ui.list.getRowCount() < 1) return;
 
   const int row = ui.list.getSelection();

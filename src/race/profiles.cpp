@@ -337,7 +337,7 @@ SProfileReadReport CRace::readProfiles(CIniFile& ini) {
       continue;
     }
     if (i == current) loadedAs = profileCount;
-    readProfile(-1, ini);
+    if (readProfile(-1, ini) > 0) report.seriesUnreadable[report.seriesUnreadableCount++] = i;
   }
   if (!listed) {
     ini.setSection("Profile_0");
@@ -412,7 +412,7 @@ int seriesNumbers(const char*& cursor, int* out, int count) {
 
 }  // namespace
 
-void CRace::readProfile(int index, CIniFile& ini) {
+int CRace::readProfile(int index, CIniFile& ini) {
   if (index == -1) {
     if (profileCount >= kMaxProfiles) FATAL_ERROR("Profile list full!");
     index = profileCount++;
@@ -473,7 +473,10 @@ void CRace::readProfile(int index, CIniFile& ini) {
   // its default (0) and the entry keeps its series; a stored line-up that
   // cannot be read is the one of no line-up, and a driver index that names
   // no driver (a roster driver 0..159, -1 the player, -2 a substitute) is -2,
-  // the substitute driver's. Each such value is told in the debug output.
+  // the substitute driver's. Each such value is told in the debug output. An
+  // entry that names no series or whose numbers cannot all be read is counted
+  // for the caller: the save would not write what it held back.
+  int unreadSeries = 0;
   int seriesCount = 0;
   ini.getInt("seriesCount", seriesCount);
   if (seriesCount < 0) seriesCount = 0;
@@ -486,10 +489,12 @@ void CRace::readProfile(int index, CIniFile& ini) {
     const char* cursor = value;
     if (!seriesWord(cursor, series, sizeof series)) {
       debugPrintf("Profile %s: %s=\"%s\" names no series; it is skipped\n", p.name, key, value);
+      ++unreadSeries;
       continue;
     }
     int numbers[2] = {0, 0};
     const int readable = seriesNumbers(cursor, numbers, 2);
+    if (readable < 2) ++unreadSeries;
     if (readable < 2)
       debugPrintf("Profile %s: %s=\"%s\": its %s cannot be read; %s %d %d kept\n", p.name, key, value,
                   readable == 0 ? "numbers" : "second number", series, numbers[0], numbers[1]);
@@ -585,6 +590,7 @@ void CRace::readProfile(int index, CIniFile& ini) {
   for (int player = 0; player < localPlayerCount; ++player)
     if (localPlayerProfile == index) relinkProfileTrucks(player);
   gNetGame.localSettingsChanged();
+  return unreadSeries;
 }
 
 void CRace::writeProfile(int index, CIniFile& ini) {

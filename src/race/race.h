@@ -41,7 +41,9 @@ struct SProfileReadReport {
   bool listUnreadable = false;       // profile sections, but no readable "profileCount"
   int refusedCount = 0;
   int refused[kMaxProfiles] = {};    // the numbers of the listed "Profile_%d" sections not loaded
-  bool any() const { return listUnreadable || refusedCount > 0; }
+  int seriesUnreadableCount = 0;
+  int seriesUnreadable[kMaxProfiles] = {};  // the loaded "Profile_%d" sections with a series entry not wholly read
+  bool any() const { return listUnreadable || refusedCount > 0 || seriesUnreadableCount > 0; }
 };
 
 // One truck model of the truck folder: its file name and the summary of its truck file.
@@ -304,7 +306,8 @@ class CRace {
   // Every profile, written to the file at once (with the writes around it
   // when the caller holds an update open).
   void writeProfiles(CIniFile& ini);
-  void readProfile(int index, CIniFile& ini);  // -1 appends
+  // -1 appends. Returns the number of its series entries that could not be wholly read.
+  int readProfile(int index, CIniFile& ini);
   void writeProfile(int index, CIniFile& ini);
   // Defaults of a profile; the name is "Player %d" with the player number.
   void initProfileRecord(int playerNumber, SProfile& profile) const;

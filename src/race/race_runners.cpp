@@ -350,7 +350,10 @@ void CRace::setupTrucks(int keepVehicles) {
 
   const int sections = placedVehicles();
   driverCount = 0;
-  if (gNetGame.isActive()) addNetworkGamePlayers();
+  if (gNetGame.isActive()) {
+    addNetworkGamePlayers();
+    if (gNetGame.getTeamMode()) raceTeamCount = 2;  // the two teams of a team game
+  }
   if (!gNetGame.isActive()) {
     for (int player = 0; player < localPlayerCount && driverCount < kMaxDrivers; ++player) {
       SDriverInfo& d = drivers[driverCount];

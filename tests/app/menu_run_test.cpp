@@ -633,7 +633,7 @@ TEST_F(QuickRaceRun, APlayerRacesTheComputerDriversAndSeesTheResults) {
                                    [] {
                                      SFastLapRecord laps[5];
                                      const STrackInfo* track = gRace.currentTrackInfo();
-                                     const int n = track ? gRace.getFastLapsForTrack(track->displayName, laps, 5) : 0;
+                                     const int n = track ? gRace.getFastLapsForTrack(track->fileName, laps, 5) : 0;
                                      return n >= 1 && laps[0].time > 0.0f ? "" : "the lap is not listed";
                                    },
                                    [] { press(1); }},

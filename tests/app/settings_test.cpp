@@ -595,6 +595,11 @@ TEST_F(SettingsTest, ADamagedFileIsKeptBesideTheNewOneAndThePlayerIsTold) {
   std::string badByte = whole;
   badByte[badByte.find("[Players]") + 3] = '@';
   const std::string cut = whole.substr(0, whole.find("name=Bob") + 6);
+  // Ann's progress in a series, its numbers unreadable: saved as read, it would be lost.
+  std::string unreadSeries = whole;
+  const size_t seriesAt = unreadSeries.find("seriesCount=0");
+  ASSERT_NE(seriesAt, std::string::npos);
+  unreadSeries.replace(seriesAt, std::strlen("seriesCount=0"), "seriesCount=1\nSeries_0=lakecup nan nan");
   std::string noise(4096, 0);
   uint32_t x = 12345;
   for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
@@ -608,6 +613,8 @@ TEST_F(SettingsTest, ADamagedFileIsKeptBesideTheNewOneAndThePlayerIsTold) {
   const Case cases[] = {
       {"a bad byte in the list's header", badByte, "Its list of profiles cannot be read.", {"Player 1"}},
       {"a file cut inside the second profile", cut, "Profile_1 is missing or cut short and was not loaded.", {"Ann"}},
+      {"a series entry that cannot be read", unreadSeries, "Profile_0 holds series progress that cannot be read.",
+       {"Ann", "Bob"}},
       {"random bytes", noise, "It holds no settings.", {"Player 1"}},
   };
   for (const Case& c : cases) {

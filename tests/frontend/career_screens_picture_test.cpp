@@ -1,8 +1,8 @@
 // Pictures of the career menu and the series list through the game's
 // software renderer and the OpenGL driver: the career menu's four rows at the
 // left under its title; the series list's blue column headers at y 74 (the
-// purse ending at 560), its full-width bands and the white status line
-// centred on 320; the two renderers agree.
+// purse ending at 560), its full-width bands (margin to margin) and the
+// white status line centred on 320; the two renderers agree.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -80,10 +80,13 @@ void expectSeriesList(const SPicture& p, int h, const char* renderer) {
   EXPECT_GT(countCareerPixels(p, 380, 74, 466, 74 + h, careerBlue), 20);
   EXPECT_GT(countCareerPixels(p, 500, 74, 561, 74 + h, careerBlue), 20);
   EXPECT_EQ(countCareerPixels(p, 562, 74, 640, 74 + h, careerBlue), 0);
-  // Bands across the screen under the headers and round the status line.
+  // Full-width bands under the headers and round the status line: from the
+  // margin (32) to 640 less it, none in the margins.
   for (int y : {74 + h + 5, 232 + h + 5}) {
     SCOPED_TRACE(y);
-    EXPECT_GT(countCareerPixels(p, 0, y, 640, y + 2, bandBlue), 1200);
+    EXPECT_GT(countCareerPixels(p, 32, y, 608, y + 2, bandBlue), 1100);
+    EXPECT_EQ(countCareerPixels(p, 0, y, 31, y + 2, bandBlue), 0);
+    EXPECT_EQ(countCareerPixels(p, 609, y, 640, y + 2, bandBlue), 0);
   }
   // The status line, white and centred on 320, between its bands.
   const int top = 232 + h + h / 2, bottom = top + h;

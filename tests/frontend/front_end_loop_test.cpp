@@ -159,7 +159,13 @@ TEST_F(FrontEndLoop, TheBestLapOfTheRaceIsRecordedWithTodaysDate) {
   EXPECT_EQ(lap.time, 61.25f);
   EXPECT_EQ(lap.date, 0x0C0E07EAu) << "14 December 2026";
   EXPECT_STREQ(lap.player, "Tester");
-  EXPECT_STREQ(lap.track, kFixtureTrack);
+  EXPECT_STREQ(lap.track, "dune.sit") << "under the current track's file name";
+  // Found by the file name the career's scoring looks up, whatever the language names the track.
+  std::strcpy(gRace.tracks[0].displayName, "Boucle des Dunes");
+  SFastLapRecord best[5];
+  EXPECT_EQ(gRace.getFastLapsForTrack(gRace.tracks[0].fileName, best, 5), 1);
+  EXPECT_EQ(best[0].time, 61.25f);
+  std::strcpy(gRace.tracks[0].displayName, kFixtureTrack);
   gRace.drivers[1].bestLap = 0.0f;
   recordBestLap(0);
   EXPECT_EQ(gRace.fastLapCount, 1) << "no lap time, nothing recorded";

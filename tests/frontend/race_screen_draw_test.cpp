@@ -73,11 +73,38 @@ class RaceScreenDraw : public FrontEndBench {
     me.localPlayer = 0;
     return me;
   }
+  // The value drawn centred at 512 on the ranking line of `label`; empty when none.
+  std::string rankingValue(const std::string& label) const {
+    const RecordingQueue::Drawn* l = drawn(label);
+    if (!l) return "";
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.y == l->y && (d.colour & 0xFFFFFF) != 0 && std::abs(d.x + 5 * int(d.text.size()) - 512) <= 1) return d.text;
+    return "";
+  }
+  // A career series of one or more events, the given event just run.
+  static SSeriesInfo& currentSeries(int events, int event, int eventPurse, int seriesPurse) {
+    gRace.seriesCount = 1;
+    SSeriesInfo& s = gRace.series[0];
+    s = SSeriesInfo{};
+    std::strcpy(s.displayName, "Lake Cup");
+    s.type = 1;
+    s.purse = seriesPurse;
+    s.eventCount = events;
+    for (int e = 0; e < events; ++e) s.events[e].purse = eventPurse;
+    gRace.currentSeries = gCurrentSeries = 0;
+    gRace.currentEvent = gCurrentSeriesEvent = event;
+    return s;
+  }
+  static void noSeries() {
+    gRace.seriesCount = 0;
+    gRace.currentSeries = gCurrentSeries = 0;
+    gRace.currentEvent = gCurrentSeriesEvent = 0;
+  }
   static void addLap(const char* player, float time) {
     SFastLapRecord lap = {};
     lap.time = time;
     std::strcpy(lap.player, player);
-    std::strcpy(lap.track, kFixtureTrack);
+    std::strcpy(lap.track, gRace.tracks[0].fileName);  // laps are kept under the track's file name
     gRace.addFastLap(lap);
   }
   RecordingQueue* queue = nullptr;  // owned by the font while it records
@@ -325,8 +352,9 @@ TEST_F(RaceScreenDraw, TheCareerPodiumShowsTheFirstThreeAndTheRanking) {
     gRace.drivers[i].place = places[i];
     gRace.drivers[i].raceTime = 100.0f + float(i);
     gRace.drivers[i].rosterIndex = i == 0 ? -1 : i;
-    gRace.drivers[i].money = 1000 * (4 - places[i]);
+    gRace.drivers[i].lapsDone = gRace.getLapCount();
   }
+  currentSeries(1, 0, 10000, 0);
   std::strcpy(gRace.profiles[gRace.localPlayerProfile].name, "Tester");
   gCurrentState = 37;
   drawWith(drawRaceResultsScreen);
@@ -352,7 +380,7 @@ TEST_F(RaceScreenDraw, TheCareerPodiumShowsTheFirstThreeAndTheRanking) {
   ASSERT_NE(ranking, nullptr);
   EXPECT_EQ(ranking->y, 296);
   EXPECT_LE(std::abs(ranking->x + 10 * 7 - 438), 1) << "right-aligned at 438";
-  EXPECT_NE(drawn("$2,000"), nullptr) << "the cash prize";
+  EXPECT_EQ(rankingValue("Cash Prize"), "$2,000") << "second place: a fifth of the event's purse";
   EXPECT_NE(drawn("Series Winnings"), nullptr) << "the last event of the series";
   EXPECT_EQ(drawn("Total Time"), nullptr) << "no statistics rows";
 
@@ -365,6 +393,56 @@ TEST_F(RaceScreenDraw, TheCareerPodiumShowsTheFirstThreeAndTheRanking) {
   EXPECT_EQ(drawn("Tester"), nullptr);
   for (const char* name : {"Ace", "Bea", "Cid"}) EXPECT_NE(drawn(name), nullptr) << name;
   gGameMode = kModeQuickRace;
+  noSeries();
+}
+
+// The ranking block's money: "Cash Prize" is the player's money of this
+// event (not what the series paid so far), and after the series' last event
+// "Series Winnings" is the player's share of the series' purse: none when
+// another driver has more points, half of it when one has as many.
+TEST_F(RaceScreenDraw, TheRankingBlockShowsThisEventsMoneyAndTheSeriesPrize) {
+  gGameMode = kModeCareer;
+  gCareerContext = 0;
+  gSeriesBrowseType = 1;
+  struct Case {
+    const char* why;
+    int events, event;
+    int myPlace;
+    int myPoints, leaderPoints;  // the series' sums after this event
+    const char* cash;
+    const char* thirdLabel;
+    const char* thirdValue;
+  };
+  // Fourth takes 10 % of the purse of 20,500, and each of three
+  // achievements 1 % more: 2,050, 2,255, 2,460, 2,665.
+  const Case cases[] = {
+      {"fourth of four at the last event", 1, 0, 4, 7, 10, "$2,665", "Series Winnings", "$0"},
+      {"the leader at the last event", 2, 1, 4, 12, 10, "$2,665", "Series Winnings", "$60,000"},
+      {"level with a leader at the last event", 2, 1, 4, 10, 10, "$2,665", "Series Winnings", "$30,000"},
+      {"an event follows: no series prize yet", 2, 0, 4, 7, 10, "$2,665", "Series Winnings", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    currentSeries(c.events, c.event, 20500, 60000);
+    raceResult(4);
+    for (int i = 0; i < 4; ++i) {
+      SDriverInfo& d = gRace.drivers[i];
+      d.place = i == 0 ? c.myPlace : i;
+      d.raceTime = 100.0f + float(d.place);
+      d.lapsDone = gRace.getLapCount();
+      d.rosterIndex = i == 0 ? -1 : i;
+      d.points = i == 0 ? c.myPoints : i == 1 ? c.leaderPoints : 1;
+      d.money = 9999;  // what the series paid the driver so far
+    }
+    SDriverInfo& me = gRace.drivers[0];
+    me.longestJumpFlag = me.longestHangFlag = me.mostFastestLapsFlag = 1;
+    gCurrentState = 37;
+    drawWith(drawRaceResultsScreen);
+    EXPECT_EQ(rankingValue("Cash Prize"), c.cash);
+    EXPECT_EQ(rankingValue(c.thirdLabel), c.thirdValue);
+  }
+  gGameMode = kModeQuickRace;
+  noSeries();
 }
 
 TEST_F(RaceScreenDraw, CareerScreensNameTheSeriesWithTheTrackAndShowTheCashWon) {
@@ -375,6 +453,7 @@ TEST_F(RaceScreenDraw, CareerScreensNameTheSeriesWithTheTrackAndShowTheCashWon) 
   series.type = 2;
   series.eventCount = 1;
   series.events[0].purse = 10000;
+  series.purse = 50000;
   gRace.currentSeries = gCurrentSeries = 0;
   gRace.currentEvent = gCurrentSeriesEvent = 0;
   SDriverInfo& me = raceResult(4);
@@ -382,16 +461,18 @@ TEST_F(RaceScreenDraw, CareerScreensNameTheSeriesWithTheTrackAndShowTheCashWon) 
   me.raceTime = 100.0f;
   me.lapsDone = gRace.getLapCount();
   const std::string line = std::string("Lake Cup - ") + kFixtureTrack;
-  // First place takes 30 percent of the event's purse.
-  const char* cash = "$3,000 of $10,000";
+  // First place takes 30 percent of the event's purse: of the series' purse
+  // on the statistics, of the event's prize on the results.
+  const char* ofSeries = "$3,000 of $50,000";
+  const char* ofEvent = "$3,000 of $10,000";
   const struct {
     int state, context;
     void (*draw)(CSinglePlayerUI&);
-    bool cashWon;
-  } cases[] = {{36, 0, drawPlayerStatisticsScreen, true}, {36, 2, drawPlayerStatisticsScreen, true},
-               {37, 0, drawRaceResultsScreen, false},      {37, 2, drawRaceResultsScreen, true},
-               {37, 3, drawRaceResultsScreen, true},       {38, 0, drawEndOfRaceScreen, false},
-               {38, 2, drawEndOfRaceScreen, false}};
+    const char* cash;  // null: no "Cash Won"
+  } cases[] = {{36, 0, drawPlayerStatisticsScreen, ofSeries}, {36, 2, drawPlayerStatisticsScreen, ofSeries},
+               {37, 0, drawRaceResultsScreen, nullptr},        {37, 2, drawRaceResultsScreen, ofEvent},
+               {37, 3, drawRaceResultsScreen, ofEvent},        {38, 0, drawEndOfRaceScreen, nullptr},
+               {38, 2, drawEndOfRaceScreen, nullptr}};
   gGameMode = kModeCareer;
   for (const auto& c : cases) {
     SCOPED_TRACE("state " + std::to_string(c.state) + ", context " + std::to_string(c.context));
@@ -400,9 +481,10 @@ TEST_F(RaceScreenDraw, CareerScreensNameTheSeriesWithTheTrackAndShowTheCashWon) 
     drawWith(c.draw);
     EXPECT_NE(drawn(line), nullptr) << "the series and the track";
     EXPECT_EQ(drawn(kFixtureTrack), nullptr);
-    EXPECT_EQ(drawn("Cash Won") != nullptr, c.cashWon);
-    const RecordingQueue::Drawn* value = drawn(cash);
-    EXPECT_EQ(value != nullptr, c.cashWon);
+    EXPECT_EQ(drawn("Cash Won") != nullptr, c.cash != nullptr);
+    const RecordingQueue::Drawn* value = c.cash ? drawn(c.cash) : nullptr;
+    EXPECT_EQ(value != nullptr, c.cash != nullptr);
+    EXPECT_EQ(drawn(c.cash == ofSeries ? ofEvent : ofSeries), nullptr);
     if (value) {
       EXPECT_EQ(value->colour & 0xFFFFFF, 0xFFFFFFu) << "in white";
     }

@@ -190,6 +190,76 @@ TEST_F(RaceScreenPictures, TheCareerQualifierResultsNameTheSeriesAndShowTheCashW
   }
 }
 
+// A series event of the career just run: the first three stand on the
+// podium in their face pictures (the computer drivers' "Driver Image:"
+// pictures, the player's profile face), 112 pixels at (264, 120) for the
+// first, 96 at (86, 136) and (450, 136) for the second and third; when the
+// player did not finish, the drivers at list positions 1 to 3 stand there
+// with their faces.
+TEST_F(RaceScreenPictures, TheCareerPodiumShowsTheDriversFaces) {
+  const uint32_t face[4] = {0xE0A040, 0x30C0A0, 0xB040D0, 0x50A0F0};  // the player, Ace, Bea, Cid
+  const char* file[4] = {"profFace1.tif", "ace.tif", "bea.tif", "cid.tif"};
+  for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(writeFlatPicture(sFixture->file(std::string("art/") + file[i]), 128, face[i]));
+  // The middle of each podium picture: first, second, third.
+  const int middle[3][2] = {{264 + 56, 120 + 56}, {86 + 48, 136 + 48}, {450 + 48, 136 + 48}};
+  for (const char* renderer : {static_cast<const char*>(nullptr), "fwrgl.dll"}) {
+    const char* name = renderer ? "fwrgl" : "software";
+    SCOPED_TRACE(name);
+    startScreen(640, 480, renderer);
+    ASSERT_FALSE(HasFatalFailure());
+    gResumeState = kStateMainMenu;
+    createSingleUI();
+    gMouseX = gMouseY = 0;
+    gRace.seriesCount = 1;
+    gRace.series[0] = SSeriesInfo{};
+    std::strcpy(gRace.series[0].displayName, "Lake Cup");
+    gRace.series[0].type = 1;
+    gRace.series[0].eventCount = 2;
+    gRace.currentSeries = gCurrentSeries = 0;
+    gRace.currentEvent = gCurrentSeriesEvent = 0;
+    gSeriesBrowseType = 1;
+    gRace.driverCount = 4;
+    const char* names[4] = {"Me", "Ace", "Bea", "Cid"};
+    const int places[4] = {2, 3, 4, 1};  // Cid first, the player second, Ace third
+    for (int i = 0; i < 4; ++i) {
+      SDriverInfo& d = gRace.drivers[i];
+      d = SDriverInfo{};
+      std::strcpy(d.name, names[i]);
+      d.place = places[i];
+      d.raceTime = 100.0f + float(places[i]);
+      d.lapsDone = gRace.getLapCount();
+      d.rosterIndex = i == 0 ? -1 : i;
+      if (i > 0) std::strcpy(d.portrait, file[i]);
+    }
+    gRace.drivers[0].human = 1;
+    gRace.drivers[0].localPlayer = 0;
+    gGameMode = kModeCareer;
+    gCareerContext = 0;
+    const SPicture finished = screen(37, 36);
+    gRace.drivers[0].raceTime = 0.0f;
+    const SPicture unfinished = screen(37, 36);
+    stopScreen();
+    gGameMode = kModeQuickRace;
+    gRace.seriesCount = 0;
+    if (const char* folderName = std::getenv("DC_PICTURE_FOLDER")) {
+      const std::string base = std::string(folderName) + "/podium_" + name;
+      savePicture(finished, (base + "_finished.tga").c_str());
+      savePicture(unfinished, (base + "_unfinished.tga").c_str());
+    }
+    // Finished: Cid, the player, Ace.
+    const uint32_t onPodium[3] = {face[3], face[0], face[1]};
+    // Not finished: list positions 1, 2, 3 (Ace, Bea, Cid).
+    const uint32_t fromList[3] = {face[1], face[2], face[3]};
+    for (int p = 0; p < 3; ++p) {
+      SCOPED_TRACE("place " + std::to_string(p + 1));
+      const int x = middle[p][0], y = middle[p][1];
+      EXPECT_GT(countNear(finished, x - 20, y - 20, x + 20, y + 20, onPodium[p], 12), 1400) << "finished";
+      EXPECT_GT(countNear(unfinished, x - 20, y - 20, x + 20, y + 20, fromList[p], 12), 1400) << "did not finish";
+    }
+  }
+  for (const char* f : file) std::remove(sFixture->file(std::string("art/") + f).c_str());
+}
+
 // The lit segments of a level bar drawn at (x, y) for a font h high.
 int litSegments(const SPicture& p, int x, int y, int h) {
   int lit = 0;

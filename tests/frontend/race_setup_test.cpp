@@ -371,6 +371,32 @@ TEST_F(RaceSetup, ThePreRaceMenuAppliesAChangedColourAndTheTuningOfTheProfile) {
   EXPECT_NEAR(ui().handlingSlider.value, 75.0f, 0.01f);
 }
 
+// Coming to the pre-race menu from the set-up, the class list or the truck
+// list, the showroom shows the stock truck in the colour the profile keeps
+// for it (the colour it will race in), not the colour it last showed.
+TEST_F(RaceSetup, ThePreRaceShowroomShowsTheTruckInTheProfilesColour) {
+  gGameMode = kModeQuickRace;
+  const struct {
+    int from;
+    int truck;    // 0: Ram, three colours; 1: Colt, one colour
+    int profile;  // the profile's colour of it
+    int shownBefore;
+  } cases[] = {{27, 0, 2, 1}, {27, 0, 0, 2}, {21, 0, 2, 0}, {25, 0, 1, 2}, {26, 0, 2, 1}, {180, 0, 1, 0},
+               {27, 1, 0, 2}, {26, 1, 0, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("from " + std::to_string(c.from) + ", truck " + std::to_string(c.truck) + ", colour " +
+                 std::to_string(c.profile));
+    ui().shownColor = ui().pendingColor = c.shownBefore;  // what the colour list showed last
+    gRace.setMyTruck(0, c.truck);
+    gRace.setMyVehicleColor(0, c.profile);
+    ASSERT_EQ(gRace.getMyVehicleColor(0), c.profile);
+    buildFrom(c.from, 25);
+    EXPECT_EQ(ui().shownColor, c.profile);
+    EXPECT_EQ(gShownTruck, c.truck);
+  }
+  gRace.setMyTruck(0, 0);
+}
+
 TEST_F(RaceSetup, TheClassListPreselectsTheTypeOrTheLastClass) {
   gGameMode = kModeQuickRace;
   gTruckClassChoice = 0;

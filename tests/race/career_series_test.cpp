@@ -418,6 +418,46 @@ TEST_F(SeriesEventScoring, TheFirstEventPaysByPlaceAndStoresTheLineUp) {
   EXPECT_EQ(gRace.getMyRaceResult(0, 1), 1);
 }
 
+// The achievements go to one driver each, the first on equal values; a
+// value of nothing earns none: no jump is no longest jump, a driver who
+// completed no lap has no best lap, and in a one-lap event nobody improved.
+TEST_F(SeriesEventScoring, EqualAchievementsGoToTheFirstAndNothingEarnsNone) {
+  gRace.setCurrentSeriesEvent(0);
+  for (int n = 0; n < 2; ++n) {
+    gSituation.vehicles[n].stats.longestJump = 12.0f;  // equal jumps
+    gSituation.vehicles[n].stats.longestAirTime = 0.0f;  // nobody in the air
+  }
+  gRace.scoreSeriesEvent();
+  EXPECT_EQ(gRace.drivers[0].longestJumpFlag, 1) << "the first of equal jumps";
+  EXPECT_EQ(gRace.drivers[1].longestJumpFlag, 0);
+  EXPECT_EQ(gRace.drivers[0].longestHangFlag + gRace.drivers[1].longestHangFlag, 0) << "no hang time, no award";
+
+  // The other driver completed no lap: the best lap is the player's.
+  gRace.setCurrentSeriesEvent(0);
+  gSituation.vehicles[1].laps = 0;
+  gSituation.vehicles[1].finished = 0;
+  gSituation.vehicles[1].fastestLap = 0.0f;
+  gSituation.vehicles[1].lapTimes[0] = gSituation.vehicles[1].lapTimes[1] = 0.0f;
+  gRace.scoreSeriesEvent();
+  EXPECT_EQ(gRace.drivers[0].bestLapFlag, 1);
+  EXPECT_EQ(gRace.drivers[1].bestLapFlag, 0);
+
+  // A one-lap event: a first lap is also the last, nobody improved.
+  gRace.setCurrentSeriesEvent(0);
+  const int laps = gRace.getLapCount();
+  gRace.setLapCount(1);
+  for (int n = 0; n < 2; ++n) {
+    CVehicle& v = gSituation.vehicles[n];
+    v.finished = 1;
+    v.laps = 1;
+    v.lapTimes[0] = v.fastestLap = 30.0f + float(n);
+  }
+  gRace.scoreSeriesEvent();
+  EXPECT_EQ(gRace.drivers[0].mostImprovedFlag + gRace.drivers[1].mostImprovedFlag, 0);
+  EXPECT_EQ(gRace.drivers[0].bestLapFlag, 1);
+  gRace.setLapCount(laps);
+}
+
 TEST_F(SeriesEventScoring, APlayerWhoDoesNotFinishEarnsNothing) {
   gRace.setCurrentSeriesEvent(0);
   gSituation.vehicles[0].laps = 1;

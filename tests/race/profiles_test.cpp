@@ -37,10 +37,10 @@ class Profiles : public ::testing::Test {
     gRace.truckCount = 0;
     gPartsCatalogue.clear();
   }
-  void read(const std::string& text) {
+  SProfileReadReport read(const std::string& text) {
     ini.setText(text.c_str());
     ini.setSection("Players");
-    gRace.readProfiles(ini);
+    return gRace.readProfiles(ini);
   }
   std::string written() {
     CMemoryIni out;
@@ -330,9 +330,10 @@ TEST_F(Profiles, StoredValuesOutsideTheirRangesAreTheDefaults) {
 }
 
 // A stored series entry whose numbers cannot be read keeps its series, with
-// those numbers at their defaults, and says so; so does a stored line-up
-// index that names no driver (a roster driver 0..159, -1 the player, -2 a
-// substitute), which becomes the substitute driver's.
+// those numbers at their defaults, and says so, and the read reports the
+// profile, so that the file is kept before a save writes what was read; a
+// stored line-up index that names no driver (a roster driver 0..159, -1 the
+// player, -2 a substitute) is told too, and becomes the substitute driver's.
 class ProfileSeries : public Profiles {
  protected:
   ProfileSeries() {
@@ -342,11 +343,13 @@ class ProfileSeries : public Profiles {
   }
   ~ProfileSeries() override { gRace.seriesCount = 0; }
   // Reads a profile with the given entries; what the debug output said.
-  std::string readSeries(const std::string& entries) {
+  std::string readSeries(const std::string& entries, int count = 1) {
     ::testing::internal::CaptureStderr();
-    read("[Players]\nprofileCount=1\n[Profile_0]\nname=Ann\nseriesCount=1\n" + entries);
+    report = read("[Players]\nprofileCount=1\n[Profile_0]\nname=Ann\nseriesCount=" + std::to_string(count) + "\n" +
+                  entries);
     return ::testing::internal::GetCapturedStderr();
   }
+  SProfileReadReport report;
 };
 
 TEST_F(ProfileSeries, AnEntryWhoseNumbersCannotBeReadKeepsItsSeries) {
@@ -367,6 +370,12 @@ TEST_F(ProfileSeries, AnEntryWhoseNumbersCannotBeReadKeepsItsSeries) {
     EXPECT_EQ(gRace.profiles[0].seriesCompleted[0], c.completed);
     if (c.told) EXPECT_NE(said.find("Series_0"), std::string::npos) << said;
     else EXPECT_EQ(said.find("Series_0"), std::string::npos) << said;
+    // What could not be read is reported, for the file to be kept before it is written over.
+    EXPECT_EQ(report.any(), c.told);
+    EXPECT_EQ(report.seriesUnreadableCount, c.told ? 1 : 0);
+    if (c.told) {
+      EXPECT_EQ(report.seriesUnreadable[0], 0) << "Profile_0";
+    }
     // The progress that was read is saved again.
     const std::string text = written();
     if (c.events > 0 || c.completed > 0) {
@@ -379,6 +388,24 @@ TEST_F(ProfileSeries, AnEntryWhoseNumbersCannotBeReadKeepsItsSeries) {
   // An entry that names no series is told, not dropped in silence.
   const std::string said = readSeries("Series_0=\n");
   EXPECT_NE(said.find("Series_0"), std::string::npos) << said;
+  EXPECT_TRUE(report.any());
+}
+
+// A series name of 32 characters or more does not fit the name's 32 bytes:
+// it is cut there, names no series of the list (their file names are
+// shorter), and the entry is skipped as one of a series the install does not
+// hold, its numbers read past the whole name; the next entry is read as usual.
+TEST_F(ProfileSeries, ASeriesNameTooLongForItsFieldNamesNoSeries) {
+  for (int length : {31, 32, 40, 200}) {
+    SCOPED_TRACE(length);
+    const std::string name(size_t(length), 'x');
+    const std::string said = readSeries("Series_0=" + name + " 2 1\nSeries_1=lakecup 3 2\n", 2);
+    EXPECT_NE(said.find("series " + name.substr(0, 31) + " is not listed"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot be read"), std::string::npos) << said;
+    EXPECT_FALSE(report.any());
+    EXPECT_EQ(gRace.profiles[0].seriesProgress[0].eventsDone, 3);
+    EXPECT_EQ(gRace.profiles[0].seriesCompleted[0], 2);
+  }
 }
 
 TEST_F(ProfileSeries, LineUpIndicesThatNameNoDriverAreTheSubstitutes) {

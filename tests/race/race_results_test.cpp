@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -176,6 +177,48 @@ TEST(NetworkGrid, APlayerFailingTheChecksIsDroppedNotTheProgram) {
   EXPECT_EQ(gRace.driverCount, 1);
   EXPECT_EQ(players[1].driverSlot, -1);
   gRace.truckCount = 0;
+}
+
+// A network game in team mode races two teams: each team's total is the
+// points of its drivers; without team mode the race has no teams.
+TEST(NetworkGrid, ATeamGameRacesTwoTeams) {
+  gRace.truckCount = 0;
+  gSituation.vehicleCount = 3;
+  gNetGame.role = 1;
+  gNetGame.myConnection = 0;
+  gNetGame.playerCount = 3;
+  const int teams[3] = {1, 0, 1};
+  for (int i = 0; i < 3; ++i) {
+    SNetPlayer& p = gNetGame.players[i];
+    p = SNetPlayer{};
+    std::snprintf(p.state.name, sizeof p.state.name, "Racer %d", i);
+    p.state.connection = 1;  // another machine's
+    p.state.gridSlot = uint8_t(i);
+    p.state.team = uint8_t(teams[i]);
+  }
+  for (int teamMode : {1, 0}) {
+    SCOPED_TRACE(teamMode ? "team mode" : "no teams");
+    gTeamMode = teamMode;
+    gRace.setupTrucks(0);
+    ASSERT_EQ(gRace.driverCount, 3);
+    EXPECT_EQ(gRace.raceTeamCount, teamMode ? 2 : 0);
+    // Racer 0 first, racer 1 second, racer 2 third: 900, 700, 500 points.
+    for (int n = 0; n < 3; ++n) {
+      SDriverInfo& d = gRace.drivers[n];
+      EXPECT_EQ(d.team, teams[n]);
+      d.lapsDone = lapCount;
+      d.raceTime = 100.0f + float(n);
+      d.bestLap = 30.0f;  // all equal: no best-lap bonus
+    }
+    gRace.rankResults();
+    EXPECT_EQ(gRace.teamTotals[0], teamMode ? 700.0f : 0.0f);
+    EXPECT_EQ(gRace.teamTotals[1], teamMode ? 1400.0f : 0.0f);
+  }
+  gTeamMode = 0;
+  gNetGame.playerCount = 0;
+  gNetGame.role = 0;
+  gSituation.vehicleCount = 0;
+  gRace.driverCount = 0;
 }
 
 TEST(RaceObject, TrucksColoursAndSettings) {
