@@ -441,7 +441,7 @@ TEST_F(SampleRace, HeldKeysDriveSteerShiftAndBrakeTheTruck) {
 // lands, on the ground, counts again).
 TEST_F(SampleRace, TheHelicopterPutsTheTruckAtTheLevelsFirstPlaceAndItsFallIsNotCounted) {
   constexpr int kLimit = 60 * 40;
-  enum { kWaiting, kDriving, kPressed, kFalling, kLanded } phase = kWaiting;
+  enum { kWaiting, kDriving, kPressed, kFalling, kLanded, kDone } phase = kWaiting;
   gRace.roaming = 1;
   drawNoFrames();
   CVector start, placed;
@@ -481,21 +481,22 @@ TEST_F(SampleRace, TheHelicopterPutsTheTruckAtTheLevelsFirstPlaceAndItsFallIsNot
       case kFalling:
         gKeyDown[keyAccelerate] = 1;
         airTimeInFall = std::max(airTimeInFall, v.stats.airTime);
-        if (isOnGround(&v)) {
-          throttleTimeLanded = v.stats.fullThrottleTime;
-          hangTimeLanded = v.stats.longestAirTime;
-          phase = kLanded;
-          gQuitRequested = 1;
-        } else {
-          ++fallFrames;
-        }
+        if (isOnGround(&v)) phase = kLanded;
+        else ++fallFrames;
         break;
-      case kLanded: break;
+      case kLanded:
+        // The statistics have seen the landing by the next frame.
+        throttleTimeLanded = v.stats.fullThrottleTime;
+        hangTimeLanded = v.stats.longestAirTime;
+        phase = kDone;
+        gQuitRequested = 1;
+        break;
+      case kDone: break;
     }
     if (read >= kLimit) gQuitRequested = 1;
   };
   runRaceSession(&track);
-  ASSERT_EQ(phase, kLanded) << "the truck drove off, was lifted back and landed";
+  ASSERT_EQ(phase, kDone) << "the truck drove off, was lifted back and landed";
   // The sample level places its first vehicle at x 3900 on the first
   // straight's line (z 3696) facing along it (+x); the player starts from
   // the grid's second place, 30 ft behind and 10 ft to the side.
@@ -510,8 +511,8 @@ TEST_F(SampleRace, TheHelicopterPutsTheTruckAtTheLevelsFirstPlaceAndItsFallIsNot
   EXPECT_GT(fallFrames, 10) << "a fall, not a drop onto the ground";
   EXPECT_EQ(airTimeInFall, 0.0f);
   EXPECT_EQ(hangTimeLanded, hangTimeBefore) << "no hang time from the key";
-  // The landing frame, on the ground, counts again.
-  EXPECT_LE(throttleTimeLanded - throttleTimeBefore, 1.0f / 60.0f + 1e-4f) << "no full-throttle time in the fall";
+  // The frames on the ground after the fall count again.
+  EXPECT_LE(throttleTimeLanded - throttleTimeBefore, 2.0f / 60.0f + 1e-4f) << "no full-throttle time in the fall";
 }
 
 // The player's truck set 150 ft in front of the sample level's fence and
