@@ -18,8 +18,6 @@
 #include "world/situation.h"
 #include "scene/view.h"
 
-int32_t gVehicleResetMark[kMaxVehicles] = {};
-
 namespace {
 
 constexpr int kLeftCtrl = 0x1D;
@@ -32,14 +30,8 @@ constexpr float kBehindCheckpoint = -32.0f;  // feet along the checkpoint's forw
 
 float gLastBrakeLevel = 0.0f;      // the keyboard brake level of the last frame, 0 with the key up
 float gPreviousExponent = 0.0f;    // the steering exponent of the last keyboard frame
-CVector gStartPosition, gStartAngles;
 
 float forwardSpeed(const CVehicle* v) { return v->simData ? v->simData->bvel.z : 0.0f; }
-
-int vehicleIndex(const CVehicle* v) {
-  const long index = v - gSituation.vehicles;
-  return index >= 0 && index < kMaxVehicles ? int(index) : -1;
-}
 
 void setBrakes(CVehicle* v, float level) { v->faxle.brake_pct = v->raxle.brake_pct = level; }
 float rampUp(float value, float rate) { return std::min(1.0f, value + rate); }
@@ -206,21 +198,6 @@ float steeringExponent(float speed) {
   return c * (steeringResponse * 0.25f + 1.0f);
 }
 
-void setRaceStartPlacement(const CVector& position, const CVector& angles) {
-  gStartPosition = position;
-  gStartAngles = angles;
-}
-
-int vehicleResetMark(const CVehicle* vehicle) {
-  const int i = vehicleIndex(vehicle);
-  return i >= 0 ? gVehicleResetMark[i] : 0;
-}
-
-void clearVehicleResetMark(const CVehicle* vehicle) {
-  const int i = vehicleIndex(vehicle);
-  if (i >= 0) gVehicleResetMark[i] = 0;
-}
-
 void resetDrivingControlState() {
   gLastBrakeLevel = 0.0f;
   gPreviousExponent = 0.0f;
@@ -236,8 +213,9 @@ void resetVehicleToCourse(CVehicle* v) {
     v->wPos = checkpoint.wPos + checkpoint.orientation.multiply(CVector(0.0f, 0.0f, kBehindCheckpoint));
     v->wOrient = checkpoint.wOrient;
   } else {
-    v->wPos = gStartPosition;
-    v->wOrient = gStartAngles;
+    // Where the level placed the race's first vehicle.
+    v->wPos = gRace.startPosition;
+    v->wOrient = gRace.startOrientation;
     // The truck's last safe place of the recording, when it has one.
     gHotLap.findRecoveryPosition(v, v->wPos, v->wOrient);
   }
@@ -250,8 +228,8 @@ void resetVehicleToCourse(CVehicle* v) {
   v->xm.gear = kGearFirst;
   v->xm.shiftRequest = 0;
   v->wPos.y = groundHeightAt(v->wPos.z, v->wPos.x) + kHelicopterHeight;
-  const int i = vehicleIndex(v);
-  if (i >= 0) gVehicleResetMark[i] = 1;
+  // The statistics do not count the fall that follows as air time.
+  v->stats.justReset = 1;
 }
 
 void readKeyboardDriving(CVehicle* v) {

@@ -8,10 +8,6 @@
 // view; the helicopter key puts a stuck truck back on the course.
 #pragma once
 
-#include <cstdint>
-
-#include "foundation/math/vector.h"
-
 class CVehicle;
 
 constexpr float kFullLock = 0.45f;  // radians of front wheel angle at full lock
@@ -26,20 +22,10 @@ void readKeyboardDriving(CVehicle* vehicle);
 float steeringExponent(float forwardSpeed);
 // The helicopter reset on its own: the checkpoint before the next one (or,
 // on a course without checkpoints, in a mission, free roaming or a rally
-// before the first checkpoint, the race's start placement), 10 ft above the
-// ground, still, in first gear.
+// before the first checkpoint, where the level placed the race's first
+// vehicle, or the truck's last safe place of the recording), 10 ft above
+// the ground, still, in first gear; the statistics' reset mark is set.
 void resetVehicleToCourse(CVehicle* vehicle);
-
-// The race's start placement, which the helicopter falls back on; the race
-// loop records the player's grid placement once the trucks are set up.
-void setRaceStartPlacement(const CVector& position, const CVector& angles);
-
-// Set on a vehicle (by its index in the situation) when the helicopter key
-// has repositioned it, so that the fall that follows is not counted as air
-// time; the statistics clear it on the ground.
-extern int32_t gVehicleResetMark[];
-int vehicleResetMark(const CVehicle* vehicle);
-void clearVehicleResetMark(const CVehicle* vehicle);
 
 // The last keyboard brake level (0..1) and the previous steering exponent;
 // cleared for tests.

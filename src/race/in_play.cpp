@@ -85,10 +85,11 @@ void plainDisplay() {
   gRace.setMileageFrozen(1);
 }
 
-// The click of a code, heard alike wherever the camera is.
+// The click of a code, heard alike wherever the camera is, played once
+// whatever flags the next sound had.
 void codeClick() {
   pushSfxOptions();
-  setNextSfxFlag(kSfxNonPositional);
+  setNextSfxFlags(kSfxNonPositional);
   startSfx("chkclick.wav");
   popSfxOptions();
 }
@@ -211,10 +212,10 @@ void writeDump(CSimDump& d, CVehicle* v) {
   d.line("Track: %s\n", gSituation.fileName);
   const float tile = gGround ? gGround->tileSize : 32.0f;
   const float height = gGround ? gGround->groundHeight(v->wPos) : 0.0f;
-  const uint32_t surface = gGround ? gGround->surfaceProperties(v->wPos) : 0;
-  formatText(text, sizeof text, "Sector: %03d,%03d  X Z Y: %.2f %.2f %.2f  GHeight: %.2f  GType: %u",
+  const char* surface = gGround && gGround->tiles ? surfaceTypeName(gGround->getSurfaceType(v->wPos)) : "";
+  formatText(text, sizeof text, "Sector: %03d,%03d  X Z Y: %.2f %.2f %.2f  GHeight: %.2f  GType: %s",
              int(v->wPos.x / tile), int(v->wPos.z / tile), double(v->wPos.x), double(v->wPos.z), double(v->wPos.y),
-             double(height), surface >> 16);
+             double(height), surface);
   d.line("%s\n", text);
 
   d.banner("VEHICLE INFO");
@@ -237,6 +238,19 @@ void writeDump(CSimDump& d, CVehicle* v) {
   d.f("raxle.steering_angle", v->raxle.steering_angle);
 
   d.banner("GARAGE/DASH");
+  // The player's tuning as the set-up screens show it, in hundredths (none
+  // without a player's profile).
+  if (gRace.localPlayerCount > 0 && gRace.profileCount > 0) {
+    const auto percent = [](float fraction) { return int(std::lround(double(fraction) * 100.0)); };
+    const int brakeBalance = percent(gRace.getMyBrakeBalance(0)), torqueSplit = percent(gRace.getMyTorqueSplit(0));
+    d.line("Suspension: %d\n", percent(gRace.getMySprings(0)));
+    d.line("Axle Ratio: %d\n", percent(gRace.getMyTransferGear(0)));
+    d.line("Brake Balance: F%d/%dR\n", 100 - brakeBalance, brakeBalance);
+    d.line("Torque Split: F%d/%dR\n", 100 - torqueSplit, torqueSplit);
+    d.line("Handling Balance: %d\n", percent(gRace.getMyHandling(0)));
+    d.line("Shocks: %.2f\n", double(gRace.getMyShocks(0)));
+    d.line("Suspension Travel: %.2f\n", double(gRace.getMySuspensionTravel(0)));
+  }
   d.line("dash\n");
   d.line("%.1f rpm  %.1f mph  %d gear\n", double(v->eng.rpm),
          double((v->simData ? v->simData->bvel.z : 0.0f) * 0.6818182f), v->xm.gear - 3);

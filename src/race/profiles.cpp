@@ -872,8 +872,8 @@ void CRace::setMyOverlay(int player, int on) { currentProfile(player).overlay = 
 int CRace::getMyMoney(int player) { return decodeMoney(currentProfile(player).money); }
 void CRace::setMyMoney(int player, int amount) { currentProfile(player).money = encodeMoney(amount < 0 ? 0 : amount); }
 
-float CRace::getMyOdometer(int player) { return float(myTruck(player).odometer); }
-void CRace::setMyOdometer(int player, float miles) { myTruck(player).odometer = miles; }
+double CRace::getMyOdometer(int player) { return myTruck(player).odometer; }
+void CRace::setMyOdometer(int player, double miles) { myTruck(player).odometer = miles; }
 void CRace::setMyDirtiness(int player, float dirt) { myTruck(player).dirtiness = dirt; }
 
 namespace {

@@ -74,7 +74,7 @@ void CRace::init() {
   stats.lapCount = []() { return gRace.getLapCount(); };
   stats.mileageFrozen = []() { return gRace.getMileageFrozen(); };
   stats.getOdometer = [](int player) { return gRace.getMyOdometer(player); };
-  stats.setOdometer = [](int player, float miles) { gRace.setMyOdometer(player, miles); };
+  stats.setOdometer = [](int player, double miles) { gRace.setMyOdometer(player, miles); };
   stats.setDirtiness = [](int player, float dirt) { gRace.setMyDirtiness(player, dirt); };
   setStatsProfileHooks(stats);
 

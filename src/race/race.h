@@ -367,8 +367,8 @@ class CRace {
   // Whether the local player collected the treasure of a situation (by file name).
   int getMyTreasureFound(int player, const char* situationName);
   void setMyTreasureFound(int player, const char* situationName);
-  float getMyOdometer(int player);
-  void setMyOdometer(int player, float miles);
+  double getMyOdometer(int player);
+  void setMyOdometer(int player, double miles);
   void setMyDirtiness(int player, float dirt);
 
   // ---------------------------------------------------------------- truck type, tuning, money (profile_accessors.cpp)

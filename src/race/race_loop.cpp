@@ -11,7 +11,6 @@
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
 #include "race/ai_manager.h"
-#include "race/driving_controls.h"
 #include "race/game_frame.h"
 #include "race/game_menus.h"
 #include "race/game_message.h"
@@ -146,9 +145,6 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gRace.setupTrucks();
   // The grid decides which vehicle slot is the player's.
   pointViewsAtPlayer();
-  // The helicopter's fallback on a course without checkpoints: the player's grid place.
-  if (gPlayerVehicle) setRaceStartPlacement(gPlayerVehicle->wPos, gPlayerVehicle->wOrient);
-  for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleResetMark(&gSituation.vehicles[i]);
   gAIManager.loadCourses();
   for (int i = 0; i < gSituation.vehicleCount; ++i) clearVehicleStats(&gSituation.vehicles[i]);
   gOverlay.reset();

@@ -88,9 +88,6 @@ void CWinch::draw() {
 }
 
 void CWinch::loadTextures() {
-  // Only a truck with a winch draws them.
-  const CVehicle* v = vehicle();
-  if (!v || v->winchType < 0) return;
   CMini3D::selectTexture(gWinchTargetTexture, 0);
   CMini3D::selectTexture(gWinchCableTexture, 0);
 }

@@ -84,7 +84,8 @@ void updateVehicleStats(CVehicle* v, float dt) {
   if (v->localPlayer >= 0 && !frozen) {
     const int gear = std::clamp(v->xm.gear, 0, kGearCount - 1);
     if (v->xm.gear_ratio[gear] > 0.0f && gHooks.getOdometer && gHooks.setOdometer)
-      gHooks.setOdometer(v->localPlayer, gHooks.getOdometer(v->localPlayer) + std::fabs(speed * dt) / kFeetPerMile);
+      gHooks.setOdometer(v->localPlayer,
+                         gHooks.getOdometer(v->localPlayer) + double(std::fabs(speed * dt)) / kFeetPerMile);
   }
   if (!s.justReset) {
     if (v->eng.Throttle >= kFullPedal) s.fullThrottleTime += dt;

@@ -35,8 +35,8 @@ struct SVehicleStats {
 struct SStatsProfileHooks {
   int (*lapCount)() = nullptr;
   int (*mileageFrozen)() = nullptr;
-  float (*getOdometer)(int player) = nullptr;
-  void (*setOdometer)(int player, float miles) = nullptr;
+  double (*getOdometer)(int player) = nullptr;
+  void (*setOdometer)(int player, double miles) = nullptr;
   void (*setDirtiness)(int player, float dirt) = nullptr;
 };
 void setStatsProfileHooks(const SStatsProfileHooks& hooks);

@@ -76,12 +76,11 @@ void CWinchCable::breakCable() {
   broken = 1;
   stopWinchSound(sound);
   sound = startWinchSound("cable-break.wav", false);
-  active = 0;
 }
 
 void CWinchCable::reset() {
   active = 0;
-  force = torque = CVector();
+  force = torque = forceInput = CVector();
   setReel(0);
   broken = 0;
   lockedLength = 0.0f;
@@ -95,13 +94,10 @@ void CWinchCable::step() {
     if (reel == 0) lockedLength = length;
   }
   active = 0;
-  if (broken) return;  // a snapped cable holds nothing until the winch lets go of it
   if (reel > 0 && length < minLength) setReel(0);
   else if (reel < 0 && length > maxLength) setReel(0);
-  if (reel == 0 && length - lockedLength > slack) {
-    breakCable();
-    return;
-  }
+  // A snapped cable still pulls until the winch's next frame lets go of it.
+  if (reel == 0 && length - lockedLength > slack) breakCable();
   if (reel > 0) {
     if (reelInStarted) reelInStarted = 0;
     else if (length > lastLength) setReel(0);  // the truck gets away while the drum pulls
@@ -113,10 +109,7 @@ void CWinchCable::step() {
   if (!(pull > toward)) return;  // a slack cable pushes nothing
   force = -gravityForce;         // the cable holds the truck against sliding down a slope
   forceMagnitude = force.length();
-  if (breakForce != 0.0f && forceMagnitude > breakForce) {
-    breakCable();
-    return;
-  }
+  if (breakForce != 0.0f && forceMagnitude > breakForce) breakCable();
   active = 1;
   force += direction * (kFullPull * std::clamp(pull - toward, -1.0f, 1.0f));
   torque = cross(leverArm, force);

@@ -37,8 +37,9 @@ const SWinchModel* winchModel(int winchType);
 // force it puts on the truck each simulation step.
 class CWinchCable {
  public:
-  // Detached: no force, locked (with the lock sound when the reel ran),
-  // not broken, a new hook-up to come; the playing sound is forgotten.
+  // Detached: no force and no force input, locked (with the lock sound
+  // when the reel ran), not broken, a new hook-up to come; the playing
+  // sound is forgotten.
   void reset();
   // One simulation step while hooked (inputs set before: direction,
   // length, velocity, gravityForce).
@@ -48,7 +49,8 @@ class CWinchCable {
   void setReelInput(int input);
   // Changes the reel (-1 out, 0 locked, 1 in) with its sound.
   void setReel(int newReel);
-  // The cable snaps (once): "cable-break.wav".
+  // The cable snaps (once): "cable-break.wav". The step goes on pulling;
+  // the winch's next frame fails the winch.
   void breakCable();
 
   int32_t reel = 0;               // -1 paying out, 0 locked, 1 reeling in
@@ -62,6 +64,7 @@ class CWinchCable {
   CVector direction;              // input: cable direction in body axes, vertical part 0
   float length = 0.0f;            // input: exit to anchor (ft)
   CVector velocity;               // input: the truck's body velocity
+  CVector forceInput;             // input: the truck's force total, vertical part 0 (the step does not use it)
   CVector force;                  // output: lb, body axes
   CVector torque;                 // output: leverArm x force
   int32_t active = 0;             // output: force and torque apply this step
@@ -112,7 +115,7 @@ class CWinch {
   // ---- the cable coupling of the truck's step, in this order
   void setWheelsDown(int down) { wheelsDown = down; }
   void setBodyVelocity(const CVector& v) { cable.velocity = v; }
-  void setForceInput(const CVector& f) { forceInput = CVector(f.x, 0.0f, f.z); }
+  void setForceInput(const CVector& f) { cable.forceInput = CVector(f.x, 0.0f, f.z); }
   void setGravityForce(const CVector& f) { cable.gravityForce = CVector(f.x, 0.0f, f.z); }
   // While hooked one cable step, otherwise the cable is reset.
   void stepCable();
@@ -137,9 +140,8 @@ class CWinch {
   // Stands in for a tree hooked as the anchor (made on the first aim).
   CTreeCollisionBox* treeBox = nullptr;
   int32_t aimX = 0, aimY = 0;      // screen point of the aim
-  // Handed over by the coupling; the cable step does not use them.
+  // Handed over by the coupling; the cable step does not use it.
   int32_t wheelsDown = 0;
-  CVector forceInput;
 };
 
 extern CWinch gWinch;

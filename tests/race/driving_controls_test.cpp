@@ -13,6 +13,8 @@
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
 #include "sim/simulation.h"
+#include "sim/vehicle.h"
+#include "sim/vehicle_stats.h"
 #include "sim/winch.h"
 #include "ui/key_state.h"
 #include "world/ground.h"
@@ -292,7 +294,8 @@ class Helicopter : public DrivingControls {
       c.wOrient = CVector(0.0f, 1.5707964f, 0.0f);
       c.orientation.setAngles(c.wOrient);
     }
-    setRaceStartPlacement(CVector(100.0f, 0.0f, 200.0f), CVector(0.0f, 0.25f, 0.0f));
+    gRace.startPosition = CVector(100.0f, 0.0f, 200.0f);
+    gRace.startOrientation = CVector(0.0f, 0.25f, 0.0f);
     v->wPos = CVector(3000.0f, 80.0f, 3000.0f);
     v->wOrient = CVector(0.3f, 0.2f, 0.1f);
     v->nextcheckpoint = 2;
@@ -302,7 +305,7 @@ class Helicopter : public DrivingControls {
     v->simData->rates = CVector(0.5f, 0.5f, 0.5f);
     v->xm.gear = 7;
     v->xm.shiftRequest = 1;
-    clearVehicleResetMark(v);
+    clearVehicleStats(v);
   }
   bool moved() const { return v->wPos.x != 3000.0f || v->wPos.z != 3000.0f; }
   void helicopter() {
@@ -329,7 +332,7 @@ TEST_F(Helicopter, RefusedEarlyInArenasAfterTheFinishAndInTheDemo) {
     c.set(v);
     helicopter();
     EXPECT_FALSE(moved());
-    EXPECT_EQ(vehicleResetMark(v), 0);
+    EXPECT_EQ(v->stats.justReset, 0);
     EXPECT_EQ(gKey->isDown(keyHelicopter), 0) << "the press is consumed anyway";
     raceType = kRaceTypeCircuit;
     raceStartTime = 2.0f;
@@ -353,7 +356,7 @@ TEST_F(Helicopter, PutsTheTruck32FeetBehindThePreviousCheckpoint10FeetUpStillInF
   EXPECT_EQ(v->simData->rates.y, 0.0f);
   EXPECT_EQ(v->xm.gear, 4);
   EXPECT_EQ(v->xm.shiftRequest, 0);
-  EXPECT_EQ(vehicleResetMark(v), 1) << "the fall that follows is not air time";
+  EXPECT_EQ(v->stats.justReset, 1) << "the fall that follows is not air time";
 
   v->nextcheckpoint = 0;
   helicopter();
@@ -387,6 +390,36 @@ TEST_F(Helicopter, WithoutACheckpointToGoBackToTheStartPlacement) {
     checkpointCount = 3;
     gRace.roaming = 0;
   }
+}
+
+// The statistics take the key's reset: the fall that follows is neither air
+// time nor full-throttle time, and once the truck stands on its wheels they
+// count again.
+TEST_F(Helicopter, TheFallAfterTheKeyCountsNoAirTimeAndNoFullThrottle) {
+  auto wheelsDown = [this](bool down) {
+    for (tireStruct& t : v->wheels()) t.on_gnd = down ? 1 : 0;
+  };
+  wheelsDown(true);
+  updateVehicleStats(v, 0.1f);
+  helicopter();
+  ASSERT_TRUE(moved());
+  wheelsDown(false);
+  v->eng.Throttle = 1.0f;
+  for (int i = 0; i < 20; ++i) updateVehicleStats(v, 0.1f);  // two seconds falling at full throttle
+  EXPECT_EQ(v->stats.airTime, 0.0f);
+  EXPECT_EQ(v->stats.fullThrottleTime, 0.0f);
+  wheelsDown(true);
+  updateVehicleStats(v, 0.1f);
+  EXPECT_EQ(v->stats.longestAirTime, 0.0f) << "no hang time from the key";
+  EXPECT_EQ(v->stats.longestJump, 0.0f);
+  EXPECT_EQ(v->stats.justReset, 0) << "cleared on the ground";
+  EXPECT_NEAR(v->stats.fullThrottleTime, 0.1f, 1e-6f) << "counted again once down";
+  // A real jump still counts.
+  wheelsDown(false);
+  for (int i = 0; i < 10; ++i) updateVehicleStats(v, 0.1f);
+  wheelsDown(true);
+  updateVehicleStats(v, 0.1f);
+  EXPECT_NEAR(v->stats.longestAirTime, 1.0f, 1e-5f);
 }
 
 TEST_F(Helicopter, AControllerButtonGivesOneResetPerPress) {

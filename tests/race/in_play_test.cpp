@@ -15,6 +15,7 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
+#include "render/texture_list.h"
 #include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "sound/sfx.h"
@@ -282,21 +283,26 @@ TEST_F(InPlay, CodeEightBefriendsEveryTeam) {
   gRace.teamCount = teams;
 }
 
-// The clicks of codes 1 and 5 are heard alike wherever the camera is; the
-// next sound's options are as they were before.
+// The clicks of codes 1 and 5 are heard alike wherever the camera is and
+// play once, with flags 1 whatever the next sound was to have (a pending
+// loop flag does not make the click loop); the next sound's options are as
+// they were before.
 TEST_F(InPlay, CodeClicksPlayNonPositionalAndLeaveTheNextSoundAsItWas) {
-  for (int code : {1, 5}) {
-    SCOPED_TRACE(code);
-    setNextSfxFlags(0);
-    setNextSfxVol(0.5f);
-    type(word(code));
-    checkTypedCodes();
-    EXPECT_STREQ(lastStartedSfx().name, "chkclick.wav");
-    EXPECT_EQ(lastStartedSfx().options.flags, kSfxNonPositional);
-    startSfx("marker.wav");
-    EXPECT_EQ(lastStartedSfx().options.flags, 0) << "the options are restored";
-    EXPECT_EQ(lastStartedSfx().options.volume, 0.5f);
+  for (int pending : {0, int(kSfxLoop), int(kSfxLoop | kSfxNonPositional)}) {
+    for (int code : {1, 5}) {
+      SCOPED_TRACE(testing::Message() << "code " << code << ", pending flags " << pending);
+      setNextSfxFlags(pending);
+      setNextSfxVol(0.5f);
+      type(word(code));
+      checkTypedCodes();
+      EXPECT_STREQ(lastStartedSfx().name, "chkclick.wav");
+      EXPECT_EQ(lastStartedSfx().options.flags, 1);
+      startSfx("marker.wav");
+      EXPECT_EQ(lastStartedSfx().options.flags, pending) << "the options are restored";
+      EXPECT_EQ(lastStartedSfx().options.volume, 0.5f);
+    }
   }
+  setNextSfxFlags(0);
   setNextSfxVol(1.0f);
   gDebugReadout = 0;
 }
@@ -323,6 +329,59 @@ TEST_F(InPlay, TheSimulationDumpAppendsOrPostsAMessage) {
   dumpSimData();
   ASSERT_EQ(gGameMessages.getCount(), before + 1);
   EXPECT_STREQ(gGameMessages.getMessage(before)->text, "Unable to create simData.txt");
+}
+
+// The garage section gives the player's tuning in hundredths (rounded; the
+// front/rear pairs as 100 - v and v) and the shocks and suspension travel
+// as fractions; the track section names the surface under the truck.
+TEST_F(InPlay, TheSimulationDumpGivesTheTuningAndNamesTheSurface) {
+  // A truck model that comes with every part that frees a setting.
+  const char* const codes[] = {"RaceSprings", "Racegearbox", "BrakeBiasController", "RaceTransferCase"};
+  gPartsCatalogue.clear();
+  gPartsCatalogue.partCount = 4;
+  gRace.truckCount = 1;
+  STruckInfo& model = gRace.trucks[0];
+  model = STruckInfo{};
+  std::strcpy(model.fileName, "tuned.trk");
+  model.stockPartCount = 4;
+  for (int i = 0; i < 4; ++i) {
+    std::strcpy(gPartsCatalogue.parts[i].code, codes[i]);
+    model.stockParts[i] = i;
+  }
+  SProfile& profile = gRace.currentProfile(0);
+  profile.truckType = 0;
+  profile.stockTruck.truckIndex = 0;
+  profile.stockTruck.partCount = 0;
+  gRace.setMySprings(0, 0.3f);
+  gRace.setMyTransferGear(0, 0.71f);
+  gRace.setMyBrakeBalance(0, 0.64f);
+  gRace.setMyTorqueSplit(0, 0.2f);
+  gRace.setMyHandling(0, 0.456f);
+  gRace.setMyShocks(0, 0.25f);
+  gRace.setMySuspensionTravel(0, 0.8f);
+  // Every tile gravel; the truck high above any water.
+  const int savedTextures = gTextureList.count;
+  const int32_t savedSurface = gTextureList.surfaceTypes[0];
+  gTextureList.count = 1;
+  gTextureList.surfaceTypes[0] = 700;
+  v->wPos = CVector(100.0f, 1000.0f, 200.0f);
+
+  dumpSimData();
+  gTextureList.count = savedTextures;
+  gTextureList.surfaceTypes[0] = savedSurface;
+  const std::string text = dir.read("simData.txt");
+  EXPECT_NE(text.find("  GType: Gravel\n"), std::string::npos);
+  EXPECT_NE(text.find("**********************GARAGE/DASH*************************************\n"
+                      "Suspension: 30\n"
+                      "Axle Ratio: 71\n"
+                      "Brake Balance: F36/64R\n"
+                      "Torque Split: F80/20R\n"
+                      "Handling Balance: 46\n"
+                      "Shocks: 0.25\n"
+                      "Suspension Travel: 0.80\n"
+                      "dash\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(InPlay, RaceKeysHeadlightsMuteAndChat) {

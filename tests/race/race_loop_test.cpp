@@ -35,6 +35,8 @@
 #include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "sim/truck_damage.h"
+#include "sim/vehicle.h"
+#include "sim/vehicle_stats.h"
 #include "race/sample_race.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -433,6 +435,89 @@ TEST_F(SampleRace, HeldKeysDriveSteerShiftAndBrakeTheTruck) {
   EXPECT_GT(drivenGear, startGear) << "shifted up";
   EXPECT_GT(std::fabs(wrapAnglePi(turnedHeading - drivenHeading)), 0.1f) << "turned";
   EXPECT_LT(brakedSpeed, drivenSpeed * 0.5f) << "braked";
+}
+
+// Free roaming on the sample level: 5 s after the start the truck drives
+// off; some 30 ft on, the helicopter key puts it where the level placed the
+// race's first vehicle (not the player's place on the grid), 10 ft above the
+// ground, still. The statistics
+// take the key's mark: the fall that follows, on full throttle, adds
+// neither air time, nor hang time, nor full-throttle time (the frame that
+// lands, on the ground, counts again).
+TEST_F(SampleRace, TheHelicopterPutsTheTruckAtTheLevelsFirstPlaceAndItsFallIsNotCounted) {
+  constexpr int kLimit = 60 * 40;
+  enum { kWaiting, kDriving, kPressed, kFalling, kLanded, kDone } phase = kWaiting;
+  gRace.roaming = 1;
+  drawNoFrames();
+  CVector start, placed;
+  float startHeading = 0.0f, placedHeading = 0.0f, placedAbove = 0.0f;
+  float throttleTimeBefore = -1.0f, throttleTimeLanded = -1.0f, hangTimeBefore = -1.0f, hangTimeLanded = -1.0f;
+  float airTimeInFall = 0.0f, speedAfter = -1.0f;
+  int fallFrames = 0;
+  gScript.act = [&](int read) {
+    CVehicle& v = gSituation.vehicles[0];
+    if (read == 2) {
+      start = v.wPos;
+      startHeading = v.wOrient.y;
+    }
+    const CVector away = v.wPos - start;
+    switch (phase) {
+      case kWaiting:
+        if (isRaceStarted() && racetime - raceStartTime > 5.5f) phase = kDriving;
+        break;
+      case kDriving:
+        gKeyDown[keyAccelerate] = 1;
+        if (std::hypot(away.x, away.z) > 30.0f) {
+          gKeyDown[keyHelicopter] = 1;  // taken by the next frame's driving controls
+          phase = kPressed;
+        }
+        break;
+      case kPressed:
+        gKeyDown[keyAccelerate] = 1;
+        if (gKeyDown[keyHelicopter]) break;
+        placed = v.wPos;
+        placedHeading = v.wOrient.y;
+        placedAbove = v.wPos.y - groundHeightAt(v.wPos.z, v.wPos.x);
+        speedAfter = v.simData->wvel.length();
+        throttleTimeBefore = v.stats.fullThrottleTime;
+        hangTimeBefore = v.stats.longestAirTime;
+        phase = kFalling;
+        break;
+      case kFalling:
+        gKeyDown[keyAccelerate] = 1;
+        airTimeInFall = std::max(airTimeInFall, v.stats.airTime);
+        if (isOnGround(&v)) phase = kLanded;
+        else ++fallFrames;
+        break;
+      case kLanded:
+        // The statistics have seen the landing by the next frame.
+        throttleTimeLanded = v.stats.fullThrottleTime;
+        hangTimeLanded = v.stats.longestAirTime;
+        phase = kDone;
+        gQuitRequested = 1;
+        break;
+      case kDone: break;
+    }
+    if (read >= kLimit) gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  ASSERT_EQ(phase, kDone) << "the truck drove off, was lifted back and landed";
+  // The sample level places its first vehicle at x 3900 on the first
+  // straight's line (z 3696) facing along it (+x); the player starts from
+  // the grid's second place, 30 ft behind and 10 ft to the side.
+  EXPECT_NEAR(start.x, 3870.0f, 0.5f);
+  EXPECT_NEAR(placed.x, 3900.0f, 0.5f);
+  EXPECT_NEAR(placed.z, 3696.0f, 0.5f);
+  EXPECT_NEAR(wrapAnglePi(placedHeading - 1.5707964f), 0.0f, 1e-3f);
+  EXPECT_NEAR(wrapAnglePi(startHeading - 1.5707964f), 0.0f, 1e-3f);
+  EXPECT_GT(placedAbove, 9.0f) << "10 ft up, a frame's fall later";
+  EXPECT_LE(placedAbove, 10.0f + 1e-3f);
+  EXPECT_LT(speedAfter, 10.0f) << "still, but for a frame's fall";
+  EXPECT_GT(fallFrames, 10) << "a fall, not a drop onto the ground";
+  EXPECT_EQ(airTimeInFall, 0.0f);
+  EXPECT_EQ(hangTimeLanded, hangTimeBefore) << "no hang time from the key";
+  // The frames on the ground after the fall count again.
+  EXPECT_LE(throttleTimeLanded - throttleTimeBefore, 2.0f / 60.0f + 1e-4f) << "no full-throttle time in the fall";
 }
 
 // The player's truck set 150 ft in front of the sample level's fence and

@@ -297,12 +297,21 @@ TEST_F(BodyContact, TheWinchCouplingFeedsTheWinchAndAddsNothingWhileItIsNotActiv
   applyWinchCoupling(truck());
   EXPECT_EQ(gWinch.wheelsDown, 1);
   EXPECT_EQ(gWinch.cable.velocity, CVector(1, 2, 3));
-  // The forces reach the winch without their vertical parts.
-  EXPECT_EQ(gWinch.forceInput, CVector(10, 0, 20));
+  // The forces reach the winch without their vertical parts; while the
+  // winch is not hooked its cable's reset zeroes the force input.
+  EXPECT_EQ(gWinch.cable.forceInput, CVector());
   EXPECT_EQ(gWinch.cable.gravityForce, CVector(300, 0, -200));
   EXPECT_EQ(gWinch.isActive(), 0);
   EXPECT_EQ(gSimForce, CVector(10, -4000, 20));
   EXPECT_EQ(gSimTorque.vector(), CVector());
+  // Hooked, the anchor ahead and the truck rolling toward it: the cable is slack.
+  gWinch.state = kWinchEngaged;
+  gWinch.cable.direction = CVector(0, 0, 1);
+  applyWinchCoupling(truck());
+  EXPECT_EQ(gWinch.cable.forceInput, CVector(10, 0, 20));
+  EXPECT_EQ(gWinch.isActive(), 0);
+  EXPECT_EQ(gSimForce, CVector(10, -4000, 20));
+  gWinch.state = kWinchIdle;
   // Only the situation's first vehicle has the winch.
   gSituation.vehicleCount = 2;
   gSituation.vehicles[1].setDefaults();

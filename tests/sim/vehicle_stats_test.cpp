@@ -9,7 +9,7 @@
 
 namespace {
 
-float gOdometer = 0.0f;
+double gOdometer = 0.0;
 int gFrozen = 0;
 
 class VehicleStats : public ::testing::Test {
@@ -25,7 +25,7 @@ class VehicleStats : public ::testing::Test {
     hooks.lapCount = []() { return 5; };
     hooks.mileageFrozen = []() { return gFrozen; };
     hooks.getOdometer = [](int) { return gOdometer; };
-    hooks.setOdometer = [](int, float miles) { gOdometer = miles; };
+    hooks.setOdometer = [](int, double miles) { gOdometer = miles; };
     setStatsProfileHooks(hooks);
     ground(true);
   }

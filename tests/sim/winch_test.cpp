@@ -84,17 +84,22 @@ TEST_F(WinchCable, HoldsTheSlopeAndTurnsTheTruckAboutItsLeverArm) {
 }
 
 TEST_F(WinchCable, BreaksOnTooSteepASlopeButNeverUnderThePullAlone) {
+  // A slope pulling harder than the rated pull snaps the cable; the step
+  // that snapped it still pulls (the slope held plus the drum's pull), and
+  // so do the steps after it until the winch's frame lets go. The break
+  // sound plays once.
   const struct {
     const char* what;
     CVector gravity;  // body axes, vertical part 0
     float toward;
     int broken;
+    CVector force;    // of each step, the first one's and the next one's
   } cases[] = {
-      {"flat ground, full 10000 lb pull", CVector(), -5.0f, 0},
-      {"a slope whose pull is the rated 2500 lb", CVector(0, 0, -2500), -1.0f, 0},
-      {"a slope pulling 2600 lb", CVector(0, 0, -2600), -1.0f, 1},
-      {"a side slope pulling 2000 by 1800 lb", CVector(2000, 0, -1800), -0.5f, 1},
-      {"a steep slope while the cable is slack", CVector(0, 0, -6000), 1.0f, 0},
+      {"flat ground, full 10000 lb pull", CVector(), -5.0f, 0, CVector(0, 0, 10000)},
+      {"a slope whose pull is the rated 2500 lb", CVector(0, 0, -2500), -1.0f, 0, CVector(0, 0, 12500)},
+      {"a slope pulling 2600 lb", CVector(0, 0, -2600), -1.0f, 1, CVector(0, 0, 12600)},
+      {"a side slope pulling 2000 by 1800 lb", CVector(2000, 0, -1800), -0.5f, 1, CVector(-2000, 0, 6800)},
+      {"a steep slope while the cable is slack", CVector(0, 0, -6000), 1.0f, 0, CVector()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,13 +109,21 @@ TEST_F(WinchCable, BreaksOnTooSteepASlopeButNeverUnderThePullAlone) {
     const uint32_t asks = lastStartedSfx().asks;
     stepAt(c.toward);
     EXPECT_EQ(cable.broken, c.broken);
-    if (c.broken) {
-      EXPECT_EQ(cable.active, 0) << "a broken cable pulls nothing";
-      EXPECT_EQ(lastSound(), "cable-break.wav");
+    const bool pulls = c.toward < 0.0f;
+    for (int step = 0; step < 2; ++step) {
+      SCOPED_TRACE(step);
+      EXPECT_EQ(cable.active, pulls ? 1 : 0);
+      if (pulls) {
+        EXPECT_NEAR(cable.force.x, c.force.x, 0.5f);
+        EXPECT_NEAR(cable.force.z, c.force.z, 0.5f);
+      }
+      if (c.broken) {
+        EXPECT_EQ(lastSound(), "cable-break.wav");
+        EXPECT_EQ(lastStartedSfx().asks, asks + 1) << "the break sound plays once";
+      } else {
+        EXPECT_TRUE(lastStartedSfx().asks == asks || lastSound() != "cable-break.wav");
+      }
       stepAt(c.toward);
-      EXPECT_EQ(cable.active, 0);
-    } else {
-      EXPECT_TRUE(lastStartedSfx().asks == asks || lastSound() != "cable-break.wav");
     }
   }
 }
@@ -125,7 +138,17 @@ TEST_F(WinchCable, ALockedCableSnapsWhenStretchedPastItsSlack) {
   cable.length = 32.01f;
   stepAt(0.0f);
   EXPECT_EQ(cable.broken, 1);
+  EXPECT_EQ(cable.active, 0) << "standing: the snapped cable is slack";
+  // Rolling away from the anchor the snapped cable still pulls this step.
+  stepAt(-1.0f);
+  EXPECT_EQ(cable.broken, 1);
+  EXPECT_EQ(cable.active, 1);
+  EXPECT_NEAR(cable.force.z, 10000.0f, 0.5f);
+  cable.forceInput = CVector(300, 0, 400);
   cable.reset();
+  EXPECT_EQ(cable.active, 0);
+  EXPECT_EQ(cable.force, CVector());
+  EXPECT_EQ(cable.forceInput, CVector()) << "the force input is zeroed too";
   EXPECT_EQ(cable.broken, 0);
   EXPECT_EQ(cable.begun, 0);
   EXPECT_EQ(cable.lockedLength, 0.0f);

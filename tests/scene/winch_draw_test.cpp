@@ -1,0 +1,31 @@
+// The winch's textures are loaded with the scene's, whatever the truck.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "render/texture_cache.h"
+#include "sim/vehicle.h"
+#include "sim/winch.h"
+#include "world/situation.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+TEST(WinchTextures, AreLoadedForATruckWithOrWithoutAWinch) {
+  for (int winchType : {-1, 0}) {
+    SCOPED_TRACE(winchType);
+    CleanSituation clean;
+    initTexture(64);
+    gSituation.vehicleCount = 1;
+    gSituation.vehicles[0].winchType = winchType;
+    gWinch.loadTextures();
+    for (const char* name : {"WinchTarget.tif", "PUFF00.RAW"}) {
+      STextureRef ref{kTextureRefKind, -1, {}};
+      std::snprintf(ref.name, sizeof ref.name, "%s", name);
+      EXPECT_EQ(isTextureCached(ref), 1) << name;
+    }
+    killTexture();
+  }
+}
+
+}  // namespace
