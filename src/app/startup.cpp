@@ -18,6 +18,8 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/text_format.h"
 #include "foundation/input/truck_force.h"
+#include "foundation/math/point_transform.h"
+#include "gfx2d/cockpit_utils.h"
 #include "net/net_game.h"
 #include "race/race.h"
 #include "sound/sound.h"
@@ -218,6 +220,7 @@ void gameMain(int argc, char** argv) {
 
   initTimer();
   detectProcessor();
+  initPointTransform();
 
   openGameFiles();
 
@@ -260,6 +263,7 @@ void gameMain(int argc, char** argv) {
   gOverlay.init();
   resetStats();
   resetSky();
+  resetCockpit();
   sceneResetHook();
 
   parseCommandLine(argc, argv);
@@ -267,6 +271,7 @@ void gameMain(int argc, char** argv) {
 }
 
 void shutdownGame() {
+  initPointTransform();
   writeSettings();
   gAILife.kill();
   gOverlay.kill();
@@ -283,6 +288,7 @@ void shutdownGame() {
   CCourse::kill();
   killVisuals();
   resetSky();
+  resetCockpit();
   freeRunningGearVisuals();
   releaseTimer();
   releaseControllers();
