@@ -21,6 +21,7 @@
 #include "net/net_game.h"
 #include "race/career_menus.h"
 #include "race/key_bindings.h"
+#include "race/level_indicator.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "scene/scene_hooks.h"
@@ -35,7 +36,9 @@
 #include "sound/sound_output.h"
 #include "sound/sound_lock.h"
 #include "sound/sound_log.h"
+#include "ui/bit_font.h"
 #include "ui/console.h"
+#include "ui/fonts.h"
 #include "ui/ui_services.h"
 #include "scene/ai_life.h"
 #include "world/ground.h"
@@ -77,9 +80,9 @@ void writeWorld(CIniFile& ini) {
 
 void writeRaceSettings(CIniFile& ini) { gRace.writeRaceSettings(ini); }
 // The settings reader stands in the [Sound] section of its INI, which may
-// live in memory only: the sound keys are read from it as they are.
-void readSound(CIniFile& ini) { readSoundSettings(ini); }
-void writeSound(CIniFile& ini) { writeSoundSettings(ini); }
+// live in memory only: the sound system reads and writes its keys there.
+void readSound(CIniFile& ini) { gSound.loadSettings(ini); }
+void writeSound(CIniFile& ini) { gSound.saveSettings(ini); }
 void readNetwork(CIniFile& ini) { gNetGame.readSettings(ini); }
 void writeNetwork(CIniFile& ini) { gNetGame.writeSettings(ini); }
 void writePlayers(CIniFile& ini) { gRace.writeProfiles(ini); }
@@ -87,6 +90,12 @@ void writePlayers(CIniFile& ini) { gRace.writeProfiles(ini); }
 // ---------------------------------------------------------------- cockpit gauges
 
 int localDashSetting() { return gRace.localPlayerCount > 0 ? gRace.getMyDash(0) : 0; }
+
+// The gauge line in the on-screen bitmap font, when it exists.
+void printGaugeLine(const char* text, int x, int y, int colour) {
+  if (gOSFont) gOSFont->printCentered(x, y, colour, kFontNoShadow, text);
+}
+int gaugeFontHeight() { return gOSFont ? gOSFont->getHeight() : 0; }
 
 bool playerTruckGauges(SGaugeReadings& out) {
   if (!gPlayerVehicle) return false;
@@ -153,6 +162,10 @@ void registerGameLibraryHooks() {
   setSoundConsoleHook([](const char* text) {
     if (gConsole) gConsole->printf("%s", text);
   });
+  // A new screen mode shows the race's loading indicator once.
+  SUiServices ui = uiServices();
+  ui.showLevelIndicator = [] { gLevelIndicator.showOnce(); };
+  setUiServices(ui);
 }
 
 void registerGameHooks() {
@@ -180,7 +193,7 @@ void registerGameHooks() {
   setDisplayHooks(display);
   setWaitFrameHook(presentScreen);
 
-  SUiServices ui;
+  SUiServices ui = uiServices();
   ui.conversionUnits = playerConversionUnits;
   ui.setTutorialsOn = setPlayerTutorialsOn;
   ui.gameUi = gameUiHook;
@@ -199,6 +212,8 @@ void registerGameHooks() {
   SCockpitHooks cockpit;
   cockpit.dashSetting = localDashSetting;
   cockpit.playerGauges = playerTruckGauges;
+  cockpit.printCentered = printGaugeLine;
+  cockpit.fontHeight = gaugeFontHeight;
   setCockpitHooks(cockpit);
 
   SLegacyRendererHooks legacy;

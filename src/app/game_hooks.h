@@ -14,7 +14,8 @@ void registerGameHooks();
 // The hooks between the game's own libraries alone (registerGameHooks runs
 // it first): the simulation's and the scene's share of the world's box
 // classes, terrain and situation, the race's and the game sounds' answers to
-// the simulation, the race's loading steps, the front end's truck display.
+// the simulation, the race's loading steps and its loading indicator on a new
+// screen mode, the front end's truck display.
 // The tools, benchmarks and fuzz targets run it before they load a level.
 void registerGameLibraryHooks();
 // What a fatal error shuts down (the 2D layer, the clock); registered once

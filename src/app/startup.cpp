@@ -18,6 +18,8 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/text_format.h"
 #include "foundation/input/truck_force.h"
+#include "foundation/math/point_transform.h"
+#include "gfx2d/cockpit_utils.h"
 #include "net/net_game.h"
 #include "race/race.h"
 #include "sound/sound.h"
@@ -221,6 +223,7 @@ void gameMain(int argc, char** argv) {
 
   initTimer();
   detectProcessor();
+  initPointTransform();
 
   openGameFiles();
 
@@ -263,6 +266,7 @@ void gameMain(int argc, char** argv) {
   gOverlay.init();
   resetStats();
   resetSky();
+  resetCockpit();
   sceneResetHook();
 
   parseCommandLine(argc, argv);
@@ -270,6 +274,7 @@ void gameMain(int argc, char** argv) {
 }
 
 void shutdownGame() {
+  initPointTransform();
   writeSettings();
   gAILife.kill();
   gOverlay.kill();
@@ -287,6 +292,7 @@ void shutdownGame() {
   CCourse::kill();
   killVisuals();
   resetSky();
+  resetCockpit();
   freeRunningGearVisuals();
   releaseTimer();
   releaseControllers();

@@ -56,5 +56,3 @@ int learnButtonForFunction(int function) {
   buttonFunction[slot] = function;
   return 1;
 }
-
-void controllerIdle(int) {}

@@ -17,5 +17,3 @@ int learnHat();
 void clearButtonsForFunction(int function);
 // A button just pressed takes the function, which leaves its other buttons; 1 when one was pressed.
 int learnButtonForFunction(int function);
-// Does nothing (called as the front end leaves and before an instant replay).
-void controllerIdle(int flag);

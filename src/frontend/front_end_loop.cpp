@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/config/settings.h"
+#include "foundation/input/control_records.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
@@ -172,7 +173,7 @@ void actionReplayFile() {
 // The race or hot lap just run, written to memory and read back for the viewer.
 void actionInstantReplay(bool hotLap) {
   setViewMode(gMainView, kViewRaceCam);
-  controllerIdle(1);
+  controllerNoop(1);
   const int32_t size = hotLap ? kHotLapBufferBytes : kReplayBufferBytes;
   void* buffer = ::operator new(size_t(size), std::nothrow);
   if (!buffer) FATAL_ERROR("Out of memory");
@@ -332,7 +333,7 @@ bool runFrontEndPass() {
   gGameMessages.ageMessages(frameSeconds());
   if (gCurrentState == kStateLeave || gQuitRequested) {
     destroySingleUI();
-    controllerIdle(1);
+    controllerNoop(1);
     return false;
   }
   if (const SAction* action = findAction(gCurrentState)) {

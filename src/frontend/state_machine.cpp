@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "foundation/config/settings.h"
-#include "foundation/system/input_state.h"
 #include "frontend/front_end_state.h"
 #include "frontend/single_ui.h"
 #include "frontend/state_table.h"
@@ -78,7 +77,7 @@ void CSinglePlayerUI::onMouse(const SMouseEvent& event) {
 int CSinglePlayerUI::dispatchKey(const SKeyEvent& event) {
   // While a screen changes, keys and typed characters go nowhere.
   if (fadeTime > 0.0f) {
-    clearTypedKeys();
+    gKey->flushTyped();
     return 1;
   }
   return CBaseUI::dispatchKey(event);
@@ -86,7 +85,7 @@ int CSinglePlayerUI::dispatchKey(const SKeyEvent& event) {
 
 int CSinglePlayerUI::onKey(const SKeyEvent& event) {
   if (fadeTime > 0.0f) {
-    clearTypedKeys();
+    gKey->flushTyped();
     return 1;
   }
   if (event.type == kKeyDown) {

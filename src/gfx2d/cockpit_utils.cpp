@@ -153,6 +153,7 @@ bool readExactly(CInStreamFile& in, void* out, int32_t n) { return n == 0 || in.
 void resetCockpit() {}
 
 void setCockpitHooks(const SCockpitHooks& hooks) { gHooks = hooks; }
+const SCockpitHooks& cockpitHooks() { return gHooks; }
 
 void drawTextGauges() {
   if (gScreenHeight >= 480) return;
@@ -162,12 +163,14 @@ void drawTextGauges() {
   char text[128];
   formatText(text, sizeof text, "%07.1f rpm   %05.1f mph   %d gear", double(readings.engineSpeed),
              std::fabs(double(readings.speed)) * 15.0 / 22.0, readings.gearIndex - 3);
-  const int fontHeight = gHooks.fontHeight ? gHooks.fontHeight() : kBuiltInFontHeight;
-  const int x = gScreenWidth / 2, y = gScreenHeight - 2 * fontHeight;
-  if (gHooks.printCentered) {
-    gHooks.printCentered(text, x, y, kGaugeColour);
+  const int x = gScreenWidth / 2;
+  // A bitmap font answers with its height; without one the built-in font draws.
+  const int fontHeight = gHooks.fontHeight && gHooks.printCentered ? gHooks.fontHeight() : 0;
+  if (fontHeight > 0) {
+    gHooks.printCentered(text, x, gScreenHeight - 2 * fontHeight, kGaugeColour);
     return;
   }
+  const int y = gScreenHeight - 2 * kBuiltInFontHeight;
   const int savedColour = getTextColor();
   setTextColor(kGaugeColour);
   drawTextTransparentCentered(text, x, y);

@@ -23,7 +23,8 @@ struct SGaugeReadings {
 
 // How the gauge line reaches the race code and the bitmap font above it.
 // Without dashSetting or playerGauges the line is never drawn; without
-// printCentered the 2D layer's built-in font (11 rows) is used.
+// printCentered, or while fontHeight answers 0 (no bitmap font), the 2D
+// layer's built-in font (11 rows) is used.
 struct SCockpitHooks {
   int (*dashSetting)() = nullptr;                     // the local player's dashboard setting
   bool (*playerGauges)(SGaugeReadings& out) = nullptr;  // false when there is no player truck
@@ -31,6 +32,7 @@ struct SCockpitHooks {
   int (*fontHeight)() = nullptr;
 };
 void setCockpitHooks(const SCockpitHooks& hooks);
+const SCockpitHooks& cockpitHooks();
 
 // The text gauges of screens below 480 lines when the dashboard setting is 2:
 // "%07.1f rpm   %05.1f mph   %d gear" centred at (width / 2, height - 2 x

@@ -6,6 +6,7 @@
 
 #include "multiplayer/multiplayer_pages.h"
 #include "game_net/race_exchange.h"
+#include "net/net_game.h"
 #include "net/net_garage.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
@@ -24,6 +25,16 @@
 #include "world/weather.h"
 
 namespace {
+
+// Back in the lobby after a race, a hosted game keeps no more players than
+// every connection takes: the last computer players leave, as long as there
+// are any, to make room for the humans who joined during the race.
+void kickBotsForWaitingHumans() {
+  CNetGame& game = gNetGame;
+  if (game.role != 1 || game.state != 3) return;
+  while (game.playerCount > game.getConnectionsMaxPlayers() && game.kickLastBot()) {
+  }
+}
 
 bool validTruck(int truck) { return truck >= 0 && truck < gRace.truckCount; }
 bool validTrack(int track) { return track >= 0 && track < gRace.trackCount; }
@@ -221,10 +232,14 @@ void registerNetGameServices() {
 
   SNetGameHooks hooks = netProtocolHooks();
   addRaceExchangeHooks(hooks);
+  // Type 18 from a connection reaches the performance test's reset.
   hooks.reservedNotice = [](CNetGame&, int connection) { perfTestReset(connection); };
   setNetGameHooks(hooks);
   registerNetRaceHooks();
   registerChatClientServices();
   registerPresenceServices();
   registerTransferServices();
+  SMultiplayerNetServices multiplayer = multiplayerNet();
+  multiplayer.kickBotsForRoom = kickBotsForWaitingHumans;
+  setMultiplayerNetServices(multiplayer);
 }

@@ -53,6 +53,7 @@ struct SCareerMenuHooks {
   int (*afterEvent)() = nullptr;    // the front end's menuHook
 };
 void setCareerMenuHooks(const SCareerMenuHooks& hooks);
+const SCareerMenuHooks& careerMenuHooks();
 
 // A value outside low..high becomes low.
 void resetIfOutside(int& value, int low, int high);

@@ -202,6 +202,7 @@ bool chooseSeriesOfType(int type, const STruckInfo& mine) {
 }  // namespace
 
 void setCareerMenuHooks(const SCareerMenuHooks& hooks) { gCareerHooks = hooks; }
+const SCareerMenuHooks& careerMenuHooks() { return gCareerHooks; }
 
 void seriesMenu() {
   if (hasUnmetPrerequisites(gRace)) return careerMessage("You don't have all required parts installed");

@@ -32,6 +32,7 @@
 #include "sim/vehicle_stats.h"
 #include "sim/winch.h"
 #include "sound/sound.h"
+#include "ui/base_ui.h"
 #include "ui/bit_font.h"
 #include "ui/editor_tools.h"
 #include "ui/fonts.h"
@@ -368,6 +369,7 @@ void runRaceSession(const STrackInfo* track) {
   for (;;) {
     gRealTimeFlag = 1;  // a race frame: nothing may load a model now
     updateWorld(dt, firstFrame, failure);
+    betaTestUpdate(gPlayerVehicle);
     drawGameFrame(dt);
     if (!handleMenus()) break;
     gSound.update();

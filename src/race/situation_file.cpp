@@ -22,6 +22,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "gfx2d/cockpit_utils.h"
 #include "world/course.h"
 #include "race/event_script.h"
 #include "race/mission.h"
@@ -562,6 +563,7 @@ void setupLevel(CSituation* situation, CInStream* stream) {
 
   step("Preparing simulator");
   step("Loading truck models");
+  if (s.emptyHookSwitch) resetCockpit();
 
   gTrackLength = CCourse::getLength();
   gDisplayList.buildGrid();

@@ -105,13 +105,16 @@ void CSound::shutdown() { shutdownSound(); }
 
 void CSound::loadSettings(const char* fileName, const char* section) {
   CIniFile ini(fileName, section);
-  readSoundSettings(ini);
+  loadSettings(ini);
 }
 
 void CSound::saveSettings(const char* fileName, const char* section) {
   CIniFile ini(fileName, section);
-  writeSoundSettings(ini);
+  saveSettings(ini);
 }
+
+void CSound::loadSettings(CIniFile& ini) { readSoundSettings(ini); }
+void CSound::saveSettings(CIniFile& ini) { writeSoundSettings(ini); }
 
 
 namespace {

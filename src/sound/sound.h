@@ -16,6 +16,8 @@
 #include "sound/sfx.h"
 #include "sound/world_sound.h"
 
+class CIniFile;
+
 constexpr int kMaxContinuousSounds = 32;
 constexpr int kMaxIntermittentSounds = 32;
 constexpr int kMaxTriggeredSounds = 4;
@@ -67,6 +69,10 @@ class CSound {
   // The [Sound] keys of the section, read or written with a CIniFile of its own.
   void loadSettings(const char* fileName, const char* section);
   void saveSettings(const char* fileName, const char* section);
+  // The same through an INI already open at the section (the settings file's
+  // reader and writer, which keep the whole file in memory while they run).
+  void loadSettings(CIniFile& ini);
+  void saveSettings(CIniFile& ini);
   // Restarts menu music that should be playing and no longer does (every
   // frame of the menus).
   void resumeMenuBGM();

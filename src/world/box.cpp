@@ -44,6 +44,8 @@ const SBoxDrawHooks& drawHooks(const char* slot) {
 
 void setBoxMotionHooks(const SBoxMotionHooks& hooks) { gMotion = hooks; }
 void setBoxDrawHooks(const SBoxDrawHooks& hooks) { gDrawing = hooks; }
+const SBoxMotionHooks& currentBoxMotionHooks() { return gMotion; }
+const SBoxDrawHooks& currentBoxDrawHooks() { return gDrawing; }
 
 void CBox::simulate(float dt) { motionHooks("simulate").simulate(*this, dt); }
 void CBox::computeForces() { motionHooks("computeForces").computeForces(*this); }

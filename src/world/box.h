@@ -178,6 +178,9 @@ struct SBoxDrawHooks {
 };
 void setBoxMotionHooks(const SBoxMotionHooks& hooks);
 void setBoxDrawHooks(const SBoxDrawHooks& hooks);
+// The tables registered.
+const SBoxMotionHooks& currentBoxMotionHooks();
+const SBoxDrawHooks& currentBoxDrawHooks();
 
 // ---------------------------------------------------------------- CLinkableBox
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gfx2d/cockpit_utils.h"
 #include "race/race.h"
@@ -10,6 +12,10 @@
 #include "render/legacy/legacy_renderer.h"
 #include "render/soft_frame_fixture.h"
 #include "sim/vehicle.h"
+#include "support/temp_dir.h"
+#include "ui/bit_font.h"
+#include "ui/font_writer.h"
+#include "ui/fonts.h"
 #include "world/situation.h"
 
 namespace {
@@ -61,6 +67,53 @@ TEST_F(EngineHooks, TheGaugeLineReadsThePlayersTruckAndDashboard) {
   gPlayerVehicle = nullptr;
   drawTextGauges();
   EXPECT_EQ(inkedRows(frame), 0);
+}
+
+// The gauge line is printed in the on-screen bitmap font, two font heights
+// above the bottom of the screen.
+TEST_F(EngineHooks, TheGaugeLineIsPrintedInTheOnScreenFont) {
+  // A font whose every character is a solid block of 5 rows.
+  constexpr int kRows = 5;
+  TempDir dir;
+  dir.write("art/.keep", "");
+  std::vector<SFontGlyphCell> cells(94);
+  for (SFontGlyphCell& c : cells) {
+    c.width = 3;
+    c.coverage.assign(3 * kRows, 255);
+  }
+  SFontLayout layout;
+  layout.width = 128;
+  layout.height = 64;
+  layout.cellHeight = kRows;
+  SFontImage image;
+  std::string error;
+  ASSERT_TRUE(layoutFont(layout, cells, image, error)) << error;
+  ASSERT_TRUE(writeFontFiles(dir.file("art"), "BLOCKS.RAW", layout, image, SFontFileOptions(), error)) << error;
+  CBitFont font;
+  {
+    ScopedCurrentFolder in(dir.path());
+    font.load("BLOCKS.RAW", layout.width, layout.height, 0);
+  }
+  const int height = font.getHeight();
+  ASSERT_GT(height, 0);
+  ASSERT_NE(2 * height, 22) << "the font must differ from the built-in one";
+  CBitFont* savedFont = gOSFont;
+  gOSFont = &font;
+
+  SoftFrame frame(320, 200, 8);
+  frame.fill(0);
+  drawTextGauges();
+  gOSFont = savedFont;
+  int top = -1, bottom = -1;
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x)
+      if (frame.pixel(x, y) != 0) {
+        EXPECT_EQ(frame.pixel(x, y), 7u) << x << ", " << y;
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  EXPECT_EQ(top, 200 - 2 * height) << "the line's top is two font heights above the bottom";
+  EXPECT_LT(bottom, 200 - height);
 }
 
 TEST_F(EngineHooks, TheLegacyRendererRefusesOriginRecordsDuringARace) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/input/truck_force.h"
+#include "race/level_indicator.h"
 #include "race/race_hooks.h"
 #include "sim/vehicle.h"
+#include "ui/ui_services.h"
 #include "world/situation.h"
 #include "world/water.h"
 #include "world/weather.h"
@@ -83,6 +85,26 @@ TEST_F(TruckForceInput, CopiesThePlayersTruckAndEveryWheel) {
     EXPECT_EQ(input.tire[i].radius, 1.5f);
     EXPECT_FLOAT_EQ(input.tire[i].htUnderSurf, 0.1f * i);
   }
+}
+
+// A new screen mode shows the loading indicator once: a sequence of one
+// step, shown twice without a name, then ended. The game and the tools
+// (which register the game's libraries alone) both show it.
+TEST(ScreenModeChange, ShowsTheLoadingIndicatorOnce) {
+  for (void (*registration)() : {registerGameLibraryHooks, registerGameHooks}) {
+    SCOPED_TRACE(registration == registerGameHooks ? "the game" : "the tools");
+    setUiServices(SUiServices());
+    registration();
+    ASSERT_NE(uiServices().showLevelIndicator, nullptr);
+    gLevelIndicator.start(24);
+    gLevelIndicator.step("Loading world database");
+    uiServices().showLevelIndicator();
+    EXPECT_EQ(gLevelIndicator.totalSteps, 1);
+    EXPECT_EQ(gLevelIndicator.stepsDone, 1);
+    EXPECT_EQ(gLevelIndicator.active, 0);
+    EXPECT_STREQ(gLevelIndicator.lastStepName, "Start level indicator") << "the steps have no names";
+  }
+  registerGameHooks();
 }
 
 }  // namespace

@@ -103,6 +103,32 @@ TEST_F(StateMachine, KeysAreDroppedWhileAScreenFadesButClicksAct) {
   EXPECT_EQ(ui().requestedState, kStateExitQuestion) << "Exit was chosen";
 }
 
+// The keyboard object that counts how often the menus empty the typed characters through it.
+struct CountingKeys : CKey {
+  int flushes = 0;
+  void flushTyped() override {
+    ++flushes;
+    CKey::flushTyped();
+  }
+};
+
+TEST_F(StateMachine, AKeyDuringAFadeEmptiesTheTypedCharactersThroughTheKeyObject) {
+  openMenus();
+  pressAndSettle(kScanEnter);
+  ASSERT_EQ(gCurrentState, kStateMainMenu);
+  ui().changeState(kStateMainMenu);
+  CountingKeys keys;
+  CKey* const saved = gKey;
+  gKey = &keys;
+  pushTypedKey('x');
+  keyPress(kScanDown, true);
+  frame(0.001);
+  gKey = saved;
+  EXPECT_GE(keys.flushes, 1);
+  EXPECT_FALSE(isTypedKeyWaiting());
+  EXPECT_EQ(ui().list.selection, 0) << "the key itself was dropped";
+}
+
 TEST_F(StateMachine, TheBackItemActsAsEscBothByEnterAndByClick) {
   openMenus();
   ui().changeState(kStateNoReplays);

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "foundation/system/text_format.h"
+#include "multiplayer/multiplayer_net.h"
 #include "net/net_game.h"
 #include "net/net_protocol.h"
 #include "net/net_services.h"
@@ -92,6 +97,67 @@ TEST_F(NetRaceServices, TheReservedNoticeResetsThePerformanceTest) {
   const int32_t resets = gPerfTestEntryCalls.reset;
   netGameHooks().reservedNotice(gNetGame, 1);
   EXPECT_EQ(gPerfTestEntryCalls.reset, resets + 1);
+}
+
+// Back in the lobby after a race, computer players leave, the last first,
+// until every connection takes the game's players; the humans stay.
+TEST_F(NetRaceServices, ComputerPlayersMakeRoomForTheHumansWaiting) {
+  CNetGame& g = gNetGame;
+  struct Seat {
+    const char* name;
+    int connection;
+    bool bot;
+  };
+  const Seat seats[] = {{"Host", 0, false},      {"BotRacer 1", 0, true}, {"Visitor", 1, false},
+                        {"BotRacer 2", 0, true}, {"Late", 1, false},      {"BotRacer 3", 0, true}};
+  auto seatPlayers = [&](int role) {
+    g.role = role;
+    g.state = 3;
+    g.myConnection = 0;
+    g.connectionCount = 2;
+    for (int c = 0; c < 2; ++c) g.connections[c] = SNetConnection();
+    g.connections[0].maxPlayers = 8;
+    g.connections[1].maxPlayers = 4;  // the late joiner's machine takes four
+    g.playerCount = 0;
+    int humansOn[2] = {0, 0};
+    for (const Seat& seat : seats) {
+      SNetPlayer& p = g.players[g.playerCount++];
+      p = SNetPlayer();
+      copyText(p.state.name, sizeof p.state.name, seat.name);
+      p.state.connection = uint8_t(seat.connection);
+      p.state.isBot = seat.bot ? 1 : 0;
+      if (!seat.bot) p.state.localIndex = uint8_t(humansOn[seat.connection]++);
+    }
+  };
+  // The players left, in name order (the table keeps humans before bots).
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < g.playerCount; ++i) out.push_back(g.players[i].state.name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+
+  seatPlayers(1);
+  multiplayerNet().kickBotsForRoom();
+  EXPECT_EQ(names(), (std::vector<std::string>{"BotRacer 1", "Host", "Late", "Visitor"}));
+
+  // With the humans alone too many, the bots all go and the humans stay.
+  seatPlayers(1);
+  g.connections[1].maxPlayers = 2;
+  multiplayerNet().kickBotsForRoom();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Host", "Late", "Visitor"}));
+
+  // A client leaves the players to the server.
+  seatPlayers(2);
+  multiplayerNet().kickBotsForRoom();
+  EXPECT_EQ(g.playerCount, 6);
+
+  g.playerCount = 0;
+  g.connectionCount = 0;
+  g.myConnection = -1;
+  g.role = 0;
+  g.state = 0;
+  setMultiplayerNetServices(SMultiplayerNetServices());
 }
 
 }  // namespace

@@ -312,6 +312,7 @@ void readSettingInt(CIniFile& ini, const char* key, int& variable, int low, int 
 }
 
 void setSettingsHooks(const SSettingsHooks& hooks) { gHooks = hooks; }
+const SSettingsHooks& settingsHooks() { return gHooks; }
 
 void readSettings(CIniFile& ini) {
   // The file is read once for all the keys.

@@ -52,6 +52,7 @@ struct SSettingsHooks {
   void (*writePlayers)(CIniFile& ini) = nullptr;
 };
 void setSettingsHooks(const SSettingsHooks& hooks);
+const SSettingsHooks& settingsHooks();
 
 // Settings whose modules keep them here until those modules exist.
 // Graphics

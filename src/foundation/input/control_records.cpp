@@ -155,7 +155,7 @@ float getMinIdleTime() {
   return least;
 }
 
-void controllerNoop() {}
+void controllerNoop(int) {}
 
 bool writeControlRecordReport(COutStream* file) {
   auto yesNo = [](int v) { return v ? "yes" : "no"; };

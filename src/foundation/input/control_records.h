@@ -53,6 +53,6 @@ void resetControlStates(int player);         // bound axes recalibrate from the 
 void advanceIdleTimers(float seconds);
 void resetIdleTimers();
 float getMinIdleTime();
-void controllerNoop();                       // called around menu and race changes; does nothing
+void controllerNoop(int flag);               // called around menu and race changes; does nothing
 bool writeControlRecordReport(COutStream* file);      // debug text
 bool writeControlRecordReport(const char* fileName);  // the same into a file, after the interfaces' reports

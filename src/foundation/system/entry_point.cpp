@@ -90,6 +90,7 @@ void mouseButton(int bit, int keyCode, bool down, intptr_t second) {
 }  // namespace
 
 void setDisplayHooks(const SDisplayHooks& hooks) { gDisplay = hooks; }
+const SDisplayHooks& displayHooks() { return gDisplay; }
 
 intptr_t windowProc(plat::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second) {
   if (window != gMainWindow) return plat::defaultWindowProcedure(window, message, first, second);

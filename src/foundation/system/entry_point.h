@@ -41,6 +41,7 @@ struct SDisplayHooks {
   void (*minimize)() = nullptr;
 };
 void setDisplayHooks(const SDisplayHooks& hooks);
+const SDisplayHooks& displayHooks();
 
 // Splits a command line in place into at most maxArgs tokens (no quoting:
 // a token ends at the first byte of value 32 or below). Returns the count.

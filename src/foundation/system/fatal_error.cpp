@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
 #include "platform/platform.h"
 
@@ -55,7 +56,7 @@ void fatalError(const char* format, ...) {
 void showFatalError(const char* text) {
   formatText(gReport, sizeof gReport, "%s\n\nFile: %s\nLine: %d", text ? text : "",
              gErrorFile ? gErrorFile : "", gErrorLine);
-  if (plat::debuggerAttached()) {
+  if (isDebuggerAttached()) {
     plat::debugOutput("\n\nGTFO:\n");
     plat::debugOutput(gReport);
     plat::debugOutput("\n");

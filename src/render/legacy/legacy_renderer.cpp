@@ -534,6 +534,7 @@ bool prepareLine(int i, int j) {
 // ---------------------------------------------------------------- entries
 
 void setLegacyRendererHooks(const SLegacyRendererHooks& hooks) { gHooks = hooks; }
+const SLegacyRendererHooks& legacyRendererHooks() { return gHooks; }
 
 void renderModelStream(uint8_t* stream, size_t size) {
   if (!stream) return;

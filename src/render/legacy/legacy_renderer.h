@@ -41,6 +41,7 @@ struct SLegacyRendererHooks {
   int32_t (*frameTime)() = nullptr;
 };
 void setLegacyRendererHooks(const SLegacyRendererHooks& hooks);
+const SLegacyRendererHooks& legacyRendererHooks();
 
 // Interprets a stream of size bytes (updated in place by the animated-texture
 // and texture records); a null stream does nothing.
