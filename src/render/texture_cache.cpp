@@ -376,7 +376,7 @@ int CTextureCache::findFreeSlot() {
     if (nextFree >= capacity) {
       wrapped = 1;
       nextFree = capacity;
-      if (gFrozen) debugPrintf("CTextureCache::findFreeSlot - Cache has wrapped, but is supposed to be frozen\n");
+      if (gFrozen) FATAL_ERROR("CTextureCache::findFreeSlot - Cache has wrapped, but is supposed to be frozen");
     }
   } else {
     slot = 0;

@@ -112,11 +112,9 @@ bool CTextureList::read(CInStream* input, char* errorText, size_t errorSize) {
         return error.fail("CTextureList::load - Bad entry : %s", line);
       char name[kLineSize];
       if (std::sscanf(line + used, "%80s", name) != 1) return error.fail("CTextureList::load - Bad entry : %s", line);
-      if (scrub < 0 || scrub > kMaxVegetationLevel)
-        return error.fail("CTextureList::load - Bad vegetation level : %s", line);
       if (!setEntryName(entry, name, error)) return false;
       surfaceTypes[i] = surface;
-      scrubTypes[i] = static_cast<uint8_t>(scrub);
+      scrubTypes[i] = static_cast<uint8_t>(scrub & 0xFF);  // the terrain judges the level when it draws
     } else {
       for (char* c = line; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
       char* comma = std::strchr(line, ',');

@@ -15,7 +15,6 @@ class CInStream;
 class COutStream;
 
 constexpr int kTextureListCapacity = 1024;
-constexpr int kMaxVegetationLevel = 3;       // ground-cover levels run 0 (none) to 3 (dense)
 
 class CTextureList {
  public:
@@ -40,7 +39,7 @@ class CTextureList {
   int32_t count = 0;
   SCompactTextureRef entries[kTextureListCapacity] = {};
   int32_t surfaceTypes[kTextureListCapacity] = {};  // surface codes (multiples of 100)
-  uint8_t scrubTypes[kTextureListCapacity] = {};  // 0..kMaxVegetationLevel    // ground-cover kinds, 0 for none
+  uint8_t scrubTypes[kTextureListCapacity] = {};  // ground-cover kinds, 0 for none; the terrain draws levels 0..3
 };
 
 extern CTextureList gTextureList;

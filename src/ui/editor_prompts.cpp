@@ -383,7 +383,7 @@ int CEditorTools::promptFileName(const char* title, const char* folder, const ch
         cancelled = true;
       } else if (c == 13) {
         if (field.length == 0 || !staysInFolder(field.text)) continue;
-        if (!std::strchr(field.text, '.') && defaultExtension[0]) {
+        if (!std::strchr(field.text, '.')) {
           if (defaultExtension[0] != '.') appendText(field.text, sizeof field.text, ".");
           appendText(field.text, sizeof field.text, defaultExtension);
           field.length = int32_t(std::strlen(field.text));

@@ -366,30 +366,6 @@ TEST_F(TextureCache, FullCacheReplacesTheLeastRecentlySelected) {
   EXPECT_EQ(isTextureCached(c), 0);
 }
 
-TEST_F(TextureCache, FrozenCacheReportsWrappingAndStillEvicts) {
-  killTexture();
-  initTexture(2);
-  for (const char* n : {"A", "B", "C"}) writeRaw8(n, 32);
-  freezeTextureCache();
-  STextureRef a = makeRef("A.RAW"), b = makeRef("B.RAW"), c = makeRef("C.RAW");
-  loadOn0(a);
-  testing::internal::CaptureStderr();
-  loadOn0(b);  // the last free slot of a frozen cache
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("Cache has wrapped, but is supposed to be frozen"), std::string::npos) << log;
-  EXPECT_EQ(isTextureCached(b), 1);
-  loadOn0(c);
-  EXPECT_EQ(c.handle, a.handle);
-  EXPECT_EQ(isTextureCached(a), 0);
-
-  // A reset unfreezes: filling the cache again is silent.
-  resetTextureCache();
-  testing::internal::CaptureStderr();
-  loadOn0(a);
-  loadOn0(b);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-}
-
 TEST_F(TextureCache, SelectSetsTheMappingParametersOfTheSize) {
   const struct {
     int size, shiftU, shiftV, maskU, maskV, log2;
@@ -600,6 +576,28 @@ TEST_F(TextureCache, CheckerTextureHasItsPattern) {
 }
 
 using TextureCacheDeathTest = TextureCache;
+
+TEST_F(TextureCacheDeathTest, HandingOutTheLastSlotOfAFrozenCacheIsFatalAndAResetUnfreezes) {
+  killTexture();
+  initTexture(2);
+  for (const char* n : {"A", "B", "C"}) writeRaw8(n, 32);
+  freezeTextureCache();
+  STextureRef a = makeRef("A.RAW"), b = makeRef("B.RAW"), c = makeRef("C.RAW");
+  loadOn0(a);
+  // B would fit, but it takes the last free slot of a frozen cache.
+  EXPECT_EXIT(loadOn0(b), ::testing::ExitedWithCode(1),
+              "CTextureCache::findFreeSlot - Cache has wrapped, but is supposed to be frozen");
+
+  // A reset unfreezes: the cache fills and then evicts the least recent texture.
+  resetTextureCache();
+  loadOn0(a);
+  loadOn0(b);
+  EXPECT_EQ(gTextureCache->wrapped, 1);
+  loadOn0(c);
+  EXPECT_EQ(c.handle, a.handle);
+  EXPECT_EQ(isTextureCached(a), 0);
+  EXPECT_EQ(isTextureCached(b), 1);
+}
 
 TEST_F(TextureCacheDeathTest, OverlongNamesAndForeignHandlesAreFatal) {
   const std::string longName(64, 'n');

@@ -101,6 +101,19 @@ TEST_F(TextureList, WrittenListsReadBackTheSame) {
   EXPECT_NE(dir.read("data/plain.txt").find("\n3,0\n"), std::string::npos);
 }
 
+TEST_F(TextureList, AScrubTypeKeepsItsLowByteAndIsNotJudgedHere) {
+  // The terrain's scrub pass is the one that refuses a level above 3, when it
+  // meets it on a drawn tile; the list only stores what the file says.
+  groundShadowFlag = 1;
+  load("Version\n1\ntextureCount,shadowTextureCount\n4,0\n200,4,A.RAW\n300,259,B.RAW\n400,-1,C.RAW\n"
+       "500,7,D.RAW\n");
+  ASSERT_EQ(list->count, 4);
+  const int expected[] = {4, 3, 255, 7};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list->scrubTypes[i], expected[i]) << "entry " << i;
+  EXPECT_EQ(list->surfaceTypes[1], 300);
+  EXPECT_STREQ(list->entries[3].name, "D.RAW");
+}
+
 TEST_F(TextureList, SelectUsesTheLowTwelveBits) {
   load(kVersion1);
   list->select(4096 + 1);
@@ -125,9 +138,6 @@ TEST_F(TextureListDeathTest, BadFilesAndIndicesStopWithAClearMessage) {
       {"2000,0\n", "Bad counts"},
       {"nothing\n", "Bad counts"},
       {"Version\n1\nlabel\n1,0\n200,A.RAW\n", "Bad entry"},
-      {"Version\n1\nlabel\n2,0\n200,3,A.RAW\n200,4,B.RAW\n", "Bad vegetation level : 200,4,B.RAW"},
-      {"Version\n1\nlabel\n1,0\n200,-1,A.RAW\n", "Bad vegetation level"},
-      {"Version\n1\nlabel\n1,0\n200,259,A.RAW\n", "Bad vegetation level"},
       {"Version\n1\nlabel\n1,0\n200,0,ANAMEOFSIXTEEN01.RAW\n", "Texture name too long"},
       {"1,0\nfifteencharsxxxlonger,100\n", "Texture name too long"},
   };

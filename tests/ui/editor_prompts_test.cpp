@@ -223,7 +223,8 @@ TEST_F(Prompts, FileNamesAreUpperCasedGetTheirExtensionAndStayInTheirFolder) {
       {"separators, drives and spaces are not typed", {"c:\\x/y z\r"}, "txt", 1, "CXYZ.TXT"},
       {"a parent reference is refused", {"..\r", "\b\bok\r"}, "txt", 1, "OK.TXT"},
       // (typed over two frames: the ring of typed characters holds 19)
-      {"at most 19 characters", {"abcdefghijklm", "nopqrstuvwxyz\r"}, "", 1, "ABCDEFGHIJKLMNOPQRS"},
+      {"at most 19 characters", {"abcdefghijklm", "nopqrstuvwxyz\r"}, "txt", 1, "ABCDEFGHIJKLMNOPQRS.TXT"},
+      {"an empty default extension still gets its dot", {"notes\r"}, "", 1, "NOTES."},
       {"Escape", {"abc", "\x1b"}, "txt", 0, ""},
       {"Enter on nothing does nothing", {"\r", "\x1b"}, "txt", 0, ""},
   };
