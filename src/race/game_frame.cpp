@@ -148,8 +148,21 @@ void replayDressing(float dt) {
 // test would apply to the soft edges of the text and to the bands.
 void beginScreenLayers() { CMini3D::setAlphaRef(0); }
 
+// The screenshot key, when no race runs: the dump reads the frame the
+// screen shows, so a driver's frame is locked around it (a frame already
+// locked for the debug display stays so). A driver that lends no frame
+// gives nothing to dump.
+void snapshotOnKey() {
+  if (gRaceRunning || !gKey->wasPressed(kScreenshotKey)) return;
+  const bool driver = gDriverActive != 0;
+  const bool locked = driver && CMini3D::lockFrame();
+  if (driver && !locked) return;
+  saveSnapshot();
+  if (locked) CMini3D::unlockFrame();
+}
+
 void countFrame() {
-  if (!gRaceRunning && gKey->wasPressed(kScreenshotKey)) saveSnapshot();
+  snapshotOnKey();
   ++gFramesCounted;
   gFrameTimeSum += gFrameTime;
   gFpsReportDue = true;
@@ -159,7 +172,7 @@ void debugDisplay() {
   const bool locked = gDriverActive && CMini3D::lockFrame();
   if (gDriverActive && !locked) return;  // the frame cannot be drawn into
   perfTestKill();
-  if (!gRaceRunning && gKey->wasPressed(kScreenshotKey)) saveSnapshot();
+  snapshotOnKey();
   gDesktop.paint();
   if (gDebugFlag) drawSecondDebugReadout();
   if (locked) CMini3D::unlockFrame();
