@@ -285,6 +285,19 @@ TEST_F(RunRace, TheDebugReadoutsThroughTheOpenGLDriverSitInTheScreensCorners) {
   EXPECT_GT(changed(0, 440, 160, 480), 10) << "the frame's counts";
   EXPECT_GT(changed(520, 420, 640, 480), 10) << "the frame rates";
   EXPECT_GT(changed(440, 0, 640, 24), 10) << "the truck's place";
+  // The first read-out prints in palette colour 4, the install's (170, 0, 0).
+  auto colourFour = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = readouts.getPixel(x, y);
+        n += std::abs(int(p >> 16 & 0xFF) - 170) <= 6 && (p >> 8 & 0xFF) <= 6 && (p & 0xFF) <= 6;
+      }
+    return n;
+  };
+  EXPECT_GT(colourFour(0, 440, 160, 480), 10) << "the frame's counts in colour 4";
+  EXPECT_GT(colourFour(520, 420, 640, 480), 10) << "the frame rates in colour 4";
+  EXPECT_GT(colourFour(440, 0, 640, 24), 10) << "the truck's place in colour 4";
 }
 
 TEST_F(RunRace, TheSampleMissionIsCompletedItsSecretFoundAndItsRewardsPaid) {
