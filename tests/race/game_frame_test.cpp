@@ -296,6 +296,24 @@ TEST_F(GameFrame, LeavingTheNormalDisplayPostsTheAverageFrameRate) {
   EXPECT_EQ(gGameMessages.getCount(), 1) << "one report";
 }
 
+// A driver that lends no frame for the software drawing (the OpenGL driver):
+// the debug display goes on without it and posts its frame-rate report.
+TEST_F(GameFrame, UnderADriverThatLendsNoFrameTheDebugDisplayStillReportsTheFrameRate) {
+  gDriverActive = 0;
+  gNormalDisplay = 0;  // a report of what earlier frames counted starts the count afresh
+  drawGameFrame(0.0f);
+  gGameMessages.clear();
+  gDriverActive = 1;  // the fixture's driver refuses every lock
+  gNormalDisplay = 1;
+  gFrameTime = 2048;  // 32 frames a second
+  for (int i = 0; i < 10; ++i) drawGameFrame(1.0f / 32.0f);
+  gNormalDisplay = 0;
+  drawGameFrame(1.0f / 32.0f);
+  ASSERT_EQ(gGameMessages.getCount(), 1);
+  EXPECT_STREQ(gGameMessages.getMessage(0)->text, "fps : 32.000000");
+  EXPECT_EQ(gDriverActive, 1);
+}
+
 // What reaches the driver during a frame: every viewport and the colour of
 // every screen-space quad (name boxes, bands, rectangles).
 struct SFrameRecord {
