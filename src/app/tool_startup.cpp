@@ -83,6 +83,13 @@ bool startRenderer(const SToolStartup& options, std::string& error) {
       if (!plat::glAvailable()) return error = "no OpenGL for this display", false;
       // The drivers lie in the install folder, beside the game.
       setProgramFolder(plat::currentFolder().c_str());
+      // As the game's start-up, the 2D layer starts first, whatever renders:
+      // its palette and colour tables give the colours of the text drawn by
+      // palette index (the debug read-outs). Its screen is given back
+      // before the driver takes the window, as the game's acceleration mode does.
+      useDirect3D = 0;
+      init2d();
+      releaseDirectDraw();
       copyText(rendererDLLPath, sizeof rendererDLLPath, options.driver.c_str());
       useDirect3D = 1;
       useAGPFlag = 1;

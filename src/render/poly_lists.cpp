@@ -451,7 +451,11 @@ int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* 
   countDraw(vertexCount, triangleCount);
   updateDynamicLights(0);
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
-  if (indicesValid && driverHas(gDriverTable.APIDLLpolyList))
+  // A driver that lights its untransformed vertices itself and cannot switch
+  // that off would light what is drawn with lighting off: then the vertices
+  // take this path, unlit, as in the software renderer.
+  const bool driverLightsAsAsked = lightingEnabled || driverHas(gDriverTable.APIDLLenableLighting);
+  if (indicesValid && driverLightsAsAsked && driverHas(gDriverTable.APIDLLpolyList))
     return gDriverTable.APIDLLpolyList(vertices, vertexCount, indices, triangleCount, flags);
   ensureList();
   checkListCount(vertexCount);

@@ -460,8 +460,7 @@ int CBitFont::getTextWidth(const char* text) const {
   }
   forEachLine(text, [&](const char* start, size_t length) {
     int sum = 0;
-    for (size_t i = 0; i < length; ++i)
-      if (start[i] != '\r') sum += charWidth[uint8_t(start[i])] + charSpacing;
+    for (size_t i = 0; i < length; ++i) sum += charWidth[uint8_t(start[i])] + charSpacing;
     if (sum > 0) sum -= charSpacing;
     widest = std::max(widest, sum);
   });

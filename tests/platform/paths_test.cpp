@@ -144,6 +144,22 @@ TEST_F(FolderListings, ChangesThroughTheLayerAreSeenAtOnce) {
   sameTick();
   EXPECT_EQ(plat::hostPath("art\\named\\x.tga"), "Art/Named/x.tga") << "a folder made, named with its '\\'";
 
+  // A rename into another folder: the listing of the folder it goes to is
+  // read again as well as that of the folder it leaves.
+  dir.write("Other/Kept.TGA", "k");
+  age("Other");
+  const auto otherChanged = std::filesystem::last_write_time(dir.file("Other"));
+  EXPECT_EQ(plat::hostPath("other\\moved.tga"), "Other/moved.tga");
+  f = plat::openFile("Art\\Moved.TGA", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  sameTick();
+  ASSERT_TRUE(plat::renameFile("art\\moved.tga", "other\\Moved.TGA"));
+  sameTick();
+  std::filesystem::last_write_time(dir.file("Other"), otherChanged);
+  EXPECT_EQ(plat::hostPath("other\\moved.tga"), "Other/Moved.TGA") << "renamed into another folder";
+  EXPECT_EQ(plat::hostPath("art\\moved.tga"), "Art/moved.tga") << "gone from the first";
+
   // Opened for reading, a file changes nothing; appending may create it.
   f = plat::openFile("art\\Appended.TGA", "ab");
   ASSERT_NE(f, nullptr);

@@ -155,7 +155,8 @@ TEST(SurfaceTypeNames, EachHundredNamesItsSurface) {
   };
   const Case cases[] = {{0, "Default"},   {100, "Cement"}, {250, "Dirt"},  {300, "Water (Not used)"},
                         {700, "Gravel"},  {1200, "Rock"},  {1300, "Water2 (Not used)"},
-                        {1400, "Train track"}, {1600, ""},  {-100, ""}};
+                        {1400, "Train track"}, {1499, "Train track"}, {1500, ""}, {1599, ""},
+                        {1600, ""},  {-100, ""}};
   for (const Case& c : cases) EXPECT_STREQ(surfaceTypeName(c.code), c.name) << c.code;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "foundation/config/settings.h"
@@ -17,6 +19,7 @@
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
 #include "race/scene_textures.h"
+#include "render/driver_binding.h"
 #include "render/mini3d_recording_driver.h"
 #include "render/screen.h"
 #include "world/sim_data.h"
@@ -29,6 +32,7 @@
 #include "scene/view.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -212,6 +216,66 @@ TEST_F(GameFrame, APausedFrameDrawsButNeitherSimulatesNorReadsTheControls) {
   EXPECT_GT(v->eng.Throttle, 0.0f);
 }
 
+// The driver frame the screen shows, lent through the row table while locked.
+constexpr int kShotWidth = 4, kShotHeight = 3;
+std::vector<uint32_t> gShotDriverPixels, gShotSoftwarePixels;
+std::vector<uint8_t*> gShotDriverRows, gShotSoftwareRows;
+
+// No race runs (a replay played from the front end): the screenshot key dumps
+// the picture on the screen, the driver's frame, in both displays.
+TEST_F(GameFrame, TheScreenshotKeyDumpsTheDriversFrameLockedAroundTheDump) {
+  TempDir dir;
+  ScopedCurrentFolder in(dir.path());
+  const int32_t keptWidth = gScreenWidth, keptHeight = gScreenHeight, keptBpp = gScreenBpp, keptDepth = gDriverDepth;
+  const int32_t keptShifts[6] = {gRedShift, gGreenShift, gBlueShift, gRedScale, gGreenScale, gBlueScale};
+  uint8_t** const keptRows = gScreenRows;
+  gShotDriverPixels.assign(kShotWidth * kShotHeight, 0x00112233u);
+  gShotSoftwarePixels.assign(kShotWidth * kShotHeight, 0u);  // what the software frame last held
+  gShotDriverRows.clear();
+  gShotSoftwareRows.clear();
+  for (int y = 0; y < kShotHeight; ++y) {
+    gShotDriverRows.push_back(reinterpret_cast<uint8_t*>(&gShotDriverPixels[size_t(y * kShotWidth)]));
+    gShotSoftwareRows.push_back(reinterpret_cast<uint8_t*>(&gShotSoftwarePixels[size_t(y * kShotWidth)]));
+  }
+  gScreenRows = gShotSoftwareRows.data();
+  gScreenWidth = kShotWidth, gScreenHeight = kShotHeight, gScreenBpp = gDriverDepth = 32;
+  gRedShift = 16, gGreenShift = 8, gBlueShift = 0, gRedScale = gGreenScale = gBlueScale = 1;
+  gDriverTable.APIDLLlockFrame = []() -> int32_t {
+    gScreenRows = gShotDriverRows.data();
+    gRecorder.calls.push_back("lock");
+    return 1;
+  };
+  gDriverTable.APIDLLunlockFrame = []() -> int32_t {
+    gScreenRows = gShotSoftwareRows.data();
+    gRecorder.calls.push_back("unlock");
+    return 1;
+  };
+  gRaceRunning = 0;
+  for (int display : {1, 0}) {
+    SCOPED_TRACE(display == 1 ? "the normal display" : "the debug display");
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(e.path());
+    gNormalDisplay = display;
+    gDriverActive = 1;
+    gKey->press(5);  // the 4 key
+    drawGameFrame(0.0f);
+    std::vector<std::string> shots;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) shots.push_back(e.path().filename().string());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].rfind("vel", 0), 0u) << shots[0];
+    EXPECT_EQ(shots[0].substr(shots[0].size() - 4), ".RAW") << shots[0];
+    std::string expected;
+    for (int i = 0; i < kShotWidth * kShotHeight; ++i) expected += "\x11\x22\x33";
+    EXPECT_EQ(dir.read(shots[0]), expected) << "the driver's frame, not the software frame";
+    EXPECT_EQ(gDriverActive, 1) << "unlocked again";
+    EXPECT_EQ(gScreenRows, gShotSoftwareRows.data());
+    clearKeyTables();
+  }
+  gScreenRows = keptRows;
+  gScreenWidth = keptWidth, gScreenHeight = keptHeight, gScreenBpp = keptBpp, gDriverDepth = keptDepth;
+  gRedShift = keptShifts[0], gGreenShift = keptShifts[1], gBlueShift = keptShifts[2];
+  gRedScale = keptShifts[3], gGreenScale = keptShifts[4], gBlueScale = keptShifts[5];
+}
+
 TEST_F(GameFrame, LeavingTheNormalDisplayPostsTheAverageFrameRate) {
   gDriverActive = 0;  // the software frame: nothing to lock
   gNormalDisplay = 0;  // a report of what earlier frames counted starts the count afresh
@@ -230,6 +294,24 @@ TEST_F(GameFrame, LeavingTheNormalDisplayPostsTheAverageFrameRate) {
   EXPECT_EQ(gGameMessages.getMessage(0)->type, 256u);
   drawGameFrame(1.0f / 64.0f);
   EXPECT_EQ(gGameMessages.getCount(), 1) << "one report";
+}
+
+// A driver that lends no frame for the software drawing (the OpenGL driver):
+// the debug display goes on without it and posts its frame-rate report.
+TEST_F(GameFrame, UnderADriverThatLendsNoFrameTheDebugDisplayStillReportsTheFrameRate) {
+  gDriverActive = 0;
+  gNormalDisplay = 0;  // a report of what earlier frames counted starts the count afresh
+  drawGameFrame(0.0f);
+  gGameMessages.clear();
+  gDriverActive = 1;  // the fixture's driver refuses every lock
+  gNormalDisplay = 1;
+  gFrameTime = 2048;  // 32 frames a second
+  for (int i = 0; i < 10; ++i) drawGameFrame(1.0f / 32.0f);
+  gNormalDisplay = 0;
+  drawGameFrame(1.0f / 32.0f);
+  ASSERT_EQ(gGameMessages.getCount(), 1);
+  EXPECT_STREQ(gGameMessages.getMessage(0)->text, "fps : 32.000000");
+  EXPECT_EQ(gDriverActive, 1);
 }
 
 // What reaches the driver during a frame: every viewport and the colour of

@@ -134,10 +134,18 @@ bool black(const Rgb& c) { return c.r < 12 && c.g < 12 && c.b < 12; }
 bool dialFace(const Rgb& c) { return std::max({c.r, c.g, c.b}) < 70; }
 // The needles' orange.
 bool needle(const Rgb& c) { return c.r > 190 && c.g > 50 && c.g < 150 && c.b < 90; }
-// The finder arrow, red or green (its shaded faces darker: OpenGL shades the
-// side it turns toward the camera down to about a half).
+// The finder arrow, red or green.
 bool arrow(const Rgb& c) {
   return (c.r > 70 && c.r > c.g + 50 && c.r > c.b + 50) || (c.g > 70 && c.g > c.r + 50 && c.g > c.b + 50);
+}
+// The arrow drawn with lighting off shows its texture's own colour, the sample
+// install's green (32, 208, 64) or red (224, 36, 24), unshaded in every renderer.
+bool nearArrowChannel(int value, int wanted) { return std::abs(value - wanted) <= 16; }
+bool unlitArrow(const Rgb& c) {
+  const auto is = [&](int r, int g, int b) {
+    return nearArrowChannel(c.r, r) && nearArrowChannel(c.g, g) && nearArrowChannel(c.b, b);
+  };
+  return is(32, 208, 64) || is(224, 36, 24);
 }
 
 // The line of the open in-game menu that starts so; -1 when none does.
@@ -187,7 +195,10 @@ void expectDisplay(const SDisplayPictures& pictures, int width, int height, cons
       << "the dial face";
   EXPECT_GT(countIn(p, int(5.0f * f), int(315.0f * f), int(220.0f * f), int(475.0f * f), needle), 20) << "the needles";
   // The finder arrow over the middle of the top half.
-  EXPECT_GT(countIn(p, width / 2 - width / 8, 0, width / 2 + width / 8, height / 3, arrow), 30) << "the finder arrow";
+  const int arrowPixels = countIn(p, width / 2 - width / 8, 0, width / 2 + width / 8, height / 3, arrow);
+  EXPECT_GT(arrowPixels, 30) << "the finder arrow";
+  EXPECT_GT(countIn(p, width / 2 - width / 8, 0, width / 2 + width / 8, height / 3, unlitArrow), arrowPixels * 9 / 10)
+      << "the finder arrow unlit, of " << arrowPixels << " pixels";
 
   // A finished player's view: no panel, no cluster, no arrow.
   const SPicture& done = pictures.finished;

@@ -46,6 +46,39 @@ TEST_F(Lists, ADriverThatTakesUntransformedListsGetsThemUnchanged) {
   EXPECT_EQ(gRecorder.lastListVertices, lit);
 }
 
+// Lighting switched off: a driver that lights untransformed lists itself and
+// has no switch for it would light them anyway, so they arrive transformed
+// and white (the texture's own colours), as the software renderer draws them.
+TEST_F(Lists, WithLightingOffADriverThatCannotSwitchItsLightingGetsTheListUnlit) {
+  CMini3D::setLightVector(CVector(0, 0, 1), 1.0f);
+  CMini3D::setAmbientLight(0.25f);
+  const SVertex v[3] = {vtx(0, 0, 10), vtx(10, 0, 10), vtx(0, 7.5f, 10)};
+  struct Case {
+    const char* name;
+    bool lightingSwitch, lightingOn, driverList;
+  } cases[] = {{"lit: the driver's own list", false, true, true},
+               {"unlit, no switch: transformed here", false, false, false},
+               {"unlit, the driver switches it off: its own list", true, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gRecorder = SDriverRecorder{};
+    installDriver(kRecordPolyList | kRecordTransformed);
+    if (c.lightingSwitch) gDriverTable.APIDLLenableLighting = [](int32_t) -> int32_t { return 1; };
+    CMini3D::enableLighting(c.lightingOn ? 1 : 0);
+    EXPECT_GT(CMini3D::polyList(v, 3, kTriangle, 1), 0);
+    EXPECT_EQ(gRecorder.count("APIDLLpolyList"), c.driverList ? 1 : 0);
+    ASSERT_EQ(gRecorder.transformedLists.size(), c.driverList ? 0u : 1u);
+    if (!c.driverList)
+      for (const STLVertex& w : gRecorder.transformedLists[0].vertices) {
+        EXPECT_EQ(w.r, 1.0f);
+        EXPECT_EQ(w.g, 1.0f);
+        EXPECT_EQ(w.b, 1.0f);
+        EXPECT_EQ(w.a, 1.0f);
+      }
+  }
+  CMini3D::enableLighting(1);
+}
+
 TEST_F(Lists, WithOnlyTheTransformedEntryListsArriveLitAndProjected) {
   installDriver(kRecordTransformed);
   CMini3D::setLightVector(CVector(0, 0, 1), 1.0f);

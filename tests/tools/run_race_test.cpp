@@ -257,14 +257,17 @@ TEST_F(RunRace, WritesThePictureOfTheFrameAtARaceTime) {
 // Through the OpenGL driver the debug read-outs lie in the 2D drawing window
 // that spans the screen, as in software: the frame's counts at the bottom
 // left, its rates at the bottom right, the truck's place at the top right;
-// nothing of them over the middle of the scene.
+// nothing of them over the middle of the scene. The second read-out (the
+// world's numbers in the built-in font) shows through the driver as it does
+// in software: the pixels it sets in the software frame are, for the most
+// part, the same in the driver's (the counts of the frame differ).
 TEST_F(RunRace, TheDebugReadoutsThroughTheOpenGLDriverSitInTheScreensCorners) {
   const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game());
   ASSERT_EQ(std::system(copy.c_str()), 0);
-  auto frame = [&](const std::string& extra, const char* name, CImageFile& image) {
+  auto frame = [&](const std::string& renderer, const std::string& extra, const char* name, CImageFile& image) {
     const std::string picture = sInstall->file(name);
-    const SRun run = runTool("run_race", quoted(game()) + " --renderer fwrgl --picture " + quoted(picture) +
-                                             " --picture-at 6" + extra);
+    const SRun run = runTool("run_race", quoted(game()) + " --renderer " + renderer + " --picture " +
+                                             quoted(picture) + " --picture-at 6" + extra);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     image.setPath(picture.c_str());
     char error[256] = "";
@@ -272,19 +275,51 @@ TEST_F(RunRace, TheDebugReadoutsThroughTheOpenGLDriverSitInTheScreensCorners) {
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 480);
   };
-  CImageFile plain, readouts;
-  ASSERT_NO_FATAL_FAILURE(frame("", "plain.tga", plain));
-  ASSERT_NO_FATAL_FAILURE(frame(" --debug-readouts", "readouts.tga", readouts));
+  CImageFile plain, readouts, softwarePlain, softwareReadouts;
+  ASSERT_NO_FATAL_FAILURE(frame("fwrgl", "", "plain.tga", plain));
+  ASSERT_NO_FATAL_FAILURE(frame("fwrgl", " --debug-readouts", "readouts.tga", readouts));
+  ASSERT_NO_FATAL_FAILURE(frame("software", "", "software_plain.tga", softwarePlain));
+  ASSERT_NO_FATAL_FAILURE(frame("software", " --debug-readouts", "software_readouts.tga", softwareReadouts));
+  auto rgb = [](CImageFile& image, int x, int y) { return image.getPixel(x, y) & 0xFFFFFFu; };
   auto changed = [&](int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += (plain.getPixel(x, y) & 0xFFFFFFu) != (readouts.getPixel(x, y) & 0xFFFFFFu);
+      for (int x = x0; x < x1; ++x) n += rgb(plain, x, y) != rgb(readouts, x, y);
     return n;
   };
-  EXPECT_EQ(changed(100, 40, 540, 420), 0) << "the middle of the scene";
+  EXPECT_EQ(changed(100, 40, 440, 340), 0) << "the middle of the scene";
   EXPECT_GT(changed(0, 440, 160, 480), 10) << "the frame's counts";
   EXPECT_GT(changed(520, 420, 640, 480), 10) << "the frame rates";
   EXPECT_GT(changed(440, 0, 640, 24), 10) << "the truck's place";
+  // The first read-out prints in palette colour 4, the install's (170, 0, 0).
+  auto colourFour = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = readouts.getPixel(x, y);
+        n += std::abs(int(p >> 16 & 0xFF) - 170) <= 6 && (p >> 8 & 0xFF) <= 6 && (p & 0xFF) <= 6;
+      }
+    return n;
+  };
+  EXPECT_GT(colourFour(0, 440, 160, 480), 10) << "the frame's counts in colour 4";
+  EXPECT_GT(colourFour(520, 420, 640, 480), 10) << "the frame rates in colour 4";
+  EXPECT_GT(colourFour(440, 0, 640, 24), 10) << "the truck's place in colour 4";
+  // The second read-out: of the pixels it sets in software, the share the
+  // driver's picture shows the same.
+  auto sameAsSoftware = [&](int x0, int y0, int x1, int y1) {
+    int set = 0, same = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        if (rgb(softwarePlain, x, y) == rgb(softwareReadouts, x, y)) continue;
+        ++set;
+        same += rgb(softwareReadouts, x, y) == rgb(readouts, x, y);
+      }
+    return set > 0 ? double(same) / double(set) : 0.0;
+  };
+  EXPECT_GT(sameAsSoftware(0, 0, 400, 22), 0.5) << "the sector, position and level lines at the top";
+  EXPECT_GT(sameAsSoftware(0, 436, 200, 458), 0.5) << "\"Tire force\" and the card allocations";
+  EXPECT_GT(sameAsSoftware(0, 469, 400, 480), 0.5) << "the mode line";
+  EXPECT_GT(sameAsSoftware(470, 348, 640, 436), 0.5) << "the counts against their limits";
 }
 
 TEST_F(RunRace, TheSampleMissionIsCompletedItsSecretFoundAndItsRewardsPaid) {

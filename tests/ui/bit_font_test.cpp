@@ -331,6 +331,8 @@ TEST_F(BitFontTest, TextWidthAndHeight) {
   EXPECT_EQ(font.getTextWidth("B"), 2);
   EXPECT_EQ(font.getTextWidth("AB"), 3 + 1 + 2);
   EXPECT_EQ(font.getTextWidth("C\nABA"), 3 + 1 + 2 + 1 + 3);
+  // Every character of a line counts, a carriage return (no glyph) too: its spacing.
+  EXPECT_EQ(font.getTextWidth("A\rB"), 3 + 1 + 0 + 1 + 2);
   EXPECT_EQ(font.getTextHeight(""), 0);
   EXPECT_EQ(font.getTextHeight("C"), 2);
   EXPECT_EQ(font.getTextHeight("AB"), 5);
