@@ -20,10 +20,11 @@ struct SScrubPoint {
 extern SScrubPoint gScrubTable[kScrubTableSize];
 // The heights of each scrub cache slot's points (its key is in gGroundCaches.scrubKeys).
 extern float gScrubHeights[1024][kScrubPoints];
-// The dense-scrub cheat of the race loop: four times the points.
+// The dense-scrub cheat of the race loop (typed code 4 toggles it): four times the points.
 extern int32_t gDenseScrub;
 
-// The start-up tables: offsets, sizes and kinds from the generator seeded with 873.
+// The start-up tables: offsets, sizes and kinds from the generator seeded with
+// 873; then the generator is seeded with the number it gave just before.
 void initScrubTable();
 // Every tree set-up: new kinds and sizes from the vegetation settings (offsets kept).
 void redrawScrubKinds();
