@@ -377,7 +377,7 @@ int CEventManager::getLight(int light) { return lightOf(light).isOn; }
 void CEventManager::toggleLight(int light) { lightOf(light).isOn = !lightOf(light).isOn; }
 void CEventManager::setPathStopped(int path, int stopped) { pathOf(path).stopFlag = stopped; }
 int CEventManager::getPathStopped(int path) { return pathOf(path).stopFlag; }
-void CEventManager::togglePath(int path) { pathOf(path).stopFlag = !pathOf(path).stopFlag; }
+void CEventManager::togglePath(int path) { pathOf(path).stopFlag ^= 1; }
 
 void CEventManager::setWaterLevel(float level) {
   ::setWaterLevel(std::clamp(std::isfinite(level) ? level : 0.0f, 0.0f, kMaxWaterLevel), true);

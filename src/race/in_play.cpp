@@ -34,12 +34,12 @@
 #include "world/box_properties.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "scene/scrub.h"
 #include "scene/view.h"
 
 int32_t gCheatMode = 0;
 int32_t gShowNames = 0;
 int32_t gDebugFlag = 0;
-int32_t gVegetationSwitch = 1;
 int32_t gAllMissionsAvailable = 0;
 int32_t gRaceSoundMuted = 0;
 
@@ -108,7 +108,7 @@ void applyCode(int code) {
       break;
     case 2: gNormalDisplay = !gNormalDisplay; break;
     case 3: gShowNetStats = !gShowNetStats; break;
-    case 4: gVegetationSwitch = !gVegetationSwitch; break;
+    case 4: gDenseScrub = !gDenseScrub; break;
     case 5:
       gCheatMode = !gCheatMode;
       codeClick();

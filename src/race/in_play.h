@@ -11,7 +11,6 @@
 extern int32_t gCheatMode;             // typed code 5: freeze key, debug flag and codes 6..9 allowed
 extern int32_t gShowNames;             // the drivers' names are drawn over the trucks
 extern int32_t gDebugFlag;             // the frame drawing's second debug read-out (left Ctrl + Z)
-extern int32_t gVegetationSwitch;      // typed code 4 toggles it for the terrain's vegetation
 extern int32_t gAllMissionsAvailable;  // typed code 7: every mission counts as available
 extern int32_t gRaceSoundMuted;        // left Ctrl + M: the race sounds and music are off
 

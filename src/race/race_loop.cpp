@@ -49,7 +49,7 @@
 
 int32_t gInGameMenuMode = 0;
 int32_t gRaceEndCode = kRaceNotStarted;
-int32_t gRaceRunning = 0;
+int32_t& gRaceRunning = gWorldActive;
 int32_t gRaceOver = 0;
 int32_t gRaceOverTimer = kRaceOverCountdown;
 int32_t gFrameTimeCap = kFrameTimeCap;

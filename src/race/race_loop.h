@@ -31,7 +31,9 @@ constexpr int kRaceFailureTextSize = 256;
 
 extern int32_t gInGameMenuMode;  // mode of the open in-game menu, 0 when none
 extern int32_t gRaceEndCode;     // 0 before the loop, 1 racing, then the end code above
-extern int32_t gRaceRunning;     // 1 from the end of loading until the teardown
+// 1 from the end of loading until the teardown: the world-active flag of the
+// world's modules (gWorldActive) under the race loop's name, one flag.
+extern int32_t& gRaceRunning;
 extern int32_t gRaceOver;        // set when the race is over; the race-over countdown runs
 extern int32_t gRaceOverTimer;   // 1/65536 s left of the race-over countdown
 extern int32_t gFrameTimeCap;    // the longest frame the clock counts (a quarter second)

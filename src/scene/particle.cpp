@@ -213,14 +213,18 @@ void CParticleManager::emit(float t, CVehicle& vehicle, int wheel, SWheelEmitter
   const tireStruct& tyre = vehicle.wheel(wheel);
   const CVector ground = tyreGroundPoint(vehicle, wheel);
   const float water = getWaterLevel();
-  if ((water != 0.0f && water >= ground.y) || !tyreInContact(vehicle, wheel)) return;
+  // A tyre with no contact in the last drawn frame (its point is zero) has none to throw from.
+  if (ground == CVector() || (water != 0.0f && water >= ground.y) || !tyreInContact(vehicle, wheel)) return;
   const int surfaceClass = int(tyre.terrainType >> 16);
   int count = 0;
   const int kind = particleKindFor(surfaceClass, &count);
   if (kind < 0) return;
   const float n = count == 5 ? 1.5f * emitCount : emitCount;
   const float f = spin ? std::min(3.0f * tyre.slipRatio / 100.0f, 1.0f) : 1.0f;
-  const CVector step = (tyre.oldpos - ground) * (1.0f / n);
+  // Spread back along the way from the point it stood on when last drawn
+  // (none when it was off the ground then).
+  const CVector from = tyre.oldpos == CVector() ? ground : tyre.oldpos;
+  const CVector step = (from - ground) * (1.0f / n);
   const float dt = t / n;
   if (gWeather.type != kWeatherRain && surfaceClass != 400 && surfaceClass != 900)
     spawnSmokePuff(&gSmokePuffs, ground, tyre.terrainType);

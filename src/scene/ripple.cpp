@@ -237,7 +237,9 @@ void CRipple::update(float dt) {
         const SWheelRecord& r = vehicle.wheelRecords[kWheelOrder[b]];
         const float lowest = vehicle.wPos.y + r.offset.y - r.radius;
         const float ground = groundHeightAt(vehicle.wPos.z + r.offset.z, vehicle.wPos.x + r.offset.x);
-        if (lowest > ground - 0.5f && lowest < ground + 0.5f && r.display[0].y < water) bits |= 1 << b;
+        // A wheel with no contact in the last drawn frame (its point is zero) has none to throw from.
+        const bool drawnContact = !(r.display[0] == CVector());
+        if (drawnContact && lowest > ground - 0.5f && lowest < ground + 0.5f && r.display[0].y < water) bits |= 1 << b;
       }
       wake.extend(bits);
       if (bits == 0) continue;

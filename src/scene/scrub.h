@@ -20,7 +20,7 @@ struct SScrubPoint {
 extern SScrubPoint gScrubTable[kScrubTableSize];
 // The heights of each scrub cache slot's points (its key is in gGroundCaches.scrubKeys).
 extern float gScrubHeights[1024][kScrubPoints];
-// The dense-scrub cheat of the race loop: four times the points.
+// The dense-scrub cheat of the race loop (typed code 4 toggles it): four times the points.
 extern int32_t gDenseScrub;
 
 // The start-up tables: offsets, sizes and kinds from the generator seeded with 873.

@@ -459,7 +459,12 @@ constexpr int32_t kHelicopterPitch = 0x4000;  // a quarter turn: straight down
 int gHeliRememberedMode = -1;
 
 // The display's wheel records: front wheels on side 0, rear wheels on side 1.
+// The tyre keeps the ground point it stands on in this drawn frame, from
+// which its debris is thrown along its way in the next.
 void updateWheelVisual(CVehicle& vehicle, int wheel) {
+  tireStruct& tyre = vehicle.wheel(wheel);
+  const bool lifted = gViewVehicle && gViewVehicle->heliTimer > 0.0f;
+  tyre.oldpos = tyre.on_gnd && !lifted ? tyre.work[0] : CVector();
   CSituation::wheelRecordUpdate(&vehicle, &vehicle.wheelRecords[wheel]);
 }
 

@@ -5,6 +5,7 @@
 #include "scene/effects_frame.h"
 #include "world/env_light.h"
 #include "world/ground.h"
+#include "world/race_state.h"
 #include "scene/truck_shadow.h"
 #include "world/weather.h"
 
@@ -24,5 +25,6 @@ void drawWorldScene(int withSky) {
   gWeather.drawPrecipitation();
   gEnvLight.draw();
   drawEffectsAfterLights();
-  gAILife.draw();
+  // The birds fly only in a live race: a replay shows none.
+  if (gReplayState == 0) gAILife.draw();
 }

@@ -63,9 +63,11 @@ void groundContactPass() {
       if (!vehicle) continue;
       gSimOrient = vehicle->orientation;
       levelAxles(*vehicle);
-      if (vehicle->heliTimer > 0.0f) continue;
-      vehicle->bodyContact();
-      wheelContact(*vehicle);
+      if (vehicle->heliTimer <= 0.0f) {
+        vehicle->bodyContact();
+        wheelContact(*vehicle);
+      }
+      updateWheelRecords(*vehicle);
     }
   }
 }

@@ -9,7 +9,8 @@ struct CVector;
 // Lets every moving object of the sim list meet the ground: box objects that
 // move or have a pending force settle on it, static ones have their
 // orientation rebuilt from their angles, vehicles have their axles levelled
-// and then, unless the helicopter carries them, their body and wheel contact.
+// and then, unless the helicopter carries them, their body and wheel contact;
+// last their wheel records for the display are filled from the tyres.
 void groundContactPass();
 
 // Probes the ground under a point of an object at `position` (its wPos):

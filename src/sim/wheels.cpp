@@ -22,6 +22,11 @@ constexpr float kBumpSlowRate = 0.3912f;
 constexpr float kBumpFastRate = 0.1956f;
 constexpr float kBumpFastLength = 2.0f;
 constexpr float kBumpLevelStep = 0.04f;  // inches per level and random tenth
+// A tyre slides sideways once its slip angle, measured from its rolling line
+// either way, reaches the top of the cornering curve (the coefficient is 1.0
+// from there); it spins while its slip ratio is above 0.
+constexpr float kSlideAngle = 0.3491f;
+constexpr float kSpinRateShare = 0.3f;  // rad/s of spin per point of slip ratio
 
 // How rough each surface type is: a bump level, its factor and the chance in
 // per cent that a step meets a bump. Other types are smooth.
@@ -112,6 +117,33 @@ void updateContactProbes(CVehicle& vehicle) {
     tireStruct& t = vehicle.wheel(i);
     t.work[0] = gSimGroundPoint;
     t.terrainType = gSimSurfaceCode;
+  }
+}
+
+void updateWheelRecords(CVehicle& vehicle) {
+  const bool lifted = vehicle.heliTimer > 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    const tireStruct& t = vehicle.wheel(i);
+    const axleStruct& axle = vehicle.axleOf(i);
+    SWheelRecord& record = vehicle.wheelRecords[i];
+    record.offset = t.ipos;
+    record.radius = t.radius;
+    const bool onGround = !lifted && t.on_gnd != 0;
+    record.inUse = onGround ? 1 : 0;
+    const float angle = std::fabs(t.slip_angle);
+    const bool sliding = std::min(angle, kPi - angle) >= kSlideAngle;
+    const bool spinning = t.slipRatio > 0.0f;
+    record.skidding = onGround && (sliding || spinning) ? 1 : 0;
+    // The skid value: how fast the tread rubs over the ground, ft/s (at least 1).
+    const float slide = sliding ? t.gvel.x : 0.0f;
+    const float spin = spinning ? kSpinRateShare * t.slipRatio * t.radius : 0.0f;
+    record.skid = record.skidding ? std::max(1.0f, std::sqrt(slide * slide + spin * spin)) : 0.0f;
+    // The ground contact at the tyre's inner edge: from there the tread's
+    // width lies outward under the tyre.
+    const float half = kContactSide[i] * t.width * 0.5f;
+    const CVector contact(t.bpos.x + axle.angleCos * half + t.radius * axle.angleSin,
+                          t.bpos.y + axle.angleSin * half - t.radius * axle.angleCos, t.bpos.z);
+    record.display[1] = vehicle.wPos + vehicle.orientation.multiply(contact);
   }
 }
 

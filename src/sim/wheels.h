@@ -32,6 +32,14 @@ void updateWheel(CVehicle& vehicle, axleStruct& axle, tireStruct& tyre);
 // contact records 1..16 reset to their scrape points with the four wheel
 // records given the ground's depth, normal and depth under the surface there.
 void updateContactProbes(CVehicle& vehicle);
+// After the contact pass: the display's four wheel records from the tyres:
+// each wheel's offset and radius, in use while it is on the ground (never
+// while the helicopter carries the truck), skidding while it slides sideways
+// past the top of its cornering curve or spins, with the speed of the rub as
+// its skid value, and its ground contact at the inner tyre edge as the
+// record's newest contact point (the second; the drawing copies it into the
+// first).
+void updateWheelRecords(CVehicle& vehicle);
 // Before the contact pass: both axles level, each at its right tyre's rest height.
 void levelAxles(CVehicle& vehicle);
 // The contact pass of the four wheels: each tyre probed at its inner edge

@@ -17,7 +17,7 @@ extern int32_t gVcrActive;         // 1 while the replay viewer runs
 extern int32_t gWritingSavedGame;  // 1 while the saved-game writer writes the situation
 extern int32_t raceLoopActive;     // set while the race loop runs
 extern int32_t gRealTimeFlag;      // set at the head of every race-loop iteration, cleared when the loop ends
-extern int32_t gWorldActive;       // set while a race runs; the world stands still while it is 0
+extern int32_t gWorldActive;       // set while a race runs (the race loop's gRaceRunning); the world stands still while it is 0
 extern int32_t gLevelType;         // the level file's first value
 extern int32_t gInPlay;            // set while a race is being played
 extern int32_t gGamePaused;        // set while the game is paused

@@ -186,8 +186,15 @@ TEST_F(EventCommands, LightsPathsAndWaterStayInTheirRanges) {
   EXPECT_EQ(gEnvLight.lights[1].isOn, 1);
   EXPECT_TRUE(run("stopPathObject(1)"));
   EXPECT_EQ(gObjectPaths.paths[0].stopFlag, 1);
-  EXPECT_TRUE(run("togglePathObject(1)"));
-  EXPECT_EQ(gObjectPaths.paths[0].stopFlag, 0);
+  // A toggle flips the lowest bit of the stop flag: a path file's 2 (stopped) becomes 3, still stopped.
+  struct Toggle {
+    int before, after;
+  };
+  for (const Toggle t : {Toggle{1, 0}, Toggle{0, 1}, Toggle{2, 3}, Toggle{3, 2}}) {
+    gObjectPaths.paths[0].stopFlag = t.before;
+    EXPECT_TRUE(run("togglePathObject(1)"));
+    EXPECT_EQ(gObjectPaths.paths[0].stopFlag, t.after) << "from " << t.before;
+  }
   EXPECT_EXIT(run("showLight(3)"), ::testing::ExitedWithCode(1), "Invalid light");
   EXPECT_EXIT(run("startPathObject(0)"), ::testing::ExitedWithCode(1), "Invalid path");
 

@@ -23,6 +23,7 @@
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "scene/scrub.h"
 #include "scene/view.h"
 #include "world/world_test_support.h"
 
@@ -58,6 +59,7 @@ class InPlay : public ::testing::Test {
     gDebugReadout = 0;
     gNormalDisplay = 1;
     gShowNetStats = 0;
+    gDenseScrub = 0;
     gNetGame.role = 0;
     racetime = 0.0f;
     raceType = 2;  // a circuit race: the race clock runs with the simulation
@@ -68,6 +70,7 @@ class InPlay : public ::testing::Test {
     gFrameTime = 0;
     gRaceRunning = 0;
     gCheatMode = 0;
+    gDenseScrub = 0;
     gNetGame.role = 0;
     raceType = 0;
     racetime = raceStartTime = 0.0f;
@@ -210,6 +213,15 @@ TEST_F(InPlay, TypedCodesToggleEachTimeAndFireAtTheEndOfLongerText) {
   type(lower);
   checkTypedCodes();
   EXPECT_EQ(gShowNetStats, 0) << "the case of the typing does not matter";
+  // Code 4: the dense scrub, four times the points of a tile (a level-3 tile shows 32, not 8).
+  type(word(4));
+  checkTypedCodes();
+  EXPECT_EQ(gDenseScrub, 1);
+  EXPECT_EQ(scrubPointCount(3), 32);
+  type(word(4));
+  checkTypedCodes();
+  EXPECT_EQ(gDenseScrub, 0);
+  EXPECT_EQ(scrubPointCount(3), 8);
   const std::string w = word(1);
   type(w.substr(0, w.size() - 1) + "x" + w.back());
   checkTypedCodes();

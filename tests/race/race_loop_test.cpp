@@ -45,9 +45,12 @@
 #include "world/race_state.h"
 #include "world/situation.h"
 #include "world/water.h"
+#include "scene/ai_life.h"
 #include "scene/display_list.h"
 #include "scene/mirror.h"
 #include "render/driver_binding.h"
+#include "scene/ripple.h"
+#include "scene/skid.h"
 #include "scene/truck_shadow.h"
 #include "world/env_light.h"
 #include "world/model_manager.h"
@@ -875,6 +878,36 @@ TEST_F(SampleRace, TheReplayViewerRunsTheLightsAndFreezesTheTextureCache) {
   EXPECT_EQ(clocks.back() - clocks.front(), 9 * kFrame60th) << "one frame time a viewer frame";
 }
 
+// The birds fly in a live race only: the race draws its flocks, the replay
+// viewer that follows it none.
+TEST_F(SampleRace, TheBirdsAreDrawnInTheLiveRaceButNotInItsReplay) {
+  int liveFlocksDrawn = -1, replayFlocksDrawn = -1, viewerFrames = 0;
+  auto flocksDrawn = [] {
+    int n = 0;
+    for (const CBoidGroup& flock : gAILife.groups) n += flock.drawn;
+    return n;
+  };
+  gScript.act = [&](int read) {
+    if (gVcrActive) {
+      if (viewerFrames++ == 0) {
+        for (CBoidGroup& flock : gAILife.groups) flock.drawn = 0;
+      } else if (viewerFrames == 10) {
+        replayFlocksDrawn = flocksDrawn();
+        gKey->press(keyEscape);
+      }
+      return;
+    }
+    if (read == 30) {
+      liveFlocksDrawn = flocksDrawn();
+      gSituation.vehicles[0].finished = 1;
+      gRaceEndTimer = 1;
+    }
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(liveFlocksDrawn, kBoidGroupCount) << "the live race draws every flock";
+  EXPECT_EQ(replayFlocksDrawn, 0) << "the replay none";
+}
+
 // The load hands every texture the cache holds to the driver again, those
 // cached before the race with the level's.
 int gKeptUploads = 0;
@@ -929,6 +962,63 @@ TEST_F(SampleRace, TheBoatStandsStillWhileTheRaceIsHeld) {
     EXPECT_EQ((boat[size_t(read)] - boat[kHold]).length(), 0.0f);
   }
   EXPECT_GT((boat[kEnd] - boat[kRelease]).length(), 0.1f) << "it moves on";
+}
+
+// A race's trucks leave their tyres' traces: with the accelerator held and
+// then the wheel turned hard at speed, the tyres spin and slide, and the
+// skid marks lay finished quads behind them; driven into the lake, the
+// player's truck throws spray from its wheels, beside it, not at the
+// world's origin.
+TEST_F(SampleRace, SkiddingTyresLayTreadMarksAndWheelsInTheWaterThrowSprayBesideTheTruck) {
+  constexpr int kTurn = 300, kStraight = 420, kLake = 450, kEnd = 570;
+  constexpr float kLakeCentre = 4096.0f, kRim = 235.0f, kEntrySpeed = 35.0f;
+  const int tracks = tireTrackFlag, effects = smokeEffectFlag;
+  tireTrackFlag = smokeEffectFlag = 1;
+  int skidding = 0, inUse = 0, sprays = 0;
+  float farthestSpray = 0.0f;
+  gScript.act = [&](int read) {
+    CVehicle& v = gSituation.vehicles[0];
+    // Watched from behind: a truck watched from its own cockpit is not drawn, and its wheels leave no trace.
+    if (read == 1) gMainView.mode = kViewChaseNear;
+    gKeyDown[keyAccelerate] = read >= 2;
+    gKeyDown[keyTurnRight] = read >= kTurn && read < kStraight;
+    for (int i = 0; i < gSituation.vehicleCount; ++i)
+      for (const SWheelRecord& r : gSituation.vehicles[i].wheelRecords) {
+        skidding += r.skidding != 0;
+        inUse += r.inUse != 0;
+      }
+    if (read == kLake) {
+      // On the lake's sandy rim, heading for its middle (-x).
+      const float x = kLakeCentre + kRim, z = kLakeCentre;
+      v.wPos = CVector(x, gGround->groundHeight(CVector(x, 0.0f, z)) + 6.0f, z);
+      v.wOrient = CVector(0.0f, 1.5f * 3.14159265f, 0.0f);
+      v.orientation.setAngles(v.wOrient);
+      v.simData->bvel = CVector(0.0f, 0.0f, kEntrySpeed);
+      v.simData->wvel = v.orientation.multiply(v.simData->bvel);
+    }
+    if (read > kLake) {
+      // Sprays thrown in the last two frames: they are still young.
+      for (const SWaterSpray& spray : gRipple.sprays) {
+        if (!spray.inUse || spray.age > 1.2f) continue;
+        ++sprays;
+        const CVector d = spray.position - v.wPos;
+        farthestSpray = std::max(farthestSpray, std::hypot(d.x, d.z));
+      }
+    }
+    if (read == kEnd) gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  int quads = 0;
+  for (const CSkidList& list : gSkid.lists) quads += list.wrapped ? kSkidQuads : list.next;
+  tireTrackFlag = tracks;
+  smokeEffectFlag = effects;
+  for (int key : {keyAccelerate, keyTurnRight}) gKeyDown[key] = 0;
+  EXPECT_GT(inUse, 0) << "tyres on the ground";
+  EXPECT_GT(skidding, 0) << "tyres that spin or slide";
+  EXPECT_GT(quads, 0) << "finished skid-mark quads";
+  EXPECT_GT(sprays, 0) << "spray from the wheels in the water";
+  // A spray stands beside its wheel: half the truck's length and its size (at most 6 ft) away.
+  EXPECT_LT(farthestSpray, 20.0f);
 }
 
 // The load places the first view's camera once before the first frame, over

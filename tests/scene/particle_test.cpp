@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -255,6 +257,35 @@ TEST_F(Particles, EachThrowIsAnEventOfTheVehicleSounds) {
   ASSERT_EQ(gThrowSoundEvents.size(), 1u);
   EXPECT_EQ(gThrowSoundEvents[0].first, &truck());
   EXPECT_EQ(gThrowSoundEvents[0].second, 0);
+}
+
+// The frame after a tyre lands: with no contact point of the last drawn
+// frame it throws nothing; with its contact but no earlier point (it was
+// off the ground when last drawn) its debris starts at the contact, not
+// spread towards the world's origin.
+TEST_F(Particles, ATyreThatJustLandedThrowsNothingFromTheOrigin) {
+  CParticleManager& m = *gParticles;
+  std::strcpy(gSituation.baseName, "sample");
+  for (int w = 0; w < 4; ++w) {
+    truck().wheel(w).rotationrate = 10.0f;
+    truck().wheel(w).slipRatio = 50.0f;
+    truck().wheelRecords[w].display[0] = CVector();
+  }
+  m.throwLeaves(0.1f, &truck());
+  EXPECT_EQ(flying(), 0);
+  EXPECT_EQ(smokePuffsInUse(), 0);
+  setUpTruck(truck(), truck().wPos);
+  for (tireStruct& t : truck().wheels()) t.oldpos = CVector();
+  gParticleThrowTimer = 0.0f;
+  m.throwLeaves(0.1f, &truck());
+  ASSERT_EQ(flying(), 12);
+  for (const CParticle& p : m.particles) {
+    if (p.state == 0) continue;
+    float nearest = 1e9f;
+    for (const SWheelRecord& r : truck().wheelRecords)
+      nearest = std::min(nearest, std::hypot(p.start.x - r.display[0].x, p.start.z - r.display[0].z));
+    EXPECT_LT(nearest, 0.5f) << "thrown from its tyre's contact";
+  }
 }
 
 TEST_F(Particles, NothingIsThrownOnClassOneHundredWhoseTyresKeepCounting) {

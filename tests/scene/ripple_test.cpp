@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "scene/effects_test_support.h"
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
@@ -224,6 +226,19 @@ TEST_F(WakesAndSpray, EachWheelThrowsThreeSpraysAlongItsWayToItsOwnSide) {
   gRipple.update(0.01f);
   EXPECT_EQ(gRipple.spraysInUse(), 0);
   EXPECT_EQ(gRipple.wakes[0].lastQuad, -1);
+}
+
+// The frame after a wheel lands in the water it has no contact of the last
+// drawn frame (its point is zero): it throws no spray, none at the world's
+// origin.
+TEST_F(WakesAndSpray, AWheelWithNoDrawnContactThrowsNoSpray) {
+  for (int w = 1; w < 4; ++w) truck().wheelRecords[w].display[0] = CVector();
+  gRipple.update(0.01f);
+  ASSERT_EQ(gRipple.spraysInUse(), 3) << "the front right wheel's three only";
+  for (int i = 0; i < 3; ++i) {
+    const CVector d = gRipple.sprays[i].position - truck().wPos;
+    EXPECT_LT(std::hypot(d.x, d.z), 15.0f) << i;
+  }
 }
 
 TEST_F(WakesAndSpray, SpraysAgeOutAfterFifteenFrames) {

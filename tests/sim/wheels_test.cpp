@@ -406,4 +406,58 @@ TEST_F(Wheels, AllWheelsOnTheGroundMeansEveryOne) {
   }
 }
 
+// The display's wheel records after a step on flat ground: each wheel's
+// offset and radius, in use while its tyre is on the ground, skidding while
+// it slides sideways or spins, and its newest contact point on the ground
+// at the tyre's inner edge (the tread's width lies outward from there).
+TEST_F(Wheels, TheDisplaysWheelRecordsAreFilledFromTheTyresEveryStep) {
+  struct Case {
+    const char* name;
+    CVector velocity;  // body axes, ft/s
+    float slipRatio;
+    float heliTimer;
+    int inUse, skidding;
+  } cases[] = {
+      {"rolling straight on", CVector(0, 0, 20), 0.0f, 0.0f, 1, 0},
+      {"rolling straight back", CVector(0, 0, -20), 0.0f, 0.0f, 1, 0},
+      {"sliding sideways", CVector(15, 0, 20), 0.0f, 0.0f, 1, 1},
+      {"spinning its wheels", CVector(0, 0, 20), 50.0f, 0.0f, 1, 1},
+      {"carried by the helicopter", CVector(15, 0, 20), 50.0f, 5.0f, 0, 0},
+  };
+  setSurface(100);  // smooth: no bump lifts a tyre
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVehicle& v = defaultTruckAt(CVector(500, kFlatHeight + 4.0f + kRadius - 0.1f, 500));
+    racetime = 1.0f;
+    raceStartTime = 0.5f;  // under way
+    v.simData->bvel = c.velocity;
+    v.simData->wvel = c.velocity;
+    v.heliTimer = c.heliTimer;
+    for (tireStruct& t : v.wheels()) {
+      t.on_gnd = 1;
+      t.slipRatio = c.slipRatio;
+    }
+    for (SWheelRecord& r : v.wheelRecords) r = SWheelRecord();
+    frames(1, 1092);  // 1/60 s
+    for (int w = 0; w < 4; ++w) {
+      SCOPED_TRACE(w);
+      const tireStruct& t = v.wheel(w);
+      const SWheelRecord& r = v.wheelRecords[w];
+      EXPECT_EQ(r.offset, t.ipos);
+      EXPECT_EQ(r.radius, kRadius);
+      EXPECT_EQ(r.inUse, c.inUse);
+      EXPECT_EQ(r.skidding, c.skidding);
+      if (c.skidding) EXPECT_GE(r.skid, 1.0f);
+      else EXPECT_EQ(r.skid, 0.0f);
+      EXPECT_EQ(r.display[0], CVector()) << "the drawing, not the step, copies the newest point";
+      if (!c.inUse) continue;
+      // Right tyres (x = +4) have their inner edge towards -x, left ones towards +x.
+      const float inner = w % 2 == 0 ? -kHalfWidth : kHalfWidth;
+      EXPECT_NEAR(r.display[1].x, v.wPos.x + t.ipos.x + inner, 0.1f);
+      EXPECT_NEAR(r.display[1].z, v.wPos.z + t.ipos.z, 0.1f);
+      EXPECT_NEAR(r.display[1].y, kFlatHeight, 0.3f) << "on the ground";
+    }
+  }
+}
+
 }  // namespace
