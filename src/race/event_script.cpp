@@ -146,8 +146,10 @@ int CEventScript::parse(CInStream* stream, char* error, int errorSize) {
     record.textLine = textLine;
     const char* rest = line;
     if (line[0] == ':') {
+      // The label is the first word after the ':', blanks before it allowed.
       const char* word = line + 1;
-      if (!*word || std::isspace(static_cast<unsigned char>(*word))) return fail("%s", "Syntax error in label");
+      while (*word && std::isspace(static_cast<unsigned char>(*word))) ++word;
+      if (!*word) return fail("%s", "Syntax error in label");
       const char* end = word;
       while (*end && !std::isspace(static_cast<unsigned char>(*end))) ++end;
       const std::string label(word, size_t(end - word));
@@ -198,9 +200,9 @@ int CEventScript::resolveLabels(char* error, int errorSize) {
       copyText(error, size_t(errorSize), gEventManager.getError());
       return i;
     }
+    // A goto names its label in the first word after it; any further words are not looked at.
     char target[kScriptTextSize] = "";
-    char extra = 0;
-    if (std::sscanf(line.command, " goto %127s %c", target, &extra) == 1) {
+    if (std::sscanf(line.command, " goto %127s", target) == 1) {
       line.gotoTarget = findLabel(target);
       if (line.gotoTarget < 0) {
         formatText(error, size_t(errorSize), "No such label '%s'", target);

@@ -84,7 +84,8 @@ void fadePage() {
   gOverlay.drawRect(0, 0, gScreenWidth - 1, gScreenHeight - 1, withAlpha(0, gPageFadeLevel / 2), kPanelDepth);
 }
 
-void drawContourMap(CBitFont& font) {
+// False when a truck standing at the world's origin ended the page early.
+bool drawContourMap(CBitFont& font) {
   const float w = float(gScreenWidth), h = float(gScreenHeight);
   const float left = 68.0f, top = 48.0f, right = w - 68.0f, bottom = h - 72.0f;
   const CVehicle* followed = gMainView.vehicle;
@@ -106,7 +107,7 @@ void drawContourMap(CBitFont& font) {
   static const uint16_t kTriangle[3] = {0, 1, 2};
   for (int i = std::min(gSituation.vehicleCount, kMaxVehicles) - 1; i >= 0; --i) {
     const CVehicle& v = gSituation.vehicles[i];
-    if (v.wPos.x == 0.0f && v.wPos.y == 0.0f && v.wPos.z == 0.0f) return;  // the page ends here
+    if (v.wPos.x == 0.0f && v.wPos.y == 0.0f && v.wPos.z == 0.0f) return false;  // the page ends here
     const float c = std::cos(v.wOrient.y), s = std::sin(v.wOrient.y);
     uint32_t colour;
     if (&v == followed) {
@@ -134,6 +135,7 @@ void drawContourMap(CBitFont& font) {
   }
   printFaded(font, translateMessage("Press ESC to return to the menu"), gScreenWidth - 76,
              gScreenHeight - 56 - font.getCharHeight('O'), true);
+  return true;
 }
 
 // A panel's caption between two white rules.
@@ -251,13 +253,14 @@ void drawMapPage(int mode) {
   CBitFont* font = gOSFont;
   fadePage();
   if (font) {
+    bool whole = true;
     switch (mode) {
-      case kMenuContourMap: drawContourMap(*font); break;
+      case kMenuContourMap: whole = drawContourMap(*font); break;
       case kMenuMissionInfo: drawMissionInfo(*font); break;
       case kMenuEnlargedMap: drawEnlargedMap(*font); break;
       default: break;
     }
-    font->setScale(kMapFontScale);
+    if (whole) font->setScale(kMapFontScale);
   }
   CMini3D::setOpacity(1.0f);
 }

@@ -245,6 +245,9 @@ void COverlay::update(float dt) {
 }
 
 void COverlay::drawRect(int x1, int y1, int x2, int y2, uint32_t colour, float depth) {
+  // Blended only when the colour lets the frame show through; with blending
+  // off beforehand the rectangle leaves it off.
+  CMini3D::disableAlphaBlending();
   drawOverlayRect(x1, y1, x2, y2, colour, depth);
 }
 

@@ -631,10 +631,14 @@ void CRace::writeProfile(int index, CIniFile& ini) {
   ini.setInt("aiDifficulty", p.aiDifficulty);
   ini.setInt("raceRecord", p.raceRecord);
   ini.setString("team", racingTeamName(p.team));
+  auto seriesKept = [&](int i) { return p.seriesProgress[i].eventsDone > 0 || p.seriesCompleted[i] > 0; };
+  int kept = 0;
+  for (int i = 0; i < seriesCount && i < kMaxSeries; ++i) kept += seriesKept(i) ? 1 : 0;
+  ini.setInt("seriesCount", kept);
   int written = 0;
   for (int i = 0; i < seriesCount && i < kMaxSeries; ++i) {
     const SProfile::SSeriesProgress& progress = p.seriesProgress[i];
-    if (progress.eventsDone <= 0 && p.seriesCompleted[i] <= 0) continue;
+    if (!seriesKept(i)) continue;
     char key[48], stem[32], text[160];
     copyText(stem, sizeof stem, series[i].fileName);
     if (char* dot = std::strrchr(stem, '.')) *dot = 0;
@@ -653,29 +657,29 @@ void CRace::writeProfile(int index, CIniFile& ini) {
     }
     ++written;
   }
-  ini.setInt("seriesCount", written);
   ini.setInt("racingTeamCount", teamCount);
   for (int t = 0; t < teamCount && t < kMaxRacingTeams; ++t) {
     char key[64];
     formatText(key, sizeof key, "Team_%s", teams[t].name);
     ini.setFloat(key, p.teamRating[t]);
   }
-  int completed = 0, unlocked = 0;
-  for (int i = 0; i < gMissionManager.missionCount && i < kMaxMissions; ++i) {
-    char key[48], stem[kMissionFileNameSize];
-    copyText(stem, sizeof stem, gMissionManager.missions[i].fileName);
-    if (char* dot = std::strrchr(stem, '.')) *dot = 0;
-    if (p.missionCompleted[i]) {
-      formatText(key, sizeof key, "Mission_%d", completed++);
-      ini.setString(key, stem);
-    }
-    if (p.missionUnlocked[i] && !gMissionManager.missions[i].initiallyUnlocked) {
-      formatText(key, sizeof key, "MissionUL_%d", unlocked++);
+  // Each count comes before its list.
+  const int missions = std::min(gMissionManager.missionCount, kMaxMissions);
+  auto unlockedHere = [&](int i) { return p.missionUnlocked[i] && !gMissionManager.missions[i].initiallyUnlocked; };
+  for (int list = 0; list < 2; ++list) {
+    int count = 0;
+    for (int i = 0; i < missions; ++i) count += (list == 0 ? p.missionCompleted[i] != 0 : unlockedHere(i)) ? 1 : 0;
+    ini.setInt(list == 0 ? "missionCount" : "missionULCount", count);
+    int n = 0;
+    for (int i = 0; i < missions; ++i) {
+      if (!(list == 0 ? p.missionCompleted[i] != 0 : unlockedHere(i))) continue;
+      char key[48], stem[kMissionFileNameSize];
+      copyText(stem, sizeof stem, gMissionManager.missions[i].fileName);
+      if (char* dot = std::strrchr(stem, '.')) *dot = 0;
+      formatText(key, sizeof key, list == 0 ? "Mission_%d" : "MissionUL_%d", n++);
       ini.setString(key, stem);
     }
   }
-  ini.setInt("missionCount", completed);
-  ini.setInt("missionULCount", unlocked);
   char treasure[kTreasureFlagsSize];
   treasureText(p, treasure, sizeof treasure);
   ini.setString("treasure", treasure);

@@ -85,7 +85,7 @@ CVehicle* eliminateLastVehicle(CVehicle* vehicle) {
     if (loser != last) {
       const int slot = int(loser - gSituation.vehicles);
       for (int l = 0; l < kTruckDetailLevels; ++l) std::swap(loser->truckModels[l], last->truckModels[l]);
-      copyVehicle(loser, last, 1);
+      copyVehicle(loser, last, 0);  // the moved truck keeps its own object number
       loser->driverIndex = slot;
       if (slot < kMaxDrivers && count - 1 < kMaxDrivers) std::swap(gRace.drivers[slot], gRace.drivers[count - 1]);
       followMovedVehicle(last, loser);
@@ -113,7 +113,7 @@ void announceRaceFinish(CVehicle* vehicle) {
   CVehicle& v = *vehicle;
   v.finishCameraTimer = 5.0f;
   if (gReplayState != 0) return;
-  const char* name = v.driverName[0] ? v.driverName : "A truck";
+  const char* name = v.driverName;
   char text[kGameMessageSize];
   if (gLeaderFinished) {
     // A later finisher.

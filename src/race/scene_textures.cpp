@@ -23,7 +23,10 @@
 #include "ui/fonts.h"
 #include "scene/ai_life.h"
 #include "scene/display_list.h"
-#include "scene/effects_frame.h"
+#include "scene/particle.h"
+#include "scene/ripple.h"
+#include "scene/skid.h"
+#include "scene/smoke.h"
 #include "world/env_light.h"
 #include "world/ground.h"
 #include "world/model_manager.h"
@@ -60,11 +63,14 @@ void loadSceneTextures() {
   if (gGround->tiles) gGround->loadTextures();
   if (oldPalette) gSituation.oldTextureMode = 0;
   loadingStep("Loading smoke textures");
+  loadSmokeTextures();
   loadingStep("Loading ripple textures");
+  CRipple::loadTextures();
   loadingStep("Loading life textures");
   gAILife.loadTextures();
+  gParticles->loadTextures();
   loadingStep("Loading skidmark textures");
-  loadEffectTextures();
+  CSkid::loadTextures();
   CMini3D::selectTexture(gWhiteTexture, 0);
   loadingStep("Loading overlay textures");
   gOverlay.loadTextures();

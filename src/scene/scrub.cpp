@@ -166,8 +166,8 @@ void CGround::crushVegetation() {
     const int tx = int(std::trunc(clampToWorldReach(vehicle.wPos.x) / kGroundTileSize)) & 255;
     const int tz = int(std::trunc(clampToWorldReach(vehicle.wPos.z) / kGroundTileSize)) & 255;
     const int slot = scrubSlot(tx, tz);
-    // A vehicle on a tile without cached scrub has nothing to press down.
-    if (gGroundCaches.scrubKeys[slot] != scrubKey(tx, tz)) continue;
+    // A vehicle on a tile without cached scrub ends the pass for this frame.
+    if (gGroundCaches.scrubKeys[slot] != scrubKey(tx, tz)) break;
     const int level = levelOf(tileAt(tx, tz).texture);
     if (level == 0) continue;
     const int count = scrubPointCount(std::min(level, 3));

@@ -453,11 +453,9 @@ bool loadPartsFrom(CPartsCatalogue& c, CInStream* txtStream, CInStream* locStrea
 void loadParts(CPartsCatalogue& c) {
   c.clear();
   CInStreamFile txt, loc;
-  if (!txt.openInDir("parts", "parts.txt", false)) return;  // no catalogue in this install
-  if (!loc.openInDir("parts", "parts.loc", false)) {
-    CEditorTools::warningBox("Unable to open parts\\parts.loc: the parts catalogue stays empty");
-    return;
-  }
+  // Without either file this install has no catalogue.
+  if (!txt.openInDir("parts", "parts.txt", false)) return;
+  if (!loc.openInDir("parts", "parts.loc", false)) return;
   char error[kLineSize + 128];
   if (!loadPartsFrom(c, &txt, &loc, error, sizeof error)) FATAL_ERROR("%s", error);
 }

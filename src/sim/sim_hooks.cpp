@@ -2,6 +2,8 @@
 
 #include "sim/box_motion.h"
 #include "sim/vehicle.h"
+#include "sim/truck_models.h"
+#include "world/situation.h"
 
 namespace {
 
@@ -29,4 +31,5 @@ void vehicleSfxEvent(CVehicle* vehicle, int code) {
 void registerSimHooks() {
   registerVehicleClass();
   setBoxMotionHooks(boxMotionHooks());
+  setVehicleModelReleaseHook(releaseTruckModels);
 }

@@ -38,5 +38,6 @@ void setVehicleSfxEventHook(void (*hook)(CVehicle* vehicle, int code));
 void vehicleSfxEvent(CVehicle* vehicle, int code);
 
 // Registers the simulation's share of the world: the vehicle class in the box
-// class registry and the box motion hooks.
+// class registry, the box motion hooks and the release of the trucks' models
+// at each situation reset.
 void registerSimHooks();

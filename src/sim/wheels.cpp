@@ -268,7 +268,6 @@ float solveAxle(CVehicle& vehicle, axleStruct& axle, float lift) {
       for (int r = 1; r < kVehicleContactCount; ++r) {
         if (records[r].height == kNoContactHeight) continue;
         records[r].height -= amount;
-        records[r].surfaceDepth -= amount;
       }
       right.htUnderSurf -= amount;
       left.htUnderSurf -= amount;

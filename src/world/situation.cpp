@@ -30,6 +30,7 @@ constexpr int kMaxSituationListeners = 8;
 
 const SSituationListener* gListeners[kMaxSituationListeners] = {};
 int gListenerCount = 0;
+void (*gVehicleModelRelease)() = nullptr;
 
 uint8_t gMarks[kMaxBoxes];  // scratch marks while a derived list is built
 
@@ -140,9 +141,14 @@ void CSituation::freeDerivedLists() {
   physicsCandidateCount = animatedObjectCount = linkRootCount = selfShadowingCount = 0;
 }
 
+void setVehicleModelReleaseHook(void (*hook)()) { gVehicleModelRelease = hook; }
+
 void CSituation::reset(int keepObjects) {
-  // The object models first; the trucks hold no models of their own yet.
-  for (CModelManager* cache : {gObjectModels, gWheelModels, gRunningGearModels})
+  // The object models first, then the trucks' own models, then the wheel and
+  // running-gear models the trucks took from their caches.
+  if (gObjectModels) gObjectModels->releaseAll();
+  if (gVehicleModelRelease) gVehicleModelRelease();
+  for (CModelManager* cache : {gWheelModels, gRunningGearModels})
     if (cache) cache->releaseAll();
   for (int i = 0; i < gListenerCount; ++i)
     if (gListeners[i]->releaseLevel) gListeners[i]->releaseLevel();

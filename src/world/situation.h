@@ -194,6 +194,9 @@ struct SSituationListener {
   void (*objectRemoved)(CBox* object) = nullptr;  // before a removed object is destroyed
 };
 // Adds a listener (kept by pointer; one added before is not added again; a ninth is fatal).
+// The vehicles' own models, freed by the reset between the object-model cache
+// and the wheel and running-gear caches (the simulation registers it).
+void setVehicleModelReleaseHook(void (*hook)());
 void addSituationListener(const SSituationListener* listener);
 extern int32_t checkpointCount;   // copies in checkpoints and wideCheckpoints (0..32)
 // The level's terrain file name that altitudeFileName points at.

@@ -183,6 +183,20 @@ TEST_F(EventScript, ParsingSplitsLabelsConditionsAndCommands) {
   EXPECT_EQ(gEventScript.findLabel("nowhere"), -1);
 }
 
+TEST_F(EventScript, ALabelMayStandAfterBlanksAndAGotoReadsOnlyItsFirstWord) {
+  ASSERT_EQ(parse(": spaced raise(a, once)\n"
+                  ":other\n"
+                  "goto spaced and more\n"),
+            0);
+  ASSERT_EQ(gEventScript.count, 3);
+  EXPECT_STREQ(gEventScript.lines[0].label, "spaced");
+  EXPECT_STREQ(gEventScript.lines[0].command, "raise(a, once)");
+  char error[kEventErrorSize] = "";
+  EXPECT_EQ(gEventScript.resolveLabels(error, sizeof error), -1) << error;
+  EXPECT_EQ(gEventScript.lines[2].gotoTarget, 0);
+  EXPECT_EQ(parse(":   \n"), 1) << "a ':' with no word after it";
+}
+
 TEST_F(EventScript, ResolvingNamesTheOffendingLine) {
   struct Case {
     const char* script;

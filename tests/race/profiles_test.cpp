@@ -8,6 +8,7 @@
 
 #include "foundation/config/ini_file.h"
 #include "foundation/config/memory_ini.h"
+#include "race/mission.h"
 #include "race/race.h"
 #include "support/temp_dir.h"
 
@@ -167,6 +168,35 @@ TEST_F(Profiles, WriteThenReadKeepsTheProfile) {
   EXPECT_EQ(back.identity[1], -22);
   EXPECT_EQ(back.raceRecord, 0x321);
   EXPECT_EQ(gRace.getMyMoney(0), 98765) << "the money comes from the token";
+}
+
+TEST_F(Profiles, EachCountIsWrittenBeforeItsList) {
+  read("[Players]\n");
+  SProfile& p = gRace.profiles[0];
+  gRace.seriesCount = 1;
+  std::strcpy(gRace.series[0].fileName, "mud.ini");
+  p.seriesProgress[0].eventsDone = 2;
+  gMissionManager = CMissionManager{};
+  gMissionManager.missionCount = 2;
+  std::strcpy(gMissionManager.missions[0].fileName, "first.msn");
+  std::strcpy(gMissionManager.missions[1].fileName, "second.msn");
+  p.missionCompleted[0] = 1;
+  p.missionUnlocked[1] = 1;
+  const std::string text = written();
+  gRace.seriesCount = 0;
+  gRace.series[0] = SSeriesInfo{};
+  gMissionManager = CMissionManager{};
+  const char* order[] = {"seriesCount=1",    "Series_0=mud 2 0",        "racingTeamCount=",
+                         "missionCount=1",   "Mission_0=first",         "missionULCount=1",
+                         "MissionUL_0=second", "treasure="};
+  size_t at = 0;
+  for (const char* key : order) {
+    SCOPED_TRACE(key);
+    const size_t found = text.find(key);
+    ASSERT_NE(found, std::string::npos) << text;
+    EXPECT_GE(found, at) << text;
+    at = found;
+  }
 }
 
 TEST_F(Profiles, ADamagedTokenGivesTheFallbackMoney) {

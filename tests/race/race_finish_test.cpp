@@ -117,6 +117,16 @@ TEST_F(RaceFinish, LaterFinishersAreAnnouncedByPlace) {
   EXPECT_EQ(gGameMessages.getCount(), count) << "a truck finishes once";
 }
 
+TEST_F(RaceFinish, ADriverWithoutANameFinishesWithoutOne) {
+  gSituation.vehicles[1].laps = 1;
+  completeLap(1);
+  CVehicle& player = gSituation.vehicles[0];
+  player.driverName[0] = '\0';
+  player.place = 2;
+  completeLap(0);
+  EXPECT_STREQ(lastMessage(), " has finished in 2nd place.");
+}
+
 }  // namespace
 
 namespace {
@@ -175,12 +185,16 @@ TEST_F(QualifierFinish, TheNextToLastsLapEliminatesTheLastUntilOneIsLeft) {
   gSituation.vehicles[2].place = 4;
   gSituation.vehicles[3].place = 3;
   CVehicle& third = gSituation.vehicles[3];
+  gSituation.vehicles[2].objectIndex = 2;
+  third.objectIndex = 3;
   third.laps = 1;
   announceRaceFinish(&third);
   EXPECT_TRUE(posted("Cid has been eliminated."));
   ASSERT_EQ(gSituation.vehicleCount, 3);
-  // The truck of the last slot took the eliminated one's slot with its driver.
+  // The truck of the last slot took the eliminated one's slot with its driver
+  // and kept its own object number.
   EXPECT_STREQ(gSituation.vehicles[2].driverName, "Dee");
+  EXPECT_EQ(gSituation.vehicles[2].objectIndex, 3);
   EXPECT_EQ(gSituation.vehicles[2].place, 3);
   EXPECT_STREQ(gRace.drivers[2].name, "Dee");
   EXPECT_STREQ(gRace.drivers[3].name, "Cid");

@@ -157,19 +157,24 @@ TEST_F(Scrub, TheBiasLiftsTheQuadAndCrushingPressesItDown) {
   }
 }
 
-TEST_F(Scrub, CrushingTouchesOnlyThePointsInsideAVehicleAndSkipsOnlyAVehicleOnAnUncachedTile) {
+TEST_F(Scrub, CrushingTouchesOnlyThePointsInsideAVehicleAndEndsAtAVehicleOnAnUncachedTile) {
   gTreeSettings.vegBias[0] = -1.0f;
   uniformPoints(2.0f);
   gGround->drawScrub();
   const int slot = slotOf(kTileX, kTileZ);
   gSituation.vehicleCount = 3;
-  // Vehicle 0 stands on a tile whose scrub was never drawn; vehicle 1 covers
-  // the western half of the scrub tile; vehicle 2 is watched from the cockpit.
-  gSituation.vehicles[0].wPos = CVector(100, kEffectsGround + 1, 100);
-  CVehicle& half = gSituation.vehicles[1];
+  // Vehicle 0 covers the western half of the scrub tile; vehicle 1 stands on a
+  // tile whose scrub was never drawn, which ends the pass, so vehicle 2, over
+  // the whole tile, presses nothing this frame.
+  CVehicle& half = gSituation.vehicles[0];
   half.wPos = CVector(kTileX * 32 + 8, kEffectsGround + 1, kTileZ * 32 + 16);
   half.props->minCorner = CVector(-8, -3, -17);
   half.props->maxCorner = CVector(8, 3, 17);
+  gSituation.vehicles[1].wPos = CVector(100, kEffectsGround + 1, 100);
+  CVehicle& whole = gSituation.vehicles[2];
+  whole.wPos = CVector(kTileX * 32 + 16, kEffectsGround + 1, kTileZ * 32 + 16);
+  whole.props->minCorner = CVector(-17, -3, -17);
+  whole.props->maxCorner = CVector(17, 3, 17);
   gGround->crushVegetation();
   for (int p = 0; p < 8; ++p) {
     SCOPED_TRACE(p);
@@ -180,7 +185,7 @@ TEST_F(Scrub, CrushingTouchesOnlyThePointsInsideAVehicleAndSkipsOnlyAVehicleOnAn
   listTile(kTileX, kTileZ);
   gGround->drawScrub();
   gSituation.vehicleCount = 1;
-  gSituation.vehicles[0] = half;
+  gSituation.vehicles[0] = gSituation.vehicles[2];
   gMainView.mode = kViewCockpit;
   gMainView.vehicle = &gSituation.vehicles[0];
   gGround->crushVegetation();

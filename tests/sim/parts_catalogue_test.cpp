@@ -472,8 +472,8 @@ TEST_F(PartsCatalogue, FilesFromThePartsFolder) {
   ::testing::internal::CaptureStderr();
   loadParts(catalogue);
   std::string printed = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(catalogue.partCount, 0);  // no parts.loc: an empty catalogue, reported
-  EXPECT_NE(printed.find("Unable to open parts\\parts.loc"), std::string::npos) << printed;
+  EXPECT_EQ(catalogue.partCount, 0);  // no parts.loc: an empty catalogue, nothing reported
+  EXPECT_EQ(printed, "");
   dir.write("parts/parts.loc", locText(parts));
   loadParts(catalogue);
   EXPECT_EQ(catalogue.partCount, 2);

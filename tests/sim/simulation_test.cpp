@@ -83,6 +83,21 @@ TEST(SimulationLife, TheShutdownReleasesTheTruckModelsThenTheSituation) {
   EXPECT_FALSE(simulationStarted());
 }
 
+TEST(SimulationLife, TheSituationResetReleasesTheTruckModels) {
+  initSimulation();
+  CVehicle& truck = gSituation.vehicles[1];
+  truck.truckModels[0] = new C3DModel;
+  truck.loadedDetailMask = 1;
+  gSituation.reset(1);
+  const C3DModel* left = truck.truckModels[0];
+  const int mask = truck.loadedDetailMask;
+  freeTruckModels(&truck);
+  killSimulation();
+  CleanSituation::clear();
+  EXPECT_EQ(left, nullptr);
+  EXPECT_EQ(mask, 0);
+}
+
 TEST_F(SimulationFrame, OnlyObjectAndVehicleEntriesAreStepped) {
   CStepCounter object, vehicleKind, other, none;
   gSimList.count = 4;

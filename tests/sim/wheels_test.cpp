@@ -197,6 +197,7 @@ TEST_F(Wheels, WhatTheSpringsCannotTakeLiftsTheBodyAlongTheGround) {
   a.rtire.surfnormal = CVector(0.6f, 0.8f, 0);
   a.rtire.htUnderSurf = a.ltire.htUnderSurf = 3.0f;
   v.ownContacts[3].height = 1.0f;
+  v.ownContacts[3].surfaceDepth = 0.5f;
   v.ownContacts[14].height = kNoContactHeight;
   const float carried = solveAxle(v, a, 0.0f);
   // The axle rolls toward the deeper tyre first: atan(0.5 / 7) of roll.
@@ -208,6 +209,7 @@ TEST_F(Wheels, WhatTheSpringsCannotTakeLiftsTheBodyAlongTheGround) {
   EXPECT_NEAR(moved.x, 0.6f * 0.8f * carried, 1e-5f);
   EXPECT_NEAR(moved.y, 0.8f * 0.8f * carried, 1e-5f);
   EXPECT_NEAR(v.ownContacts[3].height, 1.0f - 0.8f * carried, 1e-5f);
+  EXPECT_EQ(v.ownContacts[3].surfaceDepth, 0.5f) << "the lift lowers a record's depth, not its depth under the surface";
   EXPECT_EQ(v.ownContacts[14].height, kNoContactHeight) << "a record that touches nothing stays so";
   EXPECT_LE(a.rtire.compression, a.maxcompr + 5 * std::sin(roll) + 1e-4f);
 }

@@ -1,0 +1,66 @@
+// What the overlay's drawing leaves behind: the map pages put the overlay
+// font back at its page scale of 1.1, except when a truck standing at the
+// world's origin ends the contour map early; a filled rectangle leaves
+// blending off.
+#include <gtest/gtest.h>
+
+#include "race/game_menus.h"
+#include "race/overlay.h"
+#include "render/mini3d.h"
+#include "scene/view.h"
+#include "sim/vehicle.h"
+#include "ui/editor_fixture.h"
+#include "ui/fonts.h"
+#include "world/situation.h"
+
+namespace {
+
+class MapPageFont : public EditorBench {
+ protected:
+  void SetUp() override {
+    EditorBench::SetUp();
+    savedFont = gOSFont;
+    gOSFont = &edFont;
+    savedCount = gSituation.vehicleCount;
+    gMainView.vehicle = nullptr;
+  }
+  void TearDown() override {
+    gSituation.vehicleCount = savedCount;
+    for (int i = 0; i < 2; ++i) gSituation.vehicles[i].wPos = CVector();
+    gOSFont = savedFont;
+    EditorBench::TearDown();
+  }
+  CBitFont* savedFont = nullptr;
+  int savedCount = 0;
+};
+
+TEST_F(MapPageFont, AnEarlyEndOfTheContourMapSkipsTheFontScaleReset) {
+  struct Case {
+    const char* what;
+    CVector first;  // the second truck is drawn first and stands away from the origin
+    float depth;
+  } cases[] = {
+      {"every truck away from the origin", CVector(4000, 50, 4000), 1.1f},
+      {"a truck at the origin", CVector(), 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gSituation.vehicleCount = 2;
+    gSituation.vehicles[0].wPos = c.first;
+    gSituation.vehicles[1].wPos = CVector(4100, 50, 4100);
+    edFont.setScale(2.0f);
+    drawMapPage(kMenuContourMap);
+    EXPECT_FLOAT_EQ(edFont.depth, c.depth);
+  }
+}
+
+TEST_F(MapPageFont, AFilledRectangleLeavesBlendingOff) {
+  for (uint32_t colour : {0xFF204060u, 0x80204060u}) {
+    SCOPED_TRACE(colour);
+    CMini3D::enableAlphaBlending();
+    gOverlay.drawRect(10, 10, 40, 30, colour, 0.0f);
+    EXPECT_EQ(CMini3D::alphaBlendingEnabled, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The scene's texture load: each effect's textures are loaded under the
+// loading step that names them (the step's time is logged when the next one
+// begins, so a texture's load lies between two of those lines).
+#include "race/scene_textures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "race/level_indicator.h"
+#include "render/texture_cache.h"
+#include "support/temp_dir.h"
+#include "world/ground.h"
+
+namespace {
+
+TEST(SceneTextureSteps, EachEffectLoadsUnderItsOwnStep) {
+  TempDir dir;  // no art at all: every load is logged as it fails
+  ScopedCurrentFolder here(dir.path());
+  initTexture(256);
+  gGround->init();
+  gLevelIndicator.start(20);
+  ::testing::internal::CaptureStderr();
+  loadSceneTextures();
+  gLevelIndicator.step("");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  gLevelIndicator.end();
+  gGround->kill();
+  killTexture();
+  struct Case {
+    const char* texture;
+    const char* step;
+  } cases[] = {
+      {"puff00.RAW", "Loading smoke textures"},   {"WTRSPT0000.TIF", "Loading ripple textures"},
+      {"WAKE.TIF", "Loading ripple textures"},    {"PTCLCOMP.TIF", "Loading life textures"},
+      {"TREAD.RAW", "Loading skidmark textures"},
+  };
+  const char* const order[] = {"Loading ground textures", "Loading smoke textures", "Loading ripple textures",
+                               "Loading life textures", "Loading skidmark textures"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texture);
+    const size_t at = log.find(std::string("TEXTURE FAIL: ") + c.texture);
+    ASSERT_NE(at, std::string::npos) << log;
+    // The step before it has ended and its own step has not.
+    int own = 0;
+    while (std::string(order[own]) != c.step) ++own;
+    const size_t before = log.find(std::string("Time for ") + order[own - 1] + " was");
+    const size_t after = log.find(std::string("Time for ") + c.step + " was");
+    ASSERT_NE(before, std::string::npos) << log;
+    ASSERT_NE(after, std::string::npos) << log;
+    EXPECT_LT(before, at) << log;
+    EXPECT_LT(at, after) << log;
+  }
+}
+
+}  // namespace
