@@ -63,6 +63,9 @@ void fillSlot(int tileX, int tileZ) {
 }  // namespace
 
 void initScrubTable() {
+  // The tables are the same in every run; the numbers drawn after them go on
+  // from where the sequence stood before, not from the tables' seed.
+  const int next = randomNumber();
   seedRandomNumbers(kScrubTableSeed);
   forTable([](SScrubPoint& s) {
     s.x = float(randomNumber()) * 32.0f / 32767.0f;
@@ -70,6 +73,7 @@ void initScrubTable() {
     s.size = 2.0f + float(randomNumber()) * 2.0f / 32767.0f;
     s.kind = randomNumber() & 3;
   });
+  seedRandomNumbers(uint32_t(next));
 }
 
 void redrawScrubKinds() {

@@ -23,7 +23,8 @@ extern float gScrubHeights[1024][kScrubPoints];
 // The dense-scrub cheat of the race loop (typed code 4 toggles it): four times the points.
 extern int32_t gDenseScrub;
 
-// The start-up tables: offsets, sizes and kinds from the generator seeded with 873.
+// The start-up tables: offsets, sizes and kinds from the generator seeded with
+// 873; then the generator is seeded with the number it gave just before.
 void initScrubTable();
 // Every tree set-up: new kinds and sizes from the vegetation settings (offsets kept).
 void redrawScrubKinds();

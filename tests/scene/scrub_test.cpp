@@ -90,6 +90,17 @@ TEST_F(Scrub, TheStartTablesComeFromTheGeneratorSeededWith873) {
     EXPECT_EQ(gScrubTable[i].size, expected[size_t(i)].size);
     EXPECT_EQ(gScrubTable[i].kind, expected[size_t(i)].kind);
   }
+  // After the tables the generator is seeded with the number it gave just
+  // before them, so what a run draws next depends on where it stood.
+  for (uint32_t seed : {1u, 4242u}) {
+    SCOPED_TRACE(seed);
+    seedRandomNumbers(seed);
+    seedRandomNumbers(uint32_t(randomNumber()));
+    const int after[3] = {randomNumber(), randomNumber(), randomNumber()};
+    seedRandomNumbers(seed);
+    initScrubTable();
+    for (int n : after) EXPECT_EQ(randomNumber(), n);
+  }
   // A tree set-up draws new kinds and sizes within the kinds' bounds and keeps the offsets.
   const float lo[4] = {1, 2, 3, 4}, hi[4] = {1.5f, 2.5f, 3.5f, 4.5f};
   for (int k = 0; k < 4; ++k) {

@@ -169,13 +169,17 @@ TEST_F(RunRace, ThePlayerWinsASingleRaceOnTheSampleInstall) {
   EXPECT_FLOAT_EQ(player.bestLap, player.raceTime);
   EXPECT_EQ(player.points, 900);
   EXPECT_FALSE(player.bestLapMark);
-  // The computer driver did not finish: second place, 700 points, no time.
+  // The computer driver comes second with 700 points: it finishes the lap
+  // after the player, or has not finished when the race ends (no time).
   const SResultRow& bot = rows[1];
   EXPECT_EQ(bot.place, 2);
   // A driver of the install's roster (data\\drivers.txt) drives the computer's truck.
   EXPECT_TRUE(isRosterName(bot.name)) << bot.name;
-  EXPECT_EQ(bot.laps, 0);
-  EXPECT_EQ(bot.raceTime, 0.0f);
+  if (bot.laps == 1)
+    EXPECT_GT(bot.raceTime, player.raceTime);
+  else
+    EXPECT_EQ(bot.raceTime, 0.0f) << "laps " << bot.laps;
+  EXPECT_LE(bot.laps, 1);
   EXPECT_EQ(bot.points, 700);
   // The trucks are the install's two.
   EXPECT_NE(player.truck, bot.truck);
