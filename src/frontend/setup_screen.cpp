@@ -283,8 +283,12 @@ void runGameMenu() {
     if (!setScreenResolution(gamePIXX, gamePIXY, gameBPP)) {
       gamePIXX = 640;
       gamePIXY = 480;
-      if (!setScreenResolution(gamePIXX, gamePIXY, gameBPP))
+      if (!setScreenResolution(gamePIXX, gamePIXY, gameBPP)) {
+        // The report names the menu module as its source.
+        gErrorFile = "core/menu";
+        gErrorLine = 0;
         fatalError("CGame::setGameRes - Unable to set the video mode to %dx%dx%d", gamePIXX, gamePIXY, gameBPP);
+      }
     }
     CMini3D::enableAcceleration();
   } else {

@@ -74,9 +74,10 @@ void describeChatServerPing(bool answered, int found, float seconds, SChatServer
     look.colour = 0x8C1414u;  // (140, 20, 20)
     return;
   }
-  // A round trip beyond all reason is shown at a bound that fits the column.
+  // Whole milliseconds, cut (not rounded); printed from a double so that no
+  // round trip is too long for the conversion.
   const float ms = seconds * 1000.0f;
-  formatText(look.text, sizeof look.text, "%dms", ms < 99999.0f ? int(ms) : 99999);
+  formatText(look.text, sizeof look.text, "%.0fms", std::trunc(double(ms)));
   if (seconds < 1.0f)
     look.colour = 0x14B414u;  // (20, 180, 20)
   else if (seconds < 2.0f)

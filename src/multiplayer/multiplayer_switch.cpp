@@ -194,6 +194,8 @@ void CMultiplayerUI::gotoScreen(int screen) {
       copyText(title, sizeof title, trSwitch(info.title));
     if (info.help) copyText(helpFile, sizeof helpFile, info.help);
     const bool entered = s != previous;
+    // The game room and the statistics take typed chat at once.
+    if (s == kScreenGameRoom || s == kScreenStatistics) chatLine.requestFocus();
     // Entry operations.
     if (s == 4 || s == 9 || s == 20 || s == 23 || ((s == 6 || s == 8 || s == 12 || s == 7) && entered) ||
         s == 11 || s == 16)

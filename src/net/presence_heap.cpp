@@ -17,6 +17,9 @@ int32_t arenaSize(size_t size) { return size > size_t(INT32_MAX) ? INT32_MAX : i
 
 }  // namespace
 
+// The source file and lines that the hooks' fatal reports name.
+const char kPresenceHeapErrorFile[] = "gamespy/gspyheap";
+
 void gameSpyHeapInit() {
   if (gPresenceHeapReady) return;
   heapInit(gPresenceHeap, kPresenceArenaSize, gPresenceArena);
@@ -27,8 +30,8 @@ void* gameSpyMalloc(size_t size, const char* file, int line) {
   gameSpyHeapInit();
   void* block = heapAlloc(gPresenceHeap, arenaSize(size));
   if (size > 0 && !block) {
-    gErrorFile = __FILE__;
-    gErrorLine = __LINE__;
+    gErrorFile = kPresenceHeapErrorFile;
+    gErrorLine = 68;
     fatalError("gameSpyRealloc - out of memory at %s line %d", file ? file : "", line);
   }
   return block;
@@ -38,8 +41,8 @@ void* gameSpyRealloc(void* block, size_t size, const char* file, int line) {
   gameSpyHeapInit();
   void* moved = heapRealloc(gPresenceHeap, block, arenaSize(size));
   if (size > 0 && !moved) {
-    gErrorFile = __FILE__;
-    gErrorLine = __LINE__;
+    gErrorFile = kPresenceHeapErrorFile;
+    gErrorLine = 78;
     fatalError("gameSpyRealloc - out of memory at %s line %d", file ? file : "", line);
   }
   return moved;

@@ -240,8 +240,9 @@ int formatScore(const WavInFormat& format, int bits, int channels, int rate) {
 
 int WavInDevice::setMode(int bits, int channels, int rate, int signedSamples) {
   if (!close()) return 0;
+  std::string capabilities;
+  if (!gWaveDriver->deviceName(true, gIn.device, capabilities)) return 0;
   uint32_t candidates = gWaveDriver->inputFormats(gIn.device);
-  if (!candidates) return 0;
   gIn.requestedRate = rate;
   gIn.requestedSigned = signedSamples ? 1 : 0;
   gIn.requestedBits = bits;

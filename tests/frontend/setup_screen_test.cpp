@@ -362,6 +362,17 @@ TEST_F(SetupScreen, ANetworkRoleSkipsTheListAndRunsTheMultiplayerFrontEnd) {
   }
 }
 
+TEST_F(SetupScreen, AVideoModeThatCannotBeSetEvenAt640x480IsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  gNetGame.startMode = 1;  // straight to the run step
+  useDirect3D = 1;
+  gamePIXX = 800;
+  gamePIXY = 600;
+  gameBPP = 7;  // no such depth
+  EXPECT_EXIT(runGameMenu(), ::testing::ExitedWithCode(1),
+              "Unable to set the video mode to 640x480x7\n\nFile: menu\n");
+}
+
 TEST_F(SetupScreen, LocalPlayersAreAddedUpToTheOneTheRaceRaces) {
   gRace.localPlayerCount = 0;
   EXPECT_EQ(setLocalPlayerCount(1), 1);

@@ -143,6 +143,8 @@ TEST(ChatServerPing, ColoursAndTextsFollowTheRoundTrip) {
       {true, 2, 1.0f, "1000ms", 0xA0A01E},
       {true, 2, 1.999f, "1999ms", 0xA0A01E},
       {true, 2, 2.0f, "2000ms", 0xB41E1E},
+      {true, 2, 150.0f, "150000ms", 0xB41E1E},
+      {true, 2, 600.0f, "600000ms", 0xB41E1E},
       {true, 2, -1.0f, "??ms", 0x8C1414},
       {true, 2, std::numeric_limits<float>::quiet_NaN(), "??ms", 0x8C1414},
       {true, 2, std::numeric_limits<float>::infinity(), "??ms", 0x8C1414},

@@ -220,6 +220,13 @@ TEST_F(MultiplayerLobby, AChosenPhraseIsQueuedAsThePlayersChat) {
   EXPECT_EQ(int(gChatOutCount), before + 1);
 }
 
+TEST_F(MultiplayerLobby, TheChatLineIsUsableAndFocused) {
+  runFrame();
+  EXPECT_EQ(ui().currentScreen, kScreenGameRoom);
+  EXPECT_EQ(ui().chatLine.enabled, 1);
+  EXPECT_TRUE(ui().chatLine.hasFocus());
+}
+
 TEST_F(MultiplayerLobby, RaceStatisticsIsOffUntilARaceWasRun) {
   gRace.startLapCount = 0;
   panel().buildPage();

@@ -150,6 +150,12 @@ TEST_F(MultiplayerStats, TheBestsNameTheirDriversAndMarkTheLocalPlayer) {
   EXPECT_STREQ(row.value, "0.00% (most)");
 }
 
+TEST_F(MultiplayerStats, TheChatLineIsUsableAndFocused) {
+  runFrame();
+  EXPECT_EQ(ui().chatLine.enabled, 1);
+  EXPECT_TRUE(ui().chatLine.hasFocus());
+}
+
 TEST_F(MultiplayerStats, ArrowsWrapAndEscStepsBackPageByPage) {
   runFrame();
   ASSERT_EQ(stats().visibleButtons, 3);

@@ -746,6 +746,17 @@ TEST(PresenceHeap, HooksServeTheArena) {
   EXPECT_EQ(heap.usedBytes, used);
 }
 
+TEST(PresenceHeapDeathTest, TheOutOfMemoryReportNamesTheHeapModule) {
+  EXPECT_EXIT(gameSpyMalloc(300000, "gp/gpi.c", 12), ::testing::ExitedWithCode(1),
+              "File: gspyheap\nLine: 68");
+  EXPECT_EXIT(
+      {
+        void* block = gameSpyMalloc(16, "kit.c", 1);
+        gameSpyRealloc(block, 262144, "gp/gpiBuddy.c", 412);
+      },
+      ::testing::ExitedWithCode(1), "File: gspyheap\nLine: 78");
+}
+
 TEST(PresenceHeapDeathTest, ExhaustingTheArenaIsFatalWithTheCallersPlace) {
   EXPECT_EXIT(gameSpyMalloc(300000, "gp/gpi.c", 68), ::testing::ExitedWithCode(1),
               "gameSpyRealloc - out of memory at gp/gpi.c line 68");

@@ -153,6 +153,15 @@ TEST_F(SoundOutput, WaveInTakesTheNearestDeclaredFormatAndFallsBack) {
   EXPECT_NE(log.find("SOUND: WavInDevice::setMode - Can't set any recording modes!"), std::string::npos) << log;
 }
 
+TEST_F(SoundOutput, ACaptureDeviceDeclaringNoFormatSaysSo) {
+  wave.capture = {"microphone"};
+  wave.formats = 0;
+  ASSERT_EQ(getNumRecordingDevices(), 1);
+  ASSERT_EQ(openRecordingDevice(), 1);
+  std::string log = capturedLog([] { EXPECT_EQ(setRecordingFormat(16, 2, 22050, 1), 0); });
+  EXPECT_NE(log.find("SOUND: WavInDevice::setMode - Can't set any recording modes!"), std::string::npos) << log;
+}
+
 TEST_F(SoundOutput, CaptureAt44100IsReadAt22050) {
   wave.capture = {"microphone"};
   wave.formats = 0x400;  // 16-bit mono 44100 Hz only
