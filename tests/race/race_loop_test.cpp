@@ -514,7 +514,7 @@ TEST_F(SampleRace, TheHelicopterPutsTheTruckAtTheLevelsFirstPlaceAndItsFallIsNot
   EXPECT_NEAR(wrapAnglePi(placedHeading - 1.5707964f), 0.0f, 1e-3f);
   EXPECT_NEAR(wrapAnglePi(startHeading - 1.5707964f), 0.0f, 1e-3f);
   EXPECT_GT(placedAbove, 9.0f) << "10 ft up, a frame's fall later";
-  EXPECT_LE(placedAbove, 10.0f + 1e-3f);
+  EXPECT_LE(placedAbove, 10.0f + 0.01f) << "the springs may push it up a little in its first frame";
   EXPECT_LT(speedAfter, 10.0f) << "still, but for a frame's fall";
   EXPECT_GT(fallFrames, 10) << "a fall, not a drop onto the ground";
   EXPECT_EQ(airTimeInFall, 0.0f);
