@@ -62,8 +62,7 @@ void rebuildShowroomVehicle(const char* fileName, int colour, const int* parts, 
   gSituation.vehicleCount = 1;
   releaseTruckModels();
   // The wheel and running-gear models the trucks shared go with them.
-  for (CModelManager* cache : {gWheelModels, gRunningGearModels})
-    if (cache) cache->releaseAll();
+  releaseTruckModelCaches();
   CVehicle& vehicle = gSituation.vehicles[0];
   vehicle.setName(fileName);
   // No parts given: the truck's stock parts.

@@ -421,8 +421,7 @@ void CRace::setupTrucks(int keepVehicles) {
   // Every vehicle slot's truck models go, and the wheel and running-gear
   // models they shared: the trucks of this race load their own.
   releaseTruckModels();
-  for (CModelManager* cache : {gWheelModels, gRunningGearModels})
-    if (cache) cache->releaseAll();
+  releaseTruckModelCaches();
   for (int n = 0; n < driverCount; ++n) {
     SDriverInfo& d = drivers[n];
     CVehicle& v = gSituation.vehicles[n];
