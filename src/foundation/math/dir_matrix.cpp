@@ -68,7 +68,7 @@ CMatrix CMatrix::scaled(float k) const {
 
 void CMatrix::invert() {
   const float det = determinant();
-  if (det == 0.0f) FATAL_ERROR("CMatrix::invert - Singular matrix");
+  if (det == 0.0f) FATAL_ERROR_IN("core/dirmat", "CMatrix::invert - Singular matrix");
   *this = adjugate().scaled(1.0f / det);
 }
 

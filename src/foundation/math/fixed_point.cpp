@@ -33,6 +33,9 @@ void setFixedScreen(const SFixedScreen& screen) { gScreen = screen; }
 
 namespace {
 
+// The module's own name in its fatal reports.
+constexpr const char* kFixedPointModule = "matrix";
+
 constexpr int kStackSlots = 10;
 constexpr int kTableSize = 257;
 // pi rounded to single precision, as the tables were made with.
@@ -101,11 +104,11 @@ void saveMatrixSlot() {
 }
 
 void raiseMatrixDepth(const char* overflowMessage) {
-  if (++gMatrixDepth > kStackSlots - 1) FATAL_ERROR("%s", overflowMessage);
+  if (++gMatrixDepth > kStackSlots - 1) FATAL_ERROR_IN(kFixedPointModule, "%s", overflowMessage);
 }
 
 void lowerMatrixDepth(const char* underflowMessage) {
-  if (--gMatrixDepth < 0) FATAL_ERROR("%s", underflowMessage);
+  if (--gMatrixDepth < 0) FATAL_ERROR_IN(kFixedPointModule, "%s", underflowMessage);
 }
 
 // Turns the view by the rotation r about the pivot offset d = E - pivot.
@@ -312,13 +315,13 @@ void push3DWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
   gWindowStack[gWindowCount] = {*gScreen.scaleX, *gScreen.scaleY, *gScreen.centreX, *gScreen.centreY,
                                 g3DZoom,     *gScreen.clipLeft,   *gScreen.clipTop,     *gScreen.clipRight,
                                 *gScreen.clipBottom, gCameraFixedPos, gCameraFixedAngles, gFixedLight};
-  if (++gWindowCount >= kStackSlots) FATAL_ERROR("Too many 3D windows");
+  if (++gWindowCount >= kStackSlots) FATAL_ERROR_IN(kFixedPointModule, "Too many 3D windows");
   openViewport(x, y, x + width - 1, y + height - 1);
   g3DZoom = kFixedOne;
 }
 
 void pop3DWindow() {
-  if (--gWindowCount < 0) FATAL_ERROR("3D Window unbalance");
+  if (--gWindowCount < 0) FATAL_ERROR_IN(kFixedPointModule, "3D Window unbalance");
   const SWindowSlot& s = gWindowStack[gWindowCount];
   openViewport(s.clipLeft, s.clipTop, s.clipRight, s.clipBottom);
   *gScreen.scaleX = s.scaleX;
@@ -403,7 +406,7 @@ int32_t fixedLength(const SFixedVector& v) {
 }
 
 int32_t integerSqrt(int32_t n) {
-  if (n < 1) FATAL_ERROR("sqrt out of domain!");
+  if (n < 1) FATAL_ERROR_IN(kFixedPointModule, "sqrt out of domain!");
   int32_t g = n / 200 + 2;
   for (int step = 0; step < 6; ++step) g = (g + n / g) / 2;
   return g;

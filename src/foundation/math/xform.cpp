@@ -76,7 +76,7 @@ bool isXformMirrored(const CXform& x) { return xformDeterminant(x) < 0.0; }
 
 CXform inverse(const CXform& x) {
   const float det = float(xformDeterminant(x));
-  if (det == 0.0f) FATAL_ERROR("inverse() - Singular matrix");
+  if (det == 0.0f) FATAL_ERROR_IN("core/xform", "inverse() - Singular matrix");
   const CMatrix r = xformRotation(x).adjugate().scaled(1.0f / det);
   return xformFromMatrix(-r.multiply(getXformTranslation(x)), r);
 }

@@ -27,3 +27,12 @@ void setFatalCleanupHooks(FatalCleanupHook kill2dHook, FatalCleanupHook releaseT
     gErrorLine = __LINE__;      \
     fatalError(__VA_ARGS__);    \
   } while (0)
+
+// The same for a check whose report names its module by the module's own
+// source name ("core/dirmat") rather than by this file.
+#define FATAL_ERROR_IN(module, ...) \
+  do {                              \
+    gErrorFile = module;            \
+    gErrorLine = __LINE__;          \
+    fatalError(__VA_ARGS__);        \
+  } while (0)

@@ -126,11 +126,12 @@ TEST(DirMatrix, InvertHandlesAGeneralMatrix) {
   EXPECT_FLOAT_EQ(m.determinant(), 2 * 15 - 1 * 4);
 }
 
+// The report names the matrix module's own source, "core/dirmat".
 TEST(DirMatrixDeathTest, InvertOfASingularMatrixIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   CMatrix m;
   m.m[2][0] = m.m[2][1] = m.m[2][2] = 0;
-  EXPECT_EXIT(m.invert(), testing::ExitedWithCode(1), "CMatrix::invert - Singular matrix");
+  EXPECT_EXIT(m.invert(), testing::ExitedWithCode(1), "CMatrix::invert - Singular matrix\n\nFile: dirmat\n");
 }
 
 TEST(DirMatrix, SkewMatrixMultipliesAsTheCrossProduct) {

@@ -252,17 +252,18 @@ TEST_F(FixedPoint, RotatingPushComposesTheTurnWithTheView) {
   fixedPopMatrix();
 }
 
+// Every fatal report of the module names it as "matrix".
 TEST_F(FixedPointDeathTest, NinePushesFitAndTheTenthIsFatal) {
   for (int i = 0; i < 9; ++i) fixedPushMatrix();
   EXPECT_EQ(fixedMatrixDepth(), 9);
-  EXPECT_EXIT(fixedPushMatrix(), testing::ExitedWithCode(1), "Matrix unbalance\n");
+  EXPECT_EXIT(fixedPushMatrix(), testing::ExitedWithCode(1), "Matrix unbalance\n\nFile: matrix\n");
   EXPECT_EXIT(fixedPushRotation(1, 2, 3, 0, 0, 0), testing::ExitedWithCode(1),
-              "Matrix unbalance\n");
-  EXPECT_EXIT(fixedPushLookAt(1, 2, 3), testing::ExitedWithCode(1), "Matrix unbalance\n");
-  EXPECT_EXIT(fixedPushTranslation(1, 2, 3), testing::ExitedWithCode(1), "Matrix unbalance3");
+              "Matrix unbalance\n\nFile: matrix\n");
+  EXPECT_EXIT(fixedPushLookAt(1, 2, 3), testing::ExitedWithCode(1), "Matrix unbalance\n\nFile: matrix\n");
+  EXPECT_EXIT(fixedPushTranslation(1, 2, 3), testing::ExitedWithCode(1), "Matrix unbalance3\n\nFile: matrix\n");
   for (int i = 0; i < 9; ++i) fixedPopMatrix();
-  EXPECT_EXIT(fixedPopMatrix(), testing::ExitedWithCode(1), "Matrix unbalance2");
-  EXPECT_EXIT(fixedPopTranslation(), testing::ExitedWithCode(1), "Matrix unbalance4");
+  EXPECT_EXIT(fixedPopMatrix(), testing::ExitedWithCode(1), "Matrix unbalance2\n\nFile: matrix\n");
+  EXPECT_EXIT(fixedPopTranslation(), testing::ExitedWithCode(1), "Matrix unbalance4\n\nFile: matrix\n");
 }
 
 TEST_F(FixedPoint, WindowStackSavesAndRestoresTheProjection) {
@@ -304,9 +305,9 @@ TEST_F(FixedPoint, WindowStackSavesAndRestoresTheProjection) {
 
 TEST_F(FixedPointDeathTest, NineWindowsFitAndTheTenthIsFatal) {
   for (int i = 0; i < 9; ++i) push3DWindow(0, 0, 10, 10);
-  EXPECT_EXIT(push3DWindow(0, 0, 10, 10), testing::ExitedWithCode(1), "Too many 3D windows");
+  EXPECT_EXIT(push3DWindow(0, 0, 10, 10), testing::ExitedWithCode(1), "Too many 3D windows\n\nFile: matrix\n");
   for (int i = 0; i < 9; ++i) pop3DWindow();
-  EXPECT_EXIT(pop3DWindow(), testing::ExitedWithCode(1), "3D Window unbalance");
+  EXPECT_EXIT(pop3DWindow(), testing::ExitedWithCode(1), "3D Window unbalance\n\nFile: matrix\n");
 }
 
 TEST_F(FixedPoint, VerticesGetClipCodesOrScreenPositions) {
@@ -460,9 +461,9 @@ TEST_F(FixedPoint, NormalisedVectorsHaveTheirUnitLength) {
 }
 
 TEST_F(FixedPointDeathTest, RootOfZeroOrLessIsFatal) {
-  EXPECT_EXIT(integerSqrt(0), testing::ExitedWithCode(1), "sqrt out of domain!");
-  EXPECT_EXIT(integerSqrt(-4), testing::ExitedWithCode(1), "sqrt out of domain!");
-  EXPECT_EXIT(normalizeFixedVector({0, 0, 0}), testing::ExitedWithCode(1), "sqrt out of domain!");
+  EXPECT_EXIT(integerSqrt(0), testing::ExitedWithCode(1), "sqrt out of domain!\n\nFile: matrix\n");
+  EXPECT_EXIT(integerSqrt(-4), testing::ExitedWithCode(1), "sqrt out of domain!\n\nFile: matrix\n");
+  EXPECT_EXIT(normalizeFixedVector({0, 0, 0}), testing::ExitedWithCode(1), "sqrt out of domain!\n\nFile: matrix\n");
 }
 
 TEST_F(FixedPoint, ViewerPositionAndAnglesAreSharedVariables) {

@@ -83,13 +83,14 @@ TEST(Xform, InverseUndoesAGeneralTransform) {
   }
 }
 
+// The report names the transform module's own source, "core/xform".
 TEST(XformDeathTest, InverseOfASingularRotationIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   CXform x = translationXform({1, 2, 3});
   x.m[1][0] = 2;  // row 1 becomes twice row 0
   x.m[1][1] = 0;
   EXPECT_EQ(xformDeterminant(x), 0.0);
-  EXPECT_EXIT(inverse(x), testing::ExitedWithCode(1), "inverse\\(\\) - Singular matrix");
+  EXPECT_EXIT(inverse(x), testing::ExitedWithCode(1), "inverse\\(\\) - Singular matrix\n\nFile: xform\n");
 }
 
 TEST(Xform, AnglesComeBackThroughBothLayouts) {
