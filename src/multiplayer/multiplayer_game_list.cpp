@@ -57,9 +57,9 @@ void describeGameRow(const SGameListEntry& game, SGameRowLook& look) {
     copyText(look.ping, sizeof look.ping, "??ms");
     look.pingColour = 0x8C1414u;  // (140, 20, 20)
   } else {
-    // A ping beyond all reason is shown at a bound that fits the column.
-    const float ms = ping * 1000.0f;
-    formatText(look.ping, sizeof look.ping, "%dms", ms < 99999.0f ? int(ms) : 99999);
+    // Whole milliseconds, cut (not rounded); printed from a double so that no
+    // round trip is too long for the conversion.
+    formatText(look.ping, sizeof look.ping, "%.0fms", std::trunc(double(ping * 1000.0f)));
     if (ping < 0.2f)
       look.pingColour = 0x1EE61Eu;  // (30, 230, 30)
     else if (ping < 0.3f)

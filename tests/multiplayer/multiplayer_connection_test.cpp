@@ -523,6 +523,8 @@ TEST_F(MultiplayerGameList, AGameRowShowsLapsPingFlagsAndPlayers) {
       {"ping 0.4", -1, 5, 2, 0, 0, 2, 8, 0.4f, 4, "5", "400ms", 0xB41E1E, {}, "2/8", 0xFFFFFF},
       {"unmeasured", -1, 5, 2, 0, 0, 2, 8, -1.0f, 4, "5", "??ms", 0x8C1414, {}, "2/8", 0xFFFFFF},
       {"not a number", -1, 5, 2, 0, 0, 2, 8, nan, 4, "5", "??ms", 0x8C1414, {}, "2/8", 0xFFFFFF},
+      {"a very late answer is shown whole", -1, 5, 2, 0, 0, 2, 8, 150.0f, 4, "5", "150000ms", 0xB41E1E, {}, "2/8",
+       0xFFFFFF},
       {"full", -1, 5, 2, 0, 0, 8, 8, 0.05f, 4, "5", "50ms", 0x1EE61E, {}, "8/8", 0xB41E1E},
       {"king of the hill, team, password", -1, 10, 4, 1, 1, 1, 4, 0.05f, 4, "10", "50ms", 0x1EE61E, {0, 2, 1},
        "1/4", 0xFFFFFF},

@@ -30,6 +30,10 @@ class NetRaceServices : public ::testing::Test {
     savedTrack = gRace.currentTrackIndex;
     savedWeather = gWeather.type;
     savedTime = gWeather.timeOfDay;
+    // No local player unless a test seats one: a profile left by another
+    // suite would rename this machine's players in the game's table.
+    savedLocalPlayers = gRace.localPlayerCount;
+    gRace.localPlayerCount = 0;
     gRace.trackCount = 2;
     std::strcpy(gRace.tracks[0].fileName, "valley.sit");
     std::strcpy(gRace.tracks[0].displayName, "Valley");
@@ -46,12 +50,13 @@ class NetRaceServices : public ::testing::Test {
     gRace.currentTrackIndex = savedTrack;
     gWeather.type = savedWeather;
     gWeather.timeOfDay = savedTime;
+    gRace.localPlayerCount = savedLocalPlayers;
     gRace.trackCount = 0;
     gRace.truckCount = 0;
     setNetGameServices(SNetGameServices());
     setNetGameHooks(SNetGameHooks());
   }
-  int savedLaps = 0, savedTrack = -1, savedWeather = 0, savedTime = 0;
+  int savedLaps = 0, savedTrack = -1, savedWeather = 0, savedTime = 0, savedLocalPlayers = 0;
 };
 
 TEST_F(NetRaceServices, TracksTrucksAndSettingsAreTheRaceObjects) {
