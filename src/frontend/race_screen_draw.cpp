@@ -116,8 +116,9 @@ void drawStatRow(CSinglePlayerUI& ui, int& y, const SStatColumns& c, const char*
   y = advanceRow(ui, y);
 }
 
-// The statistics rows for the local players' drivers.
-int drawStatisticRows(CSinglePlayerUI& ui, int y, bool hotLap, const SStatColumns& c) {
+// The statistics rows for the local players' drivers; the shortest lap
+// distance (the first player's only) ends them where `shortestLap` is set.
+int drawStatisticRows(CSinglePlayerUI& ui, int y, bool hotLap, bool shortestLap, const SStatColumns& c) {
   char text[2][64] = {};
   float measure[2] = {};
   const auto each = [&](auto fill) {
@@ -161,7 +162,7 @@ int drawStatisticRows(CSinglePlayerUI& ui, int y, bool hotLap, const SStatColumn
     COverlay::printTime(measure[p], text[p], 0);
   });
   drawStatRow(ui, y, c, "Longest Hang Time", text, measure, false);
-  if (hotLap) {
+  if (shortestLap) {
     const float distance = c.driver[0] ? c.driver[0]->shortestLapDistance : 0.0f;
     if (distance > 0.0f)
       formatText(text[0], sizeof text[0], "%.2f %s", double(CBaseUI::convertDistance(distance)),
@@ -285,6 +286,25 @@ void drawRankingLine(CSinglePlayerUI& ui, int y, const char* label, const int (&
 // their faces, and the local player's ranking, the money of this event, the
 // series standing (or, after the last event, the series' prize) and the
 // fastest lap.
+// The first driver's standing by series points among the first eight of the
+// list, from 0 for the best: one place ahead of each other driver with no
+// more points. Counted among the drivers that raced (a series event runs
+// fewer than eight), so that the best of them is first.
+int seriesRankingPlace() {
+  const int n = gRace.driverCount < 8 ? gRace.driverCount : 8;
+  if (n < 1) return -1;
+  const int mine = gRace.drivers[0].points;
+  int below = 0;
+  for (int i = 1; i < n; ++i)
+    if (gRace.drivers[i].points <= mine) ++below;
+  return n - 1 - below;
+}
+
+const char* seriesRankingText(const char* const* ordinal) {
+  const int rank = seriesRankingPlace();
+  return rank >= 0 && rank < 6 ? ordinal[rank] : translateMessage("N/A");
+}
+
 void drawCareerPodium(CSinglePlayerUI& ui) {
   static const char* const kOrdinals[6] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
   const char* ordinal[6];
@@ -329,14 +349,7 @@ void drawCareerPodium(CSinglePlayerUI& ui) {
   if (series) {
     y += h;
     if (anotherSeriesEventFollows()) {
-      // The first driver's standing by series points among the eight.
-      const int mine = gRace.driverCount > 0 ? gRace.drivers[0].points : 0;
-      int below = 0;
-      for (int i = 1; i < gRace.driverCount && i < 8; ++i)
-        if (gRace.drivers[i].points <= mine) ++below;
-      const int rank = 7 - below;
-      drawRankingLine(ui, y, translateMessage("Series Ranking"), kGold,
-                      rank >= 1 && rank <= 6 ? ordinal[rank - 1] : translateMessage("N/A"));
+      drawRankingLine(ui, y, translateMessage("Series Ranking"), kGold, seriesRankingText(ordinal));
     } else {
       gRace.formatMoney(gRace.driverCount > 0 ? gRace.getSeriesPrize(0) : 0, money, sizeof money);
       drawRankingLine(ui, y, translateMessage("Series Winnings"), kGold, money);
@@ -776,7 +789,8 @@ void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
     y = drawPlaceAndRecordRows(ui, y, true, c);
   }
   if (gGameMode == kModeCareer) y = drawCashWonRow(ui, y, c, true);
-  drawStatisticRows(ui, y, hotLap, c);
+  // The player's own statistics always end with the shortest lap distance.
+  drawStatisticRows(ui, y, hotLap, true, c);
 }
 
 void drawRaceResultsScreen(CSinglePlayerUI& ui) {
@@ -805,7 +819,8 @@ void drawRaceResultsScreen(CSinglePlayerUI& ui) {
     return;
   }
   if (career) y = drawCashWonRow(ui, y, c, false);
-  drawStatisticRows(ui, y, hotLap, c);
+  // The results show the shortest lap distance of a hot lap only.
+  drawStatisticRows(ui, y, hotLap, hotLap, c);
 }
 
 // ---------------------------------------------------------------- 38 to 47

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -276,6 +277,38 @@ TEST_F(RaceScreenDraw, TheResultsShowPlaceRecordAndTimes) {
   EXPECT_NE(drawn("Shortest Lap Distance"), nullptr);
 }
 
+// The player's own statistics (36) end with the shortest lap distance in
+// every mode, not only after a hot lap: the distance, or "DNF" without one.
+TEST_F(RaceScreenDraw, PlayerStatisticsEndWithTheShortestLapDistance) {
+  gCurrentState = 36;
+  for (const int mode : {kModeQuickRace, kModeCareer, kModeTimeAttack}) {
+    SCOPED_TRACE(mode);
+    gGameMode = mode;
+    SDriverInfo& me = raceResult(4);
+    me.place = 1;
+    me.lapsDone = 3;
+    me.raceTime = 200.0f;
+    me.shortestLapDistance = 0.0f;
+    drawWith(drawPlayerStatisticsScreen);
+    const RecordingQueue::Drawn* label = drawn("Shortest Lap Distance");
+    ASSERT_NE(label, nullptr);
+    const auto valueOnRow = [&]() -> std::string {
+      for (const RecordingQueue::Drawn& d : queue->drawn)
+        if (d.y == label->y && &d != label && (d.colour & 0xFFFFFF) != 0) return d.text;
+      return "";
+    };
+    EXPECT_EQ(valueOnRow(), "DNF") << "no distance: did not finish";
+    me.shortestLapDistance = 1000.0f;
+    drawWith(drawPlayerStatisticsScreen);
+    label = drawn("Shortest Lap Distance");
+    ASSERT_NE(label, nullptr);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.2f %s", double(CBaseUI::convertDistance(1000.0f)),
+                  CBaseUI::getDistanceUnit());
+    EXPECT_EQ(valueOnRow(), expected);
+  }
+}
+
 TEST_F(RaceScreenDraw, TheBestLapTableNumbersFiveRowsAndShowsTheGap) {
   drawBestLapTimes(ui(), 40, 100, 5);
   ui().flushText();
@@ -440,6 +473,49 @@ TEST_F(RaceScreenDraw, TheRankingBlockShowsThisEventsMoneyAndTheSeriesPrize) {
     drawWith(drawRaceResultsScreen);
     EXPECT_EQ(rankingValue("Cash Prize"), c.cash);
     EXPECT_EQ(rankingValue(c.thirdLabel), c.thirdValue);
+  }
+  gGameMode = kModeQuickRace;
+  noSeries();
+}
+
+// While another event of the series follows, "Series Ranking" is the first
+// driver's standing by series points: first when no other driver has more,
+// one place lower for each other driver above; "N/A" below sixth. A series
+// event races fewer than eight drivers, and the best of them is still first.
+TEST_F(RaceScreenDraw, TheSeriesRankingCountsFromFirst) {
+  gGameMode = kModeCareer;
+  gCareerContext = 0;
+  gSeriesBrowseType = 1;
+  struct Case {
+    const char* why;
+    std::vector<int> points;  // the first is the player's
+    const char* ranking;
+  };
+  const Case cases[] = {
+      {"four drivers, the player ahead", {12, 10, 1, 1}, "1st"},
+      {"four drivers, one ahead", {7, 10, 1, 1}, "2nd"},
+      {"four drivers, level with the leader", {10, 10, 1, 1}, "1st"},
+      {"four drivers, the player last", {0, 10, 1, 1}, "4th"},
+      {"eight drivers, the player ahead", {30, 1, 2, 3, 4, 5, 6, 7}, "1st"},
+      {"eight drivers, five ahead", {3, 1, 2, 4, 5, 6, 7, 8}, "6th"},
+      {"eight drivers, six ahead", {2, 1, 3, 4, 5, 6, 7, 8}, "N/A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    currentSeries(2, 0, 20500, 60000);
+    const int n = int(c.points.size());
+    raceResult(n);
+    for (int i = 0; i < n; ++i) {
+      SDriverInfo& d = gRace.drivers[i];
+      d.place = i + 1;
+      d.raceTime = 100.0f + float(i);
+      d.lapsDone = gRace.getLapCount();
+      d.rosterIndex = i == 0 ? -1 : i;
+      d.points = c.points[size_t(i)];
+    }
+    gCurrentState = 37;
+    drawWith(drawRaceResultsScreen);
+    EXPECT_EQ(rankingValue("Series Ranking"), c.ranking);
   }
   gGameMode = kModeQuickRace;
   noSeries();
