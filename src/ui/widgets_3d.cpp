@@ -207,7 +207,10 @@ int CTextField3D::onKey(const SKeyEvent& event) {
       cursor = here.end;
     } else {
       const int target = line + (event.code == kScanUp ? -1 : 1);
-      if (target >= 0 && target < n) {
+      // Up on the first line and Down on the last are taken but move nothing,
+      // not even the selection.
+      if (target < 0 || target >= n) return 1;
+      {
         const int pixels = prefixWidth(buffer + here.start, cursor - here.start);
         const SWrappedLine& to = lines[target];
         int place = to.start;

@@ -390,6 +390,38 @@ TEST_F(Widgets, TextField3DShowsHiddenTextAsAsterisksAndScrollsLines) {
   screen.remove(&field);
 }
 
+TEST_F(Widgets, TextField3DUpOnTheFirstLineAndDownOnTheLastKeepTheSelection) {
+  CTextField3D lines;
+  lines.setBounds(10, 100, 16 + 29, 60);  // "aaaa " (29 pixels) fills a line
+  lines.setLineCount(3);
+  screen.add(&lines);
+  lines.requestFocus();
+  lines.setText("aaaa bbbb cccc");
+  runFrame();
+  ASSERT_EQ(lines.editing, 1);
+  struct Case {
+    int cursor, anchor, key;
+    const char* what;
+  } cases[] = {
+      {2, 12, kScanUp, "Up on the first line"},
+      {12, 1, kScanDown, "Down on the last line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lines.cursor = c.cursor;
+    lines.anchor = c.anchor;
+    EXPECT_EQ(lines.onKey(SKeyEvent{kKeyDown, c.key, 0, 0}), 1) << "the key is still handled";
+    EXPECT_EQ(lines.cursor, c.cursor);
+    EXPECT_EQ(lines.anchor, c.anchor) << "the selection stays";
+  }
+  lines.cursor = 12;
+  lines.anchor = 12;
+  EXPECT_EQ(lines.onKey(SKeyEvent{kKeyDown, kScanUp, 0, 0}), 1);
+  EXPECT_EQ(lines.cursor, 7) << "the same column one line up";
+  EXPECT_EQ(lines.anchor, 7) << "a move collapses the selection without Shift";
+  screen.remove(&lines);
+}
+
 TEST(VirtualKeyboard, SelectionWalksKeysAndWraps) {
   CVirtualKeyboard keyboard;
   struct Case {
