@@ -728,7 +728,7 @@ bool writeTruckFile(const CVehicle& v, COutStream* out) {
   put("colorList[]\n");
   for (int k = 0; k < colors; ++k) {
     const SVehicleColor& c = v.colorList[k];
-    put("%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%s\n", double(c.hsv[0]), double(c.hsv[1]), double(c.hsv[2]), double(c.rgb[0]),
+    put("%g,%g,%g,%g,%g,%g,%s\n", double(c.hsv[0]), double(c.hsv[1]), double(c.hsv[2]), double(c.rgb[0]),
         double(c.rgb[1]), double(c.rgb[2]), orNone(c.name, "NULL"));
   }
 #undef put

@@ -495,6 +495,20 @@ TEST_F(TruckFile, EverySixValuesOfEachColourReadBack) {
   }
 }
 
+// A colour line holds its six values in the short general form (six
+// significant digits), then the name, "NULL" for none.
+TEST_F(TruckFile, ColourLinesAreWrittenInTheShortGeneralForm) {
+  auto v = freshTruck();
+  fillTruck(*v);
+  v->numColors = 2;
+  v->colorList[0] = SVehicleColor{{123.4567f, 45.5f, 60.0f}, {0.123456789f, 1.0f, 0.0f}, "Teal"};
+  v->colorList[1] = SVehicleColor{{200.0f, 1.0f / 3.0f, 99.99999f}, {0.5f, 0.25f, 1e-5f}, ""};
+  const std::string text = writeToText(*v);
+  const size_t at = text.find("colorList[]\n");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.substr(at), "colorList[]\n123.457,45.5,60,0.123457,1,0,Teal\n200,0.333333,100,0.5,0.25,1e-05,NULL\n");
+}
+
 TEST_F(TruckFile, VersionThreeComputesTheTorqueCountAndRefusesTooMany) {
   // A version-3 file: entries 28 on, no catalogue entries, the torque count from the redline.
   auto build = [](float redline) {
