@@ -262,10 +262,13 @@ TEST_F(ChatServerTest, MessagesReachTheRoomOnlyFromItsUsersAndToItOrMe) {
   EXPECT_EQ(postedTexts(kChatMsgRoom), "Other> hello all\nOther> ^caret\n'Other' is now known as 'Renamed'\n");
   EXPECT_EQ(postedTexts(kChatMsgPrivate), "Other> just you\n");
   EXPECT_STREQ(gNetGame.chatClients[gNetGame.findChatClient("BBAAAAABBNNP")].name, "Renamed");
-  // An ignored user's lines are not shown.
+  // An ignored user's lines are not shown, those that start with two carets
+  // included (they would else get round the list).
   gNetGame.setNickIgnored("bbaaaaabbnnp", true);
   posted().clear();
-  serverSays(":BBAAAAABBNNP!u@h PRIVMSG #Lobby :hidden\r\n");
+  serverSays(":BBAAAAABBNNP!u@h PRIVMSG #Lobby :hidden\r\n"
+             ":BBAAAAABBNNP!u@h PRIVMSG #Lobby :^^hidden too\r\n"
+             ":BBAAAAABBNNP!u@h PRIVMSG AKAAAAABBNNP :^^not even privately\r\n");
   EXPECT_TRUE(posted().empty());
 }
 
