@@ -707,7 +707,7 @@ void CSituation::loadTextures() {
 bool writeSituation(CSituation* situation, COutStream* out) {
   CSituation& s = *situation;
   bool ok =
-      streamPrintf(out, "Version\n%d\n%s\nauthorName\n%s\ndetailed description\n%s\n", kSituationVersion,
+      streamPrintf(out, "version\n%d\n%s\nauthorName\n%s\ndetailed description\n%s\n", kSituationVersion,
                    gSituationLevelLine, s.authorName, s.description) >= 0 &&
       streamPrintf(out, "!Race Track Name\n%s\nTrack Logo .BMP file\n%s\nTrack Race Type\n%d\n", s.raceTrackName,
                    s.trackLogo, raceType) >= 0 &&

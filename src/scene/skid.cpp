@@ -103,7 +103,8 @@ void CSkid::add(CVehicle* vehicle, int wheel, const CVector& contact) {
   if (record.skidding) {
     const float lowest = vehicle->wPos.y + record.offset.y - record.radius;
     const float ground = groundHeightAt(vehicle->wPos.z + record.offset.z, vehicle->wPos.x + record.offset.x);
-    if (lowest > ground - 0.5f && lowest < ground + 0.5f) v = std::max(1, int(record.skid));
+    // On the ground: down to half a foot below it, and less than half a foot above.
+    if (lowest >= ground - 0.5f && lowest < ground + 0.5f) v = std::max(1, int(record.skid));
   }
   CSkidList* list = listOf(*vehicle, wheel);
   if (!list) return;

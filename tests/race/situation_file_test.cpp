@@ -432,6 +432,8 @@ TEST_F(SituationFiles, ASavedLevelReadsBackWithTheSameObjects) {
   const float length = gTrackLength;
   writeSituationFile(&gSituation, "copy.sit");
   EXPECT_STREQ(gSituation.fileName, "copy.sit");
+  // The file starts with the format's own label lines.
+  EXPECT_EQ(sInstall->read("world/copy.sit").rfind("version\n7\nsample.lvl\nauthorName\n", 0), 0u);
 
   CleanSituation::clear();
   gSituation.load("copy.sit", 1);

@@ -174,7 +174,8 @@ TEST_F(SkidMarks, AWheelMarksOnlyWhileItSkidsOnTheGround) {
                         {"0.4 above the ground", 1, kEffectsGround + 2.4f, 1},
                         {"0.5 above the ground", 1, kEffectsGround + 2.5f, 0},
                         {"0.4 in the ground", 1, kEffectsGround + 1.6f, 1},
-                        {"0.5 in the ground", 1, kEffectsGround + 1.5f, 0},
+                        {"0.5 in the ground", 1, kEffectsGround + 1.5f, 1},
+                        {"0.6 in the ground", 1, kEffectsGround + 1.4f, 0},
                         {"rolling", 0, kEffectsGround + 2.0f, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
