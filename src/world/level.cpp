@@ -123,10 +123,16 @@ bool tryReadLevel(CInStream* file, const char* fileName, SLevelRecord& level, ch
       in.fail("bad water line");
   }
   if (in.section('@')) {
-    level.hasWaterColour = 1;
-    if (!text.value(4, "%d,%d,%d,%d", &level.waterColour[0], &level.waterColour[1], &level.waterColour[2],
-                    &level.waterColour[3]))
-      in.fail("bad water colour line");
+    // Red, green, blue and opacity in that order; those the line does not
+    // give keep the water's own values.
+    char line[kLabelledLineSize] = "";
+    if (!text.skip(1) || !text.line(line, sizeof line)) {
+      in.fail("the file ends early");
+    } else {
+      const int scanned = std::sscanf(line, "%d,%d,%d,%d", &level.waterColour[0], &level.waterColour[1],
+                                      &level.waterColour[2], &level.waterColour[3]);
+      level.hasWaterColour = scanned > 0 ? scanned : 0;
+    }
   }
   copyText(level.detailTexture, sizeof level.detailTexture, "DETAIL.RAW");
   if (in.section('#')) in.textureName(level.detailTexture, sizeof level.detailTexture);
@@ -190,12 +196,8 @@ void applyLevelEnvironment(const SLevelRecord& level) {
     setWaterTideHeight(level.tideHeight);
     setWaterTidePeriod(level.tidePeriod);
   }
-  if (level.hasWaterColour) {
-    setWaterRed(level.waterColour[0]);
-    setWaterGreen(level.waterColour[1]);
-    setWaterBlue(level.waterColour[2]);
-    setWaterOpacity(level.waterColour[3]);
-  }
+  void (*const colourSetters[4])(int32_t) = {setWaterRed, setWaterGreen, setWaterBlue, setWaterOpacity};
+  for (int i = 0; i < level.hasWaterColour && i < 4; ++i) colourSetters[i](level.waterColour[i]);
   if (level.hasLightVector) gWeather.setLightDirection(level.lightVector);
   else gWeather.setDefaultLightDirection();
 }

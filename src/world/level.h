@@ -33,7 +33,7 @@ struct SLevelRecord {
   int32_t waterHeight = 0;  // half feet
   float tideHeight = 0.0f;
   int32_t tidePeriod = 0;
-  int32_t hasWaterColour = 0;
+  int32_t hasWaterColour = 0;  // how many of the colour values below the file gave (0..4)
   int32_t waterColour[4] = {};  // red, green, blue, opacity
   int32_t hasLightVector = 0;
   CVector lightVector;

@@ -92,6 +92,32 @@ TEST_F(LevelFiles, LoadingSetsTheKindTerrainWaterAndWeather) {
   EXPECT_FLOAT_EQ(gGround->groundHeight(CVector(0, 0, 0)), 32.0f);
 }
 
+TEST_F(LevelFiles, AWaterColourLineSetsTheValuesItGivesAndTheRestKeepTheWaters) {
+  // The colour line follows the water's reset of the same load: a value the
+  // line does not give keeps the water's value after that reset.
+  resetWater();
+  const int reset[4] = {getWaterRed(), getWaterGreen(), getWaterBlue(), getWaterOpacity()};
+  struct Case {
+    const char* line;
+    int expected[4];
+  } cases[] = {
+      {"10,20,30,40", {10, 20, 30, 40}},
+      {"10,20", {10, 20, reset[2], reset[3]}},
+      {"none", {reset[0], reset[1], reset[2], reset[3]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    setWaterRed(reset[0] + 1), setWaterGreen(reset[1] + 1), setWaterBlue(reset[2] + 1), setWaterOpacity(reset[3] + 1);
+    level("test.lvl", std::string(kHead) + "3\n" + kNames + "@waterR,waterG,waterB,waterOpacity\n" + c.line + "\n");
+    loadLevel("test.lvl");
+    EXPECT_EQ(getWaterRed(), c.expected[0]);
+    EXPECT_EQ(getWaterGreen(), c.expected[1]);
+    EXPECT_EQ(getWaterBlue(), c.expected[2]);
+    EXPECT_EQ(getWaterOpacity(), c.expected[3]);
+  }
+  resetWater();
+}
+
 TEST_F(LevelFiles, ALevelOfKindZeroPlaysWaveMusicOnly) {
   for (auto [music, expected] : {std::pair{"song.wav", "song.wav"}, {"song.WAV", "song.WAV"}, {"song.mp3", "rockx.wav"}}) {
     SCOPED_TRACE(music);
