@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "foundation/io/byte_order.h"
@@ -367,9 +368,12 @@ bool C3DModel::readBin(const char* name, SModelError& error) {
   CSimpleModel* part = nullptr;
   auto newPart = [&](const char* texture) {
     if (partCount >= kMaxModelParts - 1) return error.fail("C3DModel::loadBin - Too many parts");
-    char partName[kModelPartNameSize];
-    formatText(partName, sizeof partName, "qvtlp%d", partCount + 1);
-    part = parts[addPart(partName)];
+    part = new (std::nothrow) CSimpleModel;
+    if (!part) FATAL_ERROR("C3DModel::loadBin - Out of mem");
+    parts[partCount] = part;
+    formatText(partNames[partCount], kModelPartNameSize, "qvtlp%d", partCount + 1);
+    visible[partCount] = 1;
+    ++partCount;
     part->beginQVTLImport(texture);
     return true;
   };

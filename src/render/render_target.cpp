@@ -227,16 +227,17 @@ int computeUVBasisVectors(const SVertex* vertices, int vertexCount, const uint16
 
 // ---------------------------------------------------------------- stencil
 
+// The stencil switches reach a bound driver whether its frame is active or not.
 int setStencilEnable(int on) {
-  return driverHas(gDriverTable.APIDLLsetStencilEnable) ? gDriverTable.APIDLLsetStencilEnable(on) : 0;
+  return gDriverTable.APIDLLsetStencilEnable ? gDriverTable.APIDLLsetStencilEnable(on) : 0;
 }
 
 int setStencilPass(int type) {
-  return driverHas(gDriverTable.APIDLLsetStencilPass) ? gDriverTable.APIDLLsetStencilPass(type) : 0;
+  return gDriverTable.APIDLLsetStencilPass ? gDriverTable.APIDLLsetStencilPass(type) : 0;
 }
 
 int setStencilFunc(int function) {
-  return driverHas(gDriverTable.APIDLLsetStencilFunc) ? gDriverTable.APIDLLsetStencilFunc(function) : 0;
+  return gDriverTable.APIDLLsetStencilFunc ? gDriverTable.APIDLLsetStencilFunc(function) : 0;
 }
 
 // ---------------------------------------------------------------- projected shadow texture

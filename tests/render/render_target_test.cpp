@@ -74,22 +74,29 @@ TEST_F(RenderTarget, RenderTexturesAskTheDriverAndFailWithoutIt) {
   EXPECT_EQ(gCalls.cubeBegin + gCalls.cubeEnd + gCalls.cubeSelect, 3);
 }
 
-TEST_F(RenderTarget, StencilSwitchesReachOnlyAnActiveDriver) {
+TEST_F(RenderTarget, StencilSwitchesReachTheDriverWhetherItsFrameIsActiveOrNot) {
   gCalls = {};
   installTargetEntries();
-  gDriverActive = 1;
-  EXPECT_EQ(setStencilEnable(1), 1);
-  EXPECT_EQ(setStencilPass(2), 1);
-  EXPECT_EQ(setStencilFunc(3), 1);
-  EXPECT_EQ(gCalls.stencil[0], 1);
-  EXPECT_EQ(gCalls.stencil[1], 2);
-  EXPECT_EQ(gCalls.stencil[2], 3);
-  // A driver without stencil bits says so.
+  for (const int32_t active : {1, 0}) {
+    SCOPED_TRACE(active ? "active driver" : "bound driver, frame not active");
+    gDriverActive = active;
+    gCalls.stencil[0] = gCalls.stencil[1] = gCalls.stencil[2] = -1;
+    EXPECT_EQ(setStencilEnable(1), 1);
+    EXPECT_EQ(setStencilPass(2), 1);
+    EXPECT_EQ(setStencilFunc(3), 1);
+    EXPECT_EQ(gCalls.stencil[0], 1);
+    EXPECT_EQ(gCalls.stencil[1], 2);
+    EXPECT_EQ(gCalls.stencil[2], 3);
+  }
+  // A driver without stencil bits says so; without the entries nothing is called.
   gDriverTable.APIDLLsetStencilEnable = [](int32_t) -> int32_t { return 0; };
   EXPECT_EQ(setStencilEnable(1), 0);
-  gDriverActive = 0;
-  EXPECT_EQ(setStencilEnable(0), 0);
-  EXPECT_EQ(gCalls.stencil[0], 1);
+  gDriverTable.APIDLLsetStencilPass = nullptr;
+  gDriverTable.APIDLLsetStencilFunc = nullptr;
+  EXPECT_EQ(setStencilPass(0), 0);
+  EXPECT_EQ(setStencilFunc(0), 0);
+  EXPECT_EQ(gCalls.stencil[1], 2);
+  EXPECT_EQ(gCalls.stencil[2], 3);
 }
 
 TEST_F(RenderTarget, OptimisedMeshesFallBackToThePolygonList) {

@@ -1,0 +1,65 @@
+// Tagged binary model files when the memory for a part cannot be had. The
+// test program's non-throwing operator new can be told to refuse the next
+// request of one size; every other request is served as usual.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <new>
+
+#include "render/binary_model.h"
+#include "render/model_3d.h"
+#include "render/model_test_support.h"
+
+namespace {
+
+std::atomic<std::size_t> gRefusedSize{0};
+
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  std::size_t refused = size;
+  if (size != 0 && gRefusedSize.compare_exchange_strong(refused, 0)) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+using BinaryModelMemoryDeathTest = ::testing::Test;
+
+TEST_F(BinaryModelMemoryDeathTest, APartThatCannotBeAllocatedStopsTheLoadWithItsOwnText) {
+  ModelFolder folder;
+  SBinModel file;
+  file.indexBase = 0;
+  file.positions = {0, 0, 0, 256, 0, 0, 0, 256, 0, 256, 256, 0};
+  SBinGroup group;
+  group.texture = "PAINT.RAW";
+  SBinPolygon quad;
+  quad.corners = {0, 1, 3, 2};
+  quad.u = {0, 1 << 24, 1 << 24, 0};
+  quad.v = {0, 0, 1 << 24, 1 << 24};
+  quad.normal[2] = -65536;
+  group.polygons = {quad, quad};
+  file.groups = {group};
+  folder.write("part.bin", writeBinaryModel(file));
+
+  // The file loads while memory lasts.
+  {
+    C3DModel model;
+    model.load("part.bin");
+    EXPECT_EQ(model.partCount, 1);
+  }
+  EXPECT_EXIT(
+      {
+        gRefusedSize = sizeof(CSimpleModel);
+        C3DModel model;
+        model.load("part.bin");
+      },
+      ::testing::ExitedWithCode(1), "C3DModel::loadBin - Out of mem");
+}
+
+}  // namespace
