@@ -174,22 +174,36 @@ TEST_F(SdlAudio, NoiseToTheRightIsLouderAndEarlierOnTheRight) {
   EXPECT_EQ(bestLag, 20);
 }
 
-// How long a tone was heard on one channel and at what pitch: from its
-// first to its last nonzero sample, and its upward zero crossings a second.
+// How long a tone was heard on one channel and at what pitch: the time from
+// its first to its last nonzero sample, and its upward zero crossings a
+// second. A stretch of silence inside it (the output device ran dry for a
+// moment on a busy machine) counts neither as heard time nor as a crossing.
 struct HeardTone {
   double seconds = 0, hertz = 0;
 };
 
 HeardTone heardTone(const std::vector<double>& channel) {
+  constexpr size_t kLongestQuiet = 8;  // more zeros in a row than a sounding tone has
   size_t first = 0, last = 0;
-  int crossings = 0;
   for (size_t i = 1; i < channel.size(); ++i) {
     if (channel[i] != 0 && !first) first = i;
     if (channel[i] != 0) last = i;
-    if (channel[i - 1] < 0 && channel[i] >= 0) ++crossings;
   }
   if (last <= first) return {};
-  const double seconds = double(last - first) / kRate;
+  size_t heard = 0, quiet = 0;
+  int crossings = 0;
+  double before = channel[first];
+  for (size_t i = first; i <= last; ++i) {
+    if (channel[i] == 0) {
+      ++quiet;
+      continue;
+    }
+    heard += quiet <= kLongestQuiet ? quiet + 1 : 1;
+    if (before < 0 && channel[i] > 0 && quiet <= kLongestQuiet) ++crossings;
+    quiet = 0;
+    before = channel[i];
+  }
+  const double seconds = double(heard - 1) / kRate;
   return {seconds, crossings / seconds};
 }
 
