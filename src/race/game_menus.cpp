@@ -473,7 +473,7 @@ void drawMenuParts() {
     gCursorClock += gFrameTime;
     if ((gCursorClock / kCursorBlink) % 2 == 0) {
       const int x = x0 + (shown[0] ? textWidth : 0);
-      gOverlay.drawRect(x, firstLine, x + 1, firstLine + font->getHeight() - 3, 0xFFFFFFFFu, 0.0f);
+      gOverlay.drawRect(x, firstLine, x + 2, firstLine + font->getHeight() - 2, 0xFFFFFFFFu, 0.0f);
     }
   }
   font->setScale(kFontScale);

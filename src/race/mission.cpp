@@ -412,7 +412,11 @@ void CMissionManager::grantRewards() {
       money = missionSaturatedAdd(gRace.getMyMoney(0), gRace.getTruckSaleValue(truck));
       gRace.setMyMoney(0, money);
     } else {
-      gRace.giveTruck(0, truck, rewardTrucks[i][1]);
+      // The value picks one of the model's paints; one the model does not
+      // have gives the truck in the colour nearest the current truck's.
+      const int value = rewardTrucks[i][1];
+      const bool paint = value >= -1 && value < gRace.trucks[truck].colourCount && value < kMaxTruckColors;
+      gRace.giveTruck(0, truck, paint ? value : -1);
     }
   }
   for (int i = 0; i < unlockCount; ++i) {

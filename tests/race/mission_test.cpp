@@ -290,6 +290,24 @@ TEST_F(Missions, RewardsPayMoneyTrucksAndUnlocks) {
   EXPECT_EQ(gRace.getMyMoney(0), 3500 + 2500 + gRace.getTruckSaleValue(0));
 }
 
+TEST_F(Missions, ARewardTruckValueThatNamesNoPaintStillGivesTheTruck) {
+  add("first", SMsn{});
+  gMissionManager.loadMissions();
+  gRace.truckCount = 1;
+  STruckInfo& model = gRace.trucks[0];
+  model = STruckInfo{};
+  std::strcpy(model.fileName, "hauler.trk");
+  model.price = 15000;
+  model.colourCount = 2;
+  model.colours[1].rgb[0] = 200;
+  gMissionManager.setCurrentMission(gMissionManager.findMission("first.msn"));
+  // A script may give the truck's worth as its value: the model has no paint 15000.
+  ASSERT_TRUE(gEventManager.runCommands("giveTruck(hauler.trk, 15000)", 0)) << gEventManager.getError();
+  gMissionManager.grantRewards();
+  ASSERT_EQ(gRace.getMyTruckCount(0, 1), 1) << "the truck is given";
+  EXPECT_EQ(gRace.getMyTruck(0, 0, 1), 0);
+}
+
 TEST_F(Missions, ResetLevelStateStartsTheLevelAfresh) {
   add("one", SMsn{}, {"A.", "B."});
   gMissionManager.loadMissions();

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "foundation/system/input_state.h"
+#include "race/game_menus.h"
 #include "race/overlay.h"
+#include "race/race_loop.h"
 #include "race/race.h"
 #include "sim/vehicle.h"
 #include "ui/editor_fixture.h"
@@ -268,6 +270,31 @@ TEST_F(OverallResults, AStatisticNoDriverFinishedForShowsDnfWithoutAValue) {
     }
   }
   EXPECT_EQ(dnf, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The chat line of the in-game menus in the recording font: its cursor.
+class ChatCursor : public OverlayPanels {};
+
+TEST_F(ChatCursor, IsTwoPixelsWideAndTheLineHeightLessTwoHigh) {
+  const int32_t keptFrameTime = gFrameTime;
+  gFrameTime = 0;  // the cursor's first third of a second: shown
+  triggerInGameMenu(6);
+  drawInGameMenu();
+  triggerInGameMenu(0);
+  gFrameTime = keptFrameTime;
+  // 640 x 480, lines 18 x 5 / 4 = 22 apart: the box is 3 lines high, its top
+  // (480 - 66) / 3 = 138, the input line two lines lower at 182; the empty
+  // line's cursor starts at (640 - 480) / 2 = 80.
+  const int x = 80, top = 182, height = 18 - 2;
+  EXPECT_TRUE(pixelIs(x, top, 0xFFFFFF));
+  EXPECT_TRUE(pixelIs(x + 1, top, 0xFFFFFF)) << "two pixels wide";
+  EXPECT_FALSE(pixelIs(x + 2, top, 0xFFFFFF));
+  EXPECT_TRUE(pixelIs(x, top + height - 1, 0xFFFFFF)) << "the line height less two high";
+  EXPECT_FALSE(pixelIs(x, top + height, 0xFFFFFF));
 }
 
 }  // namespace
