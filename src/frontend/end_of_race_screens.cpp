@@ -292,7 +292,8 @@ void buildEndOfRaceMenu(CSinglePlayerUI& ui) {
   else if (gGameMode == kModeQuickRace)
     next.setTitle(translateMessage("Race Again"));
 
-  setListLook(ui, 4, 4);
+  // The menu keeps the small font every screen starts with.
+  ui.list.showWith(4, 4);
   ui.list.setYOffset(115);
   CListItem& retry = ui.item(kItemRetryRace);
   if (!career) {

@@ -510,6 +510,8 @@ void drawScreenHeading(CSinglePlayerUI& ui) {
                    {35, "Save Progress"}};
   for (const auto& h : kHeadings)
     if (h.state == gCurrentState) setHeading(ui, h.heading);
+  // The main menu shows the chosen mode's help under its rows.
+  if (gCurrentState == kStateMainMenu) ui.list.setArea(1, ui.list.textX, 256, 640 - ui.leftMargin, 384);
 }
 
 // ---------------------------------------------------------------- 21, 190: race set-up
@@ -683,6 +685,8 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
 
 void drawVehicleSettingsScreen(CSinglePlayerUI& ui) {
   setHeading(ui, "Select Vehicle Settings");
+  // The chosen setting's help under the rows.
+  ui.list.setArea(1, ui.leftMargin, 310, 640 - ui.leftMargin, 400);
   const int p = ui.localPlayer;
   if (gRace.localPlayerCount > 0) {
     ui.item(kItemTireType).setName(tireCutDisplayName(gRace.getMyTireCut(p)));

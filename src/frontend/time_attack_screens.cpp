@@ -132,7 +132,6 @@ void buildTimeAttackMenu(CSinglePlayerUI& ui) {
   gGameMode = kModeTimeAttack;
   ui.resultsShown = 0;
   ui.list.showWith(4, 4);
-  ui.list.font = ui.mainFont;
   ui.list.setArea(1, ui.leftMargin, 280, 640 - ui.leftMargin, 400);
   ui.list.addItemFrom(ui.item(kItemNewHotLap));
   ui.list.addItemFrom(ui.item(kItemRaceHotLap));

@@ -135,6 +135,22 @@ TEST_F(EndOfRace, TheEndOfRaceMenuRowsFollowTheMode) {
   EXPECT_EQ(rowTitle(4), "Save Hot Lap");
 }
 
+// The end-of-race menu names no font of its own, so it keeps the small one
+// that every screen starts with; the screens around it name the main one.
+TEST_F(EndOfRace, TheEndOfRaceMenuKeepsTheSmallFont) {
+  ASSERT_NE(ui().smallFont, ui().mainFont);
+  for (int mode : {kModeQuickRace, kModeTimeAttack, kModeCareer}) {
+    SCOPED_TRACE(mode);
+    gGameMode = mode;
+    gCareerContext = 0;
+    buildFrom(37, 38);
+    EXPECT_EQ(ui().list.font, ui().smallFont);
+  }
+  gGameMode = kModeQuickRace;
+  buildFrom(38, 31);
+  EXPECT_EQ(ui().list.font, ui().mainFont) << "the tyre screen names the main font";
+}
+
 TEST_F(EndOfRace, TheEndOfRaceMenuSelectionFollowsThePreviousScreen) {
   gGameMode = kModeQuickRace;
   EXPECT_EQ(gFreshUI, 1) << "set by the new menu object";

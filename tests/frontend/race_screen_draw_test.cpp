@@ -15,6 +15,7 @@
 #include "frontend/menu_text.h"
 #include "frontend/race_screen_draw.h"
 #include "frontend/race_setup.h"
+#include "frontend/state_table.h"
 #include "ui/font_fixture.h"
 
 namespace {
@@ -193,6 +194,33 @@ TEST_F(RaceScreenDraw, EachScreenHasItsHeading) {
     drawWith(c.draw);
     EXPECT_STREQ(ui().screenHeading, c.heading);
   }
+}
+
+// The main menu shows the help of the chosen mode in the description box
+// from the rows' start x to 640 - margin, y 256 to 384; the vehicle settings
+// show theirs from the margin to 640 - margin, y 310 to 400.
+TEST_F(RaceScreenDraw, TheMainMenuAndTheVehicleSettingsShowTheChosenRowsHelp) {
+  const int m = ui().leftMargin;
+  gGameMode = kModeMainMenu;
+  buildFrom(kStateTitle, kStateMainMenu);
+  ui().list.textX = 40;
+  drawWith(stateEntry(kStateMainMenu).draw);
+  const CScrollingTextBox& box = ui().list.descriptionBox;
+  EXPECT_EQ(ui().list.showDescription, 1);
+  EXPECT_EQ(box.getX(), 40);
+  EXPECT_EQ(box.getY(), 256);
+  EXPECT_EQ(box.getWidth(), 640 - m - 40);
+  EXPECT_EQ(box.getHeight(), 128);
+  EXPECT_EQ(std::string(box.text).rfind("Quick Race allows you to run a race on any race track.", 0), 0u) << box.text;
+
+  gGameMode = kModeQuickRace;
+  buildFrom(25, 32);
+  drawWith(stateEntry(32).draw);
+  EXPECT_EQ(ui().list.showDescription, 1);
+  EXPECT_EQ(box.getX(), m);
+  EXPECT_EQ(box.getY(), 310);
+  EXPECT_EQ(box.getWidth(), 640 - 2 * m);
+  EXPECT_EQ(box.getHeight(), 90);
 }
 
 TEST_F(RaceScreenDraw, TheSetupRowsShowTheirValues) {

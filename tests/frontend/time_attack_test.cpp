@@ -75,6 +75,19 @@ TEST_F(TimeAttack, TheMenuOffersThreeWaysAndPreselectsByWhereItCameFrom) {
   EXPECT_EQ(ui().requestedState, 21);
 }
 
+// The time-attack menu names no font, so it keeps the small one every screen
+// starts with; the hot-lap lists it opens name the main one.
+TEST_F(TimeAttack, TheMenuKeepsTheSmallFontAndTheHotLapListsTheMain) {
+  ASSERT_NE(ui().smallFont, ui().mainFont);
+  for (int from : {int(kStateMainMenu), 180, 181, 21}) {
+    SCOPED_TRACE(from);
+    buildFrom(from, 179);
+    EXPECT_EQ(ui().list.font, ui().smallFont);
+  }
+  buildFrom(179, 180);
+  EXPECT_EQ(ui().list.font, ui().mainFont);
+}
+
 TEST_F(TimeAttack, TheHotLapListLeavesOutUnknownTracksAndShortFiles) {
   sFixture->write("hotlap/a.hot", hotLapText("Dune Loop", "Ann", "61.5"));
   sFixture->write("hotlap/b.hot", hotLapText("dune loop", "Bob", "70"));  // another case: still listed
