@@ -37,13 +37,6 @@ bool isLightTrack(const char* fileName) {
   return true;
 }
 
-// One local player again, as the single-player front end expects: extra
-// players go, and with none the first free profile gets one.
-void keepOneLocalPlayer() {
-  while (gRace.localPlayerCount > 1) gRace.deleteLocalPlayer(1);
-  if (gRace.localPlayerCount < 1) gRace.addLocalPlayer(-1);
-}
-
 CMultiplayerUI* buildUI() {
   CMultiplayerUI* ui = new (std::nothrow) CMultiplayerUI;
   if (!ui) FATAL_ERROR("multiplayerGame - Unable to allocate CMultiplayerUI.");
@@ -114,7 +107,7 @@ void multiplayerGame() {
   destroyUI();
   gPauseWhenInactive = savedPause;
   gNetGame.goOffline();
-  keepOneLocalPlayer();
+  gRace.localPlayerCount = 1;
   if (const STrackInfo* track = gRace.currentTrackInfo())
     if (isLightTrack(track->fileName)) gRace.setCurrentTrack(0);
   flushKeyboard();

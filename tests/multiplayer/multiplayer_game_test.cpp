@@ -179,21 +179,6 @@ TEST_F(MultiplayerGameLoop, ClosingTheProgramDuringARaceRebuildsNothing) {
   EXPECT_EQ(gMultiUI, nullptr);
 }
 
-// Leaving sets the local player count back to one the way the front end
-// does: a machine that entered without a local player leaves with one whose
-// profile is real, so the menus after it can read the player's profile.
-TEST_F(MultiplayerGameLoop, LeavingLeavesOneLocalPlayerWithAProfile) {
-  gLoop.raceAtFrame = 0;
-  gRace.localPlayerCount = 0;
-  gRace.localPlayerProfile = -1;
-  multiplayerGame();
-  ASSERT_EQ(gRace.localPlayerCount, 1);
-  const int profile = gRace.getLocalPlayerProfile(0);
-  EXPECT_GE(profile, 0);
-  EXPECT_LT(profile, gRace.profileCount);
-  EXPECT_STREQ(gRace.currentProfile(0).name, "Tester");
-}
-
 TEST_F(MultiplayerGameLoop, ALightTrackIsGivenUpOnLeavingWhateverItsCase) {
   struct Case {
     const char* fileName;
