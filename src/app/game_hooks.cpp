@@ -16,6 +16,7 @@
 #include "frontend/front_end_services.h"
 #include "frontend/single_ui.h"
 #include "multiplayer/multiplayer_game.h"
+#include "multiplayer/multiplayer_pages.h"
 #include "game_sound/object_sounds.h"
 #include "multiplayer/net_race_services.h"
 #include "net/net_game.h"
@@ -205,6 +206,8 @@ void registerGameHooks() {
   SFrontEndRunner runner = raceFrontEndRunner();
   runner.multiplayerGame = multiplayerGame;
   setFrontEndRunner(runner);
+  // The front end's empty entry point before a network race's results pages.
+  setNetResultsPagesHook(menuHook);
 
   setTruckForceSource(readTruckForceInput);
   setLanguageNoticeHook(queueStartupNotice);

@@ -183,7 +183,16 @@ bool drawSyncCodeWaitScreen(int code) {
   return escapeTest();
 }
 
-void beginNetResultsPages() { flushKeyboard(); }
+namespace {
+int (*gNetResultsPagesHook)() = nullptr;
+}  // namespace
+
+void setNetResultsPagesHook(int (*hook)()) { gNetResultsPagesHook = hook; }
+
+void beginNetResultsPages() {
+  flushKeyboard();
+  if (gNetResultsPagesHook) (void)gNetResultsPagesHook();
+}
 
 // A score page: its title, then the players it still waits on.
 template <typename Waiting>

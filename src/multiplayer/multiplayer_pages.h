@@ -12,8 +12,11 @@ void netFlushKeys();
 bool drawSyncStageScreen(int stage);
 // "Waiting on sync code %d from server..."; Esc gives up.
 bool drawSyncCodeWaitScreen(int code);
-// Before the results exchange: flushes the keys.
+// Before the results exchange: flushes the keys and calls the front end's
+// hook (its result is not used).
 void beginNetResultsPages();
+// The front end's hook called before the results pages; null for none.
+void setNetResultsPagesHook(int (*hook)());
 // The server collects the scores / hands out the results; a client waits for
 // them. Esc gives up.
 bool drawCollectScoresScreen();

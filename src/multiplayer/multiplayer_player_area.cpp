@@ -221,11 +221,12 @@ void describeLobbyRow(int player, const SLobbyProblem* problems, int problemCoun
   if (game.role != 0 && validConnection(c)) {
     const SNetConnection& connection = game.connections[c];
     const int platform = connection.platform;
-    look.platformIcon = platform == 1 ? 14 : platform == 2 ? 16 : platform == 3 ? 15 : -1;
+    look.platformIcon = platformPlainIcon(platform);
     const float seconds = connection.ping;
     if (c == game.myConnection) copyText(look.ping, sizeof look.ping, trArea("Local"));
     else if (!std::isfinite(seconds) || seconds < 0.0f) copyText(look.ping, sizeof look.ping, "?");
-    else formatText(look.ping, sizeof look.ping, "%dms", seconds >= 1000.0f ? 999999 : int(seconds * 1000.0f));
+    // Whole milliseconds, cut, printed from a double: no round trip is too long for it.
+    else formatText(look.ping, sizeof look.ping, "%.0fms", std::trunc(double(seconds * 1000.0f)));
     const float fraction = getPeerTransferFraction(connection.address);
     look.transferFraction = !(fraction >= 0.0f) ? -1.0f : fraction > 1.0f ? 1.0f : fraction;
     look.statusIcon = 1;

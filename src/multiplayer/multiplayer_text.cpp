@@ -323,10 +323,20 @@ char* formatDuration(float seconds, char* out, size_t size) {
   return out;
 }
 
+int platformPlainIcon(int platform) {
+  switch (platform) {
+    case 1: return 14;  // PC
+    case 2: return 16;  // Mac
+    case 3: return 15;  // Dreamcast
+    default: return -1;
+  }
+}
+
 void drawPlatformIcon(int x, int y, int platform) {
-  // The player list's platform marks: plain icons 2, 3 and 4.
-  if (!gMultiIcons || platform < 1 || platform > 3) return;
-  drawIcon(gMultiIcons->plain[platform + 1], x, y, 0xC8FFFFFFu);
+  // The player list's platform marks.
+  const int icon = platformPlainIcon(platform);
+  if (!gMultiIcons || icon < 0) return;
+  drawIcon(gMultiIcons->plain[icon], x, y, 0xC8FFFFFFu);
 }
 
 bool isShownChain(const CComponent* component) {

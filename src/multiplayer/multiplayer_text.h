@@ -107,6 +107,8 @@ char* formatWithCommas(int64_t n, char* out, size_t size);
 char* formatByteSize(int64_t n, char* out, size_t size);
 // "???" when negative; "%2d:%02d" below an hour, "%d:%02d:%02d" from one.
 char* formatDuration(float seconds, char* out, size_t size);
+// The plain icon of a machine's platform (1 PC, 2 Mac, 3 Dreamcast); -1 for others.
+int platformPlainIcon(int platform);
 void drawPlatformIcon(int x, int y, int platform);
 // The component and every ancestor are enabled and visible.
 bool isShownChain(const CComponent* component);

@@ -119,6 +119,24 @@ TEST_F(WaitPages, EscOrATestsRequestEndsTheWaitsThatTestIt) {
   EXPECT_TRUE(drawSyncStageScreen(2));
 }
 
+// Before the results pages the keys are flushed and the front end's hook
+// runs once; a wait page then sees no Esc pressed earlier.
+int gResultsHookCalls = 0;
+TEST_F(WaitPages, TheResultsPagesBeginWithFlushedKeysAndTheFrontEndsHook) {
+  gResultsHookCalls = 0;
+  setNetResultsPagesHook([] {
+    ++gResultsHookCalls;
+    return 0;
+  });
+  pressEsc();
+  beginNetResultsPages();
+  setNetResultsPagesHook(nullptr);
+  EXPECT_EQ(gResultsHookCalls, 1);
+  EXPECT_TRUE(drawWaitResultsScreen()) << "the Esc pressed before was flushed";
+  beginNetResultsPages();  // without a hook
+  EXPECT_EQ(gResultsHookCalls, 1);
+}
+
 TEST_F(WaitPages, WithoutAFontTheWaitGoesOnUndrawn) {
   gOSFont = nullptr;
   EXPECT_TRUE(drawSyncStageScreen(1));

@@ -162,6 +162,17 @@ TEST_F(MultiplayerPlayerList, RowsShowNamesVehiclesClassesPingsAndPlatforms) {
   EXPECT_EQ(look.platformIcon, 14);
   describeLobbyRow(1, nullptr, 0, -1, look);
   EXPECT_STREQ(look.ping, "45ms");
+  // The round trip in whole milliseconds, cut, however long it is.
+  const struct {
+    float seconds;
+    const char* text;
+  } longPings[] = {{0.9999f, "999ms"}, {1.5f, "1500ms"}, {1000.0f, "1000000ms"}, {1500.0f, "1500000ms"}};
+  for (const auto& p : longPings) {
+    gNetGame.connections[1].ping = p.seconds;
+    describeLobbyRow(1, nullptr, 0, -1, look);
+    EXPECT_STREQ(look.ping, p.text) << p.seconds;
+  }
+  gNetGame.connections[1].ping = 0.0456f;
   describeLobbyRow(2, nullptr, 0, -1, look);
   EXPECT_STREQ(look.vehicle, "odd.trk") << "an unknown vehicle file shows the file name";
   EXPECT_STREQ(look.classText, "");

@@ -10,6 +10,15 @@
 
 namespace {
 
+// The platform mark of the helper is the player list's: PC, Mac and
+// Dreamcast have their own plain icons; other codes have none.
+TEST(MultiplayerHelpers, PlatformMarksAreThePlayerListsIcons) {
+  const struct {
+    int platform, icon;
+  } marks[] = {{1, 14}, {2, 16}, {3, 15}, {0, -1}, {4, -1}, {-1, -1}};
+  for (const auto& m : marks) EXPECT_EQ(platformPlainIcon(m.platform), m.icon) << m.platform;
+}
+
 TEST(MultiplayerHelpers, SizesDurationsAndCommasFormatAsTheScreensShowThem) {
   char out[32];
   struct Size {
