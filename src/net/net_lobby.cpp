@@ -253,7 +253,8 @@ int CNetGame::updateLobby(char* message, size_t size) {
       ++humans;
       if (p.connection >= connectionCount) continue;
       SNetConnection& c = connections[p.connection];
-      if (c.settingsAcked != gSettingsSerial) {
+      // Not yet at the current serial: an acknowledgement beyond it counts as reached.
+      if (c.settingsAcked < gSettingsSerial) {
         allAcked = false;
         float wait = c.ping * kLobbyResendPerPing;
         wait = wait < kLobbyResendMin ? kLobbyResendMin : wait > kLobbyResendMax ? kLobbyResendMax : wait;

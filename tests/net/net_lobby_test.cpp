@@ -63,6 +63,7 @@ TEST_F(LobbyServer, TheRaceStartsOnlyWhenEveryHumanIsReadyHasTheTrackAndHoldsThe
       {"the client is not ready", [] { gNetGame.players[1].state.ready = 0; }, 4},
       {"the client lacks the track", [] { gNetGame.connections[1].trackStatus = 1; }, 4},
       {"the client holds older settings", [] { gNetGame.connections[1].settingsAcked = gSettingsSerial - 1; }, 4},
+      {"the client acknowledged beyond the serial", [] { gNetGame.connections[1].settingsAcked = gSettingsSerial + 1; }, 5},
       {"the server's player is not ready", [] { gNetGame.players[0].state.ready = 0; }, 4},
   };
   for (const Case& c : cases) {
