@@ -290,7 +290,7 @@ void CEnvLight::drawLevelLight(envLightStruct& light, float fogOn) {
       light.coneTexture.name[0]) {
     CMini3D::pushRotation(light.angles, CVector());
     drawCone(light.coneBaseRadius, light.coneRimRadius, light.coneLength, coneTable(8),
-             withAlpha(visibility * fade * 0.04f, kWhite), 0, unitRandom(), light.coneTexture);
+             withAlpha(visibility * fade * 0.04f, kWhite), kWhite, unitRandom(), light.coneTexture);
     CMini3D::popMatrix();
   }
   endAdditive();

@@ -181,6 +181,9 @@ TEST_F(EnvLightDrawTest, ConesOnlyAtDusk) {
   EXPECT_EQ(cone.vertexCount(), 16);
   EXPECT_EQ(cone.triangles(), 32);
   EXPECT_EQ(cone.litVertices[8].color >> 24, 0u);
+  // Both rings are white: the rim fades by its alpha alone, not by turning dark.
+  EXPECT_EQ(cone.litVertices[0].color & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(cone.litVertices[8].color & 0xFFFFFFu, 0xFFFFFFu);
   EXPECT_FLOAT_EQ(cone.litVertices[0].x, -2.0f);  // first angle pi for an even count
   EXPECT_FLOAT_EQ(cone.litVertices[8].x, -10.0f);
 }

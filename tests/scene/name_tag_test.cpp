@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "scene/draw_recorder.h"
+#include "scene/truck_extras.h"
+#include "scene/view.h"
+#include "sim/vehicle.h"
+#include "world/situation.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+// What the overlay was asked to print for a tag.
+struct SPrintedTag {
+  std::string text;
+  float x, y, opacity;
+};
+std::vector<SPrintedTag> gPrintedTags;
+int gTagFlushes = 0;
+
+constexpr int kTagTextWidth = 40;
+constexpr int kTagLineHeight = 12;
+
+// The camera at the origin looking along +z; truck 0 driven by the computer
+// with its origin 6 ft below the axis, so that its tag point lies on the
+// axis at the truck's z; the main view watches it from the hood.
+class NameTagTest : public WorldDrawTest {
+ protected:
+  void SetUp() override {
+    WorldDrawTest::SetUp();
+    savedText = gNameTagText;
+    savedView = gCurrentView;
+    savedMain = gMainView;
+    gNameTagText = SNameTagText{[](const char*) { return kTagTextWidth; }, [] { return kTagLineHeight; },
+                                [](const char* text, float x, float y, float opacity) {
+                                  gPrintedTags.push_back({text, x, y, opacity});
+                                },
+                                [] { ++gTagFlushes; }};
+    gPrintedTags.clear();
+    gTagFlushes = 0;
+    gSituation.vehicleCount = 1;
+    CVehicle& t = truck();
+    t.control = 0;
+    std::snprintf(t.driverName, sizeof t.driverName, "%s", "Rusty");
+    gCurrentView = &gMainView;
+    gMainView.vehicle = &t;
+    gMainView.mode = kViewHood;
+  }
+  void TearDown() override {
+    gNameTagText = savedText;
+    gMainView = savedMain;
+    gCurrentView = savedView;
+    WorldDrawTest::TearDown();
+  }
+  static CVehicle& truck() { return gSituation.vehicles[0]; }
+
+  SNameTagText savedText{};
+  SViewState* savedView = nullptr;
+  SViewState savedMain{};
+  CleanSituation situation;
+};
+
+TEST_F(NameTagTest, ATagIsSkippedForTheLocalPlayerTheCockpitTargetAndFarOrHiddenTrucks) {
+  CVehicle other;
+  struct Case {
+    const char* what;
+    float z;
+    int control;
+    int mode;
+    bool watchesIt;
+    bool drawn;
+  } cases[] = {
+      {"computer truck ahead", 100.0f, 0, kViewHood, true, true},
+      {"local player's truck", 100.0f, 1, kViewHood, false, false},
+      {"watched from the cockpit", 100.0f, 0, kViewCockpit, true, false},
+      {"another truck's cockpit", 100.0f, 0, kViewCockpit, false, true},
+      {"just inside 384 ft", 383.0f, 0, kViewHood, true, true},
+      {"at 384 ft", 384.0f, 0, kViewHood, true, false},
+      {"behind the camera", -100.0f, 0, kViewHood, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    truck().wPos = CVector(0.0f, -6.0f, c.z);
+    truck().control = c.control;
+    gMainView.mode = c.mode;
+    gMainView.vehicle = c.watchesIt ? &truck() : &other;
+    gPrintedTags.clear();
+    drawVehicleNameTag(&truck());
+    ASSERT_EQ(gPrintedTags.size(), c.drawn ? 1u : 0u);
+    if (!c.drawn) continue;
+    EXPECT_EQ(gPrintedTags[0].text, "Rusty");
+    EXPECT_FLOAT_EQ(gPrintedTags[0].opacity, 0.75f);
+  }
+}
+
+// The box is the name's width + 8 by the line height + 4, standing on the
+// projected point and centred on it across; the name is printed centred in it.
+TEST_F(NameTagTest, TheBoxStandsOnTheTagPointAndHoldsTheNameInItsMiddle) {
+  truck().wPos = CVector(0.0f, -6.0f, 100.0f);
+  float left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_TRUE(nameTagPlacement(&truck(), left, top, right, bottom));
+  EXPECT_FLOAT_EQ(right - left, float(kTagTextWidth + 8));
+  EXPECT_FLOAT_EQ(bottom - top, float(kTagLineHeight + 4));
+  EXPECT_NEAR((left + right) / 2.0f, 320.0f, 1.0f) << "the point on the view axis projects to the middle";
+  drawVehicleNameTag(&truck());
+  ASSERT_EQ(gPrintedTags.size(), 1u);
+  EXPECT_FLOAT_EQ(gPrintedTags[0].x, left + 4.0f) << "4 pixels of box on each side of the name";
+  EXPECT_FLOAT_EQ(gPrintedTags[0].y, (top + bottom) / 2.0f);
+  EXPECT_EQ(gTagFlushes, 1);
+}
+
+}  // namespace
