@@ -79,6 +79,16 @@ class Missions : public ::testing::Test {
     dir.write("missions/" + stem + ".msn", msnText(m));
     dir.write("missions/" + stem + ".loc", locText(objectives));
   }
+  // The one truck model a reward can give: "hauler.trk" at 15000.
+  static STruckInfo& haulerModel(int colours) {
+    gRace.truckCount = 1;
+    STruckInfo& model = gRace.trucks[0];
+    model = STruckInfo{};
+    std::strcpy(model.fileName, "hauler.trk");
+    model.price = 15000;
+    model.colourCount = colours;
+    return model;
+  }
 
   TempDir dir;
   ScopedCurrentFolder inDir;
@@ -269,12 +279,7 @@ TEST_F(Missions, RewardsPayMoneyTrucksAndUnlocks) {
   second.unlocked = 0;
   add("second", second);
   gMissionManager.loadMissions();
-  gRace.truckCount = 1;
-  STruckInfo& model = gRace.trucks[0];
-  model = STruckInfo{};
-  std::strcpy(model.fileName, "hauler.trk");
-  model.price = 15000;
-  model.colourCount = 1;
+  haulerModel(1);
   gRace.setMyMoney(0, 1000);
   const int a = gMissionManager.findMission("first.msn"), b = gMissionManager.findMission("second.msn");
   gMissionManager.setCurrentMission(a);
@@ -293,13 +298,7 @@ TEST_F(Missions, RewardsPayMoneyTrucksAndUnlocks) {
 TEST_F(Missions, ARewardTruckValueThatNamesNoPaintStillGivesTheTruck) {
   add("first", SMsn{});
   gMissionManager.loadMissions();
-  gRace.truckCount = 1;
-  STruckInfo& model = gRace.trucks[0];
-  model = STruckInfo{};
-  std::strcpy(model.fileName, "hauler.trk");
-  model.price = 15000;
-  model.colourCount = 2;
-  model.colours[1].rgb[0] = 200;
+  haulerModel(2).colours[1].rgb[0] = 200;
   gMissionManager.setCurrentMission(gMissionManager.findMission("first.msn"));
   // A script may give the truck's worth as its value: the model has no paint 15000.
   ASSERT_TRUE(gEventManager.runCommands("giveTruck(hauler.trk, 15000)", 0)) << gEventManager.getError();
