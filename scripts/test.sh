@@ -21,12 +21,14 @@ failed=0
 bash scripts/build_optimised.sh
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600) || failed=1
 
-cc=gcc; cxx=g++
-if command -v clang++ >/dev/null 2>&1; then cc=clang; cxx=clang++; fi
+# Line tables are all the sanitizers' reports need; full debug information
+# would make this build several times larger on disk.
+cc=gcc; cxx=g++; debug=-g1
+if command -v clang++ >/dev/null 2>&1; then cc=clang; cxx=clang++; debug=-gline-tables-only; fi
 cmake -S . -B build-test -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 $debug" -DCMAKE_CXX_FLAGS_DEBUG="-O1 $debug" \
   -DDC_SANITIZE=ON
 cmake --build build-test -j "$jobs"
 sanitized_ctest() {
