@@ -276,7 +276,7 @@ void CGameSpyProfileInfoScreen::draw() {
     localToScreen(sx, sy);
     gBaseUI->setTextWhite();
     gBaseUI->drawTextCentered(trPresence("Requesting profile from GameSpy..."), sx + width / 2,
-                              sy + height - 2 * presenceLineHeight(), 1.0f);
+                              sy + height - presenceLineHeight(), 1.0f);
   }
   CMultiplayerScreen::draw();
 }

@@ -13,6 +13,7 @@
 #include "foundation/system/text_format.h"
 #include "multiplayer/multiplayer_client_list.h"
 #include "multiplayer_support.h"
+#include "ui/font_fixture.h"
 #include "net/net_chat_rooms.h"
 #include "net/net_irc.h"
 #include "ui/key_state.h"
@@ -279,6 +280,26 @@ TEST_F(ChatScreens, TheMessageOfTheDayIsLaidOutAgainWhenALineArrivesAndScrollsSm
 }
 
 // ---------------------------------------------------------------- screens 15 and 16
+
+
+TEST_F(ChatScreens, WhileTheRoomListIsRequestedItsLineIsCentredOneLineAboveTheScreensBottom) {
+  // The screen font's texts are recorded at 10 pixels a character; its lines
+  // stay 16 pixels high.
+  RecordingQueue* queue = new RecordingQueue;  // owned by the screen font
+  screenFont.setDelegate(queue);
+  screenFont.useDelegate = 1;
+  CMultiplayerUI& u = buildUI(kScreenChatRooms);
+  gChatCalls.roomListPending = true;
+  queue->drawn.clear();
+  runFrame();
+  const RecordingQueue::Drawn* shown = queue->coloured("Requesting list of rooms...");
+  ASSERT_NE(shown, nullptr);
+  int sx = 0, sy = 0;
+  u.chatRooms.localToScreen(sx, sy);
+  EXPECT_EQ(shown->y, sy + u.chatRooms.height - 16);
+  EXPECT_EQ(shown->x, sx + u.chatRooms.width / 2 - 27 * 10 / 2);
+  gChatCalls.roomListPending = false;
+}
 
 TEST_F(ChatScreens, TheRoomListAlwaysHasItsTwoCommandRowsAndF5WaitsForAPendingList) {
   CMultiplayerUI& u = buildUI(kScreenChatRooms);
