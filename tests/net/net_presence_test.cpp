@@ -746,26 +746,28 @@ TEST(PresenceHeap, HooksServeTheArena) {
   EXPECT_EQ(heap.usedBytes, used);
 }
 
-TEST(PresenceHeapDeathTest, TheOutOfMemoryReportNamesTheHeapModule) {
-  EXPECT_EXIT(gameSpyMalloc(300000, "gp/gpi.c", 12), ::testing::ExitedWithCode(1),
-              "File: gspyheap\nLine: 68");
-  EXPECT_EXIT(
-      {
-        void* block = gameSpyMalloc(16, "kit.c", 1);
-        gameSpyRealloc(block, 262144, "gp/gpiBuddy.c", 412);
-      },
-      ::testing::ExitedWithCode(1), "File: gspyheap\nLine: 78");
-}
-
-TEST(PresenceHeapDeathTest, ExhaustingTheArenaIsFatalWithTheCallersPlace) {
-  EXPECT_EXIT(gameSpyMalloc(300000, "gp/gpi.c", 68), ::testing::ExitedWithCode(1),
-              "gameSpyRealloc - out of memory at gp/gpi.c line 68");
-  EXPECT_EXIT(
-      {
-        void* block = gameSpyMalloc(16, "kit.c", 1);
-        gameSpyRealloc(block, 262144, "gp/gpiBuddy.c", 412);
-      },
-      ::testing::ExitedWithCode(1), "gameSpyRealloc - out of memory at gp/gpiBuddy.c line 412");
+// Running out of the arena stops the program with the caller's file and
+// line in the text, and the heap module's own place below it.
+TEST(PresenceHeapDeathTest, ExhaustingTheArenaIsFatalWithTheCallersPlaceAndTheHeapsModule) {
+  struct Case {
+    const char* name;
+    void (*request)();
+    const char* report;
+  };
+  const Case cases[] = {
+      {"a new block", [] { gameSpyMalloc(300000, "gp/gpi.c", 12); },
+       "gameSpyRealloc - out of memory at gp/gpi.c line 12\n\nFile: gspyheap\nLine: 68"},
+      {"a grown block",
+       [] {
+         void* block = gameSpyMalloc(16, "kit.c", 1);
+         gameSpyRealloc(block, 262144, "gp/gpiBuddy.c", 412);
+       },
+       "gameSpyRealloc - out of memory at gp/gpiBuddy.c line 412\n\nFile: gspyheap\nLine: 78"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(c.request(), ::testing::ExitedWithCode(1), c.report);
+  }
 }
 
 }  // namespace
