@@ -19,9 +19,10 @@ int32_t gCubeMapRendering = 0;
 
 namespace {
 
-// Rows and 16.16 positions far outside any bitmap are held at these limits.
+// Rows and 16.16 positions far outside any bitmap are held at these limits
+// (small enough that a row's x, start plus rows times step, fits 64 bits).
 constexpr double kRowLimit = 1 << 20;
-constexpr double kFixedLimit = double(int64_t(1) << 46);
+constexpr double kFixedLimit = double(int64_t(1) << 40);
 
 float gShadowProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -85,28 +86,38 @@ void fillSpan(int row, int64_t a, int64_t b, const SSpanLimits& limits) {
   if ((e >> 8) < limits.rightPixel) shadeEdgePixel(line + (e >> 8) * 4, int(255 - (e & 255)));
 }
 
-// x in 16.16 (plus one half) of the edge p -> q at the row, for rows p.y <= row < q.y.
+// One side p -> q (p the upper end) in x only, set up as the software
+// rasteriser sets up its edges: rows from p's row to q's row (truncated, q's
+// row excluded), x in 16.16 starting at the bottom of the first row (plus
+// half a pixel) and stepping once per row.
 struct SEdge {
-  float x0, y0, slope;
   int firstRow, endRow;
+  int64_t x, step;
 };
+
+int truncatedRow(double y) { return static_cast<int>(std::fmax(-kRowLimit, std::fmin(kRowLimit, std::trunc(y)))); }
+
+int64_t heldFixed(double value) {
+  if (!(value > -kFixedLimit)) return int64_t(-kFixedLimit);
+  if (!(value < kFixedLimit)) return int64_t(kFixedLimit);
+  return static_cast<int64_t>(value);
+}
 
 SEdge makeEdge(const STLVertex& p, const STLVertex& q) {
   SEdge e;
-  e.x0 = p.sx;
-  e.y0 = p.sy;
-  e.slope = q.sy != p.sy ? (q.sx - p.sx) / (q.sy - p.sy) : 0.0f;
-  e.firstRow = static_cast<int>(std::fmax(-kRowLimit, std::fmin(kRowLimit, std::ceil(double(p.sy)))));
-  e.endRow = static_cast<int>(std::fmax(-kRowLimit, std::fmin(kRowLimit, std::ceil(double(q.sy)))));
+  const double y0 = p.sy, y1 = q.sy, x0 = p.sx, x1 = q.sx;
+  e.firstRow = truncatedRow(y0);
+  e.endRow = truncatedRow(y1);
+  const double dy = y1 - y0;
+  const double inverse = dy >= 1.0 ? 1.0 / dy : 0.0;
+  // An edge shorter than a row takes its x at the bottom of its row too.
+  const double g = (double(e.firstRow) + 1.0 - y0) * (dy >= 1.0 ? inverse : dy > 0.0 ? 1.0 / dy : 0.0);
+  e.x = heldFixed((x0 + (x1 - x0) * g) * 65536.0) + 0x8000;
+  e.step = heldFixed((x1 - x0) * inverse * 65536.0);
   return e;
 }
 
-int64_t edgeX(const SEdge& e, int row) {
-  const double x = (double(e.x0) + (double(row) - double(e.y0)) * double(e.slope)) * 65536.0;
-  if (!(x > -kFixedLimit)) return int64_t(-kFixedLimit);
-  if (!(x < kFixedLimit)) return int64_t(kFixedLimit);
-  return static_cast<int64_t>(x) + 0x8000;
-}
+int64_t edgeX(const SEdge& e, int row) { return e.x + int64_t(row - e.firstRow) * e.step; }
 
 void fillTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, const SSpanLimits& limits) {
   const STLVertex* v[3] = {&a, &b, &c};

@@ -218,7 +218,8 @@ class MemoryTarget : public Mini3DTest {
 TEST_F(MemoryTarget, SpansTurnBlackAndOnlyTheirEdgePixelsAreScaled) {
   ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
   EXPECT_EQ(gScreenRows[3], reinterpret_cast<uint8_t*>(bitmap.data() + 24));
-  // Left edge x = 2, right edge x = 6 - y / 2; both half a pixel on in fixed point.
+  // Left edge x = 2, right edge x = 6 - y / 2; each row takes its edges' x at
+  // the row's bottom (y = row + 1), half a pixel on in fixed point.
   draw({{2, 0}, {6, 0}, {2, 8}}, {0, 1, 2});
   auto shaded = [](int k) {
     return uint32_t(0x80 * 255 / 256) << 24 | uint32_t(0x40 * k / 256) << 16 | uint32_t(0x20 * k / 256) << 8 |
@@ -226,7 +227,7 @@ TEST_F(MemoryTarget, SpansTurnBlackAndOnlyTheirEdgePixelsAreScaled) {
   };
   for (int y = 0; y < 8; ++y) {
     const int s = 640;                           // 2.5 in 24.8
-    const int e = int((6.5f - y * 0.5f) * 256);  // the right edge in 24.8
+    const int e = int((6.0f - y * 0.5f) * 256);  // the right edge in 24.8: 6 - (y + 1) / 2 + 0.5
     for (int x = 0; x < 8; ++x) {
       uint32_t expected = kPaper;
       if (y < 7) {  // row 7 is the viewport's bottom row
@@ -243,6 +244,17 @@ TEST_F(MemoryTarget, SpansTurnBlackAndOnlyTheirEdgePixelsAreScaled) {
   endMemoryTarget();
   for (int y = 0; y < 8; ++y) EXPECT_EQ(gScreenRows[y], savedRows[y]);
   EXPECT_EQ(CMini3D::memoryTargetActive, 0);
+}
+
+TEST_F(MemoryTarget, RowsRunFromTheTruncatedTopToTheTruncatedBottomAsInTheRasteriser) {
+  // A rectangle from y 1.5 to 4.5 covers rows 1, 2 and 3 (truncated, the last
+  // row excluded); its sides at x 2 and 5 fill pixels 2 to 4.
+  std::vector<uint8_t> bytes(64, 9);
+  ASSERT_EQ(beginMemoryTarget8(8, 8, bytes.data(), 1), 1);
+  drawRect(2.0f, 1.5f, 5.0f, 4.5f);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(bytes[y * 8 + x], y >= 1 && y <= 3 && x >= 2 && x < 5 ? 0 : 9) << x << "," << y;
 }
 
 TEST_F(MemoryTarget, TheFrontEndsTriangleListsDrawIntoTheTarget) {
