@@ -106,23 +106,17 @@ void CInputString::paste() {
 }
 
 void CInputString::processKeys() {
+  // Whether a cursor key moved the cursor (one that leaves it where it is
+  // does not count).
   bool moved = false;
-  if (isNavKeyPressed(kScanLeft)) {
-    if (cursor > 0) --cursor;
-    moved = true;
-  }
-  if (isNavKeyPressed(kScanRight)) {
-    if (cursor < length) ++cursor;
-    moved = true;
-  }
-  if (isNavKeyPressed(kScanHome)) {
-    cursor = 0;
-    moved = true;
-  }
-  if (isNavKeyPressed(kScanEnd)) {
-    cursor = length;
-    moved = true;
-  }
+  const auto moveTo = [&](int position) {
+    if (position != cursor) moved = true;
+    cursor = position;
+  };
+  if (isNavKeyPressed(kScanLeft) && cursor > 0) moveTo(cursor - 1);
+  if (isNavKeyPressed(kScanRight) && cursor < length) moveTo(cursor + 1);
+  if (isNavKeyPressed(kScanHome)) moveTo(0);
+  if (isNavKeyPressed(kScanEnd)) moveTo(length);
 
   if (gKey->isCtrlDown()) {
     if (gKey->wasPressed(kScanX)) {
@@ -231,7 +225,7 @@ int CEditorTools::inputString(const char* title, char* buffer, int maxLength, in
         result = focus == 1 ? 0 : 1;
       } else if (c == 8) {
         field.backspace();
-      } else if (c >= 32 && c != 127) {
+      } else if (c >= 32 && c <= 126) {
         field.deleteSelection();
         field.insertChar(c, 1);
         field.collapseSelection();
@@ -393,7 +387,7 @@ int CEditorTools::promptFileName(const char* title, const char* folder, const ch
         clearKeyboard();
       } else if (c == 8) {
         field.backspace();
-      } else if (c > 32 && c != 127 && c != '\\' && c != '/' && c != ':') {
+      } else if (c > 32 && c <= 126 && c != '\\' && c != '/' && c != ':') {
         field.deleteSelection();
         field.insertChar(c, 1);
         field.collapseSelection();

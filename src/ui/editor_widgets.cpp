@@ -80,7 +80,7 @@ int scrollBarWidth() { return screenW() / 48; }
 
 int scrollBarHeight() {
   const int w = screenW();
-  return w > 0 ? (w / 48) * screenH() * 4 / (w * 3) : 0;
+  return w > 0 ? (w / 48) * screenH() / w * 4 / 3 : 0;
 }
 
 void endWidgetFrame() { gLeftWasDown = leftDown() ? 1 : 0; }
@@ -296,13 +296,11 @@ void CEdScrollBar::update() {
     int start = gPress.thumbStart + (c - pressC);
     if (start > trackEnd - length) start = trackEnd - length;
     if (start < trackStart) start = trackStart;
+    // The pointer stays on the limited point of the bar's axis and at the
+    // press point across it.
     const int limited = pressC + (start - gPress.thumbStart);
-    if (limited != c) {
-      if (horizontal)
-        setMousePosition(limited, gPress.y);
-      else
-        setMousePosition(gPress.x, limited);
-    }
+    const int wantX = horizontal ? limited : gPress.x, wantY = horizontal ? gPress.y : limited;
+    if (wantX != gMouseX || wantY != gMouseY) setMousePosition(wantX, wantY);
     const int room = (trackEnd - trackStart) - length;
     if (start <= trackStart)
       position = 0;

@@ -18,7 +18,8 @@ void drawArrow(int x0, int y0, int x1, int y1, int offset, int direction);
 // (without a label the font's tallest glyph stands for the text).
 int buttonWidth(const char* label);
 int buttonHeight(const char* label);
-// Thickness of a vertical scroll bar (W / 48) and of a horizontal one (the same on the screen).
+// Thickness of a vertical scroll bar (W / 48) and of a horizontal one ((W / 48) * H / W * 4 / 3,
+// worked left to right in whole numbers: 12 at 640 x 480).
 int scrollBarWidth();
 int scrollBarHeight();
 

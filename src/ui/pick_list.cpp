@@ -383,6 +383,9 @@ int CPickList::processInput() {
     }
     if (typeAhead[0] && comparePodNames(typeAhead, mItems[current]) <= 0) current = 0;
     while (current < mCount && comparePodNames(typeAhead, mItems[current]) > 0) ++current;
+    // A typed text beyond every item stops at the last one, which the next
+    // character in this frame (or Enter) then compares with.
+    if (current > mCount - 1) current = mCount - 1;
   }
 
   struct SMove {

@@ -108,6 +108,32 @@ TEST_F(Prompts, EditingKeysCutCopyPasteAndDelete) {
   gKeyDown[256 + kScanDelete] = 1;
   field.processKeys();
   EXPECT_STREQ(field.text, "ac");
+
+  // Only a key that moves the cursor collapses the selection: End and Right
+  // at the end of a whole selected text keep it, Left does not.
+  struct SKeep {
+    const char* what;
+    int key;
+    int cursor;
+    int anchor;
+  };
+  const SKeep keeps[] = {
+      {"End at the end", kGreyEnd, 3, 0},
+      {"Right at the end", kGreyRight, 3, 0},
+      {"Left from the end", kGreyLeft, 2, 2},
+  };
+  for (const SKeep& k : keeps) {
+    SCOPED_TRACE(k.what);
+    field.init("abc", 20, 0);
+    clearKeyTables();
+    gScanCodeMask = 511;
+    gKeyDown[k.key] = 1;
+    field.processKeys();
+    gScanCodeMask = 0x7F;
+    clearKeyTables();
+    EXPECT_EQ(field.cursor, k.cursor);
+    EXPECT_EQ(field.anchor, k.anchor);
+  }
 }
 
 TEST_F(Prompts, AStringPromptShowsTheOldTextSelectedSoTypingReplacesIt) {
@@ -132,6 +158,17 @@ TEST_F(Prompts, AStringPromptShowsTheOldTextSelectedSoTypingReplacesIt) {
   type("o\r");
   EXPECT_EQ(CEditorTools::promptString("Your name", name, sizeof name, 0), 1);
   EXPECT_STREQ(name, "Jo");
+
+  // Only the printable characters 32 to 126 are typed into the field.
+  type("a\xe9\x7f" "b\r");
+  EXPECT_EQ(CEditorTools::promptString("Your name", name, sizeof name, 0), 1);
+  EXPECT_STREQ(name, "ab");
+
+  // End on the whole selected old text keeps it selected: typing replaces it.
+  press(kGreyEnd);
+  type("Al\r");
+  EXPECT_EQ(CEditorTools::promptString("Your name", name, sizeof name, 1), 1);
+  EXPECT_STREQ(name, "Al");
 
   // Hidden text is drawn as stars.
   char password[8] = "";
@@ -221,6 +258,7 @@ TEST_F(Prompts, FileNamesAreUpperCasedGetTheirExtensionAndStayInTheirFolder) {
       {"a dotted default", {"notes\r"}, ".rpl", 1, "NOTES.RPL"},
       {"a name with a dot keeps it", {"a.b\r"}, "txt", 1, "A.B"},
       {"separators, drives and spaces are not typed", {"c:\\x/y z\r"}, "txt", 1, "CXYZ.TXT"},
+      {"nor characters beyond 126", {"n\xe9w\x7f\r"}, "txt", 1, "NW.TXT"},
       {"a parent reference is refused", {"..\r", "\b\bok\r"}, "txt", 1, "OK.TXT"},
       // (typed over two frames: the ring of typed characters holds 19)
       {"at most 19 characters", {"abcdefghijklm", "nopqrstuvwxyz\r"}, "txt", 1, "ABCDEFGHIJKLMNOPQRS.TXT"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "foundation/system/input_state.h"
 
 namespace {
 
@@ -128,6 +129,9 @@ TEST_F(PickList, TypeAheadFindsTheFirstItemNotBelowTheTypedText) {
   type("a");
   type("\r");
   EXPECT_EQ(list.pick("Sorted", 4, 0), 0);
+  // Typed in one frame: a text past every item, more of it, then Enter take the last item.
+  type("zz9\r");
+  EXPECT_EQ(list.pick("Sorted", 0, 0), 5);
 }
 
 TEST_F(PickList, ArrowsPagesHomeAndEndMoveTheHighlight) {
@@ -246,6 +250,44 @@ TEST_F(PickList, ButtonsTabAndADisabledItem) {
   press(kScanTab);
   type("\r");
   EXPECT_EQ(list.pick("Level", 0, 0), 0) << "Enter on OK accepts";
+}
+
+TEST_F(PickList, AHorizontalBarIsTwelvePixelsHighAt640x480) {
+  // 300 items of 40 pixels: ten cell columns of 21 rows cannot hold them.
+  CPickList list;
+  for (int i = 0; i < 300; ++i) list.addf("I%03d", i);
+  press(kScanEsc);
+  EXPECT_EQ(list.pick("Many", 0, 0), -1);
+  ASSERT_EQ(list.scrollMode, 2);
+  EXPECT_EQ(list.scrollBar.horizontal, 1);
+  EXPECT_EQ(list.scrollBar.y1 - list.scrollBar.y0, 12) << "(640 / 48) x 480 / 640 x 4 / 3";
+}
+
+TEST_F(PickList, ADraggedThumbKeepsThePointerOnTheBar) {
+  CPickList list;
+  for (int i = 0; i < 100; ++i) list.addf("Item %02d", i);
+  list.setColumns(1);
+  int pressX = 0, pressY = 0;
+  idle();
+  then([&] {
+    ASSERT_EQ(list.scrollMode, 1);
+    pressX = (list.scrollBar.x0 + list.scrollBar.x1) / 2;
+    pressY = list.scrollBar.thumbStart + 2;
+    mouseMove(pressX, pressY);
+    mouseDown(pressX, pressY);
+  });
+  // Dragged down 10 pixels while the pointer strays 40 pixels off the bar.
+  then([&] { mouseMove(pressX + 40, pressY + 10); });
+  then([&] {
+    EXPECT_EQ(gMouseX, pressX) << "back at the press point across the bar";
+    EXPECT_EQ(gMouseY, pressY + 10);
+    // The thumb moved 10 pixels: position = 10 x (total - page) / (track - thumb).
+    const CEdScrollBar& bar = list.scrollBar;
+    EXPECT_EQ(bar.position, 10 * (bar.total - bar.page) / ((bar.trackEnd - bar.trackStart) - (bar.thumbEnd - bar.thumbStart)));
+    mouseUp(pressX, pressY + 10);
+    keyPress(kScanEsc);
+  });
+  EXPECT_EQ(list.pick("Many", 0, 0), -1);
 }
 
 TEST_F(PickList, ColumnsOfFieldsAreAligned) {
