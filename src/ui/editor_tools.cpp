@@ -340,7 +340,6 @@ void CEditorTools::paintWindowBackground() {
 }
 
 void CEditorTools::closeWindow() {
-  topWindow("CEditorTools::popWindow() called but no window was opened!");
   paintWindowBackground();
   if (gDriverActive) copyFrameToRenderer();
   popWindow();

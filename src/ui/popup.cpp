@@ -17,8 +17,11 @@ CPopupThingy::CPopupThingy() {}
 CPopupThingy::~CPopupThingy() { giveBack(); }
 
 void CPopupThingy::show(int modal) {
-  if (!hasFocus()) {
-    previousFocus = getFocusComponent();
+  // A focus already inside the popup (shown again while it is up) is not
+  // remembered: hiding gives back the focus from before it first came.
+  CComponent* focus = getFocusComponent();
+  if (!contains(focus)) {
+    previousFocus = focus;
     requestFocus();
   }
   if (modal && getModalComponent() != this) {

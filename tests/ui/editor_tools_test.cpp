@@ -121,6 +121,8 @@ TEST_F(EditorTools, MisuseOfTheWindowStackIsFatal) {
       {"paint", [] { CEditorTools::paintWindow(); }, "CEditorTools::paintWindow\\(\\) called but no window was opened!"},
       {"background", [] { CEditorTools::paintWindowBackground(); },
        "paintWindowBackground called but no window was opened!"},
+      // Closing puts the background back first, so that is what finds no window.
+      {"close", [] { CEditorTools::closeWindow(); }, "paintWindowBackground called but no window was opened!"},
       {"progress", [] { CEditorTools::updatePercentageWindow(1, 2, nullptr); },
        "CEditorTools::updatePercentageWindow - no window open!"},
       {"no font",

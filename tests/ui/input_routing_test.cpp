@@ -202,6 +202,15 @@ TEST_F(InputRouting, AModalPopupTakesAllInputUntilItCloses) {
   popup.hide();
   EXPECT_EQ(getModalComponent(), &gDesktop);
   EXPECT_EQ(getFocusComponent(), &outside) << "the focus comes back";
+
+  // Shown again while it is up (a second message), the popup still gives the
+  // focus back to where it was before it first came, not to its own button.
+  popup.show(1);
+  ASSERT_EQ(getFocusComponent(), &first);
+  popup.show(1);
+  popup.hide();
+  EXPECT_EQ(getModalComponent(), &gDesktop);
+  EXPECT_EQ(getFocusComponent(), &outside) << "the focus comes back after a second show";
   screen.heard.clear();
   click(40, 30);
   runFrame();

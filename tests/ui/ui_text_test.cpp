@@ -1,0 +1,153 @@
+// The texts of the base UI and of the 3D-drawn widgets: where each alignment
+// puts a text, the drop shadow that the next text alone gets, and the colours
+// that buttons and labels choose from their state. The bench's main font
+// hands its texts to a recording queue (10 pixels a character), so each
+// drawn text is seen with its position and colour; the frame is 32 bits.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "font_fixture.h"
+#include "ui/widgets_3d.h"
+#include "ui_fixture.h"
+
+namespace {
+
+constexpr uint32_t rgb(int red, int green, int blue) { return uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue); }
+
+class UiText : public UiBench {
+ protected:
+  void SetUp() override {
+    UiBench::SetUp();
+    queue = new RecordingQueue;  // owned by the font
+    mainFont.setDelegate(queue);
+    mainFont.useDelegate = 1;
+  }
+  // The texts drawn by `draw`, in order.
+  template <typename Draw>
+  std::vector<RecordingQueue::Drawn> drawn(Draw draw) {
+    queue->drawn.clear();
+    draw();
+    return queue->drawn;
+  }
+  static void expectText(const RecordingQueue::Drawn& got, const char* text, int x, int y, uint32_t colour) {
+    EXPECT_EQ(got.text, text);
+    EXPECT_EQ(got.x, x);
+    EXPECT_EQ(got.y, y);
+    EXPECT_EQ(got.colour & 0xFFFFFF, colour) << std::hex << got.colour;
+  }
+
+  RecordingQueue* queue = nullptr;
+};
+
+TEST_F(UiText, EachAlignmentPlacesTheTextAndOnlyTheNextTextHasAShadow) {
+  ui->setTextColor(200, 100, 50);
+  struct SCase {
+    const char* what;
+    void (CBaseUI::*draw)(const char*, int, int, float);
+    int x;  // where "abcd" (40 pixels) starts when drawn at 100
+  };
+  const SCase cases[] = {
+      {"left", &CBaseUI::drawText, 100},
+      {"right: ends at x", &CBaseUI::drawTextRight, 100 - 40 + 1},
+      {"centred", &CBaseUI::drawTextCentered, 100 - 20},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<RecordingQueue::Drawn> got = drawn([&] { (ui.get()->*c.draw)("abcd", 100, 50, 1.0f); });
+    ASSERT_EQ(got.size(), 1u);
+    expectText(got[0], "abcd", c.x, 50, rgb(200, 100, 50));
+
+    ui->setTextShadow(1);
+    got = drawn([&] { (ui.get()->*c.draw)("abcd", 100, 50, 1.0f); });
+    ASSERT_EQ(got.size(), 2u);
+    expectText(got[0], "abcd", c.x + 2, 52, rgb(0, 0, 0));  // the shadow first, 2 pixels down and right
+    expectText(got[1], "abcd", c.x, 50, rgb(200, 100, 50));
+
+    got = drawn([&] { (ui.get()->*c.draw)("abcd", 100, 50, 1.0f); });
+    EXPECT_EQ(got.size(), 1u) << "the shadow is for one text only";
+  }
+  // An empty text draws nothing and leaves the shadow for the next one.
+  ui->setTextShadow(1);
+  EXPECT_TRUE(drawn([&] { ui->drawText("", 10, 10, 1.0f); }).empty());
+  EXPECT_EQ(drawn([&] { ui->drawText("x", 10, 10, 1.0f); }).size(), 2u);
+}
+
+TEST_F(UiText, AButtonsLabelColourFollowsItsState) {
+  CTextButton3D focused, other;
+  ui->add(&focused);  // the first focusable child: the input focus
+  ui->add(&other);
+  focused.setLabel("Go");
+  focused.setBounds(100, 40, 120, 30);
+  other.setLabel("Back");
+  other.setBounds(100, 80, 120, 30);
+  ASSERT_EQ(getFocusComponent(), &focused);
+  // Centred across the button, its top half a font height (10) above the middle.
+  const int x = (2 * 100 + 120) / 2 - 20 / 2, y = (2 * 80 + 30 - 10) / 2;
+
+  std::vector<RecordingQueue::Drawn> got = drawn([&] { other.draw(); });
+  ASSERT_EQ(got.size(), 1u);
+  expectText(got[0], "Back", (2 * 100 + 120) / 2 - 40 / 2, y, rgb(0, 0, 0));
+
+  // The input focus pulses between 70 and 170 with a bluish tint, over a shadow.
+  got = drawn([&] { focused.draw(); });
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].colour & 0xFFFFFF, rgb(0, 0, 0));
+  const uint32_t c = got[1].colour;
+  const int level = int(c >> 16 & 255);
+  EXPECT_GE(level, 70);
+  EXPECT_LE(level, 170);
+  EXPECT_EQ(int(c >> 8 & 255), level);
+  EXPECT_EQ(int(c & 255), level / 2 + 130);
+
+  // Highlighted: white over a shadow.
+  other.highlight = 1;
+  got = drawn([&] { other.draw(); });
+  ASSERT_EQ(got.size(), 2u);
+  expectText(got[1], "Back", (2 * 100 + 120) / 2 - 40 / 2, y, rgb(255, 255, 255));
+  other.highlight = 0;
+
+  // Lit (pressed by its key): the text moves one pixel right and down.
+  other.press();
+  got = drawn([&] { other.draw(); });
+  ASSERT_EQ(got.size(), 1u);
+  expectText(got[0], "Back", (2 * 100 + 120) / 2 - 40 / 2 + 1, y + 1, rgb(0, 0, 0));
+  other.flash = 0.0f;
+
+  // Disabled: grey without a shadow, even with the focus.
+  focused.setEnabled(0);
+  got = drawn([&] { focused.draw(); });
+  ASSERT_EQ(got.size(), 1u);
+  expectText(got[0], "Go", x, (2 * 40 + 30 - 10) / 2, rgb(70, 70, 70));
+
+  ui->remove(&other);
+  ui->remove(&focused);
+}
+
+TEST_F(UiText, ALabelLightsUpWhileItsComponentHasTheFocus) {
+  CTextButton3D first, second;
+  CComponentLabel3D label;
+  ui->add(&first);
+  ui->add(&second);
+  ui->add(&label);
+  label.setText("Name");
+  label.setBounds(30, 60, 80, 20);
+  label.setTarget(&second);
+  EXPECT_EQ(label.focusable, 0);
+
+  std::vector<RecordingQueue::Drawn> got = drawn([&] { label.draw(); });
+  ASSERT_EQ(got.size(), 1u);
+  expectText(got[0], "Name", 30, 60, rgb(180, 180, 180));
+
+  second.requestFocus();
+  got = drawn([&] { label.draw(); });
+  ASSERT_EQ(got.size(), 2u);
+  expectText(got[0], "Name", 32, 62, rgb(0, 0, 0));
+  expectText(got[1], "Name", 30, 60, rgb(255, 255, 255));
+
+  ui->remove(&label);
+  ui->remove(&second);
+  ui->remove(&first);
+}
+
+}  // namespace
