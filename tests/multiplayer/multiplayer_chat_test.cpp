@@ -13,7 +13,6 @@
 #include "foundation/system/text_format.h"
 #include "multiplayer/multiplayer_client_list.h"
 #include "multiplayer_support.h"
-#include "ui/font_fixture.h"
 #include "net/net_chat_rooms.h"
 #include "net/net_irc.h"
 #include "ui/key_state.h"
@@ -283,21 +282,10 @@ TEST_F(ChatScreens, TheMessageOfTheDayIsLaidOutAgainWhenALineArrivesAndScrollsSm
 
 
 TEST_F(ChatScreens, WhileTheRoomListIsRequestedItsLineIsCentredOneLineAboveTheScreensBottom) {
-  // The screen font's texts are recorded at 10 pixels a character; its lines
-  // stay 16 pixels high.
-  RecordingQueue* queue = new RecordingQueue;  // owned by the screen font
-  screenFont.setDelegate(queue);
-  screenFont.useDelegate = 1;
+  RecordingQueue* queue = recordScreenTexts();
   CMultiplayerUI& u = buildUI(kScreenChatRooms);
   gChatCalls.roomListPending = true;
-  queue->drawn.clear();
-  runFrame();
-  const RecordingQueue::Drawn* shown = queue->coloured("Requesting list of rooms...");
-  ASSERT_NE(shown, nullptr);
-  int sx = 0, sy = 0;
-  u.chatRooms.localToScreen(sx, sy);
-  EXPECT_EQ(shown->y, sy + u.chatRooms.height - 16);
-  EXPECT_EQ(shown->x, sx + u.chatRooms.width / 2 - 27 * 10 / 2);
+  expectCentredOneLineAboveTheBottom(*queue, u.chatRooms, "Requesting list of rooms...");
   gChatCalls.roomListPending = false;
 }
 

@@ -11,7 +11,6 @@
 #include "foundation/system/text_format.h"
 #include "multiplayer_presence_support.h"
 #include "multiplayer_support.h"
-#include "ui/font_fixture.h"
 
 namespace {
 
@@ -556,23 +555,12 @@ TEST_F(PresenceScreens, WhileTheProfileIsRequestedItsLineIsCentredOneLineAboveTh
   ASSERT_NO_FATAL_FAILURE(logIn());
   ownProfile();
   gPresenceInRoom = true;
-  // The screen font's texts are recorded at 10 pixels a character; its lines
-  // stay 16 pixels high.
-  RecordingQueue* queue = new RecordingQueue;  // owned by the screen font
-  screenFont.setDelegate(queue);
-  screenFont.useDelegate = 1;
+  RecordingQueue* queue = recordScreenTexts();
   CMultiplayerUI& u = buildUI(kScreenChatRoom);
   kit.profileSteps = 1000000;
   u.gotoScreen(7);
   ASSERT_EQ(u.profileInfo.profileState, 2);
-  queue->drawn.clear();
-  runFrame();
-  const RecordingQueue::Drawn* shown = queue->coloured("Requesting profile from GameSpy...");
-  ASSERT_NE(shown, nullptr);
-  int sx = 0, sy = 0;
-  u.profileInfo.localToScreen(sx, sy);
-  EXPECT_EQ(shown->y, sy + u.profileInfo.height - 16);
-  EXPECT_EQ(shown->x, sx + u.profileInfo.width / 2 - 34 * 10 / 2);
+  expectCentredOneLineAboveTheBottom(*queue, u.profileInfo, "Requesting profile from GameSpy...");
 }
 
 // ---------------------------------------------------------------- the unavailable kit

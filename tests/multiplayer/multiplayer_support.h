@@ -20,6 +20,7 @@
 #include "race/race.h"
 #include "support/fixture_art.h"
 #include "support/temp_dir.h"
+#include "ui/font_fixture.h"
 #include "ui/fonts.h"
 #include "ui/ui_fixture.h"
 
@@ -178,6 +179,27 @@ class MultiplayerBench : public ::testing::Test {
     post(plat::kMsgMouseMove, 0, point(x, y));
     post(plat::kMsgLButtonDown, 0, point(x, y));
     post(plat::kMsgLButtonUp, 0, point(x, y));
+  }
+
+  // From now on the screen font's texts are recorded, at 10 pixels a
+  // character; its lines stay 16 pixels high. The font owns the recorder.
+  RecordingQueue* recordScreenTexts() {
+    RecordingQueue* queue = new RecordingQueue;
+    screenFont.setDelegate(queue);
+    screenFont.useDelegate = 1;
+    return queue;
+  }
+  // One frame, in which `text` must be drawn centred across `screen` with its
+  // line one line above the screen's bottom.
+  void expectCentredOneLineAboveTheBottom(RecordingQueue& queue, const CComponent& screen, const std::string& text) {
+    queue.drawn.clear();
+    runFrame();
+    const RecordingQueue::Drawn* shown = queue.coloured(text);
+    ASSERT_NE(shown, nullptr) << text;
+    int sx = 0, sy = 0;
+    screen.localToScreen(sx, sy);
+    EXPECT_EQ(shown->y, sy + screen.height - 16);
+    EXPECT_EQ(shown->x, sx + screen.width / 2 - int(text.size()) * 10 / 2);
   }
 
   inline static TempDir* sFixture = nullptr;

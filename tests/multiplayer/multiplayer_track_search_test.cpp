@@ -20,7 +20,6 @@
 #include "net/net_master.h"
 #include "net/net_services.h"
 #include "support/python_http_server.h"
-#include "ui/font_fixture.h"
 
 namespace searchtests {
 
@@ -99,10 +98,7 @@ class TrackSearch : public MultiplayerBench {
   void SetUp() override {
     MultiplayerBench::SetUp();
     ASSERT_TRUE(sServer->ok()) << sServer->startupText();
-    // The screen font's texts are recorded: 10 pixels a character.
-    queue = new RecordingQueue;
-    screenFont.setDelegate(queue);
-    screenFont.useDelegate = 1;
+    queue = recordScreenTexts();
     SNetGameServices services;
     services.raceTypeFromName = answerRaceType;
     setNetGameServices(services);

@@ -16,7 +16,6 @@
 #include "multiplayer_support.h"
 #include "net/net_master.h"
 #include "net/track_transfer.h"
-#include "ui/font_fixture.h"
 
 namespace transfertests {
 
@@ -67,10 +66,7 @@ class TransferScreen : public MultiplayerBench {
  protected:
   void SetUp() override {
     MultiplayerBench::SetUp();
-    // The screen font's texts are recorded: 10 pixels a character, 18 high.
-    queue = new RecordingQueue;
-    screenFont.setDelegate(queue);
-    screenFont.useDelegate = 1;
+    queue = recordScreenTexts();
     installTableServices();
     gTrackQueryUrl[0] = 0;
     gSelectedTransferId = 0;

@@ -13,6 +13,18 @@ namespace {
 
 using Prompts = EditorBench;
 
+// One frame of the field's editing keys with `key` held (and `modifier`,
+// when not 0), every key reachable.
+void holdFieldKey(CInputString& field, int key, int modifier = 0) {
+  clearKeyTables();
+  gScanCodeMask = 511;
+  if (modifier) gKeyDown[modifier] = 1;
+  gKeyDown[key] = 1;
+  field.processKeys();
+  gScanCodeMask = 0x7F;
+  clearKeyTables();
+}
+
 TEST_F(Prompts, TheFieldHoldsOneCharacterLessThanItsLimit) {
   CInputString field;
   field.init("", 5, 0);
@@ -90,13 +102,7 @@ TEST_F(Prompts, EditingKeysCutCopyPasteAndDelete) {
     field.init("abcdef", 20, 0);
     field.anchor = 2;
     field.cursor = 4;
-    clearKeyTables();
-    gScanCodeMask = 511;
-    if (c.modifier) gKeyDown[c.modifier] = 1;
-    gKeyDown[c.key] = 1;
-    field.processKeys();
-    gScanCodeMask = 0x7F;
-    clearKeyTables();
+    holdFieldKey(field, c.key, c.modifier);
     EXPECT_STREQ(field.text, c.text);
     EXPECT_EQ(field.cursor, c.cursor);
     EXPECT_STREQ(CEditorTools::getClipboardText(), c.clipboard);
@@ -125,12 +131,7 @@ TEST_F(Prompts, EditingKeysCutCopyPasteAndDelete) {
   for (const SKeep& k : keeps) {
     SCOPED_TRACE(k.what);
     field.init("abc", 20, 0);
-    clearKeyTables();
-    gScanCodeMask = 511;
-    gKeyDown[k.key] = 1;
-    field.processKeys();
-    gScanCodeMask = 0x7F;
-    clearKeyTables();
+    holdFieldKey(field, k.key);
     EXPECT_EQ(field.cursor, k.cursor);
     EXPECT_EQ(field.anchor, k.anchor);
   }
