@@ -205,6 +205,30 @@ TEST_F(Scrub, CrushingTouchesOnlyThePointsInsideAVehicleAndEndsAtAVehicleOnAnUnc
   gSituation.vehicleCount = 0;
 }
 
+// A slot keeps the heights of every point of its tile, so the dense-scrub
+// cheat turned on while the tile is cached shows its extra points on the
+// ground and not at what the slot held for an earlier tile.
+TEST_F(Scrub, TheDenseCheatTurnedOnLaterFindsTheExtraPointsOnTheGround) {
+  const int slot = slotOf(kTileX, kTileZ);
+  for (float& h : gScrubHeights[slot]) h = kEffectsGround + 500.0f;  // an earlier tile's heights
+  gTreeSettings.vegBias[0] = -1.0f;
+  uniformPoints(2.0f);
+  level(1);
+  listTile(kTileX, kTileZ);
+  gGround->drawScrub();
+  ASSERT_EQ(quadsDrawn(), 2);
+  gDrawnLists.clear();
+  gDenseScrub = 1;
+  gGround->drawScrub();
+  ASSERT_EQ(quadsDrawn(), 8);
+  for (int p = 0; p < 8; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_NEAR(gScrubHeights[slot][p], kEffectsGround + 1.0f, 1e-4f);
+    const SLitVertex* v = gDrawnLists[0].litVertices.data() + 4 * p;
+    EXPECT_NEAR((v[0].y + v[2].y) / 2.0f, kEffectsGround + 1.0f, 1e-3f);
+  }
+}
+
 TEST_F(Scrub, PointsUnderWaterAndViewsFromTheBlimpShowNone) {
   uniformPoints(0.5f);
   setWaterLevel(kEffectsGround + 0.5f, true);

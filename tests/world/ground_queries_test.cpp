@@ -197,6 +197,34 @@ TEST_F(GroundQueries, SurfaceCodesPackGripVariantAndClass) {
   EXPECT_EQ(gGround->getSurfaceType(CVector(5, 60, 100)), 0);
 }
 
+// Just outside the world's low edge a point lies on the last tile, the one its
+// height comes from, not on the first tile beside it.
+TEST_F(GroundQueries, APointBeyondTheLowEdgeReadsTheTileItLiesOn) {
+  gTextureList.count = 3;
+  const int codes[3] = {100, 200, 300};
+  for (int i = 0; i < 3; ++i) {
+    gTextureList.surfaceTypes[i] = codes[i];
+    gTextureList.scrubTypes[i] = uint8_t(i + 1);
+  }
+  for (int x = 0; x < 256; ++x)
+    for (int z = 0; z < 256; ++z) gGround->tileAt(x, z).texture = 0;
+  gGround->tileAt(255, 3).texture = 1;  // x 8160..8192
+  gGround->tileAt(254, 3).texture = 2;  // x 8128..8160
+  gGround->tileAt(3, 255).texture = 2;  // z 8160..8192
+  struct Case {
+    float x, z;
+    int code, level;
+  };
+  const Case cases[] = {{-10.0f, 100.0f, 200, 2},   {-31.5f, 100.0f, 200, 2}, {-40.0f, 100.0f, 300, 3},
+                        {8181.0f, 100.0f, 200, 2},  {10.0f, 100.0f, 100, 1},  {100.0f, -1.0f, 300, 3},
+                        {-10.0f + 8192.0f * 3, 100.0f, 200, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.z);
+    EXPECT_EQ(gGround->getSurfaceType(CVector(c.x, 50, c.z)), c.code);
+    EXPECT_EQ(gGround->vegetationLevel(CVector(c.x, 50, c.z)), c.level);
+  }
+}
+
 TEST_F(GroundQueries, LinesOfSightSampleEveryFourFeet) {
   flat(320);  // 10 feet
   // A ridge 50 feet high across x 64..96.
