@@ -26,6 +26,9 @@ constexpr float kLandingPitch = 1.2566371f;  // 0.4 pi added to the ground norma
 constexpr float kFlockSize = 74.0f;          // the flock's box before its first step
 constexpr float kFlockHeight = 1000.0f;
 constexpr float kBirdRadius = 3.0f;  // culling and fading sphere
+// The source file and line that the fatal report of a second set-up names.
+constexpr const char* kAILifeErrorFile = "core/ailife";
+constexpr int kAILifeErrorLine = 1248;
 
 // A fresh number in [0, 1].
 
@@ -315,7 +318,11 @@ void CAILife::releaseModel() {
 
 void CAILife::setup() {
   for (CBoidGroup& flock : groups) flock.setup();
-  if (birdModel) FATAL_ERROR("CAILife::setup - Bird model already allocated");
+  if (birdModel) {
+    gErrorFile = kAILifeErrorFile;
+    gErrorLine = kAILifeErrorLine;
+    fatalError("CAILife::setup - Bird model already allocated");
+  }
   birdModel = new C3DModel();
   birdModel->load("bird.smf");
 }

@@ -27,6 +27,7 @@ namespace {
 constexpr float kTwoThirds = 0.6666667f;
 constexpr int32_t kSettleTime = 131072;  // 2 s
 constexpr int32_t kHalfTurn = 32768;
+constexpr const char* kViewErrorFile = "view";  // the module the fatal reports name
 
 const char* const kViewNames[19] = {"Hood",
                                     "Cockpit",
@@ -340,7 +341,7 @@ void modeUpdate(SViewState& view, const CVehicle& v) {
       view.zoom = 1.0f;
       break;
     default:
-      if (!isChaseMode(view.mode)) FATAL_ERROR("Bad view mode!");
+      if (!isChaseMode(view.mode)) FATAL_ERROR_IN(kViewErrorFile, "Bad view mode!");
       if (gViewPan) panningChaseUpdate(view, v);
       else plainChaseUpdate(view, v);
       break;
@@ -463,7 +464,7 @@ void updateView(SViewState& view, float left, float top, float right, float bott
   gCurrentView = &view;
   view.lastPosition = view.position;
   view.lastAngles = view.angles;
-  if (!isViewMode(view.mode)) FATAL_ERROR("Bad view mode!");
+  if (!isViewMode(view.mode)) FATAL_ERROR_IN(kViewErrorFile, "Bad view mode!");
   // The index is trusted (see initViewMode); one outside the list reads vehicle 0.
   const int index = view.vehicleIndex >= 0 && view.vehicleIndex < kMaxVehicles ? view.vehicleIndex : 0;
   view.vehicle = &gSituation.vehicles[index];
@@ -532,6 +533,7 @@ void handViewToFrontEnd(const SViewState& view, float left, float top, float rig
 }
 
 const char* getViewName(int mode) {
-  if (mode < 0 || mode > kViewChaseBigFront || !kViewNames[mode]) FATAL_ERROR("Can't get view name!");
+  if (mode < 0 || mode > kViewChaseBigFront || !kViewNames[mode])
+    FATAL_ERROR_IN(kViewErrorFile, "Can't get view name!");
   return translateMessage(kViewNames[mode]);
 }

@@ -85,7 +85,8 @@ void prevViewMode(SViewState& view);
 // The last mode other than Look Back (-1 none).
 int getLastOutsideMode(const SViewState& view);
 // The next update starts without smoothing: no last mode, vehicle or
-// outside mode, no displacement, no velocity, no chase swing or inertia pull.
+// outside mode, no displacement, no velocity (the chase swing and the
+// inertia pull are kept).
 void resetViewHistory(SViewState& view);
 // initViewMode of the second view, then of the main view.
 void resetViews();

@@ -202,6 +202,16 @@ namespace {
 
 constexpr float kMphToFeet = 1.4666667f;
 
+// The segments travelled, trunc(t), modulo a period, in 0 .. period - 1 for
+// any t (a negative or huge t read from a level must not index outside the
+// points).
+long segmentsModulo(float t, long period) {
+  double k = std::fmod(std::trunc(double(t)), double(period));
+  if (!std::isfinite(k)) return 0;
+  if (k < 0.0) k += double(period);
+  return long(k);
+}
+
 CVector unitOrZero(const CVector& v) {
   const float length = v.length();
   return length > 0.0f ? v * (1.0f / length) : CVector();
@@ -219,8 +229,7 @@ struct SPathLeg {
 bool onReturn(const objPathStruct& path) {
   const int n = path.pointCount;
   if (path.direction != 1 || n < 2) return false;
-  const long c = long(std::trunc(path.t));
-  return c % (2L * (n - 1)) >= n - 1;
+  return segmentsModulo(path.t, 2L * (n - 1)) >= n - 1;
 }
 
 SPathLeg legOf(const objPathStruct& path, int i, float f) {
@@ -288,11 +297,10 @@ int wrapPathPoint(int i, int n) {
 int currentPathPoint(const objPathStruct& path) {
   const int n = path.pointCount;
   if (n <= 0) return 0;
-  const long c = long(std::trunc(path.t));
-  if (path.direction == 0) return int(c % n);
+  if (path.direction == 0) return int(segmentsModulo(path.t, n));
   if (path.direction == 1) {
     if (n < 2) return 0;
-    const long k = c % (2L * (n - 1));
+    const long k = segmentsModulo(path.t, 2L * (n - 1));
     return int(k <= n - 1 ? k : 2L * (n - 1) - k);
   }
   return 0;

@@ -464,7 +464,7 @@ TEST(WildlifeSetup, ASecondSetupWithTheModelStillLoadedIsFatal) {
         gAILife.birdModel = new C3DModel();
         gAILife.setup();
       },
-      testing::ExitedWithCode(1), "Bird model already allocated");
+      testing::ExitedWithCode(1), "CAILife::setup - Bird model already allocated\n\nFile: ailife\nLine: 1248");
 }
 
 }  // namespace

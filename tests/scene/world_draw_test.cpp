@@ -388,6 +388,20 @@ TEST_F(Views, ModesOutsideTheCycleComeBackIntoIt) {
   EXPECT_EQ(gMainView.mode, kViewLookBack);
 }
 
+// A mode outside the table stops the program; its report names the view module.
+TEST(ViewsDeathTest, AModeOutsideTheTableIsFatal) {
+  for (int mode : {14, 19, -1}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EXIT(
+        {
+          gMainView.mode = mode;
+          updateView(gMainView, 0.0f, 0.0f, 639.0f, 479.0f);
+        },
+        testing::ExitedWithCode(1), "Bad view mode!\n\nFile: view\n");
+    EXPECT_EXIT(getViewName(mode), testing::ExitedWithCode(1), "Can't get view name!\n\nFile: view\n");
+  }
+}
+
 // A new race's first update starts without smoothing, but the chase camera
 // swings on from where it points and the inertia camera keeps its pull.
 TEST_F(Views, TheHistoryResetForgetsTheLastUpdateOnly) {

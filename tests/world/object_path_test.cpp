@@ -111,6 +111,31 @@ TEST_F(ObjectPaths, TheCurrentPointRunsRoundALoopOrBackAndForth) {
   EXPECT_EQ(wrapPathPoint(3, 5), 3);
 }
 
+TEST_F(ObjectPaths, APositionBeforeTheStartOrFarAlongStillNamesOneOfThePoints) {
+  // t comes from the level file: the segments travelled, counted modulo the
+  // loop (n) or the out-and-back (2(n - 1)), always name a point of the path.
+  struct Case {
+    int direction;
+    float t;
+    int expected;
+  };
+  const Case cases[] = {{0, -2.5f, 2}, {0, -1.0f, 3}, {0, -0.5f, 0}, {1, -2.5f, 2},
+                        {1, -5.0f, 1}, {0, 1e30f, 0}, {1, 1e30f, 0}};
+  for (const Case& c : cases) {
+    objPathStruct path;
+    path.pointCount = 4;
+    path.direction = c.direction;
+    path.t = c.t;
+    EXPECT_EQ(currentPathPoint(path), c.expected) << "direction " << c.direction << ", t " << c.t;
+  }
+  objPathStruct& read = load(square(100.0f));
+  read.t = -2.5f;
+  gObjectPaths.update(0.1f);
+  EXPECT_TRUE(std::isfinite(boat->wPos.x) && std::isfinite(boat->wPos.z));
+  EXPECT_NEAR(boat->wPos.x, 1050.0f, 200.0f);
+  EXPECT_NEAR(boat->wPos.z, 1050.0f, 200.0f);
+}
+
 TEST_F(ObjectPaths, AClosedPathMeasuresTheSegmentBackToTheStartAndABackAndForthOneDoesNot) {
   const objPathStruct& loop = load(square(100.0f), 0);
   EXPECT_FLOAT_EQ(loop.totalLength, 400.0f);
