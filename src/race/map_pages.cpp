@@ -161,7 +161,7 @@ void drawMissionInfo(CBitFont& font) {
   const int menuTop = int(h / 2.5f);
   gOverlay.drawRect(60, menuTop, int(w / 3.0f), int(h / 1.8f - 8.0f), panel, kPanelDepth);
   for (int i = 0; i < gInGameMenuLineCount; ++i) {
-    const int y = menuTop + lh / 2 + i * lh;
+    const int y = int(h / 2.5f + float(lh) / 2.0f + float(i * lh));
     if (gMenuColumnFocus == 0 && i == gInGameMenuSelection)
       gOverlay.drawRect(60, y, int(w / 3.0f), y + lh, kMapBarColour, kMapBarDepth);
     printFaded(font, gInGameMenuLines[i], 64, y, false);

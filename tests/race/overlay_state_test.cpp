@@ -4,6 +4,7 @@
 // blending off.
 #include <gtest/gtest.h>
 
+#include "foundation/system/text_format.h"
 #include "race/game_menus.h"
 #include "race/overlay.h"
 #include "render/mini3d.h"
@@ -52,6 +53,33 @@ TEST_F(MapPageFont, AnEarlyEndOfTheContourMapSkipsTheFontScaleReset) {
     drawMapPage(kMenuContourMap);
     EXPECT_FLOAT_EQ(edFont.depth, c.depth);
   }
+}
+
+// The mission page's menu lines start half a menu line below H / 2.5, the
+// sum worked out in fractions and cut to a pixel only at the end.
+TEST_F(MapPageFont, TheMissionMenuLinesStartHalfALineBelowTwoFifthsOfTheScreen) {
+  const int32_t keptHeight = gScreenHeight, keptCount = gInGameMenuLineCount;
+  edFont.charHeight[int('W')] = 12;  // menu line height 15
+  copyText(gInGameMenuLines[0], sizeof gInGameMenuLines[0], "Enlarge map");
+  copyText(gInGameMenuLines[1], sizeof gInGameMenuLines[1], "Back");
+  gInGameMenuLineCount = 2;
+  const struct {
+    int height, first, second;
+  } kCases[] = {
+      {480, 199, 214},   // 192 + 7.5
+      {1024, 417, 432},  // 409.6 + 7.5
+      {768, 314, 329},   // 307.2 + 7.5
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.height);
+    gScreenHeight = c.height;
+    queue->drawn.clear();
+    drawMapPage(kMenuMissionInfo);
+    EXPECT_EQ(firstDrawn("Enlarge map").y, c.first);
+    EXPECT_EQ(firstDrawn("Back").y, c.second);
+  }
+  gScreenHeight = keptHeight;
+  gInGameMenuLineCount = keptCount;
 }
 
 TEST_F(MapPageFont, AFilledRectangleLeavesBlendingOff) {
