@@ -82,6 +82,34 @@ TEST_F(MapPageFont, TheMissionMenuLinesStartHalfALineBelowTwoFifthsOfTheScreen) 
   gInGameMenuLineCount = keptCount;
 }
 
+// The mission page's white rules are 2 pixels high, each at its place worked
+// out in fractions (the objectives panel's top is H / 1.8 + 8) and cut to a
+// pixel at the end.
+TEST_F(MapPageFont, TheMissionPageRulesAreTwoPixelsHighAtTheirPlaces) {
+  edFont.charHeight[int('0')] = 13;  // 1.5 h = 19.5
+  CMini3D::setColorARGB(0xFF000000);
+  CMini3D::fillRect(0, 0, 640, 480);
+  gPageFadeFlag = 0;
+  gPageFadeLevel = 255;
+  drawMapPage(kMenuMissionInfo);
+  const struct {
+    const char* what;
+    int x, y;
+  } kRules[] = {
+      {"description, first", 300, 47},
+      {"description, second: 50 + 1.5 h", 300, 69},
+      {"objectives, first: T + 1", 100, 275},
+      {"objectives, second: T + 4 + 1.5 h", 100, 298},
+  };
+  for (const auto& r : kRules) {
+    SCOPED_TRACE(r.what);
+    EXPECT_FALSE(pixelIs(r.x, r.y - 1, 0xFFFFFF));
+    EXPECT_TRUE(pixelIs(r.x, r.y, 0xFFFFFF));
+    EXPECT_TRUE(pixelIs(r.x, r.y + 1, 0xFFFFFF));
+    EXPECT_FALSE(pixelIs(r.x, r.y + 2, 0xFFFFFF));
+  }
+}
+
 TEST_F(MapPageFont, AFilledRectangleLeavesBlendingOff) {
   for (uint32_t colour : {0xFF204060u, 0x80204060u}) {
     SCOPED_TRACE(colour);
