@@ -141,8 +141,9 @@ bool drawContourMap(CBitFont& font) {
 // A panel's caption between two white rules.
 void drawCaption(CBitFont& font, const char* caption, int x, int y, int ruleLeft, int ruleRight, int firstRule,
                  int secondRule) {
-  gOverlay.drawRect(ruleLeft, firstRule, ruleRight, firstRule + 1, withAlpha(0xFFFFFF, gPageFadeLevel), kPanelDepth);
-  gOverlay.drawRect(ruleLeft, secondRule, ruleRight, secondRule + 1, withAlpha(0xFFFFFF, gPageFadeLevel),
+  // Each rule is 2 pixels high.
+  gOverlay.drawRect(ruleLeft, firstRule, ruleRight, firstRule + 2, withAlpha(0xFFFFFF, gPageFadeLevel), kPanelDepth);
+  gOverlay.drawRect(ruleLeft, secondRule, ruleRight, secondRule + 2, withAlpha(0xFFFFFF, gPageFadeLevel),
                     kPanelDepth);
   printFaded(font, caption, x, y, false);
 }
@@ -161,7 +162,7 @@ void drawMissionInfo(CBitFont& font) {
   const int menuTop = int(h / 2.5f);
   gOverlay.drawRect(60, menuTop, int(w / 3.0f), int(h / 1.8f - 8.0f), panel, kPanelDepth);
   for (int i = 0; i < gInGameMenuLineCount; ++i) {
-    const int y = menuTop + lh / 2 + i * lh;
+    const int y = int(h / 2.5f + float(lh) / 2.0f + float(i * lh));
     if (gMenuColumnFocus == 0 && i == gInGameMenuSelection)
       gOverlay.drawRect(60, y, int(w / 3.0f), y + lh, kMapBarColour, kMapBarDepth);
     printFaded(font, gInGameMenuLines[i], 64, y, false);
@@ -183,11 +184,12 @@ void drawMissionInfo(CBitFont& font) {
     printFaded(font, translateMessage("(More)"), descRight, 48 + 13 * hz, true);
 
   // The objectives, scrolling on by themselves.
-  const int t = int(h / 1.8f + 8.0f);
-  gOverlay.drawRect(60, t, int(w - 60.0f), int(h - 46.0f), panel, kPanelDepth);
+  const float top = h / 1.8f + 8.0f;
+  gOverlay.drawRect(60, int(top), int(w - 60.0f), int(h - 46.0f), panel, kPanelDepth);
   const char* caption = "";
   missionObjectivesText(gObjectivesText, sizeof gObjectivesText, &caption);
-  drawCaption(font, caption, 64, t + 6, 64, int(w - 64.0f), t + 1, int(float(t) + 4.0f + 1.5f * float(hz)));
+  drawCaption(font, caption, 64, int(top + 6.0f), 64, int(w - 64.0f), int(top + 1.0f),
+              int(top + 4.0f + 1.5f * float(hz)));
   const int objectiveLines = font.wrapText(gObjectivesText, &gObjectiveLines[0][0], kObjectiveLines,
                                            kObjectiveLineSize, int(w - 64.0f) - 64);
   gObjectiveClock += gRealFrameTime;
@@ -197,7 +199,7 @@ void drawMissionInfo(CBitFont& font) {
   }
   if (objectiveLines - gObjectiveFirst < kObjectivesShown) gObjectiveFirst = 0;
   for (int i = 0; i < kObjectivesShown && gObjectiveFirst + i < objectiveLines; ++i)
-    printFaded(font, gObjectiveLines[gObjectiveFirst + i], 64, t + 4 + 2 * hz + i * hz, false);
+    printFaded(font, gObjectiveLines[gObjectiveFirst + i], 64, int(top + 4.0f + float((2 + i) * hz)), false);
 
   printFaded(font, translateMessage("Press ESC to return to the menu"), gScreenWidth - 60,
              gScreenHeight - 46 - font.getCharHeight('O'), true);

@@ -66,7 +66,10 @@ void storePlace(SDragTimer& t, const CVehicle& v) {
 
 CVehicle* watchedVehicle() { return gMainView.vehicle; }
 
-int lineHeight(CBitFont* font) { return font->getCharHeight('0'); }
+// The drag timer's lines are the height of the glyph '0' apart; the skidpad
+// panel and the engine line stand on the font's line height.
+int digitHeight(CBitFont* font) { return font->getCharHeight('0'); }
+int fontLineHeight(CBitFont* font) { return font->getHeight(); }
 
 // "mm:ss.ss" of a time in seconds.
 void formatClock(float seconds, char* out, size_t size) {
@@ -78,7 +81,7 @@ void drawDragTimer(const CVehicle& v) {
   CBitFont* font = gOSFont;
   if (!font) return;
   const SDragTimer& t = gDragTimer;
-  const int l = lineHeight(font);
+  const int l = digitHeight(font);
   const auto lineY = [l](int n) { return 2 + n * l; };
   const int right = font->getTextWidth("1/4 Mile ") + font->getTextWidth("00:00.00") + 6;
   char text[64], clock[32];
@@ -214,7 +217,7 @@ void skidpadReadout() {
   if (pad == 0) return;
   const float speed = groundSpeed(*v);
   const float lateral = radius > 0.0f ? speed * speed / radius / kG : 0.0f;
-  const int l = lineHeight(font);
+  const int l = fontLineHeight(font);
   const int x0 = (gScreenWidth - font->getTextWidth("Lat Accel ") - font->getTextWidth("000.00 ft")) / 2;
   const int x1 = x0 + font->getTextWidth("Lat Accel ") + font->getTextWidth("000.00 ft");
   const int y0 = gScreenHeight - 8 * l;
@@ -242,7 +245,7 @@ void engineReadout() {
   if (!v || !font) return;
   char text[96];
   formatEngineLine(*v, text, sizeof text);
-  font->printCentered(gScreenWidth / 2, gScreenHeight - 2 * lineHeight(font), kReadoutColour, 0, text);
+  font->printCentered(gScreenWidth / 2, gScreenHeight - 2 * fontLineHeight(font), kReadoutColour, 0, text);
 }
 
 void drawPerfReadouts() {

@@ -4,6 +4,7 @@
 // blending off.
 #include <gtest/gtest.h>
 
+#include "foundation/system/text_format.h"
 #include "race/game_menus.h"
 #include "race/overlay.h"
 #include "render/mini3d.h"
@@ -51,6 +52,61 @@ TEST_F(MapPageFont, AnEarlyEndOfTheContourMapSkipsTheFontScaleReset) {
     edFont.setScale(2.0f);
     drawMapPage(kMenuContourMap);
     EXPECT_FLOAT_EQ(edFont.depth, c.depth);
+  }
+}
+
+// The mission page's menu lines start half a menu line below H / 2.5, the
+// sum worked out in fractions and cut to a pixel only at the end.
+TEST_F(MapPageFont, TheMissionMenuLinesStartHalfALineBelowTwoFifthsOfTheScreen) {
+  const int32_t keptHeight = gScreenHeight, keptCount = gInGameMenuLineCount;
+  edFont.charHeight[int('W')] = 12;  // menu line height 15
+  copyText(gInGameMenuLines[0], sizeof gInGameMenuLines[0], "Enlarge map");
+  copyText(gInGameMenuLines[1], sizeof gInGameMenuLines[1], "Back");
+  gInGameMenuLineCount = 2;
+  const struct {
+    int height, first, second;
+  } kCases[] = {
+      {480, 199, 214},   // 192 + 7.5
+      {1024, 417, 432},  // 409.6 + 7.5
+      {768, 314, 329},   // 307.2 + 7.5
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.height);
+    gScreenHeight = c.height;
+    queue->drawn.clear();
+    drawMapPage(kMenuMissionInfo);
+    EXPECT_EQ(firstDrawn("Enlarge map").y, c.first);
+    EXPECT_EQ(firstDrawn("Back").y, c.second);
+  }
+  gScreenHeight = keptHeight;
+  gInGameMenuLineCount = keptCount;
+}
+
+// The mission page's white rules are 2 pixels high, each at its place worked
+// out in fractions (the objectives panel's top is H / 1.8 + 8) and cut to a
+// pixel at the end.
+TEST_F(MapPageFont, TheMissionPageRulesAreTwoPixelsHighAtTheirPlaces) {
+  edFont.charHeight[int('0')] = 13;  // 1.5 h = 19.5
+  CMini3D::setColorARGB(0xFF000000);
+  CMini3D::fillRect(0, 0, 640, 480);
+  gPageFadeFlag = 0;
+  gPageFadeLevel = 255;
+  drawMapPage(kMenuMissionInfo);
+  const struct {
+    const char* what;
+    int x, y;
+  } kRules[] = {
+      {"description, first", 300, 47},
+      {"description, second: 50 + 1.5 h", 300, 69},
+      {"objectives, first: T + 1", 100, 275},
+      {"objectives, second: T + 4 + 1.5 h", 100, 298},
+  };
+  for (const auto& r : kRules) {
+    SCOPED_TRACE(r.what);
+    EXPECT_FALSE(pixelIs(r.x, r.y - 1, 0xFFFFFF));
+    EXPECT_TRUE(pixelIs(r.x, r.y, 0xFFFFFF));
+    EXPECT_TRUE(pixelIs(r.x, r.y + 1, 0xFFFFFF));
+    EXPECT_FALSE(pixelIs(r.x, r.y + 2, 0xFFFFFF));
   }
 }
 

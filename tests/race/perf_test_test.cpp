@@ -276,6 +276,23 @@ TEST_F(PerfReadouts, EachDrawsOnlyWhenAskedFor) {
   }
 }
 
+// The drag timer's lines are the height of the glyph '0' apart; the skidpad
+// panel and the engine line are placed by the font's line height.
+TEST_F(PerfReadouts, TheSkidpadAndEngineLinesStandOnTheFontsLineHeight) {
+  edFont.charHeight[int('0')] = 14;  // the line height stays 18
+  CVehicle& v = gSituation.vehicles[0];
+  v.wPos = CVector(3808.0f + 100.0f, 0.0f, 4352.0f);  // on pad A
+  v.eng.rpm = 2000.0f;
+  v.xm.gear = 4;
+  gPerfReadouts = kPerfSkidpad | kPerfEngine | kPerfDragTimer;
+  drawPerfReadouts();
+  EXPECT_EQ(firstDrawn("Skidpad").y, 480 - 8 * 18);
+  EXPECT_EQ(firstDrawn("Radius").y, 480 - 7 * 18);
+  EXPECT_EQ(firstDrawn("Lat Accel").y, 480 - 6 * 18);
+  EXPECT_EQ(firstDrawn("02000.0 rpm   000.0 mph   1 gear").y, 480 - 2 * 18) << "two font lines above the bottom";
+  EXPECT_EQ(firstDrawn("0-30").y - firstDrawn("1/4 Mile").y, 14) << "the drag timer's lines: the height of '0'";
+}
+
 TEST(PerfTestEntries, DoNothingAndReportInactive) {
   EXPECT_EQ(perfTestInit(), 1);
   EXPECT_EQ(perfTestIsActive(1), 0);
