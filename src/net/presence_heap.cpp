@@ -30,9 +30,7 @@ void* gameSpyMalloc(size_t size, const char* file, int line) {
   gameSpyHeapInit();
   void* block = heapAlloc(gPresenceHeap, arenaSize(size));
   if (size > 0 && !block) {
-    gErrorFile = kPresenceHeapErrorFile;
-    gErrorLine = 68;
-    fatalError("gameSpyRealloc - out of memory at %s line %d", file ? file : "", line);
+    FATAL_ERROR_AT(kPresenceHeapErrorFile, 68, "gameSpyRealloc - out of memory at %s line %d", file ? file : "", line);
   }
   return block;
 }
@@ -41,9 +39,7 @@ void* gameSpyRealloc(void* block, size_t size, const char* file, int line) {
   gameSpyHeapInit();
   void* moved = heapRealloc(gPresenceHeap, block, arenaSize(size));
   if (size > 0 && !moved) {
-    gErrorFile = kPresenceHeapErrorFile;
-    gErrorLine = 78;
-    fatalError("gameSpyRealloc - out of memory at %s line %d", file ? file : "", line);
+    FATAL_ERROR_AT(kPresenceHeapErrorFile, 78, "gameSpyRealloc - out of memory at %s line %d", file ? file : "", line);
   }
   return moved;
 }

@@ -319,9 +319,7 @@ void CAILife::releaseModel() {
 void CAILife::setup() {
   for (CBoidGroup& flock : groups) flock.setup();
   if (birdModel) {
-    gErrorFile = kAILifeErrorFile;
-    gErrorLine = kAILifeErrorLine;
-    fatalError("CAILife::setup - Bird model already allocated");
+    FATAL_ERROR_AT(kAILifeErrorFile, kAILifeErrorLine, "CAILife::setup - Bird model already allocated");
   }
   birdModel = new C3DModel();
   birdModel->load("bird.smf");

@@ -36,3 +36,12 @@ void setFatalCleanupHooks(FatalCleanupHook kill2dHook, FatalCleanupHook releaseT
     gErrorLine = __LINE__;          \
     fatalError(__VA_ARGS__);        \
   } while (0)
+
+// The same for a check whose report gives its module's own line as well
+// ("core/ailife", line 1248).
+#define FATAL_ERROR_AT(module, line, ...) \
+  do {                                    \
+    gErrorFile = module;                  \
+    gErrorLine = line;                    \
+    fatalError(__VA_ARGS__);              \
+  } while (0)
