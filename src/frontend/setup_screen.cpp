@@ -17,6 +17,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/game_menu.h"
 #include "net/net_game.h"
+#include "race/level_indicator.h"  // kMenuModule
 #include "race/race.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
@@ -284,10 +285,8 @@ void runGameMenu() {
       gamePIXX = 640;
       gamePIXY = 480;
       if (!setScreenResolution(gamePIXX, gamePIXY, gameBPP)) {
-        // The report names the menu module as its source.
-        gErrorFile = "core/menu";
-        gErrorLine = 0;
-        fatalError("CGame::setGameRes - Unable to set the video mode to %dx%dx%d", gamePIXX, gamePIXY, gameBPP);
+        FATAL_ERROR_IN(kMenuModule, "CGame::setGameRes - Unable to set the video mode to %dx%dx%d", gamePIXX, gamePIXY,
+                       gameBPP);
       }
     }
     CMini3D::enableAcceleration();

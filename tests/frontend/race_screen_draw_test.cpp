@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config/message_table.h"
 #include "foundation/input/control_records.h"
 #include "frontend/frontend_support.h"
 #include "frontend/menu_text.h"
@@ -646,6 +647,52 @@ TEST_F(RaceScreenDraw, TheVehicleDescriptionBoxIsRebuiltOnlyForAnotherTruck) {
   ui().describedTruck = -1;
   drawWith(drawVehicleScreen);
   EXPECT_EQ(ui().infoBox.scroll, 0.0f);
+}
+
+TEST_F(RaceScreenDraw, TheVehicleDataShowsItsValuesInTheMessageTablesWords) {
+  std::string file, error;
+  ASSERT_TRUE(formatMessageFile({{"%d hp @ %d rpm", "%d ch a %d tr/min"},
+                                 {"%d lb-ft @ %d rpm", "%d lbf a %d tr/min"},
+                                 {"%d lbs", "%d livres"},
+                                 {"%.1f L", "%.1f litres"},
+                                 {"%5.1f in", "%5.1f po"}},
+                                file, error))
+      << error;
+  sFixture->write("msglist.txt", file);
+  loadMessageFile(".\\msglist.txt");
+  std::remove(sFixture->file("msglist.txt").c_str());
+  STruckInfo& t = gRace.trucks[0];
+  t.maxHP = 240;
+  t.maxHPRPM = 4800;
+  t.maxTorque = 300;
+  t.maxTorqueRPM = 3200;
+  t.weight = 4100;
+  t.displacement = 5.94f;
+  t.length = 19.25f;
+  gTruckClassChoice = 0;
+  buildFrom(26, 27);
+  ui().list.addPlainItem("Ram", "ram.trk");
+  ui().list.setSelection(ui().list.getRowCount() - 1);
+  ui().describedTruck = -1;
+  drawWith(drawVehicleScreen);
+  freeMessageFile();
+  const CColumnText& c = ui().columnText;
+  const struct {
+    const char* label;
+    const char* value;
+  } rows[] = {
+      {"Horsepower", "240 ch a 4800 tr/min"}, {"Torque", "300 lbf a 3200 tr/min"}, {"Curb Weight", "4100 livres"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    int found = -1;
+    for (int r = 0; r < c.rowCount; ++r)
+      if (std::strcmp(c.cells[2 * r].text, row.label) == 0) found = r;
+    ASSERT_GE(found, 0);
+    EXPECT_STREQ(c.cells[2 * found + 1].text, row.value);
+  }
+  const std::string text = ui().infoBox.text;
+  EXPECT_NE(text.find("\n\nDisplacement\n5.9 litres"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\nLength\n231.0 po"), std::string::npos) << text;
 }
 
 TEST_F(RaceScreenDraw, TheVehicleSummaryListsTheSetUpThenTheEventUnderTheList) {
