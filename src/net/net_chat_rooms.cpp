@@ -83,11 +83,11 @@ void readGameAdvert(SNetChatClient& user, const char* advert) {
     user.raceLength = a;
     user.raceProgress = -1;
   }
-  int players = 0, most = 0, more = -1;
-  if (std::sscanf(advert + used, "/%d,%d%n", &players, &most, &more) == 2 && more > 0) {
-    user.playerCount = players;
-    user.maxPlayers = most;
-  }
+  // The players part gives what it holds: a count without a limit leaves the limit cleared.
+  int players = 0, most = 0;
+  const int read = std::sscanf(advert + used, "/%d,%d", &players, &most);
+  if (read >= 1) user.playerCount = players;
+  if (read >= 2) user.maxPlayers = most;
 }
 
 // A status string of another user: false when it is malformed.
