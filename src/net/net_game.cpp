@@ -230,7 +230,7 @@ bool CNetGame::createUdp(char* message, size_t size) {
         continue;
       }
       if (!gUdpSocket.bind(uint16_t(port))) {
-        formatText(message, size, translateMessage("Can't bind UDP socket to port %d"), port);
+        formatText(message, size, translateFormat("Can't bind UDP socket to port %d"), port);
         continue;
       }
       gLocalAddr.port = uint16_t(port);
