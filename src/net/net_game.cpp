@@ -153,10 +153,12 @@ void CNetGame::shutdown() {
 
 void CNetGame::goOffline() {
   leaveGame(false);
-  closeServerSearch();
-  closeTrackQuery();
+  // The chat quits, then the presence service logs off.
   if (gHooks.goingOffline) gHooks.goingOffline(*this);
   resetChatServerPings();
+  closeServerSearch();
+  closeTrackQuery();
+  if (gHooks.cancelTrackTransfers) gHooks.cancelTrackTransfers();
   killUDP();
   if (gHooks.cancelTrackTransfers) gHooks.cancelTrackTransfers();
   gLocalAddr.ip = gAnyAddr;

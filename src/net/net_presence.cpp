@@ -714,10 +714,10 @@ void (*gChatGoingOffline)(CNetGame&) = nullptr;
 void addPresenceHooks(SNetGameHooks& hooks) {
   hooks.pollGameSpy = [](CNetGame& game) { game.pollGameSpy(); };
   hooks.publishPresence = [](CNetGame& game) { game.updatePresence(); };
-  // Going offline logs off first, while the chat can still hear the new status.
+  // Going offline quits the chat, then logs off.
   gChatGoingOffline = hooks.goingOffline;
   hooks.goingOffline = [](CNetGame& game) {
-    game.gameSpyLogoff();
     if (gChatGoingOffline) gChatGoingOffline(game);
+    game.gameSpyLogoff();
   };
 }
