@@ -95,7 +95,7 @@ void truckLine(const STruckInfo& truck, char* out, int outSize) {
 void truckDescription(const STruckInfo& truck, const char* engine, char* out, int outSize) {
   constexpr float kInchesPerFoot = 12.0f;
   char displacement[32];
-  formatText(displacement, sizeof displacement, translateMessage("%.1f L"), double(truck.displacement));
+  formatText(displacement, sizeof displacement, translateFormat("%.1f L"), double(truck.displacement));
   formatText(out, size_t(outSize), "\n\n%s\n%s\n\n%s\n%s\n\n%s\n%s", translateMessage("Class"),
              truckClassDisplayName(truck.truckClass), translateMessage("Engine"), engine,
              translateMessage("Displacement"), displacement);
@@ -108,7 +108,7 @@ void truckDescription(const STruckInfo& truck, const char* engine, char* out, in
   for (const auto& m : measures) {
     const size_t used = std::strlen(out);
     char measure[32];
-    formatText(measure, sizeof measure, translateMessage("%5.1f in"), double(m.feet * kInchesPerFoot));
+    formatText(measure, sizeof measure, translateFormat("%5.1f in"), double(m.feet * kInchesPerFoot));
     formatText(out + used, size_t(outSize) - used, "\n\n%s\n%s", translateMessage(m.heading), measure);
   }
 }

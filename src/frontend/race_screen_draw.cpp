@@ -661,11 +661,11 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   startColumnText(ui, belowListRows(ui));
   char value[64];
   c.addRow(translateMessage("Drivetrain"), driveTypeDisplayName(t.driveType));
-  formatText(value, sizeof value, translateMessage("%d hp @ %d rpm"), int(t.maxHP), int(t.maxHPRPM));
+  formatText(value, sizeof value, translateFormat("%d hp @ %d rpm"), int(t.maxHP), int(t.maxHPRPM));
   c.addRow(translateMessage("Horsepower"), value);
-  formatText(value, sizeof value, translateMessage("%d lb-ft @ %d rpm"), int(t.maxTorque), int(t.maxTorqueRPM));
+  formatText(value, sizeof value, translateFormat("%d lb-ft @ %d rpm"), int(t.maxTorque), int(t.maxTorqueRPM));
   c.addRow(translateMessage("Torque"), value);
-  formatText(value, sizeof value, translateMessage("%d lbs"), t.weight);
+  formatText(value, sizeof value, translateFormat("%d lbs"), t.weight);
   c.addRow(translateMessage("Curb Weight"), value);
   formatText(value, sizeof value, "%.2f", double(t.topSpeed));
   c.addRow(translateMessage("Top Speed"), value);
