@@ -75,6 +75,17 @@ SoundDevice* openHardwareDirectSound() {
   std::exit(2);
 }
 
+// Kills slot 0 under the lock while it plays the sample "x" with that use
+// count, streamed for that slot (-1: cached whole).
+void killSlotPlaying(SfxSample& sample, int useCount, int streamSlot) {
+  lockSound();
+  std::strcpy(sample.name, "x");
+  sample.useCount = useCount;
+  sample.streamSlot = streamSlot;
+  gSfxSlots[0].sample = &sample;
+  gSfxSlots[0].kill();
+}
+
 TEST_F(SoundModuleDeathTest, EveryFatalReportNamesItsModule) {
   static SfxSample sample;
   static SampleInfo info;
@@ -96,30 +107,9 @@ TEST_F(SoundModuleDeathTest, EveryFatalReportNamesItsModule) {
       {"setNumberOfSfxChannels - too many!", "sndmain", [] { setNumberOfSfxChannels(33); }},
       {"selectListener - invalid listener index: 2", "sndmain", [] { selectListener(2); }},
       {"SfxSlot::kill - must be locked!", "sndmain", [] { gSfxSlots[0].kill(); }},
-      {"SfxSlot::kill - ref count out of balance!", "sndmain",
-       [] {
-         lockSound();
-         gSfxSlots[0].sample = &sample;
-         gSfxSlots[0].kill();
-       }},
-      {"refCount for streaming Sfx x > 1", "sndmain",
-       [] {
-         lockSound();
-         std::strcpy(sample.name, "x");
-         sample.useCount = 2;
-         sample.streamSlot = 0;
-         gSfxSlots[0].sample = &sample;
-         gSfxSlots[0].kill();
-       }},
-      {"streaming sample sfx index mismatch on x", "sndmain",
-       [] {
-         lockSound();
-         std::strcpy(sample.name, "x");
-         sample.useCount = 1;
-         sample.streamSlot = 5;
-         gSfxSlots[0].sample = &sample;
-         gSfxSlots[0].kill();
-       }},
+      {"SfxSlot::kill - ref count out of balance!", "sndmain", [] { killSlotPlaying(sample, 0, -1); }},
+      {"refCount for streaming Sfx x > 1", "sndmain", [] { killSlotPlaying(sample, 2, 0); }},
+      {"streaming sample sfx index mismatch on x", "sndmain", [] { killSlotPlaying(sample, 1, 5); }},
       // The mixer.
       {"SfxSlot::compute - must be locked!", "sndmain", [] { gSfxSlots[0].compute(0); }},
       {"SfxSlot::mix - must be locked!", "sndmain", [] { gSfxSlots[0].mix(SMixTarget{}); }},
