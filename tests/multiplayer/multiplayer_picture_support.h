@@ -53,6 +53,7 @@ class MultiplayerPictureScreen : public MultiplayerBench {
     initDesktop();
     prepareRace();
     gNetGame.role = 0;
+    gLanMode = 0;  // an Internet game, as every multiplayer start
     gGameMessages.clear();
     setMultiplayerNetServices(SMultiplayerNetServices());
     resetMultiplayerTutorials();
