@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kDirectJoinMessageSize = 256;
-constexpr int kDirectJoinAddressChars = 21;  // what the address field holds
 
 const char* trConnection(const char* t) { return translateMessage(t); }
 
@@ -202,14 +201,10 @@ bool parseDirectJoinAddress(const char* text, IpAddrPort& address) {
   int port = kDirectJoinDefaultPort;
   const char* colon = std::strchr(text, ':');
   if (colon && (!readDirectJoinNumber(colon + 1, port) || port < 1 || port > 65535)) return false;
-  // The address: the dotted text before the colon.
-  char dotted[kDirectJoinAddressChars + 1];
-  const size_t length = colon ? size_t(colon - text) : std::strlen(text);
-  if (length >= sizeof dotted) return false;
-  std::memcpy(dotted, text, length);
-  dotted[length] = 0;
+  // The address: the dotted numbers at the front (the dotted read stops at
+  // the colon).
   IpAddr ip;
-  if (!ip.parse(dotted)) return false;
+  if (!ip.parse(text)) return false;
   address.set(ip, uint16_t(port));
   return true;
 }

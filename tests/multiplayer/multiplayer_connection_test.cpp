@@ -268,6 +268,8 @@ TEST_F(MultiplayerConnection, DirectJoinAddressesAreReadAsTheirScansReadThem) {
       {"1.2.3.4:80.5", true, "1.2.3.4:80"},
       {"1.2.3.4:000080", true, "1.2.3.4:80"},
       {"1.2.3.4:4294967376", false, nullptr},  // never wrapped round to 80
+      {"1.2.3.4.5", true, "1.2.3.4:7647"},
+      {"0001.2.3.4:80", true, "1.2.3.4:80"},
       {"1..3.4", false, nullptr},
       {"", false, nullptr},
       {":7647", false, nullptr},
