@@ -498,23 +498,23 @@ TEST_F(MultiplayerUI, TheBanTextsAreTranslatedWhenTheyAskForTheSameValues) {
   CMultiplayerUI& u = buildUI();
   std::strcpy(gSelectedNick, "Pest");
   std::strcpy(gSelectedName, "Pest");
-  {
-    const ScopedMessageTable table({{"Ban %s from the room", "Bannir %s du salon"},
-                                    {"Please enter a number between 1 and %d", "Un nombre de 1 a %d, svp"}});
+  const struct {
+    const char* title;    // the translation of "Ban %s from the room"
+    const char* refusal;  // the translation of "Please enter a number between 1 and %d"
+    const char* shownTitle;
+    const char* shownRefusal;
+  } cases[] = {{"Bannir %s du salon", "Un nombre de 1 a %d, svp", "Bannir Pest du salon", "Un nombre de 1 a 4320, svp"},
+               {"Bannir %d du salon", "Un nombre de 1 a %s, svp", "Ban Pest from the room",
+                "Please enter a number between 1 and 4320"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const ScopedMessageTable table(
+        {{"Ban %s from the room", c.title}, {"Please enter a number between 1 and %d", c.refusal}});
     u.actOnCommand(9);
     ASSERT_EQ(u.textEntryKind, 14);
-    EXPECT_STREQ(u.textEntry.getText(), "Bannir Pest du salon");
+    EXPECT_STREQ(u.textEntry.getText(), c.shownTitle);
     answerEntry("0");
-    EXPECT_EQ(lastMessage(), "Un nombre de 1 a 4320, svp");
-  }
-  {
-    const ScopedMessageTable table({{"Ban %s from the room", "Bannir %d du salon"},
-                                    {"Please enter a number between 1 and %d", "Un nombre de 1 a %s, svp"}});
-    u.actOnCommand(9);
-    ASSERT_EQ(u.textEntryKind, 14);
-    EXPECT_STREQ(u.textEntry.getText(), "Ban Pest from the room");
-    answerEntry("0");
-    EXPECT_EQ(lastMessage(), "Please enter a number between 1 and 4320");
+    EXPECT_EQ(lastMessage(), c.shownRefusal);
   }
   EXPECT_TRUE(gRecord.kicks.empty());
 }
