@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
 #include "foundation/math/quaternion.h"
 #include "foundation/system/clock.h"
@@ -19,6 +20,7 @@
 #include "race/race_loop.h"
 #include "race/replay_file.h"
 #include "race/replay_viewer.h"
+#include "scene/truck_shadow.h"
 #include "sim/parts_catalogue.h"
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
@@ -664,6 +666,29 @@ TEST_F(ReplayViewer, SkidMarksAndEffectsHoldWhileRewindingOrPaused) {
     gHotLap.updateViewerWorld(0.0f);
     EXPECT_EQ(gReplayEffectsHeld, c.held);
   }
+  gReplayEffectsHeld = 0;
+}
+
+// With truck shadows on, each viewer frame's world update renders the marked
+// trucks' shadow textures (and so clears their marks).
+TEST_F(ReplayViewer, TheWorldUpdateRendersTheMarkedTruckShadows) {
+  CleanSituation clean;
+  gRaceRunning = 0;
+  gSituation.vehicleCount = 1;
+  CVehicle& v = gSituation.vehicles[0];
+  v.visibleInView = 1;
+  v.shadowDrawn = 1;
+  const int savedShadows = airShadowFlag;
+  for (int flag : {1, 2}) {
+    SCOPED_TRACE(flag);
+    airShadowFlag = flag;
+    markTruckShadows();
+    ASSERT_EQ(shadowRefreshMark(0), 1);
+    gHotLap.updateViewerWorld(0.0f);
+    EXPECT_EQ(shadowRefreshMark(0), flag == 2 ? 0 : 1);
+  }
+  airShadowFlag = savedShadows;
+  renderTruckShadows();  // no marks left behind
   gReplayEffectsHeld = 0;
 }
 
