@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/config/message_table.h"
 #include "foundation/system/text_format.h"
 #include "race/hot_lap.h"
 #include "race/mission.h"
@@ -20,6 +21,7 @@
 #include "sim/race_progress.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
+#include "support/temp_dir.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
 
@@ -291,6 +293,36 @@ TEST_F(RaceDisplay, ScoredRacesListTheStandingsAndMissionsTheirTimeLeft) {
   gMissionManager.missions[0].timeLimit = 0;  // a mission without a limit shows nothing
   panel = panelOf(0);
   EXPECT_EQ(panel.count, 0);
+  gRaceEndTimer = 0;
+}
+
+// The time left is written through the message table; a translation that
+// asks for other values than the text is not used as its format.
+TEST_F(RaceDisplay, AMissionsTimeLeftIsTranslatedWhenItsTranslationFitsTheText) {
+  TempDir dir;
+  ScopedCurrentFolder inDir(dir.path());
+  raceType = 6;
+  gMissionManager.active = 1;
+  gMissionManager.missionCount = 1;
+  gMissionManager.missions[0].timeLimit = 5;
+  gRaceEndTimer = 90 * 65536;  // 1:30
+  const struct {
+    const char* translation;
+    const char* shown;
+  } cases[] = {{"Temps restant : %02d:%02.0f", "Temps restant : 01:30"},
+               {"Temps restant : %s", "Time left: 01:30"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translation);
+    std::string table, error;
+    ASSERT_TRUE(formatMessageFile({{"Time left: %02d:%02.0f", c.translation}}, table, error)) << error;
+    dir.write("msglist.txt", table);
+    loadMessageFile(".\\msglist.txt");
+    const STimingPanel panel = panelOf(0);
+    ASSERT_EQ(panel.count, 1);
+    EXPECT_STREQ(panel.texts[0].text, c.shown);
+  }
+  freeMessageFile();
+  gMissionManager.missions[0].timeLimit = 0;
   gRaceEndTimer = 0;
 }
 

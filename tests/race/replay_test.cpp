@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
 #include "foundation/math/quaternion.h"
@@ -24,6 +27,7 @@
 #include "sim/parts_catalogue.h"
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
+#include "support/temp_dir.h"
 #include "ui/component.h"
 #include "ui/key_state.h"
 #include "world/box.h"
@@ -563,6 +567,37 @@ TEST(ReplayFileDeathTest, VersionZeroStopsTheProgram) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(1), "SReplayHeader::load - Invalid version");
+}
+
+// A replay that cannot be written says so through the message table; a
+// translation that asks for other values than the text is not its format.
+TEST_F(ReplayRecorder, AnUnwritableReplaySaysSoInTheTranslatedText) {
+  TempDir dir;
+  ScopedCurrentFolder inDir(dir.path());
+  std::filesystem::create_directories(std::filesystem::path(dir.path()) / "replay" / "blocked.rpl");
+  const char* const savedMessages = std::getenv("DUNECREST_MESSAGES");
+  const std::string keep = savedMessages ? savedMessages : "";
+  setenv("DUNECREST_MESSAGES", "stderr", 1);
+  const struct {
+    const char* translation;
+    const char* shown;
+  } cases[] = {{"Ecriture impossible : %s", "Ecriture impossible : blocked.rpl"},
+               {"Ecriture impossible : %s %d", "Unable to write blocked.rpl"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translation);
+    std::string table, error;
+    ASSERT_TRUE(formatMessageFile({{"Unable to write %s", c.translation}}, table, error)) << error;
+    dir.write("msglist.txt", table);
+    loadMessageFile(".\\msglist.txt");
+    ::testing::internal::CaptureStderr();
+    const bool saved = gHotLap.CReplay::save("blocked.rpl");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(said.find(c.shown), std::string::npos) << said;
+  }
+  freeMessageFile();
+  if (savedMessages) setenv("DUNECREST_MESSAGES", keep.c_str(), 1);
+  else unsetenv("DUNECREST_MESSAGES");
 }
 
 // ---------------------------------------------------------------- the viewer
