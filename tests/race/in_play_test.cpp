@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/config/message_table.h"
 #include "foundation/system/input_state.h"
 #include "net/net_game.h"
 #include "one_profile.h"
@@ -26,6 +25,7 @@
 #include "sound/sound_internal.h"
 #include "sound/sound_output.h"
 #include "support/temp_dir.h"
+#include "support/translations.h"
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -361,10 +361,7 @@ TEST_F(InPlay, TheDumpsFailureMessageIsTranslatedWhenItsTranslationFitsTheText) 
                {"Creation impossible : %d", "Unable to create simData.txt"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.translation);
-    std::string table, error;
-    ASSERT_TRUE(formatMessageFile({{"Unable to create %s", c.translation}}, table, error)) << error;
-    dir.write("msglist.txt", table);
-    loadMessageFile(".\\msglist.txt");
+    loadTranslations(dir, {{"Unable to create %s", c.translation}});
     const int before = gGameMessages.getCount();
     dumpSimData();
     ASSERT_EQ(gGameMessages.getCount(), before + 1);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/config/message_table.h"
 #include "foundation/system/text_format.h"
 #include "race/hot_lap.h"
 #include "race/mission.h"
@@ -22,6 +21,7 @@
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "support/temp_dir.h"
+#include "support/translations.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
 
@@ -313,10 +313,7 @@ TEST_F(RaceDisplay, AMissionsTimeLeftIsTranslatedWhenItsTranslationFitsTheText) 
                {"Temps restant : %s", "Time left: 01:30"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.translation);
-    std::string table, error;
-    ASSERT_TRUE(formatMessageFile({{"Time left: %02d:%02.0f", c.translation}}, table, error)) << error;
-    dir.write("msglist.txt", table);
-    loadMessageFile(".\\msglist.txt");
+    loadTranslations(dir, {{"Time left: %02d:%02.0f", c.translation}});
     const STimingPanel panel = panelOf(0);
     ASSERT_EQ(panel.count, 1);
     EXPECT_STREQ(panel.texts[0].text, c.shown);

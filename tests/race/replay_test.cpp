@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
 #include "foundation/math/quaternion.h"
@@ -28,6 +27,7 @@
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
 #include "support/temp_dir.h"
+#include "support/translations.h"
 #include "ui/component.h"
 #include "ui/key_state.h"
 #include "world/box.h"
@@ -585,10 +585,7 @@ TEST_F(ReplayRecorder, AnUnwritableReplaySaysSoInTheTranslatedText) {
                {"Ecriture impossible : %s %d", "Unable to write blocked.rpl"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.translation);
-    std::string table, error;
-    ASSERT_TRUE(formatMessageFile({{"Unable to write %s", c.translation}}, table, error)) << error;
-    dir.write("msglist.txt", table);
-    loadMessageFile(".\\msglist.txt");
+    loadTranslations(dir, {{"Unable to write %s", c.translation}});
     ::testing::internal::CaptureStderr();
     const bool saved = gHotLap.CReplay::save("blocked.rpl");
     const std::string said = ::testing::internal::GetCapturedStderr();

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config/message_table.h"
 #include "foundation/io/lzw.h"
 #include "foundation/io/streams.h"
 #include "race/race.h"
 #include "support/temp_dir.h"
+#include "support/translations.h"
 
 namespace {
 
@@ -213,15 +213,10 @@ TEST_F(TrackFolder, LiteLevelSizeAndVersion) {
 // The lite level's refusals are shown through the message table; a lite
 // level name that is no plain file name cannot be opened in its folder.
 TEST_F(TrackFolder, LiteLevelRefusalsAreTranslatedAndNameTheirFolder) {
-  std::string table, error;
-  ASSERT_TRUE(formatMessageFile({{"%s is not a valid LTE file", "%s : fichier LTE non valable"},
-                                 {"%s is invalid version %d", "%s : version %d non valable"},
-                                 {"Can't open %s\\%s", "Ouverture impossible : %s\\%s"},
-                                 {"%s is too big! (max size is %d bytes)", "%s est trop grand (%d octets au plus)"}},
-                                table, error))
-      << error;
-  dir.write("msglist.txt", table);
-  loadMessageFile(".\\msglist.txt");
+  loadTranslations(dir, {{"%s is not a valid LTE file", "%s : fichier LTE non valable"},
+                         {"%s is invalid version %d", "%s : version %d non valable"},
+                         {"Can't open %s\\%s", "Ouverture impossible : %s\\%s"},
+                         {"%s is too big! (max size is %d bytes)", "%s est trop grand (%d octets au plus)"}});
   struct Case {
     int version;
     const char* reason;
