@@ -7,16 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "foundation/config/message_table.h"
 #include "foundation/input/control_records.h"
 #include "frontend/frontend_support.h"
 #include "frontend/menu_text.h"
 #include "frontend/race_screen_draw.h"
 #include "frontend/race_setup.h"
 #include "frontend/state_table.h"
+#include "support/scoped_message_table.h"
 #include "ui/font_fixture.h"
 
 namespace {
@@ -649,18 +650,10 @@ TEST_F(RaceScreenDraw, TheVehicleDescriptionBoxIsRebuiltOnlyForAnotherTruck) {
   EXPECT_EQ(ui().infoBox.scroll, 0.0f);
 }
 
+// The vehicle data's texts that fill in a value are shown in the message
+// table's words; a translation that asks for other values is never used as
+// a format (it would read values that are not there): the English shows.
 TEST_F(RaceScreenDraw, TheVehicleDataShowsItsValuesInTheMessageTablesWords) {
-  std::string file, error;
-  ASSERT_TRUE(formatMessageFile({{"%d hp @ %d rpm", "%d ch a %d tr/min"},
-                                 {"%d lb-ft @ %d rpm", "%d lbf a %d tr/min"},
-                                 {"%d lbs", "%d livres"},
-                                 {"%.1f L", "%.1f litres"},
-                                 {"%5.1f in", "%5.1f po"}},
-                                file, error))
-      << error;
-  sFixture->write("msglist.txt", file);
-  loadMessageFile(".\\msglist.txt");
-  std::remove(sFixture->file("msglist.txt").c_str());
   STruckInfo& t = gRace.trucks[0];
   t.maxHP = 240;
   t.maxHPRPM = 4800;
@@ -669,30 +662,53 @@ TEST_F(RaceScreenDraw, TheVehicleDataShowsItsValuesInTheMessageTablesWords) {
   t.weight = 4100;
   t.displacement = 5.94f;
   t.length = 19.25f;
-  gTruckClassChoice = 0;
-  buildFrom(26, 27);
-  ui().list.addPlainItem("Ram", "ram.trk");
-  ui().list.setSelection(ui().list.getRowCount() - 1);
-  ui().describedTruck = -1;
-  drawWith(drawVehicleScreen);
-  freeMessageFile();
-  const CColumnText& c = ui().columnText;
-  const struct {
-    const char* label;
-    const char* value;
-  } rows[] = {
-      {"Horsepower", "240 ch a 4800 tr/min"}, {"Torque", "300 lbf a 3200 tr/min"}, {"Curb Weight", "4100 livres"}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.label);
-    int found = -1;
+  gTruckClassChoice = 1;
+  // What the screen shows for a format: a column's value, the description box or the heading.
+  const auto column = [this](const char* label) {
+    const CColumnText& c = ui().columnText;
     for (int r = 0; r < c.rowCount; ++r)
-      if (std::strcmp(c.cells[2 * r].text, row.label) == 0) found = r;
-    ASSERT_GE(found, 0);
-    EXPECT_STREQ(c.cells[2 * found + 1].text, row.value);
+      if (std::strcmp(c.cells[2 * r].text, label) == 0) return std::string(c.cells[2 * r + 1].text);
+    return std::string("no row ") + label;
+  };
+  const auto box = [this](const char* section) {
+    const std::string text = ui().infoBox.text;
+    const size_t at = text.find(section);
+    return at == std::string::npos ? std::string("no section")
+                                   : text.substr(at + std::strlen(section), text.find('\n', at + std::strlen(section)) -
+                                                                                at - std::strlen(section));
+  };
+  struct SCase {
+    const char* english;
+    const char* translation;  // asking for the same values
+    const char* otherValues;  // asking for others
+    std::function<std::string()> shown;
+    const char* shownEnglish;
+    const char* shownTranslated;
+  };
+  const SCase cases[] = {
+      {"%d hp @ %d rpm", "%d ch a %d tr/min", "%s ch", [&] { return column("Horsepower"); }, "240 hp @ 4800 rpm",
+       "240 ch a 4800 tr/min"},
+      {"%d lb-ft @ %d rpm", "%d lbf a %d tr/min", "%d lbf", [&] { return column("Torque"); }, "300 lb-ft @ 3200 rpm",
+       "300 lbf a 3200 tr/min"},
+      {"%d lbs", "%d livres", "%f livres", [&] { return column("Curb Weight"); }, "4100 lbs", "4100 livres"},
+      {"%.1f L", "%.1f litres", "%d litres", [&] { return box("\n\nDisplacement\n"); }, "5.9 L", "5.9 litres"},
+      {"%5.1f in", "%5.1f po", "%s po", [&] { return box("\n\nLength\n"); }, "231.0 in", "231.0 po"},
+      {"Select Vehicle (%s)", "Vehicule (%s)", "Vehicule (%d)", [this] { return std::string(ui().screenHeading); },
+       "Select Vehicle (Class 1)", "Vehicule (Class 1)"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.english);
+    for (const bool same : {true, false}) {
+      SCOPED_TRACE(same ? "the same values" : "other values");
+      const ScopedMessageTable table(std::vector<SMessagePair>{{c.english, same ? c.translation : c.otherValues}});
+      buildFrom(26, 27);
+      ui().list.addPlainItem("Ram", "ram.trk");
+      ui().list.setSelection(ui().list.getRowCount() - 1);
+      ui().describedTruck = -1;
+      drawWith(drawVehicleScreen);
+      EXPECT_EQ(c.shown(), same ? c.shownTranslated : c.shownEnglish);
+    }
   }
-  const std::string text = ui().infoBox.text;
-  EXPECT_NE(text.find("\n\nDisplacement\n5.9 litres"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n\nLength\n231.0 po"), std::string::npos) << text;
 }
 
 TEST_F(RaceScreenDraw, TheVehicleSummaryListsTheSetUpThenTheEventUnderTheList) {
