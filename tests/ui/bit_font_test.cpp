@@ -509,8 +509,9 @@ TEST(ScreenFonts, DrawnWithTheirOffsetsTheCharactersKeepToTheirLine) {
       EXPECT_LT(lowestDrawnRow(code), font.getHeight());
     }
     // (At 300 rows the 200-row font is drawn with no offsets: its letters stand higher.)
-    if (font.charYOffset[int('H')] > 0)
+    if (font.charYOffset[int('H')] > 0) {
       EXPECT_EQ(lowestDrawnRow('H'), lowestDrawnRow(0xCA)) << "H and E circumflex share the baseline";
+    }
     freeFonts();
   }
 }
