@@ -27,6 +27,48 @@ TEST(Weather, ALevelLightStraightDownBecomesTheDefault) {
   gWeather.setDefaultLightDirection();
 }
 
+
+TEST(Weather, SettingTheTimeOfDaySetsTheLightFlagAtDuskOnly) {
+  // The flag that switches the trucks' lights on follows the time of day
+  // alone; the weather setter leaves it.
+  struct Case {
+    int weather, time, flag;
+  };
+  for (const Case& c : {Case{0, 1, 1}, Case{3, 0, 0}, Case{3, 1, 1}, Case{1, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "weather " << c.weather << ", time " << c.time);
+    gWeather.lightFlag = 1 - c.flag;
+    gWeather.setTimeOfDay(c.time);
+    EXPECT_EQ(gWeather.lightFlag, c.flag);
+    EXPECT_EQ(gWeather.lightingMode, 1);
+    gWeather.setWeather(c.weather);
+    EXPECT_EQ(gWeather.lightFlag, c.flag);
+  }
+  gWeather.setWeather(0);
+  gWeather.setTimeOfDay(0);
+}
+// Names and values the weather does not have stop the program; every report
+// names the weather module.
+TEST(FatalReportsDeathTest, EachReportNamesItsModule) {
+  struct Case {
+    const char* module;
+    const char* message;
+    void (*fail)();
+  };
+  const Case cases[] = {
+      {"weather", "Hell froze!", [] { getWeatherName(5); }},
+      {"weather", "Hell froze!", [] { getTimeOfDayName(4); }},
+      {"weather", "Snow is no longer supported.", [] { gWeather.setWeather(kWeatherSnow); }},
+      {"weather", "Snow is no longer supported.", [] { gWeather.setWeather(-1); }},
+      {"weather", "Night is no longer supported.", [] { gWeather.setTimeOfDay(kTimeNight); }},
+      {"weather", "Night is no longer supported.", [] { gWeather.setTimeOfDay(-1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string report = std::string(c.message) + "\n\nFile: " + c.module + "\n";
+    EXPECT_EXIT(c.fail(), testing::ExitedWithCode(1), report);
+  }
+}
+
 // ---------------------------------------------------------------- water
 
 TEST(Water, TheTideSwingsHalfItsHeightEitherWayOverItsPeriod) {
