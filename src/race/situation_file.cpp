@@ -144,12 +144,12 @@ class CSituationReader {
 
   bool line(char* out, size_t size) { return mText.line(out, size) || corrupt(); }
   bool skip(int lines = 1) { return mText.skip(lines) || corrupt(); }
-  // A mandatory integer value line.
+  // A mandatory integer value line, read as "%d" reads it (text after the
+  // number is ignored).
   bool number(int& out) {
     char text[kLineSize];
     int value = 0;
-    char rest = 0;
-    if (!line(text, sizeof text) || std::sscanf(text, "%d %c", &value, &rest) != 1) return corrupt();
+    if (!line(text, sizeof text) || std::sscanf(text, "%d", &value) != 1) return corrupt();
     out = value;
     return true;
   }
@@ -208,9 +208,7 @@ bool CSituationReader::header() {
   if (!line(text, sizeof text)) return false;
   if (text[0] != 'v' && text[0] != 'V') return corrupt();
   int mode = 0, distance = 0, pitch = 0, heading = 0, zoom = 0;
-  char rest = 0;
-  if (!line(text, sizeof text) ||
-      std::sscanf(text, "%d,%d,%d,%d,%d %c", &mode, &distance, &pitch, &heading, &zoom, &rest) != 5)
+  if (!line(text, sizeof text) || std::sscanf(text, "%d,%d,%d,%d,%d", &mode, &distance, &pitch, &heading, &zoom) != 5)
     return corrupt();
   gMainView.mode = mode;
   gMainView.distance = distance;
@@ -253,9 +251,8 @@ bool CSituationReader::racePart() {
   if (mText.next('@') && !(skip() && number(gCdTrack))) return false;
   if (mText.next('!')) {
     char text[kLineSize];
-    char rest = 0;
     if (!skip() || !line(text, sizeof text) ||
-        std::sscanf(text, "%d,%f,%d %c", &gAmbientSound, &gTrackLength, &gWeatherMask, &rest) != 3 ||
+        std::sscanf(text, "%d,%f,%d", &gAmbientSound, &gTrackLength, &gWeatherMask) != 3 ||
         !std::isfinite(gTrackLength))
       return corrupt();
   }
@@ -306,11 +303,13 @@ bool CSituationReader::typeList() {
   if (count < 0) return corrupt();
   for (int i = 0; i < count; ++i) {
     char text[kLineSize], name[kLineSize] = "";
-    int version = 0;
     if (!line(text, sizeof text)) return false;
-    if (std::sscanf(text, "%255s %d", name, &version) != 2) return corrupt();
+    std::sscanf(text, "%255s", name);
     SBoxClassRecord* record = findBoxClass(name);
     if (!record) continue;
+    // An entry without its version leaves the class's version as it is.
+    int version = *record->versionBeingRead;
+    std::sscanf(text, "%*s %d", &version);
     if (version > record->currentVersion)
       return fail("Box type %s is saved in format version %d, but the latest version this .EXE supports is %d!", name,
                   version, record->currentVersion);
@@ -333,11 +332,13 @@ bool CSituationReader::boxes() {
     char text[kLineSize], name[kLineSize] = "";
     int number = 0;
     if (!line(text, sizeof text)) return false;
-    if (std::sscanf(text, "%d %255s", &number, name) != 2) return corrupt();
-    // Only world objects: vehicles belong to the vehicle sections.
+    // The number is not used; a line without it names no class.
+    std::sscanf(text, "%d %255s", &number, name);
     const SBoxClassRecord* record = findBoxClass(name);
-    if (!record || !record->create || classDerivesFrom(record, CVehicle::classRecord().nameHash))
-      return fail("Unknown box class %s", name);
+    if (!record) return fail("Can't create box of unknown class type: %s", name);
+    if (!record->create) return fail("Can't create instance of abstract type %s", name);
+    // Only world objects: vehicles belong to the vehicle sections.
+    if (classDerivesFrom(record, CVehicle::classRecord().nameHash)) return fail("Unknown box class %s", name);
     s.boxes[i] = createBox(name, 0);
     s.boxCount = i + 1;
   }
