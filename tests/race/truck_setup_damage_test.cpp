@@ -10,6 +10,7 @@
 #include "sample_truck_install.h"
 #include "sim/truck_damage.h"
 #include "sim/truck_setup.h"
+#include "world/model_manager.h"
 #include "world/race_state.h"
 
 namespace {
@@ -46,10 +47,12 @@ TEST_F(TruckSetupDamage, OnlyADamageWordOtherThanZeroOrOneIsRefreshed) {
 TEST_F(TruckSetupDamage, TheTyresAndTheSkidWidthTakeTheWheelModelsSize) {
   // The sample's wheel model is a tyre 1 ft wide of radius 1.4 ft; the
   // defaults (1.25 ft wide, radius 1.9 ft) must not survive the set-up.
+  createModelCaches();
   gSituation.vehicleCount = 1;
   CVehicle& v = gSituation.vehicles[0];
   v.setName("sample.trk");
   setupTruck(&v, nullptr, 0);
+  ASSERT_NE(v.wheelModelL[2], nullptr);
   for (int w = 0; w < 4; ++w) {
     SCOPED_TRACE(w);
     EXPECT_NEAR(v.wheel(w).width, 1.0f, 1e-4f);
@@ -57,6 +60,7 @@ TEST_F(TruckSetupDamage, TheTyresAndTheSkidWidthTakeTheWheelModelsSize) {
   }
   EXPECT_NEAR(v.skidWidth, 1.0f, 1e-4f);
   freeTruckModels(&v);
+  for (CModelManager* cache : {gWheelModels, gRunningGearModels}) cache->releaseAll();
 }
 
 }  // namespace
