@@ -132,8 +132,10 @@ class CVegetationReader {
     }
     for (int k = 0; k < kTreeKinds; ++k) {
       if (k == 0 || v.version >= 4) {
-        if (k == 0) mText.values("%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k]);
-        else mText.lineValues("%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k]);
+        if (k == 0)
+          mText.values("%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k]);
+        else
+          mText.lineValues("%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k]);
         if (!within("treeSizeX", s.sizeX[k], 0.0f, kMaxTreeExtent) ||
             !within("treeSizeY", s.sizeY[k], 0.0f, kMaxTreeExtent) ||
             !within("treeBiasY", v.biasY[k], -kMaxTreeExtent, kMaxTreeExtent))
@@ -148,8 +150,10 @@ class CVegetationReader {
     if (v.version >= 5) {
       if (!textureName(v.scrubTexture, sizeof v.scrubTexture)) return false;
       for (int k = 0; k < kTreeKinds; ++k) {
-        if (k == 0) mText.values("%f,%f,%f", &s.vegMinSize[k], &s.vegMaxSize[k], &s.vegBias[k]);
-        else mText.lineValues("%f,%f,%f", &s.vegMinSize[k], &s.vegMaxSize[k], &s.vegBias[k]);
+        if (k == 0)
+          mText.values("%f,%f,%f", &s.vegMinSize[k], &s.vegMaxSize[k], &s.vegBias[k]);
+        else
+          mText.lineValues("%f,%f,%f", &s.vegMinSize[k], &s.vegMaxSize[k], &s.vegBias[k]);
         if (!finite("vegMinSize", s.vegMinSize[k]) || !finite("vegMaxSize", s.vegMaxSize[k]) ||
             !finite("vegBias", s.vegBias[k]))
           return false;
@@ -205,8 +209,10 @@ class CVegetationReader {
   // field. A line that names none keeps the name it had.
   bool modelName(char* out, bool withLabel) {
     char name[512] = "";
-    if (withLabel) mText.values("%511s", name);
-    else mText.lineValues("%511s", name);
+    if (withLabel)
+      mText.values("%511s", name);
+    else
+      mText.lineValues("%511s", name);
     if (!name[0]) return true;
     if (!isPlainFileName(name) || std::strlen(name) >= size_t(kTreeModelNameSize))
       return fail("refused tree model name %.64s", name);
@@ -277,18 +283,12 @@ void markShadow(float x, float z) {
   gGroundShadowMap[cz * 128 + cx / 8] |= uint8_t(1 << (cx & 7));
 }
 
-// Loads, turns and scales the model of a kind (an unreadable model is
-// reported and the kind has no near model).
+// Loads, turns and scales the model of a kind (a model that cannot be read
+// stops the program).
 void prepareModel(int kind) {
   C3DModel& model = *gGround->getTreeModel(kind);
   model.freeParts();
-  SModelError error;
-  if (!model.read(gTreeSettings.modelNames[kind], error)) {
-    model.freeParts();
-    model.computeBounds();
-    CEditorTools::errorBox("Tree model %s: %s", gTreeSettings.modelNames[kind], error.text);
-    return;
-  }
+  model.load(gTreeSettings.modelNames[kind]);
   model.removeBackFaces();
   CVector lo, hi;
   model.getBoundingBox(lo, hi);
@@ -610,7 +610,7 @@ int CGround::getDrawnTreeCount() const { return gDrawnCount; }
 
 namespace {
 const SDrawnTree& drawnTree(int i) {
-  if (i < 0 || i >= gDrawnCount) FATAL_ERROR("Invalid list index");
+  if (i < 0 || i >= gDrawnCount) FATAL_ERROR_IN(kGroundErrorFile, "Invalid list index");
   return gDrawnTrees[gDrawnOrder[i]];
 }
 }  // namespace

@@ -51,8 +51,8 @@ bool readPoint(CLabelledText& text, objPointStruct& p, char* error, size_t error
   text.values("%f", &p.vel);
   text.values("%f", &p.time);
   text.values("%f", &p.pauseTime);
-  for (int32_t* flag : {&p.segmentFlag, &p.orientFlag, &p.velFlag, &p.followTerrainFlag, &p.animationFlag,
-                        &p.lightFlag, &p.AIFlag})
+  for (int32_t* flag :
+       {&p.segmentFlag, &p.orientFlag, &p.velFlag, &p.followTerrainFlag, &p.animationFlag, &p.lightFlag, &p.AIFlag})
     text.values("%d", flag);
   text.values("%255s", pointWav);
   text.values("%255s", continuousWav);

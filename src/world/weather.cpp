@@ -59,8 +59,7 @@ CWeather::CWeather() {
 }
 
 void CWeather::setWeather(int weatherType) {
-  if (weatherType > kWeatherRain || weatherType < 0)
-    FATAL_ERROR_IN(kWeatherErrorFile, "Snow is no longer supported.");
+  if (weatherType > kWeatherRain || weatherType < 0) FATAL_ERROR_IN(kWeatherErrorFile, "Snow is no longer supported.");
   type = weatherType;
   if (gNetGame.role == 1) gNetGame.localSettingsChanged();
 }

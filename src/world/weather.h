@@ -89,7 +89,7 @@ class CWeather {
   int32_t timeOfDay = kTimeMidday;
   int32_t skyIndex = 0;     // type + 4 x timeOfDay: the sky textures' prefix
   int32_t lightingMode = 1;
-  int32_t lightFlag = 0;    // 1: trucks switch their headlights on (set with the time of day)
+  int32_t lightFlag = 0;  // 1: trucks switch their headlights on (set with the time of day)
   CVector lightDirection{0.70710677f, -0.70710677f, 0.0f};  // from the sun down to the world
 
  private:

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/files/file_layer.h"
 #include "foundation/io/byte_order.h"
@@ -26,6 +27,7 @@
 #include "race/level_indicator.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "net/net_game.h"
 #include "render/model_3d.h"
 #include "render/model_writer.h"
 #include "render/texture_cache.h"
@@ -652,7 +654,8 @@ TEST_F(SituationFiles, LinesAreReadAsTheirScansReadThem) {
   };
   const Case cases[] = {
       {"text after the version", "Version\n7\n", "Version\n7 (current)\n", [] { EXPECT_EQ(gSituation.version, 7); }},
-      {"text after the race type", "Track Race Type\n3\n", "Track Race Type\n3 rally\n", [] { EXPECT_EQ(raceType, 3); }},
+      {"text after the race type", "Track Race Type\n3\n", "Track Race Type\n3 rally\n",
+       [] { EXPECT_EQ(raceType, 3); }},
       {"text after the CD track", "@Redbook Audio Track\n4\n", "@Redbook Audio Track\n4 (lake)\n",
        [] { EXPECT_EQ(gCdTrack, 4); }},
       {"text after the ambient line", "\n7,123.5,5\n", "\n7,123.5,5 mask\n",
@@ -813,6 +816,40 @@ TEST_F(SituationFiles, TenVehiclesLoad) {
     EXPECT_EQ(gSituation.vehicles[i].wPos.x, float(10 * i)) << i;
     EXPECT_EQ(gSituation.vehicles[i].objectIndex, i);
   }
+}
+
+// The player's vehicle is the first one; in a network game the one at the
+// local player's place in the network's player list.
+TEST_F(SituationFiles, InANetworkGameThePlayersVehicleIsAtItsPlaceInThePlayerList) {
+  SSituationText t;
+  t.vehicles = "3\n";
+  for (int i = 0; i < 3; ++i) t.vehicles += vehicleSection("sample.trk", float(10 * i));
+  ASSERT_EQ(read(t.text()), "");
+  EXPECT_EQ(gPlayerVehicle, &gSituation.vehicles[0]);
+  gNetGame.role = 2;
+  gNetGame.myConnection = 1;
+  gNetGame.playerCount = 3;
+  for (int i = 0; i < 3; ++i) {
+    gNetGame.players[i] = SNetPlayer{};
+    gNetGame.players[i].state.connection = uint8_t(i == 2 ? 1 : 0);  // the third is this machine's
+  }
+  EXPECT_EQ(read(t.text()), "");
+  EXPECT_EQ(gPlayerVehicle, &gSituation.vehicles[2]);
+  gNetGame.role = 0;
+  gNetGame.myConnection = -1;
+  gNetGame.playerCount = 0;
+}
+
+// Each loading step shows its text through the language's message table.
+TEST_F(SituationFiles, TheLoadingStepsAreTranslated) {
+  std::string file, error;
+  ASSERT_TRUE(formatMessageFile({{"Loading courses", "Chargement des parcours"}}, file, error)) << error;
+  sInstall->write("msglist.txt", file);
+  loadMessageFile(".\\msglist.txt");
+  std::remove(sInstall->file("msglist.txt").c_str());
+  EXPECT_EQ(read(SSituationText{}.text()), "");
+  EXPECT_STREQ(gLevelIndicator.lastStepName, "Chargement des parcours");
+  freeMessageFile();
 }
 
 TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheirLine) {
@@ -1202,6 +1239,25 @@ TEST_F(SituationFilesDeathTest, ReadingErrorsStopTheProgram) {
   t.version = 2;
   writeWorldFile("two.sit", t.text());
   EXPECT_EXIT(gSituation.load("two.sit", 0), ExitedWithCode(1), "Corrupt sit file : two.sit");
+}
+
+// The situation module's fatal reports name the module ("File: simobj").
+TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
+  SSituationText t;
+  t.version = 2;
+  writeWorldFile("two.sit", t.text());
+  struct Case {
+    const char* message;
+    void (*fail)();
+  };
+  const Case cases[] = {
+      {"Unable to open situation file missing.sit", [] { gSituation.load("missing.sit", 1); }},
+      {"Corrupt sit file : two.sit", [] { gSituation.load("two.sit", 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EXIT(c.fail(), ExitedWithCode(1), std::string(c.message) + ".*\n\nFile: simobj\n");
+  }
 }
 
 TEST_F(SituationFilesDeathTest, AThirtyThirdCheckpointStopsTheLevelSetUp) {

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
+#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
 #include "render/mini3d_recording_driver.h"
+#include "render/model_writer.h"
 #include "world/course.h"
 #include "render/texture_cache.h"
 #include "render/texture_list.h"
@@ -20,12 +23,29 @@
 #include "scene/ground_draw_internal.h"
 #include "world/vegetation.h"
 #include "scene/view.h"
+#include "support/temp_dir.h"
 #include "world/race_state.h"
 #include "world/water.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
 
 namespace {
+
+// A folder to run in whose "models" holds a small tree model (one triangle
+// 4 ft wide and 6 ft high) under each name the trees are set up with.
+class TreeModelFolder {
+ public:
+  explicit TreeModelFolder(std::initializer_list<const char*> names) : inDir(dir.path()) {
+    SMeshDescription mesh;
+    mesh.vertices = {{-2, 0, 0, 0, 0, 1, 0, 1}, {2, 0, 0, 0, 0, 1, 1, 1}, {0, 6, 0, 0, 0, 1, 0.5f, 0}};
+    mesh.faces = {0, 1, 2};
+    for (const char* name : names) dir.write(std::string("models/") + name, writeMultiPartText({mesh}));
+  }
+
+ private:
+  TempDir dir;
+  ScopedCurrentFolder inDir;
+};
 
 TEST(TerrainDrawLife, TheTerrainsStartReservesTheDrawsBlocks) {
   gGround->init();
@@ -260,6 +280,7 @@ TEST_F(TerrainDraw, ACameraFarBeyondTheWorldDrawsNoTree) {
 // than 496 vertices already wait there. So 125 of 130 such trees are drawn
 // (500 vertices), each with its near model listed; the last five are not.
 TEST_F(TerrainDraw, AFadingBillboardIsDroppedOnlyWhenMoreThan496VerticesWait) {
+  const TreeModelFolder models{"deftree.smf"};
   initTexture(64);
   resetTreeSettings();
   CMini3D::setCameraMatrix(CVector(0.0f, 0.0f, 0.0f));
@@ -386,6 +407,21 @@ TEST_F(Views, ModesOutsideTheCycleComeBackIntoIt) {
   EXPECT_EQ(gMainView.mode, kViewHood);
   prevViewMode(gMainView);
   EXPECT_EQ(gMainView.mode, kViewLookBack);
+}
+
+// The view names the in-game menu shows come through the language's message table.
+TEST(ViewNames, AreTranslated) {
+  TempDir dir;
+  std::string file, error;
+  ASSERT_TRUE(formatMessageFile({{"Chase Far", "Poursuite lointaine"}}, file, error)) << error;
+  dir.write("msglist.txt", file);
+  {
+    const ScopedCurrentFolder in(dir.path());
+    loadMessageFile(".\\msglist.txt");
+  }
+  EXPECT_STREQ(getViewName(6), "Poursuite lointaine");
+  EXPECT_STREQ(getViewName(0), "Hood") << "no translation: the English name";
+  freeMessageFile();
 }
 
 // A mode outside the table stops the program; its report names the view module.
@@ -706,6 +742,9 @@ TEST_F(RaceCam, ACourseOfFewerThanTwoPointsTurnsTheViewIntoCockpit) {
 
 class VegetationFile : public ::testing::Test {
  protected:
+  // The tree models the files below name.
+  const TreeModelFolder models{"deftree.smf", "pine.smf", "oak.smf"};
+
   VegetationFile() {
     gGround->init();
     setWaterLevel(0.0f, true);
@@ -791,7 +830,9 @@ TEST_F(VegetationFile, WrittenTreesReadBack) {
 TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
   ASSERT_EQ(read(version3(4)), "");
   const std::string text = written();
-  auto with = [&text](const std::string& label, const std::string& value) { return VegetationFile::with(text, label, value); };
+  auto with = [&text](const std::string& label, const std::string& value) {
+    return VegetationFile::with(text, label, value);
+  };
   struct Case {
     const char* label;
     const char* value;

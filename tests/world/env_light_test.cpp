@@ -98,7 +98,8 @@ TEST(EnvLightSection, LinesAreReadAsTheirScansReadThem) {
          EXPECT_EQ(l.coneRimRadius, 0.0f);
          EXPECT_STREQ(l.coneTexture.name, "");
        }},
-      {"msOn,msOff", "250", [](const envLightStruct& l) {
+      {"msOn,msOff", "250",
+       [](const envLightStruct& l) {
          EXPECT_EQ(l.msOn, 250);
          EXPECT_EQ(l.msOff, 0);
        }},

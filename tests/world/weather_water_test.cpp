@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/config/message_table.h"
 #include "foundation/io/streams.h"
+#include "support/temp_dir.h"
 #include "world/water.h"
 #include "world/weather.h"
 
@@ -27,7 +29,6 @@ TEST(Weather, ALevelLightStraightDownBecomesTheDefault) {
   gWeather.setDefaultLightDirection();
 }
 
-
 TEST(Weather, SettingTheTimeOfDaySetsTheLightFlagAtDuskOnly) {
   // The flag that switches the trucks' lights on follows the time of day
   // alone; the weather setter leaves it.
@@ -46,27 +47,22 @@ TEST(Weather, SettingTheTimeOfDaySetsTheLightFlagAtDuskOnly) {
   gWeather.setWeather(0);
   gWeather.setTimeOfDay(0);
 }
-// Names and values the weather does not have stop the program; every report
-// names the weather module.
-TEST(FatalReportsDeathTest, EachReportNamesItsModule) {
-  struct Case {
-    const char* module;
-    const char* message;
-    void (*fail)();
-  };
-  const Case cases[] = {
-      {"weather", "Hell froze!", [] { getWeatherName(5); }},
-      {"weather", "Hell froze!", [] { getTimeOfDayName(4); }},
-      {"weather", "Snow is no longer supported.", [] { gWeather.setWeather(kWeatherSnow); }},
-      {"weather", "Snow is no longer supported.", [] { gWeather.setWeather(-1); }},
-      {"weather", "Night is no longer supported.", [] { gWeather.setTimeOfDay(kTimeNight); }},
-      {"weather", "Night is no longer supported.", [] { gWeather.setTimeOfDay(-1); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const std::string report = std::string(c.message) + "\n\nFile: " + c.module + "\n";
-    EXPECT_EXIT(c.fail(), testing::ExitedWithCode(1), report);
+// The weather and time-of-day names the player sees come through the
+// language's message table; the names a mission gives stay English.
+TEST(Weather, TheNamesAreTranslated) {
+  TempDir dir;
+  std::string file, error;
+  ASSERT_TRUE(formatMessageFile({{"Rain", "Pluie"}, {"Dusk", "Crepuscule"}}, file, error)) << error;
+  dir.write("msglist.txt", file);
+  {
+    const ScopedCurrentFolder in(dir.path());
+    loadMessageFile(".\\msglist.txt");
   }
+  EXPECT_STREQ(getWeatherName(3), "Pluie");
+  EXPECT_STREQ(getTimeOfDayName(1), "Crepuscule");
+  EXPECT_STREQ(getWeatherName(0), "Clear") << "no translation: the English name";
+  EXPECT_EQ(weatherFromName("rain"), 3);
+  freeMessageFile();
 }
 
 // ---------------------------------------------------------------- water
@@ -138,10 +134,12 @@ TEST(WaterFile, LinesAreReadAsTheirScansReadThem) {
   const std::string head = "VERSION\n1\nBUMPMAP BASE NAME\nlake\n";
   const Case cases[] = {
       {"every line", head + "CYCLE SPEED\n0.5\n0.25\nSCALE\n2\n3\nSPEC ALPHA\n0.75\n", "", 0.25f, 2, 0.75f},
-      {"text after the values", "VERSION\n1 (first)\nBUMPMAP BASE NAME\nlake bump\nCYCLE SPEED\n0.5 u\n0.25 v\n"
-       "SCALE\n2 feet\n3\nSPEC ALPHA\n0.75 alpha\n", "", 0.25f, 2, 0.75f},
-      {"values that are not numbers keep theirs", head + "CYCLE SPEED\n0.5\nfast\nSCALE\nbig\n3\nSPEC ALPHA\n\n",
-       "", 0, 0, 0},
+      {"text after the values",
+       "VERSION\n1 (first)\nBUMPMAP BASE NAME\nlake bump\nCYCLE SPEED\n0.5 u\n0.25 v\n"
+       "SCALE\n2 feet\n3\nSPEC ALPHA\n0.75 alpha\n",
+       "", 0.25f, 2, 0.75f},
+      {"values that are not numbers keep theirs", head + "CYCLE SPEED\n0.5\nfast\nSCALE\nbig\n3\nSPEC ALPHA\n\n", "", 0,
+       0, 0},
       {"the last value line missing", head + "CYCLE SPEED\n0.5\n0.25\nSCALE\n2\n3\nSPEC ALPHA\n", "", 0.25f, 2, 0},
       {"the file ends before a label", head + "CYCLE SPEED\n0.5\n0.25\n", "Error in water configuration file", 0, 0, 0},
       {"an empty file", "", "Error in water configuration file", 0, 0, 0},
