@@ -619,6 +619,37 @@ TEST_F(MultiplayerGameList, EscAsksToLeaveOnALanAndGoesToTheChatRoomOnTheInterne
   EXPECT_EQ(u.currentScreen, kScreenGameList);
 }
 
+// The LAN search runs while the game list is shown: leaving the list closes
+// it, so that it neither broadcasts nor takes answers; coming back opens a
+// new one.
+TEST_F(MultiplayerGameList, LeavingTheListOnALanClosesItsSearch) {
+  gLanMode = 1;
+  CMultiplayerUI& u = buildUI(kScreenGameList);
+  ASSERT_EQ(gNetGame.getServerSearchKind(), kLanGame);
+  runFrame();
+  EXPECT_GT(gNetStats[kStatPacketsSent], 0) << "the list's frame broadcasts the search";
+  for (int screen : {11, 24}) {
+    SCOPED_TRACE(screen);
+    u.gotoScreen(kScreenGameList);
+    ASSERT_EQ(gNetGame.getServerSearchKind(), kLanGame);
+    addLanGame("Alpha");
+    u.gotoScreen(screen);
+    EXPECT_EQ(gNetGame.getServerSearchKind(), 0);
+    EXPECT_EQ(gNetGame.getServerSearchCount(), 0);
+    // Past the broadcast interval (the network clock moves 2 s a reading at most).
+    const int32_t sent = gNetStats[kStatPacketsSent];
+    for (int i = 0; i < 4; ++i) runFrame(2.0);
+    gNetGame.updateServerSearch();
+    EXPECT_EQ(gNetStats[kStatPacketsSent], sent) << "no search request leaves after the list";
+  }
+  // A screen change that stays on the list keeps its search.
+  u.gotoScreen(kScreenGameList);
+  addLanGame("Beta");
+  u.gotoScreen(kScreenGameList);
+  EXPECT_EQ(gNetGame.getServerSearchKind(), kLanGame);
+  EXPECT_EQ(gNetGame.getServerSearchCount(), 1);
+}
+
 TEST_F(MultiplayerGameList, TheDirectJoinRowOpensTheAddressScreen) {
   CMultiplayerUI& u = buildUI(kScreenGameList);
   u.setFocus(&u.gameList);
