@@ -33,6 +33,7 @@
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
 #include "sound/sound.h"
+#include "support/fatal_reports.h"
 #include "support/math_expect.h"
 #include "support/run_tool.h"
 #include "world/backdrop.h"
@@ -1246,18 +1247,10 @@ TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
   SSituationText t;
   t.version = 2;
   writeWorldFile("two.sit", t.text());
-  struct Case {
-    const char* message;
-    void (*fail)();
-  };
-  const Case cases[] = {
-      {"Unable to open situation file missing.sit", [] { gSituation.load("missing.sit", 1); }},
-      {"Corrupt sit file : two.sit", [] { gSituation.load("two.sit", 0); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    EXPECT_EXIT(c.fail(), ExitedWithCode(1), std::string(c.message) + ".*\n\nFile: simobj\n");
-  }
+  expectEachReportNamesItsModule({
+      {"simobj", "Unable to open situation file missing.sit", [] { gSituation.load("missing.sit", 1); }},
+      {"simobj", "Corrupt sit file : two.sit.*", [] { gSituation.load("two.sit", 0); }},
+  });
 }
 
 TEST_F(SituationFilesDeathTest, AThirtyThirdCheckpointStopsTheLevelSetUp) {

@@ -4,7 +4,6 @@
 // stops the program with the model reader's report.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "foundation/config/settings.h"
@@ -15,6 +14,7 @@
 #include "scene/particle.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
+#include "support/fatal_reports.h"
 #include "support/temp_dir.h"
 #include "world/ground.h"
 #include "world/truck_light.h"
@@ -39,71 +39,62 @@ TEST_F(FatalReportsDeathTest, EachReportNamesItsModule) {
   const TempDir withModels;
   const std::string modelFolder = particleModels(withModels);
   const TempDir empty;
-  struct Case {
-    const char* module;
-    int line;  // 0: any
-    const char* message;
-    std::function<void()> fail;
-  };
-  const Case cases[] = {
-      {"skid", 0, "CSkid::add - Bad tire number",
+  expectEachReportNamesItsModule({
+      {"skid", "CSkid::add - Bad tire number",
        [] {
          gSituation.vehicleCount = 1;
          gSkid.add(&gSituation.vehicles[0], 4, CVector());
        }},
-      {"envlgt", 0, "NULL v!",
+      {"envlgt", "NULL v!",
        [] {
          truckLightStruct lamp;
          lamp.type = kTruckLightHead;
          gEnvLight.drawTruckLight(nullptr, lamp, 8, false);
        }},
-      {"weather", 0, "Snow is no longer supported.",
+      {"weather", "Snow is no longer supported.",
        [] {
          gWeather.type = kWeatherSnow;
          gWeather.loadTextures();
        }},
-      {"weather", 0, "Night is no longer supported.",
+      {"weather", "Night is no longer supported.",
        [] {
          gWeather.timeOfDay = kTimeNight;
          gWeather.loadTextures();
        }},
-      {"view", 0, "Bad view mode!",
+      {"view", "Bad view mode!",
        [] {
          gMainView.mode = 14;
          updateView(gMainView, 0.0f, 0.0f, 639.0f, 479.0f);
        }},
-      {"view", 0, "Can't get view name!", [] { getViewName(19); }},
+      {"view", "Can't get view name!", [] { getViewName(19); }},
       // An initialize without the kill between finds what it would take
       // still held: each check has its line.
-      {"particle", 503, "CParticleManager::initialize - Memory is fragmented",
+      {"particle", "CParticleManager::initialize - Memory is fragmented",
        [&] {
          const ScopedCurrentFolder in(modelFolder);
          gParticles->kill();
          gParticles->models[0] = new C3DModel;
          gParticles->initialize();
-       }},
-      {"particle", 514, "CParticleManager::initialize - Memory is fragmented",
+       },
+       503},
+      {"particle", "CParticleManager::initialize - Memory is fragmented",
        [&] {
          const ScopedCurrentFolder in(modelFolder);
          gParticles->kill();
          gParticles->models[1] = new C3DModel;
          gParticles->initialize();
-       }},
-      {"particle", 525, "CParticleManager::initialize - Memory is fragmented",
+       },
+       514},
+      {"particle", "CParticleManager::initialize - Memory is fragmented",
        [&] {
          const ScopedCurrentFolder in(modelFolder);
          gParticles->kill();
          gParticles->vertices = CMini3D::alloc32(4);
          gParticles->initialize();
-       }},
-      {"ground", 0, "Invalid list index", [] { gGround->getDrawnTreeKind(-1); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    std::string report = std::string(c.message) + "\n\nFile: " + c.module + "\n";
-    if (c.line) report += "Line: " + std::to_string(c.line);
-    EXPECT_EXIT(c.fail(), testing::ExitedWithCode(1), report);
-  }
+       },
+       525},
+      {"ground", "Invalid list index", [] { gGround->getDrawnTreeKind(-1); }},
+  });
   // A model that cannot be read ends the level's set-up with its reader's report.
   EXPECT_EXIT(
       {

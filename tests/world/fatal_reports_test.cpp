@@ -2,9 +2,7 @@
 // ("File: box"), not the C++ file that holds the check.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
-
+#include "support/fatal_reports.h"
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/model_manager.h"
@@ -15,12 +13,7 @@
 namespace {
 
 TEST(FatalReportsDeathTest, EachReportNamesItsModule) {
-  struct Case {
-    const char* module;
-    const char* message;
-    std::function<void()> fail;
-  };
-  const Case cases[] = {
+  expectEachReportNamesItsModule({
       {"box", "Can't create box of unknown class type: CBoulder", [] { createBox("CBoulder", 0); }},
       {"box", "Can't create instance of abstract type CLinkableBox", [] { createBox("CLinkableBox", 0); }},
       {"box", "CBoxPropertiesManager::releaseSimData - Invalid sim data pointer",
@@ -55,12 +48,7 @@ TEST(FatalReportsDeathTest, EachReportNamesItsModule) {
       {"weather", "Snow is no longer supported.", [] { gWeather.setWeather(-1); }},
       {"weather", "Night is no longer supported.", [] { gWeather.setTimeOfDay(kTimeNight); }},
       {"weather", "Night is no longer supported.", [] { gWeather.setTimeOfDay(-1); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const std::string report = std::string(c.message) + "\n\nFile: " + c.module + "\n";
-    EXPECT_EXIT(c.fail(), testing::ExitedWithCode(1), report);
-  }
+  });
 }
 
 }  // namespace
