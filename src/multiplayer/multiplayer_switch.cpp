@@ -318,11 +318,8 @@ int CMultiplayerUI::dispatchKey(const SKeyEvent& event) {
       chatLine.beginEditing();
     }
   }
-  const int screenBefore = currentScreen;
   const int handled = CContainer::dispatchKey(event);
-  if (currentScreen == screenBefore)
-    chatLine.enabled = wasEnabled;
-  else
-    layoutChatArea();
+  // The next layout (every update) enables it as the screen shown then asks.
+  chatLine.enabled = wasEnabled;
   return handled;
 }

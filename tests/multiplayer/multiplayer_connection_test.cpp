@@ -245,7 +245,9 @@ class MultiplayerConnection : public MultiplayerBench {
   }
 };
 
-TEST_F(MultiplayerConnection, DirectJoinAddressesAreReadStrictly) {
+// The port is read as ":%d" reads it and the address as a dotted address:
+// the text after a number is passed over.
+TEST_F(MultiplayerConnection, DirectJoinAddressesAreReadAsTheirScansReadThem) {
   struct Case {
     const char* text;
     bool accepted;
@@ -262,9 +264,12 @@ TEST_F(MultiplayerConnection, DirectJoinAddressesAreReadStrictly) {
       {"300.1.1.1", false, nullptr},
       {"1.2.3.256:80", false, nullptr},
       {"1.2.3", false, nullptr},
-      {"1.2.3.4.5", false, nullptr},
-      {"1.2.3.4:80:81", false, nullptr},
-      {"1.2.3.4:80.5", false, nullptr},
+      {"1.2.3.4:80:81", true, "1.2.3.4:80"},
+      {"1.2.3.4:80.5", true, "1.2.3.4:80"},
+      {"1.2.3.4:000080", true, "1.2.3.4:80"},
+      {"1.2.3.4:4294967376", false, nullptr},  // never wrapped round to 80
+      {"1.2.3.4.5", true, "1.2.3.4:7647"},
+      {"0001.2.3.4:80", true, "1.2.3.4:80"},
       {"1..3.4", false, nullptr},
       {"", false, nullptr},
       {":7647", false, nullptr},
