@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/files/file_layer.h"
 #include "foundation/io/byte_order.h"
@@ -35,6 +34,7 @@
 #include "sound/sound.h"
 #include "support/fatal_reports.h"
 #include "support/math_expect.h"
+#include "support/scoped_message_table.h"
 #include "support/run_tool.h"
 #include "world/backdrop.h"
 #include "scene/display_list.h"
@@ -843,14 +843,9 @@ TEST_F(SituationFiles, InANetworkGameThePlayersVehicleIsAtItsPlaceInThePlayerLis
 
 // Each loading step shows its text through the language's message table.
 TEST_F(SituationFiles, TheLoadingStepsAreTranslated) {
-  std::string file, error;
-  ASSERT_TRUE(formatMessageFile({{"Loading courses", "Chargement des parcours"}}, file, error)) << error;
-  sInstall->write("msglist.txt", file);
-  loadMessageFile(".\\msglist.txt");
-  std::remove(sInstall->file("msglist.txt").c_str());
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Loading courses", "Chargement des parcours"}});
   EXPECT_EQ(read(SSituationText{}.text()), "");
   EXPECT_STREQ(gLevelIndicator.lastStepName, "Chargement des parcours");
-  freeMessageFile();
 }
 
 TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheirLine) {

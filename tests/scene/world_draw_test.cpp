@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
@@ -23,6 +22,7 @@
 #include "scene/ground_draw_internal.h"
 #include "world/vegetation.h"
 #include "scene/view.h"
+#include "support/scoped_message_table.h"
 #include "support/temp_dir.h"
 #include "world/race_state.h"
 #include "world/water.h"
@@ -411,17 +411,9 @@ TEST_F(Views, ModesOutsideTheCycleComeBackIntoIt) {
 
 // The view names the in-game menu shows come through the language's message table.
 TEST(ViewNames, AreTranslated) {
-  TempDir dir;
-  std::string file, error;
-  ASSERT_TRUE(formatMessageFile({{"Chase Far", "Poursuite lointaine"}}, file, error)) << error;
-  dir.write("msglist.txt", file);
-  {
-    const ScopedCurrentFolder in(dir.path());
-    loadMessageFile(".\\msglist.txt");
-  }
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Chase Far", "Poursuite lointaine"}});
   EXPECT_STREQ(getViewName(6), "Poursuite lointaine");
   EXPECT_STREQ(getViewName(0), "Hood") << "no translation: the English name";
-  freeMessageFile();
 }
 
 // A mode outside the table stops the program; its report names the view module.

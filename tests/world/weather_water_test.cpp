@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "foundation/config/message_table.h"
 #include "foundation/io/streams.h"
-#include "support/temp_dir.h"
+#include "support/scoped_message_table.h"
 #include "world/water.h"
 #include "world/weather.h"
 
@@ -50,19 +49,11 @@ TEST(Weather, SettingTheTimeOfDaySetsTheLightFlagAtDuskOnly) {
 // The weather and time-of-day names the player sees come through the
 // language's message table; the names a mission gives stay English.
 TEST(Weather, TheNamesAreTranslated) {
-  TempDir dir;
-  std::string file, error;
-  ASSERT_TRUE(formatMessageFile({{"Rain", "Pluie"}, {"Dusk", "Crepuscule"}}, file, error)) << error;
-  dir.write("msglist.txt", file);
-  {
-    const ScopedCurrentFolder in(dir.path());
-    loadMessageFile(".\\msglist.txt");
-  }
+  const ScopedMessageTable table({{"Rain", "Pluie"}, {"Dusk", "Crepuscule"}});
   EXPECT_STREQ(getWeatherName(3), "Pluie");
   EXPECT_STREQ(getTimeOfDayName(1), "Crepuscule");
   EXPECT_STREQ(getWeatherName(0), "Clear") << "no translation: the English name";
   EXPECT_EQ(weatherFromName("rain"), 3);
-  freeMessageFile();
 }
 
 // ---------------------------------------------------------------- water
