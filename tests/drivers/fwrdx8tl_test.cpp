@@ -242,9 +242,14 @@ TEST_F(Direct3DDriver, RenderIniSizesAndCountsAreClampedToWhatTheDriverCanUse) {
       {nullptr,
        {"createVertexBuffer 320000 ", "createVertexBuffer 240000 ", "createVertexBuffer 320000 ",
         "createIndexBuffer 60000 "}},
+      // A small buffer is kept as the player set it; none is empty, and a
+      // line strip's smallest piece is two screen vertices.
       {"[Graphics]\nkMaxVertex=2000\nkMaxVertexDX8L=5\nkMaxVertexD3DTL=999999999\nkMaxIndex=-3\n",
-       {"createVertexBuffer 64000 ", "createVertexBuffer 24576 ", "createVertexBuffer 8388608 ",
-        "createIndexBuffer 6144 "}},
+       {"createVertexBuffer 64000 ", "createVertexBuffer 120 ", "createVertexBuffer 8388608 ",
+        "createIndexBuffer 6 "}},
+      {"[Graphics]\nkMaxVertex=0\nkMaxVertexDX8L=100\nkMaxVertexD3DTL=1\nkMaxIndex=1000\n",
+       {"createVertexBuffer 32 ", "createVertexBuffer 2400 ", "createVertexBuffer 64 ",
+        "createIndexBuffer 6000 "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.renderIni ? c.renderIni : "no render.ini");
