@@ -180,6 +180,26 @@ TEST_F(Direct3DDriver, VideoModeSetUpMakesTheDeviceAndItsResourcesInOrder) {
   }
 }
 
+// Setting a mode puts the pointer on the frame's last pixel, then hides it;
+// leaving the mode shows it again.
+TEST_F(Direct3DDriver, SettingAModeMovesThePointerToTheLastPixelAndHidesIt) {
+  struct Case {
+    int32_t width, height;
+    const char* move;
+  } cases[] = {{640, 480, "move 639,479"}, {800, 600, "move 799,599"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.move);
+    setenv("DUNECREST_D3D_SIMULATE", "", 1);
+    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+    gCursorCalls.clear();
+    ASSERT_EQ(t.APIDLLsetVideoMode2(c.width, c.height, 32, mRows.data()), 1);
+    EXPECT_EQ(gCursorCalls, (std::vector<std::string>{c.move, "show 0"}));
+    ASSERT_EQ(t.APIDLLrestoreVideoMode(), 1);
+    EXPECT_EQ(gCursorCalls.back(), "show 1");
+    t.APIDLLkill();
+  }
+}
+
 TEST_F(Direct3DDriver, ModesDepthFormatsAndDeviceCreationFollowTheAdapter) {
   struct Case {
     const char* simulation;

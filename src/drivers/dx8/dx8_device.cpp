@@ -422,6 +422,8 @@ int32_t APIDLLsetVideoMode2(int32_t width, int32_t height, int32_t bitsPerPixel,
   }
   gTextureMemory = gDevice->availableTextureMemory();
   createDeviceResources();
+  // The pointer goes to the frame's last pixel and out of sight.
+  if (gDriverPlatform && gDriverPlatform->moveCursor) gDriverPlatform->moveCursor(width - 1, height - 1);
   if (gDriverPlatform && gDriverPlatform->showCursor) gDriverPlatform->showCursor(0);
   for (int i = 0; i < 3; ++i) {
     APIDLLclear();
