@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
 #include "font_fixture.h"
 #include "foundation/config/message_table.h"
+#include "support/scoped_message_table.h"
 #include "support/temp_dir.h"
 #include "ui/help_page.h"
 #include "ui/pick_list.h"
@@ -32,15 +34,6 @@ const std::vector<SMessagePair> kGermanTexts = {
     {"Directory: ", "Ordner: "}, {"Filename: ", "Dateiname: "}, {"No files found", "Keine Dateien gefunden"},
 };
 
-// Writes the table into the current folder and loads it; freed again when the test ends.
-void loadGermanTexts(const TempDir& dir) {
-  std::string text, error;
-  ASSERT_TRUE(formatMessageFile(kGermanTexts, text, error)) << error;
-  dir.write("msglist.txt", text);
-  loadMessageFile(".\\msglist.txt");
-  ASSERT_GT(messageCount(), 0);
-}
-
 int gUnitsOfPlayer = 0;
 
 class TranslatedTexts : public UiBench {
@@ -56,10 +49,10 @@ class TranslatedTexts : public UiBench {
     services.conversionUnits = [](int) { return gUnitsOfPlayer; };
     setUiServices(services);
     dir.write("help/keys.txt", "Press <ok><back><help>\n");
-    ASSERT_NO_FATAL_FAILURE(loadGermanTexts(dir));
+    german = std::make_unique<ScopedMessageTable>(kGermanTexts);
   }
   void TearDown() override {
-    freeMessageFile();
+    german.reset();
     gUnitsOfPlayer = 0;
     UiBench::TearDown();
   }
@@ -71,6 +64,7 @@ class TranslatedTexts : public UiBench {
 
   TempDir dir;
   ScopedCurrentFolder in{dir.path()};
+  std::unique_ptr<ScopedMessageTable> german;
   RecordingQueue* queue = nullptr;
 };
 
@@ -141,12 +135,13 @@ class TranslatedEditorTexts : public EditorBench {
  protected:
   void SetUp() override {
     EditorBench::SetUp();
-    ASSERT_NO_FATAL_FAILURE(loadGermanTexts(dir));
+    german = std::make_unique<ScopedMessageTable>(kGermanTexts);
   }
   void TearDown() override {
-    freeMessageFile();
+    german.reset();
     EditorBench::TearDown();
   }
+  std::unique_ptr<ScopedMessageTable> german;
 };
 
 TEST_F(TranslatedEditorTexts, TheFileNamePromptAndTheFilePickerShowTheTranslations) {
