@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/system/fatal_error.h"
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
+#include "render/source_modules.h"
 
 CTextureList gTextureList;
 
@@ -62,7 +63,8 @@ bool setEntryName(SCompactTextureRef& entry, const char* name, SListError& error
 // The masked index, fatal when it is not below count.
 int checkedIndex(int index, int count, const char* operation) {
   const int masked = index & kIndexMask;
-  if (masked >= count) FATAL_ERROR("CTextureList::%s - invalid index %d, count = %d", operation, masked, count);
+  if (masked >= count)
+    FATAL_ERROR_IN(kTextureListModule, "CTextureList::%s - invalid index %d, count = %d", operation, masked, count);
   return masked;
 }
 
@@ -72,14 +74,14 @@ void CTextureList::load(const char* fileName) {
   count = 0;
   CInStreamFile input;
   if (!fileName || !input.openInDir("data", fileName, false))
-    FATAL_ERROR("CTextureList::load - Bad filename : %s", fileName ? fileName : "");
+    FATAL_ERROR_IN(kTextureListModule, "CTextureList::load - Bad filename : %s", fileName ? fileName : "");
   read(&input);
   input.close();
 }
 
 void CTextureList::read(CInStream* input) {
   char error[256];
-  if (!read(input, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!read(input, error, sizeof error)) FATAL_ERROR_IN(kTextureListModule, "%s", error);
 }
 
 bool CTextureList::read(CInStream* input, char* errorText, size_t errorSize) {
@@ -133,7 +135,8 @@ bool CTextureList::read(CInStream* input, char* errorText, size_t errorSize) {
 
 void CTextureList::save(const char* fileName, std::span<const uint16_t> secondTextures) {
   COutStreamFile output;
-  if (!fileName || !output.openInDir("data", fileName, "w")) FATAL_ERROR("CTextureList::save - Bad filename!");
+  if (!fileName || !output.openInDir("data", fileName, "w"))
+    FATAL_ERROR_IN(kTextureListModule, "CTextureList::save - Bad filename!");
   write(&output, secondTextures);
   output.close();
 }
