@@ -167,9 +167,10 @@ bool C3DModel::readText(const char* name, SModelError& error) {
     return error.fail("C3DModel::load - %s is corrupt", name);
   detailThreshold = 50.0f;
   if (version > 3) {
+    // The detail flag (found again from the part names) and the threshold,
+    // as the scan reads them: a threshold the line does not give stays 50.
     int flag = 0;
-    if (streamScanf(&stream, "%d,%f", &flag, &detailThreshold) != 2)
-      return error.fail("C3DModel::load - %s is corrupt", name);
+    streamScanf(&stream, "%d,%f", &flag, &detailThreshold);
   }
   if (count < 0) return error.fail("C3DModel::load - %s has a bad part count (%d)", name, count);
   if (count > kMaxModelParts)
