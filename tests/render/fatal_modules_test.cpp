@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "render/texture_cache.h"
 #include "render/texture_list.h"
 #include "render/triangle_model.h"
+#include "support/fatal_module_cases.h"
 
 namespace {
 
@@ -38,12 +38,6 @@ std::vector<uint8_t> modelWords(std::initializer_list<int32_t> words) {
   return bytes;
 }
 
-struct SFatalModuleCase {
-  const char* name;
-  std::function<void()> raise;
-  const char* report;  // message, blank line and "File: " with the module
-};
-
 TEST(FatalModulesDeathTest, EachReportNamesItsModule) {
   // The fatal report shuts the screen down: each child is a fresh copy of the program.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -54,7 +48,7 @@ TEST(FatalModulesDeathTest, EachReportNamesItsModule) {
   // One vertex, then a record of a type the sizes do not know.
   folder.write("badtype.bin", modelWords({20, 256, 2, 0, 1, 0, 0, 0, 9, 0, 0, 0}));
 
-  const SFatalModuleCase cases[] = {
+  expectFatalReports({
       {"vertex block", [] { CMini3D::alloc32(0); }, "CMini3D::alloc32 - vertexCount=0\n\nFile: mini3d\n"},
       {"transform stack", [] { CMini3D::popMatrix(); }, "Matrix unbalance2\n\nFile: mini3d\n"},
       {"polygon list",
@@ -153,11 +147,7 @@ TEST(FatalModulesDeathTest, EachReportNamesItsModule) {
          rasterisePolygonRGB(square, 4);
        },
        "Old APIdrawPolygon called\n\nFile: polyrgb\n"},
-  };
-  for (const SFatalModuleCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EXIT(c.raise(), ::testing::ExitedWithCode(1), c.report);
-  }
+  });
 }
 
 }  // namespace

@@ -3,26 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 
 #include "foundation/math/dir_matrix.h"
 #include "foundation/math/fixed_point.h"
 #include "foundation/math/xform.h"
 #include "foundation/system/entry_point.h"
+#include "support/fatal_module_cases.h"
 
 namespace {
 
 int ignoringHook(plat::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
-struct SFatalModuleCase {
-  const char* name;
-  std::function<void()> raise;
-  const char* report;  // message, blank line and "File: " with the module
-};
-
 TEST(FatalModulesDeathTest, EachReportNamesItsModule) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const SFatalModuleCase cases[] = {
+  expectFatalReports({
       {"window hooks",
        [] {
          clearWindowsMessageHooks();
@@ -45,11 +39,7 @@ TEST(FatalModulesDeathTest, EachReportNamesItsModule) {
        },
        "inverse\\(\\) - Singular matrix\n\nFile: xform\n"},
       {"fixed-point matrix", [] { integerSqrt(0); }, "sqrt out of domain!\n\nFile: matrix\n"},
-  };
-  for (const SFatalModuleCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EXIT(c.raise(), ::testing::ExitedWithCode(1), c.report);
-  }
+  });
   clearWindowsMessageHooks();
 }
 
