@@ -432,14 +432,15 @@ void readSituation(CSituation* situation, CInStream* stream) {
 }
 
 bool tryReadLightLevelHeader(CInStream* stream, const char* path, char* baseName, size_t baseNameSize, char* error,
-                             size_t errorSize) {
+                             size_t errorSize, bool translated) {
+  auto text = [translated](const char* format) { return translated ? translateFormat(format) : format; };
   int version = 0;
   if (streamScanf(stream, "LTE %d\n", &version) != 1 || version <= 0) {
-    formatText(error, errorSize, "%s is not a valid LTE file", path);
+    formatText(error, errorSize, text("%s is not a valid LTE file"), path);
     return false;
   }
   if (version > kLightLevelVersion) {
-    formatText(error, errorSize, "%s is invalid version %d", path, version);
+    formatText(error, errorSize, text("%s is invalid version %d"), path, version);
     return false;
   }
   char name[kLineSize] = "";
