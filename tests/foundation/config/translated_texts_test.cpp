@@ -11,30 +11,22 @@
 #include "foundation/files/pod_file.h"
 #include "foundation/input/controller_manager.h"
 #include "foundation/input/joystick.h"
+#include "support/scoped_message_table.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 class TranslatedFoundationTexts : public ::testing::Test {
  protected:
-  TranslatedFoundationTexts() : here(dir.path()) {
-    std::string file, error;
-    EXPECT_TRUE(formatMessageFile({{"File not found", "Datei nicht gefunden"},
-                                   {"German", "Deutsch"},
-                                   {"Up", "Oben"},
-                                   {"Down Left", "Unten links"},
-                                   {"undefined", "unbestimmt"},
-                                   {"unknown", "unbekannt"},
-                                   {"control.txt", "steuer.txt"}},
-                                  file, error))
-        << error;
-    dir.write("msglist.txt", file);
-    loadMessageFile(".\\msglist.txt");
-  }
-  ~TranslatedFoundationTexts() override { freeMessageFile(); }
-
   TempDir dir;
-  ScopedCurrentFolder here;
+  ScopedCurrentFolder here{dir.path()};
+  ScopedMessageTable table{{{"File not found", "Datei nicht gefunden"},
+                            {"German", "Deutsch"},
+                            {"Up", "Oben"},
+                            {"Down Left", "Unten links"},
+                            {"undefined", "unbestimmt"},
+                            {"unknown", "unbekannt"},
+                            {"control.txt", "steuer.txt"}}};
 };
 
 TEST_F(TranslatedFoundationTexts, ArchiveFailuresLanguagesAndControllerNames) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "controller_test_support.h"
-#include "foundation/config/message_table.h"
 #include "foundation/input/control_records.h"
 #include "foundation/input/controller_manager.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -124,13 +124,7 @@ TEST_F(DirectInput, ASliderWithoutAZAxisGetsAMadeUpZAxisBeforeIt) {
 
 // The made-up axis takes its name from the message table.
 TEST_F(DirectInput, TheMadeUpZAxisIsNamedThroughTheMessageTable) {
-  std::string file, error;
-  ASSERT_TRUE(formatMessageFile({{"Z Axis", "Achse Z"}}, file, error)) << error;
-  dir.write("msglist.txt", file);
-  loadMessageFile(".\\msglist.txt");
-  struct FreeTable {
-    ~FreeTable() { freeMessageFile(); }
-  } freeTable;
+  ScopedMessageTable table({{"Z Axis", "Achse Z"}});
   plat::VirtualJoystick v = stick("Throttle Stick", 3, 8, 0);
   v.axisKinds = {plat::InputObjectKind::xAxis, plat::InputObjectKind::yAxis, plat::InputObjectKind::slider};
   ScopedVirtualJoystick joystick(v);
