@@ -124,7 +124,7 @@ TEST_F(DirectInput, ASliderWithoutAZAxisGetsAMadeUpZAxisBeforeIt) {
 
 // The made-up axis takes its name from the message table.
 TEST_F(DirectInput, TheMadeUpZAxisIsNamedThroughTheMessageTable) {
-  ScopedMessageTable table({{"Z Axis", "Achse Z"}});
+  ScopedMessageTable table(std::vector<SMessagePair>{{"Z Axis", "Achse Z"}});
   plat::VirtualJoystick v = stick("Throttle Stick", 3, 8, 0);
   v.axisKinds = {plat::InputObjectKind::xAxis, plat::InputObjectKind::yAxis, plat::InputObjectKind::slider};
   ScopedVirtualJoystick joystick(v);
