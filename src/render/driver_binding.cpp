@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config/settings.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
-#include "foundation/config/settings.h"
-#include "platform/gl_context.h"
-#include "render/screen.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
+#include "platform/gl_context.h"
+#include "render/screen.h"
+#include "render/source_modules.h"
 
 SDriverTable gDriverTable = {};
 void* gDriverLibrary = nullptr;
@@ -60,10 +61,11 @@ void driverErrorBox(const char* text, const char* title) {
   plat::messageBox(text, title, plat::kBoxOk, plat::kIconError);
 }
 void driverExitProcess(int32_t code) { plat::exitProcess(code); }
+void driverMoveCursor(int32_t x, int32_t y) { plat::setCursorPosition(x, y); }
 
 const SDriverPlatform kDriverPlatform = {
     driverGLAvailable,   driverCreateGLContext, driverMakeGLContextCurrent, driverSwapGLContext, driverDestroyGLContext,
-    driverShowCursor,    driverOpenFile,        driverErrorBox,             driverExitProcess,
+    driverShowCursor,    driverOpenFile,        driverErrorBox,             driverExitProcess,      driverMoveCursor,
 };
 
 // ---------------------------------------------------------------- loading
@@ -272,7 +274,7 @@ int APIclear() { return gDriverActive ? gDriverTable.APIDLLclear() : 0; }
 
 int APIclearZBuffer() { return gDriverActive ? gDriverTable.APIDLLclearZBuffer() : 0; }
 
-void APIclearWindow() { FATAL_ERROR("APIclearWindow called"); }
+void APIclearWindow() { FATAL_ERROR_IN(kDriverBindingModule, "APIclearWindow called"); }
 
 int APIselectCard(int index) {
   if (!gDriverBound) return 0;

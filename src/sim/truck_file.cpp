@@ -225,7 +225,7 @@ bool CTruckReader::read() {
   v->eng.maxTorque *= kTorqueFileScale;
   v->driveMode = v->drive_type != 0 ? 1 : 0;
   v->driverHead.bPos = v->driverHead.initBPos;
-  v->lightsMode = gWeather.timeOfDay != kTimeMidday ? 2 : 0;
+  v->lightsMode = gWeather.lightFlag ? 2 : 0;
   return true;
 }
 
