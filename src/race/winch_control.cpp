@@ -115,7 +115,7 @@ void CWinch::aim() {
   const float scale = CMini3D::resolutionFactor > 0.0f ? CMini3D::resolutionFactor : 1.0f;
   const float x = float(aimX), y = float(aimY);
   if (x < left * scale || x > right * scale || y < top * scale || y > bottom * scale) return;
-  aimAlong(CMini3D::getCameraPosition(), screenToRay(x, y) * kAimReach);
+  aimAlong(CMini3D::getCameraPosition(), CMini3D::screenToRay(x, y) * kAimReach);
 }
 
 void CWinch::aimAlong(const CVector& start, const CVector& ray) {

@@ -5,7 +5,8 @@
 // its own transformation, lighting, fog, clipping and projection, handed to
 // the software rasteriser (soft_raster.h) that draws into the screen's frame
 // and depth buffers. It also hands out the 32-byte aligned vertex blocks that
-// modules reserve at start-up.
+// modules reserve at start-up, and answers where points land on the screen and
+// what lies under a screen position.
 //
 // Conventions: row vectors. A point v in the current object's coordinates is
 // in camera space at c = (v - T) x R; camera x points right, y up, z forward.
@@ -21,6 +22,7 @@
 
 struct STextureRef;
 struct SCompactTextureRef;
+struct SRayHit;  // picking.h
 
 // One level of the transform stack.
 struct SViewTransform {
@@ -111,6 +113,45 @@ class CMini3D {
   static void pushCurrent();
   static void popMatrix();
   static void popTranslation();
+
+  // ---- projection and visibility of points of the current object (picking.cpp)
+  // The per-vertex step of the draw lists for one point.
+  static void projectPoint(const CVector& point, STLVertex& work);
+  // Side bits 1 (x > |z|), 2 (x < -|z|), 4 (y > |z|), 8 (y < -|z|) and 16 when
+  // z < near; orthographic: the sides against the half viewport, 16 when z < 1.
+  static int clipCode(const CVector& point);
+  // The side bits, 16 when z <= near and 32 when z >= the fog end.
+  static int fullClipCode(const CVector& point);
+  // Camera z of a point.
+  static float getDepth(const CVector& point);
+  // Size on a 480-line screen of a sphere at point (the object's origin when null).
+  static float projectedRadius(float radius, const CVector* point);
+  static int isSphereVisible(const CVector& centre, float radius);
+  static int isSphereVisibleFar(const CVector& centre, float radius);
+  // 0 when the box lies outside one plane of the view; passes the guard-band
+  // bits to an active driver's clipping switch.
+  static int boxVisibility(const CVector& minimum, const CVector& maximum);
+  // 16 when the point is at or behind the eye.
+  static int isBehind(const CVector& point);
+  static CVector transformDirection(const CVector& direction);
+
+  // ---- screen to world
+  // Unit world direction under a screen position (zero when degenerate).
+  static CVector screenToRay(float screenX, float screenY);
+  static CVector screenToWorld(float screenX, float screenY);
+  static CVector unproject(float screenX, float screenY, float depth);
+  static CVector cameraToWorld(const CVector& cameraPoint);
+  static CVector cameraToWorldDirection(const CVector& cameraDirection);
+
+  // ---- intersections (all in one space of the caller's choosing)
+  // Distance along direction (in its lengths) to the front face of a, b, c,
+  // kNoHit when missed or at or beyond maximum; hit may be null.
+  static float rayTriangle(const CVector& origin, const CVector& direction, const SVertex& a, const SVertex& b,
+                           const SVertex& c, SRayHit* hit, float maximum);
+  // Fraction of segment at which origin + t x segment enters the box: 0 from
+  // inside (normal opposite to the segment), kNoHit when it misses.
+  static float segmentBox(const CVector& origin, const CVector& segment, const CVector& minimum, const CVector& maximum,
+                          CVector* normal);
 
   // ---- vertex blocks of 32-byte vertices (1 .. kMaxVertexBlockCount), 32-byte aligned
   static void* alloc32(int count);

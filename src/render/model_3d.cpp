@@ -404,7 +404,7 @@ int C3DModel::memorySize() const {
 
 void C3DModel::render(float frame) {
   if (detailSwitch) {
-    const float s = projectedRadius(boundsMax.y - boundsMin.y, nullptr);
+    const float s = CMini3D::projectedRadius(boundsMax.y - boundsMin.y, nullptr);
     const bool far = s > detailThreshold;
     auto show = [&](int detail, bool on) {
       if (detailParts[detail] >= 0) visible[detailParts[detail]] = on ? 1 : 0;
@@ -520,7 +520,7 @@ CVector C3DModel::findNearestVertex(const CVector& point) const {
   return best;
 }
 
-int C3DModel::isVisible() const { return boxVisibility(boundsMin, boundsMax) ? 1 : 0; }
+int C3DModel::isVisible() const { return CMini3D::boxVisibility(boundsMin, boundsMax) ? 1 : 0; }
 
 int gRayHitPart = -1;
 

@@ -58,16 +58,16 @@ void screenToPlane(float sx, float sy, float* a, float* b) {
 
 // ---------------------------------------------------------------- projection and visibility
 
-void projectPoint(const CVector& point, STLVertex& work) { CMini3D::transformVertex(point, work); }
+void CMini3D::projectPoint(const CVector& point, STLVertex& work) { CMini3D::transformVertex(point, work); }
 
-int clipCode(const CVector& point) {
+int CMini3D::clipCode(const CVector& point) {
   const CVector c = toCamera(point);
   int code = sideBits(c);
   if (gCamera.orthographic ? c.z < 1.0f : c.z < gCamera.nearZ) code |= 16;
   return code;
 }
 
-int fullClipCode(const CVector& point) {
+int CMini3D::fullClipCode(const CVector& point) {
   const CVector c = toCamera(point);
   int code = sideBits(c);
   if (c.z <= gCamera.nearZ) code |= 16;
@@ -86,27 +86,27 @@ CClipView::CClipView()
   std::memcpy(T, gCurrent->T, sizeof T);
 }
 
-float getDepth(const CVector& point) { return toCamera(point).z; }
+float CMini3D::getDepth(const CVector& point) { return toCamera(point).z; }
 
-float projectedRadius(float radius, const CVector* point) {
+float CMini3D::projectedRadius(float radius, const CVector* point) {
   const float z = toCamera(point ? *point : CVector{}).z;
   if (z >= 1.0f) return radius / z * 240.0f * gCamera.zoom;
   return gViewport.bottom - gViewport.top;
 }
 
-int isSphereVisible(const CVector& centre, float radius) {
+int CMini3D::isSphereVisible(const CVector& centre, float radius) {
   const CVector c = toCamera(centre);
   const float r = radius * 1.414f * gCamera.zoom;
   return c.z + r >= 0.0f && c.x - r <= c.z && c.x + r >= -c.z && c.y - r <= c.z && c.y + r >= -c.z ? 1 : 0;
 }
 
-int isSphereVisibleFar(const CVector& centre, float radius) {
+int CMini3D::isSphereVisibleFar(const CVector& centre, float radius) {
   const CVector c = toCamera(centre);
   const float r = radius * 1.414f * gCamera.zoom;
   return isSphereVisible(centre, radius) && c.z - r <= gState.fogEnd ? 1 : 0;
 }
 
-int boxVisibility(const CVector& minimum, const CVector& maximum) {
+int CMini3D::boxVisibility(const CVector& minimum, const CVector& maximum) {
   const float* m = gCurrent->M;
   int allOutside = 0x1F;
   int guardBits = 0;
@@ -136,9 +136,9 @@ int boxVisibility(const CVector& minimum, const CVector& maximum) {
   return 1;
 }
 
-int isBehind(const CVector& point) { return toCamera(point).z <= 0.0f ? 16 : 0; }
+int CMini3D::isBehind(const CVector& point) { return toCamera(point).z <= 0.0f ? 16 : 0; }
 
-CVector transformDirection(const CVector& d) {
+CVector CMini3D::transformDirection(const CVector& d) {
   const float* m = gCurrent->M;
   return {d.x * m[0] + d.y * m[4] + d.z * m[8], d.x * m[1] + d.y * m[5] + d.z * m[9],
           d.x * m[2] + d.y * m[6] + d.z * m[10]};
@@ -146,7 +146,7 @@ CVector transformDirection(const CVector& d) {
 
 // ---------------------------------------------------------------- screen to world
 
-CVector screenToRay(float screenX, float screenY) {
+CVector CMini3D::screenToRay(float screenX, float screenY) {
   float a, b;
   screenToPlane(screenX, screenY, &a, &b);
   const CVector d = timesInverse({a, b, 1.0f});
@@ -154,26 +154,26 @@ CVector screenToRay(float screenX, float screenY) {
   return length > 0.0f ? d / length : CVector{};
 }
 
-CVector screenToWorld(float screenX, float screenY) {
+CVector CMini3D::screenToWorld(float screenX, float screenY) {
   float a, b;
   screenToPlane(screenX, screenY, &a, &b);
   return timesInverse({a, b, 1.0f}) + gCamera.position;
 }
 
-CVector unproject(float screenX, float screenY, float depth) {
+CVector CMini3D::unproject(float screenX, float screenY, float depth) {
   float a, b;
   screenToPlane(screenX, screenY, &a, &b);
   return timesInverse({a * depth, b * depth, depth}) + gCamera.position;
 }
 
-CVector cameraToWorld(const CVector& cameraPoint) { return timesInverse(cameraPoint) + gCamera.position; }
+CVector CMini3D::cameraToWorld(const CVector& cameraPoint) { return timesInverse(cameraPoint) + gCamera.position; }
 
-CVector cameraToWorldDirection(const CVector& cameraDirection) { return timesInverse(cameraDirection); }
+CVector CMini3D::cameraToWorldDirection(const CVector& cameraDirection) { return timesInverse(cameraDirection); }
 
 // ---------------------------------------------------------------- intersections
 
-float rayTriangle(const CVector& o, const CVector& d, const SVertex& va, const SVertex& vb, const SVertex& vc,
-                  SRayHit* hit, float maximum) {
+float CMini3D::rayTriangle(const CVector& o, const CVector& d, const SVertex& va, const SVertex& vb, const SVertex& vc,
+                           SRayHit* hit, float maximum) {
   const CVector a{va.x, va.y, va.z}, b{vb.x, vb.y, vb.z}, c{vc.x, vc.y, vc.z};
   const CVector e1 = b - a, e2 = c - a;
   const CVector n = cross(e1, e2);
@@ -218,8 +218,8 @@ float rayTriangle(const CVector& o, const CVector& d, const SVertex& va, const S
   return t;
 }
 
-float segmentBox(const CVector& origin, const CVector& segment, const CVector& minimum, const CVector& maximum,
-                 CVector* normal) {
+float CMini3D::segmentBox(const CVector& origin, const CVector& segment, const CVector& minimum, const CVector& maximum,
+                          CVector* normal) {
   SBoundingBox box;
   box.min = minimum;
   box.max = maximum;

@@ -51,8 +51,8 @@ int gBatchIndexCount = 0;
 STLVertex* gUserClipVertices = nullptr;
 uint16_t* gUserClipIndices = nullptr;
 
-inline uint32_t& clipCode(STLVertex& v) { return v.unused16; }
-inline uint32_t clipCode(const STLVertex& v) { return v.unused16; }
+inline uint32_t& workClipCode(STLVertex& v) { return v.unused16; }
+inline uint32_t workClipCode(const STLVertex& v) { return v.unused16; }
 
 STLVertex* batchStart() { return gList + kMaxListVertices; }
 
@@ -102,7 +102,7 @@ void recode(STLVertex& w, const SRasterView& view) {
   w.rhw = 0.0f;
   w.sx = w.sy = 0.0f;
   if (!finite(w.x) || !finite(w.y) || !finite(w.z)) {
-    clipCode(w) = kClipInvalid | kClipBehind;
+    workClipCode(w) = kClipInvalid | kClipBehind;
     return;
   }
   uint32_t code = frustumCode(w.x, w.y, w.z, view);
@@ -110,7 +110,7 @@ void recode(STLVertex& w, const SRasterView& view) {
     projectVertex(w, view);
     if (!finite(w.sx) || !finite(w.sy) || !finite(w.rhw)) code = kClipInvalid | kClipBehind;
   }
-  clipCode(w) = code;
+  workClipCode(w) = code;
 }
 
 // A point of the current object into a work vertex: d = p - T, camera
@@ -210,7 +210,7 @@ void appendTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, 
 
 // Clips one triangle against the frustum and appends what is left.
 void clipTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, uint32_t flags, const SRasterView& view) {
-  const uint32_t ca = clipCode(a), cb = clipCode(b), cc = clipCode(c);
+  const uint32_t ca = workClipCode(a), cb = workClipCode(b), cc = workClipCode(c);
   if ((ca | cb | cc) & kClipInvalid) return;
   if (ca & cb & cc) return;
   if ((ca | cb | cc) == 0) {
@@ -223,7 +223,7 @@ void clipTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, ui
   if (n < 3) return;
   for (int i = 0; i < n; ++i) {
     if (!finite(clipped[i].sx) || !finite(clipped[i].sy) || !finite(clipped[i].rhw)) return;
-    clipCode(clipped[i]) = 0;  // inside now, and projected
+    workClipCode(clipped[i]) = 0;  // inside now, and projected
   }
   for (int i = 1; i + 1 < n; ++i) appendTriangle(clipped[0], clipped[i], clipped[i + 1], flags);
 }
@@ -304,7 +304,7 @@ int userClipPolyList(STLVertex* work, int count, const uint16_t* indices, int tr
     bool strictlyInside = false, invalid = false;
     for (int e = 0; e < 3; ++e) {
       const STLVertex& p = work[tri[e]];
-      invalid = invalid || (clipCode(p) & kClipInvalid);
+      invalid = invalid || (workClipCode(p) & kClipInvalid);
       distance[e] = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
       strictlyInside = strictlyInside || distance[e] > 0.0f;
     }
@@ -332,7 +332,7 @@ int userClipPolyList(STLVertex* work, int count, const uint16_t* indices, int tr
       STLVertex& w = gUserClipVertices[vertices + i];
       w = kept[i];
       recode(w, view);
-      anyCode |= clipCode(w);
+      anyCode |= workClipCode(w);
     }
     for (int i = 1; i + 1 < n; ++i) {
       gUserClipIndices[indexCount++] = uint16_t(vertices);
@@ -470,7 +470,7 @@ int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* 
     transformInto(s.x, s.y, s.z, w, view);
     w.u = s.u;
     w.v = s.v;
-    if (!finite(s.u) || !finite(s.v)) clipCode(w) = kClipInvalid | kClipBehind;
+    if (!finite(s.u) || !finite(s.v)) workClipCode(w) = kClipInvalid | kClipBehind;
     if (lightingEnabled) {
       lightVertex(s, colour);
       w.b = colour[0];
@@ -483,7 +483,7 @@ int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* 
     w.fog = fogAmount(w.z);
     w.projectiveW = 0.0f;
     w.unused60 = 0;
-    anyCode |= clipCode(w);
+    anyCode |= workClipCode(w);
   }
   return submitOrUserClip(vertexCount, indices, triangleCount, anyCode, indicesValid, flags);
 }
@@ -512,12 +512,12 @@ int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uin
     transformInto(s.x, s.y, s.z, w, view);
     w.u = s.u;
     w.v = s.v;
-    if (!finite(s.u) || !finite(s.v)) clipCode(w) = kClipInvalid | kClipBehind;
+    if (!finite(s.u) || !finite(s.v)) workClipCode(w) = kClipInvalid | kClipBehind;
     colourFromWord(w, s.color);
     w.fog = fogAmount(w.z);
     w.projectiveW = 0.0f;
     w.unused60 = 0;
-    anyCode |= clipCode(w);
+    anyCode |= workClipCode(w);
   }
   return submitOrUserClip(vertexCount, indices, triangleCount, anyCode, indicesValid, flags);
 }
@@ -567,7 +567,7 @@ int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const 
     if (!finite(w.x) || !finite(w.y) || !finite(w.z) || !finite(sx) || !finite(sy) || !finite(s.rhw) || !finite(s.u) ||
         !finite(s.v))
       code = kClipInvalid | kClipBehind;
-    clipCode(w) = code;
+    workClipCode(w) = code;
     anyCode |= code;
   }
   if (!gDriverActive && vertexCount == 4 && triangleCount == 2 && indicesValid) {
@@ -617,7 +617,7 @@ void CMini3D::lineListD3DL(const SLitVertex* vertices, int count) {
     transformInto(vertices[i + 1].x, vertices[i + 1].y, vertices[i + 1].z, current, view);
     STLVertex a = previous, b = current;
     previous = current;
-    const uint32_t ca = clipCode(a), cb = clipCode(b);
+    const uint32_t ca = workClipCode(a), cb = workClipCode(b);
     if ((ca | cb) & kClipInvalid) return;
     if (ca & cb) continue;
     if (ca | cb) {
@@ -658,7 +658,7 @@ void CMini3D::dotListD3DL(const SLitVertex* vertices, int count) {
   for (int i = 0; i < count; ++i) {
     STLVertex w;
     transformInto(vertices[i].x, vertices[i].y, vertices[i].z, w, view);
-    if (clipCode(w) != 0) continue;
+    if (workClipCode(w) != 0) continue;
     SD3DTLVertex point = {w.sx, w.sy, w.z, w.rhw, vertices[i].color, 0, vertices[i].u, vertices[i].v};
     if (gDriverActive)
       gDriverTable.APIDLLdotListD3DTL(&point, 1, flags);

@@ -554,13 +554,13 @@ void CSimpleModel::computeBasis() {
 float CSimpleModel::rayIntersect(const CVector& origin, const CVector& direction, float frame, SRayHit* hit,
                                  float limit) const {
   if (vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return kNoHit;
-  if (segmentBox(origin, direction, boundsMin, boundsMax, nullptr) > limit) return kNoHit;
+  if (CMini3D::segmentBox(origin, direction, boundsMin, boundsMax, nullptr) > limit) return kNoHit;
   const int whole = int(frame);
   const SVertex* list = vertices + size_t(whole > 0 && whole < frameCount ? whole : 0) * vertexCapacity;
   float nearest = kNoHit;
   for (int k = 0; k < faceCount; ++k) {
-    const float t = rayTriangle(origin, direction, list[faces[k * 3]], list[faces[k * 3 + 1]],
-                                list[faces[k * 3 + 2]], hit, limit);
+    const float t = CMini3D::rayTriangle(origin, direction, list[faces[k * 3]], list[faces[k * 3 + 1]],
+                                         list[faces[k * 3 + 2]], hit, limit);
     if (t < limit) {
       nearest = t;
       limit = t;
@@ -708,7 +708,7 @@ int CSimpleModel::boundsVisibility() const {
   for (int i = 0; i < 8; ++i) {
     const CVector corner((i & 1) ? boundsMax.x : boundsMin.x, (i & 2) ? boundsMax.y : boundsMin.y,
                          (i & 4) ? boundsMax.z : boundsMin.z);
-    const int code = fullClipCode(corner);
+    const int code = CMini3D::fullClipCode(corner);
     allOutside &= code;
     anyOutside |= code;
   }

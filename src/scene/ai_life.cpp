@@ -8,7 +8,6 @@
 #include "world/ai_course.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
-#include "render/picking.h"
 #include "render/simple_model.h"
 #include "world/angle_helpers.h"
 #include "sim/vehicle.h"
@@ -184,7 +183,7 @@ void CBoid::draw() const {
   C3DModel* model = gAILife.birdModel;
   if (!model) return;
   CMini3D::setPosition(position);
-  const float q = projectedRadius(kBirdRadius, nullptr);
+  const float q = CMini3D::projectedRadius(kBirdRadius, nullptr);
   if (q < 3.0f) return;
   CMini3D::setOpacity(q > 4.0f ? 1.0f : q - 3.0f);
   const float n = float(gAILife.frameCount());
@@ -303,7 +302,7 @@ void CBoidGroup::draw() {
   drawn = 1;
   for (const CBoid& bird : boids) {
     CMini3D::setPosition(bird.position);
-    if (isSphereVisible(CVector(), kBirdRadius)) bird.draw();
+    if (CMini3D::isSphereVisible(CVector(), kBirdRadius)) bird.draw();
   }
 }
 

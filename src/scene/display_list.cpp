@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "foundation/config/settings.h"
+#include "render/mini3d.h"
 #include "render/model_3d.h"
-#include "render/picking.h"
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/object_path.h"
@@ -156,7 +156,7 @@ int CDisplayList::add(CBox* object) {
   }
 
   CMini3D::setPosition(object->drawPosition);
-  const float p = projectedRadius(props->boundRadius, nullptr);
+  const float p = CMini3D::projectedRadius(props->boundRadius, nullptr);
   if (p < kFadeStart) return kDisplayRejected;
   float fade = p > kFullSize || flying ? 1.0f : p - kFadeStart;
   const float reach = std::min(props->boundRadius, kMaxFadeReach);
@@ -171,7 +171,7 @@ int CDisplayList::add(CBox* object) {
   int all = ~0, any = 0;
   for (int corner = 0; corner < 8; ++corner) {
     const CVector point(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
-    const int code = clipCode(point);
+    const int code = CMini3D::clipCode(point);
     all &= code;
     any |= code;
   }
@@ -195,7 +195,7 @@ void CDisplayList::sort() {
     const CBox* object = entry.object;
     // The object is drawn at its drawPosition (wrapped next to the camera),
     // so that is where its depth is measured.
-    entry.depth = getDepth(object->drawPosition) + (object->props ? object->props->boundRadius : 0.0f) +
+    entry.depth = CMini3D::getDepth(object->drawPosition) + (object->props ? object->props->boundRadius : 0.0f) +
                   sortOffset(object);
     order[i] = &entry;
   }

@@ -551,7 +551,7 @@ void CGround::addTerrainLight(const CVector& position, const CVector& angles, fl
                               float green, float blue) {
   if (gWeather.lightingMode != 2) return;
   CMini3D::setPosition(CVector());
-  if (!isSphereVisible(position, range)) return;
+  if (!CMini3D::isSphereVisible(position, range)) return;
   CMini3D::addDynamicLight(position, angles, range, spread, red, green, blue);
 }
 

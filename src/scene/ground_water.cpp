@@ -16,7 +16,6 @@
 #include "world/race_state.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
-#include "render/picking.h"
 #include "render/simple_model.h"
 #include "render/texture_cache.h"
 #include "world/ground.h"
@@ -109,7 +108,7 @@ void drawWaterTiles(const CGround& g, float level, uint32_t colour) {
   const int firstZ = std::max(-vis, g.windowMinZ), lastZ = std::min(g.windowMaxZ, vis);
   const int levelFixed = int(clampToWorldReach(level) * 256.0f);
   auto cornerCode = [&](int dx, int dz) {
-    return clipCode(CVector(float(g.cameraTileX + dx) * 32.0f, level, float(g.cameraTileZ + dz) * 32.0f));
+    return CMini3D::clipCode(CVector(float(g.cameraTileX + dx) * 32.0f, level, float(g.cameraTileZ + dz) * 32.0f));
   };
   auto drawTile = [&](int dx, int dz) {
     if (dx * dx + dz * dz > g.visibleTilesSquared) return;

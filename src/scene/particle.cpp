@@ -13,7 +13,6 @@
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
-#include "render/picking.h"
 #include "render/simple_model.h"
 #include "render/texture_cache.h"
 #include "scene/effect_support.h"
@@ -319,7 +318,7 @@ void CParticleManager::draw() {
   for (const CParticle& p : particles) {
     if (p.state == 0) continue;  // a slot never used
     if (p.state == 2 && (p.kind == 3 || p.kind == 5)) continue;
-    if (!isSphereVisible(p.position, 0.5f)) continue;
+    if (!CMini3D::isSphereVisible(p.position, 0.5f)) continue;
     if (p.kind == 5) {
       if (vertexCount + 4 > kParticleVertices || indexCount + 6 > kParticleIndices) continue;
       const float s = p.size;

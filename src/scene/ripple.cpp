@@ -5,7 +5,6 @@
 
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
-#include "render/picking.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
@@ -276,7 +275,7 @@ void CRipple::draw() {
   int taken = 0;
   for (SWaterSpray& s : sprays) {
     if (!s.inUse) continue;
-    s.depth = getDepth(s.position);
+    s.depth = CMini3D::getDepth(s.position);
     if (s.depth > 1.0f) gTakenSprays[taken++] = &s;
   }
   if (taken == 0) return;

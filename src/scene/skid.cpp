@@ -7,7 +7,6 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
 #include "render/mini3d.h"
-#include "render/picking.h"
 #include "render/texture_cache.h"
 #include "sim/vehicle.h"
 #include "scene/effect_support.h"
@@ -177,7 +176,7 @@ void CSkid::draw() {
         counter = std::min(counter + 16, 255);
         if (quad.vSpan == 0.0f) continue;  // no live quad
         int shared = 0xFF;
-        for (const CVector& c : quad.corners) shared &= clipCode(c);
+        for (const CVector& c : quad.corners) shared &= CMini3D::clipCode(c);
         if (shared) continue;
         const uint32_t colour = withAlphaByte(0xFFFFFF, counter / 4);
         const float us[4] = {1.0f, 0.0f, 1.0f, 0.0f}, vs[4] = {quad.vSpan, quad.vSpan, 0.0f, 0.0f};

@@ -18,7 +18,6 @@
 #include "world/race_state.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
-#include "render/picking.h"
 #include "render/texture_cache.h"
 #include "world/sim_data.h"
 #include "sim/sim_trees.h"
@@ -308,7 +307,8 @@ CVector billboardRight() {
 
 int boxClipCode(const CVector& lo, const CVector& hi) {
   int all = 0xFF;
-  for (int k = 0; k < 8; ++k) all &= clipCode(CVector(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z));
+  for (int k = 0; k < 8; ++k)
+    all &= CMini3D::clipCode(CVector(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z));
   return all;
 }
 
@@ -511,7 +511,7 @@ void CGround::drawTrees(int nearOnly) {
       for (int t = 0; t < grid.count && t < kMaxMeshTrees; ++t) {
         const int k = t & 3;
         const CVector p = grid.positions[t] + shift;
-        const float d = getDepth(p);
+        const float d = CMini3D::getDepth(p);
         if (d >= farthest) continue;
         const float hw = gHalfWidth[k];
         if (d >= -hw && d <= hw &&

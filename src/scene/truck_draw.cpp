@@ -335,8 +335,8 @@ void selectTruckDetail(CVehicle* v) {
     pose.bodyDetailed = 1;
     return;
   }
-  float r16 = projectedRadius(16.0f, nullptr);
-  float r3 = projectedRadius(3.0f, nullptr);
+  float r16 = CMini3D::projectedRadius(16.0f, nullptr);
+  float r3 = CMini3D::projectedRadius(3.0f, nullptr);
   pose.radius16 = r16;
   pose.radius3 = r3;
   if (r16 < kFarRadius) {

@@ -8,7 +8,6 @@
 #include "foundation/system/fatal_error.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
-#include "render/picking.h"
 #include "render/render_target.h"
 #include "sim/vehicle.h"
 #include "world/model_manager.h"
@@ -204,7 +203,7 @@ bool nameTagPlacement(const CVehicle* v, float& left, float& top, float& right, 
   if ((watched && gCurrentView->mode == kViewCockpit) || v->control == 1) return false;
   CMini3D::setPosition(CVector());
   const CVector point = v->wPos + CVector(0.0f, kTagHeight, 0.0f);
-  const float depth = getDepth(point);
+  const float depth = CMini3D::getDepth(point);
   if (depth <= 0.0f || depth >= kTagDepth) return false;
   STLVertex work{};
   CMini3D::transformVertex(point, work);

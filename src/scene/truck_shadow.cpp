@@ -197,7 +197,7 @@ void drawGroundShadow(CVehicle* v, int projected) {
   v->shadowDrawn = 0;
   if (CMini3D::memoryTargetActive || airShadowFlag == 0) return;
   CMini3D::setPosition(v->drawPosition);
-  if (projectedRadius(8.0f, nullptr) < kMinimumRadius) return;
+  if (CMini3D::projectedRadius(8.0f, nullptr) < kMinimumRadius) return;
 
   const CVector light = gWeather.getLightDirection();
   gFrame.rotation.setAngles(projected ? vectorToAngles(light) : CVector(-1.5707964f, v->wOrient.y, 0.0f));

@@ -12,7 +12,6 @@
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
-#include "render/picking.h"
 #include "render/render_target.h"
 #include "render/texture_cache.h"
 #include "scene/display_list.h"
@@ -295,7 +294,7 @@ int CWeather::isSegmentBlocked(const CVector& from, const CVector& to) const {
       low = low / 3.0f;
       high = high / 3.0f;
     }
-    const float t = segmentBox(a, b - a, low, high, nullptr);
+    const float t = CMini3D::segmentBox(a, b - a, low, high, nullptr);
     if (t >= 0.0f && t <= 1.0f) return 1;
   }
   return 0;
@@ -311,8 +310,8 @@ void CWeather::drawSunGlare() {
   screenAxes(a, b);
   const float s = r * 0.05f;
   CMini3D::setPosition(camera);
-  const int common = clipCode(sun + (a + b) * s) & clipCode(sun + (b - a) * s) & clipCode(sun + (a - b) * s) &
-                     clipCode(sun - (a + b) * s);
+  const int common = CMini3D::clipCode(sun + (a + b) * s) & CMini3D::clipCode(sun + (b - a) * s) &
+                     CMini3D::clipCode(sun + (a - b) * s) & CMini3D::clipCode(sun - (a + b) * s);
   bool visible = common == 0;
   if (visible && (isSegmentBlocked(camera + sun, camera) || gGround->lineBlocked(camera, camera + sun))) visible = false;
 

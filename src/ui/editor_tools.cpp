@@ -20,7 +20,6 @@
 #include "platform/platform.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
-#include "render/picking.h"
 #include "render/screen.h"
 #include "ui/bit_font.h"
 #include "ui/component.h"
@@ -741,7 +740,7 @@ void line3D(const CVector& a, const CVector& b, uint32_t colour) {
 // The screen position of a point of the current object; false when clipped.
 bool projected(const CVector& point, int* x, int* y) {
   STLVertex work{};
-  projectPoint(point, work);
+  CMini3D::projectPoint(point, work);
   if (work.unused16 != 0) return false;
   *x = int(work.sx);
   *y = int(work.sy);

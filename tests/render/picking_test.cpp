@@ -44,7 +44,7 @@ TEST(RayTriangle, HitsMissesAndGrazes) {
       {"slanted ray", {0, 0, 0}, {0.2f, 0.2f, 1}, 100, 5},
   };
   for (const Case& c : cases) {
-    const float t = rayTriangle(c.origin, c.direction, kA, kB, kC, nullptr, c.maximum);
+    const float t = CMini3D::rayTriangle(c.origin, c.direction, kA, kB, kC, nullptr, c.maximum);
     if (c.expected == kNoHit)
       EXPECT_EQ(t, kNoHit) << c.what;
     else
@@ -66,7 +66,7 @@ TEST(RayTriangle, HitRecordInterpolatesWithTheCornersOwnWeights) {
   };
   for (const Case& k : cases) {
     SRayHit hit{};
-    ASSERT_NEAR(rayTriangle(k.origin, {0, 0, 1}, a, b, c, &hit, 100), 5.0f, 1e-5f);
+    ASSERT_NEAR(CMini3D::rayTriangle(k.origin, {0, 0, 1}, a, b, c, &hit, 100), 5.0f, 1e-5f);
     EXPECT_NEAR(hit.point[0], k.origin.x, 1e-5f);
     EXPECT_NEAR(hit.point[1], k.origin.y, 1e-5f);
     EXPECT_NEAR(hit.point[2], 5.0f, 1e-5f);
@@ -89,8 +89,8 @@ TEST(RayTriangle, SolvesInEveryDroppedAxisPlane) {
       {kA, kB, kC, {1, 1, 0}, {0, 0, 1}},
   };
   for (const Case& k : cases) {
-    EXPECT_NEAR(rayTriangle(k.origin, k.direction, k.a, k.b, k.c, nullptr, 100), 5.0f, 1e-5f);
-    EXPECT_EQ(rayTriangle(k.origin, -k.direction, k.a, k.b, k.c, nullptr, 100), kNoHit);
+    EXPECT_NEAR(CMini3D::rayTriangle(k.origin, k.direction, k.a, k.b, k.c, nullptr, 100), 5.0f, 1e-5f);
+    EXPECT_EQ(CMini3D::rayTriangle(k.origin, -k.direction, k.a, k.b, k.c, nullptr, 100), kNoHit);
   }
 }
 
@@ -115,7 +115,7 @@ TEST(SegmentBox, HitsMissesGrazesAndInsideStarts) {
   };
   for (const Case& c : cases) {
     CVector normal{9, 9, 9};
-    const float t = segmentBox(c.origin, c.segment, lo, hi, &normal);
+    const float t = CMini3D::segmentBox(c.origin, c.segment, lo, hi, &normal);
     if (c.expected == kNoHit) {
       EXPECT_EQ(t, kNoHit) << c.what;
       continue;
@@ -127,12 +127,12 @@ TEST(SegmentBox, HitsMissesGrazesAndInsideStarts) {
 
 TEST(SegmentBox, InsideStartReturnsZeroAndTheReversedUnitSegment) {
   CVector normal;
-  EXPECT_EQ(segmentBox({0.5f, 0, 0}, {3, 4, 0}, {-1, -1, -1}, {1, 1, 1}, &normal), 0.0f);
+  EXPECT_EQ(CMini3D::segmentBox({0.5f, 0, 0}, {3, 4, 0}, {-1, -1, -1}, {1, 1, 1}, &normal), 0.0f);
   EXPECT_NEAR(normal.x, -0.6f, 1e-6f);
   EXPECT_NEAR(normal.y, -0.8f, 1e-6f);
-  EXPECT_EQ(segmentBox({0, 0, 0}, {0, 0, 0}, {-1, -1, -1}, {1, 1, 1}, &normal), 0.0f);
+  EXPECT_EQ(CMini3D::segmentBox({0, 0, 0}, {0, 0, 0}, {-1, -1, -1}, {1, 1, 1}, &normal), 0.0f);
   EXPECT_EQ(normal, CVector(0, 0, 0));
-  EXPECT_EQ(segmentBox({0, 0, 0}, {1, 0, 0}, {-1, -1, -1}, {1, 1, 1}, nullptr), 0.0f);
+  EXPECT_EQ(CMini3D::segmentBox({0, 0, 0}, {1, 0, 0}, {-1, -1, -1}, {1, 1, 1}, nullptr), 0.0f);
 }
 
 TEST_F(Picking, ClipCodesMarkEachSideAndTheNearAndFarPlanes) {
@@ -148,12 +148,12 @@ TEST_F(Picking, ClipCodesMarkEachSideAndTheNearAndFarPlanes) {
       {{0, 0, -10}, 16, 16}, {{20, 20, 10}, 5, 5},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(clipCode(c.point), c.code) << c.point.x << "," << c.point.y << "," << c.point.z;
-    EXPECT_EQ(fullClipCode(c.point), c.full) << c.point.x << "," << c.point.y << "," << c.point.z;
+    EXPECT_EQ(CMini3D::clipCode(c.point), c.code) << c.point.x << "," << c.point.y << "," << c.point.z;
+    EXPECT_EQ(CMini3D::fullClipCode(c.point), c.full) << c.point.x << "," << c.point.y << "," << c.point.z;
   }
-  EXPECT_EQ(isBehind({0, 0, 0}), 16);
-  EXPECT_EQ(isBehind({0, 0, 0.1f}), 0);
-  EXPECT_FLOAT_EQ(getDepth({3, 4, 12}), 12.0f);
+  EXPECT_EQ(CMini3D::isBehind({0, 0, 0}), 16);
+  EXPECT_EQ(CMini3D::isBehind({0, 0, 0.1f}), 0);
+  EXPECT_FLOAT_EQ(CMini3D::getDepth({3, 4, 12}), 12.0f);
 }
 
 TEST_F(Picking, AClipViewAnswersAsThePointQueriesOfItsView) {
@@ -187,9 +187,9 @@ TEST_F(Picking, AClipViewAnswersAsThePointQueriesOfItsView) {
         for (int k = 0; k < 9; ++k) {
           const CVector p(-8092.0f + float(i) * 60.0f - 240.0f, float(j) * 30.0f - 100.0f, float(k) * 40.0f - 200.0f);
           SCOPED_TRACE(testing::Message() << orthographic << ": " << p.x << "," << p.y << "," << p.z);
-          EXPECT_EQ(view.clipCode(p), clipCode(p));
-          EXPECT_EQ(view.depth(p), getDepth(p));
-          EXPECT_EQ(view.projectedRadius(4.5f, p), projectedRadius(4.5f, &p));
+          EXPECT_EQ(view.clipCode(p), CMini3D::clipCode(p));
+          EXPECT_EQ(view.depth(p), CMini3D::getDepth(p));
+          EXPECT_EQ(view.projectedRadius(4.5f, p), CMini3D::projectedRadius(4.5f, &p));
         }
   }
   CMini3D::setOrthographic(0);
@@ -198,10 +198,10 @@ TEST_F(Picking, AClipViewAnswersAsThePointQueriesOfItsView) {
 TEST_F(Picking, ProjectedRadiusAndSphereVisibility) {
   standardView();
   const CVector near{0, 0, 0.5f}, far{0, 0, 10};
-  EXPECT_FLOAT_EQ(projectedRadius(1.0f, &near), 479.0f);
-  EXPECT_FLOAT_EQ(projectedRadius(1.0f, &far), 24.0f);
+  EXPECT_FLOAT_EQ(CMini3D::projectedRadius(1.0f, &near), 479.0f);
+  EXPECT_FLOAT_EQ(CMini3D::projectedRadius(1.0f, &far), 24.0f);
   CMini3D::setPosition(CVector(0, 0, 20));
-  EXPECT_FLOAT_EQ(projectedRadius(2.0f, nullptr), 24.0f);  // the object's origin at depth 20
+  EXPECT_FLOAT_EQ(CMini3D::projectedRadius(2.0f, nullptr), 24.0f);  // the object's origin at depth 20
   CMini3D::setPosition(CVector(0, 0, 0));
 
   CMini3D::setFog(0, 0, 0, 0.0f, 50.0f);
@@ -215,24 +215,25 @@ TEST_F(Picking, ProjectedRadiusAndSphereVisibility) {
       {{0, -20, 10}, 1, 0, 0},     {{0, 0, 60}, 8, 1, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(isSphereVisible(c.centre, c.radius), c.visible) << c.centre.x << "," << c.centre.y << "," << c.centre.z;
-    EXPECT_EQ(isSphereVisibleFar(c.centre, c.radius), c.visibleFar) << c.centre.x << "," << c.centre.z;
+    EXPECT_EQ(CMini3D::isSphereVisible(c.centre, c.radius), c.visible)
+        << c.centre.x << "," << c.centre.y << "," << c.centre.z;
+    EXPECT_EQ(CMini3D::isSphereVisibleFar(c.centre, c.radius), c.visibleFar) << c.centre.x << "," << c.centre.z;
   }
 }
 
 TEST_F(Picking, BoxVisibilityCullsBoxesOutsideOnePlane) {
   standardView();
-  EXPECT_EQ(boxVisibility({-1, -1, 5}, {1, 1, 6}), 1);
-  EXPECT_EQ(boxVisibility({-1, -1, -6}, {1, 1, -5}), 0);   // behind
-  EXPECT_EQ(boxVisibility({20, -1, 5}, {21, 1, 6}), 0);    // right of the view
-  EXPECT_EQ(boxVisibility({-30, -1, 5}, {30, 1, 6}), 1);   // spans the view
+  EXPECT_EQ(CMini3D::boxVisibility({-1, -1, 5}, {1, 1, 6}), 1);
+  EXPECT_EQ(CMini3D::boxVisibility({-1, -1, -6}, {1, 1, -5}), 0);   // behind
+  EXPECT_EQ(CMini3D::boxVisibility({20, -1, 5}, {21, 1, 6}), 0);    // right of the view
+  EXPECT_EQ(CMini3D::boxVisibility({-30, -1, 5}, {30, 1, 6}), 1);   // spans the view
 }
 
 TEST_F(Picking, ScreenPositionsBackToWorldRays) {
   standardView();
   CMini3D::setCameraPosition(CVector(1, 2, 3));
   CMini3D::setCameraMatrix(CVector(0, 1.0f, 0));  // turned by one radian
-  const CVector forward = screenToRay(320.0f, 240.0f);  // the middle of the 640 x 480 view
+  const CVector forward = CMini3D::screenToRay(320.0f, 240.0f);  // the middle of the 640 x 480 view
   EXPECT_NEAR(forward.x, std::sin(1.0f), 1e-5f);
   EXPECT_NEAR(forward.y, 0.0f, 1e-5f);
   EXPECT_NEAR(forward.z, std::cos(1.0f), 1e-5f);
@@ -241,24 +242,24 @@ TEST_F(Picking, ScreenPositionsBackToWorldRays) {
   const CVector world{4, 1, 6};
   CMini3D::setPosition(CVector(0, 0, 0));
   STLVertex w{};
-  projectPoint(world, w);
+  CMini3D::projectPoint(world, w);
   ASSERT_EQ(w.unused16, 0u);
-  const CVector ray = screenToRay(w.sx, w.sy);
+  const CVector ray = CMini3D::screenToRay(w.sx, w.sy);
   const CVector toPoint = world - CVector(1, 2, 3);
   const CVector expected = toPoint / toPoint.length();
   EXPECT_NEAR(ray.x, expected.x, 1e-4f);
   EXPECT_NEAR(ray.y, expected.y, 1e-4f);
   EXPECT_NEAR(ray.z, expected.z, 1e-4f);
-  const CVector back = unproject(w.sx, w.sy, getDepth(world));
+  const CVector back = CMini3D::unproject(w.sx, w.sy, CMini3D::getDepth(world));
   EXPECT_NEAR(back.x, world.x, 1e-3f);
   EXPECT_NEAR(back.y, world.y, 1e-3f);
   EXPECT_NEAR(back.z, world.z, 1e-3f);
-  const CVector onPlane = screenToWorld(320.0f, 240.0f);
+  const CVector onPlane = CMini3D::screenToWorld(320.0f, 240.0f);
   EXPECT_NEAR(onPlane.x, 1 + std::sin(1.0f), 1e-5f);
   EXPECT_NEAR(onPlane.z, 3 + std::cos(1.0f), 1e-5f);
-  const CVector eyeAhead = cameraToWorld({0, 0, 2});
+  const CVector eyeAhead = CMini3D::cameraToWorld({0, 0, 2});
   EXPECT_NEAR(eyeAhead.x, 1 + 2 * std::sin(1.0f), 1e-5f);
-  const CVector dir = cameraToWorldDirection({0, 0, 1});
+  const CVector dir = CMini3D::cameraToWorldDirection({0, 0, 1});
   EXPECT_NEAR(dir.z, std::cos(1.0f), 1e-5f);
 }
 
