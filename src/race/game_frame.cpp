@@ -28,7 +28,6 @@
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/no_driver.h"
-#include "render/render_target.h"
 #include "render/screen.h"
 #include "sim/vehicle.h"
 #include "ui/bit_font.h"
@@ -78,7 +77,7 @@ void fullScreenViewport() { CMini3D::setViewport(0.0f, 0.0f, float(gScreenWidth 
 
 // One reflection map: the world round the vehicle seen from it toward the camera.
 void renderReflectionMap(int index, CVehicle* vehicle, const SViewState& view, bool ownVehicle) {
-  beginRenderToTexture(index);
+  CMini3D::beginRenderToTexture(index);
   CMini3D::setViewport(0.0f, 0.0f, float(kReflectionMapSize - 1), float(kReflectionMapSize - 1));
   CMini3D::setNearFar(kNear, kFar);
   CMini3D::setZoom(1.0f);
@@ -95,7 +94,7 @@ void renderReflectionMap(int index, CVehicle* vehicle, const SViewState& view, b
     if (gGround->tiles && getWaterLevel() > vehicle->wPos.y) gGround->drawWater();
     gEnvLight.draw();
   }
-  endRenderToTexture();
+  CMini3D::endRenderToTexture();
 }
 
 // What a live race shows over its scene: the drivers' names over the trucks

@@ -5,8 +5,9 @@
 // its own transformation, lighting, fog, clipping and projection, handed to
 // the software rasteriser (soft_raster.h) that draws into the screen's frame
 // and depth buffers. It also hands out the 32-byte aligned vertex blocks that
-// modules reserve at start-up, and answers where points land on the screen and
-// what lies under a screen position.
+// modules reserve at start-up, answers where points land on the screen and
+// what lies under a screen position, and renders into driver textures, cube
+// maps and callers' bitmaps.
 //
 // Conventions: row vectors. A point v in the current object's coordinates is
 // in camera space at c = (v - T) x R; camera x points right, y up, z forward.
@@ -238,6 +239,48 @@ class CMini3D {
   static int getTextureHandle();
   static int selectTextureByHandle(int handle, int slot);
   static int isTextureCached(const STextureRef& ref);
+
+  // ---- render textures and cube maps (render_target.cpp)
+  // The driver's result; 0 when it cannot render to a texture, and the caller then skips the effect.
+  static int beginRenderToTexture(int index);
+  static void endRenderToTexture();
+  static int selectRenderTexture(int index);  // the driver's result or 0
+  // gCubeMapRendering is set while a cube-map face is being rendered.
+  static void beginCubeMapRender(int cube, int face);
+  static void endCubeMapRender();
+  static void selectCubeTexture(int cube, int slot);
+
+  // ---- optimised meshes
+  // Draws through the driver's mesh (handle and upload state owned by the
+  // caller), through polyList when the handle is 0 or the driver has no
+  // meshes, or into the memory target while one is set.
+  static int renderOptimizedMesh(int32_t* handle, int32_t* uploadState, const SVertex* vertices, int vertexCount,
+                                 const uint16_t* indices, int triangleCount, const SUVBasisVectors* basis);
+  // Per-vertex texture-space U and V directions, perpendicular to each
+  // vertex normal; the vertex count (0 for no output).
+  static int computeUVBasisVectors(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount,
+                                   SUVBasisVectors* basis);
+  // The unit U and V directions of one triangle.
+  static void triangleBasis(CVector* u, CVector* v, const SVertex& a, const SVertex& b, const SVertex& c);
+
+  // ---- stencil: each returns the driver's answer, 0 when there is no stencil
+  // to use (no driver with stencil entries, or a depth format without stencil bits)
+  static int setStencilEnable(int on);
+  static int setStencilPass(int type);
+  static int setStencilFunc(int function);
+
+  // ---- projected shadow texture
+  // Stores the current object's object-to-world matrix times worldToLight
+  // (4 x 4, row vectors) and passes it to the driver.
+  static void setShadowProjection(const float* worldToLight, float nearZ, float farZ);
+
+  // ---- memory targets (black silhouettes into width x height pixels)
+  // 1 when set: the viewport becomes the bitmap and the screen's rows point
+  // into it; 0 when the bitmap does not fit the row table or a target is set.
+  static int beginMemoryTarget32(int width, int height, uint32_t* pixels, int orthographic);
+  static int beginMemoryTarget8(int width, int height, uint8_t* pixels, int orthographic);
+  // Puts the screen's rows back; the caller sets its viewport again.
+  static void endMemoryTarget();
 
   // ---- colour (levels 0..1; packed 0xAARRGGBB with the opacity as alpha)
   static void setColorF(float red, float green, float blue);

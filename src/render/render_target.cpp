@@ -143,37 +143,41 @@ float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback
 
 // ---------------------------------------------------------------- render textures and cube maps
 
-int beginRenderToTexture(int index) {
+// 0 when the driver cannot render to a texture (the OpenGL driver has no entry
+// for it, and no driver may be bound). The shadow and reflection settings that
+// ask for render textures are kept when the player changes renderer, so a
+// driver without them must not end the program at the next race.
+int CMini3D::beginRenderToTexture(int index) {
   if (!gDriverTable.APIDLLbeginRenderToTexture) return 0;
   return gDriverTable.APIDLLbeginRenderToTexture(index);
 }
 
-void endRenderToTexture() {
+void CMini3D::endRenderToTexture() {
   if (gDriverTable.APIDLLendRenderToTexture) gDriverTable.APIDLLendRenderToTexture();
 }
 
-int selectRenderTexture(int index) {
+int CMini3D::selectRenderTexture(int index) {
   return gDriverTable.APIDLLselectRenderTexture ? gDriverTable.APIDLLselectRenderTexture(index) : 0;
 }
 
-void beginCubeMapRender(int cube, int face) {
+void CMini3D::beginCubeMapRender(int cube, int face) {
   if (gDriverTable.APIDLLbeginCubeMapRender) gDriverTable.APIDLLbeginCubeMapRender(cube, face);
   gCubeMapRendering = 1;
 }
 
-void endCubeMapRender() {
+void CMini3D::endCubeMapRender() {
   if (gDriverTable.APIDLLendCubeMapRender) gDriverTable.APIDLLendCubeMapRender();
   gCubeMapRendering = 0;
 }
 
-void selectCubeTexture(int cube, int slot) {
+void CMini3D::selectCubeTexture(int cube, int slot) {
   if (gDriverTable.APIDLLselectCubeTexture) gDriverTable.APIDLLselectCubeTexture(cube, slot);
 }
 
 // ---------------------------------------------------------------- optimised meshes
 
-int renderOptimizedMesh(int32_t* handle, int32_t* uploadState, const SVertex* vertices, int vertexCount,
-                        const uint16_t* indices, int triangleCount, const SUVBasisVectors* basis) {
+int CMini3D::renderOptimizedMesh(int32_t* handle, int32_t* uploadState, const SVertex* vertices, int vertexCount,
+                                 const uint16_t* indices, int triangleCount, const SUVBasisVectors* basis) {
   if (CMini3D::memoryTargetActive) return memoryTargetPolyList(vertices, vertexCount, indices, triangleCount);
   if (!handle || *handle == 0 || !driverHas(gDriverTable.APIDLLrenderOptimizedMesh))
     return CMini3D::polyList(vertices, vertexCount, indices, triangleCount);
@@ -187,7 +191,7 @@ int renderOptimizedMesh(int32_t* handle, int32_t* uploadState, const SVertex* ve
                                                 basis, flags);
 }
 
-void triangleBasis(CVector* u, CVector* v, const SVertex& a, const SVertex& b, const SVertex& c) {
+void CMini3D::triangleBasis(CVector* u, CVector* v, const SVertex& a, const SVertex& b, const SVertex& c) {
   const float du1 = b.u - a.u, dv1 = b.v - a.v, du2 = c.u - a.u, dv2 = c.v - a.v;
   const float det = du1 * dv2 - du2 * dv1;
   const CVector p1{b.x - a.x, b.y - a.y, b.z - a.z}, p2{c.x - a.x, c.y - a.y, c.z - a.z};
@@ -202,8 +206,8 @@ void triangleBasis(CVector* u, CVector* v, const SVertex& a, const SVertex& b, c
   if (v) *v = normalised(dv);
 }
 
-int computeUVBasisVectors(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount,
-                          SUVBasisVectors* basis) {
+int CMini3D::computeUVBasisVectors(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount,
+                                   SUVBasisVectors* basis) {
   if (!basis || !vertices || vertexCount <= 0) return 0;
   std::vector<CVector> us(static_cast<size_t>(vertexCount)), vs(static_cast<size_t>(vertexCount));
   for (int t = 0; indices && t < triangleCount; ++t) {
@@ -240,21 +244,21 @@ int computeUVBasisVectors(const SVertex* vertices, int vertexCount, const uint16
 // ---------------------------------------------------------------- stencil
 
 // The stencil switches reach a bound driver whether its frame is active or not.
-int setStencilEnable(int on) {
+int CMini3D::setStencilEnable(int on) {
   return gDriverTable.APIDLLsetStencilEnable ? gDriverTable.APIDLLsetStencilEnable(on) : 0;
 }
 
-int setStencilPass(int type) {
+int CMini3D::setStencilPass(int type) {
   return gDriverTable.APIDLLsetStencilPass ? gDriverTable.APIDLLsetStencilPass(type) : 0;
 }
 
-int setStencilFunc(int function) {
+int CMini3D::setStencilFunc(int function) {
   return gDriverTable.APIDLLsetStencilFunc ? gDriverTable.APIDLLsetStencilFunc(function) : 0;
 }
 
 // ---------------------------------------------------------------- projected shadow texture
 
-void setShadowProjection(const float* worldToLight, float nearZ, float farZ) {
+void CMini3D::setShadowProjection(const float* worldToLight, float nearZ, float farZ) {
   if (!worldToLight) return;
   CMini3D::sendTransform();
   CMini3D::updateDynamicLights(1);
@@ -351,15 +355,15 @@ void generateProjectedTexture(STLVertex* work, int count) {
 
 // ---------------------------------------------------------------- memory targets
 
-int beginMemoryTarget32(int width, int height, uint32_t* pixels, int orthographic) {
+int CMini3D::beginMemoryTarget32(int width, int height, uint32_t* pixels, int orthographic) {
   return beginMemoryTarget(width, height, reinterpret_cast<uint8_t*>(pixels), 4, orthographic);
 }
 
-int beginMemoryTarget8(int width, int height, uint8_t* pixels, int orthographic) {
+int CMini3D::beginMemoryTarget8(int width, int height, uint8_t* pixels, int orthographic) {
   return beginMemoryTarget(width, height, pixels, 1, orthographic);
 }
 
-void endMemoryTarget() {
+void CMini3D::endMemoryTarget() {
   if (CMini3D::memoryTargetActive)
     std::copy(gTarget.savedRows.begin(), gTarget.savedRows.end(), gScreenRows);
   gTarget.savedRows.clear();

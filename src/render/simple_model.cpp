@@ -256,7 +256,7 @@ void CSimpleModel::copyFrom(const CSimpleModel& other) {
 // ---------------------------------------------------------------- drawing
 
 void CSimpleModel::renderOptimized() {
-  renderOptimizedMesh(&meshHandle, &meshCurrent, vertices, vertexCount, faces, faceCount, basis);
+  CMini3D::renderOptimizedMesh(&meshHandle, &meshCurrent, vertices, vertexCount, faces, faceCount, basis);
 }
 
 void CSimpleModel::render(float frame) {
@@ -329,7 +329,7 @@ void CSimpleModel::render(float frame) {
 
 int CSimpleModel::renderFaces(const uint16_t* faceList, int count) {
   if (vertexCount <= 0 || frameCount <= 0 || !faceList || count <= 0) return 0;
-  return renderOptimizedMesh(&meshHandle, &meshCurrent, vertices, vertexCount, faceList, count, basis);
+  return CMini3D::renderOptimizedMesh(&meshHandle, &meshCurrent, vertices, vertexCount, faceList, count, basis);
 }
 
 void CSimpleModel::envMap() {
@@ -377,15 +377,15 @@ int CSimpleModel::shadowVolume(const CVector& light, int fromPoint, float length
   const int32_t culling = CMini3D::cullingMode;
   auto flush = [&]() {
     if (batch == 0) return;
-    setStencilEnable(1);
-    setStencilFunc(1);
+    CMini3D::setStencilEnable(1);
+    CMini3D::setStencilFunc(1);
     CMini3D::enableCulling(kCullModeA);
-    setStencilPass(1);
+    CMini3D::setStencilPass(1);
     CMini3D::polyList(out, batch * kPrismVertices, indices.data(), batch * kPrismTriangles);
     CMini3D::enableCulling(kCullModeB);
-    setStencilPass(0);
+    CMini3D::setStencilPass(0);
     CMini3D::polyList(out, batch * kPrismVertices, indices.data(), batch * kPrismTriangles);
-    setStencilEnable(0);
+    CMini3D::setStencilEnable(0);
     CMini3D::enableCulling(culling);
     batch = 0;
     indices.clear();
@@ -546,8 +546,8 @@ void CSimpleModel::geometryChanged() {
 void CSimpleModel::computeBasis() {
   if (!basis) return;
   for (int f = 0; f < frameCount; ++f)
-    computeUVBasisVectors(vertices + size_t(f) * vertexCapacity, vertexCount, faces, faceCount,
-                          basis + size_t(f) * vertexCapacity);
+    CMini3D::computeUVBasisVectors(vertices + size_t(f) * vertexCapacity, vertexCount, faces, faceCount,
+                                   basis + size_t(f) * vertexCapacity);
   meshCurrent = 0;
 }
 

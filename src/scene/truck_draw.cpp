@@ -11,7 +11,6 @@
 #include "render/mini3d.h"
 #include "render/model.h"
 #include "render/model_3d.h"
-#include "render/render_target.h"
 #include "render/texture_cache.h"
 #include "sim/truck_models.h"
 #include "sim/vehicle.h"
@@ -234,7 +233,7 @@ void drawReflection(CVehicle* v, C3DModel* body) {
   CMini3D::enableLighting(0);
   if (frontEndShowsTruck()) CMini3D::selectTexture(gloss, 0);
   else if (truckReflectionFlag == 2) CMini3D::selectTexture(clouds, 0);
-  else selectRenderTexture(vehicleSlot(v));
+  else CMini3D::selectRenderTexture(vehicleSlot(v));
   body->glossMap();
   if (blending) CMini3D::enableAlphaBlending();
   CMini3D::enableLighting(1);

@@ -13,7 +13,6 @@
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
-#include "render/render_target.h"
 #include "render/texture_cache.h"
 #include "sim/vehicle.h"
 #include "world/box.h"
@@ -168,7 +167,7 @@ void drawReceivers(CVehicle* v, int projected, const float* textureMatrix) {
     }
     CMini3D::setPosition(object->drawPosition);
     CMini3D::pushTransform(entry->transform);
-    setShadowProjection(textureMatrix, kShadowCameraDistance, kShadowCameraDistance + 1024.0f);
+    CMini3D::setShadowProjection(textureMatrix, kShadowCameraDistance, kShadowCameraDistance + 1024.0f);
     // Only the triangles that face the light, in batches.
     const CVector light = object->orientation.multiplyTransposed(gWeather.getLightDirection());
     uint16_t batch[kMaxBatchTriangles * 3];
@@ -219,12 +218,12 @@ void drawGroundShadow(CVehicle* v, int projected) {
   float textureMatrix[16];
   const int fog = CMini3D::fogEnabled;
   if (projected) {
-    if (!selectRenderTexture(vehicleSlot(v))) return;
+    if (!CMini3D::selectRenderTexture(vehicleSlot(v))) return;
     getShadowTextureMatrix(v, textureMatrix);
     CMini3D::setZBufferMode(0x4C0);
     CMini3D::setMultiTextureBlend(8);
     CMini3D::setPosition(CVector());
-    setShadowProjection(textureMatrix, kShadowCameraDistance - 10.0f, kShadowCameraDistance + 1024.0f);
+    CMini3D::setShadowProjection(textureMatrix, kShadowCameraDistance - 10.0f, kShadowCameraDistance + 1024.0f);
     CMini3D::enableLighting(1);
     CMini3D::setSrcBlend(2);
     CMini3D::setDestBlend(2);
@@ -321,14 +320,14 @@ void cacheTruckShadows() {
     uint32_t* image = new (std::nothrow) uint32_t[size_t(kShadowTextureSize) * kShadowTextureSize];
     if (!image) FATAL_ERROR_IN(kVisualErrorFile, "cacheTruckShadows - Out of memory");
     std::fill(work.begin(), work.end(), 0u);
-    if (beginMemoryTarget32(kShadowCacheSize, kShadowCacheSize, work.data(), 1)) {
+    if (CMini3D::beginMemoryTarget32(kShadowCacheSize, kShadowCacheSize, work.data(), 1)) {
       CMini3D::setZoom(kCacheScale);
       CMini3D::setCameraPosition(v.wPos + CVector(0.0f, kShadowCameraDistance, 0.0f));
       CMini3D::setCameraMatrix(vectorToAngles(CVector(0.0f, -1.0f, 0.0f)));
       CMini3D::setPosition(v.wPos);
       prepareTruckPose(&v, 0);
       drawTruck(&v);
-      endMemoryTarget();
+      CMini3D::endMemoryTarget();
     }
     downsampleShadowImage(image, work.data());
     gCachedImages[i].assign(image, image + size_t(kShadowTextureSize) * kShadowTextureSize);
@@ -387,7 +386,7 @@ void renderTruckShadows() {
   for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i) {
     if (!gRefresh[i]) continue;
     CVehicle& v = gSituation.vehicles[i];
-    if (!beginRenderToTexture(i)) continue;
+    if (!CMini3D::beginRenderToTexture(i)) continue;
     CMini3D::clearZBuffer();
     CMini3D::beginScene();
     placeShadowCamera(&v);
@@ -402,7 +401,7 @@ void renderTruckShadows() {
     drawShadowCaster(&v);
     CMini3D::popMatrix();
     CMini3D::endScene();
-    endRenderToTexture();
+    CMini3D::endRenderToTexture();
   }
   for (int32_t& mark : gRefresh) mark = 0;
   gFrame.scale = kCacheScale;
@@ -411,14 +410,14 @@ void renderTruckShadows() {
 void blankTruckShadows() {
   if (airShadowFlag != 2) return;
   for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i) {
-    if (!beginRenderToTexture(i)) continue;
+    if (!CMini3D::beginRenderToTexture(i)) continue;
     CMini3D::clearZBuffer();
     CMini3D::beginScene();
     placeShadowCamera(&gSituation.vehicles[i]);
     CMini3D::setViewport(0.0f, 0.0f, 127.0f, 127.0f);
     clearShadowTarget();
     CMini3D::endScene();
-    endRenderToTexture();
+    CMini3D::endRenderToTexture();
   }
 }
 

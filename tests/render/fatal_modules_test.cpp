@@ -61,7 +61,7 @@ TEST(FatalModulesDeathTest, EachReportNamesItsModule) {
       {"memory target",
        [] {
          std::vector<uint32_t> bitmap(16);
-         beginMemoryTarget32(4, 4, bitmap.data(), 1);
+         CMini3D::beginMemoryTarget32(4, 4, bitmap.data(), 1);
          std::vector<SVertex> v(kMaxListVertices + 1);
          const uint16_t triangle[3] = {0, 1, 2};
          memoryTargetPolyList(v.data(), int(v.size()), triangle, 1);

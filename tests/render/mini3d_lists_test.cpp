@@ -9,7 +9,6 @@
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/mini3d_recording_driver.h"
-#include "render/render_target.h"
 
 namespace {
 
@@ -506,7 +505,7 @@ TEST_F(Lists, ProjectedTextureCoordinatesComeFromTheShadowProjection) {
     SCOPED_TRACE(offset);
     gRecorder.transformedLists.clear();
     CMini3D::pushTranslation(CVector(offset, 0, 0));
-    setShadowProjection(worldToLight, 1.0f, 100.0f);
+    CMini3D::setShadowProjection(worldToLight, 1.0f, 100.0f);
     CMini3D::setPolygonFlags(0x605);
     SVertex v[3];
     for (int i = 0; i < 3; ++i) v[i] = vtx(world[i].x - offset, world[i].y, world[i].z, 7, 7);

@@ -12,7 +12,6 @@
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
-#include "render/render_target.h"
 #include "render/texture_cache.h"
 #include "support/gl_driver.h"
 #include "support/temp_dir.h"
@@ -104,7 +103,7 @@ void drawShadowedFloor() {
   CMini3D::clear();
   CMini3D::clearZBuffer();
   const float worldToLight[16] = {0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0, -3, 1, 1};
-  setShadowProjection(worldToLight, 0.0f, 100.0f);
+  CMini3D::setShadowProjection(worldToLight, 0.0f, 100.0f);
   CMini3D::selectTexture(gQuadrants, 0);
   const SVertex floor[4] = {{-2, -1, 8, 0, 1, 0, 0.75f, 0.25f},
                             {2, -1, 8, 0, 1, 0, 0.75f, 0.25f},
@@ -146,7 +145,7 @@ TEST_F(FrontEndThroughDriver, TheShadowProjectionPlacesItsTextureInEveryDirect3D
 TEST_F(FrontEndThroughDriver, ATextureDrawnIntoIsDrawnWithAfterwards) {
   start("fwrdx8tl.dll", "[Graphics]\nrenderTextureCount=1\nrenderTextureSize=64\n");
   CMini3D::beginScene();
-  ASSERT_EQ(beginRenderToTexture(0), 1);
+  ASSERT_EQ(CMini3D::beginRenderToTexture(0), 1);
   CMini3D::setViewport(0, 0, 63, 63);
   CMini3D::clear();
   CMini3D::clearZBuffer();
@@ -163,11 +162,11 @@ TEST_F(FrontEndThroughDriver, ATextureDrawnIntoIsDrawnWithAfterwards) {
   CMini3D::selectTexture(white, 0);
   CMini3D::polyListD3DL(upper, 4, idx, 2);
   CMini3D::polyListD3DL(lower, 4, idx, 2);
-  endRenderToTexture();
+  CMini3D::endRenderToTexture();
   CMini3D::setViewport(0, 0, kWidth - 1, kHeight - 1);
   CMini3D::clear();
   // A face turned to the camera shows the texture the right way up.
-  ASSERT_EQ(selectRenderTexture(0), 1);
+  ASSERT_EQ(CMini3D::selectRenderTexture(0), 1);
   const SVertex face[4] = {{-2, 2, 6, 0, 0, -1, 0, 0}, {2, 2, 6, 0, 0, -1, 1, 0}, {2, -2, 6, 0, 0, -1, 1, 1},
                            {-2, -2, 6, 0, 0, -1, 0, 1}};
   CMini3D::polyList(face, 4, idx, 2);
@@ -182,7 +181,7 @@ TEST_F(FrontEndThroughDriver, ATextureDrawnIntoIsDrawnWithAfterwards) {
   for (const char* renderer : {"fwrdx8.dll", "fwrgl.dll"}) {
     SCOPED_TRACE(renderer);
     start(renderer, "[Graphics]\nrenderTextureCount=1\n");
-    EXPECT_EQ(beginRenderToTexture(0), 0);
+    EXPECT_EQ(CMini3D::beginRenderToTexture(0), 0);
     stop();
   }
 }
@@ -201,7 +200,7 @@ TEST_F(FrontEndThroughDriver, AnOptimisedMeshDrawsAsItsPolygonList) {
   ASSERT_EQ(handle, 1);
   int32_t state = 0;
   CMini3D::polyList(left, 4, idx, 2);
-  ASSERT_EQ(renderOptimizedMesh(&handle, &state, right, 4, idx, 2, nullptr), 1);
+  ASSERT_EQ(CMini3D::renderOptimizedMesh(&handle, &state, right, 4, idx, 2, nullptr), 1);
   EXPECT_EQ(state, 1);
   CMini3D::endScene();
   const std::vector<uint32_t> f = presentAndRead();
@@ -217,13 +216,13 @@ TEST_F(FrontEndThroughDriver, AnOptimisedMeshDrawsAsItsPolygonList) {
 TEST_F(FrontEndThroughDriver, TheStencilSwitchesAnswerWhetherTheDriverHasAStencil) {
   // The machine's adapter gives a 32-bit mode a depth format with stencil bits.
   start("fwrdx8tl.dll", "[Graphics]\n");
-  EXPECT_EQ(setStencilEnable(1), 1);
-  EXPECT_EQ(setStencilPass(1), 1);
-  EXPECT_EQ(setStencilFunc(1), 1);
-  EXPECT_EQ(setStencilEnable(0), 1);
+  EXPECT_EQ(CMini3D::setStencilEnable(1), 1);
+  EXPECT_EQ(CMini3D::setStencilPass(1), 1);
+  EXPECT_EQ(CMini3D::setStencilFunc(1), 1);
+  EXPECT_EQ(CMini3D::setStencilEnable(0), 1);
   stop();
   start("fwrdx8.dll", "[Graphics]\n");
-  EXPECT_EQ(setStencilEnable(1), 0);
+  EXPECT_EQ(CMini3D::setStencilEnable(1), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "render/mini3d.h"
 #include "render/mini3d_recording_driver.h"
 #include "render/screen.h"
 
@@ -53,22 +54,22 @@ void installTargetEntries() {
 
 TEST_F(RenderTarget, RenderTexturesAskTheDriverAndFailWithoutIt) {
   gCalls = {};
-  EXPECT_EQ(beginRenderToTexture(3), 0);  // no driver: the caller skips the effect
-  EXPECT_EQ(selectRenderTexture(3), 0);
-  endRenderToTexture();
-  beginCubeMapRender(1, 2);
+  EXPECT_EQ(CMini3D::beginRenderToTexture(3), 0);  // no driver: the caller skips the effect
+  EXPECT_EQ(CMini3D::selectRenderTexture(3), 0);
+  CMini3D::endRenderToTexture();
+  CMini3D::beginCubeMapRender(1, 2);
   EXPECT_EQ(gCubeMapRendering, 1);  // set even without a driver
-  endCubeMapRender();
+  CMini3D::endCubeMapRender();
   EXPECT_EQ(gCubeMapRendering, 0);
 
   installTargetEntries();
-  EXPECT_EQ(beginRenderToTexture(3), 103);
-  EXPECT_EQ(selectRenderTexture(4), 204);
-  endRenderToTexture();
-  beginCubeMapRender(1, 2);
-  selectCubeTexture(1, 0);
+  EXPECT_EQ(CMini3D::beginRenderToTexture(3), 103);
+  EXPECT_EQ(CMini3D::selectRenderTexture(4), 204);
+  CMini3D::endRenderToTexture();
+  CMini3D::beginCubeMapRender(1, 2);
+  CMini3D::selectCubeTexture(1, 0);
   EXPECT_EQ(gCubeMapRendering, 1);
-  endCubeMapRender();
+  CMini3D::endCubeMapRender();
   EXPECT_EQ(gCubeMapRendering, 0);
   EXPECT_EQ(gCalls.begin + gCalls.end + gCalls.select, 3);
   EXPECT_EQ(gCalls.cubeBegin + gCalls.cubeEnd + gCalls.cubeSelect, 3);
@@ -81,20 +82,20 @@ TEST_F(RenderTarget, StencilSwitchesReachTheDriverWhetherItsFrameIsActiveOrNot) 
     SCOPED_TRACE(active ? "active driver" : "bound driver, frame not active");
     gDriverActive = active;
     gCalls.stencil[0] = gCalls.stencil[1] = gCalls.stencil[2] = -1;
-    EXPECT_EQ(setStencilEnable(1), 1);
-    EXPECT_EQ(setStencilPass(2), 1);
-    EXPECT_EQ(setStencilFunc(3), 1);
+    EXPECT_EQ(CMini3D::setStencilEnable(1), 1);
+    EXPECT_EQ(CMini3D::setStencilPass(2), 1);
+    EXPECT_EQ(CMini3D::setStencilFunc(3), 1);
     EXPECT_EQ(gCalls.stencil[0], 1);
     EXPECT_EQ(gCalls.stencil[1], 2);
     EXPECT_EQ(gCalls.stencil[2], 3);
   }
   // A driver without stencil bits says so; without the entries nothing is called.
   gDriverTable.APIDLLsetStencilEnable = [](int32_t) -> int32_t { return 0; };
-  EXPECT_EQ(setStencilEnable(1), 0);
+  EXPECT_EQ(CMini3D::setStencilEnable(1), 0);
   gDriverTable.APIDLLsetStencilPass = nullptr;
   gDriverTable.APIDLLsetStencilFunc = nullptr;
-  EXPECT_EQ(setStencilPass(0), 0);
-  EXPECT_EQ(setStencilFunc(0), 0);
+  EXPECT_EQ(CMini3D::setStencilPass(0), 0);
+  EXPECT_EQ(CMini3D::setStencilFunc(0), 0);
   EXPECT_EQ(gCalls.stencil[1], 2);
   EXPECT_EQ(gCalls.stencil[2], 3);
 }
@@ -107,21 +108,21 @@ TEST_F(RenderTarget, OptimisedMeshesFallBackToThePolygonList) {
   const SVertex v[3] = {{0, 0, 5, 0, 0, -1, 0, 0}, {1, 0, 5, 0, 0, -1, 1, 0}, {0, 1, 5, 0, 0, -1, 0, 1}};
   const uint16_t idx[3] = {0, 1, 2};
   int32_t handle = 0, upload = 0;
-  EXPECT_EQ(renderOptimizedMesh(&handle, &upload, v, 3, idx, 1, nullptr), gRecorder.listResult);
+  EXPECT_EQ(CMini3D::renderOptimizedMesh(&handle, &upload, v, 3, idx, 1, nullptr), gRecorder.listResult);
   EXPECT_EQ(gRecorder.count("APIDLLpolyList"), 1);
   EXPECT_EQ(gRecorder.lastListVertices, v);
   EXPECT_EQ(gCalls.mesh, 0);
 
   handle = 9;
   CMini3D::statTriangles = 0;
-  EXPECT_EQ(renderOptimizedMesh(&handle, &upload, v, 3, idx, 1, nullptr), 55);
+  EXPECT_EQ(CMini3D::renderOptimizedMesh(&handle, &upload, v, 3, idx, 1, nullptr), 55);
   EXPECT_EQ(gCalls.mesh, 1);
   EXPECT_EQ(gCalls.meshHandle, 9);
   EXPECT_EQ(gCalls.meshFlags, CMini3D::polygonFlags());
   EXPECT_EQ(CMini3D::statTriangles, 1);
 
   gDriverTable.APIDLLrenderOptimizedMesh = nullptr;
-  renderOptimizedMesh(&handle, &upload, v, 3, idx, 1, nullptr);
+  CMini3D::renderOptimizedMesh(&handle, &upload, v, 3, idx, 1, nullptr);
   EXPECT_EQ(gRecorder.count("APIDLLpolyList"), 2);
 }
 
@@ -132,7 +133,7 @@ TEST_F(RenderTarget, ShadowProjectionIsObjectToWorldTimesWorldToLight) {
   installTargetEntries();
   CMini3D::setPosition(CVector(2, 3, 4));  // the object's origin in the world
   float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1, 1};
-  setShadowProjection(scale, 0.5f, 90.0f);
+  CMini3D::setShadowProjection(scale, 0.5f, 90.0f);
   const float* m = getShadowProjection();
   EXPECT_FLOAT_EQ(m[0], 2.0f);
   EXPECT_FLOAT_EQ(m[12], 2 * 2 + 1.0f);  // origin (2, 3, 4) x 2 + 1
@@ -148,7 +149,7 @@ TEST(UVBasis, DirectionsFollowTheTextureAndStandPerpendicularToTheNormal) {
                         {0, 2, 0, 0, 0, -1, 0, 0}};
   const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
   SUVBasisVectors basis[4];
-  EXPECT_EQ(computeUVBasisVectors(v, 4, idx, 2, basis), 4);
+  EXPECT_EQ(CMini3D::computeUVBasisVectors(v, 4, idx, 2, basis), 4);
   for (const SUVBasisVectors& b : basis) {
     EXPECT_NEAR(b.uDirection[0], 1.0f, 1e-5f);
     EXPECT_NEAR(b.uDirection[1], 0.0f, 1e-5f);
@@ -156,14 +157,14 @@ TEST(UVBasis, DirectionsFollowTheTextureAndStandPerpendicularToTheNormal) {
     EXPECT_NEAR(b.vDirection[2], 0.0f, 1e-5f);
   }
   CVector u, w;
-  triangleBasis(&u, &w, v[0], v[1], v[2]);
+  CMini3D::triangleBasis(&u, &w, v[0], v[1], v[2]);
   EXPECT_NEAR(u.x, 1.0f, 1e-6f);
   EXPECT_NEAR(w.y, -1.0f, 1e-6f);
   // A triangle whose texture is one point has no directions.
   const SVertex flat[3] = {{0, 0, 0, 0, 0, 1, 0.5f, 0.5f}, {1, 0, 0, 0, 0, 1, 0.5f, 0.5f}, {0, 1, 0, 0, 0, 1, 0.5f, 0.5f}};
-  triangleBasis(&u, &w, flat[0], flat[1], flat[2]);
+  CMini3D::triangleBasis(&u, &w, flat[0], flat[1], flat[2]);
   EXPECT_EQ(u, CVector(0, 0, 0));
-  EXPECT_EQ(computeUVBasisVectors(v, 4, idx, 2, nullptr), 0);
+  EXPECT_EQ(CMini3D::computeUVBasisVectors(v, 4, idx, 2, nullptr), 0);
 }
 
 TEST(ShadowProjection, TheCofactorInverseUndoesAMatrixAndRefusesASingularOne) {
@@ -192,7 +193,7 @@ class MemoryTarget : public Mini3DTest {
     savedRows.assign(gScreenRows, gScreenRows + 8);
   }
   void TearDown() override {
-    endMemoryTarget();
+    CMini3D::endMemoryTarget();
     Mini3DTest::TearDown();
   }
   // Triangles given in screen pixels (orthographic view at the bitmap's centre).
@@ -216,7 +217,7 @@ class MemoryTarget : public Mini3DTest {
 };
 
 TEST_F(MemoryTarget, SpansTurnBlackAndOnlyTheirEdgePixelsAreScaled) {
-  ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
+  ASSERT_EQ(CMini3D::beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
   EXPECT_EQ(gScreenRows[3], reinterpret_cast<uint8_t*>(bitmap.data() + 24));
   // Left edge x = 2, right edge x = 6 - y / 2; each row takes its edges' x at
   // the row's bottom (y = row + 1), half a pixel on in fixed point.
@@ -241,7 +242,7 @@ TEST_F(MemoryTarget, SpansTurnBlackAndOnlyTheirEdgePixelsAreScaled) {
       EXPECT_EQ(bitmap[y * 8 + x], expected) << x << "," << y;
     }
   }
-  endMemoryTarget();
+  CMini3D::endMemoryTarget();
   for (int y = 0; y < 8; ++y) EXPECT_EQ(gScreenRows[y], savedRows[y]);
   EXPECT_EQ(CMini3D::memoryTargetActive, 0);
 }
@@ -250,7 +251,7 @@ TEST_F(MemoryTarget, RowsRunFromTheTruncatedTopToTheTruncatedBottomAsInTheRaster
   // A rectangle from y 1.5 to 4.5 covers rows 1, 2 and 3 (truncated, the last
   // row excluded); its sides at x 2 and 5 fill pixels 2 to 4.
   std::vector<uint8_t> bytes(64, 9);
-  ASSERT_EQ(beginMemoryTarget8(8, 8, bytes.data(), 1), 1);
+  ASSERT_EQ(CMini3D::beginMemoryTarget8(8, 8, bytes.data(), 1), 1);
   drawRect(2.0f, 1.5f, 5.0f, 4.5f);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
@@ -258,7 +259,7 @@ TEST_F(MemoryTarget, RowsRunFromTheTruncatedTopToTheTruncatedBottomAsInTheRaster
 }
 
 TEST_F(MemoryTarget, TheFrontEndsTriangleListsDrawIntoTheTarget) {
-  ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
+  ASSERT_EQ(CMini3D::beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
   CMini3D::setCameraPosition(CVector(0, 0, 0));
   CMini3D::setZoom(1.0f);
   CMini3D::setCameraMatrix(CVector(0, 0, 0));
@@ -286,17 +287,17 @@ TEST_F(MemoryTarget, TheFrontEndsTriangleListsDrawIntoTheTarget) {
 }
 
 TEST_F(MemoryTarget, RowsOutsideTheViewportAndNearVerticesDrawNothing) {
-  ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
-  EXPECT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 0);  // one target at a time
+  ASSERT_EQ(CMini3D::beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
+  EXPECT_EQ(CMini3D::beginMemoryTarget32(8, 8, bitmap.data(), 1), 0);  // one target at a time
   CMini3D::setViewport(0, 2, 7, 5);
   drawRect(-10.0f, -10.0f, 20.0f, 20.0f);
   for (int y = 0; y < 8; ++y)
     EXPECT_EQ(bitmap[y * 8], y >= 2 && y < 5 ? 0xFF000000u : kPaper) << y;
-  endMemoryTarget();
+  CMini3D::endMemoryTarget();
 
   // Perspective with a vertex at depth 1: nothing.
   bitmap.assign(64, kPaper);
-  ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 0), 1);
+  ASSERT_EQ(CMini3D::beginMemoryTarget32(8, 8, bitmap.data(), 0), 1);
   const SVertex v[3] = {{0, 0, 1, 0, 0, 0, 0, 0}, {5, 0, 10, 0, 0, 0, 0, 0}, {0, 5, 10, 0, 0, 0, 0, 0}};
   const uint16_t idx[3] = {0, 1, 2};
   EXPECT_EQ(memoryTargetPolyList(v, 3, idx, 1), 0);
@@ -307,7 +308,7 @@ TEST_F(MemoryTarget, RowsOutsideTheViewportAndNearVerticesDrawNothing) {
 
 TEST_F(MemoryTarget, EightBitTargetsClearTheirSpans) {
   std::vector<uint8_t> bytes(64, 9);
-  ASSERT_EQ(beginMemoryTarget8(8, 8, bytes.data(), 1), 1);
+  ASSERT_EQ(CMini3D::beginMemoryTarget8(8, 8, bytes.data(), 1), 1);
   drawRect(2.0f, 2.0f, 5.0f, 4.0f);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
@@ -326,7 +327,7 @@ TEST_F(MemoryTarget, PreTransformedListsDrawSilhouettesInTheTargetsOwnPixels) {
   };
   // An 8-bit target in a block of its own: nothing beyond its 64 bytes is touched.
   std::vector<uint8_t> bytes(64, 9);
-  ASSERT_EQ(beginMemoryTarget8(8, 8, bytes.data(), 1), 1);
+  ASSERT_EQ(CMini3D::beginMemoryTarget8(8, 8, bytes.data(), 1), 1);
   const auto small = rect(2, 2, 5, 4);
   EXPECT_EQ(CMini3D::polyListD3DTL(small.data(), 4, idx, 2), 1);
   for (int y = 0; y < 8; ++y)
@@ -335,10 +336,10 @@ TEST_F(MemoryTarget, PreTransformedListsDrawSilhouettesInTheTargetsOwnPixels) {
   const auto large = rect(-50, -50, 400, 300);
   EXPECT_EQ(CMini3D::polyListD3DTL(large.data(), 4, idx, 2), 1);
   for (int y = 0; y < 7; ++y) EXPECT_EQ(bytes[y * 8], 0) << y;  // row 7 is the viewport's bottom
-  endMemoryTarget();
+  CMini3D::endMemoryTarget();
 
   // A 32-bit target: black silhouette pixels, the paper at the edges scaled.
-  ASSERT_EQ(beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
+  ASSERT_EQ(CMini3D::beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
   const auto square = rect(2, 2, 5, 4);
   EXPECT_EQ(CMini3D::polyListD3DTL(square.data(), 4, idx, 2), 1);
   auto shaded = [](int k) {
@@ -363,12 +364,12 @@ TEST_F(MemoryTarget, PreTransformedListsDrawSilhouettesInTheTargetsOwnPixels) {
 
 TEST_F(RenderTargetDeathTest, TooManyVerticesInAMemoryTargetIsFatal) {
   std::vector<uint32_t> bitmap(16);
-  ASSERT_EQ(beginMemoryTarget32(4, 4, bitmap.data(), 1), 1);
+  ASSERT_EQ(CMini3D::beginMemoryTarget32(4, 4, bitmap.data(), 1), 1);
   std::vector<SVertex> v(kMaxListVertices + 1);
   const uint16_t idx[3] = {0, 1, 2};
   EXPECT_EXIT(memoryTargetPolyList(v.data(), int(v.size()), idx, 1), ::testing::ExitedWithCode(1),
               "CMini3D::polyList - Too many verticies : 10001");
-  endMemoryTarget();
+  CMini3D::endMemoryTarget();
 }
 
 }  // namespace
