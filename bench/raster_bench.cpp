@@ -20,6 +20,7 @@
 
 #include "foundation/system/clock.h"
 #include "render/legacy/polygon_raster.h"
+#include "render/mini3d.h"
 #include "render/pixel_routines.h"
 #include "render/screen.h"
 #include "render/soft_raster.h"
@@ -96,7 +97,7 @@ void fill(benchmark::State& state, uint32_t flags, int blendType, int mmx, int b
   gMmxAvailable = mmx;
   for (auto _ : state) {
     for (size_t i = 0; i + 2 < triangles.size(); i += 3)
-      rasteriseTriangle(triangles[i], triangles[i + 1], triangles[i + 2], kCullNone);
+      CMini3D::rasteriseTriangle(triangles[i], triangles[i + 1], triangles[i + 2], kCullNone);
     benchmark::ClobberMemory();
   }
   gMmxAvailable = savedMmx;

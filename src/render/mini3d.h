@@ -23,7 +23,8 @@
 
 struct STextureRef;
 struct SCompactTextureRef;
-struct SRayHit;  // picking.h
+struct SRayHit;      // picking.h
+struct SRasterView;  // soft_raster.h
 
 // One level of the transform stack.
 struct SViewTransform {
@@ -177,6 +178,16 @@ class CMini3D {
   static void setUserClipPlane(float a, float b, float c, float d);
   static void enableUserClip();
   static void disableUserClip();
+
+  // ---- the software rasteriser: projected work vertices into the screen's
+  // frame and depth buffers (soft_raster.cpp; culling modes kCullModeA .. kCullNone)
+  // One projected triangle.
+  static void rasteriseTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, int cullingMode);
+  // One projected convex polygon of count vertices in order.
+  static void rasterisePolygon(const STLVertex* vertices, int count, int cullingMode);
+  // Clips a polygon against the five view planes, projects and rasterises it;
+  // fewer than 3 remaining vertices draw nothing.
+  static void clipRasterisePolygon(const STLVertex* vertices, int count, int cullingMode, const SRasterView& view);
 
   // ---- lights
   static void setLightVector(const CVector& vector, float intensity);

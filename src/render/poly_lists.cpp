@@ -184,7 +184,8 @@ void countDraw(int vertexCount, int triangleCount) {
 void rasteriseBatch() {
   const STLVertex* v = batchStart();
   for (int i = 0; i + 2 < gBatchIndexCount; i += 3)
-    rasteriseTriangle(v[gBatchIndices[i]], v[gBatchIndices[i + 1]], v[gBatchIndices[i + 2]], CMini3D::cullingMode);
+    CMini3D::rasteriseTriangle(v[gBatchIndices[i]], v[gBatchIndices[i + 1]], v[gBatchIndices[i + 2]],
+                               CMini3D::cullingMode);
 }
 
 void flushBatch(uint32_t flags) {
@@ -246,7 +247,8 @@ int submit(STLVertex* work, int count, const uint16_t* indices, int triangleCoun
   if (driverHas(gDriverTable.APIDLLpolyListTL))
     return gDriverTable.APIDLLpolyListTL(work, count, indices, triangleCount, flags);
   for (int t = 0; t < triangleCount; ++t)
-    rasteriseTriangle(work[indices[t * 3]], work[indices[t * 3 + 1]], work[indices[t * 3 + 2]], CMini3D::cullingMode);
+    CMini3D::rasteriseTriangle(work[indices[t * 3]], work[indices[t * 3 + 1]], work[indices[t * 3 + 2]],
+                               CMini3D::cullingMode);
   return 1;
 }
 

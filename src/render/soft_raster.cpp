@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/system/clock.h"
+#include "render/mini3d.h"
 #include "render/screen.h"
 
 namespace {
@@ -186,7 +187,7 @@ SpanRoutine currentSpanFiller() {
 
 // ---------------------------------------------------------------- primitives
 
-void rasteriseTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, int cullingMode) {
+void CMini3D::rasteriseTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, int cullingMode) {
   if (!onScreenPlane(a) || !onScreenPlane(b) || !onScreenPlane(c)) return;
   if (cullsPrimitive(a, b, c, cullingMode)) return;
   SEdgeTable table;
@@ -197,7 +198,7 @@ void rasteriseTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& 
   scanEdges(table, currentSpanFiller());
 }
 
-void rasterisePolygon(const STLVertex* vertices, int count, int cullingMode) {
+void CMini3D::rasterisePolygon(const STLVertex* vertices, int count, int cullingMode) {
   if (!vertices || count < 3) return;
   count = std::min(count, kMaxRasterEdges);
   for (int i = 0; i < count; ++i)
@@ -251,7 +252,7 @@ int clipPolygonToView(const STLVertex* vertices, int count, STLVertex* out, cons
   return count;
 }
 
-void clipRasterisePolygon(const STLVertex* vertices, int count, int cullingMode, const SRasterView& view) {
+void CMini3D::clipRasterisePolygon(const STLVertex* vertices, int count, int cullingMode, const SRasterView& view) {
   STLVertex clipped[kMaxClippedVertices];
   const int kept = clipPolygonToView(vertices, count, clipped, view);
   if (kept >= 3) rasterisePolygon(clipped, kept, cullingMode);

@@ -1,6 +1,8 @@
 // The software triangle rasteriser: fills projected triangles and convex
 // polygons into the screen's software frame and depth buffers when no
-// renderer driver is active. It sets up the edges of a primitive as
+// renderer driver is active (its entries, CMini3D::rasteriseTriangle,
+// rasterisePolygon and clipRasterisePolygon, are declared in mini3d.h; this
+// header holds the steps they share). It sets up the edges of a primitive as
 // SScanEdge records, walks them scan line by scan line and hands each span
 // to a span filler (pixel_routines.h), chosen by gScreenBpp and the
 // processor.
@@ -42,14 +44,6 @@ struct SEdgeTable {
 // 1 when the culling mode drops the primitive with screen positions p0, p1, p2:
 // A = (p1.x - p0.x)(p2.y - p1.y), B = (p1.y - p0.y)(p2.x - p1.x).
 int cullsPrimitive(const STLVertex& p0, const STLVertex& p1, const STLVertex& p2, int cullingMode);
-
-// One projected triangle.
-void rasteriseTriangle(const STLVertex& a, const STLVertex& b, const STLVertex& c, int cullingMode);
-// One projected convex polygon of count vertices in order.
-void rasterisePolygon(const STLVertex* vertices, int count, int cullingMode);
-// Clips a polygon against the five view planes, projects and rasterises it;
-// fewer than 3 remaining vertices draw nothing.
-void clipRasterisePolygon(const STLVertex* vertices, int count, int cullingMode, const SRasterView& view);
 
 // The clipper itself: clips count vertices (at most 8) successively against
 // x = z, x = -z, y = z, y = -z and z = near (orthographic: the half sizes),

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/system/clock.h"
+#include "render/mini3d.h"
 #include "render/soft_frame_fixture.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_F(SoftRaster, TriangleCoversItsRowsFromTheLeftEdgeToBeforeTheRightEdge) {
   SoftFrame f(16, 12, 32);
   f.fill(kSentinel);
   gSpanFlags = kSpanShaded;
-  rasteriseTriangle(vertex(2, 2), vertex(10, 2), vertex(2, 10), kCullNone);
+  CMini3D::rasteriseTriangle(vertex(2, 2), vertex(10, 2), vertex(2, 10), kCullNone);
   // Edge values of a row are those at the next row's top (y = row + 1), plus half a pixel:
   // row r runs from x = 2 up to (not including) 11 - r.
   std::set<std::pair<int, int>> expected;
@@ -73,7 +74,7 @@ TEST_F(SoftRaster, RowsRunFromTheTruncatedTopToBeforeTheTruncatedBottom) {
   SoftFrame f(32, 24, 32);
   f.fill(kSentinel);
   gSpanFlags = kSpanShaded;
-  rasteriseTriangle(vertex(1, 10.3f), vertex(30, 10.3f), vertex(15.5f, 20.7f), kCullNone);
+  CMini3D::rasteriseTriangle(vertex(1, 10.3f), vertex(30, 10.3f), vertex(15.5f, 20.7f), kCullNone);
   std::set<int> rows;
   int firstOfRow10 = 99;
   for (const auto& [x, y] : drawn(f)) {
@@ -96,7 +97,7 @@ TEST_F(SoftRaster, TriangleWithinOneRowAddsNoEdgesAndDrawsNothing) {
   addEdge(table, b, c);
   addEdge(table, c, a);
   EXPECT_EQ(table.count, 0);
-  rasteriseTriangle(a, b, c, kCullNone);
+  CMini3D::rasteriseTriangle(a, b, c, kCullNone);
   EXPECT_TRUE(drawn(f).empty());
 }
 
@@ -136,14 +137,14 @@ TEST_F(SoftRaster, ASliverShorterThanARowHidesWhatLiesBehindIt) {
   gSpanFlags = kSpanShaded | kSpanDepthTest | kSpanDepthWrite;
   // The sliver runs from its far corner (depth 1 / 0.010) at y 3.2 to its
   // near edge (1 / 0.020) along y 4.0.
-  rasteriseTriangle(vertex(7.5f, 3.2f, 0.010f), vertex(14, 4.0f, 0.020f), vertex(1, 4.0f, 0.020f), kCullNone);
+  CMini3D::rasteriseTriangle(vertex(7.5f, 3.2f, 0.010f), vertex(14, 4.0f, 0.020f), vertex(1, 4.0f, 0.020f), kCullNone);
   const int32_t sliver = f.depth(7, 3);
   EXPECT_EQ(sliver, int32_t(0.020 * 2147483648.0)) << "the depth at the row's bottom";
   // A surface at depth 1 / 0.015 behind it on that row stays hidden.
   gSpanFlags = kSpanDepthTest;
   gCurrentColor = 0;
-  rasteriseTriangle(vertex(0, 2.0f, 0.015f, 0, 0, 0), vertex(16, 2.0f, 0.015f, 0, 0, 0),
-                    vertex(8, 5.0f, 0.015f, 0, 0, 0), kCullNone);
+  CMini3D::rasteriseTriangle(vertex(0, 2.0f, 0.015f, 0, 0, 0), vertex(16, 2.0f, 0.015f, 0, 0, 0),
+                             vertex(8, 5.0f, 0.015f, 0, 0, 0), kCullNone);
   EXPECT_EQ(f.pixel(7, 3) & 0xFFFFFF, 0xFEFEFEu);
 }
 
@@ -161,9 +162,9 @@ TEST_F(SoftRaster, CullingKeepsOneWindingPerMode) {
       f.fill(kSentinel);
       gSpanFlags = kSpanShaded;
       if (swapped)
-        rasteriseTriangle(p0, p2, p1, c.mode);
+        CMini3D::rasteriseTriangle(p0, p2, p1, c.mode);
       else
-        rasteriseTriangle(p0, p1, p2, c.mode);
+        CMini3D::rasteriseTriangle(p0, p1, p2, c.mode);
       EXPECT_EQ(!drawn(f).empty(), swapped ? c.swappedDrawn : c.clockwiseDrawn) << swapped;
     }
   }
@@ -184,7 +185,7 @@ TEST_F(SoftRaster, PentagonHasFiveEdgesAndFillsItsRows) {
   SoftFrame f(16, 14, 32);
   f.fill(kSentinel);
   gSpanFlags = kSpanShaded;
-  rasterisePolygon(pentagon, 5, kCullNone);
+  CMini3D::rasterisePolygon(pentagon, 5, kCullNone);
   std::set<int> rows;
   for (const auto& [x, y] : drawn(f)) rows.insert(y);
   EXPECT_EQ(rows, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
@@ -203,7 +204,7 @@ TEST_F(SoftRaster, NearerTriangleWinsWhicheverIsDrawnFirst) {
     gSpanFlags = kSpanShaded | kSpanDepthTest | kSpanDepthWrite;
     for (int pass = 0; pass < 2; ++pass) {
       const STLVertex* t = (pass == 0) == nearFirst ? nearRed : farBlue;
-      rasteriseTriangle(t[0], t[1], t[2], kCullNone);
+      CMini3D::rasteriseTriangle(t[0], t[1], t[2], kCullNone);
     }
     EXPECT_EQ(f.pixel(4, 4), 0x00FE0000u) << nearFirst;   // both cover it: the nearer is red
     EXPECT_EQ(f.pixel(10, 3), 0x000000FEu) << nearFirst;  // only the far one
@@ -230,8 +231,8 @@ TEST_F(SoftRaster, FlatColourAtEachDepth) {
     f.fill(kSentinel);
     f.fillDepth(0);
     gSpanFlags = kSpanShaded | kSpanDepthTest | kSpanDepthWrite;
-    rasteriseTriangle(vertex(0, 0, 0.5f, 1, 0, 0), vertex(12, 0, 0.5f, 1, 0, 0), vertex(0, 12, 0.5f, 1, 0, 0),
-                      kCullNone);
+    CMini3D::rasteriseTriangle(vertex(0, 0, 0.5f, 1, 0, 0), vertex(12, 0, 0.5f, 1, 0, 0), vertex(0, 12, 0.5f, 1, 0, 0),
+                               kCullNone);
     const auto pixels = drawn(f);
     EXPECT_EQ(pixels.size(), 66u);  // rows 0..10, 11 - r pixels each
     for (const auto& [x, y] : pixels) ASSERT_EQ(f.pixel(x, y), c.pixel) << x << "," << y;
@@ -265,7 +266,7 @@ TEST_F(SoftRaster, FogAndBlendingThroughTheRasteriser) {
     const STLVertex t[] = {vertex(0, 0, 0.5f, 1, 1, 1, c.fog, 0, 0, c.alpha),
                            vertex(12, 0, 0.5f, 1, 1, 1, c.fog, 0, 0, c.alpha),
                            vertex(0, 12, 0.5f, 1, 1, 1, c.fog, 0, 0, c.alpha)};
-    rasteriseTriangle(t[0], t[1], t[2], kCullNone);
+    CMini3D::rasteriseTriangle(t[0], t[1], t[2], kCullNone);
     for (int y = 0; y <= 10; ++y)
       for (int x = 0; x < 11 - y; ++x) ASSERT_EQ(f.pixel(x, y), c.pixel) << x << "," << y;
   }
@@ -302,7 +303,7 @@ TEST_F(SoftRaster, ClipperCutsAtTheSidePlaneAndProjects) {
   SoftFrame f(16, 16, 32);
   f.fill(kSentinel);
   gSpanFlags = kSpanShaded;
-  clipRasterisePolygon(in, 3, kCullNone, view);
+  CMini3D::clipRasterisePolygon(in, 3, kCullNone, view);
   EXPECT_EQ(f.pixel(12, 6), 0x00FEFEFEu);
   EXPECT_EQ(f.pixel(4, 4), kSentinel);
 }
@@ -361,15 +362,15 @@ TEST_F(SoftRaster, UnusableVerticesDrawNothing) {
   f.fillDepth(0);
   gSpanFlags = kSpanShaded | kSpanDepthTest | kSpanDepthWrite;
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  rasteriseTriangle(vertex(nan, 0), vertex(10, 2), vertex(2, 10), kCullNone);
-  rasteriseTriangle(vertex(-1e9f, 0), vertex(1e9f, 2), vertex(2, 1e9f), kCullNone);
+  CMini3D::rasteriseTriangle(vertex(nan, 0), vertex(10, 2), vertex(2, 10), kCullNone);
+  CMini3D::rasteriseTriangle(vertex(-1e9f, 0), vertex(1e9f, 2), vertex(2, 1e9f), kCullNone);
   const STLVertex two[] = {vertex(0, 0), vertex(10, 10)};
-  rasterisePolygon(two, 2, kCullNone);
-  rasterisePolygon(nullptr, 5, kCullNone);
+  CMini3D::rasterisePolygon(two, 2, kCullNone);
+  CMini3D::rasterisePolygon(nullptr, 5, kCullNone);
   EXPECT_TRUE(drawn(f).empty());
 
   // Depths beyond the 32-bit range saturate instead of wrapping.
-  rasteriseTriangle(vertex(0, 0, 4.0f), vertex(16, 0, 4.0f), vertex(0, 16, 4.0f), kCullNone);
+  CMini3D::rasteriseTriangle(vertex(0, 0, 4.0f), vertex(16, 0, 4.0f), vertex(0, 16, 4.0f), kCullNone);
   EXPECT_EQ(f.depth(1, 1), 0x7FFFFFFF);
 }
 
@@ -382,7 +383,7 @@ TEST_F(SoftRaster, PolygonsBeyondTheEdgeTableAreCutToIt) {
   SoftFrame f(16, 16, 32);
   f.fill(kSentinel);
   gSpanFlags = kSpanShaded;
-  rasterisePolygon(ring, 24, kCullNone);  // the first 16 vertices, closed back to the first
+  CMini3D::rasterisePolygon(ring, 24, kCullNone);  // the first 16 vertices, closed back to the first
   EXPECT_FALSE(drawn(f).empty());
 }
 
