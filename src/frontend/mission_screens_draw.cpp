@@ -226,7 +226,7 @@ void advanceMissionAwards(CSinglePlayerUI& ui, float seconds) {
                    "A new mission has been posted! Return to the mission selection screen to view the listing."));
     else
       formatText(v.leftText, sizeof v.leftText,
-                 translateMessage("%d new missions have been posted! Return to the mission selection screen to view "
+                 translateFormat("%d new missions have been posted! Return to the mission selection screen to view "
                                   "the listings."),
                  gMissionNewCount);
   }

@@ -68,8 +68,9 @@ class MissionScreens : public FrontEndBench {
     }
   }
   // The results of mission 0 with its objectives met (or not) and the rewards.
-  void resultsOf(bool completed, int cash, int trucks = 0) {
-    setMissions({{1, 1, "Plane Salvage"}, {1, 0, "Later"}});
+  void resultsOf(bool completed, int cash, int trucks = 0,
+                 const std::vector<SFixtureMission>& list = {{1, 1, "Plane Salvage"}, {1, 0, "Later"}}) {
+    setMissions(list);
     SMissionInfo& m = gMissionManager.missions[0];
     for (int i = 0; i < m.objectiveCount; ++i) m.objectives[i].completed = completed ? 1 : 0;
     gMissionManager.setCurrentMission(0);
@@ -495,6 +496,36 @@ TEST_F(MissionScreens, NoCashGoesStraightOnAndAVehicleShowsFourSeconds) {
                "A new mission has been posted! Return to the mission selection screen "
                "to view the listing.")
       << "completing mission 0 opens mission 1";
+}
+
+// Completing a mission that opens two: the count goes into the message, in
+// the loaded language when the translation asks for the same value; one that
+// asks for another is never used as a format.
+TEST_F(MissionScreens, TwoMissionsPostedAreCountedInTheLanguageThatAsksForTheCount) {
+  const char* english =
+      "%d new missions have been posted! Return to the mission selection screen to view the listings.";
+  const struct {
+    const char* translation;
+    const char* shown;
+  } cases[] = {
+      {"%d nouvelles missions !", "2 nouvelles missions !"},
+      {"%s nouvelles missions !",
+       "2 new missions have been posted! Return to the mission selection screen to view the listings."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translation);
+    const ScopedMessageTable table(std::vector<SMessagePair>{{english, c.translation}});
+    resultsOf(true, 0, 0, {{1, 1, "Plane Salvage"}, {1, 0, "Later"}, {1, 0, "Much later"}});
+    // Both open once mission 0 is completed (as in the single-mission case above).
+    for (int m : {1, 2}) {
+      gMissionManager.missions[m].initiallyUnlocked = 1;
+      gMissionManager.missions[m].requiredMissions[0] = 1;
+    }
+    choose("Save Results");
+    for (int i = 0; i < 200 && gMissionAwardStep < 4; ++i) resultsFrame(0.05f);
+    ASSERT_EQ(gMissionAwardStep, 4);
+    EXPECT_STREQ(missionAwardView().leftText, c.shown);
+  }
 }
 
 }  // namespace
