@@ -22,6 +22,9 @@ constexpr int kPlayer = 0;
 constexpr int kMaxInstalledParts = 126;
 constexpr int kShopCategoryFirst = 1, kShopCategoryLast = 10;  // "Custom" (0) is not offered
 
+// The row of the buy dialog's part type list chosen last: the next visit starts there.
+int gLastBuyPartType = 0;
+
 const CPartsCatalogue& catalogue() { return gPartsCatalogue; }
 const SPartInfo& partInfo(int part) { return gPartsCatalogue.parts[part]; }
 
@@ -194,6 +197,8 @@ void offerPart(int part) {
 
 }  // namespace
 
+void forgetBuyPartType() { gLastBuyPartType = 0; }
+
 void showPartList() {
   if (catalogue().partCount <= 0) return;
   CPickList list;
@@ -236,13 +241,12 @@ void buyPartsDialog() {
   if (gRace.getMyTruckCount(kPlayer, 3) == 0) return message("You don't have any career trucks to buy parts for");
   CVehicle* vehicle = &gSituation.vehicles[0];
   showTruckBodyParts(vehicle);
-  static int lastCategory = 0;
   for (;;) {
     CPickList categories;
     for (int c = kShopCategoryFirst; c <= kShopCategoryLast; ++c) categories.add(partCategoryDisplayName(c));
-    const int chosenCategory = categories.pick(tr("Select Part Type"), lastCategory, 0);
+    const int chosenCategory = categories.pick(tr("Select Part Type"), gLastBuyPartType, 0);
     if (chosenCategory < 0) return;
-    lastCategory = chosenCategory;
+    gLastBuyPartType = chosenCategory;
     const int category = kShopCategoryFirst + chosenCategory;
     for (;;) {
       CPickList rows;

@@ -393,8 +393,10 @@ bool seriesWord(const char*& cursor, char* out, size_t size) {
   return true;
 }
 
-// Reads up to count whole numbers of int's range, separated by blanks, from
-// cursor into out; stops at the first word that is none. Returns how many were read.
+// Reads up to count whole numbers from cursor into out as " %d" reads them
+// one after another: blanks before each, then its digits; text after a
+// number's digits is where the next number is looked for. Stops at the
+// first that is not a number, or not of int's range. Returns how many were read.
 int seriesNumbers(const char*& cursor, int* out, int count) {
   int read = 0;
   while (read < count) {
@@ -402,8 +404,7 @@ int seriesNumbers(const char*& cursor, int* out, int count) {
     char* end = nullptr;
     errno = 0;
     const long long v = std::strtoll(cursor, &end, 10);
-    if (end == cursor || (*end && *end != ' ' && *end != '\t') || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-      break;
+    if (end == cursor || errno == ERANGE || v < INT_MIN || v > INT_MAX) break;
     out[read++] = int(v);
     cursor = end;
   }
@@ -478,12 +479,29 @@ int CRace::readProfile(int index, CIniFile& ini) {
   // for the caller: the save would not write what it held back.
   int unreadSeries = 0;
   int seriesCount = 0;
-  ini.getInt("seriesCount", seriesCount);
-  if (seriesCount < 0) seriesCount = 0;
-  if (seriesCount > kMaxSeries) seriesCount = kMaxSeries;
+  // A count that is no number of series still has its entries after it:
+  // every entry key there is is read, and the profile is reported so that
+  // the file is kept before a save writes what was read.
+  const bool countStored = storedKey(ini, "seriesCount");
+  const bool countRead = storedNumber(ini, "seriesCount", seriesCount);
+  const bool noCount = countStored && (!countRead || seriesCount < 0 || seriesCount > kMaxSeries);
+  if (noCount) {
+    value[0] = 0;
+    ini.getString("seriesCount", value, sizeof value);
+    debugPrintf("Profile %s: seriesCount=%s is no count of series; every Series_%%d entry there is is read\n", p.name,
+                value);
+    ++unreadSeries;
+    seriesCount = kMaxSeries;
+  } else if (!countRead) {
+    seriesCount = 0;
+  }
+  // The series whose progress a readable entry gave: an unreadable entry of
+  // the same series after it does not replace it.
+  bool readableEntry[kMaxSeries] = {};
   for (int i = 0; i < seriesCount; ++i) {
     char key[48], series[32] = "";
     formatText(key, sizeof key, "Series_%d", i);
+    if (noCount && !storedKey(ini, key)) continue;
     value[0] = 0;
     ini.getString(key, value, sizeof value);
     const char* cursor = value;
@@ -495,40 +513,57 @@ int CRace::readProfile(int index, CIniFile& ini) {
     int numbers[2] = {0, 0};
     const int readable = seriesNumbers(cursor, numbers, 2);
     if (readable < 2) ++unreadSeries;
-    if (readable < 2)
-      debugPrintf("Profile %s: %s=\"%s\": its %s cannot be read; %s %d %d kept\n", p.name, key, value,
-                  readable == 0 ? "numbers" : "second number", series, numbers[0], numbers[1]);
     const int done = numbers[0], completed = numbers[1];
     char file[48];
     formatText(file, sizeof file, "%s.ini", series);
     int index = -1;
     for (int k = 0; k < this->seriesCount && index < 0; ++k)
       if (comparePodNames(this->series[k].fileName, file) == 0) index = k;
+    const char* unread = readable == 0 ? "numbers" : "second number";
     if (index < 0) {
+      if (readable < 2) debugPrintf("Profile %s: %s=\"%s\": its %s cannot be read\n", p.name, key, value, unread);
       debugPrintf("Profile %s: series %s is not listed; its progress is skipped\n", p.name, series);
       continue;
     }
+    if (readable < 2 && readableEntry[index]) {
+      debugPrintf("Profile %s: %s=\"%s\": its %s cannot be read; the entry is skipped and %s %d %d of an earlier "
+                  "entry kept\n",
+                  p.name, key, value, unread, series, p.seriesProgress[index].eventsDone, p.seriesCompleted[index]);
+      continue;
+    }
+    if (readable < 2)
+      debugPrintf("Profile %s: %s=\"%s\": its %s cannot be read; it is read as %s %d %d\n", p.name, key, value,
+                  unread, series, std::clamp(done, 0, kMaxSeriesEvents), std::max(completed, 0));
+    else
+      readableEntry[index] = true;
     SProfile::SSeriesProgress& progress = p.seriesProgress[index];
     progress.eventsDone = std::clamp(done, 0, kMaxSeriesEvents);
     p.seriesCompleted[index] = std::max(completed, 0);
     // The line-up of the last event; without it the first slot is a roster
-    // driver's (0) and every slot has no points.
+    // driver's (0) and every slot has no points. The points read as far as
+    // they are numbers (the rest none); the driver indices only as a whole:
+    // a line-up read in part would put roster driver 0 in every slot it
+    // does not give.
     int lineup[kMaxDrivers] = {}, points[kMaxDrivers] = {};
-    auto eight = [&](const char* format, int* out) {
+    auto eight = [&](const char* format, int* out, bool whole) {
       formatText(key, sizeof key, format, i);
       value[0] = 0;
       ini.getString(key, value, sizeof value);
       if (!value[0]) return;
       const char* numbersAt = value;
       int v[kMaxDrivers] = {};
-      if (seriesNumbers(numbersAt, v, kMaxDrivers) != kMaxDrivers) {
+      const int got = seriesNumbers(numbersAt, v, kMaxDrivers);
+      if (got != kMaxDrivers && whole) {
         debugPrintf("Profile %s: %s=\"%s\" is not %d numbers; it is not read\n", p.name, key, value, kMaxDrivers);
         return;
       }
-      for (int n = 0; n < kMaxDrivers; ++n) out[n] = v[n];
+      if (got != kMaxDrivers)
+        debugPrintf("Profile %s: %s=\"%s\" holds %d of its %d numbers; the others are 0\n", p.name, key, value, got,
+                    kMaxDrivers);
+      for (int n = 0; n < got; ++n) out[n] = v[n];
     };
-    eight("Series_%d_Driver_Indices", lineup);
-    eight("Series_%d_Driver_Points", points);
+    eight("Series_%d_Driver_Indices", lineup, true);
+    eight("Series_%d_Driver_Points", points, false);
     for (int n = 0; n < kMaxDrivers; ++n) {
       if (lineup[n] < -2 || lineup[n] >= kMaxRosterDrivers) {
         debugPrintf("Profile %s: Series_%d_Driver_Indices names driver %d in slot %d, who is none; -2 kept\n", p.name,

@@ -57,8 +57,10 @@ class PartsShop : public EditorBench {
     gRace.myTruck(0).truckIndex = 0;
     gRace.setMyMoney(0, 10000);
     gSituation.vehicleCount = 1;
+    forgetBuyPartType();
   }
   void TearDown() override {
+    forgetBuyPartType();
     clearProfilesAndTrucks();
     EditorBench::TearDown();
   }
@@ -104,6 +106,34 @@ TEST_F(PartsShop, BuyListLeavesOutUnusablePartsAndOwnedOnesCannotBeChosen) {
   EXPECT_FALSE(drawnContaining(texts, "Would you like to buy")) << "the owned part was chosen";
   EXPECT_EQ(gRace.getMyMoney(0), 10000);
   EXPECT_EQ(gRace.getMyPartCount(0), 1);
+  EXPECT_FALSE(scriptOverrun);
+}
+
+// The part type list starts at the type chosen last, in a later visit too,
+// until the choice is forgotten.
+TEST_F(PartsShop, TheBuyDialogStartsAtThePartTypeChosenLast) {
+  chooseRow(1);  // the second type: Zulu's
+  back();        // its part list
+  back();        // and out
+  buyPartsDialog();
+  EXPECT_TRUE(drawnContaining(drawnTexts(), "Zulu"));
+
+  answer("\r");  // the type it starts at
+  back();
+  back();
+  buyPartsDialog();
+  std::vector<std::string> texts = drawnTexts();
+  EXPECT_TRUE(drawnContaining(texts, "Zulu")) << "the type chosen last";
+  EXPECT_FALSE(drawnContaining(texts, "Alpha"));
+
+  forgetBuyPartType();
+  answer("\r");
+  back();
+  back();
+  buyPartsDialog();
+  texts = drawnTexts();
+  EXPECT_TRUE(drawnContaining(texts, "Alpha")) << "the first type";
+  EXPECT_FALSE(drawnContaining(texts, "Zulu"));
   EXPECT_FALSE(scriptOverrun);
 }
 
