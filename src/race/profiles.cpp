@@ -179,23 +179,10 @@ uint32_t careerCheck(const SProfile& p) {
   for (int done : p.missionCompleted) crc.addInt(done);
   crc.addInt(p.identity[0]);
   crc.addInt(p.identity[1]);
-  for (int i = 0; i < p.treasureCount; ++i) crc.addStringNoCase(p.treasureFound[i]);
+  crc.addString(p.treasure);
   return crc.value;
 }
 
-// The treasure flags of the first 60 tracks as the "treasure" key holds them.
-void treasureText(const SProfile& p, char* out, int size) {
-  int n = gRace.trackCount < kMaxTreasures ? gRace.trackCount : kMaxTreasures;
-  if (n < kMaxTreasures) n = kMaxTreasures;
-  if (n >= size) n = size - 1;
-  for (int i = 0; i < n; ++i) {
-    out[i] = '0';
-    if (i < gRace.trackCount)
-      for (int t = 0; t < p.treasureCount; ++t)
-        if (sameBoxName(p.treasureFound[t], gRace.tracks[i].fileName)) out[i] = '1';
-  }
-  out[n] = 0;
-}
 
 // Whether the key is in the ini's current section (with any value).
 bool storedKey(CIniFile& ini, const char* key) {
@@ -263,6 +250,8 @@ void CRace::initProfileRecord(int playerNumber, SProfile& profile) const {
   profile.views[2] = 4;
   profile.networkTutorialsOn = 1;
   profile.aiDifficulty = 2;
+  std::memset(profile.treasure, '0', kMaxTreasures);
+  profile.treasure[kMaxTreasures] = 0;
 }
 
 // ---------------------------------------------------------------- the token
@@ -607,11 +596,7 @@ int CRace::readProfile(int index, CIniFile& ini) {
 
   value[0] = 0;
   ini.getString("treasure", value, sizeof value);
-  if (value[0] && std::strcmp(value, "0") != 0) {
-    p.treasureCount = 0;
-    for (int i = 0; value[i] && i < kMaxTreasures && i < trackCount; ++i)
-      if (value[i] == '1') copyText(p.treasureFound[p.treasureCount++], kTreasureNameSize, tracks[i].fileName);
-  }
+  if (value[0] && std::strcmp(value, "0") != 0) copyText(p.treasure, sizeof p.treasure, value);
 
   value[0] = 0;
   ini.getString("cash", value, sizeof value);
@@ -715,9 +700,7 @@ void CRace::writeProfile(int index, CIniFile& ini) {
       ini.setString(key, stem);
     }
   }
-  char treasure[kTreasureFlagsSize];
-  treasureText(p, treasure, sizeof treasure);
-  ini.setString("treasure", treasure);
+  ini.setString("treasure", p.treasure);
   char token[kTokenTextSize];
   writeProfileToken(p, token, sizeof token);
   ini.setString("cash", token);
@@ -947,15 +930,25 @@ int CRace::prevMyView(int player) {
   return profile.views[profile.currentViewSlot];
 }
 
+// The treasure flag of a track is its index in the track list; only the
+// first 60 tracks have one.
 int CRace::getMyTreasureFound(int player, const char* situationName) {
   const SProfile& profile = currentProfile(player);
-  for (int i = 0; i < profile.treasureCount; ++i)
-    if (sameBoxName(profile.treasureFound[i], situationName)) return 1;
-  return 0;
+  const int index = findTrack(situationName);
+  if (index < 0 || index >= kMaxTreasures || index >= int(std::strlen(profile.treasure))) return 0;
+  return profile.treasure[index] == '1' ? 1 : 0;
 }
 
 void CRace::setMyTreasureFound(int player, const char* situationName) {
   SProfile& profile = currentProfile(player);
-  if (getMyTreasureFound(player, situationName) || profile.treasureCount >= kMaxTreasures) return;
-  copyText(profile.treasureFound[profile.treasureCount++], kTreasureNameSize, situationName);
+  const int index = findTrack(situationName);
+  if (index < 0 || index >= kMaxTreasures) return;
+  // A stored text shorter than the index is filled with "0" up to it, so
+  // that the flag is not cut off at the text's end.
+  const int length = int(std::strlen(profile.treasure));
+  if (index >= length) {
+    for (int i = length; i < index; ++i) profile.treasure[i] = '0';
+    profile.treasure[index + 1] = 0;
+  }
+  profile.treasure[index] = '1';
 }

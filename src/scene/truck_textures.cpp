@@ -130,8 +130,8 @@ void loadTruckTextures() {
       else CMini3D::selectTexture(v.bodyDirtTexture, 0);
     }
   }
-  // The driver figure sits in every truck; a situation without trucks needs none.
-  if (gSituation.vehicleCount > 0) loadDriverFigureModels();
+  // The driver figure's models, with their textures.
+  loadDriverFigureModels();
   // The struts, bars and drive shafts between the bodies and the wheels.
   loadRunningGearModels();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/system/input_state.h"
 #include "net/net_game.h"
@@ -18,6 +19,7 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
+#include "race/race_translations.h"
 #include "race/scene_textures.h"
 #include "render/driver_binding.h"
 #include "render/mini3d_recording_driver.h"
@@ -25,6 +27,7 @@
 #include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "ui/desktop.h"
+#include "ui/fonts.h"
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "scene/mirror.h"
@@ -33,6 +36,7 @@
 #include "world/weather.h"
 #include "world/world_test_support.h"
 #include "support/temp_dir.h"
+#include "ui/font_fixture.h"
 
 namespace {
 
@@ -472,6 +476,38 @@ TEST_F(GameFrameDressing, ReplaysGetTheirBandsAndTheDemoPlaybackItsLogo) {
     EXPECT_EQ(bands(), c.bands);
     EXPECT_EQ(logos(), c.logos);
   }
+}
+
+// The "Replay" caption over a replay and the frame-rate report pass through
+// the message table.
+TEST_F(GameFrameDressing, TheReplayCaptionAndTheFrameRateReportAreTranslated) {
+  CRaceTranslations table({{"Replay", "Wiederholung"}, {"fps : %f", "Bilder je Sekunde : %f"}});
+  raceScreen();
+  CBitFont font;
+  auto* queue = new RecordingQueue;  // owned by the font
+  font.setDelegate(queue);
+  font.useDelegate = 1;
+  CBitFont* const kept = gOSFont;
+  gOSFont = &font;
+  gReplayState = 1;
+  gFrameTime = 0;
+  for (int i = 0; i < 4; ++i) drawGameFrame(0.25f);  // the caption shows for half of every second
+  EXPECT_NE(queue->coloured("Wiederholung"), nullptr);
+  EXPECT_EQ(queue->coloured("Replay"), nullptr);
+  gOSFont = kept;
+  gReplayState = 0;
+
+  gDriverActive = 0;
+  gNormalDisplay = 0;
+  drawGameFrame(0.0f);
+  gGameMessages.clear();
+  gNormalDisplay = 1;
+  gFrameTime = 1024;
+  for (int i = 0; i < 4; ++i) drawGameFrame(1.0f / 64.0f);
+  gNormalDisplay = 0;
+  drawGameFrame(1.0f / 64.0f);
+  ASSERT_EQ(gGameMessages.getCount(), 1);
+  EXPECT_STREQ(gGameMessages.getMessage(0)->text, "Bilder je Sekunde : 64.000000");
 }
 
 // A component over the race that counts how it is drawn.

@@ -11,6 +11,7 @@
 
 #include "race/one_profile.h"
 #include "race/race.h"
+#include "race/race_translations.h"
 #include "sim/parts_catalogue.h"
 #include "ui/editor_fixture.h"
 #include "world/situation.h"
@@ -224,6 +225,18 @@ TEST_F(PartsShop, RefusalsOfTheInstallDialog) {
     }
     EXPECT_FALSE(scriptOverrun);
   }
+}
+
+// The testing page's labels and "None" pass through the message table.
+TEST_F(PartsShop, ThePartListsLabelsAreTranslated) {
+  CRaceTranslations table({{" \tCode\t%s", " \tKennung\t%s"}, {"None", "Keine"}});
+  back();
+  showPartList();
+  const std::vector<std::string> texts = drawnTexts();
+  EXPECT_TRUE(drawnContaining(texts, "Kennung"));
+  EXPECT_FALSE(drawnContaining(texts, "Code"));
+  EXPECT_TRUE(drawnContaining(texts, "Keine"));
+  EXPECT_FALSE(scriptOverrun);
 }
 
 TEST_F(PartsShop, NothingHappensWithAnEmptyCatalogue) {

@@ -150,8 +150,12 @@ class SituationFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sInstall = new TempDir;
-    const SRun run = runTool("make_sample_level", quoted(sInstall->path()));
-    if (run.exitCode != 0) ADD_FAILURE() << "make_sample_level failed: " << run.output;
+    // The level, and the trucks' data with the driver figure that every
+    // level's textures load.
+    for (const char* tool : {"make_sample_level", "make_sample_truck"}) {
+      const SRun run = runTool(tool, quoted(sInstall->path()));
+      if (run.exitCode != 0) ADD_FAILURE() << tool << " failed: " << run.output;
+    }
   }
   static void TearDownTestSuite() {
     delete sInstall;
@@ -895,6 +899,10 @@ TEST_F(SituationFiles, TheFoundTreasureWaitsAtTheOriginAndTheLevelsScriptLoads) 
       "\t\"\"    // continuousWavName\n\t0    // parent\n\t0.1    // timePerFrame\n} CTreasure\n";
   writeWorldFile("gold.sit", t.text());
   sInstall->write("scripts/gold.sc", "// greets\nraise(hello, once)\n");
+  // The level is a track of the list, whose index keeps its treasure.
+  const int tracksBefore = gRace.trackCount;
+  gRace.tracks[gRace.trackCount] = STrackInfo{};
+  copyText(gRace.tracks[gRace.trackCount++].fileName, sizeof gRace.tracks[0].fileName, "gold.sit");
   gRace.setMyTreasureFound(0, "gold.sit");
   gSituation.load("sample.sit", 1);
   ASSERT_EQ(checkpointCount, 4);
@@ -905,7 +913,8 @@ TEST_F(SituationFiles, TheFoundTreasureWaitsAtTheOriginAndTheLevelsScriptLoads) 
   ASSERT_EQ(gEventScript.count, 1);
   EXPECT_STREQ(gEventScript.lines[0].command, "raise(hello, once)");
   EXPECT_EQ(checkpointCount, 0) << "no gates are left from another level";
-  gRace.currentProfile(0).treasureCount = 0;
+  copyText(gRace.currentProfile(0).treasure, kTreasureFlagsSize, std::string(kMaxTreasures, '0').c_str());
+  gRace.trackCount = tracksBefore;
 }
 
 TEST_F(SituationFiles, OldSituationsKeyTheirBlendedModelsTexturesOnColourZero) {
