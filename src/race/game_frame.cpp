@@ -136,10 +136,10 @@ void replayDressing(float dt) {
     const int band = gScreenHeight * 64 / 480;
     gOverlay.drawTopBand(band, kBandColour);
     gOverlay.drawBottomBand(band, kBandColour);
+    gHotLap.vcrInterface();
     gReplayBlink += dt;
     if (gReplayBlink > 1.0f) gReplayBlink -= 1.0f;
     if (gReplayBlink > 0.5f && gOSFont) gOSFont->print(32, 32, 255, 0, translateMessage("Replay"));
-    gHotLap.vcrInterface();
   } else if (gReplayState == 2) {
     drawPlaybackLogo();
   }

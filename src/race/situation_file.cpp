@@ -53,6 +53,7 @@
 #include "world/stadium.h"
 #include "scene/view.h"
 #include "sim/truck_setup.h"
+#include "sim/vehicle_stats.h"
 #include "world/visual_setup.h"
 
 char gSituationLevelLine[kLevelLineSize] = {};
@@ -564,6 +565,7 @@ void setupLevel(CSituation* situation, CInStream* stream) {
   step("Preparing simulator");
   step("Loading truck models");
   if (s.emptyHookSwitch) resetCockpit();
+  statsLoadHook();
 
   gTrackLength = CCourse::getLength();
   gDisplayList.buildGrid();

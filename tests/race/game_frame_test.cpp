@@ -478,8 +478,8 @@ TEST_F(GameFrameDressing, ReplaysGetTheirBandsAndTheDemoPlaybackItsLogo) {
   }
 }
 
-// The "Replay" caption over a replay and the frame-rate report pass through
-// the message table.
+// The "Replay" caption over a replay, drawn after the viewer's controls,
+// and the frame-rate report pass through the message table.
 TEST_F(GameFrameDressing, TheReplayCaptionAndTheFrameRateReportAreTranslated) {
   CRaceTranslations table({{"Replay", "Wiederholung"}, {"fps : %f", "Bilder je Sekunde : %f"}});
   raceScreen();
@@ -491,9 +491,24 @@ TEST_F(GameFrameDressing, TheReplayCaptionAndTheFrameRateReportAreTranslated) {
   gOSFont = &font;
   gReplayState = 1;
   gFrameTime = 0;
-  for (int i = 0; i < 4; ++i) drawGameFrame(0.25f);  // the caption shows for half of every second
-  EXPECT_NE(queue->coloured("Wiederholung"), nullptr);
-  EXPECT_EQ(queue->coloured("Replay"), nullptr);
+  // The caption shows for half of every second: in two of four quarter-second frames.
+  int captions = 0;
+  for (int frame = 0; frame < 4; ++frame) {
+    queue->drawn.clear();
+    drawGameFrame(0.25f);
+    const auto& texts = queue->drawn;
+    auto at = [&](const char* text) {
+      for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i].text == text) return int(i);
+      return -1;
+    };
+    EXPECT_EQ(at("Replay"), -1);
+    if (at("Wiederholung") < 0) continue;
+    ++captions;
+    EXPECT_LT(at("Press ESC to continue"), at("Wiederholung")) << "the caption comes after the viewer's controls";
+    EXPECT_GE(at("Press ESC to continue"), 0);
+  }
+  EXPECT_EQ(captions, 2);
   gOSFont = kept;
   gReplayState = 0;
 

@@ -11,12 +11,18 @@
 #include "render/texture_cache.h"
 #include "support/temp_dir.h"
 #include "world/ground.h"
+#include "world/model_manager.h"
 
 namespace {
 
 TEST(SceneTextureSteps, EachEffectLoadsUnderItsOwnStep) {
   TempDir dir;  // no art at all: every load is logged as it fails
   ScopedCurrentFolder here(dir.path());
+  // No level is loaded: no model cache holds a model to load the textures of
+  // (the object cache would take the driver figure's models from the models
+  // folder, which this one lacks).
+  CModelManager* const caches[3] = {gObjectModels, gWheelModels, gRunningGearModels};
+  gObjectModels = gWheelModels = gRunningGearModels = nullptr;
   initTexture(256);
   gGround->init();
   gLevelIndicator.start(20);
@@ -27,6 +33,7 @@ TEST(SceneTextureSteps, EachEffectLoadsUnderItsOwnStep) {
   gLevelIndicator.end();
   gGround->kill();
   killTexture();
+  gObjectModels = caches[0], gWheelModels = caches[1], gRunningGearModels = caches[2];
   struct Case {
     const char* texture;
     const char* step;

@@ -29,6 +29,7 @@
 #include "render/model_3d.h"
 #include "render/model_writer.h"
 #include "render/texture_cache.h"
+#include "sim/vehicle_stats.h"
 #include "sim/simulation.h"
 #include "sound/sound.h"
 #include "support/math_expect.h"
@@ -328,8 +329,10 @@ void expectSampleLevel(const char* fileName) {
 // ---------------------------------------------------------------- the sample level
 
 TEST_F(SituationFiles, TheSampleLevelLoadsWithEveryObjectInPlace) {
+  const int32_t statsLoads = gStatsHookCalls.load;
   gSituation.load("sample.sit", 1);
   expectSampleLevel("sample.sit");
+  EXPECT_EQ(gStatsHookCalls.load, statsLoads + 1) << "the statistics' load hook";
   // Each grid place's section is headed with its own number.
   const std::string text = sInstall->read("world/sample.sit");
   size_t at = 0;
