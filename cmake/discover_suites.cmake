@@ -11,6 +11,12 @@ cmake_minimum_required(VERSION 3.25)
 # the CTest label whole_program. With ORDER_SEED (1 to 99999) every entry
 # runs its cases in the order GoogleTest shuffles with that seed.
 #
+# Every suite entry carries the label suite. One more entry, "<program>.whole"
+# with the label whole_run, runs the whole program in one process, so that
+# a case that leaves state behind for another suite's case is found;
+# scripts/test.sh runs these in the optimised build and the suite entries
+# in the sanitizer build.
+#
 # Inputs: PROGRAM (the executable), NAME (the program's short name),
 # WORKING_DIRECTORY, OUTPUT (the CTest file to write), PER_CASE_SUITES and
 # WHOLE_PROGRAM (comma-separated lists, may be empty), ORDER_SEED (may be
@@ -44,9 +50,9 @@ endif()
 
 macro(add_entry name filter)
   string(APPEND out "add_test([==[${name}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==]${order})\n")
-  set(labels "")
+  set(labels " LABELS suite")
   if("${NAME}.${suite}" IN_LIST whole_program)
-    set(labels " LABELS whole_program")
+    set(labels " LABELS [==[suite;whole_program]==]")
   endif()
   string(APPEND out
          "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY \"${WORKING_DIRECTORY}\"${labels})\n")
@@ -75,7 +81,10 @@ foreach(line IN LISTS lines)
     endif()
   endif()
 endforeach()
-string(APPEND out "# ${cases} cases in ${suites} entries\n")
+string(APPEND out "add_test([==[${NAME}.whole]==] \"${PROGRAM}\"${order})\n")
+string(APPEND out "set_tests_properties([==[${NAME}.whole]==] PROPERTIES WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" "
+                  "LABELS whole_run TIMEOUT 1800)\n")
+string(APPEND out "# ${cases} cases in ${suites} entries, and the whole program in one\n")
 
 file(WRITE "${OUTPUT}.new" "${out}")
 file(RENAME "${OUTPUT}.new" "${OUTPUT}")

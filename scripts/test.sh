@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds and tests two configurations. The optimised build the game ships as
 # (gcc, in build/, which scripts/run.sh uses too: scripts/build_optimised.sh)
-# runs every test. The sanitizer build in build-test/ (AddressSanitizer and
-# UndefinedBehaviorSanitizer, with clang, so the fuzz targets build too)
-# runs every test but the whole-program ones (the CTest label
-# whole_program, listed in tests/CMakeLists.txt), and the fuzz targets.
+# runs every test, each test program whole in one process with its cases
+# shuffled (the CTest entries "<folder>.whole", label whole_run), so that a
+# case leaving state behind for another suite is caught. The sanitizer build
+# in build-test/ (AddressSanitizer and UndefinedBehaviorSanitizer, with
+# clang, so the fuzz targets build too) runs each suite in a process of its
+# own, in written order (label suite), but the whole-program ones (the CTest
+# label whole_program, listed in tests/CMakeLists.txt), and the fuzz targets.
 # Both runs go ahead whatever the other's result; the script fails when
 # either does. A sanitizer entry that failed only because LeakSanitizer's
 # own tracer crashed at exit is run once more (scripts/tracer_crashes_only.py).
@@ -19,7 +22,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 failed=0
 
 bash scripts/build_optimised.sh
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 600) || failed=1
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 600 --label-exclude '^suite$') || failed=1
 
 # Line tables are all the sanitizers' reports need; full debug information
 # would make this build several times larger on disk.
@@ -34,7 +37,7 @@ cmake --build build-test -j "$jobs"
 sanitized_ctest() {
   (cd build-test &&
      ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-       ctest --output-on-failure -j "$jobs" --timeout 600 --label-exclude whole_program "$@")
+       ctest --output-on-failure -j "$jobs" --timeout 600 --label-exclude 'whole_program|whole_run' "$@")
 }
 if ! sanitized_ctest; then
   # LeakSanitizer's tracer sometimes crashes at exit after every case has

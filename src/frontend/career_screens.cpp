@@ -397,9 +397,8 @@ void buildSeriesCriteria(CSinglePlayerUI& ui) {
     openRow(ui);
   } else {
     headingRow(ui, "Drive Type (one of the following)");
-    static const char* const kDriveTypes[] = {"2WD", "4WD", "AWD"};
     for (int d = 0; d < 3; ++d)
-      if (inSet(s->allowedDriveTypes, d)) criterionRow(ui, kDriveTypes[d], truck.driveType == d);
+      if (inSet(s->allowedDriveTypes, d)) criterionRow(ui, driveTypeDisplayName(d), truck.driveType == d);
   }
   list.setSelection(0);
 }

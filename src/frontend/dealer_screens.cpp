@@ -139,7 +139,7 @@ void buildNoVehiclesOfMake(CSinglePlayerUI& ui) {
   ui.list.showWith(1, 1);
   ui.list.addItem(translateMessage("Ok"), "", "", 1, "");
   char text[kListHeaderSize];
-  formatText(text, sizeof text, translateMessage("There are no vehicles available for %s."),
+  formatText(text, sizeof text, translateFormat("There are no vehicles available for %s."),
              truckMakeDisplayName(ui.chosenMake));
   ui.list.setHeaderText(text);
   ui.list.setSelection(0);

@@ -7,8 +7,8 @@
 
 class CSinglePlayerUI;
 
-// Whether the local player's run gave a new hot lap: a completed lap, and
-// against a ghost one that beat the ghost's time.
+// Whether the run gave a new hot lap: the hot-lap recorder's flag, set when a
+// completed lap beat the ghost's best time.
 bool raceRecordedNewHotLap(const CSinglePlayerUI& ui);
 // Whether the career series has an event after the current one.
 bool anotherSeriesEventFollows();

@@ -60,14 +60,10 @@ int backdropForTuning(const CSinglePlayerUI& ui) {
 // Another event of the current series follows the one just run.
 bool anotherSeriesEventFollows() { return seriesEventFollows(gCurrentSeries, gCurrentSeriesEvent); }
 
-bool raceRecordedNewHotLap(const CSinglePlayerUI& ui) {
-  const int driver = gRace.findLocalPlayerDriver(ui.localPlayer);
-  if (driver < 0 || driver >= gRace.driverCount) return false;
-  const float best = gRace.drivers[driver].bestLap;
-  if (!(best > 0.0f)) return false;
-  // Against a ghost, only a lap that beat its time is a new hot lap.
-  return !gHotLapGhostRace || !(gHotLap.header.time > 0.0f) || best < gHotLap.header.time;
-}
+// The hot-lap recorder's own flag: set when a completed lap beat the ghost's
+// best time (any completed lap of a new hot lap); the hot lap it captured is
+// what viewing plays and saving writes.
+bool raceRecordedNewHotLap(const CSinglePlayerUI&) { return gHotLap.newBest != 0; }
 
 uint32_t swatchColour(const float rgb[3]) {
   uint32_t c[3];
@@ -450,7 +446,7 @@ void buildSaved(CSinglePlayerUI& ui) {
   copyText(name, sizeof name, gSaveFileName);
   if (char* dot = std::strrchr(name, '.')) *dot = 0;
   char text[160];
-  formatText(text, sizeof text, translateMessage("You just saved %s.%s"), name,
+  formatText(text, sizeof text, translateFormat("You just saved %s.%s"), name,
              gGameMode == kModeTimeAttack ? "hot" : "rpl");
   messageScreen(ui, text, {"Ok"});
 }
@@ -458,7 +454,7 @@ void buildSaved(CSinglePlayerUI& ui) {
 void buildOverwriteQuestion(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropScene;
   char text[200];
-  formatText(text, sizeof text, translateMessage("The file %s already exists, would you like to overwrite it?"),
+  formatText(text, sizeof text, translateFormat("The file %s already exists, would you like to overwrite it?"),
              gSaveFileName);
   messageScreen(ui, text, {"Yes", "No"});
   ui.list.setSelection(1);

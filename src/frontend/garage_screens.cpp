@@ -116,9 +116,9 @@ void truckMessageText(char* out, int outSize, const char* format, const STruckIn
   const char* drive = driveTypeDisplayName(truck.driveType);
   const char* extra = text ? text : "";
   if (textFirst)
-    formatText(out, size_t(outSize), translateMessage(format), extra, truck.modelYear, make, truck.name, drive);
+    formatText(out, size_t(outSize), translateFormat(format), extra, truck.modelYear, make, truck.name, drive);
   else
-    formatText(out, size_t(outSize), translateMessage(format), truck.modelYear, make, truck.name, drive, extra);
+    formatText(out, size_t(outSize), translateFormat(format), truck.modelYear, make, truck.name, drive, extra);
 }
 
 void truckMessage(CSinglePlayerUI& ui, std::initializer_list<const char*> answers, const char* format,

@@ -56,8 +56,12 @@ float fractionOf(int value) {
   return f < 0.0 ? 0.0f : f > 1.0 ? 1.0f : float(f);
 }
 
-// "key=integer": the key's line and its value; false for any other line.
+// "key=integer", read as the scan "key=%d" reads it: blanks before the key
+// (the end of the line before) and text after the number are passed over.
+// The key's line and its value; false for any other line, and for a number
+// an int cannot hold.
 bool parseSetupLine(const char* line, int& which, int& value) {
+  while (*line == ' ' || *line == '\t' || *line == '\r') ++line;
   const char* equals = std::strchr(line, '=');
   if (!equals) return false;
   const size_t keyLength = size_t(equals - line);
@@ -68,8 +72,6 @@ bool parseSetupLine(const char* line, int& which, int& value) {
     errno = 0;
     const long parsed = std::strtol(text, &end, 10);
     if (end == text || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
-    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
-    if (*end) return false;
     which = k;
     value = int(parsed);
     return true;
@@ -190,7 +192,7 @@ void buildGarageLoaded(CSinglePlayerUI& ui) {
     return;
   }
   char message[160];
-  formatText(message, sizeof message, translateMessage("You just loaded garage\\%s"), gSaveFileName);
+  formatText(message, sizeof message, translateFormat("You just loaded garage\\%s"), gSaveFileName);
   messageScreen(ui, message, {"Ok"});
 }
 
@@ -246,7 +248,7 @@ void buildGarageSave(CSinglePlayerUI& ui) {
     return;
   }
   char message[160];
-  formatText(message, sizeof message, translateMessage("You just saved garage\\%s.stp"), name);
+  formatText(message, sizeof message, translateFormat("You just saved garage\\%s.stp"), name);
   messageScreen(ui, message, {"Ok"});
 }
 
@@ -254,7 +256,7 @@ void buildGarageOverwrite(CSinglePlayerUI& ui) {
   gUIBackdrop = garageBackdrop(ui);
   char message[200];
   formatText(message, sizeof message,
-             translateMessage("File aready exists, are you sure you want to overwrite %s?"), gSaveFileName);
+             translateFormat("File aready exists, are you sure you want to overwrite %s?"), gSaveFileName);
   messageScreen(ui, message, {"Yes", "No"});
 }
 

@@ -150,7 +150,7 @@ void missionTrackLocation(const char* trackName, char* out, int outSize) {
                                               {"Skull", "Skull Island"}};
   for (const auto& pair : kLocations)
     if (std::strcmp(location, pair[0]) == 0) {
-      copyText(out, size_t(outSize), pair[1]);
+      copyText(out, size_t(outSize), translateMessage(pair[1]));
       return;
     }
   copyText(out, size_t(outSize), location);
@@ -352,7 +352,7 @@ void chooseMissionResults(CSinglePlayerUI& ui) {
           if (!mission->objectives[i].shown) continue;
           char title[64];
           formatText(title, sizeof title,
-                     translateMessage(mission->objectives[i].completed ? "Objective %d" : "Objective %d (Incomplete)"),
+                     translateFormat(mission->objectives[i].completed ? "Objective %d" : "Objective %d (Incomplete)"),
                      ++number);
           ui.list.addItem(title, "", "", 1, "");
         }

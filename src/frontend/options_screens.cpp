@@ -605,7 +605,7 @@ void drawOptionsScreen(CSinglePlayerUI& ui) {
     case 135: setOptionsHeading(ui, "Camera Views"); writeCameraValues(ui); break;
     case 136: {
       char title[kHeadingSize];
-      formatText(title, sizeof title, translateMessage("Profiles (%s)"),
+      formatText(title, sizeof title, translateFormat("Profiles (%s)"),
                  hasLocalProfile() ? gRace.currentProfile(ui.localPlayer).name : "");
       copyText(ui.screenHeading, sizeof ui.screenHeading, title);
       return;

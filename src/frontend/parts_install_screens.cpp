@@ -30,7 +30,7 @@ const char* installPartName(int part) { return installPartIndex(part) ? gPartsCa
 // A message screen over a translated format holding one part name.
 void installMessage(CSinglePlayerUI& ui, const char* format, const char* name) {
   char text[kListHeaderSize];
-  formatText(text, sizeof text, translateMessage(format), name);
+  formatText(text, sizeof text, translateFormat(format), name);
   ui.list.showWith(1, 1);
   ui.list.setHeaderText(text);
   ui.list.addItem(translateMessage("Ok"), "", "", 1, "");
@@ -96,7 +96,7 @@ void conflictQuestion(CSinglePlayerUI& ui, const char* intro, const char* questi
   else
     listConflictingParts(gRace, ui.chosenPart, codes);
   char header[kListHeaderSize];
-  formatText(header, sizeof header, translateMessage(intro), installPartName(ui.chosenPart));
+  formatText(header, sizeof header, translateFormat(intro), installPartName(ui.chosenPart));
   // A few names fit under the intro; more scroll in the box between the
   // header and the rows.
   static char names[kTickerTextSize];

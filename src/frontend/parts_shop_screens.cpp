@@ -47,7 +47,7 @@ bool currentTruckIsMonster(const CSinglePlayerUI& ui) {
 void shopMessage(CSinglePlayerUI& ui, std::initializer_list<const char*> answers, const char* format,
                  const char* first, const char* second = "") {
   char text[kListHeaderSize];
-  formatText(text, sizeof text, translateMessage(format), first, second);
+  formatText(text, sizeof text, translateFormat(format), first, second);
   ui.list.showWith(1, 1);
   ui.list.setHeaderText(text);
   for (const char* answer : answers) ui.list.addItem(translateMessage(answer), "", "", 1, "");

@@ -48,7 +48,7 @@ bool onlyGeneratedProfile() {
 void messageWithText(CSinglePlayerUI& ui, const char* format, const char* text,
                      std::initializer_list<const char*> answers) {
   char message[256];
-  formatText(message, sizeof message, translateMessage(format), text);
+  formatText(message, sizeof message, translateFormat(format), text);
   messageScreen(ui, message, answers);
 }
 
@@ -242,8 +242,8 @@ void chooseProfileCreated(CSinglePlayerUI& ui) {
 void buildTooManyProfiles(CSinglePlayerUI& ui) {
   char message[256];
   formatText(message, sizeof message,
-             translateMessage("You have reached the maximum number of profiles of %d! To add a new profile, delete "
-                              "one of the existing profiles."),
+             translateFormat("You have reached the maximum number of profiles of %d! To add a new profile, delete "
+                             "one of the existing profiles."),
              kMaxProfiles);
   messageScreen(ui, message, {"Ok"});
 }

@@ -13,6 +13,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/garage_screens.h"
 #include "frontend/menu_text.h"
+#include "frontend/mission_screens.h"
 #include "frontend/race_screen_draw.h"
 #include "frontend/race_setup.h"
 #include "frontend/single_ui.h"
@@ -524,18 +525,7 @@ void freeRoamTrackLabel(const CSinglePlayerUI& ui, char* out, int outSize) {
   copyText(out, size_t(outSize), trackLabel(ui));
   const STrackInfo* current = gRace.currentTrackInfo();
   if (ui.randomRace || !current || current->raceType != 6) return;
-  char location[kTrackDisplayNameSize];
-  copyText(location, sizeof location, current->displayName);
-  const size_t n = std::strlen(location);
-  if (n > 0) location[n - 1] = 0;
-  static const char* const kNames[][2] = {{"Wash ", "Washington Park"},
-                                          {"ElNorte ", "El Norte "},
-                                          {"ObstaclePark ", "Obstacle Park"},
-                                          {"River ", "River Side"},
-                                          {"Skull", "Skull Island"}};
-  copyText(out, size_t(outSize), location);
-  for (const auto& pair : kNames)
-    if (std::strcmp(location, pair[0]) == 0) copyText(out, size_t(outSize), translateMessage(pair[1]));
+  missionTrackLocation(current->displayName, out, outSize);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ void teamHeaderFrom(CSinglePlayerUI& ui, const char* format, Texts... texts) {
   if constexpr (sizeof...(Texts) == 0)
     copyText(text, sizeof text, translateMessage(format));
   else
-    formatText(text, sizeof text, translateMessage(format), texts...);
+    formatText(text, sizeof text, translateFormat(format), texts...);
   ui.list.setHeaderText(text);
 }
 

@@ -100,7 +100,7 @@ const char* CBuddyStatusScreen::rowText(int index, char* buffer, size_t size) co
     case kRowLogoff:
       return trBuddy("Logoff gamespy");
     case kRowDeleteProfile:
-      formatText(buffer, size, trBuddy("Delete current profile '%s'"),
+      formatText(buffer, size, translateFormat("Delete current profile '%s'"),
                  gRace.localPlayerCount > 0 ? gRace.currentProfile(0).name : "");
       return buffer;
     case kRowHeading:
@@ -206,11 +206,11 @@ void CBuddyStatusScreen::activateItem() {
   menu.setText(info.nick);
   copyText(gSelectedName, kBuddyNameLength + 1 < sizeof gSelectedName ? kBuddyNameLength + 1 : sizeof gSelectedName,
            info.nick);
-  formatText(line, sizeof line, trBuddy("Send instant message to %s"), info.nick);
+  formatText(line, sizeof line, translateFormat("Send instant message to %s"), info.nick);
   menu.add(line, 28);
-  formatText(line, sizeof line, trBuddy("Show %s's profile"), info.nick);
+  formatText(line, sizeof line, translateFormat("Show %s's profile"), info.nick);
   menu.add(line, 32);
-  formatText(line, sizeof line, trBuddy("Remove %s from my buddy list"), info.nick);
+  formatText(line, sizeof line, translateFormat("Remove %s from my buddy list"), info.nick);
   menu.add(line, 15);
   menu.add(trBuddy("Cancel"), kPopupCancelled);
   gMultiUI->showPopupMenu();

@@ -175,7 +175,7 @@ void CJoiningChatServerScreen::draw() {
   gBaseUI->setTextWhite();
   gBaseUI->drawTextCentered(trChat("Please wait.  Logging on to chat server..."), centreX, top, 1.0f);
   char line[256];
-  formatText(line, sizeof line, trChat("Press %s to cancel."), CBaseUI::getEscKeyName());
+  formatText(line, sizeof line, translateFormat("Press %s to cancel."), CBaseUI::getEscKeyName());
   gBaseUI->setTextWhite();
   gBaseUI->drawTextCentered(line, centreX, top + 3 * lineH / 2, 1.0f);
   CContainer::draw();
@@ -376,7 +376,7 @@ void CSelectChatRoomScreen::activateItem() {
   if (!gNetGame.canJoinChatRoom(gJoinRoomName)) return;
   chatGoTo(kScreenJoiningRoom);
   char line[256];
-  formatText(line, sizeof line, trChat("Joining room %s..."), gJoinRoomName);
+  formatText(line, sizeof line, translateFormat("Joining room %s..."), gJoinRoomName);
   chatPostInfo(line);
   net.joinChatRoom(gJoinRoomName, nullptr);
 }
@@ -453,7 +453,7 @@ void CCreateChatRoomScreen::submit() {
     return;
   }
   char line[256];
-  formatText(line, sizeof line, trChat("Entering room %s..."), name);
+  formatText(line, sizeof line, translateFormat("Entering room %s..."), name);
   chatPostInfo(line);
   copyText(gJoinRoomName, sizeof gJoinRoomName, name);
   chatGoTo(kScreenJoiningRoom);

@@ -243,7 +243,7 @@ void CClientListPane::draw() {
   if (who == 1 || who == 2)
     copyText(text, sizeof text, trList(who == 1 ? "Requesting player list..." : "Receiving player list..."));
   else
-    formatText(text, sizeof text, trList("%d players,  %d games"), playerCount, gameCount);
+    formatText(text, sizeof text, translateFormat("%d players,  %d games"), playerCount, gameCount);
   gBaseUI->setTextWhite();
   gBaseUI->drawText(text, left, top, 1.0f);
 
@@ -290,7 +290,7 @@ void CClientListPane::draw() {
       }
       nameLeft += 2;
       char label[96];
-      formatText(label, sizeof label, trList("%s's game"), name);
+      formatText(label, sizeof label, translateFormat("%s's game"), name);
       gBaseUI->fitText(label, fitted, sizeof fitted, leftmost - 2 - nameLeft);
       listColour(100, 255, 255);
       gBaseUI->setTextShadow(shadow);
@@ -428,7 +428,7 @@ void CClientListPane::openRowMenu() {
   const bool meValid = me >= 0 && me < listUserCount();
   if (row.kind == 1) {
     if (c.flags & kChatUserAdmin) {
-      formatText(line, sizeof line, trList("%s is an Administrator"), name);
+      formatText(line, sizeof line, translateFormat("%s is an Administrator"), name);
       menu.setText(line);
       menu.add(trList("Private message"), 25);
       menu.add(trList("Cancel"), kPopupCancelled);
@@ -450,13 +450,13 @@ void CClientListPane::openRowMenu() {
       if (mine.profileId != 0 && c.profileId != 0) {
         menu.add("", kPopupSeparator);
         gSelectedProfileId = c.profileId;
-        formatText(line, sizeof line, trList("Look at %s's GameSpy profile"), name);
+        formatText(line, sizeof line, translateFormat("Look at %s's GameSpy profile"), name);
         menu.add(line, 12);
         if (c.flags & kChatUserBuddy) {
-          formatText(line, sizeof line, trList("Remove %s from my buddy list"), name);
+          formatText(line, sizeof line, translateFormat("Remove %s from my buddy list"), name);
           menu.add(line, 15);
         } else {
-          formatText(line, sizeof line, trList("Request permission to add %s to my buddy list"), name);
+          formatText(line, sizeof line, translateFormat("Request permission to add %s to my buddy list"), name);
           menu.add(line, 14);
         }
       }
@@ -480,7 +480,7 @@ void CClientListPane::openRowMenu() {
       gMultiUI->showMessage("%s", trList("Can't join - you're already in a game"));
       return;
     } else {
-      formatText(line, sizeof line, trList("Join %s's game?"), name);
+      formatText(line, sizeof line, translateFormat("Join %s's game?"), name);
       menu.setText(line);
       menu.add(trList("Yes"), c.passworded ? 31 : 2);
       menu.add(trList("No"), kPopupCancelled);

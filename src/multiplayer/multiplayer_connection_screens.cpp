@@ -31,16 +31,18 @@ void connectAgain() {
   if (gMultiUI) gMultiUI->connectToInternet();
 }
 
-// Reads 1 to 5 decimal digits as a number; null when there are none.
-const char* readDirectJoinNumber(const char* p, int maxDigits, int& value) {
-  int digits = 0;
-  value = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (++digits > maxDigits) return nullptr;
-    value = value * 10 + (*p - '0');
-    ++p;
-  }
-  return digits ? p : nullptr;
+// A decimal number as "%d" reads it: blanks, a sign, then digits (a value
+// past any port is held at one past the largest); false when no digit
+// follows.
+bool readDirectJoinNumber(const char* p, int& value) {
+  while (*p == ' ' || *p == '\t') ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  int v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) v = v > 65535 ? 65536 : v * 10 + (*p - '0');
+  value = negative ? -v : v;
+  return true;
 }
 
 }  // namespace
@@ -108,7 +110,7 @@ void CConnectingToIspScreen::draw() {
   const int top = sy + height / 4;
   drawConnectionLine(centreX, top, trConnection("Please wait while your computer connects to the Internet"));
   char line[256];
-  formatText(line, sizeof line, trConnection("Press %s to cancel"), CBaseUI::getEscKeyName());
+  formatText(line, sizeof line, translateFormat("Press %s to cancel"), CBaseUI::getEscKeyName());
   drawConnectionLine(centreX, top + 3 * lineH / 2, line);
   char status[256], detail[256];
   status[0] = detail[0] = 0;
@@ -194,24 +196,15 @@ void CNoMasterServerScreen::activateItem() {
 
 bool parseDirectJoinAddress(const char* text, IpAddrPort& address) {
   if (!text) return false;
-  int octets[4];
-  const char* p = text;
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) {
-      if (*p != '.') return false;
-      ++p;
-    }
-    p = readDirectJoinNumber(p, 3, octets[i]);
-    if (!p || octets[i] > 255) return false;
-  }
+  // The port: the number after the first colon, read as ":%d" reads it (the
+  // text after the number passed over); a colon without a number is no port.
   int port = kDirectJoinDefaultPort;
-  if (*p == ':') {
-    p = readDirectJoinNumber(p + 1, 5, port);
-    if (!p || port < 1 || port > 65535) return false;
-  }
-  if (*p) return false;
+  const char* colon = std::strchr(text, ':');
+  if (colon && (!readDirectJoinNumber(colon + 1, port) || port < 1 || port > 65535)) return false;
+  // The address: the dotted numbers at the front (the dotted read stops at
+  // the colon).
   IpAddr ip;
-  if (!ip.set(octets[0], octets[1], octets[2], octets[3])) return false;
+  if (!ip.parse(text)) return false;
   address.set(ip, uint16_t(port));
   return true;
 }
@@ -295,7 +288,7 @@ void CJoiningGameScreen::draw() {
   const int top = sy + height / 4;
   drawConnectionLine(centreX, top, trConnection("Attempting to join game.  Please Wait."));
   char line[256];
-  formatText(line, sizeof line, trConnection("Press %s to cancel."), CBaseUI::getEscKeyName());
+  formatText(line, sizeof line, translateFormat("Press %s to cancel."), CBaseUI::getEscKeyName());
   drawConnectionLine(centreX, top + 2 * lineH, line);
 }
 

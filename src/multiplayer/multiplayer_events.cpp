@@ -33,13 +33,13 @@ struct SPhraseRange {
 };
 const SPhraseRange kPhraseRanges[6] = {{59, 0}, {101, 1}, {143, 3}, {185, 4}, {227, 5}, {269, 6}};
 
-// A decimal number, or -1 when the text is not one (or too large to matter).
+// The text read as a decimal number (what follows the number is passed
+// over); 0 when it begins with none. strtol holds a number too large at the
+// largest long, outside every range.
 long readMinutes(const char* text) {
   char* end = nullptr;
   const long n = std::strtol(text, &end, 10);
-  if (end == text) return -1;
-  while (*end == ' ') ++end;
-  return *end ? -1 : n;
+  return end == text ? 0 : n;
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ void CMultiplayerUI::actOnTextEntry(int kind, const char* entered) {
       if (entered[0]) {
         if (net.downloadTrackFromUrl(entered, message, sizeof message)) {
           char line[kTextSize];
-          formatText(line, sizeof line, trEvent("Downloading %s..."), entered);
+          formatText(line, sizeof line, translateFormat("Downloading %s..."), entered);
           postInfo(line);
         } else {
           postError(message);
@@ -124,7 +124,7 @@ void CMultiplayerUI::actOnTextEntry(int kind, const char* entered) {
       if (client < 0) break;
       const long minutes = readMinutes(entered);
       if (minutes < 1 || minutes > kMaxBanMinutes) {
-        formatText(message, sizeof message, trEvent("Please enter a number between 1 and %d"), kMaxBanMinutes);
+        formatText(message, sizeof message, translateFormat("Please enter a number between 1 and %d"), kMaxBanMinutes);
         postError(message);
       } else {
         net.kickChatUser(client, int(minutes));
@@ -199,7 +199,7 @@ void CMultiplayerUI::actOnCommand(int command) {
     }
     case 9:
       if (net.findChatClient(gSelectedNick) >= 0) {
-        formatText(line, sizeof line, trEvent("Ban %s from the room"), gSelectedName);
+        formatText(line, sizeof line, translateFormat("Ban %s from the room"), gSelectedName);
         openTextEntry(line, trEvent("Ban for how many minutes?"), "20", 256, 1, 14, kEditNormal);
       }
       break;
@@ -238,7 +238,7 @@ void CMultiplayerUI::actOnCommand(int command) {
       const int client = net.findChatClient(gSelectedNick);
       if (client >= 0 && client < kMaxChatClients && gNetGame.chatClients[client].profileId != 0) {
         if (net.sendBuddyRequest(gNetGame.chatClients[client].profileId, message, sizeof message)) {
-          formatText(line, sizeof line, trEvent("Sent request for permission to add %s to your buddy list."),
+          formatText(line, sizeof line, translateFormat("Sent request for permission to add %s to your buddy list."),
                      gNetGame.chatClients[client].name);
           postInfo(line);
         } else {
@@ -250,7 +250,7 @@ void CMultiplayerUI::actOnCommand(int command) {
     case 15:
       if (gSelectedProfileId != 0) {
         if (net.removeBuddy(gSelectedProfileId, message, sizeof message)) {
-          formatText(line, sizeof line, trEvent("Removed %s from your buddy list."), gSelectedName);
+          formatText(line, sizeof line, translateFormat("Removed %s from your buddy list."), gSelectedName);
           postInfo(line);
         } else {
           postError(message);
@@ -294,7 +294,7 @@ void CMultiplayerUI::actOnCommand(int command) {
       net.setNickIgnored(gSelectedNick, command == 26);
       break;
     case 28:
-      formatText(line, sizeof line, trEvent("Send instant message to %s"), gSelectedName);
+      formatText(line, sizeof line, translateFormat("Send instant message to %s"), gSelectedName);
       openTextEntry(line, trEvent("Enter message:"), "", 256, 4, 2, kEditNormal);
       break;
     case 29:
@@ -576,7 +576,7 @@ bool CMultiplayerUI::pollScreen() {
       if (r == 1) {
         chatRooms.roomPasswordAsked = 0;
         char line[kTextSize];
-        formatText(line, sizeof line, trEvent("You are now talking in %s"), net.getChatRoomName());
+        formatText(line, sizeof line, translateFormat("You are now talking in %s"), net.getChatRoomName());
         post(kMessageStatus1, line);
         go(kScreenChatRoom);
       } else if (r == 2) {
@@ -665,21 +665,21 @@ void CMultiplayerUI::raiseAlerts() {
   if (alertsAllowed && !popupMenu.visible && net.getBuddyRequest(request)) {
     gBuddyRequestProfileId = request.profileId;
     popupMenu.clear();
-    formatText(line, sizeof line, trEvent("%s wants to be your buddy"), request.nick);
+    formatText(line, sizeof line, translateFormat("%s wants to be your buddy"), request.nick);
     popupMenu.setText(line);
     popupMenu.add("", kPopupSeparator);
     if (request.email[0]) {
-      formatText(line, sizeof line, trEvent("%s's email: %s"), request.nick, request.email);
+      formatText(line, sizeof line, translateFormat("%s's email: %s"), request.nick, request.email);
       popupMenu.add(line, kPopupSeparator);
     }
     if (request.firstName[0] || request.lastName[0]) {
-      formatText(line, sizeof line, trEvent("%s's real name: %s %s"), request.nick, request.firstName, request.lastName);
+      formatText(line, sizeof line, translateFormat("%s's real name: %s %s"), request.nick, request.firstName, request.lastName);
       popupMenu.add(line, kPopupSeparator);
     }
     popupMenu.add("", kPopupSeparator);
-    formatText(line, sizeof line, trEvent("OK, give permission to be added to %s's buddy list"), request.nick);
+    formatText(line, sizeof line, translateFormat("OK, give permission to be added to %s's buddy list"), request.nick);
     popupMenu.add(line, 16);
-    formatText(line, sizeof line, trEvent("No, I don't want to be on %s's buddy list"), request.nick);
+    formatText(line, sizeof line, translateFormat("No, I don't want to be on %s's buddy list"), request.nick);
     popupMenu.add(line, 17);
     showAlert();
     alertsAllowed = false;
@@ -696,13 +696,13 @@ void CMultiplayerUI::raiseAlerts() {
       if (alertsAllowed && !popupMenu.visible) {
         popupMenu.clear();
         popupMenu.setText(info.text);
-        formatText(line, sizeof line, info.sending() ? trEvent("OK, send %s to %s") : trEvent("OK, receive %s from %s"),
+        formatText(line, sizeof line, info.sending() ? translateFormat("OK, send %s to %s") : translateFormat("OK, receive %s from %s"),
                    info.fileName, info.otherName);
         popupMenu.add(line, 22);
         popupMenu.add(info.sending() ? trEvent("No, do not send the file") : trEvent("No, do not receive the file"), 23);
         if (info.size > 0) {
           popupMenu.add("", kPopupSeparator);
-          formatText(line, sizeof line, trEvent("(Size of %s is %.1fk)"), info.fileName, double(info.size) / 1000.0);
+          formatText(line, sizeof line, translateFormat("(Size of %s is %.1fk)"), info.fileName, double(info.size) / 1000.0);
           popupMenu.add(line, kPopupSeparator);
         }
         gSelectedTransferId = info.id;
@@ -739,7 +739,7 @@ void CMultiplayerUI::raiseAlerts() {
   copyText(gMissingTrackName, sizeof gMissingTrackName, serverTrack);
   popupMenu.clear();
   popupMenu.setText(trEvent("Missing track file"));
-  formatText(line, sizeof line, trEvent("You do not have the track file %s."), serverTrack);
+  formatText(line, sizeof line, translateFormat("You do not have the track file %s."), serverTrack);
   popupMenu.add(line, kPopupSeparator);
   for (const char* text : {"", "The host has selected this track as the current track.",
                            "Until you get a copy of the track file,", "the race cannot start.", "",

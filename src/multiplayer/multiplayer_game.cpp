@@ -10,6 +10,7 @@
 #include "multiplayer/multiplayer_net.h"
 #include "multiplayer/multiplayer_ui.h"
 #include "net/net_game.h"
+#include "race/career_menus.h"
 #include "race/game_message.h"
 #include "race/perf_test.h"
 #include "race/race.h"
@@ -107,7 +108,8 @@ void multiplayerGame() {
   destroyUI();
   gPauseWhenInactive = savedPause;
   gNetGame.goOffline();
-  gRace.localPlayerCount = 1;
+  // Back to one local player, through the single-player front end.
+  if (careerMenuHooks().setLocalPlayerCount) careerMenuHooks().setLocalPlayerCount(1);
   if (const STrackInfo* track = gRace.currentTrackInfo())
     if (isLightTrack(track->fileName)) gRace.setCurrentTrack(0);
   flushKeyboard();

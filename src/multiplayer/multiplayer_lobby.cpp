@@ -353,7 +353,7 @@ bool CMultiplayerPlayerBar::runMainPages() {
         addButton(67);
       } else {
         const char* name = player >= 0 && player < gRace.localPlayerCount ? gRace.currentProfile(player).name : "";
-        addLabelledButton(65, isFrontEndIdle(), trLobby("Name: %s"), name);
+        addLabelledButton(65, isFrontEndIdle(), translateFormat("Name: %s"), name);
         addButton(67);
       }
       return false;

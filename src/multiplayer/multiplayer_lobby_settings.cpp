@@ -91,7 +91,7 @@ int CMultiplayerPlayerBar::classMaskAfter(int icon, int c) {
 void CMultiplayerPlayerBar::setVehicleClassButton(int icon, const char* name, int mask) {
   if (!gMultiIcons || mAdded >= kLobbyButtons) return;
   if (!(gNetGame.getAllowedVehicleClasses() & mask)) {
-    addLabelledButton(icon, false, trSettings("%s (Not allowed)"), name);
+    addLabelledButton(icon, false, translateFormat("%s (Not allowed)"), name);
     return;
   }
   int candidates = 0;
@@ -102,7 +102,7 @@ void CMultiplayerPlayerBar::setVehicleClassButton(int icon, const char* name, in
   if (candidates > 0)
     addLabelledButton(icon, true, "%s", name);
   else
-    addLabelledButton(icon, false, trSettings("%s (You do not have one)"), name);
+    addLabelledButton(icon, false, translateFormat("%s (You do not have one)"), name);
 }
 
 void CMultiplayerPlayerBar::applyTuning() {
@@ -207,7 +207,7 @@ void CMultiplayerPlayerBar::openVehicleOrGamePopup(int newPage) {
       const int laps = gRace.getLapCount();
       for (int n = 1; n <= 20; ++n) {
         char text[32];
-        formatText(text, sizeof text, minutes ? trSettings("%d minutes") : "%d", n);
+        formatText(text, sizeof text, minutes ? translateFormat("%d minutes") : "%d", n);
         const int index = popup->add(text, n);
         if (n == laps) popup->select(index);
       }
@@ -266,37 +266,37 @@ bool CMultiplayerPlayerBar::runVehiclePages() {
       setTitleText(settingsIconLabel(8));
       addButton(75);
       const STruckInfo* truck = truckAt(gRace.getMyTruck(p, -1, 3));
-      addLabelledButton(11, true, trSettings("Vehicle: %s"), truck ? truck->name : "");
+      addLabelledButton(11, true, translateFormat("Vehicle: %s"), truck ? truck->name : "");
       const int colour = gRace.getMyVehicleColor(p, -1);
       const char* colourName =
           truck && colour >= 0 && colour < kMaxTruckColors && colour < truck->colourCount ? truck->colours[colour].name : "";
       if (colourName[0])
-        addLabelledButton(12, true, trSettings("Vehicle color: %s"), colourName);
+        addLabelledButton(12, true, translateFormat("Vehicle color: %s"), colourName);
       else
         addLabelledButton(12, true, "%s", trSettings("Vehicle color"));
-      addLabelledButton(24, true, trSettings("Tires: %s"), tireCutDisplayName(gRace.getMyTireCut(p)));
+      addLabelledButton(24, true, translateFormat("Tires: %s"), tireCutDisplayName(gRace.getMyTireCut(p)));
       addButton(gRace.getMyAutoShift(p) ? 29 : 30);
       if (gRace.myTruckHasRaceSprings(p))
-        addLabelledButton(13, true, trSettings("Suspension: %d"), shownTuning(gRace.getMySprings(p)));
+        addLabelledButton(13, true, translateFormat("Suspension: %d"), shownTuning(gRace.getMySprings(p)));
       else
         addLabelledButton(13, false, "%s", trSettings("Suspension: Cannot modify"));
       if (gRace.myTruckHasRaceGearbox(p))
-        addLabelledButton(14, true, trSettings("Axle Ratio: %d"), shownTuning(gRace.getMyTransferGear(p)));
+        addLabelledButton(14, true, translateFormat("Axle Ratio: %d"), shownTuning(gRace.getMyTransferGear(p)));
       else
         addLabelledButton(14, false, "%s", trSettings("Axle Ratio: Cannot modify"));
       if (gRace.myTruckHasBrakeBiasController(p)) {
         const int b = shownTuning(gRace.getMyBrakeBalance(p));
-        addLabelledButton(15, true, trSettings("Brake Balance: F%d/%dR"), 100 - b, b);
+        addLabelledButton(15, true, translateFormat("Brake Balance: F%d/%dR"), 100 - b, b);
       } else {
         addLabelledButton(15, false, "%s", trSettings("Brake Balance: Cannot modify"));
       }
       if (gRace.myTruckHasRaceTransferCase(p)) {
         const int t = shownTuning(gRace.getMyTorqueSplit(p));
-        addLabelledButton(16, true, trSettings("Torque Split: F%d/%dR"), 100 - t, t);
+        addLabelledButton(16, true, translateFormat("Torque Split: F%d/%dR"), 100 - t, t);
       } else {
         addLabelledButton(16, false, "%s", trSettings("Torque Split: Cannot modify"));
       }
-      addLabelledButton(17, true, trSettings("Handling Balance: %d"), shownTuning(gRace.getMyHandling(p)));
+      addLabelledButton(17, true, translateFormat("Handling Balance: %d"), shownTuning(gRace.getMyHandling(p)));
       return false;
     }
     case 17:
@@ -414,16 +414,16 @@ bool CMultiplayerPlayerBar::runGameSetupPages() {
       setTitleText(settingsIconLabel(9));
       addButton(75);
       const STrackInfo* track = gRace.currentTrackInfo();
-      addLabelledButton(31, true, trSettings("Track: %s"), track ? track->displayName : "");
+      addLabelledButton(31, true, translateFormat("Track: %s"), track ? track->displayName : "");
       if (isTimeLimitedRaceType(raceType)) {
-        addLabelledButton(35, true, trSettings("Race time: %d minutes"), gRace.getLapCount());
+        addLabelledButton(35, true, translateFormat("Race time: %d minutes"), gRace.getLapCount());
       } else if (raceType == 3) {
         if (gRace.getLapCount() != 1) gRace.setLapCount(1);
       } else {
-        addLabelledButton(34, true, trSettings("Number of laps: %d"), gRace.getLapCount());
+        addLabelledButton(34, true, translateFormat("Number of laps: %d"), gRace.getLapCount());
       }
-      addLabelledButton(47, true, trSettings("Weather: %s"), getWeatherName(unsigned(gWeather.type)));
-      addLabelledButton(53, true, trSettings("Time of day: %s"), getTimeOfDayName(unsigned(gWeather.timeOfDay)));
+      addLabelledButton(47, true, translateFormat("Weather: %s"), getWeatherName(unsigned(gWeather.type)));
+      addLabelledButton(53, true, translateFormat("Time of day: %s"), getTimeOfDayName(unsigned(gWeather.timeOfDay)));
       addButton(36, gNetGame.canAddBot());
       SNetKickEntry entries[kKickEntries];
       addButton(58, gNetGame.getPlayerList(entries, kKickEntries) > 0);
@@ -473,9 +473,9 @@ bool CMultiplayerPlayerBar::runGameSetupPages() {
     case 32:
       setTitleText(settingsIconLabel(10));
       addButton(75);
-      addLabelledButton(59, !scored, trSettings("Grid order: %s"), gridOrderName(gNetGame.gridOrder));
+      addLabelledButton(59, !scored, translateFormat("Grid order: %s"), gridOrderName(gNetGame.gridOrder));
       addButton(72);
-      addLabelledButton(73, true, trSettings("Maximum players: %d"), gNetGame.getMaxPlayers());
+      addLabelledButton(73, true, translateFormat("Maximum players: %d"), gNetGame.getMaxPlayers());
       addButton(83);
       addButton(gNetGame.getVehicleCollisions() ? 43 : 44, !scored);
       addButton(gNetGame.getAllowLateJoin() ? 45 : 46);

@@ -75,9 +75,9 @@ int collectLobbyProblems(SLobbyProblem* out) {
       char name[128];
       game.getConnectionName(c, name, sizeof name);
       switch (game.connections[c].trackStatus) {
-        case 1: addProblem(out, count, false, -1, c, trArea("%s: Missing track file %s"), name, serverTrack); break;
-        case 2: addProblem(out, count, false, -1, c, trArea("%s: Different copy of %s"), name, serverTrack); break;
-        case 3: addProblem(out, count, false, -1, c, trArea("%s: Cannot play with tracks of this type"), name, ""); break;
+        case 1: addProblem(out, count, false, -1, c, translateFormat("%s: Missing track file %s"), name, serverTrack); break;
+        case 2: addProblem(out, count, false, -1, c, translateFormat("%s: Different copy of %s"), name, serverTrack); break;
+        case 3: addProblem(out, count, false, -1, c, translateFormat("%s: Cannot play with tracks of this type"), name, ""); break;
         default: break;
       }
     }
@@ -88,19 +88,19 @@ int collectLobbyProblems(SLobbyProblem* out) {
       recordText(truck, sizeof truck, s.truckName);
       const bool warning = !(s.problems & 0x80);
       if (s.problems & 2)
-        addProblem(out, count, warning, i, -1, trArea("%s: Unknown vehicle file '%s'"), name, truck);
+        addProblem(out, count, warning, i, -1, translateFormat("%s: Unknown vehicle file '%s'"), name, truck);
       else if (s.problems & 4)
-        addProblem(out, count, warning, i, -1, trArea("%s: Copy of %s is different than yours"), name, truck);
-      if (s.problems & 1) addProblem(out, count, warning, i, -1, trArea("%s: Vehicle not allowed"), name, "");
+        addProblem(out, count, warning, i, -1, translateFormat("%s: Copy of %s is different than yours"), name, truck);
+      if (s.problems & 1) addProblem(out, count, warning, i, -1, translateFormat("%s: Vehicle not allowed"), name, "");
       if (s.problems & 8)
-        addProblem(out, count, warning, i, -1, trArea("%s: Vehicle performance files have been modified"), name, "");
+        addProblem(out, count, warning, i, -1, translateFormat("%s: Vehicle performance files have been modified"), name, "");
     }
   } else if (game.role == 2 && validConnection(game.myConnection)) {
     const int mine = game.myConnection;
     switch (game.connections[mine].trackStatus) {
-      case 1: addProblem(out, count, false, -1, mine, trArea("You don't have the track file %s"), serverTrack, ""); break;
+      case 1: addProblem(out, count, false, -1, mine, translateFormat("You don't have the track file %s"), serverTrack, ""); break;
       case 2:
-        addProblem(out, count, false, -1, mine, trArea("Your copy of %s is different than the server's copy"),
+        addProblem(out, count, false, -1, mine, translateFormat("Your copy of %s is different than the server's copy"),
                    serverTrack, "");
         break;
       case 3: addProblem(out, count, false, -1, mine, trArea("You cannot play with the track the host has selected"), "", ""); break;

@@ -272,7 +272,7 @@ void CMultiplayerUI::askTrackUrl() {
 
 void CMultiplayerUI::askPrivateMessage() {
   char entryTitle[kMessageSize];
-  formatText(entryTitle, sizeof entryTitle, trPopup("Private message to %s"), gSelectedName);
+  formatText(entryTitle, sizeof entryTitle, translateFormat("Private message to %s"), gSelectedName);
   openTextEntry(entryTitle, trPopup("Enter message:"), "", 256, 4, 1, kEditNormal);
 }
 
@@ -314,7 +314,7 @@ void CMultiplayerUI::joinChatServer() {
       gSelectedChatServer < kMaxChatServers)
     name = gNetGame.chatServers[gSelectedChatServer].displayName;
   char message[kMessageSize];
-  formatText(message, sizeof message, trPopup("Logging in to %s..."), name);
+  formatText(message, sizeof message, translateFormat("Logging in to %s..."), name);
   gGameMessages.addMessage(kMessageGeneral, message, nullptr);
   gotoScreen(13);
   multiplayerNet().connectChatServer(gSelectedChatServer);

@@ -128,8 +128,8 @@ void describeBestRow(int index, SStatisticsBestRow& row) {
     case 2: formatText(row.value, sizeof row.value, "%.2f %s", double(CBaseUI::convertSpeed(value)),
                        CBaseUI::getSpeedUnit());
       break;
-    case 3: formatText(row.value, sizeof row.value, trStats("%.2f%% (most)"), double(value * 100.0f)); break;
-    default: formatText(row.value, sizeof row.value, trStats("%.2f%% (least)"), double(value * 100.0f)); break;
+    case 3: formatText(row.value, sizeof row.value, translateFormat("%.2f%% (most)"), double(value * 100.0f)); break;
+    default: formatText(row.value, sizeof row.value, translateFormat("%.2f%% (least)"), double(value * 100.0f)); break;
   }
   if (!someone) return;
   for (int local = 0; local < gRace.localPlayerCount && local < 2; ++local) {

@@ -181,6 +181,9 @@ void CMultiplayerUI::gotoScreen(int screen) {
       redirected = true;
       continue;
     }
+    // Leaving the game list ends its server search.
+    if (previous == kScreenGameList && s != kScreenGameList && gNetGame.getServerSearchKind() != 0)
+      gNetGame.closeServerSearch();
     if (s == 14 || s == 28 || s == 29) chatArea.visible = 0;
     if (s == 1 || s == 2 || s < 1 || s > 27) break;
 
@@ -315,11 +318,8 @@ int CMultiplayerUI::dispatchKey(const SKeyEvent& event) {
       chatLine.beginEditing();
     }
   }
-  const int screenBefore = currentScreen;
   const int handled = CContainer::dispatchKey(event);
-  if (currentScreen == screenBefore)
-    chatLine.enabled = wasEnabled;
-  else
-    layoutChatArea();
+  // The next layout (every update) enables it as the screen shown then asks.
+  chatLine.enabled = wasEnabled;
   return handled;
 }

@@ -314,7 +314,7 @@ void CTrackQueryResultsScreen::pagingText(bool previous, char* out, size_t size)
   int a = previous ? firstResult - pageSize : firstResult + resultCount;
   if (a < 0) a = 0;
   const int last = a + pageSize < totalMatches ? a + pageSize : totalMatches;
-  formatText(out, size, trSearch("Tracks %d...%d"), a + 1, last);
+  formatText(out, size, translateFormat("Tracks %d...%d"), a + 1, last);
 }
 
 void CTrackQueryResultsScreen::draw() {
@@ -332,7 +332,7 @@ void CTrackQueryResultsScreen::draw() {
       gBaseUI->drawTextCentered(trSearch("Please wait.  Processing track search..."), cx, y0, 1.0f);
       gBaseUI->setTextWhite();
       gBaseUI->drawTextCentered(statusText, cx, y0 + 3 * fh / 2, 1.0f);
-      formatText(line, sizeof line, trSearch("Press %s to cancel."), CBaseUI::getEscKeyName());
+      formatText(line, sizeof line, translateFormat("Press %s to cancel."), CBaseUI::getEscKeyName());
       gBaseUI->setTextWhite();
       gBaseUI->drawTextCentered(line, cx, y0 + 3 * fh, 1.0f);
     }
@@ -343,7 +343,7 @@ void CTrackQueryResultsScreen::draw() {
     if (gBaseUI) {
       gBaseUI->setTextWhite();
       gBaseUI->drawTextCentered(trSearch("No tracks matched your search criteria."), cx, y0, 1.0f);
-      formatText(line, sizeof line, trSearch("Press %s to go back."), CBaseUI::getEscKeyName());
+      formatText(line, sizeof line, translateFormat("Press %s to go back."), CBaseUI::getEscKeyName());
       gBaseUI->setTextWhite();
       gBaseUI->drawTextCentered(line, cx, y0 + 3 * fh / 2, 1.0f);
     }
@@ -410,7 +410,7 @@ void CTrackQueryResultsScreen::drawDetails(int top, int) {
   char text[sizeof match.description];
   char line[512];
   copyMatchText(text, sizeof text, match.author);
-  formatText(line, sizeof line, trSearch("Created on %d/%d/%d by %s"), int(match.year), int(match.month),
+  formatText(line, sizeof line, translateFormat("Created on %d/%d/%d by %s"), int(match.year), int(match.month),
              int(match.day), text);
   gBaseUI->setTextWhite();
   gBaseUI->drawText(line, sx, top, 1.0f);

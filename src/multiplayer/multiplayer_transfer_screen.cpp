@@ -82,9 +82,9 @@ void CFileTransferScreen::statusText(const SMultiTransferInfo& info, char* out, 
     case 3: {
       const int percent = int(std::floor(getTransferFraction(info.done, info.size) * 100.0f + 0.5f));
       if (info.direction == 1)
-        formatText(out, size, trTransfer("Sent %d%%"), percent);
+        formatText(out, size, translateFormat("Sent %d%%"), percent);
       else if (info.direction == 2 || info.direction == 3)
-        formatText(out, size, trTransfer("Received %d%%"), percent);
+        formatText(out, size, translateFormat("Received %d%%"), percent);
       else
         copyText(out, size, trTransfer("Error"));
       return;
@@ -132,7 +132,7 @@ void CFileTransferScreen::progressText(const SMultiTransferInfo& info, char* out
   sizeText(info.size, total, sizeof total);
   timeText(info.elapsed, elapsed, sizeof elapsed);
   timeText(info.secondsLeft, remaining, sizeof remaining);
-  formatText(out, size, trTransfer("%s of %s transfered.  %s elapsed, %s remaining"), done, total, elapsed, remaining);
+  formatText(out, size, translateFormat("%s of %s transfered.  %s elapsed, %s remaining"), done, total, elapsed, remaining);
 }
 
 void CFileTransferScreen::draw() {

@@ -172,15 +172,15 @@ void fillIconTable(SMultiIconTable& table) {
   char text[kMultiIconLabelSize];
   int index = 84;
   for (int raceClass = 1; raceClass <= 3; ++raceClass) {
-    formatText(text, sizeof text, trUi("%s: allowed"), raceClassName(raceClass));
+    formatText(text, sizeof text, translateFormat("%s: allowed"), raceClassName(raceClass));
     initSheetIcon(table.entries[index++], 0, 1, 0, text);
-    formatText(text, sizeof text, trUi("%s: not allowed"), raceClassName(raceClass));
+    formatText(text, sizeof text, translateFormat("%s: not allowed"), raceClassName(raceClass));
     initSheetIcon(table.entries[index++], 0, 2, 0, text);
   }
   for (int source = 1; source <= 2; ++source) {
-    formatText(text, sizeof text, trUi("%s: allowed"), truckSourceName(source));
+    formatText(text, sizeof text, translateFormat("%s: allowed"), truckSourceName(source));
     initSheetIcon(table.entries[index++], 0, 1, 0, text);
-    formatText(text, sizeof text, trUi("%s: not allowed"), truckSourceName(source));
+    formatText(text, sizeof text, translateFormat("%s: not allowed"), truckSourceName(source));
     initSheetIcon(table.entries[index++], 0, 2, 0, text);
   }
   for (int i = 0; i < kPlainIcons; ++i) {

@@ -133,7 +133,7 @@ bool copyHostEntry(const plat::HostAnswer* answer, SHostEntry& out) {
 
 bool lookupHostByName(const char* hostName, SHostEntry& out) {
   IpAddr dotted;
-  if (hostName && dotted.parse(hostName)) {
+  if (hostName && dotted.parseWhole(hostName)) {
     clearHostEntry(out);
     copyText(out.name, sizeof out.name, hostName);
     out.addressCount = 1;

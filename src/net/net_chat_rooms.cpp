@@ -83,11 +83,11 @@ void readGameAdvert(SNetChatClient& user, const char* advert) {
     user.raceLength = a;
     user.raceProgress = -1;
   }
-  int players = 0, most = 0, more = -1;
-  if (std::sscanf(advert + used, "/%d,%d%n", &players, &most, &more) == 2 && more > 0) {
-    user.playerCount = players;
-    user.maxPlayers = most;
-  }
+  // The players part gives what it holds: a count without a limit leaves the limit cleared.
+  int players = 0, most = 0;
+  const int read = std::sscanf(advert + used, "/%d,%d", &players, &most);
+  if (read >= 1) user.playerCount = players;
+  if (read >= 2) user.maxPlayers = most;
 }
 
 // A status string of another user: false when it is malformed.
@@ -325,7 +325,7 @@ int CNetGame::parseStatusString(const char* prefix, const char* status, const ch
         }
         if (result == 1 && announce && oldName[0] && user.name[0] && strcasecmp(oldName, user.name) != 0) {
           char text[256];
-          formatText(text, sizeof text, translateMessage("'%s' is now known as '%s'"), oldName, user.name);
+          formatText(text, sizeof text, translateFormat("'%s' is now known as '%s'"), oldName, user.name);
           netServices().postMessage(kChatMsgRoom, text, nullptr);
         }
       }
@@ -342,7 +342,7 @@ int CNetGame::parseStatusString(const char* prefix, const char* status, const ch
     const char* format = (user.flags & kChatUserAdmin)   ? "Admin %s entered the room"
                          : (user.flags & kChatUserBuddy) ? "Your buddy %s entered the room"
                                                          : "%s entered the room";
-    formatText(text, sizeof text, translateMessage(format), user.name);
+    formatText(text, sizeof text, translateFormat(format), user.name);
     netServices().postMessage(kChatMsgEntered, text, nullptr);
   }
   if (indexOut) *indexOut = index;

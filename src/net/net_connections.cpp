@@ -272,7 +272,7 @@ void CNetGame::addBot(const char* name) {
   addPlayer(s);
   gameSettingsChanged();
   char text[kNetChatTextSize];
-  formatText(text, sizeof text, translateMessage("Added %s"), s.name);
+  formatText(text, sizeof text, translateFormat("Added %s"), s.name);
   addChatOut(-2, text, -1, 512);
 }
 
@@ -383,12 +383,12 @@ void CNetGame::kick(const SNetKickEntry& entry) {
 }
 
 void CNetGame::kickPlayer(int connection) {
-  disconnectClientConnection(connection, kDisconnectKicked, translateMessage("Kicked %s from the game."));
+  disconnectClientConnection(connection, kDisconnectKicked, translateFormat("Kicked %s from the game."));
 }
 
 void CNetGame::removeFromGame(int player) {
   const bool bot = player >= 0 && player < playerCount && players[player].state.isBot;
-  disconnectPlayer(player, bot ? translateMessage("Removed %s from the game") : translateMessage("Kicked %s from the game"));
+  disconnectPlayer(player, bot ? translateFormat("Removed %s from the game") : translateFormat("Kicked %s from the game"));
 }
 
 void CNetGame::disconnectPlayer(int player, const char* messageFormat) {
@@ -432,7 +432,7 @@ void CNetGame::checkConnections() {
       if (netClockDiff(connections[i].lastReceived, gNetClock) >= kSilentConnection) {
         netLog("Dropped connection with connection %d", i);
         const int before = connectionCount;
-        disconnectClientConnection(i, -1, translateMessage("Lost connection with %s."));
+        disconnectClientConnection(i, -1, translateFormat("Lost connection with %s."));
         // A removed connection's successor has moved into its place.
         if (connectionCount < before) continue;
       }

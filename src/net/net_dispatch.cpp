@@ -66,7 +66,7 @@ void onClientState(CNetGame& game, const IpAddrPort& from, const SNetPacket& pac
     SNetPlayerState state = client.players[l];
     if (state.localIndex != l) {
       netLog("Received invalid packet, booting player");
-      game.disconnectClientConnection(sender, kDisconnectRejected, translateMessage("%s disconnected due to a network error."));
+      game.disconnectClientConnection(sender, kDisconnectRejected, translateFormat("%s disconnected due to a network error."));
       return;
     }
     // The server decides who it drives: a client's player is never a computer player.
@@ -90,7 +90,7 @@ void onClientState(CNetGame& game, const IpAddrPort& from, const SNetPacket& pac
     const SNetPlayerState& p = game.players[i].state;
     if (p.connection != sender || p.isBot || p.localIndex < client.playerCount) continue;
     char text[kNetChatTextSize];
-    formatText(text, sizeof text, translateMessage("%s left the game."), p.name);
+    formatText(text, sizeof text, translateFormat("%s left the game."), p.name);
     game.removePlayer(i);
     game.addChatOut(-2, text, -1, 1024);
   }
@@ -170,7 +170,7 @@ void onJoinRequest(CNetGame& game, const IpAddrPort& from, const SNetPacket& pac
     }
     for (int l = 0; l < request.playerCount; ++l) {
       char text[kNetChatTextSize];
-      formatText(text, sizeof text, translateMessage("%s joined the game"), request.players[l].name);
+      formatText(text, sizeof text, translateFormat("%s joined the game"), request.players[l].name);
       game.addChatOut(-2, text, -1, 512);
     }
     sender = game.addConnection(from, request.platform, requestMax < 0 ? 0 : requestMax, request.partsChecksum);
@@ -369,9 +369,9 @@ void onDisconnect(CNetGame& game, const IpAddrPort& from, const SNetPacket& pack
   }
   removeKick(findKick(from));
   if (game.role == 1 && sender >= 0) {
-    const char* message = reason == kDisconnectLeaving       ? translateMessage("%s left the game.")
+    const char* message = reason == kDisconnectLeaving       ? translateFormat("%s left the game.")
                           : reason == kDisconnectAcknowledged ? nullptr
-                                                              : translateMessage("%s disconnected due to a network error.");
+                                                              : translateFormat("%s disconnected due to a network error.");
     game.disconnectClientConnection(sender, -1, message);
   } else if (fromMyServer(game, sender)) {
     if (reason != kDisconnectAcknowledged) {

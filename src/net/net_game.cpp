@@ -153,10 +153,12 @@ void CNetGame::shutdown() {
 
 void CNetGame::goOffline() {
   leaveGame(false);
-  closeServerSearch();
-  closeTrackQuery();
+  // The chat quits, then the presence service logs off.
   if (gHooks.goingOffline) gHooks.goingOffline(*this);
   resetChatServerPings();
+  closeServerSearch();
+  closeTrackQuery();
+  if (gHooks.cancelTrackTransfers) gHooks.cancelTrackTransfers();
   killUDP();
   if (gHooks.cancelTrackTransfers) gHooks.cancelTrackTransfers();
   gLocalAddr.ip = gAnyAddr;
@@ -230,7 +232,7 @@ bool CNetGame::createUdp(char* message, size_t size) {
         continue;
       }
       if (!gUdpSocket.bind(uint16_t(port))) {
-        formatText(message, size, translateMessage("Can't bind UDP socket to port %d"), port);
+        formatText(message, size, translateFormat("Can't bind UDP socket to port %d"), port);
         continue;
       }
       gLocalAddr.port = uint16_t(port);

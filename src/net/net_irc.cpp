@@ -231,18 +231,18 @@ void handleMode(CNetGame& game, const SIrcLine& line, const SSender& from) {
       if (opChange == '+') {
         user.flags |= kChatUserOperator;
         if (me && !sender) copyText(text, sizeof text, translateMessage("You now have operator privileges"));
-        else if (me) formatText(text, sizeof text, translateMessage("%s gave you operator privileges"), sender);
-        else if (byMe) formatText(text, sizeof text, translateMessage("You gave %s operator privileges"), user.name);
-        else if (sender) formatText(text, sizeof text, translateMessage("%s gave %s operator privileges"), sender, user.name);
-        else formatText(text, sizeof text, translateMessage("%s now has operator privileges"), user.name);
+        else if (me) formatText(text, sizeof text, translateFormat("%s gave you operator privileges"), sender);
+        else if (byMe) formatText(text, sizeof text, translateFormat("You gave %s operator privileges"), user.name);
+        else if (sender) formatText(text, sizeof text, translateFormat("%s gave %s operator privileges"), sender, user.name);
+        else formatText(text, sizeof text, translateFormat("%s now has operator privileges"), user.name);
       } else {
         user.flags &= uint8_t(~kChatUserOperator);
         if (me && byMe) copyText(text, sizeof text, translateMessage("You resigned your operator privileges"));
         else if (me && !sender) copyText(text, sizeof text, translateMessage("Your operator privileges were revoked"));
-        else if (me) formatText(text, sizeof text, translateMessage("%s revoked your operator privileges"), sender);
-        else if (byMe) formatText(text, sizeof text, translateMessage("You revoked %s's operator priviliges"), user.name);
-        else if (sender) formatText(text, sizeof text, translateMessage("%s revoked %s's operator privileges"), sender, user.name);
-        else formatText(text, sizeof text, translateMessage("%s's operator privileges were revoked"), user.name);
+        else if (me) formatText(text, sizeof text, translateFormat("%s revoked your operator privileges"), sender);
+        else if (byMe) formatText(text, sizeof text, translateFormat("You revoked %s's operator priviliges"), user.name);
+        else if (sender) formatText(text, sizeof text, translateFormat("%s revoked %s's operator privileges"), sender, user.name);
+        else formatText(text, sizeof text, translateFormat("%s's operator privileges were revoked"), user.name);
       }
       postChat(kChatMsgRoom, text);
     }
@@ -250,14 +250,14 @@ void handleMode(CNetGame& game, const SIrcLine& line, const SSender& from) {
   if (keyChange) {
     const char* key = line.paramCount >= 3 ? line.params[2] : "";
     if (keyChange == '+' && key[0]) {
-      if (sender) formatText(text, sizeof text, translateMessage("%s set the password for '%s' to '%s'"), sender, gChatRoomName, key);
-      else formatText(text, sizeof text, translateMessage("The password for '%s' is now '%s'"), gChatRoomName, key);
+      if (sender) formatText(text, sizeof text, translateFormat("%s set the password for '%s' to '%s'"), sender, gChatRoomName, key);
+      else formatText(text, sizeof text, translateFormat("The password for '%s' is now '%s'"), gChatRoomName, key);
     } else if (keyChange == '+') {
-      if (sender) formatText(text, sizeof text, translateMessage("%s set a room password for '%s'"), sender, gChatRoomName);
-      else formatText(text, sizeof text, translateMessage("'%s' is now a passworded room"), gChatRoomName);
+      if (sender) formatText(text, sizeof text, translateFormat("%s set a room password for '%s'"), sender, gChatRoomName);
+      else formatText(text, sizeof text, translateFormat("'%s' is now a passworded room"), gChatRoomName);
     } else {
-      if (sender) formatText(text, sizeof text, translateMessage("%s removed the password for '%s'"), sender, gChatRoomName);
-      else formatText(text, sizeof text, translateMessage("The password for '%s' was removed"), gChatRoomName);
+      if (sender) formatText(text, sizeof text, translateFormat("%s removed the password for '%s'"), sender, gChatRoomName);
+      else formatText(text, sizeof text, translateFormat("The password for '%s' was removed"), gChatRoomName);
     }
     postChat(kChatMsgRoom, text);
   }
@@ -270,12 +270,12 @@ void handleTopic(const SIrcLine& line, const SSender& from) {
   const bool byMe = from.index >= 0 && from.index == gMyChatClient;
   char text[512];
   if (gChatTopic[0]) {
-    if (byMe) formatText(text, sizeof text, translateMessage("You changed the room description to '%s'"), gChatTopic);
-    else if (from.name) formatText(text, sizeof text, translateMessage("%s changed the room description to '%s'"), from.name, gChatTopic);
-    else formatText(text, sizeof text, translateMessage("The room description was changed to '%s'"), gChatTopic);
+    if (byMe) formatText(text, sizeof text, translateFormat("You changed the room description to '%s'"), gChatTopic);
+    else if (from.name) formatText(text, sizeof text, translateFormat("%s changed the room description to '%s'"), from.name, gChatTopic);
+    else formatText(text, sizeof text, translateFormat("The room description was changed to '%s'"), gChatTopic);
   } else {
     if (byMe) copyText(text, sizeof text, translateMessage("You removed the room description"));
-    else if (from.name) formatText(text, sizeof text, translateMessage("%s removed the room description"), from.name);
+    else if (from.name) formatText(text, sizeof text, translateFormat("%s removed the room description"), from.name);
     else copyText(text, sizeof text, translateMessage("The room description was removed"));
   }
   postChat(kChatMsgRoom, text);
@@ -290,18 +290,18 @@ void handleBan(CNetGame& game, const SIrcLine& line, const SSender& from) {
   const bool byMe = from.index >= 0 && from.index == gMyChatClient;
   char text[512];
   if (ircSame(nick, gChatNick)) {
-    if (from.name) formatText(text, sizeof text, translateMessage("%s banned you from '%s'"), from.name, gChatRoomName);
-    else formatText(text, sizeof text, translateMessage("You have been banned from '%s'"), gChatRoomName);
+    if (from.name) formatText(text, sizeof text, translateFormat("%s banned you from '%s'"), from.name, gChatRoomName);
+    else formatText(text, sizeof text, translateFormat("You have been banned from '%s'"), gChatRoomName);
   } else {
     const char* user = game.chatClients[index].name;
-    if (byMe) formatText(text, sizeof text, translateMessage("You banned %s from '%s'"), user, gChatRoomName);
-    else if (from.name) formatText(text, sizeof text, translateMessage("%s banned %s from '%s'"), from.name, user, gChatRoomName);
-    else formatText(text, sizeof text, translateMessage("%s is banned from '%s'"), user, gChatRoomName);
+    if (byMe) formatText(text, sizeof text, translateFormat("You banned %s from '%s'"), user, gChatRoomName);
+    else if (from.name) formatText(text, sizeof text, translateFormat("%s banned %s from '%s'"), from.name, user, gChatRoomName);
+    else formatText(text, sizeof text, translateFormat("%s is banned from '%s'"), user, gChatRoomName);
   }
   const int minutes = line.paramCount >= 3 ? std::atoi(line.params[2]) / 60 : 0;
   char duration[128];
   if (minutes < 1) copyText(duration, sizeof duration, translateMessage("temporarily"));
-  else formatText(duration, sizeof duration, translateMessage("for %d minutes"), minutes);
+  else formatText(duration, sizeof duration, translateFormat("for %d minutes"), minutes);
   appendText(text, sizeof text, " ");
   appendText(text, sizeof text, duration);
   postChat(kChatMsgNotice, text);
@@ -330,9 +330,9 @@ void handleNamed(CNetGame& game, const SIrcLine& line, const char* rawLine) {
   } else if (ircSame(c, "JOIN")) {
     handleJoin(game, line, from);
   } else if (ircSame(c, "PART")) {
-    if (line.paramCount >= 1) userLeft(game, line.prefix, line.params[0], translateMessage("%s left the room"));
+    if (line.paramCount >= 1) userLeft(game, line.prefix, line.params[0], translateFormat("%s left the room"));
   } else if (ircSame(c, "QUIT")) {
-    std::string format = translateMessage("%s quit");
+    std::string format = translateFormat("%s quit");
     if (line.paramCount >= 1) appendQuitReason(format, line.last());
     userLeft(game, line.prefix, nullptr, format.c_str());
   } else if (ircSame(c, "RCHG")) {
@@ -392,17 +392,17 @@ void handleJoinRefusal(const SIrcLine& line) {
   switch (line.numeric) {
     case 474:
       gChatJoinState = 5;
-      formatText(gChatJoinError, sizeof gChatJoinError, translateMessage("You are banned from '%s'"), gChatRoomName);
+      formatText(gChatJoinError, sizeof gChatJoinError, translateFormat("You are banned from '%s'"), gChatRoomName);
       break;
     case 475:
       gChatJoinState = 4;
       formatText(gChatJoinError, sizeof gChatJoinError,
-                 translateMessage(gChatKey[0] ? "Incorrect password for '%s'" : "You must enter a password to join '%s'"),
+                 translateFormat(gChatKey[0] ? "Incorrect password for '%s'" : "You must enter a password to join '%s'"),
                  gChatRoomName);
       break;
     case 471:
       gChatJoinState = 3;
-      formatText(gChatJoinError, sizeof gChatJoinError, translateMessage("'%s' is full."), gChatRoomName);
+      formatText(gChatJoinError, sizeof gChatJoinError, translateFormat("'%s' is full."), gChatRoomName);
       break;
     default:
       break;

@@ -94,7 +94,7 @@ bool CNetGame::host(int kind, char* message, size_t size) {
   char address[kIpPortTextSize];
   formatIpPort(getMyAddress(), address, sizeof address);
   char text[kNetChatTextSize];
-  formatText(text, sizeof text, translateMessage("Hosted game on %s OK"), address);
+  formatText(text, sizeof text, translateFormat("Hosted game on %s OK"), address);
   s.postMessage(1, "", nullptr);
   s.postMessage(1, "", nullptr);
   s.postMessage(1, text, nullptr);
@@ -305,7 +305,7 @@ int CNetGame::updateLobby(char* message, size_t size) {
       copyText(oldClass, sizeof oldClass, s.truckClassName(s.truckClass(current)));
       s.setLocalPlayerTruck(l, best);
       char text[kNetChatTextSize];
-      formatText(text, sizeof text, translateMessage("%s: %s vehicle not allowed, changing to %s"), p.name, oldClass,
+      formatText(text, sizeof text, translateFormat("%s: %s vehicle not allowed, changing to %s"), p.name, oldClass,
                  s.truckClassName(s.truckClass(best)));
       s.postMessage(2, text, nullptr);
       localSettingsChanged();
@@ -591,7 +591,7 @@ uint8_t computePlayerProblems(const SNetPlayerState& player) {
 
 void makeBotName(CNetGame& game, char* name, size_t size) {
   for (int n = 1;; ++n) {
-    formatText(name, size, translateMessage("BotRacer %d"), n);
+    formatText(name, size, translateFormat("BotRacer %d"), n);
     bool used = false;
     for (int i = 0; i < game.playerCount && !used; ++i) used = strcasecmp(game.players[i].state.name, name) == 0;
     if (!used) return;

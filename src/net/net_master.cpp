@@ -233,7 +233,7 @@ bool pickMasterMirror() {
     gMasterDownload.get(gMirrorUrls[mirror], &gMasterOut);
     resetWatch();
     char text[kMasterStatusSize];
-    formatText(text, sizeof text, translateMessage("Contacting %s..."), gMasterDownload.host);
+    formatText(text, sizeof text, translateFormat("Contacting %s..."), gMasterDownload.host);
     postMasterNotice(1, text);
     gMirrorTried[mirror] = true;
     return true;
@@ -245,10 +245,10 @@ int parseMasterBackend(CNetGame& game, char* message, size_t size) {
   if (message && size) message[0] = 0;
   int32_t state = gMasterDownload.poll(gMasterStatus, sizeof gMasterStatus);
   if (state == CWebDownload::kOutputError) {
-    formatText(gMasterStatus, sizeof gMasterStatus, translateMessage("The master server list from %s is too long"),
+    formatText(gMasterStatus, sizeof gMasterStatus, translateFormat("The master server list from %s is too long"),
                gMasterDownload.host);
   } else if (state != CWebDownload::kDone && state >= CWebDownload::kIdle && mirrorIsSilent()) {
-    formatText(gMasterStatus, sizeof gMasterStatus, translateMessage("No answer from %s"), gMasterDownload.host);
+    formatText(gMasterStatus, sizeof gMasterStatus, translateFormat("No answer from %s"), gMasterDownload.host);
     gMasterDownload.close();
     state = CWebDownload::kIdle;
   }
@@ -315,7 +315,7 @@ const char* rasErrorText(int code) {
       return translateMessage("Lost modem connection with ISP.");
     default:
       if (code >= 676 && code <= 680) return translateMessage("Unable to dial modem");
-      formatText(text, sizeof text, translateMessage("Unknown error (RAS code %d)"), code);
+      formatText(text, sizeof text, translateFormat("Unknown error (RAS code %d)"), code);
       return text;
   }
 }

@@ -112,14 +112,14 @@ int askProfile(CNetGame& game, int32_t profileId) {
 // The lines of a profile nobody waited for.
 void showProfile(const PresenceProfileInfo& info) {
   char line[512];
-  formatText(line, sizeof line, translateMessage("GameSpy profile for %s:"), info.nick);
+  formatText(line, sizeof line, translateFormat("GameSpy profile for %s:"), info.nick);
   postPresence(1, line, nullptr);
   if (info.email[0]) {
-    formatText(line, sizeof line, translateMessage("    Email: %s"), info.email);
+    formatText(line, sizeof line, translateFormat("    Email: %s"), info.email);
     postPresence(1, line, nullptr);
   }
   if (info.firstName[0] || info.lastName[0]) {
-    formatText(line, sizeof line, translateMessage("    Real name: %s %s"), info.firstName, info.lastName);
+    formatText(line, sizeof line, translateFormat("    Real name: %s %s"), info.firstName, info.lastName);
     postPresence(1, line, nullptr);
   }
   if (info.itemMask & plat::kPresenceMaskSex) {
@@ -127,11 +127,11 @@ void showProfile(const PresenceProfileInfo& info) {
     if (info.sex == plat::kPresenceSexFemale) postPresence(1, translateMessage("    Sex: Female"), nullptr);
   }
   if (info.icqNumber != -1) {
-    formatText(line, sizeof line, translateMessage("    ICQ: %d"), info.icqNumber);
+    formatText(line, sizeof line, translateFormat("    ICQ: %d"), info.icqNumber);
     postPresence(1, line, nullptr);
   }
   if ((info.itemMask & plat::kPresenceMaskHomePage) && info.homePage[0]) {
-    formatText(line, sizeof line, translateMessage("    Home page: %s"), info.homePage);
+    formatText(line, sizeof line, translateFormat("    Home page: %s"), info.homePage);
     postPresence(1, line, nullptr);
   }
 }
@@ -214,7 +214,7 @@ int pollGameSpyHostLookup(int service, const char* hostName, char* message, size
   const int32_t state = gGameSpyHostLookup.getResult(entry);
   if (state == CGetHostInfo::kPending) return 0;
   if (state != CGetHostInfo::kDone || entry.addressCount < 1) {
-    formatText(message, size, translateMessage("DNS error resolving %s"), hostName ? hostName : "");
+    formatText(message, size, translateFormat("DNS error resolving %s"), hostName ? hostName : "");
     return -1;
   }
   plat::NetAddress address;
@@ -250,7 +250,7 @@ void postBuddyStatus(CNetGame& game, int index) {
   plat::PresenceBuddyStatus status;
   if (game.getBuddyInfo(index, info, status) == 0) return;
   char text[512];
-  formatText(text, sizeof text, translateMessage("%s is now %s"), info.nick, status.statusText);
+  formatText(text, sizeof text, translateFormat("%s is now %s"), info.nick, status.statusText);
   postPresence(kPresenceMsgType, text, nullptr);
 }
 
@@ -335,11 +335,11 @@ void gameSpyErrorCallback(PresenceConnection, const void* args, void*) {
   char line[1024];
   if (a.errorCode >= 2 && a.errorCode <= 7) {
     gGameSpyLogoffPending = 1;
-    formatText(line, sizeof line, translateMessage("Logging off GameSpy: %s"), text);
+    formatText(line, sizeof line, translateFormat("Logging off GameSpy: %s"), text);
     postPresence(kChatMsgNotice, line, nullptr);
   } else if (a.fatal) {
     gGameSpyLogoffPending = 1;
-    formatText(line, sizeof line, translateMessage("Fatal GameSpy error: %s"), text);
+    formatText(line, sizeof line, translateFormat("Fatal GameSpy error: %s"), text);
     postPresence(kChatMsgNotice, line, nullptr);
   }
 }
@@ -377,7 +377,7 @@ void gameSpyBuddyStatusCallback(PresenceConnection, const void* args, void* para
   if (buddy.info.nick[0]) {
     if ((previous == 0) != (status.status == 0)) {
       char text[512];
-      formatText(text, sizeof text, translateMessage("%s is now %s"), buddy.info.nick, buddyStatusText(status));
+      formatText(text, sizeof text, translateFormat("%s is now %s"), buddy.info.nick, buddyStatusText(status));
       postPresence(kPresenceMsgType, text, nullptr);
     }
   } else {
@@ -413,7 +413,7 @@ void gameSpyProfileCallback(PresenceConnection, const void* args, void* param) {
   if (request >= 0 && !gBuddyRequests[request].info.nick[0]) {
     gBuddyRequests[request].info = info;
     char text[512];
-    formatText(text, sizeof text, translateMessage("%s requests permission to make you a buddy."), info.nick);
+    formatText(text, sizeof text, translateFormat("%s requests permission to make you a buddy."), info.nick);
     postPresence(kPresenceMsgType, text, nullptr);
     return;
   }
@@ -714,10 +714,10 @@ void (*gChatGoingOffline)(CNetGame&) = nullptr;
 void addPresenceHooks(SNetGameHooks& hooks) {
   hooks.pollGameSpy = [](CNetGame& game) { game.pollGameSpy(); };
   hooks.publishPresence = [](CNetGame& game) { game.updatePresence(); };
-  // Going offline logs off first, while the chat can still hear the new status.
+  // Going offline quits the chat, then logs off.
   gChatGoingOffline = hooks.goingOffline;
   hooks.goingOffline = [](CNetGame& game) {
-    game.gameSpyLogoff();
     if (gChatGoingOffline) gChatGoingOffline(game);
+    game.gameSpyLogoff();
   };
 }

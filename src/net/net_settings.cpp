@@ -294,7 +294,7 @@ bool CNetGame::applyNewGameSettings(const SNetGameSettings& block, bool showChan
   if (strcmp(oldTrackName, gServerTrackName) != 0) {
     visibleChange = true;
     if (showChanges) {
-      formatText(text, sizeof text, translateMessage("Track changed to %s"), track >= 0 ? s.trackDisplayName(track) : block.trackName);
+      formatText(text, sizeof text, translateFormat("Track changed to %s"), track >= 0 ? s.trackDisplayName(track) : block.trackName);
       s.postMessage(128, text, nullptr);
       if (track < 0)
         s.postMessage(2, translateMessage("You don't have this track"), nullptr);
@@ -304,22 +304,22 @@ bool CNetGame::applyNewGameSettings(const SNetGameSettings& block, bool showChan
   }
   if (showChanges && block.laps != oldLaps) {
     formatText(text, sizeof text,
-               s.isTimeLimitedRaceType(s.raceType()) ? translateMessage("Time limit changed to %d minutes")
-                                                      : translateMessage("Lap count changed to %d"),
+               s.isTimeLimitedRaceType(s.raceType()) ? translateFormat("Time limit changed to %d minutes")
+                                                      : translateFormat("Lap count changed to %d"),
                int(block.laps));
     s.postMessage(128, text, nullptr);
   }
   if (block.weather != oldWeather) {
     visibleChange = true;
     if (showChanges) {
-      formatText(text, sizeof text, translateMessage("Weather changed to %s"), s.weatherName(block.weather));
+      formatText(text, sizeof text, translateFormat("Weather changed to %s"), s.weatherName(block.weather));
       s.postMessage(128, text, nullptr);
     }
   }
   if (block.timeOfDay != oldTime) {
     visibleChange = true;
     if (showChanges) {
-      formatText(text, sizeof text, translateMessage("Time of day changed to %s"), s.timeOfDayName(block.timeOfDay));
+      formatText(text, sizeof text, translateFormat("Time of day changed to %s"), s.timeOfDayName(block.timeOfDay));
       s.postMessage(128, text, nullptr);
     }
   }
@@ -507,7 +507,7 @@ void CNetGame::localPlayerJoin(int profile) {
   s.addLocalPlayer(profile);
   const int locals = s.localPlayerCount();
   char text[kNetChatTextSize];
-  formatText(text, sizeof text, translateMessage("%s joined the game"), locals > 0 ? s.localPlayerName(locals - 1) : "");
+  formatText(text, sizeof text, translateFormat("%s joined the game"), locals > 0 ? s.localPlayerName(locals - 1) : "");
   addChatOut(-2, text, -1, 512);
 }
 
@@ -517,7 +517,7 @@ void CNetGame::localPlayerQuit(int local) {
   if (state > 3) FATAL_ERROR("CNetGame::localPlayerQuit - Can't do this once we get in the game!");
   if (state == 1) return;
   char text[kNetChatTextSize];
-  formatText(text, sizeof text, translateMessage("%s left the game"), s.localPlayerName(local));
+  formatText(text, sizeof text, translateFormat("%s left the game"), s.localPlayerName(local));
   addChatOut(-2, text, -1, 1024);
   if (role == 1) {
     const int player = findPlayer(myConnection, local);

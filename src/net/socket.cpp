@@ -37,12 +37,29 @@ const char* readNumber(const char* p, int maxDigits, int maxValue, int& value) {
   return digits > 0 && value <= maxValue ? p : nullptr;
 }
 
-// Four octets; the position after them, or null.
-const char* readDotted(const char* text, int (&octets)[4]) {
+// One "%d" as the scan reads it: blanks skipped, a sign, at least one digit;
+// a value beyond the int range is held at its end. The position after it, or
+// null when no number stands there.
+const char* scanDecimal(const char* p, int& value) {
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return nullptr;
+  long long v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (v <= INT32_MAX) v = v * 10 + (*p - '0');
+  if (negative) v = -v;
+  value = int(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+  return p;
+}
+
+// "%d.%d.%d.%d" as the scan reads it; the position after the fourth number,
+// or null when fewer than four were read.
+const char* scanDotted(const char* text, int (&octets)[4]) {
   const char* p = text;
   for (int i = 0; i < 4 && p; ++i) {
     if (i > 0 && *p++ != '.') return nullptr;
-    p = readNumber(p, 3, 255, octets[i]);
+    p = scanDecimal(p, octets[i]);
   }
   return p;
 }
@@ -66,8 +83,19 @@ void IpAddr::fromBytes(int a, int b, int c, int d) {
 bool IpAddr::parse(const char* text) {
   if (!text) return false;
   int octets[4];
-  const char* end = readDotted(text, octets);
-  if (!end || *end) return false;
+  if (!scanDotted(text, octets)) return false;
+  return set(octets[0], octets[1], octets[2], octets[3]);
+}
+
+bool IpAddr::parseWhole(const char* text) {
+  if (!text) return false;
+  int octets[4];
+  const char* p = text;
+  for (int i = 0; i < 4 && p; ++i) {
+    if (i > 0 && *p++ != '.') return false;
+    p = readNumber(p, 3, 255, octets[i]);
+  }
+  if (!p || *p) return false;
   return set(octets[0], octets[1], octets[2], octets[3]);
 }
 
@@ -103,11 +131,10 @@ size_t formatIpPort(const IpAddrPort& address, char* out, size_t size) {
 bool parseIpPort(IpAddrPort& out, const char* text) {
   if (!text) return false;
   int octets[4];
-  const char* p = readDotted(text, octets);
+  const char* p = scanDotted(text, octets);
   if (!p || *p++ != ':') return false;
   int port = 0;
-  p = readNumber(p, 5, 65535, port);
-  if (!p || *p) return false;
+  if (!scanDecimal(p, port) || port < 0 || port > 65535) return false;
   if (!out.ip.set(octets[0], octets[1], octets[2], octets[3])) return false;
   out.port = uint16_t(port);
   return true;

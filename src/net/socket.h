@@ -14,9 +14,13 @@ struct IpAddr {
   bool set(int a, int b, int c, int d);
   // set, or a fatal error for values outside 0..255.
   void fromBytes(int a, int b, int c, int d);
-  // Exactly four decimal numbers 0..255 separated by dots and nothing else;
-  // false (address unchanged) otherwise.
+  // "%d.%d.%d.%d" as a scan reads it (blanks before a number, a sign and
+  // leading zeros taken, text after the fourth number ignored); false
+  // (address unchanged) unless four numbers are read and each is 0..255.
   bool parse(const char* text);
+  // The whole text is four decimal numbers 0..255 separated by dots: a host
+  // name that merely begins with an address is no address.
+  bool parseWhole(const char* text);
   // parse, or a fatal error.
   void fromDotted(const char* text);
   // "a.b.c.d" into the buffer (bounded); the characters stored.
@@ -46,7 +50,8 @@ struct IpAddrPort {
 
 // "a.b.c.d:port" into the buffer (bounded); the characters stored.
 size_t formatIpPort(const IpAddrPort& address, char* out, size_t size);
-// "a.b.c.d:port" with a port 0..65535; false (output unchanged) otherwise.
+// "%d.%d.%d.%d:%d" as a scan reads it, with a port 0..65535; false (output
+// unchanged) otherwise.
 bool parseIpPort(IpAddrPort& out, const char* text);
 
 extern IpAddr gAnyAddr;        // 0.0.0.0: no address set

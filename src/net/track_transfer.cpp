@@ -111,7 +111,7 @@ void rebuildTransferStatus(SActiveTrackTransfer& t) {
     case kTransferAwaiting:
       if (web) return;
       formatText(t.statusText, sizeof t.statusText,
-                 translateMessage(sending ? "%s is requesting %s from you." : "%s wants to send %s to you."),
+                 translateFormat(sending ? "%s is requesting %s from you." : "%s wants to send %s to you."),
                  t.peerName, t.fileName);
       return;
     case kTransferActive:
@@ -134,7 +134,7 @@ void rebuildTransferStatus(SActiveTrackTransfer& t) {
     default:
       return;
   }
-  formatText(t.statusText, sizeof t.statusText, translateMessage(format), t.fileName, t.peerName);
+  formatText(t.statusText, sizeof t.statusText, translateFormat(format), t.fileName, t.peerName);
 }
 
 namespace {
@@ -214,7 +214,7 @@ void stepWebDownload(SActiveTrackTransfer& t) {
   // earlier file of the name as it was.
   if (!t.output || !t.target.isOpen() || !t.target.close()) {
     char message[kTransferStatusSize];
-    formatText(message, sizeof message, translateMessage("Error writing %s"), t.localPath);
+    formatText(message, sizeof message, translateFormat("Error writing %s"), t.localPath);
     failTransfer(t, message);
     return;
   }
@@ -225,7 +225,7 @@ void stepWebDownload(SActiveTrackTransfer& t) {
   }
   if (!netServices().addToTrackList(t.fileName)) {
     char warning[kTransferStatusSize];
-    formatText(warning, sizeof warning, translateMessage("Warning: failed to add %s to selected custom track list."),
+    formatText(warning, sizeof warning, translateFormat("Warning: failed to add %s to selected custom track list."),
                t.fileName);
     netServices().postMessage(2, warning, nullptr);
   }
@@ -249,7 +249,7 @@ void stepTransfer(SActiveTrackTransfer& t) {
   if ((t.direction == kTransferSend || t.direction == kTransferReceive) && t.state >= kTransferRequesting &&
       t.state <= kTransferActive && netClockDiff(t.lastReceived, now) > kTransferTimeout) {
     char message[kTransferStatusSize];
-    formatText(message, sizeof message, translateMessage("Connection timeout with %s, transfer of %s aborted"),
+    formatText(message, sizeof message, translateFormat("Connection timeout with %s, transfer of %s aborted"),
                t.peerName, t.fileName);
     failTransfer(t, message);
   }
@@ -399,7 +399,7 @@ bool CNetGame::downloadTrackFromUrl(const char* address, char* message, size_t s
   if (!address) address = "";
   char fileName[kTransferFileNameSize];
   if (!transferFileNameOf(address, fileName, sizeof fileName)) {
-    formatText(message, size, translateMessage("Invalid URL: '%s'"), address);
+    formatText(message, size, translateFormat("Invalid URL: '%s'"), address);
     return false;
   }
   const char* extension = std::strrchr(fileName, '.');
@@ -407,14 +407,14 @@ bool CNetGame::downloadTrackFromUrl(const char* address, char* message, size_t s
   if (compareExtensions(extension, ".lte") == 0) content = 1;
   else if (compareExtensions(extension, ".pod") == 0) content = 2;
   if (content == 0) {
-    formatText(message, size, translateMessage("Can't determine file type from filename extension '%s'"), extension);
+    formatText(message, size, translateFormat("Can't determine file type from filename extension '%s'"), extension);
     return false;
   }
   for (int i = 0; i < gActiveCount; ++i) {
     const SActiveTrackTransfer& other = gTransfers[gActive[i]];
     if (other.state >= kTransferRequesting && other.state <= kTransferActive &&
         std::strcmp(other.fileName, fileName) == 0) {
-      formatText(message, size, translateMessage("You are already transfering %s with %s."), fileName, other.peerName);
+      formatText(message, size, translateFormat("You are already transfering %s with %s."), fileName, other.peerName);
       return false;
     }
   }
@@ -446,7 +446,7 @@ bool CNetGame::offerCurrentTrack(const IpAddrPort& peer, const char* peerName, c
     return false;
   }
   if (!netServices().trackIsCustom(track)) {
-    formatText(message, size, translateMessage("'%s' is not a custom track"), netServices().trackFileName(track));
+    formatText(message, size, translateFormat("'%s' is not a custom track"), netServices().trackFileName(track));
     return false;
   }
   SActiveTrackTransfer* t = createTransfer();
@@ -471,7 +471,7 @@ bool prepareUpload(SActiveTrackTransfer& transfer, char* message, size_t size) {
 bool openTransferTarget(SActiveTrackTransfer& t) {
   t.output = nullptr;
   if (t.content != 1 && t.content != 2) {
-    formatText(t.statusText, sizeof t.statusText, translateMessage("Invalid track content type %d for %s"), t.content,
+    formatText(t.statusText, sizeof t.statusText, translateFormat("Invalid track content type %d for %s"), t.content,
                t.fileName);
     t.state = kTransferError;
     return false;
@@ -479,7 +479,7 @@ bool openTransferTarget(SActiveTrackTransfer& t) {
   formatText(t.localPath, sizeof t.localPath, "%s\\%s", kTransferFolder, t.fileName);
   // Written beside its name and renamed over it only when complete.
   if (!t.target.openInDir(kTransferFolder, t.fileName, "wb")) {
-    formatText(t.statusText, sizeof t.statusText, translateMessage("Error creating %s"), t.localPath);
+    formatText(t.statusText, sizeof t.statusText, translateFormat("Error creating %s"), t.localPath);
     t.state = kTransferError;
     return false;
   }

@@ -95,6 +95,8 @@ TEST(CommandLineOptions, SelectHostingOrJoining) {
     EXPECT_EQ(gNetGame.serverPort, c.port) << label;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(gNetGame.serverAddress.bytes[i], c.address[i]) << label;
   }
+  // The program's later tests start the single-player front end.
+  runCommandLine({});
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "sim/truck_models.h"
 #include "sound/sound.h"
 #include "support/run_tool.h"
+#include "support/scoped_message_table.h"
 #include "ui/font_fixture.h"
 #include "world/race_state.h"
 #include "world/situation.h"
@@ -539,6 +540,32 @@ TEST_F(CareerScreens, TheCriteriaMarkExactlyWhatTheTruckFails) {
   EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Classes", "  Open", "", "Makes", "  Open", "",
                                                    "Races Required (all of the following)", "  Open", "",
                                                    "Drive Type", "  Open"}));
+}
+
+// The criteria's headings, the drive types and the marks are shown in the
+// loaded language.
+TEST_F(CareerScreens, TheCriteriaAreShownTranslated) {
+  ASSERT_NO_FATAL_FAILURE(ownTruck(pickup));
+  const STruckInfo& truck = ui().ownedTrucks[0];
+  SSeriesInfo& s = addSeries("Pro Cup", 1, 2);
+  s.allowedDriveTypes = 7;
+  const ScopedMessageTable table({{"Drive Type (one of the following)", "Traction (au choix)"},
+                                  {"2WD", "2RM"},
+                                  {"4WD", "4RM"},
+                                  {"AWD", "Integrale"},
+                                  {"Yes", "Oui"},
+                                  {"No", "Non"}});
+  gSeriesBrowseType = 1;
+  gCurrentSeries = 0;
+  buildFrom(101, 102);
+  const int heading = rowOf("Traction (au choix)");
+  ASSERT_GE(heading, 0) << ::testing::PrintToString(rowTitles());
+  const char* const drives[] = {"  2RM", "  4RM", "  Integrale"};
+  for (int d = 0; d < 3; ++d) {
+    SCOPED_TRACE(drives[d]);
+    EXPECT_EQ(rowTitle(heading + 1 + d), drives[d]);
+    EXPECT_STREQ(ui().list.rows[heading + 1 + d].name, d == truck.driveType ? "Oui" : "Non");
+  }
 }
 
 TEST_F(CareerScreens, OnlyTheNextEventIsOpenAndTheOthersAreClosed) {

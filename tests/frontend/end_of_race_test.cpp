@@ -197,9 +197,13 @@ TEST_F(EndOfRace, TheEndOfRaceChoicesLeadOn) {
   EXPECT_EQ(gResumeState, 21);
 }
 
+// Whether there is a new hot lap is the hot-lap recorder's flag (set when a
+// completed lap beat the ghost's best time), not the results' best lap: the
+// menu offers what viewing can play and saving can write.
 TEST_F(EndOfRace, ATimeAttackWithoutANewHotLapHasNothingToViewOrSave) {
   gGameMode = kModeTimeAttack;
   gRace.driverCount = 0;
+  gHotLap.newBest = 0;
   buildFrom(37, 38);
   choose("View Hot Lap");
   EXPECT_EQ(ui().requestedState, 40);
@@ -208,16 +212,23 @@ TEST_F(EndOfRace, ATimeAttackWithoutANewHotLapHasNothingToViewOrSave) {
   buildFrom(38, 43);
   EXPECT_NE(std::string(ui().list.headerText).find("you need to finish one lap"), std::string::npos);
 
-  // Against a ghost of 60 s, a 61 s lap is no new hot lap, a 59 s lap is.
+  // A best lap in the results that the recorder did not take (a 61 s lap
+  // against a ghost of 60 s) is no new hot lap.
   gHotLapGhostRace = 1;
   gHotLap.header.time = 60.0f;
   finishedRace(61.0f);
-  EXPECT_FALSE(raceRecordedNewHotLap(ui()));
-  finishedRace(59.0f);
-  EXPECT_TRUE(raceRecordedNewHotLap(ui()));
+  buildFrom(37, 38);
+  choose("View Hot Lap");
+  EXPECT_EQ(ui().requestedState, 40);
+  // The recorder's flag set: a new hot lap, also with no lap in the results.
+  gRace.driverCount = 0;
+  gHotLap.newBest = 1;
   buildFrom(37, 38);
   choose("View Hot Lap");
   EXPECT_EQ(ui().requestedState, 39);
+  choose("Save Hot Lap");
+  EXPECT_EQ(ui().requestedState, 41);
+  gHotLap.newBest = 0;
   gHotLapGhostRace = 0;
   gHotLap.header.time = 0.0f;
 }

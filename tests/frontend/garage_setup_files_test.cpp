@@ -83,7 +83,7 @@ TEST_F(GarageSetupFiles, LoadingSetsTheProfileAndTheSlidersAndClamps) {
   EXPECT_FLOAT_EQ(profile().springs, 0.2f);
 }
 
-TEST_F(GarageSetupFiles, DamagedLinesKeepTheProfilesValues) {
+TEST_F(GarageSetupFiles, DamagedLinesReadAsTheScanReadsThem) {
   SProfile& p = profile();
   const struct {
     const char* text;
@@ -96,8 +96,13 @@ TEST_F(GarageSetupFiles, DamagedLinesKeepTheProfilesValues) {
       // a tyre cut past the four known
       {"version=1\ntireType=7\ntransmission=0\nhandlingBalance=30\n", 2, 0, 30.0f},
       {"version=1\ntireType=-1\ntransmission=0\nhandlingBalance=30\n", 2, 0, 30.0f},
-      // values that are not whole numbers, keys of other spelling
-      {"version=1\ntireType=1x\ntransmission=\nHandlingBalance=90\nhandlingBalance=45.5\n", 2, 1, 55.0f},
+      // a line read as its scan reads it: the number and nothing after it;
+      // a key without a number keeps the profile's value; keys of other
+      // spelling are not the set-up's
+      {"version=1\ntireType=1x\ntransmission=\nHandlingBalance=90\nhandlingBalance=45.5\n", 1, 1, 45.0f},
+      {"tireType=3 studded\ntransmission=0;\nhandlingBalance=35 percent\n", 3, 0, 35.0f},
+      // blanks before a key (the scan's line end passes over them)
+      {"  tireType=0\n\thandlingBalance=25\n", 0, 1, 25.0f},
       // the transmission goes to the profile as it stands (any non-zero
       // value drives the automatic gearbox)
       {"transmission=-3\n", 2, -3, 55.0f},

@@ -14,6 +14,7 @@
 #include "frontend/mission_screens.h"
 #include "race/in_play.h"
 #include "race/mission.h"
+#include "support/scoped_message_table.h"
 #include "ui/bit_font.h"
 
 namespace {
@@ -279,6 +280,17 @@ TEST_F(MissionScreens, LocationsAndMapNamesFollowTheTrackNames) {
     char out[64];
     missionTrackLocation(track, out, sizeof out);
     EXPECT_STREQ(out, shown);
+  }
+  {
+    // The known locations are shown in the loaded language.
+    const ScopedMessageTable table({{"Washington Park", "Parc Washington"}, {"Skull Island", "Ile du Crane"}});
+    for (const auto& [track, shown] : {std::pair{"Wash 2", "Parc Washington"}, std::pair{"Skull1", "Ile du Crane"},
+                                       std::pair{"Lakeside9", "Lakeside"}}) {
+      SCOPED_TRACE(track);
+      char out[64];
+      missionTrackLocation(track, out, sizeof out);
+      EXPECT_STREQ(out, shown);
+    }
   }
   setMissions({{1, 1, "A"}, {0, 1, "B"}});
   const std::pair<const char*, const char*> maps[] = {{"Skull1.sit", "Skull1_m.tif"},

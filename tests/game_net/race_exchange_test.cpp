@@ -426,17 +426,19 @@ TEST_F(RaceExchangeTest, KingOfTheHillTimeLosesHalfThePing) {
 }
 
 TEST_F(RaceExchangeTest, OnlyRacesDecidedByLapsEndFiveSecondsAfterEveryoneFinished) {
+  // A level without checkpoints has nothing to finish: its race never ends so.
   struct SCase {
     int type;
+    int checkpoints;
     bool ends;
-  } cases[] = {{2, true}, {3, true}, {4, false}, {5, false}};
+  } cases[] = {{2, 4, true}, {3, 4, true}, {4, 4, false}, {5, 4, false}, {2, 0, false}};
   for (const SCase& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.checkpoints);
     ScriptedPeer alpha(game);
     hostRace({&alpha});
     race().endCountdown = -1.0f;
     raceType = c.type;
-    checkpointCount = 4;
+    checkpointCount = c.checkpoints;
     lapCount = 2;
     gSituation.vehicles[0].raceCheckpoint = 8;
     gNetGame.players[1].progress = 8;

@@ -245,7 +245,9 @@ class MultiplayerConnection : public MultiplayerBench {
   }
 };
 
-TEST_F(MultiplayerConnection, DirectJoinAddressesAreReadStrictly) {
+// The port is read as ":%d" reads it and the address as a dotted address:
+// the text after a number is passed over.
+TEST_F(MultiplayerConnection, DirectJoinAddressesAreReadAsTheirScansReadThem) {
   struct Case {
     const char* text;
     bool accepted;
@@ -262,9 +264,12 @@ TEST_F(MultiplayerConnection, DirectJoinAddressesAreReadStrictly) {
       {"300.1.1.1", false, nullptr},
       {"1.2.3.256:80", false, nullptr},
       {"1.2.3", false, nullptr},
-      {"1.2.3.4.5", false, nullptr},
-      {"1.2.3.4:80:81", false, nullptr},
-      {"1.2.3.4:80.5", false, nullptr},
+      {"1.2.3.4:80:81", true, "1.2.3.4:80"},
+      {"1.2.3.4:80.5", true, "1.2.3.4:80"},
+      {"1.2.3.4:000080", true, "1.2.3.4:80"},
+      {"1.2.3.4:4294967376", false, nullptr},  // never wrapped round to 80
+      {"1.2.3.4.5", true, "1.2.3.4:7647"},
+      {"0001.2.3.4:80", true, "1.2.3.4:80"},
       {"1..3.4", false, nullptr},
       {"", false, nullptr},
       {":7647", false, nullptr},
@@ -617,6 +622,37 @@ TEST_F(MultiplayerGameList, EscAsksToLeaveOnALanAndGoesToTheChatRoomOnTheInterne
   EXPECT_TRUE(u.popupMenu.visible);
   EXPECT_STREQ(u.popupMenu.getText(), "Exit multiplayer?");
   EXPECT_EQ(u.currentScreen, kScreenGameList);
+}
+
+// The LAN search runs while the game list is shown: leaving the list closes
+// it, so that it neither broadcasts nor takes answers; coming back opens a
+// new one.
+TEST_F(MultiplayerGameList, LeavingTheListOnALanClosesItsSearch) {
+  gLanMode = 1;
+  CMultiplayerUI& u = buildUI(kScreenGameList);
+  ASSERT_EQ(gNetGame.getServerSearchKind(), kLanGame);
+  runFrame();
+  EXPECT_GT(gNetStats[kStatPacketsSent], 0) << "the list's frame broadcasts the search";
+  for (int screen : {11, 24}) {
+    SCOPED_TRACE(screen);
+    u.gotoScreen(kScreenGameList);
+    ASSERT_EQ(gNetGame.getServerSearchKind(), kLanGame);
+    addLanGame("Alpha");
+    u.gotoScreen(screen);
+    EXPECT_EQ(gNetGame.getServerSearchKind(), 0);
+    EXPECT_EQ(gNetGame.getServerSearchCount(), 0);
+    // Past the broadcast interval (the network clock moves 2 s a reading at most).
+    const int32_t sent = gNetStats[kStatPacketsSent];
+    for (int i = 0; i < 4; ++i) runFrame(2.0);
+    gNetGame.updateServerSearch();
+    EXPECT_EQ(gNetStats[kStatPacketsSent], sent) << "no search request leaves after the list";
+  }
+  // A screen change that stays on the list keeps its search.
+  u.gotoScreen(kScreenGameList);
+  addLanGame("Beta");
+  u.gotoScreen(kScreenGameList);
+  EXPECT_EQ(gNetGame.getServerSearchKind(), kLanGame);
+  EXPECT_EQ(gNetGame.getServerSearchCount(), 1);
 }
 
 TEST_F(MultiplayerGameList, TheDirectJoinRowOpensTheAddressScreen) {

@@ -13,6 +13,7 @@
 #include "foundation/system/entry_point.h"
 #include "multiplayer/multiplayer_support.h"
 #include "net/net_game.h"
+#include "race/career_menus.h"
 #include "race/perf_test.h"
 #include "race/race_loop.h"
 
@@ -177,6 +178,28 @@ TEST_F(MultiplayerGameLoop, ClosingTheProgramDuringARaceRebuildsNothing) {
   EXPECT_EQ(gLoop.races, 1);
   EXPECT_EQ(gLoop.setups, 1);
   EXPECT_EQ(gMultiUI, nullptr);
+}
+
+// Leaving sets the local players back to one through the single-player
+// front end's operation, once, after the network game went offline.
+std::vector<int> gLocalPlayerCountsAsked;
+int gLinkWhenAsked = -1;
+
+TEST_F(MultiplayerGameLoop, LeavingAsksTheFrontEndForOneLocalPlayer) {
+  const SCareerMenuHooks saved = careerMenuHooks();
+  SCareerMenuHooks hooks = saved;
+  hooks.setLocalPlayerCount = [](int count) {
+    gLocalPlayerCountsAsked.push_back(count);
+    gLinkWhenAsked = gNetGame.linkState;
+    return 1;
+  };
+  setCareerMenuHooks(hooks);
+  gLocalPlayerCountsAsked.clear();
+  gLoop.raceAtFrame = 0;
+  multiplayerGame();
+  setCareerMenuHooks(saved);
+  EXPECT_EQ(gLocalPlayerCountsAsked, std::vector<int>{1});
+  EXPECT_EQ(gLinkWhenAsked, 0) << "asked after going offline";
 }
 
 TEST_F(MultiplayerGameLoop, ALightTrackIsGivenUpOnLeavingWhateverItsCase) {

@@ -50,6 +50,7 @@ class MultiplayerLobby : public MultiplayerBench {
     destroyUI();
     gNetGame.leaveGame(false);
     gNetGame.linkState = 0;
+    gLanMode = 0;
     gUdpSocket.close();
     gLocalAddr = IpAddrPort{IpAddr{}, 7647};
     setNetGameHooks(SNetGameHooks());

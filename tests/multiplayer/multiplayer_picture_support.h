@@ -52,7 +52,10 @@ class MultiplayerPictureScreen : public MultiplayerBench {
     initFonts();
     initDesktop();
     prepareRace();
+    gNetGame.goOffline();
     gNetGame.role = 0;
+    gNetGame.startMode = 0;
+    gLanMode = 0;  // an Internet session unless the picture asks for the LAN
     gGameMessages.clear();
     setMultiplayerNetServices(SMultiplayerNetServices());
     resetMultiplayerTutorials();

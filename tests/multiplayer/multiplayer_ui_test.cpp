@@ -12,6 +12,7 @@
 #include "foundation/config/message_table.h"
 #include "net/net_protocol.h"
 #include "race/category_names.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -298,6 +299,23 @@ TEST_F(MultiplayerUI, TypingOnTheStatisticsScreenStartsAChatLineAndEscClearsIt) 
   EXPECT_FALSE(u.chatLine.visible);
 }
 
+// A key passed on with the chat line disabled for it gets the line's enabled
+// flag back afterwards, also when the key changed the screen; the layout of
+// the next update then sets it for the screen shown.
+TEST_F(MultiplayerUI, TheChatLinesEnabledFlagIsRestoredAfterAKeyPassedOn) {
+  CMultiplayerUI& u = buildUI(21);
+  runFrame();
+  ASSERT_EQ(u.chatLine.enabled, 1);
+  ASSERT_EQ(u.chatLine.length, 0);
+  const SKeyEvent esc{kKeyDown, kScanEsc, 0, 0};
+  u.dispatchKey(esc);
+  EXPECT_EQ(u.currentScreen, 23) << "Esc on the empty line went back";
+  EXPECT_EQ(u.chatLine.enabled, 1);
+  runFrame();
+  EXPECT_EQ(u.chatLine.enabled, 0) << "the game list has no chat line";
+  EXPECT_FALSE(u.chatLine.visible);
+}
+
 TEST_F(MultiplayerUI, EnterSendsTheChatLineUnlessFloodLimited) {
   gRecord.chatConnected = true;
   gRecord.roomName = "Lobby";
@@ -449,7 +467,8 @@ TEST_F(MultiplayerUI, ABanMustBeBetweenOneAndFortyThreeTwentyMinutes) {
   CMultiplayerUI& u = buildUI();
   std::strcpy(gSelectedNick, "Pest");
   std::strcpy(gSelectedName, "Pest");
-  const char* refused[] = {"", "abc", "0", "5000", "-3", "12x"};
+  // The text is read as a decimal number: what follows the number is passed over.
+  const char* refused[] = {"", "abc", "0", "5000", "-3", "x12", "99999999999999999999"};
   for (const char* text : refused) {
     SCOPED_TRACE(text);
     u.actOnCommand(9);
@@ -459,10 +478,45 @@ TEST_F(MultiplayerUI, ABanMustBeBetweenOneAndFortyThreeTwentyMinutes) {
     EXPECT_EQ(lastMessage(), "Please enter a number between 1 and 4320");
   }
   EXPECT_TRUE(gRecord.kicks.empty());
-  u.actOnCommand(9);
-  answerEntry("4320");
-  ASSERT_EQ(gRecord.kicks.size(), 1u);
-  EXPECT_EQ(gRecord.kicks[0], 4320);
+  const struct {
+    const char* text;
+    int minutes;
+  } accepted[] = {{"4320", 4320}, {"12x", 12}, {" 60 minutes", 60}, {"1", 1}};
+  for (const auto& a : accepted) {
+    SCOPED_TRACE(a.text);
+    gRecord.kicks.clear();
+    u.actOnCommand(9);
+    answerEntry(a.text);
+    ASSERT_EQ(gRecord.kicks.size(), 1u);
+    EXPECT_EQ(gRecord.kicks[0], a.minutes);
+  }
+}
+
+// The ban's entry title and refusal in the loaded language; a translated
+// format asking for other values than the English one is not used.
+TEST_F(MultiplayerUI, TheBanTextsAreTranslatedWhenTheyAskForTheSameValues) {
+  CMultiplayerUI& u = buildUI();
+  std::strcpy(gSelectedNick, "Pest");
+  std::strcpy(gSelectedName, "Pest");
+  const struct {
+    const char* title;    // the translation of "Ban %s from the room"
+    const char* refusal;  // the translation of "Please enter a number between 1 and %d"
+    const char* shownTitle;
+    const char* shownRefusal;
+  } cases[] = {{"Bannir %s du salon", "Un nombre de 1 a %d, svp", "Bannir Pest du salon", "Un nombre de 1 a 4320, svp"},
+               {"Bannir %d du salon", "Un nombre de 1 a %s, svp", "Ban Pest from the room",
+                "Please enter a number between 1 and 4320"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const ScopedMessageTable table(
+        {{"Ban %s from the room", c.title}, {"Please enter a number between 1 and %d", c.refusal}});
+    u.actOnCommand(9);
+    ASSERT_EQ(u.textEntryKind, 14);
+    EXPECT_STREQ(u.textEntry.getText(), c.shownTitle);
+    answerEntry("0");
+    EXPECT_EQ(lastMessage(), c.shownRefusal);
+  }
+  EXPECT_TRUE(gRecord.kicks.empty());
 }
 
 TEST_F(MultiplayerUI, TheListLayoutPopupGoesBackToPreferencesOnEsc) {

@@ -118,6 +118,17 @@ TEST_F(HostLookup, ADottedNameIsDoneWithoutAskingTheResolver) {
   EXPECT_EQ(script.calls, 0);
 }
 
+// A name that only begins with an address is a name: the resolver is asked.
+TEST_F(HostLookup, ANameThatBeginsWithAnAddressGoesToTheResolver) {
+  SHostEntry entry;
+  EXPECT_FALSE(lookupHostByName("10.1.2.3.example", entry));
+  EXPECT_EQ(script.calls, 1);
+  EXPECT_EQ(entry.addressCount, 0);
+  EXPECT_TRUE(lookupHostByName("10.1.2.3", entry));
+  EXPECT_EQ(script.calls, 1);
+  EXPECT_EQ(entry.addresses[0], (IpAddr{{10, 1, 2, 3}}));
+}
+
 TEST_F(HostLookup, NamesResolveOrFailAndAnAnswerWithoutIpv4Fails) {
   struct Case {
     const char* name;

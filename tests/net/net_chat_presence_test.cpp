@@ -133,3 +133,24 @@ TEST_F(ChatPresence, AServersRaunchyNickLogsThePresenceServiceOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// Going offline quits the chat before the presence service logs off: the
+// server hears the QUIT, and no status of a logged-off player before it.
+TEST_F(ChatPresence, GoingOfflineQuitsTheChatBeforeLoggingOff) {
+  // The chat's and the presence service's parts of going offline, as the game wires them.
+  SNetGameHooks hooks;
+  addChatHooks(hooks);
+  addPresenceHooks(hooks);
+  setNetGameHooks(hooks);
+  ASSERT_NO_FATAL_FAILURE(joinRoom("Lobby"));
+  serverReads();
+  advance(2.0);
+  gNetGame.goOffline();
+  EXPECT_EQ(serverReads(), "QUIT\n");
+  EXPECT_FALSE(gNetGame.isGameSpyLoggedIn());
+  EXPECT_EQ(gNetGame.chatClientCount, 0);
+}
+
+}  // namespace

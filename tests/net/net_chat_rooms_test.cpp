@@ -192,6 +192,42 @@ TEST_F(ChatServerTest, StatusStringsAreCheckedAndAdvertsRead) {
   EXPECT_EQ(postedTexts(kChatMsgLeft), "Newbie left the room\nBoss Hogg quit (gone %s fishing)\n");
 }
 
+// A host's advert is read as its scans read: each part gives what it holds,
+// text after the last value is ignored, and an advert without its four
+// slash parts leaves every field cleared.
+TEST_F(ChatServerTest, AnAdvertGivesWhatItsPartsHold) {
+  joinRoom("Lobby");
+  struct Case {
+    const char* advert;
+    const char* track;
+    int raceType, length, progress, players, most;
+  };
+  const Case cases[] = {
+      {"/Dunes/rally/+p/3/4,8", "Dunes", 3, 3, -1, 4, 8},
+      {"/Dunes/rally/+p/3/4,8 and more", "Dunes", 3, 3, -1, 4, 8},
+      {"/Dunes/rally/+p/3/4", "Dunes", 3, 3, -1, 4, 0},
+      {"/Dunes/rally/+p/3", "Dunes", 3, 3, -1, 0, 0},
+      {"/Dunes/rally/+p/2,5x/4,8", "Dunes", 3, 5, 2, 4, 8},
+      {"/Dunes/rally/+p/5,/4,8", "Dunes", 3, 5, -1, 4, 8},
+      {"/Dunes/rally/+p/x/4,8", "Dunes", 3, 0, -1, 4, 8},
+      {"/Dunes/rally/+p", "", 0, 0, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.advert);
+    const std::string status = std::string("Host^0^EEAAAAABBNNP") + c.advert;
+    addUser("EEAAAAABBNNP", status.c_str());
+    const int index = gNetGame.findChatClient("EEAAAAABBNNP");
+    ASSERT_GE(index, 0);
+    const SNetChatClient& u = gNetGame.chatClients[index];
+    EXPECT_STREQ(u.trackName, c.track);
+    EXPECT_EQ(u.raceType, c.raceType);
+    EXPECT_EQ(u.raceLength, c.length);
+    EXPECT_EQ(u.raceProgress, c.progress);
+    EXPECT_EQ(u.playerCount, c.players);
+    EXPECT_EQ(u.maxPlayers, c.most);
+  }
+}
+
 TEST_F(ChatServerTest, TheTablesDropTheTwoHundredAndFirstUser) {
   joinRoom("Lobby");
   for (int i = 1; i < 220; ++i) {

@@ -79,6 +79,7 @@ class ChatServerTest : public nettest::NetLoopback {
   }
   void TearDown() override {
     resetChatModule();
+    gPublicAddr = IpAddrPort();  // a registration records what the server saw
     gNetGame.chatServerCount = 0;
     gNetGame.chatClientCount = 0;
     gNetGame.chatState = 0;

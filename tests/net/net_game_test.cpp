@@ -190,9 +190,11 @@ class CreateUdp : public ::testing::Test {
     resolver.localName = nettest::localIsLoopback;
     setHostResolver(&resolver);
     gUdpSocket.close();
+    gPublicAddr = IpAddrPort();  // no chat server has told this machine's address
   }
   void TearDown() override {
     killUDP();
+    gPublicAddr = IpAddrPort();
     gGameKind = 0;
     lanPortNumber = 7647;
     inetPortRangeLo = 6000;

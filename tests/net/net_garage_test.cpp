@@ -247,6 +247,23 @@ TEST_F(NetSyncTest, ClientWaitsForTheRequestAndAnswersWithItsPoint) {
   EXPECT_EQ(replies[0], 3);
 }
 
+// A server that ends the game with a bare acknowledgement (reason 3) leaves
+// no kick text behind: the wait for a game no longer there ends at once.
+TEST_F(NetSyncTest, ClientWhoseGameEndsWithoutATextStopsWaiting) {
+  ScriptedPeer server(game);
+  joinPeer(server);
+  int pages = 0;
+  fake().syncPage = [&](int) {
+    clock.addSeconds(0.05);
+    if (++pages == 3) server.sendValue(kNetDisconnect, kDisconnectAcknowledged);
+    return pages < 100;
+  };
+  gNetGame.state = 4;
+  EXPECT_FALSE(gNetGame.syncPlayers(2, message, sizeof message));
+  EXPECT_EQ(gNetGame.role, 0);
+  EXPECT_LT(pages, 10) << "the wait ends with the game";
+}
+
 // ---------------------------------------------------------------- the record
 
 TEST_F(NetSyncTest, BotGarageTakesTheFirstPlayersTuningAndItsOwnTrucksColour) {

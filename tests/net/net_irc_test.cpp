@@ -96,6 +96,29 @@ TEST_F(ChatServerTest, RegistrationSendsThreeLinesAndTakesTheNickOfThePublicAddr
   EXPECT_TRUE(gNetGame.isChatConnected());
 }
 
+// The address after the '@' is read as "%d.%d.%d.%d" reads it: a blank or a
+// second entry after it does not end the login.
+TEST_F(ChatServerTest, AnAddressReplyWithTextAfterTheAddressRegisters) {
+  const char* const replies[] = {
+      ":srv 302 x :x=+u@127.0.0.1 \r\n",
+      ":srv 302 x :x=+u@127.0.0.1 y=+v@10.0.0.2\r\n",
+  };
+  for (const char* reply : replies) {
+    SCOPED_TRACE(reply);
+    connectClient();
+    serverSays(reply);
+    EXPECT_EQ(gIrcAddress, 0x7F000001u);
+    EXPECT_STREQ(gChatNick, "AKAAAAABBNNP");
+    EXPECT_NE(serverReads().find("NICK AKAAAAABBNNP\n"), std::string::npos);
+    serverSays(":srv 001 AKAAAAABBNNP :Welcome\r\n");
+    char message[256] = "";
+    EXPECT_EQ(gNetGame.updateChatConnect(message, sizeof message), 1) << message;
+    EXPECT_EQ(gNetGame.chatState, 2);
+    gNetGame.disconnectChat();
+    peer.close();
+  }
+}
+
 TEST_F(ChatServerTest, RegistrationEndsOnARefusalOrABadAddressReply) {
   struct Case {
     const char* reply;

@@ -198,6 +198,26 @@ TEST_F(LobbyClient, ATrackItLacksIsReportedAndBlocksReadyAndTheSettingsAreAcknow
   EXPECT_TRUE(server.take(kNetClientStateStream).empty()) << "a blocked ready sends nothing";
 }
 
+// A full game that holds none of this machine's players takes its local
+// players back, but the race object keeps the one it cannot be without.
+TEST_F(LobbyClient, AFullGameWithoutThisMachinesPlayersKeepsItsFirstLocalPlayer) {
+  ScriptedPeer server(game);
+  SNetGameSettings block = joinPeer(server);
+  nettest::fake().localNames.push_back("Second");
+  nettest::fake().localTrucks.push_back(0);
+  block.serial = 2;
+  block.playerCount = 8;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "Guest" + std::to_string(i);
+    block.players[i] = nettest::peerPlayer(name.c_str(), "hauler.trk", 0x300, i);
+    block.players[i].connection = 0;
+  }
+  server.sendStream(kNetGameSettingsStream, [&](COutStream& s) { writeGameSettingsStream(s, block); });
+  lobby(0.05);
+  EXPECT_FALSE(gNetGame.hasFreeSlot());
+  EXPECT_EQ(nettest::fake().localNames, std::vector<std::string>{"Hostess"});
+}
+
 TEST_F(LobbyClient, OnlyTheLatestOfTwoSettingsIsAppliedAndBothAcknowledgementsCarryIt) {
   ScriptedPeer server(game);
   SNetGameSettings block = joinPeer(server);

@@ -216,6 +216,44 @@ TEST_F(MasterListTest, ListGivesChatServersAndAddresses) {
   }
 }
 
+// A chat-server value is read as "%[^:]:%d %d \"%[^\"]\"" reads it: the host
+// and both ports are needed, the name is taken when it is there, and text
+// after it is ignored.
+TEST_F(MasterListTest, AChatServerLineGivesWhatItsScanReads) {
+  struct Case {
+    const char* value;
+    bool taken;
+    const char* host;
+    const char* name;
+    int ircPort, udpPort;
+  };
+  const Case cases[] = {
+      {"full.invalid:6667 27900 \"Full\"", true, "full.invalid", "Full", 6667, 27900},
+      {"tail.invalid:6667 27900 \"Tail\" and more", true, "tail.invalid", "Tail", 6667, 27900},
+      {"open.invalid:6667 27900 \"Open quote", true, "open.invalid", "Open quote", 6667, 27900},
+      {"noname.invalid:6667 27900", true, "noname.invalid", "", 6667, 27900},
+      {"bare.invalid:6667 27900 Bare", true, "bare.invalid", "", 6667, 27900},
+      {"blank.invalid: 6667  27900", true, "blank.invalid", "", 6667, 27900},
+      {"oneport.invalid:6667", false, "", "", 0, 0},
+      {"comma.invalid:6667,27900 \"C\"", false, "", "", 0, 0},
+      {":6667 27900 \"No host\"", false, "", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ScriptedHttpServer server(listAnswer(std::string("irc: ") + c.value + "\n"));
+    mirrors({server.url("/dunecrest2-backend.txt")});
+    gNetGame.chatServerCount = 0;
+    ASSERT_EQ(connect(), 5) << lastMessage;
+    ASSERT_EQ(gNetGame.chatServerCount, c.taken ? 1 : 0);
+    if (!c.taken) continue;
+    const SNetChatServer& s = gNetGame.chatServers[0];
+    EXPECT_STREQ(s.hostName, c.host);
+    EXPECT_STREQ(s.displayName, c.name);
+    EXPECT_EQ(s.ircPort, c.ircPort);
+    EXPECT_EQ(s.pingPort, c.udpPort);
+  }
+}
+
 TEST_F(MasterListTest, LineWithoutColonEndsTheList) {
   ScriptedHttpServer server(listAnswer(
       "irc: a.invalid:1 2 \"A\"\ntrackQueryUrl: http://q.invalid/\nno colon here\nirc: b.invalid:1 2 \"B\"\n"));

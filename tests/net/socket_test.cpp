@@ -15,7 +15,10 @@ namespace {
 
 using nettest::loopback;
 
-TEST(IpAddr, ParsesOnlyFourDecimalOctets) {
+// "%d.%d.%d.%d" as a scan reads it: four numbers, each 0..255; blanks before
+// a number, a sign, leading zeros and text after the fourth number are
+// taken as the scan takes them.
+TEST(IpAddr, ParseReadsFourNumbersAsTheScanDoes) {
   struct Case {
     const char* text;
     bool ok;
@@ -26,18 +29,24 @@ TEST(IpAddr, ParsesOnlyFourDecimalOctets) {
       {"0.0.0.0", true, {0, 0, 0, 0}},
       {"255.255.255.255", true, {255, 255, 255, 255}},
       {"010.001.000.009", true, {10, 1, 0, 9}},  // leading zeros are decimal
+      {"0001.2.3.4", true, {1, 2, 3, 4}},
+      {"1.2.3.4 ", true, {1, 2, 3, 4}},
+      {"1.2.3.4 y=+v@10.0.0.2", true, {1, 2, 3, 4}},
+      {" 1.2.3.4", true, {1, 2, 3, 4}},
+      {"1. 2.3.4", true, {1, 2, 3, 4}},
+      {"+1.2.3.4", true, {1, 2, 3, 4}},
+      {"1.2.3.4:2300", true, {1, 2, 3, 4}},
+      {"1.2.3.4.5", true, {1, 2, 3, 4}},
+      {"10.1.2.3.example.com", true, {10, 1, 2, 3}},
       {"256.1.1.1", false, {}},
       {"1.2.3.256", false, {}},
       {"1.2.3", false, {}},
-      {"1.2.3.4.5", false, {}},
-      {"1.2.3.4 ", false, {}},
-      {" 1.2.3.4", false, {}},
-      {"1.2.3.4:2300", false, {}},
+      {"1.2.3.", false, {}},
+      {"1 .2.3.4", false, {}},  // a dot must follow the number at once
       {"1..3.4", false, {}},
       {"-1.2.3.4", false, {}},
       {"0x7f.0.0.1", false, {}},
-      {"4294967297.0.0.1", false, {}},
-      {"10.1.2.3.example.com", false, {}},  // a host name, not an address
+      {"4294967297.0.0.1", false, {}},  // never wraps into 0..255
       {"localhost", false, {}},
       {"", false, {}},
   };
@@ -50,6 +59,25 @@ TEST(IpAddr, ParsesOnlyFourDecimalOctets) {
   }
   IpAddr addr;
   EXPECT_FALSE(addr.parse(nullptr));
+}
+
+// Where a host name may stand, only a text that is an address and nothing
+// more counts as one.
+TEST(IpAddr, ParseWholeTakesOnlyATextThatIsAnAddress) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"10.1.2.3", true},           {"010.001.000.009", true}, {"10.1.2.3.example.com", false},
+      {"10.1.2.3 ", false},         {" 10.1.2.3", false},      {"256.1.1.1", false},
+      {"1.2.3", false},             {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    IpAddr addr;
+    EXPECT_EQ(addr.parseWhole(c.text), c.ok);
+  }
 }
 
 TEST(IpAddr, SetTakesOnlyByteValuesAndFormatsAndNumbersFirstOctetFirst) {
@@ -95,7 +123,7 @@ TEST(IpAddrPort, ParsesAddressAndPortAndLeavesTheOutputOnFailure) {
       {"1.2.3.4:", false, {}},
       {"1.2.3.4:-1", false, {}},
       {"1.2.3.400:80", false, {}},
-      {"1.2.3.4:80x", false, {}},
+      {"1.2.3.4 :80", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -109,6 +137,10 @@ TEST(IpAddrPort, ParsesAddressAndPortAndLeavesTheOutputOnFailure) {
       EXPECT_STREQ(text, c.text);
     }
   }
+  // As the scan reads: text after the port is ignored.
+  IpAddrPort out;
+  EXPECT_TRUE(parseIpPort(out, "1.2.3.4:80x"));
+  EXPECT_EQ(out, (IpAddrPort{{{1, 2, 3, 4}}, 80}));
 }
 
 TEST(IpAddrPort, EqualOnlyWhenAddressAndPortAre) {

@@ -14,6 +14,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/gl_context.h"
 #include "platform/platform.h"
+#include "platform/program_window.h"
 
 using namespace plat::d3d8;
 
@@ -58,9 +59,7 @@ DeviceHost openGLHost() {
 class OpenGLDevice : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(plat::startWindowSystem());
-    static plat::WindowHandle window = plat::createWindow("device layer test", plat::defaultWindowProcedure);
-    sWindow = window;
+    sWindow = programWindow();
   }
 
   void SetUp() override { open(kFormatX8R8G8B8); }

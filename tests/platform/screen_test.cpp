@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/program_window.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ namespace {
 class PlatformScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(plat::startWindowSystem());
-    static plat::WindowHandle window = plat::createWindow("screen test", plat::defaultWindowProcedure);
-    sWindow = window;
+    sWindow = programWindow();
     ASSERT_NE(sWindow, nullptr);
   }
   void SetUp() override {

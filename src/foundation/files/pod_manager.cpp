@@ -284,7 +284,8 @@ void CTruckPod::mountLanguageArchive() {
   // No language chosen (by the settings, a marker or the setup screen): no
   // language archive; the texts are the program's own English ones.
   if (!gLanguage[0]) return;
-  const char* goOn = translateMessage("The game goes on in English; the language can be chosen again in the setup screen.");
+  // Message boxes do not wrap: two lines, each narrower than a 640-pixel screen.
+  const char* goOn = translateMessage("The game goes on in English;\nthe language can be chosen again in the setup screen.");
   char archive[32];
   std::string reason;
   bool englishTried = false;
