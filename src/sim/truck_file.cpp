@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "foundation/files/file_layer.h"
@@ -63,6 +64,15 @@ class CTruckReader {
   void notFinite() {
     fail("Unable to load truck : %s (the value \"%s\" on line %d is not a finite number)", file(), text.lastLine(),
          int(lines.lastLine()));
+  }
+  // False (the truck refused) when any of the values is no finite number.
+  bool finiteValues(std::initializer_list<float> values) {
+    for (float x : values)
+      if (!finite(x)) {
+        notFinite();
+        return false;
+      }
+    return true;
   }
   void take(float& out, float x) {
     if (finite(x)) out = x;
@@ -370,18 +380,12 @@ bool CTruckReader::light(truckLightStruct& l, int n) {
   CVector p = l.designPos;
   float radius = l.bitmapRadius;
   text.value(4, "%f,%f,%f,%f", &p.x, &p.y, &p.z, &radius);
-  if (!finite(p) || !finite(radius)) {
-    notFinite();
-    return false;
-  }
+  if (!finiteValues({p.x, p.y, p.z, radius})) return false;
   l.designPos = p;
   l.bitmapRadius = radius;
   float heading = l.designHeading, pitch = l.designPitch, spin = l.headingSpinSpeed;
   text.value(3, "%f,%f,%f", &heading, &pitch, &spin);
-  if (!finite(heading) || !finite(pitch) || !finite(spin)) {
-    notFinite();
-    return false;
-  }
+  if (!finiteValues({heading, pitch, spin})) return false;
   l.designHeading = heading;
   l.designPitch = pitch;
   l.headingSpinSpeed = spin;
@@ -390,10 +394,7 @@ bool CTruckReader::light(truckLightStruct& l, int n) {
   copyText(texture, sizeof texture, l.coneTexture.name);
   float length = l.coneLength, base = l.coneBaseRadius, rim = l.coneRimRadius;
   if (textLine(line, sizeof line)) std::sscanf(line, "%f,%f,%f,%255s", &length, &base, &rim, texture);
-  if (!finite(length) || !finite(base) || !finite(rim)) {
-    notFinite();
-    return false;
-  }
+  if (!finiteValues({length, base, rim})) return false;
   l.coneLength = length;
   l.coneBaseRadius = base;
   l.coneRimRadius = rim;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
-#include "race/race_translations.h"
 #include "race/scene_textures.h"
 #include "render/driver_binding.h"
 #include "render/mini3d_recording_driver.h"
@@ -35,6 +35,7 @@
 #include "scene/view.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
+#include "support/scoped_message_table.h"
 #include "support/temp_dir.h"
 #include "ui/font_fixture.h"
 
@@ -481,7 +482,12 @@ TEST_F(GameFrameDressing, ReplaysGetTheirBandsAndTheDemoPlaybackItsLogo) {
 // The "Replay" caption over a replay, drawn after the viewer's controls,
 // and the frame-rate report pass through the message table.
 TEST_F(GameFrameDressing, TheReplayCaptionAndTheFrameRateReportAreTranslated) {
-  CRaceTranslations table({{"Replay", "Wiederholung"}, {"fps : %f", "Bilder je Sekunde : %f"}});
+  TempDir dir;  // the table's file is written there
+  std::optional<ScopedMessageTable> table;
+  {
+    ScopedCurrentFolder in(dir.path());
+    table.emplace(std::vector<SMessagePair>{{"Replay", "Wiederholung"}, {"fps : %f", "Bilder je Sekunde : %f"}});
+  }
   raceScreen();
   CBitFont font;
   auto* queue = new RecordingQueue;  // owned by the font

@@ -11,8 +11,8 @@
 
 #include "race/one_profile.h"
 #include "race/race.h"
-#include "race/race_translations.h"
 #include "sim/parts_catalogue.h"
+#include "support/scoped_message_table.h"
 #include "ui/editor_fixture.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
@@ -229,7 +229,7 @@ TEST_F(PartsShop, RefusalsOfTheInstallDialog) {
 
 // The testing page's labels and "None" pass through the message table.
 TEST_F(PartsShop, ThePartListsLabelsAreTranslated) {
-  CRaceTranslations table({{" \tCode\t%s", " \tKennung\t%s"}, {"None", "Keine"}});
+  ScopedMessageTable table({{" \tCode\t%s", " \tKennung\t%s"}, {"None", "Keine"}});
   back();
   showPartList();
   const std::vector<std::string> texts = drawnTexts();
