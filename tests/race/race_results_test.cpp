@@ -11,6 +11,7 @@
 #include "net/net_protocol.h"
 #include "race/category_names.h"
 #include "world/level.h"
+#include "race/one_profile.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "world/situation.h"
@@ -258,7 +259,7 @@ TEST(NetworkGrid, TheComputerDriversAreTheLobbysComputerPlayers) {
 // others are named "BotRacer 1", ... with the player's set-up and the
 // automatic gearbox, and take their drivers' names.
 TEST(RaceObject, TheSetUpOfExistingVehiclesNamesThemAfterTheirDrivers) {
-  gRace.init();
+  startOneDefaultProfile();
   gSituation.vehicleCount = 3;
   gRace.setupTrucks(1);
   ASSERT_EQ(gRace.driverCount, 3);
@@ -275,6 +276,7 @@ TEST(RaceObject, TheSetUpOfExistingVehiclesNamesThemAfterTheirDrivers) {
   }
   gSituation.vehicleCount = 0;
   gRace.driverCount = 0;
+  clearProfilesAndTrucks();
 }
 
 TEST(RaceObject, TrucksColoursAndSettings) {
