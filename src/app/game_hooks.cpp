@@ -14,6 +14,7 @@
 #include "gfx2d/draw2d.h"
 #include "frontend/front_end_loop.h"
 #include "frontend/front_end_services.h"
+#include "frontend/setup_screen.h"
 #include "frontend/single_ui.h"
 #include "multiplayer/multiplayer_game.h"
 #include "multiplayer/multiplayer_pages.h"
@@ -21,6 +22,7 @@
 #include "multiplayer/net_race_services.h"
 #include "net/net_game.h"
 #include "race/career_menus.h"
+#include "race/in_play.h"
 #include "race/key_bindings.h"
 #include "race/level_indicator.h"
 #include "race/race.h"
@@ -160,6 +162,8 @@ void registerGameLibraryHooks() {
   career.beforeEvent = menuHookVoid;
   career.afterEvent = menuHook;
   setCareerMenuHooks(career);
+  // The simulation dump reports the renderer settings' mip-map mask.
+  setMipMapFlagReader(readMipMapFlag);
   setSoundConsoleHook([](const char* text) {
     if (gConsole) gConsole->printf("%s", text);
   });

@@ -108,7 +108,7 @@ const char* timeOfDayLabel(const CSinglePlayerUI& ui) {
 
 namespace {
 void lightShowroomTruck() {
-  if (gSituation.vehicleCount > 0) CSituation::vehicles[0].lightsMode = gWeather.timeOfDay != kTimeMidday ? 2 : 0;
+  if (gSituation.vehicleCount > 0) CSituation::vehicles[0].lightsMode = gWeather.lightFlag ? 2 : 0;
 }
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
 #include "ui/queued_font.h"
+#include "ui/virtual_keyboard.h"
 #include "world/weather.h"
 
 CSinglePlayerUI* gSingleUI = nullptr;
@@ -162,6 +163,8 @@ void CSinglePlayerUI::setup() {
   }
 
   setBounds(0, 0, 640, 480);
+  // The on-screen keyboard first: the frontmost child, drawn over every screen.
+  if (gVirtualKeyboard) add(gVirtualKeyboard);
   makeCatalogue();
   makeSliders();
 

@@ -10,6 +10,7 @@
 #include "foundation/system/text_format.h"
 #include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
+#include "gfx2d/source_modules.h"
 #include "render/pixel_routines.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
@@ -37,13 +38,13 @@ void CAlphaBitmap::allocate(int width, int height) {
   mPalette.clear();
   mWidth = mHeight = 0;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-    FATAL_ERROR("CAlphaBitmap::allocate - invalid size %dx%d", width, height);
+    FATAL_ERROR_IN(kAlphaBitmapModule, "CAlphaBitmap::allocate - invalid size %dx%d", width, height);
   try {
     mPixels.assign(size_t(width) * size_t(height), 0);
     mOpacity.assign(size_t(width) * size_t(height), 0);
     mPalette.assign(256, 0);
   } catch (const std::bad_alloc&) {
-    FATAL_ERROR("CAlphaBitmap::allocate - Out of memory");
+    FATAL_ERROR_IN(kAlphaBitmapModule, "CAlphaBitmap::allocate - Out of memory");
   }
   mWidth = width;
   mHeight = height;
@@ -55,8 +56,8 @@ void CAlphaBitmap::load(const char* name, int width, int height) {
   auto need = [&](const char* extension, std::vector<uint8_t>& out, size_t size) {
     const std::string file = formatString("%s%s", name, extension);
     const Read result = readPlane(file.c_str(), out, size);
-    if (result == Read::kMissing) FATAL_ERROR("CAlphaBitmap::load - Can't open %s", file.c_str());
-    if (result == Read::kShort) FATAL_ERROR("CAlphaBitmap::load - Can't read %s", file.c_str());
+    if (result == Read::kMissing) FATAL_ERROR_IN(kAlphaBitmapModule, "CAlphaBitmap::load - Can't open %s", file.c_str());
+    if (result == Read::kShort) FATAL_ERROR_IN(kAlphaBitmapModule, "CAlphaBitmap::load - Can't read %s", file.c_str());
   };
   need(".raw", mPixels, plane);
   std::vector<uint8_t> colours;
@@ -65,7 +66,7 @@ void CAlphaBitmap::load(const char* name, int width, int height) {
 
   const std::string opacityFile = formatString("%s.opa", name);
   const Read opacity = readPlane(opacityFile.c_str(), mOpacity, plane);
-  if (opacity == Read::kShort) FATAL_ERROR("CAlphaBitmap::load - Can't read %s", opacityFile.c_str());
+  if (opacity == Read::kShort) FATAL_ERROR_IN(kAlphaBitmapModule, "CAlphaBitmap::load - Can't read %s", opacityFile.c_str());
   if (opacity == Read::kMissing) {
     mOpacity.assign(plane, 0);
     for (size_t i = 0; i < plane; ++i) {

@@ -10,6 +10,7 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "gfx2d/draw2d.h"
+#include "gfx2d/source_modules.h"
 #include "render/screen.h"
 #include "render/texture_cache.h"
 
@@ -224,14 +225,14 @@ void fillTextureColors16(const uint8_t* palette) { paletteToPixels16(palette, gT
 
 uint8_t* loadBitmapFile(const char* name, uint8_t* buffer, uint32_t size) {
   CInStreamFile in;
-  if (!in.openInDir(kArtFolder, name, true)) FATAL_ERROR("Unable to open bitmap file (%s).", name);
+  if (!in.openInDir(kArtFolder, name, true)) FATAL_ERROR_IN(kCockpitUtilsModule, "Unable to open bitmap file (%s).", name);
   uint8_t* out = buffer;
   if (!out) {
     out = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    if (!out) FATAL_ERROR("Unable to allocate %u bytes for bitmap file (%s).", size, name);
+    if (!out) FATAL_ERROR_IN(kCockpitUtilsModule, "Unable to allocate %u bytes for bitmap file (%s).", size, name);
   }
   if (size > uint32_t(INT32_MAX) || !readExactly(in, out, int32_t(size)))
-    FATAL_ERROR("Unable to read bitmap file (%s).", name);
+    FATAL_ERROR_IN(kCockpitUtilsModule, "Unable to read bitmap file (%s).", name);
   return out;
 }
 
@@ -246,19 +247,19 @@ bool hasFileTag(const char* name, uint32_t value) {
 
 void readEdgeLists(const char* name, SEdgeList* lists, int count) {
   CInStreamFile in;
-  if (!in.openInDir(kArtFolder, name, true)) FATAL_ERROR("Unable to open edge list file (%s).", name);
+  if (!in.openInDir(kArtFolder, name, true)) FATAL_ERROR_IN(kCockpitUtilsModule, "Unable to open edge list file (%s).", name);
   uint8_t word[4];
-  if (!readExactly(in, word, 4)) FATAL_ERROR("Unable to read number of edge lists (%s).", name);
+  if (!readExactly(in, word, 4)) FATAL_ERROR_IN(kCockpitUtilsModule, "Unable to read number of edge lists (%s).", name);
   if (int32_t(readLE32(word)) != count || count < 0 || (count > 0 && !lists))
-    FATAL_ERROR("Invalid number of edge lists in file (%s).", name);
+    FATAL_ERROR_IN(kCockpitUtilsModule, "Invalid number of edge lists in file (%s).", name);
   for (int i = 0; i < count; ++i) {
-    if (!readExactly(in, word, 4)) FATAL_ERROR("Unable to read number of edges (%s).", name);
+    if (!readExactly(in, word, 4)) FATAL_ERROR_IN(kCockpitUtilsModule, "Unable to read number of edges (%s).", name);
     const int32_t edges = int32_t(readLE32(word));
     // The count must be one the rest of the file can hold.
     const int64_t remaining = int64_t(in.size()) - in.tell();
-    if (edges < 0 || int64_t(edges) * 8 > remaining) FATAL_ERROR("Unable to read edge list (%s).", name);
+    if (edges < 0 || int64_t(edges) * 8 > remaining) FATAL_ERROR_IN(kCockpitUtilsModule, "Unable to read edge list (%s).", name);
     std::vector<uint8_t> bytes(size_t(edges) * 8);
-    if (!readExactly(in, bytes.data(), int32_t(bytes.size()))) FATAL_ERROR("Unable to read edge list (%s).", name);
+    if (!readExactly(in, bytes.data(), int32_t(bytes.size()))) FATAL_ERROR_IN(kCockpitUtilsModule, "Unable to read edge list (%s).", name);
     std::vector<SEdge> list(static_cast<size_t>(edges));
     for (int32_t k = 0; k < edges; ++k) {
       const uint8_t* p = bytes.data() + size_t(k) * 8;
@@ -275,15 +276,15 @@ std::vector<SEdge> readEdgeList(const char* name) {
 }
 
 void writeEdgeLists(const char* name, const SEdgeList* lists, int count) {
-  if (!lists) FATAL_ERROR("Edge list array is empty!");
+  if (!lists) FATAL_ERROR_IN(kCockpitUtilsModule, "Edge list array is empty!");
   COutStreamFile out;
-  if (!out.openInDir(kArtFolder, name, "wt")) FATAL_ERROR("Could not create output file (%s).", name);
+  if (!out.openInDir(kArtFolder, name, "wt")) FATAL_ERROR_IN(kCockpitUtilsModule, "Could not create output file (%s).", name);
   streamPrintf(&out, "%d\n", count);
   for (int i = 0; i < count; ++i) {
     streamPrintf(&out, "%d\n", int(lists[i].edges.size()));
     for (const SEdge& e : lists[i].edges) streamPrintf(&out, "%3d %3d %3d %3d %d\n", e.x1, e.y1, e.x2, e.y2(), e.flag());
   }
-  if (!out.close()) FATAL_ERROR("Could not create output file (%s).", name);
+  if (!out.close()) FATAL_ERROR_IN(kCockpitUtilsModule, "Could not create output file (%s).", name);
 }
 
 void drawEdgeList(const SEdgeList& list, int a, int b) {
@@ -303,7 +304,7 @@ void drawEdgeList(const SEdgeList& list, int a, int b) {
 
 void markEdgeList(const SEdgeList& list, uint8_t* buffer, int width, int height) {
   auto mark = [&](int x, int y, int edge) {
-    if (!buffer || x < 0 || y < 0 || x >= width || y >= height) FATAL_ERROR("Edge out of range: edge %d", edge);
+    if (!buffer || x < 0 || y < 0 || x >= width || y >= height) FATAL_ERROR_IN(kCockpitUtilsModule, "Edge out of range: edge %d", edge);
     buffer[size_t(y) * size_t(width) + size_t(x)] = kEdgeColour;
   };
   for (size_t i = 0; i < list.edges.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
+#include "gfx2d/source_modules.h"
 #include "platform/platform.h"
 #include "render/driver_binding.h"
 #include "render/screen.h"
@@ -211,8 +212,8 @@ void init2d() {
   setScreenResolution(640, 480, 32);
 
   CInStreamFile palette;
-  if (!palette.openInDir("art", "vga.act", true)) FATAL_ERROR("Unable to open VGA palette");
-  if (palette.read(gPalette, sizeof gPalette) != int32_t(sizeof gPalette)) FATAL_ERROR("Unable to read VGA palette");
+  if (!palette.openInDir("art", "vga.act", true)) FATAL_ERROR_IN(k2DLayerModule, "Unable to open VGA palette");
+  if (palette.read(gPalette, sizeof gPalette) != int32_t(sizeof gPalette)) FATAL_ERROR_IN(k2DLayerModule, "Unable to read VGA palette");
   palette.close();
 
   loadQuickColorMap("vga.act");
@@ -251,7 +252,7 @@ void drawClippedLine(int x1, int y1, int x2, int y2) {
   int moves = 0;
   while (codeA | codeB) {
     if (codeA & codeB) return;
-    if (++moves > 100) FATAL_ERROR("2d line clipping exceeded max iterations");
+    if (++moves > 100) FATAL_ERROR_IN(k2DLayerModule, "2d line clipping exceeded max iterations");
     const bool first = codeA != 0;
     const int code = first ? codeA : codeB;
     const int edge = code & -code;
@@ -297,7 +298,7 @@ void hLine(int x1, int y, int x2) {
     case 32:
       for (int x = x1; x <= x2; ++x) std::memcpy(row + size_t(x) * 4, &gColorTable32[index], 4);
       break;
-    default: FATAL_ERROR("hLine - invalid bitsPerPixel");
+    default: FATAL_ERROR_IN(k2DLayerModule, "hLine - invalid bitsPerPixel");
   }
 }
 
@@ -307,7 +308,7 @@ void vLine(int x, int y1, int y2) {
   y1 = std::max(y1, c.top);
   y2 = std::min(y2, c.bottom);
   if (y2 - y1 + 1 <= 0) return;
-  if (gScreenBpp != 8 && gScreenBpp != 16 && gScreenBpp != 32) FATAL_ERROR("vLine - invalid bitsPerPixel");
+  if (gScreenBpp != 8 && gScreenBpp != 16 && gScreenBpp != 32) FATAL_ERROR_IN(k2DLayerModule, "vLine - invalid bitsPerPixel");
   for (int y = y1; y <= y2; ++y)
     if (gScreenRows[y]) writePixel(gScreenRows[y], x, gCurrentColor);
 }
@@ -565,13 +566,13 @@ void recreateScreen() {
 // ---------------------------------------------------------------- outside buffers
 
 void mapFrameBuffer(void* buffer, int width, int height, int bitsPerPixel, int stride) {
-  if (gMapping.active) FATAL_ERROR("mapFrameBuffer - already mapped!");
-  if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32) FATAL_ERROR("mapFrameBuffer - invalid bits/pixel");
+  if (gMapping.active) FATAL_ERROR_IN(k2DLayerModule, "mapFrameBuffer - already mapped!");
+  if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32) FATAL_ERROR_IN(k2DLayerModule, "mapFrameBuffer - invalid bits/pixel");
   const int bytes = bitsPerPixel / 8;
-  if (stride <= 0 || stride % bytes != 0) FATAL_ERROR("mapFrameBuffer - invalid stride");
-  if (width <= 0 || height <= 0 || int64_t(width) * bytes > stride) FATAL_ERROR("mapFrameBuffer - invalid size");
-  if (height > kMaxMappedRows) FATAL_ERROR("mapFrameBuffer - ySize too big!");
-  if (!buffer) FATAL_ERROR("mapFrameBuffer - invalid buffer!");
+  if (stride <= 0 || stride % bytes != 0) FATAL_ERROR_IN(k2DLayerModule, "mapFrameBuffer - invalid stride");
+  if (width <= 0 || height <= 0 || int64_t(width) * bytes > stride) FATAL_ERROR_IN(k2DLayerModule, "mapFrameBuffer - invalid size");
+  if (height > kMaxMappedRows) FATAL_ERROR_IN(k2DLayerModule, "mapFrameBuffer - ySize too big!");
+  if (!buffer) FATAL_ERROR_IN(k2DLayerModule, "mapFrameBuffer - invalid buffer!");
 
   gMapping.active = true;
   gMapping.savedRows = gScreenRows;
@@ -595,7 +596,7 @@ void mapFrameBuffer(void* buffer, int width, int height, int bitsPerPixel, int s
 }
 
 void unmapFrameBuffer() {
-  if (!gMapping.active) FATAL_ERROR("unmapFrameBuffer - frame buffer was not mapped!");
+  if (!gMapping.active) FATAL_ERROR_IN(k2DLayerModule, "unmapFrameBuffer - frame buffer was not mapped!");
   gScreenRows = gMapping.savedRows;
   gScreenRowCount = gMapping.savedRowCount;
   gScreenWidth = gMapping.savedWidth;
@@ -619,7 +620,7 @@ void buildQuickColorMap() {
 void loadQuickColorMap(const char* paletteName) {
   std::string extension;
   splitPath(paletteName ? paletteName : "", nullptr, nullptr, nullptr, &extension);
-  if (extension.empty()) FATAL_ERROR("hose!");
+  if (extension.empty()) FATAL_ERROR_IN(k2DLayerModule, "hose!");
   char mapName[kMaxPathLength];
   copyText(mapName, sizeof mapName, paletteName);
   changeExtension(mapName, ".map");

@@ -14,6 +14,7 @@
 #include "gfx2d/cockpit_utils.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/packed_bitmap_internal.h"
+#include "gfx2d/source_modules.h"
 #include "render/screen.h"
 
 namespace {
@@ -108,12 +109,12 @@ void CPackedBitmap::dropSpanData() {
 void CPackedBitmap::load(const uint8_t* pixels, int width, int height, int transparent, int stride) {
   if (!pixels || width <= 0 || height <= 0 || width > kPackedBitmapMaxSide || height > kPackedBitmapMaxSide ||
       stride < width)
-    FATAL_ERROR("CPackedBitmap::load - invalid picture %dx%d (stride %d)", width, height, stride);
+    FATAL_ERROR_IN(kPackedBitmapModule, "CPackedBitmap::load - invalid picture %dx%d (stride %d)", width, height, stride);
   std::vector<uint32_t> offsets;
   try {
     offsets.resize(size_t(height) + 1);
   } catch (const std::bad_alloc&) {
-    FATAL_ERROR("Unable to allocate memory for rowOffset table in CPackedBitmap::load");
+    FATAL_ERROR_IN(kPackedBitmapModule, "Unable to allocate memory for rowOffset table in CPackedBitmap::load");
   }
   std::vector<uint8_t> spans;
   for (int y = 0; y < height; ++y) {
@@ -130,7 +131,7 @@ void CPackedBitmap::load(const uint8_t* pixels, int width, int height, int trans
       try {
         spans.resize(at + spanBytes(n), 0);
       } catch (const std::bad_alloc&) {
-        FATAL_ERROR("Out of memory packing file \"%s\" on row %u trying to get %u bytes", mName, unsigned(y),
+        FATAL_ERROR_IN(kPackedBitmapModule, "Out of memory packing file \"%s\" on row %u trying to get %u bytes", mName, unsigned(y),
                     unsigned(at + spanBytes(n)));
       }
       writeLE16(spans.data() + at, uint16_t(start));
@@ -151,7 +152,7 @@ void CPackedBitmap::load(const uint8_t* pixels, int width, int height, int trans
 void CPackedBitmap::loadRaw(const char* name, int width, int height, int transparent, int remap) {
   setName(name);
   if (width <= 0 || height <= 0 || width > kPackedBitmapMaxSide || height > kPackedBitmapMaxSide)
-    FATAL_ERROR("CPackedBitmap::load - invalid picture %dx%d (stride %d)", width, height, width);
+    FATAL_ERROR_IN(kPackedBitmapModule, "CPackedBitmap::load - invalid picture %dx%d (stride %d)", width, height, width);
   const uint32_t size = uint32_t(width) * uint32_t(height);
   uint8_t* pixels = loadBitmapFile(name, nullptr, size);
   load(pixels, width, height, transparent, width);
@@ -228,12 +229,12 @@ bool CPackedBitmap::read(CInStream& in, bool loadSpans, SBitmapError& error) {
 
 void CPackedBitmap::read(CInStream& in, bool loadSpans) {
   SBitmapError error;
-  if (!read(in, loadSpans, error)) FATAL_ERROR("%s", error.text);
+  if (!read(in, loadSpans, error)) FATAL_ERROR_IN(error.module, "%s", error.text);
 }
 
 void CPackedBitmap::readPBM(const char* name, int remap) {
   CInStreamFile in;
-  if (!in.openInDir(kArtFolder, name, true)) FATAL_ERROR("Unable to open PBM file %s", name);
+  if (!in.openInDir(kArtFolder, name, true)) FATAL_ERROR_IN(kPackedBitmapModule, "Unable to open PBM file %s", name);
   read(in, true);
   setName(name);
   if (remap) remapByOwnPalette();
@@ -251,9 +252,9 @@ bool CPackedBitmap::write(COutStream& out) const {
 
 void CPackedBitmap::writePBM(const char* path) const {
   COutStreamFile out;
-  if (!out.open(path, "wb")) FATAL_ERROR("Unable to create PBM file %s", path);
+  if (!out.open(path, "wb")) FATAL_ERROR_IN(kPackedBitmapModule, "Unable to create PBM file %s", path);
   const bool written = write(out);
-  if (!out.close() || !written) FATAL_ERROR("Error writing PBM");
+  if (!out.close() || !written) FATAL_ERROR_IN(kPackedBitmapModule, "Error writing PBM");
 }
 
 void CPackedBitmap::reload(int remap) {
@@ -362,7 +363,7 @@ void CPackedBitmap::drawInside(int x, int y, int clipLeft, int clipTop, int clip
 
 void CPackedBitmap::copyNoClip(void* destination, int stride, int destBitsPerPixel) const {
   const SpanConverter convert = spanConverterFor(destBitsPerPixel);
-  if (!convert) FATAL_ERROR("CPackedBitmap::copyNoClip - invalid destBitsPerPixel: %d", destBitsPerPixel);
+  if (!convert) FATAL_ERROR_IN(kPackedBitmapModule, "CPackedBitmap::copyNoClip - invalid destBitsPerPixel: %d", destBitsPerPixel);
   uint8_t* out = static_cast<uint8_t*>(destination);
   if (!out) return;
   const size_t bytes = size_t(destBitsPerPixel / 8);

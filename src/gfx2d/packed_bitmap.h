@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx2d/source_modules.h"
+
 class CInStream;
 class COutStream;
 
@@ -32,6 +34,9 @@ constexpr uint32_t kPBGTag = 0x1A474250;  // "PBG" 0x1A
 // Why a packed bitmap or set was refused.
 struct SBitmapError {
   char text[256] = {};
+  // The source name the fatal report of this reason gives: the bitmap's
+  // reader unless the set's own reader refused the file.
+  const char* module = kPackedBitmapModule;
   // Formats the reason; always false, for `return error.fail(...)`.
   bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };

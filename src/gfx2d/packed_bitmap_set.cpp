@@ -12,6 +12,7 @@
 #include "gfx2d/packed_bitmap.h"
 #include "gfx2d/packed_bitmap_internal.h"
 #include "gfx2d/draw2d.h"
+#include "gfx2d/source_modules.h"
 
 using packed_bitmap::hasExtension;
 
@@ -40,7 +41,7 @@ bool isNumberFormat(const char* format) {
 }
 
 std::string numberedName(const char* format, int number) {
-  if (!isNumberFormat(format)) FATAL_ERROR("CPackedBitmapSet - bad name format \"%s\"", format ? format : "");
+  if (!isNumberFormat(format)) FATAL_ERROR_IN(kPackedBitmapSetModule, "CPackedBitmapSet - bad name format \"%s\"", format ? format : "");
   char name[kMaxPathLength];
   formatText(name, sizeof name, format, number);
   return name;
@@ -54,14 +55,14 @@ void CPackedBitmapSet::alloc(int n) {
   try {
     mBitmaps.resize(size_t(n));
   } catch (const std::bad_alloc&) {
-    FATAL_ERROR("Unable to allocate %u bytes for %u CPackedBitmaps in CPackedBitmapSet::alloc",
+    FATAL_ERROR_IN(kPackedBitmapSetModule, "Unable to allocate %u bytes for %u CPackedBitmaps in CPackedBitmapSet::alloc",
                 unsigned(size_t(n) * sizeof(CPackedBitmap)), unsigned(n));
   }
   updateCommonSize();
 }
 
 CPackedBitmap& CPackedBitmapSet::operator[](int i) {
-  if (i < 0 || i >= count()) FATAL_ERROR("CPackedBitmapSet - frame %d out of range (%d frames)", i, count());
+  if (i < 0 || i >= count()) FATAL_ERROR_IN(kPackedBitmapSetModule, "CPackedBitmapSet - frame %d out of range (%d frames)", i, count());
   return mBitmaps[size_t(i)];
 }
 
@@ -105,19 +106,19 @@ void CPackedBitmapSet::loadPBMs(const char* format, int first, int last, int rem
 
 void CPackedBitmapSet::loadJoinedRAW(const char* name, int width, int height, int transparent, int remap) {
   CInStreamFile in;
-  if (!in.openInDir(kArtFolder, name, true)) FATAL_ERROR("Unable to open %s in CPackedBitmapSet::loadJoinedRAW", name);
+  if (!in.openInDir(kArtFolder, name, true)) FATAL_ERROR_IN(kPackedBitmapSetModule, "Unable to open %s in CPackedBitmapSet::loadJoinedRAW", name);
   const int64_t frameBytes = width > 0 && height > 0 ? int64_t(width) * height : 0;
   const int64_t size = in.size();
   if (frameBytes == 0 || width > kPackedBitmapMaxSide || height > kPackedBitmapMaxSide || size % frameBytes != 0)
-    FATAL_ERROR("Size of %s is %lu, must be a multiple of frame size %ux%u in CPackedBitmapSet::loadJoinedRAW", name,
+    FATAL_ERROR_IN(kPackedBitmapSetModule, "Size of %s is %lu, must be a multiple of frame size %ux%u in CPackedBitmapSet::loadJoinedRAW", name,
                 static_cast<unsigned long>(size), unsigned(width), unsigned(height));
   alloc(int(size / frameBytes));
   uint8_t* frame = static_cast<uint8_t*>(std::malloc(size_t(frameBytes)));
   if (!frame)
-    FATAL_ERROR("Can't allocate %u bytes for RAW buffer in CPackedBitmapSet::loadJoinedRAW", unsigned(frameBytes));
+    FATAL_ERROR_IN(kPackedBitmapSetModule, "Can't allocate %u bytes for RAW buffer in CPackedBitmapSet::loadJoinedRAW", unsigned(frameBytes));
   for (CPackedBitmap& bitmap : mBitmaps) {
     if (in.read(frame, int32_t(frameBytes)) != int32_t(frameBytes))
-      FATAL_ERROR("Error reading from %s in CPackedBitmapSet::loadJoinedRAW", name);
+      FATAL_ERROR_IN(kPackedBitmapSetModule, "Error reading from %s in CPackedBitmapSet::loadJoinedRAW", name);
     bitmap.setName(name);
     bitmap.load(frame, width, height, transparent, width);
   }
@@ -134,16 +135,16 @@ void CPackedBitmapSet::loadJoinedRAW(const char* name, int width, int height, in
 void CPackedBitmapSet::reloadJoinedRAW(int remap, int index) {
   CInStreamFile in;
   if (!in.openInDir(kArtFolder, mName, true))
-    FATAL_ERROR("Unable to open %s in CPackedBitmapSet::reloadJoinedRAW", mName);
+    FATAL_ERROR_IN(kPackedBitmapSetModule, "Unable to open %s in CPackedBitmapSet::reloadJoinedRAW", mName);
   const int32_t frameBytes = mFrameWidth * mFrameHeight;
   std::vector<uint8_t> frame(size_t(std::max(frameBytes, 0)));
   for (int i = 0; i < count(); ++i) {
     if (index >= 0 && i != index) {
-      if (!in.seek(frameBytes, kSeekCur)) FATAL_ERROR("Error reading from %s in CPackedBitmapSet::reloadJoinedRAW", mName);
+      if (!in.seek(frameBytes, kSeekCur)) FATAL_ERROR_IN(kPackedBitmapSetModule, "Error reading from %s in CPackedBitmapSet::reloadJoinedRAW", mName);
       continue;
     }
     if (frameBytes <= 0 || in.read(frame.data(), frameBytes) != frameBytes)
-      FATAL_ERROR("Error reading from %s in CPackedBitmapSet::reloadJoinedRAW", mName);
+      FATAL_ERROR_IN(kPackedBitmapSetModule, "Error reading from %s in CPackedBitmapSet::reloadJoinedRAW", mName);
     CPackedBitmap& bitmap = mBitmaps[size_t(i)];
     if (bitmap.hasSpanData())
       bitmap.refresh(frame.data(), mFrameWidth);
@@ -157,6 +158,7 @@ void CPackedBitmapSet::reloadJoinedRAW(int remap, int index) {
 
 bool CPackedBitmapSet::readPBG(CInStream& in, int groupSize, bool loadData, int wanted, SBitmapError& error) {
   uint8_t header[8];
+  error.module = kPackedBitmapSetModule;
   if (in.read(header, 8) != 8) return error.fail("IO error reading PBG (possibly corrupt file).");
   const int32_t images = int32_t(readLE32(header + 4));
   if (readLE32(header) != kPBGTag || images <= 0) return error.fail("Corrupt data detected reading PBG.");
@@ -167,11 +169,14 @@ bool CPackedBitmapSet::readPBG(CInStream& in, int groupSize, bool loadData, int 
   for (int k = 0; k < images / g; ++k) {
     CPackedBitmap bitmap;
     const bool withData = k == wanted || (wanted < 0 && loadData);
+    // The images' own faults are the bitmap reader's.
+    error.module = kPackedBitmapModule;
     if (!bitmap.read(in, withData, error)) return false;
     for (int skip = 1; skip < g; ++skip) {
       CPackedBitmap discarded;
       if (!discarded.read(in, false, error)) return false;
     }
+    error.module = kPackedBitmapSetModule;
     try {
       bitmaps.push_back(std::move(bitmap));
     } catch (const std::bad_alloc&) {
@@ -186,9 +191,9 @@ bool CPackedBitmapSet::readPBG(CInStream& in, int groupSize, bool loadData, int 
 
 void CPackedBitmapSet::loadPBG(const char* name, int remap, int groupSize) {
   CInStreamFile in;
-  if (!in.openInDir(kArtFolder, name, true)) FATAL_ERROR("Unable to open PBG file %s", name);
+  if (!in.openInDir(kArtFolder, name, true)) FATAL_ERROR_IN(kPackedBitmapSetModule, "Unable to open PBG file %s", name);
   SBitmapError error;
-  if (!readPBG(in, groupSize, true, -1, error)) FATAL_ERROR("%s", error.text);
+  if (!readPBG(in, groupSize, true, -1, error)) FATAL_ERROR_IN(error.module, "%s", error.text);
   copyText(mName, sizeof mName, name);
   for (CPackedBitmap& b : mBitmaps) b.setName(name);
   mRemap = remap;
@@ -197,9 +202,9 @@ void CPackedBitmapSet::loadPBG(const char* name, int remap, int groupSize) {
 
 void CPackedBitmapSet::reloadPBG(int remap, int index) {
   CInStreamFile in;
-  if (!in.openInDir(kArtFolder, mName, true)) FATAL_ERROR("Unable to open PBG file %s", mName);
+  if (!in.openInDir(kArtFolder, mName, true)) FATAL_ERROR_IN(kPackedBitmapSetModule, "Unable to open PBG file %s", mName);
   SBitmapError error;
-  if (!readPBG(in, mGroupSize, true, index, error)) FATAL_ERROR("%s", error.text);
+  if (!readPBG(in, mGroupSize, true, index, error)) FATAL_ERROR_IN(error.module, "%s", error.text);
   for (CPackedBitmap& b : mBitmaps) b.setName(mName);
   remapAll(remap, index);
 }
@@ -219,10 +224,10 @@ void CPackedBitmapSet::writePBG(const char* path) const {
   uint8_t header[8];
   writeLE32(header, kPBGTag);
   writeLE32(header + 4, uint32_t(count()));
-  if (!out.open(path, "wb") || out.write(header, 8) != 8) FATAL_ERROR("Error writing PBG header");
+  if (!out.open(path, "wb") || out.write(header, 8) != 8) FATAL_ERROR_IN(kPackedBitmapSetModule, "Error writing PBG header");
   bool written = true;
   for (const CPackedBitmap& b : mBitmaps) written = written && b.write(out);
-  if (!out.close() || !written) FATAL_ERROR("Error writing PBM");
+  if (!out.close() || !written) FATAL_ERROR_IN(kPackedBitmapModule, "Error writing PBM");
 }
 
 // ---------------------------------------------------------------- palettes and reloading

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -194,8 +195,15 @@ void CRace::loadSeries() {
   }
   CInStreamFile list;
   if (!list.openInDir(kSeriesFolder, kSeriesList, false)) return;
+  // The count as "%d\n" reads its line (text after the number ignored, no
+  // number: none), then the blank lines after it; the next line is a heading.
   int count = 0;
-  if (streamScanf(&list, "%d\n", &count) != 1) count = 0;
+  char countLine[kSeriesKeySize] = "";
+  if (streamReadLine(&list, countLine, sizeof countLine) < 0 || std::sscanf(countLine, "%d", &count) != 1) count = 0;
+  for (int next = list.peekChar(); next >= 0 && std::isspace(next); next = list.peekChar()) {
+    char blank;
+    if (list.read(&blank, 1) != 1) break;
+  }
   if (count > kMaxSeries) {
     list.close();
     FATAL_ERROR("Too many series: %d", count);

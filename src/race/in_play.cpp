@@ -41,7 +41,6 @@ int32_t gCheatMode = 0;
 int32_t gShowNames = 0;
 int32_t gDebugFlag = 0;
 int32_t gAllMissionsAvailable = 0;
-int32_t gRaceSoundMuted = 0;
 
 namespace {
 
@@ -63,6 +62,7 @@ constexpr const char* kStoredCodes[kTypedCodeCount] = {
 constexpr int kCodeWordSize = 24;  // the stored header, at most 20 letters and the terminator
 
 char gTypedHistory[kTypedHistorySize] = {};  // newest first
+int (*gMipMapFlagReader)() = nullptr;
 
 void startRaceSound() {
   gSound.start();
@@ -196,8 +196,9 @@ void writeDump(CSimDump& d, CVehicle* v) {
   formatText(text, sizeof text, "FPS: %.2f", gFrameTime ? 65536.0 / gFrameTime : 0.0);
   d.line("%s\n", text);
   d.line("Renderer: %s\n", rendererDLLPath);
+  const int mipMap = gMipMapFlagReader ? gMipMapFlagReader() : 0;
   formatText(text, sizeof text, "Acceleration: %s  AGP: %s  MipMap: %s  Detail: %d  Vis: %d", dumpOnOff(useDirect3D),
-             dumpOnOff(useAGPFlag), dumpOnOff(0), detailLevel, gGround ? gGround->getVisibleTiles() : 0);
+             dumpOnOff(useAGPFlag), dumpOnOff(mipMap), detailLevel, gGround ? gGround->getVisibleTiles() : 0);
   d.line("%s\n", text);
   d.line("Demo: %s\n", dumpOnOff(gReplayState == 2));
   d.line("View: %s\n", getViewName(gMainView.mode));
@@ -420,6 +421,9 @@ void typedCodeWord(int n, char* text, int size) {
   std::memset(stored, 0, sizeof stored);
 }
 
+void setMipMapFlagReader(int (*reader)()) { gMipMapFlagReader = reader; }
+int (*mipMapFlagReader())() { return gMipMapFlagReader; }
+
 void clearTypedCodeHistory() { std::memset(gTypedHistory, 0, sizeof gTypedHistory); }
 
 void inPlayFrameStep() {
@@ -469,12 +473,13 @@ void handleRaceKeys() {
     gKey->release(keyHeadlights);
     if (gPlayerVehicle) gPlayerVehicle->lightsMode = gPlayerVehicle->lightsMode ? 0 : 2;
   }
+  // The mute is the sound system's own, the one the options screen sets.
   if (gKey->isDown(kInPlayLeftCtrl) && gKey->wasPressed(kKeyM)) {
-    if (!gRaceSoundMuted) {
+    if (!isSoundMuted()) {
       stopRaceSound();
-      gRaceSoundMuted = 1;
+      setSoundMute(1);
     } else {
-      gRaceSoundMuted = 0;
+      setSoundMute(0);
       startRaceSound();
     }
   }
@@ -537,7 +542,7 @@ void dumpSimData() {
   COutStreamFile file;
   if (!file.open(kSimDataFileName, "at")) {
     char text[kGameMessageSize];
-    formatText(text, sizeof text, translateMessage("Unable to create %s"), kSimDataFileName);
+    formatText(text, sizeof text, translateFormat("Unable to create %s"), kSimDataFileName);
     gGameMessages.addMessage(kCodeMessage, text, nullptr);
     return;
   }
@@ -546,7 +551,7 @@ void dumpSimData() {
   const bool closed = file.close();
   if (dump.failed() || !closed) {
     char text[kGameMessageSize];
-    formatText(text, sizeof text, translateMessage("Unable to write %s"), kSimDataFileName);
+    formatText(text, sizeof text, translateFormat("Unable to write %s"), kSimDataFileName);
     gGameMessages.addMessage(kCodeMessage, text, nullptr);
   }
 }

@@ -12,7 +12,6 @@ extern int32_t gCheatMode;             // typed code 5: freeze key, debug flag a
 extern int32_t gShowNames;             // the drivers' names are drawn over the trucks
 extern int32_t gDebugFlag;             // the frame drawing's second debug read-out (left Ctrl + Z)
 extern int32_t gAllMissionsAvailable;  // typed code 7: every mission counts as available
-extern int32_t gRaceSoundMuted;        // left Ctrl + M: the race sounds and music are off
 
 constexpr int kTypedCodeCount = 9;
 constexpr int kTypedHistorySize = 20;
@@ -30,6 +29,11 @@ void moveFreeVehicle();
 // Appends the main view's vehicle's simulation data to simData.txt; a file
 // that cannot be written posts a message and the race goes on.
 void dumpSimData();
+// The dump's "MipMap" reads the renderer settings' mip-map mask ([Textures]
+// mipMapFlag) through the setup module's reader, which the program
+// registers; without a reader it says Off.
+void setMipMapFlagReader(int (*reader)());
+int (*mipMapFlagReader())();
 
 // The plain text of code word n (1..9) into text (size bytes); an empty text
 // for any other n. The words are kept scrambled.

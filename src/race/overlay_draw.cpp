@@ -176,7 +176,7 @@ void COverlay::layoutTimingPanel(int view, STimingPanel& panel) {
 
   if (raceType == kMissionRace) {
     const int minutes = int(timeLeft / 60.0f);
-    formatText(text, sizeof text, translateMessage("Time left: %02d:%02.0f"), minutes,
+    formatText(text, sizeof text, translateFormat("Time left: %02d:%02.0f"), minutes,
                double(timeLeft - 60.0f * float(minutes)));
     addText(panel, EPanelText::kTimeLeft, x, y, 0, text);
     return;
@@ -197,7 +197,7 @@ void COverlay::layoutTimingPanel(int view, STimingPanel& panel) {
       addText(panel, EPanelText::kStanding, x + kStandingScoreColumn, line, 0, text).localPlayer = local;
     }
     const int minutes = int(timeLeft / 60.0f);
-    formatText(text, sizeof text, translateMessage("Time left: %02d:%05.2f"), minutes,
+    formatText(text, sizeof text, translateFormat("Time left: %02d:%05.2f"), minutes,
                double(timeLeft - 60.0f * float(minutes)));
     addText(panel, EPanelText::kTimeLeft, gScreenWidth - kMargin, y, 1, text);
     return;
@@ -286,7 +286,7 @@ void COverlay::drawStartCountdown() {
   if (!startCountdown(gStartCountdown - racetime, opacity, number)) return;
   drawBottomBand(2 * lineHeight, uint32_t(opacity * 255.0f) << 24);
   char text[64];
-  formatText(text, sizeof text, translateMessage("RACE STARTS IN %d"), number);
+  formatText(text, sizeof text, translateFormat("RACE STARTS IN %d"), number);
   const int keptRed = red, keptGreen = green, keptBlue = blue;
   setWhite();
   drawText(text, gScreenWidth / 2, gScreenHeight - 1 - lineHeight, opacity);

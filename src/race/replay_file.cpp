@@ -384,7 +384,7 @@ bool writeRecordingFile(const char* folder, const char* name, const std::functio
     write(&out);
     if (out.close()) return true;
   }
-  CEditorTools::errorBox(translateMessage("Unable to write %s"), name);
+  CEditorTools::errorBox(translateFormat("Unable to write %s"), name);
   return false;
 }
 

@@ -25,6 +25,7 @@
 #include "scene/ripple.h"
 #include "scene/skid.h"
 #include "scene/smoke.h"
+#include "scene/truck_shadow.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
 #include "sound/samples.h"
@@ -185,6 +186,7 @@ void CReplay::handleViewerKeys() {
 void CReplay::updateViewerWorld(float dt) {
   gReplayEffectsHeld = isRewindingOrPaused() ? 1 : 0;
   record();
+  if (airShadowFlag == 2) renderTruckShadows();
   clearTypedKeys();
   gSituation.buildSimList();
   if (smokeEffectFlag) updateSmokePuffs(&gSmokePuffs, dt);

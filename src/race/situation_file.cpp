@@ -23,6 +23,7 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "gfx2d/cockpit_utils.h"
+#include "net/net_game.h"
 #include "world/course.h"
 #include "race/event_script.h"
 #include "race/mission.h"
@@ -96,7 +97,7 @@ void repairUnreadObjects(CSituation& s) {
     CBox* object = s.boxes[i];
     if (!object || object->props) continue;
     object->props = new (std::nothrow) propsStruct();
-    if (!object->props) FATAL_ERROR("Out of memory");
+    if (!object->props) FATAL_ERROR_IN(kSituationErrorFile, "Out of memory");
     object->props->clear();
     object->props->ownedByObject = 1;
   }
@@ -145,12 +146,12 @@ class CSituationReader {
 
   bool line(char* out, size_t size) { return mText.line(out, size) || corrupt(); }
   bool skip(int lines = 1) { return mText.skip(lines) || corrupt(); }
-  // A mandatory integer value line.
+  // A mandatory integer value line, read as "%d" reads it (text after the
+  // number is ignored).
   bool number(int& out) {
     char text[kLineSize];
     int value = 0;
-    char rest = 0;
-    if (!line(text, sizeof text) || std::sscanf(text, "%d %c", &value, &rest) != 1) return corrupt();
+    if (!line(text, sizeof text) || std::sscanf(text, "%d", &value) != 1) return corrupt();
     out = value;
     return true;
   }
@@ -209,9 +210,7 @@ bool CSituationReader::header() {
   if (!line(text, sizeof text)) return false;
   if (text[0] != 'v' && text[0] != 'V') return corrupt();
   int mode = 0, distance = 0, pitch = 0, heading = 0, zoom = 0;
-  char rest = 0;
-  if (!line(text, sizeof text) ||
-      std::sscanf(text, "%d,%d,%d,%d,%d %c", &mode, &distance, &pitch, &heading, &zoom, &rest) != 5)
+  if (!line(text, sizeof text) || std::sscanf(text, "%d,%d,%d,%d,%d", &mode, &distance, &pitch, &heading, &zoom) != 5)
     return corrupt();
   gMainView.mode = mode;
   gMainView.distance = distance;
@@ -254,9 +253,8 @@ bool CSituationReader::racePart() {
   if (mText.next('@') && !(skip() && number(gCdTrack))) return false;
   if (mText.next('!')) {
     char text[kLineSize];
-    char rest = 0;
     if (!skip() || !line(text, sizeof text) ||
-        std::sscanf(text, "%d,%f,%d %c", &gAmbientSound, &gTrackLength, &gWeatherMask, &rest) != 3 ||
+        std::sscanf(text, "%d,%f,%d", &gAmbientSound, &gTrackLength, &gWeatherMask) != 3 ||
         !std::isfinite(gTrackLength))
       return corrupt();
   }
@@ -287,6 +285,11 @@ bool CSituationReader::vehicles() {
     if (name[0] && !fileNameValue("Truck file name", name, kStaticNameSize)) return false;
   }
   gPlayerVehicle = &s.vehicles[0];
+  // In a network game it is the vehicle at the local player's place in the player list.
+  if (gNetGame.isActive()) {
+    const int place = gNetGame.findPlayer(gNetGame.myConnection, 0);
+    if (place >= 0 && place < kMaxVehicles) gPlayerVehicle = &s.vehicles[place];
+  }
   if (s.version < 6) {
     int records = 0;
     if (!number(records)) return false;
@@ -307,11 +310,13 @@ bool CSituationReader::typeList() {
   if (count < 0) return corrupt();
   for (int i = 0; i < count; ++i) {
     char text[kLineSize], name[kLineSize] = "";
-    int version = 0;
     if (!line(text, sizeof text)) return false;
-    if (std::sscanf(text, "%255s %d", name, &version) != 2) return corrupt();
+    std::sscanf(text, "%255s", name);
     SBoxClassRecord* record = findBoxClass(name);
     if (!record) continue;
+    // An entry without its version leaves the class's version as it is.
+    int version = *record->versionBeingRead;
+    std::sscanf(text, "%*s %d", &version);
     if (version > record->currentVersion)
       return fail("Box type %s is saved in format version %d, but the latest version this .EXE supports is %d!", name,
                   version, record->currentVersion);
@@ -334,11 +339,13 @@ bool CSituationReader::boxes() {
     char text[kLineSize], name[kLineSize] = "";
     int number = 0;
     if (!line(text, sizeof text)) return false;
-    if (std::sscanf(text, "%d %255s", &number, name) != 2) return corrupt();
-    // Only world objects: vehicles belong to the vehicle sections.
+    // The number is not used, but a line without it is no entry of the list.
+    if (std::sscanf(text, "%d %255s", &number, name) < 1) return corrupt();
     const SBoxClassRecord* record = findBoxClass(name);
-    if (!record || !record->create || classDerivesFrom(record, CVehicle::classRecord().nameHash))
-      return fail("Unknown box class %s", name);
+    if (!record) return fail("Can't create box of unknown class type: %s", name);
+    if (!record->create) return fail("Can't create instance of abstract type %s", name);
+    // Only world objects: vehicles belong to the vehicle sections.
+    if (classDerivesFrom(record, CVehicle::classRecord().nameHash)) return fail("Unknown box class %s", name);
     s.boxes[i] = createBox(name, 0);
     s.boxCount = i + 1;
   }
@@ -429,18 +436,19 @@ bool tryReadSituation(CSituation* situation, CInStream* stream, char* error, siz
 
 void readSituation(CSituation* situation, CInStream* stream) {
   char error[kErrorSize];
-  if (!tryReadSituation(situation, stream, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!tryReadSituation(situation, stream, error, sizeof error)) FATAL_ERROR_IN(kSituationErrorFile, "%s", error);
 }
 
 bool tryReadLightLevelHeader(CInStream* stream, const char* path, char* baseName, size_t baseNameSize, char* error,
-                             size_t errorSize) {
+                             size_t errorSize, bool translated) {
+  auto text = [translated](const char* format) { return translated ? translateFormat(format) : format; };
   int version = 0;
   if (streamScanf(stream, "LTE %d\n", &version) != 1 || version <= 0) {
-    formatText(error, errorSize, "%s is not a valid LTE file", path);
+    formatText(error, errorSize, text("%s is not a valid LTE file"), path);
     return false;
   }
   if (version > kLightLevelVersion) {
-    formatText(error, errorSize, "%s is invalid version %d", path, version);
+    formatText(error, errorSize, text("%s is invalid version %d"), path, version);
     return false;
   }
   char name[kLineSize] = "";
@@ -454,19 +462,19 @@ bool tryReadLightLevelHeader(CInStream* stream, const char* path, char* baseName
 }
 
 void CSituation::load(const char* path, int runSetup) {
-  if (!path) FATAL_ERROR("Unable to open situation file %s", "(null)");
+  if (!path) FATAL_ERROR_IN(kSituationErrorFile, "Unable to open situation file %s", "(null)");
   std::string name, extension;
   splitPath(path, nullptr, nullptr, &name, &extension);
   const std::string file = name + extension;
   if (name.size() >= sizeof baseName || file.size() >= sizeof fileName)
-    FATAL_ERROR("Situation file name too long: %s", path);
+    FATAL_ERROR_IN(kSituationErrorFile, "Situation file name too long: %s", path);
   copyText(baseName, sizeof baseName, name.c_str());
   copyText(fileName, sizeof fileName, file.c_str());
 
   if (compareExtensions(extension.c_str(), ".lte") != 0) {
     CInStreamFile stream;
     if (!stream.openInDir("world", fileName, false) && !stream.open(path, false))
-      FATAL_ERROR("Unable to open situation file %s", path);
+      FATAL_ERROR_IN(kSituationErrorFile, "Unable to open situation file %s", path);
     readSituation(this, &stream);
     stream.close();
     if (runSetup) setupLevel(this, nullptr);
@@ -480,7 +488,7 @@ void CSituation::load(const char* path, int runSetup) {
   CInStreamPipe pipe(&codec, &memory, false, kPipeBuffer);
   char error[kErrorSize];
   if (!tryReadLightLevelHeader(&pipe, path, baseName, sizeof baseName, error, sizeof error))
-    FATAL_ERROR("%s", error);
+    FATAL_ERROR_IN(kSituationErrorFile, "%s", error);
   readSituation(this, &pipe);
   if (runSetup) setupLevel(this, &pipe);
 }
@@ -548,7 +556,7 @@ void setupLevel(CSituation* situation, CInStream* stream) {
     for (int i = 0; i < s.boxCount; ++i) {
       CCheckpoint* checkpoint = boxCast<CCheckpoint>(s.boxes[i]);
       if (!checkpoint) continue;
-      if (n >= kMaxCheckpoints) FATAL_ERROR("Too many checkpoints on this sit");
+      if (n >= kMaxCheckpoints) FATAL_ERROR_IN(kSituationErrorFile, "Too many checkpoints on this sit");
       s.checkpoints[n].assignSecondLevel(*checkpoint);
       s.checkpoints[n].props->scrapePoints = s.checkpoints[n].props->scrape;
       CCheckpoint& wide = s.wideCheckpoints[n];
@@ -610,17 +618,18 @@ void readGroundBoxLayers(CSituation* situation) {
   char stem[80];
   copyText(stem, sizeof stem, s.altitudeFileName ? s.altitudeFileName : "");
   char* dot = std::strchr(stem, '.');
-  if (!dot) FATAL_ERROR("Cannot find extension in altitude file");
+  if (!dot) FATAL_ERROR_IN(kSituationErrorFile, "Cannot find extension in altitude file");
   *dot = 0;
 
   const size_t tiles = size_t(gGround->width) * size_t(gGround->depth);
   std::vector<uint8_t> lower, upper, faces;
   if (!readLayer(stem, ".ra0", lower)) return;
-  if (lower.size() < tiles) FATAL_ERROR("Unable to read ground box layer 0");
-  if (!readLayer(stem, ".ra1", upper) || upper.size() < tiles) FATAL_ERROR("Unable to read ground box layer 1");
-  if (!readLayer(stem, ".cl0", faces)) FATAL_ERROR("Unable to read ground box texture");
+  if (lower.size() < tiles) FATAL_ERROR_IN(kSituationErrorFile, "Unable to read ground box layer 0");
+  if (!readLayer(stem, ".ra1", upper) || upper.size() < tiles)
+    FATAL_ERROR_IN(kSituationErrorFile, "Unable to read ground box layer 1");
+  if (!readLayer(stem, ".cl0", faces)) FATAL_ERROR_IN(kSituationErrorFile, "Unable to read ground box texture");
   const bool byteCodes = faces.size() == tiles * 6;
-  if (!byteCodes && faces.size() < tiles * 12) FATAL_ERROR("Unable to read ground box texture");
+  if (!byteCodes && faces.size() < tiles * 12) FATAL_ERROR_IN(kSituationErrorFile, "Unable to read ground box texture");
 
   const float tile = gGround->tileSize;
   int created = 0;
@@ -634,7 +643,7 @@ void readGroundBoxLayers(CSituation* situation) {
       const int b0 = lower[i], b1 = upper[i];
       const int index = s.boxCount + created;
       if (b1 == b0 || index >= kMaxBoxes) continue;
-      if (s.boxes[index]) FATAL_ERROR("Box already allocated");
+      if (s.boxes[index]) FATAL_ERROR_IN(kSituationErrorFile, "Box already allocated");
       CBox* box = createBox("CGroundBox", 0);
       s.boxes[index] = box;
       box->setName(nullptr);
@@ -665,11 +674,11 @@ void colourKeyTexture(STextureRef& ref) {
   if (!gTextureTexels || !gTexturePalette || gTextureIsBgra || gTextureSize <= 0) return;
   const size_t count = size_t(gTextureSize) * size_t(gTextureSize);
   uint8_t* pixels = new (std::nothrow) uint8_t[count];
-  if (!pixels) FATAL_ERROR("Out of memory");
+  if (!pixels) FATAL_ERROR_IN(kSituationErrorFile, "Out of memory");
   uint8_t* palette = new (std::nothrow) uint8_t[768];
-  if (!palette) FATAL_ERROR("out of memory");
+  if (!palette) FATAL_ERROR_IN(kSituationErrorFile, "out of memory");
   uint8_t* opacity = new (std::nothrow) uint8_t[count];
-  if (!opacity) FATAL_ERROR("Out of memory");
+  if (!opacity) FATAL_ERROR_IN(kSituationErrorFile, "Out of memory");
   std::memcpy(pixels, gTextureTexels, count);
   std::memcpy(palette, gTexturePalette, 768);
   for (size_t i = 0; i < count; ++i) opacity[i] = pixels[i] ? 255 : 0;
@@ -744,9 +753,9 @@ bool writeSituation(CSituation* situation, COutStream* out) {
 void writeSituationFile(CSituation* situation, const char* fileName) {
   COutStreamFile file;
   const bool opened = isPlainFileName(fileName) ? file.openInDir("world", fileName, "wt") : file.open(fileName, "wt");
-  if (!opened) FATAL_ERROR("Unable to create %s", fileName);
+  if (!opened) FATAL_ERROR_IN(kSituationErrorFile, "Unable to create %s", fileName);
   const bool written = writeSituation(situation, &file);
-  if (!file.close() || !written) FATAL_ERROR("Unable to create %s", fileName);
+  if (!file.close() || !written) FATAL_ERROR_IN(kSituationErrorFile, "Unable to create %s", fileName);
   std::string name, extension;
   splitPath(fileName, nullptr, nullptr, &name, &extension);
   copyText(situation->fileName, sizeof situation->fileName, (name + extension).c_str());

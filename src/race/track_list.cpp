@@ -1,6 +1,8 @@
 #include "race/track_list.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,13 +64,15 @@ bool readLine(CInStream* in, char* line, int size) {
   return streamReadLine(in, line, size) >= 0;
 }
 
+// A number line as "%d" reads it: the leading number (held within an int),
+// text after it ignored; false when the line has none.
 bool readInt(CInStream* in, int& value) {
   char line[kHeaderLineSize];
   if (!readLine(in, line, sizeof line)) return false;
   char* end = nullptr;
-  const long v = std::strtol(line, &end, 10);
-  if (end == line || v < -1000000 || v > 1000000) return false;
-  value = int(v);
+  const long long v = std::strtoll(line, &end, 10);
+  if (end == line) return false;
+  value = int(std::clamp<long long>(v, INT_MIN, INT_MAX));
   return true;
 }
 
@@ -113,7 +117,7 @@ int readTrackHeader(CInStream* in, STrackInfo* track, char* reason, int size, in
     if (!readInt(in, fileVersion)) fileVersion = -1;
     if (fileVersion < kLowestVersion) return fail(reason, size, "%s", translateMessage("File is corrupt"));
     if (fileVersion > kHighestVersion)
-      return fail(reason, size, translateMessage("Version %d is unsupported"), fileVersion);
+      return fail(reason, size, translateFormat("Version %d is unsupported"), fileVersion);
     readLine(in, line, sizeof line);
     upperCase(line);
   }
@@ -136,7 +140,7 @@ int readTrackHeader(CInStream* in, STrackInfo* track, char* reason, int size, in
     streamSkipLines(in, 1);
     if (!readInt(in, type) || type < 0 || type > 6)
       return fail(reason, size, "%s", translateMessage("File is corrupt"));
-    if (type < 2) return fail(reason, size, translateMessage("Invalid track type %d"), type);
+    if (type < 2) return fail(reason, size, translateFormat("Invalid track type %d"), type);
     if (in->peekChar() == '@') streamSkipLines(in, 2);
     if (in->peekChar() == '!') {
       readLine(in, line, sizeof line);
@@ -178,7 +182,7 @@ int readLiteTrackHeader(CInStream* file, STrackInfo* track, char* reason, int si
   char baseName[kHeaderLineSize];
   std::string error;
   char text[kTrackReasonSize];
-  if (!tryReadLightLevelHeader(&pipe, track->fileName, baseName, sizeof baseName, text, sizeof text))
+  if (!tryReadLightLevelHeader(&pipe, track->fileName, baseName, sizeof baseName, text, sizeof text, true))
     return fail(reason, size, "%s", text);
   return readTrackHeader(&pipe, track, reason, size);
 }
@@ -186,19 +190,19 @@ int readLiteTrackHeader(CInStream* file, STrackInfo* track, char* reason, int si
 int readTrackFile(STrackInfo* track, char* reason, int size) {
   if (reason && size > 0) reason[0] = 0;
   // The name comes from files and peers: it must stay in its folder.
-  if (!isPlainFileName(track->fileName))
-    return fail(reason, size, translateMessage("Can't find world\\%s"), track->fileName);
+  const bool plain = isPlainFileName(track->fileName);
   if (isLiteName(track->fileName)) {
     CInStreamFile file;
-    if (!file.openInDir(kCustomFolder, track->fileName, true))
-      return fail(reason, size, translateMessage("Can't open %s\\%s"), kCustomFolder, track->fileName);
+    if (!plain || !file.openInDir(kCustomFolder, track->fileName, true))
+      return fail(reason, size, translateFormat("Can't open %s\\%s"), kCustomFolder, track->fileName);
     return readLiteTrackHeader(&file, track, reason, size);
   }
+  if (!plain) return fail(reason, size, translateFormat("Can't find world\\%s"), track->fileName);
   SFileInfo info;
   joinPath(info.name, "world", track->fileName);
   CInStreamFile file;
   if (!getFileInfo(&info) || !file.openInDir("world", track->fileName, false))
-    return fail(reason, size, translateMessage("Can't find world\\%s"), track->fileName);
+    return fail(reason, size, translateFormat("Can't find world\\%s"), track->fileName);
   int version = 0;
   if (!readTrackHeader(&file, track, reason, size, &version)) return 0;
   if (version >= 3) {
@@ -234,7 +238,7 @@ void CRace::loadWorldTracks() {
     track = STrackInfo{};
     char reason[kTrackReasonSize] = "";
     if (std::strlen(name) >= sizeof track.fileName) {
-      CEditorTools::errorBox(translateMessage("Can't use track %s: %s"), name, translateMessage("File name too long"));
+      CEditorTools::errorBox(translateFormat("Can't use track %s: %s"), name, translateMessage("File name too long"));
       continue;
     }
     copyText(track.fileName, sizeof track.fileName, name);
@@ -242,7 +246,7 @@ void CRace::loadWorldTracks() {
       gChecksumTime[trackCount] = 0;
       ++trackCount;
     } else if (reason[0]) {
-      CEditorTools::errorBox(translateMessage("Can't use track %s: %s"), name, reason);
+      CEditorTools::errorBox(translateFormat("Can't use track %s: %s"), name, reason);
     }
   }
   currentTrackIndex = -1;
@@ -258,27 +262,27 @@ int CRace::addCustomTrack(const char* path, int contentType, char* reason, int s
   if (contentType == -1) {
     if (compareExtensions(extension.c_str(), ".lte") == 0) contentType = 1;
     else if (compareExtensions(extension.c_str(), ".pod") == 0) contentType = 2;
-    else return fail(reason, size, translateMessage("Can't determine track type from extension: '%s'"), extension.c_str());
+    else return fail(reason, size, translateFormat("Can't determine track type from extension: '%s'"), extension.c_str());
   }
   if (contentType != 1 && contentType != 2)
-    return fail(reason, size, translateMessage("Invalid track content type: %d"), contentType);
+    return fail(reason, size, translateFormat("Invalid track content type: %d"), contentType);
 
   std::string fileName;
   if (contentType == 1) {
     if (compareExtensions(extension.c_str(), ".lte") != 0 || !isCustomFolder(folder))
-      return fail(reason, size, translateMessage("Lite level files must be %s\\*.lte"), kCustomFolder);
+      return fail(reason, size, translateFormat("Lite level files must be %s\\*.lte"), kCustomFolder);
     fileName = name + extension;
   } else {
     if (compareExtensions(extension.c_str(), ".pod") != 0 || !isCustomFolder(folder))
-      return fail(reason, size, translateMessage("Full pod level files must be %s\\*.pod"), kCustomFolder);
+      return fail(reason, size, translateFormat("Full pod level files must be %s\\*.pod"), kCustomFolder);
     CPodFile pod;
     std::string error;
-    if (!pod.mount(path, &error)) return fail(reason, size, translateMessage("Can't mount %s: %s"), path, error.c_str());
+    if (!pod.mount(path, &error)) return fail(reason, size, translateFormat("Can't mount %s: %s"), path, error.c_str());
     for (int i = 0; i < pod.entryCount(); ++i) {
       const char* entry = pod.entry(i).name;
       if (!isLevelDataEntry(entry))
-        return fail(reason, size, translateMessage("Can't mount %s: %s"), path,
-                    formatString(translateMessage("%s is not part of a level"), entry).c_str());
+        return fail(reason, size, translateFormat("Can't mount %s: %s"), path,
+                    formatString(translateFormat("%s is not part of a level"), entry).c_str());
       std::string entryFolder, entryName, entryExtension;
       splitPath(entry, nullptr, &entryFolder, &entryName, &entryExtension);
       if (fileName.empty() && sameName(entryFolder.c_str(), "world\\") &&
@@ -287,17 +291,17 @@ int CRace::addCustomTrack(const char* path, int contentType, char* reason, int s
     }
     pod.release();
     if (fileName.empty())
-      return fail(reason, size, translateMessage("%s does not contain any .sit files in the world\\ directory"), path);
+      return fail(reason, size, translateFormat("%s does not contain any .sit files in the world\\ directory"), path);
   }
   if (fileName.size() >= size_t(kTrackFileNameSize))
-    return fail(reason, size, translateMessage("Can't use track '%s': %s"), path, translateMessage("File name too long"));
+    return fail(reason, size, translateFormat("Can't use track '%s': %s"), path, translateMessage("File name too long"));
 
   int index = findTrack(fileName.c_str());
   if (index < 0 && trackCount >= kMaxTracks) return fail(reason, size, "%s", translateMessage("Can't add any more tracks."));
   char mountError[kTrackReasonSize] = "";
   if (contentType == 2 && gPod) {
     std::string error;
-    if (!gPod->mount(path, &error)) formatText(mountError, sizeof mountError, translateMessage("Can't mount %s: %s"), path, error.c_str());
+    if (!gPod->mount(path, &error)) formatText(mountError, sizeof mountError, translateFormat("Can't mount %s: %s"), path, error.c_str());
   }
   if (index < 0) {
     index = trackCount++;
@@ -312,13 +316,14 @@ int CRace::addCustomTrack(const char* path, int contentType, char* reason, int s
     if (gNetGame.isActive()) gNetGame.localSettingsChanged();
     return 1;
   }
-  fail(reason, size, translateMessage("Can't use track '%s': %s"), path, header[0] ? header : mountError);
+  fail(reason, size, translateFormat("Can't use track '%s': %s"), path, header[0] ? header : mountError);
   removeTrack(index);
   return 0;
 }
 
 void CRace::removeTrack(int index) {
-  if (index < 0 || index >= trackCount || !tracks[index].custom) FATAL_ERROR("removeTrack - track not custom");
+  if (index < 0 || index >= trackCount || !tracks[index].custom)
+    FATAL_ERROR("%s", translateMessage("removeTrack - track not custom"));
   if (startTrack == index) startTrack = -1;
   if (currentTrackIndex == index) setCurrentTrack(0);
   for (int i = index; i + 1 < trackCount; ++i) {
@@ -371,19 +376,21 @@ int CRace::getTrackChecksum(int index) {
 }
 
 void CRace::loadCurrentLiteLevelIntoMemory(const char* fileName) {
+  // The stops are shown through the message table like every text here.
   if (!fileName || !isLiteName(fileName))
-    FATAL_ERROR("CRace::loadCurrentLiteLevelIntoMemory - selected level '%s' is not a lite level",
+    FATAL_ERROR(translateFormat("CRace::loadCurrentLiteLevelIntoMemory - selected level '%s' is not a lite level"),
                 fileName ? fileName : "(null)");
   if (sameName(liteLevelName, fileName)) return;
   if (!isPlainFileName(fileName) || std::strlen(fileName) >= sizeof liteLevelName)
-    FATAL_ERROR("Can't open %s", fileName);
+    FATAL_ERROR(translateFormat("Can't open %s"), fileName);
   const int32_t size = getFileSize(kCustomFolder, fileName);
-  if (size < 0) FATAL_ERROR("Can't open %s", fileName);
-  if (size == 0) FATAL_ERROR("Can't access %s", fileName);
-  if (size > kMaxLiteLevelSize) FATAL_ERROR("%s is too big! (max size is %d bytes)", fileName, kMaxLiteLevelSize);
+  if (size < 0) FATAL_ERROR(translateFormat("Can't open %s"), fileName);
+  if (size == 0) FATAL_ERROR(translateFormat("Can't access %s"), fileName);
+  if (size > kMaxLiteLevelSize)
+    FATAL_ERROR(translateFormat("%s is too big! (max size is %d bytes)"), fileName, kMaxLiteLevelSize);
   std::vector<uint8_t> bytes;
   if (!readWholeFile(kCustomFolder, fileName, bytes) || int32_t(bytes.size()) != size)
-    FATAL_ERROR("Error loading %s", fileName);
+    FATAL_ERROR(translateFormat("Error loading %s"), fileName);
   liteLevelData = std::move(bytes);
   liteLevelSize = size;
   copyText(liteLevelName, sizeof liteLevelName, fileName);
@@ -418,6 +425,6 @@ void CRace::loadTrackList() {
     formatText(path, sizeof path, "%s\\%s", kCustomFolder, entry.c_str());
     char reason[kTrackReasonSize] = "";
     if (!addCustomTrack(path, -1, reason, sizeof reason))
-      CEditorTools::warningBox(translateMessage("Can't use track '%s': %s"), entry.c_str(), reason);
+      CEditorTools::warningBox(translateFormat("Can't use track '%s': %s"), entry.c_str(), reason);
   }
 }

@@ -60,10 +60,11 @@ void driverErrorBox(const char* text, const char* title) {
   plat::messageBox(text, title, plat::kBoxOk, plat::kIconError);
 }
 void driverExitProcess(int32_t code) { plat::exitProcess(code); }
+void driverMoveCursor(int32_t x, int32_t y) { plat::setCursorPosition(x, y); }
 
 const SDriverPlatform kDriverPlatform = {
     driverGLAvailable,   driverCreateGLContext, driverMakeGLContextCurrent, driverSwapGLContext, driverDestroyGLContext,
-    driverShowCursor,    driverOpenFile,        driverErrorBox,             driverExitProcess,
+    driverShowCursor,    driverOpenFile,        driverErrorBox,             driverExitProcess,      driverMoveCursor,
 };
 
 // ---------------------------------------------------------------- loading

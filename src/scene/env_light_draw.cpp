@@ -298,7 +298,7 @@ void CEnvLight::drawLevelLight(envLightStruct& light, float fogOn) {
 
 void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int coneSegments, bool ownView) {
   const CVehicle* vehicle = owner ? boxCast<CVehicle>(owner) : nullptr;
-  if (light.type >= 0 && !vehicle) FATAL_ERROR("NULL v!");
+  if (light.type >= 0 && !vehicle) FATAL_ERROR_IN(kEnvLightErrorFile, "NULL v!");
   const float strength = truckLightStrength(vehicle, light, ownView);
   if (strength == 0.0f || isBlinkDark(light.msOn, light.msOff, clockMilliseconds())) return;
 

@@ -154,7 +154,7 @@ void CGround::loadWaterTextures() {
   if (configured) {
     SWaterFile water;
     char error[128];
-    if (!readWaterFile(&file, water, error, sizeof error)) FATAL_ERROR("%s", error);
+    if (!readWaterFile(&file, water, error, sizeof error)) FATAL_ERROR_IN(kGroundErrorFile, "%s", error);
     copyText(waterBumpName, sizeof waterBumpName, water.bumpName);
     waterCycleSpeedU = water.cycleSpeedU;
     waterCycleSpeedV = water.cycleSpeedV;

@@ -112,19 +112,17 @@ void CParticleManager::initialize() {
   for (SParticleVehicle& record : vehicles) record = SParticleVehicle{};
   vehicleCount = 0;
   initialised = 1;
+  // Each check reports the module's own line for it.
+  static constexpr int kHeldLine[2] = {503, 514}, kAllocLine[2] = {508, 519}, kVerticesHeldLine = 525;
   for (int i = 0; i < 2; ++i) {
-    if (models[i]) FATAL_ERROR("CParticleManager::initialize - Memory is fragmented");
+    if (models[i])
+      FATAL_ERROR_AT(kParticleErrorFile, kHeldLine[i], "CParticleManager::initialize - Memory is fragmented");
     models[i] = new (std::nothrow) C3DModel;
-    if (!models[i]) FATAL_ERROR("CParticleManager::initialize - Out of memory");
-    // A level without the particle models still runs: its debris is not drawn.
-    SModelError error;
-    if (!models[i]->read(kModelNames[i], error)) {
-      debugPrintf("CParticleManager::initialize - %s\n", error.text);
-      delete models[i];
-      models[i] = nullptr;
-    }
+    if (!models[i]) FATAL_ERROR_AT(kParticleErrorFile, kAllocLine[i], "CParticleManager::initialize - Out of memory");
+    models[i]->load(kModelNames[i]);
   }
-  if (vertices) FATAL_ERROR("CParticleManager::initialize - Memory is fragmented");
+  if (vertices)
+    FATAL_ERROR_AT(kParticleErrorFile, kVerticesHeldLine, "CParticleManager::initialize - Memory is fragmented");
   vertices = CMini3D::alloc32(kParticleVertices);
 }
 

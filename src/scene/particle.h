@@ -9,6 +9,8 @@
 
 #include "foundation/math/vector.h"
 
+constexpr const char* kParticleErrorFile = "core/particle";  // the module its fatal reports name
+
 class C3DModel;
 class CVehicle;
 

@@ -127,7 +127,7 @@ void CGround::drawScrub() {
     const int tx = int(entry & 0xFF), tz = int(entry >> 8 & 0xFF);
     const int level = levelOf(uint16_t(entry >> 16));
     if (level == 0) continue;
-    if (level > 3) FATAL_ERROR("Bad scrub type : %d on tile : %d,%d,%x", level, tx, tz, entry);
+    if (level > 3) FATAL_ERROR_IN(kGroundErrorFile, "Bad scrub type : %d on tile : %d,%d,%x", level, tx, tz, entry);
     const int meshSlot = scrubSlot(tx, tz);
     if (gGroundCaches.tileKeys[meshSlot] != scrubKey(tx, tz)) continue;
     const SVertex& first = *static_cast<const SVertex*>(gGroundCaches.tileVertices[meshSlot]);

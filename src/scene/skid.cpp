@@ -19,12 +19,15 @@ CSkid gSkid;
 
 namespace {
 
-// Four vertices for each of a wheel's 25 finished quads and its live one.
-constexpr int kSkidBlockVertices = (kSkidQuads + 1) * 4;
+// Four vertices for each quad a wheel's list draws: at most 24 finished ones
+// (a full ring leaves out the slot that is taken next) and the live one.
+constexpr int kSkidDrawnQuads = kSkidQuads;
+constexpr int kSkidBlockVertices = kSkidDrawnQuads * 4;
+constexpr const char* kSkidErrorFile = "skid";  // the module its fatal reports name
 constexpr float kMarkLift = 0.1f;
 
 SLitVertex* gSkidVertices = nullptr;
-uint16_t gSkidIndices[(kSkidQuads + 1) * 6];
+uint16_t gSkidIndices[kSkidDrawnQuads * 6];
 STextureRef gTread{kTextureRefKind, 0, "TREAD.RAW"};
 
 // The two corners across the track at point, for a strip along direction.
@@ -45,14 +48,9 @@ void cornersAt(const CVector& point, const CVector& direction, float width, int 
 
 }  // namespace
 
-float skidWidth(const CVehicle& vehicle, int wheel) {
-  const float width = const_cast<CVehicle&>(vehicle).wheel(wheel).width;
-  return width > 0.0f ? width : 1.0f;
-}
-
 void CSkid::init() {
   if (!gSkidVertices) gSkidVertices = static_cast<SLitVertex*>(CMini3D::alloc32(kSkidBlockVertices));
-  for (int q = 0; q <= kSkidQuads; ++q) {
+  for (int q = 0; q < kSkidDrawnQuads; ++q) {
     const uint16_t b = uint16_t(q * 4);
     const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 3), b, uint16_t(b + 3), uint16_t(b + 2)};
     std::copy(quad, quad + 6, gSkidIndices + q * 6);
@@ -64,7 +62,7 @@ void CSkid::kill() {
   gSkidVertices = nullptr;
 }
 
-bool CSkid::blockHeld() { return gSkidVertices != nullptr; }
+const void* CSkid::vertexBlock() { return gSkidVertices; }
 
 void CSkid::loadTextures() {
   gTread.handle = 0;
@@ -97,7 +95,7 @@ void CSkid::update() {
 
 void CSkid::add(CVehicle* vehicle, int wheel, const CVector& contact) {
   if (!tireTrackFlag) return;
-  if (wheel < 0 || wheel > 3) FATAL_ERROR("CSkid::add - Bad tire number");
+  if (wheel < 0 || wheel > 3) FATAL_ERROR_IN(kSkidErrorFile, "CSkid::add - Bad tire number");
   const SWheelRecord& record = vehicle->wheelRecords[wheel];
   int v = 0;
   if (record.skidding) {
@@ -125,7 +123,7 @@ void CSkid::step(CSkidList& list, const CVehicle& vehicle, int wheel, int v, con
   if (d > kSkidMaxJump) return;
   const float forward = vehicle.simData ? vehicle.simData->bvel.z : 0.0f;
   const float minimum = forward > 20.0f ? 4.0f : 1.0f;
-  float width = skidWidth(vehicle, wheel);
+  float width = vehicle.skidWidth;
   if (forward < 0.0f) width = -width;
   CVector end = point;
   if (gReplayState != 0 && vehicle.simData)

@@ -31,10 +31,12 @@ struct CSkidList {
 
 class CSkid {
  public:
-  // Reserves / frees the pool vertices of one wheel's quads (26 x 4).
+  // Reserves / frees the pool vertices of one wheel's drawn quads (25 x 4:
+  // the 24 ring quads after the next slot and the live one).
   static void init();
   static void kill();
-  static bool blockHeld();
+  // The reserved vertex block, none before init and after kill.
+  static const void* vertexBlock();
   // "TREAD.RAW".
   static void loadTextures();
   // Every list of the situation's vehicles empty.
@@ -54,6 +56,3 @@ class CSkid {
 };
 
 extern CSkid gSkid;
-
-// The width of a vehicle's tread marks in feet.
-float skidWidth(const CVehicle& vehicle, int wheel);

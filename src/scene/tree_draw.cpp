@@ -97,12 +97,17 @@ class CVegetationReader {
   CVegetationReader(CInStream* stream, char* error, size_t errorSize)
       : mLines(stream), mText(&mLines), mError(error), mErrorSize(errorSize) {}
 
+  // Every value line is read as its scan reads it: a value the line does not
+  // give keeps what it held before (the current settings), text after the
+  // last value is ignored. The version and the tree counts must be there, and
+  // the file must not end early: the lines after them are read by them.
   bool read(SVegetation& v) {
-    if (!mText.value(1, "%d", &v.version)) return fail("no version");
+    v.version = 0;
+    if (mText.values("%d", &v.version) != 1) return fail("no version");
     if (v.version < 1 || v.version > kVegetationFileVersion) return fail("unsupported version %d", v.version);
     STreeSettings& s = v.settings;
-    long long attempts = 0;
-    if (!mText.value(1, "%lld", &attempts)) return fail("bad maxTrees");
+    long long attempts = s.maxTrees;
+    mText.values("%lld", &attempts);
     if (attempts < 0 || attempts > kMaxTreeAttempts)
       return fail("maxTrees %lld is not within 0..%lld", attempts, kMaxTreeAttempts);
     s.maxTrees = int32_t(attempts);
@@ -115,21 +120,22 @@ class CVegetationReader {
       }
     }
     if (!textureName(v.farTexture, sizeof v.farTexture)) return false;
-    if (!mText.value(1, "%f", &s.treeLine)) return fail("bad treeLine");
+    mText.values("%f", &s.treeLine);
     if (!finite("treeLine", s.treeLine)) return false;
-    if (!mText.value(1, "%f", &s.minDist2[0])) return fail("bad treeMinDist2 Dense");
+    mText.values("%f", &s.minDist2[0]);
     if (!finite("treeMinDist2 Dense", s.minDist2[0])) return false;
     s.minDist2[1] = s.minDist2[2] = 0.0f;
     if (v.version >= 2) {
-      if (!mText.value(1, "%f", &s.minDist2[1]) || !mText.value(1, "%f", &s.minDist2[2]))
-        return fail("bad treeMinDist2");
+      mText.values("%f", &s.minDist2[1]);
+      mText.values("%f", &s.minDist2[2]);
       if (!finite("treeMinDist2 Medium", s.minDist2[1]) || !finite("treeMinDist2 Sparse", s.minDist2[2])) return false;
     }
     for (int k = 0; k < kTreeKinds; ++k) {
       if (k == 0 || v.version >= 4) {
-        const bool ok = k == 0 ? mText.value(3, "%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k])
-                               : mText.scan(3, "%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k]);
-        if (!ok) return fail("bad treeSizeX,treeSizeY,treeBiasY");
+        if (k == 0)
+          mText.values("%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k]);
+        else
+          mText.lineValues("%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k]);
         if (!within("treeSizeX", s.sizeX[k], 0.0f, kMaxTreeExtent) ||
             !within("treeSizeY", s.sizeY[k], 0.0f, kMaxTreeExtent) ||
             !within("treeBiasY", v.biasY[k], -kMaxTreeExtent, kMaxTreeExtent))
@@ -140,13 +146,14 @@ class CVegetationReader {
         v.biasY[k] = v.biasY[0];
       }
     }
-    if (!mText.value(1, "%d", &s.whackTrees)) return fail("bad whackTrees");
+    mText.values("%d", &s.whackTrees);
     if (v.version >= 5) {
       if (!textureName(v.scrubTexture, sizeof v.scrubTexture)) return false;
       for (int k = 0; k < kTreeKinds; ++k) {
-        const bool ok = k == 0 ? mText.value(3, "%f,%f,%f", &s.vegMinSize[k], &s.vegMaxSize[k], &s.vegBias[k])
-                               : mText.scan(3, "%f,%f,%f", &s.vegMinSize[k], &s.vegMaxSize[k], &s.vegBias[k]);
-        if (!ok) return fail("bad vegMinSize,vegMaxSize,vegBias");
+        if (k == 0)
+          mText.values("%f,%f,%f", &s.vegMinSize[k], &s.vegMaxSize[k], &s.vegBias[k]);
+        else
+          mText.lineValues("%f,%f,%f", &s.vegMinSize[k], &s.vegMaxSize[k], &s.vegBias[k]);
         if (!finite("vegMinSize", s.vegMinSize[k]) || !finite("vegMaxSize", s.vegMaxSize[k]) ||
             !finite("vegBias", s.vegBias[k]))
           return false;
@@ -160,8 +167,7 @@ class CVegetationReader {
       }
     }
     if (v.version >= 6) {
-      if (!mText.value(3, "%f,%f,%f", &s.vegiColorMin, &s.vegiColorMax, &s.scrubColor))
-        return fail("bad vegiColorMin,vegiColorMax,scrubColor");
+      mText.values("%f,%f,%f", &s.vegiColorMin, &s.vegiColorMax, &s.scrubColor);
       if (!within("vegiColorMin", s.vegiColorMin, 0.0f, 1.0f) || !within("vegiColorMax", s.vegiColorMax, 0.0f, 1.0f) ||
           !within("scrubColor", s.scrubColor, 0.0f, 1.0f))
         return false;
@@ -170,6 +176,7 @@ class CVegetationReader {
       s.vegiColorMax = 0.5f;
       s.scrubColor = 0.25f;
     }
+    if (mText.ended()) return fail("the file ends early");
     if (v.version >= 3)
       for (int mz = 0; mz < kTreeMeshes; ++mz)
         for (int mx = 0; mx < kTreeMeshes; ++mx)
@@ -198,32 +205,39 @@ class CVegetationReader {
                                                    double(high));
   }
 
-  // A model name becomes a file name in "models": plain and within its field.
+  // A model name becomes a file name in "models": plain and within its
+  // field. A line that names none keeps the name it had.
   bool modelName(char* out, bool withLabel) {
-    char name[512];
-    const bool ok = withLabel ? mText.value(1, "%511s", name) : mText.scan(1, "%511s", name);
-    if (!ok) return fail("no tree model name");
+    char name[512] = "";
+    if (withLabel)
+      mText.values("%511s", name);
+    else
+      mText.lineValues("%511s", name);
+    if (!name[0]) return true;
     if (!isPlainFileName(name) || std::strlen(name) >= size_t(kTreeModelNameSize))
       return fail("refused tree model name %.64s", name);
     copyText(out, kTreeModelNameSize, name);
     return true;
   }
 
-  // A texture name becomes a file name in "art": plain and at most 15 characters.
+  // A texture name becomes a file name in "art": plain and at most 15
+  // characters. A line that names none keeps the name it had.
   bool textureName(char* out, size_t size) {
-    char name[512];
-    if (!mText.value(1, "%511s", name)) return fail("no texture name");
+    char name[512] = "";
+    mText.values("%511s", name);
+    if (!name[0]) return true;
     if (!isPlainFileName(name) || std::strlen(name) > kTextureNameLimit)
       return fail("refused texture name %.64s", name);
     copyText(out, size, name);
     return true;
   }
 
-  // "treeGrid", the count, then count lines; lines beyond the grid's 100 are
-  // skipped, and half of the listed trees, at most 25, stay.
+  // "treeGrid", the count, then count lines, each read as its scan reads it;
+  // lines beyond the grid's 100 are skipped, and half of the listed trees, at
+  // most 25, stay.
   bool treeBlock(STreeGrid& grid) {
     int count = 0;
-    if (!mText.value(1, "%d", &count)) return fail("bad tree count");
+    if (mText.values("%d", &count) != 1) return fail("bad tree count");
     if (count < 0) return fail("bad tree count %d", count);
     grid = STreeGrid{};
     for (int i = 0; i < count; ++i) {
@@ -233,7 +247,7 @@ class CVegetationReader {
       }
       int heading = 0;
       CVector& p = grid.positions[i];
-      if (!mText.scan(4, "%f,%f,%f,%d", &p.x, &p.y, &p.z, &heading)) return fail("bad tree %d", i);
+      if (mText.lineValues("%f,%f,%f,%d", &p.x, &p.y, &p.z, &heading) < 0) return fail("the tree list ends early");
       for (const float c : {p.x, p.y, p.z})
         if (!(std::fabs(c) <= kWorldReach)) return fail("tree %d: %g is no place in the world", i, double(c));
       grid.headings[i] = uint8_t(heading & 0xFF);
@@ -269,18 +283,12 @@ void markShadow(float x, float z) {
   gGroundShadowMap[cz * 128 + cx / 8] |= uint8_t(1 << (cx & 7));
 }
 
-// Loads, turns and scales the model of a kind (an unreadable model is
-// reported and the kind has no near model).
+// Loads, turns and scales the model of a kind (a model that cannot be read
+// stops the program).
 void prepareModel(int kind) {
   C3DModel& model = *gGround->getTreeModel(kind);
   model.freeParts();
-  SModelError error;
-  if (!model.read(gTreeSettings.modelNames[kind], error)) {
-    model.freeParts();
-    model.computeBounds();
-    CEditorTools::errorBox("Tree model %s: %s", gTreeSettings.modelNames[kind], error.text);
-    return;
-  }
+  model.load(gTreeSettings.modelNames[kind]);
   model.removeBackFaces();
   CVector lo, hi;
   model.getBoundingBox(lo, hi);
@@ -309,8 +317,12 @@ int boxClipCode(const CVector& lo, const CVector& hi) {
 // ---------------------------------------------------------------- the vegetation file
 
 bool CGround::tryReadVegetation(CInStream* stream, char* error, size_t errorSize) {
+  // What the file does not give keeps the current settings.
   SVegetation v{};
   v.settings = gTreeSettings;
+  for (int k = 0; k < kTreeKinds; ++k) v.biasY[k] = gTreeBiasY[k];
+  copyText(v.farTexture, sizeof v.farTexture, gFarTreeTextureName);
+  copyText(v.scrubTexture, sizeof v.scrubTexture, gScrubTextureName);
   CVegetationReader reader(stream, error, errorSize);
   if (!reader.read(v)) return false;
   gTreeSettings = v.settings;
@@ -598,7 +610,7 @@ int CGround::getDrawnTreeCount() const { return gDrawnCount; }
 
 namespace {
 const SDrawnTree& drawnTree(int i) {
-  if (i < 0 || i >= gDrawnCount) FATAL_ERROR("Invalid list index");
+  if (i < 0 || i >= gDrawnCount) FATAL_ERROR_IN(kGroundErrorFile, "Invalid list index");
   return gDrawnTrees[gDrawnOrder[i]];
 }
 }  // namespace

@@ -23,6 +23,7 @@
 #include "scene/truck_draw.h"
 #include "scene/view.h"
 #include "world/weather.h"
+#include "world/visual_setup.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ void cacheTruckShadows() {
   for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i) {
     CVehicle& v = gSituation.vehicles[i];
     uint32_t* image = new (std::nothrow) uint32_t[size_t(kShadowTextureSize) * kShadowTextureSize];
-    if (!image) FATAL_ERROR("cacheTruckShadows - Out of memory");
+    if (!image) FATAL_ERROR_IN(kVisualErrorFile, "cacheTruckShadows - Out of memory");
     std::fill(work.begin(), work.end(), 0u);
     if (beginMemoryTarget32(kShadowCacheSize, kShadowCacheSize, work.data(), 1)) {
       CMini3D::setZoom(kCacheScale);

@@ -108,8 +108,8 @@ void CWeather::loadTextures() {
   loadTexture(gRingTexture, 0);
   loadTexture(gWhiteTexture, 0);
   if (type == kWeatherClear && timeOfDay == kTimeMidday) loadTexture(gSunTexture, 0);
-  if (type > kWeatherRain) FATAL_ERROR("Snow is no longer supported.");
-  if (timeOfDay > kTimeDusk) FATAL_ERROR("Night is no longer supported.");
+  if (type > kWeatherRain) FATAL_ERROR_IN(kWeatherErrorFile, "Snow is no longer supported.");
+  if (timeOfDay > kTimeDusk) FATAL_ERROR_IN(kWeatherErrorFile, "Night is no longer supported.");
   skyIndex = type + 4 * timeOfDay;
   CMini3D::setTextureClamp(1, 1, 0);
   for (int i = 0; i < 5; ++i) {

@@ -10,5 +10,5 @@ void initRipples() { CRipple::init(); }
 void killRipples() { CRipple::kill(); }
 
 int worldEffectBlocksHeld() {
-  return int(smokeBlockHeld()) + int(CSkid::blockHeld()) + int(CRipple::blockHeld());
+  return int(smokeBlockHeld()) + int(CSkid::vertexBlock() != nullptr) + int(CRipple::blockHeld());
 }

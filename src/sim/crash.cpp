@@ -15,6 +15,7 @@
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "sim/simulation.h"
 
 uint16_t gCrashArray[kMaxSimObjects][kCrashRowSize] = {};
 
@@ -271,7 +272,7 @@ void vehicleOnVehicle(CVehicle* first, CVehicle* second) {
 void detectCrashes() {
   const SSimList& list = gSimList;
   const int n = list.count;
-  if (n > kMaxSimObjects) FATAL_ERROR("Have too many objects to crash detect with : %d", n);
+  if (n > kMaxSimObjects) FATAL_ERROR_IN(kSimErrorFile, "Have too many objects to crash detect with : %d", n);
   SCrashEntry entries[kMaxSimObjects];
   for (int i = 0; i < n; ++i) entries[i] = crashEntry(list.entries[i]);
   for (int i = 0; i < n; ++i) {
@@ -305,7 +306,7 @@ void resolveCrashes() {
       crashResponse(partner, i);
       gCollideForceA = gCollideTorqueA = gCollideForceB = gCollideTorqueB = gZeroVector;
       gTyrePoint = gZeroVector;
-      if (j + 1 == kCrashRowSize) FATAL_ERROR("Crash Array is full");
+      if (j + 1 == kCrashRowSize) FATAL_ERROR_IN(kSimErrorFile, "Crash Array is full");
     }
   }
 }

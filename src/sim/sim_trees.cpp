@@ -10,6 +10,7 @@
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/situation.h"
+#include "sim/simulation.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ void setTreeSlot(const SSimTree& tree, int position) {
 
 void addSimTree(SSimList& list, CBox* treeBox, CVehicle* vehicle) {
   const CTreeCollisionBox* box = boxCast<CTreeCollisionBox>(treeBox);
-  if (!box) FATAL_ERROR("Invalid object pointer");
-  if (!vehicle) FATAL_ERROR("Invalid Vehicle pointer");
-  if (list.treeCount >= kMaxSimTrees) FATAL_ERROR("Too many tree objects");
+  if (!box) FATAL_ERROR_IN(kSimErrorFile, "Invalid object pointer");
+  if (!vehicle) FATAL_ERROR_IN(kSimErrorFile, "Invalid Vehicle pointer");
+  if (list.treeCount >= kMaxSimTrees) FATAL_ERROR_IN(kSimErrorFile, "Too many tree objects");
   const CVector knockVelocity = vehicle->simData->wvel;
 
   const int linked = gGround->getMeshTreeSlot(box->meshRow, box->meshColumn, box->treeIndex);
@@ -43,7 +44,7 @@ void addSimTree(SSimList& list, CBox* treeBox, CVehicle* vehicle) {
       tree = &slot;
       break;
     }
-  if (!tree) FATAL_ERROR("No free slots");
+  if (!tree) FATAL_ERROR_IN(kSimErrorFile, "No free slots");
   tree->inUse = 1;
   tree->meshColumn = box->meshColumn;
   tree->meshRow = box->meshRow;
@@ -68,7 +69,7 @@ void addSimTree(SSimList& list, CBox* treeBox, CVehicle* vehicle) {
 }
 
 SSimTree* getSimTree(SSimList& list, int i) {
-  if (i < 0 || i >= list.treeCount) FATAL_ERROR("Invalid index");
+  if (i < 0 || i >= list.treeCount) FATAL_ERROR_IN(kSimErrorFile, "Invalid index");
   return list.treeList[i];
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+constexpr const char* kSimErrorFile = "core/sim";  // the module its fatal reports name
+
 struct SSimList;
 
 // Start-up hook: starts the situation. Shutdown hook: stops it.

@@ -118,8 +118,8 @@ class CTruckReader {
   // others keep what they held.
   void vec(CVector& out, bool key = true) {
     CVector x = out;
-    if (key) text.value(3, "%f,%f,%f", &x.x, &x.y, &x.z);
-    else text.scan(3, "%f,%f,%f", &x.x, &x.y, &x.z);
+    if (key) text.values("%f,%f,%f", &x.x, &x.y, &x.z);
+    else text.lineValues("%f,%f,%f", &x.x, &x.y, &x.z);
     if (finite(x)) out = x;
     else notFinite();
   }
@@ -237,7 +237,7 @@ bool CTruckReader::read() {
   v->eng.maxTorque *= kTorqueFileScale;
   v->driveMode = v->drive_type != 0 ? 1 : 0;
   v->driverHead.bPos = v->driverHead.initBPos;
-  v->lightsMode = gWeather.timeOfDay != kTimeMidday ? 2 : 0;
+  v->lightsMode = gWeather.lightFlag ? 2 : 0;
   return true;
 }
 
@@ -375,16 +375,16 @@ bool CTruckReader::wheelsAndDriveLine() {
 // line gives, the others keep what they held (the cleared light's).
 bool CTruckReader::light(truckLightStruct& l, int n) {
   int type = l.type;
-  text.value(1, "%d", &type);
+  text.values("%d", &type);
   l.type = type;
   CVector p = l.designPos;
   float radius = l.bitmapRadius;
-  text.value(4, "%f,%f,%f,%f", &p.x, &p.y, &p.z, &radius);
+  text.values("%f,%f,%f,%f", &p.x, &p.y, &p.z, &radius);
   if (!finiteValues({p.x, p.y, p.z, radius})) return false;
   l.designPos = p;
   l.bitmapRadius = radius;
   float heading = l.designHeading, pitch = l.designPitch, spin = l.headingSpinSpeed;
-  text.value(3, "%f,%f,%f", &heading, &pitch, &spin);
+  text.values("%f,%f,%f", &heading, &pitch, &spin);
   if (!finiteValues({heading, pitch, spin})) return false;
   l.designHeading = heading;
   l.designPitch = pitch;
@@ -408,7 +408,7 @@ bool CTruckReader::light(truckLightStruct& l, int n) {
   l.sourceBitmap = STextureRef{};
   copyText(l.sourceBitmap.name, sizeof l.sourceBitmap.name, bitmap);
   int on = l.msOn, off = l.msOff;
-  text.value(2, "%d,%d", &on, &off);
+  text.values("%d,%d", &on, &off);
   l.msOn = on;
   l.msOff = off;
   return true;

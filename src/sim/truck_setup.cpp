@@ -255,6 +255,7 @@ void fitVehicleToModels(CVehicle* v) {
       t.width = size.x;
     }
   }
+  v->skidWidth = v->faxle.rtire.width;
   const float length = getTruckLength(v), width = getTruckWidth(v), height = getTruckHeight(v);
   v->modelSize = CVector(length, width, height);
   v->props->size = CVector(width, height, length);

@@ -17,7 +17,8 @@ void showPartModels(CVehicle* vehicle, const int* partList, int count);
 void addPartFogLights(CVehicle* vehicle, const int* partList, int count);
 // The axles' z from the right wheels' rest positions.
 void updateAxlePivots(CVehicle* vehicle);
-// Tyre sizes, truck sizes, collision box and scrape points from the models.
+// Tyre sizes (and with them the skid marks' width), truck sizes, collision
+// box and scrape points from the models.
 void fitVehicleToModels(CVehicle* vehicle);
 // The snorkel intake: the top outer rear corner of the SNORKEL sub-object
 // when a snorkel is fitted, else a point above the front of the body.

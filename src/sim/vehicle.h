@@ -247,6 +247,7 @@ struct SVehicleRecords {
   char instrumentCluster[16] = {};
   char waveFile[3][16] = {};
   int32_t lightsMode = 0;
+  float skidWidth = 1.25f;  // feet: how wide its tread marks are (its tyres' width, set with their size)
   int32_t numberOfLights = 0;
   truckLightStruct lights[kMaxTruckLights];
   int32_t currentColor = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -117,13 +118,13 @@ void CBitFont::reset() {
     charHeight[i] = 0;
     charYOffset[i] = 0;
   }
-  charWidth[int(' ')] = 8;
+  charWidth[int(' ')] = kFontDefaultSpaceWidth;
   maxWidth = maxHeight = 0;
   height = 0;
   charSpacing = 1;
   lineGap = 2;
-  shadowDx = 2;
-  shadowDy = 1;
+  shadowDx = kFontDefaultShadowDx;
+  shadowDy = kFontDefaultShadowDy;
   partialClip = 0;
   background = 0;
   accelerated = 0;
@@ -342,20 +343,26 @@ bool CBitFont::tryLoadMetrics(const char* metricsFile, char* error, size_t error
     setError(error, errorSize, formatString("Unable to open font metrics file (%s).", metricsFile));
     return false;
   }
+  // Each value line follows a label line that is skipped. A value line is
+  // read as its scan reads it: values it does not give keep their defaults
+  // (the constructed font's spacing and shadow, the whole character range),
+  // text after the last value is ignored, and a file that ends early leaves
+  // the rest at their defaults too.
   char bitmapName[kFontNameSize] = {};
-  int width = 0, height = 0, first = 0, last = 0, bg = 0, space = 0, dx = 0, dy = 0;
-  // Each value line follows a label line that is skipped.
-  const auto label = [&]() { return streamSkipLines(&in, 1) == 1; };
-  bool ok = label() && streamScanf(&in, "%79s\n", bitmapName) == 1;
-  ok = ok && label() && streamScanf(&in, "%d,%d\n", &width, &height) == 2;
-  ok = ok && label() && streamScanf(&in, "%d,%d\n", &first, &last) == 2;
-  ok = ok && label() && streamScanf(&in, "%d\n", &bg) == 1;
-  ok = ok && label() && streamScanf(&in, "%d\n", &space) == 1;
-  ok = ok && label() && streamScanf(&in, "%d,%d\n", &dx, &dy) == 2;
-  if (!ok) {
-    setError(error, errorSize, formatString("Invalid font metrics file (%s).", metricsFile));
-    return false;
-  }
+  int width = 0, height = 0, first = 32, last = 255, bg = 0;
+  int space = kFontDefaultSpaceWidth, dx = kFontDefaultShadowDx, dy = kFontDefaultShadowDy;
+  char line[256];
+  const auto valueLine = [&]() -> const char* {
+    line[0] = 0;
+    if (streamReadLine(&in, line, sizeof line) < 0 || streamReadLine(&in, line, sizeof line) < 0) line[0] = 0;
+    return line;
+  };
+  std::sscanf(valueLine(), "%79s", bitmapName);
+  std::sscanf(valueLine(), "%d,%d", &width, &height);
+  std::sscanf(valueLine(), "%d,%d", &first, &last);
+  std::sscanf(valueLine(), "%d", &bg);
+  std::sscanf(valueLine(), "%d", &space);
+  std::sscanf(valueLine(), "%d,%d", &dx, &dy);
   if (!isContainedName(bitmapName)) {
     setError(error, errorSize,
              formatString("Invalid font bitmap name \"%s\" in font metrics file (%s).", bitmapName, metricsFile));

@@ -38,6 +38,10 @@ constexpr int kFontVertexCount = 1000;    // accelerated vertices queued per fon
 constexpr int kFontIndexCount = 1000;     // accelerated indices queued per font
 constexpr int kFontPrintBufferSize = 4096;  // texts of the printf forms (longer ones are cut)
 constexpr int kMaxFontBitmapSide = 4096;  // widest and highest font bitmap accepted
+// The spacing an empty font starts with.
+constexpr int kFontDefaultSpaceWidth = 8;
+constexpr int kFontDefaultShadowDx = 2;
+constexpr int kFontDefaultShadowDy = 1;
 
 // Colour codes of the drawing operations (values >= 0 are palette indices).
 enum : int32_t {

@@ -282,7 +282,7 @@ int CEditorTools::promptFloat(const char* title, float* value, int ranged, float
     float parsed = 0.0f;
     if (std::sscanf(text, "%f", &parsed) != 1) {
       errorBox("%s", translateMessage("Please enter a valid number."));
-    } else if (ranged && (parsed < min || parsed > max)) {
+    } else if (ranged && !(parsed >= min && parsed <= max)) {  // NaN lies in no range
       errorBox("Please enter a valid number between %g and %g.", double(min), double(max));
     } else {
       *value = parsed;
@@ -300,7 +300,7 @@ int CEditorTools::promptDouble(const char* title, double* value, int ranged, dou
     double parsed = 0.0;
     if (std::sscanf(text, "%lf", &parsed) != 1) {
       errorBox("%s", translateMessage("Please enter a valid number."));
-    } else if (ranged && (parsed < min || parsed > max)) {
+    } else if (ranged && !(parsed >= min && parsed <= max)) {  // NaN lies in no range
       errorBox("Please enter a valid integer between %.15g and %.15g.", min, max);
     } else {
       *value = parsed;

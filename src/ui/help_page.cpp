@@ -224,7 +224,12 @@ void CHelpPage::handleTag(char* tag, int depth) {
       parseError(depth, "!Invalid font %s in %s line %d", value, fileName, lineNumber);
     return;
   }
-  if (matchPattern(tag, "color = %d, %d, %d", value, sizeof value, numbers, nullptr) == 3) {
+  // Read as its scan reads it: the components the tag does not give keep
+  // the current colour's.
+  numbers[0] = int(colour >> 16 & 255);
+  numbers[1] = int(colour >> 8 & 255);
+  numbers[2] = int(colour & 255);
+  if (matchPattern(tag, "color = %d, %d, %d", value, sizeof value, numbers, nullptr) >= 1) {
     const auto level = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
     colour = (colour & 0xFF000000u) | level(numbers[0]) << 16 | level(numbers[1]) << 8 | level(numbers[2]);
     return;

@@ -114,9 +114,10 @@ bool CAICourse::loadText(const char* text, size_t size) {
   version = fileVersion;
   // The name is one word of at most 127 characters.
   if (!header("Driver Name: %127s", driverName)) driverName[0] = '\0';
+  // The parts of the time the line gives; the others count 0.
   int minutes = 0, seconds = 0, thousandths = 0;
-  if (header("Lap Time: %dm%ds%dms", &minutes, &seconds, &thousandths))
-    lapTime = float(double(minutes) * 60.0 + double(seconds) + double(thousandths) / 1000.0);
+  header("Lap Time: %dm%ds%dms", &minutes, &seconds, &thousandths);
+  lapTime = float(double(minutes) * 60.0 + double(seconds) + double(thousandths) / 1000.0);
   reader.next(line, sizeof line);  // the class: read and ignored
   header("Tire Type: %d", &tireType);
   header("Suspension: %f", &suspension);

@@ -14,28 +14,20 @@ bool readBackdrop(CInStream* stream, char* error, size_t errorSize) {
   backdropType = 0;
   backdropCount = 0;
   if (!stream) return true;
-  char line[256];
+  // Each line is read as its scan reads it: a count the line does not give
+  // is 0, a name line that is missing or empty gives an empty name.
+  char line[256] = "";
   int type = 0, count = 0;
-  if (streamSkipLines(stream, 1) != 1 || streamReadLine(stream, line, sizeof line) < 0 ||
-      std::sscanf(line, "%d,%d", &type, &count) != 2 || count < 0) {
-    copyText(error, errorSize, "Bad backdrop section");
-    return false;
-  }
+  if (streamSkipLines(stream, 1) == 1 && streamReadLine(stream, line, sizeof line) >= 0)
+    std::sscanf(line, "%d,%d", &type, &count);
   if (count > kMaxBackdropNames) {
     formatText(error, errorSize, "Too many backdrop model names: %d (at most %d)", count, kMaxBackdropNames);
     return false;
   }
-  if (streamSkipLines(stream, 1) != 1) {
-    copyText(error, errorSize, "The backdrop section ends early");
-    return false;
-  }
+  streamSkipLines(stream, 1);
   for (int i = 0; i < count; ++i) {
-    if (streamReadLine(stream, line, sizeof line) < 0) {
-      copyText(error, errorSize, "The backdrop section ends early");
-      return false;
-    }
     char name[256] = "";
-    std::sscanf(line, "%255s", name);
+    if (streamReadLine(stream, line, sizeof line) >= 0) std::sscanf(line, "%255s", name);
     if (std::strlen(name) >= size_t(kBackdropNameSize)) {
       formatText(error, errorSize, "Backdrop model name longer than %d characters: %s", kBackdropNameSize - 1, name);
       return false;

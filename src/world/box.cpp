@@ -12,6 +12,7 @@
 #include "world/angle_helpers.h"
 #include "sound/sound.h"
 #include "world/env_light.h"
+#include "world/box_properties.h"
 
 namespace {
 
@@ -31,12 +32,13 @@ SBoxMotionHooks gMotion;
 SBoxDrawHooks gDrawing;
 
 const SBoxMotionHooks& motionHooks(const char* slot) {
-  if (!gMotion.simulate) FATAL_ERROR("CBox::%s - the simulation's box motion is not registered", slot);
+  if (!gMotion.simulate)
+    FATAL_ERROR_IN(kBoxErrorFile, "CBox::%s - the simulation's box motion is not registered", slot);
   return gMotion;
 }
 
 const SBoxDrawHooks& drawHooks(const char* slot) {
-  if (!gDrawing.draw) FATAL_ERROR("CBox::%s - the scene's box drawing is not registered", slot);
+  if (!gDrawing.draw) FATAL_ERROR_IN(kBoxErrorFile, "CBox::%s - the scene's box drawing is not registered", slot);
   return gDrawing;
 }
 
@@ -74,13 +76,13 @@ void CBox::integrateOrientation(float dt) { motionHooks("integrateOrientation").
 CBox::CBox(int ownProperties) : simData(gBoxProperties.idleRecord()) {
   if (!ownProperties || !boxOwnPropertiesSwitch()) return;
   props = new (std::nothrow) propsStruct();
-  if (!props) FATAL_ERROR("Out of memory");
+  if (!props) FATAL_ERROR_IN(kBoxErrorFile, "Out of memory");
   props->clear();
   props->ownedByObject = 1;
 }
 
 CBox::~CBox() {
-  if (!props) FATAL_ERROR("Invalid properties pointer");
+  if (!props) FATAL_ERROR_IN(kBoxErrorFile, "Invalid properties pointer");
   if (props->ownedByObject) delete props;
 }
 
@@ -113,7 +115,7 @@ CBox& CBox::operator=(const CBox& source) {
 }
 
 void CBox::setName(const char* name) {
-  if (props) FATAL_ERROR("Invalid properties pointer");
+  if (props) FATAL_ERROR_IN(kBoxErrorFile, "Invalid properties pointer");
   simData = gBoxProperties.allocSimData(1);
   props = gBoxProperties.getProperties(name);
   std::memset(props->staticName, 0, sizeof props->staticName);
@@ -171,8 +173,8 @@ void advanceBoxAnimation(const CBox& object, float& animationTime, float timePer
 // ---------------------------------------------------------------- CLinkableBox
 
 CLinkableBox::~CLinkableBox() {
-  if (childBoxCount == 0 && childBoxes) FATAL_ERROR("Invalid box pointer");
-  if (childLightCount == 0 && childLights) FATAL_ERROR("Invalid light pointer");
+  if (childBoxCount == 0 && childBoxes) FATAL_ERROR_IN(kBoxErrorFile, "Invalid box pointer");
+  if (childLightCount == 0 && childLights) FATAL_ERROR_IN(kBoxErrorFile, "Invalid light pointer");
   delete[] childBoxes;
   delete[] childLights;
 }

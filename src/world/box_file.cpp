@@ -12,6 +12,7 @@
 #include "foundation/system/text_format.h"
 #include "world/box.h"
 #include "world/situation.h"
+#include "world/box_properties.h"
 
 namespace {
 
@@ -412,7 +413,7 @@ bool tryReadBoxFile(CBox* object, CInStream* stream, char* error, size_t errorSi
 
 void readBoxFile(CBox* object, CInStream* stream) {
   char error[kErrorSize];
-  if (!tryReadBoxFile(object, stream, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!tryReadBoxFile(object, stream, error, sizeof error)) FATAL_ERROR_IN(kBoxErrorFile, "%s", error);
 }
 
 bool tryWriteBoxFile(CBox* object, COutStream* stream, char* error, size_t errorSize) {
@@ -433,7 +434,7 @@ bool tryWriteBoxFile(CBox* object, COutStream* stream, char* error, size_t error
 
 void writeBoxFile(CBox* object, COutStream* stream) {
   char error[kErrorSize];
-  if (!tryWriteBoxFile(object, stream, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!tryWriteBoxFile(object, stream, error, sizeof error)) FATAL_ERROR_IN(kBoxErrorFile, "%s", error);
 }
 
 // ---------------------------------------------------------------- legacy records
@@ -636,6 +637,6 @@ CBox* readLegacyBoxRecord(CInStream* stream, int objectIndex, int situationVersi
   CBox* object = nullptr;
   if (tryReadLegacyBoxRecord(stream, objectIndex, situationVersion, &object, parentNumber, error, sizeof error) ==
       kLegacyRecordFailed)
-    FATAL_ERROR("%s", error);
+    FATAL_ERROR_IN(kBoxErrorFile, "%s", error);
   return object;
 }

@@ -80,7 +80,7 @@ propsStruct* CBoxPropertiesManager::getProperties(const char* name) {
   if (!name) {
     propsStruct* set = &anonymous[anonymousCount++];
     if (anonymousCount >= kMaxAnonymousProperties)
-      FATAL_ERROR("CBoxPropertiesManager::getProperties - We have wrapped");
+      FATAL_ERROR_IN(kBoxErrorFile, "CBoxPropertiesManager::getProperties - We have wrapped");
     return set;
   }
   char key[kStaticNameSize];
@@ -89,7 +89,7 @@ propsStruct* CBoxPropertiesManager::getProperties(const char* name) {
     if (sameBoxName(names[i], key)) return &named[i];
   const int index = namedCount++;
   if (namedCount >= kMaxNamedProperties)
-    FATAL_ERROR("CBoxPropertiesManager::getProperties - We have wrapped on : %s", name);
+    FATAL_ERROR_IN(kBoxErrorFile, "CBoxPropertiesManager::getProperties - We have wrapped on : %s", name);
   copyText(names[index], sizeof names[index], key);
   return &named[index];
 }
@@ -122,7 +122,7 @@ simDataStruct* CBoxPropertiesManager::allocSimData(int shared) {
 
 void CBoxPropertiesManager::releaseSimData(simDataStruct* record) {
   if (!isPoolRecord(record))
-    FATAL_ERROR("CBoxPropertiesManager::releaseSimData - Invalid sim data pointer");
+    FATAL_ERROR_IN(kBoxErrorFile, "CBoxPropertiesManager::releaseSimData - Invalid sim data pointer");
   if (record == &simData[0]) return;
   simDataInUse[record - simData] = 0;
 }

@@ -15,6 +15,8 @@
 #include "foundation/math/vector.h"
 #include "world/sim_data.h"
 
+constexpr const char* kBoxErrorFile = "core/box";  // the module its fatal reports name
+
 class C3DModel;
 
 constexpr int kStaticNameSize = 16;  // model names: at most 15 characters

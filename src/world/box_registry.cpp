@@ -8,6 +8,7 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "world/box.h"
+#include "world/box_properties.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ CBox* createObject() {
 
 void appendRecord(SBoxClassRecord* record, const char* name, CBox* (*create)(), int* versionWord,
                   int currentVersion, const SBoxClassRecord* parent) {
-  if (gRegistryCount >= kMaxBoxClasses) FATAL_ERROR("Too many box types!");
+  if (gRegistryCount >= kMaxBoxClasses) FATAL_ERROR_IN(kBoxErrorFile, "Too many box types!");
   copyText(record->name, sizeof record->name, name);
   record->parent = parent;
   record->create = create;
@@ -109,13 +110,13 @@ SBoxClassRecord* boxClassAt(int index) {
 
 CBox* createBox(const char* className, int ownProperties) {
   const SBoxClassRecord* record = findBoxClass(className);
-  if (!record) FATAL_ERROR("Can't create box of unknown class type: %s", className);
-  if (!record->create) FATAL_ERROR("Can't create instance of abstract type %s", className);
+  if (!record) FATAL_ERROR_IN(kBoxErrorFile, "Can't create box of unknown class type: %s", className);
+  if (!record->create) FATAL_ERROR_IN(kBoxErrorFile, "Can't create instance of abstract type %s", className);
   const int saved = gOwnPropertiesSwitch;
   gOwnPropertiesSwitch = ownProperties;
   CBox* object = record->create();
   gOwnPropertiesSwitch = saved;
-  if (!object) FATAL_ERROR("Not enough memory to create %s", className);
+  if (!object) FATAL_ERROR_IN(kBoxErrorFile, "Not enough memory to create %s", className);
   return object;
 }
 

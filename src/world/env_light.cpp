@@ -31,7 +31,8 @@ bool isBlinkDark(int32_t msOn, int32_t msOff, int64_t ms) {
 bool blinkPhasesValid(int32_t msOn, int32_t msOff) { return msOn >= 0 && msOff >= 0 && (msOff == 0 || msOn > 0); }
 
 bool readLightTextureName(const char* word, STextureRef& ref, char* error, size_t errorSize) {
-  if (sameBoxName(word, kNoTexture)) {
+  // A line that names no texture leaves the light without one, as "NULL.RAW" does.
+  if (!word[0] || sameBoxName(word, kNoTexture)) {
     ref.name[0] = 0;
     return true;
   }
@@ -82,25 +83,28 @@ namespace {
 
 constexpr int kLightHeaderWidth = 40;
 
-
-// One light's lines into light; false with the reason.
+// One light's lines into light, each read as its scan reads it: a value a
+// line does not give keeps the light's start value. False with the reason
+// when the text ends first or a value is not a number.
 bool readLight(CLabelledText& text, envLightStruct& light, char* error, size_t errorSize) {
   light = envLightStruct{};
   CVector angles;
   char source[kLabelledLineSize] = "", cone[kLabelledLineSize] = "";
   int parent = 0;
-  const bool ok =
-      text.skip(1) && text.value(1, "%d", &light.type) &&
-      text.value(3, "%f,%f,%f", &light.wPos.x, &light.wPos.y, &light.wPos.z) &&
-      text.value(3, "%f,%f,%f", &angles.x, &angles.z, &angles.y) &&
-      text.value(1, "%f", &light.headingSpinSpeed) &&
-      text.value(3, "%d,%f,%255s", &light.sourceOrient, &light.sourceRadius, source) &&
-      text.value(4, "%f,%f,%f,%255s", &light.coneLength, &light.coneBaseRadius, &light.coneRimRadius, cone) &&
-      text.value(1, "%d", &light.intensity) && text.value(2, "%d,%d", &light.msOn, &light.msOff) &&
-      text.value(1, "%d", &light.createsLensFlare) && text.value(1, "%d", &parent);
-  if (!ok || !isFinite(light.wPos) || !isFinite(angles) || !std::isfinite(light.headingSpinSpeed) ||
-      !std::isfinite(light.sourceRadius) || !std::isfinite(light.coneLength) ||
-      !std::isfinite(light.coneBaseRadius) || !std::isfinite(light.coneRimRadius)) {
+  text.skip(1);
+  text.values("%d", &light.type);
+  text.values("%f,%f,%f", &light.wPos.x, &light.wPos.y, &light.wPos.z);
+  text.values("%f,%f,%f", &angles.x, &angles.z, &angles.y);
+  text.values("%f", &light.headingSpinSpeed);
+  text.values("%d,%f,%255s", &light.sourceOrient, &light.sourceRadius, source);
+  text.values("%f,%f,%f,%255s", &light.coneLength, &light.coneBaseRadius, &light.coneRimRadius, cone);
+  text.values("%d", &light.intensity);
+  text.values("%d,%d", &light.msOn, &light.msOff);
+  text.values("%d", &light.createsLensFlare);
+  text.values("%d", &parent);
+  if (text.ended() || !isFinite(light.wPos) || !isFinite(angles) || !std::isfinite(light.headingSpinSpeed) ||
+      !std::isfinite(light.sourceRadius) || !std::isfinite(light.coneLength) || !std::isfinite(light.coneBaseRadius) ||
+      !std::isfinite(light.coneRimRadius)) {
     formatText(error, errorSize, "Bad environmental light: %s", text.lastLine());
     return false;
   }

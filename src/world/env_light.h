@@ -28,6 +28,7 @@ class COutStream;
 class CBox;
 class CVehicle;
 
+constexpr const char* kEnvLightErrorFile = "envlgt";  // the module its fatal reports name
 constexpr int kMaxEnvLights = 20;
 constexpr int kEnvLightVertices = 20;   // shared by every light of a frame
 constexpr int kMaxConeSegments = 10;    // cones of 6, 8 or 10 segments

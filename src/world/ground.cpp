@@ -39,7 +39,7 @@ SGroundCaches gGroundCaches;
 void CGround::init() {
   if (tiles) kill();
   tiles = static_cast<SGroundTile*>(std::calloc(size_t(width) * size_t(depth), sizeof(SGroundTile)));
-  if (!tiles) FATAL_ERROR("CGround::init - Out of memory");
+  if (!tiles) FATAL_ERROR_IN(kGroundErrorFile, "CGround::init - Out of memory");
   textureList = &gTextureList;
   for (int i = 0; i < 3; ++i) gGroundSplineWeights[i] = computeSplineWeights(0.25f * float(i + 1), 0.0f);
   for (int i = 0; i < kGroundCacheSlots; ++i) {
@@ -65,7 +65,7 @@ const STerrainDrawHooks& terrainDrawHooks() { return gTerrainDraw; }
 
 void CGround::setDetailTexture(const char* name) {
   if (sameBoxName(gSituation.baseName, "shtartc")) name = "det7.raw";
-  if (!name) FATAL_ERROR("CGround::setDetailTexture - Null texture name pointer");
+  if (!name) FATAL_ERROR_IN(kGroundErrorFile, "CGround::setDetailTexture - Null texture name pointer");
   if (!name[0] && gSituation.version > 2) name = "DETAIL.RAW";
   // The detail texture's name field keeps at most 15 characters.
   char shortName[16];
@@ -75,7 +75,7 @@ void CGround::setDetailTexture(const char* name) {
 }
 
 void CGround::setScrubTexture(const char* name) {
-  if (!name) FATAL_ERROR("CGround::setScrubTexture - Null texture name pointer");
+  if (!name) FATAL_ERROR_IN(kGroundErrorFile, "CGround::setScrubTexture - Null texture name pointer");
 }
 
 void CGround::setVisibleTiles(int tiles_) {

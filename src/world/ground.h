@@ -24,6 +24,8 @@
 #include "foundation/math/vector.h"
 #include "render/texture_cache.h"
 
+constexpr const char* kGroundErrorFile = "core/ground";  // the module its fatal reports name
+
 class C3DModel;
 class CBox;
 class CInStream;

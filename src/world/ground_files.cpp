@@ -237,7 +237,7 @@ bool CGround::tryLoad(const char* terrainName, char* error, size_t errorSize) {
 
 void CGround::load(const char* terrainName) {
   char error[256];
-  if (!tryLoad(terrainName ? terrainName : "", error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!tryLoad(terrainName ? terrainName : "", error, sizeof error)) FATAL_ERROR_IN(kGroundErrorFile, "%s", error);
 }
 
 // ---------------------------------------------------------------- light-level block
@@ -282,7 +282,7 @@ bool CGround::tryReadTerrainBlock(CInStream* stream, char* error, size_t errorSi
 
 void CGround::readTerrainBlock(CInStream* stream) {
   char error[256];
-  if (!tryReadTerrainBlock(stream, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!tryReadTerrainBlock(stream, error, sizeof error)) FATAL_ERROR_IN(kGroundErrorFile, "%s", error);
 }
 
 bool CGround::writeTerrainBlock(COutStream* stream) const {

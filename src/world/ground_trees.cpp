@@ -22,12 +22,14 @@ constexpr float kMeshSize = 512.0f;
 C3DModel gTreeModels[kTreeKinds];
 
 STreeGrid& meshAt(int mz, int mx) {
-  if (mz < 0 || mz >= kTreeMeshes || mx < 0 || mx >= kTreeMeshes) FATAL_ERROR("Invalid mesh index");
+  if (mz < 0 || mz >= kTreeMeshes || mx < 0 || mx >= kTreeMeshes)
+    FATAL_ERROR_IN(kGroundErrorFile, "Invalid mesh index");
   return gTreeGrids[mz][mx];
 }
 
 int checkedTree(const STreeGrid& grid, int index) {
-  if (index < 0 || index >= grid.count || index >= kMaxMeshTrees) FATAL_ERROR("Invalid list index");
+  if (index < 0 || index >= grid.count || index >= kMaxMeshTrees)
+    FATAL_ERROR_IN(kGroundErrorFile, "Invalid list index");
   return index;
 }
 
@@ -88,7 +90,8 @@ void CGround::getMeshIndices(const CVector& position, int* outZ, int* outX) cons
   const float fx = position.x / kMeshSize, fz = position.z / kMeshSize;
   const int mx = std::isfinite(fx) && std::fabs(fx) < 1e6f ? int(fx) : -1;
   const int mz = std::isfinite(fz) && std::fabs(fz) < 1e6f ? int(fz) : -1;
-  if (mx < 0 || mx >= kTreeMeshes || mz < 0 || mz >= kTreeMeshes) FATAL_ERROR("Invalid mesh index");
+  if (mx < 0 || mx >= kTreeMeshes || mz < 0 || mz >= kTreeMeshes)
+    FATAL_ERROR_IN(kGroundErrorFile, "Invalid mesh index");
   if (outZ) *outZ = mz;
   if (outX) *outX = mx;
 }

@@ -1,5 +1,6 @@
 #include "world/level.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -57,9 +58,11 @@ class CLevelReader {
       copyText(out, size, text);
     }
   }
+  // A number line as "%d" reads it: a line without a number keeps the
+  // value 0, text after the number is ignored.
   int number() {
     int value = 0;
-    if (mOk && !mText.scan(1, "%d", &value)) fail("a number is missing");
+    if (mOk && !mText.scan(1, "%d", &value) && mText.ended()) fail("the file ends early");
     return value;
   }
   // A texture name of an optional section: "NULL.RAW" (any case) is none.
@@ -70,7 +73,22 @@ class CLevelReader {
   }
   // An optional section: true when the next line starts with its marker.
   bool section(char marker) { return mOk && mText.next(marker); }
-  CLabelledText& text() { return mText; }
+  // Skips a section's marker line and scans its value line: how many values
+  // it gave (those it leaves out keep their earlier values; text after the
+  // last one is ignored).
+  int sectionValues(const char* format, ...) __attribute__((format(scanf, 2, 3))) {
+    char line[kLabelledLineSize] = "";
+    if (!mOk) return 0;
+    if (!mText.skip(1) || !mText.line(line, sizeof line)) {
+      fail("the file ends early");
+      return 0;
+    }
+    va_list args;
+    va_start(args, format);
+    const int scanned = std::vsscanf(line, format, args);
+    va_end(args);
+    return scanned > 0 ? scanned : 0;
+  }
 
  private:
   CInStreamLines mLines;
@@ -116,30 +134,18 @@ bool tryReadLevel(CInStream* file, const char* fileName, SLevelRecord& level, ch
   in.word(level.levelMusic, sizeof level.levelMusic);
   if (old) in.skip(7);
 
-  CLabelledText& text = in.text();
-  if (in.section('!')) {
-    level.hasWater = 1;
-    if (!text.value(3, "%d,%f,%d", &level.waterHeight, &level.tideHeight, &level.tidePeriod))
-      in.fail("bad water line");
-  }
-  if (in.section('@')) {
-    // Red, green, blue and opacity in that order; those the line does not
-    // give keep the water's own values.
-    char line[kLabelledLineSize] = "";
-    if (!text.skip(1) || !text.line(line, sizeof line)) {
-      in.fail("the file ends early");
-    } else {
-      const int scanned = std::sscanf(line, "%d,%d,%d,%d", &level.waterColour[0], &level.waterColour[1],
-                                      &level.waterColour[2], &level.waterColour[3]);
-      level.hasWaterColour = scanned > 0 ? scanned : 0;
-    }
-  }
+  // Each optional section sets the values its line gives; the others keep
+  // their defaults.
+  if (in.section('!'))
+    level.hasWater = in.sectionValues("%d,%f,%d", &level.waterHeight, &level.tideHeight, &level.tidePeriod);
+  if (in.section('@'))
+    level.hasWaterColour = in.sectionValues("%d,%d,%d,%d", &level.waterColour[0], &level.waterColour[1],
+                                            &level.waterColour[2], &level.waterColour[3]);
   copyText(level.detailTexture, sizeof level.detailTexture, "DETAIL.RAW");
   if (in.section('#')) in.textureName(level.detailTexture, sizeof level.detailTexture);
   if (in.section('$')) {
-    level.hasLightVector = 1;
-    if (!text.value(3, "%f,%f,%f", &level.lightVector.x, &level.lightVector.y, &level.lightVector.z))
-      in.fail("bad light source line");
+    CVector& light = level.lightVector;
+    level.hasLightVector = in.sectionValues("%f,%f,%f", &light.x, &light.y, &light.z);
   }
   copyText(level.vegetationTexture, sizeof level.vegetationTexture, "MGRASS1.RAW");
   if (in.section('%')) in.textureName(level.vegetationTexture, sizeof level.vegetationTexture);
@@ -192,10 +198,8 @@ void readTextureTypes(const char* textureListName) {
 void applyLevelEnvironment(const SLevelRecord& level) {
   resetWater();
   setWaterLevel(float(level.waterHeight) / 2.0f, true);
-  if (level.hasWater) {
-    setWaterTideHeight(level.tideHeight);
-    setWaterTidePeriod(level.tidePeriod);
-  }
+  if (level.hasWater >= 2) setWaterTideHeight(level.tideHeight);
+  if (level.hasWater >= 3) setWaterTidePeriod(level.tidePeriod);
   void (*const colourSetters[4])(int32_t) = {setWaterRed, setWaterGreen, setWaterBlue, setWaterOpacity};
   for (int i = 0; i < level.hasWaterColour && i < 4; ++i) colourSetters[i](level.waterColour[i]);
   if (level.hasLightVector) gWeather.setLightDirection(level.lightVector);

@@ -29,13 +29,13 @@ struct SLevelRecord {
   char detailTexture[kLevelNameSize] = {};  // empty for none
   char vegetationTexture[44] = {};          // empty for none
   // The optional sections (kept for the water and weather modules).
-  int32_t hasWater = 0;
+  int32_t hasWater = 0;      // how many of the three water values below the file gave (0..3)
   int32_t waterHeight = 0;  // half feet
   float tideHeight = 0.0f;
   int32_t tidePeriod = 0;
   int32_t hasWaterColour = 0;  // how many of the colour values below the file gave (0..4)
   int32_t waterColour[4] = {};  // red, green, blue, opacity
-  int32_t hasLightVector = 0;
+  int32_t hasLightVector = 0;  // how many of the vector's values the file gave (0..3)
   CVector lightVector;
 };
 

@@ -28,7 +28,7 @@ int compareNames(const char* a, const char* b) {
 
 C3DModel* loadModel(const char* name) {
   C3DModel* model = new (std::nothrow) C3DModel;
-  if (!model) FATAL_ERROR("CModelManager::getModel - Out of memory");
+  if (!model) FATAL_ERROR_IN(kModelManagerErrorFile, "CModelManager::getModel - Out of memory");
   model->load(name);
   return model;
 }
@@ -52,15 +52,17 @@ int CModelManager::find(const char* name) const {
 int CModelManager::enter(const char* name) {
   // A model name is a file of the folder "models" and must fit its slot.
   if (!isPlainFileName(name) || std::strlen(name) >= size_t(kModelCacheNameSize))
-    FATAL_ERROR("CModelManager::getModel - Invalid model name: %s", name ? name : "(null)");
+    FATAL_ERROR_IN(kModelManagerErrorFile, "CModelManager::getModel - Invalid model name: %s", name ? name : "(null)");
   const int index = count++;
-  if (count >= kModelCacheSlots) FATAL_ERROR("CModelManager::getModel - We have wrapped on : %s", name);
+  if (count >= kModelCacheSlots)
+    FATAL_ERROR_IN(kModelManagerErrorFile, "CModelManager::getModel - We have wrapped on : %s", name);
   copyText(names[index], sizeof names[index], name);
   return index;
 }
 
 C3DModel* CModelManager::getModel(const char* name) {
-  if (gRealTimeFlag) FATAL_ERROR("CModelManager::getModel - Don't call me in real time, please!");
+  if (gRealTimeFlag)
+    FATAL_ERROR_IN(kModelManagerErrorFile, "CModelManager::getModel - Don't call me in real time, please!");
   int index = find(name ? name : "");
   if (index < 0) {
     index = enter(name);
@@ -111,7 +113,7 @@ void CModelManager::releaseAll() {
 }
 
 C3DModel* getObjectModel(const char* name) {
-  if (!gObjectModels) FATAL_ERROR("CModelManager::getModel - Out of memory");
+  if (!gObjectModels) FATAL_ERROR_IN(kModelManagerErrorFile, "CModelManager::getModel - Out of memory");
   return gObjectModels->getModel(name);
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+constexpr const char* kModelManagerErrorFile = "core/simmodel";  // the module its fatal reports name
+
 class C3DModel;
 
 constexpr int kModelCacheSlots = 128;  // names per cache; the 128th is fatal, so 127 fit

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "foundation/io/labelled_text.h"
 #include "foundation/io/streams.h"
@@ -39,18 +40,23 @@ bool soundName(const char* word, char* out, char* error, size_t errorSize) {
   return true;
 }
 
+// One point's lines, each read as its scan reads it: a value a line does not
+// give keeps the point's start value. False when the text ends first.
 bool readPoint(CLabelledText& text, objPointStruct& p, char* error, size_t errorSize) {
   p = objPointStruct{};
   char pointWav[kLabelledLineSize] = "", continuousWav[kLabelledLineSize] = "";
-  const bool ok = text.skip(1) && text.value(3, "%f,%f,%f", &p.wPos.x, &p.wPos.y, &p.wPos.z) &&
-                  text.value(3, "%f,%f,%f", &p.wOrient.x, &p.wOrient.z, &p.wOrient.y) &&
-                  text.value(1, "%f", &p.vel) && text.value(1, "%f", &p.time) && text.value(1, "%f", &p.pauseTime) &&
-                  text.value(1, "%d", &p.segmentFlag) && text.value(1, "%d", &p.orientFlag) &&
-                  text.value(1, "%d", &p.velFlag) && text.value(1, "%d", &p.followTerrainFlag) &&
-                  text.value(1, "%d", &p.animationFlag) && text.value(1, "%d", &p.lightFlag) &&
-                  text.value(1, "%d", &p.AIFlag) && text.value(1, "%255s", pointWav) &&
-                  text.value(1, "%255s", continuousWav);
-  if (!ok || !isFinite(p.wPos) || !isFinite(p.wOrient) || !std::isfinite(p.vel) || !std::isfinite(p.time) ||
+  text.skip(1);
+  text.values("%f,%f,%f", &p.wPos.x, &p.wPos.y, &p.wPos.z);
+  text.values("%f,%f,%f", &p.wOrient.x, &p.wOrient.z, &p.wOrient.y);
+  text.values("%f", &p.vel);
+  text.values("%f", &p.time);
+  text.values("%f", &p.pauseTime);
+  for (int32_t* flag :
+       {&p.segmentFlag, &p.orientFlag, &p.velFlag, &p.followTerrainFlag, &p.animationFlag, &p.lightFlag, &p.AIFlag})
+    text.values("%d", flag);
+  text.values("%255s", pointWav);
+  text.values("%255s", continuousWav);
+  if (text.ended() || !isFinite(p.wPos) || !isFinite(p.wOrient) || !std::isfinite(p.vel) || !std::isfinite(p.time) ||
       !std::isfinite(p.pauseTime)) {
     formatText(error, errorSize, "Bad path point: %s", text.lastLine());
     return false;
@@ -59,16 +65,20 @@ bool readPoint(CLabelledText& text, objPointStruct& p, char* error, size_t error
          soundName(continuousWav, p.continuousWavName, error, errorSize);
 }
 
-// The path's values up to its object number.
+// The path's values up to its object number, read as the point's are. The
+// point count must be there: the point records that follow are read by it.
 bool readPathValues(CLabelledText& text, objPathStruct& path, int* objectNumber, char* error, size_t errorSize) {
-  const bool ok = text.skip(1) && text.value(1, "%d", &path.pointCount) && text.value(1, "%d", &path.type) &&
-                  text.value(1, "%d", &path.direction) && text.value(1, "%d", &path.cycles) &&
-                  text.value(1, "%f", &path.time) && text.value(1, "%f", &path.pauseTimeElapsed) &&
-                  text.value(1, "%f", &path.t) && text.value(1, "%f", &path.tension) &&
-                  text.value(1, "%d", &path.stopFlag) && text.value(1, "%d", &path.collisionType) &&
-                  text.value(1, "%d", objectNumber);
-  if (!ok || path.pointCount < 0 || !std::isfinite(path.time) || !std::isfinite(path.pauseTimeElapsed) ||
-      !std::isfinite(path.t) || !std::isfinite(path.tension)) {
+  bool ok = text.skip(1) && text.values("%d", &path.pointCount) == 1 && path.pointCount >= 0;
+  if (ok) {
+    for (int32_t* value : {&path.type, &path.direction, &path.cycles}) text.values("%d", value);
+    for (float* value : {&path.time, &path.pauseTimeElapsed, &path.t, &path.tension}) text.values("%f", value);
+    text.values("%d", &path.stopFlag);
+    text.values("%d", &path.collisionType);
+    text.values("%d", objectNumber);
+    ok = !text.ended();
+  }
+  if (!ok || !std::isfinite(path.time) || !std::isfinite(path.pauseTimeElapsed) || !std::isfinite(path.t) ||
+      !std::isfinite(path.tension)) {
     formatText(error, errorSize, "Bad object path: %s", text.lastLine());
     return false;
   }

@@ -47,7 +47,7 @@ void buildList(const CSituation& s, int32_t& count, T**& list, Test test) {
   }
   if (count == 0) return;
   list = new (std::nothrow) T*[size_t(count)];
-  if (!list) FATAL_ERROR("Out of memory");
+  if (!list) FATAL_ERROR_IN(kSituationErrorFile, "Out of memory");
   int n = 0;
   for (int i = 0; i < s.boxCount; ++i)
     if (gMarks[i]) list[n++] = static_cast<T*>(s.boxes[i]);
@@ -73,9 +73,9 @@ int collisionCell(float coordinate) {
 template <class T>
 void appendChild(T**& array, uint8_t& count, T* child, const char* invalid, const char* tooMany) {
   if (count == 0) {
-    if (array) FATAL_ERROR("%s", invalid);
+    if (array) FATAL_ERROR_IN(kSituationErrorFile, "%s", invalid);
     array = new (std::nothrow) T*[kMaxChildren]();
-    if (!array) FATAL_ERROR("Out of memory");
+    if (!array) FATAL_ERROR_IN(kSituationErrorFile, "Out of memory");
   }
   if (count >= kMaxChildren) {
     CEditorTools::warningBox("%s", tooMany);
@@ -89,7 +89,7 @@ void appendChild(T**& array, uint8_t& count, T* child, const char* invalid, cons
 void addSituationListener(const SSituationListener* listener) {
   for (int i = 0; i < gListenerCount; ++i)
     if (gListeners[i] == listener) return;
-  if (gListenerCount >= kMaxSituationListeners) FATAL_ERROR("Too many situation listeners");
+  if (gListenerCount >= kMaxSituationListeners) FATAL_ERROR_IN(kSituationErrorFile, "Too many situation listeners");
   gListeners[gListenerCount++] = listener;
 }
 
@@ -183,7 +183,8 @@ void CSituation::reset(int keepObjects) {
 // ---------------------------------------------------------------- per frame
 
 void CSituation::addToSimList(int kind, CBox* object) {
-  if (gSimList.count >= kMaxSimObjects) FATAL_ERROR("CSituation::addToSimList - Too many sim objects");
+  if (gSimList.count >= kMaxSimObjects)
+    FATAL_ERROR_IN(kSituationErrorFile, "CSituation::addToSimList - Too many sim objects");
   SSimEntry& entry = gSimList.entries[gSimList.count++];
   entry.kind = kind == kSimKindVehicle ? kSimKindVehicle : kSimKindObject;
   entry.object = object;
@@ -222,7 +223,8 @@ void CSituation::findNearCollisionObjects(const CVector& position) {
     for (int column = cx - 2; column <= cx + 2; ++column) {
       CCollide* object = collisionGrid[row & (kCollisionGridSize - 1)][column & (kCollisionGridSize - 1)];
       for (; object; object = object->collisionNext) {
-        if (nearCollisionCount >= kMaxNearCollisionObjects) FATAL_ERROR("Too many complex collision objects");
+        if (nearCollisionCount >= kMaxNearCollisionObjects)
+          FATAL_ERROR_IN(kSituationErrorFile, "Too many complex collision objects");
         nearCollisionObjects[nearCollisionCount++] = object;
       }
     }
@@ -282,11 +284,11 @@ void CSituation::removeObjectByPointer(CBox* object) {
       return;
     }
   }
-  FATAL_ERROR("Invalid object pointer!");
+  FATAL_ERROR_IN(kSituationErrorFile, "Invalid object pointer!");
 }
 
 void CSituation::removeObject(int index) {
-  if (index < 0 || index >= boxCount) FATAL_ERROR("Invalid object index!");
+  if (index < 0 || index >= boxCount) FATAL_ERROR_IN(kSituationErrorFile, "Invalid object index!");
   CBox* object = boxes[index];
   const int removed = object->objectIndex;
   if (boxCast<CCheckpoint>(object) && checkpointCount > 0) {

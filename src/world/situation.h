@@ -24,6 +24,8 @@
 #include "world/box.h"
 #include "world/sim_data.h"
 
+constexpr const char* kSituationErrorFile = "core/simobj";  // the module its fatal reports name
+
 class CVehicle;
 struct SWheelRecord;
 

@@ -39,29 +39,26 @@ void CStadium::kill() { clear(); }
 bool CStadium::load(CInStream* stream, char* error, size_t errorSize) {
   clear();
   if (!stream) return true;
-  char line[256];
-  if (streamReadLine(stream, line, sizeof line) < 0) {
-    copyText(error, errorSize, "The stadium section ends early");
-    return false;
-  }
-  const bool placed = line[0] == '!';
-  char values[256];
-  if (streamReadLine(stream, values, sizeof values) < 0) {
-    copyText(error, errorSize, "The stadium section ends early");
-    return false;
-  }
+  // The two lines are read as their scans read them: a value the line does
+  // not give keeps its default (the stadium off at 64, 64, 8 by 10 tiles,
+  // named "none"), text after the name is ignored.
+  char line[256] = "";
+  const bool placed = streamReadLine(stream, line, sizeof line) >= 0 && line[0] == '!';
+  char values[256] = "";
+  if (streamReadLine(stream, values, sizeof values) < 0) values[0] = 0;
   int flag = 0, px = 64, pz = 64, wx = 8, wz = 10, used = 0;
+  const int wanted = placed ? 5 : 1;
   const int converted = placed ? std::sscanf(values, "%d,%d,%d,%d,%d,%n", &flag, &px, &pz, &wx, &wz, &used)
                                : std::sscanf(values, "%d,%n", &flag, &used);
-  if (converted != (placed ? 5 : 1) || used == 0) {
-    formatText(error, errorSize, "Bad stadium line: %s", values);
-    return false;
-  }
-  // The name is the next word, as "%s" reads it.
+  // The name is the next word, as "%s" reads it, when every number before it was read.
   char* name = values + used;
-  while (*name == ' ' || *name == '\t') ++name;
-  name[std::strcspn(name, " \t")] = 0;
-  if (std::strlen(name) >= sizeof stadiumModelName) {
+  if (converted == wanted && used > 0) {
+    while (*name == ' ' || *name == '\t') ++name;
+    name[std::strcspn(name, " \t")] = 0;
+  } else {
+    name = nullptr;
+  }
+  if (name && std::strlen(name) >= sizeof stadiumModelName) {
     formatText(error, errorSize, "Stadium model name longer than %d characters: %s", kStadiumNameSize - 1, name);
     return false;
   }
@@ -70,7 +67,7 @@ bool CStadium::load(CInStream* stream, char* error, size_t errorSize) {
   z = pz;
   sx = wx;
   sz = wz;
-  copyText(stadiumModelName, sizeof stadiumModelName, name);
+  if (name && name[0]) copyText(stadiumModelName, sizeof stadiumModelName, name);
 
   centreX = int64_t(x) * kUnit;
   centreZ = int64_t(z) * kUnit;

@@ -42,7 +42,7 @@ CVector getModelMinCorner(const CBox*, const C3DModel* model) {
 
 void setupBoxObject(CBox* object) {
   propsStruct* props = object->props;
-  if (!props) FATAL_ERROR("Invalid properties pointer");
+  if (!props) FATAL_ERROR_IN(kVisualErrorFile, "Invalid properties pointer");
   props->scrapePoints = props->scrape;
   if (boxCast<CTree>(object)) object->wOrient = CVector(0.0f, kPi / 4.0f, 0.0f);
   object->wPos = gGround->wrapPosition(object->wPos);

@@ -6,6 +6,8 @@
 
 #include "foundation/math/vector.h"
 
+constexpr const char* kVisualErrorFile = "core/visual";  // the module its fatal reports name
+
 class C3DModel;
 class CBox;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/files/file_layer.h"
@@ -74,9 +75,20 @@ void advanceTide(int32_t frameTime) {
 // ---------------------------------------------------------------- the configuration file
 
 bool readWaterFile(CInStream* stream, SWaterFile& out, char* error, size_t errorSize) {
+  // Each value line is read as its scan reads it: a value the line does not
+  // give keeps what it holds, text after it is ignored. Only a label line
+  // that cannot be read (the file ends) is an error.
   CLabelledText text(stream);
+  char line[kLabelledLineSize];
   char bump[256] = {};
-  if (!text.value(1, "%d", &out.version)) {
+  bool labels = true;
+  auto label = [&] { labels = labels && text.skip(1); };
+  auto next = [&](const char* format, void* value) {
+    if (labels && text.line(line, sizeof line)) std::sscanf(line, format, value);
+  };
+  label();
+  next("%d", &out.version);
+  if (!labels) {
     copyText(error, errorSize, "Error in water configuration file");
     return false;
   }
@@ -84,8 +96,17 @@ bool readWaterFile(CInStream* stream, SWaterFile& out, char* error, size_t error
     copyText(error, errorSize, "Invalid water configuration version");
     return false;
   }
-  if (!text.value(1, "%255s", bump) || !text.value(1, "%f", &out.cycleSpeedU) || !text.scan(1, "%f", &out.cycleSpeedV) ||
-      !text.value(1, "%f", &out.scaleU) || !text.scan(1, "%f", &out.scaleV) || !text.value(1, "%f", &out.specAlpha)) {
+  label();
+  next("%255s", bump);
+  label();
+  next("%f", &out.cycleSpeedU);
+  next("%f", &out.cycleSpeedV);
+  label();
+  next("%f", &out.scaleU);
+  next("%f", &out.scaleV);
+  label();
+  next("%f", &out.specAlpha);
+  if (!labels) {
     copyText(error, errorSize, "Error in water configuration file");
     return false;
   }

@@ -66,8 +66,9 @@ struct SWaterFile {
   float scaleU = 0.0f, scaleV = 0.0f;            // feet per texture repeat / 0.8
   float specAlpha = 0.0f;                        // kept; nothing uses it
 };
-// Reads the file; false with "Error in water configuration file" (a line
-// missing or malformed) or "Invalid water configuration version". A bump
-// name that is not a plain name short enough for its frames is dropped.
+// Reads the file, each value line as its scan reads it; false with "Error in
+// water configuration file" (the file ends before a label line) or "Invalid
+// water configuration version". A bump name that is not a plain name short
+// enough for its frames is dropped.
 bool readWaterFile(CInStream* stream, SWaterFile& out, char* error, size_t errorSize);
 bool writeWaterFile(COutStream* stream, const SWaterFile& in);

@@ -37,12 +37,12 @@ int findName(const char* const* names, int count, const char* name) {
 // ---------------------------------------------------------------- names
 
 const char* getWeatherName(unsigned index) {
-  if (index > 4) FATAL_ERROR("Hell froze!");
+  if (index > 4) FATAL_ERROR_IN(kWeatherErrorFile, "Hell froze!");
   return translateMessage(kWeatherNames[index]);
 }
 
 const char* getTimeOfDayName(unsigned index) {
-  if (index > 3) FATAL_ERROR("Hell froze!");
+  if (index > 3) FATAL_ERROR_IN(kWeatherErrorFile, "Hell froze!");
   return translateMessage(kTimeNames[index]);
 }
 
@@ -59,15 +59,16 @@ CWeather::CWeather() {
 }
 
 void CWeather::setWeather(int weatherType) {
-  if (weatherType > kWeatherRain || weatherType < 0) FATAL_ERROR("Snow is no longer supported.");
+  if (weatherType > kWeatherRain || weatherType < 0) FATAL_ERROR_IN(kWeatherErrorFile, "Snow is no longer supported.");
   type = weatherType;
   if (gNetGame.role == 1) gNetGame.localSettingsChanged();
 }
 
 void CWeather::setTimeOfDay(int value) {
-  if (value > kTimeDusk || value < 0) FATAL_ERROR("Night is no longer supported.");
+  if (value > kTimeDusk || value < 0) FATAL_ERROR_IN(kWeatherErrorFile, "Night is no longer supported.");
   timeOfDay = value;
   lightingMode = 1;
+  lightFlag = value != kTimeMidday ? 1 : 0;
   if (gNetGame.role == 1) gNetGame.localSettingsChanged();
 }
 

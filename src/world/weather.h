@@ -17,6 +17,7 @@
 enum : int32_t { kWeatherClear = 0, kWeatherFoggy = 1, kWeatherDenseFog = 2, kWeatherRain = 3, kWeatherSnow = 4 };
 enum : int32_t { kTimeMidday = 0, kTimeDusk = 1, kTimeNight = 2, kTimePitchBlack = 3 };
 
+constexpr const char* kWeatherErrorFile = "weather";  // the module its fatal reports name
 constexpr int kRainDrops = 400;
 constexpr int kGlareColors = 64;
 constexpr int32_t kThunderStep = 50000;  // 1/65536 s: the thunder's clock counts in these
@@ -35,7 +36,8 @@ class CWeather {
 
   // Stores the type (above 3 is fatal: snow); a hosting network game is told.
   void setWeather(int weatherType);
-  // Stores the time of day (above 1 is fatal: night) with lighting mode 1.
+  // Stores the time of day (above 1 is fatal: night) with lighting mode 1,
+  // and the light flag: lights on at every time of day but midday.
   void setTimeOfDay(int value);
 
   float getAmbientLight() const;  // 0.35 at Midday, 0.25 at Dusk
@@ -87,6 +89,7 @@ class CWeather {
   int32_t timeOfDay = kTimeMidday;
   int32_t skyIndex = 0;     // type + 4 x timeOfDay: the sky textures' prefix
   int32_t lightingMode = 1;
+  int32_t lightFlag = 0;  // 1: trucks switch their headlights on (set with the time of day)
   CVector lightDirection{0.70710677f, -0.70710677f, 0.0f};  // from the sun down to the world
 
  private:

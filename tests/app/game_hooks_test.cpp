@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "foundation/input/truck_force.h"
+#include "race/in_play.h"
 #include "race/level_indicator.h"
 #include "race/race_hooks.h"
 #include "sim/vehicle.h"
+#include "support/temp_dir.h"
 #include "ui/ui_services.h"
 #include "world/situation.h"
 #include "world/water.h"
@@ -104,6 +106,21 @@ TEST(ScreenModeChange, ShowsTheLoadingIndicatorOnce) {
     EXPECT_EQ(gLevelIndicator.active, 0);
     EXPECT_STREQ(gLevelIndicator.lastStepName, "Start level indicator") << "the steps have no names";
   }
+  registerGameHooks();
+}
+
+// The simulation dump's "MipMap" reads [Textures] mipMapFlag of the
+// renderer settings, the value the setup screen writes there.
+TEST(SimDataDump, ReadsTheMipMapMaskOfTheRendererSettings) {
+  TempDir dir;
+  ScopedCurrentFolder inDir(dir.path());
+  setMipMapFlagReader(nullptr);
+  registerGameLibraryHooks();
+  ASSERT_NE(mipMapFlagReader(), nullptr);
+  dir.write("system/render.ini", "[Textures]\nmipMapFlag=65535\n");
+  EXPECT_EQ(mipMapFlagReader()(), 65535);
+  dir.write("system/render.ini", "[Textures]\nmipMapFlag=0\n");
+  EXPECT_EQ(mipMapFlagReader()(), 0);
   registerGameHooks();
 }
 

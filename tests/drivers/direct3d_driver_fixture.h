@@ -76,10 +76,16 @@ inline void standInErrorBox(const char* text, const char* title) {
   gBoxesShown.push_back(std::string("[") + title + "] " + text);
   std::fprintf(stderr, "[%s] %s\n", title, text);
 }
-inline void standInShowCursor(int32_t) {}
+// What the driver did with the pointer, as "move x,y" and "show n".
+inline std::vector<std::string> gCursorCalls;
+inline void standInShowCursor(int32_t show) { gCursorCalls.push_back("show " + std::to_string(show)); }
+inline void standInMoveCursor(int32_t x, int32_t y) {
+  gCursorCalls.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+}
 inline void standInExit(int32_t code) { plat::exitProcess(code); }
 inline const SDriverPlatform kStandInPlatform = {nullptr,         nullptr,          nullptr,       nullptr,    nullptr,
-                                          standInShowCursor, plat::openFile, standInErrorBox, standInExit};
+                                          standInShowCursor, plat::openFile, standInErrorBox, standInExit,
+                                          standInMoveCursor};
 
 class Direct3DDriver : public ::testing::Test {
  protected:
@@ -88,6 +94,7 @@ class Direct3DDriver : public ::testing::Test {
 
   void SetUp() override {
     gBoxesShown.clear();
+    gCursorCalls.clear();
     ASSERT_NO_FATAL_FAILURE(loadDriver());
     mRecord = mDir.file("calls.txt");
     setenv("DUNECREST_D3D_RECORD", mRecord.c_str(), 1);

@@ -180,6 +180,26 @@ TEST_F(Direct3DDriver, VideoModeSetUpMakesTheDeviceAndItsResourcesInOrder) {
   }
 }
 
+// Setting a mode puts the pointer on the frame's last pixel, then hides it;
+// leaving the mode shows it again.
+TEST_F(Direct3DDriver, SettingAModeMovesThePointerToTheLastPixelAndHidesIt) {
+  struct Case {
+    int32_t width, height;
+    const char* move;
+  } cases[] = {{640, 480, "move 639,479"}, {800, 600, "move 799,599"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.move);
+    setenv("DUNECREST_D3D_SIMULATE", "", 1);
+    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+    gCursorCalls.clear();
+    ASSERT_EQ(t.APIDLLsetVideoMode2(c.width, c.height, 32, mRows.data()), 1);
+    EXPECT_EQ(gCursorCalls, (std::vector<std::string>{c.move, "show 0"}));
+    ASSERT_EQ(t.APIDLLrestoreVideoMode(), 1);
+    EXPECT_EQ(gCursorCalls.back(), "show 1");
+    t.APIDLLkill();
+  }
+}
+
 TEST_F(Direct3DDriver, ModesDepthFormatsAndDeviceCreationFollowTheAdapter) {
   struct Case {
     const char* simulation;
@@ -242,9 +262,14 @@ TEST_F(Direct3DDriver, RenderIniSizesAndCountsAreClampedToWhatTheDriverCanUse) {
       {nullptr,
        {"createVertexBuffer 320000 ", "createVertexBuffer 240000 ", "createVertexBuffer 320000 ",
         "createIndexBuffer 60000 "}},
+      // A small buffer is kept as the player set it; none is empty, and a
+      // line strip's smallest piece is two screen vertices.
       {"[Graphics]\nkMaxVertex=2000\nkMaxVertexDX8L=5\nkMaxVertexD3DTL=999999999\nkMaxIndex=-3\n",
-       {"createVertexBuffer 64000 ", "createVertexBuffer 24576 ", "createVertexBuffer 8388608 ",
-        "createIndexBuffer 6144 "}},
+       {"createVertexBuffer 64000 ", "createVertexBuffer 120 ", "createVertexBuffer 8388608 ",
+        "createIndexBuffer 6 "}},
+      {"[Graphics]\nkMaxVertex=0\nkMaxVertexDX8L=100\nkMaxVertexD3DTL=1\nkMaxIndex=1000\n",
+       {"createVertexBuffer 32 ", "createVertexBuffer 2400 ", "createVertexBuffer 64 ",
+        "createIndexBuffer 6000 "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.renderIni ? c.renderIni : "no render.ini");

@@ -611,7 +611,8 @@ void standInErrorBox(const char* text, const char* title) {
 void standInExit(int32_t code) { plat::exitProcess(code); }
 const SDriverPlatform kStandInPlatform = {standInGLAvailable, standInCreateGLContext, standInMakeCurrent,
                                           standInSwap,        standInDestroy,         standInShowCursor,
-                                          plat::openFile,     standInErrorBox,        standInExit};
+                                          plat::openFile,     standInErrorBox,        standInExit,
+                                          nullptr};
 
 class OpenGLDriverSetUp : public ::testing::Test {
  protected:

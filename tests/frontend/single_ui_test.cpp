@@ -11,6 +11,8 @@
 #include "race/key_bindings.h"
 #include "sound/sound.h"
 #include "sound/sfx.h"
+#include "ui/virtual_keyboard.h"
+#include "ui/widgets_3d.h"
 
 namespace {
 
@@ -116,6 +118,26 @@ TEST_F(MenuObject, SlidersTakeTheirRangesAndTheSettings) {
   openMenus();
   EXPECT_LT(ui().indexOf(&ui().groundVisSlider), 0) << "without far visibility there are no distance sliders";
   EXPECT_LT(ui().indexOf(&ui().objectVisSlider), 0);
+}
+
+// The on-screen keyboard lives in the menu object as its frontmost child, so
+// its update runs with the menu's frames: with a keyboard at hand it lets go of
+// a field it was attached to at the next frame and leaves the screen.
+TEST_F(MenuObject, TheOnScreenKeyboardIsTheFrontmostChildAndLeavesWithAKeyboardAtHand) {
+  ASSERT_NE(gVirtualKeyboard, nullptr);
+  openMenus();
+  EXPECT_EQ(ui().indexOf(gVirtualKeyboard), 0) << "the first child: drawn over every screen";
+  EXPECT_EQ(gVirtualKeyboard->getParent(), gSingleUI);
+  CTextField3D field;  // a field of no screen, so nothing else detaches the keyboard
+  field.setText("abc");
+  gVirtualKeyboard->attach(&field);
+  ASSERT_TRUE(gVirtualKeyboard->visible);
+  frame();
+  EXPECT_EQ(gVirtualKeyboard->getField(), nullptr) << "a physical keyboard is at hand";
+  EXPECT_FALSE(gVirtualKeyboard->visible);
+  EXPECT_STREQ(field.getFieldText(), "abc");
+  destroySingleUI();
+  EXPECT_EQ(gVirtualKeyboard->getParent(), nullptr) << "the menu object gives the keyboard up when it goes";
 }
 
 class MenuUpdate : public FrontEndBench {

@@ -105,6 +105,31 @@ TEST_F(CareerSeries, EventPursesAreAdjustedAndAddATenthToTheSeriesPurse) {
   EXPECT_EQ(s.gift, 0);
 }
 
+// The list's count and the INI numbers are read as their scans read them:
+// text after a number is ignored; a value that is no number keeps the
+// field as it was (0 for the list's count: no series).
+TEST_F(CareerSeries, NumbersWithTextAfterThemOrNoNumberLoad) {
+  const struct {
+    const char* why;
+    std::string countLine;
+    int series;
+  } lists[] = {{"text after the count", "1 series\n", 1},
+               {"blank lines after the count", "1\n   \n\t\n", 1},
+               {"no count", "several\n", 0}};
+  for (const auto& c : lists) {
+    SCOPED_TRACE(c.why);
+    write({{"lake", "purse=50000 dollars\nminPower=250HP\nminWeight=heavy\n", {10000}, "Lake Cup"}});
+    dir.write("series/series.vox", c.countLine + "the series files\nlake.ini\n");
+    gRace.loadSeries();
+    ASSERT_EQ(gRace.seriesCount, c.series);
+    if (!c.series) continue;
+    EXPECT_STREQ(gRace.series[0].fileName, "lake.ini");
+    EXPECT_EQ(gRace.series[0].purse, 50000 + 1300);
+    EXPECT_EQ(gRace.series[0].minPower, 250);
+    EXPECT_EQ(gRace.series[0].minWeight, 0);
+  }
+}
+
 TEST_F(CareerSeries, ReadsTheEntryRulesOfTheSeriesSection) {
   struct SCase {
     const char* lines;

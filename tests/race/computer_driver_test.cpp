@@ -166,6 +166,25 @@ TEST_F(ComputerDriver, TheHeaderAndThePointsDerivedFromTheFile) {
   EXPECT_FLOAT_EQ(c.points[0].turnAngle, 0.0f);
 }
 
+// Each header line is read as its scan reads it: a lap time that gives
+// only its first parts counts the rest as 0, text after a value is ignored.
+TEST_F(ComputerDriver, HeaderLinesWithFewerValuesOrTextAfterTheirLastValueLoad) {
+  CAICourse& c = gAICourses.courses[0];
+  const struct {
+    const char* lapTime;
+    float seconds;
+  } cases[] = {{"01m30s", 90.0f}, {"02m", 120.0f}, {"00m40s500ms (best)", 40.5f}, {"none", 0.0f}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.lapTime);
+    std::string text = courseFileText(12, 10, 44.0f, k.lapTime);
+    text.replace(text.find("Tire Type:        1"), 19, "Tire Type:        2 (deep)");
+    ASSERT_TRUE(c.loadText(text.data(), text.size()));
+    EXPECT_FLOAT_EQ(c.lapTime, k.seconds);
+    EXPECT_EQ(c.tireType, 2);
+    EXPECT_EQ(c.getPointCount(), 5);
+  }
+}
+
 TEST_F(ComputerDriver, UnusableFilesAreNotLoaded) {
   CAICourse& c = gAICourses.courses[0];
   const std::string nan = "File Version: 12\nDriver Name: x\nLap Time: 00m01s000ms\nClass: x\nTire Type: 0\n"

@@ -155,6 +155,24 @@ TEST_F(DriversTeams, ReadsTheRosterWithOutOfRangeValuesAsZero) {
   EXPECT_EQ(b.colour[1], 0);
 }
 
+// Each value is read as its scan reads it: text after the number is
+// ignored, and a colour line of fewer numbers leaves the rest at 0.
+TEST_F(DriversTeams, RosterValuesWithTextAfterThemOrFewerNumbersLoad) {
+  SRosterLines d;
+  d.tireCut = "3 (studded)";
+  d.springs = "0.75 soft";
+  d.colour = "200,60";
+  loadRoster({d});
+  ASSERT_EQ(gRace.rosterCount, 1);
+  const SRosterDriver& r = gRace.roster[0];
+  EXPECT_EQ(r.tireCut, 3);
+  EXPECT_FLOAT_EQ(r.springs, 0.75f);
+  EXPECT_EQ(r.colour[0], 200);
+  EXPECT_EQ(r.colour[1], 60);
+  EXPECT_EQ(r.colour[2], 0);
+  EXPECT_STREQ(r.portrait, "rusty.tif") << "the lines after it stay in step";
+}
+
 TEST_F(DriversTeams, RosterTeamsAreFoundByNameIgnoringCase) {
   SRosterLines d;
   d.team = "LAKESIDE racing";

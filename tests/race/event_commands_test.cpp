@@ -112,6 +112,28 @@ TEST_F(EventCommands, SyntaxErrorsGiveTheirTextsAtLoad) {
   }
 }
 
+// A number argument is read as its "%d" or "%f" reads the argument text:
+// text after the number is ignored.
+TEST_F(EventCommands, ANumberArgumentWithTextAfterItRunsWithTheNumber) {
+  EXPECT_TRUE(run("setWaterLevel(12 feet)")) << gEventManager.getError();
+  EXPECT_FLOAT_EQ(getBaseWaterLevel(), 12.0f);
+  EXPECT_TRUE(run("setWaterTidePeriod(30 s)")) << gEventManager.getError();
+  EXPECT_EQ(getWaterTidePeriod(), 30);
+  EXPECT_TRUE(run("hideLight(2nd)")) << gEventManager.getError();
+  EXPECT_EQ(gEnvLight.lights[1].isOn, 0);
+  EXPECT_TRUE(run("giveMoney(100 dollars)")) << gEventManager.getError();
+  EXPECT_EQ(gMissionManager.rewardMoney, 100);
+  EXPECT_TRUE(run("giveTruck(t1.trk, 3 red)")) << gEventManager.getError();
+  ASSERT_EQ(gMissionManager.rewardTruckCount, 1);
+  EXPECT_EQ(gMissionManager.rewardTrucks[0][1], 3);
+  EXPECT_TRUE(run("moveObject(CABIN, 1 ft, 2, 3 up)")) << gEventManager.getError();
+  EXPECT_EQ(box->wPos, CVector(1.0f, 2.0f, 3.0f));
+  EXPECT_TRUE(run("raise(late, 5 seconds)")) << gEventManager.getError();
+  ASSERT_EQ(gEventManager.pendingCount(), 1);
+  EXPECT_FLOAT_EQ(gEventManager.pendingFlag(0).time, 5.0f);
+  resetWater();
+}
+
 TEST_F(EventCommands, CheckOnlyChangesNothing) {
   for (const char* command : {"hideObject(CABIN)", "moveObject(CABIN, 1, 2, 3)", "raise(x, forever)", "giveMoney(5)",
                               "setWaterLevel(10)", "Message(\"hi\")"})

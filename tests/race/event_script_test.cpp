@@ -331,6 +331,10 @@ TEST_F(EventScript, MetaFunctionsReadTheRaceAtRunTime) {
       {"chance(0)", 0},
       {"winchInactive()", 1},
       {"hasWinch( )", 0},
+      // A number is read as "%d" or "%f" reads it: text after it is ignored.
+      {"reachedLap(VEHICLE2, 3rd)", 1},
+      {"fourWheelsOffGroundXTimes(5.9 times)", 1},
+      {"chance(100 percent)", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.condition);

@@ -10,6 +10,7 @@
 #include "net/net_game.h"
 #include "one_profile.h"
 #include "race/game_frame.h"
+#include "race/game_menus.h"
 #include "race/game_message.h"
 #include "race/key_bindings.h"
 #include "race/race.h"
@@ -19,7 +20,12 @@
 #include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "sound/sfx.h"
+#include "sound/sound.h"
+#include "sound/sound_fixtures.h"
+#include "sound/sound_internal.h"
+#include "sound/sound_output.h"
 #include "support/temp_dir.h"
+#include "support/translations.h"
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -343,6 +349,46 @@ TEST_F(InPlay, TheSimulationDumpAppendsOrPostsAMessage) {
   EXPECT_STREQ(gGameMessages.getMessage(before)->text, "Unable to create simData.txt");
 }
 
+// The dump's failure message goes through the message table; a translation
+// that asks for other values than the text is not used as its format.
+TEST_F(InPlay, TheDumpsFailureMessageIsTranslatedWhenItsTranslationFitsTheText) {
+  std::filesystem::create_directory(std::filesystem::path(dir.path()) / "simData.txt");
+  const struct {
+    const char* translation;
+    const char* shown;
+  } cases[] = {{"Creation impossible : %s", "Creation impossible : simData.txt"},
+               {"Creation impossible : %s %s", "Unable to create simData.txt"},
+               {"Creation impossible : %d", "Unable to create simData.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translation);
+    loadTranslations(dir, {{"Unable to create %s", c.translation}});
+    const int before = gGameMessages.getCount();
+    dumpSimData();
+    ASSERT_EQ(gGameMessages.getCount(), before + 1);
+    EXPECT_STREQ(gGameMessages.getMessage(before)->text, c.shown);
+  }
+  freeMessageFile();
+}
+
+// The graphics line reports the renderer settings' mip-map mask through the
+// registered reader: any size mip-mapped is On.
+TEST_F(InPlay, TheSimulationDumpReportsTheMipMapMaskTheReaderGives) {
+  int (*const registered)() = mipMapFlagReader();
+  const struct {
+    int (*reader)();
+    const char* shown;
+  } cases[] = {
+      {[] { return 65535; }, "On"}, {[] { return 256; }, "On"}, {[] { return 0; }, "Off"}, {nullptr, "Off"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::filesystem::remove(std::filesystem::path(dir.path()) / "simData.txt");
+    setMipMapFlagReader(c.reader);
+    dumpSimData();
+    EXPECT_NE(dir.read("simData.txt").find("  MipMap: " + std::string(c.shown) + "  Detail: "), std::string::npos);
+  }
+  setMipMapFlagReader(registered);
+}
+
 // The garage section gives the player's tuning in hundredths (rounded; the
 // front/rear pairs as 100 - v and v) and the shocks and suspension travel
 // as fractions; the track section names the surface under the truck.
@@ -412,10 +458,10 @@ TEST_F(InPlay, RaceKeysHeadlightsMuteAndChat) {
   gKey->press(0x1D);
   gKey->press(0x32);  // left Ctrl + M
   handleRaceKeys();
-  EXPECT_EQ(gRaceSoundMuted, 1);
+  EXPECT_EQ(isSoundMuted(), 1);
   gKey->press(0x32);
   handleRaceKeys();
-  EXPECT_EQ(gRaceSoundMuted, 0);
+  EXPECT_EQ(isSoundMuted(), 0);
 
   gKey->press(keyChat);
   handleRaceKeys();
@@ -427,3 +473,62 @@ TEST_F(InPlay, RaceKeysHeadlightsMuteAndChat) {
 }
 
 }  // namespace
+
+// The race heard through a recording output device; the sound system is left
+// unmuted and without a device afterwards.
+class RaceMuteKey : public InPlay {
+ protected:
+  RaceMuteKey() {
+    closeSoundDevice();
+    setSoundMute(0);
+    gSoundDevice = &device;
+  }
+  ~RaceMuteKey() override {
+    triggerInGameMenu(0);
+    gSound.stop();
+    closeSoundDevice();
+    setSoundMute(0);
+  }
+  static void pressMuteKey() {
+    gKey->press(0x1D);  // left Ctrl
+    gKey->press(0x32);  // M
+    handleRaceKeys();
+    gKey->release(0x1D);
+  }
+  CRecordingSoundDevice device;
+};
+
+TEST_F(RaceMuteKey, LeftCtrlMUnmutesARaceMutedInTheOptionsAndMutesItAgain) {
+  setSoundMute(1);  // the options screen's mute
+  gSound.start();
+  ASSERT_EQ(isSoundActive(), 0);
+
+  pressMuteKey();
+  EXPECT_EQ(isSoundMuted(), 0);
+  EXPECT_EQ(isSoundActive(), 1) << "the race is heard again";
+  EXPECT_EQ(gSound.started, 1);
+
+  pressMuteKey();
+  EXPECT_EQ(isSoundMuted(), 1) << "the key's mute is the one the options show";
+  EXPECT_EQ(isSoundActive(), 0);
+  EXPECT_EQ(gSound.started, 0);
+}
+
+TEST_F(RaceMuteKey, ARaceMutedWithTheKeyStaysSilentWhenTheInGameMenuCloses) {
+  gSound.start();
+  ASSERT_EQ(gSound.started, 1);
+  pressMuteKey();
+  ASSERT_EQ(isSoundMuted(), 1);
+
+  triggerInGameMenu(kMenuPause);
+  gKey->press(keyEscape);
+  EXPECT_TRUE(processInGameMenus());
+  ASSERT_EQ(gInGameMenuMode, 0) << "Esc closes the pause menu and resumes the race";
+  EXPECT_EQ(isSoundMuted(), 1);
+  EXPECT_EQ(isSoundActive(), 0) << "the resumed race starts no sound while muted";
+  EXPECT_EQ(gSound.started, 0);
+
+  pressMuteKey();
+  EXPECT_EQ(isSoundMuted(), 0);
+  EXPECT_EQ(gSound.started, 1) << "the key brings it back";
+}

@@ -95,6 +95,8 @@ TEST_F(KeyBindings, StoredCodesOutsideTheKeyTableAreRefused) {
       {"keyAccelerate=599\n", &keyAccelerate, 599},
       {"keyAccelerate=0\n", &keyAccelerate, 0},
       {"keyHorn=514\n", &keyHorn, 514},
+      {"keyHorn=58 (Caps Lock)\n", &keyHorn, 58},  // read as "%d" reads it: text after the number ignored
+      {"keyHorn=space\n", &keyHorn, 0x39},         // no number: the binding stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

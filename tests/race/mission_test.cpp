@@ -167,6 +167,32 @@ TEST_F(Missions, BadFilesAreFatal) {
   }
 }
 
+// Every number is read as "%d\n" reads it: text after the number is
+// ignored, and a line without one gives the value 0.
+TEST_F(Missions, NumberLinesWithTextAfterTheNumberOrNoNumberLoad) {
+  add("first", SMsn{});
+  const std::string msn =
+      "version\n2 (current)\nunused and track\nnone\nlake.sit\nrequired missions\n1 mission\nfirst.msn\n"
+      "required series\nnone\nweather\nRain\ntime of day\nDusk\ninitially unlocked\n1 yes\ntime limit\n7 minutes\n";
+  const std::string loc =
+      "version\n1 of the text\ntitle\nLake\ndetailedDescription\nRound.\ncompletionText\nDone.\nobjectiveCount\n"
+      "2 objectives\nobjectiveDescription1\nGo.\nobjectiveDescription2\nStop.\n";
+  dir.write("missions/second.msn", msn);
+  dir.write("missions/second.loc", loc);
+  gMissionManager.loadMissions();
+  const int index = gMissionManager.findMission("second.msn");
+  ASSERT_GE(index, 0);
+  const SMissionInfo& m = gMissionManager.getMission(index);
+  EXPECT_EQ(m.track, 0);
+  EXPECT_EQ(m.requiredMissions[gMissionManager.findMission("first.msn")], 1);
+  EXPECT_STREQ(m.weather, "Rain") << "no series line: the count is 0 and the weather follows";
+  EXPECT_STREQ(m.timeOfDay, "Dusk");
+  EXPECT_EQ(m.initiallyUnlocked, 1);
+  EXPECT_EQ(m.timeLimit, 7);
+  ASSERT_EQ(m.objectiveCount, 2);
+  EXPECT_STREQ(m.objectives[1].text, "Stop.");
+}
+
 TEST_F(Missions, AvailabilityFollowsUnlockingPrerequisitesAndCompletion) {
   SMsn first;
   add("first", first);
@@ -305,6 +331,36 @@ TEST_F(Missions, ARewardTruckValueThatNamesNoPaintStillGivesTheTruck) {
   gMissionManager.grantRewards();
   ASSERT_EQ(gRace.getMyTruckCount(0, 1), 1) << "the truck is given";
   EXPECT_EQ(gRace.getMyTruck(0, 0, 1), 0);
+}
+
+// The value picks the model's paint; any value past the last paint (the first
+// one past it included) gives the truck in its paint nearest the current truck's.
+TEST_F(Missions, ARewardTruckValueGivesThatPaintOrTheNearestOne) {
+  add("first", SMsn{});
+  gMissionManager.loadMissions();
+  const int mission = gMissionManager.findMission("first.msn");
+  // The model's paints are red 10, 20 and 30; the current truck's red 12 is
+  // nearest paint 0.
+  constexpr float kCurrentRed = 12.0f, kNearestRed = 10.0f;
+  const struct {
+    int value;
+    float red;  // the given truck's paint
+  } cases[] = {{1, 20.0f}, {2, 30.0f}, {3, kNearestRed}, {4, kNearestRed}, {15000, kNearestRed}, {-1, kNearestRed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    startOneDefaultProfile();
+    STruckInfo& model = haulerModel(3);
+    for (int i = 0; i < 3; ++i) model.colours[i].rgb[0] = 10.0f * float(i + 1);
+    gRace.myTruck(0).colour.rgb[0] = kCurrentRed;
+    gMissionManager.setCurrentMission(mission);
+    gMissionManager.resetLevelState();
+    const std::string command = "giveTruck(hauler.trk, " + std::to_string(c.value) + ")";
+    ASSERT_TRUE(gEventManager.runCommands(command.c_str(), 0)) << gEventManager.getError();
+    gMissionManager.grantRewards();
+    const SProfile& profile = gRace.profiles[gRace.localPlayerProfile];
+    ASSERT_EQ(profile.careerCount, 1) << "the truck is given";
+    EXPECT_FLOAT_EQ(profile.careerTrucks[0].colour.rgb[0], c.red);
+  }
 }
 
 TEST_F(Missions, ResetLevelStateStartsTheLevelAfresh) {

@@ -20,6 +20,8 @@
 #include "sim/race_progress.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
+#include "support/temp_dir.h"
+#include "support/translations.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
 
@@ -291,6 +293,33 @@ TEST_F(RaceDisplay, ScoredRacesListTheStandingsAndMissionsTheirTimeLeft) {
   gMissionManager.missions[0].timeLimit = 0;  // a mission without a limit shows nothing
   panel = panelOf(0);
   EXPECT_EQ(panel.count, 0);
+  gRaceEndTimer = 0;
+}
+
+// The time left is written through the message table; a translation that
+// asks for other values than the text is not used as its format.
+TEST_F(RaceDisplay, AMissionsTimeLeftIsTranslatedWhenItsTranslationFitsTheText) {
+  TempDir dir;
+  ScopedCurrentFolder inDir(dir.path());
+  raceType = 6;
+  gMissionManager.active = 1;
+  gMissionManager.missionCount = 1;
+  gMissionManager.missions[0].timeLimit = 5;
+  gRaceEndTimer = 90 * 65536;  // 1:30
+  const struct {
+    const char* translation;
+    const char* shown;
+  } cases[] = {{"Temps restant : %02d:%02.0f", "Temps restant : 01:30"},
+               {"Temps restant : %s", "Time left: 01:30"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translation);
+    loadTranslations(dir, {{"Time left: %02d:%02.0f", c.translation}});
+    const STimingPanel panel = panelOf(0);
+    ASSERT_EQ(panel.count, 1);
+    EXPECT_STREQ(panel.texts[0].text, c.shown);
+  }
+  freeMessageFile();
+  gMissionManager.missions[0].timeLimit = 0;
   gRaceEndTimer = 0;
 }
 

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
 #include "foundation/math/quaternion.h"
 #include "foundation/system/clock.h"
@@ -19,9 +22,12 @@
 #include "race/race_loop.h"
 #include "race/replay_file.h"
 #include "race/replay_viewer.h"
+#include "scene/truck_shadow.h"
 #include "sim/parts_catalogue.h"
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
+#include "support/temp_dir.h"
+#include "support/translations.h"
 #include "ui/component.h"
 #include "ui/key_state.h"
 #include "world/box.h"
@@ -563,6 +569,34 @@ TEST(ReplayFileDeathTest, VersionZeroStopsTheProgram) {
       ::testing::ExitedWithCode(1), "SReplayHeader::load - Invalid version");
 }
 
+// A replay that cannot be written says so through the message table; a
+// translation that asks for other values than the text is not its format.
+TEST_F(ReplayRecorder, AnUnwritableReplaySaysSoInTheTranslatedText) {
+  TempDir dir;
+  ScopedCurrentFolder inDir(dir.path());
+  std::filesystem::create_directories(std::filesystem::path(dir.path()) / "replay" / "blocked.rpl");
+  const char* const savedMessages = std::getenv("DUNECREST_MESSAGES");
+  const std::string keep = savedMessages ? savedMessages : "";
+  setenv("DUNECREST_MESSAGES", "stderr", 1);
+  const struct {
+    const char* translation;
+    const char* shown;
+  } cases[] = {{"Ecriture impossible : %s", "Ecriture impossible : blocked.rpl"},
+               {"Ecriture impossible : %s %d", "Unable to write blocked.rpl"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translation);
+    loadTranslations(dir, {{"Unable to write %s", c.translation}});
+    ::testing::internal::CaptureStderr();
+    const bool saved = gHotLap.CReplay::save("blocked.rpl");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(said.find(c.shown), std::string::npos) << said;
+  }
+  freeMessageFile();
+  if (savedMessages) setenv("DUNECREST_MESSAGES", keep.c_str(), 1);
+  else unsetenv("DUNECREST_MESSAGES");
+}
+
 // ---------------------------------------------------------------- the viewer
 
 class ReplayViewer : public ::testing::Test {
@@ -664,6 +698,29 @@ TEST_F(ReplayViewer, SkidMarksAndEffectsHoldWhileRewindingOrPaused) {
     gHotLap.updateViewerWorld(0.0f);
     EXPECT_EQ(gReplayEffectsHeld, c.held);
   }
+  gReplayEffectsHeld = 0;
+}
+
+// With truck shadows on, each viewer frame's world update renders the marked
+// trucks' shadow textures (and so clears their marks).
+TEST_F(ReplayViewer, TheWorldUpdateRendersTheMarkedTruckShadows) {
+  CleanSituation clean;
+  gRaceRunning = 0;
+  gSituation.vehicleCount = 1;
+  CVehicle& v = gSituation.vehicles[0];
+  v.visibleInView = 1;
+  v.shadowDrawn = 1;
+  const int savedShadows = airShadowFlag;
+  for (int flag : {1, 2}) {
+    SCOPED_TRACE(flag);
+    airShadowFlag = flag;
+    markTruckShadows();
+    ASSERT_EQ(shadowRefreshMark(0), 1);
+    gHotLap.updateViewerWorld(0.0f);
+    EXPECT_EQ(shadowRefreshMark(0), flag == 2 ? 0 : 1);
+  }
+  airShadowFlag = savedShadows;
+  renderTruckShadows();  // no marks left behind
   gReplayEffectsHeld = 0;
 }
 

@@ -8,21 +8,29 @@
 #include <string>
 
 #include "race/level_indicator.h"
+#include "render/model_writer.h"
 #include "render/texture_cache.h"
 #include "support/temp_dir.h"
 #include "world/ground.h"
 #include "world/model_manager.h"
+#include "world/vegetation.h"
 
 namespace {
 
 TEST(SceneTextureSteps, EachEffectLoadsUnderItsOwnStep) {
   TempDir dir;  // no art at all: every load is logged as it fails
+  // The generated trees' model, which the set-up of the trees must read.
+  SMeshDescription tree;
+  tree.vertices = {{-2, 0, 0, 0, 0, 1, 0, 1}, {2, 0, 0, 0, 0, 1, 1, 1}, {0, 6, 0, 0, 0, 1, 0.5f, 0}};
+  tree.faces = {0, 1, 2};
+  dir.write("models/deftree.smf", writeMultiPartText({tree}));
   ScopedCurrentFolder here(dir.path());
   // No level is loaded: no model cache holds a model to load the textures of
   // (the object cache would take the driver figure's models from the models
   // folder, which this one lacks).
   CModelManager* const caches[3] = {gObjectModels, gWheelModels, gRunningGearModels};
   gObjectModels = gWheelModels = gRunningGearModels = nullptr;
+  resetTreeSettings();  // the trees of the default settings, whatever a level set before
   initTexture(256);
   gGround->init();
   gLevelIndicator.start(20);

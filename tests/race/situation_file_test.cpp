@@ -26,13 +26,16 @@
 #include "race/level_indicator.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "net/net_game.h"
 #include "render/model_3d.h"
 #include "render/model_writer.h"
 #include "render/texture_cache.h"
 #include "sim/vehicle_stats.h"
 #include "sim/simulation.h"
 #include "sound/sound.h"
+#include "support/fatal_reports.h"
 #include "support/math_expect.h"
+#include "support/scoped_message_table.h"
 #include "support/run_tool.h"
 #include "world/backdrop.h"
 #include "scene/display_list.h"
@@ -647,6 +650,106 @@ TEST_F(SituationFiles, OptionalHeaderPartsTakeTheirDefaults) {
   bonusLapFlag = 0;
 }
 
+// Every value line is read as its scan reads it: text after the last value
+// is ignored, and where a line that is not mandatory gives fewer values the
+// others keep their defaults.
+TEST_F(SituationFiles, LinesAreReadAsTheirScansReadThem) {
+  struct Case {
+    const char* why;
+    const char* from;
+    const char* to;
+    void (*expect)();
+  };
+  const Case cases[] = {
+      {"text after the version", "Version\n7\n", "Version\n7 (current)\n", [] { EXPECT_EQ(gSituation.version, 7); }},
+      {"text after the race type", "Track Race Type\n3\n", "Track Race Type\n3 rally\n",
+       [] { EXPECT_EQ(raceType, 3); }},
+      {"text after the CD track", "@Redbook Audio Track\n4\n", "@Redbook Audio Track\n4 (lake)\n",
+       [] { EXPECT_EQ(gCdTrack, 4); }},
+      {"text after the ambient line", "\n7,123.5,5\n", "\n7,123.5,5 mask\n",
+       [] {
+         EXPECT_EQ(gAmbientSound, 7);
+         EXPECT_FLOAT_EQ(gTrackLength, 123.5f);
+         EXPECT_EQ(gWeatherMask, 5);
+       }},
+      {"text after the view line", "\n3,1000,20,30,2\n", "\n3,1000,20,30,2 chase\n",
+       [] {
+         EXPECT_EQ(gMainView.mode, 3);
+         EXPECT_FLOAT_EQ(gMainView.zoom, 2.0f);
+       }},
+      {"the race time alone", "\n1.5,2.5,0\n", "\n1.5\n",
+       [] {
+         EXPECT_FLOAT_EQ(racetime, 1.5f);
+         EXPECT_EQ(raceStartTime, 0.0f);
+         EXPECT_EQ(bonusLapFlag, 1);
+       }},
+      {"text after the race clock", "\n1.5,2.5,0\n", "\n1.5,2.5,0 drag\n",
+       [] { EXPECT_FLOAT_EQ(raceStartTime, 2.5f); }},
+      {"no bonus lap flag", "stageComFlag, bonusLapFlag\n0,1\n", "stageComFlag, bonusLapFlag\n0\n",
+       [] { EXPECT_EQ(bonusLapFlag, 0); }},
+      {"text after the vehicle count", "*** Vehicles ***\n0\n", "*** Vehicles ***\n0 trucks\n",
+       [] { EXPECT_EQ(gSituation.vehicleCount, 0); }},
+      {"a class without its version", "CCollide 3\n", "CCollide\n",
+       [] { EXPECT_EQ(*findBoxClass("CCollide")->versionBeingRead, 1); }},
+      {"text after a class's version", "CCollide 3\n", "CCollide 2 older\n",
+       [] { EXPECT_EQ(*findBoxClass("CCollide")->versionBeingRead, 2); }},
+      {"text after the object count", "// boxCount\n0\n", "// boxCount\n0 objects\n",
+       [] { EXPECT_EQ(gSituation.boxCount, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string text = SSituationText{}.text();
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen(c.from), c.to);
+    ASSERT_EQ(read(text), "");
+    c.expect();
+  }
+  // A name list line may carry text after the class name.
+  SSituationText t;
+  t.boxCount = 1;
+  t.names = "1 CCollide the rock\n";
+  t.blocks = collideBlock(1, "rock.smf", {5, 6, 7}, 0);
+  ASSERT_EQ(read(t.text()), "");
+  EXPECT_NE(boxCast<CCollide>(box(0)), nullptr);
+  racetime = raceStartTime = 0.0f;
+  bonusLapFlag = 0;
+}
+
+// The stadium's lines are read as their scans read them: a value the line
+// does not give keeps its default, text after the name is ignored, and a
+// marker with nothing after it leaves the stadium off.
+TEST_F(SituationFiles, StadiumLinesAreReadAsTheirScansReadThem) {
+  struct Case {
+    const char* why;
+    const char* section;
+    int flag, x, z, sx, sz;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"every value", "!s\n1,100,120,4,6,arena.smf\n", 1, 100, 120, 4, 6, "arena.smf"},
+      {"no name", "!s\n1,100,120,4,6\n", 1, 100, 120, 4, 6, "none"},
+      {"three numbers", "!s\n1,100,120\n", 1, 100, 120, 8, 10, "none"},
+      {"text after the name", "!s\n1,100,120,4,6,arena.smf the bowl\n", 1, 100, 120, 4, 6, "arena.smf"},
+      {"the short form without a name", "s\n1\n", 1, 64, 64, 8, 10, "none"},
+      {"no value line", "!s\n", 0, 64, 64, 8, 10, "none"},
+      {"nothing after the marker", "", 0, 64, 64, 8, 10, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SSituationText t;
+    t.tail = std::string("*** Course ***\nc1Count,course_direction\n0,0\n*** Stadium ***\n") + c.section;
+    ASSERT_EQ(read(t.text()), "");
+    EXPECT_EQ(CStadium::stadiumFlag, c.flag);
+    EXPECT_EQ(CStadium::x, c.x);
+    EXPECT_EQ(CStadium::z, c.z);
+    EXPECT_EQ(CStadium::sx, c.sx);
+    EXPECT_EQ(CStadium::sz, c.sz);
+    EXPECT_STREQ(CStadium::stadiumModelName, c.name);
+    gSound.clearContinuousSounds();
+  }
+}
+
 TEST_F(SituationFiles, MandatoryLinesThatDoNotConvertAreACorruptFile) {
   struct Case {
     void (*change)(SSituationText&);
@@ -665,6 +768,12 @@ TEST_F(SituationFiles, MandatoryLinesThatDoNotConvertAreACorruptFile) {
        "Corrupt sit file : test.sit", "the file ends in the name list"},
       {[](SSituationText& t) { t.boxCount = 1; t.names = "1 CVehicle\n"; }, "Unknown box class CVehicle",
        "vehicles are not world objects"},
+      {[](SSituationText& t) { t.boxCount = 1; t.names = "1 CRock\n"; },
+       "Can't create box of unknown class type: CRock", "an unknown class"},
+      {[](SSituationText& t) { t.boxCount = 1; t.names = "1\n"; }, "Can't create box of unknown class type: ",
+       "a number without its class"},
+      {[](SSituationText& t) { t.boxCount = 1; t.names = "1 CLinkableBox\n"; },
+       "Can't create instance of abstract type CLinkableBox", "an abstract class"},
       {[](SSituationText& t) { t.clock = "nan,2.5,0"; }, "Corrupt sit file : test.sit", "race time not a number"},
       {[](SSituationText& t) { t.clock = "1.5,-inf,0"; }, "Corrupt sit file : test.sit", "infinite start time"},
       {[](SSituationText& t) { t.vehicles = "1\n" + vehicleSection("sample.trk", NAN); }, "vehicle 1's place",
@@ -715,6 +824,35 @@ TEST_F(SituationFiles, TenVehiclesLoad) {
     EXPECT_EQ(gSituation.vehicles[i].wPos.x, float(10 * i)) << i;
     EXPECT_EQ(gSituation.vehicles[i].objectIndex, i);
   }
+}
+
+// The player's vehicle is the first one; in a network game the one at the
+// local player's place in the network's player list.
+TEST_F(SituationFiles, InANetworkGameThePlayersVehicleIsAtItsPlaceInThePlayerList) {
+  SSituationText t;
+  t.vehicles = "3\n";
+  for (int i = 0; i < 3; ++i) t.vehicles += vehicleSection("sample.trk", float(10 * i));
+  ASSERT_EQ(read(t.text()), "");
+  EXPECT_EQ(gPlayerVehicle, &gSituation.vehicles[0]);
+  gNetGame.role = 2;
+  gNetGame.myConnection = 1;
+  gNetGame.playerCount = 3;
+  for (int i = 0; i < 3; ++i) {
+    gNetGame.players[i] = SNetPlayer{};
+    gNetGame.players[i].state.connection = uint8_t(i == 2 ? 1 : 0);  // the third is this machine's
+  }
+  EXPECT_EQ(read(t.text()), "");
+  EXPECT_EQ(gPlayerVehicle, &gSituation.vehicles[2]);
+  gNetGame.role = 0;
+  gNetGame.myConnection = -1;
+  gNetGame.playerCount = 0;
+}
+
+// Each loading step shows its text through the language's message table.
+TEST_F(SituationFiles, TheLoadingStepsAreTranslated) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Loading courses", "Chargement des parcours"}});
+  EXPECT_EQ(read(SSituationText{}.text()), "");
+  EXPECT_STREQ(gLevelIndicator.lastStepName, "Chargement des parcours");
 }
 
 TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheirLine) {
@@ -1109,6 +1247,17 @@ TEST_F(SituationFilesDeathTest, ReadingErrorsStopTheProgram) {
   t.version = 2;
   writeWorldFile("two.sit", t.text());
   EXPECT_EXIT(gSituation.load("two.sit", 0), ExitedWithCode(1), "Corrupt sit file : two.sit");
+}
+
+// The situation module's fatal reports name the module ("File: simobj").
+TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
+  SSituationText t;
+  t.version = 2;
+  writeWorldFile("two.sit", t.text());
+  expectEachReportNamesItsModule({
+      {"simobj", "Unable to open situation file missing.sit", [] { gSituation.load("missing.sit", 1); }},
+      {"simobj", "Corrupt sit file : two.sit.*", [] { gSituation.load("two.sit", 0); }},
+  });
 }
 
 TEST_F(SituationFilesDeathTest, AThirtyThirdCheckpointStopsTheLevelSetUp) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include "foundation/io/streams.h"
 #include "race/race.h"
 #include "support/temp_dir.h"
+#include "support/translations.h"
 
 namespace {
 
@@ -81,6 +83,35 @@ TEST(TrackHeader, DefaultLapsByLengthAndRaceType) {
   EXPECT_EQ(named.track.aiAllowed, 0) << "no computer-driver course files";
 }
 
+// Each number line is read as "%d" or "%d,%f,%d" reads it: a line with
+// fewer values leaves the rest at their defaults, text after the last value
+// is ignored.
+TEST(TrackHeader, LinesWithFewerValuesOrTextAfterTheirLastValueLoad) {
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* why;
+    std::string text;
+    int version, type, laps;
+  } cases[] = {
+      {"a length section of one value: 6000 ft", header(7, 2, "1"), 7, 2, 3},
+      {"a length section of none", header(7, 2, "quiet"), 7, 2, 3},
+      {"text after the length", header(7, 2, "1,4000 ft on the shore,3"), 7, 2, 4},
+      {"text after the version", replaced(header(7, 2), "version\n7\n", "version\n7 (current)\n"), 7, 2, 3},
+      {"text after the race type", replaced(header(7, 2), "Type\n2\n", "Type\n3 rally\n"), 7, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ReadResult r = read(c.text);
+    ASSERT_EQ(r.ok, 1) << r.reason;
+    EXPECT_EQ(r.track.situationVersion, c.version);
+    EXPECT_EQ(r.track.raceType, c.type);
+    EXPECT_EQ(r.track.defaultLaps, c.laps);
+  }
+}
+
 TEST(TrackHeader, RejectionTexts) {
   struct Case {
     const char* why;
@@ -91,6 +122,7 @@ TEST(TrackHeader, RejectionTexts) {
       {"race type 0", header(7, 0), "Invalid track type 0"},
       {"race type 7", header(7, 7), "File is corrupt"},
       {"version 8", header(8, 2), "Version 8 is unsupported"},
+      {"version 10000000", header(10000000, 2), "Version 10000000 is unsupported"},
       {"version 2 written out", "version\n2\nsample.lvl\n", "File is corrupt"},
       {"unreadable version", "version\nseven\nsample.lvl\n", "File is corrupt"},
       {"no level line", "version\n7\nsample.txt\n", "File is corrupt"},
@@ -176,6 +208,39 @@ TEST_F(TrackFolder, LiteLevelSizeAndVersion) {
       EXPECT_EQ(gRace.trackCount, 0) << "a failed track is removed";
     }
   }
+}
+
+// The lite level's refusals are shown through the message table; a lite
+// level name that is no plain file name cannot be opened in its folder.
+TEST_F(TrackFolder, LiteLevelRefusalsAreTranslatedAndNameTheirFolder) {
+  loadTranslations(dir, {{"%s is not a valid LTE file", "%s : fichier LTE non valable"},
+                         {"%s is invalid version %d", "%s : version %d non valable"},
+                         {"Can't open %s\\%s", "Ouverture impossible : %s\\%s"},
+                         {"%s is too big! (max size is %d bytes)", "%s est trop grand (%d octets au plus)"}});
+  struct Case {
+    int version;
+    const char* reason;
+  } cases[] = {{0, "big.lte : fichier LTE non valable"}, {2, "big.lte : version 2 non valable"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    writeBytes("customtracks/big.lte", liteLevel(c.version, 4000));
+    STrackInfo track{};
+    std::strcpy(track.fileName, "big.lte");
+    char reason[kTrackReasonSize] = "";
+    EXPECT_EQ(readTrackFile(&track, reason, sizeof reason), 0);
+    EXPECT_STREQ(reason, c.reason);
+  }
+  STrackInfo track{};
+  std::strcpy(track.fileName, "..\\big.lte");
+  char reason[kTrackReasonSize] = "";
+  EXPECT_EQ(readTrackFile(&track, reason, sizeof reason), 0);
+  EXPECT_STREQ(reason, "Ouverture impossible : customtracks\\..\\big.lte");
+  // The lite level cache's stops too.
+  writeBytes("customtracks/huge.lte", std::vector<uint8_t>(100353, 1));
+  gRace.liteLevelName[0] = 0;
+  EXPECT_EXIT(gRace.loadCurrentLiteLevelIntoMemory("huge.lte"), testing::ExitedWithCode(1),
+              "huge.lte est trop grand \\(100352 octets au plus\\)");
+  freeMessageFile();
 }
 
 TEST_F(TrackFolder, CustomTrackPathsAndTypesAreRefused) {

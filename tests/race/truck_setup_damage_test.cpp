@@ -1,13 +1,16 @@
 // Setting a truck up brings its lights in line with the stored damage word
 // only when that word is neither 0 nor 1 (both mean undamaged); it marks
 // the damage as applied (1) first. While the replay viewer runs a refresh
-// records the word it applied, so what the set-up did shows there.
+// records the word it applied, so what the set-up did shows there. The
+// set-up also sizes the tyres from the wheel model, and with them the width
+// of the truck's skid marks.
 #include <gtest/gtest.h>
 
 #include "render/mini3d_internal.h"
 #include "sample_truck_install.h"
 #include "sim/truck_damage.h"
 #include "sim/truck_setup.h"
+#include "world/model_manager.h"
 #include "world/race_state.h"
 
 namespace {
@@ -39,6 +42,25 @@ TEST_F(TruckSetupDamage, OnlyADamageWordOtherThanZeroOrOneIsRefreshed) {
     EXPECT_EQ(v.damageRefresh, 1);
     freeTruckModels(&v);
   }
+}
+
+TEST_F(TruckSetupDamage, TheTyresAndTheSkidWidthTakeTheWheelModelsSize) {
+  // The sample's wheel model is a tyre 1 ft wide of radius 1.4 ft; the
+  // defaults (1.25 ft wide, radius 1.9 ft) must not survive the set-up.
+  createModelCaches();
+  gSituation.vehicleCount = 1;
+  CVehicle& v = gSituation.vehicles[0];
+  v.setName("sample.trk");
+  setupTruck(&v, nullptr, 0);
+  ASSERT_NE(v.wheelModelL[2], nullptr);
+  for (int w = 0; w < 4; ++w) {
+    SCOPED_TRACE(w);
+    EXPECT_NEAR(v.wheel(w).width, 1.0f, 1e-4f);
+    EXPECT_NEAR(v.wheel(w).radius, 1.4f, 1e-3f);
+  }
+  EXPECT_NEAR(v.skidWidth, 1.0f, 1e-4f);
+  freeTruckModels(&v);
+  for (CModelManager* cache : {gWheelModels, gRunningGearModels}) cache->releaseAll();
 }
 
 }  // namespace

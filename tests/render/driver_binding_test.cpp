@@ -207,7 +207,7 @@ TEST_F(DriverBinding, ALibraryWithOnlyTheRequiredEntriesBindsAndStarts) {
   ASSERT_NE(b->platform, nullptr);
   EXPECT_TRUE(b->platform->glAvailable && b->platform->createGLContext && b->platform->makeGLContextCurrent &&
               b->platform->swapGLContext && b->platform->destroyGLContext && b->platform->showCursor &&
-              b->platform->openFile && b->platform->errorBox && b->platform->exitProcess);
+              b->platform->openFile && b->platform->errorBox && b->platform->exitProcess && b->platform->moveCursor);
 
   // Unloading empties every slot.
   unloadRenderDriver();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "scene/effects_test_support.h"
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
@@ -17,7 +20,9 @@ class SkidMarks : public EffectsScene {
     gSituation.vehicleCount = 1;
     truck().objectIndex = 0;
     truck().wPos = CVector(1000, kEffectsGround + 2.0f, 1000);
-    for (int w = 0; w < 4; ++w) truck().wheel(w).width = 1.0f;
+    // The marks are the vehicle's skid width wide, whatever its tyres' width.
+    truck().skidWidth = 1.0f;
+    for (int w = 0; w < 4; ++w) truck().wheel(w).width = 0.4f;
     speed(10.0f);
   }
   static CVehicle& truck(int i = 0) { return gSituation.vehicles[i]; }
@@ -61,7 +66,7 @@ TEST_F(SkidMarks, AQuadIsFinishedOnceTheMarkPassesItsMinimumLength) {
 }
 
 TEST_F(SkidMarks, TheStripFollowsTheWheelOnTheGroundAndReversingSwapsItsSide) {
-  // Driving along +z: the side axis is +x or -x, one foot (the tread) wide.
+  // Driving along +z: the side axis is +x or -x, one foot (the skid width) wide.
   struct Case {
     int wheel;
     float speed;
@@ -88,6 +93,18 @@ TEST_F(SkidMarks, TheStripFollowsTheWheelOnTheGroundAndReversingSwapsItsSide) {
     EXPECT_EQ(list(c.wheel).quads[1].corners[0], quad.corners[2]);
     EXPECT_EQ(list(c.wheel).quads[1].corners[1], quad.corners[3]);
   }
+}
+
+TEST_F(SkidMarks, TheStartReservesOneHundredVerticesAndTheStopGivesThemBack) {
+  // 25 quads of four: a full ring draws 24 of its finished quads, then the live one.
+  const void* block = CSkid::vertexBlock();
+  ASSERT_NE(block, nullptr);
+  int32_t count = 0;
+  std::memcpy(&count, static_cast<const uint8_t*>(block) - 4, 4);  // the block's own count
+  EXPECT_EQ(count, 100);
+  CSkid::kill();
+  EXPECT_EQ(CSkid::vertexBlock(), nullptr);
+  CSkid::init();
 }
 
 TEST_F(SkidMarks, AJumpOfMoreThanSixteenFeetLaysNothingUntilTheWheelStopsSkidding) {

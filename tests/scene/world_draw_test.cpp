@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
 #include "render/mini3d_recording_driver.h"
+#include "render/model_writer.h"
 #include "world/course.h"
 #include "render/texture_cache.h"
 #include "render/texture_list.h"
@@ -20,12 +22,30 @@
 #include "scene/ground_draw_internal.h"
 #include "world/vegetation.h"
 #include "scene/view.h"
+#include "support/scoped_message_table.h"
+#include "support/temp_dir.h"
 #include "world/race_state.h"
 #include "world/water.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
 
 namespace {
+
+// A folder to run in whose "models" holds a small tree model (one triangle
+// 4 ft wide and 6 ft high) under each name the trees are set up with.
+class TreeModelFolder {
+ public:
+  explicit TreeModelFolder(std::initializer_list<const char*> names) : inDir(dir.path()) {
+    SMeshDescription mesh;
+    mesh.vertices = {{-2, 0, 0, 0, 0, 1, 0, 1}, {2, 0, 0, 0, 0, 1, 1, 1}, {0, 6, 0, 0, 0, 1, 0.5f, 0}};
+    mesh.faces = {0, 1, 2};
+    for (const char* name : names) dir.write(std::string("models/") + name, writeMultiPartText({mesh}));
+  }
+
+ private:
+  TempDir dir;
+  ScopedCurrentFolder inDir;
+};
 
 TEST(TerrainDrawLife, TheTerrainsStartReservesTheDrawsBlocks) {
   gGround->init();
@@ -260,6 +280,7 @@ TEST_F(TerrainDraw, ACameraFarBeyondTheWorldDrawsNoTree) {
 // than 496 vertices already wait there. So 125 of 130 such trees are drawn
 // (500 vertices), each with its near model listed; the last five are not.
 TEST_F(TerrainDraw, AFadingBillboardIsDroppedOnlyWhenMoreThan496VerticesWait) {
+  const TreeModelFolder models{"deftree.smf"};
   initTexture(64);
   resetTreeSettings();
   CMini3D::setCameraMatrix(CVector(0.0f, 0.0f, 0.0f));
@@ -386,6 +407,13 @@ TEST_F(Views, ModesOutsideTheCycleComeBackIntoIt) {
   EXPECT_EQ(gMainView.mode, kViewHood);
   prevViewMode(gMainView);
   EXPECT_EQ(gMainView.mode, kViewLookBack);
+}
+
+// The view names the in-game menu shows come through the language's message table.
+TEST(ViewNames, AreTranslated) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Chase Far", "Poursuite lointaine"}});
+  EXPECT_STREQ(getViewName(6), "Poursuite lointaine");
+  EXPECT_STREQ(getViewName(0), "Hood") << "no translation: the English name";
 }
 
 // A mode outside the table stops the program; its report names the view module.
@@ -706,6 +734,9 @@ TEST_F(RaceCam, ACourseOfFewerThanTwoPointsTurnsTheViewIntoCockpit) {
 
 class VegetationFile : public ::testing::Test {
  protected:
+  // The tree models the files below name.
+  const TreeModelFolder models{"deftree.smf", "pine.smf", "oak.smf"};
+
   VegetationFile() {
     gGround->init();
     setWaterLevel(0.0f, true);
@@ -732,6 +763,20 @@ class VegetationFile : public ::testing::Test {
     in.open(text.data(), int32_t(text.size()));
     char error[256] = "";
     return gGround->tryReadVegetation(&in, error, sizeof error) ? "" : error;
+  }
+  // The file as the writer writes it.
+  static std::string written() {
+    COutStreamMemory out;
+    EXPECT_TRUE(gGround->writeVegetation(&out));
+    return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+  }
+  // The text with the line after a label replaced.
+  static std::string with(const std::string& text, const std::string& label, const std::string& value) {
+    std::string s = text;
+    const size_t at = s.find(label + "\n");
+    EXPECT_NE(at, std::string::npos) << label;
+    const size_t start = at + label.size() + 1;
+    return s.replace(start, s.find('\n', start) - start, value);
   }
 };
 
@@ -776,16 +821,9 @@ TEST_F(VegetationFile, WrittenTreesReadBack) {
 // the file: the settings read before stay, and the message names the file.
 TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
   ASSERT_EQ(read(version3(4)), "");
-  COutStreamMemory out;
-  ASSERT_TRUE(gGround->writeVegetation(&out));
-  const std::string text(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
-  // The text with the line after a label replaced.
+  const std::string text = written();
   auto with = [&text](const std::string& label, const std::string& value) {
-    std::string s = text;
-    const size_t at = s.find(label + "\n");
-    EXPECT_NE(at, std::string::npos) << label;
-    const size_t start = at + label.size() + 1;
-    return s.replace(start, s.find('\n', start) - start, value);
+    return VegetationFile::with(text, label, value);
   };
   struct Case {
     const char* label;
@@ -835,6 +873,58 @@ TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
   const std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(printed.find("Vegetation file data\\grove.veg: line "), std::string::npos) << printed;
   EXPECT_NE(printed.find("treeSizeX nan"), std::string::npos) << printed;
+}
+
+// Every value line is read as its scan reads it: a value the line does not
+// give keeps the one read before, and text after the last value is ignored.
+TEST_F(VegetationFile, LinesAreReadAsTheirScansReadThem) {
+  ASSERT_EQ(read(version3(4)), "");
+  const std::string text = written();
+  struct Case {
+    const char* label;
+    const char* value;
+    void (*expect)();
+  };
+  const Case cases[] = {
+      {"maxTrees", "250 attempts", [] { EXPECT_EQ(gTreeSettings.maxTrees, 250); }},
+      {"maxTrees", "many", [] { EXPECT_EQ(gTreeSettings.maxTrees, 100); }},
+      {"treeModel", "", [] { EXPECT_STREQ(gTreeSettings.modelNames[0], "pine.smf"); }},
+      {"treeModel", "oak.smf the near oak", [] { EXPECT_STREQ(gTreeSettings.modelNames[0], "oak.smf"); }},
+      {"treeTex", "", [] { EXPECT_STREQ(gFarTreeTextureName, "trees.tif"); }},
+      {"treeLine", "650 feet", [] { EXPECT_EQ(gTreeSettings.treeLine, 650.0f); }},
+      {"treeLine", "high", [] { EXPECT_EQ(gTreeSettings.treeLine, 500.0f); }},
+      {"treeSizeX,treeSizeY,treeBiasY", "25",
+       [] {
+         EXPECT_EQ(gTreeSettings.sizeX[0], 25.0f);
+         EXPECT_EQ(gTreeSettings.sizeY[0], 40.0f);
+         EXPECT_EQ(gTreeBiasY[0], -2.0f);
+       }},
+      {"treeSizeX,treeSizeY,treeBiasY", "25,45,-3 tall", [] { EXPECT_EQ(gTreeBiasY[0], -3.0f); }},
+      {"whackTrees", "", [] { EXPECT_EQ(gTreeSettings.whackTrees, 0); }},
+      {"vegiColorMin,vegiColorMax,scrubColor", "0.3",
+       [] {
+         EXPECT_EQ(gTreeSettings.vegiColorMin, 0.3f);
+         EXPECT_EQ(gTreeSettings.vegiColorMax, 0.5f);
+       }},
+      {"treeGrid\n2", "10,5",
+       [] {
+         const STreeGrid& grid = gGround->getMeshTreeGrid(0, 0);
+         EXPECT_EQ(grid.count, 1);
+         EXPECT_EQ(grid.positions[0].z, 0.0f);
+         EXPECT_EQ(grid.headings[0], 0);
+         EXPECT_EQ(grid.positions[1].z, 21.0f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + ": " + c.value);
+    resetTreeSettings();
+    ASSERT_EQ(read(version3(4)), "");
+    ASSERT_EQ(read(with(text, c.label, c.value)), "");
+    c.expect();
+  }
+  // The version and a block's tree count must be there.
+  EXPECT_NE(read(with(text, "Version", "six")).find("no version"), std::string::npos);
+  EXPECT_NE(read(with(text, "treeGrid", "two")).find("bad tree count"), std::string::npos);
 }
 
 TEST_F(VegetationFile, SurplusTreeLinesAreSkippedSoTheNextBlockReadsRight) {

@@ -1,14 +1,15 @@
 // Race progress: a truck driven through three gates (split, lap and total
-// times, the second lap, race types), the standings with ties, bonus laps,
-// numbers from files outside the tables, and the course: re-placing a truck
-// that left it, moving on at an end line, the time estimate and the computer
-// drivers' speed.
+// times, the second lap, race types), the network's step through a gate, the
+// standings with ties, bonus laps, numbers from files outside the tables, and
+// the course: re-placing a truck that left it, moving on at an end line, the
+// time estimate and the computer drivers' speed.
 #include "foundation/system/text_format.h"
 #include "world/race_state.h"
 #include "sim/race_progress.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -150,6 +151,46 @@ TEST_F(RaceProgress, NothingIsTimedWhileAReplayPlaysUnderTheVcr) {
   drive(truck, 40);
   EXPECT_EQ(truck.nextcheckpoint, 0);
   EXPECT_EQ(truck.staged, 0);
+}
+
+// A truck another machine drives is stepped through its next gate when the
+// network says so: the split is what the race clock gives now, less the lap's
+// earlier splits and the laps already done, and never below 0 (a step that
+// comes before the start, or behind the times this machine already took).
+TEST_F(RaceProgress, ANetworkStepTakesItsSplitFromTheClockAndNeverBelowZero) {
+  placeGates();
+  struct Case {
+    const char* what;
+    int type;
+    float clock, start;
+    int laps, next;
+    float earlier, total;  // the lap's split before this gate, the laps done
+    float split;
+  };
+  const Case cases[] = {
+      {"the first gate, 6 s after the start", 2, 10, 4, 0, 0, 0, 0, 6},
+      {"the second gate, 5 s of it taken", 2, 10, 4, 0, 1, 5, 0, 1},
+      {"the second lap, 4 s of it done", 2, 10, 4, 1, 0, 0, 4, 2},
+      {"a staged race counts from 0", 1, 10, 4, 0, 0, 0, 0, 10},
+      {"before the start", 2, 3, 4, 0, 0, 0, 0, 0},
+      {"behind the lap's earlier split", 2, 10, 4, 0, 1, 8, 0, 0},
+      {"behind the laps already done", 2, 10, 4, 1, 0, 0, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CVehicle& truck = driver(0, 1000);
+    raceType = c.type;
+    racetime = c.clock;
+    raceStartTime = c.start;
+    truck.laps = c.laps;
+    truck.nextcheckpoint = c.next;
+    truck.totalracetime = c.total;
+    for (float* lap : truck.checkpointTimes) std::fill(lap, lap + kMaxLapCheckpoints, 0.0f);
+    if (c.next > 0) truck.checkpointTimes[c.laps][0] = c.earlier;
+    stepCheckpointNow(&truck);
+    EXPECT_FLOAT_EQ(truck.checkpointTimes[c.laps][c.next], c.split);
+    EXPECT_EQ(truck.nextcheckpoint, c.next + 1);
+  }
 }
 
 TEST_F(RaceProgress, ATruckThatHasDoneTheLapsTestsNoMoreGates) {

@@ -181,8 +181,44 @@ TEST_F(BitFontTest, MetricsFileLoadsTheFontAndItsSpacing) {
   char error[256];
   EXPECT_FALSE(font.tryLoadMetrics("UP.FNT", error, sizeof error));
   EXPECT_STREQ(error, "Invalid font bitmap name \"..\\..\\HAND.RAW\" in font metrics file (UP.FNT).");
+  // A file that ends early leaves the height at 0, which the bitmap refuses.
   EXPECT_FALSE(font.tryLoadMetrics("CUT.FNT", error, sizeof error));
-  EXPECT_STREQ(error, "Invalid font metrics file (CUT.FNT).");
+  EXPECT_STREQ(error, "Invalid font bitmap size 32 x 0 (HAND.RAW).");
+}
+
+// Each value line is read as its scan reads it: a line with fewer values
+// leaves the rest at the empty font's defaults, text after the last value is
+// ignored.
+TEST_F(BitFontTest, MetricsLinesAreReadAsTheirScansReadThem) {
+  FontFrame f(16, 16, 32);
+  struct Case {
+    const char* what;
+    const char* lines[6];
+    int aWidth, space, dx, dy;
+  } cases[] = {
+      {"every value", {"HAND.RAW", "32,8", "65,255", "0", "5", "3,4"}, 3, 5, 3, 4},
+      {"text after the last value",
+       {"HAND.RAW the hand", "32,8 pixels", "65,255 A to the end", "0 black", "5 px", "3,4 down right"}, 3, 5, 3,
+       4},
+      {"one shadow value", {"HAND.RAW", "32,8", "65,255", "0", "5", "3"}, 3, 5, 3, 1},
+      {"no space width or shadow", {"HAND.RAW", "32,8", "65,255", "0", "", ""}, 3, 8, 2, 1},
+      {"the first character alone", {"HAND.RAW", "32,8", "65", "0", "5", "3,4"}, 3, 5, 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static const char* const kLabels[6] = {"Bitmap file",      "Bitmap size", "Characters",
+                                           "Background",       "Space width", "Shadow offset"};
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += std::string(kLabels[i]) + "\n" + c.lines[i] + "\n";
+    dir.write("art/CASE.FNT", text);
+    CBitFont font;
+    char error[256] = {};
+    ASSERT_TRUE(font.tryLoadMetrics("CASE.FNT", error, sizeof error)) << error;
+    EXPECT_EQ(font.getCharWidth('A'), c.aWidth) << "the glyphs are numbered from 'A'";
+    EXPECT_EQ(font.getCharWidth(' '), c.space);
+    EXPECT_EQ(font.shadowDx, c.dx);
+    EXPECT_EQ(font.shadowDy, c.dy);
+  }
 }
 
 // ---------------------------------------------------------------- software drawing

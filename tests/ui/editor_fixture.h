@@ -107,6 +107,13 @@ class EditorBench : public UiBench {
     type(keys);
     idle(2);
   }
+  // A value a prompt refuses, the key that dismisses its error box, and
+  // Escape, which cancels the prompt asked again.
+  void refuseAndCancel(const char* typed) {
+    type(typed);
+    type(" ");
+    type("\x1b");
+  }
   // Escape, and the frames the dialog takes to close.
   void back() {
     press(kScanEsc);

@@ -211,11 +211,47 @@ TEST_F(Prompts, NumbersAreAskedAgainUntilValidAndInRange) {
   EXPECT_TRUE(wasDrawn("Please enter a valid number between 0 and 1."));
 
   double d = 0.0;
-  type("x\r");
-  type(" ");
-  type("\x1b");
+  refuseAndCancel("x\r");
   EXPECT_EQ(CEditorTools::promptDouble("Scale", &d, 0, 0, 0, 0), 0) << "cancelled";
   EXPECT_TRUE(wasDrawn("Please enter a valid number."));
+}
+
+// A typed number is read as its scan reads it: text after the number is
+// ignored. A ranged prompt stores only a value inside its range, so "nan",
+// which the scan reads, is asked again with the range message.
+TEST_F(Prompts, NumbersAreReadAsTheirScansReadThemAndOnlyValuesInTheRangeStay) {
+  int laps = 3;
+  type("12 laps\r");
+  EXPECT_EQ(CEditorTools::promptInt("Laps", &laps, 0, 0, 0, 0), 1);
+  EXPECT_EQ(laps, 12);
+
+  // Each refused value is followed by a key that dismisses the error box and
+  // Escape, which cancels the prompt asked again.
+  struct Case {
+    const char* typed;
+    bool refused;
+    float stored;
+  } cases[] = {{"0.25 of it\r", false, 0.25f}, {"nan\r", true, 0.5f}, {"-nan\r", true, 0.5f}, {"inf\r", true, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    float grip = 0.5f;
+    if (c.refused)
+      refuseAndCancel(c.typed);
+    else
+      type(c.typed);
+    EXPECT_EQ(CEditorTools::promptFloat("Grip", &grip, 1, 0.0f, 1.0f, 0), c.refused ? 0 : 1);
+    EXPECT_EQ(grip, c.stored);
+  }
+  EXPECT_TRUE(wasDrawn("Please enter a valid number between 0 and 1."));
+  double scale = 2.0;
+  refuseAndCancel("nan\r");
+  EXPECT_EQ(CEditorTools::promptDouble("Scale", &scale, 1, 0.0, 10.0, 0), 0) << "asked again, then cancelled";
+  EXPECT_EQ(scale, 2.0);
+
+  CVector v(9, 9, 9);
+  type("1,2,3,4\r");
+  EXPECT_EQ(CEditorTools::promptVector("Position", &v, 0), 1);
+  EXPECT_EQ(v, CVector(1, 2, 3));
 }
 
 TEST_F(Prompts, VectorsTakeSpacesCommasOrBoth) {
@@ -227,11 +263,11 @@ TEST_F(Prompts, VectorsTakeSpacesCommasOrBoth) {
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.typed);
     CVector v(9, 9, 9);
-    type((std::string(c.typed) + "\r").c_str());
-    if (!c.valid) {
-      type(" ");
-      type("\x1b");
-    }
+    const std::string typed = std::string(c.typed) + "\r";
+    if (c.valid)
+      type(typed.c_str());
+    else
+      refuseAndCancel(typed.c_str());
     EXPECT_EQ(CEditorTools::promptVector("Position", &v, 0), c.valid ? 1 : 0);
     if (c.valid) {
       EXPECT_EQ(v, CVector(1, 2, 3));

@@ -114,8 +114,41 @@ TEST_F(HelpPage, AColourChangeInMidLineStartsARunAtTheAdvancedX) {
   ASSERT_GE(got.size(), 3u);
   expectRuns({got[0], got[1]}, {{"red", 0, 0, kWhite, false},
                                 {"alert", normalWidth("red") + 5, 0, 0xFFFF0000, false}});
-  // "color = 1 , 2, 3": the pattern wants the comma straight after the number.
-  EXPECT_EQ(got[2].text.rfind("!Invalid tag 'color", 0), 0u) << got[2].text;
+  // "color = 1 , 2, 3": the pattern wants the comma straight after the number,
+  // so the scan stops after the red and the rest stay as they were.
+  EXPECT_EQ(got[2].text, "x");
+  EXPECT_EQ(got[2].colour, 0xFF010000u);
+}
+
+// Tags with values are read as their scans read them: a colour with fewer
+// components keeps the current colour's others, and text after the last value
+// is ignored.
+TEST_F(HelpPage, TagValuesAreReadAsTheirScansReadThem) {
+  struct Case {
+    const char* line;
+    uint32_t colour;
+    int x;      // of the word "w", which the indent tag moves to the next line
+    bool big;
+  } cases[] = {
+      {"<color=10,20,30>w", 0xFF0A141E, 0, false},
+      {"<color=10,20,30 dark blue>w", 0xFF0A141E, 0, false},
+      {"<color=10>w", 0xFF0AFFFF, 0, false},
+      {"<color=10,20>w", 0xFF0A14FF, 0, false},
+      {"<color=10,20,30><color=200>w", 0xFFC8141E, 0, false},
+      {"<font=big please>w", kWhite, 0, true},
+      {"<indent 2 steps><br>w", kWhite, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<LaidRun> got = layout({c.line});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, "w");
+    EXPECT_EQ(got[0].colour, c.colour);
+    EXPECT_EQ(got[0].x, c.x);
+    EXPECT_EQ(got[0].big, c.big);
+  }
+  // A colour tag without a number is no colour tag.
+  EXPECT_EQ(layout({"<color=red>w"})[0].text.rfind("!Invalid tag 'color=red'", 0), 0u);
 }
 
 TEST_F(HelpPage, TagsAndTheirValues) {

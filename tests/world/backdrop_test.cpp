@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "foundation/io/streams.h"
@@ -63,16 +64,43 @@ TEST(Backdrop, MalformedSectionsAreRefusedWithTheReason) {
       {"a name of 20 characters", "l\n0,1\nl\nmountains_far_01.smf\n",
        "Backdrop model name longer than 19 characters: mountains_far_01.smf"},
       {"a very long name", "l\n0,1\nl\n" + std::string(400, 'x') + "\n", "Backdrop model name longer than 19"},
-      {"a negative count", "l\n0,-1\nl\n", "Bad backdrop section"},
-      {"no numbers", "l\nzero,one\nl\n", "Bad backdrop section"},
-      {"no value line", "l\n", "Bad backdrop section"},
-      {"fewer names than counted", "l\n0,3\nl\na\nb\n", "The backdrop section ends early"},
-      {"no name label", "l\n0,1\n", "The backdrop section ends early"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_NE(readSection(c.text).find(c.error), std::string::npos) << readSection(c.text);
   }
+}
+
+// Each line is read as its scan reads it: what a line does not give keeps
+// its start value (no names, empty names), text after the last value is
+// ignored, and a section cut short keeps what it gave.
+TEST(Backdrop, LinesAreReadAsTheirScansReadThem) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int count;
+    const char* names[3];
+  };
+  const Case cases[] = {
+      {"the type alone", "l\n3\nl\n", 0, {}},
+      {"no numbers", "l\nzero,one\nl\n", 0, {}},
+      {"a negative count", "l\n0,-1\nl\n", 0, {}},
+      {"no value line", "l\n", 0, {}},
+      {"text after the count", "l\n0,2 two hills\nl\na.smf\nb.smf\n", 2, {"a.smf", "b.smf"}},
+      {"text after a name", "l\n0,1\nl\nhills.smf // the far hills\n", 1, {"hills.smf"}},
+      {"an empty name line", "l\n0,2\nl\n\nb.smf\n", 2, {"", "b.smf"}},
+      {"fewer names than counted", "l\n0,3\nl\na\nb\n", 3, {"a", "b", ""}},
+      {"no name label", "l\n0,1\n", 1, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& name : backdropModelName) std::strcpy(name, "old");
+    ASSERT_EQ(readSection(c.text), "");
+    EXPECT_EQ(backdropType, 0);
+    ASSERT_EQ(backdropCount, c.count);
+    for (int i = 0; i < c.count; ++i) EXPECT_STREQ(backdropModelName[i], c.names[i]) << i;
+  }
+  backdropCount = 0;
 }
 
 }  // namespace

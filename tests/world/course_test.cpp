@@ -185,6 +185,31 @@ TEST(CourseBuild, ExtendedCoursesAreCheckedButEveryCourseIsCourseZero) {
   }
 }
 
+// Each line is read as its scan reads it: text after the last value is
+// ignored, and in course 0 a line with fewer values leaves the rest at the
+// cleared zero (the extended courses refuse it, as above).
+TEST(CourseBuild, LinesWithFewerValuesOrTextAfterTheirLastValueLoad) {
+  const std::string shortBlock =
+      "********************************************* 1\nctype,cspeed_type\n1\ncstart\n0,0,0 the start\n"
+      "cend\n0,0,100\ncdec_point,cspeed,lastentry\n7\n";
+  const std::string text = "c1Count,course_direction\n2,0 segments\n" + shortBlock +
+                           segmentBlock(3, {50, 0, 150}, {150, 0, 150}) +
+                           "@*********** Extended Course Definitions *************\n1 course\n"
+                           "[Course 1] c1Count,course_direction\n1,1 segment\n" +
+                           segmentBlock(1, {5, 0, 5}, {5, 0, 50});
+  char error[128] = "";
+  ASSERT_TRUE(loadCourse(text, error, sizeof error)) << error;
+  EXPECT_EQ(CCourse::courseCount, 2);
+  const courseStruct& c = CCourse::courses[0];
+  ASSERT_EQ(c.c1Count, 4);
+  EXPECT_EQ(c.records[1].ctype, kStraightRecord);
+  EXPECT_EQ(c.records[1].cspeed_type, 0) << "not given";
+  EXPECT_EQ(c.records[1].cend, CVector(0, 0, 100));
+  EXPECT_FLOAT_EQ(c.records[1].cdec_point, 7.0f);
+  EXPECT_FLOAT_EQ(c.records[1].cTrackWidth, 32.0f);
+  EXPECT_EQ(c.records[3].cstart, CVector(50, 0, 150));
+}
+
 TEST(CourseBuild, ACourseZeroLongerThanTheTableKeepsItsFirst99Segments) {
   std::string text = "c1Count,course_direction\n120,0\n";
   for (int i = 0; i < 120; ++i) text += segmentBlock(2 * i + 1, {float(i), 0, 0}, {float(i), 0, 50});

@@ -62,6 +62,65 @@ TEST(EnvLightSection, BlinkTimesThatCannotBlinkAreRefused) {
   }
 }
 
+// Each value line is read as its scan reads it: values a line does not give
+// keep the light's start values, text after the last value is ignored. Only
+// a count that does not read and a section cut short are refused.
+TEST(EnvLightSection, LinesAreReadAsTheirScansReadThem) {
+  CleanSituation situation;
+  const std::string whole = lightLines("500,500");
+  // The section with the value line after a label replaced.
+  auto with = [&whole](const std::string& label, const std::string& value) {
+    std::string text = whole;
+    const size_t start = text.find(label + "\n") + label.size() + 1;
+    return "1\n" + text.replace(start, text.find('\n', start) - start, value);
+  };
+  struct Case {
+    const char* label;
+    const char* value;
+    void (*expect)(const envLightStruct&);
+  };
+  const Case cases[] = {
+      {"type", "2 beacon", [](const envLightStruct& l) { EXPECT_EQ(l.type, 2); }},
+      {"wPos", "10,2", [](const envLightStruct& l) { EXPECT_EQ(l.wPos, CVector(10, 2, 0)); }},
+      {"initWOrient", "0.5", [](const envLightStruct& l) { EXPECT_EQ(l.initWOrient, CVector(0.5f, 0, 0)); }},
+      {"headingSpinSpeed", "", [](const envLightStruct& l) { EXPECT_EQ(l.headingSpinSpeed, 0.0f); }},
+      {"sourceOrient,sourceRadius,sourceTexture", "1,3",
+       [](const envLightStruct& l) {
+         EXPECT_EQ(l.sourceOrient, 1);
+         EXPECT_EQ(l.sourceRadius, 3.0f);
+         EXPECT_STREQ(l.sourceTexture.name, "");
+       }},
+      {"sourceOrient,sourceRadius,sourceTexture", "0,2,LAMP.RAW the lamp",
+       [](const envLightStruct& l) { EXPECT_STREQ(l.sourceTexture.name, "LAMP.RAW"); }},
+      {"coneLength,coneBaseRadius,coneRimRadius,coneTexture", "40,1",
+       [](const envLightStruct& l) {
+         EXPECT_EQ(l.coneBaseRadius, 1.0f);
+         EXPECT_EQ(l.coneRimRadius, 0.0f);
+         EXPECT_STREQ(l.coneTexture.name, "");
+       }},
+      {"msOn,msOff", "250",
+       [](const envLightStruct& l) {
+         EXPECT_EQ(l.msOn, 250);
+         EXPECT_EQ(l.msOff, 0);
+       }},
+      {"createsLensFlare", "1 flare", [](const envLightStruct& l) { EXPECT_EQ(l.createsLensFlare, 1); }},
+      {"parent", "none", [](const envLightStruct& l) { EXPECT_EQ(l.parent, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + ": " + c.value);
+    std::string error;
+    ASSERT_TRUE(readSection(with(c.label, c.value), error)) << error;
+    ASSERT_EQ(gEnvLight.count, 1);
+    c.expect(gEnvLight.lights[0]);
+  }
+  std::string error;
+  EXPECT_FALSE(readSection("one\n" + whole, error));
+  EXPECT_NE(error.find("Bad environmental light count"), std::string::npos) << error;
+  EXPECT_FALSE(readSection("1\n" + whole.substr(0, whole.find("intensity")), error));
+  EXPECT_NE(error.find("Bad environmental light"), std::string::npos) << error;
+  gEnvLight.count = 0;
+}
+
 TEST(EnvLightSection, AParentOutsideTheBoxListGivesAFreeLight) {
   CleanSituation situation;
   auto* post = addBox<CNonCollide>("CNonCollide", CVector(10, 0, 30));

@@ -118,6 +118,47 @@ TEST_F(LevelFiles, AWaterColourLineSetsTheValuesItGivesAndTheRestKeepTheWaters) 
   resetWater();
 }
 
+// Each line is read as its scan reads it: the values a line leaves out keep
+// their defaults (the water's own after its reset, a light vector of zeros),
+// and text after the last value is ignored.
+TEST_F(LevelFiles, ALineWithFewerValuesOrTextAfterItsLastValueLoads) {
+  resetWater();
+  const float tideHeight = getWaterTideHeight();
+  const int tidePeriod = getWaterTidePeriod();
+  struct Case {
+    std::string version, kind, sections;
+    int levelKind;
+    float level, tideHeight;
+    int tidePeriod, lightValues;
+    CVector light;
+  };
+  const Case cases[] = {
+      {"1", "3", "!water\n34\n", 3, 17.0f, tideHeight, tidePeriod, 0, {}},
+      {"1", "3", "!water\n34,0.5\n", 3, 17.0f, 0.5f, tidePeriod, 0, {}},
+      {"1", "3", "!water\n34,0.5,60 the tide of the lake\n", 3, 17.0f, 0.5f, 60, 0, {}},
+      {"1", "3", "!water\nnone\n", 3, 0.0f, tideHeight, tidePeriod, 0, {}},
+      {"1", "3", "$light\n0.6,-1\n", 3, 0.0f, tideHeight, tidePeriod, 2, {0.6f, -1.0f, 0.0f}},
+      {"1", "3", "$light\n0.6\n%veg\nSCRUB.RAW\n", 3, 0.0f, tideHeight, tidePeriod, 1, {0.6f, 0.0f, 0.0f}},
+      {"1", "3", "$light\n1,-2,3 from the west\n", 3, 0.0f, tideHeight, tidePeriod, 3, {1.0f, -2.0f, 3.0f}},
+      {"1 of the new layout", "3 hills", "", 3, 0.0f, tideHeight, tidePeriod, 0, {}},
+      {"1", "hills", "", 0, 0.0f, tideHeight, tidePeriod, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version + " / " + c.kind + " / " + c.sections);
+    setWaterTideHeight(tideHeight + 1.0f);
+    setWaterTidePeriod(tidePeriod + 1);
+    level("test.lvl", "// .LVL version\n" + c.version + "\n" + c.kind + "\n" + kNames + c.sections);
+    loadLevel("test.lvl");
+    EXPECT_EQ(gLevel.kind, c.levelKind);
+    EXPECT_FLOAT_EQ(getWaterLevel(), c.level);
+    EXPECT_FLOAT_EQ(getWaterTideHeight(), c.tideHeight);
+    EXPECT_EQ(getWaterTidePeriod(), c.tidePeriod);
+    EXPECT_EQ(gLevel.hasLightVector, c.lightValues);
+    EXPECT_EQ(gLevel.lightVector, c.light);
+  }
+  resetWater();
+}
+
 TEST_F(LevelFiles, ALevelOfKindZeroPlaysWaveMusicOnly) {
   for (auto [music, expected] : {std::pair{"song.wav", "song.wav"}, {"song.WAV", "song.WAV"}, {"song.mp3", "rockx.wav"}}) {
     SCOPED_TRACE(music);
@@ -255,6 +296,8 @@ TEST_F(LevelFilesDeathTest, MalformedLevelsStopTheProgram) {
   EXPECT_EXIT(loadLevel("missing.lvl"), ExitedWithCode(1), "Unable to read level: missing.lvl");
   level("two.lvl", "// .LVL version\n2\n");
   EXPECT_EXIT(loadLevel("two.lvl"), ExitedWithCode(1), "two.lvl is invalid version 2");
+  level("none.lvl", "// .LVL version\nfirst\n3\n");
+  EXPECT_EXIT(loadLevel("none.lvl"), ExitedWithCode(1), "none.lvl is invalid version 0");
   level("escape.lvl", std::string(kHead) + "1\n..\\level.raw\n");
   EXPECT_EXIT(loadLevel("escape.lvl"), ExitedWithCode(1), "escape.lvl line 4: the name is not a plain file name");
   level("test.lvl", std::string(kHead) + "0\n" + "level.raw\nsecond\nlevel.tex\nfourth\nsong\n");

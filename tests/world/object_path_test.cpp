@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/io/streams.h"
@@ -84,6 +85,66 @@ class ObjectPaths : public ::testing::Test {
   CleanSituation clean;
   CNonCollide* boat = nullptr;
 };
+
+// Each value line of the section is read as its scan reads it: values a
+// line does not give keep the path's and the point's start values, text
+// after the last value is ignored. Only a count that does not read and a
+// section cut short are refused.
+TEST_F(ObjectPaths, LinesAreReadAsTheirScansReadThem) {
+  load(square(100));
+  CObjectPath source = gObjectPaths;
+  source.paths[0].pointCount = 1;
+  COutStreamMemory out;
+  ASSERT_TRUE(writePaths(&source, &out));
+  const std::string whole(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+  // The section with the value line after a label replaced.
+  auto with = [&whole](const std::string& label, const std::string& value) {
+    std::string text = whole;
+    const size_t start = text.find("\n" + label + "\n") + label.size() + 2;
+    return text.replace(start, text.find('\n', start) - start, value);
+  };
+  auto read = [](const std::string& text, std::string& error) {
+    CInStreamMemory in;
+    in.open(text.data(), int32_t(text.size()));
+    char message[256] = "";
+    const bool ok = readPaths(&gObjectPaths, &in, message, sizeof message);
+    error = message;
+    return ok;
+  };
+  struct Case {
+    const char* label;
+    const char* value;
+    void (*expect)(const objPathStruct&);
+  };
+  const Case cases[] = {
+      {"type", "0 cycles", [](const objPathStruct& p) { EXPECT_EQ(p.type, 0); }},
+      {"direction", "", [](const objPathStruct& p) { EXPECT_EQ(p.direction, 0); }},
+      {"tension", "tight", [](const objPathStruct& p) { EXPECT_EQ(p.tension, 0.0f); }},
+      {"object", "1 the boat", [](const objPathStruct& p) { EXPECT_NE(p.object, nullptr); }},
+      {"wPos", "1000,110", [](const objPathStruct& p) { EXPECT_EQ(p.points[0].wPos, CVector(1000, 110, 0)); }},
+      {"vel", "25 mph", [](const objPathStruct& p) { EXPECT_EQ(p.points[0].vel, 25.0f); }},
+      {"vel", "fast", [](const objPathStruct& p) { EXPECT_EQ(p.points[0].vel, 10.0f); }},
+      {"followTerrainFlag", "", [](const objPathStruct& p) { EXPECT_EQ(p.points[0].followTerrainFlag, 1); }},
+      {"AIFlag", "", [](const objPathStruct& p) { EXPECT_EQ(p.points[0].AIFlag, 1); }},
+      {"continuousWavName", "", [](const objPathStruct& p) { EXPECT_STREQ(p.points[0].continuousWavName, ""); }},
+      {"pointWavName", "horn.wav and more",
+       [](const objPathStruct& p) { EXPECT_STREQ(p.points[0].pointWavName, "horn.wav"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + ": " + c.value);
+    std::string error;
+    ASSERT_TRUE(read(with(c.label, c.value), error)) << error;
+    ASSERT_EQ(gObjectPaths.pathCount, 1);
+    c.expect(gObjectPaths.paths[0]);
+  }
+  std::string error;
+  EXPECT_FALSE(read(with("pointCount", "some"), error));
+  EXPECT_NE(error.find("Bad object path"), std::string::npos) << error;
+  EXPECT_FALSE(read(with("pathCount", "one"), error));
+  EXPECT_NE(error.find("Bad object path count"), std::string::npos) << error;
+  EXPECT_FALSE(read(whole.substr(0, whole.find("AIFlag")), error));
+  EXPECT_NE(error.find("Bad path point"), std::string::npos) << error;
+}
 
 TEST_F(ObjectPaths, TheCurrentPointRunsRoundALoopOrBackAndForth) {
   struct Case {

@@ -133,6 +133,7 @@ struct SDriverPlatform {
   FILE* (*openFile)(const char* programPath, const char* mode);  // a program path such as ".\system\render.ini"
   void (*errorBox)(const char* text, const char* title);
   void (*exitProcess)(int32_t code);  // does not return
+  void (*moveCursor)(int32_t x, int32_t y);  // puts the pointer on a pixel of the game's window
 };
 
 // The block passed to APIDLLinit. The driver keeps a copy until the next

@@ -188,18 +188,21 @@ void readRenderSettings() {
   readRenderSetting("Graphics", "kMaxIndex", &s.kMaxIndex);
   readRenderSetting("Graphics", "useWBuffer", &s.useWBuffer);
   // Counts and sizes the driver can work with: a mip chain of 1 to 11 levels,
-  // a few render targets of power-of-two sides, buffers of 1024 to 262144
-  // vertices or triangles (16-bit indices reach 65536 vertices from each base).
+  // a few render targets of power-of-two sides, buffers of at most 262144
+  // vertices or triangles (16-bit indices reach 65536 vertices from each base)
+  // and at least one (two screen vertices, the smallest piece of a line
+  // strip). A small buffer is the player's choice: a list that does not fit
+  // it ends the program with "Too many vertices!".
   s.mipLevelCount = clampTo(s.mipLevelCount, 1, 11);
   s.renderTextureCount = clampTo(s.renderTextureCount, 0, 16);
   s.renderTextureSize = powerOfTwoIn(s.renderTextureSize, 16, 2048);
   s.cubeMapCount = clampTo(s.cubeMapCount, 0, 16);
   s.cubeMapSize = powerOfTwoIn(s.cubeMapSize, 16, 2048);
   s.vertexIndexFormat = s.vertexIndexFormat ? 1 : 0;
-  s.kMaxVertex = clampTo(s.kMaxVertex, 1024, 262144);
-  s.kMaxVertexDX8L = clampTo(s.kMaxVertexDX8L, 1024, 262144);
-  s.kMaxVertexD3DTL = clampTo(s.kMaxVertexD3DTL, 1024, 262144);
-  s.kMaxIndex = clampTo(s.kMaxIndex, 1024, 262144);
+  s.kMaxVertex = clampTo(s.kMaxVertex, 1, 262144);
+  s.kMaxVertexDX8L = clampTo(s.kMaxVertexDX8L, 1, 262144);
+  s.kMaxVertexD3DTL = clampTo(s.kMaxVertexD3DTL, 2, 262144);
+  s.kMaxIndex = clampTo(s.kMaxIndex, 1, 262144);
 }
 
 // ---------------------------------------------------------------- device resources
@@ -419,6 +422,8 @@ int32_t APIDLLsetVideoMode2(int32_t width, int32_t height, int32_t bitsPerPixel,
   }
   gTextureMemory = gDevice->availableTextureMemory();
   createDeviceResources();
+  // The pointer goes to the frame's last pixel and out of sight.
+  if (gDriverPlatform && gDriverPlatform->moveCursor) gDriverPlatform->moveCursor(width - 1, height - 1);
   if (gDriverPlatform && gDriverPlatform->showCursor) gDriverPlatform->showCursor(0);
   for (int i = 0; i < 3; ++i) {
     APIDLLclear();

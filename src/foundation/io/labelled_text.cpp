@@ -50,6 +50,34 @@ bool CLabelledText::scan(int expected, const char* format, ...) {
   return ok;
 }
 
+namespace {
+
+// What a scan of the line stores: 0 for a line that gives nothing.
+int scanStored(const char* line, const char* format, va_list args) {
+  const int stored = std::vsscanf(line, format, args);
+  return stored > 0 ? stored : 0;
+}
+
+}  // namespace
+
+int CLabelledText::values(const char* format, ...) {
+  if (!skip(1) || !line(nullptr, 0)) return -1;
+  va_list args;
+  va_start(args, format);
+  const int stored = scanStored(mLine, format, args);
+  va_end(args);
+  return stored;
+}
+
+int CLabelledText::lineValues(const char* format, ...) {
+  if (!line(nullptr, 0)) return -1;
+  va_list args;
+  va_start(args, format);
+  const int stored = scanStored(mLine, format, args);
+  va_end(args);
+  return stored;
+}
+
 int CLabelledText::peek() { return mStream->peekChar(); }
 
 void formatTitle(char* out, size_t size, int width, const char* text) {

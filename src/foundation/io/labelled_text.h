@@ -24,6 +24,13 @@ class CLabelledText {
   bool value(int expected, const char* format, ...) __attribute__((format(scanf, 3, 4)));
   // Reads the value line alone and scans it, as value.
   bool scan(int expected, const char* format, ...) __attribute__((format(scanf, 3, 4)));
+  // Skips a label and reads the value line as a scan reads it: the values
+  // the line gives are stored, the others keep what they hold, and text
+  // after the last value is ignored. The number of values stored; -1 when
+  // the text ended.
+  int values(const char* format, ...) __attribute__((format(scanf, 2, 3)));
+  // The same for a value line that has no label before it.
+  int lineValues(const char* format, ...) __attribute__((format(scanf, 2, 3)));
   // The next character without consuming it (negative at the end).
   int peek();
   // Whether the next line starts with c; consumes nothing.

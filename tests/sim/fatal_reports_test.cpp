@@ -1,0 +1,70 @@
+// The fatal reports that name their module rather than the C++ file that
+// holds the check: the simulation core's ("File: sim") and the truck parts'
+// expression engine's ("File: truckprt").
+#include <gtest/gtest.h>
+
+#include "sim/crash.h"
+#include "sim/part_prerequisites.h"
+#include "sim/sim_trees.h"
+#include "support/fatal_reports.h"
+#include "world/sim_data.h"
+
+namespace {
+
+TEST(FatalReportsDeathTest, EachReportNamesItsModule) {
+  expectEachReportNamesItsModule({
+      {"sim", "Have too many objects to crash detect with : 139",
+       [] {
+         gSimList.count = kMaxSimObjects + 1;
+         detectCrashes();
+       }},
+      {"sim", "Invalid index",
+       [] {
+         gSimList.treeCount = 0;
+         getSimTree(gSimList, 0);
+       }},
+      {"sim", "Invalid object pointer", [] { addSimTree(gSimList, nullptr, nullptr); }},
+      {"truckprt", "Stack full",
+       [] {
+         SExprStack s;
+         for (int i = 0; i < 40; ++i) s.push(1);
+       }},
+      {"truckprt", "Attempted to pop empty stack",
+       [] {
+         SExprStack s;
+         s.pop();
+       }},
+      {"truckprt", "Attempted to inspect empty stack",
+       [] {
+         SExprStack s;
+         s.top();
+       }},
+      {"truckprt", "Queue full",
+       [] {
+         SExprQueue q;
+         q.init();
+         for (int i = 0; i < 41; ++i) q.enqueue('1');
+       }},
+      {"truckprt", "Queue empty",
+       [] {
+         SExprQueue q;
+         q.init();
+         q.front();
+       }},
+      {"truckprt", "Queue empty",
+       [] {
+         SExprQueue q;
+         q.init();
+         q.dequeue();
+       }},
+      {"truckprt", "Attempted to inspect empty stack",
+       [] {
+         SExprQueue q;
+         q.init();
+         infixToPostfix("1)", q);
+         evaluatePostfix(q);
+       }},
+  });
+}
+
+}  // namespace
