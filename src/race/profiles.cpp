@@ -404,10 +404,10 @@ int seriesNumbers(const char*& cursor, int* out, int count) {
 
 int CRace::readProfile(int index, CIniFile& ini) {
   if (index == -1) {
-    if (profileCount >= kMaxProfiles) FATAL_ERROR("Profile list full!");
+    if (profileCount >= kMaxProfiles) FATAL_ERROR_IN(kRaceErrorFile, "Profile list full!");
     index = profileCount++;
   }
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::readProfile - invalid index");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::readProfile - invalid index");
   SProfile& p = profiles[index];
   initProfileRecord(1, p);
   char value[kIniValueSize] = "";
@@ -614,7 +614,7 @@ int CRace::readProfile(int index, CIniFile& ini) {
 }
 
 void CRace::writeProfile(int index, CIniFile& ini) {
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::writeProfile - invalid index!");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::writeProfile - invalid index!");
   const SProfile& p = profiles[index];
   ini.setString("WARNING", "Do not edit this profile");
   ini.setString("name", p.name);
@@ -709,50 +709,54 @@ void CRace::writeProfile(int index, CIniFile& ini) {
 // ---------------------------------------------------------------- profiles and players
 
 SProfile& CRace::currentProfile(int player) {
-  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("currentProfile - invalid player index");
+  if (player < 0 || player >= localPlayerCount) FATAL_ERROR_IN(kRaceErrorFile, "currentProfile - invalid player index");
   if (localPlayerProfile < 0 || localPlayerProfile >= profileCount)
-    FATAL_ERROR("currentProfile - current profile index is invalid");
+    FATAL_ERROR_IN(kRaceErrorFile, "currentProfile - current profile index is invalid");
   return profiles[localPlayerProfile];
 }
 
 int CRace::getLocalPlayerCount() const {
-  if (localPlayerCount != 1) FATAL_ERROR("localPlayerCount = %d", localPlayerCount);
+  if (localPlayerCount != 1) FATAL_ERROR_IN(kRaceErrorFile, "localPlayerCount = %d", localPlayerCount);
   return localPlayerCount;
 }
 
 void CRace::addLocalPlayer(int profile) {
-  if (localPlayerCount >= 1) FATAL_ERROR("CRace::addLocalPlayer - we're full!");
+  if (localPlayerCount >= 1) FATAL_ERROR_IN(kRaceErrorFile, "CRace::addLocalPlayer - we're full!");
   if (profile == -1) {
     // With no local player every profile is free: the first, or a new one.
     if (profileCount == 0) {
-      if (profileCount >= kMaxProfiles) FATAL_ERROR("too many profiles");
+      if (profileCount >= kMaxProfiles) FATAL_ERROR_IN(kRaceErrorFile, "too many profiles");
       initProfileRecord(profileCount + 1, profiles[profileCount]);
       ++profileCount;
     }
     profile = 0;
   }
-  if (profile < 0 || profile >= profileCount) FATAL_ERROR("CRace::addLocalPlayer - invalid profile index %d", profile);
+  if (profile < 0 || profile >= profileCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "CRace::addLocalPlayer - invalid profile index %d", profile);
   localPlayerCount = 1;
   localPlayerProfile = -1;
   selectProfile(0, profile);
 }
 
 int CRace::getLocalPlayerProfile(int player) const {
-  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("Invalid local player index: %d", player);
+  if (player < 0 || player >= localPlayerCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "Invalid local player index: %d", player);
   return localPlayerProfile;
 }
 
 void CRace::selectProfile(int player, int profile) {
-  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("Invalid local player index: %d", player);
-  if (profile < 0 || profile >= profileCount) FATAL_ERROR("CRace::selectProfile - invalid index");
+  if (player < 0 || player >= localPlayerCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "Invalid local player index: %d", player);
+  if (profile < 0 || profile >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::selectProfile - invalid index");
   localPlayerProfile = profile;
   relinkProfileTrucks(player);
   gNetGame.localSettingsChanged();
 }
 
 void CRace::deleteLocalPlayer(int player) {
-  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("CRace::deleteLocalPlayer - invalid index: %d", player);
-  if (localPlayerCount <= 1) FATAL_ERROR("CRace::deleteLocalPlayer - can't delete the only player!");
+  if (player < 0 || player >= localPlayerCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "CRace::deleteLocalPlayer - invalid index: %d", player);
+  if (localPlayerCount <= 1) FATAL_ERROR_IN(kRaceErrorFile, "CRace::deleteLocalPlayer - can't delete the only player!");
   // Only local player 0 keeps a profile here, and it is never the one removed.
   --localPlayerCount;
   gNetGame.localSettingsChanged();
@@ -765,7 +769,7 @@ int CRace::findLocalPlayerDriver(int player) const {
 }
 
 int CRace::createProfile(const char* name) {
-  if (profileCount >= kMaxProfiles) FATAL_ERROR("too many profiles");
+  if (profileCount >= kMaxProfiles) FATAL_ERROR_IN(kRaceErrorFile, "too many profiles");
   const int index = profileCount++;
   initProfileRecord(1, profiles[index]);
   copyText(profiles[index].name, sizeof profiles[index].name, name ? name : "");
@@ -774,25 +778,26 @@ int CRace::createProfile(const char* name) {
 }
 
 void CRace::resetProfile(int index, int playerNumber) {
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::resetProfile - invalid index");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::resetProfile - invalid index");
   initProfileRecord(playerNumber, profiles[index]);
 }
 
 void CRace::deleteProfile(int index) {
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::deleteProfile - invalid index");
-  if (localPlayerCount > 0 && localPlayerProfile == index) FATAL_ERROR("Can't delete profile currently in use.");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::deleteProfile - invalid index");
+  if (localPlayerCount > 0 && localPlayerProfile == index)
+    FATAL_ERROR_IN(kRaceErrorFile, "Can't delete profile currently in use.");
   for (int i = index; i + 1 < profileCount; ++i) profiles[i] = profiles[i + 1];
   --profileCount;
   if (localPlayerProfile > index) --localPlayerProfile;
 }
 
 const char* CRace::getProfileName(int index) const {
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::getProfileName - invalid index");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::getProfileName - invalid index");
   return profiles[index].name;
 }
 
 int CRace::hasDefaultProfileName(int index) const {
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::getProfileName - invalid index");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::getProfileName - invalid index");
   return profiles[index].nameIsDefault;
 }
 

@@ -13,6 +13,10 @@
 #include "sim/vehicle.h"
 #include "world/race_state.h"  // lapCount
 
+// The module the race object's fatal reports name (its drivers, results,
+// profiles, career accessors, category names and best laps).
+constexpr const char* kRaceErrorFile = "core/race";
+
 class CIniFile;
 class CInStream;
 

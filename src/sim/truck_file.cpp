@@ -585,14 +585,14 @@ const char* orNone(const char* name, const char* none) { return name && name[0] 
 }  // namespace
 
 bool tryReadTruckFile(CVehicle* vehicle, CInStream* stream, char* error, size_t errorSize) {
-  if (!vehicle) FATAL_ERROR("Null vehicle pointer!");
+  if (!vehicle) FATAL_ERROR_IN(kVehicleErrorFile, "Null vehicle pointer!");
   CTruckReader reader(vehicle, stream, error, errorSize);
   return reader.read();
 }
 
 void readTruckFile(CVehicle* vehicle, CInStream* stream) {
   char error[2 * kLabelledLineSize + 256] = "";
-  if (!tryReadTruckFile(vehicle, stream, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!tryReadTruckFile(vehicle, stream, error, sizeof error)) FATAL_ERROR_IN(kVehicleErrorFile, "%s", error);
 }
 
 bool writeTruckFile(const CVehicle& v, COutStream* out) {
@@ -747,8 +747,9 @@ void CVehicle::loadDefinition() {
       debugPrintf("Truck file %s not found, using %s", props->staticName, first);
       copyText(props->staticName, sizeof props->staticName, first);
     }
-    if (!stream.openInDir("truck", props->staticName, false)) FATAL_ERROR("Unable to open truck : %s", props->staticName);
+    if (!stream.openInDir("truck", props->staticName, false))
+      FATAL_ERROR_IN(kVehicleErrorFile, "Unable to open truck : %s", props->staticName);
   }
   readTruckFile(this, &stream);
-  if (!stream.isOpen()) FATAL_ERROR("Unable to load truck : %s", props->staticName);
+  if (!stream.isOpen()) FATAL_ERROR_IN(kVehicleErrorFile, "Unable to load truck : %s", props->staticName);
 }

@@ -20,30 +20,34 @@
 #include "foundation/io/lzw.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
-#include "world/course.h"
+#include "net/net_game.h"
+#include "race/category_names.h"
 #include "race/event_script.h"
-#include "world/level.h"
+#include "race/game_menus.h"
+#include "race/game_message.h"
 #include "race/level_indicator.h"
+#include "race/one_profile.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
-#include "net/net_game.h"
 #include "render/model_3d.h"
 #include "render/model_writer.h"
 #include "render/texture_cache.h"
-#include "sim/vehicle_stats.h"
+#include "scene/display_list.h"
+#include "scene/view.h"
 #include "sim/simulation.h"
+#include "sim/vehicle_stats.h"
 #include "sound/sound.h"
 #include "support/fatal_reports.h"
 #include "support/math_expect.h"
-#include "support/scoped_message_table.h"
 #include "support/run_tool.h"
+#include "support/scoped_message_table.h"
 #include "world/backdrop.h"
-#include "scene/display_list.h"
+#include "world/course.h"
 #include "world/env_light.h"
+#include "world/level.h"
 #include "world/model_manager.h"
 #include "world/object_path.h"
 #include "world/stadium.h"
-#include "scene/view.h"
 #include "world/water.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
@@ -1249,7 +1253,9 @@ TEST_F(SituationFilesDeathTest, ReadingErrorsStopTheProgram) {
   EXPECT_EXIT(gSituation.load("two.sit", 0), ExitedWithCode(1), "Corrupt sit file : two.sit");
 }
 
-// The situation module's fatal reports name the module ("File: simobj").
+// The fatal reports of the race library name their modules: the situation
+// module ("File: simobj"), the game module of the race loop, menus and
+// messages ("game"), and the race object's ("race").
 TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
   SSituationText t;
   t.version = 2;
@@ -1257,6 +1263,20 @@ TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
   expectEachReportNamesItsModule({
       {"simobj", "Unable to open situation file missing.sit", [] { gSituation.load("missing.sit", 1); }},
       {"simobj", "Corrupt sit file : two.sit.*", [] { gSituation.load("two.sit", 0); }},
+      {"game", "triggerInGameMenu - invalid mode 13", [] { triggerInGameMenu(13); }},
+      {"game", "CGameMessage::getMessage - invalid index",
+       [] {
+         gGameMessages.clear();
+         gGameMessages.getMessage(0);
+       }},
+      {"race", "Hell froze!", [] { tireCutDisplayName(4); }},
+      {"race", "CRace::findClosestTruckColor - invalid truck index",
+       [] { gRace.findClosestTruckColor(gRace.truckCount, SVehicleColor{}); }},
+      {"race", "getMySeriesProgress - invalid series index",
+       [] {
+         startOneDefaultProfile();
+         gRace.getMySeriesProgress(0, -1);
+       }},
   });
 }
 

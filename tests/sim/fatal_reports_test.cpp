@@ -1,12 +1,17 @@
 // The fatal reports that name their module rather than the C++ file that
-// holds the check: the simulation core's ("File: sim") and the truck parts'
-// expression engine's ("File: truckprt").
+// holds the check: the simulation core's ("File: sim"), the vehicle's
+// ("vehicle"), the truck models' ("truck"), the truck damage's ("truckdmg")
+// and the truck parts' expression engine's ("truckprt").
 #include <gtest/gtest.h>
 
 #include "sim/crash.h"
 #include "sim/part_prerequisites.h"
 #include "sim/sim_trees.h"
+#include "sim/truck_damage.h"
+#include "sim/truck_models.h"
+#include "sim/vehicle.h"
 #include "support/fatal_reports.h"
+#include "world/box.h"
 #include "world/sim_data.h"
 
 namespace {
@@ -24,6 +29,19 @@ TEST(FatalReportsDeathTest, EachReportNamesItsModule) {
          getSimTree(gSimList, 0);
        }},
       {"sim", "Invalid object pointer", [] { addSimTree(gSimList, nullptr, nullptr); }},
+      {"vehicle", "Different vehicle object types",
+       [] {
+         CVehicle v;
+         CCollide other(1);
+         copyVehicle(&v, &other, 0);
+       }},
+      {"vehicle", "Null name pointer",
+       [] {
+         CVehicle v;
+         v.setName(nullptr);
+       }},
+      {"truck", "Null vehicle pointer!", [] { getTruckModel(nullptr, 2); }},
+      {"truckdmg", "Null vehicle pointer!", [] { applyTruckDamage(nullptr, 1, 1e6f); }},
       {"truckprt", "Stack full",
        [] {
          SExprStack s;
