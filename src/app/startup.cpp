@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
+#include <strings.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <strings.h>
 
 #include "foundation/system/clock.h"
 #include "foundation/input/controller_manager.h"
@@ -58,16 +60,14 @@ constexpr int kMaxDamagedCopies = 99;  // ".bad" to ".bad99" beside the settings
 
 const char* tr(const char* english) { return translateMessage(english); }
 
-// The port after "address:" of the client option: a whole decimal number 1..65535.
+// The port after "address:" of the client option, read as the C integer
+// conversion reads it (its leading number; 0 when there is none). A number
+// the 16-bit port cannot hold is refused: stored, it would name another port.
 bool parsePort(const char* text, uint16_t& port) {
-  if (!text || !*text) return false;
-  long value = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    value = value * 10 + (*p - '0');
-    if (value > 65535) return false;
-  }
-  if (value < 1) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text ? text : "", &end, 10);
+  if (errno == ERANGE || value < 0 || value > 65535) return false;
   port = uint16_t(value);
   return true;
 }

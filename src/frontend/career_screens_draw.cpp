@@ -140,7 +140,7 @@ void drawSeriesStatistics(CSinglePlayerUI& ui) {
   y += int(float(h) * 1.2f);
   char money[32];
   CRace::formatMoney(s ? s->purse : 0, money, sizeof money);
-  formatText(line, sizeof line, translateMessage("Series Purse : %s"), money);
+  formatText(line, sizeof line, translateFormat("Series Purse : %s"), money);
   drawShadowedText(ui, line, 320, y, 1, kSeriesGold);
   y += int(float(sh) * 1.2f);
   y += sh;
@@ -161,7 +161,7 @@ void drawSeriesStatistics(CSinglePlayerUI& ui) {
     drawShadowedText(ui, translateMessage(kOrdinals[r]), m + 32, y, 0, kSeriesWhite);
     if (entry >= 0) {
       drawShadowedText(ui, gRace.drivers[entry].name, 320, y, 1, kSeriesWhite);
-      formatText(line, sizeof line, translateMessage("%d points"), points[entry]);
+      formatText(line, sizeof line, translateFormat("%d points"), points[entry]);
       drawShadowedText(ui, line, 624 - m, y, 2, kSeriesWhite);
     }
     y += h;
@@ -192,7 +192,7 @@ bool seriesStatusLine(const CSinglePlayerUI& ui, char* out, int outSize) {
   }
   const int series = gRace.findSeriesOfType(1, row);
   if (series < 0) return false;
-  formatText(out, size_t(outSize), translateMessage("%s - Current Event %d of %d"), openOrClosed(ui, row),
+  formatText(out, size_t(outSize), translateFormat("%s - Current Event %d of %d"), openOrClosed(ui, row),
              gRace.getMySeriesProgress(0, series), gRace.series[series].eventCount);
   return true;
 }
@@ -240,7 +240,7 @@ int partStatusTexts(const SPartStatusFacts& f, int margin, SPartStatusText out[3
   const bool teamPart = f.team != 0 && f.team == f.myTeam;
   const bool p = f.prerequisite, i = f.incompatible;
   char only[96];
-  formatText(only, sizeof only, translateMessage("%s Only"), team ? racingTeamName(f.team) : "");
+  formatText(only, sizeof only, translateFormat("%s Only"), team ? racingTeamName(f.team) : "");
   const char* prerequisite = translateMessage("Prerequisite");
   const char* incompatible = translateMessage("Incompatible");
   auto put = [&out](int k, const char* text, int x, int align, bool pulse) {
@@ -253,9 +253,9 @@ int partStatusTexts(const SPartStatusFacts& f, int margin, SPartStatusText out[3
   if (count == 0) {
     char text[96];
     if (f.owned)
-      formatText(text, sizeof text, translateMessage("Own%s"), f.installed ? translateMessage(" (Installed)") : "");
+      formatText(text, sizeof text, translateFormat("Own%s"), f.installed ? translateMessage(" (Installed)") : "");
     else
-      formatText(text, sizeof text, translateMessage("Available for Purchase%s"),
+      formatText(text, sizeof text, translateFormat("Available for Purchase%s"),
                  teamPart ? translateMessage(" (Team Part)") : "");
     put(0, text, 320, 1, false);
     return 1;

@@ -176,7 +176,7 @@ void actionInstantReplay(bool hotLap) {
   controllerNoop(1);
   const int32_t size = hotLap ? kHotLapBufferBytes : kReplayBufferBytes;
   void* buffer = ::operator new(size_t(size), std::nothrow);
-  if (!buffer) FATAL_ERROR("Out of memory");
+  if (!buffer) FATAL_ERROR_IN(kSingleUIModule, "Out of memory");
   COutStreamMemory out;
   out.open(buffer, size);
   if (hotLap) gHotLap.write(&out);
@@ -266,7 +266,7 @@ bool isFrontEndAction(int state) { return findAction(state) != nullptr; }
 void createSingleUI() {
   resetFrameTimer();
   gSingleUI = new (std::nothrow) CSinglePlayerUI;
-  if (!gSingleUI) FATAL_ERROR("singlePlayerUI - Unable to allocate CSinglePlayerUI.");
+  if (!gSingleUI) FATAL_ERROR_IN(kSingleUIModule, "singlePlayerUI - Unable to allocate CSinglePlayerUI.");
   gSingleUI->setResolution();
   CMini3D::resolutionFactor = float(gScreenHeight) / 480.0f;
   gSingleUI->setup();
@@ -328,7 +328,7 @@ void recordBestLap(int player) {
 
 bool runFrontEndPass() {
   if (!gSingleUI) createSingleUI();
-  if (!gSingleUI) FATAL_ERROR("singlePlayerUI - gSingleUI == NULL - no dice!");
+  if (!gSingleUI) FATAL_ERROR_IN(kSingleUIModule, "singlePlayerUI - gSingleUI == NULL - no dice!");
   gSingleUI->runFrame();
   gGameMessages.ageMessages(frameSeconds());
   if (gCurrentState == kStateLeave || gQuitRequested) {

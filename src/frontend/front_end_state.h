@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// The source module the single-player menus' fatal reports name (the loop,
+// the menu object and its screens); the setup screen's is kMenuModule.
+inline constexpr char kSingleUIModule[] = "core/singleui";
+
 // The states with a meaning of their own for the loop and the drawing.
 enum : int32_t {
   kStateStart = 0,        // the first state: on to the profile name entry or the title

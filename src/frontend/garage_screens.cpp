@@ -94,9 +94,11 @@ void truckLine(const STruckInfo& truck, char* out, int outSize) {
 
 void truckDescription(const STruckInfo& truck, const char* engine, char* out, int outSize) {
   constexpr float kInchesPerFoot = 12.0f;
-  formatText(out, size_t(outSize), "\n\n%s\n%s\n\n%s\n%s\n\n%s\n%.1f L", translateMessage("Class"),
+  char displacement[32];
+  formatText(displacement, sizeof displacement, translateFormat("%.1f L"), double(truck.displacement));
+  formatText(out, size_t(outSize), "\n\n%s\n%s\n\n%s\n%s\n\n%s\n%s", translateMessage("Class"),
              truckClassDisplayName(truck.truckClass), translateMessage("Engine"), engine,
-             translateMessage("Displacement"), double(truck.displacement));
+             translateMessage("Displacement"), displacement);
   const struct {
     const char* heading;
     float feet;
@@ -105,8 +107,9 @@ void truckDescription(const STruckInfo& truck, const char* engine, char* out, in
                   {"Front Track", truck.frontTrack}, {"Rear Track", truck.rearTrack}};
   for (const auto& m : measures) {
     const size_t used = std::strlen(out);
-    formatText(out + used, size_t(outSize) - used, "\n\n%s\n%5.1f in", translateMessage(m.heading),
-               double(m.feet * kInchesPerFoot));
+    char measure[32];
+    formatText(measure, sizeof measure, translateFormat("%5.1f in"), double(m.feet * kInchesPerFoot));
+    formatText(out + used, size_t(outSize) - used, "\n\n%s\n%s", translateMessage(m.heading), measure);
   }
 }
 

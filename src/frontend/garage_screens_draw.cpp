@@ -86,11 +86,11 @@ void drawVehicleStatistics(CSinglePlayerUI& ui) {
   formatText(value, sizeof value, "%s %s", engineLayoutDisplayName(t.engineType),
              t.aspiration == 1 || t.aspiration == 2 ? aspirationDisplayName(t.aspiration) : "");
   c.addRow(translateMessage("Engine"), value);
-  formatText(value, sizeof value, translateMessage("%d hp @ %d rpm"), int(t.maxHP), int(t.maxHPRPM));
+  formatText(value, sizeof value, translateFormat("%d hp @ %d rpm"), int(t.maxHP), int(t.maxHPRPM));
   c.addRow(translateMessage("Horsepower"), value);
-  formatText(value, sizeof value, translateMessage("%d lb-ft @ %d rpm"), int(t.maxTorque), int(t.maxTorqueRPM));
+  formatText(value, sizeof value, translateFormat("%d lb-ft @ %d rpm"), int(t.maxTorque), int(t.maxTorqueRPM));
   c.addRow(translateMessage("Torque"), value);
-  formatText(value, sizeof value, translateMessage("%d lbs"), t.weight);
+  formatText(value, sizeof value, translateFormat("%d lbs"), t.weight);
   c.addRow(translateMessage("Curb Weight"), value);
   powerToWeightText(t.weight, t.maxHP, value, sizeof value);
   c.addRow(translateMessage("Power To Weight Ratio"), value);
@@ -151,11 +151,11 @@ void drawNewVehicleSheet(CSinglePlayerUI& ui) {
   const int colour = ui.shownColor;
   if (colour >= 0 && colour < t.colourCount && colour < kMaxTruckColors && t.colours[colour].name[0])
     c.addRow(translateMessage("Color"), t.colours[colour].name);
-  formatText(value, sizeof value, translateMessage("%d hp @ %d rpm"), int(t.maxHP), int(t.maxHPRPM));
+  formatText(value, sizeof value, translateFormat("%d hp @ %d rpm"), int(t.maxHP), int(t.maxHPRPM));
   c.addRow(translateMessage("Horsepower"), value);
-  formatText(value, sizeof value, translateMessage("%d lb-ft @ %d rpm"), int(t.maxTorque), int(t.maxTorqueRPM));
+  formatText(value, sizeof value, translateFormat("%d lb-ft @ %d rpm"), int(t.maxTorque), int(t.maxTorqueRPM));
   c.addRow(translateMessage("Torque"), value);
-  formatText(value, sizeof value, translateMessage("%d lbs"), t.weight);
+  formatText(value, sizeof value, translateFormat("%d lbs"), t.weight);
   c.addRow(translateMessage("Curb Weight"), value);
 }
 
@@ -177,7 +177,7 @@ void drawMakeLogo(const SMakeLogoRect& r, float x, float y, uint32_t colour) {
 
 void powerToWeightText(int weight, float horsepower, char* out, int outSize) {
   const double ratio = horsepower > 0.0f ? double(weight) / double(horsepower) : 0.0;
-  formatText(out, size_t(outSize), translateMessage("%.1f lbs/hp"), ratio);
+  formatText(out, size_t(outSize), translateFormat("%.1f lbs/hp"), ratio);
 }
 
 int dealerSheetTop(const CSinglePlayerUI& ui, const STruckInfo& truck) {

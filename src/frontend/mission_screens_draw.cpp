@@ -212,7 +212,7 @@ void advanceMissionAwards(CSinglePlayerUI& ui, float seconds) {
     } else {
       const int truck = gMissionManager.rewardTrucks[0][0];
       const char* model = truck >= 0 && truck < gRace.truckCount ? gRace.trucks[truck].name : "";
-      formatText(v.leftText, sizeof v.leftText, translateMessage("Vehicle Rewards : \n\n%s"), model);
+      formatText(v.leftText, sizeof v.leftText, translateFormat("Vehicle Rewards : \n\n%s"), model);
     }
   }
   if (gMissionAwardStep == 4) {
@@ -328,7 +328,7 @@ void drawMissionResultsScreen(CSinglePlayerUI& ui) {
   char value[64];
   drawShadowedText(ui, translateMessage("Secrets"), kResultsLabelRight, y, 2);
   drawShadowedText(ui, ":", kResultsColon, y, 1);
-  formatText(value, sizeof value, translateMessage("%d of %d"), gMissionManager.secretsFound,
+  formatText(value, sizeof value, translateFormat("%d of %d"), gMissionManager.secretsFound,
              gMissionManager.secretTotal);
   drawShadowedText(ui, value, kResultsValue, y, 1);
   if (gMissionManager.rewardMoney > 0) {

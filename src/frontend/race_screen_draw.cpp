@@ -215,7 +215,7 @@ int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SSta
     const int rank = d ? fastLapRank(d->bestLap, laps, count) : 0;
     if (rank > 0) {
       const float v = gRecordPulse[p].advance(frameSeconds());
-      formatText(text[p], sizeof text[p], translateMessage("New Record! %s"), rankText(ui, rank));
+      formatText(text[p], sizeof text[p], translateFormat("New Record! %s"), rankText(ui, rank));
       shadowed(ui, text[p], c.x[p], y, 2, int(200.0f * v), int(155.0f * v), int(66.0f * v));
     } else {
       shadowed(ui, translateMessage("Out of Ranking"), c.x[p], y, 2, 255, 255, 255);
@@ -641,7 +641,7 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
                      : type == 2 ? translateMessage("Custom")
                                  : raceClassDisplayName(gTruckClassChoice);
   char heading[kHeadingSize];
-  formatText(heading, sizeof heading, translateMessage("Select Vehicle (%s)"), kind);
+  formatText(heading, sizeof heading, translateFormat("Select Vehicle (%s)"), kind);
   copyText(ui.screenHeading, sizeof ui.screenHeading, heading);
   const int index = gRace.findTruck(ui.list.getSelectedData());
   if (index < 0) return;
@@ -651,11 +651,11 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   startColumnText(ui, belowListRows(ui));
   char value[64];
   c.addRow(translateMessage("Drivetrain"), driveTypeDisplayName(t.driveType));
-  formatText(value, sizeof value, "%d hp @ %d rpm", int(t.maxHP), int(t.maxHPRPM));
+  formatText(value, sizeof value, translateFormat("%d hp @ %d rpm"), int(t.maxHP), int(t.maxHPRPM));
   c.addRow(translateMessage("Horsepower"), value);
-  formatText(value, sizeof value, "%d lb-ft @ %d rpm", int(t.maxTorque), int(t.maxTorqueRPM));
+  formatText(value, sizeof value, translateFormat("%d lb-ft @ %d rpm"), int(t.maxTorque), int(t.maxTorqueRPM));
   c.addRow(translateMessage("Torque"), value);
-  formatText(value, sizeof value, "%d lbs", t.weight);
+  formatText(value, sizeof value, translateFormat("%d lbs"), t.weight);
   c.addRow(translateMessage("Curb Weight"), value);
   formatText(value, sizeof value, "%.2f", double(t.topSpeed));
   c.addRow(translateMessage("Top Speed"), value);
@@ -742,7 +742,7 @@ int drawCashWonRow(CSinglePlayerUI& ui, int y, const SStatColumns& c, bool ofSer
   char won[32], offered[32], text[80];
   CRace::formatMoney(gRace.driverCount > 0 ? gRace.getMySeriesMoney() : 0, won, sizeof won);
   CRace::formatMoney(prize, offered, sizeof offered);
-  formatText(text, sizeof text, translateMessage("%s of %s"), won, offered);
+  formatText(text, sizeof text, translateFormat("%s of %s"), won, offered);
   shadowed(ui, translateMessage("Cash Won"), ui.leftMargin, y, 0, kGrey);
   shadowed(ui, text, c.x[0], y, 2, 255, 255, 255);
   return advanceRow(ui, y);
@@ -760,7 +760,7 @@ void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
     const int place0 = c.driver[0] ? c.driver[0]->place : 0, place1 = c.driver[1] ? c.driver[1]->place : 0;
     const int winner = place0 > 0 && (place1 <= 0 || place0 < place1) ? 0 : 1;
     char line[96];
-    formatText(line, sizeof line, translateMessage("%s wins!"),
+    formatText(line, sizeof line, translateFormat("%s wins!"),
                gRace.getProfileName(gRace.getLocalPlayerProfile(winner)));
     ui.setTextColor(kBlue[0], kBlue[1], kBlue[2]);
     ui.setTextShadow(1);
@@ -871,7 +871,7 @@ void drawSaveScreen(CSinglePlayerUI& ui) {
     ui.drawSmallTextCentered(lap, 320, y, 1.0f);
   }
   char prompt[128];
-  formatText(prompt, sizeof prompt, translateMessage("Enter the filename of the %s to save:"),
+  formatText(prompt, sizeof prompt, translateFormat("Enter the filename of the %s to save:"),
              translateMessage(hotLap ? "hot lap" : "replay"));
   ui.setTextWhite();
   drawWrappedText(ui, prompt, 16.0f, 624.0f, 80.0f, 1);

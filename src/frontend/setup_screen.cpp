@@ -17,6 +17,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/game_menu.h"
 #include "net/net_game.h"
+#include "race/level_indicator.h"  // kMenuModule
 #include "race/race.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
@@ -131,24 +132,28 @@ void setupRowText(int row, int rendererChoice, char* out, int outSize) {
       const char* format = gamePIXY <= 480   ? "Resolution\t%dx%d (Fastest)"
                            : gamePIXY <= 768 ? "Resolution\t%dx%d (Slower)"
                                              : "Resolution\t%dx%d (Slowest)";
-      formatText(out, size, translateMessage(format), gamePIXX, gamePIXY);
+      formatText(out, size, translateFormat(format), gamePIXX, gamePIXY);
       break;
     }
     case 1:
-      formatText(out, size, translateMessage("Color Depth\t%s"), gameBPP == 32 ? "32 (Slower)" : "16 (Faster)");
+      formatText(out, size, translateFormat("Color Depth\t%s"), gameBPP == 32 ? "32 (Slower)" : "16 (Faster)");
       break;
-    case 2: formatText(out, size, translateMessage("Renderer\t%s"), rendererLabel(rendererChoice)); break;
+    case 2:
+      formatText(out, size, translateFormat("Renderer\t%s"), rendererLabel(rendererChoice));
+      break;
     case 3: {
       const int board = currentBoard >= 0 && currentBoard < gSetupCardCount ? currentBoard : 0;
       const char* card = gSetupCardCount > 0 && gSetupCardNames[board] ? gSetupCardNames[board] : "None Detected";
-      formatText(out, size, translateMessage("3D Card\t%s"), card);
+      formatText(out, size, translateFormat("3D Card\t%s"), card);
       break;
     }
     case 4:
-      formatText(out, size, translateMessage("Texture Detail\t%s"), useAGPFlag ? "High (Slower)" : "Normal (Faster)");
+      formatText(out, size, translateFormat("Texture Detail\t%s"), useAGPFlag ? "High (Slower)" : "Normal (Faster)");
       break;
     case 5: copyText(out, size, translateMessage("Restore Defaults")); break;
-    case 6: formatText(out, size, translateMessage("Language\t%s"), languageName(languageIndex(gLanguage))); break;
+    case 6:
+      formatText(out, size, translateFormat("Language\t%s"), languageName(languageIndex(gLanguage)));
+      break;
     case 7: copyText(out, size, translateMessage("Custom Tracks")); break;
     case 8: copyText(out, size, translateMessage("Run dunecrest")); break;
     default: copyText(out, size, ""); break;
@@ -284,10 +289,8 @@ void runGameMenu() {
       gamePIXX = 640;
       gamePIXY = 480;
       if (!setScreenResolution(gamePIXX, gamePIXY, gameBPP)) {
-        // The report names the menu module as its source.
-        gErrorFile = "core/menu";
-        gErrorLine = 0;
-        fatalError("CGame::setGameRes - Unable to set the video mode to %dx%dx%d", gamePIXX, gamePIXY, gameBPP);
+        FATAL_ERROR_IN(kMenuModule, "CGame::setGameRes - Unable to set the video mode to %dx%dx%d", gamePIXX, gamePIXY,
+                       gameBPP);
       }
     }
     CMini3D::enableAcceleration();
@@ -331,7 +334,7 @@ std::vector<std::string> readSelectedCustomTracks(const std::vector<std::string>
     if (listed)
       selected.push_back(entry);
     else
-      CEditorTools::warningBox(translateMessage("%s not found, removing from selected track list"), line);
+      CEditorTools::warningBox(translateFormat("%s not found, removing from selected track list"), line);
   }
   in.close();
   return selected;
@@ -345,7 +348,7 @@ bool writeSelectedCustomTracks(const std::vector<std::string>& selected) {
     written = out.close();
   }
   if (!written)
-    CEditorTools::warningBox(translateMessage("Can't create %s\\%s - changes not saved"), kCustomTrackFolder,
+    CEditorTools::warningBox(translateFormat("Can't create %s\\%s - changes not saved"), kCustomTrackFolder,
                              kCustomTrackList);
   return written;
 }
@@ -401,7 +404,7 @@ int pickTruck(int player) {
   for (int i = 0; i < gRace.truckCount; ++i) list.add(gRace.trucks[i].name);
   char title[160];
   const int profile = gRace.localPlayerProfile;
-  formatText(title, sizeof title, translateMessage("Pick truck for %s"),
+  formatText(title, sizeof title, translateFormat("Pick truck for %s"),
              profile >= 0 && profile < gRace.profileCount ? gRace.profiles[profile].name : "");
   const int chosen = list.pick(title, 0, 0);
   if (chosen >= 0 && chosen < gRace.truckCount) gRace.setMyTruck(player, chosen);
@@ -446,14 +449,15 @@ void truckSetupMenu(int player) {
     const int truck = gRace.getMyTruck(player);
     const char* truckName = truck >= 0 && truck < gRace.truckCount ? gRace.trucks[truck].name : "";
     const char* fileName = truck >= 0 && truck < gRace.truckCount ? gRace.trucks[truck].fileName : "";
-    menu.addf(translateMessage("Truck : %s (%s)"), truckName, fileName);
+    menu.addf(translateFormat("Truck : %s (%s)"), truckName, fileName);
     char cut[16];
     formatText(cut, sizeof cut, "%d", gRace.getMyTireCut(player));
-    menu.addf(translateMessage("Tire cut : %s"), cut);
-    for (const STuningValue& value : kTuningValues) menu.addf(translateMessage(value.label), double((gRace.*value.get)(player)));
-    menu.addf(translateMessage("Transmission : %s"),
+    menu.addf(translateFormat("Tire cut : %s"), cut);
+    for (const STuningValue& value : kTuningValues)
+      menu.addf(translateFormat(value.label), double((gRace.*value.get)(player)));
+    menu.addf(translateFormat("Transmission : %s"),
               translateMessage(gRace.getMyAutoShift(player) ? "Automatic" : "Manual"));
-    menu.addf(translateMessage("Color : %d"), gRace.getMyVehicleColor(player));
+    menu.addf(translateFormat("Color : %d"), gRace.getMyVehicleColor(player));
     menu.add(translateMessage("Add or remove truck parts"));
     const int chosen = menu.pick(translateMessage("Garage"), last, 0);
     if (chosen < 0) return;

@@ -138,7 +138,7 @@ void CSinglePlayerUI::setup() {
   // The small font.
   delete smallFont;
   smallFont = new (std::nothrow) CBitFont;
-  if (!smallFont) FATAL_ERROR("CBaseUI::setup - Unable to allocate smallFont.");
+  if (!smallFont) FATAL_ERROR_IN(kSingleUIModule, "CBaseUI::setup - Unable to allocate smallFont.");
   smallFont->load("ui_small.raw", 256, 256, 0);
   smallFont->setCharYOffset(3, 32, 126);
   smallFont->setCharYOffset(2, 233, 255);

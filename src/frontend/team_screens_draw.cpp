@@ -101,10 +101,10 @@ void drawTeamPage(CSinglePlayerUI& ui) {
   y += h;
   drawSeparatorBand(380, 580, y + 4);
   y += h / 2;
-  formatText(line, sizeof line, translateMessage("Weather: %s"), getWeatherName(unsigned(gWeather.type)));
+  formatText(line, sizeof line, translateFormat("Weather: %s"), getWeatherName(unsigned(gWeather.type)));
   drawShadowedText(ui, line, 490, y, 1, kWhite);
   y += h;
-  formatText(line, sizeof line, translateMessage("Time of Day: %s"), getTimeOfDayName(unsigned(gWeather.timeOfDay)));
+  formatText(line, sizeof line, translateFormat("Time of Day: %s"), getTimeOfDayName(unsigned(gWeather.timeOfDay)));
   drawShadowedText(ui, line, 490, y, 1, kWhite);
   y += h;
   drawShadowedText(ui, "3 Lap Elimination", 490, y, 1, kWhite);
@@ -124,7 +124,7 @@ void drawQualifierPreparation(CSinglePlayerUI& ui) {
   addTuningRows(ui);
   c.draw();
   startColumnText(ui, columnTextBottom(ui) + 8);
-  formatText(value, sizeof value, translateMessage("%s Qualifier"), racingTeamTitle(gChosenTeam));
+  formatText(value, sizeof value, translateFormat("%s Qualifier"), racingTeamTitle(gChosenTeam));
   c.addRow(translateMessage("Event"), value);
   c.addRow(translateMessage("Track"), trackLabel(ui));
   c.addRow(translateMessage("Weather"), getWeatherName(unsigned(gWeather.type)));

@@ -4,15 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/system/random_number.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
+#include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "game_sound/race_sounds.h"
 #include "sim/simulation.h"
 #include "sim/truck_setup.h"
 #include "sim/vehicle.h"
 #include "sound/samples.h"
+#include "sound/sound.h"
 #include "world/box_properties.h"
 #include "world/ground.h"
 #include "world/race_state.h"
@@ -187,7 +188,7 @@ bool isListenedVehicle(const CVehicle* vehicle) {
 CVehicleSfx::CVehicleSfx() { engine.reset(); }
 
 void CVehicleSfx::start() {
-  if (!vehicle) fatalError("CVehicleSfx::start - no vehicle pointer");
+  if (!vehicle) FATAL_ERROR_IN(kTruckSfxModule, "CVehicleSfx::start - no vehicle pointer");
   CVehicle* const target = vehicle;
   *this = CVehicleSfx{};
   vehicle = target;

@@ -7,6 +7,8 @@
 
 #include "drivers/common/driver_interface.h"
 #include "foundation/config/settings.h"
+#include "foundation/math/dir_matrix.h"
+#include "foundation/math/point_transform.h"
 #include "foundation/system/fatal_error.h"
 #include "race/course_minimap.h"
 #include "race/race.h"
@@ -117,12 +119,17 @@ void CCourse::drawMap(int row) {
       const uint8_t* rgb = kMinimapMarkerColours[i % 8];
       colour = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     }
-    const float hc = std::cos(v.wOrient.y), hs = std::sin(v.wOrient.y);
     if (m.vertexCount + 3 > kMaxMapVertices) fatalError("Map has overflown");
     if (m.triangleCount + 1 > kMaxMapTriangles) fatalError("Map has overflown 2");
+    // The marker's shape is turned by the truck's heading and placed at its
+    // map position through the point transform.
+    CMatrix heading;
+    heading.setAngles(CVector(0.0f, v.wOrient.y, 0.0f));
+    setPointTransform(heading, CVector(px, 0.0f, pz));
     for (int k = 0; k < 3; ++k) {
-      const float ox = kMarkerShape[k][0] * kMinimapScale, oz = kMarkerShape[k][1] * kMinimapScale;
-      const float mx = px + ox * hc + oz * hs, mz = pz - ox * hs + oz * hc;
+      const CVector corner =
+          transformPointCurrent(CVector(kMarkerShape[k][0] * kMinimapScale, 0.0f, kMarkerShape[k][1] * kMinimapScale));
+      const float mx = corner.x, mz = corner.z;
       const float x = cx + c * (mx - tx) + s * (tz - mz);
       const float y = cy - s * (mx - tx) + c * (tz - mz);
       block[m.vertexCount] = SD3DTLVertex{x, y, 2.0f, 0.5f, colour, 0, 0.5f, 0.5f};

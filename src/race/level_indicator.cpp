@@ -2,16 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
 
-#include "foundation/system/clock.h"
-#include "foundation/system/entry_point.h"
-#include "foundation/system/text_format.h"
-#include "net/net_game.h"
 #include "foundation/files/file_layer.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/text_format.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/image_file.h"
+#include "net/net_game.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/screen.h"
@@ -115,9 +116,16 @@ namespace {
 constexpr int kActRawWidth = 640, kActRawHeight = 480;
 constexpr int kActPaletteSize = 768;
 
+// A buffer of a picture file, from the non-throwing allocator.
+struct SArtBytes {
+  uint8_t* bytes = nullptr;
+  ~SArtBytes() { ::operator delete(bytes); }
+  const uint8_t& operator[](size_t i) const { return bytes[i]; }
+};
+
 // Reads exactly `size` bytes of art\<name><extension>; false (with a debug
 // line) when the name is not a plain file name or the file is shorter.
-bool readArtBytes(const char* name, const char* extension, std::vector<uint8_t>& out, size_t size) {
+bool readArtBytes(const char* name, const char* extension, SArtBytes& out, size_t size) {
   char fileName[kMaxPathLength];
   formatText(fileName, sizeof fileName, "%s%s", name ? name : "", extension);
   if (!isPlainFileName(fileName)) {
@@ -129,8 +137,9 @@ bool readArtBytes(const char* name, const char* extension, std::vector<uint8_t>&
     debugPrintf("loadActRawPicture - cannot open %s\\%s\n", kArtFolder, fileName);
     return false;
   }
-  out.assign(size, 0);
-  const int32_t got = in.read(out.data(), int32_t(size));
+  out.bytes = static_cast<uint8_t*>(::operator new(size, std::nothrow));
+  if (!out.bytes) FATAL_ERROR_IN(kMenuModule, "Out of memory");
+  const int32_t got = in.read(out.bytes, int32_t(size));
   in.close();
   if (got != int32_t(size)) {
     debugPrintf("loadActRawPicture - %s\\%s is shorter than %zu bytes\n", kArtFolder, fileName, size);
@@ -167,7 +176,7 @@ bool actRawDepthSupported() { return gScreenBpp == 16 || gScreenBpp >= 24; }
 }  // namespace
 
 int loadActRawPicture(const char* name) {
-  std::vector<uint8_t> palette, picture;
+  SArtBytes palette, picture;
   if (!readArtBytes(name, ".act", palette, kActPaletteSize)) return 0;
   if (!readArtBytes(name, ".raw", picture, size_t(kActRawWidth) * kActRawHeight)) return 0;
   const int width = gScreenWidth, height = gScreenHeight;
@@ -205,7 +214,7 @@ int loadActRawPicture(const char* name) {
 
 int loadActRawPictureSized(const char* name, int size, int scale) {
   if (size <= 0 || size > 4096 || scale <= 0) return 0;
-  std::vector<uint8_t> palette, picture;
+  SArtBytes palette, picture;
   if (!readArtBytes(name, ".act", palette, kActPaletteSize)) return 0;
   if (!readArtBytes(name, ".raw", picture, size_t(size) * size_t(size))) return 0;
   const int width = gScreenWidth, height = gScreenHeight;

@@ -51,11 +51,16 @@ extern CLevelIndicator gLevelIndicator;
 // null restores the program's clock.
 void setLevelIndicatorTickSource(int32_t (*source)());
 
+// The source module the picture loaders' fatal report names: the setup
+// screen's, which holds them.
+inline constexpr char kMenuModule[] = "core/menu";
+
 // Draws the picture "art\<name>.raw" (640 x 480 palette indices) with its
 // palette "art\<name>.act" (768 bytes) over the whole screen, filtered
 // bilinearly, in the screen's pixel format; the top and bottom two rows are
 // cleared. 1 when drawn; 0, drawing nothing, when a file is missing, short
-// or not a plain name.
+// or not a plain name. Memory that cannot be had for a file is fatal ("Out
+// of memory").
 int loadActRawPicture(const char* name);
 // The square variant (nothing calls it): a size x size picture drawn
 // unfiltered into a centred rectangle scale/640 of the screen wide and

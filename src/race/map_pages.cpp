@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "foundation/config/message_table.h"
+#include "foundation/math/dir_matrix.h"
+#include "foundation/math/point_transform.h"
 #include "foundation/system/text_format.h"
 #include "race/game_menus.h"
 #include "race/mission.h"
@@ -18,8 +20,8 @@
 #include "sim/vehicle.h"
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
-#include "world/ground.h"
 #include "world/course.h"
+#include "world/ground.h"
 #include "world/situation.h"
 
 uint8_t gPageFadeFlag = 0;
@@ -108,7 +110,6 @@ bool drawContourMap(CBitFont& font) {
   for (int i = std::min(gSituation.vehicleCount, kMaxVehicles) - 1; i >= 0; --i) {
     const CVehicle& v = gSituation.vehicles[i];
     if (v.wPos.x == 0.0f && v.wPos.y == 0.0f && v.wPos.z == 0.0f) return false;  // the page ends here
-    const float c = std::cos(v.wOrient.y), s = std::sin(v.wOrient.y);
     uint32_t colour;
     if (&v == followed) {
       colour = 0xFF000000u | uint32_t(gPulseLevel / 2) << 16 | uint32_t(gPulseLevel) << 8 | uint32_t(gPulseLevel / 2);
@@ -119,11 +120,15 @@ bool drawContourMap(CBitFont& font) {
     const float z = CMini3D::next2DDepth();
     SD3DTLVertex marker[3];
     bool inside = true;
+    // The marker's shape is turned by the truck's heading and placed at its
+    // position through the point transform.
+    CMatrix heading;
+    heading.setAngles(CVector(0.0f, v.wOrient.y, 0.0f));
+    setPointTransform(heading, CVector(v.wPos.x, 0.0f, v.wPos.z));
     for (int k = 0; k < 3; ++k) {
-      const float dx = kCorners[k][0] * c + kCorners[k][1] * s;
-      const float dz = -kCorners[k][0] * s + kCorners[k][1] * c;
-      const float x = left + ((v.wPos.x + dx) / kWorldSize - window.left) * kWorldSize * pixelsX;
-      const float y = top + (window.top - (v.wPos.z + dz) / kWorldSize) * kWorldSize * pixelsY;
+      const CVector corner = transformPointCurrent(CVector(kCorners[k][0], 0.0f, kCorners[k][1]));
+      const float x = left + (corner.x / kWorldSize - window.left) * kWorldSize * pixelsX;
+      const float y = top + (window.top - corner.z / kWorldSize) * kWorldSize * pixelsY;
       inside = inside && x >= left && x <= right && y >= top && y <= bottom;
       marker[k] = SD3DTLVertex{x, y, z, 1.0f / z, colour, 0, 0.5f, 0.5f};
     }

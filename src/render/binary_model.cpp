@@ -8,13 +8,14 @@
 #include <new>
 #include <vector>
 
-#include "foundation/io/byte_order.h"
-#include "foundation/system/fatal_error.h"
 #include "foundation/files/file_layer.h"
+#include "foundation/io/byte_order.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
+#include "render/source_modules.h"
 #include "render/texture_cache.h"
 
 namespace {
@@ -91,6 +92,7 @@ int64_t QVTLSize(const uint8_t* record, size_t available) {
 }
 
 uint8_t* readModelFile(const char* name, int32_t* size, SModelError& error) {
+  error.module = kModelFileModule;
   const char* dot = std::strrchr(name, '.');
   if (dot && std::toupper(static_cast<unsigned char>(dot[1])) == 'T') {
     error.fail("modelStruct is no more!");
@@ -129,17 +131,18 @@ uint8_t* readModelFile(const char* name, int32_t* size, SModelError& error) {
 uint8_t* loadModelFile(const char* name, int32_t* size) {
   SModelError error;
   uint8_t* block = readModelFile(name, size, error);
-  if (!block) FATAL_ERROR("%s", error.text);
+  if (!block) FATAL_ERROR_IN(error.module, "%s", error.text);
   return block;
 }
 
 void freeModelFile(uint8_t* block) {
   if (!block) return;
-  if (int32_t(readLE32(block)) == kModelStructType) FATAL_ERROR("modelStruct is no more!");
+  if (int32_t(readLE32(block)) == kModelStructType) FATAL_ERROR_IN(kModelFileModule, "modelStruct is no more!");
   std::free(block);
 }
 
 uint8_t* readPartialModelFile(const char* name, int32_t bytes, int32_t* size, SModelError& error) {
+  error.module = kModelFileModule;
   CInStreamFile stream;
   if (!stream.openInDir("models", name, true)) {
     error.fail("Unable to open model: %s", name);
@@ -174,7 +177,7 @@ uint8_t* readPartialModelFile(const char* name, int32_t bytes, int32_t* size, SM
 uint8_t* loadPartialModelFile(const char* name, int32_t bytes, int32_t* size) {
   SModelError error;
   uint8_t* block = readPartialModelFile(name, bytes, size, error);
-  if (!block) FATAL_ERROR("%s", error.text);
+  if (!block) FATAL_ERROR_IN(error.module, "%s", error.text);
   return block;
 }
 
@@ -184,10 +187,13 @@ namespace {
 
 // The size of the record at position, fatal when there is no whole record.
 size_t recordSizeOrStop(const uint8_t* block, size_t size, size_t position, const char* what) {
-  if (position >= size) FATAL_ERROR("%s - the records have no end record", what);
+  if (position >= size) FATAL_ERROR_IN(kModelFileModule, "%s - the records have no end record", what);
   const int64_t length = QVTLSize(block + position, size - position);
-  if (length == -1) FATAL_ERROR("QVTLSize: Bad type : %d", wordAt(block + position, size - position, 0));
-  if (length < 0) FATAL_ERROR("%s - a record of type %d runs past the end", what, wordAt(block + position, size - position, 0));
+  if (length == -1)
+    FATAL_ERROR_IN(kModelFileModule, "QVTLSize: Bad type : %d", wordAt(block + position, size - position, 0));
+  if (length < 0)
+    FATAL_ERROR_IN(kModelFileModule, "%s - a record of type %d runs past the end", what,
+                   wordAt(block + position, size - position, 0));
   return size_t(length);
 }
 
@@ -206,7 +212,7 @@ int byteSwapModel(uint8_t* block, size_t size) {
   int records = 0;
   for (size_t at = 0;;) {
     const int32_t type = wordAt(block + at, at < size ? size - at : 0, 0);
-    if (at < size && needsNewByteSwap(type)) FATAL_ERROR("Need a new byteswap!");
+    if (at < size && needsNewByteSwap(type)) FATAL_ERROR_IN(kModelFileModule, "Need a new byteswap!");
     const size_t length = recordSizeOrStop(block, size, at, "byteSwapModel");
     ++records;
     if (type == 0) return records;
@@ -219,11 +225,12 @@ SModelSize modelSize(const uint8_t* block, size_t size) {
   const int32_t first = wordAt(block, size, 0);
   if (first == kQVTLGroup) return result;
   const int32_t magnify = wordAt(block, size, 1);
-  if (size < 8 || first != kQVTLSingleModel || magnify <= 0) FATAL_ERROR("Unable to read magnify!");
+  if (size < 8 || first != kQVTLSingleModel || magnify <= 0)
+    FATAL_ERROR_IN(kModelFileModule, "Unable to read magnify!");
   const int64_t length = size > 8 ? QVTLSize(block + 8, size - 8) : -1;
   const int32_t count = wordAt(block + 8, size - 8, 2);
   if (wordAt(block + 8, size - 8, 0) != 2 || length < 0 || count <= 0)
-    FATAL_ERROR("Unable to read verticies in model!");
+    FATAL_ERROR_IN(kModelFileModule, "Unable to read verticies in model!");
   const double scale = 2.0 * double(2147483647 / magnify) / 65536.0;
   const uint8_t* positions = block + 8 + 12;
   int64_t low[3], high[3], sum[3] = {0, 0, 0};
@@ -243,7 +250,7 @@ SModelSize modelSize(const uint8_t* block, size_t size) {
 }
 
 int preloadModelTextures(uint8_t* block, size_t size) {
-  if (wordAt(block, size, 0) == kQVTLGroup) FATAL_ERROR("QVTL_KEYFRAME is no longer");
+  if (wordAt(block, size, 0) == kQVTLGroup) FATAL_ERROR_IN(kModelFileModule, "QVTL_KEYFRAME is no longer");
   int selected = 0;
   for (size_t at = 0;;) {
     const size_t length = recordSizeOrStop(block, size, at, "preloadModelTextures");
@@ -333,7 +340,7 @@ int reportModelParts(const C3DModel& model, std::vector<std::string>& lines) {
 
 void C3DModel::loadBin(const char* name) {
   SModelError error;
-  if (!readBin(name, error)) FATAL_ERROR("%s", error.text);
+  if (!readBin(name, error)) FATAL_ERROR_IN(error.module, "%s", error.text);
 }
 
 bool C3DModel::readBin(const char* name, SModelError& error) {
@@ -341,6 +348,7 @@ bool C3DModel::readBin(const char* name, SModelError& error) {
   int32_t fileSize = 0;
   uint8_t* block = readModelFile(name, &fileSize, error);
   if (!block) return false;
+  error.module = kSimpleModelModule;
   struct Release {
     uint8_t* block;
     ~Release() { std::free(block); }
@@ -369,7 +377,7 @@ bool C3DModel::readBin(const char* name, SModelError& error) {
   auto newPart = [&](const char* texture) {
     if (partCount >= kMaxModelParts - 1) return error.fail("C3DModel::loadBin - Too many parts");
     part = new (std::nothrow) CSimpleModel;
-    if (!part) FATAL_ERROR("C3DModel::loadBin - Out of mem");
+    if (!part) FATAL_ERROR_IN(kSimpleModelModule, "C3DModel::loadBin - Out of mem");
     parts[partCount] = part;
     formatText(partNames[partCount], kModelPartNameSize, "qvtlp%d", partCount + 1);
     visible[partCount] = 1;
@@ -382,7 +390,10 @@ bool C3DModel::readBin(const char* name, SModelError& error) {
     const int64_t size = recordSize(at);
     if (size < 0) {
       if (at >= total) return error.fail("C3DModel::loadBin - %s has no end record", name);
-      if (size == -1) return error.fail("QVTLSize: Bad type : %d", wordAt(block + at, total - at, 0));
+      if (size == -1) {
+        error.module = kModelFileModule;  // the record sizes' own report
+        return error.fail("QVTLSize: Bad type : %d", wordAt(block + at, total - at, 0));
+      }
       return error.fail("C3DModel::loadBin - %s: a record of type %d runs past the end", name,
                         wordAt(block + at, total - at, 0));
     }

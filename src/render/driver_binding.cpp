@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config/settings.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
-#include "foundation/config/settings.h"
-#include "platform/gl_context.h"
-#include "render/screen.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
+#include "platform/gl_context.h"
+#include "render/screen.h"
+#include "render/source_modules.h"
 
 SDriverTable gDriverTable = {};
 void* gDriverLibrary = nullptr;
@@ -273,7 +274,7 @@ int APIclear() { return gDriverActive ? gDriverTable.APIDLLclear() : 0; }
 
 int APIclearZBuffer() { return gDriverActive ? gDriverTable.APIDLLclearZBuffer() : 0; }
 
-void APIclearWindow() { FATAL_ERROR("APIclearWindow called"); }
+void APIclearWindow() { FATAL_ERROR_IN(kDriverBindingModule, "APIclearWindow called"); }
 
 int APIselectCard(int index) {
   if (!gDriverBound) return 0;

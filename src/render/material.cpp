@@ -4,9 +4,10 @@
 
 #include "foundation/io/byte_order.h"
 
-#include "foundation/system/fatal_error.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "render/source_modules.h"
 
 SMaterial::SMaterial()
     : diffuse(1.0f),
@@ -61,7 +62,7 @@ bool SMaterial::read(CInStream* stream, SModelError& error) {
 
 void SMaterial::load(CInStream* stream) {
   SModelError error;
-  if (!read(stream, error)) FATAL_ERROR("%s", error.text);
+  if (!read(stream, error)) FATAL_ERROR_IN(error.module, "%s", error.text);
 }
 
 namespace {

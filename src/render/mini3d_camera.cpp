@@ -2,11 +2,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/system/fatal_error.h"
 #include "foundation/math/fixed_point.h"
+#include "foundation/system/fatal_error.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
+#include "render/source_modules.h"
 
 using namespace mini3d;
 
@@ -68,7 +69,7 @@ void matrixToFloats(const CMatrix& matrix, float* out) {
 
 // Raises the stack depth; beyond the last record is fatal.
 SViewTransform& pushRecord() {
-  if (gStackDepth + 1 >= kMini3DStackDepth) FATAL_ERROR("Matrix unbalance");
+  if (gStackDepth + 1 >= kMini3DStackDepth) FATAL_ERROR_IN(kMini3DModule, "Matrix unbalance");
   ++gStackDepth;
   gCurrent = &gStack[gStackDepth];
   return *gCurrent;
@@ -253,7 +254,7 @@ void CMini3D::pushCurrent() {
 }
 
 void CMini3D::popMatrix() {
-  if (gStackDepth - 1 < 0) FATAL_ERROR("Matrix unbalance2");
+  if (gStackDepth - 1 < 0) FATAL_ERROR_IN(kMini3DModule, "Matrix unbalance2");
   --gStackDepth;
   gCurrent = &gStack[gStackDepth];
 }

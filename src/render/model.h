@@ -9,6 +9,7 @@
 #pragma once
 
 #include "drivers/common/driver_interface.h"
+#include "render/source_modules.h"
 
 constexpr int kModelScratchVertices = 5000;
 
@@ -21,6 +22,9 @@ SVertex* modelScratchVertices();
 // Why a model file was refused.
 struct SModelError {
   char text[256] = {};
+  // The source name that a fatal report of this reason gives as its file:
+  // the model module for the file reader itself, else the simple model's.
+  const char* module = kSimpleModelModule;
   // Formats the reason; always false, for `return error.fail(...)`.
   bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };

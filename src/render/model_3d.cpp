@@ -2,18 +2,20 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <new>
+#include <utility>
 #include <vector>
 
-#include "foundation/system/fatal_error.h"
 #include "foundation/io/byte_order.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
 #include "render/picking.h"
+#include "render/source_modules.h"
 
 namespace {
 
@@ -28,6 +30,29 @@ const char* extensionOf(const char* name) {
   const char* dot = std::strrchr(name, '.');
   return dot ? dot : "";
 }
+
+// The key-frame reader's lists take their memory from the heap's
+// non-throwing form, as the model blocks do, and report a refusal as
+// std::bad_alloc, which ends the load with the reader's "out of memory".
+template <class T>
+struct SModelListAllocator {
+  using value_type = T;
+  SModelListAllocator() = default;
+  template <class U>
+  SModelListAllocator(const SModelListAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = n <= SIZE_MAX / sizeof(T) ? ::operator new(n * sizeof(T), std::nothrow) : nullptr;
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { ::operator delete(p); }
+  template <class U>
+  bool operator==(const SModelListAllocator<U>&) const {
+    return true;
+  }
+};
+template <class T>
+using ModelList = std::vector<T, SModelListAllocator<T>>;
 
 // Reads the next line that is not empty after the end of the current one.
 bool nextNonEmptyLine(CInStream* stream, char* line, int size) {
@@ -64,18 +89,18 @@ void C3DModel::freeParts() {
 void C3DModel::allocMemory(int count) {
   freeParts();
   if (count > kMaxModelParts)
-    FATAL_ERROR("C3DModel::allocMemory - too many parts (%d, max is %d)", count, kMaxModelParts);
+    FATAL_ERROR_IN(kSimpleModelModule, "C3DModel::allocMemory - too many parts (%d, max is %d)", count, kMaxModelParts);
   for (int i = 0; i < count; ++i) {
     parts[i] = new (std::nothrow) CSimpleModel;
-    if (!parts[i]) FATAL_ERROR("C3DModel::allocMemory - Out of it!");
+    if (!parts[i]) FATAL_ERROR_IN(kSimpleModelModule, "C3DModel::allocMemory - Out of it!");
     partCount = i + 1;
   }
 }
 
 int C3DModel::addPart(const char* name) {
-  if (partCount >= kMaxModelParts) FATAL_ERROR("C3DModel::addPart - too many");
+  if (partCount >= kMaxModelParts) FATAL_ERROR_IN(kSimpleModelModule, "C3DModel::addPart - too many");
   parts[partCount] = new (std::nothrow) CSimpleModel;
-  if (!parts[partCount]) FATAL_ERROR("No beef");
+  if (!parts[partCount]) FATAL_ERROR_IN(kSimpleModelModule, "No beef");
   copyText(partNames[partCount], kModelPartNameSize, name);
   visible[partCount] = 1;
   return partCount++;
@@ -116,7 +141,7 @@ void C3DModel::hideUnsafeParts() {
 
 void C3DModel::load(const char* name) {
   SModelError error;
-  if (!read(name, error)) FATAL_ERROR("%s", error.text);
+  if (!read(name, error)) FATAL_ERROR_IN(error.module, "%s", error.text);
 }
 
 bool C3DModel::read(const char* name, SModelError& error) {
@@ -142,9 +167,10 @@ bool C3DModel::readText(const char* name, SModelError& error) {
     return error.fail("C3DModel::load - %s is corrupt", name);
   detailThreshold = 50.0f;
   if (version > 3) {
+    // The detail flag (found again from the part names) and the threshold,
+    // as the scan reads them: a threshold the line does not give stays 50.
     int flag = 0;
-    if (streamScanf(&stream, "%d,%f", &flag, &detailThreshold) != 2)
-      return error.fail("C3DModel::load - %s is corrupt", name);
+    streamScanf(&stream, "%d,%f", &flag, &detailThreshold);
   }
   if (count < 0) return error.fail("C3DModel::load - %s has a bad part count (%d)", name, count);
   if (count > kMaxModelParts)
@@ -172,10 +198,18 @@ bool C3DModel::readText(const char* name, SModelError& error) {
 
 void C3DModel::loadKFM(const char* name) {
   SModelError error;
-  if (!readKFM(name, error)) FATAL_ERROR("%s", error.text);
+  if (!readKFM(name, error)) FATAL_ERROR_IN(error.module, "%s", error.text);
 }
 
 bool C3DModel::readKFM(const char* name, SModelError& error) {
+  try {
+    return readKFMLines(name, error);
+  } catch (const std::bad_alloc&) {
+    return error.fail("out of memory");
+  }
+}
+
+bool C3DModel::readKFMLines(const char* name, SModelError& error) {
   freeParts();
   CInStreamFile stream;
   if (!stream.openInDir("models", name, false)) return error.fail("C3DModel::loadKFM - can't open %s", name);
@@ -206,7 +240,7 @@ bool C3DModel::readKFM(const char* name, SModelError& error) {
   if (version >= 7 && (!skip(1) || !getLine() || std::sscanf(line, "%d", &extraLines) != 1)) return bad();
 
   // Positions of the first frame; the other frames are not used.
-  std::vector<CVector> positions;
+  ModelList<CVector> positions;
   if (!skip(1)) return bad();
   for (int i = 0; i < vertexCount; ++i) {
     CVector p;
@@ -228,7 +262,7 @@ bool C3DModel::readKFM(const char* name, SModelError& error) {
     float u[4], v[4];
     CVector normal;
   };
-  std::vector<Polygon> polygons;
+  ModelList<Polygon> polygons;
   if (!skip(1)) return bad();
   for (int k = 0; k < polygonCount; ++k) {
     Polygon polygon{};
@@ -264,7 +298,7 @@ bool C3DModel::readKFM(const char* name, SModelError& error) {
     parts[i]->beginQVTLImport(texture);
   }
 
-  std::vector<CVector> normals(positions.size());
+  ModelList<CVector> normals(positions.size());
   for (const Polygon& polygon : polygons)
     for (int c = 0; c < polygon.count; ++c) normals[size_t(polygon.corners[c])] += polygon.normal;
   for (CVector& n : normals) {
@@ -296,7 +330,7 @@ bool C3DModel::readKFM(const char* name, SModelError& error) {
 
 void C3DModel::loadBinary(CInStream* stream) {
   SModelError error;
-  if (!readBinary(stream, error)) FATAL_ERROR("%s", error.text);
+  if (!readBinary(stream, error)) FATAL_ERROR_IN(error.module, "%s", error.text);
 }
 
 bool C3DModel::readBinary(CInStream* stream, SModelError& error) {
@@ -344,7 +378,8 @@ void C3DModel::copyFrom(const C3DModel& other) {
 }
 
 void C3DModel::swapParts(int a, int b) {
-  if (a < 0 || b < 0 || a >= partCount || b >= partCount) FATAL_ERROR("C3DModel::swapParts - Invalid indices");
+  if (a < 0 || b < 0 || a >= partCount || b >= partCount)
+    FATAL_ERROR_IN(kSimpleModelModule, "C3DModel::swapParts - Invalid indices");
   std::swap(parts[a], parts[b]);
   char name[kModelPartNameSize];
   std::memcpy(name, partNames[a], sizeof name);

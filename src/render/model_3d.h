@@ -117,5 +117,7 @@ class C3DModel {
 
  private:
   bool readText(const char* name, SModelError& error);
+  // The key-frame form's lines; readKFM turns a refused allocation into "out of memory".
+  bool readKFMLines(const char* name, SModelError& error);
   void hideUnsafeParts();
 };

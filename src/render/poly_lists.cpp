@@ -17,14 +17,15 @@
 #include <new>
 #include <vector>
 
-#include "foundation/system/fatal_error.h"
 #include "foundation/math/fixed_point.h"
+#include "foundation/system/fatal_error.h"
+#include "gfx2d/draw2d.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/render_target.h"
 #include "render/soft_raster.h"
-#include "gfx2d/draw2d.h"
+#include "render/source_modules.h"
 
 using namespace mini3d;
 
@@ -58,11 +59,11 @@ STLVertex* batchStart() { return gList + kMaxListVertices; }
 void ensureList() {
   if (gList) return;
   gList = static_cast<STLVertex*>(std::aligned_alloc(64, sizeof(STLVertex) * kListRoom));
-  if (!gList) FATAL_ERROR("CMini3D::allocVertexList - Out of memory!");
+  if (!gList) FATAL_ERROR_IN(kMini3DModule, "CMini3D::allocVertexList - Out of memory!");
 }
 
 void checkListCount(int count) {
-  if (count > kMaxListVertices) FATAL_ERROR("CMini3D::polyList - Too many verticies : %d", count);
+  if (count > kMaxListVertices) FATAL_ERROR_IN(kMini3DModule, "CMini3D::polyList - Too many verticies : %d", count);
 }
 
 // Colour word 0xAARRGGBB into the work vertex's levels.
@@ -255,7 +256,8 @@ void ensureUserClipBuffers() {
   if (gUserClipVertices) return;
   gUserClipVertices = static_cast<STLVertex*>(std::aligned_alloc(64, sizeof(STLVertex) * kUserClipVertexRoom));
   gUserClipIndices = new (std::nothrow) uint16_t[kUserClipIndexRoom];
-  if (!gUserClipVertices || !gUserClipIndices) FATAL_ERROR("CMini3D::userClipPolyList - Out of memory");
+  if (!gUserClipVertices || !gUserClipIndices)
+    FATAL_ERROR_IN(kMini3DModule, "CMini3D::userClipPolyList - Out of memory");
 }
 
 // The user plane in camera space: a camera point c is at world c x inverse + camera position.
@@ -316,7 +318,7 @@ int userClipPolyList(STLVertex* work, int count, const uint16_t* indices, int tr
         // An edge that crosses the plane and yet runs parallel to it in
         // floating point (distances too large to compare) has no crossing.
         const float t = dp / (dp - dq);
-        if (!(t >= 0.0f && t <= 1.0f)) FATAL_ERROR("Bad clip!");
+        if (!(t >= 0.0f && t <= 1.0f)) FATAL_ERROR_IN(kMini3DModule, "Bad clip!");
         kept[n++] = lerpWork(p, q, t);
       }
     }

@@ -5,12 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/system/fatal_error.h"
-#include "foundation/files/file_layer.h"
 #include "foundation/config/settings.h"
+#include "foundation/files/file_layer.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
-#include "render/mini3d.h"
 #include "gfx2d/image_file.h"
+#include "render/mini3d.h"
+#include "render/source_modules.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ void readRawPart(const char* fileName, const char* extension, size_t bytes, std:
   char name[kTextureNameSize];
   copyText(name, sizeof name, fileName);
   changeExtension(name, extension);
-  if (!readWholeFile("art", name, out)) FATAL_ERROR("Can't open %s", name);
-  if (out.size() < bytes) FATAL_ERROR("colorAdjustTexture - %s is too short", name);
+  if (!readWholeFile("art", name, out)) FATAL_ERROR_IN(kColourModule, "Can't open %s", name);
+  if (out.size() < bytes) FATAL_ERROR_IN(kColourModule, "colorAdjustTexture - %s is too short", name);
   out.resize(bytes);
 }
 
@@ -109,7 +110,7 @@ void readSource(const char* fileName, int size, SSource& source) {
   char error[256] = {};
   // Only a palettised picture at least the texture's size can be colour-mapped.
   if (!image.load(error, sizeof error) || image.depth != 8 || image.width < size || image.height < size)
-    FATAL_ERROR("Can't load %s to colormap it", fileName);
+    FATAL_ERROR_IN(kColourModule, "Can't load %s to colormap it", fileName);
   std::memcpy(source.palette, image.palette, sizeof source.palette);
   source.pixels.resize(texels);
   source.opacity.assign(texels, 255);  // a picture without an opacity plane is opaque
@@ -130,7 +131,7 @@ void applyGlossMap(const char* fileName, int size, uint32_t* texels) {
   CImageFile bump;
   bump.setFile("art", bumpName);
   char error[256] = {};
-  if (!bump.load(error, sizeof error)) FATAL_ERROR("Can't load %s to gloss map it", bumpName);
+  if (!bump.load(error, sizeof error)) FATAL_ERROR_IN(kColourModule, "Can't load %s to gloss map it", bumpName);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       uint32_t& texel = texels[size_t(y) * size + x];
@@ -146,10 +147,11 @@ void applyGlossMap(const char* fileName, int size, uint32_t* texels) {
 
 void colorAdjustTexture(STextureRef& ref, const char* fileName, float hueOffset, float saturationOffset,
                         float valueOffset, int size, int keepReference) {
-  if (!fileName || size <= 0 || size > kMaxSide) FATAL_ERROR("colorAdjustTexture - Bad size : %d", size);
+  if (!fileName || size <= 0 || size > kMaxSide)
+    FATAL_ERROR_IN(kColourModule, "colorAdjustTexture - Bad size : %d", size);
   const size_t count = size_t(size) * size;
   uint32_t* out = new (std::nothrow) uint32_t[count];
-  if (!out) FATAL_ERROR("colorAdjustTexture - Out of memory!");
+  if (!out) FATAL_ERROR_IN(kColourModule, "colorAdjustTexture - Out of memory!");
 
   SSource source;
   readSource(fileName, size, source);
@@ -231,7 +233,7 @@ void rampTextureToWhite(STextureRef& ref, float factor) {
   image.setFile("ART", ref.name);
   char error[256] = {};
   if (!image.load(error, sizeof error) || image.depth != 8 || image.width != image.height)
-    FATAL_ERROR("Can't load %s to ramp to white", ref.name);
+    FATAL_ERROR_IN(kColourModule, "Can't load %s to ramp to white", ref.name);
   const int size = image.width;
   uint8_t* palette = new uint8_t[768];
   for (int i = 0; i < 768; ++i) {

@@ -12,6 +12,7 @@
 #include "render/mini3d_internal.h"
 #include "render/screen.h"
 #include "render/soft_raster.h"
+#include "render/source_modules.h"
 
 using namespace mini3d;
 
@@ -375,7 +376,8 @@ bool beginMemoryTargetDraw(const void* vertices, int vertexCount, const uint16_t
   ++CMini3D::statListDraws;
   CMini3D::statVertices += vertexCount;
   CMini3D::statTriangles += triangleCount;
-  if (vertexCount > kMaxListVertices) FATAL_ERROR("CMini3D::polyList - Too many verticies : %d", vertexCount);
+  if (vertexCount > kMaxListVertices)
+    FATAL_ERROR_IN(kMini3DModule, "CMini3D::polyList - Too many verticies : %d", vertexCount);
 
   const int rows = static_cast<int>(gTarget.savedRows.size());
   limits.topRow = static_cast<int>(finiteOr(gViewport.top, 0.0f));

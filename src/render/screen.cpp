@@ -8,15 +8,16 @@
 #include <new>
 #include <vector>
 
+#include "foundation/config/settings.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/input_state.h"
-#include "foundation/config/settings.h"
-#include "platform/screen.h"
-#include "render/driver_binding.h"
-#include "render/texture_cache.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
+#include "platform/screen.h"
+#include "render/driver_binding.h"
+#include "render/source_modules.h"
+#include "render/texture_cache.h"
 
 int32_t gScreenWidth = 320;
 int32_t gScreenHeight = 200;
@@ -81,9 +82,9 @@ Buffers makeBuffers(int width, int height, int bpp) {
   b.height = std::max(height, 0);
   b.bpp = bpp;
   b.frame.reset(new (std::nothrow) uint8_t[std::max<size_t>(frameBytes(width, height, bpp), 1)]());
-  if (!b.frame) FATAL_ERROR("WDDVMEM: Fatal - out of frame buffer memory");
+  if (!b.frame) FATAL_ERROR_IN(kScreenModule, "WDDVMEM: Fatal - out of frame buffer memory");
   b.depth.reset(new (std::nothrow) uint8_t[frameBytes(width, height, 32) + 64]());
-  if (!b.depth) FATAL_ERROR("WDDVMEM: Fatal - out of Z buffer memory");
+  if (!b.depth) FATAL_ERROR_IN(kScreenModule, "WDDVMEM: Fatal - out of Z buffer memory");
   return b;
 }
 
@@ -112,11 +113,12 @@ void clearBackBuffer() {
   plat::SurfaceLock lock;
   if (!plat::lockScreenSurface(plat::ScreenSurface::back, lock)) {
     if (plat::screenSurfacesLost()) return;  // cleared when they are restored
-    FATAL_ERROR("Clear of back buffer failed");
+    FATAL_ERROR_IN(kScreenModule, "Clear of back buffer failed");
   }
   size_t rowBytes = size_t(lock.width) * size_t(lock.depth / 8);
   for (int y = 0; y < lock.height; ++y) std::memset(lock.pixels + size_t(y) * lock.pitch, 0, rowBytes);
-  if (!plat::unlockScreenSurface(plat::ScreenSurface::back)) FATAL_ERROR("Unlock of back buffer clear failed");
+  if (!plat::unlockScreenSurface(plat::ScreenSurface::back))
+    FATAL_ERROR_IN(kScreenModule, "Unlock of back buffer clear failed");
 }
 
 // Copies the packed frame buffer into the front surface (no flip).
@@ -131,7 +133,8 @@ void copyFrameToFront() {
       std::min(srcRow, size_t(std::max(lock.width - gMode.offsetX, 0)) * size_t(bytes));
   uint8_t* dst = lock.pixels + size_t(gMode.offsetY) * lock.pitch + size_t(gMode.offsetX) * bytes;
   for (int y = 0; y < rows; ++y) std::memcpy(dst + size_t(y) * lock.pitch, gFrameBuffer + y * srcRow, rowBytes);
-  if (!plat::unlockScreenSurface(plat::ScreenSurface::front)) FATAL_ERROR("Unable to unlock front buffer");
+  if (!plat::unlockScreenSurface(plat::ScreenSurface::front))
+    FATAL_ERROR_IN(kScreenModule, "Unable to unlock front buffer");
 }
 
 // 24-bit display: each 32-bit frame pixel becomes its first three bytes in
@@ -320,7 +323,7 @@ void openScreenDevice() {
   if (!plat::lockScreenSurface(plat::ScreenSurface::back, lock)) {
     // Lost surfaces (a minimised full screen) are brought back when they can
     // be; until then drawing keeps going to the frame buffer.
-    if (!plat::screenSurfacesLost()) FATAL_ERROR("openScreenDevice - Unable to lock screen!");
+    if (!plat::screenSurfacesLost()) FATAL_ERROR_IN(kScreenModule, "openScreenDevice - Unable to lock screen!");
     videoRestore();
     if (!plat::lockScreenSurface(plat::ScreenSurface::back, lock)) return;
   }
@@ -339,14 +342,15 @@ void closeScreenDevice() {
   buildRowTables();
   if (gBackBufferLocked) {
     gBackBufferLocked = false;
-    if (!plat::unlockScreenSurface(plat::ScreenSurface::back)) FATAL_ERROR("closeScreenDevice - Unable to unlock");
+    if (!plat::unlockScreenSurface(plat::ScreenSurface::back))
+      FATAL_ERROR_IN(kScreenModule, "closeScreenDevice - Unable to unlock");
   }
   gBackBufferDirty = 1;
 }
 
 void setColorTable16() {
   plat::ScreenFormat format;
-  if (!plat::screenFormat(format)) FATAL_ERROR("setColorTable16 - Unable to lock back buffer!");
+  if (!plat::screenFormat(format)) FATAL_ERROR_IN(kScreenModule, "setColorTable16 - Unable to lock back buffer!");
   setChannel(format.redMask, gRedShift, gRedScale, gRedLoss);
   setChannel(format.greenMask, gGreenShift, gGreenScale, gGreenLoss);
   setChannel(format.blueMask, gBlueShift, gBlueScale, gBlueLoss);
@@ -362,8 +366,8 @@ void setpal() {
   }
   plat::releaseScreenPalette();
   if (gScreenBpp == 8) {
-    if (!plat::createScreenPalette(gPalette)) FATAL_ERROR("setpal - Unable to create palette object");
-    if (!plat::attachScreenPalette()) FATAL_ERROR("setpal - Unable to set front buffer palette");
+    if (!plat::createScreenPalette(gPalette)) FATAL_ERROR_IN(kScreenModule, "setpal - Unable to create palette object");
+    if (!plat::attachScreenPalette()) FATAL_ERROR_IN(kScreenModule, "setpal - Unable to set front buffer palette");
   } else if (gScreenBpp > 8) {
     setColorTable16();
   }
@@ -431,7 +435,7 @@ void videoRestore() {
   if (!plat::hasScreenSurfaces()) return;
   if (!plat::restoreScreenSurfaces()) return;
   if (plat::hasScreenPalette() && !plat::attachScreenPalette())
-    FATAL_ERROR("videoRestore - Unable to set front buffer palette");
+    FATAL_ERROR_IN(kScreenModule, "videoRestore - Unable to set front buffer palette");
 }
 
 void videoRepaint() {}

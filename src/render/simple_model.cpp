@@ -6,17 +6,18 @@
 #include <new>
 #include <vector>
 
-#include "foundation/system/fatal_error.h"
 #include "foundation/io/byte_order.h"
 #include "foundation/io/streams.h"
-#include "foundation/system/text_format.h"
 #include "foundation/math/xform.h"
+#include "foundation/system/fatal_error.h"
+#include "foundation/system/text_format.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/mini3d_internal.h"
 #include "render/model.h"
 #include "render/picking.h"
 #include "render/render_target.h"
+#include "render/source_modules.h"
 
 namespace {
 
@@ -89,19 +90,21 @@ void CSimpleModel::allocMemory(int vertexRequest, int faceRequest) {
   if (faceRequest < faceCount) faceRequest = faceCount;
   if (faceRequest < faceCapacity) faceRequest = faceCapacity;
   const int64_t slots = int64_t(vertexRequest) * frameCount;
-  if (slots > kMaxVertexBlockCount) FATAL_ERROR("CSimpleModel::allocMemory - too many vertices (%lld)", (long long)slots);
+  if (slots > kMaxVertexBlockCount)
+    FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::allocMemory - too many vertices (%lld)", (long long)slots);
   if (slots > 0) {
     vertices = static_cast<SVertex*>(CMini3D::realloc32(vertices, int(slots)));
     if (material.hasSecondTexture()) {
       SUVBasisVectors* fresh = new (std::nothrow) SUVBasisVectors[size_t(slots)]();
-      if (!fresh) FATAL_ERROR("CSimpleModel::allocMemory - out of memory for basis vectors");
+      if (!fresh) FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::allocMemory - out of memory for basis vectors");
       delete[] basis;
       basis = fresh;
     }
     vertexCapacity = vertexRequest;
   }
   if (faceRequest > 0) {
-    if (!faceCountFits(faceRequest)) FATAL_ERROR("CSimpleModel::allocMemory - too many faces (%d)", faceRequest);
+    if (!faceCountFits(faceRequest))
+      FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::allocMemory - too many faces (%d)", faceRequest);
     faces = static_cast<uint16_t*>(CMini3D::realloc32(faces, faceUnits(faceRequest)));
     faceCapacity = faceRequest;
   }
@@ -119,7 +122,8 @@ void CSimpleModel::resize(int newVertices, int newFrames, int newFaces) {
 }
 
 SVertex* CSimpleModel::getVertexList(int frame) {
-  if (frame < 0 || frame >= frameCount) FATAL_ERROR("CSimpleModel::getVertexList - frame %d is invalid", frame);
+  if (frame < 0 || frame >= frameCount)
+    FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::getVertexList - frame %d is invalid", frame);
   return vertices + size_t(frame) * vertexCapacity;
 }
 
@@ -127,7 +131,7 @@ void CSimpleModel::shrinkLists() {
   const int slots = vertexCount * frameCount;
   vertices = static_cast<SVertex*>(CMini3D::realloc32(vertices, slots));
   faces = static_cast<uint16_t*>(CMini3D::realloc32(faces, faceUnits(faceCount)));
-  if (!faces) FATAL_ERROR("shrinkLists - realloc failed?");
+  if (!faces) FATAL_ERROR_IN(kSimpleModelModule, "shrinkLists - realloc failed?");
   if (basis && slots > 0) {
     SUVBasisVectors* fresh = new SUVBasisVectors[size_t(slots)];
     for (int f = 0; f < frameCount; ++f)
@@ -184,7 +188,7 @@ bool CSimpleModel::read(CInStream* stream, SModelError& error) {
 
 void CSimpleModel::load(CInStream* stream) {
   SModelError error;
-  if (!read(stream, error)) FATAL_ERROR("%s", error.text);
+  if (!read(stream, error)) FATAL_ERROR_IN(error.module, "%s", error.text);
 }
 
 bool CSimpleModel::readBlock(CInStream* stream, SModelError& error) {
@@ -228,7 +232,7 @@ bool CSimpleModel::readBlock(CInStream* stream, SModelError& error) {
 
 void CSimpleModel::loadBlock(CInStream* stream) {
   SModelError error;
-  if (!readBlock(stream, error)) FATAL_ERROR("%s", error.text);
+  if (!readBlock(stream, error)) FATAL_ERROR_IN(error.module, "%s", error.text);
 }
 
 void CSimpleModel::copyFrom(const CSimpleModel& other) {
@@ -275,7 +279,8 @@ void CSimpleModel::render(float frame) {
   const int current = int(frame);
   const SVertex* list = getVertexList(current);
   if (frame != 0.0f) {
-    if (vertexCount > kModelScratchVertices) FATAL_ERROR("CSimpleModel::render - Too many vertices");
+    if (vertexCount > kModelScratchVertices)
+      FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::render - Too many vertices");
     const int next = current + 1 < frameCount ? current + 1 : 0;
     const SVertex* a = list;
     const SVertex* b = getVertexList(next);
@@ -329,7 +334,8 @@ int CSimpleModel::renderFaces(const uint16_t* faceList, int count) {
 
 void CSimpleModel::envMap() {
   if (!material.shiny || vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return;
-  if (vertexCount > kModelScratchVertices) FATAL_ERROR("CSimpleModel::envMap - Too many vertices");
+  if (vertexCount > kModelScratchVertices)
+    FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::envMap - Too many vertices");
   const float* m = mini3d::gCurrent->M;
   SVertex* out = modelScratchVertices();
   for (int i = 0; i < vertexCount; ++i) {
@@ -427,7 +433,8 @@ void CSimpleModel::renderMaterial() {
 
 void CSimpleModel::glossMap() {
   if (!material.shiny || vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return;
-  if (vertexCount > kModelScratchVertices) FATAL_ERROR("CSimpleModel::glossMap - Too many vertices");
+  if (vertexCount > kModelScratchVertices)
+    FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::glossMap - Too many vertices");
   const CVector eye(mini3d::gCurrent->T[0], mini3d::gCurrent->T[1], mini3d::gCurrent->T[2]);
   const float* m = mini3d::gCurrent->M;
   const CVector row0(m[0], m[1], m[2]), row1(m[4], m[5], m[6]);
@@ -446,7 +453,8 @@ void CSimpleModel::glossMap() {
 
 void CSimpleModel::highlight() {
   if (!material.shiny || vertexCount <= 0 || faceCount <= 0 || frameCount <= 0) return;
-  if (vertexCount > kModelScratchVertices) FATAL_ERROR("CSimpleModel::highlight - Too many vertices");
+  if (vertexCount > kModelScratchVertices)
+    FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::highlight - Too many vertices");
   const CVector light(mini3d::gCurrent->L[0], mini3d::gCurrent->L[1], mini3d::gCurrent->L[2]);
   const CVector eye(mini3d::gCurrent->T[0], mini3d::gCurrent->T[1], mini3d::gCurrent->T[2]);
   const float strength = light.length() * 63.0f * (1.0f - CMini3D::fogFactor(CVector(0, 0, 0)));
@@ -623,7 +631,8 @@ void CSimpleModel::findNearestVertex(const CVector& point, CVector& best, float&
 }
 
 void CSimpleModel::removeBackFaces() {
-  if (frameCount > 1) FATAL_ERROR("CSimpleModel::removeBackFaces - Model has more than one frame");
+  if (frameCount > 1)
+    FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::removeBackFaces - Model has more than one frame");
   if (frameCount < 1) return;
   std::vector<SVertex> kept;
   std::vector<uint16_t> renumbered;
@@ -656,7 +665,7 @@ void CSimpleModel::removeBackFaces() {
       if (!duplicate) keptFaces.insert(keptFaces.end(), renumbered.begin() + long(k), renumbered.begin() + long(k) + 3);
     }
   } catch (const std::bad_alloc&) {
-    FATAL_ERROR("CSimpleModel::removeBackFaces - Out of memory");
+    FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::removeBackFaces - Out of memory");
   }
   resize(int(kept.size()), 1, int(keptFaces.size() / 3));
   if (!kept.empty()) std::memcpy(vertices, kept.data(), kept.size() * sizeof(SVertex));
@@ -672,7 +681,7 @@ int CSimpleModel::findVertex(const SVertex& vertex) const {
 }
 
 int CSimpleModel::addVertex(const SVertex& vertex) {
-  if (frameCount > 1) FATAL_ERROR("CSimpleModel::addVertex - must be single frame");
+  if (frameCount > 1) FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::addVertex - must be single frame");
   if (frameCount < 1) frameCount = 1;
   if (vertexCount >= vertexCapacity) allocMemory(vertexCount + kListGrowth, -1);
   vertices[vertexCount] = vertex;
@@ -683,7 +692,7 @@ int CSimpleModel::addVertex(const SVertex& vertex) {
 
 int CSimpleModel::addFace(int a, int b, int c) {
   if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount)
-    FATAL_ERROR("CSimpleModel::addFace - bogus indices");
+    FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::addFace - bogus indices");
   if (faceCount >= faceCapacity) allocMemory(-1, faceCount + kListGrowth);
   faces[faceCount * 3] = uint16_t(a);
   faces[faceCount * 3 + 1] = uint16_t(b);
@@ -723,14 +732,15 @@ int CSimpleModel::logVertex(const SVertex& vertex) {
   const int found = findVertex(vertex);
   if (found >= 0) return found;
   if (vertexCount > kImportCapacity - 1 || vertexCount >= vertexCapacity)
-    FATAL_ERROR("CSimpleModel::logVertex - too many");
+    FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::logVertex - too many");
   vertices[vertexCount] = vertex;
   return vertexCount++;
 }
 
 void CSimpleModel::addFan(const int* corners, int count, const char* tooManyMessage) {
   for (int i = 1; i + 1 < count; ++i) {
-    if (faceCount > kImportCapacity - 1 || faceCount >= faceCapacity) FATAL_ERROR("%s", tooManyMessage);
+    if (faceCount > kImportCapacity - 1 || faceCount >= faceCapacity)
+      FATAL_ERROR_IN(kSimpleModelModule, "%s", tooManyMessage);
     faces[faceCount * 3] = uint16_t(corners[0]);
     faces[faceCount * 3 + 1] = uint16_t(corners[i]);
     faces[faceCount * 3 + 2] = uint16_t(corners[i + 1]);
@@ -739,9 +749,10 @@ void CSimpleModel::addFan(const int* corners, int count, const char* tooManyMess
 }
 
 void CSimpleModel::endQVTLImport() {
-  if (vertexCount < 3 || faceCount < 3) FATAL_ERROR("CSimpleModel::endQVTLImport - empty!");
-  if (vertexCount > kImportCapacity) FATAL_ERROR("CSimpleModel::endQVTLImport - Too many verticies");
-  if (faceCount > kImportCapacity) FATAL_ERROR("CSimpleModel::endQVTLImport - Too many faces");
+  if (vertexCount < 3 || faceCount < 3) FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::endQVTLImport - empty!");
+  if (vertexCount > kImportCapacity)
+    FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::endQVTLImport - Too many verticies");
+  if (faceCount > kImportCapacity) FATAL_ERROR_IN(kSimpleModelModule, "CSimpleModel::endQVTLImport - Too many faces");
   shrinkLists();
   geometryChanged();
 }

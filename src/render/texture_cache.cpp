@@ -5,15 +5,16 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/config/settings.h"
+#include "foundation/files/file_layer.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
-#include "foundation/files/file_layer.h"
-#include "foundation/config/settings.h"
 #include "foundation/system/text_format.h"
-#include "render/driver_binding.h"
-#include "render/screen.h"
 #include "gfx2d/cockpit_utils.h"
 #include "gfx2d/image_file.h"
+#include "render/driver_binding.h"
+#include "render/screen.h"
+#include "render/source_modules.h"
 
 CTextureCache* gTextureCache = nullptr;
 char gTextureFailReason[256] = {};
@@ -87,7 +88,7 @@ void freeSlot(STextureSlot& slot) {
 template <typename T>
 T* allocBlock(size_t count, const char* who) {
   T* block = new (std::nothrow) T[count];
-  if (!block) FATAL_ERROR("%s - Out of memory", who);
+  if (!block) FATAL_ERROR_IN(kTextureModule, "%s - Out of memory", who);
   return block;
 }
 
@@ -376,7 +377,8 @@ int CTextureCache::findFreeSlot() {
     if (nextFree >= capacity) {
       wrapped = 1;
       nextFree = capacity;
-      if (gFrozen) FATAL_ERROR("CTextureCache::findFreeSlot - Cache has wrapped, but is supposed to be frozen");
+      if (gFrozen)
+        FATAL_ERROR_IN(kTextureModule, "CTextureCache::findFreeSlot - Cache has wrapped, but is supposed to be frozen");
     }
   } else {
     slot = 0;
@@ -388,7 +390,8 @@ int CTextureCache::findFreeSlot() {
 }
 
 int CTextureCache::load(const char* name) {
-  if (std::strlen(name) >= size_t(kTextureNameSize)) FATAL_ERROR("Texture name is too big : %s", name);
+  if (std::strlen(name) >= size_t(kTextureNameSize))
+    FATAL_ERROR_IN(kTextureModule, "Texture name is too big : %s", name);
   const int slot = findFreeSlot();
   gLastLoadSlot = slot;
   STextureSlot& s = slots[slot];
@@ -506,7 +509,8 @@ void CTextureCache::report(char* text, size_t textSize) {
 
 void CTextureCache::selectTextureByHandle(const STextureRef& ref, int argument) {
   if (ref.handle < 0 || ref.handle >= nextFree)
-    FATAL_ERROR("CTextureCache::selectTextureByHandle - Out of range : %d,%.63s", ref.handle, ref.name);
+    FATAL_ERROR_IN(kTextureModule, "CTextureCache::selectTextureByHandle - Out of range : %d,%.63s", ref.handle,
+                   ref.name);
   if (gDriverActive && gDriverTable.APIDLLselectTextureByHandle)
     gDriverTable.APIDLLselectTextureByHandle(slots[ref.handle].driverHandle, argument);
 }
@@ -544,7 +548,7 @@ void initTexture(int capacity) {
   }
   if (gTextureCache) killTexture();
   gTextureCache = new (std::nothrow) CTextureCache;
-  if (!gTextureCache) FATAL_ERROR("initTexture - out of memory!");
+  if (!gTextureCache) FATAL_ERROR_IN(kTextureModule, "initTexture - out of memory!");
   std::memset(static_cast<void*>(gTextureCache), 0, sizeof *gTextureCache);
   gTextureCache->capacity = capacity;
   gTextureCache->clear();

@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/system/fatal_error.h"
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "render/mini3d.h"
+#include "render/source_modules.h"
 
 CTextureList gTextureList;
 
@@ -42,9 +43,11 @@ bool readLine(CInStream* input, char* line, SListError& error) {
   return true;
 }
 
-// "%d,%d" of the counts line.
+// "%d,%d" of the counts line, read as the scan reads it: a count the line
+// does not give stays 0.
 bool parseCounts(const char* line, int* textures, int* shadows, SListError& error) {
-  if (std::sscanf(line, "%d,%d", textures, shadows) != 2) return error.fail("CTextureList::load - Bad counts : %s", line);
+  *textures = *shadows = 0;
+  std::sscanf(line, "%d,%d", textures, shadows);
   if (*textures < 0 || *shadows < 0 || *textures > kTextureListCapacity || *shadows > kTextureListCapacity)
     return error.fail("CTextureList::load - Bad counts : %d,%d", *textures, *shadows);
   return true;
@@ -62,7 +65,8 @@ bool setEntryName(SCompactTextureRef& entry, const char* name, SListError& error
 // The masked index, fatal when it is not below count.
 int checkedIndex(int index, int count, const char* operation) {
   const int masked = index & kIndexMask;
-  if (masked >= count) FATAL_ERROR("CTextureList::%s - invalid index %d, count = %d", operation, masked, count);
+  if (masked >= count)
+    FATAL_ERROR_IN(kTextureListModule, "CTextureList::%s - invalid index %d, count = %d", operation, masked, count);
   return masked;
 }
 
@@ -72,14 +76,14 @@ void CTextureList::load(const char* fileName) {
   count = 0;
   CInStreamFile input;
   if (!fileName || !input.openInDir("data", fileName, false))
-    FATAL_ERROR("CTextureList::load - Bad filename : %s", fileName ? fileName : "");
+    FATAL_ERROR_IN(kTextureListModule, "CTextureList::load - Bad filename : %s", fileName ? fileName : "");
   read(&input);
   input.close();
 }
 
 void CTextureList::read(CInStream* input) {
   char error[256];
-  if (!read(input, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!read(input, error, sizeof error)) FATAL_ERROR_IN(kTextureListModule, "%s", error);
 }
 
 bool CTextureList::read(CInStream* input, char* errorText, size_t errorSize) {
@@ -94,7 +98,7 @@ bool CTextureList::read(CInStream* input, char* errorText, size_t errorSize) {
   int textures = 0, shadows = 0;
   if (line[0] == 'V') {
     if (!readLine(input, line, error)) return false;
-    if (std::sscanf(line, "%d", &version) != 1) return error.fail("CTextureList::load - Bad version : %s", line);
+    std::sscanf(line, "%d", &version);  // a line without a number leaves the version 0
     if (version != 1) return error.fail("CTextureList::load - Bad version : %d", version);
     if (!readLine(input, line, error) || !readLine(input, line, error)) return false;  // the label line, the counts
   }
@@ -107,11 +111,12 @@ bool CTextureList::read(CInStream* input, char* errorText, size_t errorSize) {
     if (!readLine(input, line, error)) return false;
     SCompactTextureRef& entry = entries[i];
     if (version == 1) {
+      // "%d,%d,%s" as the scan reads it: what the line does not give stays
+      // 0, and an entry without a name has none (no texture).
       int surface = 0, scrub = 0, used = 0;
-      if (std::sscanf(line, "%d,%d,%n", &surface, &scrub, &used) < 2 || used == 0)
-        return error.fail("CTextureList::load - Bad entry : %s", line);
-      char name[kLineSize];
-      if (std::sscanf(line + used, "%80s", name) != 1) return error.fail("CTextureList::load - Bad entry : %s", line);
+      char name[kLineSize] = "";
+      if (std::sscanf(line, "%d,%d,%n", &surface, &scrub, &used) == 2 && used > 0)
+        std::sscanf(line + used, "%80s", name);
       if (!setEntryName(entry, name, error)) return false;
       surfaceTypes[i] = surface;
       scrubTypes[i] = static_cast<uint8_t>(scrub & 0xFF);  // the terrain judges the level when it draws
@@ -133,7 +138,8 @@ bool CTextureList::read(CInStream* input, char* errorText, size_t errorSize) {
 
 void CTextureList::save(const char* fileName, std::span<const uint16_t> secondTextures) {
   COutStreamFile output;
-  if (!fileName || !output.openInDir("data", fileName, "w")) FATAL_ERROR("CTextureList::save - Bad filename!");
+  if (!fileName || !output.openInDir("data", fileName, "w"))
+    FATAL_ERROR_IN(kTextureListModule, "CTextureList::save - Bad filename!");
   write(&output, secondTextures);
   output.close();
 }

@@ -6,6 +6,7 @@
 #include "foundation/system/fatal_error.h"
 #include "render/mini3d.h"
 #include "render/model_3d.h"
+#include "render/source_modules.h"
 #include "render/texture_cache.h"
 
 namespace {
@@ -140,7 +141,7 @@ int CTriangleModel::setup(C3DModel* source) {
     for (int f = 0; f < part->faceCount; ++f) {
       const uint16_t* face = part->faces + f * 3;
       if (face[0] >= part->vertexCount || face[1] >= part->vertexCount || face[2] >= part->vertexCount)
-        FATAL_ERROR("CTriangleModel::setup - Face unbalance!");
+        FATAL_ERROR_IN(kTriangleModule, "CTriangleModel::setup - Face unbalance!");
       const SVertex* v = part->vertices;
       auto at = [&](int k) { return CVector{v[face[k]].x, v[face[k]].y, v[face[k]].z}; };
       addTriangle(at(2), at(1), at(0));
@@ -168,7 +169,7 @@ void CTriangleModel::getTriangleUVs(int triangle, float u[3], float v[3]) {
     }
     first += part->faceCount;
   }
-  FATAL_ERROR("CTriangleModel::getTriangleUVs - Face unbalance!");
+  FATAL_ERROR_IN(kTriangleModule, "CTriangleModel::getTriangleUVs - Face unbalance!");
 }
 
 float CTriangleModel::segmentOpacity(const CVector& start, const CVector& end, int stopAtOpaque) {

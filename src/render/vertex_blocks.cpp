@@ -8,6 +8,7 @@
 
 #include "foundation/system/fatal_error.h"
 #include "render/mini3d.h"
+#include "render/source_modules.h"
 
 namespace {
 
@@ -28,21 +29,21 @@ int32_t storedCount(const uint8_t* block) {
 // returns the start of its allocation.
 uint8_t* checkedAllocation(void* block, const char* caller) {
   if (reinterpret_cast<uintptr_t>(block) & (kVertexBytes - 1))
-    FATAL_ERROR("CMini3D::%s - pointer isn't aligned!", caller);
+    FATAL_ERROR_IN(kMini3DModule, "CMini3D::%s - pointer isn't aligned!", caller);
   uint8_t* b = static_cast<uint8_t*>(block);
   const int distance = b[-5];
   const int32_t count = storedCount(b);
   if (distance < kMinDistance || distance > kMaxDistance || !validCount(count))
-    FATAL_ERROR("CMini3D::%s - memory corrupt (diff=%d, sz=%d)", caller, distance, count);
+    FATAL_ERROR_IN(kMini3DModule, "CMini3D::%s - memory corrupt (diff=%d, sz=%d)", caller, distance, count);
   return b - distance;
 }
 
 }  // namespace
 
 void* CMini3D::alloc32(int count) {
-  if (!validCount(count)) FATAL_ERROR("CMini3D::alloc32 - vertexCount=%d", count);
+  if (!validCount(count)) FATAL_ERROR_IN(kMini3DModule, "CMini3D::alloc32 - vertexCount=%d", count);
   uint8_t* start = static_cast<uint8_t*>(std::malloc(size_t(count) * kVertexBytes + kHeaderRoom));
-  if (!start) FATAL_ERROR("CMini3D::allocVertexBuffer - Allocation of %d vertex failed", count);
+  if (!start) FATAL_ERROR_IN(kMini3DModule, "CMini3D::allocVertexBuffer - Allocation of %d vertex failed", count);
   const uintptr_t s = reinterpret_cast<uintptr_t>(start);
   uint8_t* block = start + (((s + kHeaderRoom) & ~uintptr_t(kVertexBytes - 1)) - s);
   const int32_t stored = count;
@@ -61,7 +62,7 @@ void* CMini3D::realloc32(void* block, int count) {
     free32(block);
     return nullptr;
   }
-  if (!validCount(count)) FATAL_ERROR("CMini3D::realloc32 - vertexCount=%d", count);
+  if (!validCount(count)) FATAL_ERROR_IN(kMini3DModule, "CMini3D::realloc32 - vertexCount=%d", count);
   if (!block) return alloc32(count);
   uint8_t* start = checkedAllocation(block, "realloc32");
   const int32_t old = storedCount(static_cast<uint8_t*>(block));

@@ -6,6 +6,8 @@
 
 #include "foundation/config/settings.h"
 #include "foundation/math/dir_matrix.h"
+#include "foundation/math/point_transform.h"
+#include "foundation/math/vector.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
@@ -14,15 +16,14 @@
 #include "render/picking.h"
 #include "render/simple_model.h"
 #include "render/texture_cache.h"
+#include "scene/effect_support.h"
+#include "scene/smoke.h"
 #include "sim/sim_hooks.h"
 #include "sim/vehicle.h"
-#include "scene/effect_support.h"
 #include "world/ground.h"
 #include "world/situation.h"
-#include "scene/smoke.h"
 #include "world/water.h"
 #include "world/weather.h"
-#include "foundation/math/vector.h"
 
 namespace {
 
@@ -339,12 +340,13 @@ void CParticleManager::draw() {
     const CSimpleModel& part = *p.model->parts[0];
     if (vertexCount + part.vertexCount > kParticleVertices || indexCount + part.faceCount * 3 > kParticleIndices)
       continue;
+    // The particle's turn and size with its position become the point transform.
     CMatrix r;
     r.setAngles(p.angles);
-    r = r.scaled(p.size);
+    setPointTransform(r.scaled(p.size), p.position);
     const SVertex* source = part.vertices;
     for (int i = 0; i < part.vertexCount; ++i) {
-      const CVector at = r.multiply(CVector(source[i].x, source[i].y, source[i].z)) + p.position;
+      const CVector at = transformPointCurrent(CVector(source[i].x, source[i].y, source[i].z));
       out[vertexCount + i] = SLitVertex{at.x, at.y, at.z, 0, p.color, 0, source[i].u * 0.34375f + p.u,
                                         source[i].v * 0.5f + p.v};
     }
@@ -417,10 +419,11 @@ void drawLeaves(SLeafList* list) {
     if (leaf.kind == 0) continue;
     CMatrix r;
     r.setAngles(leaf.angles);
+    setPointTransform(r, leaf.position);
     const float us[4] = {leaf.u, leaf.u + 0.3125f, leaf.u + 0.3125f, leaf.u};
     const float vs[4] = {leaf.v + 0.03125f, leaf.v + 0.03125f, leaf.v + 0.484375f, leaf.v + 0.484375f};
     for (int i = 0; i < 4; ++i) {
-      const CVector at = r.multiply(kLeafCorners[i] * leaf.size + leaf.drift) + leaf.position;
+      const CVector at = transformPointCurrent(kLeafCorners[i] * leaf.size + leaf.drift);
       out[n * 4 + i] = SLitVertex{at.x, at.y, at.z, 0, leaf.color, 0, us[i], vs[i]};
     }
     const uint16_t b = uint16_t(n * 4);

@@ -567,7 +567,7 @@ void* DirectSoundDevice::lockSample(int handle, int firstFrame, int frames) {
   if (handle < 1 || handle > kHwSampleEntries) return nullptr;
   HwSampleBuffer& e = gHwSamples[handle];
   if (!e.buffer || e.bytesPerFrame256 < 1) return nullptr;
-  if (e.lockPointer) FATAL_ERROR("DirectSoundDevice::lockSample - already locked!");
+  if (e.lockPointer) FATAL_ERROR_IN(kDirectSoundModule, "DirectSoundDevice::lockSample - already locked!");
   const int64_t start = int64_t(firstFrame) * e.bytesPerFrame256 / 256;
   // Nothing outside the buffer is handed out.
   if (firstFrame < 0 || frames < 0 || start + int64_t(frames) * e.bytesPerFrame256 / 256 > e.bufferBytes ||
@@ -598,7 +598,7 @@ void* DirectSoundDevice::lockSample(int handle, int firstFrame, int frames) {
 
 void DirectSoundDevice::unlockSample(int handle, int, int) {
   if (handle < 1 || handle > kHwSampleEntries || !gHwSamples[handle].buffer || gHwSamples[handle].bytesPerFrame256 < 1)
-    FATAL_ERROR("DirectSoundDevice::unlockSample - Can't unlock invalid handle: %d", handle);
+    FATAL_ERROR_IN(kDirectSoundModule, "DirectSoundDevice::unlockSample - Can't unlock invalid handle: %d", handle);
   HwSampleBuffer& e = gHwSamples[handle];
   if (!e.lockPointer) return;
   dsOk(e.buffer->unlock(e.lockPointer, uint32_t(e.lockBytes), nullptr, 0), "Unlock hw sample buffer");
@@ -607,8 +607,8 @@ void DirectSoundDevice::unlockSample(int handle, int, int) {
 
 int DirectSoundDevice::allocateSfx(int sampleHandle) {
   if (!isValidHwSample(sampleHandle))
-    FATAL_ERROR("DirectSoundDevice::allocateSfx - Invalid sample handle: %d", sampleHandle);
-  if (!gDsObject) FATAL_ERROR("DirectSoundDevice::allocateSfx - dSound not allocated?");
+    FATAL_ERROR_IN(kDirectSoundModule, "DirectSoundDevice::allocateSfx - Invalid sample handle: %d", sampleHandle);
+  if (!gDsObject) FATAL_ERROR_IN(kDirectSoundModule, "DirectSoundDevice::allocateSfx - dSound not allocated?");
   int handle = 0;
   for (int h = 1; h <= kHwSfxEntries && !handle; ++h)
     if (!gHwSfx[h].buffer) handle = h;
@@ -651,7 +651,7 @@ bool goesOut(bool full, int32_t value, int32_t last) { return full || std::abs(i
 
 int DirectSoundDevice::setSfxPos(SfxSlot* slot, uint32_t mask) {
   const int handle = slot ? slot->deviceHandle : 0;
-  if (!isValidHwSfx(handle)) FATAL_ERROR("DirectSoundDevice::setSfxPos - invalid handle");
+  if (!isValidHwSfx(handle)) FATAL_ERROR_IN(kDirectSoundModule, "DirectSoundDevice::setSfxPos - invalid handle");
   HwSfxBuffer& e = gHwSfx[handle];
   const bool full = mask == 0xFFFFFFFFu;
   const int rate = slot->sample ? slot->sample->rate : 0;
@@ -733,7 +733,8 @@ int DirectSoundDevice::setSfxPos(SfxSlot* slot, uint32_t mask) {
 
 double DirectSoundDevice::getSfxPlaybackPos(SfxSlot* slot) {
   const int handle = slot ? slot->deviceHandle : 0;
-  if (!isValidHwSfx(handle)) FATAL_ERROR("DirectSoundDevice::getSfxPlaybackPos - invalid handle");
+  if (!isValidHwSfx(handle))
+    FATAL_ERROR_IN(kDirectSoundModule, "DirectSoundDevice::getSfxPlaybackPos - invalid handle");
   const SfxSample* sample = slot->sample;
   if (!sample) return -1.0;
   uint32_t play = 0, write = 0;
@@ -746,12 +747,14 @@ double DirectSoundDevice::getSfxPlaybackPos(SfxSlot* slot) {
 
 int DirectSoundDevice::startSfx(SfxSlot* slot) {
   const int handle = slot ? slot->deviceHandle : 0;
-  if (!isValidHwSfx(handle)) FATAL_ERROR("DirectSoundDevice::startSfx - invalid handle: %d", handle);
+  if (!isValidHwSfx(handle))
+    FATAL_ERROR_IN(kDirectSoundModule, "DirectSoundDevice::startSfx - invalid handle: %d", handle);
   if (!setSfxPos(slot, 0xFFFFFFFFu)) return 0;
   const SfxSample* sample = slot->sample;
-  if (!sample) FATAL_ERROR("DirectSoundDevice::startSfx - no sample??");
+  if (!sample) FATAL_ERROR_IN(kDirectSoundModule, "DirectSoundDevice::startSfx - no sample??");
   if (sample->numLoopSegments > 1 || (sample->numLoopSegments <= 1 && sample->loopTo[0] > 0))
-    FATAL_ERROR("DirectSoundDevice::startSfx - exotic jump sequences not allowed for hardware mixed sounds");
+    FATAL_ERROR_IN(kDirectSoundModule,
+                   "DirectSoundDevice::startSfx - exotic jump sequences not allowed for hardware mixed sounds");
   const bool loops = (sample->numLoopSegments == 1 && sample->loopTo[0] >= 0) ||
                      sample->allocFrames != sample->length || (slot->options.flags & kSfxLoop);
   HwSfxBuffer& e = gHwSfx[handle];

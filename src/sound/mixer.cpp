@@ -62,7 +62,7 @@ float attenuationGain(float distance, float refDist, float minDist, float maxDis
 // ---------------------------------------------------------------- computing a sound
 
 int SfxSlot::compute(float dt) {
-  if (!soundIsLocked()) FATAL_ERROR("SfxSlot::compute - must be locked!");
+  if (!soundIsLocked()) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::compute - must be locked!");
   if (!sample) return 0;
   const bool trace = debug == 1;
   if (trace) debugPrintf("SFXDBG: sample = %s\n", sample->name);
@@ -127,7 +127,7 @@ int SfxSlot::compute(float dt) {
 
   for (int i = 0; i < channels; ++i) distance[i] = float(distanceBetween(options.position, gMix.ear[i]));
 
-  if (!soundIsLocked()) FATAL_ERROR("SfxSlot::kill - must be locked!");
+  if (!soundIsLocked()) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::kill - must be locked!");
   if (channels < 2) {
     delayFrames[0] = 0;
   } else if (!positional || deviceHandle || gHwMixingLevel.load() >= 1) {
@@ -157,7 +157,7 @@ int SfxSlot::compute(float dt) {
 // ---------------------------------------------------------------- mixing a sound
 
 void SfxSlot::mix(const SMixTarget& target) {
-  if (!soundIsLocked()) FATAL_ERROR("SfxSlot::mix - must be locked!");
+  if (!soundIsLocked()) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::mix - must be locked!");
   if (!inUse()) return;
   const int frames = target.frames;
   const int channels = std::min(target.channels, kMaxOutputChannels);
@@ -287,7 +287,7 @@ void allocMixBuffers(int frames, int numBlocks) {
     gMix.analysisReal[c] = static_cast<float*>(std::calloc(size_t(size), sizeof(float)));
     gMix.analysisImag[c] = static_cast<float*>(std::calloc(size_t(size), sizeof(float)));
     if (!gMix.delayLine[c] || !gMix.scratch[c] || !gMix.analysisReal[c] || !gMix.analysisImag[c])
-      FATAL_ERROR("allocMixBuffers - out of memory");
+      FATAL_ERROR_IN(kSoundMainModule, "allocMixBuffers - out of memory");
   }
 }
 
@@ -303,8 +303,8 @@ void freeMixBuffers() {
 }
 
 int nextMixingBuffer() {
-  if (!soundIsLocked()) FATAL_ERROR("SfxSlot::kill - must be locked!");
-  if (gMix.pendingFrames) FATAL_ERROR("nextMixingBuffer - shouldn't have any data pending!");
+  if (!soundIsLocked()) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::kill - must be locked!");
+  if (gMix.pendingFrames) FATAL_ERROR_IN(kSoundMainModule, "nextMixingBuffer - shouldn't have any data pending!");
   const int frames = gMix.mixFrames;
   const int channels = outputChannels();
   for (int c = 0; c < channels; ++c) {
@@ -329,7 +329,7 @@ int nextMixingBuffer() {
 }
 
 void pollSfx(void* const* outputs, int bits, int channels, int rate, int frames, int stride) {
-  if (!soundIsLocked()) FATAL_ERROR("pollSfx - must be locked!");
+  if (!soundIsLocked()) FATAL_ERROR_IN(kSoundMainModule, "pollSfx - must be locked!");
   if (channels < 1 || channels > kMaxOutputChannels || bits != gOutputBits || channels != gOutputChannels ||
       rate != gOutputRate || gMix.mixFrames <= 0)
     return;
@@ -365,7 +365,7 @@ void convertMixBufToOutput(const float* source, void* output, int bits, int fram
       *out = v <= -1.0f ? 0 : v >= 1.0f ? 255 : uint8_t(std::lround(v * 127.0f + 128.0f));
     }
   } else {
-    FATAL_ERROR("convertMixBufToOutput - invalid bits: %d", bits);
+    FATAL_ERROR_IN(kSoundMainModule, "convertMixBufToOutput - invalid bits: %d", bits);
   }
 }
 
@@ -375,13 +375,13 @@ void generateSilence(void* buffer, int bits, int frames) {
   else if (bits == 16)
     std::memset(buffer, 0, size_t(frames) * 2);
   else
-    FATAL_ERROR("generateSilence - invalid bit depth!");
+    FATAL_ERROR_IN(kSoundMainModule, "generateSilence - invalid bit depth!");
 }
 
 // ---------------------------------------------------------------- positions
 
 void SfxSlot::seek() {
-  if (!sample) FATAL_ERROR("SfxSlot::seek - no sample?!");
+  if (!sample) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::seek - no sample?!");
   double position = sample->cvtPlaybackPos(options.startPosition, options.startPositionType, kPosFrames);
   options.startPositionType = kPosFrames;
   position = wrapPlaybackPos(*sample, position, kPosFrames);
@@ -395,15 +395,15 @@ void SfxSlot::seek() {
 }
 
 void SfxSlot::updatePlaybackPos(double newBufferPosition) {
-  if (!sample) FATAL_ERROR("SfxSlot::updatePlaybackPos - no samplePtr");
+  if (!sample) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::updatePlaybackPos - no samplePtr");
   const int32_t allocFrames = sample->allocFrames;
   if (newBufferPosition < 0 || newBufferPosition > allocFrames)
-    FATAL_ERROR("SfxSlot::updatePlaybackPos - invalid buffer position");
+    FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::updatePlaybackPos - invalid buffer position");
   double step = newBufferPosition - bufferPosition;
   if (step < 0) step += allocFrames;
   if (step > allocFrames + 0.001)
-    FATAL_ERROR("SfxSlot::updatePlaybackPos - stepped too much: %f-%f=%f, sample=%d (%s)", newBufferPosition,
-                bufferPosition, step, allocFrames, sample->name);
+    FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::updatePlaybackPos - stepped too much: %f-%f=%f, sample=%d (%s)",
+                   newBufferPosition, bufferPosition, step, allocFrames, sample->name);
   double& play = options.startPosition;
   if (play == bufferPosition && newBufferPosition >= bufferPosition)
     play = newBufferPosition;
@@ -435,7 +435,7 @@ int readHwPlaybackPos(SfxSlot* slot) {
 int SfxSlot::pollHwHandle() {
   if (!deviceHandle) return 0;
   if (SoundDevice* device = gSoundDevice) {
-    if (!sample) FATAL_ERROR("SfxSlot::pollHwHandle - no sample?");
+    if (!sample) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::pollHwHandle - no sample?");
     if (const int status = device->getSfxStatus(this)) return status;
     if (sample->isLooping()) soundLog("Killing looped sfx %s, which died??\n", sample->name);
   }
@@ -444,7 +444,7 @@ int SfxSlot::pollHwHandle() {
 }
 
 void SfxSlot::pollSfx() {
-  if (!soundIsLocked()) FATAL_ERROR("SfxSlot::pollSfx - must be locked!");
+  if (!soundIsLocked()) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::pollSfx - must be locked!");
   const int32_t now = getTicks();
   const int32_t elapsed = int32_t(uint32_t(now) - uint32_t(gMix.lastHwRefresh));
   if (elapsed >= 0 && elapsed < kHwRefreshTicks) return;

@@ -43,9 +43,7 @@ namespace mp3 {
 
 void faultText(const char* text) {
   if (gFaultHook) gFaultHook(text);
-  gErrorFile = kErrorFile;
-  gErrorLine = 0;
-  fatalError("%s", text);
+  FATAL_ERROR_IN(kErrorFile, "%s", text);
 }
 
 void fault(const char* format, ...) {
@@ -159,22 +157,10 @@ CMP3Decoder::~CMP3Decoder() { close(); }
 void CMP3Decoder::open(const char* fileName) {
   copyText(gMP3FileName, sizeof gMP3FileName, fileName ? fileName : "");
   const int32_t size = getFileSize("sound", fileName);
-  if (size <= 0) {
-    gErrorFile = kErrorFile;
-    gErrorLine = 0;
-    fatalError("Can't open %s", fileName ? fileName : "");
-  }
+  if (size <= 0) FATAL_ERROR_IN(kErrorFile, "Can't open %s", fileName ? fileName : "");
   FILE* stream = openFile("sound", fileName, "rb");
-  if (!stream) {
-    gErrorFile = kErrorFile;
-    gErrorLine = 0;
-    fatalError("Can't open %s", fileName);
-  }
-  if (!prepare(stream, size)) {
-    gErrorFile = kErrorFile;
-    gErrorLine = 0;
-    fatalError("Error preparing to decode %s", fileName);
-  }
+  if (!stream) FATAL_ERROR_IN(kErrorFile, "Can't open %s", fileName);
+  if (!prepare(stream, size)) FATAL_ERROR_IN(kErrorFile, "Error preparing to decode %s", fileName);
   copyText(name, sizeof name, fileName);
 }
 

@@ -183,7 +183,7 @@ SfxSample* loadWhole(const char* name) {
 
   if (sameSampleName(extension.c_str(), "wav")) {
     CInStreamFile file;
-    if (!file.openInDir(kSoundFolder, name, true)) FATAL_ERROR("Can't open %s", name);
+    if (!file.openInDir(kSoundFolder, name, true)) FATAL_ERROR_IN(kSoundMainModule, "Can't open %s", name);
     int32_t dataOffset = 0;
     if (parseWavHeader(&file, 0, file.size(), &s, &dataOffset)) {
       readSampleSideFiles(&s);
@@ -211,7 +211,7 @@ SfxSample* loadWhole(const char* name) {
     s.rate = gLoadDecoder->rate;
     s.length = -1;
     readSampleSideFiles(&s);
-    if (s.length < 0) FATAL_ERROR("Don't know length of sample %s", name);
+    if (s.length < 0) FATAL_ERROR_IN(kSoundMainModule, "Don't know length of sample %s", name);
     setWholeFields(s);
     if (setAllocation(s, s.length) && allocateSampleMemory(s)) {
       void* data = s.lock(0, s.length);
@@ -227,7 +227,7 @@ SfxSample* loadWhole(const char* name) {
     }
     gLoadDecoder->close();
   } else {
-    FATAL_ERROR("Unknown sample file format extension: %s", extension.c_str());
+    FATAL_ERROR_IN(kSoundMainModule, "Unknown sample file format extension: %s", extension.c_str());
   }
 
   if (!loaded) {
@@ -279,12 +279,13 @@ double SampleInfo::cvtPlaybackPos(double value, int fromType, int toType) const 
   if (fromType == toType) return value;
   auto checkType = [](int type) {
     if (type < kPosFrames || type > kPosFraction)
-      FATAL_ERROR("SampleInfo::cvtPlaybackPos - Invalid input sample pos type");
+      FATAL_ERROR_IN(kSoundMainModule, "SampleInfo::cvtPlaybackPos - Invalid input sample pos type");
   };
   auto checkLength = [this]() {
     if (length < 1)
-      FATAL_ERROR("SampleInfo::cvtPlaybackPos - can't use relative sample position when length of %s is not known.",
-                  name);
+      FATAL_ERROR_IN(kSoundMainModule,
+                     "SampleInfo::cvtPlaybackPos - can't use relative sample position when length of %s is not known.",
+                     name);
   };
   checkType(fromType);
   checkType(toType);
@@ -446,40 +447,46 @@ void readSampleSideFiles(SampleInfo* info) {
       int count = 0;
       if (std::sscanf(line, "refDist =%f", &value) == 1) {
         if (refLine)
-          FATAL_ERROR("Reference distance specified in %s on line %d, then again on line %d", sfxFile, refLine,
-                      lineNumber);
-        if (value < 0.1f) FATAL_ERROR("Reference volume distance %g is too small in %s line %d!", value, sfxFile, lineNumber);
+          FATAL_ERROR_IN(kSoundMainModule, "Reference distance specified in %s on line %d, then again on line %d",
+                         sfxFile, refLine, lineNumber);
+        if (value < 0.1f)
+          FATAL_ERROR_IN(kSoundMainModule, "Reference volume distance %g is too small in %s line %d!", value, sfxFile,
+                         lineNumber);
         info->refDist = value;
         refLine = lineNumber;
         if (!minLine) info->minDist = value / 4.0f;
       } else if (std::sscanf(line, "minDist =%f", &value) == 1) {
         if (minLine)
-          FATAL_ERROR("Minimum distance specified in %s on line %d, then again on line %d", sfxFile, minLine,
-                      lineNumber);
-        if (value < 0.1f) FATAL_ERROR("Reference volume distance %g is too small in %s line %d!", value, sfxFile, lineNumber);
+          FATAL_ERROR_IN(kSoundMainModule, "Minimum distance specified in %s on line %d, then again on line %d",
+                         sfxFile, minLine, lineNumber);
+        if (value < 0.1f)
+          FATAL_ERROR_IN(kSoundMainModule, "Reference volume distance %g is too small in %s line %d!", value, sfxFile,
+                         lineNumber);
         info->minDist = value;
         minLine = lineNumber;
       } else if (std::sscanf(line, "maxDist =%f", &value) == 1) {
         info->maxDist = value;
       } else if (std::sscanf(line, "maxVol =%f", &value) == 1) {
         if (!refLine)
-          FATAL_ERROR("%s specified maxVol on line %d without first specifying reference distance", sfxFile, lineNumber);
+          FATAL_ERROR_IN(kSoundMainModule, "%s specified maxVol on line %d without first specifying reference distance",
+                         sfxFile, lineNumber);
         if (minLine)
-          FATAL_ERROR("Minimum distance specified in %s on line %d, then again on line %d", sfxFile, minLine,
-                      lineNumber);
-        if (value < 0.001f) FATAL_ERROR("maxVol %g is too small in %s line %d!", value, sfxFile, lineNumber);
+          FATAL_ERROR_IN(kSoundMainModule, "Minimum distance specified in %s on line %d, then again on line %d",
+                         sfxFile, minLine, lineNumber);
+        if (value < 0.001f)
+          FATAL_ERROR_IN(kSoundMainModule, "maxVol %g is too small in %s line %d!", value, sfxFile, lineNumber);
         info->minDist = info->refDist / value;
         minLine = lineNumber;
       } else if (std::sscanf(line, "length =%d", &count) == 1) {
         if (info->length >= 0)
-          FATAL_ERROR("Length for %s already known, then specified again in %s line %d", info->name, sfxFile,
-                      lineNumber);
-        if (count < 1) FATAL_ERROR("Invalid length %d in %s line %d", count, sfxFile, lineNumber);
+          FATAL_ERROR_IN(kSoundMainModule, "Length for %s already known, then specified again in %s line %d",
+                         info->name, sfxFile, lineNumber);
+        if (count < 1) FATAL_ERROR_IN(kSoundMainModule, "Invalid length %d in %s line %d", count, sfxFile, lineNumber);
         info->length = count;
       } else if (sameSampleName(line, "loop")) {
         info->loopTo[0] = 0;
       } else {
-        FATAL_ERROR("Error parsing %s line %d: %s", sfxFile, lineNumber, line);
+        FATAL_ERROR_IN(kSoundMainModule, "Error parsing %s line %d: %s", sfxFile, lineNumber, line);
       }
     }
     file.close();
@@ -491,13 +498,14 @@ void readSampleSideFiles(SampleInfo* info) {
 // ---------------------------------------------------------------- cache entries
 
 void* SfxSample::lock(int first, int frames) {
-  if (lockFrames) FATAL_ERROR("SfxSample::lock - already locked!");
-  if (first < 0 || frames < 0 || int64_t(first) + frames > allocFrames) FATAL_ERROR("SfxSample::lock - invalid region");
+  if (lockFrames) FATAL_ERROR_IN(kSoundMainModule, "SfxSample::lock - already locked!");
+  if (first < 0 || frames < 0 || int64_t(first) + frames > allocFrames)
+    FATAL_ERROR_IN(kSoundMainModule, "SfxSample::lock - invalid region");
   void* memory = nullptr;
   if (deviceSample) {
     if (gSoundDevice) memory = gSoundDevice->lockSample(deviceSample, first, frames);
   } else {
-    if (!data) FATAL_ERROR("SfxSample::lock - nothing allocated!");
+    if (!data) FATAL_ERROR_IN(kSoundMainModule, "SfxSample::lock - nothing allocated!");
     memory = data + bytesOf(first);
   }
   if (memory) {
@@ -514,7 +522,7 @@ void SfxSample::unlock() {
 }
 
 void SfxSample::freeMemory() {
-  if (useCount > 0) FATAL_ERROR("SfxSample::freeMemory - freeing sample in use!");
+  if (useCount > 0) FATAL_ERROR_IN(kSoundMainModule, "SfxSample::freeMemory - freeing sample in use!");
   unlock();
   std::free(data);
   data = nullptr;
@@ -531,29 +539,31 @@ void SfxSample::freeMemory() {
 }
 
 void SfxSample::seek(int frame, int dest) {
-  if (!isStreamed()) FATAL_ERROR("SfxSample::seek - '%s' isn't streamed!", name);
+  if (!isStreamed()) FATAL_ERROR_IN(kSoundMainModule, "SfxSample::seek - '%s' isn't streamed!", name);
   decodePos = std::max(0, int(wrapPlaybackPos(*this, frame, kPosFrames)));
-  if (dest < 0 || dest >= allocFrames) FATAL_ERROR("SfxSample::seek - invalid destPtr");
+  if (dest < 0 || dest >= allocFrames) FATAL_ERROR_IN(kSoundMainModule, "SfxSample::seek - invalid destPtr");
   nextLoadDest = dest;
   if (mp3Decoder) {
-    if (!mp3Decoder->seek(decodePos)) FATAL_ERROR("Error seeking %s to %d", name, decodePos);
+    if (!mp3Decoder->seek(decodePos)) FATAL_ERROR_IN(kSoundMainModule, "Error seeking %s to %d", name, decodePos);
   } else if (wavStream.isOpen()) {
     wavStream.seek(int32_t(std::min<int64_t>(dataOffset + bytesOf(decodePos), INT32_MAX)), 0);
   } else {
-    FATAL_ERROR("SfxSample::seek - no MP3 and no wavFile for sample '%s'", name);
+    FATAL_ERROR_IN(kSoundMainModule, "SfxSample::seek - no MP3 and no wavFile for sample '%s'", name);
   }
 }
 
 int SfxSample::pollStream(float lowWater, float fillTo) {
-  if (!soundIsLocked()) FATAL_ERROR("SfxSlot::pollStream - must be locked!");
+  if (!soundIsLocked()) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::pollStream - must be locked!");
   if (!isStreamed()) return 1;
   SfxSlot& slot = gSfxSlots[streamSlot];
-  if (!slot.inUse() || slot.sample != this) FATAL_ERROR("SfxSample::pollStream - my sfx isn't active with me!");
+  if (!slot.inUse() || slot.sample != this)
+    FATAL_ERROR_IN(kSoundMainModule, "SfxSample::pollStream - my sfx isn't active with me!");
   if (!gSoundDevice) {
     soundLog("SfxSample::pollStream - no sound device?\n");
     return failStream(*this);
   }
-  if (numLoopSegments > 1) FATAL_ERROR("SfxSample::pollStream - cannot stream sample with exotic loop points: %s", name);
+  if (numLoopSegments > 1)
+    FATAL_ERROR_IN(kSoundMainModule, "SfxSample::pollStream - cannot stream sample with exotic loop points: %s", name);
   if (slot.deviceHandle) {
     if (!readHwPlaybackPos(&slot)) {
       soundLog("SfxSample::pollStream - error querrying hw playback position\n");
@@ -570,7 +580,7 @@ int SfxSample::pollStream(float lowWater, float fillTo) {
 
   while (want >= 1) {
     if (nextLoadDest < 0 || nextLoadDest >= allocFrames)
-      FATAL_ERROR("nextLoadSampleDest = %d, allocLength = %d", nextLoadDest, allocFrames);
+      FATAL_ERROR_IN(kSoundMainModule, "nextLoadSampleDest = %d, allocLength = %d", nextLoadDest, allocFrames);
     int32_t n = int32_t(std::min({int64_t(allocFrames - nextLoadDest), want, batch}));
     bool silence = false;
     if (length >= 0 && decodePos < length) n = std::min(n, length - decodePos);
@@ -599,7 +609,7 @@ int SfxSample::pollStream(float lowWater, float fillTo) {
       generateSilence(target, bitsPerSample, n);
     } else if (mp3Decoder) {
       const int read = mp3Decoder->read(reinterpret_cast<int16_t*>(target), n);
-      if (read > n) FATAL_ERROR("MP3 decoded more than batch: r = %d, batch = %d", read, n);
+      if (read > n) FATAL_ERROR_IN(kSoundMainModule, "MP3 decoded more than batch: r = %d, batch = %d", read, n);
       if (read < n) learnLength(*this, decodePos + read);
       filled = read;
     } else {
@@ -664,7 +674,7 @@ SfxSample* openSampleStream(const char* name, int slot) {
   } else {
     if (getFileSize(kSoundFolder, name) <= 0) return nullptr;
     s.mp3Decoder = new (std::nothrow) CMP3Decoder;
-    if (!s.mp3Decoder) FATAL_ERROR("Out of memory.");
+    if (!s.mp3Decoder) FATAL_ERROR_IN(kSoundMainModule, "Out of memory.");
     s.mp3Decoder->open(name);
     copyText(s.name, sizeof s.name, name);
     s.kind = kSampleMp3;
@@ -804,10 +814,10 @@ int getSampleInfo(SampleInfo* info) {
     info->length = -1;
     gInfoDecoder->close();
   } else {
-    FATAL_ERROR("Unknown sample file format extension: %s", extension.c_str());
+    FATAL_ERROR_IN(kSoundMainModule, "Unknown sample file format extension: %s", extension.c_str());
   }
   readSampleSideFiles(info);
-  if (info->length <= 0) FATAL_ERROR("getSampleInfo - can't determine length for %s", info->name);
+  if (info->length <= 0) FATAL_ERROR_IN(kSoundMainModule, "getSampleInfo - can't determine length for %s", info->name);
   return 1;
 }
 

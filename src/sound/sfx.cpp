@@ -42,7 +42,7 @@ SStartedSfx gLastStarted{};
 SfxOptions& next() { return gNextOptions[gOptionDepth]; }
 
 void checkChannel(int channel, const char* format) {
-  if (channel < 0 || channel >= kMaxSfxChannels) FATAL_ERROR(format, channel);
+  if (channel < 0 || channel >= kMaxSfxChannels) FATAL_ERROR_IN(kSoundMainModule, format, channel);
 }
 
 int32_t takeSerial() {
@@ -52,7 +52,7 @@ int32_t takeSerial() {
 
 // The first free slot; the caller holds the lock.
 SfxSlot* findFreeSlot() {
-  if (!soundIsLocked()) FATAL_ERROR("SfxSlot::kill - must be locked!");
+  if (!soundIsLocked()) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::kill - must be locked!");
   for (SfxSlot& slot : gSfxSlots)
     if (!slot.inUse()) return &slot;
   return nullptr;
@@ -84,19 +84,20 @@ double squaredDistanceTo(const SSoundListener& listener, double x, double y, dou
 int SfxSlot::index() const { return int(this - gSfxSlots); }
 
 void SfxSlot::kill() {
-  if (!soundIsLocked()) FATAL_ERROR("SfxSlot::kill - must be locked!");
+  if (!soundIsLocked()) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::kill - must be locked!");
   if (debug) debugPrintf("Killing sfx %s\n", sample ? sample->name : "[NULLsamplePtr]");
   if (deviceHandle && gSoundDevice) gSoundDevice->killSfx(this);
   deviceHandle = 0;
   debug = 0;
   serial.store(0);
   if (SfxSample* played = sample) {
-    if (played->useCount < 1) FATAL_ERROR("SfxSlot::kill - ref count out of balance!");
+    if (played->useCount < 1) FATAL_ERROR_IN(kSoundMainModule, "SfxSlot::kill - ref count out of balance!");
     --played->useCount;
     sample = nullptr;
     if (played->isStreamed()) {
-      if (played->useCount != 0) FATAL_ERROR("refCount for streaming Sfx %s > 1", played->name);
-      if (played->streamSlot != index()) FATAL_ERROR("streaming sample sfx index mismatch on %s", played->name);
+      if (played->useCount != 0) FATAL_ERROR_IN(kSoundMainModule, "refCount for streaming Sfx %s > 1", played->name);
+      if (played->streamSlot != index())
+        FATAL_ERROR_IN(kSoundMainModule, "streaming sample sfx index mismatch on %s", played->name);
       played->freeMemory();
     }
     enforceSampleBudget(0);
@@ -162,7 +163,8 @@ void setNextSfxVol(float volume) { next().volume = volume; }
 void setNextSfxFreq(float frequency) { next().frequency = frequency; }
 
 void setNextSfxUserData(int index, int value) {
-  if (index < 0 || index > 1) FATAL_ERROR("setNextSfxUserData - invalid user data index: %d", index);
+  if (index < 0 || index > 1)
+    FATAL_ERROR_IN(kSoundMainModule, "setNextSfxUserData - invalid user data index: %d", index);
   next().userData[index] = value;
 }
 
@@ -199,13 +201,13 @@ void resetNextSfxOptions() {
 }
 
 void pushSfxOptions() {
-  if (gOptionDepth + 1 >= kSfxOptionDepth) FATAL_ERROR("pushSfxOptions - stack full");
+  if (gOptionDepth + 1 >= kSfxOptionDepth) FATAL_ERROR_IN(kSoundMainModule, "pushSfxOptions - stack full");
   ++gOptionDepth;
   gNextOptions[gOptionDepth] = gNextOptions[gOptionDepth - 1];
 }
 
 void popSfxOptions() {
-  if (gOptionDepth - 1 < 0) FATAL_ERROR("popSfxOptions - stack empty");
+  if (gOptionDepth - 1 < 0) FATAL_ERROR_IN(kSoundMainModule, "popSfxOptions - stack empty");
   --gOptionDepth;
 }
 
@@ -416,7 +418,7 @@ int setSfxFreq(SfxHandle handle, float frequency) {
 }
 
 int setSfxUserData(SfxHandle handle, int index, int value) {
-  if (index < 0 || index > 1) FATAL_ERROR("setSfxUserData - invalid user data index: %d", index);
+  if (index < 0 || index > 1) FATAL_ERROR_IN(kSoundMainModule, "setSfxUserData - invalid user data index: %d", index);
   return onSlot(handle, [=](SfxSlot& slot) { slot.options.userData[index] = value; });
 }
 
@@ -549,7 +551,7 @@ float getSfxChannelVol(int channel) {
 }
 
 void setNumberOfSfxChannels(int count) {
-  if (count > kMaxSfxChannels) FATAL_ERROR("setNumberOfSfxChannels - too many!");
+  if (count > kMaxSfxChannels) FATAL_ERROR_IN(kSoundMainModule, "setNumberOfSfxChannels - too many!");
   gSfxChannelCount = count;
 }
 
@@ -587,7 +589,8 @@ void setNumListeners(int count) {
 }
 
 void selectListener(int index) {
-  if (index < 0 || index >= kMaxListeners) FATAL_ERROR("selectListener - invalid listener index: %d", index);
+  if (index < 0 || index >= kMaxListeners)
+    FATAL_ERROR_IN(kSoundMainModule, "selectListener - invalid listener index: %d", index);
   lockSound();
   gCurrentListener = index;
   unlockSound();

@@ -181,7 +181,7 @@ void CSound::addContinuousSound(const char* name, const float* positionSource, c
   sound.frequency = frequency;
   sound.distance = distance;
   sound.mode = positional ? C3DSoundEffect::kPositionalLoop : C3DSoundEffect::kAmbientLoop;
-  if (!positionSource) fatalError("Sound error: Continuous sounds must have a valid position!");
+  if (!positionSource) FATAL_ERROR_IN(kTruckSfxModule, "Sound error: Continuous sounds must have a valid position!");
   copyPoint(sound.position, positionSource);
   if (!velocitySource) sound.velocitySource = sound.velocity;
   ++continuousCount;
@@ -227,7 +227,7 @@ void CSound::addIntermittentSound(const char* name, const float* positionSource,
                                   float minSeconds, float maxSeconds, float volume, float frequency, float distance,
                                   int positional) {
   if (intermittentCount >= kMaxIntermittentSounds) return;
-  if (!positionSource) fatalError("Sound error: Intermitent sounds must have a valid position!");
+  if (!positionSource) FATAL_ERROR_IN(kTruckSfxModule, "Sound error: Intermitent sounds must have a valid position!");
   C3DSoundEffect& sound = intermittent[intermittentCount];
   sound.reset();
   if (!sound.setName(name)) return;
@@ -272,7 +272,7 @@ void CSound::playTriggeredSoundAt(const char* name, const float* position, float
 
 void CSound::playTriggeredSound(const char* name, const float* positionSource, const float* velocitySource,
                                 float volume, float frequency, float distance) {
-  if (!positionSource) fatalError("Sound error: Triggered sounds must have a valid position!");
+  if (!positionSource) FATAL_ERROR_IN(kTruckSfxModule, "Sound error: Triggered sounds must have a valid position!");
   C3DSoundEffect* sound = getTriggeredSlot();
   if (!sound->setName(name)) return;
   sound->positionSource = positionSource;

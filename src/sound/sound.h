@@ -18,6 +18,9 @@
 
 class CIniFile;
 
+// The source module the game sound object's fatal reports name.
+inline constexpr char kTruckSfxModule[] = "core/trucksfx";
+
 constexpr int kMaxContinuousSounds = 32;
 constexpr int kMaxIntermittentSounds = 32;
 constexpr int kMaxTriggeredSounds = 4;

@@ -14,6 +14,11 @@ struct SSoundListener {
   float orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // right, up, front
 };
 
+// The source modules the sound system's fatal reports name: the interface,
+// samples, mixer, lock, output and CD module, and the DirectSound device's.
+inline constexpr char kSoundMainModule[] = "sound/sndmain";
+inline constexpr char kDirectSoundModule[] = "..\\sound\\snddx";
+
 // Listeners.
 extern int gListenerCount;
 extern int gCurrentListener;

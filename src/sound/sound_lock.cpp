@@ -39,14 +39,14 @@ int soundLockDepth() { return gLockDepth.load(); }
 void lockSound() {
   if (!gSoundMutex) {
     gSoundMutex = createMutex();
-    if (!gSoundMutex) FATAL_ERROR("lockSound - unable to create mutex object");
+    if (!gSoundMutex) FATAL_ERROR_IN(kSoundMainModule, "lockSound - unable to create mutex object");
   }
   lockMutex(gSoundMutex);
-  if (++gLockDepth >= kMaxSoundLockDepth) FATAL_ERROR("lockSound - lock imbalance?");
+  if (++gLockDepth >= kMaxSoundLockDepth) FATAL_ERROR_IN(kSoundMainModule, "lockSound - lock imbalance?");
 }
 
 void unlockSound() {
-  if (gLockDepth.load() < 1) FATAL_ERROR("unlockSound - sound was not locked!");
+  if (gLockDepth.load() < 1) FATAL_ERROR_IN(kSoundMainModule, "unlockSound - sound was not locked!");
   if (gLockDepth.load() == 1) flushSoundChanges();
   --gLockDepth;
   unlockMutex(gSoundMutex);

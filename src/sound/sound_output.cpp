@@ -62,7 +62,8 @@ int getNumSoundDevices() {
 }
 
 void getSoundDeviceInfo(int index, SoundDeviceInfo* out) {
-  if (index < 0 || index >= getNumSoundDevices()) FATAL_ERROR("getSoundDeviceInfo - invalid index");
+  if (index < 0 || index >= getNumSoundDevices())
+    FATAL_ERROR_IN(kSoundMainModule, "getSoundDeviceInfo - invalid index");
   if (out) *out = gDevices[index];
 }
 
@@ -87,7 +88,7 @@ int getDefaultSoundDevice() {
 }
 
 void selectSoundDevice(int index) {
-  if (gSoundDevice) FATAL_ERROR("selectSoundDevice - device already open.");
+  if (gSoundDevice) FATAL_ERROR_IN(kSoundMainModule, "selectSoundDevice - device already open.");
   const int count = getNumSoundDevices();
   const int wanted = index < 0 ? gSelectedDevice : index;
   gSelectedDevice = wanted >= 0 && wanted < count ? wanted : getDefaultSoundDevice();
@@ -128,7 +129,7 @@ int getHwSoundMixingLevel() { return gHwMixingLevel.load(); }
 int isHwSoundMixingEnabled() { return gHwMixingAllowed; }
 
 void enableHwSoundMixing(int level) {
-  if (gSoundDevice) FATAL_ERROR("enableHwSoundMixing - Can't do this while the device is open.");
+  if (gSoundDevice) FATAL_ERROR_IN(kSoundMainModule, "enableHwSoundMixing - Can't do this while the device is open.");
   gHwMixingAllowed = level;
 }
 
@@ -140,7 +141,7 @@ void setSoundEnvironment(const SoundEnvironment& environment) {
 // ---------------------------------------------------------------- output format and latency
 
 int setSoundOutputMode(int bits, int channels, int rate) {
-  if (gSoundActive.load()) FATAL_ERROR("setSoundOutputMode - can't do this while sound active!");
+  if (gSoundActive.load()) FATAL_ERROR_IN(kSoundMainModule, "setSoundOutputMode - can't do this while sound active!");
   gOutputBits = bits;
   gOutputChannels = channels;
   gOutputRate = rate;
@@ -167,7 +168,8 @@ void setSoundHz(int rate) { setSoundOutputMode(gOutputBits, gOutputChannels, rat
 float getMaxSwSoundLatency() { return gMaxSwLatency; }
 
 void setMaxSwSoundLatency(float seconds) {
-  if (gSoundActive.load()) FATAL_ERROR("setMaxSwSoundLatency - can't do this while sound is active");
+  if (gSoundActive.load())
+    FATAL_ERROR_IN(kSoundMainModule, "setMaxSwSoundLatency - can't do this while sound is active");
   gMaxSwLatency = seconds < kMinSwLatency ? kMinSwLatency : seconds > kMaxSwLatency ? kMaxSwLatency : seconds;
 }
 
@@ -258,7 +260,8 @@ int getNumRecordingDevices() {
 }
 
 void getRecordingDeviceInfo(int index, RecordingDeviceInfo* out) {
-  if (index < 0 || index >= getNumRecordingDevices()) FATAL_ERROR("getRecordingDeviceInfo - invalid index");
+  if (index < 0 || index >= getNumRecordingDevices())
+    FATAL_ERROR_IN(kSoundMainModule, "getRecordingDeviceInfo - invalid index");
   if (out) *out = gRecordingDevices[index];
 }
 
@@ -273,7 +276,7 @@ int getDefaultRecordingDevice() {
 }
 
 void selectRecordingDevice(int index) {
-  if (gRecordingDevice) FATAL_ERROR("selectRecordingDevice - device already open.");
+  if (gRecordingDevice) FATAL_ERROR_IN(kSoundMainModule, "selectRecordingDevice - device already open.");
   const int count = getNumRecordingDevices();
   const int wanted = index < 0 ? gSelectedRecordingDevice : index;
   gSelectedRecordingDevice = wanted >= 0 && wanted < count ? wanted : getDefaultRecordingDevice();
@@ -301,7 +304,7 @@ int isRecordingDeviceOpen() { return gRecordingDevice ? 1 : 0; }
 int isRecording() { return gRecordingDevice && gRecordingActive ? 1 : 0; }
 
 int setRecordingFormat(int bits, int channels, int rate, int signedSamples) {
-  if (isRecording()) FATAL_ERROR("setRecordingFormat - can't do this while recording active!");
+  if (isRecording()) FATAL_ERROR_IN(kSoundMainModule, "setRecordingFormat - can't do this while recording active!");
   gRecordingBits = bits;
   gRecordingChannels = channels;
   gRecordingRate = rate;

@@ -111,32 +111,58 @@ bool layoutFont(const SFontLayout& layout, const std::vector<SFontGlyphCell>& ce
 }
 
 bool cellsFromSystemFont(plat::SystemFont* font, int first, int last, std::vector<SFontGlyphCell>& cells,
-                         int& cellHeight, std::string& error) {
+                         int& cellHeight, std::string& error, const std::vector<SFontRaisedRange>& raised) {
   cells.clear();
   if (!font) {
     error = "no face";
     return false;
   }
   const int ascent = plat::systemFontAscent(font);
-  cellHeight = ascent + plat::systemFontDescent(font);
-  if (cellHeight < 1) {
+  const int faceHeight = ascent + plat::systemFontDescent(font);
+  if (faceHeight < 1) {
     error = "the face has no height";
     return false;
   }
+  struct SDrawn {
+    plat::GlyphImage glyph;
+    bool present = false;
+    int raise = 0;  // rows the glyph stands above the others
+  };
+  std::vector<SDrawn> drawn;
   for (int code = first; code <= last; ++code) {
+    SDrawn d;
+    d.present = plat::renderSystemGlyph(font, uint32_t(code), plat::kCodePageWestern, d.glyph) && d.glyph.present;
+    drawn.push_back(std::move(d));
+  }
+  // A raised range stands its rows above the others. Where its tallest glyph
+  // has less room above it than that, every glyph moves down instead, by what
+  // is missing, so that each still stands on one baseline when drawn.
+  int lowered = 0;
+  for (const SFontRaisedRange& range : raised) {
+    if (range.rows <= 0) continue;
+    int room = range.rows;
+    for (int code = std::max(first, range.first); code <= std::min(last, range.last); ++code) {
+      SDrawn& d = drawn[size_t(code - first)];
+      d.raise = range.rows;
+      if (d.present && d.glyph.rows > 0) room = std::min(room, std::max(0, ascent - d.glyph.top));
+    }
+    lowered = std::max(lowered, range.rows - room);
+  }
+  cellHeight = faceHeight + lowered;
+  for (const SDrawn& d : drawn) {
     SFontGlyphCell cell;
-    plat::GlyphImage g;
-    if (!plat::renderSystemGlyph(font, uint32_t(code), plat::kCodePageWestern, g) || !g.present) {
+    if (!d.present) {
       cell.width = 1;
       cell.coverage.assign(size_t(cellHeight), 0);
       cells.push_back(std::move(cell));
       continue;
     }
+    const plat::GlyphImage& g = d.glyph;
     const int shift = std::max(0, -g.left);  // ink left of the pen moves into the cell
     cell.width = std::max({1, g.advance - 1, g.left + shift + g.width});
     cell.coverage.assign(size_t(cell.width) * cellHeight, 0);
     for (int r = 0; r < g.rows; ++r) {
-      const int row = ascent - g.top + r;
+      const int row = ascent - g.top + lowered - d.raise + r;
       if (row < 0 || row >= cellHeight) continue;
       for (int c = 0; c < g.width; ++c) {
         const int col = g.left + shift + c;
@@ -207,7 +233,9 @@ bool writeScreenFonts(const std::string& artFolder, const std::string& face, std
     layout.opacityMapped = choice.opacityMapped;
     std::vector<SFontGlyphCell> cells;
     SFontImage image;
-    const bool made = cellsFromSystemFont(font, 33, 255, cells, layout.cellHeight, error) &&
+    // The screens draw the characters 32..126 lower by the font's offset.
+    const std::vector<SFontRaisedRange> raised = {{32, 126, choice.keepDefaults ? 0 : choice.yOffset}};
+    const bool made = cellsFromSystemFont(font, 33, 255, cells, layout.cellHeight, error, raised) &&
                       layoutFont(layout, cells, image, error);
     plat::closeSystemFont(font);
     if (!made) {

@@ -46,13 +46,25 @@ struct SFontImage {
 bool layoutFont(const SFontLayout& layout, const std::vector<SFontGlyphCell>& cells, SFontImage& out,
                 std::string& error);
 
+// Characters that the screens draw `rows` rows lower than the others (the
+// font's character offset, CBitFont::setCharYOffset): their drawings stand
+// that much higher in their cells, as in the game's own fonts.
+struct SFontRaisedRange {
+  int first = 0, last = -1;
+  int rows = 0;
+};
+
 // The cells of the characters first..last (code page 1252) from an open
 // face; the cell height is the face's ascent plus descent, each glyph sits on
 // the baseline, and each cell is the glyph's advance less one column (the
 // font's character spacing) or as wide as its ink. Characters the face
-// lacks get an empty cell one column wide.
+// lacks get an empty cell one column wide. A raised character's glyph sits
+// its rows higher, so that drawn with its offset it stands on the baseline of
+// the others; where the room above its tallest glyph is less than that, every
+// glyph moves down by what is missing (the cells grow), so that no glyph
+// drawn with its offset reaches below the lowest ink of the font's line.
 bool cellsFromSystemFont(plat::SystemFont* font, int first, int last, std::vector<SFontGlyphCell>& cells,
-                         int& cellHeight, std::string& error);
+                         int& cellHeight, std::string& error, const std::vector<SFontRaisedRange>& raised = {});
 
 // What writeFontFiles writes beside the bitmap.
 struct SFontFileOptions {

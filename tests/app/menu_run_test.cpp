@@ -721,10 +721,11 @@ SPicture presentedRaceFrame() {
 std::string writePausePicture() { return writePictureFile("pause.pic", presentedRaceFrame()); }
 
 // The light (text) pixels of the in-race menu's box in the middle of a
-// 640 x 480 frame.
+// 640 x 480 frame: rows inside the box whatever the font's line height, so
+// that no sky or sun beside a shorter box counts.
 int pauseMenuLight(const SPicture& p) {
   int n = 0;
-  for (int y = 60; y < 340 && y < p.height; ++y)
+  for (int y = 80; y < 300 && y < p.height; ++y)
     for (int x = 205; x < 435 && x < p.width; ++x) {
       const Rgb c = p.at(x, y);
       n += std::min({c.r, c.g, c.b}) >= 192 ? 1 : 0;

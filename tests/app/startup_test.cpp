@@ -78,15 +78,20 @@ TEST(CommandLineOptions, SelectHostingOrJoining) {
       {{"server"}, 0, 0, {0, 0, 0, 0}},  // no option marker: ignored
       {{"-unknown", "-client", "10.0.0.7:2300"}, 2, 2300, {10, 0, 0, 7}},
       {{"-client", "192.168.1.20"}, 2, 0, {192, 168, 1, 20}},
-      {{"-client"}, 0, 0, {0, 0, 0, 0}},                       // last argument: ignored
-      {{"-client", "-server"}, 0, 0, {0, 0, 0, 0}},            // the next argument is consumed
+      {{"-client"}, 0, 0, {0, 0, 0, 0}},             // last argument: ignored
+      {{"-client", "-server"}, 0, 0, {0, 0, 0, 0}},  // the next argument is consumed
       {{"-client", "host.example"}, 0, 0, {0, 0, 0, 0}},
-      {{"-client", "1.2.3.256"}, 0, 0, {0, 0, 0, 0}},          // octet out of range
+      {{"-client", "1.2.3.256"}, 0, 0, {0, 0, 0, 0}},  // octet out of range
       {{"-client", "1.2.3"}, 0, 0, {0, 0, 0, 0}},
-      {{"-client", "1.2.3.4:0"}, 0, 0, {0, 0, 0, 0}},          // port out of range
-      {{"-client", "1.2.3.4:65536"}, 0, 0, {0, 0, 0, 0}},
-      {{"-client", "1.2.3.4:23x"}, 0, 0, {0, 0, 0, 0}},
+      // The port is read as the C integer conversion reads it; one that the
+      // 16-bit port cannot hold is refused.
+      {{"-client", "1.2.3.4:0"}, 2, 0, {1, 2, 3, 4}},
+      {{"-client", "1.2.3.4:"}, 2, 0, {1, 2, 3, 4}},
+      {{"-client", "1.2.3.4:23x"}, 2, 23, {1, 2, 3, 4}},
+      {{"-client", "1.2.3.4: 2300"}, 2, 2300, {1, 2, 3, 4}},
       {{"-client", "1.2.3.4:65535"}, 2, 65535, {1, 2, 3, 4}},
+      {{"-client", "1.2.3.4:65536"}, 0, 0, {0, 0, 0, 0}},
+      {{"-client", "1.2.3.4:-5"}, 0, 0, {0, 0, 0, 0}},
   };
   for (const CommandLineCase& c : cases) {
     runCommandLine(c.args);

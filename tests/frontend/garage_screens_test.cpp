@@ -8,8 +8,8 @@
 #include <string>
 
 #include "foundation/config/message_table.h"
-#include "frontend/frontend_support.h"
 #include "frontend/career_screens.h"
+#include "frontend/frontend_support.h"
 #include "frontend/garage_screens.h"
 #include "frontend/profile_screens.h"
 #include "frontend/race_setup.h"
@@ -18,6 +18,7 @@
 #include "sim/parts_catalogue.h"
 #include "sim/truck_models.h"
 #include "support/run_tool.h"
+#include "support/scoped_message_table.h"
 #include "world/race_state.h"
 #include "world/situation.h"
 
@@ -546,6 +547,13 @@ TEST_F(GarageScreens, TheSeriesListAfterARaceJudgesTheOwnedTruckAsItsCriteriaDo)
   char status[160] = "";
   ASSERT_TRUE(seriesStatusLine(ui(), status, sizeof status));
   EXPECT_STREQ(status, "Open - Current Event 0 of 2");
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same ? "the same values" : "other values");
+    const ScopedMessageTable table(std::vector<SMessagePair>{
+        {"%s - Current Event %d of %d", same ? "%s - Epreuve %d sur %d" : "%s - Epreuve %s sur %d"}});
+    ASSERT_TRUE(seriesStatusLine(ui(), status, sizeof status));
+    EXPECT_STREQ(status, same ? "Open - Epreuve 0 sur 2" : "Open - Current Event 0 of 2");
+  }
   ui().select();
   EXPECT_EQ(ui().requestedState, 103) << "the events, not the criteria";
   gRace.seriesCount = 0;
@@ -563,6 +571,14 @@ TEST_F(GarageScreens, FiguresOfTheDrawing) {
   for (const auto& r : ratios) {
     powerToWeightText(r.weight, r.hp, text, sizeof text);
     EXPECT_STREQ(text, r.expected);
+  }
+  // Its format takes a translation only when it asks for the same values.
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same ? "the same values" : "other values");
+    const ScopedMessageTable table(
+        std::vector<SMessagePair>{{"%.1f lbs/hp", same ? "%.1f livres/ch" : "%d livres/ch"}});
+    powerToWeightText(4200, 300.0f, text, sizeof text);
+    EXPECT_STREQ(text, same ? "14.0 livres/ch" : "14.0 lbs/hp");
   }
   const struct {
     int make, left, top, right, bottom;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "frontend/race_screen_draw.h"
 #include "frontend/race_setup.h"
 #include "frontend/state_table.h"
+#include "support/scoped_message_table.h"
 #include "ui/font_fixture.h"
 
 namespace {
@@ -646,6 +648,67 @@ TEST_F(RaceScreenDraw, TheVehicleDescriptionBoxIsRebuiltOnlyForAnotherTruck) {
   ui().describedTruck = -1;
   drawWith(drawVehicleScreen);
   EXPECT_EQ(ui().infoBox.scroll, 0.0f);
+}
+
+// The vehicle data's texts that fill in a value are shown in the message
+// table's words; a translation that asks for other values is never used as
+// a format (it would read values that are not there): the English shows.
+TEST_F(RaceScreenDraw, TheVehicleDataShowsItsValuesInTheMessageTablesWords) {
+  STruckInfo& t = gRace.trucks[0];
+  t.maxHP = 240;
+  t.maxHPRPM = 4800;
+  t.maxTorque = 300;
+  t.maxTorqueRPM = 3200;
+  t.weight = 4100;
+  t.displacement = 5.94f;
+  t.length = 19.25f;
+  gTruckClassChoice = 1;
+  // What the screen shows for a format: a column's value, the description box or the heading.
+  const auto column = [this](const char* label) {
+    const CColumnText& c = ui().columnText;
+    for (int r = 0; r < c.rowCount; ++r)
+      if (std::strcmp(c.cells[2 * r].text, label) == 0) return std::string(c.cells[2 * r + 1].text);
+    return std::string("no row ") + label;
+  };
+  const auto box = [this](const char* section) {
+    const std::string text = ui().infoBox.text;
+    const size_t at = text.find(section);
+    return at == std::string::npos ? std::string("no section")
+                                   : text.substr(at + std::strlen(section), text.find('\n', at + std::strlen(section)) -
+                                                                                at - std::strlen(section));
+  };
+  struct SCase {
+    const char* english;
+    const char* translation;  // asking for the same values
+    const char* otherValues;  // asking for others
+    std::function<std::string()> shown;
+    const char* shownEnglish;
+    const char* shownTranslated;
+  };
+  const SCase cases[] = {
+      {"%d hp @ %d rpm", "%d ch a %d tr/min", "%s ch", [&] { return column("Horsepower"); }, "240 hp @ 4800 rpm",
+       "240 ch a 4800 tr/min"},
+      {"%d lb-ft @ %d rpm", "%d lbf a %d tr/min", "%d lbf", [&] { return column("Torque"); }, "300 lb-ft @ 3200 rpm",
+       "300 lbf a 3200 tr/min"},
+      {"%d lbs", "%d livres", "%f livres", [&] { return column("Curb Weight"); }, "4100 lbs", "4100 livres"},
+      {"%.1f L", "%.1f litres", "%d litres", [&] { return box("\n\nDisplacement\n"); }, "5.9 L", "5.9 litres"},
+      {"%5.1f in", "%5.1f po", "%s po", [&] { return box("\n\nLength\n"); }, "231.0 in", "231.0 po"},
+      {"Select Vehicle (%s)", "Vehicule (%s)", "Vehicule (%d)", [this] { return std::string(ui().screenHeading); },
+       "Select Vehicle (Class 1)", "Vehicule (Class 1)"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.english);
+    for (const bool same : {true, false}) {
+      SCOPED_TRACE(same ? "the same values" : "other values");
+      const ScopedMessageTable table(std::vector<SMessagePair>{{c.english, same ? c.translation : c.otherValues}});
+      buildFrom(26, 27);
+      ui().list.addPlainItem("Ram", "ram.trk");
+      ui().list.setSelection(ui().list.getRowCount() - 1);
+      ui().describedTruck = -1;
+      drawWith(drawVehicleScreen);
+      EXPECT_EQ(c.shown(), same ? c.shownTranslated : c.shownEnglish);
+    }
+  }
 }
 
 TEST_F(RaceScreenDraw, TheVehicleSummaryListsTheSetUpThenTheEventUnderTheList) {

@@ -20,6 +20,7 @@
 #include "frontend/game_menu.h"
 #include "frontend/setup_screen.h"
 #include "net/net_game.h"
+#include "support/scoped_message_table.h"
 #include "ui/editor_tools.h"
 #include "ui/pick_list.h"
 
@@ -148,6 +149,37 @@ TEST_F(SetupScreen, RowTextsFollowTheSettings) {
   EXPECT_EQ(row(6, 1), "Language\tEnglish");
   EXPECT_EQ(row(7, 1), "Custom Tracks");
   EXPECT_EQ(row(8, 1), "Run dunecrest");
+}
+
+// The rows' formats take a translation only when it asks for the same
+// values; one asking for others would read values that are not there.
+TEST_F(SetupScreen, RowFormatsTakeOnlyTranslationsOfTheSameValues) {
+  gamePIXX = 640;
+  gamePIXY = 480;
+  gameBPP = 32;
+  useAGPFlag = 0;
+  const struct {
+    int row;
+    const char* english;
+    const char* translation;
+    const char* otherValues;
+    const char* shownEnglish;
+    const char* shownTranslated;
+  } cases[] = {
+      {0, "Resolution\t%dx%d (Fastest)", "Resolution\t%dx%d (Rapide)", "Resolution\t%s (Rapide)",
+       "Resolution\t640x480 (Fastest)", "Resolution\t640x480 (Rapide)"},
+      {1, "Color Depth\t%s", "Couleurs\t%s", "Couleurs\t%d", "Color Depth\t32 (Slower)", "Couleurs\t32 (Slower)"},
+      {4, "Texture Detail\t%s", "Textures\t%s", "Textures\t%f", "Texture Detail\tNormal (Faster)",
+       "Textures\tNormal (Faster)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    for (const bool same : {true, false}) {
+      SCOPED_TRACE(same ? "the same values" : "other values");
+      const ScopedMessageTable table(std::vector<SMessagePair>{{c.english, same ? c.translation : c.otherValues}});
+      EXPECT_EQ(row(c.row, 1), same ? c.shownTranslated : c.shownEnglish);
+    }
+  }
 }
 
 TEST_F(SetupScreen, ResolutionStepsThroughItsTable) {

@@ -350,4 +350,9 @@ TEST_F(WaterSounds, ASkidBeginsOnlyWhenAllFourTyresWereQuiet) {
   EXPECT_EQ(isSfxPlaying(record.skidHandle), 0) << "no skid at 25 mph or less";
 }
 
+TEST(VehicleSoundsDeathTest, AStartWithoutAVehicleNamesTheSoundObjectsModule) {
+  EXPECT_EXIT(CVehicleSfx{}.start(), ::testing::ExitedWithCode(1),
+              "CVehicleSfx::start - no vehicle pointer\n\nFile: trucksfx\nLine: [0-9]+");
+}
+
 }  // namespace

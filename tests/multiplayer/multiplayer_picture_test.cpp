@@ -85,7 +85,9 @@ class MultiplayerPictures : public MultiplayerPictureScreen {
     int fx = 0, fy = 0;
     u.textEntry.field.localToScreen(fx, fy);
     p.hiddenX = fx, p.hiddenY = fy;
-    p.shownX = 8 + 400, p.shownY = 32 + 256;
+    int sx = 0, sy = 0;
+    shown.localToScreen(sx, sy);
+    p.shownX = sx, p.shownY = sy;
     p.fieldW = u.textEntry.field.width;
     p.fieldH = u.textEntry.field.height;
     u.textEntry.field.endEditing(nullptr);  // no caret
@@ -388,7 +390,7 @@ void expectGameRoom(const SPictures& p, const char* renderer) {
   const SColour band = colourOver(kBlack, colourFromRgb(0x3C5587), 0xB2);
   // The information line's band and the titles' band, right of their texts.
   EXPECT_TRUE(nearColour(s.at(R - 2, top + h / 2), band, 6)) << "the information band";
-  EXPECT_TRUE(nearColour(s.at(R - 90, top + h + h / 2), band, 6)) << "the titles' band";
+  EXPECT_TRUE(nearColour(s.at(R - 2, top + h + h / 2), band, 6)) << "the titles' band";
   // The problem shown on the information line, in its warm colour.
   EXPECT_GT(warmPixels(s, L, top, L + 400, top + h), 10) << "the problem's text";
   // Rows from two lines down: Tester, Anna, Bert, Cleo.

@@ -14,6 +14,8 @@
 
 #include "drivers/common/driver_interface.h"
 #include "foundation/config/settings.h"
+#include "foundation/math/dir_matrix.h"
+#include "foundation/math/point_transform.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
@@ -114,6 +116,21 @@ TEST_F(Minimap, TrucksNearByGetMarkersButNoneAtTheOrigin) {
   gSituation.vehicles[2].wPos = CVector(4000.0f + 16.0f * 58.0f, 20.0f, 4000.0f);
   CCourse::drawMap(0);
   EXPECT_EQ(gMinimap.triangleCount, 1);
+}
+
+// Each marker's shape is turned and placed through the point transform, the
+// player's truck last: its heading and its map position (1/16 of its feet).
+TEST_F(Minimap, TheMarkersArePlacedThroughThePointTransform) {
+  gSituation.vehicles[0].wOrient.y = kPi / 2.0f;  // facing east
+  CCourse::drawMap(0);
+  ASSERT_EQ(gMinimap.triangleCount, 3);
+  const CVector at = transformPointCurrent(CVector());
+  EXPECT_NEAR(at.x, 250.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 250.0f, 1e-3f);
+  const CVector nose = transformPointCurrent(CVector(0, 0, 4));
+  EXPECT_NEAR(nose.x, 254.0f, 1e-3f);
+  EXPECT_NEAR(nose.z, 250.0f, 1e-3f);
+  setPointTransform(CMatrix{}, gZeroVector);
 }
 
 TEST_F(Minimap, NorthIsUpUnlessTheMapTurnsWithTheTruck) {

@@ -4,6 +4,8 @@
 // blending off.
 #include <gtest/gtest.h>
 
+#include "foundation/math/dir_matrix.h"
+#include "foundation/math/point_transform.h"
 #include "foundation/system/text_format.h"
 #include "race/game_menus.h"
 #include "race/overlay.h"
@@ -53,6 +55,25 @@ TEST_F(MapPageFont, AnEarlyEndOfTheContourMapSkipsTheFontScaleReset) {
     drawMapPage(kMenuContourMap);
     EXPECT_FLOAT_EQ(edFont.depth, c.depth);
   }
+}
+
+// The contour map's markers are turned and placed through the point
+// transform, from the last truck to the first: the first truck's heading and
+// position stay in it.
+TEST_F(MapPageFont, TheContourMapPlacesItsMarkersThroughThePointTransform) {
+  gSituation.vehicleCount = 2;
+  gSituation.vehicles[0].wPos = CVector(4000, 50, 4000);
+  gSituation.vehicles[0].wOrient = CVector(0, kPi / 2.0f, 0);  // facing east
+  gSituation.vehicles[1].wPos = CVector(4100, 50, 4100);
+  drawMapPage(kMenuContourMap);
+  const CVector at = transformPointCurrent(CVector());
+  EXPECT_NEAR(at.x, 4000.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 4000.0f, 1e-3f);
+  const CVector nose = transformPointCurrent(CVector(0, 0, 44));
+  EXPECT_NEAR(nose.x, 4044.0f, 1e-2f);
+  EXPECT_NEAR(nose.z, 4000.0f, 1e-2f);
+  gSituation.vehicles[0].wOrient = CVector();
+  setPointTransform(CMatrix{}, gZeroVector);
 }
 
 // The mission page's menu lines start half a menu line below H / 2.5, the

@@ -106,6 +106,32 @@ TEST(MultiPartModel, PartsAndNearestVertex) {
   EXPECT_FLOAT_EQ(model.boundsMax.y, 13.5f);
 }
 
+// The detail line of version 4 on ("%d,%f") is read as its scan reads it:
+// a threshold the line does not give stays 50.
+TEST(MultiPartModel, TheDetailLineGivesWhatItHolds) {
+  const std::string part = "BODY\n1\n" + writeSimpleModelText(quadMesh("BODY"));
+  const struct {
+    const char* what;
+    std::string detail;
+    float threshold;
+  } cases[] = {
+      {"flag and threshold", "0,80\n", 80.0f},
+      {"the flag alone", "1\n", 50.0f},
+      {"no detail line", "", 50.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelFolder folder;
+    folder.write("detail.mod", "// model\n4\n1\n" + c.detail + part);
+    C3DModel model;
+    model.detailThreshold = 7.0f;
+    model.load("detail.mod");
+    ASSERT_EQ(model.partCount, 1);
+    EXPECT_STREQ(model.partNames[0], "BODY");
+    EXPECT_FLOAT_EQ(model.detailThreshold, c.threshold);
+  }
+}
+
 TEST(MultiPartModel, MalformedFilesStopWithAClearError) {
   const std::string part = writeSimpleModelText(quadMesh());
   const struct {

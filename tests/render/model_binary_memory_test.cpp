@@ -1,6 +1,6 @@
-// Tagged binary model files when the memory for a part cannot be had. The
-// test program's non-throwing operator new can be told to refuse the next
-// request of one size; every other request is served as usual.
+// Model files when the memory for a part or a reader's list cannot be had.
+// The test program's non-throwing operator new can be told to refuse the
+// next request of one size; every other request is served as usual.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -60,6 +60,32 @@ TEST_F(BinaryModelMemoryDeathTest, APartThatCannotBeAllocatedStopsTheLoadWithIts
         model.load("part.bin");
       },
       ::testing::ExitedWithCode(1), "C3DModel::loadBin - Out of mem");
+}
+
+// The key-frame reader's lists come from the same heap: a refused list ends
+// the load with the reader's own "out of memory", not a run-time abort.
+TEST_F(BinaryModelMemoryDeathTest, AKeyFrameModelWhoseListsCannotBeAllocatedStopsWithOutOfMemory) {
+  ModelFolder folder;
+  SKfmModel file;
+  file.positions = {-1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0, 0, 2, 0, 0, 3, 0};
+  const int one = 1 << 24;
+  file.polygons = {{0, {0, 1, 2, 3}, {0, one, one, 0}, {0, 0, one, one}},
+                   {0, {4, 1, 0}, {0, 0, 0}, {0, 0, 0}},
+                   {0, {5, 1, 0}, {0, 0, 0}, {0, 0, 0}}};
+  file.partTextures = {"SQUARE.RAW"};
+  folder.write("six.kfm", writeKeyFrameModel(file));
+  {
+    C3DModel model;
+    model.load("six.kfm");
+    EXPECT_EQ(model.partCount, 1);
+  }
+  EXPECT_EXIT(
+      {
+        gRefusedSize = 6 * sizeof(CVector);  // the vertex normals of the six vertices
+        C3DModel model;
+        model.load("six.kfm");
+      },
+      ::testing::ExitedWithCode(1), "out of memory\n\nFile: smodel\n");
 }
 
 }  // namespace

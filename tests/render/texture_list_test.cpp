@@ -125,19 +125,56 @@ TEST_F(TextureList, SelectUsesTheLowTwelveBits) {
   EXPECT_STREQ(getCurrentTexture(0).name, "GRASS.RAW");
 }
 
+// Each line is read as its scan reads it: text after the last value is
+// ignored, and what a line does not give stays 0 (an entry without a name
+// names no texture).
+TEST_F(TextureList, LinesReadAsTheirScansRead) {
+  groundShadowFlag = 1;
+  struct Entry {
+    const char* name;
+    int surface, scrub;
+  };
+  struct Case {
+    const char* what;
+    const char* file;
+    int count;
+    Entry first;
+  } const cases[] = {
+      {"text after each value",
+       "Version\n1 (one)\nlabel\n1,0 entries\n200,1,GRASS.RAW is grass\n",
+       1,
+       {"GRASS.RAW", 200, 1}},
+      {"one count: no shadow textures", "Version\n1\nlabel\n1\n200,1,GRASS.RAW\n", 1, {"GRASS.RAW", 200, 1}},
+      {"no counts: no entries", "Version\n1\nlabel\nnone\n", 0, {"", 0, 0}},
+      {"old format, one count", "1\ngrass.raw,200\n", 1, {"GRASS.RAW", 200, 0}},
+      {"an entry of one number", "Version\n1\nlabel\n1,0\n200\n", 1, {"", 200, 0}},
+      {"an entry without its scrub type", "Version\n1\nlabel\n1,0\n200,A.RAW\n", 1, {"", 200, 0}},
+      {"an entry without a name", "Version\n1\nlabel\n1,0\n200,2\n", 1, {"", 200, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(kVersion1);  // a name left from the list before must not stay
+    load(c.file);
+    ASSERT_EQ(list->count, c.count);
+    if (c.count == 0) continue;
+    EXPECT_STREQ(list->entries[0].name, c.first.name);
+    EXPECT_EQ(list->surfaceTypes[0], c.first.surface);
+    EXPECT_EQ(list->scrubTypes[0], c.first.scrub);
+  }
+}
+
 TEST_F(TextureListDeathTest, BadFilesAndIndicesStopWithAClearMessage) {
   struct Case {
     const char* file;
     const char* message;
   } cases[] = {
       {"Version\n2\nlabel\n1,0\n", "Bad version : 2"},
+      {"Version\nnone\nlabel\n1,0\n", "CTextureList::load - Bad version : 0"},  // the version stays 0
       {"Version\n", "Unexpected end of file"},
       {"Version\n1\nlabel\n3,0\n200,0,A.RAW\n", "Unexpected end of file"},
       {"Version\n1\nlabel\n-1,0\n", "Bad counts"},
       {"Version\n1\nlabel\n1000,1000\n", "Too many textures"},
       {"2000,0\n", "Bad counts"},
-      {"nothing\n", "Bad counts"},
-      {"Version\n1\nlabel\n1,0\n200,A.RAW\n", "Bad entry"},
       {"Version\n1\nlabel\n1,0\n200,0,ANAMEOFSIXTEEN01.RAW\n", "Texture name too long"},
       {"1,0\nfifteencharsxxxlonger,100\n", "Texture name too long"},
   };

@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "scene/effects_test_support.h"
+#include "foundation/math/point_transform.h"
 #include "render/model_3d.h"
+#include "scene/effects_test_support.h"
 #include "sim/sim_hooks.h"
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
@@ -182,6 +183,35 @@ TEST_F(Particles, LandedStonesStayDrawnAndLandedSandAndSnowGo) {
   for (CParticle& p : m.particles) p.position.z = -30.0f;
   m.draw();
   EXPECT_TRUE(gDrawnLists.empty());
+}
+
+// A model particle's vertices and a leaf's corners are placed through the
+// point transform: the particle's angles times its size with its position,
+// then the leaf's angles with its position, which the transform keeps.
+TEST_F(Particles, ParticlesAndLeavesArePlacedThroughThePointTransform) {
+  CParticleManager& m = *gParticles;
+  CParticle& p = m.particles[0];
+  p.reset();
+  p.kind = 0;
+  p.model = m.models[0];
+  p.state = 1;
+  p.size = 2.0f;
+  p.angles = CVector(0, kPi / 2.0f, 0);  // +x turns to -z, +z to +x
+  p.position = CVector(1, 2, 30);
+  m.draw();
+  ASSERT_EQ(gDrawnLists.size(), 1u);
+  expectNear(transformPointCurrent(CVector()), CVector(1, 2, 30), 1e-5f);
+  expectNear(transformPointCurrent(CVector(1, 0, 0)), CVector(1, 2, 28), 1e-5f);
+  expectNear(transformPointCurrent(CVector(0, 0, 1)), CVector(3, 2, 30), 1e-5f);
+
+  throwLeaf(&m.leaves, CVector(0, 5, 30), kLeafKind, 10);
+  m.leaves.leaves[0].angles = CVector(0, 0, kPi / 2.0f);  // +x turns to +y
+  gDrawnLists.clear();
+  m.draw();
+  ASSERT_EQ(gDrawnLists.size(), 2u) << "the particles, then the leaves";
+  expectNear(transformPointCurrent(CVector()), CVector(0, 5, 30), 1e-5f);
+  expectNear(transformPointCurrent(CVector(1, 0, 0)), CVector(0, 6, 30), 1e-5f);
+  setPointTransform(CMatrix{}, gZeroVector);
 }
 
 TEST_F(Particles, ParticlesBeyondTheDrawsLimitsAreLeftOutAndLaterOnesTried) {

@@ -261,6 +261,46 @@ TEST_F(Samples, AMalformedSideFileStopsTheProgram) {
   EXPECT_EQ(mp3.loopTo[0], 0);
 }
 
+// Each side-file line is tried against its patterns as a scan reads them:
+// text after the value does not matter, a line that gives no value matches
+// no pattern and is the Part's parse error.
+TEST_F(Samples, SideFileLinesReadAsTheirScansRead) {
+  struct SCase {
+    const char* what;
+    const char* sfx;
+    float refDist, minDist, maxDist;
+    int length;  // -1: not given
+  };
+  const SCase cases[] = {
+      {"words after the value", "refDist = 40 feet\nmaxDist = 300 at most\n", 40, 10, 300, -1},
+      {"no blank before the value", "refDist=8\nminDist=3.5x\n", 8, 3.5f, 10000, -1},
+      {"a length with a unit", "length = 4410 frames\n", 20, 5, 10000, 4410},
+  };
+  int n = 0;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = "scan" + std::to_string(n++);
+    writeSoundText(base + ".sfx", c.sfx);
+    SampleInfo info;
+    std::strcpy(info.name, (base + ".mp3").c_str());
+    info.length = -1;
+    readSampleSideFiles(&info);
+    EXPECT_FLOAT_EQ(info.refDist, c.refDist);
+    EXPECT_FLOAT_EQ(info.minDist, c.minDist);
+    EXPECT_FLOAT_EQ(info.maxDist, c.maxDist);
+    EXPECT_EQ(info.length, c.length);
+  }
+  // A pattern's name without its value reads nothing: no pattern matches.
+  for (const char* line : {"refDist =", "length =", "maxVol = loud"}) {
+    SCOPED_TRACE(line);
+    writeSoundText("bare.sfx", std::string(line) + "\n");
+    SampleInfo info;
+    std::strcpy(info.name, "bare.mp3");
+    info.length = -1;
+    EXPECT_EXIT(readSampleSideFiles(&info), ExitedWithCode(1), std::string("Error parsing bare.sfx line 1: ") + line);
+  }
+}
+
 TEST_F(Samples, FiveUnusedMegabyteSamplesKeepFour) {
   const std::vector<uint8_t> megabyte = wavFile(8, 1, 22050, std::vector<uint8_t>(1000000, 128));
   for (const char* name : {"m1.wav", "m2.wav", "m3.wav", "m4.wav", "m5.wav"}) {

@@ -514,6 +514,44 @@ TEST_F(BitFontTest, TheDelegateDrawsEveryLineAndLeavesTheTextAlone) {
 
 // ---------------------------------------------------------------- on-screen fonts
 
+// Every character the screens draw, lowered by its offset as the screens
+// lower it, stays inside its line: nothing reaches into the row or band under
+// it, and the lowered characters stand on the baseline of the others.
+TEST(ScreenFonts, DrawnWithTheirOffsetsTheCharactersKeepToTheirLine) {
+  TempDir dir;
+  dir.write("art/.keep", "");
+  std::string error;
+  ASSERT_TRUE(writeScreenFonts(dir.file("art"), "DejaVu Sans", error)) << error;
+  ScopedCurrentFolder in(dir.path());
+  for (int screenHeight : {200, 300, 400, 480}) {
+    SCOPED_TRACE(screenHeight);
+    SoftFrame f(64, 8, 32);
+    gScreenHeight = screenHeight;
+    initFonts();
+    const CBitFont& font = *gSmallLCDFont;
+    // The lowest row a character's ink reaches on the screen, from the line's top.
+    const auto lowestDrawnRow = [&font](int code) {
+      int lowest = -1;
+      const uint8_t* pixels = font.glyphPixels[code];
+      const int stride = font.bitmapWidths[font.glyphBitmap[code]];
+      for (int r = 0; pixels && r < font.charHeight[code]; ++r)
+        for (int c = 0; c < font.charWidth[code]; ++c)
+          if (pixels[size_t(r) * size_t(stride) + size_t(c)] != font.background) lowest = r;
+      return lowest < 0 ? -1 : lowest + font.charYOffset[code];
+    };
+    for (int code = 33; code <= 255; ++code) {
+      if (!font.glyphPixels[code]) continue;
+      SCOPED_TRACE(code);
+      EXPECT_LT(lowestDrawnRow(code), font.getHeight());
+    }
+    // (At 300 rows the 200-row font is drawn with no offsets: its letters stand higher.)
+    if (font.charYOffset[int('H')] > 0) {
+      EXPECT_EQ(lowestDrawnRow('H'), lowestDrawnRow(0xCA)) << "H and E circumflex share the baseline";
+    }
+    freeFonts();
+  }
+}
+
 TEST(ScreenFonts, EveryScreenHeightHasAFont) {
   TempDir dir;
   dir.write("art/.keep", "");

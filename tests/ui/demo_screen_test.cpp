@@ -18,6 +18,7 @@
 #include "support/gl_driver.h"
 #include "support/temp_dir.h"
 #include "ui/font_writer.h"
+#include "ui/fonts.h"
 #include "ui/widgets_3d.h"
 #include "ui_fixture.h"
 
@@ -94,6 +95,8 @@ class DemoScreenPicture : public ::testing::Test {
   void drawDemo(bool accelerated) {
     CBitFont font;
     font.load("dunecrestfont.raw", 256, 256, 0);
+    // Lowered as the screens lower its letters (initFonts at 480 rows).
+    font.setCharYOffset(screenFontChoice(480).yOffset, 32, 126);
     font.setOpacityMapped();
     if (accelerated) font.setAcceleration(1);
     CMini3D::init();

@@ -48,13 +48,11 @@ class CMessageReader {
     }
   }
 
-  // One header line (lines 1 to 6), cut to the buffer.
-  bool headerLine(std::string& line) {
+  // One header line (lines 1 to 6), cut to the buffer; empty past the end of
+  // the file, where the header's values keep what they were.
+  void headerLine(std::string& line) {
     char buffer[kMaxMessageLength + 1];
-    if (streamReadLine(mStream, buffer, sizeof buffer) < 0) return failOnLine(mHeaderLine);
-    ++mHeaderLine;
-    line = buffer;
-    return true;
+    line = streamReadLine(mStream, buffer, sizeof buffer) < 0 ? "" : buffer;
   }
 
   // A quoted string with escapes; the opening quote comes after white space.
@@ -114,7 +112,6 @@ class CMessageReader {
  private:
   static constexpr int kFirstMessageLine = 7;
   CInStream* mStream;
-  int mHeaderLine = 1;
   int mMessageLine = kFirstMessageLine;
   std::string mError;
 };
@@ -139,20 +136,23 @@ char* copyMessage(const std::string& text) {
 
 // Reads the header and the messages into the (empty) table.
 bool readMessages(CMessageReader& reader, CInStream& in, int32_t end, const char* path) {
+  // Lines 2, 4 and 6 are read as their scans read them: what a line does not
+  // give keeps its earlier value, and text after the value is ignored.
   std::string line;
-  if (!reader.headerLine(line) || !reader.headerLine(line)) return false;
+  reader.headerLine(line);
+  reader.headerLine(line);
   int version = -1;
   if (!parseHeaderNumber(line, version) || version != 0) return reader.failWith("Unknown message file version");
-  if (!reader.headerLine(line) || !reader.headerLine(line)) return false;
+  reader.headerLine(line);
+  reader.headerLine(line);
   int doubleByte = 0;
-  if (!parseHeaderNumber(line, doubleByte)) return reader.failOnLine(4);
-  gMessageFileDoubleByte = doubleByte != 0 ? 1 : 0;
-  if (!reader.headerLine(line) || !reader.headerLine(line)) return false;
+  if (parseHeaderNumber(line, doubleByte)) gMessageFileDoubleByte = doubleByte != 0 ? 1 : 0;
+  reader.headerLine(line);
+  reader.headerLine(line);
   size_t open = line.find('"');
   size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-  if (close == std::string::npos) return reader.failOnLine(6);
   // An empty name ("") names no face: the one already chosen stays.
-  if (close > open + 1) {
+  if (close != std::string::npos && close > open + 1) {
     copyText(gMessageFontName, sizeof gMessageFontName, line.substr(open + 1, close - open - 1).c_str());
   }
 

@@ -529,8 +529,6 @@ void* COutStreamMemory::detach(int32_t* size) {
 bool COutStreamMemory::grow(int64_t needed) {
   if (needed > INT32_MAX) return false;
   if (needed <= mCapacity) return true;
-  // Half as much again each time, so that writing n bytes copies O(n) in all.
-  needed = std::min<int64_t>(std::max<int64_t>(needed, int64_t(mCapacity) + mCapacity / 2), INT32_MAX);
   auto* bigger = static_cast<uint8_t*>(std::realloc(mData, static_cast<size_t>(needed)));
   if (!bigger) return false;
   // Positions skipped by a seek read back as zeros.

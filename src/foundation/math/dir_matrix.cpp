@@ -66,9 +66,12 @@ CMatrix CMatrix::scaled(float k) const {
   return r;
 }
 
+// The source name that the matrix module's fatal report gives.
+constexpr const char kDirMatrixModule[] = "core/dirmat";
+
 void CMatrix::invert() {
   const float det = determinant();
-  if (det == 0.0f) FATAL_ERROR_IN("core/dirmat", "CMatrix::invert - Singular matrix");
+  if (det == 0.0f) FATAL_ERROR_IN(kDirMatrixModule, "CMatrix::invert - Singular matrix");
   *this = adjugate().scaled(1.0f / det);
 }
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr const char kXformModule[] = "core/xform";  // the source name fatal reports give
+
 CVector row(const CXform& x, int i) { return {x.m[i][0], x.m[i][1], x.m[i][2]}; }
 
 void setRow(CXform& x, int i, const CVector& v) {
@@ -76,7 +78,7 @@ bool isXformMirrored(const CXform& x) { return xformDeterminant(x) < 0.0; }
 
 CXform inverse(const CXform& x) {
   const float det = float(xformDeterminant(x));
-  if (det == 0.0f) FATAL_ERROR_IN("core/xform", "inverse() - Singular matrix");
+  if (det == 0.0f) FATAL_ERROR_IN(kXformModule, "inverse() - Singular matrix");
   const CMatrix r = xformRotation(x).adjugate().scaled(1.0f / det);
   return xformFromMatrix(-r.multiply(getXformTranslation(x)), r);
 }

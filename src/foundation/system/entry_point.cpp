@@ -24,6 +24,7 @@ SMediaNotify gMediaNotify = {0, 0, 0};
 
 namespace {
 
+constexpr const char kWindowModule[] = "wincore/winrun";  // the source name fatal reports give
 constexpr int kMaxHooks = 3;
 WindowsMessageHook gHooks[kMaxHooks];
 int gHookCount = 0;
@@ -62,7 +63,7 @@ int splitCommandLine(char* line, char** argv, int maxArgs) {
 }
 
 void addWindowsMessageHook(WindowsMessageHook hook) {
-  if (gHookCount >= kMaxHooks) FATAL_ERROR("addWindowsMessageHook - too many!");
+  if (gHookCount >= kMaxHooks) FATAL_ERROR_IN(kWindowModule, "addWindowsMessageHook - too many!");
   gHooks[gHookCount++] = hook;
 }
 

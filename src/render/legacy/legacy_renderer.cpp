@@ -14,6 +14,7 @@
 #include "render/legacy/fixed_lighting.h"
 #include "render/pixel_routines.h"
 #include "render/screen.h"
+#include "render/source_modules.h"
 #include "render/texture_cache.h"
 
 namespace {
@@ -365,7 +366,8 @@ void vertexRecord(const uint8_t* record) {
 int32_t cut21(int32_t value) { return int32_t(uint32_t(value) << 11) >> 11; }
 
 void originRecord(const uint8_t* record) {
-  if (gHooks.raceLoopActive && gHooks.raceLoopActive()) FATAL_ERROR("DON'T FREAKING USE OLD CODE!");
+  if (gHooks.raceLoopActive && gHooks.raceLoopActive())
+    FATAL_ERROR_IN(kLegacyRendererModule, "DON'T FREAKING USE OLD CODE!");
   gState.origin = {word(record, 1), word(record, 2), word(record, 3)};
   const SFixedVector& p = gCameraFixedPos;
   auto minus = [](int32_t a, int32_t b) { return cut21(int32_t(uint32_t(a) - uint32_t(b))); };
@@ -412,7 +414,7 @@ void lineRecord(const uint8_t* record) {
 
 // Runs one record; its size, or 0 to end the walk.
 size_t runRecord(int32_t op, uint8_t* record, size_t available) {
-  if (isReservedOpcode(op)) FATAL_ERROR("Bad QVTL struct");
+  if (isReservedOpcode(op)) FATAL_ERROR_IN(kLegacyRendererModule, "Bad QVTL struct");
   if (isPolygonOpcode(op)) {
     const Layout layout = polygonLayout(op);
     const size_t size = polygonSize(record, available, layout);
@@ -478,7 +480,7 @@ size_t runRecord(int32_t op, uint8_t* record, size_t available) {
       return size;
     }
     case 38:
-      FATAL_ERROR("QVTL_KEYSCRIPT not supported");
+      FATAL_ERROR_IN(kLegacyRendererModule, "QVTL_KEYSCRIPT not supported");
     case 61:
       if (available < 8) return 0;
       setLegacyAlphaLevel(word(record, 1));

@@ -5,6 +5,7 @@
 
 #include "foundation/system/fatal_error.h"
 #include "render/driver_binding.h"
+#include "render/source_modules.h"
 
 SFixedVertex gClippedVertices[kClippedVertexCapacity];
 int32_t gClippedCount = 0;
@@ -44,12 +45,13 @@ struct Clipper {
   int newVertices = 0;
 
   void emit(ClipPolygon& out, const SFixedVertex& v) {
-    if (out.count >= kClippedVertexCapacity) FATAL_ERROR("Ran out of clipped verts!");
+    if (out.count >= kClippedVertexCapacity)
+      FATAL_ERROR_IN(rgb ? kClipperRGBModule : kClipperModule, "Ran out of clipped verts!");
     out.v[out.count++] = v;
   }
   void emitNew(ClipPolygon& out, const SFixedVertex& inside, const SFixedVertex& outside, EClipPlane plane) {
     // The intensity clipper has a pool of new records for each polygon.
-    if (!rgb && ++newVertices > kClipperNewVertices) FATAL_ERROR("Ran out of clipped verts!");
+    if (!rgb && ++newVertices > kClipperNewVertices) FATAL_ERROR_IN(kClipperModule, "Ran out of clipped verts!");
     emit(out, intersectClipPlane(inside, outside, plane, rgb));
   }
   void pass(const ClipPolygon& in, ClipPolygon& out, EClipPlane plane) {
@@ -67,7 +69,7 @@ struct Clipper {
 };
 
 // The trivial cases; true when they settled the polygon (result in *result).
-bool trivialCase(const SFixedVertex* const* v, int count, int* result) {
+bool trivialCase(const SFixedVertex* const* v, int count, bool rgb, int* result) {
   bool allOutside = true, anyOutside = false;
   uint32_t common = 0xFF;
   for (int i = 0; i < count; ++i) {
@@ -89,7 +91,7 @@ bool trivialCase(const SFixedVertex* const* v, int count, int* result) {
       *result = 1;
       return true;
     }
-    FATAL_ERROR("Old APIdrawPolygon2 called");
+    FATAL_ERROR_IN(rgb ? kClipperRGBModule : kClipperModule, "Old APIdrawPolygon2 called");
   }
   for (int i = 0; i < count; ++i) gClippedVertices[i] = *v[i];
   gClippedCount = count;
@@ -106,7 +108,7 @@ int clipWith(int count, const int32_t* indices, bool rgb) {
     slots[i] = &gFixedVertices[indices[i]];
   }
   int result = 1;
-  if (trivialCase(slots, count, &result)) return result;
+  if (trivialCase(slots, count, rgb, &result)) return result;
 
   Clipper clipper{rgb, !rgb};
   ClipPolygon a, b;

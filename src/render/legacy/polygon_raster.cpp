@@ -6,6 +6,7 @@
 #include "foundation/system/fatal_error.h"
 #include "gfx2d/draw2d.h"
 #include "render/driver_binding.h"
+#include "render/source_modules.h"
 
 namespace {
 
@@ -104,10 +105,11 @@ void rasterise(SFixedVertex* v, int count, bool rgb, Form form) {
   if (isCulledPolygon(v, count)) return;
   if (gDriverActive) {
     gPolygonCount += count - 2;
+    const char* module = rgb ? kPolygonRGBModule : kPolygonModule;
     if (form == Form::kArray)
-      FATAL_ERROR("Old APIdrawPolygon called");
+      FATAL_ERROR_IN(module, "Old APIdrawPolygon called");
     else
-      FATAL_ERROR("Old APIdrawPolygon2 called");
+      FATAL_ERROR_IN(module, "Old APIdrawPolygon2 called");
   }
   int32_t depths[kMaxLegacyPolygonVertices];
   if (form == Form::kIndexedIntensity) {

@@ -223,6 +223,34 @@ TEST_F(MessageTable, LoadingAgainReplacesTheTable) {
   EXPECT_STREQ(translateMessage("B"), "2");
 }
 
+// The header's version, double-byte flag and font name are read as their
+// scans read them: text after a value is ignored, and a line that does not
+// give its value (or a file that ends before it) leaves the value as it was.
+TEST_F(MessageTable, HeaderLinesReadAsTheirScansRead) {
+  struct Case {
+    const char* what;
+    std::string header;
+    int doubleByte;
+    const char* font;
+    bool message;  // a message follows the header
+  };
+  const Case cases[] = {
+      {"text after each value", "t\n0 (version)\nf\n1 double-byte\nfont\n\"Tahoma\" bold\n", 1, "Tahoma", true},
+      {"a flag that is no number", "t\n0\nf\nyes\nfont\n\"Tahoma\"\n", 0, "Tahoma", true},
+      {"a font name without quotes", "t\n0\nf\n1\nfont\nTahoma\n", 1, "Kept Face", true},
+      {"a file that ends in the header", "title\n0\nflag\n", 0, "Kept Face", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freeMessageFile();
+    std::strcpy(gMessageFontName, "Kept Face");
+    load(c.header + (c.message ? entry("Help", "Hilfe") : std::string()));
+    EXPECT_EQ(gMessageFileDoubleByte, c.doubleByte);
+    EXPECT_STREQ(gMessageFontName, c.font);
+    EXPECT_STREQ(translateMessage("Help"), c.message ? "Hilfe" : "Help");
+  }
+}
+
 using MessageTableDeathTest = MessageTable;
 
 TEST_F(MessageTableDeathTest, MalformedFilesStopWithTheLineAtFault) {
@@ -239,22 +267,16 @@ TEST_F(MessageTableDeathTest, MalformedFilesStopWithTheLineAtFault) {
   const std::vector<Case> cases = {
       {"version 1", header("1"), "Unknown message file version"},
       {"version not a number", header("zero"), "Unknown message file version"},
-      {"truncated header", "title\n0\nflag\n", "Error reading message file on line 4"},
-      {"flag not a number", "t\n0\nf\nyes\nfont\n\"Arial\"\n", "Error reading message file on line 4"},
-      {"font not quoted", "t\n0\nf\n0\nfont\nArial\n", "Error reading message file on line 6"},
       {"key not quoted", header() + "Help, \"Hilfe\"\n", "Error reading message file on line 7"},
       {"translation missing", header() + "\"Help\", \n", "Error reading message file on line 7"},
       {"end inside a string", header() + "\"Help", "Error reading message file on line 7"},
       {"control character", header() + "\"He\x01lp\", \"x\"\n", "Error reading message file on line 7"},
-      {"line break in a string", header() + "\"Help\n\", \"x\"\n",
-       "Error reading message file on line 7"},
+      {"line break in a string", header() + "\"Help\n\", \"x\"\n", "Error reading message file on line 7"},
       {"unknown escape", header() + "\"He\\qlp\", \"x\"\n",
        "Unknown character excape sequence \\\\q in message file on line 7"},
-      {"second message bad", header() + entry("a", "b") + "\"c\" \"d\n",
-       "Error reading message file on line 8"},
+      {"second message bad", header() + entry("a", "b") + "\"c\" \"d\n", "Error reading message file on line 8"},
       // Messages are counted from line 7, one a line, whatever lies between them.
-      {"after blank lines", header() + entry("a", "b") + "\n\n" + "x\n",
-       "Error reading message file on line 8"},
+      {"after blank lines", header() + entry("a", "b") + "\n\n" + "x\n", "Error reading message file on line 8"},
       {"after a message spread over two lines", header() + "\"a\",\n   \"b\"\n" + entry("c", "d") + "\"e\" \x02\n",
        "Error reading message file on line 9"},
       {"too long after a blank line", header() + "\n" + entry("a", "b") + entry(std::string(1025, 'k'), "x"),
@@ -263,8 +285,7 @@ TEST_F(MessageTableDeathTest, MalformedFilesStopWithTheLineAtFault) {
        "Unknown character excape sequence \\\\z in message file on line 8"},
       {"message too long", header() + entry(std::string(1025, 'k'), "x"), "Message too long on line 7"},
       {"too many messages", many, "Too many messages in .*msglist.txt"},
-      {"binary after the header", header() + std::string("\0\xff\xfe\x80", 4),
-       "Error reading message file on line 7"},
+      {"binary after the header", header() + std::string("\0\xff\xfe\x80", 4), "Error reading message file on line 7"},
       {"binary garbage", garbage, "Unknown message file version"},
   };
   for (const Case& c : cases) {

@@ -13,9 +13,9 @@ namespace {
 
 using namespace Joystick;
 
-class TestInterface : public CJoyInterface {
+class RecordsTestInterface : public CJoyInterface {
  public:
-  TestInterface() : CJoyInterface("Test") {}
+  RecordsTestInterface() : CJoyInterface("Test") {}
 };
 
 // A stick with X, Y, a pedal (role 4, one-sided as sliders are), two buttons
@@ -64,7 +64,7 @@ class ControlRecords : public ::testing::Test {
     return getAxisValue(slot, mode);
   }
 
-  TestInterface face;
+  RecordsTestInterface face;
   SDevice* device;
   SAxis* x;
   SAxis* y;

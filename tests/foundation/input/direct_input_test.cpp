@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "controller_test_support.h"
 #include "foundation/input/control_records.h"
 #include "foundation/input/controller_manager.h"
-#include "controller_test_support.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -119,6 +120,18 @@ TEST_F(DirectInput, ASliderWithoutAZAxisGetsAMadeUpZAxisBeforeIt) {
   // Enumerating again makes no second one.
   gControllerManager.rescanDevices(true);
   EXPECT_EQ(d->axisCount, 4);
+}
+
+// The made-up axis takes its name from the message table.
+TEST_F(DirectInput, TheMadeUpZAxisIsNamedThroughTheMessageTable) {
+  ScopedMessageTable table(std::vector<SMessagePair>{{"Z Axis", "Achse Z"}});
+  plat::VirtualJoystick v = stick("Throttle Stick", 3, 8, 0);
+  v.axisKinds = {plat::InputObjectKind::xAxis, plat::InputObjectKind::yAxis, plat::InputObjectKind::slider};
+  ScopedVirtualJoystick joystick(v);
+  ASSERT_TRUE(initControllers());
+  Joystick::SAxis* made = axis("Throttle Stick", "Achse Z");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(static_cast<SDIAxis*>(made)->fake, 1);
 }
 
 TEST_F(DirectInput, EnumeratingAgainKeepsTheDeviceAndItsCalibration) {

@@ -292,6 +292,41 @@ TEST(StreamMemory, GrowableOutputKeepsEverything) {
   std::free(data);
 }
 
+// A growable stream that runs out of room grows to the position plus 16,384
+// bytes (a write: the position plus its length plus 16,384), however large
+// it already is; a seek from the end counts from there.
+TEST(StreamMemory, GrowableOutputGrowsSixteenKilobytesPastWhatIsWritten) {
+  struct Case {
+    const char* what;
+    int32_t first;   // bytes of the first write into the new stream
+    int32_t second;  // then at the end of the room it made: 0 one character, else a write of that many bytes
+    int32_t capacity;
+  } const cases[] = {
+      {"one byte", 1, -1, 1 + 16384},
+      {"a character past 56,384 bytes", 40000, 0, 40000 + 16384 + 16384},
+      {"a write past 116,384 bytes", 100000, 20000, 100000 + 16384 + 20000 + 16384},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    COutStreamMemory out;
+    const std::string first(size_t(c.first), 'a');
+    ASSERT_EQ(out.write(first.data(), c.first), c.first);
+    EXPECT_EQ(out.capacity(), c.first + 16384);
+    if (c.second >= 0) {
+      ASSERT_TRUE(out.seek(out.capacity(), kSeekSet));
+      if (c.second == 0) {
+        ASSERT_EQ(out.putChar('!'), 0);
+      } else {
+        const std::string second(size_t(c.second), 'b');
+        ASSERT_EQ(out.write(second.data(), c.second), c.second);
+      }
+    }
+    EXPECT_EQ(out.capacity(), c.capacity);
+    ASSERT_TRUE(out.seek(0, kSeekEnd));
+    EXPECT_EQ(out.tell(), c.capacity);
+  }
+}
+
 TEST(StreamMemory, FixedOutputTakesWhatFitsThenRefuses) {
   char buffer[4];
   COutStreamMemory out;

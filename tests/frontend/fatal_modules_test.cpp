@@ -1,0 +1,96 @@
+// The modules the front end's fatal reports name: the setup screen's ("menu",
+// with its full-screen picture loader) and the single-player menus'
+// ("singleui"). The test program's non-throwing operator new can be told to
+// refuse the next request of one size, so that the memory reports are raised.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "frontend/front_end_loop.h"
+#include "frontend/frontend_support.h"
+#include "frontend/game_menu.h"
+#include "frontend/setup_screen.h"
+#include "frontend/single_ui.h"
+#include "net/net_game.h"
+#include "race/level_indicator.h"
+#include "ui/bit_font.h"
+
+namespace {
+
+std::atomic<std::size_t> gRefusedFrontEndSize{0};
+
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  std::size_t refused = size;
+  if (size != 0 && gRefusedFrontEndSize.compare_exchange_strong(refused, 0)) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+using ::testing::ExitedWithCode;
+
+class FrontEndModuleDeathTest : public FrontEndBench {};
+
+TEST_F(FrontEndModuleDeathTest, EveryFatalReportNamesItsModule) {
+  // The menu object's creation starts the screen's threads: each case runs in a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  sFixture->write("art/picture.act", std::string(768, '\0'));
+  sFixture->write("art/picture.raw", std::string(640 * 480, '\0'));
+  struct SCase {
+    const char* report;
+    const char* module;
+    std::function<void()> raise;
+  };
+  const SCase cases[] = {
+      {"CGame::setGameRes - Unable to set the video mode to 640x480x7", "menu",
+       [] {
+         gNetGame.startMode = 1;  // straight to the run step
+         useDirect3D = 1;
+         gamePIXX = 800;
+         gamePIXY = 600;
+         gameBPP = 7;  // no such depth
+         runGameMenu();
+       }},
+      {"Out of memory", "menu",
+       [] {
+         gRefusedFrontEndSize = 768;
+         loadActRawPicture("picture");
+       }},
+      {"singlePlayerUI - Unable to allocate CSinglePlayerUI.", "singleui",
+       [] {
+         gRefusedFrontEndSize = sizeof(CSinglePlayerUI);
+         createSingleUI();
+       }},
+      {"CBaseUI::setup - Unable to allocate smallFont.", "singleui",
+       [this] {
+         openMenus();
+         gRefusedFrontEndSize = sizeof(CBitFont);
+         ui().setup();
+       }},
+      {"Out of memory", "singleui",
+       [this] {
+         openMenus();
+         gGameMode = kModeQuickRace;
+         gCurrentState = 39;  // the instant replay of the race just run
+         gRefusedFrontEndSize = 0x280000;
+         runFrontEndPass();
+       }},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.report);
+    EXPECT_EXIT(c.raise(), ExitedWithCode(1), std::string(c.report) + "\n\nFile: " + c.module + "\nLine: [0-9]+");
+  }
+}
+
+}  // namespace
