@@ -4,7 +4,8 @@
 // argument, read as an address by IpAddr::parse. Besides not crashing:
 // the arguments are the line's runs of printable bytes in order; a joining
 // game's address and port come from a "-client" argument; an address that
-// parses prints and parses back the same, and a failed parse changes nothing.
+// parses holds the four numbers a scan of it reads, and prints and parses
+// back the same; a failed parse changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,12 +43,11 @@ void checkAddress(const char* text) {
       if (b != 77) std::abort();
     return;
   }
-  int dots = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '.') ++dots;
-    else if (*p < '0' || *p > '9') std::abort();
-  }
-  if (dots != 3) std::abort();
+  // An address is read as "%d.%d.%d.%d" reads it: four numbers, whatever follows.
+  int octets[4];
+  if (std::sscanf(text, "%d.%d.%d.%d", &octets[0], &octets[1], &octets[2], &octets[3]) != 4) std::abort();
+  for (int i = 0; i < 4; ++i)
+    if (octets[i] != address.bytes[i]) std::abort();
   char printed[32];
   std::snprintf(printed, sizeof printed, "%u.%u.%u.%u", address.bytes[0], address.bytes[1], address.bytes[2],
                 address.bytes[3]);

@@ -9,9 +9,8 @@ mkdir -p "$game"
 "$build/bin/make_sample_level" "$game"
 "$build/bin/make_sample_truck" "$game"
 "$build/bin/make_sample_race" "$game"
-# The single-player menus: their pictures, their small font and their models.
+# The single-player menus: their pictures and small font, and their models.
 "$build/bin/make_sample_menus" "$game"
-"$build/bin/make_font" -size 12 -opacity "DejaVu Sans" "$game/art" ui_small.raw
 mkdir -p "$game/models"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 for model in logo flag4; do

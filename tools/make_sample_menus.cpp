@@ -530,7 +530,7 @@ int main(int argc, char** argv) {
   std::vector<const char*> arguments;
   const int refused = readToolArguments(argc, argv, "make_sample_menus",
                                         "usage: make_sample_menus <game folder>\n"
-                                        "Paints the single-player menus' pictures into the folder's \"art\".\n",
+                                        "Paints the single-player menus' pictures into the folder's \"art\" and writes their small font.\n",
                                         {}, arguments, 1, 1);
   if (refused >= 0) return refused;
   const std::string art = std::string(arguments[0]) + "/art";
@@ -573,7 +573,12 @@ int main(int argc, char** argv) {
     const std::string file = teamPictureName(n);  // "TM_<tag>.tif"
     ok = save(art + "/" + file, teamPicture(n, file.substr(3, file.size() - 7)));
   }
+  std::string fontError;
+  if (ok && !writeSmallMenuFont(art, "DejaVu Sans", fontError)) {
+    std::fprintf(stderr, "make_sample_menus: %s\n", fontError.c_str());
+    return 1;
+  }
   if (!ok) return 1;
-  std::printf("menu pictures ready in %s\n", art.c_str());
+  std::printf("menu pictures and small font ready in %s\n", art.c_str());
   return 0;
 }

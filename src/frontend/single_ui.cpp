@@ -139,9 +139,9 @@ void CSinglePlayerUI::setup() {
   delete smallFont;
   smallFont = new (std::nothrow) CBitFont;
   if (!smallFont) FATAL_ERROR_IN(kSingleUIModule, "CBaseUI::setup - Unable to allocate smallFont.");
-  smallFont->load("ui_small.raw", 256, 256, 0);
-  smallFont->setCharYOffset(3, 32, 126);
-  smallFont->setCharYOffset(2, 233, 255);
+  smallFont->load(kSmallFontFile, 256, 256, 0);
+  for (const SSmallFontOffset& offset : kSmallFontOffsets)
+    smallFont->setCharYOffset(offset.rows, offset.first, offset.last);
   smallFont->setAcceleration(1);
   smallFont->setOpacityMapped();
   smallFont->charSpacing = 3;

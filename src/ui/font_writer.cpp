@@ -248,3 +248,30 @@ bool writeScreenFonts(const std::string& artFolder, const std::string& face, std
   }
   return true;
 }
+
+bool writeSmallMenuFont(const std::string& artFolder, const std::string& face, std::string& error) {
+  plat::SystemFont* font = openMakerFace(face, 12);
+  if (!font) {
+    error = "cannot open the face " + face;
+    return false;
+  }
+  SFontLayout layout;
+  layout.width = layout.height = 256;
+  layout.first = 33;
+  layout.background = 0;
+  layout.opacityMapped = true;
+  std::vector<SFontRaisedRange> raised;
+  for (const SSmallFontOffset& offset : kSmallFontOffsets) raised.push_back({offset.first, offset.last, offset.rows});
+  std::vector<SFontGlyphCell> cells;
+  SFontImage image;
+  const bool made = cellsFromSystemFont(font, 33, 255, cells, layout.cellHeight, error, raised) &&
+                    layoutFont(layout, cells, image, error);
+  plat::closeSystemFont(font);
+  if (!made) {
+    error = std::string(kSmallFontFile) + ": " + error;
+    return false;
+  }
+  SFontFileOptions options;
+  options.opacityMap = true;
+  return writeFontFiles(artFolder, kSmallFontFile, layout, image, options, error);
+}

@@ -97,3 +97,8 @@ plat::SystemFont* openMakerFace(const std::string& face, int characterHeight);
 // loads, with their palettes and the large font's opacity map. False with
 // the reason on failure.
 bool writeScreenFonts(const std::string& artFolder, const std::string& face, std::string& error);
+
+// The menus' small font (kSmallFontFile, 12 pixels high, opacity mapped) from
+// one face into a folder, its lowered characters standing higher in their
+// cells (kSmallFontOffsets). False with the reason on failure.
+bool writeSmallMenuFont(const std::string& artFolder, const std::string& face, std::string& error);

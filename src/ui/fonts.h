@@ -23,6 +23,14 @@ extern CWinFont* gMediumOSFont;
 void initFonts();
 void freeFonts();
 
+// The menus' small font "ui_small.raw", which the front end loads: it draws
+// each range of characters that many rows lower than the others.
+struct SSmallFontOffset {
+  int first, last, rows;
+};
+constexpr const char* kSmallFontFile = "ui_small.raw";
+constexpr SSmallFontOffset kSmallFontOffsets[] = {{32, 126, 3}, {233, 255, 2}};
+
 // The on-screen font file and settings for a screen height.
 struct SScreenFontChoice {
   const char* file;

@@ -26,22 +26,7 @@ inline void writeFlatPicture(const std::string& path, int side, uint32_t rgb) {
 
 // The small font "ui_small.raw" from the system's face, as the sample install makes it.
 inline void writeSmallFont(const std::string& art) {
-  plat::SystemFont* face = openMakerFace("DejaVu Sans", 12);
-  ASSERT_NE(face, nullptr);
-  SFontLayout layout;
-  layout.width = layout.height = 256;
-  layout.first = 33;
-  layout.background = 0;
-  layout.opacityMapped = true;
-  std::vector<SFontGlyphCell> cells;
-  SFontImage image;
   std::string error;
-  const bool made = cellsFromSystemFont(face, 33, 255, cells, layout.cellHeight, error) &&
-                    layoutFont(layout, cells, image, error);
-  plat::closeSystemFont(face);
-  ASSERT_TRUE(made) << error;
-  SFontFileOptions options;
-  options.opacityMap = true;
-  ASSERT_TRUE(writeFontFiles(art, "ui_small.raw", layout, image, options, error)) << error;
+  ASSERT_TRUE(writeSmallMenuFont(art, "DejaVu Sans", error)) << error;
 }
 

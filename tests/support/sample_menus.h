@@ -1,6 +1,6 @@
 // The single-player menus' data of a sample install, written by their makers
-// as scripts/make_sample_install.sh does: the pictures (make_sample_menus),
-// the small font (make_font) and the two models (make_model, from the
+// as scripts/make_sample_install.sh does: the pictures and the small font
+// (make_sample_menus) and the two models (make_model, from the
 // descriptions in DC_MENU_MODELS). The test target defines DC_MENU_MODELS.
 #pragma once
 
@@ -14,8 +14,6 @@
 inline std::string writeSampleMenus(const std::string& game) {
   SRun run = runTool("make_sample_menus", quoted(game));
   if (run.exitCode != 0) return "make_sample_menus: " + run.output;
-  run = runTool("make_font", "-size 12 -opacity 'DejaVu Sans' " + quoted(game + "/art") + " ui_small.raw");
-  if (run.exitCode != 0) return "make_font: " + run.output;
   std::error_code error;
   std::filesystem::create_directories(game + "/models", error);
   if (error) return "cannot make " + game + "/models";

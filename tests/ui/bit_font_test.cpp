@@ -514,6 +514,17 @@ TEST_F(BitFontTest, TheDelegateDrawsEveryLineAndLeavesTheTextAlone) {
 
 // ---------------------------------------------------------------- on-screen fonts
 
+// The lowest row a character's ink reaches on the screen, from the line's top.
+int lowestInkRowDrawn(const CBitFont& font, int code) {
+  int lowest = -1;
+  const uint8_t* pixels = font.glyphPixels[code];
+  const int stride = font.bitmapWidths[font.glyphBitmap[code]];
+  for (int r = 0; pixels && r < font.charHeight[code]; ++r)
+    for (int c = 0; c < font.charWidth[code]; ++c)
+      if (pixels[size_t(r) * size_t(stride) + size_t(c)] != font.background) lowest = r;
+  return lowest < 0 ? -1 : lowest + font.charYOffset[code];
+}
+
 // Every character the screens draw, lowered by its offset as the screens
 // lower it, stays inside its line: nothing reaches into the row or band under
 // it, and the lowered characters stand on the baseline of the others.
@@ -529,16 +540,7 @@ TEST(ScreenFonts, DrawnWithTheirOffsetsTheCharactersKeepToTheirLine) {
     gScreenHeight = screenHeight;
     initFonts();
     const CBitFont& font = *gSmallLCDFont;
-    // The lowest row a character's ink reaches on the screen, from the line's top.
-    const auto lowestDrawnRow = [&font](int code) {
-      int lowest = -1;
-      const uint8_t* pixels = font.glyphPixels[code];
-      const int stride = font.bitmapWidths[font.glyphBitmap[code]];
-      for (int r = 0; pixels && r < font.charHeight[code]; ++r)
-        for (int c = 0; c < font.charWidth[code]; ++c)
-          if (pixels[size_t(r) * size_t(stride) + size_t(c)] != font.background) lowest = r;
-      return lowest < 0 ? -1 : lowest + font.charYOffset[code];
-    };
+    const auto lowestDrawnRow = [&font](int code) { return lowestInkRowDrawn(font, code); };
     for (int code = 33; code <= 255; ++code) {
       if (!font.glyphPixels[code]) continue;
       SCOPED_TRACE(code);
@@ -550,6 +552,30 @@ TEST(ScreenFonts, DrawnWithTheirOffsetsTheCharactersKeepToTheirLine) {
     }
     freeFonts();
   }
+}
+
+// The menus' small font as the sample install writes it, drawn with the
+// front end's offsets: every character keeps to its line, and the lowered
+// letters share the baseline of the others.
+TEST(SmallMenuFont, DrawnWithTheFrontEndsOffsetsTheCharactersKeepToTheirLine) {
+  TempDir dir;
+  dir.write("art/.keep", "");
+  std::string error;
+  ASSERT_TRUE(writeSmallMenuFont(dir.file("art"), "DejaVu Sans", error)) << error;
+  ScopedCurrentFolder in(dir.path());
+  SoftFrame f(64, 8, 32);
+  CBitFont font;
+  font.load("ui_small.raw", 256, 256, 0);
+  // The front end's offsets: 32..126 three rows lower, 233..255 two.
+  font.setCharYOffset(3, 32, 126);
+  font.setCharYOffset(2, 233, 255);
+  const auto lowestDrawnRow = [&font](int code) { return lowestInkRowDrawn(font, code); };
+  int below = 0;
+  for (int code = 33; code <= 255; ++code)
+    if (font.glyphPixels[code] && lowestDrawnRow(code) >= font.getHeight()) ++below;
+  EXPECT_EQ(below, 0) << "characters drawn below their line";
+  EXPECT_EQ(lowestDrawnRow('H'), lowestDrawnRow(0xC0)) << "H and A grave share the baseline";
+  EXPECT_EQ(lowestDrawnRow('a'), lowestDrawnRow(0xE0)) << "a and a grave share the baseline";
 }
 
 TEST(ScreenFonts, EveryScreenHeightHasAFont) {
