@@ -37,6 +37,7 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "sim/simulation.h"
+#include "sim/vehicle_stats.h"
 #include "ui/console.h"
 #include "ui/desktop.h"
 #include "gfx2d/draw2d.h"
@@ -292,6 +293,7 @@ void shutdownGame() {
   CCourse::kill();
   killVisuals();
   resetSky();
+  resetStats();
   resetCockpit();
   freeRunningGearVisuals();
   releaseTimer();

@@ -6,6 +6,7 @@
 
 #include "foundation/config/message_table.h"
 #include "foundation/system/fatal_error.h"
+#include "race/race.h"
 #include "sim/parts_catalogue.h"
 
 namespace {
@@ -61,12 +62,12 @@ const char* driveTypeDisplayName(int driveType) { return translateMessage(driveT
 const char* partCategoryDisplayName(int category) { return translateMessage(partCategoryName(category)); }
 
 const char* tireCutDisplayName(int cut) {
-  if (cut < 0 || cut >= int(std::size(kTireCuts))) FATAL_ERROR("Hell froze!");
+  if (cut < 0 || cut >= int(std::size(kTireCuts))) FATAL_ERROR_IN(kRaceErrorFile, "Hell froze!");
   return translateMessage(kTireCuts[cut]);
 }
 
 const char* gearboxDisplayName(int automatic) {
-  if (automatic < 0 || automatic >= int(std::size(kGearboxes))) FATAL_ERROR("Hell froze!");
+  if (automatic < 0 || automatic >= int(std::size(kGearboxes))) FATAL_ERROR_IN(kRaceErrorFile, "Hell froze!");
   return translateMessage(kGearboxes[automatic]);
 }
 

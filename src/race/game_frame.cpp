@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/input/truck_force.h"
 #include "foundation/math/dir_matrix.h"
@@ -134,10 +135,10 @@ void replayDressing(float dt) {
     const int band = gScreenHeight * 64 / 480;
     gOverlay.drawTopBand(band, kBandColour);
     gOverlay.drawBottomBand(band, kBandColour);
+    gHotLap.vcrInterface();
     gReplayBlink += dt;
     if (gReplayBlink > 1.0f) gReplayBlink -= 1.0f;
-    if (gReplayBlink > 0.5f && gOSFont) gOSFont->print(32, 32, 255, 0, "Replay");
-    gHotLap.vcrInterface();
+    if (gReplayBlink > 0.5f && gOSFont) gOSFont->print(32, 32, 255, 0, translateMessage("Replay"));
   } else if (gReplayState == 2) {
     drawPlaybackLogo();
   }
@@ -255,7 +256,7 @@ void debugDisplay() {
   if (locked) CMini3D::unlockFrame();
   if (gFpsReportDue && gFrameTimeSum > 0) {
     char text[kGameMessageSize];
-    formatText(text, sizeof text, "fps : %f", double(gFramesCounted) / (double(gFrameTimeSum) / 65536.0));
+    formatText(text, sizeof text, translateFormat("fps : %f"), double(gFramesCounted) / (double(gFrameTimeSum) / 65536.0));
     gGameMessages.addMessage(kFpsMessage, text, nullptr);
   }
   gFramesCounted = 0;

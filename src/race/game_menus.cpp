@@ -284,7 +284,7 @@ bool choose(int line) {
 }  // namespace
 
 void triggerInGameMenu(int mode) {
-  if (mode < 0 || mode > kMaxMenuMode) FATAL_ERROR("triggerInGameMenu - invalid mode %d", mode);
+  if (mode < 0 || mode > kMaxMenuMode) FATAL_ERROR_IN(kGameErrorFile, "triggerInGameMenu - invalid mode %d", mode);
   gInGameMenuMode = mode;
   if (mode != kMenuNetworkFailure) gInGameMenuTitle[0] = 0;
   gInGameMenuSubtitle[0] = 0;
@@ -362,7 +362,8 @@ void openChatEntry() { triggerInGameMenu(kMenuChat); }
 bool processInGameMenus() {
   const int mode = gInGameMenuMode;
   if (mode == kMenuNone) return true;
-  if (mode == 7 || mode < 0 || mode > kMaxMenuMode) FATAL_ERROR("processInGameMenus - invalid mode %d", mode);
+  if (mode == 7 || mode < 0 || mode > kMaxMenuMode)
+    FATAL_ERROR_IN(kGameErrorFile, "processInGameMenus - invalid mode %d", mode);
   if (mode == kMenuChat) {
     handleChatLine();
     return true;

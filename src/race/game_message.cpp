@@ -82,12 +82,12 @@ int CGameMessage::addMessage(uint32_t type, const char* text, const char* sender
 }
 
 SGameMessage* CGameMessage::getMessage(int i) {
-  if (i < 0 || i >= gState.count) FATAL_ERROR("CGameMessage::getMessage - invalid index");
+  if (i < 0 || i >= gState.count) FATAL_ERROR_IN(kGameErrorFile, "CGameMessage::getMessage - invalid index");
   return &gState.messages[i];
 }
 
 void CGameMessage::deleteMessage(int i) {
-  if (i < 0 || i >= gState.count) FATAL_ERROR("CGameMessage::deleteMessage - invalid index");
+  if (i < 0 || i >= gState.count) FATAL_ERROR_IN(kGameErrorFile, "CGameMessage::deleteMessage - invalid index");
   std::memmove(&gState.messages[i], &gState.messages[i + 1], sizeof(SGameMessage) * size_t(gState.count - 1 - i));
   --gState.count;
   std::memset(&gState.messages[gState.count], 0, sizeof(SGameMessage));
@@ -120,7 +120,7 @@ int CGameMessage::getFilteredCount() {
 }
 
 SGameMessage* CGameMessage::getFilteredMessage(int n) {
-  if (n < 0 || n >= getFilteredCount()) FATAL_ERROR("CGameMessage::getMessage - invalid index");
+  if (n < 0 || n >= getFilteredCount()) FATAL_ERROR_IN(kGameErrorFile, "CGameMessage::getMessage - invalid index");
   return &gState.messages[gState.filtered[n]];
 }
 

@@ -22,6 +22,9 @@ constexpr int kPlayer = 0;
 constexpr int kMaxInstalledParts = 126;
 constexpr int kShopCategoryFirst = 1, kShopCategoryLast = 10;  // "Custom" (0) is not offered
 
+// The row of the buy dialog's part type list chosen last: the next visit starts there.
+int gLastBuyPartType = 0;
+
 const CPartsCatalogue& catalogue() { return gPartsCatalogue; }
 const SPartInfo& partInfo(int part) { return gPartsCatalogue.parts[part]; }
 
@@ -123,12 +126,12 @@ int pickPartRow(CPickList& rows, CStrList& names, int category) {
 
 // The catalogue's prerequisite tokens in order.
 std::string prerequisiteText(const SPartInfo& info) {
-  if (info.prerequisitePartCount == 0) return "None";
+  if (info.prerequisitePartCount == 0) return tr("None");
   std::string text;
   for (int i = 0; i < kMaxPrerequisiteTokens && info.prerequisites[i] != 0; ++i) {
     switch (const uint8_t token = info.prerequisites[i]) {
-      case kPrerequisiteAnd: text += "AND "; break;
-      case kPrerequisiteOr: text += "OR "; break;
+      case kPrerequisiteAnd: text += tr("AND "); break;
+      case kPrerequisiteOr: text += tr("OR "); break;
       case kPrerequisiteOpen: text += "( "; break;
       case kPrerequisiteClose: text += ") "; break;
       default:
@@ -194,38 +197,40 @@ void offerPart(int part) {
 
 }  // namespace
 
+void forgetBuyPartType() { gLastBuyPartType = 0; }
+
 void showPartList() {
   if (catalogue().partCount <= 0) return;
   CPickList list;
   list.setColumns(1);
   for (int i = 0; i < catalogue().partCount && i < kMaxParts; ++i) {
     const SPartInfo& p = partInfo(i);
-    list.addf("%d\tName\t%s", i + 1, p.name);
-    list.addf(" \tCode\t%s", p.code);
-    list.addf(" \tType\t%s", partCategoryName(p.category));
-    list.addf(" \tCost\t$%d", p.price);
-    list.addf(" \tAero Mod\t%.2f", double(p.aeroMod));
-    list.addf(" \tBrake Mod\t%.2f", double(p.brakeMod));
-    list.addf(" \tCG Mod\t%.2f", double(p.cgMod));
-    list.addf(" \tTire CF Mod\t%.2f", double(p.tireCfMod));
-    list.addf(" \tTorque Mod\t%.2f", double(p.torqueMod));
-    list.addf(" \tWeight Mod\t%.2f", double(p.weightMod));
+    list.addf(translateFormat("%d\tName\t%s"), i + 1, p.name);
+    list.addf(translateFormat(" \tCode\t%s"), p.code);
+    list.addf(translateFormat(" \tType\t%s"), partCategoryName(p.category));
+    list.addf(translateFormat(" \tCost\t$%d"), p.price);
+    list.addf(translateFormat(" \tAero Mod\t%.2f"), double(p.aeroMod));
+    list.addf(translateFormat(" \tBrake Mod\t%.2f"), double(p.brakeMod));
+    list.addf(translateFormat(" \tCG Mod\t%.2f"), double(p.cgMod));
+    list.addf(translateFormat(" \tTire CF Mod\t%.2f"), double(p.tireCfMod));
+    list.addf(translateFormat(" \tTorque Mod\t%.2f"), double(p.torqueMod));
+    list.addf(translateFormat(" \tWeight Mod\t%.2f"), double(p.weightMod));
     std::string models;
     for (int m = 0; m < p.modelCount && m < kMaxPartModels; ++m) models += std::string(getTruckPartName(p.models[m])) + " ";
-    list.addf(" \tModels\t%s", models.empty() ? "None" : models.c_str());
-    list.addf(" \tPrerequisite\t%s", prerequisiteText(p).c_str());
+    list.addf(translateFormat(" \tModels\t%s"), models.empty() ? tr("None") : models.c_str());
+    list.addf(translateFormat(" \tPrerequisite\t%s"), prerequisiteText(p).c_str());
     std::string clashes;
     for (int k = 0; k < p.incompatiblePartCount && k < kMaxIncompatibleParts; ++k)
       if (p.incompatibleParts[k] < catalogue().partCount) clashes += std::string(partInfo(p.incompatibleParts[k]).code) + " ";
-    list.addf(" \tIncompatible\t%s", clashes.empty() ? "None" : clashes.c_str());
+    list.addf(translateFormat(" \tIncompatible\t%s"), clashes.empty() ? tr("None") : clashes.c_str());
     std::string trucks;
     for (int k = 0; k < p.incompatibleTruckCount && k < kMaxIncompatibleTrucks; ++k)
       if (p.incompatibleTrucks[k] < gRace.truckCount) trucks += std::string(gRace.trucks[p.incompatibleTrucks[k]].fileName) + " ";
-    list.addf(" \tIncompatible Trucks\t%s", trucks.empty() ? "None" : trucks.c_str());
-    list.addf(" \tTeam Requirement\t%s", racingTeamName(p.team));
-    std::string description = p.description && p.description[0] ? std::string(p.description) : std::string("None");
+    list.addf(translateFormat(" \tIncompatible Trucks\t%s"), trucks.empty() ? tr("None") : trucks.c_str());
+    list.addf(translateFormat(" \tTeam Requirement\t%s"), racingTeamName(p.team));
+    std::string description = p.description && p.description[0] ? std::string(p.description) : std::string(tr("None"));
     if (description.size() > 100) description.resize(100);
-    list.addf(" \tDescription\t%s", description.c_str());
+    list.addf(translateFormat(" \tDescription\t%s"), description.c_str());
   }
   list.add(" ");
   list.pick(tr("Part List"), 0, 0);
@@ -236,13 +241,12 @@ void buyPartsDialog() {
   if (gRace.getMyTruckCount(kPlayer, 3) == 0) return message("You don't have any career trucks to buy parts for");
   CVehicle* vehicle = &gSituation.vehicles[0];
   showTruckBodyParts(vehicle);
-  static int lastCategory = 0;
   for (;;) {
     CPickList categories;
     for (int c = kShopCategoryFirst; c <= kShopCategoryLast; ++c) categories.add(partCategoryDisplayName(c));
-    const int chosenCategory = categories.pick(tr("Select Part Type"), lastCategory, 0);
+    const int chosenCategory = categories.pick(tr("Select Part Type"), gLastBuyPartType, 0);
     if (chosenCategory < 0) return;
-    lastCategory = chosenCategory;
+    gLastBuyPartType = chosenCategory;
     const int category = kShopCategoryFirst + chosenCategory;
     for (;;) {
       CPickList rows;

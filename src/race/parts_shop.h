@@ -8,8 +8,11 @@
 
 // Every catalogue field of every part, one pick list titled "Part List".
 void showPartList();
-// Buys parts for local player 0's current career truck.
+// Buys parts for local player 0's current career truck; its part type list
+// starts at the type chosen last.
 void buyPartsDialog();
+// Forgets the part type chosen last: the next buy dialog starts at the first.
+void forgetBuyPartType();
 // Sells parts of local player 0's current truck.
 void sellPartsDialog();
 // Installs and removes parts of the player's current truck.

@@ -57,7 +57,8 @@ int CRace::getMyCurrentTruck(int player, int type) {
     case 0: return p.currentStock;
     case 1: return p.currentCareer;
     case 2: return p.currentCustom;
-    default: FATAL_ERROR("CRace::getMyCurrentTruck - invalid truck type: %d", type);
+    default:
+      FATAL_ERROR_IN(kRaceErrorFile, "CRace::getMyCurrentTruck - invalid truck type: %d", type);
   }
 }
 
@@ -66,19 +67,21 @@ void CRace::setMyCurrentTruck(int player, int index) {
   int* current = nullptr;
   switch (p.truckType) {
     case 0:
-      if (index != 0) FATAL_ERROR("CRace::setMyCurrentTruck - invalid stock truck index: %d", index);
+      if (index != 0) FATAL_ERROR_IN(kRaceErrorFile, "CRace::setMyCurrentTruck - invalid stock truck index: %d", index);
       current = &p.currentStock;
       break;
     case 1:
       if (index != 0 && (index < 0 || index >= p.careerCount))
-        FATAL_ERROR("CRace::setMyCurrentTruck - invalid career truck index: %d", index);
+        FATAL_ERROR_IN(kRaceErrorFile, "CRace::setMyCurrentTruck - invalid career truck index: %d", index);
       current = &p.currentCareer;
       break;
     case 2:
-      if (index != 0) FATAL_ERROR("CRace::setMyCurrentTruck - invalid custom truck index: %d", index);
+      if (index != 0)
+        FATAL_ERROR_IN(kRaceErrorFile, "CRace::setMyCurrentTruck - invalid custom truck index: %d", index);
       current = &p.currentCustom;
       break;
-    default: FATAL_ERROR("CRace::setMyCurrentTruck - invalid truck type: %d", p.truckType);
+    default:
+      FATAL_ERROR_IN(kRaceErrorFile, "CRace::setMyCurrentTruck - invalid truck type: %d", p.truckType);
   }
   if (*current == index) return;
   *current = index;
@@ -92,7 +95,8 @@ int CRace::getMyTruckCount(int player, int type) {
     case 0: return p.stockCount;
     case 1: return p.careerCount;
     case 2: return p.customCount;
-    default: FATAL_ERROR("CRace::getMyTruckCount - invalid truck type: %d", type);
+    default:
+      FATAL_ERROR_IN(kRaceErrorFile, "CRace::getMyTruckCount - invalid truck type: %d", type);
   }
 }
 
@@ -104,7 +108,8 @@ void CRace::setMyTruckCount(int player, int type, int count) {
     case 0: field = &p.stockCount; break;
     case 1: field = &p.careerCount; break;
     case 2: field = &p.customCount; break;
-    default: FATAL_ERROR("CRace::setMyTruckCount - invalid truck type: %d", type);
+    default:
+      FATAL_ERROR_IN(kRaceErrorFile, "CRace::setMyTruckCount - invalid truck type: %d", type);
   }
   // The count selects stored records: it stays within what the profile holds.
   const int limit = type == 1 ? kMaxCareerTrucks : 1;
@@ -140,15 +145,18 @@ int countOfType(const SProfile& p, int type) {
 int CRace::getMyTruck(int player, int slot, int type) {
   SProfile& p = currentProfile(player);
   if (type == 3) type = p.truckType;
-  if (type < 0 || type > 2) FATAL_ERROR("CRace::getMyTruck - invalid truck type: %d", type);
+  if (type < 0 || type > 2) FATAL_ERROR_IN(kRaceErrorFile, "CRace::getMyTruck - invalid truck type: %d", type);
   if (slot == -1) slot = currentIndexOfType(p, type);
   const SProfileTruck* truck = profileTruckSlot(p, type, slot);
-  if (!truck) FATAL_ERROR("CRace::getMyTruck - invalid truck is selected: %d, count=%d", slot, countOfType(p, type));
+  if (!truck)
+    FATAL_ERROR_IN(kRaceErrorFile, "CRace::getMyTruck - invalid truck is selected: %d, count=%d", slot,
+                   countOfType(p, type));
   return truck->truckIndex;
 }
 
 void CRace::setMyTruck(int player, int truckIndex) {
-  if (truckIndex < 0 || truckIndex >= truckCount) FATAL_ERROR("CRace::setMyTruck - invalid truck index: %d", truckIndex);
+  if (truckIndex < 0 || truckIndex >= truckCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "CRace::setMyTruck - invalid truck index: %d", truckIndex);
   SProfile& p = currentProfile(player);
   if (p.truckType == 2) p.customCount = 1;
   SProfileTruck& truck = myTruck(player);
@@ -166,10 +174,10 @@ namespace {
 // The truck of a colour accessor's slot: -1 the current truck, else a slot of the current type.
 SProfileTruck& colourSlot(CRace& race, int player, int slot, const char* invalidType) {
   SProfile& p = race.currentProfile(player);
-  if (p.truckType < 0 || p.truckType > 2) FATAL_ERROR(invalidType, p.truckType);
+  if (p.truckType < 0 || p.truckType > 2) FATAL_ERROR_IN(kRaceErrorFile, invalidType, p.truckType);
   if (slot == -1) return race.myTruck(player);
   SProfileTruck* truck = profileTruckSlot(p, p.truckType, slot);
-  if (!truck) FATAL_ERROR(invalidType, p.truckType);
+  if (!truck) FATAL_ERROR_IN(kRaceErrorFile, invalidType, p.truckType);
   return *truck;
 }
 
@@ -185,7 +193,7 @@ void CRace::setMyVehicleColor(int player, int colour, int slot) {
   SProfileTruck& truck = colourSlot(*this, player, slot, "CRace::setMyVehicleColor - invalid truck type: %d");
   if (truck.truckIndex < 0 || truck.truckIndex >= truckCount || colour < 0 ||
       colour >= trucks[truck.truckIndex].colourCount || colour >= kMaxTruckColors)
-    FATAL_ERROR("setMyVehicleColor - invalid color index");
+    FATAL_ERROR_IN(kRaceErrorFile, "setMyVehicleColor - invalid color index");
   truck.colour = trucks[truck.truckIndex].colours[colour];
 }
 
@@ -225,12 +233,13 @@ SProfilePart CRace::getMyPart(int player, int n, int category) {
       continue;
     if (seen++ == n) return SProfilePart{truck.parts[i][0], truck.parts[i][1]};
   }
-  FATAL_ERROR("getMyPart - invalid part index");
+  FATAL_ERROR_IN(kRaceErrorFile, "getMyPart - invalid part index");
 }
 
 void CRace::setMyPart(int player, int n, const SProfilePart& entry) {
   SProfileTruck& truck = myTruck(player);
-  if (n < 0 || n >= truck.partCount || n >= kMaxTruckParts) FATAL_ERROR("setMyPart - invalid part index");
+  if (n < 0 || n >= truck.partCount || n >= kMaxTruckParts)
+    FATAL_ERROR_IN(kRaceErrorFile, "setMyPart - invalid part index");
   truck.parts[n][0] = entry.part;
   truck.parts[n][1] = entry.installed;
 }
@@ -304,79 +313,91 @@ int CRace::myTruckHasRaceTransferCase(int player) {
 
 int CRace::getMySeriesProgress(int player, int series) {
   const SProfile& p = currentProfile(player);
-  if (series < 0 || series >= kMaxSeries) FATAL_ERROR("getMySeriesProgress - invalid series index");
+  if (series < 0 || series >= kMaxSeries) FATAL_ERROR_IN(kRaceErrorFile, "getMySeriesProgress - invalid series index");
   return p.seriesProgress[series].eventsDone;
 }
 
 void CRace::setMySeriesProgress(int player, int series, int events) {
   SProfile& p = currentProfile(player);
-  if (series < 0 || series >= kMaxSeries) FATAL_ERROR("setMySeriesProgress - invalid series index");
+  if (series < 0 || series >= kMaxSeries) FATAL_ERROR_IN(kRaceErrorFile, "setMySeriesProgress - invalid series index");
   p.seriesProgress[series].eventsDone = events;
 }
 
 int CRace::getMySeriesProgressDriverIndex(int player, int series, int slot) {
   const SProfile& p = currentProfile(player);
-  if (series < 0 || series >= kMaxSeries) FATAL_ERROR("getMySeriesProgressDriverIndex - invalid series index");
-  if (slot < 0 || slot >= kMaxDrivers) FATAL_ERROR("getMySeriesProgressDriverIndex - invalid series driver index");
+  if (series < 0 || series >= kMaxSeries)
+    FATAL_ERROR_IN(kRaceErrorFile, "getMySeriesProgressDriverIndex - invalid series index");
+  if (slot < 0 || slot >= kMaxDrivers)
+    FATAL_ERROR_IN(kRaceErrorFile, "getMySeriesProgressDriverIndex - invalid series driver index");
   if (p.seriesProgress[series].eventsDone < 1) return -2;
   return p.seriesProgress[series].driverIndex[slot];
 }
 
 void CRace::setMySeriesProgressDriverIndex(int player, int series, int slot, int driver) {
   SProfile& p = currentProfile(player);
-  if (series < 0 || series >= kMaxSeries) FATAL_ERROR("setMySeriesProgressDriverIndex - invalid series index");
-  if (slot < 0 || slot >= kMaxDrivers) FATAL_ERROR("setMySeriesProgressDriverIndex - invalid series driver index");
+  if (series < 0 || series >= kMaxSeries)
+    FATAL_ERROR_IN(kRaceErrorFile, "setMySeriesProgressDriverIndex - invalid series index");
+  if (slot < 0 || slot >= kMaxDrivers)
+    FATAL_ERROR_IN(kRaceErrorFile, "setMySeriesProgressDriverIndex - invalid series driver index");
   p.seriesProgress[series].driverIndex[slot] = driver;
 }
 
 int CRace::getMySeriesProgressDriverPoints(int player, int series, int slot) {
   const SProfile& p = currentProfile(player);
-  if (series < 0 || series >= kMaxSeries) FATAL_ERROR("getMySeriesProgressDriverPoints - invalid series index");
-  if (slot < 0 || slot >= kMaxDrivers) FATAL_ERROR("getMySeriesProgressDriverPoints - invalid series driver index");
+  if (series < 0 || series >= kMaxSeries)
+    FATAL_ERROR_IN(kRaceErrorFile, "getMySeriesProgressDriverPoints - invalid series index");
+  if (slot < 0 || slot >= kMaxDrivers)
+    FATAL_ERROR_IN(kRaceErrorFile, "getMySeriesProgressDriverPoints - invalid series driver index");
   if (p.seriesProgress[series].eventsDone < 1) return 0;
   return p.seriesProgress[series].driverPoints[slot];
 }
 
 void CRace::setMySeriesProgressDriverPoints(int player, int series, int slot, int points) {
   SProfile& p = currentProfile(player);
-  if (series < 0 || series >= kMaxSeries) FATAL_ERROR("setMySeriesProgressDriverPoints - invalid series index");
-  if (slot < 0 || slot >= kMaxDrivers) FATAL_ERROR("setMySeriesProgressDriverPoints - invalid series driver index");
+  if (series < 0 || series >= kMaxSeries)
+    FATAL_ERROR_IN(kRaceErrorFile, "setMySeriesProgressDriverPoints - invalid series index");
+  if (slot < 0 || slot >= kMaxDrivers)
+    FATAL_ERROR_IN(kRaceErrorFile, "setMySeriesProgressDriverPoints - invalid series driver index");
   p.seriesProgress[series].driverPoints[slot] = points;
 }
 
 int CRace::getMySeriesCompleted(int player, int series) {
   const SProfile& p = currentProfile(player);
-  if (series < 0 || series >= kMaxSeries) FATAL_ERROR("getMySeriesCompleted - invalid series index");
+  if (series < 0 || series >= kMaxSeries) FATAL_ERROR_IN(kRaceErrorFile, "getMySeriesCompleted - invalid series index");
   return p.seriesCompleted[series];
 }
 
 void CRace::setMySeriesCompleted(int player, int series, int completed) {
   SProfile& p = currentProfile(player);
-  if (series < 0 || series >= kMaxSeries) FATAL_ERROR("setMySeriesCompleted - invalid series index");
+  if (series < 0 || series >= kMaxSeries) FATAL_ERROR_IN(kRaceErrorFile, "setMySeriesCompleted - invalid series index");
   p.seriesCompleted[series] = completed;
 }
 
 int CRace::getMyMissionCompleted(int player, int mission) {
   const SProfile& p = currentProfile(player);
-  if (mission < 0 || mission >= kMaxMissions) FATAL_ERROR("getMyMissionCompleted - invalid mission index");
+  if (mission < 0 || mission >= kMaxMissions)
+    FATAL_ERROR_IN(kRaceErrorFile, "getMyMissionCompleted - invalid mission index");
   return p.missionCompleted[mission];
 }
 
 void CRace::setMyMissionCompleted(int player, int mission, int completed) {
   SProfile& p = currentProfile(player);
-  if (mission < 0 || mission >= kMaxMissions) FATAL_ERROR("setMyMissionCompleted - invalid mission index");
+  if (mission < 0 || mission >= kMaxMissions)
+    FATAL_ERROR_IN(kRaceErrorFile, "setMyMissionCompleted - invalid mission index");
   p.missionCompleted[mission] = completed;
 }
 
 int CRace::getMyMissionUnlocked(int player, int mission) {
   const SProfile& p = currentProfile(player);
-  if (mission < 0 || mission >= kMaxMissions) FATAL_ERROR("getMyMissionUnlocked - invalid mission index");
+  if (mission < 0 || mission >= kMaxMissions)
+    FATAL_ERROR_IN(kRaceErrorFile, "getMyMissionUnlocked - invalid mission index");
   return p.missionUnlocked[mission];
 }
 
 void CRace::setMyMissionUnlocked(int player, int mission, int unlocked) {
   SProfile& p = currentProfile(player);
-  if (mission < 0 || mission >= kMaxMissions) FATAL_ERROR("setMyMissionUnlocked - invalid mission index");
+  if (mission < 0 || mission >= kMaxMissions)
+    FATAL_ERROR_IN(kRaceErrorFile, "setMyMissionUnlocked - invalid mission index");
   p.missionUnlocked[mission] = unlocked;
 }
 
@@ -419,7 +440,7 @@ void CRace::setMyTeamRating(int player, int team, float value) {
 // ---------------------------------------------------------------- career economy
 
 int CRace::buyPart(int player, int part) {
-  if (!validPart(part)) FATAL_ERROR("buyPart - invalid part index");
+  if (!validPart(part)) FATAL_ERROR_IN(kRaceErrorFile, "buyPart - invalid part index");
   SProfileTruck& truck = myTruck(player);
   const int money = getMyMoney(player);
   if (money < gPartsCatalogue.parts[part].price) return 1;
@@ -434,7 +455,7 @@ int CRace::buyPart(int player, int part) {
 }
 
 void CRace::sellPart(int player, int part) {
-  if (!validPart(part)) FATAL_ERROR("sellPart - invalid part index");
+  if (!validPart(part)) FATAL_ERROR_IN(kRaceErrorFile, "sellPart - invalid part index");
   SProfileTruck& truck = myTruck(player);
   for (int i = 0; i < truck.partCount && i < kMaxTruckParts; ++i) {
     if (truck.parts[i][0] != part) continue;
@@ -479,7 +500,7 @@ void addCareerTruck(CRace& race, int player, int truck, int colour) {
 }  // namespace
 
 int CRace::buyTruck(int player, int truck, int colour) {
-  if (truck < 0 || truck >= truckCount) FATAL_ERROR("buyTruck - invalid truck index");
+  if (truck < 0 || truck >= truckCount) FATAL_ERROR_IN(kRaceErrorFile, "buyTruck - invalid truck index");
   SProfile& p = currentProfile(player);
   const int money = getMyMoney(player);
   if (money < trucks[truck].price) return 1;
@@ -494,9 +515,9 @@ int CRace::buyTruck(int player, int truck, int colour) {
 }
 
 int CRace::giveTruck(int player, int truck, int colour) {
-  if (truck < 0 || truck >= truckCount) FATAL_ERROR("giveTruck - invalid truck index");
+  if (truck < 0 || truck >= truckCount) FATAL_ERROR_IN(kRaceErrorFile, "giveTruck - invalid truck index");
   if (colour < -1 || colour >= trucks[truck].colourCount || colour >= kMaxTruckColors)
-    FATAL_ERROR("giveTruck - invalid color index");
+    FATAL_ERROR_IN(kRaceErrorFile, "giveTruck - invalid color index");
   SProfile& p = currentProfile(player);
   if (p.careerCount >= kMaxCareerTrucks) return 1;
   const int type = p.truckType;
@@ -508,7 +529,8 @@ int CRace::giveTruck(int player, int truck, int colour) {
 
 void CRace::sellTruck(int player, int slot) {
   SProfile& p = currentProfile(player);
-  if (slot < 0 || slot >= p.careerCount || slot >= kMaxCareerTrucks) FATAL_ERROR("sellTruck - invalid career truck index");
+  if (slot < 0 || slot >= p.careerCount || slot >= kMaxCareerTrucks)
+    FATAL_ERROR_IN(kRaceErrorFile, "sellTruck - invalid career truck index");
   setMyMoney(player, getMyMoney(player) + getTruckResaleValue(player, slot));
   if (p.currentCareer >= p.careerCount - 1) p.currentCareer = p.currentCareer > 0 ? p.currentCareer - 1 : 0;
   for (int i = slot; i + 1 < p.careerCount; ++i) p.careerTrucks[i] = p.careerTrucks[i + 1];
@@ -520,14 +542,14 @@ void CRace::sellTruck(int player, int slot) {
 }
 
 int CRace::getTruckPartResaleValue(int part) const {
-  if (!validPart(part)) FATAL_ERROR("getTruckPartResaleValue - invalid part index");
+  if (!validPart(part)) FATAL_ERROR_IN(kRaceErrorFile, "getTruckPartResaleValue - invalid part index");
   return int(float(gPartsCatalogue.parts[part].price) * 0.5f);
 }
 
 int CRace::getTruckResaleValue(int player, int slot) {
   SProfile& p = currentProfile(player);
   if (slot < 0 || slot >= p.careerCount || slot >= kMaxCareerTrucks)
-    FATAL_ERROR("getTruckResaleValue - invalid career truck index");
+    FATAL_ERROR_IN(kRaceErrorFile, "getTruckResaleValue - invalid career truck index");
   const SProfileTruck& truck = p.careerTrucks[slot];
   if (truck.truckIndex < 0 || truck.truckIndex >= truckCount) return 0;
   const STruckInfo& model = trucks[truck.truckIndex];
@@ -541,7 +563,7 @@ int CRace::getTruckResaleValue(int player, int slot) {
 }
 
 int CRace::getTruckSaleValue(int truck) const {
-  if (truck < 0 || truck >= truckCount) FATAL_ERROR("getTruckSaleValue - invalid truck index");
+  if (truck < 0 || truck >= truckCount) FATAL_ERROR_IN(kRaceErrorFile, "getTruckSaleValue - invalid truck index");
   const STruckInfo& model = trucks[truck];
   int value = model.price;
   for (int i = 0; i < model.stockPartCount && i < kMaxStockParts; ++i)
@@ -550,7 +572,8 @@ int CRace::getTruckSaleValue(int truck) const {
 }
 
 int CRace::playerMeetsTeamRequirementForTruck(int truck) {
-  if (truck < 0 || truck >= truckCount) FATAL_ERROR("playerMeetsTeamRequirementForTruck - invalid truck index");
+  if (truck < 0 || truck >= truckCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "playerMeetsTeamRequirementForTruck - invalid truck index");
   const int required = trucks[truck].teamRequirement;
   return required == 0 || required == getMyTeam(0) ? 1 : 0;
 }

@@ -179,23 +179,10 @@ uint32_t careerCheck(const SProfile& p) {
   for (int done : p.missionCompleted) crc.addInt(done);
   crc.addInt(p.identity[0]);
   crc.addInt(p.identity[1]);
-  for (int i = 0; i < p.treasureCount; ++i) crc.addStringNoCase(p.treasureFound[i]);
+  crc.addString(p.treasure);
   return crc.value;
 }
 
-// The treasure flags of the first 60 tracks as the "treasure" key holds them.
-void treasureText(const SProfile& p, char* out, int size) {
-  int n = gRace.trackCount < kMaxTreasures ? gRace.trackCount : kMaxTreasures;
-  if (n < kMaxTreasures) n = kMaxTreasures;
-  if (n >= size) n = size - 1;
-  for (int i = 0; i < n; ++i) {
-    out[i] = '0';
-    if (i < gRace.trackCount)
-      for (int t = 0; t < p.treasureCount; ++t)
-        if (sameBoxName(p.treasureFound[t], gRace.tracks[i].fileName)) out[i] = '1';
-  }
-  out[n] = 0;
-}
 
 // Whether the key is in the ini's current section (with any value).
 bool storedKey(CIniFile& ini, const char* key) {
@@ -263,6 +250,8 @@ void CRace::initProfileRecord(int playerNumber, SProfile& profile) const {
   profile.views[2] = 4;
   profile.networkTutorialsOn = 1;
   profile.aiDifficulty = 2;
+  std::memset(profile.treasure, '0', kMaxTreasures);
+  profile.treasure[kMaxTreasures] = 0;
 }
 
 // ---------------------------------------------------------------- the token
@@ -393,8 +382,10 @@ bool seriesWord(const char*& cursor, char* out, size_t size) {
   return true;
 }
 
-// Reads up to count whole numbers of int's range, separated by blanks, from
-// cursor into out; stops at the first word that is none. Returns how many were read.
+// Reads up to count whole numbers from cursor into out as " %d" reads them
+// one after another: blanks before each, then its digits; text after a
+// number's digits is where the next number is looked for. Stops at the
+// first that is not a number, or not of int's range. Returns how many were read.
 int seriesNumbers(const char*& cursor, int* out, int count) {
   int read = 0;
   while (read < count) {
@@ -402,8 +393,7 @@ int seriesNumbers(const char*& cursor, int* out, int count) {
     char* end = nullptr;
     errno = 0;
     const long long v = std::strtoll(cursor, &end, 10);
-    if (end == cursor || (*end && *end != ' ' && *end != '\t') || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-      break;
+    if (end == cursor || errno == ERANGE || v < INT_MIN || v > INT_MAX) break;
     out[read++] = int(v);
     cursor = end;
   }
@@ -414,10 +404,10 @@ int seriesNumbers(const char*& cursor, int* out, int count) {
 
 int CRace::readProfile(int index, CIniFile& ini) {
   if (index == -1) {
-    if (profileCount >= kMaxProfiles) FATAL_ERROR("Profile list full!");
+    if (profileCount >= kMaxProfiles) FATAL_ERROR_IN(kRaceErrorFile, "Profile list full!");
     index = profileCount++;
   }
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::readProfile - invalid index");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::readProfile - invalid index");
   SProfile& p = profiles[index];
   initProfileRecord(1, p);
   char value[kIniValueSize] = "";
@@ -478,12 +468,29 @@ int CRace::readProfile(int index, CIniFile& ini) {
   // for the caller: the save would not write what it held back.
   int unreadSeries = 0;
   int seriesCount = 0;
-  ini.getInt("seriesCount", seriesCount);
-  if (seriesCount < 0) seriesCount = 0;
-  if (seriesCount > kMaxSeries) seriesCount = kMaxSeries;
+  // A count that is no number of series still has its entries after it:
+  // every entry key there is is read, and the profile is reported so that
+  // the file is kept before a save writes what was read.
+  const bool countStored = storedKey(ini, "seriesCount");
+  const bool countRead = storedNumber(ini, "seriesCount", seriesCount);
+  const bool noCount = countStored && (!countRead || seriesCount < 0 || seriesCount > kMaxSeries);
+  if (noCount) {
+    value[0] = 0;
+    ini.getString("seriesCount", value, sizeof value);
+    debugPrintf("Profile %s: seriesCount=%s is no count of series; every Series_%%d entry there is is read\n", p.name,
+                value);
+    ++unreadSeries;
+    seriesCount = kMaxSeries;
+  } else if (!countRead) {
+    seriesCount = 0;
+  }
+  // The series whose progress a readable entry gave: an unreadable entry of
+  // the same series after it does not replace it.
+  bool readableEntry[kMaxSeries] = {};
   for (int i = 0; i < seriesCount; ++i) {
     char key[48], series[32] = "";
     formatText(key, sizeof key, "Series_%d", i);
+    if (noCount && !storedKey(ini, key)) continue;
     value[0] = 0;
     ini.getString(key, value, sizeof value);
     const char* cursor = value;
@@ -495,40 +502,57 @@ int CRace::readProfile(int index, CIniFile& ini) {
     int numbers[2] = {0, 0};
     const int readable = seriesNumbers(cursor, numbers, 2);
     if (readable < 2) ++unreadSeries;
-    if (readable < 2)
-      debugPrintf("Profile %s: %s=\"%s\": its %s cannot be read; %s %d %d kept\n", p.name, key, value,
-                  readable == 0 ? "numbers" : "second number", series, numbers[0], numbers[1]);
     const int done = numbers[0], completed = numbers[1];
     char file[48];
     formatText(file, sizeof file, "%s.ini", series);
     int index = -1;
     for (int k = 0; k < this->seriesCount && index < 0; ++k)
       if (comparePodNames(this->series[k].fileName, file) == 0) index = k;
+    const char* unread = readable == 0 ? "numbers" : "second number";
     if (index < 0) {
+      if (readable < 2) debugPrintf("Profile %s: %s=\"%s\": its %s cannot be read\n", p.name, key, value, unread);
       debugPrintf("Profile %s: series %s is not listed; its progress is skipped\n", p.name, series);
       continue;
     }
+    if (readable < 2 && readableEntry[index]) {
+      debugPrintf("Profile %s: %s=\"%s\": its %s cannot be read; the entry is skipped and %s %d %d of an earlier "
+                  "entry kept\n",
+                  p.name, key, value, unread, series, p.seriesProgress[index].eventsDone, p.seriesCompleted[index]);
+      continue;
+    }
+    if (readable < 2)
+      debugPrintf("Profile %s: %s=\"%s\": its %s cannot be read; it is read as %s %d %d\n", p.name, key, value,
+                  unread, series, std::clamp(done, 0, kMaxSeriesEvents), std::max(completed, 0));
+    else
+      readableEntry[index] = true;
     SProfile::SSeriesProgress& progress = p.seriesProgress[index];
     progress.eventsDone = std::clamp(done, 0, kMaxSeriesEvents);
     p.seriesCompleted[index] = std::max(completed, 0);
     // The line-up of the last event; without it the first slot is a roster
-    // driver's (0) and every slot has no points.
+    // driver's (0) and every slot has no points. The points read as far as
+    // they are numbers (the rest none); the driver indices only as a whole:
+    // a line-up read in part would put roster driver 0 in every slot it
+    // does not give.
     int lineup[kMaxDrivers] = {}, points[kMaxDrivers] = {};
-    auto eight = [&](const char* format, int* out) {
+    auto eight = [&](const char* format, int* out, bool whole) {
       formatText(key, sizeof key, format, i);
       value[0] = 0;
       ini.getString(key, value, sizeof value);
       if (!value[0]) return;
       const char* numbersAt = value;
       int v[kMaxDrivers] = {};
-      if (seriesNumbers(numbersAt, v, kMaxDrivers) != kMaxDrivers) {
+      const int got = seriesNumbers(numbersAt, v, kMaxDrivers);
+      if (got != kMaxDrivers && whole) {
         debugPrintf("Profile %s: %s=\"%s\" is not %d numbers; it is not read\n", p.name, key, value, kMaxDrivers);
         return;
       }
-      for (int n = 0; n < kMaxDrivers; ++n) out[n] = v[n];
+      if (got != kMaxDrivers)
+        debugPrintf("Profile %s: %s=\"%s\" holds %d of its %d numbers; the others are 0\n", p.name, key, value, got,
+                    kMaxDrivers);
+      for (int n = 0; n < got; ++n) out[n] = v[n];
     };
-    eight("Series_%d_Driver_Indices", lineup);
-    eight("Series_%d_Driver_Points", points);
+    eight("Series_%d_Driver_Indices", lineup, true);
+    eight("Series_%d_Driver_Points", points, false);
     for (int n = 0; n < kMaxDrivers; ++n) {
       if (lineup[n] < -2 || lineup[n] >= kMaxRosterDrivers) {
         debugPrintf("Profile %s: Series_%d_Driver_Indices names driver %d in slot %d, who is none; -2 kept\n", p.name,
@@ -572,11 +596,7 @@ int CRace::readProfile(int index, CIniFile& ini) {
 
   value[0] = 0;
   ini.getString("treasure", value, sizeof value);
-  if (value[0] && std::strcmp(value, "0") != 0) {
-    p.treasureCount = 0;
-    for (int i = 0; value[i] && i < kMaxTreasures && i < trackCount; ++i)
-      if (value[i] == '1') copyText(p.treasureFound[p.treasureCount++], kTreasureNameSize, tracks[i].fileName);
-  }
+  if (value[0] && std::strcmp(value, "0") != 0) copyText(p.treasure, sizeof p.treasure, value);
 
   value[0] = 0;
   ini.getString("cash", value, sizeof value);
@@ -594,7 +614,7 @@ int CRace::readProfile(int index, CIniFile& ini) {
 }
 
 void CRace::writeProfile(int index, CIniFile& ini) {
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::writeProfile - invalid index!");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::writeProfile - invalid index!");
   const SProfile& p = profiles[index];
   ini.setString("WARNING", "Do not edit this profile");
   ini.setString("name", p.name);
@@ -680,9 +700,7 @@ void CRace::writeProfile(int index, CIniFile& ini) {
       ini.setString(key, stem);
     }
   }
-  char treasure[kTreasureFlagsSize];
-  treasureText(p, treasure, sizeof treasure);
-  ini.setString("treasure", treasure);
+  ini.setString("treasure", p.treasure);
   char token[kTokenTextSize];
   writeProfileToken(p, token, sizeof token);
   ini.setString("cash", token);
@@ -691,50 +709,54 @@ void CRace::writeProfile(int index, CIniFile& ini) {
 // ---------------------------------------------------------------- profiles and players
 
 SProfile& CRace::currentProfile(int player) {
-  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("currentProfile - invalid player index");
+  if (player < 0 || player >= localPlayerCount) FATAL_ERROR_IN(kRaceErrorFile, "currentProfile - invalid player index");
   if (localPlayerProfile < 0 || localPlayerProfile >= profileCount)
-    FATAL_ERROR("currentProfile - current profile index is invalid");
+    FATAL_ERROR_IN(kRaceErrorFile, "currentProfile - current profile index is invalid");
   return profiles[localPlayerProfile];
 }
 
 int CRace::getLocalPlayerCount() const {
-  if (localPlayerCount != 1) FATAL_ERROR("localPlayerCount = %d", localPlayerCount);
+  if (localPlayerCount != 1) FATAL_ERROR_IN(kRaceErrorFile, "localPlayerCount = %d", localPlayerCount);
   return localPlayerCount;
 }
 
 void CRace::addLocalPlayer(int profile) {
-  if (localPlayerCount >= 1) FATAL_ERROR("CRace::addLocalPlayer - we're full!");
+  if (localPlayerCount >= 1) FATAL_ERROR_IN(kRaceErrorFile, "CRace::addLocalPlayer - we're full!");
   if (profile == -1) {
     // With no local player every profile is free: the first, or a new one.
     if (profileCount == 0) {
-      if (profileCount >= kMaxProfiles) FATAL_ERROR("too many profiles");
+      if (profileCount >= kMaxProfiles) FATAL_ERROR_IN(kRaceErrorFile, "too many profiles");
       initProfileRecord(profileCount + 1, profiles[profileCount]);
       ++profileCount;
     }
     profile = 0;
   }
-  if (profile < 0 || profile >= profileCount) FATAL_ERROR("CRace::addLocalPlayer - invalid profile index %d", profile);
+  if (profile < 0 || profile >= profileCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "CRace::addLocalPlayer - invalid profile index %d", profile);
   localPlayerCount = 1;
   localPlayerProfile = -1;
   selectProfile(0, profile);
 }
 
 int CRace::getLocalPlayerProfile(int player) const {
-  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("Invalid local player index: %d", player);
+  if (player < 0 || player >= localPlayerCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "Invalid local player index: %d", player);
   return localPlayerProfile;
 }
 
 void CRace::selectProfile(int player, int profile) {
-  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("Invalid local player index: %d", player);
-  if (profile < 0 || profile >= profileCount) FATAL_ERROR("CRace::selectProfile - invalid index");
+  if (player < 0 || player >= localPlayerCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "Invalid local player index: %d", player);
+  if (profile < 0 || profile >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::selectProfile - invalid index");
   localPlayerProfile = profile;
   relinkProfileTrucks(player);
   gNetGame.localSettingsChanged();
 }
 
 void CRace::deleteLocalPlayer(int player) {
-  if (player < 0 || player >= localPlayerCount) FATAL_ERROR("CRace::deleteLocalPlayer - invalid index: %d", player);
-  if (localPlayerCount <= 1) FATAL_ERROR("CRace::deleteLocalPlayer - can't delete the only player!");
+  if (player < 0 || player >= localPlayerCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "CRace::deleteLocalPlayer - invalid index: %d", player);
+  if (localPlayerCount <= 1) FATAL_ERROR_IN(kRaceErrorFile, "CRace::deleteLocalPlayer - can't delete the only player!");
   // Only local player 0 keeps a profile here, and it is never the one removed.
   --localPlayerCount;
   gNetGame.localSettingsChanged();
@@ -747,7 +769,7 @@ int CRace::findLocalPlayerDriver(int player) const {
 }
 
 int CRace::createProfile(const char* name) {
-  if (profileCount >= kMaxProfiles) FATAL_ERROR("too many profiles");
+  if (profileCount >= kMaxProfiles) FATAL_ERROR_IN(kRaceErrorFile, "too many profiles");
   const int index = profileCount++;
   initProfileRecord(1, profiles[index]);
   copyText(profiles[index].name, sizeof profiles[index].name, name ? name : "");
@@ -756,25 +778,26 @@ int CRace::createProfile(const char* name) {
 }
 
 void CRace::resetProfile(int index, int playerNumber) {
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::resetProfile - invalid index");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::resetProfile - invalid index");
   initProfileRecord(playerNumber, profiles[index]);
 }
 
 void CRace::deleteProfile(int index) {
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::deleteProfile - invalid index");
-  if (localPlayerCount > 0 && localPlayerProfile == index) FATAL_ERROR("Can't delete profile currently in use.");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::deleteProfile - invalid index");
+  if (localPlayerCount > 0 && localPlayerProfile == index)
+    FATAL_ERROR_IN(kRaceErrorFile, "Can't delete profile currently in use.");
   for (int i = index; i + 1 < profileCount; ++i) profiles[i] = profiles[i + 1];
   --profileCount;
   if (localPlayerProfile > index) --localPlayerProfile;
 }
 
 const char* CRace::getProfileName(int index) const {
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::getProfileName - invalid index");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::getProfileName - invalid index");
   return profiles[index].name;
 }
 
 int CRace::hasDefaultProfileName(int index) const {
-  if (index < 0 || index >= profileCount) FATAL_ERROR("CRace::getProfileName - invalid index");
+  if (index < 0 || index >= profileCount) FATAL_ERROR_IN(kRaceErrorFile, "CRace::getProfileName - invalid index");
   return profiles[index].nameIsDefault;
 }
 
@@ -912,15 +935,25 @@ int CRace::prevMyView(int player) {
   return profile.views[profile.currentViewSlot];
 }
 
+// The treasure flag of a track is its index in the track list; only the
+// first 60 tracks have one.
 int CRace::getMyTreasureFound(int player, const char* situationName) {
   const SProfile& profile = currentProfile(player);
-  for (int i = 0; i < profile.treasureCount; ++i)
-    if (sameBoxName(profile.treasureFound[i], situationName)) return 1;
-  return 0;
+  const int index = findTrack(situationName);
+  if (index < 0 || index >= kMaxTreasures || index >= int(std::strlen(profile.treasure))) return 0;
+  return profile.treasure[index] == '1' ? 1 : 0;
 }
 
 void CRace::setMyTreasureFound(int player, const char* situationName) {
   SProfile& profile = currentProfile(player);
-  if (getMyTreasureFound(player, situationName) || profile.treasureCount >= kMaxTreasures) return;
-  copyText(profile.treasureFound[profile.treasureCount++], kTreasureNameSize, situationName);
+  const int index = findTrack(situationName);
+  if (index < 0 || index >= kMaxTreasures) return;
+  // A stored text shorter than the index is filled with "0" up to it, so
+  // that the flag is not cut off at the text's end.
+  const int length = int(std::strlen(profile.treasure));
+  if (index >= length) {
+    for (int i = length; i < index; ++i) profile.treasure[i] = '0';
+    profile.treasure[index + 1] = 0;
+  }
+  profile.treasure[index] = '1';
 }

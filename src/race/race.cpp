@@ -198,7 +198,8 @@ int64_t gTruckChecksumTime[kMaxTrucks];  // calendar seconds of each truck's las
 }
 
 int CRace::getTruckChecksum(int truck) {
-  if (truck < 0 || truck >= truckCount) FATAL_ERROR("CRace::getTruckChecksum - invalid truck index: %d", truck);
+  if (truck < 0 || truck >= truckCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "CRace::getTruckChecksum - invalid truck index: %d", truck);
   STruckInfo& info = trucks[truck];
   const int64_t now = int64_t(std::time(nullptr));
   if (gTruckChecksumTime[truck] + 60 < now) info.checksum = 0;
@@ -213,7 +214,8 @@ int CRace::getTruckChecksum(int truck) {
 int CRace::findPart(const char* code) const { return code ? gPartsCatalogue.findPart(code) : -1; }
 
 int CRace::findClosestTruckColor(int truck, const SVehicleColor& colour) const {
-  if (truck < 0 || truck >= truckCount) FATAL_ERROR("CRace::findClosestTruckColor - invalid truck index");
+  if (truck < 0 || truck >= truckCount)
+    FATAL_ERROR_IN(kRaceErrorFile, "CRace::findClosestTruckColor - invalid truck index");
   const STruckInfo& info = trucks[truck];
   float best = 1e30f;
   int found = 0;

@@ -13,6 +13,10 @@
 #include "sim/vehicle.h"
 #include "world/race_state.h"  // lapCount
 
+// The module the race object's fatal reports name (its drivers, results,
+// profiles, career accessors, category names and best laps).
+constexpr const char* kRaceErrorFile = "core/race";
+
 class CIniFile;
 class CInStream;
 
@@ -30,8 +34,7 @@ constexpr int kMaxRosterDrivers = 160;
 constexpr int kPortraitNameSize = 16;   // at most 15 characters
 constexpr int kRosterNameSize = 20;     // at most 19 characters
 constexpr int kTeamNameSize = 32;       // at most 31 characters
-constexpr int kMaxTreasures = 60;     // tracks whose treasure a profile remembers
-constexpr int kTreasureNameSize = 40;
+constexpr int kMaxTreasures = 60;     // tracks whose treasure a profile remembers: the first 60 of the list
 constexpr int kTreasureFlagsSize = 201;
 constexpr int kMaxLapCount = 20;      // laps a vehicle records times for
 constexpr int kLapTimeLimitSeconds = 60;  // a time-limited race runs 60 s a lap
@@ -210,8 +213,9 @@ struct SProfile {
   int views[3];            // camera mode of each of the three view slots
   int currentViewSlot;     // the slot chosen last (not stored)
   int lastView;            // the view slot used last
-  int treasureCount;       // situations whose treasure was found
-  char treasureFound[kMaxTreasures][kTreasureNameSize];
+  // One character per track of the track list, "1" when its treasure was
+  // found; only the first 60 count ("0" sixty times by default).
+  char treasure[kTreasureFlagsSize];
   char email[256];
   char gameSpyPassword[32];
   int networkTutorialsOn;

@@ -13,6 +13,10 @@
 #include "foundation/system/clock.h"  // gFrameTime, the frame clock in 1/65536 s
 #include "world/race_state.h"         // gRealFrameTime
 
+// The module the fatal reports of the race loop, the frame drawing, the
+// in-game menus and the message list name.
+constexpr const char* kGameErrorFile = "core/game";
+
 struct STrackInfo;
 
 // End codes.

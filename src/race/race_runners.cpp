@@ -86,7 +86,7 @@ void clearDriverResult(SDriverInfo& d) {
 
 void CRace::runSingleRace() {
   const STrackInfo* track = currentTrackInfo();
-  if (!track) FATAL_ERROR("CRace::runSingleRace - no current track");
+  if (!track) FATAL_ERROR_IN(kRaceErrorFile, "CRace::runSingleRace - no current track");
   if (lapCount <= 0) lapCount = track->defaultLaps;
   if (track->raceType == kRaceTypeRally) lapCount = 1;
   if (isTimeLimitedRaceType(track->raceType)) raceTimeLimit = lapCount * kLapTimeLimitSeconds;
@@ -106,22 +106,22 @@ void CRace::runQualifier(int team) {
   qualifier = 1;
   qualifierTeam = team;
   lapCount = gComputerDrivers;
-  if (team < 0 || team >= teamCount) FATAL_ERROR("Invalid team %d. Cannot run qualifier.\n", team);
+  if (team < 0 || team >= teamCount) FATAL_ERROR_IN(kRaceErrorFile, "Invalid team %d. Cannot run qualifier.\n", team);
   runSingleRace();
   qualifier = 0;
 }
 
 void CRace::runSeriesEvent() {
-  if (localPlayerCount != 1) FATAL_ERROR("Invalid number of local players");
+  if (localPlayerCount != 1) FATAL_ERROR_IN(kRaceErrorFile, "Invalid number of local players");
   const SSeriesEvent* event = currentSeriesEvent();
-  if (!event) FATAL_ERROR("CRace::runSeriesEvent - invalid series %d", currentSeries);
+  if (!event) FATAL_ERROR_IN(kRaceErrorFile, "CRace::runSeriesEvent - invalid series %d", currentSeries);
   // An event whose track the list does not hold cannot be run.
   if (event->track < 0 || event->track >= trackCount)
-    FATAL_ERROR("CRace::runSeriesEvent - the track of event %d of %s is not listed", currentEvent + 1,
-                series[currentSeries].fileName);
+    FATAL_ERROR_IN(kRaceErrorFile, "CRace::runSeriesEvent - the track of event %d of %s is not listed",
+                   currentEvent + 1, series[currentSeries].fileName);
   setCurrentTrack(event->track);
   const STrackInfo* track = currentTrackInfo();
-  if (!track) FATAL_ERROR("CRace::runSeriesEvent - invalid series %d", currentSeries);
+  if (!track) FATAL_ERROR_IN(kRaceErrorFile, "CRace::runSeriesEvent - invalid series %d", currentSeries);
   setLapCount(event->laps);
   gWeather.setWeather(event->weather);
   gWeather.setTimeOfDay(event->timeOfDay);
@@ -136,7 +136,8 @@ void CRace::runSeriesEvent() {
 }
 
 void CRace::timeTrial() {
-  if (localPlayerCount != 1) FATAL_ERROR("CRace::timeTrial - Called with more than one local player");
+  if (localPlayerCount != 1)
+    FATAL_ERROR_IN(kRaceErrorFile, "CRace::timeTrial - Called with more than one local player");
   const int kept = lapCount;
   setLapCount(kMaxLapCount);
   gHotLap.activate();
@@ -324,7 +325,7 @@ void CRace::setupTrucks(int keepVehicles) {
   clearTrucksForRace(keepVehicles);
   clearHillRules();
   if (keepVehicles) {
-    if (gSituation.vehicleCount > kMaxDrivers) FATAL_ERROR("CRace::setupTrucks - Driver overflow");
+    if (gSituation.vehicleCount > kMaxDrivers) FATAL_ERROR_IN(kRaceErrorFile, "CRace::setupTrucks - Driver overflow");
     driverCount = gSituation.vehicleCount;
     for (int n = 0; n < driverCount; ++n) {
       SDriverInfo& d = drivers[n];
@@ -450,10 +451,11 @@ void CRace::setupTrucks(int keepVehicles) {
     }
   }
   for (int n = 0; n < driverCount; ++n) {
-    if (drivers[n].grid < 0 || drivers[n].grid >= driverCount) FATAL_ERROR("Grid %d = %d", n, drivers[n].grid);
+    if (drivers[n].grid < 0 || drivers[n].grid >= driverCount)
+      FATAL_ERROR_IN(kRaceErrorFile, "Grid %d = %d", n, drivers[n].grid);
     for (int m = 0; m < n; ++m)
       if (drivers[m].grid == drivers[n].grid)
-        FATAL_ERROR("Duplicate grids, %d and %d = %d", m, n, drivers[n].grid);
+        FATAL_ERROR_IN(kRaceErrorFile, "Duplicate grids, %d and %d = %d", m, n, drivers[n].grid);
   }
   if (gHotLap.ghostActive && driverCount > 1) gHotLap.setupGhostVehicle();
   placeGrid();
@@ -650,7 +652,7 @@ bool CRace::writeSavedGame(const char* path, char* error, int errorSize) {
 
 bool CRace::readSavedGame(const char* path, int readSituationState, char* error, int errorSize) {
   CInStreamFile in;
-  if (!path || !in.open(path, false)) FATAL_ERROR("Cannot open file %s", path ? path : "");
+  if (!path || !in.open(path, false)) FATAL_ERROR_IN(kRaceErrorFile, "Cannot open file %s", path ? path : "");
   char line[256] = "";
   auto next = [&]() {
     line[0] = 0;
@@ -659,7 +661,7 @@ bool CRace::readSavedGame(const char* path, int readSituationState, char* error,
   next();
   if (std::strcmp(line, kSavedGameSignature) != 0) {
     in.close();
-    FATAL_ERROR("Invalid saved game version string %s", line);
+    FATAL_ERROR_IN(kRaceErrorFile, "Invalid saved game version string %s", line);
   }
   bool ok = next();
   // Truck names resolve through the truck list or the file is refused.

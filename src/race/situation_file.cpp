@@ -54,6 +54,7 @@
 #include "world/stadium.h"
 #include "scene/view.h"
 #include "sim/truck_setup.h"
+#include "sim/vehicle_stats.h"
 #include "world/visual_setup.h"
 
 char gSituationLevelLine[kLevelLineSize] = {};
@@ -572,6 +573,7 @@ void setupLevel(CSituation* situation, CInStream* stream) {
   step("Preparing simulator");
   step("Loading truck models");
   if (s.emptyHookSwitch) resetCockpit();
+  statsLoadHook();
 
   gTrackLength = CCourse::getLength();
   gDisplayList.buildGrid();

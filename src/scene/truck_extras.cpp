@@ -47,7 +47,10 @@ const CSimpleModel* namedPart(const C3DModel* model, const char* name) {
 }  // namespace
 
 void loadDriverFigureModels() {
-  for (int i = 0; i < kFigureModels; ++i) gFigure[i] = gObjectModels ? getObjectModel(kFigureNames[i]) : nullptr;
+  for (int i = 0; i < kFigureModels; ++i) {
+    gFigure[i] = gObjectModels ? getObjectModel(kFigureNames[i]) : nullptr;
+    if (gFigure[i]) gFigure[i]->loadTextures();
+  }
 }
 
 bool addLightLens(const CSimpleModel* part, const uint32_t* colour, const CVector& offset) {

@@ -82,5 +82,5 @@ void drawOutline(CVehicle& vehicle);
 // Where the name tag goes: false when it is not drawn; else the box's
 // corners in pixels.
 bool nameTagPlacement(const CVehicle* vehicle, float& left, float& top, float& right, float& bottom);
-// Loads the driver figure models (through the object model cache).
+// Loads the driver figure models (through the object model cache) and their textures.
 void loadDriverFigureModels();

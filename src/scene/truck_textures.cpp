@@ -12,6 +12,7 @@
 #include "scene/running_gear.h"
 #include "scene/truck_extras.h"
 #include "sim/parts_catalogue.h"  // containsNoCase
+#include "sim/truck_models.h"
 #include "sim/vehicle.h"
 #include "world/box_properties.h"
 #include "world/situation.h"
@@ -98,7 +99,8 @@ void loadTruckTextures() {
     // the texture's own colours.
     STruckPaintOffsets paint{0.0f, 0.0f, 0.0f};
     if (v.numColors > 0) {
-      if (v.currentColor < 0 || v.currentColor >= v.numColors) FATAL_ERROR("loadTruckTextures - Inavlid color index!");
+      if (v.currentColor < 0 || v.currentColor >= v.numColors)
+        FATAL_ERROR_IN(kTruckErrorFile, "loadTruckTextures - Inavlid color index!");
       const SVehicleColor& c = v.colorList[v.currentColor];
       paint = {c.hsv[0] / 360.0f, c.hsv[1] / 100.0f, c.hsv[2] / 100.0f};
     } else {
@@ -130,8 +132,8 @@ void loadTruckTextures() {
       else CMini3D::selectTexture(v.bodyDirtTexture, 0);
     }
   }
-  // The driver figure sits in every truck; a situation without trucks needs none.
-  if (gSituation.vehicleCount > 0) loadDriverFigureModels();
+  // The driver figure's models, with their textures.
+  loadDriverFigureModels();
   // The struts, bars and drive shafts between the bodies and the wheels.
   loadRunningGearModels();
 }

@@ -11,17 +11,17 @@ void SExprStack::clear() { count = 0; }
 bool SExprStack::isEmpty() const { return count <= 0; }
 
 void SExprStack::push(int32_t value) {
-  if (count >= kSlots - 1) FATAL_ERROR("Stack full");
+  if (count >= kSlots - 1) FATAL_ERROR_IN(kTruckPartsErrorFile, "Stack full");
   values[++count] = value;
 }
 
 void SExprStack::pop() {
-  if (count <= 0) FATAL_ERROR("Attempted to pop empty stack");
+  if (count <= 0) FATAL_ERROR_IN(kTruckPartsErrorFile, "Attempted to pop empty stack");
   --count;
 }
 
 int32_t SExprStack::top() const {
-  if (count <= 0) FATAL_ERROR("Attempted to inspect empty stack");
+  if (count <= 0) FATAL_ERROR_IN(kTruckPartsErrorFile, "Attempted to inspect empty stack");
   return values[count];
 }
 
@@ -35,20 +35,20 @@ void SExprQueue::init() {
 bool SExprQueue::isEmpty() const { return empty != 0; }
 
 void SExprQueue::enqueue(int32_t value) {
-  if (!empty && head == tail) FATAL_ERROR("Queue full");
+  if (!empty && head == tail) FATAL_ERROR_IN(kTruckPartsErrorFile, "Queue full");
   values[tail] = value;
   tail = (tail + 1) % kSlots;
   empty = 0;
 }
 
 void SExprQueue::dequeue() {
-  if (empty) FATAL_ERROR("Queue empty");
+  if (empty) FATAL_ERROR_IN(kTruckPartsErrorFile, "Queue empty");
   head = (head + 1) % kSlots;
   if (head == tail) empty = 1;
 }
 
 int32_t SExprQueue::front() const {
-  if (empty) FATAL_ERROR("Queue empty");
+  if (empty) FATAL_ERROR_IN(kTruckPartsErrorFile, "Queue empty");
   return values[head];
 }
 
@@ -146,7 +146,7 @@ bool evaluate(SExprQueue& queue, Fault fault, int& value) {
 }
 
 // The program stops with the engine's text, as the stack and queue do.
-bool stopAtExpressionFault(const char* text) { FATAL_ERROR("%s", text); }
+bool stopAtExpressionFault(const char* text) { FATAL_ERROR_IN(kTruckPartsErrorFile, "%s", text); }
 
 }  // namespace
 

@@ -9,6 +9,10 @@
 class CPartsCatalogue;
 struct SPartInfo;
 
+// The module the truck parts' fatal reports name: the expression engine's,
+// and the catalogue's when a prerequisite expression stops its load.
+constexpr const char* kTruckPartsErrorFile = "truckprt";
+
 // A stack of at most 39 values (slot 0 is never used). Pushing onto a full
 // stack, popping or reading an empty one are fatal.
 struct SExprStack {

@@ -457,5 +457,5 @@ void loadParts(CPartsCatalogue& c) {
   if (!txt.openInDir("parts", "parts.txt", false)) return;
   if (!loc.openInDir("parts", "parts.loc", false)) return;
   char error[kLineSize + 128];
-  if (!loadPartsFrom(c, &txt, &loc, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!loadPartsFrom(c, &txt, &loc, error, sizeof error)) FATAL_ERROR_IN(kTruckPartsErrorFile, "%s", error);
 }

@@ -48,7 +48,6 @@ void killSimulation() {
   gStarted = false;
 }
 
-void resetStats() {}
 bool simulationStarted() { return gStarted; }
 
 void simulateFrame(SSimList& list) {

@@ -14,8 +14,6 @@ struct SSimList;
 // Start-up hook: starts the situation. Shutdown hook: stops it.
 void initSimulation();
 void killSimulation();
-// The vehicle statistics' start and shutdown hook.
-void resetStats();
 // True between initSimulation and killSimulation.
 bool simulationStarted();
 

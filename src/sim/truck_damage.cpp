@@ -26,7 +26,7 @@ int damageLevelOf(float strength) {
 }
 
 void requireVehicle(const CVehicle* vehicle) {
-  if (!vehicle) FATAL_ERROR("Null vehicle pointer!");
+  if (!vehicle) FATAL_ERROR_IN(kTruckDamageErrorFile, "Null vehicle pointer!");
 }
 
 const CVector& zonePoint(const CVehicle& vehicle, int zone) {

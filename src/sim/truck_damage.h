@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// The module the fatal reports of the truck damage name.
+constexpr const char* kTruckDamageErrorFile = "core/truckdmg";
+
 class C3DModel;
 class CVehicle;
 

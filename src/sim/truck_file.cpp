@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "foundation/files/file_layer.h"
@@ -64,6 +65,15 @@ class CTruckReader {
     fail("Unable to load truck : %s (the value \"%s\" on line %d is not a finite number)", file(), text.lastLine(),
          int(lines.lastLine()));
   }
+  // False (the truck refused) when any of the values is no finite number.
+  bool finiteValues(std::initializer_list<float> values) {
+    for (float x : values)
+      if (!finite(x)) {
+        notFinite();
+        return false;
+      }
+    return true;
+  }
   void take(float& out, float x) {
     if (finite(x)) out = x;
     else notFinite();
@@ -104,10 +114,12 @@ class CTruckReader {
     int x = 0;
     if (text.value(1, "%d", &x)) out = x;
   }
+  // A "%f,%f,%f" line as its scan reads it: the values it gives, the
+  // others keep what they held.
   void vec(CVector& out, bool key = true) {
-    CVector x;
-    const bool ok = key ? text.value(3, "%f,%f,%f", &x.x, &x.y, &x.z) : text.scan(3, "%f,%f,%f", &x.x, &x.y, &x.z);
-    if (!ok) return;
+    CVector x = out;
+    if (key) text.values("%f,%f,%f", &x.x, &x.y, &x.z);
+    else text.lineValues("%f,%f,%f", &x.x, &x.y, &x.z);
     if (finite(x)) out = x;
     else notFinite();
   }
@@ -359,55 +371,46 @@ bool CTruckReader::wheelsAndDriveLine() {
   return true;
 }
 
+// One light's six value lines, each read as its scan reads it: the values a
+// line gives, the others keep what they held (the cleared light's).
 bool CTruckReader::light(truckLightStruct& l, int n) {
-  int type = 0;
-  if (text.value(1, "%d", &type)) l.type = type;
-  CVector p;
-  float radius = 0.0f;
-  if (text.value(4, "%f,%f,%f,%f", &p.x, &p.y, &p.z, &radius)) {
-    if (!finite(p) || !finite(radius)) {
-      notFinite();
-      return false;
-    }
-    l.designPos = p;
-    l.bitmapRadius = radius;
-  }
-  float heading = 0.0f, pitch = 0.0f, spin = 0.0f;
-  if (text.value(3, "%f,%f,%f", &heading, &pitch, &spin)) {
-    if (!finite(heading) || !finite(pitch) || !finite(spin)) {
-      notFinite();
-      return false;
-    }
-    l.designHeading = heading;
-    l.designPitch = pitch;
-    l.headingSpinSpeed = spin;
-  }
+  int type = l.type;
+  text.values("%d", &type);
+  l.type = type;
+  CVector p = l.designPos;
+  float radius = l.bitmapRadius;
+  text.values("%f,%f,%f,%f", &p.x, &p.y, &p.z, &radius);
+  if (!finiteValues({p.x, p.y, p.z, radius})) return false;
+  l.designPos = p;
+  l.bitmapRadius = radius;
+  float heading = l.designHeading, pitch = l.designPitch, spin = l.headingSpinSpeed;
+  text.values("%f,%f,%f", &heading, &pitch, &spin);
+  if (!finiteValues({heading, pitch, spin})) return false;
+  l.designHeading = heading;
+  l.designPitch = pitch;
+  l.headingSpinSpeed = spin;
   char line[kLabelledLineSize] = "";
   char texture[kLabelledLineSize] = "";
-  float length = 0.0f, base = 0.0f, rim = 0.0f;
-  if (textLine(line, sizeof line) && std::sscanf(line, "%f,%f,%f,%255s", &length, &base, &rim, texture) == 4) {
-    if (!finite(length) || !finite(base) || !finite(rim)) {
-      notFinite();
-      return false;
-    }
-    l.coneLength = length;
-    l.coneBaseRadius = base;
-    l.coneRimRadius = rim;
-    if (sameBoxName(texture, "NULL.RAW")) texture[0] = 0;
-    if (texture[0] && (std::strlen(texture) >= sizeof l.coneTexture.name || !isPlainFileName(texture)))
-      return fail("Light %d cone texture of %s is no plain file name: %s", n, v->truckName, texture);
-    l.coneTexture = STextureRef{};
-    copyText(l.coneTexture.name, sizeof l.coneTexture.name, texture);
-  }
+  copyText(texture, sizeof texture, l.coneTexture.name);
+  float length = l.coneLength, base = l.coneBaseRadius, rim = l.coneRimRadius;
+  if (textLine(line, sizeof line)) std::sscanf(line, "%f,%f,%f,%255s", &length, &base, &rim, texture);
+  if (!finiteValues({length, base, rim})) return false;
+  l.coneLength = length;
+  l.coneBaseRadius = base;
+  l.coneRimRadius = rim;
+  if (sameBoxName(texture, "NULL.RAW")) texture[0] = 0;
+  if (texture[0] && (std::strlen(texture) >= sizeof l.coneTexture.name || !isPlainFileName(texture)))
+    return fail("Light %d cone texture of %s is no plain file name: %s", n, v->truckName, texture);
+  l.coneTexture = STextureRef{};
+  copyText(l.coneTexture.name, sizeof l.coneTexture.name, texture);
   char bitmap[kTextureNameSize] = "";
   if (!name(bitmap, sizeof bitmap, "Light source bitmap", "NULL.RAW")) return false;
   l.sourceBitmap = STextureRef{};
   copyText(l.sourceBitmap.name, sizeof l.sourceBitmap.name, bitmap);
-  int on = 0, off = 0;
-  if (text.value(2, "%d,%d", &on, &off)) {
-    l.msOn = on;
-    l.msOff = off;
-  }
+  int on = l.msOn, off = l.msOff;
+  text.values("%d,%d", &on, &off);
+  l.msOn = on;
+  l.msOff = off;
   return true;
 }
 
@@ -582,14 +585,14 @@ const char* orNone(const char* name, const char* none) { return name && name[0] 
 }  // namespace
 
 bool tryReadTruckFile(CVehicle* vehicle, CInStream* stream, char* error, size_t errorSize) {
-  if (!vehicle) FATAL_ERROR("Null vehicle pointer!");
+  if (!vehicle) FATAL_ERROR_IN(kVehicleErrorFile, "Null vehicle pointer!");
   CTruckReader reader(vehicle, stream, error, errorSize);
   return reader.read();
 }
 
 void readTruckFile(CVehicle* vehicle, CInStream* stream) {
   char error[2 * kLabelledLineSize + 256] = "";
-  if (!tryReadTruckFile(vehicle, stream, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!tryReadTruckFile(vehicle, stream, error, sizeof error)) FATAL_ERROR_IN(kVehicleErrorFile, "%s", error);
 }
 
 bool writeTruckFile(const CVehicle& v, COutStream* out) {
@@ -744,8 +747,9 @@ void CVehicle::loadDefinition() {
       debugPrintf("Truck file %s not found, using %s", props->staticName, first);
       copyText(props->staticName, sizeof props->staticName, first);
     }
-    if (!stream.openInDir("truck", props->staticName, false)) FATAL_ERROR("Unable to open truck : %s", props->staticName);
+    if (!stream.openInDir("truck", props->staticName, false))
+      FATAL_ERROR_IN(kVehicleErrorFile, "Unable to open truck : %s", props->staticName);
   }
   readTruckFile(this, &stream);
-  if (!stream.isOpen()) FATAL_ERROR("Unable to load truck : %s", props->staticName);
+  if (!stream.isOpen()) FATAL_ERROR_IN(kVehicleErrorFile, "Unable to load truck : %s", props->staticName);
 }

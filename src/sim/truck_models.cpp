@@ -35,7 +35,7 @@ const CVector kLensShift[9] = {{0, 0, -0.04f},     {-0.02f, 0, -0.04f}, {0.02f, 
                                {0.02f, 0, 0.04f},  {-0.02f, 0, -0.04f}, {0.02f, 0, -0.04f}};
 
 void vehicleCheck(const CVehicle* v) {
-  if (!v) FATAL_ERROR("Null vehicle pointer!");
+  if (!v) FATAL_ERROR_IN(kTruckErrorFile, "Null vehicle pointer!");
 }
 
 CSimpleModel* findPart(const C3DModel* model, const char* name) {
@@ -112,11 +112,11 @@ C3DModel* getTruckModel(CVehicle* v, int level) {
     const char* name = v->bodyModelName[l];
     if (!name[0]) continue;
     C3DModel* model = new (std::nothrow) C3DModel;
-    if (!model) FATAL_ERROR("getTruckModel - Out of memory");
+    if (!model) FATAL_ERROR_IN(kTruckErrorFile, "getTruckModel - Out of memory");
     SModelError error;
     if (!model->read(name, error)) {
       delete model;
-      FATAL_ERROR("getTruckModel - %s", error.text);
+      FATAL_ERROR_IN(kTruckErrorFile, "getTruckModel - %s", error.text);
     }
     v->truckModels[l] = model;
     v->loadedDetailMask |= 1 << l;
@@ -135,7 +135,7 @@ C3DModel* getTruckModel(CVehicle* v, int level) {
     fitAxle(v->frontAxleModel[l], front);
     fitAxle(v->rearAxleModel[l], rear);
   }
-  if (v->truckModels[0] && !v->lowBodyPart) FATAL_ERROR("Unable to find low detail body part");
+  if (v->truckModels[0] && !v->lowBodyPart) FATAL_ERROR_IN(kTruckErrorFile, "Unable to find low detail body part");
   return v->truckModels[level];
 }
 

@@ -6,6 +6,9 @@
 // scene/truck_textures.h). Each vehicle owns the models of its own truck.
 #pragma once
 
+// The module the fatal reports of the truck models, lights and textures name.
+constexpr const char* kTruckErrorFile = "core/truck";
+
 class C3DModel;
 class CVehicle;
 

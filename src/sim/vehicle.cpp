@@ -104,7 +104,7 @@ bool CVehicle::assignFirstLevel(const CBox& source) {
 void copyVehicle(CBox* destination, const CBox* source, int keepNumber) {
   CVehicle* to = boxCast<CVehicle>(destination);
   const CVehicle* from = boxCast<CVehicle>(source);
-  if (!to || !from) FATAL_ERROR("Different vehicle object types");
+  if (!to || !from) FATAL_ERROR_IN(kVehicleErrorFile, "Different vehicle object types");
   if (to == from) return;
   const int16_t number = to->objectIndex;
   to->CBox::operator=(*from);
@@ -123,7 +123,7 @@ void renewVehicle(CVehicle* vehicle) {
 }
 
 void CVehicle::setName(const char* name) {
-  if (!name) FATAL_ERROR("Null name pointer");
+  if (!name) FATAL_ERROR_IN(kVehicleErrorFile, "Null name pointer");
   setText(props->staticName, sizeof props->staticName, name);
 }
 

@@ -20,6 +20,9 @@
 #include "sim/whip_antenna.h"
 #include "world/box.h"
 
+// The module the fatal reports of the vehicle object, its truck files and set-up name.
+constexpr const char* kVehicleErrorFile = "core/vehicle";
+
 class CInStream;
 class CSimpleModel;
 class C3DModel;

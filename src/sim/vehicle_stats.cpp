@@ -127,3 +127,8 @@ float getCurrentLapTime(const CVehicle* v) {
   for (int i = 0; i < v->nextcheckpoint && i < kMaxLapCheckpoints; ++i) sum += v->checkpointTimes[v->laps][i];
   return sum;
 }
+
+SStatsHookCalls gStatsHookCalls;
+
+void statsLoadHook() { ++gStatsHookCalls.load; }
+void resetStats() { ++gStatsHookCalls.reset; }

@@ -58,3 +58,13 @@ int getLapsRemaining(const CVehicle* vehicle);
 float getLastLapTime(const CVehicle* vehicle);
 // The split times of the current lap so far.
 float getCurrentLapTime(const CVehicle* vehicle);
+
+// The statistics' hooks, which do nothing: the scene loading calls the
+// first, the start-up and shutdown sequences the second. How often each was
+// called since start; they keep nothing else.
+void statsLoadHook();
+void resetStats();
+struct SStatsHookCalls {
+  int32_t load = 0, reset = 0;
+};
+extern SStatsHookCalls gStatsHookCalls;

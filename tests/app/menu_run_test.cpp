@@ -40,6 +40,7 @@
 #include "race/perf_test.h"
 #include "race/race_loop.h"
 #include "scene/view.h"
+#include "sim/vehicle_stats.h"
 #include "sim/vehicle.h"
 #include "world/ground.h"
 #include "world/race_state.h"
@@ -195,7 +196,9 @@ int32_t autopilotTicks() {
   registerFatalCleanup();
   char program[] = "dunecrest";
   char* argv[] = {program, nullptr};
+  const int32_t statsStarts = gStatsHookCalls.reset;
   gameMain(1, argv);
+  if (gStatsHookCalls.reset != statsStarts + 1) fail("the start-up did not call the statistics' hook");
   resetTicks(kTicksPerSecond, 0);
   holdTicks(true);
   SUiServices services = uiServices();
@@ -210,8 +213,10 @@ int32_t autopilotTicks() {
   // The menus draw no race frame: the one call to the performance test's
   // end is the shutdown's.
   const int32_t perfKills = gPerfTestEntryCalls.kill;
+  const int32_t statsResets = gStatsHookCalls.reset;
   shutdownGame();
   if (gPerfTestEntryCalls.kill != perfKills + 1) fail("the shutdown did not end the performance test");
+  if (gStatsHookCalls.reset != statsResets + 1) fail("the shutdown did not call the statistics' hook");
   std::fflush(nullptr);
   std::_Exit(0);
 }

@@ -122,6 +122,39 @@ TEST_F(BestLaps, TheFileKeepsTheTable) {
   EXPECT_STREQ(gRace.fastLaps[0].track, "");
 }
 
+// Each line of the file is read as its scan reads it: a number is read as
+// far as its digits go and text after it is not looked at; the count goes
+// straight into the table's count, and reading stops at the first record
+// whose time or date is no number.
+TEST_F(BestLaps, EachLineReadsAsItsScanReads) {
+  TempDir dir;
+  ScopedCurrentFolder inDir(dir.path());
+  const struct Case {
+    const char* file;
+    int count;      // the table's count after the load
+    int read;       // records read
+  } cases[] = {
+      {"version=1 \ncount=1 lap\n60.5 s\n1 day\nBo\nx.sit\n", 1, 1},
+      {"version=1\ncount=2\n60.5\n1\nBo\nx.sit\nfast\n2\nCy\ny.sit\n", 2, 1},
+      {"version=1\ncount=2\n60.5\n1\nBo\nx.sit\n61\nsoon\nCy\ny.sit\n", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    clear();
+    dir.write("system/fastlaps.txt", c.file);
+    ASSERT_TRUE(gRace.loadFastLaps());
+    EXPECT_EQ(gRace.fastLapCount, c.count);
+    EXPECT_FLOAT_EQ(gRace.fastLaps[0].time, 60.5f);
+    EXPECT_EQ(gRace.fastLaps[0].date, 1u);
+    EXPECT_STREQ(gRace.fastLaps[0].player, "Bo");
+    EXPECT_STREQ(gRace.fastLaps[0].track, "x.sit");
+    if (c.read < 2) {
+      EXPECT_STREQ(gRace.fastLaps[1].player, "") << "not read";
+    }
+  }
+  clear();
+}
+
 TEST(TruckChecksum, ReadOnceAMinute) {
   TempDir dir;
   ScopedCurrentFolder inDir(dir.path());

@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/system/input_state.h"
 #include "net/net_game.h"
@@ -25,6 +27,7 @@
 #include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "ui/desktop.h"
+#include "ui/fonts.h"
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "scene/mirror.h"
@@ -32,7 +35,9 @@
 #include "scene/view.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
+#include "support/scoped_message_table.h"
 #include "support/temp_dir.h"
+#include "ui/font_fixture.h"
 
 namespace {
 
@@ -472,6 +477,58 @@ TEST_F(GameFrameDressing, ReplaysGetTheirBandsAndTheDemoPlaybackItsLogo) {
     EXPECT_EQ(bands(), c.bands);
     EXPECT_EQ(logos(), c.logos);
   }
+}
+
+// The "Replay" caption over a replay, drawn after the viewer's controls,
+// and the frame-rate report pass through the message table.
+TEST_F(GameFrameDressing, TheReplayCaptionAndTheFrameRateReportAreTranslated) {
+  TempDir dir;  // the table's file is written there
+  std::optional<ScopedMessageTable> table;
+  {
+    ScopedCurrentFolder in(dir.path());
+    table.emplace(std::vector<SMessagePair>{{"Replay", "Wiederholung"}, {"fps : %f", "Bilder je Sekunde : %f"}});
+  }
+  raceScreen();
+  CBitFont font;
+  auto* queue = new RecordingQueue;  // owned by the font
+  font.setDelegate(queue);
+  font.useDelegate = 1;
+  CBitFont* const kept = gOSFont;
+  gOSFont = &font;
+  gReplayState = 1;
+  gFrameTime = 0;
+  // The caption shows for half of every second: in two of four quarter-second frames.
+  int captions = 0;
+  for (int frame = 0; frame < 4; ++frame) {
+    queue->drawn.clear();
+    drawGameFrame(0.25f);
+    const auto& texts = queue->drawn;
+    auto at = [&](const char* text) {
+      for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i].text == text) return int(i);
+      return -1;
+    };
+    EXPECT_EQ(at("Replay"), -1);
+    if (at("Wiederholung") < 0) continue;
+    ++captions;
+    EXPECT_LT(at("Press ESC to continue"), at("Wiederholung")) << "the caption comes after the viewer's controls";
+    EXPECT_GE(at("Press ESC to continue"), 0);
+  }
+  EXPECT_EQ(captions, 2);
+  gOSFont = kept;
+  gReplayState = 0;
+
+  gDriverActive = 0;
+  gNormalDisplay = 0;
+  drawGameFrame(0.0f);
+  gGameMessages.clear();
+  gNormalDisplay = 1;
+  gFrameTime = 1024;
+  for (int i = 0; i < 4; ++i) drawGameFrame(1.0f / 64.0f);
+  gNormalDisplay = 0;
+  drawGameFrame(1.0f / 64.0f);
+  ASSERT_EQ(gGameMessages.getCount(), 1);
+  EXPECT_STREQ(gGameMessages.getMessage(0)->text, "Bilder je Sekunde : 64.000000");
 }
 
 // A component over the race that counts how it is drawn.

@@ -32,6 +32,7 @@ class HotLapGhost : public ::testing::Test {
     gRaceRunning = 1;
     gReplayRecording = 1;
     gReplayState = 0;
+    keptLocalPlayers = gRace.localPlayerCount;  // one local player records; given back after
     gRace.localPlayerCount = 1;
     gHotLap.reset();
     gHotLap.showGhost = 1;
@@ -47,7 +48,9 @@ class HotLapGhost : public ::testing::Test {
     gFrameTime = 0;
     raceStartTime = 0.0f;
     gHotLap.demoRecordCount = gHotLap.demoRecordPtr = 0;
+    gRace.localPlayerCount = keptLocalPlayers;
   }
+  int keptLocalPlayers = 0;
   // Records `samples` samples of the player (half a second apart) moving along x.
   void drive(int samples, float startX) {
     gFrameTime = 0x8000;

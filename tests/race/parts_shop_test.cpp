@@ -12,6 +12,7 @@
 #include "race/one_profile.h"
 #include "race/race.h"
 #include "sim/parts_catalogue.h"
+#include "support/scoped_message_table.h"
 #include "ui/editor_fixture.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
@@ -57,8 +58,10 @@ class PartsShop : public EditorBench {
     gRace.myTruck(0).truckIndex = 0;
     gRace.setMyMoney(0, 10000);
     gSituation.vehicleCount = 1;
+    forgetBuyPartType();
   }
   void TearDown() override {
+    forgetBuyPartType();
     clearProfilesAndTrucks();
     EditorBench::TearDown();
   }
@@ -104,6 +107,34 @@ TEST_F(PartsShop, BuyListLeavesOutUnusablePartsAndOwnedOnesCannotBeChosen) {
   EXPECT_FALSE(drawnContaining(texts, "Would you like to buy")) << "the owned part was chosen";
   EXPECT_EQ(gRace.getMyMoney(0), 10000);
   EXPECT_EQ(gRace.getMyPartCount(0), 1);
+  EXPECT_FALSE(scriptOverrun);
+}
+
+// The part type list starts at the type chosen last, in a later visit too,
+// until the choice is forgotten.
+TEST_F(PartsShop, TheBuyDialogStartsAtThePartTypeChosenLast) {
+  chooseRow(1);  // the second type: Zulu's
+  back();        // its part list
+  back();        // and out
+  buyPartsDialog();
+  EXPECT_TRUE(drawnContaining(drawnTexts(), "Zulu"));
+
+  answer("\r");  // the type it starts at
+  back();
+  back();
+  buyPartsDialog();
+  std::vector<std::string> texts = drawnTexts();
+  EXPECT_TRUE(drawnContaining(texts, "Zulu")) << "the type chosen last";
+  EXPECT_FALSE(drawnContaining(texts, "Alpha"));
+
+  forgetBuyPartType();
+  answer("\r");
+  back();
+  back();
+  buyPartsDialog();
+  texts = drawnTexts();
+  EXPECT_TRUE(drawnContaining(texts, "Alpha")) << "the first type";
+  EXPECT_FALSE(drawnContaining(texts, "Zulu"));
   EXPECT_FALSE(scriptOverrun);
 }
 
@@ -194,6 +225,18 @@ TEST_F(PartsShop, RefusalsOfTheInstallDialog) {
     }
     EXPECT_FALSE(scriptOverrun);
   }
+}
+
+// The testing page's labels and "None" pass through the message table.
+TEST_F(PartsShop, ThePartListsLabelsAreTranslated) {
+  ScopedMessageTable table({{" \tCode\t%s", " \tKennung\t%s"}, {"None", "Keine"}});
+  back();
+  showPartList();
+  const std::vector<std::string> texts = drawnTexts();
+  EXPECT_TRUE(drawnContaining(texts, "Kennung"));
+  EXPECT_FALSE(drawnContaining(texts, "Code"));
+  EXPECT_TRUE(drawnContaining(texts, "Keine"));
+  EXPECT_FALSE(scriptOverrun);
 }
 
 TEST_F(PartsShop, NothingHappensWithAnEmptyCatalogue) {

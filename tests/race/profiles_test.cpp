@@ -391,6 +391,8 @@ TEST_F(ProfileSeries, AnEntryWhoseNumbersCannotBeReadKeepsItsSeries) {
       {"lakecup nan nan", 0, 0, true},   {"lakecup 3 nan", 3, 0, true},   {"lakecup 3", 3, 0, true},
       {"lakecup", 0, 0, true},           {"lakecup x 2", 0, 0, true},     {"lakecup 3 99999999999", 3, 0, true},
       {"lakecup 3 2", 3, 2, false},      {"lakecup 0 1", 0, 1, false},    {"LakeCup 2 0", 2, 0, false},
+      // Each number is read as far as its digits go; what follows the last is not looked at.
+      {"lakecup 3x 2", 3, 0, true},      {"lakecup 3 2x", 3, 2, false},   {"lakecup 3 2 and more", 3, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -419,6 +421,55 @@ TEST_F(ProfileSeries, AnEntryWhoseNumbersCannotBeReadKeepsItsSeries) {
   const std::string said = readSeries("Series_0=\n");
   EXPECT_NE(said.find("Series_0"), std::string::npos) << said;
   EXPECT_TRUE(report.any());
+}
+
+// A series count that is no count (negative, past the 70 series, or no
+// number) still has its entries after it: those there are read, and the
+// profile is reported, so that the file is kept before a save writes what
+// was read.
+TEST_F(ProfileSeries, ACountThatIsNoCountStillReadsTheEntriesThere) {
+  for (const char* count : {"-1", "999", "71", "x"}) {
+    SCOPED_TRACE(count);
+    ::testing::internal::CaptureStderr();
+    report = read(std::string("[Players]\nprofileCount=1\n[Profile_0]\nname=Ann\nseriesCount=") + count +
+                  "\nSeries_0=lakecup 1 0\n");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gRace.profiles[0].seriesProgress[0].eventsDone, 1);
+    EXPECT_NE(said.find(std::string("seriesCount=") + count), std::string::npos) << said;
+    EXPECT_EQ(said.find("names no series"), std::string::npos) << "no entry beyond the one there: " << said;
+    EXPECT_TRUE(report.any());
+    EXPECT_NE(written().find("Series_0=lakecup 1 0"), std::string::npos);
+  }
+  // A count in range reads that many entries, and an entry past it is not read.
+  readSeries("Series_0=lakecup 1 0\n", 0);
+  EXPECT_EQ(gRace.profiles[0].seriesProgress[0].eventsDone, 0);
+  EXPECT_FALSE(report.any());
+}
+
+// Two entries of one series: an unreadable one never replaces the progress a
+// readable one gave, whichever comes first, and the debug line says which is kept.
+TEST_F(ProfileSeries, AnUnreadableEntryNeverReplacesAReadableOneOfItsSeries) {
+  const struct Case {
+    const char* entries;
+    int events, completed;
+    const char* said;
+  } cases[] = {
+      {"Series_0=lakecup 1 0\nSeries_1=lakecup nan\n", 1, 0, "skipped and lakecup 1 0 of an earlier entry kept"},
+      {"Series_0=lakecup 2 1\nSeries_1=lakecup 3\n", 2, 1, "skipped and lakecup 2 1 of an earlier entry kept"},
+      {"Series_0=lakecup nan\nSeries_1=lakecup 2 1\n", 2, 1, "it is read as lakecup 0 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    const std::string said = readSeries(c.entries, 2);
+    EXPECT_EQ(gRace.profiles[0].seriesProgress[0].eventsDone, c.events);
+    EXPECT_EQ(gRace.profiles[0].seriesCompleted[0], c.completed);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_TRUE(report.any());
+    const std::string text = written();
+    EXPECT_NE(text.find("Series_0=lakecup " + std::to_string(c.events) + " " + std::to_string(c.completed)),
+              std::string::npos)
+        << text;
+  }
 }
 
 // A series name of 32 characters or more does not fit the name's 32 bytes:
@@ -468,6 +519,33 @@ TEST_F(ProfileSeries, LineUpIndicesThatNameNoDriverAreTheSubstitutes) {
   EXPECT_EQ(gRace.profiles[0].seriesProgress[0].driverIndex[0], 0);
   EXPECT_EQ(gRace.profiles[0].seriesProgress[0].driverPoints[0], 10);
   EXPECT_NE(said.find("Series_0_Driver_Indices"), std::string::npos) << said;
+}
+
+// The stored points are read as their scan reads them: the numbers there
+// (text after the last is not looked at), the slots they do not reach
+// without points, as a line-up without stored points has.
+TEST_F(ProfileSeries, StoredPointsReadAsFarAsTheyAreNumbers) {
+  const struct Case {
+    const char* points;
+    int expected[8];
+    bool told;
+  } cases[] = {
+      {"10 8 6", {10, 8, 6, 0, 0, 0, 0, 0}, true},
+      {"10 8 6 5 4 3 2 1 more", {10, 8, 6, 5, 4, 3, 2, 1}, false},
+      {"10 8 6 5 4 3 2 1x", {10, 8, 6, 5, 4, 3, 2, 1}, false},
+      {"10 8 nan 5", {10, 8, 0, 0, 0, 0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    const std::string said = readSeries(std::string("Series_0=lakecup 2 0\nSeries_0_Driver_Indices=-1 1 2 3 4 5 6 7\n"
+                                                    "Series_0_Driver_Points=") +
+                                        c.points + "\n");
+    const SProfile::SSeriesProgress& progress = gRace.profiles[0].seriesProgress[0];
+    EXPECT_EQ(progress.driverIndex[0], -1);
+    EXPECT_EQ(progress.driverIndex[7], 7);
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(progress.driverPoints[n], c.expected[n]) << "slot " << n;
+    EXPECT_EQ(said.find("Series_0_Driver_Points") != std::string::npos, c.told) << said;
+  }
 }
 
 // A settings file on disk, as the game writes it, for what a damaged one gives.

@@ -21,6 +21,7 @@
 #include "foundation/system/random_number.h"
 #include "gfx2d/draw2d.h"
 #include "platform/platform.h"
+#include "race/game_message.h"
 #include "race/game_frame.h"
 #include "race/game_menus.h"
 #include "race/key_bindings.h"
@@ -75,6 +76,7 @@ class RaceDisplayPicture : public SampleInstallSuite {
   static void stopDisplay(const char* driver) {
     gOverlay.kill();
     freeFonts();
+    gGameMessages.setDisplay(0, 0, nullptr, 0);  // the race's messages were drawn with the fonts just freed
     stopRaceWorld();
     if (driver) {
       CMini3D::disableAcceleration();

@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/config/memory_ini.h"
+#include "foundation/config/settings.h"
 #include "net/net_game.h"
 #include "net/net_protocol.h"
 #include "race/category_names.h"
 #include "world/level.h"
+#include "race/one_profile.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "world/situation.h"
@@ -219,6 +222,61 @@ TEST(NetworkGrid, ATeamGameRacesTwoTeams) {
   gNetGame.role = 0;
   gSituation.vehicleCount = 0;
   gRace.driverCount = 0;
+}
+
+// A network race's drivers are the entries of the game's player list, the
+// lobby's computer players among them: the race adds no computer drivers of
+// its own, whose trucks no machine would send to the others.
+TEST(NetworkGrid, TheComputerDriversAreTheLobbysComputerPlayers) {
+  gRace.truckCount = 0;
+  gSituation.vehicleCount = 6;
+  const int keptDrivers = gComputerDrivers;
+  gComputerDrivers = 3;
+  gNetGame.role = 1;
+  gNetGame.myConnection = 0;
+  gNetGame.playerCount = 3;
+  for (int i = 0; i < 3; ++i) {
+    SNetPlayer& p = gNetGame.players[i];
+    p = SNetPlayer{};
+    std::snprintf(p.state.name, sizeof p.state.name, i == 2 ? "BotRacer 1" : "Racer %d", i);
+    p.state.connection = 1;  // another machine's
+    p.state.gridSlot = uint8_t(i);
+    p.state.isBot = i == 2;
+  }
+  gRace.setupTrucks(0);
+  EXPECT_EQ(gRace.driverCount, 3);
+  EXPECT_EQ(gSituation.vehicleCount, 3);
+  EXPECT_STREQ(gRace.drivers[2].name, "BotRacer 1");
+  gComputerDrivers = keptDrivers;
+  gNetGame.playerCount = 0;
+  gNetGame.role = 0;
+  gSituation.vehicleCount = 0;
+  gRace.driverCount = 0;
+}
+
+// The set-up of vehicles that already exist (nothing calls it so: the replay
+// reader sets its vehicles up itself): the first is local player 0's, the
+// others are named "BotRacer 1", ... with the player's set-up and the
+// automatic gearbox, and take their drivers' names.
+TEST(RaceObject, TheSetUpOfExistingVehiclesNamesThemAfterTheirDrivers) {
+  startOneDefaultProfile();
+  gSituation.vehicleCount = 3;
+  gRace.setupTrucks(1);
+  ASSERT_EQ(gRace.driverCount, 3);
+  EXPECT_STREQ(gRace.drivers[0].name, gRace.currentProfile(0).name);
+  EXPECT_STREQ(gSituation.vehicles[0].driverName, gRace.currentProfile(0).name);
+  for (int n = 1; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    const std::string name = "BotRacer " + std::to_string(n);
+    EXPECT_EQ(gRace.drivers[n].name, name);
+    EXPECT_EQ(gSituation.vehicles[n].driverName, name);
+    EXPECT_EQ(gRace.drivers[n].truck, n);
+    EXPECT_EQ(gRace.drivers[n].team, n);
+    EXPECT_EQ(gRace.drivers[n].autoShift, 1);
+  }
+  gSituation.vehicleCount = 0;
+  gRace.driverCount = 0;
+  clearProfilesAndTrucks();
 }
 
 TEST(RaceObject, TrucksColoursAndSettings) {

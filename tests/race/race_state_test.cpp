@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/io/streams.h"
+#include "foundation/system/text_format.h"
 #include "race/game_message.h"
 #include "race/race.h"
 #include "sim/truck_file.h"
@@ -31,11 +32,15 @@ TEST(RaceMoney, MoneyAndTreasuresBelongToTheProfile) {
   EXPECT_EQ(race.getMyMoney(0), 1500);
   race.setMyMoney(0, -3);
   EXPECT_EQ(race.getMyMoney(0), 0);
+  race.trackCount = 2;
+  copyText(race.tracks[0].fileName, sizeof race.tracks[0].fileName, "lake.sit");
+  copyText(race.tracks[1].fileName, sizeof race.tracks[1].fileName, "canyon.sit");
   EXPECT_FALSE(race.getMyTreasureFound(0, "canyon.sit"));
   race.setMyTreasureFound(0, "canyon.sit");
   race.setMyTreasureFound(0, "CANYON.SIT");
   EXPECT_TRUE(race.getMyTreasureFound(0, "Canyon.Sit"));
-  EXPECT_EQ(race.profiles[0].treasureCount, 1);
+  EXPECT_FALSE(race.getMyTreasureFound(0, "lake.sit"));
+  EXPECT_EQ(std::string(race.profiles[0].treasure), "01" + std::string(58, '0'));
 }
 
 // A truck whose file gives a weight no whole number holds stops the start-up

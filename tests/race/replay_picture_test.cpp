@@ -13,6 +13,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/random_number.h"
 #include "gfx2d/draw2d.h"
+#include "race/game_message.h"
 #include "race/game_frame.h"
 #include "race/key_bindings.h"
 #include "race/overlay.h"
@@ -75,6 +76,7 @@ class ReplayPicture : public SampleInstallSuite {
     gQuitRequested = 0;
     gOverlay.kill();
     freeFonts();
+    gGameMessages.setDisplay(0, 0, nullptr, 0);  // the race's messages were drawn with the fonts just freed
     stopRaceWorld();
     if (driver) {
       CMini3D::disableAcceleration();

@@ -59,6 +59,7 @@ class ReplayRecorder : public ::testing::Test {
     gVcrActive = gVcrPlayback = 0;
     gHotLap.ghostActive = 0;
     gHotLap.ghostVehicle = nullptr;
+    keptLocalPlayers = gRace.localPlayerCount;  // one local player records; given back after
     gRace.localPlayerCount = 1;
     gFrameTime = kReplayTestFrame;
     std::strcpy(gSituation.fileName, "track.lvl");
@@ -75,7 +76,9 @@ class ReplayRecorder : public ::testing::Test {
     gReplayWrapped = 0;
     gHotLap.demoRecordCount = gHotLap.demoRecordPtr = gHotLap.markCount = 0;
     gGround->kill();
+    gRace.localPlayerCount = keptLocalPlayers;
   }
+  int keptLocalPlayers = 0;
   void useVehicles(int count) {
     gSituation.vehicleCount = count;
     gSimList.count = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,35 @@ TEST_F(SamplePaint, ATruckGivenAColourShowsItAtBothSizes) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgb[c], truck.paints[k].rgb[c], 2) << "component " << c;
       }
     }
+}
+
+// After the trucks' textures the driver figure's seven models are taken from
+// the object cache and their textures loaded, with trucks in the situation
+// or without.
+TEST_F(SamplePaint, TheDriverFigureIsTakenWithItsTexturesInEveryCase) {
+  const char* const figures[] = {"helmet.smf", "LArmSt.smf", "RArmShB.smf", "RArmShF.smf",
+                                 "RArmSt.smf", "StWheel.smf", "Torso.smf"};
+  for (int trucks : {0, 1}) {
+    SCOPED_TRACE(trucks);
+    gObjectModels->releaseAll();
+    resetTextureCache();
+    if (trucks) truckInPlay("sample.trk");
+    else gSituation.vehicleCount = 0;
+    loadTruckTextures();
+    for (const char* name : figures) {
+      SCOPED_TRACE(name);
+      int index = -1;
+      for (int i = 0; i < gObjectModels->count && index < 0; ++i)
+        if (strcasecmp(gObjectModels->names[i], name) == 0) index = i;
+      ASSERT_GE(index, 0) << "in the object cache";
+      const C3DModel* model = gObjectModels->models[index];
+      ASSERT_NE(model, nullptr);
+      ASSERT_GT(model->partCount, 0);
+      const STextureRef& texture = model->parts[0]->getTexture();
+      ASSERT_TRUE(texture.name[0]);
+      EXPECT_GE(texture.handle, 0) << texture.name << " is loaded";
+    }
+  }
 }
 
 // Each truck is recoloured once for its detailed models and once for its

@@ -100,12 +100,14 @@ inline void startRaceWorld() {
   gWeather.init();
   gEnvLight.init();
   gRace.init();
+  gRace.substituteCount = 0;  // the first substitute driver of a run, whatever races ran before
   gGameMessages.clear();
   stickyView = 0;
 }
 
 inline void stopRaceWorld() {
   gComputerDrivers = gComputerDriversBeforeRaceWorld;
+  gRace.substituteCount = 0;
   gWeather.kill();
   gEnvLight.kill();
   gGround->kill();

@@ -38,6 +38,7 @@ class SampleShop : public EditorBench {
     gSituation.vehicleCount = 2;
   }
   void TearDown() override {
+    forgetBuyPartType();  // the shop's part type list starts at the first again
     releaseTruckModels();
     gSituation.vehicleCount = 0;
     clearProfilesAndTrucks();

@@ -12,6 +12,7 @@
 #include "render/texture_cache.h"
 #include "support/temp_dir.h"
 #include "world/ground.h"
+#include "world/model_manager.h"
 #include "world/vegetation.h"
 
 namespace {
@@ -24,6 +25,11 @@ TEST(SceneTextureSteps, EachEffectLoadsUnderItsOwnStep) {
   tree.faces = {0, 1, 2};
   dir.write("models/deftree.smf", writeMultiPartText({tree}));
   ScopedCurrentFolder here(dir.path());
+  // No level is loaded: no model cache holds a model to load the textures of
+  // (the object cache would take the driver figure's models from the models
+  // folder, which this one lacks).
+  CModelManager* const caches[3] = {gObjectModels, gWheelModels, gRunningGearModels};
+  gObjectModels = gWheelModels = gRunningGearModels = nullptr;
   resetTreeSettings();  // the trees of the default settings, whatever a level set before
   initTexture(256);
   gGround->init();
@@ -35,6 +41,7 @@ TEST(SceneTextureSteps, EachEffectLoadsUnderItsOwnStep) {
   gLevelIndicator.end();
   gGround->kill();
   killTexture();
+  gObjectModels = caches[0], gWheelModels = caches[1], gRunningGearModels = caches[2];
   struct Case {
     const char* texture;
     const char* step;

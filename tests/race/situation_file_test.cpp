@@ -20,29 +20,34 @@
 #include "foundation/io/lzw.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
-#include "world/course.h"
+#include "net/net_game.h"
+#include "race/category_names.h"
 #include "race/event_script.h"
-#include "world/level.h"
+#include "race/game_menus.h"
+#include "race/game_message.h"
 #include "race/level_indicator.h"
+#include "race/one_profile.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
-#include "net/net_game.h"
 #include "render/model_3d.h"
 #include "render/model_writer.h"
 #include "render/texture_cache.h"
+#include "scene/display_list.h"
+#include "scene/view.h"
 #include "sim/simulation.h"
+#include "sim/vehicle_stats.h"
 #include "sound/sound.h"
 #include "support/fatal_reports.h"
 #include "support/math_expect.h"
-#include "support/scoped_message_table.h"
 #include "support/run_tool.h"
+#include "support/scoped_message_table.h"
 #include "world/backdrop.h"
-#include "scene/display_list.h"
+#include "world/course.h"
 #include "world/env_light.h"
+#include "world/level.h"
 #include "world/model_manager.h"
 #include "world/object_path.h"
 #include "world/stadium.h"
-#include "scene/view.h"
 #include "world/water.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
@@ -153,8 +158,12 @@ class SituationFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sInstall = new TempDir;
-    const SRun run = runTool("make_sample_level", quoted(sInstall->path()));
-    if (run.exitCode != 0) ADD_FAILURE() << "make_sample_level failed: " << run.output;
+    // The level, and the trucks' data with the driver figure that every
+    // level's textures load.
+    for (const char* tool : {"make_sample_level", "make_sample_truck"}) {
+      const SRun run = runTool(tool, quoted(sInstall->path()));
+      if (run.exitCode != 0) ADD_FAILURE() << tool << " failed: " << run.output;
+    }
   }
   static void TearDownTestSuite() {
     delete sInstall;
@@ -327,8 +336,10 @@ void expectSampleLevel(const char* fileName) {
 // ---------------------------------------------------------------- the sample level
 
 TEST_F(SituationFiles, TheSampleLevelLoadsWithEveryObjectInPlace) {
+  const int32_t statsLoads = gStatsHookCalls.load;
   gSituation.load("sample.sit", 1);
   expectSampleLevel("sample.sit");
+  EXPECT_EQ(gStatsHookCalls.load, statsLoads + 1) << "the statistics' load hook";
   // Each grid place's section is headed with its own number.
   const std::string text = sInstall->read("world/sample.sit");
   size_t at = 0;
@@ -1033,6 +1044,10 @@ TEST_F(SituationFiles, TheFoundTreasureWaitsAtTheOriginAndTheLevelsScriptLoads) 
       "\t\"\"    // continuousWavName\n\t0    // parent\n\t0.1    // timePerFrame\n} CTreasure\n";
   writeWorldFile("gold.sit", t.text());
   sInstall->write("scripts/gold.sc", "// greets\nraise(hello, once)\n");
+  // The level is a track of the list, whose index keeps its treasure.
+  const int tracksBefore = gRace.trackCount;
+  gRace.tracks[gRace.trackCount] = STrackInfo{};
+  copyText(gRace.tracks[gRace.trackCount++].fileName, sizeof gRace.tracks[0].fileName, "gold.sit");
   gRace.setMyTreasureFound(0, "gold.sit");
   gSituation.load("sample.sit", 1);
   ASSERT_EQ(checkpointCount, 4);
@@ -1043,7 +1058,8 @@ TEST_F(SituationFiles, TheFoundTreasureWaitsAtTheOriginAndTheLevelsScriptLoads) 
   ASSERT_EQ(gEventScript.count, 1);
   EXPECT_STREQ(gEventScript.lines[0].command, "raise(hello, once)");
   EXPECT_EQ(checkpointCount, 0) << "no gates are left from another level";
-  gRace.currentProfile(0).treasureCount = 0;
+  copyText(gRace.currentProfile(0).treasure, kTreasureFlagsSize, std::string(kMaxTreasures, '0').c_str());
+  gRace.trackCount = tracksBefore;
 }
 
 TEST_F(SituationFiles, OldSituationsKeyTheirBlendedModelsTexturesOnColourZero) {
@@ -1237,7 +1253,9 @@ TEST_F(SituationFilesDeathTest, ReadingErrorsStopTheProgram) {
   EXPECT_EXIT(gSituation.load("two.sit", 0), ExitedWithCode(1), "Corrupt sit file : two.sit");
 }
 
-// The situation module's fatal reports name the module ("File: simobj").
+// The fatal reports of the race library name their modules: the situation
+// module ("File: simobj"), the game module of the race loop, menus and
+// messages ("game"), and the race object's ("race").
 TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
   SSituationText t;
   t.version = 2;
@@ -1245,6 +1263,20 @@ TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
   expectEachReportNamesItsModule({
       {"simobj", "Unable to open situation file missing.sit", [] { gSituation.load("missing.sit", 1); }},
       {"simobj", "Corrupt sit file : two.sit.*", [] { gSituation.load("two.sit", 0); }},
+      {"game", "triggerInGameMenu - invalid mode 13", [] { triggerInGameMenu(13); }},
+      {"game", "CGameMessage::getMessage - invalid index",
+       [] {
+         gGameMessages.clear();
+         gGameMessages.getMessage(0);
+       }},
+      {"race", "Hell froze!", [] { tireCutDisplayName(4); }},
+      {"race", "CRace::findClosestTruckColor - invalid truck index",
+       [] { gRace.findClosestTruckColor(gRace.truckCount, SVehicleColor{}); }},
+      {"race", "getMySeriesProgress - invalid series index",
+       [] {
+         startOneDefaultProfile();
+         gRace.getMySeriesProgress(0, -1);
+       }},
   });
 }
 

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "foundation/config/memory_ini.h"
 #include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "race/game_message.h"
+#include "race/one_profile.h"
 #include "race/race.h"
 #include "sim/vehicle.h"
 #include "sound/sfx.h"
@@ -13,15 +15,29 @@
 
 namespace {
 
+// The race object with a track list of 61 tracks, "track0.sit" ..
+// "track60.sit", and "canyon.sit" as its second.
 class Treasure : public ::testing::Test {
  protected:
   Treasure() {
     gGround->init();
     gRace.init();
+    gRace.trackCount = 61;
+    for (int i = 0; i < gRace.trackCount; ++i) {
+      gRace.tracks[i] = STrackInfo{};
+      formatText(gRace.tracks[i].fileName, sizeof gRace.tracks[i].fileName, "track%d.sit", i);
+    }
+    copyText(gRace.tracks[1].fileName, sizeof gRace.tracks[1].fileName, "canyon.sit");
+    resetFlags();
   }
   ~Treasure() override {
+    resetFlags();
+    gRace.trackCount = 0;
     CleanSituation::clear();
     gGround->kill();
+  }
+  static void resetFlags() {
+    copyText(gRace.currentProfile(0).treasure, kTreasureFlagsSize, std::string(kMaxTreasures, '0').c_str());
   }
   CleanSituation clean;
 };
@@ -56,6 +72,72 @@ TEST_F(Treasure, IsCollectedOnceWithinTenFeet) {
   gPlayerVehicle->wPos = CVector();
   checkTreasurePickUp(gSituation);
   EXPECT_EQ(gRace.getMyMoney(0), 1000 + expected);
+}
+
+// A track's treasure is kept by its index in the track list, one character
+// of the profile's "treasure" text each: "1" found. Only the first 60
+// tracks have one; a track past them, or none of the list, is never found.
+TEST_F(Treasure, IsKeptByTheTracksIndexForTheFirstSixtyTracks) {
+  const struct Case {
+    const char* track;
+    bool kept;
+    std::string flags;  // the text after it was found, "" when it is unchanged
+  } cases[] = {
+      {"track0.sit", true, "1"},
+      {"CANYON.SIT", true, "01"},
+      {"track59.sit", true, std::string(59, '0') + "1"},
+      {"track60.sit", false, ""},
+      {"elsewhere.sit", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track);
+    resetFlags();
+    EXPECT_FALSE(gRace.getMyTreasureFound(0, c.track));
+    gRace.setMyTreasureFound(0, c.track);
+    EXPECT_EQ(gRace.getMyTreasureFound(0, c.track), c.kept ? 1 : 0);
+    std::string expected = c.flags;
+    expected.resize(kMaxTreasures, '0');
+    EXPECT_EQ(std::string(gRace.currentProfile(0).treasure), expected);
+  }
+}
+
+// The "treasure" text of a profile is read and written as it stands, whatever
+// the track list holds; a stored text shorter than a track's index is filled
+// with "0" up to it when that track's treasure is found.
+TEST_F(Treasure, TheStoredFlagsAreReadAndWrittenAsTheyStand) {
+  auto readWrite = [](const std::string& stored) {
+    CMemoryIni in;
+    in.setText(("[Players]\nprofileCount=1\n[Profile_0]\nname=Ann\ntreasure=" + stored + "\n").c_str());
+    in.setSection("Players");
+    gRace.localPlayerCount = 0;
+    gRace.readProfiles(in);
+  };
+  auto written = [] {
+    CMemoryIni out;
+    out.setSection("Players");
+    gRace.writeProfiles(out);
+    const std::string text = out.getText() ? out.getText() : "";
+    const size_t at = text.find("treasure=");
+    return at == std::string::npos ? std::string() : text.substr(at + 9, text.find('\n', at) - at - 9);
+  };
+  const std::string seventy = "1" + std::string(68, '0') + "1";
+  readWrite(seventy);
+  EXPECT_TRUE(gRace.getMyTreasureFound(0, "track0.sit"));
+  EXPECT_FALSE(gRace.getMyTreasureFound(0, "canyon.sit"));
+  gRace.trackCount = 0;  // a list that no longer holds the tracks
+  EXPECT_EQ(written(), seventy);
+  gRace.trackCount = 61;
+
+  readWrite("1");
+  gRace.setMyTreasureFound(0, "track5.sit");
+  EXPECT_EQ(written(), "100001");
+  EXPECT_TRUE(gRace.getMyTreasureFound(0, "track5.sit"));
+  EXPECT_FALSE(gRace.getMyTreasureFound(0, "track3.sit"));
+
+  // "0" keeps the default flags.
+  readWrite("0");
+  EXPECT_EQ(written(), std::string(kMaxTreasures, '0'));
+  startOneDefaultProfile();
 }
 
 }  // namespace

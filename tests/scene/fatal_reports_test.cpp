@@ -12,6 +12,7 @@
 #include "scene/effects_test_support.h"
 #include "scene/env_light_draw.h"
 #include "scene/particle.h"
+#include "scene/truck_textures.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
 #include "support/fatal_reports.h"
@@ -67,6 +68,13 @@ TEST_F(FatalReportsDeathTest, EachReportNamesItsModule) {
          updateView(gMainView, 0.0f, 0.0f, 639.0f, 479.0f);
        }},
       {"view", "Can't get view name!", [] { getViewName(19); }},
+      {"truck", "loadTruckTextures - Inavlid color index!",
+       [] {
+         gSituation.vehicleCount = 1;
+         gSituation.vehicles[0].numColors = 2;
+         gSituation.vehicles[0].currentColor = 2;
+         loadTruckTextures();
+       }},
       // An initialize without the kill between finds what it would take
       // still held: each check has its line.
       {"particle", "CParticleManager::initialize - Memory is fragmented",

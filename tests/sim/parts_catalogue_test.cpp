@@ -189,7 +189,8 @@ TEST_F(PartsCatalogue, AMalformedPrerequisiteStopsTheProgramWithTheEnginesText) 
   dir.write("parts/parts.txt", partsText(parts));
   dir.write("parts/parts.loc", locText(parts));
   setenv("DUNECREST_MESSAGES", "stderr", 1);
-  EXPECT_EXIT(loadParts(catalogue), ::testing::ExitedWithCode(1), "Attempted to inspect empty stack");
+  EXPECT_EXIT(loadParts(catalogue), ::testing::ExitedWithCode(1),
+              "Attempted to inspect empty stack\n\nFile: truckprt\n");
 }
 
 TEST_F(PartsCatalogue, IncompatiblePartLines) {

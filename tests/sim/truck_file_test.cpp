@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -340,6 +341,73 @@ TEST_F(TruckFile, RefusedValues) {
   }
   auto v = freshTruck();
   EXPECT_TRUE(readFromText(withValue(text, "version", "7"), *v));
+}
+
+// Each value line is read as its scan reads it: a line with fewer values
+// sets those it gives and the others keep what they held (the defaults, or a
+// cleared light's), text after the last value is not looked at; the lines
+// after it are read as usual.
+TEST_F(TruckFile, ValueLinesReadAsTheirScansRead) {
+  auto base = freshTruck();
+  fillTruck(*base);
+  const std::string text = writeToText(*base);
+  const auto defaults = freshTruck();
+  const CVector rfRest = defaults->faxle.rtire.static_bpos;
+  struct Case {
+    const char* key;
+    const char* value;
+    std::function<void(const CVehicle&)> check;
+  };
+  const std::string light0 = "Light 0 ";
+  const Case cases[] = {
+      {"faxle.rtire.static_bpos", "1.75,2.5",
+       [&](const CVehicle& v) { EXPECT_EQ(v.faxle.rtire.static_bpos, CVector(1.75f, 2.5f, rfRest.z)); }},
+      {"faxle.rtire.static_bpos", "1.75",
+       [&](const CVehicle& v) { EXPECT_EQ(v.faxle.rtire.static_bpos, CVector(1.75f, rfRest.y, rfRest.z)); }},
+      {"faxle.rtire.static_bpos", "1.75,2.5,3.25 ft",
+       [](const CVehicle& v) { EXPECT_EQ(v.faxle.rtire.static_bpos, CVector(1.75f, 2.5f, 3.25f)); }},
+      {"ixx,iyy,izz", "2600,2700",
+       [&](const CVehicle& v) { EXPECT_EQ(CVector(v.ixx, v.iyy, v.izz), CVector(2600.0f, 2700.0f, defaults->izz)); }},
+      {"cgModifier", "0.5", [](const CVehicle& v) { EXPECT_EQ(v.cgModifier, CVector(0.5f, 0.0f, 0.0f)); }},
+      {"dry_weight", "4000 lb", [](const CVehicle& v) { EXPECT_EQ(v.dry_weight, 4000.0f); }},
+      {"xm.maxGear", "9 gears", [](const CVehicle& v) { EXPECT_EQ(v.xm.maxGear, 9); }},
+      {"Light 0 body axis pos x,y,z (ft), bitmap radius (ft)", "-2,2.5",
+       [](const CVehicle& v) {
+         EXPECT_EQ(v.lights[0].designPos, CVector(-2.0f, 2.5f, 0.0f));
+         EXPECT_EQ(v.lights[0].bitmapRadius, 0.0f);
+       }},
+      {"Light 0 heading (rad), pitch (rad), heading spin speed (rad/sec)", "0.5",
+       [](const CVehicle& v) {
+         EXPECT_EQ(v.lights[0].designHeading, 0.5f);
+         EXPECT_EQ(v.lights[0].designPitch, 0.0f);
+       }},
+      {"Light 0 cone: length (ft), base radius (ft), rim radius (ft), texture name", "60,0.5,9",
+       [](const CVehicle& v) {
+         EXPECT_EQ(v.lights[0].coneLength, 60.0f);
+         EXPECT_EQ(v.lights[0].coneRimRadius, 9.0f);
+         EXPECT_STREQ(v.lights[0].coneTexture.name, "") << "a cleared light's";
+       }},
+      {"Light 1 ms on, ms off (0 if light doesn't blink)", "300",
+       [](const CVehicle& v) {
+         EXPECT_EQ(v.lights[1].msOn, 300);
+         EXPECT_EQ(v.lights[1].msOff, 0);
+       }},
+      {"Light 1 ms on, ms off (0 if light doesn't blink)", "300,400 ms",
+       [](const CVehicle& v) {
+         EXPECT_EQ(v.lights[1].msOn, 300);
+         EXPECT_EQ(v.lights[1].msOff, 400);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    auto v = freshTruck();
+    std::string error;
+    ASSERT_TRUE(readFromText(withValue(text, c.key, c.value), *v, &error)) << error;
+    c.check(*v);
+    // The lines after it are read as usual.
+    EXPECT_EQ(v->numColors, 2);
+    EXPECT_STREQ(v->colorList[0].name, "Desert Sand");
+  }
 }
 
 // Values without which the truck cannot move, or that no whole number

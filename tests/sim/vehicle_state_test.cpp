@@ -1,6 +1,7 @@
 // A vehicle's section of a situation file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "foundation/io/streams.h"
@@ -84,6 +85,47 @@ TEST(VehicleSections, ABodyIndexLeavesTheVehicleWithoutATruckName) {
   readSection(v, section("BODY", "7", ""));
   EXPECT_EQ(v.body, 7);
   EXPECT_STREQ(v.props->staticName, "");
+}
+
+// Each value line is read as its scan reads it: a line with fewer values
+// sets those it gives and the fields it does not reach keep what they held;
+// text after the last value is not looked at; the section is read to its end.
+TEST(VehicleSections, ValueLinesReadAsTheirScansRead) {
+  auto with = [](const std::string& key, const std::string& value) {
+    std::string text = section("staticName", "ram.trk", "@damageCode\n12 zones\n");
+    const size_t at = text.find("\n" + key + "\n") + key.size() + 2;
+    return text.replace(at, text.find('\n', at) - at, value);
+  };
+  struct Case {
+    const char* key;
+    const char* value;
+    std::function<void(const CVehicle&)> check;
+  };
+  const Case cases[] = {
+      {"wPos", "10,20", [](const CVehicle& v) { EXPECT_EQ(v.wPos, CVector(10, 20, -1)); }},
+      {"wPos", "10,20,30,40", [](const CVehicle& v) { EXPECT_EQ(v.wPos, CVector(10, 20, 30)); }},
+      {"wPos", "10,20,30 ft", [](const CVehicle& v) { EXPECT_EQ(v.wPos, CVector(10, 20, 30)); }},
+      {"bvel", "1", [](const CVehicle& v) { EXPECT_EQ(v.simData->bvel, CVector(1, -1, -1)); }},
+      {"faxle.rtire.on_gnd,faxle.ltire.on_gnd", "1",
+       [](const CVehicle& v) {
+         EXPECT_EQ(v.wheel(0).on_gnd, 1);
+         EXPECT_EQ(v.wheel(1).on_gnd, 7);
+       }},
+      {"xm.gear", "6th", [](const CVehicle& v) { EXPECT_EQ(v.xm.gear, 6); }},
+      {"ap.autopilot,ap.cnumber", "1", [](const CVehicle& v) { EXPECT_EQ(v.ap.cnumber, 9); }},
+      {"@damageCode", "12 zones", [](const CVehicle& v) { EXPECT_EQ(v.damageCode, 12u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    CVehicle v;
+    v.wPos = CVector(-1, -1, -1);
+    v.simData->bvel = CVector(-1, -1, -1);
+    v.wheel(1).on_gnd = 7;
+    v.ap.cnumber = 9;
+    readSection(v, with(c.key, c.value));
+    c.check(v);
+    EXPECT_FLOAT_EQ(v.ap.lasterror, 0.125f) << "the lines after it read as usual";
+  }
 }
 
 TEST(VehicleSections, RaceProgressCountsCheckpointsOfEveryLap) {
