@@ -25,7 +25,7 @@
 #include "sound/sound_internal.h"
 #include "sound/sound_output.h"
 #include "support/temp_dir.h"
-#include "support/translations.h"
+#include "support/scoped_message_table.h"
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "world/situation.h"
@@ -361,13 +361,12 @@ TEST_F(InPlay, TheDumpsFailureMessageIsTranslatedWhenItsTranslationFitsTheText) 
                {"Creation impossible : %d", "Unable to create simData.txt"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.translation);
-    loadTranslations(dir, {{"Unable to create %s", c.translation}});
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"Unable to create %s", c.translation}});
     const int before = gGameMessages.getCount();
     dumpSimData();
     ASSERT_EQ(gGameMessages.getCount(), before + 1);
     EXPECT_STREQ(gGameMessages.getMessage(before)->text, c.shown);
   }
-  freeMessageFile();
 }
 
 // The graphics line reports the renderer settings' mip-map mask through the

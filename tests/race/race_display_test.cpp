@@ -21,7 +21,7 @@
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "support/temp_dir.h"
-#include "support/translations.h"
+#include "support/scoped_message_table.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
 
@@ -313,12 +313,11 @@ TEST_F(RaceDisplay, AMissionsTimeLeftIsTranslatedWhenItsTranslationFitsTheText) 
                {"Temps restant : %s", "Time left: 01:30"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.translation);
-    loadTranslations(dir, {{"Time left: %02d:%02.0f", c.translation}});
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"Time left: %02d:%02.0f", c.translation}});
     const STimingPanel panel = panelOf(0);
     ASSERT_EQ(panel.count, 1);
     EXPECT_STREQ(panel.texts[0].text, c.shown);
   }
-  freeMessageFile();
   gMissionManager.missions[0].timeLimit = 0;
   gRaceEndTimer = 0;
 }

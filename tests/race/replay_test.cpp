@@ -27,7 +27,7 @@
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
 #include "support/temp_dir.h"
-#include "support/translations.h"
+#include "support/scoped_message_table.h"
 #include "ui/component.h"
 #include "ui/key_state.h"
 #include "world/box.h"
@@ -588,14 +588,13 @@ TEST_F(ReplayRecorder, AnUnwritableReplaySaysSoInTheTranslatedText) {
                {"Ecriture impossible : %s %d", "Unable to write blocked.rpl"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.translation);
-    loadTranslations(dir, {{"Unable to write %s", c.translation}});
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"Unable to write %s", c.translation}});
     ::testing::internal::CaptureStderr();
     const bool saved = gHotLap.CReplay::save("blocked.rpl");
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(saved);
     EXPECT_NE(said.find(c.shown), std::string::npos) << said;
   }
-  freeMessageFile();
   if (savedMessages) setenv("DUNECREST_MESSAGES", keep.c_str(), 1);
   else unsetenv("DUNECREST_MESSAGES");
 }

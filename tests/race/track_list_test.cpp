@@ -12,7 +12,7 @@
 #include "foundation/io/streams.h"
 #include "race/race.h"
 #include "support/temp_dir.h"
-#include "support/translations.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -213,10 +213,11 @@ TEST_F(TrackFolder, LiteLevelSizeAndVersion) {
 // The lite level's refusals are shown through the message table; a lite
 // level name that is no plain file name cannot be opened in its folder.
 TEST_F(TrackFolder, LiteLevelRefusalsAreTranslatedAndNameTheirFolder) {
-  loadTranslations(dir, {{"%s is not a valid LTE file", "%s : fichier LTE non valable"},
-                         {"%s is invalid version %d", "%s : version %d non valable"},
-                         {"Can't open %s\\%s", "Ouverture impossible : %s\\%s"},
-                         {"%s is too big! (max size is %d bytes)", "%s est trop grand (%d octets au plus)"}});
+  const ScopedMessageTable table(std::vector<SMessagePair>{
+      {"%s is not a valid LTE file", "%s : fichier LTE non valable"},
+      {"%s is invalid version %d", "%s : version %d non valable"},
+      {"Can't open %s\\%s", "Ouverture impossible : %s\\%s"},
+      {"%s is too big! (max size is %d bytes)", "%s est trop grand (%d octets au plus)"}});
   struct Case {
     int version;
     const char* reason;
@@ -240,7 +241,6 @@ TEST_F(TrackFolder, LiteLevelRefusalsAreTranslatedAndNameTheirFolder) {
   gRace.liteLevelName[0] = 0;
   EXPECT_EXIT(gRace.loadCurrentLiteLevelIntoMemory("huge.lte"), testing::ExitedWithCode(1),
               "huge.lte est trop grand \\(100352 octets au plus\\)");
-  freeMessageFile();
 }
 
 TEST_F(TrackFolder, CustomTrackPathsAndTypesAreRefused) {

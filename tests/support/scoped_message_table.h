@@ -1,17 +1,16 @@
 // A message table loaded for the length of one test: written as the file
-// ".\msglist.txt" of the working folder, read through the file layer as the
-// program reads it, and freed again (the English texts back) when the object
-// goes.
+// ".\msglist.txt" of a folder of its own (test programs run side by side in
+// one working folder), read through the file layer as the program reads it,
+// and freed again (the English texts back) when the object goes.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/config/message_table.h"
+#include "support/temp_dir.h"
 
 class ScopedMessageTable {
  public:
@@ -21,12 +20,12 @@ class ScopedMessageTable {
       ADD_FAILURE() << error;
       return;
     }
+    TempDir dir;
+    dir.write("msglist.txt", text);
     {
-      std::ofstream out("msglist.txt", std::ios::binary);
-      out << text;
+      ScopedCurrentFolder in(dir.path());
+      loadMessageFile(".\\msglist.txt");
     }
-    loadMessageFile(".\\msglist.txt");
-    std::remove("msglist.txt");
     EXPECT_EQ(messageCount(), int(messages.size()));
   }
   ~ScopedMessageTable() { freeMessageFile(); }
