@@ -204,8 +204,9 @@ class CVegetationReader {
                                                    double(high));
   }
 
-  // A model name becomes a file name in "models": plain and within its
-  // field. A line that names none keeps the name it had.
+  // A model name becomes a file name in "models": plain, within its field
+  // and short enough to be opened there. A line that names none keeps the
+  // name it had.
   bool modelName(char* out, bool withLabel) {
     char name[512] = "";
     if (withLabel)
@@ -213,7 +214,9 @@ class CVegetationReader {
     else
       mText.lineValues("%511s", name);
     if (!name[0]) return true;
-    if (!isPlainFileName(name) || std::strlen(name) >= size_t(kTreeModelNameSize))
+    char path[kMaxPathLength];
+    if (!isPlainFileName(name) || std::strlen(name) >= size_t(kTreeModelNameSize) ||
+        !joinPathFits(path, "models", name))
       return fail("refused tree model name %.64s", name);
     copyText(out, kTreeModelNameSize, name);
     return true;

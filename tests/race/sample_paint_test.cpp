@@ -194,6 +194,15 @@ TEST_F(SamplePaint, ATruckGivenAColourShowsItAtBothSizes) {
 TEST_F(SamplePaint, TheDriverFigureIsTakenWithItsTexturesInEveryCase) {
   const char* const figures[] = {"helmet.smf", "LArmSt.smf", "RArmShB.smf", "RArmShF.smf",
                                  "RArmSt.smf", "StWheel.smf", "Torso.smf"};
+  // The model caches as the game makes them at start-up, freed again after
+  // when this test made them.
+  struct ModelCaches {
+    const bool made = gObjectModels == nullptr;
+    ModelCaches() { createModelCaches(); }
+    ~ModelCaches() {
+      if (made) freeModelCaches();
+    }
+  } const caches;
   for (int trucks : {0, 1}) {
     SCOPED_TRACE(trucks);
     gObjectModels->releaseAll();

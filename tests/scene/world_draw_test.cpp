@@ -798,7 +798,11 @@ TEST_F(VegetationFile, ABlockKeepsTheFirstHalfOfItsTreesAndNoMoreThan25) {
 }
 
 TEST_F(VegetationFile, NamesThatAreNoPlainFileNamesAreRefused) {
-  for (const char* model : {"..\\models\\pine.smf", "/etc/passwd", "a/b.smf"}) {
+  // A name that fits its 255 characters but not a path in "models" could
+  // never be opened: it is refused with the rest, not taken to stop the game
+  // when the trees are set up.
+  const std::string tooLongForAPath = std::string(250, 'E') + ".smf";
+  for (const char* model : {"..\\models\\pine.smf", "/etc/passwd", "a/b.smf", tooLongForAPath.c_str()}) {
     SCOPED_TRACE(model);
     EXPECT_NE(read(version3(2, model)), "");
   }
