@@ -9,6 +9,7 @@
 #include "foundation/config/ini_file.h"
 #include "foundation/config/memory_ini.h"
 #include "race/mission.h"
+#include "race/one_profile.h"
 #include "race/race.h"
 #include "support/scoped_message_table.h"
 #include "support/temp_dir.h"
@@ -305,15 +306,11 @@ TEST_F(Profiles, ADefaultNameTakesATranslationOnlyWhenItAsksForTheNumber) {
     EXPECT_STREQ(p.name, c.second);
 
     // The local player's own name given back to the default.
-    gRace.profileCount = 1;
-    gRace.initProfileRecord(1, gRace.profiles[0]);
-    std::strcpy(gRace.profiles[0].name, "Rita");
-    gRace.profiles[0].nameIsDefault = 0;
-    gRace.localPlayerCount = 1;
-    gRace.localPlayerProfile = 0;
+    startOneDefaultProfile();
+    gRace.setMyName(0, "Rita");
     gRace.setMyDefaultName(0);
-    EXPECT_STREQ(gRace.profiles[0].name, c.first);
-    EXPECT_EQ(gRace.profiles[0].nameIsDefault, 1);
+    EXPECT_STREQ(gRace.currentProfile(0).name, c.first);
+    EXPECT_EQ(gRace.currentProfile(0).nameIsDefault, 1);
     gRace.localPlayerCount = 0;
     gRace.localPlayerProfile = -1;
     gRace.profileCount = 0;
