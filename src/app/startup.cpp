@@ -172,9 +172,12 @@ std::string keepDamagedSettings(CIniFile& settings, const SProfileReadReport& re
   if (notSettings) why += std::string(tr("It holds no settings.")) + "\n";
   if (report.listUnreadable) why += std::string(tr("Its list of profiles cannot be read.")) + "\n";
   for (int i = 0; i < report.refusedCount; ++i)
-    why += formatString(tr("Profile_%d is missing or cut short and was not loaded."), report.refused[i]) + "\n";
+    why += formatString(translateFormat("Profile_%d is missing or cut short and was not loaded."), report.refused[i]) +
+           "\n";
   for (int i = 0; i < report.seriesUnreadableCount; ++i)
-    why += formatString(tr("Profile_%d holds series progress that cannot be read."), report.seriesUnreadable[i]) + "\n";
+    why += formatString(translateFormat("Profile_%d holds series progress that cannot be read."),
+                        report.seriesUnreadable[i]) +
+           "\n";
 
   // The damaged file is kept beside the new one, under a name no earlier copy has.
   std::string kept;
@@ -185,9 +188,10 @@ std::string keepDamagedSettings(CIniFile& settings, const SProfileReadReport& re
   }
   std::string copyError;
   const bool copied = !kept.empty() && copyFileIfExists(file, kept.c_str(), &copyError) == 1;
-  std::string message = formatString(tr("The settings file %s is damaged."), file) + "\n" + why;
+  std::string message = formatString(translateFormat("The settings file %s is damaged."), file) + "\n" + why;
   if (copied) {
-    message += formatString(tr("It is kept as %s, and the game writes new settings in its place."), kept.c_str());
+    message += formatString(translateFormat("It is kept as %s, and the game writes new settings in its place."),
+                            kept.c_str());
     // A file of no settings at all is not added to: the new settings start empty.
     COutStreamFile fresh;
     if (notSettings && fresh.open(file, "wb")) fresh.close();

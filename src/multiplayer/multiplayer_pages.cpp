@@ -64,9 +64,11 @@ char* addLine(int x, int y, EAlign align = kLeft) {
 void presentPage(bool flushBefore) {
   CBitFont* font = pageFont();
   const int w = gScreenWidth, h = gScreenHeight;
+  // A driver that lends its frame takes the software drawing below.
+  const bool lent = font && w > 0 && h > 0 && gDriverActive && CMini3D::lockFrame();
   if (font && w > 0 && h > 0 && gDriverActive) {
-    // A driver's frame cannot be drawn into: the lines go as textured glyphs
-    // on a cleared frame, in white.
+    // A driver that lends no frame (OpenGL's has none to lend): the lines go
+    // as textured glyphs on a cleared frame, in white.
     const int accelerated = font->accelerated;
     font->setAcceleration(1);
     CMini3D::beginScene();
@@ -100,6 +102,7 @@ void presentPage(bool flushBefore) {
     }
     font->setAcceleration(accelerated);
   }
+  if (lent) CMini3D::unlockFrame();
   if (flushBefore) flushKeyboard();
   const int pause = gPauseWhenInactive;
   gPauseWhenInactive = 0;

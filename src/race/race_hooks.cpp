@@ -73,7 +73,7 @@ CVehicle* eliminateLastVehicle(CVehicle* vehicle) {
   if (vehicle->place != count - 1) return vehicle;
 
   char text[kGameMessageSize];
-  formatText(text, sizeof text, translateMessage("%s has been eliminated."), loser->driverName);
+  formatText(text, sizeof text, translateFormat("%s has been eliminated."), loser->driverName);
   gGameMessages.addMessage(kRaceMessage, text, nullptr);
   CVehicle* player = gPlayerVehicle;
   if (loser == player) {

@@ -162,7 +162,7 @@ void checkTreasurePickUp(CSituation& situation) {
   const int amount = 100 + randomNumber() % 2401;
   gRace.setMyMoney(0, gRace.getMyMoney(0) + amount);
   char text[96];
-  formatText(text, sizeof text, translateMessage("You found a treasure worth $%d!"), amount);
+  formatText(text, sizeof text, translateFormat("You found a treasure worth $%d!"), amount);
   gGameMessages.addMessage(1, text, nullptr);
   gRace.setMyTreasureFound(0, situation.fileName);
   pushSfxOptions();

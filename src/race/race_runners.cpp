@@ -337,7 +337,7 @@ void CRace::setupTrucks(int keepVehicles) {
         d.truck = getMyTruck(0);
         copyText(d.name, sizeof d.name, currentProfile(0).name);
       } else {
-        formatText(d.name, sizeof d.name, translateMessage("BotRacer %d"), n);
+        formatText(d.name, sizeof d.name, translateFormat("BotRacer %d"), n);
         d.truck = n;
         d.team = n;
         d.autoShift = 1;

@@ -21,6 +21,7 @@
 #include "race/key_bindings.h"
 #include "race/race.h"
 #include "support/killed_save.h"
+#include "support/scoped_message_table.h"
 #include "support/temp_dir.h"
 #include "scene/ai_life.h"
 #include "world/ground.h"
@@ -682,6 +683,47 @@ TEST_F(SettingsTest, ADamagedFileIsKeptBesideTheNewOneAndThePlayerIsTold) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr().find("damaged"), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("system/stone.ini.bad100")));
+}
+
+// The damage is told in the language where a translation asks for the same
+// values as the English text; a translation that asks for others is not used.
+TEST_F(SettingsTest, ADamagedFileIsToldInTheLanguageThatAsksForTheSameValues) {
+  writeFile("");
+  startUp();
+  gRace.setMyName(0, "Ann");
+  gRace.createProfile("Bob");
+  writeSettings();
+  const std::string whole = readFile();
+  const std::string cut = whole.substr(0, whole.find("name=Bob") + 6);
+  const char* const kFile = "The settings file %s is damaged.";
+  const char* const kProfile = "Profile_%d is missing or cut short and was not loaded.";
+  const char* const kKept = "It is kept as %s, and the game writes new settings in its place.";
+  struct Case {
+    const char* language;
+    std::vector<SMessagePair> messages;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"the same values",
+       {{kFile, "Le fichier %s est abime."}, {kProfile, "Le profil %d manque."}, {kKept, "Il est garde sous %s."}},
+       {"Le fichier .\\system\\stone.ini est abime.", "Le profil 1 manque.",
+        "Il est garde sous .\\system\\stone.ini.bad."}},
+      {"other values",
+       {{kFile, "Le fichier %d est abime."}, {kProfile, "Le profil %d de %d manque."}, {kKept, "Garde (%d)."}},
+       {"The settings file .\\system\\stone.ini is damaged.",
+        "Profile_1 is missing or cut short and was not loaded.",
+        "It is kept as .\\system\\stone.ini.bad, and the game writes new settings in its place."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    const ScopedMessageTable table(c.messages);
+    std::filesystem::remove(dir.file("system/stone.ini.bad"));
+    writeFile(cut);
+    ::testing::internal::CaptureStderr();
+    startRaceObject();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    for (const std::string& line : c.told) EXPECT_NE(told.find(line), std::string::npos) << line << " in " << told;
+  }
 }
 
 // ---------------------------------------------------------------- a save stopped by a kill

@@ -52,6 +52,27 @@ struct SPictures {
   int paneY = 0;
 };
 
+// A wait page: the stage page with one player, drawn and presented, and
+// the frame read back.
+SPicture stagePage() {
+  SPicture page;
+  gNetGame.connectionCount = 1;
+  gNetGame.connections[0] = SNetConnection();
+  gNetGame.connections[0].syncCode = 2;
+  gNetGame.players[0] = SNetPlayer();
+  std::strcpy(gNetGame.players[0].state.name, "Anna");
+  gNetGame.playerCount = 1;
+  drawSyncStageScreen(2);
+  if (gDriverActive) {
+    EXPECT_TRUE(plat::readGLFrame(page.pixels, page.width, page.height));
+    for (uint32_t& c : page.pixels) c &= 0xFFFFFF;
+  } else {
+    page = readSoftwarePicture(640, 480);
+  }
+  gNetGame.playerCount = gNetGame.connectionCount = 0;
+  return page;
+}
+
 class MultiplayerPictures : public MultiplayerPictureScreen {
  protected:
   SPictures pictures(const char* driver) {
@@ -156,21 +177,7 @@ class MultiplayerPictures : public MultiplayerPictureScreen {
     roomPictures(u, p);
     destroyUI();
 
-    // A wait page: the stage page with one player.
-    gNetGame.connectionCount = 1;
-    gNetGame.connections[0] = SNetConnection();
-    gNetGame.connections[0].syncCode = 2;
-    gNetGame.players[0] = SNetPlayer();
-    std::strcpy(gNetGame.players[0].state.name, "Anna");
-    gNetGame.playerCount = 1;
-    drawSyncStageScreen(2);  // drawn and presented
-    if (gDriverActive) {
-      EXPECT_TRUE(plat::readGLFrame(p.page.pixels, p.page.width, p.page.height));
-      for (uint32_t& c : p.page.pixels) c &= 0xFFFFFF;
-    } else {
-      p.page = readSoftwarePicture(640, 480);
-    }
-    gNetGame.playerCount = gNetGame.connectionCount = 0;
+    p.page = stagePage();
     stopScreen();
     if (const char* folderName = std::getenv("DC_PICTURE_FOLDER")) {
       const std::string name = std::string(folderName) + "/multiplayer_" + (driver ? "opengl" : "software");
@@ -452,6 +459,36 @@ SPicture topRows(const SPicture& p, int rows) {
   t.pixels.assign(p.pixels.begin(), p.pixels.begin() + size_t(p.width) * size_t(rows));
   return t;
 }
+
+class WaitPagePictures : public MultiplayerPictureScreen {
+ protected:
+  SPicture stagePageThrough(const char* driver) {
+    startScreen(driver);
+    if (HasFatalFailure()) return SPicture();
+    const SPicture page = stagePage();
+    stopScreen();
+    return page;
+  }
+};
+
+#ifdef DC_DRIVER_FOLDER
+// A driver that lends its frame (the Direct3D ones) has the page drawn into
+// it by the software font, as without a driver: the same picture.
+TEST_F(WaitPagePictures, ADriverThatLendsItsFrameShowsTheSoftwarePage) {
+  const SPicture software = stagePageThrough(nullptr);
+  ASSERT_FALSE(HasFatalFailure());
+  for (const char* driver : {"fwrdx8.dll", "fwrdx8tl.dll"}) {
+    SCOPED_TRACE(driver);
+    const SPicture page = stagePageThrough(driver);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(page.width, software.width);
+    ASSERT_EQ(page.height, software.height);
+    int differing = 0;
+    for (size_t i = 0; i < page.pixels.size(); ++i) differing += page.pixels[i] != software.pixels[i];
+    EXPECT_EQ(differing, 0);
+  }
+}
+#endif
 
 TEST_F(MultiplayerPictures, TheFrontEndThroughBothRenderers) {
   const SPictures software = pictures(nullptr);

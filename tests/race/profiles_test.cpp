@@ -9,7 +9,9 @@
 #include "foundation/config/ini_file.h"
 #include "foundation/config/memory_ini.h"
 #include "race/mission.h"
+#include "race/one_profile.h"
 #include "race/race.h"
+#include "support/scoped_message_table.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -281,6 +283,38 @@ TEST_F(Profiles, PaintOutsideItsRangeIsRefused) {
   gRace.writeProfileToken(p, token, sizeof token);
   int money = 0;
   EXPECT_TRUE(gRace.readProfileToken(token, p, money));
+}
+
+// A default name is "Player" and the player's number, in the language when
+// its translation asks for that one number; otherwise in English.
+TEST_F(Profiles, ADefaultNameTakesATranslationOnlyWhenItAsksForTheNumber) {
+  const struct {
+    const char* translation;
+    const char* first;   // player 1's record, and the name the first local player gets back
+    const char* second;  // player 2's record
+  } cases[] = {
+      {"Joueur %d", "Joueur 1", "Joueur 2"},
+      {"Joueur %d de %d", "Player 1", "Player 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translation);
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"Player %d", c.translation}});
+    SProfile p{};
+    gRace.initProfileRecord(1, p);
+    EXPECT_STREQ(p.name, c.first);
+    gRace.initProfileRecord(2, p);
+    EXPECT_STREQ(p.name, c.second);
+
+    // The local player's own name given back to the default.
+    startOneDefaultProfile();
+    gRace.setMyName(0, "Rita");
+    gRace.setMyDefaultName(0);
+    EXPECT_STREQ(gRace.currentProfile(0).name, c.first);
+    EXPECT_EQ(gRace.currentProfile(0).nameIsDefault, 1);
+    gRace.localPlayerCount = 0;
+    gRace.localPlayerProfile = -1;
+    gRace.profileCount = 0;
+  }
 }
 
 // Every stored value is held to what the game can use: one outside it is

@@ -11,6 +11,7 @@
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "sim/vehicle.h"
+#include "support/scoped_message_table.h"
 #include "world/situation.h"
 
 namespace {
@@ -137,6 +138,10 @@ class QualifierFinish : public ::testing::Test {
  protected:
   QualifierFinish() {
     savedLaps = lapCount;
+    setUp();
+  }
+  // The race as it stands at the start of each case.
+  static void setUp() {
     lapCount = 3;
     raceType = 2;
     gReplayState = 0;
@@ -226,6 +231,28 @@ TEST_F(QualifierFinish, ThePlayerEliminatedFinishesTheRace) {
   EXPECT_EQ(gSituation.vehicleCount, 4) << "the player's truck stays in its slot";
   EXPECT_EQ(gSituation.vehicles[0].finished, 1);
   EXPECT_EQ(gLeaderFinished, 1);
+}
+
+// The message takes a translation only when it asks for the driver's name;
+// one that asks for a number keeps the English text.
+TEST_F(QualifierFinish, TheEliminationIsPostedInTheLanguageThatAsksForTheName) {
+  const struct {
+    const char* translation;
+    const char* posted;
+  } cases[] = {
+      {"%s est elimine.", "Ann est elimine."},
+      {"Pilote %d elimine.", "Ann has been eliminated."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translation);
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"%s has been eliminated.", c.translation}});
+    setUp();
+    gSituation.vehicles[0].place = 4;
+    gSituation.vehicles[3].place = 1;
+    gSituation.vehicles[2].laps = 1;
+    announceRaceFinish(&gSituation.vehicles[2]);
+    EXPECT_TRUE(posted(c.posted)) << gGameMessages.getMessage(0)->text;
+  }
 }
 
 TEST_F(QualifierFinish, WithoutALeaderOrALoserNothingIsEliminated) {

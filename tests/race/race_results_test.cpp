@@ -15,6 +15,7 @@
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "world/situation.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -277,6 +278,31 @@ TEST(RaceObject, TheSetUpOfExistingVehiclesNamesThemAfterTheirDrivers) {
   gSituation.vehicleCount = 0;
   gRace.driverCount = 0;
   clearProfilesAndTrucks();
+}
+
+// The computer drivers' names take a translation only when it asks for the
+// driver's number.
+TEST(RaceObject, TheComputerDriversOfExistingVehiclesAreNamedInTheLanguageThatAsksForTheNumber) {
+  const struct {
+    const char* translation;
+    const char* second;  // the name of the driver in slot 2
+  } cases[] = {
+      {"Robot %d", "Robot 2"},
+      {"Robot %d-%d", "BotRacer 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translation);
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"BotRacer %d", c.translation}});
+    startOneDefaultProfile();
+    gSituation.vehicleCount = 3;
+    gRace.setupTrucks(1);
+    ASSERT_EQ(gRace.driverCount, 3);
+    EXPECT_STREQ(gRace.drivers[2].name, c.second);
+    EXPECT_STREQ(gSituation.vehicles[2].driverName, c.second);
+    gSituation.vehicleCount = 0;
+    gRace.driverCount = 0;
+    clearProfilesAndTrucks();
+  }
 }
 
 TEST(RaceObject, TrucksColoursAndSettings) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/config/memory_ini.h"
 #include "foundation/system/random_number.h"
@@ -10,6 +11,7 @@
 #include "race/race.h"
 #include "sim/vehicle.h"
 #include "sound/sfx.h"
+#include "support/scoped_message_table.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
 
@@ -72,6 +74,35 @@ TEST_F(Treasure, IsCollectedOnceWithinTenFeet) {
   gPlayerVehicle->wPos = CVector();
   checkTreasurePickUp(gSituation);
   EXPECT_EQ(gRace.getMyMoney(0), 1000 + expected);
+}
+
+// The find is told in the language when the translation asks for the amount.
+TEST_F(Treasure, TheFindIsToldInTheLanguageThatAsksForTheAmount) {
+  const struct {
+    const char* translation;
+    const char* told;  // with the amount for %d
+  } cases[] = {
+      {"Un tresor de %d $ !", "Un tresor de %d $ !"},
+      {"Un tresor de %d $ (%d) !", "You found a treasure worth $%d!"},
+  };
+  gSituation.vehicleCount = 1;
+  gPlayerVehicle = &gSituation.vehicles[0];
+  copyText(gSituation.fileName, sizeof gSituation.fileName, "canyon.sit");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translation);
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"You found a treasure worth $%d!", c.translation}});
+    gPlayerVehicle->wPos = CVector();
+    gSituation.treasure = addBox<CTreasure>("CTreasure", CVector(0, 0, 5));
+    gGameMessages.clear();
+    seedRandomNumbers(77);
+    const int amount = 100 + randomNumber() % 2401;
+    seedRandomNumbers(77);
+    checkTreasurePickUp(gSituation);
+    ASSERT_EQ(gGameMessages.getCount(), 1);
+    char told[96];
+    formatText(told, sizeof told, c.told, amount);
+    EXPECT_STREQ(gGameMessages.getMessage(0)->text, told);
+  }
 }
 
 // A track's treasure is kept by its index in the track list, one character
