@@ -129,7 +129,7 @@ void resetRaceExchange(CNetGame& game) {
 // ---------------------------------------------------------------- sending
 
 void checkSendVehicle(CNetGame& game, CVehicle* vehicle) {
-  if (!vehicle) FATAL_ERROR("CNetGame::checkSendVehicle - invalid vehicle pointer!");
+  if (!vehicle) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::checkSendVehicle - invalid vehicle pointer!");
   const int index = vehicleIndexOf(vehicle);
   if (index < 0 || index >= kNetSmoothedVehicles) return;
   for (int c = 0; c < game.connectionCount && c < kNetSendConnections; ++c) {
@@ -165,7 +165,7 @@ void checkSendVehicle(CNetGame& game, CVehicle* vehicle) {
 }
 
 void raceProgressChanged(CNetGame& game) {
-  if (game.role == 2) FATAL_ERROR("CNetGame::raceProgressChanged - I'm a client");
+  if (game.role == 2) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::raceProgressChanged - I'm a client");
   if (game.role == 0) return;
   netLog("Sending race progress packets:");
   for (int i = 0; i < game.playerCount; ++i) netLog("  player %d finished %d", i, int(game.players[i].progress));
@@ -175,7 +175,7 @@ void raceProgressChanged(CNetGame& game) {
 }
 
 void sendRaceProgressPacket(CNetGame& game, int connection) {
-  if (game.role != 1) FATAL_ERROR("CNetwork::sendRaceProgressPacket - should only call this when I'm the server");
+  if (game.role != 1) FATAL_ERROR_IN(kNetGameErrorFile, "CNetwork::sendRaceProgressPacket - should only call this when I'm the server");
   if (connection < 0 || connection >= game.connectionCount) return;
   SNetConnection& c = game.connections[connection];
   SNetPacket packet;
@@ -209,10 +209,10 @@ void sendRaceProgressPacket(CNetGame& game, int connection) {
 
 void sendCheckpointPacket(CNetGame& game, int player) {
   if (game.role != 2 || game.serverConnection < 0)
-    FATAL_ERROR("CNetwork::sendCheckpointPacket - should only call this when I'm the client");
-  if (player < 0 || player >= game.playerCount) FATAL_ERROR("CNetwork::sendCheckpointPacket - invalid player index");
+    FATAL_ERROR_IN(kNetGameErrorFile, "CNetwork::sendCheckpointPacket - should only call this when I'm the client");
+  if (player < 0 || player >= game.playerCount) FATAL_ERROR_IN(kNetGameErrorFile, "CNetwork::sendCheckpointPacket - invalid player index");
   if (game.players[player].state.connection != game.myConnection)
-    FATAL_ERROR("CNetwork::sendCheckpointPacket - not a local player");
+    FATAL_ERROR_IN(kNetGameErrorFile, "CNetwork::sendCheckpointPacket - not a local player");
   const int count = checkpointsOf(player);
   SNetPacket packet;
   packet.start(26);

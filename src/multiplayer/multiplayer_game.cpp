@@ -9,6 +9,7 @@
 #include "foundation/system/input_state.h"
 #include "multiplayer/multiplayer_net.h"
 #include "multiplayer/multiplayer_ui.h"
+#include "multiplayer/source_modules.h"
 #include "net/net_game.h"
 #include "race/career_menus.h"
 #include "race/game_message.h"
@@ -40,7 +41,7 @@ bool isLightTrack(const char* fileName) {
 
 CMultiplayerUI* buildUI() {
   CMultiplayerUI* ui = new (std::nothrow) CMultiplayerUI;
-  if (!ui) FATAL_ERROR("multiplayerGame - Unable to allocate CMultiplayerUI.");
+  if (!ui) FATAL_ERROR_IN(kMenuNetErrorFile, "multiplayerGame - Unable to allocate CMultiplayerUI.");
   gMultiUI = ui;
   ui->setResolution();
   ui->setup();

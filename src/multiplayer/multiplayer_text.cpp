@@ -10,6 +10,7 @@
 #include "foundation/system/text_format.h"
 #include "multiplayer/multiplayer_net.h"
 #include "multiplayer/multiplayer_ui.h"
+#include "multiplayer/source_modules.h"
 #include "net/net_game.h"
 #include "race/game_message.h"
 #include "render/driver_binding.h"
@@ -204,7 +205,7 @@ void CMultiplayerChatArea::draw() {
 
 void addChatPhrase(SChatPhraseGroup& group, const char* phrase) {
   if (group.count >= kChatPhrasesPerGroup)
-    FATAL_ERROR("chat group %s full adding %s", group.title ? group.title : "", phrase ? phrase : "");
+    FATAL_ERROR_IN(kMultiUIErrorFile, "chat group %s full adding %s", group.title ? group.title : "", phrase ? phrase : "");
   group.phrase[group.count++] = phrase;
 }
 

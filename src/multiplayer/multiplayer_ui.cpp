@@ -9,6 +9,7 @@
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "multiplayer/multiplayer_net.h"
+#include "multiplayer/source_modules.h"
 #include "net/net_game.h"
 #include "race/category_names.h"
 #include "race/race.h"
@@ -305,7 +306,7 @@ void CMultiplayerUI::setup() {
   if (mainFont) mainFont->setAcceleration(1);
   delete smallFont;
   smallFont = new (std::nothrow) CBitFont;
-  if (!smallFont) FATAL_ERROR("CBaseUI::setup - Unable to allocate smallFont.");
+  if (!smallFont) FATAL_ERROR_IN(kMultiUIErrorFile, "CBaseUI::setup - Unable to allocate smallFont.");
   smallFont->load("ui_small.raw", 256, 256, 0);
   smallFont->charWidth[int(' ')] = 10;
   smallFont->setCharYOffset(3, 32, 126);
@@ -356,7 +357,7 @@ void CMultiplayerUI::setup() {
 
   delete gMultiIcons;
   gMultiIcons = new (std::nothrow) SMultiIconTable();
-  if (!gMultiIcons) FATAL_ERROR("CMultiplayerUI::setup - Unable to allocate the icon table.");
+  if (!gMultiIcons) FATAL_ERROR_IN(kMultiUIErrorFile, "CMultiplayerUI::setup - Unable to allocate the icon table.");
   fillIconTable(*gMultiIcons);
   fillPhraseGroups();
 

@@ -8,6 +8,7 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "multiplayer/source_modules.h"
 #include "render/mini3d.h"
 #include "render/screen.h"
 #include "ui/base_ui.h"
@@ -142,7 +143,7 @@ int CPopupMenu3D::add(const char* entryText, int entryValue) {
   if (!entryText) entryText = "";
   const size_t n = std::strlen(entryText);
   char* copy = static_cast<char*>(std::malloc(n + 1));
-  if (!copy) FATAL_ERROR("CPopupMenu3D::add - out of memory adding %s", entryText);
+  if (!copy) FATAL_ERROR_IN(kMultiUIErrorFile, "CPopupMenu3D::add - out of memory adding %s", entryText);
   std::memcpy(copy, entryText, n + 1);
   text[count] = copy;
   value[count] = entryValue;

@@ -174,7 +174,7 @@ void setHostResolver(const SHostResolver* resolver) {
 void createDnsMutex() {
   if (gDnsMutex) return;
   gDnsMutex = createMutex();
-  if (!gDnsMutex) FATAL_ERROR("Can't create mutex");
+  if (!gDnsMutex) FATAL_ERROR_IN(kHostLookupErrorFile, "Can't create mutex");
 }
 
 void shutdownDns() {

@@ -8,6 +8,9 @@
 
 #include "net/socket.h"
 
+// The module the host lookups' fatal reports name.
+constexpr const char* kHostLookupErrorFile = "support/fwrdns";
+
 namespace plat {
 struct HostAnswer;
 }

@@ -35,7 +35,7 @@ float chatResendInterval(float ping) {
 }  // namespace
 
 void removeChatOut(int index) {
-  if (index < 0 || index >= gChatOutCount) FATAL_ERROR("removeChatOut - invalid index");
+  if (index < 0 || index >= gChatOutCount) FATAL_ERROR_IN(kNetGameErrorFile, "removeChatOut - invalid index");
   for (int i = index; i < gChatOutCount - 1; ++i) gChatOut[i] = gChatOut[i + 1];
   --gChatOutCount;
   gChatOut[gChatOutCount] = SChatOut();

@@ -90,8 +90,8 @@ int CNetGame::findPlayer(int connection, int localIndex) const {
 }
 
 int CNetGame::addConnection(const IpAddrPort& address, int platform, int maxPlayers, int32_t partsChecksum) {
-  if (connectionCount >= kMaxNetConnections) FATAL_ERROR("CNetGame::addConnection - too many!");
-  if (findConnection(address) >= 0) FATAL_ERROR("CNetGame::addConnection - duplicate!");
+  if (connectionCount >= kMaxNetConnections) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::addConnection - too many!");
+  if (findConnection(address) >= 0) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::addConnection - duplicate!");
   const int index = connectionCount++;
   SNetConnection& c = connections[index];
   c = SNetConnection();
@@ -112,8 +112,8 @@ int CNetGame::addConnection(const IpAddrPort& address, int platform, int maxPlay
 }
 
 void CNetGame::removeConnection(int index) {
-  if (index < 0 || index >= connectionCount) FATAL_ERROR("CNetGame::removeConnection - invalid index");
-  if (index == myConnection) FATAL_ERROR("CNetGame::removeConnection - removing local connection!");
+  if (index < 0 || index >= connectionCount) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::removeConnection - invalid index");
+  if (index == myConnection) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::removeConnection - removing local connection!");
   for (int i = playerCount - 1; i >= 0; --i)
     if (players[i].state.connection == index) removePlayer(i);
   for (int i = index; i < connectionCount - 1; ++i) connections[i] = connections[i + 1];
@@ -138,8 +138,8 @@ void CNetGame::removeConnection(int index) {
 }
 
 void CNetGame::disconnectClientConnection(int index, int reason, const char* messageFormat) {
-  if (index < 0 || index >= connectionCount) FATAL_ERROR("CNetGame::disconnectClientConnection - invalid index");
-  if (index == myConnection) FATAL_ERROR("CNetGame::disconnectClientConnection - removing local connection!");
+  if (index < 0 || index >= connectionCount) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::disconnectClientConnection - invalid index");
+  if (index == myConnection) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::disconnectClientConnection - removing local connection!");
   const IpAddrPort address = connections[index].address;
   if (reason >= 0) {
     addKick(address);
@@ -160,7 +160,7 @@ void CNetGame::disconnectClientConnection(int index, int reason, const char* mes
 }
 
 void CNetGame::getConnectionName(int index, char* out, size_t size) const {
-  if (index < 0 || index >= connectionCount) FATAL_ERROR("CNetGame::getConnectionName - invalid index");
+  if (index < 0 || index >= connectionCount) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::getConnectionName - invalid index");
   if (!out || size == 0) return;
   out[0] = 0;
   bool first = true;
@@ -174,7 +174,7 @@ void CNetGame::getConnectionName(int index, char* out, size_t size) const {
 }
 
 void CNetGame::updatePing(int index, float interval) {
-  if (index < 0 || index >= connectionCount) FATAL_ERROR("CNetGame::updatePing - invalid connection index: %d", index);
+  if (index < 0 || index >= connectionCount) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::updatePing - invalid connection index: %d", index);
   SNetConnection& c = connections[index];
   if (index == myConnection) {
     c.ping = 0.0f;
@@ -212,7 +212,7 @@ void CNetGame::pollWhileLoading() {
 // ---------------------------------------------------------------- players
 
 int CNetGame::addPlayer(const SNetPlayerState& s) {
-  if (playerCount >= kMaxNetPlayers) FATAL_ERROR("CNetGame::addPlayer - too many players!");
+  if (playerCount >= kMaxNetPlayers) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::addPlayer - too many players!");
   const int index = playerCount++;
   SNetPlayer& p = players[index];
   p = SNetPlayer();
@@ -227,7 +227,7 @@ int CNetGame::addPlayer(const SNetPlayerState& s) {
 }
 
 void CNetGame::removePlayer(int index) {
-  if (index < 0 || index >= playerCount) FATAL_ERROR("CNetGame::removePlayer - invalid player index");
+  if (index < 0 || index >= playerCount) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::removePlayer - invalid player index");
   const SNetPlayerState gone = players[index].state;
   if (gone.connection == myConnection && !gone.isBot) {
     // Local numbers stay 0, 1, ... without gaps; each takes its choices along.
@@ -250,12 +250,12 @@ int playerCmpFunc(const SNetPlayerState& a, const SNetPlayerState& b) {
   if (a.isBot && b.isBot) return 0;
   if (a.connection != b.connection) return a.connection < b.connection ? -1 : 1;
   if (a.localIndex != b.localIndex) return a.localIndex < b.localIndex ? -1 : 1;
-  FATAL_ERROR("playerCmpFunc - duplicate connection player index");
+  FATAL_ERROR_IN(kNetGameErrorFile, "playerCmpFunc - duplicate connection player index");
 }
 
 void CNetGame::addBot(const char* name) {
-  if (role != 1) FATAL_ERROR("CNetGame::addBot - only the server can do this.");
-  if (state != 3) FATAL_ERROR("CNetGame::addBot - can only do this in the lobby.");
+  if (role != 1) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::addBot - only the server can do this.");
+  if (state != 3) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::addBot - can only do this in the lobby.");
   SNetPlayerState s;
   getLocalNetPlayerState(s, 0);
   copyText(s.name, sizeof s.name, name);
@@ -362,7 +362,7 @@ void CNetGame::getKickName(const SNetKickEntry& entry, char* out, size_t size) c
       copyText(out, size, entry.index >= 0 && entry.index < playerCount ? players[entry.index].state.name : "");
       return;
     default:
-      FATAL_ERROR("Invalid kick type");
+      FATAL_ERROR_IN(kNetGameErrorFile, "Invalid kick type");
   }
 }
 
@@ -378,7 +378,7 @@ void CNetGame::kick(const SNetKickEntry& entry) {
       removeFromGame(entry.index);
       return;
     default:
-      FATAL_ERROR("Invalid kick type");
+      FATAL_ERROR_IN(kNetGameErrorFile, "Invalid kick type");
   }
 }
 
@@ -392,11 +392,11 @@ void CNetGame::removeFromGame(int player) {
 }
 
 void CNetGame::disconnectPlayer(int player, const char* messageFormat) {
-  if (role != 1) FATAL_ERROR("CNetGame::disconnectClient - we must be in server mode to do this.");
-  if (player < 0 || player >= playerCount) FATAL_ERROR("CNetGame::disconnectPlayer - invalid index");
+  if (role != 1) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::disconnectClient - we must be in server mode to do this.");
+  if (player < 0 || player >= playerCount) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::disconnectPlayer - invalid index");
   char message[kNetChatTextSize] = "";
   if (messageFormat) formatText(message, sizeof message, messageFormat, players[player].state.name);
-  if (state != 3) FATAL_ERROR("CNetGame::disconnectClientPlayer - can't do this unless we are in the lobby!");
+  if (state != 3) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::disconnectClientPlayer - can't do this unless we are in the lobby!");
   const int connection = players[player].state.connection;
   removePlayer(player);
   bool left = false;

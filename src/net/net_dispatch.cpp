@@ -165,7 +165,7 @@ void onJoinRequest(CNetGame& game, const IpAddrPort& from, const SNetPacket& pac
         const int connectionsMax = game.getConnectionsMaxPlayers();
         const int fit = requestMax < connectionsMax ? requestMax : connectionsMax;
         if (fit >= request.playerCount + game.playerCount) break;
-        if (!game.kickLastBot()) FATAL_ERROR("Can't make room for human player !?");
+        if (!game.kickLastBot()) FATAL_ERROR_IN(kNetGameErrorFile, "Can't make room for human player !?");
       }
     }
     for (int l = 0; l < request.playerCount; ++l) {

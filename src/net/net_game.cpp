@@ -348,7 +348,7 @@ void CNetGame::checkpointReached(int vehicleIndex) {
   if (role == 0) return;
   checkpointPending = vehicleIndex;
   if (!isVehicleMine(vehicleIndex)) return;
-  if (role != 1 && role != 2) FATAL_ERROR("Hell froze");
+  if (role != 1 && role != 2) FATAL_ERROR_IN(kNetGameErrorFile, "Hell froze");
   if (gHooks.checkpointReached) gHooks.checkpointReached(*this, vehicleIndex);
 }
 

@@ -13,6 +13,10 @@
 #include "net/packet.h"
 #include "net/socket.h"
 
+// The module the network game's fatal reports name (its packets, messages,
+// lobby, connections, players, settings, race exchange and server search).
+constexpr const char* kNetGameErrorFile = "core/netgame";
+
 class CIniFile;
 namespace plat {
 struct PresenceProfileInfo;

@@ -217,7 +217,7 @@ void fillBotGarage(CNetGame& game, int player) {
 }
 
 void sendGarageStream(CNetGame& game, int player, int connection) {
-  if (player < 0 || player >= game.playerCount) FATAL_ERROR("sendGarageStream - invalid player index");
+  if (player < 0 || player >= game.playerCount) FATAL_ERROR_IN(kNetGameErrorFile, "sendGarageStream - invalid player index");
   netLog("TX garage packet for player %d to cxn %d", player, connection);
   SNetPacket packet;
   COutStreamMemory stream;
@@ -312,7 +312,7 @@ bool serverSyncGarageSettings(CNetGame& game, char* message, size_t size) {
 bool CNetGame::syncPlayers(int code, char* message, int size) {
   const SNetGameServices& s = netServices();
   const size_t room = size > 0 ? size_t(size) : 0;
-  if (code <= 0) FATAL_ERROR("CNetGame::syncPlayers - don't use 0!");
+  if (code <= 0) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::syncPlayers - don't use 0!");
   if (message && room) message[0] = 0;
   if (isLinkLost(*this, message, room)) return false;
   if (takeKickText(*this, message, room)) return false;
@@ -391,7 +391,7 @@ bool CNetGame::syncPlayers(int code, char* message, int size) {
         s.flushKeys();
       }
     } else {
-      FATAL_ERROR("CNetGame::syncPlayers - invalid mode");
+      FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::syncPlayers - invalid mode");
     }
   }
   if (code == 5 && state == 4) state = 5;

@@ -73,7 +73,7 @@ bool CNetGame::startLink(char* message, size_t size) {
 // ---------------------------------------------------------------- hosting and joining
 
 bool CNetGame::host(int kind, char* message, size_t size) {
-  if (role != 0) FATAL_ERROR("CNetGame::host - already in a game!");
+  if (role != 0) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::host - already in a game!");
   const SNetGameServices& s = netServices();
   if (message && size) message[0] = 0;
   commandLineMode = 0;
@@ -106,7 +106,7 @@ bool CNetGame::host(int kind, char* message, size_t size) {
 }
 
 bool CNetGame::beginJoinGame(const IpAddrPort& server, char* message, size_t size, const char* hostNick) {
-  if (role != 0) FATAL_ERROR("CNetGame::beginJoinGame - already in a game!");
+  if (role != 0) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::beginJoinGame - already in a game!");
   const SNetGameServices& s = netServices();
   if (message && size) message[0] = 0;
   commandLineMode = 0;
@@ -169,7 +169,7 @@ int CNetGame::updateJoinGame(char* message, size_t size) {
     request.partsChecksum = getPartsChecksum();
     for (int i = 0; i < playerCount; ++i)
       if (players[i].state.connection != myConnection)
-        FATAL_ERROR("Waiting to join server, but I've got a player on a diferent connection?");
+        FATAL_ERROR_IN(kNetGameErrorFile, "Waiting to join server, but I've got a player on a diferent connection?");
     const int locals = s.localPlayerCount();
     request.playerCount = locals < kNetMaxLocalPlayers ? locals : kNetMaxLocalPlayers;
     for (int l = 0; l < request.playerCount; ++l) getLocalNetPlayerState(request.players[l], l);
@@ -207,7 +207,7 @@ void CNetGame::enterLobby() {
   if (role == 1) {
     computeGridOrder(*this);
     while (playerCount > getConnectionsMaxPlayers())
-      if (!kickLastBot()) FATAL_ERROR("Can't kick bot to make room for players.");
+      if (!kickLastBot()) FATAL_ERROR_IN(kNetGameErrorFile, "Can't kick bot to make room for players.");
   }
   localSettingsChanged();
 }
@@ -503,7 +503,7 @@ void getGameSettings(SNetGameSettings& block) {
     const SNetPlayerState& p = game.players[i].state;
     if (game.state != 3 && p.isBot) continue;
     if (p.connection >= game.connectionCount || listIndex[p.connection] < 0) continue;
-    if (players >= kNetMaxPlayersPerGame) FATAL_ERROR("getGameSettings - playerlist overflow.");
+    if (players >= kNetMaxPlayersPerGame) FATAL_ERROR_IN(kNetGameErrorFile, "getGameSettings - playerlist overflow.");
     block.players[players] = p;
     block.players[players].connection = uint8_t(listIndex[p.connection]);
     ++players;
@@ -519,7 +519,7 @@ void getGameSettings(SNetGameSettings& block) {
 void getLocalNetPlayerState(SNetPlayerState& state, int local) {
   const SNetGameServices& s = netServices();
   if (local < 0 || local >= s.localPlayerCount() || local >= kNetMaxLocalPlayers)
-    FATAL_ERROR("getLocalNetPlayerState - invalid local player index");
+    FATAL_ERROR_IN(kNetGameErrorFile, "getLocalNetPlayerState - invalid local player index");
   state = SNetPlayerState();
   state.connection = uint8_t(gNetGame.myConnection < 0 ? 0 : gNetGame.myConnection);
   state.localIndex = uint8_t(local);

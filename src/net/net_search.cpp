@@ -130,7 +130,7 @@ void getServerInfo(CNetGame& game, SServerInfo& info) {
 int addServerSearchEntry() {
   if (gSearchCount >= kMaxServerSearchEntries) return -1;
   void* grown = std::realloc(gSearchList, size_t(gSearchCount + 1) * sizeof(SServerSearchEntry));
-  if (!grown) FATAL_ERROR("Out of memory!");
+  if (!grown) FATAL_ERROR_IN(kNetGameErrorFile, "Out of memory!");
   gSearchList = static_cast<SServerSearchEntry*>(grown);
   initEntry(gSearchList[gSearchCount]);
   return gSearchCount++;
@@ -232,7 +232,7 @@ bool CNetGame::openServerSearch(int kind, char* message, size_t size) {
 }
 
 void CNetGame::refreshServerSearch() {
-  if (gSearchKind == 0) FATAL_ERROR("CNetGame::refreshServerSearch - search is not open");
+  if (gSearchKind == 0) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::refreshServerSearch - search is not open");
   resetBroadcast();
   updateServerSearch();
 }
@@ -250,7 +250,7 @@ void CNetGame::updateServerSearch() {
   }
   for (int i = 0; i < gSearchCount;) {
     SServerSearchEntry& entry = gSearchList[i];
-    if (entry.source != 1) FATAL_ERROR("Invalid server search source!");
+    if (entry.source != 1) FATAL_ERROR_IN(kNetGameErrorFile, "Invalid server search source!");
     const float silent = netClockDiff(entry.lastSeen, now);
     if (silent > kLostServer) {
       removeServerSearchEntry(i);
@@ -282,7 +282,7 @@ int CNetGame::getServerSearchKind() const { return gSearchKind; }
 int CNetGame::getServerSearchCount() const { return gSearchCount; }
 
 void CNetGame::getServerSearchInfo(int index, SServerSearchInfo& out) const {
-  if (index < 0 || index >= gSearchCount) FATAL_ERROR("CNetGame::getServerSearchInfo - invalid index!");
+  if (index < 0 || index >= gSearchCount) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::getServerSearchInfo - invalid index!");
   out.info = gSearchList[index].info;
   out.address = gSearchList[index].address;
   out.ping = gSearchList[index].ping;

@@ -199,18 +199,18 @@ void CNetGame::gameSettingsChanged() {
     buildLocalPlayerList();
   } else {
     gInSettingsChange = false;
-    FATAL_ERROR("CNetGame::gameSettingsChanged - invalid mode");
+    FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::gameSettingsChanged - invalid mode");
   }
   gInSettingsChange = false;
   notifyChatAndPresence(*this);
 }
 
 void CNetGame::sendGameSettingsPacket(int connection) {
-  if (role != 1) FATAL_ERROR("CNetGame::sendGameSettingsPacket - should only call this in server mode");
+  if (role != 1) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::sendGameSettingsPacket - should only call this in server mode");
   if (connection < 0 || connection >= connectionCount || connection == myConnection)
-    FATAL_ERROR("CNetGame::sendGameSettingsPacket - invalid connection index");
+    FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::sendGameSettingsPacket - invalid connection index");
   SNetConnection& c = connections[connection];
-  if (c.kind == 1) FATAL_ERROR("CNetGame::sendGameSettingsPacket - destination has disconnected");
+  if (c.kind == 1) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::sendGameSettingsPacket - destination has disconnected");
   SNetPacket packet;
   COutStreamMemory stream;
   if (state < 4 || c.kind == 2) {
@@ -245,7 +245,7 @@ void CNetGame::resendRaceSettings() {
 // ---------------------------------------------------------------- the client
 
 bool CNetGame::applyNewGameSettings(const SNetGameSettings& block, bool showChanges) {
-  if (role != 2 || state != 3) FATAL_ERROR("CNetGame::applyNewGameSettings - should only call this in client lobby mode");
+  if (role != 2 || state != 3) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::applyNewGameSettings - should only call this in client lobby mode");
   const SNetGameServices& s = netServices();
   if (block.playerCount > kMaxNetPlayers || !isValidGameSettings(block)) return false;
   if (myConnection < 0 || myConnection >= connectionCount || serverConnection < 0 ||
@@ -417,7 +417,7 @@ bool CNetGame::applyNewGameSettings(const SNetGameSettings& block, bool showChan
 
 bool CNetGame::applyLateGameSettings(const SNetLateSettings& late) {
   if (role != 2 || state == 3)
-    FATAL_ERROR("CNetGame::applyLateGameSettings - should only call this in client mode, not in the lobby");
+    FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::applyLateGameSettings - should only call this in client mode, not in the lobby");
   if (late.playerCount > kMaxNetPlayers || !isValidLateSettings(late)) return false;
   // The connections that launched the race come first, the late joiners after.
   int launched = 0;
@@ -477,7 +477,7 @@ bool CNetGame::applyLateGameSettings(const SNetLateSettings& late) {
 }
 
 void CNetGame::sendMyStateChanged() {
-  if (role != 2 || state != 3) FATAL_ERROR("CNetGame::sendMyStateChanged - should only call this in client lobby mode");
+  if (role != 2 || state != 3) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::sendMyStateChanged - should only call this in client lobby mode");
   if (serverConnection < 0 || serverConnection >= connectionCount || myConnection < 0) return;
   SNetClientState mine;
   mine.trackStatus = uint8_t(computeTrackStatus(*this));
@@ -501,7 +501,7 @@ bool CNetGame::isLateJoiner() const {
 // ---------------------------------------------------------------- local players
 
 void CNetGame::localPlayerJoin(int profile) {
-  if (!canAddHuman()) FATAL_ERROR("CNetGame::localPlayerJoin - can't add a human!");
+  if (!canAddHuman()) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::localPlayerJoin - can't add a human!");
   if (state == 1) return;
   const SNetGameServices& s = netServices();
   s.addLocalPlayer(profile);
@@ -513,15 +513,15 @@ void CNetGame::localPlayerJoin(int profile) {
 
 void CNetGame::localPlayerQuit(int local) {
   const SNetGameServices& s = netServices();
-  if (local < 0 || local >= s.localPlayerCount()) FATAL_ERROR("CNetGame::localPlayerQuit - invalid index!");
-  if (state > 3) FATAL_ERROR("CNetGame::localPlayerQuit - Can't do this once we get in the game!");
+  if (local < 0 || local >= s.localPlayerCount()) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::localPlayerQuit - invalid index!");
+  if (state > 3) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::localPlayerQuit - Can't do this once we get in the game!");
   if (state == 1) return;
   char text[kNetChatTextSize];
   formatText(text, sizeof text, translateFormat("%s left the game"), s.localPlayerName(local));
   addChatOut(-2, text, -1, 1024);
   if (role == 1) {
     const int player = findPlayer(myConnection, local);
-    if (player < 0) FATAL_ERROR("CNetGame::localPlayerQuit - can't find player to remove from local list");
+    if (player < 0) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::localPlayerQuit - can't find player to remove from local list");
     removePlayer(player);
   }
   s.removeLocalPlayer(local);

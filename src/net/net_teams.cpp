@@ -16,7 +16,7 @@ const char* teamName(int team) { return translateMessage(team == 1 ? "Blue" : "R
 int CNetGame::getTeamMode() const { return gTeamMode; }
 
 void CNetGame::setTeamMode(int on) {
-  if (role != 1) FATAL_ERROR("CNetGame::setTeamMode - can only do this if server");
+  if (role != 1) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::setTeamMode - can only do this if server");
   const int value = on ? 1 : 0;
   if (value == gTeamMode) return;
   gTeamMode = value;
@@ -25,9 +25,9 @@ void CNetGame::setTeamMode(int on) {
 }
 
 void CNetGame::pickRandomTeams() {
-  if (role != 1) FATAL_ERROR("CNetGame::pickRandomTeams - not the server!");
-  if (state != 3) FATAL_ERROR("CNetGame::pickRandomTeams - not in the lobby!");
-  if (!gTeamMode) FATAL_ERROR("CNetGame::pickRandomTeams - teams not active!");
+  if (role != 1) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::pickRandomTeams - not the server!");
+  if (state != 3) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::pickRandomTeams - not in the lobby!");
+  if (!gTeamMode) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::pickRandomTeams - teams not active!");
   for (int i = 0; i < playerCount; ++i) players[i].state.team = uint8_t(i & 1);
   for (int i = 0; i < playerCount; ++i) std::swap(players[i].state.team, players[randomNumber() % playerCount].state.team);
   for (int i = 0; i < playerCount; ++i) {
@@ -38,8 +38,8 @@ void CNetGame::pickRandomTeams() {
 }
 
 void CNetGame::setMyTeam(int local, int team) {
-  if (role != 2) FATAL_ERROR("CNetGame::setMyTeam - only a client should call this function");
-  if (gServerTeams) FATAL_ERROR("CNetwork::setMyTeam - server controls the teams!");
+  if (role != 2) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::setMyTeam - only a client should call this function");
+  if (gServerTeams) FATAL_ERROR_IN(kNetGameErrorFile, "CNetwork::setMyTeam - server controls the teams!");
   if (local < 0 || local >= kNetMaxLocalPlayers) return;
   const int value = team ? 1 : 0;
   if (gLocalChoices[local].team == value) return;
@@ -48,8 +48,8 @@ void CNetGame::setMyTeam(int local, int team) {
 }
 
 void CNetGame::setServerControlledTeams(int on) {
-  if (role != 1) FATAL_ERROR("CNetGame::setServerControlledTeams - can't do this unless we are the server");
-  if (!gTeamMode) FATAL_ERROR("CNetGame::setServerControlledTeams - can't do this unless team mode is active");
+  if (role != 1) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::setServerControlledTeams - can't do this unless we are the server");
+  if (!gTeamMode) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::setServerControlledTeams - can't do this unless team mode is active");
   const int value = on ? 1 : 0;
   if (value == gServerTeams) return;
   gServerTeams = value;
@@ -57,14 +57,14 @@ void CNetGame::setServerControlledTeams(int on) {
 }
 
 void CNetGame::setPlayerTeam(int player, int team) {
-  if (role != 1) FATAL_ERROR("CNetGame::setPlayerTeam - must be the server to do this");
+  if (role != 1) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::setPlayerTeam - must be the server to do this");
   if (player < 0 || player >= playerCount) return;
   const int value = team ? 1 : 0;
   const SNetPlayerState& p = players[player].state;
   if (p.connection == myConnection && !p.isBot) {
     if (p.localIndex < kNetMaxLocalPlayers) gLocalChoices[p.localIndex].team = value;
   } else {
-    if (!gServerTeams) FATAL_ERROR("CNetGame::setPlayerTeam - server is not in control of teams");
+    if (!gServerTeams) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::setPlayerTeam - server is not in control of teams");
     players[player].state.team = uint8_t(value);
   }
   localSettingsChanged();
@@ -120,5 +120,5 @@ void computeGridOrder(CNetGame& game) {
   debugPrintf("gridOrdering: %d\n", game.gridOrder);
   for (int i = 0; i < count; ++i)
     debugPrintf("player %d: grid %d, place %d\n", i, game.players[i].state.gridSlot, place[i]);
-  FATAL_ERROR("Bad grid order.");
+  FATAL_ERROR_IN(kNetGameErrorFile, "Bad grid order.");
 }

@@ -63,7 +63,7 @@ int findChunk(int from, int32_t id, const IpAddrPort& sender, int expected) {
 
 void checkField(int offset, int size) {
   if (offset < 4 || size < 0 || offset + size > 4 + kPacketRoom)
-    FATAL_ERROR("SNetPacket - field at %d (%d bytes) outside the record", offset, size);
+    FATAL_ERROR_IN(kNetGameErrorFile, "SNetPacket - field at %d (%d bytes) outside the record", offset, size);
 }
 
 }  // namespace
@@ -138,8 +138,8 @@ void CNetGame::send(int connection, const SNetPacket& packet) {
     }
     return;
   }
-  if (connection < 0 || connection >= connectionCount) FATAL_ERROR("CNetGame::send - invalid connection index");
-  if (connection == myConnection) FATAL_ERROR("CNetGame::send - Sent packet of type %d to myself!", packet.type());
+  if (connection < 0 || connection >= connectionCount) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::send - invalid connection index");
+  if (connection == myConnection) FATAL_ERROR_IN(kNetGameErrorFile, "CNetGame::send - Sent packet of type %d to myself!", packet.type());
   sendNetPacket(*this, connections[connection].address, packet);
 }
 

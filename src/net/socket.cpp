@@ -77,7 +77,7 @@ bool IpAddr::set(int a, int b, int c, int d) {
 }
 
 void IpAddr::fromBytes(int a, int b, int c, int d) {
-  if (!set(a, b, c, d)) FATAL_ERROR("Invalid IP values: %d, %d, %d, %d", a, b, c, d);
+  if (!set(a, b, c, d)) FATAL_ERROR_IN(kSocketErrorFile, "Invalid IP values: %d, %d, %d, %d", a, b, c, d);
 }
 
 bool IpAddr::parse(const char* text) {
@@ -100,7 +100,7 @@ bool IpAddr::parseWhole(const char* text) {
 }
 
 void IpAddr::fromDotted(const char* text) {
-  if (!parse(text)) FATAL_ERROR("Invalid dotted decimal string: %s", text ? text : "");
+  if (!parse(text)) FATAL_ERROR_IN(kSocketErrorFile, "Invalid dotted decimal string: %s", text ? text : "");
 }
 
 size_t IpAddr::format(char* out, size_t size) const {

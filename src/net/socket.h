@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The module the addresses' and sockets' fatal reports name.
+constexpr const char* kSocketErrorFile = "support/fwrsock";
+
 // An IPv4 address, first octet first (the order on the wire).
 struct IpAddr {
   uint8_t bytes[4] = {0, 0, 0, 0};

@@ -275,7 +275,7 @@ bool isNameCharAllowed(unsigned char c) {
 void CNetGame::initTrackTransfers() {
   freeTrackTransfers();
   gTransfers = new (std::nothrow) SActiveTrackTransfer[kMaxTrackTransfers];
-  if (!gTransfers) fatalError("Out of memory");
+  if (!gTransfers) FATAL_ERROR_IN(kTrackTransferErrorFile, "Out of memory");
   for (int i = 0; i < kMaxTrackTransfers; ++i) resetTransfer(gTransfers[i]);
   gActiveCount = 0;
   gHistoryCount = 0;

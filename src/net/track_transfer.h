@@ -13,6 +13,9 @@
 #include "net/socket.h"
 #include "net/web_download.h"
 
+// The module the track transfers' fatal reports name.
+constexpr const char* kTrackTransferErrorFile = "core/netxfer";
+
 class CNetGame;
 struct SNetPacket;
 

@@ -12,6 +12,9 @@
 
 #include "world/ai_course.h"
 
+// The module the computer drivers' fatal reports name.
+constexpr const char* kAITruckErrorFile = "core/aitruck";
+
 class CVehicle;
 
 // Driving states: only "Following course" is reached.

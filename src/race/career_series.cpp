@@ -142,7 +142,7 @@ void readSeriesSection(CRace& race, SSeriesInfo& s, CMemoryIni& ini, std::string
   }
   int events = 0;
   ini.getInt("eventCount", events);
-  if (events > kMaxSeriesEvents) FATAL_ERROR("Too many events: %d", events);
+  if (events > kMaxSeriesEvents) FATAL_ERROR_IN(kSeriesErrorFile, "Too many events: %d", events);
   s.eventCount = std::max(events, 0);
   for (int k = 1; k <= s.eventCount; ++k) {
     SSeriesEvent& e = s.events[k - 1];
@@ -161,7 +161,7 @@ void readSeriesSection(CRace& race, SSeriesInfo& s, CMemoryIni& ini, std::string
 }
 
 void checkDriverSlot(int driver, const char* message) {
-  if (driver < 0 || driver >= gRace.driverCount || driver >= kMaxDrivers) FATAL_ERROR("%s", message);
+  if (driver < 0 || driver >= gRace.driverCount || driver >= kMaxDrivers) FATAL_ERROR_IN(kSeriesErrorFile, "%s", message);
 }
 
 // Slot 0 (the player) earns nothing in an event it did not finish.
@@ -206,7 +206,7 @@ void CRace::loadSeries() {
   }
   if (count > kMaxSeries) {
     list.close();
-    FATAL_ERROR("Too many series: %d", count);
+    FATAL_ERROR_IN(kSeriesErrorFile, "Too many series: %d", count);
   }
   count = std::max(count, 0);
   streamSkipLines(&list, 1);
@@ -225,13 +225,13 @@ void CRace::loadSeries() {
     // lead elsewhere is refused like a missing one.
     const int32_t size = isPlainFileName(s.fileName) ? getFileSize(kSeriesFolder, s.fileName) : -1;
     CInStreamFile file;
-    if (size < 1 || !file.openInDir(kSeriesFolder, s.fileName, false)) FATAL_ERROR("Can't access %s", s.fileName);
+    if (size < 1 || !file.openInDir(kSeriesFolder, s.fileName, false)) FATAL_ERROR_IN(kSeriesErrorFile, "Can't access %s", s.fileName);
     std::string text;
     try {
       text.resize(size_t(size) + 1);
     } catch (const std::bad_alloc&) {
       file.close();
-      FATAL_ERROR("Out of memory loading %s", s.fileName);
+      FATAL_ERROR_IN(kSeriesErrorFile, "Out of memory loading %s", s.fileName);
     }
     const int32_t got = file.read(text.data(), size);
     file.close();
@@ -239,7 +239,7 @@ void CRace::loadSeries() {
 
     const std::string locName = seriesLocName(s.fileName);
     CInStreamFile loc;
-    if (!loc.openInDir(kSeriesFolder, locName.c_str(), false)) FATAL_ERROR("Can't open %s", locName.c_str());
+    if (!loc.openInDir(kSeriesFolder, locName.c_str(), false)) FATAL_ERROR_IN(kSeriesErrorFile, "Can't open %s", locName.c_str());
     char line[sizeof s.displayName] = "";
     streamReadLine(&loc, line, sizeof line);
     loc.close();
@@ -317,7 +317,7 @@ int CRace::findSeriesOfType(int type, int n) const {
 
 const SSeriesInfo& CRace::getSeriesOfType(int type, int n) const {
   const int index = findSeriesOfType(type, n);
-  if (index < 0) FATAL_ERROR("CRace::getSeriesOfType - no series %d of type %d", n, type);
+  if (index < 0) FATAL_ERROR_IN(kSeriesErrorFile, "CRace::getSeriesOfType - no series %d of type %d", n, type);
   return series[index];
 }
 
@@ -430,7 +430,7 @@ void formatRequiredSeries(const SSeriesInfo& s, char* out, int size) {
 
 void CRace::scoreSeriesEvent() {
   const SSeriesInfo* info = currentSeriesInfo();
-  if (!info || !currentSeriesEvent()) FATAL_ERROR("CRace::scoreSeriesEvent - invalid series %d", currentSeries);
+  if (!info || !currentSeriesEvent()) FATAL_ERROR_IN(kRaceErrorFile, "CRace::scoreSeriesEvent - invalid series %d", currentSeries);
   SSeriesInfo& s = series[currentSeries];
   const int count = std::clamp(driverCount, 0, kMaxDrivers);
   if (currentEvent == 0) {

@@ -119,8 +119,8 @@ void CCourse::drawMap(int row) {
       const uint8_t* rgb = kMinimapMarkerColours[i % 8];
       colour = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     }
-    if (m.vertexCount + 3 > kMaxMapVertices) fatalError("Map has overflown");
-    if (m.triangleCount + 1 > kMaxMapTriangles) fatalError("Map has overflown 2");
+    if (m.vertexCount + 3 > kMaxMapVertices) FATAL_ERROR_IN(kCourseErrorFile, "Map has overflown");
+    if (m.triangleCount + 1 > kMaxMapTriangles) FATAL_ERROR_IN(kCourseErrorFile, "Map has overflown 2");
     // The marker's shape is turned by the truck's heading and placed at its
     // map position through the point transform.
     CMatrix heading;

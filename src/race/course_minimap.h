@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The module the course minimap's fatal reports name.
+constexpr const char* kCourseErrorFile = "core/course";
+
 struct SMinimapState {
   int drawn = 0;                    // 1 when the last call drew
   float radius = 0.0f, centreX = 0.0f, centreY = 0.0f;

@@ -92,7 +92,7 @@ constexpr SSubstitute kSubstitutes[] = {
 };
 
 void checkDriverPointer(int driver) {
-  if (driver < 0 || driver >= kMaxDrivers) FATAL_ERROR("Invalid driver pointer!\n");
+  if (driver < 0 || driver >= kMaxDrivers) FATAL_ERROR_IN(kSeriesErrorFile, "Invalid driver pointer!\n");
 }
 
 void addPart(SDriverInfo& d, int part) {
@@ -134,7 +134,7 @@ void CRace::loadDrivers() {
   const int count = lines.number();
   if (count > kMaxRosterDrivers) {
     in.close();
-    FATAL_ERROR("%d is more than current max AI drivers (%d)!", count, kMaxRosterDrivers);
+    FATAL_ERROR_IN(kSeriesErrorFile, "%d is more than current max AI drivers (%d)!", count, kMaxRosterDrivers);
   }
   for (int i = 0; i < count; ++i) {
     SRosterDriver& r = roster[i];
@@ -331,7 +331,7 @@ void CRace::assignRosterDriver(int driver, int r) {
     return;
   }
   checkDriverPointer(driver);
-  if (r < 0 || r >= rosterCount) FATAL_ERROR("Requested invalid AI Driver: %d\n", r);
+  if (r < 0 || r >= rosterCount) FATAL_ERROR_IN(kSeriesErrorFile, "Requested invalid AI Driver: %d\n", r);
   SDriverInfo& d = drivers[driver];
   const SRosterDriver& from = roster[r];
   d.human = 0;
@@ -409,7 +409,7 @@ void CRace::addRosterDriverPoints(int driver, int r) {
     return;
   }
   checkDriverPointer(driver);
-  if (r < 0 || r >= rosterCount) FATAL_ERROR("Requested invalid AI Driver: %d\n", r);
+  if (r < 0 || r >= rosterCount) FATAL_ERROR_IN(kSeriesErrorFile, "Requested invalid AI Driver: %d\n", r);
   roster[r].seriesPoints += drivers[driver].points;
 }
 
@@ -430,7 +430,7 @@ void CRace::sortSeriesGrid() {
 
 void CRace::addTeamPoints(int points, int team) {
   if (!teamsLoaded) return;
-  if (team < 0 || team >= teamCount) FATAL_ERROR("Invalid team index!");
+  if (team < 0 || team >= teamCount) FATAL_ERROR_IN(kSeriesErrorFile, "Invalid team index!");
   teams[team].points += points;
 }
 

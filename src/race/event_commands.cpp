@@ -86,7 +86,7 @@ CBox* runTimeObject(const SScriptCommand& c, CBox* object, int vehicle) {
   if (vehicle) return runTimeVehicle(vehicle, c.name);
   if (!object || object->objectIndex < 0 || object->objectIndex >= gSituation.boxCount ||
       gSituation.boxes[object->objectIndex] != object)
-    FATAL_ERROR("Invalid object");
+    FATAL_ERROR_IN(kEventErrorFile, "Invalid object");
   return object;
 }
 
@@ -106,7 +106,7 @@ bool commandFloatArgument(const SScriptCommand& c, float& value) {
 
 SMissionObjective& objectiveOf(int n) {
   SMissionInfo& m = gMissionManager.getCurrentMission();
-  if (n < 1 || n > m.objectiveCount) FATAL_ERROR("Invalid objective");
+  if (n < 1 || n > m.objectiveCount) FATAL_ERROR_IN(kEventErrorFile, "Invalid objective");
   return m.objectives[n - 1];
 }
 
@@ -363,11 +363,11 @@ void CEventManager::toggleObjectAnimation(CBox* object) { object->setStopped(obj
 
 namespace {
 envLightStruct& lightOf(int light) {
-  if (light < 1 || light > gEnvLight.count || light > kMaxEnvLights) FATAL_ERROR("Invalid light");
+  if (light < 1 || light > gEnvLight.count || light > kMaxEnvLights) FATAL_ERROR_IN(kEventErrorFile, "Invalid light");
   return gEnvLight.lights[light - 1];
 }
 objPathStruct& pathOf(int path) {
-  if (path < 1 || path > gObjectPaths.pathCount || path > kMaxObjectPaths) FATAL_ERROR("Invalid path");
+  if (path < 1 || path > gObjectPaths.pathCount || path > kMaxObjectPaths) FATAL_ERROR_IN(kEventErrorFile, "Invalid path");
   return gObjectPaths.paths[path - 1];
 }
 }  // namespace
@@ -410,7 +410,7 @@ void CEventManager::givePart(const char* code) {
   char name[kScriptTextSize];
   copyText(name, sizeof name, code);
   const int part = gRace.findPart(name);
-  if (part < 0) FATAL_ERROR("Invalid part code");
+  if (part < 0) FATAL_ERROR_IN(kEventErrorFile, "Invalid part code");
   CMissionManager& m = gMissionManager;
   for (int i = 0; i < m.rewardPartCount; ++i)
     if (m.rewardParts[i] == part) return;
@@ -419,7 +419,7 @@ void CEventManager::givePart(const char* code) {
 
 void CEventManager::giveTruck(const char* fileName, int value) {
   const int truck = gRace.findTruck(fileName);
-  if (truck < 0) FATAL_ERROR("Invalid truck filename");
+  if (truck < 0) FATAL_ERROR_IN(kEventErrorFile, "Invalid truck filename");
   CMissionManager& m = gMissionManager;
   for (int i = 0; i < m.rewardTruckCount; ++i)
     if (m.rewardTrucks[i][0] == truck) return;
@@ -461,7 +461,7 @@ void CEventManager::registerSecret(int n) {
 
 void CEventManager::findSecret(int n) {
   CMissionManager& m = gMissionManager;
-  if (n < 1 || n > m.secretTotal || n > kMaxMissionSecrets) FATAL_ERROR("Invalid secret");
+  if (n < 1 || n > m.secretTotal || n > kMaxMissionSecrets) FATAL_ERROR_IN(kEventErrorFile, "Invalid secret");
   if (m.secretFound[n - 1]) return;
   m.secretFound[n - 1] = 1;
   ++m.secretsFound;
@@ -470,7 +470,7 @@ void CEventManager::findSecret(int n) {
 void CEventManager::unlockMission(const char* fileName) {
   char full[kScriptTextSize];
   copyText(full, sizeof full, fileName);
-  if (gMissionManager.findMission(full) < 0) FATAL_ERROR("Invalid mission filename");
+  if (gMissionManager.findMission(full) < 0) FATAL_ERROR_IN(kEventErrorFile, "Invalid mission filename");
   char name[kMissionFileNameSize];
   copyText(name, sizeof name, full);
   CMissionManager& m = gMissionManager;

@@ -86,7 +86,7 @@ int readVehicleNumber(const char* argument, int& number) {
 
 CVehicle* runTimeVehicle(int number, const char* where) {
   if (number < 1 || number > gSituation.vehicleCount)
-    FATAL_ERROR("Invalid run-time vehicle number in %s", where);
+    FATAL_ERROR_IN(kEventErrorFile, "Invalid run-time vehicle number in %s", where);
   return &gSituation.vehicles[number - 1];
 }
 
@@ -104,17 +104,17 @@ void CEventScript::clear() {
 void CEventScript::load(const char* name) {
   clear();
   // The name comes from mission and level files: it must stay in its folder.
-  if (!name || !isPlainFileName(name)) FATAL_ERROR("Unable to open script: %s", name ? name : "(null)");
+  if (!name || !isPlainFileName(name)) FATAL_ERROR_IN(kEventErrorFile, "Unable to open script: %s", name ? name : "(null)");
   CInStreamFile file;
-  if (!file.openInDir("scripts", name, false)) FATAL_ERROR("Unable to open script: %s", name);
+  if (!file.openInDir("scripts", name, false)) FATAL_ERROR_IN(kEventErrorFile, "Unable to open script: %s", name);
   char error[kEventErrorSize] = "";
   const int textLine = parse(&file, error, sizeof error);
   file.close();
-  if (textLine != 0) FATAL_ERROR("Error reading script: %s, text line %d", error, textLine);
+  if (textLine != 0) FATAL_ERROR_IN(kEventErrorFile, "Error reading script: %s, text line %d", error, textLine);
   const int bad = resolveLabels(error, sizeof error);
   if (bad >= 0) {
     clear();
-    FATAL_ERROR("Syntax error in script: %s, script line %d", error, bad + 1);
+    FATAL_ERROR_IN(kEventErrorFile, "Syntax error in script: %s, script line %d", error, bad + 1);
   }
   copyText(fileName, sizeof fileName, name);
 }
@@ -253,10 +253,10 @@ SEventFlag* findFlag(SEventFlag* table, int tableCount, const char* name) {
 }  // namespace
 
 void CEventManager::raiseFlag(const char* name, int kind, float time) {
-  if (std::strlen(name) >= size_t(kEventFlagNameSize)) FATAL_ERROR("Flag name '%s' is too long", name);
+  if (std::strlen(name) >= size_t(kEventFlagNameSize)) FATAL_ERROR_IN(kEventErrorFile, "Flag name '%s' is too long", name);
   SEventFlag* flag = findFlag(gPending, gPendingCount, name);
   if (!flag) {
-    if (gPendingCount >= kMaxEventFlags) FATAL_ERROR("Too many flags!");
+    if (gPendingCount >= kMaxEventFlags) FATAL_ERROR_IN(kEventErrorFile, "Too many flags!");
     flag = &gPending[gPendingCount++];
     copyText(flag->name, sizeof flag->name, name);
   }
@@ -282,7 +282,7 @@ void CEventManager::updateFlags(float dt) {
     const SEventFlag& pending = gPending[i];
     SEventFlag* active = findFlag(gActive, gActiveCount, pending.name);
     if (!active) {
-      if (gActiveCount >= kMaxEventFlags) FATAL_ERROR("Too many flags!");
+      if (gActiveCount >= kMaxEventFlags) FATAL_ERROR_IN(kEventErrorFile, "Too many flags!");
       active = &gActive[gActiveCount++];
       copyText(active->name, sizeof active->name, pending.name);
     }
@@ -305,11 +305,11 @@ const char* CEventManager::getError() const { return gError; }
 int CEventManager::pendingCount() const { return gPendingCount; }
 int CEventManager::activeCount() const { return gActiveCount; }
 const SEventFlag& CEventManager::pendingFlag(int i) const {
-  if (i < 0 || i >= gPendingCount) FATAL_ERROR("CEventManager::pendingFlag - invalid index");
+  if (i < 0 || i >= gPendingCount) FATAL_ERROR_IN(kEventErrorFile, "CEventManager::pendingFlag - invalid index");
   return gPending[i];
 }
 const SEventFlag& CEventManager::activeFlag(int i) const {
-  if (i < 0 || i >= gActiveCount) FATAL_ERROR("CEventManager::activeFlag - invalid index");
+  if (i < 0 || i >= gActiveCount) FATAL_ERROR_IN(kEventErrorFile, "CEventManager::activeFlag - invalid index");
   return gActive[i];
 }
 

@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+// The module the event scripts' fatal reports name (the language and its commands).
+constexpr const char* kEventErrorFile = "core/event";
+
 class CInStream;
 class CBox;
 

@@ -266,8 +266,8 @@ bool CHotLap::readHotLap(CInStream* stream, bool apply) {
   char error[256] = "";
   const int result = parseHotLapFile(stream, *file, error, sizeof error);
   if (result != 0 && !apply) return false;
-  if (result == 2) FATAL_ERROR("CHotLap::load - Version less than 3 not supported anymore");
-  if (result == 3) FATAL_ERROR("CHotLap::load - File too old.  Erase it");
+  if (result == 2) FATAL_ERROR_IN(kHotLapErrorFile, "CHotLap::load - Version less than 3 not supported anymore");
+  if (result == 3) FATAL_ERROR_IN(kHotLapErrorFile, "CHotLap::load - File too old.  Erase it");
   if (result == 0 && file->truckName[0] && gRace.findTruck(file->truckName) < 0) {
     copyText(error, sizeof error, translateMessage("The hot lap's truck is not installed"));
     if (!apply) return false;
@@ -275,7 +275,7 @@ bool CHotLap::readHotLap(CInStream* stream, bool apply) {
     return false;
   }
   if (result != 0) {
-    if (file->header.version == 0) FATAL_ERROR("SReplayHeader::load - Invalid version");
+    if (file->header.version == 0) FATAL_ERROR_IN(kDemoErrorFile, "SReplayHeader::load - Invalid version");
     CEditorTools::errorBox("%s", error);
     return false;
   }
@@ -336,7 +336,7 @@ bool CHotLap::load(const char* name) {
     name = chosen;
   }
   CInStreamFile in;
-  if (!in.openInDir("hotlap", name, false)) FATAL_ERROR("CHotLap::load - Can't open %s", name);
+  if (!in.openInDir("hotlap", name, false)) FATAL_ERROR_IN(kHotLapErrorFile, "CHotLap::load - Can't open %s", name);
   const bool ok = read(&in);
   in.close();
   return ok;

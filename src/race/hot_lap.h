@@ -12,6 +12,9 @@
 
 #include "race/replay.h"
 
+// The module the hot laps' fatal reports name.
+constexpr const char* kHotLapErrorFile = "core/hotlap";
+
 constexpr int kGhostEntries = 720;   // 6 minutes at two samples a second
 constexpr float kNoBestLap = 9999.9f;
 

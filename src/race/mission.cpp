@@ -170,7 +170,7 @@ void CMissionManager::loadMissions(const char* const* files, int fileCount) {
   }
   for (int i = 0; i < names.getCount(); ++i) {
     const char* name = names.get(i);
-    if (missionCount >= kMaxMissionCount) FATAL_ERROR("Too many missions: %d", missionCount + 1);
+    if (missionCount >= kMaxMissionCount) FATAL_ERROR_IN(kMissionErrorFile, "Too many missions: %d", missionCount + 1);
     // Names come from a folder listing or a caller: they must stay in the folder.
     if (!name || !isPlainFileName(name) || std::strlen(name) >= size_t(kMissionFileNameSize)) continue;
     if (!opensInMissions(name) || !opensInMissions(missionFileWithExtension(name, ".loc"))) continue;
@@ -182,11 +182,11 @@ void CMissionManager::loadMissions(const char* const* files, int fileCount) {
     SMissionInfo& m = missions[i];
     const std::string locName = missionFileWithExtension(m.fileName, ".loc");
     CInStreamFile data, text;
-    if (!data.openInDir(kMissionFolder, m.fileName, false)) FATAL_ERROR("Could not open file: %s", m.fileName);
-    if (!text.openInDir(kMissionFolder, locName.c_str(), false)) FATAL_ERROR("Could not open file: %s", locName.c_str());
+    if (!data.openInDir(kMissionFolder, m.fileName, false)) FATAL_ERROR_IN(kMissionErrorFile, "Could not open file: %s", m.fileName);
+    if (!text.openInDir(kMissionFolder, locName.c_str(), false)) FATAL_ERROR_IN(kMissionErrorFile, "Could not open file: %s", locName.c_str());
 
     char error[256];
-    if (!readMission(m, &data, &text, error, sizeof error)) FATAL_ERROR("%s", error);
+    if (!readMission(m, &data, &text, error, sizeof error)) FATAL_ERROR_IN(kMissionErrorFile, "%s", error);
     data.close();
     text.close();
   }
@@ -274,7 +274,7 @@ int CMissionManager::findMission(const char* fileName) const {
 }
 
 const SMissionInfo& CMissionManager::getMission(int index) const {
-  if (index < 0 || index >= missionCount) FATAL_ERROR("Invalid mission index");
+  if (index < 0 || index >= missionCount) FATAL_ERROR_IN(kMissionErrorFile, "Invalid mission index");
   return missions[index];
 }
 
@@ -295,7 +295,7 @@ int CMissionManager::isMissionAvailable(const SMissionInfo& mission) {
 }
 
 SMissionInfo& CMissionManager::getCurrentMission() {
-  if (currentMission < 0 || currentMission >= missionCount) FATAL_ERROR("Invalid mission index");
+  if (currentMission < 0 || currentMission >= missionCount) FATAL_ERROR_IN(kMissionErrorFile, "Invalid mission index");
   return missions[currentMission];
 }
 
@@ -338,7 +338,7 @@ int missionTimeOfDayIndex(const char* name) {
 }
 
 int CMissionManager::runMission() {
-  if (gRace.localPlayerCount != 1) FATAL_ERROR("Invalid number of local players");
+  if (gRace.localPlayerCount != 1) FATAL_ERROR_IN(kMissionErrorFile, "Invalid number of local players");
   SMissionInfo& m = getCurrentMission();
   // The race loop would otherwise run on no track.
   if (m.track < 0 || m.track >= gRace.trackCount) {
@@ -404,10 +404,10 @@ void CMissionManager::grantRewards() {
   int money = missionSaturatedAdd(gRace.getMyMoney(0), rewardMoney);
   gRace.setMyMoney(0, money);
   for (int i = 0; i < rewardPartCount; ++i)
-    if (rewardParts[i] < 0 || rewardParts[i] >= gPartsCatalogue.partCount) FATAL_ERROR("Invalid part index");
+    if (rewardParts[i] < 0 || rewardParts[i] >= gPartsCatalogue.partCount) FATAL_ERROR_IN(kMissionErrorFile, "Invalid part index");
   for (int i = 0; i < rewardTruckCount; ++i) {
     const int truck = rewardTrucks[i][0];
-    if (truck < 0 || truck >= gRace.truckCount) FATAL_ERROR("Invalid truck index");
+    if (truck < 0 || truck >= gRace.truckCount) FATAL_ERROR_IN(kMissionErrorFile, "Invalid truck index");
     if (ownsCareerTruckModel(truck)) {
       money = missionSaturatedAdd(gRace.getMyMoney(0), gRace.getTruckSaleValue(truck));
       gRace.setMyMoney(0, money);

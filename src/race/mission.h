@@ -11,6 +11,9 @@
 
 #include <cstdint>
 
+// The module the missions' fatal reports name.
+constexpr const char* kMissionErrorFile = "core/mission";
+
 class CInStream;
 
 constexpr int kMaxMissionCount = 32;

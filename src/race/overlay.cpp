@@ -74,7 +74,7 @@ constexpr float kSplitNoticeSeconds = 9.0f;  // a split slower than this arms th
 // it goes on without that part of the display (a line on the debug output).
 C3DModel* loadOverlayModel(const char* name) {
   C3DModel* model = new (std::nothrow) C3DModel();
-  if (!model) FATAL_ERROR("COverlay::init - Out of memory");
+  if (!model) FATAL_ERROR_IN(kOverlayErrorFile, "COverlay::init - Out of memory");
   SModelError error;
   if (model->read(name, error)) return model;
   debugPrintf("COverlay::init - %s: %s\n", name, error.text);

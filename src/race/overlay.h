@@ -14,6 +14,9 @@
 
 #include "foundation/math/vector.h"
 
+// The module the in-race display's fatal reports name.
+constexpr const char* kOverlayErrorFile = "core/overlay";
+
 class CBitFont;
 class C3DModel;
 class CVehicle;

@@ -16,6 +16,9 @@
 // The module the race object's fatal reports name (its drivers, results,
 // profiles, career accessors, category names and best laps).
 constexpr const char* kRaceErrorFile = "core/race";
+// The module the career series' and the drivers' and teams' fatal reports
+// name.
+constexpr const char* kSeriesErrorFile = "core/series";
 
 class CIniFile;
 class CInStream;

@@ -15,6 +15,10 @@
 #include "foundation/math/vector.h"
 #include "world/race_state.h"  // gReplayState, gVcrActive
 
+// The module the recorder's, the replay files' and the viewer's fatal
+// reports name (the replay header's too, wherever it is read).
+constexpr const char* kDemoErrorFile = "core/demo";
+
 class CInStream;
 class COutStream;
 class CVehicle;

@@ -93,7 +93,7 @@ bool SReplayHeader::read(CInStream* stream) {
 }
 
 void SReplayHeader::load(CInStream* stream) {
-  if (!read(stream) && version == 0) FATAL_ERROR("SReplayHeader::load - Invalid version");
+  if (!read(stream) && version == 0) FATAL_ERROR_IN(kDemoErrorFile, "SReplayHeader::load - Invalid version");
 }
 
 void SReplayHeader::write(COutStream* stream) {
@@ -319,7 +319,7 @@ bool CReplay::readReplay(CInStream* stream, bool loadScene) {
   auto file = std::make_unique<SReplayFileData>();
   char error[256] = "";
   bool ok = parseReplayFile(stream, *file, error, sizeof error);
-  if (!ok && file->header.version == 0 && loadScene) FATAL_ERROR("SReplayHeader::load - Invalid version");
+  if (!ok && file->header.version == 0 && loadScene) FATAL_ERROR_IN(kDemoErrorFile, "SReplayHeader::load - Invalid version");
   if (ok) ok = checkReplayScene(*file, error, sizeof error);
   if (!ok) {
     if (loadScene) CEditorTools::errorBox("%s", error);
@@ -397,7 +397,7 @@ int CReplay::load(const char* name) {
   }
   createFolders("replay");
   CInStreamFile in;
-  if (!in.openInDir("replay", name, false)) FATAL_ERROR("CReplay::load - Can't open %s", name);
+  if (!in.openInDir("replay", name, false)) FATAL_ERROR_IN(kDemoErrorFile, "CReplay::load - Can't open %s", name);
   const bool ok = read(&in);
   in.close();
   return ok ? 1 : 0;

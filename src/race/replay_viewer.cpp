@@ -248,7 +248,7 @@ void CReplay::vcrInterface() {
   int vertexCount = 0, indexCount = 0;
   auto square = [&](int x, int picture) {
     if (vertexCount + 4 > kVcrPanelVertices || indexCount + 6 > kVcrPanelIndices)
-      FATAL_ERROR("CReplay::vcrInterface - Memory leak detected");
+      FATAL_ERROR_IN(kDemoErrorFile, "CReplay::vcrInterface - Memory leak detected");
     const float u0 = float(picture % 4) * 0.25f, v0 = float(picture / 4) * 0.25f;
     const float x1 = float(x), y1 = float(l.y0), x2 = float(x + l.size), y2 = float(l.y0 + l.size);
     const float corners[4][4] = {{x1, y1, u0, v0}, {x2, y1, u0 + 0.25f, v0}, {x2, y2, u0 + 0.25f, v0 + 0.25f},

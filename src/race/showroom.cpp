@@ -75,7 +75,7 @@ int CShowroom::init() {
   gMainView.mode = kRaceCamMode;
   showroomVehicle().visibleInView = 1;
   gGarageModel = new (std::nothrow) C3DModel;
-  if (!gGarageModel) FATAL_ERROR("CShowroom::init - Out of memory2");
+  if (!gGarageModel) FATAL_ERROR_IN(kShowroomErrorFile, "CShowroom::init - Out of memory2");
   gGarageModel->load("garage.smf");
   gGarageModel->loadTextures();
   gShowroomReady = 1;

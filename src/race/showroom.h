@@ -8,6 +8,9 @@
 
 #include "world/race_state.h"
 
+// The module the showroom's fatal reports name.
+constexpr const char* kShowroomErrorFile = "core/showroom";
+
 class C3DModel;
 
 extern int32_t gShowroomReady;   // 1 between a successful init and kill

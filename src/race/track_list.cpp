@@ -323,7 +323,7 @@ int CRace::addCustomTrack(const char* path, int contentType, char* reason, int s
 
 void CRace::removeTrack(int index) {
   if (index < 0 || index >= trackCount || !tracks[index].custom)
-    FATAL_ERROR("%s", translateMessage("removeTrack - track not custom"));
+    FATAL_ERROR_IN(kTrackListErrorFile, "%s", translateMessage("removeTrack - track not custom"));
   if (startTrack == index) startTrack = -1;
   if (currentTrackIndex == index) setCurrentTrack(0);
   for (int i = index; i + 1 < trackCount; ++i) {
@@ -348,7 +348,7 @@ int CRace::findTrack(const char* fileName) const {
 }
 
 int CRace::getTrackChecksum(int index) {
-  if (index < 0 || index >= trackCount) FATAL_ERROR("CRace::getTrackChecksum - invalid index");
+  if (index < 0 || index >= trackCount) FATAL_ERROR_IN(kTrackListErrorFile, "CRace::getTrackChecksum - invalid index");
   STrackInfo& track = tracks[index];
   const long now = gClock();
   if (now - gChecksumTime[index] > kTrackChecksumLifetime) track.checksum = 0;
@@ -378,19 +378,19 @@ int CRace::getTrackChecksum(int index) {
 void CRace::loadCurrentLiteLevelIntoMemory(const char* fileName) {
   // The stops are shown through the message table like every text here.
   if (!fileName || !isLiteName(fileName))
-    FATAL_ERROR(translateFormat("CRace::loadCurrentLiteLevelIntoMemory - selected level '%s' is not a lite level"),
+    FATAL_ERROR_IN(kTrackListErrorFile, translateFormat("CRace::loadCurrentLiteLevelIntoMemory - selected level '%s' is not a lite level"),
                 fileName ? fileName : "(null)");
   if (sameName(liteLevelName, fileName)) return;
   if (!isPlainFileName(fileName) || std::strlen(fileName) >= sizeof liteLevelName)
-    FATAL_ERROR(translateFormat("Can't open %s"), fileName);
+    FATAL_ERROR_IN(kTrackListErrorFile, translateFormat("Can't open %s"), fileName);
   const int32_t size = getFileSize(kCustomFolder, fileName);
-  if (size < 0) FATAL_ERROR(translateFormat("Can't open %s"), fileName);
-  if (size == 0) FATAL_ERROR(translateFormat("Can't access %s"), fileName);
+  if (size < 0) FATAL_ERROR_IN(kTrackListErrorFile, translateFormat("Can't open %s"), fileName);
+  if (size == 0) FATAL_ERROR_IN(kTrackListErrorFile, translateFormat("Can't access %s"), fileName);
   if (size > kMaxLiteLevelSize)
-    FATAL_ERROR(translateFormat("%s is too big! (max size is %d bytes)"), fileName, kMaxLiteLevelSize);
+    FATAL_ERROR_IN(kTrackListErrorFile, translateFormat("%s is too big! (max size is %d bytes)"), fileName, kMaxLiteLevelSize);
   std::vector<uint8_t> bytes;
   if (!readWholeFile(kCustomFolder, fileName, bytes) || int32_t(bytes.size()) != size)
-    FATAL_ERROR(translateFormat("Error loading %s"), fileName);
+    FATAL_ERROR_IN(kTrackListErrorFile, translateFormat("Error loading %s"), fileName);
   liteLevelData = std::move(bytes);
   liteLevelSize = size;
   copyText(liteLevelName, sizeof liteLevelName, fileName);

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// The module the track list's fatal reports name.
+constexpr const char* kTrackListErrorFile = "core/racetrak";
+
 class CInStream;
 
 constexpr int kMaxTracks = 200;

@@ -213,7 +213,7 @@ CVector CVehicleAI::pointPosition(int i) const {
 
 void CVehicleAI::findNextCoursePoint() {
   if (!course || course->getPointCount() <= 0)
-    fatalError("CVehicleAI::findNextCoursePoint() - Potential infinite loop if (course.getPointCount() <= 0)");
+    FATAL_ERROR_IN(kAITruckErrorFile, "CVehicleAI::findNextCoursePoint() - Potential infinite loop if (course.getPointCount() <= 0)");
   // One pass round the course at most: a vehicle never passes more gates in a step.
   for (int passes = course->getPointCount(); passes > 0; --passes) {
     const CAICoursePoint* next = course->getPointPtr(pointIndex + 1);

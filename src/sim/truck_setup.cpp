@@ -16,6 +16,7 @@
 #include "render/binary_model.h"
 #include "world/box_properties.h"
 #include "world/model_manager.h"
+#include "world/visual_setup.h"
 #include "world/water.h"
 #include "foundation/math/vector.h"
 
@@ -345,7 +346,7 @@ void CVehicle::setTorqueSplit(float t) {
 
 CVehicle* setupTruck(CVehicle* vehicle, const int* partList, int partCount) {
   vehicle->isDynamic = 1;
-  if (!vehicle->props->staticName[0]) FATAL_ERROR("No .TRK filename!");
+  if (!vehicle->props->staticName[0]) FATAL_ERROR_IN(kVisualErrorFile, "No .TRK filename!");
   vehicle->setDefaults();
   clearTruckVisuals(vehicle);
   vehicle->loadDefinition();
@@ -393,7 +394,7 @@ CVehicle* setupTruck(CVehicle* vehicle, const int* partList, int partCount) {
 namespace {
 
 C3DModel* detailedBody(CVehicle* vehicle) {
-  if (!vehicle) FATAL_ERROR("Null CVehicle pointer!");
+  if (!vehicle) FATAL_ERROR_IN(kVisualErrorFile, "Null CVehicle pointer!");
   return getTruckModel(vehicle, kTruckDetailLevels - 1);
 }
 
@@ -401,7 +402,7 @@ C3DModel* detailedBody(CVehicle* vehicle) {
 
 void getBodyBoundingPoints(CVehicle* vehicle, CVector* out9) {
   C3DModel* body = detailedBody(vehicle);
-  if (!out9) FATAL_ERROR("Null CVector pointer!");
+  if (!out9) FATAL_ERROR_IN(kVisualErrorFile, "Null CVector pointer!");
   CVector lo, hi;
   if (body) body->getBoundingBox(lo, hi);
   out9[0] = (lo + hi) * 0.5f;
@@ -411,7 +412,7 @@ void getBodyBoundingPoints(CVehicle* vehicle, CVector* out9) {
 }
 
 void getDefaultScrapePoints(CVehicle* vehicle, CVector* out13) {
-  if (!out13) FATAL_ERROR("Null CVector pointer!");
+  if (!out13) FATAL_ERROR_IN(kVisualErrorFile, "Null CVector pointer!");
   CVector box[9];
   getBodyBoundingPoints(vehicle, box);
   const float minX = box[7].x, maxX = box[8].x, maxY = box[3].y, minZ = box[7].z, maxZ = box[1].z;
@@ -463,5 +464,5 @@ void generateScrapePoints(CVehicle* vehicle, int) {
   p[12] = CVector(maxX, 0.5f, minZ);
   for (int i = 1; i <= 12; ++i)
     if ((i & 1) ? p[i].x > 0.0f : p[i].x < 0.0f)
-      FATAL_ERROR("Bad scrape point detected on : %s", vehicle->props->staticName);
+      FATAL_ERROR_IN(kVisualErrorFile, "Bad scrape point detected on : %s", vehicle->props->staticName);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,14 +24,20 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
+#include "race/ai_manager.h"
 #include "race/category_names.h"
 #include "race/event_script.h"
 #include "race/game_menus.h"
 #include "race/game_message.h"
+#include "race/hot_lap.h"
 #include "race/level_indicator.h"
+#include "race/mission.h"
 #include "race/one_profile.h"
+#include "race/overlay.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
+#include "race/replay.h"
+#include "race/showroom.h"
 #include "render/model_3d.h"
 #include "render/model_writer.h"
 #include "render/texture_cache.h"
@@ -51,6 +60,24 @@
 #include "world/water.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
+
+namespace {
+
+// The memory reports of the race's modules are raised by refusing the next
+// non-throwing request of one size; every other request is served as usual.
+std::atomic<std::size_t> gRefusedRaceSize{0};
+
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  std::size_t refused = size;
+  if (size != 0 && gRefusedRaceSize.compare_exchange_strong(refused, 0)) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -1255,7 +1282,12 @@ TEST_F(SituationFilesDeathTest, ReadingErrorsStopTheProgram) {
 
 // The fatal reports of the race library name their modules: the situation
 // module ("File: simobj"), the game module of the race loop, menus and
-// messages ("game"), and the race object's ("race").
+// messages ("game"), the race object's ("race"), the career series' and the
+// drivers' ("series"), the event scripts' ("event"), the missions'
+// ("mission"), the replays' ("demo", the replay header's wherever it is read),
+// the hot laps' ("hotlap"), the showroom's, the in-race display's
+// ("overlay"), the computer drivers' ("aitruck") and the track list's
+// ("racetrak").
 TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
   SSituationText t;
   t.version = 2;
@@ -1277,6 +1309,55 @@ TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
          startOneDefaultProfile();
          gRace.getMySeriesProgress(0, -1);
        }},
+      {"race", "CRace::scoreSeriesEvent - invalid series -1",
+       [] {
+         gRace.currentSeries = -1;
+         gRace.scoreSeriesEvent();
+       }},
+      {"series", "getSeriesPoints - Invalid driver!\n", [] { getSeriesPoints(-1); }},
+      {"series", "Invalid team index!",
+       [] {
+         gRace.teamsLoaded = 1;
+         gRace.addTeamPoints(1, -1);
+       }},
+      {"event", "Flag name 'n+' is too long",
+       [] { gEventManager.raiseFlag(std::string(32, 'n').c_str(), kFlagOnce, -1.0f); }},
+      {"mission", "Invalid mission index", [] { gMissionManager.getMission(-1); }},
+      {"demo", "SReplayHeader::load - Invalid version",
+       [] {
+         const std::string text = "version\n0\n";
+         CInStreamMemory in;
+         in.open(text.data(), int32_t(text.size()));
+         SReplayHeader header;
+         header.load(&in);
+       }},
+      {"demo", "SReplayHeader::load - Invalid version",
+       [] {
+         const std::string text = "version\n0\n";
+         CInStreamMemory in;
+         in.open(text.data(), int32_t(text.size()));
+         gHotLap.read(&in);
+       }},
+      {"hotlap", "CHotLap::load - Can't open absent.hot", [] { gHotLap.load("absent.hot"); }},
+      {"showroom", "CShowroom::init - Out of memory2",
+       [] {
+         gShowroomReady = 0;
+         gRefusedRaceSize = sizeof(C3DModel);
+         gShowroom->init();
+       }},
+      {"overlay", "COverlay::init - Out of memory",
+       [] {
+         gOverlay.needleModel = nullptr;
+         gRefusedRaceSize = sizeof(C3DModel);
+         gOverlay.init();
+       }},
+      {"aitruck",
+       "CVehicleAI::findNextCoursePoint\\(\\) - Potential infinite loop if \\(course.getPointCount\\(\\) <= 0\\)",
+       [] {
+         CVehicleAI driver;
+         driver.findNextCoursePoint();
+       }},
+      {"racetrak", "CRace::getTrackChecksum - invalid index", [] { gRace.getTrackChecksum(-1); }},
   });
 }
 

@@ -1,7 +1,8 @@
 // The fatal reports that name their module rather than the C++ file that
 // holds the check: the simulation core's ("File: sim"), the vehicle's
-// ("vehicle"), the truck models' ("truck"), the truck damage's ("truckdmg")
-// and the truck parts' expression engine's ("truckprt").
+// ("vehicle"), the truck models' ("truck"), the truck damage's ("truckdmg"),
+// the truck parts' expression engine's ("truckprt") and the truck set-up's,
+// which is the visual set-up's ("visual").
 #include <gtest/gtest.h>
 
 #include "sim/crash.h"
@@ -9,6 +10,7 @@
 #include "sim/sim_trees.h"
 #include "sim/truck_damage.h"
 #include "sim/truck_models.h"
+#include "sim/truck_setup.h"
 #include "sim/vehicle.h"
 #include "support/fatal_reports.h"
 #include "world/box.h"
@@ -81,6 +83,16 @@ TEST(FatalReportsDeathTest, EachReportNamesItsModule) {
          q.init();
          infixToPostfix("1)", q);
          evaluatePostfix(q);
+       }},
+      {"visual", "Null CVehicle pointer!",
+       [] {
+         CVector box[9];
+         getBodyBoundingPoints(nullptr, box);
+       }},
+      {"visual", "Null CVector pointer!",
+       [] {
+         CVehicle v;
+         getDefaultScrapePoints(&v, nullptr);
        }},
   });
 }
