@@ -155,9 +155,9 @@ bool tryReadLevel(CInStream* file, const char* fileName, SLevelRecord& level, ch
 void readLevel(const char* fileName, SLevelRecord& level) {
   CInStreamFile file;
   if (!isPlainFileName(fileName) || !file.openInDir(kLevels, fileName, false))
-    FATAL_ERROR("Unable to read level: %s", fileName ? fileName : "(null)");
+    FATAL_ERROR_IN(kLevelErrorFile, "Unable to read level: %s", fileName ? fileName : "(null)");
   char error[kLevelErrorSize];
-  if (!tryReadLevel(&file, fileName, level, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!tryReadLevel(&file, fileName, level, error, sizeof error)) FATAL_ERROR_IN(kLevelErrorFile, "%s", error);
 }
 
 bool tryReadTextureTypes(CInStream* file, const char* name, char* error, size_t errorSize) {
@@ -192,7 +192,7 @@ void readTextureTypes(const char* textureListName) {
   CInStreamFile file;
   if (!isPlainFileName(name) || !file.openInDir("data", name, false)) return;
   char error[kLevelErrorSize];
-  if (!tryReadTextureTypes(&file, name, error, sizeof error)) FATAL_ERROR("%s", error);
+  if (!tryReadTextureTypes(&file, name, error, sizeof error)) FATAL_ERROR_IN(kLevelErrorFile, "%s", error);
 }
 
 void applyLevelEnvironment(const SLevelRecord& level) {
@@ -214,7 +214,7 @@ void loadLevel(const char* fileName) {
     int allowed = -1;
     for (int type = 0; type < kWeatherTypes && allowed < 0; ++type)
       if (gWeatherMask >> type & 1) allowed = type;
-    if (allowed < 0) FATAL_ERROR("Bad weather mask");
+    if (allowed < 0) FATAL_ERROR_IN(kLevelErrorFile, "Bad weather mask");
     gWeather.setWeather(allowed);
   }
 
@@ -235,7 +235,7 @@ void loadLevel(const char* fileName) {
 
   if (gLevel.kind == 0) {
     const char* dot = std::strchr(gLevel.levelMusic, '.');
-    if (!dot) FATAL_ERROR("Bad level music");
+    if (!dot) FATAL_ERROR_IN(kLevelErrorFile, "Bad level music");
     if (dot[1] != 'W' && dot[1] != 'w') copyText(gLevel.levelMusic, sizeof gLevel.levelMusic, "rockx.wav");
   }
   if (gLevel.kind == 4) {

@@ -14,6 +14,7 @@
 
 constexpr int kLevelNameSize = 40;
 constexpr int kLevelErrorSize = 512;  // room for a fault text naming the file
+constexpr const char* kLevelErrorFile = "core/level";  // the module its fatal reports name
 
 class CInStream;
 

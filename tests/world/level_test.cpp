@@ -257,6 +257,9 @@ TEST(RaceTypes, NamesAndTests) {
 
 using LevelFilesDeathTest = LevelFiles;
 
+// Every report of the level module ends naming it.
+const std::string kFromLevel = "\n\nFile: level\n";
+
 TEST_F(LevelFilesDeathTest, NamesThatLeaveTheirFolderOrFieldAreRefused) {
   struct Case {
     const char* names;
@@ -271,7 +274,7 @@ TEST_F(LevelFilesDeathTest, NamesThatLeaveTheirFolderOrFieldAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     level("bad.lvl", std::string(kHead) + "1\n" + c.names);
-    EXPECT_EXIT(loadLevel("bad.lvl"), ExitedWithCode(1), c.message);
+    EXPECT_EXIT(loadLevel("bad.lvl"), ExitedWithCode(1), c.message + kFromLevel);
   }
   // The texture type list: each name before the comma is a plain texture name.
   folder.writeTextureList("level.tex", {0, 0, 0});
@@ -282,29 +285,31 @@ TEST_F(LevelFilesDeathTest, NamesThatLeaveTheirFolderOrFieldAreRefused) {
   } lists[] = {
       {"1\n..\\tex1.raw,7\n", "level.tty contains invalid filename 1 of 1: ..\\\\tex1.raw,7"},
       {"2\nTEX1.RAW,7 TEX2.RAW\n", "level.tty contains invalid filename 2 of 2: TEX2.RAW"},
-      {"1\n0123456789012345678901234567890123456789.RAW,7\n", "invalid filename 1 of 1"},
+      {"1\n0123456789012345678901234567890123456789.RAW,7\n",
+       "invalid filename 1 of 1: 0123456789012345678901234567890123456789.RAW,7"},
       {"3\nTEX1.RAW,7\n", "Error reading textureName 2 of 3 from level.tty"},
   };
   for (const auto& l : lists) {
     SCOPED_TRACE(l.list);
     folder.write("level.tty", l.list);
-    EXPECT_EXIT(loadLevel("test.lvl"), ExitedWithCode(1), l.message);
+    EXPECT_EXIT(loadLevel("test.lvl"), ExitedWithCode(1), l.message + kFromLevel);
   }
 }
 
 TEST_F(LevelFilesDeathTest, MalformedLevelsStopTheProgram) {
-  EXPECT_EXIT(loadLevel("missing.lvl"), ExitedWithCode(1), "Unable to read level: missing.lvl");
+  EXPECT_EXIT(loadLevel("missing.lvl"), ExitedWithCode(1), "Unable to read level: missing.lvl" + kFromLevel);
   level("two.lvl", "// .LVL version\n2\n");
-  EXPECT_EXIT(loadLevel("two.lvl"), ExitedWithCode(1), "two.lvl is invalid version 2");
+  EXPECT_EXIT(loadLevel("two.lvl"), ExitedWithCode(1), "two.lvl is invalid version 2" + kFromLevel);
   level("none.lvl", "// .LVL version\nfirst\n3\n");
-  EXPECT_EXIT(loadLevel("none.lvl"), ExitedWithCode(1), "none.lvl is invalid version 0");
+  EXPECT_EXIT(loadLevel("none.lvl"), ExitedWithCode(1), "none.lvl is invalid version 0" + kFromLevel);
   level("escape.lvl", std::string(kHead) + "1\n..\\level.raw\n");
-  EXPECT_EXIT(loadLevel("escape.lvl"), ExitedWithCode(1), "escape.lvl line 4: the name is not a plain file name");
+  EXPECT_EXIT(loadLevel("escape.lvl"), ExitedWithCode(1),
+              "escape.lvl line 4: the name is not a plain file name" + kFromLevel);
   level("test.lvl", std::string(kHead) + "0\n" + "level.raw\nsecond\nlevel.tex\nfourth\nsong\n");
-  EXPECT_EXIT(loadLevel("test.lvl"), ExitedWithCode(1), "Bad level music");
+  EXPECT_EXIT(loadLevel("test.lvl"), ExitedWithCode(1), "Bad level music" + kFromLevel);
   level("test.lvl", std::string(kHead) + "1\n" + kNames);
   gWeatherMask = 0x30;
-  EXPECT_EXIT(loadLevel("test.lvl"), ExitedWithCode(1), "Bad weather mask");
+  EXPECT_EXIT(loadLevel("test.lvl"), ExitedWithCode(1), "Bad weather mask" + kFromLevel);
 }
 
 // ---------------------------------------------------------------- courses
