@@ -342,12 +342,12 @@ void chooseEndOfRaceMenu(CSinglePlayerUI& ui) {
     restoreRaceChoices();
     if (anotherSeriesEventFollows()) {
       ++gCurrentSeriesEvent;
-      gRace.currentEvent = gCurrentSeriesEvent;
+      gRace.setCurrentSeriesEvent(gCurrentSeriesEvent);
       ui.resultsShown = 0;
       ui.back();
     } else {
       gCurrentSeriesEvent = 0;
-      gRace.currentEvent = 0;
+      gRace.setCurrentSeriesEvent(0);
       if (gSeriesBrowseType == 1) gResumeBackdrop = kBackdropScene;
       ui.resultsShown = 0;
       ui.changeState(gSeriesBrowseType == 1 ? 103 : 25);

@@ -648,6 +648,39 @@ TEST_F(CareerScreens, TheLastEventOffersToRestartTheSeries) {
   EXPECT_EQ(gRace.currentEvent, 0);
 }
 
+// "Next Event" sets the race object's event through its series selection,
+// which holds the event to the race object's current series: the first and
+// only event of a one-event series stays the event, and without a current
+// series there is none.
+TEST_F(CareerScreens, NextEventSetsTheRaceObjectsEventThroughItsSeriesSelection) {
+  ASSERT_NO_FATAL_FAILURE(ownTruck(pickup));
+  addSeries("Lake Cup", 1, 3);
+  addSeries("Other", 1, 1);
+  gSeriesBrowseType = 1;
+  gRace.driverCount = 1;
+  gRace.drivers[0] = SDriverInfo{};
+  gRace.drivers[0].human = 1;
+  gRace.drivers[0].localPlayer = 0;
+  gRace.drivers[0].lapsDone = gRace.getLapCount();
+  gGameMode = kModeCareer;
+  const struct {
+    int raceSeries;     // the race object's current series
+    int frontEndEvent;  // the event just raced
+    int event;          // the race object's event after "Next Event"
+  } cases[] = {{0, 0, 1}, {1, 0, 0}, {-1, 0, -1}, {0, 2, 0}, {-1, 2, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "series " << c.raceSeries << ", event " << c.frontEndEvent);
+    gCurrentSeries = 0;
+    gCurrentSeriesEvent = c.frontEndEvent;
+    gRace.currentSeries = c.raceSeries;
+    gRace.currentEvent = c.frontEndEvent;
+    buildFrom(37, 38);
+    ASSERT_NE(routeOf(c.frontEndEvent < 2 ? "Next Event" : "Restart Series"), -2);
+    EXPECT_EQ(gCurrentSeriesEvent, c.frontEndEvent < 2 ? c.frontEndEvent + 1 : 0);
+    EXPECT_EQ(gRace.currentEvent, c.event);
+  }
+}
+
 TEST_F(CareerScreens, TheSeriesExplanationAndTheStatisticsScreen) {
   for (int type : {1, 2}) {
     SCOPED_TRACE(type);
