@@ -269,10 +269,10 @@ void createSingleUI() {
   if (!gSingleUI) FATAL_ERROR_IN(kSingleUIModule, "singlePlayerUI - Unable to allocate CSinglePlayerUI.");
   gSingleUI->setResolution();
   CMini3D::resolutionFactor = float(gScreenHeight) / 480.0f;
-  gSingleUI->setup();
   // The shown truck is taken from the profile once; later menu objects show it afresh.
   gSingleUI->refreshShownTruck();
   gRefreshTruckOnRebuild = 0;
+  gSingleUI->setup();
   // A menu object made after a race in the career starts with the records of
   // the owned trucks: the series list and its entry rules read them at once.
   if (gGameMode == kModeCareer) refreshOwnedTrucks(*gSingleUI);

@@ -141,8 +141,9 @@ void CSinglePlayerUI::drawBackground() {
     case kBackdropShowroom: {
       const bool owns = gRace.localPlayerCount > 0 && gRace.getMyTruckCount(localPlayer, 3) > 0;
       showingTruck = owns || inStates(s, {30, 71, 76, 89}) ? 1 : 0;
+      // The showroom goes on under the six states that draw a picture over it.
+      drawShowroomBackdrop(showroomMode, showingTruck);
       picture = inStates(s, {77, 79, 80, 93, 95, 96});
-      if (!picture) drawShowroomBackdrop(showroomMode, showingTruck);
       CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
       break;
     }

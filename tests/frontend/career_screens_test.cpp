@@ -316,6 +316,24 @@ TEST_F(CareerScreens, TheCareerRaceResumesAtTheResults) {
   EXPECT_TRUE(isFrontEndAction(51));
 }
 
+// A menu object built to show the player's truck again takes it from the
+// profile before its set-up opens the screen it returns to: the dealer's
+// details of that truck open, not the model list they fall back to without
+// one.
+TEST_F(CareerScreens, TheShownTruckIsTakenFromTheProfileBeforeTheReturnScreenOpens) {
+  ASSERT_NO_FATAL_FAILURE(ownTruck(hauler));
+  ASSERT_EQ(gRace.getMyTruck(0), hauler);
+  destroySingleUI();
+  gShownTruck = -1;
+  gRefreshTruckOnRebuild = 1;
+  gResumeState = 76;
+  createSingleUI();
+  ASSERT_NE(gSingleUI, nullptr);
+  EXPECT_EQ(gShownTruck, hauler);
+  EXPECT_EQ(ui().requestedState, 76) << "the details of the shown truck, not the model list (75)";
+  EXPECT_EQ(gRefreshTruckOnRebuild, 0);
+}
+
 TEST_F(CareerScreens, TheShownTruckFollowsTheProfileAndTheShowroomSetsItUp) {
   // Without the rebuild flag nothing changes.
   gRefreshTruckOnRebuild = 0;
@@ -376,6 +394,27 @@ TEST_F(CareerScreens, TheShownTruckFollowsTheProfileAndTheShowroomSetsItUp) {
   EXPECT_FLOAT_EQ(v.raxle.pivotY, v.raxle.rtire.static_bpos.y + sag);
   EXPECT_FLOAT_EQ(v.wPos.y, v.faxle.rtire.radius - v.faxle.pivotY);
   EXPECT_GT(v.faxle.rtire.radius, 0.0f);
+}
+
+// The showroom backdrop draws the showroom in every state; the six states
+// with a picture backdrop draw it over the showroom, whose orbit goes on
+// turning behind it.
+TEST_F(CareerScreens, TheShowroomGoesOnTurningUnderThePictureBackdrops) {
+  ASSERT_EQ(gShowroomReady, 1);
+  const int savedFrameTime = gFrameTime;
+  for (int state : {76, 77, 79, 80, 93, 95, 96}) {
+    SCOPED_TRACE(state);
+    gCurrentState = state;
+    gUIBackdrop = kBackdropShowroom;
+    ui().showroomMode = 1;  // the mirror floor, a quarter of pi a second
+    gShowroomAngle = 1.0f;
+    gFrameTime = 65536 / 4;
+    CMini3D::beginScene();
+    ui().drawBackground();
+    CMini3D::endScene();
+    EXPECT_NEAR(gShowroomAngle, 1.0f + 0.25f * kPi * 0.25f, 1e-5f);
+  }
+  gFrameTime = savedFrameTime;
 }
 
 // A race leaves vehicle 0 where its driver stopped, far out on the track. The
