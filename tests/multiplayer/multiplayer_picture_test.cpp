@@ -481,6 +481,8 @@ TEST_F(WaitPagePictures, ADriverThatLendsItsFrameShowsTheSoftwarePage) {
     SCOPED_TRACE(driver);
     const SPicture page = stagePageThrough(driver);
     ASSERT_FALSE(HasFatalFailure());
+    if (const char* folderName = std::getenv("DC_PICTURE_FOLDER"))
+      savePicture(page, (std::string(folderName) + "/wait_page_" + driver + ".tga").c_str());
     ASSERT_EQ(page.width, software.width);
     ASSERT_EQ(page.height, software.height);
     int differing = 0;
