@@ -19,22 +19,7 @@
 #include "net/net_game.h"
 #include "race/level_indicator.h"
 #include "ui/bit_font.h"
-
-namespace {
-
-std::atomic<std::size_t> gRefusedFrontEndSize{0};
-
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  std::size_t refused = size;
-  if (size != 0 && gRefusedFrontEndSize.compare_exchange_strong(refused, 0)) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
+#include "support/refused_allocation.h"
 
 namespace {
 
@@ -64,18 +49,18 @@ TEST_F(FrontEndModuleDeathTest, EveryFatalReportNamesItsModule) {
        }},
       {"Out of memory", "menu",
        [] {
-         gRefusedFrontEndSize = 768;
+         gRefusedAllocationSize = 768;
          loadActRawPicture("picture");
        }},
       {"singlePlayerUI - Unable to allocate CSinglePlayerUI.", "singleui",
        [] {
-         gRefusedFrontEndSize = sizeof(CSinglePlayerUI);
+         gRefusedAllocationSize = sizeof(CSinglePlayerUI);
          createSingleUI();
        }},
       {"CBaseUI::setup - Unable to allocate smallFont.", "singleui",
        [this] {
          openMenus();
-         gRefusedFrontEndSize = sizeof(CBitFont);
+         gRefusedAllocationSize = sizeof(CBitFont);
          ui().setup();
        }},
       {"Out of memory", "singleui",
@@ -83,7 +68,7 @@ TEST_F(FrontEndModuleDeathTest, EveryFatalReportNamesItsModule) {
          openMenus();
          gGameMode = kModeQuickRace;
          gCurrentState = 39;  // the instant replay of the race just run
-         gRefusedFrontEndSize = 0x280000;
+         gRefusedAllocationSize = 0x280000;
          runFrontEndPass();
        }},
   };

@@ -13,22 +13,7 @@
 #include "multiplayer/multiplayer_text.h"
 #include "multiplayer/multiplayer_ui.h"
 #include "support/fatal_reports.h"
-
-namespace {
-
-std::atomic<std::size_t> gRefusedMultiplayerSize{0};
-
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  std::size_t refused = size;
-  if (size != 0 && gRefusedMultiplayerSize.compare_exchange_strong(refused, 0)) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
+#include "support/refused_allocation.h"
 
 namespace {
 
@@ -42,7 +27,7 @@ TEST(MultiplayerFatalReportsDeathTest, EachReportNamesItsModule) {
        }},
       {"menunet", "multiplayerGame - Unable to allocate CMultiplayerUI.",
        [] {
-         gRefusedMultiplayerSize = sizeof(CMultiplayerUI);
+         gRefusedAllocationSize = sizeof(CMultiplayerUI);
          multiplayerGame();
        }},
   });

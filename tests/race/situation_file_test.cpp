@@ -60,24 +60,7 @@
 #include "world/water.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
-
-namespace {
-
-// The memory reports of the race's modules are raised by refusing the next
-// non-throwing request of one size; every other request is served as usual.
-std::atomic<std::size_t> gRefusedRaceSize{0};
-
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  std::size_t refused = size;
-  if (size != 0 && gRefusedRaceSize.compare_exchange_strong(refused, 0)) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
+#include "support/refused_allocation.h"
 
 namespace {
 
@@ -1342,13 +1325,13 @@ TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
       {"showroom", "CShowroom::init - Out of memory2",
        [] {
          gShowroomReady = 0;
-         gRefusedRaceSize = sizeof(C3DModel);
+         gRefusedAllocationSize = sizeof(C3DModel);
          gShowroom->init();
        }},
       {"overlay", "COverlay::init - Out of memory",
        [] {
          gOverlay.needleModel = nullptr;
-         gRefusedRaceSize = sizeof(C3DModel);
+         gRefusedAllocationSize = sizeof(C3DModel);
          gOverlay.init();
        }},
       {"aitruck",

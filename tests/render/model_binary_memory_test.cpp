@@ -10,22 +10,7 @@
 #include "render/binary_model.h"
 #include "render/model_3d.h"
 #include "render/model_test_support.h"
-
-namespace {
-
-std::atomic<std::size_t> gRefusedSize{0};
-
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  std::size_t refused = size;
-  if (size != 0 && gRefusedSize.compare_exchange_strong(refused, 0)) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
+#include "support/refused_allocation.h"
 
 namespace {
 
@@ -55,7 +40,7 @@ TEST_F(BinaryModelMemoryDeathTest, APartThatCannotBeAllocatedStopsTheLoadWithIts
   }
   EXPECT_EXIT(
       {
-        gRefusedSize = sizeof(CSimpleModel);
+        gRefusedAllocationSize = sizeof(CSimpleModel);
         C3DModel model;
         model.load("part.bin");
       },
@@ -81,7 +66,7 @@ TEST_F(BinaryModelMemoryDeathTest, AKeyFrameModelWhoseListsCannotBeAllocatedStop
   }
   EXPECT_EXIT(
       {
-        gRefusedSize = 6 * sizeof(CVector);  // the vertex normals of the six vertices
+        gRefusedAllocationSize = 6 * sizeof(CVector);  // the vertex normals of the six vertices
         C3DModel model;
         model.load("six.kfm");
       },
