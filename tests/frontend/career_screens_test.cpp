@@ -100,6 +100,15 @@ class CareerScreens : public FrontEndBench {
     }
     return s;
   }
+  // A career race just run by the local player alone, who finished it.
+  static void finishCareerRaceAlone() {
+    gRace.driverCount = 1;
+    gRace.drivers[0] = SDriverInfo{};
+    gRace.drivers[0].human = 1;
+    gRace.drivers[0].localPlayer = 0;
+    gRace.drivers[0].lapsDone = gRace.getLapCount();
+    gGameMode = kModeCareer;
+  }
   void startRecording() {
     recording = new RecordingQueue;
     ui().mainFont->setDelegate(recording);
@@ -664,12 +673,7 @@ TEST_F(CareerScreens, TheLastEventOffersToRestartTheSeries) {
   EXPECT_TRUE(anotherSeriesEventFollows());
   gCurrentSeriesEvent = 1;
   EXPECT_FALSE(anotherSeriesEventFollows());
-  gRace.driverCount = 1;
-  gRace.drivers[0] = SDriverInfo{};
-  gRace.drivers[0].human = 1;
-  gRace.drivers[0].localPlayer = 0;
-  gRace.drivers[0].lapsDone = gRace.getLapCount();
-  gGameMode = kModeCareer;
+  finishCareerRaceAlone();
   for (int event : {0, 1}) {
     SCOPED_TRACE(event);
     gCurrentSeriesEvent = event;
@@ -696,12 +700,7 @@ TEST_F(CareerScreens, NextEventSetsTheRaceObjectsEventThroughItsSeriesSelection)
   addSeries("Lake Cup", 1, 3);
   addSeries("Other", 1, 1);
   gSeriesBrowseType = 1;
-  gRace.driverCount = 1;
-  gRace.drivers[0] = SDriverInfo{};
-  gRace.drivers[0].human = 1;
-  gRace.drivers[0].localPlayer = 0;
-  gRace.drivers[0].lapsDone = gRace.getLapCount();
-  gGameMode = kModeCareer;
+  finishCareerRaceAlone();
   const struct {
     int raceSeries;     // the race object's current series
     int frontEndEvent;  // the event just raced
