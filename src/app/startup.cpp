@@ -65,8 +65,7 @@ const char* tr(const char* english) { return translateMessage(english); }
 // the 16-bit port cannot hold is refused: stored, it would name another port.
 bool parsePort(const char* text, uint16_t& port) {
   errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text ? text : "", &end, 10);
+  const long value = std::strtol(text ? text : "", nullptr, 10);
   if (errno == ERANGE || value < 0 || value > 65535) return false;
   port = uint16_t(value);
   return true;

@@ -66,7 +66,7 @@ void presentPage(bool flushBefore) {
   const int w = gScreenWidth, h = gScreenHeight;
   // A driver that lends its frame takes the software drawing below.
   const bool lent = font && w > 0 && h > 0 && gDriverActive && CMini3D::lockFrame();
-  if (font && w > 0 && h > 0 && gDriverActive) {
+  if (font && w > 0 && h > 0 && gDriverActive && !lent) {
     // A driver that lends no frame (OpenGL's has none to lend): the lines go
     // as textured glyphs on a cleared frame, in white.
     const int accelerated = font->accelerated;

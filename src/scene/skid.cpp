@@ -20,13 +20,12 @@ namespace {
 
 // Four vertices for each quad a wheel's list draws: at most 24 finished ones
 // (a full ring leaves out the slot that is taken next) and the live one.
-constexpr int kSkidDrawnQuads = kSkidQuads;
-constexpr int kSkidBlockVertices = kSkidDrawnQuads * 4;
+constexpr int kSkidBlockVertices = kSkidQuads * 4;
 constexpr const char* kSkidErrorFile = "skid";  // the module its fatal reports name
 constexpr float kMarkLift = 0.1f;
 
 SLitVertex* gSkidVertices = nullptr;
-uint16_t gSkidIndices[kSkidDrawnQuads * 6];
+uint16_t gSkidIndices[kSkidQuads * 6];
 STextureRef gTread{kTextureRefKind, 0, "TREAD.RAW"};
 
 // The two corners across the track at point, for a strip along direction.
@@ -49,7 +48,7 @@ void cornersAt(const CVector& point, const CVector& direction, float width, int 
 
 void CSkid::init() {
   if (!gSkidVertices) gSkidVertices = static_cast<SLitVertex*>(CMini3D::alloc32(kSkidBlockVertices));
-  for (int q = 0; q < kSkidDrawnQuads; ++q) {
+  for (int q = 0; q < kSkidQuads; ++q) {
     const uint16_t b = uint16_t(q * 4);
     const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 3), b, uint16_t(b + 3), uint16_t(b + 2)};
     std::copy(quad, quad + 6, gSkidIndices + q * 6);
