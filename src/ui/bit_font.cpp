@@ -11,6 +11,7 @@
 
 #include "foundation/config/settings.h"
 #include "foundation/files/file_layer.h"
+#include "foundation/io/labelled_text.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
@@ -351,18 +352,13 @@ bool CBitFont::tryLoadMetrics(const char* metricsFile, char* error, size_t error
   char bitmapName[kFontNameSize] = {};
   int width = 0, height = 0, first = 32, last = 255, bg = 0;
   int space = kFontDefaultSpaceWidth, dx = kFontDefaultShadowDx, dy = kFontDefaultShadowDy;
-  char line[256];
-  const auto valueLine = [&]() -> const char* {
-    line[0] = 0;
-    if (streamReadLine(&in, line, sizeof line) < 0 || streamReadLine(&in, line, sizeof line) < 0) line[0] = 0;
-    return line;
-  };
-  std::sscanf(valueLine(), "%79s", bitmapName);
-  std::sscanf(valueLine(), "%d,%d", &width, &height);
-  std::sscanf(valueLine(), "%d,%d", &first, &last);
-  std::sscanf(valueLine(), "%d", &bg);
-  std::sscanf(valueLine(), "%d", &space);
-  std::sscanf(valueLine(), "%d,%d", &dx, &dy);
+  CLabelledText text(&in);
+  text.values("%79s", bitmapName);
+  text.values("%d,%d", &width, &height);
+  text.values("%d,%d", &first, &last);
+  text.values("%d", &bg);
+  text.values("%d", &space);
+  text.values("%d,%d", &dx, &dy);
   if (!isContainedName(bitmapName)) {
     setError(error, errorSize,
              formatString("Invalid font bitmap name \"%s\" in font metrics file (%s).", bitmapName, metricsFile));
