@@ -77,17 +77,13 @@ class CLevelReader {
   // it gave (those it leaves out keep their earlier values; text after the
   // last one is ignored).
   int sectionValues(const char* format, ...) __attribute__((format(scanf, 2, 3))) {
-    char line[kLabelledLineSize] = "";
     if (!mOk) return 0;
-    if (!mText.skip(1) || !mText.line(line, sizeof line)) {
-      fail("the file ends early");
-      return 0;
-    }
     va_list args;
     va_start(args, format);
-    const int scanned = std::vsscanf(line, format, args);
+    const int stored = mText.valuesFrom(true, format, args);
     va_end(args);
-    return scanned > 0 ? scanned : 0;
+    if (stored < 0) fail("the file ends early");
+    return stored < 0 ? 0 : stored;
   }
 
  private:

@@ -60,20 +60,23 @@ int scanStored(const char* line, const char* format, va_list args) {
 
 }  // namespace
 
+int CLabelledText::valuesFrom(bool labelled, const char* format, va_list args) {
+  if ((labelled && !skip(1)) || !line(nullptr, 0)) return -1;
+  return scanStored(mLine, format, args);
+}
+
 int CLabelledText::values(const char* format, ...) {
-  if (!skip(1) || !line(nullptr, 0)) return -1;
   va_list args;
   va_start(args, format);
-  const int stored = scanStored(mLine, format, args);
+  const int stored = valuesFrom(true, format, args);
   va_end(args);
   return stored;
 }
 
 int CLabelledText::lineValues(const char* format, ...) {
-  if (!line(nullptr, 0)) return -1;
   va_list args;
   va_start(args, format);
-  const int stored = scanStored(mLine, format, args);
+  const int stored = valuesFrom(false, format, args);
   va_end(args);
   return stored;
 }

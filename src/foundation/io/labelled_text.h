@@ -5,6 +5,7 @@
 // after it.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 
 class CInStream;
@@ -31,6 +32,8 @@ class CLabelledText {
   int values(const char* format, ...) __attribute__((format(scanf, 2, 3)));
   // The same for a value line that has no label before it.
   int lineValues(const char* format, ...) __attribute__((format(scanf, 2, 3)));
+  // values (labelled) or lineValues with the values' addresses in a list.
+  int valuesFrom(bool labelled, const char* format, va_list args);
   // The next character without consuming it (negative at the end).
   int peek();
   // Whether the next line starts with c; consumes nothing.
