@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <cstdlib>
 #include <cstring>
@@ -197,25 +198,26 @@ TEST_F(SampleSeriesEvent, TheFirstEventRunsFromTheMenuAndTheTableFollows) {
 }
 
 
-// The best-lap table holds laps of the sample level slower than the player's
-// 50 s: the event's scoring flags the player's lap as a track record.
+// The best-lap file read at start holds laps of the sample level slower than
+// the player's 50 s: the event's scoring flags the player's lap as a track
+// record.
 TEST_F(SampleSeriesEvent, ALapNoHeldLapOfTheTrackBeatsIsFlaggedATrackRecord) {
   int cup = -1;
   ASSERT_NO_FATAL_FAILURE(enterTheSampleSeries(cup));
-  const STrackInfo& level = gRace.tracks[gRace.series[cup].events[0].track];
+  const std::string level = gRace.tracks[gRace.series[cup].events[0].track].fileName;
   auto clearBestLaps = [] {
     gRace.fastLapCount = 0;
     for (SFastLapRecord& lap : gRace.fastLaps) lap = SFastLapRecord{};
   };
   clearBestLaps();
-  for (float time : {55.0f, 61.5f}) {
-    SFastLapRecord lap = {};
-    lap.time = time;
-    lap.date = 0x0C1F07D0;
-    std::strcpy(lap.player, "Earlier");
-    std::strcpy(lap.track, level.fileName);
-    gRace.addFastLap(lap);
-  }
+  const std::filesystem::path file = sInstall->file("system/fastlaps.txt");
+  ASSERT_FALSE(std::filesystem::exists(file));
+  sInstall->write("system/fastlaps.txt", "version=1\ncount=2\n55.000000\n203360208\nEarlier\n" + level +
+                                             "\n61.500000\n203360208\nEarlier\n" + level + "\n");
+  const bool read = gRace.loadFastLaps();
+  std::filesystem::remove(file);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(gRace.fastLapCount, 2);
   runTheFirstEventFromTheMenu();
   clearBestLaps();
 
