@@ -432,6 +432,28 @@ TEST_F(MultiplayerLobby, GamePasswordIsAskedHidden) {
   EXPECT_EQ(ui().textEntry.field.limit, 11 + 1) << "11 characters";
 }
 
+using MultiplayerLobbyDeathTest = MultiplayerLobby;
+
+// The time-of-day page's buttons after Back stand for midday, dusk, night
+// and pitch black in turn. The page shows the first two; the weather takes
+// neither of the others and stops the game with its report.
+TEST_F(MultiplayerLobbyDeathTest, TheTimeOfDayButtonsStandForMiddayDuskNightAndPitchBlack) {
+  openPage(29, 1);
+  EXPECT_EQ(icons(), (std::vector<int>{78, 54, 55}));
+  for (const int button : {2, 1}) {
+    SCOPED_TRACE(button);
+    openPage(29, 1);
+    panel().handleCommand(button);
+    EXPECT_EQ(gWeather.timeOfDay, button - 1);
+    EXPECT_EQ(panel().page, 26) << "back to the game set-up";
+  }
+  for (const int button : {3, 4}) {
+    SCOPED_TRACE(button);
+    openPage(29, 1);
+    EXPECT_EXIT(panel().handleCommand(button), ::testing::ExitedWithCode(1), "Night is no longer supported.");
+  }
+}
+
 // ---------------------------------------------------------------- on the sample install
 
 // The game room over the track list as the game fills it when it starts:
