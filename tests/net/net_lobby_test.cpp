@@ -163,6 +163,33 @@ TEST_F(LobbyServer, ABotGetsAnAllowedTruckThatNobodyElseDrives) {
   EXPECT_EQ(nettest::fake().postedCount("Added BotRacer 1"), 10);
 }
 
+TEST_F(LobbyServer, ATrackWithoutACourseTakesTheComputerPlayersOutAndEveryClientLearnsIt) {
+  host();
+  gNetGame.addBot("BotRacer 1");
+  // The host picks the track without a course; a join request waits.
+  nettest::fake().current = 1;
+  gNetGame.localSettingsChanged();
+  ScriptedPeer client(game);
+  client.send(joinRequest(game));
+  nettest::fake().posted.clear();
+  lobby(0.05);
+  ASSERT_EQ(gNetGame.playerCount, 2);
+  EXPECT_STREQ(gNetGame.players[1].state.name, "Visitor");
+  EXPECT_EQ(nettest::fake().postedCount("BotRacer 1"), 0) << "taken out without a word";
+  poll(0.3);  // the accept's second chunk
+  client.collect();
+  const std::vector<SReceived> accepts = client.take(kNetJoinAccept);
+  ASSERT_EQ(accepts.size(), 1u);
+  const SNetGameSettings accepted = readGameSettings(accepts[0].packet.at(12, kNetGameSettingsSize));
+  EXPECT_EQ(accepted.playerCount, 3) << "accepted before the lobby frame took the computer player out";
+  // The settings that follow carry a higher serial, so that the client applies them.
+  const std::vector<SReceived> sent = client.take(kNetGameSettingsStream);
+  ASSERT_FALSE(sent.empty());
+  const SNetGameSettings latest = settingsOf(sent.back());
+  EXPECT_GT(latest.serial, accepted.serial);
+  EXPECT_EQ(latest.playerCount, 2);
+}
+
 TEST_F(LobbyServer, DuringARaceOnlyTheStateOfAClientThatJoinedLateIsTaken) {
   host();
   ScriptedPeer launched(game);
