@@ -84,6 +84,7 @@ TEST_F(TruckSetupDamage, ANarrowerWheelModelGivesNarrowerTyresAndSkidMarks) {
   tyre.faces = {0, 1, 2, 0, 3, 1};
   sInstall->write("models/wheel16l.smf", writeMultiPartText({tyre}));
   createModelCaches();
+  releaseTruckModelCaches();  // the sample's wheel, should an earlier test have left it cached
   gSituation.vehicleCount = 1;
   CVehicle& v = gSituation.vehicles[0];
   v.setName("sample.trk");
@@ -97,7 +98,7 @@ TEST_F(TruckSetupDamage, ANarrowerWheelModelGivesNarrowerTyresAndSkidMarks) {
   }
   EXPECT_NEAR(v.skidWidth, 0.7f, 1e-4f);
   freeTruckModels(&v);
-  for (CModelManager* cache : {gWheelModels, gRunningGearModels}) cache->releaseAll();
+  releaseTruckModelCaches();  // the narrow wheel goes with its file
 }
 
 }  // namespace
