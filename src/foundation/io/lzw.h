@@ -111,9 +111,11 @@ class CLZWDictionary {
   // first lowest; a longer string has kLong there, then its length (24
   // bits), then where it was last written out whole (36 bits: a position in
   // the expander's output since its reset), or kNowhere. Where a string was
-  // written is known only to the expanding loop. Every entry's link (prefix
-  // << 8 | value) lies in a table of its own, read only to walk a long
-  // string back along its prefix chain.
+  // written is known only to the expanding loop. The link (prefix << 8 |
+  // value) of each longer string lies in a table of its own, read only to
+  // walk such a string back along its prefix chain, as far as the first
+  // prefix short enough to be held in its word (the expanding loop writes
+  // no link for the others).
   static constexpr int kShortest = 7;  // the longest string held in its word
   static constexpr uint64_t kLong = 0xF;
   static constexpr uint64_t kNowhere = (uint64_t(1) << 36) - 1;
@@ -124,9 +126,10 @@ class CLZWDictionary {
     return kLong << 60 | uint64_t(length) << 36 | (where < kNowhere ? where : kNowhere);
   }
   // A string of up to seven bytes in one store of eight (the order of a
-  // little-endian word); a longer one last byte first along the prefix chain.
+  // little-endian word); a longer one last byte first along the prefix
+  // chain, then the bytes of the first prefix held in its word.
   static int32_t writeString(const uint64_t* strings, const uint32_t* links, int32_t entry, uint8_t* out) {
-    const uint64_t s = strings[entry];
+    uint64_t s = strings[entry];
     const int32_t length = CLZWDictionary::length(s);
     if (length <= kShortest) {
       uint8_t head[8];
@@ -135,7 +138,12 @@ class CLZWDictionary {
       return length;
     }
     uint8_t* p = out + length;
-    for (uint32_t link = links[entry]; p != out; link = links[link >> 8]) *--p = uint8_t(link);
+    for (uint32_t e = uint32_t(entry); s >> 60 == kLong; s = strings[e]) {
+      const uint32_t link = links[e];
+      *--p = uint8_t(link);
+      e = link >> 8;
+    }
+    for (uint8_t* q = out; q != p; ++q, s >>= 8) *q = uint8_t(s);
     return length;
   }
   // When the count has reached the size: resets the dictionary, gives the
@@ -240,6 +248,19 @@ class CLZWDecompress : public CCodec {
   int finish(COutStream& out) override;  // writes the rest of the last strings
 
  private:
+  // How a code is read against the bound M. The reader counts the stream's
+  // 1 bits before its first 0, up to M's own 1 bits: that count f alone
+  // decides the code's length, and one XOR turns the code's bits (as the
+  // window holds them, inverted) into the code. While f stops short of M's
+  // 1 bits, its 0 falls on M's (f+1)-th 1 bit from the top, at position k:
+  // the length is f + 1 + k and the code is M above k with the k bits read
+  // below it, which is the bits as held XOR (M | (2^k - 1)). When f reaches
+  // M's 1 bits the code is M, read as those 1 bits alone (held as 0s).
+  // Each f has its step, a length and the value to XOR with, at index
+  // 63 - f: where the window's highest set bit stands, with a stop bit set
+  // below the window's leading zeros that keeps f within M's 1 bits.
+  void setReadBound(uint32_t bound);
+
   // Decodes into the pending bytes until a block is full or the input is
   // used up: 1 block full, kStreamEnd input ended, kStreamError read error.
   int decodeBlock(CInStream& in);
@@ -252,7 +273,11 @@ class CLZWDecompress : public CCodec {
   SLZWPending mOutput;       // the recent output stays before start, for strings to copy
   int64_t mOrigin = 0;       // output position of mOutput.bytes[0]
   uint64_t mPreviousAt = 0;  // output position of the previous code's string
-  uint64_t mWindow = 0;      // unread bits, the next one highest
+  uint64_t mWindow = 0;      // unread bits, the next one highest, each bit inverted
   int mWindowBits = 0;
   int32_t mPrevious = -1;
+  uint32_t mStepFlip[64] = {};  // XORed with the code's bits as the window holds them
+  uint8_t mStepShift[64] = {};  // 64 less the bits the code takes; 0: the code is M
+  uint32_t mReadBound = 0;  // M = count - 1
+  int mReadOnes = 0;        // 1 bits of M
 };
