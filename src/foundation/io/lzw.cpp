@@ -24,8 +24,9 @@ constexpr size_t kOutputBlock = 65536;
 // copied from, and moves it back to the start of its buffer past kSlideAt.
 constexpr size_t kHistory = 128 << 10;
 constexpr size_t kSlideAt = kHistory + 8 * kOutputBlock;
-// Set below a code's leading 1 bits as the expander's window holds them
-// (zeros): they number at most 24.
+// Set in the expander's window before its leading zeros (a code's leading
+// 1 bits, inverted) are counted: no count passes 24, the most 1 bits a
+// bound has.
 constexpr uint64_t kStopBit = uint64_t(1) << 39;
 
 // The expander's helpers are written once and must be inlined into its loop.
@@ -85,10 +86,7 @@ void SLZWBound::set(uint32_t bound) {
   m = bound;
   ones = 0;
   for (int p = 24; p >= 0; --p)
-    if ((bound >> p) & 1) {
-      rankOf[p] = uint8_t(ones);
-      bitAt[ones++] = uint8_t(p);
-    }
+    if ((bound >> p) & 1) rankOf[p] = uint8_t(ones++);
 }
 
 // ---------------------------------------------------------------- dictionary
@@ -388,7 +386,7 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   const int32_t size = dictionary.mSize;
   int32_t entries = dictionary.mCount;
   uint32_t bound = mReadBound;
-  unsigned top = 63u - unsigned(mReadOnes);  // the step of the bound's last 1 bit, less one
+  unsigned boundStep = 63u - unsigned(mReadOnes);  // the step that reads the bound's own code
   uint8_t* const base = mOutput.bytes.data();
   uint8_t* out = base + mOutput.end;
   uint8_t* const blockEnd = out + kOutputBlock;
@@ -409,14 +407,13 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   int32_t addUntil = previous >= 0 ? size : entries;
 
   // The code at the front of the window and its length, in bits (the window
-  // may hold fewer). The stop bit keeps the count of leading zeros within
-  // the steps; a step with no shift reads the bound, M's 1 bits alone.
+  // may hold fewer): the step is picked by the window's highest set bit.
   const auto peek = [&](uint32_t& code) DC_LZW_INLINE -> unsigned {
     const size_t step = size_t(63 ^ __builtin_clzll(window | kStopBit));
     const unsigned shift = stepShift[step];
     if (shift == 0) {
       code = bound;
-      return 63u - top;
+      return 63u - boundStep;
     }
     code = uint32_t(window >> shift) ^ stepFlip[step];
     return 64u - shift;
@@ -457,8 +454,9 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   // stands where the previous code's was written. Then the bound grows by
   // one: its trailing 1 bits clear and the 0 above them becomes its lowest
   // 1 bit. The step whose 0 falls on that new bit is set (the bound's old 1
-  // bits above it come first, one more than the bound's new 1 bits above
-  // it); the steps past the bound's new 1 bits turn to the bound's own.
+  // bits down to it are sent first, then the 0: one more than the old 1
+  // bits in all), and the steps after it are emptied, the bound's own code
+  // now read at the first of them.
   const auto add = [&](uint8_t first) DC_LZW_INLINE {
     const uint64_t held = previousString >> 60;
     if (held < uint64_t(CLZWDictionary::kShortest)) {
@@ -470,12 +468,12 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
     }
     ++entries;
     const uint32_t grown = bound + 1;
-    const unsigned there = top + unsigned(__builtin_ctz(grown));  // the bound's trailing 1 bits
+    const unsigned there = boundStep + unsigned(__builtin_ctz(grown));  // past the bound's trailing 1 bits
     stepFlip[there] = bound | grown;
-    stepShift[there] = uint8_t(top);  // 64 less the bound's old 1 bits and one
+    stepShift[there] = uint8_t(boundStep);       // 64 less the old 1 bits and one
     std::memset(stepShift + there - 32, 0, 32);  // more than the 24 1 bits a bound can lose
     bound = grown;
-    top = there - 1;
+    boundStep = there - 1;
   };
   // One code read, written and added, the window holding all its bits.
   const auto decode = [&]() DC_LZW_INLINE {
@@ -550,7 +548,7 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
       std::memcpy(stepFlip, mStepFlip, sizeof stepFlip);
       std::memcpy(stepShift, mStepShift, sizeof stepShift);
       bound = mReadBound;
-      top = 63u - unsigned(mReadOnes);
+      boundStep = 63u - unsigned(mReadOnes);
       addUntil = entries;
       previous = -1;
       continue;
@@ -566,7 +564,7 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   std::memcpy(mStepFlip, stepFlip, sizeof stepFlip);
   std::memcpy(mStepShift, stepShift, sizeof stepShift);
   mReadBound = bound;
-  mReadOnes = int(63u - top);
+  mReadOnes = int(63u - boundStep);
   mOutput.end = size_t(out - base);
   mWindow = window;
   mWindowBits = int(windowBits);

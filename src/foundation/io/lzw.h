@@ -12,23 +12,21 @@
 
 #include "foundation/io/codecs.h"
 
-// The bound M = count - 1 that a code is sent against, with the positions of
-// its 1 bits: a code that follows M's bits from the top leaves out M's 0
-// bits, so where it departs from M decides its length.
+// The bound M = count - 1 that a code is sent against, with the rank of
+// each of its 1 bits: a code that follows M's bits from the top leaves out
+// M's 0 bits, so where it departs from M decides its length.
 struct SLZWBound {
   uint32_t m = 0;
   int ones = 0;             // 1 bits of m
-  uint8_t bitAt[25] = {};   // their positions, most significant first
   uint8_t rankOf[25] = {};  // for a 1 bit of m at position p: the 1 bits above it
 
   void set(uint32_t bound);
-  // m + 1: the trailing 1 bits (the end of the list) clear and the 0 above
-  // them becomes the lowest 1 bit.
+  // m + 1: the trailing 1 bits clear and the 0 above them becomes the
+  // lowest 1 bit.
   void increment() {
     const int trailing = std::countr_one(m);
     ones -= trailing;
-    rankOf[trailing] = uint8_t(ones);
-    bitAt[ones++] = uint8_t(trailing);
+    rankOf[trailing] = uint8_t(ones++);
     ++m;
   }
 };
@@ -248,17 +246,17 @@ class CLZWDecompress : public CCodec {
   int finish(COutStream& out) override;  // writes the rest of the last strings
 
  private:
-  // How a code is read against the bound M. The reader counts the stream's
-  // 1 bits before its first 0, up to M's own 1 bits: that count f alone
-  // decides the code's length, and one XOR turns the code's bits (as the
-  // window holds them, inverted) into the code. While f stops short of M's
-  // 1 bits, its 0 falls on M's (f+1)-th 1 bit from the top, at position k:
-  // the length is f + 1 + k and the code is M above k with the k bits read
-  // below it, which is the bits as held XOR (M | (2^k - 1)). When f reaches
-  // M's 1 bits the code is M, read as those 1 bits alone (held as 0s).
-  // Each f has its step, a length and the value to XOR with, at index
-  // 63 - f: where the window's highest set bit stands, with a stop bit set
-  // below the window's leading zeros that keeps f within M's 1 bits.
+  // How a code is read against the bound M. The reader counts the 1 bits
+  // the stream opens with, f, as far as M's own 1 bits: that count alone
+  // decides the code's length, and one XOR turns the code's bits into the
+  // code. While f stops short of M's 1 bits, the 0 after them falls on M's
+  // (f+1)-th 1 bit from the top, at position k: the code is M above k, a 0
+  // and k bits read in full, f + 1 + k bits in all, and it is those bits as
+  // the window holds them (inverted) XOR (M | (2^k - 1)). When f reaches
+  // M's 1 bits the code is M itself, sent as those 1 bits alone.
+  // The step for f lies at index 63 - f, where the window's highest set bit
+  // stands (the code's leading 1 bits are held as zeros); the steps from M's
+  // 1 bits on are empty (no shift) and read M. Sets them for a bound.
   void setReadBound(uint32_t bound);
 
   // Decodes into the pending bytes until a block is full or the input is
