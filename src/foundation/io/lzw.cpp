@@ -314,8 +314,7 @@ CLZWDecompress::CLZWDecompress(int32_t size, int width) {
   reset();
 }
 
-void CLZWDecompress::setReadBound(uint32_t bound) {
-  mReadBound = bound;
+void CLZWDecompress::setSteps(uint32_t bound) {
   std::memset(mStepFlip, 0, sizeof mStepFlip);
   std::memset(mStepShift, 0, sizeof mStepShift);
   int f = 0;
@@ -325,12 +324,11 @@ void CLZWDecompress::setReadBound(uint32_t bound) {
       mStepShift[63 - f] = uint8_t(64 - (f + 1 + k));
       ++f;
     }
-  mReadOnes = f;
 }
 
 void CLZWDecompress::reset() {
   mDictionary.reset();
-  setReadBound(uint32_t(mDictionary.count() - 1));
+  setSteps(mDictionary.bound().m);
   mInputPosition = mInputEnd = 0;
   mOutput.start = mOutput.end = 0;
   mOrigin = 0;
@@ -385,8 +383,8 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   std::memcpy(stepShift, mStepShift, sizeof stepShift);
   const int32_t size = dictionary.mSize;
   int32_t entries = dictionary.mCount;
-  uint32_t bound = mReadBound;
-  unsigned boundStep = 63u - unsigned(mReadOnes);  // the step that reads the bound's own code
+  uint32_t bound = dictionary.mBound.m;
+  unsigned boundStep = 63u - unsigned(dictionary.mBound.ones);  // the step that reads the bound's own code
   uint8_t* const base = mOutput.bytes.data();
   uint8_t* out = base + mOutput.end;
   uint8_t* const blockEnd = out + kOutputBlock;
@@ -544,11 +542,11 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
       // Full: back to the roots, and neither this code nor the next adds.
       dictionary.reset();
       entries = dictionary.mCount;
-      setReadBound(uint32_t(entries - 1));
+      setSteps(dictionary.mBound.m);
       std::memcpy(stepFlip, mStepFlip, sizeof stepFlip);
       std::memcpy(stepShift, mStepShift, sizeof stepShift);
-      bound = mReadBound;
-      boundStep = 63u - unsigned(mReadOnes);
+      bound = dictionary.mBound.m;
+      boundStep = 63u - unsigned(dictionary.mBound.ones);
       addUntil = entries;
       previous = -1;
       continue;
@@ -563,8 +561,6 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
   dictionary.mBound.set(bound);
   std::memcpy(mStepFlip, stepFlip, sizeof stepFlip);
   std::memcpy(mStepShift, stepShift, sizeof stepShift);
-  mReadBound = bound;
-  mReadOnes = int(63u - boundStep);
   mOutput.end = size_t(out - base);
   mWindow = window;
   mWindowBits = int(windowBits);

@@ -257,7 +257,7 @@ class CLZWDecompress : public CCodec {
   // The step for f lies at index 63 - f, where the window's highest set bit
   // stands (the code's leading 1 bits are held as zeros); the steps from M's
   // 1 bits on are empty (no shift) and read M. Sets them for a bound.
-  void setReadBound(uint32_t bound);
+  void setSteps(uint32_t bound);
 
   // Decodes into the pending bytes until a block is full or the input is
   // used up: 1 block full, kStreamEnd input ended, kStreamError read error.
@@ -276,6 +276,4 @@ class CLZWDecompress : public CCodec {
   int32_t mPrevious = -1;
   uint32_t mStepFlip[64] = {};  // XORed with the code's bits as the window holds them
   uint8_t mStepShift[64] = {};  // 64 less the bits the code takes; 0: the code is M
-  uint32_t mReadBound = 0;  // M = count - 1
-  int mReadOnes = 0;        // 1 bits of M
 };
