@@ -234,7 +234,7 @@ int decodeMoney(int stored) { return int32_t(rotateLeft(uint32_t(stored), 32 - k
 
 void CRace::initProfileRecord(int playerNumber, SProfile& profile) const {
   profile = SProfile{};
-  formatText(profile.name, sizeof profile.name, translateFormat("Player %d"), playerNumber);
+  formatText(profile.name, sizeof profile.name, translateFormat("Player %d", kProfileNameSize - 1), playerNumber);
   profile.nameIsDefault = 1;
   profile.stockCount = 1;
   defaultTruck(profile.stockTruck, playerNumber - 1);
@@ -823,7 +823,7 @@ void CRace::setMyName(int player, const char* name) {
 
 void CRace::setMyDefaultName(int player) {
   SProfile& p = currentProfile(player);
-  formatText(p.name, sizeof p.name, translateFormat("Player %d"), player + 1);
+  formatText(p.name, sizeof p.name, translateFormat("Player %d", kProfileNameSize - 1), player + 1);
   p.nameIsDefault = 1;
   gNetGame.localSettingsChanged();
 }

@@ -286,7 +286,8 @@ TEST_F(Profiles, PaintOutsideItsRangeIsRefused) {
 }
 
 // A default name is "Player" and the player's number, in the language when
-// its translation asks for that one number; otherwise in English.
+// its translation asks for that one number and keeps it inside the name's 19
+// characters; otherwise in English.
 TEST_F(Profiles, ADefaultNameTakesATranslationOnlyWhenItAsksForTheNumber) {
   const struct {
     const char* translation;
@@ -295,6 +296,11 @@ TEST_F(Profiles, ADefaultNameTakesATranslationOnlyWhenItAsksForTheNumber) {
   } cases[] = {
       {"Joueur %d", "Joueur 1", "Joueur 2"},
       {"Joueur %d de %d", "Player 1", "Player 2"},
+      {"Joueur %999999d", "Player 1", "Player 2"},
+      {"Joueur %13d", "Player 1", "Player 2"},  // 7 + 13: the number would stand past the 19th character
+      {"Joueur %12d", "Joueur            1", "Joueur            2"},
+      {"Joueur %.20d", "Player 1", "Player 2"},
+      {"Un joueur sans numero %d", "Player 1", "Player 2"},  // the number would start past the name's end
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.translation);
