@@ -725,6 +725,38 @@ void expectShowroomAgreement(const Picture& a, const Picture& b, const char* sce
   EXPECT_GE(blocksClose * 100, blocks * 95) << blocksClose << " of " << blocks << " blocks close";
 }
 
+// The spread (standard deviation) of the grey levels of a rectangle.
+double greySpread(const Picture& p, int x0, int y0, int x1, int y1) {
+  double sum = 0, squares = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++n) {
+      const Rgb c = p.at(x, y);
+      const double grey = (c.r + c.g + c.b) / 3.0;
+      sum += grey, squares += grey * grey;
+    }
+  const double mean = sum / n;
+  return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+// The garage's floor repeats its marble eight times across (its texture
+// coordinates run to 8), frame after frame: the truck's shadow and lamps of
+// one frame leave the texture addressing clamped, and the garage drawn in
+// the next must still repeat its textures. Both renderers show the veined
+// floor in front of and beside the truck, never one flat colour.
+TEST_F(LevelViewer, TheGarageFloorShowsItsMarbleFrameAfterFrameThroughBothRenderers) {
+  for (const char* renderer : {"software", "fwrgl"}) {
+    for (const char* frames : {"", "--frames 3 "}) {
+      SCOPED_TRACE(std::string(renderer) + " " + frames);
+      Picture garage;
+      ASSERT_NO_FATAL_FAILURE(
+          view(std::string("--renderer ") + renderer + " " + frames + "--showroom 0", "garage_floor.tga", garage));
+      EXPECT_GE(greySpread(garage, 0, 400, 640, 480), 3.0) << "in front of the truck";
+      EXPECT_GE(greySpread(garage, 0, 250, 150, 400), 3.0) << "left of the truck";
+    }
+  }
+}
+
 TEST_F(LevelViewer, ShowroomScenesInBothRenderersAgree) {
   Picture softGarage, glGarage, softMirror, glMirror;
   ASSERT_NO_FATAL_FAILURE(view("--showroom 0", "soft_garage.tga", softGarage));
