@@ -220,6 +220,54 @@ TEST_F(LevelViewer, BothRenderersShowSkyTerrainWaterAndTreesAndAgree) {
   expectWaterAndScrubAlike(softLake, glLake);
 }
 
+// The scrub's tufts through both renderers, from the two cameras over the
+// sample level's grass: the OpenGL driver filters the atlas and drops what
+// its filtering leaves less than nearly opaque (the scrub's alpha reference,
+// 245), the software renderer does neither, and yet the driver keeps most of
+// the tufts' pixels that the software renderer draws. The tufts' pixels are
+// those that change when the atlas is made wholly clear.
+TEST_F(LevelViewer, TheScrubsTuftsKeepMostOfTheirPixelsThroughTheFilteringRenderer) {
+  const std::string atlasFile = "game/art/SCRUB.TIF";
+  const std::string atlas = sInstall->read(atlasFile);
+  ASSERT_FALSE(atlas.empty());
+  struct Camera {
+    const char* name;
+    const char* options;
+  } cameras[] = {{"grove", kGroveCamera}, {"lake", kLakeCamera}};
+  int tufts[2][2] = {};  // [camera][software, fwrgl]
+  Picture pictures[2][2][2];  // [camera][renderer][with scrub, clear atlas]
+  for (int clear = 0; clear < 2; ++clear) {
+    if (clear) {
+      CImageFile image;
+      image.setPath(sInstall->file(atlasFile).c_str());
+      char error[256] = "";
+      ASSERT_EQ(image.load(error, sizeof error), 1) << error;
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) image.setPixel(x, y, image.getPixel(x, y) & 0x00FFFFFFu);
+      ASSERT_EQ(image.save(error, sizeof error), 1) << error;
+    }
+    for (int c = 0; c < 2; ++c)
+      for (int r = 0; r < 2; ++r) {
+        const std::string name = std::string("tufts_") + cameras[c].name + (r ? "_gl" : "_soft") + (clear ? "_clear" : "") + ".tga";
+        view(std::string(r ? "--renderer fwrgl " : "") + cameras[c].options, name, pictures[c][r][clear]);
+      }
+  }
+  sInstall->write(atlasFile, atlas);
+  ASSERT_FALSE(HasFatalFailure());
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(cameras[c].name);
+    for (int r = 0; r < 2; ++r)
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const Rgb a = pictures[c][r][0].at(x, y), b = pictures[c][r][1].at(x, y);
+          tufts[c][r] += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_GT(tufts[c][0], 1000) << "tuft pixels through software";
+    EXPECT_GE(tufts[c][1] * 2, tufts[c][0]) << tufts[c][1] << " tuft pixels through fwrgl, " << tufts[c][0]
+                                            << " through software";
+  }
+}
+
 // A level with no art of its own (no vegetation file, water file or water
 // textures under its name) falls back on the install's defaults: nothing is
 // missing, and the lake shows the classic water in the level's colour where
