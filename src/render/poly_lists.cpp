@@ -595,13 +595,21 @@ int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const 
   }
   ensureList();
   checkListCount(vertexCount);
-  const float f = resolutionFactor;
+  // Overlay pictures lie half a pixel left of their first column (a picture
+  // of the whole 640-wide overlay spans -0.5 .. 639.5), and the software
+  // rasteriser takes a column when its middle lies inside the edges. For it,
+  // positions across are scaled about the middle of the first column:
+  // scaled about 0, such a picture would stop (f - 1) / 2 pixels short of
+  // the middle of the screen's last column and leave that column out. Rows
+  // are taken by the edges' whole parts, which the scaling keeps as they are
+  // at 640 x 480. A driver's rasteriser gets the positions as they scale.
+  const float f = resolutionFactor, centring = gDriverActive ? 0.0f : 0.5f * (f - 1.0f);
   const SViewport& vp = gViewport;
   uint32_t anyCode = 0;
   for (int i = 0; i < vertexCount; ++i) {
     const SD3DTLVertex& s = vertices[i];
     STLVertex& w = gList[i];
-    const float sx = f * s.sx, sy = f * s.sy;
+    const float sx = f * s.sx + centring, sy = f * s.sy;
     w.x = (sx - vp.centreX) * s.z / vp.halfWidth;
     w.y = (sy - vp.centreY) * s.z / vp.negHalfHeight;
     w.z = s.z;

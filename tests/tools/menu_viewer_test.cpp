@@ -76,6 +76,25 @@ TEST_F(MenuViewer, PicturesTheTitleAndAfterEnterTheMainMenu) {
   EXPECT_GT(goldPixels(menuGL), 10);
 }
 
+// At 1024 x 768 the menus' 640 x 480 overlay is scaled by 1.6: the main
+// menu's backdrop picture still reaches the screen's first and last columns
+// in both renderers (its last row is left, as at 640 x 480, by both).
+TEST_F(MenuViewer, AtTenTwentyFourBySevenSixtyEightTheBackdropReachesBothSidesOfTheScreen) {
+  for (const char* renderer : {"software", "fwrgl"}) {
+    SCOPED_TRACE(renderer);
+    CImageFile menu;
+    const SRun run = view(std::string("--renderer ") + renderer + " --size 1024x768 --keys Enter", "menu_1024.tga", menu);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(menu.width, 1024);
+    ASSERT_EQ(menu.height, 768);
+    for (int x : {0, 1, 1022, 1023}) {
+      int black = 0;
+      for (int y = 0; y < 767; ++y) black += (menu.getPixel(x, y) & 0xFFFFFF) == 0;
+      EXPECT_LT(black, 40) << "black pixels in column " << x;
+    }
+  }
+}
+
 TEST_F(MenuViewer, RefusesUnknownKeysAndRenderers) {
   CImageFile unused;
   EXPECT_EQ(view("--keys Enter,Jump", "x.tga", unused).exitCode, 2);
