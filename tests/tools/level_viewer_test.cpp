@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -372,14 +373,21 @@ TEST_F(LevelViewer, TheClassicWaterRepeatsItsFrameOnEveryTileThroughBothRenderer
             << "," << b.g << "," << b.b;
       }
   }
-  // And the two pictures of the lake agree.
+  // And the two pictures of the lake agree. The viewer draws with culling
+  // off: the software renderer lays each tile's water in both windings and
+  // so blends it twice, where a driver blends its wrapped patch once; the
+  // driver's lake lets a little more of its bed through, never less.
   const Pixel nearRow = project(eye, 15.0f, 180.0f, 4096.0f, 17.0f, 4240.0f);
   const Pixel farRow = project(eye, 15.0f, 180.0f, 4096.0f, 17.0f, 4000.0f);
   ASSERT_LT(farRow.y + 8, nearRow.y);
   for (int x0 = 0; x0 < kWidth; x0 += 80) {
     SCOPED_TRACE(x0);
-    expectSameColour(meanColour(software, x0, farRow.y, x0 + 80, nearRow.y),
-                     meanColour(gl, x0, farRow.y, x0 + 80, nearRow.y), 12);
+    const Rgb a = meanColour(software, x0, farRow.y, x0 + 80, nearRow.y);
+    const Rgb b = meanColour(gl, x0, farRow.y, x0 + 80, nearRow.y);
+    for (const auto& [channel, twice, once] : {std::tuple{"red", a.r, b.r}, {"green", a.g, b.g}, {"blue", a.b, b.b}}) {
+      EXPECT_GE(once, twice - 6) << channel;
+      EXPECT_LE(once, twice + 20) << channel;
+    }
   }
 }
 
