@@ -173,6 +173,7 @@ uint32_t beginDraw() {
   return flags;
 }
 
+// Every call of the three triangle lists counts, one that draws nothing too.
 void countDraw(int vertexCount, int triangleCount) {
   ++CMini3D::statListDraws;
   CMini3D::statVertices += vertexCount;
@@ -451,8 +452,8 @@ void CMini3D::transformVertex(const CVector& position, STLVertex& work) {
 int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
   if (memoryTargetActive) return memoryTargetPolyList(vertices, vertexCount, indices, triangleCount);
   const uint32_t flags = beginDraw();
-  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);
+  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   updateDynamicLights(0);
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
   // A driver that lights its untransformed vertices itself and cannot switch
@@ -499,8 +500,8 @@ int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uin
     return memoryTargetPolyList(positions.data(), vertexCount, indices, triangleCount);
   }
   const uint32_t flags = beginDraw();
-  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);
+  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
   if (indicesValid && driverHas(gDriverTable.APIDLLpolyListD3DL))
     return gDriverTable.APIDLLpolyListD3DL(vertices, vertexCount, indices, triangleCount, flags);
@@ -527,8 +528,8 @@ int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uin
 int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
   if (memoryTargetActive) return memoryTargetPolyListTL(vertices, vertexCount, indices, triangleCount);
   const uint32_t flags = beginDraw();
-  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);
+  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
   if (indicesValid && driverHas(gDriverTable.APIDLLpolyListD3DTL)) {
     // The driver takes screen pixels: the resolution factor is applied here,
