@@ -247,6 +247,35 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
   EXPECT_GT(seen[11].messageAge, seen[9].messageAge);
 }
 
+// The weather the race set-up chose holds through the load: in rain every
+// contact of the race grips at 0.8 of the dry value, and in clear weather at
+// the full value.
+TEST_F(SampleRace, RainChosenBeforeTheRaceLowersTheGripOfItsContacts) {
+  struct Case {
+    int weather;
+    float grip;
+  };
+  for (const Case& c : {Case{kWeatherRain, 0.8f}, Case{kWeatherClear, 1.0f}}) {
+    SCOPED_TRACE(c.weather);
+    gWeather.setWeather(c.weather);  // as the race set-up's weather list does
+    gSimGrip = 0.5f;
+    int weatherSeen = -1;
+    float gripSeen = -1.0f;
+    gScript = SClockScript{};
+    gScript.act = [&](int read) {
+      if (read != 3) return;
+      weatherSeen = gWeather.type;
+      gripSeen = gSimGrip;
+      gQuitRequested = 1;
+    };
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    EXPECT_EQ(weatherSeen, c.weather) << "the sample level allows the weather";
+    EXPECT_FLOAT_EQ(gripSeen, c.grip);
+  }
+  gWeather.setWeather(kWeatherClear);
+}
+
 // What both views tracked in the last update (the previous mode, vehicle and
 // outside mode, the camera's movement) is forgotten when the next race
 // loads; the chase camera's swing and the inertia camera's pull are kept.
