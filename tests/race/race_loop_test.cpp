@@ -12,6 +12,7 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
+#include "foundation/system/random_number.h"
 #include "gfx2d/draw2d.h"
 #include "net/net_game.h"
 #include "net/net_protocol.h"
@@ -486,6 +487,10 @@ TEST_F(SampleRace, TheHelicopterPutsTheTruckAtTheLevelsFirstPlaceAndItsFallIsNot
   float throttleTimeBefore = -1.0f, throttleTimeLanded = -1.0f, hangTimeBefore = -1.0f, hangTimeLanded = -1.0f;
   float airTimeInFall = 0.0f, speedAfter = -1.0f;
   int fallFrames = 0;
+  // How far the springs push the truck in its first frame up there depends
+  // on the random numbers the race has drawn: start them as a fresh run does,
+  // whatever the tests before this one drew.
+  seedRandomNumbers(1);
   gScript.act = [&](int read) {
     CVehicle& v = gSituation.vehicles[0];
     if (read == 2) {
