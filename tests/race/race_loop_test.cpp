@@ -12,6 +12,7 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
+#include "foundation/system/random_number.h"
 #include "gfx2d/draw2d.h"
 #include "net/net_game.h"
 #include "net/net_protocol.h"
@@ -247,6 +248,35 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
   EXPECT_GT(seen[11].messageAge, seen[9].messageAge);
 }
 
+// The weather the race set-up chose holds through the load: in rain every
+// contact of the race grips at 0.8 of the dry value, and in clear weather at
+// the full value.
+TEST_F(SampleRace, RainChosenBeforeTheRaceLowersTheGripOfItsContacts) {
+  struct Case {
+    int weather;
+    float grip;
+  };
+  for (const Case& c : {Case{kWeatherRain, 0.8f}, Case{kWeatherClear, 1.0f}}) {
+    SCOPED_TRACE(c.weather);
+    gWeather.setWeather(c.weather);  // as the race set-up's weather list does
+    gSimGrip = 0.5f;
+    int weatherSeen = -1;
+    float gripSeen = -1.0f;
+    gScript = SClockScript{};
+    gScript.act = [&](int read) {
+      if (read != 3) return;
+      weatherSeen = gWeather.type;
+      gripSeen = gSimGrip;
+      gQuitRequested = 1;
+    };
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    EXPECT_EQ(weatherSeen, c.weather) << "the sample level allows the weather";
+    EXPECT_FLOAT_EQ(gripSeen, c.grip);
+  }
+  gWeather.setWeather(kWeatherClear);
+}
+
 // What both views tracked in the last update (the previous mode, vehicle and
 // outside mode, the camera's movement) is forgotten when the next race
 // loads; the chase camera's swing and the inertia camera's pull are kept.
@@ -457,6 +487,10 @@ TEST_F(SampleRace, TheHelicopterPutsTheTruckAtTheLevelsFirstPlaceAndItsFallIsNot
   float throttleTimeBefore = -1.0f, throttleTimeLanded = -1.0f, hangTimeBefore = -1.0f, hangTimeLanded = -1.0f;
   float airTimeInFall = 0.0f, speedAfter = -1.0f;
   int fallFrames = 0;
+  // How far the springs push the truck in its first frame up there depends
+  // on the random numbers the race has drawn: start them as a fresh run does,
+  // whatever the tests before this one drew.
+  seedRandomNumbers(1);
   gScript.act = [&](int read) {
     CVehicle& v = gSituation.vehicles[0];
     if (read == 2) {
