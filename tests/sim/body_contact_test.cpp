@@ -72,7 +72,7 @@ TEST_F(BodyContact, PointsWithinAQuarterFootAreListedAndHullPointsReportDamage) 
     for (simDataScrape& r : truck().ownContacts) r.height = kNoContactHeight;
     record(c.point).height = c.depth;
     data().groundContacts = c.bodyContacts;
-    gVcrPlayback = c.vcr;
+    gVcrActive = c.vcr;
     truck().damageCode = 0;
     truck().lastImpact = 60000.0f;  // the previous step's strength: level 1
     truck().groundContact();
