@@ -361,17 +361,24 @@ TEST_F(StuckRecovery, AStoppedTruckOnItsRoofIsPutUprightHigherFacingItsCoursePoi
     int race;
     int cnumber;
     float heading;
+    int reversed = 0;
   };
   const Case cases[] = {
       {"circuit, a straight: its end", 2, 1, kPi / 4.0f},
       {"rally, an arc: its end on the circle", 3, 2, std::atan2(100.0f, 200.0f)},
       {"king of the hill keeps the heading", 4, 1, 1.0f},
       {"bomb tag keeps the heading", 5, 1, 1.0f},
+      // A reversed course is run from each point's end to its start: the
+      // truck faces the way it races, not back along the course.
+      {"reversed course, a straight: its start", 2, 1, 1.25f * kPi, 1},
+      {"reversed course, an arc: its start angle on the circle", 2, 2, 0.0f, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     onItsRoof();
     raceType = c.race;
+    CCourse::courses[0].course_direction = c.reversed;
+    CCourse::selectForVehicle(&truck());
     truck().ap.cnumber = c.cnumber;
     stuckRecovery(truck());
     EXPECT_EQ(truck().wOrient.x, 0.0f);
