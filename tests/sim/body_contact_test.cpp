@@ -182,6 +182,34 @@ TEST_F(BodyContact, TheContactPassPushesTheBodyOutOfTheGroundBeyondAQuarterFoot)
   EXPECT_EQ(truck().bodyContactIndex[1], 0);
 }
 
+// The contact pass gives each hull point its depth under the water surface
+// beside its depth in the ground: the wading drag judges the body's faces by
+// it.
+TEST_F(BodyContact, HullPointsTakeTheirDepthUnderTheWaterFromTheContactPass) {
+  struct Case {
+    const char* why;
+    float water;
+    float underSurface;  // of the bottom hull points, 1 ft above the ground
+  };
+  const Case cases[] = {
+      {"wading: measured to the water surface 3 ft above the ground", kFlatHeight + 3.0f, 2.0f},
+      {"dry: measured to the ground", 0.0f, -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    setWaterLevel(c.water, true);
+    truck().wPos = CVector(500, kFlatHeight + 1.0f, 500);
+    for (simDataScrape& r : truck().ownContacts) r = simDataScrape{};
+    truck().bodyContact();
+    for (int i : {1, 2, 11, 12}) {
+      EXPECT_NEAR(record(i).height, -1.0f, 1e-4f) << i;
+      EXPECT_NEAR(record(i).surfaceDepth, c.underSurface, 1e-4f) << i;
+    }
+    EXPECT_EQ(data().groundContacts, 0);
+  }
+  setWaterLevel(0.0f, true);
+}
+
 // A wall 10 ft square across the z axis, facing -z.
 std::unique_ptr<C3DModel> wallModel() {
   auto model = std::make_unique<C3DModel>();
