@@ -429,6 +429,39 @@ TEST_F(SampleRace, ScriptedKeysReachThePlayersTruck) {
   EXPECT_LT(steering, 0.45f);
 }
 
+// The driver's head turns with the steering while the race's frames put his
+// truck in view; in frames no one sees the truck is out of view and the head
+// rests, whatever the wheels do.
+TEST_F(SampleRace, TheDriversHeadTurnsWithTheSteeringOnlyWhileHisTruckIsInView) {
+  constexpr int kRead = 60;
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "drawn frames" : "frames no one sees");
+    if (!shown) drawNoFrames();
+    gScript = SClockScript{};
+    float steering = 0.0f, yaw = -1.0f;
+    int32_t inView = -1;
+    gScript.act = [&](int read) {
+      // Watched from behind: a truck watched from its own cockpit is not drawn.
+      if (read == 1) gMainView.mode = kViewChaseNear;
+      gKeyDown[keyTurnRight] = 1;
+      if (read != kRead) return;
+      const CVehicle& v = gSituation.vehicles[0];
+      steering = v.faxle.steering_angle;
+      yaw = v.driverHead.angles.y;
+      inView = v.visibleInView;
+      gQuitRequested = 1;
+    };
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    gKeyDown[keyTurnRight] = 0;
+    leaveUndrawnFrames();
+    EXPECT_GT(steering, 0.2f) << "the wheels are turned";
+    EXPECT_EQ(inView, shown ? 1 : 0);
+    // The head turns as far as the wheels, up to 25 degrees.
+    EXPECT_FLOAT_EQ(yaw, shown ? std::min(steering, 0.4363f) : 0.0f);
+  }
+}
+
 // The player's truck on the sample level under held keys, at 1/60 s a frame:
 // through the 3 s start countdown and 4 s more on the accelerator it drives
 // off and shifts up; a second with the right turn held turns it; then the
