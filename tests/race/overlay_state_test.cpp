@@ -12,6 +12,7 @@
 #include "render/mini3d.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
+#include "support/fixture_art.h"
 #include "ui/editor_fixture.h"
 #include "ui/fonts.h"
 #include "world/situation.h"
@@ -22,6 +23,8 @@ class MapPageFont : public EditorBench {
  protected:
   void SetUp() override {
     EditorBench::SetUp();
+    // The contour map's picture of the level.
+    writeFlatPicture(dir.file(std::string("art/_M_") + gSituation.baseName + ".tif"), 64, 0x808080);
     savedFont = gOSFont;
     gOSFont = &edFont;
     savedCount = gSituation.vehicleCount;
