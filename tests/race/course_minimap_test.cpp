@@ -47,13 +47,13 @@ namespace {
 // A 640 x 480 screen with the renderer that draws nothing, the map's vertex
 // block, one local player with the map on; the player's truck in slot 0
 // (followed by the main view), two more trucks; the map's pictures (the
-// level's map, the compass, white) in the folder it runs in.
+// map under the name the last race's load gave it, the compass, white) in
+// the folder it runs in.
 class Minimap : public ::testing::Test {
  protected:
   Minimap() : inDir(dir.path()) {
-    for (const std::string& name : {std::string("_M_") + gSituation.baseName + ".tif", std::string("COMPASS.TIF"),
-                                   std::string("BBWHITE.RAW")})
-      writeFlatPicture(dir.file("art/" + name), 64, 0x808080);
+    for (const char* name : {CCourse::mapTextureName(), "COMPASS.TIF", "BBWHITE.RAW"})
+      writeFlatPicture(dir.file(std::string("art/") + name), 64, 0x808080);
     openTestWindow();
     gScreenBpp = 32;
     initVideo();

@@ -15,6 +15,7 @@
 #include "support/fixture_art.h"
 #include "ui/editor_fixture.h"
 #include "ui/fonts.h"
+#include "world/course.h"
 #include "world/situation.h"
 
 namespace {
@@ -23,8 +24,8 @@ class MapPageFont : public EditorBench {
  protected:
   void SetUp() override {
     EditorBench::SetUp();
-    // The contour map's picture of the level.
-    writeFlatPicture(dir.file(std::string("art/_M_") + gSituation.baseName + ".tif"), 64, 0x808080);
+    // The contour map's picture, under the name the last race's load gave it.
+    writeFlatPicture(dir.file(std::string("art/") + CCourse::mapTextureName()), 64, 0xFFFFFF);
     savedFont = gOSFont;
     gOSFont = &edFont;
     savedCount = gSituation.vehicleCount;
