@@ -28,15 +28,17 @@ void drawWrapped(CSinglePlayerUI& ui, CBitFont* font, const char* text, float le
     lines[0][0] = 0;
     count = 1;
   }
-  const float lineHeight = float(CBaseUI::fontHeight(font)) * scale;
+  // The scale is the text drawing's own argument; the lines stay one font
+  // height apart whatever it is.
+  const int lineHeight = CBaseUI::fontHeight(font);
   float y = top;
   for (int i = 0; i < count; ++i) {
     ui.setTextShadow(1);
     if (centred)
-      ui.drawFontTextCentered(font, lines[i], int(left + float(width) * 0.5f), int(y), 1.0f);
+      ui.drawFontTextCentered(font, lines[i], int(left + float(width) * 0.5f), int(y), scale);
     else
-      ui.drawFontText(font, lines[i], int(left), int(y), 1.0f);
-    y += float(int(lineHeight));
+      ui.drawFontText(font, lines[i], int(left), int(y), scale);
+    y += float(lineHeight);
   }
 }
 

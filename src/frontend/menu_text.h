@@ -14,7 +14,9 @@ class CSinglePlayerUI;
 // Small font, centred around the middle or from the left:
 void drawWrappedText(CSinglePlayerUI& ui, const char* text, float left, float right, float top, int centred);
 void drawWrappedTextCentred(CSinglePlayerUI& ui, const char* text, float left, float right, float top);
-// Main font, left-aligned, at scale 1 / at the given scale:
+// Main font, left-aligned, lines one main-font height apart, drawn with the
+// text drawing's scale 1 / the given scale (which the base UI's text drawing
+// takes as the text's opacity):
 void drawWrappedTextMain(CSinglePlayerUI& ui, const char* text, float left, float right, float top);
 void drawWrappedTextScaled(CSinglePlayerUI& ui, const char* text, float left, float right, float top, float scale);
 // The picture rectangle of the showroom frame for the current mode and state.

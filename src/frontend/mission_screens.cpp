@@ -9,6 +9,7 @@
 #include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "frontend/front_end_services.h"
 #include "frontend/front_end_state.h"
@@ -63,20 +64,12 @@ int missionScreenItem(const CSinglePlayerUI& ui) {
   return chosen ? int(chosen - ui.items) : -1;
 }
 
-// Missions the player may take now; one that names no listed track is left
-// out (with a line for the maintainer), as it could not be started.
-bool missionListed(int index, bool report) {
-  SMissionInfo& m = gMissionManager.missions[index];
-  if (m.track < 0) {
-    if (report) debugPrintf("CSinglePlayerUI::changeState - the mission %s has no track, left out\n", m.fileName);
-    return false;
-  }
-  return gMissionManager.isMissionAvailable(m) != 0;
-}
+// Missions the player may take now.
+bool missionListed(int index) { return gMissionManager.isMissionAvailable(gMissionManager.missions[index]) != 0; }
 
 int availableMissionCount() {
   int n = 0;
-  for (int i = 0; i < gMissionManager.missionCount; ++i) n += missionListed(i, false) ? 1 : 0;
+  for (int i = 0; i < gMissionManager.missionCount; ++i) n += missionListed(i) ? 1 : 0;
   return n;
 }
 
@@ -177,7 +170,7 @@ int CSinglePlayerUI::selectedMissionIndex() const {
   const int row = list.getSelection();
   int n = 0;
   for (int i = 0; i < gMissionManager.missionCount; ++i) {
-    if (!missionListed(i, false)) continue;
+    if (!missionListed(i)) continue;
     if (n == row) return i;
     ++n;
   }
@@ -203,7 +196,7 @@ void buildMissionList(CSinglePlayerUI& ui) {
   setLocalPlayerCount(1);
   int selected = -1;
   for (int i = 0; i < gMissionManager.missionCount; ++i) {
-    if (!missionListed(i, true)) continue;
+    if (!missionListed(i)) continue;
     if (i == gCurrentMission) selected = ui.list.getRowCount();
     ui.list.addItem(missionDisplayName(i), "", "", 1, "");
   }
@@ -271,19 +264,12 @@ void chooseMissionNoVehicle(CSinglePlayerUI& ui) { ui.back(); }
 // ---------------------------------------------------------------- 203: the mission runs
 
 void buildMissionAction(CSinglePlayerUI& ui) {
+  // A mission file must name a track of the track list.
+  const SMissionInfo* mission = chosenMission();
+  if (mission && mission->track < 0) FATAL_ERROR_IN(kSingleUIModule, "No Mission Track");
   gComputerDrivers = 0;
   ui.driversSlider.setValue(0.0f);
-  const SMissionInfo* mission = chosenMission();
   gMissionManager.setCurrentMission(gCurrentMission);
-  if (mission && mission->track < 0) {
-    // The list never offers such a mission; should one get here, the
-    // mission manager refuses to run it and the list comes back.
-    debugPrintf("CSinglePlayerUI::changeState - the mission %s has no track, not started\n", mission->fileName);
-    gResumeState = 200;
-    gResumeBackdrop = kBackdropCamera;
-    gRefreshTruckOnRebuild = 0;
-    return;
-  }
   gResumeState = 204;
   gResumeBackdrop = kBackdropScene;
   gRefreshTruckOnRebuild = 0;

@@ -547,6 +547,10 @@ void drawRaceSetupScreen(CSinglePlayerUI& ui) {
   if (gGameMode == kModeTimeAttack && !gHotLapGhostRace) ui.item(kItemGhost).setName(yesNoText(ui, gGhostEnabled));
   ui.item(kItemWeather).setName(weatherLabel(ui));
   ui.item(kItemTimeOfDay).setName(timeOfDayLabel(ui));
+  // The two-player row keeps the player-count choice up to date in quick
+  // race, and with it the single local player when two controllers are not
+  // plugged in; the set-up screen does not list the row.
+  if (gGameMode == kModeQuickRace) ui.item(kItemTwoPlayerMode).setName(playerModeText(ui, ui.twoPlayerMode));
   for (int r = 0; r < ui.list.getRowCount(); ++r)
     if (const CListItem* source = ui.list.rows[r].source) ui.list.setItemName(r, source->name);
   char value[8];

@@ -387,8 +387,9 @@ int drawGlyph(int character, int x, int y) {
   const int w = g[0];
   const ClipBox c = drawableClip();
   if (!glyphFits(x, y, w, c)) return 0;
-  // The spacing column is drawn only where it lies inside the window too.
-  const bool spacing = x + w <= c.right;
+  // The spacing column follows the glyph even just outside the window; only
+  // a column past the drawing target's last one is left out.
+  const bool spacing = x + w < gScreenWidth;
   for (int r = 0; r < kGlyphRows; ++r) {
     uint8_t* row = gScreenRows[y + r];
     if (!row) continue;

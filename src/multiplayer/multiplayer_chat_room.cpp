@@ -64,7 +64,9 @@ void CChatRoomScreen::layout() {
 
 void CChatRoomScreen::draw() {
   if (!visible) return;
-  if (isFocusHidden()) setFocus(&userList);
+  // A sent or cleared chat line hides while it still holds the input focus:
+  // the user list takes it back, so that the arrows move its selection.
+  if (isFocusHidden()) userList.requestFocus();
   if (gMultiUI) {
     const CTextField3D& line = gMultiUI->chatLine;
     int sx = 0, sy = 0;

@@ -207,7 +207,6 @@ void CChatServerMOTDScreen::layout() {
   int barHeight = okButton.y - lineH;
   if (barHeight < 1) barHeight = 1;
   scrollBar.setShowArrows(0);
-  scrollBar.focusable = 0;
   scrollBar.setBounds(okButton.x + okButton.width - barWidth, 0, barWidth, barHeight);
   resetText();
 }
@@ -448,7 +447,6 @@ void CCreateChatRoomScreen::submit() {
   const size_t n = std::strlen(name);
   if (n == 0 || name[0] == ' ' || name[n - 1] == ' ') {
     setFocus(&nameField);
-    nameField.beginEditing();
     if (gMultiUI) gMultiUI->showMessage("%s", trChat("Please enter a valid room name."));
     return;
   }

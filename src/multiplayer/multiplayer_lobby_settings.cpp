@@ -562,8 +562,9 @@ void CMultiplayerPlayerBar::commandGameSetup(int icon, int index) {
       return;
     }
     case 29:
-      // The page offers midday and dusk only.
-      if (index >= 1 && index <= 2) gWeather.setTimeOfDay(index - 1);
+      // Midday, dusk, night and pitch black; the page shows the first two,
+      // and the weather refuses the others.
+      if (index >= 1 && index <= 4) gWeather.setTimeOfDay(index - 1);
       back();
       return;
     case 31: {

@@ -675,8 +675,8 @@ void pollIrc(CNetGame& game) {
     return;
   }
   if (silence > kIrcSilencePing && netClockDiff(gIrcLastSend, gNetClock) > kIrcQuietSend) {
+    // Queued only: the quiet time counts from when a flush sends it.
     sendIrcLine("PING %d", int(gNetClock));
-    gIrcLastSend = gNetClock;
   }
   sortChatClients(game);
 }

@@ -591,7 +591,7 @@ uint8_t computePlayerProblems(const SNetPlayerState& player) {
 
 void makeBotName(CNetGame& game, char* name, size_t size) {
   for (int n = 1;; ++n) {
-    formatText(name, size, translateFormat("BotRacer %d"), n);
+    formatText(name, size, translateFormat("BotRacer %d", int(size) - 1), n);
     bool used = false;
     for (int i = 0; i < game.playerCount && !used; ++i) used = strcasecmp(game.players[i].state.name, name) == 0;
     if (!used) return;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kBestLapsPerTrack = 5;
-
 bool sameLapName(const char* a, const char* b) {
   for (;; ++a, ++b) {
     if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;

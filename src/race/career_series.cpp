@@ -498,12 +498,12 @@ void CRace::scoreSeriesEvent() {
         return laps >= 2 ? v.lapTimes[0] - v.lapTimes[laps - 1] : 0.0f;
       },
       false, &SDriverInfo::mostImprovedFlag);
+  // A track record: a best lap that no lap of the track's five best beats.
   if (const STrackInfo* track = currentTrackInfo()) {
-    static SFastLapRecord laps[kMaxFastLaps];
-    const int lapCountOfTrack = getFastLapsForTrack(track->fileName, laps, kMaxFastLaps);
+    SFastLapRecord laps[kBestLapsPerTrack];
+    getFastLapsForTrack(track->fileName, laps, kBestLapsPerTrack);
     for (int n = 0; n < count; ++n)
-      if (drivers[n].bestLap > 0.0f && lapCountOfTrack > 0 && laps[0].time == drivers[n].bestLap)
-        drivers[n].trackRecord = 1;
+      if (fastLapRank(drivers[n].bestLap, laps, kBestLapsPerTrack) == 1) drivers[n].trackRecord = 1;
   }
   if (s.type == kSeriesTypeTraining || s.type == kSeriesTypePerformanceTest) return;
 

@@ -354,6 +354,8 @@ void CEventManager::rotateObject(CBox* object, float pitch, float bank, float he
   object->wOrient.x = pitch * kDegrees;
   object->wOrient.z = bank * kDegrees;
   object->wOrient.y = heading * kDegrees;
+  // The object is drawn by its matrix, which the simulation rebuilds only for
+  // the objects it visits: a far or static object would stay drawn unturned.
   object->orientation.setAngles(object->wOrient);
 }
 

@@ -281,8 +281,6 @@ const SMissionInfo& CMissionManager::getMission(int index) const {
 // ---------------------------------------------------------------- availability
 
 int CMissionManager::isMissionAvailable(const SMissionInfo& mission) {
-  // A mission whose track is not listed cannot be played at all.
-  if (mission.track < 0) return 0;
   if (gAllMissionsAvailable) return 1;
   const int index = int(&mission - missions);
   if (index < 0 || index >= missionCount) return 0;

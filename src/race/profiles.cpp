@@ -234,7 +234,7 @@ int decodeMoney(int stored) { return int32_t(rotateLeft(uint32_t(stored), 32 - k
 
 void CRace::initProfileRecord(int playerNumber, SProfile& profile) const {
   profile = SProfile{};
-  formatText(profile.name, sizeof profile.name, translateFormat("Player %d"), playerNumber);
+  formatText(profile.name, sizeof profile.name, translateFormat("Player %d", kProfileNameSize - 1), playerNumber);
   profile.nameIsDefault = 1;
   profile.stockCount = 1;
   defaultTruck(profile.stockTruck, playerNumber - 1);
@@ -468,17 +468,28 @@ int CRace::readProfile(int index, CIniFile& ini) {
   // for the caller: the save would not write what it held back.
   int unreadSeries = 0;
   int seriesCount = 0;
-  // A count that is no number of series still has its entries after it:
-  // every entry key there is is read, and the profile is reported so that
-  // the file is kept before a save writes what was read.
+  // A count that is no number of series, or none at all beside entries,
+  // still has its entries after it: every entry key there is is read, and
+  // the profile is reported so that the file is kept before a save writes
+  // what was read.
   const bool countStored = storedKey(ini, "seriesCount");
   const bool countRead = storedNumber(ini, "seriesCount", seriesCount);
-  const bool noCount = countStored && (!countRead || seriesCount < 0 || seriesCount > kMaxSeries);
+  bool entriesStored = false;
+  for (int i = 0; i < kMaxSeries && !countStored && !entriesStored; ++i) {
+    char key[48];
+    formatText(key, sizeof key, "Series_%d", i);
+    entriesStored = storedKey(ini, key);
+  }
+  const bool noCount = countStored ? !countRead || seriesCount < 0 || seriesCount > kMaxSeries : entriesStored;
   if (noCount) {
-    value[0] = 0;
-    ini.getString("seriesCount", value, sizeof value);
-    debugPrintf("Profile %s: seriesCount=%s is no count of series; every Series_%%d entry there is is read\n", p.name,
-                value);
+    if (countStored) {
+      value[0] = 0;
+      ini.getString("seriesCount", value, sizeof value);
+      debugPrintf("Profile %s: seriesCount=%s is no count of series; every Series_%%d entry there is is read\n", p.name,
+                  value);
+    } else {
+      debugPrintf("Profile %s: seriesCount is missing; every Series_%%d entry there is is read\n", p.name);
+    }
     ++unreadSeries;
     seriesCount = kMaxSeries;
   } else if (!countRead) {
@@ -812,7 +823,7 @@ void CRace::setMyName(int player, const char* name) {
 
 void CRace::setMyDefaultName(int player) {
   SProfile& p = currentProfile(player);
-  formatText(p.name, sizeof p.name, translateFormat("Player %d"), player + 1);
+  formatText(p.name, sizeof p.name, translateFormat("Player %d", kProfileNameSize - 1), player + 1);
   p.nameIsDefault = 1;
   gNetGame.localSettingsChanged();
 }

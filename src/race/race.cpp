@@ -84,6 +84,8 @@ void CRace::init() {
   loadTrucks();
   // Incompatible-truck lines could match nothing before the truck list existed.
   rematchIncompatibleTrucks(gPartsCatalogue);
+  loadSeries();
+  gMissionManager.loadMissions();
 
   if (profileCount == 0) {
     initProfileRecord(1, profiles[0]);
@@ -109,8 +111,6 @@ void CRace::init() {
   }
   liteLevelName[0] = 0;
   liteLevelSize = 0;
-  loadSeries();
-  gMissionManager.loadMissions();
   loadDrivers();
 }
 

@@ -256,6 +256,7 @@ struct SFastLapRecord {
   char track[32];
 };
 constexpr int kMaxFastLaps = 600;
+constexpr int kBestLapsPerTrack = 5;  // a track's best laps the table keeps
 
 class CRace {
  public:

@@ -20,6 +20,7 @@
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
+#include "race/ai_manager.h"
 #include "race/race.h"
 #include "world/level.h"
 #include "race/race_hooks.h"
@@ -41,7 +42,6 @@ constexpr int32_t kLitePipeBuffer = 2048;
 constexpr const char* kCustomFolder = "customtracks";
 constexpr const char* kTrackListFile = "tracklist.txt";
 
-int (*gCountCourseFiles)(const char*) = nullptr;
 long defaultClock() { return long(std::time(nullptr)); }
 long (*gClock)() = defaultClock;
 long gChecksumTime[kMaxTracks] = {};
@@ -105,7 +105,6 @@ bool isLevelDataEntry(const char* entry) {
 
 }  // namespace
 
-void setTrackCourseCounter(int (*countCourseFiles)(const char*)) { gCountCourseFiles = countCourseFiles; }
 void setTrackClock(long (*seconds)()) { gClock = seconds ? seconds : defaultClock; }
 
 int readTrackHeader(CInStream* in, STrackInfo* track, char* reason, int size, int* version) {
@@ -165,7 +164,7 @@ int readTrackHeader(CInStream* in, STrackInfo* track, char* reason, int size, in
   if (n > 0 && track->displayName[n - 1] == '\n') track->displayName[n - 1] = 0;
   copyText(track->displayName, sizeof track->displayName, translateMessage(track->displayName));
   track->aiAllowed = (type == kRaceTypeCircuit || type == kRaceTypeRally) && !isLiteName(track->fileName) &&
-                     gCountCourseFiles && gCountCourseFiles(track->fileName) > 0;
+                     gAIManager.countCourseFiles(track->fileName) > 0;
   track->checksum = 0;
   if (version) *version = fileVersion;
   return 1;

@@ -38,8 +38,6 @@ int readLiteTrackHeader(CInStream* file, STrackInfo* track, char* reason, int si
 // Opens the track's file (the record's file name) and reads its header.
 int readTrackFile(STrackInfo* track, char* reason, int size);
 
-// What the track list asks of its neighbours (registered by the program):
-// whether computer drivers have course files for a track, and the clock in
-// seconds that ages checksums. Tests script the clock.
-void setTrackCourseCounter(int (*countCourseFiles)(const char* trackFile));
+// The clock in seconds that ages checksums (the C library's by default);
+// tests script it.
 void setTrackClock(long (*seconds)());

@@ -35,7 +35,8 @@ struct SMemoryTarget {
 SMemoryTarget gTarget;
 
 CVector normalised(const CVector& v) {
-  const float length = v.length();
+  const float squared = v.lengthSquared();
+  const float length = floatSqrt(&squared);
   return length > 0.0f ? v / length : v;
 }
 

@@ -56,7 +56,9 @@ CVector cameraAxis(int j) {
   return length > 0.0f ? a * (1.0f / length) : CVector();
 }
 
-float viewRangeFeet() { return CWeather::viewRangeTiles() * gGround->tileSize; }
+// The lamps fade over the terrain's own view range: its visible tiles (the
+// far-ground distance of the weather's fog and sun plays no part).
+float viewRangeFeet() { return float(gGround->visibleTilesX) * gGround->tileSize; }
 
 uint32_t withAlpha(float level, uint32_t rgb) {
   const float a = std::clamp(level, 0.0f, 1.0f) * 255.0f;
@@ -334,15 +336,24 @@ void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int c
     drawCone(0.5f * light.coneBaseRadius, light.coneRimRadius, light.coneLength, coneTable(coneSegments),
              withAlpha(visibility * fade * 0.02f, rgb), rgb, u0, light.coneTexture);
   }
+  CMini3D::popMatrix();
   if ((light.type == kTruckLightHead || light.type == kTruckLightHead2) && facing > 0.0f) {
     const float size = fade * facing * (light.type == kTruckLightHead ? 2.5f : 1.2f);
-    const CVector toEye = CMini3D::getPosition();
+    // The flare stands 1.7 ft from the lamp towards the camera, turned to
+    // face the camera in the vehicle's frame, and leans by the lamp's
+    // elevation as the camera sees it.
+    const CVector toEye = eye - light.pos;
     const float distance = toEye.length();
-    const CVector centre = distance > 0.0f ? toEye * (kFlareOffset / distance) : CVector();
-    drawSquare(mVertices, centre, cameraAxis(0), cameraAxis(1), size,
+    const CVector centre = light.pos + (distance > 0.0f ? toEye * (kFlareOffset / distance) : CVector());
+    const CVector seen = vehicle->orientation.multiply(light.pos - eye);  // camera to lamp, world axes
+    const float elevation = std::atan2(seen.y, std::hypot(seen.x, seen.z));
+    const CVector camera = CMini3D::getCameraAngles(), own = vehicle->orientation.getAngles();
+    const CVector turn(-camera.x - own.x, camera.y + kPi - own.y, -camera.z - own.z + elevation);
+    CMini3D::pushRotation(wrapAngles2Pi(turn), centre);
+    drawSquare(mVertices, CVector(), CVector(1, 0, 0), CVector(0, 1, 0), size,
                withAlpha(visibility * fade * std::pow(facing, 5.0f), rgb), false, flareTexture);
+    CMini3D::popMatrix();
   }
-  CMini3D::popMatrix();
   endAdditive();
 }
 

@@ -712,7 +712,7 @@ void CGround::drawTerrain() {
     const int tx = int(gTileList[i] & 0xFF), tz = int(gTileList[i] >> 8 & 0xFF);
     if (texture != current) {
       flushBatch();
-      if (int(texture & 0xFFF) < textureList->count) textureList->select(int(texture));
+      textureList->select(int(texture));
       current = texture;
     }
     const int slot = cacheSlot(tx, tz);

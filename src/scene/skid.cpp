@@ -148,8 +148,6 @@ void CSkid::step(CSkidList& list, const CVehicle& vehicle, int wheel, int v, con
       list.next = 0;
       list.wrapped = 1;
     }
-    // The live quad starts afresh from the finished one's end.
-    list.liveQuad = SSkidQuad{};
   }
 }
 
@@ -173,7 +171,6 @@ void CSkid::draw() {
       for (int k = 0; k <= count; ++k) {
         const SSkidQuad& quad = k < count ? list->quads[order[k]] : list->liveQuad;
         counter = std::min(counter + 16, 255);
-        if (quad.vSpan == 0.0f) continue;  // no live quad
         int shared = 0xFF;
         for (const CVector& c : quad.corners) shared &= CMini3D::clipCode(c);
         if (shared) continue;

@@ -205,8 +205,8 @@ class CVegetationReader {
   }
 
   // A model name becomes a file name in "models": plain, within its field
-  // and short enough to be opened there. A line that names none keeps the
-  // name it had.
+  // and short enough for the lookup to reach it there from the folder the
+  // game runs in. A line that names none keeps the name it had.
   bool modelName(char* out, bool withLabel) {
     char name[512] = "";
     if (withLabel)
@@ -214,9 +214,8 @@ class CVegetationReader {
     else
       mText.lineValues("%511s", name);
     if (!name[0]) return true;
-    char path[kMaxPathLength];
     if (!isPlainFileName(name) || std::strlen(name) >= size_t(kTreeModelNameSize) ||
-        !joinPathFits(path, "models", name))
+        !fileNameReachable("models", name))
       return fail("refused tree model name %.64s", name);
     copyText(out, kTreeModelNameSize, name);
     return true;

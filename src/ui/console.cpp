@@ -86,12 +86,11 @@ void CConsole::draw() {
       const char ch = text[r][c];
       if (!ch) continue;
       const int cx = x + c * cellWidth, cy = y + r * cellHeight;
-      if (font) {
-        const char one[2] = {ch, 0};
+      const char one[2] = {ch, 0};
+      if (font)
         font->print(cx, cy, kFontTrueColor, kFontNoShadow, one);
-      } else {
-        drawGlyphTransparent(uint8_t(ch), cx, cy, kBuiltInColour);
-      }
+      else
+        drawTextColor(one, cx, cy, kBuiltInColour);
     }
   CMini3D::setColorARGB(kGrey);
   CMini3D::drawRect(x - 1, y - 1, x + columns * cellWidth, y + rows * cellHeight);

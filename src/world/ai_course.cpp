@@ -89,16 +89,16 @@ bool makeAICoursePath(char* out, size_t size, int truckClass, int variant, const
   return written > 0 && size_t(written) < size && std::strlen(situationName) < sizeof name;
 }
 
-void formatAILapTime(char* out, size_t size, float seconds, int fraction) {
+void formatAILapTime(char* out, size_t size, float seconds) {
   if (!(seconds >= 0.0f) || seconds > 5999.0f) seconds = seconds > 0.0f ? 5999.0f : 0.0f;
   const int whole = int(seconds);
-  int third = int(std::lround((seconds - float(whole)) * float(fraction)));
+  int hundredths = int(std::lround((seconds - float(whole)) * 100.0f));
   int minutes = whole / 60, secs = whole % 60;
-  if (third >= fraction) {
-    third -= fraction;
+  if (hundredths >= 100) {
+    hundredths -= 100;
     if (++secs == 60) secs = 0, ++minutes;
   }
-  formatText(out, size, fraction == 1000 ? "%02dm%02ds%03dms" : "%02dm%02ds%02dms", minutes, secs, third);
+  formatText(out, size, "%02dm%02ds%02dms", minutes, secs, hundredths);
 }
 
 bool CAICourse::loadText(const char* text, size_t size) {
@@ -114,9 +114,11 @@ bool CAICourse::loadText(const char* text, size_t size) {
   version = fileVersion;
   // The name is one word of at most 127 characters.
   if (!header("Driver Name: %127s", driverName)) driverName[0] = '\0';
-  // The parts of the time the line gives; the others count 0.
+  // Each part of the time is scanned from at most two characters, the third
+  // taken as thousandths: "00m42s91ms" and "00m42s914ms" are both 42.091 s.
+  // The parts the line does not give count 0.
   int minutes = 0, seconds = 0, thousandths = 0;
-  header("Lap Time: %dm%ds%dms", &minutes, &seconds, &thousandths);
+  header("Lap Time: %2dm%2ds%2dms", &minutes, &seconds, &thousandths);
   lapTime = float(double(minutes) * 60.0 + double(seconds) + double(thousandths) / 1000.0);
   reader.next(line, sizeof line);  // the class: read and ignored
   header("Tire Type: %d", &tireType);
@@ -204,7 +206,7 @@ bool CAICourse::load(int variant, int truckClass, const char* situationName) {
 
 void CAICourse::formatText(const SAICourseRecording& recording, std::string& out) const {
   char time[24];
-  formatAILapTime(time, sizeof time, lapTime, 1000);
+  formatAILapTime(time, sizeof time, lapTime);
   auto word = [](const char* text) {
     std::string w = text && *text ? text : "-";
     if (w.size() > kAICourseNameSize - 1) w.resize(kAICourseNameSize - 1);
@@ -243,7 +245,7 @@ bool CAICourse::save(const SAICourseRecording& recording, const char* situationN
   ::formatText(name, sizeof name, "%s", situationName ? situationName : "");
   if (char* dot = std::strrchr(name, '.')) *dot = '\0';
   char time[24];
-  formatAILapTime(time, sizeof time, lapTime, 100);
+  formatAILapTime(time, sizeof time, lapTime);
   if (timeText) ::formatText(timeText, 16, "%s", time);
   char file[96];
   ::formatText(file, sizeof file, "%s_%s.txt", name, time);

@@ -58,8 +58,8 @@ class CAICourse {
   // The derived point fields from the positions: distances, directions,
   // sideways vectors, turn classes and angles, heights above the ground.
   void derivePoints();
-  // The file's text of this course (version 12, the lap time with its third
-  // number in thousandths, as the reader takes it).
+  // The file's text of this course (version 12, the lap time as the file
+  // name gives it, its third number in hundredths).
   void formatText(const SAICourseRecording& recording, std::string& out) const;
   // Writes the course as "ai\saved\<situation>_<time>.txt" (the folder made
   // when missing); the time text goes to timeText (16 characters). False
@@ -81,8 +81,8 @@ class CAICourse {
 bool makeAICoursePath(char* out, size_t size, int truckClass, int variant, const char* situationName);
 
 // The lap time as "%02dm%02ds%02dms" from seconds, the third number in
-// the given fraction (100 hundredths, 1000 thousandths).
-void formatAILapTime(char* out, size_t size, float seconds, int fraction);
+// hundredths.
+void formatAILapTime(char* out, size_t size, float seconds);
 
 // The loaded variants of the current track, filled in order.
 struct SAICourses {

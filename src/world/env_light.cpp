@@ -22,13 +22,13 @@ constexpr const char* kNoTexture = "NULL.RAW";
 
 bool isBlinkDark(int32_t msOn, int32_t msOff, int64_t ms) {
   if (msOff <= 0) return false;
+  // Without an on phase every moment of the period is past it: the light
+  // stays dark (a period of 0 or less included).
+  if (msOn <= 0) return true;
   const int64_t period = int64_t(msOn) + int64_t(msOff);
-  if (period <= 0) return false;
   const int64_t phase = ms % period;
   return (phase < 0 ? phase + period : phase) >= msOn;
 }
-
-bool blinkPhasesValid(int32_t msOn, int32_t msOff) { return msOn >= 0 && msOff >= 0 && (msOff == 0 || msOn > 0); }
 
 bool readLightTextureName(const char* word, STextureRef& ref, char* error, size_t errorSize) {
   // A line that names no texture leaves the light without one, as "NULL.RAW" does.
@@ -106,10 +106,6 @@ bool readLight(CLabelledText& text, envLightStruct& light, char* error, size_t e
       !std::isfinite(light.sourceRadius) || !std::isfinite(light.coneLength) || !std::isfinite(light.coneBaseRadius) ||
       !std::isfinite(light.coneRimRadius)) {
     formatText(error, errorSize, "Bad environmental light: %s", text.lastLine());
-    return false;
-  }
-  if (!blinkPhasesValid(light.msOn, light.msOff)) {
-    formatText(error, errorSize, "Bad environmental light blink times: %d,%d", light.msOn, light.msOff);
     return false;
   }
   if (!readLightTextureName(source, light.sourceTexture, error, errorSize) ||

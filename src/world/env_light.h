@@ -68,11 +68,9 @@ struct SConeTable {
 };
 
 // Whether a light with these blink phases is dark at the time (ms): msOff 0
-// is steady; otherwise dark for the last msOff of every msOn + msOff.
+// or below is steady; otherwise dark from msOn on in every msOn + msOff, so
+// always dark when msOn is 0 or below.
 bool isBlinkDark(int32_t msOn, int32_t msOff, int64_t ms);
-// The phases a light may be given: neither negative, and a light that
-// blinks (msOff above 0) has an on phase too.
-bool blinkPhasesValid(int32_t msOn, int32_t msOff);
 // A light texture name as the light records of level and truck files give
 // it: "NULL.RAW" (any case) is none, else a plain file name that fits the
 // reference; false with the reason.

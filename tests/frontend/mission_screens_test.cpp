@@ -1,6 +1,6 @@
 // The mission screens (states 200 to 206): the list of available missions
 // and its rows' manager indices, the empty and all-completed lists, a
-// mission without a track, the briefing's long-text box and map, the
+// mission without a track and its stop when started, the briefing's long-text box and map, the
 // preparation sheet, the hand-over to the run loop, and the Mission Results
 // with their rows, the timed awards listing and the once-only rewards.
 #include <gtest/gtest.h>
@@ -167,21 +167,32 @@ TEST_F(MissionScreens, WithoutMissionsOrWithNoneAvailableOnlyOkLeadsBack) {
   EXPECT_EQ(ui().requestedState, 48);
 }
 
-TEST_F(MissionScreens, AMissionWithoutATrackIsLeftOutWithALineNamingIt) {
+// A mission whose file names no listed track is offered like the others;
+// starting it stops the program with "No Mission Track".
+TEST_F(MissionScreens, AMissionWithoutATrackIsListedLikeTheOthers) {
   setMissions({{1, 1, "A"}, {-1, 1, "Lost"}, {1, 1, "C"}});
-  testing::internal::CaptureStderr();
   buildFrom(48, 200);
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("m1.msn"), std::string::npos) << log;
-  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Alaska : Village Rescue", "Alaska : Oil Spills"}));
+  EXPECT_EQ(rowTitles(),
+            (std::vector<std::string>{"Alaska : Village Rescue", "Alaska : Pipline Inspector", "Alaska : Oil Spills"}));
+  ui().list.setSelection(2);
+  EXPECT_EQ(ui().selectedMissionIndex(), 2);
   ui().list.setSelection(1);
-  EXPECT_EQ(ui().selectedMissionIndex(), 2) << "the trackless mission is not counted";
-  // Should it be asked for anyway, the program goes on to the list.
+  ui().select();
+  EXPECT_EQ(gCurrentMission, 1);
+  EXPECT_EQ(ui().requestedState, 201);
+}
+
+class MissionScreensDeathTest : public MissionScreens {};
+
+TEST_F(MissionScreensDeathTest, StartingAMissionWithoutATrackStopsWithNoMissionTrack) {
+  // The menus run the sound's threads: the stop is watched in a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setMissions({{1, 1, "A"}, {-1, 1, "Lost"}});
   gCurrentMission = 1;
+  EXPECT_EXIT(buildFrom(206, 203), ::testing::ExitedWithCode(1), "No Mission Track\n\nFile: singleui\nLine: [0-9]+");
+  gCurrentMission = 0;
   buildFrom(206, 203);
-  EXPECT_EQ(gResumeState, 200);
-  EXPECT_EQ(gMissionManager.getCurrentMissionIndex(), 1);
-  EXPECT_EQ(gMissionManager.runMission(), 0) << "the manager refuses it rather than running another";
+  EXPECT_EQ(gResumeState, 204) << "a mission on a listed track is handed to the run loop";
 }
 
 // ---------------------------------------------------------------- briefing, map, preparation

@@ -13,6 +13,7 @@
 #include "frontend/frontend_support.h"
 #include "frontend/memory_locations.h"
 #include "frontend/profile_screens.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -264,6 +265,25 @@ TEST_F(ProfileScreens, BackFromTheProfileListsFollowsTheModeAndTheResults) {
     }
   }
   ui().resultsShown = 0;
+}
+
+// A message naming a profile is the language's own sentence around the
+// name: the table holds the sentence with its placeholder, so the translation
+// is taken for the sentence and the name put into it (one whose placeholders
+// differ gives the English sentence).
+TEST_F(ProfileScreens, AMessageNamingAProfileIsTranslatedAroundTheName) {
+  const ScopedMessageTable table({{"You loaded the profile %s!", "Profil %s geladen!"},
+                                  {"Are you sure you want to delete the profile %s?", "Profil %d loeschen?"},
+                                  {"Select the profile to load:", "Profil zum Laden waehlen:"},
+                                  {"Select the profile to delete:", "Profil zum Loeschen waehlen:"}});
+  gGameMode = kModeProfiles;
+  setProfiles({"Ann", "Bob", "Cy"});
+  buildFrom(136, 157);
+  pickProfile(157, 2);
+  EXPECT_EQ(header(), "Profil Cy geladen!");
+  buildFrom(136, 170);
+  pickProfile(170, 0);
+  EXPECT_EQ(header(), "Are you sure you want to delete the profile Ann?");
 }
 
 TEST_F(ProfileScreens, DeletingAnotherProfileKeepsTheServedOne) {

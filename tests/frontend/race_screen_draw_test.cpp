@@ -3,11 +3,13 @@
 // recorded by a font that draws nothing (10 pixels a character).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "frontend/race_screen_draw.h"
 #include "frontend/race_setup.h"
 #include "frontend/state_table.h"
+#include "frontend/time_attack.h"
+#include "render/mini3d.h"
 #include "support/scoped_message_table.h"
 #include "ui/font_fixture.h"
 
@@ -132,6 +136,48 @@ TEST_F(RaceScreenDraw, PlaceAndYesNoTextsAndTheLevelBar) {
   EXPECT_EQ(dealerOfMake(10), 0);
 }
 
+// A recording font that also keeps the opacity each text is drawn at.
+class OpacityRecordingQueue : public RecordingQueue {
+ public:
+  int drawText(const char* text, int x, int y, uint32_t colour, int flag) override {
+    opacities.push_back(CMini3D::opacity);
+    return RecordingQueue::drawText(text, x, y, colour, flag);
+  }
+  std::vector<float> opacities;  // one per text drawn
+};
+
+// The scaled block is the main-font block drawn with the given scale as the
+// text drawing's own value: the same lines at the same places, one main-font
+// height apart, each drawn at that value.
+TEST_F(RaceScreenDraw, TheScaledTextBlockDrawsItsLinesAtTheScaleOneFontHeightApart) {
+  auto* recorder = new OpacityRecordingQueue;
+  ui().mainFont->setDelegate(recorder);
+  queue = recorder;
+  const char* text = "alpha beta gamma";
+  const int h = ui().getFontHeight();
+  ASSERT_GT(h, 0);
+  for (float scale : {1.0f, 0.5f, 0.25f}) {
+    SCOPED_TRACE(scale);
+    recorder->drawn.clear();
+    recorder->opacities.clear();
+    if (scale == 1.0f)
+      drawWrappedTextMain(ui(), text, 100.0f, 160.0f, 50.0f);
+    else
+      drawWrappedTextScaled(ui(), text, 100.0f, 160.0f, 50.0f, scale);
+    ui().flushText();
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < recorder->drawn.size(); ++i) {
+      const RecordingQueue::Drawn& d = recorder->drawn[i];
+      if ((d.colour & 0xFFFFFF) == 0) continue;  // a drop shadow
+      EXPECT_EQ(d.x, 100) << d.text;
+      EXPECT_EQ(d.y, 50 + h * int(lines.size())) << d.text;
+      EXPECT_FLOAT_EQ(recorder->opacities[i], scale) << d.text;
+      lines.push_back(d.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  }
+}
+
 TEST(MenuText, ThePulseCyclesOnceASecondBetweenHalfAndFull) {
   SPulse pulse;
   EXPECT_FLOAT_EQ(pulse.advance(0.5f), 0.5f) << "starts at 0, rising";
@@ -245,6 +291,37 @@ TEST_F(RaceScreenDraw, TheSetupRowsShowTheirValues) {
   gGameMode = kModeTimeAttack;
   drawWith(drawRaceSetupScreen);
   EXPECT_EQ(ui().randomRace, 0);
+}
+
+// In quick race the two-player row's text follows the player-count choice
+// every frame: "Unavailable" (and one local player) without two plugged-in
+// controllers, else "One Player" or "Two Player"; the set-up lists no such
+// row, and time attack leaves its text alone.
+TEST_F(RaceScreenDraw, TheQuickRaceSetupKeepsTheTwoPlayerRowsTextUpToDate) {
+  const CListItem& row = ui().item(kItemTwoPlayerMode);
+  gGameMode = kModeQuickRace;
+  buildFrom(kStateMainMenu, 21);
+  for (int r = 0; r < ui().list.getRowCount(); ++r) EXPECT_NE(ui().list.rows[r].source, &row) << r;
+  ASSERT_LT(countPluggedControllers(), 2) << "the fixture starts with the keyboard alone";
+  drawWith(stateEntry(21).draw);
+  EXPECT_STREQ(row.name, "Unavailable");
+  EXPECT_EQ(gRace.localPlayerCount, 1);
+
+  const std::vector<SControlRecord> saved(std::begin(gControlRecords), std::end(gControlRecords));
+  gControlRecords[1].type = 1;
+  gControlRecords[2].type = 2;
+  drawWith(drawRaceSetupScreen);
+  EXPECT_STREQ(row.name, "One Player");
+  ui().twoPlayerMode = 1;
+  drawWith(drawRaceSetupScreen);
+  EXPECT_STREQ(row.name, "Two Player");
+
+  ui().item(kItemTwoPlayerMode).setName("");
+  gGameMode = kModeTimeAttack;
+  drawWith(drawRaceSetupScreen);
+  EXPECT_STREQ(row.name, "");
+  std::copy(saved.begin(), saved.end(), std::begin(gControlRecords));
+  ui().twoPlayerMode = 0;
 }
 
 TEST_F(RaceScreenDraw, VehicleSettingSlidersShowTheirValuesBetweenTheirEnds) {

@@ -200,13 +200,23 @@ TEST_P(Draw2dAtDepth, GlyphsFitTheWindowOrAreNotDrawn) {
   Canvas canvas(20, 14, GetParam());
   const int widthA = builtInGlyph('A')[0];
   setViewport(0, 0, widthA - 1, 13);
-  // The glyph fills the window to its right edge; its spacing column would
-  // fall outside and is left alone.
+  // The glyph fills the window to its right edge; its spacing column, just
+  // right of the window but on the target, is written as value 0 all the same.
   EXPECT_EQ(drawGlyph('A', 0, 0), widthA + 1);
-  const PointSet drawn = canvas.drawn();
-  EXPECT_EQ(drawn.size(), size_t(widthA * kGlyphRows));
-  EXPECT_EQ(inWindow(drawn, 0, 0, widthA - 1, 13), drawn);
+  PointSet drawn = canvas.drawn();
+  EXPECT_EQ(drawn.size(), size_t((widthA + 1) * kGlyphRows));
+  EXPECT_EQ(inWindow(drawn, 0, 0, widthA, 13), drawn);
+  for (int r = 0; r < kGlyphRows; ++r) EXPECT_EQ(canvas.pixel(widthA, r), 0u) << r;
   canvas.clear();
+  // At the target's right edge the spacing column would lie past the row
+  // (the canvas's guard columns): it is left out.
+  setViewport(0, 0, 19, 13);
+  EXPECT_EQ(drawGlyph('A', 20 - widthA, 0), widthA + 1);
+  drawn = canvas.drawn();
+  EXPECT_EQ(drawn.size(), size_t(widthA * kGlyphRows));
+  EXPECT_EQ(inWindow(drawn, 20 - widthA, 0, 19, kGlyphRows - 1), drawn);
+  canvas.clear();
+  setViewport(0, 0, widthA - 1, 13);
   EXPECT_EQ(drawGlyph('A', 1, 0), 0);
   EXPECT_EQ(drawGlyph('A', 0, 4), 0);
   EXPECT_EQ(drawGlyphTransparent('A', -1, 0, kInk), 0);

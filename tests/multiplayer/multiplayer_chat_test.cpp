@@ -29,6 +29,7 @@ struct SChatCallRecord {
   int leaves = 0;
   int connectedServer = -1;
   std::string joinedRoom;
+  std::string joinedKey;
 };
 SChatCallRecord gChatCalls;
 
@@ -48,7 +49,10 @@ void installChatServices() {
     if (n) m[0] = 0;
     return 0;
   };
-  s.joinChatRoom = [](const char* room, const char*) { gChatCalls.joinedRoom = room; };
+  s.joinChatRoom = [](const char* room, const char* key) {
+    gChatCalls.joinedRoom = room;
+    gChatCalls.joinedKey = key ? key : "";
+  };
   s.updateChatRoomJoin = [](char* m, size_t n) {
     if (n) m[0] = 0;
     return 0;
@@ -360,6 +364,78 @@ TEST_F(ChatScreens, ARoomNameMustNotBeEmptyOrStartOrEndWithABlank) {
   EXPECT_STREQ(gChatPendingTopic, "Fast trucks only");
 }
 
+// Through the keys: a refused name leaves the name field with the focus, so
+// once the message is closed the player types the name again at once.
+TEST_F(ChatScreens, AfterARefusedRoomNameTheNameFieldTakesTheTypingAgain) {
+  CMultiplayerUI& u = buildUI(kScreenChatRooms);
+  runFrame();
+  keyPress(kScanEnter);  // <Create a new room>
+  runFrame();
+  ASSERT_EQ(u.currentScreen, 16);
+  typeText(" Dunes");
+  keyPress(kScanEnter);
+  for (int i = 0; i < 5 && !u.popupMenu.visible; ++i) runFrame();
+  ASSERT_TRUE(u.popupMenu.visible);
+  EXPECT_EQ(std::string(u.popupMenu.getText()), "Please enter a valid room name.");
+  EXPECT_EQ(u.currentScreen, 16);
+  keyPress(kScanEnter);  // OK
+  for (int i = 0; i < 5 && u.popupMenu.visible; ++i) runFrame();
+  ASSERT_FALSE(u.popupMenu.visible);
+  runFrame();
+  EXPECT_TRUE(u.createRoom.nameField.hasFocus());
+  for (int i = 0; i < 6; ++i) keyPress(kScanBackspace);
+  typeText("Dunes");
+  keyPress(kScanEnter);
+  for (int i = 0; i < 5 && u.currentScreen == 16; ++i) runFrame();
+  EXPECT_EQ(u.currentScreen, kScreenJoiningRoom);
+  EXPECT_EQ(lastMessage(), "Entering room Dunes...");
+}
+
+// A new room whose name the server holds as a locked room asks for the
+// password; the password goes with the name just typed, not with a room
+// chosen from the list before.
+TEST_F(ChatScreens, APasswordAskedForANewRoomGoesWithItsName) {
+  // The server's first answer after `answers` is reset asks for the password.
+  static int answers;
+  answers = 1;
+  SMultiplayerNetServices s = multiplayerNet();
+  s.updateChatRoomJoin = [](char* m, size_t n) {
+    if (answers++ > 0) return 0;
+    copyText(m, n, "You must enter a password to join 'Locked'");
+    return 4;
+  };
+  setMultiplayerNetServices(s);
+  gNetGame.chatRoomCount = 1;
+  std::strcpy(gNetGame.chatRooms[0].name, "Dunes");
+  gNetGame.chatRooms[0].topic[0] = 0;
+  gNetGame.chatRooms[0].userCount = 2;
+  CMultiplayerUI& u = buildUI(kScreenChatRooms);
+  runFrame();
+  // Dunes chosen first, and its join given up.
+  u.chatRooms.selection = 2;
+  u.chatRooms.activateItem();
+  ASSERT_STREQ(gJoinRoomName, "Dunes");
+  keyPress(kScanEsc);
+  runFrame();
+  ASSERT_EQ(u.currentScreen, kScreenChatRooms);
+  answers = 0;
+  u.chatRooms.selection = 0;
+  u.chatRooms.activateItem();
+  runFrame();
+  ASSERT_EQ(u.currentScreen, 16);
+  typeText("Locked");
+  keyPress(kScanEnter);
+  for (int i = 0; i < 5 && !u.textEntry.visible; ++i) runFrame();
+  ASSERT_TRUE(u.textEntry.visible);
+  EXPECT_EQ(u.textEntryKind, 3);
+  typeText("sesame");
+  keyPress(kScanEnter);
+  for (int i = 0; i < 5 && u.textEntry.visible; ++i) runFrame();
+  EXPECT_EQ(gChatCalls.joinedRoom, "Locked");
+  EXPECT_EQ(gChatCalls.joinedKey, "sesame");
+  EXPECT_EQ(u.currentScreen, kScreenJoiningRoom);
+}
+
 // ---------------------------------------------------------------- the user list
 
 TEST(PingMeter, SegmentsFollowTheRoundTrip) {
@@ -598,6 +674,54 @@ TEST_F(ChatScreens, TabMovesBetweenAnEmptyChatLineAndTheUserList) {
   tab.modifiers = kModLeftCtrl;
   u.chatLine.setText("");
   EXPECT_EQ(u.chatRoom.onKey(tab), 0);
+}
+
+// Typing opens the chat line; Enter sends it and Esc clears it, and either way
+// the line hides: the arrows then belong to the user list again.
+TEST_F(ChatScreens, OnceTheChatLineIsSentOrClearedTheArrowsMoveTheUserList) {
+  static std::string sent;
+  sent.clear();
+  SMultiplayerNetServices s = multiplayerNet();
+  s.sendRoomMessage = [](const char* text) { sent += std::string(text) + ";"; };
+  setMultiplayerNetServices(s);
+  addUser("Me", -1, kChatUserMe);
+  addUser("Bob");
+  addUser("Carol");
+  addUser("Dave");
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  runFrame();
+  CClientListPane& list = u.chatRoom.userList;
+  ASSERT_GE(list.rowCount, 4);
+  const struct {
+    int key;
+    const char* sent;
+  } cases[] = {{kScanEnter, "hi;"}, {kScanEsc, "hi;"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    typeText("hi");
+    runFrame();
+    ASSERT_TRUE(u.chatLine.visible);
+    ASSERT_TRUE(u.chatLine.hasFocus());
+    keyPress(c.key);
+    runFrame();
+    runFrame();
+    EXPECT_FALSE(u.chatLine.visible);
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_FALSE(u.popupMenu.visible);
+    const int start = list.selection;
+    keyPress(kScanDown);
+    runFrame();
+    EXPECT_EQ(list.selection, start + 1);
+    keyPress(kScanDown);
+    runFrame();
+    EXPECT_EQ(list.selection, start + 2);
+    keyPress(kScanUp);
+    runFrame();
+    EXPECT_EQ(list.selection, start + 1);
+    keyPress(kScanHome);
+    runFrame();
+    EXPECT_EQ(list.selection, 0);
+  }
 }
 
 TEST_F(ChatScreens, TheTabBarShowsOnTheInternetScreensAndCtrlTabWraps) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/file_layer.h"
+#include "foundation/files/pod_manager.h"
 #include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_support.h"
 #include "multiplayer/net_race_services.h"
@@ -17,6 +19,7 @@
 #include "net/net_protocol_support.h"
 #include "race/category_names.h"
 #include "sim/parts_catalogue.h"
+#include "support/run_tool.h"
 #include "world/weather.h"
 
 namespace {
@@ -427,6 +430,110 @@ TEST_F(MultiplayerLobby, GamePasswordIsAskedHidden) {
   EXPECT_TRUE(ui().textEntry.visible);
   EXPECT_EQ(ui().textEntry.field.editMode, kEditHiddenUntilEdited);
   EXPECT_EQ(ui().textEntry.field.limit, 11 + 1) << "11 characters";
+}
+
+using MultiplayerLobbyDeathTest = MultiplayerLobby;
+
+// The time-of-day page's buttons after Back stand for midday, dusk, night
+// and pitch black in turn. The page shows the first two; the weather takes
+// neither of the others and stops the game with its report.
+TEST_F(MultiplayerLobbyDeathTest, TheTimeOfDayButtonsStandForMiddayDuskNightAndPitchBlack) {
+  openPage(29, 1);
+  EXPECT_EQ(icons(), (std::vector<int>{78, 54, 55}));
+  for (const int button : {2, 1}) {
+    SCOPED_TRACE(button);
+    openPage(29, 1);
+    panel().handleCommand(button);
+    EXPECT_EQ(gWeather.timeOfDay, button - 1);
+    EXPECT_EQ(panel().page, 26) << "back to the game set-up";
+  }
+  for (const int button : {3, 4}) {
+    SCOPED_TRACE(button);
+    openPage(29, 1);
+    EXPECT_EXIT(panel().handleCommand(button), ::testing::ExitedWithCode(1), "Night is no longer supported.");
+  }
+}
+
+// ---------------------------------------------------------------- on the sample install
+
+// The game room over the track list as the game fills it when it starts:
+// the sample install's archives mounted as the game mounts them, then its
+// world tracks listed. The sample circuit has a computer drivers' course
+// file (ai\class1\ai_11sample.txt); the king of the hill and bomb tag
+// arenas have none.
+class MultiplayerLobbyOnTheSampleInstall : public MultiplayerLobby {
+ protected:
+  static void SetUpTestSuite() {
+    MultiplayerLobby::SetUpTestSuite();
+    sInstall = new TempDir;
+    for (const char* tool :
+         {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race", "make_ai_course"}) {
+      const SRun run = runTool(tool, quoted(sInstall->path()));
+      ASSERT_EQ(run.exitCode, 0) << tool << " failed: " << run.output;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete sInstall;
+    sInstall = nullptr;
+    MultiplayerLobby::TearDownTestSuite();
+  }
+  void SetUp() override {
+    MultiplayerLobby::SetUp();
+    ScopedCurrentFolder inInstall(sInstall->path());
+    std::string error;
+    ASSERT_TRUE(gTruckPod.mountAll(error)) << error;
+    // The game looks in its archives first, then on disk.
+    addGetFileInfoHook(getArchiveFileInfo);
+    addGetFileInfoHook(getDiskFileInfo);
+    gRace.loadWorldTracks();
+    removeGetFileInfoHook(getDiskFileInfo);
+    removeGetFileInfoHook(getArchiveFileInfo);
+    gTruckPod.close();
+  }
+  static int bots() {
+    int n = 0;
+    for (int i = 0; i < gNetGame.playerCount; ++i) n += gNetGame.players[i].state.isBot ? 1 : 0;
+    return n;
+  }
+  inline static TempDir* sInstall = nullptr;
+};
+
+// On the sample circuit the host's "Add AI Bot" is offered and adds a
+// computer player that the lobby keeps; on an arena it is drawn disabled,
+// and choosing an arena drops the computer player already in the game.
+TEST_F(MultiplayerLobbyOnTheSampleInstall, TheHostAddsAComputerPlayerOnTheCircuitWithACourseFileOnly) {
+  const int circuit = gRace.findTrack("sample.sit");
+  const int hill = gRace.findTrack("sample_hill.sit");
+  const int tag = gRace.findTrack("sample_tag.sit");
+  ASSERT_GE(circuit, 0);
+  ASSERT_GE(hill, 0);
+  ASSERT_GE(tag, 0);
+  EXPECT_EQ(gRace.tracks[circuit].aiAllowed, 1) << "circuit with a course file";
+  EXPECT_EQ(gRace.tracks[hill].aiAllowed, 0) << "king of the hill";
+  EXPECT_EQ(gRace.tracks[tag].aiAllowed, 0) << "bomb tag";
+
+  for (const int arena : {hill, tag}) {
+    SCOPED_TRACE(gRace.tracks[arena].fileName);
+    gRace.setCurrentTrack(circuit);
+    openPage(26, 1);
+    ASSERT_NE(button(36), nullptr);
+    EXPECT_TRUE(button(36)->enabled) << "\"Add AI Bot\" on the sample circuit";
+    press(36);
+    ASSERT_EQ(bots(), 1);
+    EXPECT_STREQ(gNetGame.players[gNetGame.playerCount - 1].state.name, "BotRacer 1");
+    runFrame();
+    runFrame();
+    EXPECT_EQ(bots(), 1) << "the lobby keeps it on the circuit";
+
+    gRace.setCurrentTrack(arena);
+    runFrame();
+    EXPECT_EQ(bots(), 0) << "dropped on a track without course files";
+    openPage(26, 1);
+    ASSERT_NE(button(36), nullptr);
+    EXPECT_FALSE(button(36)->enabled);
+    press(36);
+    EXPECT_EQ(bots(), 0);
+  }
 }
 
 }  // namespace

@@ -250,6 +250,41 @@ TEST_F(ChatServerTest, SilenceBringsAPingThenTheEndAndRequestsTimeOut) {
   EXPECT_FALSE(getChatError(message, sizeof message));
 }
 
+// "Nothing was sent" means nothing left the send buffer: while the stream
+// cannot take a queued PING, every poll past the quiet time queues another,
+// and they all arrive once the server reads again.
+TEST_F(ChatServerTest, APingStillWaitingInTheBufferLeavesTheClientQuiet) {
+  registerClient();
+  serverReads();
+  ASSERT_TRUE(gChatSocket.setBufferSizes(4096, 4096));
+  ASSERT_TRUE(peer.setBufferSizes(4096, 4096));
+  // The stream is filled while the server reads nothing.
+  const std::string junk(1000, 'J');
+  size_t filled = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const int n = gChatSocket.send(junk.data(), int(junk.size()));
+    if (n > 0) filled += size_t(n);
+    if (n < int(junk.size())) break;
+  }
+  ASSERT_FALSE(gChatSocket.isReadable() & kSocketWritable);
+  advance(60.5);  // the last poll finds 60.5 s of silence: a PING is queued
+  advance(3);     // three more polls, the stream still full
+  EXPECT_TRUE(gChatSocket.isOpen());
+  std::string got;
+  char buffer[65536];
+  for (int round = 0; round < 5000 && (got.size() < filled || gIrcSendCount > 0); ++round) {
+    flushIrcSend();
+    const int n = peer.receive(buffer, sizeof buffer);
+    if (n > 0) got.append(buffer, size_t(n));
+    else plat::sleepMilliseconds(1);
+  }
+  got += serverReads();
+  ASSERT_GE(got.size(), filled);
+  const std::string sent = got.substr(filled);
+  EXPECT_EQ(countOf(sent, "PING "), 4) << sent;
+  EXPECT_EQ(countOf(sent, "\n"), 4) << sent;
+}
+
 TEST_F(ChatServerTest, AnOverlongLineOrAClosedStreamEndsTheConnection) {
   registerClient();
   serverSays(std::string(2047, 'x') + "\n");

@@ -2,6 +2,7 @@
 // translated format is used only when it asks for the same values.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -106,6 +107,24 @@ TEST_F(NetTranslation, AFormatWhoseTranslationAsksForOtherValuesStaysEnglish) {
   for (const STextCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.text(), c.expected);
+  }
+}
+
+// A translation whose number would stand past the end of the name (a wide
+// field, or text that fills the name before it) would give every computer
+// player the same name, and the search for a free one would never end: the
+// English format names them instead.
+TEST_F(NetTranslation, ABotNameTranslationThatPushesTheNumberOutStaysEnglish) {
+  for (const char* translation : {"Robot %40d", "Robot %.40d", "Un robot de course tres rapide %d"}) {
+    SCOPED_TRACE(translation);
+    load({{"BotRacer %d", translation}});
+    EXPECT_EQ(botName(), "BotRacer 1");
+    CNetGame game;
+    game.playerCount = 1;
+    std::strcpy(game.players[0].state.name, "BotRacer 1");
+    char name[32] = "";
+    makeBotName(game, name, sizeof name);
+    EXPECT_STREQ(name, "BotRacer 2");
   }
 }
 

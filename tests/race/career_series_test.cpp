@@ -483,6 +483,47 @@ TEST_F(SeriesEventScoring, EqualAchievementsGoToTheFirstAndNothingEarnsNone) {
   gRace.setLapCount(laps);
 }
 
+// A driver whose best lap no lap of the track's best laps beats holds a
+// track record; an equal lap does not beat it. The laps of other tracks do
+// not count. The player's best lap is 29 s, the other driver's 31 s.
+TEST_F(SeriesEventScoring, ABestLapThatNoHeldLapOfTheTrackBeatsIsATrackRecord) {
+  const struct Case {
+    const char* why;
+    std::vector<float> lakeLaps, otherLaps;
+    int mine, theirs;
+  } cases[] = {
+      {"no lap held", {}, {}, 1, 1},
+      {"a slower lap held", {30.0f}, {}, 1, 0},
+      {"the player's time held", {29.0f}, {}, 1, 0},
+      {"a faster lap held", {28.5f, 40.0f}, {}, 0, 0},
+      {"five slower laps held", {35.0f, 36.0f, 37.0f, 38.0f, 39.0f}, {}, 1, 1},
+      {"a faster lap of another track", {}, {20.0f}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    gRace.fastLapCount = 0;
+    for (SFastLapRecord& lap : gRace.fastLaps) lap = SFastLapRecord{};
+    auto hold = [](const char* track, float time) {
+      SFastLapRecord lap = {};
+      lap.time = time;
+      lap.date = 0x010207D0;
+      std::strcpy(lap.player, "Earlier");
+      std::strcpy(lap.track, track);
+      gRace.addFastLap(lap);
+    };
+    for (float t : c.lakeLaps) hold("LAKE.SIT", t);
+    for (float t : c.otherLaps) hold("other.sit", t);
+    gRace.setCurrentTrack(0);
+    gRace.setCurrentSeriesEvent(0);
+    gRace.scoreSeriesEvent();
+    EXPECT_EQ(gRace.drivers[0].trackRecord, c.mine);
+    EXPECT_EQ(gRace.drivers[1].trackRecord, c.theirs);
+  }
+  gRace.fastLapCount = 0;
+  for (SFastLapRecord& lap : gRace.fastLaps) lap = SFastLapRecord{};
+  gRace.setCurrentTrack(-1);
+}
+
 TEST_F(SeriesEventScoring, APlayerWhoDoesNotFinishEarnsNothing) {
   gRace.setCurrentSeriesEvent(0);
   gSituation.vehicles[0].laps = 1;

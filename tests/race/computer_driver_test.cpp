@@ -42,7 +42,7 @@ namespace {
 
 // The text of a course file: the header lines, then `listed` points along +x
 // spaced 10 ft, at the given speed.
-std::string courseFileText(int version, int listed, float speed = 50.0f, const char* lapTime = "00m40s500ms") {
+std::string courseFileText(int version, int listed, float speed = 50.0f, const char* lapTime = "00m40s50ms") {
   std::string text;
   char line[512];
   std::snprintf(line, sizeof line,
@@ -145,10 +145,10 @@ TEST_F(ComputerDriver, ACourseFileKeepsAllButItsLastFivePointsUpTo1844) {
 
 TEST_F(ComputerDriver, TheHeaderAndThePointsDerivedFromTheFile) {
   CAICourse& c = gAICourses.courses[0];
-  const std::string text = courseFileText(12, 10, 44.0f, "01m02s250ms");
+  const std::string text = courseFileText(12, 10, 44.0f, "01m02s25ms");
   ASSERT_TRUE(c.loadText(text.data(), text.size()));
   EXPECT_STREQ(c.driverName, "Tester");
-  EXPECT_FLOAT_EQ(c.lapTime, 62.25f);  // the third number is thousandths
+  EXPECT_FLOAT_EQ(c.lapTime, 62.025f);  // the third number is thousandths
   EXPECT_EQ(c.tireType, 1);
   EXPECT_FLOAT_EQ(c.axleRatio, 0.25f);
   EXPECT_FLOAT_EQ(c.brakeBalance, 0.6f);
@@ -173,7 +173,7 @@ TEST_F(ComputerDriver, HeaderLinesWithFewerValuesOrTextAfterTheirLastValueLoad) 
   const struct {
     const char* lapTime;
     float seconds;
-  } cases[] = {{"01m30s", 90.0f}, {"02m", 120.0f}, {"00m40s500ms (best)", 40.5f}, {"none", 0.0f}};
+  } cases[] = {{"01m30s", 90.0f}, {"02m", 120.0f}, {"00m40s50ms (best)", 40.05f}, {"none", 0.0f}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.lapTime);
     std::string text = courseFileText(12, 10, 44.0f, k.lapTime);
@@ -182,6 +182,26 @@ TEST_F(ComputerDriver, HeaderLinesWithFewerValuesOrTextAfterTheirLastValueLoad) 
     EXPECT_FLOAT_EQ(c.lapTime, k.seconds);
     EXPECT_EQ(c.tireType, 2);
     EXPECT_EQ(c.getPointCount(), 5);
+  }
+}
+
+// Each part of the lap time is scanned from at most two characters and the
+// third is thousandths: a third part of three digits gives its first two.
+TEST_F(ComputerDriver, EachPartOfTheLapTimeIsReadFromAtMostTwoCharacters) {
+  CAICourse& c = gAICourses.courses[0];
+  const struct {
+    const char* lapTime;
+    float seconds;
+  } cases[] = {
+      {"00m42s914ms", 42.091f}, {"00m42s91ms", 42.091f}, {"01m02s05ms", 62.005f},
+      {"1m2s3ms", 62.003f},     {"123m45s67ms", 720.0f}, {"00m123s45ms", 12.0f},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.lapTime);
+    const std::string text = courseFileText(12, 10, 44.0f, k.lapTime);
+    ASSERT_TRUE(c.loadText(text.data(), text.size()));
+    EXPECT_FLOAT_EQ(c.lapTime, k.seconds);
+    EXPECT_EQ(c.tireType, 1) << "the next line is read as its own";
   }
 }
 
@@ -197,7 +217,9 @@ TEST_F(ComputerDriver, UnusableFilesAreNotLoaded) {
   }
 }
 
-TEST_F(ComputerDriver, ASavedCourseReadsBackItsOwnLapTime) {
+// The file's name and its "Lap Time" line give the time in hundredths; the
+// reader takes the third number as thousandths.
+TEST_F(ComputerDriver, ASavedCourseGivesTheTimeOfItsNameInTheFile) {
   TempDir dir;
   ScopedCurrentFolder in(dir.path());
   CAICourse& c = gAICourses.courses[0];
@@ -220,8 +242,9 @@ TEST_F(ComputerDriver, ASavedCourseReadsBackItsOwnLapTime) {
   }
   CAICourse& back = gAICourses.courses[1];
   // The file lists the course's 40 points, of which a reader keeps 35.
+  EXPECT_NE(text.find("\nLap Time:         01m23s46ms\n"), std::string::npos) << text;
   ASSERT_TRUE(back.loadText(text.data(), text.size()));
-  EXPECT_NEAR(back.lapTime, 83.456f, 0.001f);
+  EXPECT_FLOAT_EQ(back.lapTime, 83.046f);
   EXPECT_STREQ(back.driverName, "Some_Body");
   EXPECT_EQ(back.getPointCount(), 35);
 }

@@ -179,6 +179,14 @@ TEST_F(EventCommands, ObjectsMoveTurnStopAndAnimate) {
   EXPECT_NEAR(box->wOrient.x, kPi / 2.0f, 1e-5f) << "p about x";
   EXPECT_NEAR(box->wOrient.y, kPi, 1e-5f) << "h about y";
   EXPECT_NEAR(box->wOrient.z, 0.0f, 1e-5f) << "b about z";
+  // The orientation matrix that draws the object turns with it at once, also
+  // for an object that no step of the simulation visits: a quarter turn of
+  // heading points its forward axis along x.
+  EXPECT_TRUE(run("rotateObject(CABIN, 0, 0, 90)"));
+  const CVector forward = box->orientation.multiply(CVector(0, 0, 1));
+  EXPECT_NEAR(forward.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(forward.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(forward.z, 0.0f, 1e-5f);
   auto* flag = addBox<CFlyingObject>("CFlyingObject", CVector(0, 0, 0));
   std::strcpy(flag->name, "FLAG");
   EXPECT_TRUE(run("stopObjectAnimation(FLAG)"));

@@ -24,6 +24,7 @@
 #include "render/driver_binding.h"
 #include "render/mini3d_recording_driver.h"
 #include "render/screen.h"
+#include "render/texture_list.h"
 #include "world/sim_data.h"
 #include "sim/simulation.h"
 #include "ui/desktop.h"
@@ -51,6 +52,9 @@ class FrameDrawing : public Mini3DTest {
     Mini3DTest::SetUp();
     CMini3D::init();
     gGround->init();
+    // The level's texture list, as a loaded terrain has it: every tile's texture is its first.
+    savedTextures = gTextureList.count;
+    gTextureList.count = 1;
     gWeather.init();
     gRace.init();
     installDriver(kRecordPolyList | kRecordState);
@@ -82,10 +86,12 @@ class FrameDrawing : public Mini3DTest {
     gLiveRaceFlag = 0;
     gMainView.vehicle = nullptr;
     gWeather.kill();
+    gTextureList.count = savedTextures;
     gGround->kill();
     CMini3D::kill();
     Mini3DTest::TearDown();
   }
+  int savedTextures = 0;
   // n visible trucks at 100, 200, ... ft along x from the camera.
   void trucks(int n) {
     gSituation.vehicleCount = n;

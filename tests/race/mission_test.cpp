@@ -207,6 +207,8 @@ TEST_F(Missions, AvailabilityFollowsUnlockingPrerequisitesAndCompletion) {
   const int a = gMissionManager.findMission("first.msn"), b = gMissionManager.findMission("second.msn");
   const SMissionInfo& ma = gMissionManager.getMission(a);
   const SMissionInfo& mb = gMissionManager.getMission(b);
+  const SMissionInfo& mn = gMissionManager.getMission(gMissionManager.findMission("nowhere.msn"));
+  EXPECT_EQ(gMissionManager.isMissionAvailable(mn), 1) << "its track, not listed, plays no part in the availability";
   EXPECT_EQ(gMissionManager.isMissionAvailable(ma), 1);
   EXPECT_EQ(gMissionManager.isMissionAvailable(mb), 0) << "locked";
   gRace.setMyMissionUnlocked(0, b, 1);
@@ -216,10 +218,8 @@ TEST_F(Missions, AvailabilityFollowsUnlockingPrerequisitesAndCompletion) {
   EXPECT_EQ(gMissionManager.isMissionAvailable(ma), 0) << "completed";
   gAllMissionsAvailable = 1;
   EXPECT_EQ(gMissionManager.isMissionAvailable(ma), 1) << "the all-missions code offers it again";
-  EXPECT_EQ(gMissionManager.isMissionAvailable(gMissionManager.getMission(gMissionManager.findMission("nowhere.msn"))), 0)
-      << "a mission on an unlisted track is never available";
   gMissionManager.setCurrentMission(gMissionManager.findMission("nowhere.msn"));
-  EXPECT_EQ(gMissionManager.runMission(), 0) << "and is refused";
+  EXPECT_EQ(gMissionManager.runMission(), 0) << "the manager runs no race on no track";
   EXPECT_EQ(gMissionManager.active, 0);
 }
 

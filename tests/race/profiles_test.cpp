@@ -286,7 +286,8 @@ TEST_F(Profiles, PaintOutsideItsRangeIsRefused) {
 }
 
 // A default name is "Player" and the player's number, in the language when
-// its translation asks for that one number; otherwise in English.
+// its translation asks for that one number and keeps it inside the name's 19
+// characters; otherwise in English.
 TEST_F(Profiles, ADefaultNameTakesATranslationOnlyWhenItAsksForTheNumber) {
   const struct {
     const char* translation;
@@ -295,6 +296,11 @@ TEST_F(Profiles, ADefaultNameTakesATranslationOnlyWhenItAsksForTheNumber) {
   } cases[] = {
       {"Joueur %d", "Joueur 1", "Joueur 2"},
       {"Joueur %d de %d", "Player 1", "Player 2"},
+      {"Joueur %999999d", "Player 1", "Player 2"},
+      {"Joueur %13d", "Player 1", "Player 2"},  // 7 + 13: the number would stand past the 19th character
+      {"Joueur %12d", "Joueur            1", "Joueur            2"},
+      {"Joueur %.20d", "Player 1", "Player 2"},
+      {"Un joueur sans numero %d", "Player 1", "Player 2"},  // the number would start past the name's end
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.translation);
@@ -457,23 +463,38 @@ TEST_F(ProfileSeries, AnEntryWhoseNumbersCannotBeReadKeepsItsSeries) {
   EXPECT_TRUE(report.any());
 }
 
-// A series count that is no count (negative, past the 70 series, or no
-// number) still has its entries after it: those there are read, and the
-// profile is reported, so that the file is kept before a save writes what
-// was read.
+// A series count that is no count (negative, past the 70 series, no number,
+// or no count line at all) still has its entries after it: those there are
+// read, and the profile is reported, so that the file is kept before a save
+// writes what was read.
 TEST_F(ProfileSeries, ACountThatIsNoCountStillReadsTheEntriesThere) {
-  for (const char* count : {"-1", "999", "71", "x"}) {
-    SCOPED_TRACE(count);
+  const struct Case {
+    const char* countLine;
+    const char* told;
+  } cases[] = {
+      {"seriesCount=-1\n", "seriesCount=-1 is no count"}, {"seriesCount=999\n", "seriesCount=999 is no count"},
+      {"seriesCount=71\n", "seriesCount=71 is no count"}, {"seriesCount=x\n", "seriesCount=x is no count"},
+      {"seriesCount=\n", "seriesCount= is no count"},     {"", "seriesCount is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.countLine);
     ::testing::internal::CaptureStderr();
-    report = read(std::string("[Players]\nprofileCount=1\n[Profile_0]\nname=Ann\nseriesCount=") + count +
-                  "\nSeries_0=lakecup 1 0\n");
+    report = read(std::string("[Players]\nprofileCount=1\n[Profile_0]\nname=Ann\n") + c.countLine +
+                  "Series_1=lakecup 1 0\n");
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(gRace.profiles[0].seriesProgress[0].eventsDone, 1);
-    EXPECT_NE(said.find(std::string("seriesCount=") + count), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string("Profile Ann: ") + c.told), std::string::npos) << said;
     EXPECT_EQ(said.find("names no series"), std::string::npos) << "no entry beyond the one there: " << said;
     EXPECT_TRUE(report.any());
+    EXPECT_EQ(report.seriesUnreadableCount, 1);
     EXPECT_NE(written().find("Series_0=lakecup 1 0"), std::string::npos);
   }
+  // Without a count line and without entries there is nothing to read or tell.
+  ::testing::internal::CaptureStderr();
+  report = read("[Players]\nprofileCount=1\n[Profile_0]\nname=Ann\n");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("seriesCount"), std::string::npos) << said;
+  EXPECT_FALSE(report.any());
   // A count in range reads that many entries, and an entry past it is not read.
   readSeries("Series_0=lakecup 1 0\n", 0);
   EXPECT_EQ(gRace.profiles[0].seriesProgress[0].eventsDone, 0);

@@ -5,6 +5,7 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "race/game_message.h"
+#include "race/mission.h"
 #include "race/race.h"
 #include "sim/truck_file.h"
 #include "sim/vehicle.h"
@@ -41,6 +42,44 @@ TEST(RaceMoney, MoneyAndTreasuresBelongToTheProfile) {
   EXPECT_TRUE(race.getMyTreasureFound(0, "Canyon.Sit"));
   EXPECT_FALSE(race.getMyTreasureFound(0, "lake.sit"));
   EXPECT_EQ(std::string(race.profiles[0].treasure), "01" + std::string(58, '0'));
+}
+
+// The start-up reads the teams, then the series and missions, then seats the
+// first local player on a profile, then reads the computer drivers: what each
+// step tells comes out in that order. The profile table already holds Ann,
+// whose career truck the (empty) truck folder does not list, and a mission's
+// description holds a line longer than the mission texts keep.
+TEST(RaceStartUp, ReadsTheMissionsBeforeItSeatsTheFirstPlayer) {
+  TempDir dir;
+  dir.write("missions/long.msn",
+            "version\n2\nunused and track\n0\nlake.sit\nrequired missions\n0\nrequired series\n0\n"
+            "weather\nClear\ntime of day\nMidday\ninitially unlocked\n1\ntime limit\n5\n");
+  dir.write("missions/long.loc", "version\n1\ntitle\nLong\ndetailedDescription\n" + std::string(1100, 'x') +
+                                     "\ncompletionText\nWell done.\nobjectiveCount\n1\nobjectiveDescription1\nGo.\n");
+  ScopedCurrentFolder here(dir.path());
+  static CRace race;
+  race.profileCount = 1;
+  race.localPlayerCount = 0;
+  SProfile& ann = race.profiles[0];
+  ann = SProfile{};
+  copyText(ann.name, sizeof ann.name, "Ann");
+  ann.careerCount = 1;
+  copyText(ann.careerTrucks[0].fileName, sizeof ann.careerTrucks[0].fileName, "gone.trk");
+  ::testing::internal::CaptureStderr();
+  race.init();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  gMissionManager = CMissionManager{};
+  const size_t teams = said.find("teams.txt"), missions = said.find("Mission text line overflow: long.loc"),
+               seated = said.find("Profile Ann: career truck gone.trk is not listed"), drivers = said.find("drivers.txt");
+  ASSERT_NE(teams, std::string::npos) << said;
+  ASSERT_NE(missions, std::string::npos) << said;
+  ASSERT_NE(seated, std::string::npos) << said;
+  ASSERT_NE(drivers, std::string::npos) << said;
+  EXPECT_LT(teams, missions) << said;
+  EXPECT_LT(missions, seated) << said;
+  EXPECT_LT(seated, drivers) << said;
+  EXPECT_EQ(race.localPlayerCount, 1);
+  EXPECT_EQ(race.profiles[0].careerCount, 0);
 }
 
 // A truck whose file gives a weight no whole number holds stops the start-up

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,54 @@ class SampleSeriesEvent : public SampleInstallSuite {
     kill2d();
   }
 
+  // The player's career truck is the sample pickup; the sample level is the
+  // track list (the archive that lists it is not mounted here), and the
+  // series are read again to find their tracks in it. cup: the sample series.
+  void enterTheSampleSeries(int& cup) {
+    const int pickup = gRace.findTruck("sample.trk");
+    ASSERT_GE(pickup, 0);
+    ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+    gRace.setMyTruckType(0, 1);
+    gRace.setMyCurrentTruck(0, 0);
+    ASSERT_NO_FATAL_FAILURE(useSampleLevelAsOnlyTrack(1));
+    gRace.loadSeries();
+    ASSERT_EQ(gRace.countSeriesOfType(1), 1);
+    cup = gRace.findSeriesOfType(1, 0);
+    ASSERT_GE(gRace.series[cup].events[0].track, 0) << "the sample level is listed";
+  }
+  // The first event of the sample series chosen with the keys from the series
+  // menu and run: the player's lap of 50 s is done at once, and the end timer
+  // runs out three frames on; Escape then leaves the instant replay of the
+  // finish, and Enter the result table.
+  void runTheFirstEventFromTheMenu() {
+    gScript = SClockScript{};
+    gScript.act = [](int read) {
+      if (read < 2) return;
+      if (gRaceEndCode == kRaceFinished) {
+        gKeyDown[keyEscape] = 1;
+        return;
+      }
+      CVehicle& mine = gSituation.vehicles[0];
+      mine.laps = 1;
+      mine.finished = 1;
+      mine.fastestLap = mine.lapTimes[0] = 50.0f;
+      if (read == 2) {
+        gRaceEndTimer = 3 * (kTicksPerSecond60th / 18);  // three frames in 1/65536 s
+        gRaceOverTimer = 0x7FFFFFFF;
+      }
+    };
+    setRaceTickSource(scriptedTicks);
+
+    pressDown();       // from "Training" to "Series"
+    typeInto("\r");
+    typeInto("\r");    // the sample series, preselected
+    typeInto("\r");    // its description, read from the series folder
+    typeInto("\r");    // its first event, the next one
+    typeInto("\r");    // the result table, on the player's row
+    seriesMenu();
+    setRaceTickSource(nullptr);
+  }
+
   // Characters typed into the next dialog frame, then two frames for the dialog to answer.
   void typeInto(const std::string& text) {
     steps.push_back([text] {
@@ -129,48 +179,10 @@ class SampleSeriesEvent : public SampleInstallSuite {
 };
 
 TEST_F(SampleSeriesEvent, TheFirstEventRunsFromTheMenuAndTheTableFollows) {
-  const int pickup = gRace.findTruck("sample.trk");
-  ASSERT_GE(pickup, 0);
-  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
-  gRace.setMyTruckType(0, 1);
-  gRace.setMyCurrentTruck(0, 0);
-  // The sample level as the track list (the archive that lists it is not
-  // mounted here), and the series read again to find their tracks in it.
-  ASSERT_NO_FATAL_FAILURE(useSampleLevelAsOnlyTrack(1));
-  gRace.loadSeries();
-  ASSERT_EQ(gRace.countSeriesOfType(1), 1);
-  const int cup = gRace.findSeriesOfType(1, 0);
-  ASSERT_GE(gRace.series[cup].events[0].track, 0) << "the sample level is listed";
+  int cup = -1;
+  ASSERT_NO_FATAL_FAILURE(enterTheSampleSeries(cup));
   const int money = gRace.getMyMoney(0);
-
-  // The race: the player's lap is done at once, and the end timer runs out
-  // three frames on; Escape then leaves the instant replay of the finish.
-  gScript = SClockScript{};
-  gScript.act = [](int read) {
-    if (read < 2) return;
-    if (gRaceEndCode == kRaceFinished) {
-      gKeyDown[keyEscape] = 1;
-      return;
-    }
-    CVehicle& mine = gSituation.vehicles[0];
-    mine.laps = 1;
-    mine.finished = 1;
-    mine.fastestLap = mine.lapTimes[0] = 50.0f;
-    if (read == 2) {
-      gRaceEndTimer = 3 * (kTicksPerSecond60th / 18);  // three frames in 1/65536 s
-      gRaceOverTimer = 0x7FFFFFFF;
-    }
-  };
-  setRaceTickSource(scriptedTicks);
-
-  pressDown();       // from "Training" to "Series"
-  typeInto("\r");
-  typeInto("\r");    // the sample series, preselected
-  typeInto("\r");    // its description, read from the series folder
-  typeInto("\r");    // its first event, the next one
-  typeInto("\r");    // the result table, on the player's row
-  seriesMenu();
-  setRaceTickSource(nullptr);
+  runTheFirstEventFromTheMenu();
 
   EXPECT_FALSE(gQuitRequested);
   EXPECT_TRUE(wasDrawn("Select Race Option"));
@@ -185,6 +197,38 @@ TEST_F(SampleSeriesEvent, TheFirstEventRunsFromTheMenuAndTheTableFollows) {
   EXPECT_EQ(gRace.getMyMoney(0), money + gRace.getMySeriesMoney());
 }
 
+
+// The best-lap file read at start holds laps of the sample level slower than
+// the player's 50 s: the event's scoring flags the player's lap as a track
+// record.
+TEST_F(SampleSeriesEvent, ALapNoHeldLapOfTheTrackBeatsIsFlaggedATrackRecord) {
+  int cup = -1;
+  ASSERT_NO_FATAL_FAILURE(enterTheSampleSeries(cup));
+  const std::string level = gRace.tracks[gRace.series[cup].events[0].track].fileName;
+  auto clearBestLaps = [] {
+    gRace.fastLapCount = 0;
+    for (SFastLapRecord& lap : gRace.fastLaps) lap = SFastLapRecord{};
+  };
+  clearBestLaps();
+  const std::filesystem::path file = sInstall->file("system/fastlaps.txt");
+  ASSERT_FALSE(std::filesystem::exists(file));
+  sInstall->write("system/fastlaps.txt", "version=1\ncount=2\n55.000000\n203360208\nEarlier\n" + level +
+                                             "\n61.500000\n203360208\nEarlier\n" + level + "\n");
+  const bool read = gRace.loadFastLaps();
+  std::filesystem::remove(file);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(gRace.fastLapCount, 2);
+  runTheFirstEventFromTheMenu();
+  clearBestLaps();
+
+  EXPECT_FALSE(gQuitRequested);
+  EXPECT_EQ(gSeriesEventAfterHook, 1);
+  ASSERT_GE(gRace.driverCount, 2);
+  EXPECT_EQ(gRace.drivers[0].lapsDone, 1);
+  EXPECT_FLOAT_EQ(gRace.drivers[0].bestLap, 50.0f);
+  EXPECT_EQ(gRace.drivers[0].trackRecord, 1);
+  for (int n = 1; n < gRace.driverCount; ++n) EXPECT_EQ(gRace.drivers[n].trackRecord, 0) << "driver " << n;
+}
 }  // namespace
 
 namespace {

@@ -210,6 +210,43 @@ TEST_F(TrackFolder, LiteLevelSizeAndVersion) {
   }
 }
 
+// Computer drivers may race a circuit or a rally that has a course file of
+// its own for any class and variant ("ai\class<c>\ai_<c><v><track>.txt");
+// never an arena, a mission or a lite level, whatever course files lie there.
+TEST_F(TrackFolder, ComputerDriversAreAllowedOnCircuitsAndRalliesWithACourseFile) {
+  struct Case {
+    const char* why;
+    int type;
+    const char* courseFile;  // null: none
+    int allowed;
+  } cases[] = {
+      {"circuit with a class 1 course", 2, "ai/class1/ai_11sample.txt", 1},
+      {"circuit with only a class 3 third variant", 2, "ai/class3/ai_33sample.txt", 1},
+      {"rally with a class 2 course", 3, "ai/class2/ai_21sample.txt", 1},
+      {"circuit without a course", 2, nullptr, 0},
+      {"circuit with another track's course", 2, "ai/class1/ai_11other.txt", 0},
+      {"king of the hill", 4, "ai/class1/ai_11sample.txt", 0},
+      {"bomb tag", 5, "ai/class1/ai_11sample.txt", 0},
+      {"mission", 6, "ai/class1/ai_11sample.txt", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(dir.file("ai"));
+    if (c.courseFile) dir.write(c.courseFile, "course\n");
+    const ReadResult r = read(header(7, c.type));
+    ASSERT_EQ(r.ok, 1) << r.reason;
+    EXPECT_EQ(r.track.aiAllowed, c.allowed);
+  }
+  // A lite level of the same name as a course file.
+  std::filesystem::remove_all(dir.file("ai"));
+  dir.write("ai/class1/ai_11big.txt", "course\n");
+  writeBytes("customtracks/big.lte", liteLevel(1, 4000));
+  char reason[kTrackReasonSize] = "";
+  ASSERT_EQ(gRace.addCustomTrack("customtracks\\big.lte", -1, reason, sizeof reason), 1) << reason;
+  EXPECT_EQ(gRace.tracks[0].raceType, 2);
+  EXPECT_EQ(gRace.tracks[0].aiAllowed, 0) << "never on a lite level";
+}
+
 // The lite level's refusals are shown through the message table; a lite
 // level name that is no plain file name cannot be opened in its folder.
 TEST_F(TrackFolder, LiteLevelRefusalsAreTranslatedAndNameTheirFolder) {

@@ -159,6 +159,15 @@ TEST_F(Treasure, TheStoredFlagsAreReadAndWrittenAsTheyStand) {
   EXPECT_EQ(written(), seventy);
   gRace.trackCount = 61;
 
+  // A stored "1" past the sixtieth flag counts for no track: the sixty-first
+  // track of the list has no treasure, whatever the text says.
+  const std::string allFound(70, '1');
+  readWrite(allFound);
+  EXPECT_TRUE(gRace.getMyTreasureFound(0, "track59.sit"));
+  EXPECT_FALSE(gRace.getMyTreasureFound(0, "track60.sit"));
+  gRace.setMyTreasureFound(0, "track60.sit");
+  EXPECT_EQ(written(), allFound);
+
   readWrite("1");
   gRace.setMyTreasureFound(0, "track5.sit");
   EXPECT_EQ(written(), "100001");

@@ -6,7 +6,10 @@
 // of the truck's skid marks.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "render/mini3d_internal.h"
+#include "render/model_writer.h"
 #include "sample_truck_install.h"
 #include "sim/truck_damage.h"
 #include "sim/truck_setup.h"
@@ -61,6 +64,41 @@ TEST_F(TruckSetupDamage, TheTyresAndTheSkidWidthTakeTheWheelModelsSize) {
   EXPECT_NEAR(v.skidWidth, 1.0f, 1e-4f);
   freeTruckModels(&v);
   for (CModelManager* cache : {gWheelModels, gRunningGearModels}) cache->releaseAll();
+}
+
+// A wheel model of another size than the sample's, 0.7 ft wide, 2.4 ft
+// high and 2 ft long: each tyre takes 0.7 ft as its width and half the
+// larger of the other two extents as its radius, the crash radius follows
+// from both, and the truck's skid marks are as wide as its tyres.
+TEST_F(TruckSetupDamage, ANarrowerWheelModelGivesNarrowerTyresAndSkidMarks) {
+  const std::string sample = sInstall->read("models/wheel16l.smf");
+  struct Restore {
+    const std::string& sample;
+    ~Restore() { sInstall->write("models/wheel16l.smf", sample); }
+  } restore{sample};
+  SMeshDescription tyre;
+  tyre.name = "TIRE";
+  tyre.texture = "TIRE.RAW";
+  tyre.vertices = {{-0.35f, 1.2f, 0, -1, 0, 0, 0, 0}, {0.35f, -1.2f, 0, 1, 0, 0, 1, 1},
+                   {-0.35f, 0, 1.0f, -1, 0, 0, 0, 1}, {0.35f, 0, -1.0f, 1, 0, 0, 1, 0}};
+  tyre.faces = {0, 1, 2, 0, 3, 1};
+  sInstall->write("models/wheel16l.smf", writeMultiPartText({tyre}));
+  createModelCaches();
+  releaseTruckModelCaches();  // the sample's wheel, should an earlier test have left it cached
+  gSituation.vehicleCount = 1;
+  CVehicle& v = gSituation.vehicles[0];
+  v.setName("sample.trk");
+  setupTruck(&v, nullptr, 0);
+  ASSERT_NE(v.wheelModelL[2], nullptr);
+  for (int w = 0; w < 4; ++w) {
+    SCOPED_TRACE(w);
+    EXPECT_NEAR(v.wheel(w).width, 0.7f, 1e-4f);
+    EXPECT_NEAR(v.wheel(w).radius, 1.2f, 1e-4f);
+    EXPECT_NEAR(v.wheel(w).crashradius, 1.25f, 1e-4f);  // sqrt(0.35^2 + 1.2^2)
+  }
+  EXPECT_NEAR(v.skidWidth, 0.7f, 1e-4f);
+  freeTruckModels(&v);
+  releaseTruckModelCaches();  // the narrow wheel goes with its file
 }
 
 }  // namespace

@@ -2,19 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "foundation/config/ini_file.h"
 #include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/random_number.h"
+#include "render/texture_list.h"
 #include "scene/draw_recorder.h"
+#include "scene/world_scene.h"
 #include "sim/vehicle.h"
 #include "world/env_light.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
 #include "support/math_expect.h"
+#include "support/temp_dir.h"
+#include "world/ground.h"
+#include "world/water.h"
 
 namespace {
 
@@ -61,14 +69,20 @@ TEST(TruckLightStrength, EachTypeGlowsForItsOwnReason) {
   }
 }
 
-// The camera at the origin looking along +z, the view range 20 tiles of 32
-// feet (640 ft), no fog; one level light 100 ft ahead turned to the camera.
+// The camera at the origin looking along +z, the terrain's view range 20
+// tiles of 32 feet (640 ft), no fog; the far-visibility switch on, as the
+// installed settings hold it; one level light 100 ft ahead turned to the
+// camera.
 class EnvLightDrawTest : public WorldDrawTest {
  protected:
   void SetUp() override {
     WorldDrawTest::SetUp();
+    savedTiles = gGround->visibleTilesX;
+    savedBigVis = bigVisFlag;
+    savedGroundVis = gBigGroundVis;
     gGround->visibleTilesX = 20;
-    bigVisFlag = 0;
+    bigVisFlag = 1;
+    gBigGroundVis = 80.0f;
     gWeather.timeOfDay = kTimeMidday;
     gWeather.lightingMode = 1;
     headlightFlag = 1;
@@ -89,6 +103,9 @@ class EnvLightDrawTest : public WorldDrawTest {
     gEnvLight.kill();
     gFrameTime = 0;
     gWeather.timeOfDay = kTimeMidday;
+    gGround->visibleTilesX = savedTiles;
+    bigVisFlag = savedBigVis;
+    gBigGroundVis = savedGroundVis;
     WorldDrawTest::TearDown();
   }
   envLightStruct& light() { return gEnvLight.lights[0]; }
@@ -116,6 +133,8 @@ class EnvLightDrawTest : public WorldDrawTest {
     return alphas;
   }
   CleanSituation situation;
+  int savedTiles = 0, savedBigVis = 0;
+  float savedGroundVis = 0.0f;
 };
 
 TEST_F(EnvLightDrawTest, ASpriteGlowsByDepthAndFacing) {
@@ -130,6 +149,54 @@ TEST_F(EnvLightDrawTest, ASpriteGlowsByDepthAndFacing) {
   EXPECT_EQ(drawAlphas(), std::vector<int>{51});
   light().wPos.z = 0.5f;  // nearer than 1 ft: nothing
   EXPECT_TRUE(drawAlphas().empty());
+}
+
+// The fade runs over the terrain's visible tiles times the tile size, what
+// ever the far-visibility switch and the far-ground distance say.
+TEST_F(EnvLightDrawTest, ALampFadesOverTheTerrainsVisibleTiles) {
+  struct Case {
+    int bigVis;
+    float groundVis;
+    int tiles;
+    float depth;
+    int alpha;
+  } cases[] = {
+      {1, 80.0f, 20, 320.0f, 127},  // 1 - 320/640
+      {0, 80.0f, 20, 320.0f, 127},
+      {1, 24.0f, 20, 320.0f, 127},
+      {1, 80.0f, 23, 320.0f, 144},  // 1 - 320/736
+      {1, 80.0f, 23, 640.0f, 51},   // past 0.8 of the range: a fifth
+      {0, 40.0f, 40, 320.0f, 191},  // 1 - 320/1280
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bigVisFlag " << c.bigVis << ", gBigGroundVis " << c.groundVis << ", "
+                                    << c.tiles << " tiles, " << c.depth << " ft");
+    bigVisFlag = c.bigVis;
+    gBigGroundVis = c.groundVis;
+    gGround->visibleTilesX = c.tiles;
+    light().wPos.z = c.depth;
+    EXPECT_EQ(drawAlphas(), std::vector<int>{c.alpha});
+  }
+}
+
+// A headlight 100 ft ahead facing the camera fades by the same range.
+TEST_F(EnvLightDrawTest, AHeadlightFadesOverTheTerrainsVisibleTiles) {
+  truckLightStruct& lamp = oneLampTruck(CVector(0, 0, 106), kTruckLightHead);
+  CVehicle& truck = gSituation.vehicles[0];
+  truck.lightsMode = 2;
+  lamp.pos = CVector(0, 0, -6);
+  lamp.heading = kPi;
+  lamp.bitmapRadius = 0.5f;
+  std::strcpy(lamp.sourceBitmap.name, "HEAD.RAW");
+  for (int tiles : {20, 23}) {
+    SCOPED_TRACE(tiles);
+    gGround->visibleTilesX = tiles;
+    const std::vector<int> alphas = drawAlphas();
+    ASSERT_FALSE(alphas.empty());
+    EXPECT_EQ(alphas[0], int((1.0f - 100.0f / (float(tiles) * 32.0f)) * 255.0f));
+  }
+  truck.numberOfLights = 0;
+  gSituation.vehicleCount = 0;
 }
 
 TEST_F(EnvLightDrawTest, FacingDependsOnTheSourceOrientation) {
@@ -292,6 +359,78 @@ TEST_F(EnvLightDrawTest, AHeadlightDrawsItsFlareToo) {
   gSituation.vehicleCount = 0;
 }
 
+// One lit list as the driver is handed it, with the object-to-camera matrix
+// it is drawn with.
+struct SPlacedList {
+  std::vector<SLitVertex> vertices;
+  float M[16];
+};
+std::vector<SPlacedList> gPlacedLists;
+
+int32_t placeLitList(const SLitVertex* v, int32_t n, const uint16_t*, int32_t, uint32_t) {
+  SPlacedList list;
+  list.vertices.assign(v, v + n);
+  std::memcpy(list.M, CMini3D::currentTransform().M, sizeof list.M);
+  gPlacedLists.push_back(list);
+  return 1;
+}
+
+// A vertex of a placed list in camera space (x right, y up, z ahead).
+CVector inCamera(const SPlacedList& list, int k) {
+  const SLitVertex& v = list.vertices[size_t(k)];
+  const float* M = list.M;
+  return {v.x * M[0] + v.y * M[4] + v.z * M[8] + M[12], v.x * M[1] + v.y * M[5] + v.z * M[9] + M[13],
+          v.x * M[2] + v.y * M[6] + v.z * M[10] + M[14]};
+}
+
+// The flare of a headlight faces the camera, stands 1.7 ft in front of the
+// lamp, and leans by the lamp's elevation seen from the camera: its top
+// edge turns from the screen's level by that angle, up when the lamp stands
+// above the camera and down when below, however the truck is turned.
+TEST_F(EnvLightDrawTest, AHeadlightsFlareFacesTheCameraAndLeansByTheLampsElevation) {
+  struct Case {
+    float truckHeading;
+    CVector lamp;  // in the truck's frame
+  } cases[] = {
+      {0.0f, CVector(-1, 6, -6)},
+      {0.0f, CVector(1, -4, -6)},
+      {0.4f, CVector(-1, 6, -6)},
+      {0.0f, CVector(0, 0, -6)},  // level with the camera: no lean
+  };
+  gDriverTable.APIDLLpolyListD3DL = placeLitList;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "heading " << c.truckHeading << ", lamp " << c.lamp.x << "," << c.lamp.y);
+    truckLightStruct& lamp = oneLampTruck(CVector(0, 0, 50), kTruckLightHead);
+    CVehicle& truck = gSituation.vehicles[0];
+    truck.wOrient = CVector(0, c.truckHeading, 0);
+    truck.orientation.setAngles(truck.wOrient);
+    truck.lightsMode = 2;
+    lamp.pos = c.lamp;
+    lamp.heading = kPi;
+    lamp.bitmapRadius = 0.5f;
+    std::strcpy(lamp.sourceBitmap.name, "HEAD.RAW");
+    gPlacedLists.clear();
+    gEnvLight.draw();
+    ASSERT_EQ(gPlacedLists.size(), 2u) << "the glow, then the flare";
+    const SPlacedList& flare = gPlacedLists[1];
+    ASSERT_EQ(flare.vertices.size(), 4u);
+    const CVector lampSeen = CVector(0, 0, 50) + truck.orientation.multiply(c.lamp);  // the camera is at the origin
+    const float elevation = std::atan2(lampSeen.y, std::hypot(lampSeen.x, lampSeen.z));
+    CVector corners[4], centre;
+    for (int k = 0; k < 4; ++k) {
+      corners[k] = inCamera(flare, k);
+      centre = centre + corners[k] * 0.25f;
+    }
+    for (int k = 1; k < 4; ++k) EXPECT_NEAR(corners[k].z, corners[0].z, 1e-3f) << "corner " << k;
+    expectNear(centre, lampSeen - lampSeen * (1.7f / lampSeen.length()), 1e-3f);
+    // Corners (h, h) and (-h, h): the flare's top edge, drawn right to left.
+    const CVector top = corners[0] - corners[1];
+    EXPECT_NEAR(std::atan2(top.y, -top.x), elevation, 1e-3f);
+  }
+  gSituation.vehicles[0].numberOfLights = 0;
+  gSituation.vehicleCount = 0;
+}
+
 // A truck that a file put far beyond the world, the camera following it:
 // its headlight cone at dusk is drawn without its place turned into a number
 // out of range (the cone's texture offset comes from it).
@@ -311,6 +450,83 @@ TEST_F(EnvLightDrawTest, AHeadlightConeFarBeyondTheWorldIsDrawn) {
   EXPECT_EQ(drawAlphas().size(), 1u) << "the cone alone: no glow picture, and it faces away";
   truck.numberOfLights = 0;
   gSituation.vehicleCount = 0;
+}
+
+// The world scene as the race frame draws it, at dusk in clear weather,
+// with the settings as the installed game holds them (read by the game's
+// settings reader): the terrain draw narrows the terrain's window to its
+// 23 tiles when the far-visibility switch is on, and a lamp 320 ft ahead
+// fades over those 736 ft, seen through the clear weather's fog, which runs
+// from the camera to the far-ground distance (80 tiles, 2560 ft).
+class EnvLightInTheWorldScene : public WorldDrawTest {
+ protected:
+  void SetUp() override {
+    WorldDrawTest::SetUp();
+    saved = {bigVisFlag, gGround->visibleTilesX};
+    savedGroundVis = gBigGroundVis;
+    gDriverTable.APIDLLsetFog = [](float, float, float, float, float) -> int32_t { return 1; };
+    CMini3D::init();
+    gGround->init();
+    setWaterLevel(0.0f, true);
+    gSituation.version = 3;
+    gTextureList.count = 1;
+    for (int z = 0; z < kGroundTiles; ++z)
+      for (int x = 0; x < kGroundTiles; ++x)
+        for (uint16_t& h : gGround->tileAt(x, z).heights) h = 20 * 32;
+    gGround->setVisibleTiles(20);
+    gWeather.init();
+    gWeather.setWeather(kWeatherClear);
+    gWeather.setTimeOfDay(kTimeDusk);
+    headlightFlag = 1;
+    gEnvLight.init();
+    gEnvLight.count = 1;
+    envLightStruct& l = gEnvLight.lights[0];
+    l = envLightStruct{};
+    l.wPos = CVector(4100, 50, 4320);
+    l.sourceOrient = 2;  // always full facing
+    l.sourceRadius = 2.5f;
+    std::strcpy(l.sourceTexture.name, "LAMP.RAW");
+    l.isOn = 1;
+    CMini3D::setCameraPosition(CVector(4100, 50, 4000));
+    CMini3D::setCameraMatrix(CVector());
+  }
+  void TearDown() override {
+    gEnvLight.count = 0;
+    gEnvLight.kill();
+    gWeather.setTimeOfDay(kTimeMidday);
+    gWeather.kill();
+    gTextureList.count = 0;
+    gGround->kill();
+    bigVisFlag = saved[0];
+    gGround->visibleTilesX = saved[1];
+    gBigGroundVis = savedGroundVis;
+    CMini3D::disableFog();
+    CMini3D::kill();
+    WorldDrawTest::TearDown();
+  }
+  std::array<int, 2> saved{};
+  float savedGroundVis = 0.0f;
+  CleanSituation situation;
+};
+
+TEST_F(EnvLightInTheWorldScene, ALampAtDuskFadesOverTheTerrainsVisibleTiles) {
+  TempDir install;
+  install.write("system/stone.ini", "[Graphics]\nvisibleTiles=20\nbigVisFlag=1\ngBigGroundVis=80\n");
+  {
+    ScopedCurrentFolder in(install.path());
+    CIniFile settings(".\\system\\stone.ini");
+    readSettings(settings);
+  }
+  ASSERT_EQ(bigVisFlag, 1);
+  gDrawnLists.clear();
+  drawWorldScene(1);
+  EXPECT_EQ(gGround->visibleTilesX, 23);
+  const SDrawnList* glow = nullptr;
+  for (const SDrawnList& l : gDrawnLists)
+    if (l.litVertices.size() == 4 && l.litVertices[0].x == 2.5f && l.litVertices[0].y == 2.5f) glow = &l;
+  ASSERT_NE(glow, nullptr) << "the lamp's glow";
+  // Visibility 1 - 320/2560, fade 1 - 320/736, facing 1.
+  EXPECT_EQ(int(glow->litVertices[0].color >> 24), int(0.875f * (1.0f - 320.0f / 736.0f) * 255.0f));
 }
 
 using EnvLightDeathTest = EnvLightDrawTest;

@@ -66,20 +66,26 @@ TEST_F(SkidMarks, AQuadIsFinishedOnceTheMarkPassesItsMinimumLength) {
 }
 
 TEST_F(SkidMarks, TheStripFollowsTheWheelOnTheGroundAndReversingSwapsItsSide) {
-  // Driving along +z: the side axis is +x or -x, one foot (the skid width) wide.
+  // Driving along +z: the side axis is +x or -x, the skid width wide (the
+  // tyres stay 0.4 ft wide).
   struct Case {
     int wheel;
-    float speed;
+    float speed, width;
     CVector end[2];
   };
-  const Case cases[] = {{0, 10, {{1000, 0, 1002}, {1001, 0, 1002}}},
-                        {1, 10, {{1000, 0, 1002}, {999, 0, 1002}}},
-                        {0, -10, {{999, 0, 1002}, {1000, 0, 1002}}},
-                        {1, -10, {{1001, 0, 1002}, {1000, 0, 1002}}}};
+  const Case cases[] = {{0, 10, 1.0f, {{1000, 0, 1002}, {1001, 0, 1002}}},
+                        {1, 10, 1.0f, {{1000, 0, 1002}, {999, 0, 1002}}},
+                        {0, -10, 1.0f, {{999, 0, 1002}, {1000, 0, 1002}}},
+                        {1, -10, 1.0f, {{1001, 0, 1002}, {1000, 0, 1002}}},
+                        {0, 10, 0.6f, {{1000, 0, 1002}, {1000.6f, 0, 1002}}},
+                        {1, 10, 1.75f, {{1000, 0, 1002}, {998.25f, 0, 1002}}},
+                        {0, -10, 1.75f, {{998.25f, 0, 1002}, {1000, 0, 1002}}},
+                        {1, -10, 0.6f, {{1000.6f, 0, 1002}, {1000, 0, 1002}}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "wheel " << c.wheel << " at " << c.speed);
+    SCOPED_TRACE(testing::Message() << "wheel " << c.wheel << " at " << c.speed << ", " << c.width << " ft wide");
     gSkid = CSkid{};
     speed(c.speed);
+    truck().skidWidth = c.width;
     step(c.wheel, 1, ground(1000, 1000));
     step(c.wheel, 1, ground(1000, 1002));
     const SSkidQuad& quad = list(c.wheel).quads[0];
@@ -105,6 +111,30 @@ TEST_F(SkidMarks, TheStartReservesOneHundredVerticesAndTheStopGivesThemBack) {
   CSkid::kill();
   EXPECT_EQ(CSkid::vertexBlock(), nullptr);
   CSkid::init();
+}
+
+// Finishing a quad leaves the live quad as it stands: it is built again
+// only by the next step that finds no finished length, and the draw ends
+// with it whatever it holds.
+TEST_F(SkidMarks, AFinishedQuadLeavesTheLiveQuadAsItWasLastBuilt) {
+  step(0, 1, ground(1000, 1000));
+  step(0, 1, ground(1000, 1000.5f));  // short of a foot: the live quad
+  const SSkidQuad live = list().liveQuad;
+  EXPECT_NEAR(live.corners[2].z, 1000.5f, 1e-4f);
+  step(0, 1, ground(1000, 1001.5f));  // finished into slot 0
+  ASSERT_EQ(list().next, 1);
+  EXPECT_FLOAT_EQ(list().liveQuad.vSpan, live.vSpan);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(list().liveQuad.corners[k], live.corners[k]) << "corner " << k;
+  // The mark ends on the finish: the live quad is still drawn, last.
+  step(0, 0, ground(1000, 1002.0f));
+  CSkid::loadTextures();
+  CMini3D::setCameraPosition(CVector(1000, kEffectsGround + 30, 1000));
+  CMini3D::setCameraMatrix(CVector(1.2f, 0, 0));
+  CMini3D::setPosition(CVector());
+  gSkid.draw();
+  ASSERT_EQ(gDrawnLists.size(), 1u);
+  ASSERT_EQ(gDrawnLists[0].vertexCount(), 2 * 4) << "the finished quad, then the live one";
+  EXPECT_NEAR(gDrawnLists[0].litVertices[6].z, 1000.5f, 1e-4f);
 }
 
 TEST_F(SkidMarks, AJumpOfMoreThanSixteenFeetLaysNothingUntilTheWheelStopsSkidding) {
@@ -162,8 +192,11 @@ TEST_F(SkidMarks, AMarkNotYetWrappedIsDrawnWhole) {
   CMini3D::setPosition(CVector());
   gSkid.draw();
   ASSERT_EQ(gDrawnLists.size(), 1u);
-  EXPECT_EQ(gDrawnLists[0].vertexCount(), 3 * 4) << "three finished quads, no live one";
+  // The three finished quads, then the live quad as it was last built: at
+  // the mark's first point, where its first step found no length yet.
+  ASSERT_EQ(gDrawnLists[0].vertexCount(), 4 * 4) << "three finished quads and the live one";
   for (const SLitVertex& v : gDrawnLists[0].litVertices) EXPECT_EQ(v.color >> 24, 63u);
+  for (int k = 12; k < 16; ++k) EXPECT_NEAR(gDrawnLists[0].litVertices[size_t(k)].z, 1000.0f, 1e-4f) << k;
   // Behind the camera nothing is drawn; with the switch off neither.
   gDrawnLists.clear();
   CMini3D::setCameraMatrix(CVector(-1.2f, 3.14159f, 0));

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "foundation/config/settings.h"
+#include "foundation/files/file_layer.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
 #include "render/mini3d_recording_driver.h"
@@ -161,6 +165,34 @@ TEST_F(TerrainDraw, TheCachedMeshOfATileComesOutAsBuilt) {
   for (int i = 0; i < triangleCount * 3; ++i) EXPECT_LT(indices[i], vertexCount);
   // A tile far behind the camera was never built.
   EXPECT_EQ(gGround->getCachedTileMesh(vx, vz - 60, vertices, &vertexCount, indices, &triangleCount), 0);
+}
+
+// The draw selects each run's texture from the level's texture list, which
+// stops the program for an index the list does not hold.
+TEST_F(TerrainDraw, ATileWhoseTextureTheListDoesNotHoldStopsTheDraw) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int z = 120; z < 150; ++z)
+    for (int x = 110; x < 150; ++x) {
+      gGround->tileAt(x, z).texture = 5;
+      gGround->tileAt(x, z).shadowTexture = kNoShadowTexture;
+    }
+  EXPECT_EXIT(gGround->drawTerrain(), testing::ExitedWithCode(1),
+              "CTextureList::select - invalid index 5, count = 3");
+}
+
+// A level whose texture list names no texture: loading puts texture 0 on
+// every tile (and says so); drawing it stops the program.
+TEST_F(TerrainDraw, ALevelWithAnEmptyTextureListStopsWhenDrawn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TerrainFolder folder;
+  folder.writeTextureList("level.tex", {});
+  folder.write("level.raw", tileWords([](int, int) { return 20 * 32; }));
+  folder.write("level.clr", tileWords([](int x, int) { return x % 3; }));
+  char error[256] = "";
+  ASSERT_TRUE(gGround->tryLoad("level.raw", error, sizeof error)) << error;
+  ASSERT_EQ(gTextureList.count, 0);
+  EXPECT_EXIT(gGround->drawTerrain(), testing::ExitedWithCode(1),
+              "CTextureList::select - invalid index 0, count = 0");
 }
 
 TEST_F(TerrainDraw, BlimpCamDrawsNoTile) {
@@ -810,6 +842,35 @@ TEST_F(VegetationFile, NamesThatAreNoPlainFileNamesAreRefused) {
     SCOPED_TRACE(model);
     EXPECT_NE(read(version3(2, model)), "");
   }
+}
+
+// The game installed deep in the file system: a model name whose path in
+// "models" fits the lookup's 255 characters only without the install folder
+// in front could never be opened there; it is refused with the vegetation
+// file instead of stopping the level when the trees are set up. The longest
+// name that does fit is taken and its model loads.
+TEST_F(VegetationFile, ANameTooLongToBeReachedFromTheInstallFolderIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir root;
+  std::string install = root.path();
+  while (install.size() < 200) install += "/" + std::string(30, 'd');
+  const size_t longest = size_t(kMaxPathLength - 1) - install.size() - std::strlen("/models/");
+  const std::string fits = std::string(longest - 4, 'f') + ".smf";
+  const std::string tooLong = std::string(longest - 3, 'g') + ".smf";
+  SMeshDescription mesh;
+  mesh.vertices = {{-2, 0, 0, 0, 0, 1, 0, 1}, {2, 0, 0, 0, 0, 1, 1, 1}, {0, 6, 0, 0, 0, 1, 0.5f, 0}};
+  mesh.faces = {0, 1, 2};
+  for (const std::string& name : {fits, tooLong})
+    root.write(install.substr(root.path().size() + 1) + "/models/" + name, writeMultiPartText({mesh}));
+  ScopedCurrentFolder in(install);
+  EXPECT_EQ(read(version3(2, fits.c_str())), "");
+  EXPECT_STREQ(gTreeSettings.modelNames[0], fits.c_str());
+  EXPECT_EXIT(
+      {
+        std::fprintf(stderr, "%s\n", read(version3(2, tooLong.c_str())).c_str());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "refused tree model name g");
 }
 
 TEST_F(VegetationFile, WrittenTreesReadBack) {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "editor_fixture.h"
+#include "gfx2d/draw2d.h"
+#include "gfx2d/palette_tables.h"
 
 namespace {
 
@@ -146,6 +148,40 @@ TEST_F(Console, DrawingPutsEachCharacterInItsFontCell) {
     EXPECT_EQ(queue->drawn[i].y, cells[i].y);
     EXPECT_EQ(queue->drawn[i].colour & 0xFFFFFF, 0x808080u);
   }
+}
+
+// Without a font the console draws each character with the software 2D
+// layer's built-in glyphs: the glyph's ink in colour index 248 from the top
+// left of its 7 x 11 cell, the rest of the cell left as it was.
+TEST_F(Console, WithoutAFontEachCharacterIsDrawnInItsSevenByElevenCellInColour248) {
+  CConsole console(40, 32, 1, 1);
+  console.printf("Hi\n W");
+  constexpr uint32_t kUntouched = 0x00123456;
+  frame->fill(kUntouched);
+  console.draw();
+  const uint32_t ink = gColorTable32[248];
+  ASSERT_NE(ink, kUntouched);
+  const struct {
+    char character;
+    int column, row;
+  } cells[] = {{'H', 0, 0}, {'i', 1, 0}, {'W', 1, 1}};
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.character);
+    const uint8_t* glyph = builtInGlyph(cell.character);
+    ASSERT_NE(glyph, nullptr);
+    const int w = glyph[0], left = 1 + 7 * cell.column, top = 1 + 11 * cell.row;
+    int inked = 0;
+    for (int r = 0; r < 11; ++r)
+      for (int k = 0; k < 7; ++k) {
+        const bool on = k < w && glyph[1 + r * w + k] != 0;
+        inked += on ? 1 : 0;
+        EXPECT_EQ(frame->pixel(left + k, top + r), on ? ink : kUntouched) << "column " << k << ", row " << r;
+      }
+    EXPECT_GT(inked, 0);
+  }
+  // The blank of the second row's first cell draws nothing.
+  for (int r = 0; r < 11; ++r)
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(frame->pixel(1 + k, 12 + r), kUntouched);
 }
 
 }  // namespace

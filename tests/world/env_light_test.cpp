@@ -38,6 +38,11 @@ TEST(EnvLightBlink, DarkForTheOffPartOfEveryPeriod) {
       {500, 500, 0, false},    {500, 500, 499, false}, {500, 500, 500, true}, {500, 500, 999, true},
       {500, 500, 1000, false}, {500, 500, 1750, true}, {300, 100, 350, true}, {300, 100, 7210, false},
       {500, 0, 12345, false},  {0, 0, 777, false},  // steady lights
+      {250, -1, 300, false},   {-5, -100, 3, false},  // an off phase below 0 is steady too
+      // Without an on phase the light never lights, whatever the off phase
+      // (an on phase that cancels the off phase included).
+      {0, 500, 0, true},       {0, 500, 499, true},    {-5, 100, 50, true},  {-500, 500, 250, true},
+      {-1000, 500, 777, true}, {-5, 100, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.on << "/" << c.off << " at " << c.ms);
@@ -45,21 +50,28 @@ TEST(EnvLightBlink, DarkForTheOffPartOfEveryPeriod) {
   }
 }
 
-TEST(EnvLightSection, BlinkTimesThatCannotBlinkAreRefused) {
+// The section takes every pair of blink times as it stands: they are only
+// read, written back and blinked by.
+TEST(EnvLightSection, BlinkTimesAreTakenAsTheyStand) {
   CleanSituation situation;
   struct Case {
     const char* blink;
-    bool accepted;
-  } cases[] = {{"500,500", true}, {"0,0", true},   {"250,0", true},   {"-5,100", false},
-               {"100,-1", false}, {"0,500", false}, {"-500,500", false}};
+    int32_t on, off;
+  } cases[] = {{"500,500", 500, 500}, {"0,0", 0, 0},         {"250,0", 250, 0},      {"-5,100", -5, 100},
+               {"100,-1", 100, -1},   {"0,500", 0, 500},     {"-500,500", -500, 500}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blink);
     std::string error;
-    EXPECT_EQ(readSection("1\n" + lightLines(c.blink), error), c.accepted);
-    if (!c.accepted) {
-      EXPECT_NE(error.find("blink"), std::string::npos) << error;
-    }
+    ASSERT_TRUE(readSection("1\n" + lightLines(c.blink), error)) << error;
+    ASSERT_EQ(gEnvLight.count, 1);
+    EXPECT_EQ(gEnvLight.lights[0].msOn, c.on);
+    EXPECT_EQ(gEnvLight.lights[0].msOff, c.off);
+    COutStreamMemory out;
+    ASSERT_TRUE(gEnvLight.write(&out));
+    const std::string written(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+    EXPECT_NE(written.find(std::string("msOn,msOff\n") + c.blink + "\n"), std::string::npos) << written;
   }
+  gEnvLight.count = 0;
 }
 
 // Each value line is read as its scan reads it: values a line does not give

@@ -224,19 +224,52 @@ const char* translateMessage(const char* text) {
 
 namespace {
 
+// Reads the digits at p into a count that stops growing past `limit`.
+int readCount(const char*& p, int limit) {
+  int value = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+    value = int(std::min<long long>(limit, value * 10LL + (*p - '0')));
+  return value;
+}
+
 // The arguments a printf format takes: one length-and-conversion word per
-// argument; false for '*' and "%n", which a translation may not bring in.
-bool formatArguments(const char* format, std::string& out) {
+// argument; false for '*' and "%n", which a translation may not bring in,
+// and for a field that would leave the text the format makes, `room`
+// characters: one that starts past them, or one whose width or precision
+// makes it end past them (each field before counted at its least length, the
+// text between them as it stands), which would push the value out.
+bool formatArguments(const char* format, std::string& out, int room) {
   out.clear();
+  const int limit = room + 1;
+  int least = 0;  // characters the text holds at least up to here
   for (const char* p = format; *p; ++p) {
-    if (*p != '%') continue;
+    if (*p != '%') {
+      least = std::min(limit, least + 1);
+      continue;
+    }
     ++p;
-    if (*p == '%') continue;
+    if (*p == '%') {
+      least = std::min(limit, least + 1);
+      continue;
+    }
     while (*p && std::strchr("-+ #0'", *p)) ++p;
-    while (*p && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.')) ++p;
+    const bool widthGiven = std::isdigit(static_cast<unsigned char>(*p)) != 0;
+    const int width = readCount(p, limit);
+    bool precisionGiven = false;
+    int precision = 0;
+    if (*p == '.') {
+      ++p;
+      precisionGiven = true;
+      precision = readCount(p, limit);
+    }
     if (*p == '*') return false;
     while (*p && std::strchr("hlLqjzt", *p)) out += *p++;
     if (!*p || *p == 'n' || !std::strchr("diouxXeEfFgGaAcsp", *p)) return false;
+    // A precision cuts a text and sets the least digits of a number.
+    const int field = std::max(width, *p == 's' ? 0 : precision);
+    if (least >= room) return false;
+    least = std::min(limit, least + field);
+    if ((widthGiven || precisionGiven) && least > room) return false;
     out += *p;
     out += ' ';
   }
@@ -245,11 +278,13 @@ bool formatArguments(const char* format, std::string& out) {
 
 }  // namespace
 
-const char* translateFormat(const char* format) {
+const char* translateFormat(const char* format, int room) {
   const char* translation = translateMessage(format);
   if (translation == format) return format;
   std::string wanted, given;
-  if (!formatArguments(format, wanted) || !formatArguments(translation, given) || wanted != given) return format;
+  if (!formatArguments(format, wanted, kMaxFormatRoom) || !formatArguments(translation, given, room) ||
+      wanted != given)
+    return format;
   return translation;
 }
 

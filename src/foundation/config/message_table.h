@@ -26,10 +26,15 @@ void loadMessageFile(const char* path);
 bool readMessageFile(const char* path, std::string& error);
 // The translation of text, or text itself; never null.
 const char* translateMessage(const char* text);
+// The longest text a translated format may make room for.
+constexpr int kMaxFormatRoom = kMaxMessageLength;
 // The translation of a printf format, used as a format only when it asks
 // for the same arguments in the same order (conversions and their length
-// modifiers) and for none by '*' or "%n"; otherwise the format itself.
-const char* translateFormat(const char* format);
+// modifiers), for none by '*' or "%n", and for no field width or precision
+// that would end its field past `room` characters of the text made (the
+// characters the text can hold, its terminator not counted); otherwise the
+// format itself.
+const char* translateFormat(const char* format, int room = kMaxFormatRoom);
 // Frees the table and clears the double-byte and loaded flags.
 void freeMessageFile();
 // Number of messages loaded.

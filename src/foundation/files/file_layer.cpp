@@ -115,6 +115,14 @@ int32_t getFileTime(const char* folder, const char* name) {
   return getFileInfo(&info) ? info.time : 0;
 }
 
+bool fileNameReachable(const char* folder, const char* name) {
+  SFileInfo info;
+  if (!joinPathFits(info.name, folder, name)) return false;
+  if (getFileInfo(&info)) return true;
+  char full[kMaxPathLength];
+  return makeFullPath(full, info.name);
+}
+
 FILE* openFile(const char* folder, const char* name, const char* mode) {
   if (!mode) return nullptr;
   if (isCreateMode(mode)) {

@@ -76,6 +76,10 @@ int32_t getFileTime(const char* folder, const char* name);
 FILE* openFile(const char* folder, const char* name, const char* mode);
 // Reads a whole file found through the hooks into out; false when unknown or unreadable.
 bool readWholeFile(const char* folder, const char* name, std::vector<uint8_t>& out);
+// Whether the lookup can reach a file of this name in folder: the joined
+// name fits, and a hook finds it or its disk path from the current folder
+// fits. A name that fails cannot be opened, present or not.
+bool fileNameReachable(const char* folder, const char* name);
 
 // ---------------------------------------------------------------- files and folders
 

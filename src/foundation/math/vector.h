@@ -29,6 +29,16 @@ inline float approxInvSqrt(float x) {
   return floatFromBits(kApproxInvSqrtBias - (bitsFromFloat(x) >> 1));
 }
 
+// The bit pattern of a float read as a signed integer, and an integer's bits
+// read as a float.
+inline int32_t floatBitsToInt(float value) { return static_cast<int32_t>(bitsFromFloat(value)); }
+inline float intBitsToFloat(int32_t bits) { return floatFromBits(static_cast<uint32_t>(bits)); }
+
+// Square root of the float the pointer designates, worked in extended
+// precision and rounded to single precision. The sign is not checked: a
+// negative value gives a not-a-number.
+inline float floatSqrt(const float* value) { return static_cast<float>(std::sqrt(static_cast<long double>(*value))); }
+
 // ---------------------------------------------------------------- CVector
 
 // Three floats x, y, z and nothing else: 12 bytes in memory and in files.
@@ -40,10 +50,14 @@ struct CVector {
   constexpr CVector() = default;
   constexpr CVector(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
 
-  constexpr CVector operator+(const CVector& v) const { return {x + v.x, y + v.y, z + v.z}; }
+  // The vector times a scalar; the sum of two vectors.
+  constexpr CVector scale(float s) const { return {x * s, y * s, z * s}; }
+  constexpr CVector add(const CVector& v) const { return {x + v.x, y + v.y, z + v.z}; }
+
+  constexpr CVector operator+(const CVector& v) const { return add(v); }
   constexpr CVector operator-(const CVector& v) const { return {x - v.x, y - v.y, z - v.z}; }
   constexpr CVector operator-() const { return {-x, -y, -z}; }
-  constexpr CVector operator*(float s) const { return {x * s, y * s, z * s}; }
+  constexpr CVector operator*(float s) const { return scale(s); }
   // Division multiplies by the reciprocal.
   constexpr CVector operator/(float s) const { return *this * (1.0f / s); }
   CVector& operator+=(const CVector& v) { return *this = *this + v; }

@@ -111,6 +111,42 @@ TEST_F(MessageTable, TranslatedFormatsMustTakeTheSameArguments) {
   }
 }
 
+// A translated format may not make a field that leaves the text it is made
+// into: a width or a number's precision that would end the field past the
+// text's room, or literal text that would start a field past it. Widths and
+// precisions that keep inside, and a text's precision (which only cuts), are
+// taken.
+TEST_F(MessageTable, TranslatedFormatsMustKeepTheirFieldsInsideTheText) {
+  const struct {
+    const char* english;
+    const char* translation;
+    int room;  // 0: the default room
+    bool used;
+  } kCases[] = {
+      {"Player %d", "Joueur %999999d", 0, false},
+      {"Player %d", "Joueur %99999999999999999999d", 0, false},  // never wraps round to a small width
+      {"Player %d", "Joueur %1018d", 0, false},                   // 7 + 1018 > 1024
+      {"Player %d", "Joueur %1017d", 0, true},
+      {"Player %d", "Joueur %.999999d", 0, false},
+      {"Player %d", "Joueur %-2000d", 0, false},
+      {"Player %d", "Joueur %d", 19, true},
+      {"Player %d", "Joueur %12d", 19, true},
+      {"Player %d", "Joueur %13d", 19, false},
+      {"Player %d", "Joueur %.13d", 19, false},
+      {"Player %d", "Un joueur sans numero %d", 19, false},
+      {"Name %s", "Nom %.999999s", 19, true},
+      {"Name %s", "Nom %20s", 19, false},
+      {"%s at %.2f mph", "%s mit %5.1f mph", 12, true},
+      {"%s at %.2f mph", "%s mit %6.1f mph", 10, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.translation) + " in " + std::to_string(c.room));
+    load(header() + entry(c.english, c.translation));
+    const char* used = c.room ? translateFormat(c.english, c.room) : translateFormat(c.english);
+    EXPECT_STREQ(used, c.used ? c.translation : c.english);
+  }
+}
+
 TEST_F(MessageTable, EscapesBecomeTheirCharacters) {
   load(header() + entry("Line one\\nline two", "Zeile\\teins\\r\\nZeile \\\"zwei\\\" \\\\ \\'"));
   EXPECT_STREQ(translateMessage("Line one\nline two"), "Zeile\teins\r\nZeile \"zwei\" \\ '");

@@ -47,6 +47,59 @@ TEST(Vector, ArithmeticMatchesComponentwiseResults) {
   EXPECT_EQ(a[2], 3);
 }
 
+TEST(Vector, ScaleAndAddGiveTheProductAndTheSum) {
+  const CVector a(1, -2, 3), b(4, 5, -6);
+  expectNear(a.scale(-0.5f), {-0.5f, 1, -1.5f}, 0.0f);
+  expectNear(a.scale(0.0f), {0, 0, 0}, 0.0f);
+  expectNear(a.add(b), {5, 3, -3}, 0.0f);
+  expectNear(b.add(a), {5, 3, -3}, 0.0f);
+  expectNear(a.add(-a), {0, 0, 0}, 0.0f);
+}
+
+// The bit pattern of a float as a signed integer and back, sign bit and all.
+TEST(FloatBits, AFloatAndItsBitPatternConvertBothWays) {
+  const struct Case {
+    float value;
+    int32_t bits;
+  } cases[] = {
+      {1.0f, 0x3F800000},
+      {-2.0f, static_cast<int32_t>(0xC0000000u)},
+      {0.0f, 0},
+      {-0.0f, static_cast<int32_t>(0x80000000u)},
+      {0.15625f, 0x3E200000},
+      {1e-45f, 1},  // the smallest subnormal
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(floatBitsToInt(c.value), c.bits);
+    EXPECT_EQ(floatBitsToInt(intBitsToFloat(c.bits)), c.bits);
+    EXPECT_EQ(intBitsToFloat(c.bits), c.value);
+  }
+  EXPECT_TRUE(std::isnan(intBitsToFloat(0x7FC00000)));
+  EXPECT_TRUE(std::isinf(intBitsToFloat(static_cast<int32_t>(0xFF800000u))));
+  EXPECT_LT(intBitsToFloat(static_cast<int32_t>(0xFF800000u)), 0.0f);
+}
+
+// The square root rounded once to single precision: the float nearest the
+// true root; a negative value gives a not-a-number.
+TEST(FloatSqrt, GivesTheNearestFloatToTheRootOfTheValuePointedAt) {
+  const struct Case {
+    float value, root;
+  } cases[] = {
+      {4.0f, 2.0f},         {0.0f, 0.0f},         {1.0f, 1.0f},
+      {2.0f, 1.41421354f},  {0.25f, 0.5f},        {1e30f, 1e15f},
+      {3.0f, 1.73205078f},  {16777215.0f, 4095.99976f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const float value = c.value;
+    EXPECT_EQ(floatSqrt(&value), c.root);
+  }
+  const float negative = -4.0f, infinite = INFINITY;
+  EXPECT_TRUE(std::isnan(floatSqrt(&negative)));
+  EXPECT_EQ(floatSqrt(&infinite), INFINITY);
+}
+
 TEST(Vector, InPlaceOperatorsAndSelfAssignment) {
   CVector v(1, 2, 3);
   v += {1, 1, 1};
