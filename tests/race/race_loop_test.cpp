@@ -120,7 +120,7 @@ class SampleRace : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sInstall = new TempDir;
-    for (const char* tool : {"make_sample_level", "make_sample_truck"}) {
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
       const SRun run = runTool(tool, quoted(sInstall->path()));
       if (run.exitCode != 0) ADD_FAILURE() << tool << " failed: " << run.output;
     }
