@@ -899,11 +899,47 @@ TEST_F(Direct3DDriver, FailedDeviceCallsReportTheDirectXErrorAndEndTheProgram) {
     EXPECT_EQ(mDir.read("videoerr.txt"), std::string("Video card error message\n\n") + c.report + "\n");
     t.APIDLLkill();
   }
-  // A device that cannot be put in its known state.
-  setenv("DUNECREST_D3D_SIMULATE", "fail=beginScene", 1);
-  ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
-  EXPECT_EXIT(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), ::testing::ExitedWithCode(1),
-              "Unable to put D3D in a known state");
+  // A device that cannot be put in its known state: its scene is refused,
+  // or the scene's end fails.
+  for (const char* simulation : {"fail=beginScene", "fail=endScene"}) {
+    SCOPED_TRACE(simulation);
+    setenv("DUNECREST_D3D_SIMULATE", simulation, 1);
+    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+    EXPECT_EXIT(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), ::testing::ExitedWithCode(1),
+                "Unable to put D3D in a known state");
+    t.APIDLLkill();
+  }
+}
+
+// The device calls of a mode's set-up whose results are not tested: the
+// card's capabilities, the first viewport and each state of the known state.
+// A refusal of one of them leaves the mode set and drawing.
+TEST_F(Direct3DDriver, RefusedCapabilitiesViewportOrRenderStatesLeaveTheModeSet) {
+  struct Case {
+    const char* simulation;
+    bool shaders;  // the device draws with shaders
+  } cases[] = {
+      // No capabilities: a card without shaders, drawn with the fixed-function pipeline.
+      {"fail=getDeviceCaps", false},
+      {"fail=setViewport:1", true},
+      {"fail=setRenderState+2:5", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.simulation);
+    setenv("DUNECREST_D3D_SIMULATE", c.simulation, 1);
+    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+    lines();
+    EXPECT_EQ(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), 1);
+    std::vector<std::string> setUp = lines();
+    EXPECT_EQ(only(setUp, {"createVertexShader"}).size(), c.shaders ? 13u : 0u);
+    EXPECT_EQ(only(setUp, {"present"}).size(), 3u);
+    EXPECT_TRUE(mDir.read("videoerr.txt").empty());
+    ASSERT_EQ(t.APIDLLbeginScene(), 1);
+    EXPECT_EQ(drawQuad(kPolyTextured), 1);
+    EXPECT_EQ(only(lines(), {"drawIndexedPrimitive"}).size(), 1u);
+    ASSERT_EQ(t.APIDLLendScene(), 1);
+    t.APIDLLkill();
+  }
 }
 
 // ---------------------------------------------------------------- pictures, through the game's loading path
