@@ -461,6 +461,12 @@ TEST_F(Direct3DDriver, MipChainsAndHalfSizeTexturesTakeTheirLevelsFromTheStaging
       {256, 3, 1, 256, "createTexture 256x256 levels 3",
        {"surface18 -> texture1/0", "surface16 -> texture1/1", "surface14 -> texture1/2"}},
       {256, 3, 1, 128, "createTexture 128x128 levels 1", {"surface16 -> texture1/0"}},
+      // The setup list's mipMapFlag for this driver (every size) with the
+      // built-in level count, at both texture details.
+      {65535, 3, 1, 256, "createTexture 256x256 levels 3",
+       {"surface18 -> texture1/0", "surface16 -> texture1/1", "surface14 -> texture1/2"}},
+      {65535, 3, 0, 256, "createTexture 128x128 levels 3",
+       {"surface16 -> texture1/0", "surface14 -> texture1/1", "surface12 -> texture1/2"}},
       {64, 11, 0, 64, "createTexture 32x32 levels 6",
        {"surface12 -> texture1/0", "surface10 -> texture1/1", "surface8 -> texture1/2", "surface6 -> texture1/3",
         "surface4 -> texture1/4", "surface2 -> texture1/5"}},
