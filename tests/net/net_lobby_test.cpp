@@ -312,9 +312,67 @@ TEST_F(LobbyServer, ATruckOfAClassNotAllowedBecomesTheHighestAllowedClassOfItsMo
   }
 }
 
+// Back in the lobby after a race nobody is ready again but the computer
+// player, which is always ready: every settings block that goes out to the
+// client from then on says so, as the server's own list does.
+TEST_F(LobbyServer, AfterARaceEveryClientSeesTheComputerPlayerReadyAndTheHumansNot) {
+  nettest::fake().current = 0;  // valley.sit: computer drivers have a course there
+  host();
+  gNetGame.addBot("BotRacer 1");
+  ScriptedPeer client(game);
+  acceptClient(client);
+  ASSERT_EQ(gNetGame.playerCount, 3);
+  gNetGame.setPlayerReady(0, true);
+  for (int i = 0; i < gNetGame.playerCount; ++i) gNetGame.players[i].state.ready = 1;
+  gNetGame.state = 5;  // racing
+
+  gNetGame.enterLobby();
+  lobby(0.6);
+  client.collect();
+  const std::vector<SReceived> sent = client.take(kNetGameSettingsStream);
+  ASSERT_FALSE(sent.empty());
+  for (size_t k = 0; k < sent.size(); ++k) {
+    SCOPED_TRACE("settings block " + std::to_string(k + 1));
+    const SNetGameSettings block = settingsOf(sent[k]);
+    ASSERT_EQ(block.playerCount, 3);
+    for (int i = 0; i < block.playerCount; ++i) {
+      SCOPED_TRACE(block.players[i].name);
+      EXPECT_EQ(block.players[i].ready, block.players[i].isBot);
+    }
+  }
+  for (int i = 0; i < gNetGame.playerCount; ++i) {
+    SCOPED_TRACE(gNetGame.players[i].state.name);
+    EXPECT_EQ(gNetGame.players[i].state.ready, gNetGame.players[i].state.isBot) << "the server's list";
+  }
+}
+
 // ---------------------------------------------------------------- the client's side
 
 class LobbyClient : public NetProtocolTest {};
+
+// A client back in the lobby after a race keeps the server's computer
+// player ready, as the server's list has it, and its humans not.
+TEST_F(LobbyClient, AfterARaceTheServersComputerPlayerStaysReady) {
+  ScriptedPeer server(game);
+  SNetGameSettings block = joinPeer(server);
+  block.serial = 2;
+  block.playerCount = 3;
+  block.players[2] = nettest::peerPlayer("BotRacer 1", "ranger.trk", 0x200, 255);
+  block.players[2].isBot = 1;
+  block.players[2].ready = 1;
+  block.players[0].ready = 1;
+  server.sendStream(kNetGameSettingsStream, [&](COutStream& s) { writeGameSettingsStream(s, block); });
+  lobby(0.05);
+  ASSERT_EQ(gNetGame.playerCount, 3);
+  ASSERT_EQ(gNetGame.players[2].state.ready, 1);
+  gNetGame.state = 5;  // racing
+
+  gNetGame.enterLobby();
+  for (int i = 0; i < gNetGame.playerCount; ++i) {
+    SCOPED_TRACE(gNetGame.players[i].state.name);
+    EXPECT_EQ(gNetGame.players[i].state.ready, gNetGame.players[i].state.isBot);
+  }
+}
 
 TEST_F(LobbyClient, ATrackItLacksIsReportedAndBlocksReadyAndTheSettingsAreAcknowledged) {
   ScriptedPeer server(game);

@@ -13,12 +13,15 @@
 #include "support/temp_dir.h"
 #include "world/ground.h"
 #include "world/model_manager.h"
+#include "world/race_state.h"
 #include "world/vegetation.h"
 
 namespace {
 
-TEST(SceneTextureSteps, EachEffectLoadsUnderItsOwnStep) {
-  TempDir dir;  // no art at all: every load is logged as it fails
+// The texture loader's log of one scene texture load in a folder without
+// art, where every texture load is logged as it fails.
+std::string sceneTextureLog() {
+  TempDir dir;  // no art at all
   // The generated trees' model, which the set-up of the trees must read.
   SMeshDescription tree;
   tree.vertices = {{-2, 0, 0, 0, 0, 1, 0, 1}, {2, 0, 0, 0, 0, 1, 1, 1}, {0, 6, 0, 0, 0, 1, 0.5f, 0}};
@@ -42,6 +45,11 @@ TEST(SceneTextureSteps, EachEffectLoadsUnderItsOwnStep) {
   gGround->kill();
   killTexture();
   gObjectModels = caches[0], gWheelModels = caches[1], gRunningGearModels = caches[2];
+  return log;
+}
+
+TEST(SceneTextureSteps, EachEffectLoadsUnderItsOwnStep) {
+  const std::string log = sceneTextureLog();
   struct Case {
     const char* texture;
     const char* step;
@@ -66,6 +74,26 @@ TEST(SceneTextureSteps, EachEffectLoadsUnderItsOwnStep) {
     EXPECT_LT(before, at) << log;
     EXPECT_LT(at, after) << log;
   }
+}
+
+// While a replay plays, the replay step loads the viewer's buttons and then
+// the playback logo.
+TEST(SceneTextureSteps, AReplayLoadsTheViewersButtonsAndThenTheLogo) {
+  gReplayState = 1;
+  const std::string log = sceneTextureLog();
+  gReplayState = 0;
+  const size_t step = log.find("Time for Loading overlay textures was");
+  const size_t buttons = log.find("TEXTURE FAIL: VCRBUT.RAW");
+  const size_t logo = log.find("TEXTURE FAIL: LOGO256.RAW");
+  const size_t next = log.find("Time for Loading replay textures was");
+  ASSERT_NE(step, std::string::npos) << log;
+  ASSERT_NE(buttons, std::string::npos) << log;
+  ASSERT_NE(logo, std::string::npos) << log;
+  ASSERT_NE(next, std::string::npos) << log;
+  EXPECT_LT(step, buttons);
+  EXPECT_LT(buttons, logo);
+  EXPECT_LT(logo, next);
+  EXPECT_EQ(sceneTextureLog().find("LOGO256.RAW"), std::string::npos) << "a live race loads no logo";
 }
 
 }  // namespace
