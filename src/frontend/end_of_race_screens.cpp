@@ -42,7 +42,7 @@ bool teamMembershipLost(const CSinglePlayerUI& ui) {
   return team > 0 && gRace.getMyTeamRating(ui.localPlayer, team) < -0.01f;
 }
 void applyTeamRule(CSinglePlayerUI& ui) {
-  if (teamMembershipLost(ui)) gRace.currentProfile(ui.localPlayer).team = 0;
+  if (teamMembershipLost(ui)) gRace.setMyTeam(ui.localPlayer, 0);
 }
 
 void setListLook(CSinglePlayerUI& ui, int placement, int alignment) {
