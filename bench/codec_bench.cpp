@@ -1,18 +1,26 @@
 // Codec benchmarks: LZW compression and expansion (in MB of uncompressed
 // data per second) over 64 MiB of level-like data, of random bytes and of
 // text made of short words, each beside classic LZW as the Unix compress
-// program does it, written plainly over memory; the LZW pipe the light
-// levels are read through; the text armour.
+// program does it, written plainly over memory; expansion also beside that
+// program itself (ncompress's `compress -dc`, where it is installed); the
+// LZW pipe the light levels are read through; the text armour.
 //
 // With DC_LZW_SAMPLE_DIR set, the three samples are also written there
 // ("level-like.bin", "random.bin", "words.bin") so that other programs (such
 // as compress itself) can be timed on the very same bytes.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -322,6 +330,75 @@ void BM_LzwExpandClassic(benchmark::State& state) {
 }
 BENCHMARK(BM_LzwExpandClassic)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------- the compress program
+
+extern "C" char** environ;
+
+// Runs the compress program with the given arguments, its standard output
+// into outPath; true when it ran and exited with 0.
+bool runCompressProgram(std::vector<std::string> args, const std::string& outPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  args.insert(args.begin(), "compress");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "compress", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A sample compressed by the compress program into a folder of its own,
+// removed at the end; empty when the program is missing or failed.
+class CCompressedSample {
+ public:
+  explicit CCompressedSample(const std::vector<uint8_t>& data) {
+    char folder[] = "/tmp/dc_codec_bench_XXXXXX";
+    if (!mkdtemp(folder)) return;
+    mFolder = folder;
+    const std::string plain = mFolder + "/sample";
+    if (FILE* f = std::fopen(plain.c_str(), "wb")) {
+      const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+      if (std::fclose(f) == 0 && written && runCompressProgram({"-c", plain}, plain + ".Z")) mPacked = plain + ".Z";
+    }
+    std::filesystem::remove(plain);
+  }
+  ~CCompressedSample() {
+    std::error_code ignored;
+    if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
+  }
+  const std::string& packed() const { return mPacked; }
+
+ private:
+  std::string mFolder;
+  std::string mPacked;
+};
+
+// `compress -dc` expanding the sample it compressed into /dev/null, as a
+// user runs the classic tool: its start and its reading of the compressed
+// file (from the page cache) are in its time.
+void BM_LzwExpandUncompress(benchmark::State& state) {
+  const std::vector<uint8_t>& data = sample(int(state.range(0)));
+  static std::unique_ptr<CCompressedSample> packed[3];
+  std::unique_ptr<CCompressedSample>& mine = packed[state.range(0)];
+  if (!mine) mine = std::make_unique<CCompressedSample>(data);
+  if (mine->packed().empty()) {
+    state.SkipWithError("the compress program (ncompress) is not installed");
+    return;
+  }
+  for (auto _ : state)
+    if (!runCompressProgram({"-dc", mine->packed()}, "/dev/null")) state.SkipWithError("compress -dc failed");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+  state.SetLabel(sampleLabel(int(state.range(0))));
+}
+BENCHMARK(BM_LzwExpandUncompress)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---------------------------------------------------------------- the pipe and the armour
 
 // How a compressed light level is read: a pipe with a 2048-byte buffer.
@@ -360,4 +437,7 @@ DC_BENCHMARK_MAIN_WITH_REFERENCES({"BM_LzwCompress/0", "BM_LzwCompressClassic/0"
                                   {"BM_LzwCompress/2", "BM_LzwCompressClassic/2"},
                                   {"BM_LzwExpand/0", "BM_LzwExpandClassic/0"},
                                   {"BM_LzwExpand/1", "BM_LzwExpandClassic/1"},
-                                  {"BM_LzwExpand/2", "BM_LzwExpandClassic/2"})
+                                  {"BM_LzwExpand/2", "BM_LzwExpandClassic/2"},
+                                  {"BM_LzwExpand/0", "BM_LzwExpandUncompress/0/real_time"},
+                                  {"BM_LzwExpand/1", "BM_LzwExpandUncompress/1/real_time"},
+                                  {"BM_LzwExpand/2", "BM_LzwExpandUncompress/2/real_time"})

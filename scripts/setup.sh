@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgl1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xauth
-  lame mpg123 libmpg123-dev
+  lame mpg123 libmpg123-dev ncompress
   python3
   ngircd
 )

@@ -561,11 +561,16 @@ float softDisc(int x, int y, float r) {
 // The scrub: four tufts of grass in a 2 x 2 atlas of 128 x 128, clear
 // around them. The clear texels keep the tuft's colour, so that the smaller
 // levels a renderer averages from the picture stay green, not darkened
-// towards black.
+// towards black. Each blade is three texels wide with a one-texel gap, and
+// starts on an even column: a renderer that filters the picture and drops
+// what is not nearly opaque (the scrub's alpha reference is 245) keeps the
+// middle of each blade, and smaller levels that take their opacity from the
+// top-left texel of each 2 x 2 block keep the whole tuft. One-texel blades
+// would come out as hairlines or not at all there.
 uint32_t scrubAtlasTexel(int x, int y) {
   const int qx = x % 64, qy = y % 64, kind = (y / 64) * 2 + x / 64;
-  const int blade = (qx * (3 + kind)) % 9;
-  const bool tuft = qy > 8 && std::abs(qx - 32) < (qy - 8) * 3 / 5 && blade < 5;
+  const int blade = (qx + 2 * kind) % 4;
+  const bool tuft = qy > 8 && std::abs(qx - 32) < (qy - 8) * 3 / 5 && blade < 3;
   const uint32_t colour = uint32_t(50 + 10 * kind) << 16 | uint32_t(110 + 8 * kind) << 8 | 40u;
   return (tuft ? 0xFF000000u : 0u) | colour;
 }

@@ -165,9 +165,9 @@ int initRenderDriver(plat::WindowHandle window) {
   block.reserved = &gSpareWord;
   block.platform = &kDriverPlatform;
   if (!gDriverTable.APIDLLinit(window, &block)) {
-    // Nothing of a driver that did not start stays reachable.
+    // The library stays loaded and bound until the next APIkill; the
+    // software renderer draws.
     debugPrintf("initRenderDriver - the driver did not start, using the software renderer\n");
-    unloadRenderDriver();
     useDirect3D = 0;
     return 0;
   }

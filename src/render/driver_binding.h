@@ -18,7 +18,7 @@ extern SDriverTable gDriverTable;         // the 71 entries in slot order; null 
 extern void* gDriverLibrary;              // the loaded library, or null
 extern plat::WindowHandle gDriverWindow;  // window last given to initRenderDriver
 extern int32_t gSelectedCard;             // display adapter last given to APIselectCard
-extern int32_t gDriverBound;              // entries resolved and the driver started
+extern int32_t gDriverBound;              // entries resolved and the driver asked to start
 extern int32_t gDriverActive;             // drawing goes through the driver
 extern int32_t gDriverFrameLocked;        // the game drew into the driver's frame since the last present
 extern int32_t gDriverDepth;              // bits per pixel of the driver's video mode
@@ -29,8 +29,9 @@ extern int32_t gDriverDepth;              // bits per pixel of the driver's vide
 const char* knownDriverFile(const char* rendererName);
 
 // Binds and starts the driver of the renderer setting for the window (0:
-// the window given last); 1 when bound and started. Any failure leaves
-// nothing loaded and sets useDirect3D to 0.
+// the window given last); 1 when bound and started. Any failure sets
+// useDirect3D to 0; a library that loaded but did not start stays bound
+// until the next APIkill, anything else leaves nothing loaded.
 int initRenderDriver(plat::WindowHandle window);
 // Frees the library, clears gDriverActive and gDriverBound and every slot.
 void unloadRenderDriver();

@@ -23,13 +23,14 @@ void multiply4(const float* a, const float* b, float* out) {
   std::memcpy(out, r, sizeof r);
 }
 
-// Whether a world point lies inside the cone and range of a light.
-bool lightReaches(const SDynamicLight& light, const CVector& p) {
+// Whether a world point lies inside the cone of a light (-z < x < z and
+// -z < y < z in light space), at any distance.
+bool inCone(const SDynamicLight& light, const CVector& p) {
   const float* m = light.worldToLight;
   const float x = p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12];
   const float y = p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13];
   const float z = p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14];
-  return z > 0.0f && z < light.range && -z < x && x < z && -z < y && y < z;
+  return -z < x && x < z && -z < y && y < z;
 }
 
 }  // namespace
@@ -133,7 +134,7 @@ void CMini3D::dynamicLightHint(const CVector* position, const CMatrix& orientati
     for (int corner = 0; corner < 8 && !reached; ++corner) {
       const CVector local((corner & 1) ? extents.x : -extents.x, (corner & 2) ? extents.y : -extents.y,
                           (corner & 4) ? extents.z : -extents.z);
-      reached = lightReaches(gLights.lights[i], *position + orientation.multiply(local));
+      reached = inCone(gLights.lights[i], *position + orientation.multiply(local));
     }
     gLights.enabled[i] = reached ? 1 : 0;
   }

@@ -173,6 +173,7 @@ uint32_t beginDraw() {
   return flags;
 }
 
+// Every call of the three triangle lists counts, one that draws nothing too.
 void countDraw(int vertexCount, int triangleCount) {
   ++CMini3D::statListDraws;
   CMini3D::statVertices += vertexCount;
@@ -430,6 +431,55 @@ SD3DTLVertex lineEnd(const STLVertex& w, const SLitVertex& source) {
   return SD3DTLVertex{sx, sy, w.z, 1.0f / w.z, source.color, source.unused20, source.u, source.v};
 }
 
+// The corners of a quad drawn as two triangles (six indices), in order
+// round it: the first triangle's corners with the fourth put into the edge
+// that the second triangle shares with it. False when the two triangles make
+// no quad.
+bool quadCorners(const uint16_t* six, int order[4]) {
+  const int a = six[0], b = six[1], c = six[2];
+  if (a == b || b == c || a == c) return false;
+  auto inSecond = [six](int k) { return six[3] == k || six[4] == k || six[5] == k; };
+  int d = -1, fresh = 0;
+  for (int k = 3; k < 6; ++k)
+    if (six[k] != a && six[k] != b && six[k] != c) {
+      d = six[k];
+      ++fresh;
+    }
+  const int shared = int(inSecond(a)) + inSecond(b) + inSecond(c);
+  if (fresh != 1 || shared != 2) return false;
+  order[0] = a, order[1] = b, order[2] = c, order[3] = d;  // shared edge a-c
+  if (!inSecond(a)) {                                      // shared edge b-c: a, b, d, c
+    order[2] = d;
+    order[3] = c;
+  } else if (!inSecond(c)) {  // shared edge a-b: a, d, b, c
+    order[1] = d;
+    order[2] = b;
+    order[3] = c;
+  }
+  return true;
+}
+
+// Whether the triangles, taken in pairs, are quads that share no vertex
+// with one another (a single quad, or a row of buttons or glyphs).
+bool isListOfQuads(const uint16_t* indices, int triangleCount) {
+  if (triangleCount < 2 || triangleCount % 2 != 0) return false;
+  static int32_t used[kMaxListVertices];  // the pass that last took each vertex
+  static int32_t pass = 0;
+  if (++pass == INT32_MAX) {
+    std::memset(used, 0, sizeof used);
+    pass = 1;
+  }
+  for (int q = 0; q < triangleCount / 2; ++q) {
+    int order[4];
+    if (!quadCorners(indices + q * 6, order)) return false;
+    for (int k : order) {
+      if (used[k] == pass) return false;
+      used[k] = pass;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void mini3d::freeListBuffers() {
@@ -451,8 +501,8 @@ void CMini3D::transformVertex(const CVector& position, STLVertex& work) {
 int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
   if (memoryTargetActive) return memoryTargetPolyList(vertices, vertexCount, indices, triangleCount);
   const uint32_t flags = beginDraw();
-  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);
+  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   updateDynamicLights(0);
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
   // A driver that lights its untransformed vertices itself and cannot switch
@@ -499,8 +549,8 @@ int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uin
     return memoryTargetPolyList(positions.data(), vertexCount, indices, triangleCount);
   }
   const uint32_t flags = beginDraw();
-  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);
+  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
   if (indicesValid && driverHas(gDriverTable.APIDLLpolyListD3DL))
     return gDriverTable.APIDLLpolyListD3DL(vertices, vertexCount, indices, triangleCount, flags);
@@ -527,8 +577,8 @@ int CMini3D::polyListD3DL(const SLitVertex* vertices, int vertexCount, const uin
 int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {
   if (memoryTargetActive) return memoryTargetPolyListTL(vertices, vertexCount, indices, triangleCount);
   const uint32_t flags = beginDraw();
-  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   countDraw(vertexCount, triangleCount);
+  if (!usableCall(vertices, vertexCount, indices, triangleCount)) return 0;
   const bool indicesValid = indicesInRange(indices, triangleCount, vertexCount);
   if (indicesValid && driverHas(gDriverTable.APIDLLpolyListD3DTL)) {
     // The driver takes screen pixels: the resolution factor is applied here,
@@ -546,13 +596,21 @@ int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const 
   }
   ensureList();
   checkListCount(vertexCount);
-  const float f = resolutionFactor;
+  // Overlay pictures lie half a pixel left of their first column (a picture
+  // of the whole 640-wide overlay spans -0.5 .. 639.5), and the software
+  // rasteriser takes a column when its middle lies inside the edges. For it,
+  // positions across are scaled about the middle of the first column:
+  // scaled about 0, such a picture would stop (f - 1) / 2 pixels short of
+  // the middle of the screen's last column and leave that column out. Rows
+  // are taken by the edges' whole parts, which the scaling keeps as they are
+  // at 640 x 480. A driver's rasteriser gets the positions as they scale.
+  const float f = resolutionFactor, centring = gDriverActive ? 0.0f : 0.5f * (f - 1.0f);
   const SViewport& vp = gViewport;
   uint32_t anyCode = 0;
   for (int i = 0; i < vertexCount; ++i) {
     const SD3DTLVertex& s = vertices[i];
     STLVertex& w = gList[i];
-    const float sx = f * s.sx, sy = f * s.sy;
+    const float sx = f * s.sx + centring, sy = f * s.sy;
     w.x = (sx - vp.centreX) * s.z / vp.halfWidth;
     w.y = (sy - vp.centreY) * s.z / vp.negHalfHeight;
     w.z = s.z;
@@ -572,31 +630,25 @@ int CMini3D::polyListD3DTL(const SD3DTLVertex* vertices, int vertexCount, const 
     workClipCode(w) = code;
     anyCode |= code;
   }
-  if (!gDriverActive && vertexCount == 4 && triangleCount == 2 && indicesValid) {
-    // A quad: one four-sided polygon, the first triangle's corners with the
-    // fourth put into the edge that the second triangle shares with it.
-    const uint16_t a = indices[0], b = indices[1], c = indices[2];
-    const int d = 6 - a - b - c;
-    auto inSecond = [indices](int k) { return indices[3] == k || indices[4] == k || indices[5] == k; };
-    const int shared = int(inSecond(a)) + inSecond(b) + inSecond(c);
-    if (a != b && b != c && a != c && inSecond(d) && shared == 2) {
-      if (anyCode & kClipInvalid) return 0;
-      int order[4] = {a, b, c, d};  // shared edge a-c
-      if (!inSecond(a)) {           // shared edge b-c: a, b, d, c
-        order[2] = d;
-        order[3] = c;
-      } else if (!inSecond(c)) {  // shared edge a-b: a, d, b, c
-        order[1] = d;
-        order[2] = b;
-        order[3] = c;
-      }
+  if (!gDriverActive && indicesValid && isListOfQuads(indices, triangleCount)) {
+    // Each quad is one four-sided polygon: split into its two triangles,
+    // each spread over its own span, a picture drawn pixel for texel would
+    // break along the diagonal they share.
+    int result = 1;
+    for (int q = 0; q < triangleCount / 2; ++q) {
+      int order[4];
+      quadCorners(indices + q * 6, order);
       const STLVertex polygon[4] = {gList[order[0]], gList[order[1]], gList[order[2]], gList[order[3]]};
-      if (anyCode)
+      const uint32_t code = workClipCode(polygon[0]) | workClipCode(polygon[1]) | workClipCode(polygon[2]) |
+                            workClipCode(polygon[3]);
+      if (code & kClipInvalid)
+        result = 0;
+      else if (code)
         clipRasterisePolygon(polygon, 4, cullingMode, rasterView());
       else
         rasterisePolygon(polygon, 4, cullingMode);
-      return 1;
     }
+    return result;
   }
   return submit(gList, vertexCount, indices, triangleCount, anyCode, indicesValid, flags);
 }

@@ -262,9 +262,9 @@ void CGround::drawWater() {
     CMini3D::enableAlphaBlending();
     CMini3D::setZBufferMode(0x40);
     // The patch's coordinates repeat the frame once a tile: a driver that
-    // cannot turn its texture clamping off (the OpenGL driver) would stretch
-    // the frame's edge over the whole lake, so it draws the tiles the
-    // software renderer draws, each with the whole frame.
+    // cannot turn its texture clamping off would stretch the frame's edge
+    // over the whole lake, so it draws the tiles the software renderer
+    // draws, each with the whole frame.
     if (gDriverActive && CMini3D::setTextureClamp(0, 0, 0)) {
       const float s = bigVisFlag ? gBigGroundVis * 4.0f : float(visibleTilesX);
       const float cell = 8.0f * s;

@@ -91,6 +91,30 @@ SLitVertex litVertex(const CVector& world, const CVector& at, uint32_t colour) {
   return SLitVertex{at.x, at.y, at.z, 0, colour, 0, u, v};
 }
 
+// The showroom's shadow square for the software renderer, which steps
+// texture coordinates evenly across the screen: spread over one square 40 ft
+// across, seen from 20 ft, they would put the silhouette several feet nearer
+// the camera than the truck. In squares of 5 ft it lies under the truck.
+void drawShowroomGrid() {
+  constexpr int kSide = 8, kRow = kSide + 1;
+  constexpr float kStep = 40.0f / kSide;
+  static uint16_t indices[kSide * kSide * 6];
+  if (indices[1] == 0)
+    for (int j = 0, n = 0; j < kSide; ++j)
+      for (int i = 0; i < kSide; ++i) {
+        // Corners as the square's: +x +z, -x +z, -x -z, +x -z; triangles (0, 3, 2) and (0, 2, 1).
+        const int c[4] = {j * kRow + i, j * kRow + i + 1, (j + 1) * kRow + i + 1, (j + 1) * kRow + i};
+        for (int k : {0, 3, 2, 0, 2, 1}) indices[n++] = uint16_t(c[k]);
+      }
+  SLitVertex grid[kRow * kRow];
+  for (int j = 0; j < kRow; ++j)
+    for (int i = 0; i < kRow; ++i) {
+      const CVector corner(20.0f - kStep * float(i), 0.1f, 20.0f - kStep * float(j));
+      grid[j * kRow + i] = litVertex(corner, corner, kShowroomShadowColour);
+    }
+  CMini3D::polyListD3DL(grid, kRow * kRow, indices, kSide * kSide * 2);
+}
+
 void drawShowroomQuad(int projected) {
   static const CVector kCorners[4] = {{20, 0.1f, 20}, {-20, 0.1f, 20}, {-20, 0.1f, -20}, {20, 0.1f, -20}};
   static const uint16_t kQuad[6] = {0, 3, 2, 0, 2, 1};
@@ -101,10 +125,12 @@ void drawShowroomQuad(int projected) {
     for (int i = 0; i < 4; ++i)
       quad[i] = SVertex{kCorners[i].x, kCorners[i].y, kCorners[i].z, 0, 1, 0, kUV[i][0], kUV[i][1]};
     CMini3D::polyList(quad, 4, kQuad, 2);
-  } else {
+  } else if (gDriverActive) {
     SLitVertex quad[4];
     for (int i = 0; i < 4; ++i) quad[i] = litVertex(kCorners[i], kCorners[i], kShowroomShadowColour);
     CMini3D::polyListD3DL(quad, 4, kQuad, 2);
+  } else {
+    drawShowroomGrid();
   }
   CMini3D::disableClipping();
 }

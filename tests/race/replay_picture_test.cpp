@@ -132,6 +132,45 @@ void expectButtonRow(const SPicture& p, const char* renderer) {
   EXPECT_LT(countPixels(p, l.x0, l.y0 + 34, 639, l.y0 + 36, buttonGrey), 20);
 }
 
+// Every button's white bars whole: the sheet's picture n has n % 5 + 1 bars,
+// each two texels wide, 16 texels tall (pictures 5 to 11 but 13 only their
+// upper 8), drawn texel for pixel. Each row of a button's face crosses
+// either no bar or all of them, each a run of two white pixels (three where
+// a filtered edge lies between two pixels), and the bars stand as tall as in
+// the sheet. A filtered picture may blur each end of the bars into one row
+// (`blurredEnds`) that is neither.
+void expectWholeBars(const SPicture& p, const char* renderer, int blurredEnds) {
+  SCOPED_TRACE(renderer);
+  static const int kButtonPictures[kVcrButtons] = {0, 1, 2, 3, 4, 5, 6, 7, 13, 8, 9};
+  const SVcrPanelLayout l = vcrPanelLayout(640, 480);
+  for (int i = 0; i < kVcrButtons; ++i) {
+    const int picture = kButtonPictures[i];
+    const int bars = picture % 5 + 1, height = picture >= 5 && picture != 13 ? 8 : 16;
+    const int x0 = l.x0 + i * l.size, y0 = l.y0;
+    int barRows = 0, brokenRows = 0;
+    for (int y = y0 + 3; y <= y0 + 28; ++y) {
+      int runs = 0, badRuns = 0;
+      for (int x = x0 + 3; x <= x0 + 28;) {
+        if (!buttonWhite(p.at(x, y))) {
+          ++x;
+          continue;
+        }
+        int width = 0;
+        while (x <= x0 + 28 && buttonWhite(p.at(x, y))) ++x, ++width;
+        ++runs;
+        badRuns += width < 2 || width > 3;
+      }
+      if (runs == bars && badRuns == 0)
+        ++barRows;
+      else if (runs != 0 && ++brokenRows > blurredEnds)
+        ADD_FAILURE() << "button " << i << " row " << y - y0 << ": " << runs << " runs of white (" << badRuns
+                      << " not two pixels wide) where " << bars << " bars stand";
+    }
+    EXPECT_GE(barRows, height - blurredEnds) << "button " << i;
+    EXPECT_LE(barRows, height) << "button " << i;
+  }
+}
+
 TEST_F(ReplayPicture, TheButtonRowThroughTheSoftwareRendererAndOpenGL) {
   seedRandomNumbers(1);
   const SPicture software = viewerPicture(nullptr);
@@ -145,6 +184,8 @@ TEST_F(ReplayPicture, TheButtonRowThroughTheSoftwareRendererAndOpenGL) {
   }
   expectButtonRow(software, "software");
   expectButtonRow(gl, "fwrgl");
+  expectWholeBars(software, "software", 0);
+  expectWholeBars(gl, "fwrgl", 2);
 }
 
 }  // namespace

@@ -231,15 +231,31 @@ TEST_F(DriverBinding, ALibraryLackingARequiredEntryIsRefusedAndTheChoiceIsSaved)
   EXPECT_NE(text.str().find("useDirect3D=0"), std::string::npos) << text.str();
 }
 
-TEST_F(DriverBinding, ADriverThatFailsToStartIsUnloadedAndNeverCalledAgain) {
+// A driver that loads but does not start: the game draws in software and
+// saves that choice, while the library stays loaded and bound until the next
+// APIkill, which shuts it down.
+TEST_F(DriverBinding, ADriverThatFailsToStartStaysBoundUntilTheNextKill) {
   install("init_fails");
   EXPECT_EQ(initRenderDriver(gMainWindow), 0);
-  expectSoftwareFallback("init fails");
-  EXPECT_EQ(APIkill(), 1);
-  EXPECT_EQ(APIsetVideoMode(640, 480, 16), 0);
-  EXPECT_EQ(APIselectCard(1), 0);
-  // Only the failed start reached the driver: no card choice, no shutdown.
+  EXPECT_EQ(useDirect3D, 0);
+  EXPECT_EQ(gDriverActive, 0);
+  EXPECT_EQ(gDriverBound, 1);
+  EXPECT_EQ(APIisLoaded(), 1);
+  EXPECT_NE(gDriverLibrary, nullptr);
+  EXPECT_FALSE(noSlotFilled());
+  // No card is chosen after a failed start; a card asked for later reaches it.
   EXPECT_EQ(calls(), std::vector<std::string>{"init window"});
+  EXPECT_EQ(APIselectCard(1), 1);
+  EXPECT_EQ(gSelectedCard, 1);
+  EXPECT_EQ(calls(), std::vector<std::string>{"selectCard 1"});
+
+  EXPECT_EQ(APIkill(), 1);
+  EXPECT_EQ(calls(), std::vector<std::string>{"kill"});
+  expectSoftwareFallback("after the kill");
+  // Nothing is bound again while the software renderer is chosen.
+  EXPECT_EQ(APIsetVideoMode(640, 480, 16), 0);
+  EXPECT_EQ(APIselectCard(2), 0);
+  EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(DriverBinding, SettingAModeRaisesTheDepthFillsTheColourFormatAndActivates) {

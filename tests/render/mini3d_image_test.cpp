@@ -55,6 +55,7 @@ Pixel project(const CVector& p) {
 
 STextureRef gWhite = {kTextureRefKind, 0, "BBWHITE.RAW"};
 STextureRef gQuadrants = {kTextureRefKind, 0, "quadrants.tga"};
+STextureRef gBars = {kTextureRefKind, 0, "bars.tga"};
 
 void makeTextures() {
   uint32_t* white = new uint32_t[32 * 32];
@@ -65,6 +66,11 @@ void makeTextures() {
     for (int x = 0; x < 32; ++x)
       quadrants[y * 32 + x] = y < 16 ? (x < 16 ? 0xFFFF0000 : 0xFF00FF00) : (x < 16 ? 0xFF0000FF : 0xFFFFFFFF);
   createTextureBgra(gQuadrants, 32, quadrants, 0);
+  // Upright bars two texels wide, white on grey.
+  uint32_t* bars = new uint32_t[32 * 32];
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) bars[y * 32 + x] = (x / 2) % 2 ? 0xFF5A5A5A : 0xFFFFFFFF;
+  createTextureBgra(gBars, 32, bars, 0);
 }
 
 // ---------------------------------------------------------------- the scene
@@ -288,6 +294,34 @@ void drawWholeScreenBackdrop() {
   beginView(1600.0f, 0, 0, kWidth - 1, kHeight - 1);
   CMini3D::selectTexture(gWhite, 0);
   drawLitQuad(-200.0f, -200.0f, 200.0f, 200.0f, 50.0f, kBlue);
+  CMini3D::endScene();
+}
+
+// ---------------------------------------------------------------- a row of pictures
+
+// Three 32-pixel squares side by side, each with the whole bar picture texel
+// for pixel, as screen quads whose two triangles take the given indices
+// (of corners top left, top right, bottom right, bottom left): in one list,
+// as a panel of buttons is drawn, or each in a list of its own.
+constexpr int kRowSquares = 3, kRowLeft = 100, kRowTop = 60, kRowSide = 32;
+
+void drawPictureRow(const uint16_t (&quad)[6], bool oneList) {
+  beginView(1600.0f, 0, 0, kWidth - 1, kHeight - 1);
+  CMini3D::selectTexture(gBars, 0);
+  SD3DTLVertex v[kRowSquares * 4];
+  uint16_t idx[kRowSquares * 6];
+  for (int q = 0; q < kRowSquares; ++q) {
+    const float x1 = float(kRowLeft + q * kRowSide), y1 = float(kRowTop), x2 = x1 + kRowSide, y2 = y1 + kRowSide;
+    const float corners[4][4] = {{x1, y1, 0, 0}, {x2, y1, 1, 0}, {x2, y2, 1, 1}, {x1, y2, 0, 1}};
+    for (int k = 0; k < 4; ++k)
+      v[q * 4 + k] = SD3DTLVertex{corners[k][0], corners[k][1], 2.0f, 0.5f, 0xFFFFFFFFu, 0, corners[k][2], corners[k][3]};
+    for (int k = 0; k < 6; ++k) idx[q * 6 + k] = uint16_t(q * 4 + quad[k]);
+  }
+  if (oneList) {
+    CMini3D::polyListD3DTL(v, kRowSquares * 4, idx, kRowSquares * 2);
+  } else {
+    for (int q = 0; q < kRowSquares; ++q) CMini3D::polyListD3DTL(v + q * 4, 4, quad, 2);
+  }
   CMini3D::endScene();
 }
 
@@ -540,6 +574,44 @@ TEST_F(SoftwareRenderer, TheNearerSurfaceWinsWhateverTheOrder) {
   drawTexturedQuad();
   const Pixel p = project(CVector(1.1f, 1.5f, z));
   EXPECT_RGB_NEAR(readFrame().at(p.x, p.y), 255, 255, 255, 2, "front quad");
+}
+
+// A picture drawn texel for pixel comes out whole in a list of several
+// quads, as a quad drawn alone does: its upright bars run unbroken from top
+// to bottom, not cut along the diagonal between the quad's two triangles,
+// whichever edge of the two triangles is the shared one.
+TEST_F(SoftwareRenderer, EachQuadOfAListDrawsItsPictureWholeAsAQuadDrawnAlone) {
+  static const uint16_t kQuads[][6] = {{0, 1, 2, 0, 2, 3}, {0, 1, 3, 1, 2, 3}, {0, 2, 3, 0, 1, 2}};
+  for (const auto& quad : kQuads) {
+    SCOPED_TRACE(testing::Message() << "indices " << quad[0] << quad[1] << quad[2] << " " << quad[3] << quad[4]
+                                    << quad[5]);
+    drawPictureRow(quad, false);
+    const Frame alone = readFrame();
+    drawPictureRow(quad, true);
+    const Frame row = readFrame();
+    int different = 0, broken = 0;
+    for (int x = kRowLeft - 1; x <= kRowLeft + kRowSquares * kRowSide; ++x) {
+      for (int y = kRowTop - 1; y <= kRowTop + kRowSide; ++y) {
+        const Rgb a = alone.at(x, y), b = row.at(x, y);
+        if ((a.r != b.r || a.g != b.g || a.b != b.b) && ++different <= 4)
+          ADD_FAILURE() << "pixel " << x << "," << y << ": " << b.r << " in the list, " << a.r << " alone";
+      }
+      // Every column of a square is one colour from its top row to its bottom.
+      if (x < kRowLeft || x >= kRowLeft + kRowSquares * kRowSide) continue;
+      for (int y = kRowTop + 1; y < kRowTop + kRowSide; ++y) broken += row.at(x, y).r != row.at(x, kRowTop).r;
+    }
+    EXPECT_EQ(different, 0);
+    EXPECT_EQ(broken, 0);
+    // The squares show both colours of the bars.
+    int white = 0, grey = 0;
+    for (int x = kRowLeft; x < kRowLeft + kRowSquares * kRowSide; ++x) {
+      const int level = row.at(x, kRowTop + 16).r;
+      white += level > 240;
+      grey += level > 80 && level < 100;
+    }
+    EXPECT_GT(white, kRowSquares * 12);
+    EXPECT_GT(grey, kRowSquares * 12);
+  }
 }
 
 TEST_F(SoftwareRenderer, OverlayRectanglesCoverExactlyTheirPixels) {

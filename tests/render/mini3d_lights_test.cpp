@@ -188,12 +188,17 @@ TEST_F(Lights, BothLightsFollowTheObjectThroughTheStack) {
   EXPECT_NEAR(lit(CVector(10, 0, 5), CVector(0, 0, -1)).g, 0.75f, 1e-4);
 }
 
-TEST_F(Lights, HintEnablesOnlyTheLightsThatReachTheBox) {
+TEST_F(Lights, HintEnablesOnlyTheLightsWhoseConeHoldsACornerOfTheBox) {
   dynamicOnly();
   CMini3D::addDynamicLight(CVector(0, 0, 0), CVector(0, 0, 0), 10.0f, 1.0f, 1, 1, 1);            // along +z
   CMini3D::addDynamicLight(CVector(0, 0, 0), CVector(0, 3.14159265f, 0), 10.0f, 1.0f, 1, 1, 1);  // along -z
   const CVector centre(0, 0, 5);
   CMini3D::dynamicLightHint(&centre, CMatrix(), CVector(0.5f, 0.5f, 0.5f));
+  EXPECT_EQ(mini3d::gLights.enabled[0], 1);
+  EXPECT_EQ(mini3d::gLights.enabled[1], 0);
+  // The cone decides, not the range: a box beyond the range on the axis counts.
+  const CVector beyond(0, 0, 25);
+  CMini3D::dynamicLightHint(&beyond, CMatrix(), CVector(0.5f, 0.5f, 0.5f));
   EXPECT_EQ(mini3d::gLights.enabled[0], 1);
   EXPECT_EQ(mini3d::gLights.enabled[1], 0);
   const CVector far(0, 40, 5);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "render/mini3d.h"
@@ -246,6 +247,34 @@ TEST_F(Lists, EmptyOrMissingListsDrawNothing) {
   EXPECT_EQ(CMini3D::polyList(v, 3, kTriangle, -4), 0);
   EXPECT_EQ(CMini3D::polyListD3DTL(nullptr, 4, kTriangle, 1), 0);
   EXPECT_TRUE(gRecorder.calls.empty());
+}
+
+// The draw statistics count every call of the three triangle lists as it
+// arrives, also one with nothing to draw.
+TEST_F(Lists, EveryTriangleListCallCountsInTheStatistics) {
+  installDriver(kRecordPolyList | kRecordTransformed);
+  const SVertex v[3] = {vtx(0, 0, 5), vtx(1, 0, 5), vtx(0, 1, 5)};
+  const SLitVertex lit[3] = {{0, 0, 5, 0, 0, 0, 0, 0}, {1, 0, 5, 0, 0, 0, 0, 0}, {0, 1, 5, 0, 0, 0, 0, 0}};
+  const SD3DTLVertex tl[3] = {{10, 10, 5, 0.2f, 0, 0, 0, 0}, {20, 10, 5, 0.2f, 0, 0, 0, 0}, {10, 20, 5, 0.2f, 0, 0, 0, 0}};
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    int vertices, triangles;
+  } cases[] = {
+      {"polyList without triangles", [&] { CMini3D::polyList(v, 3, kTriangle, 0); }, 3, 0},
+      {"polyList without vertices", [&] { CMini3D::polyList(nullptr, 3, kTriangle, 1); }, 3, 1},
+      {"polyListD3DL without triangles", [&] { CMini3D::polyListD3DL(lit, 3, kTriangle, 0); }, 3, 0},
+      {"polyListD3DTL without indices", [&] { CMini3D::polyListD3DTL(tl, 3, nullptr, 1); }, 3, 1},
+      {"polyListD3DTL", [&] { CMini3D::polyListD3DTL(tl, 3, kTriangle, 1); }, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMini3D::statListDraws = CMini3D::statVertices = CMini3D::statTriangles = 0;
+    c.draw();
+    EXPECT_EQ(CMini3D::statListDraws, 1);
+    EXPECT_EQ(CMini3D::statVertices, c.vertices);
+    EXPECT_EQ(CMini3D::statTriangles, c.triangles);
+  }
 }
 
 // Every call of a full list clips: the batch of projected triangles must

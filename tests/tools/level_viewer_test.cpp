@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -220,6 +221,54 @@ TEST_F(LevelViewer, BothRenderersShowSkyTerrainWaterAndTreesAndAgree) {
   expectWaterAndScrubAlike(softLake, glLake);
 }
 
+// The scrub's tufts through both renderers, from the two cameras over the
+// sample level's grass: the OpenGL driver filters the atlas and drops what
+// its filtering leaves less than nearly opaque (the scrub's alpha reference,
+// 245), the software renderer does neither, and yet the driver keeps most of
+// the tufts' pixels that the software renderer draws. The tufts' pixels are
+// those that change when the atlas is made wholly clear.
+TEST_F(LevelViewer, TheScrubsTuftsKeepMostOfTheirPixelsThroughTheFilteringRenderer) {
+  const std::string atlasFile = "game/art/SCRUB.TIF";
+  const std::string atlas = sInstall->read(atlasFile);
+  ASSERT_FALSE(atlas.empty());
+  struct Camera {
+    const char* name;
+    const char* options;
+  } cameras[] = {{"grove", kGroveCamera}, {"lake", kLakeCamera}};
+  int tufts[2][2] = {};  // [camera][software, fwrgl]
+  Picture pictures[2][2][2];  // [camera][renderer][with scrub, clear atlas]
+  for (int clear = 0; clear < 2; ++clear) {
+    if (clear) {
+      CImageFile image;
+      image.setPath(sInstall->file(atlasFile).c_str());
+      char error[256] = "";
+      ASSERT_EQ(image.load(error, sizeof error), 1) << error;
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) image.setPixel(x, y, image.getPixel(x, y) & 0x00FFFFFFu);
+      ASSERT_EQ(image.save(error, sizeof error), 1) << error;
+    }
+    for (int c = 0; c < 2; ++c)
+      for (int r = 0; r < 2; ++r) {
+        const std::string name = std::string("tufts_") + cameras[c].name + (r ? "_gl" : "_soft") + (clear ? "_clear" : "") + ".tga";
+        view(std::string(r ? "--renderer fwrgl " : "") + cameras[c].options, name, pictures[c][r][clear]);
+      }
+  }
+  sInstall->write(atlasFile, atlas);
+  ASSERT_FALSE(HasFatalFailure());
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(cameras[c].name);
+    for (int r = 0; r < 2; ++r)
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const Rgb a = pictures[c][r][0].at(x, y), b = pictures[c][r][1].at(x, y);
+          tufts[c][r] += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_GT(tufts[c][0], 1000) << "tuft pixels through software";
+    EXPECT_GE(tufts[c][1] * 2, tufts[c][0]) << tufts[c][1] << " tuft pixels through fwrgl, " << tufts[c][0]
+                                            << " through software";
+  }
+}
+
 // A level with no art of its own (no vegetation file, water file or water
 // textures under its name) falls back on the install's defaults: nothing is
 // missing, and the lake shows the classic water in the level's colour where
@@ -324,14 +373,21 @@ TEST_F(LevelViewer, TheClassicWaterRepeatsItsFrameOnEveryTileThroughBothRenderer
             << "," << b.g << "," << b.b;
       }
   }
-  // And the two pictures of the lake agree.
+  // And the two pictures of the lake agree. The viewer draws with culling
+  // off: the software renderer lays each tile's water in both windings and
+  // so blends it twice, where a driver blends its wrapped patch once; the
+  // driver's lake lets a little more of its bed through, never less.
   const Pixel nearRow = project(eye, 15.0f, 180.0f, 4096.0f, 17.0f, 4240.0f);
   const Pixel farRow = project(eye, 15.0f, 180.0f, 4096.0f, 17.0f, 4000.0f);
   ASSERT_LT(farRow.y + 8, nearRow.y);
   for (int x0 = 0; x0 < kWidth; x0 += 80) {
     SCOPED_TRACE(x0);
-    expectSameColour(meanColour(software, x0, farRow.y, x0 + 80, nearRow.y),
-                     meanColour(gl, x0, farRow.y, x0 + 80, nearRow.y), 12);
+    const Rgb a = meanColour(software, x0, farRow.y, x0 + 80, nearRow.y);
+    const Rgb b = meanColour(gl, x0, farRow.y, x0 + 80, nearRow.y);
+    for (const auto& [channel, twice, once] : {std::tuple{"red", a.r, b.r}, {"green", a.g, b.g}, {"blue", a.b, b.b}}) {
+      EXPECT_GE(once, twice - 6) << channel;
+      EXPECT_LE(once, twice + 20) << channel;
+    }
   }
 }
 
@@ -723,6 +779,38 @@ void expectShowroomAgreement(const Picture& a, const Picture& b, const char* sce
   for (int c = 0; c < 3; ++c) EXPECT_LT(double(sums[c]) / double(all), c == 2 ? 20.0 : 14.0) << "channel " << c;
   EXPECT_GE(close * 100, all * 88) << close << " of " << all << " pixels close";
   EXPECT_GE(blocksClose * 100, blocks * 95) << blocksClose << " of " << blocks << " blocks close";
+}
+
+// The spread (standard deviation) of the grey levels of a rectangle.
+double greySpread(const Picture& p, int x0, int y0, int x1, int y1) {
+  double sum = 0, squares = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++n) {
+      const Rgb c = p.at(x, y);
+      const double grey = (c.r + c.g + c.b) / 3.0;
+      sum += grey, squares += grey * grey;
+    }
+  const double mean = sum / n;
+  return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+// The garage's floor repeats its marble eight times across (its texture
+// coordinates run to 8), frame after frame: the truck's shadow and lamps of
+// one frame leave the texture addressing clamped, and the garage drawn in
+// the next must still repeat its textures. Both renderers show the veined
+// floor in front of and beside the truck, never one flat colour.
+TEST_F(LevelViewer, TheGarageFloorShowsItsMarbleFrameAfterFrameThroughBothRenderers) {
+  for (const char* renderer : {"software", "fwrgl"}) {
+    for (const char* frames : {"", "--frames 3 "}) {
+      SCOPED_TRACE(std::string(renderer) + " " + frames);
+      Picture garage;
+      ASSERT_NO_FATAL_FAILURE(
+          view(std::string("--renderer ") + renderer + " " + frames + "--showroom 0", "garage_floor.tga", garage));
+      EXPECT_GE(greySpread(garage, 0, 400, 640, 480), 3.0) << "in front of the truck";
+      EXPECT_GE(greySpread(garage, 0, 250, 150, 400), 3.0) << "left of the truck";
+    }
+  }
 }
 
 TEST_F(LevelViewer, ShowroomScenesInBothRenderersAgree) {

@@ -1,8 +1,11 @@
 // The menu viewer as a program: the menus' sample data written by their
 // makers, then the title and, after Enter, the main menu pictured through
-// the software renderer and the OpenGL driver respectively.
+// the software renderer and the OpenGL driver respectively; and the career
+// garage with a truck bought, through both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -73,11 +76,125 @@ TEST_F(MenuViewer, PicturesTheTitleAndAfterEnterTheMainMenu) {
   EXPECT_GT(goldPixels(menuGL), 10);
 }
 
+// At 1024 x 768 the menus' 640 x 480 overlay is scaled by 1.6: the main
+// menu's backdrop picture still reaches the screen's first and last columns
+// in both renderers (its last row is left, as at 640 x 480, by both).
+TEST_F(MenuViewer, AtTenTwentyFourBySevenSixtyEightTheBackdropReachesBothSidesOfTheScreen) {
+  for (const char* renderer : {"software", "fwrgl"}) {
+    SCOPED_TRACE(renderer);
+    CImageFile menu;
+    const SRun run = view(std::string("--renderer ") + renderer + " --size 1024x768 --keys Enter", "menu_1024.tga", menu);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(menu.width, 1024);
+    ASSERT_EQ(menu.height, 768);
+    for (int x : {0, 1, 1022, 1023}) {
+      int black = 0;
+      for (int y = 0; y < 767; ++y) black += (menu.getPixel(x, y) & 0xFFFFFF) == 0;
+      EXPECT_LT(black, 40) << "black pixels in column " << x;
+    }
+  }
+}
+
 TEST_F(MenuViewer, RefusesUnknownKeysAndRenderers) {
   CImageFile unused;
   EXPECT_EQ(view("--keys Enter,Jump", "x.tga", unused).exitCode, 2);
   EXPECT_EQ(view("--renderer glide", "x.tga", unused).exitCode, 2);
   EXPECT_EQ(view("--size 10x10", "x.tga", unused).exitCode, 2);
+}
+
+// ---------------------------------------------------------------- the career garage
+
+// An install with the sample trucks and no profile: the game makes its
+// default one, with the career's starting money.
+class CareerGarage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sInstall = new TempDir;
+    const std::string game = sInstall->file("game");
+    SRun run = runTool("make_sample_install", quoted(game));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(writeSampleMenus(game), "");
+    run = runTool("make_sample_truck", quoted(game));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game);
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    sSettings = new std::string(sInstall->read("game/system/stone.ini"));
+  }
+  static void TearDownTestSuite() {
+    delete sInstall;
+    sInstall = nullptr;
+    delete sSettings;
+    sSettings = nullptr;
+  }
+
+  // The garage (state 50, "Home") after the sample hauler is bought, through
+  // a renderer, with the trucks' shadows on or off.
+  static void garage(const char* renderer, bool shadows, CImageFile& picture) {
+    std::string settings = *sSettings;
+    if (!shadows) settings = "[Graphics]\nairShadowFlag=0\n" + settings;
+    sInstall->write("game/system/stone.ini", settings);
+    // Past the first pages and the title to the main menu; Career; Shopping,
+    // Buy Vehicle, the hauler's make and model; Purchase Vehicle, Yes, Ok;
+    // back to the career's menu and into its Garage.
+    const char* keys =
+        "Enter,Enter,Enter,Down,Down,Down,Enter,Down,Enter,Enter,Enter,Enter,Enter,Enter,Enter,Esc,Up,Enter";
+    const std::string name = std::string("garage_") + renderer + (shadows ? "" : "_unshadowed") + ".tga";
+    const SRun run = runTool("menu_viewer", std::string("--renderer ") + renderer + " --keys " + keys + " " +
+                                                quoted(sInstall->file("game")) + " " + quoted(sInstall->file(name)));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("(state 50)"), std::string::npos) << run.output;
+    picture.setPath(sInstall->file(name).c_str());
+    char error[256] = "";
+    ASSERT_TRUE(picture.load(error, sizeof error)) << error;
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 480);
+  }
+
+  inline static TempDir* sInstall = nullptr;
+  inline static std::string* sSettings = nullptr;
+};
+
+double grey(const CImageFile& p, int x, int y) {
+  const uint32_t c = p.getPixel(x, y);
+  return double((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) / 3.0;
+}
+
+// The spread (standard deviation) of the grey levels of a rectangle.
+double greySpread(const CImageFile& p, int x0, int y0, int x1, int y1) {
+  double sum = 0, squares = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++n) sum += grey(p, x, y), squares += grey(p, x, y) * grey(p, x, y);
+  const double mean = sum / n;
+  return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+// The garage floor shows its marble through both renderers, and the truck's
+// shadow, its outline seen from above laid straight down on the floor,
+// darkens the same pixels in both: along the truck's lower side, not on
+// the floor in front of it.
+TEST_F(CareerGarage, TheFloorsMarbleAndTheTrucksShadowUnderItThroughBothRenderers) {
+  CImageFile software, softwareBare, gl, glBare;
+  ASSERT_NO_FATAL_FAILURE(garage("software", true, software));
+  ASSERT_NO_FATAL_FAILURE(garage("software", false, softwareBare));
+  ASSERT_NO_FATAL_FAILURE(garage("fwrgl", true, gl));
+  ASSERT_NO_FATAL_FAILURE(garage("fwrgl", false, glBare));
+  for (const CImageFile* p : {&software, &gl}) {
+    SCOPED_TRACE(p == &software ? "software" : "fwrgl");
+    EXPECT_GE(greySpread(*p, 0, 300, 110, 400), 3.0) << "the floor left of the truck";
+  }
+  // The shadow: pixels darker by a fifth than without it.
+  int inSoftware = 0, inGl = 0, inBoth = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool a = grey(software, x, y) < 0.8 * grey(softwareBare, x, y) - 2;
+      const bool b = grey(gl, x, y) < 0.8 * grey(glBare, x, y) - 2;
+      inSoftware += a, inGl += b, inBoth += a && b;
+    }
+  EXPECT_GT(inGl, 2000) << "shadowed pixels through fwrgl";
+  EXPECT_GT(inSoftware, 2000) << "shadowed pixels through software";
+  EXPECT_GE(inBoth * 10, inGl * 7) << "of fwrgl's shadow, software shadows " << inBoth << " of " << inGl;
+  EXPECT_GE(inBoth * 10, inSoftware * 7) << "of software's shadow, fwrgl shadows " << inBoth << " of " << inSoftware;
 }
 
 }  // namespace

@@ -24,19 +24,35 @@ constexpr size_t kOutputBlock = 65536;
 // copied from, and moves it back to the start of its buffer past kSlideAt.
 constexpr size_t kHistory = 128 << 10;
 constexpr size_t kSlideAt = kHistory + 8 * kOutputBlock;
+// Set in the expander's window before its leading zeros (a code's leading
+// 1 bits, inverted) are counted: no count passes 24, the most 1 bits a
+// bound has.
+constexpr uint64_t kStopBit = uint64_t(1) << 39;
 
-// The bits of every byte of a block turned round (a loop compilers run many
-// bytes at a time).
-void reverseBitsOfBytes(uint8_t* p, size_t n) {
+// The expander's helpers are written once and must be inlined into its loop.
+#if defined(__GNUC__)
+#define DC_LZW_INLINE __attribute__((always_inline))
+#else
+#define DC_LZW_INLINE
+#endif
+
+// The bits of every byte of a block turned round, then XORed with flip (a
+// loop compilers run many bytes at a time).
+void reverseBitsOfBytes(uint8_t* p, size_t n, uint8_t flip = 0) {
   for (size_t i = 0; i < n; ++i) {
     uint32_t v = p[i];
     v = ((v >> 1) & 0x55u) | ((v & 0x55u) << 1);
     v = ((v >> 2) & 0x33u) | ((v & 0x33u) << 2);
-    p[i] = uint8_t((v >> 4) | (v << 4));
+    p[i] = uint8_t(((v >> 4) | (v << 4)) ^ flip);
   }
 }
 
-uint64_t readBE64(const uint8_t* p) { return uint64_t(readBE32(p)) << 32 | readBE32(p + 4); }
+uint64_t readBE64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
 
 void writeBE32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v >> 24);
@@ -70,10 +86,7 @@ void SLZWBound::set(uint32_t bound) {
   m = bound;
   ones = 0;
   for (int p = 24; p >= 0; --p)
-    if ((bound >> p) & 1) {
-      rankOf[p] = uint8_t(ones);
-      bitAt[ones++] = uint8_t(p);
-    }
+    if ((bound >> p) & 1) rankOf[p] = uint8_t(ones++);
 }
 
 // ---------------------------------------------------------------- dictionary
@@ -120,11 +133,9 @@ void CLZWDictionary::reset() {
 }
 
 int CLZWDictionary::firstByte(int32_t entry) const {
-  const int32_t roots = int32_t(1) << mInitialWidth;
-  if (length(mStrings[size_t(entry)]) <= kShortest) return int(mStrings[size_t(entry)] & 0xFF);
   uint32_t e = uint32_t(entry);
-  while (e >= uint32_t(roots)) e = mLinks[e] >> 8;
-  return int(e);
+  while (mStrings[e] >> 60 == kLong) e = mLinks[e] >> 8;
+  return int(mStrings[e] & 0xFF);
 }
 
 int CLZWDictionary::width() const { return std::bit_width(uint32_t(mCount - 1)); }
@@ -296,15 +307,28 @@ int CLZWCompress::finish(COutStream& out) {
 CLZWDecompress::CLZWDecompress(int32_t size, int width) {
   mDictionary.init(size, width, CLZWDictionary::kStrings);
   mInput.resize(kInputBlock);
-  // The recent output, a block, and room for one more string of the longest
-  // length and the sixteen bytes a short string's write may touch past its
-  // start.
-  mOutput.bytes.resize(kSlideAt + kOutputBlock + size_t(size) + 16);
+  // The recent output, a block, and room for two more strings of the
+  // longest length (a block's last two codes may be read together) and the
+  // sixteen bytes a string's write may touch past its end.
+  mOutput.bytes.resize(kSlideAt + kOutputBlock + 2 * size_t(size) + 16);
   reset();
+}
+
+void CLZWDecompress::setSteps(uint32_t bound) {
+  std::memset(mStepFlip, 0, sizeof mStepFlip);
+  std::memset(mStepShift, 0, sizeof mStepShift);
+  int f = 0;
+  for (int k = 24; k >= 0; --k)
+    if ((bound >> k) & 1) {
+      mStepFlip[63 - f] = bound | ((uint32_t(1) << k) - 1);
+      mStepShift[63 - f] = uint8_t(64 - (f + 1 + k));
+      ++f;
+    }
 }
 
 void CLZWDecompress::reset() {
   mDictionary.reset();
+  setSteps(mDictionary.bound().m);
   mInputPosition = mInputEnd = 0;
   mOutput.start = mOutput.end = 0;
   mOrigin = 0;
@@ -335,8 +359,9 @@ int CLZWDecompress::topUp(CInStream& in) {
       if (got == kStreamEnd || got == 0) return kStreamEnd;
       if (got < 0) return kStreamError;
       // Each byte's bits turned round once here, so that the stream reads
-      // in order from the top of big-endian words.
-      reverseBitsOfBytes(mInput.data(), size_t(got));
+      // in order from the top of big-endian words, and inverted, so that the
+      // 1 bits that open a code are the window's leading zeros.
+      reverseBitsOfBytes(mInput.data(), size_t(got), 0xFF);
       mInputPosition = 0;
       mInputEnd = size_t(got);
     }
@@ -347,39 +372,151 @@ int CLZWDecompress::topUp(CInStream& in) {
 int CLZWDecompress::decodeBlock(CInStream& in) {
   // The state lives in locals while the loop runs: the byte stores through
   // the output pointer would otherwise make the compiler reload it each time.
+  // The steps are copied to the stack for the block, where they need no
+  // register of their own.
   CLZWDictionary& dictionary = mDictionary;
   uint64_t* const strings = dictionary.mStrings.data();
   uint32_t* const links = dictionary.mLinks.data();
+  uint32_t stepFlip[64];
+  uint8_t stepShift[64];
+  std::memcpy(stepFlip, mStepFlip, sizeof stepFlip);
+  std::memcpy(stepShift, mStepShift, sizeof stepShift);
+  const int32_t size = dictionary.mSize;
   int32_t entries = dictionary.mCount;
-  SLZWBound bound = dictionary.mBound;
+  uint32_t bound = dictionary.mBound.m;
+  unsigned boundStep = 63u - unsigned(dictionary.mBound.ones);  // the step that reads the bound's own code
   uint8_t* const base = mOutput.bytes.data();
-  const uint8_t* const input = mInput.data();
-  size_t fill = mOutput.end;
-  const size_t blockEnd = fill + kOutputBlock;
+  uint8_t* out = base + mOutput.end;
+  uint8_t* const blockEnd = out + kOutputBlock;
   const int64_t origin = mOrigin;
-  uint64_t previousAt = mPreviousAt;
-  uint64_t window = mWindow;
-  int windowBits = mWindowBits;
+  const uint8_t* const input = mInput.data();
   size_t position = mInputPosition;
   size_t inputEnd = mInputEnd;
+  uint64_t window = mWindow;
+  unsigned windowBits = unsigned(mWindowBits);
   int32_t previous = mPrevious;
   uint64_t previousString = previous >= 0 ? strings[previous] : 0;
+  // Where the previous code's string was written, as a number: it may lie
+  // before the buffer's start when it is longer than the history kept.
+  uintptr_t previousOut = reinterpret_cast<uintptr_t>(base) + uintptr_t(mPreviousAt - uint64_t(origin));
+  // Codes add entries while the count is below this: the dictionary's
+  // size, or where the count stands when there is no previous code (after
+  // a reset), so that one test serves both.
+  int32_t addUntil = previous >= 0 ? size : entries;
+
+  // The code at the front of the window and its length, in bits (the window
+  // may hold fewer): the step is picked by the window's highest set bit.
+  const auto peek = [&](uint32_t& code) DC_LZW_INLINE -> unsigned {
+    const size_t step = size_t(63 ^ __builtin_clzll(window | kStopBit));
+    const unsigned shift = stepShift[step];
+    if (shift == 0) {
+      code = bound;
+      return 63u - boundStep;
+    }
+    code = uint32_t(window >> shift) ^ stepFlip[step];
+    return 64u - shift;
+  };
+  // Writes the string of a code at out and moves out past it; its first
+  // byte. A string of up to seven bytes is written from its word, a longer
+  // one still in the recent output is copied from there (sixteen bytes at a
+  // time), the others are written along their prefix chains.
+  const auto write = [&](uint32_t code, uint64_t string) DC_LZW_INLINE -> uint8_t {
+    uint8_t* const at = out;
+    if (string >> 60 != CLZWDictionary::kLong) {
+      uint8_t head[8];
+      for (int i = 0; i < 8; ++i) head[i] = uint8_t(string >> (8 * i));
+      std::memcpy(at, head, 8);
+      out += string >> 60;
+      return uint8_t(string);
+    }
+    const size_t length = size_t(CLZWDictionary::length(string));
+    const uint64_t where = string & CLZWDictionary::kNowhere;
+    const int64_t from = int64_t(where) - origin;
+    if (where != CLZWDictionary::kNowhere && from >= 0) {
+      // The copy never overlaps: the string ends before this one starts.
+      const uint8_t* source = base + from;
+      if (length <= 16) {
+        uint8_t bytes[16];
+        std::memcpy(bytes, source, 16);
+        std::memcpy(at, bytes, 16);
+      } else {
+        std::memcpy(at, source, length);
+      }
+    } else {
+      CLZWDictionary::writeString(strings, links, int32_t(code), at);
+    }
+    out += length;
+    return *at;
+  };
+  // Adds (first byte of this code's string, the previous code): that string
+  // stands where the previous code's was written. Then the bound grows by
+  // one: its trailing 1 bits clear and the 0 above them becomes its lowest
+  // 1 bit. The step whose 0 falls on that new bit is set (the bound's old 1
+  // bits down to it are sent first, then the 0: one more than the old 1
+  // bits in all), and the steps after it are emptied, the bound's own code
+  // now read at the first of them.
+  const auto add = [&](uint8_t first) DC_LZW_INLINE {
+    const uint64_t held = previousString >> 60;
+    if (held < uint64_t(CLZWDictionary::kShortest)) {
+      strings[entries] = (previousString | uint64_t(first) << (8 * held)) + (uint64_t(1) << 60);
+    } else {
+      const uint64_t where = uint64_t(origin) + (previousOut - reinterpret_cast<uintptr_t>(base));
+      strings[entries] = CLZWDictionary::longString(CLZWDictionary::length(previousString) + 1, where);
+      links[entries] = uint32_t(previous) << 8 | first;
+    }
+    ++entries;
+    const uint32_t grown = bound + 1;
+    const unsigned there = boundStep + unsigned(__builtin_ctz(grown));  // past the bound's trailing 1 bits
+    stepFlip[there] = bound | grown;
+    stepShift[there] = uint8_t(boundStep);       // 64 less the old 1 bits and one
+    std::memset(stepShift + there - 32, 0, 32);  // more than the 24 1 bits a bound can lose
+    bound = grown;
+    boundStep = there - 1;
+  };
+  // One code read, written and added, the window holding all its bits.
+  const auto decode = [&]() DC_LZW_INLINE {
+    uint32_t code;
+    const unsigned count = peek(code);
+    window <<= count;
+    windowBits -= count;
+    const uint64_t string = strings[code];
+    const uintptr_t at = reinterpret_cast<uintptr_t>(out);
+    add(write(code, string));
+    previous = int32_t(code);
+    previousString = string;
+    previousOut = at;
+  };
+
   int result = 1;
-  while (fill < blockEnd) {
-    // Topped up before every code while eight input bytes remain: cheaper
-    // than the branch that would ask whether it is needed.
+  while (out < blockEnd) {
+    // Two codes (48 bits at most) from one top-up of the window, both
+    // adding entries, while eight input bytes remain.
+    const uint8_t* next = input + position;
+    const uint8_t* const fastEnd = input + (inputEnd >= 8 ? inputEnd - 7 : 0);
+    const int32_t pairUntil = addUntil - 1;
+    while (next < fastEnd && entries < pairUntil) {
+      window |= readBE64(next) >> windowBits;
+      next += (63u - windowBits) >> 3;
+      windowBits |= 56u;  // plus the whole bytes taken: 56 to 63 bits
+      decode();
+      decode();
+      if (out >= blockEnd) break;
+    }
+    position = size_t(next - input);
+    if (out >= blockEnd) break;
+
+    // One code at a time near the end of the input and at a reset.
     if (inputEnd - position >= 8) {
       window |= readBE64(input + position) >> windowBits;
-      const int take = (63 - windowBits) >> 3;
-      position += size_t(take);
-      windowBits += take * 8;
-    } else if (windowBits < 24) {
+      position += (63u - windowBits) >> 3;
+      windowBits |= 56u;
+    } else if (windowBits < 24u) {
       mWindow = window;
-      mWindowBits = windowBits;
+      mWindowBits = int(windowBits);
       mInputPosition = position;
       const int r = topUp(in);
       window = mWindow;
-      windowBits = mWindowBits;
+      windowBits = unsigned(mWindowBits);
       position = mInputPosition;
       inputEnd = mInputEnd;
       if (r == kStreamError) {
@@ -387,19 +524,8 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
         break;
       }
     }
-    // The read mirrors codeBits: the 1s that follow the bound, then the 0
-    // where the code departs from it and the bits below in full.
-    const int following = std::countl_one(window);
     uint32_t code;
-    int count;
-    if (following >= bound.ones) {
-      code = bound.m;
-      count = bound.ones;
-    } else {
-      const int k = bound.bitAt[following];
-      count = following + 1 + k;
-      code = (bound.m & ~((uint32_t(2) << k) - 1)) | uint32_t((window << (following + 1)) >> 1 >> (63 - k));
-    }
+    const unsigned count = peek(code);
     if (count > windowBits) {
       // The input ended inside a code: its bits stay for the next call.
       result = kStreamEnd;
@@ -407,65 +533,40 @@ int CLZWDecompress::decodeBlock(CInStream& in) {
     }
     window <<= count;
     windowBits -= count;
-
-    // A string of up to seven bytes is written from its word, a longer one
-    // still in the recent output is copied from there (sixteen bytes at a
-    // time), the others are written along their prefix chains. The first
-    // byte, which the next entry takes, is read back from the output.
     const uint64_t string = strings[code];
-    const uint64_t at = uint64_t(origin) + fill;
-    uint8_t* const out = base + fill;
-    int32_t length;
-    if (string >> 60 != CLZWDictionary::kLong) {
-      length = int32_t(string >> 60);
-      uint8_t head[8];
-      for (int i = 0; i < 8; ++i) head[i] = uint8_t(string >> (8 * i));
-      std::memcpy(out, head, 8);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(out);
+    const uint8_t first = write(code, string);
+    if (entries < addUntil) {
+      add(first);
+    } else if (previous >= 0) {
+      // Full: back to the roots, and neither this code nor the next adds.
+      dictionary.reset();
+      entries = dictionary.mCount;
+      setSteps(dictionary.mBound.m);
+      std::memcpy(stepFlip, mStepFlip, sizeof stepFlip);
+      std::memcpy(stepShift, mStepShift, sizeof stepShift);
+      bound = dictionary.mBound.m;
+      boundStep = 63u - unsigned(dictionary.mBound.ones);
+      addUntil = entries;
+      previous = -1;
+      continue;
     } else {
-      length = CLZWDictionary::length(string);
-      const uint64_t where = string & CLZWDictionary::kNowhere;
-      const int64_t from = int64_t(where) - origin;
-      if (where != CLZWDictionary::kNowhere && from >= 0) {
-        // The copy never overlaps: the string ends before this one starts.
-        const uint8_t* source = base + from;
-        if (length <= 16) {
-          uint8_t bytes[16];
-          std::memcpy(bytes, source, 16);
-          std::memcpy(out, bytes, 16);
-        } else {
-          std::memcpy(out, source, size_t(length));
-        }
-      } else {
-        CLZWDictionary::writeString(strings, links, int32_t(code), out);
-      }
-    }
-    const uint8_t first = *out;
-    fill += size_t(length);
-
-    // Then add (this string's first byte, the code before it): that string
-    // stands where the code before it was written.
-    if (previous >= 0) {
-      if (dictionary.resetIfFull(entries, bound)) {
-        previous = -1;
-        continue;
-      }
-      strings[entries] = CLZWDictionary::extend(previousString, first, previousAt);
-      links[entries] = uint32_t(previous) << 8 | first;
-      ++entries;
-      bound.increment();
+      addUntil = size;  // the first code after a reset adds nothing
     }
     previous = int32_t(code);
     previousString = string;
-    previousAt = at;
+    previousOut = at;
   }
   dictionary.mCount = entries;
-  dictionary.mBound = bound;
-  mOutput.end = fill;
+  dictionary.mBound.set(bound);
+  std::memcpy(mStepFlip, stepFlip, sizeof stepFlip);
+  std::memcpy(mStepShift, stepShift, sizeof stepShift);
+  mOutput.end = size_t(out - base);
   mWindow = window;
-  mWindowBits = windowBits;
+  mWindowBits = int(windowBits);
   mInputPosition = position;
   mPrevious = previous;
-  mPreviousAt = previousAt;
+  mPreviousAt = uint64_t(origin) + (previousOut - reinterpret_cast<uintptr_t>(base));
   return result;
 }
 

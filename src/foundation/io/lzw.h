@@ -12,23 +12,21 @@
 
 #include "foundation/io/codecs.h"
 
-// The bound M = count - 1 that a code is sent against, with the positions of
-// its 1 bits: a code that follows M's bits from the top leaves out M's 0
-// bits, so where it departs from M decides its length.
+// The bound M = count - 1 that a code is sent against, with the rank of
+// each of its 1 bits: a code that follows M's bits from the top leaves out
+// M's 0 bits, so where it departs from M decides its length.
 struct SLZWBound {
   uint32_t m = 0;
   int ones = 0;             // 1 bits of m
-  uint8_t bitAt[25] = {};   // their positions, most significant first
   uint8_t rankOf[25] = {};  // for a 1 bit of m at position p: the 1 bits above it
 
   void set(uint32_t bound);
-  // m + 1: the trailing 1 bits (the end of the list) clear and the 0 above
-  // them becomes the lowest 1 bit.
+  // m + 1: the trailing 1 bits clear and the 0 above them becomes the
+  // lowest 1 bit.
   void increment() {
     const int trailing = std::countr_one(m);
     ones -= trailing;
-    rankOf[trailing] = uint8_t(ones);
-    bitAt[ones++] = uint8_t(trailing);
+    rankOf[trailing] = uint8_t(ones++);
     ++m;
   }
 };
@@ -111,9 +109,11 @@ class CLZWDictionary {
   // first lowest; a longer string has kLong there, then its length (24
   // bits), then where it was last written out whole (36 bits: a position in
   // the expander's output since its reset), or kNowhere. Where a string was
-  // written is known only to the expanding loop. Every entry's link (prefix
-  // << 8 | value) lies in a table of its own, read only to walk a long
-  // string back along its prefix chain.
+  // written is known only to the expanding loop. The link (prefix << 8 |
+  // value) of each longer string lies in a table of its own, read only to
+  // walk such a string back along its prefix chain, as far as the first
+  // prefix short enough to be held in its word (the expanding loop writes
+  // no link for the others).
   static constexpr int kShortest = 7;  // the longest string held in its word
   static constexpr uint64_t kLong = 0xF;
   static constexpr uint64_t kNowhere = (uint64_t(1) << 36) - 1;
@@ -124,9 +124,10 @@ class CLZWDictionary {
     return kLong << 60 | uint64_t(length) << 36 | (where < kNowhere ? where : kNowhere);
   }
   // A string of up to seven bytes in one store of eight (the order of a
-  // little-endian word); a longer one last byte first along the prefix chain.
+  // little-endian word); a longer one last byte first along the prefix
+  // chain, then the bytes of the first prefix held in its word.
   static int32_t writeString(const uint64_t* strings, const uint32_t* links, int32_t entry, uint8_t* out) {
-    const uint64_t s = strings[entry];
+    uint64_t s = strings[entry];
     const int32_t length = CLZWDictionary::length(s);
     if (length <= kShortest) {
       uint8_t head[8];
@@ -135,7 +136,12 @@ class CLZWDictionary {
       return length;
     }
     uint8_t* p = out + length;
-    for (uint32_t link = links[entry]; p != out; link = links[link >> 8]) *--p = uint8_t(link);
+    for (uint32_t e = uint32_t(entry); s >> 60 == kLong; s = strings[e]) {
+      const uint32_t link = links[e];
+      *--p = uint8_t(link);
+      e = link >> 8;
+    }
+    for (uint8_t* q = out; q != p; ++q, s >>= 8) *q = uint8_t(s);
     return length;
   }
   // When the count has reached the size: resets the dictionary, gives the
@@ -240,6 +246,19 @@ class CLZWDecompress : public CCodec {
   int finish(COutStream& out) override;  // writes the rest of the last strings
 
  private:
+  // How a code is read against the bound M. The reader counts the 1 bits
+  // the stream opens with, f, as far as M's own 1 bits: that count alone
+  // decides the code's length, and one XOR turns the code's bits into the
+  // code. While f stops short of M's 1 bits, the 0 after them falls on M's
+  // (f+1)-th 1 bit from the top, at position k: the code is M above k, a 0
+  // and k bits read in full, f + 1 + k bits in all, and it is those bits as
+  // the window holds them (inverted) XOR (M | (2^k - 1)). When f reaches
+  // M's 1 bits the code is M itself, sent as those 1 bits alone.
+  // The step for f lies at index 63 - f, where the window's highest set bit
+  // stands (the code's leading 1 bits are held as zeros); the steps from M's
+  // 1 bits on are empty (no shift) and read M. Sets them for a bound.
+  void setSteps(uint32_t bound);
+
   // Decodes into the pending bytes until a block is full or the input is
   // used up: 1 block full, kStreamEnd input ended, kStreamError read error.
   int decodeBlock(CInStream& in);
@@ -252,7 +271,9 @@ class CLZWDecompress : public CCodec {
   SLZWPending mOutput;       // the recent output stays before start, for strings to copy
   int64_t mOrigin = 0;       // output position of mOutput.bytes[0]
   uint64_t mPreviousAt = 0;  // output position of the previous code's string
-  uint64_t mWindow = 0;      // unread bits, the next one highest
+  uint64_t mWindow = 0;      // unread bits, the next one highest, each bit inverted
   int mWindowBits = 0;
   int32_t mPrevious = -1;
+  uint32_t mStepFlip[64] = {};  // XORed with the code's bits as the window holds them
+  uint8_t mStepShift[64] = {};  // 64 less the bits the code takes; 0: the code is M
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -84,6 +86,74 @@ Bytes runCodecInPieces(CCodec& codec, const Bytes& input, int32_t chunk, size_t 
   return result;
 }
 
+// The codes' side of the rules, written plainly: the dictionary as (prefix,
+// value) pairs, and each code's bits against the bound M = count - 1 from
+// its top bit down, M's 0 bits left out while the code still follows M's
+// bits, into a least-significant-first bit buffer.
+class CLzwRules {
+ public:
+  CLzwRules(int32_t size, int width)
+      : mSize(size), mRoots(int32_t(1) << width), mPrefix(size_t(size)), mValue(size_t(size)) {}
+
+  uint32_t bound() const { return uint32_t(mCount - 1); }
+  // Sends a code (at most the bound) and adds what expanding it adds.
+  void send(uint32_t code) {
+    const uint32_t m = bound();
+    bool following = true;
+    for (int p = std::bit_width(m) - 1; p >= 0; --p) {
+      const uint32_t mBit = (m >> p) & 1, codeBit = (code >> p) & 1;
+      if (following && mBit == 0) continue;
+      put(codeBit);
+      following = following && codeBit == mBit;
+    }
+    expand(int32_t(code));
+  }
+  // The stream, its last byte padded with zeros, and what it expands to.
+  Bytes packed() const {
+    Bytes out = mBytes;
+    if (mBitCount > 0) out.push_back(mPending);
+    return out;
+  }
+  const Bytes& text() const { return mText; }
+
+ private:
+  void put(uint32_t bit) {
+    mPending = uint8_t(mPending | bit << mBitCount);
+    if (++mBitCount == 8) {
+      mBytes.push_back(mPending);
+      mPending = 0;
+      mBitCount = 0;
+    }
+  }
+  void expand(int32_t code) {
+    Bytes s;
+    int32_t e = code;
+    for (; e >= mRoots; e = mPrefix[size_t(e)]) s.push_back(mValue[size_t(e)]);
+    s.push_back(uint8_t(e));
+    std::reverse(s.begin(), s.end());
+    mText.insert(mText.end(), s.begin(), s.end());
+    if (mPrevious >= 0) {
+      if (mCount == mSize) {  // full: back to the roots, no previous code
+        mCount = mRoots;
+        mPrevious = -1;
+        return;
+      }
+      mPrefix[size_t(mCount)] = mPrevious;
+      mValue[size_t(mCount)] = s[0];
+      ++mCount;
+    }
+    mPrevious = code;
+  }
+
+  int32_t mSize, mRoots;
+  int32_t mCount = mRoots;
+  int32_t mPrevious = -1;
+  std::vector<int32_t> mPrefix;
+  Bytes mValue, mBytes, mText;
+  uint8_t mPending = 0;
+  int mBitCount = 0;
+};
+
 struct SSample {
   const char* label;
   Bytes data;
@@ -129,6 +199,68 @@ TEST(Lzw, SmallDictionariesResetOftenAndStayInStep) {
     CLZWDecompress expand(size, 8);
     Bytes data = wordySample(50000, uint32_t(size));
     EXPECT_EQ(runCodec(expand, runCodec(compress, data)), data) << size;
+  }
+}
+
+// A dictionary that never fills here, so that strings made early are named
+// again after a megabyte of other output (they must be spelt out again,
+// not found in the recent output).
+TEST(Lzw, LargeDictionaryNamesOldLongStringsAgain) {
+  Bytes data;
+  const auto runs = [&data] {
+    for (int r = 0; r < 40; ++r) data.insert(data.end(), 2500, uint8_t("aab"[r % 3]));
+  };
+  runs();
+  data.insert(data.end(), size_t(1) << 20, 'z');
+  const Bytes noise = randomBytes(200000, 21);
+  data.insert(data.end(), noise.begin(), noise.end());
+  runs();
+  CLZWCompress compress(1 << 18, 8);
+  CLZWDecompress expand(1 << 18, 8);
+  const Bytes packed = runCodec(compress, data);
+  EXPECT_EQ(runCodec(expand, packed), data);
+  EXPECT_EQ(runCodecInPieces(expand, packed, 70001, 5003), data);
+}
+
+// Streams of chosen codes, sent as the rules say, expand to the strings the
+// rules give them: codes of every length against bounds of every shape, the
+// bound's own code (its 1 bits alone) among them, across resets; and a bound
+// that passes 2^18 - 1, losing eighteen 1 bits at once, where the next code
+// arrives behind seventeen 1 bits (read as the bound's own code, one bit).
+TEST(Lzw, ExpandsCodesAsTheRulesSendThem) {
+  struct SCase {
+    const char* label;
+    int32_t size;
+    void (*codes)(CLzwRules&);
+  };
+  const SCase cases[] = {
+      {"random codes, 300 entries", 300,
+       [](CLzwRules& r) {
+         std::mt19937 rng(7);
+         for (int i = 0; i < 20000; ++i) r.send(rng() % 4 == 0 ? r.bound() : rng() % (r.bound() + 1));
+       }},
+      {"random codes, 4096 entries", 4096,
+       [](CLzwRules& r) {
+         std::mt19937 rng(8);
+         for (int i = 0; i < 20000; ++i) r.send(rng() % 4 == 0 ? r.bound() : rng() % (r.bound() + 1));
+       }},
+      {"a bound passing 2^18 - 1", 1 << 19,
+       [](CLzwRules& r) {
+         while (r.bound() < (1u << 18) - 1) r.send(0);
+         while (r.bound() < (1u << 18) + 7) r.send(r.bound());  // 18 1 bits, then 16 from 2^18 on
+         r.send(1u << 18);                                      // then "1" and "000"
+         std::mt19937 rng(9);
+         for (int i = 0; i < 2000; ++i) r.send(rng() % 2 ? r.bound() : rng() % (r.bound() + 1));
+       }},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    CLzwRules rules(c.size, 8);
+    c.codes(rules);
+    CLZWDecompress expand(c.size, 8);
+    const Bytes packed = rules.packed();
+    EXPECT_EQ(runCodec(expand, packed), rules.text());
+    EXPECT_EQ(runCodecInPieces(expand, packed, 4093, 3001), rules.text());
   }
 }
 
