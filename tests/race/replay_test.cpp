@@ -242,19 +242,37 @@ TEST_F(ReplayRecorder, TheGhostAndFixedObjectsAreNeverSampled) {
   }
 }
 
-TEST_F(ReplayRecorder, NothingIsRecordedWithTwoLocalPlayersOrOffTheRace) {
+TEST_F(ReplayRecorder, NothingIsRecordedOffTheRace) {
   useVehicles(2);
   gHotLap.startRecording(nullptr);
   gFrameTime = 0x4000;
-  gRace.localPlayerCount = 2;  // split screen: no recording, and no stop
-  gHotLap.record();
-  gRace.localPlayerCount = 1;
   gRaceRunning = 0;
   gHotLap.record();
   EXPECT_EQ(gHotLap.demoRecordCount, 0);
   gRaceRunning = 1;
   gHotLap.record();
   EXPECT_EQ(gHotLap.demoRecordCount, 2);
+}
+
+// The recorder is the one local player's: a race with any other count of
+// local players stops the program instead of recording.
+using ReplayRecorderDeathTest = ReplayRecorder;
+
+TEST_F(ReplayRecorderDeathTest, ARaceWithoutExactlyOneLocalPlayerStopsTheProgram) {
+  useVehicles(2);
+  gHotLap.startRecording(nullptr);
+  gFrameTime = 0x4000;
+  for (const int players : {0, 2}) {
+    SCOPED_TRACE(players);
+    EXPECT_EXIT(
+        {
+          gRace.localPlayerCount = players;
+          gHotLap.record();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "localPlayerCount = " + std::to_string(players));
+  }
+  EXPECT_EQ(gHotLap.demoRecordCount, 0);
 }
 
 TEST_F(ReplayRecorder, AWrappedRingPlaysFromItsOldestSample) {
