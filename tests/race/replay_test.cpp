@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "race/race_loop.h"
 #include "race/replay_file.h"
 #include "race/replay_viewer.h"
+#include "scene/particle.h"
+#include "scene/smoke.h"
 #include "scene/truck_shadow.h"
 #include "sim/parts_catalogue.h"
 #include "sim/vehicle.h"
@@ -718,6 +721,35 @@ TEST_F(ReplayViewer, SkidMarksAndEffectsHoldWhileRewindingOrPaused) {
     gHotLap.updateViewerWorld(0.0f);
     EXPECT_EQ(gReplayEffectsHeld, c.held);
   }
+  gReplayEffectsHeld = 0;
+}
+
+// The smoke and the leaves read the hold the viewer's own frame sets: paused,
+// no puff and no leaf starts; playing again, both start.
+TEST_F(ReplayViewer, APausedViewerFrameStopsNewSmokeAndLeaves) {
+  CleanSituation clean;
+  gRaceRunning = 0;
+  const int savedSmoke = smokeEffectFlag;
+  smokeEffectFlag = 1;
+  setWaterLevel(-1000.0f, true);
+  const CVector point(1000, 0, 1000);
+  const struct {
+    int mode;
+    int started;
+  } cases[] = {{kVcrPause, 0}, {kVcrRewind, 0}, {kVcrPlay, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    clearSmokePuffs(&gSmokePuffs);
+    auto leaves = std::make_unique<SLeafList>();
+    gVcrMode = c.mode;
+    gHotLap.updateViewerWorld(0.0f);
+    spawnSmokePuff(&gSmokePuffs, point, 200u << 16);
+    throwLeaf(leaves.get(), point, kLeafKind, 10.0f);
+    EXPECT_EQ(smokePuffsInUse(), c.started);
+    EXPECT_EQ(leaves->count, c.started);
+  }
+  clearSmokePuffs(&gSmokePuffs);
+  smokeEffectFlag = savedSmoke;
   gReplayEffectsHeld = 0;
 }
 
