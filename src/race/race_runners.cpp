@@ -457,11 +457,11 @@ void CRace::setupTrucks(int keepVehicles) {
       if (drivers[m].grid == drivers[n].grid)
         FATAL_ERROR_IN(kRaceErrorFile, "Duplicate grids, %d and %d = %d", m, n, drivers[n].grid);
   }
-  if (gHotLap.ghostActive && driverCount > 1) gHotLap.setupGhostVehicle();
   placeGrid();
   startTrack = currentTrackIndex;
   startLapCount = lapCount;
   startRaceType = raceType;
+  if (gHotLap.ghostActive && driverCount > 1) gHotLap.setupGhostVehicle();
 }
 
 void CRace::placeGrid() {
