@@ -17,7 +17,7 @@
 #include "world/situation.h"
 #include "sim/simulation.h"
 
-uint16_t gCrashArray[kMaxSimObjects][kCrashRowSize] = {};
+uint16_t gCrashArray[kCrashRows][kCrashRowSize] = {};
 
 namespace {
 
@@ -272,8 +272,8 @@ void vehicleOnVehicle(CVehicle* first, CVehicle* second) {
 void detectCrashes() {
   const SSimList& list = gSimList;
   const int n = list.count;
-  if (n > kMaxSimObjects) FATAL_ERROR_IN(kSimErrorFile, "Have too many objects to crash detect with : %d", n);
-  SCrashEntry entries[kMaxSimObjects];
+  if (n > kCrashRows) FATAL_ERROR_IN(kSimErrorFile, "Have too many objects to crash detect with : %d", n);
+  SCrashEntry entries[kCrashRows];
   for (int i = 0; i < n; ++i) entries[i] = crashEntry(list.entries[i]);
   for (int i = 0; i < n; ++i) {
     const SCrashEntry& e = entries[i];
@@ -297,7 +297,7 @@ void detectCrashes() {
 }
 
 void resolveCrashes() {
-  const int n = gSimList.count < kMaxSimObjects ? gSimList.count : kMaxSimObjects;
+  const int n = gSimList.count < kCrashRows ? gSimList.count : kCrashRows;
   for (int i = 0; i < n; ++i) {
     uint16_t* row = gCrashArray[i];
     for (int j = 0; row[j] != 0; ++j) {
