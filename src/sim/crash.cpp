@@ -176,9 +176,11 @@ void vehicleAndObject(CVehicle* vehicle, CBox* object, bool vehicleFirst) {
   gSimOrient3 = vehicle->orientation;
   gCollideMode = 2;
   gCollideMass = vehicleFirst ? vehicle->totalWeight() / kGravity : vehicle->mass;
-  // A lighter object that moves is pushed out; a heavier one, or one that
-  // does not move, is ground for the vehicle.
-  if (canBeShoved(object) && object->mass < gCollideMass) {
+  // A lighter object that moves is pushed out; a heavier one, one of no
+  // mass, or one that does not move, is ground for the vehicle. A negative
+  // mass counts as lighter and is taken as 1 slug below.
+  const bool movable = object->isDynamic != 0 && object->simData && object->simData != gBoxProperties.idleRecord();
+  if (movable && object->mass != 0.0f && object->mass < gCollideMass) {
     gCollideMass = object->mass < 1.0f ? 1.0f : object->mass;
     gCollideMode = 1;
   }

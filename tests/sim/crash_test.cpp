@@ -277,7 +277,7 @@ TEST_F(Crashes, TheLighterObjectIsPushedAndTheHeavierOneIsGround) {
       {"a rock", 150.0f, true, true, 2, 100.0f, 2, 80.0f},
       {"a wall", 0.0f, false, false, 2, 100.0f, 2, 80.0f},
       {"a can", 0.5f, true, true, 1, 1.0f, 1, 1.0f},
-      {"an object of negative mass", -5.0f, true, true, 2, 100.0f, 2, 80.0f},
+      {"an object of negative mass", -5.0f, true, true, 1, 1.0f, 1, 1.0f},
       {"a light object that is not simulated", 10.0f, true, false, 2, 100.0f, 2, 80.0f},
   };
   for (const Case& c : cases) {
