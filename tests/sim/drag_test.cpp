@@ -126,6 +126,35 @@ TEST_F(Drag, SunkTyresCountInTheWaterOncePerAxleSidewaysAndOncePerSideForward) {
   EXPECT_NEAR(tiny.x, deep.side * kAir, 1e-5f);
 }
 
+// A sunk tyre takes the medium where it meets the ground: its centre moved
+// by the radius along its axle's down direction, so a rolled axle lifts the
+// contact of its right tyre out of shallow water.
+TEST_F(Drag, ASunkTyreTakesTheMediumAtItsContactPointUnderItsRolledAxle) {
+  tireStruct& rr = truck().raxle.rtire;  // centre (4, -4, -4) in body axes: 101 ft up
+  rr.radius = 2.0f;
+  rr.width = 1.0f;
+  rr.htUnderSurf = 1.0f;
+  const float top = computeWadingArea(1.0f, 2.0f, 1.0f).top;
+  const CVector a = refArea();
+  struct Case {
+    float roll;          // of the rear axle, radians
+    float contactY;      // world height of the contact point
+    float density;
+  };
+  const Case cases[] = {
+      {0.0f, 99.0f, kWater},
+      {0.5f, 101.0f - 2.0f * std::cos(0.5f), kAir},
+  };
+  setWaterLevel(99.1f, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "roll " << c.roll << ", contact at " << c.contactY);
+    truck().raxle.angleCos = std::cos(c.roll);
+    truck().raxle.angleSin = std::sin(c.roll);
+    const CVector k = computeDragAreas(truck(), a);
+    EXPECT_NEAR(k.y, (a.y - top) * kAir + top * c.density, 1e-4f);
+  }
+}
+
 TEST_F(Drag, ABodyFaceAddsTheDenseMediumOnlyForItsPartUnderTheSurface) {
   setWaterLevel(kFlatHeight + 20.0f, true);
   // Front face 1, 2, 7, 8: x from -3.17 to 3.17, y from 0 to 4.67.
