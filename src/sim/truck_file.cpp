@@ -492,7 +492,7 @@ bool CTruckReader::colors() {
       const char* colorName = used > 0 ? line + used : "";
       if (std::strlen(colorName) > size_t(kTruckColorNameMax))
         return fail("Color name longer than %d characters: %s", kTruckColorNameMax, colorName);
-      copyText(c.name, sizeof c.name, sameBoxName(colorName, "NULL") ? "" : colorName);
+      copyText(c.name, sizeof c.name, std::strcmp(colorName, "NULL") == 0 ? "" : colorName);
     }
     for (int j = 0; j < converted && j < 6; ++j)
       if (!finite(x[j])) {

@@ -577,6 +577,28 @@ TEST_F(TruckFile, ColourLinesAreWrittenInTheShortGeneralForm) {
   EXPECT_EQ(text.substr(at), "colorList[]\n123.457,45.5,60,0.123457,1,0,Teal\n200,0.333333,100,0.5,0.25,1e-05,NULL\n");
 }
 
+// A colour named "NULL" has no name; the same word in other letters is a
+// name like any other.
+TEST_F(TruckFile, OnlyTheColourNameNULLMeansNone) {
+  auto base = freshTruck();
+  fillTruck(*base);
+  const char* const written[] = {"NULL", "null", "Null", "NULLS"};
+  base->numColors = 4;
+  for (int k = 0; k < 4; ++k) base->colorList[k] = SVehicleColor{{10, 20, 30}, {0, 0, 0}, "Paint"};
+  std::string text = writeToText(*base);
+  for (const char* name : written) {
+    const size_t at = text.find(",Paint\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 1, 5, name);
+  }
+  auto v = freshTruck();
+  std::string error;
+  ASSERT_TRUE(readFromText(text, *v, &error)) << error;
+  ASSERT_EQ(v->numColors, 4);
+  EXPECT_STREQ(v->colorList[0].name, "");
+  for (int k = 1; k < 4; ++k) EXPECT_STREQ(v->colorList[k].name, written[k]);
+}
+
 TEST_F(TruckFile, VersionThreeComputesTheTorqueCountAndRefusesTooMany) {
   // A version-3 file: entries 28 on, no catalogue entries, the torque count from the redline.
   auto build = [](float redline) {
