@@ -169,6 +169,8 @@ CVector computeDragAreas(CVehicle& v, CVector area) {
     for (int f = 0; f < count; ++f) {
       const SFaceDrag face = faceDrag(v, list[f], axis);
       sum += face.area;
+      // The medium of the last face that is under: a dry face after it
+      // must not leave the sunken area with no drag at all.
       if (face.area > 0.0f) density = face.density;
     }
     area[axis] -= sum;

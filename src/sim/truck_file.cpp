@@ -13,6 +13,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "sim/drive_train.h"
 #include "sim/parts_catalogue.h"
 #include "sim/truck_models.h"
 #include "sim/vehicle.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr float kTorqueFileScale = 1.5f;  // the file holds the engine's torque over 1.5
 constexpr int kMaxGearIndex = kGearCount - 1;
-
-const char* const kGearNames[kGearCount] = {"", "Park", "Reverse", "Neutral", "1st", "2nd", "3rd", "4th", "5th", "6th"};
 
 bool finite(float f) { return std::isfinite(f); }
 bool finite(const CVector& v) { return finite(v.x) && finite(v.y) && finite(v.z); }
@@ -653,7 +652,7 @@ bool writeTruckFile(const CVehicle& v, COutStream* out) {
   const int gears = std::clamp(v.xm.maxGear, 0, kMaxGearIndex);
   integer("xm.maxGear", gears);
   put("xm.gear_ratio[] - ");
-  for (int g = 1; g <= gears; ++g) put("%s%s", g > 1 ? "/" : "", kGearNames[g]);
+  for (int g = 1; g <= gears; ++g) put("%s%s", g > 1 ? "/" : "", gearName(g));
   put("\n");
   for (int g = 1; g <= gears; ++g) put("%.9g\n", double(v.xm.gear_ratio[g]));
   put("xm.gearInertia[]\n");

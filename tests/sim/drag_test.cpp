@@ -192,6 +192,24 @@ TEST_F(Drag, ABodyFaceAddsTheDenseMediumOnlyForItsPartUnderTheSurface) {
   EXPECT_NEAR(k.z, refArea().z * kAir, 1e-5f);
 }
 
+// Rising through the water, the sunken part of an upper face drags in the
+// water even when the last of the three upper faces is dry: a sunken area
+// taken out of the air never drags in nothing.
+TEST_F(Drag, ASunkUpperFaceDragsInTheWaterWhateverTheFacesAfterIt) {
+  setWaterLevel(kFlatHeight + 20.0f, true);
+  for (int i = 1; i <= 16; ++i) record(i).surfaceDepth = -1.0f;
+  // Face 3, 4, 5, 6: its front edge (points 3 and 4, 6.34 ft apart) half a
+  // foot under, measured toward the face's inside (backward).
+  for (int i : {3, 4}) {
+    record(i).surfaceDepth = 0.5f;
+    record(i).normal = CVector(0, 0, -1);
+  }
+  truck().simData->bvel = CVector(0, 5, 0);
+  const float wet = 0.5f * 6.34f * (0.5f + 0.5f);
+  const CVector k = computeDragAreas(truck(), refArea());
+  EXPECT_NEAR(k.y, (refArea().y - wet) * kAir + wet * kWater, 1e-4f);
+}
+
 TEST_F(Drag, TheDampingNeverFallsBelowThatOf150FeetASecond) {
   const float length = 2.0f * truck().faxle.rtire.bpos.z;
   ASSERT_GT(length, 0.0f);

@@ -599,6 +599,28 @@ TEST_F(TruckFile, OnlyTheColourNameNULLMeansNone) {
   for (int k = 1; k < 4; ++k) EXPECT_STREQ(v->colorList[k].name, written[k]);
 }
 
+// The gear-ratio key line names the truck's gears, Park first, as far as
+// its top gear.
+TEST_F(TruckFile, TheGearRatioKeyLineNamesTheGearsUpToTheTopGear) {
+  struct Case {
+    int maxGear;
+    const char* line;
+  };
+  const Case cases[] = {
+      {9, "xm.gear_ratio[] - Park/Reverse/Neutral/1st/2nd/3rd/4th/5th/6th\n"},
+      {6, "xm.gear_ratio[] - Park/Reverse/Neutral/1st/2nd/3rd\n"},
+      {1, "xm.gear_ratio[] - Park\n"},
+      {0, "xm.gear_ratio[] - \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxGear);
+    auto v = freshTruck();
+    fillTruck(*v);
+    v->xm.maxGear = c.maxGear;
+    EXPECT_NE(writeToText(*v).find(std::string("\n") + c.line), std::string::npos);
+  }
+}
+
 TEST_F(TruckFile, VersionThreeComputesTheTorqueCountAndRefusesTooMany) {
   // A version-3 file: entries 28 on, no catalogue entries, the torque count from the redline.
   auto build = [](float redline) {
