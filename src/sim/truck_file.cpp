@@ -209,6 +209,9 @@ bool CTruckReader::read() {
   if (v->truckFrontTrack == 0.0f) v->truckFrontTrack = rf.static_bpos.x - lf.static_bpos.x;
   if (v->truckRearTrack == 0.0f) v->truckRearTrack = rr.static_bpos.x - lr.static_bpos.x;
   v->tireModelScale = 1.05f;
+  // The rest z of each wheel as the file gives it, before old files are
+  // pulled within their wheelbase; the writer writes these.
+  for (int w = 0; w < 4; ++w) v->staticZ[w] = v->wheel(w).static_bpos.z;
   if (version <= 2) {
     for (auto [front, rear] : {std::pair{&rf, &rr}, std::pair{&lf, &lr}}) {
       const float excess = std::fabs(front->static_bpos.z) + std::fabs(rear->static_bpos.z) - 11.6f;
@@ -220,7 +223,6 @@ bool CTruckReader::read() {
   }
   for (int w = 0; w < 4; ++w) {
     tireStruct& t = v->wheel(w);
-    v->staticZ[w] = t.static_bpos.z;
     t.bpos = t.static_bpos;
     t.origCF = t.initCF = t.CF;
   }

@@ -697,6 +697,7 @@ TEST_F(TruckFile, UnversionedHeaders) {
 
 // Versions 1 and 2 hold each side's wheels within 11.6 ft: the excess is
 // taken half from the front and half from the rear, neither crossing z = 0.
+// The rest z as the file gives it is kept for the writer.
 TEST_F(TruckFile, OldFilesHoldTheWheelbaseWithin11Point6Feet) {
   struct Case {
     const char* header;
@@ -717,7 +718,7 @@ TEST_F(TruckFile, OldFilesHoldTheWheelbaseWithin11Point6Feet) {
     ASSERT_TRUE(readFromText(oldFile(c.header, c.front, c.rear), *v, &error)) << error;
     for (int w = 0; w < 4; ++w) {
       EXPECT_FLOAT_EQ(v->wheel(w).static_bpos.z, w < 2 ? c.frontAfter : c.rearAfter) << w;
-      EXPECT_FLOAT_EQ(v->staticZ[w], w < 2 ? c.frontAfter : c.rearAfter) << w;
+      EXPECT_FLOAT_EQ(v->staticZ[w], w < 2 ? c.front : c.rear) << "as the file gives it, wheel " << w;
     }
   }
   // Version 3 and later keep the wheels where the file puts them.
