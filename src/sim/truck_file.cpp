@@ -754,3 +754,12 @@ void CVehicle::loadDefinition() {
   readTruckFile(this, &stream);
   if (!stream.isOpen()) FATAL_ERROR_IN(kVehicleErrorFile, "Unable to load truck : %s", props->staticName);
 }
+
+void CVehicle::saveDefinition() {
+  // The truck's own name only, never a path out of the folder.
+  COutStreamFile out;
+  if (!isPlainFileName(props->staticName) || !out.openInDir("truck", props->staticName, "wt"))
+    FATAL_ERROR_IN(kVehicleErrorFile, "Unable to create truck : %s", props->staticName);
+  const bool written = writeTruckFile(*this, &out);
+  if (!out.close() || !written) FATAL_ERROR_IN(kVehicleErrorFile, "Unable to write truck : %s", props->staticName);
+}

@@ -321,7 +321,7 @@ void freeTruckModels(CVehicle* v) {
   for (CSimpleModel*& lens : v->lightLens) lens = nullptr;
 }
 
-void initTruckModels() {}
+void truckStartupHook() {}
 
 void releaseTruckModels() {
   for (CVehicle& v : gSituation.vehicles) freeTruckModels(&v);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -619,6 +620,35 @@ TEST_F(TruckFile, TheGearRatioKeyLineNamesTheGearsUpToTheTopGear) {
     v->xm.maxGear = c.maxGear;
     EXPECT_NE(writeToText(*v).find(std::string("\n") + c.line), std::string::npos);
   }
+}
+
+// A truck saved under its file name in the folder "truck" loads back as it
+// was saved.
+TEST_F(TruckFile, ASavedTruckLoadsBackFromItsFolder) {
+  auto a = freshTruck("saved.trk");
+  fillTruck(*a);
+  a->saveDefinition();
+  EXPECT_EQ(dir.read("truck/saved.trk"), writeToText(*a));
+  auto b = freshTruck("saved.trk");
+  b->loadDefinition();
+  EXPECT_STREQ(b->truckName, a->truckName);
+  EXPECT_EQ(b->numColors, a->numColors);
+  EXPECT_EQ(b->numberOfLights, a->numberOfLights);
+  EXPECT_EQ(b->eng.torqueTableCount, a->eng.torqueTableCount);
+  EXPECT_FLOAT_EQ(b->eng.torqueTable[3], a->eng.torqueTable[3]);
+}
+
+using TruckFileDeathTest = TruckFile;
+
+TEST_F(TruckFileDeathTest, ASaveThatCannotCreateItsFileStops) {
+  // A name that would leave the folder is never opened.
+  auto outside = freshTruck("../saved.trk");
+  EXPECT_EXIT(outside->saveDefinition(), testing::ExitedWithCode(1), "Unable to create truck : \\.\\./saved.trk");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()) / "saved.trk"));
+  // A folder that is a file cannot take the truck.
+  dir.write("truck", "not a folder");
+  auto v = freshTruck("saved.trk");
+  EXPECT_EXIT(v->saveDefinition(), testing::ExitedWithCode(1), "Unable to create truck : saved.trk");
 }
 
 TEST_F(TruckFile, VersionThreeComputesTheTorqueCountAndRefusesTooMany) {
