@@ -120,7 +120,7 @@ class SampleRace : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sInstall = new TempDir;
-    for (const char* tool : {"make_sample_level", "make_sample_truck"}) {
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
       const SRun run = runTool(tool, quoted(sInstall->path()));
       if (run.exitCode != 0) ADD_FAILURE() << tool << " failed: " << run.output;
     }
@@ -275,6 +275,30 @@ TEST_F(SampleRace, RainChosenBeforeTheRaceLowersTheGripOfItsContacts) {
     EXPECT_FLOAT_EQ(gripSeen, c.grip);
   }
   gWeather.setWeather(kWeatherClear);
+}
+
+// The menu key pauses a single-player race: the paused flag is up from the
+// frame clock after the pause menu opened until the one after it closed.
+TEST_F(SampleRace, ThePauseMenuOpenedWithTheMenuKeyPausesTheGame) {
+  std::vector<int32_t> paused(1), menu(1);  // [read]
+  gScript.act = [&](int read) {
+    paused.push_back(gGamePaused);
+    menu.push_back(gInGameMenuMode);
+    if (read == 2 || read == 4) gKeyDown[keyEscape] = 1;  // opens the menu, then closes it
+    if (read == 6) gQuitRequested = 1;
+  };
+  gGamePaused = 1;  // whatever a race before left
+  runRaceSession(&track);
+  ASSERT_EQ(paused.size(), 7u);
+  EXPECT_EQ(paused[1], 0) << "the load starts unpaused";
+  EXPECT_EQ(paused[2], 0);
+  EXPECT_EQ(menu[3], kMenuPause) << "frame 2 read the key";
+  EXPECT_EQ(paused[3], 0) << "frame 2's clock was read before";
+  EXPECT_EQ(paused[4], 1);
+  EXPECT_EQ(menu[5], kMenuNone) << "frame 4 read the key again";
+  EXPECT_EQ(paused[5], 1);
+  EXPECT_EQ(paused[6], 0);
+  EXPECT_EQ(gGamePaused, 0);
 }
 
 // What both views tracked in the last update (the previous mode, vehicle and
