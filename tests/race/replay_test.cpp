@@ -434,7 +434,13 @@ TEST_F(ReplayRecorder, ASavedReplayGivesItsEntriesBackInRingOrder) {
 // and the race's laps, each value after its key line.
 TEST_F(ReplayRecorder, TheHeaderNamesTheTrackThePlayerHisTruckAndHisTime) {
   useVehicles(1);
+  // Everything of the race object this test changes, given back after it.
   const int savedTrack = gRace.currentTrackIndex, savedTracks = gRace.trackCount, savedLaps = lapCount;
+  const int savedProfiles = gRace.profileCount, savedLocal = gRace.localPlayerCount;
+  const int savedLocalProfile = gRace.localPlayerProfile, savedTrucks = gRace.truckCount;
+  const STrackInfo savedTrackInfo = gRace.tracks[0];
+  const STruckInfo savedTruckInfo = gRace.trucks[1];
+  const SProfile savedProfile = gRace.profiles[0];
   startOneDefaultProfile();
   gRace.trackCount = 1;
   gRace.tracks[0] = STrackInfo{};
@@ -466,8 +472,14 @@ TEST_F(ReplayRecorder, TheHeaderNamesTheTrackThePlayerHisTruckAndHisTime) {
   gHotLap.ghostActive = 0;
   gRace.currentTrackIndex = savedTrack;
   gRace.trackCount = savedTracks;
+  gRace.tracks[0] = savedTrackInfo;
+  gRace.trucks[1] = savedTruckInfo;
+  gRace.truckCount = savedTrucks;
+  gRace.profiles[0] = savedProfile;
+  gRace.profileCount = savedProfiles;
+  gRace.localPlayerCount = savedLocal;
+  gRace.localPlayerProfile = savedLocalProfile;
   lapCount = savedLaps;
-  clearProfilesAndTrucks();
 }
 
 // A replay file of one object entry and one vehicle entry, with the version and lines given.
