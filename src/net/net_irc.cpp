@@ -15,6 +15,7 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "net/net_chat_rooms.h"
 #include "net/net_chat_safety.h"
@@ -566,10 +567,9 @@ bool sendIrcLine(const char* format, ...) {
   clean.reserve(text.size() + 1);
   for (char c : text)
     if (c != '\r' && c != '\n') clean += c;
-  if (clean.size() >= size_t(kIrcLineSize - 1)) {
-    debugPrintf("IRC Message '%s' is too long!\n", clean.c_str());
-    return false;
-  }
+  // Callers keep their lines short (every typed text is bounded well below
+  // this), so a longer one is a fault of the program.
+  if (clean.size() >= size_t(kIrcLineSize - 1)) FATAL_ERROR_IN(kChatErrorFile, "IRC Message '%s' is too long!", clean.c_str());
   clean += '\n';
   writeIrcLog("OUT | ", clean.c_str());
   const int length = int(clean.size());

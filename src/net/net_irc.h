@@ -26,6 +26,8 @@ enum : uint32_t {
   kChatMsgLeft = 32,      // a user left the room or quit
 };
 
+// The module that the chat client's fatal reports name.
+constexpr const char* kChatErrorFile = "core/netirc";
 constexpr int kIrcRecvSize = 2048;
 constexpr int kIrcSendSize = 4096;
 constexpr int kIrcLineSize = 500;       // a line and its line feed stay below 499 bytes
@@ -77,10 +79,10 @@ void chatChallengeAnswer(uint32_t address, uint32_t challenge, const char* nick,
 // address, the server's address and the status string.
 const char* chatRegistrationFormat(int index);
 
-// Formats one line and queues it. A line that would not leave room for its
-// line feed within 498 characters is not sent (reported on the debug
-// output); carriage returns and line feeds inside the text are removed so
-// that no parameter can start another command. False when nothing was queued.
+// Formats one line and queues it. A line of more than 498 characters stops
+// the program ("IRC Message '%s' is too long!"); carriage returns and line
+// feeds inside the text are removed so that no parameter can start another
+// command. False when nothing was queued.
 bool sendIrcLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Sends what the socket takes of the buffer now; the rest stays queued.
 void flushIrcSend();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "net/net_irc.h"
@@ -149,10 +150,8 @@ TEST_F(ChatServerTest, RegistrationEndsOnARefusalOrABadAddressReply) {
 
 TEST_F(ChatServerTest, OutputKeepsLinesWholeAndRefusesLongOnes) {
   registerClient();
-  // 498 characters go; 499 do not, and the program goes on.
+  // 498 characters go (499 stop the program: ChatServerDeathTest).
   EXPECT_TRUE(sendIrcLine("%s", std::string(498, 'a').c_str()));
-  EXPECT_FALSE(sendIrcLine("%s", std::string(499, 'b').c_str()));
-  gNetGame.sendRawIrc(std::string(600, 'c').c_str());
   EXPECT_EQ(serverReads(), std::string(498, 'a') + "\n");
   // Line ends inside a parameter do not start another command.
   gNetGame.sendRawIrc("PRIVMSG x :hi\r\nQUIT");
@@ -167,6 +166,29 @@ TEST_F(ChatServerTest, OutputKeepsLinesWholeAndRefusesLongOnes) {
   ASSERT_EQ(got.size(), 4100u);
   EXPECT_EQ(got.substr(0, 100), std::string(99, '0') + "\n");
   EXPECT_EQ(got.substr(4000), std::string(99, 'z') + "\n");
+}
+
+using ChatServerDeathTest = ChatServerTest;
+
+TEST_F(ChatServerDeathTest, ALineOfMoreThan498CharactersStopsTheProgram) {
+  registerClient();
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct SLongLine {
+    const char* what;
+    std::function<void()> send;
+    std::string text;
+  } cases[] = {
+      {"a formatted line", [] { sendIrcLine("%s", std::string(499, 'b').c_str()); }, std::string(499, 'b')},
+      {"a raw command", [] { gNetGame.sendRawIrc(std::string(600, 'c').c_str()); }, std::string(600, 'c')},
+      {"a PONG", [] { sendIrcLine("PONG :%s", std::string(493, 'd').c_str()); }, "PONG :" + std::string(493, 'd')},
+  };
+  for (const SLongLine& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(c.send(), testing::ExitedWithCode(1),
+                "IRC Message '" + c.text + "' is too long!\n\nFile: netirc\n");
+  }
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(ChatServerTest, BytesASendDidNotTakeArriveWholeLater) {
