@@ -50,62 +50,56 @@ void CWinch::update() {
     state = kWinchIdle;
     cable.reset();
     winchMessage("Winch failed");
-    return;
   }
   if (state == kWinchEngaged && (std::fabs(anchorPoint.x - mountWorld.x) > kTooFarApart ||
                                  std::fabs(anchorPoint.z - mountWorld.z) > kTooFarApart)) {
     state = kWinchIdle;
     cable.reset();
     winchMessage("Winch failed");
-    return;
   }
 
-  const int gearAfterAim = v->ap.autoShift ? kFirstGear : savedGear;
-  switch (state) {
-    case kWinchIdle: {
-      if (!v->secondKey) return;
-      v->secondKey = 0;
-      const float forward = v->simData ? v->simData->bvel.z : 0.0f;
-      if (std::fabs(forward) > kEngageSpeed) {
-        winchMessage("You cannot engage the winch until you stop");
-        return;
-      }
-      state = kWinchAiming;
-      savedGear = v->xm.gear;
-      v->xm.gear = kParkGear;
+  // The steps run in order within the frame: a state left by one step is
+  // taken up by the next (a press at rest aims at once; a hook-up follows
+  // the truck in the frame it is made).
+  auto gearAfterAim = [&]() { return v->ap.autoShift ? kFirstGear : savedGear; };
+  if (state == kWinchIdle) {
+    if (!v->secondKey) return;
+    v->secondKey = 0;
+    const float forward = v->simData ? v->simData->bvel.z : 0.0f;
+    if (std::fabs(forward) > kEngageSpeed) {
+      winchMessage("You cannot engage the winch until you stop");
       return;
     }
-    case kWinchAiming:
-      aimX = gMouseX;
-      aimY = gMouseY;
-      aim();
-      if (!v->secondKey) return;
-      v->secondKey = 0;
-      if (anchor) {
-        winchMessage("Winch engaged");
-        state = kWinchEngaged;
-        engagedObject = anchor;
-        // The cable's exit and length at once: the next frame's distance
-        // check must not see the exit of an earlier hook-up.
-        followTruck();
-      } else {
-        winchMessage("You cannot winch from that point");
-        state = kWinchIdle;
-      }
-      v->xm.gear = gearAfterAim;
-      return;
-    default:
-      if (v->secondKey) {
-        v->secondKey = 0;
-        winchMessage("Winch disengaged");
-        state = kWinchIdle;
-        engagedObject = nullptr;
-        v->xm.gear = gearAfterAim;
-        return;
-      }
-      followTruck();
-      return;
+    state = kWinchAiming;
+    savedGear = v->xm.gear;
+    v->xm.gear = kParkGear;
   }
+  if (state == kWinchAiming) {
+    aimX = gMouseX;
+    aimY = gMouseY;
+    aim();
+    if (!v->secondKey) return;
+    v->secondKey = 0;
+    v->xm.gear = gearAfterAim();
+    if (!anchor) {
+      winchMessage("You cannot winch from that point");
+      state = kWinchIdle;
+      return;
+    }
+    winchMessage("Winch engaged");
+    state = kWinchEngaged;
+    engagedObject = anchor;
+  }
+  if (state != kWinchEngaged) return;
+  if (v->secondKey) {
+    v->secondKey = 0;
+    winchMessage("Winch disengaged");
+    state = kWinchIdle;
+    engagedObject = nullptr;
+    v->xm.gear = gearAfterAim();
+    return;
+  }
+  followTruck();
 }
 
 void CWinch::aim() {

@@ -280,7 +280,7 @@ void fitVehicleToModels(CVehicle* v) {
   for (int p : {2, 4, 10, 12}) s[p].x = side;
   for (int p : {1, 2, 11, 12}) s[p].y -= 0.5f;
   const float front = std::min(s[2].z, rf.static_bpos.z + rf.radius - 0.5f);
-  const float rear = std::max(s[12].z, rr.static_bpos.z - rf.radius + 0.5f);
+  const float rear = std::max(s[12].z, rr.static_bpos.z - rr.radius + 0.5f);
   for (int p = 1; p <= 4; ++p) s[p].z = front;
   for (int p = 9; p <= 12; ++p) s[p].z = rear;
 }

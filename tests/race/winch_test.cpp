@@ -229,6 +229,49 @@ TEST_F(WinchFrame, ABrokenCableOrAnAnchorFarAwayFailsTheWinch) {
   gWinch.update();
   EXPECT_EQ(gWinch.state, kWinchEngaged);
   EXPECT_EQ(gGameMessages.getCount(), 0);
+
+  // The winch key pressed in the frame the cable fails: the idle winch takes
+  // the press and starts a new aim at once.
+  gGameMessages.clear();
+  gWinch.cable.broken = 1;
+  truck().simData->bvel = CVector();
+  truck().xm.gear = 5;
+  press();
+  EXPECT_EQ(lastWinchMessage(), "Winch failed");
+  EXPECT_EQ(gWinch.state, kWinchAiming);
+  EXPECT_EQ(truck().xm.gear, 1);
+  EXPECT_EQ(gWinch.savedGear, 5);
+}
+
+// The player's own path to a hook-up: the winch key with the mouse pointer
+// on the post, in a 640 x 480 view from behind the truck down the z axis.
+TEST_F(WinchAim, TheWinchKeyAimsAtOnceAndHooksTheObjectUnderThePointer) {
+  mini3d::resetModuleState();
+  CMini3D::setViewport(0, 0, 639, 479);
+  CMini3D::setZoom(1.0f);
+  CMini3D::setCameraPosition(CVector(0, 6, -10));
+  CMini3D::setCameraMatrix(CVector(0, 0, 0));
+  gMouseX = 320;
+  gMouseY = 240;  // the middle of the view: the post's face
+  truck().simData->bvel = CVector();
+  truck().ap.autoShift = 0;
+
+  press();
+  EXPECT_EQ(gWinch.state, kWinchAiming);
+  EXPECT_EQ(gWinch.aimX, 320);
+  EXPECT_EQ(gWinch.aimY, 240);
+  EXPECT_EQ(gWinch.anchor, post) << "the marker shows the post from the frame of the press";
+
+  press();
+  EXPECT_EQ(gWinch.state, kWinchEngaged);
+  EXPECT_EQ(gWinch.engagedObject, post);
+  EXPECT_EQ(lastWinchMessage(), "Winch engaged");
+  EXPECT_EQ(truck().xm.gear, 5) << "the gear kept while aiming";
+  EXPECT_NEAR(gWinch.anchorPoint.z, 30.0f, 1e-3f) << "on the post's face";
+  EXPECT_NEAR(gWinch.anchorPoint.y, 6.0f, 1e-3f);
+  EXPECT_NEAR(gWinch.cableLength, (gWinch.anchorPoint - gWinch.exitPoint()).length(), 1e-3f);
+  EXPECT_NEAR(gWinch.cable.length, gWinch.cableLength, 1e-6f);
+  mini3d::resetModuleState();
 }
 
 }  // namespace
