@@ -158,10 +158,8 @@ bool helicopterAllowed(const CVehicle* v) {
 void lookBack(CVehicle* v) {
   SViewState& view = v->localPlayer == 1 ? gSecondView : gMainView;
   if (gKey->isDown(keyLookBack)) {
-    if (view.mode != kViewLookBack) {
-      view.mode = kViewLookBack;
-      initViewMode(view);
-    }
+    view.mode = kViewLookBack;
+    initViewMode(view);
   } else if (view.mode == kViewLookBack) {
     const int previous = getLastOutsideMode(view);
     if (previous >= 0) {

@@ -10,6 +10,7 @@
 #include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
+#include "foundation/system/fatal_error.h"
 #include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
 #include "net/net_game.h"
@@ -540,20 +541,11 @@ void dumpSimData() {
   CVehicle* v = watchedVehicle();
   if (!v) return;
   COutStreamFile file;
-  if (!file.open(kSimDataFileName, "at")) {
-    char text[kGameMessageSize];
-    formatText(text, sizeof text, translateFormat("Unable to create %s"), kSimDataFileName);
-    gGameMessages.addMessage(kCodeMessage, text, nullptr);
-    return;
-  }
+  if (!file.open(kSimDataFileName, "at")) FATAL_ERROR_IN(kKeysErrorFile, "Unable to create %s", kSimDataFileName);
   CSimDump dump(&file);
   writeDump(dump, v);
   const bool closed = file.close();
-  if (dump.failed() || !closed) {
-    char text[kGameMessageSize];
-    formatText(text, sizeof text, translateFormat("Unable to write %s"), kSimDataFileName);
-    gGameMessages.addMessage(kCodeMessage, text, nullptr);
-  }
+  if (dump.failed() || !closed) FATAL_ERROR_IN(kKeysErrorFile, "Unable to write %s", kSimDataFileName);
 }
 
 void printTimeOfDay(char* text, int size) {

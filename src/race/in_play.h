@@ -16,6 +16,7 @@ extern int32_t gAllMissionsAvailable;  // typed code 7: every mission counts as 
 constexpr int kTypedCodeCount = 9;
 constexpr int kTypedHistorySize = 20;
 constexpr const char* kSimDataFileName = "simData.txt";
+constexpr const char* kKeysErrorFile = "core/keys";  // the module fatal reports name
 
 // Once per drawn frame with a frame time that is not 0.
 void inPlayFrameStep();
@@ -27,7 +28,7 @@ void checkTypedCodes();
 // While frozen: moves and turns the vehicle the main view follows.
 void moveFreeVehicle();
 // Appends the main view's vehicle's simulation data to simData.txt; a file
-// that cannot be written posts a message and the race goes on.
+// that cannot be opened or written stops the program, naming the file.
 void dumpSimData();
 // The dump's "MipMap" reads the renderer settings' mip-map mask ([Textures]
 // mipMapFlag) through the setup module's reader, which the program

@@ -131,13 +131,9 @@ bool CAICourse::loadText(const char* text, size_t size) {
   int listed = 0;
   if (!header("Point Count: %d", &listed)) listed = 0;
   if (listed > kMaxAICourseFilePoints) listed = kMaxAICourseFilePoints;
-  const int count = listed - kAICourseUnusedTail;
-  // Fewer than two points make no course: a single point is passed at every
-  // step and none leaves nothing to follow.
-  if (count < 2) {
-    clear();
-    return false;
-  }
+  // The last five points a file lists are never used; a file of five or
+  // fewer still loads, as a course with no points.
+  const int count = listed > kAICourseUnusedTail ? listed - kAICourseUnusedTail : 0;
   pointCount = count;
   for (int i = 0; i < count; ++i) {
     CAICoursePoint& p = points[i];

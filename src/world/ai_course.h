@@ -50,8 +50,9 @@ class CAICourse {
 
   // Reads "ai\class<c>\ai_<c><variant><situation>.txt" (the situation name's
   // extension replaced) through the file lookup. False, with the course
-  // cleared, when the file is missing, older than version 12, or leaves
-  // fewer than two usable points or a point that is not a number.
+  // cleared, when the file is missing, older than version 12, or holds a
+  // value that is not a number. A file listing five points or fewer loads as
+  // a course with no points.
   bool load(int variant, int truckClass, const char* situationName);
   // The same from a file's text (the fuzz target and the tools use it).
   bool loadText(const char* text, size_t size);

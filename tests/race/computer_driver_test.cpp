@@ -131,10 +131,13 @@ class ComputerDriver : public ::testing::Test {
 // ---------------------------------------------------------------- course files
 
 TEST_F(ComputerDriver, ACourseFileKeepsAllButItsLastFivePointsUpTo1844) {
+  // A file of version 12 or later loads whatever its point count: five or
+  // fewer listed leave a course with no usable points.
   struct Case {
     int listed, used;
     bool loaded;
-  } const cases[] = {{0, 0, false}, {5, 0, false}, {6, 0, false}, {7, 2, true}, {100, 95, true}, {2000, 1844, true}};
+  } const cases[] = {{0, 0, true},  {5, 0, true},    {6, 1, true},
+                     {7, 2, true},  {100, 95, true}, {2000, 1844, true}};
   CAICourse& c = gAICourses.courses[0];
   for (const Case& k : cases) {
     SCOPED_TRACE(k.listed);
@@ -142,6 +145,11 @@ TEST_F(ComputerDriver, ACourseFileKeepsAllButItsLastFivePointsUpTo1844) {
     EXPECT_EQ(c.loadText(text.data(), text.size()), k.loaded);
     EXPECT_EQ(c.getPointCount(), k.used);
   }
+  // The lines are not checked: a file of the version line alone is a course
+  // with no points.
+  const std::string versionOnly = "File Version: 12\n";
+  EXPECT_TRUE(c.loadText(versionOnly.data(), versionOnly.size()));
+  EXPECT_EQ(c.getPointCount(), 0);
 }
 
 TEST_F(ComputerDriver, TheHeaderAndThePointsDerivedFromTheFile) {
@@ -211,7 +219,7 @@ TEST_F(ComputerDriver, UnusableFilesAreNotLoaded) {
   const std::string nan = "File Version: 12\nDriver Name: x\nLap Time: 00m01s000ms\nClass: x\nTire Type: 0\n"
                           "Suspension: 0\nAxle Ratio: 0\nBrake Balance: 0\nTorque Split: 0\nHandling: 0\n"
                           "Checkpoint Count: 0\nPoint Count: 8\n1, 2, 3\n4\n1\nnan, 0, 0\n4\n1\n";
-  for (const std::string& text : {courseFileText(11, 50), std::string("File Version: 12\n"), nan, std::string()}) {
+  for (const std::string& text : {courseFileText(11, 50), nan, std::string()}) {
     SCOPED_TRACE(text.substr(0, 20));
     EXPECT_FALSE(c.loadText(text.data(), text.size()));
     EXPECT_EQ(c.getPointCount(), 0);
@@ -271,6 +279,24 @@ TEST_F(ComputerDriver, VariantsFillTheSlotsInOrderForTheTrucksClassOnly) {
   gAIManager.loadCourses();
   EXPECT_EQ(gAIManager.courseCount(), 0);
   EXPECT_EQ(gAIManager.isActive(), 0);
+}
+
+// A variant whose file lists five points or fewer still takes its slot and
+// counts as loaded, so the drivers are set up; the drivers' own rule then
+// stops the program on the empty course.
+TEST_F(ComputerDriver, AVariantWithNoUsablePointsStillCountsAsLoaded) {
+  TempDir dir;
+  ScopedCurrentFolder in(dir.path());
+  std::strcpy(gSituation.fileName, "OVAL.SIT");
+  writeCourseFile(dir.file("ai/class1/ai_11OVAL.txt"), courseFileText(12, 4));
+  writeCourseFile(dir.file("ai/class1/ai_12OVAL.txt"), courseFileText(12, 30));
+  gAIManager.loadCourses();
+  ASSERT_EQ(gAIManager.courseCount(), 2);
+  EXPECT_EQ(gAIManager.variantsLoaded[0], 1);
+  EXPECT_EQ(gAIManager.variantsLoaded[1], 2);  // variant 2 in course 1, not course 0
+  EXPECT_EQ(gAICourses.courses[0].getPointCount(), 0);
+  EXPECT_EQ(gAICourses.courses[1].getPointCount(), 25);
+  EXPECT_EQ(gAIManager.isActive(), 1);
 }
 
 // ---------------------------------------------------------------- the manager

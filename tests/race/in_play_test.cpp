@@ -325,7 +325,7 @@ TEST_F(InPlay, CodeClicksPlayNonPositionalAndLeaveTheNextSoundAsItWas) {
   gDebugReadout = 0;
 }
 
-TEST_F(InPlay, TheSimulationDumpAppendsOrPostsAMessage) {
+TEST_F(InPlay, TheSimulationDumpAppends) {
   v->xm.maxGear = 9;  // every gear named in the gear-ratio line
   gKey->press(0x1D);
   gKey->press(0x24);  // left Ctrl + J
@@ -341,33 +341,21 @@ TEST_F(InPlay, TheSimulationDumpAppendsOrPostsAMessage) {
   EXPECT_NE(text.find("\nEND " + std::string(60, '#') + "\n"), std::string::npos);
   dumpSimData();
   EXPECT_EQ(dir.read("simData.txt").size(), 2 * text.size()) << "appended";
-
-  // A folder in the file's place: the race goes on with a message.
-  std::filesystem::remove(std::filesystem::path(dir.path()) / "simData.txt");
-  std::filesystem::create_directory(std::filesystem::path(dir.path()) / "simData.txt");
-  const int before = gGameMessages.getCount();
-  dumpSimData();
-  ASSERT_EQ(gGameMessages.getCount(), before + 1);
-  EXPECT_STREQ(gGameMessages.getMessage(before)->text, "Unable to create simData.txt");
 }
 
-// The dump's failure message goes through the message table; a translation
-// that asks for other values than the text is not used as its format.
-TEST_F(InPlay, TheDumpsFailureMessageIsTranslatedWhenItsTranslationFitsTheText) {
-  std::filesystem::create_directory(std::filesystem::path(dir.path()) / "simData.txt");
-  const struct {
-    const char* translation;
-    const char* shown;
-  } cases[] = {{"Creation impossible : %s", "Creation impossible : simData.txt"},
-               {"Creation impossible : %s %s", "Unable to create simData.txt"},
-               {"Creation impossible : %d", "Unable to create simData.txt"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.translation);
-    const ScopedMessageTable table(std::vector<SMessagePair>{{"Unable to create %s", c.translation}});
-    const int before = gGameMessages.getCount();
-    dumpSimData();
-    ASSERT_EQ(gGameMessages.getCount(), before + 1);
-    EXPECT_STREQ(gGameMessages.getMessage(before)->text, c.shown);
+// A dump that cannot be opened, or whose writing fails, stops the program
+// with a report that names the file.
+using InPlayDeathTest = InPlay;
+TEST_F(InPlayDeathTest, ADumpThatCannotBeWrittenStopsTheProgramNamingTheFile) {
+  const std::filesystem::path file = std::filesystem::path(dir.path()) / "simData.txt";
+  // A folder in the file's place: the open fails.
+  std::filesystem::create_directory(file);
+  EXPECT_EXIT(dumpSimData(), ::testing::ExitedWithCode(1), "Unable to create simData.txt\n\nFile: keys\n");
+  std::filesystem::remove(file);
+  // A device that takes no byte: the open succeeds, the writing fails.
+  if (std::filesystem::exists("/dev/full")) {
+    std::filesystem::create_symlink("/dev/full", file);
+    EXPECT_EXIT(dumpSimData(), ::testing::ExitedWithCode(1), "Unable to write simData.txt\n\nFile: keys\n");
   }
 }
 
