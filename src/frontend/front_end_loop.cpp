@@ -108,12 +108,16 @@ void hotLapNotLoaded() {
   gResumeBackdrop = kBackdropPicture;
 }
 
-// Loads a stored hot lap; one that is not there counts as not loaded
-// rather than stopping the program as the hot-lap loader would.
+// Loads a stored hot lap; one that is not there, or one that the hot-lap
+// loader would stop the program on, counts as not loaded.
 bool loadStoredHotLap() {
   {
     CInStreamFile in;
     if (!in.openInDir("hotlap", gHotLapFileName, false)) return false;
+    if (const char* stop = hotLapLoadStop(&in)) {
+      debugPrintf("singlePlayerUI - %s: %s\n", stop, gHotLapFileName);
+      return false;
+    }
   }
   return gHotLap.load(gHotLapFileName);
 }

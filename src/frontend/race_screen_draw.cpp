@@ -805,7 +805,8 @@ void drawRaceResultsScreen(CSinglePlayerUI& ui) {
   shadowed(ui, raceLine, 320, y, 1, kGold);
   y += int(float(ui.getSmallFontHeight()) * 0.8f);
   drawHeadlineBand(y);
-  y += career ? int(float(h) * 0.5f) : int(float(h) * 0.5f - 16.0f);
+  // The half line is rounded before the 16 pixels come off.
+  y += career ? int(float(h) * 0.5f) : int(float(h) * 0.5f) - 16;
   const SStatColumns c = statColumns(ui, kGold);
   if (!career) {
     y += ui.getSmallFontHeight();

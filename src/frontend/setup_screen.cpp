@@ -41,7 +41,12 @@ const char* const kRendererLabels[4] = {"Software", "OpenGL (Faster)", "Direct3D
                                         "Direct3D8 Hardware TnL (Faster)"};
 
 int32_t gSetupCardCount = 0;
+// The four buffers the driver fills for each card: name, description and
+// the vendor and device ids. The screen shows the names.
 const char* gSetupCardNames[kSetupCardSlots] = {};
+const char* gSetupCardDescriptions[kSetupCardSlots] = {};
+int32_t gSetupCardVendorIds[kSetupCardSlots] = {};
+int32_t gSetupCardDeviceIds[kSetupCardSlots] = {};
 
 // The choice last made on the setup list: the next pass starts on it.
 int gSetupLastChoice = kSetupRunRow;
@@ -100,8 +105,12 @@ const char* rendererLabel(int choice) { return kRendererLabels[choice >= 0 && ch
 void rebuildCardList() {
   gSetupCardCount = 0;
   std::fill(std::begin(gSetupCardNames), std::end(gSetupCardNames), nullptr);
+  std::fill(std::begin(gSetupCardDescriptions), std::end(gSetupCardDescriptions), nullptr);
+  std::fill(std::begin(gSetupCardVendorIds), std::end(gSetupCardVendorIds), 0);
+  std::fill(std::begin(gSetupCardDeviceIds), std::end(gSetupCardDeviceIds), 0);
   int32_t count = 0;
-  if (!APIbuildCardList(&count, gSetupCardNames, nullptr, nullptr, nullptr)) count = 0;
+  if (!APIbuildCardList(&count, gSetupCardNames, gSetupCardDescriptions, gSetupCardVendorIds, gSetupCardDeviceIds))
+    count = 0;
   gSetupCardCount = count < 0 ? 0 : count > kSetupCardSlots ? kSetupCardSlots : count;
 }
 

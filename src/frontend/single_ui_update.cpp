@@ -167,10 +167,11 @@ void frameCalibration(CSinglePlayerUI& ui) {
     for (const Joystick::SButton* b = device->buttons; b && bit < 32; b = static_cast<const Joystick::SButton*>(b->next), ++bit)
       if (b->reported()) held |= 1 << bit;
   }
-  // A button counts once pressed after the fade: one held since then does not.
+  // Step 1 takes any button held once the fade is over; step 2 only a press
+  // that begins after it, so the button of step 1 still held does not count.
   const int before = ui.calibrationButtonsHeld < 0 ? held : ui.calibrationButtonsHeld;
-  if (held & ~before) ui.changeState(gCurrentState == 131 ? 132 : 120);
   ui.calibrationButtonsHeld = held;
+  if (gCurrentState == 131 ? held != 0 : (held & ~before) != 0) ui.changeState(gCurrentState == 131 ? 132 : 120);
 }
 
 void frameOpponentDifficulty(CSinglePlayerUI& ui) {

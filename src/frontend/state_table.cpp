@@ -188,7 +188,7 @@ const SStateEntry kStates[kStateCount] = {
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 140
     {nullptr, nullptr, -1, nullptr, nullptr, nullptr},  // 141
     {buildLocationList, chooseLocationList, 136, nullptr, frameMemoryLocations, drawFileScreen},  // 142
-    {buildLocationFiles, nullptr, -1, backFromLoadLocation, frameMemoryLocations, drawFileScreen},  // 143
+    {buildLocationFiles, nullptr, -1, backFromLoadLocation, nullptr, drawFileScreen},  // 143
     // 144..175: profiles
     {buildMemoryFileDeleted, chooseMemoryFileMessage, -1, nullptr, nullptr, drawFileScreen},  // 144
     {buildMemoryFileQuestion, chooseMemoryFileQuestion, -1, nullptr, nullptr, drawFileScreen},  // 145

@@ -110,6 +110,17 @@ int parseHotLapFile(CInStream* stream, SHotLapFileData& f, char* error, size_t e
 
 }  // namespace
 
+const char* hotLapLoadStop(CInStream* stream) {
+  auto file = std::make_unique<SHotLapFileData>();
+  char error[256] = "";
+  switch (parseHotLapFile(stream, *file, error, sizeof error)) {
+    case 2: return "CHotLap::load - Version less than 3 not supported anymore";
+    case 3: return "CHotLap::load - File too old.  Erase it";
+    case 1: return file->header.version == 0 ? "SReplayHeader::load - Invalid version" : nullptr;
+    default: return nullptr;
+  }
+}
+
 void CHotLap::reset() {
   bestTime = kNoBestLap;
   ghostCount = lapStart = lapEnd = newBest = lastLaps = 0;

@@ -72,4 +72,11 @@ extern int32_t gGhostParts[kReplayParts];
 extern int32_t gGhostColourFromFile;
 extern int32_t gGhostFileVersion;  // header version of the last hot-lap file read (0: none)
 
+// The text the hot-lap loader stops the program with on this file (one older
+// than version 3, one without its start locations, one without a version),
+// or null when it would not stop on it. The front end asks before it loads a
+// stored hot lap, so that one such file in the folder is refused rather than
+// ending the program with the career's unsaved progress.
+const char* hotLapLoadStop(CInStream* stream);
+
 extern CHotLap gHotLap;  // the replay recorder and hot-lap ghost

@@ -268,10 +268,11 @@ void CVehicleAI::updateLookAhead(float dt) {
       sum = next;
     }
     if (found >= 0) {
-      found = std::max(found, pointIndex + 2);
-      if (raceType != kRallyRaceType) found %= count;
-      else found = std::min(found, count - 1);
-      lookAheadIndex = found;
+      // The index counts on past the lap's last point (the point itself is
+      // taken round the lap, or held at the end of a rally): the target's
+      // midpoint and the full throttle before a jump see the next lap's
+      // points as lying ahead.
+      lookAheadIndex = std::max(found, pointIndex + 2);
       course->getPoint(lookAheadIndex, lookAheadPoint);
     }
   }

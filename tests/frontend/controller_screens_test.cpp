@@ -351,13 +351,10 @@ TEST_F(ControllerScreens, SensitivitySliderShowsTheResponse) {
 TEST_F(ControllerScreens, CalibrationStepsOnButtonsPressedAfterTheFade) {
   ScopedVirtualJoystick joystick(stick("Calibration Stick", 2, 4, 0));
   ASSERT_TRUE(initControllers());
-  joystick.button(0, true);  // held from before: it does not count
   openOn(120, 131);
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(gCurrentState, 131);
   EXPECT_EQ(ui().requestedState, 131);
-  joystick.button(0, false);
-  frame();
   joystick.button(1, true);
   settleOn(132);
   for (int i = 0; i < 5; ++i) frame();
@@ -369,6 +366,23 @@ TEST_F(ControllerScreens, CalibrationStepsOnButtonsPressedAfterTheFade) {
   joystick.button(2, false);
 }
 
+
+// Step 1 takes a button that is held once its fade is over, even one held
+// from before; step 2 then waits for a press of its own.
+TEST_F(ControllerScreens, CalibrationStepOneTakesAButtonHeldWhenItsFadeEnds) {
+  ScopedVirtualJoystick joystick(stick("Calibration Stick", 2, 4, 0));
+  ASSERT_TRUE(initControllers());
+  joystick.button(0, true);
+  openOn(120, 131);
+  settleOn(132);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(ui().requestedState, 132) << "the button of step 1 is still held";
+  joystick.button(0, false);
+  frame();
+  joystick.button(0, true);
+  settleOn(120);
+  joystick.button(0, false);
+}
 
 TEST_F(ControllerScreens, CalibrationMarksFollowTheAxes) {
   const struct {

@@ -121,6 +121,33 @@ TEST_F(FrontEndLoop, EveryActionRunsItsStepsBetweenTwoMenuObjects) {
   }
 }
 
+// A stored hot lap that the hot-lap loader would stop the program on (older
+// than version 3, or without its start locations) is listed by its header
+// alone; chosen, it opens "Unable to load hot lap." and the program, with
+// the career progress not yet saved, goes on.
+TEST_F(FrontEndLoop, AStoredHotLapTheLoaderWouldStopOnIsNotLoaded) {
+  const std::string header = "trackName\nDune Loop\ndriverName\nTester\ntruckName\nHauler\ntime\n61.5\nnumberOfLaps\n1\n";
+  sFixture->write("hotlap/old.hot", "version\n2\n" + header + "extra\n0\n");
+  sFixture->write("hotlap/nostarts.hot", "version\n5\n" + header +
+                                             "situation\ntrack.sit\nbestTime\n61.5\ntruck\nhauler.trk\n"
+                                             "driverName\nTester\nbufferCount\n0\nOriginal object locations\n");
+  for (const char* file : {"old.hot", "nostarts.hot"})
+    for (int state : {176, 177}) {
+      SCOPED_TRACE(std::string(file) + " " + std::to_string(state));
+      prepareRaceObject();
+      gGameMode = kModeMainMenu;
+      gRunnerCalls.clear();
+      gHotLapGhostRace = 1;
+      std::strcpy(gHotLapFileName, file);
+      ASSERT_TRUE(passIn(state));
+      EXPECT_TRUE(gRunnerCalls.empty());
+      EXPECT_EQ(gResumeState, 178) << "\"Unable to load hot lap.\" follows";
+      gResumeState = kStateMainMenu;
+      openMenus();
+    }
+  gHotLapGhostRace = 0;
+}
+
 TEST_F(FrontEndLoop, StatesFiveAndSevenOnlyRebuildTheMenus) {
   for (int state : {5, 7}) {
     SCOPED_TRACE(state);

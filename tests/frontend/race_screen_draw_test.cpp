@@ -363,6 +363,12 @@ TEST_F(RaceScreenDraw, TheResultsShowPlaceRecordAndTimes) {
   EXPECT_NE(drawn("01:00.500"), nullptr);
   EXPECT_NE(drawn("01:01.750"), nullptr);
   EXPECT_EQ(drawn("Shortest Lap Distance"), nullptr) << "hot laps only";
+  // Under the track line: 0.8 small lines, a band, half a line less 16 (the
+  // half line rounded first), a small line; then the Place row.
+  const int sh = ui().getSmallFontHeight();
+  const RecordingQueue::Drawn* place = drawn("Place");
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->y, track->y + int(float(sh) * 0.8f) + int(float(h) * 0.5f) - 16 + sh) << "h " << h;
 
   // A player who did not finish: DNF, and out of the ranking without a lap.
   me.raceTime = 0.0f;

@@ -21,6 +21,9 @@
 #include "frontend/setup_screen.h"
 #include "net/net_game.h"
 #include "support/scoped_message_table.h"
+#ifdef DC_FAKE_DRIVER_FOLDER
+#include "support/fake_driver_log.h"
+#endif
 #include "ui/editor_tools.h"
 #include "ui/pick_list.h"
 
@@ -353,6 +356,32 @@ TEST_F(SetupScreen, CancellingRegistersTheCustomTracksAndRunsNothing) {
   EXPECT_TRUE(gRunnerCalls.empty());
   EXPECT_EQ(gSingleUI, nullptr);
 }
+
+#ifdef DC_FAKE_DRIVER_FOLDER
+// The setup list asks the bound driver for its cards with all four of its
+// buffers (names, descriptions, vendor and device ids): a driver may fill
+// every one of them.
+TEST_F(SetupScreen, TheCardListIsAskedForWithAllFourBuffers) {
+  TempDir program;
+  fs::copy_file(std::string(DC_FAKE_DRIVER_FOLDER) + "/fake_required_only.so", program.file("fwrdx8.so"));
+  useProgramFolder(program.path().c_str());
+  APIkill();
+  copyText(rendererDLLPath, sizeof rendererDLLPath, "fwrdx8.dll");
+  useDirect3D = 1;
+  ASSERT_EQ(initRenderDriver(gMainWindow), 1);
+  const std::string here = fs::current_path().string();
+  takeFakeDriverCalls(here);
+  cancelList();
+  runGameMenu();
+  std::vector<std::string> cardCalls;
+  for (const std::string& call : takeFakeDriverCalls(here))
+    if (call.rfind("buildCardList", 0) == 0) cardCalls.push_back(call);
+  EXPECT_EQ(cardCalls, std::vector<std::string>{"buildCardList names descriptions vendorIds deviceIds"});
+  EXPECT_EQ(row(3, 2), "3D Card\tFake A");
+  APIkill();
+  useProgramFolder(DC_DRIVER_FOLDER);
+}
+#endif
 
 TEST_F(SetupScreen, AnotherLanguageRegistersTheCustomTracksAndRunsNothing) {
   sFixture->write("ENGtxt.pod", "x");

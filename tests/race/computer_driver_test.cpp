@@ -31,6 +31,7 @@
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "support/gl_driver.h"
+#include "support/math_expect.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "world/ai_course.h"
@@ -397,6 +398,30 @@ TEST_F(ComputerDriver, AJumpPointKeepsTheThrottleFullUntilItIsReached) {
   d.lookAheadPoint.heightAboveGround = 1.0f;
   d.setThrottle(0.0f, 1.0f);
   EXPECT_FLOAT_EQ(d.vehicle->eng.Throttle, 0.0f);
+}
+
+// Near the end of a lap the look-ahead runs on past the lap line: its index
+// counts on (point 0 of the next lap is index 50 of a 50-point course), so
+// the target is still the midpoint of that point and the next, and a jump
+// just after the line keeps the throttle full from before the line.
+TEST_F(ComputerDriver, TheLookAheadCountsOnPastTheLapLine) {
+  CAICourse& c = gAICourses.courses[0];
+  circleCourse(c, 50, 300.0f, 50.0f);
+  c.points[0].heightAboveGround = 8.0f;  // a jump just past the line
+  CVehicleAI& d = driverFor(0, c.points[48].position);
+  d.pointIndex = 48;
+  d.lookAheadPoint = c.points[48];
+  d.vehicle->simData->bvel = CVector();  // at rest: the look-ahead is its 20 ft least
+  d.updateLookAhead(1.0f);
+  EXPECT_FLOAT_EQ(d.lookAheadDistance, 20.0f);
+  EXPECT_EQ(d.lookAheadIndex, 50) << "at least pointIndex + 2, counted on past the last point";
+  const CVector mid = (c.points[0].position + c.points[1].position) * 0.5f;
+  expectNear(d.courseTarget, mid, 1e-3f);
+
+  d.vehicle->eng.Throttle = 0.2f;
+  d.setThrottle(0.0f, 0.01f);
+  EXPECT_EQ(d.fullThrottleUntil, 50);
+  EXPECT_FLOAT_EQ(d.vehicle->eng.Throttle, 1.0f) << "full throttle up to the jump after the line";
 }
 
 TEST_F(ComputerDriver, AStuckTruckAtFullThrottleBacksUpForAboutASecond) {

@@ -357,6 +357,36 @@ TEST_F(HotLapFile, AWrittenHotLapReadsBack) {
   EXPECT_EQ(gHotLap.ghost[1].time, 0x8000);
 }
 
+// After the header each value of a hot-lap file stands after its key line:
+// the scene, the best time, the kept truck, its driver and colour, driver
+// 0's parts by code, the ghost samples and the start locations.
+TEST_F(HotLapFile, EachValueStandsAfterItsKeyLine) {
+  const int savedDrivers = gRace.driverCount;
+  gRace.driverCount = 1;
+  gHotLap.vehicleCount = 1;
+  gHotLap.vehicles[0] = SReplayVehicle{};
+  std::strcpy(gHotLap.vehicles[0].truckName, "hauler.trk");
+  std::strcpy(gHotLap.vehicles[0].driverName, "Ann");
+  gHotLap.vehicles[0].colour = 2;
+  gHotLap.ghostCount = 1;
+  gHotLap.ghost[0] = SReplayEntry{};
+  gHotLap.ghost[0].index = 1;
+  gHotLap.bestTime = 42.25f;
+  std::strcpy(gHotLap.demoLevel, "track.sit");
+  COutStreamMemory out;
+  gHotLap.write(&out);
+  const std::string text(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+  const std::string body =
+      "situation\ntrack.sit\nbestTime\n42.250000\ntruck\nhauler.trk\ndriverName\nAnn\ncurrentColor\n2\n"
+      "partCount\n1\nSKID\nbufferCount\n1\n0,0\n0,0,0\n0,0,0\n1\n0\n0,0,0,0\n0\n0\nOriginal object locations\n";
+  EXPECT_NE(text.find("\nnumberOfLaps\n"), std::string::npos);
+  const size_t at = text.find("situation\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.substr(at, body.size()), body);
+  gRace.driverCount = savedDrivers;
+  gHotLap.vehicleCount = 0;
+}
+
 TEST(HotLapFileDeathTest, OldFilesStopTheProgram) {
   EXPECT_EXIT(
       {

@@ -168,57 +168,45 @@ TEST_F(Missions, BadFilesAreFatal) {
 }
 
 // Every number is read as "%d\n" reads it: text after the number is
-// ignored, and a line without one gives the value 0.
-TEST_F(Missions, NumberLinesWithTextAfterTheNumberOrNoNumberLoad) {
+// ignored, a line without one gives the value 0, and the blank lines that
+// follow a number are read with it (the key line after them is the next
+// line skipped).
+TEST_F(Missions, NumberLinesAreReadAsTheScanReadsThem) {
   add("first", SMsn{});
-  const std::string msn =
-      "version\n2 (current)\nunused and track\nnone\nlake.sit\nrequired missions\n1 mission\nfirst.msn\n"
-      "required series\nnone\nweather\nRain\ntime of day\nDusk\ninitially unlocked\n1 yes\ntime limit\n7 minutes\n";
-  const std::string loc =
-      "version\n1 of the text\ntitle\nLake\ndetailedDescription\nRound.\ncompletionText\nDone.\nobjectiveCount\n"
-      "2 objectives\nobjectiveDescription1\nGo.\nobjectiveDescription2\nStop.\n";
-  dir.write("missions/second.msn", msn);
-  dir.write("missions/second.loc", loc);
-  gMissionManager.loadMissions();
-  const int index = gMissionManager.findMission("second.msn");
-  ASSERT_GE(index, 0);
-  const SMissionInfo& m = gMissionManager.getMission(index);
-  EXPECT_EQ(m.track, 0);
-  EXPECT_EQ(m.requiredMissions[gMissionManager.findMission("first.msn")], 1);
-  EXPECT_STREQ(m.weather, "Rain") << "no series line: the count is 0 and the weather follows";
-  EXPECT_STREQ(m.timeOfDay, "Dusk");
-  EXPECT_EQ(m.initiallyUnlocked, 1);
-  EXPECT_EQ(m.timeLimit, 7);
-  ASSERT_EQ(m.objectiveCount, 2);
-  EXPECT_STREQ(m.objectives[1].text, "Stop.");
-}
-
-// A number is read as "%d\n", which reads on over the blank lines that
-// follow it: the key line after them is the next line skipped.
-TEST_F(Missions, BlankLinesAfterANumberAreReadWithIt) {
-  add("first", SMsn{});
-  const std::string msn =
-      "version\n2\n\n\nunused and track\n0\n\nlake.sit\nrequired missions\n1\n\nfirst.msn\n"
-      "required series\n0\n \nweather\nRain\ntime of day\nDusk\ninitially unlocked\n1\n\ntime limit\n7\n";
-  const std::string loc =
-      "version\n1\n\ntitle\nLake\ndetailedDescription\nRound.\ncompletionText\nDone.\nobjectiveCount\n"
-      "2\n\nobjectiveDescription1\nGo.\nobjectiveDescription2\nStop.\n";
-  dir.write("missions/second.msn", msn);
-  dir.write("missions/second.loc", loc);
-  gMissionManager.loadMissions();
-  const int index = gMissionManager.findMission("second.msn");
-  ASSERT_GE(index, 0);
-  const SMissionInfo& m = gMissionManager.getMission(index);
-  EXPECT_EQ(m.track, 0);
-  EXPECT_EQ(m.requiredMissions[gMissionManager.findMission("first.msn")], 1);
-  EXPECT_STREQ(m.weather, "Rain");
-  EXPECT_STREQ(m.timeOfDay, "Dusk");
-  EXPECT_EQ(m.initiallyUnlocked, 1);
-  EXPECT_EQ(m.timeLimit, 7);
-  EXPECT_STREQ(m.title, "Lake");
-  ASSERT_EQ(m.objectiveCount, 2);
-  EXPECT_STREQ(m.objectives[0].text, "Go.");
-  EXPECT_STREQ(m.objectives[1].text, "Stop.");
+  const struct {
+    const char* name;
+    std::string msn, loc;
+  } cases[] = {
+      {"text after the number, no number",
+       "version\n2 (current)\nunused and track\nnone\nlake.sit\nrequired missions\n1 mission\nfirst.msn\n"
+       "required series\nnone\nweather\nRain\ntime of day\nDusk\ninitially unlocked\n1 yes\ntime limit\n7 minutes\n",
+       "version\n1 of the text\ntitle\nLake\ndetailedDescription\nRound.\ncompletionText\nDone.\nobjectiveCount\n"
+       "2 objectives\nobjectiveDescription1\nGo.\nobjectiveDescription2\nStop.\n"},
+      {"blank lines after a number",
+       "version\n2\n\n\nunused and track\n0\n\nlake.sit\nrequired missions\n1\n\nfirst.msn\n"
+       "required series\n0\n \nweather\nRain\ntime of day\nDusk\ninitially unlocked\n1\n\ntime limit\n7\n",
+       "version\n1\n\ntitle\nLake\ndetailedDescription\nRound.\ncompletionText\nDone.\nobjectiveCount\n"
+       "2\n\nobjectiveDescription1\nGo.\nobjectiveDescription2\nStop.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("missions/second.msn", c.msn);
+    dir.write("missions/second.loc", c.loc);
+    gMissionManager.loadMissions();
+    const int index = gMissionManager.findMission("second.msn");
+    ASSERT_GE(index, 0);
+    const SMissionInfo& m = gMissionManager.getMission(index);
+    EXPECT_EQ(m.track, 0);
+    EXPECT_EQ(m.requiredMissions[gMissionManager.findMission("first.msn")], 1);
+    EXPECT_STREQ(m.weather, "Rain") << "the series count is 0 and the weather follows";
+    EXPECT_STREQ(m.timeOfDay, "Dusk");
+    EXPECT_EQ(m.initiallyUnlocked, 1);
+    EXPECT_EQ(m.timeLimit, 7);
+    EXPECT_STREQ(m.title, "Lake");
+    ASSERT_EQ(m.objectiveCount, 2);
+    EXPECT_STREQ(m.objectives[0].text, "Go.");
+    EXPECT_STREQ(m.objectives[1].text, "Stop.");
+  }
 }
 
 TEST_F(Missions, AvailabilityFollowsUnlockingPrerequisitesAndCompletion) {

@@ -19,6 +19,7 @@
 #include "foundation/math/quaternion.h"
 #include "foundation/system/clock.h"
 #include "race/hot_lap.h"
+#include "race/one_profile.h"
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "race/replay_file.h"
@@ -426,6 +427,59 @@ TEST_F(ReplayRecorder, ASavedReplayGivesItsEntriesBackInRingOrder) {
     EXPECT_EQ(got.gear, want.gear);
     EXPECT_EQ(got.dirtiness, want.dirtiness) << "version 7 keeps the dirtiness";
   }
+}
+
+// The header names the current track, local player 0's profile and his
+// truck from the truck list, his race time (his best lap in a time trial)
+// and the race's laps, each value after its key line.
+TEST_F(ReplayRecorder, TheHeaderNamesTheTrackThePlayerHisTruckAndHisTime) {
+  useVehicles(1);
+  // Everything of the race object this test changes, given back after it.
+  const int savedTrack = gRace.currentTrackIndex, savedTracks = gRace.trackCount, savedLaps = lapCount;
+  const int savedProfiles = gRace.profileCount, savedLocal = gRace.localPlayerCount;
+  const int savedLocalProfile = gRace.localPlayerProfile, savedTrucks = gRace.truckCount;
+  const STrackInfo savedTrackInfo = gRace.tracks[0];
+  const STruckInfo savedTruckInfo = gRace.trucks[1];
+  const SProfile savedProfile = gRace.profiles[0];
+  startOneDefaultProfile();
+  gRace.trackCount = 1;
+  gRace.tracks[0] = STrackInfo{};
+  std::strcpy(gRace.tracks[0].fileName, "dune.sit");
+  std::strcpy(gRace.tracks[0].displayName, "Dune Loop");
+  gRace.currentTrackIndex = 0;
+  gRace.truckCount = 2;
+  gRace.trucks[1] = STruckInfo{};
+  std::strcpy(gRace.trucks[1].name, "Hauler");
+  std::strcpy(gRace.trucks[1].fileName, "hauler.trk");
+  gRace.setMyTruck(0, 1);
+  std::strcpy(gRace.currentProfile(0).name, "Ann");
+  gPlayerVehicle->totalracetime = 183.25f;
+  gPlayerVehicle->fastestLap = 61.5f;
+  lapCount = 3;
+  const struct {
+    int ghost;
+    const char* time;
+  } cases[] = {{0, "183.250000"}, {1, "61.500000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ghost);
+    gHotLap.ghostActive = c.ghost;
+    COutStreamMemory out;
+    gHotLap.header.write(&out);
+    const std::string text(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+    EXPECT_EQ(text, std::string("version\n7\ntrackName\nDune Loop\ndriverName\nAnn\ntruckName\nHauler\ntime\n") +
+                        c.time + "\nnumberOfLaps\n3\n");
+  }
+  gHotLap.ghostActive = 0;
+  gRace.currentTrackIndex = savedTrack;
+  gRace.trackCount = savedTracks;
+  gRace.tracks[0] = savedTrackInfo;
+  gRace.trucks[1] = savedTruckInfo;
+  gRace.truckCount = savedTrucks;
+  gRace.profiles[0] = savedProfile;
+  gRace.profileCount = savedProfiles;
+  gRace.localPlayerCount = savedLocal;
+  gRace.localPlayerProfile = savedLocalProfile;
+  lapCount = savedLaps;
 }
 
 // A replay file of one object entry and one vehicle entry, with the version and lines given.

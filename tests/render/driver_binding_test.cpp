@@ -373,7 +373,7 @@ TEST_F(DriverBinding, WrappersAnswerOnlyWhileBoundOrActive) {
   EXPECT_EQ(a + b + c, 0);
   EXPECT_EQ(APItoggleWindowMode(), 0);
   EXPECT_EQ(APIisInWindowMode(), 0);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"selectCard 2", "buildCardList"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"selectCard 2", "buildCardList names vendorIds"}));
 
   // Active.
   ASSERT_EQ(APIsetVideoMode(320, 200, 32), 1);

@@ -140,7 +140,9 @@ int32_t APIDLLselectCard(int32_t index) {
 
 int32_t APIDLLbuildCardList(int32_t* count, const char** names, const char** descriptions, int32_t* vendorIds,
                             int32_t* deviceIds) {
-  logCall("buildCardList");
+  // The buffers the game handed over, so that a test sees which it gave.
+  logCall("buildCardList%s%s%s%s", names ? " names" : "", descriptions ? " descriptions" : "",
+          vendorIds ? " vendorIds" : "", deviceIds ? " deviceIds" : "");
   if (count) *count = 2;
   for (int i = 0; i < 2; ++i) {
     if (names) names[i] = i ? "Fake B" : "Fake A";
