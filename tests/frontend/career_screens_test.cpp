@@ -825,6 +825,32 @@ TEST_F(CareerScreens, TheEventScreenDrawsItsColumnsAndTheRightEdgeFollowsTheScro
   EXPECT_EQ(rightOf("Qualify"), 560);
 }
 
+// The same right edge reached the way the game reaches it: a series with
+// more events than the list shows gets a scroll bar when the list draws, and
+// the next frame's headers stand clear of it.
+TEST_F(CareerScreens, ASeriesWithMoreEventsThanRowsMovesThePurseClearOfItsScrollBar) {
+  ASSERT_NO_FATAL_FAILURE(ownTruck(pickup));
+  startRecording();
+  const struct {
+    int events;
+    bool scrolls;
+    int purseRight;
+  } cases[] = {{3, false, 640 - ui().leftMargin}, {12, true, 560}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    gRace.seriesCount = 0;
+    addSeries("Lake Cup", 1, c.events);
+    gSeriesBrowseType = 1;
+    gCurrentSeries = 0;
+    buildFrom(101, 103);
+    ui().draw();  // the list lays itself out and shows or hides its bar
+    recording->drawn.clear();
+    ui().draw();
+    EXPECT_EQ(ui().list.scrollBar.visible != 0, c.scrolls);
+    EXPECT_EQ(rightOf("Purse"), c.purseRight);
+  }
+}
+
 TEST_F(CareerScreens, TheSeriesStatisticsShowTheTopFourByPoints) {
   addSeries("Lake Cup", 1, 2, 20000);
   gCurrentSeries = 0;
