@@ -1228,6 +1228,11 @@ int main(int argc, char** argv) {
     setRaceTickSource(nullptr);
     std::printf("replay played to %.2f s\n", double(gHotLap.getPosition()));
     shutdownToolGame();
+    if (!gPicturePath.empty()) {
+      if (!gPictureTaken) return fail("the replay ended before the picture's frame");
+      if (!gPictureError.empty()) return fail(gPictureError);
+      std::printf("%s written\n", gPicturePath.c_str());
+    }
     return 0;
   }
 
