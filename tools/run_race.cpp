@@ -502,7 +502,10 @@ int32_t pacedTicks() {
     }
     std::fflush(stdout);
   }
-  if (!gPicturePath.empty() && !gPictureTaken && raceSeconds * 65536.0 >= double(gPictureAt)) takePicture();
+  pressScheduledKeys();
+  if (!gPicturePath.empty() && !gPictureTaken &&
+      (gPictureFrame >= 0 ? gFrames >= gPictureFrame : raceSeconds * 65536.0 >= double(gPictureAt)))
+    takePicture();
   // Bomb tag: each change of holder, as this machine sees it.
   if (raceType == kRaceTypeBombTag && gRace.bombHolder != gShownBombHolder) {
     gShownBombHolder = gRace.bombHolder;
