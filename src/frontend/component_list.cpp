@@ -62,7 +62,7 @@ uint32_t opaque(int red, int green, int blue) {
 
 // ---------------------------------------------------------------- CListItem
 
-CListItem::CListItem() { focusable = 0; }
+CListItem::CListItem() = default;
 
 CListItem::~CListItem() = default;
 
@@ -88,7 +88,7 @@ void CListItem::copyFrom(const CListItem& item) { setTexts(item.title, item.desc
 
 // ---------------------------------------------------------------- CScrollingTextBox
 
-CScrollingTextBox::CScrollingTextBox() { focusable = 0; }
+CScrollingTextBox::CScrollingTextBox() = default;
 
 CScrollingTextBox::~CScrollingTextBox() = default;
 
@@ -137,7 +137,7 @@ void CScrollingTextBox::draw() {
 
 // ---------------------------------------------------------------- CColumnText
 
-CColumnText::CColumnText() { focusable = 0; }
+CColumnText::CColumnText() = default;
 
 CColumnText::~CColumnText() = default;
 

@@ -42,7 +42,7 @@ bool teamMembershipLost(const CSinglePlayerUI& ui) {
   return team > 0 && gRace.getMyTeamRating(ui.localPlayer, team) < -0.01f;
 }
 void applyTeamRule(CSinglePlayerUI& ui) {
-  if (teamMembershipLost(ui)) gRace.currentProfile(ui.localPlayer).team = 0;
+  if (teamMembershipLost(ui)) gRace.setMyTeam(ui.localPlayer, 0);
 }
 
 void setListLook(CSinglePlayerUI& ui, int placement, int alignment) {
@@ -151,9 +151,13 @@ void buildVehicleSettings(CSinglePlayerUI& ui) {
                {7, &ui.brakeBalanceSlider, gRace.myTruckHasBrakeBiasController(p)},
                {8, &ui.torqueSplitSlider, gRace.myTruckHasRaceTransferCase(p)},
                {9, &ui.handlingSlider, 1}};
+  // A setting whose part the truck lacks: its row disabled, its slider grey
+  // (the grey look keeps the mouse off it; the drawing clears it once
+  // another screen shows).
   for (const auto& part : parts) {
     ui.list.enableItem(part.row, part.present ? 1 : 0);
-    part.slider->setEnabled(part.present ? 1 : 0);
+    part.slider->setEnabled(1);
+    part.slider->locked = part.present ? 0 : 1;
   }
 
   const int from = gCurrentState;

@@ -30,9 +30,9 @@ int32_t gShownMoney = 0;
 int32_t gMemoryUnitReturn = 0, gMemoryUnitRow = 0;
 int32_t gSaveProgressReturn = 0;
 int32_t gExtraShadowLevelsFlag = 0, gHardwareTnLFlag = 0;
-SRaceSetupChoice gQuickRaceChoice, gTimeAttackChoice, gFreeRoamChoice;
-int32_t gComputerDriverChoice = 0, gLapCountChoice = 0, gTimeAttackLapCount = 0;
-int32_t gRaceChoicesFilled = 0;
+SRaceSetupChoice gQuickRaceChoice = firstRaceSetup(1), gTimeAttackChoice = firstRaceSetup(1),
+                 gFreeRoamChoice = firstRaceSetup(6);
+int32_t gComputerDriverChoice = 5, gLapCountChoice = 3, gTimeAttackLapCount = 3;
 int32_t gTruckClassChoice = 0;
 int32_t gShownTruck = -1;
 int32_t gFreshUI = 0;
@@ -61,9 +61,10 @@ void resetFrontEndState() {
   gChosenTeam = gSelectedTruckModel = gCurrentMission = gMissionAwardStep = gShownMoney = 0;
   gMemoryUnitReturn = gMemoryUnitRow = gSaveProgressReturn = 0;
   gExtraShadowLevelsFlag = gHardwareTnLFlag = 0;
-  gQuickRaceChoice = gTimeAttackChoice = gFreeRoamChoice = SRaceSetupChoice{};
-  gComputerDriverChoice = gLapCountChoice = gTimeAttackLapCount = 0;
-  gRaceChoicesFilled = 0;
+  gQuickRaceChoice = gTimeAttackChoice = firstRaceSetup(1);
+  gFreeRoamChoice = firstRaceSetup(6);
+  gComputerDriverChoice = 5;
+  gLapCountChoice = gTimeAttackLapCount = 3;
   gTruckClassChoice = 0;
   gShownTruck = -1;
   gFreshUI = 0;

@@ -89,11 +89,17 @@ struct SRaceSetupChoice {
   int32_t timeOfDay = 0;
   int32_t weather = 0;
 };
+// A kind of race's set-up before its screen was first built: the track it
+// starts from (quick race and time attack 1, free roam 6).
+inline SRaceSetupChoice firstRaceSetup(int32_t track) {
+  SRaceSetupChoice choice;
+  choice.track = track;
+  return choice;
+}
 extern SRaceSetupChoice gQuickRaceChoice, gTimeAttackChoice, gFreeRoamChoice;
-// Computer drivers and laps of a quick race, laps of a time attack; filled
-// from the settings by the first menu object of the run.
+// Computer drivers and laps of a quick race (5 and 3 until its set-up is
+// left), laps of a time attack (3).
 extern int32_t gComputerDriverChoice, gLapCountChoice, gTimeAttackLapCount;
-extern int32_t gRaceChoicesFilled;
 // The class chosen on the vehicle class list: 1 to 3, 0 for career and custom trucks.
 extern int32_t gTruckClassChoice;
 // The truck-list index of the truck on show in the showroom, -1 for none.

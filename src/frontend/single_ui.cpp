@@ -43,18 +43,6 @@ CSinglePlayerUI::CSinglePlayerUI()
   chosenTrack = gRace.getCurrentTrack();
   randomVariant = randomNumber() % 3;
   gFreshUI = 1;
-  // The race choices of the set-up screens start from the settings, once a run.
-  if (!gRaceChoicesFilled) {
-    gRaceChoicesFilled = 1;
-    gComputerDriverChoice = gComputerDrivers;
-    gLapCountChoice = gRace.getLapCount();
-    gTimeAttackLapCount = gRace.getLapCount();
-    for (SRaceSetupChoice* choice : {&gQuickRaceChoice, &gTimeAttackChoice, &gFreeRoamChoice}) {
-      choice->track = chosenTrack;
-      choice->weather = chosenWeather;
-      choice->timeOfDay = chosenTimeOfDay;
-    }
-  }
 }
 
 CSinglePlayerUI::~CSinglePlayerUI() {

@@ -51,7 +51,9 @@ struct SNetRaceHooks {
   void (*getScore)(int driver, SNetScore& score) = [](int, SNetScore&) {};
   void (*setScore)(int driver, const SNetScore& score) = [](int, const SNetScore&) {};
   void (*clearResult)(int driver) = [](int) {};
-  // The computer drivers' results are cleared (the server collects scores).
+  // The results of the computer drivers that no player of the game stands
+  // for are cleared (the server collects scores); the game's own computer
+  // players keep theirs.
   void (*clearComputerResults)() = [] {};
   // A score request came while racing: the race loop ends (its state takes
   // the server's end code when it is still racing).

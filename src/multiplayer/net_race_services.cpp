@@ -106,9 +106,18 @@ void registerNetRaceHooks() {
   h.clearResult = [](int d) {
     if (validDriver(d)) clearDriverResult(gRace.drivers[d]);
   };
+  // A computer driver that no player of the game stands for is driven on
+  // each machine apart, and no machine answers for it: its result is
+  // cleared. The game's own computer players are driven here and sent from
+  // here, so they keep the result this race gave them.
   h.clearComputerResults = [] {
+    bool listed[kMaxDrivers] = {};
+    for (int i = 0; i < gNetGame.playerCount && i < kMaxNetPlayers; ++i) {
+      const int d = gNetGame.players[i].driverIndex;
+      if (d >= 0 && d < kMaxDrivers) listed[d] = true;
+    }
     for (int d = 0; d < gRace.driverCount && d < kMaxDrivers; ++d)
-      if (!gRace.drivers[d].human && !gRace.drivers[d].remote) clearDriverResult(gRace.drivers[d]);
+      if (!gRace.drivers[d].human && !gRace.drivers[d].remote && !listed[d]) clearDriverResult(gRace.drivers[d]);
   };
   h.endRaceLoop = [](int code) {
     if (gRaceEndCode == kRaceRacing && code > kRaceRacing) gRaceEndCode = code;

@@ -203,7 +203,11 @@ void CNetGame::enterLobby() {
     c.settingsAcked = gSettingsSerial - 1;
     ++i;
   }
-  for (int i = 0; i < playerCount; ++i) players[i].state.ready = 0;
+  // A computer player is always ready (the lobby frame sets it again), so
+  // it stays ready here: the settings this sends out show it as the
+  // server's own list does, on every machine.
+  for (int i = 0; i < playerCount; ++i)
+    if (!players[i].state.isBot) players[i].state.ready = 0;
   if (role == 1) {
     computeGridOrder(*this);
     while (playerCount > getConnectionsMaxPlayers())

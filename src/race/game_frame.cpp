@@ -343,7 +343,12 @@ void drawGameFrame(float dt) {
     drawMirrors(gMirror);
     beginScreenLayers();
   }
-  if (gReplayState != 0) fullScreenViewport();
+  if (gReplayState != 0) {
+    // The playback's screen layers: the whole screen and the default camera.
+    fullScreenViewport();
+    CMini3D::setCameraPosition(CVector());
+    CMini3D::setCameraMatrix(CVector());
+  }
   gGameMessages.draw();
   if (gInGameMenuMode != 0) drawInGameMenu();
   if (gShowNetStats) drawNetStats();

@@ -1,6 +1,7 @@
 #include "race/hot_lap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -70,7 +71,8 @@ int parseHotLapFile(CInStream* stream, SHotLapFileData& f, char* error, size_t e
   if (version < 3) return 2;
   if (streamSkipLines(stream, 1) != 1 || streamScanf(stream, "%255s\n", f.level) != 1)
     return refuse("The hot lap file is damaged");
-  if (streamSkipLines(stream, 1) != 1 || streamScanf(stream, "%f\n", &f.bestTime) != 1)
+  // A best time that is no number would be beaten by no lap.
+  if (streamSkipLines(stream, 1) != 1 || streamScanf(stream, "%f\n", &f.bestTime) != 1 || std::isnan(f.bestTime))
     return refuse("The hot lap file is damaged");
   if (!skipKeyAndReadLine(stream, f.truckName, sizeof f.truckName) ||
       !skipKeyAndReadLine(stream, f.driverName, sizeof f.driverName))

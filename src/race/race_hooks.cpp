@@ -147,8 +147,13 @@ void announceRaceFinish(CVehicle* vehicle) {
       formatText(text, sizeof text, "%s%s", name, translateMessage(" has finished in 1st place."));
     }
     gGameMessages.addMessage(kRaceMessage, text, nullptr);
-    if (v.localPlayer == 0) gMainView.mode = kRaceCam;
-    if (v.localPlayer == 1) gSecondView.mode = kRaceCam;
+    // The winner's local player watches the winner (whatever truck the view
+    // was turned to) in RaceCam.
+    SViewState* view = v.localPlayer == 0 ? &gMainView : v.localPlayer == 1 ? &gSecondView : nullptr;
+    if (view) {
+      setViewVehicle(*view, &v);
+      view->mode = kRaceCam;
+    }
   }
   if (!gLeaderFinished) return;
   // Once every driver at the keys is home the race ends a little later.

@@ -119,6 +119,7 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   // No frame of this race has passed: the first one runs with no frame time,
   // whatever the last frame of the race before took.
   gFrameTime = gRealFrameTime = 0;
+  gGamePaused = 0;
   gReplayRecording = 1;
   gRaceRunning = 0;
   g3DZoom = 0x10000;
@@ -211,6 +212,7 @@ void tearDown() {
   gHotLap.stop();
 
   triggerInGameMenu(0);
+  gGamePaused = 0;  // the menu is closed: the instant replay runs unpaused
   CKey::setKeyMask(0);
 
   CVehicle* player = gPlayerVehicle;
@@ -355,7 +357,9 @@ void measureFrameTime(int32_t lastTicks, int32_t nowTicks) {
   if (frame > gFrameTimeCap && !gNetGame.isActive()) frame = gFrameTimeCap;
   if (frame < 0) frame = 0;
   gFrameTime = gRealFrameTime = frame;
-  if (isPausingMenuMode(gInGameMenuMode)) {
+  // The paused flag goes with the frame time it zeroes.
+  gGamePaused = isPausingMenuMode(gInGameMenuMode) ? 1 : 0;
+  if (gGamePaused) {
     advanceIdleTimers(frameSeconds());
     gFrameTime = 0;
   }

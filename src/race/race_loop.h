@@ -55,7 +55,8 @@ int32_t readRaceTicks();
 
 // The frame clock of one frame: the time from the last reading to now,
 // capped at gFrameTimeCap (not in a network race) and never negative, into
-// gFrameTime and gRealFrameTime; then the pause rule.
+// gFrameTime and gRealFrameTime; then the pause rule, which also sets the
+// paused flag (gGamePaused) while a pausing menu is open.
 void measureFrameTime(int32_t lastTicks, int32_t nowTicks);
 // True while the open in-game menu stops the race clock (modes 1, 2 and 8
 // to 12; the network menus and the chat line, 3 to 6, do not).

@@ -75,8 +75,8 @@ void loadSceneTextures() {
   loadingStep("Loading overlay textures");
   gOverlay.loadTextures();
   loadingStep("Loading replay textures");
-  if (gReplayState != 0) CMini3D::selectTexture(gLogoTexture, 0);
   gHotLap.preloadTextures();
+  if (gReplayState != 0) CMini3D::selectTexture(gLogoTexture, 0);
   loadingStep("Loading map textures");
   CCourse::loadMapTextures();
   loadingStep("Loading weather textures");

@@ -33,14 +33,13 @@ namespace {
 
 const char kArt[] = "art";
 constexpr int kStatSizes = 5;  // selects are counted for sizes 64 .. 1024
-constexpr int kPlaceholderSize = 64;
+constexpr int kCheckerSize = 64;
 
 int32_t gStageSlot[kTextureStages] = {};
 int32_t gFrozen = 0;
 uint32_t gSelectCounts[kStatSizes][2] = {};  // [size][0 opaque, 1 alpha]
 uint32_t gStatFrame = 0;
 int32_t gTextureOption = 0;
-int32_t gLastLoadSlot = -1;  // slot taken by the last CTextureCache::load
 STextureRef gCurrentTextureRef = {};
 
 bool sameName(const char* a, const char* b) {
@@ -298,19 +297,6 @@ STextureRef fullRef(int32_t handle, const char* name) {
   return ref;
 }
 
-// Selects the placeholder for a name that cannot be cached under its own.
-void selectUnnamedPlaceholder(int stage) {
-  static const char kName[] = "*missing*";  // no file can have this name
-  int slot = gTextureCache->find(-1, kName);
-  if (slot < 0) {
-    slot = gTextureCache->findFreeSlot();
-    fillChecker(gTextureCache->slots[slot], kPlaceholderSize);
-    copyText(gTextureCache->slots[slot].name, kTextureNameSize, kName);
-  }
-  gStageSlot[stage] = slot;
-  gTextureCache->select(fullRef(slot, kName), kTextureUpload, stage);
-}
-
 // The shared body of the loadTexture overloads; returns the slot selected.
 int32_t loadByName(int32_t handle, const char* field, size_t fieldSize, int stage) {
   if (!gTextureCache || !field[0]) return handle;
@@ -318,11 +304,9 @@ int32_t loadByName(int32_t handle, const char* field, size_t fieldSize, int stag
     debugPrintf("loadTexture - stage %d out of range\n", stage);
     return handle;
   }
-  if (strnlen(field, fieldSize) >= fieldSize) {
-    debugPrintf("TEXTURE FAIL: %.*s Texture name is too big\n", int(fieldSize), field);
-    selectUnnamedPlaceholder(stage);
-    return handle;
-  }
+  // A field without an end holds a name of its whole size or more.
+  if (strnlen(field, fieldSize) >= fieldSize)
+    FATAL_ERROR_IN(kTextureModule, "Texture name is too big : %.*s", int(fieldSize), field);
   const char* name = field;
   int slot = gTextureCache->find(handle & 0xFFFF, name);  // the handle is a hint only
   int mode = kTextureSelect;
@@ -331,10 +315,7 @@ int32_t loadByName(int32_t handle, const char* field, size_t fieldSize, int stag
     mode = kTextureUpload;
     if (slot < 0) {
       debugPrintf("TEXTURE FAIL: %s %s\n", name, gTextureFailReason);
-      slot = gLastLoadSlot;
-      STextureSlot& placeholder = gTextureCache->slots[slot];
-      fillChecker(placeholder, kPlaceholderSize);
-      copyText(placeholder.name, kTextureNameSize, name);
+      FATAL_ERROR_IN(kTextureModule, "Can't load texture %s: %s", name, gTextureFailReason);
     }
   }
   gStageSlot[stage] = slot;
@@ -393,7 +374,6 @@ int CTextureCache::load(const char* name) {
   if (std::strlen(name) >= size_t(kTextureNameSize))
     FATAL_ERROR_IN(kTextureModule, "Texture name is too big : %s", name);
   const int slot = findFreeSlot();
-  gLastLoadSlot = slot;
   STextureSlot& s = slots[slot];
   gTextureFailReason[0] = 0;
   const bool ok = hasRawExtension(name) ? loadRaw(s, name) : loadImage(s, name);
@@ -713,8 +693,8 @@ void setTextureOption(int option) { gTextureOption = option; }
 
 void makeCheckerTexture(STextureRef& ref) {
   STextureSlot checker = {};
-  fillChecker(checker, kPlaceholderSize);
-  createTexture(ref, kPlaceholderSize, checker.pixels, checker.palette, nullptr);
+  fillChecker(checker, kCheckerSize);
+  createTexture(ref, kCheckerSize, checker.pixels, checker.palette, nullptr);
 }
 
 namespace {

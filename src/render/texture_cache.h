@@ -4,8 +4,8 @@
 // the bound renderer driver (select or upload) or, without an active driver,
 // into the current-texture globals that the software drawing routines read.
 // Once full, the cache replaces the least recently selected texture. A
-// texture that cannot be loaded is logged and replaced by a visible
-// placeholder (a magenta and green checkerboard). Main thread only.
+// texture that cannot be loaded stops the program ("Can't load texture %s:
+// %s"). Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -119,8 +119,8 @@ void killTexture();
 
 // Finds (or loads) the reference's texture, stores its slot in the handle and
 // selects it on the stage (0 .. kTextureStages - 1). An empty name does
-// nothing. A texture that cannot be loaded is logged and its name is given
-// the placeholder texture.
+// nothing. A texture that cannot be loaded is logged ("TEXTURE FAIL: ", the
+// name and the reason) and stops the program.
 void loadTexture(STextureRef& ref, int stage);
 void loadTexture(SCompactTextureRef& ref, int stage);
 // Puts a texture from memory into the cache under the reference's name

@@ -133,7 +133,7 @@ void CVehicle::groundContact() {
       gSimPoints[gSimContactCount + 1] = props->scrapePoints[i];
       ++gSimContactCount;
       if (i <= kHullPoints) {
-        if (!gVcrPlayback) applyTruckDamage(this, i, lastImpact);
+        if (!gVcrActive) applyTruckDamage(this, i, lastImpact);
         if (i >= kFirstRoofPoint && i <= kLastRoofPoint) roofScraping = true;
       } else {
         rollWheelFromGround(*this, i);

@@ -79,8 +79,6 @@ void collideVehicleVehicleRay(const CVehicle* vehicleA, const CVehicle* vehicleB
   if (std::fabs(offset.z) > reach || std::fabs(offset.x) > reach || std::fabs(offset.y) > reach) return;
   const CMatrix& m = vehicleB->orientation;
   const CVector segment = m.multiplyTransposed(direction) * kVehicleRayLength;
-  // A segment of no length (or none at all) tests nothing.
-  if (!(segment.lengthSquared() > 0.0f) || !isFinite(segment)) return;
   const CVector end = m.multiplyTransposed(offset);
   SRayHit hit{};
   const float t = vehicleB->lowBodyPart->rayIntersect(end - segment, segment, 0.0f, &hit, 1.0f);

@@ -217,12 +217,12 @@ void CVehicle::integratePosition(float dt) {
     s.bvel = s.wvel = s.rates = CVector();
     if (control == kPlayerControl && !recovered) stuckRecovery(*this);
   }
-  if (gVcrPlayback || control == kGhostControl) return;
+  if (gVcrActive || control == kGhostControl) return;
   wPos += s.wvel * dt;
 }
 
 void CVehicle::integrateOrientation(float dt) {
-  if (gVcrPlayback || control == kGhostControl) {
+  if (gVcrActive || control == kGhostControl) {
     gSimOrient.setAngles(wOrient);
     orientation = gSimOrient;
     return;

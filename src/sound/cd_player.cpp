@@ -183,9 +183,9 @@ int CCdPlayer::setVolume(float newVolume) {
 
 int CCdPlayer::checkNotify() {
   if (!isPlaying) return 1;
-  if (!gMediaNotify.flag || uint32_t(gMediaNotify.device) != deviceId) return 0;
-  gMediaNotify.flag = 0;
-  if (gMediaNotify.code != 1) return 0;
+  if (!MciNotification.pending || uint32_t(MciNotification.deviceId) != deviceId) return 0;
+  MciNotification.pending = 0;
+  if (MciNotification.code != 1) return 0;
   isPlaying = 0;
   debugPrint("Done.\n");
   return 1;

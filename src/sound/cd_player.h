@@ -1,6 +1,6 @@
 // CD audio: the player that plays, pauses and resumes an audio track of the
 // disc in the drive, follows the end of the play through the media
-// notification the window procedure records (gMediaNotify), and sets the CD
+// notification the window procedure records (MciNotification), and sets the CD
 // line's volume; and three small functions that open, play and stop CD
 // audio without the player. The commands reach the drive through a CD
 // driver (the platform's media calls, where no drive exists, or a test's own).

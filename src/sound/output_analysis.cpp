@@ -64,7 +64,7 @@ bool powerOfTwo(int count) { return count > 0 && (count & (count - 1)) == 0; }
 
 }  // namespace
 
-void fftComplex(const float* real, const float* imag, float* outReal, float* outImag, int count) {
+void fftComplex(const float* real, const int* imag, float* outReal, float* outImag, int count) {
   if (!outReal || !outImag || count <= 0) return;
   if (!real) {
     std::fill(outReal, outReal + count, 0.0f);
@@ -76,7 +76,7 @@ void fftComplex(const float* real, const float* imag, float* outReal, float* out
     for (int i = 0; i < count; ++i) {
       const unsigned j = reverseBits(unsigned(i), bits);
       outReal[j] = real[i];
-      outImag[j] = imag ? imag[i] : 0.0f;
+      outImag[j] = imag ? float(imag[i]) : 0.0f;
     }
     butterflies(outReal, outImag, count);
     return;
@@ -88,7 +88,7 @@ void fftComplex(const float* real, const float* imag, float* outReal, float* out
   for (int i = 0; i < count; ++i) {
     const unsigned j = reverseBits(unsigned(i), bits);
     re[j] = real[i];
-    im[j] = imag ? imag[i] : 0.0f;
+    im[j] = imag ? float(imag[i]) : 0.0f;
   }
   butterflies(re.data(), im.data(), size);
   std::copy(re.begin(), re.begin() + count, outReal);

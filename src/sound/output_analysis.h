@@ -10,10 +10,10 @@ void getSfxChannelLevel(int channel, float* peak, float* average);
 // The strength of the loHz..hiHz band of the channel's current block; 0
 // without mix buffers or when the band lies outside the spectrum.
 float getSfxChannelSpectrum(int channel, float loHz, float hiHz);
-// The forward discrete Fourier transform of count complex values (imag
-// null: all 0) into outReal and outImag. A count that is not a power of two
-// is rounded up to one (the input padded with zeros); the first count values
-// of that spectrum are given.
-void fftComplex(const float* real, const float* imag, float* outReal, float* outImag, int count);
+// The forward discrete Fourier transform of count complex values into
+// outReal and outImag; the imaginary parts come as whole numbers (imag null:
+// all 0). A count that is not a power of two is rounded up to one (the input
+// padded with zeros); the first count values of that spectrum are given.
+void fftComplex(const float* real, const int* imag, float* outReal, float* outImag, int count);
 // The same on count real values.
 void fftReal(const float* input, int count, float* outReal, float* outImag);

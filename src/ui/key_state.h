@@ -8,9 +8,10 @@
 // a controller button mapped to a binding sets.
 #pragma once
 
+// Three virtual operations and no virtual destructor: the one object lives
+// for the whole run and is never deleted through a pointer to this class.
 class CKey {
  public:
-  virtual ~CKey() = default;
   // The table entry of the code (0 or 1); no side effect.
   virtual int isDown(int code);
   // The table entry of the code, which is then cleared (the press is consumed).

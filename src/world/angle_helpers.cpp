@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/system/random_number.h"
+
 float wrapAngle2Pi(float angle) {
   if (!std::isfinite(angle)) return 0.0f;
   double a = std::fmod(double(angle), double(kSimTwoPi));
@@ -38,3 +40,5 @@ float smoothAngle(float angle, float k, float target, float dt) {
   if (k > 0.0f && remain < 1.0f) angle = target + wrapAnglePi(angle - target) * remain;
   return wrapAngle2Pi(angle);
 }
+
+float randomFloat() { return (float(randomNumber()) / float(kRandomNumberMax) - 0.5f) * 2.0f; }

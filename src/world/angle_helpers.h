@@ -20,3 +20,5 @@ float atan2Safe(float y, float x);
 float smoothValue(float value, float k, float target, float dt);
 // The same on angles the shorter way round; the result is always in [0, 2pi).
 float smoothAngle(float angle, float k, float target, float dt);
+// A uniform value in [-1, 1] from the program's generator: (n / 32767 - 0.5) x 2.
+float randomFloat();

@@ -1064,6 +1064,9 @@ TEST_F(QuickRaceRun, ACareerPlayerBuysATruckAndRacesTheFirstSeriesEvent) {
       {kStateExitQuestion, nullptr, [] { press(28); }},
   };
   EXPECT_EXIT(runScriptedGame(folder, steps), ::testing::ExitedWithCode(0), "");
+  // "Next Event" put back the quick race's computer drivers, five while its
+  // set-up was never left: the next run's quick race starts with them.
+  EXPECT_NE(game.read("system/stone.ini").find("gComputerDrivers=5\n"), std::string::npos);
 }
 
 // The player binds the horn to H on the driving controls (H was Rescue's

@@ -461,6 +461,12 @@ TEST_F(Direct3DDriver, MipChainsAndHalfSizeTexturesTakeTheirLevelsFromTheStaging
       {256, 3, 1, 256, "createTexture 256x256 levels 3",
        {"surface18 -> texture1/0", "surface16 -> texture1/1", "surface14 -> texture1/2"}},
       {256, 3, 1, 128, "createTexture 128x128 levels 1", {"surface16 -> texture1/0"}},
+      // The setup list's mipMapFlag for this driver (every size) with the
+      // built-in level count, at both texture details.
+      {65535, 3, 1, 256, "createTexture 256x256 levels 3",
+       {"surface18 -> texture1/0", "surface16 -> texture1/1", "surface14 -> texture1/2"}},
+      {65535, 3, 0, 256, "createTexture 128x128 levels 3",
+       {"surface16 -> texture1/0", "surface14 -> texture1/1", "surface12 -> texture1/2"}},
       {64, 11, 0, 64, "createTexture 32x32 levels 6",
        {"surface12 -> texture1/0", "surface10 -> texture1/1", "surface8 -> texture1/2", "surface6 -> texture1/3",
         "surface4 -> texture1/4", "surface2 -> texture1/5"}},
@@ -899,11 +905,47 @@ TEST_F(Direct3DDriver, FailedDeviceCallsReportTheDirectXErrorAndEndTheProgram) {
     EXPECT_EQ(mDir.read("videoerr.txt"), std::string("Video card error message\n\n") + c.report + "\n");
     t.APIDLLkill();
   }
-  // A device that cannot be put in its known state.
-  setenv("DUNECREST_D3D_SIMULATE", "fail=beginScene", 1);
-  ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
-  EXPECT_EXIT(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), ::testing::ExitedWithCode(1),
-              "Unable to put D3D in a known state");
+  // A device that cannot be put in its known state: its scene is refused,
+  // or the scene's end fails.
+  for (const char* simulation : {"fail=beginScene", "fail=endScene"}) {
+    SCOPED_TRACE(simulation);
+    setenv("DUNECREST_D3D_SIMULATE", simulation, 1);
+    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+    EXPECT_EXIT(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), ::testing::ExitedWithCode(1),
+                "Unable to put D3D in a known state");
+    t.APIDLLkill();
+  }
+}
+
+// The device calls of a mode's set-up whose results are not tested: the
+// card's capabilities, the first viewport and each state of the known state.
+// A refusal of one of them leaves the mode set and drawing.
+TEST_F(Direct3DDriver, RefusedCapabilitiesViewportOrRenderStatesLeaveTheModeSet) {
+  struct Case {
+    const char* simulation;
+    bool shaders;  // the device draws with shaders
+  } cases[] = {
+      // No capabilities: a card without shaders, drawn with the fixed-function pipeline.
+      {"fail=getDeviceCaps", false},
+      {"fail=setViewport:1", true},
+      {"fail=setRenderState+2:5", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.simulation);
+    setenv("DUNECREST_D3D_SIMULATE", c.simulation, 1);
+    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+    lines();
+    EXPECT_EQ(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), 1);
+    std::vector<std::string> setUp = lines();
+    EXPECT_EQ(only(setUp, {"createVertexShader"}).size(), c.shaders ? 13u : 0u);
+    EXPECT_EQ(only(setUp, {"present"}).size(), 3u);
+    EXPECT_TRUE(mDir.read("videoerr.txt").empty());
+    ASSERT_EQ(t.APIDLLbeginScene(), 1);
+    EXPECT_EQ(drawQuad(kPolyTextured), 1);
+    EXPECT_EQ(only(lines(), {"drawIndexedPrimitive"}).size(), 1u);
+    ASSERT_EQ(t.APIDLLendScene(), 1);
+    t.APIDLLkill();
+  }
 }
 
 // ---------------------------------------------------------------- pictures, through the game's loading path

@@ -73,6 +73,21 @@ TEST_F(ListBench, AnEmptyListSelectsRowZeroDrawsNothingAndIgnoresTheKeys) {
   EXPECT_EQ(list.scrollBar.visible, 0);
 }
 
+// Rows, the scrolling text box and the column text are components as any
+// other: tab stops. The list's first row holds the list's focus from its
+// construction, and Tab moves it on to the next row; the selection stays.
+TEST_F(ListBench, RowsAndTextBoxesAreTabStopsLikeEveryComponent) {
+  addRows(3);
+  EXPECT_EQ(list.getFocus(), &list.rows[0]);
+  key(kScanTab);
+  EXPECT_EQ(list.getFocus(), &list.rows[1]);
+  EXPECT_EQ(list.selection, 0);
+  CScrollingTextBox box;
+  CColumnText columns;
+  EXPECT_EQ(box.isFocusable(), 1);
+  EXPECT_EQ(columns.isFocusable(), 1);
+}
+
 TEST_F(ListBench, TheNinetyNinthRowIsTakenAndTheHundredthIgnored) {
   addRows(98);
   list.addPlainItem("ninety-ninth", "99");

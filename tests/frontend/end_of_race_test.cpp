@@ -98,8 +98,8 @@ TEST_F(EndOfRace, VehicleSettingsGreyWhatTheTruckLacksAndDefaultsAreTheMiddle) {
     EXPECT_FALSE(ui().list.rows[row].isEnabled());
   }
   EXPECT_TRUE(ui().list.rows[9].isEnabled());
-  EXPECT_FALSE(ui().springsSlider.isEnabled());
-  EXPECT_TRUE(ui().handlingSlider.isEnabled());
+  EXPECT_EQ(ui().springsSlider.locked, 1) << "its slider grey";
+  EXPECT_EQ(ui().handlingSlider.locked, 0);
 
   gRace.profiles[0].springs = 0.1f;
   gRace.profiles[0].tireCut = 3;
@@ -120,6 +120,38 @@ TEST_F(EndOfRace, VehicleSettingsGreyWhatTheTruckLacksAndDefaultsAreTheMiddle) {
   EXPECT_EQ(ui().list.getSelection(), 0);
   buildFrom(197, 32);
   EXPECT_EQ(ui().list.getSelection(), 1);
+}
+
+// On the screen: a setting whose part the truck lacks has its slider drawn
+// grey, without the blue bar and knob that the handling balance (which needs
+// no part) keeps; the grey goes once another screen has shown.
+TEST_F(EndOfRace, ASliderWhosePartIsMissingIsDrawnGrey) {
+  const SColour blue = colourFromRgb(0x0000C0), grey = colourFromRgb(0x606060);
+  // The pixels of each colour along a slider's bar.
+  const auto barPixels = [](const SPicture& p, const CSlider3D& s, SColour colour) {
+    const int yc = s.getY() + s.getHeight() / 2;
+    return countNearColour(p, s.getX(), yc - 2, s.getX() + s.getWidth(), yc + 2, colour, 8);
+  };
+  // Through the software renderer, whose frame can be read back.
+  stopScreen();
+  ASSERT_NO_FATAL_FAILURE(startScreen(640, 480, nullptr));
+  oneTruckList();
+  gRace.setMyTruck(0, 0);
+  gResumeState = kStateMainMenu;
+  ASSERT_NO_FATAL_FAILURE(openMenus());
+  gGameMode = kModeQuickRace;
+  buildFrom(25, 32);
+  frame();
+  frame();
+  const SPicture p = drawnPicture();
+  EXPECT_EQ(barPixels(p, ui().springsSlider, blue), 0) << "no blue bar or knob on Suspension";
+  EXPECT_GT(barPixels(p, ui().springsSlider, grey), 50) << "a grey bar";
+  EXPECT_GT(barPixels(p, ui().handlingSlider, blue), 50) << "Handling Balance keeps its blue bar";
+  EXPECT_EQ(barPixels(p, ui().handlingSlider, grey), 0);
+
+  buildFrom(32, 25);
+  frame();
+  EXPECT_EQ(ui().springsSlider.locked, 0) << "the grey goes with the screen";
 }
 
 TEST_F(EndOfRace, TheEndOfRaceMenuRowsFollowTheMode) {

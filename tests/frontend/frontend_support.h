@@ -85,7 +85,9 @@ inline void writeMenuFixture(const TempDir& dir) {
   const char* backdrops[] = {"BG_RESULTS.tif", "BG_CAREER.tif", "BG_FREEROAM.tif", "BG_OPTIONS.tif",
                              "BG_TIME.tif",    "BG_PROFILE.tif", "BG_MISSION.tif", "BG_QR.tif",
                              "BG_REPLAY.tif",  "BG_BEST.tif",    "BG_QUAL.tif",    "BG_FULL.tif",
-                             "BG_PARTS.tif",   "CONFIG1.tif"};
+                             "BG_PARTS.tif",   "CONFIG1.tif",    "BG_PTBRKS.tif",  "BG_PTCHAS.tif",
+                             "BG_PTDRVT.tif",  "BG_PTELEC.tif",  "BG_PTENGN.tif",  "BG_PTLIGT.tif",
+                             "BG_PTSUSP.tif",  "BG_PTTIRE.tif"};
   uint32_t colour = 0x402010;
   for (const char* name : backdrops) {
     ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file(std::string("art/") + name), 64, colour));
@@ -98,6 +100,12 @@ inline void writeMenuFixture(const TempDir& dir) {
   ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file("art/cursor.RAW"), 64, kFixtureCursor));
   for (const char* name : {"myIcons.RAW", "manulogo.RAW", "notrack.raw", "UI_TRUCK.tif", "UI_CASH.tif"})
     ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file(std::string("art/") + name), 64, 0x808080));
+  // The showroom's floor and gloss, the career podium's face and the ten team logos.
+  ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file("art/MARBFLR.RAW"), 64, 0x584838));
+  ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file("art/GLOSS2.RAW"), 64, 0x808080));
+  ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file("art/profFace1.tif"), 64, 0xC09070));
+  for (const char* tag : {"LAKE", "GRAV", "MESA", "RIDG", "CANY", "SAND", "BOLT", "IRON", "SUMM", "DUNE"})
+    ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file(std::string("art/TM_") + tag + ".tif"), 64, 0x306090));
 }
 
 // The actions the loop ran, by name, in order.

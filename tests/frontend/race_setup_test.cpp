@@ -107,6 +107,30 @@ TEST_F(RaceSetup, TheFirstQuickRaceVisitMovesOffMissionTracksWrappingToTheFirst)
   EXPECT_EQ(ui().item(kItemLaps).control, &ui().lapsSlider);
 }
 
+// Until a quick race's set-up is left, its choices are five computer drivers
+// and three laps, whatever the settings hold: a career race's end-of-race
+// menu puts those back when it is left, by Esc or by "Exit".
+TEST_F(RaceSetup, BeforeAQuickRaceSetUpIsLeftTheChoicesAreFiveDriversAndThreeLaps) {
+  for (const bool byExit : {false, true}) {
+    SCOPED_TRACE(byExit ? "Exit" : "Esc");
+    destroySingleUI();
+    resetFrontEndState();  // the program starts
+    gComputerDrivers = 2;  // as the settings file holds them
+    gRace.setLapCount(6);
+    gResumeState = kStateMainMenu;
+    ASSERT_NO_FATAL_FAILURE(openMenus());
+    chooseAndBuild("Career");
+    ASSERT_EQ(gGameMode, kModeCareer);
+    buildFrom(37, 38);
+    if (byExit)
+      choose("Exit");
+    else
+      ui().back();
+    EXPECT_EQ(gComputerDrivers, 5);
+    EXPECT_EQ(gRace.getLapCount(), 3);
+  }
+}
+
 TEST_F(RaceSetup, CourseFilesOfTheTrackAddTheComputerDriversRowAndLaterVisitsRestoreTheMemory) {
   makeFile("ai/class1/ai_11bay.txt");
   gRace.currentTrackIndex = 5;

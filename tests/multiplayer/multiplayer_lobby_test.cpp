@@ -12,6 +12,8 @@
 
 #include "foundation/files/file_layer.h"
 #include "foundation/files/pod_manager.h"
+#include "foundation/system/text_format.h"
+#include "game_net/race_exchange.h"
 #include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_support.h"
 #include "multiplayer/net_race_services.h"
@@ -19,7 +21,10 @@
 #include "net/net_protocol_support.h"
 #include "race/category_names.h"
 #include "sim/parts_catalogue.h"
+#include "sim/vehicle.h"
 #include "support/run_tool.h"
+#include "world/race_state.h"
+#include "world/situation.h"
 #include "world/weather.h"
 
 namespace {
@@ -430,6 +435,72 @@ TEST_F(MultiplayerLobby, GamePasswordIsAskedHidden) {
   EXPECT_TRUE(ui().textEntry.visible);
   EXPECT_EQ(ui().textEntry.field.editMode, kEditHiddenUntilEdited);
   EXPECT_EQ(ui().textEntry.field.limit, 11 + 1) << "11 characters";
+}
+
+// After a one-lap race the host hands every machine the results of its race
+// object. The game room's computer player is driven on the host, which
+// answers for it: it keeps the place and time its truck made. A computer
+// driver that no player of the game stands for is driven on each machine
+// apart, and nobody answers for it: its result is cleared.
+TEST_F(MultiplayerLobby, TheHostsResultsKeepItsComputerPlayersPlaceAndTime) {
+  openPage(26, 1);
+  press(36);  // "Add AI Bot"
+  ASSERT_EQ(gNetGame.playerCount, 2);
+  ASSERT_EQ(gNetGame.players[1].state.isBot, 1);
+  const int32_t savedRaceType = raceType;
+  raceType = 2;
+  gRace.setLapCount(1);
+  gNetGame.state = 5;
+  gRace.addNetworkGamePlayers();
+  ASSERT_EQ(gRace.driverCount, 2);
+  const int host = gNetGame.players[0].driverIndex, bot = gNetGame.players[1].driverIndex;
+  ASSERT_TRUE(host >= 0 && bot >= 0 && host != bot);
+  ASSERT_EQ(gRace.drivers[bot].human, 0);
+  ASSERT_EQ(gRace.drivers[bot].remote, 0);
+  const int stray = 2;
+  gRace.drivers[stray] = gRace.drivers[bot];
+  copyText(gRace.drivers[stray].name, sizeof gRace.drivers[stray].name, "Stray");
+  gRace.driverCount = 3;
+
+  // Every truck finished its lap: the stray computer driver first, then the
+  // game room's computer player, then the host's own player.
+  float lapTime[3] = {};
+  lapTime[stray] = 44.0f;
+  lapTime[bot] = 45.15f;
+  lapTime[host] = 45.86f;
+  for (int n = 0; n < 3; ++n) {
+    CVehicle& v = CSituation::vehicles[n];
+    v.laps = 1;
+    v.finished = 1;
+    v.lapTimes[0] = v.fastestLap = lapTime[n];
+  }
+  gRace.collectResults();
+  ASSERT_EQ(gRace.drivers[stray].place, 1) << "the race placed every truck";
+  ASSERT_TRUE(exchangeRaceResults(gNetGame));
+  gRace.rankResults();
+
+  const struct {
+    const char* who;
+    int driver, place, laps;
+    float time;
+  } rows[] = {{"the computer player", bot, 1, 1, 45.15f},
+              {"the host's player", host, 2, 1, 45.86f},
+              {"the stray computer driver", stray, 3, 0, 0.0f}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.who);
+    const SDriverInfo& d = gRace.drivers[r.driver];
+    EXPECT_EQ(d.place, r.place);
+    EXPECT_EQ(d.lapsDone, r.laps);
+    EXPECT_FLOAT_EQ(d.raceTime, r.time);
+  }
+
+  for (int n = 0; n < 3; ++n) {
+    CVehicle& v = CSituation::vehicles[n];
+    v.laps = v.finished = 0;
+    v.lapTimes[0] = v.fastestLap = 0.0f;
+  }
+  gRace.driverCount = 0;
+  raceType = savedRaceType;
 }
 
 using MultiplayerLobbyDeathTest = MultiplayerLobby;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "multiplayer/multiplayer_widgets.h"
+#include "support/fixture_art.h"
 #include "ui/ui_fixture.h"
 
 namespace {
@@ -202,6 +203,9 @@ TEST(MultiIcons, TheDrawnSizeIsTheCellRoundedHalvesUp) {
 }
 
 TEST_F(PopupMenuBench, AHighlightedButtonsRingTurnsOneRadianASecond) {
+  // The button's ring and the two faces of its disc.
+  for (const char* name : {"art/button3.RAW", "art/lback.raw", "art/lfront.raw"})
+    ASSERT_NO_FATAL_FAILURE(writeFlatPicture(install.dir.file(name), 64, 0x808080));
   CButton3D button;
   EXPECT_FALSE(button.isFocusable());
   SMultiIconEntry entry;

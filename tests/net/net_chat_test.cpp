@@ -4,6 +4,7 @@
 // delivery marks follow the connections.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,39 @@ TEST_F(NetChat, ALineThatComesTwiceIsShownOnceAndAcknowledgedEachTime) {
   EXPECT_EQ(nettest::fake().postedCount("spam"), 0);
   stranger.collect();
   EXPECT_EQ(stranger.take(kNetChatAck).size(), 1u);
+}
+
+TEST_F(NetChat, TheLinesShownAreRememberedFiftyAtATime) {
+  host();
+  ScriptedPeer client(game);
+  acceptClient(client);
+  auto send = [&](int id) {
+    SNetChatLine line;
+    line.id = id;
+    line.kind = 64;
+    std::strcpy(line.sender, "Visitor");
+    std::snprintf(line.text, sizeof line.text, "line %d", id);
+    SNetPacket raw;
+    buildChatLine(raw, line);
+    client.send(raw);
+    poll(0.01);
+  };
+  auto times = [](int id) {
+    int n = 0;
+    for (const nettest::SPosted& p : nettest::fake().posted) n += p.text == "line " + std::to_string(id);
+    return n;
+  };
+  for (int id = 1; id <= 50; ++id) send(id);
+  for (int id = 1; id <= 50; ++id) ASSERT_EQ(times(id), 1) << id;
+  send(1);
+  EXPECT_EQ(times(1), 1) << "the fiftieth line back is still remembered";
+  send(51);
+  send(1);
+  EXPECT_EQ(times(1), 2) << "the fifty-first line pushed the first out";
+  send(3);
+  EXPECT_EQ(times(3), 1) << "the first came back in place of the second, not the third";
+  send(2);
+  EXPECT_EQ(times(2), 2);
 }
 
 TEST_F(NetChat, ALineIsResentByThePingUntilTwentySecondsHavePassed) {

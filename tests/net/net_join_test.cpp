@@ -68,6 +68,27 @@ TEST_F(JoinServer, TheAddressOfADroppedConnectionJoinsAnew) {
   EXPECT_EQ(gNetGame.connections[2].kind, 2) << "a join during the race is a late join";
 }
 
+TEST_F(JoinServer, AJoinDuringARaceIsAcceptedWithTheHumanPlayersOnly) {
+  host();
+  gNetGame.addBot("BotRacer 1");
+  ScriptedPeer first(game);
+  acceptClient(first, "First");
+  ASSERT_EQ(gNetGame.playerCount, 3);
+  gNetGame.state = 5;  // the race runs
+  ScriptedPeer late(game);
+  late.send(joinRequest(game, "Late"));
+  poll(0.3);
+  late.collect();
+  const std::vector<SReceived> accepts = late.take(kNetJoinAccept);
+  ASSERT_EQ(accepts.size(), 1u);
+  const SNetGameSettings block = readGameSettings(accepts[0].packet.at(12, kNetGameSettingsSize));
+  ASSERT_EQ(block.playerCount, 3);
+  EXPECT_STREQ(block.players[0].name, "Hostess");
+  EXPECT_STREQ(block.players[1].name, "First");
+  EXPECT_STREQ(block.players[2].name, "Late");
+  EXPECT_EQ(gNetGame.playerCount, 4) << "the computer player still races";
+}
+
 TEST_F(JoinServer, JoinRequestsAreRefusedForTheirReasons) {
   struct Case {
     const char* what;

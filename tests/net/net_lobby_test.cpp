@@ -163,9 +163,216 @@ TEST_F(LobbyServer, ABotGetsAnAllowedTruckThatNobodyElseDrives) {
   EXPECT_EQ(nettest::fake().postedCount("Added BotRacer 1"), 10);
 }
 
+TEST_F(LobbyServer, ATrackWithoutACourseTakesTheComputerPlayersOutAndEveryClientLearnsIt) {
+  host();
+  gNetGame.addBot("BotRacer 1");
+  // The host picks the track without a course; a join request waits.
+  nettest::fake().current = 1;
+  gNetGame.localSettingsChanged();
+  ScriptedPeer client(game);
+  client.send(joinRequest(game));
+  nettest::fake().posted.clear();
+  lobby(0.05);
+  ASSERT_EQ(gNetGame.playerCount, 2);
+  EXPECT_STREQ(gNetGame.players[1].state.name, "Visitor");
+  EXPECT_EQ(nettest::fake().postedCount("BotRacer 1"), 0) << "taken out without a word";
+  poll(0.3);  // the accept's second chunk
+  client.collect();
+  const std::vector<SReceived> accepts = client.take(kNetJoinAccept);
+  ASSERT_EQ(accepts.size(), 1u);
+  const SNetGameSettings accepted = readGameSettings(accepts[0].packet.at(12, kNetGameSettingsSize));
+  EXPECT_EQ(accepted.playerCount, 3) << "accepted before the lobby frame took the computer player out";
+  // The settings that follow carry a higher serial, so that the client applies them.
+  const std::vector<SReceived> sent = client.take(kNetGameSettingsStream);
+  ASSERT_FALSE(sent.empty());
+  const SNetGameSettings latest = settingsOf(sent.back());
+  EXPECT_GT(latest.serial, accepted.serial);
+  EXPECT_EQ(latest.playerCount, 2);
+}
+
+TEST_F(LobbyServer, DuringARaceOnlyTheStateOfAClientThatJoinedLateIsTaken) {
+  host();
+  ScriptedPeer launched(game);
+  acceptClient(launched, "Launched");
+  gNetGame.state = 5;  // the race runs
+  ScriptedPeer late(game);
+  acceptClient(late, "Late");
+  ASSERT_EQ(gNetGame.connectionCount, 3);
+  ASSERT_EQ(gNetGame.connections[2].kind, 2);
+  struct Case {
+    ScriptedPeer* peer;
+    const char* name;
+    const char* truck;
+  };
+  // Each sends its player in the hauler; only the late joiner's choice is taken.
+  for (const Case& c : {Case{&launched, "Launched", "ranger.trk"}, Case{&late, "Late", "hauler.trk"}}) {
+    SCOPED_TRACE(c.name);
+    SNetClientState state;
+    state.playerCount = 1;
+    state.players[0] = nettest::peerPlayer(c.name, "hauler.trk", 0x300);
+    c.peer->sendStream(kNetClientStateStream, [&](COutStream& s) { writeClientStateStream(s, state); });
+    poll(0.05);
+    const int player = gNetGame.findPlayer(gNetGame.findConnection(c.peer->address()), 0);
+    ASSERT_GE(player, 0);
+    EXPECT_STREQ(gNetGame.players[player].state.truckName, c.truck);
+  }
+}
+
+TEST_F(LobbyServer, AClientsSecondPlayerJoinsOnlyWhenTheGameHasRoomForIt) {
+  struct Case {
+    int maxPlayers;
+    int players;
+  };
+  for (const Case c : {Case{8, 3}, Case{2, 2}}) {
+    SCOPED_TRACE(c.maxPlayers);
+    gNetGame.leaveGame(false);
+    host();
+    ScriptedPeer client(game);
+    acceptClient(client);
+    gNetGame.setMaxPlayers(c.maxPlayers);
+    SNetClientState state;
+    state.playerCount = 2;
+    state.players[0] = nettest::peerPlayer("Visitor", "ranger.trk", 0x200);
+    state.players[1] = nettest::peerPlayer("Second", "pickup.trk", 0x100, 1);
+    client.sendStream(kNetClientStateStream, [&](COutStream& s) { writeClientStateStream(s, state); });
+    poll(0.05);
+    EXPECT_EQ(gNetGame.playerCount, c.players);
+    EXPECT_EQ(gNetGame.findPlayer(1, 1) >= 0, c.players == 3);
+  }
+}
+
+TEST_F(LobbyServer, BackInTheLobbyAfterARaceNobodyIsReady) {
+  host();
+  gNetGame.setPlayerReady(0, true);
+  ScriptedPeer client(game);
+  acceptClient(client);
+  SNetClientState state;
+  state.playerCount = 1;
+  state.players[0] = nettest::peerPlayer("Visitor", "ranger.trk", 0x200);
+  state.players[0].ready = 1;
+  client.sendStream(kNetClientStateStream, [&](COutStream& s) { writeClientStateStream(s, state); });
+  poll(0.05);
+  ASSERT_EQ(gNetGame.players[0].state.ready, 1);
+  ASSERT_EQ(gNetGame.players[1].state.ready, 1);
+  gNetGame.state = 5;  // the race ran
+  gNetGame.enterLobby();
+  EXPECT_EQ(gNetGame.players[0].state.ready, 0);
+  EXPECT_EQ(gNetGame.players[1].state.ready, 0);
+  EXPECT_FALSE(gNetGame.isPlayerReady(0)) << "the host chooses again";
+  EXPECT_EQ(lobby(0.05), 4);
+}
+
+TEST_F(LobbyServer, SyncRepliesCountOnlyWhileTheMachinesMeetAndNeverGoBack) {
+  host();
+  ScriptedPeer client(game);
+  acceptClient(client);
+  client.sendValue(kNetSyncReply, 3);
+  poll(0.05);
+  EXPECT_EQ(gNetGame.connections[1].syncCode, 0) << "in the lobby";
+  gNetGame.state = 4;  // the machines meet before a race
+  client.sendValue(kNetSyncReply, 3);
+  poll(0.05);
+  EXPECT_EQ(gNetGame.connections[1].syncCode, 3);
+  client.sendValue(kNetSyncReply, 2);
+  poll(0.05);
+  EXPECT_EQ(gNetGame.connections[1].syncCode, 3) << "an older reply";
+}
+
+TEST_F(LobbyServer, ATruckOfAClassNotAllowedBecomesTheHighestAllowedClassOfItsModel) {
+  struct Case {
+    int allowed;
+    int truck;           // the local player's truck after a lobby frame
+    const char* notice;  // what the player is told, "" nothing
+  };
+  const Case cases[] = {
+      {2 | 4, 3, "Hostess: Class 1 vehicle not allowed, changing to Class 3"},
+      {2, 4, "Hostess: Class 1 vehicle not allowed, changing to Class 2"},
+      {1, 0, ""},  // allowed as it is
+      {8, 0, ""},  // only career trucks: nothing to change to
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowed);
+    gNetGame.leaveGame(false);
+    nettest::SFakeGame& g = nettest::fake();
+    // Two more models of the pickup, the class-3 one listed first.
+    g.trucks.resize(3);
+    g.trucks.push_back({"pickup3.trk", "Pickup", 3, 0x130});
+    g.trucks.push_back({"pickup2.trk", "Pickup", 2, 0x120});
+    g.localTrucks = {0};
+    g.posted.clear();
+    allowedVehicleClasses = c.allowed;
+    host();
+    lobby(0.1);
+    EXPECT_EQ(g.localTrucks[0], c.truck);
+    EXPECT_EQ(g.postedCount("vehicle not allowed"), c.notice[0] ? 1 : 0);
+    if (c.notice[0]) {
+      EXPECT_EQ(g.postedCount(c.notice), 1);
+    }
+    EXPECT_STREQ(gNetGame.players[0].state.truckName, g.trucks[size_t(c.truck)].file.c_str());
+  }
+}
+
+// Back in the lobby after a race nobody is ready again but the computer
+// player, which is always ready: every settings block that goes out to the
+// client from then on says so, as the server's own list does.
+TEST_F(LobbyServer, AfterARaceEveryClientSeesTheComputerPlayerReadyAndTheHumansNot) {
+  nettest::fake().current = 0;  // valley.sit: computer drivers have a course there
+  host();
+  gNetGame.addBot("BotRacer 1");
+  ScriptedPeer client(game);
+  acceptClient(client);
+  ASSERT_EQ(gNetGame.playerCount, 3);
+  gNetGame.setPlayerReady(0, true);
+  for (int i = 0; i < gNetGame.playerCount; ++i) gNetGame.players[i].state.ready = 1;
+  gNetGame.state = 5;  // racing
+
+  gNetGame.enterLobby();
+  lobby(0.6);
+  client.collect();
+  const std::vector<SReceived> sent = client.take(kNetGameSettingsStream);
+  ASSERT_FALSE(sent.empty());
+  for (size_t k = 0; k < sent.size(); ++k) {
+    SCOPED_TRACE("settings block " + std::to_string(k + 1));
+    const SNetGameSettings block = settingsOf(sent[k]);
+    ASSERT_EQ(block.playerCount, 3);
+    for (int i = 0; i < block.playerCount; ++i) {
+      SCOPED_TRACE(block.players[i].name);
+      EXPECT_EQ(block.players[i].ready, block.players[i].isBot);
+    }
+  }
+  for (int i = 0; i < gNetGame.playerCount; ++i) {
+    SCOPED_TRACE(gNetGame.players[i].state.name);
+    EXPECT_EQ(gNetGame.players[i].state.ready, gNetGame.players[i].state.isBot) << "the server's list";
+  }
+}
+
 // ---------------------------------------------------------------- the client's side
 
 class LobbyClient : public NetProtocolTest {};
+
+// A client back in the lobby after a race keeps the server's computer
+// player ready, as the server's list has it, and its humans not.
+TEST_F(LobbyClient, AfterARaceTheServersComputerPlayerStaysReady) {
+  ScriptedPeer server(game);
+  SNetGameSettings block = joinPeer(server);
+  block.serial = 2;
+  block.playerCount = 3;
+  block.players[2] = nettest::peerPlayer("BotRacer 1", "ranger.trk", 0x200, 255);
+  block.players[2].isBot = 1;
+  block.players[2].ready = 1;
+  block.players[0].ready = 1;
+  server.sendStream(kNetGameSettingsStream, [&](COutStream& s) { writeGameSettingsStream(s, block); });
+  lobby(0.05);
+  ASSERT_EQ(gNetGame.playerCount, 3);
+  ASSERT_EQ(gNetGame.players[2].state.ready, 1);
+  gNetGame.state = 5;  // racing
+
+  gNetGame.enterLobby();
+  for (int i = 0; i < gNetGame.playerCount; ++i) {
+    SCOPED_TRACE(gNetGame.players[i].state.name);
+    EXPECT_EQ(gNetGame.players[i].state.ready, gNetGame.players[i].state.isBot);
+  }
+}
 
 TEST_F(LobbyClient, ATrackItLacksIsReportedAndBlocksReadyAndTheSettingsAreAcknowledged) {
   ScriptedPeer server(game);
@@ -283,6 +490,12 @@ TEST_F(LobbyClient, TheFirstSyncRequestStartsTheRaceAndLaterOnesAreAnswered) {
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].packet.i32(8), 0) << "this machine's own sync point";
   EXPECT_EQ(gSyncRequestAcked, 2);
+  // Past the lobby a request for the first point is answered like any other.
+  server.sendValue(kNetSyncRequest, 1);
+  poll(0.05);
+  server.collect();
+  EXPECT_EQ(server.take(kNetSyncReply).size(), 1u);
+  EXPECT_EQ(gNetGame.state, 4);
 }
 
 TEST_F(LobbyClient, ASettingsRecordBreakingTheStreamRulesIsIgnored) {

@@ -63,6 +63,40 @@ TEST_F(NetGridTest, RandomTeamsSplitThePlayers) {
   EXPECT_STREQ(teamName(0), "Red");
 }
 
+TEST_F(NetGridTest, AJoiningPlayerEvensTheTeamsAndKeepsTheServersChoiceWhileTheServerDecides) {
+  host();
+  gNetGame.setTeamMode(1);
+  const int hostTeam = gNetGame.players[0].state.team;
+  gNetGame.addBot("BotRacer 1");
+  ScriptedPeer first(game), second(game);
+  acceptClient(first, "First");  // one on each team: the first joins the red one
+  acceptClient(second, "Second");
+  auto teamOf = [](const char* name) {
+    for (int i = 0; i < gNetGame.playerCount; ++i)
+      if (std::strcmp(gNetGame.players[i].state.name, name) == 0) return int(gNetGame.players[i].state.team);
+    return -1;
+  };
+  EXPECT_EQ(teamOf("BotRacer 1"), 1 - hostTeam);
+  EXPECT_EQ(teamOf("First"), 0);
+  EXPECT_EQ(teamOf("Second"), 1) << "two on the red team, one on the blue";
+
+  // The first client's state puts its player on the blue team.
+  auto chooseBlue = [&] {
+    SNetClientState state;
+    state.playerCount = 1;
+    state.players[0] = peerPlayer("First", "ranger.trk", 0x200);
+    state.players[0].team = 1;
+    first.sendStream(kNetClientStateStream, [&](COutStream& s) { writeClientStateStream(s, state); });
+    poll(0.05);
+  };
+  gNetGame.setServerControlledTeams(1);
+  chooseBlue();
+  EXPECT_EQ(teamOf("First"), 0) << "the server decides";
+  gNetGame.setServerControlledTeams(0);
+  chooseBlue();
+  EXPECT_EQ(teamOf("First"), 1) << "the players choose";
+}
+
 TEST_F(NetGridTest, TeamCallsOfTheWrongRoleAreFatal) {
   EXPECT_EXIT(gNetGame.setTeamMode(1), testing::ExitedWithCode(1), "can only do this if server");
   EXPECT_EXIT(gNetGame.setMyTeam(0, 1), testing::ExitedWithCode(1), "only a client should call this function");

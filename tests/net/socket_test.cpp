@@ -47,6 +47,12 @@ TEST(IpAddr, ParseReadsFourNumbersAsTheScanDoes) {
       {"-1.2.3.4", false, {}},
       {"0x7f.0.0.1", false, {}},
       {"4294967297.0.0.1", false, {}},  // never wraps into 0..255
+      {"18446744073709551617.0.0.1", false, {}},  // 2^64 + 1: nor past 64 bits
+      {"1.2.3.18446744073709551617", false, {}},
+      {"00000000000000000001.2.3.4", true, {1, 2, 3, 4}},
+      {"1,2,3,4", false, {}},  // only a dot separates the numbers
+      {"1.2x3.4", false, {}},
+      {"1.2.3:4", false, {}},
       {"localhost", false, {}},
       {"", false, {}},
   };
@@ -124,6 +130,11 @@ TEST(IpAddrPort, ParsesAddressAndPortAndLeavesTheOutputOnFailure) {
       {"1.2.3.4:-1", false, {}},
       {"1.2.3.400:80", false, {}},
       {"1.2.3.4 :80", false, {}},
+      {"1.2.3.4;80", false, {}},  // only a colon stands before the port
+      {"1.2.3.4.80", false, {}},
+      {"1.2.3.4/80", false, {}},
+      {"1x2.3.4:80", false, {}},
+      {"1.2.3.4:18446744073709551696", false, {}},  // 2^64 + 80
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -564,7 +564,7 @@ TEST_F(ComputerDriverRace, TwoTrucksOnAutopilotDriveThreeLapsThroughEveryGate) {
 
   constexpr int kFrameLimit = 200 * 60;
   struct STrack {
-    int lastGate = 0, gatesPassed = 0, laps = 0, lastFrameTime = 0;
+    int lastGate = 0, gatesPassed = 0, laps = 0, lastFrameTime = 0, finished = 0;
     float lastScale = 1.0f;
   } seen[2];
   int driven = 0;
@@ -600,6 +600,7 @@ TEST_F(ComputerDriverRace, TwoTrucksOnAutopilotDriveThreeLapsThroughEveryGate) {
       s.lastScale = d.lastSpeedScale;
       EXPECT_EQ(d.warps + d.unsticks, 0);
       s.laps = v.laps;
+      s.finished = v.finished;
       done = done && v.laps >= 3;
     }
     if ((done && gAIManager.driverCount == 2) || read > kFrameLimit) gQuitRequested = 1;
@@ -616,6 +617,7 @@ TEST_F(ComputerDriverRace, TwoTrucksOnAutopilotDriveThreeLapsThroughEveryGate) {
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(seen[i].laps, 3);
+    EXPECT_EQ(seen[i].finished, 1) << "the race hears of every lap and posts the finish";
     EXPECT_GE(seen[i].gatesPassed, 3 * checkpointCount - 1);
   }
 }

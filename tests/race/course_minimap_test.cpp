@@ -32,6 +32,7 @@
 #include "render/screen.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
+#include "support/fixture_art.h"
 #include "support/gl_driver.h"
 #include "support/picture.h"
 #include "support/run_tool.h"
@@ -45,10 +46,14 @@ namespace {
 
 // A 640 x 480 screen with the renderer that draws nothing, the map's vertex
 // block, one local player with the map on; the player's truck in slot 0
-// (followed by the main view), two more trucks.
+// (followed by the main view), two more trucks; the map's pictures (the
+// map under the name the last race's load gave it, the compass, white) in
+// the folder it runs in.
 class Minimap : public ::testing::Test {
  protected:
-  Minimap() {
+  Minimap() : inDir(dir.path()) {
+    for (const char* name : {CCourse::mapTextureName(), "COMPASS.TIF", "BBWHITE.RAW"})
+      writeFlatPicture(dir.file(std::string("art/") + name), 64, 0x808080);
     openTestWindow();
     gScreenBpp = 32;
     initVideo();
@@ -86,6 +91,8 @@ class Minimap : public ::testing::Test {
     return CVector((v[0].sx + v[2].sx) / 4.0f + v[1].sx / 2.0f, (v[0].sy + v[2].sy) / 4.0f + v[1].sy / 2.0f, 0.0f);
   }
 
+  TempDir dir;
+  ScopedCurrentFolder inDir;
   CleanSituation clean;
   int savedRotate = 0;
 };

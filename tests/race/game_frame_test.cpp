@@ -485,6 +485,34 @@ TEST_F(GameFrameDressing, ReplaysGetTheirBandsAndTheDemoPlaybackItsLogo) {
   }
 }
 
+// During a playback the frame's screen layers are drawn with the default
+// camera (at the origin, unturned); a live race keeps the view's camera.
+TEST_F(GameFrameDressing, APlaybackDrawsItsScreenLayersWithTheDefaultCamera) {
+  raceScreen();
+  gFrameTime = 0;
+  struct Case {
+    int replayState;
+    bool defaultCamera;
+  } cases[] = {{0, false}, {1, true}, {2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replayState);
+    gReplayState = c.replayState;
+    drawGameFrame(0.0f);
+    const CVector position = CMini3D::getCameraPosition(), angles = CMini3D::getCameraAngles();
+    if (c.defaultCamera) {
+      EXPECT_EQ(position.x, 0.0f);
+      EXPECT_EQ(position.y, 0.0f);
+      EXPECT_EQ(position.z, 0.0f);
+      EXPECT_EQ(angles.x, 0.0f);
+      EXPECT_EQ(angles.y, 0.0f);
+      EXPECT_EQ(angles.z, 0.0f);
+    } else {
+      EXPECT_GT((position - v->wPos).length(), 1.0f) << "the chase camera stands off the truck";
+      EXPECT_NEAR(position.z, v->wPos.z, 200.0f);
+    }
+  }
+}
+
 // The "Replay" caption over a replay, drawn after the viewer's controls,
 // and the frame-rate report pass through the message table.
 TEST_F(GameFrameDressing, TheReplayCaptionAndTheFrameRateReportAreTranslated) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -292,6 +293,42 @@ TEST_F(HotLapFile, PlacesBeyondTheWorldsReachAreDamage) {
   }
   ASSERT_TRUE(readHotLapText(whole, true));
   EXPECT_EQ(gHotLap.ghostCount, 2);
+}
+
+// The best time is read as the C scan reads a number: "inf" and a
+// hexadecimal number are times; "nan" is none, and a best time that no lap
+// could beat damages the file.
+TEST_F(HotLapFile, TheBestTimeIsReadAsTheScanReadsANumber) {
+  gRace.trackCount = 1;
+  gRace.tracks[0] = STrackInfo{};
+  std::strcpy(gRace.tracks[0].fileName, "track.sit");
+  const std::string whole = hotLapText(7, "currentColor\n0\npartCount\n0\n", 2, kTwoGhostEntries);
+  struct Case {
+    const char* best;
+    bool ok;
+    float value;
+  } cases[] = {
+      {"61.5", true, 61.5f}, {"0x1.ecp5", true, 61.5f}, {"inf", true, HUGE_VALF}, {"Infinity", true, HUGE_VALF},
+      {"nan", false, 0.0f},  {"-NaN", false, 0.0f},     {"lap", false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.best);
+    std::string text = whole;
+    const std::string line = "bestTime\n61.5\n";
+    text.replace(text.find(line), line.size(), std::string("bestTime\n") + c.best + "\n");
+    gHotLap.reset();
+    gHotLap.ghostCount = 0;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(readHotLapText(text, true), c.ok);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    if (c.ok) {
+      EXPECT_EQ(gHotLap.bestTime, c.value);
+      EXPECT_EQ(gHotLap.ghostCount, 2);
+    } else {
+      EXPECT_NE(printed.find("The hot lap file is damaged"), std::string::npos) << printed;
+      EXPECT_EQ(gHotLap.ghostCount, 0);
+    }
+  }
 }
 
 TEST_F(HotLapFile, AWrittenHotLapReadsBack) {

@@ -12,8 +12,10 @@
 #include "render/mini3d.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
+#include "support/fixture_art.h"
 #include "ui/editor_fixture.h"
 #include "ui/fonts.h"
+#include "world/course.h"
 #include "world/situation.h"
 
 namespace {
@@ -22,6 +24,8 @@ class MapPageFont : public EditorBench {
  protected:
   void SetUp() override {
     EditorBench::SetUp();
+    // The contour map's picture, under the name the last race's load gave it.
+    writeFlatPicture(dir.file(std::string("art/") + CCourse::mapTextureName()), 64, 0xFFFFFF);
     savedFont = gOSFont;
     gOSFont = &edFont;
     savedCount = gSituation.vehicleCount;

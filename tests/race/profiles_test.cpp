@@ -501,6 +501,19 @@ TEST_F(ProfileSeries, ACountThatIsNoCountStillReadsTheEntriesThere) {
   EXPECT_FALSE(report.any());
 }
 
+// A count of 70, the most series there are, is a count: its seventy entries
+// are read, the last among them, and nothing is reported.
+TEST_F(ProfileSeries, ACountOfSeventyIsACount) {
+  std::string entries;
+  for (int i = 0; i < 69; ++i) entries += "Series_" + std::to_string(i) + "=nocup 1 0\n";
+  entries += "Series_69=lakecup 2 1\nSeries_70=lakecup 3 1\n";
+  const std::string said = readSeries(entries, 70);
+  EXPECT_EQ(gRace.profiles[0].seriesProgress[0].eventsDone, 2);
+  EXPECT_EQ(gRace.profiles[0].seriesCompleted[0], 1);
+  EXPECT_EQ(said.find("seriesCount=70"), std::string::npos) << said;
+  EXPECT_FALSE(report.any());
+}
+
 // Two entries of one series: an unreadable one never replaces the progress a
 // readable one gave, whichever comes first, and the debug line says which is kept.
 TEST_F(ProfileSeries, AnUnreadableEntryNeverReplacesAReadableOneOfItsSeries) {

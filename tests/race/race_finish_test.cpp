@@ -9,9 +9,14 @@
 #include "race/hot_lap.h"
 #include "race/game_message.h"
 #include "race/race.h"
+#include "race/key_bindings.h"
 #include "race/race_loop.h"
+#include "race/view_keys.h"
 #include "sim/vehicle.h"
 #include "support/scoped_message_table.h"
+#include "scene/view.h"
+#include "foundation/system/input_state.h"
+#include "world/race_state.h"
 #include "world/situation.h"
 
 namespace {
@@ -116,6 +121,53 @@ TEST_F(RaceFinish, LaterFinishersAreAnnouncedByPlace) {
   const int count = gGameMessages.getCount();
   completeLap(0);
   EXPECT_EQ(gGameMessages.getCount(), count) << "a truck finishes once";
+}
+
+// The view of the winner's local player turns to the winner in RaceCam,
+// also when it was watching another truck; a computer driver's win turns no view.
+TEST_F(RaceFinish, TheWinnersViewFollowsTheWinnerInRaceCam) {
+  struct Case {
+    const char* why;
+    int localPlayer;  // of the winner, slot 0
+    bool mainFollows, secondFollows;
+  } cases[] = {
+      {"the first local player", 0, true, false},
+      {"the second local player", 1, false, true},
+      {"a computer driver", -1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    CVehicle& winner = gSituation.vehicles[0];
+    CVehicle& other = gSituation.vehicles[1];
+    winner.resetRaceState();
+    winner.localPlayer = c.localPlayer;
+    winner.control = c.localPlayer >= 0 ? 1 : 0;
+    gLeaderFinished = 0;
+    // Both views watch the other truck in a chase view: the main one through
+    // the camera key, as the player turns it to another truck.
+    for (SViewState* view : {&gMainView, &gSecondView}) {
+      setViewVehicle(*view, &winner);
+      view->mode = kViewChaseNear;
+    }
+    gWorldActive = 1;
+    gKeyDown[keyCamera] = 1;
+    handleViewKeys(gMainView);
+    gWorldActive = 0;
+    ASSERT_EQ(gMainView.vehicle, &other);
+    setViewVehicle(gSecondView, &other);
+
+    winner.laps = 1;
+    completeLap(0);
+    ASSERT_EQ(winner.finished, 1);
+    EXPECT_EQ(gMainView.vehicle, c.mainFollows ? &winner : &other);
+    EXPECT_EQ(gMainView.mode, c.mainFollows ? kViewRaceCam : kViewChaseNear);
+    EXPECT_EQ(gSecondView.vehicle, c.secondFollows ? &winner : &other);
+    EXPECT_EQ(gSecondView.mode, c.secondFollows ? kViewRaceCam : kViewChaseNear);
+  }
+  for (SViewState* view : {&gMainView, &gSecondView}) {
+    view->vehicle = nullptr;
+    view->vehicleIndex = 0;
+  }
 }
 
 TEST_F(RaceFinish, ADriverWithoutANameFinishesWithoutOne) {

@@ -45,7 +45,13 @@ constexpr int kPictureRead = 31;
 
 class RaceFramePicture : public SampleInstallSuite {
  protected:
-  RaceFramePicture() : inDir(sInstall->path()) {}
+  RaceFramePicture() : inDir(sInstall->path()) {
+    // No profile kept from an earlier suite: the race object's start makes
+    // the default one, whose paint the pictures look for.
+    gRace.profileCount = 0;
+    gRace.localPlayerCount = 0;
+    gRace.localPlayerProfile = -1;
+  }
   ~RaceFramePicture() override {
     setRaceTickSource(nullptr);
     gQuitRequested = 0;

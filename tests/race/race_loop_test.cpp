@@ -12,6 +12,7 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
+#include "foundation/system/random_number.h"
 #include "gfx2d/draw2d.h"
 #include "net/net_game.h"
 #include "net/net_protocol.h"
@@ -119,7 +120,7 @@ class SampleRace : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sInstall = new TempDir;
-    for (const char* tool : {"make_sample_level", "make_sample_truck"}) {
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck"}) {
       const SRun run = runTool(tool, quoted(sInstall->path()));
       if (run.exitCode != 0) ADD_FAILURE() << tool << " failed: " << run.output;
     }
@@ -245,6 +246,59 @@ TEST_F(SampleRace, ThePauseMenuStopsRaceTimeWhileRealTimeRuns) {
   EXPECT_EQ(seen[11].raceClock, seen[9].raceClock + 2 * kFrame60th);
   EXPECT_GT(seen[11].simClock, seen[9].simClock);
   EXPECT_GT(seen[11].messageAge, seen[9].messageAge);
+}
+
+// The weather the race set-up chose holds through the load: in rain every
+// contact of the race grips at 0.8 of the dry value, and in clear weather at
+// the full value.
+TEST_F(SampleRace, RainChosenBeforeTheRaceLowersTheGripOfItsContacts) {
+  struct Case {
+    int weather;
+    float grip;
+  };
+  for (const Case& c : {Case{kWeatherRain, 0.8f}, Case{kWeatherClear, 1.0f}}) {
+    SCOPED_TRACE(c.weather);
+    gWeather.setWeather(c.weather);  // as the race set-up's weather list does
+    gSimGrip = 0.5f;
+    int weatherSeen = -1;
+    float gripSeen = -1.0f;
+    gScript = SClockScript{};
+    gScript.act = [&](int read) {
+      if (read != 3) return;
+      weatherSeen = gWeather.type;
+      gripSeen = gSimGrip;
+      gQuitRequested = 1;
+    };
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    EXPECT_EQ(weatherSeen, c.weather) << "the sample level allows the weather";
+    EXPECT_FLOAT_EQ(gripSeen, c.grip);
+  }
+  gWeather.setWeather(kWeatherClear);
+}
+
+// The menu key pauses a single-player race: the paused flag is up from the
+// frame clock after the pause menu opened until the one after it closed.
+TEST_F(SampleRace, ThePauseMenuOpenedWithTheMenuKeyPausesTheGame) {
+  std::vector<int32_t> paused(1), menu(1);  // [read]
+  gScript.act = [&](int read) {
+    paused.push_back(gGamePaused);
+    menu.push_back(gInGameMenuMode);
+    if (read == 2 || read == 4) gKeyDown[keyEscape] = 1;  // opens the menu, then closes it
+    if (read == 6) gQuitRequested = 1;
+  };
+  gGamePaused = 1;  // whatever a race before left
+  runRaceSession(&track);
+  ASSERT_EQ(paused.size(), 7u);
+  EXPECT_EQ(paused[1], 0) << "the load starts unpaused";
+  EXPECT_EQ(paused[2], 0);
+  EXPECT_EQ(menu[3], kMenuPause) << "frame 2 read the key";
+  EXPECT_EQ(paused[3], 0) << "frame 2's clock was read before";
+  EXPECT_EQ(paused[4], 1);
+  EXPECT_EQ(menu[5], kMenuNone) << "frame 4 read the key again";
+  EXPECT_EQ(paused[5], 1);
+  EXPECT_EQ(paused[6], 0);
+  EXPECT_EQ(gGamePaused, 0);
 }
 
 // What both views tracked in the last update (the previous mode, vehicle and
@@ -399,6 +453,39 @@ TEST_F(SampleRace, ScriptedKeysReachThePlayersTruck) {
   EXPECT_LT(steering, 0.45f);
 }
 
+// The driver's head turns with the steering while the race's frames put his
+// truck in view; in frames no one sees the truck is out of view and the head
+// rests, whatever the wheels do.
+TEST_F(SampleRace, TheDriversHeadTurnsWithTheSteeringOnlyWhileHisTruckIsInView) {
+  constexpr int kRead = 60;
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "drawn frames" : "frames no one sees");
+    if (!shown) drawNoFrames();
+    gScript = SClockScript{};
+    float steering = 0.0f, yaw = -1.0f;
+    int32_t inView = -1;
+    gScript.act = [&](int read) {
+      // Watched from behind: a truck watched from its own cockpit is not drawn.
+      if (read == 1) gMainView.mode = kViewChaseNear;
+      gKeyDown[keyTurnRight] = 1;
+      if (read != kRead) return;
+      const CVehicle& v = gSituation.vehicles[0];
+      steering = v.faxle.steering_angle;
+      yaw = v.driverHead.angles.y;
+      inView = v.visibleInView;
+      gQuitRequested = 1;
+    };
+    runRaceSession(&track);
+    gQuitRequested = 0;
+    gKeyDown[keyTurnRight] = 0;
+    leaveUndrawnFrames();
+    EXPECT_GT(steering, 0.2f) << "the wheels are turned";
+    EXPECT_EQ(inView, shown ? 1 : 0);
+    // The head turns as far as the wheels, up to 25 degrees.
+    EXPECT_FLOAT_EQ(yaw, shown ? std::min(steering, 0.4363f) : 0.0f);
+  }
+}
+
 // The player's truck on the sample level under held keys, at 1/60 s a frame:
 // through the 3 s start countdown and 4 s more on the accelerator it drives
 // off and shifts up; a second with the right turn held turns it; then the
@@ -457,6 +544,10 @@ TEST_F(SampleRace, TheHelicopterPutsTheTruckAtTheLevelsFirstPlaceAndItsFallIsNot
   float throttleTimeBefore = -1.0f, throttleTimeLanded = -1.0f, hangTimeBefore = -1.0f, hangTimeLanded = -1.0f;
   float airTimeInFall = 0.0f, speedAfter = -1.0f;
   int fallFrames = 0;
+  // How far the springs push the truck in its first frame up there depends
+  // on the random numbers the race has drawn: start them as a fresh run does,
+  // whatever the tests before this one drew.
+  seedRandomNumbers(1);
   gScript.act = [&](int read) {
     CVehicle& v = gSituation.vehicles[0];
     if (read == 2) {

@@ -20,6 +20,7 @@
 #include "render/screen.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
+#include "support/fixture_art.h"
 #include "support/gl_driver.h"
 #include "support/math_expect.h"
 #include "support/temp_dir.h"
@@ -32,8 +33,11 @@ namespace {
 constexpr int32_t kOneSecond = 65536;
 constexpr int kGarageTriangles = 3;  // the fixture's garage: three triangles
 
-// A garage of three triangles in "models".
+// A garage of three triangles in "models", with its texture, the floor's
+// marble and the gloss of the truck's paint in "art".
 void writeFixtureGarage(const TempDir& dir) {
+  for (const char* name : {"art/BBWHITE.RAW", "art/MARBFLR.RAW", "art/GLOSS2.RAW"})
+    ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file(name), 64, 0x808080));
   SMeshDescription mesh;
   mesh.vertices = {{0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 1, 0}, {0, 0, 1, 0, 1, 0, 0, 1}, {1, 0, 1, 0, 1, 0, 1, 1}};
   mesh.faces = {0, 1, 2, 1, 3, 2, 0, 2, 1};

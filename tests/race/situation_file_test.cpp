@@ -1341,6 +1341,10 @@ TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
          driver.findNextCoursePoint();
        }},
       {"racetrak", "CRace::getTrackChecksum - invalid index", [] { gRace.getTrackChecksum(-1); }},
+      {"racetrak", "CRace::getTrackChecksum - invalid index", [] { gRace.getTrackChecksum(gRace.trackCount); }},
+      {"race", "CRace::getTruckChecksum - invalid truck index: -1", [] { gRace.getTruckChecksum(-1); }},
+      {"race", "CRace::getTruckChecksum - invalid truck index: [0-9]+",
+       [] { gRace.getTruckChecksum(gRace.truckCount); }},
   });
 }
 

@@ -280,6 +280,34 @@ TEST_F(TrackFolder, LiteLevelRefusalsAreTranslatedAndNameTheirFolder) {
               "huge.lte est trop grand \\(100352 octets au plus\\)");
 }
 
+// A track's file name comes from files and peers: one that is no plain file
+// name is refused, even where it would reach a readable track outside its
+// folder or in a folder below it.
+TEST_F(TrackFolder, ATrackNameThatIsNoPlainFileNameIsRefused) {
+  const std::vector<uint8_t> lite = liteLevel(1, 3000);
+  writeBytes("big.lte", lite);
+  writeBytes("customtracks/sub/big.lte", lite);
+  const std::string old = "sample.lvl\n!Race Track Name\nOld\n1\n2\n3\n4\nlogo\nx\n1\n2\n3\n4\n5\n6\n7\n8\ntype\n2\n";
+  dir.write("old.sit", old);
+  dir.write("world/sub/old.sit", old);
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"..\\big.lte", "Can't open customtracks\\..\\big.lte"}, {"../big.lte", "Can't open customtracks\\../big.lte"},
+      {"sub\\big.lte", "Can't open customtracks\\sub\\big.lte"}, {"sub/big.lte", "Can't open customtracks\\sub/big.lte"},
+      {"..\\old.sit", "Can't find world\\..\\old.sit"},         {"sub/old.sit", "Can't find world\\sub/old.sit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    STrackInfo track{};
+    std::strcpy(track.fileName, c.name);
+    char reason[kTrackReasonSize] = "";
+    EXPECT_EQ(readTrackFile(&track, reason, sizeof reason), 0);
+    EXPECT_STREQ(reason, c.reason);
+  }
+}
+
 TEST_F(TrackFolder, CustomTrackPathsAndTypesAreRefused) {
   struct Case {
     const char* path;
@@ -344,6 +372,35 @@ TEST_F(TrackFolder, WorldListingStopsAt200AndLeavesOutLooseNewerSituations) {
   EXPECT_EQ(gRace.findTrack("loose.sit"), -1);
   EXPECT_EQ(shown.find("loose.sit"), std::string::npos) << "left out without a message";
   EXPECT_EQ(gRace.getCurrentTrack(), 0);
+}
+
+// A track's file name must fit its record's 32 bytes: a world track or a
+// custom track of 32 characters or more is refused with the message that
+// names it, one of 31 is listed.
+TEST_F(TrackFolder, AFileNameOfThirtyTwoCharactersOrMoreIsRefused) {
+  const std::string old = "sample.lvl\n!Race Track Name\nOld\n1\n2\n3\n4\nlogo\nx\n1\n2\n3\n4\n5\n6\n7\n8\ntype\n2\n";
+  const std::string fits = std::string(27, 'f') + ".sit", tooLong = std::string(28, 'l') + ".sit";
+  dir.write("world/" + fits, old);
+  dir.write("world/" + tooLong, old);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  gRace.loadWorldTracks();
+  const std::string shown = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_EQ(gRace.trackCount, 1);
+  EXPECT_EQ(gRace.findTrack(fits.c_str()), 0);
+  EXPECT_NE(shown.find("Can't use track " + tooLong + ": File name too long"), std::string::npos) << shown;
+
+  gRace.trackCount = 0;
+  const std::string liteFits = std::string(27, 'f') + ".lte", liteTooLong = std::string(28, 'l') + ".lte";
+  writeBytes("customtracks/" + liteFits, liteLevel(1, 3000));
+  writeBytes("customtracks/" + liteTooLong, liteLevel(1, 3000));
+  char reason[kTrackReasonSize] = "";
+  const std::string path = "customtracks\\" + liteTooLong;
+  EXPECT_EQ(gRace.addCustomTrack(path.c_str(), -1, reason, sizeof reason), 0);
+  EXPECT_EQ(reason, "Can't use track '" + path + "': File name too long");
+  EXPECT_EQ(gRace.trackCount, 0);
+  EXPECT_EQ(gRace.addCustomTrack(("customtracks\\" + liteFits).c_str(), -1, reason, sizeof reason), 1) << reason;
+  EXPECT_EQ(gRace.findTrack(liteFits.c_str()), 0);
 }
 
 long gNow = 1000;

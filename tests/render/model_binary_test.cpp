@@ -14,6 +14,7 @@
 #include "foundation/system/text_format.h"
 #include "render/model_test_support.h"
 #include "render/texture_cache.h"
+#include "support/fixture_art.h"
 
 namespace {
 
@@ -362,6 +363,9 @@ TEST(BinaryModelRecords, PreloadingSelectsEveryTextureTheRecordsName) {
   file.otherRecords.push_back(recordWithNames({64, 0}, {"LONG/PAINT_NAME.RAW"}, 64));
   file.otherRecords.push_back(recordWithNames({29, 0, 2, 0, 0, 0, 0}, {"FLAG1.RAW", "FLAG2.RAW"}, 32));
   std::vector<uint8_t> bytes = writeBinaryModel(file);
+  ModelFolder folder;
+  for (const char* name : {"PAINT.RAW", "GLASS.RAW", "LONG/PAINT_NAME.RAW", "FLAG1.RAW", "FLAG2.RAW"})
+    ASSERT_NO_FATAL_FAILURE(writeFlatPicture(folder.dir.file(std::string("art/") + name), 64, 0x808080));
   initTexture(16);
   EXPECT_EQ(preloadModelTextures(bytes.data(), bytes.size()), 5);
   for (const char* name : {"PAINT.RAW", "GLASS.RAW", "LONG/PAINT_NAME.RAW", "FLAG1.RAW", "FLAG2.RAW"}) {

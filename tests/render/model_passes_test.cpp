@@ -13,6 +13,8 @@
 #include "render/model_test_support.h"
 #include "render/simple_model.h"
 #include "render/texture_cache.h"
+#include "support/fixture_art.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -135,6 +137,10 @@ TEST_F(ModelPasses, BoundsAreOutsidePartlyInsideOrInsideTheView) {
 }
 
 TEST_F(ModelPasses, SelectingTexturesPutsBothInTheCache) {
+  TempDir dir;
+  for (const char* name : {"art/BASE.RAW", "art/GLOSS.RAW"})
+    ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file(name), 64, 0x808080));
+  ScopedCurrentFolder here(dir.path());
   initTexture(16);
   CSimpleModel model;
   makeQuad(model, 5.0f);

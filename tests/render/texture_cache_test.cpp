@@ -1,5 +1,6 @@
 #include "render/texture_cache.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -265,31 +266,6 @@ TEST_F(TextureCache, ImageFilesLoadAtBothDepths) {
   EXPECT_EQ(slot(i).size, 128);
   EXPECT_EQ(slot(i).pixels[77], 5);
   EXPECT_EQ(slot(i).palette[15], 10);
-}
-
-TEST_F(TextureCache, MissingTextureBecomesALoggedPlaceholderLoadedOnce) {
-  STextureRef ref = makeRef("GONE.RAW");
-  testing::internal::CaptureStderr();
-  loadTexture(ref, 0);
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("TEXTURE FAIL: GONE.RAW File not found"), std::string::npos) << log;
-  ASSERT_GE(ref.handle, 0);
-  const STextureSlot& placeholder = slot(ref.handle);
-  EXPECT_EQ(placeholder.size, 64);
-  EXPECT_STREQ(placeholder.name, "GONE.RAW");
-  EXPECT_EQ(placeholder.pixels[0], 254);  // (0 xor 0) & 4 clear: green
-  EXPECT_EQ(placeholder.pixels[4], 255);  // magenta
-  EXPECT_EQ(gTextureColors32[255], 0x00FF00FFu);
-  EXPECT_EQ(gTextureColors32[254], 0x0000FF00u);
-
-  // The placeholder answers for the name from now on: no second slot, no second report.
-  const int count = getTextureCount();
-  STextureRef again = makeRef("gone.raw", 999);
-  testing::internal::CaptureStderr();
-  loadTexture(again, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(again.handle, ref.handle);
-  EXPECT_EQ(getTextureCount(), count);
 }
 
 TEST_F(TextureCache, FindUsesTheHintThenSearchesWithoutRegardToCase) {
@@ -607,14 +583,37 @@ TEST_F(TextureCacheDeathTest, OverlongNamesAndForeignHandlesAreFatal) {
               "selectTextureByHandle - Out of range : 5,X");
 }
 
-TEST_F(TextureCache, UnterminatedNameGetsThePlaceholderWithoutBeingCached) {
+// A texture that cannot be loaded stops the program: the debug line names it
+// and the reason, the report gives both and the texture module.
+TEST_F(TextureCacheDeathTest, ATextureThatCannotBeLoadedStopsTheProgram) {
+  dir.write("art/ODD.RAW", std::string(1000, 'x'));
+  dir.write("art/ODD.ACT", rampPalette());
+  writeTga("wide.tga", 64, 32, 32, 0xFF102030);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"GONE.RAW", "File not found"},
+      {"ODD.RAW", "Bad file length: 1000"},
+      {"wide.tga", "Invalid dimensions: 64x32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    STextureRef ref = makeRef(c.name);
+    const std::string line = std::string("TEXTURE FAIL: ") + c.name + " " + c.reason + "\n";
+    const std::string report = std::string("Can't load texture ") + c.name + ": " + c.reason + "\n\nFile: texture\n";
+    EXPECT_EXIT(loadTexture(ref, 0), testing::ExitedWithCode(1),
+                testing::AllOf(testing::HasSubstr(line), testing::HasSubstr(report)));
+  }
+}
+
+// A name field that fills its 64 bytes without an end is a name of 64
+// characters or more: the report shows the field's 64.
+TEST_F(TextureCacheDeathTest, ANameThatFillsItsFieldStopsTheProgram) {
   STextureRef ref = makeRef("");
   std::memset(ref.name, 'Q', sizeof ref.name);
-  testing::internal::CaptureStderr();
-  loadTexture(ref, 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Texture name is too big"), std::string::npos);
-  ASSERT_NE(gTextureTexels, nullptr);
-  EXPECT_EQ(gTextureSize, 64);
+  EXPECT_EXIT(loadTexture(ref, 0), testing::ExitedWithCode(1),
+              testing::HasSubstr("Texture name is too big : " + std::string(64, 'Q') + "\n\nFile: texture\n"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "foundation/config/settings.h"
 #include "render/driver_binding.h"
+#include "support/fixture_art.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -115,6 +116,8 @@ TEST_F(TextureList, AScrubTypeKeepsItsLowByteAndIsNotJudgedHere) {
 }
 
 TEST_F(TextureList, SelectUsesTheLowTwelveBits) {
+  for (const char* name : {"art/GRASS.RAW", "art/ROCK.RAW", "art/SHADOW.RAW"})
+    ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file(name), 64, 0x808080));
   load(kVersion1);
   list->select(4096 + 1);
   EXPECT_STREQ(getCurrentTexture(0).name, "ROCK.RAW");

@@ -6,12 +6,18 @@
 #include "render/texture_cache.h"
 #include "sim/vehicle.h"
 #include "sim/winch.h"
+#include "support/fixture_art.h"
+#include "support/temp_dir.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
 
 namespace {
 
 TEST(WinchTextures, AreLoadedForATruckWithOrWithoutAWinch) {
+  TempDir dir;
+  for (const char* name : {"art/WinchTarget.tif", "art/PUFF00.RAW"})
+    ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file(name), 64, 0x808080));
+  ScopedCurrentFolder here(dir.path());
   for (int winchType : {-1, 0}) {
     SCOPED_TRACE(winchType);
     CleanSituation clean;

@@ -27,6 +27,7 @@
 #include "world/vegetation.h"
 #include "scene/view.h"
 #include "support/scoped_message_table.h"
+#include "support/fixture_art.h"
 #include "support/temp_dir.h"
 #include "world/race_state.h"
 #include "world/water.h"
@@ -44,6 +45,9 @@ class TreeModelFolder {
     mesh.vertices = {{-2, 0, 0, 0, 0, 1, 0, 1}, {2, 0, 0, 0, 0, 1, 1, 1}, {0, 6, 0, 0, 0, 1, 0.5f, 0}};
     mesh.faces = {0, 1, 2};
     for (const char* name : names) dir.write(std::string("models/") + name, writeMultiPartText({mesh}));
+    // The models' texture and the pictures of the far trees and the scrub.
+    for (const char* name : {"art/BBWHITE.RAW", "art/deftree4.raw", "art/defscrub.raw"})
+      writeFlatPicture(dir.file(name), 64, 0x608040);
   }
 
  private:

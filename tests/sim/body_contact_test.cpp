@@ -72,7 +72,7 @@ TEST_F(BodyContact, PointsWithinAQuarterFootAreListedAndHullPointsReportDamage) 
     for (simDataScrape& r : truck().ownContacts) r.height = kNoContactHeight;
     record(c.point).height = c.depth;
     data().groundContacts = c.bodyContacts;
-    gVcrPlayback = c.vcr;
+    gVcrActive = c.vcr;
     truck().damageCode = 0;
     truck().lastImpact = 60000.0f;  // the previous step's strength: level 1
     truck().groundContact();
@@ -180,6 +180,34 @@ TEST_F(BodyContact, TheContactPassPushesTheBodyOutOfTheGroundBeyondAQuarterFoot)
   EXPECT_EQ(data().groundContacts, 1);
   EXPECT_EQ(truck().bodyContactIndex[0], 14);
   EXPECT_EQ(truck().bodyContactIndex[1], 0);
+}
+
+// The contact pass gives each hull point its depth under the water surface
+// beside its depth in the ground: the wading drag judges the body's faces by
+// it.
+TEST_F(BodyContact, HullPointsTakeTheirDepthUnderTheWaterFromTheContactPass) {
+  struct Case {
+    const char* why;
+    float water;
+    float underSurface;  // of the bottom hull points, 1 ft above the ground
+  };
+  const Case cases[] = {
+      {"wading: measured to the water surface 3 ft above the ground", kFlatHeight + 3.0f, 2.0f},
+      {"dry: measured to the ground", 0.0f, -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    setWaterLevel(c.water, true);
+    truck().wPos = CVector(500, kFlatHeight + 1.0f, 500);
+    for (simDataScrape& r : truck().ownContacts) r = simDataScrape{};
+    truck().bodyContact();
+    for (int i : {1, 2, 11, 12}) {
+      EXPECT_NEAR(record(i).height, -1.0f, 1e-4f) << i;
+      EXPECT_NEAR(record(i).surfaceDepth, c.underSurface, 1e-4f) << i;
+    }
+    EXPECT_EQ(data().groundContacts, 0);
+  }
+  setWaterLevel(0.0f, true);
 }
 
 // A wall 10 ft square across the z axis, facing -z.
@@ -361,17 +389,24 @@ TEST_F(StuckRecovery, AStoppedTruckOnItsRoofIsPutUprightHigherFacingItsCoursePoi
     int race;
     int cnumber;
     float heading;
+    int reversed = 0;
   };
   const Case cases[] = {
       {"circuit, a straight: its end", 2, 1, kPi / 4.0f},
       {"rally, an arc: its end on the circle", 3, 2, std::atan2(100.0f, 200.0f)},
       {"king of the hill keeps the heading", 4, 1, 1.0f},
       {"bomb tag keeps the heading", 5, 1, 1.0f},
+      // A reversed course is run from each point's end to its start: the
+      // truck faces the way it races, not back along the course.
+      {"reversed course, a straight: its start", 2, 1, 1.25f * kPi, 1},
+      {"reversed course, an arc: its start angle on the circle", 2, 2, 0.0f, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     onItsRoof();
     raceType = c.race;
+    CCourse::courses[0].course_direction = c.reversed;
+    CCourse::selectForVehicle(&truck());
     truck().ap.cnumber = c.cnumber;
     stuckRecovery(truck());
     EXPECT_EQ(truck().wOrient.x, 0.0f);

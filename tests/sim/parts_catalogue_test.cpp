@@ -312,9 +312,10 @@ TEST_F(PartsCatalogue, RefusedCatalogues) {
        "parts\\parts.txt line 56: The weight modifier of part B is not a finite number"},
       {partsText(infinite), loc, "parts\\parts.txt line 13: The aero modifier of part A is not a finite number",
        "parts\\parts.txt line 13: The aero modifier of part A is not a finite number"},
-      {withValue(1, 5, "nan"), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a number",
-       "parts\\parts.txt line 56: The weight modifier of part B is not a number"},
-      {withValue(1, 5, "inf"), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a number",
+      // The scan reads "nan" and "inf" as numbers: neither is finite.
+      {withValue(1, 5, "nan"), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a finite number",
+       "parts\\parts.txt line 56: The weight modifier of part B is not a finite number"},
+      {withValue(1, 5, "inf"), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a finite number",
        "parts\\parts.txt line 56:"},
       {withValue(1, 5, "lots"), loc, "parts\\parts.txt line 56: The weight modifier of part B is not a number",
        "parts\\parts.txt line 56:"},

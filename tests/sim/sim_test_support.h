@@ -49,7 +49,7 @@ class SimScene : public ::testing::Test {
     gStartCountdown = 3.0f;
     gRaceEndTimer = 0;
     gReplayState = 0;
-    gVcrPlayback = 0;
+    gVcrActive = gVcrPlayback = 0;
     gNetGame.role = 0;
     gNetGame.goPacketPending = 0;
     gWeather.type = 0;

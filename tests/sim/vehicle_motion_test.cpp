@@ -222,7 +222,7 @@ TEST_F(VehicleMotion, ATruckPlacedFromOutsideKeepsItsPositionAndAngles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "control " << c.control << " replay viewer " << c.vcr);
     truck().control = c.control;
-    gVcrPlayback = c.vcr;
+    gVcrActive = c.vcr;
     truck().wPos = CVector(500, 300, 500);
     truck().wOrient = CVector(0.1f, 0.2f, 0.3f);
     truck().orientation = CMatrix();  // stale: the step rebuilds it
@@ -235,7 +235,7 @@ TEST_F(VehicleMotion, ATruckPlacedFromOutsideKeepsItsPositionAndAngles) {
     expected.setAngles(CVector(0.1f, 0.2f, 0.3f));
     EXPECT_EQ(truck().orientation, expected);
   }
-  gVcrPlayback = 0;
+  gVcrActive = 0;
   truck().control = 0;
 }
 

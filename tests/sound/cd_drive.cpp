@@ -125,13 +125,13 @@ void SSimulatedCdDrive::finishPlay(int code) { simNotify(code); }
 CScopedCdDrive::CScopedCdDrive() {
   gDrive = &drive;
   setCdDriver(&kSimulatedCdDriver);
-  gMediaNotify = SMediaNotify{};
+  MciNotification = SMciNotification{};
 }
 
 CScopedCdDrive::~CScopedCdDrive() {
   setCdDriver(nullptr);
   gDrive = nullptr;
-  gMediaNotify = SMediaNotify{};
+  MciNotification = SMciNotification{};
 }
 
 void deliverPostedMessages() {

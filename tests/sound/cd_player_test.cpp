@@ -83,15 +83,15 @@ TEST_F(CdPlayer, APausedTrackResumesWithoutPositions) {
 TEST_F(CdPlayer, OnlyASuccessfulNotificationOfItsOwnDeviceEndsThePlay) {
   ASSERT_EQ(player.play(2, 0.0f), 1);
   EXPECT_EQ(player.checkNotify(), 0) << "nothing pending";
-  gMediaNotify = SMediaNotify{1, 1, int32_t(player.deviceId + 1)};
+  MciNotification = SMciNotification{1, 1, int32_t(player.deviceId + 1)};
   EXPECT_EQ(player.checkNotify(), 0) << "another device";
-  EXPECT_EQ(gMediaNotify.flag, 1) << "another device's notification stays";
+  EXPECT_EQ(MciNotification.pending, 1) << "another device's notification stays";
   for (int code : {2, 4, 8}) {
     SCOPED_TRACE(code);
     plat::postMessage(gMainWindow, plat::kMsgMediaNotify, uintptr_t(code), intptr_t(player.deviceId));
     deliverPostedMessages();
     EXPECT_EQ(player.checkNotify(), 0);
-    EXPECT_EQ(gMediaNotify.flag, 0) << "taken";
+    EXPECT_EQ(MciNotification.pending, 0) << "taken";
     EXPECT_EQ(player.isPlaying, 1);
   }
   cd.drive.finishPlay(1);

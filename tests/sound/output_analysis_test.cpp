@@ -95,10 +95,12 @@ TEST(FastFourierTransform, AgreesWithADirectTransform) {
   for (int count : {1, 2, 8, 64}) {
     SCOPED_TRACE(count);
     const size_t size = static_cast<size_t>(count);
-    std::vector<float> re(size), im(size);
+    // The imaginary parts are whole numbers.
+    std::vector<float> re(size);
+    std::vector<int> im(size);
     for (int i = 0; i < count; ++i) {
       re[size_t(i)] = float(std::sin(i * 0.7) + 0.25 * i);
-      im[size_t(i)] = float(std::cos(i * 1.3));
+      im[size_t(i)] = (i * 7) % 5 - 2;
     }
     std::vector<float> outRe(size), outIm(size), realRe(size), realIm(size);
     fftComplex(re.data(), im.data(), outRe.data(), outIm.data(), count);
@@ -127,10 +129,11 @@ TEST(FastFourierTransform, ACountThatIsNoPowerOfTwoIsRoundedUpToOne) {
   for (const Case c : {Case{6, 8}, Case{5, 8}, Case{3, 4}, Case{100, 128}}) {
     SCOPED_TRACE(c.count);
     const size_t n = size_t(c.count);
-    std::vector<float> re(n), im(n);
+    std::vector<float> re(n);
+    std::vector<int> im(n);
     for (int i = 0; i < c.count; ++i) {
       re[size_t(i)] = float(1.0 + 0.5 * std::sin(i * 0.9));
-      im[size_t(i)] = float(0.25 * i);
+      im[size_t(i)] = i % 3 - 1;
     }
     const double tolerance = 1e-4 * c.size;
     std::vector<float> outRe(n, 9.0f), outIm(n, 9.0f), realRe(n, 9.0f), realIm(n, 9.0f);

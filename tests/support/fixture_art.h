@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@
 #include "platform/system_font.h"
 #include "ui/font_writer.h"
 
-// A palettised picture of one colour, side x side, in the format its name asks for.
+// A palettised picture of one colour, side x side, in the format its name
+// asks for; its folder is made when missing.
 inline void writeFlatPicture(const std::string& path, int side, uint32_t rgb) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   CImageFile image;
   image.setPath(path.c_str());
   ASSERT_TRUE(image.create(side, side, 8, 0));

@@ -1,13 +1,16 @@
 // Two copies of the multiplayer front end on one machine, each from its own
 // sample install with its own lanPortNumber and lock folder, each played
-// by a run_multiplayer script: A hosts a LAN game from "Multiplayer" and
-// sets one lap; B finds it in the LAN game list (its search sent to A's
-// port) and joins (19, then 20); each says a line in the game room that the
-// other's transcript shows with its sender; both get ready; the race runs
-// with the computer driving each machine's truck; both end on the race
-// statistics (21) with the same two rows, places 1 and 2, and write its
-// frame. Back in the game room nobody is ready; both get ready again and a
-// second race ends the same way. Then B leaves, and A's list holds only A.
+// by a run_multiplayer script: A hosts a LAN game from "Multiplayer", sets
+// one lap and adds a computer player on the sample circuit ("Add AI Bot");
+// B finds it in the LAN game list (its search sent to A's port) and joins
+// (19, then 20); each says a line in the game room that the other's
+// transcript shows with its sender; both get ready; the race runs with the
+// computer driving each machine's truck, beside the computer player that A
+// drives; both end on the race statistics (21) with the same three rows,
+// places 1 to 3, every truck with its lap done, and write its frame. Back in
+// the game room nobody is ready but the computer player, on either side;
+// B gets ready, then A, and a second race ends the same way. Then B leaves,
+// and A's list holds A and its computer player.
 //
 // In each race, on each side, the camera follows that side's own truck and
 // the window shows the in-race display (the timing panel's yellow labels
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +60,30 @@ int lanTestFind(const std::vector<std::string>& lines, const std::string& text, 
   for (int i = from < 0 ? 0 : from; i < int(lines.size()); ++i)
     if (lines[size_t(i)].rfind(text, 0) == 0) return i;
   return -1;
+}
+
+// A results row as the transcript gives it, "result <place> <name> <laps>
+// <total> <fast> <average>", where the name may hold blanks (the computer
+// player's "BotRacer 1"): false when the line is no such row.
+struct SLanTestRow {
+  std::string place, name, laps;
+  float total = -1.0f;  // seconds
+};
+bool lanTestRow(const std::string& line, SLanTestRow& row) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  if (words.size() < 7 || words[0] != "result") return false;
+  const size_t n = words.size();
+  row.place = words[1];
+  row.name = words[2];
+  for (size_t i = 3; i + 4 < n; ++i) row.name += " " + words[i];
+  row.laps = words[n - 4];
+  int minutes = 0;
+  float seconds = 0.0f;
+  if (std::sscanf(words[n - 3].c_str(), "%d:%f", &minutes, &seconds) != 2) return false;
+  row.total = float(minutes) * 60.0f + seconds;
+  return true;
 }
 
 // The in-race display in a window's picture: the timing panel's labels in
@@ -160,8 +188,9 @@ std::string lanTestStatisticsShown(const std::string& path) {
 //
 // The host: the LAN game list's first row hosts; Game Setup (common
 // options, page 26) is the main page's sixth button, the laps its third;
-// the laps popup's first entry is 1. After B's line, "Ready to race" (the
-// second button) and the first race.
+// the laps popup's first entry is 1; "Add AI Bot" is the fourth button from
+// the laps. After B's line, "Ready to race" (the second button) and the
+// first race.
 const char* const kHostScript = R"(wait screen 4
 dismiss
 key down
@@ -186,9 +215,15 @@ wait popup laps
 key home
 key enter
 wait page 26
+key right
+key right
+key right
+key enter
+wait message Added BotRacer 1
+wait page 26
 key esc
 wait page 1
-wait players 2
+wait players 3
 text hello from A
 wait chat
 key enter
@@ -201,7 +236,7 @@ key left
 key left
 key enter
 wait screen 21
-wait line results 2
+wait line results 3
 picture statistics_a.tga
 )";
 
@@ -229,26 +264,38 @@ wait message Bravo> hello from B
 wait page 1
 key enter
 wait screen 21
-wait line results 2
+wait line results 3
 picture statistics_b.tga
 )";
 
 // Both sides from the first race's statistics: back to the game room, ready
 // again (the rebuilt panel's selected button), the second race and its
-// statistics, back to the game room.
-const char* const kSecondRaceScript = R"(key esc
+// statistics, back to the game room. A gets ready only once B is: until
+// then nothing changes the game's settings, and B's list shows the players
+// as A's last settings gave them.
+const char* const kJoinSecondRaceScript = R"(key esc
 wait screen 20
 wait page 1
 key enter
 wait screen 21
-wait line results 2
+wait line results 3
+key esc
+wait screen 20
+)";
+const char* const kHostSecondRaceScript = R"(key esc
+wait screen 20
+wait line players: Alpha, Bravo (ready), BotRacer 1 (ready)
+wait page 1
+key enter
+wait screen 21
+wait line results 3
 key esc
 wait screen 20
 )";
 
-// The host waits for B to leave and to be alone on the list.
+// The host waits for B to leave and to be alone on the list with its computer player.
 const char* const kHostAloneScript = R"(wait message Bravo left the game
-wait line players: Alpha
+wait line players: Alpha, BotRacer 1 (ready)
 )";
 
 // Both leave the game (the main page's Back, then its first button) and multiplayer.
@@ -307,8 +354,8 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
   ASSERT_TRUE(portA >= 1024 && portB >= 1024 && portA != portB);
   const std::string a = copyFor(dir, game, "a", "Alpha", portA);
   const std::string b = copyFor(dir, game, "b", "Bravo", portB);
-  dir.write("host.txt", std::string(kHostScript) + kSecondRaceScript + kHostAloneScript + kLeaveScript);
-  dir.write("join.txt", std::string(kJoinScript) + kSecondRaceScript + kLeaveScript);
+  dir.write("host.txt", std::string(kHostScript) + kHostSecondRaceScript + kHostAloneScript + kLeaveScript);
+  dir.write("join.txt", std::string(kJoinScript) + kJoinSecondRaceScript + kLeaveScript);
 
   setenv("DUNECREST_LOCK_DIR", (a + "_lock").c_str(), 1);
   CToolRun host("run_multiplayer", quoted(a) + " --script " + quoted(dir.file("host.txt")) +
@@ -339,10 +386,13 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
   // Each shows the other's line with its sender.
   EXPECT_GE(lanTestFind(h, "message \"Bravo> hello from B\""), 0) << hosted.output;
   EXPECT_GE(lanTestFind(j, "message \"Alpha> hello from A\""), 0) << joiner.output;
-  // Both ready; each race of one lap finishes; the statistics show the same
-  // two rows, places 1 and 2, on both sides. Back in the game room after the
-  // first race this machine's player is no longer ready.
-  int rows[2][2] = {{-1, -1}, {-1, -1}};  // [side][race]: the line of "results 2"
+  // All three ready; each race of one lap finishes; the statistics show the
+  // same three rows, places 1 to 3, on both sides, and every truck has its
+  // lap done: the computer player's result is the one its truck made. Back
+  // in the game room after the first race this machine's player is no
+  // longer ready; after each race the computer player is, on either side.
+  const char* const names[] = {"Alpha", "Bravo", "BotRacer 1"};
+  int rows[2][2] = {{-1, -1}, {-1, -1}};  // [side][race]: the line of "results 3"
   for (int side = 0; side < 2; ++side) {
     const std::vector<std::string>& lines = side == 0 ? h : j;
     const std::string& output = side == 0 ? hosted.output : joiner.output;
@@ -350,34 +400,43 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
     int from = 0;
     for (int race = 0; race < 2; ++race) {
       SCOPED_TRACE(race + 1);
-      const int ready = lanTestFind(lines, "players: Alpha (ready), Bravo (ready)", from);
+      const int ready = lanTestFind(lines, "players: Alpha (ready), Bravo (ready), BotRacer 1 (ready)", from);
       EXPECT_GE(ready, 0) << output;
       const int ended = lanTestFind(lines, "race ended (finished)", from);
       ASSERT_GE(ended, 0) << output;
-      const int results = lanTestFind(lines, "results 2", ended);
+      const int results = lanTestFind(lines, "results 3", ended);
       ASSERT_GE(results, 0) << output;
-      ASSERT_LT(results + 2, int(lines.size()));
-      EXPECT_EQ(lines[size_t(results + 1)].rfind("result 1 ", 0), 0u) << output;
-      EXPECT_EQ(lines[size_t(results + 2)].rfind("result 2 ", 0), 0u) << output;
-      EXPECT_NE(lines[size_t(results + 1)].find(" 1/1 "), std::string::npos) << output;
+      ASSERT_LT(results + 3, int(lines.size()));
+      std::vector<std::string> placed;
+      for (int r = 1; r <= 3; ++r) {
+        const std::string& line = lines[size_t(results + r)];
+        SLanTestRow row;
+        ASSERT_TRUE(lanTestRow(line, row)) << line;
+        EXPECT_EQ(row.place, std::to_string(r)) << line;
+        EXPECT_EQ(row.laps, "1/1") << line;
+        EXPECT_GT(row.total, 0.0f) << line;
+        placed.push_back(row.name);
+      }
+      std::sort(placed.begin(), placed.end());
+      EXPECT_EQ(placed, (std::vector<std::string>{names[0], names[2], names[1]})) << output;
       rows[side][race] = results;
-      from = results + 3;
+      from = results + 4;
+      const int back = lanTestFind(lines, "players: ", from);
+      ASSERT_GE(back, 0) << output;
+      EXPECT_NE(lines[size_t(back)].find("BotRacer 1 (ready)"), std::string::npos) << output;
       if (race == 0) {
-        const int back = lanTestFind(lines, "players: ", from);
-        ASSERT_GE(back, 0) << output;
         EXPECT_EQ(lines[size_t(back)].find(own + " (ready)"), std::string::npos) << output;
       }
     }
   }
   for (int race = 0; race < 2; ++race) {
     SCOPED_TRACE(race + 1);
-    EXPECT_EQ(h[size_t(rows[0][race] + 1)], j[size_t(rows[1][race] + 1)]);
-    EXPECT_EQ(h[size_t(rows[0][race] + 2)], j[size_t(rows[1][race] + 2)]);
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(h[size_t(rows[0][race] + r)], j[size_t(rows[1][race] + r)]);
   }
-  // B leaves after the second race: A's list holds A alone.
+  // B leaves after the second race: A's list holds A and its computer player.
   EXPECT_GE(lanTestFind(h, "message \"Bravo left the game.\"", rows[0][1]), 0) << hosted.output;
   bool alone = false;
-  for (size_t i = size_t(rows[0][1]); i < h.size(); ++i) alone = alone || h[i] == "players: Alpha";
+  for (size_t i = size_t(rows[0][1]); i < h.size(); ++i) alone = alone || h[i] == "players: Alpha, BotRacer 1 (ready)";
   EXPECT_TRUE(alone) << hosted.output;
   // The statistics page through either renderer: nothing of the race over its status line and buttons.
   EXPECT_EQ(lanTestStatisticsShown(dir.file("frames_a/statistics_a.tga")), "") << "fwrgl";
@@ -418,26 +477,20 @@ TEST_F(DISABLED_MultiplayerTwoInstallsLan, HostAndJoinerChatRaceAndSeeTheSameRes
         if (lines[size_t(i)].find(" has finished in 1st place.\"") != std::string::npos) winner = i;
       ASSERT_GE(first, 0) << output;
       ASSERT_GE(winner, 0) << output;
-      const int results = lanTestFind(lines, "results 2", ended);
+      const int results = lanTestFind(lines, "results 3", ended);
       ASSERT_GE(results, 0) << output;
-      // A machine learns of the other's truck crossing the line a frame or
-      // two late (its progress and states come over the network), so trucks
-      // that cross closer than that may each be announced first on their
-      // own machine; further apart, the announcement is the table's.
-      char name[64] = "";
-      int minutes[2] = {0, 0};
-      float seconds[2] = {0.0f, 0.0f};
-      ASSERT_EQ(std::sscanf(lines[size_t(results + 1)].c_str(), "result 1 %63s %*s %d:%f", name, &minutes[0],
-                            &seconds[0]),
-                3);
-      ASSERT_EQ(std::sscanf(lines[size_t(results + 2)].c_str(), "result 2 %*s %*s %d:%f", &minutes[1], &seconds[1]), 2);
-      const float apart = float(minutes[1] - minutes[0]) * 60.0f + seconds[1] - seconds[0];
-      if (apart > 0.3f) {
-        EXPECT_EQ(
-            lines[size_t(winner)].rfind("race message \"" + std::string(name) + " has finished in 1st place.\"", 0), 0u)
+      // A machine learns of another machine's truck crossing the line a
+      // frame or two late (its progress and states come over the network),
+      // so trucks that cross closer than that may each be announced first on
+      // their own machine; further apart, the announcement is the table's.
+      SLanTestRow leader, runnerUp;
+      ASSERT_TRUE(lanTestRow(lines[size_t(results + 1)], leader)) << lines[size_t(results + 1)];
+      ASSERT_TRUE(lanTestRow(lines[size_t(results + 2)], runnerUp)) << lines[size_t(results + 2)];
+      if (runnerUp.total - leader.total > 0.3f) {
+        EXPECT_EQ(lines[size_t(winner)].rfind("race message \"" + leader.name + " has finished in 1st place.\"", 0), 0u)
             << lines[size_t(winner)] << "\n" << lines[size_t(results + 1)] << "\n" << lines[size_t(results + 2)];
       }
-      from = results + 3;
+      from = results + 4;
     }
   }
   EXPECT_GE(lanTestFind(h, "left multiplayer after"), 0) << hosted.output;

@@ -21,6 +21,7 @@ class HelpWindow : public UiBench {
  protected:
   void SetUp() override {
     UiBench::SetUp();
+    writeWhiteTexture(dir);
     ui->smallFont = new CBitFont;  // owned by the base UI, freed with it
     makeFixedFont(*ui->smallFont, 7, 20);
     SUiServices services;

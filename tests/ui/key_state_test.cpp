@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
 #include "platform/platform.h"
@@ -119,6 +121,25 @@ TEST_F(KeyTable, ModifiersReadEitherSide) {
     gKey->press(c.code);
     EXPECT_EQ((gKey->*c.test)(), 1);
   }
+}
+
+// The key object reaches its readers through three virtual operations; it
+// has no virtual destructor (the one object is never deleted through gKey).
+TEST_F(KeyTable, TheKeyObjectHasThreeVirtualOperationsAndNoVirtualDestructor) {
+  EXPECT_FALSE(std::has_virtual_destructor_v<CKey>);
+  struct Fixed : CKey {
+    int isDown(int code) override { return code + 1; }
+    int wasPressed(int code) override { return code + 2; }
+    void flushTyped() override { ++flushes; }
+    int flushes = 0;
+  } fixed;
+  CKey* const saved = gKey;
+  gKey = &fixed;
+  EXPECT_EQ(gKey->isDown(0x39), 0x3A);
+  EXPECT_EQ(gKey->wasPressed(0x39), 0x3B);
+  gKey->flushTyped();
+  gKey = saved;
+  EXPECT_EQ(fixed.flushes, 1);
 }
 
 TEST_F(KeyTable, FlushTypedEmptiesTheTypedCharacters) {

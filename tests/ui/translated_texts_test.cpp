@@ -40,6 +40,7 @@ class TranslatedTexts : public UiBench {
  protected:
   void SetUp() override {
     UiBench::SetUp();
+    writeWhiteTexture(dir);
     ui->smallFont = new CBitFont;  // owned by the base UI
     makeFixedFont(*ui->smallFont, 7, 20);
     queue = new RecordingQueue;  // owned by the font

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
@@ -19,6 +20,7 @@
 #include "render/soft_frame_fixture.h"
 #include "render/texture_cache.h"
 #include "support/gl_driver.h"
+#include "support/temp_dir.h"
 #include "ui/base_ui.h"
 #include "ui/bit_font.h"
 #include "ui/desktop.h"
@@ -31,6 +33,13 @@ inline void makeFixedFont(CBitFont& font, int charWidth = 5, int height = 10) {
   for (int c = 1; c < 256; ++c) font.charWidth[c] = charWidth;
   font.height = height;
   font.charSpacing = 1;
+}
+
+// The white texture the 3D front end fills its rectangles with, as the
+// install's art folder holds it.
+inline void writeWhiteTexture(const TempDir& dir) {
+  dir.write("art/BBWHITE.RAW", std::string(64 * 64, char(255)));
+  dir.write("art/BBWHITE.ACT", std::string(768, char(255)));
 }
 
 // Scan codes of the extended (grey) keys carry this bit in a key message.
@@ -125,6 +134,13 @@ class UiBench : public ::testing::Test {
     mouseUp(x, y, button);
   }
 
+  // The install folder the bench runs in, the white texture in its art (a
+  // test's own folder, made after it, takes its place).
+  struct SBenchInstall {
+    SBenchInstall() { writeWhiteTexture(dir); }
+    TempDir dir;
+  } install;
+  ScopedCurrentFolder inInstall{install.dir.path()};
   std::unique_ptr<SoftFrame> frame;
   CBitFont mainFont;
   std::unique_ptr<CBaseUI> ui;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "foundation/system/random_number.h"
+
 namespace {
 
 TEST(AngleHelpers, WrapIntoTheirRanges) {
@@ -67,6 +69,28 @@ TEST(AngleHelpers, ValuesAndAnglesKeepThePartThatRemains) {
     SCOPED_TRACE(testing::Message() << c.value << " k " << c.k << " to " << c.target << " dt " << c.dt);
     EXPECT_NEAR(smoothAngle(c.value, c.k, c.target, c.dt), c.result, 1e-5f);
   }
+}
+
+TEST(AngleHelpers, RandomFloatsSpreadTheGeneratorsNumbersOverMinusOneToOne) {
+  // Each value is (n / 32767 - 0.5) x 2 of the generator's next number n.
+  seedRandomNumbers(99);
+  int numbers[2000];
+  for (int& n : numbers) n = randomNumber();
+  seedRandomNumbers(99);
+  float lowest = 1.0f, highest = -1.0f, sum = 0.0f;
+  for (int n : numbers) {
+    const float f = randomFloat();
+    ASSERT_FLOAT_EQ(f, (float(n) / 32767.0f - 0.5f) * 2.0f) << n;
+    lowest = std::fmin(lowest, f);
+    highest = std::fmax(highest, f);
+    sum += f;
+  }
+  EXPECT_GE(lowest, -1.0f);
+  EXPECT_LE(highest, 1.0f);
+  EXPECT_LT(lowest, -0.99f) << "the whole range is reached";
+  EXPECT_GT(highest, 0.99f);
+  EXPECT_NEAR(sum / 2000.0f, 0.0f, 0.05f) << "centred on 0";
+  seedRandomNumbers(1);
 }
 
 }  // namespace

@@ -159,6 +159,44 @@ TEST_F(LevelFiles, ALineWithFewerValuesOrTextAfterItsLastValueLoads) {
   resetWater();
 }
 
+// Only a file cut short is refused: a section marker on the last line, its
+// value line missing, ends the read with the line it stopped at; an empty
+// value line gives no value, and the section keeps its defaults.
+TEST(LevelSections, AMarkerWithoutItsValueLineEndsTheReadAndAnEmptyValueLineGivesNothing) {
+  struct Case {
+    std::string sections;
+    const char* error;  // null: read
+    int water, colours, lightValues;
+    const char* vegetation;
+  };
+  const Case cases[] = {
+      {"!water", "cut.lvl line 9: the file ends early", 0, 0, 0, ""},
+      {"!water\n", "cut.lvl line 9: the file ends early", 0, 0, 0, ""},
+      {"!water\n34\n@colour\n", "cut.lvl line 11: the file ends early", 0, 0, 0, ""},
+      {"$light", "cut.lvl line 9: the file ends early", 0, 0, 0, ""},
+      {"!water\n\n", nullptr, 0, 0, 0, "MGRASS1.RAW"},
+      {"@colour\n\n$light\n\n%veg\nSCRUB.RAW\n", nullptr, 0, 0, 0, "SCRUB.RAW"},
+      {"!water\n34\n@colour\n1,2\n", nullptr, 1, 2, 0, "MGRASS1.RAW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sections);
+    const std::string text = std::string(kHead) + "3\n" + kNames + c.sections;
+    CInStreamMemory in;
+    in.open(text.data(), int32_t(text.size()));
+    SLevelRecord level;
+    char error[kLevelErrorSize] = "";
+    EXPECT_EQ(tryReadLevel(&in, "cut.lvl", level, error, sizeof error), c.error == nullptr);
+    if (c.error) {
+      EXPECT_STREQ(error, c.error);
+      continue;
+    }
+    EXPECT_EQ(level.hasWater, c.water);
+    EXPECT_EQ(level.hasWaterColour, c.colours);
+    EXPECT_EQ(level.hasLightVector, c.lightValues);
+    EXPECT_STREQ(level.vegetationTexture, c.vegetation);
+  }
+}
+
 TEST_F(LevelFiles, ALevelOfKindZeroPlaysWaveMusicOnly) {
   for (auto [music, expected] : {std::pair{"song.wav", "song.wav"}, {"song.WAV", "song.WAV"}, {"song.mp3", "rockx.wav"}}) {
     SCOPED_TRACE(music);

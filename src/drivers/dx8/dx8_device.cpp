@@ -215,7 +215,7 @@ void createDeviceResources() {
   Viewport v;
   v.width = gPresent.backBufferWidth;
   v.height = gPresent.backBufferHeight;
-  checkResult(gDevice->setViewport(v), "Set viewport");
+  gDevice->setViewport(v);
   createStagingSurfaces();
   createDynamicBuffers();
   createRenderTargets();
@@ -343,7 +343,9 @@ int32_t APIDLLsetVideoMode2(int32_t width, int32_t height, int32_t bitsPerPixel,
   // A card that is no longer there gives way to the first.
   const uint32_t adapter =
       gSelectedCard >= 0 && uint32_t(gSelectedCard) < gD3D->adapterCount() ? uint32_t(gSelectedCard) : 0;
-  checkResult(gD3D->getDeviceCaps(adapter, kDeviceHardware, gCaps), "Can't get the device capabilities");
+  // A card that gives no capabilities is taken as one without any: the
+  // device made on it draws with the fixed-function pipeline.
+  if (gD3D->getDeviceCaps(adapter, kDeviceHardware, gCaps) != kOk) gCaps = DeviceCaps{};
 
   // The display format.
   const bool windowed = gSettings.windowMode != 0;

@@ -429,9 +429,8 @@ void resetRenderStates() {
       {kRsStencilMask, 0xFFFFFFFF},
       {kRsStencilWriteMask, 0xFFFFFFFF},
   };
-  bool ok = true;
-  for (const auto& s : kKnownState) ok = d->setRenderState(s.state, s.value) == kOk && ok;
-  if (d->endScene() != kOk || !ok) driverFatal("Unable to put D3D in a known state");
+  for (const auto& s : kKnownState) d->setRenderState(s.state, s.value);
+  if (d->endScene() != kOk) driverFatal("Unable to put D3D in a known state");
   forgetStageTextures();
   forgetSlots();
   gLastFlags = 0;

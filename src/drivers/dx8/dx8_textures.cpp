@@ -81,11 +81,16 @@ const uint32_t* buildChain(const SPicture& picture, int32_t size) {
     for (int i = 0; i < 256; ++i)
       colours[i] = uint32_t(picture.palette[i * 3]) << 16 | uint32_t(picture.palette[i * 3 + 1]) << 8 |
                    uint32_t(picture.palette[i * 3 + 2]);
-    // Without an opacity plane every texel is opaque, black ones too: the
-    // entry is stored without alpha (R5G6B5), and a black texel made
-    // transparent here would only darken the smaller levels' edges.
-    for (size_t i = 0; i < texels; ++i)
-      top[i] = colours[picture.indices[i]] | (picture.opacity ? uint32_t(picture.opacity[i]) << 24 : 0xFF000000u);
+    if (picture.opacity) {
+      for (size_t i = 0; i < texels; ++i) top[i] = colours[picture.indices[i]] | uint32_t(picture.opacity[i]) << 24;
+    } else {
+      // Without an opacity plane every texel is opaque but those of a pure
+      // black palette entry, which are fully transparent. Such a picture is
+      // stored without alpha (R5G6B5), so both kinds show black.
+      for (int i = 0; i < 256; ++i)
+        if (colours[i]) colours[i] |= 0xFF000000u;
+      for (size_t i = 0; i < texels; ++i) top[i] = colours[picture.indices[i]];
+    }
   }
   if (!reduce) return top;
   const uint32_t* above = top;

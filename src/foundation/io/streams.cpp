@@ -733,15 +733,43 @@ int scanIntegerText(CScanInput& in, int width, int base, std::string& text) {
   return anyDigit ? base : 0;
 }
 
+// Collects the text of a floating-point number as the C scan reads it: a
+// decimal number with an optional exponent, a hexadecimal one ("0x1.8p3"),
+// or "inf", "infinity" or "nan" in any case, each after an optional sign.
+// False when no number stands there (a partly written "infinity" is none).
 bool scanFloatText(CScanInput& in, int width, std::string& text) {
   int c = in.get();
   auto room = [&] { return static_cast<int>(text.size()) < width; };
-  bool digits = false;
+  auto lower = [](int ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; };
   if ((c == '+' || c == '-') && room()) {
     text += static_cast<char>(c);
     c = in.get();
   }
-  while (room() && c >= 0 && std::isdigit(c)) {
+  if (room() && (lower(c) == 'i' || lower(c) == 'n')) {
+    const char* word = lower(c) == 'i' ? "infinity" : "nan";
+    size_t matched = 0;
+    while (word[matched] && room() && lower(c) == word[matched]) {
+      text += static_cast<char>(c);
+      ++matched;
+      c = in.get();
+    }
+    in.unget(c);
+    return matched == 3 || matched == std::strlen(word);
+  }
+  int base = 10;
+  bool digits = false;
+  if (room() && c == '0') {
+    text += '0';
+    digits = true;
+    c = in.get();
+    if (room() && (c == 'x' || c == 'X')) {
+      text += static_cast<char>(c);
+      base = 16;
+      digits = false;
+      c = in.get();
+    }
+  }
+  while (room() && isDigitOfBase(c, base)) {
     text += static_cast<char>(c);
     digits = true;
     c = in.get();
@@ -749,13 +777,14 @@ bool scanFloatText(CScanInput& in, int width, std::string& text) {
   if (room() && c == '.') {
     text += '.';
     c = in.get();
-    while (room() && c >= 0 && std::isdigit(c)) {
+    while (room() && isDigitOfBase(c, base)) {
       text += static_cast<char>(c);
       digits = true;
       c = in.get();
     }
   }
-  if (digits && room() && (c == 'e' || c == 'E')) {
+  const int exponent = base == 16 ? 'p' : 'e';
+  if (digits && room() && lower(c) == exponent) {
     text += static_cast<char>(c);
     c = in.get();
     if (room() && (c == '+' || c == '-')) {

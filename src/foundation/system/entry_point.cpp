@@ -20,7 +20,7 @@ char* gArgv[129];
 int64_t gTotalPhysicalMemory = 0;
 int64_t gAvailablePageFile = 0;
 int32_t gVersion = 0;
-SMediaNotify gMediaNotify = {0, 0, 0};
+SMciNotification MciNotification = {0, 0, 0};
 
 namespace {
 
@@ -161,9 +161,9 @@ intptr_t windowProc(plat::WindowHandle window, uint32_t message, uintptr_t first
       if (reinterpret_cast<plat::WindowHandle>(first) != gMainWindow) repaintDisplay();
       break;
     case plat::kMsgMediaNotify:
-      gMediaNotify.flag = 1;
-      gMediaNotify.code = int32_t(first);
-      gMediaNotify.device = int32_t(second);
+      MciNotification.pending = 1;
+      MciNotification.code = int32_t(first);
+      MciNotification.deviceId = int32_t(second);
       break;
     default:
       break;

@@ -18,13 +18,14 @@ extern int64_t gTotalPhysicalMemory;    // bytes, at start
 extern int64_t gAvailablePageFile;      // free swap bytes, at start
 extern int32_t gVersion;                // the program's version number, set by the start-up
 
-// What the multimedia completion notification left for the CD-audio player.
-struct SMediaNotify {
-  int32_t flag;
-  int32_t code;
-  int32_t device;
+// The window procedure's record of the last multimedia completion
+// notification, which the CD-audio player takes for its own device.
+struct SMciNotification {
+  int32_t pending;   // 1 once a notification arrived; the player clears it
+  int32_t code;      // 1 successful, 2 superseded, 4 aborted, 8 failure
+  int32_t deviceId;  // the device the notification names
 };
-extern SMediaNotify gMediaNotify;
+extern SMciNotification MciNotification;
 
 // The process side of the entry: refuses a second instance (false), seeds the
 // random numbers, splits the command line into gArgc/gArgv, makes the

@@ -383,8 +383,21 @@ TEST(Lzw, GarbageExpandsWithoutCrashing) {
   }
 }
 
+// A dictionary must hold more than its roots (fewer entries would leave roots
+// outside its table), its entries hold bytes (widths 1 to 8), and its codes
+// fit 24 bits.
 TEST(LzwDeathTest, DictionaryMustHoldMoreThanItsRoots) {
-  EXPECT_EXIT(CLZWDecompress(256, 8), ::testing::ExitedWithCode(1), "CLZWDictionary::init");
+  struct Case {
+    int32_t size;
+    int width;
+  } cases[] = {{256, 8}, {100, 8}, {4, 2}, {32768, 9}, {32768, 0}, {(1 << 24) + 1, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string text = "CLZWDictionary::init - invalid size " + std::to_string(c.size) + " or width " +
+                             std::to_string(c.width) + "\n\nFile: ";
+    EXPECT_EXIT(CLZWDecompress(c.size, c.width), ::testing::ExitedWithCode(1), text);
+    EXPECT_EXIT(CLZWCompress(c.size, c.width), ::testing::ExitedWithCode(1), text);
+  }
 }
 
 // ---------------------------------------------------------------- pipe

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -544,6 +546,55 @@ TEST_F(StreamScanf, NumbersInEveryBase) {
   EXPECT_EQ(streamScanf(over("12345"), "%2d%3d", &a, &b), 2) << "widths split digits";
   EXPECT_EQ(a, 12);
   EXPECT_EQ(b, 345);
+}
+
+// The floating-point conversions read what the C scan reads: decimal and
+// hexadecimal numbers and the words "inf", "infinity" and "nan" in any case,
+// each after an optional sign; a word written in part, or "0x" without a
+// digit, is no number.
+TEST_F(StreamScanf, FloatsAreReadAsTheCScanReadsThem) {
+  constexpr double kInf = HUGE_VAL;
+  struct Case {
+    const char* text;
+    int result;
+    double value;  // NAN: not a number
+    int consumed;
+  } cases[] = {
+      {"2.5e2", 1, 250.0, 5},       {"-.125x", 1, -0.125, 5},  {"1e5x", 1, 1e5, 3},
+      {"1e", 1, 1.0, 2},            {"1e+", 1, 1.0, 3},         {"00x1p4", 1, 0.0, 2},
+      {"inf", 1, kInf, 3},          {"INF", 1, kInf, 3},        {"-inf", 1, -kInf, 4},
+      {"+Infinity,2", 1, kInf, 9},  {"infx", 1, kInf, 3},       {"nan", 1, NAN, 3},
+      {"-NaN", 1, NAN, 4},          {"nan(123)", 1, NAN, 3},    {"0x1p4", 1, 16.0, 5},
+      {"0X1P-2,", 1, 0.25, 6},      {"0x.8", 1, 0.5, 4},        {"0x1.8p1", 1, 3.0, 7},
+      {"0x1e3", 1, 483.0, 5},       {"0x1p", 1, 1.0, 4},        {"infin", 0, 0.0, -1},
+      {"in", 0, 0.0, -1},           {"nax", 0, 0.0, -1},        {"0x", 0, 0.0, -1},
+      {"0xg", 0, 0.0, -1},          {".", 0, 0.0, -1},          {"-", 0, 0.0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    float f = -7.0f, cf = -7.0f;
+    double d = -7.0;
+    int n = -1, cn = -1;
+    EXPECT_EQ(streamScanf(over(c.text), "%f%n", &f, &n), c.result);
+    EXPECT_EQ(n, c.consumed);
+    EXPECT_EQ(streamScanf(over(c.text), "%lf", &d), c.result);
+    // The C library's own scan of the same text.
+    EXPECT_EQ(std::sscanf(c.text, "%f%n", &cf, &cn), c.result);
+    EXPECT_EQ(cn, c.consumed);
+    if (c.result != 1) {
+      EXPECT_EQ(f, -7.0f) << "nothing stored";
+    } else if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(f) && std::isnan(d) && std::isnan(cf));
+    } else {
+      EXPECT_EQ(f, float(c.value));
+      EXPECT_EQ(d, c.value);
+      EXPECT_EQ(cf, float(c.value));
+    }
+  }
+  float f = 0.0f;
+  EXPECT_EQ(streamScanf(over("infinity"), "%3f", &f), 1) << "the width ends the word";
+  EXPECT_EQ(f, HUGE_VALF);
+  EXPECT_EQ(streamScanf(over("infinity"), "%4f", &f), 0) << "a word cut by the width is none";
 }
 
 TEST_F(StreamScanf, LiteralsSuppressionAndCounts) {
