@@ -92,11 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sum += uint32_t(image.hasOpacity());
   }
 
-  // The texture cache's own reading of the same files.
+  // The texture cache's own reading of the same files. A texture the game
+  // cannot load stops it, so the reference is only taken through
+  // loadTexture when the cache's reader took the files.
   resetTextureCache();
-  STextureRef ref = {kTextureRefKind, 0, "fuzz.raw"};
-  loadTexture(ref, 0);
-  sum += uint32_t(isTextureCached(ref));
+  const int slot = gTextureCache->load("fuzz.raw");
+  if (slot < 0) {
+    sum += uint32_t(gTextureFailReason[0]);
+  } else {
+    resetTextureCache();
+    STextureRef ref = {kTextureRefKind, 0, "fuzz.raw"};
+    loadTexture(ref, 0);
+    sum += uint32_t(isTextureCached(ref));
+  }
   if (gTextureTexels) sum += gTextureTexels[0];
   volatile uint32_t keep = sum;
   (void)keep;

@@ -264,7 +264,6 @@ void CDirectIpJoinScreen::join() {
   gSelectedNick[0] = 0;
   char message[kDirectJoinMessageSize];
   message[0] = 0;
-  if (gNetGame.role != 0) gNetGame.leaveGame(true);
   if (gNetGame.beginJoinGame(address, message, sizeof message, gSelectedNick))
     goToScreen(kScreenJoiningGame);
   else

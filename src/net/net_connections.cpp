@@ -187,9 +187,11 @@ void CNetGame::updatePing(int index, float interval) {
   }
   if (netClockDiff(c.lastPingSent, gNetClock) < kPingSpacing) return;
   if (c.ping >= 0.0f) {
+    // A reply older than eight seconds leaves the ping unknown, whatever the
+    // interval: the next call asks again at once.
     const float age = netClockDiff(c.lastPingReply, gNetClock);
-    if (age < interval) return;
     if (age > kPingForgetAge) c.ping = -1.0f;
+    if (age < interval) return;
   }
   SNetPacket packet;
   buildValuePacket(packet, kNetGamePing, gNetClock);

@@ -397,17 +397,26 @@ bool CNetGame::downloadTrackFromUrl(const char* address, char* message, size_t s
   copyText(message, size, "");
   setPlayerReady(0, false);
   if (!address) address = "";
-  char fileName[kTransferFileNameSize];
-  if (!transferFileNameOf(address, fileName, sizeof fileName)) {
+  // The address splits like a file path into a name and an extension.
+  const char* name = address;
+  for (const char* p = address; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  const char* extension = std::strrchr(name, '.');
+  if (!extension || extension == name || !extension[1]) {
     formatText(message, size, translateFormat("Invalid URL: '%s'"), address);
     return false;
   }
-  const char* extension = std::strrchr(fileName, '.');
   int content = 0;
   if (compareExtensions(extension, ".lte") == 0) content = 1;
   else if (compareExtensions(extension, ".pod") == 0) content = 2;
   if (content == 0) {
     formatText(message, size, translateFormat("Can't determine file type from filename extension '%s'"), extension);
+    return false;
+  }
+  // Only a plain name is written into the folder.
+  char fileName[kTransferFileNameSize];
+  if (!transferFileNameOf(address, fileName, sizeof fileName)) {
+    formatText(message, size, translateFormat("Invalid URL: '%s'"), address);
     return false;
   }
   for (int i = 0; i < gActiveCount; ++i) {

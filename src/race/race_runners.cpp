@@ -96,9 +96,6 @@ void CRace::runSingleRace() {
   severalLocalPlayers = localPlayerCount > 1;
   runRaceSession(track);
   collectResults();
-  // A network race's results are the server's: each machine's own players'
-  // scores are collected there and handed to every machine.
-  if (gNetGame.isActive() && exchangeRaceResults(gNetGame)) rankResults();
   severalLocalPlayers = 0;
 }
 
@@ -129,6 +126,9 @@ void CRace::runSeriesEvent() {
   const int mine = getMyTruck(0);
   if (mine >= 0 && mine < truckCount) trucks[mine].useTag = 2;
   if (track->raceType == kRaceTypeRally) lapCount = 1;
+  bombFuse = 0;
+  bombHolder = -1;
+  bombGuard = 0;
   seriesEventFlag = 1;
   runRaceSession(track);
   seriesEventFlag = 0;
@@ -323,7 +323,6 @@ void CRace::addComputerDrivers(int sections) {
 
 void CRace::setupTrucks(int keepVehicles) {
   clearTrucksForRace(keepVehicles);
-  clearHillRules();
   if (keepVehicles) {
     if (gSituation.vehicleCount > kMaxDrivers) FATAL_ERROR_IN(kRaceErrorFile, "CRace::setupTrucks - Driver overflow");
     driverCount = gSituation.vehicleCount;
@@ -349,6 +348,7 @@ void CRace::setupTrucks(int keepVehicles) {
     return;
   }
 
+  clearHillRules();
   const int sections = placedVehicles();
   driverCount = 0;
   if (gNetGame.isActive()) {
@@ -457,11 +457,11 @@ void CRace::setupTrucks(int keepVehicles) {
       if (drivers[m].grid == drivers[n].grid)
         FATAL_ERROR_IN(kRaceErrorFile, "Duplicate grids, %d and %d = %d", m, n, drivers[n].grid);
   }
-  if (gHotLap.ghostActive && driverCount > 1) gHotLap.setupGhostVehicle();
   placeGrid();
   startTrack = currentTrackIndex;
   startLapCount = lapCount;
   startRaceType = raceType;
+  if (gHotLap.ghostActive && driverCount > 1) gHotLap.setupGhostVehicle();
 }
 
 void CRace::placeGrid() {
@@ -565,7 +565,10 @@ void CRace::scoreSingleRace() {
       drivers[best].points += kBestLapBonus;
     }
   }
-  if (driverCount > 0 && drivers[0].lapsDone >= getLapCount()) recordRaceResult(drivers[0].place);
+  // The record is this machine's player's: in a network race the first
+  // driver may be another machine's.
+  const int mine = findLocalPlayerDriver(0);
+  if (mine >= 0 && mine < driverCount && drivers[mine].lapsDone >= getLapCount()) recordRaceResult(drivers[mine].place);
 }
 
 void CRace::collectResults() {
@@ -575,6 +578,10 @@ void CRace::collectResults() {
     if (scored) v.finished = 1;
     recordDriverResult(n, v);
   }
+  // A network race's results are the server's: each machine's own players'
+  // scores are collected there and handed to every machine before the
+  // places are given.
+  if (gNetGame.isActive()) exchangeRaceResults(gNetGame);
   rankResults();
 }
 

@@ -88,9 +88,9 @@ void CReplay::startRecording(const STrackInfo*) {
 
 void CReplay::record() {
   if (!gRaceRunning || gNetGame.isActive()) return;
-  // A race of two local players (split screen) is not recorded: asking the
-  // one local player's count would stop the program in every such race.
-  if (gRace.localPlayerCount != 1) return;
+  // The recording is the one local player's: the count stops the program
+  // unless there is exactly one.
+  gRace.getLocalPlayerCount();
   if (gReplayRecording) {
     time += gFrameTime;
     sample();

@@ -325,6 +325,23 @@ TEST_F(MultiplayerConnection, TheDirectJoinScreenTakesDigitsDotsAndAColonAndRefu
   EXPECT_EQ(u.currentScreen, kScreenGameList);
 }
 
+// The address screen joins without leaving a game first: the game list
+// offers it only while the player is in none (its rows are empty in a game),
+// and a join begun inside a game is the network game's own fatal stop.
+using MultiplayerConnectionDeathTest = MultiplayerConnection;
+TEST_F(MultiplayerConnectionDeathTest, AnAddressTypedWhileInAGameMeetsTheNetworkGamesStop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CMultiplayerUI& u = buildUI(11);
+  CDirectIpJoinScreen& s = u.directJoin;
+  s.addressField.setText("127.0.0.1:7647");
+  EXPECT_EXIT(
+      {
+        gNetGame.role = 1;
+        s.join();
+      },
+      testing::ExitedWithCode(1), testing::HasSubstr("CNetGame::beginJoinGame - already in a game!"));
+}
+
 TEST_F(MultiplayerConnection, TheLanInternetChoiceLeadsOnAndEscAsksToLeaveAfterClearingLanMode) {
   CMultiplayerUI& u = buildUI();
   CLanInternetSelect& s = u.lanInternet;

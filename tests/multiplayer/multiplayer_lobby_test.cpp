@@ -21,8 +21,10 @@
 #include "net/net_protocol_support.h"
 #include "race/category_names.h"
 #include "sim/parts_catalogue.h"
+#include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "support/run_tool.h"
+#include "world/level.h"
 #include "world/race_state.h"
 #include "world/situation.h"
 #include "world/weather.h"
@@ -441,7 +443,9 @@ TEST_F(MultiplayerLobby, GamePasswordIsAskedHidden) {
 // object. The game room's computer player is driven on the host, which
 // answers for it: it keeps the place and time its truck made. A computer
 // driver that no player of the game stands for is driven on each machine
-// apart, and nobody answers for it: its result is cleared.
+// apart, and nobody answers for it: its result is cleared. The results are
+// ranked once, after the exchange: the race record gets the host player's
+// place of the exchanged results, and only that one.
 TEST_F(MultiplayerLobby, TheHostsResultsKeepItsComputerPlayersPlaceAndTime) {
   openPage(26, 1);
   press(36);  // "Add AI Bot"
@@ -474,10 +478,11 @@ TEST_F(MultiplayerLobby, TheHostsResultsKeepItsComputerPlayersPlaceAndTime) {
     v.finished = 1;
     v.lapTimes[0] = v.fastestLap = lapTime[n];
   }
+  // The race before this one ended in fifth place.
+  const int32_t savedRecord = gRace.raceRecord;
+  gRace.raceRecord = 0;
+  gRace.recordRaceResult(5);
   gRace.collectResults();
-  ASSERT_EQ(gRace.drivers[stray].place, 1) << "the race placed every truck";
-  ASSERT_TRUE(exchangeRaceResults(gNetGame));
-  gRace.rankResults();
 
   const struct {
     const char* who;
@@ -493,6 +498,9 @@ TEST_F(MultiplayerLobby, TheHostsResultsKeepItsComputerPlayersPlaceAndTime) {
     EXPECT_EQ(d.lapsDone, r.laps);
     EXPECT_FLOAT_EQ(d.raceTime, r.time);
   }
+  EXPECT_EQ(gRace.getRaceResult(1), 2) << "the host's player came second";
+  EXPECT_EQ(gRace.getRaceResult(2), 5) << "the race before";
+  EXPECT_EQ(gRace.getRaceResult(3), 0);
 
   for (int n = 0; n < 3; ++n) {
     CVehicle& v = CSituation::vehicles[n];
@@ -500,6 +508,35 @@ TEST_F(MultiplayerLobby, TheHostsResultsKeepItsComputerPlayersPlaceAndTime) {
     v.lapTimes[0] = v.fastestLap = 0.0f;
   }
   gRace.driverCount = 0;
+  gRace.raceRecord = savedRecord;
+  raceType = savedRaceType;
+}
+
+// Bomb tag on the host of a real game, with the answers the game registers
+// for the network layer: the first frame of the running race hands the bomb
+// to one of the game's two players with a new fuse and the hand-over guard.
+TEST_F(MultiplayerLobby, TheHostsFirstBombTagFrameHandsTheBombToAPlayer) {
+  openPage(26, 1);
+  press(36);  // "Add AI Bot"
+  ASSERT_EQ(gNetGame.playerCount, 2);
+  ASSERT_EQ(gNetGame.role, 1);
+  const int32_t savedRaceType = raceType;
+  raceType = kRaceTypeBombTag;
+  gSituation.vehicleCount = 2;
+  gRace.bombHolder = -1;
+  gRace.bombFuse = gRace.bombGuard = 0;
+  gFrameTime = 65536 / 60;
+  raceStartTime = 1.0f;  // the race clock runs
+  gRace.updateRaceRules();
+  EXPECT_TRUE(gRace.bombHolder == 0 || gRace.bombHolder == 1) << gRace.bombHolder;
+  EXPECT_GE(gRace.bombFuse, 20 * 65536);
+  EXPECT_LE(gRace.bombFuse, 35 * 65536);
+  EXPECT_EQ(gRace.bombGuard, 5 * 65536);
+  raceStartTime = 0.0f;
+  gFrameTime = 0;
+  gRace.bombHolder = -1;
+  gRace.bombFuse = gRace.bombGuard = 0;
+  gSituation.vehicleCount = 0;
   raceType = savedRaceType;
 }
 

@@ -155,21 +155,42 @@ TEST_F(NetKicks, PingsAreMeasuredAndAReplyOlderThanEightSecondsMakesThePingUnkno
   acceptClient(client);
   SNetConnection& c = gNetGame.connections[1];
   struct Case {
+    float interval;
     float replyAge;
     bool sent;
     float ping;
   };
-  for (const Case k : {Case{1.0f, false, 0.5f}, Case{7.0f, true, 0.5f}, Case{9.0f, true, -1.0f}}) {
-    SCOPED_TRACE(k.replyAge);
+  // A request goes out once the reply is `interval` old; past eight seconds
+  // the ping is unknown whatever the interval (the watch over the
+  // connections asks every 15 seconds).
+  const Case cases[] = {
+      {2.0f, 1.0f, false, 0.5f}, {2.0f, 7.0f, true, 0.5f},   {2.0f, 9.0f, true, -1.0f},
+      {15.0f, 7.0f, false, 0.5f}, {15.0f, 9.0f, false, -1.0f}, {15.0f, 16.0f, true, -1.0f},
+  };
+  for (const Case k : cases) {
+    SCOPED_TRACE(testing::Message() << "interval " << k.interval << ", reply " << k.replyAge << " s old");
     client.clear();
     c.ping = 0.5f;
     c.lastPingReply = netClockAgo(k.replyAge);
     c.lastPingSent = netClockAgo(1.0f);
-    gNetGame.updatePing(1, 2.0f);
+    gNetGame.updatePing(1, k.interval);
     EXPECT_FLOAT_EQ(c.ping, k.ping);
     client.collect();
     EXPECT_EQ(client.take(kNetGamePing).size(), k.sent ? 1u : 0u);
   }
+  // An unknown ping is asked for at the next call, once 0.4 s have passed
+  // since the last request.
+  client.clear();
+  clock.addSeconds(0.3);
+  updateNetClock();
+  gNetGame.updatePing(1, 15.0f);
+  client.collect();
+  EXPECT_EQ(client.take(kNetGamePing).size(), 0u);
+  clock.addSeconds(0.11);
+  updateNetClock();
+  gNetGame.updatePing(1, 15.0f);
+  client.collect();
+  EXPECT_EQ(client.take(kNetGamePing).size(), 1u);
   // The echo of a request sent 0.25 s ago gives the round trip; an older echo is stale.
   client.clear();
   c.ping = -1.0f;
@@ -189,6 +210,47 @@ TEST_F(NetKicks, PingsAreMeasuredAndAReplyOlderThanEightSecondsMakesThePingUnkno
   const std::vector<SReceived> replies = stranger.take(kNetPingReply);
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].packet.i32(8), 12345);
+}
+
+// Outside the lobby's and the race's frames only the per-frame watch over
+// the connections measures a client: it asks once the last reply is 15
+// seconds old, but a reply more than eight seconds old already leaves the
+// ping unknown, and an unknown ping is asked for at once.
+TEST_F(NetKicks, TheServersWatchForgetsAReplyEightSecondsOldAndAsksAgain) {
+  host();
+  ScriptedPeer client(game);
+  acceptClient(client);
+  const SNetConnection& c = gNetGame.connections[1];
+  std::vector<double> asked;        // when the client got a ping request
+  std::vector<double> forgotten;    // when the ping turned unknown again
+  bool known = false;
+  const double step = 0.05;
+  for (double t = 0; t < 20.0; t += step) {
+    clock.addSeconds(step);
+    pollNetwork(gNetGame);
+    client.collect();
+    for (const SReceived& r : client.take(kNetGamePing)) {
+      asked.push_back(t);
+      client.sendValue(kNetPingReply, r.packet.i32(8));  // answered at once
+    }
+    if (known && c.ping < 0.0f) forgotten.push_back(t);
+    known = c.ping >= 0.0f;
+  }
+  ASSERT_EQ(gNetGame.connectionCount, 2) << "the client answers and stays";
+  EXPECT_EQ(c.kind, 0);
+  ASSERT_GE(asked.size(), 3u);
+  ASSERT_GE(forgotten.size(), 2u);
+  for (size_t i = 1; i < asked.size(); ++i) {
+    SCOPED_TRACE(i);
+    // The reply's time is stamped up to 1/8 s early; a frame is 0.05 s.
+    EXPECT_GT(asked[i] - asked[i - 1], 8.0 - 0.13);
+    EXPECT_LT(asked[i] - asked[i - 1], 8.0 + 0.11);
+  }
+  for (size_t i = 0; i < forgotten.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(forgotten[i] - asked[i], 8.0 - 0.13);
+    EXPECT_LT(forgotten[i] - asked[i], 8.0 + 0.06);
+  }
 }
 
 TEST_F(NetKicks, LeavingAsServerWithTwoSilentClientsGivesUpAfterTenSeconds) {

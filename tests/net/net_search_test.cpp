@@ -323,6 +323,37 @@ TEST_F(ServerSearchTest, LanHostAnswersSearchesAndBroadcastsItsChanges) {
   EXPECT_EQ(readServerInfo(answers.back().packet.at(12, kServerInfoSize)).hasPassword, 1);
 }
 
+// The answer counts the humans still in the game: those of a dropped
+// machine stay in the race but no longer count, a late joiner does (it takes
+// a slot, as a join's room check counts it), and bots never do.
+TEST_F(ServerSearchTest, ServerInfoCountsTheHumansStillInTheGame) {
+  host();
+  struct Case {
+    uint8_t kind;  // of the second machine's connection
+    bool bot;      // the server also runs a bot
+    int players;
+  };
+  const Case cases[] = {{0, false, 2}, {1, false, 1}, {2, false, 2}, {0, true, 2}, {1, true, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(k.kind) << (k.bot ? ", with a bot" : ""));
+    ScriptedPeer peer(game);
+    const int c = gNetGame.addConnection(peer.address(), 1, 8, getPartsChecksum());
+    SNetPlayerState visitor = peerPlayer("Visitor", "ranger.trk", 0x200);
+    visitor.connection = uint8_t(c);
+    gNetGame.addPlayer(visitor);
+    if (k.bot) gNetGame.addBot("BotRacer 1");
+    gNetGame.connections[c].kind = k.kind;
+    SServerInfo info;
+    getServerInfo(gNetGame, info);
+    EXPECT_EQ(info.players, k.players);
+    EXPECT_EQ(gNetGame.playerCount, k.bot ? 3 : 2) << "the players themselves stay listed";
+    gNetGame.connections[c].kind = 0;
+    gNetGame.removeConnection(c);
+    if (k.bot) gNetGame.kickLastBot();
+    ASSERT_EQ(gNetGame.playerCount, 1);
+  }
+}
+
 // The receive buffer is cleared before each datagram, so a search request
 // cut short reads its missing clock bytes as 0 and is answered all the same.
 TEST_F(ServerSearchTest, LanHostAnswersSearchesCutShortWithTheBytesThatCame) {

@@ -123,6 +123,11 @@ TEST_F(TrackTransferTest, AddressesAreCheckedBeforeAnyTransferStarts) {
       {"http://h.invalid/a\x01.lte", "Invalid URL: 'http://h.invalid/a\x01.lte'"},
       {"http://h.invalid/pack.zip", "Can't determine file type from filename extension '.zip'"},
       {"http://h.invalid/track.sit", "Can't determine file type from filename extension '.sit'"},
+      // The extension is judged before the name must be plain.
+      {"http://h.invalid/get.php?id=3", "Can't determine file type from filename extension '.php?id=3'"},
+      {"http://h.invalid/x.lte?dl=1", "Can't determine file type from filename extension '.lte?dl=1'"},
+      {"http://h.invalid/" + std::string(40, 'b') + ".zip", "Can't determine file type from filename extension '.zip'"},
+      {"http://h.invalid/a\\b.zip", "Can't determine file type from filename extension '.zip'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);

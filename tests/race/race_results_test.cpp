@@ -111,6 +111,57 @@ TEST(RaceResults, TheRecordKeepsTheLastEightPlaces) {
   EXPECT_EQ(gRace.getRaceResult(2), 0);
 }
 
+// On a machine that joined a network race the drivers follow the game's
+// player list, whose first entry is another machine's player: the race record
+// of this machine gets the place of its own player, not the first driver's.
+TEST(RaceResults, TheRecordGetsThePlaceOfThisMachinesPlayer) {
+  gRace.profileCount = 0;
+  gRace.localPlayerCount = 0;
+  gRace.addLocalPlayer(-1);
+  gRace.truckCount = 1;
+  gRace.trucks[0] = STruckInfo{};
+  std::strcpy(gRace.trucks[0].fileName, "alpha.trk");
+  gRace.trucks[0].colourCount = 1;
+  SNetRacePlayer players[3] = {};
+  const int localIndex[3] = {-1, 0, -1};  // the host's player, this machine's, a third machine's
+  for (int i = 0; i < 3; ++i) {
+    std::strcpy(players[i].truckFile, "alpha.trk");
+    players[i].grid = i;
+    players[i].localIndex = localIndex[i];
+  }
+  gRace.addNetworkDrivers(players, 3);
+  ASSERT_EQ(gRace.driverCount, 3);
+  ASSERT_EQ(gRace.findLocalPlayerDriver(0), 1);
+  lapCount = 2;
+  struct Case {
+    const char* why;
+    Finisher field[3];
+    int record;  // the place pushed, 0 for none
+  } cases[] = {
+      {"the host wins, this machine's player second", {{2, 90, 44}, {2, 95, 45}, {2, 99, 46}}, 2},
+      {"this machine's player wins", {{2, 95, 44}, {2, 90, 45}, {2, 99, 46}}, 1},
+      {"this machine's player did not finish", {{2, 90, 44}, {1, 0, 45}, {2, 99, 46}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    gRace.raceRecord = 0;
+    for (int n = 0; n < 3; ++n) {
+      SDriverInfo& d = gRace.drivers[n];
+      d.lapsDone = c.field[n].laps;
+      d.raceTime = c.field[n].time;
+      d.bestLap = c.field[n].best;
+    }
+    gRace.rankResults();
+    EXPECT_EQ(gRace.getRaceResult(1), c.record);
+    EXPECT_EQ(gRace.getRaceResult(2), 0) << "one place a race";
+  }
+  gRace.raceRecord = 0;
+  gRace.driverCount = 0;
+  gRace.truckCount = 0;
+  lapCount = 3;
+  clearProfilesAndTrucks();
+}
+
 TEST(RaceResults, AnUnfinishedPlayerHasNoRaceTime) {
   gRace.profileCount = 0;
   gRace.localPlayerCount = 0;
@@ -262,7 +313,17 @@ TEST(NetworkGrid, TheComputerDriversAreTheLobbysComputerPlayers) {
 TEST(RaceObject, TheSetUpOfExistingVehiclesNamesThemAfterTheirDrivers) {
   startOneDefaultProfile();
   gSituation.vehicleCount = 3;
+  // The king of the hill state of the race that is replayed stays as it is.
+  gHillZoneState[1] = 2;
+  gHillPreviousZoneState[1] = 1;
+  gHillSecondTimer[1] = 0x1234;
+  gHillLeaveGuard[1] = 0x8000;
   gRace.setupTrucks(1);
+  EXPECT_EQ(gHillZoneState[1], 2);
+  EXPECT_EQ(gHillPreviousZoneState[1], 1);
+  EXPECT_EQ(gHillSecondTimer[1], 0x1234);
+  EXPECT_EQ(gHillLeaveGuard[1], 0x8000);
+  clearHillRules();
   ASSERT_EQ(gRace.driverCount, 3);
   EXPECT_STREQ(gRace.drivers[0].name, gRace.currentProfile(0).name);
   EXPECT_STREQ(gSituation.vehicles[0].driverName, gRace.currentProfile(0).name);

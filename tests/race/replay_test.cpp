@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "race/race_loop.h"
 #include "race/replay_file.h"
 #include "race/replay_viewer.h"
+#include "scene/particle.h"
+#include "scene/smoke.h"
 #include "scene/truck_shadow.h"
 #include "sim/parts_catalogue.h"
 #include "sim/vehicle.h"
@@ -242,19 +245,37 @@ TEST_F(ReplayRecorder, TheGhostAndFixedObjectsAreNeverSampled) {
   }
 }
 
-TEST_F(ReplayRecorder, NothingIsRecordedWithTwoLocalPlayersOrOffTheRace) {
+TEST_F(ReplayRecorder, NothingIsRecordedOffTheRace) {
   useVehicles(2);
   gHotLap.startRecording(nullptr);
   gFrameTime = 0x4000;
-  gRace.localPlayerCount = 2;  // split screen: no recording, and no stop
-  gHotLap.record();
-  gRace.localPlayerCount = 1;
   gRaceRunning = 0;
   gHotLap.record();
   EXPECT_EQ(gHotLap.demoRecordCount, 0);
   gRaceRunning = 1;
   gHotLap.record();
   EXPECT_EQ(gHotLap.demoRecordCount, 2);
+}
+
+// The recorder is the one local player's: a race with any other count of
+// local players stops the program instead of recording.
+using ReplayRecorderDeathTest = ReplayRecorder;
+
+TEST_F(ReplayRecorderDeathTest, ARaceWithoutExactlyOneLocalPlayerStopsTheProgram) {
+  useVehicles(2);
+  gHotLap.startRecording(nullptr);
+  gFrameTime = 0x4000;
+  for (const int players : {0, 2}) {
+    SCOPED_TRACE(players);
+    EXPECT_EXIT(
+        {
+          gRace.localPlayerCount = players;
+          gHotLap.record();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "localPlayerCount = " + std::to_string(players));
+  }
+  EXPECT_EQ(gHotLap.demoRecordCount, 0);
 }
 
 TEST_F(ReplayRecorder, AWrappedRingPlaysFromItsOldestSample) {
@@ -700,6 +721,35 @@ TEST_F(ReplayViewer, SkidMarksAndEffectsHoldWhileRewindingOrPaused) {
     gHotLap.updateViewerWorld(0.0f);
     EXPECT_EQ(gReplayEffectsHeld, c.held);
   }
+  gReplayEffectsHeld = 0;
+}
+
+// The smoke and the leaves read the hold the viewer's own frame sets: paused,
+// no puff and no leaf starts; playing again, both start.
+TEST_F(ReplayViewer, APausedViewerFrameStopsNewSmokeAndLeaves) {
+  CleanSituation clean;
+  gRaceRunning = 0;
+  const int savedSmoke = smokeEffectFlag;
+  smokeEffectFlag = 1;
+  setWaterLevel(-1000.0f, true);
+  const CVector point(1000, 0, 1000);
+  const struct {
+    int mode;
+    int started;
+  } cases[] = {{kVcrPause, 0}, {kVcrRewind, 0}, {kVcrPlay, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    clearSmokePuffs(&gSmokePuffs);
+    auto leaves = std::make_unique<SLeafList>();
+    gVcrMode = c.mode;
+    gHotLap.updateViewerWorld(0.0f);
+    spawnSmokePuff(&gSmokePuffs, point, 200u << 16);
+    throwLeaf(leaves.get(), point, kLeafKind, 10.0f);
+    EXPECT_EQ(smokePuffsInUse(), c.started);
+    EXPECT_EQ(leaves->count, c.started);
+  }
+  clearSmokePuffs(&gSmokePuffs);
+  smokeEffectFlag = savedSmoke;
   gReplayEffectsHeld = 0;
 }
 

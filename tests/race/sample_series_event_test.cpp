@@ -103,10 +103,10 @@ class SampleSeriesEvent : public SampleInstallSuite {
   // The first event of the sample series chosen with the keys from the series
   // menu and run: the player's lap of 50 s is done at once, and the end timer
   // runs out three frames on; Escape then leaves the instant replay of the
-  // finish, and Enter the result table.
-  void runTheFirstEventFromTheMenu() {
+  // finish, and Enter the result table. duringRace looks at the race's first frame.
+  void runTheFirstEventFromTheMenu(std::function<void()> duringRace = {}) {
     gScript = SClockScript{};
-    gScript.act = [](int read) {
+    gScript.act = [duringRace](int read) {
       if (read < 2) return;
       if (gRaceEndCode == kRaceFinished) {
         gKeyDown[keyEscape] = 1;
@@ -117,6 +117,7 @@ class SampleSeriesEvent : public SampleInstallSuite {
       mine.finished = 1;
       mine.fastestLap = mine.lapTimes[0] = 50.0f;
       if (read == 2) {
+        if (duringRace) duringRace();
         gRaceEndTimer = 3 * (kTicksPerSecond60th / 18);  // three frames in 1/65536 s
         gRaceOverTimer = 0x7FFFFFFF;
       }
@@ -197,6 +198,29 @@ TEST_F(SampleSeriesEvent, TheFirstEventRunsFromTheMenuAndTheTableFollows) {
   EXPECT_EQ(gRace.getMyMoney(0), money + gRace.getMySeriesMoney());
 }
 
+
+// A bomb left burning by a bomb tag race before (its holder, fuse and
+// hand-over guard) is gone when the event starts, as in every race.
+TEST_F(SampleSeriesEvent, TheEventStartsWithoutABomb) {
+  int cup = -1;
+  ASSERT_NO_FATAL_FAILURE(enterTheSampleSeries(cup));
+  gRace.bombHolder = 1;
+  gRace.bombFuse = 20 * 65536;
+  gRace.bombGuard = 5 * 65536;
+  int holder = -2, fuse = -1, guard = -1;
+  runTheFirstEventFromTheMenu([&] {
+    holder = gRace.bombHolder;
+    fuse = gRace.bombFuse;
+    guard = gRace.bombGuard;
+  });
+  EXPECT_FALSE(gQuitRequested);
+  EXPECT_EQ(gSeriesEventAfterHook, 1) << "the event ran";
+  EXPECT_EQ(holder, -1);
+  EXPECT_EQ(fuse, 0);
+  EXPECT_EQ(guard, 0);
+  gRace.bombHolder = -1;
+  gRace.bombFuse = gRace.bombGuard = 0;
+}
 
 // The best-lap file read at start holds laps of the sample level slower than
 // the player's 50 s: the event's scoring flags the player's lap as a track

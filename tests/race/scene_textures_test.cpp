@@ -41,7 +41,9 @@ std::vector<SStepTextures> stepTextures() {
           {"Loading smoke textures", puffs},
           {"Loading ripple textures", spots},
           {"Loading life textures", {"PTCLCOMP.TIF"}},
-          {"Loading skidmark textures", {"TREAD.RAW"}}};
+          {"Loading skidmark textures", {"TREAD.RAW"}},
+          // No truck: the first tachometer of the table, in miles.
+          {"Loading overlay textures", {"t-5501.tif", "drvind.tif", "transmph.tif"}}};
 }
 
 // The scene's textures load under their steps: with every texture of the

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -84,8 +85,21 @@ class SdlAudio : public SoundTest {
     EXPECT_EQ(openSoundDevice(), 1);
     EXPECT_EQ(startSound(), 1);
     play();
-    for (int i = 0; i < 300 && getNumActiveSfx() > 0; ++i) pause(10);
-    pause(250);  // the four buffers and SDL's own reach the file
+    for (int i = 0; i < 1000 && getNumActiveSfx() > 0; ++i) pause(10);
+    // What was mixed before the last sound ended is still in the four
+    // buffers (a tenth of a second) and SDL's own (a fortieth): the file is
+    // closed once it has grown by three tenths of a second of output,
+    // however slowly the driver's thread runs on a busy machine.
+    int bits = 16, channels = 2, rate = 44100;
+    getSoundOutputMode(&bits, &channels, &rate);
+    const uintmax_t tail = uintmax_t(rate) * uintmax_t(channels) * uintmax_t(bits / 8) * 3 / 10;
+    const auto fileSize = [&file] {
+      std::error_code error;
+      const uintmax_t size = std::filesystem::file_size(file, error);
+      return error ? uintmax_t(0) : size;
+    };
+    const uintmax_t mixed = fileSize();
+    for (int i = 0; i < 2000 && fileSize() < mixed + tail; ++i) pause(10);
     closeSoundDevice();
     const std::string bytes = folder->read("out.raw");
     std::vector<int16_t> samples(bytes.size() / 2);
