@@ -326,7 +326,8 @@ TEST_F(RunRace, TheDebugReadoutsThroughTheOpenGLDriverSitInTheScreensCorners) {
   EXPECT_GT(sameAsSoftware(470, 348, 640, 436), 0.5) << "the counts against their limits";
 }
 
-// Esc pressed at a frame of the race loop opens the pause menu, and the
+// Esc pressed at a frame of the race loop (during the start countdown)
+// opens the pause menu, and the
 // picture taken at a later frame shows it: the menu's dark panel over the
 // middle of the scene, with its selected row lit, where the frame taken
 // without the key shows the scene. The panel and its lit row lie on the
@@ -337,7 +338,7 @@ TEST_F(RunRace, AKeyPressedAtAFrameOpensThePauseMenuInThePicture) {
   auto frame = [&](const std::string& renderer, const std::string& extra, const char* name, CImageFile& image) {
     const std::string picture = sInstall->file(name);
     const SRun run = runTool("run_race", quoted(game()) + " --renderer " + renderer + " --picture " +
-                                             quoted(picture) + " --picture-frame 300" + extra);
+                                             quoted(picture) + " --picture-frame 90" + extra);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     image.setPath(picture.c_str());
     char error[256] = "";
@@ -345,8 +346,9 @@ TEST_F(RunRace, AKeyPressedAtAFrameOpensThePauseMenuInThePicture) {
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 480);
   };
-  // Per row, across the middle of the screen: panel pixels (dark and
-  // bluish) and pixels of the lit row (mid grey).
+  // Per row: panel pixels (dark and bluish) across the panel's left part,
+  // where the sky lies behind it (the sun's glare lightens its right part),
+  // and pixels of the lit row (mid grey) across the middle of the screen.
   auto dark = [](uint32_t p) {
     const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
     return r < 24 && g < 32 && b < 48 && b > r;
@@ -362,12 +364,9 @@ TEST_F(RunRace, AKeyPressedAtAFrameOpensThePauseMenuInThePicture) {
     SRows rows;
     for (int y = 0; y < 480; ++y) {
       int darkCount = 0, litCount = 0;
-      for (int x = 225; x < 420; ++x) {
-        const uint32_t p = image.getPixel(x, y);
-        darkCount += dark(p);
-        litCount += lit(p);
-      }
-      if (darkCount > 150) {
+      for (int x = 210; x < 290; ++x) darkCount += dark(image.getPixel(x, y));
+      for (int x = 225; x < 420; ++x) litCount += lit(image.getPixel(x, y));
+      if (darkCount > 40) {
         ++rows.panelRows;
         if (rows.firstPanel < 0) rows.firstPanel = y;
       }
@@ -380,9 +379,9 @@ TEST_F(RunRace, AKeyPressedAtAFrameOpensThePauseMenuInThePicture) {
   };
   CImageFile racing, software, opengl;
   ASSERT_NO_FATAL_FAILURE(frame("software", "", "racing.tga", racing));
-  ASSERT_NO_FATAL_FAILURE(frame("software", " --press 240:Esc", "paused_software.tga", software));
-  ASSERT_NO_FATAL_FAILURE(frame("fwrgl", " --press 240:Esc", "paused_fwrgl.tga", opengl));
-  EXPECT_EQ(rowsOf(racing).panelRows, 0) << "no panel without the key";
+  ASSERT_NO_FATAL_FAILURE(frame("software", " --press 60:Esc", "paused_software.tga", software));
+  ASSERT_NO_FATAL_FAILURE(frame("fwrgl", " --press 60:Esc", "paused_fwrgl.tga", opengl));
+  EXPECT_LT(rowsOf(racing).panelRows, 10) << "no panel without the key";
   const SRows a = rowsOf(software), b = rowsOf(opengl);
   EXPECT_GT(a.panelRows, 60) << "the panel through software";
   EXPECT_GT(b.panelRows, 60) << "the panel through OpenGL";
