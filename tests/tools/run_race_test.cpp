@@ -327,10 +327,9 @@ TEST_F(RunRace, TheDebugReadoutsThroughTheOpenGLDriverSitInTheScreensCorners) {
 }
 
 // Esc pressed at a frame of the race loop (during the start countdown)
-// opens the pause menu, and the
-// picture taken at a later frame shows it: the menu's dark panel over the
-// middle of the scene, with its selected row lit, where the frame taken
-// without the key shows the scene. The panel and its lit row lie on the
+// opens the pause menu, and the picture taken at a later frame shows it:
+// the menu's dark panel over the middle of the scene, with its selected row
+// lit, where the frame taken without the key shows the scene. The panel and its lit row lie on the
 // same rows through the software renderer and the OpenGL driver.
 TEST_F(RunRace, AKeyPressedAtAFrameOpensThePauseMenuInThePicture) {
   const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game());
