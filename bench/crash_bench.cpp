@@ -1,5 +1,5 @@
-// The crash pass: µs per crash detection of 100 and 138 overlapping sim-list
-// entries (ten trucks and dynamic boxes at one place) and of 138 entries
+// The crash pass: µs per crash detection of the most sim-list entries it
+// takes, 100, overlapping (ten trucks and dynamic boxes at one place) and
 // spread over a square mile (no pair); µs per crash response by the kind of
 // pair (a box landing on a crate, a truck pushing a barrel, a truck against
 // a wall, a truck and an object apart, two trucks); and the truck-against-
@@ -101,7 +101,7 @@ void BM_DetectCrashes(benchmark::State& state) {
   const int count = int(state.range(0));
   const bool spread = state.range(1) != 0;
   buildList(count, spread);
-  clearRows(kMaxSimObjects);
+  clearRows(kCrashRows);
   for (auto _ : state) {
     clearRows(count);
     detectCrashes();
@@ -120,9 +120,9 @@ void BM_ClearRows(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ClearRows)->Arg(100)->Arg(138)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearRows)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK(BM_DetectCrashes)->Args({100, 0})->Args({138, 0})->Args({138, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DetectCrashes)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- responses
 

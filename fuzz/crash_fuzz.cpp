@@ -1,6 +1,7 @@
 // Fuzz target for the crash pass: the input describes a sim list of up to
-// 138 entries (box objects, static or dynamic, and up to ten trucks with a
-// body model) with positions near one place or anywhere, box sizes, masses,
+// 100 entries, the most crash detection takes (box objects, static or
+// dynamic, and up to ten trucks with a body model) with positions near one
+// place or anywhere, box sizes, masses,
 // velocities and orientations, each value either small and scaled or the
 // input's raw float bits (NaN, infinities, huge values); then crash
 // detection and response run. Nothing may crash, the crash array must be
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gBoxProperties.resetPool();
   bool finite[kMaxSimObjects];
   int boxes = 0;
-  while (!in.empty() && gSimList.count < kMaxSimObjects) {
+  while (!in.empty() && gSimList.count < kCrashRows) {
     const uint8_t flags = in.byte();
     const int kind = flags & 3;
     const bool rawPlace = flags & 4, rawSize = flags & 8, rawMass = flags & 16, rawMotion = flags & 32;

@@ -17,6 +17,10 @@ bool hasPartsOfCategory(int category);
 int usablePartOfCategory(int category, int n);
 // The same, -1 when there are fewer (the shop's Enter on an empty list).
 int findUsablePartOfCategory(int category, int n);
+// The catalogue index of the n-th part of the part category last chosen
+// (`selectedPartCategory`) that the showroom vehicle can use; 0 when there
+// are fewer (nothing calls it).
+int findAllowedPartOfCategory(const CSinglePlayerUI& ui, int n);
 // The whole catalogue under its category headings with each part's price,
 // into the list; true when it added a row.
 bool listPartsByCategory(CSinglePlayerUI& ui);

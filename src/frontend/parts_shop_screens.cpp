@@ -87,6 +87,10 @@ int usablePartOfCategory(int category, int n) {
   return part < 0 ? 0 : part;
 }
 
+int findAllowedPartOfCategory(const CSinglePlayerUI& ui, int n) {
+  return usablePartOfCategory(ui.selectedPartCategory, n);
+}
+
 bool listPartsByCategory(CSinglePlayerUI& ui) {
   static const struct {
     const char* heading;

@@ -192,8 +192,6 @@ void stepLobbyMessage(int32_t frameTime, int problemCount) {
     gLobbyMessageTimer = kLobbyMessagePeriod;
     if (++gLobbyMessageIndex > problemCount) gLobbyMessageIndex = 0;
   }
-  // Problems that went away since the last frame.
-  if (gLobbyMessageIndex > problemCount || gLobbyMessageIndex < 0) gLobbyMessageIndex = 0;
 }
 
 void describeLobbyRow(int player, const SLobbyProblem* problems, int problemCount, int shown, SLobbyRowLook& look) {

@@ -98,7 +98,7 @@ void CMultiplayerUI::gotoScreen(int screen) {
     lobbyPopupB.hide();
     chatArea.visible = 1;
     if (s != previous || redirected) {
-      if (popupMenu.visible) closePopupMenuQuietly();
+      if (popupMenu.visible) closePopupMenu();  // its refresh of the screen is a pass of its own
       helpWindow.hide();
     }
     title[0] = 0;

@@ -315,8 +315,8 @@ void CMultiplayerUI::setup() {
   smallFont->charSpacing = 3;
   mSmallFontDelegate = false;
   if (gMessageFileDoubleByte) {
-    // The language's face ("MS PGothic" in its Shift-JIS name) at height 24.
-    CWinFont* face = new (std::nothrow) CWinFont("\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", 24, 0, 0);
+    // The face the message file names for its language, at height 24.
+    CWinFont* face = new (std::nothrow) CWinFont(gMessageFontName, 24, 0, 0);
     if (face) {
       smallFont->setDelegate(face);
       smallFont->useDelegate = 1;

@@ -195,15 +195,11 @@ void CRace::loadSeries() {
   }
   CInStreamFile list;
   if (!list.openInDir(kSeriesFolder, kSeriesList, false)) return;
-  // The count as "%d\n" reads its line (text after the number ignored, no
-  // number: none), then the blank lines after it; the next line is a heading.
+  // The count, then the white space after it (blank lines too); the line
+  // after that is a heading, even when it is the rest of the count's line.
+  // No number: no series.
   int count = 0;
-  char countLine[kSeriesKeySize] = "";
-  if (streamReadLine(&list, countLine, sizeof countLine) < 0 || std::sscanf(countLine, "%d", &count) != 1) count = 0;
-  for (int next = list.peekChar(); next >= 0 && std::isspace(next); next = list.peekChar()) {
-    char blank;
-    if (list.read(&blank, 1) != 1) break;
-  }
+  if (streamScanf(&list, "%d\n", &count) != 1) count = 0;
   if (count > kMaxSeries) {
     list.close();
     FATAL_ERROR_IN(kSeriesErrorFile, "Too many series: %d", count);

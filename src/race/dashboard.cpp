@@ -212,13 +212,22 @@ void COverlay::drawSpeedDigits(float x, float y, float size, float speed, uint32
   drawGlyph(kGlyphDigit0 + d[2], x + 26.0f, y, 20.0f, colour);
 }
 
-void COverlay::drawRpmDigits(float x, float y, float size, float rpm, uint32_t colour) {
+void COverlay::rpmDigits(float rpm, int digits[4]) {
   const int n = int(std::clamp(std::isnan(rpm) ? 0.0f : rpm, 0.0f, 10000.0f));
+  digits[0] = n / 1000;
+  digits[1] = n / 100 % 10;
+  digits[2] = n / 10 % 10;
+  digits[3] = n % 10;
+}
+
+void COverlay::drawRpmDigits(float x, float y, float size, float rpm, uint32_t colour) {
+  int d[4];
+  rpmDigits(rpm, d);
   drawGlyph(kGlyphRpmUnit, x + 61.0f, y - 5.0f, size, colour);
-  drawGlyph(kGlyphDigit0 + n / 1000 % 10, x, y, 20.0f, colour);
-  drawGlyph(kGlyphDigit0 + n / 100 % 10, x + 14.0f, y, 20.0f, colour);
-  drawGlyph(kGlyphDigit0 + n / 10 % 10, x + 28.0f, y, 20.0f, colour);
-  drawGlyph(kGlyphDigit0 + n % 10, x + 41.0f, y, 20.0f, colour);
+  drawGlyph(kGlyphDigit0 + d[0], x, y, 20.0f, colour);
+  drawGlyph(kGlyphDigit0 + d[1], x + 14.0f, y, 20.0f, colour);
+  drawGlyph(kGlyphDigit0 + d[2], x + 28.0f, y, 20.0f, colour);
+  drawGlyph(kGlyphDigit0 + d[3], x + 41.0f, y, 20.0f, colour);
 }
 
 void COverlay::drawGearGlyph(float x, float y, float size, int gear, uint32_t colour) {

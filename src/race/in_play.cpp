@@ -27,6 +27,7 @@
 #include "render/screen.h"
 #include "render/texture_cache.h"
 #include "world/sim_data.h"
+#include "sim/drive_train.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "sound/sound.h"
@@ -292,10 +293,9 @@ void writeDump(CSimDump& d, CVehicle* v) {
   d.f("eng.upshift_rpm", v->eng.upshift_rpm);
   d.f("eng.dnshift_rpm", v->eng.dnshift_rpm);
   d.i("xm.maxGear", v->xm.maxGear);
-  static const char* const kGearNames[] = {"", "Park", "Reverse", "Neutral", "1st", "2nd", "3rd", "4th", "5th", "6th"};
   const int maxGear = v->xm.maxGear < kGearCount ? v->xm.maxGear : kGearCount - 1;
   d.line("xm.gear_ratio[] - ");
-  for (int g = 1; g <= maxGear; ++g) d.line(g > 1 ? "/%s" : "%s", kGearNames[g]);
+  for (int g = 1; g <= maxGear; ++g) d.line(g > 1 ? "/%s" : "%s", gearName(g));
   d.line("\n");
   for (int g = 1; g <= maxGear; ++g) d.line("%f\n", double(v->xm.gear_ratio[g]));
   d.line("xm.gearInertia[]\n");

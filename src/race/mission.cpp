@@ -58,6 +58,11 @@ class CMissionLines {
 
   // The next line (CRs dropped); false at the end.
   bool next(std::string& out) {
+    if (mHeld) {
+      mHeld = false;
+      out = mHeldLine;
+      return true;
+    }
     char line[kMissionReadSize];
     if (streamReadLine(mIn, line, sizeof line) < 0) {
       mEnded = true;
@@ -73,13 +78,22 @@ class CMissionLines {
   }
   // A read went past the last line.
   bool ended() const { return mEnded; }
-  // A number read as "%d\n": blank lines before it are skipped; 0 when none.
+  // A number read as "%d\n": blank lines before it are skipped, and so are
+  // those after it (the "\n" reads white space up to the next value); 0 when
+  // none.
   int number() {
     std::string line;
     while (next(line)) {
-      if (line.find_first_not_of(" \t") == std::string::npos) continue;
+      if (isBlank(line)) continue;
       int value = 0;
-      return std::sscanf(line.c_str(), "%d", &value) == 1 ? value : 0;
+      if (std::sscanf(line.c_str(), "%d", &value) != 1) return 0;
+      while (next(line))
+        if (!isBlank(line)) {
+          mHeld = true;
+          mHeldLine = line;
+          break;
+        }
+      return value;
     }
     return 0;
   }
@@ -117,6 +131,7 @@ class CMissionLines {
   }
 
  private:
+  static bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
   static std::string trimmed(const std::string& s) {
     size_t a = 0, b = s.size();
     while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
@@ -128,6 +143,8 @@ class CMissionLines {
   const char* mFileName;
   int mLine = 0;
   bool mEnded = false;
+  bool mHeld = false;  // a line read ahead, handed out by the next read
+  std::string mHeldLine;
 };
 
 // A random integer a..b from the program's generator.

@@ -148,6 +148,9 @@ class COverlay {
   static int dimmedRegions(int mode, float x, float y, float halfSize, SDimmedRegion regions[3]);
   // The hundreds, tens and units the speed digits show (the speed held to 0..170).
   static void speedDigits(float speed, int digits[3]);
+  // The thousands, hundreds, tens and units the engine-speed digits show
+  // (the engine speed held to 0..10000; at 10000 the thousands are 10).
+  static void rpmDigits(float rpm, int digits[4]);
   // The speed shown (km/h with metric, else mph) of a speed in ft/s.
   static float displaySpeed(float feetPerSecond, int metric);
   const char* tachometerPicture() const { return tachometerName; }

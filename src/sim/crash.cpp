@@ -17,7 +17,7 @@
 #include "world/situation.h"
 #include "sim/simulation.h"
 
-uint16_t gCrashArray[kMaxSimObjects][kCrashRowSize] = {};
+uint16_t gCrashArray[kCrashRows][kCrashRowSize] = {};
 
 namespace {
 
@@ -176,9 +176,11 @@ void vehicleAndObject(CVehicle* vehicle, CBox* object, bool vehicleFirst) {
   gSimOrient3 = vehicle->orientation;
   gCollideMode = 2;
   gCollideMass = vehicleFirst ? vehicle->totalWeight() / kGravity : vehicle->mass;
-  // A lighter object that moves is pushed out; a heavier one, or one that
-  // does not move, is ground for the vehicle.
-  if (canBeShoved(object) && object->mass < gCollideMass) {
+  // A lighter object that moves is pushed out; a heavier one, one of no
+  // mass, or one that does not move, is ground for the vehicle. A negative
+  // mass counts as lighter and is taken as 1 slug below.
+  const bool movable = object->isDynamic != 0 && object->simData && object->simData != gBoxProperties.idleRecord();
+  if (movable && object->mass != 0.0f && object->mass < gCollideMass) {
     gCollideMass = object->mass < 1.0f ? 1.0f : object->mass;
     gCollideMode = 1;
   }
@@ -272,8 +274,8 @@ void vehicleOnVehicle(CVehicle* first, CVehicle* second) {
 void detectCrashes() {
   const SSimList& list = gSimList;
   const int n = list.count;
-  if (n > kMaxSimObjects) FATAL_ERROR_IN(kSimErrorFile, "Have too many objects to crash detect with : %d", n);
-  SCrashEntry entries[kMaxSimObjects];
+  if (n > kCrashRows) FATAL_ERROR_IN(kSimErrorFile, "Have too many objects to crash detect with : %d", n);
+  SCrashEntry entries[kCrashRows];
   for (int i = 0; i < n; ++i) entries[i] = crashEntry(list.entries[i]);
   for (int i = 0; i < n; ++i) {
     const SCrashEntry& e = entries[i];
@@ -297,7 +299,7 @@ void detectCrashes() {
 }
 
 void resolveCrashes() {
-  const int n = gSimList.count < kMaxSimObjects ? gSimList.count : kMaxSimObjects;
+  const int n = gSimList.count < kCrashRows ? gSimList.count : kCrashRows;
   for (int i = 0; i < n; ++i) {
     uint16_t* row = gCrashArray[i];
     for (int j = 0; row[j] != 0; ++j) {

@@ -16,19 +16,20 @@
 
 // The crash array: row i lists the partners found for sim-list entry i in
 // the order found; a partner's index is stored as is, index 0 as
-// kCrashIndexZero, and the first 0 ends a row. Every sim-list entry has a
-// row, and a row has room for all the other entries, so it always ends
-// within its places. All zero between sub-steps.
-constexpr int kCrashRowSize = kMaxSimObjects;
+// kCrashIndexZero, and the first 0 ends a row. Detection takes at most
+// kCrashRows entries, so a row holds at most kCrashRows - 1 partners and
+// always ends within its places. All zero between sub-steps.
+constexpr int kCrashRows = 100;     // sim-list entries that crash detection takes
+constexpr int kCrashRowSize = 100;  // places of a row
 constexpr uint16_t kCrashIndexZero = 999;
-extern uint16_t gCrashArray[kMaxSimObjects][kCrashRowSize];
+extern uint16_t gCrashArray[kCrashRows][kCrashRowSize];
 
 // Pairs the sim list's entries whose bounding spheres overlap (touching
 // spheres do not), each pair once: in the row of the first entry, in list
 // order, that may head a row. A box object heads a row only while it is
 // dynamic; a vehicle takes part unless the helicopter carries it or it is
 // the hot-lap ghost. Entries whose position or reach is not finite take no
-// part. More entries than the list holds are fatal: "Have too many objects to
+// part. More than kCrashRows entries are fatal: "Have too many objects to
 // crash detect with : %d".
 void detectCrashes();
 // Answers every recorded pair, rows in order, and empties the array. A step

@@ -23,9 +23,11 @@ void inPlaneAxes(int acrossAxis, int& a, int& b) {
   b = acrossAxis == kForwardAxis ? kVerticalAxis : kForwardAxis;
 }
 
-// The world point of a tyre's contact with the ground.
-CVector tyreContactPoint(const CVehicle& v, const tireStruct& t) {
-  return v.wPos + v.orientation.multiply(t.bpos - CVector(0.0f, t.radius, 0.0f));
+// The world point of a tyre's contact with the ground: its centre moved by
+// the radius along its axle's down direction.
+CVector tyreContactPoint(const CVehicle& v, const axleStruct& axle, const tireStruct& t) {
+  const CVector contact(t.bpos.x + t.radius * axle.angleSin, t.bpos.y - t.radius * axle.angleCos, t.bpos.z);
+  return v.wPos + v.orientation.multiply(contact);
 }
 
 float densityAt(const CVector& point) {
@@ -135,7 +137,7 @@ CVector computeDragAreas(CVehicle& v, CVector area) {
     for (int i = 0; i < 4; ++i) {
       const tireStruct& t = v.wheel(i);
       wading[i] = computeWadingArea(t.htUnderSurf, t.radius, t.width);
-      if (t.htUnderSurf > 0.0f) density[i] = densityAt(tyreContactPoint(v, t));
+      if (t.htUnderSurf > 0.0f) density[i] = densityAt(tyreContactPoint(v, v.axleOf(i), t));
     }
     auto deeper = [&](int i, int j) { return v.wheel(j).htUnderSurf > v.wheel(i).htUnderSurf ? j : i; };
     auto count = [&](int i, int axis, float a) {
@@ -167,6 +169,8 @@ CVector computeDragAreas(CVehicle& v, CVector area) {
     for (int f = 0; f < count; ++f) {
       const SFaceDrag face = faceDrag(v, list[f], axis);
       sum += face.area;
+      // The medium of the last face that is under: a dry face after it
+      // must not leave the sunken area with no drag at all.
       if (face.area > 0.0f) density = face.density;
     }
     area[axis] -= sum;

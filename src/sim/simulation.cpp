@@ -37,7 +37,7 @@ bool gStarted = false;
 }  // namespace
 
 void initSimulation() {
-  initTruckModels();
+  truckStartupHook();
   gSituation.init();
   gStarted = true;
 }

@@ -13,6 +13,7 @@
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
+#include "sim/drive_train.h"
 #include "sim/parts_catalogue.h"
 #include "sim/truck_models.h"
 #include "sim/vehicle.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr float kTorqueFileScale = 1.5f;  // the file holds the engine's torque over 1.5
 constexpr int kMaxGearIndex = kGearCount - 1;
-
-const char* const kGearNames[kGearCount] = {"", "Park", "Reverse", "Neutral", "1st", "2nd", "3rd", "4th", "5th", "6th"};
 
 bool finite(float f) { return std::isfinite(f); }
 bool finite(const CVector& v) { return finite(v.x) && finite(v.y) && finite(v.z); }
@@ -210,6 +209,9 @@ bool CTruckReader::read() {
   if (v->truckFrontTrack == 0.0f) v->truckFrontTrack = rf.static_bpos.x - lf.static_bpos.x;
   if (v->truckRearTrack == 0.0f) v->truckRearTrack = rr.static_bpos.x - lr.static_bpos.x;
   v->tireModelScale = 1.05f;
+  // The rest z of each wheel as the file gives it, before old files are
+  // pulled within their wheelbase; the writer writes these.
+  for (int w = 0; w < 4; ++w) v->staticZ[w] = v->wheel(w).static_bpos.z;
   if (version <= 2) {
     for (auto [front, rear] : {std::pair{&rf, &rr}, std::pair{&lf, &lr}}) {
       const float excess = std::fabs(front->static_bpos.z) + std::fabs(rear->static_bpos.z) - 11.6f;
@@ -221,7 +223,6 @@ bool CTruckReader::read() {
   }
   for (int w = 0; w < 4; ++w) {
     tireStruct& t = v->wheel(w);
-    v->staticZ[w] = t.static_bpos.z;
     t.bpos = t.static_bpos;
     t.origCF = t.initCF = t.CF;
   }
@@ -492,7 +493,7 @@ bool CTruckReader::colors() {
       const char* colorName = used > 0 ? line + used : "";
       if (std::strlen(colorName) > size_t(kTruckColorNameMax))
         return fail("Color name longer than %d characters: %s", kTruckColorNameMax, colorName);
-      copyText(c.name, sizeof c.name, sameBoxName(colorName, "NULL") ? "" : colorName);
+      copyText(c.name, sizeof c.name, std::strcmp(colorName, "NULL") == 0 ? "" : colorName);
     }
     for (int j = 0; j < converted && j < 6; ++j)
       if (!finite(x[j])) {
@@ -653,7 +654,7 @@ bool writeTruckFile(const CVehicle& v, COutStream* out) {
   const int gears = std::clamp(v.xm.maxGear, 0, kMaxGearIndex);
   integer("xm.maxGear", gears);
   put("xm.gear_ratio[] - ");
-  for (int g = 1; g <= gears; ++g) put("%s%s", g > 1 ? "/" : "", kGearNames[g]);
+  for (int g = 1; g <= gears; ++g) put("%s%s", g > 1 ? "/" : "", gearName(g));
   put("\n");
   for (int g = 1; g <= gears; ++g) put("%.9g\n", double(v.xm.gear_ratio[g]));
   put("xm.gearInertia[]\n");
@@ -752,4 +753,13 @@ void CVehicle::loadDefinition() {
   }
   readTruckFile(this, &stream);
   if (!stream.isOpen()) FATAL_ERROR_IN(kVehicleErrorFile, "Unable to load truck : %s", props->staticName);
+}
+
+void CVehicle::saveDefinition() {
+  // The truck's own name only, never a path out of the folder.
+  COutStreamFile out;
+  if (!isPlainFileName(props->staticName) || !out.openInDir("truck", props->staticName, "wt"))
+    FATAL_ERROR_IN(kVehicleErrorFile, "Unable to create truck : %s", props->staticName);
+  const bool written = writeTruckFile(*this, &out);
+  if (!out.close() || !written) FATAL_ERROR_IN(kVehicleErrorFile, "Unable to write truck : %s", props->staticName);
 }

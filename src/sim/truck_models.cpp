@@ -113,11 +113,8 @@ C3DModel* getTruckModel(CVehicle* v, int level) {
     if (!name[0]) continue;
     C3DModel* model = new (std::nothrow) C3DModel;
     if (!model) FATAL_ERROR_IN(kTruckErrorFile, "getTruckModel - Out of memory");
-    SModelError error;
-    if (!model->read(name, error)) {
-      delete model;
-      FATAL_ERROR_IN(kTruckErrorFile, "getTruckModel - %s", error.text);
-    }
+    // A model that cannot be read stops the program with the model reader's report.
+    model->load(name);
     v->truckModels[l] = model;
     v->loadedDetailMask |= 1 << l;
     truckDamageModelHook(v, model, l);
@@ -324,7 +321,7 @@ void freeTruckModels(CVehicle* v) {
   for (CSimpleModel*& lens : v->lightLens) lens = nullptr;
 }
 
-void initTruckModels() {}
+void truckStartupHook() {}
 
 void releaseTruckModels() {
   for (CVehicle& v : gSituation.vehicles) freeTruckModels(&v);

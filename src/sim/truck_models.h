@@ -58,8 +58,8 @@ float getModelHeight(CVehicle* vehicle);
 float getTruckLength(CVehicle* vehicle);
 float getTruckWidth(CVehicle* vehicle);
 float getTruckHeight(CVehicle* vehicle);
-// The truck models' start-up: the slots need nothing before their first use.
-void initTruckModels();
+// The truck models' start-up hook: the models need nothing before their first use.
+void truckStartupHook();
 // Frees one vehicle's truck models / those of every vehicle of the situation.
 void freeTruckModels(CVehicle* vehicle);
 void releaseTruckModels();

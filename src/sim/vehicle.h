@@ -436,6 +436,9 @@ class CVehicle : public CBox, public SVehicleRecords {
   // [3] reads the truck file named by the property set from the folder
   // "truck" (truck_file.h); a missing or malformed file is fatal.
   void loadDefinition() override;
+  // [4] writes the truck file named by the property set into the folder
+  // "truck" (truck_file.h); a file that cannot be created or written is fatal.
+  void saveDefinition() override;
 
   // Points the base's record pointers and the records' list pointers at the vehicle's own.
   void pointAtOwnRecords();

@@ -43,16 +43,17 @@ class CLevelReader {
   void skip(int lines) {
     if (mOk && !mText.skip(lines)) fail("the file ends early");
   }
-  // The next line's first word into out (size bytes): a plain file name
-  // that fits the field, else refused.
-  void word(char* out, size_t size) {
+  // The next line's first word into out (size bytes): a word that fits the
+  // field, else refused. A name the loader opens (opened) must also be a
+  // plain file name; the names that are only kept need not be.
+  void word(char* out, size_t size, bool opened = true) {
     if (!mOk) return;
     char text[kLabelledLineSize] = "";
     if (!mText.scan(1, "%255s", text)) {
       fail("a name is missing");
     } else if (std::strlen(text) >= size) {
       fail("the name is too long");
-    } else if (!isPlainFileName(text)) {
+    } else if (opened && !isPlainFileName(text)) {
       fail("the name is not a plain file name");
     } else {
       copyText(out, size, text);
@@ -121,11 +122,11 @@ bool tryReadLevel(CInStream* file, const char* fileName, SLevelRecord& level, ch
   level.kind = in.number();
   if (old) in.skip(1);
   in.word(level.terrainName, sizeof level.terrainName);
-  in.word(level.secondName, sizeof level.secondName);
+  in.word(level.secondName, sizeof level.secondName, false);
   if (old) in.skip(1);
   in.word(level.textureListName, sizeof level.textureListName);
   if (old) in.skip(4);
-  in.word(level.fourthName, sizeof level.fourthName);
+  in.word(level.fourthName, sizeof level.fourthName, false);
   if (old) in.skip(3);
   in.word(level.levelMusic, sizeof level.levelMusic);
   if (old) in.skip(7);
@@ -166,13 +167,14 @@ bool tryReadTextureTypes(CInStream* file, const char* name, char* error, size_t 
       formatText(error, errorSize, "Error reading textureName %d of %d from %s", i + 1, count, name);
       return false;
     }
+    // The name before the comma is only compared with the textures' names:
+    // one that names no texture sets nothing.
     char* comma = std::strchr(token, ',');
-    if (comma) *comma = 0;
-    if (!comma || std::strlen(token) >= kLevelNameSize || !isPlainFileName(token)) {
-      if (comma) *comma = ',';
+    if (!comma) {
       formatText(error, errorSize, "%s contains invalid filename %d of %d: %s", name, i + 1, count, token);
       return false;
     }
+    *comma = 0;
     int type = 0;
     std::sscanf(comma + 1, "%d", &type);
     for (int k = 0; k < list.count && k < kTextureListCapacity; ++k)

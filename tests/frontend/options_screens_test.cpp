@@ -13,6 +13,8 @@
 
 #include "foundation/config/message_table.h"
 #include "frontend/frontend_support.h"
+#include "frontend/setup_screen.h"
+#include "ui/fonts.h"
 #include "frontend/options_screens.h"
 #include "platform/dsound.h"
 #include "sound/sound_output.h"
@@ -184,6 +186,37 @@ TEST_F(OptionsScreens, ShadowAndReflectionLevelsStepWithinWhatTheRendererAllows)
   truckReflectionFlag = 9;
   choose("Truck Reflections");
   EXPECT_EQ(truckReflectionFlag, 0);
+}
+
+// The levels the graphics rows step through as the setup screen's Run with
+// each renderer leaves them: the fourth reflection level only with the
+// hardware transform-and-lighting renderer, the third shadow level never.
+TEST_F(OptionsScreens, TheSetupScreensRendererDecidesTheLevelsTheGraphicsRowsStepThrough) {
+  CBitFont* const savedEdFont = gEdFont;
+  const struct {
+    int renderer;
+    std::vector<int> reflections, shadows;  // from 0
+  } runs[] = {
+      {3, {1, 2, 3, 0}, {1, 0, 1}},  // Direct3D8 Hardware TnL
+      {1, {1, 2, 0}, {1, 0, 1}},     // OpenGL
+      {0, {1, 2, 0}, {1, 0, 1}},     // Software
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.renderer);
+    applySetupRun(r.renderer);
+    truckReflectionFlag = 0;
+    airShadowFlag = 0;
+    buildFrom(112, 119);
+    for (int expected : r.reflections) {
+      choose("Truck Reflections");
+      EXPECT_EQ(truckReflectionFlag, expected);
+    }
+    for (int expected : r.shadows) {
+      choose("Vehicle Shadows");
+      EXPECT_EQ(airShadowFlag, expected);
+    }
+  }
+  gEdFont = savedEdFont;
 }
 
 TEST_F(OptionsScreens, TheOnOffRowsFlipAndSceneryComplexityStillSteps) {

@@ -428,6 +428,22 @@ TEST_F(PartScreens, ShopRowsShowOwnOrThePriceAndGreyWhatCannotBeBought) {
   EXPECT_TRUE(ui().list.rows[0].isEnabled()) << "the player's team's";
 }
 
+TEST_F(PartScreens, TheAllowedPartOfTheChosenCategorySkipsPartsTheTruckCannotUse) {
+  // Mud tires do not fit the truck: the tires the truck may use are the wide ones only.
+  gPartsCatalogue.parts[kMudTires].incompatibleTruckCount = 1;
+  gPartsCatalogue.parts[kMudTires].incompatibleTrucks[0] = 0;
+  const struct {
+    int category, n, part;
+  } cases[] = {
+      {10, 0, kWideTires}, {10, 1, 0}, {7, 0, kEcu}, {7, 2, kIntake}, {7, 5, kSuper}, {7, 6, 0}, {3, 1, kCalipers},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "category " << c.category << " n " << c.n);
+    ui().selectedPartCategory = c.category;
+    EXPECT_EQ(findAllowedPartOfCategory(ui(), c.n), c.part);
+  }
+}
+
 TEST_F(PartScreens, TheChecksOfEnterComeInTheirOrder) {
   std::vector<SProfilePart> full;
   const struct {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game_sound/race_sounds.h"
+#include "sim/sim_hooks.h"
 #include "sim/vehicle.h"
 #include "sound/sfx.h"
 #include "sound/sound_fixtures.h"
@@ -140,6 +141,25 @@ TEST_F(ImpactSounds, AnImpactsOptionsAreItsOwn) {
   startSfx("before.wav");
   playObjectHitSound(nullptr, 1.0f);
   EXPECT_STREQ(lastStartedSfx().name, "before.wav");
+}
+
+TEST_F(ImpactSounds, TheSimulationsImpactsAreTheGameSoundsOnceTheGameRegistersThem) {
+  // The contact code asks through its hook (sim_hooks.h); before the game's
+  // registration nothing sounds, after it a tree's crown rustles.
+  CCollide tree(1);
+  name(tree, "IAMFOLIAGE");
+  setObjectHitSoundHook(nullptr);
+  uint32_t asks = lastStartedSfx().asks;
+  objectHitSound(&tree, 0.6f);
+  EXPECT_EQ(lastStartedSfx().asks, asks);
+  registerGameSoundHooks();
+  asks = lastStartedSfx().asks;
+  objectHitSound(&tree, 0.6f);
+  ASSERT_NE(lastStartedSfx().asks, asks);
+  const std::string played = lastStartedSfx().name;
+  EXPECT_TRUE(played == "foliage2.wav" || played == "foliage3.wav") << played;
+  setObjectHitSoundHook(nullptr);
+  setVehicleSfxEventHook(nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@
 #include "net/net_protocol.h"
 #include "net/net_protocol_support.h"
 #include "race/category_names.h"
+#include "sim/crash.h"
 #include "sim/parts_catalogue.h"
 #include "sim/simulation.h"
+#include "sim/truck_fixture.h"
 #include "sim/vehicle.h"
 #include "support/run_tool.h"
 #include "world/level.h"
@@ -375,6 +378,39 @@ TEST_F(MultiplayerLobby, CommonGameSetupFollowsTheRaceType) {
       panel().hidePopup();
     }
   }
+}
+
+TEST_F(MultiplayerLobby, TrucksPassThroughEachOtherOnceTheGameSetupTurnsCollisionsOff) {
+  // Two trucks of the hosted game, the faster one's front 0.5 ft into the
+  // slower one's back: whether the crash pass moves the faster one out.
+  const auto body = boxBody(CVector(-2, -1, -4), CVector(2, 1.5f, 4));
+  const auto slow = std::make_unique<CVehicle>();
+  const auto fast = std::make_unique<CVehicle>();
+  const CVector fastAt(1000, 100, 990.5f);
+  const auto collide = [&] {
+    setUpTruck(*slow, CVector(1000, 100, 1000), 100.0f);
+    setUpTruck(*fast, fastAt, 10.0f);
+    slow->props->boundRadius = 5.0f;
+    slow->lowBodyPart = fast->lowBodyPart = body.get();
+    fast->simData->wvel = CVector(0, 0, 30);
+    gSimList.entries[0] = {kSimKindVehicle, slow.get()};
+    gSimList.entries[1] = {kSimKindVehicle, fast.get()};
+    gSimList.count = 2;
+    gSimList.dt = 0.05f;
+    crashResponse(1, 0);
+    gSimList.count = 0;
+    return fast->wPos != fastAt;
+  };
+  gRace.setCurrentTrack(0);
+  openPage(32, 1);
+  ASSERT_GE(buttonOf(43), 0) << "collisions are on in a new game";
+  EXPECT_TRUE(collide());
+  press(43);
+  EXPECT_EQ(gNetGame.getVehicleCollisions(), 0);
+  ASSERT_GE(buttonOf(44), 0);
+  EXPECT_FALSE(collide());
+  press(44);
+  EXPECT_TRUE(collide());
 }
 
 TEST_F(MultiplayerLobby, MaximumPlayersNeverBelowTheHumansOrTwo) {

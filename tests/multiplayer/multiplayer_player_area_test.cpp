@@ -146,10 +146,17 @@ TEST_F(MultiplayerPlayerList, TwoProblemsTakeFourSecondsEachThenTheInformationLi
   gLobbyMessageIndex = 0;
   for (int frame = 0; frame < 40; ++frame) stepLobbyMessage(second / 4, 0);
   EXPECT_EQ(gLobbyMessageIndex, 0);
-  // A problem that went away moves the line back to the start.
-  gLobbyMessageIndex = 5;
-  stepLobbyMessage(1, 2);
-  EXPECT_EQ(gLobbyMessageIndex, 0);
+  // Problems that go away while a later one is shown: the index past the
+  // list shows the information line until the period ends, and then the
+  // list starts again.
+  gLobbyMessageIndex = 0;
+  gLobbyMessageTimer = 4 * second;
+  for (int frame = 0; frame < 36; ++frame) stepLobbyMessage(second / 4, 3);
+  ASSERT_EQ(gLobbyMessageIndex, 2) << "the third of three problems";
+  stepLobbyMessage(second / 4, 1);
+  EXPECT_EQ(gLobbyMessageIndex, 2) << "past the one problem left: the information line";
+  for (int frame = 0; frame < 16; ++frame) stepLobbyMessage(second / 4, 1);
+  EXPECT_EQ(gLobbyMessageIndex, 0) << "the period ended: the list from its start";
 }
 
 TEST_F(MultiplayerPlayerList, RowsShowNamesVehiclesClassesPingsAndPlatforms) {

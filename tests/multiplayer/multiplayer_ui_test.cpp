@@ -5,6 +5,7 @@
 // services replaced by recording stand-ins.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "net/net_protocol.h"
 #include "race/category_names.h"
 #include "support/scoped_message_table.h"
+#include "platform/system_font.h"
+#include "ui/queued_font.h"
 
 namespace {
 
@@ -169,6 +172,31 @@ TEST_F(MultiplayerUI, ADoubleByteLanguageGivesTheSmallFontAWindowsFontForTheUIsL
   gMessageFileDoubleByte = 0;
   buildUI();
   EXPECT_EQ(ui().smallFont->useDelegate, 0);
+}
+
+// The Windows font of a double-byte language takes the face its message
+// file names (read by the game's own loader), not a face of its own.
+TEST_F(MultiplayerUI, TheSmallFontsWindowsFontIsTheFaceTheMessageFileNames) {
+  char savedFace[sizeof gMessageFontName];
+  std::memcpy(savedFace, gMessageFontName, sizeof savedFace);
+  {
+    TempDir dir;
+    dir.write("msglist.txt",
+              "Dunecrest message file\n0\nDouble-byte characters\n1\nFont for double-byte text\n\"DejaVu Sans Mono\"\n");
+    ScopedCurrentFolder in(dir.path());
+    loadMessageFile(".\\msglist.txt");
+  }
+  ASSERT_EQ(gMessageFileDoubleByte, 1);
+  CMultiplayerUI& u = buildUI();
+  ASSERT_NE(u.smallFont, nullptr);
+  const CWinFont* face = dynamic_cast<const CWinFont*>(u.smallFont->delegate);
+  ASSERT_NE(face, nullptr);
+  const std::string file = plat::systemFontFile(face->font);
+  EXPECT_NE(file.find("DejaVuSansMono"), std::string::npos) << file;
+  destroyUI();
+  freeMessageFile();
+  gMessageFileDoubleByte = 0;
+  std::memcpy(gMessageFontName, savedFace, sizeof savedFace);
 }
 
 TEST_F(MultiplayerUI, TheLapCountIsClampedToOneToTwenty) {

@@ -105,21 +105,24 @@ TEST_F(CareerSeries, EventPursesAreAdjustedAndAddATenthToTheSeriesPurse) {
   EXPECT_EQ(s.gift, 0);
 }
 
-// The list's count and the INI numbers are read as their scans read them:
-// text after a number is ignored; a value that is no number keeps the
-// field as it was (0 for the list's count: no series).
+// The list's count is read as a number and the white space after it; the
+// line that follows is the heading, even when it is the rest of the count's
+// own line. The INI numbers are read as their scans read them: text after a
+// number is ignored; a value that is no number keeps the field as it was (0
+// for the list's count: no series).
 TEST_F(CareerSeries, NumbersWithTextAfterThemOrNoNumberLoad) {
   const struct {
     const char* why;
-    std::string countLine;
+    std::string list;
     int series;
-  } lists[] = {{"text after the count", "1 series\n", 1},
-               {"blank lines after the count", "1\n   \n\t\n", 1},
-               {"no count", "several\n", 0}};
+  } lists[] = {{"text after the count is the heading", "1 series\nlake.ini\nhill.ini\n", 1},
+               {"blank lines after the count", "1\n   \n\t\nthe series files\nlake.ini\n", 1},
+               {"no count", "several\nthe series files\nlake.ini\n", 0}};
   for (const auto& c : lists) {
     SCOPED_TRACE(c.why);
-    write({{"lake", "purse=50000 dollars\nminPower=250HP\nminWeight=heavy\n", {10000}, "Lake Cup"}});
-    dir.write("series/series.vox", c.countLine + "the series files\nlake.ini\n");
+    write({{"lake", "purse=50000 dollars\nminPower=250HP\nminWeight=heavy\n", {10000}, "Lake Cup"},
+           {"hill", "purse=70000\n", {10000}, "Hill Cup"}});
+    dir.write("series/series.vox", c.list);
     gRace.loadSeries();
     ASSERT_EQ(gRace.seriesCount, c.series);
     if (!c.series) continue;

@@ -326,6 +326,7 @@ TEST_F(InPlay, CodeClicksPlayNonPositionalAndLeaveTheNextSoundAsItWas) {
 }
 
 TEST_F(InPlay, TheSimulationDumpAppendsOrPostsAMessage) {
+  v->xm.maxGear = 9;  // every gear named in the gear-ratio line
   gKey->press(0x1D);
   gKey->press(0x24);  // left Ctrl + J
   inPlayFrameStep();
@@ -336,6 +337,7 @@ TEST_F(InPlay, TheSimulationDumpAppendsOrPostsAMessage) {
   EXPECT_NE(text.find("control\nplayer\n"), std::string::npos);
   EXPECT_NE(text.find("Front Right on Ground?\n"), std::string::npos);
   EXPECT_NE(text.find("Rear  Left bforce\n"), std::string::npos);
+  EXPECT_NE(text.find("\nxm.gear_ratio[] - Park/Reverse/Neutral/1st/2nd/3rd/4th/5th/6th\n"), std::string::npos);
   EXPECT_NE(text.find("\nEND " + std::string(60, '#') + "\n"), std::string::npos);
   dumpSimData();
   EXPECT_EQ(dir.read("simData.txt").size(), 2 * text.size()) << "appended";

@@ -193,6 +193,34 @@ TEST_F(Missions, NumberLinesWithTextAfterTheNumberOrNoNumberLoad) {
   EXPECT_STREQ(m.objectives[1].text, "Stop.");
 }
 
+// A number is read as "%d\n", which reads on over the blank lines that
+// follow it: the key line after them is the next line skipped.
+TEST_F(Missions, BlankLinesAfterANumberAreReadWithIt) {
+  add("first", SMsn{});
+  const std::string msn =
+      "version\n2\n\n\nunused and track\n0\n\nlake.sit\nrequired missions\n1\n\nfirst.msn\n"
+      "required series\n0\n \nweather\nRain\ntime of day\nDusk\ninitially unlocked\n1\n\ntime limit\n7\n";
+  const std::string loc =
+      "version\n1\n\ntitle\nLake\ndetailedDescription\nRound.\ncompletionText\nDone.\nobjectiveCount\n"
+      "2\n\nobjectiveDescription1\nGo.\nobjectiveDescription2\nStop.\n";
+  dir.write("missions/second.msn", msn);
+  dir.write("missions/second.loc", loc);
+  gMissionManager.loadMissions();
+  const int index = gMissionManager.findMission("second.msn");
+  ASSERT_GE(index, 0);
+  const SMissionInfo& m = gMissionManager.getMission(index);
+  EXPECT_EQ(m.track, 0);
+  EXPECT_EQ(m.requiredMissions[gMissionManager.findMission("first.msn")], 1);
+  EXPECT_STREQ(m.weather, "Rain");
+  EXPECT_STREQ(m.timeOfDay, "Dusk");
+  EXPECT_EQ(m.initiallyUnlocked, 1);
+  EXPECT_EQ(m.timeLimit, 7);
+  EXPECT_STREQ(m.title, "Lake");
+  ASSERT_EQ(m.objectiveCount, 2);
+  EXPECT_STREQ(m.objectives[0].text, "Go.");
+  EXPECT_STREQ(m.objectives[1].text, "Stop.");
+}
+
 TEST_F(Missions, AvailabilityFollowsUnlockingPrerequisitesAndCompletion) {
   SMsn first;
   add("first", first);

@@ -445,6 +445,23 @@ TEST(Dashboard, SpeedDigitsShowZeroToOneHundredSeventy) {
   }
 }
 
+// Four digits of the engine speed, held to 0..10000: at the top of the range
+// the thousands are 10, the glyph after the nine.
+TEST(Dashboard, RpmDigitsShowZeroToTenThousand) {
+  struct Case {
+    float rpm;
+    int digits[4];
+  } cases[] = {{0.0f, {0, 0, 0, 0}},         {812.7f, {0, 8, 1, 2}},     {5432.0f, {5, 4, 3, 2}},
+               {9999.0f, {9, 9, 9, 9}},      {10000.0f, {10, 0, 0, 0}}, {14000.0f, {10, 0, 0, 0}},
+               {-300.0f, {0, 0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rpm);
+    int d[4] = {-1, -1, -1, -1};
+    COverlay::rpmDigits(c.rpm, d);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(d[i], c.digits[i]);
+  }
+}
+
 TEST(Dashboard, RpmDigitsRedden) {
   const uint32_t dash = 0xFFEEAA66u;
   EXPECT_EQ(COverlay::rpmDigitColour(6000.0f - 400.0f, 6000.0f, dash), 0xFFFF3333u);

@@ -125,8 +125,8 @@ TEST_F(Crashes, DetectionRecordsEachOverlappingPairOnceInTheFirstRowThatMayHoldI
   }
 }
 
-TEST_F(Crashes, AFullSimListOfTenVehiclesAndTreeBoxesIsPaired) {
-  // Ten vehicles and 128 static boxes, all at one place: each vehicle's row
+TEST_F(Crashes, AHundredEntriesOfTenVehiclesAndTreeBoxesArePaired) {
+  // Ten vehicles and 90 static boxes, all at one place: each vehicle's row
   // holds every entry after it and the boxes before it.
   gSimList.count = 0;
   const CVector at(1000, 100, 1000);
@@ -134,45 +134,59 @@ TEST_F(Crashes, AFullSimListOfTenVehiclesAndTreeBoxesIsPaired) {
     CVehicle& truck = addTruck(v, at, 100.0f);
     gSimList.entries[gSimList.count++] = {kSimKindVehicle, &truck};
   }
-  for (int i = 0; i < 128; ++i) {
+  for (int i = 0; i < 90; ++i) {
     CBox* box = addCrate(at, CVector(-0.5f, -0.5f, -0.5f), CVector(0.5f, 0.5f, 0.5f), 0.0f);
     gSimList.entries[gSimList.count++] = {kSimKindObject, box};
   }
-  ASSERT_EQ(gSimList.count, kMaxSimObjects);
+  ASSERT_EQ(gSimList.count, 100);
   detectCrashes();
-  const auto rows = crashRows(kMaxSimObjects);
+  const auto rows = crashRows(100);
   ASSERT_EQ(rows.size(), 10u);
   for (int v = 0; v < 10; ++v) {
     SCOPED_TRACE(v);
     const std::vector<int>& row = rows.at(v);
-    ASSERT_EQ(row.size(), size_t(kMaxSimObjects - 1 - v));
+    ASSERT_EQ(row.size(), size_t(100 - 1 - v));
     EXPECT_EQ(row.front(), v + 1);
-    EXPECT_EQ(row.back(), kMaxSimObjects - 1);
+    EXPECT_EQ(row.back(), 99);
   }
   resolveCrashes();
   EXPECT_TRUE(crashArrayEmpty());
 
-  // The same count of dynamic boxes: 138 x 137 / 2 pairs, every row in use.
+  // A hundred dynamic boxes: 100 x 99 / 2 pairs, every row in use, and the
+  // first row ends in its last place.
   CleanSituation::clear();
   gSimList.count = 0;
-  for (int i = 0; i < kMaxSimObjects; ++i) {
+  for (int i = 0; i < 100; ++i) {
     CBox* box = addCrate(at, CVector(-0.5f, -0.5f, -0.5f), CVector(0.5f, 0.5f, 0.5f), 1.0f);
     gSimList.entries[gSimList.count++] = {kSimKindObject, box};
   }
   detectCrashes();
   size_t pairs = 0;
-  for (const auto& row : crashRows(kMaxSimObjects)) pairs += row.second.size();
-  EXPECT_EQ(pairs, size_t(kMaxSimObjects * (kMaxSimObjects - 1) / 2));
-  EXPECT_EQ(gCrashArray[0][kMaxSimObjects - 2], kMaxSimObjects - 1);
-  EXPECT_EQ(gCrashArray[0][kMaxSimObjects - 1], 0);
+  for (const auto& row : crashRows(100)) pairs += row.second.size();
+  EXPECT_EQ(pairs, size_t(100 * 99 / 2));
+  EXPECT_EQ(gCrashArray[0][98], 99);
+  EXPECT_EQ(gCrashArray[0][99], 0);
   resolveCrashes();
   EXPECT_TRUE(crashArrayEmpty());
 }
 
-TEST_F(Crashes, MoreEntriesThanTheSimListHoldsAreFatal) {
+TEST_F(Crashes, MoreThanAHundredEntriesAreFatal) {
+  // 101 boxes far apart (no pair at all), and a full sim list of 138: the
+  // count is refused before any pair is looked for. A hundred run normally
+  // (above).
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  gSimList.count = kMaxSimObjects + 1;
-  EXPECT_EXIT(detectCrashes(), ExitedWithCode(1), "Have too many objects to crash detect with : 139");
+  for (const int count : {101, kMaxSimObjects}) {
+    SCOPED_TRACE(count);
+    CleanSituation::clear();
+    gSimList.count = 0;
+    for (int i = 0; i < count; ++i) {
+      CBox* box = addCrate(CVector(100.0f + 20.0f * float(i), 100, 1000), CVector(-0.5f, -0.5f, -0.5f),
+                           CVector(0.5f, 0.5f, 0.5f), 0.0f);
+      gSimList.entries[gSimList.count++] = {kSimKindObject, box};
+    }
+    const std::string said = "Have too many objects to crash detect with : " + std::to_string(count);
+    EXPECT_EXIT(detectCrashes(), ExitedWithCode(1), said);
+  }
   gSimList.count = 0;
 }
 
@@ -263,7 +277,7 @@ TEST_F(Crashes, TheLighterObjectIsPushedAndTheHeavierOneIsGround) {
       {"a rock", 150.0f, true, true, 2, 100.0f, 2, 80.0f},
       {"a wall", 0.0f, false, false, 2, 100.0f, 2, 80.0f},
       {"a can", 0.5f, true, true, 1, 1.0f, 1, 1.0f},
-      {"an object of negative mass", -5.0f, true, true, 2, 100.0f, 2, 80.0f},
+      {"an object of negative mass", -5.0f, true, true, 1, 1.0f, 1, 1.0f},
       {"a light object that is not simulated", 10.0f, true, false, 2, 100.0f, 2, 80.0f},
   };
   for (const Case& c : cases) {

@@ -126,6 +126,35 @@ TEST_F(Drag, SunkTyresCountInTheWaterOncePerAxleSidewaysAndOncePerSideForward) {
   EXPECT_NEAR(tiny.x, deep.side * kAir, 1e-5f);
 }
 
+// A sunk tyre takes the medium where it meets the ground: its centre moved
+// by the radius along its axle's down direction, so a rolled axle lifts the
+// contact of its right tyre out of shallow water.
+TEST_F(Drag, ASunkTyreTakesTheMediumAtItsContactPointUnderItsRolledAxle) {
+  tireStruct& rr = truck().raxle.rtire;  // centre (4, -4, -4) in body axes: 101 ft up
+  rr.radius = 2.0f;
+  rr.width = 1.0f;
+  rr.htUnderSurf = 1.0f;
+  const float top = computeWadingArea(1.0f, 2.0f, 1.0f).top;
+  const CVector a = refArea();
+  struct Case {
+    float roll;          // of the rear axle, radians
+    float contactY;      // world height of the contact point
+    float density;
+  };
+  const Case cases[] = {
+      {0.0f, 99.0f, kWater},
+      {0.5f, 101.0f - 2.0f * std::cos(0.5f), kAir},
+  };
+  setWaterLevel(99.1f, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "roll " << c.roll << ", contact at " << c.contactY);
+    truck().raxle.angleCos = std::cos(c.roll);
+    truck().raxle.angleSin = std::sin(c.roll);
+    const CVector k = computeDragAreas(truck(), a);
+    EXPECT_NEAR(k.y, (a.y - top) * kAir + top * c.density, 1e-4f);
+  }
+}
+
 TEST_F(Drag, ABodyFaceAddsTheDenseMediumOnlyForItsPartUnderTheSurface) {
   setWaterLevel(kFlatHeight + 20.0f, true);
   // Front face 1, 2, 7, 8: x from -3.17 to 3.17, y from 0 to 4.67.
@@ -161,6 +190,24 @@ TEST_F(Drag, ABodyFaceAddsTheDenseMediumOnlyForItsPartUnderTheSurface) {
   truck().simData->bvel = CVector(0, 0, -10);
   k = computeDragAreas(truck(), refArea());
   EXPECT_NEAR(k.z, refArea().z * kAir, 1e-5f);
+}
+
+// Rising through the water, the sunken part of an upper face drags in the
+// water even when the last of the three upper faces is dry: a sunken area
+// taken out of the air never drags in nothing.
+TEST_F(Drag, ASunkUpperFaceDragsInTheWaterWhateverTheFacesAfterIt) {
+  setWaterLevel(kFlatHeight + 20.0f, true);
+  for (int i = 1; i <= 16; ++i) record(i).surfaceDepth = -1.0f;
+  // Face 3, 4, 5, 6: its front edge (points 3 and 4, 6.34 ft apart) half a
+  // foot under, measured toward the face's inside (backward).
+  for (int i : {3, 4}) {
+    record(i).surfaceDepth = 0.5f;
+    record(i).normal = CVector(0, 0, -1);
+  }
+  truck().simData->bvel = CVector(0, 5, 0);
+  const float wet = 0.5f * 6.34f * (0.5f + 0.5f);
+  const CVector k = computeDragAreas(truck(), refArea());
+  EXPECT_NEAR(k.y, (refArea().y - wet) * kAir + wet * kWater, 1e-4f);
 }
 
 TEST_F(Drag, TheDampingNeverFallsBelowThatOf150FeetASecond) {

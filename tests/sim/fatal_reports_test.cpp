@@ -12,6 +12,7 @@
 #include "sim/truck_models.h"
 #include "sim/truck_setup.h"
 #include "sim/vehicle.h"
+#include "foundation/system/text_format.h"
 #include "support/fatal_reports.h"
 #include "world/box.h"
 #include "world/sim_data.h"
@@ -43,6 +44,13 @@ TEST(FatalReportsDeathTest, EachReportNamesItsModule) {
          v.setName(nullptr);
        }},
       {"truck", "Null vehicle pointer!", [] { getTruckModel(nullptr, 2); }},
+      // A body model that cannot be opened is the model reader's report.
+      {"smodel", "C3DModel::load - Can't open : nosuch.smf",
+       [] {
+         CVehicle v;
+         copyText(v.bodyModelName[2], sizeof v.bodyModelName[2], "nosuch.smf");
+         getTruckModel(&v, 2);
+       }},
       {"truckdmg", "Null vehicle pointer!", [] { applyTruckDamage(nullptr, 1, 1e6f); }},
       {"truckprt", "Stack full",
        [] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -577,6 +578,79 @@ TEST_F(TruckFile, ColourLinesAreWrittenInTheShortGeneralForm) {
   EXPECT_EQ(text.substr(at), "colorList[]\n123.457,45.5,60,0.123457,1,0,Teal\n200,0.333333,100,0.5,0.25,1e-05,NULL\n");
 }
 
+// A colour named "NULL" has no name; the same word in other letters is a
+// name like any other.
+TEST_F(TruckFile, OnlyTheColourNameNULLMeansNone) {
+  auto base = freshTruck();
+  fillTruck(*base);
+  const char* const written[] = {"NULL", "null", "Null", "NULLS"};
+  base->numColors = 4;
+  for (int k = 0; k < 4; ++k) base->colorList[k] = SVehicleColor{{10, 20, 30}, {0, 0, 0}, "Paint"};
+  std::string text = writeToText(*base);
+  for (const char* name : written) {
+    const size_t at = text.find(",Paint\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 1, 5, name);
+  }
+  auto v = freshTruck();
+  std::string error;
+  ASSERT_TRUE(readFromText(text, *v, &error)) << error;
+  ASSERT_EQ(v->numColors, 4);
+  EXPECT_STREQ(v->colorList[0].name, "");
+  for (int k = 1; k < 4; ++k) EXPECT_STREQ(v->colorList[k].name, written[k]);
+}
+
+// The gear-ratio key line names the truck's gears, Park first, as far as
+// its top gear.
+TEST_F(TruckFile, TheGearRatioKeyLineNamesTheGearsUpToTheTopGear) {
+  struct Case {
+    int maxGear;
+    const char* line;
+  };
+  const Case cases[] = {
+      {9, "xm.gear_ratio[] - Park/Reverse/Neutral/1st/2nd/3rd/4th/5th/6th\n"},
+      {6, "xm.gear_ratio[] - Park/Reverse/Neutral/1st/2nd/3rd\n"},
+      {1, "xm.gear_ratio[] - Park\n"},
+      {0, "xm.gear_ratio[] - \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxGear);
+    auto v = freshTruck();
+    fillTruck(*v);
+    v->xm.maxGear = c.maxGear;
+    EXPECT_NE(writeToText(*v).find(std::string("\n") + c.line), std::string::npos);
+  }
+}
+
+// A truck saved under its file name in the folder "truck" loads back as it
+// was saved.
+TEST_F(TruckFile, ASavedTruckLoadsBackFromItsFolder) {
+  auto a = freshTruck("saved.trk");
+  fillTruck(*a);
+  a->saveDefinition();
+  EXPECT_EQ(dir.read("truck/saved.trk"), writeToText(*a));
+  auto b = freshTruck("saved.trk");
+  b->loadDefinition();
+  EXPECT_STREQ(b->truckName, a->truckName);
+  EXPECT_EQ(b->numColors, a->numColors);
+  EXPECT_EQ(b->numberOfLights, a->numberOfLights);
+  EXPECT_EQ(b->eng.torqueTableCount, a->eng.torqueTableCount);
+  EXPECT_FLOAT_EQ(b->eng.torqueTable[3], a->eng.torqueTable[3]);
+}
+
+using TruckFileDeathTest = TruckFile;
+
+TEST_F(TruckFileDeathTest, ASaveThatCannotCreateItsFileStops) {
+  // A name that would leave the folder is never opened.
+  auto outside = freshTruck("../saved.trk");
+  EXPECT_EXIT(outside->saveDefinition(), testing::ExitedWithCode(1), "Unable to create truck : \\.\\./saved.trk");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()) / "saved.trk"));
+  // A folder that is a file cannot take the truck.
+  dir.write("truck", "not a folder");
+  auto v = freshTruck("saved.trk");
+  EXPECT_EXIT(v->saveDefinition(), testing::ExitedWithCode(1), "Unable to create truck : saved.trk");
+}
+
 TEST_F(TruckFile, VersionThreeComputesTheTorqueCountAndRefusesTooMany) {
   // A version-3 file: entries 28 on, no catalogue entries, the torque count from the redline.
   auto build = [](float redline) {
@@ -653,6 +727,7 @@ TEST_F(TruckFile, UnversionedHeaders) {
 
 // Versions 1 and 2 hold each side's wheels within 11.6 ft: the excess is
 // taken half from the front and half from the rear, neither crossing z = 0.
+// The rest z as the file gives it is kept for the writer.
 TEST_F(TruckFile, OldFilesHoldTheWheelbaseWithin11Point6Feet) {
   struct Case {
     const char* header;
@@ -673,7 +748,7 @@ TEST_F(TruckFile, OldFilesHoldTheWheelbaseWithin11Point6Feet) {
     ASSERT_TRUE(readFromText(oldFile(c.header, c.front, c.rear), *v, &error)) << error;
     for (int w = 0; w < 4; ++w) {
       EXPECT_FLOAT_EQ(v->wheel(w).static_bpos.z, w < 2 ? c.frontAfter : c.rearAfter) << w;
-      EXPECT_FLOAT_EQ(v->staticZ[w], w < 2 ? c.frontAfter : c.rearAfter) << w;
+      EXPECT_FLOAT_EQ(v->staticZ[w], w < 2 ? c.front : c.rear) << "as the file gives it, wheel " << w;
     }
   }
   // Version 3 and later keep the wheels where the file puts them.

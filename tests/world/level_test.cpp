@@ -221,6 +221,22 @@ TEST_F(LevelFiles, TextureTypesComeFromTheTypeListWhenTheTexturesHaveNone) {
   EXPECT_EQ(gTextureList.surfaceTypes[2], 0) << "names are compared with their case";
 }
 
+// The second and fourth names are only kept, and a type list's names are
+// only compared with the textures' own: none of them is opened, so any word
+// that fits is taken, and a list name that matches no texture sets nothing.
+TEST_F(LevelFiles, NamesThatAreNeverOpenedAreTakenAsTheyStand) {
+  folder.writeTextureList("level.tex", {0, 0, 0});
+  folder.write("level.tty",
+               "4\n..\\TEX1.RAW,5 sub/TEX2.RAW,6 0123456789012345678901234567890123456789.RAW,8 TEX1.RAW,7\n");
+  level("test.lvl", std::string(kHead) + "1\nlevel.raw\nsub/second\nlevel.tex\nC:fourth\nsong.wav\n");
+  loadLevel("test.lvl");
+  EXPECT_STREQ(gLevel.secondName, "sub/second");
+  EXPECT_STREQ(gLevel.fourthName, "C:fourth");
+  EXPECT_EQ(gTextureList.surfaceTypes[0], 0);
+  EXPECT_EQ(gTextureList.surfaceTypes[1], 7);
+  EXPECT_EQ(gTextureList.surfaceTypes[2], 0);
+}
+
 TEST_F(LevelFiles, AWrittenLevelReadsBackTheSame) {
   SLevelRecord written;
   written.kind = 2;
@@ -303,8 +319,10 @@ TEST_F(LevelFilesDeathTest, NamesThatLeaveTheirFolderOrFieldAreRefused) {
     const char* names;
     const char* message;
   } cases[] = {
-      {"level.raw\nsub/second\nlevel.tex\nfourth\nsong.wav\n", "bad.lvl line 5: the name is not a plain file name"},
-      {"level.raw\nsecond\nlevel.tex\nC:fourth\nsong.wav\n", "bad.lvl line 7: the name is not a plain file name"},
+      {"level.raw\nsecond\nsub/level.tex\nfourth\nsong.wav\n", "bad.lvl line 6: the name is not a plain file name"},
+      {"level.raw\nsecond\nlevel.tex\nfourth\nC:song.wav\n", "bad.lvl line 8: the name is not a plain file name"},
+      {"level.raw\n0123456789012345678901234567890123456789\nlevel.tex\nfourth\nsong.wav\n",
+       "bad.lvl line 5: the name is too long"},
       {"level.raw\nsecond\nlevel.tex\nfourth\n..\n", "bad.lvl line 8: the name is not a plain file name"},
       {"level.raw\nsecond\nlevel.tex\nfourth\n0123456789012345678901234567890123456789.wav\n",
        "bad.lvl line 8: the name is too long"},
@@ -314,17 +332,14 @@ TEST_F(LevelFilesDeathTest, NamesThatLeaveTheirFolderOrFieldAreRefused) {
     level("bad.lvl", std::string(kHead) + "1\n" + c.names);
     EXPECT_EXIT(loadLevel("bad.lvl"), ExitedWithCode(1), c.message + kFromLevel);
   }
-  // The texture type list: each name before the comma is a plain texture name.
+  // The texture type list: each token is a name, a comma and a type.
   folder.writeTextureList("level.tex", {0, 0, 0});
   level("test.lvl", std::string(kHead) + "1\n" + kNames);
   const struct {
     const char* list;
     const char* message;
   } lists[] = {
-      {"1\n..\\tex1.raw,7\n", "level.tty contains invalid filename 1 of 1: ..\\\\tex1.raw,7"},
       {"2\nTEX1.RAW,7 TEX2.RAW\n", "level.tty contains invalid filename 2 of 2: TEX2.RAW"},
-      {"1\n0123456789012345678901234567890123456789.RAW,7\n",
-       "invalid filename 1 of 1: 0123456789012345678901234567890123456789.RAW,7"},
       {"3\nTEX1.RAW,7\n", "Error reading textureName 2 of 3 from level.tty"},
   };
   for (const auto& l : lists) {
