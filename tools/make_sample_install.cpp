@@ -216,7 +216,12 @@ bool writeMultiplayerHelp(const std::string& help) {
 // 32-pixel pictures. Each button is grey with a white edge and its own
 // pattern of white bars (picture n has n % 5 + 1 of them, the upper pictures
 // lie); picture 12, the highlight, is a yellow frame that lets the button
-// under it show through.
+// under it show through. The renderers take each row of a button a little
+// below its middle (the software renderer a whole texel, the OpenGL driver
+// half of one, filtered), so a button's last row shows some of the first
+// row of the picture under it in the sheet: the highlight's first row is
+// white like every button's edge, so that picture 8 (button 9), over it,
+// keeps a white bottom edge. Its frame starts one row lower.
 bool writeVcrButtons(const std::string& art) {
   constexpr int kSide = 128, kCell = 32;
   enum : char { kBlack = 0, kWhite = 1, kGrey = 2, kYellow = 3 };
@@ -228,8 +233,9 @@ bool writeVcrButtons(const std::string& art) {
         const size_t at = size_t((y0 + y) * kSide + x0 + x);
         const bool edge = x < 2 || y < 2 || x >= kCell - 2 || y >= kCell - 2;
         if (picture == 12) {
-          pixels[at] = edge ? kYellow : kBlack;
-          opacity[at] = edge ? char(255) : char(0);
+          const bool frame = y >= 1 && (x < 2 || y < 3 || x >= kCell - 2 || y >= kCell - 2);
+          pixels[at] = y == 0 ? kWhite : frame ? kYellow : kBlack;
+          opacity[at] = y == 0 || frame ? char(255) : char(0);
           continue;
         }
         const int bars = picture % 5 + 1;

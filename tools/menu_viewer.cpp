@@ -5,7 +5,12 @@
 //   menu_viewer [options] <game folder> <picture file>
 //
 // Each key is pressed once the screen has settled (no fade running), and
-// the picture is taken once the last screen has settled.
+// the picture is taken once the last screen has settled. With --race the
+// races, replays and hot laps the menus start run too, on the same clock,
+// the player's truck driven by the scripted driver, and the menus that
+// follow them (results, statistics, the end of the race) come up as in the
+// game; a race still running after that many seconds is left through its
+// pause menu, a replay through Esc.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +25,9 @@
 #include "frontend/front_end_loop.h"
 #include "frontend/front_end_state.h"
 #include "frontend/single_ui.h"
+#include "race/game_menus.h"
+#include "race/race_loop.h"
+#include "ui/key_state.h"
 #include "platform/gl_context.h"
 #include "platform/platform.h"
 #include "render/driver_binding.h"
@@ -38,7 +46,9 @@ const char* const kUsage =
     "  --renderer <name>   software (default) or fwrgl (a driver of the install folder)\n"
     "  --keys <k1,k2,...>  keys pressed in turn: Enter, Esc, Up, Down, Left, Right, Tab, Home, End,\n"
     "                      PageUp, PageDown, Space\n"
-    "  --size <WxH>        screen size (default 640x480)\n";
+    "  --size <WxH>        screen size (default 640x480)\n"
+    "  --race <seconds>    runs the races and replays the menus start, on the same clock with the\n"
+    "                      scripted driver, leaving any still running after that many seconds\n";
 
 struct SKeyName {
   const char* name;
@@ -58,19 +68,56 @@ const SKeyName* findKey(const std::string& name) {
 }
 
 uint64_t gNow = 0;
+int gRaceFrameLimit = -1;  // --race: frames a race or replay may run (-1: the menus start none)
+int gRaceFrames = 0;
 
-// One UI frame of 1/60 s of the held clock.
+// One frame of a race or replay the menus started: 1/60 s of the held
+// clock; the player's truck drives itself; past the limit the race is left
+// through its pause menu ("Quit", "Yes"), a replay through Esc.
+int32_t raceFrameTicks() {
+  gNow += kTicksPerSecond / 60;
+  advanceTicksTo(gNow);
+  ++gRaceFrames;
+  driveScriptedPlayer();
+  if (gRaceFrames > gRaceFrameLimit && gKey && gRaceFrames % 20 == 0) {
+    const char* wanted = gInGameMenuMode == kMenuQuitQuestion ? "Yes" : gInGameMenuMode == kMenuPause ? "Quit" : nullptr;
+    int line = -1;
+    for (int i = 0; wanted && i < gInGameMenuLineCount; ++i)
+      if (std::strstr(gInGameMenuLines[i], wanted)) line = i;
+    if (line >= 0) {
+      gInGameMenuSelection = line;
+      gKey->press(28);  // Enter
+    } else if (gInGameMenuMode == kMenuNone) {
+      gKey->press(1);  // Esc
+    }
+  }
+  if (gRaceFrames > gRaceFrameLimit + 60 * 60) gQuitRequested = 1;  // nothing left it: give up
+  return int32_t(getTicks());
+}
+
+// One UI frame of 1/60 s of the held clock; with --race the front end's
+// pass, which runs the races it starts.
 void runFrame() {
   gNow += kTicksPerSecond / 60;
   advanceTicksTo(gNow);
-  gSingleUI->runFrame();
+  if (gRaceFrameLimit < 0) {
+    gSingleUI->runFrame();
+    return;
+  }
+  gRaceFrames = 0;
+  runFrontEndPass();
+}
+
+bool settled() {
+  return gSingleUI && !gSingleUI->fadeActive && !gSingleUI->rebuildPending && gSingleUI->fadeTime <= 0.0f;
 }
 
 // Runs frames until no fade runs (at most ten seconds of frames).
 void settle() {
   for (int i = 0; i < 600; ++i) {
     runFrame();
-    if (!gSingleUI->fadeActive && !gSingleUI->rebuildPending && gSingleUI->fadeTime <= 0.0f) return;
+    if (gQuitRequested) return;
+    if (settled()) return;
   }
 }
 
@@ -105,10 +152,10 @@ bool readFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char *renderer = nullptr, *keys = nullptr, *size = nullptr;
+  const char *renderer = nullptr, *keys = nullptr, *size = nullptr, *race = nullptr;
   std::vector<const char*> arguments;
   const int done = readToolArguments(argc, argv, "menu_viewer", kUsage,
-                                     {{"--renderer", &renderer}, {"--keys", &keys}, {"--size", &size}}, arguments,
+                                     {{"--renderer", &renderer}, {"--keys", &keys}, {"--size", &size}, {"--race", &race}}, arguments,
                                      2, 2);
   if (done >= 0) return done;
 
@@ -129,6 +176,15 @@ int main(int argc, char** argv) {
     }
     startup.width = w;
     startup.height = h;
+  }
+  if (race) {
+    char* end = nullptr;
+    const long seconds = std::strtol(race, &end, 10);
+    if (end == race || *end || seconds < 1 || seconds > 3600) {
+      std::fprintf(stderr, "menu_viewer: bad race seconds '%s'\n%s", race, kUsage);
+      return 2;
+    }
+    gRaceFrameLimit = int(seconds * 60);
   }
   std::vector<const SKeyName*> pressed;
   if (keys) {
@@ -168,18 +224,21 @@ int main(int argc, char** argv) {
   holdTicks(true);
   resetFrontEndState();
 
+  if (gRaceFrameLimit >= 0) setRaceTickSource(raceFrameTicks);
   createSingleUI();
   settle();
   for (const SKeyName* key : pressed) {
+    if (gQuitRequested || !gSingleUI) break;
     press(*key);
     settle();
   }
   // Most of a second more, so that the selected row's highlight has risen.
-  for (int i = 0; i < 45; ++i) runFrame();
+  for (int i = 0; i < 45 && gSingleUI && !gQuitRequested; ++i) runFrame();
   std::vector<uint32_t> pixels;
   int width = 0, height = 0;
-  bool ok = readFrame(pixels, width, height);
-  destroySingleUI();
+  bool ok = gSingleUI && !gQuitRequested && readFrame(pixels, width, height);
+  if (gSingleUI) destroySingleUI();
+  setRaceTickSource(nullptr);
   holdTicks(false);
   killDesktop();
   freeFonts();

@@ -9,7 +9,13 @@
 // than real time; --renderer software draws each one in software, and
 // --renderer fwrgl through the OpenGL driver of the install folder.
 // --picture writes the frame drawn at --picture-at seconds of race time as
-// a picture (".tga" or ".tif") and ends the race there (a network race goes on).
+// a picture (".tga" or ".tif") and ends the race there (a network race goes on);
+// --picture-frame takes it at that frame of the race loop instead (frames of
+// 1/60 s from the first, counted while a menu stands the race clock too).
+// --press presses keys at frames of the race loop ("<frame>:<key>", comma
+// separated; a key by name, Esc, Enter, Up, Down, Left, Right, Tab, Space,
+// Home, End, a letter or digit, or by its scan code): the pause menu, its
+// pages, the views and the display's switches as a player reaches them.
 // Replays and hot laps: --replay-out saves the race's replay as
 // replay\<file> after it; --replay-in loads replay\<file> and plays it to
 // its end through the replay viewer, with no race; --positions-at prints
@@ -81,6 +87,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -165,12 +172,74 @@ int gFrames = 0;
 int gFrameLimit = 0;
 std::string gPicturePath;           // where the picture goes; empty for none
 int32_t gPictureAt = 0;             // race time of the picture, 1/65536 s
+int gPictureFrame = -1;             // or the race loop's frame of the picture (-1: by race time)
 bool gPictureTaken = false;
 std::string gPictureError;
 bool gAutopilot = false;  // the player's truck is driven by its computer driver
 bool gDebugReadouts = false;  // the frame draws its debug read-outs
 bool gWaitAll = false;    // the race's end waits for every truck
 bool gMissionRun = false; // a mission runs: its completion menu is answered "Quit"
+
+// Keys pressed at frames of the race loop (--press).
+struct SScheduledKey {
+  int frame;
+  int code;
+};
+std::vector<SScheduledKey> gScheduledKeys;
+
+void pressScheduledKeys() {
+  if (!gKey) return;
+  for (const SScheduledKey& k : gScheduledKeys)
+    if (k.frame == gFrames) gKey->press(k.code);
+}
+
+// The scan code of a key name: the named keys, a letter or digit, or a number.
+int scanCodeOf(const std::string& name) {
+  static const struct {
+    const char* name;
+    int code;
+  } kNamed[] = {{"Esc", 1},   {"Enter", 28}, {"Up", 72},    {"Down", 80}, {"Left", 75},
+                {"Right", 77}, {"Tab", 15},  {"Space", 57}, {"Home", 71}, {"End", 79}};
+  for (const auto& k : kNamed)
+    if (name == k.name) return k.code;
+  if (name.size() == 1) {
+    static const char* const kRows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const int kFirst[] = {2, 16, 30, 44};
+    const char c = char(std::toupper(static_cast<unsigned char>(name[0])));
+    for (int r = 0; r < 4; ++r)
+      if (const char* at = std::strchr(kRows[r], c); at && c) return kFirst[r] + int(at - kRows[r]);
+  }
+  char* end = nullptr;
+  const long code = std::strtol(name.c_str(), &end, 10);
+  return !name.empty() && end && !*end && code > 0 && code < 512 ? int(code) : -1;
+}
+
+// "<frame>:<key>,..." into gScheduledKeys; false when an entry is malformed.
+bool readScheduledKeys(const char* text) {
+  std::string list = text;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = list.find(',', start);
+    const std::string entry = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const size_t colon = entry.find(':');
+    if (colon == std::string::npos) return false;
+    char* end = nullptr;
+    const long frame = std::strtol(entry.c_str(), &end, 10);
+    const int code = scanCodeOf(entry.substr(colon + 1));
+    if (end != entry.c_str() + colon || frame < 1 || frame > 24 * 3600 * 60 || code < 0) return false;
+    gScheduledKeys.push_back(SScheduledKey{int(frame), code});
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
+// Whether the picture is due this frame.
+bool pictureDue() {
+  if (gPicturePath.empty() || gPictureTaken) return false;
+  if (gPictureFrame >= 0) return gFrames >= gPictureFrame;
+  return gFrames > 1 && gRaceClock >= gPictureAt;
+}
 
 // The race's sound (--sound): the device it is mixed into each frame, the
 // samples heard and the pitch of the player's engine (its second bank).
@@ -355,7 +424,9 @@ void reportGhost() {
 int32_t replayTicks() {
   ++gFrames;
   if (gFrames > gFrameLimit) gQuitRequested = 1;
-  if (gVcrActive) replayViewerFrame();
+  pressScheduledKeys();
+  if (gPictureFrame >= 0 && pictureDue()) takePicture();
+  if (gVcrActive && !gPictureTaken) replayViewerFrame();
   gTicks += kTicksPerFrame;
   return gTicks;
 }
@@ -372,7 +443,8 @@ int32_t scriptedTicks() {
   if (gDebugReadouts) gDebugReadout = gDebugFlag = 1, gNormalDisplay = 0;
   captureFrameSound();
   if (gFrames > gFrameLimit) gQuitRequested = 1;
-  if (!gPicturePath.empty() && !gPictureTaken && gFrames > 1 && gRaceClock >= gPictureAt) takePicture();
+  pressScheduledKeys();
+  if (pictureDue()) takePicture();
   keepTruckRecords();
   if (gMissionRun && gInGameMenuMode == kMenuMissionCompleted) {
     gInGameMenuSelection = 1;  // "Quit"
@@ -430,7 +502,10 @@ int32_t pacedTicks() {
     }
     std::fflush(stdout);
   }
-  if (!gPicturePath.empty() && !gPictureTaken && raceSeconds * 65536.0 >= double(gPictureAt)) takePicture();
+  pressScheduledKeys();
+  if (!gPicturePath.empty() && !gPictureTaken &&
+      (gPictureFrame >= 0 ? gFrames >= gPictureFrame : raceSeconds * 65536.0 >= double(gPictureAt)))
+    takePicture();
   // Bomb tag: each change of holder, as this machine sees it.
   if (raceType == kRaceTypeBombTag && gRace.bombHolder != gShownBombHolder) {
     gShownBombHolder = gRace.bombHolder;
@@ -881,7 +956,8 @@ int main(int argc, char** argv) {
   const char *trackText = nullptr, *lapsText = nullptr, *opponentsText = nullptr, *secondsText = nullptr,
              *rendererText = nullptr, *pictureText = nullptr, *pictureAtText = nullptr, *joinText = nullptr,
              *lobbyText = nullptr, *sayText = nullptr, *playersText = nullptr, *missionText = nullptr,
-             *soundText = nullptr, *seriesText = nullptr, *eventText = nullptr;
+             *soundText = nullptr, *seriesText = nullptr, *eventText = nullptr, *pictureFrameText = nullptr,
+             *pressText = nullptr;
   const char *trackSearchText = nullptr, *downloadText = nullptr;  // the web track search and downloads
   const char *chatText = nullptr, *roomText = nullptr;  // the lobby chat
   const char *weatherText = nullptr, *timeOfDayText = nullptr;  // the race's weather and light
@@ -893,20 +969,25 @@ int main(int argc, char** argv) {
       argc, argv, "run_race",
       "usage: run_race [--track <file>] [--laps <1..20>] [--opponents <0..7>] [--seconds <limit>]\n"
       "                [--renderer none|software|fwrgl] [--picture <file> --picture-at <seconds>]\n"
+      "                [--picture-frame <n>] [--press <frame>:<key>,...]\n"
       "                [--autopilot] [--wait-all] [--sound <file.wav>] [--weather <0..3>] [--time-of-day <0..1>]\n"
       "                [--debug-readouts] <game folder>\n"
       "       run_race --host [--players <2..8>] [--track <file>] | --join <address:port> [--lobby-seconds <n>]\n"
       "                [--say <text>]\n"
       "                [--laps <1..20>] [--seconds <limit>] <game folder>\n"
       "       run_race --connect [--lobby-seconds <n>] <game folder>\n"
-      "       run_race --mission <file.msn> [--seconds <limit>] [--renderer none|software|fwrgl] <game folder>\n"
+      "       run_race --mission <file.msn> [--seconds <limit>] [--renderer none|software|fwrgl]\n"
+      "                [--picture <file> --picture-frame <n>] [--press <frame>:<key>,...] <game folder>\n"
       "       run_race --series <n> --event <k> [--opponents <0..7>] [--autopilot] [--seconds <limit>] <game folder>\n"
       "       run_race [--connect] --track-search <name> | --download <address> [--lobby-seconds <n>] <game folder>\n"
       "       run_race --chat <host:port> --room <name> [--say <text>] [--seconds <n>] <game folder>\n"
       "Runs one single race headless on the install and prints places, points and the race record.\n"
       "The frames are not drawn unless --renderer software or fwrgl asks for it; --picture writes the\n"
       "frame at --picture-at seconds of race time (.tga or .tif) and ends the race there (a network race\n"
-      "goes on).\n"
+      "goes on); --picture-frame <n> takes it at frame n of the race loop instead (frames of 1/60 s,\n"
+      "counted while a menu stands the race clock too). --press presses keys at frames of the race\n"
+      "loop: <frame>:<key> pairs, the key a name (Esc, Enter, Up, Down, Left, Right, Tab, Space, Home,\n"
+      "End), a letter or digit, or a scan code; a replay played with --replay-in takes both too.\n"
       "--autopilot: the player's truck is driven by its computer driver; --wait-all: the race ends\n"
       "only when every truck has finished (or --seconds runs out). --sound writes the race's sound to\n"
       "a WAV file, mixed frame by frame, and says which samples were heard. --weather (0 clear, 1 foggy,\n"
@@ -941,6 +1022,8 @@ int main(int argc, char** argv) {
        {"--renderer", &rendererText},
        {"--picture", &pictureText},
        {"--picture-at", &pictureAtText},
+       {"--picture-frame", &pictureFrameText},
+       {"--press", &pressText},
        {"--host", nullptr, &hosting},
        {"--connect", nullptr, &connecting},
        {"--join", &joinText},
@@ -992,8 +1075,8 @@ int main(int argc, char** argv) {
   if (hosting && joinText) return fail("--host and --join exclude each other");
   if (connecting && network) return fail("--connect excludes --host and --join");
   if (network && missionText) return fail("--mission and --host or --join exclude each other");
-  if (missionText && (trackText || lapsText || opponentsText || gAutopilot || gWaitAll || pictureText))
-    return fail("--mission takes no --track, --laps, --opponents, --autopilot, --wait-all or --picture");
+  if (missionText && (trackText || lapsText || opponentsText || gAutopilot || gWaitAll || pictureAtText))
+    return fail("--mission takes no --track, --laps, --opponents, --autopilot, --wait-all or --picture-at");
   // ---- a career series event
   int seriesIndex = 0, eventIndex = 0;
   const bool seriesRun = seriesText || eventText;
@@ -1027,12 +1110,21 @@ int main(int argc, char** argv) {
   if ((weatherText || timeOfDayText) &&
       (network || connecting || chatting || missionText || seriesRun || gReplayRun.replayIn))
     return fail("--weather and --time-of-day need a single race");
-  if (!pictureText != !pictureAtText) return fail("--picture and --picture-at go together");
+  if (pressText && !readScheduledKeys(pressText)) return fail("--press takes <frame>:<key> pairs, frames from 1");
+  if (pictureAtText && pictureFrameText) return fail("--picture-at and --picture-frame exclude each other");
+  if (!pictureText != !(pictureAtText || pictureFrameText))
+    return fail("--picture goes with --picture-at or --picture-frame");
   if (pictureText) {
-    char* end = nullptr;
-    const double pictureSeconds = std::strtod(pictureAtText, &end);
-    if (end == pictureAtText || *end || !(pictureSeconds >= 0.0 && pictureSeconds <= 24.0 * 3600.0))
-      return fail("--picture-at must be 0 or more seconds");
+    double pictureSeconds = 0.0;
+    if (pictureFrameText) {
+      if (!readNumber(pictureFrameText, 1, 24 * 3600 * 60, gPictureFrame)) return fail("--picture-frame must be 1 or more");
+      pictureSeconds = gPictureFrame / 60.0;
+    } else {
+      char* end = nullptr;
+      pictureSeconds = std::strtod(pictureAtText, &end);
+      if (end == pictureAtText || *end || !(pictureSeconds >= 0.0 && pictureSeconds <= 24.0 * 3600.0))
+        return fail("--picture-at must be 0 or more seconds");
+    }
     if (startup.renderer == EToolRenderer::kNone) return fail("--picture needs --renderer software or fwrgl");
     std::error_code ec;
     gPicturePath = std::filesystem::absolute(pictureText, ec).string();
@@ -1139,6 +1231,11 @@ int main(int argc, char** argv) {
     setRaceTickSource(nullptr);
     std::printf("replay played to %.2f s\n", double(gHotLap.getPosition()));
     shutdownToolGame();
+    if (!gPicturePath.empty()) {
+      if (!gPictureTaken) return fail("the replay ended before the picture's frame");
+      if (!gPictureError.empty()) return fail(gPictureError);
+      std::printf("%s written\n", gPicturePath.c_str());
+    }
     return 0;
   }
 

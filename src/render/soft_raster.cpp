@@ -13,6 +13,11 @@ namespace {
 // 16.16 positions and the row loop stay in range.
 constexpr float kMaxScreenCoordinate = 16384.0f;
 
+// How near (in pixels) a clipped corner must come to a view edge to be
+// taken as lying on it: far above the rounding of a cut (about 1e-4 at
+// 640 pixels), far below anything a picture shows.
+constexpr float kEdgeSnap = 1.0f / 256.0f;
+
 constexpr double kScaleX = 65536.0;
 constexpr double kScaleLevel = 65535.0;
 constexpr double kScaleUV = 16777216.0;       // 2^24
@@ -234,7 +239,10 @@ int clipPolygonToView(const STLVertex* vertices, int count, STLVertex* out, cons
   }
   // A corner cut onto a side plane lies on the view's edge: the rounding of
   // the cut must not carry it past the edge, onto the row or column outside
-  // the view (a frame drawn round a small view lies there).
+  // the view (a frame drawn round a small view lies there), nor keep it a
+  // hair short of it: rows are taken by truncation, so a ground cut at the
+  // bottom plane that ended at 479.9999 would leave the view's last row
+  // unpainted.
   const float left = std::min(view.centreX - view.halfWidth, view.centreX + view.halfWidth);
   const float right = std::max(view.centreX - view.halfWidth, view.centreX + view.halfWidth);
   const float top = std::min(view.centreY - view.halfHeight, view.centreY + view.halfHeight);
@@ -244,10 +252,10 @@ int clipPolygonToView(const STLVertex* vertices, int count, STLVertex* out, cons
     if (!view.orthographic && !(buffers[from][i].z > 0.0f)) return 0;
     out[i] = buffers[from][i];
     projectVertex(out[i], view);
-    if (out[i].sx < left) out[i].sx = left;
-    if (out[i].sx > right) out[i].sx = right;
-    if (out[i].sy < top) out[i].sy = top;
-    if (out[i].sy > bottom) out[i].sy = bottom;
+    if (out[i].sx < left + kEdgeSnap) out[i].sx = left;
+    if (out[i].sx > right - kEdgeSnap) out[i].sx = right;
+    if (out[i].sy < top + kEdgeSnap) out[i].sy = top;
+    if (out[i].sy > bottom - kEdgeSnap) out[i].sy = bottom;
   }
   return count;
 }

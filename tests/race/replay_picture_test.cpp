@@ -96,6 +96,8 @@ bool buttonGrey(const Rgb& c) {
 }
 bool buttonWhite(const Rgb& c) { return c.r > 150 && c.g > 150 && c.b > 150; }  // filtered white
 bool frameYellow(const Rgb& c) { return c.r > 200 && c.g > 170 && c.b < 90; }
+// Yellow, or yellow blended half with white by a filtered edge.
+bool yellowTinged(const Rgb& c) { return c.r > 200 && c.g > 170 && c.b < c.r - 60; }
 
 template <typename Test>
 int countPixels(const SPicture& p, int left, int top, int right, int bottom, Test test) {
@@ -125,6 +127,12 @@ void expectButtonRow(const SPicture& p, const char* renderer) {
       EXPECT_GT(yellow, 40);
     } else {
       EXPECT_LT(yellow, 8);
+      // Both renderers take each row a little below its middle, so a
+      // button's top and bottom rows show some of the sheet's next row: the
+      // picture below it, or the highlight for the button over it, must
+      // not tinge them.
+      EXPECT_LT(countPixels(p, x + 1, y, x + 31, y, yellowTinged), 2) << "top row";
+      EXPECT_LT(countPixels(p, x + 1, y + 31, x + 31, y + 31, yellowTinged), 2) << "bottom row";
     }
   }
   // No button face left of the row or below it.

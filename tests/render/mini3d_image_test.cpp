@@ -297,6 +297,23 @@ void drawWholeScreenBackdrop() {
   CMini3D::endScene();
 }
 
+// A level ground of camera space h feet below the eye, reaching from
+// behind the camera far ahead and to both sides: clipped by the near plane
+// and by the view's bottom and side planes, it must cover the view's last
+// row, as a race's terrain does under a low camera.
+void drawGroundBelow(float h, float pitch) {
+  beginView(1600.0f, 0, 0, kWidth - 1, kHeight - 1);
+  CMini3D::setCameraMatrix(CVector(pitch, 0, 0));
+  CMini3D::selectTexture(gWhite, 0);
+  const SLitVertex v[4] = {{-900.0f, -h, 900.0f, 0, kBlue, 0, 0.5f, 0.5f},
+                           {900.0f, -h, 900.0f, 0, kBlue, 0, 0.5f, 0.5f},
+                           {900.0f, -h, -50.0f, 0, kBlue, 0, 0.5f, 0.5f},
+                           {-900.0f, -h, -50.0f, 0, kBlue, 0, 0.5f, 0.5f}};
+  const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+  CMini3D::polyListD3DL(v, 4, idx, 2);
+  CMini3D::endScene();
+}
+
 // ---------------------------------------------------------------- a row of pictures
 
 // Three 32-pixel squares side by side, each with the whole bar picture texel
@@ -791,6 +808,24 @@ TEST_F(Direct3DRenderer, AViewOfTheWholeScreenCoversItsLastColumnAndRow) {
 TEST_F(Direct3DSoftwareVertexRenderer, AViewOfTheWholeScreenCoversItsLastColumnAndRow) {
   drawWholeScreenBackdrop();
   expectWholeScreen(presentAndReadDriver(), "Direct3D software vertices");
+}
+
+// The corners that clipping cuts onto the bottom plane lie on the view's
+// bottom edge, not a rounding short of it: the ground under the camera
+// reaches the last row at every height and pitch.
+TEST_F(SoftwareRenderer, GroundCutAtTheBottomPlaneCoversTheLastRow) {
+  const float heights[] = {1.3f, 2.7f, 4.1f, 5.5f, 7.9f, 11.3f, 23.0f};
+  const float pitches[] = {0.0f, 0.1f, 0.25f, 0.4f};
+  for (const float h : heights)
+    for (const float pitch : pitches) {
+      SCOPED_TRACE(testing::Message() << "height " << h << ", pitch " << pitch);
+      drawGroundBelow(h, pitch);
+      const Frame frame = readFrame();
+      int unpainted = 0;
+      for (int x = 0; x < kWidth; ++x) unpainted += frame.at(x, kHeight - 1).b < 0x80;
+      EXPECT_EQ(unpainted, 0) << "pixels of the last row left unpainted";
+      for (int x = 0; x < kWidth; x += 64) EXPECT_GE(frame.at(x, kHeight - 2).b, 0x80) << "column " << x;
+    }
 }
 
 TEST_F(SoftwareRenderer, DrawsIntoAViewInsideTheScreen) {

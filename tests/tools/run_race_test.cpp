@@ -326,6 +326,73 @@ TEST_F(RunRace, TheDebugReadoutsThroughTheOpenGLDriverSitInTheScreensCorners) {
   EXPECT_GT(sameAsSoftware(470, 348, 640, 436), 0.5) << "the counts against their limits";
 }
 
+// Esc pressed at a frame of the race loop (during the start countdown)
+// opens the pause menu, and the picture taken at a later frame shows it:
+// the menu's dark panel over the middle of the scene, with its selected row
+// lit, where the frame taken without the key shows the scene. The panel and its lit row lie on the
+// same rows through the software renderer and the OpenGL driver.
+TEST_F(RunRace, AKeyPressedAtAFrameOpensThePauseMenuInThePicture) {
+  const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game());
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  auto frame = [&](const std::string& renderer, const std::string& extra, const char* name, CImageFile& image) {
+    const std::string picture = sInstall->file(name);
+    const SRun run = runTool("run_race", quoted(game()) + " --renderer " + renderer + " --picture " +
+                                             quoted(picture) + " --picture-frame 90" + extra);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    image.setPath(picture.c_str());
+    char error[256] = "";
+    ASSERT_EQ(image.load(error, sizeof error), 1) << error;
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+  };
+  // Per row: panel pixels (dark and bluish) across the panel's left part,
+  // where the sky lies behind it (the sun's glare lightens its right part),
+  // and pixels of the lit row (mid grey) across the middle of the screen.
+  auto dark = [](uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r < 24 && g < 32 && b < 48 && b > r;
+  };
+  auto lit = [](uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r > 80 && r < 130 && std::abs(r - g) < 8 && std::abs(b - r) < 12;
+  };
+  struct SRows {
+    int firstPanel = -1, firstLit = -1, lastLit = -1, panelRows = 0;
+  };
+  auto rowsOf = [&](CImageFile& image) {
+    SRows rows;
+    for (int y = 0; y < 480; ++y) {
+      int darkCount = 0, litCount = 0;
+      for (int x = 210; x < 290; ++x) darkCount += dark(image.getPixel(x, y));
+      for (int x = 225; x < 420; ++x) litCount += lit(image.getPixel(x, y));
+      if (darkCount > 40) {
+        ++rows.panelRows;
+        if (rows.firstPanel < 0) rows.firstPanel = y;
+      }
+      if (litCount > 100) {
+        if (rows.firstLit < 0) rows.firstLit = y;
+        rows.lastLit = y;
+      }
+    }
+    return rows;
+  };
+  CImageFile racing, software, opengl;
+  ASSERT_NO_FATAL_FAILURE(frame("software", "", "racing.tga", racing));
+  ASSERT_NO_FATAL_FAILURE(frame("software", " --press 60:Esc", "paused_software.tga", software));
+  ASSERT_NO_FATAL_FAILURE(frame("fwrgl", " --press 60:Esc", "paused_fwrgl.tga", opengl));
+  EXPECT_LT(rowsOf(racing).panelRows, 10) << "no panel without the key";
+  const SRows a = rowsOf(software), b = rowsOf(opengl);
+  EXPECT_GT(a.panelRows, 60) << "the panel through software";
+  EXPECT_GT(b.panelRows, 60) << "the panel through OpenGL";
+  ASSERT_GE(a.firstLit, 0) << "the selected row through software";
+  ASSERT_GE(b.firstLit, 0) << "the selected row through OpenGL";
+  EXPECT_LT(a.firstPanel, a.firstLit);
+  EXPECT_GT(a.lastLit - a.firstLit, 6) << "the selected row's height";
+  EXPECT_EQ(a.firstPanel, b.firstPanel) << "the panel's top";
+  EXPECT_EQ(a.firstLit, b.firstLit) << "the selected row's top";
+  EXPECT_EQ(a.lastLit, b.lastLit) << "the selected row's bottom";
+}
+
 TEST_F(RunRace, TheSampleMissionIsCompletedItsSecretFoundAndItsRewardsPaid) {
   const SRun run = runTool("run_race", "--mission gates.msn " + quoted(game()));
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -422,7 +489,14 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--opponents 8", 1, "--opponents must be 0..7"},
       {"--seconds 0", 1, "--seconds must be a positive number"},
       {"--renderer fancy", 1, "--renderer must be none, software or fwrgl"},
-      {"--picture a.tga", 1, "--picture and --picture-at go together"},
+      {"--picture a.tga", 1, "--picture goes with --picture-at or --picture-frame"},
+      {"--picture a.tga --picture-at 1 --picture-frame 9 --renderer software", 1,
+       "--picture-at and --picture-frame exclude each other"},
+      {"--picture a.tga --picture-frame 0 --renderer software", 1, "--picture-frame must be 1 or more"},
+      {"--press Esc", 1, "--press takes <frame>:<key> pairs, frames from 1"},
+      {"--press 0:Esc", 1, "--press takes <frame>:<key> pairs, frames from 1"},
+      {"--press 20:Escape", 1, "--press takes <frame>:<key> pairs, frames from 1"},
+      {"--press 20:Esc,", 1, "--press takes <frame>:<key> pairs, frames from 1"},
       {"--picture a.tga --picture-at -1 --renderer software", 1, "--picture-at must be 0 or more seconds"},
       {"--picture a.tga --picture-at 1", 1, "--picture needs --renderer software or fwrgl"},
       {"--track nosuch.sit", 1, "the track nosuch.sit is not listed"},
