@@ -377,7 +377,7 @@ void pickCustomTracks() {
         bool on = false;
         for (const std::string& s : selected) on = on || sameTextNoCase(s, f);
         char row[512];
-        formatText(row, sizeof row, "%s\t%s", f.c_str(), translateMessage(on ? "Selected" : "Not selected"));
+        formatText(row, sizeof row, translateFormat("%s\t%s"), f.c_str(), translateMessage(on ? "Selected" : "Not selected"));
         list.add(row);
       }
       const int chosen = list.pick(translateMessage("Select custom tracks"), last, 0);
