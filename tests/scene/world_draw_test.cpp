@@ -400,6 +400,7 @@ TEST_F(TerrainDraw, ATilesLevelOfDetailIsItsDistanceFromTheFollowedVehicle) {
       {"vehicle on tile 255, tile 1: 2 tiles", 48.0f, 3, 255, 135, 1, 135, 2},
       {"situation version 2", 4100.0f, 2, 125, 132, 128, 135, 0},
   };
+  const int32_t savedVersion = gSituation.version;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gSituation.version = c.version;
@@ -410,6 +411,7 @@ TEST_F(TerrainDraw, ATilesLevelOfDetailIsItsDistanceFromTheFollowedVehicle) {
     EXPECT_EQ(gGround->tileAt(c.tileX, c.tileZ).lod, c.lod);
     if (c.version < 3) EXPECT_EQ(gTerrainFrame.nearTiles, 0);
   }
+  gSituation.version = savedVersion;
 }
 
 // A shared edge is split alike from both sides: a far tile next to a middle
