@@ -484,7 +484,7 @@ int32_t litList(const SVertex* v, int32_t n, const uint16_t* idx, int32_t t, uin
   gSeen.modelOpacities.push_back(gRecorder.lightConstants[3]);
   return recording::polyList(v, n, idx, t, flags);
 }
-int32_t preLitList(const SLitVertex* v, int32_t n, const uint16_t* idx, int32_t t, uint32_t flags) {
+int32_t preLitList(const SLitVertex* v, int32_t n, const uint16_t*, int32_t, uint32_t) {
   if (n > 0) gSeen.billboardAlphas.push_back(int(v[0].color >> 24));
   return 1;
 }
