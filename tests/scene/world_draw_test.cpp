@@ -409,7 +409,9 @@ TEST_F(TerrainDraw, ATilesLevelOfDetailIsItsDistanceFromTheFollowedVehicle) {
     gGround->tileAt(c.tileX, c.tileZ).lod = 7;
     gGround->drawTerrain();
     EXPECT_EQ(gGround->tileAt(c.tileX, c.tileZ).lod, c.lod);
-    if (c.version < 3) EXPECT_EQ(gTerrainFrame.nearTiles, 0);
+    if (c.version < 3) {
+      EXPECT_EQ(gTerrainFrame.nearTiles, 0);
+    }
   }
   gSituation.version = savedVersion;
 }
