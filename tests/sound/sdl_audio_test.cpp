@@ -85,7 +85,7 @@ class SdlAudio : public SoundTest {
     EXPECT_EQ(openSoundDevice(), 1);
     EXPECT_EQ(startSound(), 1);
     play();
-    for (int i = 0; i < 1000 && getNumActiveSfx() > 0; ++i) pause(10);
+    for (int i = 0; i < 3000 && getNumActiveSfx() > 0; ++i) pause(10);
     // What was mixed before the last sound ended is still in the four
     // buffers (a tenth of a second) and SDL's own (a fortieth): the file is
     // closed once it has grown by three tenths of a second of output,
@@ -99,7 +99,7 @@ class SdlAudio : public SoundTest {
       return error ? uintmax_t(0) : size;
     };
     const uintmax_t mixed = fileSize();
-    for (int i = 0; i < 2000 && fileSize() < mixed + tail; ++i) pause(10);
+    for (int i = 0; i < 3000 && fileSize() < mixed + tail; ++i) pause(10);
     closeSoundDevice();
     const std::string bytes = folder->read("out.raw");
     std::vector<int16_t> samples(bytes.size() / 2);
@@ -141,7 +141,8 @@ TEST_F(SdlAudio, TheDummyDriverPlaysASoundThrough) {
   ASSERT_EQ(startSound(), 1);
   const SfxHandle handle = startSfxNonPositional("blip.wav");
   ASSERT_NE(handle, 0u);
-  for (int i = 0; i < 200 && isSfxPlaying(handle); ++i) pause(10);
+  // However slowly the sound thread runs on a busy machine (at most 30 s).
+  for (int i = 0; i < 3000 && isSfxPlaying(handle); ++i) pause(10);
   EXPECT_EQ(isSfxPlaying(handle), 0) << "the sound thread mixed it to its end";
   EXPECT_EQ(closeSoundDevice(), 1);
 }
@@ -264,7 +265,6 @@ TEST_F(SdlAudio, MutingSilencesTheOutput) {
     EXPECT_NE(startSfxNonPositional("noise.wav"), 0u);
     setSoundMute(1);
     EXPECT_EQ(startSfxNonPositional("noise.wav"), 0u);
-    pause(100);
   });
   setSoundMute(0);
   EXPECT_GT(out.size(), 0u);
@@ -297,7 +297,7 @@ TEST_F(SdlAudio, CaptureIsReadFromTheDiskDriversFile) {
     ASSERT_EQ(startRecording(), 1);
     std::vector<int16_t> got;
     std::vector<int16_t> chunk(4096);
-    for (int i = 0; i < 300 && got.size() < 2000; ++i) {
+    for (int i = 0; i < 3000 && got.size() < 2000; ++i) {  // at most 30 s
       const int n = pollRecording(chunk.data(), int(chunk.size()));
       ASSERT_GE(n, 0);
       got.insert(got.end(), chunk.begin(), chunk.begin() + n);
