@@ -22,6 +22,8 @@ constinit int gOutputBits = 16;
 constinit int gOutputChannels = 2;
 constinit int gOutputRate = 22050;
 
+constexpr int kMaxSettingsRate = 100000;  // the platform sound layer's highest rate
+
 namespace {
 
 constinit SoundDeviceInfo gDevices[kMaxListedSoundDevices] = {};
@@ -445,8 +447,10 @@ void readSoundSettings(CIniFile& ini) {
     soundLog("[Sound] Channels %d is not 1 to 8: kept %d", channels, gOutputChannels);
     channels = gOutputChannels;
   }
-  if (rate < 8000 || rate > 48000) {
-    soundLog("[Sound] Hz %d is not 8000 to 48000: kept %d", rate, gOutputRate);
+  // Up to the sound layer's own highest rate; below 8000 Hz the mixer's
+  // blocks would hold too few frames.
+  if (rate < 8000 || rate > kMaxSettingsRate) {
+    soundLog("[Sound] Hz %d is not 8000 to %d: kept %d", rate, kMaxSettingsRate, gOutputRate);
     rate = gOutputRate;
   }
   setSoundOutputMode(bits, channels, rate);

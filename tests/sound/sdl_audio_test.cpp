@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/config/ini_file.h"
 #include "platform/platform.h"
 #include "sound/sfx.h"
 #include "sound/sound_internal.h"
@@ -257,6 +258,27 @@ TEST_F(SdlAudio, A16BitStereoToneAt32768HzPlaysAsItsTone) {
   EXPECT_NEAR(tone.seconds, 0.2, 0.005);
   EXPECT_NEAR(tone.hertz, 1000.0, 20.0);
   EXPECT_NEAR(peak(left), 0.5, 0.01);
+}
+
+// The [Sound] settings take output rates above 48000 Hz up to the sound
+// layer's own limit: the tone plays whole at 96000 Hz.
+TEST_F(SdlAudio, TheSettingsOutputRateOf96000HzPlaysTheToneWhole) {
+  writeWav16("tone.wav", sineWave(1000, 0.1, 1.0));
+  folder->write("rate.ini", "[Sound]\nBits=16\nChannels=2\nHz=96000\n");
+  const std::string path = folder->file("rate.ini");
+  CIniFile ini(path.c_str(), "Sound");
+  readSoundSettings(ini);
+  ASSERT_EQ(getSoundHz(), 96000);
+  const std::vector<int16_t> out = record([] { EXPECT_NE(startSfxNonPositional("tone.wav"), 0u); });
+  setSoundOutputMode(16, 2, 22050);
+  const std::vector<double> left = channelOf(out, 0);
+  size_t first = 0, last = 0;
+  for (size_t i = 0; i < left.size(); ++i)
+    if (left[i] != 0) {
+      if (!first) first = i;
+      last = i;
+    }
+  EXPECT_NEAR(double(last - first), 9600.0, 12.0) << "a tenth of a second at 96000 Hz";
 }
 
 TEST_F(SdlAudio, MutingSilencesTheOutput) {

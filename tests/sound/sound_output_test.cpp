@@ -317,7 +317,7 @@ TEST_F(SoundOutput, DeviceNamesInTheSettingsSelectTheirDevice) {
 TEST_F(SoundOutput, UnusableSettingsLeaveTheValueAsItWas) {
   setNumberOfSfxChannels(2);
   folder->write("bad.ini",
-                "[Sound]\nBits=12\nChannels=9\nHz=96000\nMaxSwLatency=nan\nSfxChannel0Vol=inf\nSfxChannel1Vol=0.5\n"
+                "[Sound]\nBits=12\nChannels=9\nHz=100001\nMaxSwLatency=nan\nSfxChannel0Vol=inf\nSfxChannel1Vol=0.5\n"
                 "DeviceName=no such card\n");
   setSfxChannelVol(0, 0.3f);
   const std::string path = folder->file("bad.ini");
@@ -331,7 +331,7 @@ TEST_F(SoundOutput, UnusableSettingsLeaveTheValueAsItWas) {
   EXPECT_FLOAT_EQ(getMaxSwSoundLatency(), 0.5f);
   EXPECT_FLOAT_EQ(getSfxChannelVol(0), 0.3f);
   EXPECT_FLOAT_EQ(getSfxChannelVol(1), 0.5f) << "a usable key still counts";
-  for (const char* key : {"Bits 12", "Channels 9", "Hz 96000", "MaxSwLatency", "SfxChannel0Vol"})
+  for (const char* key : {"Bits 12", "Channels 9", "Hz 100001", "MaxSwLatency", "SfxChannel0Vol"})
     EXPECT_NE(log.find(std::string("SOUND: [Sound] ") + key), std::string::npos) << key << " in\n" << log;
 
   folder->write("latency.ini", "[Sound]\nMaxSwLatency=0.01\nMute=1\n");
