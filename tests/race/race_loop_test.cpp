@@ -134,6 +134,10 @@ class SampleRace : public ::testing::Test {
   }
 
   SampleRace() : inDir(sInstall->path()) {
+    // Whatever a test before left: no network game, no menu, no key held.
+    gNetGame.role = 0;
+    gInGameMenuMode = 0;
+    clearKeyTables();
     gAppActive = 1;
     gPauseWhenInactive = 0;
     gScreenBpp = 32;

@@ -101,6 +101,25 @@ TEST_F(SoundOutput, TheWaveOutDeviceCutsItsLatencyIntoFourBuffers) {
   EXPECT_EQ(wave.open.size(), 0u);
 }
 
+TEST_F(SoundOutput, AWaveOutFormatThatCannotOpenIsLoggedAsAFailedOpen) {
+  wave.playback = {"speakers"};
+  ASSERT_EQ(openSoundDevice(), 1);
+  struct Format {
+    int bits, channels, rate;
+  };
+  for (const Format f : {Format{24, 2, 22050}, Format{16, 0, 22050}, Format{16, 9, 22050}, Format{8, 1, 0}}) {
+    SCOPED_TRACE(std::to_string(f.bits) + "/" + std::to_string(f.channels) + "/" + std::to_string(f.rate));
+    int result = -1;
+    const std::string log = capturedLog([&] { result = setSoundOutputMode(f.bits, f.channels, f.rate); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(log.find("SOUND: waveOutOpen failed\n"), std::string::npos) << log;
+    EXPECT_EQ(wave.open.size(), 0u) << "the device stays closed";
+  }
+  // A usable format opens again.
+  EXPECT_EQ(setSoundOutputMode(16, 2, 22050), 1);
+  EXPECT_EQ(wave.open.size(), 1u);
+}
+
 TEST_F(SoundOutput, TheLatencyIsHeldToItsLimits) {
   for (auto [asked, kept] : {std::pair{0.01f, 0.05f}, {5.0f, 2.0f}, {0.2f, 0.2f}}) {
     setMaxSwSoundLatency(asked);

@@ -143,6 +143,25 @@ class RunRace : public ::testing::Test {
   // and the series events write the player's profile back into it.
   void SetUp() override { sInstall->write("game/system/stone.ini", sSettings); }
   static std::string game() { return sInstall->file("game"); }
+  // Puts the OpenGL driver in the game folder, as the install's setup does.
+  static void installOpenGLDriver() {
+    const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game());
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+  }
+  // Runs the race through the renderer to the picture ("--picture-at 6",
+  // "--picture-frame 90", with any more options) and loads it: 640x480.
+  static void takePicture(const std::string& renderer, const std::string& when, const char* name,
+                          CImageFile& image) {
+    const std::string picture = sInstall->file(name);
+    const SRun run =
+        runTool("run_race", quoted(game()) + " --renderer " + renderer + " --picture " + quoted(picture) + " " + when);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    image.setPath(picture.c_str());
+    char error[256] = "";
+    ASSERT_EQ(image.load(error, sizeof error), 1) << error;
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+  }
 
   static TempDir* sInstall;
   static inline std::string sSettings;
@@ -266,18 +285,9 @@ TEST_F(RunRace, WritesThePictureOfTheFrameAtARaceTime) {
 // in software: the pixels it sets in the software frame are, for the most
 // part, the same in the driver's (the counts of the frame differ).
 TEST_F(RunRace, TheDebugReadoutsThroughTheOpenGLDriverSitInTheScreensCorners) {
-  const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game());
-  ASSERT_EQ(std::system(copy.c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(installOpenGLDriver());
   auto frame = [&](const std::string& renderer, const std::string& extra, const char* name, CImageFile& image) {
-    const std::string picture = sInstall->file(name);
-    const SRun run = runTool("run_race", quoted(game()) + " --renderer " + renderer + " --picture " +
-                                             quoted(picture) + " --picture-at 6" + extra);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    image.setPath(picture.c_str());
-    char error[256] = "";
-    ASSERT_EQ(image.load(error, sizeof error), 1) << error;
-    ASSERT_EQ(image.width, 640);
-    ASSERT_EQ(image.height, 480);
+    takePicture(renderer, "--picture-at 6" + extra, name, image);
   };
   CImageFile plain, readouts, softwarePlain, softwareReadouts;
   ASSERT_NO_FATAL_FAILURE(frame("fwrgl", "", "plain.tga", plain));
@@ -332,18 +342,9 @@ TEST_F(RunRace, TheDebugReadoutsThroughTheOpenGLDriverSitInTheScreensCorners) {
 // lit, where the frame taken without the key shows the scene. The panel and its lit row lie on the
 // same rows through the software renderer and the OpenGL driver.
 TEST_F(RunRace, AKeyPressedAtAFrameOpensThePauseMenuInThePicture) {
-  const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game());
-  ASSERT_EQ(std::system(copy.c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(installOpenGLDriver());
   auto frame = [&](const std::string& renderer, const std::string& extra, const char* name, CImageFile& image) {
-    const std::string picture = sInstall->file(name);
-    const SRun run = runTool("run_race", quoted(game()) + " --renderer " + renderer + " --picture " +
-                                             quoted(picture) + " --picture-frame 90" + extra);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    image.setPath(picture.c_str());
-    char error[256] = "";
-    ASSERT_EQ(image.load(error, sizeof error), 1) << error;
-    ASSERT_EQ(image.width, 640);
-    ASSERT_EQ(image.height, 480);
+    takePicture(renderer, "--picture-frame 90" + extra, name, image);
   };
   // Per row: panel pixels (dark and bluish) across the panel's left part,
   // where the sky lies behind it (the sun's glare lightens its right part),
