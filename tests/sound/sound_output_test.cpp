@@ -280,6 +280,40 @@ TEST_F(SoundOutput, TheSettingsAreWrittenAndReadBack) {
   EXPECT_EQ(isSfxChannelEnabled(2), 0);
 }
 
+// The output device's name is matched without regard to case, the recording
+// device's name exactly; a name that matches nothing keeps the selection.
+TEST_F(SoundOutput, DeviceNamesInTheSettingsSelectTheirDevice) {
+  wave.playback = {"speakers", "Headphones"};
+  wave.capture = {"line in", "Microphone"};
+  struct SCase {
+    const char* key;
+    const char* value;
+    int selected;
+  };
+  const SCase cases[] = {
+      {"DeviceName", "WavOutWrite: Headphones", 1},
+      {"DeviceName", "wavoutwrite: HEADPHONES", 1},
+      {"DeviceName", "WavOutWrite: Headphone", 0},
+      {"RecordingDeviceName", "WavIn: Microphone", 1},
+      {"RecordingDeviceName", "wavin: microphone", 0},
+      {"RecordingDeviceName", "WavIn: MICROPHONE", 0},
+  };
+  const std::string path = folder->file("names.ini");
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    closeSoundDevice();
+    closeRecordingDevice();
+    selectSoundDevice(0);
+    selectRecordingDevice(0);
+    folder->write("names.ini", std::string("[Sound]\n") + c.key + "=" + c.value + "\n");
+    CIniFile ini(path.c_str(), "Sound");
+    readSoundSettings(ini);
+    const bool recording = std::strcmp(c.key, "RecordingDeviceName") == 0;
+    EXPECT_EQ(recording ? getSelectedRecordingDevice() : getSelectedSoundDevice(), c.selected);
+    EXPECT_EQ(recording ? getSelectedSoundDevice() : getSelectedRecordingDevice(), 0) << "the other stays";
+  }
+}
+
 TEST_F(SoundOutput, UnusableSettingsLeaveTheValueAsItWas) {
   setNumberOfSfxChannels(2);
   folder->write("bad.ini",
