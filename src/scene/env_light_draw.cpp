@@ -108,7 +108,7 @@ float lightFade(float depth, float viewRange) {
 }
 
 float truckLightStrength(const CVehicle* vehicle, const truckLightStruct& light, bool ownView) {
-  if (light.type < 0) return 1.0f;  // train lights always glow
+  if (light.type < 0) return gWeather.lightingMode != 0 ? 1.0f : 0.0f;  // train lights: whenever the scene is lit
   if (!vehicle) return 0.0f;
   const int type = light.type;
   if (ownView && (type <= kTruckLightHead2 || type == kTruckLightReverse)) return 0.0f;

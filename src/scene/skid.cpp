@@ -81,6 +81,8 @@ void CSkid::clear() {
         list->next = 0;
         list->wrapped = 0;
         list->lastQuad = nullptr;
+        // The piece being laid goes too: the draw ends every list with it.
+        list->liveQuad = SSkidQuad{};
       }
 }
 

@@ -39,7 +39,7 @@ class CSkid {
   static const void* vertexBlock();
   // "TREAD.RAW".
   static void loadTextures();
-  // Every list of the situation's vehicles empty.
+  // Every list of the situation's vehicles empty, the piece being laid with them.
   void clear();
   // Once a frame: every vehicle's wheels 2, 3, 1 and 0.
   void update();

@@ -123,7 +123,7 @@ bool CEnvLight::read(CInStream* stream, char* error, size_t errorSize) {
   count = 0;
   CLabelledText text(stream);
   int total = 0;
-  if (!text.scan(1, "%d", &total) || total < 0) {
+  if (!text.scan(1, "%d", &total)) {
     formatText(error, errorSize, "Bad environmental light count: %s", text.lastLine());
     return false;
   }

@@ -81,9 +81,10 @@ class CEnvLight {
   // At the start of each race: the built-in lights again, the clock to 0.
   void reset();
   // The lights section of a situation file (after its label): the count,
-  // then each light; lights beyond the twentieth are read and dropped. The
-  // parents are objects of the situation's box list. False with the reason
-  // when the section is malformed.
+  // then each light; a count below zero gives none, and lights beyond the
+  // twentieth are read and dropped. The parents are objects of the
+  // situation's box list. False with the reason when the section is
+  // malformed.
   bool read(CInStream* stream, char* error, size_t errorSize);
   // Writes the section in the same layout; false when the stream fails.
   bool write(COutStream* stream) const;

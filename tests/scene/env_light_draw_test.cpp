@@ -69,6 +69,26 @@ TEST(TruckLightStrength, EachTypeGlowsForItsOwnReason) {
   }
 }
 
+// The train lights glow in every lighting mode but the unlit one.
+TEST(TruckLightStrength, TrainLightsGlowWhileTheWeatherLightsTheScene) {
+  truckLightStruct light;
+  light.type = -1;
+  const int saved = gWeather.lightingMode;
+  for (int mode : {1, 2, 0}) {
+    gWeather.lightingMode = mode;
+    EXPECT_EQ(truckLightStrength(nullptr, light, false), mode != 0 ? 1.0f : 0.0f) << "lighting mode " << mode;
+  }
+  gWeather.lightingMode = saved;
+  // The weather's own setter lights the scene at either time of day.
+  for (int time : {kTimeMidday, kTimeDusk}) {
+    gWeather.lightingMode = 0;
+    gWeather.setTimeOfDay(time);
+    EXPECT_EQ(truckLightStrength(nullptr, light, false), 1.0f) << "time " << time;
+  }
+  gWeather.setTimeOfDay(kTimeMidday);
+  gWeather.lightingMode = saved;
+}
+
 // The camera at the origin looking along +z, the terrain's view range 20
 // tiles of 32 feet (640 ft), no fog; the far-visibility switch on, as the
 // installed settings hold it; one level light 100 ft ahead turned to the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -253,6 +254,28 @@ TEST_F(SkidMarks, EveryOneOfTenVehiclesHasItsRowAndABadWheelEndsTheProgram) {
   EXPECT_EQ(gSkid.listOf(truck(9), 0), nullptr);
   EXPECT_EXIT(gSkid.add(&truck(), 4, CVector()), ExitedWithCode(1), "CSkid::add - Bad tire number");
   EXPECT_EXIT(gSkid.add(&truck(), -1, CVector()), ExitedWithCode(1), "CSkid::add - Bad tire number");
+}
+
+// A new race (or a rewound replay) starts with no mark at all: the piece of
+// mark a wheel was laying before the clear is not drawn again.
+TEST_F(SkidMarks, ClearingLeavesNoPieceOfTheLastMarkToDraw) {
+  step(0, 1, ground(1000, 1000));
+  step(0, 1, ground(1000, 1000.5f));  // the unfinished piece
+  step(0, 0, ground(1000, 1000.5f));  // the wheel stops skidding
+  CSkid::loadTextures();
+  CMini3D::setCameraPosition(CVector(1000, kEffectsGround + 30, 1000));
+  CMini3D::setCameraMatrix(CVector(1.2f, 0, 0));
+  CMini3D::setPosition(CVector());
+  gSkid.draw();
+  ASSERT_EQ(gDrawnLists.size(), 1u) << "the piece is drawn while the race goes on";
+  gSkid.clear();
+  gDrawnLists.clear();
+  CMini3D::setPosition(CVector());
+  gSkid.draw();
+  for (const SDrawnList& drawn : gDrawnLists)
+    for (const SLitVertex& v : drawn.litVertices)
+      EXPECT_FALSE(std::fabs(v.x - 1000.0f) < 2.0f && std::fabs(v.z - 1000.25f) < 1.0f)
+          << "a corner of the old piece at " << v.x << ", " << v.z;
 }
 
 TEST_F(SkidMarks, ClearingEmptiesEveryVehiclesLists) {

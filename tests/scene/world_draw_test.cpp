@@ -587,6 +587,51 @@ TEST(Weather, FogColourByWeatherAndTimeOfDay) {
   gWeather.setTimeOfDay(0);
 }
 
+// The fog's start and end in feet from the view range D in tiles (the far
+// ground setting when the far-visibility switch is on, else the terrain's
+// visible tiles), with the camera above the water or below it.
+TEST(Weather, FogRangeByWeatherAndViewRange) {
+  const int savedTiles = gGround->visibleTilesX, savedBig = bigVisFlag;
+  const float savedFar = gBigGroundVis;
+  setWaterLevel(0.0f, true);
+  gWeather.setTimeOfDay(kTimeMidday);
+  struct Case {
+    int weather, tiles, big;
+    float cameraY, start, end;
+  };
+  const Case cases[] = {
+      {kWeatherClear, 23, 0, 10, 0.5f * 23 * 32, 0.707f * 23 * 32},  // D 23: the short clear range
+      {kWeatherClear, 24, 0, 10, 0.2f * 24 * 32, 1.2f * 24 * 32},    // above 23 it reaches further
+      {kWeatherClear, 24, 1, 10, 0.0f, 80 * 32},                     // far visibility: D is 80, 0 to 1.0
+      {kWeatherFoggy, 24, 0, 10, 0.0f, 320},
+      {kWeatherFoggy, 24, 1, 10, 0.0f, 320},
+      {kWeatherDenseFog, 30, 0, 10, 0.0f, 160},
+      {kWeatherRain, 24, 0, 10, 0.0f, 0.707f * 24 * 32},
+      {kWeatherRain, 24, 0, -5, 0.0f, 0.05f * 24 * 32},   // under water: 0 to 0.05
+      {kWeatherClear, 24, 1, -5, 0.0f, 0.05f * 80 * 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "weather " << c.weather << ", " << c.tiles << " tiles, far " << c.big
+                                    << ", camera at " << c.cameraY);
+    gWeather.setWeather(c.weather);
+    gGround->visibleTilesX = c.tiles;
+    bigVisFlag = c.big;
+    gBigGroundVis = 80.0f;
+    CMini3D::setCameraPosition(CVector(0, c.cameraY, 0));
+    CMini3D::setCameraMatrix(CVector());
+    CMini3D::setPosition(CVector());
+    gWeather.updateFogColor();
+    EXPECT_NEAR(CMini3D::getFogEnd(), c.end, 0.01f);
+    // Halfway between the start and the end the fog is half thick.
+    const float middle = (c.start + c.end) / 2.0f;
+    EXPECT_NEAR(CMini3D::fogFactor(CVector(0, c.cameraY, middle)), 0.5f, 1e-3f);
+  }
+  gWeather.setWeather(kWeatherClear);
+  gGround->visibleTilesX = savedTiles;
+  bigVisFlag = savedBig;
+  gBigGroundVis = savedFar;
+}
+
 // ---------------------------------------------------------------- views
 
 class Views : public ::testing::Test {

@@ -76,7 +76,8 @@ TEST(EnvLightSection, BlinkTimesAreTakenAsTheyStand) {
 
 // Each value line is read as its scan reads it: values a line does not give
 // keep the light's start values, text after the last value is ignored. Only
-// a count that does not read and a section cut short are refused.
+// a count that does not read and a section cut short are refused; a count
+// below zero reads no light.
 TEST(EnvLightSection, LinesAreReadAsTheirScansReadThem) {
   CleanSituation situation;
   const std::string whole = lightLines("500,500");
@@ -126,6 +127,9 @@ TEST(EnvLightSection, LinesAreReadAsTheirScansReadThem) {
     c.expect(gEnvLight.lights[0]);
   }
   std::string error;
+  // A count below zero gives a level without lights; the load goes on.
+  ASSERT_TRUE(readSection("-1\n", error)) << error;
+  EXPECT_EQ(gEnvLight.count, 0);
   EXPECT_FALSE(readSection("one\n" + whole, error));
   EXPECT_NE(error.find("Bad environmental light count"), std::string::npos) << error;
   EXPECT_FALSE(readSection("1\n" + whole.substr(0, whole.find("intensity")), error));
