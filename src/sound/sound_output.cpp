@@ -22,7 +22,7 @@ constinit int gOutputBits = 16;
 constinit int gOutputChannels = 2;
 constinit int gOutputRate = 22050;
 
-constexpr int kMaxSettingsRate = 100000;  // the platform sound layer's highest rate
+constexpr int kMinSettingsRate = 100, kMaxSettingsRate = 100000;  // the platform sound layer's range
 
 namespace {
 
@@ -447,10 +447,9 @@ void readSoundSettings(CIniFile& ini) {
     soundLog("[Sound] Channels %d is not 1 to 8: kept %d", channels, gOutputChannels);
     channels = gOutputChannels;
   }
-  // Up to the sound layer's own highest rate; below 8000 Hz the mixer's
-  // blocks would hold too few frames.
-  if (rate < 8000 || rate > kMaxSettingsRate) {
-    soundLog("[Sound] Hz %d is not 8000 to %d: kept %d", rate, kMaxSettingsRate, gOutputRate);
+  // The rates the platform's sound layer can play.
+  if (rate < kMinSettingsRate || rate > kMaxSettingsRate) {
+    soundLog("[Sound] Hz %d is not %d to %d: kept %d", rate, kMinSettingsRate, kMaxSettingsRate, gOutputRate);
     rate = gOutputRate;
   }
   setSoundOutputMode(bits, channels, rate);

@@ -317,7 +317,7 @@ TEST_F(SoundOutput, DeviceNamesInTheSettingsSelectTheirDevice) {
 TEST_F(SoundOutput, UnusableSettingsLeaveTheValueAsItWas) {
   setNumberOfSfxChannels(2);
   folder->write("bad.ini",
-                "[Sound]\nBits=12\nChannels=9\nHz=100001\nMaxSwLatency=nan\nSfxChannel0Vol=inf\nSfxChannel1Vol=0.5\n"
+                "[Sound]\nBits=12\nChannels=9\nHz=99\nMaxSwLatency=nan\nSfxChannel0Vol=inf\nSfxChannel1Vol=0.5\n"
                 "DeviceName=no such card\n");
   setSfxChannelVol(0, 0.3f);
   const std::string path = folder->file("bad.ini");
@@ -331,8 +331,18 @@ TEST_F(SoundOutput, UnusableSettingsLeaveTheValueAsItWas) {
   EXPECT_FLOAT_EQ(getMaxSwSoundLatency(), 0.5f);
   EXPECT_FLOAT_EQ(getSfxChannelVol(0), 0.3f);
   EXPECT_FLOAT_EQ(getSfxChannelVol(1), 0.5f) << "a usable key still counts";
-  for (const char* key : {"Bits 12", "Channels 9", "Hz 100001", "MaxSwLatency", "SfxChannel0Vol"})
+  for (const char* key : {"Bits 12", "Channels 9", "Hz 99", "MaxSwLatency", "SfxChannel0Vol"})
     EXPECT_NE(log.find(std::string("SOUND: [Sound] ") + key), std::string::npos) << key << " in\n" << log;
+
+  // Past the sound layer's highest rate.
+  folder->write("rate.ini", "[Sound]\nHz=100001\n");
+  const std::string rate = folder->file("rate.ini");
+  const std::string rateLog = capturedLog([&] {
+    CIniFile rateIni(rate.c_str(), "Sound");
+    readSoundSettings(rateIni);
+  });
+  EXPECT_EQ(getSoundHz(), 22050);
+  EXPECT_NE(rateLog.find("SOUND: [Sound] Hz 100001 is not 100 to 100000: kept 22050"), std::string::npos) << rateLog;
 
   folder->write("latency.ini", "[Sound]\nMaxSwLatency=0.01\nMute=1\n");
   const std::string latency = folder->file("latency.ini");
