@@ -190,7 +190,7 @@ int32_t APIDLLpolyListD3DL(const SLitVertex* vertices, int32_t vertexCount, cons
   if (!drawable(vertices, vertexCount, indices, triangleCount)) return 0;
   applyPolygonFlags(flags);
   applyCullMode();
-  applyLighting(false);
+  lightingOff();
   if (vertexCount + 1 > gSettings.kMaxVertexDX8L) driverFatal("Too many vertices!");
   if (triangleCount > gSettings.kMaxIndex) driverFatal("Too many indices!");
   if (gLitPosition + vertexCount + 1 > gSettings.kMaxVertexDX8L) gLitPosition = 0;
@@ -229,7 +229,7 @@ int32_t APIDLLpolyListTL(STLVertex* vertices, int32_t vertexCount, const uint16_
   if (vertexCount > kTLStagingVertices || !drawable(vertices, vertexCount, indices, triangleCount)) return 0;
   applyPolygonFlags(flags);
   applyCullMode();
-  applyLighting(false);
+  lightingOff();
   const bool projected = (flags & kPolyProjectedTexture) != 0;
   for (int32_t i = 0; i < vertexCount; ++i) {
     const STLVertex& v = vertices[i];
