@@ -1,7 +1,7 @@
 // The DirectSound device at hardware level 2 (a simulated hardware 3D
 // driver) with 30 playing sounds: the layer calls one change flush makes
-// ("calls/frame") and its time, when nothing moved (no call at all) and when
-// every sound moved.
+// ("calls/frame") and its time, when nothing moved (only the commit that
+// ends every flush) and when every sound moved.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

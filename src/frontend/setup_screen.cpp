@@ -121,9 +121,9 @@ int setupCardCount() { return gSetupCardCount; }
 // ---------------------------------------------------------------- the setup list
 
 void nextResolution(int height, int& width, int& nextHeight) {
-  static const int kSteps[][3] = {{240, 400, 300},   {300, 512, 384},   {384, 640, 480},
-                                  {480, 800, 600},   {600, 1024, 768},  {768, 1152, 864},
-                                  {864, 1280, 960},  {960, 1600, 1200}, {1200, 1920, 1440}};
+  static const int kSteps[][3] = {{240, 400, 300},  {300, 512, 384},   {384, 640, 480},
+                                  {480, 800, 600},  {600, 1024, 768},  {768, 1152, 864},
+                                  {864, 1280, 960}, {960, 1600, 1200}, {1200, 1920, 1440}};
   for (const auto& step : kSteps) {
     if (step[0] != height) continue;
     width = step[1];
@@ -159,28 +159,44 @@ void setupRowText(int row, int rendererChoice, char* out, int outSize) {
     case 4:
       formatText(out, size, translateFormat("Texture Detail\t%s"), useAGPFlag ? "High (Slower)" : "Normal (Faster)");
       break;
-    case 5: copyText(out, size, translateMessage("Restore Defaults")); break;
+    case 5:
+      copyText(out, size, translateMessage("Restore Defaults"));
+      break;
     case 6:
       formatText(out, size, translateFormat("Language\t%s"), languageName(languageIndex(gLanguage)));
       break;
-    case 7: copyText(out, size, translateMessage("Custom Tracks")); break;
-    case 8: copyText(out, size, translateMessage("Run dunecrest")); break;
-    default: copyText(out, size, ""); break;
+    case 7:
+      copyText(out, size, translateMessage("Custom Tracks"));
+      break;
+    case 8:
+      copyText(out, size, translateMessage("Run dunecrest"));
+      break;
+    default:
+      copyText(out, size, "");
+      break;
   }
 }
 
 int applySetupChoice(int choice, int& rendererChoice) {
   switch (choice) {
-    case 0: nextResolution(gamePIXY, gamePIXX, gamePIXY); break;
-    case 1: gameBPP = gameBPP == 32 ? 16 : 32; break;
+    case 0:
+      nextResolution(gamePIXY, gamePIXX, gamePIXY);
+      break;
+    case 1:
+      gameBPP = gameBPP == 32 ? 16 : 32;
+      break;
     case 2:
       rendererChoice = rendererChoice >= 3 || rendererChoice < 1 ? 1 : rendererChoice + 1;
       useDirect3D = 1;
       copyText(rendererDLLPath, sizeof rendererDLLPath, rendererDriverName(rendererChoice));
       rebindRenderer();
       break;
-    case 3: currentBoard = gSetupCardCount > 0 && currentBoard + 1 < gSetupCardCount ? currentBoard + 1 : 0; break;
-    case 4: useAGPFlag = useAGPFlag ? 0 : 2; break;
+    case 3:
+      currentBoard = gSetupCardCount > 0 && currentBoard + 1 < gSetupCardCount ? currentBoard + 1 : 0;
+      break;
+    case 4:
+      useAGPFlag = useAGPFlag ? 0 : 2;
+      break;
     case 5:
       gamePIXX = 640;
       gamePIXY = 480;
@@ -203,8 +219,11 @@ int applySetupChoice(int choice, int& rendererChoice) {
     case 6:
       if (selectLanguage(gLanguage, sizeof gLanguage)) return -1;
       break;
-    case 7: pickCustomTracks(); break;
-    case kSetupRunRow: return 1;
+    case 7:
+      pickCustomTracks();
+      break;
+    case kSetupRunRow:
+      return 1;
     default:
       if (choice < 0) return -1;
       break;
@@ -377,15 +396,16 @@ void pickCustomTracks() {
         bool on = false;
         for (const std::string& s : selected) on = on || sameTextNoCase(s, f);
         char row[512];
-        formatText(row, sizeof row, "%s\t%s", f.c_str(), translateMessage(on ? "Selected" : "Not selected"));
+        formatText(row, sizeof row, translateFormat("%s\t%s"), f.c_str(),
+                   translateMessage(on ? "Selected" : "Not selected"));
         list.add(row);
       }
       const int chosen = list.pick(translateMessage("Select custom tracks"), last, 0);
       if (chosen < 0 || chosen >= int(files.size())) break;
       last = chosen;
       const std::string& f = files[size_t(chosen)];
-      auto it = std::find_if(selected.begin(), selected.end(),
-                             [&](const std::string& s) { return sameTextNoCase(s, f); });
+      auto it =
+          std::find_if(selected.begin(), selected.end(), [&](const std::string& s) { return sameTextNoCase(s, f); });
       if (it != selected.end())
         selected.erase(it);
       else

@@ -55,7 +55,12 @@ STextureRef gVcrButtonTexture = {0, 0, "VCRBUT.RAW"};
 STextureRef gVcrWhiteTexture = {0, 0, "BBWHITE.RAW"};
 
 void beginViewing() {
-  for (int i = 0; i < gSituation.vehicleCount; ++i) gSituation.vehicles[i].heliTimer = 0.0f;
+  for (int i = 0; i < gSituation.vehicleCount; ++i) {
+    CVehicle& v = gSituation.vehicles[i];
+    v.heliTimer = 0.0f;
+    v.heliTheta = v.heliPhi = v.heliPsi = 0.0f;
+    v.heliPos = CVector();
+  }
   gReplayRecording = 0;
   gReplayState = 1;
   gHotLap.startRecording(gRace.currentTrackInfo());

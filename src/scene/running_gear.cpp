@@ -407,8 +407,9 @@ void loadRunningGearModels() {
     if (v.truckVersion >= 2) CMini3D::selectTexture(v.shockTexture, 0);
     if (v.truckVersion == 2) {
       CMini3D::selectTexture(v.barTexture, 0);
-      // An install without the shaft model draws no shafts rather than stopping.
-      if (modelFileExists("drvshaft.bin")) {
+      // The shafts of this generation are always "drvshaft.bin": an install
+      // without it stops with the model reader's report.
+      if (gObjectModels) {
         g.driveShaft = getObjectModel("drvshaft.bin");
         if (g.driveShaft) g.driveShaft->loadTextures();
       }

@@ -145,7 +145,6 @@ void CGround::drawScrub() {
                            float(tz) * kGroundTileSize + s.z + shiftZ);
       const float depth = view.depth(centre);
       if (depth < 1.0f || depth > fogEnd) continue;
-      if (vertices + 4 > kFlushVertices || (vertices + 4) / 2 > kFlushTriangles) flush();
       const CVector r = right * s.size, u = up * s.size;
       const float u0 = (s.kind & 1 ? 0.5f : 0.0f) + kInset, u1 = u0 + 0.5f - 2.0f * kInset;
       const float v0 = (s.kind & 2 ? 0.5f : 0.0f) + kInset, v1 = v0 + 0.5f - 2.0f * kInset;
@@ -154,6 +153,8 @@ void CGround::drawScrub() {
       for (int k = 0; k < 4; ++k)
         batch[vertices + k] = SLitVertex{corners[k].x, corners[k].y, corners[k].z, 0, colour, 0, us[k], vs[k]};
       vertices += 4;
+      // The block holds 500 vertices: a batch goes out once it has passed 496.
+      if (vertices > kFlushVertices || vertices / 2 > kFlushTriangles) flush();
     }
   }
   flush();

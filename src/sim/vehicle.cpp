@@ -10,6 +10,7 @@
 #include "sim/sim_work.h"
 #include "world/box_properties.h"
 #include "world/situation.h"
+#include "world/visual_setup.h"
 #include "sim/truck_models.h"
 
 namespace {
@@ -123,7 +124,7 @@ void renewVehicle(CVehicle* vehicle) {
 }
 
 void CVehicle::setName(const char* name) {
-  if (!name) FATAL_ERROR_IN(kVehicleErrorFile, "Null name pointer");
+  if (!name) FATAL_ERROR_IN(kVisualErrorFile, "Null name pointer");  // the visual set-up's report
   setText(props->staticName, sizeof props->staticName, name);
 }
 

@@ -44,7 +44,6 @@ int gDsBits = 16, gDsRate = 22050, gDsChannels = 2;
 int gFramesPerSegment = 0;
 int gSegmentBytes = 0;
 int gNextSegment = 0;
-bool gDeferredSettings = false;  // deferred 3D values sent since the last commit
 
 struct HwSampleBuffer {
   ds::Buffer* buffer = nullptr;
@@ -271,28 +270,22 @@ int DirectSoundDevice::stop() {
 }
 
 void DirectSoundDevice::commit3dSettings() {
-  // A flush that sent nothing deferred has nothing to commit.
-  if (!gDeferredSettings) return;
-  gDeferredSettings = false;
   if (gDsListener) dsOk(gDsListener->commitDeferredSettings(), "Commit hardware sfx 3d buffer settings");
 }
 
 void DirectSoundDevice::setListenerPosition(double x, double y, double z) {
-  gDeferredSettings = true;
   if (gDsListener)
     dsOk(gDsListener->setPosition(float(x), float(y), float(z), ds::kApplyDeferred), "Set listener position");
 }
 
 void DirectSoundDevice::setListenerOrientation(float, float, float, float upX, float upY, float upZ, float frontX,
                                                float frontY, float frontZ) {
-  gDeferredSettings = true;
   if (gDsListener)
     dsOk(gDsListener->setOrientation(frontX, frontY, frontZ, upX, upY, upZ, ds::kApplyDeferred),
          "Set listener orientation");
 }
 
 void DirectSoundDevice::setListenerVelocity(float x, float y, float z) {
-  gDeferredSettings = true;
   if (gDsListener) dsOk(gDsListener->setVelocity(x, y, z, ds::kApplyDeferred), "Set listener velocity");
 }
 
@@ -662,7 +655,6 @@ int DirectSoundDevice::setSfxPos(SfxSlot* slot, uint32_t mask) {
   };
   const bool positional = !(slot->options.flags & kSfxNonPositional);
   if (e.buffer3d) {
-    if (mask & (0x2 | 0x4 | 0x40 | 0x80)) gDeferredSettings = true;
     float gain = 1.0f, minDistance = slot->options.refDist, maxDistance = slot->options.maxDist;
     if (mask & (0x8 | 0x80)) {
       const float c = getSfxChannelVol(slot->options.channel & (kMaxSfxChannels - 1));

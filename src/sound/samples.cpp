@@ -110,25 +110,8 @@ bool allocateSampleMemory(SfxSample& sample) {
   }
   SampleInfo request = sample;
   request.length = sample.allocFrames;
-  request.data = nullptr;
-  for (;;) {
-    const int handle = device ? device->allocateSample(&request) : 0;
-    if (handle) {
-      sample.deviceSample = handle;
-      return true;
-    }
-    SfxSample* victim = nullptr;
-    for (int i = 1; i <= kSampleCacheSize && !victim; ++i) {
-      SfxSample& entry = gSampleCache[(gCacheCursor + i) % kSampleCacheSize];
-      if (&entry != &sample && entry.deviceSample && entry.useCount == 0 && !entry.pinned && entry.lockFrames == 0)
-        victim = &entry;
-    }
-    if (!victim) {
-      soundLog("allocateHwSample - failed\n");
-      return false;
-    }
-    victim->freeMemory();
-  }
+  sample.deviceSample = allocateHwSample(request);
+  return sample.deviceSample != 0;
 }
 
 // Sets the sizes of a sample of frames frames; false when they do not fit.
@@ -889,5 +872,19 @@ int allocateHwSample(const SampleInfo& info) {
   if (!device) return 0;
   SampleInfo request = info;
   request.data = nullptr;
-  return device->allocateSample(&request);
+  // A device out of room gets back the buffer of a sample nothing plays,
+  // pins or locks, one at a time, until it has room or none is left.
+  for (;;) {
+    if (const int handle = device->allocateSample(&request)) return handle;
+    SfxSample* victim = nullptr;
+    for (int i = 1; i <= kSampleCacheSize && !victim; ++i) {
+      SfxSample& entry = gSampleCache[(gCacheCursor + i) % kSampleCacheSize];
+      if (entry.deviceSample && entry.useCount == 0 && !entry.pinned && entry.lockFrames == 0) victim = &entry;
+    }
+    if (!victim) {
+      soundLog("allocateHwSample - failed\n");
+      return 0;
+    }
+    victim->freeMemory();
+  }
 }

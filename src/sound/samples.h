@@ -113,7 +113,8 @@ double getSampleDuration(const SampleInfo& info);  // seconds; 0 without a rate
 // 0 plays once, 1 loops whole, 2 exotic loop points.
 int getSampleLoopKind(const SampleInfo& info);
 int hasExoticLoopPoints(const SampleInfo& info);
-// A device sample buffer for the description (0 without a device).
+// A device sample buffer of info.length frames (0 without a device); a device
+// out of room first gets back the buffers of unused samples, one at a time.
 int allocateHwSample(const SampleInfo& info);
 
 // The parts of a load, for the tests of the file formats.

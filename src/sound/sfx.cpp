@@ -371,7 +371,8 @@ int setSfxPositionPtrDouble(SfxHandle handle, const double* position) {
   return onSlot(handle, [=](SfxSlot& slot) {
     slot.options.positionSource = position;
     slot.options.positionMode = kSourceDouble;
-    if (slot.compute(0.0f) && slot.deviceHandle && gSoundDevice) gSoundDevice->setSfxPos(&slot, kChangePosition);
+    if (slot.compute(0.0f) && slot.deviceHandle && gSoundDevice && !gSoundDevice->setSfxPos(&slot, kChangePosition))
+      slot.kill();  // the device cannot place the sound
   });
 }
 
@@ -413,7 +414,8 @@ int setSfxFreq(SfxHandle handle, float frequency) {
   return onSlot(handle, [=](SfxSlot& slot) {
     slot.options.frequency = frequency;
     slot.changeFlags |= kChangeFrequency;
-    if (slot.deviceHandle && gSoundDevice) gSoundDevice->setSfxPos(&slot, kChangeFrequency);
+    if (slot.deviceHandle && gSoundDevice && !gSoundDevice->setSfxPos(&slot, kChangeFrequency))
+      slot.kill();  // the device cannot play it at that rate
   });
 }
 

@@ -415,8 +415,9 @@ void readSoundSettings(CIniFile& ini) {
   char recordingName[kSoundDeviceNameSize] = "";
   ini.getString("RecordingDeviceName", recordingName, sizeof recordingName);
   closeRecordingDevice();
+  // The recording device's name must match exactly (the output device's in any case).
   for (int i = 0; i < getNumRecordingDevices(); ++i)
-    if (sameName(recordingName, gRecordingDevices[i].name)) {
+    if (recordingName[0] && std::strcmp(recordingName, gRecordingDevices[i].name) == 0) {
       selectRecordingDevice(i);
       break;
     }

@@ -106,7 +106,11 @@ int sendWavOutBuffer(int i) {
 
 int WavOutDevice::setMode(int bits, int channels, int rate, int* mixFrames) {
   if (!close()) return 0;
-  if (channels < 1 || channels > kMaxOutputChannels || rate <= 0 || (bits != 8 && bits != 16)) return 0;
+  if (channels < 1 || channels > kMaxOutputChannels || rate <= 0 || (bits != 8 && bits != 16)) {
+    // No wave-out device opens such a format.
+    soundLog("waveOutOpen failed");
+    return 0;
+  }
   gOut.bits = bits;
   gOut.channels = channels;
   gOut.rate = rate;

@@ -13,6 +13,7 @@
 #include "sound/sound.h"
 #include "world/env_light.h"
 #include "world/box_properties.h"
+#include "world/visual_setup.h"
 
 namespace {
 
@@ -114,8 +115,10 @@ CBox& CBox::operator=(const CBox& source) {
   return *this;
 }
 
+// Naming is the first step of an object's visual set-up, whose module its
+// report names.
 void CBox::setName(const char* name) {
-  if (props) FATAL_ERROR_IN(kBoxErrorFile, "Invalid properties pointer");
+  if (props) FATAL_ERROR_IN(kVisualErrorFile, "Invalid properties pointer");
   simData = gBoxProperties.allocSimData(1);
   props = gBoxProperties.getProperties(name);
   std::memset(props->staticName, 0, sizeof props->staticName);

@@ -124,7 +124,9 @@ TEST(SceneTextureStepsDeathTest, AReplayLoadsTheViewersButtonsAndThenTheLogo) {
     for (const SStepTextures& step : stepTextures())
       for (const std::string& name : step.textures)
         ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file("art/" + name), 64, 0x808080));
-    if (c.buttons) ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file("art/VCRBUT.RAW"), 256, 0x808080));
+    if (c.buttons) {
+      ASSERT_NO_FATAL_FAILURE(writeFlatPicture(dir.file("art/VCRBUT.RAW"), 256, 0x808080));
+    }
     ScopedCurrentFolder here(dir.path());
     const auto load = [&] {
       gObjectModels = gWheelModels = gRunningGearModels = nullptr;

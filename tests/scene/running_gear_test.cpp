@@ -4,9 +4,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "render/model_writer.h"
 #include "scene/draw_recorder.h"
 #include "sim/vehicle.h"
+#include "world/model_manager.h"
+#include "world/situation.h"
 #include "world/world_test_support.h"
 
 namespace {
@@ -346,6 +351,29 @@ TEST_F(RunningGearTest, TheDriveShaftIsStretchedToTheAxle) {
   gDrawnLists.clear();
   drawDriveShaft(&truck, &level, 1);
   EXPECT_TRUE(gDrawnLists.empty());
+}
+
+// A truck file of format version 2 takes its drive shafts from
+// "models\drvshaft.bin": an install without that file stops with the model
+// reader's report; with it, the shafts are that model.
+TEST_F(RunningGearTest, AVersionTwoTruckLoadsTheShaftModelOfItsGeneration) {
+  TempDir dir;
+  ScopedCurrentFolder inDir(dir.path());
+  CleanSituation situation;
+  createModelCaches();
+  gSituation.vehicleCount = 1;
+  gSituation.vehicles[0].truckVersion = 2;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(loadRunningGearModels(), ::testing::ExitedWithCode(1), "Unable to get file size: drvshaft.bin");
+  SBinModel shaft;
+  shaft.positions = {0, 0, 0, 0, 0, 256};
+  const std::vector<uint8_t> bytes = writeBinaryModel(shaft);
+  dir.write("models/drvshaft.bin", std::string(bytes.begin(), bytes.end()));
+  gRunningGear.driveShaft = nullptr;
+  loadRunningGearModels();
+  ASSERT_NE(gRunningGear.driveShaft, nullptr);
+  EXPECT_EQ(gRunningGear.driveShaft, getObjectModel("drvshaft.bin"));
+  gRunningGear.driveShaft = nullptr;
 }
 
 }  // namespace

@@ -136,6 +136,20 @@ TEST_F(Scrub, ATileShowsTwoFourOrEightPointsAndFourTimesAsManyWhenDense) {
   }
 }
 
+// The quads go out through the terrain draw's block of 500 vertices: a batch
+// is sent once it holds more than 496, what is left at the end.
+TEST_F(Scrub, QuadsAreSentInBatchesThatFillTheBlock) {
+  gDenseScrub = 1;
+  uniformPoints(0.5f);
+  gTerrainFrame.tilesListed = 4;  // the tile's 32 points four times over
+  for (int i = 1; i < 4; ++i) gTileList[i] = gTileList[0];
+  gGround->drawScrub();
+  ASSERT_EQ(quadsDrawn(), 128);
+  ASSERT_EQ(gDrawnLists.size(), 2u);
+  EXPECT_EQ(gDrawnLists[0].vertexCount(), 500);
+  EXPECT_EQ(gDrawnLists[1].vertexCount(), 12);
+}
+
 TEST_F(Scrub, TheBiasLiftsTheQuadAndCrushingPressesItDown) {
   struct Case {
     float bias, size, drawn, crushed;  // heights above the ground

@@ -12,11 +12,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/config/settings.h"
 #include "foundation/files/file_layer.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
+#include "foundation/system/text_format.h"
 #include "render/mini3d_recording_driver.h"
 #include "render/model_writer.h"
 #include "world/course.h"
@@ -376,6 +379,188 @@ TEST_F(TerrainDraw, TheTideRunsInEveryViewOfARaceFrameTheAnimationOnceAFrame) {
   gDrawingSecondaryView = 0;
   gFrameTime = 0;
   resetWater();
+  setWaterLevel(0.0f, true);
+  gGround->classicWater = savedClassic;
+}
+
+// The level of detail of a tile comes from its distance in tiles from the
+// followed vehicle, taken the short way round the world: near (2) below 5
+// tiles, middle (1) below 10, far (0) beyond; an old situation draws every
+// tile far.
+TEST_F(TerrainDraw, ATilesLevelOfDetailIsItsDistanceFromTheFollowedVehicle) {
+  struct Case {
+    const char* what;
+    float cameraX;
+    int version, vehicleX, vehicleZ, tileX, tileZ, lod;
+  } cases[] = {
+      {"(3, 3) tiles away", 4100.0f, 3, 125, 132, 128, 135, 2},
+      {"(4, 3): 25 is not below 25", 4100.0f, 3, 124, 132, 128, 135, 1},
+      {"9 tiles away", 4100.0f, 3, 119, 135, 128, 135, 1},
+      {"10 tiles away", 4100.0f, 3, 118, 135, 128, 135, 0},
+      {"vehicle on tile 255, tile 1: 2 tiles", 48.0f, 3, 255, 135, 1, 135, 2},
+      {"situation version 2", 4100.0f, 2, 125, 132, 128, 135, 0},
+  };
+  const int32_t savedVersion = gSituation.version;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gSituation.version = c.version;
+    place(CVector(c.cameraX, 50.0f, 4000.0f));
+    gSituation.vehicles[0].wPos = CVector(float(c.vehicleX) * 32.0f + 16.0f, 20.0f, float(c.vehicleZ) * 32.0f + 16.0f);
+    gGround->tileAt(c.tileX, c.tileZ).lod = 7;
+    gGround->drawTerrain();
+    EXPECT_EQ(gGround->tileAt(c.tileX, c.tileZ).lod, c.lod);
+    if (c.version < 3) {
+      EXPECT_EQ(gTerrainFrame.nearTiles, 0);
+    }
+  }
+  gSituation.version = savedVersion;
+}
+
+// A shared edge is split alike from both sides: a far tile next to a middle
+// one adds the edge's midpoint, a middle tile next to a near one its two
+// quarter points; a near tile is the same 5 x 5 mesh whatever its neighbours.
+TEST_F(TerrainDraw, ATileMeshSplitsTheEdgesItSharesWithFinerTiles) {
+  const int vx = 128, vz = 143;  // the followed vehicle, 18 tiles ahead of the camera
+  gSituation.vehicles[0].wPos = CVector(float(vx) * 32.0f + 16.0f, 20.0f, float(vz) * 32.0f + 16.0f);
+  gGround->drawTerrain();
+  struct Case {
+    const char* what;
+    int tileX, tileZ, vertices, triangles;
+  } cases[] = {
+      {"far, its high-x neighbour middle", vx - 10, vz, 6, 5},
+      {"middle, its high-x neighbour near", vx - 5, vz, 11, 10},
+      {"near", vx, vz, 25, 32},
+      {"far among far tiles", vx, vz - 11, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SVertex vertices[kCacheVertices];
+    uint16_t indices[kCacheTriangles * 3];
+    int vertexCount = 0, triangleCount = 0;
+    ASSERT_EQ(gGround->getCachedTileMesh(c.tileX, c.tileZ, vertices, &vertexCount, indices, &triangleCount), 1);
+    EXPECT_EQ(vertexCount, c.vertices);
+    EXPECT_EQ(triangleCount, c.triangles);
+    for (int i = 0; i < triangleCount * 3; ++i) EXPECT_LT(indices[i], vertexCount);
+  }
+  // The far tile's extra vertices: the centre, then the midpoint of its high-x edge.
+  SVertex far[kCacheVertices];
+  int n = 0, t = 0;
+  uint16_t indices[kCacheTriangles * 3];
+  ASSERT_EQ(gGround->getCachedTileMesh(vx - 10, vz, far, &n, indices, &t), 1);
+  EXPECT_FLOAT_EQ(far[4].x, float(vx - 10) * 32.0f + 16.0f);
+  EXPECT_FLOAT_EQ(far[4].z, float(vz) * 32.0f + 16.0f);
+  EXPECT_FLOAT_EQ(far[5].x, float(vx - 10) * 32.0f + 32.0f);
+  EXPECT_FLOAT_EQ(far[5].z, float(vz) * 32.0f + 16.0f);
+}
+
+// Under water a terrain vertex is lit more dimly the deeper it lies: its
+// lighting normal shrinks by a fiftieth a foot, to nothing at 50 feet.
+TEST_F(TerrainDraw, TheGroundUnderWaterDarkensWithItsDepth) {
+  std::memset(gGroundShadowMap, 0, sizeof gGroundShadowMap);
+  const int vx = int(4100.0f / 32.0f), vz = int(4000.0f / 32.0f) + 2;
+  for (const auto& [level, length] : {std::pair{0.0f, 1.0f}, {30.0f, 0.8f}, {80.0f, 0.0f}}) {
+    SCOPED_TRACE(level);
+    setWaterLevel(level, true);
+    for (int& key : gGroundCaches.tileKeys) key = -1;
+    gGround->drawTerrain();
+    SVertex vertices[kCacheVertices];
+    uint16_t indices[kCacheTriangles * 3];
+    int vertexCount = 0, triangleCount = 0;
+    ASSERT_EQ(gGround->getCachedTileMesh(vx, vz, vertices, &vertexCount, indices, &triangleCount), 1);
+    EXPECT_NEAR(CVector(vertices[12].nx, vertices[12].ny, vertices[12].nz).length(), length, 1e-5f);
+  }
+  setWaterLevel(0.0f, true);
+}
+
+// What a tree's depth in front of the camera makes of it: its near model
+// alone close by; between 448 and 480 feet a billboard fading in over the
+// model too; between 480 and 512 an opaque billboard over a model fading
+// out; beyond 512 the billboard alone.
+namespace treefade {
+struct SSeen {
+  std::vector<int> billboardAlphas;  // per pre-lit list, of its first vertex
+  std::vector<float> modelOpacities;  // the opacity in force for each lit list
+};
+SSeen gSeen;
+int32_t litList(const SVertex* v, int32_t n, const uint16_t* idx, int32_t t, uint32_t flags) {
+  gSeen.modelOpacities.push_back(gRecorder.lightConstants[3]);
+  return recording::polyList(v, n, idx, t, flags);
+}
+int32_t preLitList(const SLitVertex* v, int32_t n, const uint16_t*, int32_t, uint32_t) {
+  if (n > 0) gSeen.billboardAlphas.push_back(int(v[0].color >> 24));
+  return 1;
+}
+}  // namespace treefade
+
+TEST_F(TerrainDraw, TreesCrossFadeFromModelsToBillboardsBetween448And512Feet) {
+  const TreeModelFolder models{"deftree.smf"};
+  initTexture(64);
+  resetTreeSettings();
+  CMini3D::setCameraMatrix(CVector(0.0f, 0.0f, 0.0f));  // level, along +z from z = 4000
+  const int savedBigVis = bigVisFlag;
+  bigVisFlag = 0;
+  gDriverTable.APIDLLpolyList = treefade::litList;
+  gDriverTable.APIDLLpolyListD3DL = treefade::preLitList;
+  struct Case {
+    float depth;
+    std::vector<int> billboardAlphas;
+    std::vector<float> modelOpacities;
+  } cases[] = {
+      {300.0f, {}, {1.0f}},
+      {460.0f, {95}, {1.0f}},
+      {500.0f, {255}, {0.375f}},
+      {520.0f, {255}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    STreeGrid& grid = gTreeGrids[8][8];
+    grid.count = 1;
+    grid.positions[0] = CVector(4100.0f, 20.0f, 4000.0f + c.depth);
+    grid.headings[0] = 0;
+    gGround->setupTrees();
+    treefade::gSeen = {};
+    gGround->drawTrees(0);
+    EXPECT_EQ(treefade::gSeen.billboardAlphas, c.billboardAlphas);
+    ASSERT_EQ(treefade::gSeen.modelOpacities.size(), c.modelOpacities.size());
+    for (size_t i = 0; i < c.modelOpacities.size(); ++i)
+      EXPECT_NEAR(treefade::gSeen.modelOpacities[i], c.modelOpacities[i], 1.0f / 255.0f);
+    EXPECT_EQ(gGround->getDrawnTreeCount(), int(c.modelOpacities.size()));
+  }
+  gTreeGrids[8][8].count = 0;
+  gGround->setupTrees();
+  bigVisFlag = savedBigVis;
+  killTexture();
+}
+
+// The water's style comes from the level's files, as a race loads them: the
+// level's own "%s.wat" or else "default.wat" makes the configured water,
+// with the file's bump name and cycle speeds and its offsets started at 0;
+// without either the water is the classic one.
+TEST_F(TerrainDraw, TheWaterFilesOfTheLevelChooseTheWatersStyle) {
+  const std::string wat = "VERSION\n1\nBUMPMAP BASE NAME\nripl\nCYCLE SPEED\n0.25\n0.5\nSCALE\n4\n4\nSPEC ALPHA\n0.5\n";
+  struct Case {
+    const char* file;  // written into "data", or none
+    uint8_t classic;
+  } cases[] = {{"lake.wat", 0}, {"default.wat", 0}, {nullptr, 1}};
+  const uint8_t savedClassic = gGround->classicWater;
+  copyText(gSituation.baseName, sizeof gSituation.baseName, "lake");
+  setWaterLevel(17.0f, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "no water file");
+    TerrainFolder folder;
+    if (c.file) folder.write(c.file, wat);
+    gGround->classicWater = uint8_t(1 - c.classic);
+    gGround->waterOffsetU = gGround->waterOffsetV = 0.7f;
+    gGround->loadWaterTextures();
+    EXPECT_EQ(gGround->classicWater, c.classic);
+    if (c.classic) continue;
+    EXPECT_STREQ(gGround->waterBumpName, "ripl");
+    EXPECT_FLOAT_EQ(gGround->waterCycleSpeedU, 0.25f);
+    EXPECT_FLOAT_EQ(gGround->waterCycleSpeedV, 0.5f);
+    EXPECT_FLOAT_EQ(gGround->waterOffsetU, 0.0f);
+    EXPECT_FLOAT_EQ(gGround->waterOffsetV, 0.0f);
+  }
+  gSituation.baseName[0] = 0;
   setWaterLevel(0.0f, true);
   gGround->classicWater = savedClassic;
 }

@@ -1,8 +1,8 @@
 // The fatal reports that name their module rather than the C++ file that
 // holds the check: the simulation core's ("File: sim"), the vehicle's
 // ("vehicle"), the truck models' ("truck"), the truck damage's ("truckdmg"),
-// the truck parts' expression engine's ("truckprt") and the truck set-up's,
-// which is the visual set-up's ("visual").
+// the truck parts' expression engine's ("truckprt") and the truck set-up's
+// and the truck's naming, which are the visual set-up's ("visual").
 #include <gtest/gtest.h>
 
 #include "sim/crash.h"
@@ -38,7 +38,7 @@ TEST(FatalReportsDeathTest, EachReportNamesItsModule) {
          CCollide other(1);
          copyVehicle(&v, &other, 0);
        }},
-      {"vehicle", "Null name pointer",
+      {"visual", "Null name pointer",
        [] {
          CVehicle v;
          v.setName(nullptr);

@@ -301,6 +301,25 @@ TEST_F(DirectSound, ListenerValuesAreDeferredAndTheDistanceFactorIsInMetres) {
   EXPECT_NE(recorded.find("listener.commitDeferredSettings = 0x00000000"), std::string::npos) << recorded;
 }
 
+// Every change flush ends by committing the listener's deferred settings,
+// also one in which nothing moved.
+TEST_F(DirectSound, EveryChangeFlushEndsWithACommit) {
+  ASSERT_NE(openDirectSound("hw3d:8"), nullptr);
+  ASSERT_EQ(getHwSoundMixingLevel(), 2);
+  lockSound();
+  unlockSound();
+  forgetCalls();
+  for (int flush = 0; flush < 3; ++flush) {
+    lockSound();
+    lockSound();
+    unlockSound();  // not the outermost: no flush
+    unlockSound();
+  }
+  const std::string recorded = calls();
+  EXPECT_EQ(dsCountOf(recorded, "listener.commitDeferredSettings = 0x00000000"), 3) << recorded;
+  EXPECT_EQ(dsCountOf(recorded, "listener.set"), 0) << "nothing moved, nothing else is sent: " << recorded;
+}
+
 TEST_F(DirectSound, TheEnvironmentIsTheReverbRecordAfterEnvironmentZero) {
   SoundDevice* device = openDirectSound("emulated");
   ASSERT_NE(device, nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -339,6 +340,73 @@ TEST_F(Samples, AFullCacheRefusesANewSampleUntilAnEntryIsFree) {
   EXPECT_EQ(loadSample("extra.wav"), 1);
   EXPECT_STREQ(freed->name, "extra.wav") << "the only entry not in use was taken";
   EXPECT_EQ(loadSample("EXTRA.WAV"), 1) << "found again without regard to case";
+}
+
+// A device with room for a fixed number of sample buffers.
+class CSmallSampleDevice : public CRecordingSoundDevice {
+ public:
+  int room = 2;
+  std::vector<int> live;
+  int allocateSample(const SampleInfo* info) override {
+    if (int(live.size()) >= room) {
+      calls.push_back("refused");
+      return 0;
+    }
+    live.push_back(CRecordingSoundDevice::allocateSample(info));
+    return live.back();
+  }
+  void freeSample(int handle) override {
+    calls.push_back("freeSample " + std::to_string(handle));
+    live.erase(std::remove(live.begin(), live.end(), handle), live.end());
+  }
+};
+
+class HwSamples : public Samples {
+ protected:
+  void openSmallDevice() {
+    small.hwLevel = 1;
+    gSoundDevice = &small;
+    gHwMixingLevel = 1;
+    ASSERT_EQ(startSound(), 1);
+  }
+  void TearDown() override {
+    Samples::TearDown();
+    gSoundDevice = nullptr;
+    gHwMixingLevel = 0;
+  }
+  CSmallSampleDevice small;
+};
+
+TEST_F(HwSamples, AFullDeviceGivesBackTheBufferOfASampleNothingPlays) {
+  openSmallDevice();
+  writeWav16("idle.wav", std::vector<int16_t>(10, 0));
+  writeWav16("playing.wav", std::vector<int16_t>(10, 0));
+  ASSERT_EQ(loadSample("idle.wav"), 1);
+  const SfxHandle playing = startSfxNonPositional("playing.wav");
+  ASSERT_NE(playing, 0u);
+  ASSERT_EQ(small.live.size(), 2u);
+
+  SampleInfo info{};
+  std::strcpy(info.name, "made.wav");
+  info.bitsPerSample = 16;
+  info.channels = 1;
+  info.rate = 22050;
+  info.length = 100;
+  const int handle = allocateHwSample(info);
+  EXPECT_NE(handle, 0) << "the idle sample's buffer makes room";
+  EXPECT_EQ(small.count("freeSample"), 1);
+  EXPECT_EQ(small.count("allocateSample 100"), 1);
+  EXPECT_EQ(isSfxPlaying(playing), 1) << "a sample that plays keeps its buffer";
+  int inUse = 0, idle = 0;
+  getSampleCacheStats(&inUse, nullptr, &idle, nullptr, nullptr, nullptr);
+  EXPECT_EQ(inUse + idle, 1) << "the idle sample left the cache";
+
+  std::string log = capturedLog([&] { EXPECT_EQ(allocateHwSample(info), 0); });
+  EXPECT_NE(log.find("SOUND: allocateHwSample - failed"), std::string::npos) << log;
+  EXPECT_EQ(isSfxPlaying(playing), 1);
+  gSoundDevice = nullptr;
+  EXPECT_EQ(allocateHwSample(info), 0) << "no device";
+  gSoundDevice = &small;
 }
 
 TEST_F(Samples, PlayPositionsConvertBetweenUnits) {

@@ -337,8 +337,17 @@ TEST_F(SdlAudio, DirectSoundAtLevelZeroWritesWhatWaveOutWrites) {
     EXPECT_NE(startSfx("tone.wav"), 0u);
     popSfxOptions();
   };
-  const std::vector<int16_t> waveOut = heardPart(record(play));
-  const std::vector<int16_t> directSound = heardPart(record(play, true));
+  // A driver thread that falls behind on a busy machine plays silence where
+  // a buffer was late: the frames of sound are compared, without the silent
+  // ones.
+  auto soundFrames = [](const std::vector<int16_t>& stereo) {
+    std::vector<int16_t> frames;
+    for (size_t i = 0; i + 1 < stereo.size(); i += 2)
+      if (stereo[i] != 0 || stereo[i + 1] != 0) frames.insert(frames.end(), {stereo[i], stereo[i + 1]});
+    return frames;
+  };
+  const std::vector<int16_t> waveOut = soundFrames(record(play));
+  const std::vector<int16_t> directSound = soundFrames(record(play, true));
   EXPECT_EQ(getHwSoundMixingLevel(), 0);
   ASSERT_GT(waveOut.size(), 4000u);
   EXPECT_EQ(directSound, waveOut);

@@ -284,4 +284,33 @@ TEST_F(SfxInterface, ADeviceMixedSoundEndsWhenTheDeviceSaysSo) {
   EXPECT_EQ(hardware.count("killSfx"), 1);
 }
 
+// A device-mixed sound whose new rate or followed position the device
+// refuses ends at that call, even inside a frame's locked section.
+TEST_F(SfxInterface, ASoundTheDeviceCannotChangeEndsAtOnce) {
+  closeSoundDevice();
+  CRecordingSoundDevice& hardware = useRecordingDevice(1);
+  static const double kFollowed[3] = {10.0, 0.0, 0.0};
+  struct SCase {
+    const char* what;
+    int (*change)(SfxHandle);
+  };
+  const SCase cases[] = {
+      {"setSfxFreq", [](SfxHandle h) { return setSfxFreq(h, 2.0f); }},
+      {"setSfxPositionPtrDouble", [](SfxHandle h) { return setSfxPositionPtrDouble(h, kFollowed); }},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    hardware.sfxPosAnswer = 1;
+    const SfxHandle handle = startSfx("beep.wav");
+    ASSERT_NE(handle, 0u);
+    const int kills = hardware.count("killSfx");
+    hardware.sfxPosAnswer = 0;
+    lockSound();
+    EXPECT_EQ(c.change(handle), 1);
+    EXPECT_EQ(isSfxPlaying(handle), 0);
+    EXPECT_EQ(hardware.count("killSfx"), kills + 1);
+    unlockSound();
+  }
+}
+
 }  // namespace

@@ -58,6 +58,7 @@ int CRecordingSoundDevice::allocateSfx(int sample) {
 
 int CRecordingSoundDevice::setSfxPos(SfxSlot* slot, uint32_t mask) {
   calls.push_back(formatString("setSfxPos %d %08X", slot->index(), mask));
+  if (!sfxPosAnswer) return 0;
   slot->changeFlags &= kChangeStartPending;
   return 1;
 }

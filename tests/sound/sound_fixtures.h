@@ -21,6 +21,7 @@ class CRecordingSoundDevice : public SoundDevice {
   int hwLevel = 0;
   int mixFrames = 256;   // what setMode asks for
   int status = 1;        // getSfxStatus's answer
+  int sfxPosAnswer = 1;  // setSfxPos's answer
   int nextHandle = 1;
   std::vector<std::string> calls;
   int polls = 0;

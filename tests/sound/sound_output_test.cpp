@@ -101,6 +101,25 @@ TEST_F(SoundOutput, TheWaveOutDeviceCutsItsLatencyIntoFourBuffers) {
   EXPECT_EQ(wave.open.size(), 0u);
 }
 
+TEST_F(SoundOutput, AWaveOutFormatThatCannotOpenIsLoggedAsAFailedOpen) {
+  wave.playback = {"speakers"};
+  ASSERT_EQ(openSoundDevice(), 1);
+  struct Format {
+    int bits, channels, rate;
+  };
+  for (const Format f : {Format{24, 2, 22050}, Format{16, 0, 22050}, Format{16, 9, 22050}, Format{8, 1, 0}}) {
+    SCOPED_TRACE(std::to_string(f.bits) + "/" + std::to_string(f.channels) + "/" + std::to_string(f.rate));
+    int result = -1;
+    const std::string log = capturedLog([&] { result = setSoundOutputMode(f.bits, f.channels, f.rate); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(log.find("SOUND: waveOutOpen failed\n"), std::string::npos) << log;
+    EXPECT_EQ(wave.open.size(), 0u) << "the device stays closed";
+  }
+  // A usable format opens again.
+  EXPECT_EQ(setSoundOutputMode(16, 2, 22050), 1);
+  EXPECT_EQ(wave.open.size(), 1u);
+}
+
 TEST_F(SoundOutput, TheLatencyIsHeldToItsLimits) {
   for (auto [asked, kept] : {std::pair{0.01f, 0.05f}, {5.0f, 2.0f}, {0.2f, 0.2f}}) {
     setMaxSwSoundLatency(asked);
@@ -259,6 +278,40 @@ TEST_F(SoundOutput, TheSettingsAreWrittenAndReadBack) {
   EXPECT_FLOAT_EQ(getMaxSwSoundLatency(), 0.25f);
   EXPECT_FLOAT_EQ(getSfxChannelVol(1), 0.75f);
   EXPECT_EQ(isSfxChannelEnabled(2), 0);
+}
+
+// The output device's name is matched without regard to case, the recording
+// device's name exactly; a name that matches nothing keeps the selection.
+TEST_F(SoundOutput, DeviceNamesInTheSettingsSelectTheirDevice) {
+  wave.playback = {"speakers", "Headphones"};
+  wave.capture = {"line in", "Microphone"};
+  struct SCase {
+    const char* key;
+    const char* value;
+    int selected;
+  };
+  const SCase cases[] = {
+      {"DeviceName", "WavOutWrite: Headphones", 1},
+      {"DeviceName", "wavoutwrite: HEADPHONES", 1},
+      {"DeviceName", "WavOutWrite: Headphone", 0},
+      {"RecordingDeviceName", "WavIn: Microphone", 1},
+      {"RecordingDeviceName", "wavin: microphone", 0},
+      {"RecordingDeviceName", "WavIn: MICROPHONE", 0},
+  };
+  const std::string path = folder->file("names.ini");
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    closeSoundDevice();
+    closeRecordingDevice();
+    selectSoundDevice(0);
+    selectRecordingDevice(0);
+    folder->write("names.ini", std::string("[Sound]\n") + c.key + "=" + c.value + "\n");
+    CIniFile ini(path.c_str(), "Sound");
+    readSoundSettings(ini);
+    const bool recording = std::strcmp(c.key, "RecordingDeviceName") == 0;
+    EXPECT_EQ(recording ? getSelectedRecordingDevice() : getSelectedSoundDevice(), c.selected);
+    EXPECT_EQ(recording ? getSelectedSoundDevice() : getSelectedRecordingDevice(), 0) << "the other stays";
+  }
 }
 
 TEST_F(SoundOutput, UnusableSettingsLeaveTheValueAsItWas) {

@@ -42,6 +42,13 @@ TEST(FatalReportsDeathTest, EachReportNamesItsModule) {
          int z = 0, x = 0;
          gGround->getMeshIndices(CVector(-600, 0, 100), &z, &x);
        }},
+      // Naming a world object is part of the visual set-up.
+      {"visual", "Invalid properties pointer",
+       [] {
+         CBox* object = createBox("CCollide", 0);
+         object->setName("rock.smf");
+         object->setName("rock.smf");
+       }},
       {"weather", "Hell froze!", [] { getWeatherName(5); }},
       {"weather", "Hell froze!", [] { getTimeOfDayName(4); }},
       {"weather", "Snow is no longer supported.", [] { gWeather.setWeather(kWeatherSnow); }},
