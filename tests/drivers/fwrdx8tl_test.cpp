@@ -833,6 +833,46 @@ TEST_F(Direct3DDriver, PreLitListsLeaveOneRecordBeforeTheirVertices) {
                                       "setVertexShader 0x142"}));
 }
 
+// The pre-lit and the pre-transformed lists turn the device's lighting off
+// with shaders as without; the untransformed list sets the lighting switch
+// only without shaders (the vertex shaders light for themselves).
+TEST_F(Direct3DDriver, PreLitAndTransformedListsTurnLightingOffInEveryMode) {
+  const SLitVertex lit[3] = {{0, 0, 5, 0, 0xFFFF0000, 0, 0, 0}, {1, 0, 5, 0, 0xFFFF0000, 0, 1, 0},
+                             {0, 1, 5, 0, 0xFFFF0000, 0, 0, 1}};
+  STLVertex screen[3] = {};
+  for (STLVertex& v : screen) v.rhw = 1.0f;
+  const uint16_t idx[3] = {0, 1, 2};
+  struct Case {
+    const char* simulation;
+    const char* draw;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"", "pre-lit", {"setRenderState lighting 0"}},
+      {"", "transformed", {"setRenderState lighting 0"}},
+      {"", "untransformed", {}},
+      {"shaders=0", "pre-lit", {"setRenderState lighting 0"}},
+      {"shaders=0", "transformed", {"setRenderState lighting 0"}},
+      {"shaders=0", "untransformed", {"setRenderState lighting 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << c.simulation << "\" " << c.draw);
+    start(c.simulation);
+    ASSERT_EQ(t.APIDLLbeginScene(), 1);
+    lines();
+    const std::string draw = c.draw;
+    if (draw == "pre-lit") {
+      ASSERT_EQ(t.APIDLLpolyListD3DL(lit, 3, idx, 1, kPolyTextured), 1);
+    } else if (draw == "transformed") {
+      ASSERT_EQ(t.APIDLLpolyListTL(screen, 3, idx, 1, kPolyTextured), 1);
+    } else {
+      ASSERT_EQ(drawQuad(kPolyTextured), 1);
+    }
+    EXPECT_EQ(only(lines(), {"setRenderState lighting"}), c.expected);
+    ASSERT_EQ(t.APIDLLendScene(), 1);
+    t.APIDLLkill();
+  }
+}
+
 TEST_F(Direct3DDriver, TransformedPointAndLineListsDrawThroughTheScreenVertexFormat) {
   start("");
   STLVertex tl[3] = {};

@@ -430,6 +430,21 @@ TEST_F(OpenGLDriver, AViewportInsideTheScreenTakesTheProjectionsSquare) {
   }
 }
 
+// A viewport with no width is an empty view: the driver takes it (1) and
+// nothing drawn through it reaches the screen, where keeping the previous
+// viewport would draw the whole picture into that one.
+TEST_F(OpenGLDriver, AViewportWithNoWidthIsTakenAndShowsNothing) {
+  SDriverTable& t = gDriverTable;
+  selectWhite();
+  EXPECT_EQ(t.APIDLLsetViewport(320.0f, 0.0f, 320.0f, float(kHeight), 1.0f, 100.0f), 1);
+  EXPECT_EQ(drawQuad(quad(-1.5f, -1.5f, 1.5f, 1.5f, 4.0f, 1, 1, 1), kNoDepth), 1);
+  present();
+  for (float x : {-0.9f, -0.3f, 0.3f, 0.9f}) {
+    SCOPED_TRACE(testing::Message() << "x " << x);
+    EXPECT_GL_RGB_NEAR(at(x, 0.0f), 0, 0, 0);
+  }
+}
+
 TEST_F(OpenGLDriver, AlphaReferenceDropsFragmentsAtOrBelowIt) {
   selectWhite();
   ASSERT_EQ(gDriverTable.APIDLLsetAlphaRef(128), 1);

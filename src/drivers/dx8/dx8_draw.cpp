@@ -29,6 +29,18 @@ SD3DTLVertex gTLStaging[kTLStagingVertices];
 
 uint32_t lockFlags(int32_t position) { return position == 0 ? kLockDiscard : kLockNoOverwrite; }
 
+#ifndef DC_DX8_SOFTWARE_VERTEX_PROCESSING
+// Reads one word of every 32-byte source vertex so that the array is in the
+// processor cache when it is copied into the locked buffer.
+void touchVertices(const void* vertices, int32_t count) {
+  const uint32_t* word = static_cast<const uint32_t*>(vertices);
+  uint32_t sum = 0;
+  for (int32_t i = 0; i < count; ++i) sum += word[size_t(i) * 8];
+  static volatile uint32_t sink;
+  sink = sum;
+}
+#endif
+
 // The transformed vertex format and, with shaders, the plain decal pixel shader.
 void useTransformedFormat() {
   checkResult(gDevice->setVertexShader(kFormatTLVertex), "Set vertex shader");
@@ -150,6 +162,7 @@ int32_t APIDLLpolyList(const SVertex* vertices, int32_t vertexCount, const uint1
   if (vertexCount > gSettings.kMaxVertex) driverFatal("Too many vertices!");
   if (triangleCount > gSettings.kMaxIndex) driverFatal("Too many indices!");
   if (gSVertexPosition + vertexCount > gSettings.kMaxVertex) gSVertexPosition = 0;
+  touchVertices(vertices, vertexCount);
   uint8_t* data = nullptr;
   checkResult(gSVertexBuffer->lock(uint32_t(gSVertexPosition) * 32, uint32_t(vertexCount) * 32, &data,
                                    lockFlags(gSVertexPosition)),
@@ -177,10 +190,11 @@ int32_t APIDLLpolyListD3DL(const SLitVertex* vertices, int32_t vertexCount, cons
   if (!drawable(vertices, vertexCount, indices, triangleCount)) return 0;
   applyPolygonFlags(flags);
   applyCullMode();
-  applyLighting(false);
+  lightingOff();
   if (vertexCount + 1 > gSettings.kMaxVertexDX8L) driverFatal("Too many vertices!");
   if (triangleCount > gSettings.kMaxIndex) driverFatal("Too many indices!");
   if (gLitPosition + vertexCount + 1 > gSettings.kMaxVertexDX8L) gLitPosition = 0;
+  touchVertices(vertices, vertexCount);
   uint8_t* data = nullptr;
   checkResult(gLitBuffer->lock(uint32_t(gLitPosition) * 24, uint32_t(vertexCount + 1) * 24, &data,
                                lockFlags(gLitPosition)),
@@ -215,7 +229,7 @@ int32_t APIDLLpolyListTL(STLVertex* vertices, int32_t vertexCount, const uint16_
   if (vertexCount > kTLStagingVertices || !drawable(vertices, vertexCount, indices, triangleCount)) return 0;
   applyPolygonFlags(flags);
   applyCullMode();
-  applyLighting(false);
+  lightingOff();
   const bool projected = (flags & kPolyProjectedTexture) != 0;
   for (int32_t i = 0; i < vertexCount; ++i) {
     const STLVertex& v = vertices[i];

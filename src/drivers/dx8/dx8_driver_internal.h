@@ -107,6 +107,8 @@ void forgetLastFlags();
 void applyCullMode();
 // The lighting render state (fixed-function mode only).
 void applyLighting(bool on);
+// Lighting off, in every mode (pre-lit and pre-transformed draws).
+void lightingOff();
 // APIDLLenableLighting's switch.
 bool lightingEnabled();
 // The stored material and light to a device made new (fixed-function mode).

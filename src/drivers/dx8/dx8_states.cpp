@@ -518,6 +518,8 @@ void applyLighting(bool on) {
   if (gFixedFunction) setRenderState(kRsLighting, on ? 1 : 0);
 }
 
+void lightingOff() { setRenderState(kRsLighting, 0); }
+
 bool lightingEnabled() { return gLightingEnabled != 0; }
 
 }  // namespace dx8

@@ -331,9 +331,10 @@ int32_t APIDLLsetFog(float red, float green, float blue, float start, float end)
 
 int32_t APIDLLsetViewport(float x1, float y1, float x2, float y2, float nearZ, float farZ) {
   if (!useGLContext()) return 0;
+  // An empty view (no width) is taken like any other: nothing drawn
+  // through it reaches the screen.
   const int h = int(y2 - y1);
   const int w = int(x2 - x1);
-  if (w == 0) return 0;
   glViewport(int(x1), int(float(gHeight) - y1 - float(h)), w, h);
   gViewportWidth = w;
   gViewportHeight = h;
