@@ -38,6 +38,7 @@ void touchVertices(const void* vertices, int32_t count) {
   for (int32_t i = 0; i < count; ++i) sum += word[size_t(i) * 8];
   static volatile uint32_t sink;
   sink = sum;
+  (void)sink;
 }
 #endif
 
