@@ -133,6 +133,7 @@ void CHelpPage::open(const char* name, int pageWidth) {
   reset(pageWidth);
   CInStreamFile file;
   if (file.openInDir("help", fileName, false)) {
+    readingHelpFile = 1;
     copyText(title, sizeof title, translateMessage("Help"));
     char line[kHelpLineSize + 1];
     while (streamReadLine(&file, line, sizeof line) >= 0) {
@@ -141,6 +142,7 @@ void CHelpPage::open(const char* name, int pageWidth) {
       trimWhitespace(line);
       parseLine(line);
     }
+    readingHelpFile = 0;
     file.close();
   } else {
     char line[512];
@@ -220,7 +222,10 @@ void CHelpPage::handleTag(char* tag, int depth) {
       currentFont = normalFont;
     else if (!strcasecmp(value, "big"))
       currentFont = bigFont;
+    else if (readingHelpFile)
+      FATAL_ERROR("Invalid font %s in %s line %d", value, fileName, lineNumber);
     else
+      // Text from outside the install may not end the program.
       parseError(depth, "!Invalid font %s in %s line %d", value, fileName, lineNumber);
     return;
   }
@@ -272,11 +277,11 @@ void CHelpPage::handleTag(char* tag, int depth) {
     return;
   }
   if (matchPattern(tag, "indent %d", value, sizeof value, numbers, nullptr) == 1) {
-    // Held inside the page, so that a wild value cannot push every word off it.
-    long long pixels = (long long)numbers[0] * 5;
-    if (pixels < 0) pixels = 0;
-    if (pixels > width) pixels = width;
-    indent = int(pixels);
+    // Five pixels a step. Only a value far off any page is held, so that the
+    // sums of positions and widths stay inside an int.
+    constexpr long long kFarOff = 1 << 24;
+    const long long pixels = (long long)numbers[0] * 5;
+    indent = int(pixels > kFarOff ? kFarOff : pixels < -kFarOff ? -kFarOff : pixels);
     return;
   }
   if (!strcasecmp(tag, "tutorial")) {

@@ -7,8 +7,11 @@
 // font=normal|big, color=r,g,b, br, title=<text>, ok, back, cancel, help,
 // cycle (key names), head, subhead, normal (styles), indent <n> (n x 5
 // pixels from the next line on), tutorial. Faults in a file (an unterminated
-// tag, a stray '>', an unknown tag or value, a word wider than the page)
-// become error lines on the page, starting with '!', naming file and line.
+// tag, a stray '>', an unknown tag, a word wider than the page) become error
+// lines on the page, starting with '!', naming file and line. A font other
+// than normal or big stops the program while a help file is read; in text
+// that comes from outside (a chat server's message of the day, laid out line
+// by line) it becomes an error line too.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +68,7 @@ class CHelpPage {
   int32_t indent = 0;
   int32_t width = 0;
   int32_t skipping = 0;
+  int32_t readingHelpFile = 0;  // set while open reads a file of the help folder
   CBitFont* normalFont = nullptr;
   CBitFont* bigFont = nullptr;
 

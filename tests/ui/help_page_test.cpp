@@ -101,6 +101,27 @@ TEST_F(HelpPage, IndentTakesEffectAtTheNextLine) {
               {"four", 20, 20, kWhite, false}});
 }
 
+// The indent is the tag's number of 5-pixel steps, whatever the number: a
+// negative one starts the next lines left of the page's edge, and one beyond
+// the page leaves no room for a word (which becomes the unwrappable error).
+TEST_F(HelpPage, IndentIsFivePixelsAStepWhateverTheNumber) {
+  expectRuns(layout({"<indent -2>one<br>two"}), {{"one", 0, 0, kWhite, false}, {"two", -10, 10, kWhite, false}});
+  const std::vector<LaidRun> beyond = layout({"one <indent 50><br>two"}, 200);
+  ASSERT_EQ(beyond.size(), 1u) << "a line 250 pixels in has no room on a 200-pixel page";
+  EXPECT_EQ(beyond[0].text, "one");
+  EXPECT_EQ(page.indent, 250);
+}
+
+// In a help file, a font tag naming neither font stops the program, naming
+// the value, the file and the line.
+TEST_F(HelpPage, AFontOtherThanNormalOrBigInAHelpFileIsFatal) {
+  TempDir dir;
+  dir.write("help/fonts.txt", "a\nb <font=huge> c\n");
+  ScopedCurrentFolder in(dir.path());
+  page.setFonts(&normal, &big);
+  EXPECT_EXIT(page.open("fonts.txt", 300), ::testing::ExitedWithCode(1), "Invalid font huge in fonts.txt line 2");
+}
+
 TEST_F(HelpPage, ASentenceEndIsFollowedByTwoSpacesWhateverTheSource) {
   for (const char* source : {"End. Next", "End.  Next", "End.   Next"}) {
     SCOPED_TRACE(source);
@@ -200,6 +221,7 @@ TEST_F(HelpPage, FaultsBecomeErrorLinesAndDropTheRestOfTheLine) {
   } cases[] = {
       {"a <br", "!Markup tag spans multiple lines at test.txt line 1"},
       {"a > b", "!Mismatched end-of-tag marker in test.txt line 1"},
+      // Text laid out line by line (a chat server's message of the day).
       {"a <font=huge> b", "!Invalid font huge in test.txt line 1"},
   };
   for (const Case& c : cases) {
