@@ -466,7 +466,7 @@ void CSimpleModel::highlight() {
     const CVector n = normal(v);
     uint32_t colour = 0xFF000000u;
     if (dot(n, light) < 0.0f) {
-      const CVector h = normalise(light + normalise(position(v) - eye));
+      const CVector h = fastNormalise(light + fastNormalise(position(v) - eye));
       const float c = dot(n, h);
       if (c < 0.0f) {
         const float level = std::round(strength * std::pow(std::fabs(c), 6.0f));
