@@ -728,6 +728,10 @@ void CSimpleModel::beginQVTLImport(const char* textureName) {
   allocMemory(kImportCapacity, kImportCapacity);
 }
 
+bool CSimpleModel::canLogVertex(const SVertex& vertex) const {
+  return vertexCount < kImportCapacity || findVertex(vertex) >= 0;
+}
+
 int CSimpleModel::logVertex(const SVertex& vertex) {
   const int found = findVertex(vertex);
   if (found >= 0) return found;
