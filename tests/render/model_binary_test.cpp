@@ -190,6 +190,21 @@ TEST(BinaryModel, APartHoldingAllItsVerticesStillReusesThem) {
     EXPECT_EQ(last[2], 0);
     EXPECT_EQ(model.visible[0], 1);
   }
+
+  // One more triangle with a vertex of its own has no room.
+  bin.positions.insert(bin.positions.end(), {kFull * 256, 0, 0});
+  kfm.positions.insert(kfm.positions.end(), {float(kFull), 0, 0});
+  addTriangle(1, 2, kFull);
+  bin.groups = {group};
+  folder.write("over.bin", writeBinaryModel(bin));
+  folder.write("over.kfm", writeKeyFrameModel(kfm));
+  for (const char* name : {"over.bin", "over.kfm"}) {
+    SCOPED_TRACE(name);
+    C3DModel model;
+    SModelError error;
+    EXPECT_FALSE(model.read(name, error));
+    EXPECT_STREQ(error.text, "CSimpleModel::logVertex - too many");
+  }
 }
 
 TEST(BinaryModel, TheTransparentPolygonTypesMakeTheirPartTransparent) {
