@@ -407,17 +407,57 @@ TEST(PixelRoutines, FullyTransparentTexelsLeaveFrameAndDepth) {
   }
 }
 
-TEST(PixelRoutines, PlainFillersDrawTransparentAndBlendedSurfacesThroughTheFullPath) {
+TEST(PixelRoutines, PlainFillersLeaveTransparentAndBlendedSurfacesUndrawn) {
   uint8_t opacity[32 * 32];
   std::fill(std::begin(opacity), std::end(opacity), uint8_t(128));
+  struct Case {
+    const char* what;
+    bool opacityPlane;
+    uint32_t flags;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"the game's alpha surface", true, kGameAlphaFlags, false},
+      {"an opacity plane, flat colour", true, kSpanDepthWrite | kSpanTextured, false},
+      {"blended, no opacity plane", false, kSpanTextured | kSpanBlend, false},
+      {"blended current colour", false, kSpanBlend, false},
+      {"alpha flag alone: the texel, unblended", false, kSpanTextured | kSpanAlpha | kSpanDepthWrite, true},
+  };
+  for (int bpp : {16, 32}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(bpp));
+      SoftFrame f(8, 1, bpp);
+      f.useIndexTexture(c.opacityPlane ? opacity : nullptr);
+      const uint32_t background = bpp == 32 ? 0x00406080u : 0x4208u;
+      f.fill(background);
+      f.fillDepth(-5);
+      gSpanFlags = c.flags;
+      SScanEdge l = spanEdge(0, 0xC000, 9, 0, 0, 0x8000), r = spanEdge(8, 0x4000, 9, 1 << 24, 0, 0x8000);
+      (bpp == 32 ? fillSpanPlain32 : fillSpanPlain16)(0, l, r);
+      for (int x = 0; x < 8; ++x) {
+        if (!c.drawn) {
+          ASSERT_EQ(f.pixel(x, 0), background) << x;
+          ASSERT_EQ(f.depth(x, 0), -5) << x;
+          continue;
+        }
+        // The palette colour of the texel at u = x / 9 of the texture width, at full opacity.
+        const uint8_t index = f.texels[size_t(x * 32 / 9)];
+        ASSERT_EQ(f.pixel(x, 0), bpp == 32 ? gTextureColors32[index] : gTextureColors16[index]) << x;
+        ASSERT_EQ(f.depth(x, 0), 9) << x;
+      }
+    }
+  }
+}
+
+TEST(PixelRoutines, PlainFillersDrawThirtyTwoBitTexelsThroughTheFullPath) {
   for (int bpp : {16, 32}) {
     SCOPED_TRACE(bpp);
     std::vector<uint32_t> full, plain;
     for (int pass = 0; pass < 2; ++pass) {
       SoftFrame f(8, 1, bpp);
-      f.useIndexTexture(opacity);
+      f.useBgraTexture(0x80FF8000);
       f.fill(bpp == 32 ? 0x00406080 : 0x4208);
-      gSpanFlags = kGameAlphaFlags;
+      gSpanFlags = kSpanTextured | kSpanAlpha | kSpanShaded;
       SScanEdge l = spanEdge(0, 0xC000, 9, 0, 0, 0xFFFF), r = spanEdge(8, 0x4000, 9, 1 << 24, 0, 0x8000);
       if (bpp == 32)
         (pass ? fillSpanPlain32 : fillSpan32)(0, l, r);
