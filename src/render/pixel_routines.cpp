@@ -679,7 +679,8 @@ void bitmapBlend(uint8_t* row, const uint8_t* indices, const uint8_t* opacities,
   if (!row || !indices || !opacities) return;
   const Frame<P> frame(row);
   const int type = gSpanBlendType;
-  const uint32_t level = uint32_t(std::clamp(amount, 0, 0xFFFF)) >> 8;
+  // a = opacity x (amount >> 8); its weight a >> 8 is held at 255.
+  const uint32_t level = uint32_t(std::max(amount, 0)) >> 8;
   for (int i = 0; i < count; ++i) {
     const uint32_t s = gTextureColors32[indices[i]];
     const uint32_t a = opacities[i] * level;

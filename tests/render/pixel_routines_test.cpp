@@ -574,6 +574,7 @@ TEST(PixelRoutines, BitmapBlendsSkipFaintAndStoreSolidPixels) {
     int type;
     uint8_t opacity;
     uint32_t pixel;
+    int32_t amount = 0xFFFF;
   };
   const uint32_t d = 0x00204080;  // (32, 64, 128)
   const Case cases[] = {
@@ -581,22 +582,26 @@ TEST(PixelRoutines, BitmapBlendsSkipFaintAndStoreSolidPixels) {
       {0, 1, d},             // 1 x 255 <= 255: left alone
       {0, 128, 0x00735140},  // w = 127: (s 127 + d 128) >> 8
       {1, 255, 0x00E6A380},  // additive with w = 254: (s 254 + 256 d) >> 8
+      // Amounts above 0xFFFF scale the opacity further: 100 x 512 = 51200, w = 200.
+      {1, 100, 0x00BC8E80, 0x20000},
+      {0, 200, 0x00C86400, 0x1FF00},  // 200 x 511 >= 65000: stored unblended
   };
   for (int bpp : {32, 16}) {
     SoftFrame f(1, 1, bpp);            // the screen's pixel layout
     gTextureColors32[3] = 0x00C86400;  // (200, 100, 0)
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(bpp) + ": " + std::to_string(c.type * 1000 + c.opacity));
+      SCOPED_TRACE(std::to_string(bpp) + ": " + std::to_string(c.type * 1000 + c.opacity) + " at " +
+                   std::to_string(c.amount));
       const uint8_t indices[2] = {3, 3}, opacities[2] = {c.opacity, c.opacity};
       gSpanBlendType = c.type;
       if (bpp == 32) {
         uint32_t row[2] = {d, d};
-        blendSpan32(row, indices, opacities, 0xFFFF, 2);
+        blendSpan32(row, indices, opacities, c.amount, 2);
         EXPECT_EQ(row[0], c.pixel);
         EXPECT_EQ(row[1], c.pixel);
       } else {
         uint16_t row[1] = {rgb565(32, 64, 128)};
-        blendSpan16(row, indices, opacities, 0xFFFF, 1);
+        blendSpan16(row, indices, opacities, c.amount, 1);
         EXPECT_EQ(row[0], rgb565(c.pixel >> 16, (c.pixel >> 8) & 0xFF, c.pixel & 0xFF));
       }
     }
