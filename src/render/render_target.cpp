@@ -73,7 +73,9 @@ void fillSpan(int row, int64_t a, int64_t b, const SSpanLimits& limits) {
   if (a > b) std::swap(a, b);
   if (a < limits.left) a = limits.left;
   if (b > limits.right) b = limits.right;
-  if (a >= b) return;
+  // A span wholly beyond one side draws nothing; one of no width still
+  // scales the pixels at its edges.
+  if (a > b) return;
   uint8_t* line = gScreenRows[row];
   if (gTarget.bitsPerPixel == 8) {
     for (int64_t x = a >> 16; x < (b >> 16); ++x) line[x] = 0;
@@ -272,7 +274,8 @@ void CMini3D::setShadowProjection(const float* worldToLight, float nearZ, float 
       product[i * 4 + j] = sum;
     }
   std::memcpy(gShadowProjection, product, sizeof product);
-  if (driverHas(gDriverTable.APIDLLsetTransformW2L)) gDriverTable.APIDLLsetTransformW2L(gShadowProjection, nearZ, farZ);
+  // A bound driver gets the projection whether its frame is active or not.
+  if (gDriverTable.APIDLLsetTransformW2L) gDriverTable.APIDLLsetTransformW2L(gShadowProjection, nearZ, farZ);
 }
 
 const float* getShadowProjection() { return gShadowProjection; }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "render/mini3d.h"
@@ -141,6 +142,15 @@ TEST_F(RenderTarget, ShadowProjectionIsObjectToWorldTimesWorldToLight) {
   EXPECT_FLOAT_EQ(m[14], 4 * 2 + 1.0f);
   EXPECT_EQ(0, std::memcmp(gCalls.w2l, m, sizeof gCalls.w2l));
   EXPECT_FLOAT_EQ(gCalls.farZ, 90.0f);
+
+  // A bound driver whose frame is not active still receives the projection.
+  gDriverActive = 0;
+  std::memset(gCalls.w2l, 0, sizeof gCalls.w2l);
+  gCalls.farZ = 0.0f;
+  CMini3D::setShadowProjection(scale, 0.5f, 70.0f);
+  EXPECT_EQ(0, std::memcmp(gCalls.w2l, getShadowProjection(), sizeof gCalls.w2l));
+  EXPECT_FLOAT_EQ(gCalls.nearZ, 0.5f);
+  EXPECT_FLOAT_EQ(gCalls.farZ, 70.0f);
 }
 
 TEST(UVBasis, DirectionsFollowTheTextureAndStandPerpendicularToTheNormal) {
@@ -247,6 +257,25 @@ TEST_F(MemoryTarget, SpansTurnBlackAndOnlyTheirEdgePixelsAreScaled) {
   EXPECT_EQ(CMini3D::memoryTargetActive, 0);
 }
 
+TEST_F(MemoryTarget, ASpanOfNoWidthStillScalesThePixelsAtItsEdge) {
+  ASSERT_EQ(CMini3D::beginMemoryTarget32(8, 8, bitmap.data(), 1), 1);
+  // Three corners on one vertical line at x = 3.25: each row's span starts and
+  // ends at 3.75 in 24.8 (960), so nothing turns black, but pixel 2 is scaled
+  // by 192 / 256 and pixel 3 by (255 - 192) / 256.
+  draw({{3.25f, 0}, {3.25f, 4}, {3.25f, 8}}, {0, 1, 2});
+  auto shaded = [](int k) {
+    return uint32_t(0x80 * 255 / 256) << 24 | uint32_t(0x40 * k / 256) << 16 | uint32_t(0x20 * k / 256) << 8 |
+           uint32_t(0x10 * k / 256);
+  };
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint32_t expected = kPaper;
+      if (y < 7 && x == 2) expected = shaded(192);
+      if (y < 7 && x == 3) expected = shaded(63);
+      EXPECT_EQ(bitmap[y * 8 + x], expected) << x << "," << y;
+    }
+}
+
 TEST_F(MemoryTarget, RowsRunFromTheTruncatedTopToTheTruncatedBottomAsInTheRasteriser) {
   // A rectangle from y 1.5 to 4.5 covers rows 1, 2 and 3 (truncated, the last
   // row excluded); its sides at x 2 and 5 fill pixels 2 to 4.
@@ -350,13 +379,19 @@ TEST_F(MemoryTarget, PreTransformedListsDrawSilhouettesInTheTargetsOwnPixels) {
     for (int x = 0; x < 8; ++x) {
       // Edges at 2.5 and 5.5 in 24.8: black from 2 to 4 (the shared diagonal
       // may scale the alpha of a pixel already black), pixels 1 and 5 scaled
-      // by 128 and 127.
+      // by 128 and 127. In row 3 the first triangle ends in a span of no
+      // width at 5.5, which scales pixel 5 by 127 once more.
       const uint32_t p = bitmap[y * 8 + x];
       if ((y == 2 || y == 3) && x >= 2 && x < 5) {
         EXPECT_EQ(p & 0x00FFFFFFu, 0u) << x << "," << y;
         EXPECT_GE(p >> 24, 0xFEu) << x << "," << y;
       } else {
-        const uint32_t expected = (y == 2 || y == 3) && x == 1 ? shaded(128) : (y == 2 || y == 3) && x == 5 ? shaded(127) : kPaper;
+        uint32_t expected = (y == 2 || y == 3) && x == 1 ? shaded(128) : (y == 2 || y == 3) && x == 5 ? shaded(127) : kPaper;
+        if (y == 3 && x == 5) {
+          const uint32_t once = expected;
+          expected = uint32_t((once >> 24) * 255 / 256) << 24 | uint32_t((once >> 16 & 0xFF) * 127 / 256) << 16 |
+                     uint32_t((once >> 8 & 0xFF) * 127 / 256) << 8 | uint32_t((once & 0xFF) * 127 / 256);
+        }
         EXPECT_EQ(p, expected) << x << "," << y;
       }
     }
