@@ -439,7 +439,7 @@ bool C3DModel::readBin(const char* name, SModelError& error) {
           v.u = std::ldexp(float(word(record, 7 + int64_t(c) * 3)), -24);
           v.v = std::ldexp(float(word(record, 8 + int64_t(c) * 3)), -24);
         }
-        if (part->vertexCount >= kImportCapacity) return error.fail("CSimpleModel::logVertex - too many");
+        if (!part->canLogVertex(v)) return error.fail("CSimpleModel::logVertex - too many");
         corners.push_back(part->logVertex(v));
       }
       if (count > 2 && part->faceCount + count - 2 > kImportCapacity)

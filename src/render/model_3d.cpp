@@ -311,8 +311,9 @@ bool C3DModel::readKFMLines(const char* name, SModelError& error) {
     for (int c = 0; c < polygon.count; ++c) {
       const CVector& p = positions[size_t(polygon.corners[c])];
       const CVector& n = normals[size_t(polygon.corners[c])];
-      if (part.vertexCount >= kImportCapacity) return error.fail("CSimpleModel::logVertex - too many");
-      corners[c] = part.logVertex(SVertex{p.x, p.y, p.z, n.x, n.y, n.z, polygon.u[c], polygon.v[c]});
+      const SVertex vertex{p.x, p.y, p.z, n.x, n.y, n.z, polygon.u[c], polygon.v[c]};
+      if (!part.canLogVertex(vertex)) return error.fail("CSimpleModel::logVertex - too many");
+      corners[c] = part.logVertex(vertex);
     }
     if (part.faceCount + polygon.count - 2 > kImportCapacity) return error.fail("CSimpleModel::addFace - too many");
     part.addFan(corners, polygon.count, "CSimpleModel::addFace - too many");

@@ -571,10 +571,11 @@ template <Pix P>
 void plainSpan(int row, const SScanEdge& a, const SScanEdge& b) {
   const uint32_t flags = gSpanFlags;
   if (flags == kSpanDepthWrite) return depthOnlySpan(row, a, b);
-  // Transparent, blended and 32-bit-texel surfaces have only the full path.
+  // Without MMX, surfaces with an opacity plane and blended surfaces are not drawn.
+  if (gTextureOpacity || (flags & kSpanBlend)) return;
+  // 32-bit texels hold no palette index: those surfaces take the full path.
   const bool textured = flags & kSpanTextured;
-  if (gTextureOpacity || (flags & (kSpanBlend | kSpanAlpha)) || (textured && gTextureIsBgra))
-    return fullSpan<P>(row, a, b);
+  if (textured && gTextureIsBgra) return fullSpan<P>(row, a, b);
   const bool perspective = gSpanShadingType == 5;
   const SScanEdge ea = perspective ? perspectiveEdge(a) : a;
   const SScanEdge eb = perspective ? perspectiveEdge(b) : b;
@@ -678,7 +679,8 @@ void bitmapBlend(uint8_t* row, const uint8_t* indices, const uint8_t* opacities,
   if (!row || !indices || !opacities) return;
   const Frame<P> frame(row);
   const int type = gSpanBlendType;
-  const uint32_t level = uint32_t(std::clamp(amount, 0, 0xFFFF)) >> 8;
+  // a = opacity x (amount >> 8); its weight a >> 8 is held at 255.
+  const uint32_t level = uint32_t(std::max(amount, 0)) >> 8;
   for (int i = 0; i < count; ++i) {
     const uint32_t s = gTextureColors32[indices[i]];
     const uint32_t a = opacities[i] * level;

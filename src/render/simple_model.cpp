@@ -466,7 +466,7 @@ void CSimpleModel::highlight() {
     const CVector n = normal(v);
     uint32_t colour = 0xFF000000u;
     if (dot(n, light) < 0.0f) {
-      const CVector h = normalise(light + normalise(position(v) - eye));
+      const CVector h = fastNormalise(light + fastNormalise(position(v) - eye));
       const float c = dot(n, h);
       if (c < 0.0f) {
         const float level = std::round(strength * std::pow(std::fabs(c), 6.0f));
@@ -726,6 +726,10 @@ void CSimpleModel::beginQVTLImport(const char* textureName) {
   copyText(material.texture.name, sizeof material.texture.name, textureName);
   frameCount = 1;
   allocMemory(kImportCapacity, kImportCapacity);
+}
+
+bool CSimpleModel::canLogVertex(const SVertex& vertex) const {
+  return vertexCount < kImportCapacity || findVertex(vertex) >= 0;
 }
 
 int CSimpleModel::logVertex(const SVertex& vertex) {

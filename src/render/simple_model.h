@@ -114,6 +114,8 @@ class CSimpleModel {
   void beginQVTLImport(const char* textureName);
   // Index of an equal vertex, or of the vertex appended.
   int logVertex(const SVertex& vertex);
+  // Whether logVertex takes the vertex: one already held, or room for a new one.
+  bool canLogVertex(const SVertex& vertex) const;
   // Appends the fan of triangles (0, i, i + 1) over corners (their logVertex indices).
   void addFan(const int* corners, int count, const char* tooManyMessage);
   void endQVTLImport();

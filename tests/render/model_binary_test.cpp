@@ -147,6 +147,66 @@ TEST(BinaryModel, PolygonsFacingAnyWayLoad) {
   }
 }
 
+// A part grows to the 20000 vertices it can hold; a last triangle that adds
+// two vertices and reuses the first one still finds that one.
+TEST(BinaryModel, APartHoldingAllItsVerticesStillReusesThem) {
+  constexpr int kFull = 20000;
+  SBinModel bin;
+  SKfmModel kfm;
+  SBinGroup group;
+  group.texture = "PAINT.RAW";
+  for (int i = 0; i < kFull; ++i) {
+    const int32_t p[3] = {i * 256, (i % 3) * 256, (i % 2) * 256};
+    bin.positions.insert(bin.positions.end(), p, p + 3);
+    kfm.positions.insert(kfm.positions.end(), {float(i), float(i % 3), float(i % 2)});
+  }
+  auto addTriangle = [&](int a, int b, int c) {
+    SBinPolygon polygon;
+    polygon.corners = {a, b, c};
+    polygon.u = polygon.v = {0, 0, 0};
+    group.polygons.push_back(polygon);
+    SKfmPolygon face;
+    face.corners = {a, b, c};
+    face.u = face.v = {0, 0, 0};
+    kfm.polygons.push_back(face);
+  };
+  for (int i = 0; i + 2 < kFull - 1; i += 3) addTriangle(i, i + 1, i + 2);
+  addTriangle(kFull - 2, kFull - 1, 0);
+  bin.groups = {group};
+  kfm.partTextures = {"PAINT.RAW"};
+
+  ModelFolder folder;
+  folder.write("full.bin", writeBinaryModel(bin));
+  folder.write("full.kfm", writeKeyFrameModel(kfm));
+  for (const char* name : {"full.bin", "full.kfm"}) {
+    SCOPED_TRACE(name);
+    C3DModel model;
+    SModelError error;
+    ASSERT_TRUE(model.read(name, error)) << error.text;
+    ASSERT_EQ(model.partCount, 1);
+    EXPECT_EQ(model.parts[0]->vertexCount, kFull);
+    EXPECT_EQ(model.parts[0]->faceCount, kFull / 3 + 1);
+    const uint16_t* last = model.parts[0]->faces + (model.parts[0]->faceCount - 1) * 3;
+    EXPECT_EQ(last[2], 0);
+    EXPECT_EQ(model.visible[0], 1);
+  }
+
+  // One more triangle with a vertex of its own has no room.
+  bin.positions.insert(bin.positions.end(), {kFull * 256, 0, 0});
+  kfm.positions.insert(kfm.positions.end(), {float(kFull), 0, 0});
+  addTriangle(1, 2, kFull);
+  bin.groups = {group};
+  folder.write("over.bin", writeBinaryModel(bin));
+  folder.write("over.kfm", writeKeyFrameModel(kfm));
+  for (const char* name : {"over.bin", "over.kfm"}) {
+    SCOPED_TRACE(name);
+    C3DModel model;
+    SModelError error;
+    EXPECT_FALSE(model.read(name, error));
+    EXPECT_STREQ(error.text, "CSimpleModel::logVertex - too many");
+  }
+}
+
 TEST(BinaryModel, TheTransparentPolygonTypesMakeTheirPartTransparent) {
   const struct {
     int32_t type;

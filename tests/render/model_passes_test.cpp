@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,86 @@ TEST_F(ModelPasses, SelectingTexturesPutsBothInTheCache) {
   model.clearTextureHandle();
   EXPECT_EQ(model.material.texture.handle, 0);
   killTexture();
+}
+
+// The passes' reciprocal square root: the float whose bits are 0x5F400000
+// minus half of the argument's bits, with no refinement.
+float passInverseRoot(float x) {
+  int32_t bits = 0;
+  std::memcpy(&bits, &x, 4);
+  const int32_t result = 0x5F400000 - (bits >> 1);
+  float out = 0;
+  std::memcpy(&out, &result, 4);
+  return out;
+}
+CVector passUnit(const CVector& v) { return v * passInverseRoot(dot(v, v)); }
+
+TEST_F(ModelPasses, TheGlossPassReflectsTheEyeRayOffEachNormal) {
+  installDriver(kRecordPolyList);
+  CSimpleModel model;
+  makeQuad(model, 5.0f);
+  model.vertices[1].nx = 0.6f, model.vertices[1].nz = -0.8f;
+  model.glossMap();
+  ASSERT_EQ(gRecorder.count("APIDLLpolyList"), 1);
+  const SVertex* v = drawnVertices();
+  ASSERT_NE(v, model.vertices);
+  // The camera sits at the origin looking along +z: the eye is (0, 0, 0) and
+  // the transform's first two rows are the x and y axes.
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const SVertex& in = model.vertices[i];
+    const CVector n(in.nx, in.ny, in.nz);
+    const CVector d = passUnit(CVector(in.x, in.y, in.z));
+    const CVector r = n * (2.0f * dot(d, n)) - d;
+    EXPECT_NEAR(v[i].u, 1.0f - 0.5f * (r.x + 1.0f), 1e-5f);
+    EXPECT_NEAR(v[i].v, 1.0f - 0.5f * (1.0f - r.y), 1e-5f);
+    EXPECT_FLOAT_EQ(v[i].x, in.x);
+  }
+  EXPECT_FLOAT_EQ(model.vertices[0].u, 0.0f);  // the model's own coordinates stay
+}
+
+TEST_F(ModelPasses, TheHighlightPassGreysVerticesByTheHalfVector) {
+  installDriver(kRecordPolyList);
+  CSimpleModel model;
+  makeQuad(model, 5.0f);
+  // Corners off the view axis so that the half vector leans away from the normal.
+  const CVector corners[4] = {{-3, 2, 4}, {2.5f, 1.5f, 5}, {3, -2.2f, 6}, {-1.7f, -2.9f, 5}};
+  for (int i = 0; i < 4; ++i)
+    model.vertices[i].x = corners[i].x, model.vertices[i].y = corners[i].y, model.vertices[i].z = corners[i].z;
+  model.geometryChanged();
+  CMini3D::setLightVector(CVector(0, 0, 1), 1.0f);  // shining along the view, onto the quad's back
+  model.highlight();
+  ASSERT_EQ(gRecorder.count("APIDLLpolyListD3DL"), 1);
+  const SLitVertex* lit = static_cast<const SLitVertex*>(gRecorder.lastListVertices);
+  const float strength = 63.0f * (1.0f - CMini3D::fogFactor(CVector(0, 0, 0)));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const CVector h = passUnit(CVector(0, 0, 1) + passUnit(corners[i]));
+    const float c = -h.z;  // the normal is (0, 0, -1)
+    const uint32_t g = uint32_t(std::lround(strength * std::pow(std::fabs(c), 6.0f)));
+    EXPECT_EQ(lit[i].color, 0xFF000000u | g | g << 8 | g << 16);
+    EXPECT_FLOAT_EQ(lit[i].u, 0.5f);
+    EXPECT_FLOAT_EQ(lit[i].v, 0.5f);
+    EXPECT_FLOAT_EQ(lit[i].x, corners[i].x);
+  }
+
+  // Lit from the front, the light is behind every vertex: an all-black pass.
+  CMini3D::setLightVector(CVector(0, 0, -1), 1.0f);
+  model.highlight();
+  ASSERT_EQ(gRecorder.count("APIDLLpolyListD3DL"), 2);
+  lit = static_cast<const SLitVertex*>(gRecorder.lastListVertices);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lit[i].color, 0xFF000000u);
+
+  // Too faint a light, or a dull material, draws nothing.
+  CMini3D::setLightVector(CVector(0, 0, 1), 0.0005f);
+  model.highlight();
+  CMini3D::setLightVector(CVector(0, 0, 1), 1.0f);
+  CSimpleModel dull;
+  makeQuad(dull, 5.0f, 0);
+  dull.highlight();
+  dull.glossMap();
+  EXPECT_EQ(gRecorder.count("APIDLLpolyListD3DL"), 2);
+  EXPECT_EQ(gRecorder.count("APIDLLpolyList"), 0);
 }
 
 TEST_F(ModelPasses, AMultiPartModelRunsThePassesOverItsVisibleParts) {

@@ -407,17 +407,57 @@ TEST(PixelRoutines, FullyTransparentTexelsLeaveFrameAndDepth) {
   }
 }
 
-TEST(PixelRoutines, PlainFillersDrawTransparentAndBlendedSurfacesThroughTheFullPath) {
+TEST(PixelRoutines, PlainFillersLeaveTransparentAndBlendedSurfacesUndrawn) {
   uint8_t opacity[32 * 32];
   std::fill(std::begin(opacity), std::end(opacity), uint8_t(128));
+  struct Case {
+    const char* what;
+    bool opacityPlane;
+    uint32_t flags;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"the game's alpha surface", true, kGameAlphaFlags, false},
+      {"an opacity plane, flat colour", true, kSpanDepthWrite | kSpanTextured, false},
+      {"blended, no opacity plane", false, kSpanTextured | kSpanBlend, false},
+      {"blended current colour", false, kSpanBlend, false},
+      {"alpha flag alone: the texel, unblended", false, kSpanTextured | kSpanAlpha | kSpanDepthWrite, true},
+  };
+  for (int bpp : {16, 32}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(bpp));
+      SoftFrame f(8, 1, bpp);
+      f.useIndexTexture(c.opacityPlane ? opacity : nullptr);
+      const uint32_t background = bpp == 32 ? 0x00406080u : 0x4208u;
+      f.fill(background);
+      f.fillDepth(-5);
+      gSpanFlags = c.flags;
+      SScanEdge l = spanEdge(0, 0xC000, 9, 0, 0, 0x8000), r = spanEdge(8, 0x4000, 9, 1 << 24, 0, 0x8000);
+      (bpp == 32 ? fillSpanPlain32 : fillSpanPlain16)(0, l, r);
+      for (int x = 0; x < 8; ++x) {
+        if (!c.drawn) {
+          ASSERT_EQ(f.pixel(x, 0), background) << x;
+          ASSERT_EQ(f.depth(x, 0), -5) << x;
+          continue;
+        }
+        // The palette colour of the texel at u = x / 9 of the texture width, at full opacity.
+        const uint8_t index = f.texels[size_t(x * 32 / 9)];
+        ASSERT_EQ(f.pixel(x, 0), bpp == 32 ? gTextureColors32[index] : gTextureColors16[index]) << x;
+        ASSERT_EQ(f.depth(x, 0), 9) << x;
+      }
+    }
+  }
+}
+
+TEST(PixelRoutines, PlainFillersDrawThirtyTwoBitTexelsThroughTheFullPath) {
   for (int bpp : {16, 32}) {
     SCOPED_TRACE(bpp);
     std::vector<uint32_t> full, plain;
     for (int pass = 0; pass < 2; ++pass) {
       SoftFrame f(8, 1, bpp);
-      f.useIndexTexture(opacity);
+      f.useBgraTexture(0x80FF8000);
       f.fill(bpp == 32 ? 0x00406080 : 0x4208);
-      gSpanFlags = kGameAlphaFlags;
+      gSpanFlags = kSpanTextured | kSpanAlpha | kSpanShaded;
       SScanEdge l = spanEdge(0, 0xC000, 9, 0, 0, 0xFFFF), r = spanEdge(8, 0x4000, 9, 1 << 24, 0, 0x8000);
       if (bpp == 32)
         (pass ? fillSpanPlain32 : fillSpan32)(0, l, r);
@@ -534,6 +574,7 @@ TEST(PixelRoutines, BitmapBlendsSkipFaintAndStoreSolidPixels) {
     int type;
     uint8_t opacity;
     uint32_t pixel;
+    int32_t amount = 0xFFFF;
   };
   const uint32_t d = 0x00204080;  // (32, 64, 128)
   const Case cases[] = {
@@ -541,22 +582,26 @@ TEST(PixelRoutines, BitmapBlendsSkipFaintAndStoreSolidPixels) {
       {0, 1, d},             // 1 x 255 <= 255: left alone
       {0, 128, 0x00735140},  // w = 127: (s 127 + d 128) >> 8
       {1, 255, 0x00E6A380},  // additive with w = 254: (s 254 + 256 d) >> 8
+      // Amounts above 0xFFFF scale the opacity further: 100 x 512 = 51200, w = 200.
+      {1, 100, 0x00BC8E80, 0x20000},
+      {0, 200, 0x00C86400, 0x1FF00},  // 200 x 511 >= 65000: stored unblended
   };
   for (int bpp : {32, 16}) {
     SoftFrame f(1, 1, bpp);            // the screen's pixel layout
     gTextureColors32[3] = 0x00C86400;  // (200, 100, 0)
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(bpp) + ": " + std::to_string(c.type * 1000 + c.opacity));
+      SCOPED_TRACE(std::to_string(bpp) + ": " + std::to_string(c.type * 1000 + c.opacity) + " at " +
+                   std::to_string(c.amount));
       const uint8_t indices[2] = {3, 3}, opacities[2] = {c.opacity, c.opacity};
       gSpanBlendType = c.type;
       if (bpp == 32) {
         uint32_t row[2] = {d, d};
-        blendSpan32(row, indices, opacities, 0xFFFF, 2);
+        blendSpan32(row, indices, opacities, c.amount, 2);
         EXPECT_EQ(row[0], c.pixel);
         EXPECT_EQ(row[1], c.pixel);
       } else {
         uint16_t row[1] = {rgb565(32, 64, 128)};
-        blendSpan16(row, indices, opacities, 0xFFFF, 1);
+        blendSpan16(row, indices, opacities, c.amount, 1);
         EXPECT_EQ(row[0], rgb565(c.pixel >> 16, (c.pixel >> 8) & 0xFF, c.pixel & 0xFF));
       }
     }

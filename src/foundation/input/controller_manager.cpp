@@ -466,7 +466,7 @@ SHat* CManager::detectHat(int* index) {
 }
 
 bool CManager::learnAxis(int role) {
-  if (roleSlot(role) < 0) return false;
+  // Detection polls first, whatever the role; an unknown role then fails to bind.
   SAxis* axis = detectAxis();
   return axis && bindAxis(role, axis) >= 0;
 }

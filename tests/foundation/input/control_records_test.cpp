@@ -230,6 +230,26 @@ TEST_F(ControlRecords, UpdateControllersAdvancesByTheFrameTime) {
   EXPECT_EQ(record.idleTime, 0.25f);
 }
 
+// The player's own record with the keyboard chosen, as the controller
+// screens and the settings give it: the frames leave it alone and its idle
+// time is the time run since the totals started.
+TEST_F(ControlRecords, ThePlayersKeyboardRecordRunsOnTheTotal) {
+  resetIdleTimers();
+  fillControlRecordHeader(kControllerKeyboard);
+  ASSERT_EQ(record.type, kControllerKeyboard);
+  int32_t saved = gFrameTime;
+  gFrameTime = 0x8000;
+  buttons[0]->setValue(1);
+  x->setValue(65535);
+  updateControllers();
+  updateControllers();
+  gFrameTime = saved;
+  EXPECT_EQ(record.currentButton[0], 0);
+  EXPECT_EQ(record.steer, 0.0f);
+  EXPECT_EQ(record.idleTime, 1.0f) << "input does not reset a keyboard's idle time";
+  EXPECT_EQ(getMinIdleTime(), 1.0f);
+}
+
 TEST_F(ControlRecords, ResetStatesRecalibratesFromTheValuesSeen) {
   x->setValue(40000);
   resetControlStates(0);

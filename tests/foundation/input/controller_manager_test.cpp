@@ -229,6 +229,18 @@ TEST_F(Manager, LearningBindsWhatMoved) {
   EXPECT_EQ(gBindings.hatPresent, 1);
 }
 
+TEST_F(Manager, LearningAnAxisForAnUnknownRolePollsAndBindsNothing) {
+  Pad pad = addPad("Pad", {kRoleX, 0}, 0, false);
+  m.poll();
+  EXPECT_NE(gBindings.axisValue[0], 1000);
+  pad.axes[0]->setValue(1000);
+  pad.axes[1]->setValue(65535);  // moved by more than a quarter of its range
+  EXPECT_FALSE(m.learnAxis(3));
+  EXPECT_EQ(gBindings.axisValue[0], 1000) << "the detection polled the controllers";
+  EXPECT_EQ(m.boundAxisCount(), 1);
+  EXPECT_EQ(m.getAxisForRole(kRoleX), pad.axes[0]);
+}
+
 TEST_F(Manager, DisabledElementsAreNeitherAssignedNorLearned) {
   Pad pad = addPad("Pad", {kRoleX, kRoleY}, 2, false);
   pad.axes[0]->disable();

@@ -192,6 +192,37 @@ TEST_F(ForceDevice, TwentyEffectsRunAtOnceAndAFinishedOneMakesRoom) {
   EXPECT_FALSE(device.modifyConstantForce(reused, 1.0f, 0.0f)) << "forgotten by the reset";
 }
 
+// A stopped effect is stopped and released, its handle refused from then
+// on, and its entry free for the next effect: the released effect is never
+// asked for its status again.
+TEST_F(ForceDevice, AStoppedEffectFreesItsEntry) {
+  ASSERT_TRUE(device.init());
+  std::vector<int> handles;
+  for (int i = 0; i < 20; ++i) handles.push_back(device.createConstantForce(0.1f, 0.0f));
+  const int stopped = device.effects[3].effect;
+  plat::clearRecordedForceCalls();
+
+  ASSERT_TRUE(device.stopEffect(handles[3]));
+  ASSERT_EQ(plat::recordedForceCalls().size(), 2u);
+  EXPECT_EQ(plat::recordedForceCalls()[0].kind, ForceCall::stop);
+  EXPECT_EQ(plat::recordedForceCalls()[0].effect, stopped);
+  EXPECT_EQ(plat::recordedForceCalls()[1].kind, ForceCall::release);
+  EXPECT_EQ(plat::recordedForceCalls()[1].effect, stopped);
+
+  EXPECT_FALSE(device.stopEffect(handles[3])) << "stopped once";
+  EXPECT_FALSE(device.modifyConstantForce(handles[3], 0.5f, 0.0f));
+  EXPECT_TRUE(device.modifyConstantForce(handles[4], 0.5f, 0.0f)) << "the others play on";
+
+  plat::clearRecordedForceCalls();
+  const int next = device.createDamper(0.5f, 0.0f);
+  EXPECT_EQ(next & 0xFF, 3);
+  EXPECT_EQ(next >> 8, 22);
+  EXPECT_EQ(count(ForceCall::status), 0) << "an empty entry needs no status";
+  EXPECT_EQ(count(ForceCall::release), 0);
+  EXPECT_EQ(device.createDamper(0.5f, 0.0f), 0) << "all twenty play again";
+  for (const ForceCall& c : plat::recordedForceCalls()) EXPECT_NE(c.effect, stopped) << "released before";
+}
+
 TEST_F(ForceDevice, FailedCreationOrStartGivesNoHandle) {
   ASSERT_TRUE(device.init());
   plat::injectForceFault(plat::ForceFault::create);

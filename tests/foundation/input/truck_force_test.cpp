@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "controller_test_support.h"
 #include "foundation/input/control_records.h"
 #include "foundation/input/controller_manager.h"
 #include "foundation/input/force_feedback.h"
@@ -412,6 +413,63 @@ TEST_F(TruckForce, WithoutAForceJoystickNothingIsSent) {
   EXPECT_FALSE(gTruckForce.start());
   EXPECT_FALSE(gTruckForce.update());
   EXPECT_TRUE(plat::recordedForceCalls().empty());
+}
+
+// The controller state the forces need, reached as the game reaches it: the
+// attached joystick found and bound by the controller start-up, the record
+// filled from the chosen controller type.
+class TruckForceFromControllers : public controller_test::ControllerFixture {
+ protected:
+  TruckForceFromControllers() {
+    plat::useRecordingForceDevice(true);
+    plat::clearRecordedForceCalls();
+    gTruckForce = CTruckForce();
+    truck.liveRace = 1;
+    truck.sceneRunning = 1;
+    truck.truckPresent = true;
+    gTestInput = &truck;
+    setTruckForceSource(readTestInput);
+  }
+  ~TruckForceFromControllers() override {
+    gTruckForce.release();
+    gTruckForce = CTruckForce();
+    setTruckForceSource(nullptr);
+    gTestInput = nullptr;
+    plat::useRecordingForceDevice(false);
+    plat::clearRecordedForceCalls();
+  }
+
+  STruckForceInput truck;
+};
+
+TEST_F(TruckForceFromControllers, ForcesNeedASteeringStickAndAControllerThatIsNotTheKeyboard) {
+  struct Case {
+    const char* what;
+    int axes;
+    int type;
+    bool forces;
+  } cases[] = {
+      {"a two-axis stick", 2, kControllerJoystick, true},
+      {"a wheel", 2, kControllerWheel, true},
+      {"the keyboard chosen", 2, kControllerKeyboard, false},
+      {"a stick with one axis", 1, kControllerJoystick, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedVirtualJoystick joystick(stick("Force Stick", c.axes, 4, 0));
+    controllerType = c.type;
+    ASSERT_TRUE(initControllers());
+    EXPECT_EQ(gControlRecords[0].type, c.type);
+    ASSERT_TRUE(gTruckForce.init());
+    plat::clearRecordedForceCalls();
+    EXPECT_EQ(gTruckForce.start(), c.forces);
+    int created = 0;
+    for (const ForceCall& call : plat::recordedForceCalls()) created += call.kind == ForceCall::create;
+    EXPECT_EQ(created, c.forces ? 5 : 0);
+    EXPECT_EQ(gTruckForce.update(), c.forces);
+    gTruckForce.reset();
+    releaseControllers();
+  }
 }
 
 }  // namespace
