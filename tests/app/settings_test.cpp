@@ -559,6 +559,60 @@ TEST_F(SettingsTest, FirstTimeFlagIsReadFromGameAndWrittenInGraphics) {
   EXPECT_EQ(firstTimeFlag, 1) << "the next start reads Game's value";
 }
 
+// An INI file that notes the keys of two sections in the order they are
+// read and written.
+class KeyOrderIni : public CIniFile {
+ public:
+  using CIniFile::CIniFile;
+  void getString(const char* key, char* buffer, int size) override {
+    note(reads, key);
+    CIniFile::getString(key, buffer, size);
+  }
+  int setString(const char* key, const char* value) override {
+    note(writes, key);
+    return CIniFile::setString(key, value);
+  }
+  std::vector<std::string> reads, writes;
+
+ private:
+  void note(std::vector<std::string>& keys, const char* key) {
+    const std::string section = getSection();
+    if (section == "Graphics" || section == "Game") keys.push_back(section + "." + key);
+  }
+};
+
+TEST_F(SettingsTest, GraphicsAndGameKeysAreReadAndWrittenInTheirOrder) {
+  KeyOrderIni ini(gSettings.getFilename());
+  readSettings(ini);
+  writeSettings(ini);
+  const std::vector<std::string> graphics = {
+      "groundShadowFlag", "airShadowFlag",  "gamePIXX",          "gamePIXY",           "gameBPP",
+      "useDirect3D",      "reflectionFlag", "truckReflectionFlag", "waterWakeFlag",    "lensFlareFlag",
+      "headlightFlag",    "useRandomWeather", "rendererDLLPath", "useAGPFlag",         "currentBoard",
+      "visibleTiles"};
+  std::vector<std::string> read, written;
+  for (const std::string& key : graphics) read.push_back("Graphics." + key), written.push_back("Graphics." + key);
+  for (const char* key : {"gBigGroundVis", "gBigObjectVis", "drawDetailTexture", "useBumpMappedWater", "bigVisFlag",
+                          "rearViewFlag"})
+    read.push_back(std::string("Graphics.") + key);
+  for (const char* key : {"drawDetailTexture", "useBumpMappedWater", "firstTimeFlag", "bigVisFlag", "gBigGroundVis",
+                          "gBigObjectVis"})
+    written.push_back(std::string("Graphics.") + key);
+  for (const char* key : {"showDemoFlag", "detailLevel", "partsFlag", "defaultOpponents", "gViewPan",
+                          "smokeEffectFlag", "tireTrackFlag", "stickyView", "stickyViewP", "stickyViewH",
+                          "showInfoOverlay", "truckDetailFlag", "firstTimeFlag", "weather", "time", "newAI", "ailife",
+                          "gUnitFlag", "gMapRotateFlag", "gComputerDrivers", "useRedBookAudio", "language"})
+    read.push_back(std::string("Game.") + key);
+  for (const char* key : {"showDemoFlag", "detailLevel", "defaultOpponents", "partsFlag", "gViewPan",
+                          "smokeEffectFlag", "tireTrackFlag", "stickyView", "stickyViewP", "stickyViewH",
+                          "showInfoOverlay", "weather", "time", "newAI", "ailife", "gUnitFlag", "gMapRotateFlag",
+                          "gComputerDrivers", "useRedBookAudio", "truckDetailFlag", "language", "currentTrack",
+                          "lapCount"})
+    written.push_back(std::string("Game.") + key);
+  EXPECT_EQ(ini.reads, read);
+  EXPECT_EQ(ini.writes, written);
+}
+
 TEST_F(SettingsTest, DefaultTablesAreReadButNeverWritten) {
   writeFile("[Control]\ndefButtonFunction3=7\nbuttonFunction3=12\n[Keys]\nkeyBrake_default=99\nkeyBrake=50\n");
   startUp();

@@ -129,27 +129,42 @@ void readFloat(CIniFile& ini, const char* key, float& variable, double low, doub
   variable = value;
 }
 
+void readKey(CIniFile& ini, const SSettingKey& s) {
+  if (!s.read) return;
+  if (s.intValue) readInt(ini, s.key, *s.intValue, s.low, s.high, s.accepts);
+  if (s.floatValue) readFloat(ini, s.key, *s.floatValue, s.low, s.high);
+  if (s.text) ini.getString(s.key, s.text, s.textSize);
+}
+
+void writeKey(CIniFile& ini, const SSettingKey& s) {
+  if (!s.written) return;
+  if (s.intValue) ini.setInt(s.key, *s.intValue);
+  if (s.floatValue) ini.setFloat(s.key, *s.floatValue);
+  if (s.text) ini.setString(s.key, s.text);
+}
+
 template <size_t N>
 void readKeys(CIniFile& ini, const SSettingKey (&table)[N]) {
-  for (const SSettingKey& s : table) {
-    if (!s.read) continue;
-    if (s.intValue) readInt(ini, s.key, *s.intValue, s.low, s.high, s.accepts);
-    if (s.floatValue) readFloat(ini, s.key, *s.floatValue, s.low, s.high);
-    if (s.text) ini.getString(s.key, s.text, s.textSize);
-  }
+  for (const SSettingKey& s : table) readKey(ini, s);
+}
+
+template <size_t N>
+void readKeys(CIniFile& ini, const SSettingKey* const (&table)[N]) {
+  for (const SSettingKey* s : table) readKey(ini, *s);
 }
 
 template <size_t N>
 void writeKeys(CIniFile& ini, const SSettingKey (&table)[N]) {
-  for (const SSettingKey& s : table) {
-    if (!s.written) continue;
-    if (s.intValue) ini.setInt(s.key, *s.intValue);
-    if (s.floatValue) ini.setFloat(s.key, *s.floatValue);
-    if (s.text) ini.setString(s.key, s.text);
-  }
+  for (const SSettingKey& s : table) writeKey(ini, s);
 }
 
-// Graphics: these keys, then visibleTiles, then the second table.
+template <size_t N>
+void writeKeys(CIniFile& ini, const SSettingKey* const (&table)[N]) {
+  for (const SSettingKey* s : table) writeKey(ini, *s);
+}
+
+// Graphics: these keys, then visibleTiles, then the rest in the order of
+// the section's reader or of its writer.
 const SSettingKey kGraphicsKeys[] = {
     {.key = "groundShadowFlag", .intValue = &groundShadowFlag, .low = 0, .high = 1},
     {.key = "airShadowFlag", .intValue = &airShadowFlag, .low = 0, .high = 2},
@@ -167,41 +182,49 @@ const SSettingKey kGraphicsKeys[] = {
     {"useAGPFlag", &useAGPFlag},
     {"currentBoard", &currentBoard},
 };
-const SSettingKey kGraphicsKeysAfterView[] = {
-    {"drawDetailTexture", &drawDetailTexture},
-    {"useBumpMappedWater", &useBumpMappedWater},
-    // The setup screen's first-start state is written here but read from Game.
-    {.key = "firstTimeFlag", .intValue = &firstTimeFlag, .read = false},
-    {"bigVisFlag", &bigVisFlag},
-    {.key = "gBigGroundVis", .floatValue = &gBigGroundVis, .low = 24, .high = 80},
-    {.key = "gBigObjectVis", .floatValue = &gBigObjectVis, .low = 24, .high = 80},
-    {"rearViewFlag", &rearViewFlag, nullptr, nullptr, 0, false},
-};
+const SSettingKey kBigGroundVis = {.key = "gBigGroundVis", .floatValue = &gBigGroundVis, .low = 24, .high = 80};
+const SSettingKey kBigObjectVis = {.key = "gBigObjectVis", .floatValue = &gBigObjectVis, .low = 24, .high = 80};
+const SSettingKey kDrawDetailTexture = {"drawDetailTexture", &drawDetailTexture};
+const SSettingKey kUseBumpMappedWater = {"useBumpMappedWater", &useBumpMappedWater};
+const SSettingKey kBigVisFlag = {"bigVisFlag", &bigVisFlag};
+// The setup screen's first-start state is written in Graphics but read from Game.
+const SSettingKey kFirstTimeFlag = {.key = "firstTimeFlag", .intValue = &firstTimeFlag};
+const SSettingKey kRearViewFlag = {"rearViewFlag", &rearViewFlag};  // read, never written
+const SSettingKey* const kGraphicsReadAfterView[] = {&kBigGroundVis,       &kBigObjectVis, &kDrawDetailTexture,
+                                                     &kUseBumpMappedWater, &kBigVisFlag,   &kRearViewFlag};
+const SSettingKey* const kGraphicsWrittenAfterView[] = {&kDrawDetailTexture, &kUseBumpMappedWater, &kFirstTimeFlag,
+                                                        &kBigVisFlag,        &kBigGroundVis,       &kBigObjectVis};
 
-// Game: these keys, then weather, time, newAI and ailife, then the second
-// table; the writer adds the race settings.
-const SSettingKey kGameKeys[] = {
-    {"showDemoFlag", &showDemoFlag},
-    {.key = "detailLevel", .intValue = &detailLevel, .low = 0, .high = 2},
-    {"defaultOpponents", &defaultOpponents},
-    {"partsFlag", &partsFlag},
-    {"gViewPan", &gViewPan},
-    {.key = "smokeEffectFlag", .intValue = &smokeEffectFlag, .low = 0, .high = 1},
-    {.key = "tireTrackFlag", .intValue = &tireTrackFlag, .low = 0, .high = 1},
-    {"stickyView", &stickyView},
-    {"stickyViewP", &stickyViewP},
-    {"stickyViewH", &stickyViewH},
-    {"showInfoOverlay", &showInfoOverlay},
-};
-const SSettingKey kGameKeysAfterWorld[] = {
-    {"gUnitFlag", &gUnitFlag},
-    {"gMapRotateFlag", &gMapRotateFlag},
-    {"gComputerDrivers", &gComputerDrivers},
-    {"useRedBookAudio", &useRedBookAudio},
-    {.key = "truckDetailFlag", .intValue = &truckDetailFlag, .low = 0, .high = 1},
-    {.key = "firstTimeFlag", .intValue = &firstTimeFlag, .written = false},
-    {"language", nullptr, nullptr, gLanguage, sizeof gLanguage},
-};
+// Game: the keys before weather, time, newAI and ailife and those after them,
+// each in the order of the section's reader or of its writer; the writer adds
+// the race settings.
+const SSettingKey kShowDemoFlag = {"showDemoFlag", &showDemoFlag};
+const SSettingKey kDetailLevel = {.key = "detailLevel", .intValue = &detailLevel, .low = 0, .high = 2};
+const SSettingKey kPartsFlag = {"partsFlag", &partsFlag};
+const SSettingKey kDefaultOpponents = {"defaultOpponents", &defaultOpponents};
+const SSettingKey kViewPan = {"gViewPan", &gViewPan};
+const SSettingKey kSmokeEffectFlag = {.key = "smokeEffectFlag", .intValue = &smokeEffectFlag, .low = 0, .high = 1};
+const SSettingKey kTireTrackFlag = {.key = "tireTrackFlag", .intValue = &tireTrackFlag, .low = 0, .high = 1};
+const SSettingKey kStickyView = {"stickyView", &stickyView};
+const SSettingKey kStickyViewP = {"stickyViewP", &stickyViewP};
+const SSettingKey kStickyViewH = {"stickyViewH", &stickyViewH};
+const SSettingKey kShowInfoOverlay = {"showInfoOverlay", &showInfoOverlay};
+const SSettingKey kTruckDetailFlag = {.key = "truckDetailFlag", .intValue = &truckDetailFlag, .low = 0, .high = 1};
+const SSettingKey kUnitFlag = {"gUnitFlag", &gUnitFlag};
+const SSettingKey kMapRotateFlag = {"gMapRotateFlag", &gMapRotateFlag};
+const SSettingKey kComputerDrivers = {"gComputerDrivers", &gComputerDrivers};
+const SSettingKey kUseRedBookAudio = {"useRedBookAudio", &useRedBookAudio};
+const SSettingKey kLanguage = {"language", nullptr, nullptr, gLanguage, sizeof gLanguage};
+const SSettingKey* const kGameReadBeforeWorld[] = {
+    &kShowDemoFlag, &kDetailLevel,  &kPartsFlag,   &kDefaultOpponents, &kViewPan,         &kSmokeEffectFlag, &kTireTrackFlag,
+    &kStickyView,   &kStickyViewP,  &kStickyViewH, &kShowInfoOverlay,  &kTruckDetailFlag, &kFirstTimeFlag};
+const SSettingKey* const kGameReadAfterWorld[] = {&kUnitFlag, &kMapRotateFlag, &kComputerDrivers, &kUseRedBookAudio,
+                                                  &kLanguage};
+const SSettingKey* const kGameWrittenBeforeWorld[] = {
+    &kShowDemoFlag, &kDetailLevel, &kDefaultOpponents, &kPartsFlag, &kViewPan,        &kSmokeEffectFlag,
+    &kTireTrackFlag, &kStickyView, &kStickyViewP,      &kStickyViewH, &kShowInfoOverlay};
+const SSettingKey* const kGameWrittenAfterWorld[] = {&kUnitFlag,        &kMapRotateFlag,   &kComputerDrivers,
+                                                     &kUseRedBookAudio, &kTruckDetailFlag, &kLanguage};
 
 // Control: controllerType and the controller manager's keys, this table, the
 // button functions, then steering response and force feedback.
@@ -221,14 +244,14 @@ void readGraphics(CIniFile& ini) {
   ini.setSection("Graphics");
   readKeys(ini, kGraphicsKeys);
   callHook(ini, gHooks.readViewRange);
-  readKeys(ini, kGraphicsKeysAfterView);
+  readKeys(ini, kGraphicsReadAfterView);
 }
 
 void readGame(CIniFile& ini) {
   ini.setSection("Game");
-  readKeys(ini, kGameKeys);
+  readKeys(ini, kGameReadBeforeWorld);
   callHook(ini, gHooks.readWorld);
-  readKeys(ini, kGameKeysAfterWorld);
+  readKeys(ini, kGameReadAfterWorld);
 }
 
 void readDefaultButtonFunctionsFrom(CIniFile& ini, int copy);
@@ -263,14 +286,14 @@ void writeGraphics(CIniFile& ini) {
   ini.setSection("Graphics");
   writeKeys(ini, kGraphicsKeys);
   callHook(ini, gHooks.writeViewRange);
-  writeKeys(ini, kGraphicsKeysAfterView);
+  writeKeys(ini, kGraphicsWrittenAfterView);
 }
 
 void writeGame(CIniFile& ini) {
   ini.setSection("Game");
-  writeKeys(ini, kGameKeys);
+  writeKeys(ini, kGameWrittenBeforeWorld);
   callHook(ini, gHooks.writeWorld);
-  writeKeys(ini, kGameKeysAfterWorld);
+  writeKeys(ini, kGameWrittenAfterWorld);
   callHook(ini, gHooks.writeRaceSettings);
 }
 
