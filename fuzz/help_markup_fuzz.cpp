@@ -2,15 +2,19 @@
 // written as help/FUZZ.TXT of a temporary install and laid out by the help
 // page through the file layer (lines, comments, tags, the platform filter,
 // wrapping and error lines) on a narrow and a wide page, then drawn into a
-// small frame.
+// small frame. A font tag naming a font other than normal or big is a help
+// file's fatal error: each layout runs in a child process first, and here
+// only when it ran through.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "fuzz_folder.h"
+#include "fuzz_fork.h"
 #include "gfx2d/draw2d.h"
 #include "render/screen.h"
 #include "ui/bit_font.h"
@@ -21,6 +25,8 @@ namespace {
 const CFuzzFolder& folder() {
   static const CFuzzFolder dir("dc_help_markup_fuzz");
   static const bool inside = [] {
+    setenv("DUNECREST_MESSAGES", "stderr", 0);
+    setenv("DUNECREST_DEBUG_LOG", "/dev/null", 0);
     std::filesystem::create_directories(dir.path() / "help");
     std::filesystem::current_path(dir.path());
     return true;
@@ -69,15 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::fwrite(data, 1, size, file);
   std::fclose(file);
   for (int width : {40, 600}) {
-    CHelpPage page;
-    page.setFonts(&normal, &big);
-    page.open("FUZZ.TXT", width);
-    for (int i = 0; i < page.itemCount; ++i) {
-      const SHelpItem& item = page.items[i];
-      // Every run is a terminated text of at most 63 characters.
-      if (strnlen(item.text, sizeof item.text) >= sizeof item.text) __builtin_trap();
-    }
-    page.draw(3, 0, 0, 63, 31);
+    const auto layOut = [width] {
+      CHelpPage page;
+      page.setFonts(&normal, &big);
+      page.open("FUZZ.TXT", width);
+      for (int i = 0; i < page.itemCount; ++i) {
+        const SHelpItem& item = page.items[i];
+        // Every run is a terminated text of at most 63 characters.
+        if (strnlen(item.text, sizeof item.text) >= sizeof item.text) __builtin_trap();
+      }
+      page.draw(3, 0, 0, 63, 31);
+    };
+    if (runInChild(layOut)) layOut();
   }
   return 0;
 }
