@@ -281,7 +281,8 @@ bool serverSyncGarageSettings(CNetGame& game, char* message, size_t size) {
         if (due) gGarageLastSent[c] = gNetClock;
         continue;
       }
-      for (int i = 0; i < syncCount; ++i) {
+      // The hand-out covers every player, also those who joined after the launch.
+      for (int i = 0; i < game.playerCount; ++i) {
         if (game.players[i].state.connection == c || gGarageReceived[c][i]) continue;
         done = false;
         if (gHaveGarage[i] && due) {
@@ -356,7 +357,7 @@ bool CNetGame::syncPlayers(int code, char* message, int size) {
         }
         if (netClockDiff(lastSent, gNetClock) > interval) {
           for (int c = 0; c < connectionCount; ++c) {
-            if (c == myConnection || connections[c].kind == 1) continue;
+            if (connections[c].kind == 1) continue;
             if (connections[c].kind == 0 && connections[c].syncCode < code) {
               netLog("tx sync request packet to connection %d, sp=%d", c, code);
               SNetPacket request;

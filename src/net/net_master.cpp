@@ -163,7 +163,7 @@ int CNetGame::updateConnect(char* message, size_t size) {
     char reason[kNetTextSize] = "";
     const int result = parseMasterBackend(*this, reason, sizeof reason);
     if (result < 0) {
-      if (reason[0]) postMasterNotice(2, reason);
+      postMasterNotice(2, reason);
       postMasterNotice(2, translateMessage("Unable to contact master server"));
       linkState = 2;
       chatServerCount = 0;

@@ -157,6 +157,45 @@ TEST_F(NetSyncTest, GarageExchangeEndsOnlyWhenEachClientConfirmedTheOther) {
   EXPECT_EQ(gNetGame.role, 0);           // giving up left the game
 }
 
+TEST_F(NetSyncTest, GarageHandOutIncludesPlayersWhoJoinedAfterTheLaunch) {
+  SScriptedClient alpha(game), beta(game), late(game);
+  alpha.own = sampleGarage(0.2f, 0);
+  beta.own = sampleGarage(0.3f, 1);
+  hostWithTwo(alpha, beta);  // the launch counted three players
+  acceptClient(late.peer, "Gamma");
+  ASSERT_EQ(gNetGame.playerCount, 4);
+  ASSERT_EQ(gNetGame.garageSyncCount, 3);
+  gNetGame.connections[3].kind = 2;  // joined after the launch
+  late.answerSync = false;
+  late.answerGarage = false;
+  scriptPages({&alpha, &beta, &late}, 0.02, 10.0);
+  ASSERT_TRUE(gNetGame.syncPlayers(1, message, sizeof message)) << message;
+  ASSERT_TRUE(gNetGame.syncPlayers(2, message, sizeof message)) << message;
+  // The late player's garage is never asked for, yet each client is handed
+  // it and the exchange waits for both confirmations.
+  EXPECT_TRUE(late.garages.empty());
+  for (int c = 1; c <= 2; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_TRUE(connectionHasGarage(c, 3));
+  }
+  EXPECT_EQ(alpha.garages.count(3), 1u);
+  EXPECT_EQ(beta.garages.count(3), 1u);
+}
+
+TEST_F(NetSyncTest, MeetingLoopPingsThisMachinesOwnConnection) {
+  SScriptedClient alpha(game);
+  host();
+  acceptClient(alpha.peer, "Alpha");
+  const int own = gNetGame.myConnection;
+  ASSERT_GE(own, 0);
+  ASSERT_LT(gNetGame.connections[own].ping, 0.0f);  // a fresh connection's ping is unknown
+  scriptPages({&alpha});
+  ASSERT_TRUE(gNetGame.syncPlayers(1, message, sizeof message)) << message;
+  EXPECT_GT(pagesShown, 0);
+  // The own connection is already at the point, so the sending round pings it: 0.
+  EXPECT_EQ(gNetGame.connections[own].ping, 0.0f);
+}
+
 TEST_F(NetSyncTest, LateJoinerCountsAsSynced) {
   SScriptedClient alpha(game), late(game);
   hostWithTwo(alpha, late);

@@ -310,8 +310,13 @@ TEST_F(MasterListTest, AllMirrorsFailingLeavesTheLinkUpWithoutServers) {
   EXPECT_EQ(gNetGame.linkState, 2);
   EXPECT_EQ(gNetGame.chatServerCount, 0);
   const std::vector<std::string> failures = posted(2);
-  ASSERT_EQ(failures.size(), 6u);  // each mirror's failure, then the summary
-  EXPECT_EQ(failures.back(), "Unable to contact master server");
+  // Each mirror's failure, then the (empty) reason the last pick left, then the summary.
+  ASSERT_EQ(failures.size(), 7u);
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_TRUE(failures[i] == "Error contacting 127.0.0.1" || failures[i] == "Error connecting socket to 127.0.0.1")
+        << i << ": " << failures[i];
+  EXPECT_EQ(failures[5], "");
+  EXPECT_EQ(failures[6], "Unable to contact master server");
   EXPECT_EQ(fake().postedCount("Contacting 127.0.0.1..."), 5);
   EXPECT_EQ(fake().postedCount("Contacted master server OK."), 0);
 }
@@ -350,9 +355,10 @@ TEST_F(MasterListTest, SilentMirrorFailsAfterFifteenSeconds) {
   EXPECT_EQ(gNetGame.linkState, 2);
   EXPECT_EQ(gNetGame.chatServerCount, 0);
   const std::vector<std::string> failures = posted(2);
-  ASSERT_EQ(failures.size(), 2u);
+  ASSERT_EQ(failures.size(), 3u);
   EXPECT_EQ(failures[0], "No answer from 127.0.0.1");
-  EXPECT_EQ(failures[1], "Unable to contact master server");
+  EXPECT_EQ(failures[1], "");  // no mirror left: the emptied status text
+  EXPECT_EQ(failures[2], "Unable to contact master server");
 }
 
 TEST_F(MasterListTest, OversizedListFailsTheMirror) {
@@ -363,9 +369,10 @@ TEST_F(MasterListTest, OversizedListFailsTheMirror) {
   ASSERT_EQ(connect(), 5);
   EXPECT_EQ(gNetGame.chatServerCount, 0);
   const std::vector<std::string> failures = posted(2);
-  ASSERT_EQ(failures.size(), 2u);
+  ASSERT_EQ(failures.size(), 3u);
   EXPECT_EQ(failures[0], "The master server list from 127.0.0.1 is too long");
-  EXPECT_EQ(failures[1], "Unable to contact master server");
+  EXPECT_EQ(failures[1], "");  // no mirror left: the emptied status text
+  EXPECT_EQ(failures[2], "Unable to contact master server");
 }
 
 TEST_F(MasterListTest, ListFromPythonWebServerThroughTheEnvironment) {
