@@ -121,7 +121,7 @@ TEST(FatalErrorUnderDebugger, DebugOutputHoldsTheHeaderAndTheReportOnly) {
   };
   for (const Case& c : cases) {
     const TracedReport report = reportUnderDebugger(c.text, c.file, c.line);
-    ASSERT_NE(report.exitCode, 90) << "this system does not let a test trace its child";
+    if (report.exitCode == 90) GTEST_SKIP() << "this system does not let a test trace its child";
     EXPECT_TRUE(report.stoppedAtBreak) << c.text;
     EXPECT_EQ(report.exitCode, 1) << c.text;
     EXPECT_EQ(report.log, c.expected);
