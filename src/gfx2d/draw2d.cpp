@@ -635,14 +635,15 @@ void loadQuickColorMap(const char* paletteName) {
   }
 
   buildQuickColorMap();
-  // The map is only a cache: when it cannot be written the program goes on.
+  // The new map only takes its name once it is complete (the stream writes a
+  // temporary file first), so a failed write leaves no map file behind.
   COutStreamFile out;
   bool written = out.openInDir("fog", mapName, "wb");
   if (written) {
     written = out.write(gQuickColorMap, kQuickMapBytes) == kQuickMapBytes;
     written = out.close() && written;
   }
-  if (!written) debugPrint("Unable to write quick map!\n");
+  if (!written) FATAL_ERROR_IN(k2DLayerModule, "Unable to write quick map!");
 }
 
 // ---------------------------------------------------------------- default palette

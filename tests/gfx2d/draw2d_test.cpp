@@ -448,12 +448,19 @@ TEST_F(QuickColourMap, MapIsWrittenOnceAndReadAfterwards) {
   EXPECT_EQ(gQuickColorMap[31 * 1024], 190);
 }
 
-TEST_F(QuickColourMap, UnwritableMapIsNotFatal) {
+TEST_F(QuickColourMap, UnwritableMapIsFatalAndLeavesTheBlockingFile) {
   makeDefaultPalette(gPalette);
   mTemp.write("fog", "a file where the folder should be");
-  loadQuickColorMap("vga.act");
-  EXPECT_EQ(gQuickColorMap[31 * 1024], 190);
+  EXPECT_EXIT(loadQuickColorMap("vga.act"), ::testing::ExitedWithCode(1), "Unable to write quick map!");
   EXPECT_EQ(mTemp.read("fog"), "a file where the folder should be");
+}
+
+TEST_F(QuickColourMap, MapThatCannotReplaceAFolderIsFatal) {
+  // "fog/vga.map" is a folder: the map can be neither read nor created.
+  makeDefaultPalette(gPalette);
+  mTemp.write("fog/vga.map/keep", "x");
+  EXPECT_EXIT(loadQuickColorMap("vga.act"), ::testing::ExitedWithCode(1), "Unable to write quick map!");
+  EXPECT_EQ(mTemp.read("fog/vga.map/keep"), "x");
 }
 
 TEST_F(QuickColourMap, NameWithoutExtensionIsFatal) {

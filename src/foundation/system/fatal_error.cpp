@@ -59,7 +59,6 @@ void showFatalError(const char* text) {
   if (isDebuggerAttached()) {
     plat::debugOutput("\n\nGTFO:\n");
     plat::debugOutput(gReport);
-    plat::debugOutput("\n");
     plat::debugBreak();
   } else {
     plat::messageBox(gReport, "Dunecrest2", plat::kBoxOk, plat::kIconWarning);
