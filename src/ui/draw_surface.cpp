@@ -367,7 +367,8 @@ void CDrawSurface::drawDashedLine(int ax, int ay, int bx, int by) const {
 }
 
 void CDrawSurface::drawPoly(int count, const int32_t* points) const {
-  if (count < 2 || !points) return;
+  if (count < 1 || !points) return;
+  // One point closes on itself: a line from the point to itself, one pixel.
   for (int i = 0; i < count; ++i) {
     const int j = (i + 1) % count;
     drawLine(points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1]);

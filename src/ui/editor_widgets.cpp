@@ -236,7 +236,8 @@ void CEdScrollBar::update() {
   const int c = horizontal ? gMouseX : gMouseY;
   const int now = getTicks();
   if (gCaptured != this) {
-    if (gCaptured || !leftPressedNow() || !mouseInside(x0, y0, x1, y1)) {
+    // A held button dragged onto the bar takes it as well as a fresh press.
+    if (gCaptured || !leftDown() || !mouseInside(x0, y0, x1, y1)) {
       clampPosition();
       computeThumb();
       return;

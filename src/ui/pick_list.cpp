@@ -255,7 +255,7 @@ void CPickList::layout(const char* title, int flags) {
   typeAhead[0] = 0;
   gLastClickItem = -1;
   chosen = 0;
-  focus = -1;
+  // The focus is kept: a list picked again starts where the last pick left it.
 }
 
 void CPickList::normalise() {

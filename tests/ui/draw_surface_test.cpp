@@ -273,6 +273,31 @@ TEST_F(SurfaceTest, PolygonsFillEvenOddAndStopAboveTheBottomEdge) {
   EXPECT_EQ(lit(), clipped);
 }
 
+TEST_F(SurfaceTest, PolygonOutlinesCloseFromTheLastPointToTheFirst) {
+  const CDrawSurface s;
+  Points triangle = row(2, 2, 6);
+  for (int i = 0; i <= 4; ++i) triangle.insert({2, 2 + i});      // back up the left side
+  for (int i = 0; i <= 4; ++i) triangle.insert({6 - i, 2 + i});  // the slope
+  struct Case {
+    const char* what;
+    std::vector<int32_t> points;
+    Points expected;
+  };
+  const std::vector<Case> cases = {
+      {"no points", {}, {}},
+      {"one point: a line to itself", {5, 7}, {{5, 7}}},
+      {"two points: there and back", {2, 3, 6, 3}, row(3, 2, 6)},
+      {"a triangle", {2, 2, 6, 2, 2, 6}, triangle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame.fill(0);
+    const int32_t none[2] = {0, 0};
+    s.drawPoly(int(c.points.size() / 2), c.points.empty() ? none : c.points.data());
+    EXPECT_EQ(lit(), c.expected);
+  }
+}
+
 TEST_F(SurfaceTest, MoreThanFortyEdgesIsFatal) {
   const CDrawSurface s;
   // 42 points zigzagging over rows 0..10: 42 edges, none horizontal.

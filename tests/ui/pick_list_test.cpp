@@ -242,14 +242,67 @@ TEST_F(PickList, ButtonsTabAndADisabledItem) {
   });
   EXPECT_EQ(list.pick("Level", 1, 0), -1);
 
-  // Tab twice puts the focus on Cancel, where Enter cancels.
-  press(kScanTab);
-  press(kScanTab);
+  // The click left the focus on Cancel, and the list picked again keeps it:
+  // Enter cancels at once.
   type("\r");
   EXPECT_EQ(list.pick("Level", 0, 0), -1);
+  // Tab twice from Cancel: the list, then OK, where Enter accepts.
+  press(kScanTab);
   press(kScanTab);
   type("\r");
   EXPECT_EQ(list.pick("Level", 0, 0), 0) << "Enter on OK accepts";
+  // One Tab from OK reaches Cancel.
+  press(kScanTab);
+  type("\r");
+  EXPECT_EQ(list.pick("Level", 0, 0), -1);
+}
+
+TEST_F(PickList, AListPickedAgainKeepsTheFocusOnOk) {
+  CPickList list;
+  for (const char* t : {"Alpine", "Badlands", "Canyon"}) list.add(t);
+  idle();
+  then([this] {
+    const std::pair<int, int> ok = placeOf("OK");
+    mouseMove(ok.first + 2, ok.second + 2);
+    mouseDown(ok.first + 2, ok.second + 2);
+  });
+  then([this] {
+    const std::pair<int, int> ok = placeOf("OK");
+    mouseUp(ok.first + 2, ok.second + 2);
+  });
+  EXPECT_EQ(list.pick("Tracks", 0, 0), 0);
+  // OK still has the focus: a typed letter does not search the list, and
+  // Enter takes the highlighted item.
+  type("c");
+  type("\r");
+  EXPECT_EQ(list.pick("Tracks", 0, 0), 0);
+  EXPECT_FALSE(scriptOverrun);
+}
+
+TEST_F(PickList, AButtonHeldFromBesideTheBarTakesItsArrow) {
+  CPickList list;
+  for (int i = 0; i < 100; ++i) list.addf("Item %02d", i);
+  list.setColumns(1);
+  idle();
+  then([&] {
+    ASSERT_EQ(list.scrollMode, 1);
+    // Pressed in the gap between the list and the buttons: on no item and no widget.
+    const int x = list.scrollBar.x0 - 20, y = list.scrollBar.y1 + 1;
+    mouseMove(x, y);
+    mouseDown(x, y);
+  });
+  then([&] {
+    EXPECT_EQ(list.scrollBar.position, 0);
+    // Held, the pointer moves onto the forward arrow at the bar's bottom.
+    mouseMove((list.scrollBar.x0 + list.scrollBar.x1) / 2, list.scrollBar.y1 - 2);
+  });
+  then([&] {
+    EXPECT_EQ(list.scrollBar.position, 1) << "one step forward at once";
+    EXPECT_EQ(list.top, 1);
+    mouseUp(gMouseX, gMouseY);
+    keyPress(kScanEsc);
+  });
+  EXPECT_EQ(list.pick("Many", 0, 0), -1);
 }
 
 TEST_F(PickList, AHorizontalBarIsTwelvePixelsHighAt640x480) {
