@@ -202,15 +202,7 @@ TEST_F(PickList, ButtonsTabAndADisabledItem) {
   // Enter, OK and a double click leave a disabled item unchosen.
   type("\r");
   idle();
-  then([this] {
-    const std::pair<int, int> ok = placeOf("OK");
-    mouseMove(ok.first + 2, ok.second + 2);
-    mouseDown(ok.first + 2, ok.second + 2);
-  });
-  then([this] {
-    const std::pair<int, int> ok = placeOf("OK");
-    mouseUp(ok.first + 2, ok.second + 2);
-  });
+  clickItem("OK");
   idle();
   clickItem("Expert");
   clickItem("Expert");
@@ -220,26 +212,10 @@ TEST_F(PickList, ButtonsTabAndADisabledItem) {
 
   // OK accepts the highlighted enabled item; Cancel cancels.
   idle();
-  then([this] {
-    const std::pair<int, int> ok = placeOf("OK");
-    mouseMove(ok.first + 2, ok.second + 2);
-    mouseDown(ok.first + 2, ok.second + 2);
-  });
-  then([this] {
-    const std::pair<int, int> ok = placeOf("OK");
-    mouseUp(ok.first + 2, ok.second + 2);
-  });
+  clickItem("OK");
   EXPECT_EQ(list.pick("Level", 1, 0), 1);
   idle();
-  then([this] {
-    const std::pair<int, int> cancel = placeOf("Cancel");
-    mouseMove(cancel.first + 2, cancel.second + 2);
-    mouseDown(cancel.first + 2, cancel.second + 2);
-  });
-  then([this] {
-    const std::pair<int, int> cancel = placeOf("Cancel");
-    mouseUp(cancel.first + 2, cancel.second + 2);
-  });
+  clickItem("Cancel");
   EXPECT_EQ(list.pick("Level", 1, 0), -1);
 
   // The click left the focus on Cancel, and the list picked again keeps it:
@@ -261,15 +237,7 @@ TEST_F(PickList, AListPickedAgainKeepsTheFocusOnOk) {
   CPickList list;
   for (const char* t : {"Alpine", "Badlands", "Canyon"}) list.add(t);
   idle();
-  then([this] {
-    const std::pair<int, int> ok = placeOf("OK");
-    mouseMove(ok.first + 2, ok.second + 2);
-    mouseDown(ok.first + 2, ok.second + 2);
-  });
-  then([this] {
-    const std::pair<int, int> ok = placeOf("OK");
-    mouseUp(ok.first + 2, ok.second + 2);
-  });
+  clickItem("OK");
   EXPECT_EQ(list.pick("Tracks", 0, 0), 0);
   // OK still has the focus: a typed letter does not search the list, and
   // Enter takes the highlighted item.
