@@ -330,10 +330,11 @@ int CEditorTools::promptVector(const char* title, CVector* vector, int flags) {
 namespace {
 
 // A name that stays in its folder: no separator or drive (a pasted or preset
-// text may hold one even though typing refuses them), no parent reference,
-// not the folder itself.
+// text may hold one even though typing refuses them), and neither the parent
+// nor the folder itself. Without a separator, dots inside a name are plain
+// characters.
 bool staysInFolder(const char* name) {
-  return std::strpbrk(name, "\\/:") == nullptr && std::strstr(name, "..") == nullptr && std::strcmp(name, ".") != 0;
+  return std::strpbrk(name, "\\/:") == nullptr && std::strcmp(name, "..") != 0 && std::strcmp(name, ".") != 0;
 }
 
 }  // namespace

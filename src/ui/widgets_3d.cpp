@@ -287,13 +287,10 @@ void CTextField3D::drawMultiLine(int px, int py, int w, int h) {
     firstVisible = cursorLine;
     lastVisible = cursorLine + lineCount - 1;
   }
-  // The view never starts above the first line.
-  if (firstVisible < 0) {
-    firstVisible = 0;
-    lastVisible = lineCount - 1;
-  }
+  // A view that starts above the first line leaves its top rows empty: the
+  // cursor's line stays on the bottom row until the text fills the field.
   const int lineHeight = fontHeight();
-  for (int i = firstVisible; i <= lastVisible && i < n; ++i) {
+  for (int i = std::max(firstVisible, 0); i <= lastVisible && i < n; ++i) {
     const SWrappedLine& line = lines[i];
     const int ly = py + (i - firstVisible) * lineHeight;
     char part[kTextFieldSize];

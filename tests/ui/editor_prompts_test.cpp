@@ -297,6 +297,8 @@ TEST_F(Prompts, FileNamesAreUpperCasedGetTheirExtensionAndStayInTheirFolder) {
       {"separators, drives and spaces are not typed", {"c:\\x/y z\r"}, "txt", 1, "CXYZ.TXT"},
       {"nor characters beyond 126", {"n\xe9w\x7f\r"}, "txt", 1, "NW.TXT"},
       {"a parent reference is refused", {"..\r", "\b\bok\r"}, "txt", 1, "OK.TXT"},
+      {"two dots inside a name stay in the folder", {"a..b\r"}, "txt", 1, "A..B"},
+      {"and so do three at its end", {"notes...\r"}, "txt", 1, "NOTES..."},
       // (typed over two frames: the ring of typed characters holds 19)
       {"at most 19 characters", {"abcdefghijklm", "nopqrstuvwxyz\r"}, "txt", 1, "ABCDEFGHIJKLMNOPQRS.TXT"},
       {"an empty default extension still gets its dot", {"notes\r"}, "", 1, "NOTES."},

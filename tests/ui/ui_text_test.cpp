@@ -150,4 +150,29 @@ TEST_F(UiText, ALabelLightsUpWhileItsComponentHasTheFocus) {
   ui->remove(&first);
 }
 
+// A multi-line field shows the rows from the first visible line to the last,
+// one font height apart; a new field scrolled to its cursor's line therefore
+// shows that line on its bottom row, the rows above it empty until the text
+// grows into them.
+TEST_F(UiText, AMultiLineFieldShowsItsCursorsLineOnItsBottomRowUntilTheTextFillsIt) {
+  const int h = CBaseUI::fontHeight(&mainFont);
+  ASSERT_GT(h, 0);
+  CTextField3D field;
+  ui->add(&field);
+  field.setBounds(20, 40, 400, 3 * h);
+  field.setLineCount(3);
+  field.setText("abc");
+  field.cursor = 0;
+  field.anchor = 0;
+  std::vector<RecordingQueue::Drawn> got = drawn([&] { field.draw(); });
+  EXPECT_EQ(field.firstVisible, 0 - 3 + 1);
+  EXPECT_EQ(field.lastVisible, 0);
+  const RecordingQueue::Drawn* line = queue->coloured("abc");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->x, 20);
+  EXPECT_EQ(line->y, 40 + 2 * h) << "the cursor's line 0 on the third row";
+  EXPECT_EQ(got.size(), 1u) << "no line stands before the first";
+  ui->remove(&field);
+}
+
 }  // namespace
