@@ -63,8 +63,7 @@ void simulateBox(CBox& box, float dt) {
   box.integrateAngularVelocity(dt);
   box.integratePosition(dt);
   box.integrateOrientation(dt);
-  if (box.props && box.props->scrapePoints)
-    for (int i = 1; i <= kMaxBoxContactPoints; ++i) s->contactPoints[i].height = kNoContactHeight;
+  for (int i = 1; i <= kMaxBoxContactPoints; ++i) s->contactPoints[i].height = kNoContactHeight;
   stopIfNotFinite(box, before, "CBox::simulate");
 }
 

@@ -213,7 +213,7 @@ struct SVehicleRecords {
   float torqueFactor = 0.0f, tireGripFactor = 0.0f;
   float dirtiness = 0.0f, startDirtiness = 0.0f;
   headSwayStruct driverHead;
-  whipAntennaStruct whipAntenna;
+  SWhipAntenna whipAntenna;
   uint8_t teamRequirement = 0;
   uint8_t hornOn = 0, secondKey = 0;
   CSimpleModel* frontAxleModel[3] = {};

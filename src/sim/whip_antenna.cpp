@@ -24,7 +24,7 @@ float drag(float factor, float v) {
 
 }  // namespace
 
-void whipAntennaStruct::setDefaults() {
+void SWhipAntenna::setDefaults() {
   swingInertia = 4.0f;
   swingInertiaY = 0.0f;
   swingInertiaZ = 4.0f;
@@ -37,7 +37,7 @@ void whipAntennaStruct::setDefaults() {
   segmentCount = kWhipAntennaPoints;
 }
 
-void whipAntennaStruct::step(const CVehicle* vehicle, float dt) {
+void SWhipAntenna::step(const CVehicle* vehicle, float dt) {
   if (!vehicle || bPos.y <= 0.0f) return;
   const CVector& acc = vehicle->simData->bacc;
   const CVector& vel = vehicle->simData->bvel;
@@ -69,13 +69,13 @@ void whipAntennaStruct::step(const CVehicle* vehicle, float dt) {
   computeSegments();
 }
 
-void whipAntennaStruct::computeBend() {
+void SWhipAntenna::computeBend() {
   const int n = std::clamp(segmentCount, 2, kWhipAntennaPoints);
   const float divisor = float(n - 1);
   bend = CVector(2.0f * angle.x / divisor, 0.0f, 2.0f * angle.z / divisor);
 }
 
-void whipAntennaStruct::computeSegments() {
+void SWhipAntenna::computeSegments() {
   const int n = std::clamp(segmentCount, 2, kWhipAntennaPoints);
   points[0] = CVector();
   const float s = length * 0.25f;
@@ -89,6 +89,6 @@ void whipAntennaStruct::computeSegments() {
   }
 }
 
-void whipAntennaStruct::clearPoints() {
+void SWhipAntenna::clearPoints() {
   for (CVector& p : points) p = CVector();
 }

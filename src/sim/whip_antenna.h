@@ -14,8 +14,8 @@ class CVehicle;
 constexpr int kWhipAntennaPoints = 5;
 constexpr float kWhipAntennaMaxSwing = 0.698133f;  // 40 degrees either way
 
-struct whipAntennaStruct {
-  whipAntennaStruct() { setDefaults(); }
+struct SWhipAntenna {
+  SWhipAntenna() { setDefaults(); }
 
   float swingInertia = 4.0f;   // of the first (sideways) angle
   float swingInertiaY = 0.0f;  // of the second angle, which is not driven

@@ -354,6 +354,19 @@ TEST_F(BoxMotion, AFreeObjectFallsUnderGravityAndDrag) {
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(data().contactPoints[i].height, kNoContactHeight);
 }
 
+TEST_F(BoxMotion, EveryStepLeavesTheEightContactPointsWithoutContact) {
+  // Whether or not the object's type lists scrape points, its records are
+  // cleared for the next step's ground contact.
+  for (bool scrapeList : {true, false}) {
+    SCOPED_TRACE(scrapeList ? "with a scrape list" : "without one");
+    if (!scrapeList) box->props->scrapePoints = nullptr;
+    for (int i = 1; i <= 8; ++i) data().contactPoints[i].height = 0.5f * float(i);
+    data().wvel = data().bvel = CVector(0, -2, 0);
+    box->simulate(0.05f);
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(data().contactPoints[i].height, -9999.0f) << i;
+  }
+}
+
 TEST_F(BoxMotion, ANonFiniteStateStopsTheObjectWhereItWas) {
   data().wvel = data().bvel = CVector(0, -5, 0);
   data().extForce = CVector(std::nanf(""), 0, 0);

@@ -24,7 +24,7 @@ class WhipAntennaTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) antenna.step(&truck, dt);
   }
   CVehicle truck;
-  whipAntennaStruct antenna;
+  SWhipAntenna antenna;
 };
 
 TEST_F(WhipAntennaTest, StandsUprightAtRest) {
@@ -64,7 +64,7 @@ TEST_F(WhipAntennaTest, OneStepFromRestFollowsTheDrivingTerms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.acc.x << "," << c.acc.z << " v " << c.vel.x << "," << c.vel.z);
-    antenna = whipAntennaStruct{};
+    antenna = SWhipAntenna{};
     antenna.bPos.y = 5.0f;
     run(1, 0.01f, c.acc, c.vel);
     EXPECT_NEAR(antenna.angle.x, c.angleX, 1e-7f);
