@@ -29,6 +29,8 @@ void headSwayStruct::setDefaults() {
   pitchMoment = 5.0f;
   yawMoment = 15.0f;
   rollMoment = 15.0f;
+  rates = CVector();
+  accelerations = CVector();
   tipOffset = CVector();
   pitchTorque = yawTorque = rollTorque = 0.0f;
 }

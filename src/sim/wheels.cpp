@@ -60,8 +60,6 @@ void setAngle(axleStruct& axle, float angle) {
 
 float largestCompr(const axleStruct& axle) { return std::max(axle.rtire.compr, axle.ltire.compr); }
 
-bool foundGround(const tireStruct& tyre) { return tyre.compr > kNoContactHeight; }
-
 }  // namespace
 
 void CVehicle::updateWheelGeometry() {
@@ -200,8 +198,8 @@ float solveAxle(CVehicle& vehicle, axleStruct& axle, float lift) {
   right.damping_velocity = previousRight;
   left.damping_velocity = previousLeft;
   // The body already rose by what the other axle could not take.
-  for (tireStruct* t : {&right, &left})
-    if (foundGround(*t)) t->compr -= lift;
+  right.compr -= lift;
+  left.compr -= lift;
 
   const float sR = right.swingradius, sL = left.swingradius;
   const bool touching = right.compr > 0.0f || left.compr > 0.0f;
@@ -253,7 +251,9 @@ float solveAxle(CVehicle& vehicle, axleStruct& axle, float lift) {
   tireStruct& deeper = right.compr >= left.compr ? right : left;
   const float depth = deeper.compr;
   if (depth > 0.0f) {
-    const float travel = std::max(std::min(axle.maxcompr - right.compression, axle.maxcompr - left.compression), 0.0f);
+    // A spring the raise to the rest height pushed past its travel leaves a
+    // negative travel: the axle goes back down to the end of it.
+    const float travel = std::min(axle.maxcompr - right.compression, axle.maxcompr - left.compression);
     const float rise = std::min(depth, travel);
     right.compression += rise;
     left.compression += rise;
@@ -265,10 +265,7 @@ float solveAxle(CVehicle& vehicle, axleStruct& axle, float lift) {
       const float amount = carried * dot(n, up);
       vehicle.wPos += n * amount;
       simDataScrape* records = vehicle.simData->contactPoints;
-      for (int r = 1; r < kVehicleContactCount; ++r) {
-        if (records[r].height == kNoContactHeight) continue;
-        records[r].height -= amount;
-      }
+      for (int r = 1; r < kVehicleContactCount; ++r) records[r].height -= amount;
       right.htUnderSurf -= amount;
       left.htUnderSurf -= amount;
     }

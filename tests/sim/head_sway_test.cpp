@@ -33,8 +33,12 @@ TEST_F(HeadSway, StartsAtRestWithItsDefaults) {
   EXPECT_EQ(h.pitchMoment, 5.0f);
   EXPECT_EQ(h.rollDamping, 250.0f);
   h.angles = CVector(0.1f, 0.2f, 0.3f);
+  h.rates = CVector(1, 2, 3);
+  h.accelerations = CVector(4, 5, 6);
   h.setDefaults();
   EXPECT_EQ(h.angles, CVector(0.1f, 0.2f, 0.3f)) << "the defaults leave the angles";
+  EXPECT_EQ(h.rates, CVector()) << "but the rates are among them";
+  EXPECT_EQ(h.accelerations, CVector());
 }
 
 TEST_F(HeadSway, ASuddenStopTiltsTheHeadForwardWithAJoltThatIsCapped) {

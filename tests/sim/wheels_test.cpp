@@ -147,6 +147,7 @@ TEST_F(Wheels, AnAxleRollsAndRisesToMeetTheGroundUnderItsTyres) {
   // Right tyre 1.5 deep with the roll limited to 0.3: the roll takes
   // 3.5 sin 0.3, the rest lifts the axle.
   const float limitedLeft = 1.5f - kSwing * std::sin(0.3f);
+  const float pastTravel = 5 * std::sin(0.5f) - 2.0f;  // right compression over maxcompr 2
   const Case cases[] = {
       {"equal penetration", 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, -3.5f, 0.0f},
       {"right tyre only", 0.3f, -0.5f, 0.5f, rightOnly, 5 * std::sin(rightOnly) + leftOver, 0.0f, -4.0f + leftOver,
@@ -154,6 +155,12 @@ TEST_F(Wheels, AnAxleRollsAndRisesToMeetTheGroundUnderItsTyres) {
       {"roll limited", 1.5f, -1.0f, 0.3f, 0.3f, 5 * std::sin(0.3f) + limitedLeft, 0.0f, -4.0f + limitedLeft, 0.0f},
       {"beyond the travel", 2.5f, 2.5f, 0.5f, 0.0f, 2.0f, 2.0f, -2.0f, 0.5f},
       {"no ground", kNoContactHeight, kNoContactHeight, 0.5f, 0.1f, 5 * std::sin(0.1f), 0.0f, -4.0f, 0.0f},
+      // Rolled to the limit the right spring goes past its travel; the raise
+      // back to the rest height pushes it past again, and the lift of the
+      // remaining travel (negative) lowers the axle to the end of it: the
+      // body takes the right tyre's whole remaining depth and that excess.
+      {"past the travel after the raise", 3.0f, -1.0f, 0.5f, 0.5f, 2.0f, 0.0f, -4.0f - pastTravel,
+       3.0f - kSwing * std::sin(0.5f) + pastTravel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,8 +217,26 @@ TEST_F(Wheels, WhatTheSpringsCannotTakeLiftsTheBodyAlongTheGround) {
   EXPECT_NEAR(moved.y, 0.8f * 0.8f * carried, 1e-5f);
   EXPECT_NEAR(v.ownContacts[3].height, 1.0f - 0.8f * carried, 1e-5f);
   EXPECT_EQ(v.ownContacts[3].surfaceDepth, 0.5f) << "the lift lowers a record's depth, not its depth under the surface";
-  EXPECT_EQ(v.ownContacts[14].height, kNoContactHeight) << "a record that touches nothing stays so";
-  EXPECT_LE(a.rtire.compression, a.maxcompr + 5 * std::sin(roll) + 1e-4f);
+  EXPECT_NEAR(v.ownContacts[14].height, kNoContactHeight - 0.8f * carried, 1e-3f) << "every record's depth drops";
+  EXPECT_LE(a.rtire.compression, a.maxcompr + 1e-4f);
+}
+
+TEST_F(Wheels, TheBodysLiftIsTakenFromBothTyresOfTheSecondAxle) {
+  constexpr float kSwing = 3.5f;
+  CVehicle& v = truck();
+  axleStruct& a = v.faxle;
+  levelAxles(v);
+  a.rtire.compr = kNoContactHeight;  // found no ground
+  a.ltire.compr = 1.0f;
+  a.rtire.swingradius = 0.0f;
+  a.ltire.swingradius = kSwing;
+  for (tireStruct* t : {&a.rtire, &a.ltire}) t->surfnormal = CVector(0, 1, 0);
+  solveAxle(v, a, 0.5f);
+  EXPECT_FLOAT_EQ(a.rtire.compr, kNoContactHeight - 0.5f) << "the lift comes off a tyre that found nothing too";
+  // The left tyre, 0.5 ft deep after the lift, rolls the axle to meet it.
+  const float target = std::atan(-0.5f / kSwing);
+  EXPECT_NEAR(a.angle, target, 1e-6f);
+  EXPECT_NEAR(a.ltire.compr, 0.5f - kSwing * (0.0f - std::sin(target)), 1e-5f);
 }
 
 TEST_F(Wheels, TheDeeperAxleIsSolvedFirstAndTheOtherFeelsTheBodysLift) {
