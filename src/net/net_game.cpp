@@ -312,7 +312,7 @@ bool checkInternetConnection(CNetGame& game, char* message, size_t size) {
   char reason[kNetTextSize];
   copyText(reason, sizeof reason, gDisconnectText);
   game.goOffline();
-  if (!reason[0]) copyText(reason, sizeof reason, translateMessage("Disconnected from Internet"));
+  if (!reason[0]) copyText(reason, sizeof reason, "Disconnected from Internet");
   copyText(message, size, reason);
   gDisconnectText[0] = 0;
   return false;

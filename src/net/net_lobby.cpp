@@ -243,7 +243,7 @@ int CNetGame::updateLobby(char* message, size_t size) {
     const int type = s.raceType();
     if (type == 4 || type == 5) {
       setVehicleCollisions(1);
-      gridOrder = 2;
+      setGridOrder(2);
     }
     if (myConnection >= 0 && myConnection < connectionCount) connections[myConnection].settingsAcked = gSettingsSerial;
     int humans = 0;

@@ -223,6 +223,10 @@ void receiveChunk(CNetGame& game, const IpAddrPort& from, const SNetPacket& pack
 
 void dispatchNetPacket(CNetGame& game, const IpAddrPort& from, SNetPacket& packet, bool fromWire, int32_t time) {
   if (packet.type() == kChunkType) {
+    // A chunk is word from its sender like any packet; the others are looked
+    // up by the packet handler.
+    const int sender = game.findConnection(from);
+    if (sender >= 0 && sender != game.myConnection) game.connections[sender].lastReceived = time;
     receiveChunk(game, from, packet, time);
     return;
   }

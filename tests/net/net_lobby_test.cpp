@@ -52,6 +52,42 @@ TEST_F(LobbyServer, TwoChangesInOneFrameRaiseTheSerialTwiceAndOnlyTheLatestSetti
   EXPECT_EQ(gNetGame.connections[1].settingsAcked, before + 2);
 }
 
+TEST_F(LobbyServer, KingOfTheHillAndBombTagDealARandomGridAndTellTheClients) {
+  host();
+  ScriptedPeer client(game);
+  acceptClient(client);
+  gNetGame.setVehicleCollisions(1);
+  gNetGame.setGridOrder(0);
+  for (int type : {4, 5}) {
+    SCOPED_TRACE(type);
+    gNetGame.setGridOrder(0);
+    nettest::fake().raceType = type;
+    const int32_t before = gSettingsSerial;
+    lobby(0.05);
+    EXPECT_EQ(gNetGame.gridOrder, 2);
+    EXPECT_EQ(gSettingsSerial, before + 1) << "a new grid is a change of the settings";
+    lobby(0.05);
+    EXPECT_EQ(gSettingsSerial, before + 1) << "once only";
+  }
+}
+
+TEST_F(LobbyServer, AChunkFromAClientCountsAsHearingFromIt) {
+  host();
+  ScriptedPeer client(game);
+  acceptClient(client);
+  ASSERT_EQ(gNetGame.findConnection(client.address()), 1);
+  // The first of two chunks of a big packet: nothing to hand on yet.
+  SNetPacket chunk;
+  chunk.length = kChunkHeaderSize + 4;
+  chunk.setType(kChunkType);
+  chunk.put32(8, 77);
+  chunk.put16(12, 0);
+  chunk.put16(14, 4);
+  const int32_t time = gNetGame.connections[1].lastReceived + 12345;
+  dispatchNetPacket(gNetGame, client.address(), chunk, true, time);
+  EXPECT_EQ(gNetGame.connections[1].lastReceived, time);
+}
+
 TEST_F(LobbyServer, TheRaceStartsOnlyWhenEveryHumanIsReadyHasTheTrackAndHoldsTheLatestSettings) {
   struct Case {
     const char* what;

@@ -96,6 +96,17 @@ TEST_F(NetTranslation, PlayerTextsComeFromTheMessageTable) {
   }
 }
 
+// The lost link's own text is handed out as it stands, whatever the table.
+TEST_F(NetTranslation, TheLostLinksTextIsNotTranslated) {
+  load({{"Disconnected from Internet", "Deconnecte d'Internet"}});
+  CNetGame game;
+  game.linkState = 1;
+  gDisconnectText[0] = 0;
+  char message[128] = "";
+  EXPECT_FALSE(checkInternetConnection(game, message, sizeof message));
+  EXPECT_STREQ(message, "Disconnected from Internet");
+}
+
 // A translation that asks for more values than the text gives would read
 // past them: the English format is used instead.
 TEST_F(NetTranslation, AFormatWhoseTranslationAsksForOtherValuesStaysEnglish) {
