@@ -176,7 +176,7 @@ void CRace::fillTruckInfo(STruckInfo& info, const CVehicle& v) {
   // The truck file holds its weight within range; parts may still add any amount.
   const float weight = v.dry_weight + v.faxle.axleWeight + v.raxle.axleWeight;
   info.weight = weight > -2147483648.0f && weight < 2147483648.0f ? int(weight) : 0;
-  info.driveType = v.drive_type < 0 ? 0 : v.drive_type > 2 ? 2 : v.drive_type;
+  info.driveType = v.drive_type;
   info.transmissionType = v.xm.type != 0 ? 1 : 0;
   info.finalDrive = v.xm.final_drive;
   info.rearTorquePct = v.raxle.torque_pct;

@@ -4,6 +4,7 @@
 
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
+#include "race/category_names.h"
 #include "race/game_message.h"
 #include "race/mission.h"
 #include "race/race.h"
@@ -80,6 +81,31 @@ TEST(RaceStartUp, ReadsTheMissionsBeforeItSeatsTheFirstPlayer) {
   EXPECT_LT(seated, drivers) << said;
   EXPECT_EQ(race.localPlayerCount, 1);
   EXPECT_EQ(race.profiles[0].careerCount, 0);
+}
+
+// The summary's drive type is the truck file's as it stands: a value past
+// the three named ones is named as the table's default, "4WD".
+TEST(RaceTruckList, TheDriveTypeIsTheTruckFilesAsItStands) {
+  TempDir dir;
+  ScopedCurrentFolder here(dir.path());
+  for (int driveType : {0, 2, 3, -1}) {
+    SCOPED_TRACE(driveType);
+    static CVehicle written, read;
+    written.setName("drive.trk");
+    written.setDefaults();
+    written.drive_type = driveType;
+    COutStreamMemory out;
+    ASSERT_TRUE(writeTruckFile(written, &out));
+    dir.write("truck/drive.trk", std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size())));
+    read.setName("drive.trk");
+    read.setDefaults();
+    read.loadDefinition();
+    CRace race;
+    STruckInfo info;
+    race.fillTruckInfo(info, read);
+    EXPECT_EQ(info.driveType, driveType);
+    EXPECT_STREQ(driveTypeDisplayName(info.driveType), driveType == 0 ? "2WD" : driveType == 2 ? "AWD" : "4WD");
+  }
 }
 
 // A truck whose file gives a weight no whole number holds stops the start-up
