@@ -231,8 +231,8 @@ void showPartList() {
     std::string description = p.description && p.description[0] ? std::string(p.description) : std::string(tr("None"));
     if (description.size() > 100) description.resize(100);
     list.addf(translateFormat(" \tDescription\t%s"), description.c_str());
+    list.add(" ");
   }
-  list.add(" ");
   list.pick(tr("Part List"), 0, 0);
 }
 
@@ -281,10 +281,10 @@ void sellPartsDialog() {
       const int part = findPartByName(names.get(row));
       if (part < 0) continue;
       const SPartInfo& info = partInfo(part);
-      char description[256];
+      // Unlike the buy question, this one shows the description whole.
+      const char* description = info.description && info.description[0] ? info.description : tr("No description");
       if (CEditorTools::askYesNo(translateFormat("%s $%d\n\n%s\n\nYou have $%d.  Would you like to sell this part?"), info.name,
-                                 gRace.getTruckPartResaleValue(part),
-                                 descriptionOf(info, 255, description, sizeof description), gRace.getMyMoney(kPlayer)))
+                                 gRace.getTruckPartResaleValue(part), description, gRace.getMyMoney(kPlayer)))
         gRace.sellPart(kPlayer, part);
       if (gRace.getMyPartCount(kPlayer) == 0) return;
     }

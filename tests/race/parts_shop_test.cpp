@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <initializer_list>
 
@@ -236,6 +238,45 @@ TEST_F(PartsShop, ThePartListsLabelsAreTranslated) {
   EXPECT_TRUE(drawnContaining(texts, "Kennung"));
   EXPECT_FALSE(drawnContaining(texts, "Code"));
   EXPECT_TRUE(drawnContaining(texts, "Keine"));
+  EXPECT_FALSE(scriptOverrun);
+}
+
+// Each part's sixteen rows are followed by a row holding one blank, so
+// the next part's number stands seventeen rows below the last one.
+TEST_F(PartsShop, ThePartListSeparatesEachPartFromTheNextWithABlankRow) {
+  then([this] {
+    const RecordingQueue::Drawn first = firstDrawn("1"), code = firstDrawn(" "), second = firstDrawn("2");
+    ASSERT_NE(first.x, -1);
+    ASSERT_NE(second.x, -1) << "the second part is not on the first page";
+    const int row = code.y - first.y;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(second.y - first.y, 17 * row);
+  });
+  back();
+  showPartList();
+  EXPECT_FALSE(scriptOverrun);
+}
+
+// The sell question shows the whole description; only the buy question
+// holds it to 255 characters.
+TEST_F(PartsShop, TheSellQuestionShowsTheWholeDescription) {
+  const std::string description(300, 'd');
+  gPartsCatalogue.parts[kAlpha].description = description.c_str();
+  entries({{kAlpha, 0}});
+  answer("\r");  // the part type
+  answer("\r");  // the part
+  // The description's lines in the question.
+  size_t shown = 0;
+  then([&] {
+    for (const std::string& t : drawnTexts())
+      if (t.find("dd") != std::string::npos) shown += size_t(std::count(t.begin(), t.end(), 'd'));
+  });
+  type("n");
+  back();
+  back();
+  sellPartsDialog();
+  gPartsCatalogue.parts[kAlpha].description = nullptr;
+  EXPECT_EQ(shown, description.size()) << "the description was cut";
   EXPECT_FALSE(scriptOverrun);
 }
 
