@@ -104,7 +104,7 @@ void shortTruckName(const char* name, char* out, size_t size) {
     copyText(out, size, name);
     return;
   }
-  char text[64];
+  char text[kTruckNameSize + 3];
   size_t cut = 0;
   for (size_t i = 25; i < length && i < sizeof text - 4; ++i)
     if (name[i] == ' ') {
@@ -147,8 +147,8 @@ void CReplay::stepPosition() {
   switch (gVcrMode) {
     case kVcrFastRewind: playbackPosition -= 2 * f; break;
     case kVcrRewind: playbackPosition -= f; break;
-    case kVcrSlowRewind: playbackPosition -= int32_t(0.5f * float(f)); break;
-    case kVcrSlow: playbackPosition += int32_t(0.5f * float(f)); break;
+    case kVcrSlowRewind: playbackPosition = int32_t(float(playbackPosition) - 0.5f * float(f)); break;
+    case kVcrSlow: playbackPosition = int32_t(float(playbackPosition) + 0.5f * float(f)); break;
     case kVcrPlay: playbackPosition += f; break;
     case kVcrFastForward: playbackPosition += 2 * f; break;
     default: break;

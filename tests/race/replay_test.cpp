@@ -699,10 +699,13 @@ TEST_F(ReplayViewer, ModesMoveThePositionAndRewindingStopsAtTheStart) {
     int modeAfter;
   } cases[] = {
       {kVcrFastRewind, 5000, 1000, 3000, kVcrFastRewind}, {kVcrRewind, 5000, 1000, 4000, kVcrRewind},
-      {kVcrSlowRewind, 5000, 1001, 4500, kVcrSlowRewind}, {kVcrPause, 5000, 1000, 5000, kVcrPause},
+      {kVcrSlowRewind, 5000, 1001, 4499, kVcrSlowRewind}, {kVcrPause, 5000, 1000, 5000, kVcrPause},
       {kVcrSlow, 5000, 1001, 5500, kVcrSlow},             {kVcrPlay, 5000, 1000, 6000, kVcrPlay},
       {kVcrFastForward, 5000, 1000, 7000, kVcrFastForward}, {kVcrRewind, 500, 1000, 0, kVcrPause},
       {kVcrFastRewind, 1500, 1000, 0, kVcrPause},
+      // Half an odd frame time: the result is truncated, not the half.
+      {kVcrSlowRewind, 10, 3, 8, kVcrSlowRewind}, {kVcrSlow, 10, 3, 11, kVcrSlow},
+      {kVcrSlowRewind, -3, 3, 0, kVcrPause},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -848,6 +851,11 @@ TEST(ReplayViewerPanel, TheButtonRowSitsInTheUpperBand) {
   EXPECT_STREQ(name, "The Quite Long Truck Model...");
   vcrShortTruckName("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", name, sizeof name);
   EXPECT_STREQ(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+  // The first blank may stand anywhere in a truck name of up to 79 characters.
+  char longName[96];
+  const std::string first(61, 'A'), blankLate = first + " " + std::string(10, 'B');
+  vcrShortTruckName(blankLate.c_str(), longName, sizeof longName);
+  EXPECT_EQ(std::string(longName), first + "...");
 }
 
 }  // namespace
