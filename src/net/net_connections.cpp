@@ -385,7 +385,7 @@ void CNetGame::kick(const SNetKickEntry& entry) {
 }
 
 void CNetGame::kickPlayer(int connection) {
-  disconnectClientConnection(connection, kDisconnectKicked, translateFormat("Kicked %s from the game."));
+  disconnectClientConnection(connection, kDisconnectKicked, "Kicked %s from the game.");
 }
 
 void CNetGame::removeFromGame(int player) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net_protocol_support.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -55,6 +56,18 @@ TEST_F(NetKicks, AKickedClientIsToldAtOnceThenTenTimesInAllEachWaitLongerUpToFiv
   }
   for (int reason : reasons) EXPECT_EQ(reason, kDisconnectKicked);
   EXPECT_EQ(gKickNoticeCount, 0);
+}
+
+// The kick's line is the plain text whatever the message table holds; only
+// the removal of a single player goes through the table.
+TEST_F(NetKicks, TheKickLineIsNotTranslated) {
+  ScopedMessageTable table(std::vector<SMessagePair>{{"Kicked %s from the game.", "%s a ete expulse."}});
+  host();
+  ScriptedPeer client(game);
+  acceptClient(client);
+  gNetGame.kickPlayer(1);
+  EXPECT_EQ(nettest::fake().postedCount("Kicked Visitor from the game."), 1);
+  EXPECT_EQ(nettest::fake().postedCount("expulse"), 0);
 }
 
 TEST_F(NetKicks, TheClientsOwnDisconnectStopsTheNotices) {
