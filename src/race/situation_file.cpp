@@ -25,6 +25,7 @@
 #include "gfx2d/cockpit_utils.h"
 #include "net/net_game.h"
 #include "world/course.h"
+#include "race/course_minimap.h"
 #include "race/event_script.h"
 #include "race/mission.h"
 #include "world/level.h"
@@ -112,6 +113,9 @@ class CSituationReader {
 
   bool read();
   const char* error() const { return mError; }
+  // The module a fatal stop on the error names: the course reader's own
+  // refusal is its module's, word for word; every other one is this reader's.
+  const char* module() const { return mModule; }
 
  private:
   const char* fileName() const { return mSituation.fileName[0] ? mSituation.fileName : "(situation)"; }
@@ -143,6 +147,13 @@ class CSituationReader {
   }
   // A section reader's error, named by the line it stopped at.
   bool sectionFailed(const char* text) { return fail("%s", text); }
+  bool courseFailed(const char* text) {
+    if (mFailed) return false;
+    mFailed = true;
+    mModule = kCourseErrorFile;
+    copyText(mError, sizeof mError, text);
+    return false;
+  }
 
   bool line(char* out, size_t size) { return mText.line(out, size) || corrupt(); }
   bool skip(int lines = 1) { return mText.skip(lines) || corrupt(); }
@@ -175,6 +186,7 @@ class CSituationReader {
   CLabelledText mText;
   bool mFailed = false;
   char mError[kErrorSize] = {};
+  const char* mModule = kSituationErrorFile;
 };
 
 bool CSituationReader::read() {
@@ -399,7 +411,7 @@ bool CSituationReader::sections() {
   }
   step("Loading courses");
   if (!skip()) return false;
-  if (!CCourse::load(&mLines, error, sizeof error)) return sectionFailed(error);
+  if (!CCourse::load(&mLines, error, sizeof error)) return courseFailed(error);
   if (mText.next('#')) {
     step("Loading paths");
     if (!skip()) return false;
@@ -422,7 +434,9 @@ bool CSituationReader::sections() {
 
 // ---------------------------------------------------------------- reading
 
-bool tryReadSituation(CSituation* situation, CInStream* stream, char* error, size_t errorSize) {
+namespace {
+
+bool readSituationText(CSituation* situation, CInStream* stream, char* error, size_t errorSize, const char** module) {
   situation->reset(0);
   situation->resetVehicles();
   gSound.clearContinuousSounds();
@@ -431,12 +445,20 @@ bool tryReadSituation(CSituation* situation, CInStream* stream, char* error, siz
   if (reader.read()) return true;
   repairUnreadObjects(*situation);
   copyText(error, errorSize, reader.error());
+  if (module) *module = reader.module();
   return false;
+}
+
+}  // namespace
+
+bool tryReadSituation(CSituation* situation, CInStream* stream, char* error, size_t errorSize) {
+  return readSituationText(situation, stream, error, errorSize, nullptr);
 }
 
 void readSituation(CSituation* situation, CInStream* stream) {
   char error[kErrorSize];
-  if (!tryReadSituation(situation, stream, error, sizeof error)) FATAL_ERROR_IN(kSituationErrorFile, "%s", error);
+  const char* module = kSituationErrorFile;
+  if (!readSituationText(situation, stream, error, sizeof error, &module)) FATAL_ERROR_IN(module, "%s", error);
 }
 
 bool tryReadLightLevelHeader(CInStream* stream, const char* path, char* baseName, size_t baseNameSize, char* error,

@@ -1278,6 +1278,15 @@ TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
   expectEachReportNamesItsModule({
       {"simobj", "Unable to open situation file missing.sit", [] { gSituation.load("missing.sit", 1); }},
       {"simobj", "Corrupt sit file : two.sit.*", [] { gSituation.load("two.sit", 0); }},
+      // An extended course block short of a number: the course reader's own
+      // stop, as it words it.
+      {"course", "CCourse::load - corrupt!",
+       [] {
+         SSituationText course;
+         course.tail = "*** Course ***\nc1Count,course_direction\n0,0\n@ext\n1\n[Course 1]\n1,0\nx\nctype\n1\n";
+         writeWorldFile("course.sit", course.text());
+         gSituation.load("course.sit", 0);
+       }},
       {"game", "triggerInGameMenu - invalid mode 13", [] { triggerInGameMenu(13); }},
       {"game", "CGameMessage::getMessage - invalid index",
        [] {
