@@ -278,7 +278,6 @@ void CNetGame::initTrackTransfers() {
   if (!gTransfers) FATAL_ERROR_IN(kTrackTransferErrorFile, "Out of memory");
   for (int i = 0; i < kMaxTrackTransfers; ++i) resetTransfer(gTransfers[i]);
   gActiveCount = 0;
-  gHistoryCount = 0;
 }
 
 void CNetGame::freeTrackTransfers() {
@@ -540,14 +539,17 @@ void receiveTrackTransferRequest(CNetGame& game, const SNetPacket& packet, const
     t->peerId = peerId;
     copyText(t->peerName, sizeof t->peerName, name);
     const int track = netServices().currentTrack();
+    // A cancelled transfer is freed: only its status line is left to write.
     if (track < 0) {
       netLog("  no track selected!!  canceling");
       cancelTrackTransfer(game, t->id);
+      netLog("  transfer not yet active - normal status packet");
       return;
     }
     if (!netServices().trackIsCustom(track)) {
       netLog("  track %s is not custom - canceling", netServices().trackFileName(track));
       cancelTrackTransfer(game, t->id);
+      netLog("  transfer not yet active - normal status packet");
       return;
     }
     takeCurrentTrack(*t, track);

@@ -371,6 +371,50 @@ TEST_F(TrackTransferTest, RequestsForTracksThatCannotBeSentEndAtOnce) {
   EXPECT_EQ(gNetGame.getTrackTransferCount(), 0);
 }
 
+// A request for a track that cannot be sent is cancelled and still ends
+// with the status line of a transfer that is not active.
+TEST_F(TrackTransferTest, ARefusedRequestStillLogsItsStatusLine) {
+  host();
+  ScriptedPeer visitor(game);
+  acceptClient(visitor, "Visitor");
+  enableLog = 1;
+  registered().currentIsCustom = false;
+  visitor.send(trackRequest(9, "Visitor"));
+  poll(0.1);
+  fake().current = -1;
+  registered().currentIsCustom = true;
+  visitor.send(trackRequest(10, "Visitor"));
+  poll(0.1);
+  enableLog = 0;
+  const std::string log = dir.read("netlog.txt");
+  for (const char* refusal : {"  track valley.sit is not custom - canceling", "  no track selected!!  canceling"}) {
+    SCOPED_TRACE(refusal);
+    const size_t at = log.find(refusal);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t status = log.find("  transfer not yet active - normal status packet", at);
+    EXPECT_NE(status, std::string::npos) << log;
+    EXPECT_LT(status, log.find("rx track download request", at)) << "before the next request: " << log;
+  }
+}
+
+// The history of finished transfers outlives the table: a set-up of the
+// table again still refuses a requester it holds.
+TEST_F(TrackTransferTest, TheHistoryOutlivesANewTable) {
+  host();
+  ScriptedPeer visitor(game);
+  acceptClient(visitor, "Visitor");
+  registered().currentIsCustom = false;
+  visitor.send(trackRequest(9, "Visitor"));
+  poll(0.1);
+  ASSERT_GE(findTrackTransferHistoryByPeer(9, visitor.address()), 0);
+  gNetGame.initTrackTransfers();
+  EXPECT_GE(findTrackTransferHistoryByPeer(9, visitor.address()), 0);
+  registered().currentIsCustom = true;
+  visitor.send(trackRequest(9, "Visitor"));
+  poll(0.1);
+  EXPECT_EQ(gNetGame.getTrackTransferCount(), 0) << "the requester it refused stays refused";
+}
+
 TEST_F(TrackTransferTest, FullTableRemembersTheRefusedRequester) {
   host();
   ScriptedPeer visitor(game), other(game);
