@@ -264,30 +264,32 @@ SfxHandle startGroundLoop(const char* sample, const float* at, const float* velo
 }  // namespace
 
 void CVehicleSfx::updateSkid() {
+  // Each tyre record's noise flags are this routine's own.
   for (int i = 0; i < 4; ++i) {
-    const tireStruct& tyre = vehicle->wheel(i);
-    if (!tyre.on_gnd || speedMph <= 25.0f) tyreNoise[i] = 0;
-    else if (std::fabs(tyre.corneringCF) > 0.999999f) tyreNoise[i] = 1;
-    else if (std::fabs(tyre.corneringCF) < 0.975f) tyreNoise[i] = 0;
+    tireStruct& tyre = vehicle->wheel(i);
+    if (!tyre.on_gnd || speedMph <= 25.0f) tyre.noise = 0;
+    else if (std::fabs(tyre.corneringCF) > 0.999999f) tyre.noise = 1;
+    else if (std::fabs(tyre.corneringCF) < 0.975f) tyre.noise = 0;
   }
   if (speedMph > 10.0f) {
     // Wheels 2, 3 are the rear, 0, 1 the front.
     if (vehicle->raxle.brake_pct >= 1.0f && vehicle->wheel(2).on_gnd && vehicle->wheel(3).on_gnd) {
-      tyreNoise[2] = tyreNoise[3] = 1;
+      vehicle->wheel(2).noise = vehicle->wheel(3).noise = 1;
       skidVol = 0.5f;
     }
     if (vehicle->faxle.brake_pct >= 1.0f && vehicle->wheel(0).on_gnd && vehicle->wheel(1).on_gnd) {
-      tyreNoise[0] = tyreNoise[1] = 1;
+      vehicle->wheel(0).noise = vehicle->wheel(1).noise = 1;
       skidVol = 0.5f;
     }
   }
   float target = 1.0f, rate = 0.025f;
   bool rose = false, lastQuiet = true, wasNoisy = false, nowQuiet = true;
   for (int i = 0; i < 4; ++i) {
-    rose = rose || (tyreNoise[i] && !tyreLastNoise[i]);
-    lastQuiet = lastQuiet && !tyreLastNoise[i];
-    wasNoisy = wasNoisy || tyreLastNoise[i];
-    nowQuiet = nowQuiet && !tyreNoise[i];
+    const tireStruct& tyre = vehicle->wheel(i);
+    rose = rose || (tyre.noise && !tyre.lastNoise);
+    lastQuiet = lastQuiet && !tyre.lastNoise;
+    wasNoisy = wasNoisy || tyre.lastNoise;
+    nowQuiet = nowQuiet && !tyre.noise;
   }
   const bool loose = surfaceTypeAt(position) == kLooseSurface;
   if (rose && lastQuiet && !isSfxPlaying(skidHandle)) {
@@ -307,7 +309,7 @@ void CVehicleSfx::updateSkid() {
     slewValue(target, skidVol, rate, rate);
     setSfxVol(skidHandle, speedMph * 0.02f * skidVol);
   }
-  for (int i = 0; i < 4; ++i) tyreLastNoise[i] = tyreNoise[i];
+  for (int i = 0; i < 4; ++i) vehicle->wheel(i).lastNoise = vehicle->wheel(i).noise;
 }
 
 void CVehicleSfx::updateSpin() {
@@ -315,7 +317,7 @@ void CVehicleSfx::updateSpin() {
   const float threshold = bodyMph > 10.0f ? 100.0f : 0.01f;
   int spinning = 0;
   for (const tireStruct& tyre : vehicle->wheels())
-    if (tyre.on_gnd && std::fabs(tyre.rotationrate) > 3.0f && tyre.slip_ratio > threshold) ++spinning;
+    if (tyre.on_gnd && std::fabs(tyre.rotationrate) > 3.0f && tyre.slipRatio > threshold) ++spinning;
   const bool playing = isSfxPlaying(spinHandle) != 0;
   if (spinning && !playing) {
     spinVol = 0.1f;

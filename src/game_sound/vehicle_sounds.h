@@ -116,9 +116,6 @@ class CVehicleSfx {
   float skidVol = 0.0f;
   SfxHandle spinHandle = 0;
   float spinVol = 0.0f;
-  // Each tyre's skid noise this frame and the last (wheel order of the vehicle).
-  int32_t tyreNoise[4] = {};
-  int32_t tyreLastNoise[4] = {};
   int32_t lastSurfaceType = -1;  // the type updateSurfaceType last started
   SfxHandle bridgeHandle = 0, grassHandle = 0, snowHandle = 0;  // rolling loops of groups 0, 1, 2
   float bridgeVol = 0.0f, grassVol = 0.0f, snowVol = 0.0f;

@@ -336,7 +336,7 @@ TEST_F(WaterSounds, ASkidBeginsOnlyWhenAllFourTyresWereQuiet) {
   truck.wheel(0).corneringCF = 0.98f;
   truck.wheel(1).corneringCF = 0.98f;
   record.updateSkid();
-  EXPECT_EQ(record.tyreNoise[0], 1) << "between 0.975 and 1 the noise holds";
+  EXPECT_EQ(truck.wheel(0).noise, 1) << "between 0.975 and 1 the noise holds (the tyre's own flag)";
   for (tireStruct& tyre : truck.wheels()) tyre.corneringCF = 0.5f;
   record.updateSkid();
   EXPECT_FLOAT_EQ(record.skidVol, 0.01f) << "the skid ended";
@@ -345,9 +345,29 @@ TEST_F(WaterSounds, ASkidBeginsOnlyWhenAllFourTyresWereQuiet) {
   EXPECT_EQ(isSfxPlaying(record.skidHandle), 1) << "four quiet tyres, then one skids";
   record.speedMph = 20.0f;
   killSfx(record.skidHandle);
-  for (int& noise : record.tyreLastNoise) noise = 0;
+  for (tireStruct& tyre : truck.wheels()) tyre.lastNoise = 0;
   record.updateSkid();
   EXPECT_EQ(isSfxPlaying(record.skidHandle), 0) << "no skid at 25 mph or less";
+}
+
+// The wheel-spin loop follows the tyres' own spin figure, slipRatio.
+TEST_F(WaterSounds, ASpinningTyreStartsTheSpinLoop) {
+  writeWav16("skid_01.wav", std::vector<int16_t>(4096, 100));
+  CVehicle& truck = *record.vehicle;
+  truck.simData->bvel = CVector(0, 0, 5.0f / 0.681818f);  // 5 mph: any spin above 0.01 counts
+  for (tireStruct& tyre : truck.wheels()) {
+    tyre.on_gnd = 1;
+    tyre.rotationrate = 5.0f;
+    tyre.slipRatio = 0.0f;
+  }
+  record.updateSpin();
+  EXPECT_EQ(isSfxPlaying(record.spinHandle), 0) << "no tyre spins";
+  truck.wheel(2).slipRatio = 50.0f;
+  record.updateSpin();
+  ASSERT_EQ(isSfxPlaying(record.spinHandle), 1);
+  EXPECT_FLOAT_EQ(lastStartedSfx().options.volume, 0.1f);
+  EXPECT_FLOAT_EQ(record.spinVol, 0.1f);
+  killSfx(record.spinHandle);
 }
 
 TEST(VehicleSoundsDeathTest, AStartWithoutAVehicleNamesTheSoundObjectsModule) {
