@@ -22,7 +22,7 @@
 #include "net/net_services.h"
 
 char gChatRoomName[kChatRoomNameSize] = {};
-char gChatChannel[kChatRoomNameSize] = {};
+char gChatChannel[kChatChannelSize] = {};
 char gChatTopic[kChatTopicSize] = {};
 char gChatKey[kChatKeySize] = {};
 char gChatPendingTopic[kChatTopicSize] = {};
@@ -56,9 +56,10 @@ bool isHumanOnLine(const CNetGame& game, const SNetPlayer& player) {
 
 // The advert of a host's status, after its host nick.
 void readGameAdvert(SNetChatClient& user, const char* advert) {
-  char track[32], type[64], flags[64], length[64];
+  // Each part may be as long as the status itself; the track is then cut.
+  char track[kChatStatusSize], type[kChatStatusSize], flags[kChatStatusSize], length[kChatStatusSize];
   int used = -1;
-  if (std::sscanf(advert, "/%31[^/]/%63[^^/]/%63[^^/]/%63[^^/]%n", track, type, flags, length, &used) != 4 || used < 0)
+  if (std::sscanf(advert, "/%255[^/]/%255[^^/]/%255[^^/]/%255[^^/]%n", track, type, flags, length, &used) != 4 || used < 0)
     return;
   copyText(user.trackName, sizeof user.trackName, track);
   user.raceType = 0;
@@ -467,7 +468,7 @@ void CNetGame::requestRoomList() {
 int CNetGame::isRoomListPending() const { return gRoomListState; }
 
 bool CNetGame::canJoinChatRoom(const char* name) const {
-  char channel[kChatRoomNameSize];
+  char channel[kChatChannelSize];
   chatChannelName(name, channel, sizeof channel);
   for (const SChatLeaveSlot& slot : gChatLeaveSlots)
     if (slot.active && std::strlen(slot.text) > 6 && std::strcmp(slot.text + 5, channel) == 0) return false;

@@ -14,6 +14,7 @@ class CNetGame;
 
 constexpr int kChatLeaveSlots = 8;
 constexpr int kChatRoomNameSize = 16;   // display names of 1..15 characters
+constexpr int kChatChannelSize = kChatRoomNameSize + 1;  // '#' and the whole display name
 constexpr int kChatTopicSize = 48;
 constexpr int kChatKeySize = 12;
 constexpr int kChatStatusSize = 256;
@@ -38,7 +39,7 @@ struct SChatLeaveSlot {
 };
 
 extern char gChatRoomName[kChatRoomNameSize];
-extern char gChatChannel[kChatRoomNameSize];
+extern char gChatChannel[kChatChannelSize];
 extern char gChatTopic[kChatTopicSize];
 extern char gChatKey[kChatKeySize];
 extern char gChatPendingTopic[kChatTopicSize];

@@ -265,7 +265,7 @@ bool initGameSpy(CNetGame& game, char* message, size_t size, bool fresh) {
     kit().destroy(&gGameSpyConnection);
     gGameSpyConnection = nullptr;
   }
-  gameSpyHeapInit();
+  // The arena is set up by the kit's first allocation through the hooks.
   registerGameSpyAllocator();
   int result = kit().initialize(&gGameSpyConnection);
   if (result == plat::kPresenceOk) result = kit().enable(gGameSpyConnection, plat::kPresenceInfoCaching);

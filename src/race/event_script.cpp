@@ -24,6 +24,7 @@
 #include "sim/winch.h"
 #include "ui/bit_font.h"
 #include "ui/fonts.h"
+#include "world/race_state.h"
 #include "world/situation.h"
 #include "world/water.h"
 
@@ -481,9 +482,10 @@ class CConditionParser {
   int metaFunction(const char* name) {
     char arg[3][kScriptTextSize];
     arg[0][0] = arg[1][0] = arg[2][0] = 0;
-    auto parseFail = [&](const char* what) {
+    // The texts name the function as it is defined, however the script spells it.
+    auto parseFail = [&](const char* function, const char* what) {
       char text[kEventErrorSize];
-      formatText(text, sizeof text, "Error parsing %s %s", name, what);
+      formatText(text, sizeof text, "Error parsing %s %s", function, what);
       return fail("%s", text);
     };
     auto is = [&](const char* n) { return sameScriptName(name, n); };
@@ -515,10 +517,10 @@ class CConditionParser {
       return float(randomNumber()) / 32767.0f < percent * 0.01f ? 1 : 0;
     }
     if (is("reachedCheckpoint")) {
-      if (!arguments(2, arg)) return parseFail("parameters");
+      if (!arguments(2, arg)) return parseFail("reachedCheckpoint", "parameters");
       int vehicle = 0, checkpoint = 0;
       if (!vehicleArgument(arg[0], "reachedCheckpoint", vehicle)) return 0;
-      if (!scanInt(arg[1], checkpoint)) return parseFail("checkpoint parameter");
+      if (!scanInt(arg[1], checkpoint)) return parseFail("reachedCheckpoint", "checkpoint parameter");
       if (checkpoint < 1 || checkpoint > checkpointCount) return fail("Invalid checkpoint number in reachedCheckpoint");
       if (mCheckOnly) return 0;
       return runTimeVehicle(vehicle, "reachedCheckpoint")->nextcheckpoint > checkpoint - 1 ? 1 : 0;
@@ -526,7 +528,7 @@ class CConditionParser {
     if (is("odometerInRange") || is("mileageSinceStartInRange")) {
       const bool sinceStart = is("mileageSinceStartInRange");
       const char* function = sinceStart ? "mileageSinceStartInRange" : "odometerInRange";
-      if (!arguments(3, arg)) return parseFail("parameters");
+      if (!arguments(3, arg)) return parseFail(function, "parameters");
       int vehicle = 0;
       float low = 0.0f, high = 0.0f;
       if (!vehicleArgument(arg[0], function, vehicle)) return 0;
@@ -538,27 +540,27 @@ class CConditionParser {
       return low <= miles && miles <= high ? 1 : 0;
     }
     if (is("waterLevelInRange")) {
-      if (!arguments(2, arg)) return parseFail("parameters");
+      if (!arguments(2, arg)) return parseFail("waterLevelInRange", "parameters");
       float low = 0.0f, high = 0.0f;
       if (!floatArgument(arg[0], "waterLevelInRange", "low", low) ||
           !floatArgument(arg[1], "waterLevelInRange", "high", high))
         return 0;
       if (mCheckOnly) return 0;
-      const float level = float(getWaterHeight(1)) / 256.0f;
+      const float level = float(getWaterHeight(gLiveRaceFlag)) / 256.0f;
       return low <= level && level < high ? 1 : 0;
     }
     if (is("fourWheelsOffGroundXTimes")) {
-      if (!arguments(1, arg)) return parseFail("parameter");
+      if (!arguments(1, arg)) return parseFail("fourWheelsOffGroundXTimes", "parameter");
       float times = 0.0f;
-      if (!scanFloat(arg[0], times)) return parseFail("numberOfTimes parameter");
+      if (!scanFloat(arg[0], times)) return parseFail("fourWheelsOffGroundXTimes", "numberOfTimes parameter");
       if (mCheckOnly) return 0;
       return double(gMissionManager.groundContactFrames) <= double(int64_t(times)) ? 1 : 0;
     }
     if (is("reachedLap")) {
-      if (!arguments(2, arg)) return parseFail("parameters");
+      if (!arguments(2, arg)) return parseFail("reachedLap", "parameters");
       int vehicle = 0, lap = 0;
       if (!vehicleArgument(arg[0], "reachedLap", vehicle)) return 0;
-      if (!scanInt(arg[1], lap)) return parseFail("lap parameter");
+      if (!scanInt(arg[1], lap)) return parseFail("reachedLap", "lap parameter");
       if (lap < 1) return fail("Invalid lap number in reachedLap");
       if (mCheckOnly) return 0;
       return runTimeVehicle(vehicle, "reachedLap")->laps >= lap - 1 ? 1 : 0;
@@ -569,7 +571,7 @@ class CConditionParser {
     } kDriveModes[] = {{"vehicleIn4WDHigh", 1}, {"vehicleIn4WDLow", 2}, {"vehicleIn2WD", 0}};
     for (const auto& d : kDriveModes) {
       if (!is(d.name)) continue;
-      if (!arguments(1, arg)) return parseFail("parameter");
+      if (!arguments(1, arg)) return parseFail(d.name, "parameter");
       int vehicle = 0;
       if (!vehicleArgument(arg[0], d.name, vehicle)) return 0;
       if (mCheckOnly) return 0;

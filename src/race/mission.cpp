@@ -24,6 +24,7 @@
 #include "race/race_loop.h"
 #include "render/model.h"
 #include "sim/vehicle.h"
+#include "ui/console.h"
 #include "ui/str_list.h"
 #include "world/situation.h"
 #include "world/weather.h"
@@ -115,14 +116,14 @@ class CMissionLines {
       if (t.empty()) continue;
       bool joinBlank = out[0] != 0;
       if (int(t.size()) > kMissionLineLimit) {
-        debugPrintf("Mission text line overflow: %s, line %d\n", mFileName, mLine);
+        if (gConsole) gConsole->printf("Mission text line overflow: %s, line %d\n", mFileName, mLine);
         t.resize(size_t(kMissionLineLimit));
         joinBlank = false;
       }
       const size_t used = std::strlen(out);
       const size_t need = used + (joinBlank ? 1 : 0) + t.size();
       if (need >= size_t(size)) {
-        if (!overflowed) debugPrintf("Mission text paragraph overflow: %s, line %d\n", mFileName, mLine);
+        if (!overflowed && gConsole) gConsole->printf("Mission text paragraph overflow: %s, line %d\n", mFileName, mLine);
         overflowed = true;
       }
       if (joinBlank) appendText(out, size_t(size), " ");
@@ -157,14 +158,6 @@ int missionRandomIn(int a, int b) {
 int missionSaturatedAdd(int a, int b) {
   const int64_t sum = int64_t(a) + int64_t(b);
   return int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
-}
-
-// Whether local player 0 owns a career truck of that model.
-bool ownsCareerTruckModel(int truck) {
-  const int count = gRace.getMyTruckCount(0, 1);
-  for (int slot = 0; slot < count; ++slot)
-    if (gRace.getMyTruck(0, slot, 1) == truck) return true;
-  return false;
 }
 
 }  // namespace
@@ -423,7 +416,7 @@ void CMissionManager::grantRewards() {
   for (int i = 0; i < rewardTruckCount; ++i) {
     const int truck = rewardTrucks[i][0];
     if (truck < 0 || truck >= gRace.truckCount) FATAL_ERROR_IN(kMissionErrorFile, "Invalid truck index");
-    if (ownsCareerTruckModel(truck)) {
+    if (gRace.ownsTruckModel(truck, 1)) {
       money = missionSaturatedAdd(gRace.getMyMoney(0), gRace.getTruckSaleValue(truck));
       gRace.setMyMoney(0, money);
     } else {

@@ -297,11 +297,9 @@ int CRace::addCustomTrack(const char* path, int contentType, char* reason, int s
 
   int index = findTrack(fileName.c_str());
   if (index < 0 && trackCount >= kMaxTracks) return fail(reason, size, "%s", translateMessage("Can't add any more tracks."));
-  char mountError[kTrackReasonSize] = "";
-  if (contentType == 2 && gPod) {
-    std::string error;
-    if (!gPod->mount(path, &error)) formatText(mountError, sizeof mountError, translateFormat("Can't mount %s: %s"), path, error.c_str());
-  }
+  // A pod the archive manager refuses leaves the situation to be read from
+  // wherever it is found; the header's own checks then decide.
+  if (contentType == 2 && gPod) gPod->mount(path, nullptr);
   if (index < 0) {
     index = trackCount++;
     tracks[index] = STrackInfo{};
@@ -312,10 +310,10 @@ int CRace::addCustomTrack(const char* path, int contentType, char* reason, int s
   gChecksumTime[index] = 0;
   char header[kTrackReasonSize] = "";
   if (readTrackFile(&track, header, sizeof header)) {
-    if (gNetGame.isActive()) gNetGame.localSettingsChanged();
+    gNetGame.localSettingsChanged();
     return 1;
   }
-  fail(reason, size, translateFormat("Can't use track '%s': %s"), path, header[0] ? header : mountError);
+  fail(reason, size, translateFormat("Can't use track '%s': %s"), path, header);
   removeTrack(index);
   return 0;
 }

@@ -70,6 +70,26 @@ TEST_F(ChatServerTest, RoomNamesWithBlanksAndTheRoomList) {
   EXPECT_EQ(gRoomListState, 0);
 }
 
+// A room name of 15 characters, the longest, keeps all of them in its
+// channel: joined by name or from the room list, left, and asked about.
+TEST_F(ChatServerTest, AFifteenCharacterRoomKeepsItsWholeChannel) {
+  registerClient();
+  gNetGame.joinChatRoom("ABCDEFGHIJKLMNO", nullptr);
+  EXPECT_EQ(serverReads(), "JOIN #ABCDEFGHIJKLMNO\n");
+  gNetGame.requestRoomList();
+  serverReads();
+  serverSays(":srv 322 AKAAAAABBNNP #ABCDEFGHIJKLMNO 2 :long name\r\n:srv 323 AKAAAAABBNNP :End\r\n");
+  ASSERT_EQ(gNetGame.chatRoomCount, 1);
+  gNetGame.joinChatRoom(gNetGame.chatRooms[0].name, nullptr);
+  EXPECT_EQ(serverReads(), "JOIN #ABCDEFGHIJKLMNO\n") << "the room left is parted later";
+  gNetGame.leaveChatRoom();
+  EXPECT_FALSE(gNetGame.canJoinChatRoom("ABCDEFGHIJKLMNO"));
+  EXPECT_TRUE(gNetGame.canJoinChatRoom("ABCDEFGHIJKLMN"));
+  gFrameTime = kNetClockSecond;
+  for (int i = 0; i < 5; ++i) pollIrc(gNetGame);
+  EXPECT_EQ(serverReads(), "PART #ABCDEFGHIJKLMNO\nPART #ABCDEFGHIJKLMNO\n");
+}
+
 TEST_F(ChatServerTest, ALeftRoomCanBeJoinedAgainOnlyAfterItsPartWent) {
   joinRoom("Lobby");
   serverReads();
@@ -211,6 +231,8 @@ TEST_F(ChatServerTest, AnAdvertGivesWhatItsPartsHold) {
       {"/Dunes/rally/+p/5,/4,8", "Dunes", 3, 5, -1, 4, 8},
       {"/Dunes/rally/+p/x/4,8", "Dunes", 3, 0, -1, 4, 8},
       {"/Dunes/rally/+p", "", 0, 0, -1, 0, 0},
+      // A track name of any length is read and kept to its first 31 characters.
+      {"/ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn/rally/+p/3/4,8", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde", 3, 3, -1, 4, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.advert);

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -672,6 +673,29 @@ TEST_F(PresenceGlue, TheKitsMemoryComesFromThePresenceArena) {
   EXPECT_EQ(heap.usedBlocks, 0);
   EXPECT_EQ(heap.freeBytes, 262120);
   EXPECT_EQ(heap.blockCount, 2);
+}
+
+// The arena is set up by the kit's first allocation, not before: a start
+// whose kit fails before it allocates leaves it untouched. Run in a process
+// of its own, where nothing has used the arena yet.
+using PresenceArenaDeathTest = PresenceGlue;
+
+TEST_F(PresenceArenaDeathTest, TheArenaIsSetUpByTheKitsFirstAllocation) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int faults = 0;
+        kit.initializeResult = plat::kPresenceMemoryError;
+        if (gNetGame.startGameSpyLogin(0, message, sizeof message)) faults |= 1;
+        if (gameSpyHeap().blockCount != 0) faults |= 2;
+        kit.initializeResult = plat::kPresenceOk;
+        if (!gNetGame.startGameSpyLogin(0, message, sizeof message)) faults |= 4;
+        if (gameSpyHeap().blockCount < 2 || gameSpyHeap().usedBlocks < 1) faults |= 8;
+        std::_Exit(faults);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 // ---------------------------------------------------------------- the game's own kit

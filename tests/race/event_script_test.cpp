@@ -9,7 +9,9 @@
 #include "race/race_loop.h"
 #include "sim/vehicle.h"
 #include "support/temp_dir.h"
+#include "world/race_state.h"
 #include "world/situation.h"
+#include "world/water.h"
 #include "world/world_test_support.h"
 
 namespace {
@@ -108,6 +110,17 @@ TEST_F(EventScript, MalformedConditionsGiveTheirErrorText) {
       {"winchActive(now)", "Error parsing winchActive condition."},
       {"objectsIntersect(CABIN, VEHICLE1)", "Invalid object name in objectsIntersect: CABIN"},
       {"objectsIntersect(VEHICLEX, VEHICLE1)", "Error parsing objectsIntersect vehicle parameter"},
+      // Names match without regard to case; the texts name the function as it is written.
+      {"REACHEDLAP(VEHICLE1)", "Error parsing reachedLap parameters"},
+      {"ReachedCheckpoint(VEHICLE1, x)", "Error parsing reachedCheckpoint checkpoint parameter"},
+      {"MILEAGESINCESTARTINRANGE(VEHICLE1)", "Error parsing mileageSinceStartInRange parameters"},
+      {"odometerinrange(VEHICLE1, 2)", "Error parsing odometerInRange parameters"},
+      {"WaterLevelInRange(1)", "Error parsing waterLevelInRange parameters"},
+      {"fourwheelsoffgroundxtimes(lots)", "Error parsing fourWheelsOffGroundXTimes numberOfTimes parameter"},
+      {"FOURWHEELSOFFGROUNDXTIMES()", "Error parsing fourWheelsOffGroundXTimes parameter"},
+      {"VehicleIn2wd()", "Error parsing vehicleIn2WD parameter"},
+      {"VEHICLEIN4WDHIGH()", "Error parsing vehicleIn4WDHigh parameter"},
+      {"vehiclein4wdlow()", "Error parsing vehicleIn4WDLow parameter"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.condition);
@@ -343,6 +356,33 @@ TEST_F(EventScript, MetaFunctionsReadTheRaceAtRunTime) {
   EXPECT_EQ(gEventManager.evaluateCondition("reachedLap(VEHICLE3, 1)", 1), 0) << "check-only: only the range 1..10";
   EXPECT_EXIT(gEventManager.evaluateCondition("reachedLap(VEHICLE3, 1)", 0), ::testing::ExitedWithCode(1),
               "Invalid run-time vehicle number in reachedLap");
+}
+
+// The water level a script tests is the world's water height: the tide's
+// current level while the scene is simulated live, the base level otherwise,
+// in whole 1/256 ft.
+TEST_F(EventScript, TheWaterLevelIsTheWorldsWaterHeight) {
+  const int32_t live = gLiveRaceFlag;
+  setWaterLevel(84.0f, true);
+  setWaterLevel(84.4f, false);  // the tide stands 0.4 ft above the base
+  struct Case {
+    int liveRace;
+    const char* condition;
+    int value;
+  } cases[] = {
+      {1, "waterLevelInRange(84.3, 84.5)", 1},
+      {1, "waterLevelInRange(84, 84.2)", 0},
+      {0, "waterLevelInRange(84, 84.2)", 1},
+      {0, "waterLevelInRange(84.3, 84.5)", 0},
+      {0, "waterLevelInRange(83, 84)", 0},  // the high end is not in the range
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.condition << ", live " << c.liveRace);
+    gLiveRaceFlag = c.liveRace;
+    EXPECT_EQ(gEventManager.evaluateCondition(c.condition, 0), c.value) << gEventManager.getError();
+  }
+  gLiveRaceFlag = live;
+  resetWater();
 }
 
 TEST_F(EventScript, ObjectsIntersectWhenTestPointsLieInsideTheFirstBox) {

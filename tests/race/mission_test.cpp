@@ -17,6 +17,7 @@
 #include "race/race_loop.h"
 #include "sim/vehicle.h"
 #include "support/temp_dir.h"
+#include "ui/console.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
 
@@ -207,6 +208,53 @@ TEST_F(Missions, NumberLinesAreReadAsTheScanReadsThem) {
     EXPECT_STREQ(m.objectives[0].text, "Go.");
     EXPECT_STREQ(m.objectives[1].text, "Stop.");
   }
+}
+
+// The global console's text, its rows one after the other.
+std::string consoleText() {
+  std::string text;
+  for (int r = 0; r < gConsole->rows; ++r) text.append(gConsole->row(r), strnlen(gConsole->row(r), size_t(gConsole->columns)));
+  return text;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A text line of more than 1022 characters and a paragraph longer than its
+// field are reported on the console, naming the file and the line; the
+// paragraph's report comes once however many lines follow.
+TEST_F(Missions, TextOverflowsAreWrittenToTheConsole) {
+  const struct {
+    const char* name;
+    std::string title;  // the title paragraph; its first line is line 4 of the file
+    size_t lineReports, paragraphReports;
+    const char* paragraphLine;
+  } cases[] = {
+      {"one line of 1100 characters", std::string(1100, 'x'), 1, 1, "line 4"},
+      {"three lines of 100 characters", std::string(100, 'a') + "\n" + std::string(100, 'b') + "\n" + std::string(100, 'c'), 0,
+       1, "line 5"},
+      {"a title that fits", std::string(127, 't'), 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gConsole->clear();
+    dir.write("missions/long.msn", msnText(SMsn{}));
+    dir.write("missions/long.loc", "version\n1\ntitle\n" + c.title +
+                                       "\ndetailedDescription\nRound.\ncompletionText\nDone.\nobjectiveCount\n1\n"
+                                       "objectiveDescription1\nGo.\n");
+    gMissionManager.loadMissions();
+    ASSERT_EQ(gMissionManager.missionCount, 1);
+    const std::string shown = consoleText();
+    EXPECT_EQ(occurrences(shown, "Mission text line overflow: long.loc, line 4"), c.lineReports) << shown;
+    EXPECT_EQ(occurrences(shown, "Mission text paragraph overflow:"), c.paragraphReports) << shown;
+    if (c.paragraphReports)
+      EXPECT_EQ(occurrences(shown, std::string("Mission text paragraph overflow: long.loc, ") + c.paragraphLine), 1u) << shown;
+    EXPECT_EQ(std::strlen(gMissionManager.getMission(0).title), 127u);
+  }
+  gConsole->clear();
 }
 
 TEST_F(Missions, AvailabilityFollowsUnlockingPrerequisitesAndCompletion) {

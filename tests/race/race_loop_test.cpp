@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "foundation/config/settings.h"
@@ -18,6 +20,7 @@
 #include "net/net_protocol.h"
 #include "platform/platform.h"
 #include "race/game_menus.h"
+#include "race/event_script.h"
 #include "race/game_message.h"
 #include "race/key_bindings.h"
 #include "ui/bit_font.h"
@@ -815,6 +818,34 @@ TEST_F(SampleRace, TheTideRunsWithTheRaceOnly) {
   gFrameTime = kFrame60th;
   for (int i = 0; i < 120; ++i) gGround->updateWater();
   EXPECT_EQ(getWaterLevel(), left);
+}
+
+// A level script's water test reads the water as the world answers it: in
+// the race the tide's level, once the race is over the level's base, however
+// far the tide had moved it.
+TEST_F(SampleRace, AScriptsWaterTestReadsTheTideInTheRaceAndTheBaseLevelAfterIt) {
+  constexpr int kTwoSeconds = 121;
+  // The range of one 1/256 ft step holding the level.
+  auto rangeAround = [](float level) {
+    const double low = std::floor(double(level) * 256.0) / 256.0;
+    char condition[96];
+    std::snprintf(condition, sizeof condition, "waterLevelInRange(%.8f, %.8f)", low, low + 1.0 / 256.0);
+    return std::string(condition);
+  };
+  std::string tideRange;
+  int inRace = -1;
+  gScript.act = [&](int read) {
+    if (read != kTwoSeconds) return;
+    tideRange = rangeAround(getWaterLevel());
+    inRace = gEventManager.evaluateCondition(tideRange.c_str(), 0);
+    gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  EXPECT_EQ(inRace, 1) << tideRange << ": " << gEventManager.getError();
+  const std::string baseRange = rangeAround(getBaseWaterLevel());
+  ASSERT_NE(tideRange, baseRange) << "the tide has moved the water by at least 1/256 ft";
+  EXPECT_EQ(gEventManager.evaluateCondition(baseRange.c_str(), 0), 1) << baseRange;
+  EXPECT_EQ(gEventManager.evaluateCondition(tideRange.c_str(), 0), 0) << tideRange;
 }
 
 // The editor toolkit's dialogs may be opened in a race with its font's

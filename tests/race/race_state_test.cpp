@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "foundation/io/streams.h"
@@ -11,6 +15,7 @@
 #include "sim/truck_file.h"
 #include "sim/vehicle.h"
 #include "support/temp_dir.h"
+#include "ui/console.h"
 
 namespace {
 
@@ -49,7 +54,10 @@ TEST(RaceMoney, MoneyAndTreasuresBelongToTheProfile) {
 // first local player on a profile, then reads the computer drivers: what each
 // step tells comes out in that order. The profile table already holds Ann,
 // whose career truck the (empty) truck folder does not list, and a mission's
-// description holds a line longer than the mission texts keep.
+// description holds a line longer than the mission texts keep. The debug
+// lines go to the error output and the mission's report to the console's
+// log, "console.txt"; both are pointed at one file opened for appending, so
+// its lines stand in the order they were written.
 TEST(RaceStartUp, ReadsTheMissionsBeforeItSeatsTheFirstPlayer) {
   TempDir dir;
   dir.write("missions/long.msn",
@@ -66,9 +74,22 @@ TEST(RaceStartUp, ReadsTheMissionsBeforeItSeatsTheFirstPlayer) {
   copyText(ann.name, sizeof ann.name, "Ann");
   ann.careerCount = 1;
   copyText(ann.careerTrucks[0].fileName, sizeof ann.careerTrucks[0].fileName, "gone.trk");
-  ::testing::internal::CaptureStderr();
+  const std::string timeline = dir.file("timeline.txt");
+  const int timelineFd = ::open(timeline.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  ASSERT_GE(timelineFd, 0);
+  std::filesystem::create_symlink(timeline, dir.file("console.txt"));
+  std::fflush(stderr);
+  const int savedStderr = ::dup(2);
+  ::dup2(timelineFd, 2);
+  const int32_t logFlag = gConsole->logFlag;
+  gConsole->logFlag = 1;
   race.init();
-  const std::string said = ::testing::internal::GetCapturedStderr();
+  gConsole->logFlag = logFlag;
+  std::fflush(stderr);
+  ::dup2(savedStderr, 2);
+  ::close(savedStderr);
+  ::close(timelineFd);
+  const std::string said = dir.read("timeline.txt");
   gMissionManager = CMissionManager{};
   const size_t teams = said.find("teams.txt"), missions = said.find("Mission text line overflow: long.loc"),
                seated = said.find("Profile Ann: career truck gone.trk is not listed"), drivers = said.find("drivers.txt");

@@ -10,6 +10,7 @@
 
 #include "foundation/io/lzw.h"
 #include "foundation/io/streams.h"
+#include "net/net_game.h"
 #include "race/race.h"
 #include "support/temp_dir.h"
 #include "support/scoped_message_table.h"
@@ -443,9 +444,57 @@ TEST_F(TrackFolder, LiteLevelCacheLoadsOnceAndRefusesOversizedFiles) {
 
 }  // namespace
 
+#include "foundation/files/pod_manager.h"
 #include "foundation/files/pod_writer.h"
 
 namespace {
+
+// Each custom track added tells the network game that the local settings
+// changed, with or without a game: on a machine without one that rebuilds
+// the offline player list, this machine's own connection first.
+TEST_F(TrackFolder, AnAddedTrackTellsTheNetworkGameEvenWithoutAGame) {
+  writeBytes("customtracks/one.lte", liteLevel(1, 3000));
+  ASSERT_EQ(gNetGame.role, 0);
+  ASSERT_EQ(gNetGame.state, 0);
+  gNetGame.connectionCount = 0;
+  gNetGame.myConnection = -1;
+  char reason[kTrackReasonSize] = "";
+  ASSERT_EQ(gRace.addCustomTrack("customtracks\\one.lte", -1, reason, sizeof reason), 1) << reason;
+  EXPECT_EQ(gNetGame.connectionCount, 1);
+  EXPECT_EQ(gNetGame.myConnection, 0);
+  // A refused track tells nothing.
+  gNetGame.connectionCount = 0;
+  gNetGame.myConnection = -1;
+  EXPECT_EQ(gRace.addCustomTrack("customtracks\\two.lte", -1, reason, sizeof reason), 0);
+  EXPECT_EQ(gNetGame.connectionCount, 0);
+  EXPECT_EQ(gNetGame.myConnection, -1);
+}
+
+// When the pod cannot join the archive manager and the situation read
+// instead is refused without a reason (a newer one lying loose), the reason
+// is the track's with that empty reason; the mount failure is not shown.
+TEST_F(TrackFolder, ATrackRefusedWithoutAReasonIsReportedWithItsEmptyReason) {
+  std::string error;
+  const std::string fill = dir.file("fill.pod");
+  ASSERT_TRUE(writePodFile(fill.c_str(), SPodWriteOptions{}, {{"LEVELS\\FILL.LVL", {'l'}, 0}}, error)) << error;
+  std::vector<std::string> mounted;
+  for (int i = 0; gPod->count() < kMaxMountedPods; ++i) {
+    const std::string copy = dir.file("fill" + std::to_string(i) + ".pod");
+    std::filesystem::copy_file(fill, copy);
+    ASSERT_EQ(gPod->mount(copy.c_str(), &error), 1) << error;
+    mounted.push_back(copy);
+  }
+  const std::string sit = header(7, 2);
+  dir.write("world/x.sit", sit);
+  ASSERT_TRUE(writePodFile(dir.file("customtracks/x.pod").c_str(), SPodWriteOptions{},
+                           {{"WORLD\\X.SIT", std::vector<uint8_t>(sit.begin(), sit.end()), 0}}, error))
+      << error;
+  char reason[kTrackReasonSize] = "";
+  EXPECT_EQ(gRace.addCustomTrack("customtracks\\x.pod", -1, reason, sizeof reason), 0);
+  EXPECT_STREQ(reason, "Can't use track 'customtracks\\x.pod': ");
+  EXPECT_EQ(gRace.trackCount, 0);
+  for (const std::string& path : mounted) gPod->dismount(path.c_str());
+}
 
 TEST_F(TrackFolder, ACustomPodHoldingMoreThanItsLevelIsRefused) {
   const std::string sit = header(7, 2);
