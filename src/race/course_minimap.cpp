@@ -155,7 +155,6 @@ void CCourse::drawMap(int row) {
   CMini3D::setZBufferMode(0);
   CMini3D::enableAlphaBlending();
   CMini3D::polyListD3DTL(frame, 4, kFrameTriangles, 2);
-  CMini3D::disableAlphaBlending();
   CMini3D::setZBufferMode(kZReadWrite);
   m.drawn = 1;
 }

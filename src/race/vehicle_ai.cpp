@@ -652,7 +652,7 @@ void CVehicleAI::recoverFlip() {
   reverseTimer = 0.0f;
   if (v.simData) v.simData->wvel = v.simData->bvel = v.simData->rates = CVector();
   const CVector to = courseTarget - v.wPos;
-  const float heading = to.x == 0.0f && to.z == 0.0f ? v.wOrient.y : std::atan2(to.x, to.z);
+  const float heading = std::atan2(to.x, to.z);
   v.wOrient = CVector(0.0f, heading, 0.0f);
   v.orientation.setAngles(v.wOrient);
   v.wPos.y += kFlipLift;

@@ -1,5 +1,6 @@
 #include "render/model_3d.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -233,7 +234,7 @@ bool C3DModel::readKFMLines(const char* name, SModelError& error) {
   if (count < 1) return true;
   if (count > kMaxModelParts)
     return error.fail("C3DModel::allocMemory - too many parts (%d, max is %d)", count, kMaxModelParts);
-  if (vertexCount < 0 || polygonCount < 0 || frames < 1) return bad();
+  if (vertexCount < 0 || polygonCount < 0) return bad();
   allocMemory(count);
   int extraLines = 0;
   if (!skip(2 + (version >= 6 ? 2 : 0) + (version >= 8 ? 2 : 0))) return bad();
@@ -254,7 +255,8 @@ bool C3DModel::readKFMLines(const char* name, SModelError& error) {
     }
     positions.push_back(p);
   }
-  if (!skip(int64_t(vertexCount) * (frames - 1))) return bad();
+  // A frame count below 1 leaves no further frame to skip.
+  if (!skip(int64_t(vertexCount) * std::max(frames - 1, 0))) return bad();
 
   struct Polygon {
     int part, count;

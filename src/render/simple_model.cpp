@@ -113,11 +113,15 @@ void CSimpleModel::allocMemory(int vertexRequest, int faceRequest) {
 
 void CSimpleModel::resize(int newVertices, int newFrames, int newFaces) {
   const SMaterial keep = material;
+  // A negative request keeps the count the model has.
+  const int vertices = newVertices >= 0 ? newVertices : vertexCount;
+  const int frames = newFrames >= 0 ? newFrames : frameCount;
+  const int faces = newFaces >= 0 ? newFaces : faceCount;
   freeMemory();
   material = keep;
-  if (newVertices >= 0) vertexCount = newVertices;
-  if (newFrames >= 0) frameCount = newFrames;
-  if (newFaces >= 0) faceCount = newFaces;
+  vertexCount = vertices;
+  frameCount = frames;
+  faceCount = faces;
   allocMemory(vertexCount, faceCount);
 }
 

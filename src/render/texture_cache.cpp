@@ -609,8 +609,8 @@ void cacheTextureAtFullSize(STextureRef& ref, const char* name) {
   char opacityName[kMaxPathLength];
   replaceExtension(paletteName, sizeof paletteName, ref.name, ".ACT");
   replaceExtension(opacityName, sizeof opacityName, ref.name, ".OPA");
-  if (!side || !hasRawExtension(ref.name) || !artFileExists(paletteName)) {
-    // Not a palettised raw texture of a size that can be doubled: cached as it is.
+  if (!side || !hasRawExtension(ref.name)) {
+    // Not a raw texture of a size that can be doubled: cached as it is.
     debugPrintf("cacheTextureAtFullSize - %s is not a 64, 128, or 256 texture\n", ref.name);
     loadTexture(ref, 0);
     return;
@@ -618,20 +618,23 @@ void cacheTextureAtFullSize(STextureRef& ref, const char* name) {
   const size_t texels = size_t(side) * side;
   const int big = side * 2;
   uint8_t* single = allocBlock<uint8_t>(texels, "cacheTextureAtFullSize");
-  uint8_t* singleOpacity = nullptr;
+  if (!readArtBytes(ref.name, single, texels))
+    FATAL_ERROR_IN(kTextureModule,
+                   "cacheTextureAtFullSize - Can't open texture %s, but for some reason, I got it's length", ref.name);
   uint8_t* palette = allocBlock<uint8_t>(768, "cacheTextureAtFullSize");
-  bool ok = readArtBytes(ref.name, single, texels) && readArtBytes(paletteName, palette, 768);
-  if (ok && artFileExists(opacityName)) {
+  if (!readArtBytes(paletteName, palette, 768))
+    FATAL_ERROR_IN(kTextureModule, "cacheTextureAtFullSize - Can't open %s", paletteName);
+  uint8_t* singleOpacity = nullptr;
+  if (artFileExists(opacityName)) {
     singleOpacity = allocBlock<uint8_t>(texels, "cacheTextureAtFullSize");
-    ok = readArtBytes(opacityName, singleOpacity, texels);
-  }
-  if (!ok) {
-    debugPrintf("cacheTextureAtFullSize - Can't open %s\n", ref.name);
-    delete[] single;
-    delete[] singleOpacity;
-    delete[] palette;
-    loadTexture(ref, 0);
-    return;
+    if (!readArtBytes(opacityName, singleOpacity, texels)) {
+      // A short opacity plane: the ordinary loader gives its reason.
+      delete[] single;
+      delete[] singleOpacity;
+      delete[] palette;
+      loadTexture(ref, 0);
+      return;
+    }
   }
   auto doubled = [&](const uint8_t* in) {
     uint8_t* out = allocBlock<uint8_t>(size_t(big) * big, "cacheTextureAtFullSize");

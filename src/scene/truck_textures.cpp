@@ -116,8 +116,8 @@ void loadTruckTextures() {
     paintModel(v.truckModels[0], name, paint, 256, true);
     if (v.truckModels[0]) v.truckModels[0]->loadTextures();
     for (int level = kTruckDetailLevels - 1; level >= 0; --level) {
-      C3DModel* left = v.wheelModelL[level];
-      C3DModel* right = v.wheelModelR[level];
+      C3DModel* left = v.wheelModelL[level] = getWheelModel(v.tireModelNameL[level]);
+      C3DModel* right = v.wheelModelR[level] = getWheelModel(v.tireModelNameR[level]);
       for (C3DModel* model : {left, right})
         if (model) model->loadTextures();
       const char* leftTexture = left && left->partCount > 0 && left->parts[0] ? left->parts[0]->getTexture().name : "";

@@ -221,11 +221,7 @@ bool CTruckReader::read() {
       }
     }
   }
-  for (int w = 0; w < 4; ++w) {
-    tireStruct& t = v->wheel(w);
-    t.bpos = t.static_bpos;
-    t.origCF = t.initCF = t.CF;
-  }
+  for (tireStruct& t : v->wheels()) t.origCF = t.initCF = t.CF;
   v->faxle.pivotY = rf.static_bpos.y;
   v->faxle.pivotZ = rf.static_bpos.z;
   v->raxle.pivotY = rr.static_bpos.y;
@@ -432,11 +428,9 @@ bool CTruckReader::optionalSections() {
     setDefaultTruckLights(v);
     return true;
   }
+  // A count that is no number keeps the cleared count: no lights.
   int count = 0;
-  if (!text.value(1, "%d", &count)) {
-    if (text.ended()) return complete("lights");
-    return fail("Unreadable light count for %s", v->truckName);
-  }
+  if (!text.value(1, "%d", &count) && text.ended()) return complete("lights");
   if (count > kMaxTruckLights) return fail("Too many lights on %s!  Max = %d.", v->truckName, kMaxTruckLights);
   if (count < 0) return fail("Invalid light count for %s: %d", v->truckName, count);
   v->numberOfLights = count;

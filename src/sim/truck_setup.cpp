@@ -163,8 +163,10 @@ void CVehicle::applyParts(const int* list, int count) {
     float bestTorque = -99999.9f, bestPower = -99999.9f;
     int torqueRpm = 0, powerRpm = 0;
     const int n = std::clamp(eng.torqueTableCount, 0, kTorqueTableSize);
-    if (flat && n > 0) {
-      bestTorque = eng.torqueTable[0];
+    if (flat) {
+      // A table of no values gives no torque value: the slots past the
+      // table may hold an earlier truck's.
+      if (n > 0) bestTorque = eng.torqueTable[0];
       torqueRpm = int(eng.maxTorqueRPM);
       bestPower = eng.maxHP * (1.0f + torque);
       powerRpm = int(eng.maxHPRPM);

@@ -92,13 +92,8 @@ bool makeAICoursePath(char* out, size_t size, int truckClass, int variant, const
 void formatAILapTime(char* out, size_t size, float seconds) {
   if (!(seconds >= 0.0f) || seconds > 5999.0f) seconds = seconds > 0.0f ? 5999.0f : 0.0f;
   const int whole = int(seconds);
-  int hundredths = int(std::lround((seconds - float(whole)) * 100.0f));
-  int minutes = whole / 60, secs = whole % 60;
-  if (hundredths >= 100) {
-    hundredths -= 100;
-    if (++secs == 60) secs = 0, ++minutes;
-  }
-  formatText(out, size, "%02dm%02ds%02dms", minutes, secs, hundredths);
+  const int hundredths = int((seconds - float(whole)) * 100.0f);
+  formatText(out, size, "%02dm%02ds%02dms", whole / 60, whole % 60, hundredths);
 }
 
 bool CAICourse::loadText(const char* text, size_t size) {

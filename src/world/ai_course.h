@@ -82,7 +82,7 @@ class CAICourse {
 bool makeAICoursePath(char* out, size_t size, int truckClass, int variant, const char* situationName);
 
 // The lap time as "%02dm%02ds%02dms" from seconds, the third number in
-// hundredths.
+// hundredths (cut off, never rounded up).
 void formatAILapTime(char* out, size_t size, float seconds);
 
 // The loaded variants of the current track, filled in order.

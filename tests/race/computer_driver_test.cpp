@@ -239,8 +239,8 @@ TEST_F(ComputerDriver, ASavedCourseGivesTheTimeOfItsNameInTheFile) {
   recording.className = "Class 1";
   char time[16] = "";
   ASSERT_TRUE(c.save(recording, "OVAL.SIT", time));
-  EXPECT_STREQ(time, "01m23s46ms");  // the file's name keeps hundredths
-  const std::filesystem::path saved = dir.file("ai/saved/OVAL_01m23s46ms.txt");
+  EXPECT_STREQ(time, "01m23s45ms");  // the file's name keeps hundredths
+  const std::filesystem::path saved = dir.file("ai/saved/OVAL_01m23s45ms.txt");
   ASSERT_TRUE(std::filesystem::exists(saved));
   std::string text;
   {
@@ -251,11 +251,29 @@ TEST_F(ComputerDriver, ASavedCourseGivesTheTimeOfItsNameInTheFile) {
   }
   CAICourse& back = gAICourses.courses[1];
   // The file lists the course's 40 points, of which a reader keeps 35.
-  EXPECT_NE(text.find("\nLap Time:         01m23s46ms\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nLap Time:         01m23s45ms\n"), std::string::npos) << text;
   ASSERT_TRUE(back.loadText(text.data(), text.size()));
-  EXPECT_FLOAT_EQ(back.lapTime, 83.046f);
+  EXPECT_FLOAT_EQ(back.lapTime, 83.045f);
   EXPECT_STREQ(back.driverName, "Some_Body");
   EXPECT_EQ(back.getPointCount(), 35);
+}
+
+// The time text cuts the hundredths off; it never rounds up into the next
+// second or minute.
+TEST_F(ComputerDriver, TheLapTimeTextTruncatesToHundredths) {
+  const struct {
+    float seconds;
+    const char* text;
+  } cases[] = {
+      {0.0f, "00m00s00ms"},     {83.456f, "01m23s45ms"}, {59.999f, "00m59s99ms"},
+      {119.996f, "01m59s99ms"}, {125.5f, "02m05s50ms"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.seconds);
+    char text[16] = "";
+    formatAILapTime(text, sizeof text, k.seconds);
+    EXPECT_STREQ(text, k.text);
+  }
 }
 
 TEST_F(ComputerDriver, VariantsFillTheSlotsInOrderForTheTrucksClassOnly) {
@@ -496,6 +514,50 @@ TEST_F(ComputerDriver, TenUnseenSecondsWithoutProgressPutTheTruckOnItsPoint) {
   gMainView.angles = CVector();
   for (int step = 0; step < 30; ++step) seen.checkUnstick(0.5f);
   EXPECT_EQ(seen.unsticks, 0);
+}
+
+// An upturned truck at rest near the ground is set upright, 7 ft higher,
+// heading for the course target; a target straight above it gives heading 0.
+TEST_F(ComputerDriver, AnUpturnedTruckIsRightedFacingTheCourseTarget) {
+  circleCourse(gAICourses.courses[0], 50, 300.0f, 50.0f);
+  const CVector at(4100.0f, 3.0f, 4100.0f);
+  const struct {
+    const char* what;
+    CVector offset;
+    float heading;
+  } cases[] = {
+      {"ahead along z", CVector(0.0f, 0.0f, 100.0f), 0.0f},
+      {"to the side along x", CVector(100.0f, 0.0f, 0.0f), kPi / 2.0f},
+      {"behind", CVector(0.0f, 0.0f, -100.0f), kPi},
+      {"straight above", CVector(0.0f, 40.0f, 0.0f), 0.0f},
+  };
+  auto upturn = [](CVehicle& v) {
+    v.wOrient = CVector(0.0f, 1.0f, kPi);
+    v.orientation.setAngles(v.wOrient);
+    for (int w = 0; w < 4; ++w) v.wheel(w).on_gnd = 0;
+    v.simData->wvel = v.simData->bvel = v.simData->rates = CVector();
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    CVehicleAI& d = driverFor(0, at);
+    CVehicle& v = *d.vehicle;
+    upturn(v);
+    d.courseTarget = at + k.offset;
+    d.reverseTimer = 2.0f;
+    d.recoverFlip();
+    EXPECT_NEAR(v.wOrient.y, k.heading, 1e-6f);
+    EXPECT_EQ(v.wOrient.x, 0.0f);
+    EXPECT_EQ(v.wOrient.z, 0.0f);
+    EXPECT_FLOAT_EQ(v.wPos.y, at.y + 7.0f);
+    EXPECT_EQ(d.reverseTimer, 0.0f);
+  }
+  // Set up and upturned before its first look-ahead, the driver's target is
+  // where the truck stands.
+  CVehicleAI& d = driverFor(0, at);
+  d.init(d.vehicle);
+  upturn(*d.vehicle);
+  d.recoverFlip();
+  EXPECT_EQ(d.vehicle->wOrient.y, 0.0f);
 }
 
 TEST_F(ComputerDriver, AGateLineIsPassedOnItAndAfterIt) {

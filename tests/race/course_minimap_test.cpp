@@ -29,6 +29,7 @@
 #include "race/track_list.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
+#include "render/mini3d_internal.h"
 #include "render/screen.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
@@ -173,6 +174,17 @@ TEST_F(Minimap, TheOwnMarkerPulsesBetween128And255InStepsOf8) {
     if (expected < 128) expected = 128, step = 8;
     if (expected > 255) expected = 255, step = -8;
   }
+}
+
+// After the compass frame the depth buffer is back to read and write and
+// blending stays on, as the frame was drawn.
+TEST_F(Minimap, TheCompassFrameLeavesBlendingOnAndTheDepthBufferReadAndWrite) {
+  CMini3D::disableAlphaBlending();
+  CMini3D::setZBufferMode(0);
+  CCourse::drawMap(0);
+  ASSERT_EQ(gMinimap.drawn, 1);
+  EXPECT_EQ(CMini3D::alphaBlendingEnabled, 1);
+  EXPECT_EQ(mini3d::gState.depthBits, 0xC0u);
 }
 
 TEST_F(Minimap, NothingIsDrawnWhereThePlayerHasNoMap) {

@@ -226,6 +226,39 @@ TEST_F(SamplePaint, TheDriverFigureIsTakenWithItsTexturesInEveryCase) {
   }
 }
 
+// The tyres are taken from the wheel cache by the truck's tyre names at
+// every level, with their textures, even after the caches were emptied
+// (which leaves the vehicles without tyre models).
+TEST_F(SamplePaint, TheTyreModelsAreTakenFromTheWheelCacheWithTheirTextures) {
+  struct ModelCaches {
+    const bool made = gWheelModels == nullptr;
+    ModelCaches() { createModelCaches(); }
+    ~ModelCaches() {
+      if (made) freeModelCaches();
+    }
+  } const caches;
+  CVehicle& v = truckInPlay("sample.trk");
+  releaseTruckModelCaches();
+  resetTextureCache();
+  for (int level = 0; level < kTruckDetailLevels; ++level) ASSERT_EQ(v.wheelModelL[level], nullptr);
+  loadTruckTextures();
+  for (int level = 0; level < kTruckDetailLevels; ++level) {
+    SCOPED_TRACE(level);
+    C3DModel* left = v.wheelModelL[level];
+    C3DModel* right = v.wheelModelR[level];
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left, getWheelModel(v.tireModelNameL[level]));
+    EXPECT_EQ(right, getWheelModel(v.tireModelNameR[level]));
+    for (const C3DModel* model : {left, right}) {
+      ASSERT_GT(model->partCount, 0);
+      const STextureRef& texture = model->parts[0]->getTexture();
+      ASSERT_TRUE(texture.name[0]);
+      EXPECT_TRUE(isTextureCached(texture)) << texture.name << " is loaded";
+    }
+  }
+}
+
 // Each truck is recoloured once for its detailed models and once for its
 // least detailed one: the middle model takes the detailed model's paint
 // from the cache. A second load only selects the paint again.

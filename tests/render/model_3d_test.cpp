@@ -209,6 +209,34 @@ TEST(KeyFrameModel, ReadsPartsFromTheFirstFrame) {
   }
 }
 
+// The frame count only decides how many lines follow the first frame: a
+// count of 0 (or below) skips none and the model loads from the first frame.
+TEST(KeyFrameModel, AFrameCountBelowOneSkipsNoFrameLines) {
+  SKfmModel single = keyFrameModel(9);
+  single.frames = 1;
+  single.positions.resize(single.positions.size() / 2);
+  const std::string text = writeKeyFrameModel(single);
+  const std::string counts = "6,5,2,0,1\n";
+  ASSERT_NE(text.find(counts), std::string::npos);
+  for (const char* frames : {"0", "-3"}) {
+    SCOPED_TRACE(frames);
+    std::string changed = text;
+    changed.replace(changed.find(counts), counts.size(), std::string("6,5,2,0,") + frames + "\n");
+    ModelFolder folder;
+    folder.write("still.kfm", changed);
+    C3DModel model;
+    SModelError error;
+    ASSERT_TRUE(model.read("still.kfm", error)) << error.text;
+    ASSERT_EQ(model.partCount, 2);
+    EXPECT_STREQ(model.partNames[0], "kfmp1");
+    EXPECT_STREQ(model.parts[1]->material.texture.name, "ROOF.RAW");
+    EXPECT_EQ(model.parts[0]->faceCount, 3);
+    EXPECT_EQ(model.parts[1]->faceCount, 3);
+    EXPECT_FLOAT_EQ(model.parts[0]->vertices[2].x, 1.0f);
+    EXPECT_FLOAT_EQ(model.boundsMax.y, 3.0f);
+  }
+}
+
 TEST(KeyFrameModel, NotStartingWithASlashGivesAnEmptyModel) {
   ModelFolder folder;
   std::string text = writeKeyFrameModel(keyFrameModel(9));

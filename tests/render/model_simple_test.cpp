@@ -147,6 +147,24 @@ TEST(SimpleModelMemory, AllocMemoryOnlyGrowsAndKeepsTheContents) {
   EXPECT_EQ(model.faces[5], 3);
 }
 
+// A negative count in a resize keeps the model's count; only the others change.
+TEST(SimpleModelMemory, ResizeKeepsTheCountsItIsNotGiven) {
+  CSimpleModel model;
+  model.resize(10, 1, 5);
+  model.resize(-1, 2, -1);
+  EXPECT_EQ(model.vertexCount, 10);
+  EXPECT_EQ(model.frameCount, 2);
+  EXPECT_EQ(model.faceCount, 5);
+  EXPECT_EQ(model.vertexCapacity, 10);
+  EXPECT_EQ(model.faceCapacity, 5);
+  EXPECT_EQ(model.getVertexList(1), model.vertices + 10);
+  model.resize(4, -1, 0);
+  EXPECT_EQ(model.vertexCount, 4);
+  EXPECT_EQ(model.frameCount, 2);
+  EXPECT_EQ(model.faceCount, 0);
+  EXPECT_EQ(model.vertexCapacity, 4);
+}
+
 TEST(SimpleModelImport, IdenticalCornersShareOneVertex) {
   CSimpleModel model;
   model.beginQVTLImport("PAINT.RAW");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/config/settings.h"
+#include "foundation/files/file_layer.h"
 #include "render/driver_binding.h"
 #include "render/screen.h"
 #include "support/temp_dir.h"
@@ -485,6 +486,50 @@ TEST_F(TextureCache, FullSizeCachingDoublesRawTexturesWhileTexturesAreHalved) {
   STextureRef plain = {};
   cacheTextureAtFullSize(plain, "SIGN.RAW");
   EXPECT_EQ(slot(plain.handle).size, 64);
+  useAGPFlag = savedAgp;
+}
+
+// An archive record that promises the full 4096 bytes of "CUT.RAW" while
+// the file holds fewer: its length is known but its pixels cannot be read.
+int claimFullLength(SFileInfo* info) {
+  if (!getDiskFileInfo(info)) return 0;
+  const char* base = std::strrchr(info->name, '\\');
+  if (std::strcmp(base ? base + 1 : info->name, "CUT.RAW") == 0) info->size = 4096;
+  return 1;
+}
+
+// While textures are halved, a raw texture of a doubling size must bring its
+// palette and its pixels: a missing or short file stops the game.
+TEST_F(TextureCache, FullSizeCachingStopsWhenARawTexturesFilesCannotBeRead) {
+  writeRaw8("NOPAL", 64, false);
+  writeRaw8("SHORTPAL", 128, true);
+  dir.write("art/SHORTPAL.ACT", std::string(100, '\0'));
+  writeRaw8("CUT", 16, true);
+  const int savedAgp = useAGPFlag;
+  useAGPFlag = 0;
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"NOPAL.RAW", "cacheTextureAtFullSize - Can't open NOPAL.ACT"},
+      {"SHORTPAL.RAW", "cacheTextureAtFullSize - Can't open SHORTPAL.ACT"},
+      {"CUT.RAW", "cacheTextureAtFullSize - Can't open texture CUT.RAW, but for some reason, I got it's length"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          addGetFileInfoHook(claimFullLength);
+          STextureRef ref = {};
+          cacheTextureAtFullSize(ref, c.name);
+        },
+        ::testing::ExitedWithCode(1), c.message);
+  }
+  // With full-size textures the same palette-less file is an ordinary 32-bit texture.
+  useAGPFlag = 2;
+  STextureRef plain = {};
+  cacheTextureAtFullSize(plain, "NOPAL.RAW");
+  EXPECT_EQ(slot(plain.handle).size, 32);
   useAGPFlag = savedAgp;
 }
 

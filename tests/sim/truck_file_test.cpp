@@ -316,6 +316,59 @@ TEST_F(TruckFile, ListLimits) {
   }
 }
 
+// A light count that is no number leaves the cleared count: the truck has
+// no lights (not the four of a file without the section), and the stock
+// parts and colours after it are read in their places.
+TEST_F(TruckFile, ALightCountThatIsNoNumberGivesNoLights) {
+  auto base = freshTruck();
+  fillTruck(*base);
+  const std::string text = writeToText(*base);
+  const size_t lightsAt = text.find("Number of Lights\n");
+  const size_t partsAt = text.find("numStockParts\n");
+  ASSERT_NE(lightsAt, std::string::npos);
+  ASSERT_NE(partsAt, std::string::npos);
+  for (const char* count : {"none", ""}) {
+    SCOPED_TRACE(std::string("count line \"") + count + "\"");
+    const std::string changed =
+        text.substr(0, lightsAt) + "Number of Lights\n" + count + "\n" + text.substr(partsAt);
+    auto v = freshTruck();
+    std::string error;
+    ASSERT_TRUE(readFromText(changed, *v, &error)) << error;
+    EXPECT_EQ(v->numberOfLights, 0);
+    EXPECT_EQ(v->lights[0].type, truckLightStruct{}.type);
+    EXPECT_EQ(v->lights[0].designPos, CVector());
+    ASSERT_EQ(v->numStockParts, 3);
+    EXPECT_EQ(v->stockPartList[0], 4);
+    EXPECT_EQ(v->stockPartList[2], 20);
+    ASSERT_EQ(v->numColors, 2);
+    EXPECT_STREQ(v->colorList[0].name, "Desert Sand");
+    EXPECT_EQ(v->colorList[1].rgb[0], 1.0f);
+  }
+}
+
+// A truck file without torque values: a part's torque gain raises the
+// horsepower figure by the gain, at the file's rpm.
+TEST_F(TruckFile, ATorqueGainRaisesTheHorsepowerOfATruckWithoutATorqueTable) {
+  auto base = freshTruck();
+  fillTruck(*base);
+  base->eng.torqueTableCount = 0;
+  base->eng.maxHP = 200.0f * 1.5f;  // written as the file's 200
+  base->eng.maxHPRPM = 4800.0f;
+  base->eng.maxTorque = 250.0f * 1.5f;
+  const std::string text = writeToText(*base);
+  gPartsCatalogue.parts[5].torqueMod = 0.5f;
+  auto v = freshTruck();
+  std::string error;
+  ASSERT_TRUE(readFromText(text, *v, &error)) << error;
+  ASSERT_EQ(v->eng.torqueTableCount, 0);
+  ASSERT_FLOAT_EQ(v->eng.maxHP, 300.0f);
+  const int parts[] = {5};
+  v->applyParts(parts, 1);
+  EXPECT_FLOAT_EQ(v->eng.maxHP, 450.0f);
+  EXPECT_EQ(v->eng.maxHPRPM, 4800.0f);
+  EXPECT_FLOAT_EQ(v->eng.maxTorque, 375.0f);
+}
+
 TEST_F(TruckFile, RefusedValues) {
   auto base = freshTruck();
   fillTruck(*base);

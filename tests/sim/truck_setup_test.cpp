@@ -187,6 +187,23 @@ TEST_F(TruckSetup, TorqueGainFindsTheEnginePeaksAgain) {
   EXPECT_EQ(v->eng.maxHPRPM, 950.0f);
 }
 
+// A table of no values is flat: the power grows with the torque sum at the
+// truck's own rpm. No torque value is taken from the slots past the table,
+// which still hold an earlier truck's.
+TEST_F(TruckSetup, TorqueGainOnATruckWithoutTorqueValuesGrowsItsPower) {
+  const std::vector<int> list = catalogue({{"Tune", 0, 0, 0.5f, 0}});
+  v->eng.torqueTableCount = 0;
+  v->eng.torqueTable[0] = 900.0f;  // left by an earlier truck
+  v->eng.maxTorque = 375.0f, v->eng.maxTorqueRPM = 2500.0f;
+  v->eng.maxHP = 300.0f, v->eng.maxHPRPM = 4800.9f;
+  v->applyParts(list.data(), 1);
+  EXPECT_FLOAT_EQ(v->eng.maxHP, 450.0f);
+  EXPECT_EQ(v->eng.maxHPRPM, 4800.0f);
+  EXPECT_FLOAT_EQ(v->eng.maxTorque, 375.0f);
+  EXPECT_EQ(v->eng.maxTorqueRPM, 2500.0f);
+  EXPECT_EQ(v->eng.torqueTable[0], 900.0f);
+}
+
 TEST_F(TruckSetup, TuningSetters) {
   v->xm.finalDriveStock = 2.0f, v->xm.axle_ratio = 4.0f, v->xm.xfrLowRatio = 2.5f;
   struct Gear {
