@@ -3,7 +3,6 @@
 #include "app/startup.h"
 
 #include "foundation/config/ini_file.h"
-#include "foundation/config/language.h"
 #include "foundation/config/settings.h"
 #include "foundation/input/truck_force.h"
 #include "foundation/system/clock.h"
@@ -214,7 +213,6 @@ void registerGameHooks() {
   setNetResultsPagesHook(menuHook);
 
   setTruckForceSource(readTruckForceInput);
-  setLanguageNoticeHook(queueStartupNotice);
 
   SCockpitHooks cockpit;
   cockpit.dashSetting = localDashSetting;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "foundation/system/clock.h"
 #include "foundation/input/controller_manager.h"
@@ -71,25 +70,12 @@ bool parsePort(const char* text, uint16_t& port) {
   return true;
 }
 
+// A refused address leaves the start mode as it is; only the trace tells.
 void refuseServerAddress(const char* text) {
   debugPrintf("client: \"%s\" is not an address of the form a.b.c.d[:port]\n", text);
-  CEditorTools::warningBox("%s \"%s\"", tr("Invalid server address:"), text);
 }
-
-std::vector<std::string> gStartupNotices;
 
 }  // namespace
-
-void queueStartupNotice(const char* text) {
-  debugPrintf("%s\n", text ? text : "");
-  gStartupNotices.emplace_back(text ? text : "");
-}
-
-void showStartupNotices() {
-  std::vector<std::string> notices;
-  notices.swap(gStartupNotices);
-  for (const std::string& notice : notices) CEditorTools::warningBox("%s", notice.c_str());
-}
 
 void composeMemoryWarnings(int64_t totalPhysical, int64_t availablePageFile, SMemoryWarnings& out) {
   out.ram[0] = out.swap[0] = 0;
@@ -248,7 +234,6 @@ void gameMain(int argc, char** argv) {
   composeMemoryWarnings(gTotalPhysicalMemory, gAvailablePageFile, warnings);
   if (warnings.ram[0]) CEditorTools::warningBox("%s", warnings.ram);
   if (warnings.swap[0]) CEditorTools::warningBox("%s", warnings.swap);
-  showStartupNotices();
 
   initDesktop();
   gTruckForce.init();

@@ -42,9 +42,3 @@ void composeMemoryWarnings(int64_t totalPhysical, int64_t availablePageFile, SMe
 
 // Interprets the command-line options (after the program path).
 void parseCommandLine(int argc, char** argv);
-
-// Notices of the start-up steps that run before the screen can show a box
-// (the language choice): kept, then shown in warning boxes once the editor
-// toolkit can draw, with the memory warnings.
-void queueStartupNotice(const char* text);
-void showStartupNotices();

@@ -167,25 +167,39 @@ TEST_F(GameProcess, ASecondCopyExitsWithOneWhileTheFirstRuns) {
   EXPECT_EQ(waitFor(first, 60), 0);
 }
 
-TEST_F(GameProcess, AnUnknownLanguageInTheSettingsGoesOnInEnglishAndIsCleared) {
+// The language archive the settings name is mounted first; one that cannot
+// be mounted stops the start with its name and reason, and the player's
+// setting stays as it was.
+TEST_F(GameProcess, ALanguageArchiveThatCannotBeMountedStopsTheStart) {
   install();
-  // The player's settings name a language the game does not know.
-  dir.write("system/stone.ini", "[Graphics]\ngamePIXX=640\ngamePIXY=480\n[Game]\nlanguage=XYZ\n");
-  ASSERT_NE(dir.read("system/stone.ini").find("language=XYZ"), std::string::npos);
+  struct SCase {
+    const char* language;
+    const char* message;
+  };
+  for (const SCase& c : {SCase{"XYZ", "Error mounting XYZtxt.pod: File not found"},
+                         SCase{"ITA", "Error mounting ITAtxt.pod: File not found"}}) {
+    SCOPED_TRACE(c.language);
+    const std::string settings =
+        std::string("[Graphics]\ngamePIXX=640\ngamePIXY=480\n[Game]\nlanguage=") + c.language + "\n";
+    dir.write("system/stone.ini", settings);
+    Child child = start(std::string("language") + c.language);
+    EXPECT_EQ(waitFor(child, 60), 1);
+    EXPECT_TRUE(stderrContains(child, c.message));
+    EXPECT_FALSE(stderrContains(child, "going to menu"));
+    EXPECT_EQ(dir.read("system/stone.ini"), settings);
+  }
 
-  Child c = start("language");
+  // With its archive there, a code the table does not know starts the game.
+  fs::copy_file(dir.file("ENGtxt.pod"), dir.file("XYZtxt.pod"));
+  dir.write("system/stone.ini", "[Graphics]\ngamePIXX=640\ngamePIXY=480\n[Game]\nlanguage=XYZ\n");
+  Child c = start("languageXYZarchive");
   for (int i = 0; i < 600 && !stderrContains(c, "going to menu"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(stderrContains(c, "going to menu"));
-  // The player is told, and the English texts are in use.
-  EXPECT_TRUE(stderrContains(c, "Unknown language in the settings: \"XYZ\""));
-  EXPECT_TRUE(stderrContains(c, "The game goes on in English"));
+  EXPECT_TRUE(stderrContains(c, "XYZtxt.pod' mounted OK"));
   ::kill(c.pid, SIGTERM);
   EXPECT_EQ(waitFor(c, 60), 0);
-
-  // The setting was cleared, so the next start does not complain again.
-  const std::string settings = dir.read("system/stone.ini");
-  EXPECT_EQ(settings.find("XYZ"), std::string::npos) << settings;
+  EXPECT_NE(dir.read("system/stone.ini").find("language=XYZ\n"), std::string::npos);
 }
 
 TEST_F(GameProcess, TheSampleInstallCarriesTheEnglishLanguageArchive) {

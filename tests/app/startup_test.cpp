@@ -47,7 +47,9 @@ TEST(MemoryWarnings, TextsNameTheAmounts) {
 #include <cstring>
 #include <vector>
 
+#include "foundation/config/message_table.h"
 #include "net/net_game.h"
+#include "ui/editor_tools.h"
 
 namespace {
 
@@ -101,6 +103,28 @@ TEST(CommandLineOptions, SelectHostingOrJoining) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(gNetGame.serverAddress.bytes[i], c.address[i]) << label;
   }
   // The program's later tests start the single-player front end.
+  runCommandLine({});
+}
+
+// A following argument that is no address is refused quietly: the start mode
+// stays, the argument is consumed, and no box stops the start.
+TEST(CommandLineOptions, ARefusedServerAddressShowsNoBox) {
+  ::setenv("DUNECREST_MESSAGES", "stderr", 1);
+  // Boxes print "title: text" on the standard error here; this one shows
+  // that the capture sees them.
+  const std::string boxLine = std::string(translateMessage("Warning")) + ": ";
+  ::testing::internal::CaptureStderr();
+  CEditorTools::warningBox("%s", "probe");
+  ASSERT_NE(::testing::internal::GetCapturedStderr().find(boxLine + "probe"), std::string::npos);
+
+  for (const char* target : {"host.example", "1.2.3", "-server", "1.2.3.4:65536"}) {
+    SCOPED_TRACE(target);
+    ::testing::internal::CaptureStderr();
+    runCommandLine({"-client", target});
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gNetGame.startMode, 0);
+    EXPECT_EQ(shown.find(boxLine), std::string::npos) << shown;
+  }
   runCommandLine({});
 }
 

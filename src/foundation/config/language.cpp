@@ -1,5 +1,7 @@
 #include "foundation/config/language.h"
 
+#include <cstring>
+
 #include "foundation/config/message_table.h"
 #include "foundation/files/file_layer.h"
 #include "foundation/files/pod_file.h"
@@ -23,8 +25,6 @@ constexpr SLanguage kLanguages[kLanguageCount] = {
     {"RUS", "Russian"},    {"SLO", "Slovak"},    {"SLV", "Slovenian"},  {"SPA", "Spanish"},
     {"SWE", "Swedish"},    {"THA", "Thai"},      {"TUR", "Turkish"},
 };
-
-LanguageNoticeHook gNoticeHook = nullptr;
 
 // Index of a code in the table, or -1.
 int findLanguage(const char* code) {
@@ -67,20 +67,19 @@ void pickLanguageFromMarker(char* language, size_t size) {
 }
 
 bool languageArchiveName(const char* code, char* out, size_t size) {
-  int index = findLanguage(code);
-  if (index < 0) {
-    if (out && size) out[0] = 0;
-    return false;
+  if (out && size) out[0] = 0;
+  if (!out || size == 0 || !code) return false;
+  const size_t length = std::strlen(code);
+  if (length == 0 || length > kLanguageCodeMaxLength) return false;
+  for (size_t i = 0; i < length; ++i) {
+    const char c = code[i];
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!plain) return false;
   }
-  formatText(out, size, "%stxt.pod", kLanguages[index].code);
+  const int index = findLanguage(code);
+  char name[kLanguageCodeMaxLength + 8];
+  formatText(name, sizeof name, "%stxt.pod", index >= 0 ? kLanguages[index].code : code);
+  if (std::strlen(name) >= size) return false;
+  copyText(out, size, name);
   return true;
-}
-
-void setLanguageNoticeHook(LanguageNoticeHook hook) { gNoticeHook = hook; }
-
-void reportLanguageNotice(const char* text) {
-  if (gNoticeHook)
-    gNoticeHook(text ? text : "");
-  else
-    debugPrintf("%s\n", text ? text : "");
 }

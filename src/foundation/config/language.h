@@ -7,6 +7,7 @@
 
 constexpr int kLanguageCount = 27;
 constexpr int kEnglishLanguage = 7;  // index of "ENG"
+constexpr size_t kLanguageCodeMaxLength = 6;  // the longest code the settings hold
 
 // The translated name of the language at index; "English" outside the table.
 const char* languageName(int index);
@@ -23,14 +24,8 @@ bool isKnownLanguage(const char* code);
 // happens when a language is set.
 void pickLanguageFromMarker(char* language, size_t size);
 
-// The archive of a known language ("GERtxt.pod") into out; false and an empty
-// out for a code the table does not know, so that only the table's codes form
-// file names.
+// The language archive a code names ("%stxt.pod") into out: a code of the
+// table in the table's capitals ("ger" gives "GERtxt.pod"), any other code of
+// one to six ASCII letters and digits as it stands. A code holding anything
+// else would make the name a path: false and an empty out.
 bool languageArchiveName(const char* code, char* out, size_t size);
-
-// What the player is told when the chosen language cannot be used and the
-// game goes on in English. The game registers where the text goes (it is
-// shown once the screen can show it); without a hook it goes to the debug output.
-using LanguageNoticeHook = void (*)(const char* text);
-void setLanguageNoticeHook(LanguageNoticeHook hook);
-void reportLanguageNotice(const char* text);

@@ -163,7 +163,8 @@ bool readMessages(CMessageReader& reader, CInStream& in, int32_t end, const char
     if (in.tell() >= end || reader.peek() < 0) return true;
     reader.startMessage(gMessageCount);
     if (!reader.quoted(key)) return false;
-    reader.skipSpace();
+    // The comma, when there is one, comes right after the key; the
+    // translation's own reading skips the white space after it.
     if (reader.peek() == ',') reader.get();
     if (!reader.quoted(translation)) return false;
     if (gMessageCount >= kMaxMessages) return reader.failWith(formatString("Too many messages in %s", path));

@@ -245,11 +245,12 @@ bool CPodFile::readPod3(SMountState& m) {
   if (!m.read(mNameBlock.data(), mNameBlock.size())) return m.ioError();
   if (!parseTaggedEntries(raw, size_t(count), m.fileSize, mEntries, m.nameOffsets)) return m.corrupt();
 
+  // The records are read only when asked for (a short read stops there), so
+  // they may lie past the end; their counts and offsets must still be numbers
+  // the 32-bit fields can hold.
   const int64_t dependencies = int64_t(mDirectoryOffset) + directoryBytes + nameBlockSize;
   const int64_t audits = dependencies + int64_t(mDependencyCount) * int64_t(kPodDependencySize);
-  if (mDependencyCount < 0 || mAuditCount < 0 ||
-      !insideFile(audits, int64_t(mAuditCount) * int64_t(kPodAuditSize), m.fileSize))
-    return m.corrupt();
+  if (mDependencyCount < 0 || mAuditCount < 0 || audits > INT32_MAX) return m.corrupt();
   mDependencyOffset = int32_t(dependencies);
   mAuditOffset = int32_t(audits);
   return true;
@@ -281,11 +282,11 @@ bool CPodFile::readPod2(SMountState& m) {
   if (!m.read(mNameBlock.data(), mNameBlock.size())) return m.ioError();
   if (!parseTaggedEntries(raw, size_t(count), m.fileSize, mEntries, m.nameOffsets)) return m.corrupt();
 
-  // The audit records follow the last file's data.
+  // The audit records follow the last file's data; like POD3's they are read
+  // only when asked for.
   int64_t audits = int64_t(kPod2HeaderSize);
   if (count > 0) audits = int64_t(mEntries.back().offset) + mEntries.back().size;
-  if (mAuditCount < 0 || !insideFile(audits, int64_t(mAuditCount) * int64_t(kPodAuditSize), m.fileSize))
-    return m.corrupt();
+  if (mAuditCount < 0 || audits > INT32_MAX) return m.corrupt();
   mAuditOffset = int32_t(audits);
   return true;
 }

@@ -14,7 +14,6 @@
 #include "foundation/config/settings.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
-#include "platform/platform.h"
 
 CTruckPod gTruckPod;
 CPod* gPod = &gTruckPod;
@@ -279,36 +278,24 @@ bool CPod::tryOrderByDependencies(std::string& error) {
 
 CTruckPod::~CTruckPod() { close(); }
 
-void CTruckPod::mountLanguageArchive() {
+bool CTruckPod::mountLanguageArchive(std::string& error) {
+  error.clear();
   pickLanguageFromMarker(gLanguage, sizeof gLanguage);
   // No language chosen (by the settings, a marker or the setup screen): no
   // language archive; the texts are the program's own English ones.
-  if (!gLanguage[0]) return;
-  // Message boxes do not wrap: two lines, each narrower than a 640-pixel screen.
-  const char* goOn = translateMessage("The game goes on in English;\nthe language can be chosen again in the setup screen.");
+  if (!gLanguage[0]) return true;
   char archive[32];
   std::string reason;
-  bool englishTried = false;
   if (!languageArchiveName(gLanguage, archive, sizeof archive)) {
-    reportLanguageNotice(
-        formatString("%s \"%s\"\n%s", translateMessage("Unknown language in the settings:"), gLanguage, goOn).c_str());
-  } else if (mount(archive, &reason)) {
-    return;
-  } else {
-    reportLanguageNotice(formatString("%s %s: %s\n%s", translateMessage("Error mounting language archive"), archive,
-                                      reason.c_str(), goOn)
-                             .c_str());
-    englishTried = languageIndex(gLanguage) == kEnglishLanguage;
+    // A setting that is no plain code would name a path: nothing is opened.
+    error = formatString("Error mounting %stxt.pod: %s", gLanguage, translateMessage("Not a language code"));
+    return false;
   }
-  // The setting is cleared, so that the setup screen offers the choice again.
-  gLanguage[0] = 0;
-  // A language that cannot be used: the English archive when it is there.
-  languageArchiveName(languageCode(kEnglishLanguage), archive, sizeof archive);
-  plat::FileStat stat;
-  if (englishTried || !plat::statFile(archive, stat)) return;
-  if (!mount(archive, &reason))
-    reportLanguageNotice(
-        formatString("%s %s: %s", translateMessage("Error mounting language archive"), archive, reason.c_str()).c_str());
+  if (!mount(archive, &reason)) {
+    error = formatString("Error mounting %s: %s", archive, reason.c_str());
+    return false;
+  }
+  return true;
 }
 
 void CTruckPod::init() {
@@ -324,7 +311,7 @@ bool CTruckPod::mountAll(std::string& error) {
     return false;
   }
 
-  mountLanguageArchive();
+  if (!mountLanguageArchive(error)) return false;
 
   std::string reason;
   int count = 0;

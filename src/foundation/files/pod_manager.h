@@ -83,11 +83,11 @@ class CTruckPod : public CPod {
   // (the archives mounted before it stay mounted).
   bool mountAll(std::string& error);
   // The language step: a marker file settles an empty language
-  // (pickLanguageFromMarker), then the language's archive ("%stxt.pod") is
-  // mounted. An unknown code or an archive that cannot be mounted is reported
-  // (reportLanguageNotice), the setting is cleared and the game goes on in
-  // English. Without a language the English archive is mounted when present.
-  void mountLanguageArchive();
+  // (pickLanguageFromMarker), then the archive the language names
+  // ("%stxt.pod", languageArchiveName) is mounted. Without a language nothing
+  // is mounted. False with the report's text ("Error mounting %s: %s") when
+  // the archive cannot be mounted or the setting names no archive.
+  bool mountLanguageArchive(std::string& error);
 };
 
 extern CTruckPod gTruckPod;  // the one game archive manager

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,7 +59,7 @@ bool parseFloatLine(const char* line, const char* label, float& value) {
   if (!p) return false;
   char* end = nullptr;
   float v = std::strtof(p, &end);
-  if (end == p || !std::isfinite(v)) return false;
+  if (end == p) return false;
   value = v;
   return true;
 }

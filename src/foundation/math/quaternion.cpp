@@ -156,15 +156,13 @@ CQuaternion slerpQuaternions(const CQuaternion& a, const CQuaternion& b, float t
     wa = 1.0f - t;
     wb = t;
   } else {
-    // With the angle omega between them (sine s, cosine c):
-    // sin((1 - t)·omega) = s·cos(t·omega) - c·sin(t·omega), so one sine and
-    // cosine of t·omega (a single call where the library pairs them) and
-    // one division give both weights.
+    // Each weight from its own sine, so that it keeps its precision when it
+    // is tiny (t near 0 or 1).
     const float s = std::sqrt(1.0f - c * c);
-    const float omega = std::acos(c);
-    const float turned = t * omega;
-    wb = std::sin(turned) / s;
-    wa = std::cos(turned) - c * wb;
+    const float omega = std::atan2(s, c);
+    const float sinOmega = std::sin(omega);
+    wa = std::sin((1.0f - t) * omega) / sinOmega;
+    wb = std::sin(t * omega) / sinOmega;
   }
   return {wa * a.w + wb * to.w, wa * a.x + wb * to.x, wa * a.y + wb * to.y, wa * a.z + wb * to.z};
 }

@@ -44,15 +44,28 @@ TEST(LanguageTable, CodesNamesAndIndices) {
   EXPECT_TRUE(isKnownLanguage("swe"));
 }
 
-TEST(LanguageTable, OnlyKnownCodesNameAnArchive) {
-  char name[32];
-  EXPECT_TRUE(languageArchiveName("ger", name, sizeof name));
-  EXPECT_STREQ(name, "GERtxt.pod");
-  for (const char* code : {"", "XYZ", "../GER", "GER/..", "G\\R"}) {
-    SCOPED_TRACE(code);
-    EXPECT_FALSE(languageArchiveName(code, name, sizeof name));
-    EXPECT_STREQ(name, "");
+// Every code of letters and digits names its archive, the table's codes in the
+// table's capitals; a code holding anything else would name a path and names
+// nothing.
+TEST(LanguageTable, PlainCodesNameAnArchive) {
+  struct SCase {
+    const char* code;
+    const char* archive;  // null: no name
+  };
+  const SCase cases[] = {
+      {"ger", "GERtxt.pod"}, {"Tur", "TURtxt.pod"}, {"XYZ", "XYZtxt.pod"}, {"ab12", "ab12txt.pod"},
+      {"ABCDEF", "ABCDEFtxt.pod"},
+      {"", nullptr},         {"../GER", nullptr},  {"GER/..", nullptr},   {"G\\R", nullptr},
+      {"/GER", nullptr},     {"c:GER", nullptr},   {"G\xc3\xa9R", nullptr},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    char name[32] = "stale";
+    EXPECT_EQ(languageArchiveName(c.code, name, sizeof name), c.archive != nullptr);
+    EXPECT_STREQ(name, c.archive ? c.archive : "");
   }
+  char name[32];
+  EXPECT_FALSE(languageArchiveName(nullptr, name, sizeof name));
 }
 
 TEST(LanguageMarker, TheFirstMarkerInTableOrderWinsAndOnlyItIsDeleted) {

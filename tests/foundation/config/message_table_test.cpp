@@ -74,6 +74,19 @@ TEST_F(MessageTable, TranslatesKnownTextsAndFallsBackToEnglish) {
   EXPECT_STREQ(translateMessage("Help"), "Help");
 }
 
+// Between the key and its translation: an optional comma right after the
+// key, then any white space.
+TEST_F(MessageTable, TheCommaFollowsTheKeyAndBlanksMayFollowIt) {
+  const char* const separators[] = {", ", ",", ",   ", ",\t", ",\n  ", " ", "  ", "\t", "\n"};
+  for (const char* separator : separators) {
+    SCOPED_TRACE(testing::PrintToString(std::string(separator)));
+    load(header() + "\"Help\"" + separator + "\"Hilfe\"\n" + entry("Options", "Optionen"));
+    EXPECT_EQ(messageCount(), 2);
+    EXPECT_STREQ(translateMessage("Help"), "Hilfe");
+    EXPECT_STREQ(translateMessage("Options"), "Optionen");
+  }
+}
+
 // A translated format is used only when it takes the same arguments in the
 // same order; one that asks for others (or writes through %n, or reads a
 // width argument) gives the English format instead.
@@ -305,6 +318,8 @@ TEST_F(MessageTableDeathTest, MalformedFilesStopWithTheLineAtFault) {
       {"version not a number", header("zero"), "Unknown message file version"},
       {"key not quoted", header() + "Help, \"Hilfe\"\n", "Error reading message file on line 7"},
       {"translation missing", header() + "\"Help\", \n", "Error reading message file on line 7"},
+      {"blank before the comma", header() + "\"Help\" , \"Hilfe\"\n", "Error reading message file on line 7"},
+      {"tab before the comma", header() + entry("a", "b") + "\"c\"\t,\"d\"\n", "Error reading message file on line 8"},
       {"end inside a string", header() + "\"Help", "Error reading message file on line 7"},
       {"control character", header() + "\"He\x01lp\", \"x\"\n", "Error reading message file on line 7"},
       {"line break in a string", header() + "\"Help\n\", \"x\"\n", "Error reading message file on line 7"},

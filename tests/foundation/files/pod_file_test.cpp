@@ -345,7 +345,8 @@ const SFault kFaults[] = {
        setLE32(b, pod3Directory(b) + 8, 0x7FFFFFF0u);
      },
      kCorrupt},
-    {"POD3 dependency records past the end", 300, [](auto& b) { setLE32(b, 276, 1000); }, kCorrupt},
+    {"POD3 dependency records beyond 32-bit offsets", 300, [](auto& b) { setLE32(b, 276, 0x7FFFFFFFu); },
+     kCorrupt},
     {"POD3 negative dependency count", 300, [](auto& b) { setLE32(b, 276, uint32_t(-1)); }, kCorrupt},
     {"POD3 negative audit count", 300, [](auto& b) { setLE32(b, 92, uint32_t(-1)); }, kCorrupt},
     {"POD2 count above the limit", 200, [](auto& b) { setLE32(b, 88, 10000001); }, kCorrupt},
@@ -354,7 +355,6 @@ const SFault kFaults[] = {
     {"POD2 data past the end of the archive", 200,
      [](auto& b) { setLE32(b, 96 + 40 + 4, uint32_t(b.size())); }, kCorrupt},
     {"POD2 name offset outside the name block", 200, [](auto& b) { setLE32(b, 96 + 20, 0x10000); }, kCorrupt},
-    {"POD2 audit records past the end", 200, [](auto& b) { setLE32(b, 92, 3); }, kCorrupt},
     {"version 1 negative count", 1, [](auto& b) { setLE32(b, 0, uint32_t(-5)); }, kCorrupt},
     {"version 1 huge count in a small file", 1, [](auto& b) { setLE32(b, 0, 9999999); }, kIoError},
     {"version 1 name without terminator", 1, [](auto& b) { std::memset(b.data() + 84, 'N', 32); }, kCorrupt},
@@ -377,6 +377,54 @@ TEST(PodFile, MalformedArchivesFailWithTheirReason) {
     std::string error;
     EXPECT_EQ(mountBytes(dir, archiveName(fault.version), bytes, error), 0) << fault.label;
     EXPECT_EQ(error, fault.reason) << fault.label;
+  }
+}
+
+// The dependency and audit records are read only when asked for; counts that
+// run past the end of the archive leave its files readable, and the record
+// reader stops on the short read.
+TEST(PodFileDeathTest, RecordsPastTheEndLeaveTheFilesReadable) {
+  TempDir dir;
+  struct SCase {
+    const char* label;
+    int version;
+    size_t countAt;
+    uint32_t count;
+    bool dependency;  // else an audit record is read
+  };
+  const SCase cases[] = {
+      {"POD3 dependency count 3", 300, 276, 3, true},
+      {"POD3 dependency count 1000", 300, 276, 1000, true},
+      {"POD3 audit count 5", 300, 92, 5, false},
+      {"POD2 audit count 2", 200, 92, 2, false},
+  };
+  const auto files = sampleFiles();
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<uint8_t> bytes = image(c.version, files);
+    setLE32(bytes, c.countAt, c.count);
+    const std::string name = archiveName(c.version);
+    dir.write(name, asString(bytes));
+    CPodFile pod;
+    std::string error;
+    ASSERT_EQ(pod.mount(dir.file(name).c_str(), &error), 1) << error;
+    EXPECT_EQ(pod.entryCount(), 3);
+    for (const SPodSourceFile& f : files) {
+      const int index = pod.lookup(f.name.c_str());
+      ASSERT_GE(index, 0) << f.name;
+      EXPECT_EQ(pod.computeOneFileCRC(index), crc32Update(kCrc32Start, f.data.data(), f.data.size()));
+    }
+    if (c.dependency) {
+      EXPECT_EQ(pod.dependencyCount(), int(c.count));
+      SPodDependencyRecord record;
+      EXPECT_EXIT(pod.getDependencyRecord(0, &record), ::testing::ExitedWithCode(1),
+                  "CPodFile::getDependencyRecord - error reading .*" + name);
+    } else {
+      EXPECT_EQ(pod.auditCount(), int(c.count));
+      uint8_t audit[CPodFile::kAuditRecordSize];
+      EXPECT_EXIT(pod.getAuditRecord(0, audit), ::testing::ExitedWithCode(1),
+                  "CPodFile::getAuditRecord - error reading .*" + name);
+    }
   }
 }
 

@@ -313,67 +313,115 @@ TEST_F(PodManagerTest, TruckPodWithAnEmptyListMountsOnlyTheLanguageArchive) {
   }
 }
 
-// Collects the notices of the language step for one test.
-class ScopedNotices {
- public:
-  ScopedNotices() {
-    texts().clear();
-    setLanguageNoticeHook([](const char* text) { texts().push_back(text); });
-  }
-  ~ScopedNotices() { setLanguageNoticeHook(nullptr); }
-  static std::vector<std::string>& texts() {
-    static std::vector<std::string> collected;
-    return collected;
-  }
-};
-
-TEST_F(PodManagerTest, TruckPodGoesOnInEnglishWhenTheLanguageCannotBeUsed) {
+// A language archive that cannot be mounted stops the start, as a listed
+// archive does; the language setting is left as it is.
+TEST_F(PodManagerTest, TruckPodStopsWhenTheLanguageArchiveCannotBeMounted) {
   ScopedCurrentFolder here(dir.path());
   dir.write("pod.ini", "1\ngame.pod\n");
   archive("game.pod", {file("LEVEL.DAT", "level")});
-  archive("sub/../GERtxt.pod", {file("MSGLIST.TXT", "german")});
-  archive("FREtxt.pod", {file("MSGLIST.TXT", "broken")});
+  archive("ENGtxt.pod", {file("MSGLIST.TXT", "english")});
   dir.write("FREtxt.pod", "not an archive at all");
   struct SCase {
     const char* language;
     bool englishArchive;  // an English archive is on disk
-    Names mounted;
-    const char* notice;   // part of the notice; null: none
+    const char* message;
   };
   const SCase cases[] = {
-      // Only the table's codes name files: these never reach the disk.
-      {"../GER", true, {"ENGtxt.pod", "game.pod"}, "Unknown language in the settings: \"../GER\""},
-      {"a/b", false, {"game.pod"}, "Unknown language in the settings: \"a/b\""},
-      {"XYZ", true, {"ENGtxt.pod", "game.pod"}, "Unknown language in the settings: \"XYZ\""},
-      // A known code whose archive is missing or unreadable.
-      {"ITA", true, {"ENGtxt.pod", "game.pod"}, "Error mounting language archive ITAtxt.pod: File not found"},
-      {"fre", false, {"game.pod"}, "Error mounting language archive FREtxt.pod"},
-      {"ENG", false, {"game.pod"}, "Error mounting language archive ENGtxt.pod: File not found"},
-      // No language: no language archive, even with the English one on disk
-      // (a marker file or the setup screen chooses a language).
-      {"", true, {"game.pod"}, nullptr},
-      {"", false, {"game.pod"}, nullptr},
+      {"ITA", true, "Error mounting ITAtxt.pod: File not found"},
+      {"fre", true, "Error mounting FREtxt.pod: I/O Error accessing file, or file is corrupt"},
+      {"ENG", false, "Error mounting ENGtxt.pod: File not found"},
+      // A code the table does not know names its archive all the same.
+      {"XYZ", true, "Error mounting XYZtxt.pod: File not found"},
   };
   for (const SCase& c : cases) {
-    SCOPED_TRACE(std::string("language \"") + c.language + "\", English archive " + (c.englishArchive ? "on disk" : "absent"));
+    SCOPED_TRACE(c.language);
     if (c.englishArchive)
       archive("ENGtxt.pod", {file("MSGLIST.TXT", "english")});
     else
       std::remove(dir.file("ENGtxt.pod").c_str());
     ScopedLanguage language(c.language);
-    ScopedNotices notices;
+    EXPECT_EXIT(
+        {
+          CTruckPod game;
+          CPod::init(&game);
+        },
+        ::testing::ExitedWithCode(1), c.message);
+    CTruckPod game;
+    std::string error;
+    EXPECT_FALSE(game.mountAll(error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(game.count(), 0) << "the list is not read";
+    EXPECT_STREQ(gLanguage, c.language) << "the setting is kept";
+  }
+
+  // No language: no language archive, even with the English one on disk
+  // (a marker file or the setup screen chooses a language).
+  for (bool englishArchive : {true, false}) {
+    SCOPED_TRACE(englishArchive ? "English archive on disk" : "no English archive");
+    if (englishArchive)
+      archive("ENGtxt.pod", {file("MSGLIST.TXT", "english")});
+    else
+      std::remove(dir.file("ENGtxt.pod").c_str());
+    ScopedLanguage language("");
     CTruckPod game;
     std::string error;
     ASSERT_TRUE(game.mountAll(error)) << error;
-    EXPECT_EQ(order(game), c.mounted);
-    EXPECT_STREQ(gLanguage, "") << "the setting is cleared for the setup screen";
-    if (c.notice) {
-      ASSERT_EQ(ScopedNotices::texts().size(), 1u);
-      EXPECT_NE(ScopedNotices::texts()[0].find(c.notice), std::string::npos) << ScopedNotices::texts()[0];
-      EXPECT_NE(ScopedNotices::texts()[0].find("goes on in English"), std::string::npos);
-    } else {
-      EXPECT_TRUE(ScopedNotices::texts().empty());
-    }
+    EXPECT_EQ(order(game), (Names{"game.pod"}));
+  }
+}
+
+// Any code of letters and digits names its archive; one the table knows takes
+// the table's capitals.
+TEST_F(PodManagerTest, TruckPodMountsTheArchiveAPlainCodeNames) {
+  ScopedCurrentFolder here(dir.path());
+  dir.write("pod.ini", "1\ngame.pod\n");
+  archive("game.pod", {file("MSGLIST.TXT", "english")});
+  archive("XYZtxt.pod", {file("MSGLIST.TXT", "xyz")});
+  archive("ab12txt.pod", {file("MSGLIST.TXT", "ab12")});
+  archive("GERtxt.pod", {file("MSGLIST.TXT", "deutsch")});
+  struct SCase {
+    const char* language;
+    const char* archive;
+    const char* content;
+  };
+  for (const SCase& c : {SCase{"XYZ", "XYZtxt.pod", "xyz"}, SCase{"ab12", "ab12txt.pod", "ab12"},
+                         SCase{"ger", "GERtxt.pod", "deutsch"}}) {
+    SCOPED_TRACE(c.language);
+    ScopedLanguage language(c.language);
+    CTruckPod game;
+    ScopedPodManager manager(&game);
+    ScopedHooks hooks({getArchiveFileInfo});
+    std::string error;
+    ASSERT_TRUE(game.mountAll(error)) << error;
+    EXPECT_EQ(order(game), (Names{c.archive, "game.pod"}));
+    EXPECT_EQ(contentOf(nullptr, "msglist.txt"), c.content);
+    EXPECT_STREQ(gLanguage, c.language);
+  }
+}
+
+// A language setting that is no plain code would make the archive's name a
+// path: it opens nothing and stops the start like an archive that fails.
+TEST_F(PodManagerTest, TruckPodFormsNoPathFromALanguageSetting) {
+  // The game runs one folder down; a valid archive lies where "../GER" would
+  // lead.
+  archive("GERtxt.pod", {file("MSGLIST.TXT", "outside")});
+  dir.write("game/pod.ini", "0\n");
+  dir.write("game/b/ctxt.pod", asString(image(300, {file("MSGLIST.TXT", "inside")})));
+  ScopedCurrentFolder here(dir.file("game"));
+  for (const char* code : {"../GER", "..\\GER", "b/c", "b\\c", "/GER"}) {
+    SCOPED_TRACE(code);
+    ScopedLanguage language(code);
+    CTruckPod game;
+    std::string error;
+    EXPECT_FALSE(game.mountAll(error));
+    EXPECT_EQ(error.rfind(std::string("Error mounting ") + code + "txt.pod: ", 0), 0u) << error;
+    EXPECT_EQ(game.count(), 0);
+    EXPECT_EXIT(
+        {
+          CTruckPod stopped;
+          CPod::init(&stopped);
+        },
+        ::testing::ExitedWithCode(1), "Error mounting ");
   }
 }
 

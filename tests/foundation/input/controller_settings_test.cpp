@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -241,7 +243,37 @@ TEST_F(ControllerSettings, MalformedFilesNeverStopTheProgram) {
   Joystick::SAxis* x = axis("Robust Stick", "X Axis");
   EXPECT_EQ(x->min, 2147483647) << "held to the int range";
   EXPECT_EQ(x->max, -2147483647 - 1);
-  EXPECT_EQ(x->nullZone, 0.05f) << "not a number is not a value";
+  EXPECT_TRUE(std::isnan(x->nullZone)) << "a number as the scan reads it";
+}
+
+// The null zone is read as a floating-point number, whatever its value; the
+// lines after it are read on.
+TEST_F(ControllerSettings, ANullZoneThatIsNoFiniteNumberIsReadAndTheAxisGoesOn) {
+  ScopedVirtualJoystick joystick(stick("Zone Stick", 2, 1, 0));
+  ASSERT_TRUE(initControllers());
+  const std::string name = device("Zone Stick")->getName();
+  for (const char* zone : {"inf", "nan", "-inf", "1e39", "0.5"}) {
+    SCOPED_TRACE(zone);
+    Joystick::SAxis* x = axis("Zone Stick", "X Axis");
+    x->nullZone = 0.05f;
+    x->minZone = 0;
+    x->maxZone = 65535;
+    x->swap = 0;
+    writeFile("Begin Controller Settings\nVersion: 65536\n*** Begin Interface\nName: DirectInput\nVersion: 65536\n"
+              "*** Begin Device\nName: " + name + "\nVersion: 65536\n*** Begin Axis\nName: X Axis\nVersion: 65536\n"
+              "min: 0\nmax: 65535\ncenter: 32767\nnullzone: " + zone + "\nminzone: 100\nmaxzone: 60000\nswap: 1\n"
+              "--- End Axis (X Axis)\n--- End Device (" + name + ")\n--- End Interface (DirectInput)\n"
+              "End Controller Settings\n");
+    EXPECT_TRUE(readControllerSettingsFile());
+    const float expected = std::strtof(zone, nullptr);
+    if (std::isnan(expected))
+      EXPECT_TRUE(std::isnan(x->nullZone));
+    else
+      EXPECT_EQ(x->nullZone, expected);
+    EXPECT_EQ(x->minZone, 100);
+    EXPECT_EQ(x->maxZone, 60000);
+    EXPECT_EQ(x->swap, 1);
+  }
 }
 
 TEST_F(ControllerSettings, NothingIsWrittenBeforeTheControllersStart) {

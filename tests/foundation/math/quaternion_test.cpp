@@ -203,6 +203,35 @@ TEST(Slerp, EndsAndDegenerateInputs) {
   EXPECT_NEAR(length(avg), 1.0f, 1e-5f);
 }
 
+// The weights are sin((1 - t)·w)/sin w and sin(t·w)/sin w with
+// w = atan2(sqrt(1 - c²), c); each keeps its relative precision when it is
+// tiny, near either end.
+TEST(Slerp, WeightsFollowTheSineFormulaEvenWhenTiny) {
+  struct SCase {
+    float c;  // cosine of the half angle between the two
+    float t;
+  };
+  const SCase cases[] = {
+      {0.44451216f, 0.99999923f}, {0.44451216f, 7.7e-7f}, {0.1f, 0.9999995f},
+      {0.9f, 0.999999f},          {0.0f, 0.9999990f},     {0.5f, 0.5f},
+      {0.99998f, 0.3f},
+  };
+  for (const SCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << "c " << k.c << " t " << k.t);
+    const float s = std::sqrt(1.0f - k.c * k.c);
+    const CQuaternion a{k.c, s, 0, 0};
+    const CQuaternion b{1, 0, 0, 0};
+    const double omega = std::atan2(std::sqrt(1.0 - double(k.c) * k.c), double(k.c));
+    const double wa = std::sin((1.0 - double(k.t)) * omega) / std::sin(omega);
+    const double wb = std::sin(double(k.t) * omega) / std::sin(omega);
+    const CQuaternion q = slerpQuaternions(a, b, k.t);
+    const double x = wa * s;         // only a has an x
+    const double w = wa * k.c + wb;  // b is (1, 0, 0, 0)
+    EXPECT_NEAR(q.x, x, 0.01 * std::fabs(x));
+    EXPECT_NEAR(q.w, w, 0.01 * std::fabs(w));
+  }
+}
+
 TEST(Slerp, InterpolatesTransforms) {
   const CXform a = xformFromAngles({0, 0, 0}, {0, 0, 0});
   const CXform b = xformFromAngles({10, -4, 2}, {0, 1.0f, 0});
