@@ -660,10 +660,11 @@ void pollIrc(CNetGame& game) {
   if (gIrcSendCount > 0 && (ready & kSocketWritable) && !(ready & kSocketError)) {
     flushIrcSend();
     ready = gChatSocket.isReadable();
-    if (ready & kSocketError) {
-      endChatConnection(game);
-      return;
-    }
+  }
+  // The readiness as last read, after a flush or after the receive loop.
+  if (ready & kSocketError) {
+    endChatConnection(game);
+    return;
   }
   if (gRoomListState == 1 && netClockDiff(gRoomListTime, gNetClock) > kIrcRequestTimeout) gRoomListState = 0;
   if (gWhoState == 1 && netClockDiff(gWhoTime, gNetClock) > kIrcRequestTimeout) gWhoState = 0;

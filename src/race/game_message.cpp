@@ -169,12 +169,13 @@ void CGameMessage::draw() {
   if (gVcrActive || (gInGameMenuMode != 0 && gInGameMenuMode != kChatLineMenu)) return;
   CBitFont* font = gState.font;
   if (!font) return;
-  const int lineHeight = font->getCharHeight('H');
-  if (lineHeight <= 0) return;
+  const int glyphHeight = font->getCharHeight('H');
+  if (glyphHeight <= 0) return;
+  const int lineHeight = font->getHeight();
   int x = 16, y;
   if (gScreenWidth >= 600) y = gScreenHeight / 2 - 16;
   else y = gScreenHeight - 6 * font->getCharHeight('h');
-  const int limit = int(float(gScreenHeight - 16) / 3.2f / float(lineHeight));
+  const int limit = int(float(gScreenHeight - 16) / 3.2f / float(glyphHeight));
   const bool leftAligned = gNetGame.isActive();
   const int middle = gScreenWidth / 2;
 

@@ -220,8 +220,6 @@ void CReplay::vcrPlayback() {
     }
   }
   finishSceneLoad();
-  // The scene's textures are loaded: the cache is frozen, as in a race.
-  freezeTextureCache();
   gSound.start();
   gSound.startRaceMusic();
   for (;;) {

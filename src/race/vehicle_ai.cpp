@@ -91,11 +91,6 @@ float truckLengthOf(CVehicle& v) {
   return l > 1.0f ? l : 15.0f;
 }
 
-float truckWidthOf(CVehicle& v) {
-  const float w = v.truckWidth > 0.0f ? v.truckWidth : getTruckWidth(&v);
-  return w > 1.0f ? w : 6.0f;
-}
-
 bool visibleFromView(const SViewState& view, const CVector& p) {
   CMatrix m;
   m.setAngles(view.angles);
@@ -283,7 +278,7 @@ void CVehicleAI::updateLookAhead(float dt) {
 void CVehicleAI::steer(float dt) {
   CVehicle& v = *vehicle;
   updateLookAhead(dt);
-  const float L = truckLengthOf(v), W = truckWidthOf(v);
+  const float L = getTruckLength(&v), W = getTruckWidth(&v);
   const CVector V = v.wPos;
   const CVector T = courseTarget;
 

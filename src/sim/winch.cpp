@@ -75,7 +75,8 @@ void CWinchCable::breakCable() {
   if (broken) return;
   broken = 1;
   stopWinchSound(sound);
-  sound = startWinchSound("cable-break.wav", false);
+  // Not the drum's sound: the next reel change leaves the snap playing.
+  startWinchSound("cable-break.wav", false);
 }
 
 void CWinchCable::reset() {

@@ -1,6 +1,8 @@
 // The chat client's connection: parser, registration, output and its log,
 // keep-alive and time-outs, and the server's commands and numerics.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <cstring>
 #include <fstream>
@@ -324,6 +326,38 @@ TEST_F(ChatServerTest, AnOverlongLineOrAClosedStreamEndsTheConnection) {
     pollIrc(gNetGame);
   }
   EXPECT_FALSE(gChatSocket.isOpen());
+  EXPECT_TRUE(getChatError(message, sizeof message));
+  EXPECT_STREQ(message, "Disconnected from chat server");
+}
+
+// The server resets the connection while the client handles its last line,
+// with nothing left to send: the error the readiness shows after that line
+// ends the connection in the same poll, not one frame later.
+TEST_F(ChatServerTest, AResetSeenAfterTheLastLineEndsTheConnectionInThatPoll) {
+  registerClient();
+  serverReads();  // whatever registration queued goes out: the send buffer is empty
+  static Socket* sPeer;
+  static bool sReset;
+  sPeer = &peer;
+  sReset = false;
+  SNetGameServices s = netServices();
+  s.postMessage = [](uint32_t type, const char* text, const char* sender) {
+    posted().push_back({type, text ? text : "", sender ? sender : ""});
+    if (sReset) return;
+    sReset = true;
+    const linger abort{1, 0};  // closed with a reset
+    EXPECT_EQ(::setsockopt(sPeer->handle, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    sPeer->close();
+    pollfd p{gChatSocket.handle, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 5000), 1) << "the reset reaches the client";
+  };
+  setNetGameServices(s);
+  serverSays(":srv 491 AKAAAAABBNNP :No O-lines for your host\r\n");
+  ASSERT_TRUE(sReset) << "the line was handled";
+  EXPECT_EQ(posted().back().text, "No O-lines for your host");
+  EXPECT_FALSE(gChatSocket.isOpen()) << "ended in the poll that saw the error";
+  EXPECT_FALSE(gNetGame.isChatConnected());
+  char message[256] = "";
   EXPECT_TRUE(getChatError(message, sizeof message));
   EXPECT_STREQ(message, "Disconnected from chat server");
 }

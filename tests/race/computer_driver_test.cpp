@@ -609,6 +609,51 @@ TEST_F(ComputerDriver, ATargetBehindGivesFullLock) {
   EXPECT_FLOAT_EQ(d.vehicle->faxle.steering_angle, 0.0f);
 }
 
+// The truck's length and width for the steering rules are those its wheels
+// and body give (13 ft by 7.6 ft here), not the sizes its file states (15
+// by 6): an object ahead within six lengths is swerved by half the width
+// plus a quarter of its own x and z sizes; one farther is left alone.
+TEST_F(ComputerDriver, SwervingUsesTheTrucksLengthAndWidthFromItsWheelsAndBody) {
+  circleCourse(gAICourses.courses[0], 50, 300.0f, 50.0f);
+  const struct {
+    float ahead;  // ft from the truck to the object, straight in front
+    bool swerves;
+  } cases[] = {{40.0f, true}, {77.0f, true}, {85.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ahead);
+    CleanSituation::clear();
+    CVehicleAI& d = driverFor(0, CVector(4000.0f, 0.0f, 4300.0f));  // facing +z
+    CVehicle& v = *d.vehicle;
+    std::strcpy(v.driverName, "Tester");
+    v.truckLength = 15.0f;  // the file's sizes
+    v.truckWidth = 6.0f;
+    // Wheels 6.6 ft apart on 1 ft wide tyres of radius 1.5, axles at +-5 ft: 13 ft long, 7.6 ft wide.
+    for (tireStruct* t : {&v.faxle.rtire, &v.faxle.ltire, &v.raxle.rtire, &v.raxle.ltire}) {
+      t->radius = 1.5f;
+      t->width = 1.0f;
+    }
+    v.faxle.rtire.static_bpos = CVector(3.3f, 0.0f, 5.0f);
+    v.raxle.rtire.static_bpos = CVector(3.3f, 0.0f, -5.0f);
+    // The body's corners: front left and right, rear left and right.
+    v.ownScrapePoints[1] = CVector(-3.0f, 0.0f, 7.0f);
+    v.ownScrapePoints[2] = CVector(3.0f, 0.0f, 7.0f);
+    v.ownScrapePoints[11] = CVector(-3.0f, 0.0f, -7.0f);
+    v.ownScrapePoints[12] = CVector(3.0f, 0.0f, -7.0f);
+    CCollide* rock = addBox<CCollide>("CCollide", v.wPos + CVector(0.0f, 0.0f, c.ahead));
+    rock->props->size = CVector(3.0f, 2.0f, 5.0f);
+    d.status[0] = 0;
+    d.steer(0.05f);
+    const std::string status = d.status;
+    if (!c.swerves) {
+      EXPECT_EQ(status, "");
+      continue;
+    }
+    const std::string prefix = "Tester swerving for object in front ";
+    ASSERT_EQ(status.compare(0, prefix.size(), prefix), 0) << status;
+    EXPECT_NEAR(std::stod(status.substr(prefix.size())), 7.6 * 0.5 + (3.0 + 5.0) * 0.25, 1e-4) << status;
+  }
+}
+
 TEST_F(ComputerDriver, ACourseWithoutPointsStopsTheProgram) {
   CVehicleAI& d = driverFor(0, CVector(4000.0f, 0.0f, 4300.0f));
   EXPECT_EXIT(d.findNextCoursePoint(), ::testing::ExitedWithCode(1), "Potential infinite loop");

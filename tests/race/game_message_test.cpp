@@ -5,7 +5,9 @@
 #include <string>
 
 #include "race/race_loop.h"
+#include "render/screen.h"
 #include "ui/bit_font.h"
+#include "ui/font_fixture.h"
 
 namespace {
 
@@ -195,6 +197,66 @@ TEST_F(WrappedMessages, FilteringWrapsEveryListedMessage) {
   ASSERT_EQ(gGameMessages.getFilteredCount(), 1);
   EXPECT_EQ(gGameMessages.getMessage(0)->lineCount, 3);
   EXPECT_EQ(gGameMessages.getMessage(1)->lineCount, 0);  // not shown, not wrapped
+}
+
+// ---------------------------------------------------------------- drawing
+
+// A font whose tallest glyph is 13 rows while its H is 10 rows high, drawing
+// through a queue that records where each text goes.
+class DrawnMessages : public GameMessages {
+ protected:
+  DrawnMessages() {
+    queue = new RecordingQueue;  // owned by the font
+    font.setDelegate(queue);
+    font.useDelegate = 1;
+    font.height = 13;
+    font.charHeight[uint8_t('H')] = 10;
+    font.charHeight[uint8_t('h')] = 12;
+    keptWidth = gScreenWidth;
+    keptHeight = gScreenHeight;
+    keptBpp = gScreenBpp;
+    gScreenBpp = 32;  // the recorded colours are true colours
+  }
+  ~DrawnMessages() override {
+    gScreenWidth = keptWidth;
+    gScreenHeight = keptHeight;
+    gScreenBpp = keptBpp;
+  }
+  // The row the message colour's copy of a text was drawn at; -1 when none was.
+  int rowOf(const char* text) const {
+    const RecordingQueue::Drawn* d = queue->coloured(text);
+    return d ? d->y : -1;
+  }
+  CBitFont font;
+  RecordingQueue* queue = nullptr;
+  int keptWidth = 0, keptHeight = 0, keptBpp = 0;
+};
+
+// The newest message's last line sits on the start line; every line above
+// it, of the same message or an older one, one line height of the font (its
+// tallest glyph) higher.
+TEST_F(DrawnMessages, EachLineStandsOneLineHeightAboveTheNext) {
+  const struct {
+    int width, height;
+    int start;  // the start line
+  } screens[] = {
+      {640, 480, 480 / 2 - 16},
+      {400, 300, 300 - 6 * 12},  // narrower than 600: six heights of h above the bottom
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.width);
+    gScreenWidth = screen.width;
+    gScreenHeight = screen.height;
+    gGameMessages.clear();
+    gGameMessages.setDisplay(screen.width - 40, kRaceMessageMask, &font, 0);
+    gGameMessages.addMessage(1, "one\ntwo", nullptr);
+    gGameMessages.addMessage(1, "three", nullptr);
+    queue->drawn.clear();
+    gGameMessages.draw();
+    EXPECT_EQ(rowOf("three"), screen.start);
+    EXPECT_EQ(rowOf("two"), screen.start - 13);
+    EXPECT_EQ(rowOf("one"), screen.start - 26);
+  }
 }
 
 // ---------------------------------------------------------------- bad indexes

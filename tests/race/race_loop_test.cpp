@@ -974,10 +974,10 @@ TEST_F(SampleRace, TheLevelsLightsSpinAndBlinkOnTheRaceClock) {
   EXPECT_NEAR(turned, wrapAnglePi(speed * float(clock) / 65536.0f), 1e-3f);
 }
 
-// The instant replay runs the lights on its own clock, and freezes the
-// texture cache once the scene is in, however it finds it (a replay from the
+// The instant replay runs the lights on its own clock, and leaves the
+// texture cache as it finds it: only the race freezes it (a replay from the
 // menus finds it emptied and unfrozen, as the viewer finds it here).
-TEST_F(SampleRace, TheReplayViewerRunsTheLightsAndFreezesTheTextureCache) {
+TEST_F(SampleRace, TheReplayViewerRunsTheLightsAndLeavesTheTextureCacheAsItFindsIt) {
   drawNoFrames();
   std::vector<int64_t> clocks;
   int frozenBetween = -1, frozenInViewer = -1;
@@ -999,7 +999,7 @@ TEST_F(SampleRace, TheReplayViewerRunsTheLightsAndFreezesTheTextureCache) {
   };
   runRaceSession(&track);
   EXPECT_EQ(frozenBetween, 0);
-  EXPECT_EQ(frozenInViewer, 1);
+  EXPECT_EQ(frozenInViewer, 0) << "the viewer freezes nothing";
   ASSERT_EQ(clocks.size(), 10u);
   EXPECT_EQ(clocks.back() - clocks.front(), 9 * kFrame60th) << "one frame time a viewer frame";
 }

@@ -22,6 +22,8 @@
 #include "sim/vehicle.h"
 #include "render/texture_list.h"
 #include "sim/winch.h"
+#include "sound/sfx.h"
+#include "sound/sound_fixtures.h"
 #include "world/box.h"
 #include "world/ground.h"
 #include "world/race_state.h"
@@ -272,6 +274,72 @@ TEST_F(WinchAim, TheWinchKeyAimsAtOnceAndHooksTheObjectUnderThePointer) {
   EXPECT_NEAR(gWinch.cableLength, (gWinch.anchorPoint - gWinch.exitPoint()).length(), 1e-3f);
   EXPECT_NEAR(gWinch.cable.length, gWinch.cableLength, 1e-6f);
   mini3d::resetModuleState();
+}
+
+// The winch's sounds heard through the recording device: a hooked truck on
+// its own, roaming.
+class WinchSounds : public SoundTest {
+ protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    useRecordingDevice();
+    for (const char* name : {"wench-lock1.wav", "wench-load.wav", "wench-pull-out.wav", "cable-break.wav"})
+      writeWav16(name, std::vector<int16_t>(22050, 100));
+    CleanSituation::clear();
+    gGameMessages.clear();
+    gWinch = CWinch();
+    gSituation.vehicleCount = 1;
+    gSituation.vehicles[0].setDefaults();
+    gSituation.vehicles[0].winchType = 8;
+    gRace.roaming = 1;
+    gRace.localPlayerCount = 1;
+    gMissionManager.active = 0;
+  }
+  void TearDown() override {
+    killAllSfx();
+    gWinch = CWinch();
+    gRace.roaming = 0;
+    gRace.localPlayerCount = 0;
+    gGameMessages.clear();
+    CleanSituation::clear();
+    SoundTest::TearDown();
+  }
+  CBox post;
+};
+
+// A cable that snaps on too steep a slope while the drum reels in: the reel
+// sound stops and the snap is heard; the winch fails on its next frame and
+// its lock sound starts while the snap plays out.
+TEST_F(WinchSounds, TheSnapPlaysOutWhenTheFailedWinchLocksItsDrum) {
+  gWinch.state = kWinchEngaged;
+  gWinch.engagedObject = &post;
+  gWinch.mountWorld = CVector(0, 0, 0);
+  gWinch.anchorPoint = CVector(0, 0, 40);
+  CWinchCable& cable = gWinch.cable;
+  cable.direction = CVector(0, 0, 1);
+  cable.length = cable.lastLength = 30.0f;
+  cable.maxLength = 50.0f;
+  cable.breakForce = 2500.0f;                  // "Winch9"
+  cable.gravityForce = CVector(0, 0, -2600);  // the slope pulls harder than the rated pull
+  cable.setReelInput(1);
+  ASSERT_STREQ(lastStartedSfx().name, "wench-load.wav");
+  const SfxHandle reelSound = lastStartedSfx().handle;
+  ASSERT_EQ(isSfxPlaying(reelSound), 1);
+
+  cable.step();
+  ASSERT_EQ(cable.broken, 1);
+  ASSERT_STREQ(lastStartedSfx().name, "cable-break.wav");
+  const SfxHandle snap = lastStartedSfx().handle;
+  ASSERT_EQ(isSfxPlaying(snap), 1);
+  EXPECT_EQ(isSfxPlaying(reelSound), 0) << "the reel sound stops at the snap";
+
+  gWinch.update();
+  EXPECT_EQ(gWinch.state, kWinchIdle);
+  EXPECT_EQ(lastWinchMessage(), "Winch failed");
+  EXPECT_EQ(cable.reel, 0);
+  EXPECT_STREQ(lastStartedSfx().name, "wench-lock1.wav");
+  EXPECT_EQ(isSfxPlaying(lastStartedSfx().handle), 1);
+  EXPECT_EQ(isSfxPlaying(snap), 1) << "the snap plays out";
 }
 
 }  // namespace
