@@ -250,8 +250,9 @@ TEST_F(Missions, TextOverflowsAreWrittenToTheConsole) {
     const std::string shown = consoleText();
     EXPECT_EQ(occurrences(shown, "Mission text line overflow: long.loc, line 4"), c.lineReports) << shown;
     EXPECT_EQ(occurrences(shown, "Mission text paragraph overflow:"), c.paragraphReports) << shown;
-    if (c.paragraphReports)
+    if (c.paragraphReports) {
       EXPECT_EQ(occurrences(shown, std::string("Mission text paragraph overflow: long.loc, ") + c.paragraphLine), 1u) << shown;
+    }
     EXPECT_EQ(std::strlen(gMissionManager.getMission(0).title), 127u);
   }
   gConsole->clear();
