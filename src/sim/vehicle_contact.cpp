@@ -179,11 +179,11 @@ void collideVehicleBox(CVehicle* vehicle, CBox* object) {
       gBoxRay.reset();
       gBoxRay.crossings = crossings;
       boxRayTest(corners, origin, direction, q, EFaceRule::kEntering, EAxisOrder::kYZX, gBoxRay);
-      for (int j = 1; j <= 8; ++j) corners[j] = trunk[j];
       if (gBoxRay.depth > record.height) {
-        copyText(b.props->soundEffectWavName, sizeof b.props->soundEffectWavName, "IAMFOLIAGE");
+        if (b.props) copyText(b.props->soundEffectWavName, sizeof b.props->soundEffectWavName, "IAMFOLIAGE");
         objectHitSound(object, gBoxRay.depth);
       }
+      for (int j = 1; j <= 8; ++j) corners[j] = trunk[j];
     }
 
     // A checkpoint is crossed through its back face.
