@@ -539,16 +539,13 @@ void receiveTrackTransferRequest(CNetGame& game, const SNetPacket& packet, const
     t->peerId = peerId;
     copyText(t->peerName, sizeof t->peerName, name);
     const int track = netServices().currentTrack();
-    // A cancelled transfer is freed: only its status line is left to write.
-    if (track < 0) {
-      netLog("  no track selected!!  canceling");
+    if (track < 0 || !netServices().trackIsCustom(track)) {
+      if (track < 0)
+        netLog("  no track selected!!  canceling");
+      else
+        netLog("  track %s is not custom - canceling", netServices().trackFileName(track));
       cancelTrackTransfer(game, t->id);
-      netLog("  transfer not yet active - normal status packet");
-      return;
-    }
-    if (!netServices().trackIsCustom(track)) {
-      netLog("  track %s is not custom - canceling", netServices().trackFileName(track));
-      cancelTrackTransfer(game, t->id);
+      // The cancelled transfer is freed: only its status line is left to write.
       netLog("  transfer not yet active - normal status packet");
       return;
     }

@@ -40,8 +40,14 @@ int findPartByName(const char* name) {
   return -1;
 }
 
+// A part's description, or "No description" when it has none.
+const char* descriptionOf(const SPartInfo& info) {
+  return info.description && info.description[0] ? info.description : tr("No description");
+}
+
+// The same, cut to `limit` characters in out.
 const char* descriptionOf(const SPartInfo& info, size_t limit, char* out, size_t size) {
-  if (!info.description || !info.description[0]) return tr("No description");
+  if (!info.description || !info.description[0]) return descriptionOf(info);
   std::string text(info.description);
   if (text.size() > limit) text.resize(limit);
   copyText(out, size, text.c_str());
@@ -282,9 +288,8 @@ void sellPartsDialog() {
       if (part < 0) continue;
       const SPartInfo& info = partInfo(part);
       // Unlike the buy question, this one shows the description whole.
-      const char* description = info.description && info.description[0] ? info.description : tr("No description");
       if (CEditorTools::askYesNo(translateFormat("%s $%d\n\n%s\n\nYou have $%d.  Would you like to sell this part?"), info.name,
-                                 gRace.getTruckPartResaleValue(part), description, gRace.getMyMoney(kPlayer)))
+                                 gRace.getTruckPartResaleValue(part), descriptionOf(info), gRace.getMyMoney(kPlayer)))
         gRace.sellPart(kPlayer, part);
       if (gRace.getMyPartCount(kPlayer) == 0) return;
     }
