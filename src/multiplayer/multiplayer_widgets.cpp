@@ -265,10 +265,9 @@ void CPopupMenu3D::draw() {
 int CPopupMenu3D::rowAt(int localY) const {
   const int fontH = multiplayerFontHeight(), smallH = multiplayerSmallFontHeight();
   if (fontH <= 0) return -1;
-  const int offset = localY - padY - smallH - fontH;
-  // Rows above the first one are negative (rounded down, not towards zero).
-  const int row = offset >= 0 ? offset / fontH : -1 - (-offset - 1) / fontH;
-  int index = row + scrollBar.position;
+  // The division truncates: the fontH - 1 pixels above the first row still
+  // belong to it.
+  int index = (localY - padY - smallH - fontH) / fontH + scrollBar.position;
   if (index > count - 1) index = count - 1;
   return index;
 }

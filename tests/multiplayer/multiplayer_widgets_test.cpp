@@ -133,6 +133,36 @@ TEST_F(PopupMenuBench, AClickChoosesAnEntryButNeverASeparator) {
   EXPECT_EQ(menu.result, -1);
 }
 
+// A row's index is its offset below the first row divided by the font
+// height, cut towards zero: the fontH - 1 pixels just above the first row
+// answer for it, the pixel above those for nothing.
+TEST_F(PopupMenuBench, ThePixelsJustAboveTheFirstRowPickIt) {
+  menu.setText("Question");
+  menu.add("Yes", 7);
+  menu.add("No", kPopupCancelled);
+  openMenu();
+  const int firstRowTop = menu.y + kPadY + kSmallH + kFontH;
+  const struct {
+    int dy;      // from the first row's top
+    int result;  // after a single click
+  } cases[] = {{0, 7}, {-1, 7}, {-(kFontH - 1), 7}, {-kFontH, -1}, {-(kFontH + 5), -1}, {kFontH, kPopupCancelled}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dy);
+    menu.result = -1;
+    menu.select(1);
+    runFrame(1.0);  // apart from the last click
+    click(menu.x + 40, firstRowTop + c.dy);
+    runFrame();
+    EXPECT_EQ(menu.result, c.result);
+    EXPECT_EQ(menu.selection, c.result == 7 ? 0 : 1);
+  }
+  // A pointer moving there selects the first row too.
+  menu.select(1);
+  mouseMove(menu.x + 40, firstRowTop - 1);
+  runFrame();
+  EXPECT_EQ(menu.selection, 0);
+}
+
 TEST_F(PopupMenuBench, EscAnswersTheCancelValueAndClearRestoresIt) {
   menu.add("Back", 49);
   menu.cancelValue = 49;
