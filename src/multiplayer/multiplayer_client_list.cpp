@@ -433,10 +433,9 @@ void CClientListPane::openRowMenu() {
       menu.add(trList("Private message"), 25);
       menu.add(trList("Cancel"), kPopupCancelled);
     } else if (c.flags & kChatUserMe) {
+      // The network menu is about the player's own game and account: it
+      // leaves no user chosen.
       fillNetworkMenu();
-      // The network menu clears the selection; this row's user stays chosen.
-      copyText(gSelectedNick, sizeof gSelectedNick, nick);
-      copyText(gSelectedName, sizeof gSelectedName, name);
       menu.add(trList("Cancel"), kPopupCancelled);
     } else {
       menu.setText(name);

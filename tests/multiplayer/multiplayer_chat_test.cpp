@@ -454,7 +454,7 @@ TEST(PingMeter, SegmentsFollowTheRoundTrip) {
   }
 }
 
-TEST_F(ChatScreens, TheGroupedStyleListsAHostTwiceAQuarterLineApartAndCountsAsThePartSays) {
+TEST_F(ChatScreens, TheGroupedStyleListsAHostTwiceAQuarterLineApartAndCountsEveryUserButLoneAdministrators) {
   // Alice hosts Bob; Admin (alone) and Root (in Alice's game) are administrators; Carol is in no game.
   const int alice = addUser("Alice", 0, kChatUserMe);
   addUser("Bob", alice);
@@ -491,6 +491,34 @@ TEST_F(ChatScreens, TheGroupedStyleListsAHostTwiceAQuarterLineApartAndCountsAsTh
   EXPECT_EQ(list.rows[0].kind, 1);
   EXPECT_EQ(list.rows[5].kind, 0);
   EXPECT_EQ(list.rows[5].gap, 1);
+}
+
+// The header's player count is the room's users but the administrators
+// listed on their own, whatever the list style: a host counts as a player
+// once, though the grouped style lists it twice.
+TEST_F(ChatScreens, TheHeadersPlayerCountIsTheSameInEveryStyle) {
+  const int alice = addUser("Alice");
+  gNetGame.chatClients[alice].hostIndex = alice;
+  addUser("Bob", alice);
+  const int dave = addUser("Dave");
+  gNetGame.chatClients[dave].hostIndex = dave;
+  addUser("Carol");
+  CMultiplayerUI& u = buildUI(0);
+  CClientListPane& list = u.chatRoom.userList;
+  for (int style = 0; style < 3; ++style) {
+    SCOPED_TRACE(style);
+    gNetGame.chatClientListFormat = style;
+    list.buildRows();
+    EXPECT_EQ(list.playerCount, 4);
+    EXPECT_EQ(list.gameCount, 2);
+  }
+  // Three players each hosting alone are three players, not none.
+  gNetGame.chatClientCount = 3;  // Alice, Bob, Dave
+  gNetGame.chatClients[1].hostIndex = 1;
+  gNetGame.chatClientListFormat = 0;
+  list.buildRows();
+  EXPECT_EQ(list.playerCount, 3);
+  EXPECT_EQ(list.gameCount, 3);
 }
 
 TEST_F(ChatScreens, TheSelectionFollowsItsUserAfterAReorder) {
@@ -567,6 +595,75 @@ TEST_F(ChatScreens, EachRowKindOpensItsOwnMenu) {
   gNetGame.role = 0;
   (void)other;
   (void)op;
+}
+
+// The menu on the player's own row is the network menu, about the player's
+// own game and account: it leaves no user chosen, not even the one chosen
+// before, so what it offers reaches nobody else and nothing goes to the
+// player as if to another user.
+TEST_F(ChatScreens, ThePlayersOwnRowChoosesNoUser) {
+  static std::string sent;
+  static int operatorChanges;
+  sent.clear();
+  operatorChanges = 0;
+  SMultiplayerNetServices s = multiplayerNet();
+  s.findChatClient = [](const char* nick) { return gNetGame.findChatClient(nick); };
+  s.setChatOperator = [](int, bool) { ++operatorChanges; };
+  s.sendRoomMessage = [](const char* text) { sent += std::string("room: ") + text + ";"; };
+  s.sendPrivateMessage = [](const char* nick, const char*, const char* text) {
+    sent += std::string(nick) + ": " + text + ";";
+  };
+  setMultiplayerNetServices(s);
+  addUser("Me", -1, kChatUserMe | kChatUserOperator);
+  addUser("Bob");
+  gNetGame.chatClientListFormat = 2;  // users in table order from row 0
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  runFrame();
+  CClientListPane& list = u.chatRoom.userList;
+  ASSERT_EQ(list.rowCount, 2);
+  auto clickRow = [&](int row) {
+    int lx = 0, ly = 0;
+    list.localToScreen(lx, ly);
+    click(lx + 40, ly + 16 + list.rows[row].y - list.scrollBar.position + 4);
+    runFrame(1.0);  // apart from any click before
+    EXPECT_EQ(list.selection, row);
+    EXPECT_TRUE(u.popupMenu.visible);
+  };
+  clickRow(1);  // Bob first
+  EXPECT_STREQ(gSelectedNick, "Bob");
+  keyPress(kScanEsc);
+  runFrame();
+  runFrame();
+  ASSERT_FALSE(u.popupMenu.visible);
+
+  clickRow(0);
+  EXPECT_EQ(menuEntries(),
+            "Host game=4;Browse detailed game list=3;=-1;Change my nickname=24;Create GameSpy account=21;"
+            "Logon GameSpy account=18;=-1;Change room description=30;Change room password=29;"
+            "Resign operator privileges=7;=-1;Preferences=49;Cancel=-2;");
+  EXPECT_STREQ(gSelectedNick, "");
+  EXPECT_STREQ(gSelectedName, "");
+  // "Resign operator privileges" chosen here names no user to take it from.
+  keyPress(kScanEnd);
+  keyPress(kScanUp);
+  keyPress(kScanUp);
+  runFrame();
+  ASSERT_EQ(u.popupMenu.selection, 9);
+  keyPress(kScanEnter);
+  runFrame();
+  runFrame();
+  EXPECT_FALSE(u.popupMenu.visible);
+  EXPECT_EQ(operatorChanges, 0);
+
+  // After Cancel a canned phrase goes to the room.
+  clickRow(0);
+  keyPress(kScanEsc);
+  runFrame();
+  runFrame();
+  ASSERT_FALSE(u.popupMenu.visible);
+  ASSERT_GT(gChatPhraseGroups[0].count, 0);
+  u.actOnCommand(60);  // the first "General" phrase
+  EXPECT_EQ(sent, std::string("room: ") + gChatPhraseGroups[0].phrase[0] + ";");
 }
 
 TEST_F(ChatScreens, TheStaffShortcutNeedsOperatorStatusAndThePrefixAtTheStart) {
