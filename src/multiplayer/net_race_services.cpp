@@ -120,7 +120,7 @@ void registerNetRaceHooks() {
       if (!gRace.drivers[d].human && !gRace.drivers[d].remote && !listed[d]) clearDriverResult(gRace.drivers[d]);
   };
   h.endRaceLoop = [](int code) {
-    if (gRaceEndCode == kRaceRacing && code > kRaceRacing) gRaceEndCode = code;
+    if (gRaceEndCode == kRaceRacing) gRaceEndCode = code;
     gRaceOver = 1;
     gRaceOverTimer = 0;
   };

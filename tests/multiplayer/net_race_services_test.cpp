@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/system/text_format.h"
+#include "game_net/race_exchange.h"
 #include "multiplayer/multiplayer_net.h"
 #include "net/net_game.h"
 #include "net/net_protocol.h"
@@ -17,6 +18,7 @@
 #include "race/game_message.h"
 #include "race/perf_test.h"
 #include "race/race.h"
+#include "race/race_loop.h"
 #include "world/race_state.h"
 #include "world/weather.h"
 
@@ -102,6 +104,32 @@ TEST_F(NetRaceServices, TheReservedNoticeResetsThePerformanceTest) {
   const int32_t resets = gPerfTestEntryCalls.reset;
   netGameHooks().reservedNotice(gNetGame, 1);
   EXPECT_EQ(gPerfTestEntryCalls.reset, resets + 1);
+}
+
+// A server's score request that finds this machine still racing ends its
+// race loop: the loop's end code becomes the server's whatever the server
+// sent, but only while the loop is still racing.
+TEST_F(NetRaceServices, AScoreRequestWhileRacingEndsTheLoopWithTheServersCode) {
+  const struct {
+    int32_t before;  // the loop's end code when the request comes
+    int sent;        // the server's code in the request
+    int32_t after;
+  } cases[] = {{kRaceRacing, kRaceFinished, kRaceFinished}, {kRaceRacing, kRaceHostEnded, kRaceHostEnded},
+               {kRaceRacing, kRaceNotStarted, kRaceNotStarted}, {kRaceRacing, kRaceRacing, kRaceRacing},
+               {kRaceRacing, 6, 6},  {kRaceRacing, 255, 255},
+               {kRaceLeft, kRaceFinished, kRaceLeft}, {kRaceNetworkFailure, 0, kRaceNetworkFailure}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    gRaceEndCode = c.before;
+    gRaceOver = 0;
+    gRaceOverTimer = kRaceOverCountdown;
+    netRaceHooks().endRaceLoop(c.sent);
+    EXPECT_EQ(gRaceEndCode, c.after);
+    EXPECT_EQ(gRaceOver, 1);
+    EXPECT_EQ(gRaceOverTimer, 0);  // the race ends on the next frame
+  }
+  gRaceEndCode = kRaceNotStarted;
+  gRaceOver = 0;
 }
 
 // Back in the lobby after a race, computer players leave, the last first,
