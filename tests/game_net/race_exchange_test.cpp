@@ -501,6 +501,26 @@ TEST_F(RaceExchangeTest, ScoreRequestWhileRacingEndsTheLoopUnanswered) {
   EXPECT_FLOAT_EQ(sent.raceTime, 95.5f);
 }
 
+// The request's end code goes to the race loop as the server sent it, the
+// codes the loop never ends with included: the race loop decides.
+TEST_F(RaceExchangeTest, ScoreRequestHandsTheRaceLoopTheServersCodeAsSent) {
+  ScriptedPeer server(game);
+  joinRace(server);
+  for (const int code : {0, 1, 4, 6, 255}) {
+    SCOPED_TRACE(code);
+    race().endRaceLoop = -1;
+    SNetPacket request;
+    request.start(22);
+    request.length = 12;
+    request.put8(8, uint8_t(code));
+    server.send(request);
+    poll(0.02);
+    EXPECT_EQ(race().endRaceLoop, code);
+  }
+  server.collect();
+  EXPECT_TRUE(server.take(23).empty());
+}
+
 TEST_F(RaceExchangeTest, BombPassToADroppedPlayerIsAbandoned) {
   ScriptedPeer server(game), gone(game);
   joinRace(server);
