@@ -494,9 +494,9 @@ TEST_F(TextureCache, FullSizeCachingDoublesRawTexturesWhileTexturesAreHalved) {
 // missing file among them, stops the game; a picture file of another format
 // is cached as it is.
 TEST_F(TextureCache, FullSizeCachingStopsOnARawTextureOfAnotherLength) {
-  writeRaw8("SMALL", 32);                                    // 1024 bytes
-  writeRaw8("HUGE", 512);                                    // 262144 bytes
-  dir.write("art/ODD.RAW", std::string(4097, '\1'));         // one byte past 64 x 64
+  writeRaw8("SMALL", 32);                             // 1024 bytes
+  writeRaw8("HUGE", 512);                             // 262144 bytes
+  dir.write("art/ODD.RAW", std::string(4097, '\1'));  // one byte past 64 x 64
   dir.write("art/ODD.ACT", rampPalette());
   dir.write("art/EMPTY.RAW", "");
   dir.write("art/EMPTY.ACT", rampPalette());
