@@ -415,14 +415,19 @@ SArt driverFace(const sample_drivers::SDriver& d) {
   return art;
 }
 
-// The pointer: an arrow, white with a black edge, at the top left.
+// The pointer: an arrow, white with a black edge, at the top left of a
+// 64 x 64 picture (while textures are halved, a raw picture cached at full
+// size must be 64, 128 or 256 texels a side).
 SArt cursor() {
-  SArt art(32, 32, true);
+  SArt art(64, 64, true);
   art.colour(1, 0, 0, 0);
   art.colour(2, 255, 255, 255);
-  const std::vector<double> outer = {0, 0, 0, 24, 6, 18.5, 10.5, 28, 15, 26, 11, 17, 19, 17};
-  fillPolygon(art, outer, 1);
-  fillPolygon(art, {1.8, 3.5, 1.8, 20, 6.4, 15.8, 11.2, 25.6, 12.8, 24.9, 8.4, 15.3, 15, 15.3}, 2);
+  auto twice = [](std::vector<double> xy) {
+    for (double& v : xy) v *= 2;
+    return xy;
+  };
+  fillPolygon(art, twice({0, 0, 0, 24, 6, 18.5, 10.5, 28, 15, 26, 11, 17, 19, 17}), 1);
+  fillPolygon(art, twice({1.8, 3.5, 1.8, 20, 6.4, 15.8, 11.2, 25.6, 12.8, 24.9, 8.4, 15.3, 15, 15.3}), 2);
   return art;
 }
 

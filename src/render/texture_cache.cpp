@@ -609,12 +609,12 @@ void cacheTextureAtFullSize(STextureRef& ref, const char* name) {
   char opacityName[kMaxPathLength];
   replaceExtension(paletteName, sizeof paletteName, ref.name, ".ACT");
   replaceExtension(opacityName, sizeof opacityName, ref.name, ".OPA");
-  if (!side || !hasRawExtension(ref.name)) {
-    // Not a raw texture of a size that can be doubled: cached as it is.
-    debugPrintf("cacheTextureAtFullSize - %s is not a 64, 128, or 256 texture\n", ref.name);
+  if (!hasRawExtension(ref.name)) {
+    // A picture file (the menus' ".tif" pictures) carries its own size: cached as it is.
     loadTexture(ref, 0);
     return;
   }
+  if (!side) FATAL_ERROR_IN(kTextureModule, "cacheTextureAtFullSize - %s is not a 64, 128, or 256 texture", ref.name);
   const size_t texels = size_t(side) * side;
   const int big = side * 2;
   uint8_t* single = allocBlock<uint8_t>(texels, "cacheTextureAtFullSize");

@@ -489,6 +489,37 @@ TEST_F(TextureCache, FullSizeCachingDoublesRawTexturesWhileTexturesAreHalved) {
   useAGPFlag = savedAgp;
 }
 
+// While textures are halved, only a raw texture of 64, 128 or 256 texels a
+// side (4096, 16384 or 65536 bytes) can be doubled: any other length, a
+// missing file among them, stops the game; a picture file of another format
+// is cached as it is.
+TEST_F(TextureCache, FullSizeCachingStopsOnARawTextureOfAnotherLength) {
+  writeRaw8("SMALL", 32);                             // 1024 bytes
+  writeRaw8("HUGE", 512);                             // 262144 bytes
+  dir.write("art/ODD.RAW", std::string(4097, '\1'));  // one byte past 64 x 64
+  dir.write("art/ODD.ACT", rampPalette());
+  dir.write("art/EMPTY.RAW", "");
+  dir.write("art/EMPTY.ACT", rampPalette());
+  const int savedAgp = useAGPFlag;
+  useAGPFlag = 0;
+  for (const char* name : {"SMALL.RAW", "HUGE.RAW", "ODD.RAW", "EMPTY.RAW", "NONE.RAW"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EXIT(
+        {
+          STextureRef ref = {};
+          cacheTextureAtFullSize(ref, name);
+        },
+        ::testing::ExitedWithCode(1),
+        std::string("cacheTextureAtFullSize - ") + name + " is not a 64, 128, or 256 texture");
+  }
+  writeTga("PICTURE.tga", 32, 32, 32, 0xFF102030u);
+  STextureRef picture = {};
+  cacheTextureAtFullSize(picture, "PICTURE.tga");
+  EXPECT_STREQ(picture.name, "PICTURE.tga");
+  EXPECT_EQ(slot(picture.handle).size, 32);
+  useAGPFlag = savedAgp;
+}
+
 // An archive record that promises the full 4096 bytes of "CUT.RAW" while
 // the file holds fewer: its length is known but its pixels cannot be read.
 int claimFullLength(SFileInfo* info) {

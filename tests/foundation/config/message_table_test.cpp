@@ -147,6 +147,8 @@ TEST_F(MessageTable, TranslatedFormatsMustKeepTheirFieldsInsideTheText) {
       {"Player %d", "Joueur %13d", 19, false},
       {"Player %d", "Joueur %.13d", 19, false},
       {"Player %d", "Un joueur sans numero %d", 19, false},
+      {"Player %d", "J %%%16d", 19, true},   // a "%%" makes one character: 2 + 1 + 16
+      {"Player %d", "J %%%17d", 19, false},  // 2 + 1 + 17 > 19
       {"Name %s", "Nom %.999999s", 19, true},
       {"Name %s", "Nom %20s", 19, false},
       {"%s at %.2f mph", "%s mit %5.1f mph", 12, true},
