@@ -30,6 +30,15 @@ int gridCell(float coordinate) {
   return std::clamp(cell, 0, kDisplayGridSize - 1);
 }
 
+// The display-grid cell of the camera, trunc(coordinate / 256), also for a
+// camera outside the world. The clamp only keeps the number in range: two
+// worlds out nothing is within reach of a shift by one world.
+int cameraCell(float coordinate) {
+  if (!std::isfinite(coordinate)) return 0;
+  const float cell = std::trunc(coordinate / kDisplayCellSize);
+  return static_cast<int>(std::clamp(cell, -2.0f * kDisplayGridSize, 3.0f * kDisplayGridSize));
+}
+
 int wrapCell(int cell) { return ((cell % kDisplayGridSize) + kDisplayGridSize) % kDisplayGridSize; }
 
 // drawPosition = wPos, moved by one world width on x and z where that
@@ -115,13 +124,12 @@ void CDisplayList::build() {
   }
 
   // The cells within the view range of the camera's cell, one more each way;
-  // a range wider than the world visits each cell once.
-  const CVector cell = std::isfinite(camera.x) && std::isfinite(camera.z) && camera.x >= 0.0f &&
-                               camera.x < kWorldSize && camera.z >= 0.0f && camera.z < kWorldSize
-                           ? camera
-                           : gGround->wrapPosition(camera);
+  // a range wider than the world visits each cell once. The camera's cell is
+  // taken where the camera stands, also just outside the world (the mirror's
+  // eye of a truck at the edge), so that the shift of each visited column and
+  // row puts its objects next to that camera.
   const int n = static_cast<int>(std::clamp(viewRange / kDisplayCellSize, 0.0f, float(kDisplayGridSize)));
-  const int cameraRow = gridCell(cell.z), cameraColumn = gridCell(cell.x);
+  const int cameraRow = cameraCell(camera.z), cameraColumn = cameraCell(camera.x);
   const int firstRow = cameraRow - n - 1, lastRow = std::min(cameraRow + n + 1, firstRow + kDisplayGridSize - 1);
   const int firstColumn = cameraColumn - n - 1;
   const int lastColumn = std::min(cameraColumn + n + 1, firstColumn + kDisplayGridSize - 1);

@@ -49,6 +49,7 @@ constexpr uint16_t kPatchTriangles[32 * 3] = {
 bool artFileExists(const char* name) { return getFileSize("art", name) >= 0; }
 
 // A texture name of the water: plain and short enough for its reference.
+static_assert(kWaterTextureNameLimit == sizeof(STextureRef::name) - 1);
 bool usableTextureName(const char* name) {
   return isPlainFileName(name) && std::strlen(name) <= kWaterTextureNameLimit;
 }

@@ -47,8 +47,8 @@ struct SShadowFrame {
 };
 SShadowFrame gFrame;
 int32_t gRefresh[kMaxVehicles] = {};
-STextureRef gShadowTextures[kMaxVehicles];
-std::vector<uint32_t> gCachedImages[kMaxVehicles];
+STextureRef gShadowTextures[kSilhouetteTextures];
+std::vector<uint32_t> gCachedImages[kSilhouetteTextures];
 
 STextureRef& shadowTexture(int slot) {
   STextureRef& ref = gShadowTextures[slot];
@@ -221,6 +221,8 @@ void drawReceivers(CVehicle* v, int projected, const float* textureMatrix) {
 void drawGroundShadow(CVehicle* v, int projected) {
   v->shadowDrawn = 0;
   if (CMini3D::memoryTargetActive || airShadowFlag == 0) return;
+  // Silhouettes exist for the first eight vehicles only; the others cast none.
+  if (!projected && vehicleSlot(v) >= kSilhouetteTextures) return;
   CMini3D::setPosition(v->drawPosition);
   if (CMini3D::projectedRadius(8.0f, nullptr) < kMinimumRadius) return;
 
@@ -301,7 +303,8 @@ int vehicleSlot(const CVehicle* v) {
 }
 
 const uint32_t* cachedShadowImage(int slot) {
-  return slot >= 0 && slot < kMaxVehicles && !gCachedImages[slot].empty() ? gCachedImages[slot].data() : nullptr;
+  return slot >= 0 && slot < kSilhouetteTextures && !gCachedImages[slot].empty() ? gCachedImages[slot].data()
+                                                                                  : nullptr;
 }
 
 int shadowRefreshMark(int slot) { return slot >= 0 && slot < kMaxVehicles ? gRefresh[slot] : 0; }
@@ -341,7 +344,7 @@ void cacheTruckShadows() {
   const CVector cameraPosition = CMini3D::getCameraPosition();
   const CVector cameraAngles = CMini3D::getCameraAngles();
   const float zoom = CMini3D::getZoomScaled();
-  for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i) {
+  for (int i = 0; i < gSituation.vehicleCount && i < kSilhouetteTextures; ++i) {
     CVehicle& v = gSituation.vehicles[i];
     uint32_t* image = new (std::nothrow) uint32_t[size_t(kShadowTextureSize) * kShadowTextureSize];
     if (!image) FATAL_ERROR_IN(kVisualErrorFile, "cacheTruckShadows - Out of memory");

@@ -16,12 +16,13 @@ class CVehicle;
 
 constexpr int kShadowCacheSize = 256;  // the work image of a silhouette
 constexpr int kShadowTextureSize = 128;
+constexpr int kSilhouetteTextures = 8;  // "TRUCK0SH.RAW" .. "TRUCK7SH.RAW": the first eight vehicles
 constexpr int kShadowRenderSize = 256;
 
 // The ground shadow of one truck (from drawVehicle, before the truck).
 void drawTruckShadow(CVehicle* vehicle);
 void drawTruckShadowProjected(CVehicle* vehicle);
-// Mode 1: the silhouettes of every vehicle of the situation (at level start).
+// Mode 1: the silhouettes of the situation's first eight vehicles (at level start).
 void cacheTruckShadows();
 // After the main view's display list: marks the trucks whose shadow was drawn.
 void markTruckShadows();

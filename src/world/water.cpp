@@ -110,10 +110,13 @@ bool readWaterFile(CInStream* stream, SWaterFile& out, char* error, size_t error
     copyText(error, errorSize, "Error in water configuration file");
     return false;
   }
-  // The bump base name makes texture names: a name that is not plain or too
-  // long for them is dropped (the default bump frames are used).
+  // The bump base name makes the names of files in "art": a name that is not
+  // a plain file name, or too long for its field (cut short it would name
+  // other frames), is dropped, and the default bump frames are used.
+  static_assert(sizeof out.bumpName - 1 + sizeof "00.raw" - 1 <= kWaterTextureNameLimit,
+                "every bump frame name fits a texture reference");
   out.bumpName[0] = 0;
-  if (isPlainFileName(bump) && std::strlen(bump) + 6 <= kWaterTextureNameLimit)
+  if (isPlainFileName(bump) && std::strlen(bump) < sizeof out.bumpName)
     copyText(out.bumpName, sizeof out.bumpName, bump);
   return true;
 }

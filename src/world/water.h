@@ -54,8 +54,9 @@ SWaterMotion& waterMotion();
 // frameTime / period and the level swings round the base level.
 void advanceTide(int32_t frameTime);
 
-// The water's texture names keep at most this many characters.
-constexpr size_t kWaterTextureNameLimit = 15;
+// The water's texture names keep at most this many characters: the name
+// field of a texture reference.
+constexpr size_t kWaterTextureNameLimit = 63;
 
 // The water configuration file ("%s.wat" or "default.wat" in "DATA"): label
 // lines, each followed by its values (read by the scene's water draw).

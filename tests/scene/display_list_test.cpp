@@ -172,6 +172,37 @@ TEST_F(DisplayList, ObjectsAcrossTheWorldsEdgeAreDrawnBesideTheCamera) {
   EXPECT_GE(indexOf(corner), 0);
 }
 
+// A camera just outside the world (the rear-view mirror's eye of a truck
+// that has just crossed the edge) still finds the static objects round it:
+// its cell is taken where it stands, and each visited column and row is
+// shifted by the world's width toward it, on either side of the edge.
+TEST_F(DisplayList, ACameraJustOutsideTheWorldFindsTheObjectsOnBothSidesOfTheEdge) {
+  struct Case {
+    const char* why;
+    CVector camera, object, drawn;
+  };
+  const Case cases[] = {
+      {"west of 0: across the edge", {-50, 10, 4000}, {8100, 10, 4300}, {-92, 10, 4300}},
+      {"west of 0: on the world's side", {-50, 10, 4000}, {100, 10, 4300}, {100, 10, 4300}},
+      {"a whole cell west of 0", {-300, 10, 4000}, {8000, 10, 4300}, {-192, 10, 4300}},
+      {"east of 8192: across the edge", {8250, 10, 4000}, {30, 10, 4300}, {8222, 10, 4300}},
+      {"east of 8192: on the world's side", {8250, 10, 4000}, {8150, 10, 4300}, {8150, 10, 4300}},
+      {"south of 0: across the edge", {4000, 10, -300}, {4000, 10, 7990}, {4000, 10, -202}},
+      {"south of 0: on the world's side", {4000, 10, -300}, {4000, 10, 100}, {4000, 10, 100}},
+      {"north of 8192: across the edge", {4000, 10, 8300}, {4000, 10, 200}, {4000, 10, 8392}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    CleanSituation::clear();
+    lookFrom(c.camera);  // looking along +z
+    CBox* o = object(c.object, 5.0f);
+    gDisplayList.buildGrid();
+    gDisplayList.build();
+    EXPECT_EQ(o->drawPosition, c.drawn);
+    EXPECT_GE(indexOf(o), 0);
+  }
+}
+
 TEST_F(DisplayList, KeepsAtMostFourHundredEntries) {
   std::vector<CBox*> objects;
   for (int i = 0; i < 402; ++i)

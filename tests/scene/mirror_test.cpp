@@ -7,7 +7,9 @@
 #include "scene/draw_recorder.h"
 #include "foundation/config/settings.h"
 #include "world/race_state.h"
+#include "foundation/system/text_format.h"
 #include "render/screen.h"
+#include "scene/display_list.h"
 #include "sim/vehicle.h"
 #include "scene/truck_extras.h"
 #include "scene/view.h"
@@ -267,6 +269,33 @@ TEST_F(MirrorDraw, EverythingTheMirrorChangesIsRestored) {
   EXPECT_EQ(top, 0.0f);
   EXPECT_EQ(right, 639.0f);
   EXPECT_EQ(bottom, 479.0f);
+}
+
+// The mirror's eye is the truck's position plus the driver's eye point in
+// world axes, so a truck just across the world's edge puts it outside the
+// world: the fence behind the truck, on the other side of the edge, is
+// still in the inset.
+TEST_F(MirrorDraw, AnEyeJustOutsideTheWorldStillSeesTheObjectsBehindTheTruck) {
+  CVehicle& truck = gSituation.vehicles[0];
+  gSituation.vehicleCount = 1;
+  truck.localPlayer = 0;
+  truck.wPos = CVector(0.5f, 10, 1000);  // heading +x, half a foot past x = 0
+  truck.wOrient = CVector(0, kPi / 2, 0);
+  truck.orientation.setAngles(truck.wOrient);
+  truck.driverHead.initBPos = CVector(-1.2f, 3.6f, 0.6f);  // the eye at x -0.7
+  CBox* fence = addBox<CBox>("CCollide", CVector(8150, 10, 1000), 8.0f);
+  copyText(fence->props->staticName, sizeof fence->props->staticName, "fence.smf");
+  fence->props->minCorner = CVector(-2, -2, -2);
+  fence->props->maxCorner = CVector(2, 2, 2);
+  gDisplayList.buildGrid();
+  const int32_t savedRealTime = gRealTimeFlag;
+  gRealTimeFlag = 1;  // a race frame: the draw keeps the display list's place
+
+  drawMirrors(gMirror);
+  gRealTimeFlag = savedRealTime;
+
+  EXPECT_EQ(fence->drawPosition, CVector(8150.0f - 8192.0f, 10, 1000));
+  EXPECT_GE(gDisplayList.findEntry(fence), 0);
 }
 
 // ---------------------------------------------------------------- the visual vertex block

@@ -233,6 +233,41 @@ TEST_F(TruckDraw, ShadowSilhouetteOfABoxTruck) {
   EXPECT_NEAR(dark, 24 * 64, 24 * 2 + 64 * 2 + 4);
 }
 
+// Flat shadows have silhouettes "TRUCK0SH.RAW" to "TRUCK7SH.RAW" for the
+// first eight vehicles only: of ten trucks the last two get none, cast no
+// flat shadow and so are never marked for a refresh.
+TEST_F(TruckDraw, FlatShadowsHaveSilhouettesForTheFirstEightVehiclesOnly) {
+  std::vector<uint8_t*> rows(256, nullptr);
+  uint8_t** savedRows = gScreenRows;
+  const int savedCount = gScreenRowCount;
+  gScreenRows = rows.data();
+  gScreenRowCount = 256;
+  const int savedShadows = airShadowFlag;
+  airShadowFlag = 1;
+  gSituation.vehicleCount = 10;
+  for (int i = 0; i < 10; ++i) gSituation.vehicles[i].wPos = CVector(4000.0f + 30.0f * float(i), 20, 4000);
+  cacheTruckShadows();
+  gScreenRows = savedRows;
+  gScreenRowCount = savedCount;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(cachedShadowImage(i) != nullptr, i < 8) << "vehicle " << i;
+
+  for (int i : {0, 7, 8, 9}) {
+    SCOPED_TRACE(testing::Message() << "vehicle " << i);
+    CVehicle& v = gSituation.vehicles[i];
+    lookAtTruckFrom(20.0f);
+    CMini3D::popMatrix();
+    v.wPos = v.drawPosition = CVector(4000, 10, 4020);  // 20 ft ahead, well above 16 pixels
+    v.visibleInView = 1;
+    v.shadowDrawn = 1;
+    drawTruckShadow(&v);
+    EXPECT_EQ(v.shadowDrawn, i < 8 ? 1 : 0);
+    markTruckShadows();
+    EXPECT_EQ(shadowRefreshMark(i), i < 8 ? 1 : 0);
+  }
+  renderTruckShadows();  // clears the marks
+  airShadowFlag = savedShadows;
+}
+
 // The projected shadows kept from a renderer that has render textures, under
 // one that has none (no driver here): no shadow, no refresh, and play goes on.
 TEST_F(TruckDraw, ProjectedShadowsWithoutRenderTexturesAreSkipped) {

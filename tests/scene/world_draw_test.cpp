@@ -565,6 +565,68 @@ TEST_F(TerrainDraw, TheWaterFilesOfTheLevelChooseTheWatersStyle) {
   gGround->classicWater = savedClassic;
 }
 
+// The configured water's textures: the level's own "%s-df.tif" and
+// "%s-dp.tif" and the frames of the water file's bump name when they are in
+// "art", also where the names pass 15 characters (a texture reference holds
+// 63); otherwise the "def-" textures and the "dbmp" frames.
+TEST_F(TerrainDraw, TheConfiguredWaterTakesTheLevelsOwnTexturesWhenTheyAreThere) {
+  const std::string level56(56, 'w'), level57(57, 'w');
+  const std::string diffuse56 = level56 + "-df.tif", second56 = level56 + "-dp.tif";
+  struct Case {
+    const char* why;
+    const char* level;
+    const char* bump;
+    bool ownFiles;
+    const char *diffuse, *second, *firstFrame, *lastFrame;
+  } cases[] = {
+      {"short names", "lake", "ripl", true, "lake-df.tif", "lake-dp.tif", "ripl00.raw", "ripl31.raw"},
+      {"names of 16 to 18 characters", "riverbend12", "lakeripple", true, "riverbend12-df.tif",
+       "riverbend12-dp.tif", "lakeripple00.raw", "lakeripple31.raw"},
+      {"none of its own", "riverbend12", "lakeripple", false, "def-df.tif", "def-dp.tif", "dbmp00.raw",
+       "dbmp31.raw"},
+      {"\"%s-df.tif\" of 63 characters", level56.c_str(), "ripl", true, diffuse56.c_str(), second56.c_str(),
+       "ripl00.raw", "ripl31.raw"},
+      {"\"%s-df.tif\" of 64 characters: more than a reference holds", level57.c_str(), "ripl", true, "def-df.tif",
+       "def-dp.tif", "ripl00.raw", "ripl31.raw"},
+  };
+  const int savedBump = useBumpMappedWater;
+  const uint8_t savedClassic = gGround->classicWater;
+  useBumpMappedWater = 1;
+  setWaterLevel(17.0f, true);
+  const auto cached = [](const char* name) {
+    STextureRef ref = {kTextureRefKind, 0, ""};
+    copyText(ref.name, sizeof ref.name, name);
+    return isTextureCached(ref) != 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    initTexture(128);
+    TerrainFolder folder;
+    folder.write(std::string(c.level) + ".wat", std::string("VERSION\n1\nBUMPMAP BASE NAME\n") + c.bump +
+                                                     "\nCYCLE SPEED\n0.25\n0.5\nSCALE\n4\n4\nSPEC ALPHA\n0.5\n");
+    std::vector<std::string> pictures = {"def-df.tif", "def-dp.tif"};
+    for (int i = 0; i < 32; ++i) pictures.push_back(formatString("dbmp%02d.raw", i));
+    if (c.ownFiles) {
+      pictures.push_back(std::string(c.level) + "-df.tif");
+      pictures.push_back(std::string(c.level) + "-dp.tif");
+      for (int i = 0; i < 32; ++i) pictures.push_back(formatString("%s%02d.raw", c.bump, i));
+    }
+    for (const std::string& name : pictures) writeFlatPicture(folder.dir.file("art/" + name), 64, 0x305878);
+    copyText(gSituation.baseName, sizeof gSituation.baseName, c.level);
+    gGround->loadWaterTextures();
+    EXPECT_EQ(gGround->classicWater, 0);
+    for (const char* name : {c.diffuse, c.second, c.firstFrame, c.lastFrame}) EXPECT_TRUE(cached(name)) << name;
+    for (const char* name : {"def-df.tif", "def-dp.tif", "dbmp00.raw"})
+      if (std::strcmp(name, c.diffuse) && std::strcmp(name, c.second) && std::strcmp(name, c.firstFrame))
+        EXPECT_FALSE(cached(name)) << name;
+    killTexture();
+  }
+  gSituation.baseName[0] = 0;
+  setWaterLevel(0.0f, true);
+  gGround->classicWater = savedClassic;
+  useBumpMappedWater = savedBump;
+}
+
 // ---------------------------------------------------------------- weather
 
 TEST(Weather, FogColourByWeatherAndTimeOfDay) {

@@ -58,6 +58,10 @@ TEST_F(GroundQueries, ARampRisesOneFootInSixteen) {
   EXPECT_FLOAT_EQ(gGround->groundHeight(CVector(100.0f + 8192.0f * 1000.0f, 0, -8192.0f * 999.0f)),
                   gGround->groundHeight(CVector(100, 0, 0)));
   EXPECT_FLOAT_EQ(gGround->groundHeight(CVector(-1, 0, 5)), gGround->groundHeight(CVector(8191, 0, 5)));
+  // More than one world out the point is still the one it wraps to (a single
+  // step of 8192 would leave -8200 at -8 and read the cell of x = 24 instead).
+  EXPECT_FLOAT_EQ(gGround->groundHeight(CVector(-8200, 0, 5)), gGround->groundHeight(CVector(8184, 0, 5)));
+  EXPECT_FLOAT_EQ(gGround->groundHeight(CVector(-16360, 0, 5)), gGround->groundHeight(CVector(24, 0, 5)));
   EXPECT_FLOAT_EQ(gGround->groundHeight(CVector(8192, 0, 0)), 32.0f);  // word 0 of tile (0, 0) / 32
   // Fixed-point positions wrap by their masks.
   EXPECT_EQ(gGround->groundHeightFixed(0xFFFFFFFFu & (5u << 8), (100u << 8) + (2048u << 10)),

@@ -87,7 +87,10 @@ TEST(Water, ValuesAreStoredAsTheirFilesAndScriptsExpect) {
   resetWater();
 }
 
-TEST(WaterFile, ABumpNameThatIsNoPlainShortNameIsDropped) {
+// The bump name names files in "art": one with folders is dropped, and so is
+// one longer than its field of 23 characters; the frame names of any name
+// kept ("%s00.raw", up to 29 characters) fit a texture reference.
+TEST(WaterFile, ABumpNameThatIsNoPlainNameOrPassesItsFieldIsDropped) {
   struct Case {
     const char* name;
     const char* kept;
@@ -96,8 +99,10 @@ TEST(WaterFile, ABumpNameThatIsNoPlainShortNameIsDropped) {
                         {"..\\..\\art\\x", ""},
                         {"/tmp/bump", ""},
                         {"a/b", ""},
-                        {"bump567890", ""},  // with "00.raw" it passes the 15 characters of a texture name
-                        {"bump56789", "bump56789"}};
+                        {"bump567890", "bump567890"},  // "bump56789000.raw": 16 characters
+                        {"bump56789", "bump56789"},
+                        {"bump5678901234567890123", "bump5678901234567890123"},
+                        {"bump56789012345678901234", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = std::string("VERSION\n1\nBUMPMAP BASE NAME\n") + c.name +
