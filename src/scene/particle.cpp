@@ -39,8 +39,8 @@ uint16_t gParticleIndices[kParticleIndices];
 
 // The tyre touches something: the contact code marks it while it is on the ground.
 bool tyreInContact(CVehicle& vehicle, int wheel) { return vehicle.wheel(wheel).on_gnd != 0; }
-// The tyre's current ground contact point.
-CVector tyreGroundPoint(const CVehicle& vehicle, int wheel) { return vehicle.wheelRecords[wheel].display[0]; }
+// The tyre's current ground contact point, written by every simulation step.
+CVector tyreGroundPoint(const CVehicle& vehicle, int wheel) { return vehicle.wheelRecords[wheel].display[1]; }
 
 }  // namespace
 
@@ -211,7 +211,7 @@ void CParticleManager::emit(float t, CVehicle& vehicle, int wheel, SWheelEmitter
   const tireStruct& tyre = vehicle.wheel(wheel);
   const CVector ground = tyreGroundPoint(vehicle, wheel);
   const float water = getWaterLevel();
-  // A tyre with no contact in the last drawn frame (its point is zero) has none to throw from.
+  // A tyre with no contact point (cleared while the helicopter lifts the truck) has none to throw from.
   if (ground == CVector() || (water != 0.0f && water >= ground.y) || !tyreInContact(vehicle, wheel)) return;
   const int surfaceClass = int(tyre.terrainType >> 16);
   int count = 0;
