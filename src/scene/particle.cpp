@@ -289,11 +289,13 @@ void CParticleManager::throwLeaves(float seconds, CVehicle* vehicle) {
   if (!vehicle->simData || !vehicle->props || !vehicle->props->scrapePoints) return;
   const CVector& rates = vehicle->simData->rates;
   if (std::sqrt(rates.x * rates.x + rates.z * rates.z) <= 1.0f) return;
-  const simDataScrape* records = vehicle->simData->contactPoints;
-  int found = 0;
-  for (int i = 1; i <= 12 && found < 5 && found < vehicle->simData->groundContacts; ++i) {
-    if (records[i].height < 0.0f) continue;
-    ++found;
+  // The points the body contact pushed out of the ground, as its list of
+  // indices names them (the list keeps the first four).
+  const int listed = int(sizeof vehicle->bodyContactIndex / sizeof vehicle->bodyContactIndex[0]);
+  const int count = std::min({vehicle->simData->groundContacts, 5, listed});
+  for (int k = 0; k < count; ++k) {
+    const int i = vehicle->bodyContactIndex[k];
+    if (i < 1 || i >= kVehicleContactCount) continue;
     CVector point = vehicle->wPos + vehicle->orientation.multiply(vehicle->props->scrapePoints[i]);
     point.y = gGround->groundHeight(point);
     spawnSmokePuff(&gSmokePuffs, point, 700u << 16);

@@ -468,16 +468,29 @@ TEST_F(Particles, ATumblingTruckRaisesDustWhereItsBodyTouches) {
   for (int i = 0; i < kVehicleContactCount; ++i) points[i] = CVector(float(i % 3) - 1.0f, -1.0f, float(i) - 8.0f);
   truck().props->scrapePoints = points;
   simDataStruct& s = *truck().simData;
-  for (int i = 1; i <= 12; ++i) s.contactPoints[i].height = i % 2 == 0 ? 0.5f : -1.0f;
+  // As the body contact leaves them: six points pushed out of the ground,
+  // the first four of them (the even ones from 4 on) named in its list; the
+  // others lie within its allowance of a quarter foot (not pushed) or clear
+  // of the ground.
+  for (int i = 1; i <= 16; ++i) s.contactPoints[i].height = i % 2 == 0 && i >= 4 ? 0.3f : i < 4 ? 0.1f : -1.0f;
   s.groundContacts = 6;
+  const int pushed[4] = {4, 6, 8, 10};
+  for (int k = 0; k < 4; ++k) truck().bodyContactIndex[k] = pushed[k];
   s.rates = CVector(0.8f, 5.0f, 0.5f);  // sqrt(0.89) < 1: no dust
   m.throwLeaves(0.1f, &truck());
   EXPECT_EQ(smokePuffsInUse(), 0);
   s.rates = CVector(1.0f, 0.0f, 0.5f);
   gParticleThrowTimer = 0.0f;
   m.throwLeaves(0.1f, &truck());
-  EXPECT_EQ(smokePuffsInUse(), 5) << "at most five contacts";
-  for (int i = 0; i < 5; ++i) EXPECT_NEAR(gSmokePuffs.puffs[i].position.y, kEffectsGround + 1.0f, 1e-4f);
+  ASSERT_EQ(smokePuffsInUse(), 4) << "the listed contacts";
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const CVector at = truck().wPos + points[pushed[k]];
+    // A puff lands within a foot of its point either way.
+    EXPECT_NEAR(gSmokePuffs.puffs[k].position.x, at.x, 1.0f);
+    EXPECT_NEAR(gSmokePuffs.puffs[k].position.z, at.z, 1.0f);
+    EXPECT_NEAR(gSmokePuffs.puffs[k].position.y, kEffectsGround + 1.0f, 1e-4f);
+  }
   truck().props->scrapePoints = nullptr;
 }
 
