@@ -15,7 +15,10 @@
 // --press presses keys at frames of the race loop ("<frame>:<key>", comma
 // separated; a key by name, Esc, Enter, Up, Down, Left, Right, Tab, Space,
 // Home, End, a letter or digit, or by its scan code): the pause menu, its
-// pages, the views and the display's switches as a player reaches them.
+// pages, the views and the display's switches as a player reaches them;
+// "<frame>:-<key>" lets a key go. Pressing a driving key (accelerate, brake,
+// turn left or right, by scan code) takes the truck from the script: from
+// then on it is driven by the pressed keys alone.
 // Replays and hot laps: --replay-out saves the race's replay as
 // replay\<file> after it; --replay-in loads replay\<file> and plays it to
 // its end through the replay viewer, with no race; --positions-at prints
@@ -180,17 +183,27 @@ bool gDebugReadouts = false;  // the frame draws its debug read-outs
 bool gWaitAll = false;    // the race's end waits for every truck
 bool gMissionRun = false; // a mission runs: its completion menu is answered "Quit"
 
-// Keys pressed at frames of the race loop (--press).
+// Keys pressed (or, with a minus before the key, let go) at frames of the
+// race loop (--press).
 struct SScheduledKey {
   int frame;
   int code;
+  bool release;
 };
 std::vector<SScheduledKey> gScheduledKeys;
+// A driving key pressed by --press took the truck from the script: the
+// driving keys stay as the presses leave them.
+bool gPressedKeysDrive = false;
 
 void pressScheduledKeys() {
   if (!gKey) return;
-  for (const SScheduledKey& k : gScheduledKeys)
-    if (k.frame == gFrames) gKey->press(k.code);
+  for (const SScheduledKey& k : gScheduledKeys) {
+    if (k.frame != gFrames) continue;
+    if (k.release) gKey->release(k.code);
+    else gKey->press(k.code);
+    for (int key : {keyAccelerate, keyBrake, keyTurnLeft, keyTurnRight})
+      if (k.code == key) gPressedKeysDrive = true;
+  }
 }
 
 // The scan code of a key name: the named keys, a letter or digit, or a number.
@@ -225,9 +238,10 @@ bool readScheduledKeys(const char* text) {
     if (colon == std::string::npos) return false;
     char* end = nullptr;
     const long frame = std::strtol(entry.c_str(), &end, 10);
-    const int code = scanCodeOf(entry.substr(colon + 1));
+    const bool release = colon + 2 < entry.size() && entry[colon + 1] == '-';
+    const int code = scanCodeOf(entry.substr(colon + (release ? 2 : 1)));
     if (end != entry.c_str() + colon || frame < 1 || frame > 24 * 3600 * 60 || code < 0) return false;
-    gScheduledKeys.push_back(SScheduledKey{int(frame), code});
+    gScheduledKeys.push_back(SScheduledKey{int(frame), code, release});
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -455,7 +469,7 @@ int32_t scriptedTicks() {
   if (gAutopilot && gPlayerVehicle) {
     gPlayerVehicle->ap.autopilot = 1;
     gPlayerVehicle->ap.autoShift = 1;
-  } else {
+  } else if (!gPressedKeysDrive) {
     turn = driveScriptedPlayer();
   }
   if (getenv("RUN_RACE_TRACE") && gFrames % 60 == 0 && gPlayerVehicle) {
@@ -987,7 +1001,9 @@ int main(int argc, char** argv) {
       "goes on); --picture-frame <n> takes it at frame n of the race loop instead (frames of 1/60 s,\n"
       "counted while a menu stands the race clock too). --press presses keys at frames of the race\n"
       "loop: <frame>:<key> pairs, the key a name (Esc, Enter, Up, Down, Left, Right, Tab, Space, Home,\n"
-      "End), a letter or digit, or a scan code; a replay played with --replay-in takes both too.\n"
+      "End), a letter or digit, or a scan code; <frame>:-<key> lets a key go. A driving key (the\n"
+      "[Keys] accelerate, brake and turn codes, e.g. 328) takes the truck from the script, which then\n"
+      "leaves the driving keys as pressed. A replay played with --replay-in takes both too.\n"
       "--autopilot: the player's truck is driven by its computer driver; --wait-all: the race ends\n"
       "only when every truck has finished (or --seconds runs out). --sound writes the race's sound to\n"
       "a WAV file, mixed frame by frame, and says which samples were heard. --weather (0 clear, 1 foggy,\n"

@@ -76,8 +76,9 @@ void stepScriptedRun(const SLevelViewOptions& options, CVehicle& vehicle) {
     record.inUse = 1;
     record.skidding = 1;
     record.skid = 1.0f;
-    record.display[1] = gRunFrame > 0 ? gRunContacts[w] : contact;
-    record.display[0] = contact;
+    // As the game leaves them: [0] the contact of the last drawn frame, [1] the current one.
+    record.display[0] = gRunFrame > 0 ? gRunContacts[w] : contact;
+    record.display[1] = contact;
     gRunContacts[w] = contact;
     tyre.ipos = record.offset;
     tyre.radius = radius;
@@ -87,7 +88,7 @@ void stepScriptedRun(const SLevelViewOptions& options, CVehicle& vehicle) {
     tyre.slipRatio = 50.0f;
     tyre.gvel = CVector(0.0f, 0.0f, speed);
     tyre.bvel = CVector(w % 2 == 0 ? 12.0f : -12.0f, 0.0f, speed);
-    tyre.oldpos = record.display[1];
+    tyre.oldpos = record.display[0];
   }
   gSimList.dt = seconds;
   ++gRunFrame;

@@ -39,8 +39,8 @@ uint16_t gParticleIndices[kParticleIndices];
 
 // The tyre touches something: the contact code marks it while it is on the ground.
 bool tyreInContact(CVehicle& vehicle, int wheel) { return vehicle.wheel(wheel).on_gnd != 0; }
-// The tyre's current ground contact point.
-CVector tyreGroundPoint(const CVehicle& vehicle, int wheel) { return vehicle.wheelRecords[wheel].display[0]; }
+// The tyre's current ground contact point, written by every simulation step.
+CVector tyreGroundPoint(const CVehicle& vehicle, int wheel) { return vehicle.wheelRecords[wheel].display[1]; }
 
 }  // namespace
 
@@ -211,7 +211,7 @@ void CParticleManager::emit(float t, CVehicle& vehicle, int wheel, SWheelEmitter
   const tireStruct& tyre = vehicle.wheel(wheel);
   const CVector ground = tyreGroundPoint(vehicle, wheel);
   const float water = getWaterLevel();
-  // A tyre with no contact in the last drawn frame (its point is zero) has none to throw from.
+  // A tyre with no contact point (cleared while the helicopter lifts the truck) has none to throw from.
   if (ground == CVector() || (water != 0.0f && water >= ground.y) || !tyreInContact(vehicle, wheel)) return;
   const int surfaceClass = int(tyre.terrainType >> 16);
   int count = 0;
@@ -289,11 +289,13 @@ void CParticleManager::throwLeaves(float seconds, CVehicle* vehicle) {
   if (!vehicle->simData || !vehicle->props || !vehicle->props->scrapePoints) return;
   const CVector& rates = vehicle->simData->rates;
   if (std::sqrt(rates.x * rates.x + rates.z * rates.z) <= 1.0f) return;
-  const simDataScrape* records = vehicle->simData->contactPoints;
-  int found = 0;
-  for (int i = 1; i <= 12 && found < 5 && found < vehicle->simData->groundContacts; ++i) {
-    if (records[i].height < 0.0f) continue;
-    ++found;
+  // The points the body contact pushed out of the ground, as its list of
+  // indices names them (the list keeps the first four).
+  const int listed = int(sizeof vehicle->bodyContactIndex / sizeof vehicle->bodyContactIndex[0]);
+  const int count = std::min({vehicle->simData->groundContacts, 5, listed});
+  for (int k = 0; k < count; ++k) {
+    const int i = vehicle->bodyContactIndex[k];
+    if (i < 1 || i >= kVehicleContactCount) continue;
     CVector point = vehicle->wPos + vehicle->orientation.multiply(vehicle->props->scrapePoints[i]);
     point.y = gGround->groundHeight(point);
     spawnSmokePuff(&gSmokePuffs, point, 700u << 16);

@@ -89,7 +89,8 @@ void CSkid::clear() {
 void CSkid::update() {
   for (int i = 0; i < gSituation.vehicleCount; ++i) {
     CVehicle& vehicle = gSituation.vehicles[i];
-    for (int wheel : {2, 3, 1, 0}) add(&vehicle, wheel, vehicle.wheelRecords[wheel].display[0]);
+    // Each wheel at its current contact (display[0] still holds the last drawn frame's).
+    for (int wheel : {2, 3, 1, 0}) add(&vehicle, wheel, vehicle.wheelRecords[wheel].display[1]);
   }
 }
 

@@ -163,7 +163,8 @@ struct SWheelRecord {
   int32_t skidding = 0;  // skidding flag and skid value of the last step
   float skid = 0.0f;
   int32_t inUse = 0;
-  CVector display[2];    // [0] the current ground contact, [1] that of the previous frame
+  CVector display[2];    // [0] the contact of the last drawn frame (copied from [1] by the draw),
+                         // [1] the current ground contact (written every step)
 };
 
 // Everything a vehicle holds beyond its CBox part, in order; copied whole by copyVehicle.

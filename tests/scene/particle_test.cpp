@@ -11,6 +11,7 @@
 #include "foundation/math/point_transform.h"
 #include "render/model_3d.h"
 #include "scene/effects_test_support.h"
+#include "world/situation.h"
 #include "sim/sim_hooks.h"
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
@@ -43,6 +44,20 @@ class Particles : public EffectsScene {
     gSituation.baseName[0] = 0;
     EffectsScene::TearDown();
   }
+  // The tyre's points as the game leaves them when the debris is thrown:
+  // the draw kept the contact of its frame (`back` feet behind) in the wheel
+  // record's display[0] and in the tyre's oldpos, then the simulation wrote
+  // the current contact into display[1].
+  static void contacts(CVehicle& v, int w, float back) {
+    tireStruct& t = v.wheel(w);
+    SWheelRecord& r = v.wheelRecords[w];
+    const CVector contact = v.wPos + CVector(t.ipos.x, -1.5f, t.ipos.z);
+    r.inUse = 1;
+    r.display[1] = contact - CVector(0, 0, back);
+    CSituation::wheelRecordUpdate(&v, &r);
+    t.oldpos = r.display[1];
+    r.display[1] = contact;
+  }
   // A truck standing on the ground with its wheels 1.5 feet below its
   // position, on dirt, moving at 20 ft/s.
   static void setUpTruck(CVehicle& v, const CVector& at) {
@@ -56,8 +71,7 @@ class Particles : public EffectsScene {
       t.radius = 1.0f;
       t.on_gnd = 1;
       t.terrainType = 200u << 16;
-      v.wheelRecords[w].display[0] = v.wPos + CVector(t.ipos.x, -1.5f, t.ipos.z);
-      t.oldpos = v.wheelRecords[w].display[0] - CVector(0, 0, 1);
+      contacts(v, w, 1.0f);
     }
   }
   static CVehicle& truck(int i = 0) { return gSituation.vehicles[i]; }
@@ -289,32 +303,66 @@ TEST_F(Particles, EachThrowIsAnEventOfTheVehicleSounds) {
   EXPECT_EQ(gThrowSoundEvents[0].second, 0);
 }
 
-// The frame after a tyre lands: with no contact point of the last drawn
-// frame it throws nothing; with its contact but no earlier point (it was
-// off the ground when last drawn) its debris starts at the contact, not
-// spread towards the world's origin.
+// The frame after a tyre lands: it had no contact when last drawn (the draw
+// left its record's display[0] and its oldpos zero). It throws from its
+// current contact, none spread towards the world's origin; with no contact
+// point at all (the helicopter cleared it) it throws nothing.
 TEST_F(Particles, ATyreThatJustLandedThrowsNothingFromTheOrigin) {
   CParticleManager& m = *gParticles;
   std::strcpy(gSituation.baseName, "sample");
   for (int w = 0; w < 4; ++w) {
-    truck().wheel(w).rotationrate = 10.0f;
-    truck().wheel(w).slipRatio = 50.0f;
-    truck().wheelRecords[w].display[0] = CVector();
+    tireStruct& t = truck().wheel(w);
+    t.rotationrate = 10.0f;
+    t.slipRatio = 50.0f;
+    SWheelRecord& r = truck().wheelRecords[w];
+    const CVector current = r.display[1];
+    r.inUse = 0;
+    CSituation::wheelRecordUpdate(&truck(), &r);
+    r.inUse = 1;
+    r.display[1] = current;
+    t.oldpos = CVector();
   }
-  m.throwLeaves(0.1f, &truck());
-  EXPECT_EQ(flying(), 0);
-  EXPECT_EQ(smokePuffsInUse(), 0);
-  setUpTruck(truck(), truck().wPos);
-  for (tireStruct& t : truck().wheels()) t.oldpos = CVector();
-  gParticleThrowTimer = 0.0f;
   m.throwLeaves(0.1f, &truck());
   ASSERT_EQ(flying(), 12);
   for (const CParticle& p : m.particles) {
     if (p.state == 0) continue;
     float nearest = 1e9f;
     for (const SWheelRecord& r : truck().wheelRecords)
-      nearest = std::min(nearest, std::hypot(p.start.x - r.display[0].x, p.start.z - r.display[0].z));
+      nearest = std::min(nearest, std::hypot(p.start.x - r.display[1].x, p.start.z - r.display[1].z));
     EXPECT_LT(nearest, 0.5f) << "thrown from its tyre's contact";
+  }
+  for (CParticle& p : m.particles) p = CParticle{};
+  clearSmokePuffs(&gSmokePuffs);
+  for (SWheelRecord& r : truck().wheelRecords) r.display[0] = r.display[1] = CVector();
+  gParticleThrowTimer = 0.0f;
+  m.throwLeaves(0.1f, &truck());
+  EXPECT_EQ(flying(), 0);
+  EXPECT_EQ(smokePuffsInUse(), 0);
+}
+
+// A spinning tyre's debris starts at its current contact and is spread back
+// along its way to where it stood when last drawn, a third of the way each.
+TEST_F(Particles, SpinDebrisIsSpreadFromTheCurrentContactBackToTheDrawnOne) {
+  CParticleManager& m = *gParticles;
+  std::strcpy(gSituation.baseName, "sample");
+  for (int w = 0; w < 4; ++w) {
+    tireStruct& t = truck().wheel(w);
+    t.rotationrate = 10.0f;
+    t.slipRatio = 50.0f;
+    contacts(truck(), w, 3.0f);
+  }
+  m.throwLeaves(0.1f, &truck());
+  ASSERT_EQ(flying(), 12);
+  for (int w = 0; w < 4; ++w) {
+    SCOPED_TRACE(w);
+    const CVector contact = truck().wheelRecords[w].display[1];
+    int found[3] = {};
+    for (const CParticle& p : m.particles) {
+      if (p.state == 0 || std::fabs(p.start.x - contact.x) > 0.3f) continue;
+      for (int i = 0; i < 3; ++i)
+        if (std::fabs(p.start.z - (contact.z - float(i))) <= 0.26f) ++found[i];
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(found[i], 1) << "the particle " << i << " ft behind the contact";
   }
 }
 
@@ -420,16 +468,29 @@ TEST_F(Particles, ATumblingTruckRaisesDustWhereItsBodyTouches) {
   for (int i = 0; i < kVehicleContactCount; ++i) points[i] = CVector(float(i % 3) - 1.0f, -1.0f, float(i) - 8.0f);
   truck().props->scrapePoints = points;
   simDataStruct& s = *truck().simData;
-  for (int i = 1; i <= 12; ++i) s.contactPoints[i].height = i % 2 == 0 ? 0.5f : -1.0f;
+  // As the body contact leaves them: six points pushed out of the ground,
+  // the first four of them (the even ones from 4 on) named in its list; the
+  // others lie within its allowance of a quarter foot (not pushed) or clear
+  // of the ground.
+  for (int i = 1; i <= 16; ++i) s.contactPoints[i].height = i % 2 == 0 && i >= 4 ? 0.3f : i < 4 ? 0.1f : -1.0f;
   s.groundContacts = 6;
+  const int pushed[4] = {4, 6, 8, 10};
+  for (int k = 0; k < 4; ++k) truck().bodyContactIndex[k] = pushed[k];
   s.rates = CVector(0.8f, 5.0f, 0.5f);  // sqrt(0.89) < 1: no dust
   m.throwLeaves(0.1f, &truck());
   EXPECT_EQ(smokePuffsInUse(), 0);
   s.rates = CVector(1.0f, 0.0f, 0.5f);
   gParticleThrowTimer = 0.0f;
   m.throwLeaves(0.1f, &truck());
-  EXPECT_EQ(smokePuffsInUse(), 5) << "at most five contacts";
-  for (int i = 0; i < 5; ++i) EXPECT_NEAR(gSmokePuffs.puffs[i].position.y, kEffectsGround + 1.0f, 1e-4f);
+  ASSERT_EQ(smokePuffsInUse(), 4) << "the listed contacts";
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const CVector at = truck().wPos + points[pushed[k]];
+    // A puff lands within a foot of its point either way.
+    EXPECT_NEAR(gSmokePuffs.puffs[k].position.x, at.x, 1.0f);
+    EXPECT_NEAR(gSmokePuffs.puffs[k].position.z, at.z, 1.0f);
+    EXPECT_NEAR(gSmokePuffs.puffs[k].position.y, kEffectsGround + 1.0f, 1e-4f);
+  }
   truck().props->scrapePoints = nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "scene/effects_test_support.h"
 #include "sim/vehicle.h"
+#include "world/situation.h"
 #include "support/math_expect.h"
 
 namespace {
@@ -33,15 +34,31 @@ class WakesAndSpray : public EffectsScene {
         SWheelRecord& r = v.wheelRecords[w];
         r.offset = CVector(w % 2 == 0 ? 2.5f : -2.5f, -1.0f, w < 2 ? 5.0f : -5.0f);
         r.radius = 1.0f;
-        r.display[0] = v.wPos + CVector(r.offset.x, -2.0f, r.offset.z);
-        r.display[1] = r.display[0] - CVector(0, 0, 1.5f);
+        r.inUse = 1;
       }
+      // The truck drove 1.5 ft along +z since the last drawn frame, its
+      // wheels in the water both times.
+      contacts(v, -2.0f, -2.0f);
     }
     gRipple.clear();
     gRipple.spawnTimer = 0.0f;
     speed(30.0f);
   }
   static CVehicle& truck(int i = 0) { return gSituation.vehicles[i]; }
+  // The wheel records as the game leaves them when the effects run: the
+  // draw copied the contact of that frame into display[0], then the
+  // simulation wrote the current contact, 1.5 ft further on, into display[1].
+  // The heights are the contacts' y relative to the truck: the water stands
+  // at the truck's height, the ground 2 ft below it.
+  static void contacts(CVehicle& v, float drawnY, float currentY, int wheel = -1) {
+    for (int w = 0; w < 4; ++w) {
+      if (wheel >= 0 && w != wheel) continue;
+      SWheelRecord& r = v.wheelRecords[w];
+      r.display[1] = v.wPos + CVector(r.offset.x, drawnY, r.offset.z - 1.5f);
+      CSituation::wheelRecordUpdate(&v, &r);
+      r.display[1] = v.wPos + CVector(r.offset.x, currentY, r.offset.z);
+    }
+  }
   static void speed(float forward, int i = 0) { truck(i).simData->bvel = CVector(0, 0, forward); }
   static int quadsInUse(const CWake& wake) {
     int n = 0;
@@ -202,19 +219,20 @@ TEST_F(WakesAndSpray, SpraysComeFromWheelsInTheWaterAtTwoFeetASecondOrMore) {
 }
 
 TEST_F(WakesAndSpray, EachWheelThrowsThreeSpraysAlongItsWayToItsOwnSide) {
-  // Only the front right wheel in the water: its contact lies below the surface, the others above.
-  for (int w = 1; w < 4; ++w) truck().wheelRecords[w].display[0].y = kWater + 1.0f;
+  // Only the front right wheel in the water: its contacts lie below the surface, the others above.
+  for (int w = 1; w < 4; ++w) contacts(truck(), 1.0f, 1.0f, w);
   seedRandomNumbers(3);
   gRipple.update(0.01f);
   ASSERT_EQ(gRipple.spraysInUse(), 3);
-  const SWheelRecord& r = truck().wheelRecords[0];
+  // From the current contact (z 1005) back a third of the way to the last
+  // drawn one (z 1003.5) each time.
+  const float z[3] = {1005.0f, 1004.5f, 1004.0f};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const SWaterSpray& s = gRipple.sprays[i];
     EXPECT_EQ(s.side, 1) << "wheel 0 throws to the positive side";
-    const CVector along = r.display[0] + (r.display[1] - r.display[0]) * (float(i) / 3.0f);
-    EXPECT_NEAR(s.position.x, along.x + s.size, 1e-4f);
-    EXPECT_NEAR(s.position.z, along.z, 1e-4f);
+    EXPECT_NEAR(s.position.x, 1002.5f + s.size, 1e-4f);
+    EXPECT_NEAR(s.position.z, z[i], 1e-4f);
     // The first and the third are turned 30 degrees.
     EXPECT_NEAR(s.orientation.m[0][0], i % 2 == 0 ? 0.866025f : 1.0f, 1e-5f);
   }
@@ -228,11 +246,47 @@ TEST_F(WakesAndSpray, EachWheelThrowsThreeSpraysAlongItsWayToItsOwnSide) {
   EXPECT_EQ(gRipple.wakes[0].lastQuad, -1);
 }
 
+// Whether a wheel is in the water goes by its current contact, not by the
+// one of the last drawn frame.
+TEST_F(WakesAndSpray, AWheelSpraysWhileItsCurrentContactIsInTheWater) {
+  struct Case {
+    const char* what;
+    float drawnY, currentY;  // contact heights relative to the truck; the water is at 0
+    int sprays;
+  };
+  const Case cases[] = {
+      {"in the water both frames", -2.0f, -2.0f, 3},
+      {"just entered the water", 1.0f, -2.0f, 3},
+      {"just left the water", -2.0f, 1.0f, 0},
+      {"out of the water both frames", 1.0f, 1.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gRipple.clear();
+    gRipple.spawnTimer = 0.0f;
+    for (int w = 1; w < 4; ++w) contacts(truck(), 1.0f, 1.0f, w);
+    contacts(truck(), c.drawnY, c.currentY, 0);
+    gRipple.update(0.01f);
+    EXPECT_EQ(gRipple.spraysInUse(), c.sprays);
+    EXPECT_EQ(gRipple.wakes[0].lastQuad, c.sprays ? 0 : -1);
+    if (c.sprays == 0) continue;
+    EXPECT_NEAR(gRipple.sprays[0].position.z, 1005.0f, 1e-4f) << "the first at the current contact";
+    EXPECT_NEAR(gRipple.sprays[2].position.z, 1004.0f, 1e-4f);
+  }
+}
+
 // The frame after a wheel lands in the water it has no contact of the last
-// drawn frame (its point is zero): it throws no spray, none at the world's
-// origin.
+// drawn frame (the draw left its point zero): it throws no spray, none at the
+// world's origin.
 TEST_F(WakesAndSpray, AWheelWithNoDrawnContactThrowsNoSpray) {
-  for (int w = 1; w < 4; ++w) truck().wheelRecords[w].display[0] = CVector();
+  for (int w = 1; w < 4; ++w) {
+    SWheelRecord& r = truck().wheelRecords[w];
+    const CVector current = r.display[1];
+    r.inUse = 0;  // off the ground when the frame was drawn
+    CSituation::wheelRecordUpdate(&truck(), &r);
+    r.inUse = 1;
+    r.display[1] = current;
+  }
   gRipple.update(0.01f);
   ASSERT_EQ(gRipple.spraysInUse(), 3) << "the front right wheel's three only";
   for (int i = 0; i < 3; ++i) {

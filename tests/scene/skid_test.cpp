@@ -8,6 +8,7 @@
 
 #include "scene/effects_test_support.h"
 #include "sim/vehicle.h"
+#include "world/situation.h"
 #include "support/math_expect.h"
 
 namespace {
@@ -243,6 +244,32 @@ TEST_F(SkidMarks, AWheelMarksOnlyWhileItSkidsOnTheGround) {
   gSkid = CSkid{};
   gSkid.add(&truck(), 2, ground(1002, 1003));
   EXPECT_EQ(list(2).skidValue, 0);
+}
+
+// The frame's update marks each wheel where it touches the ground now: the
+// records as the game leaves them hold the contact of the last drawn frame
+// in display[0] (copied there by the draw) and the current one, 1.5 ft
+// further on, in display[1] (written by the simulation since).
+TEST_F(SkidMarks, TheUpdateStartsEachWheelsMarkAtItsCurrentContact) {
+  CVector current[4];
+  for (int w = 0; w < 4; ++w) {
+    SWheelRecord& r = truck().wheelRecords[w];
+    r.offset = CVector(w % 2 == 0 ? 2.0f : -2.0f, -1.0f, w < 2 ? 3.0f : -3.0f);
+    r.radius = 1.0f;
+    r.inUse = 1;
+    r.skidding = 1;
+    r.skid = 2.0f;
+    current[w] = ground(truck().wPos.x + r.offset.x, truck().wPos.z + r.offset.z);
+    r.display[1] = current[w] - CVector(0, 0, 1.5f);
+    CSituation::wheelRecordUpdate(&truck(), &r);
+    r.display[1] = current[w];
+  }
+  gSkid.update();
+  for (int w = 0; w < 4; ++w) {
+    SCOPED_TRACE(w);
+    EXPECT_EQ(list(w).skidValue, 2);
+    EXPECT_EQ(list(w).lastPoint, current[w]);
+  }
 }
 
 TEST_F(SkidMarks, EveryOneOfTenVehiclesHasItsRowAndABadWheelEndsTheProgram) {

@@ -498,6 +498,7 @@ TEST_F(RunRace, RefusesBadOptionsWithTheirReason) {
       {"--press 0:Esc", 1, "--press takes <frame>:<key> pairs, frames from 1"},
       {"--press 20:Escape", 1, "--press takes <frame>:<key> pairs, frames from 1"},
       {"--press 20:Esc,", 1, "--press takes <frame>:<key> pairs, frames from 1"},
+      {"--press 20:-", 1, "--press takes <frame>:<key> pairs, frames from 1"},
       {"--picture a.tga --picture-at -1 --renderer software", 1, "--picture-at must be 0 or more seconds"},
       {"--picture a.tga --picture-at 1", 1, "--picture needs --renderer software or fwrgl"},
       {"--track nosuch.sit", 1, "the track nosuch.sit is not listed"},
@@ -984,6 +985,28 @@ TEST_F(RunRace, AReplayPlayedInAFreshProgramPutsTheTrucksWhereTheRaceHadThem) {
   const SRun missing = runTool("run_race", "--replay-in nowhere.rpl " + quoted(game()));
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.output.find("no replay nowhere.rpl"), std::string::npos) << missing.output;
+}
+
+// Driving keys pressed at frames drive the truck as a player would: held
+// from their press, let go with a minus. Accelerating from the start and
+// steering left from 5 to 6.2 s takes the truck off the first straight into
+// the lake basin in the infield (250 ft round the world's centre); the
+// script alone keeps to the circuit, 400 ft out.
+TEST_F(RunRace, PressedDrivingKeysTakeTheTruckFromTheScript) {
+  struct Case {
+    const char* press;
+    bool inTheLake;
+  };
+  for (const Case& c : {Case{"", false}, Case{"--press 1:328,300:331,370:-331 ", true}}) {
+    SCOPED_TRACE(c.press);
+    const SRun run = runTool("run_race", std::string("--opponents 0 --seconds 12 --positions-at 10 ") + c.press +
+                                             quoted(game()));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::vector<float>> at = printedPositions(run.output);
+    ASSERT_EQ(at.size(), 1u) << run.output;
+    const float fromCentre = std::hypot(at[0][0] - 4096.0f, at[0][2] - 4096.0f);
+    EXPECT_EQ(fromCentre < 250.0f, c.inTheLake) << fromCentre << "\n" << run.output;
+  }
 }
 
 // A replay whose file cannot be made (its folder inside "replay" does not
