@@ -124,7 +124,7 @@ int listTrucksOfClass(int mask, int* out) {
   for (int i = 0; i < gRace.truckCount && i < kMaxTrucks; ++i) {
     const STruckInfo& truck = gRace.trucks[i];
     bool match = false;
-    if (truck.custom) {
+    if (truck.truckClass == 0) {  // the custom vehicle class
       match = (mask & 16) != 0;
     } else {
       switch (truck.quickClass) {
