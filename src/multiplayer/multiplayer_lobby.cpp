@@ -406,13 +406,20 @@ bool CMultiplayerPlayerBar::runMainPages() {
 
 void CMultiplayerPlayerBar::buildPage() {
   const int fontH = multiplayerFontHeight();
-  for (int i = 0; i < kLobbyButtons; ++i) {
-    buttons[i].setBounds(kButton3DSize * i, fontH, kButton3DSize, kButton3DSize);
-    buttons[i].enabled = 1;
-    buttons[i].highlighted = 0;
-  }
+  for (int i = 0; i < kLobbyButtons; ++i) buttons[i].setBounds(kButton3DSize * i, fontH, kButton3DSize, kButton3DSize);
   title.setBounds(0, 0, width, fontH);
-  if (selectedButton < 0) selectedButton = 0;
+  // Every button enabled, and only the one selected when the page is built
+  // lit; the page's own changes to the selection show from the next frame.
+  const auto resetButtons = [this] {
+    for (CButton3D& b : buttons) {
+      b.enabled = 1;
+      b.highlighted = 0;
+    }
+    if (selectedButton < 0) selectedButton = 0;
+    if (gMultiUI && gMultiUI->activeDialog < 0 && selectedButton < kLobbyButtons)
+      buttons[selectedButton].highlighted = 1;
+  };
+  resetButtons();
 
   // The second local player's join state.
   if (player > 0) {
@@ -426,6 +433,7 @@ void CMultiplayerPlayerBar::buildPage() {
   }
 
   for (int pass = 0; pass < 16; ++pass) {
+    if (pass > 0) resetButtons();
     setChildrenVisible(0);
     mAdded = 0;
     mTitleText = "";
@@ -438,8 +446,6 @@ void CMultiplayerPlayerBar::buildPage() {
   visibleButtons = 0;
   for (const CButton3D& b : buttons)
     if (b.visible) ++visibleButtons;
-  if (gMultiUI && gMultiUI->activeDialog < 0 && selectedButton < kLobbyButtons)
-    buttons[selectedButton].highlighted = 1;
   if (mTitleShown) {
     title.visible = 1;
     title.alignLeft();

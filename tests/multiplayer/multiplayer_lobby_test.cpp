@@ -278,6 +278,32 @@ TEST_F(MultiplayerLobby, ReadinessFromTheNetworkGameMovesBetweenPagesOneAndTwo) 
   EXPECT_EQ(panel().page, 1);
 }
 
+// The button lit is the one selected when the frame's page is built: a
+// selection past the page's last button lights nothing that frame and is
+// then held on the last button, lit from the next frame.
+TEST_F(MultiplayerLobby, ASelectionPastThePagesButtonsLightsTheLastOneFromTheNextFrame) {
+  runFrame();
+  ASSERT_EQ(panel().page, 1);
+  ASSERT_EQ(icons().size(), 8u);
+  auto lit = [&] {
+    std::vector<int> out;
+    for (int i = 0; i < kLobbyButtons; ++i)
+      if (panel().buttons[i].visible && panel().buttons[i].highlighted) out.push_back(i);
+    return out;
+  };
+  panel().selectedButton = 12;
+  panel().buildPage();
+  EXPECT_EQ(panel().selectedButton, 7);
+  EXPECT_EQ(lit(), std::vector<int>{});
+  EXPECT_EQ(panel().title.text, std::string(panel().buttons[7].getLabel()));
+  panel().buildPage();
+  EXPECT_EQ(lit(), std::vector<int>{7});
+  // A page change restarts the frame's work: the new page's selection is lit.
+  key(kScanEsc);
+  EXPECT_EQ(panel().page, 0);
+  EXPECT_EQ(lit(), std::vector<int>{1}) << "\"No\" is selected";
+}
+
 TEST_F(MultiplayerLobby, TrackListSortsByBytesAndLeavesMissionsOut) {
   buildLobbyTrackList();
   ASSERT_EQ(gLobbyTrackCount, 5);
