@@ -208,6 +208,9 @@ void CMultiplayerPlayerBar::hidePopup() {
   if (popup) popup->hide();
 }
 
+// A popup hidden under the page (a screen change hides the game room's
+// popups) counts as cancelled: the page goes back instead of waiting,
+// without buttons, on a question nobody can see.
 int CMultiplayerPlayerBar::popupResult() const { return popup && popup->visible ? popup->result : -2; }
 
 void CMultiplayerPlayerBar::sendChatPhrase(const char* phrase) {
