@@ -128,10 +128,8 @@ void CSelectChatServerScreen::drawItem(int index, int y) {
     copyChatRecordText(name, server.displayName);
   else
     copyChatRecordText(name, server.hostName);
-  char fitted[256];
-  gBaseUI->fitText(name, fitted, sizeof fitted, pingX - sx - 3);
   gBaseUI->setTextWhite();
-  gBaseUI->drawText(fitted, sx, y, 1.0f);
+  gBaseUI->drawText(name, sx, y, 1.0f);
   const bool answered = chatServerAnswered(server);
   if (answered) {
     char players[16];

@@ -26,7 +26,7 @@ void addChatClientServices(SMultiplayerNetServices& s) {
   s.updateChatRoomJoin = [](char* message, size_t size) { return gNetGame.updateChatRoomJoin(message, size); };
   s.leaveChatRoom = [] { gNetGame.leaveChatRoom(); };
   s.disconnectChat = [] { gNetGame.disconnectChat(); };
-  s.isRoomListPending = [] { return gNetGame.isRoomListPending() != 0; };
+  s.isRoomListPending = [] { return gNetGame.isRoomListPending(); };
   s.requestRoomList = [] { gNetGame.requestRoomList(); };
   s.updateChatConnect = [](char* message, size_t size) { return gNetGame.updateChatConnect(message, size); };
   s.connectChatServer = [](int server) { gNetGame.connectChatServer(server); };

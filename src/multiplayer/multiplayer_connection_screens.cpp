@@ -249,7 +249,6 @@ void CDirectIpJoinScreen::layout() {
 }
 
 void CDirectIpJoinScreen::enter(int) {
-  layout();
   setFocus(&addressField);
   addressField.beginEditing();
 }

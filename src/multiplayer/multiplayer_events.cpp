@@ -188,7 +188,10 @@ void CMultiplayerUI::actOnCommand(int command) {
       break;
     case 6:
     case 7: {
-      const int client = net.findChatClient(gSelectedNick);
+      // "Resign operator privileges" comes from the player's own network
+      // menu, which leaves no user chosen: it takes the player's own status.
+      const int client = command == 7 && !gSelectedNick[0] ? net.getMyChatClientIndex()
+                                                           : net.findChatClient(gSelectedNick);
       if (client >= 0) net.setChatOperator(client, command == 6);
       break;
     }

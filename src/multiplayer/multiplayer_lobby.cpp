@@ -124,7 +124,7 @@ int listTrucksOfClass(int mask, int* out) {
   for (int i = 0; i < gRace.truckCount && i < kMaxTrucks; ++i) {
     const STruckInfo& truck = gRace.trucks[i];
     bool match = false;
-    if (truck.custom) {
+    if (truck.truckClass == 0) {  // the custom vehicle class
       match = (mask & 16) != 0;
     } else {
       switch (truck.quickClass) {
@@ -208,6 +208,9 @@ void CMultiplayerPlayerBar::hidePopup() {
   if (popup) popup->hide();
 }
 
+// A popup hidden under the page (a screen change hides the game room's
+// popups) counts as cancelled: the page goes back instead of waiting,
+// without buttons, on a question nobody can see.
 int CMultiplayerPlayerBar::popupResult() const { return popup && popup->visible ? popup->result : -2; }
 
 void CMultiplayerPlayerBar::sendChatPhrase(const char* phrase) {
@@ -406,13 +409,20 @@ bool CMultiplayerPlayerBar::runMainPages() {
 
 void CMultiplayerPlayerBar::buildPage() {
   const int fontH = multiplayerFontHeight();
-  for (int i = 0; i < kLobbyButtons; ++i) {
-    buttons[i].setBounds(kButton3DSize * i, fontH, kButton3DSize, kButton3DSize);
-    buttons[i].enabled = 1;
-    buttons[i].highlighted = 0;
-  }
+  for (int i = 0; i < kLobbyButtons; ++i) buttons[i].setBounds(kButton3DSize * i, fontH, kButton3DSize, kButton3DSize);
   title.setBounds(0, 0, width, fontH);
-  if (selectedButton < 0) selectedButton = 0;
+  // Every button enabled, and only the one selected when the page is built
+  // lit; the page's own changes to the selection show from the next frame.
+  const auto resetButtons = [this] {
+    for (CButton3D& b : buttons) {
+      b.enabled = 1;
+      b.highlighted = 0;
+    }
+    if (selectedButton < 0) selectedButton = 0;
+    if (gMultiUI && gMultiUI->activeDialog < 0 && selectedButton < kLobbyButtons)
+      buttons[selectedButton].highlighted = 1;
+  };
+  resetButtons();
 
   // The second local player's join state.
   if (player > 0) {
@@ -426,6 +436,7 @@ void CMultiplayerPlayerBar::buildPage() {
   }
 
   for (int pass = 0; pass < 16; ++pass) {
+    if (pass > 0) resetButtons();
     setChildrenVisible(0);
     mAdded = 0;
     mTitleText = "";
@@ -438,8 +449,6 @@ void CMultiplayerPlayerBar::buildPage() {
   visibleButtons = 0;
   for (const CButton3D& b : buttons)
     if (b.visible) ++visibleButtons;
-  if (gMultiUI && gMultiUI->activeDialog < 0 && selectedButton < kLobbyButtons)
-    buttons[selectedButton].highlighted = 1;
   if (mTitleShown) {
     title.visible = 1;
     title.alignLeft();

@@ -187,10 +187,7 @@ void CMultiplayerPlayerBar::openVehicleOrGamePopup(int newPage) {
     case 27:
       popup->clear();
       popup->setText(trSettings("Select Track"));
-      for (int i = 0; i < gLobbyTrackCount; ++i) {
-        const int index = popup->add(gLobbyTrackNames[i], i);
-        if (gLobbyTrackIndex[i] == gRace.getCurrentTrack()) popup->select(index);
-      }
+      for (int i = 0; i < gLobbyTrackCount; ++i) popup->add(gLobbyTrackNames[i], i);
       showPopup();
       selectedButton = 0;
       return;

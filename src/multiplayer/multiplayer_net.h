@@ -81,7 +81,7 @@ struct SMultiplayerNetServices {
   };
   void (*leaveChatRoom)() = [] {};
   void (*disconnectChat)() = [] {};
-  bool (*isRoomListPending)() = [] { return false; };
+  int (*isRoomListPending)() = [] { return 0; };
   void (*requestRoomList)() = [] {};
   // 0 waiting, below 0 failed, above 0 logged in (text in `message`).
   int (*updateChatConnect)(char* message, size_t size) = [](char* m, size_t n) {

@@ -223,8 +223,9 @@ void describeLobbyRow(int player, const SLobbyProblem* problems, int problemCoun
     const float seconds = connection.ping;
     if (c == game.myConnection) copyText(look.ping, sizeof look.ping, trArea("Local"));
     else if (!std::isfinite(seconds) || seconds < 0.0f) copyText(look.ping, sizeof look.ping, "?");
-    // Whole milliseconds, cut, printed from a double: no round trip is too long for it.
-    else formatText(look.ping, sizeof look.ping, "%.0fms", std::trunc(double(seconds * 1000.0f)));
+    // Whole milliseconds, cut, printed from a double: no round trip is too
+    // long for it. Adding zero turns a round trip of -0 into 0.
+    else formatText(look.ping, sizeof look.ping, "%.0fms", std::trunc(double(seconds * 1000.0f)) + 0.0);
     const float fraction = getPeerTransferFraction(connection.address);
     look.transferFraction = !(fraction >= 0.0f) ? -1.0f : fraction > 1.0f ? 1.0f : fraction;
     look.statusIcon = 1;

@@ -395,7 +395,9 @@ class CDirectIpJoinScreen : public CMultiplayerScreen {
   ~CDirectIpJoinScreen() override;
   // Adds the children on the first call and places them.
   void layout();
-  // Each entry: laid out, the address field focused and open for editing.
+  // Once, with the front end: laid out.
+  void setup() override { layout(); }
+  // Each entry: the address field focused and open for editing.
   void enter(int previous) override;
   void onChildMessage(const SComponentMessage& message) override;
   int backScreen() const override { return 23; }

@@ -385,9 +385,8 @@ void CTrackQueryResultsScreen::drawItem(int index, int y) {
   setRowText(selected);
   gBaseUI->drawText(line, nameX, y, 1.0f);
   copyMatchText(text, sizeof text, match.fileName);
-  gBaseUI->fitText(text, line, sizeof line, downloadsRight - filenameX - searchTextWidth("XXX,XXX.X"));
   setRowText(selected);
-  gBaseUI->drawText(line, filenameX, y, 1.0f);
+  gBaseUI->drawText(text, filenameX, y, 1.0f);
   if (const SMultiIcon* icon = raceTypeIcon(match.raceType)) {
     const int lineH = searchLineHeight();
     drawIcon(*icon, filenameX - 3 - icon->width, y + (lineH - icon->height) / 2, kSearchIconTint);

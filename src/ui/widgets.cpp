@@ -147,7 +147,8 @@ void CTextField::resetCursor(int newLimit) {
 void CTextField::clear() {
   std::memset(buffer, 0, sizeof buffer);
   length = cursor = anchor = 0;
-  if (editMode == kEditHiddenUntilEdited) editMode = kEditNormal;
+  // A stored secret gives way to a new one, typed as hidden as it was shown.
+  if (editMode == kEditHiddenUntilEdited) editMode = kEditHidden;
 }
 
 void CTextField::clearIfHiddenUntilEdited() {

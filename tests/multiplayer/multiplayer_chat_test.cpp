@@ -23,7 +23,7 @@ namespace {
 struct SChatCallRecord {
   bool connected = true;
   bool presence = false;
-  bool roomListPending = false;
+  int roomListPending = 0;  // 0 idle, 1 requested, 2 receiving
   int roomListRequests = 0;
   int disconnects = 0;
   int leaves = 0;
@@ -187,6 +187,28 @@ TEST_F(ChatScreens, OnlyAnAnsweredServerCanBeChosenAndWithoutPresenceTheNickname
   EXPECT_EQ(gChatCalls.connectedServer, -1);
 }
 
+// A server is named by its description, or its host name when that is
+// empty, at the screen's left: a long description is shown whole.
+TEST_F(ChatScreens, AServersNameIsItsWholeDescriptionOrItsHostName) {
+  const std::string longDescription(60, 'W');
+  addServer("irc.one", longDescription.c_str(), true);
+  addServer("irc.two", "", true);
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI(kScreenChatServers);
+  runFrame();
+  ASSERT_EQ(u.currentScreen, kScreenChatServers);
+  queue->drawn.clear();
+  runFrame();
+  int sx = 0, sy = 0;
+  u.chatServers.localToScreen(sx, sy);
+  for (const std::string& name : {longDescription, std::string("irc.two")}) {
+    SCOPED_TRACE(name);
+    const RecordingQueue::Drawn* d = queue->coloured(name);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->x, sx);
+  }
+}
+
 TEST_F(ChatScreens, WithPresenceTheServerIsJoinedAtOnceAndEscThereCancels) {
   gChatCalls.presence = true;
   addServer("irc.one", "One", true);
@@ -288,9 +310,32 @@ TEST_F(ChatScreens, TheMessageOfTheDayIsLaidOutAgainWhenALineArrivesAndScrollsSm
 TEST_F(ChatScreens, WhileTheRoomListIsRequestedItsLineIsCentredOneLineAboveTheScreensBottom) {
   RecordingQueue* queue = recordScreenTexts();
   CMultiplayerUI& u = buildUI(kScreenChatRooms);
-  gChatCalls.roomListPending = true;
+  gChatCalls.roomListPending = 1;
   expectCentredOneLineAboveTheBottom(*queue, u.chatRooms, "Requesting list of rooms...");
-  gChatCalls.roomListPending = false;
+  gChatCalls.roomListPending = 2;
+  expectCentredOneLineAboveTheBottom(*queue, u.chatRooms, "Receiving list of rooms...");
+  gChatCalls.roomListPending = 0;
+}
+
+// Through the IRC client: the list's first reply says it is being received,
+// its last one ends the line.
+TEST_F(ChatScreens, TheRoomListLineFollowsTheChatClientsReplies) {
+  SMultiplayerNetServices s = multiplayerNet();
+  addChatClientServices(s);
+  s.isChatConnected = [] { return true; };
+  s.requestRoomList = [] {};
+  setMultiplayerNetServices(s);
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI(kScreenChatRooms);
+  char start[] = ":srv 321 AKAAAAABBNNP Channel :Users Name";
+  handleIrcLine(gNetGame, start);
+  expectCentredOneLineAboveTheBottom(*queue, u.chatRooms, "Receiving list of rooms...");
+  char end[] = ":srv 323 AKAAAAABBNNP :End of /LIST";
+  handleIrcLine(gNetGame, end);
+  queue->drawn.clear();
+  runFrame();
+  EXPECT_EQ(queue->coloured("Receiving list of rooms..."), nullptr);
+  EXPECT_EQ(queue->coloured("Requesting list of rooms..."), nullptr);
 }
 
 TEST_F(ChatScreens, TheRoomListAlwaysHasItsTwoCommandRowsAndF5WaitsForAPendingList) {
@@ -601,21 +646,31 @@ TEST_F(ChatScreens, EachRowKindOpensItsOwnMenu) {
 // own game and account: it leaves no user chosen, not even the one chosen
 // before, so what it offers reaches nobody else and nothing goes to the
 // player as if to another user.
-TEST_F(ChatScreens, ThePlayersOwnRowChoosesNoUser) {
-  static std::string sent;
-  static int operatorChanges;
-  sent.clear();
-  operatorChanges = 0;
+// What "Resign operator privileges" and a canned phrase asked of the network.
+struct SOwnMenuRecord {
+  std::string sent;
+  std::string operatorChanges;  // "index:on;" per call
+};
+SOwnMenuRecord gOwnMenu;
+
+void installOwnMenuServices() {
+  gOwnMenu = SOwnMenuRecord();
   SMultiplayerNetServices s = multiplayerNet();
   s.findChatClient = [](const char* nick) { return gNetGame.findChatClient(nick); };
-  s.setChatOperator = [](int, bool) { ++operatorChanges; };
-  s.sendRoomMessage = [](const char* text) { sent += std::string("room: ") + text + ";"; };
+  s.setChatOperator = [](int client, bool on) {
+    gOwnMenu.operatorChanges += std::to_string(client) + ":" + (on ? "on" : "off") + ";";
+  };
+  s.sendRoomMessage = [](const char* text) { gOwnMenu.sent += std::string("room: ") + text + ";"; };
   s.sendPrivateMessage = [](const char* nick, const char*, const char* text) {
-    sent += std::string(nick) + ": " + text + ";";
+    gOwnMenu.sent += std::string(nick) + ": " + text + ";";
   };
   setMultiplayerNetServices(s);
-  addUser("Me", -1, kChatUserMe | kChatUserOperator);
-  addUser("Bob");
+}
+
+TEST_F(ChatScreens, ThePlayersOwnRowChoosesNoUserAndItsResignTakesThePlayersOwnStatus) {
+  installOwnMenuServices();
+  addUser("Bob", -1, kChatUserOperator);
+  const int me = addUser("Me", -1, kChatUserMe | kChatUserOperator);
   gNetGame.chatClientListFormat = 2;  // users in table order from row 0
   CMultiplayerUI& u = buildUI(kScreenChatRoom);
   runFrame();
@@ -629,21 +684,22 @@ TEST_F(ChatScreens, ThePlayersOwnRowChoosesNoUser) {
     EXPECT_EQ(list.selection, row);
     EXPECT_TRUE(u.popupMenu.visible);
   };
-  clickRow(1);  // Bob first
+  clickRow(0);  // Bob first
   EXPECT_STREQ(gSelectedNick, "Bob");
   keyPress(kScanEsc);
   runFrame();
   runFrame();
   ASSERT_FALSE(u.popupMenu.visible);
 
-  clickRow(0);
+  clickRow(1);
   EXPECT_EQ(menuEntries(),
             "Host game=4;Browse detailed game list=3;=-1;Change my nickname=24;Create GameSpy account=21;"
             "Logon GameSpy account=18;=-1;Change room description=30;Change room password=29;"
             "Resign operator privileges=7;=-1;Preferences=49;Cancel=-2;");
   EXPECT_STREQ(gSelectedNick, "");
   EXPECT_STREQ(gSelectedName, "");
-  // "Resign operator privileges" chosen here names no user to take it from.
+  // "Resign operator privileges" takes the player's own operator status,
+  // never Bob's, the user chosen before.
   keyPress(kScanEnd);
   keyPress(kScanUp);
   keyPress(kScanUp);
@@ -653,17 +709,67 @@ TEST_F(ChatScreens, ThePlayersOwnRowChoosesNoUser) {
   runFrame();
   runFrame();
   EXPECT_FALSE(u.popupMenu.visible);
-  EXPECT_EQ(operatorChanges, 0);
+  EXPECT_EQ(gOwnMenu.operatorChanges, std::to_string(me) + ":off;");
+  EXPECT_STREQ(gSelectedNick, "");
 
   // After Cancel a canned phrase goes to the room.
-  clickRow(0);
+  clickRow(1);
   keyPress(kScanEsc);
   runFrame();
   runFrame();
   ASSERT_FALSE(u.popupMenu.visible);
   ASSERT_GT(gChatPhraseGroups[0].count, 0);
   u.actOnCommand(60);  // the first "General" phrase
-  EXPECT_EQ(sent, std::string("room: ") + gChatPhraseGroups[0].phrase[0] + ";");
+  EXPECT_EQ(gOwnMenu.sent, std::string("room: ") + gChatPhraseGroups[0].phrase[0] + ";");
+}
+
+TEST_F(ChatScreens, ResignFromTheOptionsButtonTakesThePlayersOwnStatusAndPhrasesStillGoToTheRoom) {
+  installOwnMenuServices();
+  addUser("Bob", -1, kChatUserOperator);
+  const int me = addUser("Me", -1, kChatUserMe | kChatUserOperator);
+  gNetGame.chatClientListFormat = 2;  // users in table order from row 0
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  runFrame();
+  // Bob's row chosen first, then the Options button.
+  CClientListPane& list = u.chatRoom.userList;
+  ASSERT_EQ(list.rowCount, 2);
+  int lx = 0, ly = 0;
+  list.localToScreen(lx, ly);
+  click(lx + 40, ly + 16 + list.rows[0].y - list.scrollBar.position + 4);
+  runFrame(1.0);
+  ASSERT_STREQ(gSelectedNick, "Bob");
+  keyPress(kScanEsc);
+  runFrame();
+  runFrame();
+  ASSERT_FALSE(u.popupMenu.visible);
+
+  CTextButton3D& options = u.chatRoom.optionsButton;
+  int bx = 0, by = 0;
+  options.localToScreen(bx, by);
+  click(bx + options.width / 2, by + options.height / 2);
+  runFrame(1.0);
+  ASSERT_TRUE(u.popupMenu.visible);
+  EXPECT_STREQ(u.popupMenu.getText(), "You are not in a game");
+  EXPECT_STREQ(gSelectedNick, "");
+  int resign = -1;
+  for (int i = 0; i < u.popupMenu.getCount(); ++i)
+    if (u.popupMenu.getEntryValue(i) == 7) resign = i;
+  ASSERT_EQ(resign, 9);
+  EXPECT_STREQ(u.popupMenu.getEntryText(resign), "Resign operator privileges");
+  keyPress(kScanEnd);  // Cancel, then up to Resign over the separators
+  keyPress(kScanUp);
+  keyPress(kScanUp);
+  runFrame();
+  ASSERT_EQ(u.popupMenu.selection, resign);
+  keyPress(kScanEnter);
+  runFrame();
+  runFrame();
+  EXPECT_FALSE(u.popupMenu.visible);
+  EXPECT_EQ(gOwnMenu.operatorChanges, std::to_string(me) + ":off;");
+  EXPECT_STREQ(gSelectedNick, "");
+  ASSERT_GT(gChatPhraseGroups[0].count, 0);
+  u.actOnCommand(60);
+  EXPECT_EQ(gOwnMenu.sent, std::string("room: ") + gChatPhraseGroups[0].phrase[0] + ";");
 }
 
 TEST_F(ChatScreens, TheStaffShortcutNeedsOperatorStatusAndThePrefixAtTheStart) {

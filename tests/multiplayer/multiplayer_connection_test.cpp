@@ -325,6 +325,33 @@ TEST_F(MultiplayerConnection, TheDirectJoinScreenTakesDigitsDotsAndAColonAndRefu
   EXPECT_EQ(u.currentScreen, kScreenGameList);
 }
 
+// The address screen is built with the front end, before it is first shown,
+// and an entry keeps what was typed there before.
+TEST_F(MultiplayerConnection, TheDirectJoinScreenIsBuiltWithTheFrontEndAndKeepsItsTextAcrossEntries) {
+  CMultiplayerUI& u = buildUI(0);
+  ASSERT_NE(u.currentScreen, 11);
+  CDirectIpJoinScreen& s = u.directJoin;
+  ASSERT_EQ(s.getChildCount(), 5);
+  EXPECT_EQ(s.getChild(0), &s.addressLabel);
+  EXPECT_EQ(s.getChild(1), &s.addressField);
+  EXPECT_EQ(s.getChild(2), &s.hintLabel);
+  EXPECT_EQ(s.getChild(3), &s.okButton);
+  EXPECT_EQ(s.getChild(4), &s.cancelButton);
+  EXPECT_EQ(s.addressLabel.x, s.width / 4);
+  EXPECT_EQ(s.addressLabel.y, s.height / 5);
+  EXPECT_STREQ(s.addressLabel.getText(), "Enter IP address to join:");
+
+  u.gotoScreen(11);
+  EXPECT_TRUE(s.addressField.hasFocus());
+  typeText("10.0.0.1");
+  runFrame();
+  u.gotoScreen(kScreenGameList);
+  u.gotoScreen(11);
+  EXPECT_EQ(s.getChildCount(), 5);
+  EXPECT_TRUE(s.addressField.hasFocus());
+  EXPECT_STREQ(s.addressField.getFieldText(), "10.0.0.1");
+}
+
 // The address screen joins without leaving a game first: the game list
 // offers it only while the player is in none (its rows are empty in a game),
 // and a join begun inside a game is the network game's own fatal stop.

@@ -103,8 +103,8 @@ class MultiplayerLobby : public MultiplayerBench {
     const struct {
       const char* file;
       const char* name;
-      int raceClass, custom;
-    } trucks[] = {{"pickup.trk", "Pickup", 1, 0}, {"hauler.trk", "Hauler", 3, 0}, {"mine.trk", "Mine", 0, 1}};
+      int raceClass, custom, vehicleClass;
+    } trucks[] = {{"pickup.trk", "Pickup", 1, 0, 1}, {"hauler.trk", "Hauler", 3, 0, 5}, {"mine.trk", "Mine", 0, 1, 0}};
     gRace.truckCount = 0;
     for (const auto& t : trucks) {
       STruckInfo& info = gRace.trucks[gRace.truckCount++];
@@ -113,6 +113,7 @@ class MultiplayerLobby : public MultiplayerBench {
       std::strcpy(info.name, t.name);
       info.quickClass = t.raceClass;
       info.custom = t.custom;
+      info.truckClass = t.vehicleClass;
       info.colourCount = 1;
       std::strcpy(info.colours[0].name, "Red");
       info.colours[0].rgb[0] = 255.0f;
@@ -277,6 +278,32 @@ TEST_F(MultiplayerLobby, ReadinessFromTheNetworkGameMovesBetweenPagesOneAndTwo) 
   EXPECT_EQ(panel().page, 1);
 }
 
+// The button lit is the one selected when the frame's page is built: a
+// selection past the page's last button lights nothing that frame and is
+// then held on the last button, lit from the next frame.
+TEST_F(MultiplayerLobby, ASelectionPastThePagesButtonsLightsTheLastOneFromTheNextFrame) {
+  runFrame();
+  ASSERT_EQ(panel().page, 1);
+  ASSERT_EQ(icons().size(), 8u);
+  auto lit = [&] {
+    std::vector<int> out;
+    for (int i = 0; i < kLobbyButtons; ++i)
+      if (panel().buttons[i].visible && panel().buttons[i].highlighted) out.push_back(i);
+    return out;
+  };
+  panel().selectedButton = 12;
+  panel().buildPage();
+  EXPECT_EQ(panel().selectedButton, 7);
+  EXPECT_EQ(lit(), std::vector<int>{});
+  EXPECT_EQ(panel().title.text, std::string(panel().buttons[7].getLabel()));
+  panel().buildPage();
+  EXPECT_EQ(lit(), std::vector<int>{7});
+  // A page change restarts the frame's work: the new page's selection is lit.
+  key(kScanEsc);
+  EXPECT_EQ(panel().page, 0);
+  EXPECT_EQ(lit(), std::vector<int>{1}) << "\"No\" is selected";
+}
+
 TEST_F(MultiplayerLobby, TrackListSortsByBytesAndLeavesMissionsOut) {
   buildLobbyTrackList();
   ASSERT_EQ(gLobbyTrackCount, 5);
@@ -349,6 +376,37 @@ TEST_F(MultiplayerLobby, VehicleClassesShowWhyTheyCannotBeChosen) {
   EXPECT_EQ(out[1], 1);
 }
 
+// The custom vehicle class is the truck file's class text, whatever its
+// model; the trucks are listed the way the race object fills its list.
+TEST_F(MultiplayerLobby, TrucksOfTheCustomVehicleClassAreListedUnderCustomWhateverTheirModel) {
+  const struct {
+    const char* model;
+    const char* vehicleClass;
+    int raceClass;
+  } files[] = {{"Ranger", "Custom", 2}, {"Custom", "Standard SUV", 1}};
+  static CVehicle vehicle;
+  gRace.truckCount = 0;
+  for (const auto& f : files) {
+    vehicle.setName("test.trk");
+    vehicle.setDefaults();
+    copyText(vehicle.truckName, sizeof vehicle.truckName, "Mine");
+    copyText(vehicle.truckModel, sizeof vehicle.truckModel, f.model);
+    copyText(vehicle.truckClass, sizeof vehicle.truckClass, f.vehicleClass);
+    vehicle.truckQuickClass = f.raceClass;
+    gRace.fillTruckInfo(gRace.trucks[gRace.truckCount++], vehicle);
+  }
+  const struct {
+    int mask;
+    std::vector<int> trucks;
+  } cases[] = {{16, {0}}, {2, {}}, {1, {1}}, {1 | 2 | 4 | 16, {0, 1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    int out[kMaxTrucks];
+    const int n = listTrucksOfClass(c.mask, out);
+    EXPECT_EQ(std::vector<int>(out, out + n), c.trucks);
+  }
+}
+
 TEST_F(MultiplayerLobby, CommonGameSetupFollowsTheRaceType) {
   struct Case {
     int track;
@@ -378,6 +436,19 @@ TEST_F(MultiplayerLobby, CommonGameSetupFollowsTheRaceType) {
       panel().hidePopup();
     }
   }
+}
+
+TEST_F(MultiplayerLobby, TheTrackPopupListsTheSortedTracksFromTheFirst) {
+  gRace.setCurrentTrack(3);  // "abcd", last of the sorted list
+  buildLobbyTrackList();
+  openPage(26, 1);
+  press(31);
+  ASSERT_EQ(panel().page, 27);
+  ASSERT_TRUE(panel().popup->visible);
+  EXPECT_STREQ(panel().popup->getText(), "Select Track");
+  EXPECT_EQ(popupTexts(), (std::vector<std::string>{"Abc", "Hill", "Rally", "abc", "abcd"}));
+  for (int i = 0; i < panel().popup->getCount(); ++i) EXPECT_EQ(panel().popup->getEntryValue(i), i);
+  EXPECT_EQ(panel().popup->selection, 0);
 }
 
 TEST_F(MultiplayerLobby, TrucksPassThroughEachOtherOnceTheGameSetupTurnsCollisionsOff) {

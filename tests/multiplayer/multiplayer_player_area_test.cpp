@@ -173,7 +173,8 @@ TEST_F(MultiplayerPlayerList, RowsShowNamesVehiclesClassesPingsAndPlatforms) {
   const struct {
     float seconds;
     const char* text;
-  } longPings[] = {{0.9999f, "999ms"}, {1.5f, "1500ms"}, {1000.0f, "1000000ms"}, {1500.0f, "1500000ms"}};
+  } longPings[] = {{0.9999f, "999ms"}, {1.5f, "1500ms"}, {1000.0f, "1000000ms"}, {1500.0f, "1500000ms"},
+                   {0.0004f, "0ms"},   {-0.0f, "0ms"}};
   for (const auto& p : longPings) {
     gNetGame.connections[1].ping = p.seconds;
     describeLobbyRow(1, nullptr, 0, -1, look);

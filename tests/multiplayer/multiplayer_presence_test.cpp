@@ -205,6 +205,35 @@ TEST_F(PresenceScreens, APrefilledPasswordIsClearedByTheFirstKey) {
   EXPECT_STREQ(gRace.getMyGameSpyPassword(0), kStoredPresencePassword);
 }
 
+// A password typed in place of the stored one is shown as asterisks, never
+// as typed.
+TEST_F(PresenceScreens, APasswordTypedInPlaceOfTheStoredOneStaysHidden) {
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI(kScreenGameSpyPrompt);
+  const struct {
+    int screen;
+    CContainer* form;
+    CTextField3D* field;
+  } cases[] = {{6, &u.createAccount, &u.createAccount.passwordField},
+               {8, &u.gameSpyLogin, &u.gameSpyLogin.passwordField}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    u.gotoScreen(kScreenGameSpyPrompt);
+    u.gotoScreen(c.screen);
+    ASSERT_EQ(u.currentScreen, c.screen);
+    c.form->setFocus(c.field);
+    c.field->beginEditing();
+    typeText("xyz");
+    runFrame();
+    EXPECT_STREQ(c.field->getFieldText(), "xyz");
+    queue->drawn.clear();
+    runFrame();  // drawn with what was typed
+    EXPECT_NE(c.field->editMode, kEditNormal);
+    EXPECT_NE(queue->coloured("***"), nullptr);
+    EXPECT_EQ(queue->coloured("xyz"), nullptr);
+  }
+}
+
 TEST_F(PresenceScreens, CreatingAnAccountLeadsToTheProfileFormReturningToTheRoomOrTheCommunity) {
   ownProfile();
   for (bool inRoom : {false, true}) {

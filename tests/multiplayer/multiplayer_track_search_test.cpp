@@ -85,6 +85,9 @@ class TrackSearch : public MultiplayerBench {
     numbers[1].raceType = "bombtag";
     sWeb->write("numbers", answer(3, 0, numbers));
     sWeb->write("twelve", answer(12, 0, matches(0, 12)));
+    SMatch longName = match(1);
+    longName.url = "http://127.0.0.1:1/tracks/desert_canyon_run_final.lte";
+    sWeb->write("long-name", answer(1, 0, {longName}));
     sServer = new httptest::PythonHttpServer(sWeb->path());
   }
   static void TearDownTestSuite() {
@@ -479,6 +482,17 @@ TEST_F(TrackSearch, ColumnsShowSizesAndDownloadCountsAsTheirNumbers) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->x, c.x);
   }
+}
+
+TEST_F(TrackSearch, AFileNameLongerThanItsColumnIsShownWhole) {
+  CMultiplayerUI& u = openForm();
+  serve("long-name");
+  press(u.trackQuery.newestButton);
+  waitForAnswer();
+  drawFrame();
+  const RecordingQueue::Drawn* d = drawnText("desert_canyon_run_final.lte");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->x, results().filenameX);
 }
 
 TEST_F(TrackSearch, CountsGetAThousandsSeparatorAndSizesTheirUnit) {

@@ -431,6 +431,12 @@ TEST_F(MultiplayerUI, SecretsAreNeverShownAsTyped) {
   // The network game keeps 11 characters: the entry takes no more.
   EXPECT_EQ(u.textEntry.field.limit, 12);
   EXPECT_STREQ(u.textEntry.getText(), "Password required to join game");
+  // The first key clears the stored password; what is typed stays hidden.
+  u.textEntry.field.beginEditing();
+  typeText("abc");
+  runFrame();
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "abc");
+  EXPECT_EQ(u.textEntry.field.editMode, kEditHidden);
   u.askGamePassword(true);
   EXPECT_STREQ(u.textEntry.getText(), "Incorrect game password");
   u.actOnCommand(29);

@@ -193,7 +193,7 @@ TEST_F(TextFieldInput, HiddenUntilEditedClearsOnTheFirstEdit) {
   keyPress(kScanLeft);
   runFrame();
   EXPECT_EQ(text(), "");
-  EXPECT_EQ(field.editMode, kEditNormal);
+  EXPECT_EQ(field.editMode, kEditHidden) << "what is typed in its place stays hidden";
   typeText("new");
   runFrame();
   EXPECT_EQ(text(), "new");
