@@ -1049,6 +1049,38 @@ TEST_F(RaceCam, ACourseWithoutAStraightOrWithTheViewBlockedGivesTheHighShot) {
   }
 }
 
+// The high shot's zoom goes by the horizontal distance to the point above
+// the course centre, not by the 100 ft the camera is brought in to.
+TEST_F(RaceCam, TheHighShotZoomsByTheDistanceToTheCourseCentre) {
+  struct Case {
+    const char* what;
+    CVector centre;
+    float zoom;
+  };
+  const Case cases[] = {
+      {"40 ft off", CVector(1000, 0, 1000), 4.0f},
+      {"500 ft off", CVector(1500, 0, 960), 50.0f},
+      {"2000 ft off: held to 64", CVector(3000, 0, 960), 64.0f},
+      {"10 ft off: held to 2", CVector(1010, 0, 960), 2.0f},
+  };
+  const CVector at(1000, 12, 960);
+  // A wall of 100 ft between straight 1's camera and the vehicle.
+  for (int x = 28; x <= 34; ++x)
+    for (uint16_t& h : gGround->tileAt(x, 31).heights) h = 100 * 32;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCourse::centre = c.centre;
+    shoot(1, at);
+    ASSERT_EQ(gRaceCamAltShot, 0);
+    const CVector d = c.centre + CVector(0, 1000, 0) - at;
+    const CVector high = at + d * (100.0f / d.length());
+    EXPECT_NEAR(gMainView.position.x, high.x, 1e-3f);
+    EXPECT_NEAR(gMainView.position.y, high.y, 1e-3f);
+    EXPECT_NEAR(gMainView.position.z, high.z, 1e-3f);
+    EXPECT_NEAR(gMainView.zoom, c.zoom, 1e-3f);
+  }
+}
+
 TEST_F(RaceCam, ACourseOfFewerThanTwoPointsTurnsTheViewIntoCockpit) {
   CCourse::courses[0].c1Count = 1;
   vehicle().driverHead.initBPos = CVector(0.0f, 1.0f, 0.0f);
