@@ -386,7 +386,7 @@ void initViewMode(SViewState& view) {
   };
   switch (view.mode) {
     case kViewCockpit:
-      if (!replayPlaying() && gPlayerVehicle) setViewVehicle(view, gPlayerVehicle);
+      if (!replayPlaying()) setViewVehicle(view, gPlayerVehicle);
       break;
     case kViewInertia:
       view.inertiaPull = 0.0f;

@@ -737,6 +737,35 @@ TEST_F(Views, ModesOutsideTheCycleComeBackIntoIt) {
   EXPECT_EQ(gMainView.mode, kViewLookBack);
 }
 
+// Cockpit rides in the local player's truck, except in a replay, where it
+// stays with the truck being watched; with no local truck it takes the first.
+TEST_F(Views, CockpitTakesTheLocalPlayersTruckOutsideAReplay) {
+  struct Case {
+    const char* what;
+    int replayState, player, watched, got;  // player -1: no local truck
+  };
+  const Case cases[] = {
+      {"live race", 0, 1, 2, 1},
+      {"live race without a local truck", 0, -1, 2, 0},
+      {"replay playing", 1, 1, 2, 2},
+      {"hot-lap playback", 2, -1, 2, 2},
+  };
+  const int32_t savedReplay = gReplayState;
+  CVehicle* const savedPlayer = gPlayerVehicle;
+  gSituation.vehicleCount = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gReplayState = c.replayState;
+    gPlayerVehicle = c.player < 0 ? nullptr : &gSituation.vehicles[c.player];
+    setViewVehicle(gMainView, &gSituation.vehicles[c.watched]);
+    setViewMode(gMainView, kViewCockpit);
+    EXPECT_EQ(gMainView.vehicleIndex, c.got);
+    EXPECT_EQ(gMainView.vehicle, &gSituation.vehicles[c.got]);
+  }
+  gReplayState = savedReplay;
+  gPlayerVehicle = savedPlayer;
+}
+
 // The view names the in-game menu shows come through the language's message table.
 TEST(ViewNames, AreTranslated) {
   const ScopedMessageTable table(std::vector<SMessagePair>{{"Chase Far", "Poursuite lointaine"}});
