@@ -16,7 +16,7 @@ class CVehicle;
 
 constexpr int kMaxParticles = 300;
 constexpr int kMaxLeaves = 100;
-constexpr int kParticleVehicles = 10;  // emitter records, one per vehicle of the situation
+constexpr int kParticleVehicles = 8;  // emitter records: a ninth vehicle throws nothing
 constexpr int kParticleVertices = 1500;
 constexpr int kParticleIndices = 5400;
 constexpr int kLeafKind = 7;

@@ -237,10 +237,8 @@ void CRipple::update(float dt) {
         const float lowest = vehicle.wPos.y + r.offset.y - r.radius;
         const float ground = groundHeightAt(vehicle.wPos.z + r.offset.z, vehicle.wPos.x + r.offset.x);
         // display[1] is the wheel's current contact, display[0] its contact
-        // in the last drawn frame. A wheel with no contact in the last drawn
-        // frame (its point is zero) has no stretch to throw along.
-        const bool drawnContact = !(r.display[0] == CVector());
-        if (drawnContact && lowest > ground - 0.5f && lowest < ground + 0.5f && r.display[1].y < water) bits |= 1 << b;
+        // in the last drawn frame.
+        if (lowest > ground - 0.5f && lowest < ground + 0.5f && r.display[1].y < water) bits |= 1 << b;
       }
       wake.extend(bits);
       if (bits == 0) continue;
@@ -251,6 +249,10 @@ void CRipple::update(float dt) {
           if (!(bits & 1 << b)) continue;
           const int wheel = kWheelOrder[b];
           const SWheelRecord& r = vehicle.wheelRecords[wheel];
+          // A wheel with no contact in the last drawn frame (its point is
+          // zero) has no stretch to throw along: its wake goes on, but it
+          // throws nothing rather than sprays strung towards the origin.
+          if (r.display[0] == CVector()) continue;
           // From the current contact back towards the last drawn one.
           const CVector p = r.display[1] + (r.display[0] - r.display[1]) * (float(i) / 3.0f);
           addSpray(p, vehicle.orientation, v, wheel == 0 || wheel == 2 ? 1 : 0, i % 2 == 0 ? 1 : 0);

@@ -241,12 +241,11 @@ void clampZoom(SViewState& view, float horizontal) {
 void raceCamFallback(SViewState& view, const CVehicle& v) {
   CVector p = CCourse::centre + CVector(0.0f, 1000.0f, 0.0f);
   if (sameBoxName(gSituation.baseName, "THEHILL")) p.y += 1000.0f;
-  CVector d = p - v.wPos;
+  // The angles and the zoom go by the full offset to the high point, even
+  // when the camera itself is brought within 100 ft of the vehicle.
+  const CVector d = p - v.wPos;
   const float length = d.length();
-  if (length > 100.0f) {
-    p = v.wPos + d * (100.0f / length);
-    d = p - v.wPos;
-  }
+  if (length > 100.0f) p = v.wPos + d * (100.0f / length);
   const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
   const int32_t heading = toAngleUnits(std::atan2(d.x, d.z)) + kHalfTurn;
   const int32_t pitch = std::clamp(toAngleUnits(std::atan2(d.y, horizontal)), -12288, 12288);
@@ -387,7 +386,7 @@ void initViewMode(SViewState& view) {
   };
   switch (view.mode) {
     case kViewCockpit:
-      if (!replayPlaying() && gPlayerVehicle) setViewVehicle(view, gPlayerVehicle);
+      if (!replayPlaying()) setViewVehicle(view, gPlayerVehicle);
       break;
     case kViewInertia:
       view.inertiaPull = 0.0f;

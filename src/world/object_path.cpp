@@ -26,18 +26,14 @@ constexpr int kTitleWidth = 40;
 constexpr const char* kNoSound = "NULL.WAV";
 
 
-// A sound name: "NULL.WAV" (exactly) is none.
-bool soundName(const char* word, char* out, char* error, size_t errorSize) {
+// A sound name: "NULL.WAV" (exactly) is none. No sound is played from it,
+// so a name too long for its field is cut to fit rather than refused.
+void soundName(const char* word, char* out) {
   if (std::strcmp(word, kNoSound) == 0) {
     out[0] = 0;
-    return true;
-  }
-  if (std::strlen(word) >= size_t(kPathWavNameSize)) {
-    formatText(error, errorSize, "Path sound name longer than %d characters: %s", kPathWavNameSize - 1, word);
-    return false;
+    return;
   }
   copyText(out, kPathWavNameSize, word);
-  return true;
 }
 
 // One point's lines, each read as its scan reads it: a value a line does not
@@ -61,8 +57,9 @@ bool readPoint(CLabelledText& text, objPointStruct& p, char* error, size_t error
     formatText(error, errorSize, "Bad path point: %s", text.lastLine());
     return false;
   }
-  return soundName(pointWav, p.pointWavName, error, errorSize) &&
-         soundName(continuousWav, p.continuousWavName, error, errorSize);
+  soundName(pointWav, p.pointWavName);
+  soundName(continuousWav, p.continuousWavName);
+  return true;
 }
 
 // The path's values up to its object number, read as the point's are. The

@@ -387,12 +387,28 @@ TEST_F(Particles, NothingIsThrownOnClassOneHundredWhoseTyresKeepCounting) {
   EXPECT_EQ(flying(), 0);
 }
 
-TEST_F(Particles, OnlyTenVehiclesGetRecordsUntilTheNextStart) {
+// Records go to the first eight vehicles that throw; of ten trucks spinning
+// their tyres in view, the last two throw no debris and raise no dust.
+TEST_F(Particles, OnlyEightVehiclesGetRecordsUntilTheNextStart) {
   CParticleManager& m = *gParticles;
-  CVehicle extra;
-  for (int i = 0; i < 10; ++i) EXPECT_NE(m.getVehicleRecord(&truck(i)), nullptr);
-  EXPECT_EQ(m.getVehicleRecord(&extra), nullptr);
-  EXPECT_EQ(m.getVehicleRecord(&truck(4)), &m.vehicles[4]);
+  std::strcpy(gSituation.baseName, "sample");
+  gSituation.vehicleCount = 10;
+  for (int i = 0; i < 10; ++i)
+    for (int w = 0; w < 4; ++w) {
+      truck(i).wheel(w).rotationrate = 10.0f;
+      truck(i).wheel(w).slipRatio = 50.0f;
+    }
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    const int particles = flying(), puffs = smokePuffsInUse();
+    gParticleThrowTimer = 0.0f;
+    m.throwLeaves(0.1f, &truck(i));
+    EXPECT_EQ(flying() - particles, i < 8 ? 12 : 0);
+    EXPECT_EQ(smokePuffsInUse() - puffs, i < 8 ? 4 : 0);
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(m.getVehicleRecord(&truck(i)), &m.vehicles[i]);
+  EXPECT_EQ(m.getVehicleRecord(&truck(8)), nullptr);
+  EXPECT_EQ(m.getVehicleRecord(&truck(9)), nullptr);
 }
 
 TEST_F(Particles, AFastTruckOnTheAutumnLevelThrowsSixteenLeaves) {

@@ -295,6 +295,31 @@ TEST_F(WakesAndSpray, AWheelWithNoDrawnContactThrowsNoSpray) {
   }
 }
 
+// A bounce in shallow water: every wheel is back in the water, but none had
+// a contact when the last frame was drawn. The strip goes on without a gap;
+// only the sprays are left out.
+TEST_F(WakesAndSpray, AWakeGoesOnThroughABounceWithNoDrawnContacts) {
+  speed(10.0f);
+  for (int i = 0; i < 8; ++i) {
+    truck().wPos.z += 0.5f;
+    gRipple.wakes[0].extend(0x0F);
+  }
+  ASSERT_EQ(gRipple.wakes[0].next, 8);
+  ASSERT_EQ(gRipple.wakes[0].lastQuad, 7);
+  for (SWheelRecord& r : truck().wheelRecords) {
+    const CVector current = r.display[1];
+    r.inUse = 0;  // off the ground when the frame was drawn
+    CSituation::wheelRecordUpdate(&truck(), &r);
+    r.inUse = 1;
+    r.display[1] = current;
+  }
+  truck().wPos.z += 0.5f;
+  gRipple.update(0.01f);
+  EXPECT_EQ(gRipple.wakes[0].lastQuad, 8);
+  EXPECT_EQ(gRipple.wakes[0].next, 9);
+  EXPECT_EQ(gRipple.spraysInUse(), 0);
+}
+
 TEST_F(WakesAndSpray, SpraysAgeOutAfterFifteenFrames) {
   gRipple.update(0.01f);
   ASSERT_GT(gRipple.spraysInUse(), 0);

@@ -737,6 +737,35 @@ TEST_F(Views, ModesOutsideTheCycleComeBackIntoIt) {
   EXPECT_EQ(gMainView.mode, kViewLookBack);
 }
 
+// Cockpit rides in the local player's truck, except in a replay, where it
+// stays with the truck being watched; with no local truck it takes the first.
+TEST_F(Views, CockpitTakesTheLocalPlayersTruckOutsideAReplay) {
+  struct Case {
+    const char* what;
+    int replayState, player, watched, got;  // player -1: no local truck
+  };
+  const Case cases[] = {
+      {"live race", 0, 1, 2, 1},
+      {"live race without a local truck", 0, -1, 2, 0},
+      {"replay playing", 1, 1, 2, 2},
+      {"hot-lap playback", 2, -1, 2, 2},
+  };
+  const int32_t savedReplay = gReplayState;
+  CVehicle* const savedPlayer = gPlayerVehicle;
+  gSituation.vehicleCount = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gReplayState = c.replayState;
+    gPlayerVehicle = c.player < 0 ? nullptr : &gSituation.vehicles[c.player];
+    setViewVehicle(gMainView, &gSituation.vehicles[c.watched]);
+    setViewMode(gMainView, kViewCockpit);
+    EXPECT_EQ(gMainView.vehicleIndex, c.got);
+    EXPECT_EQ(gMainView.vehicle, &gSituation.vehicles[c.got]);
+  }
+  gReplayState = savedReplay;
+  gPlayerVehicle = savedPlayer;
+}
+
 // The view names the in-game menu shows come through the language's message table.
 TEST(ViewNames, AreTranslated) {
   const ScopedMessageTable table(std::vector<SMessagePair>{{"Chase Far", "Poursuite lointaine"}});
@@ -1046,6 +1075,38 @@ TEST_F(RaceCam, ACourseWithoutAStraightOrWithTheViewBlockedGivesTheHighShot) {
       // Looking down at the vehicle, the pitch held to 67.5 degrees.
       EXPECT_NEAR(gMainView.angles.x, std::min(std::atan2(high.y - at.y, high.z - at.z), 1.1780972f), 1e-3f);
     }
+  }
+}
+
+// The high shot's zoom goes by the horizontal distance to the point above
+// the course centre, not by the 100 ft the camera is brought in to.
+TEST_F(RaceCam, TheHighShotZoomsByTheDistanceToTheCourseCentre) {
+  struct Case {
+    const char* what;
+    CVector centre;
+    float zoom;
+  };
+  const Case cases[] = {
+      {"40 ft off", CVector(1000, 0, 1000), 4.0f},
+      {"500 ft off", CVector(1500, 0, 960), 50.0f},
+      {"2000 ft off: held to 64", CVector(3000, 0, 960), 64.0f},
+      {"10 ft off: held to 2", CVector(1010, 0, 960), 2.0f},
+  };
+  const CVector at(1000, 12, 960);
+  // A wall of 100 ft between straight 1's camera and the vehicle.
+  for (int x = 28; x <= 34; ++x)
+    for (uint16_t& h : gGround->tileAt(x, 31).heights) h = 100 * 32;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCourse::centre = c.centre;
+    shoot(1, at);
+    ASSERT_EQ(gRaceCamAltShot, 0);
+    const CVector d = c.centre + CVector(0, 1000, 0) - at;
+    const CVector high = at + d * (100.0f / d.length());
+    EXPECT_NEAR(gMainView.position.x, high.x, 1e-3f);
+    EXPECT_NEAR(gMainView.position.y, high.y, 1e-3f);
+    EXPECT_NEAR(gMainView.position.z, high.z, 1e-3f);
+    EXPECT_NEAR(gMainView.zoom, c.zoom, 1e-3f);
   }
 }
 

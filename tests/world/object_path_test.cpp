@@ -129,6 +129,12 @@ TEST_F(ObjectPaths, LinesAreReadAsTheirScansReadThem) {
       {"continuousWavName", "", [](const objPathStruct& p) { EXPECT_STREQ(p.points[0].continuousWavName, ""); }},
       {"pointWavName", "horn.wav and more",
        [](const objPathStruct& p) { EXPECT_STREQ(p.points[0].pointWavName, "horn.wav"); }},
+      // No sound is played from the names: one too long for its 16-character
+      // field is cut to fit, and the path still loads.
+      {"pointWavName", "ABCDEFGHIJKLMNOP.WAV",
+       [](const objPathStruct& p) { EXPECT_STREQ(p.points[0].pointWavName, "ABCDEFGHIJKLMNO"); }},
+      {"continuousWavName", "ABCDEFGHIJKLMNOP.WAV",
+       [](const objPathStruct& p) { EXPECT_STREQ(p.points[0].continuousWavName, "ABCDEFGHIJKLMNO"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.label) + ": " + c.value);
