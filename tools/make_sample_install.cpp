@@ -218,10 +218,13 @@ bool writeMultiplayerHelp(const std::string& help) {
 // lie); picture 12, the highlight, is a yellow frame that lets the button
 // under it show through. The renderers take each row of a button a little
 // below its middle (the software renderer a whole texel, the OpenGL driver
-// half of one, filtered), so a button's last row shows some of the first
-// row of the picture under it in the sheet: the highlight's first row is
-// white like every button's edge, so that picture 8 (button 9), over it,
-// keeps a white bottom edge. Its frame starts one row lower.
+// half of one, filtered), and the OpenGL driver filters its columns too and
+// halves the sheet for the 16-pixel buttons of small screens, so a button's
+// edge shows some of the sheet's next two rows or columns. The highlight's
+// neighbours are picture 8 (button 9) over it and picture 13 (button 8)
+// right of it: its first two rows and last two columns are white like
+// every button's edge, so that both keep white edges, and its yellow frame
+// lies just inside them.
 bool writeVcrButtons(const std::string& art) {
   constexpr int kSide = 128, kCell = 32;
   enum : char { kBlack = 0, kWhite = 1, kGrey = 2, kYellow = 3 };
@@ -233,9 +236,10 @@ bool writeVcrButtons(const std::string& art) {
         const size_t at = size_t((y0 + y) * kSide + x0 + x);
         const bool edge = x < 2 || y < 2 || x >= kCell - 2 || y >= kCell - 2;
         if (picture == 12) {
-          const bool frame = y >= 1 && (x < 2 || y < 3 || x >= kCell - 2 || y >= kCell - 2);
-          pixels[at] = y == 0 ? kWhite : frame ? kYellow : kBlack;
-          opacity[at] = y == 0 || frame ? char(255) : char(0);
+          const bool white = y < 2 || x >= kCell - 2;
+          const bool frame = x < 2 || y < 4 || x >= kCell - 4 || y >= kCell - 2;
+          pixels[at] = white ? kWhite : frame ? kYellow : kBlack;
+          opacity[at] = white || frame ? char(255) : char(0);
           continue;
         }
         const int bars = picture % 5 + 1;

@@ -11,6 +11,12 @@
 // follow them (results, statistics, the end of the race) come up as in the
 // game; a race still running after that many seconds is left through its
 // pause menu, a replay through Esc.
+//
+// Two more pictures can be taken instead of the last menu frame: with
+// --race-frame <n> the frame shown when the first race or replay the menus
+// start reaches its n-th frame (a replay played from the Replay menu, say),
+// and with --loading the loading screen as the first race left it after its
+// last named loading step.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +32,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/single_ui.h"
 #include "race/game_menus.h"
+#include "race/level_indicator.h"
 #include "race/race_loop.h"
 #include "ui/key_state.h"
 #include "platform/gl_context.h"
@@ -48,7 +55,11 @@ const char* const kUsage =
     "                      PageUp, PageDown, Space\n"
     "  --size <WxH>        screen size (default 640x480)\n"
     "  --race <seconds>    runs the races and replays the menus start, on the same clock with the\n"
-    "                      scripted driver, leaving any still running after that many seconds\n";
+    "                      scripted driver, leaving any still running after that many seconds\n"
+    "  --race-frame <n>    with --race: the picture is the frame shown at frame n of the first race\n"
+    "                      or replay the menus start\n"
+    "  --loading           with --race: the picture is the loading screen of the first race after\n"
+    "                      its last named loading step\n";
 
 struct SKeyName {
   const char* name;
@@ -71,6 +82,35 @@ uint64_t gNow = 0;
 int gRaceFrameLimit = -1;  // --race: frames a race or replay may run (-1: the menus start none)
 int gRaceFrames = 0;
 
+// --race-frame and --loading: a frame of the first race or replay.
+int gPictureRaceFrame = -1;
+bool gPictureLoading = false;
+bool gRacePictureTaken = false;  // the race's picture is final
+std::vector<uint32_t> gRacePixels;
+int gRacePictureWidth = 0, gRacePictureHeight = 0;
+
+// The frame last presented, as it stands (nothing drawn again).
+bool readPresentedFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
+  if (gDriverActive) return plat::readGLFrame(pixels, width, height);
+  width = gScreenWidth;
+  height = gScreenHeight;
+  if (!gScreenRows || gScreenRowCount < height) return false;
+  pixels.resize(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y) std::memcpy(&pixels[size_t(y) * size_t(width)], gScreenRows[y], size_t(width) * 4);
+  return true;
+}
+
+void takeRacePicture() {
+  if (!readPresentedFrame(gRacePixels, gRacePictureWidth, gRacePictureHeight)) gRacePixels.clear();
+}
+
+// The loading indicator reads its clock after each named step has been
+// drawn and presented: the loading screen is kept as it was then.
+int32_t loadingTicks() {
+  if (gPictureLoading && !gRacePictureTaken && gLevelIndicator.active && gLevelIndicator.stepsDone > 0) takeRacePicture();
+  return int32_t(getTicks());
+}
+
 // One frame of a race or replay the menus started: 1/60 s of the held
 // clock; the player's truck drives itself; past the limit the race is left
 // through its pause menu ("Quit", "Yes"), a replay through Esc.
@@ -78,6 +118,11 @@ int32_t raceFrameTicks() {
   gNow += kTicksPerSecond / 60;
   advanceTicksTo(gNow);
   ++gRaceFrames;
+  if (gPictureLoading && !gRacePixels.empty()) gRacePictureTaken = true;
+  if (gPictureRaceFrame >= 0 && !gRacePictureTaken && gRaceFrames == gPictureRaceFrame) {
+    takeRacePicture();
+    gRacePictureTaken = true;
+  }
   driveScriptedPlayer();
   if (gRaceFrames > gRaceFrameLimit && gKey && gRaceFrames % 20 == 0) {
     const char* wanted = gInGameMenuMode == kMenuQuitQuestion ? "Yes" : gInGameMenuMode == kMenuPause ? "Quit" : nullptr;
@@ -137,25 +182,23 @@ bool readFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
   gDesktop.draw();
   gSingleUI->flushText();
   CMini3D::endScene();
-  if (gDriverActive) {
-    CMini3D::toggle();
-    return plat::readGLFrame(pixels, width, height);
-  }
-  width = gScreenWidth;
-  height = gScreenHeight;
-  if (!gScreenRows || gScreenRowCount < height) return false;
-  pixels.resize(size_t(width) * size_t(height));
-  for (int y = 0; y < height; ++y) std::memcpy(&pixels[size_t(y) * size_t(width)], gScreenRows[y], size_t(width) * 4);
-  return true;
+  if (gDriverActive) CMini3D::toggle();
+  return readPresentedFrame(pixels, width, height);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char *renderer = nullptr, *keys = nullptr, *size = nullptr, *race = nullptr;
+  const char *renderer = nullptr, *keys = nullptr, *size = nullptr, *race = nullptr, *raceFrame = nullptr;
   std::vector<const char*> arguments;
   const int done = readToolArguments(argc, argv, "menu_viewer", kUsage,
-                                     {{"--renderer", &renderer}, {"--keys", &keys}, {"--size", &size}, {"--race", &race}}, arguments,
+                                     {{"--renderer", &renderer},
+                                      {"--keys", &keys},
+                                      {"--size", &size},
+                                      {"--race", &race},
+                                      {"--race-frame", &raceFrame},
+                                      {"--loading", nullptr, &gPictureLoading}},
+                                     arguments,
                                      2, 2);
   if (done >= 0) return done;
 
@@ -185,6 +228,19 @@ int main(int argc, char** argv) {
       return 2;
     }
     gRaceFrameLimit = int(seconds * 60);
+  }
+  if (raceFrame) {
+    char* end = nullptr;
+    const long frame = std::strtol(raceFrame, &end, 10);
+    if (end == raceFrame || *end || frame < 1 || frame > 3600 * 60) {
+      std::fprintf(stderr, "menu_viewer: bad race frame '%s'\n%s", raceFrame, kUsage);
+      return 2;
+    }
+    gPictureRaceFrame = int(frame);
+  }
+  if ((raceFrame || gPictureLoading) && (!race || (raceFrame && gPictureLoading))) {
+    std::fprintf(stderr, "menu_viewer: --race-frame or --loading goes with --race, one of them\n%s", kUsage);
+    return 2;
   }
   std::vector<const SKeyName*> pressed;
   if (keys) {
@@ -225,6 +281,7 @@ int main(int argc, char** argv) {
   resetFrontEndState();
 
   if (gRaceFrameLimit >= 0) setRaceTickSource(raceFrameTicks);
+  if (gPictureLoading) setLevelIndicatorTickSource(loadingTicks);
   createSingleUI();
   settle();
   for (const SKeyName* key : pressed) {
@@ -236,9 +293,18 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 45 && gSingleUI && !gQuitRequested; ++i) runFrame();
   std::vector<uint32_t> pixels;
   int width = 0, height = 0;
-  bool ok = gSingleUI && !gQuitRequested && readFrame(pixels, width, height);
+  bool ok = false;
+  if (gPictureRaceFrame >= 0 || gPictureLoading) {
+    ok = !gRacePixels.empty();
+    pixels = gRacePixels;
+    width = gRacePictureWidth;
+    height = gRacePictureHeight;
+  } else {
+    ok = gSingleUI && !gQuitRequested && readFrame(pixels, width, height);
+  }
   if (gSingleUI) destroySingleUI();
   setRaceTickSource(nullptr);
+  setLevelIndicatorTickSource(nullptr);
   holdTicks(false);
   killDesktop();
   freeFonts();

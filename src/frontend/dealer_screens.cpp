@@ -85,14 +85,6 @@ bool hasTrucksOfMake(int make) {
   return false;
 }
 
-bool ownsTruckModel(int player, int truck) {
-  if (gRace.localPlayerCount < 1) return false;
-  const int count = gRace.getMyTruckCount(player, kDealerType);
-  for (int i = 0; i < count; ++i)
-    if (gRace.getMyTruck(player, i, kDealerType) == truck) return true;
-  return false;
-}
-
 // ---------------------------------------------------------------- 74: shopping menu
 
 void buildShoppingMenu(CSinglePlayerUI& ui) {
@@ -217,7 +209,7 @@ void chooseVehicleDetails(CSinglePlayerUI& ui) {
   }
   if (item != kItemPurchaseVehicle || !validShownTruck()) return;
   const STruckInfo& t = gRace.trucks[gShownTruck];
-  if (ownsTruckModel(ui.localPlayer, gShownTruck))
+  if (gRace.ownsTruckModel(gShownTruck, kDealerType))
     ui.changeState(87);
   else if (gRace.getMyTruckCount(ui.localPlayer, kDealerType) >= kMaxCareerTrucks)
     ui.changeState(86);

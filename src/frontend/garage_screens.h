@@ -56,8 +56,6 @@ bool listDealerModels(CSinglePlayerUI& ui, int make);
 int findSelectedModel(const CSinglePlayerUI& ui);
 // Whether any truck of the list is of the make.
 bool hasTrucksOfMake(int make);
-// Whether the player owns a truck of the model (current truck type).
-bool ownsTruckModel(int player, int truck);
 
 // ---- 52, 53, 62 to 71, 98, 99 (garage_screens.cpp)
 void buildChooseVehicle(CSinglePlayerUI& ui);  // 52

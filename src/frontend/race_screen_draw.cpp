@@ -25,6 +25,7 @@
 #include "render/texture_cache.h"
 #include "ui/base_ui.h"
 #include "ui/bit_font.h"
+#include "world/race_state.h"
 #include "world/weather.h"
 
 namespace {
@@ -197,8 +198,12 @@ int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SSta
     float measure[2] = {};
     for (int p = 0; p < c.players; ++p) {
       const SDriverInfo* d = c.driver[p];
-      // In the career a player who did not complete the race's laps has no place.
-      const bool unfinished = gGameMode == kModeCareer && d && d->lapsDone < gRace.getLapCount();
+      // A player who did not complete the race's laps has no place. Outside
+      // the career this holds for lap races: their ranking leaves drivers
+      // without a time in slot order, which would show a player who left
+      // before anyone finished as first; a scored race ranks all by score.
+      const bool lapRace = gGameMode == kModeCareer || !isScoredRaceType(raceType);
+      const bool unfinished = d && lapRace && d->lapsDone < gRace.getLapCount();
       const int place = d && !unfinished ? d->place : 0;
       measure[p] = place > 0 ? float(place) : 0.0f;
       formatText(text[p], sizeof text[p], "%s/%d", rankText(ui, place), gRace.driverCount);

@@ -87,11 +87,13 @@ void CLevelIndicator::draw(bool withBar) {
     CMini3D::clear();
     CMini3D::clearZBuffer();
     CMini3D::setViewport(0.0f, 0.0f, float(w - 1), float(h - 1));
+    // The overlay's rectangles include their right and bottom edges, as
+    // the software fills below do: the same frame and bar in both.
     if (withBar) {
       CMini3D::setColor(0);
-      CMini3D::fillRect(bar.left - 1, bar.top - 1, bar.left + bar.fullWidth + 1, bar.top + bar.height + 1);
+      CMini3D::fillRect(bar.left - 1, bar.top - 1, bar.left + bar.fullWidth, bar.top + bar.height);
       CMini3D::setColor(kDriverBarColour);
-      CMini3D::fillRect(bar.left, bar.top, bar.left + filled, bar.top + bar.height);
+      if (filled > 0) CMini3D::fillRect(bar.left, bar.top, bar.left + filled - 1, bar.top + bar.height - 1);
     }
     CMini3D::endScene();
     CMini3D::toggle();

@@ -140,6 +140,7 @@ inline void prepareRaceObject() {
   gRace.localPlayerCount = 1;
   gRace.localPlayerProfile = 0;
   gRace.driverCount = 0;
+  gRace.setLapCount(3);  // the lap count the program starts with, whatever a race before set
   gRace.fastLapCount = gRace.fastLapLoads = gRace.fastLapSaves = 0;
   for (SFastLapRecord& lap : gRace.fastLaps) lap = SFastLapRecord{};
 }

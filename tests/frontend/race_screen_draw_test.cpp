@@ -21,8 +21,12 @@
 #include "frontend/state_table.h"
 #include "frontend/time_attack.h"
 #include "render/mini3d.h"
+#include "sim/vehicle.h"
 #include "support/scoped_message_table.h"
 #include "ui/font_fixture.h"
+#include "world/level.h"
+#include "world/race_state.h"
+#include "world/situation.h"
 
 namespace {
 
@@ -455,8 +459,10 @@ TEST_F(RaceScreenDraw, TwoLocalPlayersHaveTheirOwnColumnsAndTheBetterValuesStand
   std::strcpy(gRace.drivers[1].name, "Bob");
   SDriverInfo& one = gRace.drivers[0];
   SDriverInfo& two = gRace.drivers[1];
-  one.place = 2, two.place = 1;
-  one.raceTime = 100.0f, two.raceTime = 0.0f;  // the second did not finish
+  // The first finished the race; the second, one lap short, did not and has no place.
+  one.place = 1, two.place = 2;
+  one.lapsDone = gRace.getLapCount(), two.lapsDone = gRace.getLapCount() - 1;
+  one.raceTime = 100.0f, two.raceTime = 0.0f;
   one.averageLap = two.averageLap = 50.0f;     // equal: both stand out
   one.topSpeed = 10.0f, two.topSpeed = 20.0f;  // higher is better
   gRace.localPlayerCount = 2;
@@ -477,8 +483,8 @@ TEST_F(RaceScreenDraw, TwoLocalPlayersHaveTheirOwnColumnsAndTheBetterValuesStand
       ADD_FAILURE() << text << " not right-aligned at " << right;
       return 0;
     };
-    EXPECT_EQ(colourOf("2nd/3", 440 - m), 0xFFFFFFu) << "player 1's column ends at 440 - m";
-    EXPECT_EQ(colourOf("1st/3", 640 - m), c.better) << "the lower place";
+    EXPECT_EQ(colourOf("1st/3", 440 - m), c.better) << "player 1's column ends at 440 - m; the lower place";
+    EXPECT_EQ(colourOf("Out of Ranking/3", 640 - m), 0xFFFFFFu) << "no place never stands out";
     EXPECT_EQ(colourOf("01:40.000", 440 - m), c.better) << "a finished time against none";
     EXPECT_EQ(colourOf("00:50.000", 440 - m), c.better) << "equal values";
     EXPECT_EQ(colourOf("00:50.000", 640 - m), c.better);
@@ -845,6 +851,56 @@ TEST_F(RaceScreenDraw, TheFreeRoamSummaryNamesALightTrackByItsLocation) {
   gRace.trackCount = 1;
   gRace.currentTrackIndex = 0;
   gGameMode = kModeQuickRace;
+}
+
+// A quick race of four left before anyone finished: the ranking keeps the
+// slot order of drivers without a time, which puts the player (driver 0)
+// first, but a player short of the race's laps has no place on the results
+// and the statistics, outside the career as in it; one who finished keeps
+// his place, and a scored race (king of the hill) places everyone by score.
+TEST_F(RaceScreenDraw, APlayerShortOfTheLapsHasNoPlaceAfterAQuitRace) {
+  const int savedRaceType = raceType;
+  gRace.setLapCount(3);
+  gGameMode = kModeQuickRace;
+  noSeries();
+  const struct {
+    int raceType;
+    bool playerFinished;
+    int place;          // the player's place from the ranking
+    const char* shown;  // on the place row
+  } cases[] = {{kRaceTypeCircuit, false, 1, "Out of Ranking/4"},
+               {kRaceTypeCircuit, true, 1, "1st/4"},
+               {kRaceTypeKing, false, 2, "2nd/4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    raceType = c.raceType;
+    // As the race's set-up leaves them: driver n drives vehicle n, the
+    // player first, the computer drivers bound to their own slots; each
+    // truck one lap into the race, the player's through it when he
+    // finished. In king of the hill the first lap time holds the score:
+    // 10 for the player, 20 for driver 1, less for the others.
+    raceResult(4);
+    gSituation.vehicleCount = 4;
+    for (int n = 0; n < 4; ++n) {
+      if (n > 0) gRace.drivers[n].localPlayer = n;
+      CVehicle& v = gSituation.vehicles[n];
+      v.resetRaceState();
+      v.laps = n == 0 && c.playerFinished ? 3 : 1;
+      v.finished = n == 0 && c.playerFinished ? 1 : 0;
+      for (int lap = 0; lap < v.laps; ++lap) v.lapTimes[lap] = 40.0f + float(n);
+      v.fastestLap = 40.0f + float(n);
+      if (c.raceType == kRaceTypeKing) v.lapTimes[0] = n == 0 ? 10.0f : n == 1 ? 20.0f : float(n);
+    }
+    gRace.collectResults();
+    ASSERT_EQ(gRace.drivers[0].place, c.place);
+    for (auto draw : {drawPlayerStatisticsScreen, drawRaceResultsScreen}) {
+      drawWith(draw);
+      EXPECT_NE(drawn(c.shown), nullptr);
+      EXPECT_EQ(drawn(std::string(c.shown) == "1st/4" ? "Out of Ranking/4" : "1st/4"), nullptr);
+    }
+  }
+  gSituation.vehicleCount = 0;
+  raceType = savedRaceType;
 }
 
 }  // namespace

@@ -12,7 +12,13 @@
 #include "gfx2d/palette_tables.h"
 #include "net/net_game.h"
 #include "platform/platform.h"
+#include "render/driver_binding.h"
+#include "render/mini3d.h"
+#include "render/mini3d_internal.h"
 #include "render/screen.h"
+#include "render/texture_cache.h"
+#include "support/gl_driver.h"
+#include "support/picture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -298,6 +304,56 @@ TEST_F(LoadingIndicator, ASquarePictureIsDrawnCentredWithBlackEdges) {
   for (int x : {0, 1, 480, 481}) EXPECT_EQ(pixel(x, 200) & 0xFFFFFF, 0u) << x;
   EXPECT_EQ(pixel(300, 0), 0u);
   EXPECT_EQ(pixel(300, 479), 0u);
+}
+
+// Through a driver whose frame cannot be drawn into (the OpenGL driver) the
+// bar stands alone on a cleared frame, dark blue, and covers what it covers
+// in software: 8 rows from 440 and the filled part of the 570 columns from 34.
+TEST(LoadingIndicatorThroughDriver, TheBarCoversTheSameRowsAndColumnsAsInSoftware) {
+  TempDir dir;
+  // The overlay's white texture, as the install has it.
+  dir.write("art/BBWHITE.RAW", std::string(64 * 64, char(255)));
+  dir.write("art/BBWHITE.ACT", std::string(768, char(255)));
+  ScopedCurrentFolder inDir(dir.path());
+  ASSERT_NO_FATAL_FAILURE(openTestWindow());
+  gScreenBpp = 32;
+  initVideo();
+  ASSERT_EQ(setScreenResolution(640, 480, 32), 1);
+  ASSERT_NO_FATAL_FAILURE(loadTestDriver("fwrgl.dll"));
+  CMini3D::enableAcceleration();
+  ASSERT_EQ(gDriverActive, 1);
+  initTexture(16);
+  CMini3D::init();
+
+  const SColour blue = colourFromRgb(0x000080);
+  const struct {
+    int steps;
+    int lastColumn;  // 34 + 570 x steps / 24 - 1
+  } cases[] = {{1, 56}, {12, 318}, {24, 603}, {30, 603}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    gLevelIndicator.start(24);
+    for (int i = 0; i < c.steps; ++i) gLevelIndicator.step("step");
+    SPicture p;
+    ASSERT_TRUE(plat::readGLFrame(p.pixels, p.width, p.height));
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 480);
+    for (uint32_t& px : p.pixels) px &= 0xFFFFFF;
+    EXPECT_EQ(countNearColour(p, 34, 440, c.lastColumn + 1, 448, blue, 8), (c.lastColumn - 33) * 8) << "the filled part";
+    EXPECT_EQ(countNearColour(p, 0, 448, 640, 449, blue, 8), 0) << "the row under the bar";
+    EXPECT_EQ(countNearColour(p, 0, 439, 640, 440, blue, 8), 0) << "the row over the bar";
+    EXPECT_EQ(countNearColour(p, c.lastColumn + 1, 430, 640, 460, blue, 8), 0) << "past the filled part";
+    EXPECT_EQ(countNearColour(p, 0, 430, 34, 460, blue, 8), 0) << "left of the bar";
+    gLevelIndicator.end();
+  }
+
+  killTexture();
+  mini3d::resetModuleState();
+  CMini3D::disableAcceleration();
+  APIrestoreVideoMode();
+  APIkill();
+  useDirect3D = 0;
+  kill2d();
 }
 
 }  // namespace

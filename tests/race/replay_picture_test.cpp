@@ -44,9 +44,9 @@ class ReplayPicture : public SampleInstallSuite {
   }
 
   // The viewer's first frame after a race that the player finished.
-  static SPicture viewerPicture(const char* driver) {
+  static SPicture viewerPicture(const char* driver, int width = 640, int height = 480) {
     SPicture picture;
-    startRaceScreen(driver, 640, 480);
+    startRaceScreen(driver, width, height);
     if (::testing::Test::HasFatalFailure()) return picture;
     initFonts();
     gOverlay.init();
@@ -62,7 +62,7 @@ class ReplayPicture : public SampleInstallSuite {
           gFrameTime = 0;
           drawGameFrame(0.0f);
           gFrameTime = frameTime;
-          picture = driver ? presentAndReadDriverPicture(640, 480) : readSoftwarePicture(640, 480);
+          picture = driver ? presentAndReadDriverPicture(width, height) : readSoftwarePicture(width, height);
         }
         gKey->press(keyEscape);
         return;
@@ -107,6 +107,25 @@ int countPixels(const SPicture& p, int left, int top, int right, int bottom, Tes
   return hits;
 }
 
+// Both renderers take each row of a button a little below its middle, and
+// the OpenGL driver filters its columns too, so a button's outer rows and
+// columns show some of the sheet's neighbouring texels: the highlight, under
+// picture 8 (button 9) and left of picture 13 (button 8), must not tinge
+// them. The selected button (6) wears the highlight.
+void expectUntingedEdges(const SPicture& p, int width, int height) {
+  const SVcrPanelLayout l = vcrPanelLayout(width, height);
+  const int last = l.size - 1;
+  for (int i = 0; i < kVcrButtons; ++i) {
+    if (i == 6) continue;
+    SCOPED_TRACE(i);
+    const int x = l.x0 + i * l.size, y = l.y0;
+    EXPECT_LT(countPixels(p, x + 1, y, x + last, y, yellowTinged), 2) << "top row";
+    EXPECT_LT(countPixels(p, x + 1, y + last, x + last, y + last, yellowTinged), 2) << "bottom row";
+    EXPECT_LT(countPixels(p, x, y + 1, x, y + last, yellowTinged), 2) << "left column";
+    EXPECT_LT(countPixels(p, x + last, y + 1, x + last, y + last, yellowTinged), 2) << "right column";
+  }
+}
+
 void expectButtonRow(const SPicture& p, const char* renderer) {
   SCOPED_TRACE(renderer);
   ASSERT_EQ(p.width, 640);
@@ -127,14 +146,9 @@ void expectButtonRow(const SPicture& p, const char* renderer) {
       EXPECT_GT(yellow, 40);
     } else {
       EXPECT_LT(yellow, 8);
-      // Both renderers take each row a little below its middle, so a
-      // button's top and bottom rows show some of the sheet's next row: the
-      // picture below it, or the highlight for the button over it, must
-      // not tinge them.
-      EXPECT_LT(countPixels(p, x + 1, y, x + 31, y, yellowTinged), 2) << "top row";
-      EXPECT_LT(countPixels(p, x + 1, y + 31, x + 31, y + 31, yellowTinged), 2) << "bottom row";
     }
   }
+  expectUntingedEdges(p, 640, 480);
   // No button face left of the row or below it.
   EXPECT_LT(countPixels(p, 150, l.y0, l.x0 - 2, l.y0 + 31, buttonGrey), 20);
   EXPECT_LT(countPixels(p, l.x0, l.y0 + 34, 639, l.y0 + 36, buttonGrey), 20);
@@ -194,6 +208,28 @@ TEST_F(ReplayPicture, TheButtonRowThroughTheSoftwareRendererAndOpenGL) {
   expectButtonRow(gl, "fwrgl");
   expectWholeBars(software, "software", 0);
   expectWholeBars(gl, "fwrgl", 2);
+}
+
+// On a screen under 480 rows the buttons are 16 pixels, the sheet drawn at
+// half size: the selected button is framed in yellow, and no other button's
+// edge takes the highlight's yellow through either renderer.
+TEST_F(ReplayPicture, TheSmallButtonRowKeepsItsEdgesWhite) {
+  constexpr int kWidth = 400, kHeight = 300;
+  const SVcrPanelLayout l = vcrPanelLayout(kWidth, kHeight);
+  ASSERT_EQ(l.size, 16);
+  for (const char* driver : {static_cast<const char*>(nullptr), "fwrgl.dll"}) {
+    const char* renderer = driver ? "fwrgl" : "software";
+    SCOPED_TRACE(renderer);
+    seedRandomNumbers(1);
+    const SPicture p = viewerPicture(driver, kWidth, kHeight);
+    ASSERT_FALSE(HasFatalFailure());
+    if (const char* folder = std::getenv("DC_PICTURE_FOLDER"))
+      savePicture(p, (std::string(folder) + "/replay_buttons_small_" + renderer + ".tga").c_str());
+    const int x = l.x0 + 6 * l.size;
+    EXPECT_GT(countPixels(p, x, l.y0, x + 15, l.y0 + 15, yellowTinged), 12) << "the highlight";
+    EXPECT_GT(countPixels(p, l.x0, l.y0, l.x0 + 15, l.y0 + 15, buttonGrey), 40) << "button 0";
+    expectUntingedEdges(p, kWidth, kHeight);
+  }
 }
 
 }  // namespace

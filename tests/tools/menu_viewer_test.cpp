@@ -1,7 +1,8 @@
 // The menu viewer as a program: the menus' sample data written by their
 // makers, then the title and, after Enter, the main menu pictured through
 // the software renderer and the OpenGL driver respectively; and the career
-// garage with a truck bought, through both.
+// garage with a truck bought, through both; a quick race's loading screen
+// and a saved replay played from the Replay menu, through both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,6 +196,107 @@ TEST_F(CareerGarage, TheFloorsMarbleAndTheTrucksShadowUnderItThroughBothRenderer
   EXPECT_GT(inSoftware, 2000) << "shadowed pixels through software";
   EXPECT_GE(inBoth * 10, inGl * 7) << "of fwrgl's shadow, software shadows " << inBoth << " of " << inGl;
   EXPECT_GE(inBoth * 10, inSoftware * 7) << "of software's shadow, fwrgl shadows " << inBoth << " of " << inSoftware;
+}
+
+// ---------------------------------------------------------------- races and replays from the menus
+
+// The whole sample install, the menus' data and a replay saved after a race.
+class MenuViewerRace : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("DUNECREST_DEBUG_LOG", "/dev/null", 1);
+    sInstall = new TempDir;
+    const std::string game = sInstall->file("game");
+    for (const char* tool : {"make_sample_install", "make_sample_level", "make_sample_truck", "make_sample_race",
+                             "make_ai_course"}) {
+      const SRun run = runTool(tool, quoted(game));
+      ASSERT_EQ(run.exitCode, 0) << tool << ": " << run.output;
+    }
+    ASSERT_EQ(writeSampleMenus(game), "");
+    // A named profile, so that the menus open on the title.
+    sInstall->write("game/system/stone.ini", sInstall->read("game/system/stone.ini") +
+                                                 "[Players]\nprofileCount=1\ncurrentProfile=0\n[Profile_0]\nname=Tester\n");
+    const std::string copy = "cp " + quoted(std::string(DC_DRIVER_FOLDER) + "/fwrgl.so") + " " + quoted(game);
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    const SRun run = runTool("run_race", quoted(game) + " --seconds 5 --replay-out race.rpl");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+  }
+  static void TearDownTestSuite() {
+    delete sInstall;
+    sInstall = nullptr;
+    unsetenv("DUNECREST_DEBUG_LOG");
+  }
+  static void view(const std::string& options, const std::string& name, CImageFile& picture) {
+    const SRun run = runTool("menu_viewer", options + " " + quoted(sInstall->file("game")) + " " +
+                                                quoted(sInstall->file(name)));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    picture.setPath(sInstall->file(name).c_str());
+    char error[256] = "";
+    ASSERT_TRUE(picture.load(error, sizeof error)) << error;
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 480);
+  }
+  inline static TempDir* sInstall = nullptr;
+};
+
+// The loading screen of a quick race started from the menus: the bar lies
+// from column 34 along row 440, 8 rows high, with a black row over and
+// under it, through the software renderer (amber over the picture) and
+// through the OpenGL driver (dark blue on black) alike.
+TEST_F(MenuViewerRace, TheLoadingBarCoversTheSameRowsThroughBothRenderers) {
+  const auto amber = [](uint32_t p) { return (p >> 16 & 255) > 200 && (p >> 8 & 255) > 100 && (p & 255) < 80; };
+  const auto blue = [](uint32_t p) { return (p >> 16 & 255) < 40 && (p >> 8 & 255) < 40 && (p & 255) > 90; };
+  for (const char* renderer : {"software", "fwrgl"}) {
+    SCOPED_TRACE(renderer);
+    CImageFile loading;
+    // Main menu, Quick Race, its set-up and the pre-race menu's Go Race.
+    ASSERT_NO_FATAL_FAILURE(view(std::string("--renderer ") + renderer + " --race 1 --loading --keys Enter,Enter,Enter,Enter",
+                                 std::string("loading_") + renderer + ".tga", loading));
+    const bool software = std::string(renderer) == "software";
+    const auto bar = [&](int x, int y) { return software ? amber(loading.getPixel(x, y)) : blue(loading.getPixel(x, y)); };
+    int last = 33;
+    while (last + 1 < 604 && bar(last + 1, 444)) ++last;
+    EXPECT_GT(last, 34 + 570 / 2) << "past half the steps";
+    for (int x : {34, (34 + last) / 2, last}) {
+      SCOPED_TRACE(x);
+      for (int y = 440; y < 448; ++y) EXPECT_TRUE(bar(x, y)) << y;
+      EXPECT_EQ(loading.getPixel(x, 439) & 0xFFFFFF, 0u);
+      EXPECT_EQ(loading.getPixel(x, 448) & 0xFFFFFF, 0u);
+    }
+    EXPECT_FALSE(bar(33, 444));
+  }
+}
+
+// A replay saved after a race and played from the Replay menu: the viewer's
+// eleven buttons from (256, 26), the selected one (play, button 6) framed in
+// yellow; no other button's edge takes the highlight's yellow, through
+// either renderer (button 8 lies right of the highlight in the button sheet).
+TEST_F(MenuViewerRace, TheReplayButtonsFromTheReplayMenuKeepTheirEdgesWhite) {
+  const auto tinged = [](uint32_t p) {
+    const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+    return r > 200 && g > 170 && b < r - 60;
+  };
+  for (const char* renderer : {"software", "fwrgl"}) {
+    SCOPED_TRACE(renderer);
+    CImageFile viewer;
+    // Main menu, Replay, the saved replay.
+    ASSERT_NO_FATAL_FAILURE(view(std::string("--renderer ") + renderer +
+                                     " --race 2 --race-frame 60 --keys Enter,Down,Down,Down,Down,Down,Enter,Enter",
+                                 std::string("replay_") + renderer + ".tga", viewer));
+    int frame = 0;
+    for (int x = 448; x < 480; ++x) frame += tinged(viewer.getPixel(x, 56));
+    EXPECT_GT(frame, 20) << "the highlight's bottom edge";
+    for (int button = 0; button < 11; ++button) {
+      if (button == 6) continue;
+      SCOPED_TRACE(button);
+      const int x0 = 256 + 32 * button, y0 = 26;
+      int edges = 0;
+      for (int i = 1; i < 31; ++i)
+        edges += tinged(viewer.getPixel(x0, y0 + i)) + tinged(viewer.getPixel(x0 + 31, y0 + i)) +
+                 tinged(viewer.getPixel(x0 + i, y0)) + tinged(viewer.getPixel(x0 + i, y0 + 31));
+      EXPECT_LT(edges, 2);
+    }
+  }
 }
 
 }  // namespace
