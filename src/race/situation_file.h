@@ -11,7 +11,8 @@
 // Names read from the file that become file names (the level line, the
 // light level's base name, model, sound and texture names) must be plain
 // file names that fit their fields; counts are checked against their
-// tables. Every error names the file and the line.
+// tables. An error is the game's own text; the file and line where it
+// was found go to the debug trace.
 #pragma once
 
 #include <cstddef>

@@ -66,6 +66,7 @@ namespace {
 
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 
 // ---------------------------------------------------------------- situation texts
@@ -205,6 +206,12 @@ class SituationFiles : public ::testing::Test {
     in.open(text.data(), int32_t(text.size()));
     char error[512] = "";
     return tryReadSituation(&gSituation, &in, error, sizeof error) ? "" : error;
+  }
+  // The error and what the reader wrote to the debug trace meanwhile.
+  static std::pair<std::string, std::string> readTraced(const std::string& text) {
+    ::testing::internal::CaptureStderr();
+    std::string error = read(text);
+    return {error, ::testing::internal::GetCapturedStderr()};
   }
 
   static void writeWorldFile(const std::string& name, const std::string& text) {
@@ -569,7 +576,7 @@ TEST_F(SituationFiles, VersionLinesOutsideThreeToSevenAreRefused) {
     SCOPED_TRACE(c.version);
     SSituationText t;
     t.version = c.version;
-    EXPECT_THAT(read(t.text()), HasSubstr(c.error));
+    EXPECT_EQ(read(t.text()), c.error);
   }
 }
 
@@ -790,27 +797,43 @@ TEST_F(SituationFiles, MandatoryLinesThatDoNotConvertAreACorruptFile) {
        "Can't create instance of abstract type CLinkableBox", "an abstract class"},
       {[](SSituationText& t) { t.clock = "nan,2.5,0"; }, "Corrupt sit file : test.sit", "race time not a number"},
       {[](SSituationText& t) { t.clock = "1.5,-inf,0"; }, "Corrupt sit file : test.sit", "infinite start time"},
-      {[](SSituationText& t) { t.vehicles = "1\n" + vehicleSection("sample.trk", NAN); }, "vehicle 1's place",
-       "a vehicle at no place"},
+      {[](SSituationText& t) { t.vehicles = "1\n" + vehicleSection("sample.trk", NAN); },
+       "Corrupt sit file : test.sit", "a vehicle at no place"},
       {[](SSituationText& t) {
          std::string second = vehicleSection("sample.trk", 5.0f);
          second.replace(second.find("wOrient\n0,0,0"), 14, "wOrient\n0,inf,0");
          t.vehicles = "2\n" + vehicleSection("sample.trk", 1.0f) + second;
        },
-       "Corrupt sit file : test.sit (line 53: vehicle 2's place", "a vehicle turned by infinity"},
+       "Corrupt sit file : test.sit", "a vehicle turned by infinity"},
       {[](SSituationText& t) {
          std::string section = vehicleSection("sample.trk", 5.0f);
          section.replace(section.find("p,q,r\n0,0,0"), 12, "p,q,r\n0,-nan,0");
          t.vehicles = "1\n" + section;
        },
-       "vehicle 1's place, motion or axles are not finite", "a vehicle spinning at no rate"},
+       "Corrupt sit file : test.sit", "a vehicle spinning at no rate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     SSituationText t;
     c.change(t);
-    EXPECT_THAT(read(t.text()), HasSubstr(c.error));
+    EXPECT_EQ(read(t.text()), c.error) << "the fatal text is the game's text alone";
   }
+  // The file, line and reason go to the debug trace for the maintainer.
+  SSituationText t;
+  t.vehicles = "11\n";
+  const auto [error, trace] = readTraced(t.text());
+  EXPECT_EQ(error, "Too many vehicles");
+  EXPECT_THAT(trace, HasSubstr("Too many vehicles (test.sit line "));
+}
+
+TEST_F(SituationFiles, ACorruptStretchTracesItsFirstLineAndReason) {
+  std::string second = vehicleSection("sample.trk", 5.0f);
+  second.replace(second.find("wOrient\n0,0,0"), 14, "wOrient\n0,inf,0");
+  SSituationText t;
+  t.vehicles = "2\n" + vehicleSection("sample.trk", 1.0f) + second;
+  const auto [error, trace] = readTraced(t.text());
+  EXPECT_EQ(error, "Corrupt sit file : test.sit");
+  EXPECT_THAT(trace, HasSubstr("Corrupt sit file : test.sit (line 53: vehicle 2's place"));
 }
 
 // A file that ends inside a vehicle section is refused, whatever follows
@@ -877,8 +900,9 @@ TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheir
   };
   const Case cases[] = {
       {[](SSituationText& t) { t.level = "..\\system\\stone.ini"; },
-       "Level file name \"..\\system\\stone.ini\" is not a plain file name (test.sit line 3)", "level line"},
-      {[](SSituationText& t) { t.level = "levels/x.lvl"; }, "(test.sit line 3)", "level line with a folder"},
+       "Level file name \"..\\system\\stone.ini\" is not a plain file name", "level line"},
+      {[](SSituationText& t) { t.level = "levels/x.lvl"; }, "Level file name \"levels/x.lvl\" is not a plain file name",
+       "level line with a folder"},
       {[](SSituationText& t) { t.level = std::string(70, 'a') + ".lvl"; }, "is longer than 63 characters",
        "a level line longer than its field"},
       {[](SSituationText& t) { t.vehicles = "1\n" + vehicleSection("../trk", 1); },
@@ -902,9 +926,16 @@ TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheir
     SCOPED_TRACE(c.why);
     SSituationText t;
     c.change(t);
-    const std::string error = read(t.text());
+    const auto [error, trace] = readTraced(t.text());
     EXPECT_THAT(error, HasSubstr(c.error));
-    EXPECT_THAT(error, HasSubstr("test.sit line "));
+    EXPECT_THAT(error, Not(HasSubstr("test.sit line "))) << "the place goes to the debug trace";
+    EXPECT_THAT(trace, HasSubstr(std::string(c.error)));
+    EXPECT_THAT(trace, HasSubstr("test.sit line "));
+  }
+  {
+    SSituationText t;
+    t.level = "levels/x.lvl";
+    EXPECT_THAT(readTraced(t.text()).second, HasSubstr("(test.sit line 3)"));
   }
   // The model name's line is the line of the block that holds it.
   SSituationText t;
@@ -914,7 +945,7 @@ TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheir
   const std::string text = t.text();
   const size_t at = text.find("../x.smf");
   const int line = int(std::count(text.begin(), text.begin() + long(at), '\n')) + 1;
-  EXPECT_THAT(read(text), HasSubstr("(test.sit line " + std::to_string(line) + ")"));
+  EXPECT_THAT(readTraced(text).second, HasSubstr("(test.sit line " + std::to_string(line) + ")"));
 }
 
 TEST_F(SituationFiles, SurplusLightsAndPathPointsAreReadAndDropped) {
