@@ -305,7 +305,6 @@ bool CSituationReader::vehicles() {
   if (s.version < 6) {
     int records = 0;
     if (!number(records)) return false;
-    if (records < 0) return corrupt();
     for (int i = 0; i < records; ++i)
       if (!skip(kLegacyVehicleRecordLines)) return false;
   }
@@ -318,8 +317,8 @@ bool CSituationReader::typeList() {
   setDefaultBoxVersions();
   if (mSituation.version < 7) return true;
   int count = 0;
+  // A count below zero lists no entries.
   if (!skip() || !number(count)) return false;
-  if (count < 0) return corrupt();
   for (int i = 0; i < count; ++i) {
     char text[kLineSize], name[kLineSize] = "";
     if (!line(text, sizeof text)) return false;
@@ -396,7 +395,6 @@ bool CSituationReader::legacyBoxes(int count) {
   if (s.version < 6) {
     int unused = 0, paths = 0;
     if (!number(unused) || !number(paths)) return false;
-    if (paths < 0) return corrupt();
     for (int i = 0; i < paths; ++i)
       if (!skip(kLegacyPathRecordLines)) return false;
   }

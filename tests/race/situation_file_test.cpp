@@ -599,6 +599,35 @@ TEST_F(SituationFiles, EveryVersionFromThreeToSevenReads) {
   }
 }
 
+// A count below zero lists nothing: the reader goes on with the next line.
+TEST_F(SituationFiles, ANegativeCountReadsNoEntriesAndTheRestOfTheFileLoads) {
+  struct Case {
+    int version;
+    std::string from, to;
+    const char* why;
+  };
+  const Case cases[] = {
+      {7, "// boxTypeList\n1\nCCollide 3\n", "// boxTypeList\n-1\n", "type list"},
+      {5, "1\n" + std::string(13, '\n') + "*** Boxes ***", "-1\n*** Boxes ***", "old vehicle records"},
+      {5, "0\n1\n" + std::string(17, '\n'), "0\n-1\n", "old path records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SSituationText t;
+    t.version = c.version;
+    std::string text = t.text();
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    backdropCount = 0;
+    ASSERT_EQ(read(text), "");
+    EXPECT_EQ(gSituation.version, c.version);
+    EXPECT_EQ(gSituation.boxCount, 0);
+    EXPECT_EQ(CCourse::segmentCount, 1) << "the course after the count was read";
+    EXPECT_EQ(backdropCount, 2);
+  }
+}
+
 TEST_F(SituationFiles, TheTypeListSetsTheVersionOfEachClassRead) {
   // Without CCollide in the list its blocks are of version 1: no name, no
   // collision type.
