@@ -468,7 +468,8 @@ bool tryReadLightLevelHeader(CInStream* stream, const char* path, char* baseName
     return false;
   }
   if (version > kLightLevelVersion) {
-    formatText(error, errorSize, text("%s is invalid version %d"), path, version);
+    // The message names the version this program reads.
+    formatText(error, errorSize, text("%s is invalid version %d"), path, kLightLevelVersion);
     return false;
   }
   char name[kLineSize] = "";

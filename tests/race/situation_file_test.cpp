@@ -1071,7 +1071,8 @@ TEST_F(SituationFiles, ALightLevelStartsWithItsVersionAndABaseName) {
   };
   const Case cases[] = {
       {"LTE 1\nsample\n", ""},
-      {"LTE 2\nsample\n", "x.lte is invalid version 2"},
+      {"LTE 2\nsample\n", "x.lte is invalid version 1"},
+      {"LTE 7\nsample\n", "x.lte is invalid version 1"},
       {"LTE 0\nsample\n", "x.lte is not a valid LTE file"},
       {"TLE 1\nsample\n", "x.lte is not a valid LTE file"},
       {"LTE 1\n..\\sample\n", "is not a plain file name"},
