@@ -460,7 +460,7 @@ void readSituation(CSituation* situation, CInStream* stream) {
 }
 
 bool tryReadLightLevelHeader(CInStream* stream, const char* path, char* baseName, size_t baseNameSize, char* error,
-                             size_t errorSize, bool translated) {
+                             size_t errorSize, bool translated, bool nameVersionRead) {
   auto text = [translated](const char* format) { return translated ? translateFormat(format) : format; };
   int version = 0;
   if (streamScanf(stream, "LTE %d\n", &version) != 1 || version <= 0) {
@@ -468,8 +468,7 @@ bool tryReadLightLevelHeader(CInStream* stream, const char* path, char* baseName
     return false;
   }
   if (version > kLightLevelVersion) {
-    // The message names the version this program reads.
-    formatText(error, errorSize, text("%s is invalid version %d"), path, kLightLevelVersion);
+    formatText(error, errorSize, text("%s is invalid version %d"), path, nameVersionRead ? version : kLightLevelVersion);
     return false;
   }
   char name[kLineSize] = "";
