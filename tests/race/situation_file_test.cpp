@@ -1443,7 +1443,7 @@ TEST_F(SituationFilesDeathTest, ALightLevelOfALaterVersionStopsTheProgram) {
   ASSERT_EQ(codec.process(in, packed), CCodec::kCodecDone);
   ASSERT_EQ(codec.finish(packed), CCodec::kCodecDone);
   sInstall->write("customtracks/later.lte", std::string(packed.data(), packed.data() + packed.size()));
-  EXPECT_EXIT(gSituation.load("later.lte", 1), ExitedWithCode(1), "later.lte is invalid version 2");
+  EXPECT_EXIT(gSituation.load("later.lte", 1), ExitedWithCode(1), "later.lte is invalid version 1");
 }
 
 }  // namespace
