@@ -125,7 +125,7 @@ void readTruckForceInput(STruckForceInput& input) {
   input.sceneRunning = gSceneRunningFlag;
   input.replayState = gReplayState;
   input.weather = gWeather.type;
-  input.waterHeight = getWaterHeight(gLiveRaceFlag);
+  input.waterHeight = getWaterHeight();
   const CVehicle* truck = gPlayerVehicle;
   input.truckPresent = truck != nullptr;
   if (!truck) return;

@@ -546,7 +546,7 @@ class CConditionParser {
           !floatArgument(arg[1], "waterLevelInRange", "high", high))
         return 0;
       if (mCheckOnly) return 0;
-      const float level = float(getWaterHeight(gLiveRaceFlag)) / 256.0f;
+      const float level = float(getWaterHeight()) / 256.0f;
       return low <= level && level < high ? 1 : 0;
     }
     if (is("fourWheelsOffGroundXTimes")) {

@@ -20,6 +20,7 @@
 #include "foundation/io/lzw.h"
 #include "foundation/io/streams.h"
 #include "foundation/math/vector.h"
+#include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/text_format.h"
 #include "gfx2d/cockpit_utils.h"
@@ -104,8 +105,8 @@ void repairUnreadObjects(CSituation& s) {
   }
 }
 
-// Reads one situation's text, line by line, naming the file and the line
-// in every error.
+// Reads one situation's text, line by line, tracing the file and the line
+// of every error.
 class CSituationReader {
  public:
   CSituationReader(CSituation& situation, CInStream* stream)
@@ -120,29 +121,28 @@ class CSituationReader {
  private:
   const char* fileName() const { return mSituation.fileName[0] ? mSituation.fileName : "(situation)"; }
 
-  // Records the first error with the file and line where it was found.
+  // Records the first error. The message is the game's text alone; the
+  // file and line where it was found go to the debug trace.
   bool fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
     if (mFailed) return false;
     mFailed = true;
-    char text[kErrorSize];
     va_list args;
     va_start(args, format);
-    formatTextV(text, sizeof text, format, args);
+    formatTextV(mError, sizeof mError, format, args);
     va_end(args);
-    formatText(mError, sizeof mError, "%s (%s line %d)", text, fileName(), int(mLines.lastLine()));
+    debugPrintf("%s (%s line %d)\n", mError, fileName(), int(mLines.lastLine()));
     return false;
   }
-  bool corrupt() {
-    if (mFailed) return false;
-    mFailed = true;
-    formatText(mError, sizeof mError, "Corrupt sit file : %s (line %d)", fileName(), int(mLines.lastLine()));
-    return false;
-  }
+  bool corrupt() { return corrupt(int(mLines.lastLine()), nullptr); }
   // The same for a stretch of lines that begins at line, with the reason.
   bool corrupt(int line, const char* why) {
     if (mFailed) return false;
     mFailed = true;
-    formatText(mError, sizeof mError, "Corrupt sit file : %s (line %d: %s)", fileName(), line, why);
+    formatText(mError, sizeof mError, "Corrupt sit file : %s", fileName());
+    if (why)
+      debugPrintf("%s (line %d: %s)\n", mError, line, why);
+    else
+      debugPrintf("%s (line %d)\n", mError, line);
     return false;
   }
   // A section reader's error, named by the line it stopped at.
@@ -305,7 +305,6 @@ bool CSituationReader::vehicles() {
   if (s.version < 6) {
     int records = 0;
     if (!number(records)) return false;
-    if (records < 0) return corrupt();
     for (int i = 0; i < records; ++i)
       if (!skip(kLegacyVehicleRecordLines)) return false;
   }
@@ -318,8 +317,8 @@ bool CSituationReader::typeList() {
   setDefaultBoxVersions();
   if (mSituation.version < 7) return true;
   int count = 0;
+  // A count below zero lists no entries.
   if (!skip() || !number(count)) return false;
-  if (count < 0) return corrupt();
   for (int i = 0; i < count; ++i) {
     char text[kLineSize], name[kLineSize] = "";
     if (!line(text, sizeof text)) return false;
@@ -396,7 +395,6 @@ bool CSituationReader::legacyBoxes(int count) {
   if (s.version < 6) {
     int unused = 0, paths = 0;
     if (!number(unused) || !number(paths)) return false;
-    if (paths < 0) return corrupt();
     for (int i = 0; i < paths; ++i)
       if (!skip(kLegacyPathRecordLines)) return false;
   }
@@ -462,7 +460,7 @@ void readSituation(CSituation* situation, CInStream* stream) {
 }
 
 bool tryReadLightLevelHeader(CInStream* stream, const char* path, char* baseName, size_t baseNameSize, char* error,
-                             size_t errorSize, bool translated) {
+                             size_t errorSize, bool translated, bool nameVersionRead) {
   auto text = [translated](const char* format) { return translated ? translateFormat(format) : format; };
   int version = 0;
   if (streamScanf(stream, "LTE %d\n", &version) != 1 || version <= 0) {
@@ -470,7 +468,7 @@ bool tryReadLightLevelHeader(CInStream* stream, const char* path, char* baseName
     return false;
   }
   if (version > kLightLevelVersion) {
-    formatText(error, errorSize, text("%s is invalid version %d"), path, version);
+    formatText(error, errorSize, text("%s is invalid version %d"), path, nameVersionRead ? version : kLightLevelVersion);
     return false;
   }
   char name[kLineSize] = "";

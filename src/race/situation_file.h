@@ -11,7 +11,8 @@
 // Names read from the file that become file names (the level line, the
 // light level's base name, model, sound and texture names) must be plain
 // file names that fit their fields; counts are checked against their
-// tables. Every error names the file and the line.
+// tables. An error is the game's own text; the file and line where it
+// was found go to the debug trace.
 #pragma once
 
 #include <cstddef>
@@ -35,9 +36,11 @@ void readSituation(CSituation* situation, CInStream* stream);
 bool tryReadSituation(CSituation* situation, CInStream* stream, char* error, size_t errorSize);
 // The head of a decompressed light level: "LTE 1" and the situation's base
 // name (a plain file name) into baseName. path names the file in messages,
-// which are translated when asked (the track list shows them).
+// which are translated when asked (the track list shows them). A newer
+// version is named in the message as the version this program reads, or,
+// for the track list, as the version the file gives.
 bool tryReadLightLevelHeader(CInStream* stream, const char* path, char* baseName, size_t baseNameSize, char* error,
-                             size_t errorSize, bool translated = false);
+                             size_t errorSize, bool translated = false, bool nameVersionRead = false);
 // Level set-up after reading; a light level passes its stream, whose
 // terrain block follows the situation's text.
 void setupLevel(CSituation* situation, CInStream* stream);

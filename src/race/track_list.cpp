@@ -181,7 +181,7 @@ int readLiteTrackHeader(CInStream* file, STrackInfo* track, char* reason, int si
   char baseName[kHeaderLineSize];
   std::string error;
   char text[kTrackReasonSize];
-  if (!tryReadLightLevelHeader(&pipe, track->fileName, baseName, sizeof baseName, text, sizeof text, true))
+  if (!tryReadLightLevelHeader(&pipe, track->fileName, baseName, sizeof baseName, text, sizeof text, true, true))
     return fail(reason, size, "%s", text);
   return readTrackHeader(&pipe, track, reason, size);
 }

@@ -1,5 +1,6 @@
 #include "scene/scrub.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/system/fatal_error.h"
@@ -103,7 +104,7 @@ void CGround::drawScrub() {
       const int quad[6] = {b, b + 2, b + 1, b, b + 3, b + 2};
       for (int k = 0; k < 6; ++k) gScrubIndices[q * 6 + k] = uint16_t(quad[k]);
     }
-  const int grey = int(gTreeSettings.scrubColor * 255.0f);
+  const int grey = int(std::clamp(gTreeSettings.scrubColor * 255.0f, 0.0f, 255.0f));
   const uint32_t colour = 0xFF000000u | uint32_t(grey) << 16 | uint32_t(grey) << 8 | uint32_t(grey);
   const int alphaRef = CMini3D::getAlphaRef();
   CMini3D::setPosition(CVector());

@@ -5,6 +5,7 @@
 // cross-faded between 448 and 512 feet (the trees themselves are the
 // world's: world/ground_trees.cpp).
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -105,11 +106,10 @@ class CVegetationReader {
     if (mText.values("%d", &v.version) != 1) return fail("no version");
     if (v.version < 1 || v.version > kVegetationFileVersion) return fail("unsupported version %d", v.version);
     STreeSettings& s = v.settings;
+    // Any count is kept (within an int); the tree generation caps its attempts.
     long long attempts = s.maxTrees;
     mText.values("%lld", &attempts);
-    if (attempts < 0 || attempts > kMaxTreeAttempts)
-      return fail("maxTrees %lld is not within 0..%lld", attempts, kMaxTreeAttempts);
-    s.maxTrees = int32_t(attempts);
+    s.maxTrees = int32_t(std::clamp<long long>(attempts, INT32_MIN, INT32_MAX));
     if (!modelName(s.modelNames[0], true)) return false;
     for (int k = 1; k < kTreeKinds; ++k) {
       if (v.version >= 4) {
@@ -167,8 +167,9 @@ class CVegetationReader {
     }
     if (v.version >= 6) {
       mText.values("%f,%f,%f", &s.vegiColorMin, &s.vegiColorMax, &s.scrubColor);
-      if (!within("vegiColorMin", s.vegiColorMin, 0.0f, 1.0f) || !within("vegiColorMax", s.vegiColorMax, 0.0f, 1.0f) ||
-          !within("scrubColor", s.scrubColor, 0.0f, 1.0f))
+      // Any finite shade is kept; the draws clamp the grey they make of it.
+      if (!finite("vegiColorMin", s.vegiColorMin) || !finite("vegiColorMax", s.vegiColorMax) ||
+          !finite("scrubColor", s.scrubColor))
         return false;
     } else {
       s.vegiColorMin = 0.35f;
@@ -383,7 +384,9 @@ void CGround::generateTrees() {
   if (sameName(gSituation.baseName, "vesk")) return;
   const STreeSettings& s = gTreeSettings;
   const float water = getWaterLevel();
-  for (int attempt = 0; attempt < s.maxTrees; ++attempt) {
+  // More than a million attempts would keep the load busy for minutes.
+  const long long attempts = std::min<long long>(s.maxTrees, kMaxTreeAttempts);
+  for (long long attempt = 0; attempt < attempts; ++attempt) {
     const float x = float(randomNumber()) * 8191.0f / float(kRandomNumberMax);
     const float z = float(randomNumber()) * 8191.0f / float(kRandomNumberMax);
     float y = groundHeight(CVector(x, 0.0f, z));
@@ -480,7 +483,7 @@ void CGround::drawTrees(int nearOnly) {
   const float brightness = (s.vegiColorMax - s.vegiColorMin) * 0.5f * dot(forward, gWeather.getLightDirection()) +
                            0.5f * (s.vegiColorMax + s.vegiColorMin);
   CMini3D::setAmbientLight(brightness);
-  const uint32_t level = uint32_t(std::clamp(int(brightness * 255.0f), 0, 255));
+  const uint32_t level = uint32_t(std::clamp(brightness * 255.0f, 0.0f, 255.0f));
   const uint32_t grey = level << 16 | level << 8 | level;
   const CVector right = billboardRight();
 

@@ -51,9 +51,10 @@ std::string terrainStem(const char* name) {
   return stem;
 }
 
-// A whole file of exactly the expected size; false when missing or of another size.
-bool readExactFile(const char* name, size_t size, std::vector<uint8_t>& out) {
-  return readWholeFile(kData, name, out) && out.size() == size;
+// The first size bytes of a file; false when it is missing or shorter. A
+// longer file's surplus is not used.
+bool readLeadingBytes(const char* name, size_t size, std::vector<uint8_t>& out) {
+  return readWholeFile(kData, name, out) && out.size() >= size;
 }
 
 // Reads exactly size bytes from a stream.
@@ -135,7 +136,7 @@ bool CGround::readTextureIndices(const char* terrainName, char* error, size_t er
     copyText(error, errorSize, "CGround::load - Can't open clr file");
     return false;
   }
-  if (data.size() != tileCount * 2) {
+  if (data.size() < tileCount * 2) {
     formatText(error, errorSize, "CGround::load - %s is %d bytes, not %d", name, int(data.size()), int(tileCount * 2));
     return false;
   }
@@ -162,9 +163,9 @@ void CGround::readShadowEntries(const char* terrainName) {
   char name[kNameSize];
   char unused[128];
   std::vector<uint8_t> data;
-  // A missing file, or one of another size, means no shadow.
+  // A missing file, or one too short for every tile, means no shadow.
   if (!firstDotName(name, terrainName, "sdw", "eopen - ext not found!", unused, sizeof unused) ||
-      !readExactFile(name, tileCount * 2, data))
+      !readLeadingBytes(name, tileCount * 2, data))
     return;
   const int count = textureCount();
   int invalid = 0;
@@ -183,7 +184,7 @@ void CGround::readShadowEntries(const char* terrainName) {
 void CGround::readShadowBits(const char* stem) {
   std::vector<uint8_t> data;
   const std::string name = std::string(stem) + ".rtd";
-  if (readExactFile(name.c_str(), kShadowMapBytes, data)) std::memcpy(gGroundShadowMap, data.data(), kShadowMapBytes);
+  if (readLeadingBytes(name.c_str(), kShadowMapBytes, data)) std::memcpy(gGroundShadowMap, data.data(), kShadowMapBytes);
   else std::memset(gGroundShadowMap, 0, sizeof gGroundShadowMap);
 }
 
@@ -215,7 +216,8 @@ bool CGround::tryLoad(const char* terrainName, char* error, size_t errorSize) {
   }
   if (data.size() == tileCount * 2) {
     for (size_t i = 0; i < tileCount; ++i) tiles[i].heights[0] = readLE16(&data[i * 2]);
-  } else if (data.size() == tileCount) {
+  } else if (data.size() >= tileCount) {
+    // Any other size holds one byte per tile; a surplus is not used.
     for (size_t i = 0; i < tileCount; ++i) tiles[i].heights[0] = uint16_t(data[i] * 64);
   } else {
     formatText(error, errorSize, "CGround::load - %s is %d bytes, not %d or %d", name, int(data.size()),

@@ -9,6 +9,7 @@
 #include "foundation/io/labelled_text.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
+#include "world/race_state.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ void setWaterLevel(float level, bool alsoBase) {
 
 float getBaseWaterLevel() { return gWater.baseLevel; }
 
-int32_t getWaterHeight(int32_t liveRace) {
-  const double height = 256.0 * (liveRace ? gWater.level : gWater.baseLevel);
+int32_t getWaterHeight() {
+  const double height = 256.0 * (gRealTimeFlag ? gWater.level : gWater.baseLevel);
   return static_cast<int32_t>(std::clamp(height, -2147483648.0, 2147483647.0));
 }
 

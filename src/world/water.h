@@ -22,9 +22,9 @@ float getWaterLevel();
 void setWaterLevel(float level, bool alsoBase);
 // The level without tide.
 float getBaseWaterLevel();
-// trunc(256 x level): the current level while a race is live (the flag
-// given), the base level otherwise.
-int32_t getWaterHeight(int32_t liveRace);
+// trunc(256 x level): the current level while the race loop runs (its
+// real-time flag), the base level otherwise.
+int32_t getWaterHeight();
 // level = height / 256.
 void setWaterHeight(int32_t height, bool alsoBase);
 // Peak-to-peak swing of the tide (feet) and its period (seconds, at least 1).

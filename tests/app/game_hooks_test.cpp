@@ -20,7 +20,7 @@ class TruckForceInput : public ::testing::Test {
  protected:
   ~TruckForceInput() override {
     gPlayerVehicle = nullptr;
-    gLiveRaceFlag = gRaceModeFlag = gSceneRunningFlag = gReplayState = 0;
+    gLiveRaceFlag = gRealTimeFlag = gRaceModeFlag = gSceneRunningFlag = gReplayState = 0;
     gWeather.type = 0;
     setWaterLevel(0.0f, true);
   }
@@ -35,14 +35,15 @@ TEST_F(TruckForceInput, CarriesTheRaceFlagsWeatherAndTheWaterTheRaceUses) {
   gReplayState = 2;
 
   STruckForceInput input;
-  gLiveRaceFlag = 0;
+  gLiveRaceFlag = gRealTimeFlag = 0;
   readTruckForceInput(input);
-  EXPECT_EQ(input.waterHeight, 512) << "the base level outside a live race";
+  EXPECT_EQ(input.waterHeight, 512) << "the base level outside the race loop";
   EXPECT_FALSE(input.truckPresent);
 
-  gLiveRaceFlag = 1;
+  // A race frame: the race loop raises both flags.
+  gLiveRaceFlag = gRealTimeFlag = 1;
   readTruckForceInput(input);
-  EXPECT_EQ(input.waterHeight, 896) << "the current level in a live race";
+  EXPECT_EQ(input.waterHeight, 896) << "the current level in a race frame";
   EXPECT_EQ(input.liveRace, 1);
   EXPECT_EQ(input.raceMode, 1);
   EXPECT_EQ(input.sceneRunning, 1);

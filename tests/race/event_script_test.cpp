@@ -362,11 +362,11 @@ TEST_F(EventScript, MetaFunctionsReadTheRaceAtRunTime) {
 // current level while the scene is simulated live, the base level otherwise,
 // in whole 1/256 ft.
 TEST_F(EventScript, TheWaterLevelIsTheWorldsWaterHeight) {
-  const int32_t live = gLiveRaceFlag;
+  const int32_t realTime = gRealTimeFlag;
   setWaterLevel(84.0f, true);
   setWaterLevel(84.4f, false);  // the tide stands 0.4 ft above the base
   struct Case {
-    int liveRace;
+    int realTime;
     const char* condition;
     int value;
   } cases[] = {
@@ -377,11 +377,11 @@ TEST_F(EventScript, TheWaterLevelIsTheWorldsWaterHeight) {
       {0, "waterLevelInRange(83, 84)", 0},  // the high end is not in the range
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.condition << ", live " << c.liveRace);
-    gLiveRaceFlag = c.liveRace;
+    SCOPED_TRACE(testing::Message() << c.condition << ", real time " << c.realTime);
+    gRealTimeFlag = c.realTime;
     EXPECT_EQ(gEventManager.evaluateCondition(c.condition, 0), c.value) << gEventManager.getError();
   }
-  gLiveRaceFlag = live;
+  gRealTimeFlag = realTime;
   resetWater();
 }
 

@@ -39,6 +39,7 @@ class KingOfTheHillRace : public SampleInstallSuite {
     startRaceWorld();
   }
   ~KingOfTheHillRace() override {
+    raceType = 0;  // the race type its tests set is no other test's
     setRaceTickSource(nullptr);
     gQuitRequested = 0;
     gFrameTime = 0;

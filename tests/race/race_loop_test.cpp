@@ -820,6 +820,38 @@ TEST_F(SampleRace, TheTideRunsWithTheRaceOnly) {
   EXPECT_EQ(getWaterLevel(), left);
 }
 
+// The water height the world answers is the tide's level in every frame of
+// the race loop, the race's and its replay's alike, and the level's base
+// once the loop has ended.
+TEST_F(SampleRace, TheWaterHeightIsTheTidesInTheRaceAndItsReplay) {
+  constexpr int kTwoSeconds = 121;
+  int32_t inRace = 0, inReplay = 0, replayTide = 0;
+  bool replayed = false;
+  gScript.act = [&](int read) {
+    if (gVcrActive) {
+      if (!replayed) {
+        replayed = true;
+        inReplay = getWaterHeight();
+        replayTide = int32_t(getWaterLevel() * 256.0f);
+      }
+      gKey->press(keyEscape);
+      return;
+    }
+    if (read != kTwoSeconds) return;
+    inRace = getWaterHeight();
+    EXPECT_EQ(inRace, int32_t(getWaterLevel() * 256.0f));
+    gSituation.vehicles[0].finished = 1;
+    gRaceEndTimer = 1;
+  };
+  runRaceSession(&track);
+  const int32_t base = int32_t(getBaseWaterLevel() * 256.0f);
+  ASSERT_NE(inRace, base) << "the tide has moved the water by at least 1/256 ft";
+  ASSERT_TRUE(replayed);
+  EXPECT_EQ(inReplay, replayTide);
+  EXPECT_NE(inReplay, base) << "the replay runs in the race loop's time";
+  EXPECT_EQ(getWaterHeight(), base);
+}
+
 // A level script's water test reads the water as the world answers it: in
 // the race the tide's level, once the race is over the level's base, however
 // far the tide had moved it.

@@ -66,6 +66,7 @@ namespace {
 
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 
 // ---------------------------------------------------------------- situation texts
@@ -205,6 +206,12 @@ class SituationFiles : public ::testing::Test {
     in.open(text.data(), int32_t(text.size()));
     char error[512] = "";
     return tryReadSituation(&gSituation, &in, error, sizeof error) ? "" : error;
+  }
+  // The error and what the reader wrote to the debug trace meanwhile.
+  static std::pair<std::string, std::string> readTraced(const std::string& text) {
+    ::testing::internal::CaptureStderr();
+    std::string error = read(text);
+    return {error, ::testing::internal::GetCapturedStderr()};
   }
 
   static void writeWorldFile(const std::string& name, const std::string& text) {
@@ -569,7 +576,7 @@ TEST_F(SituationFiles, VersionLinesOutsideThreeToSevenAreRefused) {
     SCOPED_TRACE(c.version);
     SSituationText t;
     t.version = c.version;
-    EXPECT_THAT(read(t.text()), HasSubstr(c.error));
+    EXPECT_EQ(read(t.text()), c.error);
   }
 }
 
@@ -588,6 +595,35 @@ TEST_F(SituationFiles, EveryVersionFromThreeToSevenReads) {
     ASSERT_EQ(gSituation.boxCount, 1);
     EXPECT_STREQ(box(0)->props->staticName, "rock.smf");
     expectNear(box(0)->wPos, CVector(1, 2, 3), 1e-6f);
+    EXPECT_EQ(backdropCount, 2);
+  }
+}
+
+// A count below zero lists nothing: the reader goes on with the next line.
+TEST_F(SituationFiles, ANegativeCountReadsNoEntriesAndTheRestOfTheFileLoads) {
+  struct Case {
+    int version;
+    std::string from, to;
+    const char* why;
+  };
+  const Case cases[] = {
+      {7, "// boxTypeList\n1\nCCollide 3\n", "// boxTypeList\n-1\n", "type list"},
+      {5, "1\n" + std::string(13, '\n') + "*** Boxes ***", "-1\n*** Boxes ***", "old vehicle records"},
+      {5, "0\n1\n" + std::string(17, '\n'), "0\n-1\n", "old path records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SSituationText t;
+    t.version = c.version;
+    std::string text = t.text();
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    backdropCount = 0;
+    ASSERT_EQ(read(text), "");
+    EXPECT_EQ(gSituation.version, c.version);
+    EXPECT_EQ(gSituation.boxCount, 0);
+    EXPECT_EQ(CCourse::segmentCount, 1) << "the course after the count was read";
     EXPECT_EQ(backdropCount, 2);
   }
 }
@@ -790,27 +826,43 @@ TEST_F(SituationFiles, MandatoryLinesThatDoNotConvertAreACorruptFile) {
        "Can't create instance of abstract type CLinkableBox", "an abstract class"},
       {[](SSituationText& t) { t.clock = "nan,2.5,0"; }, "Corrupt sit file : test.sit", "race time not a number"},
       {[](SSituationText& t) { t.clock = "1.5,-inf,0"; }, "Corrupt sit file : test.sit", "infinite start time"},
-      {[](SSituationText& t) { t.vehicles = "1\n" + vehicleSection("sample.trk", NAN); }, "vehicle 1's place",
-       "a vehicle at no place"},
+      {[](SSituationText& t) { t.vehicles = "1\n" + vehicleSection("sample.trk", NAN); },
+       "Corrupt sit file : test.sit", "a vehicle at no place"},
       {[](SSituationText& t) {
          std::string second = vehicleSection("sample.trk", 5.0f);
          second.replace(second.find("wOrient\n0,0,0"), 14, "wOrient\n0,inf,0");
          t.vehicles = "2\n" + vehicleSection("sample.trk", 1.0f) + second;
        },
-       "Corrupt sit file : test.sit (line 53: vehicle 2's place", "a vehicle turned by infinity"},
+       "Corrupt sit file : test.sit", "a vehicle turned by infinity"},
       {[](SSituationText& t) {
          std::string section = vehicleSection("sample.trk", 5.0f);
          section.replace(section.find("p,q,r\n0,0,0"), 12, "p,q,r\n0,-nan,0");
          t.vehicles = "1\n" + section;
        },
-       "vehicle 1's place, motion or axles are not finite", "a vehicle spinning at no rate"},
+       "Corrupt sit file : test.sit", "a vehicle spinning at no rate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     SSituationText t;
     c.change(t);
-    EXPECT_THAT(read(t.text()), HasSubstr(c.error));
+    EXPECT_EQ(read(t.text()), c.error) << "the fatal text is the game's text alone";
   }
+  // The file, line and reason go to the debug trace for the maintainer.
+  SSituationText t;
+  t.vehicles = "11\n";
+  const auto [error, trace] = readTraced(t.text());
+  EXPECT_EQ(error, "Too many vehicles");
+  EXPECT_THAT(trace, HasSubstr("Too many vehicles (test.sit line "));
+}
+
+TEST_F(SituationFiles, ACorruptStretchTracesItsFirstLineAndReason) {
+  std::string second = vehicleSection("sample.trk", 5.0f);
+  second.replace(second.find("wOrient\n0,0,0"), 14, "wOrient\n0,inf,0");
+  SSituationText t;
+  t.vehicles = "2\n" + vehicleSection("sample.trk", 1.0f) + second;
+  const auto [error, trace] = readTraced(t.text());
+  EXPECT_EQ(error, "Corrupt sit file : test.sit");
+  EXPECT_THAT(trace, HasSubstr("Corrupt sit file : test.sit (line 53: vehicle 2's place"));
 }
 
 // A file that ends inside a vehicle section is refused, whatever follows
@@ -877,8 +929,9 @@ TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheir
   };
   const Case cases[] = {
       {[](SSituationText& t) { t.level = "..\\system\\stone.ini"; },
-       "Level file name \"..\\system\\stone.ini\" is not a plain file name (test.sit line 3)", "level line"},
-      {[](SSituationText& t) { t.level = "levels/x.lvl"; }, "(test.sit line 3)", "level line with a folder"},
+       "Level file name \"..\\system\\stone.ini\" is not a plain file name", "level line"},
+      {[](SSituationText& t) { t.level = "levels/x.lvl"; }, "Level file name \"levels/x.lvl\" is not a plain file name",
+       "level line with a folder"},
       {[](SSituationText& t) { t.level = std::string(70, 'a') + ".lvl"; }, "is longer than 63 characters",
        "a level line longer than its field"},
       {[](SSituationText& t) { t.vehicles = "1\n" + vehicleSection("../trk", 1); },
@@ -902,9 +955,16 @@ TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheir
     SCOPED_TRACE(c.why);
     SSituationText t;
     c.change(t);
-    const std::string error = read(t.text());
+    const auto [error, trace] = readTraced(t.text());
     EXPECT_THAT(error, HasSubstr(c.error));
-    EXPECT_THAT(error, HasSubstr("test.sit line "));
+    EXPECT_THAT(error, Not(HasSubstr("test.sit line "))) << "the place goes to the debug trace";
+    EXPECT_THAT(trace, HasSubstr(std::string(c.error)));
+    EXPECT_THAT(trace, HasSubstr("test.sit line "));
+  }
+  {
+    SSituationText t;
+    t.level = "levels/x.lvl";
+    EXPECT_THAT(readTraced(t.text()).second, HasSubstr("(test.sit line 3)"));
   }
   // The model name's line is the line of the block that holds it.
   SSituationText t;
@@ -914,7 +974,7 @@ TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheir
   const std::string text = t.text();
   const size_t at = text.find("../x.smf");
   const int line = int(std::count(text.begin(), text.begin() + long(at), '\n')) + 1;
-  EXPECT_THAT(read(text), HasSubstr("(test.sit line " + std::to_string(line) + ")"));
+  EXPECT_THAT(readTraced(text).second, HasSubstr("(test.sit line " + std::to_string(line) + ")"));
 }
 
 TEST_F(SituationFiles, SurplusLightsAndPathPointsAreReadAndDropped) {
@@ -1011,7 +1071,8 @@ TEST_F(SituationFiles, ALightLevelStartsWithItsVersionAndABaseName) {
   };
   const Case cases[] = {
       {"LTE 1\nsample\n", ""},
-      {"LTE 2\nsample\n", "x.lte is invalid version 2"},
+      {"LTE 2\nsample\n", "x.lte is invalid version 1"},
+      {"LTE 7\nsample\n", "x.lte is invalid version 1"},
       {"LTE 0\nsample\n", "x.lte is not a valid LTE file"},
       {"TLE 1\nsample\n", "x.lte is not a valid LTE file"},
       {"LTE 1\n..\\sample\n", "is not a plain file name"},
@@ -1382,7 +1443,7 @@ TEST_F(SituationFilesDeathTest, ALightLevelOfALaterVersionStopsTheProgram) {
   ASSERT_EQ(codec.process(in, packed), CCodec::kCodecDone);
   ASSERT_EQ(codec.finish(packed), CCodec::kCodecDone);
   sInstall->write("customtracks/later.lte", std::string(packed.data(), packed.data() + packed.size()));
-  EXPECT_EXIT(gSituation.load("later.lte", 1), ExitedWithCode(1), "later.lte is invalid version 2");
+  EXPECT_EXIT(gSituation.load("later.lte", 1), ExitedWithCode(1), "later.lte is invalid version 1");
 }
 
 }  // namespace

@@ -1261,15 +1261,10 @@ TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
       {"treeLine", "nan", "treeLine nan is not a finite number"},
       {"treeMinDist2 Sparse", "-inf", "treeMinDist2 Sparse -inf is not a finite number"},
       {"vegMinSize,vegMaxSize,vegBias", "2,nan,0", "vegMaxSize nan"},
-      {"vegiColorMin,vegiColorMax,scrubColor", "0.35,0.5,1e38", "scrubColor 1e+38 is not within 0..1"},
       {"vegiColorMin,vegiColorMax,scrubColor", "-inf,0.5,0.25", "vegiColorMin -inf"},
+      {"vegiColorMin,vegiColorMax,scrubColor", "0.35,nan,0.25", "vegiColorMax nan"},
       {"treeGrid\n2", "1e38,5,20,44", "tree 0: 1e+38 is no place in the world"},
       {"treeGrid\n2", "10,nan,20,44", "tree 0: nan is no place in the world"},
-      // Placement attempts: a count beyond a million would keep the tree
-      // generation of an older file busy for ever.
-      {"maxTrees", "544444444444444440", "maxTrees 544444444444444440 is not within 0..1000000"},
-      {"maxTrees", "1000001", "maxTrees 1000001 is not within 0..1000000"},
-      {"maxTrees", "-1", "maxTrees -1 is not within 0..1000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.label) + " " + c.value);
@@ -1295,6 +1290,42 @@ TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
   const std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(printed.find("Vegetation file data\\grove.veg: line "), std::string::npos) << printed;
   EXPECT_NE(printed.find("treeSizeX nan"), std::string::npos) << printed;
+}
+
+// Shades beyond 0..1 and any count of placement attempts are values of the
+// file like any other: the file's trees are kept.
+TEST_F(VegetationFile, ShadesAndAttemptCountsOutsideTheUsualRangesAreRead) {
+  std::string six;
+  {
+    ASSERT_EQ(read(version3(4)), "");
+    six = written();
+  }
+  struct Case {
+    const char* label;
+    const char* value;
+    void (*check)();
+  };
+  const Case cases[] = {
+      {"vegiColorMin,vegiColorMax,scrubColor", "0.35,1.5,0.25", [] { EXPECT_EQ(gTreeSettings.vegiColorMax, 1.5f); }},
+      {"vegiColorMin,vegiColorMax,scrubColor", "-0.5,0.5,1e38",
+       [] {
+         EXPECT_EQ(gTreeSettings.vegiColorMin, -0.5f);
+         EXPECT_EQ(gTreeSettings.scrubColor, 1e38f);
+       }},
+      {"maxTrees", "2000000", [] { EXPECT_EQ(gTreeSettings.maxTrees, 2000000); }},
+      {"maxTrees", "-1", [] { EXPECT_EQ(gTreeSettings.maxTrees, -1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.value);
+    ASSERT_EQ(read(with(six, c.label, c.value)), "");
+    c.check();
+    // The written file lists the two trees kept before; the first half of
+    // them stays, where it is listed.
+    const STreeGrid& grid = gGround->getMeshTreeGrid(0, 0);
+    ASSERT_EQ(grid.count, 1);
+    EXPECT_FLOAT_EQ(grid.positions[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(grid.positions[0].z, 20.0f);
+  }
 }
 
 // Every value line is read as its scan reads it: a value the line does not

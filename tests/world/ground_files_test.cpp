@@ -68,10 +68,23 @@ TEST_F(GroundFiles, HeightsComeInWordsOrBytes) {
     size_t size;
     const char* why;
   };
-  for (const Case& c : {Case{0, "empty"}, Case{kTiles - 1, "a byte short"}, Case{kTiles * 2 + 1, "a byte long"}}) {
+  for (const Case& c : {Case{0, "empty"}, Case{kTiles - 1, "a byte short"}}) {
     SCOPED_TRACE(c.why);
     folder.write("level.raw", std::vector<uint8_t>(c.size));
     EXPECT_EQ(load("level.raw"), "CGround::load - level.raw is " + std::to_string(c.size) + " bytes, not 131072 or 65536");
+  }
+  // Any other size that holds a byte per tile is read a byte per tile; the
+  // surplus is not used.
+  for (const Case& c : {Case{kTiles + 100, "a hundred bytes long"}, Case{kTiles * 2 + 1, "a byte longer than words"}}) {
+    SCOPED_TRACE(c.why);
+    std::vector<uint8_t> longer(c.size, 9);
+    longer[0] = 3;
+    longer[kTiles - 1] = 200;
+    folder.write("level.raw", longer);
+    ASSERT_EQ(load("level.raw"), "");
+    EXPECT_EQ(tile(0, 0).heights[0], 192);
+    EXPECT_EQ(tile(1, 0).heights[0], 9 * 64);
+    EXPECT_EQ(tile(255, 255).heights[0], 200 * 64);
   }
   EXPECT_EQ(load("missing.raw"), "CGround::load - Can't open raw file");
   EXPECT_EQ(load("nodot"), "eopen - ext not found!");
@@ -108,6 +121,14 @@ TEST_F(GroundFiles, TextureIndicesBeyondTheListAreReplaced) {
   }
   folder.write("level.clr", std::vector<uint8_t>(kTiles));
   EXPECT_EQ(load("level.raw"), "CGround::load - level.clr is 65536 bytes, not 131072");
+  // A longer file's first width x depth values are the indices.
+  std::vector<uint8_t> longer = tileWords([](int x, int) { return x % 3; });
+  longer.resize(longer.size() + 50, 0xFF);
+  longer[2] = 2;
+  folder.write("level.clr", longer);
+  ASSERT_EQ(load("level.raw"), "");
+  EXPECT_EQ(tile(1, 0).texture, 2);
+  EXPECT_EQ(tile(255, 255).texture, 255 % 3);
 }
 
 TEST_F(GroundFiles, ShadowEntriesOnlyWithShadowsOnAndClearSkies) {
@@ -130,20 +151,36 @@ TEST_F(GroundFiles, ShadowEntriesOnlyWithShadowsOnAndClearSkies) {
     EXPECT_EQ(tile(2, 4).shadowTexture, kNoShadowTexture);
     EXPECT_EQ(boxes.find("256 invalid ground shadow indices detected and removed") != std::string::npos, c.read);
   }
-  // A shadow file of another size counts as none.
+  // A shadow file too short for every tile counts as none.
   groundShadowFlag = 1;
   gWeather.type = 0;
   folder.write("level.sdw", std::vector<uint8_t>(100, 0));
   ASSERT_EQ(load("level.raw"), "");
   EXPECT_EQ(tile(0, 0).shadowTexture, kNoShadowTexture);
+  // A longer one is read in the same layout; the surplus is not used.
+  std::vector<uint8_t> longer = tileWords([](int x, int) { return x == 0 ? 2 : 0x8000; });
+  longer.resize(longer.size() + 7, 0x11);
+  folder.write("level.sdw", longer);
+  ASSERT_EQ(load("level.raw"), "");
+  EXPECT_EQ(tile(0, 4).shadowTexture, 2);
+  EXPECT_EQ(tile(1, 4).shadowTexture, kNoShadowTexture);
 }
 
-TEST_F(GroundFiles, TheShadowBitMapNeedsItsExactSize) {
+TEST_F(GroundFiles, TheShadowBitMapIsItsFirst131072Bytes) {
   std::vector<uint8_t> bits(kShadowMapBytes, 0);
   bits[5] = 0x81;
   folder.write("level.rtd", bits);
   ASSERT_EQ(load("level.raw"), "");
   EXPECT_EQ(gGroundShadowMap[5], 0x81);
+  // A longer file: its first 131072 bytes are the map.
+  std::vector<uint8_t> longer = bits;
+  longer[kShadowMapBytes - 1] = 0x42;
+  longer.resize(kShadowMapBytes + 200, 0xEE);
+  folder.write("level.rtd", longer);
+  ASSERT_EQ(load("level.raw"), "");
+  EXPECT_EQ(gGroundShadowMap[5], 0x81);
+  EXPECT_EQ(gGroundShadowMap[kShadowMapBytes - 1], 0x42);
+  // A shorter one: the map is cleared.
   bits.pop_back();
   folder.write("level.rtd", bits);
   ASSERT_EQ(load("level.raw"), "");

@@ -7,6 +7,7 @@
 
 #include "foundation/io/streams.h"
 #include "support/scoped_message_table.h"
+#include "world/race_state.h"
 #include "world/water.h"
 #include "world/weather.h"
 
@@ -83,7 +84,31 @@ TEST(Water, ValuesAreStoredAsTheirFilesAndScriptsExpect) {
   setWaterTidePeriod(0);
   EXPECT_EQ(getWaterTidePeriod(), 1);
   setWaterLevel(84.5f, true);
-  EXPECT_EQ(getWaterHeight(1), 21632);
+  gRealTimeFlag = 1;
+  EXPECT_EQ(getWaterHeight(), 21632);
+  gRealTimeFlag = 0;
+  resetWater();
+}
+
+// The height is the tide's current level while the race loop runs, whatever
+// the live-race flag says (a replay viewed from the front end runs the loop
+// without it), and the base level otherwise.
+TEST(Water, TheHeightFollowsTheRaceLoopsRealTimeFlag) {
+  struct Case {
+    int32_t realTime, liveRace, height;
+  };
+  const Case cases[] = {{1, 0, 21555}, {1, 1, 21555}, {0, 0, 21504}, {0, 1, 21504}};
+  resetWater();
+  setWaterLevel(84.0f, true);
+  setWaterLevel(84.2f, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "real time " << c.realTime << ", live race " << c.liveRace);
+    gRealTimeFlag = c.realTime;
+    gLiveRaceFlag = c.liveRace;
+    EXPECT_EQ(getWaterHeight(), c.height);
+  }
+  gRealTimeFlag = 0;
+  gLiveRaceFlag = 0;
   resetWater();
 }
 
