@@ -124,23 +124,6 @@ int profileBackdrop() {
   return gGameMode == kModeCareer ? kBackdropShowroomNew : kBackdropPicture;
 }
 
-void tidyProfileName(const char* typed, char* out, int outSize) {
-  if (outSize <= 0) return;
-  out[0] = 0;
-  if (!typed) return;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  size_t start = 0, end = std::strlen(typed);
-  while (start < end && blank(typed[start])) ++start;
-  while (end > start && blank(typed[end - 1])) --end;
-  size_t keep = end - start;
-  const size_t room = size_t(outSize < kProfileNameSize ? outSize : kProfileNameSize) - 1;
-  if (keep > room) keep = room;
-  std::memcpy(out, typed + start, keep);
-  out[keep] = 0;
-  // A cut may leave blanks at the new end.
-  while (keep > 0 && blank(out[keep - 1])) out[--keep] = 0;
-}
-
 // ---------------------------------------------------------------- the profile menu's rows
 
 int profileMenuNextState(int item) {
@@ -202,8 +185,9 @@ void buildProfileName(CSinglePlayerUI& ui) {
 }
 
 void chooseProfileName(CSinglePlayerUI& ui) {
-  char name[kProfileNameSize];
-  tidyProfileName(ui.textField.getFieldText(), name, sizeof name);
+  // The name as typed, blanks included; the race object keeps what a
+  // profile holds.
+  const char* name = ui.textField.getFieldText();
   if (!name[0]) return;
   if (gRace.getProfileCount() >= kMaxProfiles) {
     ui.changeState(151);
@@ -429,8 +413,7 @@ void buildRenameProfile(CSinglePlayerUI& ui) {
 }
 
 void chooseRenameProfile(CSinglePlayerUI& ui) {
-  char name[kProfileNameSize];
-  tidyProfileName(ui.textField.getFieldText(), name, sizeof name);
+  const char* name = ui.textField.getFieldText();
   if (!name[0]) return;
   gRace.setMyName(ui.localPlayer, name);
   ui.changeState(175);
