@@ -64,13 +64,15 @@ void refreshShownTruck(CSinglePlayerUI& ui) {
     showTruck(ui, -1, 0);
 }
 
-// After a profile was loaded or deleted: the shown truck at rest in the
-// showroom and, in the career, the owned-truck records of the profile now
-// served, so that the truck lists do not show the last profile's trucks.
+// After a profile was loaded or deleted: the shown truck follows and, in the
+// career, the shown truck is put at rest in the showroom and the owned-truck
+// records become the profile's now served, so that the truck lists do not
+// show the last profile's trucks.
 void followServedProfile(CSinglePlayerUI& ui) {
   refreshShownTruck(ui);
+  if (gGameMode != kModeCareer) return;
   restShowroomTruck(ui);
-  if (gGameMode == kModeCareer) refreshOwnedTrucks(ui);
+  refreshOwnedTrucks(ui);
 }
 
 // The name entry of the profile screens: 200 wide, centred at (320, 200),
