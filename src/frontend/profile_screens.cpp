@@ -249,11 +249,10 @@ void chooseProfileLocation(CSinglePlayerUI& ui) {
   const bool saving = gCurrentState == 167;
   gMemoryUnitRow = ui.list.getSelection();
   const int row = gMemoryUnitRow;
-  // An empty list offers nothing to choose.
-  if (row < 0 || row >= ui.list.getRowCount()) return;
+  // Row 0 (also the selection of the empty list) opens the place's screen.
   if (row == 0)
     ui.changeState(saving ? 168 : 155);
-  else if (ui.list.rows[row].isEnabled())
+  else if (row > 0 && row < ui.list.getRowCount() && ui.list.rows[row].isEnabled())
     ui.changeState(saving ? 166 : 154);
 }
 

@@ -464,15 +464,40 @@ TEST_F(ProfileScreens, StorageDeviceScreensListNothingAndDeletionsFail) {
   buildFrom(143, 145);
   choose("Yes");
   EXPECT_EQ(ui().requestedState, 146) << "no device: the deletion fails";
-  for (int state : {152, 167}) {
-    SCOPED_TRACE(state);
-    buildFrom(148, state);
+  // The place lists are empty; Enter takes their row 0, the selection of an empty list.
+  const struct {
+    int state, next;
+  } places[] = {{152, 155}, {167, 168}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.state);
+    buildFrom(148, p.state);
     EXPECT_EQ(ui().list.getRowCount(), 0);
-    ui().requestedState = state;
+    gMemoryUnitRow = 3;
+    ui().requestedState = p.state;
     ui().select();
-    EXPECT_EQ(ui().requestedState, state) << "an empty list offers nothing";
+    EXPECT_EQ(ui().requestedState, p.next);
+    EXPECT_EQ(gMemoryUnitRow, 0);
   }
   EXPECT_EQ(deleteMemoryLocationFile("x"), 0);
+}
+
+// "Yes" to saving the progress after a race opens the (empty) list of places;
+// Enter there goes on to the place's screen, and Esc comes back.
+TEST_F(ProfileScreens, TheSaveProgressPlaceListLeadsOnAndBack) {
+  gGameMode = kModeQuickRace;
+  buildFrom(34, 35);
+  settle();
+  ASSERT_EQ(header(), "Would you like to save your progress?");
+  ui().list.setSelection(rowOf("Yes"));
+  pressAndSettle(kScanEnter);
+  ASSERT_EQ(gCurrentState, 167);
+  EXPECT_EQ(ui().list.getRowCount(), 0);
+  gMemoryUnitRow = 3;
+  pressAndSettle(kScanEnter);
+  EXPECT_EQ(gCurrentState, 168);
+  EXPECT_EQ(gMemoryUnitRow, 0);
+  pressAndSettle(kScanEsc);
+  EXPECT_EQ(gCurrentState, 167);
 }
 
 }  // namespace
