@@ -179,7 +179,7 @@ void buildGarageFileList(CSinglePlayerUI& ui) {
 }
 
 void chooseGarageFileList(CSinglePlayerUI& ui) {
-  if (ui.list.getRowCount() < 1) return;
+  // An empty list gives an empty name, which the load refuses.
   copyText(gSaveFileName, sizeof gSaveFileName, ui.list.getSelectedData());
   ui.changeState(193);
 }

@@ -64,13 +64,15 @@ void refreshShownTruck(CSinglePlayerUI& ui) {
     showTruck(ui, -1, 0);
 }
 
-// After a profile was loaded or deleted: the shown truck at rest in the
-// showroom and, in the career, the owned-truck records of the profile now
-// served, so that the truck lists do not show the last profile's trucks.
+// After a profile was loaded or deleted: the shown truck follows and, in the
+// career, the shown truck is put at rest in the showroom and the owned-truck
+// records become the profile's now served, so that the truck lists do not
+// show the last profile's trucks.
 void followServedProfile(CSinglePlayerUI& ui) {
   refreshShownTruck(ui);
+  if (gGameMode != kModeCareer) return;
   restShowroomTruck(ui);
-  if (gGameMode == kModeCareer) refreshOwnedTrucks(ui);
+  refreshOwnedTrucks(ui);
 }
 
 // The name entry of the profile screens: 200 wide, centred at (320, 200),
@@ -122,23 +124,6 @@ bool settingsHoldProfiles(const CSinglePlayerUI& ui) {
 int profileBackdrop() {
   if (gGameMode == kModeStart) return kBackdropScene;
   return gGameMode == kModeCareer ? kBackdropShowroomNew : kBackdropPicture;
-}
-
-void tidyProfileName(const char* typed, char* out, int outSize) {
-  if (outSize <= 0) return;
-  out[0] = 0;
-  if (!typed) return;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  size_t start = 0, end = std::strlen(typed);
-  while (start < end && blank(typed[start])) ++start;
-  while (end > start && blank(typed[end - 1])) --end;
-  size_t keep = end - start;
-  const size_t room = size_t(outSize < kProfileNameSize ? outSize : kProfileNameSize) - 1;
-  if (keep > room) keep = room;
-  std::memcpy(out, typed + start, keep);
-  out[keep] = 0;
-  // A cut may leave blanks at the new end.
-  while (keep > 0 && blank(out[keep - 1])) out[--keep] = 0;
 }
 
 // ---------------------------------------------------------------- the profile menu's rows
@@ -202,8 +187,9 @@ void buildProfileName(CSinglePlayerUI& ui) {
 }
 
 void chooseProfileName(CSinglePlayerUI& ui) {
-  char name[kProfileNameSize];
-  tidyProfileName(ui.textField.getFieldText(), name, sizeof name);
+  // The name as typed, blanks included; the race object keeps what a
+  // profile holds.
+  const char* name = ui.textField.getFieldText();
   if (!name[0]) return;
   if (gRace.getProfileCount() >= kMaxProfiles) {
     ui.changeState(151);
@@ -263,11 +249,10 @@ void chooseProfileLocation(CSinglePlayerUI& ui) {
   const bool saving = gCurrentState == 167;
   gMemoryUnitRow = ui.list.getSelection();
   const int row = gMemoryUnitRow;
-  // An empty list offers nothing to choose.
-  if (row < 0 || row >= ui.list.getRowCount()) return;
+  // Row 0 (also the selection of the empty list) opens the place's screen.
   if (row == 0)
     ui.changeState(saving ? 168 : 155);
-  else if (ui.list.rows[row].isEnabled())
+  else if (row > 0 && row < ui.list.getRowCount() && ui.list.rows[row].isEnabled())
     ui.changeState(saving ? 166 : 154);
 }
 
@@ -429,8 +414,7 @@ void buildRenameProfile(CSinglePlayerUI& ui) {
 }
 
 void chooseRenameProfile(CSinglePlayerUI& ui) {
-  char name[kProfileNameSize];
-  tidyProfileName(ui.textField.getFieldText(), name, sizeof name);
+  const char* name = ui.textField.getFieldText();
   if (!name[0]) return;
   gRace.setMyName(ui.localPlayer, name);
   ui.changeState(175);

@@ -17,10 +17,6 @@ extern int32_t gPendingProfileIndex;  // its place in the profile list, -1 for n
 // The backdrop of the profile screens: 1 at program start, the showroom in
 // the career, else the picture.
 int profileBackdrop();
-// A typed profile name as it is kept: blanks at either end dropped (the
-// settings file would drop them), cut to what a profile holds. Empty when
-// the text held blanks only.
-void tidyProfileName(const char* typed, char* out, int outSize);
 
 // ---- the profile menu's rows (state 136 chooses and preselects with these)
 // The state a row of the profile menu opens ("New Profile" .. "Change Name",

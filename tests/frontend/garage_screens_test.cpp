@@ -520,6 +520,46 @@ TEST_F(GarageScreens, LoadingOrDeletingAProfileRefreshesTheOwnedTrucksAndRestsTh
 // After a race the menus are made afresh; in the career the series list that
 // the end-of-race menu's "Exit" opens judges the entry rules on the records
 // of the owned trucks, which the new menu object must hold from the start.
+// Outside the career a profile change only refreshes the shown truck: the
+// showroom vehicle stays where it is.
+TEST_F(GarageScreens, OutsideTheCareerLoadingOrDeletingAProfileLeavesTheShowroomTruckWhereItIs) {
+  for (int mode : {kModeProfiles, kModeQuickRace}) {
+    SCOPED_TRACE(mode);
+    gGameMode = mode;
+    gRace.profileCount = 1;
+    gRace.selectProfile(0, 0);
+    gRace.setMyTruckType(0, 0);
+    const int second = gRace.createProfile("Second");
+    ASSERT_EQ(second, 1);
+    gUIBackdrop = kBackdropShowroom;
+    showTruck(ui(), pickup, 0, 1);
+    ASSERT_EQ(gSituation.vehicleCount, 1);
+    CVehicle& v = gSituation.vehicles[0];
+    gShowroom->active = 1;
+
+    v.wPos = CVector(12.0f, 40.0f, -7.0f);
+    buildFrom(136, 157);
+    ui().list.setSelection(second);
+    enterAndBuild();
+    ASSERT_EQ(gCurrentState, 159);
+    EXPECT_EQ(header(), "You loaded the profile Second!");
+    EXPECT_FLOAT_EQ(v.wPos.x, 12.0f);
+    EXPECT_FLOAT_EQ(v.wPos.y, 40.0f);
+    EXPECT_FLOAT_EQ(v.wPos.z, -7.0f);
+
+    buildFrom(136, 170);
+    ui().list.setSelection(second);
+    enterAndBuild();
+    ASSERT_EQ(gCurrentState, 172);
+    chooseAndBuild("Yes");
+    ASSERT_EQ(gCurrentState, 173);
+    EXPECT_EQ(gRace.getProfileCount(), 1);
+    EXPECT_FLOAT_EQ(v.wPos.x, 12.0f);
+    EXPECT_FLOAT_EQ(v.wPos.y, 40.0f);
+    EXPECT_FLOAT_EQ(v.wPos.z, -7.0f);
+  }
+}
+
 TEST_F(GarageScreens, TheSeriesListAfterARaceJudgesTheOwnedTruckAsItsCriteriaDo) {
   gGameMode = kModeCareer;
   ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);

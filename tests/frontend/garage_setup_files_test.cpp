@@ -195,6 +195,20 @@ TEST_F(GarageSetupFiles, TheLoadListShowsTheSetupsByName) {
   EXPECT_EQ(ui().list.getSelection(), 0);
 }
 
+// Enter on a load list that came up empty (the set-up the vehicle settings
+// found went before the list was made): an empty name, which cannot be
+// loaded, so the load error follows.
+TEST_F(GarageSetupFiles, EnterOnAnEmptyLoadListLeadsToTheLoadError) {
+  copyText(gSaveFileName, sizeof gSaveFileName, "old.stp");
+  buildFrom(32, 192);
+  ASSERT_EQ(ui().list.getRowCount(), 0);
+  settle();
+  pressAndSettle(kScanEnter);
+  EXPECT_STREQ(gSaveFileName, "");
+  EXPECT_EQ(gCurrentState, 195);
+  EXPECT_EQ(header(), "Error loading garage settings");
+}
+
 TEST_F(GarageSetupFiles, TheNameEntryRefusesPathCharactersAndHoldsSixteen) {
   buildFrom(32, 196);
   CTextField3D& field = ui().textField;

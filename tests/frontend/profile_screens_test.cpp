@@ -164,37 +164,41 @@ TEST_F(ProfileScreens, ANewProfileIsAddedAndServedWhileOthersExist) {
   }
 }
 
-TEST_F(ProfileScreens, EmptyAndBlankNamesDoNothingAndBlanksAtTheEndsAreDropped) {
+// Only an empty field is refused; a name is kept as typed, blanks and all.
+TEST_F(ProfileScreens, AnEmptyNameDoesNothingAndBlanksAreKeptAsTyped) {
   gGameMode = kModeProfiles;
   for (int state : {148, 174}) {
     SCOPED_TRACE(state);
     setProfiles({"Ann"});
-    for (const char* text : {"", "   "}) {
-      buildFrom(136, state);
-      enterName(text);
-      EXPECT_EQ(ui().requestedState, state);
-      EXPECT_EQ(profileNames(), "Ann");
-    }
+    buildFrom(136, state);
+    enterName("");
+    EXPECT_EQ(ui().requestedState, state);
+    EXPECT_EQ(profileNames(), "Ann");
   }
+  const struct {
+    int state;
+    const char* typed;
+    int next;
+    const char* names;
+  } cases[] = {{148, "  Cy Two  ", 150, "Ann,  Cy Two  "},
+               {148, "   ", 150, "Ann,   "},
+               {174, " Dee ", 175, " Dee "},
+               {174, "   ", 175, "   "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.state) + " '" + c.typed + "'");
+    setProfiles({"Ann"});
+    buildFrom(136, c.state);
+    enterName(c.typed);
+    EXPECT_EQ(ui().requestedState, c.next);
+    EXPECT_EQ(profileNames(), c.names);
+    EXPECT_STREQ(gRace.currentProfile(0).name, c.state == 148 ? c.typed : c.names) << "the served player's profile";
+  }
+  // The message after the rename shows the name as kept.
   setProfiles({"Ann"});
-  buildFrom(136, 148);
-  enterName("  Cy Two  ");
-  EXPECT_EQ(profileNames(), "Ann,Cy Two");
   buildFrom(136, 174);
   enterName(" Dee ");
-  EXPECT_EQ(ui().requestedState, 175);
-  EXPECT_STREQ(gRace.getProfileName(1), "Dee");
-
-  char tidy[kProfileNameSize];
-  const struct {
-    const char* typed;
-    const char* kept;
-  } cases[] = {{"  a b  ", "a b"}, {"\t", ""}, {"x", "x"}, {"abcdefghijklmnopqr  xyz", "abcdefghijklmnopqr"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    tidyProfileName(c.typed, tidy, sizeof tidy);
-    EXPECT_STREQ(tidy, c.kept);
-  }
+  buildFrom(174, 175);
+  EXPECT_EQ(header(), "You just renamed your profile to  Dee !");
 }
 
 TEST_F(ProfileScreens, TwentyProfilesShowTheLimitAndCreateNothing) {
@@ -397,6 +401,12 @@ TEST_F(ProfileScreens, SavingWritesEveryProfileIntoTheSettingsFile) {
   choose("Ok");
   EXPECT_EQ(ui().requestedState, kStateMainMenu);
 
+  // Blanks at either end of a name are stored and read back as they are.
+  setProfiles({"Ann", " Bob  "}, 1);
+  buildFrom(136, 164);
+  EXPECT_EQ(header(), "You just saved the profile  Bob  !");
+  EXPECT_NE(dir.read("stone.ini").find("name= Bob  \n"), std::string::npos);
+
   // A settings file that cannot be written is said so.
   gSettings.setFilename(dir.file("missing/folder/stone.ini").c_str());
   std::filesystem::create_directories(dir.file("missing"));
@@ -454,15 +464,40 @@ TEST_F(ProfileScreens, StorageDeviceScreensListNothingAndDeletionsFail) {
   buildFrom(143, 145);
   choose("Yes");
   EXPECT_EQ(ui().requestedState, 146) << "no device: the deletion fails";
-  for (int state : {152, 167}) {
-    SCOPED_TRACE(state);
-    buildFrom(148, state);
+  // The place lists are empty; Enter takes their row 0, the selection of an empty list.
+  const struct {
+    int state, next;
+  } places[] = {{152, 155}, {167, 168}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.state);
+    buildFrom(148, p.state);
     EXPECT_EQ(ui().list.getRowCount(), 0);
-    ui().requestedState = state;
+    gMemoryUnitRow = 3;
+    ui().requestedState = p.state;
     ui().select();
-    EXPECT_EQ(ui().requestedState, state) << "an empty list offers nothing";
+    EXPECT_EQ(ui().requestedState, p.next);
+    EXPECT_EQ(gMemoryUnitRow, 0);
   }
   EXPECT_EQ(deleteMemoryLocationFile("x"), 0);
+}
+
+// "Yes" to saving the progress after a race opens the (empty) list of places;
+// Enter there goes on to the place's screen, and Esc comes back.
+TEST_F(ProfileScreens, TheSaveProgressPlaceListLeadsOnAndBack) {
+  gGameMode = kModeQuickRace;
+  buildFrom(34, 35);
+  settle();
+  ASSERT_EQ(header(), "Would you like to save your progress?");
+  ui().list.setSelection(rowOf("Yes"));
+  pressAndSettle(kScanEnter);
+  ASSERT_EQ(gCurrentState, 167);
+  EXPECT_EQ(ui().list.getRowCount(), 0);
+  gMemoryUnitRow = 3;
+  pressAndSettle(kScanEnter);
+  EXPECT_EQ(gCurrentState, 168);
+  EXPECT_EQ(gMemoryUnitRow, 0);
+  pressAndSettle(kScanEsc);
+  EXPECT_EQ(gCurrentState, 167);
 }
 
 }  // namespace
