@@ -431,6 +431,18 @@ TEST_F(FixedFontTest, WrapTextSplitsAParagraphAtWordEnds) {
   EXPECT_EQ(font.wrapText("a b c d e f g h", &lines[0][0], 2, 40, widthOf(1)), 2);
 }
 
+// A width narrower than one character keeps nothing on a line: every line
+// given is filled, empty, and counted, since none of them ends the text.
+TEST_F(FixedFontTest, WrapTextNarrowerThanOneCharacterFillsEveryLineEmpty) {
+  for (int width : {0, widthOf(1) - 1}) {
+    SCOPED_TRACE(width);
+    char lines[4][40];
+    std::memset(lines, 'x', sizeof lines);
+    EXPECT_EQ(font.wrapText("ab", &lines[0][0], 4, 40, width), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(lines[i], "") << "line " << i;
+  }
+}
+
 TEST_F(FixedFontTest, WrapLineResults) {
   struct Case {
     const char* text;
