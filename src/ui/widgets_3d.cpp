@@ -220,7 +220,6 @@ int CTextField3D::onKey(const SKeyEvent& event) {
       }
     }
     if (!gKey->isShiftDown()) anchor = cursor;
-    blink = 0;
     return 1;
   }
   return CTextField::onKey(event);

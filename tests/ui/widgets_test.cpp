@@ -390,6 +390,39 @@ TEST_F(Widgets, TextField3DShowsHiddenTextAsAsterisksAndScrollsLines) {
   screen.remove(&field);
 }
 
+// The line keys of a multi-line field move the cursor and the selection and
+// nothing else: the caret's blink goes on from where it was.
+TEST_F(Widgets, TextField3DLineKeysLeaveTheCaretBlinking) {
+  CTextField3D lines;
+  lines.setBounds(10, 100, 16 + 29, 60);  // "aaaa " (29 pixels) fills a line
+  lines.setLineCount(3);
+  screen.add(&lines);
+  lines.requestFocus();
+  lines.setText("aaaa bbbb cccc");
+  runFrame();
+  ASSERT_EQ(lines.editing, 1);
+  struct Case {
+    int key, cursorBefore, cursorAfter;
+    const char* what;
+  } cases[] = {
+      {kScanHome, 7, 5, "Home"},
+      {kScanEnd, 7, 10, "End"},
+      {kScanUp, 7, 2, "Up"},
+      {kScanDown, 7, 12, "Down"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lines.cursor = lines.anchor = c.cursorBefore;
+    runFrame(0.1875);  // a frame of 0x3000, which the next frame's update blinks for
+    const int before = lines.blink;
+    keyPress(c.key);
+    runFrame();  // blinks on by 0x3000; the key arrives at its end
+    EXPECT_EQ(lines.cursor, c.cursorAfter);
+    EXPECT_EQ(lines.blink, (before + 0x3000) % 0x8000);
+  }
+  screen.remove(&lines);
+}
+
 TEST_F(Widgets, TextField3DUpOnTheFirstLineAndDownOnTheLastKeepTheSelection) {
   CTextField3D lines;
   lines.setBounds(10, 100, 16 + 29, 60);  // "aaaa " (29 pixels) fills a line
