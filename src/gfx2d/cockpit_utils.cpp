@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kEdgeColour = 251;
 constexpr int kGaugeColour = 7;
-constexpr int kBuiltInFontHeight = 11;
 
 SCockpitHooks gHooks;
 int32_t gNoClip = 0;
@@ -164,18 +163,10 @@ void drawTextGauges() {
   char text[128];
   formatText(text, sizeof text, "%07.1f rpm   %05.1f mph   %d gear", double(readings.engineSpeed),
              std::fabs(double(readings.speed)) * 15.0 / 22.0, readings.gearIndex - 3);
-  const int x = gScreenWidth / 2;
-  // A bitmap font answers with its height; without one the built-in font draws.
-  const int fontHeight = gHooks.fontHeight && gHooks.printCentered ? gHooks.fontHeight() : 0;
-  if (fontHeight > 0) {
-    gHooks.printCentered(text, x, gScreenHeight - 2 * fontHeight, kGaugeColour);
-    return;
-  }
-  const int y = gScreenHeight - 2 * kBuiltInFontHeight;
-  const int savedColour = getTextColor();
-  setTextColor(kGaugeColour);
-  drawTextTransparentCentered(text, x, y);
-  setTextColor(savedColour);
+  // Only the bitmap font draws the line: without it nothing is shown.
+  if (!gHooks.printCentered) return;
+  const int fontHeight = gHooks.fontHeight ? gHooks.fontHeight() : 0;
+  gHooks.printCentered(text, gScreenWidth / 2, gScreenHeight - 2 * fontHeight, kGaugeColour);
 }
 
 // ---------------------------------------------------------------- span converters

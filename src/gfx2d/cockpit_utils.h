@@ -22,9 +22,8 @@ struct SGaugeReadings {
 };
 
 // How the gauge line reaches the race code and the bitmap font above it.
-// Without dashSetting or playerGauges the line is never drawn; without
-// printCentered, or while fontHeight answers 0 (no bitmap font), the 2D
-// layer's built-in font (11 rows) is used.
+// Without dashSetting, playerGauges or printCentered the line is never drawn
+// (printCentered draws nothing while there is no bitmap font).
 struct SCockpitHooks {
   int (*dashSetting)() = nullptr;                     // the local player's dashboard setting
   bool (*playerGauges)(SGaugeReadings& out) = nullptr;  // false when there is no player truck

@@ -97,12 +97,8 @@ int CBitFont::wrapIndented(const char* text, char* lines, int maxLines, int line
     for (int i = 0; indented && i < indent && i < lineSize - 1; ++i) line[i] = ' ';
     int used = 0;
     result = wrapLine(rest, line, lineSize, maxWidth, kFlags | (indented ? kWrapAppend : 0), &used);
-    if (used == 0 && (result == kWrapFull || result == kWrapWidth) && *rest) {
-      // Not even one character fits: it takes a line of its own, so the text always moves on.
-      const size_t length = std::strlen(line);
-      if (length + 1 < size_t(lineSize)) line[length] = *rest, line[length + 1] = 0;
-      used = 1;
-    }
+    // A width narrower than the next character leaves its line empty and the
+    // text where it was: the lines are still bounded by maxLines.
     rest += used;
     ++count;
     if (result == kWrapEnd) break;

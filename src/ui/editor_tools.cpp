@@ -669,7 +669,8 @@ void CEditorTools::drawPointer() {
 int CEditorTools::setClipboardText(const char* text) {
   if (!text) text = "";
   gClipboardCopy = text;
-  plat::setClipboardText(text);
+  // 0 when the system clipboard did not take the text (no window system yet).
+  if (!plat::setClipboardText(text)) return 0;
   return int(gClipboardCopy.size()) + 1;
 }
 

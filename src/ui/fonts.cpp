@@ -36,19 +36,22 @@ constexpr SHeightChoice kChoices[] = {
 
 }  // namespace
 
-SScreenFontChoice screenFontChoice(int screenHeight) {
-  // A height between two listed ones takes the font of the lower one; below
-  // the first, the first.
-  const SScreenFontChoice* choice = kChoices[0].choice;
+SScreenFontChoice screenFontChoice(int screenHeight, bool* found) {
   for (const SHeightChoice& c : kChoices)
-    if (screenHeight >= c.height) choice = c.choice;
-  return *choice;
+    if (screenHeight == c.height) {
+      if (found) *found = true;
+      return *c.choice;
+    }
+  if (found) *found = false;
+  return *kChoices[0].choice;
 }
 
 void initFonts() {
   gSmallLCDFont = new (std::nothrow) CBitFont;
   if (!gSmallLCDFont) FATAL_ERROR("Small LCD font object not allocated!");
-  const SScreenFontChoice choice = screenFontChoice(gScreenHeight);
+  bool found = false;
+  const SScreenFontChoice choice = screenFontChoice(gScreenHeight, &found);
+  if (!found) FATAL_ERROR("Invalid screen resolution! (PIXY = %d)", int(gScreenHeight));
   gSmallLCDFont->load(choice.file, choice.width, choice.height, choice.background);
   if (!choice.keepDefaults) {
     gSmallLCDFont->charWidth[int(' ')] = choice.spaceWidth;

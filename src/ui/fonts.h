@@ -19,7 +19,7 @@ extern CWinFont* gMediumOSFont;
 
 // Loads the on-screen font for the current screen height (and the system
 // font when the message table is double-byte) / frees them and clears every
-// font pointer.
+// font pointer. A screen height with no font of its own is a fatal error.
 void initFonts();
 void freeFonts();
 
@@ -39,4 +39,5 @@ struct SScreenFontChoice {
   int spaceWidth, shadowDx, shadowDy, yOffset;  // y offset of the characters 32..126
   bool opacityMapped;
 };
-SScreenFontChoice screenFontChoice(int screenHeight);
+// A height the table does not list gives the first row's choice and found false.
+SScreenFontChoice screenFontChoice(int screenHeight, bool* found = nullptr);

@@ -68,11 +68,16 @@ int pulseLevel() {
 
 void drawBevelBox(int x0, int y0, int x1, int y1, int pressed) {
   const uint32_t light = pressed ? 0xFF404040 : 0xFFC0C0C0, dark = pressed ? 0xFFC0C0C0 : 0xFF404040;
-  fillArgb(x0, y0, x1 - 1, y0, light);
-  fillArgb(x0, y0, x0, y1 - 1, light);
-  fillArgb(x0, y1 - 1, x1 - 1, y1 - 1, dark);
-  fillArgb(x1 - 1, y0, x1 - 1, y1 - 1, dark);
-  fillArgb(x0 + 1, y0 + 1, x1 - 2, y1 - 2, 0xFF808080);
+  // Each piece covers a..b inclusive: a box of no length or width leaves the
+  // pieces that run along that side empty.
+  const auto piece = [](int a0, int b0, int a1, int b1, uint32_t colour) {
+    if (a1 >= a0 && b1 >= b0) fillArgb(a0, b0, a1, b1, colour);
+  };
+  piece(x0, y0, x1 - 1, y0, light);
+  piece(x0, y0, x0, y1 - 1, light);
+  piece(x0, y1 - 1, x1 - 1, y1 - 1, dark);
+  piece(x1 - 1, y0, x1 - 1, y1 - 1, dark);
+  piece(x0 + 1, y0 + 1, x1 - 2, y1 - 2, 0xFF808080);
 }
 
 // ---------------------------------------------------------------- CTextButton3D
@@ -220,7 +225,6 @@ int CTextField3D::onKey(const SKeyEvent& event) {
       }
     }
     if (!gKey->isShiftDown()) anchor = cursor;
-    blink = 0;
     return 1;
   }
   return CTextField::onKey(event);
@@ -337,7 +341,7 @@ void CScrollBar3D::draw() {
     part(0, trackStart, hotPart == kPartFirstArrow);
     part(trackEnd, length, hotPart == kPartSecondArrow);
   }
-  if (thumbEnd > thumbStart) part(thumbStart, thumbEnd, hotPart == kPartThumb);
+  part(thumbStart, thumbEnd, hotPart == kPartThumb);
 }
 
 // ---------------------------------------------------------------- CSlider3D

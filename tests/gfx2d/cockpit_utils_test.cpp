@@ -82,7 +82,9 @@ TEST_F(GaugeLine, DrawsNothingOnTallScreensOtherDashboardsOrWithoutATruck) {
   }
 }
 
-TEST_F(GaugeLine, FallsBackToTheBuiltInFontInColourSeven) {
+// The line is the bitmap font's: with no font to print it, nothing at all is
+// drawn, in any depth.
+TEST_F(GaugeLine, WithoutTheBitmapFontNothingIsDrawn) {
   SCockpitHooks hooks;
   hooks.dashSetting = [] { return 2; };
   hooks.playerGauges = [](SGaugeReadings& out) {
@@ -90,20 +92,16 @@ TEST_F(GaugeLine, FallsBackToTheBuiltInFontInColourSeven) {
     return true;
   };
   setCockpitHooks(hooks);
-  SoftFrame frame(320, 200, 8);
-  frame.fill(0);
-  drawTextGauges();
-  // The built-in font is 11 rows high: the line sits in rows 178 .. 188.
-  int inked = 0;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x)
-      if (frame.pixel(x, y) != 0) {
-        EXPECT_EQ(frame.pixel(x, y), 7u);
-        EXPECT_GE(y, 200 - 22);
-        EXPECT_LT(y, 200 - 11);
-        ++inked;
-      }
-  EXPECT_GT(inked, 50);
+  for (int depth : {8, 16, 32}) {
+    SCOPED_TRACE(depth);
+    SoftFrame frame(320, 200, depth);
+    frame.fill(0);
+    drawTextGauges();
+    int inked = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) inked += frame.pixel(x, y) != 0;
+    EXPECT_EQ(inked, 0);
+  }
 }
 
 // ---------------------------------------------------------------- span converters

@@ -431,6 +431,18 @@ TEST_F(FixedFontTest, WrapTextSplitsAParagraphAtWordEnds) {
   EXPECT_EQ(font.wrapText("a b c d e f g h", &lines[0][0], 2, 40, widthOf(1)), 2);
 }
 
+// A width narrower than one character keeps nothing on a line: every line
+// given is filled, empty, and counted, since none of them ends the text.
+TEST_F(FixedFontTest, WrapTextNarrowerThanOneCharacterFillsEveryLineEmpty) {
+  for (int width : {0, widthOf(1) - 1}) {
+    SCOPED_TRACE(width);
+    char lines[4][40];
+    std::memset(lines, 'x', sizeof lines);
+    EXPECT_EQ(font.wrapText("ab", &lines[0][0], 4, 40, width), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(lines[i], "") << "line " << i;
+  }
+}
+
 TEST_F(FixedFontTest, WrapLineResults) {
   struct Case {
     const char* text;
@@ -598,12 +610,9 @@ TEST(ScreenFonts, EveryScreenHeightHasAFont) {
       {200, "FNTO_200.RAW", 4, 1, 1, 3, 0},       {240, "FNTO_200.RAW", 4, 1, 1, 3, 0},
       {300, "FNTO_200.RAW", 8, 2, 1, 0, 0},       {400, "FNTO_400.RAW", 4, 1, 1, 6, 1},
       {384, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},  {480, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
-      {1440, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
-      // Heights the table does not list take the font of the next lower one.
-      {100, "FNTO_200.RAW", 4, 1, 1, 3, 0},       {250, "FNTO_200.RAW", 4, 1, 1, 3, 0},
-      {350, "FNTO_200.RAW", 8, 2, 1, 0, 0},       {390, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
-      {420, "FNTO_400.RAW", 4, 1, 1, 6, 1},       {720, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
-      {1080, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1}, {2160, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
+      {1440, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1}, {600, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
+      {768, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},  {864, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
+      {960, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},  {1200, "DUNECRESTFONT.RAW", 6, 2, 1, 3, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
@@ -627,6 +636,26 @@ TEST(ScreenFonts, EveryScreenHeightHasAFont) {
     EXPECT_EQ(gOSFont, nullptr);
     EXPECT_EQ(gEdFont, nullptr);
     EXPECT_EQ(fontTableCount(), 0);
+  }
+}
+
+// A screen height the table does not list, between two listed ones, below
+// the first or above the last, has no font: the start stops and says which.
+TEST(ScreenFonts, AnUnlistedScreenHeightIsFatal) {
+  TempDir dir;
+  dir.write("art/.keep", "");
+  std::string error;
+  ASSERT_TRUE(writeScreenFonts(dir.file("art"), "DejaVu Sans", error)) << error;
+  ScopedCurrentFolder in(dir.path());
+  for (int height : {0, 100, 199, 250, 350, 390, 420, 720, 1080, 1441, 2160}) {
+    SCOPED_TRACE(height);
+    EXPECT_EXIT(
+        {
+          SoftFrame f(64, 8, 32);
+          gScreenHeight = height;
+          initFonts();
+        },
+        ::testing::ExitedWithCode(1), "Invalid screen resolution! \\(PIXY = " + std::to_string(height) + "\\)");
   }
 }
 

@@ -327,6 +327,19 @@ TEST_F(EditorTools, TheClipboardKeepsTheLastText) {
   EXPECT_STREQ(CEditorTools::getClipboardText(), "");
 }
 
+// Without the window system there is no clipboard to take the text: the copy
+// is refused with 0. (The bench, like the game, has it started; the child
+// process stops it.)
+TEST_F(EditorTools, WithoutAWindowSystemTheClipboardRefusesTheCopy) {
+  EXPECT_EXIT(
+      {
+        plat::stopWindowSystem();
+        const int copied = CEditorTools::setClipboardText("abc");
+        std::exit(copied == 0 ? 0 : 10 + copied);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(EditorTools, StatusWindowsStayOnTheScreenUntilTheNextFrame) {
   fillPattern();
   CEditorTools::showStatus("Saving %s", "replay");

@@ -390,6 +390,82 @@ TEST_F(Widgets, TextField3DShowsHiddenTextAsAsterisksAndScrollsLines) {
   screen.remove(&field);
 }
 
+// The line keys of a multi-line field move the cursor and the selection and
+// nothing else: the caret's blink goes on from where it was.
+TEST_F(Widgets, TextField3DLineKeysLeaveTheCaretBlinking) {
+  CTextField3D lines;
+  lines.setBounds(10, 100, 16 + 29, 60);  // "aaaa " (29 pixels) fills a line
+  lines.setLineCount(3);
+  screen.add(&lines);
+  lines.requestFocus();
+  lines.setText("aaaa bbbb cccc");
+  runFrame();
+  ASSERT_EQ(lines.editing, 1);
+  struct Case {
+    int key, cursorBefore, cursorAfter;
+    const char* what;
+  } cases[] = {
+      {kScanHome, 7, 5, "Home"},
+      {kScanEnd, 7, 10, "End"},
+      {kScanUp, 7, 2, "Up"},
+      {kScanDown, 7, 12, "Down"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lines.cursor = lines.anchor = c.cursorBefore;
+    runFrame(0.1875);  // a frame of 0x3000, which the next frame's update blinks for
+    const int before = lines.blink;
+    keyPress(c.key);
+    runFrame();  // blinks on by 0x3000; the key arrives at its end
+    EXPECT_EQ(lines.cursor, c.cursorAfter);
+    EXPECT_EQ(lines.blink, (before + 0x3000) % 0x8000);
+  }
+  screen.remove(&lines);
+}
+
+// A bar too short for its two arrows has a thumb of no length between them,
+// still drawn as a bevel box: its light top edge lies across the bar on the
+// second arrow's first row, also while that arrow is pressed (and its own
+// top edge dark).
+TEST_F(Widgets, ScrollBar3DDrawsAThumbOfNoLengthBetweenItsArrows) {
+  CScrollBar3D bar;
+  bar.setBounds(100, 100, 10, 20);  // vertical; arrows of 10 leave no track
+  bar.setTotal(10);
+  bar.setPageSize(1);
+  screen.add(&bar);
+  runFrame();
+  ASSERT_EQ(bar.thumbStart, 10);
+  ASSERT_EQ(bar.thumbEnd, 10);
+  mouseMove(105, 115);
+  mouseDown(105, 115);  // on the second arrow
+  runFrame();
+  ASSERT_EQ(bar.hotPart, kPartSecondArrow);
+  // The overlays' plain white texture, as the install's art folder holds it.
+  TempDir dir;
+  writeWhiteTexture(dir);
+  ScopedCurrentFolder in(dir.path());
+  detectProcessor();  // the span fillers the game's start-up chooses
+  CMini3D::setViewport(0.0f, 0.0f, 640.0f, 480.0f);
+  frame->fill(0);
+  CMini3D::beginScene();
+  bar.draw();
+  CMini3D::endScene();
+  // Within the software rasteriser's rounding of the colour.
+  const auto near = [&](int x, int y, uint32_t rgb) {
+    const uint32_t p = frame->pixel(x, y);
+    for (int shift = 0; shift <= 16; shift += 8)
+      if (std::abs(int((p >> shift) & 255) - int((rgb >> shift) & 255)) > 4) return false;
+    return true;
+  };
+  for (int x = 100; x < 110; ++x) {
+    EXPECT_TRUE(near(x, 110, 0xC0C0C0)) << "the thumb's top edge at column " << x;
+    EXPECT_TRUE(near(x, 109, 0x404040)) << "its bottom edge, the first arrow's, at " << x;
+  }
+  mouseUp(105, 115);
+  runFrame();
+  screen.remove(&bar);
+}
+
 TEST_F(Widgets, TextField3DUpOnTheFirstLineAndDownOnTheLastKeepTheSelection) {
   CTextField3D lines;
   lines.setBounds(10, 100, 16 + 29, 60);  // "aaaa " (29 pixels) fills a line
