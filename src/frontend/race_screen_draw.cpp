@@ -620,9 +620,9 @@ void drawPreRaceScreen(CSinglePlayerUI& ui) {
 namespace {
 
 // The description box of the vehicle list: 192 x 176 at the bottom right,
-// the truck's class, engine, displacement and measures.
-void describeTruck(CSinglePlayerUI& ui, int index) {
-  const STruckInfo& t = gRace.trucks[index];
+// the truck's class, engine, displacement and measures. `key` names the
+// truck described, so that the box is rebuilt only for another one.
+void describeTruck(CSinglePlayerUI& ui, const STruckInfo& t, int key) {
   constexpr int kBoxWidth = 192, kBoxHeight = 176;
   ui.infoBox.setBounds(640 - kBoxWidth - ui.leftMargin, 432 - kBoxHeight, kBoxWidth, kBoxHeight);
   char engine[96];
@@ -634,7 +634,19 @@ void describeTruck(CSinglePlayerUI& ui, int index) {
   char text[1024];
   truckDescription(t, engine, text, sizeof text);
   ui.infoBox.setText(text);
-  ui.describedTruck = index;
+  ui.describedTruck = key;
+}
+
+// The owned career truck of a row of the career vehicle list: the list holds
+// one row for each owned truck of the truck list, in the order owned.
+int ownedSlotOfRow(const CSinglePlayerUI& ui, int row) {
+  const int count = gRace.getMyTruckCount(ui.localPlayer, 1);
+  for (int n = 0, r = 0; n < count && n < kMaxCareerTrucks; ++n) {
+    const int index = gRace.getMyTruck(ui.localPlayer, n, 1);
+    if (index < 0 || index >= gRace.truckCount) continue;
+    if (r++ == row) return n;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -647,10 +659,23 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   char heading[kHeadingSize];
   formatText(heading, sizeof heading, translateFormat("Select Vehicle (%s)"), kind);
   copyText(ui.screenHeading, sizeof ui.screenHeading, heading);
-  const int index = gRace.findTruck(ui.list.getSelectedData());
-  if (index < 0) return;
-  const STruckInfo& t = gRace.trucks[index];
-  if (index != ui.describedTruck) describeTruck(ui, index);
+  // A career truck is described as owned, with its installed parts; the
+  // others as the truck list has them. Career keys count down from -2 so
+  // that they never meet a truck-list index.
+  const STruckInfo* truck = nullptr;
+  int key = -1;
+  if (type == 1) {
+    const int slot = ownedSlotOfRow(ui, ui.list.getSelection());
+    if (slot < 0) return;
+    truck = &ui.ownedTrucks[slot];
+    key = -2 - slot;
+  } else {
+    key = gRace.findTruck(ui.list.getSelectedData());
+    if (key < 0) return;
+    truck = &gRace.trucks[key];
+  }
+  const STruckInfo& t = *truck;
+  if (key != ui.describedTruck) describeTruck(ui, t, key);
   CColumnText& c = ui.columnText;
   startColumnText(ui, belowListRows(ui));
   char value[64];
