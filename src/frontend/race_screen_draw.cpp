@@ -189,9 +189,10 @@ int drawColumnNames(CSinglePlayerUI& ui, int y, const SStatColumns& c, bool prof
   return y + int(float(ui.getFontHeight()) * 0.25f);
 }
 
+int drawFastLapRecordRow(CSinglePlayerUI& ui, int y, const SStatColumns& c);
+
 // "Place" and "Fast Lap Record" of the local players.
 int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SStatColumns& c) {
-  const int m = ui.leftMargin;
   char text[2][64] = {};
   if (placeRow) {
     float measure[2] = {};
@@ -207,6 +208,14 @@ int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SSta
   } else {
     y += ui.getFontHeight();
   }
+  return drawFastLapRecordRow(ui, y, c);
+}
+
+// "Fast Lap Record": each player's best lap placed among the track's five
+// best, pulsing, or "Out of Ranking".
+int drawFastLapRecordRow(CSinglePlayerUI& ui, int y, const SStatColumns& c) {
+  const int m = ui.leftMargin;
+  char text[2][64] = {};
   SFastLapRecord laps[5];
   const int count = bestLapsOfTrack(laps);
   shadowed(ui, translateMessage("Fast Lap Record"), m, y, 0, kGrey);
@@ -810,6 +819,9 @@ void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
   if (!hotLap) {
     y = drawColumnNames(ui, y, c, true);
     y = drawPlaceAndRecordRows(ui, y, true, c);
+  } else {
+    // A hot lap has no place, but its lap may still make the track's records.
+    y = drawFastLapRecordRow(ui, y, c);
   }
   if (gGameMode == kModeCareer) y = drawCashWonRow(ui, y, c, true);
   // The player's own statistics always end with the shortest lap distance.
