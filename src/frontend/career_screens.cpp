@@ -92,7 +92,7 @@ void paintShowroomVehicle(int colour) {
 void showTruck(CSinglePlayerUI& ui, int truck, int colour, int force) {
   const bool listed = truck >= 0 && truck < gRace.truckCount;
   const char* file = listed ? gRace.trucks[truck].fileName : "";
-  if (!force && std::strcmp(file, ui.shownTruckFile) == 0 && colour == ui.shownColor && truck == gShownTruck) return;
+  if (!force && std::strcmp(file, ui.shownTruckFile) == 0 && colour == ui.shownColor) return;
   rebuildShowroomVehicle(file, colour, nullptr, 0);
   gShownTruck = truck;
   ui.shownColor = colour;
