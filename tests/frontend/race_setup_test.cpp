@@ -449,6 +449,22 @@ TEST_F(RaceSetup, TheClassListPreselectsTheTypeOrTheLastClass) {
   EXPECT_EQ(gTruckClassChoice, 0);
 }
 
+// The custom vehicle list names each truck by its make and its model, and a
+// custom truck's model is "Custom"; choosing the row takes that truck.
+TEST_F(RaceSetup, TheCustomVehicleListNamesTheMakeAndTheModel) {
+  gGameMode = kModeQuickRace;
+  gTruckClassChoice = 0;
+  buildFrom(25, 26);
+  chooseAndBuild("Custom Vehicle");
+  ASSERT_EQ(gCurrentState, 27);
+  EXPECT_EQ(rowTitles(), std::vector<std::string>{std::string(truckMakeDisplayName(0)) + " Custom"});
+  EXPECT_STREQ(ui().list.getSelectedData(), "mine.trk");
+  ui().select();
+  EXPECT_EQ(gRace.getMyTruck(0), 3);
+  gRace.setMyTruckType(0, 0);
+  gRace.setMyTruck(0, 0);
+}
+
 TEST_F(RaceSetup, TheVehicleListShowsTheClassSortedAndTakesOnlyEnabledRows) {
   gGameMode = kModeQuickRace;
   gTruckClassChoice = 1;
