@@ -106,7 +106,8 @@ namespace {
 // The current truck's index, colour and slot as the showroom records them.
 void recordCurrentTruck(CSinglePlayerUI& ui, int& truck, int& colour) {
   const int p = ui.localPlayer;
-  truck = gRace.getMyTruck(p);
+  // None while the type has no truck yet (the custom type before one is chosen).
+  truck = gRace.getMyTruckCount(p, 3) > 0 ? gRace.getMyTruck(p) : -1;
   colour = truck >= 0 && truck < gRace.truckCount ? std::max(0, gRace.getMyVehicleColor(p)) : 0;
   ui.shownTruckSlot = gRace.getMyCurrentTruck(p);
   ui.shownTruckType = gRace.getMyTruckType(p);

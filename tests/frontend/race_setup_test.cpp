@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -463,6 +464,28 @@ TEST_F(RaceSetup, TheCustomVehicleListNamesTheMakeAndTheModel) {
   EXPECT_EQ(gRace.getMyTruck(0), 3);
   gRace.setMyTruckType(0, 0);
   gRace.setMyTruck(0, 0);
+}
+
+// Choosing the custom vehicles while the stock truck is on show opens their
+// list; no custom truck is chosen yet, so none is shown.
+class RaceSetupDeathTest : public RaceSetup {};
+
+TEST_F(RaceSetupDeathTest, TheCustomVehicleListOpensBeforeACustomTruckIsChosen) {
+  // The menu object runs the screen's threads: the case runs in a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        gGameMode = kModeQuickRace;
+        buildFrom(kStateMainMenu, 21);
+        chooseAndBuild("Continue");
+        if (gCurrentState != 25 || gShownTruck != 0) std::exit(2);  // the stock truck on show
+        chooseAndBuild("Vehicle Selection");
+        chooseAndBuild("Custom Vehicle");
+        if (gCurrentState != 27 || gRace.getMyTruckType(0) != 2) std::exit(3);
+        if (gShownTruck != -1) std::exit(4);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RaceSetup, TheVehicleListShowsTheClassSortedAndTakesOnlyEnabledRows) {
