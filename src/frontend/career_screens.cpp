@@ -92,7 +92,7 @@ void paintShowroomVehicle(int colour) {
 void showTruck(CSinglePlayerUI& ui, int truck, int colour, int force) {
   const bool listed = truck >= 0 && truck < gRace.truckCount;
   const char* file = listed ? gRace.trucks[truck].fileName : "";
-  if (!force && std::strcmp(file, ui.shownTruckFile) == 0 && colour == ui.shownColor && truck == gShownTruck) return;
+  if (!force && std::strcmp(file, ui.shownTruckFile) == 0 && colour == ui.shownColor) return;
   rebuildShowroomVehicle(file, colour, nullptr, 0);
   gShownTruck = truck;
   ui.shownColor = colour;
@@ -106,7 +106,8 @@ namespace {
 // The current truck's index, colour and slot as the showroom records them.
 void recordCurrentTruck(CSinglePlayerUI& ui, int& truck, int& colour) {
   const int p = ui.localPlayer;
-  truck = gRace.getMyTruck(p);
+  // None while the type has no truck yet (the custom type before one is chosen).
+  truck = gRace.getMyTruckCount(p, 3) > 0 ? gRace.getMyTruck(p) : -1;
   colour = truck >= 0 && truck < gRace.truckCount ? std::max(0, gRace.getMyVehicleColor(p)) : 0;
   ui.shownTruckSlot = gRace.getMyCurrentTruck(p);
   ui.shownTruckType = gRace.getMyTruckType(p);

@@ -475,6 +475,7 @@ void drawControllerScreen(CSinglePlayerUI& ui) {
       const int xs[] = {m};
       drawTableHeader(ui, titles, xs, 1);
       ui.setTextColor(kControllerHeaderBlue[0], kControllerHeaderBlue[1], kControllerHeaderBlue[2]);
+      ui.setTextShadow(1);
       ui.drawTextRight(translateMessage("Sensitivity"), ui.list.scrollBar.visible ? 640 - 80 : 640 - m, 74, 1.0f);
       break;
     }

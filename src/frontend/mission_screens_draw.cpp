@@ -151,6 +151,7 @@ void advanceMissionAwards(CSinglePlayerUI& ui, float seconds) {
     if (!(cash > 0.0f)) {
       gMissionAwardStep = 2;
       t = 0.0f;
+      return;  // the part step shows from the next frame
     } else {
       const int money = gRace.localPlayerCount > 0 ? gRace.getMyMoney(ui.localPlayer) : 0;
       if (!v.counting) {
@@ -196,7 +197,6 @@ void advanceMissionAwards(CSinglePlayerUI& ui, float seconds) {
   if (gMissionAwardStep == 2) {
     ui.missionAwardDone = 0;
     v.rightText[0] = 0;
-    v.leftText[0] = 0;
     gMissionAwardStep = 3;
     t = 0.0f;
     return;  // one frame

@@ -190,9 +190,10 @@ int drawColumnNames(CSinglePlayerUI& ui, int y, const SStatColumns& c, bool prof
   return y + int(float(ui.getFontHeight()) * 0.25f);
 }
 
+int drawFastLapRecordRow(CSinglePlayerUI& ui, int y, const SStatColumns& c);
+
 // "Place" and "Fast Lap Record" of the local players.
 int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SStatColumns& c) {
-  const int m = ui.leftMargin;
   char text[2][64] = {};
   if (placeRow) {
     float measure[2] = {};
@@ -212,6 +213,14 @@ int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SSta
   } else {
     y += ui.getFontHeight();
   }
+  return drawFastLapRecordRow(ui, y, c);
+}
+
+// "Fast Lap Record": each player's best lap placed among the track's five
+// best, pulsing, or "Out of Ranking".
+int drawFastLapRecordRow(CSinglePlayerUI& ui, int y, const SStatColumns& c) {
+  const int m = ui.leftMargin;
+  char text[2][64] = {};
   SFastLapRecord laps[5];
   const int count = bestLapsOfTrack(laps);
   shadowed(ui, translateMessage("Fast Lap Record"), m, y, 0, kGrey);
@@ -625,9 +634,9 @@ void drawPreRaceScreen(CSinglePlayerUI& ui) {
 namespace {
 
 // The description box of the vehicle list: 192 x 176 at the bottom right,
-// the truck's class, engine, displacement and measures.
-void describeTruck(CSinglePlayerUI& ui, int index) {
-  const STruckInfo& t = gRace.trucks[index];
+// the truck's class, engine, displacement and measures. `key` names the
+// truck described, so that the box is rebuilt only for another one.
+void describeTruck(CSinglePlayerUI& ui, const STruckInfo& t, int key) {
   constexpr int kBoxWidth = 192, kBoxHeight = 176;
   ui.infoBox.setBounds(640 - kBoxWidth - ui.leftMargin, 432 - kBoxHeight, kBoxWidth, kBoxHeight);
   char engine[96];
@@ -639,7 +648,19 @@ void describeTruck(CSinglePlayerUI& ui, int index) {
   char text[1024];
   truckDescription(t, engine, text, sizeof text);
   ui.infoBox.setText(text);
-  ui.describedTruck = index;
+  ui.describedTruck = key;
+}
+
+// The owned career truck of a row of the career vehicle list: the list holds
+// one row for each owned truck of the truck list, in the order owned.
+int ownedSlotOfRow(const CSinglePlayerUI& ui, int row) {
+  const int count = gRace.getMyTruckCount(ui.localPlayer, 1);
+  for (int n = 0, r = 0; n < count && n < kMaxCareerTrucks; ++n) {
+    const int index = gRace.getMyTruck(ui.localPlayer, n, 1);
+    if (index < 0 || index >= gRace.truckCount) continue;
+    if (r++ == row) return n;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -652,10 +673,23 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   char heading[kHeadingSize];
   formatText(heading, sizeof heading, translateFormat("Select Vehicle (%s)"), kind);
   copyText(ui.screenHeading, sizeof ui.screenHeading, heading);
-  const int index = gRace.findTruck(ui.list.getSelectedData());
-  if (index < 0) return;
-  const STruckInfo& t = gRace.trucks[index];
-  if (index != ui.describedTruck) describeTruck(ui, index);
+  // A career truck is described as owned, with its installed parts; the
+  // others as the truck list has them. Career keys count down from -2 so
+  // that they never meet a truck-list index.
+  const STruckInfo* truck = nullptr;
+  int key = -1;
+  if (type == 1) {
+    const int slot = ownedSlotOfRow(ui, ui.list.getSelection());
+    if (slot < 0) return;
+    truck = &ui.ownedTrucks[slot];
+    key = -2 - slot;
+  } else {
+    key = gRace.findTruck(ui.list.getSelectedData());
+    if (key < 0) return;
+    truck = &gRace.trucks[key];
+  }
+  const STruckInfo& t = *truck;
+  if (key != ui.describedTruck) describeTruck(ui, t, key);
   CColumnText& c = ui.columnText;
   startColumnText(ui, belowListRows(ui));
   char value[64];
@@ -790,6 +824,9 @@ void drawPlayerStatisticsScreen(CSinglePlayerUI& ui) {
   if (!hotLap) {
     y = drawColumnNames(ui, y, c, true);
     y = drawPlaceAndRecordRows(ui, y, true, c);
+  } else {
+    // A hot lap has no place, but its lap may still make the track's records.
+    y = drawFastLapRecordRow(ui, y, c);
   }
   if (gGameMode == kModeCareer) y = drawCashWonRow(ui, y, c, true);
   // The player's own statistics always end with the shortest lap distance.

@@ -562,9 +562,11 @@ void chooseVehicleClassList(CSinglePlayerUI& ui) {
 }
 
 namespace {
+// A row of the make and the model: a custom truck's model is "Custom" (its
+// own name is what the truck list shows elsewhere).
 void addTruckRow(CSinglePlayerUI& ui, const STruckInfo& truck) {
   char title[kListItemTitleSize];
-  formatText(title, sizeof title, "%s %s", truckMakeDisplayName(truck.make), truck.name);
+  formatText(title, sizeof title, "%s %s", truckMakeDisplayName(truck.make), truck.custom ? "Custom" : truck.name);
   ui.list.addPlainItem(title, truck.fileName);
 }
 }  // namespace

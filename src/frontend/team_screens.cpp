@@ -4,6 +4,7 @@
 #include "frontend/team_screens.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "foundation/config/message_table.h"
@@ -103,6 +104,9 @@ const char* teamAttitude(float standing, bool& open) {
       found = &a;
       break;
     }
+  // The last word holds from 0.8 up, an infinite standing as well.
+  constexpr int kLast = int(std::size(kAttitudes)) - 1;
+  if (standing >= kAttitudes[kLast - 1].below) found = &kAttitudes[kLast];
   open = found->open;
   return found->translated ? translateMessage(found->word) : found->word;
 }

@@ -384,6 +384,17 @@ TEST_F(CareerScreens, TheShownTruckFollowsTheProfileAndTheShowroomSetsItUp) {
   EXPECT_EQ(gSituation.vehicles[0].truckModels[0], nullptr);
   showTruck(ui(), pickup, 0, 1);
   EXPECT_NE(gSituation.vehicles[0].truckModels[0], nullptr);
+  // Another entry of the truck list with the same file in the same colour:
+  // the truck on show stays as it is, and so does the shown truck.
+  const int twin = gRace.truckCount;
+  gRace.trucks[twin] = gRace.trucks[pickup];
+  ++gRace.truckCount;
+  freeTruckModels(&gSituation.vehicles[0]);
+  showTruck(ui(), twin, 0);
+  EXPECT_EQ(gSituation.vehicles[0].truckModels[0], nullptr) << "not set up again";
+  EXPECT_EQ(gShownTruck, pickup);
+  --gRace.truckCount;
+  showTruck(ui(), pickup, 0, 1);
   // The current truck with its installed parts.
   gUIBackdrop = kBackdropShowroomNew;
   showCurrentTruck(ui());

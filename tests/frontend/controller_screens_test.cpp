@@ -18,6 +18,7 @@
 #include "frontend/frontend_support.h"
 #include "race/key_bindings.h"
 #include "support/virtual_joystick.h"
+#include "ui/font_fixture.h"
 
 namespace {
 
@@ -346,6 +347,29 @@ TEST_F(ControllerScreens, SensitivitySliderShowsTheResponse) {
               0.01f);
   frame();
   EXPECT_STREQ(ui().sensitivitySlider.valueText, "75");
+}
+
+// The sensitivity table's two headers both stand on a drop shadow: a black
+// copy two pixels down and right.
+TEST_F(ControllerScreens, TheSensitivityTableHeadersAreDrawnWithTheirShadows) {
+  openOn(120, 130);
+  auto* queue = new RecordingQueue;
+  ui().mainFont->setDelegate(queue);
+  ui().mainFont->useDelegate = 1;
+  drawControllerScreen(ui());
+  ui().flushText();
+  for (const char* header : {"Function", "Sensitivity"}) {
+    SCOPED_TRACE(header);
+    const RecordingQueue::Drawn* text = queue->coloured(header);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->y, 74);
+    bool shadow = false;
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      shadow = shadow || (d.text == header && (d.colour & 0xFFFFFF) == 0 && d.x == text->x + 2 && d.y == text->y + 2);
+    EXPECT_TRUE(shadow);
+  }
+  ui().mainFont->useDelegate = 0;
+  ui().mainFont->setDelegate(nullptr);
 }
 
 TEST_F(ControllerScreens, CalibrationStepsOnButtonsPressedAfterTheFade) {

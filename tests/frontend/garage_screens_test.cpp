@@ -459,6 +459,44 @@ TEST_F(GarageScreens, TheCareerVehicleListRefreshesTheRecordsAndPreselectsByTheC
   gTruckClassChoice = 0;
 }
 
+// The career vehicle list describes each owned truck as it is fitted: a
+// hauler with a turbocharger installed shows the turbocharged engine and its
+// power, not the stock hauler's.
+TEST_F(GarageScreens, TheCareerVehicleListDescribesTheOwnedTruckWithItsInstalledParts) {
+  ASSERT_EQ(gRace.giveTruck(0, pickup, 0), 0);
+  ASSERT_EQ(gRace.giveTruck(0, hauler, 0), 0);
+  gRace.setMyCurrentTruck(0, 1);
+  gRace.setMyMoney(0, 10000);
+  const int turbo = gPartsCatalogue.findPart("Turbocharger");
+  ASSERT_GE(turbo, 0);
+  ASSERT_EQ(gRace.buyPart(0, turbo), 0);
+  gRace.setMyPart(0, gRace.getMyPartCount(0) - 1, SProfilePart{turbo, 1});
+  gTruckClassChoice = 0;
+  buildFrom(17, 26);
+  chooseAndBuild("Career Vehicle");
+  ASSERT_EQ(gCurrentState, 27);
+  ASSERT_STREQ(ui().list.getSelectedData(), "hauler.trk");
+  const STruckInfo& stock = gRace.trucks[hauler];
+  const STruckInfo& owned = ui().ownedTrucks[1];
+  ASSERT_EQ(stock.aspiration, 0);
+  ASSERT_EQ(owned.aspiration, 1) << "the installed turbocharger";
+  ASSERT_NE(int(owned.maxHP), int(stock.maxHP)) << "the turbocharger adds power";
+  frame();
+  const CColumnText& c = ui().columnText;
+  std::string horsepower = "no row";
+  for (int r = 0; r < c.rowCount; ++r)
+    if (std::strcmp(c.cells[2 * r].text, "Horsepower") == 0) horsepower = c.cells[2 * r + 1].text;
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%d hp @ %d rpm", int(owned.maxHP), int(owned.maxHPRPM));
+  EXPECT_EQ(horsepower, expected);
+  const std::string box = ui().infoBox.text;
+  EXPECT_NE(box.find("Turbocharged"), std::string::npos) << box;
+  // The pickup's row: its own record, without the hauler's turbocharger.
+  ui().list.setSelection(0);
+  frame();
+  EXPECT_EQ(std::string(ui().infoBox.text).find("Turbocharged"), std::string::npos) << ui().infoBox.text;
+}
+
 TEST_F(GarageScreens, LoadingOrDeletingAProfileRefreshesTheOwnedTrucksAndRestsTheShownTruck) {
   // Profile 0 owns the pickup; a second profile owns the hauler.
   gGameMode = kModeCareer;

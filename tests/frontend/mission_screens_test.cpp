@@ -457,6 +457,8 @@ TEST_F(MissionScreens, TheCashCountFollowsItsTimes) {
   EXPECT_STREQ(missionAwardView().rightText, "");
   resultsFrame(dt);
   EXPECT_EQ(gMissionAwardStep, 3) << "the part step lasts one frame";
+  EXPECT_STREQ(missionAwardView().leftText, "Cash Rewards :\n \nYour Cash :") << "the part step keeps the left text";
+  EXPECT_STREQ(missionAwardView().rightText, "");
   resultsFrame(dt);
   EXPECT_EQ(gMissionAwardStep, 4) << "no vehicle was awarded";
   EXPECT_EQ(rowTitles(), std::vector<std::string>{"Return to Mission Listings"});
@@ -495,7 +497,9 @@ TEST_F(MissionScreens, NoCashGoesStraightOnAndAVehicleShowsFourSeconds) {
   gMissionManager.missions[1].requiredMissions[0] = 1;
   choose("Save Results");
   resultsFrame(0.05f);
-  EXPECT_EQ(gMissionAwardStep, 3) << "no cash: the part step at once";
+  EXPECT_EQ(gMissionAwardStep, 2) << "no cash: the part step at once";
+  resultsFrame(0.05f);
+  EXPECT_EQ(gMissionAwardStep, 3) << "the part step lasts one frame";
   resultsFrame(0.05f);
   EXPECT_EQ(gMissionAwardStep, 3);
   EXPECT_STREQ(missionAwardView().leftText, "Vehicle Rewards : \n\nRock Hopper");

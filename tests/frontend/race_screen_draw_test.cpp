@@ -394,6 +394,29 @@ TEST_F(RaceScreenDraw, TheResultsShowPlaceRecordAndTimes) {
   EXPECT_NE(drawn("Shortest Lap Distance"), nullptr);
 }
 
+// The player's statistics after a hot lap: no place and no total time, but
+// the lap's place among the track's best laps all the same.
+TEST_F(RaceScreenDraw, PlayerStatisticsOfAHotLapShowTheFastLapRecord) {
+  gCurrentState = 36;
+  gGameMode = kModeTimeAttack;
+  SDriverInfo& me = raceResult(1);
+  me.place = 1;
+  me.lapsDone = 1;
+  me.raceTime = 60.0f;
+  me.bestLap = 60.0f;
+  drawWith(drawPlayerStatisticsScreen);
+  EXPECT_NE(drawn("Fast Lap Record"), nullptr);
+  EXPECT_TRUE(drewContaining("New Record! 1st")) << "the first lap of an empty table";
+  EXPECT_EQ(drawn("Place"), nullptr);
+  EXPECT_EQ(drawn("Total Time"), nullptr);
+  // Slower than the five laps the track keeps: out of the ranking.
+  for (int i = 0; i < 5; ++i) addLap("Other", 50.0f + float(i));
+  drawWith(drawPlayerStatisticsScreen);
+  EXPECT_NE(drawn("Fast Lap Record"), nullptr);
+  EXPECT_FALSE(drewContaining("New Record!"));
+  EXPECT_NE(drawn("Out of Ranking"), nullptr);
+}
+
 // The player's own statistics (36) end with the shortest lap distance in
 // every mode, not only after a hot lap: the distance, or "DNF" without one.
 TEST_F(RaceScreenDraw, PlayerStatisticsEndWithTheShortestLapDistance) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -447,6 +448,44 @@ TEST_F(RaceSetup, TheClassListPreselectsTheTypeOrTheLastClass) {
   choose("Custom Vehicle");
   EXPECT_EQ(gRace.getMyTruckType(0), 2);
   EXPECT_EQ(gTruckClassChoice, 0);
+}
+
+// The custom vehicle list names each truck by its make and its model, and a
+// custom truck's model is "Custom"; choosing the row takes that truck.
+TEST_F(RaceSetup, TheCustomVehicleListNamesTheMakeAndTheModel) {
+  gGameMode = kModeQuickRace;
+  gTruckClassChoice = 0;
+  buildFrom(25, 26);
+  chooseAndBuild("Custom Vehicle");
+  ASSERT_EQ(gCurrentState, 27);
+  EXPECT_EQ(rowTitles(), std::vector<std::string>{std::string(truckMakeDisplayName(0)) + " Custom"});
+  EXPECT_STREQ(ui().list.getSelectedData(), "mine.trk");
+  ui().select();
+  EXPECT_EQ(gRace.getMyTruck(0), 3);
+  gRace.setMyTruckType(0, 0);
+  gRace.setMyTruck(0, 0);
+}
+
+// Choosing the custom vehicles while the stock truck is on show opens their
+// list; no custom truck is chosen yet, so none is shown.
+class RaceSetupDeathTest : public RaceSetup {};
+
+TEST_F(RaceSetupDeathTest, TheCustomVehicleListOpensBeforeACustomTruckIsChosen) {
+  // The menu object runs the screen's threads: the case runs in a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        gGameMode = kModeQuickRace;
+        buildFrom(kStateMainMenu, 21);
+        chooseAndBuild("Continue");
+        if (gCurrentState != 25 || gShownTruck != 0) std::exit(2);  // the stock truck on show
+        chooseAndBuild("Vehicle Selection");
+        chooseAndBuild("Custom Vehicle");
+        if (gCurrentState != 27 || gRace.getMyTruckType(0) != 2) std::exit(3);
+        if (gShownTruck != -1) std::exit(4);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RaceSetup, TheVehicleListShowsTheClassSortedAndTakesOnlyEnabledRows) {

@@ -103,6 +103,8 @@ TEST_F(TeamScreens, EachTeamRowReadsTheStandingAndWhetherItsQualifierIsOpen) {
       {0.15f, "Not Bad       Closed"},       {0.29f, "Not Bad       Closed"},    {0.3f, "Impressed        Open"},
       {0.5f, "Ecstatic        Open"},        {0.8f, "You're the Ace        Open"}, {1.0f, "You're the Ace        Open"},
       {nan, "Unnoticed       Closed"},
+      {std::numeric_limits<float>::infinity(), "You're the Ace        Open"},
+      {-std::numeric_limits<float>::infinity(), "Bitter Rival       Closed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standing);
