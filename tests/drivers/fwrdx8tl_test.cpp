@@ -846,6 +846,15 @@ TEST_F(Direct3DDriver, TheLightProjectionBecomesStageZerosTextureTransform) {
   std::snprintf(expected, sizeof expected, "setTransform texture0 0.5 0 0 0 0 -0.5 0 0 0.5 0.5 %g 1 0 0 %g 1",
                 double(101.0f / 100.0f), double(-1.0f * (101.0f / 100.0f)));
   EXPECT_EQ(lines(), std::vector<std::string>{expected});
+  // A camera matrix without an inverse is not tested for: the texture
+  // transform is still set, from what the inversion gives.
+  const float flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  ASSERT_EQ(t.APIDLLsetTransform(flat, 1.0f, 1.0f, 0, light, nullptr), 1);
+  lines();
+  ASSERT_EQ(t.APIDLLsetTransformW2L(identity, 1.0f, 101.0f), 1);
+  const std::vector<std::string> singular = lines();
+  ASSERT_EQ(singular.size(), 1u);
+  EXPECT_TRUE(startsWith(singular[0], "setTransform texture0 ")) << singular[0];
 }
 
 // ---------------------------------------------------------------- drawing
