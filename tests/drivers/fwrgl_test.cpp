@@ -259,9 +259,8 @@ TEST_F(OpenGLDriver, PreLitVerticesTakeTheirColourWord) {
   EXPECT_GL_RGB_NEAR(at(0.0f, 0.0f), 0x10, 0x60, 0x20);
 }
 
-// The records given move, in the caller's array, back by their depth over
-// the screen's size in pixels, whatever the view: half a pixel of the
-// projection's -1 .. 1 on a full-screen view.
+// The records given move, in the caller's array, by their depth over the
+// view's size in pixels: half a pixel of the projection's -1 .. 1.
 TEST_F(OpenGLDriver, TransformedDrawingMovesTheCallersRecordsByHalfAPixel) {
   SDriverTable& t = gDriverTable;
   selectWhite();
@@ -275,8 +274,8 @@ TEST_F(OpenGLDriver, TransformedDrawingMovesTheCallersRecordsByHalfAPixel) {
     std::vector<STLVertex> records = given;
     EXPECT_EQ(t.APIDLLpolyListTL(records.data(), int32_t(records.size()), kQuadIndices, 2, kNoDepth), 1);
     for (size_t i = 0; i < given.size(); ++i) {
-      EXPECT_FLOAT_EQ(records[i].x, given[i].x - 2.0f / float(kWidth)) << i;
-      EXPECT_FLOAT_EQ(records[i].y, given[i].y - 2.0f / float(kHeight)) << i;
+      EXPECT_FLOAT_EQ(records[i].x, given[i].x + 2.0f / float(c.right - c.left)) << i;
+      EXPECT_FLOAT_EQ(records[i].y, given[i].y + 2.0f / float(c.bottom - c.top)) << i;
       EXPECT_FLOAT_EQ(records[i].z, given[i].z) << i;
       EXPECT_FLOAT_EQ(records[i].u, given[i].u) << i;
     }

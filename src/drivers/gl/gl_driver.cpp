@@ -22,6 +22,8 @@ int32_t gWidth = 640;
 int32_t gHeight = 480;
 int32_t gBitsPerPixel = 16;
 int32_t gWindowMode = 0;  // render.ini [Graphics] windowMode
+int32_t gViewportWidth = 640;   // the OpenGL viewport's size in pixels
+int32_t gViewportHeight = 480;
 
 GLenum gSrcBlend = GL_SRC_ALPHA;
 GLenum gDestBlend = GL_ONE_MINUS_SRC_ALPHA;
@@ -169,6 +171,8 @@ int32_t APIDLLsetVideoMode2(int32_t width, int32_t height, int32_t bitsPerPixel,
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glViewport(0, 0, width, height);
+  gViewportWidth = width;
+  gViewportHeight = height;
   glMatrixMode(GL_PROJECTION);
   glFrustum(-1, 1, -1, 1, 1, 1600);
   glMatrixMode(GL_MODELVIEW);
@@ -311,6 +315,8 @@ int32_t APIDLLsetViewport(float x1, float y1, float x2, float y2, float nearZ, f
   const int h = int(y2 - y1);
   const int w = int(x2 - x1);
   glViewport(int(x1), int(float(gHeight) - y1 - float(h)), w, h);
+  gViewportWidth = w;
+  gViewportHeight = h;
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glFrustum(-1, 1, -1, 1, 1, 8192);
@@ -389,16 +395,22 @@ int32_t APIDLLpolyListTL(STLVertex* vertices, int32_t vertexCount, const uint16_
                          uint32_t flags) {
   if (!listIsDrawable(vertices, vertexCount, indices, triangleCount) || !useGLContext()) return 0;
   if (triangleCount == 0) return 1;
-  // The caller's records move by their depth over the screen's size (half a
-  // pixel of the projection's -1 .. 1) toward -x and -y.
-  const float width = float(gWidth > 0 ? gWidth : 1);
-  const float height = float(gHeight > 0 ? gHeight : 1);
+  // The caller's records move half a pixel (their depth over the viewport's
+  // size, which the projection's -1 .. 1 spans) toward +x and +y of the
+  // projection: the callers put pixel centres on whole screen positions,
+  // where OpenGL has pixel corners. Unmoved, or moved the other way, the
+  // edges of overlays and glyph quads land on pixel centres and the
+  // pictures shift by a pixel against the software renderer's; moved by the
+  // screen's size instead, a quad inside a smaller viewport moves by less
+  // than half a pixel.
+  const float width = float(gViewportWidth > 0 ? gViewportWidth : 1);
+  const float height = float(gViewportHeight > 0 ? gViewportHeight : 1);
   bool fogged = false;
   for (int32_t i = 0; i < vertexCount; ++i) {
     STLVertex& v = vertices[i];
     fogged = fogged || v.fog > 0.0f;
-    v.x -= v.z / width;
-    v.y -= v.z / height;
+    v.x += v.z / width;
+    v.y += v.z / height;
     float* c = gColors + size_t(i) * 4;
     c[0] = v.r;
     c[1] = v.g;
