@@ -1,7 +1,7 @@
 // The truck showroom's data for the sample install, made by code: the
 // garage model "models\garage.smf" (a room 80 ft square round the world
 // origin, walls 24 ft high, open above, every face looking into the room;
-// its floor in the marble texture, its walls in dark slate panels), the two
+// its floor in the marble texture, in tiles 10 ft square, its walls in dark slate panels), the two
 // floor textures, "MARBFLR.RAW" (dark marble with black veins) and
 // "GLOSS2.RAW" (a soft sheen), and the walls' "GARWALL.RAW", as 64 x 64
 // palettised pictures with their palettes. The screens' grey headings lie
@@ -41,8 +41,17 @@ inline std::vector<SMeshDescription> garageModel() {
   SMeshDescription floor;
   floor.name = "FLOOR";
   floor.texture = "MARBFLR.RAW";
-  addQuad(floor, {CVector(-kHalf, 0, -kHalf), CVector(kHalf, 0, -kHalf), CVector(kHalf, 0, kHalf), CVector(-kHalf, 0, kHalf)},
-          CVector(0, 1, 0), 8.0f);
+  // The marble repeats eight times each way: one quad per repeat, each with
+  // the whole texture, so that no renderer has to wrap it.
+  constexpr int kTiles = 8;
+  constexpr float kTile = 2.0f * kHalf / float(kTiles);
+  for (int j = 0; j < kTiles; ++j)
+    for (int i = 0; i < kTiles; ++i) {
+      const float x0 = -kHalf + kTile * float(i), z0 = -kHalf + kTile * float(j);
+      const float x1 = x0 + kTile, z1 = z0 + kTile;
+      addQuad(floor, {CVector(x0, 0, z0), CVector(x1, 0, z0), CVector(x1, 0, z1), CVector(x0, 0, z1)}, CVector(0, 1, 0),
+              1.0f);
+    }
   SMeshDescription walls;
   walls.name = "WALLS";
   walls.texture = "GARWALL.RAW";

@@ -166,9 +166,6 @@ void CShowroom::drawScene() {
 
 void CShowroom::drawGarage() {
   CMini3D::setPosition(CVector());
-  // The garage's textures repeat across it (its floor's coordinates run to
-  // 8): wrapped, whatever addressing the last frame's shadow or lamps left.
-  CMini3D::setTextureClamp(0, 0, 0);
   CMini3D::enableClipping();
   if (gGarageModel) gGarageModel->render(0.0f);
   CMini3D::disableClipping();

@@ -144,6 +144,22 @@ TEST_F(Direct3DDriver, WithoutShadersEachDrawTakesItsVertexFormatAndNoPixelShade
   EXPECT_EQ(t.APIDLLpolyListTL(screen, 3, kQuadIndices, 1, 0), 1);  // the type is plain now
 }
 
+// Before the game's first light constants the material alpha, the fourth
+// of c5, is 0; the light constants' alpha then takes its place.
+TEST_F(Direct3DDriver, TheMaterialAlphaIsZeroUntilTheLightConstantsGiveOne) {
+  start("");
+  selectPalettised(1, "base.raw", 64, 0);
+  ASSERT_EQ(t.APIDLLbeginScene(), 1);
+  lines();
+  ASSERT_EQ(drawQuad(kPolyTextured), 1);
+  Registers c = constants(lines(), "setVertexShaderConstant ");
+  EXPECT_REGISTER(c, 5, 0, 1, 0.5f, 0);
+  ASSERT_EQ(t.APIDLLsetLightConstants(1.0f, 0.0f, 0.0f, 0.5f), 1);
+  ASSERT_EQ(drawQuad(kPolyTextured), 1);
+  c = constants(lines(), "setVertexShaderConstant ");
+  EXPECT_REGISTER(c, 5, 0, 1, 0.5f, 0.5f);
+}
+
 TEST_F(Direct3DDriver, ShaderConstantsFollowTransformLightAndFogAndOnlyChangesAreSent) {
   start("");
   ASSERT_EQ(t.APIDLLsetViewport(0, 0, 640, 480, 2.0f, 102.0f), 1);

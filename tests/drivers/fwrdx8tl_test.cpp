@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,12 +286,13 @@ TEST_F(Direct3DDriver, RenderIniSizesAndCountsAreClampedToWhatTheDriverCanUse) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(startsWith(made[size_t(i)], c.buffers[i])) << made[size_t(i)];
     t.APIDLLkill();
   }
-  // The mip chain: at most 11 levels, at least 1.
+  // The mip chain: at most as many levels as the side has; 0 levels asks
+  // the device for the whole chain.
   struct Mips {
     const char* renderIni;
     const char* texture;
   } mips[] = {{"[Graphics]\nmipLevelCount=40\n[Textures]\nmipMapFlag=256\n", "createTexture 256x256 levels 9 "},
-              {"[Graphics]\nmipLevelCount=0\n[Textures]\nmipMapFlag=256\n", "createTexture 256x256 levels 1 "}};
+              {"[Graphics]\nmipLevelCount=0\n[Textures]\nmipMapFlag=256\n", "createTexture 256x256 levels 0 "}};
   for (const Mips& m : mips) {
     SCOPED_TRACE(m.renderIni);
     TempDir dir;
@@ -304,6 +306,56 @@ TEST_F(Direct3DDriver, RenderIniSizesAndCountsAreClampedToWhatTheDriverCanUse) {
     const std::vector<std::string> made = only(lines(), {"createTexture"});
     ASSERT_EQ(made.size(), 1u);
     EXPECT_TRUE(startsWith(made[0], m.texture)) << made[0];
+    t.APIDLLkill();
+  }
+}
+
+// render.ini values the driver can use are taken as written: only 1 in
+// vertexIndexFormat passes the buffer position as the least index; a render
+// texture or cube map takes the side asked for, power of two or not; a mip
+// level count of 0 gives a texture the whole chain, every level uploaded.
+TEST_F(Direct3DDriver, RenderIniValuesAreTakenAsWritten) {
+  struct Case {
+    const char* renderIni;
+    const char* secondDraw;
+  } formats[] = {{"[Graphics]\nvertexIndexFormat=1\n", "drawIndexedPrimitive triangleList min 4 vertices 4"},
+                 {"[Graphics]\nvertexIndexFormat=2\n", "drawIndexedPrimitive triangleList min 0 vertices 4"},
+                 {"[Graphics]\nvertexIndexFormat=-1\n", "drawIndexedPrimitive triangleList min 0 vertices 4"},
+                 {"", "drawIndexedPrimitive triangleList min 0 vertices 4"}};
+  for (const Case& c : formats) {
+    SCOPED_TRACE(c.renderIni);
+    TempDir dir;
+    ScopedCurrentFolder here(dir.path());
+    dir.write("system/render.ini", c.renderIni);
+    setenv("DUNECREST_D3D_SIMULATE", "", 1);
+    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+    ASSERT_EQ(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), 1);
+    ASSERT_EQ(t.APIDLLbeginScene(), 1);
+    lines();
+    ASSERT_EQ(drawQuad(0), 1);
+    ASSERT_EQ(drawQuad(0), 1);
+    const std::vector<std::string> draws = only(lines(), {"drawIndexedPrimitive"});
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1].substr(0, draws[1].find(" start ")), c.secondDraw);
+    t.APIDLLendScene();
+    t.APIDLLkill();
+  }
+
+  {
+    TempDir dir;
+    ScopedCurrentFolder here(dir.path());
+    dir.write("system/render.ini",
+              "[Graphics]\nrenderTextureCount=1\nrenderTextureSize=100\ncubeMapCount=1\ncubeMapSize=48\n");
+    setenv("DUNECREST_D3D_SIMULATE", "", 1);
+    ASSERT_EQ(t.APIDLLinit(&mWindow, &mBlock), 1);
+    lines();
+    ASSERT_EQ(t.APIDLLsetVideoMode2(640, 480, 32, mRows.data()), 1);
+    const std::vector<std::string> made =
+        only(lines(), {"createCubeTexture", "createTexture", "createDepthStencilSurface"});
+    std::vector<std::string> sides;
+    for (const std::string& m : made) sides.push_back(m.substr(0, m.find(' ', m.find(' ') + 1)));
+    EXPECT_NE(std::find(sides.begin(), sides.end(), "createCubeTexture 48"), sides.end()) << testing::PrintToString(made);
+    EXPECT_NE(std::find(sides.begin(), sides.end(), "createTexture 100x100"), sides.end()) << testing::PrintToString(made);
     t.APIDLLkill();
   }
 }
@@ -515,6 +567,14 @@ TEST_F(Direct3DDriver, TexturesBadForTheCacheEndTheProgramWithTheirReport) {
     EXPECT_EQ(mDir.read("videoerr.txt"), std::string("Video card error message\n\n") + c.report + "\n");
     t.APIDLLkill();
   }
+  // The side is checked when a picture is uploaded: a select without one
+  // makes the texture of any power-of-two side and answers 1.
+  start("");
+  TextureRef ref(2, "big.raw");
+  EXPECT_EQ(t.APIDLLselectTexture(ref.ref(), 2048, nullptr, nullptr, nullptr, 0), 1);
+  const std::vector<std::string> made = only(lines(), {"createTexture"});
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_TRUE(startsWith(made[0], "createTexture 2048x2048 levels 1 ")) << made[0];
 }
 
 TEST_F(Direct3DDriver, AnUploadAlsoPutsItsTextureIntoSlotZero) {
@@ -786,6 +846,15 @@ TEST_F(Direct3DDriver, TheLightProjectionBecomesStageZerosTextureTransform) {
   std::snprintf(expected, sizeof expected, "setTransform texture0 0.5 0 0 0 0 -0.5 0 0 0.5 0.5 %g 1 0 0 %g 1",
                 double(101.0f / 100.0f), double(-1.0f * (101.0f / 100.0f)));
   EXPECT_EQ(lines(), std::vector<std::string>{expected});
+  // A camera matrix without an inverse is not tested for: the texture
+  // transform is still set, from what the inversion gives.
+  const float flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  ASSERT_EQ(t.APIDLLsetTransform(flat, 1.0f, 1.0f, 0, light, nullptr), 1);
+  lines();
+  ASSERT_EQ(t.APIDLLsetTransformW2L(identity, 1.0f, 101.0f), 1);
+  const std::vector<std::string> singular = lines();
+  ASSERT_EQ(singular.size(), 1u);
+  EXPECT_TRUE(startsWith(singular[0], "setTransform texture0 ")) << singular[0];
 }
 
 // ---------------------------------------------------------------- drawing
@@ -870,6 +939,40 @@ TEST_F(Direct3DDriver, PreLitAndTransformedListsTurnLightingOffInEveryMode) {
     EXPECT_EQ(only(lines(), {"setRenderState lighting"}), c.expected);
     ASSERT_EQ(t.APIDLLendScene(), 1);
     t.APIDLLkill();
+  }
+}
+
+// A list of no triangles (or no points) still sets the polygon flags' states
+// and answers 1; it draws nothing.
+TEST_F(Direct3DDriver, EmptyListsSetTheirFlagsAndDrawNothing) {
+  start("");
+  const SLitVertex lit[3] = {};
+  STLVertex screen[3] = {};
+  SD3DTLVertex points[3] = {};
+  const uint16_t idx[3] = {0, 1, 2};
+  struct Case {
+    const char* entry;
+    std::function<int32_t(uint32_t)> draw;
+  } cases[] = {
+      {"polyList", [&](uint32_t f) { return t.APIDLLpolyList(kQuad, 4, kQuadIndices, 0, f); }},
+      {"polyListD3DL", [&](uint32_t f) { return t.APIDLLpolyListD3DL(lit, 3, idx, 0, f); }},
+      {"polyListTL", [&](uint32_t f) { return t.APIDLLpolyListTL(screen, 3, idx, 0, f); }},
+      {"dotListD3DTL", [&](uint32_t f) { return t.APIDLLdotListD3DTL(points, 0, f); }},
+      {"lineListD3DTL", [&](uint32_t f) { return t.APIDLLlineListD3DTL(points, 0, f); }},
+  };
+  ASSERT_EQ(t.APIDLLbeginScene(), 1);
+  uint32_t flags = 0;
+  ASSERT_EQ(drawQuad(flags), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    flags ^= kPolyAlphaBlend;
+    lines();
+    EXPECT_EQ(c.draw(flags), 1);
+    const std::vector<std::string> recorded = lines();
+    EXPECT_EQ(only(recorded, {"setRenderState alphaBlendEnable"}),
+              std::vector<std::string>{std::string("setRenderState alphaBlendEnable ") +
+                                       (flags & kPolyAlphaBlend ? "1" : "0")});
+    EXPECT_TRUE(only(recorded, {"draw"}).empty()) << testing::PrintToString(recorded);
   }
 }
 

@@ -135,9 +135,8 @@ class OpenGLDriver : public ::testing::Test {
     EXPECT_NEAR(c_.b, eb, 4) << #actual;                                                      \
   } while (0)
 
-// The entries of the OpenGL driver, and the per-slot texture addressing
-// that the game sets on every driver.
-TEST(OpenGLDriverExports, ExactlyTheEntriesOfTheOpenGLDriverAndTheTextureAddressing) {
+// The entries of the OpenGL driver: no texture addressing entry among them.
+TEST(OpenGLDriverExports, ExactlyTheThirtyFiveEntriesOfTheOpenGLDriver) {
   static const char* const kExported[] = {
       "APIDLLinit", "APIDLLkill", "APIDLLtoggle", "APIDLLsetVideoMode2", "APIDLLrestoreVideoMode",
       "APIDLLclear", "APIDLLclearZBuffer", "APIDLLbuildCardList", "APIDLLselectTexture", "APIDLLupdateTexture",
@@ -146,7 +145,7 @@ TEST(OpenGLDriverExports, ExactlyTheEntriesOfTheOpenGLDriverAndTheTextureAddress
       "APIDLLsetTransform", "APIDLLsetLightConstants", "APIDLLsetAmbientLight", "APIDLLpolyList",
       "APIDLLpolyListD3DL", "APIDLLpolyListTL", "APIDLLbeginScene", "APIDLLendScene", "APIDLLselectCard",
       "APIDLLsetLightVector", "APIDLLenableClipping", "APIDLLlockFrame", "APIDLLunlockFrame",
-      "APIDLLsetColorTable16", "APIDLLgetTextureInfo", "APIDLLgetTextureHandle", "APIDLLsetTextureClamp"};
+      "APIDLLsetColorTable16", "APIDLLgetTextureInfo", "APIDLLgetTextureHandle"};
   std::string path = DC_DRIVER_FOLDER;
   path += "/fwrgl.so";  // appended, not concatenated: gcc 12 misreads the latter's bounds
   void* library = plat::loadLibrary(path.c_str());
@@ -158,7 +157,8 @@ TEST(OpenGLDriverExports, ExactlyTheEntriesOfTheOpenGLDriverAndTheTextureAddress
     EXPECT_EQ(plat::libraryFunction(library, e.name) != nullptr, expected) << e.name;
     exported += plat::libraryFunction(library, e.name) ? 1 : 0;
   }
-  EXPECT_EQ(exported, 36);
+  EXPECT_EQ(plat::libraryFunction(library, "APIDLLsetTextureClamp"), nullptr);
+  EXPECT_EQ(exported, 35);
   plat::freeLibrary(library);
 }
 
@@ -563,43 +563,29 @@ TEST_F(OpenGLDriverTextures, HalfSizeTexturesKeepTheirPicture) {
 }
 
 // A texture of four quadrants (red, green over blue, white) on a quad whose
-// u and v run from 0 to 2: wrapped along a direction, the quad's far half
-// repeats the texture; clamped, it takes the texture's last column or row.
-// Only slot 0's addressing draws; slots past the eighth have none.
-TEST_F(OpenGLDriverTextures, EachSlotsClampOrWrapAddressingDecidesWhatLiesPastTheTexture) {
+// u and v run from 0 to 2: every texture stops at its edges both ways, so
+// the quad's far half takes the texture's last column or row, never a
+// repeat of the texture; the game's binding has no addressing entry to
+// change that.
+TEST_F(OpenGLDriverTextures, EveryTextureIsClampedAtItsEdgesInBothDirections) {
+  EXPECT_EQ(gDriverTable.APIDLLsetTextureClamp, nullptr);
   std::vector<uint32_t> quadrants(32 * 32);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
       quadrants[y * 32 + x] = y < 16 ? (x < 16 ? 0xFFFF0000 : 0xFF00FF00) : (x < 16 ? 0xFF0000FF : 0xFFFFFFFF);
   TextureRef ref(16, "tiles.tga");
-  ASSERT_NE(gDriverTable.APIDLLsetTextureClamp, nullptr);
-  struct Case {
-    int32_t clampU, clampV;
-    Rgb farRight, farDown;  // at u 1.25, v 0.25 and at u 0.25, v 1.25
-  } cases[] = {{0, 0, {255, 0, 0}, {255, 0, 0}},
-               {1, 0, {0, 255, 0}, {255, 0, 0}},
-               {0, 1, {255, 0, 0}, {0, 0, 255}},
-               {1, 1, {0, 255, 0}, {0, 0, 255}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "clamp " << c.clampU << "," << c.clampV);
-    ASSERT_EQ(gDriverTable.APIDLLsetTextureClamp(c.clampU, c.clampV, 0), 1);
-    // Another slot's addressing leaves the drawn texture's as it is.
-    ASSERT_EQ(gDriverTable.APIDLLsetTextureClamp(!c.clampU, !c.clampV, 1), 1);
-    ASSERT_EQ(gDriverTable.APIDLLselectTextureBGRA(ref.ref(), 32, quadrants.data(), 0, 0), 1);
-    APIclear();
-    std::vector<STLVertex> q = quad(-0.8f, -0.8f, 0.8f, 0.8f, 2.0f, 1, 1, 1);
-    for (STLVertex& v : q) v.u *= 2.0f, v.v *= 2.0f;
-    drawQuad(q, kPolyTextured);
-    present();
-    // u 1.25 lies five eighths across the quad, v 0.25 one eighth down.
-    EXPECT_GL_RGB_NEAR(at(0.2f, 0.6f), c.farRight.r, c.farRight.g, c.farRight.b);
-    EXPECT_GL_RGB_NEAR(at(-0.6f, -0.2f), c.farDown.r, c.farDown.g, c.farDown.b);
-    EXPECT_GL_RGB_NEAR(at(-0.6f, 0.6f), 255, 0, 0);  // the texture's own top left
-  }
-  EXPECT_EQ(gDriverTable.APIDLLsetTextureClamp(1, 1, 8), 0);
-  EXPECT_EQ(gDriverTable.APIDLLsetTextureClamp(1, 1, -1), 0);
-  gDriverTable.APIDLLsetTextureClamp(0, 0, 0);
-  gDriverTable.APIDLLsetTextureClamp(0, 0, 1);
+  ASSERT_EQ(gDriverTable.APIDLLselectTextureBGRA(ref.ref(), 32, quadrants.data(), 0, 0), 1);
+  APIclear();
+  std::vector<STLVertex> q = quad(-0.8f, -0.8f, 0.8f, 0.8f, 2.0f, 1, 1, 1);
+  for (STLVertex& v : q) v.u *= 2.0f, v.v *= 2.0f;
+  drawQuad(q, kPolyTextured);
+  present();
+  // u 1.25 lies five eighths across the quad, v 0.25 one eighth down:
+  // the last column there is green; u 0.25, v 1.25 meets the last row, blue.
+  EXPECT_GL_RGB_NEAR(at(0.2f, 0.6f), 0, 255, 0);
+  EXPECT_GL_RGB_NEAR(at(-0.6f, -0.2f), 0, 0, 255);
+  EXPECT_GL_RGB_NEAR(at(0.2f, -0.2f), 255, 255, 255);  // past both: the last corner
+  EXPECT_GL_RGB_NEAR(at(-0.6f, 0.6f), 255, 0, 0);      // the texture's own top left
 }
 
 TEST_F(OpenGLDriverTextures, RefusesReferencesAndSizesWithoutAnEntry) {

@@ -795,11 +795,11 @@ double greySpread(const Picture& p, int x0, int y0, int x1, int y1) {
   return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
-// The garage's floor repeats its marble eight times across (its texture
-// coordinates run to 8), frame after frame: the truck's shadow and lamps of
-// one frame leave the texture addressing clamped, and the garage drawn in
-// the next must still repeat its textures. Both renderers show the veined
-// floor in front of and beside the truck, never one flat colour.
+// The garage's floor repeats its marble eight times across, frame after
+// frame: the truck's shadow and lamps of one frame leave the texture
+// addressing clamped (and the OpenGL driver clamps every texture), and the
+// garage drawn in the next must still show its marble. Both renderers show
+// the veined floor in front of and beside the truck, never one flat colour.
 TEST_F(LevelViewer, TheGarageFloorShowsItsMarbleFrameAfterFrameThroughBothRenderers) {
   for (const char* renderer : {"software", "fwrgl"}) {
     for (const char* frames : {"", "--frames 3 "}) {

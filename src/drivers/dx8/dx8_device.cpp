@@ -155,13 +155,6 @@ namespace {
 
 int32_t clampTo(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// The largest power of two within lo..hi that is not above v.
-int32_t powerOfTwoIn(int32_t v, int32_t lo, int32_t hi) {
-  v = clampTo(v, lo, hi);
-  int32_t p = lo;
-  while (p * 2 <= v) p *= 2;
-  return p;
-}
 
 }  // namespace
 
@@ -187,18 +180,18 @@ void readRenderSettings() {
   readRenderSetting("Graphics", "kMaxVertexD3DTL", &s.kMaxVertexD3DTL);
   readRenderSetting("Graphics", "kMaxIndex", &s.kMaxIndex);
   readRenderSetting("Graphics", "useWBuffer", &s.useWBuffer);
-  // Counts and sizes the driver can work with: a mip chain of 1 to 11 levels,
-  // a few render targets of power-of-two sides, buffers of at most 262144
-  // vertices or triangles (16-bit indices reach 65536 vertices from each base)
-  // and at least one (two screen vertices, the smallest piece of a line
-  // strip). A small buffer is the player's choice: a list that does not fit
-  // it ends the program with "Too many vertices!".
-  s.mipLevelCount = clampTo(s.mipLevelCount, 1, 11);
+  // Counts and sizes the driver can work with: a mip chain of at most 11
+  // levels (0 asks the device for the whole chain), a few render targets of
+  // sides up to 2048, buffers of at most 262144 vertices or triangles (16-bit
+  // indices reach 65536 vertices from each base) and at least one (two screen
+  // vertices, the smallest piece of a line strip). A small buffer is the
+  // player's choice: a list that does not fit it ends the program with "Too
+  // many vertices!".
+  s.mipLevelCount = clampTo(s.mipLevelCount, 0, 11);
   s.renderTextureCount = clampTo(s.renderTextureCount, 0, 16);
-  s.renderTextureSize = powerOfTwoIn(s.renderTextureSize, 16, 2048);
+  s.renderTextureSize = clampTo(s.renderTextureSize, 1, 2048);
   s.cubeMapCount = clampTo(s.cubeMapCount, 0, 16);
-  s.cubeMapSize = powerOfTwoIn(s.cubeMapSize, 16, 2048);
-  s.vertexIndexFormat = s.vertexIndexFormat ? 1 : 0;
+  s.cubeMapSize = clampTo(s.cubeMapSize, 1, 2048);
   s.kMaxVertex = clampTo(s.kMaxVertex, 1, 262144);
   s.kMaxVertexDX8L = clampTo(s.kMaxVertexDX8L, 1, 262144);
   s.kMaxVertexD3DTL = clampTo(s.kMaxVertexD3DTL, 2, 262144);

@@ -60,8 +60,9 @@ uint32_t channelByte(float v) {
 // index buffer holds indices) is drawn in pieces, a line strip's pieces
 // sharing their end vertices.
 int32_t drawScreenList(SD3DTLVertex* vertices, int32_t count, uint32_t flags, PrimitiveType type) {
-  if (!gDevice || !vertices || count <= 0) return 0;
+  if (!gDevice || count < 0 || (count > 0 && !vertices)) return 0;
   applyPolygonFlags(flags);
+  if (count == 0) return 1;  // the flags are set; nothing to draw
   int32_t piece = gSettings.kMaxVertexD3DTL;
   if (piece > gSettings.kMaxIndex * 3) piece = gSettings.kMaxIndex * 3;
   if (piece > 65536) piece = 65536;  // 16-bit indices
@@ -156,10 +157,11 @@ using namespace dx8;
 int32_t APIDLLpolyList(const SVertex* vertices, int32_t vertexCount, const uint16_t* indices, int32_t triangleCount,
                        uint32_t flags) {
   if (!gInScene || !gDevice) return 0;
-  if (!drawable(vertices, vertexCount, indices, triangleCount)) return 0;
+  if (triangleCount != 0 && !drawable(vertices, vertexCount, indices, triangleCount)) return 0;
   applyPolygonFlags(flags);
   applyCullMode();
   applyLighting(lightingEnabled());
+  if (triangleCount == 0) return 1;  // the states are set; nothing to draw
   if (vertexCount > gSettings.kMaxVertex) driverFatal("Too many vertices!");
   if (triangleCount > gSettings.kMaxIndex) driverFatal("Too many indices!");
   if (gSVertexPosition + vertexCount > gSettings.kMaxVertex) gSVertexPosition = 0;
@@ -176,7 +178,7 @@ int32_t APIDLLpolyList(const SVertex* vertices, int32_t vertexCount, const uint1
   setShaders(EDrawKind::polyList, blendType(), flags);
   uploadShaderConstants(flags);
   checkResult(gDevice->drawIndexedPrimitive(kPrimitiveTriangleList,
-                                            gSettings.vertexIndexFormat ? uint32_t(gSVertexPosition) : 0,
+                                            gSettings.vertexIndexFormat == 1 ? uint32_t(gSVertexPosition) : 0,
                                             uint32_t(vertexCount), uint32_t(gTrianglePosition) * 3,
                                             uint32_t(triangleCount)),
               "DrawIndexedPrimitive SVertex failed");
@@ -188,10 +190,11 @@ int32_t APIDLLpolyList(const SVertex* vertices, int32_t vertexCount, const uint1
 int32_t APIDLLpolyListD3DL(const SLitVertex* vertices, int32_t vertexCount, const uint16_t* indices,
                            int32_t triangleCount, uint32_t flags) {
   if (!gInScene || !gDevice) return 0;
-  if (!drawable(vertices, vertexCount, indices, triangleCount)) return 0;
+  if (triangleCount != 0 && !drawable(vertices, vertexCount, indices, triangleCount)) return 0;
   applyPolygonFlags(flags);
   applyCullMode();
   lightingOff();
+  if (triangleCount == 0) return 1;  // the states are set; nothing to draw
   if (vertexCount + 1 > gSettings.kMaxVertexDX8L) driverFatal("Too many vertices!");
   if (triangleCount > gSettings.kMaxIndex) driverFatal("Too many indices!");
   if (gLitPosition + vertexCount + 1 > gSettings.kMaxVertexDX8L) gLitPosition = 0;
@@ -213,7 +216,7 @@ int32_t APIDLLpolyListD3DL(const SLitVertex* vertices, int32_t vertexCount, cons
   setShaders(EDrawKind::preLit, blendType(), flags);
   uploadShaderConstants(flags);
   checkResult(gDevice->drawIndexedPrimitive(kPrimitiveTriangleList,
-                                            gSettings.vertexIndexFormat ? uint32_t(gLitPosition) : 0,
+                                            gSettings.vertexIndexFormat == 1 ? uint32_t(gLitPosition) : 0,
                                             uint32_t(vertexCount), uint32_t(gTrianglePosition) * 3,
                                             uint32_t(triangleCount)),
               "DrawIndexedPrimitive SDX8LVertex failed");
@@ -227,10 +230,12 @@ int32_t APIDLLpolyListD3DL(const SLitVertex* vertices, int32_t vertexCount, cons
 int32_t APIDLLpolyListTL(STLVertex* vertices, int32_t vertexCount, const uint16_t* indices,
                          int32_t triangleCount, uint32_t flags) {
   if (!gInScene || !gDevice || blendType() != kBlendPlain) return 0;
-  if (vertexCount > kTLStagingVertices || !drawable(vertices, vertexCount, indices, triangleCount)) return 0;
+  if (vertexCount > kTLStagingVertices) return 0;
+  if (triangleCount != 0 && !drawable(vertices, vertexCount, indices, triangleCount)) return 0;
   applyPolygonFlags(flags);
   applyCullMode();
   lightingOff();
+  if (triangleCount == 0) return 1;  // the states are set; nothing to draw
   const bool projected = (flags & kPolyProjectedTexture) != 0;
   for (int32_t i = 0; i < vertexCount; ++i) {
     const STLVertex& v = vertices[i];

@@ -52,12 +52,12 @@ float gLightDirection[3] = {0, 0, 0};        // object space, toward the light
 float gCameraLightDirection[3] = {0, 0, 0};  // camera space, where the light travels
 float gEye[3] = {0, 0, 0};
 int32_t gLightingEnabled = 1;
-// The light constants of the last APIDLLsetLightConstants; until then the 3D
-// front end's own (diffuse 1, specular 1, power 0, fully opaque).
+// The light constants of the last APIDLLsetLightConstants; until then
+// diffuse 1, specular 1, power 0 and a material alpha of 0.
 float gMaterialDiffuse = 1.0f;
 float gMaterialSpecular = 1.0f;
 float gMaterialPower = 0.0f;
-float gMaterialAlpha = 1.0f;
+float gMaterialAlpha = 0.0f;
 float gGloss = 1.0f;
 bool gConstantsDirty = true;
 // The light projection's registers wait for a draw with projected coordinates.
@@ -234,8 +234,9 @@ void sendMaterial() {
 
 #ifndef DC_DX8_SOFTWARE_VERTEX_PROCESSING
 
-// The general inverse of a four-by-four matrix by cofactors; false when it has none.
-bool invert(const Matrix& a, Matrix& out) {
+// The general inverse of a four-by-four matrix by cofactors. A singular
+// matrix is not tested for: its "inverse" is what the division gives.
+void invert(const Matrix& a, Matrix& out) {
   const float* m = &a.m[0][0];
   float inv[16];
   inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
@@ -271,10 +272,8 @@ bool invert(const Matrix& a, Matrix& out) {
   inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
             m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
   const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-  if (det == 0.0f || !std::isfinite(det)) return false;
   float* o = &out.m[0][0];
   for (int i = 0; i < 16; ++i) o[i] = inv[i] / det;
-  return true;
 }
 
 Matrix matrixFrom(const float* values) {
@@ -676,8 +675,8 @@ int32_t APIDLLsetTransformW2L(const float* matrix, float nearZ, float farZ) {
   if (gFixedFunction) {
     // From camera space back to the object, then into the light's picture.
     Matrix inverse;
-    if (gDevice && invert(gObjectToCamera, inverse))
-      gDevice->setTransform(TransformState(kTransformTexture0), multiply(inverse, t));
+    invert(gObjectToCamera, inverse);
+    if (gDevice) gDevice->setTransform(TransformState(kTransformTexture0), multiply(inverse, t));
   } else {
     gLightProjection = t;
     markConstantsDirty();

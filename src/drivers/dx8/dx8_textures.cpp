@@ -154,6 +154,7 @@ void createEntryTexture(STextureEntry& e, int32_t size, bool opaque, const char*
 
 void uploadEntry(STextureEntry& e, const SPicture& picture) {
   if (!picture.present()) return;
+  if (!validSide(e.size)) driverFatal("Unknown texture size : %d", e.size);
   const uint32_t* chain = buildChain(picture, e.size);
   const bool opaque = e.opaque != 0;
   const uint32_t levels = e.texture->levelCount();
@@ -190,7 +191,9 @@ int32_t serveTexture(const STextureRef* ref, int32_t size, const SPicture& pictu
                      bool update) {
   const int32_t handle = textureRefHandle(ref);
   if (!ref || handle < 0 || handle >= kTextureEntries || slot < 0 || slot >= kSlots || !gDevice) return 0;
-  if (!validSide(size)) driverFatal("Unknown texture size : %d", size);
+  // The device makes textures of power-of-two sides only: another side is
+  // reported as the bad size it is, not as the device's refusal.
+  if (size <= 0 || (size & (size - 1)) != 0) driverFatal("Unknown texture size : %d", size);
   char name[kTextureRefNameSize] = {};
   copyTextureRefName(ref, name);
   STextureEntry& e = gEntries[handle];

@@ -38,12 +38,6 @@ float gVertexAlpha = 1.0f;
 
 float gColors[kMaxListVertices * 4];     // per draw: red, green, blue, alpha of each vertex
 
-// Texture addressing of each texture slot, as the game sets it: clamp
-// (non-zero) or wrap (0) along u and v. The drawn texture is slot 0's.
-constexpr int kTextureSlots = 8;
-int32_t gClampU[kTextureSlots] = {};
-int32_t gClampV[kTextureSlots] = {};
-
 void releaseContext() {
   if (!gContext) return;
   if (gDriverPlatform && gDriverPlatform->destroyGLContext) gDriverPlatform->destroyGLContext(gContext);
@@ -116,19 +110,11 @@ bool listIsDrawable(const void* vertices, int32_t vertexCount, const uint16_t* i
   return true;
 }
 
-// The bound texture repeats or stops at its edges as slot 0's addressing
-// says: OpenGL keeps the addressing with each texture, not with the unit.
-void applyTextureAddressing() {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gClampU[0] ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gClampV[0] ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-}
-
 // One indexed-triangles call with the colours in gColors.
 void drawTriangles(uint32_t flags, const uint16_t* indices, int32_t triangleCount) {
   glDisable(GL_LIGHTING);
   glDisableClientState(GL_NORMAL_ARRAY);
   applyPolygonFlags(flags);
-  applyTextureAddressing();
   glColorPointer(4, GL_FLOAT, 0, gColors);
   glDrawElements(GL_TRIANGLES, GLsizei(triangleCount) * 3, GL_UNSIGNED_SHORT, indices);
 }
@@ -309,13 +295,6 @@ int32_t APIDLLenableCulling(int32_t mode) {
     case 2: glDisable(GL_CULL_FACE); break;
     default: break;
   }
-  return 1;
-}
-
-int32_t APIDLLsetTextureClamp(int32_t clampU, int32_t clampV, int32_t slot) {
-  if (slot < 0 || slot >= kTextureSlots) return 0;
-  gClampU[slot] = clampU;
-  gClampV[slot] = clampV;
   return 1;
 }
 
