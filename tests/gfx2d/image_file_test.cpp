@@ -404,6 +404,26 @@ TEST_F(ImageFiles, ALastStripEndingExactlyAtTheEndOfTheFileIsValid) {
   }
 }
 
+// Without a rows-per-strip entry no strip is known to hold a row.
+TEST_F(ImageFiles, TiffWithoutRowsPerStripIsRefused) {
+  TiffLayout s;
+  s.rowsPerStrip = s.height;  // one strip holding every row
+  s.data.assign(s.width * s.height * 3, 9);
+  std::string file = makeTiff(s);
+  mTemp.write("listed.tif", file);
+  CImageFile listed;
+  ASSERT_EQ(load(listed, "listed.tif"), "");
+  // The same file with entry 278 renamed to an unused tag (skipped by readers).
+  const std::string entry278("\x16\x01\x04\x00", 4);
+  const size_t at = file.rfind(entry278);
+  ASSERT_NE(at, std::string::npos);
+  file[at] = '\x17';
+  file[at + 1] = '\x7F';
+  mTemp.write("unlisted.tif", file);
+  CImageFile unlisted;
+  EXPECT_EQ(load(unlisted, "unlisted.tif"), "File is corrupt.");
+}
+
 TEST_F(ImageFiles, TooFewStripsForTheHeightAreRefused) {
   TiffLayout s;
   s.height = 3;
