@@ -18,7 +18,9 @@ class CInStreamFile;
 class COutStream;
 class CImageFile;
 
-constexpr int32_t kMaxImageSide = 16384;  // larger widths or heights are refused
+// Larger widths or heights are refused: a 32-bit row's byte count must fit
+// the 32-bit pitch. The file readers also refuse a picture larger than its file.
+constexpr int32_t kMaxImageSide = (INT32_MAX - 3) / 4;
 
 // A format handler. Constructing one registers it; the first registered
 // handler whose matches() accepts a name handles that file.

@@ -25,24 +25,19 @@ constexpr uint32_t kChunk = 65536;
 // Span bytes: the 4-byte head and the pixels padded to a multiple of 4.
 uint32_t spanBytes(uint32_t n) { return 4 + ((n + 3) & ~3u); }
 
-// Checks one row of span data: spans of at least one pixel in increasing,
-// non-overlapping order, inside the picture, filling the row's bytes exactly.
+// Checks one row of span data: every span inside the picture and the spans
+// filling the row's bytes exactly, so that no draw or copy leaves the target
+// or the span data. Empty or overlapping spans do no harm and are kept.
 bool validRow(const uint8_t* data, uint32_t begin, uint32_t end, int width) {
   uint32_t at = begin;
-  uint32_t previousEnd = 0;
   while (at < end) {
     if (end - at < 4) return false;
     const uint32_t x = readLE16(data + at), n = readLE16(data + at + 2);
-    if (n == 0 || x < previousEnd || x + n > uint32_t(width) || spanBytes(n) > end - at) return false;
-    previousEnd = x + n;
+    if (x + n > uint32_t(width) || spanBytes(n) > end - at) return false;
     at += spanBytes(n);
   }
   return true;
 }
-
-// The bytes of one row at most: every span holds a pixel, so a row has at
-// most width spans of at most 8 bytes each.
-uint64_t maxRowBytes(int width) { return uint64_t(width) * 8; }
 
 }  // namespace
 
@@ -204,9 +199,8 @@ bool CPackedBitmap::read(CInStream& in, bool loadSpans, SBitmapError& error) {
     return error.fail("Out of memory reading PBM");
   }
   for (size_t r = 0; r <= size_t(height); ++r) offsets[r] = readLE32(table.data() + r * 4);
-  if (offsets[0] != 0) return error.fail(kCorrupt);
   for (size_t r = 0; r < size_t(height); ++r)
-    if (offsets[r + 1] < offsets[r] || offsets[r + 1] - offsets[r] > maxRowBytes(width)) return error.fail(kCorrupt);
+    if (offsets[r + 1] < offsets[r]) return error.fail(kCorrupt);
 
   const uint32_t total = offsets[size_t(height)];
   std::vector<uint8_t> spans;

@@ -42,8 +42,7 @@ struct TiffLayout {
   int samples = 0;          // from the bits-per-sample entry; 0 when it is missing
   int samplesPerPixel = 0;  // 0 when the entry is missing
   int photometric = -1;
-  bool hasRowsPerStrip = false;
-  uint32_t rowsPerStrip = 0;
+  uint32_t rowsPerStrip = 0;  // 0 when the entry is missing: no strip covers a row
   std::vector<uint32_t> stripOffsets;
   uint32_t stripOffsetsField = 0;  // the entry's value field
   bool hasColorMap = false;
@@ -154,7 +153,6 @@ int readLayout(CInStream& in, TiffLayout& t, char* error, size_t errorSize) {
         break;
       case kTagRowsPerStrip:
         t.rowsPerStrip = v[0];
-        t.hasRowsPerStrip = true;
         break;
       case kTagPlanarConfiguration:
         if (v[0] != 1) return imageError(error, errorSize, "Unsupported PlanarConfiguration: %d", int(v[0]));
@@ -176,8 +174,6 @@ int readLayout(CInStream& in, TiffLayout& t, char* error, size_t errorSize) {
   const bool paletted = t.photometric == kPhotometricPalette && t.samples <= 2;
   if (!rgb && !paletted) return imageError(error, errorSize, "Unsupported PhotometricInterpretation: %d", t.photometric);
 
-  // A missing rows-per-strip means one strip holds every row.
-  if (!t.hasRowsPerStrip) t.rowsPerStrip = t.height;
   if (t.width == 0 || t.height == 0 || t.width > uint32_t(kMaxImageSide) || t.height > uint32_t(kMaxImageSide) ||
       t.stripOffsets.empty() || (paletted && !t.hasColorMap) || t.rowsPerStrip == 0 ||
       uint64_t(t.stripOffsets.size()) * t.rowsPerStrip < t.height)

@@ -302,7 +302,10 @@ void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int c
   const CVehicle* vehicle = owner ? boxCast<CVehicle>(owner) : nullptr;
   if (light.type >= 0 && !vehicle) FATAL_ERROR_IN(kEnvLightErrorFile, "NULL v!");
   const float strength = truckLightStrength(vehicle, light, ownView);
-  if (strength == 0.0f || isBlinkDark(light.msOn, light.msOff, clockMilliseconds())) return;
+  if (strength == 0.0f || isBlinkDark(light.msOn, light.msOff, clockMilliseconds())) {
+    light.color = kWhite;  // alpha 0: the truck's lens goes dark with its light
+    return;
+  }
 
   const CVector eye = CMini3D::getPosition();  // the camera in the owner's frame
   const CVector cameraForward = cameraAxis(2);

@@ -9,6 +9,7 @@
 #include "render/mini3d.h"
 #include "render/model_3d.h"
 #include "render/render_target.h"
+#include "ui/overlay_rect.h"
 #include "sim/vehicle.h"
 #include "world/model_manager.h"
 #include "world/situation.h"
@@ -224,10 +225,9 @@ bool nameTagPlacement(const CVehicle* v, float& left, float& top, float& right, 
 void drawVehicleNameTag(CVehicle* v) {
   float left = 0, top = 0, right = 0, bottom = 0;
   if (!nameTagPlacement(v, left, top, right, bottom)) return;
-  const uint32_t colour = CMini3D::getColor();
-  CMini3D::setColorARGB(0x80000000u);
-  CMini3D::fillRect(int(left), int(top), int(right), int(bottom));
-  CMini3D::setColorARGB(colour);
+  // Half-transparent black: blended whatever the blending state left by
+  // the passes before.
+  drawOverlayRect(int(left), int(top), int(right), int(bottom), 0x80000000u, 0.0f);
   if (gNameTagText.draw) gNameTagText.draw(v->driverName, left + 4.0f, (top + bottom) / 2.0f, 0.75f);
   if (gNameTagText.flush) gNameTagText.flush();
 }

@@ -212,8 +212,8 @@ void boxPropertyStaticName(CBox* object, const char* description) {
   const int length = static_cast<int>(std::strlen(name));
   if (length > kStaticNameSize - 1) {
     char text[kErrorSize];
-    formatText(text, sizeof text, "Object %d filename longer than %d characters: %s", object->objectIndex + 1,
-               kStaticNameSize - 1, name);
+    formatText(text, sizeof text, "Object %d filename longer than %d characters: ", object->objectIndex + 1,
+               kStaticNameSize - 1);
     return failWith(text);
   }
   if (length && !isPlainFileName(name)) {
@@ -551,8 +551,8 @@ int tryReadLegacyBoxRecord(CInStream* stream, int objectIndex, int situationVers
       if (record.read()) {
         if (std::strlen(record.line()) > size_t(kStaticNameSize - 1)) {
           char text[kErrorSize];
-          formatText(text, sizeof text, "Object %d filename longer than %d characters: %s", objectIndex + 1,
-                     kStaticNameSize - 1, record.line());
+          formatText(text, sizeof text, "Object %d filename longer than %d characters: ", objectIndex + 1,
+                     kStaticNameSize - 1);
           record.fail("%s", text);
         } else if (record.line()[0] && !isPlainFileName(record.line())) {
           record.fail("Model name %s is not a plain file name", record.line());

@@ -84,8 +84,8 @@ namespace {
 constexpr int kLightHeaderWidth = 40;
 
 // One light's lines into light, each read as its scan reads it: a value a
-// line does not give keeps the light's start value. False with the reason
-// when the text ends first or a value is not a number.
+// line does not give, also past the end of the text, keeps the light's start
+// value. False with the reason when a value is not a finite number.
 bool readLight(CLabelledText& text, envLightStruct& light, char* error, size_t errorSize) {
   light = envLightStruct{};
   CVector angles;
@@ -102,7 +102,7 @@ bool readLight(CLabelledText& text, envLightStruct& light, char* error, size_t e
   text.values("%d,%d", &light.msOn, &light.msOff);
   text.values("%d", &light.createsLensFlare);
   text.values("%d", &parent);
-  if (text.ended() || !isFinite(light.wPos) || !isFinite(angles) || !std::isfinite(light.headingSpinSpeed) ||
+  if (!isFinite(light.wPos) || !isFinite(angles) || !std::isfinite(light.headingSpinSpeed) ||
       !std::isfinite(light.sourceRadius) || !std::isfinite(light.coneLength) || !std::isfinite(light.coneBaseRadius) ||
       !std::isfinite(light.coneRimRadius)) {
     formatText(error, errorSize, "Bad environmental light: %s", text.lastLine());

@@ -338,6 +338,30 @@ TEST_F(ImageFiles, TgaBottomUpRowsAndIdentificationFieldAreHonoured) {
   EXPECT_EQ(image.getPixel(0, 0), 0xFF090807u);
 }
 
+// Width and height are bounded by the file's own fields and the file's size,
+// not by a picture size of the program's choosing.
+TEST_F(ImageFiles, WidePicturesLoad) {
+  constexpr uint32_t kWide = 20000;
+  std::string tgaRow;
+  for (uint32_t x = 0; x < kWide; ++x) tgaRow += std::string{char(x), char(x >> 8), char(0x5A)};  // blue, green, red
+  mTemp.write("wide.tga", makeTga(0, 0, 2, 0, 0, 0, uint16_t(kWide), 1, 24, 0x20, tgaRow));
+  TiffLayout tiff;
+  tiff.width = kWide;
+  tiff.height = 1;
+  for (uint32_t x = 0; x < kWide; ++x) tiff.data.insert(tiff.data.end(), {uint8_t(0x5A), uint8_t(x >> 8), uint8_t(x)});
+  mTemp.write("wide.tif", makeTiff(tiff));
+  for (const char* name : {"wide.tga", "wide.tif"}) {
+    SCOPED_TRACE(name);
+    CImageFile image;
+    ASSERT_EQ(load(image, name), "");
+    EXPECT_EQ(image.width, int32_t(kWide));
+    EXPECT_EQ(image.height, 1);
+    // 19999 = 0x4E1F: red 0x5A, green 0x4E, blue 0x1F, alpha 255.
+    EXPECT_EQ(image.getPixel(int32_t(kWide) - 1, 0), 0xFF5A4E1Fu);
+    EXPECT_EQ(image.getPixel(0, 0), 0xFF5A0000u);
+  }
+}
+
 TEST_F(ImageFiles, PalettedPictureWithOpacityIsNotSavedAsTga) {
   mTemp.write("keep.tga", "old contents");
   CImageFile image;
@@ -402,6 +426,26 @@ TEST_F(ImageFiles, ALastStripEndingExactlyAtTheEndOfTheFileIsValid) {
     CImageFile image;
     EXPECT_EQ(load(image, "end.tif"), past ? "File is corrupt." : "") << past;
   }
+}
+
+// Without a rows-per-strip entry no strip is known to hold a row.
+TEST_F(ImageFiles, TiffWithoutRowsPerStripIsRefused) {
+  TiffLayout s;
+  s.rowsPerStrip = s.height;  // one strip holding every row
+  s.data.assign(s.width * s.height * 3, 9);
+  std::string file = makeTiff(s);
+  mTemp.write("listed.tif", file);
+  CImageFile listed;
+  ASSERT_EQ(load(listed, "listed.tif"), "");
+  // The same file with entry 278 renamed to an unused tag (skipped by readers).
+  const std::string entry278("\x16\x01\x04\x00", 4);
+  const size_t at = file.rfind(entry278);
+  ASSERT_NE(at, std::string::npos);
+  file[at] = '\x17';
+  file[at + 1] = '\x7F';
+  mTemp.write("unlisted.tif", file);
+  CImageFile unlisted;
+  EXPECT_EQ(load(unlisted, "unlisted.tif"), "File is corrupt.");
 }
 
 TEST_F(ImageFiles, TooFewStripsForTheHeightAreRefused) {

@@ -151,6 +151,41 @@ TEST(PackedBitmap, UnclippedDrawingStaysOnTheTarget) {
   EXPECT_EQ(frame.pixel(2, 0), gTextureColors32[2]);
 }
 
+// Shapes the format allows that no packer writes: bytes ahead of the first
+// row, spans of no pixels, spans that overlap. Each reads and answers queries.
+TEST(PackedBitmap, UnusualButHarmlessPBMsRead) {
+  constexpr int kEither = -99;
+  // One row, 4 wide: the table's words (offsets) and the span data.
+  auto pbm = [](std::initializer_list<int64_t> offsets, std::vector<uint8_t> spans) {
+    std::vector<uint8_t> out = {'P', 'B', 'M', 0x1A};
+    appendWords(out, {4, 1, 0, 0, 3, 0});
+    appendWords(out, offsets);
+    out.insert(out.end(), spans.begin(), spans.end());
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int pixels[4];  // getPixel(0..3, 0); kEither where two spans overlap
+  } cases[] = {
+      {"four bytes ahead of row 0", pbm({4, 12}, {0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 1, 0, 9, 0, 0, 0}), {9, -1, -1, -1}},
+      {"a span of no pixels", pbm({0, 12}, {1, 0, 0, 0, 2, 0, 1, 0, 6, 0, 0, 0}), {-1, -1, 6, -1}},
+      {"overlapping spans", pbm({0, 16}, {0, 0, 2, 0, 3, 4, 0, 0, 1, 0, 2, 0, 8, 8, 0, 0}), {3, kEither, 8, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPackedBitmap bitmap;
+    SBitmapError error;
+    ASSERT_TRUE(readFrom(bitmap, c.bytes, true, error)) << error.text;
+    EXPECT_EQ(bitmap.getWidth(), 4);
+    for (int x = 0; x < 4; ++x) {
+      if (c.pixels[x] != kEither) {
+        EXPECT_EQ(bitmap.getPixel(x, 0), c.pixels[x]) << x;
+      }
+    }
+  }
+}
+
 TEST(PackedBitmap, DamagedPBMsAreRefusedWithTheReason) {
   // The fatal report shuts the screen down: the child is a fresh copy of the program.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -172,10 +207,6 @@ TEST(PackedBitmap, DamagedPBMsAreRefusedWithTheReason) {
   headerOnly.resize(20);
   std::vector<uint8_t> badSpan = examplePBM();
   badSpan[40 + 8] = 3, badSpan[40 + 10] = 2;  // the second span: x 3, 2 pixels in a 4-wide row
-  std::vector<uint8_t> emptySpan = examplePBM();
-  emptySpan[40 + 2] = 0;  // a span of no pixels
-  std::vector<uint8_t> overlapping = examplePBM();
-  overlapping[40 + 8] = 0;  // the second span starts where the first is
   const struct {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -188,12 +219,11 @@ TEST(PackedBitmap, DamagedPBMsAreRefusedWithTheReason) {
       {"top", withWord(4, 1), kCorrupt},
       {"right", withWord(5, 4), kCorrupt},
       {"bottom", withWord(6, 0), kCorrupt},
-      {"first offset", withWord(7, 4), kCorrupt},
+      // Row 0 then starts at the head (x 5, 0 pixels): a span beyond the width.
+      {"first offset into a span outside", withWord(7, 4), kCorrupt},
       {"decreasing offsets", withWord(8, 20), kCorrupt},
-      {"row beyond any picture", withWord(9, 16 + 8 * 4 + 4), kCorrupt},
+      {"span data shorter than the table says", withWord(9, 16 + 8 * 4 + 4), kShort},
       {"span past the row end", badSpan, kCorrupt},
-      {"span of no pixels", emptySpan, kCorrupt},
-      {"overlapping spans", overlapping, kCorrupt},
       {"span data cut short", truncated, kShort},
       {"header cut short", headerOnly, kShort},
       {"huge height", withWords(2, 65535, 6, 65534), kShort},

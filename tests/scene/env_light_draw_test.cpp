@@ -360,6 +360,44 @@ TEST_F(EnvLightDrawTest, ABrakeLightSeenFromTheSideKeepsMostOfItsGlow) {
   gSituation.vehicleCount = 0;
 }
 
+// The colour a light leaves for its truck's lens follows the light: once the
+// light stops glowing its lens is dark again.
+TEST_F(EnvLightDrawTest, ALensGoesDarkWhenItsLightStopsGlowing) {
+  struct Case {
+    const char* what;
+    int type;
+    float x;  // the lamp's side position
+    void (*lit)(CVehicle&);
+    void (*unlit)(CVehicle&);
+  } cases[] = {
+      {"centre brake light, brake released", kTruckLightBrake, 0.0f,
+       [](CVehicle& t) { t.faxle.brake_pct = 1.0f; }, [](CVehicle& t) { t.faxle.brake_pct = 0.0f; }},
+      {"reverse light, out of reverse", kTruckLightReverse, 0.5f,
+       [](CVehicle& t) {
+         t.xm.gear = 0;
+         t.xm.gear_ratio[0] = -3.0f;
+       },
+       [](CVehicle& t) { t.xm.gear_ratio[0] = 3.0f; }},
+      {"tail light, lights switched off", kTruckLightTail, 0.5f, [](CVehicle& t) { t.lightsMode = 1; },
+       [](CVehicle& t) { t.lightsMode = 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    truckLightStruct& lamp = oneLampTruck(CVector(0, 0, 50), c.type);
+    CVehicle& truck = gSituation.vehicles[0];
+    lamp.pos = CVector(c.x, 1, -6);
+    lamp.heading = kPi;  // facing the camera behind the truck
+    c.lit(truck);
+    drawAlphas();
+    EXPECT_GT(lamp.color >> 24, 0u);
+    c.unlit(truck);
+    drawAlphas();
+    EXPECT_EQ(lamp.color >> 24, 0u);
+    truck.numberOfLights = 0;
+    gSituation.vehicleCount = 0;
+  }
+}
+
 TEST_F(EnvLightDrawTest, AHeadlightDrawsItsFlareToo) {
   truckLightStruct& lamp = oneLampTruck(CVector(0, 0, 50), kTruckLightHead);
   CVehicle& truck = gSituation.vehicles[0];

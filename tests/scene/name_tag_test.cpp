@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -110,6 +111,45 @@ TEST_F(NameTagTest, TheBoxStandsOnTheTagPointAndHoldsTheNameInItsMiddle) {
   EXPECT_FLOAT_EQ(gPrintedTags[0].x, left + 4.0f) << "4 pixels of box on each side of the name";
   EXPECT_FLOAT_EQ(gPrintedTags[0].y, (top + bottom) / 2.0f);
   EXPECT_EQ(gTagFlushes, 1);
+}
+
+// Screen-space lists handed to the driver: the tag's box is one.
+struct SDrawnTLList {
+  std::vector<SD3DTLVertex> vertices;
+  uint32_t flags;
+};
+std::vector<SDrawnTLList> gTLLists;
+int32_t recordTLList(const SD3DTLVertex* v, int32_t n, const uint16_t*, int32_t, uint32_t flags) {
+  gTLLists.push_back({std::vector<SD3DTLVertex>(v, v + n), flags});
+  return 1;
+}
+
+// The box is black at half opacity over the scene, whatever blending state
+// the passes before the tags left; that state is kept afterwards.
+TEST_F(NameTagTest, TheBoxIsHalfTransparentBlackOverTheScene) {
+  gDriverTable.APIDLLpolyListD3DTL = recordTLList;
+  truck().wPos = CVector(0.0f, -6.0f, 100.0f);
+  float left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_TRUE(nameTagPlacement(&truck(), left, top, right, bottom));
+  for (const bool blendingBefore : {false, true}) {
+    SCOPED_TRACE(blendingBefore ? "blending on before" : "blending off before");
+    if (blendingBefore) CMini3D::enableAlphaBlending();
+    else CMini3D::disableAlphaBlending();
+    gTLLists.clear();
+    drawVehicleNameTag(&truck());
+    ASSERT_EQ(gTLLists.size(), 1u);
+    const SDrawnTLList& box = gTLLists[0];
+    EXPECT_NE(box.flags & kPolyAlphaBlend, 0u);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const SD3DTLVertex& v : box.vertices) {
+      EXPECT_EQ(v.diffuse, 0x80000000u);
+      minX = std::min(minX, v.sx), maxX = std::max(maxX, v.sx);
+      minY = std::min(minY, v.sy), maxY = std::max(maxY, v.sy);
+    }
+    EXPECT_FLOAT_EQ(maxX - minX, float(kTagTextWidth + 8));
+    EXPECT_FLOAT_EQ(maxY - minY, float(kTagLineHeight + 4));
+    EXPECT_EQ(CMini3D::alphaBlendingEnabled, blendingBefore ? 1 : 0);
+  }
 }
 
 }  // namespace

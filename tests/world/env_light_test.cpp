@@ -75,9 +75,9 @@ TEST(EnvLightSection, BlinkTimesAreTakenAsTheyStand) {
 }
 
 // Each value line is read as its scan reads it: values a line does not give
-// keep the light's start values, text after the last value is ignored. Only
-// a count that does not read and a section cut short are refused; a count
-// below zero reads no light.
+// keep the light's start values, text after the last value is ignored, and
+// so do the lines of a section cut short. A count that does not read is
+// refused; a count below zero reads no light.
 TEST(EnvLightSection, LinesAreReadAsTheirScansReadThem) {
   CleanSituation situation;
   const std::string whole = lightLines("500,500");
@@ -132,8 +132,17 @@ TEST(EnvLightSection, LinesAreReadAsTheirScansReadThem) {
   EXPECT_EQ(gEnvLight.count, 0);
   EXPECT_FALSE(readSection("one\n" + whole, error));
   EXPECT_NE(error.find("Bad environmental light count"), std::string::npos) << error;
-  EXPECT_FALSE(readSection("1\n" + whole.substr(0, whole.find("intensity")), error));
-  EXPECT_NE(error.find("Bad environmental light"), std::string::npos) << error;
+  // A section cut short: the lines read are kept, the others keep their start values.
+  ASSERT_TRUE(readSection("1\n" + whole.substr(0, whole.find("intensity")), error)) << error;
+  ASSERT_EQ(gEnvLight.count, 1);
+  const envLightStruct& cut = gEnvLight.lights[0];
+  EXPECT_EQ(cut.wPos, CVector(10, 2, 30));
+  EXPECT_EQ(cut.coneRimRadius, 8.0f);
+  EXPECT_EQ(cut.intensity, 0);
+  EXPECT_EQ(cut.msOn, 0);
+  EXPECT_EQ(cut.msOff, 0);
+  EXPECT_EQ(cut.parent, nullptr);
+  EXPECT_EQ(cut.isOn, 1);
   gEnvLight.count = 0;
 }
 
