@@ -107,6 +107,8 @@ class CareerScreens : public FrontEndBench {
     gRace.drivers[0].human = 1;
     gRace.drivers[0].localPlayer = 0;
     gRace.drivers[0].lapsDone = gRace.getLapCount();
+    gRace.drivers[0].raceTime = 95.0f;  // a finisher has a time
+    gRace.rankDrivers();
     gGameMode = kModeCareer;
   }
   void startRecording() {

@@ -374,7 +374,9 @@ TEST_F(RaceScreenDraw, TheResultsShowPlaceRecordAndTimes) {
   ASSERT_NE(place, nullptr);
   EXPECT_EQ(place->y, track->y + int(float(sh) * 0.8f) + int(float(h) * 0.5f) - 16 + sh) << "h " << h;
 
-  // A player who did not finish: DNF, and out of the ranking without a lap.
+  // A player who did not finish: DNF, and out of the ranking without a lap;
+  // the race places a driver without a time after those with one.
+  me.place = 4;
   me.raceTime = 0.0f;
   me.averageLap = 0.0f;
   me.lapsDone = 0;
@@ -483,11 +485,13 @@ TEST_F(RaceScreenDraw, TwoLocalPlayersHaveTheirOwnColumnsAndTheBetterValuesStand
   SDriverInfo& one = gRace.drivers[0];
   SDriverInfo& two = gRace.drivers[1];
   // The first finished the race; the second, one lap short, did not and has no place.
-  one.place = 1, two.place = 2;
-  one.lapsDone = gRace.getLapCount(), two.lapsDone = gRace.getLapCount() - 1;
   one.raceTime = 100.0f, two.raceTime = 0.0f;
+  one.lapsDone = gRace.getLapCount(), two.lapsDone = gRace.getLapCount() - 1;
   one.averageLap = two.averageLap = 50.0f;     // equal: both stand out
   one.topSpeed = 10.0f, two.topSpeed = 20.0f;  // higher is better
+  gRace.rankDrivers();                         // the places as the race gives them
+  ASSERT_EQ(one.place, 1);
+  ASSERT_EQ(two.place, 2);
   gRace.localPlayerCount = 2;
   const int m = ui().leftMargin;
   struct SCase {
@@ -525,7 +529,7 @@ TEST_F(RaceScreenDraw, TheCareerPodiumShowsTheFirstThreeAndTheRanking) {
   for (int i = 0; i < 4; ++i) {
     std::strcpy(gRace.drivers[i].name, names[i]);
     gRace.drivers[i].place = places[i];
-    gRace.drivers[i].raceTime = 100.0f + float(i);
+    gRace.drivers[i].raceTime = 100.0f + float(places[i]);  // the faster, the better placed
     gRace.drivers[i].rosterIndex = i == 0 ? -1 : i;
     gRace.drivers[i].lapsDone = gRace.getLapCount();
   }
@@ -559,8 +563,11 @@ TEST_F(RaceScreenDraw, TheCareerPodiumShowsTheFirstThreeAndTheRanking) {
   EXPECT_NE(drawn("Series Winnings"), nullptr) << "the last event of the series";
   EXPECT_EQ(drawn("Total Time"), nullptr) << "no statistics rows";
 
-  // A player who did not finish: DNF, and the drivers at list positions 1 to 3 fill the podium.
+  // A player who did not finish: DNF, and the drivers at list positions 1 to 3 fill the podium
+  // (the race places a driver without a time after the others).
   gRace.drivers[0].raceTime = 0.0f;
+  gRace.drivers[0].place = 4;
+  for (int i = 1; i < 4; ++i) gRace.drivers[i].place = i;
   drawWith(drawRaceResultsScreen);
   int dnf = 0;
   for (const RecordingQueue::Drawn& d : queue->drawn) dnf += d.text == "DNF" && (d.colour & 0xFFFFFF) != 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/input/control_records.h"
+#include "foundation/input/controller_manager.h"
 #include "foundation/system/random_number.h"
 #include "frontend/frontend_support.h"
 #include "frontend/race_setup.h"
@@ -534,6 +535,20 @@ TEST_F(RaceSetup, AnyControlPressedLooksAtEveryFunction) {
   gControlRecords[0].currentButton[31] = 0;
   EXPECT_FALSE(anyControlPressed(-1));
   EXPECT_FALSE(anyControlPressed(kControlRecordCount));
+
+  // The same state reached as the game reaches it: a controller's last
+  // button held, read into the record by the per-frame update.
+  const SControlRecord savedRecord = gControlRecords[0];
+  const Joystick::SBindings savedBindings = Joystick::gBindings;
+  fillControlRecordHeader(kControllerJoystick);
+  Joystick::gBindings.buttonMask = 1u << 31;
+  updateControlState(0);
+  EXPECT_TRUE(anyControlPressed(0));
+  Joystick::gBindings.buttonMask = 0;
+  updateControlState(0);
+  EXPECT_FALSE(anyControlPressed(0)) << "released";
+  Joystick::gBindings = savedBindings;
+  gControlRecords[0] = savedRecord;
 }
 
 }  // namespace

@@ -76,16 +76,21 @@ class TeamScreens : public FrontEndBench {
   }
   void driveTruck(int slot) { gRace.setMyCurrentTruck(0, slot); }
   std::string header() const { return gSingleUI->list.headerText; }
-  // The race just run: the first entry finished in `place`, the player's
-  // driver (the second entry) with the race time.
-  static void lastRace(int firstPlace, float myTime) {
+  // The qualifier just run, its drivers as the race lists them: the player's
+  // first, then a computer driver, each with its race time (0: did not
+  // finish); the places given by the race's own ranking.
+  static void lastRace(float myTime, float otherTime) {
     gRace.driverCount = 2;
-    for (SDriverInfo& d : gRace.drivers) d = SDriverInfo{};
-    gRace.drivers[0].place = firstPlace;
-    gRace.drivers[0].localPlayer = -1;
-    gRace.drivers[1].localPlayer = 0;
-    gRace.drivers[1].raceTime = myTime;
-    gRace.drivers[1].place = 2;
+    const float times[2] = {myTime, otherTime};
+    for (int n = 0; n < 2; ++n) {
+      SDriverInfo& d = gRace.drivers[n];
+      d = SDriverInfo{};
+      d.human = n == 0;
+      d.grid = d.localPlayer = n;
+      d.raceTime = times[n];
+      d.lapsDone = times[n] > 0.0f ? gRace.getLapCount() : 0;
+    }
+    gRace.rankDrivers();
   }
   static std::string title(int item) { return catalogueText(item).title; }
 };
@@ -315,7 +320,7 @@ TEST_F(TeamScreens, TheQualifierRunsThroughTheLoopAndItsResultOffersMembership) 
   EXPECT_EQ(gResumeState, 214);
   EXPECT_EQ(gResumeBackdrop, kBackdropScene);
   EXPECT_EQ(gRefreshTruckOnRebuild, 0);
-  lastRace(1, 95.0f);
+  lastRace(95.0f, 100.0f);
   gRunnerCalls.clear();
   ASSERT_TRUE(runFrontEndPass());
   EXPECT_EQ(gRunnerCalls, std::vector<std::string>{"runQualifier 1"});
@@ -350,25 +355,24 @@ TEST_F(TeamScreens, TheResultJudgesTheRaceAndTheOfferChangesOnlyOnJoin) {
       chevy + " vehicle while affiliated with Lakeside Racing.";
   struct Case {
     const char* name;
-    int firstPlace;
-    float myTime;
+    float myTime, otherTime;
     int team;
     const char* answer;
     std::string text;
     int teamAfter;
   };
   const Case cases[] = {
-      {"second place", 2, 95.0f, 0, "OK", invitation, 0},
-      {"first entry won but the player did not finish", 1, 0.0f, 0, "OK", invitation, 0},
-      {"won in another team, joined", 1, 95.0f, 2, "Join the Team", excellent, 1},
-      {"won in another team, denied", 1, 95.0f, 2, "Deny the Offer", excellent, 2},
-      {"won without a team, denied", 1, 95.0f, 0, "Deny the Offer", congratulations, 0},
+      {"second place", 95.0f, 90.0f, 0, "OK", invitation, 0},
+      {"nobody finished: the player first on the list, without a time", 0.0f, 0.0f, 0, "OK", invitation, 0},
+      {"won in another team, joined", 95.0f, 100.0f, 2, "Join the Team", excellent, 1},
+      {"won in another team, denied", 95.0f, 100.0f, 2, "Deny the Offer", excellent, 2},
+      {"won without a team, denied", 95.0f, 100.0f, 0, "Deny the Offer", congratulations, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gChosenTeam = 1;
     gRace.setMyTeam(0, c.team);
-    lastRace(c.firstPlace, c.myTime);
+    lastRace(c.myTime, c.otherTime);
     buildFrom(207, 214);
     EXPECT_EQ(header(), c.text);
     chooseAndBuild(c.answer);
@@ -377,7 +381,7 @@ TEST_F(TeamScreens, TheResultJudgesTheRaceAndTheOfferChangesOnlyOnJoin) {
   }
   // A member's practice run goes straight back to the team's page.
   gRace.setMyTeam(0, 1);
-  lastRace(1, 95.0f);
+  lastRace(95.0f, 100.0f);
   ui().requestedState = 214;
   buildFrom(207, 214);
   EXPECT_EQ(ui().requestedState, 212);
@@ -500,7 +504,7 @@ TEST_F(TeamScreens, TitlesOfTheTeamScreens) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    lastRace(2, 90.0f);
+    lastRace(90.0f, 85.0f);
     buildFrom(c.from, c.state);
     gCareerContext = 2;
     ui().screenHeading[0] = 0;

@@ -209,6 +209,17 @@ TEST_F(TimeAttack, PluggedControllersCountEverythingButTheKeyboard) {
   gControlRecords[3].type = 3;
   EXPECT_EQ(countPluggedControllers(), 2);
   for (SControlRecord& r : gControlRecords) r.type = 0;
+
+  // The first record as the controller set-up fills it: a chosen wheel
+  // counts, the keyboard does not. (Nothing in the game gives the other
+  // records a type.)
+  const SControlRecord saved = gControlRecords[0];
+  fillControlRecordHeader(kControllerWheel);
+  EXPECT_EQ(countPluggedControllers(), 1);
+  fillControlRecordHeader(kControllerKeyboard);
+  EXPECT_EQ(countPluggedControllers(), 0);
+  gControlRecords[0] = saved;
+  for (SControlRecord& r : gControlRecords) r.type = 0;
 }
 
 }  // namespace

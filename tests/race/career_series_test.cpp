@@ -352,6 +352,7 @@ TEST_F(SeriesScoring, PlacesEarnPointsAndShareOfThePurse) {
   EXPECT_EQ(gRace.getMySeriesMoney(), 3900);
   SDriverInfo& first = gRace.drivers[1];
   first.place = 1;
+  gRace.drivers[0].place = 2;  // one driver a place, as the race ranks them
   first.bestLapFlag = first.longestJumpFlag = first.longestHangFlag = first.mostFastestLapsFlag = 1;
   first.mostImprovedFlag = 1;
   EXPECT_EQ(getSeriesPoints(1), 14);
@@ -529,8 +530,11 @@ TEST_F(SeriesEventScoring, ABestLapThatNoHeldLapOfTheTrackBeatsIsATrackRecord) {
 
 TEST_F(SeriesEventScoring, APlayerWhoDoesNotFinishEarnsNothing) {
   gRace.setCurrentSeriesEvent(0);
-  gSituation.vehicles[0].laps = 1;
-  gSituation.vehicles[0].finished = 0;
+  CVehicle& me = gSituation.vehicles[0];
+  me.laps = 1;
+  me.finished = 0;
+  me.lapTimes[1] = 0.0f;  // the second lap was never completed: it has no time
+  me.fastestLap = me.lapTimes[0];
   const int before = gRace.getMyMoney(0);
   gRace.scoreSeriesEvent();
   EXPECT_EQ(gRace.getMyMoney(0), before);

@@ -645,14 +645,17 @@ TEST(FinishCamera, FollowsTheRaceOnceTheVehicleHasFinished) {
 
   gNetGame.role = 1;
   const int laps = gRace.getLapCount();
+  // One place each, as the race gives them: the finished truck first.
   v[0].laps = laps;
+  v[0].place = 1;
   v[1].laps = laps - 1;
   v[1].place = 3;
   v[2].laps = laps - 1;
   v[2].place = 2;
   setFinishCamera(&view, &v[0]);
   EXPECT_EQ(view.vehicle, &v[2]) << "the later one still racing in a better place";
-  v[2].place = 4;
+  v[1].place = 2;
+  v[2].place = 3;
   setFinishCamera(&view, &v[0]);
   EXPECT_EQ(view.vehicle, &v[1]) << "the first one still racing";
   v[1].laps = v[2].laps = laps;

@@ -13,6 +13,7 @@
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "sim/parts_catalogue.h"
+#include "sim/race_progress.h"
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "support/math_expect.h"
@@ -60,10 +61,17 @@ class HotLapGhost : public ::testing::Test {
       gHotLap.record();
     }
   }
+  // The lap ends as the race ends one: its one split taken at the gate, then
+  // the gate passed (the lap time, the total and the lap count written by
+  // the race's own checkpoint code).
   void finishLap(float time) {
     CVehicle& p = *gPlayerVehicle;
-    p.lapTimes[p.laps] = time;
-    p.laps += 1;
+    const int32_t savedGates = checkpointCount;
+    checkpointCount = 1;
+    p.nextcheckpoint = 0;
+    p.checkpointTimes[p.laps][0] = time;
+    advanceCheckpoint(&p);
+    checkpointCount = savedGates;
     gHotLap.step(0.0f);
   }
   CleanSituation clean;

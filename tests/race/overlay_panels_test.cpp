@@ -94,7 +94,9 @@ TEST_F(OverlayPanels, BestsHeading) {
 }
 
 // The overall results over three drivers whose slots are not in place
-// order. The race type and team count are set by each case.
+// order. The race type and team count are set by each case. A finished
+// driver's total is the sum of its laps, its average lap that sum over the
+// laps, as the race collects them.
 class OverallResults : public OverlayPanels {
  protected:
   void SetUp() override {
@@ -107,8 +109,8 @@ class OverallResults : public OverlayPanels {
       float total, best, average, hang, jump, top, averageSpeed;
       int finished;
     } const kDrivers[] = {
-        {"Ann", 2, 3, 1, 6, 130.0f, 41.0f, 43.0f, 2.5f, 120.5f, 88.0f, 44.0f, 1},
-        {"Bob", 1, 3, 0, 10, 125.5f, 40.25f, 41.5f, 1.0f, 80.0f, 70.0f, 40.0f, 1},
+        {"Ann", 2, 3, 1, 6, 129.0f, 41.0f, 43.0f, 2.5f, 120.5f, 88.0f, 44.0f, 1},
+        {"Bob", 1, 3, 0, 10, 124.5f, 40.25f, 41.5f, 1.0f, 80.0f, 70.0f, 40.0f, 1},
         {"Cyd", 3, 2, 0, 5, 0.0f, 39.0f, 39.5f, 9.0f, 300.0f, 99.0f, 50.0f, 0},
     };
     for (int i = 0; i < 3; ++i) {
@@ -168,8 +170,8 @@ TEST_F(OverallResults, LapRaceListsThePlacesWithTheirTimesAndTheBestsAfter) {
   EXPECT_FALSE(wasDrawn("Points"));
   EXPECT_FALSE(wasDrawn("Team results"));
   // Bob won, Ann second, Cyd third; times as minutes, seconds and milliseconds.
-  const SAt kPlaces[] = {{"Bob", 92, 77},        {"02:05.500", 272, 77}, {"00:40.250", 392, 77},
-                         {"00:41.500", 512, 77}, {"Ann", 92, 95},        {"02:10.000", 272, 95},
+  const SAt kPlaces[] = {{"Bob", 92, 77},        {"02:04.500", 272, 77}, {"00:40.250", 392, 77},
+                         {"00:41.500", 512, 77}, {"Ann", 92, 95},        {"02:09.000", 272, 95},
                          {"Cyd", 92, 113},       {"2", 212, 113},        {"00:39.500", 512, 113}};
   expectAt(kPlaces, std::size(kPlaces));
   const SAt kPlaceNumbers[] = {{"1", 32, 77}, {"2", 32, 95}, {"3", 32, 113}, {"3", 212, 77}};

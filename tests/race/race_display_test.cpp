@@ -214,7 +214,11 @@ TEST_F(RaceDisplay, SplitScreenPutsTheSecondPanelUnderItsNameAndDropsFast) {
   truck(1).localPlayer = 1;
   truck(1).control = 1;
   gOverlay.update(0.0f);
-  gOverlay.views[1].record = &gOverlay.vehicles[1];
+  // The second view takes its truck's record as the game draws it.
+  gSecondView.vehicle = &truck(1);
+  gOverlay.draw(1);
+  gSecondView.vehicle = nullptr;
+  ASSERT_EQ(gOverlay.views[1].record, &gOverlay.vehicles[1]);
   STimingPanel panel;
   gOverlay.layoutTimingPanel(1, panel);
   ASSERT_GT(panel.count, 0);

@@ -12,6 +12,7 @@
 #include "race/key_bindings.h"
 #include "race/race_loop.h"
 #include "race/view_keys.h"
+#include "sim/race_progress.h"
 #include "sim/vehicle.h"
 #include "support/scoped_message_table.h"
 #include "scene/view.h"
@@ -54,11 +55,17 @@ class RaceFinish : public ::testing::Test {
     raceType = 0;
     lapCount = savedLaps;
   }
-  // Completes one more lap of slot i, as the lap counter does.
-  void completeLap(int i) {
+  // Completes one more lap of slot i through the race's lap counter: the
+  // last gate of a one-gate lap passed, which counts the lap and calls the
+  // race's lap hook.
+  void completeLap(int i, float lapTime = 0.0f) {
     CVehicle& v = gSituation.vehicles[i];
-    v.laps += 1;
-    announceRaceFinish(&v);
+    const int32_t savedGates = checkpointCount;
+    checkpointCount = 1;
+    v.nextcheckpoint = 0;
+    v.checkpointTimes[v.laps][0] = lapTime;
+    advanceCheckpoint(&v);
+    checkpointCount = savedGates;
   }
   const char* lastMessage() const {
     const int n = gGameMessages.getCount();
@@ -106,6 +113,8 @@ TEST_F(RaceFinish, LaterFinishersAreAnnouncedByPlace) {
   CVehicle& remote = gSituation.vehicles[1];
   remote.control = 2;
   remote.laps = 1;
+  remote.place = 1;  // ahead on the last lap
+  gSituation.vehicles[0].place = 2;
   completeLap(1);  // the other driver wins
   EXPECT_STREQ(lastMessage(), "Bob has finished in 1st place.");
   EXPECT_EQ(remote.ap.autopilot, 0) << "only a local player's truck goes to the autopilot";
@@ -172,6 +181,7 @@ TEST_F(RaceFinish, TheWinnersViewFollowsTheWinnerInRaceCam) {
 
 TEST_F(RaceFinish, ADriverWithoutANameFinishesWithoutOne) {
   gSituation.vehicles[1].laps = 1;
+  gSituation.vehicles[1].place = 1;
   completeLap(1);
   CVehicle& player = gSituation.vehicles[0];
   player.driverName[0] = '\0';
@@ -332,9 +342,8 @@ TEST_F(QualifierFinish, TheWinnersMessageIsPostedButLaterFinishersAreNot) {
 TEST_F(RaceFinish, ATimeTrialsWinnerIsToldTheBestLap) {
   gHotLap.ghostActive = 1;
   CVehicle& v = gSituation.vehicles[0];
-  v.fastestLap = 83.5f;
-  completeLap(0);
-  completeLap(0);
+  completeLap(0, 85.0f);
+  completeLap(0, 83.5f);
   gHotLap.ghostActive = 0;
   EXPECT_STREQ(lastMessage(), "Hotlaps finished.  Best time: 01:23.500");
 }

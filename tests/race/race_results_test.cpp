@@ -177,8 +177,11 @@ TEST(RaceResults, AnUnfinishedPlayerHasNoRaceTime) {
     v.resetRaceState();
     v.laps = n == 0 ? 1 : 2;
     v.finished = n == 1;
+    // A lap's time is written as the lap is completed: the unfinished
+    // second lap of the first truck has none yet.
     v.lapTimes[0] = 40.0f;
-    v.lapTimes[1] = 41.0f;
+    v.lapTimes[1] = n == 1 ? 41.0f : 0.0f;
+    v.totalracetime = n == 1 ? 81.0f : 40.0f;
     v.fastestLap = 40.0f;
   }
   gSituation.vehicles[0].stats.statsTime = 90.0f;

@@ -38,6 +38,7 @@
 #include "race/race_hooks.h"
 #include "race/replay.h"
 #include "race/showroom.h"
+#include "sim/race_progress.h"
 #include "render/model_3d.h"
 #include "render/model_writer.h"
 #include "render/texture_cache.h"
@@ -486,22 +487,34 @@ TEST_F(SituationFiles, ASavedGameBringsBackEveryVehiclesRaceProgress) {
     copyText(gRace.trucks[0].fileName, sizeof gRace.trucks[0].fileName, gRace.myTruck(0).fileName);
   }
   gRace.driverCount = 0;
-  // Every vehicle at the end of a two-lap race.
+  // Every vehicle at the end of a two-lap race: each gate's split written
+  // and the gate passed through the race's own lap counter (the race type
+  // held off a circuit meanwhile, so that no finish is announced).
+  const int gates = std::min(int(checkpointCount), kMaxLapCheckpoints);
+  ASSERT_GT(gates, 0);
+  const int savedType = raceType;
+  raceType = 0;
   for (int i = 0; i < gSituation.vehicleCount; ++i) {
     CVehicle& v = gSituation.vehicles[i];
-    v.laps = 2;
-    v.nextcheckpoint = 1;
+    v.resetRaceState();
     v.segments = 10 + i;
-    v.totalracetime = 120.0f + float(i);
-    v.fastestLap = 59.5f + float(i);
-    v.lapTimes[0] = 60.5f + float(i);
-    v.lapTimes[1] = 59.5f + float(i);
-    for (int c = 0; c < 4; ++c) {
-      v.checkpointTimes[0][c] = 10.0f * float(c + 1) + float(i);
-      v.checkpointTimes[1][c] = 70.0f + 10.0f * float(c) + float(i);
-    }
+    for (int lap = 0; lap < 2; ++lap)
+      for (int c = 0; c < gates; ++c) {
+        v.checkpointTimes[lap][c] = 10.0f + float(c) + 0.5f * float(lap) + float(i);
+        advanceCheckpoint(&v);
+      }
   }
+  raceType = savedType;
   const int vehicles = gSituation.vehicleCount;
+  struct SHad {
+    int laps, raceCheckpoint;
+    float total, lap0, lap1, fastest;
+  };
+  std::vector<SHad> before;
+  for (int i = 0; i < vehicles; ++i) {
+    const CVehicle& v = gSituation.vehicles[i];
+    before.push_back({v.laps, v.raceCheckpoint, v.totalracetime, v.lapTimes[0], v.lapTimes[1], v.fastestLap});
+  }
   const std::string path = sInstall->path() + "/saved.sav";
   char error[512] = "";
   ASSERT_TRUE(gRace.writeSavedGame(path.c_str(), error, sizeof error)) << error;
@@ -513,14 +526,23 @@ TEST_F(SituationFiles, ASavedGameBringsBackEveryVehiclesRaceProgress) {
   for (int i = 0; i < vehicles; ++i) {
     SCOPED_TRACE(i);
     const CVehicle& v = gSituation.vehicles[i];
+    const SHad& had = before[size_t(i)];
+    ASSERT_EQ(had.laps, 2);
     EXPECT_EQ(v.laps, 2);
+    EXPECT_EQ(v.nextcheckpoint, 0);
     EXPECT_EQ(v.segments, 10 + i);
-    EXPECT_FLOAT_EQ(v.totalracetime, 120.0f + float(i));
-    EXPECT_FLOAT_EQ(v.lapTimes[0], 60.5f + float(i));
-    EXPECT_FLOAT_EQ(v.lapTimes[1], 59.5f + float(i));
-    EXPECT_FLOAT_EQ(v.checkpointTimes[0][3], 40.0f + float(i));
-    EXPECT_FLOAT_EQ(v.checkpointTimes[1][2], 90.0f + float(i));
-    EXPECT_EQ(v.raceCheckpoint, checkpointCount * 2 + 1);
+    EXPECT_FLOAT_EQ(v.totalracetime, had.total);
+    EXPECT_FLOAT_EQ(v.lapTimes[0], had.lap0);
+    EXPECT_FLOAT_EQ(v.lapTimes[1], had.lap1);
+    EXPECT_FLOAT_EQ(v.fastestLap, had.fastest);
+    EXPECT_FLOAT_EQ(v.checkpointTimes[0][gates - 1], 9.0f + float(gates + i));
+    EXPECT_FLOAT_EQ(v.checkpointTimes[1][0], 10.5f + float(i));
+    // Checkpoints passed: the situation's gates a lap times the laps, plus
+    // the next gate. The reader replaced the level and has not set it up,
+    // so its gates are not counted yet (nothing in the game reads a saved
+    // game, which would then set the level up).
+    ASSERT_EQ(had.raceCheckpoint, gates * 2) << "as the lap counter left it";
+    EXPECT_EQ(v.raceCheckpoint, checkpointCount * 2);
   }
   EXPECT_STREQ(gRace.savedGameName, path.c_str());
   gRace.savedGameName[0] = 0;
