@@ -211,6 +211,8 @@ class MultiplayerPictures : public MultiplayerPictureScreen {
     std::strcpy(gRace.trucks[0].fileName, "pickup.trk");
     std::strcpy(gRace.trucks[0].name, "Pickup");
     gRace.trucks[0].quickClass = 1;
+    gRace.setMyTruckType(0, 0);
+    gRace.setMyTruck(0, 0);  // this machine's player drives it
     g.role = 1;
     g.state = 3;
     g.myConnection = 0;
