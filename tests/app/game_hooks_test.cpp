@@ -6,6 +6,7 @@
 #include "foundation/input/truck_force.h"
 #include "race/in_play.h"
 #include "race/level_indicator.h"
+#include "race/race.h"
 #include "race/race_hooks.h"
 #include "sim/vehicle.h"
 #include "support/temp_dir.h"
@@ -123,6 +124,30 @@ TEST(SimDataDump, ReadsTheMipMapMaskOfTheRendererSettings) {
   dir.write("system/render.ini", "[Textures]\nmipMapFlag=0\n");
   EXPECT_EQ(mipMapFlagReader()(), 0);
   registerGameHooks();
+}
+
+// The help window's "no more tutorials" reaches the player's profile
+// through the service the game registers (the UI's own tests register a
+// stand-in that records the call).
+TEST(TutorialSwitch, TheUiServiceTurnsTheLocalPlayersTutorialsOff) {
+  const int keptProfiles = gRace.profileCount, keptLocal = gRace.localPlayerCount;
+  const int keptCurrent = gRace.localPlayerProfile;
+  const SProfile kept = gRace.profiles[0];
+  gRace.profileCount = 1;
+  gRace.initProfileRecord(1, gRace.profiles[0]);
+  gRace.localPlayerCount = 1;
+  gRace.localPlayerProfile = 0;
+  setUiServices(SUiServices());
+  registerGameHooks();
+  ASSERT_NE(uiServices().setTutorialsOn, nullptr);
+  for (const int on : {0, 1, 0}) {
+    uiServices().setTutorialsOn(0, on);
+    EXPECT_EQ(gRace.profiles[0].networkTutorialsOn, on);
+  }
+  gRace.profiles[0] = kept;
+  gRace.profileCount = keptProfiles;
+  gRace.localPlayerCount = keptLocal;
+  gRace.localPlayerProfile = keptCurrent;
 }
 
 }  // namespace

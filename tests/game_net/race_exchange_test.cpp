@@ -246,6 +246,60 @@ TEST_F(RaceExchangeTest, AboutFourStatesASecondPerVehicleAndConnection) {
   EXPECT_TRUE(alpha.take(15).empty());
 }
 
+// The states above are filled by hand; this one is the driving machine's own:
+// what its writer puts in the packet is what the other machine's vehicle takes.
+TEST_F(RaceExchangeTest, AStateTheDriverWritesIsTheStateTheOtherMachineShows) {
+  simDataStruct* const keptSimData = gSituation.vehicles[0].simData;
+  SNetPacket written;
+  {
+    ScriptedPeer alpha(game);
+    hostRace({&alpha});
+    CVehicle& mine = gSituation.vehicles[0];
+    mine.wPos = CVector(150.0f, 2.5f, -40.0f);
+    mine.wOrient = CVector(0.0f, 3.14159265f / 2, 0.0f);
+    mine.simData = &mine.ownSimData;
+    mine.ownSimData.bvel = CVector(0.0f, 0.0f, 30.0f);
+    mine.eng.Throttle = 1.0f;
+    mine.faxle.brake_pct = 0.0f;
+    mine.xm.gear = 3;
+    mine.lightsMode = 2;
+    mine.hornOn = 1;
+    for (int i = 0; i < 600; ++i) {
+      frames(1);
+      alpha.collect();
+      std::vector<SReceived> states = alpha.take(15);
+      if (!states.empty()) {
+        written = states[0].packet;
+        break;
+      }
+    }
+    ASSERT_EQ(written.type(), 15);
+    gNetGame.leaveGame(false);
+  }
+  for (int i = 0; i < 3; ++i) {
+    CVehicle& v = gSituation.vehicles[i];
+    v.wPos = v.wOrient = CVector();
+    v.lightsMode = v.hornOn = 0;
+    v.eng.Throttle = 0.0f;
+    v.xm.gear = 1;
+  }
+  ScriptedPeer server(game);
+  joinRace(server);
+  server.send(written);
+  poll(0.02);
+  const CVehicle& shown = gSituation.vehicles[0];
+  EXPECT_FLOAT_EQ(shown.wPos.x, 150.0f);
+  EXPECT_FLOAT_EQ(shown.wPos.y, 2.5f);
+  EXPECT_FLOAT_EQ(shown.wPos.z, -40.0f);
+  EXPECT_NEAR(shown.wOrient.y, 3.14159265f / 2, 1e-5f);
+  EXPECT_FLOAT_EQ(shown.ownSimData.bvel.z, 30.0f);
+  EXPECT_FLOAT_EQ(shown.eng.Throttle, 1.0f);
+  EXPECT_EQ(shown.xm.gear, 3);
+  EXPECT_EQ(shown.lightsMode, 2);
+  EXPECT_EQ(shown.hornOn, 1);
+  gSituation.vehicles[0].simData = keptSimData;
+}
+
 TEST_F(RaceExchangeTest, DroppedClientsVehicleIsDrivenAndSentByTheServer) {
   ScriptedPeer alpha(game), beta(game);
   hostRace({&alpha, &beta});

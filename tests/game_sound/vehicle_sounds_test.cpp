@@ -270,7 +270,7 @@ TEST_F(WaterSounds, WadingIsSilentUnderWaterButKeepsPlaying) {
   ASSERT_EQ(record.inWater, 1);
   ASSERT_EQ(isSfxPlaying(record.splashHandle), 1) << "the entry splash";
   ASSERT_EQ(isSfxPlaying(record.wadeHandle), 1);
-  record.prevInWater = 1;
+  record.storePrevious();  // the frame ends in the water
   gCameraUnderWater = 1;
   record.updateWater();
   SfxOptions options;

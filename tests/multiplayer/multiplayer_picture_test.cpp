@@ -18,7 +18,11 @@
 #include "multiplayer/multiplayer_pages.h"
 #include "multiplayer/multiplayer_picture_support.h"
 #include "multiplayer/multiplayer_support.h"
+#include "multiplayer/net_race_services.h"
+#include "net/net_game.h"
+#include "net/net_protocol.h"
 #include "net/net_search.h"
+#include "net/net_services.h"
 #include "render/driver_binding.h"
 #include "world/situation.h"
 #include "render/model.h"
@@ -193,11 +197,22 @@ class MultiplayerPictures : public MultiplayerPictureScreen {
   }
 
   // The game room with four players on three connections: two ready, one
-  // whose vehicle file is unknown (a blocking problem, shown on the
+  // whose vehicle file is unknown here (blocking problems, as the host's own
+  // check finds them with class X not allowed, the first shown on the
   // information line), one receiving the track (half done); then the
   // statistics of a race of three.
   void roomPictures(CMultiplayerUI& u, SPictures& p) {
     CNetGame& g = gNetGame;
+    registerNetGameServices();
+    const int keptClasses = allowedVehicleClasses;
+    allowedVehicleClasses = 1 | 2 | 4 | 8;
+    gRace.truckCount = 1;
+    gRace.trucks[0] = STruckInfo{};
+    std::strcpy(gRace.trucks[0].fileName, "pickup.trk");
+    std::strcpy(gRace.trucks[0].name, "Pickup");
+    gRace.trucks[0].quickClass = 1;
+    gRace.setMyTruckType(0, 0);
+    gRace.setMyTruck(0, 0);  // this machine's player drives it
     g.role = 1;
     g.state = 3;
     g.myConnection = 0;
@@ -206,21 +221,30 @@ class MultiplayerPictures : public MultiplayerPictureScreen {
       g.connections[c] = SNetConnection();
       g.connections[c].platform = 1;
       g.connections[c].ping = 0.05f;
+      g.connections[c].partsChecksum = getPartsChecksum();
       g.connections[c].address.set(IpAddr{{10, 0, 0, uint8_t(c + 1)}}, 7647);
     }
     const struct {
       const char* name;
-      int connection, ready, problems;
-    } players[] = {{"Tester", 0, 0, 0}, {"Anna", 1, 1, 0}, {"Bert", 1, 1, 0}, {"Cleo", 2, 0, 2 | 0x80}};
+      const char* truck;
+      int connection, ready;
+    } players[] = {{"Tester", "pickup.trk", 0, 0},
+                   {"Anna", "pickup.trk", 1, 1},
+                   {"Bert", "pickup.trk", 1, 1},
+                   {"Cleo", "lost.trk", 2, 0}};
     g.playerCount = 4;
     for (int i = 0; i < 4; ++i) {
+      SNetPlayerState& state = g.players[i].state;
       g.players[i] = SNetPlayer();
-      std::strcpy(g.players[i].state.name, players[i].name);
-      std::strcpy(g.players[i].state.truckName, "pickup.trk");
-      g.players[i].state.connection = uint8_t(players[i].connection);
-      g.players[i].state.ready = uint8_t(players[i].ready);
-      g.players[i].state.problems = uint8_t(players[i].problems);
+      std::strcpy(state.name, players[i].name);
+      std::strcpy(state.truckName, players[i].truck);
+      state.truckChecksum = netServices().truckChecksum(netServices().findTruck(state.truckName));
+      state.connection = uint8_t(players[i].connection);
+      state.ready = uint8_t(players[i].ready);
+      state.problems = computePlayerProblems(state);
     }
+    EXPECT_EQ(g.players[0].state.problems | g.players[1].state.problems | g.players[2].state.problems, 0);
+    EXPECT_EQ(g.players[3].state.problems, 2 | 1 | 0x80) << "unknown here, so of no allowed class; blocking";
     SMultiplayerNetServices services;
     services.peerTransferFraction = [](const IpAddrPort& peer) -> float { return peer.ip.bytes[3] == 3 ? 0.5f : -1.0f; };
     setMultiplayerNetServices(services);
@@ -265,6 +289,9 @@ class MultiplayerPictures : public MultiplayerPictureScreen {
     g.playerCount = g.connectionCount = 0;
     g.myConnection = -1;
     g.role = g.state = 0;
+    gRace.truckCount = 0;
+    allowedVehicleClasses = keptClasses;
+    setNetGameServices(SNetGameServices());
   }
 
 };

@@ -1,8 +1,8 @@
 // The game room's player list on a made-up game (the network game's tables
-// filled directly): the problems and their texts, colours and limit, the
-// four-second cycle of the information line, the rows (names, vehicles,
-// classes, pings, platform icons, the transfer bar, team colours, the
-// pulse) and the status icons.
+// filled directly, the players' problems by the host's own check): the
+// problems and their texts, colours and limit, the four-second cycle of the
+// information line, the rows (names, vehicles, classes, pings, platform
+// icons, the transfer bar, team colours, the pulse) and the status icons.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,9 @@
 
 #include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_support.h"
+#include "multiplayer/net_race_services.h"
+#include "net/net_game.h"
+#include "net/net_services.h"
 #include "net/net_protocol.h"
 
 namespace {
@@ -19,6 +22,8 @@ class MultiplayerPlayerList : public MultiplayerBench {
  protected:
   void SetUp() override {
     MultiplayerBench::SetUp();
+    registerNetGameServices();  // the host's problem check asks the race object
+    keptClasses = allowedVehicleClasses;
     buildUI(0);
     gRace.truckCount = 1;
     gRace.trucks[0] = STruckInfo{};
@@ -73,48 +78,78 @@ class MultiplayerPlayerList : public MultiplayerBench {
     gTeamMode = 0;
     gRace.truckCount = 0;
     for (SNetLocalChoice& c : gLocalChoices) c = SNetLocalChoice();
+    allowedVehicleClasses = keptClasses;
+    setNetGameServices(SNetGameServices());
     MultiplayerBench::TearDown();
   }
+  int keptClasses = 0;
   int problems(SLobbyProblem* out) { return collectLobbyProblems(out); }
 };
 
+// The players' problems as the host computes them (computePlayerProblems):
+// Guest's vehicle file is unknown here, Far's machine has other parts files.
+// Whether they block the start follows the allowed classes: every problem
+// blocks unless class X (16) is allowed, then every one is a warning.
 TEST_F(MultiplayerPlayerList, ProblemTextsColoursAndWhomTheyConcern) {
-  gNetGame.connections[1].trackStatus = 1;
-  gNetGame.connections[2].trackStatus = 3;
-  gNetGame.players[2].state.problems = 2 | 1 | 0x80;
-  gNetGame.players[3].state.problems = 8;
-  SLobbyProblem p[kLobbyProblems];
-  const int n = problems(p);
-  ASSERT_EQ(n, 5);
   const struct {
-    const char* text;
-    int warning, player, connection;
-  } expected[] = {{"Visitor & Guest: Missing track file valley.sit", 0, -1, 1},
-                  {"Far: Cannot play with tracks of this type", 0, -1, 2},
-                  {"Guest: Unknown vehicle file 'odd.trk'", 0, 2, -1},
-                  {"Guest: Vehicle not allowed", 0, 2, -1},
-                  {"Far: Vehicle performance files have been modified", 1, 3, -1}};
-  for (int i = 0; i < n; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_STREQ(p[i].text, expected[i].text);
-    EXPECT_EQ(p[i].warning, expected[i].warning);
-    EXPECT_EQ(p[i].player, expected[i].player);
-    EXPECT_EQ(p[i].connection, expected[i].connection);
+    const char* what;
+    int classes;
+    int warning;         // of the players' problems
+    uint32_t farColour;  // Far's row once its connection has the track
+  } settings[] = {{"classes 1, 2, 3 and C: the problems block", 1 | 2 | 4 | 8, 0, 0xB47355u},
+                  {"class X allowed too: the problems are warnings", 31, 1, 0x5A821Eu}};
+  for (const auto& s : settings) {
+    SCOPED_TRACE(s.what);
+    allowedVehicleClasses = s.classes;
+    for (int c = 0; c < 3; ++c) {
+      gNetGame.connections[c].trackStatus = 0;
+      gNetGame.connections[c].partsChecksum = getPartsChecksum();
+    }
+    gNetGame.connections[2].partsChecksum = getPartsChecksum() + 1;
+    for (int i = 0; i < gNetGame.playerCount; ++i) {
+      SNetPlayerState& player = gNetGame.players[i].state;
+      const int truck = netServices().findTruck(player.truckName);
+      if (truck >= 0) player.truckChecksum = netServices().truckChecksum(truck);
+      player.problems = computePlayerProblems(player);
+    }
+    ASSERT_EQ(gNetGame.players[0].state.problems, 0);
+    ASSERT_EQ(gNetGame.players[1].state.problems, 0);
+    gNetGame.connections[1].trackStatus = 1;
+    gNetGame.connections[2].trackStatus = 3;
+    SLobbyProblem p[kLobbyProblems];
+    const int n = problems(p);
+    ASSERT_EQ(n, 5);
+    const struct {
+      const char* text;
+      int warning, player, connection;
+    } expected[] = {{"Visitor & Guest: Missing track file valley.sit", 0, -1, 1},
+                    {"Far: Cannot play with tracks of this type", 0, -1, 2},
+                    {"Guest: Unknown vehicle file 'odd.trk'", s.warning, 2, -1},
+                    {"Guest: Vehicle not allowed", s.warning, 2, -1},
+                    {"Far: Vehicle performance files have been modified", s.warning, 3, -1}};
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_STREQ(p[i].text, expected[i].text);
+      EXPECT_EQ(p[i].warning, expected[i].warning);
+      EXPECT_EQ(p[i].player, expected[i].player);
+      EXPECT_EQ(p[i].connection, expected[i].connection);
+    }
+    // Rows: a blocking problem is (180, 115, 85), a warning (90, 130, 30).
+    SLobbyRowLook look;
+    describeLobbyRow(0, p, n, -1, look);
+    EXPECT_EQ(look.colour, 0xFFFFFFu);
+    describeLobbyRow(1, p, n, -1, look);
+    EXPECT_EQ(look.colour, 0xB47355u) << "its connection lacks the track";
+    describeLobbyRow(3, p, n, -1, look);
+    EXPECT_EQ(look.colour, 0xB47355u) << "a blocking problem ends the search";
+    gNetGame.connections[2].trackStatus = 0;
+    const int m = problems(p);
+    describeLobbyRow(3, p, m, -1, look);
+    EXPECT_EQ(look.colour, s.farColour);
   }
-  // Rows: a blocking problem is (180, 115, 85), a warning (90, 130, 30).
-  SLobbyRowLook look;
-  describeLobbyRow(0, p, n, -1, look);
-  EXPECT_EQ(look.colour, 0xFFFFFFu);
-  describeLobbyRow(1, p, n, -1, look);
-  EXPECT_EQ(look.colour, 0xB47355u) << "its connection lacks the track";
-  describeLobbyRow(3, p, n, -1, look);
-  EXPECT_EQ(look.colour, 0xB47355u) << "a blocking problem ends the search";
-  gNetGame.connections[2].trackStatus = 0;
-  const int m = problems(p);
-  describeLobbyRow(3, p, m, -1, look);
-  EXPECT_EQ(look.colour, 0x5A821Eu);
 
   // A client sees only its own connection's track problem.
+  SLobbyProblem p[kLobbyProblems];
   gNetGame.role = 2;
   gNetGame.connections[0].trackStatus = 2;
   ASSERT_EQ(problems(p), 1);
@@ -122,12 +157,29 @@ TEST_F(MultiplayerPlayerList, ProblemTextsColoursAndWhomTheyConcern) {
   EXPECT_EQ(p[0].connection, 0);
 }
 
+// Nine problems as the host's check finds them: only class 1 is allowed, so
+// every pickup (class 2) is not; Visitor's and Far's copies of it differ from
+// this machine's, Far's machine has other parts files, Guest's vehicle file is
+// unknown here and Visitor's machine lacks the track.
 TEST_F(MultiplayerPlayerList, ANinthProblemIsDropped) {
-  for (int i = 0; i < 4; ++i) gNetGame.players[i].state.problems = 2 | 1 | 8;  // three each
+  allowedVehicleClasses = 1;
+  for (int c = 0; c < 3; ++c) gNetGame.connections[c].partsChecksum = getPartsChecksum();
+  gNetGame.connections[2].partsChecksum = getPartsChecksum() + 1;
+  gNetGame.connections[1].trackStatus = 1;
+  const int32_t mine = netServices().truckChecksum(0);
+  const int32_t checksums[4] = {mine, mine + 1, 0, mine + 1};
+  for (int i = 0; i < 4; ++i) {
+    SNetPlayerState& player = gNetGame.players[i].state;
+    player.truckChecksum = checksums[i];
+    player.problems = computePlayerProblems(player);
+  }
   SLobbyProblem p[kLobbyProblems];
   EXPECT_EQ(problems(p), kLobbyProblems);
-  EXPECT_STREQ(p[6].text, "Guest: Unknown vehicle file 'odd.trk'");
-  EXPECT_STREQ(p[7].text, "Guest: Vehicle not allowed") << "Guest's third and Far's three are dropped";
+  EXPECT_STREQ(p[0].text, "Visitor & Guest: Missing track file valley.sit");
+  EXPECT_STREQ(p[1].text, "Tester: Vehicle not allowed");
+  EXPECT_STREQ(p[4].text, "Guest: Unknown vehicle file 'odd.trk'");
+  EXPECT_STREQ(p[6].text, "Far: Copy of pickup.trk is different than yours");
+  EXPECT_STREQ(p[7].text, "Far: Vehicle not allowed") << "Far's third, the ninth problem, is dropped";
 }
 
 TEST_F(MultiplayerPlayerList, TwoProblemsTakeFourSecondsEachThenTheInformationLine) {

@@ -449,11 +449,21 @@ TEST_F(LobbyClient, AFullGameWithoutThisMachinesPlayersKeepsItsFirstLocalPlayer)
   nettest::fake().localNames.push_back("Second");
   nettest::fake().localTrucks.push_back(0);
   block.serial = 2;
+  // Eight players of four other machines, two each (what one machine can
+  // bring), this machine listed without any.
+  ScriptedPeer third(game), fourth(game), fifth(game);
+  const ScriptedPeer* others[3] = {&third, &fourth, &fifth};
+  block.connectionCount = 5;
+  for (int c = 2; c < 5; ++c) {
+    block.connections[c] = block.connections[0];
+    block.connections[c].address = others[c - 2]->address();
+  }
+  const int machines[4] = {0, 2, 3, 4};
   block.playerCount = 8;
   for (int i = 0; i < 8; ++i) {
     const std::string name = "Guest" + std::to_string(i);
-    block.players[i] = nettest::peerPlayer(name.c_str(), "hauler.trk", 0x300, i);
-    block.players[i].connection = 0;
+    block.players[i] = nettest::peerPlayer(name.c_str(), "hauler.trk", 0x300, i % kNetMaxLocalPlayers);
+    block.players[i].connection = uint8_t(machines[i / kNetMaxLocalPlayers]);
   }
   server.sendStream(kNetGameSettingsStream, [&](COutStream& s) { writeGameSettingsStream(s, block); });
   lobby(0.05);

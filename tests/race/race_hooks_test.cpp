@@ -1,12 +1,15 @@
 // The race's answers to the simulation (race_hooks.h): the time limit of a
-// race at its start, as the simulation's start of the race takes it.
+// race at its start, as the simulation's start of the race takes it; the
+// views the race sounds hear through.
 #include "race/race_hooks.h"
 
 #include <gtest/gtest.h>
 
+#include "game_sound/race_sounds.h"
 #include "race/mission.h"
 #include "race/race.h"
 #include "race/race_loop.h"
+#include "scene/view.h"
 #include "world/level.h"
 #include "sim/simulation.h"
 #include "world/race_state.h"
@@ -73,6 +76,46 @@ TEST_F(RaceTimeLimit, TheStartTakesTheLimitTheRunnerSet) {
 TEST(RaceTypes, KingOfTheHillAndBombTagAreTimeLimitedWithoutAMission) {
   for (int type = -1; type <= 7; ++type)
     EXPECT_EQ(isTimeLimitedRaceType(type), type == 4 || type == 5 ? 1 : 0) << type;
+}
+
+}  // namespace
+
+namespace {
+
+// The race sounds hear through the race's own views (the sound tests
+// register stand-ins for this hook): view 1 is the main view, view 2 the
+// second, with their modes, places, motion and followed vehicles; split
+// screen is the race's several local players.
+TEST(RaceSoundCameras, ViewOneIsTheMainViewAndViewTwoTheSecond) {
+  const SViewState keptMain = gMainView, keptSecond = gSecondView;
+  const int keptSplit = gRace.severalLocalPlayers;
+  gMainView.mode = kViewCockpit;
+  gMainView.position = CVector(1.0f, 2.0f, 3.0f);
+  gMainView.velocity = CVector(0.0f, 0.0f, 40.0f);
+  gMainView.angles = CVector(0.1f, 0.2f, 0.3f);
+  gMainView.vehicle = &gSituation.vehicles[0];
+  gSecondView.mode = kViewChaseFar;
+  gSecondView.position = CVector(4.0f, 5.0f, 6.0f);
+  gSecondView.vehicle = &gSituation.vehicles[1];
+  SListenerCamera camera;
+  ASSERT_TRUE(listenerViewCamera(1, camera));
+  EXPECT_EQ(camera.mode, kViewCockpit);
+  EXPECT_EQ(camera.position, CVector(1.0f, 2.0f, 3.0f));
+  EXPECT_EQ(camera.velocity, CVector(0.0f, 0.0f, 40.0f));
+  EXPECT_EQ(camera.angles, CVector(0.1f, 0.2f, 0.3f));
+  EXPECT_EQ(camera.vehicle, &gSituation.vehicles[0]);
+  ASSERT_TRUE(listenerViewCamera(2, camera));
+  EXPECT_EQ(camera.mode, kViewChaseFar);
+  EXPECT_EQ(camera.position, CVector(4.0f, 5.0f, 6.0f));
+  EXPECT_EQ(camera.vehicle, &gSituation.vehicles[1]);
+  EXPECT_FALSE(listenerViewCamera(3, camera));
+  for (const int several : {0, 1}) {
+    gRace.severalLocalPlayers = several;
+    EXPECT_EQ(isSplitScreenSound(), several == 1);
+  }
+  gMainView = keptMain;
+  gSecondView = keptSecond;
+  gRace.severalLocalPlayers = keptSplit;
 }
 
 }  // namespace

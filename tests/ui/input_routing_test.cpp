@@ -141,6 +141,31 @@ TEST_F(InputRouting, KeysFollowNumLockAndTheWindowsActivity) {
   EXPECT_EQ(a.keys[0].code, 30);
 }
 
+// The same, the window made inactive the way the window system does it: its
+// activation message, not the flag set by hand.
+TEST_F(InputRouting, AfterTheWindowLosesTheActivationOnlyKeyUpsGoThrough) {
+  const int kept = gAppActive;
+  ui->setFocus(&a);
+  post(plat::kMsgActivateApp, 1, 0);
+  post(plat::kMsgActivateApp, 0, 0);
+  keyDown(30);
+  typeChar('a');
+  keyUp(30);
+  runFrame();
+  EXPECT_EQ(gAppActive, 0);
+  ASSERT_EQ(a.keys.size(), 1u);
+  EXPECT_EQ(a.keys[0].type, kKeyUp);
+  EXPECT_EQ(a.keys[0].code, 30);
+  a.keys.clear();
+  post(plat::kMsgActivateApp, 1, 0);
+  keyDown(31);
+  runFrame();
+  ASSERT_EQ(a.keys.size(), 1u) << "active again";
+  EXPECT_EQ(a.keys[0].type, kKeyDown);
+  EXPECT_EQ(a.keys[0].code, 31);
+  gAppActive = kept;
+}
+
 TEST_F(InputRouting, ShiftTabAndArrowsMoveTheFocusThroughTheWindow) {
   Recorder c{&log, "c"};
   c.setBounds(100, 200, 50, 20);

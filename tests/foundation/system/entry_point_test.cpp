@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/input_state.h"
 
@@ -141,6 +142,48 @@ TEST_F(WindowProc, CharactersGoToTheRingAndSystemCommandsAreSwallowed) {
   EXPECT_FALSE(isTypedKeyWaiting());
   EXPECT_EQ(windowProc(gMainWindow, plat::kMsgSysCommand, 0xF140, 0), 0);
   EXPECT_EQ(windowProc(gMainWindow, plat::kMsgSetCursor, 0, 0), 1);
+}
+
+// The window system's activation messages are what set the activity flag the
+// input routing and the screen read (their tests set the flag directly).
+int gRestores = 0, gMinimizes = 0;
+
+TEST_F(WindowProc, ActivationMessagesSetTheActivityFlagAndTheVideoState) {
+  const SDisplayHooks kept = displayHooks();
+  SDisplayHooks hooks;
+  hooks.restore = [] { ++gRestores; };
+  hooks.minimize = [] { ++gMinimizes; };
+  setDisplayHooks(hooks);
+  holdTicks(true);  // the keyboard flush does not wait for the next tick
+  gRestores = gMinimizes = 0;
+  struct Step {
+    const char* what;
+    uintptr_t active;
+    int flag, restores, minimizes;
+    bool keysFlushed;
+  } steps[] = {
+      {"first activation: from unknown, the keys stay", 1, 1, 1, 0, false},
+      {"again active: nothing changes", 1, 1, 1, 0, false},
+      {"deactivated", 0, 0, 1, 1, false},
+      {"again inactive: nothing changes", 0, 0, 1, 1, false},
+      {"reactivated: the keyboard is cleared", 1, 1, 2, 1, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    windowProc(gMainWindow, plat::kMsgKeyDown, 0, keyParam(30));
+    windowProc(gMainWindow, plat::kMsgChar, 'a', 0);
+    windowProc(gMainWindow, plat::kMsgActivateApp, s.active, 0);
+    EXPECT_EQ(gAppActive, s.flag);
+    EXPECT_EQ(gRestores, s.restores);
+    EXPECT_EQ(gMinimizes, s.minimizes);
+    EXPECT_EQ(gKeyDown[30], s.keysFlushed ? 0 : 1);
+    EXPECT_EQ(isTypedKeyWaiting(), !s.keysFlushed);
+    clearKeyTables();
+    clearTypedKeys();
+  }
+  holdTicks(false);
+  setDisplayHooks(kept);
+  gAppActive = -1;
 }
 
 int gHookCalls = 0;
