@@ -50,50 +50,60 @@ class EngineHooks : public ::testing::Test {
     return rows;
   }
 
+  // Loads into `font` an on-screen font whose every character is a solid
+  // block of kBlockRows rows.
+  static constexpr int kBlockRows = 5;
+  void loadBlockFont(CBitFont& font) {
+    TempDir dir;
+    dir.write("art/.keep", "");
+    std::vector<SFontGlyphCell> cells(94);
+    for (SFontGlyphCell& c : cells) {
+      c.width = 3;
+      c.coverage.assign(3 * kBlockRows, 255);
+    }
+    SFontLayout layout;
+    layout.width = 128;
+    layout.height = 64;
+    layout.cellHeight = kBlockRows;
+    SFontImage image;
+    std::string error;
+    ASSERT_TRUE(layoutFont(layout, cells, image, error)) << error;
+    ASSERT_TRUE(writeFontFiles(dir.file("art"), "BLOCKS.RAW", layout, image, SFontFileOptions(), error)) << error;
+    ScopedCurrentFolder in(dir.path());
+    font.load("BLOCKS.RAW", layout.width, layout.height, 0);
+  }
+
   CRace saved;
   CVehicle truck;
 };
 
 TEST_F(EngineHooks, TheGaugeLineReadsThePlayersTruckAndDashboard) {
+  CBitFont font;
+  loadBlockFont(font);
+  if (HasFatalFailure()) return;
+  CBitFont* savedFont = gOSFont;
+  gOSFont = &font;
   SoftFrame frame(320, 200, 8);
   frame.fill(0);
   drawTextGauges();
-  EXPECT_GT(inkedRows(frame), 3);
+  EXPECT_EQ(inkedRows(frame), kBlockRows) << "the text dashboard prints its line";
   frame.fill(0);
   gRace.profiles[0].dash = 1;
   drawTextGauges();
-  EXPECT_EQ(inkedRows(frame), 0);
+  EXPECT_EQ(inkedRows(frame), 0) << "another dashboard prints nothing";
   gRace.profiles[0].dash = 2;
   gPlayerVehicle = nullptr;
   drawTextGauges();
-  EXPECT_EQ(inkedRows(frame), 0);
+  EXPECT_EQ(inkedRows(frame), 0) << "no truck, no line";
+  gOSFont = savedFont;
 }
 
 // The gauge line is printed in the on-screen bitmap font, two font heights
 // above the bottom of the screen.
 TEST_F(EngineHooks, TheGaugeLineIsPrintedInTheOnScreenFont) {
-  // A font whose every character is a solid block of 5 rows.
-  constexpr int kRows = 5;
-  TempDir dir;
-  dir.write("art/.keep", "");
-  std::vector<SFontGlyphCell> cells(94);
-  for (SFontGlyphCell& c : cells) {
-    c.width = 3;
-    c.coverage.assign(3 * kRows, 255);
-  }
-  SFontLayout layout;
-  layout.width = 128;
-  layout.height = 64;
-  layout.cellHeight = kRows;
-  SFontImage image;
-  std::string error;
-  ASSERT_TRUE(layoutFont(layout, cells, image, error)) << error;
-  ASSERT_TRUE(writeFontFiles(dir.file("art"), "BLOCKS.RAW", layout, image, SFontFileOptions(), error)) << error;
   CBitFont font;
-  {
-    ScopedCurrentFolder in(dir.path());
-    font.load("BLOCKS.RAW", layout.width, layout.height, 0);
-  }
+  loadBlockFont(font);
+  if (HasFatalFailure()) return;
   const int height = font.getHeight();
   ASSERT_GT(height, 0);
   ASSERT_NE(2 * height, 22) << "the font must differ from the built-in one";
