@@ -10,6 +10,7 @@
 
 #include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
+#include "race/lap_through_gate.h"
 #include "race/race.h"
 #include "race/race_loop.h"
 #include "sim/parts_catalogue.h"
@@ -61,17 +62,10 @@ class HotLapGhost : public ::testing::Test {
       gHotLap.record();
     }
   }
-  // The lap ends as the race ends one: its one split taken at the gate, then
-  // the gate passed (the lap time, the total and the lap count written by
-  // the race's own checkpoint code).
+  // The lap ends as the race ends one (its time written by the race's own
+  // checkpoint code).
   void finishLap(float time) {
-    CVehicle& p = *gPlayerVehicle;
-    const int32_t savedGates = checkpointCount;
-    checkpointCount = 1;
-    p.nextcheckpoint = 0;
-    p.checkpointTimes[p.laps][0] = time;
-    advanceCheckpoint(&p);
-    checkpointCount = savedGates;
+    completeLapThroughTheGate(*gPlayerVehicle, time);
     gHotLap.step(0.0f);
   }
   CleanSituation clean;
@@ -254,7 +248,8 @@ TEST_F(HotLapFile, FilesPastTheLimitsAreRefused) {
       {"an object entry", hotLapText(7, "currentColor\n0\npartCount\n0\n", 1, "1,0\n1,2,3\n0,0,0\n0\n")},
       {"3001 start locations",
        hotLapText(7, "currentColor\n0\npartCount\n0\n", 2, kTwoGhostEntries, "Original object locations\n3001\n")},
-      {"an unlisted truck", [] {
+      {"an unlisted truck",
+       [] {
          std::string s = hotLapText(7, "currentColor\n0\npartCount\n0\n", 2, kTwoGhostEntries);
          s.replace(s.find("hauler.trk"), 10, "..\\x.trk");
          return s;

@@ -5,18 +5,19 @@
 
 #include <cstring>
 
+#include "foundation/system/input_state.h"
 #include "foundation/system/text_format.h"
-#include "race/hot_lap.h"
 #include "race/game_message.h"
-#include "race/race.h"
+#include "race/hot_lap.h"
 #include "race/key_bindings.h"
+#include "race/lap_through_gate.h"
+#include "race/race.h"
 #include "race/race_loop.h"
 #include "race/view_keys.h"
+#include "scene/view.h"
 #include "sim/race_progress.h"
 #include "sim/vehicle.h"
 #include "support/scoped_message_table.h"
-#include "scene/view.h"
-#include "foundation/system/input_state.h"
 #include "world/race_state.h"
 #include "world/situation.h"
 
@@ -55,18 +56,8 @@ class RaceFinish : public ::testing::Test {
     raceType = 0;
     lapCount = savedLaps;
   }
-  // Completes one more lap of slot i through the race's lap counter: the
-  // last gate of a one-gate lap passed, which counts the lap and calls the
-  // race's lap hook.
-  void completeLap(int i, float lapTime = 0.0f) {
-    CVehicle& v = gSituation.vehicles[i];
-    const int32_t savedGates = checkpointCount;
-    checkpointCount = 1;
-    v.nextcheckpoint = 0;
-    v.checkpointTimes[v.laps][0] = lapTime;
-    advanceCheckpoint(&v);
-    checkpointCount = savedGates;
-  }
+  // Completes one more lap of slot i through the race's lap counter.
+  void completeLap(int i, float lapTime = 0.0f) { completeLapThroughTheGate(gSituation.vehicles[i], lapTime); }
   const char* lastMessage() const {
     const int n = gGameMessages.getCount();
     return n > 0 ? gGameMessages.getMessage(n - 1)->text : "";

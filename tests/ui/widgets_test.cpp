@@ -19,7 +19,20 @@
 
 namespace {
 
-class Widgets : public WidgetBench {};
+class Widgets : public WidgetBench {
+ protected:
+  // A three-line field being edited on the screen, holding "aaaa bbbb cccc"
+  // one word a line ("aaaa " is 29 pixels and fills a line).
+  void editThreeLines(CTextField3D& lines) {
+    lines.setBounds(10, 100, 16 + 29, 60);
+    lines.setLineCount(3);
+    screen.add(&lines);
+    lines.requestFocus();
+    lines.setText("aaaa bbbb cccc");
+    runFrame();
+    ASSERT_EQ(lines.editing, 1);
+  }
+};
 
 TEST_F(Widgets, AButtonActivatedByEnterReportsAfterItsFlash) {
   CTextButton button;
@@ -394,13 +407,8 @@ TEST_F(Widgets, TextField3DShowsHiddenTextAsAsterisksAndScrollsLines) {
 // nothing else: the caret's blink goes on from where it was.
 TEST_F(Widgets, TextField3DLineKeysLeaveTheCaretBlinking) {
   CTextField3D lines;
-  lines.setBounds(10, 100, 16 + 29, 60);  // "aaaa " (29 pixels) fills a line
-  lines.setLineCount(3);
-  screen.add(&lines);
-  lines.requestFocus();
-  lines.setText("aaaa bbbb cccc");
-  runFrame();
-  ASSERT_EQ(lines.editing, 1);
+  editThreeLines(lines);
+  if (HasFatalFailure()) return;
   struct Case {
     int key, cursorBefore, cursorAfter;
     const char* what;
@@ -468,13 +476,8 @@ TEST_F(Widgets, ScrollBar3DDrawsAThumbOfNoLengthBetweenItsArrows) {
 
 TEST_F(Widgets, TextField3DUpOnTheFirstLineAndDownOnTheLastKeepTheSelection) {
   CTextField3D lines;
-  lines.setBounds(10, 100, 16 + 29, 60);  // "aaaa " (29 pixels) fills a line
-  lines.setLineCount(3);
-  screen.add(&lines);
-  lines.requestFocus();
-  lines.setText("aaaa bbbb cccc");
-  runFrame();
-  ASSERT_EQ(lines.editing, 1);
+  editThreeLines(lines);
+  if (HasFatalFailure()) return;
   struct Case {
     int cursor, anchor, key;
     const char* what;
