@@ -287,7 +287,6 @@ void drawPartShopStatus(CSinglePlayerUI& ui) {
   int y = 230 + h;
   drawFullWidthBand(ui, y + 4, kGoldBand);
   y += int(float(h) * 0.5f);
-  const float pulse = gShopStatusPulse.advance(frameSeconds());
   const int row = ui.list.getSelection();
   if (row >= 0 && row < ui.list.getRowCount() && gPartsCatalogue.partCount > 0 && gRace.localPlayerCount > 0) {
     const int part = usablePartOfCategory(ui.selectedPartCategory, row);
@@ -300,6 +299,10 @@ void drawPartShopStatus(CSinglePlayerUI& ui) {
     facts.myTeam = gRace.getMyTeam(ui.localPlayer);
     SPartStatusText texts[3];
     const int n = partStatusTexts(facts, ui.leftMargin, texts);
+    // The pulse moves only in the frames that draw a pulsing text.
+    bool pulsing = false;
+    for (int k = 0; k < n; ++k) pulsing = pulsing || texts[k].pulse;
+    const float pulse = pulsing ? gShopStatusPulse.advance(frameSeconds()) : gShopStatusPulse.level;
     for (int k = 0; k < n; ++k) {
       if (texts[k].pulse) {
         const int c[3] = {int(float(kShopPulseBase[0]) * pulse), int(float(kShopPulseBase[1]) * pulse),

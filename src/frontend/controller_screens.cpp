@@ -126,12 +126,13 @@ void shadowedText(CSinglePlayerUI& ui, const char* text, int x, int y, const int
   ui.drawText(text, x, y, 1.0f);
 }
 
-// The heading block of the tables: blue titles at y 74, then the band.
-void drawTableHeader(CSinglePlayerUI& ui, const char* const* titles, const int* xs, int count) {
+// The heading block of the tables: blue titles at y 74, then the band one
+// line lower, shifted down by `bandShift` (the binding tables keep a gap of 4).
+void drawTableHeader(CSinglePlayerUI& ui, const char* const* titles, const int* xs, int count, int bandShift = 4) {
   int y = 74;
   for (int i = 0; i < count; ++i) shadowedText(ui, translateMessage(titles[i]), xs[i], y, kControllerHeaderBlue);
   y += ui.getFontHeight();
-  drawFullWidthBand(ui, y + 4);
+  drawFullWidthBand(ui, y + bandShift);
 }
 
 // The key and controller columns of a binding list.
@@ -473,7 +474,7 @@ void drawControllerScreen(CSinglePlayerUI& ui) {
       setControllerHeading(ui, "Controller Sensitivity Setup");
       const char* titles[] = {"Function"};
       const int xs[] = {m};
-      drawTableHeader(ui, titles, xs, 1);
+      drawTableHeader(ui, titles, xs, 1, 0);
       ui.setTextColor(kControllerHeaderBlue[0], kControllerHeaderBlue[1], kControllerHeaderBlue[2]);
       ui.setTextShadow(1);
       ui.drawTextRight(translateMessage("Sensitivity"), ui.list.scrollBar.visible ? 640 - 80 : 640 - m, 74, 1.0f);

@@ -128,14 +128,17 @@ void drawNewVehicleSheet(CSinglePlayerUI& ui) {
   char line[160];
   ui.setTextWhite();
   formatText(line, sizeof line, "%d %s", t.modelYear, truckMakeDisplayName(t.make));
+  ui.setTextShadow(1);
   ui.drawSmallText(line, m, y, 1.0f);
   y += sh;
   ui.setTextWhite();
+  ui.setTextShadow(1);
   ui.drawSmallText(t.name, m, y, 1.0f);
   y += sh;
   if (t.teamRequirement != 0) {
     formatText(line, sizeof line, "(%s)", racingTeamName(t.teamRequirement));
     ui.setTextWhite();
+    ui.setTextShadow(1);
     ui.drawSmallText(line, m, y, 1.0f);
     y += sh;
   }

@@ -320,8 +320,9 @@ void buildProfileSaved(CSinglePlayerUI& ui) {
     gUIBackdrop = kBackdropScene;
   else
     gUIBackdrop = gGameMode == kModeCareer ? kBackdropShowroomNew : kBackdropPicture;
-  writeSettings();
-  if (!settingsHoldProfiles(ui)) {
+  // A write that fails leaves the old file, which may still name the same
+  // profiles: the writer's answer counts, then what the file holds.
+  if (!writeSettings() || !settingsHoldProfiles(ui)) {
     debugPrintf("Unable to write the profiles into %s\n", gSettings.getFilename());
     ui.changeState(165);
     return;

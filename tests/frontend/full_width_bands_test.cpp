@@ -120,4 +120,26 @@ TEST_F(FullWidthBands, TheSeriesScreensAndControllerTablesBandFromMarginToMargin
   }
 }
 
+// The band under a table's headers: one main-font line below y 74, and the
+// binding tables and the career statistics leave 4 more pixels above it.
+TEST_F(FullWidthBands, TheHeaderBandStandsOneLineBelowTheHeaders) {
+  const int h = ui().getFontHeight();
+  ASSERT_GT(h, 0);
+  const struct {
+    int from, state;
+    int top;
+  } screens[] = {
+      {120, 121, 74 + h + 4}, {120, 123, 74 + h + 4}, {120, 125, 74 + h + 4},  // the binding tables
+      {128, 130, 74 + h},                                                     // the sensitivity table
+      {50, 64, 74 + h + 4},                                                   // the career statistics
+  };
+  for (const auto& s : screens) {
+    SCOPED_TRACE("state " + std::to_string(s.state));
+    const std::vector<SDrawnBand> bands = bandsOf(s.from, s.state);
+    ASSERT_EQ(gCurrentState, s.state);
+    ASSERT_FALSE(bands.empty());
+    EXPECT_EQ(bands.front().top, float(s.top));
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "sim/truck_models.h"
 #include "support/run_tool.h"
 #include "support/scoped_message_table.h"
+#include "ui/font_fixture.h"
 #include "world/race_state.h"
 #include "world/situation.h"
 
@@ -711,6 +712,39 @@ TEST_F(GarageScreens, TheVehicleStatisticsTableOfTheCurrentTruck) {
   ui().ownedTrucks[0].aspiration = 2;
   drawGarageScreen(ui());
   EXPECT_STREQ(c.cells[3].text, "V8 Supercharged");
+}
+
+// The new vehicle's sheet: year and make, model and racing team, one small
+// white line each, every one on its black drop shadow two pixels down and right.
+TEST_F(GarageScreens, TheNewVehicleSheetLinesStandOnTheirShadows) {
+  gRace.trucks[hauler].teamRequirement = 2;
+  ASSERT_NO_FATAL_FAILURE(openHaulerDetails());
+  ASSERT_NE(ui().smallFont, nullptr);
+  const STruckInfo& t = gRace.trucks[hauler];
+  auto* queue = new RecordingQueue;
+  ui().smallFont->setDelegate(queue);
+  ui().smallFont->useDelegate = 1;
+  drawGarageScreen(ui());
+  ui().flushText();
+  const int m = ui().leftMargin;
+  const int sh = ui().getSmallFontHeight();
+  const int top = 416 - 3 * sh - 6 * ui().getFontHeight();
+  const std::string lines[] = {std::to_string(t.modelYear) + " " + truckMakeDisplayName(t.make), t.name,
+                               "(" + std::string(racingTeamName(2)) + ")"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(lines[i]);
+    const RecordingQueue::Drawn* text = queue->coloured(lines[i]);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->colour & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(text->x, m);
+    EXPECT_EQ(text->y, top + i * sh);
+    bool shadow = false;
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      shadow = shadow || (d.text == lines[i] && (d.colour & 0xFFFFFF) == 0 && d.x == m + 2 && d.y == text->y + 2);
+    EXPECT_TRUE(shadow);
+  }
+  ui().smallFont->useDelegate = 0;
+  ui().smallFont->setDelegate(nullptr);
 }
 
 // The dealer's sheet of the hauler and the quick race's vehicle list of its

@@ -17,6 +17,7 @@
 #include "race/part_queries.h"
 #include "race/showroom.h"
 #include "sim/parts_catalogue.h"
+#include "ui/font_fixture.h"
 #include "ui/str_list.h"
 
 namespace {
@@ -616,6 +617,47 @@ TEST_F(PartScreens, TitlesOfTheShopScreens) {
     if (const StateStep draw = stateEntry(c.state).draw) draw(ui());
     EXPECT_STREQ(ui().screenHeading, c.title);
   }
+}
+
+// The shop's status line pulses its warnings from (200, 155, 66); the pulse
+// moves only in the frames that draw a pulsing text, so a while spent on a
+// part with a plain white line leaves it where it stood.
+TEST_F(PartScreens, TheStatusPulseRestsWhileTheLineIsWhite) {
+  openShopList(3);
+  ASSERT_EQ(rowTitles(), (std::vector<std::string>{name(kBrakes), name(kCalipers)}));
+  auto* queue = new RecordingQueue;
+  ui().mainFont->setDelegate(queue);
+  ui().mainFont->useDelegate = 1;
+  const auto drawRow = [&](int row, int32_t frameTime) {
+    ui().list.setSelection(row);
+    gFrameTime = frameTime;
+    queue->drawn.clear();
+    drawGarageScreen(ui());
+    ui().flushText();
+  };
+  const auto rgb = [](float v) {
+    return uint32_t(int(200.0f * v)) << 16 | uint32_t(int(155.0f * v)) << 8 | uint32_t(int(66.0f * v));
+  };
+  // Two seconds on the calipers (their brakes not owned) bring the level to
+  // a turn: 1 and falling, or 0.5 and rising.
+  drawRow(1, 2 * 65536);
+  const RecordingQueue::Drawn* warning = queue->coloured("Prerequisite");
+  ASSERT_NE(warning, nullptr);
+  const uint32_t turn = warning->colour & 0xFFFFFF;
+  ASSERT_TRUE(turn == rgb(1.0f) || turn == rgb(0.5f)) << std::hex << turn;
+  // A quarter second on the brakes: a white line, no pulse drawn.
+  drawRow(0, 16384);
+  const RecordingQueue::Drawn* plain = queue->colouredStartingWith("Available for Purchase");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->colour & 0xFFFFFF, 0xFFFFFFu);
+  // Back on the calipers for 1/32 s: the level has moved by that alone.
+  drawRow(1, 2048);
+  warning = queue->coloured("Prerequisite");
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->colour & 0xFFFFFF, turn == rgb(1.0f) ? rgb(0.96875f) : rgb(0.53125f));
+  ui().mainFont->useDelegate = 0;
+  ui().mainFont->setDelegate(nullptr);
+  gFrameTime = 0;
 }
 
 }  // namespace

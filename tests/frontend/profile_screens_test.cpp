@@ -420,6 +420,38 @@ TEST_F(ProfileScreens, SavingWritesEveryProfileIntoTheSettingsFile) {
   setSettingsHooks(SSettingsHooks{});
 }
 
+// A save the disk cannot take (the settings' temporary file lands on a full
+// device) leaves the file of the last save, which still names the same
+// profiles: the player reads that the profile was not saved.
+TEST_F(ProfileScreens, ASaveTheDiskRefusesIsNotReportedAsSaved) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device to write to";
+  SSettingsHooks hooks;
+  hooks.writePlayers = [](CIniFile& ini) { gRace.writeProfiles(ini); };
+  setSettingsHooks(hooks);
+  TempDir dir;
+  char kept[256];
+  std::strcpy(kept, gSettings.getFilename());
+  gSettings.setFilename(dir.file("stone.ini").c_str());
+
+  gGameMode = kModeProfiles;
+  setProfiles({"Ann", "Bob"}, 1);
+  buildFrom(136, 164);
+  EXPECT_EQ(header(), "You just saved the profile Bob!");
+  const std::string before = dir.read("stone.ini");
+
+  gRace.setMyMoney(0, gRace.getMyMoney(0) + 5000);
+  std::filesystem::create_symlink("/dev/full", dir.file("stone.inx"));
+  ui().requestedState = 164;
+  buildFrom(136, 164);
+  EXPECT_EQ(ui().requestedState, 165);
+  EXPECT_EQ(dir.read("stone.ini"), before) << "the file of the last save stays whole";
+  buildFrom(164, 165);
+  EXPECT_EQ(header(), "Unable to save profile.");
+
+  gSettings.setFilename(kept);
+  setSettingsHooks(SSettingsHooks{});
+}
+
 TEST_F(ProfileScreens, TheSavedMessageLeadsByModeAndCareerContext) {
   const struct {
     int mode, context, resultsShown, next;
