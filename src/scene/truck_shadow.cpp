@@ -76,13 +76,16 @@ bool outsideTexture(const SLitVertex* p, const uint16_t* t) {
 }
 
 // Mode 1: a pre-lit list of world vertices with silhouette coordinates.
-void drawSilhouetteList(SLitVertex* lit, const uint16_t* indices, int triangles) {
+void drawSilhouetteList(SLitVertex* lit, int vertexCount, const uint16_t* indices, int triangles) {
   if (gDriverActive) {
-    CMini3D::polyListD3DL(lit, 0, indices, triangles);
+    CMini3D::polyListD3DL(lit, vertexCount, indices, triangles);
     return;
   }
-  for (int t = 0; t < triangles; ++t)
-    if (!outsideTexture(lit, indices + t * 3)) CMini3D::polyListD3DL(lit, 0, indices + t * 3, 1);
+  for (int t = 0; t < triangles; ++t) {
+    const uint16_t* f = indices + t * 3;
+    if (f[0] >= vertexCount || f[1] >= vertexCount || f[2] >= vertexCount) continue;
+    if (!outsideTexture(lit, f)) CMini3D::polyListD3DL(lit, vertexCount, f, 1);
+  }
 }
 
 SLitVertex litVertex(const CVector& world, const CVector& at, uint32_t colour) {
@@ -187,7 +190,7 @@ void drawReceivers(CVehicle* v, int projected, const float* textureMatrix) {
         lit[k] = litVertex(object->orientation.multiply(p) + object->wPos, p, kGroundShadowColour);
       }
       CMini3D::pushTransform(entry->transform);
-      drawSilhouetteList(lit, part->faces, part->faceCount);
+      drawSilhouetteList(lit, part->vertexCount, part->faces, part->faceCount);
       CMini3D::popMatrix();
       continue;
     }
