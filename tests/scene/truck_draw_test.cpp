@@ -447,3 +447,49 @@ TEST_F(TruckDraw, ShadowsOnObjectsTakeTheClippingOfTheirDisplayEntries) {
   gBigObjectVis = savedObjectVis;
   airShadowFlag = savedShadows;
 }
+
+// With the software renderer the terrain tiles leave out their triangles
+// beyond the silhouette, but an object taking the shadow is drawn whole, as
+// one pre-lit list: a slab 25 ft ahead of the truck, wholly beyond the
+// silhouette's 16 ft, still hands over its two triangles.
+TEST_F(TruckDraw, ASoftwareShadowOnAnObjectIsDrawnWholeBeyondTheSilhouette) {
+  const int savedShadows = airShadowFlag;
+  const int savedBigVis = bigVisFlag;
+  const float savedObjectVis = gBigObjectVis;
+  airShadowFlag = 1;
+  bigVisFlag = 1;
+  gBigObjectVis = 1000.0f / 32.0f;
+  lookAtTruckFrom(20.0f);
+  CMini3D::popMatrix();
+  CVehicle& v = truck();
+  v.drawPosition = v.wPos;
+  auto model = squareModel(1.0f, 3.0f);
+  auto* slab = addBox<CNonCollideFacing>("CNonCollideFacing", CVector(4000, 8, 4045), 30.0f);
+  slab->props->model = model.get();
+  slab->props->minCorner = CVector(-1, -1, -1);
+  slab->props->maxCorner = CVector(1, 1, 1);
+  slab->props->size = CVector(2, 2, 2);
+  slab->drawPosition = slab->wPos;
+
+  auto trianglesDrawn = [&](int takesShadow) {
+    slab->castShadowOnMe = uint8_t(takesShadow);
+    gSituation.buildSelfShadowingObjects();
+    CMini3D::setPosition(CVector());
+    gDisplayList.beginFrame();
+    EXPECT_EQ(gDisplayList.add(slab), 1);
+    const int before = CMini3D::statTriangles;
+    drawTruckShadow(&v);
+    EXPECT_EQ(v.shadowDrawn, 1);
+    return CMini3D::statTriangles - before;
+  };
+  ASSERT_EQ(gDriverActive, 0);
+  const int withoutSlab = trianglesDrawn(0);
+  EXPECT_EQ(trianglesDrawn(1) - withoutSlab, 2);
+
+  CMini3D::disableClipping();
+  gDisplayList.beginFrame();
+  slab->props->model = nullptr;
+  bigVisFlag = savedBigVis;
+  gBigObjectVis = savedObjectVis;
+  airShadowFlag = savedShadows;
+}
