@@ -97,6 +97,7 @@ void CScrollingTextBox::reset() {
   scroll = 0.0f;
   speed = 1.0f;
   alignment = 0;
+  margin = 0;
 }
 
 void CScrollingTextBox::setText(const char* newText) {
@@ -112,8 +113,9 @@ void CScrollingTextBox::draw() {
   if (rate < 1.0f) rate = 1.0f;
   scroll += frameSeconds() * rate * speed;
   if (!text[0] || lineH <= 0) return;
-  const int lines = wrapInto(font, text, &gTickerLines[0][0], kTickerLines, kTickerLineSize, width);
-  const int x = originX, y = originY, x2 = originX + width, y2 = originY + height;
+  // The text runs within the box less its margin on every side.
+  const int x = originX + margin, y = originY + margin, x2 = originX + width - margin, y2 = originY + height - margin;
+  const int lines = wrapInto(font, text, &gTickerLines[0][0], kTickerLines, kTickerLineSize, x2 - x);
   int t = 0;
   for (int i = 0; i < lines; ++i, t += lineH) {
     const int ly = int(float(y2 - lineH + t) - scroll);
@@ -132,7 +134,7 @@ void CScrollingTextBox::draw() {
     else
       drawShadowed(font, line, x, ly, 0, 255, 255, 255, opacity);
   }
-  if (float(height + t - lineH) < scroll) scroll = 0.0f;
+  if (float(y2 - y + t - lineH) < scroll) scroll = 0.0f;
 }
 
 // ---------------------------------------------------------------- CColumnText

@@ -67,7 +67,7 @@ class CScrollingTextBox : public CComponent {
   ~CScrollingTextBox() override;
   void draw() override;
 
-  // Text empty, scroll 0, speed 1, left-aligned.
+  // Text empty, scroll 0, speed 1, left-aligned, no margin.
   void reset();
   // At most 8191 characters; the text starts again from the bottom.
   void setText(const char* newText);
@@ -76,6 +76,7 @@ class CScrollingTextBox : public CComponent {
   float scroll = 0.0f;  // pixels risen
   float speed = 1.0f;   // factor of the rising speed
   int32_t alignment = 0;  // 0 left, 1 centred, 2 right
+  int32_t margin = 0;     // pixels kept free inside each edge of the box
 };
 
 // A plain text cell of a column text.

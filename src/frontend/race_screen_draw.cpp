@@ -639,6 +639,7 @@ namespace {
 void describeTruck(CSinglePlayerUI& ui, const STruckInfo& t, int key) {
   constexpr int kBoxWidth = 192, kBoxHeight = 176;
   ui.infoBox.setBounds(640 - kBoxWidth - ui.leftMargin, 432 - kBoxHeight, kBoxWidth, kBoxHeight);
+  ui.infoBox.margin = 2;
   char engine[96];
   if (t.aspiration == 1 || t.aspiration == 2)
     formatText(engine, sizeof engine, "%s %s", engineLayoutDisplayName(t.engineType),

@@ -174,6 +174,10 @@ class CMini3D {
   // (kClipXAboveZ .. kClipBehind of fixed_point.h, in the word at offset 16)
   // and, when that is 0, its projection.
   static void transformVertex(const CVector& position, STLVertex& work);
+  // As transformVertex, and the projection also of a point in front of the
+  // camera beyond the view's sides (clip code of side bits only); false
+  // when the point is behind the camera or unusable.
+  static bool projectInFront(const CVector& position, STLVertex& work);
   // The user clip plane a x + b y + c z + d > 0 (world coordinates).
   static void setUserClipPlane(float a, float b, float c, float d);
   static void enableUserClip();

@@ -496,6 +496,16 @@ void CMini3D::transformVertex(const CVector& position, STLVertex& work) {
   transformInto(position.x, position.y, position.z, work, rasterView());
 }
 
+bool CMini3D::projectInFront(const CVector& position, STLVertex& work) {
+  const SRasterView view = rasterView();
+  transformInto(position.x, position.y, position.z, work, view);
+  const uint32_t sides = kClipXAboveZ | kClipXBelowNegZ | kClipYAboveZ | kClipYBelowNegZ;
+  const uint32_t code = workClipCode(work);
+  if (code & ~sides) return false;
+  if (code != 0) projectVertex(work, view);
+  return finite(work.sx) && finite(work.sy);
+}
+
 // ---------------------------------------------------------------- triangles
 
 int CMini3D::polyList(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount) {

@@ -210,8 +210,9 @@ bool nameTagPlacement(const CVehicle* v, float& left, float& top, float& right, 
   const float depth = CMini3D::getDepth(point);
   if (depth <= 0.0f || depth >= kTagDepth) return false;
   STLVertex work{};
-  CMini3D::transformVertex(point, work);
-  if (work.unused16 != 0) return false;
+  // A tag whose point lies beyond a side of the view still shows the part of
+  // its box that reaches into the picture.
+  if (!CMini3D::projectInFront(point, work)) return false;
   const int textWidth = gNameTagText.textWidth ? gNameTagText.textWidth(v->driverName) : 0;
   const int lineHeight = gNameTagText.lineHeight ? gNameTagText.lineHeight() : 0;
   const float w = float(textWidth + 8), h = float(lineHeight + 4);

@@ -75,16 +75,6 @@ bool outsideTexture(const SLitVertex* p, const uint16_t* t) {
          (a.u < 0.01f && b.u < 0.01f && c.u < 0.01f) || (a.v < 0.01f && b.v < 0.01f && c.v < 0.01f);
 }
 
-// Mode 1: a pre-lit list of world vertices with silhouette coordinates.
-void drawSilhouetteList(SLitVertex* lit, const uint16_t* indices, int triangles) {
-  if (gDriverActive) {
-    CMini3D::polyListD3DL(lit, 0, indices, triangles);
-    return;
-  }
-  for (int t = 0; t < triangles; ++t)
-    if (!outsideTexture(lit, indices + t * 3)) CMini3D::polyListD3DL(lit, 0, indices + t * 3, 1);
-}
-
 SLitVertex litVertex(const CVector& world, const CVector& at, uint32_t colour) {
   float u = 0.0f, v = 0.0f;
   shadowCoordinates(world, u, v);
@@ -187,7 +177,9 @@ void drawReceivers(CVehicle* v, int projected, const float* textureMatrix) {
         lit[k] = litVertex(object->orientation.multiply(p) + object->wPos, p, kGroundShadowColour);
       }
       CMini3D::pushTransform(entry->transform);
-      drawSilhouetteList(lit, part->faces, part->faceCount);
+      // One list, with the software renderer too: only terrain tiles leave
+      // out their triangles beyond the silhouette.
+      CMini3D::polyListD3DL(lit, part->vertexCount, part->faces, part->faceCount);
       CMini3D::popMatrix();
       continue;
     }

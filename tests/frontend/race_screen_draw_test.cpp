@@ -17,6 +17,7 @@
 #include "frontend/frontend_support.h"
 #include "frontend/menu_text.h"
 #include "frontend/race_screen_draw.h"
+#include "foundation/system/clock.h"
 #include "frontend/race_setup.h"
 #include "frontend/state_table.h"
 #include "frontend/time_attack.h"
@@ -767,6 +768,35 @@ TEST_F(RaceScreenDraw, TheVehicleDescriptionBoxIsRebuiltOnlyForAnotherTruck) {
   ui().describedTruck = -1;
   drawWith(drawVehicleScreen);
   EXPECT_EQ(ui().infoBox.scroll, 0.0f);
+}
+
+// The vehicle description runs 2 pixels inside its 192 x 176 box: from its
+// left edge + 2, rising from its bottom edge - 2, wrapped to 188 pixels.
+TEST_F(RaceScreenDraw, TheVehicleDescriptionKeepsTwoPixelsInsideItsBox) {
+  gRace.trucks[0].truckClass = 1;
+  buildFrom(26, 27);
+  ui().list.addPlainItem("Ram", "ram.trk");
+  ui().list.setSelection(ui().list.getRowCount() - 1);
+  drawWith(drawVehicleScreen);
+  const CScrollingTextBox& box = ui().infoBox;
+  ASSERT_EQ(box.x, 640 - 192 - ui().leftMargin);
+  ASSERT_EQ(box.y, 432 - 176);
+  ASSERT_EQ(box.width, 192);
+  ASSERT_EQ(box.height, 176);
+  // Lines "", "", "Class", ...: risen by three lines, "Class" stands two
+  // lines above the text's bottom.
+  const int lineH = CBaseUI::fontHeight(ui().mainFont) - 3;
+  ui().infoBox.scroll = float(3 * lineH);
+  const int32_t savedFrameTime = gFrameTime;
+  gFrameTime = 0;  // the box stays where it is put
+  queue->drawn.clear();
+  ui().infoBox.draw();
+  gFrameTime = savedFrameTime;
+  ui().flushText();
+  const RecordingQueue::Drawn* label = drawn("Class");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->x, 640 - 192 - ui().leftMargin + 2);
+  EXPECT_EQ(label->y, 432 - 2 - 2 * lineH);
 }
 
 // The vehicle data's texts that fill in a value are shown in the message

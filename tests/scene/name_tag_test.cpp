@@ -113,6 +113,41 @@ TEST_F(NameTagTest, TheBoxStandsOnTheTagPointAndHoldsTheNameInItsMiddle) {
   EXPECT_EQ(gTagFlushes, 1);
 }
 
+// A tag point beyond a side of the view (a truck near the top of the
+// picture, or half off its side) still places the box on its projection,
+// off the picture, so that the part reaching into the picture shows. The
+// projection is linear across the view: a point 20 times as far off the
+// axis projects 20 times as far from the middle as one inside the view.
+TEST_F(NameTagTest, ATagPointBeyondASideOfTheViewStillPlacesItsBox) {
+  struct Case {
+    const char* what;
+    CVector offAxis;  // of the tag point, 20 ft ahead
+  } cases[] = {
+      {"above the top", CVector(0.0f, 40.0f, 0.0f)},
+      {"beyond the left side", CVector(-40.0f, 0.0f, 0.0f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float left = 0, top = 0, right = 0, bottom = 0;
+    truck().wPos = CVector(0.0f, -6.0f, 20.0f);
+    ASSERT_TRUE(nameTagPlacement(&truck(), left, top, right, bottom)) << "the point on the view axis";
+    const float middleX = (left + right) / 2.0f, middleY = bottom;
+    truck().wPos = CVector(c.offAxis.x / 20.0f, c.offAxis.y / 20.0f - 6.0f, 20.0f);
+    ASSERT_TRUE(nameTagPlacement(&truck(), left, top, right, bottom)) << "a point well inside the view";
+    const float insideX = (left + right) / 2.0f, insideY = bottom;
+    truck().wPos = CVector(c.offAxis.x, c.offAxis.y - 6.0f, 20.0f);
+    ASSERT_TRUE(nameTagPlacement(&truck(), left, top, right, bottom));
+    EXPECT_NEAR((left + right) / 2.0f, middleX + (insideX - middleX) * 20.0f, 0.01f);
+    EXPECT_NEAR(bottom, middleY + (insideY - middleY) * 20.0f, 0.01f);
+    EXPECT_TRUE(c.offAxis.y > 0 ? bottom < 0.0f : right < 0.0f) << "off the picture";
+    EXPECT_FLOAT_EQ(right - left, float(kTagTextWidth + 8));
+    EXPECT_FLOAT_EQ(bottom - top, float(kTagLineHeight + 4));
+    gPrintedTags.clear();
+    drawVehicleNameTag(&truck());
+    EXPECT_EQ(gPrintedTags.size(), 1u);
+  }
+}
+
 // Screen-space lists handed to the driver: the tag's box is one.
 struct SDrawnTLList {
   std::vector<SD3DTLVertex> vertices;

@@ -8,9 +8,11 @@
 
 #include "foundation/config/settings.h"
 #include "foundation/system/clock.h"
+#include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/screen.h"
 #include "sim/vehicle.h"
+#include "scene/display_list.h"
 #include "scene/mirror.h"
 #include "scene/truck_extras.h"
 #include "scene/truck_shadow.h"
@@ -358,3 +360,136 @@ TEST(TruckExtras, LensesStopAtTheBlockCapacity) {
 }
 
 }  // namespace
+
+// Flat shadows on objects: each object that takes the shadow is drawn with
+// the clipping its display entry gives it, whatever the terrain tiles left.
+struct SReceiverDraw {
+  float y, z;
+  int clipping;
+};
+std::vector<SReceiverDraw> gShadowDraws;
+
+int32_t recordShadowDraw(const SLitVertex* v, int32_t n, const uint16_t*, int32_t, uint32_t) {
+  if (n == 4) gShadowDraws.push_back({v[0].y, v[0].z, CMini3D::getClipping()});
+  return 1;
+}
+
+TEST_F(TruckDraw, ShadowsOnObjectsTakeTheClippingOfTheirDisplayEntries) {
+  const int savedShadows = airShadowFlag;
+  airShadowFlag = 1;
+  lookAtTruckFrom(20.0f);
+  CMini3D::popMatrix();
+  CVehicle& v = truck();
+  v.drawPosition = v.wPos;
+  v.visibleInView = 1;
+
+  // Two flat slabs, below the truck and within its reach, told apart by the
+  // height of their tops: one round the camera (its box crosses the near
+  // plane), one well ahead of it.
+  auto nearModel = squareModel(1.0f, 4.0f), farModel = squareModel(1.0f, 3.0f);
+  auto slab = [](const CVector& at, C3DModel* model, float half) {
+    auto* o = addBox<CNonCollideFacing>("CNonCollideFacing", at, 30.0f);
+    o->props->model = model;
+    o->props->minCorner = CVector(-half, -half, -half);
+    o->props->maxCorner = CVector(half, half, half);
+    o->props->size = CVector(2 * half, 2.0f, 2 * half);
+    o->drawPosition = at;
+    o->castShadowOnMe = 1;
+    return o;
+  };
+  auto* around = slab(CVector(4000, 8, 4000), nearModel.get(), 5.0f);
+  auto* ahead = slab(CVector(4000, 0, 4040), farModel.get(), 1.0f);
+  gSituation.buildSelfShadowingObjects();
+  ASSERT_EQ(gSituation.selfShadowingCount, 2);
+  const int savedBigVis = bigVisFlag;
+  const float savedObjectVis = gBigObjectVis;
+  bigVisFlag = 1;
+  gBigObjectVis = 1000.0f / 32.0f;
+  CMini3D::setPosition(CVector());
+  gDisplayList.beginFrame();
+  ASSERT_EQ(gDisplayList.add(around), 1);
+  ASSERT_EQ(gDisplayList.add(ahead), 1);
+  ASSERT_EQ(gDisplayList.entries[0].clip, 1);
+  ASSERT_EQ(gDisplayList.entries[1].clip, 0);
+
+  gDriverTable.APIDLLpolyListD3DL = recordShadowDraw;
+  gDriverActive = 1;
+  gShadowDraws.clear();
+  for (int before : {0, 1}) {
+    SCOPED_TRACE(before ? "clipping on before the shadow" : "clipping off before the shadow");
+    gShadowDraws.clear();
+    if (before) CMini3D::enableClipping();
+    else CMini3D::disableClipping();
+    drawTruckShadow(&v);
+    EXPECT_EQ(v.shadowDrawn, 1);
+    int seenAround = 0, seenAhead = 0;
+    for (const SReceiverDraw& d : gShadowDraws) {
+      const bool isAround = std::fabs(d.y - 4.0f) < 0.01f, isAhead = std::fabs(d.y - 3.0f) < 0.01f;
+      if (!isAround && !isAhead) continue;  // terrain tiles
+      if (isAround) {
+        ++seenAround;
+        EXPECT_NE(d.clipping, 0) << "the object round the camera";
+      } else {
+        ++seenAhead;
+        EXPECT_EQ(d.clipping, 0) << "the object ahead";
+      }
+    }
+    EXPECT_EQ(seenAround, 1);
+    EXPECT_EQ(seenAhead, 1);
+  }
+  gDriverTable = SDriverTable{};
+  gDriverActive = 0;
+  CMini3D::disableClipping();
+  gDisplayList.beginFrame();
+  around->props->model = nullptr;
+  ahead->props->model = nullptr;
+  bigVisFlag = savedBigVis;
+  gBigObjectVis = savedObjectVis;
+  airShadowFlag = savedShadows;
+}
+
+// With the software renderer the terrain tiles leave out their triangles
+// beyond the silhouette, but an object taking the shadow is drawn whole, as
+// one pre-lit list: a slab 25 ft ahead of the truck, wholly beyond the
+// silhouette's 16 ft, still hands over its two triangles.
+TEST_F(TruckDraw, ASoftwareShadowOnAnObjectIsDrawnWholeBeyondTheSilhouette) {
+  const int savedShadows = airShadowFlag;
+  const int savedBigVis = bigVisFlag;
+  const float savedObjectVis = gBigObjectVis;
+  airShadowFlag = 1;
+  bigVisFlag = 1;
+  gBigObjectVis = 1000.0f / 32.0f;
+  lookAtTruckFrom(20.0f);
+  CMini3D::popMatrix();
+  CVehicle& v = truck();
+  v.drawPosition = v.wPos;
+  auto model = squareModel(1.0f, 3.0f);
+  auto* slab = addBox<CNonCollideFacing>("CNonCollideFacing", CVector(4000, 8, 4045), 30.0f);
+  slab->props->model = model.get();
+  slab->props->minCorner = CVector(-1, -1, -1);
+  slab->props->maxCorner = CVector(1, 1, 1);
+  slab->props->size = CVector(2, 2, 2);
+  slab->drawPosition = slab->wPos;
+
+  auto trianglesDrawn = [&](int takesShadow) {
+    slab->castShadowOnMe = uint8_t(takesShadow);
+    gSituation.buildSelfShadowingObjects();
+    CMini3D::setPosition(CVector());
+    gDisplayList.beginFrame();
+    EXPECT_EQ(gDisplayList.add(slab), 1);
+    const int before = CMini3D::statTriangles;
+    drawTruckShadow(&v);
+    EXPECT_EQ(v.shadowDrawn, 1);
+    return CMini3D::statTriangles - before;
+  };
+  ASSERT_EQ(gDriverActive, 0);
+  const int withoutSlab = trianglesDrawn(0);
+  EXPECT_EQ(trianglesDrawn(1) - withoutSlab, 2);
+
+  CMini3D::disableClipping();
+  gDisplayList.beginFrame();
+  slab->props->model = nullptr;
+  bigVisFlag = savedBigVis;
+  gBigObjectVis = savedObjectVis;
+  airShadowFlag = savedShadows;
+}
