@@ -436,8 +436,7 @@ void addTuningRows(CSinglePlayerUI& ui) {
        {std::tuple{gRace.myTruckHasBrakeBiasController(p), &ui.brakeBalanceSlider, "Brake Balance"},
         std::tuple{gRace.myTruckHasRaceTransferCase(p), &ui.torqueSplitSlider, "Torque Split"}}) {
     if (!has) continue;
-    const int v = int(slider->value);
-    formatText(value, sizeof value, "%d/%d", int(slider->maximum) - v, v);
+    formatText(value, sizeof value, "%d/%d", int(slider->maximum - slider->value), int(slider->value));
     c.addRow(translateMessage(label), value);
   }
   formatText(value, sizeof value, "%d", int(ui.handlingSlider.value));

@@ -21,6 +21,7 @@
 #include "frontend/state_table.h"
 #include "frontend/time_attack.h"
 #include "render/mini3d.h"
+#include "sim/parts_catalogue.h"
 #include "sim/vehicle.h"
 #include "support/scoped_message_table.h"
 #include "ui/font_fixture.h"
@@ -850,6 +851,27 @@ TEST_F(RaceScreenDraw, TheVehicleSummaryListsTheSetUpThenTheEventUnderTheList) {
   EXPECT_STREQ(c.cells[6].text, "Laps");
   EXPECT_EQ(c.getRowY(0), handling->y + ui().getFontHeight() + 8);
   EXPECT_EQ(c.originX, m);
+}
+
+// The splits read "front/rear": the front share is the slider's maximum less
+// its value, taken whole after the subtraction.
+TEST_F(RaceScreenDraw, TheSetUpSplitsShowTheMaximumLessTheValueTakenWhole) {
+  const int savedParts = gPartsCatalogue.partCount;
+  const char* codes[] = {"BrakeBiasController", "RaceTransferCase"};
+  gPartsCatalogue.partCount = 2;
+  for (int i = 0; i < 2; ++i) std::strcpy(gPartsCatalogue.parts[i].code, codes[i]);
+  gRace.trucks[0].stockPartCount = 2;
+  for (int i = 0; i < 2; ++i) gRace.trucks[0].stockParts[i] = i;
+  gRace.setMyTruck(0, 0);
+  gGameMode = kModeQuickRace;
+  buildFrom(21, 25);
+  ui().torqueSplitSlider.setValue(25.0f);   // a value the slider's steps give
+  ui().brakeBalanceSlider.value = 37.5f;    // between two steps
+  drawWith(drawPreRaceScreen);
+  EXPECT_NE(drawn("75/25"), nullptr);
+  EXPECT_NE(drawn("62/37"), nullptr);
+  EXPECT_EQ(drawn("63/37"), nullptr);
+  gPartsCatalogue.partCount = savedParts;
 }
 
 TEST_F(RaceScreenDraw, TheFreeRoamSummaryNamesALightTrackByItsLocation) {
