@@ -475,6 +475,34 @@ TEST_F(RaceScreenDraw, TheBestLapTableNumbersFiveRowsAndShowsTheGap) {
   EXPECT_NE(drawn("3. --:--.---"), nullptr);
 }
 
+// The best-lap panel's texts are drawn in their colours alone: no black copy
+// two pixels down and right under any of them, on the best-lap screen and
+// with a random race's "No Records".
+TEST_F(RaceScreenDraw, TheBestLapPanelDrawsItsTextsWithoutShadows) {
+  addLap("Bob", 60.0f);
+  gGameMode = kModeQuickRace;
+  const auto shadowUnder = [this](const std::string& text) {
+    const RecordingQueue::Drawn* lit = drawn(text);
+    if (!lit) return std::string("not drawn");
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text == text && (d.colour & 0xFFFFFF) == 0 && d.x == lit->x + 2 && d.y == lit->y + 2)
+        return std::string("shadowed");
+    return std::string("plain");
+  };
+  buildFrom(38, 47);
+  gCurrentState = 47;
+  drawWith(drawBestLapScreen);
+  for (const char* text : {"Best Lap Times", "1. Bob", "01:00.000", "2. --:--.---", "5. --:--.---"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(shadowUnder(text), "plain");
+  }
+  EXPECT_EQ(drawn("Best Lap Times")->colour & 0xFFFFFF, 0x7098FEu);
+  ui().randomRace = 1;
+  drawWith(drawBestLapScreen);
+  EXPECT_EQ(shadowUnder("No Records"), "plain");
+  ui().randomRace = 0;
+}
+
 TEST_F(RaceScreenDraw, TwoLocalPlayersHaveTheirOwnColumnsAndTheBetterValuesStandOut) {
   // The race object refuses a second local player; the screens still draw two columns.
   gGameMode = kModeQuickRace;
