@@ -242,8 +242,10 @@ int CSinglePlayerUI::countGameControllers() {
 }
 
 int CSinglePlayerUI::keyToAssign() {
-  const int code = pollPressedKey();
-  return code == kScanEscape || code == kScanReturn ? -1 : code;
+  // Esc and Enter never bind; a key held with them still does.
+  for (int code = kKeyBindingCodeLimit - 1; code >= 0; --code)
+    if (code != kScanEscape && code != kScanReturn && gKey && gKey->isDown(code)) return code;
+  return -1;
 }
 
 // ---------------------------------------------------------------- builds and choices

@@ -356,11 +356,10 @@ void chooseSoundOptions(CSinglePlayerUI& ui) {
       const int bits = getSoundBits();
       // A device that mixes in hardware can only be raised from 8 bits.
       const int next = hardware ? (bits == 8 ? 16 : bits) : (bits == 16 ? 8 : 16);
-      if (next != bits) {
-        stopSound();
-        setSoundBits(next);
-        startMenuBGM();
-      }
+      // The sound restarts with the menu music even when the bits stay.
+      stopSound();
+      setSoundBits(next);
+      startMenuBGM();
       break;
     }
     case kItemOutputDevice: ui.changeState(116); break;

@@ -436,8 +436,7 @@ void addTuningRows(CSinglePlayerUI& ui) {
        {std::tuple{gRace.myTruckHasBrakeBiasController(p), &ui.brakeBalanceSlider, "Brake Balance"},
         std::tuple{gRace.myTruckHasRaceTransferCase(p), &ui.torqueSplitSlider, "Torque Split"}}) {
     if (!has) continue;
-    const int v = int(slider->value);
-    formatText(value, sizeof value, "%d/%d", int(slider->maximum) - v, v);
+    formatText(value, sizeof value, "%d/%d", int(slider->maximum - slider->value), int(slider->value));
     c.addRow(translateMessage(label), value);
   }
   formatText(value, sizeof value, "%d", int(ui.handlingSlider.value));
@@ -457,10 +456,15 @@ void drawTruckNameLine(CSinglePlayerUI& ui, int y) {
 
 void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows) {
   const int h = ui.getFontHeight();
-  shadowed(ui, translateMessage("Best Lap Times"), x, y, 0, kBlue);
+  // The panel's texts carry no drop shadow.
+  const auto plain = [&](const char* text, int at, int r, int g, int b) {
+    ui.setTextColor(r, g, b);
+    ui.drawText(text, at, y, 1.0f);
+  };
+  plain(translateMessage("Best Lap Times"), x, kBlue[0], kBlue[1], kBlue[2]);
   y += h;
   if (ui.randomRace) {
-    shadowed(ui, translateMessage("No Records"), x, y, 0, 255, 255, 255);
+    plain(translateMessage("No Records"), x, 255, 255, 255);
     return;
   }
   SFastLapRecord laps[5];
@@ -472,7 +476,7 @@ void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows) {
     char text[96];
     if (i >= count || !(laps[i].time > 0.0f)) {
       formatText(text, sizeof text, "%d. --:--.---", i + 1);
-      shadowed(ui, text, x, y, 0, 255, 255, 255);
+      plain(text, x, 255, 255, 255);
       continue;
     }
     const float time = laps[i].time;
@@ -482,7 +486,7 @@ void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows) {
     char name[64], fitted[64];
     formatText(name, sizeof name, "%d. %s", i + 1, laps[i].player);
     ui.fitText(name, fitted, sizeof fitted, 102);
-    shadowed(ui, fitted, x, y, 0, r, g, b);
+    plain(fitted, x, r, g, b);
     char lap[kTimeTextSize], difference[kTimeTextSize];
     COverlay::printTime(time, lap, 0);
     if (i == 0) {
@@ -491,7 +495,7 @@ void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows) {
       COverlay::printTime(time - laps[0].time, difference, 0);
       formatText(text, sizeof text, "%s  (+%s)", lap, difference);
     }
-    shadowed(ui, text, x + 110, y, 0, r, g, b);
+    plain(text, x + 110, r, g, b);
   }
 }
 

@@ -206,6 +206,27 @@ TEST_F(ControllerScreens, AKeyAssignedToHornMovesFromRescueAndSelectsTheRow) {
   EXPECT_EQ(ui().list.getSelection(), 4);
 }
 
+TEST_F(ControllerScreens, AKeyHeldWithEnterOrEscBindsTheHighestOtherKey) {
+  // Enter, the key that opened the screen, is still down when W is pressed.
+  openOn(120, 121);
+  ui().list.setSelection(rowOf("Horn"));
+  keyDown(kScanEnter);
+  settleOn(122);
+  keyDown(0x11);  // W
+  frame();
+  settleOn(121);
+  EXPECT_EQ(keyHorn, 0x11);
+  keyUp(0x11);
+  keyUp(kScanEnter);
+  settle();
+  // Esc, Enter and a lower key held at once: the lower key binds.
+  clearKeyTables();
+  gKeyDown[kScanEsc] = 1;
+  gKeyDown[kScanEnter] = 1;
+  gKeyDown[0x10] = 1;
+  EXPECT_EQ(CSinglePlayerUI::keyToAssign(), 0x10);
+}
+
 TEST_F(ControllerScreens, TheRowOfTheTargetIsSelectedOnReturn) {
   openOn(120, 121);
   const struct {

@@ -697,6 +697,26 @@ TEST_F(SoundScreen, OutputRateStepsOnASoftwareDeviceAndStaysAt44100WithHardwareM
   EXPECT_EQ(getSoundBits(), 16) << "16 bits stay";
 }
 
+// "Output Quality" restarts the sound and the menu music even where the bits
+// cannot change (16 bits mixed in hardware); "Output Rate" only on a change.
+TEST_F(SoundScreen, OutputQualityRestartsTheMenuMusicEvenWhenTheBitsStay) {
+  openDevice(1);
+  ASSERT_GE(getHwSoundMixingLevel(), 1);
+  buildFrom(112, 114);
+  setSoundBits(16);
+  setSoundHz(44100);
+  // With the music stopped first, a restart shows as the music on again.
+  const auto restartedBy = [this](const char* row) {
+    stopMenuBGM();
+    choose(row);
+    return gSound.menuMusicOn == 1;
+  };
+  EXPECT_TRUE(restartedBy("Output Quality"));
+  EXPECT_EQ(getSoundBits(), 16);
+  EXPECT_FALSE(restartedBy("Output Rate")) << "the rate stays at 44100";
+  stopSound();
+}
+
 TEST_F(SoundScreen, TheSameDeviceChangesNothingAndAnotherReopensWithItsMixing) {
   buildFrom(114, 116);
   ASSERT_EQ(ui().list.getRowCount(), 3);

@@ -22,6 +22,7 @@
 #include "frontend/state_table.h"
 #include "frontend/time_attack.h"
 #include "render/mini3d.h"
+#include "sim/parts_catalogue.h"
 #include "sim/vehicle.h"
 #include "support/scoped_message_table.h"
 #include "ui/font_fixture.h"
@@ -475,6 +476,34 @@ TEST_F(RaceScreenDraw, TheBestLapTableNumbersFiveRowsAndShowsTheGap) {
   EXPECT_NE(drawn("3. --:--.---"), nullptr);
 }
 
+// The best-lap panel's texts are drawn in their colours alone: no black copy
+// two pixels down and right under any of them, on the best-lap screen and
+// with a random race's "No Records".
+TEST_F(RaceScreenDraw, TheBestLapPanelDrawsItsTextsWithoutShadows) {
+  addLap("Bob", 60.0f);
+  gGameMode = kModeQuickRace;
+  const auto shadowUnder = [this](const std::string& text) {
+    const RecordingQueue::Drawn* lit = drawn(text);
+    if (!lit) return std::string("not drawn");
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text == text && (d.colour & 0xFFFFFF) == 0 && d.x == lit->x + 2 && d.y == lit->y + 2)
+        return std::string("shadowed");
+    return std::string("plain");
+  };
+  buildFrom(38, 47);
+  gCurrentState = 47;
+  drawWith(drawBestLapScreen);
+  for (const char* text : {"Best Lap Times", "1. Bob", "01:00.000", "2. --:--.---", "5. --:--.---"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(shadowUnder(text), "plain");
+  }
+  EXPECT_EQ(drawn("Best Lap Times")->colour & 0xFFFFFF, 0x7098FEu);
+  ui().randomRace = 1;
+  drawWith(drawBestLapScreen);
+  EXPECT_EQ(shadowUnder("No Records"), "plain");
+  ui().randomRace = 0;
+}
+
 TEST_F(RaceScreenDraw, TwoLocalPlayersHaveTheirOwnColumnsAndTheBetterValuesStandOut) {
   // The race object refuses a second local player; the screens still draw two columns.
   gGameMode = kModeQuickRace;
@@ -880,6 +909,27 @@ TEST_F(RaceScreenDraw, TheVehicleSummaryListsTheSetUpThenTheEventUnderTheList) {
   EXPECT_STREQ(c.cells[6].text, "Laps");
   EXPECT_EQ(c.getRowY(0), handling->y + ui().getFontHeight() + 8);
   EXPECT_EQ(c.originX, m);
+}
+
+// The splits read "front/rear": the front share is the slider's maximum less
+// its value, taken whole after the subtraction.
+TEST_F(RaceScreenDraw, TheSetUpSplitsShowTheMaximumLessTheValueTakenWhole) {
+  const int savedParts = gPartsCatalogue.partCount;
+  const char* codes[] = {"BrakeBiasController", "RaceTransferCase"};
+  gPartsCatalogue.partCount = 2;
+  for (int i = 0; i < 2; ++i) std::strcpy(gPartsCatalogue.parts[i].code, codes[i]);
+  gRace.trucks[0].stockPartCount = 2;
+  for (int i = 0; i < 2; ++i) gRace.trucks[0].stockParts[i] = i;
+  gRace.setMyTruck(0, 0);
+  gGameMode = kModeQuickRace;
+  buildFrom(21, 25);
+  ui().torqueSplitSlider.setValue(25.0f);   // a value the slider's steps give
+  ui().brakeBalanceSlider.value = 37.5f;    // between two steps
+  drawWith(drawPreRaceScreen);
+  EXPECT_NE(drawn("75/25"), nullptr);
+  EXPECT_NE(drawn("62/37"), nullptr);
+  EXPECT_EQ(drawn("63/37"), nullptr);
+  gPartsCatalogue.partCount = savedParts;
 }
 
 TEST_F(RaceScreenDraw, TheFreeRoamSummaryNamesALightTrackByItsLocation) {
