@@ -151,15 +151,21 @@ TEST_F(FilePickers, TheBrowsersOwnTextsAreNotTranslated) {
   EXPECT_FALSE(wasDrawn("Nouveau chemin"));
 
   // A working folder that is gone cannot be read.
-  const std::string start = plat::currentFolder();
   const std::string gone = dir.file("gone");
   dir.write("gone/x", "x");
   std::remove((gone + "/x").c_str());
-  ASSERT_EQ(::chdir(gone.c_str()), 0);
-  ASSERT_EQ(::rmdir(gone.c_str()), 0);
-  type(" ");  // dismisses the error box
-  const int result = CEditorTools::browseFile("Open", "*.txt", path, sizeof path, 0);
-  ASSERT_EQ(::chdir(start.c_str()), 0);
+  int result = -1;
+  {
+    // The working folder comes back whatever happens here.
+    struct SBack {
+      std::string folder = plat::currentFolder();
+      ~SBack() { EXPECT_EQ(::chdir(folder.c_str()), 0); }
+    } back;
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    type(" ");  // dismisses the error box
+    result = CEditorTools::browseFile("Open", "*.txt", path, sizeof path, 0);
+  }
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(wasDrawn("Error getting current directory."));
   EXPECT_FALSE(wasDrawn("Dossier illisible"));
