@@ -70,14 +70,18 @@ void describeChatServerPing(bool answered, int found, float seconds, SChatServer
     return;
   }
   if (!std::isfinite(seconds) || seconds < 0.0f) {
-    copyText(look.text, sizeof look.text, "??ms");
+    copyText(look.text, sizeof look.text, trChat("??ms"));
     look.colour = 0x8C1414u;  // (140, 20, 20)
     return;
   }
-  // Whole milliseconds, cut (not rounded); printed from a double so that no
-  // round trip is too long for the conversion.
+  // Whole milliseconds, cut (not rounded); a round trip too long for an int
+  // is printed from the double.
   const float ms = seconds * 1000.0f;
-  formatText(look.text, sizeof look.text, "%.0fms", std::trunc(double(ms)));
+  const double cut = std::trunc(double(ms));
+  if (cut <= 2147483647.0)
+    formatText(look.text, sizeof look.text, translateFormat("%dms"), int(cut));
+  else
+    formatText(look.text, sizeof look.text, "%.0fms", cut);
   if (seconds < 1.0f)
     look.colour = 0x14B414u;  // (20, 180, 20)
   else if (seconds < 2.0f)

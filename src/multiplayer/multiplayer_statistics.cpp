@@ -117,8 +117,9 @@ void describeBestRow(int index, SStatisticsBestRow& row) {
   row.statistic = trStats(best.statistic);
   float value = 0.0f;
   best.find(row.driver, int(sizeof row.driver), value);
-  // Nobody qualified: "DNF" with the value 0.
-  const bool someone = std::strcmp(row.driver, trStats("DNF")) != 0;
+  // Nobody qualified: the query's own "no value" (0 for the times, below 0
+  // for the others), shown as 0. A driver may well be named "DNF".
+  const bool someone = best.kind == 0 ? value != 0.0f : value >= 0.0f;
   if (!someone) value = 0.0f;
   switch (best.kind) {
     case 0: statsTime(value, row.value, sizeof row.value); break;

@@ -104,7 +104,7 @@ void CFileTransferScreen::statusText(const SMultiTransferInfo& info, char* out, 
 
 void CFileTransferScreen::sizeText(int32_t bytes, char* out, size_t size) {
   if (bytes <= 0)
-    copyText(out, size, "???");
+    copyText(out, size, trTransfer("???"));
   else if (bytes < 1024)
     formatText(out, size, "%d", bytes);
   else if (bytes < 1048576)
@@ -116,7 +116,7 @@ void CFileTransferScreen::sizeText(int32_t bytes, char* out, size_t size) {
 void CFileTransferScreen::timeText(float seconds, char* out, size_t size) {
   const double rounded = std::floor(double(seconds) + 0.5);
   if (!std::isfinite(seconds) || seconds < 0.0f || rounded > kLongestShownSeconds) {
-    copyText(out, size, "???");
+    copyText(out, size, trTransfer("???"));
     return;
   }
   const long long s = static_cast<long long>(rounded);

@@ -107,7 +107,7 @@ int CEditorTools::browseFile(const char* title, const char* pattern, char* path,
   // The folder being shown; the process's working folder is never changed.
   std::string folder = plat::currentFolder();
   if (folder.empty()) {
-    errorBox("%s", translateMessage("Error getting current directory."));
+    errorBox("Error getting current directory.");
     return 0;
   }
   std::string remembered;
@@ -158,7 +158,7 @@ int CEditorTools::browseFile(const char* title, const char* pattern, char* path,
     }
     list.sort(files, list.getCount() - 1);
     const int changePath = list.getCount();
-    list.add(translateMessage("(Change Path)"));
+    list.add("(Change Path)");
 
     const int chosen = list.pick(listTitle.c_str(), preselect, 0);
     if (chosen < 0) return 0;
@@ -175,7 +175,7 @@ int CEditorTools::browseFile(const char* title, const char* pattern, char* path,
       if (!next.empty()) folder = next;
     } else {
       char typed[kTypedPathSize] = "";
-      while (promptString(translateMessage("Enter new path"), typed, kTypedPathSize - 1, 1)) {
+      while (promptString("Enter new path", typed, kTypedPathSize - 1, 1)) {
         const std::string next = folderAt(folder, typed);
         if (!next.empty()) {
           folder = next;

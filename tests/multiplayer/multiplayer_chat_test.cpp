@@ -15,6 +15,7 @@
 #include "multiplayer_support.h"
 #include "net/net_chat_rooms.h"
 #include "net/net_irc.h"
+#include "support/scoped_message_table.h"
 #include "ui/key_state.h"
 
 namespace {
@@ -162,6 +163,20 @@ TEST(ChatServerPing, ColoursAndTextsFollowTheRoundTrip) {
     describeChatServerPing(c.answered, c.found, c.seconds, look);
     EXPECT_STREQ(look.text, c.text);
     EXPECT_EQ(look.colour, c.colour);
+  }
+}
+
+TEST(ChatServerPing, TheRoundTripTextsAreTranslated) {
+  const ScopedMessageTable table({{"??ms", "?? ms!"}, {"%dms", "%d millis"}});
+  const struct {
+    float seconds;
+    const char* text;
+  } cases[] = {{-1.0f, "?? ms!"}, {0.25f, "250 millis"}, {1.5f, "1500 millis"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SChatServerPingLook look;
+    describeChatServerPing(true, 2, c.seconds, look);
+    EXPECT_STREQ(look.text, c.text);
   }
 }
 

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/system/text_format.h"
 #include "multiplayer/multiplayer_statistics.h"
 #include "multiplayer/multiplayer_support.h"
+#include "ui/base_ui.h"
 #include "world/race_state.h"
 #include "world/situation.h"
 
@@ -138,6 +140,15 @@ TEST_F(MultiplayerStats, TheBestsNameTheirDriversAndMarkTheLocalPlayer) {
   describeBestRow(6, row);
   EXPECT_STREQ(row.statistic, "Top Speed");
   EXPECT_STREQ(row.driver, "Tester") << "61 beats 60; the retired driver's 62 does not count";
+  EXPECT_TRUE(row.own);
+  // A driver who is named "DNF" still holds the best: its value, red for
+  // the local player.
+  std::strcpy(gRace.drivers[1].name, "DNF");
+  describeBestRow(6, row);
+  EXPECT_STREQ(row.driver, "DNF");
+  char speed[64];
+  formatText(speed, sizeof speed, "%.2f %s", double(CBaseUI::convertSpeed(61.0f)), CBaseUI::getSpeedUnit());
+  EXPECT_STREQ(row.value, speed);
   EXPECT_TRUE(row.own);
   // Nobody finished: "DNF" with the value 0, never red.
   CSituation::vehicles[0].finished = CSituation::vehicles[1].finished = 0;

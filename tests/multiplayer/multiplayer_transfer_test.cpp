@@ -16,6 +16,7 @@
 #include "multiplayer_support.h"
 #include "net/net_master.h"
 #include "net/track_transfer.h"
+#include "support/scoped_message_table.h"
 
 namespace transfertests {
 
@@ -241,6 +242,15 @@ TEST_F(TransferScreen, SizeAndTimeTexts) {
     CFileTransferScreen::timeText(t.seconds, text, sizeof text);
     EXPECT_STREQ(text, t.text) << t.seconds;
   }
+}
+
+TEST_F(TransferScreen, TheUnknownSizeAndTimeAreTranslated) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"???", "inconnu"}});
+  char text[32];
+  CFileTransferScreen::sizeText(0, text, sizeof text);
+  EXPECT_STREQ(text, "inconnu");
+  CFileTransferScreen::timeText(-1.0f, text, sizeof text);
+  EXPECT_STREQ(text, "inconnu");
 }
 
 TEST_F(TransferScreen, TheColumnsCutTheirTextsToFit) {

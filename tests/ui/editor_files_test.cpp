@@ -1,6 +1,9 @@
 // The file pickers and the progress window.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "editor_fixture.h"
 #include "foundation/files/pod_manager.h"
 #include "platform/platform.h"
+#include "support/scoped_message_table.h"
 #include "ui/editor_tools.h"
 
 namespace {
@@ -122,6 +126,49 @@ TEST_F(FilePickers, TheBrowserListsFilesThenFoldersAndNeverMovesTheWorkingFolder
   EXPECT_EQ(CEditorTools::browseFile("Open", nullptr, path, sizeof path, 1), 1);
   EXPECT_TRUE(wasDrawn("Can't change to nowhere"));
   EXPECT_EQ(std::string(path), browse + "/b.txt") << "\"*.*\" lists every file";
+}
+
+// The browser's own texts are shown as they are, whatever the message table
+// holds for them.
+TEST_F(FilePickers, TheBrowsersOwnTextsAreNotTranslated) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"(Change Path)", "(Chemin)"},
+                                                           {"Enter new path", "Nouveau chemin"},
+                                                           {"Error getting current directory.", "Dossier illisible"}});
+  dir.write("browse/a.txt", "a");
+  std::string browse;
+  ASSERT_TRUE(plat::absolutePath(dir.file("browse").c_str(), browse));
+  char path[512];
+  copyText(path, sizeof path, (browse + "/").c_str());
+  press(kGreyEnd);
+  type("\r");     // "(Change Path)"
+  idle(2);
+  type("\x1b");   // the prompt: cancelled
+  press(kScanEsc);  // the list: cancelled
+  EXPECT_EQ(CEditorTools::browseFile("Open", "*.txt", path, sizeof path, 1), 0);
+  EXPECT_TRUE(wasDrawn("(Change Path)"));
+  EXPECT_TRUE(wasDrawn("Enter new path"));
+  EXPECT_FALSE(wasDrawn("(Chemin)"));
+  EXPECT_FALSE(wasDrawn("Nouveau chemin"));
+
+  // A working folder that is gone cannot be read.
+  const std::string gone = dir.file("gone");
+  dir.write("gone/x", "x");
+  std::remove((gone + "/x").c_str());
+  int result = -1;
+  {
+    // The working folder comes back whatever happens here.
+    struct SBack {
+      std::string folder = plat::currentFolder();
+      ~SBack() { EXPECT_EQ(::chdir(folder.c_str()), 0); }
+    } back;
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    type(" ");  // dismisses the error box
+    result = CEditorTools::browseFile("Open", "*.txt", path, sizeof path, 0);
+  }
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(wasDrawn("Error getting current directory."));
+  EXPECT_FALSE(wasDrawn("Dossier illisible"));
 }
 
 TEST_F(FilePickers, SizesAreShownInBytesKilobytesMegabytesAndGigabytes) {
