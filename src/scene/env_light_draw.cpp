@@ -238,7 +238,6 @@ void CEnvLight::drawCone(float baseRadius, float rimRadius, float length, const 
   CMini3D::selectTexture(texture, 0);
   CMini3D::setTextureClamp(0, 0, 0);
   CMini3D::polyListD3DL(v, 2 * n, table.indices, 4 * n);
-  CMini3D::setTextureClamp(1, 1, 0);
 }
 
 namespace {

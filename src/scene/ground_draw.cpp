@@ -23,6 +23,7 @@
 #include "render/mini3d.h"
 #include "render/picking.h"
 #include "render/simple_model.h"
+#include "render/texture_cache.h"
 #include "render/texture_list.h"
 #include "sim/vehicle.h"
 #include "world/ground.h"
@@ -152,9 +153,9 @@ void cornerCoordinates(const SGroundTile& tile, float uv[4][2]) {
     return;
   }
   // Older situations: texel coordinates, turned and mirrored by the top bits.
+  // The tile's texture is selected before its mesh is built.
   float lo = 0.025f, hi = 255.975f;
-  constexpr int kCacheTextureSize = 256;
-  if (kCacheTextureSize != 256) {
+  if (gTextureSize != 256) {
     lo = gSituation.version == 1 ? 2.0f : 8.0f;
     hi = 256.0f - lo;
   }

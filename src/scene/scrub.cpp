@@ -106,7 +106,6 @@ void CGround::drawScrub() {
     }
   const int grey = int(std::clamp(gTreeSettings.scrubColor * 255.0f, 0.0f, 255.0f));
   const uint32_t colour = 0xFF000000u | uint32_t(grey) << 16 | uint32_t(grey) << 8 | uint32_t(grey);
-  const int alphaRef = CMini3D::getAlphaRef();
   CMini3D::setPosition(CVector());
   CMini3D::selectTexture(gScrubRef, 0);
   CMini3D::setTextureClamp(0, 0, 0);
@@ -159,7 +158,6 @@ void CGround::drawScrub() {
     }
   }
   flush();
-  CMini3D::setAlphaRef(alphaRef);
   CMini3D::disableAlphaBlending();
 }
 

@@ -440,7 +440,7 @@ void drawTruck(CVehicle* v) {
   if (body && truckReflectionFlag != 0 && near) drawSpecular(body);
 
   if (near) {
-    if (body && !ghost) drawBodyDirt(v, body);
+    if (body) drawBodyDirt(v, body);
     drawAxles(v);
     drawTruckLights(v);
     drawWhipAntenna(v);

@@ -302,6 +302,27 @@ TEST_F(EnvLightDrawTest, AConesTextureOffsetIsTheNextFifteenBitNumberOverItsTop)
   seedRandomNumbers(1);
 }
 
+// The cone is drawn with wrapping texture addressing, and the light draw
+// leaves it so: what it puts back afterwards is the blending, the depth mode
+// and the clipping only.
+TEST_F(EnvLightDrawTest, AConeLeavesTextureAddressingWrapping) {
+  static int clampU, clampV;
+  gDriverTable.APIDLLsetTextureClamp = [](int32_t u, int32_t v, int32_t) -> int32_t {
+    clampU = u;
+    clampV = v;
+    return 1;
+  };
+  light().coneLength = 10.0f;
+  light().coneRimRadius = 2.0f;
+  light().coneBaseRadius = 1.0f;
+  std::strcpy(light().coneTexture.name, "CONE.RAW");
+  gWeather.timeOfDay = kTimeDusk;
+  CMini3D::setTextureClamp(1, 1, 0);
+  ASSERT_EQ(drawAlphas().size(), 2u);  // the sprite and the cone
+  EXPECT_EQ(clampU, 0);
+  EXPECT_EQ(clampV, 0);
+}
+
 TEST_F(EnvLightDrawTest, LevelLightsSpinAboutTheirVerticalAxis) {
   light().angles = CVector(0, 0, 0);
   light().orientation.setAngles(light().angles);

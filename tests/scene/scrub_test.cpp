@@ -150,6 +150,20 @@ TEST_F(Scrub, QuadsAreSentInBatchesThatFillTheBlock) {
   EXPECT_EQ(gDrawnLists[1].vertexCount(), 12);
 }
 
+// The scrub is drawn with alpha reference 245 and leaves it there for the
+// draws that follow it (the ripples, the rain), whatever it was before.
+TEST_F(Scrub, TheScrubLeavesTheAlphaReferenceAt245) {
+  uniformPoints(0.5f);
+  for (int before : {0, 128, 245}) {
+    SCOPED_TRACE(before);
+    gDrawnLists.clear();
+    CMini3D::setAlphaRef(before);
+    gGround->drawScrub();
+    ASSERT_EQ(quadsDrawn(), 8);
+    EXPECT_EQ(CMini3D::getAlphaRef(), 245);
+  }
+}
+
 TEST_F(Scrub, TheBiasLiftsTheQuadAndCrushingPressesItDown) {
   struct Case {
     float bias, size, drawn, crushed;  // heights above the ground

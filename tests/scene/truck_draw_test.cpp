@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -233,6 +234,57 @@ TEST_F(TruckDraw, ShadowSilhouetteOfABoxTruck) {
   EXPECT_NEAR((minX + maxX) / 2.0, 63.5, 1.5);
   EXPECT_NEAR((minY + maxY) / 2.0, 63.5, 1.5);
   EXPECT_NEAR(dark, 24 * 64, 24 * 2 + 64 * 2 + 4);
+}
+
+// A near truck whose body dirt texture is named draws its body once more for
+// the dirt, a hot-lap ghost too: the ghost's dirt stays at 0, so its pass
+// goes out at opacity 0.
+TEST_F(TruckDraw, TheBodyDirtPassDrawsForAGhostAsForARacingTruck) {
+  static std::vector<float> opacities;
+  auto model = std::make_unique<C3DModel>();
+  model->addPart("BODY");
+  CSimpleModel& part = *model->parts[0];
+  part.resize(3, 1, 1);
+  SVertex* p = part.getVertexList(0);
+  p[0] = {-3, 2, -8, 0, 1, 0, 0, 0};
+  p[1] = {-3, 2, 8, 0, 1, 0, 0, 1};
+  p[2] = {3, 2, 8, 0, 1, 0, 1, 1};
+  const uint16_t faces[3] = {0, 1, 2};
+  for (int i = 0; i < 3; ++i) part.faces[i] = faces[i];
+  part.geometryChanged();
+  model->computeBounds();
+  const int savedReflection = truckReflectionFlag;
+  truckReflectionFlag = 0;
+  gDriverTable.APIDLLpolyList = [](const SVertex*, int32_t, const uint16_t*, int32_t, uint32_t) -> int32_t {
+    opacities.push_back(CMini3D::opacity);
+    return 1;
+  };
+  gDriverActive = 1;
+  CVehicle& v = truck();
+  std::snprintf(v.bodyDirtTexture.name, sizeof v.bodyDirtTexture.name, "%s", "BODYDIRT.RAW");
+  struct Case {
+    const char* what;
+    int control;
+    float dirt;
+  } cases[] = {{"racing truck", 0, 0.4f}, {"ghost", 3, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lookAtTruckFrom(30.0f);
+    v.control = c.control;
+    v.dirtiness = c.dirt;
+    gTruckPose = STruckPose{};
+    gTruckPose.body = model.get();
+    opacities.clear();
+    CMini3D::setOpacity(1.0f);
+    drawTruck(&v);
+    CMini3D::popMatrix();
+    // The body, then the same triangle again for the dirt at the dirt's opacity.
+    ASSERT_EQ(opacities.size(), 2u);
+    EXPECT_FLOAT_EQ(opacities[1], c.dirt);
+  }
+  gDriverTable = SDriverTable{};
+  gDriverActive = 0;
+  truckReflectionFlag = savedReflection;
 }
 
 // Flat shadows have silhouettes "TRUCK0SH.RAW" to "TRUCK7SH.RAW" for the

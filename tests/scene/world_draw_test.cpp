@@ -453,6 +453,63 @@ TEST_F(TerrainDraw, ATileMeshSplitsTheEdgesItSharesWithFinerTiles) {
   EXPECT_FLOAT_EQ(far[5].z, float(vz) * 32.0f + 16.0f);
 }
 
+
+// Situations of versions 1 and 2 place each tile's texture by its corners in
+// texels of a 256-texel side: barely inset when the selected texture is 256
+// texels wide, otherwise 2 texels (version 1) or 8 texels (version 2) in from
+// every edge, whatever the texture's real side.
+TEST_F(TerrainDraw, OlderSituationsInsetTheTileCornersByTheSelectedTexturesSide) {
+  TempDir dir;
+  ScopedCurrentFolder inDir(dir.path());
+  writeFlatPicture(dir.file("art/TILE64.RAW"), 64, 0x806040);
+  writeFlatPicture(dir.file("art/TILE256.RAW"), 256, 0x806040);
+  initTexture(64);
+  struct Case {
+    const char* texture;
+    int version, side;
+    float lo, hi;
+  } cases[] = {
+      {"TILE64.RAW", 1, 64, 2.0f / 256.0f, 254.0f / 256.0f},
+      {"TILE64.RAW", 2, 64, 8.0f / 256.0f, 248.0f / 256.0f},
+      {"TILE256.RAW", 1, 256, 0.025f / 256.0f, 255.975f / 256.0f},
+      {"TILE256.RAW", 2, 256, 0.025f / 256.0f, 255.975f / 256.0f},
+  };
+  const int32_t savedVersion = gSituation.version;
+  const int tx = 128, tz = 133;  // a far tile ahead of the camera
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.texture) + " version " + std::to_string(c.version));
+    gTextureList.count = 1;
+    gTextureList.entries[0] = SCompactTextureRef{};
+    gTextureList.entries[0].kind = kTextureRefKind;
+    std::snprintf(gTextureList.entries[0].name, sizeof gTextureList.entries[0].name, "%s", c.texture);
+    for (int z = 0; z < kGroundTiles; ++z)
+      for (int x = 0; x < kGroundTiles; ++x) gGround->tileAt(x, z).texture = 0;
+    gSituation.version = c.version;
+    std::fill(std::begin(gGroundCaches.tileKeys), std::end(gGroundCaches.tileKeys), -1);
+    gGround->drawTerrain();
+    ASSERT_EQ(gTextureSize, c.side);
+    SVertex vertices[kCacheVertices];
+    uint16_t indices[kCacheTriangles * 3];
+    int vertexCount = 0, triangleCount = 0;
+    ASSERT_EQ(gGround->getCachedTileMesh(tx, tz, vertices, &vertexCount, indices, &triangleCount), 1);
+    const float x0 = float(tx * 32), z0 = float(tz * 32);
+    struct Corner {
+      float x, z, u, v;
+    } corners[] = {{x0, z0, c.lo, c.hi}, {x0 + 32, z0, c.hi, c.hi}, {x0, z0 + 32, c.lo, c.lo},
+                   {x0 + 32, z0 + 32, c.hi, c.lo}};
+    for (const Corner& k : corners) {
+      const SVertex* found = nullptr;
+      for (int i = 0; i < vertexCount; ++i)
+        if (vertices[i].x == k.x && vertices[i].z == k.z) found = &vertices[i];
+      ASSERT_NE(found, nullptr) << k.x << "," << k.z;
+      EXPECT_NEAR(found->u, k.u, 1e-6f) << k.x << "," << k.z;
+      EXPECT_NEAR(found->v, k.v, 1e-6f) << k.x << "," << k.z;
+    }
+  }
+  killTexture();
+  gTextureList.entries[0] = SCompactTextureRef{};
+  gSituation.version = savedVersion;
+}
 // Under water a terrain vertex is lit more dimly the deeper it lies: its
 // lighting normal shrinks by a fiftieth a foot, to nothing at 50 feet.
 TEST_F(TerrainDraw, TheGroundUnderWaterDarkensWithItsDepth) {
