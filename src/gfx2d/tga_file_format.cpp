@@ -60,8 +60,8 @@ int readHeader(CInStream& in, TgaHeader& h, char* error, size_t errorSize) {
     return imageError(error, errorSize, ".TGA image type %d not supported", h.imageType);
   }
   const int32_t fileSize = imageStreamSize(in);
-  if (h.width == 0 || h.height == 0 || h.width > kMaxImageSide || h.height > kMaxImageSide || fileSize < 0 ||
-      h.dataStart() + h.rowBytes() * h.height > fileSize)
+  // A 16-bit side is always within the image layer's largest side.
+  if (h.width == 0 || h.height == 0 || fileSize < 0 || h.dataStart() + h.rowBytes() * h.height > fileSize)
     return imageErrorAccessing(error, errorSize);
   return 1;
 }

@@ -332,7 +332,6 @@ TEST_F(QualifierFinish, TheWinnersMessageIsPostedButLaterFinishersAreNot) {
 
 TEST_F(RaceFinish, ATimeTrialsWinnerIsToldTheBestLap) {
   gHotLap.ghostActive = 1;
-  CVehicle& v = gSituation.vehicles[0];
   completeLap(0, 85.0f);
   completeLap(0, 83.5f);
   gHotLap.ghostActive = 0;

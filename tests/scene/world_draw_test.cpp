@@ -673,9 +673,11 @@ TEST_F(TerrainDraw, TheConfiguredWaterTakesTheLevelsOwnTexturesWhenTheyAreThere)
     gGround->loadWaterTextures();
     EXPECT_EQ(gGround->classicWater, 0);
     for (const char* name : {c.diffuse, c.second, c.firstFrame, c.lastFrame}) EXPECT_TRUE(cached(name)) << name;
-    for (const char* name : {"def-df.tif", "def-dp.tif", "dbmp00.raw"})
-      if (std::strcmp(name, c.diffuse) && std::strcmp(name, c.second) && std::strcmp(name, c.firstFrame))
+    for (const char* name : {"def-df.tif", "def-dp.tif", "dbmp00.raw"}) {
+      if (std::strcmp(name, c.diffuse) && std::strcmp(name, c.second) && std::strcmp(name, c.firstFrame)) {
         EXPECT_FALSE(cached(name)) << name;
+      }
+    }
     killTexture();
   }
   gSituation.baseName[0] = 0;
