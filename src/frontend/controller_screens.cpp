@@ -199,11 +199,14 @@ void drawMark(int x, int y, uint32_t colour, float depth) { drawOverlayRect(x - 
 
 // ---------------------------------------------------------------- key-binding operations
 
-int CSinglePlayerUI::pollPressedKey() {
-  for (int code = kKeyBindingCodeLimit - 1; code >= 0; --code)
+// The highest key code below `limit` held down, or -1.
+static int highestKeyDownBelow(int limit) {
+  for (int code = limit - 1; code >= 0; --code)
     if (gKey && gKey->isDown(code)) return code;
   return -1;
 }
+
+int CSinglePlayerUI::pollPressedKey() { return highestKeyDownBelow(kKeyBindingCodeLimit); }
 
 void CSinglePlayerUI::assignKey(int* binding, int code) {
   if (!binding) return;
@@ -243,9 +246,9 @@ int CSinglePlayerUI::countGameControllers() {
 
 int CSinglePlayerUI::keyToAssign() {
   // Esc and Enter never bind; a key held with them still does.
-  for (int code = kKeyBindingCodeLimit - 1; code >= 0; --code)
-    if (code != kScanEscape && code != kScanReturn && gKey && gKey->isDown(code)) return code;
-  return -1;
+  int code = pollPressedKey();
+  while (code == kScanEscape || code == kScanReturn) code = highestKeyDownBelow(code);
+  return code;
 }
 
 // ---------------------------------------------------------------- builds and choices
