@@ -103,18 +103,19 @@ void parseCommandLine(int argc, char** argv) {
     } else if (strcasecmp(option, "client") == 0) {
       if (i + 1 >= argc) break;
       const char* target = argv[++i];
-      char address[256];
-      copyText(address, sizeof address, target);
+      // The whole argument is read: a copy cut short could drop its port.
+      std::string address = target;
       uint16_t port = 0;
-      if (char* colon = std::strchr(address, ':')) {
-        *colon = 0;
-        if (!parsePort(colon + 1, port)) {
+      const size_t colon = address.find(':');
+      if (colon != std::string::npos) {
+        if (!parsePort(address.c_str() + colon + 1, port)) {
           refuseServerAddress(target);
           continue;
         }
+        address.resize(colon);
       }
       IpAddr ip;
-      if (!ip.parse(address)) {
+      if (!ip.parse(address.c_str())) {
         refuseServerAddress(target);
         continue;
       }

@@ -94,6 +94,9 @@ TEST(CommandLineOptions, SelectHostingOrJoining) {
       {{"-client", "1.2.3.4:65535"}, 2, 65535, {1, 2, 3, 4}},
       {{"-client", "1.2.3.4:65536"}, 0, 0, {0, 0, 0, 0}},
       {{"-client", "1.2.3.4:-5"}, 0, 0, {0, 0, 0, 0}},
+      // A long argument is read whole: its port is not cut off.
+      {{"-client", "1.2.3.4" + std::string(300, 'x') + ":-5"}, 0, 0, {0, 0, 0, 0}},
+      {{"-client", "1.2.3.4" + std::string(300, 'x') + ":2300"}, 2, 2300, {1, 2, 3, 4}},
   };
   for (const CommandLineCase& c : cases) {
     runCommandLine(c.args);
