@@ -567,8 +567,7 @@ class CTrackQueryScreen : public CMultiplayerScreen {
   // The choice and its button's label; an order outside 0..5 shows "???".
   void setSortOrder(int order);
   void setTrackType(int type);
-  // The choice texts of a sort order and a track type (untranslated).
-  static const char* sortOrderText(int order);
+  // The choice text of a track type (untranslated).
   static const char* trackTypeText(int type);
 
   int32_t returnScreen = 20;

@@ -107,10 +107,6 @@ void formatThousands(int32_t count, char* out, size_t size) {
 
 CTrackQueryScreen::~CTrackQueryScreen() { removeAll(); }
 
-const char* CTrackQueryScreen::sortOrderText(int order) {
-  return order >= 0 && order < kSortOrderCount ? kSortTexts[order] : "???";
-}
-
 const char* CTrackQueryScreen::trackTypeText(int type) {
   if (type == 1) return "Lite tracks (.LTE)";
   if (type == 2) return "Full custom tracks (.POD)";
