@@ -10,7 +10,10 @@
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "dctest.XXXXXX").string();
+  // Inside the test program's run folder when it has one.
+  const char* run = getenv("DC_TEST_RUN_DIR");
+  const fs::path parent = run && *run ? fs::path(run) : fs::temp_directory_path();
+  std::string tmpl = (parent / (run && *run ? "t.XXXXXX" : "dctest.XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   mPath = tmpl;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -15,6 +17,21 @@ int main(int argc, char** argv) {
   // ("Tracer caught signal 11"). The implementation's queue threads (the
   // shader cache's writer) are joined before the check.
   setenv("LP_NUM_THREADS", "0", 0);
+  // Every test folder of this run lies in one run folder, removed when the
+  // run ends: a death test's child that runs its test again from the start
+  // leaves with _exit, past its folders' destructors. The children find the
+  // run folder through the environment and leave it to this process.
+  std::string runFolder;
+  if (!getenv("DC_TEST_RUN_DIR")) {
+    runFolder = (std::filesystem::temp_directory_path() / "dctest.XXXXXX").string();
+    if (mkdtemp(runFolder.data())) setenv("DC_TEST_RUN_DIR", runFolder.c_str(), 1);
+    else runFolder.clear();
+  }
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  if (!runFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(runFolder, ec);
+  }
+  return result;
 }
