@@ -178,7 +178,7 @@ class CSinglePlayerUI : public CBaseUI {
   float assignPollTime = 0.0f;  // frame time gathered towards the next quarter-second try
   int32_t assignFunction = -1;  // the key binding being assigned, -1 none
   float calibrationTimer = 0.0f;
-  int32_t calibrationButtonsHeld = 0;
+  int32_t calibrationButtonsHeld = 0;  // step 2: 0 once every button was seen up, -1 before
   float showroomTurn = 0.0f;
   int32_t chosenWeather = 0, chosenTimeOfDay = 0;
   int32_t chosenTrack = -1;

@@ -157,7 +157,7 @@ void frameForceFeedback(CSinglePlayerUI& ui) {
 void frameCalibration(CSinglePlayerUI& ui) {
   ui.calibrationTimer -= frameSeconds();
   if (ui.calibrationTimer > 0.0f) {
-    ui.calibrationButtonsHeld = -1;  // what is held when the timer runs out does not count
+    ui.calibrationButtonsHeld = -1;  // buttons are watched only once the fade is over
     return;
   }
   // The buttons of the first controller held now, a bit each.
@@ -167,11 +167,16 @@ void frameCalibration(CSinglePlayerUI& ui) {
     for (const Joystick::SButton* b = device->buttons; b && bit < 32; b = static_cast<const Joystick::SButton*>(b->next), ++bit)
       if (b->reported()) held |= 1 << bit;
   }
-  // Step 1 takes any button held once the fade is over; step 2 only a press
-  // that begins after it, so the button of step 1 still held does not count.
-  const int before = ui.calibrationButtonsHeld < 0 ? held : ui.calibrationButtonsHeld;
-  ui.calibrationButtonsHeld = held;
-  if (gCurrentState == 131 ? held != 0 : (held & ~before) != 0) ui.changeState(gCurrentState == 131 ? 132 : 120);
+  // Step 1 takes any button held once the fade is over.
+  if (gCurrentState == 131) {
+    if (held != 0) ui.changeState(132);
+    return;
+  }
+  // Step 2 waits until every button is up (0), then takes the next press.
+  if (held == 0)
+    ui.calibrationButtonsHeld = 0;
+  else if (ui.calibrationButtonsHeld == 0)
+    ui.changeState(120);
 }
 
 void frameOpponentDifficulty(CSinglePlayerUI& ui) {

@@ -224,7 +224,7 @@ void CMultiplayerPlayerBar::openVehicleOrGamePopup(int newPage) {
       // The game password is a secret: hidden, and cleared by the first key.
       if (gMultiUI)
         gMultiUI->openTextEntry(trSettings("Set game password"), trSettings("Enter password:"),
-                                gNetGame.getGamePassword(), kGamePasswordChars, 1, 8, kEditHiddenUntilEdited);
+                                gNetGame.getGamePassword(), kGamePasswordChars + 1, 1, 8, kEditHiddenUntilEdited);
       return;
     case 35: {
       popup->clear();

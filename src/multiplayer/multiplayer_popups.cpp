@@ -50,11 +50,9 @@ void CPopupText3D::setPrompt(const char* promptText) { prompt.setText(promptText
 void CPopupText3D::setLineCount(int lines) { field.setLineCount(lines < 1 ? 1 : lines); }
 
 void CPopupText3D::setText(int maximumLength, const char* initialText) {
-  int limit = maximumLength + 1;
-  if (limit > kTextFieldSize) limit = kTextFieldSize;
-  if (limit < 1) limit = 1;
-  field.setTextAndLimit(initialText ? initialText : "", limit);
-  field.resetCursor(limit);
+  // The maximum length is the field's limit: it holds one character less.
+  field.setTextAndLimit(initialText ? initialText : "", maximumLength);
+  field.resetCursor(field.limit);
 }
 
 void CPopupText3D::setEditMode(int mode) { field.setEditMode(mode); }
@@ -85,7 +83,7 @@ void CPopupText3D::open() {
   cancelButton.setHotKey(kScanEsc);
 
   const int lines = field.lineCount < 1 ? 1 : field.lineCount;
-  const int maximumLength = field.limit - 1;
+  const int maximumLength = field.limit;
   int w = W / 3;
   w = maxOf(w, CBaseUI::fontTextWidth(small, getText()));
   w = maxOf(w, CBaseUI::fontTextWidth(main, prompt.getText()));
@@ -283,7 +281,7 @@ void CMultiplayerUI::askRoomMessage() {
 void CMultiplayerUI::askGamePassword(bool retry) {
   // The current password is a secret: hidden, and cleared by the first key.
   openTextEntry(retry ? trPopup("Incorrect game password") : trPopup("Password required to join game"),
-                trPopup("Enter password:"), gNetGame.getGamePassword(), kGamePasswordChars, 1, 9,
+                trPopup("Enter password:"), gNetGame.getGamePassword(), kGamePasswordChars + 1, 1, 9,
                 kEditHiddenUntilEdited);
 }
 

@@ -374,7 +374,7 @@ void CBitFont::setAcceleration(int on) {
 
     vertexBlock = ::operator new(size_t(kVertexBlockBytes), std::nothrow);
     indices = new (std::nothrow) uint16_t[kFontIndexCount];
-    if (!vertexBlock || !indices) FATAL_ERROR("Out of memory loading opacity mapped font : %s", bitmapNames[0]);
+    if (!vertexBlock || !indices) FATAL_ERROR("Out of memory loading opacity mapped font : ");
     const uintptr_t aligned = (reinterpret_cast<uintptr_t>(vertexBlock) + 31) & ~uintptr_t(31);
     vertices = reinterpret_cast<SD3DTLVertex*>(aligned);
 

@@ -218,12 +218,9 @@ void CEditorTools::openPercentageWindow(const char* title, int flags) {
 void CEditorTools::updatePercentageWindow(double done, double total, const char* caption) {
   SWindow& w = topWindow("CEditorTools::updatePercentageWindow - no window open!");
   font();
-  double fraction = 0.0;
-  if (total > 0.0) {
-    if (done < 0.0) done = 0.0;
-    if (done > total) done = total;
-    fraction = done / total;
-  }
+  // The fraction counts done within 0..total; the amounts show it as given.
+  const double counted = done < 0.0 ? 0.0 : done > total ? total : done;
+  const double fraction = total > 0.0 ? counted / total : 0.0;
   const int percent = int(fraction * 100.0 + 0.5);
   const int32_t now = getTicks();
   if (percent == w.lastPercent && int32_t(now - w.lastDrawTime) < kRedrawInterval) return;

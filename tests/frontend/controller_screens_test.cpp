@@ -429,6 +429,28 @@ TEST_F(ControllerScreens, CalibrationStepOneTakesAButtonHeldWhenItsFadeEnds) {
   joystick.button(0, false);
 }
 
+// Step 2 takes a button only after every button was up: a second button
+// pressed while the one of step 1 is still held does not end it.
+TEST_F(ControllerScreens, CalibrationStepTwoWaitsForEveryButtonToBeReleased) {
+  ScopedVirtualJoystick joystick(stick("Calibration Stick", 2, 4, 0));
+  ASSERT_TRUE(initControllers());
+  joystick.button(0, true);
+  openOn(120, 131);
+  settleOn(132);
+  for (int i = 0; i < 5; ++i) frame();
+  joystick.button(1, true);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(ui().requestedState, 132) << "button 0 was never let go";
+  joystick.button(0, false);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(ui().requestedState, 132) << "button 1 is still the one held since before";
+  joystick.button(1, false);
+  frame();
+  joystick.button(3, true);
+  settleOn(120);
+  joystick.button(3, false);
+}
+
 TEST_F(ControllerScreens, CalibrationMarksFollowTheAxes) {
   const struct {
     float x, y, t, r;

@@ -422,6 +422,37 @@ TEST_F(MultiplayerUI, TheEntryDialogIsWideEnoughForItsTextUpToThreeQuartersOfThe
   EXPECT_GE(32 * a, 640 / 3);
 }
 
+// An entry's maximum length is its field's limit, which keeps one place for
+// the end of the text: a nickname asked "at most 20" holds 19 characters, as
+// a profile name does; the limit never exceeds 300.
+TEST_F(MultiplayerUI, AnEntryHoldsOneCharacterLessThanItsMaximumLength) {
+  CMultiplayerUI& u = buildUI();
+  const std::string longText(400, 'n');
+  struct Case {
+    int maximumLength;
+    size_t kept;
+  };
+  const Case cases[] = {{20, 19}, {12, 11}, {48, 47}, {256, 255}, {300, 299}, {400, 299}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maximumLength);
+    u.openTextEntry("Title", "Prompt:", longText.c_str(), c.maximumLength, 1, 1, kEditNormal);
+    EXPECT_EQ(std::strlen(u.textEntry.field.getFieldText()), c.kept) << "the initial text is cut";
+    u.textEntry.field.setText("");
+    u.textEntry.field.beginEditing();
+    typeText(longText.c_str());
+    runFrame();
+    EXPECT_EQ(std::strlen(u.textEntry.field.getFieldText()), c.kept) << "the typed text stops";
+  }
+
+  // The nickname entry, as the game opens it.
+  u.askNickname(0);
+  u.textEntry.field.setText("");
+  u.textEntry.field.beginEditing();
+  typeText("abcdefghijklmnopqrstuvwxy");
+  runFrame();
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "abcdefghijklmnopqrs");
+}
+
 TEST_F(MultiplayerUI, SecretsAreNeverShownAsTyped) {
   CMultiplayerUI& u = buildUI();
   gNetGame.setGamePassword("opensesame12");

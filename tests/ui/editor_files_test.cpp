@@ -198,7 +198,7 @@ TEST_F(FilePickers, TheProgressWindowShowsPercentBarAmountsAndTime) {
   EXPECT_EQ(frames, 2);
   EXPECT_TRUE(wasDrawn("100% complete"));
   EXPECT_TRUE(wasDrawn("overdone"));
-  EXPECT_TRUE(wasDrawn("1.0KB of 1.0KB"));
+  EXPECT_TRUE(wasDrawn("2.0KB of 1.0KB")) << "the amounts show done as given, only the fraction is capped";
   int left, top, right, bottom;
   CEditorTools::getContentArea(&left, &top, &right, &bottom);
   const int barRow = top + 18 * 3 + 18;  // the bar starts 3 lines down (with the text line), 2 lines high
