@@ -529,6 +529,42 @@ TEST_F(TerrainDraw, TheGroundUnderWaterDarkensWithItsDepth) {
   setWaterLevel(0.0f, true);
 }
 
+// Seen from under the classic water, the whole view is tinted: a screen-sized
+// quad in the water's colour at alpha 63 reaches the driver, tested against
+// the scene's depth without writing it, as the water's own pass is.
+TEST_F(TerrainDraw, UnderTheClassicWaterTheWholeViewIsTinted) {
+  const uint8_t savedClassic = gGround->classicWater;
+  gGround->classicWater = 1;
+  installDriver(kRecordPolyList | kRecordTransformed | kRecordState);
+  setWaterLevel(60.0f, true);  // the camera is 50 ft up
+  gGround->drawWater();
+  const SRecordedList* tint = nullptr;
+  for (const SRecordedList& list : gRecorder.transformedLists)
+    if (!list.vertices.empty() && std::fabs(list.vertices[0].a - 63.0f / 255.0f) < 1e-4f) tint = &list;
+  ASSERT_NE(tint, nullptr) << "no tint reached the driver";
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+  for (const STLVertex& v : tint->vertices) {
+    left = std::min(left, v.sx);
+    right = std::max(right, v.sx);
+    top = std::min(top, v.sy);
+    bottom = std::max(bottom, v.sy);
+    EXPECT_GT(v.z, 0.0f);
+  }
+  EXPECT_NEAR(left, 0.0f, 0.5f);
+  EXPECT_NEAR(top, 0.0f, 0.5f);
+  EXPECT_NEAR(right, 639.0f, 0.5f);
+  EXPECT_NEAR(bottom, 479.0f, 0.5f);
+  EXPECT_EQ(tint->flags & (kPolyDepthTest | kPolyDepthWrite), uint32_t(kPolyDepthTest));
+  // Above the water nothing is tinted.
+  gRecorder = SDriverRecorder{};
+  setWaterLevel(40.0f, true);
+  gGround->drawWater();
+  for (const SRecordedList& list : gRecorder.transformedLists)
+    if (!list.vertices.empty()) EXPECT_GT(std::fabs(list.vertices[0].a - 63.0f / 255.0f), 1e-4f);
+  setWaterLevel(0.0f, true);
+  gGround->classicWater = savedClassic;
+}
+
 // What a tree's depth in front of the camera makes of it: its near model
 // alone close by; between 448 and 480 feet a billboard fading in over the
 // model too; between 480 and 512 an opaque billboard over a model fading
