@@ -310,7 +310,6 @@ void chooseGearControls(CSinglePlayerUI& ui) {
 
 void buildAssignInput(CSinglePlayerUI& ui) {
   controllerList(ui, false);
-  ui.assignCountdown = 0.0f;
   ui.assignPollTime = 0.0f;
   ui.list.setHeaderText(translateMessage("Assign input"));
   ui.list.addItem(translateMessage("Cancel"), "", "", 1, "");

@@ -174,7 +174,6 @@ class CSinglePlayerUI : public CBaseUI {
   // the objective list is shown.
   float missionAwardTimer = 0.0f;
   int32_t missionAwardDone = 0, missionObjectivesShown = 0;
-  float assignCountdown = 0.0f, assignCountdownStart = 7.0f;
   float assignPollTime = 0.0f;  // frame time gathered towards the next quarter-second try
   int32_t assignFunction = -1;  // the key binding being assigned, -1 none
   float calibrationTimer = 0.0f;

@@ -103,8 +103,6 @@ void framePollControllers(CSinglePlayerUI&) { gControllerManager.poll(); }
 
 void frameAssignControl(CSinglePlayerUI& ui) {
   const float dt = frameSeconds();
-  ui.assignCountdown -= dt;
-  if (ui.assignCountdown <= 0.0f) ui.assignCountdown = ui.assignCountdownStart;
   const int f = ui.assignFunction;
   const int back = assignmentReturn(gCurrentState);
 
