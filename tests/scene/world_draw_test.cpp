@@ -560,7 +560,9 @@ TEST_F(TerrainDraw, UnderTheClassicWaterTheWholeViewIsTinted) {
   setWaterLevel(40.0f, true);
   gGround->drawWater();
   for (const SRecordedList& list : gRecorder.transformedLists) {
-    if (!list.vertices.empty()) EXPECT_GT(std::fabs(list.vertices[0].a - 63.0f / 255.0f), 1e-4f);
+    if (!list.vertices.empty()) {
+      EXPECT_GT(std::fabs(list.vertices[0].a - 63.0f / 255.0f), 1e-4f);
+    }
   }
   setWaterLevel(0.0f, true);
   gGround->classicWater = savedClassic;
