@@ -185,13 +185,13 @@ float SPulse::advance(float seconds) {
   if (!falling) {
     level += seconds;
     if (level >= 1.0f) {
-      level = 1.0f;
+      if (holdsAtEnds) level = 1.0f;
       falling = 1;
     }
   } else {
     level -= seconds;
     if (level <= 0.5f) {
-      level = 0.5f;
+      if (holdsAtEnds) level = 0.5f;
       falling = 0;
     }
   }

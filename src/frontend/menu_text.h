@@ -58,9 +58,12 @@ void drawHeadlineBand(int y);
 // After a row at y: y + h, a full-width band there, then y + h / 4.
 int advanceRow(const CSinglePlayerUI& ui, int y);
 // A level that rises by the frame time to 1, falls to 0.5, and rises again.
+// A pulse that holds at its ends is set to 1 or 0.5 where it turns; one that
+// does not turns where the step took it, a little past the end.
 struct SPulse {
   float level = 0.0f;
   int32_t falling = 0;
+  int32_t holdsAtEnds = 1;
   float advance(float seconds);
 };
 // The fade-in of a text whose list row was just selected: 0..1.

@@ -70,7 +70,6 @@ int bestLapsOfTrack(SFastLapRecord (&laps)[5]) {
 }
 
 SPulse gRecordPulse[2];  // the "New Record!" values of the two players
-SPulse gBestLapPulse;    // the best-lap table's highlighted row
 
 // ---------------------------------------------------------------- the statistics rows
 
@@ -453,6 +452,10 @@ void drawTruckNameLine(CSinglePlayerUI& ui, int y) {
 }  // namespace
 
 // ---------------------------------------------------------------- best lap times
+
+// The best-lap table's highlighted row turns where the frame's step took it;
+// the UI frame time is at most a quarter second, so the colour stays in range.
+SPulse gBestLapPulse{0.0f, 0, 0};
 
 void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows) {
   const int h = ui.getFontHeight();

@@ -3,10 +3,13 @@
 #pragma once
 
 class CSinglePlayerUI;
+struct SPulse;
 
 // "Best Lap Times" and the current track's best laps (rows of them) at (x, y);
 // the local players' laps pulse; "No Records" for a random race.
 void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows);
+// The best-lap table's pulse: shared by every call, 0 and rising at start.
+extern SPulse gBestLapPulse;
 // The column text under the list: the y just under the list's shown rows
 // plus 6; the column text cleared and placed at (m, y) with a band just
 // above it (labels blue, values white, main font, its first column reaching

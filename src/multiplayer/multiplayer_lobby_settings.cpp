@@ -221,10 +221,10 @@ void CMultiplayerPlayerBar::openVehicleOrGamePopup(int newPage) {
       selectedButton = gNetGame.gridOrder + 1;
       return;
     case 34:
-      // The game password is a secret: hidden, and cleared by the first key.
+      // The game password is a secret: shown hidden, and edited from where it ends.
       if (gMultiUI)
         gMultiUI->openTextEntry(trSettings("Set game password"), trSettings("Enter password:"),
-                                gNetGame.getGamePassword(), kGamePasswordChars + 1, 1, 8, kEditHiddenUntilEdited);
+                                gNetGame.getGamePassword(), kGamePasswordChars + 1, 1, 8, kEditHidden);
       return;
     case 35: {
       popup->clear();

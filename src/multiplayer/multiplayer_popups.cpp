@@ -279,10 +279,9 @@ void CMultiplayerUI::askRoomMessage() {
 }
 
 void CMultiplayerUI::askGamePassword(bool retry) {
-  // The current password is a secret: hidden, and cleared by the first key.
+  // The current password is a secret: shown hidden, and edited from where it ends.
   openTextEntry(retry ? trPopup("Incorrect game password") : trPopup("Password required to join game"),
-                trPopup("Enter password:"), gNetGame.getGamePassword(), kGamePasswordChars + 1, 1, 9,
-                kEditHiddenUntilEdited);
+                trPopup("Enter password:"), gNetGame.getGamePassword(), kGamePasswordChars + 1, 1, 9, kEditHidden);
 }
 
 // ---------------------------------------------------------------- connection, hosting, chat

@@ -536,8 +536,6 @@ void CRace::sellTruck(int player, int slot) {
   for (int i = slot; i + 1 < p.careerCount; ++i) p.careerTrucks[i] = p.careerTrucks[i + 1];
   --p.careerCount;
   p.careerTrucks[p.careerCount] = SProfileTruck{};
-  // With the garage empty the player drives the stock truck again.
-  if (p.careerCount == 0 && p.truckType == 1) p.truckType = 0;
   gNetGame.localSettingsChanged();
 }
 

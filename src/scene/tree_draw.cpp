@@ -43,10 +43,6 @@ constexpr int kBillboardVertexLimit = 492;    // the opaque batch is drawn when 
 constexpr int kBillboardTriangleLimit = 496;
 constexpr int kFadingLimit = 496;             // a fading quad that finds more waiting is dropped
 constexpr int kMaxBillboards = 125;
-constexpr float kMaxTreeExtent = 8192.0f;      // a tree's size and base offset: at most the world's width
-// Placement attempts of generated trees: fifty times the default's, more than
-// the 25,600 trees the meshes hold could ever need.
-constexpr long long kMaxTreeAttempts = 1000000;
 
 STextureRef gFarTreeTexture = {kTextureRefKind, 0, "deftree4.raw"};
 STextureRef gScrubTexture = {kTextureRefKind, 0, "defscrub.raw"};
@@ -106,7 +102,7 @@ class CVegetationReader {
     if (mText.values("%d", &v.version) != 1) return fail("no version");
     if (v.version < 1 || v.version > kVegetationFileVersion) return fail("unsupported version %d", v.version);
     STreeSettings& s = v.settings;
-    // Any count is kept (within an int); the tree generation caps its attempts.
+    // Any count is kept (within an int): the generation makes that many attempts.
     long long attempts = s.maxTrees;
     mText.values("%lld", &attempts);
     s.maxTrees = int32_t(std::clamp<long long>(attempts, INT32_MIN, INT32_MAX));
@@ -135,9 +131,8 @@ class CVegetationReader {
           mText.values("%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k]);
         else
           mText.lineValues("%f,%f,%f", &s.sizeX[k], &s.sizeY[k], &v.biasY[k]);
-        if (!within("treeSizeX", s.sizeX[k], 0.0f, kMaxTreeExtent) ||
-            !within("treeSizeY", s.sizeY[k], 0.0f, kMaxTreeExtent) ||
-            !within("treeBiasY", v.biasY[k], -kMaxTreeExtent, kMaxTreeExtent))
+        if (!finite("treeSizeX", s.sizeX[k]) || !finite("treeSizeY", s.sizeY[k]) ||
+            !finite("treeBiasY", v.biasY[k]))
           return false;
       } else {
         s.sizeX[k] = s.sizeX[0];
@@ -198,11 +193,6 @@ class CVegetationReader {
   // A number of the file: finite, or the file is refused.
   bool finite(const char* what, float value) {
     return std::isfinite(value) || fail("%s %g is not a finite number", what, double(value));
-  }
-  // A number that must lie within low..high (finite, then).
-  bool within(const char* what, float value, float low, float high) {
-    return (value >= low && value <= high) || fail("%s %g is not within %g..%g", what, double(value), double(low),
-                                                   double(high));
   }
 
   // A model name becomes a file name in "models": plain, within its field
@@ -384,9 +374,7 @@ void CGround::generateTrees() {
   if (sameName(gSituation.baseName, "vesk")) return;
   const STreeSettings& s = gTreeSettings;
   const float water = getWaterLevel();
-  // More than a million attempts would keep the load busy for minutes.
-  const long long attempts = std::min<long long>(s.maxTrees, kMaxTreeAttempts);
-  for (long long attempt = 0; attempt < attempts; ++attempt) {
+  for (int attempt = 0; attempt < s.maxTrees; ++attempt) {
     const float x = float(randomNumber()) * 8191.0f / float(kRandomNumberMax);
     const float z = float(randomNumber()) * 8191.0f / float(kRandomNumberMax);
     float y = groundHeight(CVector(x, 0.0f, z));
@@ -425,7 +413,9 @@ void CGround::setupTrees() {
     for (STreeGrid& grid : row)
       for (int i = 0; i < grid.count; ++i) {
         const int k = i & 3;
-        const int n = std::min(30, int(gTreeSettings.sizeX[k] / 2.5f));
+        // At most 30 points; the count is taken in floats, as any finite width converts.
+        const float wanted = gTreeSettings.sizeX[k] / 2.5f;
+        const int n = wanted >= 30.0f ? 30 : wanted > 0.0f ? int(wanted) : 0;
         const float spread = gHalfWidth[k] * 0.5f;
         for (int j = 0; j < n; ++j) {
           const float dx = (unitRandom() * 2.0f - 1.0f) * spread, dz = (unitRandom() * 2.0f - 1.0f) * spread;

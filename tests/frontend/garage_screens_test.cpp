@@ -348,6 +348,7 @@ TEST_F(GarageScreens, SellingPaysTheResaleValueShownBeforeTheSale) {
   enterAndBuild();
   EXPECT_EQ(gCurrentState, 50) << "the last truck was sold";
   EXPECT_EQ(gRace.getMyTruckCount(0, 1), 0);
+  EXPECT_EQ(gRace.getMyTruckType(0), 1) << "the player is still on his career trucks";
 }
 
 TEST_F(GarageScreens, MessagesOfTheGarageAndTheRacingMenu) {

@@ -476,6 +476,49 @@ TEST_F(RaceScreenDraw, TheBestLapTableNumbersFiveRowsAndShowsTheGap) {
   EXPECT_NE(drawn("3. --:--.---"), nullptr);
 }
 
+// The player's own best lap pulses in (200p, 180p, 120p). The pulse starts
+// at 0, rising; it rises by each frame's time until it reaches 1.0 and falls
+// from where that step took it, a little above 1.0 when the frame time does
+// not land on it exactly; likewise at 0.5.
+TEST_F(RaceScreenDraw, TheBestLapPulseTurnsWhereTheFrameStepTookIt) {
+  addLap("Ann", 60.0f);
+  raceResult(1).bestLap = 60.0f;
+  gGameMode = kModeQuickRace;
+  buildFrom(38, 47);
+  gCurrentState = 47;
+  const auto rowColour = [this]() -> uint32_t {
+    drawWith(drawBestLapScreen);
+    const RecordingQueue::Drawn* row = drawn("1. Ann");
+    return row ? row->colour & 0xFFFFFF : 0u;
+  };
+  const auto rgb = [](int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); };
+  // From the start: 19 frames of 0.0546875 s reach 1.0390625, then one falls to 0.984375.
+  gBestLapPulse = SPulse{0.0f, 0, 0};
+  gFrameTime = 0x0E00;
+  uint32_t colour = 0;
+  for (int frame = 0; frame < 19; ++frame) colour = rowColour();
+  EXPECT_EQ(colour, rgb(207, 187, 124)) << "the top frame shows 1.0390625";
+  EXPECT_EQ(rowColour(), rgb(196, 177, 118)) << "then 0.984375";
+
+  // One frame of about 0.05 s from a level near an end.
+  const struct {
+    float level;
+    int falling, fallingAfter;
+    uint32_t colour;
+  } cases[] = {
+      {0.984375f, 0, 1, rgb(206, 185, 123)},  // 1.03125: past the top, now falling
+      {0.515625f, 1, 0, rgb(93, 84, 56)},     // 0.46875: past the bottom, now rising
+      {0.703125f, 0, 0, rgb(150, 135, 90)},   // 0.75: no turn
+  };
+  gFrameTime = 0x0C00;  // 0.046875 s in 1/65536 s
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    gBestLapPulse = SPulse{c.level, c.falling, 0};
+    EXPECT_EQ(rowColour(), c.colour);
+    EXPECT_EQ(gBestLapPulse.falling, c.fallingAfter);
+  }
+}
+
 // The best-lap panel's texts are drawn in their colours alone: no black copy
 // two pixels down and right under any of them, on the best-lap screen and
 // with a random race's "No Records".

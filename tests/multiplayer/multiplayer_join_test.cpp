@@ -132,7 +132,7 @@ TEST_F(MultiplayerJoin, AWrongPasswordAsksAgainAndTheAnswerJoinsAgain) {
   EXPECT_TRUE(posted("Can't join this game - incorrect password"));
   ASSERT_TRUE(u.textEntry.visible);
   EXPECT_STREQ(u.textEntry.getText(), "Incorrect game password");
-  EXPECT_EQ(u.textEntry.field.editMode, kEditHiddenUntilEdited);
+  EXPECT_EQ(u.textEntry.field.editMode, kEditHidden);
   u.textEntry.field.setText("opensesame");
   u.textEntry.result = 1;
   runFrame(0.02);

@@ -542,8 +542,25 @@ TEST_F(MultiplayerLobby, GamePasswordIsAskedHidden) {
   EXPECT_EQ(panel().page, 34);
   EXPECT_EQ(ui().textEntryKind, 8);
   EXPECT_TRUE(ui().textEntry.visible);
-  EXPECT_EQ(ui().textEntry.field.editMode, kEditHiddenUntilEdited);
+  EXPECT_EQ(ui().textEntry.field.editMode, kEditHidden);
   EXPECT_EQ(ui().textEntry.field.limit, 11 + 1) << "11 characters";
+}
+
+// The host's entry holds the current game password to be edited: a key adds
+// to it, hidden, and OK stores the whole as the game password.
+TEST_F(MultiplayerLobby, TheHostEditsTheCurrentGamePassword) {
+  gNetGame.setGamePassword("abc");
+  openPage(32, 1);
+  press(72);
+  ASSERT_TRUE(ui().textEntry.visible);
+  EXPECT_STREQ(ui().textEntry.field.getFieldText(), "abc");
+  typeText("d");
+  runFrame();
+  EXPECT_EQ(ui().textEntry.field.editMode, kEditHidden);
+  keyPress(kScanEnter);
+  for (int i = 0; i < 50 && ui().textEntry.visible; ++i) runFrame(0.06);
+  EXPECT_FALSE(ui().textEntry.visible);
+  EXPECT_STREQ(gNetGame.getGamePassword(), "abcd");
 }
 
 // After a one-lap race the host hands every machine the results of its race

@@ -458,21 +458,34 @@ TEST_F(MultiplayerUI, SecretsAreNeverShownAsTyped) {
   gNetGame.setGamePassword("opensesame12");
   u.askGamePassword(false);
   EXPECT_EQ(u.textEntryKind, 9);
-  EXPECT_EQ(u.textEntry.field.editMode, kEditHiddenUntilEdited);
+  EXPECT_EQ(u.textEntry.field.editMode, kEditHidden);
   // The network game keeps 11 characters: the entry takes no more.
   EXPECT_EQ(u.textEntry.field.limit, 12);
   EXPECT_STREQ(u.textEntry.getText(), "Password required to join game");
-  // The first key clears the stored password; what is typed stays hidden.
-  u.textEntry.field.beginEditing();
-  typeText("abc");
-  runFrame();
-  EXPECT_STREQ(u.textEntry.field.getFieldText(), "abc");
-  EXPECT_EQ(u.textEntry.field.editMode, kEditHidden);
   u.askGamePassword(true);
   EXPECT_STREQ(u.textEntry.getText(), "Incorrect game password");
+  EXPECT_EQ(u.textEntry.field.editMode, kEditHidden);
   u.actOnCommand(29);
   EXPECT_EQ(u.textEntryKind, 5);
   EXPECT_EQ(u.textEntry.field.editMode, kEditHidden);
+}
+
+// The join entry holds the current game password to be edited: what the
+// player types goes on after it, hidden as it is, and OK stores the whole.
+TEST_F(MultiplayerUI, TheGamePasswordEntryEditsTheCurrentPassword) {
+  CMultiplayerUI& u = buildUI();
+  gNetGame.setGamePassword("abc");
+  u.askGamePassword(true);
+  ASSERT_TRUE(u.textEntry.visible);
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "abc");
+  typeText("d");
+  runFrame();
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "abcd");
+  EXPECT_EQ(u.textEntry.field.editMode, kEditHidden) << "still hidden while edited";
+  keyPress(kScanEnter);
+  for (int i = 0; i < 50 && u.textEntry.visible; ++i) runFrame(0.06);  // the OK button's press flash, then the answer
+  EXPECT_FALSE(u.textEntry.visible);
+  EXPECT_STREQ(gNetGame.getGamePassword(), "abcd");
 }
 
 TEST_F(MultiplayerUI, ANicknameEntryStartsEmptyForAGeneratedName) {

@@ -177,7 +177,7 @@ TEST_F(CareerEconomy, SellingTheCurrentLastTruckMakesThePreviousCurrent) {
   EXPECT_EQ(gRace.getMyTruck(0), 1) << "still the racer";
   gRace.sellTruck(0, 0);
   EXPECT_EQ(profile().careerCount, 0);
-  EXPECT_EQ(gRace.getMyTruckType(0), 0) << "an empty garage leaves the stock truck";
+  EXPECT_EQ(gRace.getMyTruckType(0), 1) << "the sale leaves the truck type as it was";
 }
 
 TEST_F(CareerEconomy, TuningNeedsThePartThatEnablesIt) {

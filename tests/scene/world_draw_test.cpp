@@ -19,6 +19,7 @@
 #include "foundation/files/file_layer.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/clock.h"
+#include "foundation/system/random_number.h"
 #include "foundation/system/text_format.h"
 #include "render/mini3d_recording_driver.h"
 #include "render/model_writer.h"
@@ -1351,11 +1352,9 @@ TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
     const char* refusal;
   };
   const Case cases[] = {
-      {"treeSizeX,treeSizeY,treeBiasY", "nan,inf,-1e38", "treeSizeX nan is not within 0..8192"},
-      {"treeSizeX,treeSizeY,treeBiasY", "20,inf,-2", "treeSizeY inf is not within 0..8192"},
-      {"treeSizeX,treeSizeY,treeBiasY", "20,40,-1e38", "treeBiasY -1e+38 is not within -8192..8192"},
-      {"treeSizeX,treeSizeY,treeBiasY", "1e38,40,-2", "treeSizeX 1e+38"},
-      {"treeSizeX,treeSizeY,treeBiasY", "-1,40,-2", "treeSizeX -1"},
+      {"treeSizeX,treeSizeY,treeBiasY", "nan,inf,-1e38", "treeSizeX nan is not a finite number"},
+      {"treeSizeX,treeSizeY,treeBiasY", "20,inf,-2", "treeSizeY inf is not a finite number"},
+      {"treeSizeX,treeSizeY,treeBiasY", "20,40,-inf", "treeBiasY -inf is not a finite number"},
       {"treeLine", "nan", "treeLine nan is not a finite number"},
       {"treeMinDist2 Sparse", "-inf", "treeMinDist2 Sparse -inf is not a finite number"},
       {"vegMinSize,vegMaxSize,vegBias", "2,nan,0", "vegMaxSize nan"},
@@ -1390,9 +1389,10 @@ TEST_F(VegetationFile, NumbersOutsideTheirRangeAreRefused) {
   EXPECT_NE(printed.find("treeSizeX nan"), std::string::npos) << printed;
 }
 
-// Shades beyond 0..1 and any count of placement attempts are values of the
-// file like any other: the file's trees are kept.
-TEST_F(VegetationFile, ShadesAndAttemptCountsOutsideTheUsualRangesAreRead) {
+// Shades beyond 0..1, tree sizes and base offsets of any finite value and
+// any count of placement attempts are values of the file like any other: the
+// file's trees are kept.
+TEST_F(VegetationFile, ShadesSizesAndAttemptCountsOutsideTheUsualRangesAreRead) {
   std::string six;
   {
     ASSERT_EQ(read(version3(4)), "");
@@ -1412,6 +1412,14 @@ TEST_F(VegetationFile, ShadesAndAttemptCountsOutsideTheUsualRangesAreRead) {
        }},
       {"maxTrees", "2000000", [] { EXPECT_EQ(gTreeSettings.maxTrees, 2000000); }},
       {"maxTrees", "-1", [] { EXPECT_EQ(gTreeSettings.maxTrees, -1); }},
+      {"treeSizeX,treeSizeY,treeBiasY", "9000,40,-2", [] { EXPECT_EQ(gTreeSettings.sizeX[0], 9000.0f); }},
+      {"treeSizeX,treeSizeY,treeBiasY", "20,12000,-9000",
+       [] {
+         EXPECT_EQ(gTreeSettings.sizeY[0], 12000.0f);
+         EXPECT_EQ(gTreeBiasY[0], -9000.0f);
+       }},
+      {"treeSizeX,treeSizeY,treeBiasY", "-1,40,9000", [] { EXPECT_EQ(gTreeSettings.sizeX[0], -1.0f); }},
+      {"treeSizeX,treeSizeY,treeBiasY", "1e38,1e38,-2", [] { EXPECT_EQ(gTreeSettings.sizeX[0], 1e38f); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.label) + " " + c.value);
@@ -1423,6 +1431,31 @@ TEST_F(VegetationFile, ShadesAndAttemptCountsOutsideTheUsualRangesAreRead) {
     ASSERT_EQ(grid.count, 1);
     EXPECT_FLOAT_EQ(grid.positions[0].x, 10.0f);
     EXPECT_FLOAT_EQ(grid.positions[0].z, 20.0f);
+  }
+}
+
+// A file before version 3 lists no trees: they are generated with maxTrees
+// placement attempts, each of which draws its x and z from the random
+// numbers. With a tree line below the ground every attempt stops there, so a
+// count of n moves the sequence on by 2n numbers, however large n is.
+TEST_F(VegetationFile, GenerationMakesAsManyAttemptsAsTheFileAsks) {
+  const auto generated = [](int attempts) {
+    return "Version\n1\nmaxTrees\n" + std::to_string(attempts) +
+           "\ntreeModel\npine.smf\ntreeTex\ntrees.tif\ntreeLine\n-1\ntreeMinDist2 Dense\n400\n"
+           "treeSizeX,treeSizeY,treeBiasY\n20,40,-2\nwhackTrees\n0\n";
+  };
+  // The number the sequence gives after reading a file of `attempts` and
+  // then drawing `more`.
+  const auto nextAfter = [&](int attempts, long long more) {
+    seedRandomNumbers(12345);
+    EXPECT_EQ(read(generated(attempts)), "");
+    for (long long i = 0; i < more; ++i) randomNumber();
+    return randomNumber();
+  };
+  for (const int n : {3, 1000000, 1000001}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(nextAfter(n, 0), nextAfter(0, 2LL * n));
+    EXPECT_EQ(gGround->getMeshTreeGrid(0, 0).count, 0) << "no tree below the tree line";
   }
 }
 
