@@ -202,10 +202,10 @@ void CPickList::layout(const char* title, int flags) {
   int width = cellWidth * cellColumns + 8 + (scrollMode == 1 ? scrollBarWidth() : 0);
   int height = rowHeight * rows + 6 + (scrollMode == 2 ? scrollBarHeight() : 0);
   const int buttons = (okText[0] ? 1 : 0) + (cancelText[0] ? 1 : 0);
-  int b = buttonWidth(translateMessage("Cancel"));
+  int b = buttonWidth("Cancel");
   if (okText[0] && buttonWidth(okText) > b) b = buttonWidth(okText);
   if (cancelText[0] && buttonWidth(cancelText) > b) b = buttonWidth(cancelText);
-  const int bh = buttonHeight(translateMessage("Cancel"));
+  const int bh = buttonHeight("Cancel");
   if (buttons) {
     height += bh + (scrollMode == 2 ? 2 * v : v);
     if (width < m * (buttons - 1) + b * buttons) width = m * (buttons - 1) + b * buttons;

@@ -9,6 +9,7 @@
 
 #include "editor_fixture.h"
 #include "foundation/system/input_state.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -282,6 +283,28 @@ TEST_F(PickList, AHorizontalBarIsTwelvePixelsHighAt640x480) {
   ASSERT_EQ(list.scrollMode, 2);
   EXPECT_EQ(list.scrollBar.horizontal, 1);
   EXPECT_EQ(list.scrollBar.y1 - list.scrollBar.y0, 12) << "(640 / 48) x 480 / 640 x 4 / 3";
+}
+
+// The buttons are as wide as a button labelled "Cancel", whatever the
+// message table makes of the labels.
+TEST_F(PickList, ButtonsAreAsWideAsAnUntranslatedCancel) {
+  const auto okCentre = [this](const char* label) {
+    CPickList list;
+    list.add("A WIDE ITEM THAT SETS THE WIDTH OF THE WINDOW");
+    idle();
+    press(kScanEsc);
+    list.pick("Files", 0, 0);
+    const std::pair<int, int> at = placeOf(label);
+    return at.first < 0 ? -1 : at.first + 10 * int(std::string(label).size()) / 2;
+  };
+  const int plain = okCentre("OK");
+  int translated = -1;
+  {
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"OK", "Gut"}, {"Cancel", "Nee"}});
+    translated = okCentre("Gut");
+  }
+  ASSERT_NE(plain, -1);
+  EXPECT_EQ(translated, plain) << "OK sits one untranslated Cancel button and a margin left of Cancel";
 }
 
 TEST_F(PickList, ADraggedThumbKeepsThePointerOnTheBar) {
