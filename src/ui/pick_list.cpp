@@ -233,6 +233,7 @@ void CPickList::layout(const char* title, int flags) {
       okButton.place(0, 0, -1, -1, "");
     mBottom = buttonTop - v - 1;
   }
+  mLineBottom = mBottom;
   if (scrollMode == 1) {
     scrollBar.setPosition(right - scrollBarWidth() + 1, mTop, right, mBottom);
     mRight = right - scrollBarWidth();
@@ -418,7 +419,7 @@ void CPickList::draw() {
   if (okText[0] || cancelText[0]) CEditorTools::paintButtonSeparator(1);
   for (int c = 0; c < cellColumns; ++c) {
     const int x = mLeft + c * cellWidth;
-    if (c > 0) vline(x, mTop, mBottom, gEditorColours[kEdPickColumnLine]);
+    if (c > 0) vline(x, mTop, mLineBottom, gEditorColours[kEdPickColumnLine]);
     for (int r = 0; r < rows; ++r) {
       const int item = top + c * rows + r;
       if (item >= mCount) break;
