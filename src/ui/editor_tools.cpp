@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config/message_table.h"
 #include "foundation/math/dir_matrix.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
