@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "foundation/system/clock.h"
@@ -28,15 +29,27 @@ char gTickerLines[kTickerLines][kTickerLineSize];
 
 int textWidth(const CBitFont* font, const char* text) { return CBaseUI::fontTextWidth(font, text); }
 
-// Wraps text into lines (at least one) of the given array.
-int wrapInto(const CBitFont* font, const char* text, char* lines, int maxLines, int lineSize, int width) {
-  lines[0] = 0;
-  int n = font && text && *text ? font->wrapText(text, lines, maxLines, lineSize, width) : 0;
-  if (n < 1) {
-    lines[0] = 0;
-    n = 1;
+// Wraps a list's text (its header, the ticker's text) into lines (at least
+// one): each line end in the text ends a line, so its blank lines stay, and
+// each piece between them is word-wrapped. These texts lay out room with
+// their blank lines (the conflict question keeps the room of its scrolling
+// names so, a truck's description parts its sections so).
+int wrapKeepingBlankLines(const CBitFont* font, const char* text, char* lines, int maxLines, int lineSize, int width) {
+  std::memset(lines, 0, size_t(maxLines) * size_t(lineSize));
+  int n = 0;
+  if (font && text) {
+    const char* piece = text;
+    while (*piece && n < maxLines) {
+      const char* end = std::strchr(piece, '\n');
+      const std::string line = end ? std::string(piece, size_t(end - piece)) : std::string(piece);
+      int made = font->wrapText(line.c_str(), lines + size_t(n) * size_t(lineSize), maxLines - n, lineSize, width);
+      if (made < 1) made = 1;  // a blank line
+      n += made;
+      if (!end) break;
+      piece = end + 1;  // a line end that closes the text adds no line
+    }
   }
-  return n;
+  return n < 1 ? 1 : n > maxLines ? maxLines : n;
 }
 
 // Text through the current front end: colour, a drop shadow, opacity.
@@ -115,7 +128,7 @@ void CScrollingTextBox::draw() {
   if (!text[0] || lineH <= 0) return;
   // The text runs within the box less its margin on every side.
   const int x = originX + margin, y = originY + margin, x2 = originX + width - margin, y2 = originY + height - margin;
-  const int lines = wrapInto(font, text, &gTickerLines[0][0], kTickerLines, kTickerLineSize, x2 - x);
+  const int lines = wrapKeepingBlankLines(font, text, &gTickerLines[0][0], kTickerLines, kTickerLineSize, x2 - x);
   int t = 0;
   for (int i = 0; i < lines; ++i, t += lineH) {
     const int ly = int(float(y2 - lineH + t) - scroll);
@@ -399,8 +412,8 @@ void CComponentList::layout() {
   const auto centreRule = [&] {
     int y = 240 - h / 2;
     if (headerText[0] && gBaseUI) {
-      const int n = wrapInto(gBaseUI->smallFont, headerText, &gHeaderLines[0][0], kHeaderLines, kHeaderLineSize,
-                             kHeaderWidth);
+      const int n = wrapKeepingBlankLines(gBaseUI->smallFont, headerText, &gHeaderLines[0][0], kHeaderLines,
+                                   kHeaderLineSize, kHeaderWidth);
       const int needed = (n + 2) * fontH + 64;
       if (needed > y) y = needed;
     }
@@ -536,7 +549,7 @@ void CComponentList::draw() {
   bool headerBackground = false;
   if (headerText[0]) {
     const int lines =
-        wrapInto(font, headerText, &gHeaderLines[0][0], kHeaderLines, kHeaderLineSize, kHeaderWidth);
+        wrapKeepingBlankLines(font, headerText, &gHeaderLines[0][0], kHeaderLines, kHeaderLineSize, kHeaderWidth);
     const int h = CBaseUI::fontHeight(font);
     const int top = y - (lines + 1) * h;
     if (framed) {

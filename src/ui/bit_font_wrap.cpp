@@ -8,11 +8,9 @@
 
 namespace {
 
+// White space, line ends included: the skip flags pass over all of it, so a
+// blank line between two lines of text takes no line of its own.
 bool isWhite(char c) { return std::isspace(uint8_t(c)) != 0; }
-
-// White space that the skip flags may pass over: a newline is kept when the
-// caller stops at newlines, so that empty lines survive.
-bool isSkippable(char c, int flags) { return isWhite(c) && !(c == '\n' && (flags & kWrapStopAtNewline)); }
 
 }  // namespace
 
@@ -26,7 +24,7 @@ int CBitFont::wrapLine(const char* text, char* out, int outSize, int maxWidth, i
   int length = lineStart;
   int pos = 0;
   if (flags & kWrapSkipLeading)
-    while (text[pos] && isSkippable(text[pos], flags)) ++pos;
+    while (text[pos] && isWhite(text[pos])) ++pos;
   int breakLength = length, breakPos = pos;  // the first break point is the start of the line
   int result = kWrapEnd;
   for (;;) {
@@ -73,7 +71,7 @@ int CBitFont::wrapLine(const char* text, char* out, int outSize, int maxWidth, i
   if (flags & kWrapTrimTrailing)
     while (length > lineStart && isWhite(out[length - 1])) out[--length] = 0;
   if (flags & kWrapSkipAfter)
-    while (text[pos] && isSkippable(text[pos], flags)) ++pos;
+    while (text[pos] && isWhite(text[pos])) ++pos;
   if (consumed) *consumed = pos;
   return result;
 }

@@ -188,7 +188,7 @@ int CEditorTools::inputString(const char* title, char* buffer, int maxLength, in
   CInputString field;
   field.init(flags & 1 ? buffer : "", maxLength, hidden);
 
-  const char* cancelLabel = translateMessage("Cancel");
+  const char* cancelLabel = "Cancel";
   const int bw = buttonWidth(cancelLabel), bh = buttonHeight(cancelLabel), m = marginX();
   openWindow(screenW() * 4 / 5, bh + 2 * (screenH() / 96) + gLineHeight, title, 0);
   int left, top, right, bottom;
@@ -196,7 +196,7 @@ int CEditorTools::inputString(const char* title, char* buffer, int maxLength, in
   const int centre = (left + right + 1) / 2;
   CEdButton ok, cancel;
   const int okLeft = centre - m / 2 - bw;
-  ok.place(okLeft, bottom - bh + 1, okLeft + bw - 1, bottom, translateMessage("OK"));
+  ok.place(okLeft, bottom - bh + 1, okLeft + bw - 1, bottom, "OK");
   cancel.place(okLeft + bw + m, bottom - bh + 1, okLeft + 2 * bw + m - 1, bottom, cancelLabel);
 
   const int mask = setDialogKeyMask();
@@ -263,7 +263,7 @@ int CEditorTools::promptInt(const char* title, int* value, int ranged, int min, 
     if (!promptString(title, text, kNumberFieldLength, 1)) return 0;
     int parsed = 0;
     if (std::sscanf(text, "%d", &parsed) != 1) {
-      errorBox("%s", translateMessage("Please enter a valid integer."));
+      errorBox("Please enter a valid integer.");
     } else if (ranged && (parsed < min || parsed > max)) {
       errorBox("Please enter a valid integer between %d and %d.", min, max);
     } else {
@@ -281,7 +281,7 @@ int CEditorTools::promptFloat(const char* title, float* value, int ranged, float
     if (!promptString(title, text, kNumberFieldLength, 1)) return 0;
     float parsed = 0.0f;
     if (std::sscanf(text, "%f", &parsed) != 1) {
-      errorBox("%s", translateMessage("Please enter a valid number."));
+      errorBox("Please enter a valid number.");
     } else if (ranged && !(parsed >= min && parsed <= max)) {  // NaN lies in no range
       errorBox("Please enter a valid number between %g and %g.", double(min), double(max));
     } else {
@@ -299,7 +299,7 @@ int CEditorTools::promptDouble(const char* title, double* value, int ranged, dou
     if (!promptString(title, text, kNumberFieldLength, 1)) return 0;
     double parsed = 0.0;
     if (std::sscanf(text, "%lf", &parsed) != 1) {
-      errorBox("%s", translateMessage("Please enter a valid number."));
+      errorBox("Please enter a valid number.");
     } else if (ranged && !(parsed >= min && parsed <= max)) {  // NaN lies in no range
       errorBox("Please enter a valid integer between %.15g and %.15g.", min, max);
     } else {
@@ -317,7 +317,7 @@ int CEditorTools::promptVector(const char* title, CVector* vector, int flags) {
     if (!promptString(title, text, kVectorFieldLength, 1)) return 0;
     CVector parsed;
     if (std::sscanf(text, "%f%*[ ,]%f%*[ ,]%f", &parsed.x, &parsed.y, &parsed.z) != 3) {
-      errorBox("%s", translateMessage("Please enter a valid vector."));
+      errorBox("Please enter a valid vector.");
     } else {
       *vector = parsed;
       return 1;

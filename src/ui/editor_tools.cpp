@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config/message_table.h"
 #include "foundation/math/dir_matrix.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/entry_point.h"
@@ -392,8 +391,8 @@ void CEditorTools::showMessageWindow(const char* title, const char* message, uin
     return;
   }
   font();
-  const char* okLabel = translateMessage("OK");
-  const char* cancelLabel = translateMessage("Cancel");
+  const char* okLabel = "OK";
+  const char* cancelLabel = "Cancel";
   const int bw = buttonWidth(cancelLabel), bh = buttonHeight(cancelLabel), v = marginY();
   int width = measureWidth(title);
   if (measureWidth(message) > width) width = measureWidth(message);
@@ -431,7 +430,7 @@ void CEditorTools::messageBox(const char* format, ...) {
   va_start(args, format);
   const std::string message = formatBox(format, args);
   va_end(args);
-  showMessageWindow(translateMessage("Message"), message.c_str(), gEditorColours[kEdMessageText]);
+  showMessageWindow("Message", message.c_str(), gEditorColours[kEdMessageText]);
 }
 
 void CEditorTools::warningBox(const char* format, ...) {
@@ -439,7 +438,7 @@ void CEditorTools::warningBox(const char* format, ...) {
   va_start(args, format);
   const std::string message = formatBox(format, args);
   va_end(args);
-  showMessageWindow(translateMessage("Warning"), message.c_str(), gEditorColours[kEdWarningText]);
+  showMessageWindow("Warning", message.c_str(), gEditorColours[kEdWarningText]);
 }
 
 void CEditorTools::errorBox(const char* format, ...) {
@@ -447,7 +446,7 @@ void CEditorTools::errorBox(const char* format, ...) {
   va_start(args, format);
   const std::string message = formatBox(format, args);
   va_end(args);
-  showMessageWindow(translateMessage("Error"), message.c_str(), gEditorColours[kEdErrorText]);
+  showMessageWindow("Error", message.c_str(), gEditorColours[kEdErrorText]);
 }
 
 void CEditorTools::showText(const char* title, const char* message, uint32_t colour) {
@@ -474,7 +473,7 @@ void CEditorTools::showStatus(const char* format, ...) {
   va_start(args, format);
   const std::string message = formatBox(format, args);
   va_end(args);
-  showText(translateMessage("Status"), message.c_str(), gEditorColours[kEdStatusText]);
+  showText("Status", message.c_str(), gEditorColours[kEdStatusText]);
 }
 
 void CEditorTools::drawStatusLine(const char* format, ...) {
@@ -499,7 +498,7 @@ int CEditorTools::chooseButton(const char* message, CStrList* labels, int vertic
   font();
   const int n = labels->getCount();
   std::vector<int> hotKeys(size_t(n), 0);
-  int b = buttonWidth(translateMessage("Cancel"));
+  int b = buttonWidth("Cancel");
   for (int i = 0; i < n; ++i) {
     std::string label = labels->get(i);
     const size_t caret = label.find('^');
@@ -513,11 +512,11 @@ int CEditorTools::chooseButton(const char* message, CStrList* labels, int vertic
   if (!interactive()) {
     std::string all = message ? message : "";
     for (int i = 0; i < n; ++i) all += formatString("%s[%s]", i ? " " : "\n", labels->get(i));
-    printBox(translateMessage("Message"), all.c_str());
+    printBox("Message", all.c_str());
     return 0;
   }
 
-  const int m = marginX(), v = marginY(), bh = buttonHeight(translateMessage("Cancel"));
+  const int m = marginX(), v = marginY(), bh = buttonHeight("Cancel");
   const int totalWidth = vertical ? b : (n - 1) * (m - 2) + n * b + 1;
   const int height = vertical ? (n - 1) * (v - 2) + n * bh : bh - 1;
   const int messageWidth = measureWidth(message);
@@ -584,8 +583,8 @@ int CEditorTools::askYesNo(const char* format, ...) {
   const std::string message = formatBox(format, args);
   va_end(args);
   CStrList labels;
-  labels.add(translateMessage("^Yes"));
-  labels.add(translateMessage("^No"));
+  labels.add("^Yes");
+  labels.add("^No");
   return chooseButton(message.c_str(), &labels, 0) == 0 ? 1 : 0;
 }
 
@@ -595,10 +594,10 @@ int CEditorTools::askYesNoAllCancel(const char* format, ...) {
   const std::string message = formatBox(format, args);
   va_end(args);
   CStrList labels;
-  labels.add(translateMessage("^Yes"));
-  labels.add(translateMessage("Yes to ^All"));
-  labels.add(translateMessage("^No"));
-  labels.add(translateMessage("^Cancel"));
+  labels.add("^Yes");
+  labels.add("Yes to ^All");
+  labels.add("^No");
+  labels.add("^Cancel");
   switch (chooseButton(message.c_str(), &labels, 0)) {
     case 0: return 1;
     case 1: return 2;

@@ -175,9 +175,11 @@ void CHelpPage::flushPendingText() {
 void CHelpPage::parseLine(const char* line) { parseText(line ? line : "", 0); }
 
 void CHelpPage::parseError(int depth, const char* format, ...) {
-  // An error line is mark-up like any other; a fault inside it is not reported
-  // again, so a file name that itself looks like mark-up cannot loop.
-  if (depth > 0) return;
+  // An error line is mark-up like any other, and a fault inside it is shown
+  // too. A fault inside that one can come only from the file name (or a page
+  // too narrow for its words), which would report itself without end: it is
+  // dropped.
+  if (depth > 1) return;
   char text[kHelpLineSize];
   va_list args;
   va_start(args, format);
@@ -229,12 +231,9 @@ void CHelpPage::handleTag(char* tag, int depth) {
       parseError(depth, "!Invalid font %s in %s line %d", value, fileName, lineNumber);
     return;
   }
-  // Read as its scan reads it: the components the tag does not give keep
-  // the current colour's.
-  numbers[0] = int(colour >> 16 & 255);
-  numbers[1] = int(colour >> 8 & 255);
-  numbers[2] = int(colour & 255);
-  if (matchPattern(tag, "color = %d, %d, %d", value, sizeof value, numbers, nullptr) >= 1) {
+  // A colour tag gives all three components; one that stops short of them
+  // is no colour tag.
+  if (matchPattern(tag, "color = %d, %d, %d", value, sizeof value, numbers, nullptr) == 3) {
     const auto level = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
     colour = (colour & 0xFF000000u) | level(numbers[0]) << 16 | level(numbers[1]) << 8 | level(numbers[2]);
     return;

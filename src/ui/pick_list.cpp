@@ -202,10 +202,10 @@ void CPickList::layout(const char* title, int flags) {
   int width = cellWidth * cellColumns + 8 + (scrollMode == 1 ? scrollBarWidth() : 0);
   int height = rowHeight * rows + 6 + (scrollMode == 2 ? scrollBarHeight() : 0);
   const int buttons = (okText[0] ? 1 : 0) + (cancelText[0] ? 1 : 0);
-  int b = buttonWidth(translateMessage("Cancel"));
+  int b = buttonWidth("Cancel");
   if (okText[0] && buttonWidth(okText) > b) b = buttonWidth(okText);
   if (cancelText[0] && buttonWidth(cancelText) > b) b = buttonWidth(cancelText);
-  const int bh = buttonHeight(translateMessage("Cancel"));
+  const int bh = buttonHeight("Cancel");
   if (buttons) {
     height += bh + (scrollMode == 2 ? 2 * v : v);
     if (width < m * (buttons - 1) + b * buttons) width = m * (buttons - 1) + b * buttons;
@@ -233,6 +233,7 @@ void CPickList::layout(const char* title, int flags) {
       okButton.place(0, 0, -1, -1, "");
     mBottom = buttonTop - v - 1;
   }
+  mLineBottom = mBottom;
   if (scrollMode == 1) {
     scrollBar.setPosition(right - scrollBarWidth() + 1, mTop, right, mBottom);
     mRight = right - scrollBarWidth();
@@ -418,7 +419,7 @@ void CPickList::draw() {
   if (okText[0] || cancelText[0]) CEditorTools::paintButtonSeparator(1);
   for (int c = 0; c < cellColumns; ++c) {
     const int x = mLeft + c * cellWidth;
-    if (c > 0) vline(x, mTop, mBottom, gEditorColours[kEdPickColumnLine]);
+    if (c > 0) vline(x, mTop, mLineBottom, gEditorColours[kEdPickColumnLine]);
     for (int r = 0; r < rows; ++r) {
       const int item = top + c * rows + r;
       if (item >= mCount) break;

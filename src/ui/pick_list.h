@@ -78,4 +78,8 @@ class CPickList : public CStrList {
   std::vector<int32_t> mHotKeys;  // missing entries count as -1
   // The list's area in the window, inclusive.
   int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
+  // The last row of the lines between cell columns: the row above the
+  // button separator (the content's bottom without buttons), below a
+  // horizontal scroll bar too.
+  int mLineBottom = 0;
 };

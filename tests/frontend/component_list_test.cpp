@@ -186,6 +186,25 @@ TEST_F(ListBench, AHeaderOfThreeLinesKeepsACentredListBelowIt) {
   EXPECT_EQ(first->colour & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// A header's blank lines take their lines: a message lays out room with them
+// (the conflict question keeps the room of its scrolling names so).
+TEST_F(ListBench, AHeadersBlankLinesTakeTheirLines) {
+  addRows(2);
+  list.setPlacement(1);
+  list.setHeaderText("first line\n\n\n\nlast line");
+  constexpr int kTall = 40;
+  mainFont.height = kTall;
+  list.update();
+  EXPECT_EQ(list.getY(), 7 * kTall + 64) << "five lines: (5 + 2) x height + 64";
+  draw();
+  const RecordingQueue::Drawn* first = drawnText("first line");
+  const RecordingQueue::Drawn* last = drawnText("last line");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(first->y, list.getY() - 6 * kTall);
+  EXPECT_EQ(last->y, list.getY() - 2 * kTall) << "three blank lines between them";
+}
+
 TEST_F(ListBench, RowColoursFollowSelectionEnabledAndPulse) {
   list.addPlainItem("enabled", "");
   list.addItem("disabled", "", "", 0, "");

@@ -421,11 +421,15 @@ TEST_F(FixedFontTest, WrapTextSplitsAParagraphAtWordEnds) {
   EXPECT_STREQ(lines[2], "jumps over");
   EXPECT_STREQ(lines[3], "the lazy dog");
   EXPECT_STREQ(lines[4], "");
-  // Newlines end lines; an empty line stays; a line that ends the text empty is not counted.
-  EXPECT_EQ(font.wrapText("one\n\ntwo\n", &lines[0][0], 6, 40, widthOf(12)), 3);
+  // Newlines end lines; white space at a line's start and after it, line ends
+  // included, is passed over, so a blank line takes no line; a line that ends
+  // the text empty is not counted.
+  EXPECT_EQ(font.wrapText("one\n\ntwo\n", &lines[0][0], 6, 40, widthOf(12)), 2);
   EXPECT_STREQ(lines[0], "one");
-  EXPECT_STREQ(lines[1], "");
-  EXPECT_STREQ(lines[2], "two");
+  EXPECT_STREQ(lines[1], "two");
+  EXPECT_STREQ(lines[2], "");
+  EXPECT_EQ(font.wrapText("\n \nthree", &lines[0][0], 6, 40, widthOf(12)), 1);
+  EXPECT_STREQ(lines[0], "three");
   EXPECT_EQ(font.wrapText(nullptr, &lines[0][0], 6, 40, 100), 0);
   // maxLines bounds the output.
   EXPECT_EQ(font.wrapText("a b c d e f g h", &lines[0][0], 2, 40, widthOf(1)), 2);
@@ -459,6 +463,8 @@ TEST_F(FixedFontTest, WrapLineResults) {
       {"ab\ncd", 40, 12, kWrapStopAtNewline, "ab", kWrapNewline, 3},
       {"ab\ncd", 40, 12, 0, "abcd", kWrapEnd, 5},
       {"  ab", 40, 12, kWrapSkipLeading, "ab", kWrapEnd, 4},
+      {"\n\nab", 40, 12, kWrapSkipLeading | kWrapStopAtNewline, "ab", kWrapEnd, 4},
+      {"ab\n\n cd", 40, 12, kWrapSkipAfter | kWrapStopAtNewline, "ab", kWrapNewline, 5},
       {"abcdef", 4, 12, kWrapKeepLongWord, "abc", kWrapFull, 3},
       {"ab cdef", 6, 12, 0, "ab ", kWrapFull, 3},
       {"", 40, 12, 0, "", kWrapEnd, 0},

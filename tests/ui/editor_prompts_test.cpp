@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "editor_fixture.h"
+#include "support/scoped_message_table.h"
 #include "ui/editor_tools.h"
 
 namespace {
@@ -214,6 +217,49 @@ TEST_F(Prompts, NumbersAreAskedAgainUntilValidAndInRange) {
   refuseAndCancel("x\r");
   EXPECT_EQ(CEditorTools::promptDouble("Scale", &d, 0, 0, 0, 0), 0) << "cancelled";
   EXPECT_TRUE(wasDrawn("Please enter a valid number."));
+}
+
+// The messages for a value that is no number or vector, and the prompt's
+// buttons, are shown as they are, whatever the message table holds.
+TEST_F(Prompts, ParseMessagesAndButtonsAreShownAsTheyAre) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Please enter a valid integer.", "Ganzzahl bitte."},
+                                                           {"Please enter a valid number.", "Zahl bitte."},
+                                                           {"Please enter a valid vector.", "Vektor bitte."},
+                                                           {"OK", "Gut"},
+                                                           {"Cancel", "Abbruch"}});
+  struct SCase {
+    const char* what;
+    std::function<int()> prompt;
+    const char* typed;
+    const char* message;
+    const char* translation;
+  };
+  int i = 0;
+  float f = 0.0f;
+  double d = 0.0;
+  CVector v;
+  const SCase cases[] = {
+      {"integer", [&] { return CEditorTools::promptInt("I", &i, 0, 0, 0, 0); }, "x\r",
+       "Please enter a valid integer.", "Ganzzahl bitte."},
+      {"float", [&] { return CEditorTools::promptFloat("F", &f, 0, 0, 0, 0); }, "x\r",
+       "Please enter a valid number.", "Zahl bitte."},
+      {"double", [&] { return CEditorTools::promptDouble("D", &d, 0, 0, 0, 0); }, "x\r",
+       "Please enter a valid number.", "Zahl bitte."},
+      {"vector", [&] { return CEditorTools::promptVector("V", &v, 0); }, "1 2\r", "Please enter a valid vector.",
+       "Vektor bitte."},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    queue->drawn.clear();
+    refuseAndCancel(c.typed);
+    EXPECT_EQ(c.prompt(), 0) << "cancelled when asked again";
+    EXPECT_TRUE(wasDrawn(c.message));
+    EXPECT_FALSE(wasDrawn(c.translation));
+    EXPECT_TRUE(wasDrawn("OK"));
+    EXPECT_TRUE(wasDrawn("Cancel"));
+    EXPECT_FALSE(wasDrawn("Gut"));
+    EXPECT_FALSE(wasDrawn("Abbruch"));
+  }
 }
 
 // A typed number is read as its scan reads it: text after the number is

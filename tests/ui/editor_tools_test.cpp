@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "editor_fixture.h"
 #include "foundation/system/clock.h"
 #include "gfx2d/draw2d.h"
 #include "render/mini3d.h"
+#include "support/scoped_message_table.h"
 #include "ui/str_list.h"
 
 namespace {
@@ -236,6 +239,75 @@ TEST_F(EditorTools, YesNoQuestionsAndTheirClickedButtons) {
   labels.add("Third");
   EXPECT_EQ(CEditorTools::chooseButton("Which?", &labels, 1), 1);
   EXPECT_EQ(CEditorTools::chooseButton("Nothing to choose", nullptr, 0), -1);
+}
+
+// The boxes' titles and button labels are shown as they are, whatever the
+// message table holds for them; the hot keys stay those of the labels.
+TEST_F(EditorTools, BoxTitlesAndButtonLabelsAreShownAsTheyAre) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Message", "Nachricht"},
+                                                           {"Warning", "Warnung"},
+                                                           {"Error", "Fehler"},
+                                                           {"Status", "Zustand"},
+                                                           {"OK", "Gut"},
+                                                           {"^Yes", "^Ja"},
+                                                           {"^No", "^Nein"},
+                                                           {"Yes to ^All", "Ja zu ^allen"},
+                                                           {"^Cancel", "^Abbruch"}});
+  struct SCase {
+    const char* what;
+    const char* typed;
+    std::function<int()> show;
+    int answer;
+    std::vector<std::string> shown;
+  };
+  const SCase cases[] = {
+      {"message", " ", [] { CEditorTools::messageBox("m"); return 0; }, 0, {"Message", "OK"}},
+      {"warning", " ", [] { CEditorTools::warningBox("w"); return 0; }, 0, {"Warning", "OK"}},
+      {"error", " ", [] { CEditorTools::errorBox("e"); return 0; }, 0, {"Error", "OK"}},
+      {"status", nullptr, [] { CEditorTools::showStatus("s"); return 0; }, 0, {"Status"}},
+      {"yes or no", "y", [] { return CEditorTools::askYesNo("Go?"); }, 1, {"Yes", "No"}},
+      {"yes, all, no or cancel", "a", [] { return CEditorTools::askYesNoAllCancel("Go?"); }, 2,
+       {"Yes", "Yes to All", "No", "Cancel"}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    queue->drawn.clear();
+    if (c.typed) type(c.typed);
+    EXPECT_EQ(c.show(), c.answer);
+    for (const std::string& text : c.shown) EXPECT_TRUE(wasDrawn(text)) << text;
+    for (const char* translation : {"Nachricht", "Warnung", "Fehler", "Zustand", "Gut", "Ja", "Nein", "Ja zu allen", "Abbruch"})
+      EXPECT_FALSE(wasDrawn(translation)) << translation;
+  }
+}
+
+// A box measures its buttons by a button labelled "Cancel" as it is: a
+// translation of "Cancel" leaves the window as wide as without one.
+TEST_F(EditorTools, ATranslatedCancelLeavesTheBoxesWidths) {
+  // The window's left edge on the screen's middle row, while it is shown.
+  const auto leftEdge = [this](const std::function<void()>& show) {
+    int edge = -1;
+    then([&] {
+      for (int x = 0; x < 640 && edge < 0; ++x)
+        if (pixelIs(x, 240, 0xC0C0C0)) edge = x;
+      typeText("\x1b");
+    });
+    show();
+    return edge;
+  };
+  const std::function<void()> boxes[] = {
+      [] { CEditorTools::messageBox("x"); },
+      [] { CEditorTools::askYesNo("x"); },
+  };
+  for (const std::function<void()>& show : boxes) {
+    const int plain = leftEdge(show);
+    int translated = -1;
+    {
+      const ScopedMessageTable table(std::vector<SMessagePair>{{"Cancel", "Abbrechen und zurueck zum Spiel"}});
+      translated = leftEdge(show);
+    }
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(translated, plain);
+  }
 }
 
 TEST_F(EditorTools, QuittingEndsADialogWithItsCancelAnswer) {

@@ -136,14 +136,17 @@ TEST_F(HelpPage, AColourChangeInMidLineStartsARunAtTheAdvancedX) {
   expectRuns({got[0], got[1]}, {{"red", 0, 0, kWhite, false},
                                 {"alert", normalWidth("red") + 5, 0, 0xFFFF0000, false}});
   // "color = 1 , 2, 3": the pattern wants the comma straight after the number,
-  // so the scan stops after the red and the rest stay as they were.
-  EXPECT_EQ(got[2].text, "x");
-  EXPECT_EQ(got[2].colour, 0xFF010000u);
+  // so the tag is no colour tag: an error line, and the colour stays.
+  std::string rest;
+  for (size_t i = 2; i < got.size(); ++i) {
+    rest += (rest.empty() ? "" : " ") + got[i].text;
+    EXPECT_EQ(got[i].colour, 0xFFFF0000u);
+  }
+  EXPECT_EQ(rest, "!Invalid tag 'color = 1 , 2, 3'!  in test.txt line 1 x");
 }
 
-// Tags with values are read as their scans read them: a colour with fewer
-// components keeps the current colour's others, and text after the last value
-// is ignored.
+// Tags with values are read as their scans read them: text after the last
+// value is ignored.
 TEST_F(HelpPage, TagValuesAreReadAsTheirScansReadThem) {
   struct Case {
     const char* line;
@@ -153,9 +156,6 @@ TEST_F(HelpPage, TagValuesAreReadAsTheirScansReadThem) {
   } cases[] = {
       {"<color=10,20,30>w", 0xFF0A141E, 0, false},
       {"<color=10,20,30 dark blue>w", 0xFF0A141E, 0, false},
-      {"<color=10>w", 0xFF0AFFFF, 0, false},
-      {"<color=10,20>w", 0xFF0A14FF, 0, false},
-      {"<color=10,20,30><color=200>w", 0xFFC8141E, 0, false},
       {"<font=big please>w", kWhite, 0, true},
       {"<indent 2 steps><br>w", kWhite, 10, false},
   };
@@ -189,6 +189,10 @@ TEST_F(HelpPage, TagsAndTheirValues) {
       {"<BR>x", "", 0, "x"},
       {"<COLOR=255,0,0>x", "", 0, "!Invalid tag 'COLOR=255,0,0'!  in test.txt line 1 x"},
       {"<blink>x", "", 0, "!Invalid tag 'blink'!  in test.txt line 1 x"},
+      // A colour tag needs all three components.
+      {"<color=255>x", "", 0, "!Invalid tag 'color=255'!  in test.txt line 1 x"},
+      {"<color=10,20>x", "", 0, "!Invalid tag 'color=10,20'!  in test.txt line 1 x"},
+      {"<color=10,20,>x", "", 0, "!Invalid tag 'color=10,20,'!  in test.txt line 1 x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -257,6 +261,21 @@ TEST_F(HelpPage, ErrorLinesThatAreFaultyThemselvesEndTheLine) {
     page.flushPendingText();
     EXPECT_LT(page.itemCount, 50);
   }
+}
+
+// An error line is laid out as mark-up, so a fault inside it shows its own
+// error line: the unknown tag "a<b" holds a tag that never ends.
+TEST_F(HelpPage, AnErrorLineThatIsFaultyShowsItsOwnErrorLine) {
+  TempDir dir;
+  dir.write("help/f", "<a<b>\n");
+  ScopedCurrentFolder in(dir.path());
+  page.setFonts(&normal, &big);
+  page.open("f", 600);
+  const std::vector<LaidRun> got = runs();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].text, "!Invalid tag 'a");
+  EXPECT_EQ(got[1].text, "!Markup tag spans multiple lines at f line 1");
+  EXPECT_EQ(got[1].y, 0) << "the nested error continues the line";
 }
 
 TEST_F(HelpPage, FilesAreReadFromTheHelpFolderWithComments) {

@@ -9,6 +9,7 @@
 
 #include "editor_fixture.h"
 #include "foundation/system/input_state.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -282,6 +283,52 @@ TEST_F(PickList, AHorizontalBarIsTwelvePixelsHighAt640x480) {
   ASSERT_EQ(list.scrollMode, 2);
   EXPECT_EQ(list.scrollBar.horizontal, 1);
   EXPECT_EQ(list.scrollBar.y1 - list.scrollBar.y0, 12) << "(640 / 48) x 480 / 640 x 4 / 3";
+}
+
+// The line between cell columns runs from the content's top to the button
+// row, through the gap above a horizontal bar (which is drawn over it).
+TEST_F(PickList, ColumnLinesRunToTheButtonRowPastAHorizontalBar) {
+  CPickList list;
+  for (int i = 0; i < 300; ++i) list.addf("I%03d", i);
+  idle();
+  then([&] {
+    ASSERT_EQ(list.scrollMode, 2);
+    // The second cell column's first item is drawn textInset (8) right of its line.
+    int lineX = -1;
+    const std::pair<int, int> first = placeOf("I000");
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text.size() == 4 && d.text[0] == 'I' && d.x > first.first && (lineX < 0 || d.x - 8 < lineX))
+        lineX = d.x - 8;
+    ASSERT_GT(lineX, 0);
+    const int barTop = list.scrollBar.y0;
+    for (int y = first.second; y < barTop; ++y)
+      EXPECT_TRUE(pixelIs(lineX, y, 0xC0C0C0)) << "row " << y << " above the bar";
+    EXPECT_FALSE(pixelIs(lineX, list.okButton.y0 - 1, 0xC0C0C0)) << "the line stops at the button row";
+    keyPress(kScanEsc);
+  });
+  EXPECT_EQ(list.pick("Many", 0, 0), -1);
+}
+
+// The buttons are as wide as a button labelled "Cancel", whatever the
+// message table makes of the labels.
+TEST_F(PickList, ButtonsAreAsWideAsAnUntranslatedCancel) {
+  const auto okCentre = [this](const char* label) {
+    CPickList list;
+    list.add("A WIDE ITEM THAT SETS THE WIDTH OF THE WINDOW");
+    idle();
+    press(kScanEsc);
+    list.pick("Files", 0, 0);
+    const std::pair<int, int> at = placeOf(label);
+    return at.first < 0 ? -1 : at.first + 10 * int(std::string(label).size()) / 2;
+  };
+  const int plain = okCentre("OK");
+  int translated = -1;
+  {
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"OK", "Gut"}, {"Cancel", "Nee"}});
+    translated = okCentre("Gut");
+  }
+  ASSERT_NE(plain, -1);
+  EXPECT_EQ(translated, plain) << "OK sits one untranslated Cancel button and a margin left of Cancel";
 }
 
 TEST_F(PickList, ADraggedThumbKeepsThePointerOnTheBar) {
