@@ -400,10 +400,10 @@ int belowListRows(const CSinglePlayerUI& ui) {
 
 // The column text cleared and placed at (m, y): labels blue, values white,
 // the main font, its first column reaching the list's row texts; a band
-// just above it.
-void startColumnText(CSinglePlayerUI& ui, int y) {
+// just above it when asked for.
+void startColumnText(CSinglePlayerUI& ui, int y, bool band) {
   const int m = ui.leftMargin;
-  drawWaveBar(m, y - 5, 640 - m, y - 1, kSeparatorBand, 0);
+  if (band) drawWaveBar(m, y - 5, 640 - m, y - 1, kSeparatorBand, 0);
   CColumnText& c = ui.columnText;
   c.clear();
   c.setFont(ui.mainFont);
@@ -622,12 +622,12 @@ void drawPreRaceScreen(CSinglePlayerUI& ui) {
     c.addRow(translateMessage("Laps"), value);
     return;
   }
+  // The track the race is set for: a random race has drawn its own by now.
   const STrackInfo* track = gRace.currentTrackInfo();
   char trackText[kTrackDisplayNameSize + 16];
-  if (gGameMode == kModeFreeRoam)
-    freeRoamTrackLabel(ui, trackText, sizeof trackText);
-  else
-    copyText(trackText, sizeof trackText, trackLabel(ui));
+  copyText(trackText, sizeof trackText, track ? track->displayName : "");
+  if (gGameMode == kModeFreeRoam && track && track->raceType == 6)
+    missionTrackLocation(track->displayName, trackText, sizeof trackText);
   c.addRow(translateMessage("Track"), trackText);
   c.addRow(translateMessage("Weather"), getWeatherName(unsigned(gWeather.type)));
   c.addRow(translateMessage("Time of Day"), getTimeOfDayName(unsigned(gWeather.timeOfDay)));
@@ -699,7 +699,8 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   const STruckInfo& t = *truck;
   if (key != ui.describedTruck) describeTruck(ui, t, key);
   CColumnText& c = ui.columnText;
-  startColumnText(ui, belowListRows(ui));
+  // The vehicle data stand under the list without a band.
+  startColumnText(ui, belowListRows(ui), false);
   char value[64];
   c.addRow(translateMessage("Drivetrain"), driveTypeDisplayName(t.driveType));
   formatText(value, sizeof value, translateFormat("%d hp @ %d rpm"), int(t.maxHP), int(t.maxHPRPM));

@@ -11,11 +11,11 @@ void drawBestLapTimes(CSinglePlayerUI& ui, int x, int y, int rows);
 // The best-lap table's pulse: shared by every call, 0 and rising at start.
 extern SPulse gBestLapPulse;
 // The column text under the list: the y just under the list's shown rows
-// plus 6; the column text cleared and placed at (m, y) with a band just
-// above it (labels blue, values white, main font, its first column reaching
-// the list's row texts); the y after its last row.
+// plus 6; the column text cleared and placed at (m, y), with a band just
+// above it unless `band` is false (labels blue, values white, main font, its
+// first column reaching the list's row texts); the y after its last row.
 int belowListRows(const CSinglePlayerUI& ui);
-void startColumnText(CSinglePlayerUI& ui, int y);
+void startColumnText(CSinglePlayerUI& ui, int y, bool band = true);
 int columnTextBottom(const CSinglePlayerUI& ui);
 // The tuning of the local player's truck as rows of the column text: tyres,
 // gearbox, the settings its race parts allow, handling balance.

@@ -1,7 +1,9 @@
 #include "ui/component.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "foundation/system/fatal_error.h"
 #include "render/screen.h"
@@ -206,14 +208,15 @@ bool CComponent::hasFocus() const { return getFocusComponent() == this; }
 
 void CComponent::requestFocus() {
   if (!parent || parent == this) return;
-  // From the topmost ancestor down, each one becomes its parent's focused child.
-  CComponent* chain[256];
-  int n = 0;
-  for (CComponent* c = this; c->parent && c->parent != c && n < 256; c = c->parent) chain[n++] = c;
-  while (n > 0) {
-    CComponent* c = chain[--n];
-    c->parent->setFocus(c);
+  // From the topmost ancestor down, each one becomes its parent's focused
+  // child. A chain that comes back on itself (a container added into its
+  // own child) is walked once round.
+  std::vector<CComponent*> chain;
+  for (CComponent* c = this; c->parent && c->parent != c; c = c->parent) {
+    if (std::find(chain.begin(), chain.end(), c) != chain.end()) break;
+    chain.push_back(c);
   }
+  for (auto c = chain.rbegin(); c != chain.rend(); ++c) (*c)->parent->setFocus(*c);
 }
 
 void CComponent::setParentFocus() {

@@ -142,4 +142,26 @@ TEST_F(FullWidthBands, TheHeaderBandStandsOneLineBelowTheHeaders) {
   }
 }
 
+// The vehicle summary bands its set-up rows above and after; the vehicle
+// data stand under the vehicle list with no band at all.
+TEST_F(FullWidthBands, TheVehicleSummaryBandsItsSetUpAndTheVehicleDataHaveNone) {
+  const int m = ui().leftMargin;
+  gGameMode = kModeQuickRace;
+  gTruckClassChoice = 1;
+  const struct {
+    int from, state;
+    int bands;
+  } screens[] = {{21, 25, 2}, {26, 27, 0}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE("state " + std::to_string(s.state));
+    const std::vector<SDrawnBand> bands = bandsOf(s.from, s.state);
+    ASSERT_EQ(gCurrentState, s.state);
+    if (s.state == 27) ASSERT_GT(ui().columnText.rowCount, 0) << "the vehicle data are drawn";
+    int wide = 0;
+    for (const SDrawnBand& b : bands)
+      if (b.left == float(m) && b.right == float(640 - m)) ++wide;
+    EXPECT_EQ(wide, s.bands);
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/input/control_records.h"
@@ -221,6 +222,27 @@ TEST_F(RaceSetup, RandomRaceIgnoresTheListsAndDrawsACircuitOrRallyTrack) {
     ui().requestedState = 21;
   }
   EXPECT_EQ(drawn, (std::set<int>{0, 1, 5})) << "every circuit and rally track, nothing else";
+}
+
+// Once "Continue" has drawn the random race, the vehicle summary names what
+// was drawn: the track, its weather and its time of day, no "Random".
+TEST_F(RaceSetup, TheVehicleSummaryOfARandomRaceNamesTheDrawnTrack) {
+  setTracks({{"hill.sit", "Hill King", 4}, {"m1.sit", "Wash 1", 6}, {"alpha.sit", "Alpha", 2}});
+  buildFrom(kStateMainMenu, 21);
+  choose("Random Race");
+  ASSERT_EQ(ui().randomRace, 1);
+  chooseAndBuild("Continue");
+  ASSERT_EQ(gCurrentState, 25);
+  frame();
+  const CColumnText& c = ui().columnText;
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int r = 0; r < c.rowCount; ++r) rows.emplace_back(c.cells[2 * r].text, c.cells[2 * r + 1].text);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"Track", "Alpha"})) << "the only circuit";
+  EXPECT_EQ(rows[1].first, "Weather");
+  EXPECT_EQ(rows[1].second, getWeatherName(unsigned(ui().chosenWeather)));
+  EXPECT_EQ(rows[2].first, "Time of Day");
+  EXPECT_EQ(rows[2].second, getTimeOfDayName(unsigned(ui().chosenTimeOfDay)));
 }
 
 TEST_F(RaceSetup, ARandomRaceWithoutCircuitOrRallyTrackKeepsTheChosenTrack) {

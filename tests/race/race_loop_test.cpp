@@ -49,6 +49,7 @@
 #include "world/race_state.h"
 #include "world/situation.h"
 #include "world/water.h"
+#include "world/world_test_support.h"
 #include "scene/ai_life.h"
 #include "scene/display_list.h"
 #include "scene/mirror.h"
@@ -63,7 +64,6 @@
 #include "sim/truck_models.h"
 #include "scene/view.h"
 #include "world/weather.h"
-#include "world/world_test_support.h"
 
 namespace {
 
@@ -1064,6 +1064,65 @@ TEST_F(SampleRace, TheBirdsAreDrawnInTheLiveRaceButNotInItsReplay) {
   runRaceSession(&track);
   EXPECT_EQ(liveFlocksDrawn, kBoidGroupCount) << "the live race draws every flock";
   EXPECT_EQ(replayFlocksDrawn, 0) << "the replay none";
+}
+
+// A treasure is paid once, in the race that runs over it: 100 to 2500 to the
+// player, a message, and the treasure gone. The replay of a run over a
+// treasure pays nothing: the money, the messages and the treasure stay.
+TEST_F(SampleRace, ATreasureIsPaidInTheRaceButNotInItsReplay) {
+  gRace.setMyMoney(0, 1000);
+  CTreasure* liveChest = nullptr;
+  CTreasure* replayChest = nullptr;
+  int moneyBefore = -1, moneyAfter = -1, messagesBefore = -1, messagesAfter = -1;
+  int replayMoneyBefore = -1, replayMoneyAfter = -1, replayMessagesBefore = -1, replayMessagesAfter = -1;
+  bool liveTaken = false, liveAtOrigin = false, replayKept = false;
+  CVector replayPlace;
+  int viewerFrames = 0;
+  gScript.act = [&](int read) {
+    if (gVcrActive) {
+      ++viewerFrames;
+      if (viewerFrames == 2) {
+        replayMoneyBefore = gRace.getMyMoney(0);
+        replayMessagesBefore = gGameMessages.getCount();
+        // Kept out of the level's objects, which the playback moves as recorded.
+        replayPlace = gPlayerVehicle->wPos;
+        replayChest = static_cast<CTreasure*>(createBox("CTreasure", 0));
+        replayChest->setName(nullptr);
+        replayChest->wPos = replayPlace;
+        gSituation.treasure = replayChest;
+      } else if (viewerFrames == 10) {
+        replayMoneyAfter = gRace.getMyMoney(0);
+        replayMessagesAfter = gGameMessages.getCount();
+        replayKept = gSituation.treasure == replayChest && replayChest->wPos == replayPlace;
+        gKey->press(keyEscape);
+      }
+      return;
+    }
+    if (read == 20) {
+      moneyBefore = gRace.getMyMoney(0);
+      messagesBefore = gGameMessages.getCount();
+      liveChest = addBox<CTreasure>("CTreasure", gPlayerVehicle->wPos + CVector(0, 0, 5));
+      gSituation.treasure = liveChest;
+    } else if (read == 30) {
+      moneyAfter = gRace.getMyMoney(0);
+      messagesAfter = gGameMessages.getCount();
+      liveTaken = gSituation.treasure == nullptr;
+      liveAtOrigin = liveChest->wPos == CVector();
+      gSituation.vehicles[0].finished = 1;
+      gRaceEndTimer = 1;
+    }
+  };
+  runRaceSession(&track);
+  EXPECT_TRUE(liveTaken) << "the race frame takes the treasure";
+  EXPECT_TRUE(liveAtOrigin);
+  EXPECT_GE(moneyAfter - moneyBefore, 100);
+  EXPECT_LE(moneyAfter - moneyBefore, 2500);
+  EXPECT_EQ(messagesAfter, messagesBefore + 1);
+  ASSERT_GE(viewerFrames, 10) << "the replay was watched";
+  EXPECT_EQ(replayMoneyAfter, replayMoneyBefore) << "the replay pays nothing";
+  EXPECT_EQ(replayMessagesAfter, replayMessagesBefore);
+  EXPECT_TRUE(replayKept) << "the replay leaves the treasure where it is";
+  delete replayChest;
 }
 
 // The load hands every texture the cache holds to the driver again, those

@@ -2,6 +2,7 @@
 // sizing, the child list, and child messages bubbling to the parent.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,27 @@ TEST_F(Container, RemovingTheFocusedChildClearsTheFocusSilently) {
     EXPECT_EQ(box.getChildCount(), 3);
   }
   EXPECT_EQ(box.getChildCount(), 2) << "a destroyed child leaves its parent";
+}
+
+// Every level of a deep tree is focused from the top down: each container
+// first holds a decoy that took the focus when it was added, and the
+// request hands every level's focus to the child on the way to the leaf.
+TEST_F(Container, RequestFocusReachesTheTopOfADeepTree) {
+  constexpr int kLevels = 300;
+  std::vector<std::unique_ptr<CContainer>> levels;
+  std::vector<std::unique_ptr<Probe>> decoys;
+  for (int i = 0; i < kLevels; ++i) {
+    levels.push_back(std::make_unique<CContainer>());
+    decoys.push_back(std::make_unique<Probe>());
+    levels.back()->add(decoys.back().get());
+    if (i > 0) levels[i - 1]->add(levels.back().get());
+  }
+  Probe leaf;
+  levels.back()->add(&leaf);
+  for (int i = 0; i < kLevels; ++i) ASSERT_EQ(levels[i]->getFocus(), decoys[i].get()) << i;
+  leaf.requestFocus();
+  EXPECT_EQ(levels.back()->getFocus(), &leaf);
+  for (int i = 0; i + 1 < kLevels; ++i) EXPECT_EQ(levels[i]->getFocus(), levels[i + 1].get()) << "level " << i;
 }
 
 TEST_F(Container, AHundredAndFirstChildIsFatal) {
