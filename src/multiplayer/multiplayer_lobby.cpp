@@ -155,11 +155,6 @@ void CMultiplayerPlayerBar::setup(int localPlayer, CPopupMenu3D* panelPopup) {
     for (CButton3D& b : buttons) add(&b);
     mChildrenAdded = true;
   }
-  // The panel takes the keys itself: its children never hold the focus.
-  title.focusable = 0;
-  slider.focusable = 0;
-  for (CButton3D& b : buttons) b.focusable = 0;
-  setFocus(nullptr);
   const int smallH = multiplayerSmallFontHeight();
   slider.setBounds(100, 32, 400, smallH);
   slider.labelWidth = gBaseUI ? gBaseUI->getSmallTextWidth("WWWW") : 0;
@@ -208,10 +203,9 @@ void CMultiplayerPlayerBar::hidePopup() {
   if (popup) popup->hide();
 }
 
-// A popup hidden under the page (a screen change hides the game room's
-// popups) counts as cancelled: the page goes back instead of waiting,
-// without buttons, on a question nobody can see.
-int CMultiplayerPlayerBar::popupResult() const { return popup && popup->visible ? popup->result : -2; }
+// The popup's answer: -1 while it is still open (also when a screen change
+// has hidden it: the page keeps waiting until Esc takes it back).
+int CMultiplayerPlayerBar::popupResult() const { return popup ? popup->result : -2; }
 
 void CMultiplayerPlayerBar::sendChatPhrase(const char* phrase) {
   if (!phrase || !phrase[0]) return;

@@ -231,7 +231,8 @@ bool CBitFont::tryAddBitmap(const char* file, int width, int height, int first, 
     return false;
   }
 
-  // The palette: same folder and name, extension "ACT", no drive.
+  // The palette: same folder and name, extension "ACT", no drive. A short
+  // file gives the entries it holds; the rest stay black.
   std::string folder, name;
   splitPath(file, nullptr, &folder, &name, nullptr);
   char paletteName[kMaxPathLength];
@@ -241,12 +242,6 @@ bool CBitFont::tryAddBitmap(const char* file, int width, int height, int first, 
   if (paletteBytes < 0) {
     delete[] pixels;
     setError(error, errorSize, formatString("CBitFont::addBitmap - File not found : %s", paletteName));
-    return false;
-  }
-  if (paletteBytes < 768) {
-    delete[] pixels;
-    setError(error, errorSize,
-             formatString("CBitFont::addBitmap - Palette file too short : %s (%d bytes)", paletteName, paletteBytes));
     return false;
   }
 

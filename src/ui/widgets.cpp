@@ -420,7 +420,6 @@ void CScrollBar::onMouse(const SMouseEvent& event) {
       } else {
         position = 0;
       }
-      recalc();
     } else {
       const int part = partAt(lx, ly);
       hotPart = part == pressedPart ? part : kPartNone;

@@ -451,6 +451,43 @@ TEST_F(MultiplayerLobby, TheTrackPopupListsTheSortedTracksFromTheFirst) {
   EXPECT_EQ(panel().popup->selection, 0);
 }
 
+// A screen change hides the room's popups; the page whose question was open
+// goes on waiting for it (its title, no buttons) until Esc takes it back.
+TEST_F(MultiplayerLobby, AHiddenTrackPopupKeepsItsPageWaitingUntilEsc) {
+  runFrame();
+  openPage(26, 1);
+  press(31);
+  ASSERT_EQ(panel().page, 27);
+  ASSERT_TRUE(panel().popup->visible);
+  // The refresh the room gets after one of the UI's own dialogs is answered.
+  ui().gotoScreen(ui().currentScreen);
+  ASSERT_FALSE(panel().popup->visible);
+  for (int i = 0; i < 3; ++i) runFrame();
+  EXPECT_EQ(panel().page, 27) << "still waiting";
+  EXPECT_TRUE(icons().empty()) << "no buttons while waiting";
+  EXPECT_TRUE(panel().title.visible);
+  EXPECT_STREQ(panel().title.prefix, "Select track");
+  key(kScanEsc);
+  EXPECT_EQ(panel().page, 26);
+}
+
+// The panel's title and slider are plain components, created focusable; its
+// icon buttons are not. The panel's own keys still work from the game room.
+TEST_F(MultiplayerLobby, ThePanelsChildrenKeepTheirFocusRulesAndThePanelItsKeys) {
+  runFrame();
+  EXPECT_EQ(panel().title.focusable, 1);
+  EXPECT_EQ(panel().slider.focusable, 1);
+  for (const CButton3D& b : panel().buttons) ASSERT_EQ(b.focusable, 0);
+  ASSERT_EQ(panel().page, 1);
+  const int before = panel().selectedButton;
+  key(kScanRight);
+  EXPECT_EQ(panel().selectedButton, before + 1);
+  key(kScanLeft);
+  EXPECT_EQ(panel().selectedButton, before);
+  key(kScanEsc);
+  EXPECT_EQ(panel().page, 0);
+}
+
 TEST_F(MultiplayerLobby, TrucksPassThroughEachOtherOnceTheGameSetupTurnsCollisionsOff) {
   // Two trucks of the hosted game, the faster one's front 0.5 ft into the
   // slower one's back: whether the crash pass moves the faster one out.

@@ -112,8 +112,6 @@ TEST_F(BitFontTest, BadFontFilesAreRefusedWithTheirReason) {
   dir.write("art/BLANK.RAW", std::string(64, char(0)));
   dir.write("art/BLANK.ACT", std::string(768, char(0)));
   dir.write("art/NOPAL.RAW", std::string(64, char(3)));
-  dir.write("art/SHORTPAL.RAW", std::string(64, char(3)));
-  dir.write("art/SHORTPAL.ACT", std::string(100, char(0)));
   struct Case {
     const char* file;
     int width, height, first, background;
@@ -124,7 +122,6 @@ TEST_F(BitFontTest, BadFontFilesAreRefusedWithTheirReason) {
       {"HAND.RAW", 32, 9, 33, 0, "Invalid font file size (HAND.RAW)."},
       {"MISSING.RAW", 8, 8, 33, 0, "Invalid font file size (MISSING.RAW)."},
       {"NOPAL.RAW", 8, 8, 33, 0, "CBitFont::addBitmap - File not found : NOPAL.ACT"},
-      {"SHORTPAL.RAW", 8, 8, 33, 0, "CBitFont::addBitmap - Palette file too short : SHORTPAL.ACT (100 bytes)"},
       {"HAND.RAW", 0, 8, 33, 0, "Invalid font bitmap size 0 x 8 (HAND.RAW)."},
       {"HAND.RAW", 32, -8, 33, 0, "Invalid font bitmap size 32 x -8 (HAND.RAW)."},
       {"HAND.RAW", 70000, 70000, 33, 0, "Invalid font bitmap size 70000 x 70000 (HAND.RAW)."},
@@ -141,6 +138,27 @@ TEST_F(BitFontTest, BadFontFilesAreRefusedWithTheirReason) {
     EXPECT_EQ(fontTableCount(), 0);
     EXPECT_EQ(font.bitmapCount, 0);
   }
+}
+
+// Only a missing palette stops the load: a short one gives the colours it holds.
+TEST_F(BitFontTest, AShortPaletteFileStillLoadsTheFont) {
+  FontFrame f(16, 16, 32);
+  std::string raw(8 * 4, char(0));
+  raw[0] = raw[1] = char(9);  // one glyph run on the first marker row
+  raw[8 * 3] = char(9);       // the marker row that closes its band
+  raw[8 + 0] = char(5);       // the glyph's pixel
+  dir.write("art/SHORTPAL.RAW", raw);
+  std::string palette(100, char(0));
+  for (int i = 0; i < 100; ++i) palette[size_t(i)] = char(i + 1);
+  dir.write("art/SHORTPAL.ACT", palette);
+  CBitFont font;
+  char error[256] = {};
+  ASSERT_TRUE(font.tryLoadRange("SHORTPAL.RAW", 8, 4, 'A', 255, 0, error, sizeof error)) << error;
+  EXPECT_STREQ(error, "");
+  EXPECT_EQ(font.bitmapCount, 1);
+  EXPECT_EQ(font.getCharWidth('A'), 2);
+  EXPECT_NE(font.glyphPixels[int('A')], nullptr);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(font.palettes[0][i], uint8_t(i + 1)) << "palette byte " << i;
 }
 
 TEST_F(BitFontTest, FatalLoadsStopWithTheReason) {

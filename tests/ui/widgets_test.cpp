@@ -291,12 +291,14 @@ TEST_F(Widgets, ScrollBarThumbDragsToThePosition) {
   mouseMove(150, 215);
   runFrame();
   EXPECT_EQ(bar.position, 37);
+  EXPECT_EQ(bar.thumbStart, 20) << "the drag sets the position only; the owner's setter moves the thumb";
   ASSERT_FALSE(screen.heard.empty());
   EXPECT_EQ(screen.heard.back().sender, &bar);
   EXPECT_EQ(screen.heard.back().code, kMsgPositionChanged);
   mouseMove(199, 210);
   runFrame();
   EXPECT_EQ(bar.position, 75);
+  EXPECT_EQ(bar.thumbStart, 20);
   mouseMove(40, 210);
   runFrame();
   EXPECT_EQ(bar.position, 0);
@@ -306,6 +308,10 @@ TEST_F(Widgets, ScrollBarThumbDragsToThePosition) {
   mouseUp(130, 210);
   runFrame();
   EXPECT_EQ(bar.pressedPart, kPartNone);
+  bar.setPosition(75);
+  EXPECT_EQ(bar.thumbStart, 60) << "20 + (60 - 20) x 75 / 75";
+  bar.setPosition(0);
+  EXPECT_EQ(bar.thumbStart, 20);
   bar.ensureVisible(60);
   EXPECT_EQ(bar.position, 36);
   EXPECT_EQ(bar.clampToView(10), 36);
