@@ -92,10 +92,11 @@ void faceCornerCoordinates(uint16_t code, float lo, float hi, float uv[4][2]) {
 }
 
 void drawBoxFace(const SVertex* vertices, int c0, int c1, int c2, int c3, uint16_t code) {
-  // A texture index beyond the level's list (a damaged layer file) leaves the face white.
+  // The level's texture list stops the program on an index it does not
+  // hold (a damaged layer file), as the terrain's own draw does.
   const int texture = code & kFaceTextureMask;
-  const CTextureList* list = gGround ? gGround->textureList : nullptr;
-  if (list && texture < list->count) gGround->textureList->select(texture);
+  CTextureList* list = gGround ? gGround->textureList : nullptr;
+  if (list) list->select(texture);
   else CMini3D::selectWhiteTexture();
   float lo, hi;
   if (gTextureSize == 256) {

@@ -275,7 +275,7 @@ void CWeather::draw() {
     CMini3D::disableAlphaBlending();
     CMini3D::setZBufferMode(0xC0);
   }
-  CMini3D::disableClipping();
+  // Clipping stays on: the terrain drawn next sets its own.
   CMini3D::enableFog();
   CMini3D::setPosition(CVector());
 }
@@ -340,15 +340,15 @@ void CWeather::drawSunGlare() {
     v[k * 3 + 2] = litVertex(centre + (a * std::sin(a1) - b * std::cos(a1)) * 1.5625f, colour, 0.5f, 0.5f);
     for (int j = 0; j < 3; ++j) indices[k * 3 + j] = uint16_t(k * 3 + j);
   }
+  // The fan runs clockwise on the screen, which culling mode 0 drops: both
+  // windings are drawn for it. Clipping stays as the frame left it.
   const int culling = CMini3D::cullingMode;
   CMini3D::enableCulling(2);
   CMini3D::selectTexture(gWhiteTexture, 0);
   CMini3D::enableAlphaBlending();
   CMini3D::setDestBlend(1);
   CMini3D::setZBufferMode(0);
-  CMini3D::enableClipping();
   CMini3D::polyListD3DL(v, kGlareTriangles * 3, indices, kGlareTriangles);
-  CMini3D::disableClipping();
   CMini3D::setZBufferMode(0xC0);
   CMini3D::setDestBlend(0);
   CMini3D::disableAlphaBlending();

@@ -33,8 +33,9 @@ bool readBackdrop(CInStream* stream, char* error, size_t errorSize) {
       return false;
     }
     copyText(backdropModelName[i], kBackdropNameSize, name);
-    backdropCount = i + 1;
   }
+  // The count is kept as the file gives it (one below zero names nothing).
+  backdropCount = count;
   return true;
 }
 
@@ -43,9 +44,9 @@ void skyLevelReset() {}
 void skyAfterScene() {}
 
 bool writeBackdrop(COutStream* stream) {
-  // The count written is the number of names that follow.
-  const int count = backdropCount < 0 ? 0 : backdropCount > kMaxBackdropNames ? kMaxBackdropNames : backdropCount;
-  if (streamPrintf(stream, "backdropType,backdropCount\n%d,%d\nbackdropModelName\n", backdropType, count) < 0)
+  // The count is written as held; the names that follow are those it counts.
+  const int count = backdropCount > kMaxBackdropNames ? kMaxBackdropNames : backdropCount;
+  if (streamPrintf(stream, "backdropType,backdropCount\n%d,%d\nbackdropModelName\n", backdropType, backdropCount) < 0)
     return false;
   for (int i = 0; i < count; ++i)
     if (streamPrintf(stream, "%s\n", backdropModelName[i]) < 0) return false;

@@ -14,7 +14,7 @@ constexpr int kMaxBackdropNames = 5;
 constexpr int kBackdropNameSize = 20;  // at most 19 characters
 
 extern int32_t backdropType;   // 0 after every read
-extern int32_t backdropCount;  // names in the table
+extern int32_t backdropCount;  // the count the section gives (names in the table when 0..5)
 extern char backdropModelName[kMaxBackdropNames][kBackdropNameSize];
 
 // Reads the section after the "*** Backdrop ***" marker; with no stream the

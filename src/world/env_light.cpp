@@ -122,11 +122,10 @@ bool readLight(CLabelledText& text, envLightStruct& light, char* error, size_t e
 bool CEnvLight::read(CInStream* stream, char* error, size_t errorSize) {
   count = 0;
   CLabelledText text(stream);
+  // The count line is read as its scan reads it: a line that gives no
+  // number (or no line) reads no light.
   int total = 0;
-  if (!text.scan(1, "%d", &total)) {
-    formatText(error, errorSize, "Bad environmental light count: %s", text.lastLine());
-    return false;
-  }
+  text.lineValues("%d", &total);
   envLightStruct surplus;
   for (int i = 0; i < total; ++i) {
     envLightStruct& light = i < kMaxEnvLights ? lights[i] : surplus;

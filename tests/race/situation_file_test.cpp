@@ -999,6 +999,17 @@ TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheir
   EXPECT_THAT(readTraced(text).second, HasSubstr("(test.sit line " + std::to_string(line) + ")"));
 }
 
+// A lights section whose count line gives no number holds no light: the
+// level loads without lights and the sections after it are read.
+TEST_F(SituationFiles, ALightCountThatGivesNoNumberLoadsTheLevelWithoutLights) {
+  gEnvLight.count = 3;
+  SSituationText t;
+  t.sections = "%%*** Environmental Lights ***\nnone\n";
+  ASSERT_EQ(read(t.text()), "");
+  EXPECT_EQ(gEnvLight.count, 0);
+  EXPECT_EQ(backdropCount, 2);
+}
+
 TEST_F(SituationFiles, SurplusLightsAndPathPointsAreReadAndDropped) {
   std::string lights = "%%*** Environmental Lights ***\n21\n";
   for (int i = 0; i < 21; ++i)

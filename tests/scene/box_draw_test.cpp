@@ -5,6 +5,8 @@
 #include "scene/draw_recorder.h"
 #include "world/race_state.h"
 #include "render/texture_cache.h"
+#include "render/texture_list.h"
+#include "world/ground.h"
 #include "scene/display_list.h"
 #include "world/weather.h"
 #include "world/world_test_support.h"
@@ -95,6 +97,24 @@ TEST_F(BoxDrawTest, AGroundBoxDrawsEachFaceWithItsCode) {
       EXPECT_EQ(v.v, uv[k][1]);
     }
   }
+}
+
+// A ground box face whose texture index the level's texture list does not
+// hold (a damaged layer file) stops the program through the list, as a
+// terrain tile does; the level's list holds three textures.
+TEST_F(BoxDrawTest, AFaceTextureBeyondTheLevelsListStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  gGround->init();
+  gTextureList.count = 3;
+  auto* box = addBox<CGroundBox>("CGroundBox", CVector(0, 0, 0));
+  box->props->minCorner = CVector(-1, 0, 10);
+  box->props->maxCorner = CVector(3, 2, 14);
+  auto* name = reinterpret_cast<uint8_t*>(box->props->staticName);
+  name[0] = name[1] = 0;
+  for (int k = 0; k < 6; ++k) writeLE16(name + 2 + 2 * k, 0x0005);
+  EXPECT_EXIT(box->draw(), testing::ExitedWithCode(1), "CTextureList::select - invalid index 5, count = 3");
+  gTextureList.count = 0;
+  gGround->kill();
 }
 
 TEST_F(BoxDrawTest, FaceInsetFollowsTheLevelType) {

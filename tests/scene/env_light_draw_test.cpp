@@ -608,6 +608,50 @@ TEST_F(EnvLightInTheWorldScene, ALampAtDuskFadesOverTheTerrainsVisibleTiles) {
   EXPECT_EQ(int(glow->litVertices[0].color >> 24), int(0.875f * (1.0f - 320.0f / 736.0f) * 255.0f));
 }
 
+// The sky and the sun's glare of the same scene, Clear at Midday with the
+// lens flare setting on and the sun low ahead of the camera (30 ft above the
+// flat ground, looking along +z). The sky switches clipping on and leaves it
+// on for what follows; the glare changes no clipping.
+class SkyAndSunGlare : public EnvLightInTheWorldScene {
+ protected:
+  void SetUp() override {
+    EnvLightInTheWorldScene::SetUp();
+    savedFlare = lensFlareFlag;
+    lensFlareFlag = 1;
+    gWeather.setTimeOfDay(kTimeMidday);
+    gWeather.setLightDirection(CVector(0.0f, -0.2f, -1.0f));
+    gFrameTime = 65536 / 4;
+  }
+  void TearDown() override {
+    gFrameTime = 0;
+    lensFlareFlag = savedFlare;
+    gWeather.setDefaultLightDirection();
+    EnvLightInTheWorldScene::TearDown();
+  }
+  // The glare's fan: 64 triangles of three pre-lit vertices each.
+  static bool glareDrawn() {
+    for (const SDrawnList& l : gDrawnLists)
+      if (l.litVertices.size() == 192 && l.triangles() == 64) return true;
+    return false;
+  }
+  int savedFlare = 0;
+};
+
+TEST_F(SkyAndSunGlare, TheSkyLeavesClippingOnAndTheGlareLeavesItAsItFinds) {
+  CMini3D::disableClipping();
+  gWeather.draw();
+  EXPECT_NE(CMini3D::getClipping(), 0) << "the sky's clipping stays on";
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "clipping on" : "clipping off");
+    if (on) CMini3D::enableClipping();
+    else CMini3D::disableClipping();
+    gDrawnLists.clear();
+    gWeather.drawSunGlare();
+    ASSERT_TRUE(glareDrawn());
+    EXPECT_EQ(CMini3D::getClipping() != 0, on);
+  }
+}
+
 using EnvLightDeathTest = EnvLightDrawTest;
 
 TEST_F(EnvLightDeathTest, AVehicleLightWithoutItsVehicleStopsTheProgram) {

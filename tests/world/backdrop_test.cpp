@@ -84,7 +84,7 @@ TEST(Backdrop, LinesAreReadAsTheirScansReadThem) {
   const Case cases[] = {
       {"the type alone", "l\n3\nl\n", 0, {}},
       {"no numbers", "l\nzero,one\nl\n", 0, {}},
-      {"a negative count", "l\n0,-1\nl\n", 0, {}},
+      {"a negative count", "l\n0,-1\nl\n", -1, {}},  // kept as given: it names nothing
       {"no value line", "l\n", 0, {}},
       {"text after the count", "l\n0,2 two hills\nl\na.smf\nb.smf\n", 2, {"a.smf", "b.smf"}},
       {"text after a name", "l\n0,1\nl\nhills.smf // the far hills\n", 1, {"hills.smf"}},
@@ -100,6 +100,18 @@ TEST(Backdrop, LinesAreReadAsTheirScansReadThem) {
     ASSERT_EQ(backdropCount, c.count);
     for (int i = 0; i < c.count; ++i) EXPECT_STREQ(backdropModelName[i], c.names[i]) << i;
   }
+  backdropCount = 0;
+}
+
+// The reader stores the count the section gives and the writer writes the
+// held count back, a count below zero with no names after it.
+TEST(Backdrop, ACountBelowZeroIsKeptAndWrittenBack) {
+  ASSERT_EQ(readSection("backdropType,backdropCount\n1,-2\nbackdropModelName\n"), "");
+  EXPECT_EQ(backdropCount, -2);
+  EXPECT_EQ(backdropType, 0);
+  EXPECT_EQ(writeSection(), "backdropType,backdropCount\n0,-2\nbackdropModelName\n");
+  ASSERT_EQ(readSection(writeSection()), "");
+  EXPECT_EQ(backdropCount, -2);
   backdropCount = 0;
 }
 

@@ -130,8 +130,12 @@ TEST(EnvLightSection, LinesAreReadAsTheirScansReadThem) {
   // A count below zero gives a level without lights; the load goes on.
   ASSERT_TRUE(readSection("-1\n", error)) << error;
   EXPECT_EQ(gEnvLight.count, 0);
-  EXPECT_FALSE(readSection("one\n" + whole, error));
-  EXPECT_NE(error.find("Bad environmental light count"), std::string::npos) << error;
+  // A count line that gives no number reads no light; the load goes on.
+  gEnvLight.count = 5;
+  ASSERT_TRUE(readSection("one\n", error)) << error;
+  EXPECT_EQ(gEnvLight.count, 0);
+  ASSERT_TRUE(readSection("", error)) << error;
+  EXPECT_EQ(gEnvLight.count, 0);
   // A section cut short: the lines read are kept, the others keep their start values.
   ASSERT_TRUE(readSection("1\n" + whole.substr(0, whole.find("intensity")), error)) << error;
   ASSERT_EQ(gEnvLight.count, 1);
