@@ -296,13 +296,17 @@ void CGround::drawWater() {
       CMini3D::getViewport(&left, &top, &right, &bottom);
       const uint32_t fill = 63u << 24 | (colour & 0xFFFFFF);
       // At the overlays' depth: a corner at depth 0 lies behind the near
-      // plane, and the front end would clip the whole quad away.
+      // plane, and the front end would clip the whole quad away. That depth
+      // lies a few feet out, so the quad is drawn without the depth test:
+      // what is nearer (a hood, the running gear seen from under the truck)
+      // is tinted as well.
       const float z = CMini3D::next2DDepth(), rhw = 1.0f / z;
       const SD3DTLVertex q[4] = {{left, top, z, rhw, fill, 0xFF000000u, 0.5f, 0.5f},
                                  {right, top, z, rhw, fill, 0xFF000000u, 0.5f, 0.5f},
                                  {right, bottom, z, rhw, fill, 0xFF000000u, 0.5f, 0.5f},
                                  {left, bottom, z, rhw, fill, 0xFF000000u, 0.5f, 0.5f}};
       static const uint16_t kQuad[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+      CMini3D::setZBufferMode(0);
       CMini3D::polyListD3DTL(q, 4, kQuad, 4);
     }
     CMini3D::setZBufferMode(0xC0);

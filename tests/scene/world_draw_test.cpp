@@ -531,8 +531,10 @@ TEST_F(TerrainDraw, TheGroundUnderWaterDarkensWithItsDepth) {
 }
 
 // Seen from under the classic water, the whole view is tinted: a screen-sized
-// quad in the water's colour at alpha 63 reaches the driver, tested against
-// the scene's depth without writing it, as the water's own pass is.
+// quad in the water's colour at alpha 63 reaches the driver, over everything
+// the scene holds however near the camera (the quad itself lies a few feet
+// out, so a depth test would leave a hood or the running gear seen from under
+// the truck untinted), and writes no depth.
 TEST_F(TerrainDraw, UnderTheClassicWaterTheWholeViewIsTinted) {
   const uint8_t savedClassic = gGround->classicWater;
   gGround->classicWater = 1;
@@ -555,7 +557,7 @@ TEST_F(TerrainDraw, UnderTheClassicWaterTheWholeViewIsTinted) {
   EXPECT_NEAR(top, 0.0f, 0.5f);
   EXPECT_NEAR(right, 639.0f, 0.5f);
   EXPECT_NEAR(bottom, 479.0f, 0.5f);
-  EXPECT_EQ(tint->flags & (kPolyDepthTest | kPolyDepthWrite), uint32_t(kPolyDepthTest));
+  EXPECT_EQ(tint->flags & (kPolyDepthTest | kPolyDepthWrite), 0u);
   // Above the water nothing is tinted.
   gRecorder = SDriverRecorder{};
   setWaterLevel(40.0f, true);
