@@ -156,7 +156,9 @@ TEST_F(FullWidthBands, TheVehicleSummaryBandsItsSetUpAndTheVehicleDataHaveNone) 
     SCOPED_TRACE("state " + std::to_string(s.state));
     const std::vector<SDrawnBand> bands = bandsOf(s.from, s.state);
     ASSERT_EQ(gCurrentState, s.state);
-    if (s.state == 27) ASSERT_GT(ui().columnText.rowCount, 0) << "the vehicle data are drawn";
+    if (s.state == 27) {
+      ASSERT_GT(ui().columnText.rowCount, 0) << "the vehicle data are drawn";
+    }
     int wide = 0;
     for (const SDrawnBand& b : bands)
       if (b.left == float(m) && b.right == float(640 - m)) ++wide;
