@@ -41,7 +41,9 @@ constexpr int kMissionDrawLines = 32;
 constexpr int kMissionDrawLineSize = 128;
 
 SMissionAwardView gMissionAward;
-SPulse gMissionPulse;
+// One pulse per reward line (cash, part, vehicle, missions), each moving
+// only in the frames that draw its line.
+SPulse gMissionPulses[4];
 int gMissionNewList[kMaxMissionCount];
 int gMissionNewCount = 0;
 
@@ -51,13 +53,15 @@ void missionHeading(CSinglePlayerUI& ui, const char* heading) {
 
 void missionColour(CSinglePlayerUI& ui, const int (&c)[3]) { ui.setTextColor(c[0], c[1], c[2]); }
 
-// The pulse of a base colour while its line is the step on show, else plain.
-void missionLineColour(CSinglePlayerUI& ui, bool pulsing) {
+// The pulse of a base colour while its line is the step on show, else plain;
+// the line's level moves only when the line draws a text this frame.
+void missionLineColour(CSinglePlayerUI& ui, int line, bool pulsing, bool drawn = true) {
   if (!pulsing) {
     missionColour(ui, kMissionPlain);
     return;
   }
-  const float v = gMissionPulse.advance(frameSeconds());
+  SPulse& pulse = gMissionPulses[line];
+  const float v = drawn ? pulse.advance(frameSeconds()) : pulse.level;
   ui.setTextColor(int(float(kMissionGold[0]) * v), int(float(kMissionGold[1]) * v), int(float(kMissionGold[2]) * v));
 }
 
@@ -333,7 +337,7 @@ void drawMissionResultsScreen(CSinglePlayerUI& ui) {
   drawShadowedText(ui, value, kResultsValue, y, 1);
   if (gMissionManager.rewardMoney > 0) {
     y += h;
-    missionLineColour(ui, step == 1);
+    missionLineColour(ui, 0, step == 1);
     drawShadowedText(ui, translateMessage("Cash Rewards"), kResultsLabelRight, y, 2);
     drawShadowedText(ui, ":", kResultsColon, y, 1);
     CRace::formatMoney(gMissionManager.rewardMoney, value, sizeof value);
@@ -341,15 +345,15 @@ void drawMissionResultsScreen(CSinglePlayerUI& ui) {
   }
   if (gMissionManager.rewardPartCount > 0) {
     y += h;
-    missionLineColour(ui, step == 2);
+    missionLineColour(ui, 1, step == 2);
     drawShadowedText(ui, translateMessage("New Part Awarded"), m, y, 0);
   }
   if (gMissionManager.rewardTruckCount > 0) {
-    missionLineColour(ui, step == 3);
+    missionLineColour(ui, 2, step == 3, false);  // its lines stay empty
     y += h * gMissionManager.rewardTruckCount;
   }
-  missionLineColour(ui, step == 4);
   gMissionManager.checkCompletion(gMissionNewList, gMissionNewCount);
+  missionLineColour(ui, 3, step == 4, gMissionNewCount > 0 || allDone);
   if (gMissionNewCount == 0) {
     if (allDone) {
       y += h * 2;

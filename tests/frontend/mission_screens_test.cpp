@@ -16,6 +16,7 @@
 #include "race/mission.h"
 #include "support/scoped_message_table.h"
 #include "ui/bit_font.h"
+#include "ui/font_fixture.h"
 
 namespace {
 
@@ -511,6 +512,50 @@ TEST_F(MissionScreens, NoCashGoesStraightOnAndAVehicleShowsFourSeconds) {
                "A new mission has been posted! Return to the mission selection screen "
                "to view the listing.")
       << "completing mission 0 opens mission 1";
+}
+
+// Each reward line keeps its own pulse, moved only in the frames that draw
+// it: the vehicle step draws no text, so its four seconds leave the level of
+// the closing "Track opened" line where that line last left it.
+TEST_F(MissionScreens, EachRewardLinePulsesOnlyInTheFramesThatDrawIt) {
+  gRace.truckCount = 1;
+  gRace.trucks[0] = STruckInfo{};
+  std::strcpy(gRace.trucks[0].name, "Rock Hopper");
+  auto* queue = new RecordingQueue;
+  ui().mainFont->setDelegate(queue);
+  ui().mainFont->useDelegate = 1;
+  const auto rgb = [](float v) {
+    return uint32_t(int(200.0f * v)) << 16 | uint32_t(int(180.0f * v)) << 8 | uint32_t(int(120.0f * v));
+  };
+  // A saved mission with one vehicle and no cash, played up to the missions
+  // step in frames of an eighth of a second (33 of them in the vehicle step,
+  // which is not a whole number of the pulse's cycles).
+  const auto upToTheMissionsStep = [&] {
+    resultsOf(true, 0, 1);
+    gMissionManager.rewardTrucks[0][0] = 0;
+    choose("Save Results");
+    for (int i = 0; i < 200 && gMissionAwardStep < 4; ++i) resultsFrame(0.125f);
+  };
+  const auto freeRoamColour = [&](int32_t frameTime) {
+    queue->drawn.clear();
+    gFrameTime = frameTime;
+    drawMissionResultsScreen(ui());
+    ui().flushText();
+    const RecordingQueue::Drawn* line = queue->coloured("Track opened for Free Roam!!");
+    return line ? line->colour & 0xFFFFFF : 0u;
+  };
+  upToTheMissionsStep();
+  ASSERT_EQ(gMissionAwardStep, 4);
+  // Two seconds bring the level to a turn: 1 and falling, or 0.5 and rising.
+  const uint32_t turn = freeRoamColour(2 * 65536);
+  ASSERT_TRUE(turn == rgb(1.0f) || turn == rgb(0.5f)) << std::hex << turn;
+  // The same results again: over four seconds of the vehicle step, then 1/32 s.
+  upToTheMissionsStep();
+  ASSERT_EQ(gMissionAwardStep, 4);
+  EXPECT_EQ(freeRoamColour(2048), turn == rgb(1.0f) ? rgb(0.96875f) : rgb(0.53125f)) << std::hex << turn;
+  ui().mainFont->useDelegate = 0;
+  ui().mainFont->setDelegate(nullptr);
+  gFrameTime = 0;
 }
 
 // Completing a mission that opens two: the count goes into the message, in
