@@ -82,7 +82,7 @@ void drawSeriesRequirements(CSinglePlayerUI& ui) {
   int y = 320 + h;
   drawFullWidthBand(ui, y + 4);
   y += int(float(h) * 0.75f);
-  ui.setTextWhite();
+  // The notice keeps the headers' blue.
   drawWrappedText(ui, translateMessage("You do not meet all of the above requirements"), float(m), float(640 - m),
                   float(y), 1);
 }

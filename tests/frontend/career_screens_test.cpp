@@ -838,6 +838,29 @@ TEST_F(CareerScreens, TheEventScreenDrawsItsColumnsAndTheRightEdgeFollowsTheScro
   EXPECT_EQ(rightOf("Qualify"), 560);
 }
 
+// The requirements screen draws its notice in the small font under the
+// criteria, in the header blue (112, 152, 254) its headers set.
+TEST_F(CareerScreens, TheRequirementsNoticeKeepsTheHeaderBlue) {
+  ASSERT_NO_FATAL_FAILURE(ownTruck(pickup));
+  addSeries("Lake Cup", 1, 1);
+  gSeriesBrowseType = 1;
+  gCurrentSeries = 0;
+  buildFrom(101, 102);
+  startRecording();
+  auto* small = new RecordingQueue;
+  ui().smallFont->setDelegate(small);
+  ui().smallFont->useDelegate = 1;
+  drawState(102);
+  const RecordingQueue::Drawn* notice = small->coloured("You do not meet all of the above requirements");
+  const uint32_t colour = notice ? notice->colour & 0xFFFFFF : 0;
+  ui().smallFont->useDelegate = 0;
+  ui().smallFont->setDelegate(nullptr);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(colour, 0x7098FEu);
+  ASSERT_NE(drawn("Qualify"), nullptr);
+  EXPECT_EQ(drawn("Qualify")->colour & 0xFFFFFF, 0x7098FEu);
+}
+
 // The same right edge reached the way the game reaches it: a series with
 // more events than the list shows gets a scroll bar when the list draws, and
 // the next frame's headers stand clear of it.
