@@ -294,12 +294,10 @@ void CSinglePlayerUI::drawCareerBlock() {
   } else {
     copyText(vehicle, sizeof vehicle, translateMessage("No Vehicle"));
   }
-  char fitted[128];
-  fitText(vehicle, fitted, sizeof fitted, 640 - leftMargin - x);
   setTextColor(153, 153, 153);
   drawText(name, x, y1, 1.0f);
   setTextColor(153, 153, 153);
-  drawText(fitted, x, y2, 1.0f);
+  drawText(vehicle, x, y2, 1.0f);  // only the profile name is fitted
 }
 
 void CSinglePlayerUI::drawHeadings() {

@@ -212,6 +212,27 @@ TEST_F(CareerScreens, TheStatusBlockNamesTheRacingTeam) {
   gRace.teamCount = savedTeams;
 }
 
+// The line under the profile name names the career truck whole ("%s %s",
+// name and drive type), however little room the block leaves it.
+TEST_F(CareerScreens, TheStatusBlockNamesTheWholeVehicle) {
+  ASSERT_NO_FATAL_FAILURE(ownTruck(pickup));
+  STruckInfo& truck = gRace.trucks[pickup];
+  char savedName[sizeof truck.name];
+  std::memcpy(savedName, truck.name, sizeof savedName);
+  std::snprintf(truck.name, sizeof truck.name, "%s", "Canyon Crawler Extended Cab Long Bed");
+  buildFrom(kStateMainMenu, 48);
+  startRecording();
+  ui().draw();
+  static const char* const kDrives[] = {"2WD", "4WD", "AWD"};
+  const std::string whole = std::string(truck.name) + " " + kDrives[truck.driveType];
+  const RecordingQueue::Drawn* line = drawn(whole);
+  std::memcpy(truck.name, savedName, sizeof savedName);
+  ASSERT_NE(line, nullptr) << "the vehicle line was cut";
+  EXPECT_EQ(line->y, 416 + ui().getFontHeight() - 4);
+  // It runs past the room the block has left (the recording font's 10 pixels a character).
+  EXPECT_GT(line->x + int(whole.size()) * 10, 640 - ui().leftMargin);
+}
+
 TEST_F(CareerScreens, TheExitQuestionReturnsToTheMainMenuWithItsMusic) {
   buildFrom(kStateMainMenu, 48);
   ui().requestedState = 48;
