@@ -157,7 +157,8 @@ void CMultiplayerPlayerBar::setup(int localPlayer, CPopupMenu3D* panelPopup) {
   }
   const int smallH = multiplayerSmallFontHeight();
   slider.setBounds(100, 32, 400, smallH);
-  slider.labelWidth = gBaseUI ? gBaseUI->getSmallTextWidth("WWWW") : 0;
+  // Room for each end label, which the slider draws in the main font.
+  slider.labelWidth = gBaseUI ? gBaseUI->getTextWidth("WWWW") : 0;
   visibleButtons = 0;
   page = 1;
   inputDevice = 0;

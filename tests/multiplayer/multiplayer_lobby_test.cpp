@@ -344,6 +344,17 @@ TEST_F(MultiplayerLobby, VehicleSetupShowsTuningAsWholeNumbers) {
   EXPECT_EQ(panel().selectedButton, 7);
 }
 
+// The slider keeps room for each end label as wide as "WWWW" in the font
+// the labels are drawn in, the main font, so the bar starts clear of them.
+TEST_F(MultiplayerLobby, TheSliderKeepsMainFontRoomForItsEndLabels) {
+  openPage(16, 1);
+  press(15);
+  ASSERT_EQ(panel().page, 23);
+  const int room = gBaseUI->getTextWidth("WWWW");
+  ASSERT_NE(room, gBaseUI->getSmallTextWidth("WWWW")) << "the fonts must differ to tell them apart";
+  EXPECT_EQ(panel().slider.labelWidth, room);
+}
+
 TEST_F(MultiplayerLobby, VehicleClassesShowWhyTheyCannotBeChosen) {
   gNetGame.setAllowedVehicleClasses(1 | 2 | 8);
   openPage(17, 1);
