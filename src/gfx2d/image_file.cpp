@@ -11,6 +11,7 @@
 #include "foundation/io/streams.h"
 #include "foundation/system/text_format.h"
 #include "gfx2d/image_file_formats.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -241,7 +242,11 @@ int CImageFile::save(char* error, size_t errorSize) {
   if (!out.open(file.name, "wb")) return imageError(error, errorSize, "Can't create file");
   bool written = out.write(picture.data(), picture.size()) == picture.size();
   written = out.close() && written;
-  if (!written) return imageErrorWriting(error, errorSize);
+  if (!written) {
+    // A picture cut short is no picture: the file goes.
+    plat::removeFile(file.name);
+    return imageErrorWriting(error, errorSize);
+  }
   return 1;
 }
 

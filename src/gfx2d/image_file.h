@@ -71,8 +71,8 @@ class CImageFile {
   // Loads from an open stream with the given handler (header first when the
   // depth is not known yet, then blocks for its size, then the pixels).
   int loadFromStream(CImageFileFormat& handler, CInStream& in, char* error, size_t errorSize);
-  // Writes the named file; an existing file is replaced only when the whole
-  // picture was written.
+  // Writes the named file. A picture its format cannot save leaves an
+  // existing file as it was; a file the disk refuses part of is removed.
   int save(char* error, size_t errorSize);
 
   // 0xAARRGGBB of a pixel; 0 outside the image or without pixels.

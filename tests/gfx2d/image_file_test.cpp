@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -371,6 +375,31 @@ TEST_F(ImageFiles, PalettedPictureWithOpacityIsNotSavedAsTga) {
   EXPECT_EQ(image.save(error, sizeof error), 0);
   EXPECT_STREQ(error, "Cannot save paletted imaged with alpha");
   EXPECT_EQ(mTemp.read("keep.tga"), "old contents");
+}
+
+// The disk takes only the first 4 KB of a 300 x 300 picture: the save fails
+// with its text and leaves no file cut short behind, also where one stood.
+TEST_F(ImageFiles, APictureTheDiskRefusesPartOfLeavesNoFile) {
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+    if (existing) mTemp.write("cut.tga", "old contents");
+    CImageFile image;
+    image.setFile(nullptr, "cut.tga");
+    ASSERT_EQ(image.create(300, 300, 32, 0), 1);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    char error[256] = "";
+    const int saved_ok = image.save(error, sizeof error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(saved_ok, 0);
+    EXPECT_STREQ(error, "Error writing file");
+    EXPECT_FALSE(std::filesystem::exists(mTemp.file("cut.tga")));
+  }
 }
 
 // ---------------------------------------------------------------- TIFF errors
