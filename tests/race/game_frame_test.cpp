@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "race/scene_textures.h"
 #include "render/driver_binding.h"
 #include "render/mini3d_recording_driver.h"
+#include "render/model_3d.h"
 #include "render/screen.h"
 #include "render/texture_list.h"
 #include "world/sim_data.h"
@@ -32,6 +34,7 @@
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "scene/mirror.h"
+#include "scene/truck_draw.h"
 #include "world/situation.h"
 #include "scene/view.h"
 #include "world/weather.h"
@@ -176,6 +179,50 @@ TEST_F(FrameDrawing, NoMapsFromSkyCamOrWithoutTheSettingAndInvisibleTrucksFallBa
   EXPECT_EQ(renderTruckReflectionMaps(), 1);
   EXPECT_EQ(map(1), 0);
   EXPECT_EQ(map(0), 0) << "the others take the last map";
+}
+
+std::vector<int> gReflectionsSelected;  // the render texture of each truck's reflection pass
+
+// At the highest reflection level each truck's reflection pass shows the map
+// the frame rendered for it: the watched truck (chase view) its first map,
+// the next nearest trucks the next maps, and the trucks left without one the
+// last map. The index in the situation plays no part.
+TEST_F(FrameDrawing, EachTruckReflectsTheMapTheFrameRenderedForIt) {
+  trucks(5);
+  gMainView.vehicle = &gSituation.vehicles[2];
+  ASSERT_EQ(renderTruckReflectionMaps(), 3);
+
+  auto body = std::make_unique<C3DModel>();
+  body->addPart("BODY");
+  CSimpleModel& part = *body->parts[0];
+  part.resize(3, 1, 1);
+  SVertex* p = part.getVertexList(0);
+  p[0] = {-3, 2, -8, 0, 1, 0, 0, 0};
+  p[1] = {-3, 2, 8, 0, 1, 0, 0, 1};
+  p[2] = {3, 2, 8, 0, 1, 0, 1, 1};
+  for (int i = 0; i < 3; ++i) part.faces[i] = uint16_t(i);
+  part.geometryChanged();
+  body->computeBounds();
+  gDriverTable.APIDLLselectRenderTexture = [](int32_t index) -> int32_t {
+    gReflectionsSelected.push_back(index);
+    return 1;
+  };
+  const struct Case {
+    int truck, map;
+  } cases[] = {{2, 0}, {0, 1}, {1, 2}, {3, 2}, {4, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "truck " << c.truck);
+    CVehicle& v = gSituation.vehicles[c.truck];
+    gReflectionsSelected.clear();
+    gTruckPose = STruckPose{};
+    gTruckPose.body = body.get();
+    CMini3D::setPosition(v.wPos);
+    CMini3D::pushRotation(v.wOrient, CVector());
+    drawTruck(&v);
+    CMini3D::popMatrix();
+    EXPECT_EQ(gReflectionsSelected, std::vector<int>{c.map});
+  }
+  gTruckPose = STruckPose{};
 }
 
 // ---------------------------------------------------------------- the frame
