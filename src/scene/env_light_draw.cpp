@@ -323,9 +323,11 @@ void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int c
   uint32_t rgb = kWhite;
   if (light.type == kTruckLightHead) rgb = vehicle->highDrivingLights ? 0xC0C0FFu : 0xFFC0B4u;
 
+  // The glow picture of a lamp on the right is the left one's mirror image;
+  // a headlight's flare takes the same picture corners.
+  const bool mirrored = (light.type == kTruckLightHead || light.type == kTruckLightBrake) && light.pos.x > 0.0f;
   beginAdditive();
   if (facing > 0.0f && light.bitmapRadius > 0.0f && light.sourceBitmap.name[0]) {
-    const bool mirrored = (light.type == kTruckLightHead || light.type == kTruckLightBrake) && light.pos.x > 0.0f;
     drawSquare(mVertices, CVector(), CVector(1, 0, 0), CVector(0, 1, 0), light.bitmapRadius, light.color, mirrored,
                light.sourceBitmap);
   }
@@ -353,7 +355,7 @@ void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int c
     const CVector turn(-camera.x - own.x, camera.y + kPi - own.y, -camera.z - own.z + elevation);
     CMini3D::pushRotation(wrapAngles2Pi(turn), centre);
     drawSquare(mVertices, CVector(), CVector(1, 0, 0), CVector(0, 1, 0), size,
-               withAlpha(visibility * fade * std::pow(facing, 5.0f), rgb), false, flareTexture);
+               withAlpha(visibility * fade * std::pow(facing, 5.0f), rgb), mirrored, flareTexture);
     CMini3D::popMatrix();
   }
   endAdditive();
