@@ -93,11 +93,14 @@ void beginAdditive() {
   CMini3D::setZBufferMode(kDepthTestOnly);
 }
 
-void endAdditive() {
+// Blending, destination blend and depth back to the scene's. A level light
+// also switches clipping off; a vehicle or train light leaves it as its
+// cone set it.
+void endAdditive(bool clippingOff) {
   CMini3D::disableAlphaBlending();
   CMini3D::setDestBlend(0);
   CMini3D::setZBufferMode(kDepthReadWrite);
-  CMini3D::disableClipping();
+  if (clippingOff) CMini3D::disableClipping();
 }
 
 }  // namespace
@@ -294,7 +297,7 @@ void CEnvLight::drawLevelLight(envLightStruct& light, float fogOn) {
              withAlpha(visibility * fade * 0.04f, kWhite), kWhite, unitRandom(), light.coneTexture);
     CMini3D::popMatrix();
   }
-  endAdditive();
+  endAdditive(true);
 }
 
 void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int coneSegments, bool ownView) {
@@ -358,7 +361,7 @@ void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int c
                withAlpha(visibility * fade * std::pow(facing, 5.0f), rgb), mirrored, flareTexture);
     CMini3D::popMatrix();
   }
-  endAdditive();
+  endAdditive(false);
 }
 
 void CEnvLight::draw() {

@@ -546,6 +546,53 @@ TEST_F(EnvLightDrawTest, AFlareIsMirroredWithItsHeadlightsGlow) {
   gSituation.vehicleCount = 0;
 }
 
+// Clipping after the lights at dusk: a level light ends with clipping off;
+// a truck's headlight leaves it as its cone set it (on), and one without a
+// cone as it found it.
+TEST_F(EnvLightDrawTest, OnlyALevelLightEndsWithClippingOff) {
+  gWeather.timeOfDay = kTimeDusk;
+  struct Case {
+    const char* what;
+    bool truckLight, cone, clippingBefore, clippingAfter;
+  } cases[] = {
+      {"level light with a cone", false, true, true, false},
+      {"level light without a cone", false, false, true, false},
+      {"headlight with a cone", true, true, false, true},
+      {"headlight without a cone", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.truckLight) {
+      truckLightStruct& lamp = oneLampTruck(CVector(0, 0, 50), kTruckLightHead);
+      gSituation.vehicles[0].lightsMode = 2;
+      lamp.pos = CVector(-1, 1, 6);  // shining away from the camera, down the truck's +z
+      lamp.bitmapRadius = 0.5f;
+      std::strcpy(lamp.sourceBitmap.name, "HEAD.RAW");
+      if (c.cone) {
+        lamp.coneLength = 50.0f;
+        lamp.coneRimRadius = 10.0f;
+        lamp.coneBaseRadius = 2.0f;
+        std::strcpy(lamp.coneTexture.name, "CONE.RAW");
+      }
+    } else {
+      gSituation.vehicleCount = 0;
+      gEnvLight.count = 1;
+      light().coneLength = c.cone ? 50.0f : 0.0f;
+      light().coneRimRadius = 10.0f;
+      light().coneBaseRadius = 2.0f;
+      std::strcpy(light().coneTexture.name, "CONE.RAW");
+    }
+    if (c.clippingBefore) CMini3D::enableClipping();
+    else CMini3D::disableClipping();
+    const size_t lists = drawAlphas().size();
+    EXPECT_EQ(lists, c.cone ? (c.truckLight ? 1u : 2u) : (c.truckLight ? 0u : 1u)) << "the lamp's pictures drawn";
+    EXPECT_EQ(CMini3D::getClipping() != 0, c.clippingAfter);
+  }
+  gSituation.vehicles[0].numberOfLights = 0;
+  gSituation.vehicleCount = 0;
+  CMini3D::disableClipping();
+}
+
 // A truck that a file put far beyond the world, the camera following it:
 // its headlight cone at dusk is drawn without its place turned into a number
 // out of range (the cone's texture offset comes from it).
