@@ -18,6 +18,7 @@
 #include "race/game_message.h"
 #include "race/in_play.h"
 #include "race/key_bindings.h"
+#include "race/overlay.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
@@ -35,6 +36,7 @@
 #include "world/ground.h"
 #include "scene/mirror.h"
 #include "scene/truck_draw.h"
+#include "scene/truck_extras.h"
 #include "world/situation.h"
 #include "scene/view.h"
 #include "world/weather.h"
@@ -471,6 +473,55 @@ TEST_F(GameFrameDressing, DriverNamesOverOtherTrucksDuringALiveRaceOnly) {
       EXPECT_LT(boxes[0].bottom, float(gScreenHeight) / 2.0f + 20.0f);
     }
   }
+}
+
+std::vector<int> gTagListSizes;  // the vertex count of each screen-space list
+
+// A name tag writes its name in the in-race font and draws that font's
+// queued glyphs then; glyphs waiting in another font stay queued for that
+// font's own turn.
+TEST_F(GameFrameDressing, ANameTagDrawsTheInRaceFontsQueueOnly) {
+  TempDir dir;
+  writeHandFont(dir, "HAND.RAW", false);
+  CBitFont inRace, other;
+  {
+    ScopedCurrentFolder in(dir.path());
+    inRace.load("HAND.RAW", 32, 8, 0);
+    other.load("HAND.RAW", 32, 8, 0);
+  }
+  inRace.setAcceleration(1);
+  other.setAcceleration(1);
+  CBitFont* const kept = gOSFont;
+  gOSFont = &inRace;
+  gOverlay.reset();  // as the race's start leaves the in-race display
+  raceScreen();
+  gSituation.vehicleCount = 2;
+  CVehicle& ahead = gSituation.vehicles[1];
+  ahead.wPos = v->wPos + CVector(0.0f, 0.0f, 40.0f);
+  ahead.control = 0;
+  std::snprintf(ahead.driverName, sizeof ahead.driverName, "ABBA");
+  gFrameTime = 0;
+  drawGameFrame(0.0f);  // the race view's camera
+  other.drawString("BAD", 10, 10, 1, 0);
+  const int waiting = other.vertexCount;
+  ASSERT_GT(waiting, 0);
+  gFrame = SFrameRecord{};
+  const auto keptList = gDriverTable.APIDLLpolyListD3DTL;
+  static const auto recordQuads = keptList;
+  gTagListSizes.clear();
+  gDriverTable.APIDLLpolyListD3DTL = [](const SD3DTLVertex* v, int32_t n, const uint16_t* i, int32_t t,
+                                        uint32_t flags) -> int32_t {
+    gTagListSizes.push_back(n);
+    return recordQuads(v, n, i, t, flags);
+  };
+  drawVehicleNameTag(&ahead);
+  gDriverTable.APIDLLpolyListD3DTL = keptList;
+  ASSERT_EQ(nameBoxes().size(), 1u) << "the tag is drawn";
+  EXPECT_EQ(gTagListSizes, (std::vector<int>{4, 16})) << "the box, then the name's four glyphs";
+  EXPECT_EQ(inRace.vertexCount, 0) << "the name's glyphs drawn with the tag";
+  EXPECT_EQ(other.vertexCount, waiting) << "the other font's glyphs still wait";
+  other.flush();
+  gOSFont = kept;
 }
 
 TEST_F(GameFrameDressing, TheMirrorInsetIsDrawnDuringTheRaceButNotDuringAReplay) {
