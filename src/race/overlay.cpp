@@ -53,6 +53,10 @@ STimeFields splitTime(float t) {
 // The name tags over the trucks are written in the in-race font, in white.
 int nameTagWidth(const char* text) { return gOverlay.getTextWidth(text); }
 int nameTagLineHeight() { return gOverlay.getLineHeight(); }
+// Draws the name's glyphs queued in the in-race font; other fonts keep theirs.
+void flushNameTagFont() {
+  if (CBitFont* font = gOSFont) font->flush();
+}
 void drawNameTagText(const char* text, float x, float y, float opacity) {
   const int red = gOverlay.red, green = gOverlay.green, blue = gOverlay.blue;
   const float keptOpacity = CMini3D::opacity;
@@ -149,7 +153,7 @@ void COverlay::reset() {
     view.noticeTimer = view.noticeTime = kNoticeTime;
     view.showPanel = 1;
   }
-  gNameTagText = SNameTagText{nameTagWidth, nameTagLineHeight, drawNameTagText, flushAllFonts};
+  gNameTagText = SNameTagText{nameTagWidth, nameTagLineHeight, drawNameTagText, flushNameTagFont};
 }
 
 void COverlay::setShowPanel(int view, int flag) {

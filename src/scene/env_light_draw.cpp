@@ -93,11 +93,14 @@ void beginAdditive() {
   CMini3D::setZBufferMode(kDepthTestOnly);
 }
 
-void endAdditive() {
+// Blending, destination blend and depth back to the scene's. A level light
+// also switches clipping off; a vehicle or train light leaves it as its
+// cone set it.
+void endAdditive(bool clippingOff) {
   CMini3D::disableAlphaBlending();
   CMini3D::setDestBlend(0);
   CMini3D::setZBufferMode(kDepthReadWrite);
-  CMini3D::disableClipping();
+  if (clippingOff) CMini3D::disableClipping();
 }
 
 }  // namespace
@@ -294,7 +297,7 @@ void CEnvLight::drawLevelLight(envLightStruct& light, float fogOn) {
              withAlpha(visibility * fade * 0.04f, kWhite), kWhite, unitRandom(), light.coneTexture);
     CMini3D::popMatrix();
   }
-  endAdditive();
+  endAdditive(true);
 }
 
 void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int coneSegments, bool ownView) {
@@ -323,9 +326,11 @@ void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int c
   uint32_t rgb = kWhite;
   if (light.type == kTruckLightHead) rgb = vehicle->highDrivingLights ? 0xC0C0FFu : 0xFFC0B4u;
 
+  // The glow picture of a lamp on the right is the left one's mirror image;
+  // a headlight's flare takes the same picture corners.
+  const bool mirrored = (light.type == kTruckLightHead || light.type == kTruckLightBrake) && light.pos.x > 0.0f;
   beginAdditive();
   if (facing > 0.0f && light.bitmapRadius > 0.0f && light.sourceBitmap.name[0]) {
-    const bool mirrored = (light.type == kTruckLightHead || light.type == kTruckLightBrake) && light.pos.x > 0.0f;
     drawSquare(mVertices, CVector(), CVector(1, 0, 0), CVector(0, 1, 0), light.bitmapRadius, light.color, mirrored,
                light.sourceBitmap);
   }
@@ -353,10 +358,10 @@ void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int c
     const CVector turn(-camera.x - own.x, camera.y + kPi - own.y, -camera.z - own.z + elevation);
     CMini3D::pushRotation(wrapAngles2Pi(turn), centre);
     drawSquare(mVertices, CVector(), CVector(1, 0, 0), CVector(0, 1, 0), size,
-               withAlpha(visibility * fade * std::pow(facing, 5.0f), rgb), false, flareTexture);
+               withAlpha(visibility * fade * std::pow(facing, 5.0f), rgb), mirrored, flareTexture);
     CMini3D::popMatrix();
   }
-  endAdditive();
+  endAdditive(false);
 }
 
 void CEnvLight::draw() {

@@ -157,8 +157,7 @@ void CGround::drawScrub() {
       if (vertices > kFlushVertices || vertices / 2 > kFlushTriangles) flush();
     }
   }
-  flush();
-  CMini3D::disableAlphaBlending();
+  flush();  // blending stays on for the water effects drawn next
 }
 
 void CGround::crushVegetation() {

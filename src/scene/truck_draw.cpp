@@ -233,7 +233,7 @@ void drawReflection(CVehicle* v, C3DModel* body) {
   CMini3D::enableLighting(0);
   if (frontEndShowsTruck()) CMini3D::selectTexture(gloss, 0);
   else if (truckReflectionFlag == 2) CMini3D::selectTexture(clouds, 0);
-  else CMini3D::selectRenderTexture(vehicleSlot(v));
+  else CMini3D::selectRenderTexture(v->reflectionMap);  // the map the frame rendered for it
   body->glossMap();
   if (blending) CMini3D::enableAlphaBlending();
   CMini3D::enableLighting(1);

@@ -333,9 +333,6 @@ void cacheTruckShadows() {
   }
   float left = 0, top = 0, right = 0, bottom = 0;
   CMini3D::getViewport(&left, &top, &right, &bottom);
-  const CVector cameraPosition = CMini3D::getCameraPosition();
-  const CVector cameraAngles = CMini3D::getCameraAngles();
-  const float zoom = CMini3D::getZoomScaled();
   for (int i = 0; i < gSituation.vehicleCount && i < kSilhouetteTextures; ++i) {
     CVehicle& v = gSituation.vehicles[i];
     uint32_t* image = new (std::nothrow) uint32_t[size_t(kShadowTextureSize) * kShadowTextureSize];
@@ -354,10 +351,9 @@ void cacheTruckShadows() {
     gCachedImages[i].assign(image, image + size_t(kShadowTextureSize) * kShadowTextureSize);
     CMini3D::updateTextureBGRA(shadowTexture(i), kShadowTextureSize, image, 1);
   }
+  // The viewport comes back; zoom and camera stay the last picture's, set
+  // again by whoever draws next.
   CMini3D::setViewport(left, top, right, bottom);
-  CMini3D::setZoomScaled(zoom);
-  CMini3D::setCameraPosition(cameraPosition);
-  CMini3D::setCameraMatrix(cameraAngles);
 }
 
 void markTruckShadows() {

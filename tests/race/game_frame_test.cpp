@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,12 +18,14 @@
 #include "race/game_message.h"
 #include "race/in_play.h"
 #include "race/key_bindings.h"
+#include "race/overlay.h"
 #include "race/race.h"
 #include "race/race_hooks.h"
 #include "race/race_loop.h"
 #include "race/scene_textures.h"
 #include "render/driver_binding.h"
 #include "render/mini3d_recording_driver.h"
+#include "render/model_3d.h"
 #include "render/screen.h"
 #include "render/texture_list.h"
 #include "world/sim_data.h"
@@ -32,6 +35,8 @@
 #include "ui/key_state.h"
 #include "world/ground.h"
 #include "scene/mirror.h"
+#include "scene/truck_draw.h"
+#include "scene/truck_extras.h"
 #include "world/situation.h"
 #include "scene/view.h"
 #include "world/weather.h"
@@ -176,6 +181,50 @@ TEST_F(FrameDrawing, NoMapsFromSkyCamOrWithoutTheSettingAndInvisibleTrucksFallBa
   EXPECT_EQ(renderTruckReflectionMaps(), 1);
   EXPECT_EQ(map(1), 0);
   EXPECT_EQ(map(0), 0) << "the others take the last map";
+}
+
+std::vector<int> gReflectionsSelected;  // the render texture of each truck's reflection pass
+
+// At the highest reflection level each truck's reflection pass shows the map
+// the frame rendered for it: the watched truck (chase view) its first map,
+// the next nearest trucks the next maps, and the trucks left without one the
+// last map. The index in the situation plays no part.
+TEST_F(FrameDrawing, EachTruckReflectsTheMapTheFrameRenderedForIt) {
+  trucks(5);
+  gMainView.vehicle = &gSituation.vehicles[2];
+  ASSERT_EQ(renderTruckReflectionMaps(), 3);
+
+  auto body = std::make_unique<C3DModel>();
+  body->addPart("BODY");
+  CSimpleModel& part = *body->parts[0];
+  part.resize(3, 1, 1);
+  SVertex* p = part.getVertexList(0);
+  p[0] = {-3, 2, -8, 0, 1, 0, 0, 0};
+  p[1] = {-3, 2, 8, 0, 1, 0, 0, 1};
+  p[2] = {3, 2, 8, 0, 1, 0, 1, 1};
+  for (int i = 0; i < 3; ++i) part.faces[i] = uint16_t(i);
+  part.geometryChanged();
+  body->computeBounds();
+  gDriverTable.APIDLLselectRenderTexture = [](int32_t index) -> int32_t {
+    gReflectionsSelected.push_back(index);
+    return 1;
+  };
+  const struct Case {
+    int truck, map;
+  } cases[] = {{2, 0}, {0, 1}, {1, 2}, {3, 2}, {4, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "truck " << c.truck);
+    CVehicle& v = gSituation.vehicles[c.truck];
+    gReflectionsSelected.clear();
+    gTruckPose = STruckPose{};
+    gTruckPose.body = body.get();
+    CMini3D::setPosition(v.wPos);
+    CMini3D::pushRotation(v.wOrient, CVector());
+    drawTruck(&v);
+    CMini3D::popMatrix();
+    EXPECT_EQ(gReflectionsSelected, std::vector<int>{c.map});
+  }
+  gTruckPose = STruckPose{};
 }
 
 // ---------------------------------------------------------------- the frame
@@ -424,6 +473,55 @@ TEST_F(GameFrameDressing, DriverNamesOverOtherTrucksDuringALiveRaceOnly) {
       EXPECT_LT(boxes[0].bottom, float(gScreenHeight) / 2.0f + 20.0f);
     }
   }
+}
+
+std::vector<int> gTagListSizes;  // the vertex count of each screen-space list
+
+// A name tag writes its name in the in-race font and draws that font's
+// queued glyphs then; glyphs waiting in another font stay queued for that
+// font's own turn.
+TEST_F(GameFrameDressing, ANameTagDrawsTheInRaceFontsQueueOnly) {
+  TempDir dir;
+  writeHandFont(dir, "HAND.RAW", false);
+  CBitFont inRace, other;
+  {
+    ScopedCurrentFolder in(dir.path());
+    inRace.load("HAND.RAW", 32, 8, 0);
+    other.load("HAND.RAW", 32, 8, 0);
+  }
+  inRace.setAcceleration(1);
+  other.setAcceleration(1);
+  CBitFont* const kept = gOSFont;
+  gOSFont = &inRace;
+  gOverlay.reset();  // as the race's start leaves the in-race display
+  raceScreen();
+  gSituation.vehicleCount = 2;
+  CVehicle& ahead = gSituation.vehicles[1];
+  ahead.wPos = v->wPos + CVector(0.0f, 0.0f, 40.0f);
+  ahead.control = 0;
+  std::snprintf(ahead.driverName, sizeof ahead.driverName, "ABBA");
+  gFrameTime = 0;
+  drawGameFrame(0.0f);  // the race view's camera
+  other.drawString("BAD", 10, 10, 1, 0);
+  const int waiting = other.vertexCount;
+  ASSERT_GT(waiting, 0);
+  gFrame = SFrameRecord{};
+  const auto keptList = gDriverTable.APIDLLpolyListD3DTL;
+  static const auto recordQuads = keptList;
+  gTagListSizes.clear();
+  gDriverTable.APIDLLpolyListD3DTL = [](const SD3DTLVertex* v, int32_t n, const uint16_t* i, int32_t t,
+                                        uint32_t flags) -> int32_t {
+    gTagListSizes.push_back(n);
+    return recordQuads(v, n, i, t, flags);
+  };
+  drawVehicleNameTag(&ahead);
+  gDriverTable.APIDLLpolyListD3DTL = keptList;
+  ASSERT_EQ(nameBoxes().size(), 1u) << "the tag is drawn";
+  EXPECT_EQ(gTagListSizes, (std::vector<int>{4, 16})) << "the box, then the name's four glyphs";
+  EXPECT_EQ(inRace.vertexCount, 0) << "the name's glyphs drawn with the tag";
+  EXPECT_EQ(other.vertexCount, waiting) << "the other font's glyphs still wait";
+  other.flush();
+  gOSFont = kept;
 }
 
 TEST_F(GameFrameDressing, TheMirrorInsetIsDrawnDuringTheRaceButNotDuringAReplay) {

@@ -510,6 +510,89 @@ TEST_F(EnvLightDrawTest, AHeadlightsFlareFacesTheCameraAndLeansByTheLampsElevati
   gSituation.vehicleCount = 0;
 }
 
+// A headlight's flare takes the corners and texture coordinates of its glow
+// picture: mirrored left to right for a headlight on the truck's right
+// (x above 0), as drawn for one on the left; the second headlight's picture
+// is never mirrored.
+TEST_F(EnvLightDrawTest, AFlareIsMirroredWithItsHeadlightsGlow) {
+  struct Case {
+    const char* what;
+    int type;
+    float x;
+    float u0, u1;  // vertex 0 and 1 of the glow and the flare
+  } cases[] = {
+      {"headlight on the right", kTruckLightHead, 1.0f, 0.96875f, 0.03125f},
+      {"headlight on the left", kTruckLightHead, -1.0f, 0.03125f, 0.96875f},
+      {"second headlight on the right", kTruckLightHead2, 1.0f, 0.03125f, 0.96875f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    truckLightStruct& lamp = oneLampTruck(CVector(0, 0, 50), c.type);
+    gSituation.vehicles[0].lightsMode = 2;
+    lamp.pos = CVector(c.x, 1, -6);
+    lamp.heading = kPi;  // facing the camera behind the truck
+    lamp.bitmapRadius = 0.5f;
+    std::strcpy(lamp.sourceBitmap.name, "HEAD.RAW");
+    ASSERT_EQ(drawAlphas().size(), 2u) << "the glow, then the flare";
+    for (const SDrawnList& list : gDrawnLists) {
+      ASSERT_EQ(list.litVertices.size(), 4u);
+      EXPECT_FLOAT_EQ(list.litVertices[0].u, c.u0);
+      EXPECT_FLOAT_EQ(list.litVertices[1].u, c.u1);
+      EXPECT_FLOAT_EQ(list.litVertices[2].u, c.u1);
+      EXPECT_FLOAT_EQ(list.litVertices[3].u, c.u0);
+    }
+  }
+  gSituation.vehicles[0].numberOfLights = 0;
+  gSituation.vehicleCount = 0;
+}
+
+// Clipping after the lights at dusk: a level light ends with clipping off;
+// a truck's headlight leaves it as its cone set it (on), and one without a
+// cone as it found it.
+TEST_F(EnvLightDrawTest, OnlyALevelLightEndsWithClippingOff) {
+  gWeather.timeOfDay = kTimeDusk;
+  struct Case {
+    const char* what;
+    bool truckLight, cone, clippingBefore, clippingAfter;
+  } cases[] = {
+      {"level light with a cone", false, true, true, false},
+      {"level light without a cone", false, false, true, false},
+      {"headlight with a cone", true, true, false, true},
+      {"headlight without a cone", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.truckLight) {
+      truckLightStruct& lamp = oneLampTruck(CVector(0, 0, 50), kTruckLightHead);
+      gSituation.vehicles[0].lightsMode = 2;
+      lamp.pos = CVector(-1, 1, 6);  // shining away from the camera, down the truck's +z
+      lamp.bitmapRadius = 0.5f;
+      std::strcpy(lamp.sourceBitmap.name, "HEAD.RAW");
+      if (c.cone) {
+        lamp.coneLength = 50.0f;
+        lamp.coneRimRadius = 10.0f;
+        lamp.coneBaseRadius = 2.0f;
+        std::strcpy(lamp.coneTexture.name, "CONE.RAW");
+      }
+    } else {
+      gSituation.vehicleCount = 0;
+      gEnvLight.count = 1;
+      light().coneLength = c.cone ? 50.0f : 0.0f;
+      light().coneRimRadius = 10.0f;
+      light().coneBaseRadius = 2.0f;
+      std::strcpy(light().coneTexture.name, "CONE.RAW");
+    }
+    if (c.clippingBefore) CMini3D::enableClipping();
+    else CMini3D::disableClipping();
+    const size_t lists = drawAlphas().size();
+    EXPECT_EQ(lists, c.cone ? (c.truckLight ? 1u : 2u) : (c.truckLight ? 0u : 1u)) << "the lamp's pictures drawn";
+    EXPECT_EQ(CMini3D::getClipping() != 0, c.clippingAfter);
+  }
+  gSituation.vehicles[0].numberOfLights = 0;
+  gSituation.vehicleCount = 0;
+  CMini3D::disableClipping();
+}
+
 // A truck that a file put far beyond the world, the camera following it:
 // its headlight cone at dusk is drawn without its place turned into a number
 // out of range (the cone's texture offset comes from it).

@@ -164,6 +164,26 @@ TEST_F(Scrub, TheScrubLeavesTheAlphaReferenceAt245) {
   }
 }
 
+// The scrub switches alpha blending on for its quads and leaves it on,
+// whether a tile showed scrub or none did.
+TEST_F(Scrub, TheScrubLeavesAlphaBlendingOn) {
+  uniformPoints(0.5f);
+  struct Case {
+    int level, quads;
+  } cases[] = {{3, 8}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level);
+    level(c.level);
+    listTile(kTileX, kTileZ);
+    gDrawnLists.clear();
+    CMini3D::disableAlphaBlending();
+    gGround->drawScrub();
+    ASSERT_EQ(quadsDrawn(), c.quads);
+    EXPECT_EQ(CMini3D::alphaBlendingEnabled, 1);
+  }
+  CMini3D::disableAlphaBlending();
+}
+
 TEST_F(Scrub, TheBiasLiftsTheQuadAndCrushingPressesItDown) {
   struct Case {
     float bias, size, drawn, crushed;  // heights above the ground

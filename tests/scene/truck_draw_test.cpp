@@ -322,6 +322,45 @@ TEST_F(TruckDraw, FlatShadowsHaveSilhouettesForTheFirstEightVehiclesOnly) {
   airShadowFlag = savedShadows;
 }
 
+// The silhouette cache leaves the 3D front end as its last truck's picture
+// set it: zoom 8 and the camera 100 ft above that truck, looking straight
+// down; whoever draws next sets its own camera.
+TEST_F(TruckDraw, TheSilhouetteCacheLeavesTheCameraOverTheLastTruck) {
+  std::vector<uint8_t*> rows(256, nullptr);
+  uint8_t** savedRows = gScreenRows;
+  const int savedCount = gScreenRowCount;
+  gScreenRows = rows.data();
+  gScreenRowCount = 256;
+  const int savedShadows = airShadowFlag;
+  airShadowFlag = 1;
+  lookAtTruckFrom(30.0f);
+  CMini3D::popMatrix();
+  CMini3D::setZoom(1.0f);
+  gSituation.vehicleCount = 2;
+  gSituation.vehicles[0].wPos = CVector(4000, 20, 4000);
+  gSituation.vehicles[1].wPos = CVector(4100, 30, 4200);
+  cacheTruckShadows();
+  const CVector camera = CMini3D::getCameraPosition();
+  EXPECT_FLOAT_EQ(camera.x, 4100.0f);
+  EXPECT_FLOAT_EQ(camera.y, 130.0f);
+  EXPECT_FLOAT_EQ(camera.z, 4200.0f);
+  const CVector angles = CMini3D::getCameraAngles();
+  const CVector down = vectorToAngles(CVector(0.0f, -1.0f, 0.0f));
+  EXPECT_FLOAT_EQ(angles.x, down.x);
+  EXPECT_FLOAT_EQ(angles.y, down.y);
+  EXPECT_FLOAT_EQ(angles.z, down.z);
+  CMini3D::setZoom(8.0f);
+  const float eight = CMini3D::getZoomScaled();
+  CMini3D::setZoom(1.0f);
+  const float one = CMini3D::getZoomScaled();
+  ASSERT_NE(eight, one);
+  cacheTruckShadows();  // once more, the zoom at 1 before it
+  EXPECT_FLOAT_EQ(CMini3D::getZoomScaled(), eight);
+  gScreenRows = savedRows;
+  gScreenRowCount = savedCount;
+  airShadowFlag = savedShadows;
+}
+
 // The projected shadows kept from a renderer that has render textures, under
 // one that has none (no driver here): no shadow, no refresh, and play goes on.
 TEST_F(TruckDraw, ProjectedShadowsWithoutRenderTexturesAreSkipped) {
