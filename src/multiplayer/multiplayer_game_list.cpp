@@ -54,12 +54,16 @@ void describeGameRow(const SGameListEntry& game, SGameRowLook& look) {
     formatText(look.laps, sizeof look.laps, "%d", game.lapCount);
   const float ping = game.ping;
   if (!std::isfinite(ping) || ping < 0.0f) {
-    copyText(look.ping, sizeof look.ping, "??ms");
+    copyText(look.ping, sizeof look.ping, trGameList("??ms"));
     look.pingColour = 0x8C1414u;  // (140, 20, 20)
   } else {
-    // Whole milliseconds, cut (not rounded); printed from a double so that no
-    // round trip is too long for the conversion.
-    formatText(look.ping, sizeof look.ping, "%.0fms", std::trunc(double(ping * 1000.0f)));
+    // Whole milliseconds, cut (not rounded); a round trip too long for an int
+    // is printed from the double.
+    const double cut = std::trunc(double(ping * 1000.0f));
+    if (cut <= 2147483647.0)
+      formatText(look.ping, sizeof look.ping, translateFormat("%dms"), int(cut));
+    else
+      formatText(look.ping, sizeof look.ping, "%.0fms", cut);
     if (ping < 0.2f)
       look.pingColour = 0x1EE61Eu;  // (30, 230, 30)
     else if (ping < 0.3f)

@@ -54,18 +54,21 @@ struct SBestQuery {
   void (*find)(char*, int, float&);
   int kind;  // 0 time, 1 distance, 2 speed, 3 throttle share, 4 brake share
   float SDriverInfo::*field;
+  // The query's "nobody qualified": 0 for the shortest times, where 0 is
+  // never a time anyone holds; below 0 for the rest, where 0 is a real best.
+  bool zeroIsNobody;
 };
 const SBestQuery kStatsBests[kStatisticsBestRows] = {
-    {"Fast Total Time", COverlay::findBestTotalTime, 0, &SDriverInfo::raceTime},
-    {"Fast Lap Time", COverlay::findBestLapTime, 0, &SDriverInfo::bestLap},
-    {"Average Lap Time", COverlay::findBestAverageLapTime, 0, &SDriverInfo::averageLap},
-    {"Longest Hang Time", COverlay::findLongestHangTime, 0, &SDriverInfo::hangTime},
-    {"Longest Jump", COverlay::findLongestJump, 1, &SDriverInfo::jumpLength},
-    {"Shortest Lap Distance", COverlay::findLapDistance, 1, &SDriverInfo::shortestLapDistance},
-    {"Top Speed", COverlay::findTopSpeed, 2, &SDriverInfo::topSpeed},
-    {"Average Speed", COverlay::findBestAverageSpeed, 2, &SDriverInfo::averageSpeed},
-    {"Full Throttle Usage", COverlay::findThrottleUsage, 3, &SDriverInfo::fullThrottleShare},
-    {"Full Brake Usage", COverlay::findBrakeUsage, 4, &SDriverInfo::fullBrakeShare},
+    {"Fast Total Time", COverlay::findBestTotalTime, 0, &SDriverInfo::raceTime, true},
+    {"Fast Lap Time", COverlay::findBestLapTime, 0, &SDriverInfo::bestLap, true},
+    {"Average Lap Time", COverlay::findBestAverageLapTime, 0, &SDriverInfo::averageLap, true},
+    {"Longest Hang Time", COverlay::findLongestHangTime, 0, &SDriverInfo::hangTime, false},
+    {"Longest Jump", COverlay::findLongestJump, 1, &SDriverInfo::jumpLength, false},
+    {"Shortest Lap Distance", COverlay::findLapDistance, 1, &SDriverInfo::shortestLapDistance, false},
+    {"Top Speed", COverlay::findTopSpeed, 2, &SDriverInfo::topSpeed, false},
+    {"Average Speed", COverlay::findBestAverageSpeed, 2, &SDriverInfo::averageSpeed, false},
+    {"Full Throttle Usage", COverlay::findThrottleUsage, 3, &SDriverInfo::fullThrottleShare, false},
+    {"Full Brake Usage", COverlay::findBrakeUsage, 4, &SDriverInfo::fullBrakeShare, false},
 };
 
 }  // namespace
@@ -117,9 +120,9 @@ void describeBestRow(int index, SStatisticsBestRow& row) {
   row.statistic = trStats(best.statistic);
   float value = 0.0f;
   best.find(row.driver, int(sizeof row.driver), value);
-  // Nobody qualified: the query's own "no value" (0 for the times, below 0
-  // for the others), shown as 0. A driver may well be named "DNF".
-  const bool someone = best.kind == 0 ? value != 0.0f : value >= 0.0f;
+  // Nobody qualified: the query's own "no value", shown as 0. A driver may
+  // well be named "DNF".
+  const bool someone = best.zeroIsNobody ? value != 0.0f : value >= 0.0f;
   if (!someone) value = 0.0f;
   switch (best.kind) {
     case 0: statsTime(value, row.value, sizeof row.value); break;

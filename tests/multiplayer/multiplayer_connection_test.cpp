@@ -11,6 +11,7 @@
 
 #include "multiplayer/multiplayer_support.h"
 #include "net/net_search.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -599,6 +600,22 @@ TEST_F(MultiplayerGameList, AGameRowShowsLapsPingFlagsAndPlayers) {
     EXPECT_EQ(std::vector<int>(look.flags, look.flags + look.flagCount), c.flags);
     EXPECT_STREQ(look.players, c.playersText);
     EXPECT_EQ(look.playersColour, c.playersColour);
+  }
+}
+
+TEST_F(MultiplayerGameList, ThePingTextsAreTranslated) {
+  const ScopedMessageTable table({{"??ms", "?? ms!"}, {"%dms", "%d millis"}});
+  const struct {
+    float ping;
+    const char* text;
+  } cases[] = {{-1.0f, "?? ms!"}, {0.25f, "250 millis"}, {0.05f, "50 millis"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SGameListEntry game;
+    game.ping = c.ping;
+    SGameRowLook look;
+    describeGameRow(game, look);
+    EXPECT_STREQ(look.ping, c.text);
   }
 }
 

@@ -161,6 +161,52 @@ TEST_F(MultiplayerStats, TheBestsNameTheirDriversAndMarkTheLocalPlayer) {
   EXPECT_STREQ(row.value, "0.00% (most)");
 }
 
+TEST_F(MultiplayerStats, WithNoFinisherEveryBestIsDnfWithTheValueZero) {
+  CSituation::vehicles[0].finished = CSituation::vehicles[1].finished = 0;
+  char distance[64], speed[64];
+  formatText(distance, sizeof distance, "%.2f %s", double(CBaseUI::convertDistance(0.0f)),
+             CBaseUI::getDistanceUnit());
+  formatText(speed, sizeof speed, "%.2f %s", double(CBaseUI::convertSpeed(0.0f)), CBaseUI::getSpeedUnit());
+  const struct {
+    int index;
+    const char* statistic;
+    const char* value;
+  } cases[] = {
+      {0, "Fast Total Time", "00:00.000"},     {1, "Fast Lap Time", "00:00.000"},
+      {2, "Average Lap Time", "00:00.000"},    {3, "Longest Hang Time", "00:00.000"},
+      {4, "Longest Jump", distance},           {5, "Shortest Lap Distance", distance},
+      {6, "Top Speed", speed},                 {7, "Average Speed", speed},
+      {8, "Full Throttle Usage", "0.00% (most)"}, {9, "Full Brake Usage", "0.00% (least)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statistic);
+    SStatisticsBestRow row;
+    describeBestRow(c.index, row);
+    EXPECT_STREQ(row.statistic, c.statistic);
+    EXPECT_STREQ(row.driver, "DNF");
+    EXPECT_STREQ(row.value, c.value);
+    EXPECT_FALSE(row.own);
+  }
+}
+
+TEST_F(MultiplayerStats, AHangTimeOfZeroIsARealBestAndRedForItsLocalHolder) {
+  // A flat track: the local player is the only finisher and never left the ground.
+  CSituation::vehicles[0].finished = 0;
+  gRace.drivers[1].hangTime = 0.0f;
+  SStatisticsBestRow row;
+  describeBestRow(3, row);
+  EXPECT_STREQ(row.driver, "Tester");
+  EXPECT_STREQ(row.value, "00:00.000");
+  EXPECT_TRUE(row.own);
+  // Someone else's longer air is not the local player's.
+  CSituation::vehicles[0].finished = 1;
+  gRace.drivers[0].hangTime = 1.5f;
+  describeBestRow(3, row);
+  EXPECT_STREQ(row.driver, "Remote");
+  EXPECT_STREQ(row.value, "00:01.500");
+  EXPECT_FALSE(row.own);
+}
+
 TEST_F(MultiplayerStats, TheChatLineIsUsableAndFocused) {
   runFrame();
   EXPECT_EQ(ui().chatLine.enabled, 1);
