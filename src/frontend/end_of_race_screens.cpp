@@ -452,7 +452,7 @@ void buildSaved(CSinglePlayerUI& ui) {
   char text[160];
   formatText(text, sizeof text, translateFormat("You just saved %s.%s"), name,
              gGameMode == kModeTimeAttack ? "hot" : "rpl");
-  messageScreen(ui, text, {"Ok"});
+  shownMessageScreen(ui, text, {"Ok"});
 }
 
 void buildOverwriteQuestion(CSinglePlayerUI& ui) {
@@ -460,7 +460,7 @@ void buildOverwriteQuestion(CSinglePlayerUI& ui) {
   char text[200];
   formatText(text, sizeof text, translateFormat("The file %s already exists, would you like to overwrite it?"),
              gSaveFileName);
-  messageScreen(ui, text, {"Yes", "No"});
+  shownMessageScreen(ui, text, {"Yes", "No"});
   ui.list.setSelection(1);
 }
 

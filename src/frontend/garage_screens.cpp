@@ -128,7 +128,7 @@ void truckMessage(CSinglePlayerUI& ui, std::initializer_list<const char*> answer
                   const STruckInfo& truck, const char* text, bool textFirst) {
   char message[kListHeaderSize];
   truckMessageText(message, sizeof message, format, truck, text, textFirst);
-  messageScreen(ui, message, answers);
+  shownMessageScreen(ui, message, answers);
 }
 
 void refreshOwnedTrucks(CSinglePlayerUI& ui) {

@@ -193,7 +193,7 @@ void buildGarageLoaded(CSinglePlayerUI& ui) {
   }
   char message[160];
   formatText(message, sizeof message, translateFormat("You just loaded garage\\%s"), gSaveFileName);
-  messageScreen(ui, message, {"Ok"});
+  shownMessageScreen(ui, message, {"Ok"});
 }
 
 void buildNoGarageFiles(CSinglePlayerUI& ui) {
@@ -249,7 +249,7 @@ void buildGarageSave(CSinglePlayerUI& ui) {
   }
   char message[160];
   formatText(message, sizeof message, translateFormat("You just saved garage\\%s.stp"), name);
-  messageScreen(ui, message, {"Ok"});
+  shownMessageScreen(ui, message, {"Ok"});
 }
 
 void buildGarageOverwrite(CSinglePlayerUI& ui) {
@@ -257,7 +257,7 @@ void buildGarageOverwrite(CSinglePlayerUI& ui) {
   char message[200];
   formatText(message, sizeof message,
              translateFormat("File aready exists, are you sure you want to overwrite %s?"), gSaveFileName);
-  messageScreen(ui, message, {"Yes", "No"});
+  shownMessageScreen(ui, message, {"Yes", "No"});
 }
 
 void chooseGarageOverwrite(CSinglePlayerUI& ui) {

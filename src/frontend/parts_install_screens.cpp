@@ -31,10 +31,7 @@ const char* installPartName(int part) { return installPartIndex(part) ? gPartsCa
 void installMessage(CSinglePlayerUI& ui, const char* format, const char* name) {
   char text[kListHeaderSize];
   formatText(text, sizeof text, translateFormat(format), name);
-  ui.list.showWith(1, 1);
-  ui.list.setHeaderText(text);
-  ui.list.addItem(translateMessage("Ok"), "", "", 1, "");
-  ui.list.setSelection(0);
+  shownMessageScreen(ui, text, {"Ok"});
 }
 
 // Sets the installed flag of an entry of the part list.

@@ -48,10 +48,7 @@ void shopMessage(CSinglePlayerUI& ui, std::initializer_list<const char*> answers
                  const char* first, const char* second = "") {
   char text[kListHeaderSize];
   formatText(text, sizeof text, translateFormat(format), first, second);
-  ui.list.showWith(1, 1);
-  ui.list.setHeaderText(text);
-  for (const char* answer : answers) ui.list.addItem(translateMessage(answer), "", "", 1, "");
-  ui.list.setSelection(0);
+  shownMessageScreen(ui, text, answers);
 }
 
 // The row of the parts list that shows a part; -1 when none does.
@@ -288,7 +285,7 @@ void buildShopPurchased(CSinglePlayerUI& ui) {
   // not, the player reads why instead of a purchase that did not happen.
   const int refused = gRace.buyPart(kShopPlayer, ui.chosenPart);
   if (refused != 0) {
-    messageScreen(ui, CRace::buyPartResultText(refused), {"Ok"});
+    shownMessageScreen(ui, CRace::buyPartResultText(refused), {"Ok"});
     sPurchaseRefused = true;
     return;
   }

@@ -49,7 +49,7 @@ void messageWithText(CSinglePlayerUI& ui, const char* format, const char* text,
                      std::initializer_list<const char*> answers) {
   char message[256];
   formatText(message, sizeof message, translateFormat(format), text);
-  messageScreen(ui, message, answers);
+  shownMessageScreen(ui, message, answers);
 }
 
 // The shown truck follows a change of the served player's profile: its
@@ -231,7 +231,7 @@ void buildTooManyProfiles(CSinglePlayerUI& ui) {
              translateFormat("You have reached the maximum number of profiles of %d! To add a new profile, delete "
                              "one of the existing profiles."),
              kMaxProfiles);
-  messageScreen(ui, message, {"Ok"});
+  shownMessageScreen(ui, message, {"Ok"});
 }
 
 // ---------------------------------------------------------------- 152 to 156, 166 to 169: storage places

@@ -29,6 +29,9 @@ const SStateEntry& stateEntry(int state);
 // A message screen: the text (translated) as the list's header over centred
 // answers, the first selected.
 void messageScreen(CSinglePlayerUI& ui, const char* message, std::initializer_list<const char*> answers);
+// The same over a text already in the player's language (a translated format
+// filled with its values): the text is shown as it is, the answers translated.
+void shownMessageScreen(CSinglePlayerUI& ui, const char* shownText, std::initializer_list<const char*> answers);
 // Whether a file search over the pattern finds a file.
 bool filesExist(const char* pattern);
 

@@ -21,12 +21,17 @@
 #include "render/model.h"
 
 // A message screen: the text as the list's header over centred answers,
-// the first selected.
-void messageScreen(CSinglePlayerUI& ui, const char* message, std::initializer_list<const char*> answers) {
+// the first selected. A message that fills in values is translated once, as
+// its format, before it is filled; its filled text is never looked up again.
+void shownMessageScreen(CSinglePlayerUI& ui, const char* shownText, std::initializer_list<const char*> answers) {
   ui.list.showWith(1, 1);
-  ui.list.setHeaderText(translateMessage(message));
+  ui.list.setHeaderText(shownText);
   for (const char* answer : answers) ui.list.addItem(translateMessage(answer), "", "", 1, "");
   ui.list.setSelection(0);
+}
+
+void messageScreen(CSinglePlayerUI& ui, const char* message, std::initializer_list<const char*> answers) {
+  shownMessageScreen(ui, translateMessage(message), answers);
 }
 
 // Whether a file search over the pattern finds a file.

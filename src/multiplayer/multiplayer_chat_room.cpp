@@ -91,7 +91,7 @@ void CChatRoomScreen::draw() {
     localToScreen(sx, sy);
     const int chatWidth = gMultiUI ? gMultiUI->chatArea.width : userList.x;
     char fitted[256];
-    gBaseUI->fitText(multiplayerNet().getChatRoomTopic(), fitted, sizeof fitted, chatWidth);
+    gBaseUI->fitText(trRoom(multiplayerNet().getChatRoomTopic()), fitted, sizeof fitted, chatWidth);
     gBaseUI->setTextWhite();
     gBaseUI->drawText(fitted, sx, sy, 1.0f);
   }

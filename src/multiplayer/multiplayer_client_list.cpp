@@ -268,7 +268,7 @@ void CClientListPane::draw() {
     if (i == selection) drawWaveBar(left, rowY, right, rowY + lineH, kListSelection, hasFocus() ? 1 : 0);
     copyListText(name, c.name);
     if (row.kind == 0) {
-      formatText(text, sizeof text, "%d/%d", c.playerCount, c.maxPlayers);
+      formatText(text, sizeof text, translateFormat("%d/%d"), c.playerCount, c.maxPlayers);
       listColour(100, 255, 255);
       gBaseUI->setTextShadow(shadow);
       gBaseUI->drawTextRight(text, right, rowY, 1.0f);
@@ -322,9 +322,9 @@ void CClientListPane::draw() {
     else
       listColour(255, 255, 255);
     if (c.flags & (kChatUserAdmin | kChatUserIrcOperator))
-      formatText(text, sizeof text, "<%s>", name);
+      formatText(text, sizeof text, translateFormat("<%s>"), name);
     else if (c.flags & kChatUserOperator)
-      formatText(text, sizeof text, "[%s]", name);
+      formatText(text, sizeof text, translateFormat("[%s]"), name);
     else
       copyText(text, sizeof text, name);
     gBaseUI->fitText(text, fitted, sizeof fitted, nameRight - (left + wWidth));

@@ -147,7 +147,8 @@ uint32_t lobbyPulseColour(uint32_t rgb, uint16_t phase);
 bool playerStatusIcon(int player, int& icon, uint32_t& argb);
 // The status icon with its top-left corner at (x, y).
 void drawPlayerStatusIcon(int x, int y, int player);
-// The class text of a mask: "1", "2", "3", the first letter of "Career", "X", or "".
+// The class text of a mask: "1", "2", "3", the first letter of "Career" in the
+// loaded language, "X", or "".
 const char* vehicleClassText(int mask, char* out, int size);
 
 class CMultiplayerPlayerArea : public CButton3D {

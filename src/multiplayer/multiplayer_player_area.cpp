@@ -176,8 +176,11 @@ const char* vehicleClassText(int mask, char* out, int size) {
     case 2: copyText(out, size_t(size), "2"); break;
     case 4: copyText(out, size_t(size), "3"); break;
     case 8: {
-      const char* source = truckSourceName(1);
-      if (source && source[0] && size > 1) out[0] = source[0], out[1] = 0;
+      // The first letter of the word as shown, whole when it takes two bytes.
+      const char* source = truckSourceDisplayName(1);
+      if (!source || !source[0] || size < 2) break;
+      const int letter = isDoubleByteLead(uint8_t(source[0])) && source[1] && size > 2 ? 2 : 1;
+      copyText(out, size_t(letter + 1), source);
       break;
     }
     case 16: copyText(out, size_t(size), "X"); break;

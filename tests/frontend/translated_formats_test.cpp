@@ -72,4 +72,52 @@ TEST_F(TranslatedFormats, AMessageTakesItsTranslationOnlyWhenItAsksForTheSameVal
   }
 }
 
+// A filled message is looked up once, as its format: its filled text is
+// shown as it is, even where the table happens to hold that very sentence.
+TEST_F(TranslatedFormats, AFilledMessageIsNotLookedUpAgain) {
+  struct Case {
+    int from, state;
+    void (*prepare)(CSinglePlayerUI&);
+    const char* english;          // the message's format
+    const char* translation;      // its translation
+    const char* filledEnglish;    // the format filled
+    const char* filledTranslated; // the translation filled
+  };
+  const Case cases[] = {
+      {41, 46, [](CSinglePlayerUI&) { copyText(gSaveFileName, sizeof gSaveFileName, "b.rpl"); },
+       "The file %s already exists, would you like to overwrite it?", "Le fichier %s existe deja.",
+       "The file b.rpl already exists, would you like to overwrite it?", "Le fichier b.rpl existe deja."},
+      {32, 198, [](CSinglePlayerUI&) { copyText(gSaveFileName, sizeof gSaveFileName, "a.stp"); },
+       "File aready exists, are you sure you want to overwrite %s?", "Remplacer %s ?",
+       "File aready exists, are you sure you want to overwrite a.stp?", "Remplacer a.stp ?"},
+      {143, 144, [](CSinglePlayerUI&) { copyText(gMemoryUnitFileName, sizeof gMemoryUnitFileName, "c.sav"); },
+       "%s was deleted.", "%s supprime.", "c.sav was deleted.", "c.sav supprime."},
+      {148, 151, [](CSinglePlayerUI&) {},
+       "You have reached the maximum number of profiles of %d! To add a new profile, delete one of the existing "
+       "profiles.",
+       "Pas plus de %d profils.",
+       "You have reached the maximum number of profiles of 20! To add a new profile, delete one of the existing "
+       "profiles.",
+       "Pas plus de 20 profils."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    {
+      SCOPED_TRACE("translated");
+      const ScopedMessageTable table(
+          std::vector<SMessagePair>{{c.english, c.translation}, {c.filledTranslated, "XX"}});
+      c.prepare(ui());
+      buildFrom(c.from, c.state);
+      EXPECT_EQ(std::string(ui().list.headerText), c.filledTranslated);
+    }
+    {
+      SCOPED_TRACE("English");
+      const ScopedMessageTable table(std::vector<SMessagePair>{{c.filledEnglish, "XX"}});
+      c.prepare(ui());
+      buildFrom(c.from, c.state);
+      EXPECT_EQ(std::string(ui().list.headerText), c.filledEnglish);
+    }
+  }
+}
+
 }  // namespace

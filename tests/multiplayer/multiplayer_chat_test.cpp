@@ -596,6 +596,36 @@ TEST_F(ChatScreens, TheSelectionFollowsItsUserAfterAReorder) {
   EXPECT_STREQ(gNetGame.chatClients[list.rows[list.selection].user].nick, "Bob");
 }
 
+// Every text of the chat room is shown in the loaded language: the room's
+// topic, the game rows' player counts and the brackets around operators'
+// and administrators' names.
+TEST_F(ChatScreens, TheRoomsTopicAndTheUserListsMarksAreShownTranslated) {
+  const ScopedMessageTable table({{"Sand and more sand", "Sable et encore du sable"},
+                                  {"%d/%d", "%d von %d"},
+                                  {"[%s]", "(%s)"},
+                                  {"<%s>", "{%s}"}});
+  addUser("Bob", -1, kChatUserOperator);
+  addUser("Ann", -1, kChatUserAdmin);
+  const int carol = addUser("Carol");
+  gNetGame.chatClients[carol].hostIndex = carol;
+  gNetGame.chatClients[carol].playerCount = 3;
+  gNetGame.chatClientListFormat = 2;  // users first, then the games
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  runFrame();
+  ASSERT_EQ(u.currentScreen, kScreenChatRoom);
+  queue->drawn.clear();
+  runFrame();
+  for (const char* shown : {"Sable et encore du sable", "3 von 8", "(Bob)", "{Ann}"}) {
+    SCOPED_TRACE(shown);
+    EXPECT_NE(queue->coloured(shown), nullptr);
+  }
+  for (const char* english : {"Sand and more sand", "3/8", "[Bob]", "<Ann>"}) {
+    SCOPED_TRACE(english);
+    EXPECT_EQ(queue->coloured(english), nullptr);
+  }
+}
+
 TEST_F(ChatScreens, TwoHundredUsersHostingTwoHundredGamesFillTheFourHundredRows) {
   for (int i = 0; i < kMaxChatClients; ++i) addUser("U", i);
   CMultiplayerUI& u = buildUI(0);

@@ -15,6 +15,7 @@
 #include "net/net_game.h"
 #include "net/net_services.h"
 #include "net/net_protocol.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -263,6 +264,31 @@ TEST_F(MultiplayerPlayerList, RowsShowNamesVehiclesClassesPingsAndPlatforms) {
     const char* text;
   } classes[] = {{1, "1"}, {2, "2"}, {4, "3"}, {8, "C"}, {16, "X"}, {3, ""}, {0, ""}};
   for (const auto& c : classes) EXPECT_STREQ(vehicleClassText(c.mask, text, sizeof text), c.text) << c.mask;
+}
+
+// A career vehicle's class letter is the first letter of "Career" as the
+// loaded language shows it; a two-byte letter is shown whole.
+TEST_F(MultiplayerPlayerList, ACareerVehiclesClassLetterIsTheTranslatedWordsFirstLetter) {
+  const struct {
+    const char* career;
+    int doubleByte;
+    const char* letter;
+  } cases[] = {{"Karriere", 0, "K"}, {"\x83J\x83\x8A\x83A", 1, "\x83J"}, {"\xB6\xD8\xB1", 1, "\xB6"}};
+  ASSERT_EQ(gRace.giveTruck(0, 0, -1), 0);  // the local player drives a career vehicle
+  const int slot = gRace.currentProfile(0).careerCount - 1;
+  gRace.setMyTruckType(0, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"Career", c.career}});
+    gMessageFileDoubleByte = c.doubleByte;
+    SLobbyRowLook look;
+    describeLobbyRow(0, nullptr, 0, -1, look);
+    EXPECT_STREQ(look.classText, c.letter);
+    char text[8];
+    EXPECT_STREQ(vehicleClassText(8, text, sizeof text), c.letter);
+  }
+  gRace.setMyTruckType(0, 0);
+  gRace.sellTruck(0, slot);
 }
 
 TEST_F(MultiplayerPlayerList, TransferBarTeamGreyAndThePulse) {
