@@ -355,10 +355,11 @@ void CComponentList::layout() {
   const int fontH = CBaseUI::fontHeight(font);
   rowHeight = colorMode ? 20 : scrollBar.step * fontH + rowSpacing;
 
-  // The rows shown at once.
+  // The rows shown at once: a self-sizing list keeps its vertical insets
+  // clear whether or not it is framed.
   scrollBar.setPageSize(0);
   if (rowHeight > 0) {
-    int page = visibleRows != -1 ? visibleRows : (320 - 2 * inY) / rowHeight;
+    int page = visibleRows != -1 ? visibleRows : (320 - 2 * insetY) / rowHeight;
     if (page > rowCount) page = rowCount;
     scrollBar.setPageSize(page);
   }

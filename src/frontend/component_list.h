@@ -189,7 +189,7 @@ class CComponentList : public CContainer {
   int32_t selection = 0;
   int32_t shownSelection = -1;  // the row whose description the box holds
   int32_t visibleRows = -1;
-  int32_t insetX = 8, insetY = 8;  // used only when framed
+  int32_t insetX = 8, insetY = 8;  // framed: the text inset; insetY also trims a self-sizing page
   int32_t titleWidth = 0, nameWidth = 0;  // widest title and name added, in pixels of the list font
   int32_t columnGap = 32;
   int32_t numbered = 0;

@@ -61,7 +61,7 @@ void drawNameTagText(const char* text, float x, float y, float opacity) {
   const int red = gOverlay.red, green = gOverlay.green, blue = gOverlay.blue;
   const float keptOpacity = CMini3D::opacity;
   gOverlay.setWhite();
-  gOverlay.print(text, int(x), int(y) - gOverlay.getLineHeight() / 2, opacity);
+  gOverlay.drawText(text, int(x), int(y), opacity);
   gOverlay.setColor(red, green, blue);
   CMini3D::setOpacity(keptOpacity);
 }

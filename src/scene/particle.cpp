@@ -278,7 +278,8 @@ void CParticleManager::throwLeaves(float seconds, CVehicle* vehicle) {
       CVector q = p;
       q.x += k == 0 || k == 3 ? 0.5f : -0.5f;
       if (water < q.y - tyre.radius) {
-        const float speed = vehicle->simData ? vehicle->simData->wvel.length() : 0.0f;
+        // The world speed through the effects' fast square root.
+        const float speed = vehicle->simData ? vehicle->simData->wvel.approxLength() : 0.0f;
         for (int n = 0; n < 4; ++n) throwLeaf(&leaves, q, kLeafKind, speed);
       }
     }

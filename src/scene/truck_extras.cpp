@@ -229,7 +229,8 @@ void drawVehicleNameTag(CVehicle* v) {
   // Half-transparent black: blended whatever the blending state left by
   // the passes before.
   drawOverlayRect(int(left), int(top), int(right), int(bottom), 0x80000000u, 0.0f);
-  if (gNameTagText.draw) gNameTagText.draw(v->driverName, left + 4.0f, (top + bottom) / 2.0f, 0.75f);
+  // The name centred across the box, its middle half the box's height above the point.
+  if (gNameTagText.draw) gNameTagText.draw(v->driverName, (left + right) / 2.0f, (top + bottom) / 2.0f, 0.75f);
   if (gNameTagText.flush) gNameTagText.flush();
 }
 

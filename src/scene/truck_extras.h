@@ -49,8 +49,8 @@ struct SDriverAnimation {
 extern SDriverAnimation gDriverAnimation;
 
 // The overlay's text for the name tags (the in-race display registers it):
-// width of a text, line height, and drawing a text centred on its left edge
-// at (x, y) in white at an opacity. Null: the tag's box alone.
+// width of a text, line height, and drawing a text centred on x with its
+// middle at y, in white at an opacity. Null: the tag's box alone.
 struct SNameTagText {
   int (*textWidth)(const char* text);
   int (*lineHeight)();

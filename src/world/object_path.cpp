@@ -64,8 +64,9 @@ bool readPoint(CLabelledText& text, objPointStruct& p, char* error, size_t error
 
 // The path's values up to its object number, read as the point's are. The
 // point count must be there: the point records that follow are read by it.
+// A negative count reads no points, a path that never moves.
 bool readPathValues(CLabelledText& text, objPathStruct& path, int* objectNumber, char* error, size_t errorSize) {
-  bool ok = text.skip(1) && text.values("%d", &path.pointCount) == 1 && path.pointCount >= 0;
+  bool ok = text.skip(1) && text.values("%d", &path.pointCount) == 1;
   if (ok) {
     for (int32_t* value : {&path.type, &path.direction, &path.cycles}) text.values("%d", value);
     for (float* value : {&path.time, &path.pauseTimeElapsed, &path.t, &path.tension}) text.values("%f", value);
@@ -132,11 +133,10 @@ bool CObjectPath::isPathObject(const CBox* object) const {
 bool readPaths(CObjectPath* paths, CInStream* stream, char* error, size_t errorSize) {
   paths->reset();
   CLabelledText text(stream);
+  // A count line that gives no number leaves the count 0; a negative
+  // count is no paths.
   int total = 0;
-  if (!text.value(1, "%d", &total) || total < 0) {
-    formatText(error, errorSize, "Bad object path count: %s", text.lastLine());
-    return false;
-  }
+  text.values("%d", &total);
   objPathStruct surplusPath;
   objPointStruct surplusPoint;
   for (int i = 0; i < total; ++i) {

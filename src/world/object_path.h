@@ -77,7 +77,9 @@ extern CObjectPath gObjectPaths;
 // The path section of a situation file; objects are named by their 1-based
 // index in the situation's box list. Paths beyond the twentieth and points
 // beyond the fiftieth are read and dropped. Each path's segments are
-// measured. False with the reason when the section is malformed.
+// measured. A count line that gives no number, or a negative count, reads no
+// paths (or no points). False with the reason when a point count does not
+// read, the text ends inside the section or a value is not finite.
 bool readPaths(CObjectPath* paths, CInStream* stream, char* error, size_t errorSize);
 // Writes the section; false when the stream fails.
 bool writePaths(const CObjectPath* paths, COutStream* stream);

@@ -308,7 +308,7 @@ TEST_F(ListBench, HoveringOverARowSelectsItWithoutChoosingIt) {
 TEST_F(ListBench, ScrollBarShowsOnlyWhenRowsDoNotFitAndWidensTheList) {
   addRows(30);
   list.update();
-  EXPECT_EQ(list.getPageRows(), 320 / (kLineHeight + 4));
+  EXPECT_EQ(list.getPageRows(), (320 - 2 * 8) / (kLineHeight + 4)) << "the rows that fit in 320 less the insets";
   draw();
   EXPECT_EQ(list.scrollBar.visible, 1);
   EXPECT_EQ(list.getWidth(), 60 + 2 * 32) << "widest title plus twice the column gap";
@@ -317,6 +317,30 @@ TEST_F(ListBench, ScrollBarShowsOnlyWhenRowsDoNotFitAndWidensTheList) {
   EXPECT_EQ(list.getPageRows(), 30) << "never more than the rows";
   draw();
   EXPECT_EQ(list.scrollBar.visible, 0);
+}
+
+// A self-sizing list fits its rows in 320 pixels less its two vertical
+// insets (8 each by default), framed or not.
+TEST_F(ListBench, ASelfSizingPageFitsIn320PixelsLessTheInsets) {
+  addRows(30);
+  struct Case {
+    const char* what;
+    int linesPerRow, spacing, insetY, rows;
+  } cases[] = {
+      {"one line, spacing 4", 1, 4, 8, 304 / 22},   // 13, where 320 alone would fit 14
+      {"one line, spacing 2", 1, 2, 8, 304 / 20},   // 15, not 16
+      {"two lines, spacing 4", 2, 4, 8, 304 / 40},  // 7, not 8
+      {"no insets", 1, 4, 0, 320 / 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list.setLinesPerRow(c.linesPerRow);
+    list.rowSpacing = c.spacing;
+    list.insetY = c.insetY;
+    list.update();
+    EXPECT_EQ(list.getPageRows(), c.rows);
+    EXPECT_EQ(list.getHeight(), c.rows * list.rowHeight);
+  }
 }
 
 TEST_F(ListBench, SortingOrdersRowsByTitleBytes) {

@@ -12,6 +12,7 @@
 #include "race/overlay.h"
 #include "race/race_loop.h"
 #include "race/race.h"
+#include "scene/truck_extras.h"
 #include "sim/vehicle.h"
 #include "ui/editor_fixture.h"
 #include "world/situation.h"
@@ -91,6 +92,24 @@ TEST_F(OverlayPanels, BestsHeading) {
     EXPECT_EQ(d.x, c.x);
     EXPECT_EQ(d.y, 32 + 18);
   }
+}
+
+// The in-race display registers the name tags' text: the name is printed in
+// white centred on x (half its width to the left, halves truncated) with its
+// middle at y, whatever colour the display was left in.
+TEST_F(OverlayPanels, NameTagTextIsCentredOnItsPointInWhite) {
+  gOverlay.reset();
+  ASSERT_NE(gNameTagText.draw, nullptr);
+  EXPECT_EQ(gNameTagText.textWidth("Ann"), 30);
+  EXPECT_EQ(gNameTagText.lineHeight(), 18);
+  gOverlay.setColor(200, 10, 10);
+  gNameTagText.draw("Ann", 100.0f, 192.0f, 0.75f);
+  gNameTagText.flush();
+  const RecordingQueue::Drawn name = firstDrawn("Ann");
+  EXPECT_EQ(name.x, 100 - 30 / 2);
+  EXPECT_EQ(name.y, 192 - 18 / 2);
+  EXPECT_EQ(name.colour & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(gOverlay.red, 200) << "the display's colour is given back";
 }
 
 // The overall results over three drivers whose slots are not in place

@@ -1010,6 +1010,21 @@ TEST_F(SituationFiles, ALightCountThatGivesNoNumberLoadsTheLevelWithoutLights) {
   EXPECT_EQ(backdropCount, 2);
 }
 
+// A level whose path section counts -1 paths loads with no moving paths and
+// reads the sections after it.
+TEST_F(SituationFiles, ANegativePathCountLoadsTheLevelWithoutPaths) {
+  SSituationText t;
+  t.boxCount = 1;
+  t.names = "1 CCollide\n";
+  t.blocks = collideBlock(1, "boat.smf", {}, 0);
+  t.tail = std::string(kCourseAndEnd)
+               .insert(std::string(kCourseAndEnd).find("*** Stadium"), "#*** Paths ***\npathCount\n-1\n");
+  ASSERT_EQ(read(t.text()), "");
+  EXPECT_EQ(gObjectPaths.pathCount, 0);
+  EXPECT_FALSE(gObjectPaths.isPathObject(box(0)));
+  EXPECT_EQ(backdropCount, 2) << "the backdrop section after the paths is read";
+}
+
 TEST_F(SituationFiles, SurplusLightsAndPathPointsAreReadAndDropped) {
   std::string lights = "%%*** Environmental Lights ***\n21\n";
   for (int i = 0; i < 21; ++i)

@@ -98,7 +98,8 @@ TEST_F(NameTagTest, ATagIsSkippedForTheLocalPlayerTheCockpitTargetAndFarOrHidden
 }
 
 // The box is the name's width + 8 by the line height + 4, standing on the
-// projected point and centred on it across; the name is printed centred in it.
+// projected point and centred on it across; the name is handed over centred
+// on the point, its middle half the box's height above it.
 TEST_F(NameTagTest, TheBoxStandsOnTheTagPointAndHoldsTheNameInItsMiddle) {
   truck().wPos = CVector(0.0f, -6.0f, 100.0f);
   float left = 0, top = 0, right = 0, bottom = 0;
@@ -108,8 +109,8 @@ TEST_F(NameTagTest, TheBoxStandsOnTheTagPointAndHoldsTheNameInItsMiddle) {
   EXPECT_NEAR((left + right) / 2.0f, 320.0f, 1.0f) << "the point on the view axis projects to the middle";
   drawVehicleNameTag(&truck());
   ASSERT_EQ(gPrintedTags.size(), 1u);
-  EXPECT_FLOAT_EQ(gPrintedTags[0].x, left + 4.0f) << "4 pixels of box on each side of the name";
-  EXPECT_FLOAT_EQ(gPrintedTags[0].y, (top + bottom) / 2.0f);
+  EXPECT_FLOAT_EQ(gPrintedTags[0].x, (left + right) / 2.0f) << "centred on the projected point";
+  EXPECT_FLOAT_EQ(gPrintedTags[0].y, bottom - float(kTagLineHeight + 4) / 2.0f) << "half the box above the point";
   EXPECT_EQ(gTagFlushes, 1);
 }
 

@@ -431,6 +431,34 @@ TEST_F(Particles, AFastTruckOnTheAutumnLevelThrowsSixteenLeaves) {
   EXPECT_EQ(m.leaves.count, 16) << "only on the autumn level";
 }
 
+// A leaf's rise grows with the truck's world speed, taken with the effects'
+// fast square root: bits of the squared length shifted right by one plus
+// 0x1FC00000. For 20 ft/s (400) that is 20.5; for 16 ft/s (256, an even
+// power of two) it is exactly 16. The same seed gives the same random draws,
+// so each leaf's rise at 20 ft/s is 20.5/16 of its rise at 16 ft/s.
+TEST_F(Particles, ALeafsRiseScalesWithTheFastRootOfTheWorldSpeed) {
+  CParticleManager& m = *gParticles;
+  auto rises = [&m](CVehicle& v, float worldSpeed) {
+    v.simData->wvel = CVector(0, 0, worldSpeed);
+    m.leaves = SLeafList{};
+    gParticleThrowTimer = 0.0f;
+    seedRandomNumbers(11);
+    m.throwLeaves(0.1f, &v);
+    std::vector<float> out;
+    for (const SLeaf& leaf : m.leaves.leaves)
+      if (leaf.kind != 0) out.push_back(leaf.peak - leaf.position.y);
+    return out;
+  };
+  const std::vector<float> fast = rises(truck(0), 20.0f);
+  const std::vector<float> exact = rises(truck(1), 16.0f);
+  ASSERT_EQ(fast.size(), 16u);
+  ASSERT_EQ(exact.size(), 16u);
+  for (size_t i = 0; i < fast.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(fast[i], exact[i] * 20.5f / 16.0f, 1e-4f);
+  }
+}
+
 TEST_F(Particles, ALeafRisesAtMostTenFeetThenFallsToTheGround) {
   SLeafList leaves;
   for (float speed : {10.0f, 100.0f, 1000.0f}) {

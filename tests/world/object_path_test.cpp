@@ -88,8 +88,8 @@ class ObjectPaths : public ::testing::Test {
 
 // Each value line of the section is read as its scan reads it: values a
 // line does not give keep the path's and the point's start values, text
-// after the last value is ignored. Only a count that does not read and a
-// section cut short are refused.
+// after the last value is ignored. Only a point count that does not read and
+// a section cut short are refused.
 TEST_F(ObjectPaths, LinesAreReadAsTheirScansReadThem) {
   load(square(100));
   CObjectPath source = gObjectPaths;
@@ -146,8 +146,8 @@ TEST_F(ObjectPaths, LinesAreReadAsTheirScansReadThem) {
   std::string error;
   EXPECT_FALSE(read(with("pointCount", "some"), error));
   EXPECT_NE(error.find("Bad object path"), std::string::npos) << error;
-  EXPECT_FALSE(read(with("pathCount", "one"), error));
-  EXPECT_NE(error.find("Bad object path count"), std::string::npos) << error;
+  EXPECT_TRUE(read(with("pathCount", "one"), error)) << error;
+  EXPECT_EQ(gObjectPaths.pathCount, 0) << "a count that does not read is 0";
   EXPECT_FALSE(read(whole.substr(0, whole.find("AIFlag")), error));
   EXPECT_NE(error.find("Bad path point"), std::string::npos) << error;
 }
@@ -402,6 +402,48 @@ TEST_F(ObjectPaths, ShortPathsPathsWithoutObjectsAndZeroLengthSegmentsDoNotMove)
   gObjectPaths.update(1.0f);
   EXPECT_EQ(still.t, 0.0f);
   expectNear(boat->wPos, CVector(500, 110, 500), 1e-4f);
+}
+
+// A path count that is negative or gives no number reads no paths; a
+// negative point count reads no points: that path never moves, and the
+// paths after it are read as written.
+TEST_F(ObjectPaths, NegativeOrMissingCountsLoadWithoutPathsOrPoints) {
+  for (const char* section : {"pathCount\n-1\n", "pathCount\none\n", "pathCount\n"}) {
+    SCOPED_TRACE(section);
+    load(square(100.0f));
+    const std::string text = section;
+    CInStreamMemory in;
+    in.open(text.data(), int32_t(text.size()));
+    char error[256] = "";
+    EXPECT_TRUE(readPaths(&gObjectPaths, &in, error, sizeof error)) << error;
+    EXPECT_EQ(gObjectPaths.pathCount, 0);
+    EXPECT_FALSE(gObjectPaths.isPathObject(boat));
+  }
+
+  CNonCollide* raft = addBox<CNonCollide>("CNonCollide", CVector(0, 0, 0));
+  raft->props->minCorner = CVector(-2, -1.5f, -6);
+  load(square(100.0f));
+  CObjectPath source = gObjectPaths;
+  source.pathCount = 2;
+  source.paths[1] = source.paths[0];
+  source.paths[1].object = raft;
+  source.paths[0].pointCount = -2;
+  COutStreamMemory out;
+  ASSERT_TRUE(writePaths(&source, &out));
+  CInStreamMemory in;
+  in.open(out.data(), out.size());
+  char error[256] = "";
+  ASSERT_TRUE(readPaths(&gObjectPaths, &in, error, sizeof error)) << error;
+  ASSERT_EQ(gObjectPaths.pathCount, 2);
+  EXPECT_EQ(gObjectPaths.paths[0].object, boat);
+  EXPECT_EQ(gObjectPaths.paths[1].object, raft);
+  EXPECT_EQ(gObjectPaths.paths[1].pointCount, 4);
+  EXPECT_NEAR(gObjectPaths.paths[1].totalLength, 400.0f, 1e-3f);
+  boat->wPos = CVector(1, 2, 3);
+  gObjectPaths.update(1.0f);
+  EXPECT_EQ(gObjectPaths.paths[0].t, 0.0f);
+  EXPECT_EQ(boat->wPos, CVector(1, 2, 3)) << "the path of no points never moves its object";
+  EXPECT_GT(gObjectPaths.paths[1].t, 0.0f) << "the next path runs";
 }
 
 TEST_F(ObjectPaths, QueriesFollowTheObjectsIndex) {
