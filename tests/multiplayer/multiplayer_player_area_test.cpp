@@ -273,7 +273,7 @@ TEST_F(MultiplayerPlayerList, ACareerVehiclesClassLetterIsTheTranslatedWordsFirs
     const char* career;
     int doubleByte;
     const char* letter;
-  } cases[] = {{"Karriere", 0, "K"}, {"\x83J\x83\x8A\x83A", 1, "\x83J"}, {"\xB6\xD8\xB1", 1, "\xB6"}};
+  } cases[] = {{"Karriere", 0, "K"}, {"\x83J\x83\x8A\x83" "A", 1, "\x83J"}, {"\xB6\xD8\xB1", 1, "\xB6"}};
   ASSERT_EQ(gRace.giveTruck(0, 0, -1), 0);  // the local player drives a career vehicle
   const int slot = gRace.currentProfile(0).careerCount - 1;
   gRace.setMyTruckType(0, 1);
