@@ -348,7 +348,6 @@ int CEditorTools::promptFileName(const char* title, const char* folder, const ch
   }
   if (!defaultExtension) defaultExtension = "";
   font();
-  clearKeyboard();
   openWindow(30 * gCellWidth, 2 * gLineHeight, title, 0);
   int left, top;
   contentArea(&left, &top, nullptr, nullptr);
@@ -383,7 +382,8 @@ int CEditorTools::promptFileName(const char* title, const char* folder, const ch
           appendText(field.text, sizeof field.text, defaultExtension);
           field.length = int32_t(std::strlen(field.text));
         }
-        field.cursor = field.anchor = field.length;
+        // Only the cursor moves: the confirming frame shows what was added selected.
+        field.cursor = field.length;
         confirmed = true;
         clearKeyboard();
       } else if (c == 8) {

@@ -173,10 +173,10 @@ void CEdScrollBar::setPosition(int left, int top, int right, int bottom) {
   horizontal = (y1 - y0) < (x1 - x0) ? 1 : 0;
   // The arrow boxes are squares of the bar's thickness at either end.
   if (horizontal) {
-    trackStart = x0 + (bottom - top);
+    trackStart = x0 + (y1 - y0);
     trackEnd = right - (bottom - top) + 1;
   } else {
-    trackStart = y0 + (right - left);
+    trackStart = y0 + (x1 - x0);
     trackEnd = bottom - (right - left) + 1;
   }
   if (x1 - x0 <= 3 || y1 - y0 <= 3 || trackEnd - trackStart <= 3)

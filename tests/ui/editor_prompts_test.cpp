@@ -379,6 +379,38 @@ TEST_F(Prompts, FileNamesAreUpperCasedGetTheirExtensionAndStayInTheirFolder) {
   }
 }
 
+// Enter moves only the cursor to the end: in the confirming frame (the last
+// one drawn) the added extension shows selected, from where the typing ended.
+TEST_F(Prompts, TheConfirmingFrameShowsTheAddedExtensionSelected) {
+  constexpr uint32_t kSelection = 0x000080;
+  bool checked = false;
+  type("notes\r");
+  then([&] {
+    const std::pair<int, int> at = placeOf("NOTES.TXT");
+    ASSERT_NE(at.first, -1);
+    ASSERT_TRUE(wasDrawn("Filename: "));
+    // calcX(5) = 50 and calcX(9) = 90 with characters 10 pixels wide.
+    EXPECT_TRUE(pixelIs(at.first + 55, at.second + 9, kSelection)) << "the band starts after NOTES";
+    EXPECT_TRUE(pixelIs(at.first + 85, at.second + 9, kSelection)) << "and covers .TXT";
+    EXPECT_FALSE(pixelIs(at.first + 45, at.second + 9, kSelection)) << "the typed name is not selected";
+    checked = true;
+  });
+  char path[64] = "";
+  EXPECT_EQ(CEditorTools::promptFileName("Save replay", "replay", "txt", path, sizeof path, 0), 1);
+  EXPECT_STREQ(path, "NOTES.TXT");
+  EXPECT_TRUE(checked);
+}
+
+// The prompt does not clear the keyboard when it opens: characters typed
+// before it (already in the ring of typed characters) are its first input.
+TEST_F(Prompts, AFileNameTypedBeforeThePromptOpensIsTaken) {
+  typeText("ab\r");
+  pumpMessages();  // through the window's own message handling into the ring
+  char path[64] = "previous";
+  EXPECT_EQ(CEditorTools::promptFileName("Save replay", "replay", ".rpl", path, sizeof path, 0), 1);
+  EXPECT_STREQ(path, "AB.RPL");
+}
+
 TEST_F(Prompts, OKAndCancelAnswerTheMouse) {
   std::pair<int, int> at;
   auto clickOn = [&](const char* label) {

@@ -358,6 +358,53 @@ TEST_F(PickList, ADraggedThumbKeepsThePointerOnTheBar) {
   EXPECT_EQ(list.pick("Many", 0, 0), -1);
 }
 
+// The arrow boxes at either end of a bar are squares of its thickness: the
+// track starts right after the back arrow's square.
+TEST_F(PickList, TheTrackStartsAfterTheBackArrowsSquare) {
+  struct SCase {
+    const char* what;
+    int x0, y0, x1, y1;  // inclusive corners
+    int trackStart, trackEnd;
+  };
+  const SCase cases[] = {
+      {"a 20 x 100 vertical bar", 0, 0, 19, 99, 20, 81},
+      {"a 100 x 20 horizontal bar", 0, 0, 99, 19, 20, 81},
+      {"a 12 wide bar away from the corner", 10, 5, 21, 60, 17, 50},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEdScrollBar bar;
+    bar.setPosition(c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(bar.trackStart, c.trackStart);
+    EXPECT_EQ(bar.trackEnd, c.trackEnd);
+  }
+
+  // A list scrolled to its end: a press on the back arrow's last row steps
+  // back one item (a press in the track would page back).
+  CPickList list;
+  for (int i = 0; i < 100; ++i) list.addf("Item %02d", i);
+  list.setColumns(1);
+  int before = 0, pressX = 0, pressY = 0;
+  idle();
+  press(kGreyEnd);
+  then([&] {
+    const CEdScrollBar& bar = list.scrollBar;
+    ASSERT_EQ(list.scrollMode, 1);
+    before = bar.position;
+    ASSERT_GT(before, 1);
+    pressX = (bar.x0 + bar.x1) / 2;
+    pressY = bar.y0 + (bar.x1 - bar.x0) - 1;
+    mouseMove(pressX, pressY);
+    mouseDown(pressX, pressY);
+  });
+  then([&] {
+    EXPECT_EQ(list.scrollBar.position, before - 1);
+    mouseUp(pressX, pressY);
+    keyPress(kScanEsc);
+  });
+  EXPECT_EQ(list.pick("Many", 0, 0), -1);
+}
+
 TEST_F(PickList, ColumnsOfFieldsAreAligned) {
   CPickList list;
   list.add("NOTES\tTXT\t120");
