@@ -47,6 +47,9 @@ void setInstalled(int slot, bool on) {
 void rebuildInPlace(CSinglePlayerUI& ui) {
   const int selection = ui.list.getSelection();
   listOwnedPartsOfCategory(ui);
+  // The same rows again: the description box already holds this row's text
+  // and keeps rising where it was; the row is only scrolled back into view.
+  ui.list.shownSelection = selection;
   ui.list.setSelection(selection);
   applySetupToShowroom(ui);
   restShowroomTruck(ui);

@@ -241,6 +241,26 @@ TEST_F(PartScreens, RowsCarryTheirMarksAndSwitchingOffKeepsTheSelection) {
   EXPECT_EQ(marks(name(kExhaust)), "Off");
 }
 
+// A switch rebuilds the list in place: the selected part's description goes
+// on rising where it was, it does not start again from the bottom.
+TEST_F(PartScreens, SwitchingAPartKeepsItsDescriptionRising) {
+  entries({{kEcu, 1}, {kIntake, 0}});
+  openInstallList(7);
+  settle();
+  ASSERT_EQ(ui().list.getSelection(), 0);
+  const CScrollingTextBox& box = ui().list.descriptionBox;
+  ASSERT_STREQ(box.text, "Runs the engine.");
+  for (int i = 0; i < 500 && box.scroll < 20.0f; ++i) frame();
+  const float risen = box.scroll;
+  ASSERT_GE(risen, 20.0f);
+  pressAndSettle(28);  // Enter: the computer off
+  EXPECT_EQ(gCurrentState, 57);
+  EXPECT_EQ(installed(kEcu), 0);
+  EXPECT_EQ(ui().list.getSelection(), 0);
+  EXPECT_STREQ(box.text, "Runs the engine.");
+  EXPECT_GE(box.scroll, risen) << "the text was not started again";
+}
+
 TEST_F(PartScreens, RemovingAPartThreeOthersNeedAsksWithTheirNames) {
   const std::initializer_list<SProfilePart> start = {{kEcu, 1}, {kChip, 1}, {kIntake, 1}, {kExhaust, 1}, {kTurbo, 1}};
   for (const bool yes : {false, true}) {
