@@ -117,7 +117,7 @@ void CConnectingToIspScreen::draw() {
   gNetGame.getConnectStatusText(status, sizeof status, detail, sizeof detail);
   const int bottom = sy + height;
   drawConnectionLine(centreX, bottom - 5 * lineH / 2, status);
-  drawConnectionLine(centreX, bottom - 3 * lineH / 2, detail);
+  drawConnectionLine(centreX, bottom - 3 * lineH / 2, translateMessage(detail));
 }
 
 int CConnectingToIspScreen::onKey(const SKeyEvent& event) {

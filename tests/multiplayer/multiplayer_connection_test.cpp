@@ -4,6 +4,7 @@
 // join by typed address and the disconnected screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -414,6 +415,31 @@ TEST_F(MultiplayerConnection, EscWhileConnectingGoesOfflineBackToTheChoice) {
   EXPECT_EQ(lastPostedType(), uint32_t(kMessageGeneral));
   EXPECT_EQ(gNetGame.linkState, 0);
   EXPECT_EQ(u.currentScreen, kScreenLanInternet);
+}
+
+// Both status lines of the connecting screen are shown in the player's
+// language, the master list's own download status as well.
+TEST_F(MultiplayerConnection, TheConnectingScreensStatusLinesAreTranslated) {
+  const ScopedMessageTable table({{"Contacting the master server...", "Contact du serveur maitre..."},
+                                  {"Receiving /list.txt...", "Reception de /list.txt..."}});
+  const SNetGameHooks saved = netGameHooks();
+  SNetGameHooks hooks = saved;
+  hooks.masterStatusText = [](char* text, size_t size) { copyText(text, size, "Receiving /list.txt..."); };
+  setNetGameHooks(hooks);
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI();
+  u.connectToInternet();
+  ASSERT_EQ(u.currentScreen, kScreenConnecting);
+  gNetGame.connectStep = 5;  // fetching the master list
+  queue->drawn.clear();
+  u.connecting.draw();
+  std::vector<std::string> texts;
+  for (const RecordingQueue::Drawn& d : queue->drawn) texts.push_back(d.text);
+  setNetGameHooks(saved);
+  const auto shown = [&](const char* text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+  EXPECT_TRUE(shown("Contact du serveur maitre..."));
+  EXPECT_TRUE(shown("Reception de /list.txt...")) << "the download's status line";
+  EXPECT_FALSE(shown("Receiving /list.txt..."));
 }
 
 TEST_F(MultiplayerConnection, TheNoMasterServerRowsAndTheDisconnectedScreen) {
