@@ -269,9 +269,18 @@ bool insideObject(const CVector& point) {
   return false;
 }
 
+// The cell round the world, taken in floats so that a point of any finite
+// offset converts (a tree may be as wide as its file says).
+int shadowCell(float at) {
+  float cell = std::fmod(std::floor(at / 8.0f), float(kHeightCells));
+  if (cell < 0.0f) cell += float(kHeightCells);
+  return int(cell) & (kHeightCells - 1);
+}
+
 void markShadow(float x, float z) {
-  const int cx = int(std::floor(x / 8.0f)) & (kHeightCells - 1);
-  const int cz = int(std::floor(z / 8.0f)) & (kHeightCells - 1);
+  if (!std::isfinite(x / 8.0f) || !std::isfinite(z / 8.0f)) return;
+  const int cx = shadowCell(x);
+  const int cz = shadowCell(z);
   gGroundShadowMap[cz * 128 + cx / 8] |= uint8_t(1 << (cx & 7));
 }
 
