@@ -806,5 +806,7 @@ void CMultiplayerUI::update() {
   }
   tabBar.refresh();
   layoutChatArea();
-  if (!popupMenu.visible) raiseAlerts();
+  // Alerts, ended transfers and the missing-track check wait for a frame
+  // whose screen allows alerts.
+  if (alertsAllowed && !popupMenu.visible) raiseAlerts();
 }

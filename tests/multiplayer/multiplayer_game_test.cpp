@@ -2,7 +2,7 @@
 // every race and built again afterwards on the screen the race's end asks
 // for, and the way out (offline, one local player, a light track given up).
 // A stand-in race runner; the "race start" and "leave" requests are made by
-// a per-frame script run from the transfer service every frame polls.
+// a script run after every frame of the loop.
 #include "multiplayer/multiplayer_game.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +68,10 @@ class MultiplayerGameLoop : public MultiplayerBench {
       gLoop.framesSinceBuild = 0;
       if (gLoop.setups > 1) gLoop.screensAfterRaces.push_back(-1);
     };
-    s.getTrackTransferCount = [] {
-      // Once per frame (the alerts' walk of the transfer table).
-      if (!gMultiUI) return 0;
+    setMultiplayerNetServices(s);
+    // After each frame of the multiplayer loop.
+    setMultiplayerFrameHook([] {
+      if (!gMultiUI) return;
       if (gLoop.setups > 1 && gLoop.screensAfterRaces.back() < 0) {
         gLoop.screensAfterRaces.back() = gMultiUI->currentScreen;
         gLoop.netState = gNetGame.state;
@@ -87,9 +88,7 @@ class MultiplayerGameLoop : public MultiplayerBench {
       ++gLoop.framesSinceBuild;
       if (gLoop.frames == gLoop.raceAtFrame) gMultiUI->currentScreen = kScreenRace;
       else if (gLoop.framesSinceBuild > gLoop.leaveAfter && gLoop.setups > gLoop.races) gMultiUI->currentScreen = kScreenLeave;
-      return 0;
-    };
-    setMultiplayerNetServices(s);
+    });
     setMultiplayerRaceRunner([] {
       ++gLoop.races;
       gLoop.uiDuringRace = gMultiUI != nullptr;
@@ -107,6 +106,7 @@ class MultiplayerGameLoop : public MultiplayerBench {
   }
   void TearDown() override {
     setMultiplayerRaceRunner(nullptr);
+    setMultiplayerFrameHook(nullptr);
     gQuitRequested = 0;
     gRaceEndCode = 0;
     gNetGame.role = 0;

@@ -696,6 +696,28 @@ TEST_F(MultiplayerUI, TheMissingTrackAlertIsRaisedOncePerTrackAndNeverOnALan) {
   EXPECT_TRUE(u.popupMenu.visible);
 }
 
+// The alert step runs only in a frame whose screen allows alerts: a transfer
+// that ended is posted and removed there, and the missing track's name is
+// forgotten there, not on the disconnected screen (which allows none).
+TEST_F(MultiplayerUI, EndedTransfersAndTheMissingTrackWaitForAFrameThatAllowsAlerts) {
+  gNetGame.role = 1;  // the host: no track is missing for it
+  std::strcpy(gMissingTrackName, "faraway.lte");
+  gRecord.transferState = 4;
+  CMultiplayerUI& u = buildUI(kScreenDisconnected);
+  const int messages = gGameMessages.getCount();
+  runFrame();
+  runFrame();
+  EXPECT_EQ(gRecord.cancelledTransfers, 0);
+  EXPECT_EQ(gGameMessages.getCount(), messages);
+  EXPECT_STREQ(gMissingTrackName, "faraway.lte");
+  u.gotoScreen(kScreenStatistics);
+  runFrame();
+  EXPECT_EQ(gRecord.cancelledTransfers, 1);
+  EXPECT_EQ(lastMessage(), "Track transfer offer");
+  EXPECT_STREQ(gMissingTrackName, "");
+  EXPECT_FALSE(u.popupMenu.visible);
+}
+
 TEST_F(MultiplayerUI, ARaceStartingRunsTheRaceWhateverPopupIsOpen) {
   gNetGame.role = 1;
   CMultiplayerUI& u = buildUI(20);
