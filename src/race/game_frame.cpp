@@ -230,7 +230,11 @@ void showDebugDisplayThroughDriver() {
   const int columns = (width + kDebugTileSide - 1) / kDebugTileSide, rows = (height + kDebugTileSide - 1) / kDebugTileSide;
   if (width <= 0 || height <= 0 || height > kMaxDebugLayerRows || columns * rows > kMaxDebugTiles) return;
   gDebugLayer.assign(size_t(width) * size_t(height), kUntouchedPixel);
+  // The layer is the screen's size: it keeps the screen's clip window, so the
+  // read-outs are cut where a locked frame would cut them.
+  const int clip[4] = {gClipLeft, gClipTop, gClipRight, gClipBottom};
   mapFrameBuffer(gDebugLayer.data(), width, height, 32, width * 4);
+  setViewport(clip[0], clip[1], clip[2], clip[3]);
   paintDebugDisplay();
   unmapFrameBuffer();
   flushAllFonts();  // the on-screen font's glyphs of the first read-out

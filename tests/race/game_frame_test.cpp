@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/config/message_table.h"
+#include "gfx2d/draw2d.h"
 #include "foundation/config/settings.h"
 #include "foundation/system/input_state.h"
 #include "net/net_game.h"
@@ -685,6 +686,34 @@ TEST_F(GameFrameDressing, TheDesktopsComponentsAreDrawnOverTheRaceAndPaintedInTh
   gDriverActive = 0;  // the software frame: nothing to lock
   drawGameFrame(0.0f);
   EXPECT_EQ(component.paints, 1);
+  gDesktop.remove(&component);
+}
+
+// A component that keeps the 2D clip window it is painted in.
+struct SClipRecordingComponent : CComponent {
+  std::array<int32_t, 4> clip{};
+  void paint() override { clip = {gClipLeft, gClipTop, gClipRight, gClipBottom}; }
+};
+
+// The debug display is painted in the clip window the screen has, whether
+// into the locked frame or, under a driver that lends none, into a layer.
+TEST_F(GameFrameDressing, TheDebugDisplayIsPaintedInTheScreensClipWindowWithOrWithoutAFrame) {
+  SClipRecordingComponent component;
+  gDesktop.add(&component);
+  gFrameTime = 0;
+  gNormalDisplay = 0;
+  const std::array<int32_t, 4> window = {16, 24, 300, 200};
+  const std::array<int32_t, 4> whole = {gClipLeft, gClipTop, gClipRight, gClipBottom};
+  for (const int driver : {0, 1}) {
+    SCOPED_TRACE(driver);
+    gDriverActive = driver;  // 1: the fixture's driver refuses every lock
+    ::setViewport(window[0], window[1], window[2], window[3]);
+    component.clip = {};
+    drawGameFrame(0.0f);
+    EXPECT_EQ(component.clip, window);
+    EXPECT_EQ((std::array<int32_t, 4>{gClipLeft, gClipTop, gClipRight, gClipBottom}), window);
+  }
+  ::setViewport(whole[0], whole[1], whole[2], whole[3]);
   gDesktop.remove(&component);
 }
 
