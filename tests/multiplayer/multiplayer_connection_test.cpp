@@ -4,13 +4,20 @@
 // join by typed address and the disconnected screen.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "multiplayer/multiplayer_support.h"
+#include "multiplayer/net_race_services.h"
 #include "net/net_search.h"
 #include "support/scoped_message_table.h"
 
@@ -440,6 +447,52 @@ TEST_F(MultiplayerConnection, TheConnectingScreensStatusLinesAreTranslated) {
   EXPECT_TRUE(shown("Contact du serveur maitre..."));
   EXPECT_TRUE(shown("Reception de /list.txt...")) << "the download's status line";
   EXPECT_FALSE(shown("Receiving /list.txt..."));
+}
+
+// The same line reached the program's way: its own network services, a
+// master list address whose server takes the request and never answers, and
+// the connecting screen drawn while the list is being received.
+TEST_F(MultiplayerConnection, TheMasterDownloadsOwnStatusIsShownTranslatedWhileTheListIsComing) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Receiving /dunecrest2-backend.txt...", "Reception de la liste..."}});
+  const SNetGameHooks savedHooks = netGameHooks();
+  registerNetGameServices();
+  setenv("DUNECREST_MASTER_URL", url.c_str(), 1);
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI();
+  u.connectToInternet();
+  // Frames until the request is out and the answer awaited.
+  char detail[256] = "";
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    runFrame();
+    if (u.currentScreen != kScreenConnecting) break;
+    char status[256];
+    gNetGame.getConnectStatusText(status, sizeof status, detail, sizeof detail);
+    if (std::strncmp(detail, "Receiving", 9) == 0) break;
+  }
+  queue->drawn.clear();
+  u.connecting.draw();
+  std::vector<std::string> texts;
+  for (const RecordingQueue::Drawn& d : queue->drawn) texts.push_back(d.text);
+  gNetGame.goOffline();
+  unsetenv("DUNECREST_MASTER_URL");
+  setNetGameHooks(savedHooks);
+  ::close(listener);
+  ASSERT_EQ(u.currentScreen, kScreenConnecting);
+  ASSERT_STREQ(detail, "Receiving /dunecrest2-backend.txt...");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Reception de la liste..."), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "Receiving /dunecrest2-backend.txt..."), texts.end());
 }
 
 TEST_F(MultiplayerConnection, TheNoMasterServerRowsAndTheDisconnectedScreen) {
