@@ -56,6 +56,7 @@ class MultiplayerPictureScreen : public MultiplayerBench {
     gNetGame.role = 0;
     gNetGame.startMode = 0;
     gLanMode = 0;  // an Internet session unless the picture asks for the LAN
+    gMouseX = gMouseY = 0;  // the pointer in the corner, wherever an earlier case left it
     gGameMessages.clear();
     setMultiplayerNetServices(SMultiplayerNetServices());
     resetMultiplayerTutorials();
