@@ -103,7 +103,7 @@ int collectLobbyProblems(SLobbyProblem* out) {
         addProblem(out, count, false, -1, mine, translateFormat("Your copy of %s is different than the server's copy"),
                    serverTrack, "");
         break;
-      case 3: addProblem(out, count, false, -1, mine, trArea("You cannot play with the track the host has selected"), "", ""); break;
+      case 3: addProblem(out, count, false, -1, mine, "%s", trArea("You cannot play with the track the host has selected"), ""); break;
       default: break;
     }
   }

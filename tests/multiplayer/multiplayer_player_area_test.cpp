@@ -156,6 +156,15 @@ TEST_F(MultiplayerPlayerList, ProblemTextsColoursAndWhomTheyConcern) {
   ASSERT_EQ(problems(p), 1);
   EXPECT_STREQ(p[0].text, "Your copy of valley.sit is different than the server's copy");
   EXPECT_EQ(p[0].connection, 0);
+  // The track it cannot play with: a text without fields, shown as its
+  // translation gives it, a per cent sign and all.
+  const ScopedMessageTable table(
+      std::vector<SMessagePair>{{"You cannot play with the track the host has selected", "Piste 100% injouable %n"}});
+  gNetGame.connections[0].trackStatus = 3;
+  ASSERT_EQ(problems(p), 1);
+  EXPECT_STREQ(p[0].text, "Piste 100% injouable %n");
+  EXPECT_EQ(p[0].warning, 0);
+  EXPECT_EQ(p[0].connection, 0);
 }
 
 // Nine problems as the host's check finds them: only class 1 is allowed, so
