@@ -432,7 +432,12 @@ bool CMultiplayerUI::pollScreen() {
         break;
       }
       if (gNetGame.startMode == 1) {
+        // A command-line host that now hosts stays in its game room.
         hostGame();
+        if (currentScreen == kScreenGameRoom) {
+          changed = true;
+          break;
+        }
       } else if (gNetGame.startMode == 2) {
         gJoinAddress.set(gNetGame.serverAddress, gNetGame.serverPort);
         gSelectedNick[0] = 0;

@@ -410,6 +410,39 @@ TEST_F(MultiplayerConnection, TheLanInternetChoiceLeadsOnAndEscAsksToLeaveAfterC
   EXPECT_EQ(u.currentScreen, kScreenConnecting);
 }
 
+// Started as a server from the command line: once connected the machine
+// hosts and stays in its game room, whether or not the master list named a
+// chat server.
+TEST_F(MultiplayerConnection, ACommandLineHostStaysInItsGameRoomOnceConnected) {
+  for (const int chatServers : {1, 0}) {
+    SCOPED_TRACE(chatServers);
+    ASSERT_TRUE(gUdpSocket.createUdp());
+    ASSERT_TRUE(gUdpSocket.bind(0));
+    ASSERT_TRUE(gUdpSocket.setNonBlocking(0));
+    IpAddrPort local;
+    ASSERT_TRUE(gUdpSocket.getLocalAddress(local));
+    gLocalAddr.set(IpAddr{{127, 0, 0, 1}}, local.port);
+    CMultiplayerUI& u = buildUI();
+    u.gotoScreen(kScreenConnecting);
+    gNetGame.startMode = 1;
+    gNetGame.linkState = 2;  // the master list is in
+    gNetGame.chatServerCount = chatServers;
+    u.connectResult = 0;
+    runFrame();
+    EXPECT_EQ(u.connectResult, 5);
+    EXPECT_EQ(u.currentScreen, kScreenGameRoom);
+    EXPECT_EQ(gNetGame.role, 1);
+    EXPECT_EQ(gNetGame.state, 3);
+    destroyUI();
+    gNetGame.leaveGame(false);
+    gNetGame.goOffline();
+    gNetGame.startMode = 0;
+    gNetGame.chatServerCount = 0;
+    gUdpSocket.close();
+  }
+  gLocalAddr = IpAddrPort{IpAddr{}, 7647};
+}
+
 TEST_F(MultiplayerConnection, EscWhileConnectingGoesOfflineBackToTheChoice) {
   CMultiplayerUI& u = buildUI();
   u.connectToInternet();
