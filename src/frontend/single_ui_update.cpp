@@ -54,10 +54,10 @@ void CSinglePlayerUI::update() {
 void frameRaceSetup(CSinglePlayerUI& ui) {
   gRace.setLapCount(int(ui.lapsSlider.value));
   gComputerDrivers = int(ui.driversSlider.value);
-  // A rally runs one lap, two at most.
+  // A rally runs one lap: the slider is held at 1 (and allows 2 at most).
   if (isRallyTrack(ui) && !ui.randomRace) {
     ui.lapsSlider.maximum = 2.0f;
-    if (ui.lapsSlider.value > 2.0f) ui.lapsSlider.setValue(1.0f);
+    ui.lapsSlider.setValue(1.0f);
   } else {
     ui.lapsSlider.maximum = 20.0f;
   }

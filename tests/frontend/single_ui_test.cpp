@@ -167,9 +167,15 @@ TEST_F(MenuUpdate, RaceSetupAppliesLapsAndDriversAndLimitsARally) {
   ui().lapsSlider.increment();
   ui().lapsSlider.increment();
   EXPECT_EQ(ui().lapsSlider.value, 2.0f) << "and stops at 2";
+  updateIn(21);
+  EXPECT_EQ(ui().lapsSlider.value, 1.0f) << "each frame sets it to 1 again";
+  updateIn(21);
+  EXPECT_EQ(gRace.getLapCount(), 1);
   ui().randomRace = 1;
+  ui().lapsSlider.setValue(2);
   updateIn(21);
   EXPECT_EQ(ui().lapsSlider.maximum, 20.0f) << "a random race may run 20";
+  EXPECT_EQ(ui().lapsSlider.value, 2.0f);
 }
 
 TEST_F(MenuUpdate, SoundVolumesFollowTheSlidersAndAChangeAboveAThousandthClicks) {
