@@ -330,9 +330,12 @@ int CMultiplayerStatistics::onKey(const SKeyEvent& event) {
 }
 
 void CMultiplayerStatistics::onMouse(const SMouseEvent& event) {
-  // A click reaches the button itself, which reports its press as a
-  // message; here the pointer only moves the focus.
+  // A click on a button activates it here, also under a pointer that has
+  // not moved onto it (the button's own report needs the pointer to have
+  // entered it); any pointer event on a shown button focuses it.
   CContainer::onMouse(event);
+  for (int i = 0; i < kButtons; ++i)
+    if (event.kind == kMouseClick && event.target == &buttons[i]) activateButton(i);
   for (int i = 0; i < visibleButtons && i < kButtons; ++i)
     if (event.target == &buttons[i]) focusButton = i;
 }

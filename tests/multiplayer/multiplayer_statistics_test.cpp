@@ -236,4 +236,42 @@ TEST_F(MultiplayerStats, ArrowsWrapAndEscStepsBackPageByPage) {
   EXPECT_EQ(stats().focusButton, 1);
 }
 
+// A click on a button activates it, also when the screen came up under a
+// pointer that has not moved since: "Back to Lobby" under the resting
+// pointer leaves for the game room.
+TEST_F(MultiplayerStats, AClickWithoutAMoveActivatesTheButtonUnderThePointer) {
+  runFrame();
+  ASSERT_GE(stats().visibleButtons, 1);
+  const CInvisibleButton& back = stats().buttons[0];
+  int x = 0, y = 0;
+  back.localToScreen(x, y);
+  x += back.width / 2;
+  y += back.height / 2;
+  post(plat::kMsgLButtonDown, 0, point(x, y));
+  post(plat::kMsgLButtonUp, 0, point(x, y));
+  runFrame();
+  runFrame(0.2);
+  runFrame();
+  EXPECT_NE(ui().currentScreen, kScreenStatistics);
+  EXPECT_EQ(stats().page, 0);
+  EXPECT_EQ(stats().focusButton, 0);
+}
+
+// With the pointer moved onto "Individual Bests" first the button reports its
+// press too: the click still turns one page, and focuses the button.
+TEST_F(MultiplayerStats, AClickAfterAMoveTurnsThePageOnce) {
+  runFrame();
+  ASSERT_EQ(stats().visibleButtons, 3);
+  const CInvisibleButton& bests = stats().buttons[2];
+  int x = 0, y = 0;
+  bests.localToScreen(x, y);
+  click(x + bests.width / 2, y + bests.height / 2);
+  runFrame();
+  runFrame(0.2);
+  runFrame();
+  EXPECT_EQ(ui().currentScreen, kScreenStatistics);
+  EXPECT_EQ(stats().page, 2);
+  EXPECT_EQ(stats().focusButton, 2);
+}
+
 }  // namespace
