@@ -45,12 +45,13 @@ void clearButtonsForFunction(int function) {
   }
 }
 
-int learnButtonForFunction(int function) {
+int learnButtonForFunction(int function, bool onlyButton) {
   if (!isFunction(function)) return 0;
   Joystick::SButton* button = gControllerManager.detectButton();
   if (!button) return 0;
-  for (int slot = 0; slot < kButtonFunctionCount; ++slot)
-    if (buttonFunction[slot] == function) buttonFunction[slot] = kNoFunction;
+  if (onlyButton)
+    for (int slot = 0; slot < kButtonFunctionCount; ++slot)
+      if (buttonFunction[slot] == function) buttonFunction[slot] = kNoFunction;
   const int slot = gControllerManager.bindButton(-1, button);
   if (slot < 0) return 0;
   buttonFunction[slot] = function;

@@ -15,5 +15,6 @@ int learnAxisForRole(int role);
 int learnHat();
 // Every button of the function gets no function and is unbound.
 void clearButtonsForFunction(int function);
-// A button just pressed takes the function, which leaves its other buttons; 1 when one was pressed.
-int learnButtonForFunction(int function);
+// A button just pressed takes the function, which leaves its other buttons
+// unless `onlyButton` is false; 1 when one was pressed.
+int learnButtonForFunction(int function, bool onlyButton = true);

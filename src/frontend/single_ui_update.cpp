@@ -136,7 +136,7 @@ void frameAssignControl(CSinglePlayerUI& ui) {
         clearButtonsForFunction(f);
       }
       ui.changeState(121);
-    } else if (learnButtonForFunction(f)) {
+    } else if (learnButtonForFunction(f, false)) {  // joins the function's other buttons
       gControllerManager.clearAxisRole(role);
       ui.changeState(121);
     }

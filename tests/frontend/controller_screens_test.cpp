@@ -296,6 +296,37 @@ TEST_F(ControllerScreens, APressedButtonDuringHornTakesTheFunction) {
   EXPECT_STRNE(name, "");
 }
 
+// A second button learned for the throttle joins the first; a second
+// button learned for any other function (the horn) takes it from the first.
+TEST_F(ControllerScreens, TheThrottleKeepsEveryButtonLearnedForItOtherFunctionsOnlyTheLast) {
+  const struct {
+    const char* row;
+    int function;
+    int buttons;  // holding the function after two were learned
+  } cases[] = {{"Throttle", kFnAccelerate, 2}, {"Horn", kFnHorn, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    ScopedVirtualJoystick joystick(stick("Two Button Stick", 2, 4, 0));
+    ASSERT_TRUE(initControllers());
+    openOn(120, 121);
+    for (const int pressed : {1, 3}) {
+      choose(c.row);
+      settleOn(122);
+      frame();
+      joystick.button(pressed, true);
+      for (int i = 0; i < 20 && gCurrentState == 122; ++i) frame(0.1);
+      joystick.button(pressed, false);
+      settleOn(121);
+    }
+    int slots = 0;
+    for (int slot = 0; slot < kButtonFunctionCount; ++slot)
+      if (buttonFunction[slot] == c.function && gControllerManager.getButtonForFunction(slot)) ++slots;
+    EXPECT_EQ(slots, c.buttons);
+    for (int slot = 0; slot < kButtonFunctionCount; ++slot)
+      if (buttonFunction[slot] == c.function) buttonFunction[slot] = kKeyBindingCount - 1;  // none
+  }
+}
+
 TEST_F(ControllerScreens, SwappingAnAxisFlipsItsFlagAndWithoutOneDoesNothing) {
   ScopedVirtualJoystick joystick(stick("Swap Stick", 2, 2, 0));
   ASSERT_TRUE(initControllers());
