@@ -41,10 +41,13 @@ void placePresenceLabel(CComponentLabel3D& label, CTextField3D& field, const cha
   label.setTarget(&field);
   label.setBounds(x, y, w, h);
 }
+// The presence password field holds 31 characters, as many as the profile
+// keeps (a field of limit n holds n - 1): a stored password is never cut.
+constexpr int kPresencePasswordLimit = 32;
 // A secret field: the stored text shown as asterisks until the first key clears it.
-void fillPresencePassword(CTextField3D& field, int limit) {
+void fillPresencePassword(CTextField3D& field) {
   field.setEditMode(kEditHiddenUntilEdited);
-  field.setTextAndLimit(gRace.getMyGameSpyPassword(0), limit);
+  field.setTextAndLimit(gRace.getMyGameSpyPassword(0), kPresencePasswordLimit);
 }
 void placePresenceButton(CTextButton3D& button, const char* label, int hotKey, int x, int y, int w, int h) {
   button.setLabel(trPresence(label));
@@ -133,7 +136,7 @@ void CCreateGameSpyAccountScreen::layout() {
   nickField.setTextAndLimit(profile.nameIsDefault ? "" : profile.name, 31);
   placePresenceLabel(nickLabel, nickField, "Nickname:", labelX, rowY[1], W / 4, lineH);
   placePresenceField(passwordField, fieldX, rowY[2], W / 2, lineH);
-  fillPresencePassword(passwordField, 31);
+  fillPresencePassword(passwordField);
   placePresenceLabel(passwordLabel, passwordField, "Password:", labelX, rowY[2], W / 4, lineH);
   const int buttonY = 2 * lineH + 3 * g;
   placePresenceButton(okButton, "OK", kScanEnter, fieldX, buttonY, W / 5, g);
@@ -201,7 +204,7 @@ const char* const kProfileLabels[CGameSpyProfileInfoScreen::kRows] = {
     "Email:", "Nick:", "Password:", "First name:", "Last name:", "Home page:", "Sex (M/F):"};
 enum { kProfileEmail, kProfileNick, kProfilePassword, kProfileFirst, kProfileLast, kProfileHome, kProfileSex };
 // The fields' limits.
-const int kProfileLimits[CGameSpyProfileInfoScreen::kRows] = {51, 31, 31, 31, 31, 76, 2};
+const int kProfileLimits[CGameSpyProfileInfoScreen::kRows] = {51, 31, kPresencePasswordLimit, 31, 31, 76, 2};
 
 bool profileSexLetterIs(const char* text, char letter) {
   char c = text[0];
@@ -229,7 +232,7 @@ void CGameSpyProfileInfoScreen::layout() {
     fields[i].setBounds(X + W / 3, rowY, i == kProfileSex ? sexWidth : W / 2, lineH);
     placePresenceLabel(labels[i], fields[i], kProfileLabels[i], X, rowY, W / 3, lineH);
     if (i == kProfilePassword) {
-      fillPresencePassword(fields[i], kProfileLimits[i]);
+      fillPresencePassword(fields[i]);
     } else {
       fields[i].setEditMode(kEditNormal);
       fields[i].setTextAndLimit("", kProfileLimits[i]);
@@ -254,7 +257,7 @@ void CGameSpyProfileInfoScreen::layout() {
 void CGameSpyProfileInfoScreen::fillFromProfile(const plat::PresenceProfileInfo& profile) {
   fields[kProfileEmail].setTextAndLimit(profile.email, 51);
   fields[kProfileNick].setTextAndLimit(profile.nick, 31);
-  fillPresencePassword(fields[kProfilePassword], 31);
+  fillPresencePassword(fields[kProfilePassword]);
   fields[kProfileFirst].setTextAndLimit(profile.firstName, 31);
   fields[kProfileLast].setTextAndLimit(profile.lastName, 31);
   fields[kProfileHome].setTextAndLimit(profile.itemMask & plat::kPresenceMaskHomePage ? profile.homePage : "", 76);
@@ -372,7 +375,7 @@ void CGameSpyLoginScreen::layout() {
   emailField.setTextAndLimit(gRace.getMyEmail(0), 51);
   placePresenceLabel(emailLabel, emailField, "Email:", c, d - lineH, W / 2, lineH);
   placePresenceField(passwordField, c, d + 3 * lineH, W / 2, lineH);
-  fillPresencePassword(passwordField, 31);
+  fillPresencePassword(passwordField);
   placePresenceLabel(passwordLabel, passwordField, "Password:", c, d + 2 * lineH, W / 2, lineH);
   const int buttonY = 2 * d + 3 * lineH, buttonW = W / 6, buttonH = 3 * lineH / 2;
   placePresenceButton(loginButton, "Login", kScanEnter, c, buttonY, buttonW, buttonH);

@@ -205,6 +205,28 @@ TEST_F(PresenceScreens, APrefilledPasswordIsClearedByTheFirstKey) {
   EXPECT_STREQ(gRace.getMyGameSpyPassword(0), kStoredPresencePassword);
 }
 
+// The stored presence password may hold 31 characters (the settings file's
+// limit); each form's password field holds it whole, and Login keeps it.
+TEST_F(PresenceScreens, AThirtyOneCharacterPasswordIsHeldWholeAndLoginKeepsIt) {
+  const std::string stored(31, 'p');
+  gRace.setMyGameSpyPassword(0, stored.c_str());
+  ASSERT_EQ(std::string(gRace.getMyGameSpyPassword(0)), stored);
+  CMultiplayerUI& u = buildUI(kScreenGameSpyPrompt);
+  u.gotoScreen(6);
+  CTextField3D& field = u.createAccount.passwordField;
+  EXPECT_EQ(std::string(field.getFieldText()), stored);
+  // A typed one is cut at 31 characters.
+  u.createAccount.setFocus(&field);
+  field.beginEditing();
+  typeText(std::string(40, 'q').c_str());
+  runFrame();
+  EXPECT_EQ(std::string(field.getFieldText()), std::string(31, 'q'));
+  u.gotoScreen(8);
+  EXPECT_EQ(std::string(u.gameSpyLogin.passwordField.getFieldText()), stored);
+  u.gameSpyLogin.submit();
+  EXPECT_EQ(std::string(gRace.getMyGameSpyPassword(0)), stored);
+}
+
 // A password typed in place of the stored one is shown as asterisks, never
 // as typed.
 TEST_F(PresenceScreens, APasswordTypedInPlaceOfTheStoredOneStaysHidden) {
