@@ -273,7 +273,7 @@ void buildCareerStatistics(CSinglePlayerUI& ui) {
   };
   addSeriesRows(1, [](const SSeriesInfo& series, int s, bool completed, char (&name)[kListItemNameSize]) {
     const int done = completed ? series.eventCount : gRace.getMySeriesProgress(0, s);
-    formatText(name, sizeof name, "%2d of %2d", done, series.eventCount);
+    formatText(name, sizeof name, translateFormat("%2d of %2d"), done, series.eventCount);
   });
   ui.list.addItem(translateMessage("Qualifying Events"), "", "", 1, "");
   addSeriesRows(2, [](const SSeriesInfo&, int, bool completed, char (&name)[kListItemNameSize]) {

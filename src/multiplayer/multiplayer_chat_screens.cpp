@@ -138,9 +138,9 @@ void CSelectChatServerScreen::drawItem(int index, int y) {
   if (answered) {
     char players[16];
     if (server.reportedValue < 0)
-      copyText(players, sizeof players, "?");
+      copyText(players, sizeof players, translateMessage("?"));
     else
-      formatText(players, sizeof players, "%d", server.reportedValue);
+      formatText(players, sizeof players, translateFormat("%d"), server.reportedValue);
     gBaseUI->setTextWhite();
     gBaseUI->setTextShadow(shadow);
     gBaseUI->drawTextRight(players, sx + scrollBar.x - 3, y, 1.0f);

@@ -49,9 +49,9 @@ void describeGameRow(const SGameListEntry& game, SGameRowLook& look) {
   const bool racing = game.currentLap >= 0;
   look.statusIcon = racing ? 5 : 4;
   if (racing)
-    formatText(look.laps, sizeof look.laps, "%d/%d", game.currentLap, game.lapCount);
+    formatText(look.laps, sizeof look.laps, translateFormat("%d/%d"), game.currentLap, game.lapCount);
   else
-    formatText(look.laps, sizeof look.laps, "%d", game.lapCount);
+    formatText(look.laps, sizeof look.laps, translateFormat("%d"), game.lapCount);
   const float ping = game.ping;
   if (!std::isfinite(ping) || ping < 0.0f) {
     copyText(look.ping, sizeof look.ping, trGameList("??ms"));
@@ -77,7 +77,7 @@ void describeGameRow(const SGameListEntry& game, SGameRowLook& look) {
   if (game.raceType == 4) look.flags[look.flagCount++] = 2;
   if (game.raceType == 5) look.flags[look.flagCount++] = 3;
   if (game.teamMode) look.flags[look.flagCount++] = 1;
-  formatText(look.players, sizeof look.players, "%d/%d", game.players, game.maxPlayers);
+  formatText(look.players, sizeof look.players, translateFormat("%d/%d"), game.players, game.maxPlayers);
   look.playersColour = game.players < game.maxPlayers ? kGameListWhite : kGameListFull;
 }
 

@@ -126,10 +126,10 @@ void describeBestRow(int index, SStatisticsBestRow& row) {
   if (!someone) value = 0.0f;
   switch (best.kind) {
     case 0: statsTime(value, row.value, sizeof row.value); break;
-    case 1: formatText(row.value, sizeof row.value, "%.2f %s", double(CBaseUI::convertDistance(value)),
+    case 1: formatText(row.value, sizeof row.value, translateFormat("%.2f %s"), double(CBaseUI::convertDistance(value)),
                        CBaseUI::getDistanceUnit());
       break;
-    case 2: formatText(row.value, sizeof row.value, "%.2f %s", double(CBaseUI::convertSpeed(value)),
+    case 2: formatText(row.value, sizeof row.value, translateFormat("%.2f %s"), double(CBaseUI::convertSpeed(value)),
                        CBaseUI::getSpeedUnit());
       break;
     case 3: formatText(row.value, sizeof row.value, translateFormat("%.2f%% (most)"), double(value * 100.0f)); break;

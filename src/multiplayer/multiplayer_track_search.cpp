@@ -79,11 +79,11 @@ void forbidQueryCharacters(CTextField& field) {
 
 void formatTrackSize(int32_t bytes, char* out, size_t size) {
   if (bytes >= 1048576)
-    formatText(out, size, "%.1fM", double(bytes) / 1048576.0);
+    formatText(out, size, translateFormat("%.1fM"), double(bytes) / 1048576.0);
   else if (bytes >= 1024)
-    formatText(out, size, "%.1fK", double(bytes) / 1024.0);
+    formatText(out, size, translateFormat("%.1fK"), double(bytes) / 1024.0);
   else
-    formatText(out, size, "%d", int(bytes));
+    formatText(out, size, translateFormat("%d"), int(bytes));
 }
 
 void formatThousands(int32_t count, char* out, size_t size) {
@@ -376,7 +376,7 @@ void CTrackQueryResultsScreen::drawItem(int index, int y) {
   char text[sizeof match.name + sizeof match.fileName];
   copyMatchText(text, sizeof text, match.name);
   char numbered[sizeof text + 16];
-  formatText(numbered, sizeof numbered, "%d. %s", firstResult + i + 1, text);
+  formatText(numbered, sizeof numbered, translateFormat("%d. %s"), firstResult + i + 1, text);
   gBaseUI->fitText(numbered, line, sizeof line, filenameX - nameX - 4);
   setRowText(selected);
   gBaseUI->drawText(line, nameX, y, 1.0f);

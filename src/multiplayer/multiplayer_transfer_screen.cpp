@@ -106,11 +106,11 @@ void CFileTransferScreen::sizeText(int32_t bytes, char* out, size_t size) {
   if (bytes <= 0)
     copyText(out, size, trTransfer("???"));
   else if (bytes < 1024)
-    formatText(out, size, "%d", bytes);
+    formatText(out, size, translateFormat("%d"), bytes);
   else if (bytes < 1048576)
-    formatText(out, size, "%.1fK", double(bytes) / 1024.0);
+    formatText(out, size, translateFormat("%.1fK"), double(bytes) / 1024.0);
   else
-    formatText(out, size, "%.1fM", double(bytes) / 1048576.0);
+    formatText(out, size, translateFormat("%.1fM"), double(bytes) / 1048576.0);
 }
 
 void CFileTransferScreen::timeText(float seconds, char* out, size_t size) {
@@ -121,9 +121,9 @@ void CFileTransferScreen::timeText(float seconds, char* out, size_t size) {
   }
   const long long s = static_cast<long long>(rounded);
   if (s >= 3600)
-    formatText(out, size, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    formatText(out, size, translateFormat("%lld:%02lld:%02lld"), s / 3600, s / 60 % 60, s % 60);
   else
-    formatText(out, size, "%2lld:%02lld", s / 60, s % 60);
+    formatText(out, size, translateFormat("%2lld:%02lld"), s / 60, s % 60);
 }
 
 void CFileTransferScreen::progressText(const SMultiTransferInfo& info, char* out, size_t size) {

@@ -428,6 +428,12 @@ TEST_F(GarageScreens, CareerStatisticsListsEachSeriesWithItsEventsAndEachQualifi
                                                    "  Ford Trial"}));
   EXPECT_EQ(names, (std::vector<std::string>{"", " 1 of  2", "12 of 12", "", "Complete", "New"}))
       << "a completed series counts all its events whatever its progress says";
+  {
+    // The progress is a format of the message table.
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"%2d of %2d", "%2d von %2d"}});
+    buildFrom(50, 64);
+    EXPECT_STREQ(ui().list.rows[1].name, " 1 von  2");
+  }
   for (int r = 0; r < ui().list.getRowCount(); ++r) EXPECT_TRUE(ui().list.rows[r].isEnabled()) << r;
   EXPECT_EQ(ui().list.getSelection(), 0);
   for (int index = 0; index < gRace.seriesCount; ++index) {

@@ -224,6 +224,24 @@ TEST_F(ChatScreens, AServersNameIsItsWholeDescriptionOrItsHostName) {
   }
 }
 
+// The players column: the count through its format, "?" for a count the
+// server did not give; both through the message table.
+TEST_F(ChatScreens, TheServersPlayerCountAndItsUnknownMarkAreTranslated) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"?", "inconnu"}, {"%d", "%d joueurs"}});
+  addServer("irc.one", "One", true);
+  addServer("irc.two", "Two", true);
+  gNetGame.chatServers[1].reportedValue = -1;
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI(kScreenChatServers);
+  runFrame();
+  ASSERT_EQ(u.currentScreen, kScreenChatServers);
+  queue->drawn.clear();
+  runFrame();
+  EXPECT_NE(queue->coloured("3 joueurs"), nullptr);
+  EXPECT_NE(queue->coloured("inconnu"), nullptr);
+  EXPECT_EQ(queue->coloured("?"), nullptr);
+}
+
 TEST_F(ChatScreens, WithPresenceTheServerIsJoinedAtOnceAndEscThereCancels) {
   gChatCalls.presence = true;
   addServer("irc.one", "One", true);

@@ -731,6 +731,23 @@ TEST_F(MultiplayerGameList, ThePingTextsAreTranslated) {
   }
 }
 
+// The laps and players columns are formats of the message table too.
+TEST_F(MultiplayerGameList, TheLapAndPlayerCountsAreTranslatedFormats) {
+  const ScopedMessageTable table({{"%d/%d", "%d sur %d"}, {"%d", "%d tours"}});
+  SGameListEntry game;
+  game.currentLap = 2;
+  game.lapCount = 5;
+  game.players = 3;
+  game.maxPlayers = 8;
+  SGameRowLook look;
+  describeGameRow(game, look);
+  EXPECT_STREQ(look.laps, "2 sur 5");
+  EXPECT_STREQ(look.players, "3 sur 8");
+  game.currentLap = -1;  // waiting in the lobby
+  describeGameRow(game, look);
+  EXPECT_STREQ(look.laps, "5 tours");
+}
+
 TEST_F(MultiplayerGameList, GamesAreReadFromSearchAnswersAndChatAdverts) {
   buildUI(kScreenGameList);
   gLanMode = 1;

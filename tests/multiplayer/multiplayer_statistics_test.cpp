@@ -14,6 +14,7 @@
 #include "ui/base_ui.h"
 #include "world/race_state.h"
 #include "world/situation.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -159,6 +160,16 @@ TEST_F(MultiplayerStats, TheBestsNameTheirDriversAndMarkTheLocalPlayer) {
   describeBestRow(8, row);
   EXPECT_STREQ(row.driver, "DNF");
   EXPECT_STREQ(row.value, "0.00% (most)");
+}
+
+TEST_F(MultiplayerStats, TheDistanceAndSpeedFormatsAreTranslated) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"%.2f %s", "%.2f (%s)"}});
+  SStatisticsBestRow row;
+  describeBestRow(6, row);
+  ASSERT_STREQ(row.statistic, "Top Speed");
+  char speed[64];
+  formatText(speed, sizeof speed, "%.2f (%s)", double(CBaseUI::convertSpeed(61.0f)), CBaseUI::getSpeedUnit());
+  EXPECT_STREQ(row.value, speed);
 }
 
 TEST_F(MultiplayerStats, WithNoFinisherEveryBestIsDnfWithTheValueZero) {

@@ -20,6 +20,7 @@
 #include "net/net_master.h"
 #include "net/net_services.h"
 #include "support/python_http_server.h"
+#include "support/scoped_message_table.h"
 
 namespace searchtests {
 
@@ -484,6 +485,17 @@ TEST_F(TrackSearch, ColumnsShowSizesAndDownloadCountsAsTheirNumbers) {
   }
 }
 
+TEST_F(TrackSearch, TheRowNumberingIsATranslatedFormat) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"%d. %s", "%d) %s"}});
+  CMultiplayerUI& u = openForm();
+  serve("numbers");
+  press(u.trackQuery.newestButton);
+  waitForAnswer();
+  drawFrame();
+  EXPECT_NE(drawnText("1) Track 1"), nullptr);
+  EXPECT_EQ(drawnText("1. Track 1"), nullptr);
+}
+
 TEST_F(TrackSearch, AFileNameLongerThanItsColumnIsShownWhole) {
   CMultiplayerUI& u = openForm();
   serve("long-name");
@@ -519,6 +531,19 @@ TEST_F(TrackSearch, CountsGetAThousandsSeparatorAndSizesTheirUnit) {
     char text[32];
     formatThousands(c.value, text, sizeof text);
     EXPECT_STREQ(text, c.count);
+    formatTrackSize(c.value, text, sizeof text);
+    EXPECT_STREQ(text, c.size);
+  }
+}
+
+TEST_F(TrackSearch, TheSizeFormatsAreTranslated) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"%d", "%d o"}, {"%.1fK", "%.1f Ko"}, {"%.1fM", "%.1f Mo"}});
+  const struct {
+    int32_t value;
+    const char* size;
+  } cases[] = {{1023, "1023 o"}, {1024, "1.0 Ko"}, {1048576, "1.0 Mo"}};
+  for (const auto& c : cases) {
+    char text[32];
     formatTrackSize(c.value, text, sizeof text);
     EXPECT_STREQ(text, c.size);
   }

@@ -253,6 +253,27 @@ TEST_F(TransferScreen, TheUnknownSizeAndTimeAreTranslated) {
   EXPECT_STREQ(text, "inconnu");
 }
 
+TEST_F(TransferScreen, TheSizeAndTimeFormatsAreTranslated) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"%d", "%d o"},
+                                                           {"%.1fK", "%.1f Ko"},
+                                                           {"%.1fM", "%.1f Mo"},
+                                                           {"%2lld:%02lld", "%2lld min %02lld"},
+                                                           {"%lld:%02lld:%02lld", "%lld h %02lld min %02lld"}});
+  const struct {
+    int32_t bytes;
+    const char* text;
+  } sizes[] = {{500, "500 o"}, {2048, "2.0 Ko"}, {3145728, "3.0 Mo"}};
+  char text[64];
+  for (const auto& c : sizes) {
+    CFileTransferScreen::sizeText(c.bytes, text, sizeof text);
+    EXPECT_STREQ(text, c.text);
+  }
+  CFileTransferScreen::timeText(75.0f, text, sizeof text);
+  EXPECT_STREQ(text, " 1 min 15");
+  CFileTransferScreen::timeText(3725.0f, text, sizeof text);
+  EXPECT_STREQ(text, "1 h 02 min 05");
+}
+
 TEST_F(TransferScreen, TheColumnsCutTheirTextsToFit) {
   const std::string longName(60, 'n');
   gTable.transfers.push_back(makeTransfer(41, 3, 1, 1024, 256, longName.c_str()));
