@@ -306,10 +306,13 @@ void CMultiplayerUI::connectToInternet() {
 }
 
 void CMultiplayerUI::joinChatServer() {
+  // The server as the list names it: its description, else its host name.
   const char* name = "";
   if (gSelectedChatServer >= 0 && gSelectedChatServer < gNetGame.chatServerCount &&
-      gSelectedChatServer < kMaxChatServers)
-    name = gNetGame.chatServers[gSelectedChatServer].displayName;
+      gSelectedChatServer < kMaxChatServers) {
+    const SNetChatServer& server = gNetGame.chatServers[gSelectedChatServer];
+    name = server.displayName[0] ? server.displayName : server.hostName;
+  }
   char message[kMessageSize];
   formatText(message, sizeof message, translateFormat("Logging in to %s..."), name);
   gGameMessages.addMessage(kMessageGeneral, message, nullptr);

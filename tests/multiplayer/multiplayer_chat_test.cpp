@@ -242,6 +242,26 @@ TEST_F(ChatScreens, TheServersPlayerCountAndItsUnknownMarkAreTranslated) {
   EXPECT_EQ(queue->coloured("?"), nullptr);
 }
 
+// Logging in names the server as the list does: by its description, or by
+// its host name when the master list gave it none.
+TEST_F(ChatScreens, LoggingInNamesTheServerByItsDescriptionOrItsHostName) {
+  const struct {
+    const char* description;
+    const char* posted;
+  } cases[] = {{"Main Server", "Logging in to Main Server..."}, {"", "Logging in to chat.example.net..."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.posted);
+    gNetGame.chatServerCount = 0;
+    addServer("chat.example.net", c.description, true);
+    CMultiplayerUI& u = buildUI(kScreenChatServers);
+    gSelectedChatServer = 0;
+    u.joinChatServer();
+    EXPECT_EQ(lastMessage(), c.posted);
+    EXPECT_EQ(u.currentScreen, 13);
+    destroyUI();
+  }
+}
+
 TEST_F(ChatScreens, WithPresenceTheServerIsJoinedAtOnceAndEscThereCancels) {
   gChatCalls.presence = true;
   addServer("irc.one", "One", true);
