@@ -355,7 +355,7 @@ void CSelectChatRoomScreen::drawItem(int index, int y) {
   gBaseUI->setTextWhite();
   gBaseUI->setTextShadow(shadow);
   gBaseUI->drawText(fitted, sx, y, 1.0f);
-  formatText(text, sizeof text, "%d", r.userCount);
+  formatText(text, sizeof text, translateFormat("%d"), r.userCount);
   gBaseUI->setTextWhite();
   gBaseUI->setTextShadow(shadow);
   gBaseUI->drawTextRight(text, sx + scrollBar.x - 3, y, 1.0f);

@@ -96,15 +96,15 @@ void describeResultRow(int driver, bool scored, SStatisticsResultRow& row) {
   const bool finished = vehicle && vehicle->finished;
   const int lapsCompleted = vehicle ? vehicle->laps : 0;
   row.own = d.human && !d.remote;
-  if (finished) formatText(row.place, sizeof row.place, "%d", d.place);
+  if (finished) formatText(row.place, sizeof row.place, translateFormat("%d"), d.place);
   copyText(row.name, sizeof row.name, d.name);
   if (scored) {
-    // A score that is not a number counts nothing.
-    const float score = std::isfinite(d.bestLap) && std::fabs(d.bestLap) < 2.0e9f ? d.bestLap : 0.0f;
-    formatText(row.laps, sizeof row.laps, "%d", int(score));
+    // A score that is not a number, or none an int can hold, counts nothing.
+    const float score = std::isfinite(d.bestLap) && d.bestLap >= -2147483648.0f && d.bestLap < 2147483648.0f ? d.bestLap : 0.0f;
+    formatText(row.laps, sizeof row.laps, translateFormat("%d"), int(score));
     return;
   }
-  formatText(row.laps, sizeof row.laps, "%d/%d", d.lapsDone, gRace.getLapCount());
+  formatText(row.laps, sizeof row.laps, translateFormat("%d/%d"), d.lapsDone, gRace.getLapCount());
   if (finished) statsTime(d.raceTime, row.total, sizeof row.total);
   else copyText(row.total, sizeof row.total, trStats("DNF"));
   if (lapsCompleted >= 1) statsTime(d.bestLap, row.fast, sizeof row.fast);

@@ -432,6 +432,23 @@ TEST_F(ChatScreens, TheRoomListAlwaysHasItsTwoCommandRowsAndF5WaitsForAPendingLi
   EXPECT_GT(gChatCalls.disconnects, before);
 }
 
+// A room's user count is shown through its format in the message table.
+TEST_F(ChatScreens, ARoomsUserCountIsATranslatedFormat) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"%d", "%d joueurs"}});
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI(kScreenChatRooms);
+  gNetGame.chatRoomCount = 1;
+  std::strcpy(gNetGame.chatRooms[0].name, "Dunes");
+  gNetGame.chatRooms[0].topic[0] = 0;
+  gNetGame.chatRooms[0].userCount = 4;
+  runFrame();
+  ASSERT_EQ(u.chatRooms.rowCount, 3);
+  queue->drawn.clear();
+  runFrame();
+  EXPECT_NE(queue->coloured("4 joueurs"), nullptr);
+  gNetGame.chatRoomCount = 0;
+}
+
 TEST_F(ChatScreens, ARoomNameMustNotBeEmptyOrStartOrEndWithABlank) {
   CMultiplayerUI& u = buildUI(16);
   runFrame();

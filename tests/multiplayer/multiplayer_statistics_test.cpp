@@ -118,9 +118,18 @@ TEST_F(MultiplayerStats, ScoredRaceTypesShowTheScoreAndDisableTheBests) {
   SStatisticsResultRow row;
   describeResultRow(0, true, row);
   EXPECT_STREQ(row.laps, "42");
-  gRace.drivers[0].bestLap = INFINITY;
-  describeResultRow(0, true, row);
-  EXPECT_STREQ(row.laps, "0") << "a score that is not a number counts nothing";
+  const struct {
+    float score;
+    const char* text;
+  } scores[] = {{2100000000.0f, "2100000000"}, {-2100000000.0f, "-2100000000"}, {-0.9f, "0"},
+                {INFINITY, "0"},  // not a number: it counts nothing
+                {NAN, "0"},        {1e30f, "0"}};  // nor does one no int holds
+  for (const auto& c : scores) {
+    SCOPED_TRACE(c.text);
+    gRace.drivers[0].bestLap = c.score;
+    describeResultRow(0, true, row);
+    EXPECT_STREQ(row.laps, c.text);
+  }
   runFrame();
   EXPECT_FALSE(stats().buttons[2].enabled);
   stats().activateButton(2);
@@ -163,7 +172,16 @@ TEST_F(MultiplayerStats, TheBestsNameTheirDriversAndMarkTheLocalPlayer) {
 }
 
 TEST_F(MultiplayerStats, TheDistanceAndSpeedFormatsAreTranslated) {
-  const ScopedMessageTable table(std::vector<SMessagePair>{{"%.2f %s", "%.2f (%s)"}});
+  const ScopedMessageTable table(
+      std::vector<SMessagePair>{{"%.2f %s", "%.2f (%s)"}, {"%d/%d", "%d de %d"}, {"%d", "n. %d"}});
+  SStatisticsResultRow result;
+  describeResultRow(1, false, result);
+  char laps[32];
+  formatText(laps, sizeof laps, "%d de %d", gRace.drivers[1].lapsDone, gRace.getLapCount());
+  EXPECT_STREQ(result.laps, laps);
+  gRace.drivers[1].bestLap = 42.0f;
+  describeResultRow(1, true, result);
+  EXPECT_STREQ(result.laps, "n. 42") << "a score";
   SStatisticsBestRow row;
   describeBestRow(6, row);
   ASSERT_STREQ(row.statistic, "Top Speed");
