@@ -91,7 +91,7 @@ void writeSoundValues(CSinglePlayerUI& ui) {
   ui.item(kItemMute).setName(yesNoText(ui, isSoundMuted()));
   char text[kListItemNameSize];
   for (CSlider3D* slider : {&ui.effectsVolumeSlider, &ui.musicVolumeSlider}) {
-    formatText(text, sizeof text, "%3d%%", int(slider->value));
+    formatText(text, sizeof text, translateFormat("%3d%%"), int(slider->value));
     slider->setMaxText(text);
   }
   ui.item(kItemSoundEffects).setControl(&ui.effectsVolumeSlider);
@@ -100,9 +100,9 @@ void writeSoundValues(CSinglePlayerUI& ui) {
   // An unknown channel count leaves the row as it was.
   const int channels = getSoundChannels();
   if (channels >= 1 && channels <= 3) setListedValue(ui, kItemSoundMode, channels - 1, {"Mono", "Stereo", "Surround Sound"});
-  formatText(text, sizeof text, "%dHz", getSoundHz());
+  formatText(text, sizeof text, translateFormat("%dHz"), getSoundHz());
   ui.item(kItemOutputRate).setName(text);
-  formatText(text, sizeof text, "%d-bit", getSoundBits());
+  formatText(text, sizeof text, translateFormat("%d-bit"), getSoundBits());
   ui.item(kItemOutputQuality).setName(text);
 
   const int device = getSelectedSoundDevice();
@@ -179,7 +179,7 @@ void writeCameraValues(CSinglePlayerUI& ui) {
   ui.item(kItemCamera1).setName("Bumper");
   ui.item(kItemCamera2).setName("Driver");
   ui.item(kItemCamera3).setName("Chase");
-  formatText(text, sizeof text, "%d%%", int(ui.chaseDistance * 100.0f));
+  formatText(text, sizeof text, translateFormat("%d%%"), int(ui.chaseDistance * 100.0f));
   ui.item(kItemChaseDistance).setName(text);
 }
 

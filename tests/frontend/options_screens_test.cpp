@@ -14,6 +14,7 @@
 #include "foundation/config/message_table.h"
 #include "frontend/frontend_support.h"
 #include "frontend/setup_screen.h"
+#include "support/scoped_message_table.h"
 #include "ui/fonts.h"
 #include "frontend/options_screens.h"
 #include "platform/dsound.h"
@@ -659,6 +660,24 @@ TEST_F(SoundScreen, SoundModeCyclesMonoStereoSurround) {
   setSoundChannels(6);
   choose("Sound Mode");
   EXPECT_EQ(getSoundChannels(), 1) << "any other count goes to mono";
+}
+
+// The rate, the quality and the volume labels are formats of the message table.
+TEST_F(SoundScreen, TheRateQualityAndVolumeFormatsAreTranslated) {
+  const ScopedMessageTable table(
+      std::vector<SMessagePair>{{"%dHz", "%d Hz"}, {"%d-bit", "%d Bit"}, {"%3d%%", "%3d %%"}, {"%d%%", "%d pct"}});
+  setSfxChannelVol(0, 0.16f);
+  buildFrom(112, 114);
+  setSoundHz(22050);
+  setSoundBits(16);
+  EXPECT_EQ(value(kItemOutputRate), "22050 Hz");
+  EXPECT_EQ(value(kItemOutputQuality), "16 Bit");
+  drawOptionsScreen(ui());
+  EXPECT_STREQ(ui().effectsVolumeSlider.maxText, " 80 %");
+  // The camera screen's chase distance.
+  buildFrom(112, 135);
+  ui().chaseDistance = 0.5f;
+  EXPECT_EQ(value(kItemChaseDistance), "50 pct");
 }
 
 TEST_F(SoundScreen, OutputRateStepsOnASoftwareDeviceAndStaysAt44100WithHardwareMixing) {
