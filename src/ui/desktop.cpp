@@ -137,7 +137,12 @@ int32_t getUIClock() {
   return gClockSum;
 }
 
-float ticksBetween(int32_t a, int32_t b) { return float(b - a) / float(kTicksPerSecond); }
+// The clock wraps at 2^32 units (every 60 minutes or so); the difference is
+// taken in the same 32 bits, so readings on both sides of the wrap still give
+// the short time between them.
+float ticksBetween(int32_t a, int32_t b) {
+  return float(int32_t(uint32_t(b) - uint32_t(a))) / float(kTicksPerSecond);
+}
 
 float secondsSince(int32_t a) { return ticksBetween(a, getUIClock()); }
 

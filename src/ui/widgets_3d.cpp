@@ -50,14 +50,15 @@ void drawUiText(const char* text, int x, int y, int alignment) {
     gBaseUI->drawText(text, x, y, 1.0f);
 }
 
-// A pulse that grows with the frame time once per frame, shared by all buttons.
-int32_t gPulse = 0;
+// A pulse that grows with the frame time once per frame, shared by all buttons;
+// it wraps after nine hours or so, which the fold below does not notice.
+uint32_t gPulse = 0;
 uint32_t gPulseFrame = ~0u;
 
 int pulseLevel() {
   if (gPulseFrame != gFrameNumber) {
     gPulseFrame = gFrameNumber;
-    gPulse += gFrameTime;
+    gPulse += uint32_t(gFrameTime);
   }
   int f = (gPulse >> 7) & 511;
   if (f >= 256) f = 512 - f;

@@ -4,6 +4,8 @@
 // while the desktop still names them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,48 @@ TEST_F(InputRouting, AClickSeriesWithinThreeTenthsOfASecondCounts) {
     counts.push_back(log.back());
   }
   EXPECT_EQ(counts, (std::vector<std::string>{"a:click1", "a:click2", "a:click3", "a:click4"}));
+}
+
+// The UI clock is a 32-bit sum of clock units: it passes 2^31 after about
+// thirty minutes and wraps. Differences are taken in the same 32 bits.
+TEST(UiClock, TheTimeBetweenTwoReadingsIsTakenAcrossTheWrap) {
+  struct Case {
+    int32_t a, b;
+    double units;  // b - a
+  } cases[] = {
+      {1000, 1000 + kTicksPerSecond / 2, kTicksPerSecond / 2},
+      {1000 + kTicksPerSecond / 2, 1000, -kTicksPerSecond / 2},
+      {INT32_MAX - 99, INT32_MIN + 100, 200},
+      {INT32_MIN + 100, INT32_MAX - 99, -200},
+      {-100, 100, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " to " << c.b);
+    EXPECT_FLOAT_EQ(ticksBetween(c.a, c.b), float(c.units / kTicksPerSecond));
+  }
+}
+
+TEST_F(InputRouting, AClickSeriesGoesOnWhileTheClockPassesTwoToTheThirtyFirst) {
+  advance(1.0);  // a fresh series
+  // Bring the UI clock to 0.05 s before it passes 2^31, in steps it takes.
+  uint32_t left = uint32_t(INT32_MAX - kTicksPerSecond / 20) - uint32_t(getUIClock());
+  while (left) {
+    const uint32_t step = std::min(left, 1u << 30);
+    now += step;
+    advanceTicksTo(now);
+    getUIClock();
+    left -= step;
+  }
+  click(110, 110);
+  runFrame();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "a:click1");
+  log.clear();
+  click(110, 110);
+  runFrame(0.1);
+  ASSERT_LT(getUIClock(), 0) << "the second click comes after the sum passed 2^31";
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "a:click2");
 }
 
 TEST_F(InputRouting, ReleasingAwayFromThePressedComponentIsNoClick) {

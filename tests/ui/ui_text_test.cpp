@@ -124,6 +124,43 @@ TEST_F(UiText, AButtonsLabelColourFollowsItsState) {
   ui->remove(&focused);
 }
 
+// The focus pulse is a counter that the frame time feeds once a frame: over
+// nine hours of 1/4 s frames it passes 2^31 and goes on pulsing. Each frame
+// moves it a quarter of the 512-step cycle, so the level repeats every four
+// frames and two frames apart the two folded steps add up to 256.
+TEST_F(UiText, TheFocusPulseKeepsPulsingAfterNineHours) {
+  CTextButton3D focused;
+  ui->add(&focused);
+  focused.setLabel("Go");
+  focused.setBounds(10, 10, 20, 12);
+  ASSERT_EQ(getFocusComponent(), &focused);
+  const auto level = [&] {
+    queue->drawn.clear();
+    focused.draw();
+    EXPECT_EQ(queue->drawn.size(), 2u);
+    return queue->drawn.empty() ? -1 : int(queue->drawn.back().colour >> 16 & 255);
+  };
+  gFrameTime = 0x4000;
+  const int frames = int((1u << 31) / 0x4000u) + 8;
+  int last[4] = {-1, -1, -1, -1};
+  for (int i = 0; i < frames; ++i) {
+    ++gFrameNumber;
+    const int l = level();
+    ASSERT_GE(l, 70) << "frame " << i;
+    ASSERT_LE(l, 170) << "frame " << i;
+    if (i >= 4) {
+      ASSERT_EQ(l, last[i % 4]) << "frame " << i;
+    }
+    last[i % 4] = l;
+  }
+  // Folded steps f and 256 - f show as levels f x 100 / 255 + 70 each,
+  // rounded down: together 239 or 240.
+  EXPECT_GE(last[0] + last[2], 239);
+  EXPECT_LE(last[0] + last[2], 240);
+  gFrameTime = 0;
+  ui->remove(&focused);
+}
+
 TEST_F(UiText, ALabelLightsUpWhileItsComponentHasTheFocus) {
   CTextButton3D first, second;
   CComponentLabel3D label;
