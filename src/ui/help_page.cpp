@@ -207,7 +207,7 @@ bool CHelpPage::placeWord(const char* word, int depth) {
   }
 }
 
-void CHelpPage::handleTag(char* tag, int depth) {
+bool CHelpPage::handleTag(char* tag, int depth) {
   char value[kHelpTagSize];
   int numbers[3] = {0, 0, 0};
   if (matchPattern(tag, "platform = %s", value, sizeof value, numbers, nullptr) == 1) {
@@ -216,9 +216,9 @@ void CHelpPage::handleTag(char* tag, int depth) {
       trimWhitespace(entry);
       if (!strcasecmp(entry, "all") || !strcasecmp(entry, "pc")) skipping = 0;
     }
-    return;
+    return true;
   }
-  if (skipping) return;
+  if (skipping) return true;
   if (matchPattern(tag, "font = %s", value, sizeof value, numbers, nullptr) == 1) {
     if (!strcasecmp(value, "normal"))
       currentFont = normalFont;
@@ -229,18 +229,18 @@ void CHelpPage::handleTag(char* tag, int depth) {
     else
       // Text from outside the install may not end the program.
       parseError(depth, "!Invalid font %s in %s line %d", value, fileName, lineNumber);
-    return;
+    return true;
   }
   // A colour tag gives all three components; one that stops short of them
   // is no colour tag.
   if (matchPattern(tag, "color = %d, %d, %d", value, sizeof value, numbers, nullptr) == 3) {
     const auto level = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
     colour = (colour & 0xFF000000u) | level(numbers[0]) << 16 | level(numbers[1]) << 8 | level(numbers[2]);
-    return;
+    return true;
   }
   if (!strcasecmp(tag, "br")) {
     lineBreak();
-    return;
+    return true;
   }
   int consumed = -1;
   matchPattern(tag, "title =%n", value, sizeof value, numbers, &consumed);
@@ -249,31 +249,29 @@ void CHelpPage::handleTag(char* tag, int depth) {
     copyText(rest, sizeof rest, tag + consumed);
     trimWhitespace(rest);
     copyText(title, sizeof title, rest);
-    return;
+    return true;
   }
   const char* word = nullptr;
   if (!strcasecmp(tag, "ok")) word = CBaseUI::getEnterKeyName();
   else if (!strcasecmp(tag, "back") || !strcasecmp(tag, "cancel")) word = CBaseUI::getEscKeyName();
   else if (!strcasecmp(tag, "help")) word = CBaseUI::getHelpKeyName();
   else if (!strcasecmp(tag, "cycle")) word = "CTRL+TAB";
-  if (word) {
-    placeWord(word, depth);
-    return;
-  }
+  // A key name that cannot be placed ends the line as an unplaceable word does.
+  if (word) return placeWord(word, depth);
   if (!strcasecmp(tag, "head")) {
     currentFont = bigFont;
     colour = (colour & 0xFF000000u) | kHeadColour;
-    return;
+    return true;
   }
   if (!strcasecmp(tag, "subhead")) {
     currentFont = normalFont;
     colour = (colour & 0xFF000000u) | kHeadColour;
-    return;
+    return true;
   }
   if (!strcasecmp(tag, "normal")) {
     currentFont = normalFont;
     colour = (colour & 0xFF000000u) | kNormalColour;
-    return;
+    return true;
   }
   if (matchPattern(tag, "indent %d", value, sizeof value, numbers, nullptr) == 1) {
     // Five pixels a step. Only a value far off any page is held, so that the
@@ -281,13 +279,14 @@ void CHelpPage::handleTag(char* tag, int depth) {
     constexpr long long kFarOff = 1 << 24;
     const long long pixels = (long long)numbers[0] * 5;
     indent = int(pixels > kFarOff ? kFarOff : pixels < -kFarOff ? -kFarOff : pixels);
-    return;
+    return true;
   }
   if (!strcasecmp(tag, "tutorial")) {
     tutorial = 1;
-    return;
+    return true;
   }
   parseError(depth, "!Invalid tag '%s'! in %s line %d", tag, fileName, lineNumber);
+  return true;
 }
 
 void CHelpPage::parseText(const char* line, int depth) {
@@ -309,7 +308,7 @@ void CHelpPage::parseText(const char* line, int depth) {
       std::memcpy(tag, p + 1, size_t(end - (p + 1)));
       tag[end - (p + 1)] = 0;
       trimWhitespace(tag);
-      handleTag(tag, depth);
+      if (!handleTag(tag, depth)) return;
       p = end + 1;
       continue;
     }

@@ -77,7 +77,7 @@ class CHelpPage {
   void parseError(int depth, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // Returns false when the rest of the line is to be dropped.
   bool placeWord(const char* word, int depth);
-  void handleTag(char* tag, int depth);
+  bool handleTag(char* tag, int depth);  // the same answer
   void lineBreak();
   int textWidth(const char* text) const;
 

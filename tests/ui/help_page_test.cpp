@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/scoped_message_table.h"
 #include "support/temp_dir.h"
 #include "ui/bit_font.h"
 #include "ui/help_page.h"
@@ -244,6 +245,38 @@ TEST_F(HelpPage, FaultsBecomeErrorLinesAndDropTheRestOfTheLine) {
   for (size_t i = 1; i < wide.size(); ++i) rest += wide[i].text + " ";
   EXPECT_EQ(rest.rfind("!Unwrappable", 0), 0u) << rest;
   EXPECT_EQ(rest.find("lost"), std::string::npos);
+}
+
+// A key name that a tag inserts is a word like any other: when it does not
+// fit even at the start of a line, the error line takes its place and the
+// rest of the source line is dropped.
+TEST_F(HelpPage, AKeyNameThatCannotBePlacedDropsTheRestOfTheLine) {
+  struct Case {
+    const char* line;
+    int width;  // narrower than the key name, wider than "a" (5 pixels)
+  } cases[] = {
+      {"<ok> a", 25},      // "ENTER": 29 pixels
+      {"<back> a", 15},    // "ESC": 17
+      {"<cancel> a", 15},  //
+      {"<help> a", 8},     // "F1": 11
+      {"<cycle> a", 40},   // "CTRL+TAB": 47
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    // The error line's own first word is wider than the page too, so nothing
+    // at all is laid out; the next source line is laid out again.
+    EXPECT_TRUE(layout({c.line}, c.width).empty());
+    const std::vector<LaidRun> next = layout({c.line, "a"}, c.width);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].text, "a");
+  }
+
+  // A translated key name longer than a run may be (63 characters) on a wide
+  // page: the error line shows, and nothing after the tag.
+  ScopedMessageTable longNames({{"ENTER", std::string(70, 'E')}});
+  std::string all;
+  for (const LaidRun& r : layout({"Press <ok> to go on", "<br>next"}, 1000)) all += r.text + "|";
+  EXPECT_EQ(all, "Press|!Unwrappable malicous text found at test.txt line 1|next|");
 }
 
 TEST_F(HelpPage, ErrorLinesThatAreFaultyThemselvesEndTheLine) {
