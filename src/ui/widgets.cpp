@@ -181,7 +181,12 @@ void CTextField::deleteSelection() {
 }
 
 void CTextField::copy() {
-  clearIfHiddenUntilEdited();
+  // A stored secret is cleared by the copy as by any first edit; that leaves
+  // nothing selected, so the clipboard keeps what it held.
+  if (editMode == kEditHiddenUntilEdited) {
+    clear();
+    return;
+  }
   if (editMode == kEditHidden) {
     CEditorTools::setClipboardText("");
     return;
@@ -259,11 +264,14 @@ int CTextField::onKey(const SKeyEvent& event) {
               handled = 1;
               break;
             case kScanDelete:
-              clearIfHiddenUntilEdited();
               if (shift) {
-                copy();
+                copy();  // clears a stored secret itself
                 deleteSelection();
-              } else if (anchor != cursor) {
+                handled = 1;
+                break;
+              }
+              clearIfHiddenUntilEdited();
+              if (anchor != cursor) {
                 deleteSelection();
               } else {
                 deleteRange(cursor, cursor + 1);

@@ -216,6 +216,31 @@ TEST_F(TextFieldInput, HiddenUntilEditedClearsOnTheFirstEdit) {
   EXPECT_STREQ(CEditorTools::getClipboardText(), "") << "a hidden text is never copied";
 }
 
+// Copying or cutting a stored secret clears it like any other first edit; with
+// nothing left to copy, the player's clipboard keeps what it held.
+TEST_F(TextFieldInput, CopyingAHiddenUntilEditedTextClearsItAndLeavesTheClipboard) {
+  struct Case {
+    const char* what;
+    int modifier;
+    int key;
+  } cases[] = {
+      {"Ctrl+C", 29, kScanC},
+      {"Ctrl+Insert", 29, kScanInsert},
+      {"Ctrl+X", 29, kScanX},
+      {"Shift+Delete", 42, kScanDelete},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEditorTools::setClipboardText("the player's text");
+    field.setText("secret");
+    field.setEditMode(kEditHiddenUntilEdited);
+    field.anchor = 0;  // all of it selected
+    withModifier(c.modifier, {c.key});
+    EXPECT_EQ(text(), "");
+    EXPECT_STREQ(CEditorTools::getClipboardText(), "the player's text");
+  }
+}
+
 TEST(TextField, LimitsKeepTheTextInBounds) {
   struct Case {
     int limit;
