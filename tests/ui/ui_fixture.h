@@ -59,6 +59,7 @@ class UiBench : public ::testing::Test {
     CMini3D::enableCulling(2);
     clearWindowsMessageHooks();
     clearKeyTables();
+    clearTypedKeys();  // characters an earlier test typed and nothing read
     CKey::overrideToggles(0, 0);
     resetTicks(kTicksPerSecond, 0);
     holdTicks(true);
