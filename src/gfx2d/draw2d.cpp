@@ -635,15 +635,15 @@ void loadQuickColorMap(const char* paletteName) {
   }
 
   buildQuickColorMap();
-  // The new map only takes its name once it is complete (the stream writes a
-  // temporary file first), so a failed write leaves no map file behind.
   COutStreamFile out;
-  bool written = out.openInDir("fog", mapName, "wb");
-  if (written) {
-    written = out.write(gQuickColorMap, kQuickMapBytes) == kQuickMapBytes;
-    written = out.close() && written;
-  }
-  if (!written) FATAL_ERROR_IN(k2DLayerModule, "Unable to write quick map!");
+  if (!out.openInDir("fog", mapName, "wb")) FATAL_ERROR_IN(k2DLayerModule, "Unable to write quick map!");
+  // A map that cannot be written whole (a full disk) is still complete in
+  // memory, so the program goes on. It only takes its name once complete
+  // (the stream writes a temporary file first), so a failed write leaves no
+  // short map behind, and the next start builds it again.
+  bool written = out.write(gQuickColorMap, kQuickMapBytes) == kQuickMapBytes;
+  written = out.close() && written;
+  if (!written) debugPrintf("loadQuickColorMap - could not store %s, using the map built in memory\n", mapName);
 }
 
 // ---------------------------------------------------------------- default palette

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -461,6 +467,30 @@ TEST_F(QuickColourMap, MapThatCannotReplaceAFolderIsFatal) {
   mTemp.write("fog/vga.map/keep", "x");
   EXPECT_EXIT(loadQuickColorMap("vga.act"), ::testing::ExitedWithCode(1), "Unable to write quick map!");
   EXPECT_EQ(mTemp.read("fog/vga.map/keep"), "x");
+}
+
+// A map that could be created but not written whole (a full disk, a file
+// size limit) does not stop the program: the map in memory is complete. No
+// short map is left behind for the next start to read.
+TEST_F(QuickColourMap, AMapThatCannotBeWrittenWholeIsUsedFromMemory) {
+  std::memset(gPalette, 0, sizeof gPalette);  // entries 10..229 black: every colour maps to 10
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16384;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        loadQuickColorMap("vga.act");
+        bool complete = gQuickColorMap[0] == 0;
+        for (int i = 1; i < 32768; ++i) complete = complete && gQuickColorMap[i] == 10;
+        std::fprintf(stderr, complete ? "map complete\n" : "map incomplete\n");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "map complete");
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(mTemp.path()) / "fog", error))
+    EXPECT_EQ(entry.file_size(), 32768u) << entry.path();
 }
 
 TEST_F(QuickColourMap, NameWithoutExtensionIsFatal) {
