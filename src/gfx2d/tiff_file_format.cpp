@@ -31,7 +31,6 @@ enum : uint16_t { kTypeByte = 1, kTypeShort = 3, kTypeLong = 4 };
 
 constexpr int kPhotometricRgb = 2;
 constexpr int kPhotometricPalette = 3;
-constexpr uint32_t kMaxDirectoryEntries = 4096;
 constexpr uint32_t kColorMapValues = 768;
 
 // What the directory says about the picture.
@@ -105,8 +104,10 @@ int readLayout(CInStream& in, TiffLayout& t, char* error, size_t errorSize) {
 
   uint8_t countBytes[2];
   if (!r.bytesAt(directory, countBytes, 2)) return imageErrorCorrupt(error, errorSize);
+  // Every entry is read: the count is 16-bit, so the table is at most
+  // 65535 x 12 bytes, and it must lie inside the file.
   const uint32_t entries = r.u16(countBytes);
-  if (entries == 0 || entries > kMaxDirectoryEntries) return imageErrorCorrupt(error, errorSize);
+  if (entries == 0) return imageErrorCorrupt(error, errorSize);
   std::vector<uint8_t> table(size_t(entries) * 12);
   if (!r.bytesAt(directory + 2, table.data(), uint32_t(table.size()))) return imageErrorCorrupt(error, errorSize);
 

@@ -36,6 +36,7 @@ struct TiffLayout {
   std::vector<uint16_t> mapValues;  // 768 when colorMap
   int32_t stripOffsetShift = 0;   // added to every strip offset
   uint32_t strips = 0;            // strip offsets listed; 0: enough for the height
+  uint32_t unknownEntries = 0;    // entries of an unused tag after the known ones
 };
 
 class ByteSink {
@@ -102,6 +103,7 @@ std::string makeTiff(const TiffLayout& s) {
       {284, 3, 1, s.planar},
   };
   if (s.colorMap) entries.push_back({320, 3, 768, mapAt});
+  for (uint32_t i = 0; i < s.unknownEntries; ++i) entries.push_back({65000, 3, 1, i});
   w.u16(uint16_t(entries.size()));
   for (const Entry& e : entries) {
     w.u16(e.tag);
@@ -440,6 +442,28 @@ TEST_F(ImageFiles, TiffDirectoryErrorsGiveTheirTexts) {
   mTemp.write("bad.tif", "XX*\0\0\0\0\0");
   CImageFile image;
   EXPECT_EQ(load(image, "bad.tif"), "File is corrupt.");
+}
+
+// Every entry of the directory is read, however many the 16-bit count gives;
+// those of tags the reader does not use are skipped.
+TEST_F(ImageFiles, TiffDirectoriesOfAnySizeAreReadSkippingUnknownTags) {
+  for (uint32_t total : {9u, 4096u, 4097u, 65535u}) {
+    SCOPED_TRACE(total);
+    TiffLayout s;
+    s.width = 2;
+    s.height = 2;
+    s.rowsPerStrip = 2;
+    s.data = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    s.unknownEntries = total - 9;  // after the nine the picture needs
+    mTemp.write("many.tif", makeTiff(s));
+    CImageFile image;
+    ASSERT_EQ(load(image, "many.tif"), "");
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.height, 2);
+    EXPECT_EQ(image.depth, 32);
+    EXPECT_EQ(image.getPixel(0, 0), 0xFF0A141Eu);  // red 10, green 20, blue 30
+    EXPECT_EQ(image.getPixel(1, 1), 0xFF646E78u);  // 100, 110, 120
+  }
 }
 
 TEST_F(ImageFiles, ALastStripEndingExactlyAtTheEndOfTheFileIsValid) {
