@@ -330,8 +330,10 @@ void CTree::serializeProperties() {
   boxLoadedSound(this);
 }
 
+// A trigger box has had its name from its first version: it is read at any
+// version the type list gives.
 void CTriggerBox::serializeProperties() {
-  nameProperty(this, 1);
+  boxPropertyString(name, sizeof name, "name");
   linkableProperties(this);
   boxLoadedSound(this);
 }

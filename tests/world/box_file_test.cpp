@@ -144,6 +144,8 @@ TEST_F(BoxFile, OlderVersionsLackTheLaterProperties) {
       {"CTree", 2, common + "\t5\n", "", 5},
       {"CTree", 3, "\t\"PINE\"\n" + common + "\t5\n", "PINE", 5},
       {"CTriggerBox", 1, "\t\"TRIG\"\n" + common + "\t0\n", "TRIG", 0},
+      // A trigger box's name has no version of its own: it is read at any.
+      {"CTriggerBox", 0, "\t\"TRIG\"\n" + common + "\t0\n", "TRIG", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.className << " version " << c.version);
