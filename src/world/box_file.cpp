@@ -463,12 +463,14 @@ class CLegacyRecord {
     return true;
   }
   // Skips the label, then reads a value line that must convert completely.
-  bool vector(CVector& out) {
+  bool anyVector(CVector& out) {
     float a, b, c;
     if (!skip(1) || !read() || std::sscanf(mLine, "%f,%f,%f", &a, &b, &c) != 3) return corrupt();
     out = CVector(a, b, c);
-    return isFinite(out) || corrupt();
+    return true;
   }
+  // ... and whose values are finite (a place, angles).
+  bool vector(CVector& out) { return anyVector(out) && (isFinite(out) || corrupt()); }
   bool number(float& out) {
     if (!skip(1) || !read() || std::sscanf(mLine, "%f", &out) != 1 || !std::isfinite(out)) return corrupt();
     return true;
@@ -499,6 +501,8 @@ class CLegacyRecord {
   char mError[kErrorSize] = {};
 };
 
+constexpr int kLegacyTrainType = 10;
+
 // The class of a record type, "" for a dropped record, null for an invalid type.
 const char* legacyClass(int type, bool hasModel) {
   switch (type) {
@@ -508,7 +512,7 @@ const char* legacyClass(int type, bool hasModel) {
     case 6: return "CCheckpoint";
     case 7: return "CNonCollide";
     case 8: case 9: return "CNonCollideFacing";
-    case 10: return "CTrain";
+    case kLegacyTrainType: return "CTrain";
     case 12: return "CTree";
     case 13: return "CFlyingObject";
     case 14: return "CTreasure";
@@ -570,8 +574,10 @@ int tryReadLegacyBoxRecord(CInStream* stream, int objectIndex, int situationVers
     }
   }
   record.number(temp.mass);
-  record.vector(velocity);
-  record.vector(unused);
+  // The velocity moves only a train, and the second vector is not used: any
+  // number is taken here; a train's velocity is checked once the type is known.
+  record.anyVector(velocity);
+  record.anyVector(unused);
 
   int type = 0, unusedNumber = 0;
   if (record.optionalValue('!')) std::sscanf(record.line(), "%d,%d", &type, &unusedNumber);
@@ -584,15 +590,19 @@ int tryReadLegacyBoxRecord(CInStream* stream, int objectIndex, int situationVers
         if (situationVersion < 6) record.read();
   }
   if (record.optionalValue('#')) std::sscanf(record.line(), "%d", parentNumber);
+  // A time of 0 or less means the default; any other is taken as given (an
+  // endless one holds the first frame).
   float timePerFrame = kDefaultTimePerFrame;
   if (record.optionalValue('$')) {
     float value = 0.0f;
-    if (std::sscanf(record.line(), "%f", &value) == 1 && std::isfinite(value) && value > 0.0f)
-      timePerFrame = value;
+    if (std::sscanf(record.line(), "%f", &value) == 1 && !(value <= 0.0f)) timePerFrame = value;
   }
   int castShadow = 0;
   if (record.optionalValue('%')) std::sscanf(record.line(), "%d", &castShadow);
 
+  // A train moves by its velocity every frame: an endless one would carry it
+  // out of every number.
+  if (type == kLegacyTrainType && !isFinite(velocity)) record.corrupt();
   if (record.failed()) {
     copyText(error, errorSize, record.error());
     return kLegacyRecordFailed;

@@ -295,11 +295,14 @@ struct SLegacy {
   std::string sounds = "";
   std::string tail = "";
   std::string mass = "2";
+  std::string velocity = "0,0,10";
+  std::string unused = "0,0,0";
 };
 
 std::string legacyText(const SLegacy& r) {
   std::string text = "Box\nwPos\n1,2,3\nwOrient\n0.1,0.2,0.3\n" + r.model + "mass\n" + r.mass +
-                     "\nvelocity\n0,0,10\nunused\n0,0,0\n";
+                     "\nvelocity\n" + r.velocity +
+                     "\nunused\n" + r.unused + "\n";
   if (!r.type.empty()) text += "!type\n" + r.type + ",0\n";
   return text + r.priority + r.sounds + r.tail;
 }
@@ -401,6 +404,49 @@ TEST_F(LegacyRecord, OptionalPartsAreRecognisedByTheirLabels) {
   EXPECT_EQ(gSound.continuous[0].velocitySource, &static_cast<CTrain*>(object.get())->trainVelocity.x);
 }
 
+// The velocity of an object that is not a train and the second vector are
+// read and not used: any number is taken, endless or not. A "$" time that is
+// not 0 or less is the time per frame as given.
+TEST_F(LegacyRecord, ValuesNothingUsesMayBeAnyNumber) {
+  struct Case {
+    const char* type;
+    const char* velocity;
+    const char* unused;
+    const char* time;
+    const char* className;
+    float timePerFrame;
+  };
+  const float endless = INFINITY;
+  const Case cases[] = {
+      {"7", "inf,0,0", "nan,nan,nan", "inf", "CNonCollide", endless},
+      {"1", "-inf,nan,0", "0,0,0", "0.25", "CCollide", 0.25f},
+      {"13", "0,0,0", "inf,-inf,nan", "1e30", "CFlyingObject", 1e30f},
+      {"10", "0,0,-25", "nan,0,inf", "inf", "CTrain", endless},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", velocity " << c.velocity << ", vector " << c.unused);
+    SLegacy r;
+    r.type = c.type;
+    r.model = "model\nbarge.smf\n";
+    r.velocity = c.velocity;
+    r.unused = c.unused;
+    r.tail = std::string("$time\n") + c.time + "\n";
+    ASSERT_EQ(readRecord(legacyText(r)), kLegacyRecordCreated) << error;
+    EXPECT_STREQ(object->getClassRecord()->name, c.className);
+    EXPECT_EQ(object->getTimePerFrame(), c.timePerFrame);
+    EXPECT_EQ(object->wPos, CVector(1, 2, 3));
+    object.reset();
+    gBoxProperties.resetProperties();
+  }
+  // Only 0 or less means the default: a time that is not a number is kept.
+  SLegacy r;
+  r.type = "7";
+  r.model = "model\nbarge.smf\n";
+  r.tail = "$time\nnan\n";
+  ASSERT_EQ(readRecord(legacyText(r)), kLegacyRecordCreated) << error;
+  EXPECT_TRUE(std::isnan(object->getTimePerFrame()));
+}
+
 TEST_F(LegacyRecord, DroppedAndBrokenRecords) {
   for (const char* type : {"5", "11"}) {
     SCOPED_TRACE(type);
@@ -424,11 +470,19 @@ TEST_F(LegacyRecord, DroppedAndBrokenRecords) {
   longSound.sounds = "@s\nabcdefghijklmnopqrst.wav\nNULL.WAV\n";
   longLoop.sounds = "@s\nNULL.WAV\nabcdefghijklmnopqrst.wav\n";
   notFinite.model = "size\ninf,1,1\n";
+  SLegacy endlessTrain;  // a train moves by its velocity every frame
+  endlessTrain.type = "10";
+  endlessTrain.model = "model\ntrain.smf\n";
+  endlessTrain.velocity = "0,0,inf";
+  SLegacy trainOfNoSpeed = endlessTrain;
+  trainOfNoSpeed.velocity = "nan,0,0";
   const Case cases[] = {
       {badType, "Invalid box type", "type 15"},
       {badMass, "Box 3 corrupt", "a mass that is not a number"},
       {badSize, "Box 3 corrupt", "a size of two values"},
       {notFinite, "Box 3 corrupt", "an endless size"},
+      {endlessTrain, "Box 3 corrupt", "a train of endless speed"},
+      {trainOfNoSpeed, "Box 3 corrupt", "a train whose speed is not a number"},
       {longModel, "Object 3 filename longer than 15 characters: ", "a long model name"},
       {longSound, "Sound effect wav name abcdefghijklmnopqrst.wav is too long!", "a long impact sound"},
       {longLoop, "Continuous wav name abcdefghijklmnopqrst.wav is too long!", "a long looping sound"},
