@@ -263,11 +263,12 @@ bool CSituationReader::racePart() {
   if (s.version < 5 && !skip(8)) return false;
   if (!skip() || !number(raceType)) return false;
   if (mText.next('@') && !(skip() && number(gCdTrack))) return false;
+  // The track length is replaced by the course's length at set-up; nothing
+  // reads the value the line gives.
   if (mText.next('!')) {
     char text[kLineSize];
     if (!skip() || !line(text, sizeof text) ||
-        std::sscanf(text, "%d,%f,%d", &gAmbientSound, &gTrackLength, &gWeatherMask) != 3 ||
-        !std::isfinite(gTrackLength))
+        std::sscanf(text, "%d,%f,%d", &gAmbientSound, &gTrackLength, &gWeatherMask) != 3)
       return corrupt();
   }
   return true;

@@ -722,6 +722,23 @@ TEST_F(SituationFiles, OptionalHeaderPartsTakeTheirDefaults) {
   bonusLapFlag = 0;
 }
 
+// The ambient line's track length is replaced by the course's length when the
+// level is set up, so whatever number the line gives the level loads.
+TEST_F(SituationFiles, TheAmbientTrackLengthGivesWayToTheCourseLength) {
+  for (const char* length : {"nan", "inf", "-inf", "123.5"}) {
+    SCOPED_TRACE(length);
+    std::string text = SSituationText{}.text();
+    const std::string ambient = "\n7,123.5,5\n";
+    text.replace(text.find(ambient), ambient.size(), std::string("\n3,") + length + ",65535\n");
+    ASSERT_EQ(read(text), "");
+    setupLevel(&gSituation, nullptr);
+    EXPECT_EQ(gAmbientSound, 3);
+    EXPECT_EQ(gWeatherMask, 65535);
+    EXPECT_EQ(gTrackLength, CCourse::getLength());
+    EXPECT_GT(gTrackLength, 0.0f) << "the course of the file has one arc";
+  }
+}
+
 // Every value line is read as its scan reads it: text after the last value
 // is ignored, and where a line that is not mandatory gives fewer values the
 // others keep their defaults.
