@@ -37,7 +37,8 @@ void soundName(const char* word, char* out) {
 }
 
 // One point's lines, each read as its scan reads it: a value a line does not
-// give keeps the point's start value. False when the text ends first.
+// give, also past the end of the text, keeps the point's start value. False
+// with the reason when a place, angle, speed or time is not a finite number.
 bool readPoint(CLabelledText& text, objPointStruct& p, char* error, size_t errorSize) {
   p = objPointStruct{};
   char pointWav[kLabelledLineSize] = "", continuousWav[kLabelledLineSize] = "";
@@ -52,7 +53,7 @@ bool readPoint(CLabelledText& text, objPointStruct& p, char* error, size_t error
     text.values("%d", flag);
   text.values("%255s", pointWav);
   text.values("%255s", continuousWav);
-  if (text.ended() || !isFinite(p.wPos) || !isFinite(p.wOrient) || !std::isfinite(p.vel) || !std::isfinite(p.time) ||
+  if (!isFinite(p.wPos) || !isFinite(p.wOrient) || !std::isfinite(p.vel) || !std::isfinite(p.time) ||
       !std::isfinite(p.pauseTime)) {
     formatText(error, errorSize, "Bad path point: %s", text.lastLine());
     return false;
@@ -62,18 +63,19 @@ bool readPoint(CLabelledText& text, objPointStruct& p, char* error, size_t error
   return true;
 }
 
-// The path's values up to its object number, read as the point's are. The
-// point count must be there: the point records that follow are read by it.
-// A negative count reads no points, a path that never moves.
+// The path's values up to its object number, read as the point's are. A
+// point count line must give its number: the point records that follow are
+// read by it. A negative count reads no points, a path that never moves; a
+// text that ends first leaves the count at 0.
 bool readPathValues(CLabelledText& text, objPathStruct& path, int* objectNumber, char* error, size_t errorSize) {
-  bool ok = text.skip(1) && text.values("%d", &path.pointCount) == 1;
+  text.skip(1);
+  const bool ok = text.values("%d", &path.pointCount) != 0;
   if (ok) {
     for (int32_t* value : {&path.type, &path.direction, &path.cycles}) text.values("%d", value);
     for (float* value : {&path.time, &path.pauseTimeElapsed, &path.t, &path.tension}) text.values("%f", value);
     text.values("%d", &path.stopFlag);
     text.values("%d", &path.collisionType);
     text.values("%d", objectNumber);
-    ok = !text.ended();
   }
   if (!ok || !std::isfinite(path.time) || !std::isfinite(path.pauseTimeElapsed) || !std::isfinite(path.t) ||
       !std::isfinite(path.tension)) {
@@ -141,13 +143,17 @@ bool readPaths(CObjectPath* paths, CInStream* stream, char* error, size_t errorS
   objPointStruct surplusPoint;
   for (int i = 0; i < total; ++i) {
     const bool kept = i < kMaxObjectPaths;
+    // Past the end of the text a path that is not kept has nothing to give.
+    if (!kept && text.ended()) break;
     objPathStruct& path = kept ? paths->paths[i] : surplusPath;
     path = objPathStruct{};
     int number = 0;
     if (!readPathValues(text, path, &number, error, errorSize)) return false;
     const int points = path.pointCount;
     for (int k = 0; k < points; ++k) {
-      objPointStruct& point = kept && k < kMaxPathPoints ? path.points[k] : surplusPoint;
+      const bool keptPoint = kept && k < kMaxPathPoints;
+      if (!keptPoint && text.ended()) break;
+      objPointStruct& point = keptPoint ? path.points[k] : surplusPoint;
       if (!readPoint(text, point, error, errorSize)) return false;
     }
     if (points > kMaxPathPoints) {

@@ -1042,6 +1042,34 @@ TEST_F(SituationFiles, ANegativePathCountLoadsTheLevelWithoutPaths) {
   EXPECT_EQ(backdropCount, 2) << "the backdrop section after the paths is read";
 }
 
+// A file that ends inside its path section loads with what the section
+// gave; the values it never reached keep their start values.
+TEST_F(SituationFiles, AFileCutInItsPathSectionLoadsWithThePathsItGave) {
+  SSituationText t;
+  t.boxCount = 1;
+  t.names = "1 CCollide\n";
+  t.blocks = collideBlock(1, "boat.smf", {}, 0);
+  t.tail = std::string(kCourseAndEnd).substr(0, std::string(kCourseAndEnd).find("*** Stadium")) +
+           "#*** Paths ***\npathCount\n1\nPath 1 of 1\npointCount\n4\ntype\n1\ndirection\n0\ncycles\n0\n"
+           "time\n0\npauseTimeElapsed\n0\nt\n0\ntension\n0\nstopFlag\n0\ncollisionType\n0\nobject\n1\n"
+           "Point 1 of 4\nwPos\n10,0,20\nwOrient\n0,0,0\nvel\n30\ntime\n0\npauseTime\n0\nsegmentFlag\n1\n"
+           "orientFlag\n0\nvelFlag\n0\nfollowTerrainFlag\n0\nanimationFlag\n0\nlightFlag\n0\nAIFlag\n";
+  ASSERT_EQ(read(t.text()), "");
+  ASSERT_EQ(gObjectPaths.pathCount, 1);
+  const objPathStruct& path = gObjectPaths.paths[0];
+  EXPECT_EQ(path.pointCount, 4);
+  EXPECT_EQ(path.object, box(0));
+  EXPECT_EQ(path.points[0].wPos, CVector(10, 0, 20));
+  EXPECT_EQ(path.points[0].vel, 30.0f);
+  EXPECT_EQ(path.points[0].AIFlag, 1);
+  EXPECT_STREQ(path.points[0].pointWavName, "");
+  EXPECT_STREQ(path.points[0].continuousWavName, "");
+  EXPECT_EQ(path.points[3].vel, 10.0f) << "a point the text never reached";
+  EXPECT_EQ(path.points[3].followTerrainFlag, 1);
+  EXPECT_EQ(CStadium::stadiumFlag, 0);
+  EXPECT_EQ(backdropCount, 0);
+}
+
 TEST_F(SituationFiles, SurplusLightsAndPathPointsAreReadAndDropped) {
   std::string lights = "%%*** Environmental Lights ***\n21\n";
   for (int i = 0; i < 21; ++i)

@@ -88,8 +88,8 @@ class ObjectPaths : public ::testing::Test {
 
 // Each value line of the section is read as its scan reads it: values a
 // line does not give keep the path's and the point's start values, text
-// after the last value is ignored. Only a point count that does not read and
-// a section cut short are refused.
+// after the last value is ignored. Only a point count that does not read is
+// refused.
 TEST_F(ObjectPaths, LinesAreReadAsTheirScansReadThem) {
   load(square(100));
   CObjectPath source = gObjectPaths;
@@ -148,8 +148,60 @@ TEST_F(ObjectPaths, LinesAreReadAsTheirScansReadThem) {
   EXPECT_NE(error.find("Bad object path"), std::string::npos) << error;
   EXPECT_TRUE(read(with("pathCount", "one"), error)) << error;
   EXPECT_EQ(gObjectPaths.pathCount, 0) << "a count that does not read is 0";
-  EXPECT_FALSE(read(whole.substr(0, whole.find("AIFlag")), error));
-  EXPECT_NE(error.find("Bad path point"), std::string::npos) << error;
+}
+
+// A section that ends early keeps what it gave: the lines it never reached
+// leave their values at the start values, and every path it counts is there.
+TEST_F(ObjectPaths, ASectionCutShortKeepsWhatItGave) {
+  load(square(100));
+  CObjectPath source = gObjectPaths;
+  source.pathCount = 2;
+  source.paths[1] = source.paths[0];
+  source.paths[0].points[0].AIFlag = 0;
+  source.paths[0].points[0].vel = 30.0f;
+  source.paths[0].stopFlag = 1;
+  COutStreamMemory out;
+  ASSERT_TRUE(writePaths(&source, &out));
+  const std::string whole(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+  // The text up to the end of the line where the first `what` ends.
+  auto upTo = [&whole](const std::string& what) {
+    const size_t at = whole.find(what);
+    return whole.substr(0, whole.find('\n', at + what.size()) + 1);
+  };
+  struct Case {
+    const char* why;
+    std::string text;
+    int pointCount;        // of the first path
+    float firstPointVel;   // 30 as written, 10 at the start value
+    int firstPointAIFlag;  // 0 as written, 1 at the start value
+    int stopFlag;          // 1 as written, 0 at the start value
+  };
+  const Case cases[] = {
+      {"after the first point's AIFlag label", upTo("AIFlag"), 4, 30.0f, 1, 1},
+      {"after the first path's stopFlag", upTo("stopFlag\n1"), 4, 10.0f, 1, 1},
+      {"after the first path's point count", upTo("pointCount\n4"), 4, 10.0f, 1, 0},
+      {"after the first path's title", upTo("Path 1 of 2"), 0, 10.0f, 1, 0},
+      {"after the count", upTo("pathCount\n2"), 0, 10.0f, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    CInStreamMemory in;
+    in.open(c.text.data(), int32_t(c.text.size()));
+    char error[256] = "";
+    ASSERT_TRUE(readPaths(&gObjectPaths, &in, error, sizeof error)) << error;
+    ASSERT_EQ(gObjectPaths.pathCount, 2);
+    const objPathStruct& first = gObjectPaths.paths[0];
+    EXPECT_EQ(first.pointCount, c.pointCount);
+    EXPECT_EQ(first.points[0].vel, c.firstPointVel);
+    EXPECT_EQ(first.points[0].AIFlag, c.firstPointAIFlag);
+    EXPECT_EQ(first.stopFlag, c.stopFlag);
+    EXPECT_STREQ(first.points[0].pointWavName, "");
+    EXPECT_EQ(first.points[3].followTerrainFlag, 1);
+    const objPathStruct& second = gObjectPaths.paths[1];
+    EXPECT_EQ(second.pointCount, 0);
+    EXPECT_EQ(second.type, 1);
+    EXPECT_EQ(second.object, nullptr);
+  }
 }
 
 TEST_F(ObjectPaths, TheCurrentPointRunsRoundALoopOrBackAndForth) {
