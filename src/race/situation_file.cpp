@@ -114,8 +114,9 @@ class CSituationReader {
 
   bool read();
   const char* error() const { return mError; }
-  // The module a fatal stop on the error names: the course reader's own
-  // refusal is its module's, word for word; every other one is this reader's.
+  // The module a fatal stop on the error names: a refusal of the box module,
+  // the lights, the course, the paths or the backdrop is that module's; every
+  // other one is this reader's.
   const char* module() const { return mModule; }
 
  private:
@@ -145,8 +146,19 @@ class CSituationReader {
       debugPrintf("%s (line %d)\n", mError, line);
     return false;
   }
-  // A section reader's error, named by the line it stopped at.
-  bool sectionFailed(const char* text) { return fail("%s", text); }
+  // The error of the module that read the lines, named by the line it
+  // stopped at and reported under that module.
+  bool failedIn(const char* module, const char* format, ...) __attribute__((format(printf, 3, 4))) {
+    if (mFailed) return false;
+    char text[kErrorSize];
+    va_list args;
+    va_start(args, format);
+    formatTextV(text, sizeof text, format, args);
+    va_end(args);
+    mModule = module;
+    return fail("%s", text);
+  }
+  bool sectionFailed(const char* module, const char* text) { return failedIn(module, "%s", text); }
   bool courseFailed(const char* text) {
     if (mFailed) return false;
     mFailed = true;
@@ -354,8 +366,8 @@ bool CSituationReader::boxes() {
     // The number is not used, but a line without it is no entry of the list.
     if (std::sscanf(text, "%d %255s", &number, name) < 1) return corrupt();
     const SBoxClassRecord* record = findBoxClass(name);
-    if (!record) return fail("Can't create box of unknown class type: %s", name);
-    if (!record->create) return fail("Can't create instance of abstract type %s", name);
+    if (!record) return failedIn(kBoxErrorFile, "Can't create box of unknown class type: %s", name);
+    if (!record->create) return failedIn(kBoxErrorFile, "Can't create instance of abstract type %s", name);
     // Only world objects: vehicles belong to the vehicle sections.
     if (classDerivesFrom(record, CVehicle::classRecord().nameHash)) return fail("Unknown box class %s", name);
     s.boxes[i] = createBox(name, 0);
@@ -367,7 +379,7 @@ bool CSituationReader::boxes() {
     if (!object) return fail("Box list mismatch");
     object->objectIndex = int16_t(i);
     char error[kErrorSize];
-    if (!tryReadBoxFile(object, &mLines, error, sizeof error)) return sectionFailed(error);
+    if (!tryReadBoxFile(object, &mLines, error, sizeof error)) return sectionFailed(kBoxErrorFile, error);
   }
   return true;
 }
@@ -381,7 +393,7 @@ bool CSituationReader::legacyBoxes(int count) {
     int parent = 0;
     char error[kErrorSize];
     if (tryReadLegacyBoxRecord(&mLines, r, s.version, &object, &parent, error, sizeof error) == kLegacyRecordFailed)
-      return sectionFailed(error);
+      return sectionFailed(kBoxErrorFile, error);
     if (!object) continue;
     object->objectIndex = int16_t(s.boxCount);
     parents[s.boxCount] = parent;
@@ -406,7 +418,7 @@ bool CSituationReader::sections() {
   char error[kErrorSize];
   if (mText.next('%')) {
     if (!skip()) return false;
-    if (!gEnvLight.read(&mLines, error, sizeof error)) return sectionFailed(error);
+    if (!gEnvLight.read(&mLines, error, sizeof error)) return sectionFailed(kEnvLightErrorFile, error);
   }
   step("Loading courses");
   if (!skip()) return false;
@@ -414,18 +426,18 @@ bool CSituationReader::sections() {
   if (mText.next('#')) {
     step("Loading paths");
     if (!skip()) return false;
-    if (!readPaths(&gObjectPaths, &mLines, error, sizeof error)) return sectionFailed(error);
+    if (!readPaths(&gObjectPaths, &mLines, error, sizeof error)) return sectionFailed(kObjectPathErrorFile, error);
   }
   // Two marker lines, read in turn whether or not the first matches; the
   // text may end before them.
   char marker[kLineSize] = "";
   mText.line(marker, sizeof marker);
   if (!CStadium::load(sameBoxName(marker, "*** Stadium ***") ? &mLines : nullptr, error, sizeof error))
-    return sectionFailed(error);
+    return sectionFailed(kSituationErrorFile, error);
   marker[0] = 0;
   mText.line(marker, sizeof marker);
   if (!readBackdrop(sameBoxName(marker, "*** Backdrop ***") ? &mLines : nullptr, error, sizeof error))
-    return sectionFailed(error);
+    return sectionFailed(kSkyErrorFile, error);
   return true;
 }
 

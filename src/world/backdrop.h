@@ -10,6 +10,7 @@
 class CInStream;
 class COutStream;
 
+constexpr const char* kSkyErrorFile = "core/sky";  // the module its fatal reports name
 constexpr int kMaxBackdropNames = 5;
 constexpr int kBackdropNameSize = 20;  // at most 19 characters
 

@@ -14,6 +14,7 @@ class CBox;
 class CInStream;
 class COutStream;
 
+constexpr const char* kObjectPathErrorFile = "core/objpath";  // the module its fatal reports name
 constexpr int kMaxObjectPaths = 20;
 constexpr int kMaxPathPoints = 50;
 constexpr int kPathWavNameSize = 16;

@@ -1418,7 +1418,8 @@ TEST_F(SituationFilesDeathTest, ReadingErrorsStopTheProgram) {
 }
 
 // The fatal reports of the race library name their modules: the situation
-// module ("File: simobj"), the game module of the race loop, menus and
+// module ("File: simobj", and while a situation is read the box module, the
+// lights', the paths' and the sky's for what they refuse), the game module of the race loop, menus and
 // messages ("game"), the race object's ("race"), the career series' and the
 // drivers' ("series"), the event scripts' ("event"), the missions'
 // ("mission"), the replays' ("demo", the replay header's wherever it is read),
@@ -1440,6 +1441,62 @@ TEST_F(SituationFilesDeathTest, EachReportNamesItsModule) {
          course.tail = "*** Course ***\nc1Count,course_direction\n0,0\n@ext\n1\n[Course 1]\n1,0\nx\nctype\n1\n";
          writeWorldFile("course.sit", course.text());
          gSituation.load("course.sit", 0);
+       }},
+      // What the box module, the lights, the paths and the backdrop refuse
+      // while a situation is read is reported by that module.
+      {"box", "Can't create box of unknown class type: CBoulder",
+       [] {
+         SSituationText boulder;
+         boulder.boxCount = 1;
+         boulder.names = "1 CBoulder\n";
+         writeWorldFile("boulder.sit", boulder.text());
+         gSituation.load("boulder.sit", 0);
+       }},
+      {"box", "Start of box file tag mismatch for class CCollide",
+       [] {
+         SSituationText tree;
+         tree.boxCount = 1;
+         tree.names = "1 CCollide\n";
+         tree.blocks = collideBlock(1, "rock.smf", {}, 0).replace(0, 12, "{ 1 CTree");
+         writeWorldFile("tag.sit", tree.text());
+         gSituation.load("tag.sit", 0);
+       }},
+      {"box", "Invalid box type",
+       [] {
+         SSituationText old;
+         old.version = 6;
+         old.boxCount = 1;
+         old.blocks = legacyRecord(1, {}, 0);
+         old.blocks.replace(old.blocks.find("!type\n1,0"), 10, "!type\n15,0");
+         writeWorldFile("old.sit", old.text());
+         gSituation.load("old.sit", 0);
+       }},
+      {"envlgt", "Bad environmental light: .*",
+       [] {
+         SSituationText lights;
+         lights.sections =
+             "%%*** Environmental Lights ***\n1\nEnvironmental light 1 of 1\ntype\n0\nwPos\nnan,2,3\n";
+         writeWorldFile("lights.sit", lights.text());
+         gSituation.load("lights.sit", 0);
+       }},
+      {"objpath", "Bad path point: .*",
+       [] {
+         SSituationText paths;
+         paths.tail = std::string(kCourseAndEnd)
+                          .insert(std::string(kCourseAndEnd).find("*** Stadium"),
+                                  "#*** Paths ***\npathCount\n1\nPath 1 of 1\npointCount\n1\ntype\n1\n"
+                                  "direction\n0\ncycles\n0\ntime\n0\npauseTimeElapsed\n0\nt\n0\ntension\n0\n"
+                                  "stopFlag\n0\ncollisionType\n0\nobject\n0\nPoint 1 of 1\nwPos\ninf,0,0\n");
+         writeWorldFile("paths.sit", paths.text());
+         gSituation.load("paths.sit", 0);
+       }},
+      {"sky", "Too many backdrop model names: 9 .*",
+       [] {
+         SSituationText backdrop;
+         backdrop.tail = "*** Course ***\nc1Count,course_direction\n0,0\n*** Stadium ***\nflag,name\n0,none\n"
+                         "*** Backdrop ***\nbackdropType,backdropCount\n3,9\n";
+         writeWorldFile("backdrop.sit", backdrop.text());
+         gSituation.load("backdrop.sit", 0);
        }},
       {"game", "triggerInGameMenu - invalid mode 13", [] { triggerInGameMenu(13); }},
       {"game", "CGameMessage::getMessage - invalid index",
