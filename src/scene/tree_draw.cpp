@@ -38,7 +38,10 @@
 namespace {
 
 constexpr float kMeshSize = 512.0f;
-constexpr size_t kTextureNameLimit = 15;  // the terrain's texture names keep at most 15 characters
+constexpr size_t kTextureNameLimit = size_t(kTextureNameSize) - 1;  // what a texture reference holds
+// A listed tree's coordinates stay within this: its shadow cells (8 feet
+// each) are then still whole numbers of the integers' range.
+constexpr float kFarthestTree = 8.0f * 2147483648.0f;
 constexpr int kBillboardVertexLimit = 492;    // the opaque batch is drawn when it holds more
 constexpr int kBillboardTriangleLimit = 496;
 constexpr int kFadingLimit = 496;             // a fading quad that finds more waiting is dropped
@@ -81,8 +84,8 @@ void buildQuadIndices() {
 struct SVegetation {
   STreeSettings settings;
   float biasY[kTreeKinds];
-  char farTexture[16];
-  char scrubTexture[16];
+  char farTexture[kTextureNameSize];
+  char scrubTexture[kTextureNameSize];
   int32_t version;
 };
 // The trees of a file being read (kept beside the grids until the file is whole).
@@ -100,7 +103,6 @@ class CVegetationReader {
   bool read(SVegetation& v) {
     v.version = 0;
     if (mText.values("%d", &v.version) != 1) return fail("no version");
-    if (v.version < 1 || v.version > kVegetationFileVersion) return fail("unsupported version %d", v.version);
     STreeSettings& s = v.settings;
     // Any count is kept (within an int): the generation makes that many attempts.
     long long attempts = s.maxTrees;
@@ -212,8 +214,8 @@ class CVegetationReader {
     return true;
   }
 
-  // A texture name becomes a file name in "art": plain and at most 15
-  // characters. A line that names none keeps the name it had.
+  // A texture name becomes a file name in "art": plain and within what a
+  // texture reference holds. A line that names none keeps the name it had.
   bool textureName(char* out, size_t size) {
     char name[512] = "";
     mText.values("%511s", name);
@@ -226,11 +228,10 @@ class CVegetationReader {
 
   // "treeGrid", the count, then count lines, each read as its scan reads it;
   // lines beyond the grid's 100 are skipped, and half of the listed trees, at
-  // most 25, stay.
+  // most 25, stay. A negative count lists no line and leaves no tree.
   bool treeBlock(STreeGrid& grid) {
     int count = 0;
     if (mText.values("%d", &count) != 1) return fail("bad tree count");
-    if (count < 0) return fail("bad tree count %d", count);
     grid = STreeGrid{};
     for (int i = 0; i < count; ++i) {
       if (i >= kMaxMeshTrees) {
@@ -241,11 +242,11 @@ class CVegetationReader {
       CVector& p = grid.positions[i];
       if (mText.lineValues("%f,%f,%f,%d", &p.x, &p.y, &p.z, &heading) < 0) return fail("the tree list ends early");
       for (const float c : {p.x, p.y, p.z})
-        if (!(std::fabs(c) <= kWorldReach)) return fail("tree %d: %g is no place in the world", i, double(c));
+        if (!(std::fabs(c) < kFarthestTree)) return fail("tree %d: %g is no place in the world", i, double(c));
       grid.headings[i] = uint8_t(heading & 0xFF);
       grid.simSlots[i] = kStandingTree;
     }
-    grid.count = std::min(std::min(count, kMaxMeshTrees) / 2, kMaxFileTrees);
+    grid.count = std::clamp(std::min(count, kMaxMeshTrees) / 2, 0, kMaxFileTrees);
     return true;
   }
 

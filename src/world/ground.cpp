@@ -30,8 +30,8 @@ CGroundColor* gGroundColor = &gGroundColorObject;
 
 uint8_t gGroundShadowMap[kShadowMapBytes];
 STextureRef gDetailTexture = {kTextureRefKind, 0, "DETAIL.RAW"};
-char gScrubTextureName[16] = "defscrub.raw";
-char gFarTreeTextureName[16] = "deftree4.raw";
+char gScrubTextureName[kTextureNameSize] = "defscrub.raw";
+char gFarTreeTextureName[kTextureNameSize] = "deftree4.raw";
 char gGroundBaseName[80] = {};
 SSplineWeights gGroundSplineWeights[3];
 SGroundCaches gGroundCaches;

@@ -297,8 +297,8 @@ const STerrainDrawHooks& terrainDrawHooks();
 // height cell (cx, cz) lies in a cast shadow.
 extern uint8_t gGroundShadowMap[kShadowMapBytes];
 extern STextureRef gDetailTexture;     // "DETAIL.RAW" at start; at most 15 characters
-extern char gScrubTextureName[16];     // "defscrub.raw"
-extern char gFarTreeTextureName[16];   // "deftree4.raw"
+extern char gScrubTextureName[kTextureNameSize];    // "defscrub.raw"
+extern char gFarTreeTextureName[kTextureNameSize];  // "deftree4.raw"
 extern char gGroundBaseName[80];       // terrain file name without folder and extension
 // Spline weights at 0.25, 0.5 and 0.75 (tension 0).
 extern SSplineWeights gGroundSplineWeights[3];

@@ -1537,4 +1537,106 @@ TEST_F(VegetationFile, SurplusTreeLinesAreSkippedSoTheNextBlockReadsRight) {
   EXPECT_NE(read(endless), "");
 }
 
+// The version only chooses the layout: each step that came with a later
+// version is read from that version on. A newer version is read in the
+// newest layout; one below 1 in the first, whose trees are generated.
+TEST_F(VegetationFile, AnyVersionIsReadInTheLayoutItChooses) {
+  ASSERT_EQ(read(version3(8)), "");
+  const std::string six = written();  // mesh (0, 0) lists its 4 kept trees
+  for (const char* version : {"7", "100"}) {
+    SCOPED_TRACE(version);
+    resetTreeSettings();
+    ASSERT_EQ(read(with(six, "Version", version)), "");
+    const STreeGrid& grid = gGround->getMeshTreeGrid(0, 0);
+    ASSERT_EQ(grid.count, 2);
+    EXPECT_FLOAT_EQ(grid.positions[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(grid.positions[1].z, 21.0f);
+    EXPECT_STREQ(gTreeSettings.modelNames[0], "pine.smf");
+  }
+  // The first layout: no medium or sparse distances, no tree blocks; the
+  // trees are generated with the file's attempt count.
+  const auto first = [](const char* version) {
+    return "Version\n" + std::string(version) +
+           "\nmaxTrees\n5\ntreeModel\noak.smf\ntreeTex\ntrees.tif\ntreeLine\n-1\ntreeMinDist2 Dense\n400\n"
+           "treeSizeX,treeSizeY,treeBiasY\n20,40,-2\nwhackTrees\n0\n";
+  };
+  const auto nextAfterReading = [&](const char* version) {
+    seedRandomNumbers(777);
+    EXPECT_EQ(read(first(version)), "") << version;
+    return randomNumber();
+  };
+  const int afterVersion1 = nextAfterReading("1");
+  for (const char* version : {"0", "-3"}) {
+    SCOPED_TRACE(version);
+    resetTreeSettings();
+    EXPECT_EQ(nextAfterReading(version), afterVersion1);
+    EXPECT_EQ(gTreeSettings.maxTrees, 5);
+    EXPECT_STREQ(gTreeSettings.modelNames[3], "oak.smf");
+    EXPECT_EQ(gTreeSettings.minDist2[1], 0.0f);
+    EXPECT_EQ(gTreeSettings.vegiColorMax, 0.5f);
+  }
+}
+
+// A listed tree is kept where the file puts it, however far off: it is
+// never drawn there, and the rest of the file's trees stay. Only a place no
+// number of cells can reach is refused (NumbersOutsideTheirRangeAreRefused).
+TEST_F(VegetationFile, TreesListedFarOutsideTheWorldAreKept) {
+  ASSERT_EQ(read(version3(4)), "");
+  const std::string text = written();
+  struct Case {
+    const char* line;
+    float x, y, z;
+  };
+  const Case cases[] = {
+      {"70000,5,20,44", 70000.0f, 5.0f, 20.0f},
+      {"10,-200000,-1e9,44", 10.0f, -200000.0f, -1e9f},
+      {"-65537,1e6,20,44", -65537.0f, 1e6f, 20.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    resetTreeSettings();
+    ASSERT_EQ(read(with(text, "treeGrid\n2", c.line)), "");
+    const STreeGrid& grid = gGround->getMeshTreeGrid(0, 0);
+    ASSERT_EQ(grid.count, 1);
+    EXPECT_EQ(grid.positions[0].x, c.x);
+    EXPECT_EQ(grid.positions[0].y, c.y);
+    EXPECT_EQ(grid.positions[0].z, c.z);
+    EXPECT_EQ(grid.headings[0], 44);
+  }
+}
+
+// A block with a negative count lists no tree line: the next block follows
+// at once, and the mesh holds no tree.
+TEST_F(VegetationFile, ANegativeTreeCountReadsNoLines) {
+  std::string text = version3(0);
+  const std::string empty = "treeGrid\n0\n";
+  text.replace(text.find(empty), empty.size(), "treeGrid\n-4\n");
+  const size_t second = text.find(empty);
+  text.replace(second, empty.size(), "treeGrid\n2\n600,7,30,9\n601,7,31,10\n");
+  ASSERT_EQ(read(text), "");
+  EXPECT_EQ(gGround->getMeshTreeGrid(0, 0).count, 0);
+  const STreeGrid& next = gGround->getMeshTreeGrid(0, 1);
+  ASSERT_EQ(next.count, 1);
+  EXPECT_FLOAT_EQ(next.positions[0].x, 600.0f);
+  EXPECT_EQ(next.headings[0], 9);
+  // Written back, the mesh lists no tree.
+  EXPECT_NE(written().find("treeGrid\n0\ntreeGrid\n1\n600,7,30,9\n"), std::string::npos);
+}
+
+// The far tree and scrub texture names hold what a texture reference holds:
+// 63 characters.
+TEST_F(VegetationFile, TextureNamesUpTo63CharactersAreRead) {
+  ASSERT_EQ(read(version3(4)), "");
+  const std::string text = written();
+  const std::string longest = std::string(59, 's') + ".raw";
+  ASSERT_EQ(read(with(with(text, "treeTex", "abcdefghijklmnop.raw"), "grassTexture", longest)), "");
+  EXPECT_STREQ(gFarTreeTextureName, "abcdefghijklmnop.raw");
+  EXPECT_STREQ(gScrubTextureName, longest.c_str());
+  EXPECT_EQ(gGround->getMeshTreeGrid(0, 0).count, 1);
+  // A name the reference cannot hold is refused with the file.
+  const std::string error = read(with(text, "treeTex", "t" + longest));
+  EXPECT_NE(error.find("refused texture name"), std::string::npos) << error;
+  EXPECT_STREQ(gFarTreeTextureName, "abcdefghijklmnop.raw");
+}
+
 }  // namespace
