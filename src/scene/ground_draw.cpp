@@ -41,6 +41,14 @@ STerrainFrame gTerrainFrame;
 
 uint32_t gTileList[kMaxTileList];
 
+// Where a tile is drawn: across the world's edge from a camera near the other edge.
+float tileOrigin(int tile, int cameraTile, int visible) {
+  float origin = float(tile) * kGroundTileSize;
+  if (tile < visible && cameraTile > kGroundTiles - visible) origin += kWorldSize;
+  if (tile > kGroundTiles - visible && cameraTile < visible) origin -= kWorldSize;
+  return origin;
+}
+
 namespace {
 
 constexpr int kMaxWindowTiles = 40;                   // the largest view range
@@ -292,14 +300,6 @@ void buildFar(SMeshBuild& b) {
       b.triangle(kPlain[e][0], kPlain[e][1], kPlain[e][2]);
     }
   }
-}
-
-// Where a tile is drawn: across the world's edge from a camera near the other edge.
-float tileOrigin(int tile, int cameraTile, int visible) {
-  float origin = float(tile) * kGroundTileSize;
-  if (tile < visible && cameraTile > kGroundTiles - visible) origin += kWorldSize;
-  if (tile > kGroundTiles - visible && cameraTile < visible) origin -= kWorldSize;
-  return origin;
 }
 
 // Builds the tile's mesh into its cache slot.

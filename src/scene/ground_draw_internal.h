@@ -34,6 +34,9 @@ extern STerrainFrame gTerrainFrame;
 // The tiles the last terrain draw listed (gTerrainFrame.tilesListed of them),
 // sorted: drawn texture << 16 | tile z << 8 | tile x.
 extern uint32_t gTileList[kMaxTileList];
+// Where a tile's western (or southern) edge is drawn, in feet along its axis:
+// across the world's edge from a camera near the other edge.
+float tileOrigin(int tile, int cameraTile, int visible);
 
 // The background meshes' triangle lists (at start-up) and their blocks (at shutdown).
 void initBackgroundMeshes();

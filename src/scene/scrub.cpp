@@ -128,15 +128,26 @@ void CGround::drawScrub() {
     const int level = levelOf(uint16_t(entry >> 16));
     if (level == 0) continue;
     if (level > 3) FATAL_ERROR_IN(kGroundErrorFile, "Bad scrub type : %d on tile : %d,%d,%x", level, tx, tz, entry);
+    // The slot's mesh is this tile's, or that of a listed tile 32 tiles away
+    // drawn after it; either tells whether the scrub is far enough to show.
     const int meshSlot = scrubSlot(tx, tz);
-    if (gGroundCaches.tileKeys[meshSlot] != scrubKey(tx, tz)) continue;
-    const SVertex& first = *static_cast<const SVertex*>(gGroundCaches.tileVertices[meshSlot]);
+    const auto* cached = static_cast<const SVertex*>(gGroundCaches.tileVertices[meshSlot]);
+    if (!cached || gGroundCaches.tileKeys[meshSlot] < 0) continue;
+    const SVertex& first = *cached;
     const CVector corner(first.x, first.y, first.z);
     if (view.projectedRadius(4.5f, corner) < kMinProjectedRadius) continue;
     const int count = scrubPointCount(level);
     if (gGroundCaches.scrubKeys[meshSlot] != scrubKey(tx, tz)) fillSlot(tx, tz);
-    const float shiftX = first.x < 0.0f ? -kWorldSize : first.x >= kWorldSize ? kWorldSize : 0.0f;
-    const float shiftZ = first.z < 0.0f ? -kWorldSize : first.z >= kWorldSize ? kWorldSize : 0.0f;
+    // Across the world's edge the points move with the tile's drawn mesh;
+    // when the slot holds the other tile's, with where this tile is drawn.
+    float shiftX, shiftZ;
+    if (gGroundCaches.tileKeys[meshSlot] == scrubKey(tx, tz)) {
+      shiftX = first.x < 0.0f ? -kWorldSize : first.x >= kWorldSize ? kWorldSize : 0.0f;
+      shiftZ = first.z < 0.0f ? -kWorldSize : first.z >= kWorldSize ? kWorldSize : 0.0f;
+    } else {
+      shiftX = tileOrigin(tx, cameraTileX, visibleTilesX) - float(tx) * kGroundTileSize;
+      shiftZ = tileOrigin(tz, cameraTileZ, visibleTilesZ) - float(tz) * kGroundTileSize;
+    }
     for (int p = 0; p < count; ++p) {
       const SScrubPoint& s = scrubPoint(tx, tz, p);
       const float height = gScrubHeights[meshSlot][p];

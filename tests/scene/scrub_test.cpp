@@ -277,6 +277,62 @@ TEST_F(Scrub, TheDenseCheatTurnedOnLaterFindsTheExtraPointsOnTheGround) {
   }
 }
 
+// Two listed tiles of a row 32 tiles apart share one mesh slot and one scrub
+// slot; the terrain draw leaves the later one's mesh there. Both show their
+// scrub, each on its own tile and its own ground: the slot's heights are
+// taken again for each tile. Near the world's edge a tile drawn across it
+// takes its scrub along, whichever mesh the slot holds.
+TEST_F(Scrub, TilesSharingACacheSlotBothShowTheirOwnScrub) {
+  struct Case {
+    int cameraTileX, westX, eastX;
+    float westShift;  // where the western tile is drawn, from its place in the world
+  };
+  const Case cases[] = {{kTileX, kTileX - 16, kTileX + 16, 0.0f}, {10, 250, 26, -8192.0f}};
+  const int tz = kTileZ + 4;
+  const float westGround = kEffectsGround, eastGround = kEffectsGround + 3.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "camera over tile " << c.cameraTileX);
+    ASSERT_EQ(slotOf(c.westX, tz), slotOf(c.eastX, tz));
+    gGround->cameraTileX = c.cameraTileX;
+    gGround->cameraTileZ = kTileZ;
+    gGround->visibleTilesX = gGround->visibleTilesZ = 23;
+    CMini3D::setCameraPosition(CVector(c.cameraTileX * 32 + 16, kEffectsGround + 15, kTileZ * 32 - 40));
+    CMini3D::setPosition(CVector());
+    gGround->tileAt(c.westX, tz).texture = 1;
+    gGround->tileAt(c.eastX, tz).texture = 1;
+    // The eastern tile's ground raised by 3 feet at all the samples its points read.
+    for (int dx = 0; dx < 2; ++dx)
+      for (int dz = 0; dz < 2; ++dz)
+        for (uint16_t& h : gGround->tileAt(c.eastX + dx, tz + dz).heights) h = uint16_t(eastGround * 32.0f);
+    listTile(c.westX, tz);
+    listTile(c.eastX, tz);  // the mesh drawn last holds the slot
+    gTerrainFrame.tilesListed = 2;
+    gTileList[0] = 1u << 16 | uint32_t(tz) << 8 | uint32_t(c.westX);
+    gTileList[1] = 1u << 16 | uint32_t(tz) << 8 | uint32_t(c.eastX);
+    for (int frame = 0; frame < 2; ++frame) {
+      SCOPED_TRACE(frame);
+      gDrawnLists.clear();
+      gGround->drawScrub();
+      ASSERT_EQ(recordedVertices(), 16);
+      std::vector<SLitVertex> v;
+      for (const SDrawnList& l : gDrawnLists) v.insert(v.end(), l.litVertices.begin(), l.litVertices.end());
+      for (int q = 0; q < 4; ++q) {
+        SCOPED_TRACE(q);
+        const bool west = q < 2;
+        const int tx = west ? c.westX : c.eastX;
+        const SScrubPoint& s = scrubPoint(tx, tz, q & 1);
+        const SLitVertex* quad = v.data() + 4 * q;
+        EXPECT_NEAR((quad[0].x + quad[2].x) / 2.0f, float(tx * 32) + s.x + (west ? c.westShift : 0.0f), 1e-3f);
+        EXPECT_NEAR((quad[0].z + quad[2].z) / 2.0f, float(tz * 32) + s.z, 1e-3f);
+        EXPECT_NEAR((quad[0].y + quad[2].y) / 2.0f, west ? westGround : eastGround, 1e-3f);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(quad[k].color, 0xFF3F3F3Fu);
+      }
+    }
+  }
+  gGround->cameraTileX = gGround->cameraTileZ = 0;
+  gGround->visibleTilesX = gGround->visibleTilesZ = 20;
+}
+
 TEST_F(Scrub, PointsUnderWaterAndViewsFromTheBlimpShowNone) {
   uniformPoints(0.5f);
   setWaterLevel(kEffectsGround + 0.5f, true);
