@@ -39,12 +39,6 @@ void renderFigure(int which, float frame) {
   if (gFigure[which]) gFigure[which]->render(frame);
 }
 
-const CSimpleModel* namedPart(const C3DModel* model, const char* name) {
-  if (!model) return nullptr;
-  const int index = model->findPart(name);
-  return index >= 0 ? model->parts[index] : nullptr;
-}
-
 }  // namespace
 
 void loadDriverFigureModels() {
@@ -81,11 +75,12 @@ const uint32_t* lensColour(const CVehicle* v, int role) {
   return light ? &light->color : nullptr;
 }
 
+// The lenses are the truck's own lens parts of its most detailed model, moved
+// off the body when the models were set up, at every level the body is drawn.
 void drawTruckLights(CVehicle* v) {
-  C3DModel* model = gTruckPose.body;
-  const int head = model ? model->findPart("LIGHTHL") : -1;
-  if (head < 0) return;
-  model->parts[head]->selectTextures();
+  CSimpleModel* const* lens = v->lightLens;
+  if (!lens[kLensPartHeadLeft]) return;
+  lens[kLensPartHeadLeft]->selectTextures();
   const int blendingWasOff = !CMini3D::alphaBlendingEnabled;
   CMini3D::enableAlphaBlending();
   CMini3D::setDestBlend(1);
@@ -95,23 +90,21 @@ void drawTruckLights(CVehicle* v) {
   const CVector leftShift = least ? CVector(-0.02f, 0.0f, 0.1f) : CVector();
   const CVector rightShift = least ? CVector(0.02f, 0.0f, 0.1f) : CVector();
   struct SLens {
-    const char* part;
+    int part;
     int record;
     int times;
     const CVector* offset;
   };
   const CVector none;
   const SLens lenses[] = {
-      {"LIGHTHL", kLensHeadLeft, 2, &leftShift},    {"LIGHTHR", kLensHeadRight, 2, &rightShift},
-      {"LIGHTFL", kLensHeadLeft, 2, &none},         {"LIGHTFR", kLensHeadRight, 2, &none},
-      {"LIGHTBL", kLensBrakeLeft, 2, &none},        {"LIGHTBR", kLensBrakeRight, 2, &none},
-      {"LIGHTBC", kLensBrakeCentre, 1, &none},      {"LIGHTRL", kLensReverseLeft, 1, &none},
-      {"LIGHTRR", kLensReverseRight, 1, &none},
+      {kLensPartHeadLeft, kLensHeadLeft, 2, &leftShift},      {kLensPartHeadRight, kLensHeadRight, 2, &rightShift},
+      {kLensPartFogLeft, kLensHeadLeft, 2, &none},            {kLensPartFogRight, kLensHeadRight, 2, &none},
+      {kLensPartBrakeLeft, kLensBrakeLeft, 2, &none},         {kLensPartBrakeRight, kLensBrakeRight, 2, &none},
+      {kLensPartBrakeCentre, kLensBrakeCentre, 1, &none},     {kLensPartReverseLeft, kLensReverseLeft, 1, &none},
+      {kLensPartReverseRight, kLensReverseRight, 1, &none},
   };
-  for (const SLens& lens : lenses) {
-    const CSimpleModel* part = namedPart(model, lens.part);
-    for (int k = 0; k < lens.times; ++k) addLightLens(part, lensColour(v, lens.record), *lens.offset);
-  }
+  for (const SLens& l : lenses)
+    for (int k = 0; k < l.times; ++k) addLightLens(lens[l.part], lensColour(v, l.record), *l.offset);
   if (gVisualVertices.vertexCount > 0 && gVisualVertices.indexCount > 0)
     CMini3D::polyListD3DL(gVisualVertices.vertices, gVisualVertices.vertexCount, gVisualVertices.indices,
                           gVisualVertices.indexCount / 3);

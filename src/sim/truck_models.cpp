@@ -27,7 +27,7 @@ constexpr float kDegree = kPi / 180.0f;
 const char* const kBodyParts[21] = {"BEDCOVR", "BODY",    "BUMPERF", "BUMPERR", "CLADFR",  "CLADLT",  "CLADRR",
                                     "CLADRT",  "GLASSE",  "MIRRORL", "MIRRORR", "UNDBODY", "WIPERLT", "WIPERRR",
                                     "WIPERRT", "XHAUST",  "RFRACK",  "SPARE",   "SPARE2",  "STEPS",   "SUPPORT"};
-const char* const kLensNames[9] = {"LIGHTBC", "LIGHTBL", "LIGHTBR", "LIGHTFL", "LIGHTFR",
+const char* const kLensNames[kLensParts] = {"LIGHTBC", "LIGHTBL", "LIGHTBR", "LIGHTFL", "LIGHTFR",
                                    "LIGHTHL", "LIGHTHR", "LIGHTRL", "LIGHTRR"};
 // How far each lens is moved off the body, in the order above.
 const CVector kLensShift[9] = {{0, 0, -0.04f},     {-0.02f, 0, -0.04f}, {0.02f, 0, -0.04f},

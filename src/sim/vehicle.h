@@ -37,6 +37,20 @@ constexpr int kTorqueTableSize = 23;     // one value per 500 rpm from 0
 constexpr int kVehicleNameSize = 32;
 constexpr int kTruckNameSize = 80;
 constexpr int kTruckDetailLevels = 3;    // truck and wheel models: 0 least .. 2 most detailed
+// The lens parts of the most detailed truck model, indices into CVehicle::lightLens:
+// "LIGHTBC", "LIGHTBL", "LIGHTBR", "LIGHTFL", "LIGHTFR", "LIGHTHL", "LIGHTHR", "LIGHTRL", "LIGHTRR".
+enum : int {
+  kLensPartBrakeCentre = 0,
+  kLensPartBrakeLeft,
+  kLensPartBrakeRight,
+  kLensPartFogLeft,
+  kLensPartFogRight,
+  kLensPartHeadLeft,
+  kLensPartHeadRight,
+  kLensPartReverseLeft,
+  kLensPartReverseRight,
+  kLensParts
+};
 
 // One wheel.
 struct tireStruct {
@@ -221,7 +235,7 @@ struct SVehicleRecords {
   CSimpleModel* rearAxleModel[3] = {};
   CSimpleModel* lowBodyPart = nullptr;  // "BODYL" of the least detailed model (what other trucks hit)
   CSimpleModel* lowBedCoverPart = nullptr;
-  CSimpleModel* lightLens[9] = {};
+  CSimpleModel* lightLens[kLensParts] = {};  // of the most detailed model
   truckLightStruct* lightRole[7] = {};
   int32_t truckVersion = 0;
   char truckName[kTruckNameSize] = {};

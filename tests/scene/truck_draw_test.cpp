@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/config/settings.h"
@@ -12,6 +14,7 @@
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/screen.h"
+#include "sim/truck_models.h"
 #include "sim/vehicle.h"
 #include "scene/display_list.h"
 #include "scene/mirror.h"
@@ -450,6 +453,102 @@ TEST(TruckExtras, LensesStopAtTheBlockCapacity) {
   killVisuals();
 }
 
+
+// The lenses drawn are the truck's own lens parts of its most detailed model,
+// moved off the body when the models were set up, whatever level the body
+// is drawn at; over the least detailed body the headlight lenses stand 0.02
+// further out to each side and 0.1 further forward.
+TEST_F(TruckDraw, LensesComeFromTheMostDetailedModelAtEveryBodyDetail) {
+  // A model of the given parts, each a 1 x 0.5 square facing forward whose
+  // left edge stands at its x.
+  const auto modelOf = [](std::initializer_list<std::pair<const char*, float>> parts) {
+    auto* model = new C3DModel;
+    for (const auto& [name, x] : parts) {
+      CSimpleModel& part = *model->parts[model->addPart(name)];
+      part.resize(4, 1, 2);
+      SVertex* p = part.getVertexList(0);
+      p[0] = {x, 3.0f, 7.0f, 0, 0, 1, 0, 0};
+      p[1] = {x + 1.0f, 3.0f, 7.0f, 0, 0, 1, 1, 0};
+      p[2] = {x + 1.0f, 3.5f, 7.0f, 0, 0, 1, 1, 1};
+      p[3] = {x, 3.5f, 7.0f, 0, 0, 1, 0, 1};
+      const uint16_t faces[6] = {0, 1, 2, 0, 2, 3};
+      for (int i = 0; i < 6; ++i) part.faces[i] = faces[i];
+      part.geometryChanged();
+    }
+    model->computeBounds();
+    return model;
+  };
+  static std::vector<SLitVertex> drawn;
+  static int lists;
+  gDriverTable.APIDLLpolyListD3DL = [](const SLitVertex* v, int32_t n, const uint16_t*, int32_t, uint32_t) -> int32_t {
+    drawn.insert(drawn.end(), v, v + n);
+    ++lists;
+    return 1;
+  };
+  gDriverActive = 1;
+  initVisuals();
+  struct Case {
+    const char* what;
+    int bodyDetail;
+    bool lensesAtTheTop;  // the most detailed model has its headlight lenses
+    float outward, forward;  // the headlight lenses' offset beyond the set-up's
+  };
+  const Case cases[] = {
+      {"least detail", 0, true, 0.02f, 0.1f},
+      {"middle detail, whose model has lenses of its own", 1, true, 0.0f, 0.0f},
+      {"most detail", 2, true, 0.0f, 0.0f},
+      {"no lenses in the most detailed model", 1, false, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CVehicle& v = truck();
+    freeTruckModels(&v);
+    v.truckModels[2] = c.lensesAtTheTop ? modelOf({{"BODY", -3.0f}, {"LIGHTHL", -2.6f}, {"LIGHTHR", 1.6f}})
+                                        : modelOf({{"BODY", -3.0f}});
+    v.truckModels[1] = modelOf({{"BODY", -3.0f}, {"LIGHTHL", -9.0f}, {"LIGHTHR", 8.0f}});
+    v.truckModels[0] = modelOf({{"BODYL", -3.0f}});
+    v.loadedDetailMask = 7;
+    v.numberOfLights = 2;
+    v.lights[0] = truckLightStruct{};
+    v.lights[0].type = kTruckLightHead;
+    v.lights[0].designPos = CVector(-2, 3, 7);
+    v.lights[1] = v.lights[0];
+    v.lights[1].designPos = CVector(2, 3, 7);
+    findTruckParts(&v);
+    placeLightLenses(&v);
+    v.lights[0].color = 0xFF112233u;
+    v.lights[1].color = 0xFF445566u;
+    v.bodyDetail = c.bodyDetail;
+    gTruckPose = STruckPose{};
+    gTruckPose.body = v.truckModels[c.bodyDetail];
+    lookAtTruckFrom(30.0f);
+    drawn.clear();
+    lists = 0;
+    drawTruckLights(&v);
+    CMini3D::popMatrix();
+    if (!c.lensesAtTheTop) {
+      EXPECT_EQ(lists, 0);
+      continue;
+    }
+    // LIGHTHL twice, then LIGHTHR twice, in their records' colours.
+    ASSERT_EQ(lists, 1);
+    ASSERT_EQ(drawn.size(), 16u);
+    for (int k = 0; k < 16; ++k) {
+      SCOPED_TRACE(k);
+      const bool left = k < 8;
+      const float side = left ? -1.0f : 1.0f;
+      const float edge = (left ? -2.6f : 1.6f) + ((k & 3) == 1 || (k & 3) == 2 ? 1.0f : 0.0f);
+      EXPECT_NEAR(drawn[size_t(k)].x, edge + side * (0.02f + c.outward), 1e-5f);
+      EXPECT_NEAR(drawn[size_t(k)].y, (k & 3) < 2 ? 3.0f : 3.5f, 1e-5f);
+      EXPECT_NEAR(drawn[size_t(k)].z, 7.0f + 0.04f + c.forward, 1e-5f);
+      EXPECT_EQ(drawn[size_t(k)].color, left ? 0xFF112233u : 0xFF445566u);
+    }
+  }
+  freeTruckModels(&truck());
+  killVisuals();
+  gDriverTable = SDriverTable{};
+  gDriverActive = 0;
+}
 }  // namespace
 
 // Flat shadows on objects: each object that takes the shadow is drawn with
