@@ -21,8 +21,10 @@ constexpr int kTextSize = 1024;
 constexpr int kEntryTextSize = 512;
 constexpr int kMaxFrameRepeats = 16;
 
+// A text the network game returned is posted even when it is empty; the
+// callers that post only a text they were given test for it themselves.
 void post(uint32_t type, const char* text) {
-  if (text && text[0]) gGameMessages.addMessage(type, text, nullptr);
+  if (text) gGameMessages.addMessage(type, text, nullptr);
 }
 void postInfo(const char* text) { post(kMessageGeneral, text); }
 void postError(const char* text) { post(kMessageNetState, text); }
@@ -387,7 +389,7 @@ void CMultiplayerUI::lobbyCheck(bool& changed) {
   char message[kTextSize];
   message[0] = 0;
   const int code = gNetGame.updateLobby(message, sizeof message);
-  postError(message);
+  if (message[0]) postError(message);
   int next = 0;
   switch (code) {
     case 2: next = kScreenDisconnected; break;
@@ -719,7 +721,9 @@ void CMultiplayerUI::raiseAlerts() {
       }
       ++i;
     } else if (info.state == 4 || (info.state >= 5 && info.state <= 7)) {
-      post(info.state == 4 ? kMessageGeneral : kMessageNetState, info.text);
+      // A finished transfer's text is posted only when there is one; a failed
+      // transfer's always.
+      if (info.state != 4 || info.text[0]) post(info.state == 4 ? kMessageGeneral : kMessageNetState, info.text);
       const int before = net.getTrackTransferCount();
       net.cancelTrackTransfer(info.id);
       if (net.getTrackTransferCount() >= before) ++i;  // not removed: go on rather than loop

@@ -34,6 +34,7 @@ struct SNetRecord {
   int buddyAnswers = 0;
   int transferState = 0;   // 0 no transfer
   int transferSize = 0;
+  std::string transferText = "Track transfer offer";
   int cancelledTransfers = 0;
 };
 SNetRecord gRecord;
@@ -73,7 +74,7 @@ void installRecordingServices() {
     info.size = gRecord.transferSize;
     std::strcpy(info.fileName, "dunes.lte");
     std::strcpy(info.otherName, "Host");
-    std::strcpy(info.text, "Track transfer offer");
+    copyText(info.text, sizeof info.text, gRecord.transferText.c_str());
     return true;
   };
   s.cancelTrackTransfer = [](int id) {
@@ -745,6 +746,55 @@ TEST_F(MultiplayerUI, CancellingTheRoomPasswordReturnsToTheRoomList) {
   runFrame();
   EXPECT_EQ(u.currentScreen, 15);
   EXPECT_EQ(u.chatRooms.roomPasswordAsked, 0);
+}
+
+// The network game's text is posted even when it came back empty, on every
+// row that posts it unconditionally; only the lobby check ("when it returns
+// one") and a finished transfer ("when not empty") pass an empty text over.
+TEST_F(MultiplayerUI, AnEmptyTextFromTheNetworkGameIsStillPostedWhereTheRowPostsIt) {
+  static int joinAnswer;
+  gRecord.chatConnected = true;
+  gRecord.roomName = "Dunes";
+  SMultiplayerNetServices s = multiplayerNet();
+  s.updateChatRoomJoin = [](char* m, size_t n) {
+    if (n) m[0] = 0;
+    return joinAnswer;
+  };
+  setMultiplayerNetServices(s);
+  const struct {
+    const char* name;
+    int screen;
+    int joinAnswer;     // the room join's answer on screen 17
+    int transferState;  // 0 no transfer
+    int posted;         // empty type-2 lines expected
+    int screenAfter;
+  } cases[] = {
+      // A chat server refusing the join with an empty trailing text.
+      {"join refused", kScreenJoiningRoom, 6, 0, 1, kScreenChatRooms},
+      {"transfer failed", kScreenStatistics, 0, 5, 1, kScreenStatistics},
+      {"transfer refused", kScreenStatistics, 0, 6, 1, kScreenStatistics},
+      {"transfer cancelled", kScreenStatistics, 0, 7, 1, kScreenStatistics},
+      // Kept: a finished transfer and the lobby check post only a text.
+      {"transfer finished", kScreenStatistics, 0, 4, 0, kScreenStatistics},
+      {"lobby check", kScreenStatistics, 0, 0, 0, kScreenStatistics},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    joinAnswer = c.joinAnswer;
+    gRecord.transferState = c.transferState;
+    gRecord.transferText = "";
+    gGameMessages.clear();
+    CMultiplayerUI& u = buildUI(c.screen);
+    runFrame();
+    EXPECT_EQ(u.currentScreen, c.screenAfter);
+    EXPECT_EQ(gGameMessages.getCount(), c.posted);
+    for (int i = 0; i < gGameMessages.getCount(); ++i) {
+      EXPECT_EQ(gGameMessages.getMessage(i)->type, uint32_t(kMessageNetState));
+      EXPECT_STREQ(gGameMessages.getMessage(i)->text, "");
+    }
+    if (c.transferState) EXPECT_EQ(gRecord.transferState, 0);  // removed either way
+    destroyUI();
+  }
 }
 
 }  // namespace
