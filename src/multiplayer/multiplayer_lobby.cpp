@@ -210,9 +210,9 @@ int CMultiplayerPlayerBar::popupResult() const { return popup ? popup->result : 
 
 void CMultiplayerPlayerBar::sendChatPhrase(const char* phrase) {
   if (!phrase || !phrase[0]) return;
-  const int record = gNetGame.findPlayer(gNetGame.myConnection, player);
-  if (record < 0) return;
-  gNetGame.addChatOut(record, phrase, -1, 64);
+  // With no record of the panel's player (-1) the line goes out under this
+  // machine's name.
+  gNetGame.addChatOut(gNetGame.findPlayer(gNetGame.myConnection, player), phrase, -1, 64);
 }
 
 void CMultiplayerPlayerBar::goPage(int newPage, int button) {

@@ -235,6 +235,48 @@ TEST_F(MultiplayerLobby, AChosenPhraseIsQueuedAsThePlayersChat) {
   EXPECT_EQ(int(gChatOutCount), before + 1);
 }
 
+// A host's settings that list this machine's connection but none of its
+// players leave the panel's player without a record: a chosen phrase still
+// goes out, under this machine's name.
+TEST_F(MultiplayerLobby, APhraseIsQueuedEvenWhenTheHostListsNoneOfThisMachinesPlayers) {
+  SNetGameSettings block;
+  getGameSettings(block);
+  ASSERT_EQ(block.connectionCount, 1);
+  ASSERT_EQ(block.playerCount, 1);
+  // The host's list: this machine and the host, whose one player is named
+  // in place of this machine's.
+  IpAddrPort hostAddress;
+  hostAddress.set(nettest::loopback(), 9);
+  block.connections[1] = block.connections[0];
+  block.connections[1].address = hostAddress;
+  block.connectionCount = 2;
+  block.players[0].connection = 1;
+  std::strcpy(block.players[0].name, "Host");
+  block.serial = 1000;
+  gNetGame.role = 2;
+  gNetGame.connections[1] = SNetConnection();
+  gNetGame.connections[1].address = hostAddress;
+  gNetGame.connectionCount = 2;
+  gNetGame.serverConnection = 1;
+  gNetGame.applyNewGameSettings(block, false);
+  ASSERT_EQ(gNetGame.playerCount, 1);
+  ASSERT_EQ(gNetGame.findPlayer(gNetGame.myConnection, 0), -1);
+
+  openPage(3, 0);
+  panel().popup->result = 4;  // General
+  panel().buildPage();
+  ASSERT_EQ(panel().page, 4);
+  const int before = int(gChatOutCount);
+  panel().popup->result = 0;
+  panel().buildPage();
+  ASSERT_EQ(int(gChatOutCount), before + 1);
+  const SChatOut& line = gChatOut[gChatOutCount - 1];
+  EXPECT_STREQ(line.text, "This game rocks!");
+  EXPECT_EQ(line.messageType, 64);
+  EXPECT_STREQ(line.sender, "") << "this machine's name: it has no player listed";
+  EXPECT_EQ(panel().page, 1) << "back to the main page";
+}
+
 TEST_F(MultiplayerLobby, TheChatLineIsUsableAndFocused) {
   runFrame();
   EXPECT_EQ(ui().currentScreen, kScreenGameRoom);
