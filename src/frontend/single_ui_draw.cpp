@@ -4,6 +4,7 @@
 // the screen's own part, the two headings, the controls, the fade to and
 // from black and the mouse pointer.
 #include <cstring>
+#include <vector>
 
 #include "foundation/config/message_table.h"
 #include "foundation/system/clock.h"
@@ -234,12 +235,16 @@ void CSinglePlayerUI::drawStartPrompts() {
   const char* text = translateMessage(s == 217 ? "Press START to begin\nPress BACK to exit" : "Press START\nto continue");
   const int shift = s == 217 ? 145 : 165;
   const int x1 = leftMargin - shift, x2 = 640 - leftMargin - shift, y0 = s == 217 ? 172 : 350;
-  char lines[8][128];
-  const int n = mainFont ? mainFont->wrapText(text, &lines[0][0], 8, 128, x2 - x1) : 0;
+  // Every line of the text is shown. A wrapped line takes at least one
+  // character of the text, so its length plus one lines hold all of it.
+  constexpr int kLineSize = 128;
+  const size_t maxLines = std::strlen(text) + 1;
+  std::vector<char> lines(maxLines * kLineSize);
+  const int n = mainFont ? mainFont->wrapText(text, lines.data(), int(maxLines), kLineSize, x2 - x1) : 0;
   for (int i = 0; i < n; ++i) {
     setTextColor(int(200.0f * p), int(155.0f * p), int(66.0f * p));
     setTextShadow(1);
-    drawTextCentered(lines[i], (x1 + x2) / 2, y0 + i * getFontHeight(), 1.0f);
+    drawTextCentered(&lines[size_t(i) * kLineSize], (x1 + x2) / 2, y0 + i * getFontHeight(), 1.0f);
   }
 }
 

@@ -10,6 +10,8 @@
 
 #include "foundation/config/settings.h"
 #include "frontend/frontend_support.h"
+#include "support/scoped_message_table.h"
+#include "ui/font_fixture.h"
 
 namespace {
 
@@ -222,6 +224,32 @@ TEST_F(MenuScreens, EveryGameModeAndStateDrawsItsBackdrop) {
     EXPECT_STREQ(gMenuPictures.backdrop.name, c.picture);
   }
   gCareerContext = 0;
+}
+
+// The "continue" prompt shows every line of its text, however many lines a
+// translation gives it, one font height apart from y 350, each centred
+// between the margin - 165 and 640 - margin - 165.
+TEST_F(MenuScreens, TheContinuePromptShowsEveryLineOfItsTranslation) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Press START\nto continue", "A\nB\nC\nD\nE\nF\nG\nH\nI\nJ"}});
+  RecordingQueue* queue = new RecordingQueue;  // owned by the main font
+  ui().mainFont->setDelegate(queue);
+  ui().mainFont->useDelegate = 1;
+  gCurrentState = 218;
+  ui().draw();
+  std::vector<RecordingQueue::Drawn> lines;
+  for (const RecordingQueue::Drawn& d : queue->drawn)
+    if (d.text.size() == 1 && d.text[0] >= 'A' && d.text[0] <= 'J' && (d.colour & 0xFFFFFF) != 0) lines.push_back(d);
+  const int height = ui().mainFont->getHeight();
+  const int centre = (ui().leftMargin - 165 + 640 - ui().leftMargin - 165) / 2;
+  ASSERT_EQ(lines.size(), 10u);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i].text, std::string(1, char('A' + i)));
+    EXPECT_EQ(lines[i].y, 350 + i * height);
+    EXPECT_EQ(lines[i].x + 10 / 2, centre) << "10 pixels wide, centred";
+  }
+  ui().mainFont->useDelegate = 0;
+  ui().mainFont->setDelegate(nullptr);
 }
 
 TEST_F(MenuScreens, HeadingsByGameModeAndNoneOnTheTitle) {
