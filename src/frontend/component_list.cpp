@@ -66,6 +66,17 @@ void drawShadowed(CBitFont* font, const char* text, int x, int y, int alignment,
     gBaseUI->drawFontText(font, text, x, y, opacity);
 }
 
+// Copies the text up to its first TAB (cut to the piece's size) and gives
+// what follows that TAB, or null when the text has no TAB.
+const char* takeTabPiece(const char* text, char* piece, size_t size) {
+  const char* tab = std::strchr(text, '\t');
+  const size_t n = tab ? size_t(tab - text) : std::strlen(text);
+  const size_t kept = n < size - 1 ? n : size - 1;
+  std::memcpy(piece, text, kept);
+  piece[kept] = 0;
+  return tab ? tab + 1 : nullptr;
+}
+
 uint32_t opaque(int red, int green, int blue) {
   const auto c = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
   return 0xFF000000u | c(red) << 16 | c(green) << 8 | c(blue);
@@ -489,20 +500,12 @@ void CComponentList::drawRowText(const CListItem& row, int r, int x, int top, in
   }
 
   const char* text = row.source && row.source->title[0] ? row.source->title : row.title;
-  // The TAB pieces (at most four are drawn).
+  // The TAB pieces: the first four kept here, which the left-aligned layout
+  // draws; a centred row draws the rest too, from `rest`.
   char pieces[4][kListItemTitleSize];
   int count = 0;
-  const char* p = text;
-  while (count < 4) {
-    const char* tab = std::strchr(p, '\t');
-    const size_t n = tab ? size_t(tab - p) : std::strlen(p);
-    const size_t kept = n < sizeof pieces[0] - 1 ? n : sizeof pieces[0] - 1;
-    std::memcpy(pieces[count], p, kept);
-    pieces[count][kept] = 0;
-    ++count;
-    if (!tab) break;
-    p = tab + 1;
-  }
+  const char* rest = text;
+  while (rest && count < 4) rest = takeTabPiece(rest, pieces[count++], sizeof pieces[0]);
   if (numbered) {
     char digits[16];
     const int fieldWidth = std::snprintf(digits, sizeof digits, "%d", rowCount);
@@ -513,6 +516,11 @@ void CComponentList::drawRowText(const CListItem& row, int r, int x, int top, in
 
   if (titleAlignment == 0 || titleAlignment == 1) {
     for (int i = 0; i < count; ++i) drawShadowed(font, pieces[i], x + (x2 - x) / 2, top + inY, 1, red, green, blue);
+    char piece[kListItemTitleSize];
+    while (rest) {
+      rest = takeTabPiece(rest, piece, sizeof piece);
+      drawShadowed(font, piece, x + (x2 - x) / 2, top + inY, 1, red, green, blue);
+    }
   } else {
     char cut[kListItemTitleSize];
     const char* first = pieces[0];

@@ -265,6 +265,30 @@ TEST_F(ListBench, TabPiecesFillTwoLinesLeftAndRight) {
   EXPECT_EQ(list.rowHeight, 2 * kLineHeight + 4);
 }
 
+// A centred row draws every TAB piece of its title, each centred on the
+// row's middle on the row's line, however many pieces there are.
+TEST_F(ListBench, ACentredRowDrawsEveryTabPieceOnItsMiddle) {
+  for (const int alignment : {0, 1}) {
+    SCOPED_TRACE(alignment);
+    list.clear();
+    list.font = &mainFont;
+    list.addPlainItem("a\tb\tc\td\te\tf", "");
+    list.titleAlignment = alignment;
+    list.update();
+    list.pulse = 1.0f;  // the selected row at full brightness
+    draw();
+    const int x = list.originX, x2 = list.originX + list.getWidth(), top = list.originY;
+    const int middle = x + (x2 - x) / 2;
+    for (const char* piece : {"a", "b", "c", "d", "e", "f"}) {
+      SCOPED_TRACE(piece);
+      const RecordingQueue::Drawn* d = drawnText(piece);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->x, middle - kCharWidth / 2);
+      EXPECT_EQ(d->y, top);
+    }
+  }
+}
+
 TEST_F(ListBench, NumberedRowsCarryTheirPlaceAndLongTitlesAreCut) {
   addRows(12);
   list.numbered = 1;
