@@ -308,15 +308,17 @@ void buildShopInstallQuestion(CSinglePlayerUI& ui) {
 
 void chooseShopInstallQuestion(CSinglePlayerUI& ui) {
   if (ui.list.getSelection() == 0 && shopPartIndex(ui.chosenPart)) {
-    // The parts that clash with the new one, before it goes on.
-    CStrList conflicts;
-    listConflictingParts(gRace, ui.chosenPart, conflicts);
+    // The new part goes on first; the installed parts that then conflict
+    // with it come off (the new one too, should it rule itself out or need
+    // a part it clashes with).
     const int entries = gRace.getMyPartCount(kShopPlayer);
     for (int n = 0; n < entries && n < kMaxParts; ++n)
       if (gRace.getMyPart(kShopPlayer, n).part == ui.chosenPart) {
         gRace.setMyPart(kShopPlayer, n, SProfilePart{ui.chosenPart, 1});
         break;
       }
+    CStrList conflicts;
+    listConflictingParts(gRace, ui.chosenPart, conflicts);
     removePartsOfCodes(conflicts);
   }
   ui.changeState(79);

@@ -601,6 +601,49 @@ TEST_F(PartScreens, BuyingDespiteConflictsRemovesThemOnlyWhenInstalled) {
   EXPECT_EQ(gRace.getMyMoney(0), 5000);
 }
 
+// Installing a bought part marks it installed first and only then takes off
+// the installed parts that conflict with it, so a part whose own list rules
+// it out, or that needs a part it clashes with, comes off again too.
+TEST_F(PartScreens, InstallingABoughtPartTakesOffTheConflictsFoundOnceItIsOn) {
+  const struct {
+    const char* name;
+    int category, part;
+    const char* clashes;
+    int otherPart;  // installed before the purchase; -1 none
+    int conflictQuestion;
+  } cases[] = {
+      {"a part that lists itself", 7, kSuper, "SUPER", -1, 0},
+      {"a part that clashes with the part it needs", 3, kCalipers, "BRAKES", kBrakes, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SPartInfo& info = gPartsCatalogue.parts[c.part];
+    parseIncompatibleParts(gPartsCatalogue, info, c.clashes, info.code);
+    if (c.otherPart >= 0)
+      entries({{c.otherPart, 1}});
+    else
+      entries({});
+    gRace.setMyMoney(0, 5000);
+    openShopList(c.category);
+    chooseAndBuild(name(c.part));
+    if (c.conflictQuestion) {
+      ASSERT_EQ(gCurrentState, 82);
+      chooseAndBuild("Yes");
+    } else {
+      ASSERT_EQ(gCurrentState, 93);
+      chooseAndBuild("Yes");
+    }
+    ASSERT_EQ(gCurrentState, 95);
+    enterAndBuild();
+    ASSERT_EQ(gCurrentState, 96);
+    chooseAndBuild("Yes");
+    EXPECT_EQ(gCurrentState, 79);
+    EXPECT_EQ(installed(c.part), 0) << "put on, then taken off as a conflict";
+    if (c.otherPart >= 0) EXPECT_EQ(installed(c.otherPart), 0);
+    parseIncompatibleParts(gPartsCatalogue, info, kFixtureParts[c.part].clashes, info.code);
+  }
+}
+
 TEST_F(PartScreens, TheWholeCatalogueByCategory) {
   ui().list.clear();
   EXPECT_TRUE(listPartsByCategory(ui()));
