@@ -145,7 +145,8 @@ void setupRowText(int row, int rendererChoice, char* out, int outSize) {
       break;
     }
     case 1:
-      formatText(out, size, translateFormat("Color Depth\t%s"), gameBPP == 32 ? "32 (Slower)" : "16 (Faster)");
+      formatText(out, size, translateFormat("Color Depth\t%s"),
+                 translateMessage(gameBPP == 32 ? "32 (Slower)" : "16 (Faster)"));
       break;
     case 2:
       formatText(out, size, translateFormat("Renderer\t%s"), rendererLabel(rendererChoice));
@@ -157,7 +158,8 @@ void setupRowText(int row, int rendererChoice, char* out, int outSize) {
       break;
     }
     case 4:
-      formatText(out, size, translateFormat("Texture Detail\t%s"), useAGPFlag ? "High (Slower)" : "Normal (Faster)");
+      formatText(out, size, translateFormat("Texture Detail\t%s"),
+                 translateMessage(useAGPFlag ? "High (Slower)" : "Normal (Faster)"));
       break;
     case 5:
       copyText(out, size, translateMessage("Restore Defaults"));

@@ -185,6 +185,34 @@ TEST_F(SetupScreen, RowFormatsTakeOnlyTranslationsOfTheSameValues) {
   }
 }
 
+// The colour depth's and the texture detail's values are shown in the
+// loaded language; the renderer labels and the card name stay as they are.
+TEST_F(SetupScreen, TheDepthAndDetailValuesAreTranslatedButNotTheRendererOrCard) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"32 (Slower)", "32 (lent)"},
+                                                           {"16 (Faster)", "16 (rapide)"},
+                                                           {"High (Slower)", "Haute (lent)"},
+                                                           {"Normal (Faster)", "Normale (rapide)"},
+                                                           {"OpenGL (Faster)", "OpenGL (rapide)"},
+                                                           {"None Detected", "Aucune"}});
+  const struct {
+    int row;
+    void (*set)();
+    const char* shown;
+  } cases[] = {
+      {1, [] { gameBPP = 32; }, "Color Depth\t32 (lent)"},
+      {1, [] { gameBPP = 16; }, "Color Depth\t16 (rapide)"},
+      {4, [] { useAGPFlag = 2; }, "Texture Detail\tHaute (lent)"},
+      {4, [] { useAGPFlag = 0; }, "Texture Detail\tNormale (rapide)"},
+      {3, [] { clearCardList(); }, "3D Card\tNone Detected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    c.set();
+    EXPECT_EQ(row(c.row, 1), c.shown);
+  }
+  EXPECT_EQ(row(2, 1), "Renderer\tOpenGL (Faster)");
+}
+
 TEST_F(SetupScreen, ResolutionStepsThroughItsTable) {
   const struct {
     int height, width, next;
