@@ -536,7 +536,7 @@ void buildCredits(CSinglePlayerUI& ui) {
   CScrollingTextBox& box = ui.infoBox;
   box.visible = 1;
   box.reset();
-  box.setText(creditsText());
+  box.setText(translateMessage(creditsText()));
   box.alignment = 1;
   box.speed = 1.7f;
   const int w = 512, h = 320;

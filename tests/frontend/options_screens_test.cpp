@@ -357,6 +357,14 @@ TEST_F(OptionsScreens, TheCreditsScrollInTheirBoxWithoutAList) {
   EXPECT_EQ(ui().requestedState, 112) << "Enter leaves the credits";
 }
 
+// The credits are an English text like the others: the box shows the
+// loaded language's version.
+TEST_F(OptionsScreens, TheCreditsAreShownInTheLoadedLanguage) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{creditsText(), "GENERIQUE\n\nMerci d'avoir joue."}});
+  buildFrom(112, 137);
+  EXPECT_STREQ(ui().infoBox.text, "GENERIQUE\n\nMerci d'avoir joue.");
+}
+
 TEST_F(OptionsScreens, RankingsListsTheRaceTracksSortedAndTheSelectedOneBecomesCurrent) {
   const struct {
     const char* name;
