@@ -172,9 +172,9 @@ const char* vehicleClassText(int mask, char* out, int size) {
   if (size <= 0) return out;
   out[0] = 0;
   switch (mask) {
-    case 1: copyText(out, size_t(size), "1"); break;
-    case 2: copyText(out, size_t(size), "2"); break;
-    case 4: copyText(out, size_t(size), "3"); break;
+    case 1: copyText(out, size_t(size), trArea("1")); break;
+    case 2: copyText(out, size_t(size), trArea("2")); break;
+    case 4: copyText(out, size_t(size), trArea("3")); break;
     case 8: {
       // The first letter of the word as shown, whole when it takes two bytes.
       const char* source = truckSourceDisplayName(1);
@@ -183,7 +183,7 @@ const char* vehicleClassText(int mask, char* out, int size) {
       copyText(out, size_t(letter + 1), source);
       break;
     }
-    case 16: copyText(out, size_t(size), "X"); break;
+    case 16: copyText(out, size_t(size), trArea("X")); break;
     default: break;
   }
   return out;
@@ -225,10 +225,16 @@ void describeLobbyRow(int player, const SLobbyProblem* problems, int problemCoun
     look.platformIcon = platformPlainIcon(platform);
     const float seconds = connection.ping;
     if (c == game.myConnection) copyText(look.ping, sizeof look.ping, trArea("Local"));
-    else if (!std::isfinite(seconds) || seconds < 0.0f) copyText(look.ping, sizeof look.ping, "?");
-    // Whole milliseconds, cut, printed from a double: no round trip is too
-    // long for it. Adding zero turns a round trip of -0 into 0.
-    else formatText(look.ping, sizeof look.ping, "%.0fms", std::trunc(double(seconds * 1000.0f)) + 0.0);
+    else if (!std::isfinite(seconds) || seconds < 0.0f) copyText(look.ping, sizeof look.ping, trArea("?"));
+    else {
+      // Whole milliseconds, cut (not rounded); a round trip too long for an
+      // int is printed from the double. Adding zero turns -0 into 0.
+      const double cut = std::trunc(double(seconds * 1000.0f)) + 0.0;
+      if (cut <= 2147483647.0)
+        formatText(look.ping, sizeof look.ping, translateFormat("%dms"), int(cut));
+      else
+        formatText(look.ping, sizeof look.ping, translateFormat("%.0fms"), cut);
+    }
     const float fraction = getPeerTransferFraction(connection.address);
     look.transferFraction = !(fraction >= 0.0f) ? -1.0f : fraction > 1.0f ? 1.0f : fraction;
     look.statusIcon = 1;
@@ -285,7 +291,7 @@ void CMultiplayerPlayerArea::draw() {
     char timeText[64], dateText[64];
     CBaseUI::printTime(timeText, sizeof timeText);
     CBaseUI::formatDate(dateText, sizeof dateText);
-    formatText(line, sizeof line, "%s  %s", timeText, dateText);
+    formatText(line, sizeof line, translateFormat("%s  %s"), timeText, dateText);
     setAreaColour(kAreaInfo);
     ui.setTextShadow(1);
     ui.drawTextRight(line, R - 4, top, 1.0f);
@@ -293,7 +299,7 @@ void CMultiplayerPlayerArea::draw() {
     char trackName[96];
     ui.fitText(track ? track->displayName : "", trackName, sizeof trackName, multiplayerScreenWidth() / 3);
     const bool minutes = track && isTimeLimitedRaceType(track->raceType);
-    formatText(line, sizeof line, "%s  %d %s  %s  %s", trackName, gRace.getLapCount(),
+    formatText(line, sizeof line, translateFormat("%s  %d %s  %s  %s"), trackName, gRace.getLapCount(),
                minutes ? trArea("minutes") : trArea("laps"), getWeatherName(unsigned(gWeather.type)),
                getTimeOfDayName(unsigned(gWeather.timeOfDay)));
     setAreaColour(kAreaInfo);

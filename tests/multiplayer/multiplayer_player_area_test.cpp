@@ -16,6 +16,8 @@
 #include "net/net_services.h"
 #include "net/net_protocol.h"
 #include "support/scoped_message_table.h"
+#include "ui/base_ui.h"
+#include "world/weather.h"
 
 namespace {
 
@@ -273,6 +275,74 @@ TEST_F(MultiplayerPlayerList, RowsShowNamesVehiclesClassesPingsAndPlatforms) {
     const char* text;
   } classes[] = {{1, "1"}, {2, "2"}, {4, "3"}, {8, "C"}, {16, "X"}, {3, ""}, {0, ""}};
   for (const auto& c : classes) EXPECT_STREQ(vehicleClassText(c.mask, text, sizeof text), c.text) << c.mask;
+}
+
+// Every text of the list passes through the message table: the ping column
+// (its format and its unknown mark), the class marks and the formats of the
+// information line.
+TEST_F(MultiplayerPlayerList, PingsClassMarksAndTheInformationLineAreTranslated) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"?", "inconnu"},
+                                                           {"%dms", "%d ms"},
+                                                           {"%.0fms", "%.0f ms"},
+                                                           {"1", "I"},
+                                                           {"2", "II"},
+                                                           {"3", "III"},
+                                                           {"X", "libre"},
+                                                           {"%s  %s", "%s / %s"},
+                                                           {"%s  %d %s  %s  %s", "%s, %d %s, %s, %s"}});
+  const struct {
+    int player;
+    float ping;
+    const char* text;
+  } pings[] = {{1, 0.0456f, "45 ms"}, {1, 3.0e6f, "3000000000 ms"}, {3, -1.0f, "inconnu"}};
+  for (const auto& p : pings) {
+    SCOPED_TRACE(p.text);
+    gNetGame.connections[gNetGame.players[p.player].state.connection].ping = p.ping;
+    SLobbyRowLook look;
+    describeLobbyRow(p.player, nullptr, 0, -1, look);
+    EXPECT_STREQ(look.ping, p.text);
+  }
+  const struct {
+    int mask;
+    const char* text;
+  } classes[] = {{1, "I"}, {2, "II"}, {4, "III"}, {16, "libre"}};
+  for (const auto& c : classes) {
+    char text[8];
+    EXPECT_STREQ(vehicleClassText(c.mask, text, sizeof text), c.text) << c.mask;
+  }
+
+  // The information line, drawn past the problems.
+  gRace.trackCount = 1;
+  gRace.tracks[0] = STrackInfo();
+  std::strcpy(gRace.tracks[0].fileName, "valley.sit");
+  std::strcpy(gRace.tracks[0].displayName, "Valley");
+  gRace.tracks[0].raceType = 2;
+  gRace.currentTrackIndex = -1;
+  gRace.setCurrentTrack(0);
+  const int laps = gRace.getLapCount();
+  gRace.setLapCount(3);
+  gWeather.type = 0;
+  gWeather.timeOfDay = 0;
+  gLobbyMessageIndex = kLobbyProblems;
+  gFrameTime = 0;
+  CMultiplayerPlayerArea& area = ui().lobby.playerList;
+  area.visible = 1;
+  area.setBounds(0, 240, 640, 200);
+  RecordingQueue* queue = recordScreenTexts();
+  area.draw();
+  const std::string track = std::string("Valley, 3 laps, ") + getWeatherName(0) + ", " + getTimeOfDayName(0);
+  EXPECT_NE(queue->coloured(track), nullptr) << track;
+  char date[64];
+  CBaseUI::formatDate(date, sizeof date);
+  bool clock = false;
+  for (const RecordingQueue::Drawn& d : queue->drawn) {
+    const size_t at = d.text.find(" / ");
+    clock = clock || (at != std::string::npos && d.text.substr(at + 3) == date);
+  }
+  EXPECT_TRUE(clock) << "the time and the date, joined by the translated format";
+  gRace.setLapCount(laps);
+  gRace.currentTrackIndex = -1;
+  gRace.trackCount = 0;
 }
 
 // A career vehicle's class letter is the first letter of "Career" as the
