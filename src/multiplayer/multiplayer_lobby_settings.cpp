@@ -204,7 +204,7 @@ void CMultiplayerPlayerBar::openVehicleOrGamePopup(int newPage) {
       const int laps = gRace.getLapCount();
       for (int n = 1; n <= 20; ++n) {
         char text[32];
-        formatText(text, sizeof text, minutes ? translateFormat("%d minutes") : "%d", n);
+        formatText(text, sizeof text, translateFormat(minutes ? "%d minutes" : "%d"), n);
         const int index = popup->add(text, n);
         if (n == laps) popup->select(index);
       }
@@ -234,7 +234,7 @@ void CMultiplayerPlayerBar::openVehicleOrGamePopup(int newPage) {
       const int current = gNetGame.getMaxPlayers();
       for (int k = first; k <= 8; ++k) {
         char text[16];
-        formatText(text, sizeof text, "%d", k);
+        formatText(text, sizeof text, translateFormat("%d"), k);
         const int index = popup->add(text, k);
         if (k == current) popup->select(index);
       }
@@ -344,9 +344,9 @@ bool CMultiplayerPlayerBar::runVehiclePages() {
       const int top = int(slider.maximum);
       char text[32];
       if (page == 23 || page == 24)
-        formatText(text, sizeof text, "%d/%d", top - value, value);
+        formatText(text, sizeof text, translateFormat("%d/%d"), top - value, value);
       else
-        formatText(text, sizeof text, "%d", value);
+        formatText(text, sizeof text, translateFormat("%d"), value);
       slider.setValueText(text);
       static const char* const kEnds[5][2] = {
           {"SOFT", "FIRM"}, {"ACC", "TSPD"}, {"FRNT", "REAR"}, {"FWD", "RWD"}, {"UNDR", "OVER"}};

@@ -27,6 +27,7 @@
 #include "sim/truck_fixture.h"
 #include "sim/vehicle.h"
 #include "support/run_tool.h"
+#include "support/scoped_message_table.h"
 #include "world/level.h"
 #include "world/race_state.h"
 #include "world/situation.h"
@@ -585,6 +586,40 @@ TEST_F(MultiplayerLobby, MaximumPlayersNeverBelowTheHumansOrTwo) {
   EXPECT_EQ(gNetGame.getMaxPlayers(), 4);
   EXPECT_EQ(panel().page, 32);
   EXPECT_EQ(panel().selectedButton, 3);
+}
+
+// The numbers the set-up pages show pass through the message table as
+// formats: the laps and the maximum players of their popups, and the
+// tuning sliders' values.
+TEST_F(MultiplayerLobby, TheSetupPagesNumberFormatsAreTranslated) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"%d", "n%d"}, {"%d/%d", "%d|%d"}});
+  gRace.setMyBrakeBalance(0, 0.3f);
+  gRace.setMyHandling(0, 0.4f);
+  const struct {
+    int page;
+    const char* first;
+    const char* last;
+  } popups[] = {{30, "n1", "n20"}, {35, "n2", "n8"}};
+  for (const auto& p : popups) {
+    SCOPED_TRACE(p.page);
+    openPage(p.page);
+    const std::vector<std::string> texts = popupTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), p.first);
+    EXPECT_EQ(texts.back(), p.last);
+    panel().hidePopup();
+  }
+  const struct {
+    int icon, page;
+    const char* value;
+  } sliders[] = {{15, 23, "70|30"}, {17, 25, "n40"}};
+  for (const auto& s : sliders) {
+    SCOPED_TRACE(s.page);
+    openPage(16, 1);
+    press(s.icon);
+    ASSERT_EQ(panel().page, s.page);
+    EXPECT_STREQ(panel().slider.valueText, s.value);
+  }
 }
 
 TEST_F(MultiplayerLobby, AllowedClassMasks) {
