@@ -81,7 +81,7 @@ void describeChatServerPing(bool answered, int found, float seconds, SChatServer
   if (cut <= 2147483647.0)
     formatText(look.text, sizeof look.text, translateFormat("%dms"), int(cut));
   else
-    formatText(look.text, sizeof look.text, "%.0fms", cut);
+    formatText(look.text, sizeof look.text, translateFormat("%.0fms"), cut);
   if (seconds < 1.0f)
     look.colour = 0x14B414u;  // (20, 180, 20)
   else if (seconds < 2.0f)

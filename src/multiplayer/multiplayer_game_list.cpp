@@ -63,7 +63,7 @@ void describeGameRow(const SGameListEntry& game, SGameRowLook& look) {
     if (cut <= 2147483647.0)
       formatText(look.ping, sizeof look.ping, translateFormat("%dms"), int(cut));
     else
-      formatText(look.ping, sizeof look.ping, "%.0fms", cut);
+      formatText(look.ping, sizeof look.ping, translateFormat("%.0fms"), cut);
     if (ping < 0.2f)
       look.pingColour = 0x1EE61Eu;  // (30, 230, 30)
     else if (ping < 0.3f)

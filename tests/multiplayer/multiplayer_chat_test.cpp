@@ -167,11 +167,12 @@ TEST(ChatServerPing, ColoursAndTextsFollowTheRoundTrip) {
 }
 
 TEST(ChatServerPing, TheRoundTripTextsAreTranslated) {
-  const ScopedMessageTable table({{"??ms", "?? ms!"}, {"%dms", "%d millis"}});
+  const ScopedMessageTable table({{"??ms", "?? ms!"}, {"%dms", "%d millis"}, {"%.0fms", "%.0f millis"}});
+  // A round trip too long for an int has its own format.
   const struct {
     float seconds;
     const char* text;
-  } cases[] = {{-1.0f, "?? ms!"}, {0.25f, "250 millis"}, {1.5f, "1500 millis"}};
+  } cases[] = {{-1.0f, "?? ms!"}, {0.25f, "250 millis"}, {1.5f, "1500 millis"}, {3.0e6f, "3000000000 millis"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     SChatServerPingLook look;

@@ -716,11 +716,12 @@ TEST_F(MultiplayerGameList, AGameRowShowsLapsPingFlagsAndPlayers) {
 }
 
 TEST_F(MultiplayerGameList, ThePingTextsAreTranslated) {
-  const ScopedMessageTable table({{"??ms", "?? ms!"}, {"%dms", "%d millis"}});
+  const ScopedMessageTable table({{"??ms", "?? ms!"}, {"%dms", "%d millis"}, {"%.0fms", "%.0f millis"}});
+  // A round trip too long for an int has its own format.
   const struct {
     float ping;
     const char* text;
-  } cases[] = {{-1.0f, "?? ms!"}, {0.25f, "250 millis"}, {0.05f, "50 millis"}};
+  } cases[] = {{-1.0f, "?? ms!"}, {0.25f, "250 millis"}, {0.05f, "50 millis"}, {3.0e6f, "3000000000 millis"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     SGameListEntry game;
