@@ -607,6 +607,8 @@ void unmapFrameBuffer() {
   gMapping = Mapping{};
 }
 
+bool frameBufferMapped() { return gMapping.active; }
+
 // ---------------------------------------------------------------- quick colour map
 
 void buildQuickColorMap() {

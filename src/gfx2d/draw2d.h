@@ -126,6 +126,8 @@ void recreateScreen();
 // the screen, and back.
 void mapFrameBuffer(void* buffer, int width, int height, int bitsPerPixel, int stride);
 void unmapFrameBuffer();
+// True while an outside buffer is mapped.
+bool frameBufferMapped();
 
 // The quick colour map for a palette file: read from "fog" (the palette's
 // name with ".map"), else built from gPalette and written there.

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
-#include <vector>
 
 #include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
@@ -27,6 +25,7 @@
 #include "race/race_loop.h"
 #include "race/scene_textures.h"
 #include "render/driver_binding.h"
+#include "render/driver_layer.h"
 #include "render/mini3d.h"
 #include "render/no_driver.h"
 #include "render/screen.h"
@@ -172,82 +171,21 @@ void countFrame() {
 }
 
 // The debug display's 2D drawing through a driver that lends no frame (the
-// OpenGL driver): it is drawn into a frame of its own, whose untouched pixels
+// OpenGL driver): it is drawn into a layer of its own, whose untouched pixels
 // stay see-through, and shown over the screen as textured tiles.
-constexpr int kDebugTileSide = 256;
-constexpr int kMaxDebugTiles = 64;
-constexpr int kMaxDebugLayerRows = 1440;
-constexpr uint32_t kUntouchedPixel = 0xFF000000u;  // the 2D layer's pixels leave the top byte clear
-std::vector<uint32_t> gDebugLayer;
-STextureRef gDebugTiles[kMaxDebugTiles];
+CDriverLayer gDebugLayer("DBGLAYER");
 
 void paintDebugDisplay() {
   gDesktop.paint();
   if (gDebugFlag) drawSecondDebugReadout();
 }
 
-uint32_t debugLayerTexel(uint32_t pixel) {
-  if (pixel == kUntouchedPixel) return 0;
-  const uint32_t r = pixel >> gRedShift & 0xFF, g = pixel >> gGreenShift & 0xFF, b = pixel >> gBlueShift & 0xFF;
-  return 0xFF000000u | r << 16 | g << 8 | b;
-}
-
-void showDebugTile(int index, int left, int top, const float depth) {
-  const int width = gScreenWidth, height = gScreenHeight;
-  uint32_t* texels = new (std::nothrow) uint32_t[size_t(kDebugTileSide) * kDebugTileSide];
-  if (!texels) return;
-  bool drawn = false;
-  for (int y = 0; y < kDebugTileSide; ++y)
-    for (int x = 0; x < kDebugTileSide; ++x) {
-      const int sx = left + x, sy = top + y;
-      const uint32_t t = sx < width && sy < height ? debugLayerTexel(gDebugLayer[size_t(sy) * size_t(width) + size_t(sx)]) : 0;
-      texels[size_t(y) * kDebugTileSide + size_t(x)] = t;
-      drawn = drawn || t != 0;
-    }
-  if (!drawn) {
-    delete[] texels;
-    return;
-  }
-  STextureRef& ref = gDebugTiles[index];
-  if (!ref.name[0]) formatText(ref.name, sizeof ref.name, "DBGLAYER%d.RAW", index);
-  CMini3D::updateTextureBGRA(ref, kDebugTileSide, texels, 1);
-  // Texel centres on pixel centres: the quad's edges half a pixel outside.
-  const float x0 = float(left) - 0.5f, y0 = float(top) - 0.5f;
-  const float x1 = x0 + float(kDebugTileSide), y1 = y0 + float(kDebugTileSide);
-  const SD3DTLVertex corner = {0.0f, 0.0f, depth, 1.0f / depth, 0xFFFFFFFFu, 0, 0.0f, 0.0f};
-  SD3DTLVertex quad[4] = {corner, corner, corner, corner};
-  quad[0].sx = x0, quad[0].sy = y0;
-  quad[1].sx = x1, quad[1].sy = y0, quad[1].u = 1.0f;
-  quad[2].sx = x1, quad[2].sy = y1, quad[2].u = 1.0f, quad[2].v = 1.0f;
-  quad[3].sx = x0, quad[3].sy = y1, quad[3].v = 1.0f;
-  static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
-  CMini3D::selectTexture(ref, 0);
-  CMini3D::polyListD3DTL(quad, 4, kQuad, 2);
-}
-
 void showDebugDisplayThroughDriver() {
-  const int width = gScreenWidth, height = gScreenHeight;
-  const int columns = (width + kDebugTileSide - 1) / kDebugTileSide, rows = (height + kDebugTileSide - 1) / kDebugTileSide;
-  if (width <= 0 || height <= 0 || height > kMaxDebugLayerRows || columns * rows > kMaxDebugTiles) return;
-  gDebugLayer.assign(size_t(width) * size_t(height), kUntouchedPixel);
-  // The layer is the screen's size: it keeps the screen's clip window, so the
-  // read-outs are cut where a locked frame would cut them.
-  const int clip[4] = {gClipLeft, gClipTop, gClipRight, gClipBottom};
-  mapFrameBuffer(gDebugLayer.data(), width, height, 32, width * 4);
-  setViewport(clip[0], clip[1], clip[2], clip[3]);
+  if (!gDebugLayer.map()) return;
   paintDebugDisplay();
-  unmapFrameBuffer();
+  gDebugLayer.unmap();
   flushAllFonts();  // the on-screen font's glyphs of the first read-out
-  const int32_t blending = CMini3D::alphaBlendingEnabled;
-  CMini3D::enableAlphaBlending();
-  CMini3D::setZBufferMode(0);
-  const float depth = CMini3D::next2DDepth();
-  for (int row = 0; row < rows; ++row)
-    for (int column = 0; column < columns; ++column)
-      showDebugTile(row * columns + column, column * kDebugTileSide, row * kDebugTileSide, depth);
-  CMini3D::setZBufferMode(0xC0);
-  if (!blending) CMini3D::disableAlphaBlending();
-  CMini3D::selectWhiteTexture(0);
+  gDebugLayer.show(32);
 }
 
 void debugDisplay() {

@@ -8,6 +8,7 @@
 #include "gfx2d/draw2d.h"
 #include "platform/system_font.h"
 #include "render/driver_binding.h"
+#include "render/driver_layer.h"
 #include "render/mini3d.h"
 #include "render/screen.h"
 #include "ui/bit_font.h"
@@ -16,6 +17,10 @@
 namespace {
 
 constexpr int kDefaultBitmapRows = 100;
+
+// The queued texts under a renderer driver that lends no frame: drawn into
+// this layer and shown over the driver's frame.
+CDriverLayer gTextLayer("TEXTLAYER");
 
 // The code page of the texts the program hands to the system font.
 int textCodePage() { return gMessageFileDoubleByte ? plat::kCodePageJapanese : plat::kCodePageWestern; }
@@ -93,10 +98,24 @@ int CQueuedFont::queueText(const char* newText, int newX, int newY, int newColou
 void CQueuedFont::flush() {
   if (count <= 0) return;
   const bool lock = gDriverActive && !gDriverFrameLocked;
-  if (lock) CMini3D::lockFrame();
+  if (lock && !CMini3D::lockFrame() && flushThroughLayer()) return;
   for (int i = 0; i < count; ++i) drawText(text[i], x[i], y[i], colour[i], flag[i]);
   if (lock) CMini3D::unlockFrame();
   count = 0;
+}
+
+bool CQueuedFont::flushThroughLayer() {
+  // The screen's depth, which the queued colours are packed for; the layer
+  // takes them as they are.
+  const int pixelBits = gScreenBpp;
+  if (!gTextLayer.map()) return false;
+  for (int i = 0; i < count; ++i) drawText(text[i], x[i], y[i], colour[i], flag[i]);
+  gTextLayer.unmap();
+  CMini3D::disableClipping();
+  CMini3D::disableFog();
+  gTextLayer.show(pixelBits);
+  count = 0;
+  return true;
 }
 
 // ---------------------------------------------------------------- the system font

@@ -34,7 +34,9 @@ class CQueuedFont {
   // Queues a text at (x, y) in units of the resolution factor; colour is a
   // palette index, or negative for the bitmap fonts' true colour. 0.
   int queueText(const char* text, int x, int y, int colour, int flag);
-  // Draws the queued texts in queue order and empties the queue.
+  // Draws the queued texts in queue order and empties the queue. Under a
+  // renderer driver that lends no frame they are drawn into a layer of
+  // their own and shown over the driver's frame.
   void flush();
 
   int32_t count;
@@ -43,6 +45,11 @@ class CQueuedFont {
   char text[kQueuedTextCount][kQueuedTextSize];
   uint32_t colour[kQueuedTextCount];
   int32_t flag[kQueuedTextCount];
+
+ private:
+  // Draws the queue into the text layer and shows it through the driver;
+  // false, with nothing drawn, when the layer cannot be mapped.
+  bool flushThroughLayer();
 };
 
 class CWinFont : public CQueuedFont {

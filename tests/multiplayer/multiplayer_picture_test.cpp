@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
 #include "gfx2d/draw2d.h"
 #include "multiplayer/multiplayer_pages.h"
@@ -29,6 +30,7 @@
 #include "render/screen.h"
 #include "support/gl_driver.h"
 #include "support/picture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -550,5 +552,79 @@ TEST_F(MultiplayerPictures, TheFrontEndThroughBothRenderers) {
   }
 #endif
 }
+
+#ifdef DC_DRIVER_FOLDER
+// A double-byte language (its message file names a face the system holds):
+// the bitmap fonts hand their texts to the system font, which the OpenGL
+// driver's frame shows as the software screen does.
+class DoubleBytePictures : public MultiplayerPictureScreen {
+ protected:
+  void TearDown() override {
+    freeMessageFile();
+    gMessageFileDoubleByte = 0;
+    std::memcpy(gMessageFontName, mSavedFace, sizeof mSavedFace);
+  }
+
+  // The first screen with a chat line, in a frame of its own.
+  SPicture firstScreen(const char* driver) {
+    startScreen(driver);
+    if (HasFatalFailure()) return SPicture();
+    CMultiplayerUI& u = buildUI();
+    // Shift-JIS Greek and Cyrillic letters, which the face holds.
+    gGameMessages.addMessage(kMessageGeneral, "Chat \x83\xBF\x83\xC0 \x84\x40\x84\x41", nullptr);
+    gMouseX = 600;
+    gMouseY = 440;
+    u.layoutChatArea();
+    u.chatArea.draw();
+    const SPicture p = drawn();
+    destroyUI();
+    stopScreen();
+    if (const char* folderName = std::getenv("DC_PICTURE_FOLDER")) {
+      const std::string name = std::string(folderName) + "/multiplayer_double_byte_" + (driver ? "opengl" : "software");
+      savePicture(p, (name + ".tga").c_str());
+    }
+    return p;
+  }
+
+  // Light pixels (the texts over the dark band and background) in a box.
+  static int lightPixels(const SPicture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += brightness(p.at(x, y)) > 300;
+    return n;
+  }
+
+  char mSavedFace[sizeof gMessageFontName] = {};
+};
+
+TEST_F(DoubleBytePictures, TheMenuAndChatTextsShowThroughTheOpenGLDriverAsInSoftware) {
+  std::memcpy(mSavedFace, gMessageFontName, sizeof mSavedFace);
+  {
+    TempDir dir;
+    dir.write("msglist.txt",
+              "Dunecrest message file\n0\nDouble-byte characters\n1\nFont for double-byte text\n\"DejaVu Sans\"\n"
+              "\"Internet game\", \"Internet \x83\xBF\x83\xC0\"\n");
+    ScopedCurrentFolder in(dir.path());
+    loadMessageFile(".\\msglist.txt");
+  }
+  ASSERT_EQ(gMessageFileDoubleByte, 1);
+  const SPicture software = firstScreen(nullptr);
+  ASSERT_FALSE(HasFatalFailure());
+  const SPicture gl = firstScreen("fwrgl.dll");
+  ASSERT_FALSE(HasFatalFailure());
+  const struct {
+    const char* what;
+    int x0, y0, x1, y1;
+  } boxes[] = {{"the title", 0, 0, 200, 33}, {"the menu", 0, 34, 200, 80}, {"the chat line", 0, 450, 300, 480}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.what);
+    const int inSoftware = lightPixels(software, b.x0, b.y0, b.x1, b.y1);
+    const int throughDriver = lightPixels(gl, b.x0, b.y0, b.x1, b.y1);
+    EXPECT_GT(inSoftware, 100);
+    EXPECT_GE(throughDriver, inSoftware * 9 / 10);
+    EXPECT_LE(throughDriver, inSoftware * 11 / 10);
+  }
+}
+#endif
 
 }  // namespace

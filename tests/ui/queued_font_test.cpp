@@ -3,15 +3,24 @@
 // a memory frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "foundation/config/message_table.h"
 #include "gfx2d/draw2d.h"
 #include "gfx2d/palette_tables.h"
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/soft_frame_fixture.h"
+#include "render/software_screen_fixture.h"
+#include "support/gl_driver.h"
+#include "support/picture.h"
+#include "support/temp_dir.h"
 #include "ui/bit_font.h"
 #include "ui/font_fixture.h"
 #include "ui/queued_font.h"
@@ -103,6 +112,167 @@ TEST(QueuedFont, FlushLocksTheDriversFrameOnceAroundAllTexts) {
   gDriverDepth = savedDepth;
   gDriverTable = savedTable;
 }
+
+// A driver that lends no frame, while a frame of the caller's is mapped as
+// the drawing target (the debug display's own layer): the texts go there.
+TEST(QueuedFont, UnderADriverThatLendsNoFrameAMappedFrameTakesTheTexts) {
+  SoftFrame f(8, 8, 32);
+  const SDriverTable savedTable = gDriverTable;
+  gDriverTable.APIDLLlockFrame = []() -> int32_t { return 0; };
+  gDriverActive = 1;
+  gDriverFrameLocked = 0;
+  std::vector<uint32_t> layer(size_t(120) * 40, 0xFF000000u);
+  mapFrameBuffer(layer.data(), 120, 40, 32, 120 * 4);
+  gPalette[7][0] = 10, gPalette[7][1] = 200, gPalette[7][2] = 30;
+  CWinFont font("DejaVu Sans", 18, 0, 0);
+  font.queueText("Hi", 2, 3, 7, 0);
+  const uint32_t ink = font.colour[0];
+  EXPECT_EQ(ink, 0x000AC81Eu);
+  font.flush();
+  unmapFrameBuffer();
+  EXPECT_EQ(font.count, 0);
+  EXPECT_GT(std::count(layer.begin(), layer.end(), ink), 10);
+  EXPECT_EQ(gDriverActive, 1);
+  gDriverActive = 0;
+  gDriverTable = savedTable;
+}
+
+#ifdef DC_DRIVER_FOLDER
+// A screen of 640 x 480 at a depth, through the OpenGL driver (which lends
+// no frame) or through software, with a double-byte message table.
+class QueuedFontPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The plain white texture the driver's untextured drawing selects.
+    dir.write("art/BBWHITE.RAW", std::string(64 * 64, char(255)));
+    dir.write("art/BBWHITE.ACT", std::string(768, char(255)));
+    inDir = std::make_unique<ScopedCurrentFolder>(dir.path());
+  }
+  void TearDown() override {
+    gMessageFileDoubleByte = 0;
+    inDir.reset();
+  }
+
+  // The text queued at (100, 200) in palette colour 200 and flushed in one frame.
+  SPicture draw(const char* driver, int bpp, const char* text) {
+    SPicture picture;
+    openTestWindow();
+    startSoftwareScreen();
+    if (HasFatalFailure()) return picture;
+    if (bpp != 32) {
+      EXPECT_EQ(setScreenResolution(640, 480, bpp), 1);
+    }
+    if (driver) {
+      loadTestDriver(driver);
+      if (HasFatalFailure()) return picture;
+      EXPECT_EQ(APIsetVideoMode(640, 480, bpp), 1);
+      CMini3D::enableAcceleration();
+      EXPECT_EQ(gDriverActive, 1);
+      mini3d::resetModuleState();
+      initTexture(256);
+    }
+    CMini3D::init();
+    gMessageFileDoubleByte = 1;
+    gPalette[200][0] = 248, gPalette[200][1] = 200, gPalette[200][2] = 0;  // the same at 16 and 32 bits
+    {
+      CWinFont font("DejaVu Sans", 24, 0, 0);
+      EXPECT_TRUE(font.isOpen());
+      CMini3D::beginScene();
+      CMini3D::clear();
+      CMini3D::clearZBuffer();
+      CMini3D::setViewport(0.0f, 0.0f, 639.0f, 479.0f);
+      font.queueText(text, 100, 200, 200, 0);
+      font.flush();
+      CMini3D::endScene();
+      if (driver) {
+        picture = presentAndReadDriverPicture(640, 480);
+      } else {
+        picture.width = 640, picture.height = 480;
+        for (int y = 0; y < 480; ++y)
+          for (int x = 0; x < 640; ++x) {
+            const uint8_t* p = gScreenRows[y] + size_t(x) * size_t(gScreenBpp / 8);
+            const uint32_t pixel =
+                gScreenBpp == 16 ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+            const auto channel = [&](int32_t shift, int32_t scale) {
+              return (pixel >> shift) * uint32_t(scale) & 0xFF;
+            };
+            picture.pixels.push_back(channel(gRedShift, gRedScale) << 16 | channel(gGreenShift, gGreenScale) << 8 |
+                                     channel(gBlueShift, gBlueScale));
+          }
+      }
+    }
+    gMessageFileDoubleByte = 0;
+    CMini3D::kill();
+    killTexture();
+    mini3d::resetModuleState();
+    if (driver) {
+      CMini3D::disableAcceleration();
+      APIkill();
+      useDirect3D = 0;
+    }
+    kill2d();
+    gDriverTable = SDriverTable{};
+    gDriverBound = 0;
+    gDriverActive = 0;
+    return picture;
+  }
+
+  TempDir dir;
+  std::unique_ptr<ScopedCurrentFolder> inDir;
+};
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+PixelSet pixelsOf(const SPicture& p, SColour c) {
+  PixelSet set;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (nearColour(p.at(x, y), c, 8)) set.insert({x, y});
+  return set;
+}
+
+// How many pixels of a have one of b within a pixel of them.
+size_t nearOnes(const PixelSet& a, const PixelSet& b) {
+  size_t n = 0;
+  for (const auto& [x, y] : a) {
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+      for (int dx = -1; dx <= 1 && !found; ++dx) found = b.count({x + dx, y + dy}) != 0;
+    n += found;
+  }
+  return n;
+}
+
+// A text of a double-byte language (Shift-JIS: Greek alpha and beta, a
+// Cyrillic capital, which the face holds), drawn by the system font through
+// the OpenGL driver, shows in its colour where software puts it: the
+// driver's textured quads may stand a pixel apart.
+TEST_F(QueuedFontPicture, ADoubleByteTextShowsThroughTheOpenGLDriverAsInSoftware) {
+  const char kText[] = "Dunecrest \x83\xBF\x83\xC0 \x84\x40";
+  const SColour ink = {248, 200, 0};
+  for (int bpp : {32, 16}) {
+    SCOPED_TRACE(bpp);
+    const SPicture software = draw(nullptr, bpp, kText);
+    ASSERT_FALSE(HasFatalFailure());
+    const SPicture opengl = draw("fwrgl.dll", bpp, kText);
+    ASSERT_FALSE(HasFatalFailure());
+    if (const char* folder = std::getenv("DC_PICTURE_FOLDER")) {
+      const std::string name = std::string(folder) + "/queued_font_" + std::to_string(bpp);
+      savePicture(software, (name + "_software.tga").c_str());
+      savePicture(opengl, (name + "_opengl.tga").c_str());
+    }
+    const PixelSet inSoftware = pixelsOf(software, ink), throughDriver = pixelsOf(opengl, ink);
+    ASSERT_GT(inSoftware.size(), 100u);
+    for (const auto& [x, y] : inSoftware) {
+      ASSERT_TRUE(x >= 100 && y >= 200 && y < 240) << x << "," << y;
+    }
+    EXPECT_GE(throughDriver.size(), inSoftware.size() * 9 / 10);
+    EXPECT_LE(throughDriver.size(), inSoftware.size() * 11 / 10);
+    EXPECT_EQ(nearOnes(throughDriver, inSoftware), throughDriver.size()) << "nothing in the colour away from the text";
+    EXPECT_GE(nearOnes(inSoftware, throughDriver), inSoftware.size() * 95 / 100);
+  }
+}
+#endif
 
 // ---------------------------------------------------------------- the system font
 
