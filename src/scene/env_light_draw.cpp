@@ -337,7 +337,9 @@ void CEnvLight::drawTruckLight(const CBox* owner, truckLightStruct& light, int c
   // Headlight cones, and the train's; a truck's only with its lights switched on.
   const bool coneKind = light.type == kTruckLightHead ? vehicle->lightsMode != 0 : light.type < 0;
   if (coneKind && conesAllowed() && hasCone(light)) {
-    const CVector owned = owner->drawPosition;
+    // The beam's texture scrolls with the owner's place in the world, not
+    // with where this view draws it across the world's edge.
+    const CVector owned = owner->wPos;
     const float sum = owned.x + owned.y + owned.z + cameraForward.x + cameraForward.y + cameraForward.z;
     const float u0 = float(int64_t(clampToWorldReach(sum) * 493.0f) & 0xFFFF) / 65535.0f;
     drawCone(0.5f * light.coneBaseRadius, light.coneRimRadius, light.coneLength, coneTable(coneSegments),

@@ -13,6 +13,7 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/random_number.h"
 #include "render/texture_list.h"
+#include "scene/display_list.h"
 #include "scene/draw_recorder.h"
 #include "scene/world_scene.h"
 #include "sim/vehicle.h"
@@ -612,6 +613,49 @@ TEST_F(EnvLightDrawTest, AHeadlightConeFarBeyondTheWorldIsDrawn) {
   EXPECT_EQ(drawAlphas().size(), 1u) << "the cone alone: no glow picture, and it faces away";
   truck.numberOfLights = 0;
   gSituation.vehicleCount = 0;
+}
+
+// A headlight cone's texture offset comes from the truck's own place in the
+// world, whichever side of the world's edge the camera sees it on:
+// u0 = (trunc((x + y + z of the truck + x + y + z of the camera's direction
+// in the truck's frame) x 493) AND 0xFFFF) / 65535. The camera at
+// (10, 20, 100) looks along +z at an unturned truck, so its direction there
+// is (0, 0, 1); a truck at x 8190 is drawn at x -2, just across the edge.
+TEST_F(EnvLightDrawTest, AConesTextureOffsetComesFromTheTrucksPlaceInTheWorld) {
+  gWeather.timeOfDay = kTimeDusk;
+  const struct Case {
+    const char* what;
+    float x, drawnX;
+  } cases[] = {{"across the world's edge", 8190.0f, -2.0f}, {"on the camera's side", 20.0f, 20.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CVector camera(10.0f, 20.0f, 100.0f);
+    CMini3D::setCameraPosition(camera);
+    CMini3D::setCameraMatrix(CVector(0, 0, 0));
+    truckLightStruct& lamp = oneLampTruck(CVector(c.x, 10.0f, 100.0f), kTruckLightHead);
+    CVehicle& truck = gSituation.vehicles[0];
+    truck.lightsMode = 2;
+    truck.coneDetail = 1;  // 8 segments
+    lamp.pos = CVector(-1, 1, 6);
+    lamp.coneLength = 50.0f;
+    lamp.coneRimRadius = 10.0f;
+    lamp.coneBaseRadius = 2.0f;
+    std::strcpy(lamp.coneTexture.name, "CONE.RAW");
+    // The frame's display list places the truck next to the camera.
+    gDisplayList.build();
+    ASSERT_FLOAT_EQ(truck.drawPosition.x, c.drawnX);
+    drawAlphas();
+    const SDrawnList* cone = nullptr;
+    for (const SDrawnList& list : gDrawnLists)
+      if (list.vertexCount() == 16) cone = &list;
+    ASSERT_NE(cone, nullptr) << "the cone of 8 segments";
+    const double sum = double(c.x) + 10.0 + 100.0 + 0.0 + 0.0 + 1.0;
+    const float u0 = float(int64_t(sum * 493.0) & 0xFFFF) / 65535.0f;
+    EXPECT_NEAR(cone->litVertices[0].u, u0, 1e-6f);
+    EXPECT_NEAR(cone->litVertices[8].u, u0, 1e-6f);
+    truck.numberOfLights = 0;
+    gSituation.vehicleCount = 0;
+  }
 }
 
 // The world scene as the race frame draws it, at dusk in clear weather,
