@@ -290,6 +290,9 @@ void placeShadowCamera(const CVehicle* v) {
 }  // namespace
 
 int vehicleSlot(const CVehicle* v) {
+  // The vehicle's own number, which it keeps when a qualifier moves it into
+  // an eliminated truck's place; its place in the list when it has none.
+  if (v->objectIndex >= 0 && v->objectIndex < kMaxVehicles) return v->objectIndex;
   const std::ptrdiff_t index = v - gSituation.vehicles;
   return index >= 0 && index < kMaxVehicles ? int(index) : 0;
 }
@@ -403,7 +406,7 @@ void renderTruckShadows() {
   for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i) {
     if (!gRefresh[i]) continue;
     CVehicle& v = gSituation.vehicles[i];
-    if (!CMini3D::beginRenderToTexture(i)) continue;
+    if (!CMini3D::beginRenderToTexture(vehicleSlot(&v))) continue;
     CMini3D::clearZBuffer();
     CMini3D::beginScene();
     placeShadowCamera(&v);
@@ -427,7 +430,7 @@ void renderTruckShadows() {
 void blankTruckShadows() {
   if (airShadowFlag != 2) return;
   for (int i = 0; i < gSituation.vehicleCount && i < kMaxVehicles; ++i) {
-    if (!CMini3D::beginRenderToTexture(i)) continue;
+    if (!CMini3D::beginRenderToTexture(vehicleSlot(&gSituation.vehicles[i]))) continue;
     CMini3D::clearZBuffer();
     CMini3D::beginScene();
     placeShadowCamera(&gSituation.vehicles[i]);

@@ -40,7 +40,9 @@ void getShadowTextureMatrix(const CVehicle* vehicle, float out[16]);
 // mean of a 2 x 2 block per 8-bit channel.
 void downsampleShadowImage(uint32_t* out, const uint32_t* in);
 
-// The vehicle's slot in the situation (0 for a vehicle outside it).
+// The vehicle's slot number, whose silhouette and render texture it uses:
+// its own vehicle number (kept when a qualifier moves it to another place of
+// the situation), else its place in the situation (0 for one outside it).
 int vehicleSlot(const CVehicle* vehicle);
 // The pixels of a cached silhouette (null before caching or beyond the slots).
 const uint32_t* cachedShadowImage(int slot);

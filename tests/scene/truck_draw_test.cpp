@@ -302,7 +302,10 @@ TEST_F(TruckDraw, FlatShadowsHaveSilhouettesForTheFirstEightVehiclesOnly) {
   const int savedShadows = airShadowFlag;
   airShadowFlag = 1;
   gSituation.vehicleCount = 10;
-  for (int i = 0; i < 10; ++i) gSituation.vehicles[i].wPos = CVector(4000.0f + 30.0f * float(i), 20, 4000);
+  for (int i = 0; i < 10; ++i) {
+    gSituation.vehicles[i].wPos = CVector(4000.0f + 30.0f * float(i), 20, 4000);
+    gSituation.vehicles[i].objectIndex = int16_t(i);  // numbered as the situation's reader numbers them
+  }
   cacheTruckShadows();
   gScreenRows = savedRows;
   gScreenRowCount = savedCount;
