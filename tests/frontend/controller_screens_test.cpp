@@ -304,11 +304,11 @@ TEST_F(ControllerScreens, TheThrottleKeepsEveryButtonLearnedForItOtherFunctionsO
     int function;
     int buttons;  // holding the function after two were learned
   } cases[] = {{"Throttle", kFnAccelerate, 2}, {"Horn", kFnHorn, 1}};
+  ScopedVirtualJoystick joystick(stick("Two Button Stick", 2, 4, 0));
+  ASSERT_TRUE(initControllers());
+  openOn(120, 121);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
-    ScopedVirtualJoystick joystick(stick("Two Button Stick", 2, 4, 0));
-    ASSERT_TRUE(initControllers());
-    openOn(120, 121);
     for (const int pressed : {1, 3}) {
       choose(c.row);
       settleOn(122);
