@@ -565,9 +565,11 @@ void CDrawSurface::drawText(const char* text, int x0, int x1, int y0, int y1, in
   if (!text || alignment < 0 || alignment > 7) return;
   x0 += originX, x1 += originX, y0 += originY, y1 += originY;
   const ScopedClipWindow window(*this);
+  // The font takes the surface's colour even when nothing of the text can
+  // show: a later colour -3 glyph draws in it.
+  if (gState.font) CBitFont::setSurfaceColor(gState.pixel);
   if (clipX0 <= clipX1 && clipY0 <= clipY1) {
     if (CBitFont* font = gState.font) {
-      CBitFont::setSurfaceColor(gState.pixel);
       const int h = font->getHeight(), w = font->getTextWidth(text);
       int x = x0, y = y0;
       switch (alignment) {

@@ -487,6 +487,20 @@ TEST_F(SurfaceTextTest, TextIsCutAtTheSurfaceEdge) {
   for (const auto& [x, y] : p) ASSERT_TRUE(x >= 7 && x <= 9) << "only A fits whole: " << x;
 }
 
+// Text hands the surface's colour to the font even where nothing of it can
+// show: the font's surface colour afterwards is the one a later colour -3
+// glyph takes.
+TEST_F(SurfaceTextTest, TextOnAnEmptyClipStillSetsTheFontsSurfaceColour) {
+  const CDrawSurface parent(4, 3, 10, 8, nullptr);
+  const CDrawSurface s(20, 20, 5, 5, &parent);  // outside its parent: nothing to draw in
+  ASSERT_GT(s.clipX0, s.clipX1);
+  CDrawSurface::setColor(255, 0, 0);
+  CBitFont::setSurfaceColor(0x12345678u);
+  s.drawText("A", 0, 0, 0, 0, 0);
+  EXPECT_EQ(CBitFont::getSurfaceColor(), 0x00FF0000u);
+  EXPECT_TRUE(lit().empty());
+}
+
 TEST_F(SurfaceTextTest, WithoutAFontTheBuiltInTextIsUsed) {
   CDrawSurface::setFont(nullptr);
   EXPECT_EQ(CDrawSurface::getFontHeight(), 11);
