@@ -34,6 +34,7 @@
 #include "sound/sound.h"
 #include "ui/base_ui.h"
 #include "ui/bit_font.h"
+#include "ui/draw_surface.h"
 #include "ui/editor_tools.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
@@ -391,6 +392,7 @@ void runRaceSession(const STrackInfo* track) {
     const int32_t now = readTicks();
     measureFrameTime(lastTicks, now);
     lastTicks = now;
+    ++gFrameNumber;  // the drawing surfaces' dash phases move on once a frame, as in the UI's frames
     dt = gRaceRunning ? frameSeconds() : 0.0f;
     gRaceClock += gFrameTime;
     if (raceEnds()) break;

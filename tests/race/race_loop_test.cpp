@@ -24,6 +24,7 @@
 #include "race/game_message.h"
 #include "race/key_bindings.h"
 #include "ui/bit_font.h"
+#include "ui/draw_surface.h"
 #include "ui/editor_tools.h"
 #include "ui/fonts.h"
 #include "ui/key_state.h"
@@ -1179,6 +1180,22 @@ TEST_F(SampleRace, TheBoatStandsStillWhileTheRaceIsHeld) {
     EXPECT_EQ((boat[size_t(read)] - boat[kHold]).length(), 0.0f);
   }
   EXPECT_GT((boat[kEnd] - boat[kRelease]).length(), 0.1f) << "it moves on";
+}
+
+// The race's frames count in the program's frame number as the UI's do, so
+// the drawing surface's marching outlines move on once a race frame.
+TEST_F(SampleRace, EveryRaceFrameAdvancesTheFrameNumberOnce) {
+  std::vector<uint32_t> number(6);
+  gScript.act = [&](int read) {
+    if (read > 5) return;
+    number[size_t(read)] = gFrameNumber;
+    if (read == 5) gQuitRequested = 1;
+  };
+  runRaceSession(&track);
+  ASSERT_GE(framesRun(), 4);
+  // Read n + 1 is taken at the end of frame n: two frames lie between reads 2 and 4.
+  EXPECT_EQ(number[4] - number[2], 2u);
+  for (int read = 3; read <= 5; ++read) EXPECT_EQ(number[size_t(read)] - number[size_t(read) - 1], 1u) << read;
 }
 
 // A race's trucks leave their tyres' traces: with the accelerator held and
