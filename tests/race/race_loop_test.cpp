@@ -104,7 +104,10 @@ TEST(FrameClock, PausingMenusStopTheFrameTimeButNotTheRealOne) {
     EXPECT_EQ(gRealFrameTime, kFrame60th);
     EXPECT_EQ(gFrameTime, pauses ? 0 : kFrame60th);
   }
+  // The last pausing mode left the game paused: the tests after this one
+  // find it running.
   gInGameMenuMode = 0;
+  gGamePaused = 0;
 }
 
 TEST(FrameClock, AStallIsSimulatedAsFourSubStepsOfAQuarterSecondScaled) {
