@@ -213,7 +213,9 @@ void init2d() {
 
   CInStreamFile palette;
   if (!palette.openInDir("art", "vga.act", true)) FATAL_ERROR_IN(k2DLayerModule, "Unable to open VGA palette");
-  if (palette.read(gPalette, sizeof gPalette) != int32_t(sizeof gPalette)) FATAL_ERROR_IN(k2DLayerModule, "Unable to read VGA palette");
+  // A file cut short is read as far as it goes; the entries it does not
+  // reach keep what they held.
+  palette.read(gPalette, sizeof gPalette);
   palette.close();
 
   loadQuickColorMap("vga.act");

@@ -17,6 +17,8 @@
 
 #include "foundation/system/input_state.h"
 #include "render/screen.h"
+#include "platform/screen.h"
+#include "support/gl_driver.h"
 #include "support/temp_dir.h"
 #include "gfx2d/palette_tables.h"
 
@@ -511,6 +513,33 @@ TEST(Draw2dPalette, DefaultPaletteFileHoldsTheDefaultPalette) {
   EXPECT_EQ(expected[0][0] | expected[0][1] | expected[0][2], 0);  // black first
   EXPECT_EQ(expected[248][0] & expected[248][1] & expected[248][2], 255);  // white text
   EXPECT_EQ(expected[kGlyphInk][0] & expected[kGlyphInk][1] & expected[kGlyphInk][2], 255);
+}
+
+// A palette file cut short is read as far as it goes: the start-up keeps
+// going, and the entries the file does not reach stay as they were.
+TEST(Draw2dPalette, AShortPaletteFileIsReadAsFarAsItGoes) {
+  ASSERT_NO_FATAL_FAILURE(openTestWindow());
+  plat::setOfferedScreenModes({});
+  TempDir temp;
+  ScopedCurrentFolder folder(temp.path());
+  std::string bytes(300, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7 + 1) & 255);
+  temp.write("art/vga.act", bytes);
+  uint8_t saved[256][3];
+  std::memcpy(saved, gPalette, sizeof saved);
+  std::memset(gPalette, 0, sizeof gPalette);
+
+  init2d();
+  uint8_t read[256][3];
+  std::memcpy(read, gPalette, sizeof read);
+  kill2d();
+  std::memcpy(gPalette, saved, sizeof saved);
+
+  for (int e = 0; e < 256; ++e)
+    for (int c = 0; c < 3; ++c) {
+      const int expected = e < 100 ? ((3 * e + c) * 7 + 1) & 255 : 0;
+      ASSERT_EQ(read[e][c], expected) << "entry " << e << ", component " << c;
+    }
 }
 
 }  // namespace
