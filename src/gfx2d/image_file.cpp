@@ -152,8 +152,9 @@ size_t CImageFile::opacityBytesNeeded() const {
   return size_t(std::max(opacityPitch, 0)) * size_t(std::max(height, 0));
 }
 
+// A side of 0 (an empty picture in its file) gets empty blocks.
 int CImageFile::allocateBlocks(char* error, size_t errorSize) {
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+  if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide ||
       (depth != 8 && depth != 24 && depth != 32))
     return imageError(error, errorSize, "Out of memory");
   const int32_t rowBytes = width * (depth / 8);
@@ -181,7 +182,7 @@ int CImageFile::create(int32_t newWidth, int32_t newHeight, int32_t newDepth, in
   opacityFlag = withOpacity ? 1 : 0;
   pitch = opacityPitch = 0;
   char error[64];
-  if ((depth != 8 && depth != 32) || !allocateBlocks(error, sizeof error)) {
+  if (width <= 0 || height <= 0 || (depth != 8 && depth != 32) || !allocateBlocks(error, sizeof error)) {
     width = height = depth = 0;
     opacityFlag = 0;
     return 0;

@@ -60,8 +60,9 @@ int readHeader(CInStream& in, TgaHeader& h, char* error, size_t errorSize) {
     return imageError(error, errorSize, ".TGA image type %d not supported", h.imageType);
   }
   const int32_t fileSize = imageStreamSize(in);
-  // A 16-bit side is always within the image layer's largest side.
-  if (h.width == 0 || h.height == 0 || fileSize < 0 || h.dataStart() + h.rowBytes() * h.height > fileSize)
+  // A 16-bit side is always within the image layer's largest side. A side
+  // of 0 is an empty picture.
+  if (fileSize < 0 || h.dataStart() + h.rowBytes() * h.height > fileSize)
     return imageErrorAccessing(error, errorSize);
   return 1;
 }
@@ -105,6 +106,7 @@ int CTgaFileFormat::load(CImageFile& image, CInStream& in, char* error, size_t e
     }
   }
   std::vector<uint8_t> row(size_t(h.rowBytes()));
+  if (row.empty()) return 1;  // no pixel to read
   for (int32_t i = 0; i < h.height; ++i) {
     if (!imageReadFully(in, row.data(), h.rowBytes())) return imageErrorAccessing(error, errorSize);
     const int32_t y = h.bottomUp() ? h.height - 1 - i : i;

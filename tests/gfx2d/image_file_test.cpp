@@ -321,13 +321,38 @@ TEST_F(ImageFiles, TgaHeaderErrorsGiveTheirTexts) {
       {std::string("\0\0\x02\0\0", 5), "Error accessing file, or file is corrupt"},
       {makeTga(0, 0, 2, 0, 0, 0, 2, 2, 32, 0, std::string(15, 'x')), "Error accessing file, or file is corrupt"},
       {makeTga(0, 0, 2, 0, 0, 0, 60000, 60000, 32, 0, pixels), "Error accessing file, or file is corrupt"},
-      {makeTga(0, 0, 2, 0, 0, 0, 0, 2, 32, 0, pixels), "Error accessing file, or file is corrupt"},
   };
   for (const Case& c : cases) {
     mTemp.write("bad.tga", c.bytes);
     CImageFile image;
     EXPECT_EQ(load(image, "bad.tga"), c.error);
     EXPECT_EQ(image.pixels, nullptr);
+  }
+}
+
+// A TGA with a side of 0 is an empty picture: it loads with the header's
+// sides and has no pixel to give.
+TEST_F(ImageFiles, TgaWithASideOfZeroLoadsAsAnEmptyPicture) {
+  struct Case {
+    const char* why;
+    std::string bytes;
+    int32_t width, height, depth;
+  } cases[] = {
+      {"24-bit, no columns", makeTga(0, 0, 2, 0, 0, 0, 0, 2, 24, 0, ""), 0, 2, 32},
+      {"32-bit, no rows", makeTga(0, 0, 2, 0, 0, 0, 3, 0, 32, 0x20, ""), 3, 0, 32},
+      {"colour-mapped, nothing", makeTga(0, 1, 1, 0, 256, 24, 0, 0, 8, 0, std::string(768, '\x40')), 0, 0, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    mTemp.write("empty.tga", c.bytes);
+    CImageFile image;
+    ASSERT_EQ(load(image, "empty.tga"), "");
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(image.depth, c.depth);
+    EXPECT_EQ(image.getPixel(0, 0), 0u);
+    EXPECT_EQ(image.getPixelClamped(5, 5), 0u);
+    EXPECT_EQ(image.hasOpacity(), 0);
   }
 }
 

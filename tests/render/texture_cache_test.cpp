@@ -232,6 +232,8 @@ TEST_F(TextureCache, LoadFailuresGiveTheirReasons) {
   writeTga("wide.tga", 64, 32, 32, 0xFF102030);
   writeTga("small.tga", 16, 16, 32, 0xFF102030);
   writeTga("odd.tga", 48, 48, 8, 0);
+  // An empty picture: a true-colour TGA header of 0 x 2 pixels and nothing after it.
+  dir.write("art/empty.tga", std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\0\0\x02\0\x18\0", 18));
   const struct {
     const char* name;
     const char* reason;
@@ -242,6 +244,7 @@ TEST_F(TextureCache, LoadFailuresGiveTheirReasons) {
       {"wide.tga", "Invalid dimensions: 64x32"},
       {"small.tga", "Invalid dimensions: 16x16"},
       {"odd.tga", "Invalid dimensions: 48x48"},
+      {"empty.tga", "Invalid dimensions: 0x2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
