@@ -235,12 +235,17 @@ int CImageFile::save(char* error, size_t errorSize) {
   if (!file.name[0]) return imageError(error, errorSize, "No filename specified");
   if (!format) format = CImageFileFormat::find(file.name);
   if (!format) return imageError(error, errorSize, "Unknown file format");
-  // The picture is made in memory first, so that a failure leaves any
-  // existing file as it was.
-  COutStreamMemory picture;
-  if (!format->save(*this, picture, error, errorSize)) return 0;
+  // The picture file is created first: a picture that cannot be written
+  // leaves the files its format writes beside it (a raw picture's palette
+  // and opacity) untouched. It is made in memory and replaces any existing
+  // file only when whole, so that a failure leaves that file as it was.
   COutStreamFile out;
   if (!out.open(file.name, "wb")) return imageError(error, errorSize, "Can't create file");
+  COutStreamMemory picture;
+  if (!format->save(*this, picture, error, errorSize)) {
+    out.discard();
+    return 0;
+  }
   bool written = out.write(picture.data(), picture.size()) == picture.size();
   written = out.close() && written;
   if (!written) {

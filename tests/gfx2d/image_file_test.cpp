@@ -429,6 +429,43 @@ TEST_F(ImageFiles, APictureTheDiskRefusesPartOfLeavesNoFile) {
   }
 }
 
+// A raw picture whose file cannot be created (a folder stands where it
+// would go) is not saved, and its palette and opacity files stay as they
+// were: the set on disk still belongs together. Where the palette file is
+// the one that cannot be created, the picture stays as it was.
+TEST_F(ImageFiles, ARawPictureThatCannotBeSavedLeavesItsFilesAsTheyWere) {
+  const std::string oldPalette(768, '\x55'), oldPicture(1024, '\x66');
+  struct Case {
+    const char* why;
+    const char* blocked;  // a folder of this name holds a file "keep"
+    const char* error;
+  } cases[] = {
+      {"the picture cannot be created", "T.raw", "Can't create file"},
+      {"the palette cannot be created", "T.act", "Can't create 'T.act'"},
+  };
+  namespace fs = std::filesystem;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const char* name : {"T.raw", "T.act", "T.opa"}) fs::remove_all(mTemp.file(name));
+    for (const char* name : {"T.raw", "T.act"}) {
+      const bool blocked = std::strcmp(name, c.blocked) == 0;
+      const std::string& old = std::strcmp(name, "T.raw") == 0 ? oldPicture : oldPalette;
+      mTemp.write(blocked ? std::string(name) + "/keep" : std::string(name), old);
+    }
+
+    CImageFile image;
+    image.setFile(nullptr, "T.raw");
+    ASSERT_EQ(image.create(32, 32, 8, 1), 1);
+    image.palette[0][0] = image.palette[0][1] = image.palette[0][2] = 9;
+    char error[256] = "";
+    EXPECT_EQ(image.save(error, sizeof error), 0);
+    EXPECT_STREQ(error, c.error);
+    EXPECT_EQ(mTemp.read(std::strcmp(c.blocked, "T.raw") == 0 ? "T.raw/keep" : "T.raw"), oldPicture);
+    EXPECT_EQ(mTemp.read(std::strcmp(c.blocked, "T.act") == 0 ? "T.act/keep" : "T.act"), oldPalette);
+    EXPECT_FALSE(fs::exists(mTemp.file("T.opa")));
+  }
+}
+
 // ---------------------------------------------------------------- TIFF errors
 
 TEST_F(ImageFiles, TiffDirectoryErrorsGiveTheirTexts) {
