@@ -167,10 +167,9 @@ void advanceBoxAnimation(const CBox& object, float& animationTime, float timePer
     animationTime += dt / timePerFrame;
     if (animationTime >= frames) animationTime -= frames;
   }
+  // A time below the first frame (a negative rate) or not a number is kept:
+  // the model's drawing takes it as the first frame.
   if (animationTime >= frames) animationTime = 0.0f;
-  // A time that left the frame range (a negative or non-finite rate read
-  // from a file) starts again at the first frame.
-  if (!(animationTime >= 0.0f)) animationTime = 0.0f;
 }
 
 // ---------------------------------------------------------------- CLinkableBox

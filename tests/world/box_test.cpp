@@ -216,7 +216,8 @@ TEST(Box, AnimationCountsFramesOfTheFirstPart) {
       {0.1f, 3.0f, 1.0f, true, 3.0f, "stopped"},
       {0.1f, 0.0f, 5.0f, false, 0.0f, "still past the end after one wrap starts again"},
       {-0.1f, 3.0f, 0.1f, false, 2.0f, "a negative rate runs back"},
-      {-0.1f, 0.5f, 0.1f, false, 0.0f, "but not below the first frame"},
+      {-0.1f, 0.5f, 0.1f, false, -0.5f, "and below the first frame"},
+      {-0.1f, 0.0f, 0.25f, false, -2.5f, "from the first frame back"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
