@@ -140,11 +140,15 @@ void boxPropertyByte(uint8_t* value, const char* description) {
   if (active() && loading()) *value = static_cast<uint8_t>(v);
 }
 
-void boxPropertyFloat(float* value, const char* description) {
+namespace {
+
+// A float property; with finiteOnly a value that is infinite or not a number
+// is refused like one that does not convert.
+void floatProperty(float* value, const char* description, bool finiteOnly) {
   if (!active()) return;
   if (loading()) {
     float v = 0.0f;
-    if (streamScanf(gFile.input, "%f", &v) != 1 || !std::isfinite(v) || !finishLine())
+    if (streamScanf(gFile.input, "%f", &v) != 1 || (finiteOnly && !std::isfinite(v)) || !finishLine())
       return propertyFailed(description, kFloatType);
     *value = v;
     return;
@@ -153,6 +157,10 @@ void boxPropertyFloat(float* value, const char* description) {
   formatText(text, sizeof text, "%g", double(*value));
   saveLine(text, description, kFloatType);
 }
+
+}  // namespace
+
+void boxPropertyFloat(float* value, const char* description) { floatProperty(value, description, true); }
 
 namespace {
 
@@ -295,7 +303,9 @@ void namedProperties(T* b) {
 template <class T>
 void animatedProperties(T* b) {
   namedProperties(b);
-  boxPropertyFloat(&b->timePerFrame, "timePerFrame");
+  // Any value: an infinite time holds the animation at its first frame,
+  // and the model draws a time that is not a number as the first frame.
+  floatProperty(&b->timePerFrame, "timePerFrame", false);
 }
 
 // ... and for the shaded ones the shadow flag.

@@ -241,6 +241,51 @@ TEST_F(BoxFile, MalformedBlocksGiveTheFormatsMessages) {
       ExitedWithCode(1), "End of box file tag mismatch for class CTriggerBox name");
 }
 
+// A time per frame that is infinite or not a number is a value the format
+// reads: the object loads, and an infinite time holds its animation at the
+// first frame. The position and mass of an object still have to be numbers.
+TEST_F(BoxFile, ATimePerFrameOfAnyValueLoads) {
+  setCurrentBoxVersions();
+  auto model = squareModel(1.0f, 0.0f, 4);
+  auto block = [](const char* mass, const char* timePerFrame) {
+    return std::string("{ 1 CCollide\n\"A\"\n\"m.smf\"\n1,1,1\n0,0,0\n0,0,0\n") + mass + "\n0\n\"\"\n\"\"\n0\n" +
+           timePerFrame + "\n0\n0\n} CCollide\n";
+  };
+  struct Case {
+    const char* text;
+    float expected;  // NaN: not a number
+  };
+  const Case cases[] = {
+      {"inf", INFINITY},
+      {"-inf", -INFINITY},
+      {"nan", NAN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    std::unique_ptr<CBox> object = read("CCollide", block("1", c.text), &error);
+    ASSERT_EQ(error, "");
+    auto* collide = boxCast<CCollide>(object.get());
+    ASSERT_NE(collide, nullptr);
+    if (std::isnan(c.expected)) {
+      EXPECT_TRUE(std::isnan(collide->getTimePerFrame()));
+    } else {
+      EXPECT_EQ(collide->getTimePerFrame(), c.expected);
+      object->props->model = model.get();
+      collide->animate(1.0f / 30.0f);
+      EXPECT_EQ(collide->getAnimationTime(), 0.0f) << "the animation stands at the first frame";
+      object->props->model = nullptr;
+    }
+    gBoxProperties.resetProperties();
+  }
+  std::string error;
+  read("CCollide", block("inf", "0.5"), &error);
+  EXPECT_EQ(error,
+            "Error loading box property.\nBox name: (unknown)\nBox type: CCollide\nProperty description: mass\n"
+            "Property type: Floating point value\n");
+  gBoxProperties.resetProperties();
+}
+
 TEST_F(BoxFile, AParentIsALinkableObjectOfTheBoxList) {
   addBox<CCollide>("CCollide", CVector());
   addBox<CTree>("CTree", CVector());
