@@ -24,7 +24,7 @@ class CSituation;
 
 constexpr int kSituationVersion = 7;
 constexpr int kLightLevelVersion = 1;
-constexpr int kLevelLineSize = 64;
+constexpr int kLevelLineSize = 256;  // a whole line of the file
 
 // The level line read last (kept for rewriting).
 extern char gSituationLevelLine[kLevelLineSize];

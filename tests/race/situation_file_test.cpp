@@ -971,8 +971,6 @@ TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheir
        "Level file name \"..\\system\\stone.ini\" is not a plain file name", "level line"},
       {[](SSituationText& t) { t.level = "levels/x.lvl"; }, "Level file name \"levels/x.lvl\" is not a plain file name",
        "level line with a folder"},
-      {[](SSituationText& t) { t.level = std::string(70, 'a') + ".lvl"; }, "is longer than 63 characters",
-       "a level line longer than its field"},
       {[](SSituationText& t) { t.vehicles = "1\n" + vehicleSection("../trk", 1); },
        "Truck file name \"../trk\" is not a plain file name", "truck name"},
       {[](SSituationText& t) {
@@ -1014,6 +1012,25 @@ TEST_F(SituationFiles, NamesThatBecomeFileNamesMustBePlainAndAreRefusedWithTheir
   const size_t at = text.find("../x.smf");
   const int line = int(std::count(text.begin(), text.begin() + long(at), '\n')) + 1;
   EXPECT_THAT(readTraced(text).second, HasSubstr("(test.sit line " + std::to_string(line) + ")"));
+}
+
+// The level line names the level file whatever its length: a situation
+// whose level has a name of 70 characters loads that level.
+TEST_F(SituationFiles, ALongLevelLineNamesTheLevelRead) {
+  const std::string level = std::string(66, 'a') + ".lvl";
+  ASSERT_EQ(level.size(), 70u);
+  sInstall->write("levels/" + level, sInstall->read("levels/sample.lvl"));
+  std::string text = sInstall->read("world/sample.sit");
+  const size_t at = text.find("\nsample.lvl\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 1, std::strlen("sample.lvl"), level);
+  writeWorldFile("longlevel.sit", text);
+
+  gSituation.load("longlevel.sit", 1);
+  EXPECT_STREQ(gSituationLevelLine, level.c_str());
+  EXPECT_EQ(gSituation.boxCount, 14) << "the sample level's objects";
+  std::remove(sInstall->file("world/longlevel.sit").c_str());
+  std::remove(sInstall->file("levels/" + level).c_str());
 }
 
 // A lights section whose count line gives no number holds no light: the
