@@ -8,7 +8,7 @@
 class CInStream;
 class COutStream;
 
-constexpr int kStadiumNameSize = 32;
+constexpr int kStadiumNameSize = 256;  // a whole line of the section
 
 class CStadium {
  public:

@@ -815,8 +815,12 @@ TEST_F(SituationFiles, StadiumLinesAreReadAsTheirScansReadThem) {
     int flag, x, z, sx, sz;
     const char* name;
   };
+  // A model name has no length of its own: nothing loads the stadium's model.
+  const std::string longName = std::string(41, 'b') + ".smf";  // 45 characters
+  const std::string longSection = "!s\n1,100,120,4,6," + longName + "\n";
   const Case cases[] = {
       {"every value", "!s\n1,100,120,4,6,arena.smf\n", 1, 100, 120, 4, 6, "arena.smf"},
+      {"a long model name", longSection.c_str(), 1, 100, 120, 4, 6, longName.c_str()},
       {"no name", "!s\n1,100,120,4,6\n", 1, 100, 120, 4, 6, "none"},
       {"three numbers", "!s\n1,100,120\n", 1, 100, 120, 8, 10, "none"},
       {"text after the name", "!s\n1,100,120,4,6,arena.smf the bowl\n", 1, 100, 120, 4, 6, "arena.smf"},
