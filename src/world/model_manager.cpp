@@ -101,7 +101,10 @@ void CModelManager::loadTextures() {
 }
 
 void CModelManager::releaseAll() {
+  // Only the slots holding a model lose their names; any other name lies
+  // past the count afterwards and is never read again.
   for (int i = 0; i < kModelCacheSlots; ++i) {
+    if (!models[i]) continue;
     names[i][0] = 0;
     delete models[i];
     models[i] = nullptr;

@@ -96,6 +96,24 @@ TEST_F(ModelCache, ReleasingTheObjectCacheLeavesEveryObjectWithoutItsModel) {
   a->props->model = nullptr;
 }
 
+// The release empties the names of the slots that held a model; a name
+// reserved but never loaded stays in its slot (past the count, unused).
+TEST_F(ModelCache, TheReleaseEmptiesTheNamesOfTheSlotsHoldingAModel) {
+  cache.reserve("rock.smf");
+  ASSERT_NE(cache.getModel("apple.smf"), nullptr);
+  ASSERT_EQ(cache.count, 2);
+  cache.releaseAll();
+  EXPECT_EQ(cache.count, 0);
+  for (C3DModel* model : cache.models) EXPECT_EQ(model, nullptr);
+  EXPECT_STREQ(cache.names[1], "");
+  EXPECT_STREQ(cache.names[0], "rock.smf");
+  // Past the count the name is not found: a request loads it again.
+  C3DModel* rock = cache.getModel("rock.smf");
+  ASSERT_NE(rock, nullptr);
+  EXPECT_FLOAT_EQ(width(rock), 1.0f);
+  EXPECT_EQ(cache.count, 1);
+}
+
 TEST_F(ModelCache, AResetReleasesTheThreeCaches) {
   getObjectModel("rock.smf");
   gWheelModels->getModel("apple.smf");
