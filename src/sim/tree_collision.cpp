@@ -105,7 +105,6 @@ void addTreeCollisionBoxes(CVehicle* vehicle, int treeCount, const CVector* posi
     props.boundRadius = shape.radius;
     props.minCorner = shape.minCorner;
     props.maxCorner = shape.maxCorner;
-    props.size = shape.maxCorner - shape.minCorner;
     props.scrapePoints = props.scrape;
     std::copy(shape.scrape, shape.scrape + kTreeScrapePoints, props.scrape);
     copyText(props.soundEffectWavName, sizeof props.soundEffectWavName, "IAMATREE");

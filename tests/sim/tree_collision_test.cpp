@@ -281,12 +281,15 @@ TEST_F(TreeBoxes, EachPlacingRestoresTheTreeMarkerAndTheKindsCorners) {
   std::strcpy(box(0).props->soundEffectWavName, "IAMFOLIAGE");
   box(0).props->minCorner = CVector(-9.0f, -9.0f, -9.0f);
   box(0).props->maxCorner = CVector(9.0f, 30.0f, 9.0f);
+  // The set's size is none of the placing's business: it keeps any value.
+  box(0).props->size = CVector(7.0f, 8.0f, 9.0f);
   gSimList.count = 0;
   placeTreeCollisionBoxes(gSituation);
   ASSERT_EQ(treeCollisionBoxesInUse(), 1);
   EXPECT_STREQ(box(0).props->soundEffectWavName, "IAMATREE");
   EXPECT_EQ(box(0).props->minCorner.x, treeShape(0).minCorner.x);
   EXPECT_EQ(box(0).props->maxCorner.y, treeShape(0).maxCorner.y);
+  EXPECT_EQ(box(0).props->size, CVector(7.0f, 8.0f, 9.0f));
 }
 
 }  // namespace
