@@ -727,6 +727,7 @@ void CGround::drawTerrain() {
   }
   flushBatch();
 
-  if (gDriverActive && drawDetailTexture && gDetailTexture.name[0] && mode != kViewSkyCam && detailed)
-    drawDetailPass(nearCount);
+  // Also for an old situation, whose near list is empty: the pass's
+  // texture wrapping is what the passes after the terrain find.
+  if (gDriverActive && drawDetailTexture && gDetailTexture.name[0] && mode != kViewSkyCam) drawDetailPass(nearCount);
 }

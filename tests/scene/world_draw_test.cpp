@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -417,6 +418,49 @@ TEST_F(TerrainDraw, ATilesLevelOfDetailIsItsDistanceFromTheFollowedVehicle) {
   gSituation.version = savedVersion;
 }
 
+// The texture clamps a terrain draw leaves with the driver, in call order.
+std::vector<std::array<int32_t, 3>> gClampCalls;
+int32_t recordClamp(int32_t u, int32_t v, int32_t slot) {
+  gClampCalls.push_back({u, v, slot});
+  return 1;
+}
+
+// The detail pass runs whenever the driver, the setting, a detail texture
+// and the camera allow it, also for an old situation whose tiles are all
+// far (so it draws no tile): the texture wrapping it turns on is what the
+// passes after the terrain find.
+TEST_F(TerrainDraw, TheDetailPassSetsWrappingForEverySituationVersion) {
+  struct Case {
+    const char* what;
+    int version, detail, mode;
+    std::vector<std::array<int32_t, 3>> clamps;
+  } cases[] = {
+      {"version 3", 3, 1, kViewChaseNear, {{1, 1, 0}, {0, 0, 0}}},
+      {"version 2", 2, 1, kViewChaseNear, {{1, 1, 0}, {0, 0, 0}}},
+      {"version 1", 1, 1, kViewChaseNear, {{1, 1, 0}, {0, 0, 0}}},
+      {"version 2 without the detail setting", 2, 0, kViewChaseNear, {{1, 1, 0}}},
+      {"version 2 from Sky Cam", 2, 1, kViewSkyCam, {{1, 1, 0}}},
+  };
+  const int32_t savedVersion = gSituation.version;
+  const int savedDetail = drawDetailTexture;
+  gDriverTable.APIDLLsetTextureClamp = recordClamp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gSituation.version = c.version;
+    drawDetailTexture = c.detail;
+    gMainView.mode = c.mode;
+    gClampCalls.clear();
+    gGround->drawTerrain();
+    EXPECT_EQ(gClampCalls, c.clamps);
+    if (c.version < 3) {
+      EXPECT_EQ(gTerrainFrame.nearTiles, 0);
+    }
+  }
+  gSituation.version = savedVersion;
+  drawDetailTexture = savedDetail;
+  gMainView.mode = kViewChaseNear;
+}
+
 // A shared edge is split alike from both sides: a far tile next to a middle
 // one adds the edge's midpoint, a middle tile next to a near one its two
 // quarter points; a near tile is the same 5 x 5 mesh whatever its neighbours.
@@ -476,6 +520,10 @@ TEST_F(TerrainDraw, OlderSituationsInsetTheTileCornersByTheSelectedTexturesSide)
       {"TILE256.RAW", 2, 256, 0.025f / 256.0f, 255.975f / 256.0f},
   };
   const int32_t savedVersion = gSituation.version;
+  // The detail pass, which selects its own texture after the tiles, is off:
+  // the selected texture's side read below is the tiles'.
+  const int savedDetail = drawDetailTexture;
+  drawDetailTexture = 0;
   const int tx = 128, tz = 133;  // a far tile ahead of the camera
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.texture) + " version " + std::to_string(c.version));
@@ -510,6 +558,7 @@ TEST_F(TerrainDraw, OlderSituationsInsetTheTileCornersByTheSelectedTexturesSide)
   killTexture();
   gTextureList.entries[0] = SCompactTextureRef{};
   gSituation.version = savedVersion;
+  drawDetailTexture = savedDetail;
 }
 // Under water a terrain vertex is lit more dimly the deeper it lies: its
 // lighting normal shrinks by a fiftieth a foot, to nothing at 50 feet.
