@@ -265,15 +265,7 @@ class FrontEndBench : public ::testing::Test {
     killTexture();
     CMini3D::kill();
     mini3d::resetModuleState();
-    if (driverName) {
-      CMini3D::disableAcceleration();
-      APIkill();
-      useDirect3D = 0;
-    }
-    kill2d();
-    gDriverTable = SDriverTable{};
-    gDriverBound = 0;
-    gDriverActive = 0;
+    releaseTestScreen(driverName != nullptr);
     setFrontEndRunner(raceFrontEndRunner());
     gQuitRequested = 0;
     gFrameTime = 0;

@@ -639,7 +639,9 @@ TEST_F(PartScreens, InstallingABoughtPartTakesOffTheConflictsFoundOnceItIsOn) {
     chooseAndBuild("Yes");
     EXPECT_EQ(gCurrentState, 79);
     EXPECT_EQ(installed(c.part), 0) << "put on, then taken off as a conflict";
-    if (c.otherPart >= 0) EXPECT_EQ(installed(c.otherPart), 0);
+    if (c.otherPart >= 0) {
+      EXPECT_EQ(installed(c.otherPart), 0);
+    }
     parseIncompatibleParts(gPartsCatalogue, info, kFixtureParts[c.part].clashes, info.code);
   }
 }

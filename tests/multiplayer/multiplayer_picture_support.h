@@ -74,15 +74,7 @@ class MultiplayerPictureScreen : public MultiplayerBench {
     killTexture();
     CMini3D::kill();
     mini3d::resetModuleState();
-    if (driverName) {
-      CMini3D::disableAcceleration();
-      APIkill();
-      useDirect3D = 0;
-    }
-    kill2d();
-    gDriverTable = SDriverTable{};
-    gDriverBound = 0;
-    gDriverActive = 0;
+    releaseTestScreen(driverName != nullptr);
     gFrameTime = 0;
     folder.reset();
   }

@@ -792,7 +792,9 @@ TEST_F(MultiplayerUI, AnEmptyTextFromTheNetworkGameIsStillPostedWhereTheRowPosts
       EXPECT_EQ(gGameMessages.getMessage(i)->type, uint32_t(kMessageNetState));
       EXPECT_STREQ(gGameMessages.getMessage(i)->text, "");
     }
-    if (c.transferState) EXPECT_EQ(gRecord.transferState, 0);  // removed either way
+    if (c.transferState) {
+      EXPECT_EQ(gRecord.transferState, 0);  // removed either way
+    }
     destroyUI();
   }
 }

@@ -8,9 +8,11 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/text_format.h"
+#include "gfx2d/draw2d.h"
 #include "platform/gl_context.h"
 #include "platform/platform.h"
 #include "render/driver_binding.h"
+#include "render/mini3d.h"
 #include "render/screen.h"
 
 // Points the program folder, where the game looks for driver libraries, at
@@ -49,3 +51,17 @@ inline void bindTestDriver(const char* rendererName, int width, int height) {
   ASSERT_EQ(gDriverActive, 1);
 }
 #endif
+
+// Takes down a picture test's screen: the driver when one was bound, then the
+// 2D layer, leaving no driver entries behind for the next case.
+inline void releaseTestScreen(bool driver) {
+  if (driver) {
+    CMini3D::disableAcceleration();
+    APIkill();
+    useDirect3D = 0;
+  }
+  kill2d();
+  gDriverTable = SDriverTable{};
+  gDriverBound = 0;
+  gDriverActive = 0;
+}

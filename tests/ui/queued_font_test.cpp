@@ -205,15 +205,7 @@ class QueuedFontPicture : public ::testing::Test {
     CMini3D::kill();
     killTexture();
     mini3d::resetModuleState();
-    if (driver) {
-      CMini3D::disableAcceleration();
-      APIkill();
-      useDirect3D = 0;
-    }
-    kill2d();
-    gDriverTable = SDriverTable{};
-    gDriverBound = 0;
-    gDriverActive = 0;
+    releaseTestScreen(driver != nullptr);
     return picture;
   }
 
