@@ -704,9 +704,15 @@ class ComputerDriverRace : public SampleInstallSuite {
     stopRaceWorld();
     leaveUndrawnFrames();
     kill2d();
+    // The courses stay loaded after a race (the next race's flocks are placed
+    // along them before its own are loaded): later cases start without them,
+    // as in a fresh program.
+    for (CAICourse& c : gAICourses.courses) c.clear();
+    gAICourses.courseCount = 0;
   }
   ScopedCurrentFolder inDir;
   CleanSituation clean;
+  SavedRaceSelection selection;
 };
 
 // Two trucks on autopilot, three laps of the sample circuit: every gate in

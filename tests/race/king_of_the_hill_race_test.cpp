@@ -59,6 +59,7 @@ class KingOfTheHillRace : public SampleInstallSuite {
   }
   ScopedCurrentFolder inDir;
   CleanSituation clean;
+  SavedRaceSelection selection;
 };
 
 TEST_F(KingOfTheHillRace, ThePlayerOnTheHillGainsAndATruckThatLeavesBothZonesPays) {

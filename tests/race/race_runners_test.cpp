@@ -140,6 +140,7 @@ class RaceAfterRace : public SampleInstallSuite {
 
   ScopedCurrentFolder inDir;
   CleanSituation clean;
+  SavedRaceSelection selection;
 };
 
 // The player holds the accelerator through the 3 s start countdown and a

@@ -50,6 +50,7 @@ class ReplayViewerCache : public SampleInstallSuite {
 
   ScopedCurrentFolder inDir;
   CleanSituation clean;
+  SavedRaceSelection selection;
 };
 
 TEST_F(ReplayViewerCache, OnlyTheRaceFreezesTheCacheForItsViewer) {

@@ -81,6 +81,22 @@ inline void useSampleLevelAsOnlyTrack(int laps) {
   gRace.setLapCount(laps);
 }
 
+// What useSampleLevelAsOnlyTrack changes (the race object's list, its
+// current track with the race type it brings, the laps), given back at the
+// end of a case so that a later race starts as in a fresh program.
+struct SavedRaceSelection {
+  SavedRaceSelection() : first(gRace.tracks[0]) {}
+  ~SavedRaceSelection() {
+    gRace.tracks[0] = first;
+    gRace.trackCount = trackCount;
+    gRace.setCurrentTrack(current);
+    gRace.setLapCount(laps);
+    raceType = type;
+  }
+  STrackInfo first;
+  int trackCount = gRace.trackCount, current = gRace.getCurrentTrack(), laps = lapCount, type = raceType;
+};
+
 // The computer drivers' count the cases found, given back when the race's world stops.
 inline int gComputerDriversBeforeRaceWorld = 0;
 

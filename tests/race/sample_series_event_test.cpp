@@ -158,6 +158,7 @@ class SampleSeriesEvent : public SampleInstallSuite {
 
   ScopedCurrentFolder inDir;
   CleanSituation clean;
+  SavedRaceSelection selection;
   CBitFont edFont;
   RecordingQueue* queue = nullptr;  // owned by edFont
   CBitFont* savedFont = nullptr;
