@@ -406,8 +406,10 @@ bool CSituationReader::legacyBoxes(int count) {
     linkable->parent = p >= 1 && p <= s.boxCount ? boxCast<CLinkableBox>(s.boxes[p - 1]) : nullptr;
   }
   if (s.version < 6) {
-    int unused = 0, paths = 0;
-    if (!number(unused) || !number(paths)) return false;
+    // A count nothing follows (its line may hold anything), then the old
+    // object paths.
+    int paths = 0;
+    if (!skip() || !number(paths)) return false;
     for (int i = 0; i < paths; ++i)
       if (!skip(kLegacyPathRecordLines)) return false;
   }

@@ -2,6 +2,7 @@
 // legacy box record of older situation files.
 #include "world/box_file.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -95,7 +96,7 @@ void saveLine(const char* value, const char* description, const char* type) {
 bool loadQuoted(char* out, size_t size) {
   int c;
   do c = gFile.input->getChar();
-  while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+  while (c >= 0 && std::isspace(c));
   if (c != '"') return false;
   size_t length = 0;
   for (;;) {

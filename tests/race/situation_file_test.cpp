@@ -632,6 +632,8 @@ TEST_F(SituationFiles, ANegativeCountReadsNoEntriesAndTheRestOfTheFileLoads) {
       {7, "// boxTypeList\n1\nCCollide 3\n", "// boxTypeList\n-1\n", "type list"},
       {5, "1\n" + std::string(13, '\n') + "*** Boxes ***", "-1\n*** Boxes ***", "old vehicle records"},
       {5, "0\n1\n" + std::string(17, '\n'), "0\n-1\n", "old path records"},
+      // The count after the old box records is followed by nothing: its line is not read as a number.
+      {5, "0\n1\n" + std::string(17, '\n'), "none\n1\n" + std::string(17, '\n'), "the count nothing follows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -191,6 +191,29 @@ TEST_F(BoxFile, ValuesMayCarryAnyCommentAndEmptyStrings) {
   EXPECT_EQ(object->priority, 3);
 }
 
+// Before a string, as before a number, any white space is skipped: a
+// vertical tab or a form feed as well as blanks and line ends.
+TEST_F(BoxFile, AnyWhiteSpaceMayStandBeforeAString) {
+  setCurrentBoxVersions();
+  const struct {
+    const char *effect, *continuous, *wantEffect;
+  } cases[] = {
+      {"\v\"hit.wav\"", "\"\"", "hit.wav"},
+      {"\"\"", "\f\"\"", ""},
+      {" \t\v\f\"hit.wav\"", "\f \"\"", "hit.wav"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.effect)));
+    const std::string text = std::string("{ 1 CGroundBox\n\"\"\n1,2,3\n4,5,6\n0,0,0\n0\n1\n") + c.effect + "\n" +
+                             c.continuous + "\n} CGroundBox\n";
+    std::string error;
+    std::unique_ptr<CBox> object = read("CGroundBox", text, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_STREQ(object->props->soundEffectWavName, c.wantEffect);
+    EXPECT_STREQ(object->props->continuousWavName, "");
+  }
+}
+
 TEST_F(BoxFile, MalformedBlocksGiveTheFormatsMessages) {
   setCurrentBoxVersions();
   const std::string header = "{ 1 CTriggerBox\n";
