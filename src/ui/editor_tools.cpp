@@ -121,20 +121,11 @@ int print(int x, int y, uint32_t colour, const char* line) {
   return font().print(x, y, kFontTrueColor, kFontNoShadow, line ? line : "");
 }
 
-int printBetween(int x0, int x1, int y, uint32_t colour, const char* lines) {
-  CBitFont& f = font();
+// A text of several lines is centred as one block: every line starts at the
+// column that centres the widest.
+void printBetween(int x0, int x1, int y, uint32_t colour, const char* lines) {
   colourText(colour);
-  int widest = 0;
-  for (const char* start = lines ? lines : "";;) {
-    const char* end = std::strchr(start, '\n');
-    const std::string line = end ? std::string(start, size_t(end - start)) : std::string(start);
-    const int w = f.printCenteredBetween(x0, x1, y, kFontTrueColor, kFontNoShadow, line.c_str());
-    if (w > widest) widest = w;
-    if (!end) break;
-    start = end + 1;
-    y += f.getHeight() + f.lineGap;
-  }
-  return widest;
+  font().printCenteredBetween(x0, x1, y, kFontTrueColor, kFontNoShadow, lines ? lines : "");
 }
 
 int measureWidth(const char* line) { return font().getTextWidth(line ? line : ""); }

@@ -57,9 +57,10 @@ void fill(int x0, int y0, int x1, int y1, uint32_t colour);
 void hline(int x0, int y, int x1, uint32_t colour);
 void vline(int x, int y0, int y1, uint32_t colour);
 void outline(int x0, int y0, int x1, int y1, uint32_t colour);
-// Text in the editor font in an ARGB colour: left-aligned / each line centred between x0 and x1.
+// Text in the editor font in an ARGB colour: left-aligned / centred between x0
+// and x1 (several lines as one block, each starting where the widest starts).
 int print(int x, int y, uint32_t colour, const char* line);
-int printBetween(int x0, int x1, int y, uint32_t colour, const char* line);
+void printBetween(int x0, int x1, int y, uint32_t colour, const char* lines);
 int measureWidth(const char* line);
 int measureHeight(const char* line);
 

@@ -169,6 +169,30 @@ TEST_F(EditorTools, AMessageBoxEndsWhenOKIsClicked) {
   EXPECT_EQ(CEditorTools::windowCount(), 0);
 }
 
+// A title or a box text of several lines is centred as one block: every
+// line starts at the column that centres the widest.
+TEST_F(EditorTools, ATextOfSeveralLinesIsCentredAsOneBlock) {
+  const struct {
+    const char* what;
+    const char* typed;
+    std::function<void()> show;
+  } cases[] = {
+      {"the text of a message box", "x", [] { CEditorTools::messageBox("%s", "A\nWWWW"); }},
+      {"the title of a question", "n", [] { CEditorTools::askYesNo("%s", "A\nWWWW"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    queue->drawn.clear();
+    type(c.typed);
+    c.show();
+    const std::pair<int, int> shortLine = placeOf("A"), wideLine = placeOf("WWWW");
+    ASSERT_NE(shortLine.first, -1);
+    ASSERT_NE(wideLine.first, -1);
+    EXPECT_EQ(shortLine.first, wideLine.first);
+    EXPECT_EQ(wideLine.second - shortLine.second, edFont.getHeight() + edFont.lineGap);
+  }
+}
+
 TEST_F(EditorTools, AFormatFromOutsideIsOnlyEverAnArgument) {
   type("x");
   CEditorTools::messageBox("%s", "%s%n%d");
