@@ -419,7 +419,6 @@ void CPickList::draw() {
   if (okText[0] || cancelText[0]) CEditorTools::paintButtonSeparator(1);
   for (int c = 0; c < cellColumns; ++c) {
     const int x = mLeft + c * cellWidth;
-    if (c > 0) vline(x, mTop, mLineBottom, gEditorColours[kEdPickColumnLine]);
     for (int r = 0; r < rows; ++r) {
       const int item = top + c * rows + r;
       if (item >= mCount) break;
@@ -444,6 +443,8 @@ void CPickList::draw() {
       }
     }
   }
+  // The lines between the cell columns run over the cells, the current one's too.
+  for (int c = 1; c < cellColumns; ++c) vline(mLeft + c * cellWidth, mTop, mLineBottom, gEditorColours[kEdPickColumnLine]);
   if (scrollMode) scrollBar.draw();
   if (okText[0]) okButton.draw(focus == 0);
   if (cancelText[0]) cancelButton.draw(focus == 1);

@@ -309,6 +309,24 @@ TEST_F(PickList, ColumnLinesRunToTheButtonRowPastAHorizontalBar) {
   EXPECT_EQ(list.pick("Many", 0, 0), -1);
 }
 
+// The lines between cell columns are drawn after the cells: the current
+// item's fill and dotted frame in the second cell column leave the line whole.
+TEST_F(PickList, ColumnLinesRunOverTheCurrentItemsCell) {
+  CPickList list;
+  for (int i = 0; i < 300; ++i) list.addf("I%03d", i);
+  then([&] {
+    ASSERT_EQ(list.scrollMode, 2);
+    const std::pair<int, int> first = placeOf("I000"), current = placeOf("I025");
+    ASSERT_GT(current.first, first.first) << "item 25 stands in a later cell column";
+    const int lineX = current.first - 8;  // the text starts textInset (8) right of its cell's line
+    for (int y = current.second; y < current.second + list.rowHeight; ++y)
+      EXPECT_TRUE(pixelIs(lineX, y, 0xC0C0C0)) << "row " << y << " of the current item's cell";
+    EXPECT_FALSE(pixelIs(lineX + 1, current.second + 2, 0xC0C0C0)) << "the cell beside the line is filled";
+    keyPress(kScanEsc);
+  });
+  EXPECT_EQ(list.pick("Many", 25, 0), -1);
+}
+
 // The buttons are as wide as a button labelled "Cancel", whatever the
 // message table makes of the labels.
 TEST_F(PickList, ButtonsAreAsWideAsAnUntranslatedCancel) {
