@@ -304,14 +304,15 @@ void CTextField3D::drawMultiLine(int px, int py, int w, int h) {
     if (gBaseUI) gBaseUI->setTextWhite();
     drawUiText(part, px, ly, 0);
     if (!editing || !focused) continue;
-    const int a = std::max(selectionStart(), line.start), b = std::min(selectionEnd(), line.end);
-    if (a < b)
-      drawOverlayRect(px + prefixWidth(buffer + line.start, a - line.start), ly,
-                      px + prefixWidth(buffer + line.start, b - line.start), ly + lineHeight, kSelectionColour, 0.0f);
+    // The caret first, then the line's part of the selection over it.
     if (i == cursorLine && caretShown()) {
       const int cx = px + prefixWidth(buffer + line.start, cursor - line.start);
       drawOverlayRect(cx, ly, cx + 2, ly + lineHeight, kCaretColour, 0.0f);
     }
+    const int a = std::max(selectionStart(), line.start), b = std::min(selectionEnd(), line.end);
+    if (a < b)
+      drawOverlayRect(px + prefixWidth(buffer + line.start, a - line.start), ly,
+                      px + prefixWidth(buffer + line.start, b - line.start), ly + lineHeight, kSelectionColour, 0.0f);
   }
   (void)h;
 }

@@ -505,6 +505,47 @@ TEST_F(Widgets, ScrollBar3DDrawsAThumbOfNoLengthBetweenItsArrows) {
   screen.remove(&bar);
 }
 
+// On a line of a multi-line field the caret is drawn first and the part of
+// the selection on that line over it: where the caret stands at the start of
+// the selection, the selection's colour lies on top.
+TEST_F(Widgets, TextField3DDrawsTheSelectionOverTheCaretOnALine) {
+  CTextField3D lines;
+  editThreeLines(lines);
+  if (HasFatalFailure()) return;
+  // From the end of the text back to the start of "bbbb", then one more with
+  // Shift: the space after "aaaa" selected, the caret before it.
+  for (int i = 0; i < 9; ++i) keyPress(kScanLeft);
+  runFrame();
+  withModifier(42, {kScanLeft});
+  ASSERT_EQ(lines.cursor, 4);
+  ASSERT_EQ(lines.anchor, 5);
+  ASSERT_TRUE(lines.caretShown());
+  TempDir dir;
+  writeWhiteTexture(dir);
+  ScopedCurrentFolder in(dir.path());
+  detectProcessor();
+  CMini3D::setViewport(0.0f, 0.0f, 640.0f, 480.0f);
+  frame->fill(0);
+  CMini3D::beginScene();
+  lines.draw();
+  CMini3D::endScene();
+  // The caret's first column, over the space: white at alpha 0x7F on the
+  // field's panel, then the selection's 0x91B4C8 at alpha 0x7F over that.
+  const int row = 100 + (0 - lines.firstVisible) * CBaseUI::fontHeight(&mainFont);
+  ASSERT_LE(lines.firstVisible, 0);
+  const int caretX = 10 + mainFont.getTextWidth("aaaa");
+  const uint32_t panel = frame->pixel(caretX + mainFont.getTextWidth(" ") + 1, row + 1);  // past the selection
+  const uint32_t p = frame->pixel(caretX, row + 1);
+  const double a = 127.0 / 255.0;
+  const uint32_t selection = 0x91B4C8;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const double under = 255.0 * a + double((panel >> shift) & 255) * (1 - a);
+    const double want = double((selection >> shift) & 255) * a + under * (1 - a);
+    EXPECT_NEAR(int((p >> shift) & 255), int(want + 0.5), 6) << "bits " << shift << " of " << std::hex << p;
+  }
+  screen.remove(&lines);
+}
+
 TEST_F(Widgets, TextField3DUpOnTheFirstLineAndDownOnTheLastKeepTheSelection) {
   CTextField3D lines;
   editThreeLines(lines);
