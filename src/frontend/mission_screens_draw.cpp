@@ -187,14 +187,15 @@ void advanceMissionAwards(CSinglePlayerUI& ui, float seconds) {
         return;  // the part step shows from the next frame
       }
       {
-        const int rest = int(v.remaining);
+        // The reward still to count and the cash it leaves, each a whole amount of its own.
         const int reward = gMissionManager.rewardMoney;
+        const int cash = int(double(v.startMoney) + double(reward) - double(v.remaining));
         copyText(v.leftText, sizeof v.leftText, translateMessage("Cash Rewards :\n \nYour Cash :"));
         char left[32], right[32];
-        CRace::formatMoney(rest, left, sizeof left);
-        CRace::formatMoney(v.startMoney + reward - rest, right, sizeof right);
+        CRace::formatMoney(int(v.remaining), left, sizeof left);
+        CRace::formatMoney(cash, right, sizeof right);
         formatText(v.rightText, sizeof v.rightText, "%s \n \n%s", left, right);
-        if (t > kCashHold) gShownMoney = v.startMoney + reward - rest;
+        if (t > kCashHold) gShownMoney = cash;
       }
     }
   }

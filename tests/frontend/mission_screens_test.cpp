@@ -442,7 +442,13 @@ TEST_F(MissionScreens, TheCashCountFollowsItsTimes) {
     } else if (t <= d + 1.6f) {
       expected = std::max(expected - c / d * frame, 0.0f);
       EXPECT_NEAR(v.remaining, expected, 2.0f) << t;
-      EXPECT_NEAR(gShownMoney, kStartMoney + c - v.remaining, 1.0f) << t;
+      // Each shown amount is whole: the reward left and M + C - R, each cut to an integer.
+      const int cash = int(double(kStartMoney) + double(c) - double(v.remaining));
+      EXPECT_EQ(gShownMoney, cash) << t;
+      char left[32], right[32];
+      CRace::formatMoney(int(v.remaining), left, sizeof left);
+      CRace::formatMoney(cash, right, sizeof right);
+      EXPECT_EQ(std::string(v.rightText), std::string(left) + " \n \n" + right) << t;
       EXPECT_EQ(ui().missionAwardDone, 0) << t;
       sawZero = sawZero || v.remaining == 0.0f;
     } else if (t <= d + 5.0f) {
