@@ -65,11 +65,12 @@ void drawSetupToSave(CSinglePlayerUI& ui) {
   int y = kSetupLinesTop;
   char value[32];
   const int cut = gRace.getMyTireCut(p);
-  if (cut >= 0 && cut <= 3)
-    copyText(value, sizeof value, tireCutDisplayName(cut));
-  else
+  if (cut >= 0 && cut <= 3) {
+    setupLine(ui, y, translateMessage("Tire Type"), tireCutDisplayName(cut));  // the whole name, however long
+  } else {
     formatText(value, sizeof value, "%d", cut);
-  setupLine(ui, y, translateMessage("Tire Type"), value);
+    setupLine(ui, y, translateMessage("Tire Type"), value);
+  }
   setupLine(ui, y, translateMessage("Transmission"), gearboxDisplayName(gRace.getMyAutoShift(p) != 0 ? 1 : 0));
   const auto whole = [&](const CSlider3D& s) {
     formatText(value, sizeof value, "%d", int(s.value));

@@ -10,6 +10,7 @@
 #include "frontend/frontend_support.h"
 #include "frontend/profile_screens.h"
 #include "sim/parts_catalogue.h"
+#include "support/scoped_message_table.h"
 #include "ui/font_fixture.h"
 
 namespace {
@@ -136,6 +137,18 @@ TEST_F(FileScreenDraw, SaveSettingsListsOnlyWhatTheTruckCarries) {
   drawState(196);
   EXPECT_NE(drawn("9"), nullptr);
   EXPECT_NE(drawn("Automatic"), nullptr);
+}
+
+// The tyre cut's name is shown whole, however long its translation.
+TEST_F(FileScreenDraw, SaveSettingsShowsTheTyreCutsWholeTranslatedName) {
+  const char* const kLong = "Tiefes Profil fuer schweres Gelaende 123";  // 40 characters
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Deep Cut", kLong}});
+  gRace.currentProfile(0).tireCut = 2;
+  drawState(196);
+  const RecordingQueue::Drawn* value = drawn(kLong);
+  ASSERT_NE(value, nullptr) << "the whole translation";
+  EXPECT_EQ(value->x, 380);
+  EXPECT_EQ(value->y, 192);
 }
 
 TEST_F(FileScreenDraw, SaveSettingsWithEveryRacePartListsAllSeven) {
