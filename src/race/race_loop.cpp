@@ -174,6 +174,9 @@ int32_t loadRace(const STrackInfo* track, char* failure) {
   gMainView.mode = stickyView;
   gMainView.mode = gRace.getMyView(0, -1);
   gSecondView.mode = stickyView;
+  // Each mode starts with its own parameters (the sticky angles in the sticky
+  // mode), not the view line the level's situation file left in the view.
+  resetViews();
   // The camera is placed once before the first frame, over the whole screen.
   updateView(gMainView, 0.0f, 0.0f, float(gScreenWidth - 1), float(gScreenHeight - 1));
   gMainView.displacement = CVector();

@@ -26,6 +26,7 @@
 #include "race/game_menus.h"
 #include "race/key_bindings.h"
 #include "race/overlay.h"
+#include "race/race.h"
 #include "race/race_loop.h"
 #include "race/sample_race.h"
 #include "race/track_list.h"
@@ -313,6 +314,60 @@ TEST_F(RaceDisplayPicture, EscPausesShowsTheContourMapAndQuitYesLeaves) {
 }
 
 }  // namespace
+
+// A race starts each view in its mode's own parameters, not in the view line
+// the level's situation file left (the sample level's reads mode 5, distance
+// 6500, pitch and heading 0, zoom 1): the player's last view as chosen, and in
+// the sticky mode the sticky angles, which the first update keeps.
+TEST_F(RaceDisplayPicture, ARaceStartsEachViewInItsModesOwnParameters) {
+  const int savedSticky = stickyView, savedP = stickyViewP, savedH = stickyViewH;
+  const struct {
+    const char* what;
+    int sticky, lastView;
+    int distance, pitch, heading;
+    CVector offset;
+    float zoom;
+  } cases[] = {
+      {"Chase Far, the sticky mode", kViewChaseFar, kViewChaseFar, 8191, 4000, 60000, CVector(0, 0, 3), 1.0f},
+      {"Chase Front", kViewHood, kViewChaseFront, 5461, 2048, 32768, CVector(), 4.0f / 3.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(startDisplay(nullptr, 640, 480));
+    stickyView = c.sticky;
+    stickyViewP = 4000;
+    stickyViewH = 60000;
+    SProfile& profile = gRace.currentProfile(0);
+    const SProfile savedProfile = profile;
+    gRace.setMyView(0, c.lastView, -1);
+    SViewState seen{};
+    int stickyP = 0, stickyH = 0;
+    gScript = SClockScript{};
+    gScript.step = kQuarterSecondTicks;
+    gScript.act = [&](int read) {
+      if (read != 1) return;
+      seen = gMainView;  // placed once before the first frame
+      stickyP = stickyViewP;
+      stickyH = stickyViewH;
+      gQuitRequested = 1;
+    };
+    runScriptedSampleRace();
+    gQuitRequested = 0;
+    profile = savedProfile;
+    stopDisplay(nullptr);
+    EXPECT_EQ(seen.mode, c.lastView);
+    EXPECT_EQ(seen.distance, c.distance);
+    EXPECT_EQ(seen.pitch, c.pitch);
+    EXPECT_EQ(seen.heading, c.heading);
+    EXPECT_EQ(seen.offset, c.offset);
+    EXPECT_FLOAT_EQ(seen.zoom, c.zoom);
+    EXPECT_EQ(stickyP, 4000) << "the sticky angles survive the first update";
+    EXPECT_EQ(stickyH, 60000);
+  }
+  stickyView = savedSticky;
+  stickyViewP = savedP;
+  stickyViewH = savedH;
+}
 
 // The menus over the race read in light text on their dark boxes through
 // both renderers, with the palette the start-up loads ("art\vga.act") and
