@@ -287,8 +287,9 @@ int CWeather::isSegmentBlocked(const CVector& from, const CVector& to) const {
   for (int i = 0; i < gDisplayList.count; ++i) {
     const CBox* object = gDisplayList.entries[i].object;
     if (!object || object == target || !object->props) continue;
-    const CVector a = object->orientation.multiplyTransposed(from - object->wPos);
-    const CVector b = object->orientation.multiplyTransposed(to - object->wPos);
+    // Differences across the world's edge are taken the short way round.
+    const CVector a = object->orientation.multiplyTransposed(wrappedDifference(from, object->wPos));
+    const CVector b = object->orientation.multiplyTransposed(wrappedDifference(to, object->wPos));
     CVector low = object->props->minCorner, high = object->props->maxCorner;
     if (boxCast<CTree>(object)) {
       low = low / 3.0f;

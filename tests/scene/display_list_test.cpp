@@ -8,6 +8,7 @@
 #include "foundation/config/settings.h"
 #include "foundation/system/text_format.h"
 #include "world/race_state.h"
+#include "world/weather.h"
 #include "render/mini3d.h"
 #include "sim/vehicle.h"
 #include "scene/view.h"
@@ -74,6 +75,35 @@ class DisplayList : public ::testing::Test {
   const float savedObjectVis = gBigObjectVis;
   const int savedDetail = detailLevel;
 };
+
+// An object of the display list blocks the segment to the sun when the
+// segment passes through its box, also where the object and the segment lie
+// across the world's edge from each other.
+TEST_F(DisplayList, AnObjectAcrossTheWorldsEdgeBlocksTheSun) {
+  SViewState* const savedView = gCurrentView;
+  gCurrentView = nullptr;  // no view: no vehicle is left out
+  const struct {
+    CVector object, from, to;
+    int blocked;
+  } cases[] = {
+      {{8191, 10, 100}, {2, 10, 90}, {2, 10, 110}, 1},     // x -8189 the short way: +3, inside the box
+      {{1, 10, 100}, {8190, 10, 90}, {8190, 10, 110}, 1},  // 8189 the short way: -3
+      {{8190, 10, 100}, {8190, 10, 90}, {8190, 10, 110}, 1},
+      {{30, 10, 100}, {2, 10, 90}, {2, 10, 110}, 0},  // beside the segment
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.object.x << " from " << c.from.x);
+    CleanSituation::clear();
+    lookFrom(CVector(c.from.x, 10, 60));
+    CBox* o = object(c.object, 6.0f, "CCollide", 4.0f);
+    // Drawn within half a world of the camera, as the list's build places it.
+    if (c.from.x - c.object.x > 4096.0f) o->drawPosition.x += 8192.0f;
+    if (c.from.x - c.object.x < -4096.0f) o->drawPosition.x -= 8192.0f;
+    ASSERT_EQ(gDisplayList.add(o), 1);
+    EXPECT_EQ(gWeather.isSegmentBlocked(c.from, c.to), c.blocked);
+  }
+  gCurrentView = savedView;
+}
 
 TEST_F(DisplayList, SortsFarToNearWithTreesAndAlphaModelsAfterTheRest) {
   const float x = 4000, z = 4000, r = 6.0f;
