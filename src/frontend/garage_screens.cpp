@@ -96,20 +96,22 @@ void truckDescription(const STruckInfo& truck, const char* engine, char* out, in
   constexpr float kInchesPerFoot = 12.0f;
   char displacement[32];
   formatText(displacement, sizeof displacement, translateFormat("%.1f L"), double(truck.displacement));
-  formatText(out, size_t(outSize), "\n\n%s\n%s\n\n%s\n%s\n\n%s\n%s", translateMessage("Class"),
-             truckClassDisplayName(truck.truckClass), translateMessage("Engine"), engine,
-             translateMessage("Displacement"), displacement);
+  // Each heading is translated with the line feeds around it, as the message
+  // table holds it.
+  formatText(out, size_t(outSize), "%s%s%s%s%s%s", translateMessage("\n\nClass\n"),
+             truckClassDisplayName(truck.truckClass), translateMessage("\n\nEngine\n"), engine,
+             translateMessage("\n\nDisplacement\n"), displacement);
   const struct {
     const char* heading;
     float feet;
-  } measures[] = {{"Length", truck.length},       {"Width", truck.width},
-                  {"Height", truck.height},       {"Wheelbase", truck.wheelbase},
-                  {"Front Track", truck.frontTrack}, {"Rear Track", truck.rearTrack}};
+  } measures[] = {{"\n\nLength\n", truck.length},       {"\n\nWidth\n", truck.width},
+                  {"\n\nHeight\n", truck.height},       {"\n\nWheelbase\n", truck.wheelbase},
+                  {"\n\nFront Track\n", truck.frontTrack}, {"\n\nRear Track\n", truck.rearTrack}};
   for (const auto& m : measures) {
     const size_t used = std::strlen(out);
     char measure[32];
     formatText(measure, sizeof measure, translateFormat("%5.1f in"), double(m.feet * kInchesPerFoot));
-    formatText(out + used, size_t(outSize) - used, "\n\n%s\n%s", translateMessage(m.heading), measure);
+    formatText(out + used, size_t(outSize) - used, "%s%s", translateMessage(m.heading), measure);
   }
 }
 

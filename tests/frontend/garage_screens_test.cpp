@@ -183,6 +183,24 @@ TEST_F(GarageScreens, TheDealerRefusesAnOwnedModelAFullGarageAndAnotherTeamsTruc
   EXPECT_EQ(gCurrentState, 89);
 }
 
+// The details' headings are looked up in the message table with the line
+// feeds around them, as the table holds them.
+TEST_F(GarageScreens, TheDetailsHeadingsAreTranslatedWithTheirLineFeeds) {
+  const ScopedMessageTable table(
+      std::vector<SMessagePair>{{"\n\nClass\n", "\n\nKlasse\n"}, {"\n\nFront Track\n", "\n\nSpur vorn\n"}});
+  ui().chosenMake = kHaulerMake;
+  buildFrom(72, 75);
+  ASSERT_GT(ui().list.getRowCount(), 0);
+  enterAndBuild();
+  ASSERT_EQ(gCurrentState, 76);
+  const std::string details = ui().infoBox.text;
+  EXPECT_EQ(details.rfind("\n\nKlasse\n", 0), 0u) << details;
+  char track[32];
+  std::snprintf(track, sizeof track, "%5.1f in", double(gRace.trucks[gShownTruck].frontTrack * 12.0f));
+  EXPECT_NE(details.find("\n\nSpur vorn\n" + std::string(track)), std::string::npos) << details;
+  EXPECT_NE(details.find("\n\nRear Track\n"), std::string::npos) << "an untranslated heading stays as it is";
+}
+
 TEST_F(GarageScreens, ModelRowsDetailsColoursAndTheWayBack) {
   // The pickup as a second model of the make; the hauler as a team truck.
   gRace.trucks[pickup].make = kHaulerMake;
