@@ -373,10 +373,9 @@ void buildNoProfilesToDelete(CSinglePlayerUI& ui) {
 
 void buildDeleteProfileQuestion(CSinglePlayerUI& ui) {
   gUIBackdrop = profileBackdrop();
-  const int chosen = ui.previousSelection;
-  const char* name = chosen >= 0 && chosen < gRace.getProfileCount() ? gRace.getProfileName(chosen)
-                                                                     : gPendingProfileName;
-  messageWithText(ui, "Are you sure you want to delete the profile %s?", name, {"Yes", "No"});
+  // The profile chosen on the list, which "Yes" deletes: the row the pointer
+  // may have crossed while the list faded out is not asked about.
+  messageWithText(ui, "Are you sure you want to delete the profile %s?", gPendingProfileName, {"Yes", "No"});
 }
 
 void chooseDeleteProfileQuestion(CSinglePlayerUI& ui) { ui.changeState(ui.list.getSelection() == 0 ? 173 : 170); }

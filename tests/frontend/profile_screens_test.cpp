@@ -366,6 +366,31 @@ TEST_F(ProfileScreens, TheConfirmationNamesTheRowLeftAndAChangedListDeletesNothi
   EXPECT_EQ(profileNames(), "Ann,Dee,Cy") << "no profile is taken for another";
 }
 
+// A profile clicked on the delete list is the one the question names and
+// the one deleted, even when the pointer passes over another row while the
+// list fades out.
+TEST_F(ProfileScreens, TheQuestionNamesTheProfileThatIsDeletedWhateverThePointerCrossesInTheFade) {
+  gGameMode = kModeProfiles;
+  setProfiles({"Ann", "Bob", "Cy"}, 2);
+  buildFrom(136, 170);
+  settle();
+  int x = 0, y = 0;
+  rowCentre(0, x, y);
+  click(x, y);
+  frame(0.001);
+  ASSERT_EQ(ui().requestedState, 172) << "Ann was chosen";
+  rowCentre(1, x, y);
+  hover(x, y);  // over Bob while the list still fades
+  settle();
+  ASSERT_EQ(gCurrentState, 172);
+  EXPECT_EQ(header(), "Are you sure you want to delete the profile Ann?");
+  choose("Yes");
+  settle();
+  ASSERT_EQ(gCurrentState, 173);
+  EXPECT_EQ(header(), "You just deleted the profile Ann!");
+  EXPECT_EQ(profileNames(), "Bob,Cy");
+}
+
 TEST_F(ProfileScreens, RenamingChangesTheServedProfile) {
   gGameMode = kModeProfiles;
   setProfiles({"Ann", "Bob"}, 1);
