@@ -147,7 +147,7 @@ void trackPictureName(const CSinglePlayerUI& ui, char* out, int outSize) {
 }
 
 void loadTrackPicture(CSinglePlayerUI& ui) {
-  char name[kTrackFileNameSize + 8];
+  char name[kTrackDisplayNameSize + 8];  // a mission's location may be as long as a title
   trackPictureName(ui, name, sizeof name);
   CImageFile image;
   image.setFile("art", name);

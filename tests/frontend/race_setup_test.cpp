@@ -19,6 +19,7 @@
 #include "frontend/race_setup.h"
 #include "race/category_names.h"
 #include "race/mission.h"
+#include "support/fixture_art.h"
 #include "world/weather.h"
 
 namespace {
@@ -548,6 +549,26 @@ TEST_F(RaceSetup, TheTrackPictureNameFollowsRandomMissionAndKey) {
     EXPECT_STREQ(name, c.name);
   }
   ui().randomRace = 0;
+}
+
+// A mission track's picture is named after its location, the title up to
+// its first space, however long that word is.
+TEST_F(RaceSetup, AMissionTracksPictureIsLoadedWhateverTheLengthOfItsLocation) {
+  for (int length : {35, 36, 39, 77}) {
+    SCOPED_TRACE(length);
+    const std::string word(size_t(length), 'w');
+    std::strcpy(gRace.tracks[3].displayName, (word + " 1").c_str());
+    const std::string picture = "art/" + word + ".raw";  // no ".tif": the raw picture is taken
+    writeFlatPicture(sFixture->file(picture), 256, 0x0A141E);
+    madeFiles.push_back(picture);
+    madeFiles.push_back("art/" + word + ".act");
+    gRace.currentTrackIndex = 3;
+    ui().randomRace = 0;
+    ui().trackPicture.name[0] = 0;
+    loadTrackPicture(ui());
+    EXPECT_STREQ(ui().trackPicture.name, "track picture") << "the location's picture, not notrack.raw";
+  }
+  std::strcpy(gRace.tracks[3].displayName, "Wash 1");
 }
 
 TEST_F(RaceSetup, AnyControlPressedLooksAtEveryFunction) {
