@@ -341,7 +341,8 @@ void criterionRow(CSinglePlayerUI& ui, const char* title, bool met) {
 
 void headingRow(CSinglePlayerUI& ui, const char* title) { ui.list.addItem(translateMessage(title), "", "", 1, ""); }
 
-void openRow(CSinglePlayerUI& ui) { criterionRow(ui, translateMessage("Open"), true); }
+// "  Open" is looked up with its indent, as the message table holds it.
+void openRow(CSinglePlayerUI& ui) { ui.list.addItem(translateMessage("  Open"), "", yesNoText(ui, 1), 1, ""); }
 
 bool inSet(int mask, int bit) { return bit >= 0 && bit < 31 && (mask >> bit & 1) != 0; }
 

@@ -650,6 +650,24 @@ TEST_F(CareerScreens, TheCriteriaAreShownTranslated) {
   }
 }
 
+// A criterion the series leaves open reads "  Open", looked up in the message
+// table with its indent.
+TEST_F(CareerScreens, AnOpenCriterionIsTranslatedWithItsIndent) {
+  ASSERT_NO_FATAL_FAILURE(ownTruck(pickup));
+  addSeries("Open Cup", 1, 2);  // no class, make, required series or drive type set
+  const ScopedMessageTable table({{"  Open", "  Ouvert"}, {"Yes", "Oui"}});
+  gSeriesBrowseType = 1;
+  gCurrentSeries = 0;
+  buildFrom(101, 102);
+  for (const char* heading : {"Classes", "Makes", "Drive Type"}) {
+    SCOPED_TRACE(heading);
+    const int row = rowOf(heading);
+    ASSERT_GE(row, 0) << ::testing::PrintToString(rowTitles());
+    EXPECT_EQ(rowTitle(row + 1), "  Ouvert");
+    EXPECT_STREQ(ui().list.rows[row + 1].name, "Oui");
+  }
+}
+
 TEST_F(CareerScreens, OnlyTheNextEventIsOpenAndTheOthersAreClosed) {
   ASSERT_NO_FATAL_FAILURE(ownTruck(pickup));
   SSeriesInfo& s = addSeries("Lake Cup", 1, 4);
