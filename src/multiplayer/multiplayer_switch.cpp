@@ -275,8 +275,10 @@ int CMultiplayerUI::onKey(const SKeyEvent& event) {
   if (code == kScanEnter && chatLine.enabled && chatLine.length > 0) {
     if (net.isChatFlooding()) return 1;
     if (currentScreen == kScreenGameRoom || currentScreen == kScreenStatistics) {
-      const int player = gNetGame.findPlayer(gNetGame.myConnection, 0);
-      if (player >= 0) gNetGame.addChatOut(player, chatLine.getFieldText(), -1, kMessageRaceChat);
+      // Without a player of this machine in the host's list the line goes out
+      // under the machine's own name.
+      gNetGame.addChatOut(gNetGame.findPlayer(gNetGame.myConnection, 0), chatLine.getFieldText(), -1,
+                          kMessageRaceChat);
     } else {
       net.sendRoomMessage(chatLine.getFieldText());
     }

@@ -236,10 +236,9 @@ TEST_F(MultiplayerLobby, AChosenPhraseIsQueuedAsThePlayersChat) {
   EXPECT_EQ(int(gChatOutCount), before + 1);
 }
 
-// A host's settings that list this machine's connection but none of its
-// players leave the panel's player without a record: a chosen phrase still
-// goes out, under this machine's name.
-TEST_F(MultiplayerLobby, APhraseIsQueuedEvenWhenTheHostListsNoneOfThisMachinesPlayers) {
+// A client whose host lists none of this machine's players: the host's one
+// player is named in place of this machine's.
+void joinAHostThatListsNoneOfThisMachinesPlayers() {
   SNetGameSettings block;
   getGameSettings(block);
   ASSERT_EQ(block.connectionCount, 1);
@@ -262,7 +261,13 @@ TEST_F(MultiplayerLobby, APhraseIsQueuedEvenWhenTheHostListsNoneOfThisMachinesPl
   gNetGame.applyNewGameSettings(block, false);
   ASSERT_EQ(gNetGame.playerCount, 1);
   ASSERT_EQ(gNetGame.findPlayer(gNetGame.myConnection, 0), -1);
+}
 
+// A host's settings that list this machine's connection but none of its
+// players leave the panel's player without a record: a chosen phrase still
+// goes out, under this machine's name.
+TEST_F(MultiplayerLobby, APhraseIsQueuedEvenWhenTheHostListsNoneOfThisMachinesPlayers) {
+  ASSERT_NO_FATAL_FAILURE(joinAHostThatListsNoneOfThisMachinesPlayers());
   openPage(3, 0);
   panel().popup->result = 4;  // General
   panel().buildPage();
@@ -276,6 +281,31 @@ TEST_F(MultiplayerLobby, APhraseIsQueuedEvenWhenTheHostListsNoneOfThisMachinesPl
   EXPECT_EQ(line.messageType, 64);
   EXPECT_STREQ(line.sender, "") << "this machine's name: it has no player listed";
   EXPECT_EQ(panel().page, 1) << "back to the main page";
+}
+
+// A line typed in the game room or the statistics goes out under this
+// machine's name when the host lists none of its players.
+TEST_F(MultiplayerLobby, ATypedLineIsQueuedEvenWhenTheHostListsNoneOfThisMachinesPlayers) {
+  ASSERT_NO_FATAL_FAILURE(joinAHostThatListsNoneOfThisMachinesPlayers());
+  for (int screen : {kScreenGameRoom, kScreenStatistics}) {
+    SCOPED_TRACE(screen);
+    ui().gotoScreen(screen);
+    runFrame();
+    ASSERT_EQ(ui().currentScreen, screen);
+    ASSERT_TRUE(ui().chatLine.enabled);
+    ui().setFocus(&ui().chatLine);
+    runFrame();
+    const int before = int(gChatOutCount);
+    typeText("hi");
+    keyPress(kScanEnter);
+    runFrame();
+    ASSERT_EQ(int(gChatOutCount), before + 1);
+    const SChatOut& line = gChatOut[gChatOutCount - 1];
+    EXPECT_STREQ(line.text, "hi");
+    EXPECT_EQ(line.messageType, 64);
+    EXPECT_STREQ(line.sender, "") << "this machine's name: it has no player listed";
+    EXPECT_EQ(ui().chatLine.length, 0) << "the line is emptied once sent";
+  }
 }
 
 TEST_F(MultiplayerLobby, TheChatLineIsUsableAndFocused) {
