@@ -18,6 +18,7 @@
 #include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_support.h"
 #include "multiplayer/net_race_services.h"
+#include "net/net_chat_safety.h"
 #include "net/net_protocol.h"
 #include "net/net_protocol_support.h"
 #include "race/category_names.h"
@@ -287,18 +288,16 @@ TEST_F(MultiplayerLobby, APhraseIsQueuedEvenWhenTheHostListsNoneOfThisMachinesPl
 // machine's name when the host lists none of its players.
 TEST_F(MultiplayerLobby, ATypedLineIsQueuedEvenWhenTheHostListsNoneOfThisMachinesPlayers) {
   ASSERT_NO_FATAL_FAILURE(joinAHostThatListsNoneOfThisMachinesPlayers());
+  // No frame runs: the host at the made-up address would be given up.
   for (int screen : {kScreenGameRoom, kScreenStatistics}) {
     SCOPED_TRACE(screen);
     ui().gotoScreen(screen);
-    runFrame();
     ASSERT_EQ(ui().currentScreen, screen);
     ASSERT_TRUE(ui().chatLine.enabled);
-    ui().setFocus(&ui().chatLine);
-    runFrame();
+    ui().chatLine.setText("hi");  // as typed into the line
+    clearChatFloodHistory();      // no line of this machine's in the last half second
     const int before = int(gChatOutCount);
-    typeText("hi");
-    keyPress(kScanEnter);
-    runFrame();
+    EXPECT_EQ(ui().onKey(SKeyEvent{kKeyDown, kScanEnter, 0, 0}), 1);
     ASSERT_EQ(int(gChatOutCount), before + 1);
     const SChatOut& line = gChatOut[gChatOutCount - 1];
     EXPECT_STREQ(line.text, "hi");
