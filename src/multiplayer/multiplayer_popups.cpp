@@ -111,9 +111,8 @@ void CPopupText3D::open() {
   show(1);
   setFocus(&field);
   field.requestFocus();
+  // The focus has selected the given text: typing replaces it, End keeps it.
   field.beginEditing();
-  // Typing goes on after the given text (the focus would select it all).
-  field.anchor = field.cursor = field.length;
 }
 
 int CPopupText3D::getResult(char* buffer, size_t size) {

@@ -700,21 +700,30 @@ TEST_F(MultiplayerLobby, GamePasswordIsAskedHidden) {
   EXPECT_EQ(ui().textEntry.field.limit, 11 + 1) << "11 characters";
 }
 
-// The host's entry holds the current game password to be edited: a key adds
-// to it, hidden, and OK stores the whole as the game password.
+// The host's entry holds the current game password, selected: a key
+// replaces it, End first keeps it to add to; hidden either way, and OK
+// stores the whole as the game password.
 TEST_F(MultiplayerLobby, TheHostEditsTheCurrentGamePassword) {
-  gNetGame.setGamePassword("abc");
-  openPage(32, 1);
-  press(72);
-  ASSERT_TRUE(ui().textEntry.visible);
-  EXPECT_STREQ(ui().textEntry.field.getFieldText(), "abc");
-  typeText("d");
-  runFrame();
-  EXPECT_EQ(ui().textEntry.field.editMode, kEditHidden);
-  keyPress(kScanEnter);
-  for (int i = 0; i < 50 && ui().textEntry.visible; ++i) runFrame(0.06);
-  EXPECT_FALSE(ui().textEntry.visible);
-  EXPECT_STREQ(gNetGame.getGamePassword(), "abcd");
+  const struct {
+    bool endFirst;
+    const char* stored;
+  } cases[] = {{false, "d"}, {true, "abcd"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    gNetGame.setGamePassword("abc");
+    openPage(32, 1);
+    press(72);
+    ASSERT_TRUE(ui().textEntry.visible);
+    EXPECT_STREQ(ui().textEntry.field.getFieldText(), "abc");
+    if (c.endFirst) keyPress(kScanEnd);
+    typeText("d");
+    runFrame();
+    EXPECT_EQ(ui().textEntry.field.editMode, kEditHidden);
+    keyPress(kScanEnter);
+    for (int i = 0; i < 50 && ui().textEntry.visible; ++i) runFrame(0.06);
+    EXPECT_FALSE(ui().textEntry.visible);
+    EXPECT_STREQ(gNetGame.getGamePassword(), c.stored);
+  }
 }
 
 // After a one-lap race the host hands every machine the results of its race

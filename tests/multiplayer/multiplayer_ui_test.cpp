@@ -473,20 +473,36 @@ TEST_F(MultiplayerUI, SecretsAreNeverShownAsTyped) {
 
 // The join entry holds the current game password to be edited: what the
 // player types goes on after it, hidden as it is, and OK stores the whole.
-TEST_F(MultiplayerUI, TheGamePasswordEntryEditsTheCurrentPassword) {
+// An entry opens with its given text selected: what the player types
+// replaces it (a retried password is not appended to the refused one).
+TEST_F(MultiplayerUI, TheGamePasswordEntryOpensWithTheCurrentPasswordSelected) {
   CMultiplayerUI& u = buildUI();
   gNetGame.setGamePassword("abc");
   u.askGamePassword(true);
   ASSERT_TRUE(u.textEntry.visible);
   EXPECT_STREQ(u.textEntry.field.getFieldText(), "abc");
+  EXPECT_EQ(u.textEntry.field.anchor, 0);
+  EXPECT_EQ(u.textEntry.field.cursor, 3);
   typeText("d");
   runFrame();
-  EXPECT_STREQ(u.textEntry.field.getFieldText(), "abcd");
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "d");
   EXPECT_EQ(u.textEntry.field.editMode, kEditHidden) << "still hidden while edited";
   keyPress(kScanEnter);
   for (int i = 0; i < 50 && u.textEntry.visible; ++i) runFrame(0.06);  // the OK button's press flash, then the answer
   EXPECT_FALSE(u.textEntry.visible);
-  EXPECT_STREQ(gNetGame.getGamePassword(), "abcd");
+  EXPECT_STREQ(gNetGame.getGamePassword(), "d");
+}
+
+TEST_F(MultiplayerUI, ANicknameTypedOverTheGivenNameReplacesIt) {
+  CMultiplayerUI& u = buildUI();
+  u.askNickname(0);
+  ASSERT_TRUE(u.textEntry.visible);
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "Tester");
+  EXPECT_EQ(u.textEntry.field.anchor, 0);
+  EXPECT_EQ(u.textEntry.field.cursor, 6);
+  typeText("Bob");
+  runFrame();
+  EXPECT_STREQ(u.textEntry.field.getFieldText(), "Bob");
 }
 
 TEST_F(MultiplayerUI, ANicknameEntryStartsEmptyForAGeneratedName) {
@@ -515,14 +531,15 @@ TEST_F(MultiplayerUI, EnterAnswersTheEntryAndEscCancelsIt) {
   u.askTrackUrl();
   EXPECT_EQ(u.textEntryKind, 10);
   EXPECT_STREQ(u.textEntry.field.getFieldText(), "http://");
-  typeText("tracks.example");
+  // A full address typed (or pasted) over the selected "http://" replaces it.
+  typeText("http://tracks.example/a.lte");
   runFrame();
   keyPress(kScanEnter);
   for (int i = 0; i < 3; ++i) runFrame(0.06);  // the OK button's press flash, then the answer
-  EXPECT_EQ(downloaded, "http://tracks.example");
+  EXPECT_EQ(downloaded, "http://tracks.example/a.lte");
   EXPECT_FALSE(u.textEntry.visible);
   EXPECT_EQ(u.textEntryKind, 0);
-  EXPECT_EQ(lastMessage(), "Downloading http://tracks.example...");
+  EXPECT_EQ(lastMessage(), "Downloading http://tracks.example/a.lte...");
   u.askPrivateMessage();
   typeText("never sent");
   runFrame();
