@@ -198,6 +198,9 @@ const SSituationListener kSituationListener = [] {
   return l;
 }();
 
+// The view a listener of the race sounds hears through: 2 the second, else the main.
+const SViewState& soundView(int view) { return view == 2 ? gSecondView : gMainView; }
+
 }  // namespace
 
 void registerRaceHooks() {
@@ -213,7 +216,7 @@ void registerRaceHooks() {
 
   SGameSoundHooks sounds;
   sounds.viewCamera = [](int view, SListenerCamera& out) {
-    const SViewState& state = view == 2 ? gSecondView : gMainView;
+    const SViewState& state = soundView(view);
     out.mode = state.mode;
     out.position = state.position;
     out.velocity = state.velocity;
@@ -222,7 +225,9 @@ void registerRaceHooks() {
     return view == 1 || view == 2;
   };
   sounds.splitScreen = [] { return gRace.severalLocalPlayers; };
-  sounds.startWeatherSounds = [] { gWeather.updateSounds(); };
+  // The rain and thunder are heard at the listener's camera, whatever camera
+  // the frame's drawing (the rear-view mirror's) left in the 3D front end.
+  sounds.startWeatherSounds = [] { gWeather.updateSounds(soundView(gListenerView).position.y); };
   sounds.stopWeatherSounds = [] { gWeather.stopSounds(); };
   sounds.flock = [](int index, CVector& position, CVector& velocity) {
     const CBoidGroup* flock = gAILife.getGroup(index);

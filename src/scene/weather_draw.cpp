@@ -423,9 +423,9 @@ void CWeather::drawPrecipitation() {
 
 // ---------------------------------------------------------------- sounds
 
-void CWeather::updateSounds() {
+void CWeather::updateSounds(float cameraHeight) {
   if (gVcrPlayback) return;
-  const bool underWater = cameraUnderWater();
+  const bool underWater = getWaterLevel() > cameraHeight;
   if (type == kWeatherRain) {
     if (samplesNeedLoading) {
       loadSample("rain4.wav");

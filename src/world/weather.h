@@ -71,8 +71,9 @@ class CWeather {
   void drawSunGlare();
   // The rain drops and splashes; late in the scene.
   void drawPrecipitation();
-  // The rain and thunder sounds, once per frame / silenced.
-  void updateSounds();
+  // The rain and thunder sounds, once per frame, heard at a camera of this
+  // height (the listener's) / silenced.
+  void updateSounds(float cameraHeight);
   void stopSounds();
 
   // 1 when an object of the display list stands in the segment's way.

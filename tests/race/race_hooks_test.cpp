@@ -1,19 +1,32 @@
 // The race's answers to the simulation (race_hooks.h): the time limit of a
 // race at its start, as the simulation's start of the race takes it; the
-// views the race sounds hear through.
+// views the race sounds hear through, and the rain and thunder heard at the
+// listener's camera.
 #include "race/race_hooks.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "foundation/system/clock.h"
 #include "game_sound/race_sounds.h"
+#include "game_sound/world_sounds.h"
 #include "race/mission.h"
 #include "race/race.h"
 #include "race/race_loop.h"
+#include "render/mini3d.h"
 #include "scene/view.h"
+#include "sound/samples.h"
+#include "sound/sfx.h"
+#include "sound/sound.h"
+#include "sound/sound_fixtures.h"
 #include "world/level.h"
 #include "sim/simulation.h"
 #include "world/race_state.h"
 #include "world/situation.h"
+#include "world/water.h"
+#include "world/weather.h"
 #include "world/world_test_support.h"
 
 namespace {
@@ -116,6 +129,94 @@ TEST(RaceSoundCameras, ViewOneIsTheMainViewAndViewTwoTheSecond) {
   gMainView = keptMain;
   gSecondView = keptSecond;
   gRace.severalLocalPlayers = keptSplit;
+}
+
+}  // namespace
+
+namespace {
+
+// The rain and thunder of a race frame, heard through the recording device.
+class RaceWeatherSounds : public SoundTest {
+ protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    useRecordingDevice();
+    for (const char* name : {"rain4.wav", "thundr9b.wav"}) writeWav16(name, std::vector<int16_t>(22050, 100));
+    keptMain = gMainView;
+    keptSecond = gSecondView;
+    keptWeather = gWeather.type;
+    keptWater = getWaterLevel();
+    keptFrameTime = gFrameTime;
+    keptCamera = CMini3D::getCameraPosition();
+    gSound.clearContinuousSounds();
+    gSound.clearIntermittentSounds();
+    resetWorldSoundState();
+    gVcrPlayback = 0;
+  }
+  void TearDown() override {
+    gWeather.stopSounds();
+    killAllSfx();
+    gMainView = keptMain;
+    gSecondView = keptSecond;
+    gWeather.type = keptWeather;
+    gPrevWeatherType = keptWeather;
+    gCameraUnderWater = gPrevCameraUnderWater = 0;
+    gListenerView = 1;
+    gRace.severalLocalPlayers = 0;
+    setWaterLevel(keptWater, false);
+    gFrameTime = keptFrameTime;
+    CMini3D::setCameraPosition(keptCamera);
+    SoundTest::TearDown();
+  }
+  // The playing sound of the sample, or null.
+  static const SfxSlot* playing(const char* sample) {
+    for (const SfxSlot& slot : gSfxSlots)
+      if (slot.inUse() && slot.sample && std::strcmp(slot.sample->name, sample) == 0) return &slot;
+    return nullptr;
+  }
+  CleanSituation clean;
+  SViewState keptMain, keptSecond;
+  int32_t keptWeather = 0, keptFrameTime = 0;
+  float keptWater = 0.0f;
+  CVector keptCamera;
+};
+
+// The weather is heard at the listener's view camera, not at whatever camera
+// the frame's drawing (the rear-view mirror at the truck's eye point) left in
+// the 3D front end: with the listener above the water, the rain plays at its
+// own pitch and the thunder that is due rolls.
+TEST_F(RaceWeatherSounds, RainAndThunderFollowTheListenersCamera) {
+  struct Case {
+    const char* name;
+    int splitScreen;
+    float mainHeight, secondHeight;  // the views' camera heights
+    float drawnHeight;               // the camera the frame's drawing left behind
+  };
+  const Case cases[] = {
+      {"one view, the mirror's camera under water", 0, 20.0f, 20.0f, 5.0f},
+      {"split screen, the second view heard last", 1, 5.0f, 20.0f, 5.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gWeather.type = kWeatherRain;
+    gPrevWeatherType = kWeatherRain;
+    gCameraUnderWater = gPrevCameraUnderWater = 0;
+    setWaterLevel(10.0f, false);
+    gRace.severalLocalPlayers = c.splitScreen;
+    gMainView.position = CVector(0.0f, c.mainHeight, 0.0f);
+    gSecondView.position = CVector(0.0f, c.secondHeight, 0.0f);
+    CMini3D::setCameraPosition(CVector(0.0f, c.drawnHeight, 0.0f));
+    gWeather.stopSounds();
+    killAllSfx();
+    gFrameTime = 2500000;  // longer than the longest thunder wait: thunder is due
+    updateRaceSounds();
+    EXPECT_EQ(gCameraUnderWater, 0);
+    const SfxSlot* rain = playing("rain4.wav");
+    ASSERT_NE(rain, nullptr);
+    EXPECT_FLOAT_EQ(rain->options.volume, 0.25f);
+    EXPECT_FLOAT_EQ(rain->options.frequency, 1.0f) << "the rain keeps its pitch above the water";
+    EXPECT_NE(playing("thundr9b.wav"), nullptr) << "thunder rolls above the water";
+  }
 }
 
 }  // namespace
