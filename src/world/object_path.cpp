@@ -398,14 +398,17 @@ void CObjectPath::update(float dt) {
     const int i = currentPathPoint(path);
     const float f = path.t - std::trunc(path.t);
     const objPointStruct& point = path.points[i];
+    // A path that is neither a loop nor back and forth holds its object at
+    // the first point; its position along the path still counts on.
+    const float placed = path.direction == 0 || path.direction == 1 ? f : 0.0f;
 
     CBox* object = path.object;
-    object->wPos = pathPosition(path, i, f);
+    object->wPos = pathPosition(path, i, placed);
     if (point.followTerrainFlag) {
       const float lift = object->props ? std::fabs(object->props->minCorner.y) : 0.0f;
       object->wPos.y = gGround->groundHeight(object->wPos) + lift;
     }
-    object->wOrient = pathOrientation(path, i, f, dt);
+    object->wOrient = pathOrientation(path, i, placed, dt);
     object->orientation.setAngles(object->wOrient);
 
     float step = dt;

@@ -397,6 +397,36 @@ TEST_F(ObjectPaths, ABackAndForthPathComesBackThroughItsPointsFacingBack) {
   EXPECT_NEAR(boat->wPos.x, 1150.0f, 1e-3f);
 }
 
+// A direction that is neither a loop (0) nor back and forth (1) keeps the
+// object at the first point, however long the path runs; the path's position
+// still counts on, so a path of fixed cycles still ends (cycles x points).
+TEST_F(ObjectPaths, ADirectionOtherThanLoopOrBackAndForthKeepsTheObjectAtTheFirstPoint) {
+  for (const int direction : {2, -1}) {
+    SCOPED_TRACE(testing::Message() << "direction " << direction);
+    // Sides of 100 feet at 30 mph (44 ft/s).
+    std::vector<SPointSpec> points = square(100.0f);
+    for (SPointSpec& p : points) {
+      p.vel = 30.0f;
+      p.velFlag = 1;
+    }
+    load(points, direction);
+    for (int frame = 1; frame <= 4; ++frame) {
+      SCOPED_TRACE(testing::Message() << "frame " << frame);
+      gObjectPaths.update(1.0f);
+      expectNear(boat->wPos, CVector(1000, 110, 1000), 1e-3f);
+    }
+    objPathStruct& fixed = load(points, direction, 0, 1);
+    EXPECT_FLOAT_EQ(pathEnd(fixed), 4.0f);
+    fixed.t = 3.5f;
+    gObjectPaths.update(1.0f);
+    EXPECT_EQ(fixed.stopFlag, 0);
+    expectNear(boat->wPos, CVector(1000, 110, 1000), 1e-3f);
+    fixed.t = 4.0f;
+    gObjectPaths.update(1.0f);
+    EXPECT_EQ(fixed.stopFlag, 1);
+  }
+}
+
 TEST_F(ObjectPaths, ASplineSegmentIsTravelledByArcLength) {
   // Points on a line 100 feet apart with tension 0: the spline is the line,
   // and half of the arc length is the segment's middle.
