@@ -170,11 +170,13 @@ void drawReceivers(CVehicle* v, int projected, const float* textureMatrix) {
       const CVector local = object->orientation.multiplyTransposed(d);
       if (local.y < object->props->size.y * 0.5f) continue;
       if (part->vertexCount > kMaxReceiverVertices) continue;
+      // Coordinates from where the object is drawn, as the shadow's origin is
+      // where the truck is drawn (one world width over near the edge).
       SLitVertex lit[kMaxReceiverVertices];
       for (int k = 0; k < part->vertexCount; ++k) {
         const SVertex& s = part->vertices[k];
         const CVector p(s.x, s.y, s.z);
-        lit[k] = litVertex(object->orientation.multiply(p) + object->wPos, p, kGroundShadowColour);
+        lit[k] = litVertex(object->orientation.multiply(p) + object->drawPosition, p, kGroundShadowColour);
       }
       CMini3D::pushTransform(entry->transform);
       // One list, with the software renderer too: only terrain tiles leave

@@ -641,6 +641,93 @@ TEST_F(TruckDraw, ShadowsOnObjectsTakeTheClippingOfTheirDisplayEntries) {
   airShadowFlag = savedShadows;
 }
 
+// A flat shadow on an object is placed as on the terrain: each vertex's
+// coordinates come from its place relative to the truck, both where the
+// display list draws them. Near the world's edge the list draws the truck and
+// a slab under it one world width over; the slab still takes the silhouette
+// at the same coordinates.
+std::vector<SLitVertex> gReceiverVertices;
+
+int32_t recordReceiverVertices(const SLitVertex* v, int32_t n, const uint16_t*, int32_t, uint32_t) {
+  if (n == 4) gReceiverVertices.assign(v, v + n);
+  return 1;
+}
+
+TEST_F(TruckDraw, AShadowOnAnObjectAcrossTheWorldsEdgeTakesTheSameCoordinates) {
+  const int savedShadows = airShadowFlag;
+  const int savedBigVis = bigVisFlag;
+  const float savedObjectVis = gBigObjectVis;
+  airShadowFlag = 1;
+  bigVisFlag = 1;
+  gBigObjectVis = 1000.0f / 32.0f;
+  CMini3D::setViewport(0, 0, 639, 479);
+  CMini3D::setZoom(1.0f);
+  CMini3D::setNearFar(1.0f, 20000.0f);
+
+  // The truck, heading 0, 10 ft above a slab (a square of 4 ft a side each
+  // way, 2 ft up) whose middle lies 5 ft off along x.
+  CVehicle& v = truck();
+  v.wPos = CVector(15, 110, 100);
+  v.wOrient = CVector(0, 0, 0);
+  v.visibleInView = 1;
+  auto model = squareModel(4.0f, 2.0f);
+  auto* slab = addBox<CNonCollideFacing>("CNonCollideFacing", CVector(20, 100, 100), 30.0f);
+  slab->props->model = model.get();
+  slab->props->minCorner = CVector(-4, -1, -4);
+  slab->props->maxCorner = CVector(4, 3, 4);
+  slab->props->size = CVector(8, 4, 8);
+  slab->castShadowOnMe = 1;
+  gSituation.buildSelfShadowingObjects();
+  ASSERT_EQ(gSituation.selfShadowingCount, 1);
+
+  // u = 0.5 + 8 (p . c0) / 256, v = 0.5 - 8 (p . c1) / 256, with p the
+  // vertex's place in the world less the truck's and c0, c1 the first two
+  // columns of the silhouette's frame (pitch -pi/2, the truck's heading).
+  CMatrix frame;
+  frame.setAngles(CVector(-1.5707964f, 0.0f, 0.0f));
+  const CVector c0(frame.m[0][0], frame.m[1][0], frame.m[2][0]);
+  const CVector c1(frame.m[0][1], frame.m[1][1], frame.m[2][1]);
+  const SVertex* corners = model->parts[0]->vertices;
+
+  gDriverTable.APIDLLpolyListD3DL = recordReceiverVertices;
+  gDriverActive = 1;
+  struct Case {
+    const char* name;
+    float shift;  // where the display list draws both: one world width over, or not
+  };
+  for (const Case& c : {Case{"inside the world", 0.0f}, Case{"drawn across the world's edge", kWorldSize}}) {
+    SCOPED_TRACE(c.name);
+    // The camera 25 ft beyond the truck along x and 20 ft above it, looking at it.
+    const CVector camera(40.0f + c.shift, 130.0f, 100.0f);
+    v.drawPosition = v.wPos + CVector(c.shift, 0, 0);
+    slab->drawPosition = slab->wPos + CVector(c.shift, 0, 0);
+    CMini3D::setCameraPosition(camera);
+    CMini3D::setCameraMatrix(vectorToAngles(v.drawPosition - camera));
+    CMini3D::setPosition(CVector());
+    gDisplayList.beginFrame();
+    ASSERT_EQ(gDisplayList.add(slab), 1);
+    gReceiverVertices.clear();
+    drawTruckShadow(&v);
+    EXPECT_EQ(v.shadowDrawn, 1);
+    ASSERT_EQ(gReceiverVertices.size(), 4u) << "the slab takes the shadow";
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      const CVector p = CVector(corners[k].x, corners[k].y, corners[k].z) + slab->wPos - v.wPos;
+      EXPECT_NEAR(gReceiverVertices[size_t(k)].u, 0.5f + 8.0f * dot(p, c0) / 256.0f, 1e-4f);
+      EXPECT_NEAR(gReceiverVertices[size_t(k)].v, 0.5f - 8.0f * dot(p, c1) / 256.0f, 1e-4f);
+      EXPECT_EQ(gReceiverVertices[size_t(k)].color, 0x70FFFFFFu);
+    }
+  }
+  gDriverTable = SDriverTable{};
+  gDriverActive = 0;
+  CMini3D::disableClipping();
+  gDisplayList.beginFrame();
+  slab->props->model = nullptr;
+  bigVisFlag = savedBigVis;
+  gBigObjectVis = savedObjectVis;
+  airShadowFlag = savedShadows;
+}
+
 // With the software renderer the terrain tiles leave out their triangles
 // beyond the silhouette, but an object taking the shadow is drawn whole, as
 // one pre-lit list: a slab 25 ft ahead of the truck, wholly beyond the
