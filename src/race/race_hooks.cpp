@@ -148,11 +148,12 @@ void announceRaceFinish(CVehicle* vehicle) {
     }
     gGameMessages.addMessage(kRaceMessage, text, nullptr);
     // The winner's local player watches the winner (whatever truck the view
-    // was turned to) in RaceCam.
+    // was turned to) in RaceCam, started in its own parameters.
     SViewState* view = v.localPlayer == 0 ? &gMainView : v.localPlayer == 1 ? &gSecondView : nullptr;
     if (view) {
       setViewVehicle(*view, &v);
       view->mode = kRaceCam;
+      initViewMode(*view);
     }
   }
   if (!gLeaderFinished) return;

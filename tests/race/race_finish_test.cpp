@@ -17,6 +17,8 @@
 #include "scene/view.h"
 #include "sim/race_progress.h"
 #include "sim/vehicle.h"
+#include "world/course.h"
+#include "world/ground.h"
 #include "support/scoped_message_table.h"
 #include "world/race_state.h"
 #include "world/situation.h"
@@ -168,6 +170,42 @@ TEST_F(RaceFinish, TheWinnersViewFollowsTheWinnerInRaceCam) {
     view->vehicle = nullptr;
     view->vehicleIndex = 0;
   }
+}
+
+// The winner's RaceCam starts in its own parameters, not the chase view's
+// it came from: zoom 1 and no offset. On a track without a course to cut
+// along, RaceCam turns to the Cockpit for good, which then keeps that zoom.
+TEST_F(RaceFinish, TheWinnersRaceCamStartsInItsOwnParameters) {
+  CVehicle& winner = gSituation.vehicles[0];
+  CVehicle* savedPlayer = gPlayerVehicle;
+  gPlayerVehicle = &winner;
+  gGround->init();
+  int32_t savedCounts[kMaxCourses];
+  for (int i = 0; i < kMaxCourses; ++i) {
+    savedCounts[i] = CCourse::courses[i].c1Count;
+    CCourse::courses[i].c1Count = 0;  // no course records
+  }
+  setViewVehicle(gMainView, &winner);
+  setViewMode(gMainView, kViewChaseNear);
+  ASSERT_FLOAT_EQ(gMainView.zoom, 4.0f / 3.0f);
+  ASSERT_EQ(gMainView.offset, CVector(0.0f, 0.0f, 5.0f));
+
+  winner.laps = 1;
+  completeLap(0);
+  ASSERT_EQ(winner.finished, 1);
+  EXPECT_EQ(gMainView.mode, kViewRaceCam);
+  EXPECT_FLOAT_EQ(gMainView.zoom, 1.0f);
+  EXPECT_EQ(gMainView.offset, CVector());
+
+  updateView(gMainView, 0.0f, 0.0f, 639.0f, 479.0f);
+  EXPECT_EQ(gMainView.mode, kViewCockpit);
+  EXPECT_FLOAT_EQ(gMainView.zoom, 1.0f);
+
+  gMainView.vehicle = nullptr;
+  gMainView.vehicleIndex = 0;
+  gPlayerVehicle = savedPlayer;
+  for (int i = 0; i < kMaxCourses; ++i) CCourse::courses[i].c1Count = savedCounts[i];
+  gGround->kill();
 }
 
 TEST_F(RaceFinish, ADriverWithoutANameFinishesWithoutOne) {
