@@ -324,18 +324,21 @@ namespace {
 // done: its title minus the last character is the location, that character
 // its order; it is listed only when every mission whose track lies in the
 // location is completed and none of them is on a track of a higher order.
+// A title's last character read as a number: a digit's value, 0 for anything else.
+int locationOrder(char last) { return last >= '0' && last <= '9' ? last - '0' : 0; }
+
 bool freeRoamMissionListed(int index) {
   const STrackInfo& track = gRace.tracks[index];
   const size_t length = std::strlen(track.displayName);
   if (length < 1) return false;
-  const int order = track.displayName[length - 1] - '0';
+  const int order = locationOrder(track.displayName[length - 1]);
   for (int m = 0; m < gMissionManager.missionCount && m < kMaxMissionCount; ++m) {
     const int missionTrack = gMissionManager.missions[m].track;
     if (missionTrack < 0 || missionTrack >= gRace.trackCount) continue;
     const char* title = gRace.tracks[missionTrack].displayName;
     const size_t titleLength = std::strlen(title);
     if (titleLength != length || std::strncmp(title, track.displayName, length - 1) != 0) continue;
-    const int missionOrder = title[titleLength - 1] - '0';
+    const int missionOrder = locationOrder(title[titleLength - 1]);
     if (!gRace.getMyMissionCompleted(0, m) || missionOrder > order) return false;
   }
   return true;

@@ -327,6 +327,24 @@ TEST_F(RaceSetup, FreeRoamListsACompletedLocationOnceUnderItsFullName) {
   gMissionManager = CMissionManager{};
 }
 
+// A mission track whose title ends in no digit reads as order 0: it is not
+// listed once missions of a higher order in its location are done.
+TEST_F(RaceSetup, FreeRoamReadsATitleEndingInALetterAsOrderZero) {
+  setTracks({{"dune.sit", "Dune Loop", 2}, {"w1.sit", "Wash 1", 6}, {"w2.sit", "Wash 2", 6}, {"wx.sit", "Wash X", 6}});
+  gGameMode = kModeFreeRoam;
+  gMissionManager = CMissionManager{};
+  for (int track : {1, 2}) {
+    const int index = gMissionManager.missionCount++;
+    gMissionManager.missions[index].track = track;
+    gRace.setMyMissionCompleted(0, index, 1);
+  }
+  buildFrom(190, 22);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Dune Loop", "Washington Park"}));
+  EXPECT_STREQ(ui().list.getItemData(rowOf("Washington Park")), "w2.sit");
+  for (int m = 0; m < gMissionManager.missionCount; ++m) gRace.setMyMissionCompleted(0, m, 0);
+  gMissionManager = CMissionManager{};
+}
+
 TEST_F(RaceSetup, WeatherAndTimeOfDayListsSelectTheWorldsValueAndStoreTheChoice) {
   gGameMode = kModeQuickRace;
   gWeather.setWeather(2);
