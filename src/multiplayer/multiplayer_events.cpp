@@ -491,6 +491,7 @@ bool CMultiplayerUI::pollScreen() {
           profileInfo.fillFromProfile(profile);
         } else if (r < 0) {
           closePopupMenuQuietly();
+          postError(message);
           profileInfo.profileState = 1;
           go(profileInfo.returnScreen);
         }

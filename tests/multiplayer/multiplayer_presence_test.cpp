@@ -602,6 +602,39 @@ TEST_F(PresenceScreens, TheProfileFormReturnsWhenceItCameOnCancelEscAndAFailedRe
   EXPECT_EQ(u.currentScreen, kScreenChatRoom);
 }
 
+// The service answers the profile request with a failure: the player goes
+// back whence the form was opened and is told why.
+TEST_F(PresenceScreens, AProfileReplyThatFailsReturnsWithTheReasonPosted) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  kit.error = "";  // the service gives no text of its own
+  const struct {
+    int result;
+    const char* text;
+  } cases[] = {
+      {plat::kPresenceNetworkError, "Error communicating with GameSpy"},
+      {plat::kPresenceMemoryError, "Out of memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (!gNetGame.isGameSpyLoggedIn()) ASSERT_NO_FATAL_FAILURE(logIn());
+    ownProfile().result = c.result;
+    gPresenceInRoom = true;
+    gGameMessages.clear();
+    CMultiplayerUI& u = buildUI(kScreenChatRoom);
+    u.gotoScreen(7);
+    ASSERT_EQ(u.profileInfo.profileState, 2);
+    ASSERT_TRUE(u.popupMenu.visible);
+    ASSERT_TRUE(runFramesUntil([&] { return u.currentScreen != 7; }));
+    EXPECT_EQ(u.currentScreen, kScreenChatRoom);
+    EXPECT_FALSE(u.popupMenu.visible);
+    ASSERT_GT(gGameMessages.getCount(), 0);
+    const SGameMessage* newest = gGameMessages.getMessage(gGameMessages.getCount() - 1);
+    EXPECT_EQ(newest->type, uint32_t(kMessageNetState));
+    EXPECT_STREQ(newest->text, c.text);
+    destroyUI();
+  }
+}
+
 TEST_F(PresenceScreens, WhileTheProfileIsRequestedItsLineIsCentredOneLineAboveTheScreensBottom) {
   ASSERT_NO_FATAL_FAILURE(logIn());
   ownProfile();
