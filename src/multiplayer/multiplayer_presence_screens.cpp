@@ -44,6 +44,9 @@ void placePresenceLabel(CComponentLabel3D& label, CTextField3D& field, const cha
 // The presence password field holds 31 characters, as many as the profile
 // keeps (a field of limit n holds n - 1): a stored password is never cut.
 constexpr int kPresencePasswordLimit = 32;
+// The account and login forms' e-mail field holds 51 characters, so a stored
+// e-mail of that length is shown and stored back whole.
+constexpr int kPresenceEmailLimit = 52;
 // A secret field: the stored text shown as asterisks until the first key clears it.
 void fillPresencePassword(CTextField3D& field) {
   field.setEditMode(kEditHiddenUntilEdited);
@@ -129,7 +132,7 @@ void CCreateGameSpyAccountScreen::layout() {
   const int fieldX = 3 * W / 8, labelX = W / 8;
   const int rowY[3] = {2 * lineH, 2 * lineH + g, 2 * lineH + 2 * g};
   placePresenceField(emailField, fieldX, rowY[0], W / 2, lineH);
-  emailField.setTextAndLimit(gRace.getMyEmail(0), 51);
+  emailField.setTextAndLimit(gRace.getMyEmail(0), kPresenceEmailLimit);
   placePresenceLabel(emailLabel, emailField, "Email:", labelX, rowY[0], W / 4, lineH);
   placePresenceField(nickField, fieldX, rowY[1], W / 2, lineH);
   const SProfile& profile = gRace.currentProfile(0);
@@ -372,7 +375,7 @@ void CGameSpyLoginScreen::layout() {
   const int W = width, lineH = presenceLineHeight();
   const int c = W / 4, d = 5 * lineH / 2;
   placePresenceField(emailField, c, d, W / 2, lineH);
-  emailField.setTextAndLimit(gRace.getMyEmail(0), 51);
+  emailField.setTextAndLimit(gRace.getMyEmail(0), kPresenceEmailLimit);
   placePresenceLabel(emailLabel, emailField, "Email:", c, d - lineH, W / 2, lineH);
   placePresenceField(passwordField, c, d + 3 * lineH, W / 2, lineH);
   fillPresencePassword(passwordField);

@@ -227,6 +227,44 @@ TEST_F(PresenceScreens, AThirtyOneCharacterPasswordIsHeldWholeAndLoginKeepsIt) {
   EXPECT_EQ(std::string(gRace.getMyGameSpyPassword(0)), stored);
 }
 
+// The account and login forms take an e-mail of up to 51 characters: a
+// stored one of that length is shown whole and sent back whole.
+TEST_F(PresenceScreens, AFiftyOneCharacterEmailIsHeldWholeAndTheFormsStoreItUncut) {
+  const std::string stored = std::string(45, 'a') + "@b.com";
+  ASSERT_EQ(stored.size(), 51u);
+  CMultiplayerUI& u = buildUI(kScreenGameSpyPrompt);
+  const struct {
+    int screen;
+    CContainer* form;
+    CTextField3D* field;
+  } cases[] = {{6, &u.createAccount, &u.createAccount.emailField}, {8, &u.gameSpyLogin, &u.gameSpyLogin.emailField}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    gNetGame.gameSpyLogoff();
+    gRace.setMyEmail(0, stored.c_str());
+    ASSERT_EQ(std::string(gRace.getMyEmail(0)), stored);
+    u.gotoScreen(kScreenGameSpyPrompt);
+    u.gotoScreen(c.screen);
+    ASSERT_EQ(u.currentScreen, c.screen);
+    EXPECT_EQ(std::string(c.field->getFieldText()), stored);
+    if (c.screen == 6)
+      u.createAccount.submit();
+    else
+      u.gameSpyLogin.submit();
+    EXPECT_EQ(std::string(gRace.getMyEmail(0)), stored) << "sent back uncut";
+    u.closePopupMenuQuietly();
+    // A typed one is cut at 51 characters.
+    u.gotoScreen(kScreenGameSpyPrompt);
+    u.gotoScreen(c.screen);
+    c.form->setFocus(c.field);
+    c.field->beginEditing();
+    c.field->setTextAndLimit("", c.field->limit);
+    typeText(std::string(60, 'e').c_str());
+    runFrame();
+    EXPECT_EQ(std::string(c.field->getFieldText()), std::string(51, 'e'));
+  }
+}
+
 // A password typed in place of the stored one is shown as asterisks, never
 // as typed.
 TEST_F(PresenceScreens, APasswordTypedInPlaceOfTheStoredOneStaysHidden) {
