@@ -119,11 +119,12 @@ void CFileTransferScreen::timeText(float seconds, char* out, size_t size) {
     copyText(out, size, trTransfer("???"));
     return;
   }
-  const long long s = static_cast<long long>(rounded);
+  // At most kLongestShownSeconds here, so the seconds fit an int.
+  const int s = static_cast<int>(rounded);
   if (s >= 3600)
-    formatText(out, size, translateFormat("%lld:%02lld:%02lld"), s / 3600, s / 60 % 60, s % 60);
+    formatText(out, size, translateFormat("%d:%02d:%02d"), s / 3600, s / 60 % 60, s % 60);
   else
-    formatText(out, size, translateFormat("%2lld:%02lld"), s / 60, s % 60);
+    formatText(out, size, translateFormat("%2d:%02d"), s / 60, s % 60);
 }
 
 void CFileTransferScreen::progressText(const SMultiTransferInfo& info, char* out, size_t size) {

@@ -232,6 +232,9 @@ TEST_F(TransferScreen, SizeAndTimeTexts) {
                {600.0f, "10:00"},
                {3599.4f, "59:59"},
                {36000.0f + 62.0f, "10:01:02"},
+               {2.0e9f, "555555:33:20"},
+               {2147483520.0f, "596523:12:00"},
+               {3.0e9f, "???"},
                {-0.1f, "???"},
                {-1.0f, "???"},
                {std::numeric_limits<float>::quiet_NaN(), "???"},
@@ -257,8 +260,8 @@ TEST_F(TransferScreen, TheSizeAndTimeFormatsAreTranslated) {
   const ScopedMessageTable table(std::vector<SMessagePair>{{"%d", "%d o"},
                                                            {"%.1fK", "%.1f Ko"},
                                                            {"%.1fM", "%.1f Mo"},
-                                                           {"%2lld:%02lld", "%2lld min %02lld"},
-                                                           {"%lld:%02lld:%02lld", "%lld h %02lld min %02lld"}});
+                                                           {"%2d:%02d", "%2d min %02d"},
+                                                           {"%d:%02d:%02d", "%d h %02d min %02d"}});
   const struct {
     int32_t bytes;
     const char* text;
@@ -272,6 +275,17 @@ TEST_F(TransferScreen, TheSizeAndTimeFormatsAreTranslated) {
   EXPECT_STREQ(text, " 1 min 15");
   CFileTransferScreen::timeText(3725.0f, text, sizeof text);
   EXPECT_STREQ(text, "1 h 02 min 05");
+}
+
+// A time format translated with other conversions than the original's is
+// not used: the time is shown with the original format.
+TEST_F(TransferScreen, ATimeFormatTranslatedWithOtherConversionsIsRefused) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"%2d:%02d", "%s min %s"}, {"%d:%02d:%02d", "%d h %02d"}});
+  char text[64];
+  CFileTransferScreen::timeText(75.0f, text, sizeof text);
+  EXPECT_STREQ(text, " 1:15");
+  CFileTransferScreen::timeText(3725.0f, text, sizeof text);
+  EXPECT_STREQ(text, "1:02:05");
 }
 
 TEST_F(TransferScreen, TheColumnsCutTheirTextsToFit) {
