@@ -327,7 +327,9 @@ void CTrackQueryResultsScreen::draw() {
       gBaseUI->setTextWhite();
       gBaseUI->drawTextCentered(trSearch("Please wait.  Processing track search..."), cx, y0, 1.0f);
       gBaseUI->setTextWhite();
-      gBaseUI->drawTextCentered(statusText, cx, y0 + 3 * fh / 2, 1.0f);
+      // The download's own lines ("Looking up %s...", "Contacting %s...")
+      // come in English: the line is translated as it is drawn.
+      gBaseUI->drawTextCentered(trSearch(statusText), cx, y0 + 3 * fh / 2, 1.0f);
       formatText(line, sizeof line, translateFormat("Press %s to cancel."), CBaseUI::getEscKeyName());
       gBaseUI->setTextWhite();
       gBaseUI->drawTextCentered(line, cx, y0 + 3 * fh, 1.0f);

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "foundation/system/text_format.h"
 #include "multiplayer_support.h"
+#include "net/host_lookup.h"
 #include "net/net_master.h"
 #include "net/net_services.h"
 #include "support/python_http_server.h"
@@ -721,6 +723,69 @@ TEST_F(TrackSearch, EscWhileTheRequestRunsClosesItAndReturnsToTheForm) {
   EXPECT_EQ(u.currentScreen, 25);
   EXPECT_TRUE(silent.closedByClient(5000)) << "the request is still open";
   EXPECT_FALSE(u.popupMenu.visible);
+}
+
+// The wait screen's progress line is translated when drawn, also when it is
+// the download's own line.
+TEST_F(TrackSearch, TheDownloadsProgressLineIsDrawnTranslated) {
+  const ScopedMessageTable table(
+      std::vector<SMessagePair>{{"Contacting 127.0.0.1:80...", "Verbinde mit 127.0.0.1:80..."}});
+  CMultiplayerUI& u = openForm();
+  u.gotoScreen(26);
+  ASSERT_EQ(u.currentScreen, 26);
+  CTrackQueryResultsScreen& r = results();
+  r.busy = 1;
+  copyText(r.statusText, sizeof r.statusText, "Contacting 127.0.0.1:80...");
+  queue->drawn.clear();
+  r.draw();
+  const RecordingQueue::Drawn* shown = drawnText("Verbinde mit 127.0.0.1:80...");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(drawnText("Contacting 127.0.0.1:80..."), nullptr);
+  // Centred on cx, at y0 + 3 fh / 2 (fh 16, characters 10 pixels wide).
+  int sx = 0, sy = 0;
+  r.localToScreen(sx, sy);
+  const int cx = (2 * sx + r.width) / 2, y0 = (3 * sy + r.height) / 3;
+  EXPECT_EQ(shown->y, y0 + 24);
+  EXPECT_EQ(shown->x, cx - int(std::strlen("Verbinde mit 127.0.0.1:80...")) * 10 / 2);
+  r.busy = 0;
+}
+
+// A catalogue host whose name is still being looked up: the lookup's line.
+std::atomic<bool> gLookupGateOpen{true};
+std::atomic<bool> gLookupAsked{false};
+bool gatedByName(const char*, plat::HostAnswer&) {
+  gLookupAsked = true;
+  for (int i = 0; i < 10000 && !gLookupGateOpen; ++i) usleep(1000);
+  return false;
+}
+
+TEST_F(TrackSearch, TheLookupLineOfASlowCatalogueHostIsDrawnTranslated) {
+  const ScopedMessageTable table(
+      std::vector<SMessagePair>{{"Looking up catalogue.test...", "Recherche de catalogue.test..."}});
+  gLookupGateOpen = false;
+  gLookupAsked = false;
+  SHostResolver resolver;
+  resolver.byName = gatedByName;
+  setHostResolver(&resolver);
+  copyText(gTrackQueryUrl, sizeof gTrackQueryUrl, "http://catalogue.test/find");
+  CMultiplayerUI& u = openForm();
+  press(u.trackQuery.newestButton);
+  for (int i = 0; i < 5000 && !gLookupAsked; ++i) usleep(1000);
+  const bool asked = gLookupAsked;
+  runFrame();
+  drawFrame();
+  const bool translated = drawnText("Recherche de catalogue.test...") != nullptr;
+  const bool english = drawnText("Looking up catalogue.test...") != nullptr;
+  const std::string status = results().statusText;
+  gLookupGateOpen = true;
+  keyPress(kScanEsc);
+  runFrame();
+  for (int i = 0; i < 5000 && dnsThreadState() != 0; ++i) usleep(1000);
+  setHostResolver(nullptr);
+  ASSERT_TRUE(asked) << "the host was never looked up";
+  ASSERT_EQ(status, "Looking up catalogue.test...");
+  EXPECT_TRUE(translated);
+  EXPECT_FALSE(english);
 }
 
 }  // namespace searchtests
