@@ -654,7 +654,9 @@ TEST_F(PresenceScreens, AProfileReplyThatFailsReturnsWithTheReasonPosted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    if (!gNetGame.isGameSpyLoggedIn()) ASSERT_NO_FATAL_FAILURE(logIn());
+    if (!gNetGame.isGameSpyLoggedIn()) {
+      ASSERT_NO_FATAL_FAILURE(logIn());
+    }
     ownProfile().result = c.result;
     gPresenceInRoom = true;
     gGameMessages.clear();
