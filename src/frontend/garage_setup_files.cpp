@@ -191,7 +191,7 @@ void buildGarageLoaded(CSinglePlayerUI& ui) {
     ui.changeState(195);
     return;
   }
-  char message[160];
+  char message[kListHeaderSize];
   formatText(message, sizeof message, translateFormat("You just loaded garage\\%s"), gSaveFileName);
   shownMessageScreen(ui, message, {"Ok"});
 }
@@ -247,14 +247,14 @@ void buildGarageSave(CSinglePlayerUI& ui) {
     ui.changeState(199);
     return;
   }
-  char message[160];
+  char message[kListHeaderSize];
   formatText(message, sizeof message, translateFormat("You just saved garage\\%s.stp"), name);
   shownMessageScreen(ui, message, {"Ok"});
 }
 
 void buildGarageOverwrite(CSinglePlayerUI& ui) {
   gUIBackdrop = garageBackdrop(ui);
-  char message[200];
+  char message[kListHeaderSize];
   formatText(message, sizeof message,
              translateFormat("File aready exists, are you sure you want to overwrite %s?"), gSaveFileName);
   shownMessageScreen(ui, message, {"Yes", "No"});

@@ -10,6 +10,7 @@
 
 #include "frontend/frontend_support.h"
 #include "frontend/profile_screens.h"
+#include "support/scoped_message_table.h"
 
 namespace {
 
@@ -271,6 +272,51 @@ TEST_F(GarageSetupFiles, ASetupThatCannotBeWrittenIsSaidSo) {
   choose("Ok");
   EXPECT_EQ(ui().requestedState, 32);
   std::filesystem::remove(sFixture->file("garage"));
+}
+
+// The messages that name a set-up file are shown whole as the list's header,
+// however long their translation.
+TEST_F(GarageSetupFiles, ALongTranslationOfAMessageNamingTheFileIsShownWhole) {
+  const char* loaded =
+      "Die Einstellungen der Werkstatt wurden soeben aus der Datei garage\\%s geladen; alle Schieberegler, die "
+      "Reifen und das Getriebe stehen jetzt wieder so, wie sie damals gespeichert worden sind.";
+  const char* saved =
+      "Die Einstellungen der Werkstatt wurden soeben in der Datei garage\\%s.stp gespeichert; sie lassen sich vor "
+      "jedem Rennen wieder laden, solange die Datei im Ordner der Werkstatt liegen bleibt.";
+  const char* exists =
+      "Eine Datei mit diesem Namen gibt es schon im Ordner der Werkstatt, und wer jetzt weitermacht, ersetzt die "
+      "alten Einstellungen darin durch die neuen; soll die Datei %s also wirklich und endgueltig ueberschrieben "
+      "werden?";
+  const ScopedMessageTable table(std::vector<SMessagePair>{
+      {"You just loaded garage\\%s", loaded},
+      {"You just saved garage\\%s.stp", saved},
+      {"File aready exists, are you sure you want to overwrite %s?", exists}});
+  const auto filled = [](std::string text, const std::string& name) {
+    return text.replace(text.find("%s"), 2, name);
+  };
+  writeSetup("a.stp", "version=1\ntireType=2\n");
+  // Each message as its state builds it: the file chosen from the load list,
+  // the name typed for a new set-up, the file the overwrite question names.
+  const struct {
+    const char* what;
+    int from, to;
+    const char* chosenFile;
+    const char* typedName;
+    std::string expected;
+  } cases[] = {
+      {"loaded", 192, 193, "a.stp", "", filled(loaded, "a.stp")},
+      {"saved", 196, 197, "", "hill", filled(saved, "hill")},
+      {"exists", 197, 198, "abcdefghijklmnop.stp", "", filled(exists, "abcdefghijklmnop.stp")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    copyText(gSaveFileName, sizeof gSaveFileName, c.chosenFile);
+    buildFrom(32, 196);
+    typeSetupName(c.typedName);
+    buildFrom(c.from, c.to);
+    EXPECT_EQ(header(), c.expected);
+  }
+  EXPECT_TRUE(std::filesystem::exists(sFixture->file("garage/hill.stp")));
 }
 
 }  // namespace
