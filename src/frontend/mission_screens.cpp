@@ -336,7 +336,7 @@ void chooseMissionResults(CSinglePlayerUI& ui) {
         int number = 0;
         for (int i = 0; i < mission->objectiveCount && i < kMaxMissionObjectives; ++i) {
           if (!mission->objectives[i].shown) continue;
-          char title[64];
+          char title[kListItemTitleSize];
           formatText(title, sizeof title,
                      translateFormat(mission->objectives[i].completed ? "Objective %d" : "Objective %d (Incomplete)"),
                      ++number);

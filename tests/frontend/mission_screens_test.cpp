@@ -355,6 +355,24 @@ TEST_F(MissionScreens, AnIncompleteMissionOffersTheObjectiveListNumberedOverList
   EXPECT_EQ(money(), kStartMoney);
 }
 
+// A row of the objective list holds a long translation of its text whole.
+TEST_F(MissionScreens, TheObjectiveRowsKeepALongTranslationWhole) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{
+      {"Objective %d", "Aufgabe %d: erledigt, die Mannschaft hat sie ohne Schaden am Fahrzeug geschafft"},
+      {"Objective %d (Incomplete)",
+       "Aufgabe %d: noch nicht erledigt, sie bleibt offen, bis der Auftrag noch einmal gefahren wird"}});
+  resultsOf(false, 5000);
+  SMissionInfo& m = gMissionManager.missions[0];
+  m.objectives[0] = {"First", 1, 1};
+  m.objectives[1] = {"Second", 0, 1};
+  choose("Review Objective List");
+  EXPECT_EQ(rowTitles(),
+            (std::vector<std::string>{
+                "Return to Mission Listings",
+                "Aufgabe 1: erledigt, die Mannschaft hat sie ohne Schaden am Fahrzeug geschafft",
+                "Aufgabe 2: noch nicht erledigt, sie bleibt offen, bis der Auftrag noch einmal gefahren wird"}));
+}
+
 TEST_F(MissionScreens, ContinueCompletesAStepThenAdvancesIt) {
   resultsOf(true, 22000);
   EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Save Results", "Retry Mission"}));
