@@ -203,7 +203,7 @@ void CMultiplayerPlayerBar::openVehicleOrGamePopup(int newPage) {
       popup->setText(minutes ? trSettings("Select race duration") : trSettings("Select number of laps"));
       const int laps = gRace.getLapCount();
       for (int n = 1; n <= 20; ++n) {
-        char text[32];
+        char text[kMaxMessageLength];  // a translation of any length, whole
         formatText(text, sizeof text, translateFormat(minutes ? "%d minutes" : "%d"), n);
         const int index = popup->add(text, n);
         if (n == laps) popup->select(index);
@@ -233,7 +233,7 @@ void CMultiplayerPlayerBar::openVehicleOrGamePopup(int newPage) {
       if (first < 2) first = 2;
       const int current = gNetGame.getMaxPlayers();
       for (int k = first; k <= 8; ++k) {
-        char text[16];
+        char text[kMaxMessageLength];
         formatText(text, sizeof text, translateFormat("%d"), k);
         const int index = popup->add(text, k);
         if (k == current) popup->select(index);

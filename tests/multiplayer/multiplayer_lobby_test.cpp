@@ -651,6 +651,29 @@ TEST_F(MultiplayerLobby, TheSetupPagesNumberFormatsAreTranslated) {
   }
 }
 
+// A popup entry keeps a long translation of its number format whole: the
+// race durations of a time-limited track and the maximum players.
+TEST_F(MultiplayerLobby, ALongTranslationOfAPopupsNumberFormatIsShownWhole) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"%d minutes", "%d minutes of racing against the clock"},
+                                                           {"%d", "%d human players at most"}});
+  gRace.setCurrentTrack(5);  // Hill: king of the hill, a time-limited race type
+  const struct {
+    int page;
+    const char* first;
+    const char* last;
+  } popups[] = {{30, "1 minutes of racing against the clock", "20 minutes of racing against the clock"},
+                {35, "2 human players at most", "8 human players at most"}};
+  for (const auto& p : popups) {
+    SCOPED_TRACE(p.page);
+    openPage(p.page);
+    const std::vector<std::string> texts = popupTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), p.first);
+    EXPECT_EQ(texts.back(), p.last);
+    panel().hidePopup();
+  }
+}
+
 TEST_F(MultiplayerLobby, AllowedClassMasks) {
   struct Case {
     int icon, before, after;
