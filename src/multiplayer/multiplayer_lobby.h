@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "foundation/config/message_table.h"
 #include "multiplayer/multiplayer_screens.h"
 #include "multiplayer/multiplayer_text.h"
 #include "multiplayer/multiplayer_widgets.h"
@@ -130,8 +131,8 @@ void stepLobbyMessage(int32_t frameTime, int problemCount);
 struct SLobbyRowLook {
   char name[64] = {};
   char vehicle[96] = {};
-  char classText[8] = {};
-  char ping[24] = {};          // "" when the column is empty
+  char classText[kMaxMessageLength] = {};  // a translated mark, whole
+  char ping[kMaxMessageLength] = {};       // "" when the column is empty
   int32_t platformIcon = -1;   // plain icon, -1 none
   float transferFraction = -1; // a track transfer's bar, -1 none
   int32_t statusIcon = 0;      // shown when there is no bar and the row has a connection

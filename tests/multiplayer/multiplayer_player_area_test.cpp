@@ -277,6 +277,32 @@ TEST_F(MultiplayerPlayerList, RowsShowNamesVehiclesClassesPingsAndPlatforms) {
   for (const auto& c : classes) EXPECT_STREQ(vehicleClassText(c.mask, text, sizeof text), c.text) << c.mask;
 }
 
+// A row keeps its ping and class texts whole however long their
+// translation: the local player's "Local", a remote player's ping and its
+// unknown mark, and the class marks of a stock and a custom vehicle.
+TEST_F(MultiplayerPlayerList, ALongTranslationOfAPingOrAClassIsShownWhole) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Local", "Spieler an diesem Rechner hier"},
+                                                           {"%dms", "%d Millisekunden bis zur Antwort"},
+                                                           {"?", "noch keine Antwort gemessen"},
+                                                           {"2", "Klasse zwei"},
+                                                           {"X", "Eigenbau"}});
+  gNetGame.players[1].state.truckType = 2;  // Visitor drives a custom vehicle
+  const struct {
+    int player;
+    const char* ping;
+    const char* classText;
+  } rows[] = {{0, "Spieler an diesem Rechner hier", "Klasse zwei"},
+              {1, "45 Millisekunden bis zur Antwort", "Eigenbau"},
+              {3, "noch keine Antwort gemessen", "Klasse zwei"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.player);
+    SLobbyRowLook look;
+    describeLobbyRow(r.player, nullptr, 0, -1, look);
+    EXPECT_STREQ(look.ping, r.ping);
+    EXPECT_STREQ(look.classText, r.classText);
+  }
+}
+
 // Every text of the list passes through the message table: the ping column
 // (its format and its unknown mark), the class marks and the formats of the
 // information line.
