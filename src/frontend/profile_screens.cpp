@@ -102,7 +102,8 @@ void buildProfileList(CSinglePlayerUI& ui, const char* header) {
 }
 
 // Whether the settings file now holds the profiles as they are in memory:
-// the count and the served player's name.
+// the count and the served player's name as the writer stores it (a name
+// read with a control character in it is stored without that character).
 bool settingsHoldProfiles(const CSinglePlayerUI& ui) {
   const char* file = gSettings.getFilename();
   char stored[256] = {};
@@ -116,7 +117,7 @@ bool settingsHoldProfiles(const CSinglePlayerUI& ui) {
   formatText(section, sizeof section, "Profile_%d", profile);
   stored[0] = 0;
   gIni.getProfileString(section, "name", "", stored, sizeof stored, file);
-  return std::strcmp(stored, gRace.getProfileName(profile)) == 0;
+  return iniStoredValue(gRace.getProfileName(profile)) == stored;
 }
 
 }  // namespace

@@ -445,6 +445,40 @@ TEST_F(ProfileScreens, SavingWritesEveryProfileIntoTheSettingsFile) {
   setSettingsHooks(SSettingsHooks{});
 }
 
+// A name read from a settings file with a control character in it (written
+// by hand or by another tool): the file cannot hold that character on its
+// line, so the name is stored without it, and the save is reported as made.
+TEST_F(ProfileScreens, ANameWithAControlCharacterIsSavedAndSaidSo) {
+  SSettingsHooks hooks;
+  hooks.writePlayers = [](CIniFile& ini) { gRace.writeProfiles(ini); };
+  setSettingsHooks(hooks);
+  TempDir dir;
+  char kept[256];
+  std::strcpy(kept, gSettings.getFilename());
+  gSettings.setFilename(dir.file("stone.ini").c_str());
+
+  gGameMode = kModeProfiles;
+  const struct {
+    const char* what;
+    const char* name;
+  } names[] = {{"a TAB", "Ab\tc"}, {"a DEL", "Ab\x7f" "c"}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.what);
+    setProfiles({"Ann", n.name}, 1);
+    ui().requestedState = 164;
+    buildFrom(136, 164);
+    EXPECT_EQ(ui().requestedState, 164);
+    EXPECT_EQ(header(), std::string("You just saved the profile ") + n.name + "!");
+    const std::string text = dir.read("stone.ini");
+    EXPECT_NE(text.find("profileCount=2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("name=Ann\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("name=Abc\n"), std::string::npos) << text;
+  }
+
+  gSettings.setFilename(kept);
+  setSettingsHooks(SSettingsHooks{});
+}
+
 // A save the disk cannot take (the settings' temporary file lands on a full
 // device) leaves the file of the last save, which still names the same
 // profiles: the player reads that the profile was not saved.

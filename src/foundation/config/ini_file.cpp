@@ -150,6 +150,8 @@ bool cIni::isProfileString(bool& differs, const char* section, const char* key,
   return true;
 }
 
+std::string iniStoredValue(const char* value) { return ini_detail::lineSafeValue(value); }
+
 int cIni::writeProfileString(const char* section, const char* key, const char* value,
                              const char* fileName) {
   if (!fileName || !*fileName) return 0;

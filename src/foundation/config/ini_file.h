@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 // Single reads and writes of a file on disk (one global instance).
 class cIni {
@@ -39,6 +40,10 @@ class cIni {
 };
 
 extern cIni gIni;
+
+// The value as a write stores it and a later read gives it back: without its
+// control characters, which could end the line.
+std::string iniStoredValue(const char* value);
 
 // Typed access to one section of an INI file.
 class CIniFile {
