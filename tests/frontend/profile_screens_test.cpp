@@ -17,6 +17,27 @@
 
 namespace {
 
+// The profile saves write the race object's profiles into "stone.ini" of a
+// folder for as long as this lives; the settings file and hooks are given
+// back after, also when a case stops early.
+class ProfileSavesIn {
+ public:
+  explicit ProfileSavesIn(const TempDir& dir) {
+    SSettingsHooks hooks;
+    hooks.writePlayers = [](CIniFile& ini) { gRace.writeProfiles(ini); };
+    setSettingsHooks(hooks);
+    std::strcpy(kept, gSettings.getFilename());
+    gSettings.setFilename(dir.file("stone.ini").c_str());
+  }
+  ~ProfileSavesIn() {
+    gSettings.setFilename(kept);
+    setSettingsHooks(SSettingsHooks{});
+  }
+
+ private:
+  char kept[256];
+};
+
 class ProfileScreens : public FrontEndBench {
  protected:
   void SetUp() override {
@@ -406,14 +427,8 @@ TEST_F(ProfileScreens, RenamingChangesTheServedProfile) {
 }
 
 TEST_F(ProfileScreens, SavingWritesEveryProfileIntoTheSettingsFile) {
-  SSettingsHooks hooks;
-  hooks.writePlayers = [](CIniFile& ini) { gRace.writeProfiles(ini); };
-  setSettingsHooks(hooks);
   TempDir dir;
-  const std::string settingsFile = dir.file("stone.ini");
-  char kept[256];
-  std::strcpy(kept, gSettings.getFilename());
-  gSettings.setFilename(settingsFile.c_str());
+  const ProfileSavesIn saves(dir);
 
   gGameMode = kModeProfiles;
   setProfiles({"Ann", "Bob"}, 1);
@@ -440,22 +455,14 @@ TEST_F(ProfileScreens, SavingWritesEveryProfileIntoTheSettingsFile) {
   EXPECT_EQ(ui().requestedState, 165);
   buildFrom(164, 165);
   EXPECT_EQ(header(), "Unable to save profile.");
-
-  gSettings.setFilename(kept);
-  setSettingsHooks(SSettingsHooks{});
 }
 
 // A name read from a settings file with a control character in it (written
 // by hand or by another tool): the file cannot hold that character on its
 // line, so the name is stored without it, and the save is reported as made.
 TEST_F(ProfileScreens, ANameWithAControlCharacterIsSavedAndSaidSo) {
-  SSettingsHooks hooks;
-  hooks.writePlayers = [](CIniFile& ini) { gRace.writeProfiles(ini); };
-  setSettingsHooks(hooks);
   TempDir dir;
-  char kept[256];
-  std::strcpy(kept, gSettings.getFilename());
-  gSettings.setFilename(dir.file("stone.ini").c_str());
+  const ProfileSavesIn saves(dir);
 
   gGameMode = kModeProfiles;
   const struct {
@@ -474,9 +481,6 @@ TEST_F(ProfileScreens, ANameWithAControlCharacterIsSavedAndSaidSo) {
     EXPECT_NE(text.find("name=Ann\n"), std::string::npos) << text;
     EXPECT_NE(text.find("name=Abc\n"), std::string::npos) << text;
   }
-
-  gSettings.setFilename(kept);
-  setSettingsHooks(SSettingsHooks{});
 }
 
 // A save the disk cannot take (the settings' temporary file lands on a full
@@ -484,13 +488,8 @@ TEST_F(ProfileScreens, ANameWithAControlCharacterIsSavedAndSaidSo) {
 // profiles: the player reads that the profile was not saved.
 TEST_F(ProfileScreens, ASaveTheDiskRefusesIsNotReportedAsSaved) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device to write to";
-  SSettingsHooks hooks;
-  hooks.writePlayers = [](CIniFile& ini) { gRace.writeProfiles(ini); };
-  setSettingsHooks(hooks);
   TempDir dir;
-  char kept[256];
-  std::strcpy(kept, gSettings.getFilename());
-  gSettings.setFilename(dir.file("stone.ini").c_str());
+  const ProfileSavesIn saves(dir);
 
   gGameMode = kModeProfiles;
   setProfiles({"Ann", "Bob"}, 1);
@@ -506,9 +505,6 @@ TEST_F(ProfileScreens, ASaveTheDiskRefusesIsNotReportedAsSaved) {
   EXPECT_EQ(dir.read("stone.ini"), before) << "the file of the last save stays whole";
   buildFrom(164, 165);
   EXPECT_EQ(header(), "Unable to save profile.");
-
-  gSettings.setFilename(kept);
-  setSettingsHooks(SSettingsHooks{});
 }
 
 TEST_F(ProfileScreens, TheSavedMessageLeadsByModeAndCareerContext) {

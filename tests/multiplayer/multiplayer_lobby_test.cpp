@@ -168,6 +168,16 @@ class MultiplayerLobby : public MultiplayerBench {
     runFrame(0.2);
     runFrame();
   }
+  // Opens a popup page: its first and last entries read so.
+  void expectPopupEnds(int page, const std::string& first, const std::string& last) {
+    SCOPED_TRACE(page);
+    openPage(page);
+    const std::vector<std::string> texts = popupTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), first);
+    EXPECT_EQ(texts.back(), last);
+    panel().hidePopup();
+  }
   std::vector<std::string> popupTexts() {
     std::vector<std::string> out;
     for (int i = 0; i < panel().popup->getCount(); ++i) out.push_back(panel().popup->getEntryText(i));
@@ -629,15 +639,7 @@ TEST_F(MultiplayerLobby, TheSetupPagesNumberFormatsAreTranslated) {
     const char* first;
     const char* last;
   } popups[] = {{30, "n1", "n20"}, {35, "n2", "n8"}};
-  for (const auto& p : popups) {
-    SCOPED_TRACE(p.page);
-    openPage(p.page);
-    const std::vector<std::string> texts = popupTexts();
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front(), p.first);
-    EXPECT_EQ(texts.back(), p.last);
-    panel().hidePopup();
-  }
+  for (const auto& p : popups) expectPopupEnds(p.page, p.first, p.last);
   const struct {
     int icon, page;
     const char* value;
@@ -663,15 +665,7 @@ TEST_F(MultiplayerLobby, ALongTranslationOfAPopupsNumberFormatIsShownWhole) {
     const char* last;
   } popups[] = {{30, "1 minutes of racing against the clock", "20 minutes of racing against the clock"},
                 {35, "2 human players at most", "8 human players at most"}};
-  for (const auto& p : popups) {
-    SCOPED_TRACE(p.page);
-    openPage(p.page);
-    const std::vector<std::string> texts = popupTexts();
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front(), p.first);
-    EXPECT_EQ(texts.back(), p.last);
-    panel().hidePopup();
-  }
+  for (const auto& p : popups) expectPopupEnds(p.page, p.first, p.last);
 }
 
 TEST_F(MultiplayerLobby, AllowedClassMasks) {

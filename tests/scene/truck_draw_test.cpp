@@ -641,6 +641,24 @@ TEST_F(TruckDraw, ShadowsOnObjectsTakeTheClippingOfTheirDisplayEntries) {
   airShadowFlag = savedShadows;
 }
 
+// Flat shadows on and objects listed up to 1000 ft, for the cases that put a
+// shadow on an object; the settings are given back after.
+struct ObjectShadowSettings {
+  ObjectShadowSettings() {
+    airShadowFlag = 1;
+    bigVisFlag = 1;
+    gBigObjectVis = 1000.0f / 32.0f;
+  }
+  ~ObjectShadowSettings() {
+    airShadowFlag = shadows;
+    bigVisFlag = bigVis;
+    gBigObjectVis = objectVis;
+  }
+  const int shadows = airShadowFlag;
+  const int bigVis = bigVisFlag;
+  const float objectVis = gBigObjectVis;
+};
+
 // A flat shadow on an object is placed as on the terrain: each vertex's
 // coordinates come from its place relative to the truck, both where the
 // display list draws them. Near the world's edge the list draws the truck and
@@ -654,12 +672,7 @@ int32_t recordReceiverVertices(const SLitVertex* v, int32_t n, const uint16_t*, 
 }
 
 TEST_F(TruckDraw, AShadowOnAnObjectAcrossTheWorldsEdgeTakesTheSameCoordinates) {
-  const int savedShadows = airShadowFlag;
-  const int savedBigVis = bigVisFlag;
-  const float savedObjectVis = gBigObjectVis;
-  airShadowFlag = 1;
-  bigVisFlag = 1;
-  gBigObjectVis = 1000.0f / 32.0f;
+  const ObjectShadowSettings settings;
   CMini3D::setViewport(0, 0, 639, 479);
   CMini3D::setZoom(1.0f);
   CMini3D::setNearFar(1.0f, 20000.0f);
@@ -723,9 +736,6 @@ TEST_F(TruckDraw, AShadowOnAnObjectAcrossTheWorldsEdgeTakesTheSameCoordinates) {
   CMini3D::disableClipping();
   gDisplayList.beginFrame();
   slab->props->model = nullptr;
-  bigVisFlag = savedBigVis;
-  gBigObjectVis = savedObjectVis;
-  airShadowFlag = savedShadows;
 }
 
 // With the software renderer the terrain tiles leave out their triangles
@@ -733,12 +743,7 @@ TEST_F(TruckDraw, AShadowOnAnObjectAcrossTheWorldsEdgeTakesTheSameCoordinates) {
 // one pre-lit list: a slab 25 ft ahead of the truck, wholly beyond the
 // silhouette's 16 ft, still hands over its two triangles.
 TEST_F(TruckDraw, ASoftwareShadowOnAnObjectIsDrawnWholeBeyondTheSilhouette) {
-  const int savedShadows = airShadowFlag;
-  const int savedBigVis = bigVisFlag;
-  const float savedObjectVis = gBigObjectVis;
-  airShadowFlag = 1;
-  bigVisFlag = 1;
-  gBigObjectVis = 1000.0f / 32.0f;
+  const ObjectShadowSettings settings;
   lookAtTruckFrom(20.0f);
   CMini3D::popMatrix();
   CVehicle& v = truck();
@@ -769,7 +774,4 @@ TEST_F(TruckDraw, ASoftwareShadowOnAnObjectIsDrawnWholeBeyondTheSilhouette) {
   CMini3D::disableClipping();
   gDisplayList.beginFrame();
   slab->props->model = nullptr;
-  bigVisFlag = savedBigVis;
-  gBigObjectVis = savedObjectVis;
-  airShadowFlag = savedShadows;
 }
