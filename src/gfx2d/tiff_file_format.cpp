@@ -171,8 +171,11 @@ int readLayout(CInStream& in, TiffLayout& t, char* error, size_t errorSize) {
   if (t.samples == 0) return imageErrorCorrupt(error, errorSize);  // the bits are not known
   if (t.samplesPerPixel != 0 && t.samplesPerPixel != t.samples)
     return imageError(error, errorSize, "Unsupported BitsPerSample/count");
-  const bool rgb = t.photometric == kPhotometricRgb && t.samples >= 3;
-  const bool paletted = t.photometric == kPhotometricPalette && t.samples <= 2;
+  // Without a photometric entry the samples say what the picture is: one or
+  // two a palette picture (with its colour map), three or four RGB.
+  const bool unstated = t.photometric == -1;
+  const bool rgb = (unstated || t.photometric == kPhotometricRgb) && t.samples >= 3;
+  const bool paletted = (unstated || t.photometric == kPhotometricPalette) && t.samples <= 2;
   if (!rgb && !paletted) return imageError(error, errorSize, "Unsupported PhotometricInterpretation: %d", t.photometric);
 
   if (t.width == 0 || t.height == 0 || t.width > uint32_t(kMaxImageSide) || t.height > uint32_t(kMaxImageSide) ||

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -37,6 +39,7 @@ struct TiffLayout {
   int32_t stripOffsetShift = 0;   // added to every strip offset
   uint32_t strips = 0;            // strip offsets listed; 0: enough for the height
   uint32_t unknownEntries = 0;    // entries of an unused tag after the known ones
+  bool photometricEntry = true;   // false: the directory holds no photometric entry
 };
 
 class ByteSink {
@@ -102,6 +105,9 @@ std::string makeTiff(const TiffLayout& s) {
       {278, 4, 1, s.rowsPerStrip},
       {284, 3, 1, s.planar},
   };
+  if (!s.photometricEntry)
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.tag == 262; }),
+                  entries.end());
   if (s.colorMap) entries.push_back({320, 3, 768, mapAt});
   for (uint32_t i = 0; i < s.unknownEntries; ++i) entries.push_back({65000, 3, 1, i});
   w.u16(uint16_t(entries.size()));
@@ -253,6 +259,42 @@ TEST_F(ImageFiles, TiffInBothByteOrdersReadsTheSamePicture) {
     EXPECT_EQ(le.formatWords[4], 0);
     EXPECT_EQ(be.formatWords[4], 1);
   }
+}
+
+// A directory without a photometric entry is read by its samples: three an
+// RGB picture, one a palette picture with its colour map.
+TEST_F(ImageFiles, TiffWithoutAPhotometricEntryIsReadByItsSamples) {
+  TiffLayout rgb;
+  rgb.photometricEntry = false;
+  rgb.width = 2;
+  rgb.height = 1;
+  rgb.data = {10, 20, 30, 40, 50, 60};
+  mTemp.write("rgb.tif", makeTiff(rgb));
+  CImageFile image;
+  ASSERT_EQ(load(image, "rgb.tif"), "");
+  EXPECT_EQ(image.depth, 32);
+  EXPECT_EQ(image.getPixel(0, 0), 0xFF0A141Eu);
+  EXPECT_EQ(image.getPixel(1, 0), 0xFF28323Cu);
+
+  TiffLayout palette;
+  palette.photometricEntry = false;
+  palette.samples = 1;
+  palette.colorMap = true;
+  palette.width = 2;
+  palette.height = 1;
+  palette.data = {7, 9};
+  palette.mapValues.assign(768, 0);
+  palette.mapValues[7] = 65535;  // red of 7
+  mTemp.write("palette.tif", makeTiff(palette));
+  CImageFile paletted;
+  ASSERT_EQ(load(paletted, "palette.tif"), "");
+  EXPECT_EQ(paletted.depth, 8);
+  EXPECT_EQ(paletted.getPixel(0, 0), 0xFFFF0000u);
+
+  palette.colorMap = false;  // one sample and no colour map: nothing to read it by
+  mTemp.write("nomap.tif", makeTiff(palette));
+  CImageFile unread;
+  EXPECT_NE(load(unread, "nomap.tif"), "");
 }
 
 TEST_F(ImageFiles, TiffColourMapIsScaledToBytes) {
