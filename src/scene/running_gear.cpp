@@ -373,7 +373,8 @@ void drawDriveShaft(CVehicle* vehicle, const axleStruct* axle, int side) {
   C3DModel* model = g.driveShaft;
   if (!model || !axle) return;
   const CVector& d = vehicle->driveshaftPos;
-  const float dz = side > 0 ? vehicle->wheel(0).static_bpos.z - d.z : d.z - vehicle->wheel(2).static_bpos.z;
+  // From where the truck file places the axle's wheel (see the wheel pose).
+  const float dz = side > 0 ? vehicle->staticZ[0] - d.z : d.z - vehicle->staticZ[2];
   const float dy = axle->pivotY - d.y;
   float len = std::sqrt(dy * dy + dz * dz);
   if (len == 0.0f) len = 1.0f;

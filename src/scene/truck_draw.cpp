@@ -390,14 +390,16 @@ void prepareTruckPose(CVehicle* v, int skipDetail) {
     for (int side = 0; side < 2; ++side) {  // right wheel first
       const int wheel = a * 2 + side;
       const tireStruct& t = v->wheel(wheel);
-      const float L = t.static_bpos.x, Z = t.static_bpos.z;
+      // Z where the truck file places the wheel (old files' wheels pulled in
+      // for the simulation are still drawn under the body's wheel arches).
+      const float L = t.static_bpos.x, Z = v->staticZ[wheel];
       const float sign = side == 0 ? -1.0f : 1.0f;
       pose.wheelPosition[wheel] = CVector(L * c + sign * ox, L * s + h, Z + sign * oz);
       pose.wheelAngles[wheel] =
           v->wheelDetail != 0 ? CVector(t.theta, a == 0 ? steer : 0.0f, axle.angle) : CVector();
     }
     const float centreX = (v->wheel(a * 2).static_bpos.x + v->wheel(a * 2 + 1).static_bpos.x) * 0.5f;
-    pose.axlePosition[a] = CVector(centreX, axle.pivotY, v->wheel(a * 2).static_bpos.z);
+    pose.axlePosition[a] = CVector(centreX, axle.pivotY, v->staticZ[a * 2]);
   }
 
   pose.wheelModel[0] = v->wheelModelL[v->wheelDetail];

@@ -25,6 +25,7 @@ class RunningGearTest : public WorldDrawTest {
     initRunningGearVisuals();
     for (int w = 0; w < 4; ++w) {
       truck.wheel(w).static_bpos = CVector(w % 2 ? -3.0f : 3.0f, 1.2f, w < 2 ? 5.0f : -5.0f);
+      truck.staticZ[w] = truck.wheel(w).static_bpos.z;  // as the truck file's reader copies it
       truck.wheel(w).width = 1.0f;
     }
     truck.raxle.pivotY = 1.4f;
@@ -341,7 +342,7 @@ TEST_F(RunningGearTest, TheDriveShaftIsStretchedToTheAxle) {
     EXPECT_NEAR(shaft->boundsMax.z - shaft->boundsMin.z, k.length, 1e-4f);
   }
   // A shaft of no length is drawn 1 ft long.
-  truck.wheel(0).static_bpos.z = 0.0f;
+  truck.wheel(0).static_bpos.z = truck.staticZ[0] = 0.0f;
   axleStruct level;
   level.pivotY = 1.0f;
   drawDriveShaft(&truck, &level, 1);

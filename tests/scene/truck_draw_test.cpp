@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "render/driver_binding.h"
 #include "render/mini3d.h"
 #include "render/screen.h"
+#include "foundation/io/streams.h"
+#include "sim/truck_file.h"
 #include "sim/truck_models.h"
 #include "sim/vehicle.h"
 #include "scene/display_list.h"
@@ -115,6 +118,7 @@ class WheelPose : public TruckDraw {
     const float x[4] = {3, -3, 3, -3}, z[4] = {5, 5, -4, -4};
     for (int i = 0; i < 4; ++i) {
       v.wheel(i).static_bpos = CVector(x[i], 1.2f, z[i]);
+      v.staticZ[i] = z[i];  // as the truck file's reader copies it
       v.wheel(i).width = 1.0f;
       v.wheel(i).theta = 0.3f * float(i + 1);
     }
@@ -149,6 +153,38 @@ TEST_F(WheelPose, WheelsFollowAxleRollAndSteering) {
   }
   EXPECT_FLOAT_EQ(gTruckPose.axlePosition[0].z, 5.0f);
   EXPECT_FLOAT_EQ(gTruckPose.axlePosition[1].y, 1.0f);
+}
+
+// An old truck file whose wheels lie more than 11.6 ft apart has them pulled
+// in for the simulation; they are drawn, with their axles, where the file
+// places them.
+TEST_F(WheelPose, AnOldFilesWheelsAreDrawnWhereTheFilePlacesThem) {
+  std::string text = "TRUCK FILE 2\nOld Timer\nmodel\nold.smf\ntire\nwh\naxle\nA2.BIN\nshock\nNULL.RAW\nbar\nB2.RAW\n"
+                     "ab\n1,2,3\nds\n4,5,6\n";
+  const float place[12] = {3, -3, 3, -3, 1, 1, 1, 1, 7, 7, -7, -7};  // x, y, z of the four wheels
+  for (float p : place) text += "w\n" + std::to_string(p) + "\n";
+  for (int p = 0; p < 12; ++p) text += "sc\n1,1,1\n";
+  // The file read by the game's reader into a vehicle of its own; the drawn
+  // truck takes the wheels' places the reader gave.
+  CVehicle read;
+  read.setName("old.trk");
+  read.setDefaults();
+  CInStreamMemory in;
+  in.open(text.data(), int32_t(text.size()));
+  char reason[256] = "";
+  ASSERT_TRUE(tryReadTruckFile(&read, &in, reason, sizeof reason)) << reason;
+  ASSERT_FLOAT_EQ(read.faxle.rtire.static_bpos.z, 5.8f) << "pulled in by half of 14 - 11.6";
+  CVehicle& v = truck();
+  for (int w = 0; w < 4; ++w) {
+    v.wheel(w).static_bpos = read.wheel(w).static_bpos;
+    v.staticZ[w] = read.staticZ[w];
+  }
+  v.bodyDetail = v.wheelDetail = 2;
+  v.faxle.angle = v.raxle.angle = v.faxle.steering_angle = 0.0f;
+  prepareTruckPose(&v, 1);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(gTruckPose.wheelPosition[i].z, i < 2 ? 7.0f : -7.0f) << i;
+  EXPECT_FLOAT_EQ(gTruckPose.axlePosition[0].z, 7.0f);
+  EXPECT_FLOAT_EQ(gTruckPose.axlePosition[1].z, -7.0f);
 }
 
 TEST_F(WheelPose, LeastDetailScalesRollAndDropsSteering) {
