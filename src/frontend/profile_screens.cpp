@@ -47,7 +47,7 @@ bool onlyGeneratedProfile() {
 // A message with one placeholder filled by a text.
 void messageWithText(CSinglePlayerUI& ui, const char* format, const char* text,
                      std::initializer_list<const char*> answers) {
-  char message[256];
+  char message[kListHeaderSize];  // as long as the list's header holds
   formatText(message, sizeof message, translateFormat(format), text);
   shownMessageScreen(ui, message, answers);
 }
@@ -227,7 +227,7 @@ void chooseProfileCreated(CSinglePlayerUI& ui) {
 }
 
 void buildTooManyProfiles(CSinglePlayerUI& ui) {
-  char message[256];
+  char message[kListHeaderSize];
   formatText(message, sizeof message,
              translateFormat("You have reached the maximum number of profiles of %d! To add a new profile, delete "
                              "one of the existing profiles."),

@@ -412,6 +412,24 @@ TEST_F(ProfileScreens, TheQuestionNamesTheProfileThatIsDeletedWhateverThePointer
   EXPECT_EQ(profileNames(), "Bob,Cy");
 }
 
+// A long translation of a profile message is shown whole, up to the list
+// header's 511 characters.
+TEST_F(ProfileScreens, ALongTranslationOfAProfileMessageIsShownWhole) {
+  const std::string tail(300, 'x');
+  const ScopedMessageTable table(std::vector<SMessagePair>{
+      {"Are you sure you want to delete the profile %s?", "Delete %s? " + tail},
+      {"You have reached the maximum number of profiles of %d! To add a new profile, delete one of the existing "
+       "profiles.",
+       "At most %d profiles. " + tail}});
+  gGameMode = kModeProfiles;
+  setProfiles({"Ann", "Bob", "Cy"});
+  buildFrom(136, 170);
+  pickProfile(170, 1);
+  EXPECT_EQ(header(), "Delete Bob? " + tail);
+  buildFrom(136, 151);
+  EXPECT_EQ(header(), "At most 20 profiles. " + tail);
+}
+
 TEST_F(ProfileScreens, RenamingChangesTheServedProfile) {
   gGameMode = kModeProfiles;
   setProfiles({"Ann", "Bob"}, 1);
