@@ -449,7 +449,7 @@ void buildSaved(CSinglePlayerUI& ui) {
   char name[sizeof gSaveFileName];
   copyText(name, sizeof name, gSaveFileName);
   if (char* dot = std::strrchr(name, '.')) *dot = 0;
-  char text[160];
+  char text[kListHeaderSize];  // as long as the list's header holds
   formatText(text, sizeof text, translateFormat("You just saved %s.%s"), name,
              gGameMode == kModeTimeAttack ? "hot" : "rpl");
   shownMessageScreen(ui, text, {"Ok"});
@@ -457,7 +457,7 @@ void buildSaved(CSinglePlayerUI& ui) {
 
 void buildOverwriteQuestion(CSinglePlayerUI& ui) {
   gUIBackdrop = kBackdropScene;
-  char text[200];
+  char text[kListHeaderSize];
   formatText(text, sizeof text, translateFormat("The file %s already exists, would you like to overwrite it?"),
              gSaveFileName);
   shownMessageScreen(ui, text, {"Yes", "No"});

@@ -72,6 +72,28 @@ TEST_F(TranslatedFormats, AMessageTakesItsTranslationOnlyWhenItAsksForTheSameVal
   }
 }
 
+// A long translation of a save screen's message is shown whole, up to the
+// list header's 511 characters.
+TEST_F(TranslatedFormats, ALongTranslationOfASaveMessageIsShownWhole) {
+  const std::string tail(300, 'x');
+  const struct {
+    int state;
+    const char* english;
+    std::string translation, shown;
+  } cases[] = {
+      {45, "You just saved %s.%s", "Saved %s.%s " + tail, "Saved b.rpl " + tail},
+      {46, "The file %s already exists, would you like to overwrite it?", "Overwrite %s? " + tail,
+       "Overwrite b.rpl? " + tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    const ScopedMessageTable table(std::vector<SMessagePair>{{c.english, c.translation}});
+    copyText(gSaveFileName, sizeof gSaveFileName, "b.rpl");
+    buildFrom(41, c.state);
+    EXPECT_EQ(std::string(ui().list.headerText), c.shown);
+  }
+}
+
 // A filled message is looked up once, as its format: its filled text is
 // shown as it is, even where the table happens to hold that very sentence.
 TEST_F(TranslatedFormats, AFilledMessageIsNotLookedUpAgain) {
