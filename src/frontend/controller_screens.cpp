@@ -245,9 +245,13 @@ int CSinglePlayerUI::countGameControllers() {
 }
 
 int CSinglePlayerUI::keyToAssign() {
-  // Esc and Enter never bind; a key held with them still does.
+  // Esc and Enter never bind; a key held with them still does. Nor do the
+  // mouse buttons: a click on "Cancel" or the back button leaves the
+  // binding as it was.
   int code = pollPressedKey();
-  while (code == kScanEscape || code == kScanReturn) code = highestKeyDownBelow(code);
+  while (code == kScanEscape || code == kScanReturn || code == kKeyMouseLeft || code == kKeyMouseRight ||
+         code == kKeyMouseMiddle)
+    code = highestKeyDownBelow(code);
   return code;
 }
 

@@ -258,6 +258,19 @@ TEST_F(ControllerScreens, EnterOrEscOnTheAssignScreenChangesNothing) {
   pressAndSettle(kScanEsc);
   EXPECT_EQ(gCurrentState, 121);
   EXPECT_EQ(keyHorn, horn);
+  // A click on "Cancel" leaves the binding as it was: the mouse button it
+  // holds is no key to bind.
+  choose("Horn");
+  settleOn(122);
+  const int cancel = rowOf("Cancel");
+  ASSERT_GE(cancel, 0);
+  int x = 0, y = 0;
+  rowCentre(cancel, x, y);
+  click(x, y);
+  for (int i = 0; i < 100 && gCurrentState == 122; ++i) frame();
+  settle();
+  EXPECT_EQ(gCurrentState, 121);
+  EXPECT_EQ(keyHorn, horn);
 }
 
 TEST_F(ControllerScreens, AMovedAxisDuringSteerLeftBindsSteeringAndFreesItsButtons) {
