@@ -9,6 +9,7 @@
 #include "foundation/config/language.h"
 #include "foundation/config/message_table.h"
 #include "foundation/config/settings.h"
+#include "foundation/files/pod_file.h"
 #include "foundation/io/streams.h"
 #include "foundation/system/entry_point.h"
 #include "foundation/system/fatal_error.h"
@@ -348,7 +349,9 @@ std::vector<std::string> listCustomTrackFiles() {
     for (const std::string& f : files) known = known || sameTextNoCase(f, name);
     if (!known) files.push_back(name);
   }
-  std::sort(files.begin(), files.end());
+  // The list's own order: case-blind.
+  std::sort(files.begin(), files.end(),
+            [](const std::string& a, const std::string& b) { return comparePodNames(a.c_str(), b.c_str()) < 0; });
   return files;
 }
 

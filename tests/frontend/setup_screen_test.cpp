@@ -475,7 +475,7 @@ TEST_F(SetupScreen, LocalPlayersAreAddedUpToTheOneTheRaceRaces) {
 
 TEST_F(SetupScreen, CustomTrackFilesAreSortedAndTheListKeepsOnlyListedOnes) {
   for (const char* name : {"c.pod", "B.pod", "a.pod", "notes.txt"}) sFixture->write(std::string("customtracks/") + name, "x");
-  EXPECT_EQ(listCustomTrackFiles(), (std::vector<std::string>{"B.pod", "a.pod", "c.pod"}));
+  EXPECT_EQ(listCustomTrackFiles(), (std::vector<std::string>{"a.pod", "B.pod", "c.pod"})) << "case-blind, as the list sorts";
   sFixture->write("customtracks/tracklist.txt",
                   "C.POD\r\ngone.pod\n" + std::string(300, 'x') + "\na.pod\n");
   enter();  // "gone.pod not found"
