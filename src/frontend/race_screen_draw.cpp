@@ -926,7 +926,7 @@ void drawSaveScreen(CSinglePlayerUI& ui) {
     ui.setTextShadow(1);
     ui.drawSmallTextCentered(lap, 320, y, 1.0f);
   }
-  char prompt[128];
+  char prompt[kMaxMessageLength];  // a translation of any length, whole before it is wrapped
   formatText(prompt, sizeof prompt, translateFormat("Enter the filename of the %s to save:"),
              translateMessage(hotLap ? "hot lap" : "replay"));
   ui.setTextWhite();

@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/frontend_support.h"
 #include "frontend/profile_screens.h"
+#include "frontend/race_screen_draw.h"
 #include "sim/parts_catalogue.h"
 #include "support/scoped_message_table.h"
 #include "ui/font_fixture.h"
@@ -149,6 +151,25 @@ TEST_F(FileScreenDraw, SaveSettingsShowsTheTyreCutsWholeTranslatedName) {
   ASSERT_NE(value, nullptr) << "the whole translation";
   EXPECT_EQ(value->x, 380);
   EXPECT_EQ(value->y, 192);
+}
+
+// The save screens' prompt keeps a long translation whole before it is
+// wrapped (the small font draws each wrapped line).
+TEST_F(FileScreenDraw, TheSavePromptKeepsALongTranslationWhole) {
+  const std::string filler(130, 'w');
+  const ScopedMessageTable table(
+      std::vector<SMessagePair>{{"Enter the filename of the %s to save:", filler + " %s END"}});
+  const int savedMode = gGameMode;
+  for (const auto& [mode, kind] : {std::pair{kModeQuickRace, "replay"}, std::pair{kModeTimeAttack, "hot lap"}}) {
+    SCOPED_TRACE(kind);
+    gGameMode = mode;
+    gCurrentState = 41;
+    smallQueue->drawn.clear();
+    drawSaveScreen(ui());
+    ui().flushText();
+    EXPECT_NE(joinedText().find(std::string(kind) + " END"), std::string::npos) << joinedText();
+  }
+  gGameMode = savedMode;
 }
 
 TEST_F(FileScreenDraw, SaveSettingsWithEveryRacePartListsAllSeven) {
