@@ -416,6 +416,9 @@ void CCreateChatRoomScreen::layout() {
     nameField.setCharRangeAllowed('0', '9', 1);
     for (char c : {'_', '-', '(', ')', ' '}) nameField.setCharAllowed(c, 1);
     descriptionField.setTextAndLimit("", 48);
+    // The description takes any character a player types: the Latin-1
+    // letters too (the control codes stay out: a Backspace would insert one).
+    descriptionField.setCharRangeAllowed(160, 255, 1);
   }
   nameField.setBounds(W / 4, H / 5, W / 2, lineH);
   nameLabel.setText(trChat("Enter name of room to create:"));

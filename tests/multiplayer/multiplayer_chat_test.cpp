@@ -473,6 +473,21 @@ TEST_F(ChatScreens, ARoomNameMustNotBeEmptyOrStartOrEndWithABlank) {
   runFrame();
   // The field holds what a room's name may hold: 15 characters.
   EXPECT_STREQ(u.createRoom.nameField.getFieldText(), "Myroom(1)_x-yzz");
+  // The description takes any character typed, accented letters too; the
+  // name only its own.
+  u.createRoom.setFocus(&u.createRoom.descriptionField);
+  u.createRoom.descriptionField.beginEditing();
+  typeText("Caf\xE9 f\xFCr alle");
+  runFrame();
+  EXPECT_STREQ(u.createRoom.descriptionField.getFieldText(), "Caf\xE9 f\xFCr alle");
+  u.createRoom.nameField.setText("Ab");
+  u.createRoom.setFocus(&u.createRoom.nameField);
+  u.createRoom.nameField.beginEditing();
+  u.createRoom.nameField.cursor = u.createRoom.nameField.anchor = 2;
+  typeText("\xE9");
+  runFrame();
+  EXPECT_STREQ(u.createRoom.nameField.getFieldText(), "Ab") << "no accented letter in a name";
+  u.createRoom.nameField.setText("Myroom(1)_x-yzz");
   u.createRoom.descriptionField.setText("Fast trucks only");
   u.createRoom.submit();
   EXPECT_EQ(u.currentScreen, kScreenJoiningRoom);
