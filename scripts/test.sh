@@ -10,7 +10,8 @@
 # label whole_program, listed in tests/CMakeLists.txt), and the fuzz targets.
 # Both runs go ahead whatever the other's result; the script fails when
 # either does. A sanitizer entry that failed only because LeakSanitizer's
-# own tracer crashed at exit is run once more (scripts/tracer_crashes_only.py).
+# own tracer crashed at exit is run again, up to three times
+# (scripts/tracer_crashes_only.py).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -41,14 +42,18 @@ sanitized_ctest() {
 }
 if ! sanitized_ctest; then
   # LeakSanitizer's tracer sometimes crashes at exit after every case has
-  # passed (scripts/tracer_crashes_only.py): only when that is all that
-  # failed are those entries run once more.
-  if python3 scripts/tracer_crashes_only.py build-test; then
-    echo "Only LeakSanitizer's tracer crashed in the entries above; running them once more."
-    sanitized_ctest --rerun-failed || failed=1
-  else
-    failed=1
-  fi
+  # passed (scripts/tracer_crashes_only.py): only while that is all that
+  # failed are those entries run again, three times at most.
+  passed_again=0
+  for attempt in 1 2 3; do
+    python3 scripts/tracer_crashes_only.py build-test || break
+    echo "Only LeakSanitizer's tracer crashed in the entries above; running them again ($attempt of 3)."
+    if sanitized_ctest --rerun-failed; then
+      passed_again=1
+      break
+    fi
+  done
+  [ "$passed_again" = 1 ] || failed=1
 fi
 
 exit $failed

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Says whether every test a CTest run failed died only of LeakSanitizer's
-own tracer crash, so that scripts/test.sh may run those once more.
+own tracer crash, so that scripts/test.sh may run those again.
 
 LeakSanitizer (clang 14) checks for leaks at exit from a tracer thread that
 stops the others; now and then, mostly on a busy machine while the OpenGL
