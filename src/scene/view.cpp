@@ -491,7 +491,8 @@ void updateView(SViewState& view, float left, float top, float right, float bott
   if (reset) {
     view.displacement = CVector();
   } else {
-    view.displacement = view.position - view.lastPosition;
+    // Across the world's edge the camera has moved the short way round.
+    view.displacement = wrappedDifference(view.position, view.lastPosition);
     if (view.mode == kViewRaceCam && view.displacement.lengthSquared() > 1.0f) {
       view.displacement = CVector();
       reset = true;

@@ -1041,6 +1041,48 @@ TEST_F(Views, InteriorAndChaseCamerasOfATurnedVehicle) {
   gViewPan = savedPan;
 }
 
+// The camera's motion over one update is taken the short way round the
+// wrapping world: a truck crossing x = 8192 moves its camera 1 ft, not 8191.
+TEST_F(Views, AMoveAcrossTheWorldsEdgeIsMeasuredTheShortWay) {
+  flatGround(0.0f);
+  CVehicle& v = gSituation.vehicles[0];
+  v.wOrient = CVector();
+  v.orientation.setIdentity();
+  v.driverHead.initBPos = CVector(0.0f, 1.0f, 0.0f);
+  setViewVehicle(gMainView, &v);
+  const int32_t savedFrameTime = gFrameTime;
+  const int savedPan = gViewPan;
+  gFrameTime = 4096;
+  gViewPan = 0;
+  struct Case {
+    const char* what;
+    int mode;
+    float fromX, toX, step;
+  };
+  const Case cases[] = {
+      {"hood across the edge", kViewHood, 8191.5f, 0.5f, 1.0f},
+      {"hood back across the edge", kViewHood, 0.5f, 8191.5f, -1.0f},
+      {"chase far across the edge", kViewChaseFar, 8191.5f, 0.5f, 1.0f},
+      {"hood inside the world", kViewHood, 100.0f, 101.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setViewMode(gMainView, c.mode);
+    v.wPos = CVector(c.fromX, 10.0f, 100.0f);
+    updateView(gMainView, 0, 0, 639, 479);
+    v.wPos = CVector(c.toX, 10.0f, 100.0f);
+    updateView(gMainView, 0, 0, 639, 479);
+    EXPECT_NEAR(gMainView.displacement.x, c.step, 1e-3f);
+    EXPECT_NEAR(gMainView.displacement.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(gMainView.displacement.z, 0.0f, 1e-3f);
+    // 1 ft in 4096/65536 s: 16 ft/s.
+    EXPECT_NEAR(gMainView.velocity.x, c.step * 16.0f, 1e-2f);
+    EXPECT_NEAR(gMainView.velocity.z, 0.0f, 1e-2f);
+  }
+  gFrameTime = savedFrameTime;
+  gViewPan = savedPan;
+}
+
 // RaceCam over flat ground at 10 ft along course 0: straight 1 from
 // (1000, 1000) to (1000, 1200) (200 ft), straight 3 from (1000, 1400) to
 // (1500, 1400) (500 ft), straight 5 from (3000, 1000) to (3000, 1200); the
