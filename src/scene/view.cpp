@@ -287,7 +287,10 @@ void raceCamUpdate(SViewState& view, const CVehicle& v) {
   const CVector s = segment.cstart, e = segment.cend;
   const CVector mid = (s + e) * 0.5f;
   CVector camera = s + (e - s) * 0.25f;
-  if ((e - s).length() > 320.0f && distanceSquared(v.wPos, mid) < distanceSquared(v.wPos, s)) camera = mid;
+  // Distances and offsets to the truck go the short way round the world's edge.
+  if ((e - s).length() > 320.0f &&
+      wrappedDifference(v.wPos, mid).lengthSquared() < wrappedDifference(v.wPos, s).lengthSquared())
+    camera = mid;
 
   int32_t highest = 0;
   for (int k = 0; k < 10; ++k) {
@@ -296,16 +299,17 @@ void raceCamUpdate(SViewState& view, const CVehicle& v) {
   }
   camera.y = std::max(camera.y, float(highest) / 256.0f + 14.0f);
 
-  if (gGround->lineBlocked(camera, v.wPos)) {
+  CVector d = wrappedDifference(camera, v.wPos);
+  const CVector truck = camera - d;  // the truck on the camera's side of the edge
+  if (gGround->lineBlocked(camera, truck)) {
     raceCamFallback(view, v);
     return;
   }
-  CVector d = camera - v.wPos;
   const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
   const float limit = !bigVisFlag ? kViewFarDepth - 32.0f : gRaceCamAltShot ? gBigObjectVis * 32.0f : 576.0f;
   if (horizontal > limit) {
-    camera = v.wPos + d * (limit / horizontal);
-    d = camera - v.wPos;
+    camera = truck + d * (limit / horizontal);
+    d = camera - truck;
   }
   const int32_t heading = toAngleUnits(std::atan2(d.x, d.z)) + kHalfTurn;
   const int32_t pitch = std::clamp(toAngleUnits(std::atan2(d.y, horizontal)), -14335, 14335);

@@ -1197,6 +1197,37 @@ TEST_F(RaceCam, ACutToAnotherStraightIsNoCameraMotion) {
   gFrameTime = savedFrameTime;
 }
 
+// A truck just across the world's edge from the straight is framed from
+// nearby: the offsets are taken the short way round.
+TEST_F(RaceCam, FramesATruckAcrossTheWorldsEdgeFromNearby) {
+  struct Case {
+    const char* what;
+    float startX, endX;
+    float cameraX;  // a quarter along, or the midpoint of a straight above 320 ft
+  };
+  const Case cases[] = {
+      {"short straight before the edge", 8100.0f, 8180.0f, 8120.0f},
+      {"long straight across the edge, truck nearer its midpoint", 7900.0f, 8300.0f, 8100.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    courseStruct& course = CCourse::courses[0];
+    course.records[1].cstart = CVector(c.startX, 0, 100);
+    course.records[1].cend = CVector(c.endX, 0, 100);
+    shoot(1, CVector(20, 20, 100));
+    EXPECT_EQ(gRaceCamStraight, 1);
+    EXPECT_NEAR(gMainView.position.x, c.cameraX, 1e-2f);
+    EXPECT_NEAR(gMainView.position.y, 24.0f, 1e-3f);
+    EXPECT_NEAR(gMainView.position.z, 100.0f, 1e-3f);
+    // The truck lies (8192 - cameraX + 20) ft on along +x: the camera looks
+    // along +x (a quarter turn), down 4 ft over that distance.
+    const float h = 8192.0f - c.cameraX + 20.0f;
+    EXPECT_NEAR(gMainView.angles.y, 3.14159265f / 2.0f, 1e-3f);
+    EXPECT_NEAR(gMainView.angles.x, std::atan2(4.0f, h), 1e-3f);
+    EXPECT_NEAR(gMainView.zoom, h / 10.0f, 1e-3f);
+  }
+}
+
 TEST_F(RaceCam, ClearsTheHighestGroundAlongTheStraight) {
   // A hill of 50 ft under the far end of straight 1, none under the camera.
   for (int z = 34; z <= 39; ++z)
