@@ -1,6 +1,6 @@
 // Small helpers the scene's effects share: the program's random numbers as
-// the effects use them, the camera's axes and camera-space points, and the
-// replay state that holds effects back.
+// the effects use them, the camera's axes and camera-space points, positions
+// next to the camera, and the replay state that holds effects back.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "foundation/system/random_number.h"
 #include "world/race_state.h"
 #include "render/mini3d.h"
+#include "world/ground.h"
 
 // A fresh random number divided by 32767: 0..1.
 inline float randomUnit() { return float(randomNumber()) / float(kRandomNumberMax); }
@@ -34,6 +35,12 @@ inline CVector cameraSpace(const CVector& p) {
   const CVector d(p.x - t.T[0], p.y - t.T[1], p.z - t.T[2]);
   return {d.x * t.R[0] + d.y * t.R[3] + d.z * t.R[6], d.x * t.R[1] + d.y * t.R[4] + d.z * t.R[7],
           d.x * t.R[2] + d.y * t.R[5] + d.z * t.R[8]};
+}
+
+// A world position brought next to the camera across the world's edge.
+inline CVector nearCameraPosition(const CVector& position) {
+  const CVector camera = CMini3D::getCameraPosition();
+  return camera + wrappedDifference(position, camera);
 }
 
 // The alpha test passes every fragment while an effect draws its faded,

@@ -321,12 +321,13 @@ void CParticleManager::draw() {
   for (const CParticle& p : particles) {
     if (p.state == 0) continue;  // a slot never used
     if (p.state == 2 && (p.kind == 3 || p.kind == 5)) continue;
-    if (!CMini3D::isSphereVisible(p.position, 0.5f)) continue;
+    // Drawn beside the camera when it stands across the world's edge.
+    const CVector at = nearCameraPosition(p.position);
+    if (!CMini3D::isSphereVisible(at, 0.5f)) continue;
     if (p.kind == 5) {
       if (vertexCount + 4 > kParticleVertices || indexCount + 6 > kParticleIndices) continue;
       const float s = p.size;
-      const CVector corners[4] = {p.position + (c1 + c2) * s, p.position + (c2 - c1) * s, p.position - (c1 + c2) * s,
-                                  p.position + (c1 - c2) * s};
+      const CVector corners[4] = {at + (c1 + c2) * s, at + (c2 - c1) * s, at - (c1 + c2) * s, at + (c1 - c2) * s};
       const float us[4] = {0.828125f, 0.703125f, 0.703125f, 0.828125f}, vs[4] = {0.03125f, 0.03125f, 0.25f, 0.25f};
       for (int i = 0; i < 4; ++i)
         out[vertexCount + i] = SLitVertex{corners[i].x, corners[i].y, corners[i].z, 0, p.color, 0, p.u + us[i],
@@ -345,7 +346,7 @@ void CParticleManager::draw() {
     // The particle's turn and size with its position become the point transform.
     CMatrix r;
     r.setAngles(p.angles);
-    setPointTransform(r.scaled(p.size), p.position);
+    setPointTransform(r.scaled(p.size), at);
     const SVertex* source = part.vertices;
     for (int i = 0; i < part.vertexCount; ++i) {
       const CVector at = transformPointCurrent(CVector(source[i].x, source[i].y, source[i].z));
@@ -421,7 +422,7 @@ void drawLeaves(SLeafList* list) {
     if (leaf.kind == 0) continue;
     CMatrix r;
     r.setAngles(leaf.angles);
-    setPointTransform(r, leaf.position);
+    setPointTransform(r, nearCameraPosition(leaf.position));
     const float us[4] = {leaf.u, leaf.u + 0.3125f, leaf.u + 0.3125f, leaf.u};
     const float vs[4] = {leaf.v + 0.03125f, leaf.v + 0.03125f, leaf.v + 0.484375f, leaf.v + 0.484375f};
     for (int i = 0; i < 4; ++i) {

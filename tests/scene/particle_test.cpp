@@ -228,6 +228,58 @@ TEST_F(Particles, ParticlesAndLeavesArePlacedThroughThePointTransform) {
   setPointTransform(CMatrix{}, gZeroVector);
 }
 
+// Debris and leaves just across the world's edge from the camera are drawn
+// next to it, the short way round, not a world away.
+TEST_F(Particles, DebrisJustAcrossTheWorldsEdgeIsDrawnNextToTheCamera) {
+  const CVector camera(8180, 20, 100);
+  CMini3D::setCameraPosition(camera);
+  CMini3D::setCameraMatrix(CVector(0, kPi / 2.0f, 0));  // looking along +x
+  struct Case {
+    const char* what;
+    bool leaf;
+    float x;
+    float ahead;  // along +x from the camera
+  };
+  const Case cases[] = {
+      {"flying sand across the edge", false, 5.0f, 17.0f},
+      {"leaf across the edge", true, 5.0f, 17.0f},
+      {"flying sand on the camera's side", false, 8190.0f, 10.0f},
+      {"leaf on the camera's side", true, 8190.0f, 10.0f},
+  };
+  CParticleManager& m = *gParticles;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CParticle& p : m.particles) p.reset();
+    m.leaves = SLeafList{};
+    const CVector at(c.x, 20, 100);
+    if (c.leaf) {
+      throwLeaf(&m.leaves, at, kLeafKind, 10);
+    } else {
+      CParticle& p = m.particles[0];
+      p.setKind(5);
+      p.state = 1;
+      p.size = 0.3f;
+      p.color = 0xFFFFFFFFu;
+      p.position = at;
+    }
+    gDrawnLists.clear();
+    m.draw();
+    EXPECT_EQ(gDrawnLists.size(), 1u);
+    if (gDrawnLists.size() != 1u) continue;
+    const std::vector<SLitVertex>& drawn = gDrawnLists[0].litVertices;
+    EXPECT_EQ(drawn.size(), 4u);
+    if (drawn.size() != 4u) continue;
+    CVector centre;
+    for (const SLitVertex& v : drawn) centre += CVector(v.x, v.y, v.z) * 0.25f;
+    // The world's transform stands at the origin: the quad lies 'ahead' feet
+    // in front of the camera (a leaf drifts at most 0.71 ft off its place).
+    const float slack = c.leaf ? 0.75f : 1e-2f;
+    EXPECT_NEAR(centre.x - camera.x, c.ahead, slack);
+    EXPECT_NEAR(centre.y - camera.y, 0.0f, slack);
+    EXPECT_NEAR(centre.z - camera.z, 0.0f, slack);
+  }
+}
+
 TEST_F(Particles, ParticlesBeyondTheDrawsLimitsAreLeftOutAndLaterOnesTried) {
   CParticleManager& m = *gParticles;
   // Models of 1494 and 8 vertices: the second no longer fits, the camera-facing quad after it does.
