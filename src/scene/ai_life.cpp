@@ -9,6 +9,7 @@
 #include "render/mini3d.h"
 #include "render/model_3d.h"
 #include "render/simple_model.h"
+#include "scene/effect_support.h"
 #include "world/angle_helpers.h"
 #include "sim/vehicle.h"
 #include "world/ground.h"
@@ -37,8 +38,10 @@ float startleReachSquared(const CVehicle& vehicle) {
   return std::max(4.0f * forward * forward, 25.0f);
 }
 
+// Birds are never wrapped into the world: a truck and a bird are compared,
+// and a bird drawn, the short way round the world's edge.
 bool vehicleNear(const CVehicle& vehicle, const CVector& position) {
-  return (vehicle.wPos - position).lengthSquared() <= startleReachSquared(vehicle);
+  return wrappedDifference(vehicle.wPos, position).lengthSquared() <= startleReachSquared(vehicle);
 }
 
 // The flocks live only on levels with more than two checkpoints.
@@ -103,7 +106,7 @@ CVector CBoid::avoidance(const CBoidGroup& flock, const CBoid& bird) {
   for (int i = 0; i < gSituation.vehicleCount; ++i) {
     const CVehicle& vehicle = gSituation.vehicles[i];
     if (!vehicleNear(vehicle, bird.position)) continue;
-    sum += bird.position - vehicle.wPos;
+    sum += wrappedDifference(bird.position, vehicle.wPos);
     truckNear = true;
   }
   if (truckNear) return sum;
@@ -182,7 +185,7 @@ void CBoid::simulate(float t) {
 void CBoid::draw() const {
   C3DModel* model = gAILife.birdModel;
   if (!model) return;
-  CMini3D::setPosition(position);
+  CMini3D::setPosition(nearCameraPosition(position));
   const float q = CMini3D::projectedRadius(kBirdRadius, nullptr);
   if (q < 3.0f) return;
   CMini3D::setOpacity(q > 4.0f ? 1.0f : q - 3.0f);
@@ -301,7 +304,7 @@ void CBoidGroup::simulate(float seconds) {
 void CBoidGroup::draw() {
   drawn = 1;
   for (const CBoid& bird : boids) {
-    CMini3D::setPosition(bird.position);
+    CMini3D::setPosition(nearCameraPosition(bird.position));
     if (CMini3D::isSphereVisible(CVector(), kBirdRadius)) bird.draw();
   }
 }

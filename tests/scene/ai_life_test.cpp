@@ -348,6 +348,40 @@ TEST_F(Wildlife, AvoidancePushesFromNearTrucksElseFromFlockMates) {
   EXPECT_EQ(CBoid::avoidance(flock, bird), CVector(0, -4, 0));  // the mates no longer count
 }
 
+// A truck just across the world's edge is beside the bird, not a world away:
+// a truck at rest reaches 5 ft the short way round.
+TEST_F(Wildlife, ATruckAcrossTheWorldsEdgeStartlesAndPushesABirdBesideIt) {
+  struct Case {
+    const char* what;
+    float birdX, truckX;
+    bool near;
+    float push;  // the avoidance's x: bird minus truck, the short way
+  };
+  const Case cases[] = {
+      {"bird before x 0, truck before the far edge", -2.0f, 8188.0f, true, 2.0f},
+      {"bird beyond the far edge, truck past x 0", 8193.0f, 2.0f, true, -1.0f},
+      {"bird at x 1, truck before the far edge", 1.0f, 8189.0f, true, 4.0f},
+      {"10 ft apart across the edge", -2.0f, 8180.0f, false, 0.0f},
+  };
+  truckData.bvel = CVector();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CBoidGroup& flock = quietFlock();
+    CBoid& bird = flock.boids[0];
+    bird.position = CVector(c.birdX, 30, 100);
+    truck().wPos = CVector(c.truckX, 30, 100);
+    expectNear(CBoid::avoidance(flock, bird), CVector(c.push, 0, 0), 1e-3f);
+
+    bird.setLanded(1);
+    bird.groundTime = 6.0f;
+    truck().wPos.y = bird.position.y;
+    bird.simulate(0.1f);
+    EXPECT_EQ(bird.landed, c.near ? 0 : 1);
+    EXPECT_NEAR(bird.groundTime, c.near ? -0.1f : 5.9f, 1e-5f);
+    if (c.near) EXPECT_EQ(bird.bodyVelocity, CVector(0, 2, 0));
+  }
+}
+
 // A scripted run: a flock comes down in the descending mode and its birds
 // land; a truck driving past sends the sitting birds up again.
 TEST_F(Wildlife, ADescendingFlockLandsAndBurstsUpWhenATruckPasses) {
@@ -442,6 +476,26 @@ TEST_F(WildlifeDraw, NearBirdsInViewAreDrawnFarOnesAreNot) {
   gAILife.draw();
   EXPECT_EQ(gDrawnLists.size(), 2u);
   for (const CBoidGroup& flock : gAILife.groups) EXPECT_EQ(flock.drawn, 1);
+}
+
+// A bird just across the world's edge from the camera is drawn beside it.
+TEST_F(WildlifeDraw, ABirdAcrossTheWorldsEdgeFromTheCameraIsDrawn) {
+  CMini3D::setCameraPosition(CVector(8185, 30, 100));
+  CMini3D::setCameraMatrix(CVector(0, 3.14159265f / 2.0f, 0));  // looking along +x
+  for (CBoidGroup& flock : gAILife.groups)
+    for (CBoid& bird : flock.boids) bird.position = CVector(8000, 30, 100);  // behind the camera
+  struct Case {
+    const char* what;
+    float x;  // 5 to 12 ft ahead of the camera
+  };
+  for (const Case& c : {Case{"across the edge", 5.0f}, Case{"drifted beyond the far edge", 8197.0f},
+                        Case{"on the camera's side", 8190.0f}}) {
+    SCOPED_TRACE(c.what);
+    gAILife.groups[0].boids[0].position = CVector(c.x, 30, 100);
+    gDrawnLists.clear();
+    gAILife.draw();
+    EXPECT_EQ(gDrawnLists.size(), 1u);
+  }
 }
 
 TEST_F(WildlifeDraw, NothingOnALevelWithTwoCheckpointsOrWithWildlifeOff) {
