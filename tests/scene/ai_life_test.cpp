@@ -378,7 +378,9 @@ TEST_F(Wildlife, ATruckAcrossTheWorldsEdgeStartlesAndPushesABirdBesideIt) {
     bird.simulate(0.1f);
     EXPECT_EQ(bird.landed, c.near ? 0 : 1);
     EXPECT_NEAR(bird.groundTime, c.near ? -0.1f : 5.9f, 1e-5f);
-    if (c.near) EXPECT_EQ(bird.bodyVelocity, CVector(0, 2, 0));
+    if (c.near) {
+      EXPECT_EQ(bird.bodyVelocity, CVector(0, 2, 0));
+    }
   }
 }
 
