@@ -35,10 +35,17 @@ cmake -S . -B build-test -G Ninja \
   -DCMAKE_C_FLAGS_DEBUG="-O1 $debug" -DCMAKE_CXX_FLAGS_DEBUG="-O1 $debug" \
   -DDC_SANITIZE=ON
 cmake --build build-test -j "$jobs"
+# LeakSanitizer's tracer (clang 14) faults at the exit of this suite's
+# process on a stale dynamic-TLS entry the OpenGL driver it loads and
+# unloads leaves behind, every time and after every case has passed: it runs
+# with AddressSanitizer and UndefinedBehaviorSanitizer but without the leak
+# check, on its own below.
+no_leak_check='^multiplayer\.BuddyPictures$'
 sanitized_ctest() {
   (cd build-test &&
      ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-       ctest --output-on-failure -j "$jobs" --timeout 600 --label-exclude 'whole_program|whole_run' "$@")
+       ctest --output-on-failure -j "$jobs" --timeout 600 --label-exclude 'whole_program|whole_run' \
+         -E "$no_leak_check" "$@")
 }
 if ! sanitized_ctest; then
   # LeakSanitizer's tracer sometimes crashes at exit after every case has
@@ -55,5 +62,8 @@ if ! sanitized_ctest; then
   done
   [ "$passed_again" = 1 ] || failed=1
 fi
+(cd build-test &&
+   ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+     ctest --output-on-failure --timeout 600 -R "$no_leak_check") || failed=1
 
 exit $failed
