@@ -128,6 +128,9 @@ bool CEnvLight::read(CInStream* stream, char* error, size_t errorSize) {
   text.lineValues("%d", &total);
   envLightStruct surplus;
   for (int i = 0; i < total; ++i) {
+    // The lights past the table's 20 are read past while the text holds
+    // lines: a count far beyond the file ends where the text ends.
+    if (i >= kMaxEnvLights && text.ended()) break;
     envLightStruct& light = i < kMaxEnvLights ? lights[i] : surplus;
     if (!readLight(text, light, error, errorSize)) return false;
     if (i >= kMaxEnvLights) continue;

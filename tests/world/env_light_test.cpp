@@ -166,4 +166,49 @@ TEST(EnvLightSection, AParentOutsideTheBoxListGivesAFreeLight) {
   gEnvLight.lights[0].parent = nullptr;
 }
 
+// A memory text that counts the reads made once it has ended.
+class CountingEndStream : public CInStreamMemory {
+ public:
+  int readsAtEnd = 0;
+  int getChar() override { return counted(CInStreamMemory::getChar()); }
+  int peekChar() override { return counted(CInStreamMemory::peekChar()); }
+  int32_t read(void* buffer, int32_t length) override { return counted(CInStreamMemory::read(buffer, length)); }
+
+ private:
+  int counted(int result) {
+    if (result == -1) ++readsAtEnd;
+    return result;
+  }
+};
+
+// The table keeps 20 lights; the lights a count names beyond them are read
+// past and dropped, but only while the text holds lines: a count far larger
+// than the file (a damaged or hostile track) ends where the text ends
+// instead of reading the empty end once per light it names.
+TEST(EnvLightSection, LightsBeyondTheTableEndWithTheText) {
+  CleanSituation situation;
+  struct Case {
+    std::string text;
+    int count;
+    int firstIntensity;
+  } cases[] = {
+      {"2147483647\n", kMaxEnvLights, 0},
+      {"1000\n" + lightLines("500,500"), kMaxEnvLights, 50},
+      {"25\n" + lightLines("500,500"), kMaxEnvLights, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, c.text.find('\n')));
+    CountingEndStream stream;
+    stream.open(c.text.data(), int32_t(c.text.size()));
+    char message[256] = "";
+    ASSERT_TRUE(gEnvLight.read(&stream, message, sizeof message)) << message;
+    EXPECT_EQ(gEnvLight.count, c.count);
+    EXPECT_EQ(gEnvLight.lights[0].intensity, c.firstIntensity);
+    // Each light read at the end meets it a few times (its dozen lines):
+    // the table's 20 lights and the one surplus light that finds the end.
+    EXPECT_LT(stream.readsAtEnd, 40 * (kMaxEnvLights + 1));
+  }
+  gEnvLight.count = 0;
+}
+
 }  // namespace
