@@ -165,7 +165,9 @@ void drawReceivers(CVehicle* v, int projected, const float* textureMatrix) {
     const CSimpleModel* part = receiverPart(object, &entry);
     if (!part || part->vertexCount <= 0 || part->faceCount <= 0 || part->frameCount <= 0) continue;
     if (!projected) {
-      const CVector d = v->wPos - object->wPos;
+      // The short way round the world's edge: a truck driven across it still
+      // stands over the object it reaches.
+      const CVector d = wrappedDifference(v->wPos, object->wPos);
       if (d.length() > v->props->boundRadius + object->props->boundRadius) continue;
       const CVector local = object->orientation.multiplyTransposed(d);
       if (local.y < object->props->size.y * 0.5f) continue;

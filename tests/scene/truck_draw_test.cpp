@@ -742,13 +742,16 @@ TEST_F(TruckDraw, AShadowOnAnObjectAcrossTheWorldsEdgeTakesTheSameCoordinates) {
   gDriverActive = 1;
   struct Case {
     const char* name;
-    float shift;  // where the display list draws both: one world width over, or not
+    float shift;       // where the display list draws both: one world width over, or not
+    float truckShift;  // the truck's own position: driven once across the edge, or not
   };
-  for (const Case& c : {Case{"inside the world", 0.0f}, Case{"drawn across the world's edge", kWorldSize}}) {
+  for (const Case& c : {Case{"inside the world", 0.0f, 0.0f}, Case{"drawn across the world's edge", kWorldSize, 0.0f},
+                        Case{"the truck driven across the world's edge", kWorldSize, kWorldSize}}) {
     SCOPED_TRACE(c.name);
+    v.wPos = CVector(15 + c.truckShift, 110, 100);
     // The camera 25 ft beyond the truck along x and 20 ft above it, looking at it.
     const CVector camera(40.0f + c.shift, 130.0f, 100.0f);
-    v.drawPosition = v.wPos + CVector(c.shift, 0, 0);
+    v.drawPosition = CVector(15 + c.shift, 110, 100);
     slab->drawPosition = slab->wPos + CVector(c.shift, 0, 0);
     CMini3D::setCameraPosition(camera);
     CMini3D::setCameraMatrix(vectorToAngles(v.drawPosition - camera));
@@ -761,7 +764,7 @@ TEST_F(TruckDraw, AShadowOnAnObjectAcrossTheWorldsEdgeTakesTheSameCoordinates) {
     ASSERT_EQ(gReceiverVertices.size(), 4u) << "the slab takes the shadow";
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(k);
-      const CVector p = CVector(corners[k].x, corners[k].y, corners[k].z) + slab->wPos - v.wPos;
+      const CVector p = CVector(corners[k].x, corners[k].y, corners[k].z) + slab->drawPosition - v.drawPosition;
       EXPECT_NEAR(gReceiverVertices[size_t(k)].u, 0.5f + 8.0f * dot(p, c0) / 256.0f, 1e-4f);
       EXPECT_NEAR(gReceiverVertices[size_t(k)].v, 0.5f - 8.0f * dot(p, c1) / 256.0f, 1e-4f);
       EXPECT_EQ(gReceiverVertices[size_t(k)].color, 0x70FFFFFFu);
