@@ -13,6 +13,7 @@
 #include "sim/vehicle.h"
 #include "world/model_manager.h"
 #include "world/situation.h"
+#include "scene/effect_support.h"
 #include "scene/truck_draw.h"
 #include "scene/view.h"
 #include "foundation/math/vector.h"
@@ -199,7 +200,8 @@ bool nameTagPlacement(const CVehicle* v, float& left, float& top, float& right, 
   const bool watched = gCurrentView && gCurrentView->vehicle == v;
   if ((watched && gCurrentView->mode == kViewCockpit) || v->control == 1) return false;
   CMini3D::setPosition(CVector());
-  const CVector point = v->wPos + CVector(0.0f, kTagHeight, 0.0f);
+  // Over the truck where it is drawn: beside the camera across the world's edge.
+  const CVector point = nearCameraPosition(v->wPos) + CVector(0.0f, kTagHeight, 0.0f);
   const float depth = CMini3D::getDepth(point);
   if (depth <= 0.0f || depth >= kTagDepth) return false;
   STLVertex work{};

@@ -9,6 +9,7 @@
 #include "scene/truck_extras.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
+#include "world/ground.h"
 #include "world/situation.h"
 #include "world/world_test_support.h"
 
@@ -185,6 +186,26 @@ TEST_F(NameTagTest, TheBoxIsHalfTransparentBlackOverTheScene) {
     EXPECT_FLOAT_EQ(maxX - minX, float(kTagTextWidth + 8));
     EXPECT_FLOAT_EQ(maxY - minY, float(kTagLineHeight + 4));
     EXPECT_EQ(CMini3D::alphaBlendingEnabled, blendingBefore ? 1 : 0);
+  }
+}
+
+// A truck a world width away is the truck beside the camera: its tag stands
+// over it, as the truck itself is drawn there, whichever side of the world's
+// edge its position lies.
+TEST_F(NameTagTest, ATruckAcrossTheWorldsEdgeHasItsTagOverIt) {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  truck().wPos = CVector(0.0f, -6.0f, 20.0f);
+  ASSERT_TRUE(nameTagPlacement(&truck(), left, top, right, bottom));
+  const float near[4] = {left, top, right, bottom};
+  for (const CVector& shift : {CVector(0, 0, kWorldSize), CVector(0, 0, -kWorldSize), CVector(kWorldSize, 0, 0),
+                               CVector(-kWorldSize, 0, kWorldSize)}) {
+    SCOPED_TRACE(testing::Message() << shift.x << ", " << shift.z);
+    truck().wPos = CVector(0.0f, -6.0f, 20.0f) + shift;
+    ASSERT_TRUE(nameTagPlacement(&truck(), left, top, right, bottom));
+    EXPECT_NEAR(left, near[0], 0.01f);
+    EXPECT_NEAR(top, near[1], 0.01f);
+    EXPECT_NEAR(right, near[2], 0.01f);
+    EXPECT_NEAR(bottom, near[3], 0.01f);
   }
 }
 
