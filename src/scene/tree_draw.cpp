@@ -261,7 +261,8 @@ bool insideObject(const CVector& point) {
   for (int i = 0; i < gSituation.boxCount; ++i) {
     const CBox* o = gSituation.boxes[i];
     if (!o || !o->props) continue;
-    const CVector p = o->orientation.multiplyTransposed(point - o->wPos);
+    // The short way round the world's edge, where an object may reach across.
+    const CVector p = o->orientation.multiplyTransposed(wrappedDifference(point, o->wPos));
     const propsStruct& s = *o->props;
     if (s.minCorner.x - 20.0f < p.x && p.x < s.maxCorner.x + 20.0f && s.minCorner.z - 20.0f < p.z &&
         p.z < s.maxCorner.z + 20.0f)

@@ -1761,4 +1761,44 @@ TEST_F(VegetationFile, TextureNamesUpTo63CharactersAreRead) {
   EXPECT_STREQ(gFarTreeTextureName, "abcdefghijklmnop.raw");
 }
 
+// Generated trees keep 20 ft clear of every world object, also of the part of
+// an object that reaches across the world's edge: a long wall standing 7 ft
+// inside the far edge covers the first 23 ft on the near side as well.
+TEST_F(TerrainDraw, GeneratedTreesKeepClearOfAnObjectAcrossTheWorldsEdge) {
+  CleanSituation situation;
+  const STreeSettings savedSettings = gTreeSettings;
+  CTextureList* const savedList = gGround->textureList;
+  gGround->textureList = &gTextureList;
+  for (int t = 0; t < 3; ++t) gTextureList.scrubTypes[t] = 3;  // dense everywhere
+  gTreeSettings.maxTrees = 200000;
+  gTreeSettings.treeLine = 1000.0f;
+  gTreeSettings.minDist2[0] = 400.0f;
+  auto* wall = addBox<CNonCollide>("CNonCollide", CVector(8185.0f, 20.0f, 4096.0f));
+  wall->props->minCorner = CVector(-10, 0, -500);
+  wall->props->maxCorner = CVector(10, 10, 500);
+  seedRandomNumbers(5);
+  gGround->generateTrees();
+
+  // The widened wall: x' within 30 ft and z' within 520 ft of its middle.
+  int nearSide = 0, farSide = 0, beside = 0;
+  for (auto& row : gTreeGrids)
+    for (STreeGrid& grid : row)
+      for (int i = 0; i < grid.count; ++i) {
+        const CVector& p = grid.positions[i];
+        if (p.z <= 3576.0f || p.z >= 4616.0f) continue;
+        if (p.x < 23.0f) ++nearSide;
+        else if (p.x > 8155.0f) ++farSide;
+        else if (p.x < 200.0f) ++beside;
+      }
+  EXPECT_EQ(nearSide, 0) << "trees in the wall's strip across the edge";
+  EXPECT_EQ(farSide, 0) << "trees in the wall";
+  EXPECT_GT(beside, 0) << "generation reaches the ground beside the strip";
+
+  for (auto& row : gTreeGrids)
+    for (STreeGrid& grid : row) grid.count = 0;
+  for (int t = 0; t < 3; ++t) gTextureList.scrubTypes[t] = 0;
+  gGround->textureList = savedList;
+  gTreeSettings = savedSettings;
+}
+
 }  // namespace
