@@ -191,6 +191,26 @@ TEST_F(RaceSetup, TimeAttackHasContinueTrackAndGhostNoDriversAndClearMidday) {
   EXPECT_EQ(ui().list.getSelection(), 1);
 }
 
+// "Random Race" belongs to its set-up page: the page's memory keeps it for
+// the next visit, but once the page is left the other menus (a career's
+// team page and qualifier sheet, the rankings) name the current track again.
+TEST_F(RaceSetup, RandomRaceStaysWithItsSetUpPageWhenThePageIsLeft) {
+  buildFrom(kStateMainMenu, 21);
+  choose("Random Race");
+  ASSERT_EQ(ui().randomRace, 1);
+  ui().back();
+  ASSERT_EQ(ui().requestedState, kStateMainMenu);
+  buildFrom(21, kStateMainMenu);
+  EXPECT_EQ(ui().randomRace, 0);
+  const int current = gRace.getCurrentTrack();
+  ASSERT_TRUE(current >= 0 && current < gRace.trackCount);
+  EXPECT_STREQ(trackLabel(ui()), gRace.tracks[current].displayName);
+  EXPECT_EQ(gQuickRaceChoice.randomRace, 1) << "the set-up's memory";
+  buildFrom(kStateMainMenu, 21);
+  EXPECT_EQ(ui().randomRace, 1) << "back on the page, Random Race is on again";
+  EXPECT_STREQ(trackLabel(ui()), "Random");
+}
+
 TEST_F(RaceSetup, RandomRaceIgnoresTheListsAndDrawsACircuitOrRallyTrack) {
   buildFrom(kStateMainMenu, 21);
   choose("Random Race");
