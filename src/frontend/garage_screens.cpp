@@ -94,7 +94,7 @@ void truckLine(const STruckInfo& truck, char* out, int outSize) {
 
 void truckDescription(const STruckInfo& truck, const char* engine, char* out, int outSize) {
   constexpr float kInchesPerFoot = 12.0f;
-  char displacement[32];
+  char displacement[kMaxMessageLength];  // a translation of any length, whole
   formatText(displacement, sizeof displacement, translateFormat("%.1f L"), double(truck.displacement));
   // Each heading is translated with the line feeds around it, as the message
   // table holds it.
@@ -109,7 +109,7 @@ void truckDescription(const STruckInfo& truck, const char* engine, char* out, in
                   {"\n\nFront Track\n", truck.frontTrack}, {"\n\nRear Track\n", truck.rearTrack}};
   for (const auto& m : measures) {
     const size_t used = std::strlen(out);
-    char measure[32];
+    char measure[kMaxMessageLength];
     formatText(measure, sizeof measure, translateFormat("%5.1f in"), double(m.feet * kInchesPerFoot));
     formatText(out + used, size_t(outSize) - used, "%s%s", translateMessage(m.heading), measure);
   }

@@ -201,6 +201,27 @@ TEST_F(GarageScreens, TheDetailsHeadingsAreTranslatedWithTheirLineFeeds) {
   EXPECT_NE(details.find("\n\nRear Track\n"), std::string::npos) << "an untranslated heading stays as it is";
 }
 
+// The displacement and the measures are shown whole in a translation of any
+// length, words before the figure included.
+TEST_F(GarageScreens, TheDetailsFiguresKeepALongTranslationWhole) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{
+      {"%.1f L", "Hubraum laut Herstellerangabe: %.1f Liter"},
+      {"%5.1f in", "gemessen vom Werk in Zoll, gerundet: %5.1f Zoll"}});
+  ui().chosenMake = kHaulerMake;
+  buildFrom(72, 75);
+  ASSERT_GT(ui().list.getRowCount(), 0);
+  enterAndBuild();
+  ASSERT_EQ(gCurrentState, 76);
+  const std::string details = ui().infoBox.text;
+  const STruckInfo& truck = gRace.trucks[gShownTruck];
+  char displacement[96], length[96];
+  std::snprintf(displacement, sizeof displacement, "Hubraum laut Herstellerangabe: %.1f Liter",
+                double(truck.displacement));
+  std::snprintf(length, sizeof length, "gemessen vom Werk in Zoll, gerundet: %5.1f Zoll", double(truck.length * 12.0f));
+  EXPECT_NE(details.find(displacement), std::string::npos) << details;
+  EXPECT_NE(details.find(length), std::string::npos) << details;
+}
+
 TEST_F(GarageScreens, ModelRowsDetailsColoursAndTheWayBack) {
   // The pickup as a second model of the make; the hauler as a team truck.
   gRace.trucks[pickup].make = kHaulerMake;
