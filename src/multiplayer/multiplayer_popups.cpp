@@ -268,7 +268,7 @@ void CMultiplayerUI::askTrackUrl() {
 }
 
 void CMultiplayerUI::askPrivateMessage() {
-  char entryTitle[kMessageSize];
+  char entryTitle[kMaxMessageLength + 32];  // a translation of any length, with the name
   formatText(entryTitle, sizeof entryTitle, translateFormat("Private message to %s"), gSelectedName);
   openTextEntry(entryTitle, trPopup("Enter message:"), "", 256, 4, 1, kEditNormal);
 }

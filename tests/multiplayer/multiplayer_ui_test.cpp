@@ -5,6 +5,7 @@
 // services replaced by recording stand-ins.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -549,6 +550,18 @@ TEST_F(MultiplayerUI, EnterAnswersTheEntryAndEscCancelsIt) {
   EXPECT_EQ(u.textEntryKind, 0);
   EXPECT_TRUE(gRecord.privateMessages.empty());
   EXPECT_EQ(u.activeDialog, -1);
+}
+
+// The private message entry's title is built whole in a translation of any
+// length: the player's name at its end is kept.
+TEST_F(MultiplayerUI, APrivateMessageTitleKeepsALongTranslationWhole) {
+  const std::string words(300, 'w');
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Private message to %s", words + " %s"}});
+  CMultiplayerUI& u = buildUI();
+  std::snprintf(gSelectedName, sizeof gSelectedName, "%s", "Bob");
+  u.askPrivateMessage();
+  EXPECT_EQ(std::string(u.textEntry.getText()), words + " Bob");
+  gSelectedName[0] = 0;
 }
 
 TEST_F(MultiplayerUI, AMessageIsCutTo255Characters) {
