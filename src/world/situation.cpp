@@ -385,7 +385,7 @@ void CSituation::setTrainDirections() {
     train->trainFlags = 3;
     for (int k = 0; k < trainCount; ++k) {
       if (k == i) continue;
-      const CVector offset = trains[k]->wPos - train->wPos;
+      const CVector offset = wrappedDifference(trains[k]->wPos, train->wPos);  // the short way round
       if (offset.lengthSquared() > kTrainSpacing * kTrainSpacing) continue;
       train->trainFlags &= dot(offset, train->trainVelocity) > 0.0f ? ~1 : ~2;
     }

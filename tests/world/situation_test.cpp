@@ -213,6 +213,37 @@ TEST_F(Situation, TrainsKnowWhetherOthersRunCloseAheadOrBehind) {
   EXPECT_EQ(c->trainFlags, 3);
 }
 
+// Two trains running along +x; the world is 8192 feet square and wraps, so a
+// pair either side of the edge is only the short way apart.
+TEST_F(Situation, TrainsAcrossTheWorldsEdgeSeeEachOtherTheShortWay) {
+  struct Case {
+    const char* name;
+    CVector a, b;
+    int flagsA, flagsB;
+  };
+  const Case cases[] = {
+      {"side by side", {100, 0, 100}, {152, 0, 100}, 2, 1},
+      {"across the edge", {8170, 0, 100}, {30, 0, 100}, 2, 1},
+      {"b across the edge behind a", {30, 0, 100}, {8170, 0, 100}, 1, 2},
+      // 62 feet apart beside each other: not ahead, so each counts the other as behind
+      {"side by side across the z edge", {100, 0, 8150}, {100, 0, 20}, 1, 1},
+      {"out of reach across the edge", {8000, 0, 100}, {200, 0, 100}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gSituation.trainCount = 0;
+    auto* a = addBox<CTrain>("CTrain", c.a);
+    auto* b = addBox<CTrain>("CTrain", c.b);
+    for (CTrain* t : {a, b}) {
+      t->trainVelocity = CVector(10, 0, 0);
+      gSituation.trains[gSituation.trainCount++] = t;
+    }
+    gSituation.setTrainDirections();
+    EXPECT_EQ(a->trainFlags, c.flagsA);
+    EXPECT_EQ(b->trainFlags, c.flagsB);
+  }
+}
+
 TEST_F(Situation, ResettingForgetsTheLevelsGatesGridAndObjects) {
   auto model = squareModel(1, 1);
   auto* gate = addBox<CCheckpoint>("CCheckpoint", CVector(10, 0, 10));
