@@ -22,6 +22,7 @@
 #include "sim/simulation.h"
 #include "sim/vehicle.h"
 #include "sound/sfx.h"
+#include "world/ground.h"
 #include "world/level.h"
 #include "world/race_state.h"
 #include "world/situation.h"
@@ -156,7 +157,9 @@ void checkTreasurePickUp(CSituation& situation) {
   constexpr float kTreasureReach = 10.0f;
   CTreasure* treasure = situation.treasure;
   if (!treasure || !gPlayerVehicle) return;
-  if (distanceSquared(gPlayerVehicle->wPos, treasure->wPos) >= kTreasureReach * kTreasureReach) return;
+  // The short way round: a truck just across the world's edge is beside it.
+  if (wrappedDifference(gPlayerVehicle->wPos, treasure->wPos).lengthSquared() >= kTreasureReach * kTreasureReach)
+    return;
   treasure->wPos = CVector();
   situation.treasure = nullptr;
   const int amount = 100 + randomNumber() % 2401;

@@ -76,6 +76,47 @@ TEST_F(Treasure, IsCollectedOnceWithinTenFeet) {
   EXPECT_EQ(gRace.getMyMoney(0), 1000 + expected);
 }
 
+// The world wraps every 8192 feet on x and z: a truck just across the edge
+// from the treasure is as near to it as the short way round says.
+TEST_F(Treasure, ATreasureAcrossTheWorldsEdgeIsCollectedFromNearby) {
+  const struct Case {
+    const char* name;
+    CVector treasure, truck;
+    bool collected;
+  } cases[] = {
+      {"same side", {8188, 5, 100}, {8184, 5, 100}, true},
+      {"across the x edge", {8188, 5, 100}, {2, 5, 100}, true},  // 6 feet
+      {"across the z edge", {100, 5, 3}, {100, 5, 8190}, true},  // 5 feet
+      {"placed just outside the world", {-3, 5, 100}, {8190, 5, 100}, true},  // 1 foot
+      {"too far across the edge", {8188, 5, 100}, {20, 5, 100}, false},  // 24 feet
+  };
+  gSituation.vehicleCount = 1;
+  gPlayerVehicle = &gSituation.vehicles[0];
+  copyText(gSituation.fileName, sizeof gSituation.fileName, "canyon.sit");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetFlags();
+    auto* chest = addBox<CTreasure>("CTreasure", c.treasure);
+    gSituation.treasure = chest;
+    gPlayerVehicle->wPos = c.truck;
+    gRace.setMyMoney(0, 1000);
+    gGameMessages.clear();
+    checkTreasurePickUp(gSituation);
+    if (c.collected) {
+      EXPECT_EQ(gSituation.treasure, nullptr);
+      EXPECT_EQ(chest->wPos, CVector());
+      EXPECT_GE(gRace.getMyMoney(0), 1100);
+      EXPECT_LE(gRace.getMyMoney(0), 3500);
+      EXPECT_TRUE(gRace.getMyTreasureFound(0, "canyon.sit"));
+    } else {
+      EXPECT_EQ(gSituation.treasure, chest);
+      EXPECT_EQ(chest->wPos, c.treasure);
+      EXPECT_EQ(gRace.getMyMoney(0), 1000);
+      EXPECT_FALSE(gRace.getMyTreasureFound(0, "canyon.sit"));
+    }
+  }
+}
+
 // The find is told in the language when the translation asks for the amount.
 TEST_F(Treasure, TheFindIsToldInTheLanguageThatAsksForTheAmount) {
   const struct {
