@@ -164,7 +164,7 @@ void checkTreasurePickUp(CSituation& situation) {
   situation.treasure = nullptr;
   const int amount = 100 + randomNumber() % 2401;
   gRace.setMyMoney(0, gRace.getMyMoney(0) + amount);
-  char text[96];
+  char text[kGameMessageSize];  // as long a translation as the message list keeps
   formatText(text, sizeof text, translateFormat("You found a treasure worth $%d!"), amount);
   gGameMessages.addMessage(1, text, nullptr);
   gRace.setMyTreasureFound(0, situation.fileName);

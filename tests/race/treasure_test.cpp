@@ -146,6 +146,28 @@ TEST_F(Treasure, TheFindIsToldInTheLanguageThatAsksForTheAmount) {
   }
 }
 
+// A long translation is shown whole, the amount at its end included.
+TEST_F(Treasure, ALongTranslationOfTheTreasureMessageShowsTheAmount) {
+  const std::string lead =
+      "Beneath the old dune marker, half buried in the sand and guarded by nothing but the desert wind, "
+      "you have found a heavy chest of silver coins, worth";
+  const std::string translation = lead + " $%d!";
+  ASSERT_EQ(translation.size(), 153u);  // well within the 255 characters a message keeps
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"You found a treasure worth $%d!", translation}});
+  gSituation.vehicleCount = 1;
+  gPlayerVehicle = &gSituation.vehicles[0];
+  gPlayerVehicle->wPos = CVector(50, 0, 50);
+  copyText(gSituation.fileName, sizeof gSituation.fileName, "canyon.sit");
+  gSituation.treasure = addBox<CTreasure>("CTreasure", CVector(50, 0, 50));
+  gRace.setMyMoney(0, 1000);
+  gGameMessages.clear();
+  checkTreasurePickUp(gSituation);
+  const int amount = gRace.getMyMoney(0) - 1000;
+  ASSERT_EQ(gGameMessages.getCount(), 1);
+  EXPECT_EQ(gGameMessages.getMessage(0)->type, 1u);
+  EXPECT_EQ(std::string(gGameMessages.getMessage(0)->text), lead + " $" + std::to_string(amount) + "!");
+}
+
 // A track's treasure is kept by its index in the track list, one character
 // of the profile's "treasure" text each: "1" found. Only the first 60
 // tracks have one; a track past them, or none of the list, is never found.
