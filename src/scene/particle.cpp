@@ -220,9 +220,10 @@ void CParticleManager::emit(float t, CVehicle& vehicle, int wheel, SWheelEmitter
   const float n = count == 5 ? 1.5f * emitCount : emitCount;
   const float f = spin ? std::min(3.0f * tyre.slipRatio / 100.0f, 1.0f) : 1.0f;
   // Spread back along the way from the point it stood on when last drawn
-  // (none when it was off the ground then).
+  // (none when it was off the ground then), the short way round when the
+  // tyre crossed the world's edge since.
   const CVector from = tyre.oldpos == CVector() ? ground : tyre.oldpos;
-  const CVector step = (from - ground) * (1.0f / n);
+  const CVector step = wrappedDifference(from, ground) * (1.0f / n);
   const float dt = t / n;
   if (gWeather.type != kWeatherRain && surfaceClass != 400 && surfaceClass != 900)
     spawnSmokePuff(&gSmokePuffs, ground, tyre.terrainType);

@@ -393,6 +393,54 @@ TEST_F(Particles, ATyreThatJustLandedThrowsNothingFromTheOrigin) {
 }
 
 // A spinning tyre's debris starts at its current contact and is spread back
+// The world wraps every 8192 feet on x and z. The frame a sliding tyre
+// crosses the edge, its debris is spread back along the short way to where it
+// stood when last drawn, a third of that way each, not across the world.
+TEST_F(Particles, ABurstAcrossTheWorldsEdgeIsStrungAlongTheShortWay) {
+  struct Case {
+    const char* name;
+    CVector drawn, contact;  // oldpos and the current contact
+    CVector step;            // a third of the short way back
+  };
+  const float y = kEffectsGround;
+  const Case cases[] = {
+      {"same side", {1.5f, y, 100}, {0.5f, y, 100}, {1.0f / 3.0f, 0, 0}},
+      {"crossed the x edge forward", {8191.5f, y, 100}, {0.5f, y, 100}, {-1.0f / 3.0f, 0, 0}},  // back to -0.5
+      {"crossed the x edge backward", {0.5f, y, 100}, {8191.5f, y, 100}, {1.0f / 3.0f, 0, 0}},  // on to 8192.5
+      {"crossed the z edge", {100, y, 8191}, {100, y, 1}, {0, 0, -2.0f / 3.0f}},
+  };
+  // a - b on one axis, taken within half a world of zero
+  auto around = [](float a, float b) {
+    float d = std::fmod(a - b, 8192.0f);
+    if (d >= 4096.0f) d -= 8192.0f;
+    if (d < -4096.0f) d += 8192.0f;
+    return d;
+  };
+  CParticleManager& m = *gParticles;
+  CVehicle& v = truck();
+  v.orientation = CMatrix();
+  tireStruct& t = v.wheel(0);
+  t.slip_angle = 0.1f;
+  t.terrainType = 200u << 16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (CParticle& p : m.particles) p = CParticle{};
+    m.nextParticle = 0;
+    t.oldpos = c.drawn;
+    v.wheelRecords[0].display[1] = c.contact;
+    SWheelEmitter emitter;
+    m.emitWheelSlide(0.1f, v, 0, emitter);
+    ASSERT_EQ(flying(), 3);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const CVector expected = c.contact + c.step * float(i);
+      const CParticle& p = m.particles[i];
+      EXPECT_LE(std::fabs(around(p.start.x, expected.x)), 0.2501f);
+      EXPECT_LE(std::fabs(around(p.start.z, expected.z)), 0.2501f);
+    }
+  }
+}
+
 // along its way to where it stood when last drawn, a third of the way each.
 TEST_F(Particles, SpinDebrisIsSpreadFromTheCurrentContactBackToTheDrawnOne) {
   CParticleManager& m = *gParticles;
