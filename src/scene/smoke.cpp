@@ -133,7 +133,8 @@ void drawSmokePuffs(SSmokePool* pool) {
   int taken = 0, fullView = 0;
   for (SSmokePuff& puff : pool->puffs) {
     if (!puff.inUse) continue;
-    const CVector c = cameraSpace(puff.position);
+    // Measured beside the camera when it stands across the world's edge.
+    const CVector c = cameraSpace(nearCameraPosition(puff.position));
     puff.depth = c.z;
     if (!(c.z > 1.0f)) continue;
     if (coversView(c, puff.size)) {
@@ -176,8 +177,8 @@ void drawSmokePuffs(SSmokePool* pool) {
     }
     const float s = puff.size;
     const CVector w = right * (1.5f * s), h = up * s;
-    const CVector corners[4] = {puff.position + w + h, puff.position - w + h, puff.position - w - h,
-                                puff.position + w - h};
+    const CVector at = nearCameraPosition(puff.position);
+    const CVector corners[4] = {at + w + h, at - w + h, at - w - h, at + w - h};
     const int alpha = int(float(puff.color >> 24) * (1.0f - puff.age / kMaxAge));
     const float uOuter = puff.mirrored ? kSmokeTexHi : kSmokeTexLo, uInner = puff.mirrored ? kSmokeTexLo : kSmokeTexHi;
     const float us[4] = {uOuter, uInner, uInner, uOuter};

@@ -235,4 +235,45 @@ TEST_F(SmokePuffs, PuffsAreDrawnByTextureOldestFirstInBatchesOfSixtySix) {
   EXPECT_EQ(old.indices, (std::vector<uint16_t>{0, 2, 1, 0, 3, 2}));
 }
 
+// A puff just across the world's edge from the camera is measured and drawn
+// next to the camera, the short way round, not a world behind it.
+TEST_F(SmokePuffs, APuffJustAcrossTheWorldsEdgeIsDrawnNextToTheCamera) {
+  loadSmokeTextures();
+  const CVector camera(8180, 20, 100);
+  CMini3D::setCameraPosition(camera);
+  CMini3D::setCameraMatrix(CVector(0, kPi / 2.0f, 0));  // looking along +x
+  CMini3D::setPosition(CVector());
+  struct Case {
+    const char* what;
+    float x;
+    float ahead;  // along +x from the camera
+  };
+  const Case cases[] = {
+      {"across the edge", 5.0f, 17.0f},
+      {"on the camera's side", 8190.0f, 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearSmokePuffs(&gSmokePuffs);
+    gDrawnLists.clear();
+    spawnAt(ground);
+    puff(0).position = CVector(c.x, 20, 100);
+    puff(0).size = 2.0f;
+    puff(0).age = 0.0f;
+    puff(0).frame = 0;
+    drawSmokePuffs();
+    EXPECT_NEAR(puff(0).depth, c.ahead, 1e-2f);
+    ASSERT_EQ(gDrawnLists.size(), 1u);
+    const std::vector<SLitVertex>& drawn = gDrawnLists[0].litVertices;
+    ASSERT_EQ(drawn.size(), 4u);
+    CVector centre;
+    for (const SLitVertex& v : drawn) centre += CVector(v.x, v.y, v.z) * 0.25f;
+    // The world's transform stands at the origin: the quad lies around a
+    // centre 'ahead' feet in front of the camera.
+    EXPECT_NEAR(centre.x - camera.x, c.ahead, 1e-2f);
+    EXPECT_NEAR(centre.y - camera.y, 0.0f, 1e-2f);
+    EXPECT_NEAR(centre.z - camera.z, 0.0f, 1e-2f);
+  }
+}
+
 }  // namespace
