@@ -44,6 +44,17 @@ void cornersAt(const CVector& point, const CVector& direction, float width, int 
   b->y = gGround->groundHeight(*b) + kMarkLift;
 }
 
+// p moved by whole worlds on x and z so that it lies next to ref, the
+// shorter way round the wrapping world (p as it is when it already does).
+CVector nextTo(const CVector& p, const CVector& ref) {
+  const CVector d = wrappedDifference(p, ref);
+  auto worlds = [](float wrapped, float raw) {
+    const float k = std::round((wrapped - raw) / kWorldSize);
+    return std::isfinite(k) ? k * kWorldSize : 0.0f;
+  };
+  return {p.x + worlds(d.x, p.x - ref.x), p.y, p.z + worlds(d.z, p.z - ref.z)};
+}
+
 }  // namespace
 
 void CSkid::init() {
@@ -120,7 +131,8 @@ void CSkid::step(CSkidList& list, const CVehicle& vehicle, int wheel, int v, con
     list.lastQuad = nullptr;
   }
   list.skidValue = v;
-  const float d = (point - list.lastPoint).length();
+  // The world wraps: the step is measured the short way round its edge.
+  const float d = wrappedDifference(point, list.lastPoint).length();
   if (d > kSkidMaxJump) return;
   const float forward = vehicle.simData ? vehicle.simData->bvel.z : 0.0f;
   const float minimum = forward > 20.0f ? 4.0f : 1.0f;
@@ -132,15 +144,17 @@ void CSkid::step(CSkidList& list, const CVehicle& vehicle, int wheel, int v, con
 
   const bool finish = d > minimum;
   SSkidQuad& quad = finish ? list.quads[list.next] : list.liveQuad;
-  const CVector start = list.lastPoint;
+  // The start (and the last quad's end corners) are taken on the end's side
+  // of the world's edge, so that a quad laid across it stays a short piece.
+  const CVector start = nextTo(list.lastPoint, end);
   const CVector along = end - start;
   const float length = along.length();
   const CVector direction = length > 0.0f ? along * (1.0f / length) : CVector();
   quad.vSpan = minimum;
   cornersAt(end, direction, width, wheel, &quad.corners[2], &quad.corners[3]);
   if (list.lastQuad) {
-    quad.corners[0] = list.lastQuad->corners[2];
-    quad.corners[1] = list.lastQuad->corners[3];
+    quad.corners[0] = nextTo(list.lastQuad->corners[2], end);
+    quad.corners[1] = nextTo(list.lastQuad->corners[3], end);
   } else {
     cornersAt(start, direction, width, wheel, &quad.corners[0], &quad.corners[1]);
   }

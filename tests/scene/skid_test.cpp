@@ -151,6 +151,51 @@ TEST_F(SkidMarks, AJumpOfMoreThanSixteenFeetLaysNothingUntilTheWheelStopsSkiddin
   EXPECT_EQ(list().next, 1) << "a new mark starts where the wheel is";
 }
 
+// The world wraps: a wheel that skids across its edge goes on laying the
+// mark, each quad between the two points the short way round, its start
+// corners on the side of the edge where it ends.
+TEST_F(SkidMarks, AMarkGoesOnAcrossTheWorldsEdge) {
+  struct Case {
+    const char* what;
+    CVector at[3];      // the wheel's contact in three frames (x, z)
+    CVector direction;  // the way the wheel travels
+    CVector side;       // the side offset of wheel 0 (one skid width)
+    float length[2];    // the two quads' lengths, the short way round
+  };
+  const Case cases[] = {
+      {"along +x across the edge", {{8190, 0, 100}, {0.5f, 0, 100}, {2, 0, 100}}, {1, 0, 0}, {0, 0, -1}, {2.5f, 1.5f}},
+      {"a quad finished just before the edge",
+       {{8188, 0, 100}, {8190, 0, 100}, {0.5f, 0, 100}},
+       {1, 0, 0},
+       {0, 0, -1},
+       {2, 2.5f}},
+      {"along -z across the edge",
+       {{100, 0, 1}, {100, 0, 8190.5f}, {100, 0, 8189}},
+       {0, 0, -1},
+       {-1, 0, 0},
+       {2.5f, 1.5f}},
+      {"in the open", {{100, 0, 100}, {102.5f, 0, 100}, {104, 0, 100}}, {1, 0, 0}, {0, 0, -1}, {2.5f, 1.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gSkid = CSkid{};
+    for (const CVector& p : c.at) step(0, 3, ground(p.x, p.z));
+    ASSERT_EQ(list().next, 2) << "both steps finish a quad";
+    EXPECT_EQ(list().lastQuad, &list().quads[1]);
+    expectNear(list().lastPoint, ground(c.at[2].x, c.at[2].z), 1e-4f);
+    for (int q = 0; q < 2; ++q) {
+      SCOPED_TRACE(q);
+      const SSkidQuad& quad = list().quads[q];
+      const CVector end = ground(c.at[q + 1].x, c.at[q + 1].z) + CVector(0, 0.1f, 0);
+      expectNear(quad.corners[2], end, 1e-3f);
+      expectNear(quad.corners[3], end + c.side, 1e-3f);
+      const CVector back = c.direction * c.length[q];
+      expectNear(quad.corners[0], end - back, 1e-3f);
+      expectNear(quad.corners[1], end + c.side - back, 1e-3f);
+    }
+  }
+}
+
 TEST_F(SkidMarks, TheRingKeepsTheLastTwentyFiveQuadsAndTheOldestFadeOut) {
   step(0, 1, ground(1000, 1000));
   for (int i = 1; i <= 27; ++i) step(0, 1, ground(1000, 1000 + 1.5f * float(i)));
