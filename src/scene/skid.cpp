@@ -188,14 +188,19 @@ void CSkid::draw() {
       for (int k = 0; k <= count; ++k) {
         const SSkidQuad& quad = k < count ? list->quads[order[k]] : list->liveQuad;
         counter = std::min(counter + 16, 255);
+        // Corners across the world's edge from the camera are drawn beside it.
+        CVector corners[4];
         int shared = 0xFF;
-        for (const CVector& c : quad.corners) shared &= CMini3D::clipCode(c);
+        for (int c = 0; c < 4; ++c) {
+          corners[c] = nearCameraPosition(quad.corners[c]);
+          shared &= CMini3D::clipCode(corners[c]);
+        }
         if (shared) continue;
         const uint32_t colour = withAlphaByte(0xFFFFFF, counter / 4);
         const float us[4] = {1.0f, 0.0f, 1.0f, 0.0f}, vs[4] = {quad.vSpan, quad.vSpan, 0.0f, 0.0f};
         SLitVertex* v = gSkidVertices + quads * 4;
         for (int c = 0; c < 4; ++c)
-          v[c] = SLitVertex{quad.corners[c].x, quad.corners[c].y, quad.corners[c].z, 0, colour, 0, us[c], vs[c]};
+          v[c] = SLitVertex{corners[c].x, corners[c].y, corners[c].z, 0, colour, 0, us[c], vs[c]};
         ++quads;
       }
       if (quads == 0) continue;

@@ -257,6 +257,48 @@ TEST_F(SkidMarks, AMarkNotYetWrappedIsDrawnWhole) {
   EXPECT_TRUE(gDrawnLists.empty());
 }
 
+// Marks just across the world's edge from the camera are drawn next to it,
+// the short way round, not a world behind it.
+TEST_F(SkidMarks, AMarkJustAcrossTheWorldsEdgeIsDrawnNextToTheCamera) {
+  struct Case {
+    const char* what;
+    float from, to;  // the mark along x, at z 1000
+    float cameraX;   // the camera looks along the mark, from beyond its end
+    float heading;
+    float startX, endX;  // where the finished quad is drawn
+  };
+  const Case cases[] = {
+      {"the camera just past x 0, the mark before the edge", 8190, 8187, 3, -kPi / 2.0f, -2, -5},
+      {"the camera just before the edge, the mark past x 0", 2, 5, 8189, kPi / 2.0f, 8194, 8197},
+      {"in the open", 190, 187, 193, -kPi / 2.0f, 190, 187},
+  };
+  CSkid::loadTextures();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gSkid = CSkid{};
+    gDrawnLists.clear();
+    step(0, 1, ground(c.from, 1000));
+    step(0, 1, ground(c.to, 1000));
+    step(0, 0, ground(c.to, 1000));
+    ASSERT_EQ(list().next, 1);
+    CMini3D::setCameraPosition(CVector(c.cameraX, kEffectsGround + 5, 1000));
+    CMini3D::setCameraMatrix(CVector(0.2f, c.heading, 0));
+    CMini3D::setPosition(CVector());
+    gSkid.draw();
+    ASSERT_EQ(gDrawnLists.size(), 1u);
+    ASSERT_GE(gDrawnLists[0].vertexCount(), 4);
+    // The finished quad comes first: its start corners at the mark's first
+    // point, its end corners at the last.
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      const SLitVertex& v = gDrawnLists[0].litVertices[size_t(k)];
+      EXPECT_NEAR(v.x, k < 2 ? c.startX : c.endX, 1e-3f);
+      EXPECT_NEAR(v.z, 1000.0f, 1.0f + 1e-3f);  // one skid width to the wheel's side
+      EXPECT_EQ(v.color >> 24, 255u / 4);
+    }
+  }
+}
+
 TEST_F(SkidMarks, AWheelMarksOnlyWhileItSkidsOnTheGround) {
   SWheelRecord& r = truck().wheelRecords[2];
   r.offset = CVector(2, -1, 3);
