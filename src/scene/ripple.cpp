@@ -82,7 +82,8 @@ void CWake::extend(int bits) {
 
   if (lastQuad != -1) {
     SWakeEdge& joined = quads[lastQuad].front;
-    if (2.0f * back.halfWidth > joined.halfWidth && (joined.position - back.position).length() < 20.0f)
+    // The gap is measured the short way round the world's edge.
+    if (2.0f * back.halfWidth > joined.halfWidth && wrappedDifference(joined.position, back.position).length() < 20.0f)
       joined = back;
   }
   lastQuad = next;
@@ -253,8 +254,9 @@ void CRipple::update(float dt) {
           // zero) has no stretch to throw along: its wake goes on, but it
           // throws nothing rather than sprays strung towards the origin.
           if (r.display[0] == CVector()) continue;
-          // From the current contact back towards the last drawn one.
-          const CVector p = r.display[1] + (r.display[0] - r.display[1]) * (float(i) / 3.0f);
+          // From the current contact back towards the last drawn one, the
+          // short way round when the wheel has just crossed the world's edge.
+          const CVector p = r.display[1] + wrappedDifference(r.display[0], r.display[1]) * (float(i) / 3.0f);
           addSpray(p, vehicle.orientation, v, wheel == 0 || wheel == 2 ? 1 : 0, i % 2 == 0 ? 1 : 0);
         }
     }

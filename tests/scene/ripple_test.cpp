@@ -320,6 +320,88 @@ TEST_F(WakesAndSpray, AWakeGoesOnThroughABounceWithNoDrawnContacts) {
   EXPECT_EQ(gRipple.spraysInUse(), 0);
 }
 
+// The world wraps: the stretch a wheel travelled since the last drawn frame,
+// and the gap between a wake's quads, are measured the short way round
+// when the truck has just crossed the world's edge.
+TEST_F(WakesAndSpray, SpraysAndTheWakeGoOnAcrossTheWorldsEdge) {
+  struct SprayCase {
+    const char* what;
+    CVector current, drawn;  // wheel 0's contacts (x, z)
+    CVector at[3];           // where its three sprays start, before the sideways step
+  };
+  const SprayCase sprays[] = {
+      {"along +x across the edge",
+       {1, 0, 100},
+       {8191, 0, 100},
+       {{1, 0, 100}, {1.0f / 3.0f, 0, 100}, {-1.0f / 3.0f, 0, 100}}},
+      {"along -x across the edge",
+       {8191.5f, 0, 100},
+       {0.5f, 0, 100},
+       {{8191.5f, 0, 100}, {8191.5f + 1.0f / 3.0f, 0, 100}, {8191.5f + 2.0f / 3.0f, 0, 100}}},
+      {"along +z across the edge",
+       {100, 0, 0.5f},
+       {100, 0, 8190.5f},
+       {{100, 0, 0.5f}, {100, 0, 0.5f - 2.0f / 3.0f}, {100, 0, 0.5f - 4.0f / 3.0f}}},
+      {"in the open",
+       {101, 0, 100},
+       {99, 0, 100},
+       {{101, 0, 100}, {101 - 2.0f / 3.0f, 0, 100}, {101 - 4.0f / 3.0f, 0, 100}}},
+  };
+  // Only wheel 0 is in the water; the truck heads along +z, its sideways axis +x.
+  for (int w = 1; w < 4; ++w) contacts(truck(), 1.0f, 1.0f, w);
+  for (const SprayCase& c : sprays) {
+    SCOPED_TRACE(c.what);
+    gRipple.clear();
+    gRipple.spawnTimer = 0.0f;
+    SWheelRecord& r = truck().wheelRecords[0];
+    r.display[0] = c.drawn + CVector(0, kEffectsGround, 0);
+    r.display[1] = c.current + CVector(0, kEffectsGround, 0);
+    gRipple.update(0.01f);
+    ASSERT_EQ(gRipple.spraysInUse(), 3);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const SWaterSpray& s = gRipple.sprays[i];
+      EXPECT_NEAR(s.position.x - s.size, c.at[i].x, 1e-3f);
+      EXPECT_NEAR(s.position.z, c.at[i].z, 1e-3f);
+    }
+  }
+
+  struct WakeCase {
+    const char* what;
+    float from, to;  // the truck's x in two spawn passes, heading along +x
+    bool joined;
+  };
+  const WakeCase wakes[] = {
+      {"across the edge", 8189, 1.5f, true},
+      {"too far beyond the edge", 8189, 25, false},
+      {"in the open", 4000, 4004.5f, true},
+  };
+  CMatrix heading;
+  heading.setAngles(CVector(0, kPi / 2.0f, 0));
+  truck().orientation = heading;
+  for (const WakeCase& c : wakes) {
+    SCOPED_TRACE(c.what);
+    gRipple.clear();
+    CWake& wake = gRipple.wakes[0];
+    truck().wPos = CVector(c.from, kEffectsGround + 2.0f, 100);
+    wake.extend(0x0F);
+    const SWakeEdge old = wake.quads[0].front;
+    truck().wPos = CVector(c.to, kEffectsGround + 2.0f, 100);
+    wake.extend(0x0F);
+    ASSERT_EQ(wake.next, 2);
+    // Joined: the new quad's back edge, every field of it, over the old front edge.
+    const SWakeEdge& front = wake.quads[0].front;
+    const SWakeEdge& want = c.joined ? wake.quads[1].back : old;
+    EXPECT_EQ(front.position, want.position);
+    EXPECT_EQ(front.sideX, want.sideX);
+    EXPECT_EQ(front.sideZ, want.sideZ);
+    EXPECT_EQ(front.halfWidth, want.halfWidth);
+    EXPECT_EQ(front.spread, want.spread);
+    EXPECT_EQ(front.life, want.life);
+    EXPECT_EQ(front.color, want.color);
+  }
+}
+
 TEST_F(WakesAndSpray, SpraysAgeOutAfterFifteenFrames) {
   gRipple.update(0.01f);
   ASSERT_GT(gRipple.spraysInUse(), 0);
