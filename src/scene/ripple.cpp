@@ -122,10 +122,13 @@ void CWake::draw() {
     const SWakeEdge* edges[2] = {&quad.back, &quad.front};
     for (int e = 0; e < 2; ++e) {
       const SWakeEdge& edge = *edges[e];
+      // Each of the quad's edges is drawn beside the camera when it lies
+      // across the world's edge from it.
+      const CVector at = nearCameraPosition(edge.position);
       const float dx = edge.sideX * edge.halfWidth, dz = edge.sideZ * edge.halfWidth;
       const float tv = e == 0 ? kRippleTexHi : kRippleTexLo;
-      v[e * 2] = SLitVertex{edge.position.x + dx, height, edge.position.z + dz, 0, edge.color, 0, kRippleTexLo, tv};
-      v[e * 2 + 1] = SLitVertex{edge.position.x - dx, height, edge.position.z - dz, 0, edge.color, 0, kRippleTexHi, tv};
+      v[e * 2] = SLitVertex{at.x + dx, height, at.z + dz, 0, edge.color, 0, kRippleTexLo, tv};
+      v[e * 2 + 1] = SLitVertex{at.x - dx, height, at.z - dz, 0, edge.color, 0, kRippleTexHi, tv};
     }
     quadIndices(gRippleIndices + n * 6, n * 4, 0, 1, 3, 0, 3, 2);
     ++n;
@@ -282,7 +285,8 @@ void CRipple::draw() {
   int taken = 0;
   for (SWaterSpray& s : sprays) {
     if (!s.inUse) continue;
-    s.depth = CMini3D::getDepth(s.position);
+    // Measured beside the camera when it stands across the world's edge.
+    s.depth = CMini3D::getDepth(nearCameraPosition(s.position));
     if (s.depth > 1.0f) gTakenSprays[taken++] = &s;
   }
   if (taken == 0) return;
@@ -313,7 +317,8 @@ void CRipple::draw() {
     }
     if (vertices >= kBatchVertexLimit || vertices / 4 * 6 >= kBatchIndexLimit) flush();
     const CVector x = columnOf(s.orientation, 0) * (1.5f * s.size), y = columnOf(s.orientation, 1) * (1.3f * s.size);
-    const CVector corners[4] = {s.position + x + y, s.position - x + y, s.position - x - y, s.position + x - y};
+    const CVector at = nearCameraPosition(s.position);
+    const CVector corners[4] = {at + x + y, at - x + y, at - x - y, at + x - y};
     const int alpha = int(255.0f * (1.0f - s.age / float(kSprayFrames)));
     const float us1[4] = {kRippleTexLo, kRippleTexHi, kRippleTexHi, kRippleTexLo}, us0[4] = {kRippleTexHi, kRippleTexLo, kRippleTexLo, kRippleTexHi};
     const float* us = s.side == 1 ? us1 : us0;

@@ -454,4 +454,73 @@ TEST_F(WakesAndSpray, TheWakeIsOneListOnTheWaterAndSpraysNearTheCameraAreLeftOut
   EXPECT_FLOAT_EQ(top[0].u, 1.0f / 64.0f);
 }
 
+// Sprays and wakes just across the world's edge from the camera are measured
+// and drawn next to it, the short way round, not a world behind it.
+TEST_F(WakesAndSpray, WaterEffectsJustAcrossTheWorldsEdgeAreDrawnNextToTheCamera) {
+  CRipple::loadTextures();
+  const CVector camera(8180, kWater + 5.0f, 100);
+  struct Case {
+    const char* what;
+    bool wake;
+    float x[2];      // the spray's x, or the wake quad's back and front edges' x
+    float ahead[2];  // how far ahead of the camera they are drawn
+  };
+  const Case cases[] = {
+      {"a spray across the edge", false, {5, 5}, {17, 17}},
+      {"a spray on the camera's side", false, {8190, 8190}, {10, 10}},
+      {"a wake across the edge", true, {3, 6}, {15, 18}},
+      {"a wake reaching across the edge", true, {8190, 1}, {10, 13}},
+      {"a wake on the camera's side", true, {8183, 8186}, {3, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gRipple.clear();
+    gDrawnLists.clear();
+    CMini3D::setCameraPosition(camera);
+    CMini3D::setCameraMatrix(CVector(0.2f, kPi / 2.0f, 0));  // along +x, a little down
+    CMini3D::setPosition(CVector());
+    if (c.wake) {
+      CWake& wake = gRipple.wakes[0];
+      SWakeQuad& q = wake.quads[0];
+      q.inUse = 1;
+      q.back.position = CVector(c.x[0], 0, 100);
+      q.front.position = CVector(c.x[1], 0, 100);
+      for (SWakeEdge* e : {&q.back, &q.front}) {
+        e->sideX = 0.0f;
+        e->sideZ = 1.0f;
+        e->halfWidth = 2.0f;
+        e->color = 100u << 24 | 0xDFDFDFu;
+      }
+      wake.active = 1;
+    } else {
+      gRipple.addSpray(CVector(c.x[0], 0, 100), CMatrix(), 10.0f, 1, 0);
+      SWaterSpray& s = gRipple.sprays[0];
+      s.position = CVector(c.x[0], kWater + 1.0f, 100);
+      s.size = 1.0f;
+      s.frame = 3;
+      s.age = 3.0f;
+    }
+    gRipple.draw();
+    EXPECT_EQ(gDrawnLists.size(), 1u);
+    if (gDrawnLists.size() != 1u) continue;
+    const std::vector<SLitVertex>& drawn = gDrawnLists[0].litVertices;
+    EXPECT_EQ(drawn.size(), 4u);
+    if (drawn.size() != 4u) continue;
+    if (c.wake) {
+      // Back edge first, then the front edge, each 2 ft either side.
+      for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(drawn[size_t(k)].x - camera.x, c.ahead[k / 2], 1e-3f);
+        EXPECT_NEAR(std::fabs(drawn[size_t(k)].z - 100.0f), 2.0f, 1e-3f);
+      }
+    } else {
+      CVector centre;
+      for (const SLitVertex& v : drawn) centre += CVector(v.x, v.y, v.z) * 0.25f;
+      EXPECT_NEAR(centre.x - camera.x, c.ahead[0], 1e-2f);
+      EXPECT_NEAR(centre.z - camera.z, 0.0f, 1e-2f);
+      EXPECT_NEAR(gRipple.sprays[0].depth, c.ahead[0] * std::cos(0.2f) + 4.0f * std::sin(0.2f), 0.05f);
+    }
+  }
+}
+
 }  // namespace
