@@ -136,7 +136,7 @@ void CSelectChatServerScreen::drawItem(int index, int y) {
   gBaseUI->drawText(name, sx, y, 1.0f);
   const bool answered = chatServerAnswered(server);
   if (answered) {
-    char players[16];
+    char players[kMaxMessageLength + 16];  // a translation of any length, with the count
     if (server.reportedValue < 0)
       copyText(players, sizeof players, translateMessage("?"));
     else
@@ -355,10 +355,11 @@ void CSelectChatRoomScreen::drawItem(int index, int y) {
   gBaseUI->setTextWhite();
   gBaseUI->setTextShadow(shadow);
   gBaseUI->drawText(fitted, sx, y, 1.0f);
-  formatText(text, sizeof text, translateFormat("%d"), r.userCount);
+  char count[kMaxMessageLength + 16];  // a translation of any length, with the count
+  formatText(count, sizeof count, translateFormat("%d"), r.userCount);
   gBaseUI->setTextWhite();
   gBaseUI->setTextShadow(shadow);
-  gBaseUI->drawTextRight(text, sx + scrollBar.x - 3, y, 1.0f);
+  gBaseUI->drawTextRight(count, sx + scrollBar.x - 3, y, 1.0f);
 }
 
 void CSelectChatRoomScreen::activateItem() {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "foundation/system/clock.h"
 #include "foundation/system/text_format.h"
@@ -447,6 +448,51 @@ TEST_F(ChatScreens, ARoomsUserCountIsATranslatedFormat) {
   queue->drawn.clear();
   runFrame();
   EXPECT_NE(queue->coloured("4 joueurs"), nullptr);
+  gNetGame.chatRoomCount = 0;
+}
+
+// A server's player count, its unknown mark and a room's user count are
+// drawn whole, right-aligned 3 pixels left of the scroll bar, however long
+// their translation.
+TEST_F(ChatScreens, ALongTranslationOfAPlayerOrUserCountIsShownWhole) {
+  const std::string words(67, 'u');
+  const struct {
+    int screen;
+    std::vector<SMessagePair> messages;
+    int count;
+    std::string shown;
+  } cases[] = {
+      {kScreenChatServers, {{"?", "keine Angabe vom Server"}}, -1, "keine Angabe vom Server"},
+      {kScreenChatServers, {{"%d", "%d Spieler online"}}, 7, "7 Spieler online"},
+      {kScreenChatServers, {}, 7, "7"},
+      {kScreenChatRooms, {{"%d", "%d " + words}}, 3, "3 " + words},
+      {kScreenChatRooms, {}, 3, "3"},
+  };
+  addServer("irc.one", "One", true);
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI(kScreenChatServers);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const ScopedMessageTable table(c.messages);
+    gNetGame.chatServers[0].reportedValue = c.count;
+    gNetGame.chatRoomCount = 1;
+    std::strcpy(gNetGame.chatRooms[0].name, "Dunes");
+    gNetGame.chatRooms[0].topic[0] = 0;
+    gNetGame.chatRooms[0].userCount = c.count;
+    if (u.currentScreen != c.screen) u.gotoScreen(c.screen);
+    runFrame();
+    ASSERT_EQ(u.currentScreen, c.screen);
+    queue->drawn.clear();
+    runFrame();
+    const CMultiplayerMenuScreen& screen =
+        c.screen == kScreenChatServers ? static_cast<const CMultiplayerMenuScreen&>(u.chatServers) : u.chatRooms;
+    int sx = 0, sy = 0;
+    screen.localToScreen(sx, sy);
+    const RecordingQueue::Drawn* d = queue->coloured(c.shown);
+    EXPECT_NE(d, nullptr);
+    // Right-aligned: the text starts at x - width + 1 (10 pixels a character).
+    if (d) EXPECT_EQ(d->x, sx + screen.scrollBar.x - 3 - int(c.shown.size()) * 10 + 1);
+  }
   gNetGame.chatRoomCount = 0;
 }
 
