@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/config/message_table.h"
 #include "multiplayer/multiplayer_client_list.h"
 #include "multiplayer/multiplayer_net.h"
 #include "net/socket.h"
@@ -254,7 +255,7 @@ class CSelectChatServerScreen : public CMultiplayerMenuScreen {
 };
 // What a chat server's ping column shows: a round trip, or why there is none.
 struct SChatServerPingLook {
-  char text[32] = {};
+  char text[kMaxMessageLength + 48] = {};  // a translation of any length, with its number
   uint32_t colour = 0;  // 0xRRGGBB
 };
 // answered: the server has answered a ping; found: 0 not found, 1 being

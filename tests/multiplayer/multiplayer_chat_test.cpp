@@ -182,6 +182,40 @@ TEST(ChatServerPing, TheRoundTripTextsAreTranslated) {
   }
 }
 
+// The ping column keeps a translation whole, up to the longest one the
+// message table takes: the lookup states and the round trip with its number.
+TEST(ChatServerPing, ALongTranslationOfARoundTripOrALookupIsKeptWhole) {
+  const std::string longest(kMaxMessageLength - 2, 'm');  // with "%d", the longest translation
+  const struct {
+    const char* key;
+    std::string translation;
+    bool answered;
+    int found;
+    float seconds;
+    std::string text;
+  } cases[] = {
+      {"Cannot find server", "Der Servername wurde nicht gefunden", false, 0, -1.0f,
+       "Der Servername wurde nicht gefunden"},
+      {"Finding...", "Der Name des Servers wird gerade nachgeschlagen...", false, 1, -1.0f,
+       "Der Name des Servers wird gerade nachgeschlagen..."},
+      {"Contacting...", "Der Server wird gerade kontaktiert, bitte warten...", false, 2, -1.0f,
+       "Der Server wird gerade kontaktiert, bitte warten..."},
+      {"??ms", "Die Antwortzeit des Servers ist noch unbekannt", true, 2, -1.0f,
+       "Die Antwortzeit des Servers ist noch unbekannt"},
+      {"%dms", "%d Millisekunden Antwortzeit vom Server", true, 2, 0.25f, "250 Millisekunden Antwortzeit vom Server"},
+      {"%dms", "%d" + longest, true, 2, 1.5f, "1500" + longest},
+      {"%.0fms", "%.0f Millisekunden Antwortzeit vom Server", true, 2, 3.0e6f,
+       "3000000000 Millisekunden Antwortzeit vom Server"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    const ScopedMessageTable table(std::vector<SMessagePair>{{c.key, c.translation}});
+    SChatServerPingLook look;
+    describeChatServerPing(c.answered, c.found, c.seconds, look);
+    EXPECT_EQ(std::string(look.text), c.text);
+  }
+}
+
 TEST_F(ChatScreens, OnlyAnAnsweredServerCanBeChosenAndWithoutPresenceTheNicknameComesFirst) {
   gSelectedChatServer = -1;
   addServer("irc.one", "", false);
