@@ -288,13 +288,16 @@ void CMultiplayerPlayerArea::draw() {
     ui.setTextShadow(1);
     ui.drawText(p.text, L + 4, top, 1.0f);
   } else {
-    char timeText[64], dateText[64];
+    // The half of the day and the month may be translated at any length; the
+    // date's day and year at the end must stay.
+    char timeText[kMaxMessageLength + 16], dateText[kMaxMessageLength + 16];
+    char stamp[sizeof timeText + sizeof dateText + kMaxMessageLength];
     CBaseUI::printTime(timeText, sizeof timeText);
     CBaseUI::formatDate(dateText, sizeof dateText);
-    formatText(line, sizeof line, translateFormat("%s  %s"), timeText, dateText);
+    formatText(stamp, sizeof stamp, translateFormat("%s  %s"), timeText, dateText);
     setAreaColour(kAreaInfo);
     ui.setTextShadow(1);
-    ui.drawTextRight(line, R - 4, top, 1.0f);
+    ui.drawTextRight(stamp, R - 4, top, 1.0f);
     const STrackInfo* track = gRace.currentTrackInfo();
     char trackName[96];
     ui.fitText(track ? track->displayName : "", trackName, sizeof trackName, multiplayerScreenWidth() / 3);

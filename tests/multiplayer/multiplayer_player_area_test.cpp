@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_support.h"
@@ -369,6 +372,67 @@ TEST_F(MultiplayerPlayerList, PingsClassMarksAndTheInformationLineAreTranslated)
   gRace.setLapCount(laps);
   gRace.currentTrackIndex = -1;
   gRace.trackCount = 0;
+}
+
+// The information line's right-hand text, the time and the date joined by
+// two blanks, keeps a long translation of "AM"/"PM" or of the month whole,
+// with the day and the four-digit year at its end.
+TEST_F(MultiplayerPlayerList, ALongTranslationOfTheTimeOrTheMonthKeepsTheWholeDate) {
+  static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const struct {
+    std::string halfDay;  // the translation of "AM" and "PM", "" for none
+    std::string month;    // the translation of every month, "" for none
+  } cases[] = {
+      {"Nachmittags oder vormittags, je nach Stunde des Tages, hier", ""},
+      {"", "Der Monat, in dem dieses Spiel gerade eben gespielt wird, hier"},
+      {std::string(100, 'a'), std::string(100, 'o')},  // both, within the text queue's 255
+  };
+  gLobbyMessageIndex = kLobbyProblems;
+  gFrameTime = 0;
+  CMultiplayerPlayerArea& area = ui().lobby.playerList;
+  area.visible = 1;
+  area.setBounds(0, 240, 640, 200);
+  int L = 0, top = 0;
+  area.localToScreen(L, top);
+  const int R = L + area.width;
+  RecordingQueue* queue = recordScreenTexts();
+  // Today's date as the line writes it, with the month's name given.
+  const auto today = [](const std::string& month) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    char text[2048];
+    std::snprintf(text, sizeof text, "%s %2d %d",
+                  month.empty() ? kMonths[local.tm_mon] : month.c_str(), local.tm_mday, local.tm_year + 1900);
+    return std::string(text);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.halfDay.substr(0, 20) + "|" + c.month.substr(0, 20));
+    std::vector<SMessagePair> messages;
+    if (!c.halfDay.empty()) messages.insert(messages.end(), {{"AM", c.halfDay}, {"PM", c.halfDay}});
+    if (!c.month.empty())
+      for (const char* m : kMonths) messages.push_back({m, c.month});
+    const ScopedMessageTable table(messages);
+    const std::string before = today(c.month);
+    queue->drawn.clear();
+    area.draw();
+    const std::string after = today(c.month);
+    const RecordingQueue::Drawn* line = nullptr;
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if ((d.colour & 0xFFFFFF) != 0 && d.y == top && d.x == R - 4 - int(d.text.size()) * 10 + 1) line = &d;
+    ASSERT_NE(line, nullptr) << "a text right-aligned at the band's right edge";
+    // "h:mm:ss" on the 12-hour clock, the half of the day, two blanks, the date.
+    int hour = 0, minute = 0, second = 0, used = 0;
+    ASSERT_EQ(std::sscanf(line->text.c_str(), "%d:%d:%d %n", &hour, &minute, &second, &used), 3) << line->text;
+    EXPECT_TRUE(hour >= 1 && hour <= 12) << hour;
+    const std::string rest = line->text.substr(size_t(used));
+    bool whole = false;
+    for (const std::string& half : c.halfDay.empty() ? std::vector<std::string>{"AM", "PM"}
+                                                     : std::vector<std::string>{c.halfDay})
+      for (const std::string& date : {before, after}) whole = whole || rest == half + "  " + date;
+    EXPECT_TRUE(whole) << rest.substr(rest.size() > 80 ? rest.size() - 80 : 0);
+  }
 }
 
 // A career vehicle's class letter is the first letter of "Career" as the
