@@ -523,9 +523,9 @@ TEST_F(ChatScreens, ALongTranslationOfAPlayerOrUserCountIsShownWhole) {
     int sx = 0, sy = 0;
     screen.localToScreen(sx, sy);
     const RecordingQueue::Drawn* d = queue->coloured(c.shown);
-    EXPECT_NE(d, nullptr);
+    ASSERT_NE(d, nullptr);
     // Right-aligned: the text starts at x - width + 1 (10 pixels a character).
-    if (d) EXPECT_EQ(d->x, sx + screen.scrollBar.x - 3 - int(c.shown.size()) * 10 + 1);
+    EXPECT_EQ(d->x, sx + screen.scrollBar.x - 3 - int(c.shown.size()) * 10 + 1);
   }
   gNetGame.chatRoomCount = 0;
 }
