@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "foundation/config/message_table.h"
 #include "multiplayer/multiplayer_screens.h"
 #include "multiplayer/multiplayer_text.h"
 #include "multiplayer/multiplayer_widgets.h"
@@ -15,17 +16,18 @@
 struct SStatisticsResultRow {
   char place[8] = {};  // "" when the driver did not finish
   char name[64] = {};  // before it is cut
-  char laps[24] = {};  // "%d/%d", or the score in scored race types
-  char total[24] = {};
-  char fast[24] = {};
-  char average[24] = {};
+  // Each a translation of any length, whole, with its numbers.
+  char laps[kMaxMessageLength + 32] = {};  // "%d/%d", or the score in scored race types
+  char total[kMaxMessageLength + 32] = {};
+  char fast[kMaxMessageLength + 32] = {};
+  char average[kMaxMessageLength + 32] = {};
   int32_t own = 0;  // this machine's player: drawn red
 };
 // One row of the individual bests.
 struct SStatisticsBestRow {
   const char* statistic = "";
   char driver[64] = {};
-  char value[48] = {};
+  char value[kMaxMessageLength + 64] = {};  // a translated format of any length, with its number
   int32_t own = 0;  // the best is a local player's value: drawn red
 };
 constexpr int kStatisticsBestRows = 10;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/system/text_format.h"
 #include "multiplayer/multiplayer_statistics.h"
@@ -100,6 +101,25 @@ TEST_F(MultiplayerStats, ResultsInFinishingOrderWithDnfForTheRetiredDriver) {
   gRace.drivers[0].raceTime = NAN;
   describeResultRow(0, false, row);
   EXPECT_STREQ(row.total, "DNF");
+}
+
+// The cells show a translation of any length whole: "DNF" in the three time
+// cells, the laps format, and the shares' formats with their numbers.
+TEST_F(MultiplayerStats, ALongTranslationOfACellIsShownWhole) {
+  const std::string dnf = "Did not reach the finish line before the race was over";
+  const std::string most = "%.2f%% (the largest share of the whole race driven at full throttle)";
+  const std::string laps = "%d of %d laps driven by this driver before the race was over";
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"DNF", dnf}, {"%.2f%% (most)", most}, {"%d/%d", laps}});
+  SStatisticsResultRow row;
+  describeResultRow(2, false, row);
+  EXPECT_EQ(std::string(row.total), dnf);
+  EXPECT_EQ(std::string(row.fast), dnf);
+  EXPECT_EQ(std::string(row.average), dnf);
+  EXPECT_EQ(std::string(row.laps), "0 of 3 laps driven by this driver before the race was over");
+  gRace.drivers[0].fullThrottleShare = 0.5f;
+  SStatisticsBestRow best;
+  describeBestRow(8, best);  // Full Throttle Usage
+  EXPECT_EQ(std::string(best.value), "50.00% (the largest share of the whole race driven at full throttle)");
 }
 
 TEST_F(MultiplayerStats, APlaceNobodyHoldsEndsTheList) {
