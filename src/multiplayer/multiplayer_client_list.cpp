@@ -289,7 +289,7 @@ void CClientListPane::draw() {
         nameLeft = left + 1 + status->width;
       }
       nameLeft += 2;
-      char label[96];
+      char label[kMaxMessageLength + 32];  // a translation of any length: only the width cuts it
       formatText(label, sizeof label, translateFormat("%s's game"), name);
       gBaseUI->fitText(label, fitted, sizeof fitted, leftmost - 2 - nameLeft);
       listColour(100, 255, 255);

@@ -732,6 +732,25 @@ TEST_F(ChatScreens, TheHeadersPlayerCountIsTheSameInEveryStyle) {
   EXPECT_EQ(list.gameCount, 3);
 }
 
+// A game's row names its host through "%s's game", cut only by the width
+// the row leaves it: with the pane as wide as the widest screen mode gives
+// it (a third of 4096), a long translation is drawn whole.
+TEST_F(ChatScreens, AGameRowKeepsALongTranslationWholeWhenThePaneHoldsIt) {
+  const std::string words(100, 'g');
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"%s's game", words + " %s"}});
+  const int alice = addUser("Alice");
+  gNetGame.chatClients[alice].hostIndex = alice;
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  runFrame();
+  ASSERT_EQ(u.currentScreen, kScreenChatRoom);
+  CClientListPane& list = u.chatRoom.userList;
+  list.setBounds(list.x, list.y, 4096 / 3, list.height);
+  queue->drawn.clear();
+  runFrame();
+  EXPECT_NE(queue->coloured(words + " Alice"), nullptr);
+}
+
 TEST_F(ChatScreens, TheSelectionFollowsItsUserAfterAReorder) {
   addUser("Alice");
   addUser("Bob");
