@@ -29,6 +29,15 @@ constexpr int kHaulerMake = 5;  // Chevrolet
 
 class GarageScreens : public FrontEndBench {
  protected:
+  // The hauler's details box (state 76), reached from its make's model list.
+  void openHaulerDetails(std::string& details) {
+    ui().chosenMake = kHaulerMake;
+    buildFrom(72, 75);
+    ASSERT_GT(ui().list.getRowCount(), 0);
+    enterAndBuild();
+    ASSERT_EQ(gCurrentState, 76);
+    details = ui().infoBox.text;
+  }
   static void SetUpTestSuite() {
     FrontEndBench::SetUpTestSuite();
     const SRun run = runTool("make_sample_truck", quoted(sFixture->path()));
@@ -188,12 +197,8 @@ TEST_F(GarageScreens, TheDealerRefusesAnOwnedModelAFullGarageAndAnotherTeamsTruc
 TEST_F(GarageScreens, TheDetailsHeadingsAreTranslatedWithTheirLineFeeds) {
   const ScopedMessageTable table(
       std::vector<SMessagePair>{{"\n\nClass\n", "\n\nKlasse\n"}, {"\n\nFront Track\n", "\n\nSpur vorn\n"}});
-  ui().chosenMake = kHaulerMake;
-  buildFrom(72, 75);
-  ASSERT_GT(ui().list.getRowCount(), 0);
-  enterAndBuild();
-  ASSERT_EQ(gCurrentState, 76);
-  const std::string details = ui().infoBox.text;
+  std::string details;
+  ASSERT_NO_FATAL_FAILURE(openHaulerDetails(details));
   EXPECT_EQ(details.rfind("\n\nKlasse\n", 0), 0u) << details;
   char track[32];
   std::snprintf(track, sizeof track, "%5.1f in", double(gRace.trucks[gShownTruck].frontTrack * 12.0f));
@@ -207,12 +212,8 @@ TEST_F(GarageScreens, TheDetailsFiguresKeepALongTranslationWhole) {
   const ScopedMessageTable table(std::vector<SMessagePair>{
       {"%.1f L", "Hubraum laut Herstellerangabe: %.1f Liter"},
       {"%5.1f in", "gemessen vom Werk in Zoll, gerundet: %5.1f Zoll"}});
-  ui().chosenMake = kHaulerMake;
-  buildFrom(72, 75);
-  ASSERT_GT(ui().list.getRowCount(), 0);
-  enterAndBuild();
-  ASSERT_EQ(gCurrentState, 76);
-  const std::string details = ui().infoBox.text;
+  std::string details;
+  ASSERT_NO_FATAL_FAILURE(openHaulerDetails(details));
   const STruckInfo& truck = gRace.trucks[gShownTruck];
   char displacement[96], length[96];
   std::snprintf(displacement, sizeof displacement, "Hubraum laut Herstellerangabe: %.1f Liter",
