@@ -243,9 +243,11 @@ void raceCamFallback(SViewState& view, const CVehicle& v) {
   if (sameBoxName(gSituation.baseName, "THEHILL")) p.y += 1000.0f;
   // The angles and the zoom go by the full offset to the high point, even
   // when the camera itself is brought within 100 ft of the vehicle.
-  const CVector d = p - v.wPos;
+  // The offset goes the short way round the world's edge; the camera stands
+  // on the vehicle's side of it.
+  const CVector d = wrappedDifference(p, v.wPos);
   const float length = d.length();
-  if (length > 100.0f) p = v.wPos + d * (100.0f / length);
+  p = v.wPos + (length > 100.0f ? d * (100.0f / length) : d);
   const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
   const int32_t heading = toAngleUnits(std::atan2(d.x, d.z)) + kHalfTurn;
   const int32_t pitch = std::clamp(toAngleUnits(std::atan2(d.y, horizontal)), -12288, 12288);

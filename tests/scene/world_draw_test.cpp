@@ -1308,12 +1308,15 @@ TEST_F(RaceCam, TheHighShotZoomsByTheDistanceToTheCourseCentre) {
     const char* what;
     CVector centre;
     float zoom;
+    CVector seen;  // the centre as the vehicle sees it: the short way round the world's edge
   };
   const Case cases[] = {
-      {"40 ft off", CVector(1000, 0, 1000), 4.0f},
-      {"500 ft off", CVector(1500, 0, 960), 50.0f},
-      {"2000 ft off: held to 64", CVector(3000, 0, 960), 64.0f},
-      {"10 ft off: held to 2", CVector(1010, 0, 960), 2.0f},
+      {"40 ft off", CVector(1000, 0, 1000), 4.0f, CVector(1000, 0, 1000)},
+      {"500 ft off", CVector(1500, 0, 960), 50.0f, CVector(1500, 0, 960)},
+      {"2000 ft off: held to 64", CVector(3000, 0, 960), 64.0f, CVector(3000, 0, 960)},
+      {"10 ft off: held to 2", CVector(1010, 0, 960), 2.0f, CVector(1010, 0, 960)},
+      {"1500 ft off the short way round the world's edge: held to 64", CVector(7692, 0, 960), 64.0f,
+       CVector(-500, 0, 960)},
   };
   const CVector at(1000, 12, 960);
   // A wall of 100 ft between straight 1's camera and the vehicle.
@@ -1324,7 +1327,7 @@ TEST_F(RaceCam, TheHighShotZoomsByTheDistanceToTheCourseCentre) {
     CCourse::centre = c.centre;
     shoot(1, at);
     ASSERT_EQ(gRaceCamAltShot, 0);
-    const CVector d = c.centre + CVector(0, 1000, 0) - at;
+    const CVector d = c.seen + CVector(0, 1000, 0) - at;
     const CVector high = at + d * (100.0f / d.length());
     EXPECT_NEAR(gMainView.position.x, high.x, 1e-3f);
     EXPECT_NEAR(gMainView.position.y, high.y, 1e-3f);
