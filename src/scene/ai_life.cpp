@@ -132,7 +132,9 @@ void CBoid::simulate(float t) {
   }
 
   // Steering: the pull to the target, the flock's velocity, the push away.
-  const CVector pull = (group->target - position) * kBoidTargetWeight;
+  // The target is reached the short way round the world's edge.
+  const CVector toTarget = wrappedDifference(group->target, position);
+  const CVector pull = toTarget * kBoidTargetWeight;
   const CVector align = (group->simData->wvel - velocity) * kBoidAlignmentWeight;
   const CVector away = avoidance(*group, *this) * kBoidAvoidanceWeight;
   velocity += pull * t;
@@ -149,11 +151,11 @@ void CBoid::simulate(float t) {
 
   // The box round the target and the altitude band.
   const float s = kBoidSteeringRate * t;
-  const CVector& target = group->target;
-  if (position.x > target.x + kBoidBoxHalfSize) velocity.x -= s;
-  if (position.x < target.x - kBoidBoxHalfSize) velocity.x += s;
-  if (position.z > target.z + kBoidBoxHalfSize) velocity.z -= s;
-  if (position.z < target.z - kBoidBoxHalfSize) velocity.z += s;
+  const CVector fromTarget = wrappedDifference(position, group->target);
+  if (fromTarget.x > kBoidBoxHalfSize) velocity.x -= s;
+  if (fromTarget.x < -kBoidBoxHalfSize) velocity.x += s;
+  if (fromTarget.z > kBoidBoxHalfSize) velocity.z -= s;
+  if (fromTarget.z < -kBoidBoxHalfSize) velocity.z += s;
   if (altitude > kBoidHighest) velocity.y -= s;
   if (altitude < kBoidLowest) velocity.y += s;
 

@@ -384,6 +384,33 @@ TEST_F(Wildlife, ATruckAcrossTheWorldsEdgeStartlesAndPushesABirdBesideIt) {
   }
 }
 
+// A flock's target just across the world's edge pulls its birds the short
+// way round, and the box round the target is measured the same way: 0.3 of
+// the offset in ft/s² for a tenth of a second, and 20 ft/s² more towards the
+// target from beyond 64 ft.
+TEST_F(Wildlife, AFlockTargetAcrossTheWorldsEdgePullsTheShortWay) {
+  struct Case {
+    const char* what;
+    CVector target, bird;
+    CVector velocity;
+  };
+  const Case cases[] = {
+      {"ahead across the edge", CVector(20, 30, 100), CVector(8180, 30, 100), CVector(0.96f, 0, 0)},
+      {"ahead across the edge on z", CVector(100, 30, 20), CVector(100, 30, 8180), CVector(0, 0, 0.96f)},
+      {"beyond the box across the edge", CVector(100, 30, 100), CVector(8150, 30, 100), CVector(6.26f, 0, 0)},
+      {"on the same side", CVector(8212, 30, 100), CVector(8180, 30, 100), CVector(0.96f, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CBoidGroup& flock = quietFlock();
+    flock.target = c.target;
+    CBoid& bird = flock.boids[0];
+    bird.position = c.bird;
+    bird.simulate(0.1f);
+    expectNear(bird.velocity, c.velocity, 1e-4f);
+  }
+}
+
 // A scripted run: a flock comes down in the descending mode and its birds
 // land; a truck driving past sends the sitting birds up again.
 TEST_F(Wildlife, ADescendingFlockLandsAndBurstsUpWhenATruckPasses) {
