@@ -120,11 +120,12 @@ void CWake::draw() {
     if (!quad.inUse) continue;
     SLitVertex* v = gRippleVertices + n * 4;
     const SWakeEdge* edges[2] = {&quad.back, &quad.front};
+    // A quad across the world's edge from the camera is drawn beside it, in
+    // whole: its back edge next to the camera, its front next to its back.
+    const CVector backAt = nearCameraPosition(quad.back.position);
     for (int e = 0; e < 2; ++e) {
       const SWakeEdge& edge = *edges[e];
-      // Each of the quad's edges is drawn beside the camera when it lies
-      // across the world's edge from it.
-      const CVector at = nearCameraPosition(edge.position);
+      const CVector at = e == 0 ? backAt : backAt + wrappedDifference(edge.position, quad.back.position);
       const float dx = edge.sideX * edge.halfWidth, dz = edge.sideZ * edge.halfWidth;
       const float tv = e == 0 ? kRippleTexHi : kRippleTexLo;
       v[e * 2] = SLitVertex{at.x + dx, height, at.z + dz, 0, edge.color, 0, kRippleTexLo, tv};

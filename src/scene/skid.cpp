@@ -188,11 +188,14 @@ void CSkid::draw() {
       for (int k = 0; k <= count; ++k) {
         const SSkidQuad& quad = k < count ? list->quads[order[k]] : list->liveQuad;
         counter = std::min(counter + 16, 255);
-        // Corners across the world's edge from the camera are drawn beside it.
+        // A quad across the world's edge from the camera is drawn beside it,
+        // whole: its first corner is brought next to the camera and
+        // the others next to that corner.
         CVector corners[4];
         int shared = 0xFF;
+        corners[0] = nearCameraPosition(quad.corners[0]);
         for (int c = 0; c < 4; ++c) {
-          corners[c] = nearCameraPosition(quad.corners[c]);
+          if (c > 0) corners[c] = corners[0] + wrappedDifference(quad.corners[c], quad.corners[0]);
           shared &= CMini3D::clipCode(corners[c]);
         }
         if (shared) continue;

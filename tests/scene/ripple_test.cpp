@@ -458,12 +458,12 @@ TEST_F(WakesAndSpray, TheWakeIsOneListOnTheWaterAndSpraysNearTheCameraAreLeftOut
 // and drawn next to it, the short way round, not a world behind it.
 TEST_F(WakesAndSpray, WaterEffectsJustAcrossTheWorldsEdgeAreDrawnNextToTheCamera) {
   CRipple::loadTextures();
-  const CVector camera(8180, kWater + 5.0f, 100);
   struct Case {
     const char* what;
     bool wake;
     float x[2];      // the spray's x, or the wake quad's back and front edges' x
     float ahead[2];  // how far ahead of the camera they are drawn
+    float cameraX = 8180;
   };
   const Case cases[] = {
       {"a spray across the edge", false, {5, 5}, {17, 17}},
@@ -471,9 +471,13 @@ TEST_F(WakesAndSpray, WaterEffectsJustAcrossTheWorldsEdgeAreDrawnNextToTheCamera
       {"a wake across the edge", true, {3, 6}, {15, 18}},
       {"a wake reaching across the edge", true, {8190, 1}, {10, 13}},
       {"a wake on the camera's side", true, {8183, 8186}, {3, 6}},
+      // Seen from half a world away, a quad reaching across the edge stays
+      // whole: its front follows its back, just under half a world ahead.
+      {"a wake reaching across the edge, half a world away", true, {8190, 1}, {4094.5f, 4097.5f}, 4095.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const CVector camera(c.cameraX, kWater + 5.0f, 100);
     gRipple.clear();
     gDrawnLists.clear();
     CMini3D::setCameraPosition(camera);

@@ -266,11 +266,17 @@ TEST_F(SkidMarks, AMarkJustAcrossTheWorldsEdgeIsDrawnNextToTheCamera) {
     float cameraX;   // the camera looks along the mark, from beyond its end
     float heading;
     float startX, endX;  // where the finished quad is drawn
+    float pitch = 0.2f;
   };
   const Case cases[] = {
       {"the camera just past x 0, the mark before the edge", 8190, 8187, 3, -kPi / 2.0f, -2, -5},
       {"the camera just before the edge, the mark past x 0", 2, 5, 8189, kPi / 2.0f, 8194, 8197},
       {"in the open", 190, 187, 193, -kPi / 2.0f, 190, 187},
+      // A quad laid across the edge, seen from half a world away: its start
+      // lies just under half a world ahead, and the quad stays whole beside it.
+      {"half a world away, the mark across the edge", 8190, 0.5f, 4095.5f, kPi / 2.0f, 8190, 8192.5f, 0.0f},
+      {"near half a world away, the mark across the edge", 8190, 0.5f, 4000, -kPi / 2.0f, -2, 0.5f, 0.0f},
+      {"near the edge, the mark across it", 8190, 0.5f, 8185, kPi / 2.0f, 8190, 8192.5f},
   };
   CSkid::loadTextures();
   for (const Case& c : cases) {
@@ -282,10 +288,12 @@ TEST_F(SkidMarks, AMarkJustAcrossTheWorldsEdgeIsDrawnNextToTheCamera) {
     step(0, 0, ground(c.to, 1000));
     ASSERT_EQ(list().next, 1);
     CMini3D::setCameraPosition(CVector(c.cameraX, kEffectsGround + 5, 1000));
-    CMini3D::setCameraMatrix(CVector(0.2f, c.heading, 0));
+    CMini3D::setCameraMatrix(CVector(c.pitch, c.heading, 0));
     CMini3D::setPosition(CVector());
     gSkid.draw();
-    ASSERT_EQ(gDrawnLists.size(), 1u);
+    // Wheel 0's list comes first (the other wheels' empty live quads lie at
+    // the origin, which one of the views takes in).
+    ASSERT_GE(gDrawnLists.size(), 1u);
     ASSERT_GE(gDrawnLists[0].vertexCount(), 4);
     // The finished quad comes first: its start corners at the mark's first
     // point, its end corners at the last.
