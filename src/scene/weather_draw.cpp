@@ -15,6 +15,7 @@
 #include "render/render_target.h"
 #include "render/texture_cache.h"
 #include "scene/display_list.h"
+#include "scene/effect_support.h"
 #include "scene/view.h"
 #include "sim/vehicle.h"
 #include "sound/samples.h"
@@ -396,7 +397,8 @@ void CWeather::drawPrecipitation() {
     int quads = 0;
     for (const SPrecip& d : drops) {
       if (d.state != pass) continue;
-      const CVector p(d.x, d.y, d.z);
+      // A drop across the world's edge from the camera is drawn beside it.
+      const CVector p = nearCameraPosition(CVector(d.x, d.y, d.z));
       SLitVertex* q = v + quads * 4;
       if (pass < 2) {
         const CVector side = right * (pass == 0 ? 0.1f : 0.2f);
@@ -406,11 +408,11 @@ void CWeather::drawPrecipitation() {
         q[2] = litVertex(p - side, grey, 0.03125f, 0.96875f);
         q[3] = litVertex(p + side, grey, 0.46875f, 0.96875f);
       } else {
-        const float y = d.y + 0.1f;
-        q[0] = litVertex(CVector(d.x + 0.4f, y, d.z + 0.4f), 0xFFFFFFFF, 0.96875f, 0.03125f);
-        q[1] = litVertex(CVector(d.x - 0.4f, y, d.z + 0.4f), 0xFFFFFFFF, 0.03125f, 0.03125f);
-        q[2] = litVertex(CVector(d.x - 0.4f, y, d.z - 0.4f), 0xFFFFFFFF, 0.03125f, 0.96875f);
-        q[3] = litVertex(CVector(d.x + 0.4f, y, d.z - 0.4f), 0xFFFFFFFF, 0.96875f, 0.96875f);
+        const float y = p.y + 0.1f;
+        q[0] = litVertex(CVector(p.x + 0.4f, y, p.z + 0.4f), 0xFFFFFFFF, 0.96875f, 0.03125f);
+        q[1] = litVertex(CVector(p.x - 0.4f, y, p.z + 0.4f), 0xFFFFFFFF, 0.03125f, 0.03125f);
+        q[2] = litVertex(CVector(p.x - 0.4f, y, p.z - 0.4f), 0xFFFFFFFF, 0.03125f, 0.96875f);
+        q[3] = litVertex(CVector(p.x + 0.4f, y, p.z - 0.4f), 0xFFFFFFFF, 0.96875f, 0.96875f);
       }
       ++quads;
     }
