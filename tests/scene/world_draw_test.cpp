@@ -1208,6 +1208,11 @@ TEST_F(RaceCam, FramesATruckAcrossTheWorldsEdgeFromNearby) {
   const Case cases[] = {
       {"short straight before the edge", 8100.0f, 8180.0f, 8120.0f},
       {"long straight across the edge, truck nearer its midpoint", 7900.0f, 8300.0f, 8100.0f},
+      // A straight across the edge as a course file stores it: a coordinate
+      // below 0 is read a world on, so the start lies near 8192, the end near 0.
+      {"short straight across the edge, read from x -50 to 100", 8142.0f, 100.0f, 8179.5f},
+      {"the same straight stored beyond the edge", 8142.0f, 8292.0f, 8179.5f},
+      {"long straight across the edge, read from x -292 to 108", 7900.0f, 108.0f, 8100.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
