@@ -177,8 +177,11 @@ void CGround::crushVegetation() {
   for (int i = 0; i < gSituation.vehicleCount; ++i) {
     CVehicle& vehicle = gSituation.vehicles[i];
     if (cockpit && gMainView.vehicle == &vehicle) continue;
-    const int tx = int(std::trunc(clampToWorldReach(vehicle.wPos.x) / kGroundTileSize)) & 255;
-    const int tz = int(std::trunc(clampToWorldReach(vehicle.wPos.z) / kGroundTileSize)) & 255;
+    // A truck's own position is not brought back into the world when it
+    // drives across the edge: its tile is that of the wrapped position.
+    const CVector place = wrapPosition(vehicle.wPos);
+    const int tx = int(place.x / kGroundTileSize) & 255;
+    const int tz = int(place.z / kGroundTileSize) & 255;
     const int slot = scrubSlot(tx, tz);
     // A vehicle on a tile without cached scrub ends the pass for this frame.
     if (gGroundCaches.scrubKeys[slot] != scrubKey(tx, tz)) break;
@@ -190,7 +193,8 @@ void CGround::crushVegetation() {
       // The scrub's foot on the ground, tested against the vehicle's box.
       CVector at(float(tx) * kGroundTileSize + s.x, 0.0f, float(tz) * kGroundTileSize + s.z);
       at.y = groundHeight(at);
-      if (!vehicle.containsPoint(at)) continue;
+      // Tested where it lies next to the truck, the short way round the world.
+      if (!vehicle.containsPoint(vehicle.wPos + wrappedDifference(at, vehicle.wPos))) continue;
       gScrubHeights[slot][p] = at.y + gTreeSettings.vegBias[s.kind] * s.size * 0.25f;
     }
   }

@@ -61,9 +61,9 @@ class Scrub : public EffectsScene {
     return n;
   }
   // Every point of the tile made kind 0 of the given size.
-  static void uniformPoints(float size) {
+  static void uniformPoints(float size, int tx = kTileX) {
     for (int p = 0; p < kScrubPoints; ++p) {
-      SScrubPoint& s = gScrubTable[(kTileZ & 7) * 256 + (kTileX & 7) * 32 + p];
+      SScrubPoint& s = gScrubTable[(kTileZ & 7) * 256 + (tx & 7) * 32 + p];
       s.kind = 0;
       s.size = size;
     }
@@ -204,15 +204,36 @@ TEST_F(Scrub, TheBiasLiftsTheQuadAndCrushingPressesItDown) {
     EXPECT_NEAR(v[0].y - v[2].y, 2.0f * c.size * std::cos(0.3f), 1e-3f);
     EXPECT_EQ(v[0].color, 0xFF3F3F3Fu) << "grey of 0.25";
 
-    // A truck over the whole tile presses every point down.
-    gSituation.vehicleCount = 1;
-    CVehicle& truck = gSituation.vehicles[0];
-    truck.wPos = CVector(kTileX * 32 + 16, kEffectsGround + 1, kTileZ * 32 + 16);
-    truck.props->minCorner = CVector(-17, -3, -17);
-    truck.props->maxCorner = CVector(17, 3, 17);
-    gGround->crushVegetation();
-    for (int p = 0; p < 8; ++p) EXPECT_NEAR(gScrubHeights[slotOf(kTileX, kTileZ)][p], kEffectsGround + c.crushed, 1e-4f);
-    gSituation.vehicleCount = 0;
+    // A truck over the whole tile presses every point down, wherever the world
+    // puts it: a truck's own position is not brought back into the world when
+    // it drives across the edge, so one that has crossed x = 8192 once stands
+    // 8192 feet on, and one just short of x = 0 is over the last tile of the row.
+    struct Place {
+      const char* name;
+      int tileX;
+      float x;
+    };
+    const Place places[] = {{"in the world", kTileX, kTileX * 32 + 16.0f},
+                            {"driven once across the world's edge", kTileX, kTileX * 32 + 16.0f + 8192.0f},
+                            {"just short of x = 0", 255, -16.0f}};
+    for (const Place& at : places) {
+      SCOPED_TRACE(at.name);
+      gGround->tileAt(at.tileX, kTileZ).texture = 3;
+      listTile(at.tileX, kTileZ);
+      uniformPoints(c.size, at.tileX);
+      CMini3D::setCameraPosition(CVector(at.tileX * 32 + 16, kEffectsGround + 15, kTileZ * 32 - 40));
+      gGround->drawScrub();
+      const int slot = slotOf(at.tileX, kTileZ);
+      for (int p = 0; p < 8; ++p) ASSERT_NEAR(gScrubHeights[slot][p], kEffectsGround + c.drawn, 1e-4f);
+      gSituation.vehicleCount = 1;
+      CVehicle& truck = gSituation.vehicles[0];
+      truck.wPos = CVector(at.x, kEffectsGround + 1, kTileZ * 32 + 16);
+      truck.props->minCorner = CVector(-17, -3, -17);
+      truck.props->maxCorner = CVector(17, 3, 17);
+      gGround->crushVegetation();
+      for (int p = 0; p < 8; ++p) EXPECT_NEAR(gScrubHeights[slot][p], kEffectsGround + c.crushed, 1e-4f) << p;
+      gSituation.vehicleCount = 0;
+    }
   }
 }
 
