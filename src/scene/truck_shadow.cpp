@@ -447,7 +447,9 @@ void blankTruckShadows() {
 
 void getShadowTextureMatrix(const CVehicle* v, float out[16]) {
   const CVector light = gWeather.getLightDirection();
-  const CVector eye = v->wPos - light * kShadowCameraDistance;
+  // From where the truck is drawn, as the ground and objects the shadow falls
+  // on are: a truck driven across the world's edge is one world width off.
+  const CVector eye = v->drawPosition - light * kShadowCameraDistance;
   CMatrix r;
   r.setAngles(vectorToAngles(light));
   // Row vectors: a world point p maps to (p - E) x R, scaled by the zoom.

@@ -34,7 +34,8 @@ void blankTruckShadows();
 void drawShadowCaster(CVehicle* vehicle);
 void clearShadowTarget();
 // Row-vector 4 x 4 matrix from world points to the shadow camera's
-// projection (the camera of renderTruckShadows).
+// projection (the camera of renderTruckShadows), placed at the truck's
+// drawPosition so that it matches the ground and objects drawn around it.
 void getShadowTextureMatrix(const CVehicle* vehicle, float out[16]);
 // Halves a 256 x 256 image to 128 x 128, each output pixel the truncated
 // mean of a 2 x 2 block per 8-bit channel.

@@ -24,6 +24,7 @@
 #include "scene/truck_extras.h"
 #include "scene/truck_shadow.h"
 #include "scene/view.h"
+#include "world/weather.h"
 #include "world/world_test_support.h"
 
 namespace {
@@ -775,6 +776,49 @@ TEST_F(TruckDraw, AShadowOnAnObjectAcrossTheWorldsEdgeTakesTheSameCoordinates) {
   CMini3D::disableClipping();
   gDisplayList.beginFrame();
   slab->props->model = nullptr;
+}
+
+// The projected shadow's texture matrix takes a world point to the shadow
+// camera 100 ft up the light from the truck, zoom 8. It falls on the ground
+// and objects where they are drawn, so it is built from where the truck is
+// drawn: a truck driven across the world's edge (its own position one world
+// width on) still has the points straight down the light from it on the
+// camera's axis.
+TEST_F(TruckDraw, TheProjectedShadowIsCastFromWhereTheTruckIsDrawn) {
+  const CVector lightBefore = gWeather.getLightDirection();
+  gWeather.setLightDirection(CVector(0.3f, -0.8f, 0.5f));
+  const CVector light = gWeather.getLightDirection();
+  CVehicle& v = truck();
+  struct Case {
+    const char* name;
+    CVector own, drawn;  // the truck's own position and where the display list draws it
+  };
+  const Case cases[] = {
+      {"inside the world", CVector(15, 110, 100), CVector(15, 110, 100)},
+      {"driven once across the edge along x", CVector(15 + kWorldSize, 110, 100), CVector(15, 110, 100)},
+      {"driven once across the edge along z", CVector(15, 110, 100 + kWorldSize), CVector(15, 110, 100)},
+      {"driven back across x = 0", CVector(15 - kWorldSize, 110, 8100 - kWorldSize), CVector(15, 110, 8100)},
+      {"drawn across the edge next to the camera", CVector(15, 110, 100), CVector(15 + kWorldSize, 110, 100)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    v.wPos = c.own;
+    v.drawPosition = c.drawn;
+    float m[16];
+    getShadowTextureMatrix(&v, m);
+    // A point d ft down the light from the drawn truck lies on the camera's
+    // axis, 100 + d ft from its eye: (0, 0, 8 (100 + d)) as a row vector [p, 1] m.
+    for (float d : {0.0f, 50.0f}) {
+      SCOPED_TRACE(d);
+      const CVector p = c.drawn + light * d;
+      float out[3];
+      for (int col = 0; col < 3; ++col) out[col] = p.x * m[col] + p.y * m[4 + col] + p.z * m[8 + col] + m[12 + col];
+      EXPECT_NEAR(out[0], 0.0f, 0.05f);
+      EXPECT_NEAR(out[1], 0.0f, 0.05f);
+      EXPECT_NEAR(out[2], 8.0f * (100.0f + d), 0.05f);
+    }
+  }
+  gWeather.setLightDirection(lightBefore);
 }
 
 // With the software renderer the terrain tiles leave out their triangles
