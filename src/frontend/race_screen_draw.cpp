@@ -56,9 +56,10 @@ const SDriverInfo* localDriver(int player) {
   return d >= 0 && d < gRace.driverCount ? &gRace.drivers[d] : nullptr;
 }
 
+// A time, or "DNF" translated at any length (out holds kMaxMessageLength).
 void timeText(float seconds, char* out, bool dnf) {
   if (dnf)
-    copyText(out, kTimeTextSize, translateMessage("DNF"));
+    copyText(out, kMaxMessageLength, translateMessage("DNF"));
   else
     COverlay::printTime(seconds, out, 0);
 }
@@ -104,7 +105,7 @@ bool atLeastAsGood(float mine, float other, bool lowerIsBetter) {
 
 // One row: the label and each player's value; with two players the better
 // values in the columns' colour, the others white.
-void drawStatRow(CSinglePlayerUI& ui, int& y, const SStatColumns& c, const char* label, const char (*text)[64],
+void drawStatRow(CSinglePlayerUI& ui, int& y, const SStatColumns& c, const char* label, const char (*text)[kMaxMessageLength],
                  const float* measure, bool lowerIsBetter, bool firstOnly = false) {
   shadowed(ui, translateMessage(label), ui.leftMargin, y, 0, kGrey);
   const int columns = firstOnly ? 1 : c.players;
@@ -120,7 +121,7 @@ void drawStatRow(CSinglePlayerUI& ui, int& y, const SStatColumns& c, const char*
 // The statistics rows for the local players' drivers; the shortest lap
 // distance (the first player's only) ends them where `shortestLap` is set.
 int drawStatisticRows(CSinglePlayerUI& ui, int y, bool hotLap, bool shortestLap, const SStatColumns& c) {
-  char text[2][64] = {};
+  char text[2][kMaxMessageLength] = {};
   float measure[2] = {};
   const auto each = [&](auto fill) {
     for (int p = 0; p < c.players; ++p) fill(p, c.driver[p]);
@@ -193,7 +194,7 @@ int drawFastLapRecordRow(CSinglePlayerUI& ui, int y, const SStatColumns& c);
 
 // "Place" and "Fast Lap Record" of the local players.
 int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SStatColumns& c) {
-  char text[2][64] = {};
+  char text[2][kMaxMessageLength] = {};
   if (placeRow) {
     float measure[2] = {};
     for (int p = 0; p < c.players; ++p) {
@@ -219,7 +220,7 @@ int drawPlaceAndRecordRows(CSinglePlayerUI& ui, int y, bool placeRow, const SSta
 // best, pulsing, or "Out of Ranking".
 int drawFastLapRecordRow(CSinglePlayerUI& ui, int y, const SStatColumns& c) {
   const int m = ui.leftMargin;
-  char text[2][64] = {};
+  char text[2][kMaxMessageLength] = {};
   SFastLapRecord laps[5];
   const int count = bestLapsOfTrack(laps);
   shadowed(ui, translateMessage("Fast Lap Record"), m, y, 0, kGrey);
@@ -373,7 +374,7 @@ void drawCareerPodium(CSinglePlayerUI& ui) {
   SFastLapRecord laps[5];
   const int count = bestLapsOfTrack(laps);
   const int rank = me ? fastLapRank(me->bestLap, laps, count) : 0;
-  char lap[kTimeTextSize];
+  char lap[kMaxMessageLength];
   timeText(me ? me->bestLap : 0.0f, lap, dnf);
   if (rank == 1) {
     const float v = gRecordLapPulse.advance(frameSeconds());

@@ -592,6 +592,54 @@ TEST_F(RaceScreenDraw, TwoLocalPlayersHaveTheirOwnColumnsAndTheBetterValuesStand
   gRace.localPlayerCount = 1;
 }
 
+// "DNF" on the results' time rows and on the podium's lap line is shown
+// whole in a translation of any length.
+TEST_F(RaceScreenDraw, ALongTranslationOfDnfIsShownWholeOnTheTimeRowsAndThePodium) {
+  const std::string dnf = "Nicht ins Ziel gekommen";
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"DNF", dnf}});
+  const auto count = [&] {
+    int n = 0;
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text == dnf && (d.colour & 0xFFFFFF) != 0) ++n;
+    return n;
+  };
+  {
+    SCOPED_TRACE("quick race results");
+    gGameMode = kModeQuickRace;
+    SDriverInfo& me = raceResult(4);
+    me.place = 4;
+    me.raceTime = 0.0f;
+    me.averageLap = 0.0f;
+    me.lapsDone = 0;
+    me.bestLap = 0.0f;
+    gCurrentState = 37;
+    drawWith(drawRaceResultsScreen);
+    EXPECT_EQ(count(), 3) << "total, fastest and average lap";
+  }
+  {
+    SCOPED_TRACE("career podium");
+    gGameMode = kModeCareer;
+    gCareerContext = 0;
+    gSeriesBrowseType = 1;
+    SDriverInfo& me = raceResult(4);
+    for (int i = 1; i < 4; ++i) {
+      gRace.drivers[i].place = i;
+      gRace.drivers[i].raceTime = 100.0f + float(i);
+      gRace.drivers[i].rosterIndex = i;
+      gRace.drivers[i].lapsDone = gRace.getLapCount();
+    }
+    me.place = 4;
+    me.raceTime = 0.0f;
+    me.lapsDone = 0;
+    me.bestLap = 0.0f;
+    me.rosterIndex = -1;
+    currentSeries(1, 0, 10000, 0);
+    gCurrentState = 37;
+    drawWith(drawRaceResultsScreen);
+    EXPECT_EQ(count(), 3) << "the ranking, the cash prize and the lap line";
+  }
+}
+
 TEST_F(RaceScreenDraw, TheCareerPodiumShowsTheFirstThreeAndTheRanking) {
   gGameMode = kModeCareer;
   gCareerContext = 0;
