@@ -19,6 +19,9 @@
 #include "frontend/garage_screens.h"
 #include "frontend/memory_locations.h"
 #include "frontend/profile_screens.h"
+
+#include <algorithm>
+#include <string>
 #include "frontend/race_setup.h"
 #include "frontend/single_ui.h"
 #include "frontend/state_table.h"
@@ -120,6 +123,14 @@ bool settingsHoldProfiles(const CSinglePlayerUI& ui) {
   return iniStoredValue(gRace.getProfileName(profile)) == stored;
 }
 
+// The entry's text as a profile name: as typed, blanks included, without
+// the "^" a paste may have brought in (the chat status ends the name with it).
+std::string enteredProfileName(const CSinglePlayerUI& ui) {
+  std::string name = ui.textField.getFieldText();
+  name.erase(std::remove(name.begin(), name.end(), '^'), name.end());
+  return name;
+}
+
 }  // namespace
 
 int profileBackdrop() {
@@ -188,9 +199,9 @@ void buildProfileName(CSinglePlayerUI& ui) {
 }
 
 void chooseProfileName(CSinglePlayerUI& ui) {
-  // The name as typed, blanks included; the race object keeps what a
-  // profile holds.
-  const char* name = ui.textField.getFieldText();
+  // The race object keeps what a profile holds.
+  const std::string entered = enteredProfileName(ui);
+  const char* name = entered.c_str();
   if (!name[0]) return;
   if (gRace.getProfileCount() >= kMaxProfiles) {
     ui.changeState(151);
@@ -415,7 +426,8 @@ void buildRenameProfile(CSinglePlayerUI& ui) {
 }
 
 void chooseRenameProfile(CSinglePlayerUI& ui) {
-  const char* name = ui.textField.getFieldText();
+  const std::string entered = enteredProfileName(ui);
+  const char* name = entered.c_str();
   if (!name[0]) return;
   gRace.setMyName(ui.localPlayer, name);
   ui.changeState(175);

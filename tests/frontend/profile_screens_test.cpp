@@ -13,6 +13,7 @@
 #include "frontend/frontend_support.h"
 #include "frontend/memory_locations.h"
 #include "frontend/profile_screens.h"
+#include "ui/editor_tools.h"
 #include "support/scoped_message_table.h"
 
 namespace {
@@ -220,6 +221,28 @@ TEST_F(ProfileScreens, AnEmptyNameDoesNothingAndBlanksAreKeptAsTyped) {
   enterName(" Dee ");
   buildFrom(174, 175);
   EXPECT_EQ(header(), "You just renamed your profile to  Dee !");
+}
+
+// A profile name never holds "^", the mark the chat status ends the name
+// with: pasted into the entry, which takes any text from the clipboard, it is
+// left out of the name the profile keeps.
+TEST_F(ProfileScreens, ACaretPastedIntoTheNameIsLeftOut) {
+  gGameMode = kModeProfiles;
+  const struct {
+    int state;
+    const char* names;
+  } cases[] = {{148, "Ann,BobZed"}, {174, "BobZed"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    setProfiles({"Ann"});
+    buildFrom(136, c.state);
+    CEditorTools::setClipboardText("Bob^Zed");
+    ui().textField.setText("");
+    ui().textField.paste();
+    ui().requestedState = gCurrentState;
+    ui().select();
+    EXPECT_EQ(profileNames(), c.names);
+  }
 }
 
 TEST_F(ProfileScreens, TwentyProfilesShowTheLimitAndCreateNothing) {
