@@ -119,10 +119,6 @@ int chosenTrackType(const CSinglePlayerUI& ui) {
   return ui.chosenTrack >= 0 && ui.chosenTrack < gRace.trackCount ? gRace.tracks[ui.chosenTrack].raceType : 0;
 }
 
-// "Random Race" is the set-up page's own: its memory keeps it for the next
-// visit, and the menus reached from here name the current track again.
-void leaveSetupRandomRace(CSinglePlayerUI& ui) { ui.randomRace = 0; }
-
 }  // namespace
 
 void backFromRaceSetup(CSinglePlayerUI& ui) {
@@ -130,12 +126,10 @@ void backFromRaceSetup(CSinglePlayerUI& ui) {
     gComputerDriverChoice = rounded(ui.driversSlider.value);
     if (chosenTrackType(ui) != 3) gLapCountChoice = rounded(ui.lapsSlider.value);
     storeRaceSetup(ui, gQuickRaceChoice);
-    leaveSetupRandomRace(ui);
     ui.changeState(kStateMainMenu);
   } else if (gGameMode == kModeTimeAttack) {
     gTimeAttackLapCount = rounded(ui.lapsSlider.value);
     storeRaceSetup(ui, gTimeAttackChoice);
-    leaveSetupRandomRace(ui);
     ui.changeState(179);
   }
 }
@@ -269,6 +263,5 @@ void backFromSaveQuestion(CSinglePlayerUI& ui) {
 
 void backFromFreeRoamSetup(CSinglePlayerUI& ui) {
   storeRaceSetup(ui, gFreeRoamChoice);
-  leaveSetupRandomRace(ui);
   ui.changeState(kStateMainMenu);
 }

@@ -207,6 +207,9 @@ void chooseReplayDevices(CSinglePlayerUI& ui) {
 
 void buildMainMenu(CSinglePlayerUI& ui) {
   ui.localPlayer = 0;
+  // "Random Race" belongs to the set-up pages, whose memory keeps it for the
+  // next visit: the menus reached from here name the current track.
+  ui.randomRace = 0;
   if (gCurrentState == 48) gHotLap.rewind();
   gUIBackdrop = kBackdropPicture;
   CComponentList& list = ui.list;

@@ -192,14 +192,16 @@ TEST_F(RaceSetup, TimeAttackHasContinueTrackAndGhostNoDriversAndClearMidday) {
 }
 
 // "Random Race" belongs to its set-up page: the page's memory keeps it for
-// the next visit, but once the page is left the other menus (a career's
-// team page and qualifier sheet, the rankings) name the current track again.
+// the next visit, and the page keeps showing it while it fades out; from the
+// main menu on, the other menus (a career's team page and qualifier sheet,
+// the rankings) name the current track again.
 TEST_F(RaceSetup, RandomRaceStaysWithItsSetUpPageWhenThePageIsLeft) {
   buildFrom(kStateMainMenu, 21);
   choose("Random Race");
   ASSERT_EQ(ui().randomRace, 1);
   ui().back();
   ASSERT_EQ(ui().requestedState, kStateMainMenu);
+  EXPECT_STREQ(trackLabel(ui()), "Random") << "the page as it was while it fades out";
   buildFrom(21, kStateMainMenu);
   EXPECT_EQ(ui().randomRace, 0);
   const int current = gRace.getCurrentTrack();
