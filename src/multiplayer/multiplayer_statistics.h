@@ -14,7 +14,7 @@
 
 // One row of the results table as it is shown.
 struct SStatisticsResultRow {
-  char place[8] = {};  // "" when the driver did not finish
+  char place[kMaxMessageLength + 16] = {};  // "" when the driver did not finish; a translation of any length
   char name[64] = {};  // before it is cut
   // Each a translation of any length, whole, with its numbers.
   char laps[kMaxMessageLength + 32] = {};  // "%d/%d", or the score in scored race types

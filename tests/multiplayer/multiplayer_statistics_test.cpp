@@ -109,8 +109,11 @@ TEST_F(MultiplayerStats, ALongTranslationOfACellIsShownWhole) {
   const std::string dnf = "Did not reach the finish line before the race was over";
   const std::string most = "%.2f%% (the largest share of the whole race driven at full throttle)";
   const std::string laps = "%d of %d laps driven by this driver before the race was over";
-  const ScopedMessageTable table(std::vector<SMessagePair>{{"DNF", dnf}, {"%.2f%% (most)", most}, {"%d/%d", laps}});
+  const ScopedMessageTable table(
+      std::vector<SMessagePair>{{"DNF", dnf}, {"%.2f%% (most)", most}, {"%d/%d", laps}, {"%d", "Position %d"}});
   SStatisticsResultRow row;
+  describeResultRow(0, false, row);
+  EXPECT_EQ(std::string(row.place), "Position 1");
   describeResultRow(2, false, row);
   EXPECT_EQ(std::string(row.total), dnf);
   EXPECT_EQ(std::string(row.fast), dnf);
