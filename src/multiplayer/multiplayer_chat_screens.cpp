@@ -451,7 +451,11 @@ int CCreateChatRoomScreen::onKey(const SKeyEvent& event) { return CContainer::on
 void CCreateChatRoomScreen::submit() {
   const char* name = nameField.getFieldText();
   const size_t n = std::strlen(name);
-  if (n == 0 || name[0] == ' ' || name[n - 1] == ' ') {
+  // Only the characters the field lets a player type: a pasted name may hold
+  // others (a comma or "#" would make the join ask for other rooms).
+  bool typeable = true;
+  for (size_t i = 0; i < n; ++i) typeable = typeable && nameField.isCharAllowed(static_cast<unsigned char>(name[i]));
+  if (n == 0 || name[0] == ' ' || name[n - 1] == ' ' || !typeable) {
     setFocus(&nameField);
     if (gMultiUI) gMultiUI->showMessage("%s", trChat("Please enter a valid room name."));
     return;

@@ -534,7 +534,8 @@ TEST_F(ChatScreens, ARoomNameMustNotBeEmptyOrStartOrEndWithABlank) {
   CMultiplayerUI& u = buildUI(16);
   runFrame();
   EXPECT_TRUE(u.createRoom.nameField.hasFocus());
-  for (const char* bad : {"", " Dunes", "Dunes "}) {
+  // A pasted name may hold what the field lets nobody type.
+  for (const char* bad : {"", " Dunes", "Dunes ", "a,#b", "Dunes#2", "x:y"}) {
     SCOPED_TRACE(std::string("'") + bad + "'");
     u.createRoom.nameField.setText(bad);
     u.createRoom.submit();
