@@ -377,7 +377,7 @@ void CTrackQueryResultsScreen::drawItem(int index, int y) {
   const STrackSearchResult& match = results[i];
   char text[sizeof match.name + sizeof match.fileName];
   copyMatchText(text, sizeof text, match.name);
-  char numbered[sizeof text + 16];
+  char numbered[kMaxMessageLength + sizeof text + 16];  // a translation of any length: only the column cuts it
   formatText(numbered, sizeof numbered, translateFormat("%d. %s"), firstResult + i + 1, text);
   gBaseUI->fitText(numbered, line, sizeof line, filenameX - nameX - 4);
   setRowText(selected);

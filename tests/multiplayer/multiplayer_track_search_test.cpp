@@ -498,6 +498,20 @@ TEST_F(TrackSearch, TheRowNumberingIsATranslatedFormat) {
   EXPECT_EQ(drawnText("1. Track 1"), nullptr);
 }
 
+// A match row is cut only by its column: where the column holds it (a wide
+// screen's), a long translation of the numbering is drawn whole.
+TEST_F(TrackSearch, AMatchRowKeepsALongTranslationWholeWhereItsColumnHoldsIt) {
+  const std::string words(120, 'r');
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"%d. %s", words + " %d %s"}});
+  CMultiplayerUI& u = openForm();
+  serve("numbers");
+  press(u.trackQuery.newestButton);
+  waitForAnswer();
+  results().filenameX = results().nameX + 4000;
+  drawFrame();
+  EXPECT_NE(drawnText(words + " 1 Track 1"), nullptr);
+}
+
 TEST_F(TrackSearch, AFileNameLongerThanItsColumnIsShownWhole) {
   CMultiplayerUI& u = openForm();
   serve("long-name");
