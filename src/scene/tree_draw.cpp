@@ -571,8 +571,10 @@ void CGround::drawTrees(int nearOnly) {
     C3DModel& model = *gGround->getTreeModel(tree.kind);
     if (model.partCount == 0) continue;
     if (tree.simSlot != kStandingTree && tree.simSlot < gSimList.treeCount) {
+      // The slot keeps the tree's place inside the world; a tree of a mesh
+      // drawn across the world's edge is carried over with it.
       const SSimTree* knocked = getSimTree(gSimList, tree.simSlot);
-      CMini3D::pushRotation(knocked->angles, knocked->position);
+      CMini3D::pushRotation(knocked->angles, tree.position + wrappedDifference(knocked->position, tree.position));
     } else {
       CMini3D::pushRotation(CVector(0.0f, float(tree.heading) * 2.0f * kPi / 256.0f, 0.0f), tree.position);
     }

@@ -680,6 +680,59 @@ TEST_F(TerrainDraw, TreesCrossFadeFromModelsToBillboardsBetween448And512Feet) {
   killTexture();
 }
 
+// A mesh just across the world's edge from the camera is drawn beside it, and
+// so are its trees, standing or knocked: a knocked tree is placed at its slot's
+// place carried across the edge with its mesh, not a world away from the camera.
+TEST_F(TerrainDraw, ATreeAcrossTheWorldsEdgeIsDrawnBesideTheCameraStandingOrKnocked) {
+  const TreeModelFolder models{"deftree.smf"};
+  initTexture(64);
+  resetTreeSettings();
+  CMini3D::setCameraPosition(CVector(8180.0f, 40.0f, 4000.0f));
+  CMini3D::setCameraMatrix(CVector(0.0f, kPi / 2.0f, 0.0f));  // level, along +x
+  const int savedBigVis = bigVisFlag;
+  bigVisFlag = 0;
+  gDriverTable.APIDLLpolyList = treefade::litList;
+  gDriverTable.APIDLLpolyListD3DL = treefade::preLitList;
+  struct Case {
+    const char* name;
+    bool knocked;
+  } cases[] = {{"standing", false}, {"knocked", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    STreeGrid& grid = gTreeGrids[7][0];
+    grid.count = 1;
+    grid.positions[0] = CVector(5.0f, 20.0f, 4000.0f);  // 17 ft ahead, across the edge
+    grid.headings[0] = 0;
+    gGround->setupTrees();
+    gSimList.treeCount = 0;
+    if (c.knocked) {
+      SSimTree& tree = gSimList.trees[0];
+      tree = SSimTree{};
+      tree.inUse = 1;
+      tree.meshRow = 7;
+      tree.meshColumn = 0;
+      tree.treeIndex = 0;
+      tree.position = CVector(5.0f, -8.0f, 4000.0f);
+      tree.angles = CVector(0.0f, 0.0f, 0.0f);
+      gSimList.treeList[0] = &tree;
+      gSimList.treeCount = 1;
+      gGround->setMeshTreeSlot(7, 0, 0, 0);
+    }
+    treefade::gSeen = {};
+    gGround->drawTrees(0);
+    ASSERT_EQ(treefade::gSeen.modelOpacities.size(), 1u);
+    EXPECT_NEAR(treefade::gSeen.modelOpacities[0], 1.0f, 1.0f / 255.0f);
+    EXPECT_TRUE(treefade::gSeen.billboardAlphas.empty());
+  }
+  gSimList.treeCount = 0;
+  gSimList.treeList[0] = nullptr;
+  gSimList.trees[0] = SSimTree{};
+  gTreeGrids[7][0].count = 0;
+  gGround->setupTrees();
+  bigVisFlag = savedBigVis;
+  killTexture();
+}
+
 // The water's style comes from the level's files, as a race loads them: the
 // level's own "%s.wat" or else "default.wat" makes the configured water,
 // with the file's bump name and cycle speeds and its offsets started at 0;
