@@ -167,7 +167,7 @@ void CGround::loadWaterTextures() {
     if (gBumpFrames) {
       char first[32];
       formatText(first, sizeof first, "%s00.raw", waterBumpName);
-      const char* base = waterBumpName[0] && artFileExists(first) ? waterBumpName : "dbmp";
+      const char* base = artFileExists(first) ? waterBumpName : "dbmp";  // a blank name looks for "00.raw"
       for (int i = 0; i < kWaterFrames; ++i) {
         formatText(name, sizeof name, i < 10 ? "%s0%d.raw" : "%s%d.raw", base, i);
         setName(gWaterFrames[i], name);

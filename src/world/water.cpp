@@ -113,7 +113,7 @@ bool readWaterFile(CInStream* stream, SWaterFile& out, char* error, size_t error
   }
   // The bump base name makes the names of files in "art": a name that is not
   // a plain file name, or too long for its field (cut short it would name
-  // other frames), is dropped, and the default bump frames are used.
+  // other frames), is dropped and left blank, as a blank line leaves it.
   static_assert(sizeof out.bumpName - 1 + sizeof "00.raw" - 1 <= kWaterTextureNameLimit,
                 "every bump frame name fits a texture reference");
   out.bumpName[0] = 0;

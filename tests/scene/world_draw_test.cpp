@@ -830,6 +830,49 @@ TEST_F(TerrainDraw, TheConfiguredWaterTakesTheLevelsOwnTexturesWhenTheyAreThere)
   useBumpMappedWater = savedBump;
 }
 
+// A water file whose bump line is blank names the frames "00.raw" to
+// "31.raw": they are used when "00.raw" is in "art", else the "dbmp" frames.
+TEST_F(TerrainDraw, ABlankBumpNameUsesTheBareFramesWhenTheyExist) {
+  struct Case {
+    const char* why;
+    bool bareFrames;
+    std::vector<const char*> frames;  // frames 0, 9, 10 and 31
+  } cases[] = {
+      {"bare frames exist", true, {"00.raw", "09.raw", "10.raw", "31.raw"}},
+      {"no bare frames", false, {"dbmp00.raw", "dbmp09.raw", "dbmp10.raw", "dbmp31.raw"}},
+  };
+  const int savedBump = useBumpMappedWater;
+  const uint8_t savedClassic = gGround->classicWater;
+  useBumpMappedWater = 1;
+  setWaterLevel(84.0f, true);
+  const auto cached = [](const char* name) {
+    STextureRef ref = {kTextureRefKind, 0, ""};
+    copyText(ref.name, sizeof ref.name, name);
+    return isTextureCached(ref) != 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    initTexture(128);
+    TerrainFolder folder;
+    folder.write("pond.wat", "VERSION\n1\nBUMPMAP BASE NAME\n\nCYCLE SPEED\n0\n0\nSCALE\n1\n1\nSPEC ALPHA\n0\n");
+    std::vector<std::string> pictures = {"def-df.tif", "def-dp.tif"};
+    for (int i = 0; i < 32; ++i) pictures.push_back(formatString("dbmp%02d.raw", i));
+    if (c.bareFrames)
+      for (int i = 0; i < 32; ++i) pictures.push_back(formatString("%02d.raw", i));
+    for (const std::string& name : pictures) writeFlatPicture(folder.dir.file("art/" + name), 64, 0x305878);
+    copyText(gSituation.baseName, sizeof gSituation.baseName, "pond");
+    gGround->loadWaterTextures();
+    EXPECT_EQ(gGround->classicWater, 0);
+    for (const char* name : c.frames) EXPECT_TRUE(cached(name)) << name;
+    if (c.bareFrames) EXPECT_FALSE(cached("dbmp00.raw"));
+    killTexture();
+  }
+  gSituation.baseName[0] = 0;
+  setWaterLevel(0.0f, true);
+  gGround->classicWater = savedClassic;
+  useBumpMappedWater = savedBump;
+}
+
 // ---------------------------------------------------------------- weather
 
 TEST(Weather, FogColourByWeatherAndTimeOfDay) {
