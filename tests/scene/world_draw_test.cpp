@@ -864,7 +864,9 @@ TEST_F(TerrainDraw, ABlankBumpNameUsesTheBareFramesWhenTheyExist) {
     gGround->loadWaterTextures();
     EXPECT_EQ(gGround->classicWater, 0);
     for (const char* name : c.frames) EXPECT_TRUE(cached(name)) << name;
-    if (c.bareFrames) EXPECT_FALSE(cached("dbmp00.raw"));
+    if (c.bareFrames) {
+      EXPECT_FALSE(cached("dbmp00.raw"));
+    }
     killTexture();
   }
   gSituation.baseName[0] = 0;
