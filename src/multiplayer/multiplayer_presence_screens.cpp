@@ -44,8 +44,8 @@ void placePresenceLabel(CComponentLabel3D& label, CTextField3D& field, const cha
 // The presence password field holds 31 characters, as many as the profile
 // keeps (a field of limit n holds n - 1): a stored password is never cut.
 constexpr int kPresencePasswordLimit = 32;
-// The account and login forms' e-mail field holds 51 characters, so a stored
-// e-mail of that length is shown and stored back whole.
+// The account, login and profile forms' e-mail field holds 51 characters, so
+// a stored e-mail of that length is shown and stored back whole.
 constexpr int kPresenceEmailLimit = 52;
 // A secret field: the stored text shown as asterisks until the first key clears it.
 void fillPresencePassword(CTextField3D& field) {
@@ -258,7 +258,7 @@ void CGameSpyProfileInfoScreen::layout() {
 }
 
 void CGameSpyProfileInfoScreen::fillFromProfile(const plat::PresenceProfileInfo& profile) {
-  fields[kProfileEmail].setTextAndLimit(profile.email, 51);
+  fields[kProfileEmail].setTextAndLimit(profile.email, kPresenceEmailLimit);
   fields[kProfileNick].setTextAndLimit(profile.nick, 31);
   fillPresencePassword(fields[kProfilePassword]);
   fields[kProfileFirst].setTextAndLimit(profile.firstName, 31);
@@ -318,7 +318,7 @@ void CGameSpyProfileInfoScreen::back() {
 void CGameSpyProfileInfoScreen::submit() {
   if (profileState != 0) return;
   plat::PresenceProfileInfo profile{};
-  copyText(profile.email, 51, fields[kProfileEmail].getFieldText());
+  copyText(profile.email, kPresenceEmailLimit, fields[kProfileEmail].getFieldText());
   copyText(profile.nick, 31, fields[kProfileNick].getFieldText());
   copyText(profile.firstName, 31, fields[kProfileFirst].getFieldText());
   copyText(profile.lastName, 31, fields[kProfileLast].getFieldText());

@@ -263,6 +263,19 @@ TEST_F(PresenceScreens, AFiftyOneCharacterEmailIsHeldWholeAndTheFormsStoreItUncu
     runFrame();
     EXPECT_EQ(std::string(c.field->getFieldText()), std::string(51, 'e'));
   }
+  // The profile form holds it as the account's profile record brings it and
+  // stores it back uncut.
+  SCOPED_TRACE(7);
+  gRace.setMyEmail(0, "");
+  plat::PresenceProfileInfo profile{};
+  copyText(profile.email, sizeof profile.email, stored.c_str());
+  copyText(profile.nick, sizeof profile.nick, "Tester");
+  u.profileInfo.fillFromProfile(profile);
+  EXPECT_EQ(std::string(u.profileInfo.fields[0].getFieldText()), stored);
+  u.profileInfo.profileState = 0;
+  u.profileInfo.submit();
+  EXPECT_EQ(std::string(gRace.getMyEmail(0)), stored) << "stored back uncut";
+  u.closePopupMenuQuietly();
 }
 
 // A password typed in place of the stored one is shown as asterisks, never
