@@ -224,13 +224,15 @@ void CTabBar::draw() {
     if (current) {
       gBaseUI->setTextColor(200, 200, 150);
       gBaseUI->setTextShadow(1);
-    } else if (tab.enabled) {
-      gBaseUI->setTextColor(160, 160, 160);
     } else {
-      gBaseUI->setTextColor(60, 60, 60);
+      // No shadow: the current tab's is not left over when its label is empty.
+      gBaseUI->setTextShadow(0);
+      if (tab.enabled) gBaseUI->setTextColor(160, 160, 160);
+      else gBaseUI->setTextColor(60, 60, 60);
     }
     gBaseUI->drawTextCentered(tab.label, (tab.left + tab.right) / 2, (bottom + sy - lineH) / 2, 1.0f);
   }
+  gBaseUI->setTextShadow(0);  // nor on the next text drawn, after an empty last label
 }
 
 void CTabBar::onMouse(const SMouseEvent& event) {

@@ -1143,6 +1143,25 @@ TEST_F(ChatScreens, OnceTheChatLineIsSentOrClearedTheArrowsMoveTheUserList) {
   }
 }
 
+// Only the current tab's label has the drop shadow, even when that label is
+// translated to nothing.
+TEST_F(ChatScreens, OnlyTheCurrentTabsLabelIsShadowedEvenWhenItIsEmpty) {
+  const ScopedMessageTable table(std::vector<SMessagePair>{{"Chat", ""}});
+  RecordingQueue* queue = recordScreenTexts();
+  CMultiplayerUI& u = buildUI(kScreenChatRoom);
+  runFrame();
+  ASSERT_EQ(u.tabBar.currentTab, 0);
+  queue->drawn.clear();
+  runFrame();
+  for (const char* label : {"Race", "GSpy", "File"}) {
+    SCOPED_TRACE(label);
+    int drawn = 0;
+    for (const RecordingQueue::Drawn& d : queue->drawn)
+      if (d.text == label) ++drawn;
+    EXPECT_EQ(drawn, 1) << "drawn once, without a shadow pass";
+  }
+}
+
 TEST_F(ChatScreens, TheTabBarShowsOnTheInternetScreensAndCtrlTabWraps) {
   CMultiplayerUI& u = buildUI(0);
   struct {
