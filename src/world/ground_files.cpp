@@ -44,11 +44,13 @@ bool firstDotName(char (&out)[kNameSize], const char* name, const char* extensio
   return true;
 }
 
-// The file name part of a terrain name (no folder, no extension).
+// The file name part of a terrain name (no folder, no extension). As for
+// the derived names above, the extension starts at the first ".":
+// "level.old.raw" gives "level".
 std::string terrainStem(const char* name) {
   std::string stem;
   splitPath(name, nullptr, nullptr, &stem, nullptr);
-  return stem;
+  return stem.substr(0, stem.find('.'));
 }
 
 // The first size bytes of a file; false when it is missing or shorter. A

@@ -93,11 +93,20 @@ TEST_F(GroundFiles, HeightsComeInWordsOrBytes) {
 }
 
 TEST_F(GroundFiles, DerivedNamesReplaceEverythingAfterTheFirstDot) {
-  folder.writeTextureList("level.old.tex", {100, 200, 300});
+  // Every derived name drops the text from the first ".": the heights, the
+  // texture list, the indices, the shadow map and the level's base name.
   folder.write("level.raw", tileWords([](int, int) { return 777; }));
+  folder.write("level.clr", tileWords([](int x, int) { return x == 0 ? 2 : 1; }));
+  std::vector<uint8_t> bits(kShadowMapBytes, 0);
+  bits[0] = 0xFF;
+  folder.write("level.rtd", bits);
+  testing::internal::CaptureStderr();
   ASSERT_EQ(load("level.old.raw"), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("invalid ground indices"), std::string::npos);
   EXPECT_EQ(tile(5, 5).heights[0], 777);  // from level.raw
-  EXPECT_STREQ(gGroundBaseName, "level.old");
+  EXPECT_EQ(tile(0, 0).texture, 2);       // level.tex holds three textures
+  EXPECT_EQ(gGroundShadowMap[0], 0xFF);   // from level.rtd
+  EXPECT_STREQ(gGroundBaseName, "level");
   std::remove((folder.dir.path() + "/data/level.clr").c_str());
   EXPECT_EQ(load("level.old.raw"), "CGround::load - Can't open clr file");
 }
