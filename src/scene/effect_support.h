@@ -39,8 +39,7 @@ inline CVector cameraSpace(const CVector& p) {
 
 // A world position brought next to the camera across the world's edge.
 inline CVector nearCameraPosition(const CVector& position) {
-  const CVector camera = CMini3D::getCameraPosition();
-  return camera + wrappedDifference(position, camera);
+  return nextTo(position, CMini3D::getCameraPosition());
 }
 
 // The alpha test passes every fragment while an effect draws its faded,

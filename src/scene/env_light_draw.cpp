@@ -10,6 +10,7 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/fatal_error.h"
 #include "foundation/system/random_number.h"
+#include "scene/effect_support.h"
 #include "foundation/system/text_format.h"
 #include "world/race_state.h"
 #include "render/mini3d.h"
@@ -63,12 +64,6 @@ float viewRangeFeet() { return float(gGround->visibleTilesX) * gGround->tileSize
 uint32_t withAlpha(float level, uint32_t rgb) {
   const float a = std::clamp(level, 0.0f, 1.0f) * 255.0f;
   return uint32_t(a) << 24 | (rgb & kWhite);
-}
-
-// The camera's position brought next to the camera across the world's edge.
-CVector nearCamera(const CVector& position) {
-  const CVector camera = CMini3D::getCameraPosition();
-  return camera + wrappedDifference(position, camera);
 }
 
 // Forward share of the direction to the camera, seen from a light turned to heading.
@@ -266,7 +261,7 @@ void drawSquare(void* block, const CVector& centre, const CVector& right, const 
 
 void CEnvLight::drawLevelLight(envLightStruct& light, float fogOn) {
   if (!light.isOn || isBlinkDark(light.msOn, light.msOff, clockMilliseconds())) return;
-  const CVector position = nearCamera(light.wPos);
+  const CVector position = nearCameraPosition(light.wPos);
   CMini3D::setPosition(position);
   const float depth = toCamera(CVector()).z;
   if (!(depth < kViewFarDepth) || depth < 1.0f) return;
@@ -387,7 +382,7 @@ void CEnvLight::draw() {
       CVehicle& vehicle = gSituation.vehicles[v];
       const bool ownView =
           view && view->vehicle == &vehicle && (view->mode == kViewHood || view->mode == kViewCockpit);
-      CMini3D::setPosition(gShowroom->active ? vehicle.wPos : nearCamera(vehicle.wPos));
+      CMini3D::setPosition(gShowroom->active ? vehicle.wPos : nearCameraPosition(vehicle.wPos));
       CMini3D::pushMatrix(vehicle.orientation, CVector());
       const int lights = std::clamp(vehicle.numberOfLights, 0, kMaxTruckLights);
       for (int i = 0; i < lights; ++i) {

@@ -125,7 +125,7 @@ void CWake::draw() {
     const CVector backAt = nearCameraPosition(quad.back.position);
     for (int e = 0; e < 2; ++e) {
       const SWakeEdge& edge = *edges[e];
-      const CVector at = e == 0 ? backAt : backAt + wrappedDifference(edge.position, quad.back.position);
+      const CVector at = e == 0 ? backAt : nextTo(edge.position, backAt);
       const float dx = edge.sideX * edge.halfWidth, dz = edge.sideZ * edge.halfWidth;
       const float tv = e == 0 ? kRippleTexHi : kRippleTexLo;
       v[e * 2] = SLitVertex{at.x + dx, height, at.z + dz, 0, edge.color, 0, kRippleTexLo, tv};

@@ -194,7 +194,7 @@ void CGround::crushVegetation() {
       CVector at(float(tx) * kGroundTileSize + s.x, 0.0f, float(tz) * kGroundTileSize + s.z);
       at.y = groundHeight(at);
       // Tested where it lies next to the truck, the short way round the world.
-      if (!vehicle.containsPoint(vehicle.wPos + wrappedDifference(at, vehicle.wPos))) continue;
+      if (!vehicle.containsPoint(nextTo(at, vehicle.wPos))) continue;
       gScrubHeights[slot][p] = at.y + gTreeSettings.vegBias[s.kind] * s.size * 0.25f;
     }
   }

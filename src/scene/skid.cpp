@@ -44,17 +44,6 @@ void cornersAt(const CVector& point, const CVector& direction, float width, int 
   b->y = gGround->groundHeight(*b) + kMarkLift;
 }
 
-// p moved by whole worlds on x and z so that it lies next to ref, the
-// shorter way round the wrapping world (p as it is when it already does).
-CVector nextTo(const CVector& p, const CVector& ref) {
-  const CVector d = wrappedDifference(p, ref);
-  auto worlds = [](float wrapped, float raw) {
-    const float k = std::round((wrapped - raw) / kWorldSize);
-    return std::isfinite(k) ? k * kWorldSize : 0.0f;
-  };
-  return {p.x + worlds(d.x, p.x - ref.x), p.y, p.z + worlds(d.z, p.z - ref.z)};
-}
-
 }  // namespace
 
 void CSkid::init() {
@@ -195,7 +184,7 @@ void CSkid::draw() {
         int shared = 0xFF;
         corners[0] = nearCameraPosition(quad.corners[0]);
         for (int c = 0; c < 4; ++c) {
-          if (c > 0) corners[c] = corners[0] + wrappedDifference(quad.corners[c], quad.corners[0]);
+          if (c > 0) corners[c] = nextTo(quad.corners[c], corners[0]);
           shared &= CMini3D::clipCode(corners[c]);
         }
         if (shared) continue;

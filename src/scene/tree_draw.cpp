@@ -574,7 +574,7 @@ void CGround::drawTrees(int nearOnly) {
       // The slot keeps the tree's place inside the world; a tree of a mesh
       // drawn across the world's edge is carried over with it.
       const SSimTree* knocked = getSimTree(gSimList, tree.simSlot);
-      CMini3D::pushRotation(knocked->angles, tree.position + wrappedDifference(knocked->position, tree.position));
+      CMini3D::pushRotation(knocked->angles, nextTo(knocked->position, tree.position));
     } else {
       CMini3D::pushRotation(CVector(0.0f, float(tree.heading) * 2.0f * kPi / 256.0f, 0.0f), tree.position);
     }

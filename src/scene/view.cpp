@@ -288,7 +288,7 @@ void raceCamUpdate(SViewState& view, const CVehicle& v) {
   const course& segment = c->records[straight];
   // The straight's end is taken the short way from its start, so a straight
   // across the world's edge is measured and sampled along its own length.
-  const CVector s = segment.cstart, e = s + wrappedDifference(segment.cend, s);
+  const CVector s = segment.cstart, e = nextTo(segment.cend, s);
   const CVector mid = (s + e) * 0.5f;
   CVector camera = s + (e - s) * 0.25f;
   // Distances and offsets to the truck go the short way round the world's edge.

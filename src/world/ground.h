@@ -74,6 +74,9 @@ inline float nearestOffset(float d) { return d >= -kWorldSize / 2.0f && d < kWor
 inline CVector wrappedDifference(const CVector& a, const CVector& b) {
   return {nearestOffset(a.x - b.x), a.y - b.y, nearestOffset(a.z - b.z)};
 }
+// p moved by whole worlds on x and z so that it lies next to ref, the shorter
+// way round the wrapping world (p as it is when it already does).
+CVector nextTo(const CVector& p, const CVector& ref);
 
 // The trees of one 512-foot mesh.
 struct STreeGrid {

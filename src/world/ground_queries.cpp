@@ -59,6 +59,15 @@ float farOffset(float d) {
   return w >= kWorldSize / 2.0f ? w - kWorldSize : w;
 }
 
+CVector nextTo(const CVector& p, const CVector& ref) {
+  const CVector d = wrappedDifference(p, ref);
+  auto worlds = [](float wrapped, float raw) {
+    const float k = std::round((wrapped - raw) / kWorldSize);
+    return std::isfinite(k) ? k * kWorldSize : 0.0f;
+  };
+  return {p.x + worlds(d.x, p.x - ref.x), p.y, p.z + worlds(d.z, p.z - ref.z)};
+}
+
 namespace {
 
 SCell cellAt(const CGround& g, const CVector& position) {
