@@ -766,6 +766,40 @@ TEST_F(TerrainDraw, TheWaterFilesOfTheLevelChooseTheWatersStyle) {
   gGround->classicWater = savedClassic;
 }
 
+// The bump-mapped water of a level at the given height, the settings it
+// changes put back afterwards; each case writes its "art" pictures into a
+// fresh folder and checks which of them the water takes.
+class BumpMappedWater {
+ public:
+  explicit BumpMappedWater(float level) : savedBump(useBumpMappedWater), savedClassic(gGround->classicWater) {
+    useBumpMappedWater = 1;
+    setWaterLevel(level, true);
+  }
+  ~BumpMappedWater() {
+    gSituation.baseName[0] = 0;
+    setWaterLevel(0.0f, true);
+    gGround->classicWater = savedClassic;
+    useBumpMappedWater = savedBump;
+  }
+  // The default pictures ("def-" textures and "dbmp" frames) and extra ones,
+  // written as flat pictures into the folder's "art".
+  static void writeArt(TerrainFolder& folder, const std::vector<std::string>& extra) {
+    std::vector<std::string> pictures = {"def-df.tif", "def-dp.tif"};
+    for (int i = 0; i < 32; ++i) pictures.push_back(formatString("dbmp%02d.raw", i));
+    pictures.insert(pictures.end(), extra.begin(), extra.end());
+    for (const std::string& name : pictures) writeFlatPicture(folder.dir.file("art/" + name), 64, 0x305878);
+  }
+  static bool cached(const char* name) {
+    STextureRef ref = {kTextureRefKind, 0, ""};
+    copyText(ref.name, sizeof ref.name, name);
+    return isTextureCached(ref) != 0;
+  }
+
+ private:
+  int savedBump;
+  uint8_t savedClassic;
+};
+
 // The configured water's textures: the level's own "%s-df.tif" and
 // "%s-dp.tif" and the frames of the water file's bump name when they are in
 // "art", also where the names pass 15 characters (a texture reference holds
@@ -790,29 +824,21 @@ TEST_F(TerrainDraw, TheConfiguredWaterTakesTheLevelsOwnTexturesWhenTheyAreThere)
       {"\"%s-df.tif\" of 64 characters: more than a reference holds", level57.c_str(), "ripl", true, "def-df.tif",
        "def-dp.tif", "ripl00.raw", "ripl31.raw"},
   };
-  const int savedBump = useBumpMappedWater;
-  const uint8_t savedClassic = gGround->classicWater;
-  useBumpMappedWater = 1;
-  setWaterLevel(17.0f, true);
-  const auto cached = [](const char* name) {
-    STextureRef ref = {kTextureRefKind, 0, ""};
-    copyText(ref.name, sizeof ref.name, name);
-    return isTextureCached(ref) != 0;
-  };
+  BumpMappedWater water(17.0f);
+  const auto cached = BumpMappedWater::cached;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     initTexture(128);
     TerrainFolder folder;
     folder.write(std::string(c.level) + ".wat", std::string("VERSION\n1\nBUMPMAP BASE NAME\n") + c.bump +
                                                      "\nCYCLE SPEED\n0.25\n0.5\nSCALE\n4\n4\nSPEC ALPHA\n0.5\n");
-    std::vector<std::string> pictures = {"def-df.tif", "def-dp.tif"};
-    for (int i = 0; i < 32; ++i) pictures.push_back(formatString("dbmp%02d.raw", i));
+    std::vector<std::string> own;
     if (c.ownFiles) {
-      pictures.push_back(std::string(c.level) + "-df.tif");
-      pictures.push_back(std::string(c.level) + "-dp.tif");
-      for (int i = 0; i < 32; ++i) pictures.push_back(formatString("%s%02d.raw", c.bump, i));
+      own.push_back(std::string(c.level) + "-df.tif");
+      own.push_back(std::string(c.level) + "-dp.tif");
+      for (int i = 0; i < 32; ++i) own.push_back(formatString("%s%02d.raw", c.bump, i));
     }
-    for (const std::string& name : pictures) writeFlatPicture(folder.dir.file("art/" + name), 64, 0x305878);
+    BumpMappedWater::writeArt(folder, own);
     copyText(gSituation.baseName, sizeof gSituation.baseName, c.level);
     gGround->loadWaterTextures();
     EXPECT_EQ(gGround->classicWater, 0);
@@ -824,10 +850,6 @@ TEST_F(TerrainDraw, TheConfiguredWaterTakesTheLevelsOwnTexturesWhenTheyAreThere)
     }
     killTexture();
   }
-  gSituation.baseName[0] = 0;
-  setWaterLevel(0.0f, true);
-  gGround->classicWater = savedClassic;
-  useBumpMappedWater = savedBump;
 }
 
 // A water file whose bump line is blank names the frames "00.raw" to
@@ -841,25 +863,17 @@ TEST_F(TerrainDraw, ABlankBumpNameUsesTheBareFramesWhenTheyExist) {
       {"bare frames exist", true, {"00.raw", "09.raw", "10.raw", "31.raw"}},
       {"no bare frames", false, {"dbmp00.raw", "dbmp09.raw", "dbmp10.raw", "dbmp31.raw"}},
   };
-  const int savedBump = useBumpMappedWater;
-  const uint8_t savedClassic = gGround->classicWater;
-  useBumpMappedWater = 1;
-  setWaterLevel(84.0f, true);
-  const auto cached = [](const char* name) {
-    STextureRef ref = {kTextureRefKind, 0, ""};
-    copyText(ref.name, sizeof ref.name, name);
-    return isTextureCached(ref) != 0;
-  };
+  BumpMappedWater water(84.0f);
+  const auto cached = BumpMappedWater::cached;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     initTexture(128);
     TerrainFolder folder;
     folder.write("pond.wat", "VERSION\n1\nBUMPMAP BASE NAME\n\nCYCLE SPEED\n0\n0\nSCALE\n1\n1\nSPEC ALPHA\n0\n");
-    std::vector<std::string> pictures = {"def-df.tif", "def-dp.tif"};
-    for (int i = 0; i < 32; ++i) pictures.push_back(formatString("dbmp%02d.raw", i));
+    std::vector<std::string> bare;
     if (c.bareFrames)
-      for (int i = 0; i < 32; ++i) pictures.push_back(formatString("%02d.raw", i));
-    for (const std::string& name : pictures) writeFlatPicture(folder.dir.file("art/" + name), 64, 0x305878);
+      for (int i = 0; i < 32; ++i) bare.push_back(formatString("%02d.raw", i));
+    BumpMappedWater::writeArt(folder, bare);
     copyText(gSituation.baseName, sizeof gSituation.baseName, "pond");
     gGround->loadWaterTextures();
     EXPECT_EQ(gGround->classicWater, 0);
@@ -869,10 +883,6 @@ TEST_F(TerrainDraw, ABlankBumpNameUsesTheBareFramesWhenTheyExist) {
     }
     killTexture();
   }
-  gSituation.baseName[0] = 0;
-  setWaterLevel(0.0f, true);
-  gGround->classicWater = savedClassic;
-  useBumpMappedWater = savedBump;
 }
 
 // ---------------------------------------------------------------- weather
