@@ -685,6 +685,9 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   // A career truck is described as owned, with its installed parts; the
   // others as the truck list has them. Career keys count down from -2 so
   // that they never meet a truck-list index.
+  // The vehicle data stand under the list without a band; with no truck to
+  // describe (no truck of the class shown) there are none.
+  startColumnText(ui, belowListRows(ui), false);
   const STruckInfo* truck = nullptr;
   int key = -1;
   if (type == 1) {
@@ -700,8 +703,6 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   const STruckInfo& t = *truck;
   if (key != ui.describedTruck) describeTruck(ui, t, key);
   CColumnText& c = ui.columnText;
-  // The vehicle data stand under the list without a band.
-  startColumnText(ui, belowListRows(ui), false);
   char value[64];
   c.addRow(translateMessage("Drivetrain"), driveTypeDisplayName(t.driveType));
   formatText(value, sizeof value, translateFormat("%d hp @ %d rpm"), int(t.maxHP), int(t.maxHPRPM));

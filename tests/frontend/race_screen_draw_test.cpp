@@ -980,6 +980,32 @@ TEST_F(RaceScreenDraw, TheVehicleDataShowsItsValuesInTheMessageTablesWords) {
   }
 }
 
+// The vehicle data list the described truck's figures under the list; a
+// class without a stock truck lists none, not the rows the set-up summary
+// left behind.
+TEST_F(RaceScreenDraw, TheVehicleDataListOnlyTheShownTrucksFigures) {
+  gGameMode = kModeQuickRace;
+  gTruckClassChoice = 3;
+  for (const int truckClass : {3, 1}) {
+    SCOPED_TRACE(testing::Message() << "the stock truck is of class " << truckClass);
+    gRace.trucks[0].quickClass = truckClass;
+    buildFrom(21, 25);
+    drawWith(drawPreRaceScreen);
+    ASSERT_GT(ui().columnText.rowCount, 0) << "the summary's event rows";
+    buildFrom(26, 27);
+    ASSERT_EQ(ui().list.getRowCount(), truckClass == 3 ? 1 : 0);
+    drawWith(drawVehicleScreen);
+    const CColumnText& c = ui().columnText;
+    std::vector<std::string> labels;
+    for (int r = 0; r < c.rowCount; ++r) labels.push_back(c.cells[2 * r].text);
+    if (truckClass == 3)
+      EXPECT_EQ(labels, (std::vector<std::string>{"Drivetrain", "Horsepower", "Torque", "Curb Weight", "Top Speed",
+                                                  "Acceleration", "Handling"}));
+    else
+      EXPECT_EQ(labels, std::vector<std::string>{});
+  }
+}
+
 TEST_F(RaceScreenDraw, TheVehicleSummaryListsTheSetUpThenTheEventUnderTheList) {
   gGameMode = kModeQuickRace;
   buildFrom(21, 25);
