@@ -45,7 +45,10 @@ void CBaseUI::releaseFonts() {
 // ---------------------------------------------------------------- text
 
 void CBaseUI::drawAligned(CBitFont* font, const char* text, int px, int py, float opacity, int alignment) {
-  if (!font || !text || !*text) return;
+  if (!font || !text || !*text) {
+    shadowOnce = 0;  // every text draw takes the one-shot shadow, one that draws nothing too
+    return;
+  }
   const auto put = [&](int ax, int ay) {
     font->setScale(CMini3D::next2DDepth());
     if (alignment == kAlignRight)

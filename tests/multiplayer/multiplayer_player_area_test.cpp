@@ -435,6 +435,33 @@ TEST_F(MultiplayerPlayerList, ALongTranslationOfTheTimeOrTheMonthKeepsTheWholeDa
   }
 }
 
+// The column titles are drawn with the drop shadow, the players' names
+// without, also when a translation leaves the last title ("Ready") empty.
+TEST_F(MultiplayerPlayerList, OnlyTheTitlesHaveTheDropShadow) {
+  gLobbyMessageIndex = kLobbyProblems;
+  gFrameTime = 0;
+  CMultiplayerPlayerArea& area = ui().lobby.playerList;
+  area.visible = 1;
+  area.setBounds(0, 240, 640, 200);
+  RecordingQueue* queue = recordScreenTexts();
+  for (const char* ready : {"Ready", ""}) {
+    SCOPED_TRACE(testing::Message() << "\"Ready\" shown as \"" << ready << "\"");
+    const ScopedMessageTable table(std::vector<SMessagePair>{{"Ready", ready}});
+    queue->drawn.clear();
+    area.draw();
+    std::vector<RecordingQueue::Drawn> driver, tester;
+    for (const RecordingQueue::Drawn& d : queue->drawn) {
+      if (d.text == "Driver") driver.push_back(d);
+      if (d.text == "Tester") tester.push_back(d);
+    }
+    ASSERT_EQ(driver.size(), 2u) << "the title and its shadow";
+    EXPECT_EQ(driver[0].colour & 0xFFFFFF, 0u);
+    EXPECT_EQ(driver[0].x, driver[1].x + 2);
+    ASSERT_EQ(tester.size(), 1u) << "the first player's name, once";
+    EXPECT_NE(tester[0].colour & 0xFFFFFF, 0u);
+  }
+}
+
 // A career vehicle's class letter is the first letter of "Career" as the
 // loaded language shows it; a two-byte letter is shown whole.
 TEST_F(MultiplayerPlayerList, ACareerVehiclesClassLetterIsTheTranslatedWordsFirstLetter) {

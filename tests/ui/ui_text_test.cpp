@@ -67,10 +67,11 @@ TEST_F(UiText, EachAlignmentPlacesTheTextAndOnlyTheNextTextHasAShadow) {
     got = drawn([&] { (ui.get()->*c.draw)("abcd", 100, 50, 1.0f); });
     EXPECT_EQ(got.size(), 1u) << "the shadow is for one text only";
   }
-  // An empty text draws nothing and leaves the shadow for the next one.
+  // An empty text draws nothing, but it was the text the shadow was for:
+  // the next one has none.
   ui->setTextShadow(1);
   EXPECT_TRUE(drawn([&] { ui->drawText("", 10, 10, 1.0f); }).empty());
-  EXPECT_EQ(drawn([&] { ui->drawText("x", 10, 10, 1.0f); }).size(), 2u);
+  EXPECT_EQ(drawn([&] { ui->drawText("x", 10, 10, 1.0f); }).size(), 1u);
 }
 
 TEST_F(UiText, AButtonsLabelColourFollowsItsState) {
