@@ -90,6 +90,16 @@ class MultiplayerPlayerList : public MultiplayerBench {
   }
   int keptClasses = 0;
   int problems(SLobbyProblem* out) { return collectLobbyProblems(out); }
+  // The player list shown 640 x 200 at y 240, its information line on the
+  // problems, the frame clock stopped.
+  CMultiplayerPlayerArea& shownPlayerArea() {
+    gLobbyMessageIndex = kLobbyProblems;
+    gFrameTime = 0;
+    CMultiplayerPlayerArea& area = ui().lobby.playerList;
+    area.visible = 1;
+    area.setBounds(0, 240, 640, 200);
+    return area;
+  }
 };
 
 // The players' problems as the host computes them (computePlayerProblems):
@@ -352,11 +362,7 @@ TEST_F(MultiplayerPlayerList, PingsClassMarksAndTheInformationLineAreTranslated)
   gRace.setLapCount(3);
   gWeather.type = 0;
   gWeather.timeOfDay = 0;
-  gLobbyMessageIndex = kLobbyProblems;
-  gFrameTime = 0;
-  CMultiplayerPlayerArea& area = ui().lobby.playerList;
-  area.visible = 1;
-  area.setBounds(0, 240, 640, 200);
+  CMultiplayerPlayerArea& area = shownPlayerArea();
   RecordingQueue* queue = recordScreenTexts();
   area.draw();
   const std::string track = std::string("Valley, 3 laps, ") + getWeatherName(0) + ", " + getTimeOfDayName(0);
@@ -388,11 +394,7 @@ TEST_F(MultiplayerPlayerList, ALongTranslationOfTheTimeOrTheMonthKeepsTheWholeDa
       {"", "Der Monat, in dem dieses Spiel gerade eben gespielt wird, hier"},
       {std::string(100, 'a'), std::string(100, 'o')},  // both, within the text queue's 255
   };
-  gLobbyMessageIndex = kLobbyProblems;
-  gFrameTime = 0;
-  CMultiplayerPlayerArea& area = ui().lobby.playerList;
-  area.visible = 1;
-  area.setBounds(0, 240, 640, 200);
+  CMultiplayerPlayerArea& area = shownPlayerArea();
   int L = 0, top = 0;
   area.localToScreen(L, top);
   const int R = L + area.width;
@@ -438,11 +440,7 @@ TEST_F(MultiplayerPlayerList, ALongTranslationOfTheTimeOrTheMonthKeepsTheWholeDa
 // The column titles are drawn with the drop shadow, the players' names
 // without, also when a translation leaves the last title ("Ready") empty.
 TEST_F(MultiplayerPlayerList, OnlyTheTitlesHaveTheDropShadow) {
-  gLobbyMessageIndex = kLobbyProblems;
-  gFrameTime = 0;
-  CMultiplayerPlayerArea& area = ui().lobby.playerList;
-  area.visible = 1;
-  area.setBounds(0, 240, 640, 200);
+  CMultiplayerPlayerArea& area = shownPlayerArea();
   RecordingQueue* queue = recordScreenTexts();
   for (const char* ready : {"Ready", ""}) {
     SCOPED_TRACE(testing::Message() << "\"Ready\" shown as \"" << ready << "\"");
