@@ -682,12 +682,12 @@ void drawVehicleScreen(CSinglePlayerUI& ui) {
   char heading[kHeadingSize];
   formatText(heading, sizeof heading, translateFormat("Select Vehicle (%s)"), kind);
   copyText(ui.screenHeading, sizeof ui.screenHeading, heading);
-  // A career truck is described as owned, with its installed parts; the
-  // others as the truck list has them. Career keys count down from -2 so
-  // that they never meet a truck-list index.
   // The vehicle data stand under the list without a band; with no truck to
   // describe (no truck of the class shown) there are none.
   startColumnText(ui, belowListRows(ui), false);
+  // A career truck is described as owned, with its installed parts; the
+  // others as the truck list has them. Career keys count down from -2 so
+  // that they never meet a truck-list index.
   const STruckInfo* truck = nullptr;
   int key = -1;
   if (type == 1) {
